@@ -1,0 +1,365 @@
+#include "app/master_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "app/start_up_paths.h"
+#include "items/dde/dde_request.h"
+#include "platform/messages/message_box.h"
+#include "platform/text/utf8.h"
+#include "platform/ui/gui_platform.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+// The Qt side of the master window: it maps the user's actions onto the
+// dialog's handlers and keeps Enter and Escape from ending the dialog.
+class MasterWidget : public QDialog {
+ public:
+  explicit MasterWidget(MasterDialog* owner) : m_pOwner(owner) {
+    setWindowTitle(QStringLiteral("Zeq"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Courier New"), 9));
+    resize(460, 252);  // 230 by 126 dialog units
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_pList = new QListWidget(this);
+    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(m_pList);
+  }
+
+  QListWidget* List() const { return m_pList; }
+  void SetMenuBar(QMenuBar* bar) { layout()->setMenuBar(bar); }
+
+  void accept() override {}
+  void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (m_bEnding) {
+      event->accept();
+      return;
+    }
+    m_pOwner->OnMessage(platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
+  }
+
+  void changeEvent(QEvent* event) override {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_bRestoring) return;
+    auto previous = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    uintptr_t command = isMinimized() ? platform::SC_MINIMIZE
+                        : isMaximized() ? platform::SC_MAXIMIZE
+                                        : platform::SC_RESTORE;
+    // The master macro decides what happens: undo what the window manager did.
+    if (!m_pOwner->OnSysCommand(command)) {
+      QTimer::singleShot(0, this, [this, previous] {
+        m_bRestoring = true;
+        setWindowState(previous);
+        m_bRestoring = false;
+      });
+    }
+  }
+
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  }
+
+  void dropEvent(QDropEvent* event) override {
+    auto* paths = new std::vector<std::wstring>;
+    for (const QUrl& url : event->mimeData()->urls())
+      if (url.isLocalFile()) paths->push_back(url.toLocalFile().toStdWString());
+    m_pOwner->OnMessage(platform::WM_DROPFILES, 0, reinterpret_cast<intptr_t>(paths));
+    event->acceptProposedAction();
+  }
+
+ public:
+  bool m_bEnding = false;
+
+ private:
+  MasterDialog* m_pOwner;
+  QListWidget* m_pList;
+  bool m_bRestoring = false;
+};
+
+MasterDialog::MasterDialog(std::wstring commandLine)
+    : m_strCommandLine(std::move(commandLine)), m_pWidget(std::make_unique<MasterWidget>(this)) {
+  m_pLogList = m_pWidget->List();
+}
+
+MasterDialog::~MasterDialog() {
+  CloseLogFile();
+  m_popups.clear();
+}
+
+void MasterDialog::SetEnvironment(std::unique_ptr<CShellEnv> env) { m_pEnv = std::move(env); }
+
+std::wstring MasterDialog::BuildMasterCommand(const std::wstring& commandLine) {
+  std::wstring command = L"MASTERSHELL " + commandLine;
+  for (wchar_t& c : command)
+    if (c == L'"') c = L'\'';
+  return command;
+}
+
+int MasterDialog::DoModal() {
+  if (OnInitDialog()) m_pWidget->exec();
+  return m_nResult;
+}
+
+bool MasterDialog::OnInitDialog() {
+  if (!m_pEnv) m_pEnv = std::make_unique<CShellEnv>(GetHandle());
+  m_ddeServer.Create(ApplicationName());
+
+  m_pEnv->SetGlobalVariable(L"BUILD", L"Unicode");
+  m_pEnv->SetGlobalVariable(L"TEMPDIR", TempDirectory());
+  m_pEnv->SetGlobalVariable(L"OSVER", L"0600");
+  std::wstring executable = ExecutablePath();
+  if (!executable.empty()) m_pEnv->SetGlobalVariable(L"ROOT", RootFromExecutablePath(executable));
+
+  std::wstring root;
+  m_pEnv->GetGlobalVariable(L"ROOT", &root);
+  if (!m_pEnv->LoadSourceFile(root + L"/zeq.lib", true)) {
+    platform::ShowMessageBox(L"Startup failed! Program terminated.", L"Zeq", platform::MB_OK);
+    EndDialog(2);
+    return false;
+  }
+  CShell* master = m_pEnv->CreateShell(nullptr, nullptr);
+  if (!master) {
+    EndDialog(2);
+    return false;
+  }
+  m_bStarted = true;
+  master->PostCommand(BuildMasterCommand(m_strCommandLine));
+  return true;
+}
+
+intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case kControl:
+      OnControl(wParam, lParam);
+      return 0;
+    case kLogLine:
+      OnLogLine(wParam != 0, reinterpret_cast<std::wstring*>(lParam));
+      return 0;
+    case kDdeConnect:
+    case kDdeDisconnect:
+    case kDdePoke:
+    case kDdeExecute:
+    case kDdeRequest:
+    case kDdeAdvise:
+      return OnDdeRequest(message, wParam, lParam);
+    case platform::WM_COMMAND:
+      if (wParam >= kFirstMenuId && wParam <= kLastMenuId) OnMenuCommand(static_cast<uint32_t>(wParam));
+      return 0;
+    case platform::WM_SYSCOMMAND:
+      if (OnSysCommand(wParam & ~uintptr_t{0xF}) && (wParam & ~uintptr_t{0xF}) == platform::SC_CLOSE)
+        OnClose();
+      return 0;
+    case platform::WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<std::vector<std::wstring>*>(lParam));
+      return 0;
+    case platform::WM_CLOSE:
+      OnClose();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void MasterDialog::OnLogLine(bool clear, std::wstring* line) {
+  if (clear) m_pLogList->clear();
+  if (!line) return;
+  std::string utf8 = platform::ToUtf8(*line);
+  if (m_pLogFile) {
+    std::fprintf(m_pLogFile, "%s\n", utf8.c_str());
+    std::fflush(m_pLogFile);
+  }
+  if (platform::IsHeadless()) {
+    std::fprintf(stdout, "%s\n", utf8.c_str());
+    std::fflush(stdout);
+  }
+  m_pLogList->setUpdatesEnabled(false);
+  m_pLogList->addItem(QString::fromStdWString(*line));
+  if (static_cast<size_t>(m_pLogList->count()) > kMaxLogLines) delete m_pLogList->takeItem(0);
+  m_pLogList->scrollToBottom();
+  m_pLogList->setUpdatesEnabled(true);
+  delete line;
+}
+
+std::vector<std::wstring> MasterDialog::GetLogLines() const {
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < m_pLogList->count(); ++i) lines.push_back(m_pLogList->item(i)->text().toStdWString());
+  return lines;
+}
+
+void MasterDialog::OnControl(uintptr_t command, intptr_t lParam) {
+  m_bReady = false;
+  switch (command) {
+    case kShow:
+      m_pWidget->showNormal();
+      break;
+    case kHide:
+      m_pWidget->hide();
+      break;
+    case kAddPopup: {
+      std::unique_ptr<std::vector<std::wstring>> texts(reinterpret_cast<std::vector<std::wstring>*>(lParam));
+      if (texts && !m_bMenuBar && texts->size() >= 2) {
+        Popup popup{texts->front(), {}};
+        for (size_t i = 1; i < texts->size(); ++i) popup.items.push_back({(*texts)[i], 1});
+        m_popups.push_back(std::move(popup));
+      }
+      break;
+    }
+    case kBuildMenuBar:
+      if (!m_bMenuBar && !m_popups.empty()) BuildMenuBar();
+      break;
+    case kRemoveMenuBar:
+      RemoveMenuBar();
+      break;
+    case kLogFile: {
+      CloseLogFile();
+      std::unique_ptr<std::wstring> path(reinterpret_cast<std::wstring*>(lParam));
+      if (path) m_pLogFile = std::fopen(platform::ToUtf8(*path).c_str(), "w");
+      break;
+    }
+    default:
+      break;
+  }
+  m_bReady = true;
+}
+
+void MasterDialog::BuildMenuBar() {
+  auto* bar = new QMenuBar(m_pWidget.get());
+  uint32_t id = kFirstMenuId;
+  for (const Popup& popup : m_popups) {
+    QMenu* menu = bar->addMenu(QString::fromStdWString(popup.title));
+    for (const PopupItem& item : popup.items) {
+      if (item.text == L"*") {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromStdWString(item.text));
+      action->setEnabled(item.flags & 1);
+      action->setCheckable(item.flags & 2);
+      action->setChecked(item.flags & 2);
+      uint32_t itemId = id++;
+      QObject::connect(action, &QAction::triggered, [this, itemId] {
+        OnMessage(platform::WM_COMMAND, itemId, 0);
+      });
+    }
+  }
+  m_pWidget->SetMenuBar(bar);
+  m_bMenuBar = true;
+}
+
+void MasterDialog::RemoveMenuBar() {
+  m_popups.clear();
+  if (!m_bMenuBar) return;
+  QWidget* bar = m_pWidget->layout()->menuBar();
+  m_pWidget->SetMenuBar(nullptr);
+  delete bar;
+  m_bMenuBar = false;
+}
+
+void MasterDialog::OnMenuCommand(uint32_t id) {
+  if (!m_bMenuBar) return;
+  uint32_t position = 0;
+  for (size_t p = 0; p < m_popups.size(); ++p) {
+    uint32_t i = 0;
+    for (const PopupItem& item : m_popups[p].items) {
+      if (item.text == L"*") continue;
+      if (position++ == id - kFirstMenuId) {
+        PostToMasterShell(CShell::kPopup, p * 100 + i);
+        return;
+      }
+      ++i;
+    }
+  }
+}
+
+bool MasterDialog::OnSysCommand(uintptr_t command) {
+  if (!m_pEnv) return true;
+  switch (command) {
+    case platform::SC_MINIMIZE:
+      PostToMasterShell(CShell::kMinimize, 0);
+      return false;
+    case platform::SC_MAXIMIZE:
+      PostToMasterShell(CShell::kMaximize, 0);
+      return false;
+    case platform::SC_RESTORE:
+      PostToMasterShell(CShell::kRestore, 0);
+      return false;
+    case platform::SC_CLOSE:
+      if (!m_bStarted) {
+        EndDialog(1);
+        return false;
+      }
+      PostToMasterShell(CShell::kClose, 0);
+      return false;
+    default:
+      return true;
+  }
+}
+
+void MasterDialog::OnDropFiles(std::vector<std::wstring>* paths) {
+  std::unique_ptr<std::vector<std::wstring>> owned(paths);
+  if (CShell* master = FindMasterShell(); master && owned) master->PostDroppedFiles(*owned, nullptr);
+}
+
+intptr_t MasterDialog::OnDdeRequest(uint32_t message, uintptr_t item, intptr_t lParam) {
+  auto* request = reinterpret_cast<SDdeRequest*>(lParam);
+  if (!request) return 1;
+  request->m_bResult = 0;
+  bool valid = item != 0 && request->m_pEvent && request->m_pConv;
+  if (valid && message != kDdeConnect)
+    valid = m_ddeServer.FindConversation(reinterpret_cast<uintptr_t>(request->m_pConv)) != nullptr;
+  if (valid) {
+    // No DDE transport yet: every operation fails with the server's status.
+    std::wstring status = m_ddeServer.GetLastStatus().substr(0, 257);
+    std::copy(status.begin(), status.end(), request->m_szStatus);
+    request->m_szStatus[status.size()] = 0;
+  }
+  if (request->m_pEvent) request->m_pEvent->Set();
+  return 1;
+}
+
+void MasterDialog::OnClose() {
+  if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
+  CloseLogFile();
+  RemoveMenuBar();
+  m_pEnv.reset();
+  EndDialog(1);
+}
+
+void MasterDialog::CloseLogFile() {
+  if (m_pLogFile) std::fclose(m_pLogFile);
+  m_pLogFile = nullptr;
+}
+
+void MasterDialog::EndDialog(int result) {
+  m_nResult = result;
+  m_pWidget->m_bEnding = true;
+  m_pWidget->done(result);
+}
+
+CShell* MasterDialog::FindMasterShell() const {
+  std::wstring name;
+  if (!m_pEnv || !m_pEnv->GetGlobalVariable(L"MASTER", &name) || name.empty()) return nullptr;
+  return m_pEnv->FindShell(name);
+}
+
+void MasterDialog::PostToMasterShell(uint32_t message, uintptr_t wParam) {
+  if (!m_bReady) return;
+  if (CShell* master = FindMasterShell()) master->PostMessage(message, wParam, 0, nullptr);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "items/dde/zeq_dde_server.h"
+#include "platform/ui/window.h"
+
+class CShell;
+class CShellEnv;
+class MasterWidget;
+class QListWidget;
+
+// The program's one top-level window: starts the interpreter, shows the log,
+// carries the menu bar the master macro defines and relays window events to
+// the master shell. The program lives as long as its modal loop.
+class MasterDialog : public platform::Window {
+ public:
+  enum Message : uint32_t {
+    kControl = 0x1002,
+    kLogLine = 0x1003,
+    kDdeConnect = 0x1031,
+    kDdeDisconnect = 0x1032,
+    kDdePoke = 0x1033,
+    kDdeExecute = 0x1034,
+    kDdeRequest = 0x1035,
+    kDdeAdvise = 0x1036,
+  };
+  // Sub-commands of kControl (wParam).
+  enum ControlCommand : uintptr_t {
+    kShow = 0,
+    kAddPopup = 1,      // lParam: heap std::vector<std::wstring>, title then item texts
+    kBuildMenuBar = 2,
+    kRemoveMenuBar = 3,
+    kLogFile = 4,       // lParam: heap std::wstring path, or 0 to close
+    kHide = 5,
+  };
+  static constexpr uint32_t kFirstMenuId = 1100;
+  static constexpr uint32_t kLastMenuId = 1199;
+  static constexpr size_t kMaxLogLines = 500;
+
+  // `commandLine` is the program's arguments joined as one text.
+  explicit MasterDialog(std::wstring commandLine);
+  ~MasterDialog() override;
+
+  // Runs start-up, then the modal loop; the dialog's result (1 after the
+  // last shell, 2 after a start-up failure).
+  int DoModal();
+  // Start-up; false when it ended the dialog.
+  bool OnInitDialog();
+
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+  // "MASTERSHELL " and the command line with double quotes made apostrophes.
+  static std::wstring BuildMasterCommand(const std::wstring& commandLine);
+
+  // State, for the window's own widgets and for tests.
+  CShellEnv* GetEnvironment() const { return m_pEnv.get(); }
+  std::vector<std::wstring> GetLogLines() const;
+  bool HasMenuBar() const { return m_bMenuBar; }
+  bool IsEnded() const { return m_nResult != 0; }
+  int GetResult() const { return m_nResult; }
+  // Lets a caller (tests, embedding code) provide the environment before start-up.
+  void SetEnvironment(std::unique_ptr<CShellEnv> env);
+  void SetStarted(bool started) { m_bStarted = started; }
+
+ private:
+  struct PopupItem {
+    std::wstring text;
+    uint32_t flags;  // bit 0 enabled, bit 1 checked
+  };
+  struct Popup {
+    std::wstring title;
+    std::vector<PopupItem> items;
+  };
+
+  void OnControl(uintptr_t command, intptr_t lParam);
+  void OnLogLine(bool clear, std::wstring* line);
+  void OnMenuCommand(uint32_t id);
+  // True when the window should carry the command out itself.
+  bool OnSysCommand(uintptr_t command);
+  void OnDropFiles(std::vector<std::wstring>* paths);
+  intptr_t OnDdeRequest(uint32_t message, uintptr_t item, intptr_t lParam);
+  void OnClose();
+  void BuildMenuBar();
+  void RemoveMenuBar();
+  void CloseLogFile();
+  void EndDialog(int result);
+  CShell* FindMasterShell() const;
+  void PostToMasterShell(uint32_t message, uintptr_t wParam);
+
+  friend class MasterWidget;
+
+  std::wstring m_strCommandLine;
+  CZeqDDEServer m_ddeServer;
+  bool m_bStarted = false;
+  bool m_bReady = true;
+  std::unique_ptr<CShellEnv> m_pEnv;
+  std::vector<Popup> m_popups;
+  bool m_bMenuBar = false;
+  FILE* m_pLogFile = nullptr;
+  int m_nResult = 0;
+  std::unique_ptr<MasterWidget> m_pWidget;
+  QListWidget* m_pLogList = nullptr;
+};

@@ -1,0 +1,37 @@
+#include "app/workstation_app.h"
+
+#include "app/master_dialog.h"
+#include "display/display_classes.h"
+#include "platform/messages/message_box.h"
+#include "platform/ui/editor_component.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/gui_platform.h"
+#include "shell/core/font_family_names.h"
+#include "spu/atom_registry.h"
+
+bool CWorkstationApp::InitInstance() {
+  platform::InitWindowMessages();
+  platform::InstallMessageBoxPresenter();
+  if (!platform::RegisterEditorComponent()) {
+    platform::ShowMessageBox(L"Scintilla failed to initiailze", L"Zeq", platform::MB_OK);
+    return false;
+  }
+  RegisterDisplayClasses();
+  SetFontFamilyNames(platform::EnumerateFontFamilies());
+  RegisterAtoms();
+  {
+    MasterDialog dialog(m_strCommandLine);
+    // Headless, the boxes the program shows land in the log as well.
+    platform::SetMessageBoxLogSink([hWnd = dialog.GetHandle()](const std::wstring& line) {
+      auto* text = new std::wstring(line);
+      if (!platform::PostMessage(hWnd, MasterDialog::kLogLine, 0, reinterpret_cast<intptr_t>(text)))
+        delete text;
+    });
+    dialog.DoModal();
+    platform::SetMessageBoxLogSink(nullptr);
+  }
+  DeleteAtomPrototypes();
+  return false;
+}
+
+int CWorkstationApp::ExitInstance() { return 0; }

@@ -1,0 +1,33 @@
+# zeq_test_program(<name> SOURCES <files>... LIBS <targets>...)
+# One GoogleTest program; each of its tests becomes a CTest test, run on Qt's
+# offscreen platform.
+function(zeq_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  if(NOT "zeq_qt_test_main" IN_LIST ARG_LIBS)
+    list(APPEND ARG_LIBS GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+endfunction()
+
+# zeq_library(<folder> [DEPS <targets>...] [TEST_LIBS <targets>...])
+# Builds every .cpp below the current folder except the *_test.cpp files into
+# the static library zeq_<folder>; the tests beside the code become one program.
+function(zeq_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(tests ${sources})
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+
+  add_library(zeq_${folder} STATIC ${sources})
+  target_include_directories(zeq_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(zeq_${folder} PUBLIC ${ARG_DEPS} Threads::Threads)
+  zeq_test_program(zeq_${folder}_tests SOURCES ${tests} LIBS zeq_${folder} ${ARG_TEST_LIBS})
+endfunction()

@@ -1,0 +1,3 @@
+#include "display/display_classes.h"
+
+void RegisterDisplayClasses() {}  // graphs and displays come later; nothing to prepare yet

@@ -1,0 +1,4 @@
+#pragma once
+
+// Prepares the window classes of graphs and displays once at start-up.
+void RegisterDisplayClasses();

@@ -1,0 +1,166 @@
+#include "platform/messages/thread_messages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timer {
+  uint32_t id;
+  std::chrono::milliseconds interval;
+  Clock::time_point due;
+};
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable cond;
+  std::deque<ThreadMessage> messages;
+  std::vector<Timer> timers;
+  uint32_t nextTimerId = 1;
+
+  // Posted messages come before timers, as timer messages are made only
+  // when the queue holds nothing else.
+  bool TakeLocked(ThreadMessage& msg, bool remove) {
+    if (!messages.empty()) {
+      msg = messages.front();
+      if (remove) messages.pop_front();
+      return true;
+    }
+    auto now = Clock::now();
+    for (auto& timer : timers) {
+      if (timer.due <= now) {
+        msg = {WM_TIMER, timer.id, 0};
+        if (remove) timer.due = now + timer.interval;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  Clock::time_point NextDueLocked() const {
+    auto next = Clock::time_point::max();
+    for (auto& timer : timers) next = std::min(next, timer.due);
+    return next;
+  }
+};
+
+std::mutex g_registryMutex;
+std::map<ThreadId, std::shared_ptr<Queue>> g_queues;
+ThreadId g_nextId = 1;
+thread_local ThreadId t_boundId = 0;
+
+std::shared_ptr<Queue> FindQueue(ThreadId id) {
+  std::lock_guard lock(g_registryMutex);
+  auto it = g_queues.find(id);
+  return it == g_queues.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Queue> OwnQueue() { return FindQueue(CurrentThreadId()); }
+
+}  // namespace
+
+ThreadId CreateMessageQueue() {
+  std::lock_guard lock(g_registryMutex);
+  ThreadId id = g_nextId++;
+  g_queues[id] = std::make_shared<Queue>();
+  return id;
+}
+
+void BindMessageQueue(ThreadId id) { t_boundId = id; }
+
+ThreadId CurrentThreadId() {
+  if (t_boundId == 0 || !FindQueue(t_boundId)) t_boundId = CreateMessageQueue();
+  return t_boundId;
+}
+
+void ReleaseMessageQueue() {
+  if (t_boundId == 0) return;
+  std::lock_guard lock(g_registryMutex);
+  g_queues.erase(t_boundId);
+  t_boundId = 0;
+}
+
+bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  auto queue = FindQueue(id);
+  if (!queue) return false;
+  {
+    std::lock_guard lock(queue->mutex);
+    queue->messages.push_back({message, wParam, lParam});
+  }
+  queue->cond.notify_one();
+  return true;
+}
+
+bool GetMessage(ThreadMessage& msg) {
+  auto queue = OwnQueue();
+  std::unique_lock lock(queue->mutex);
+  while (!queue->TakeLocked(msg, true)) {
+    auto due = queue->NextDueLocked();
+    if (due == Clock::time_point::max())
+      queue->cond.wait(lock);
+    else
+      queue->cond.wait_until(lock, due);
+  }
+  return msg.message != WM_QUIT;
+}
+
+bool PeekMessage(ThreadMessage& msg, bool remove) {
+  auto queue = OwnQueue();
+  std::lock_guard lock(queue->mutex);
+  return queue->TakeLocked(msg, remove);
+}
+
+bool WaitMessage(uint32_t milliseconds) {
+  auto queue = OwnQueue();
+  auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  ThreadMessage msg;
+  std::unique_lock lock(queue->mutex);
+  while (!queue->TakeLocked(msg, false)) {
+    auto until = std::min(deadline, queue->NextDueLocked());
+    if (queue->cond.wait_until(lock, until) == std::cv_status::timeout && Clock::now() >= deadline)
+      return queue->TakeLocked(msg, false);
+  }
+  return true;
+}
+
+uint32_t SetTimer(uint32_t id, uint32_t milliseconds) {
+  auto queue = OwnQueue();
+  std::lock_guard lock(queue->mutex);
+  auto interval = std::chrono::milliseconds(milliseconds);
+  for (auto& timer : queue->timers) {
+    if (timer.id == id) {
+      timer.interval = interval;
+      timer.due = Clock::now() + interval;
+      return id;
+    }
+  }
+  while (id == 0 || std::any_of(queue->timers.begin(), queue->timers.end(),
+                                [&](const Timer& t) { return t.id == id; }))
+    id = queue->nextTimerId++;
+  queue->timers.push_back({id, interval, Clock::now() + interval});
+  return id;
+}
+
+bool KillTimer(uint32_t id) {
+  auto queue = OwnQueue();
+  std::lock_guard lock(queue->mutex);
+  auto& timers = queue->timers;
+  for (auto it = timers.begin(); it != timers.end(); ++it) {
+    if (it->id == id) {
+      timers.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace platform

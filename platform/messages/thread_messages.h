@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Thread messages: every receiving thread has one queue, found by its id.
+// Ids are small process-wide numbers, never reused.
+using ThreadId = uint32_t;
+
+constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_QUIT = 0x0012;
+constexpr uint32_t WM_TIMER = 0x0113;
+constexpr uint32_t WM_USER = 0x0400;
+
+struct ThreadMessage {
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+// Makes a queue before its thread runs, so that the creator can post to it
+// at once; the thread then adopts it with BindMessageQueue.
+ThreadId CreateMessageQueue();
+void BindMessageQueue(ThreadId id);
+// The id of the calling thread's queue; a queue is made on first use.
+ThreadId CurrentThreadId();
+// Drops the calling thread's queue: later posts to it fail.
+void ReleaseMessageQueue();
+
+// False when no queue has that id.
+bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Waits for the next message of the calling thread (a due timer gives
+// WM_TIMER with wParam = the timer id). False when the message is WM_QUIT.
+bool GetMessage(ThreadMessage& msg);
+// True when a message (or a due timer) is waiting; takes it when `remove`.
+bool PeekMessage(ThreadMessage& msg, bool remove);
+// Waits at most `milliseconds` for a message; false on time-out.
+bool WaitMessage(uint32_t milliseconds);
+
+// Timers of the calling thread. `id` 0 asks for a new id; an existing id is
+// restarted with the new interval. Returns the timer's id.
+uint32_t SetTimer(uint32_t id, uint32_t milliseconds);
+bool KillTimer(uint32_t id);
+
+}  // namespace platform

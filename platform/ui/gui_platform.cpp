@@ -1,0 +1,92 @@
+#include "platform/ui/gui_platform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+
+#include "platform/messages/message_box.h"
+#include "platform/ui/window.h"
+
+namespace platform {
+namespace {
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+QMessageBox::StandardButton ToQt(int answer) {
+  switch (answer) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    default: return QMessageBox::No;
+  }
+}
+
+int FromQt(int button, uint32_t type) {
+  switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return DefaultAnswer(type);
+  }
+}
+
+int ShowModalBox(const std::wstring& text, const std::wstring& caption, uint32_t type) {
+  static const int kButtonSets[][3] = {
+      {IDOK, 0, 0},        {IDOK, IDCANCEL, 0},  {IDABORT, IDRETRY, IDIGNORE},
+      {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0},
+  };
+  uint32_t set = type & MB_BUTTONS_MASK;
+  if (set > MB_RETRYCANCEL) set = MB_OK;
+  QMessageBox box;
+  box.setText(QString::fromStdWString(text));
+  box.setWindowTitle(QString::fromStdWString(caption));
+  switch (type & MB_ICON_MASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  for (int answer : kButtonSets[set])
+    if (answer) box.addButton(ToQt(answer));
+  box.setDefaultButton(ToQt(DefaultAnswer(type)));
+  return FromQt(box.exec(), type);
+}
+
+}  // namespace
+
+bool HasNoDisplay() { return !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"); }
+
+void SelectQtPlatform() {
+  if (HasNoDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+bool IsHeadless() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  return !app || QGuiApplication::platformName() == QLatin1String("offscreen") ||
+         QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+void InstallMessageBoxPresenter() {
+  if (IsHeadless()) return;
+  SetMessageBoxPresenter([](const std::wstring& text, const std::wstring& caption, uint32_t type) {
+    if (IsGuiThread()) return ShowModalBox(text, caption, type);
+    int answer = DefaultAnswer(type);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { answer = ShowModalBox(text, caption, type); },
+        Qt::BlockingQueuedConnection);
+    return answer;
+  });
+}
+
+}  // namespace platform

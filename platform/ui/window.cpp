@@ -1,0 +1,84 @@
+#include "platform/ui/window.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::atomic<WindowHandle> g_nextHandle{1};
+std::mutex g_registryMutex;
+std::map<WindowHandle, Window*> g_windows;
+
+Window* FindWindow(WindowHandle hWnd) {
+  std::lock_guard lock(g_registryMutex);
+  auto it = g_windows.find(hWnd);
+  return it == g_windows.end() ? nullptr : it->second;
+}
+
+// A window may go before a queued message is handled: each delivery looks
+// the handle up again in the GUI thread.
+class QtRouter : public WindowMessageRouter {
+ public:
+  explicit QtRouter(QObject* dispatcher) : m_pDispatcher(dispatcher) {}
+
+  bool Post(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    if (!FindWindow(hWnd)) return false;
+    QMetaObject::invokeMethod(
+        m_pDispatcher,
+        [=] {
+          if (Window* window = FindWindow(hWnd)) window->OnMessage(message, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+    return true;
+  }
+
+  intptr_t Send(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    if (IsGuiThread()) {
+      Window* window = FindWindow(hWnd);
+      return window ? window->OnMessage(message, wParam, lParam) : 0;
+    }
+    if (!FindWindow(hWnd)) return 0;
+    intptr_t result = 0;
+    QMetaObject::invokeMethod(
+        m_pDispatcher,
+        [&] {
+          if (Window* window = FindWindow(hWnd)) result = window->OnMessage(message, wParam, lParam);
+        },
+        Qt::BlockingQueuedConnection);
+    return result;
+  }
+
+ private:
+  QObject* m_pDispatcher;
+};
+
+}  // namespace
+
+Window::Window() : m_hWnd(g_nextHandle++) {
+  std::lock_guard lock(g_registryMutex);
+  g_windows[m_hWnd] = this;
+}
+
+Window::~Window() {
+  std::lock_guard lock(g_registryMutex);
+  g_windows.erase(m_hWnd);
+}
+
+void InitWindowMessages() {
+  static QtRouter* router = nullptr;
+  if (router) return;
+  router = new QtRouter(new QObject(QCoreApplication::instance()));
+  SetWindowMessageRouter(router);
+}
+
+bool IsGuiThread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace platform

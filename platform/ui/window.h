@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/messages/window_messages.h"
+
+namespace platform {
+
+// Base of every window of the program. All windows live in the GUI thread;
+// other threads reach them only through PostMessage and SendMessage.
+class Window {
+ public:
+  Window();
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  WindowHandle GetHandle() const { return m_hWnd; }
+
+  // Handles one message in the GUI thread.
+  virtual intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+
+ private:
+  const WindowHandle m_hWnd;
+};
+
+// Routes window messages through the Qt event loop. Runs once in the GUI
+// thread after the Qt application object exists.
+void InitWindowMessages();
+bool IsGuiThread();
+
+}  // namespace platform

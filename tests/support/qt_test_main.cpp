@@ -1,0 +1,13 @@
+// Test entry point for code that needs a Qt application object: builds one on
+// the offscreen platform, then runs the tests in the GUI thread.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
