@@ -1,0 +1,19 @@
+#include "shell/values/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(FormatNumber, RoundTripFormWithSeventeenDigits) {
+  const std::pair<double, const wchar_t*> cases[] = {
+      {0.1, L"0.10000000000000001"},
+      {3, L"3"},
+      {-2.5, L"-2.5"},
+      {1e300, L"1.0000000000000001e+300"},
+      {0, L"0"},
+      {4294967295.0, L"4294967295"},
+      {1e-7, L"9.9999999999999995e-08"},
+  };
+  for (auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
+  EXPECT_EQ(FormatNumber(std::numeric_limits<double>::infinity()), L"inf");
+}
