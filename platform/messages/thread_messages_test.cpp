@@ -1,0 +1,84 @@
+#include "platform/messages/thread_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+TEST(ThreadMessages, QueueMadeBeforeTheThreadRunsKeepsOrderFromManySenders) {
+  ThreadId id = CreateMessageQueue();
+  std::vector<std::thread> senders;
+  for (uintptr_t s = 0; s < 4; ++s)
+    senders.emplace_back([=] {
+      for (intptr_t i = 0; i < 500; ++i) PostThreadMessage(id, WM_USER + 1, s, i);
+    });
+  for (auto& thread : senders) thread.join();
+  PostThreadMessage(id, WM_QUIT, 0, 0);
+
+  std::vector<intptr_t> last(4, -1);
+  int received = 0;
+  std::thread receiver([&] {
+    BindMessageQueue(id);
+    ThreadMessage msg;
+    while (GetMessage(msg)) {
+      EXPECT_EQ(msg.lParam, last[msg.wParam] + 1);  // each sender's order is kept
+      last[msg.wParam] = msg.lParam;
+      ++received;
+    }
+    ReleaseMessageQueue();
+  });
+  receiver.join();
+  EXPECT_EQ(received, 2000);
+  EXPECT_FALSE(PostThreadMessage(id, WM_USER, 0, 0));  // the queue has gone
+}
+
+TEST(ThreadMessages, PeekTakesOnlyWhenAsked) {
+  std::thread([] {
+    ThreadMessage msg;
+    EXPECT_FALSE(PeekMessage(msg, true));
+    PostThreadMessage(CurrentThreadId(), WM_USER, 7, 8);
+    EXPECT_TRUE(PeekMessage(msg, false));
+    EXPECT_TRUE(PeekMessage(msg, true));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(PeekMessage(msg, true));
+    ReleaseMessageQueue();
+  }).join();
+}
+
+TEST(ThreadMessages, TimersRepeatYieldToPostedMessagesAndStopWhenKilled) {
+  std::thread([] {
+    uint32_t timer = SetTimer(0, 5);
+    ThreadMessage msg;
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(msg.wParam, timer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    PostThreadMessage(CurrentThreadId(), WM_USER, 0, 0);
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(msg.message, WM_USER);  // posted messages come before a due timer
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_TRUE(KillTimer(timer));
+    EXPECT_FALSE(KillTimer(timer));
+    EXPECT_FALSE(WaitMessage(30));
+    EXPECT_NE(SetTimer(0, 1000), SetTimer(0, 1000));
+    ReleaseMessageQueue();
+  }).join();
+}
+
+TEST(ThreadMessages, WaitMessageWakesOnPost) {
+  ThreadId id = CreateMessageQueue();
+  std::thread receiver([id] {
+    BindMessageQueue(id);
+    EXPECT_TRUE(WaitMessage(5000));
+    ReleaseMessageQueue();
+  });
+  PostThreadMessage(id, WM_USER, 0, 0);
+  receiver.join();
+}
+
+}  // namespace
+}  // namespace platform
