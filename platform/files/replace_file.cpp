@@ -8,19 +8,11 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/files/file_io.h"
+
 namespace platform {
 
 namespace {
-
-bool WriteAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    content.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 // Creates a new file beside the target; its name is unique to this process
 // and call, and O_EXCL keeps it from taking over anything that exists.
