@@ -29,7 +29,9 @@ TEST(BytePacker, OneRepeatedValuePacksIntoFourBitsPerByte) {
 
 TEST(BytePacker, RanksFollowTheExchangeSortAndWidthsTheCheapestWidening) {
   // Counts a 1, b 2, c 1, d 2: the exchange sort puts c before a.
-  EXPECT_EQ(PackBytes("abbcdd").substr(0, 5), "\x03" "bdca");
+  EXPECT_EQ(PackBytes("abbcdd").substr(0, 5),
+            "\x03"
+            "bdca");
 
   // Twenty values once each: group 7 widens first (it holds the fewest
   // counted ranks), then group 6 is cheaper than widening group 7 again.
@@ -70,10 +72,10 @@ TEST(BytePacker, EveryBadLayoutFailsWithItsReason) {
       {"\xFF"s + std::string(200, '\0'), L"invalid header size"},
       {valid.substr(0, 11), L"decode failed"},
       {valid.substr(0, 10), L"invalid header size"},
-      {with(2, '\x31'), L"invalid mapping"},    // reserved nibble
-      {with(2, '\x40'), L"invalid mapping"},    // group-number width
-      {with(3, '\x10'), L"invalid mapping"},    // width 0
-      {with(6, '\x91'), L"invalid mapping"},    // width 9
+      {with(2, '\x31'), L"invalid mapping"},  // reserved nibble
+      {with(2, '\x40'), L"invalid mapping"},  // group-number width
+      {with(3, '\x10'), L"invalid mapping"},  // width 0
+      {with(6, '\x91'), L"invalid mapping"},  // width 9
       {with(7, 15), L"invalid data size"},
       {with(10, '\x40'), L"invalid data size"},  // 2^30 + 17
       {with(7, 100), L"decode failed"},          // more codes than the data holds

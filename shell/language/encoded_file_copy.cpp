@@ -72,11 +72,11 @@ bool Copy(const std::wstring& source, const std::wstring& target, const std::wst
 
 }  // namespace
 
-bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password,
-                     bool decode, std::wstring& message) {
+bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password, bool decode,
+                     std::wstring& message) {
   const std::wstring& to = target.empty() || target == L"*" ? source : target;
-  message = L"copy and " + std::wstring(decode ? L"decode" : L"encode") + L" \"" + source + L"\" to \"" + to +
-            L"\" ... ";
+  message =
+      L"copy and " + std::wstring(decode ? L"decode" : L"encode") + L" \"" + source + L"\" to \"" + to + L"\" ... ";
   std::wstring outcome;
   bool ok = false;
   try {

@@ -9,5 +9,5 @@
 // `copy and encode "source" to "target" ... ` followed by "finished" or the
 // failure text. The target is written only after the whole source was
 // processed, and replaced through a temporary file. true when it was written.
-bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password,
-                     bool decode, std::wstring& message);
+bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password, bool decode,
+                     std::wstring& message);
