@@ -1,5 +1,6 @@
 #include "shell/language/text_encoding.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/text/utf16.h"
@@ -27,20 +28,24 @@ constexpr SByteOrderMark kMarks[] = {
 
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   const int64_t size = file.GetSize();
-  if (size < 0) return false;
   std::string start;
-  if (size >= 3 && !file.ReadAt(0, 3, start)) return false;
-  if (start == kUtf8Mark) return file.Write(platform::ToUtf8(text));
+  if (size < 0 || !file.ReadAt(0, static_cast<size_t>(std::min<int64_t>(size, 4)), start)) return false;
+  const std::wstring encoding = DetectTextEncoding(start);
+  if (encoding == L"UTF-8") return file.Write(platform::ToUtf8(text));
 
   bool replaced = false;
   std::string single = EncodeWindows1252(text, ' ', &replaced);
-  if (!replaced) return file.Write(single);
+  if (encoding.empty() && !replaced) return file.Write(single);
 
-  // A character beyond windows-1252: the file becomes UTF-8 as a whole.
+  // A character beyond windows-1252, or a UTF-16 file (appending single
+  // bytes would corrupt it): the file becomes UTF-8 as a whole. A UTF-32
+  // file is left alone.
   std::string old;
   if (!file.ReadAt(0, static_cast<size_t>(size), old)) return false;
+  const std::optional<std::wstring> decoded = DecodeText(old);
+  if (!decoded) return false;
   std::string content(kUtf8Mark);
-  content += platform::ToUtf8(DecodeWindows1252(old));
+  content += platform::ToUtf8(*decoded);
   content += platform::ToUtf8(text);
   return file.Replace(content);
 }

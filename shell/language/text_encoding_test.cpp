@@ -104,6 +104,16 @@ TEST_F(WriteEncodedTextTest, FilesWithTheMarkOrTooShortForOne) {
       {"ab", L"c", "abc"},
       {"\xEF\xBB", L"\u00E9", "\xEF\xBB\xE9"},
       {"", L"\u03A9", "\xEF\xBB\xBF\xCE\xA9"},
+      // UTF-16 files are not appended to as such but become UTF-8 too.
+      {"\xFF\xFE\x41\0"s, L"b",
+       "\xEF\xBB\xBF"
+       "Ab"},
+      {"\xFE\xFF\0\x41\x03\xB1"s, L"\u00E9",
+       "\xEF\xBB\xBF"
+       "A\xCE\xB1\xC3\xA9"},
+      {"\xFF\xFE", L"c",
+       "\xEF\xBB\xBF"
+       "c"},
   };
   for (const auto& [before, text, after] : cases) {
     Create(before);
@@ -111,6 +121,11 @@ TEST_F(WriteEncodedTextTest, FilesWithTheMarkOrTooShortForOne) {
     EXPECT_TRUE(WriteEncodedText(m_file, text));
     EXPECT_EQ(Content(), after) << before.size();
   }
+  const std::string utf32 = "\xFF\xFE\0\0\x41\0\0\0"s;
+  Create(utf32);
+  ASSERT_TRUE(Open());
+  EXPECT_FALSE(WriteEncodedText(m_file, L"x"));
+  EXPECT_EQ(Content(), utf32);
 }
 
 TEST_F(WriteEncodedTextTest, TruncatingOpenAndAClosedFile) {
