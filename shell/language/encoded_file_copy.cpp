@@ -19,7 +19,8 @@ constexpr int64_t kMaximumFileSize = int64_t{1} << 30;
 
 // The whole file, or false with the failure text.
 bool ReadSource(const std::string& path, std::string& bytes, std::wstring& failure) {
-  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking, so that a pipe is refused by its size instead of waited on.
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
     failure = L"sourcefile open failed";
     return false;
