@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-16 bytes (little- or big-endian) as characters: surrogate pairs become
+// one character, lone surrogates U+FFFD; an odd last byte is ignored.
+std::wstring FromUtf16(std::string_view bytes, bool bigEndian);
+
+}  // namespace platform

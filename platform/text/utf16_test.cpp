@@ -1,0 +1,27 @@
+#include "platform/text/utf16.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf16, DecodesBothByteOrdersWithSurrogatePairs) {
+  // "A", U+00E9, U+03B1, U+1F600 (a surrogate pair), U+FFFF
+  const std::string le("A\0\xE9\0\xB1\x03\x3D\xD8\x00\xDE\xFF\xFF", 12);
+  const std::string be("\0A\0\xE9\x03\xB1\xD8\x3D\xDE\x00\xFF\xFF", 12);
+  const std::wstring expected = L"A\u00E9\u03B1\U0001F600\uFFFF";
+  EXPECT_EQ(platform::FromUtf16(le, false), expected);
+  EXPECT_EQ(platform::FromUtf16(be, true), expected);
+}
+
+TEST(Utf16, LoneSurrogatesAndAnOddByte) {
+  const std::pair<std::string, std::wstring> cases[] = {
+      {std::string("\x00\xD8", 2), L"\uFFFD"},                // high surrogate at the end
+      {std::string("\x00\xD8\x41\x00", 4), L"\uFFFDA"},       // high surrogate before a letter
+      {std::string("\x00\xDC\x00\xD8", 4), L"\uFFFD\uFFFD"},  // low before high
+      {std::string("\x41\x00\x42", 3), L"A"},                 // odd last byte
+      {std::string(), L""},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(platform::FromUtf16(bytes, false), text) << bytes.size();
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "shell/language/text_encoding.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/text/utf16.h"
+#include "platform/text/utf8.h"
+#include "shell/language/code_pages.h"
+#include "shell/language/text_file.h"
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+struct SByteOrderMark {
+  std::string_view m_strBytes;
+  const wchar_t* m_pszName;
+};
+
+// In the order they are tested.
+constexpr SByteOrderMark kMarks[] = {
+    {kUtf8Mark, L"UTF-8"},
+    {std::string_view("\xFF\xFE\0\0", 4), L"UTF-32LE"},
+    {std::string_view("\0\0\xFE\xFF", 4), L"UTF-32BE"},
+    {"\xFF\xFE", L"UTF-16LE"},
+    {"\xFE\xFF", L"UTF-16BE"},
+};
+
+bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
+  const int64_t size = file.GetSize();
+  std::string start;
+  if (size < 0 || !file.ReadAt(0, static_cast<size_t>(std::min<int64_t>(size, 4)), start)) return false;
+  const std::wstring encoding = DetectTextEncoding(start);
+  if (encoding == L"UTF-8") return file.Write(platform::ToUtf8(text));
+
+  bool replaced = false;
+  std::string single = EncodeWindows1252(text, ' ', &replaced);
+  if (encoding.empty() && !replaced) return file.Write(single);
+
+  // A character beyond windows-1252, or a UTF-16 file (appending single
+  // bytes would corrupt it): the file becomes UTF-8 as a whole. A UTF-32
+  // file is left alone.
+  std::string old;
+  if (!file.ReadAt(0, static_cast<size_t>(size), old)) return false;
+  const std::optional<std::wstring> decoded = DecodeText(old);
+  if (!decoded) return false;
+  std::string content(kUtf8Mark);
+  content += platform::ToUtf8(*decoded);
+  content += platform::ToUtf8(text);
+  return file.Replace(content);
+}
+
+}  // namespace
+
+std::wstring DetectTextEncoding(std::string_view bytes) {
+  for (const SByteOrderMark& mark : kMarks)
+    if (bytes.starts_with(mark.m_strBytes)) return mark.m_pszName;
+  return {};
+}
+
+std::optional<std::wstring> DecodeText(std::string_view bytes) {
+  try {
+    const std::wstring encoding = DetectTextEncoding(bytes);
+    if (encoding == L"UTF-8") return platform::FromUtf8(bytes.substr(3));
+    if (encoding == L"UTF-16LE") return platform::FromUtf16(bytes.substr(2), false);
+    if (encoding == L"UTF-16BE") return platform::FromUtf16(bytes.substr(2), true);
+    if (encoding.empty()) return DecodeWindows1252(bytes);
+  } catch (const std::bad_alloc&) {
+  }
+  return std::nullopt;
+}
+
+bool WriteEncodedText(CTextFile& file, std::wstring_view text) {
+  try {
+    return file.IsOpen() && AppendEncodedText(file, text);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}

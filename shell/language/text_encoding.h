@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CTextFile;
+
+// Text files are read by their byte order mark (UTF-8, UTF-16LE, UTF-16BE;
+// none means windows-1252) and written as windows-1252 until a character
+// does not fit; then the whole file becomes UTF-8 behind a mark.
+
+// The mark at the start of the bytes: "UTF-8", "UTF-32LE", "UTF-32BE",
+// "UTF-16LE", "UTF-16BE", or empty when there is none. The UTF-32 marks are
+// tested first, so FF FE 00 00 is UTF-32LE.
+std::wstring DetectTextEncoding(std::string_view bytes);
+
+// The text of a file's bytes, without its mark; none for a UTF-32 mark (the
+// caller reports "unsupported byte order mark") or when memory is short.
+std::optional<std::wstring> DecodeText(std::string_view bytes);
+
+// Appends the text to the file: as windows-1252 while the file has no mark
+// and every character fits; a character that does not fit first turns the
+// whole file into UTF-8 behind a mark (through a temporary file), and so
+// does any text for a UTF-16 file; a file with the UTF-8 mark gets UTF-8.
+// false when the file is not open, has a UTF-32 mark, or a read or write
+// failed; the file is then as it was before the call, except for a failed
+// plain write.
+bool WriteEncodedText(CTextFile& file, std::wstring_view text);

@@ -1,0 +1,142 @@
+#include "shell/language/text_encoding.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shell/language/text_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+TEST(TextEncoding, MarksAreDetectedUtf32First) {
+  const std::pair<std::string, const wchar_t*> cases[] = {
+      {"\xEF\xBB\xBF"s
+       "abc",
+       L"UTF-8"},
+      {"\xFF\xFE\0\0\x41\0"s, L"UTF-32LE"},
+      {"\0\0\xFE\xFF"s, L"UTF-32BE"},
+      {"\xFF\xFE\x41\0"s, L"UTF-16LE"},
+      {"\xFF\xFE"s, L"UTF-16LE"},
+      {"\xFF\xFE\0"s, L"UTF-16LE"},
+      {"\xFE\xFF"s, L"UTF-16BE"},
+      {"\xEF\xBB"s, L""},
+      {"\0\0\xFE"s, L""},
+      {"abc"s, L""},
+      {""s, L""},
+  };
+  for (const auto& [bytes, name] : cases) EXPECT_EQ(DetectTextEncoding(bytes), name) << bytes.size();
+}
+
+TEST(TextEncoding, DecodesByTheMark) {
+  const std::pair<std::string, std::wstring> cases[] = {
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9 \xCE\xB1"s,
+       L"caf\u00E9 \u03B1"},
+      {"\xEF\xBB\xBF"s, L""},
+      {"\xFF\xFE"s, L""},
+      {"\xFF\xFE\x41\0\xB1\x03"s, L"A\u03B1"},
+      {"\xFE\xFF\0\x41\x03\xB1"s, L"A\u03B1"},
+      {"caf\xE9 \x80\x93"s, L"caf\u00E9 \u20AC\u201C"},
+      {"a\0b"s, L"a\0b"s},
+      {""s, L""},
+  };
+  for (const auto& [bytes, text] : cases) {
+    auto decoded = DecodeText(bytes);
+    ASSERT_TRUE(decoded) << bytes.size();
+    EXPECT_EQ(*decoded, text);
+  }
+  EXPECT_FALSE(DecodeText("\xFF\xFE\0\0\x41\0"s));
+  EXPECT_FALSE(DecodeText("\0\0\xFE\xFF\0\0\0\x41"s));
+}
+
+class WriteEncodedTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_path = fs::temp_directory_path() / ("zeq-text-" + std::to_string(::getpid()) + ".txt");
+    fs::remove(m_path);
+  }
+  void TearDown() override { fs::remove(m_path); }
+  void Create(const std::string& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
+  std::string Content() const {
+    std::ifstream in(m_path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  bool Open(bool truncate = false) { return m_file.Open(m_path.wstring(), truncate); }
+  fs::path m_path;
+  CTextFile m_file;
+};
+
+TEST_F(WriteEncodedTextTest, StaysSingleByteWhileEveryCharacterFits) {
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(WriteEncodedText(m_file, L"abc"));
+  EXPECT_EQ(Content(), "abc");
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E9\u20AC"));
+  EXPECT_EQ(Content(), "abc\xE9\x80");
+}
+
+TEST_F(WriteEncodedTextTest, ACharacterBeyondWindows1252TurnsTheWholeFileIntoUtf8) {
+  Create("caf\xE9\n");
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u03B1\u03B2"));
+  EXPECT_EQ(Content(),
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9\n\xCE\xB1\xCE\xB2");
+  // The same open file now writes UTF-8 behind the converted content.
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E9!"));
+  EXPECT_EQ(Content(),
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9\n\xCE\xB1\xCE\xB2\xC3\xA9!");
+  EXPECT_EQ(*DecodeText(Content()), L"caf\u00E9\n\u03B1\u03B2\u00E9!");
+}
+
+TEST_F(WriteEncodedTextTest, FilesWithTheMarkOrTooShortForOne) {
+  const std::tuple<std::string, std::wstring, std::string> cases[] = {
+      {"\xEF\xBB\xBF", L"ab\u00E9",
+       "\xEF\xBB\xBF"
+       "ab\xC3\xA9"},
+      {"\xEF\xBB\xBFx", L"q", "\xEF\xBB\xBFxq"},
+      {"ab", L"c", "abc"},
+      {"\xEF\xBB", L"\u00E9", "\xEF\xBB\xE9"},
+      {"", L"\u03A9", "\xEF\xBB\xBF\xCE\xA9"},
+      // UTF-16 files are not appended to as such but become UTF-8 too.
+      {"\xFF\xFE\x41\0"s, L"b",
+       "\xEF\xBB\xBF"
+       "Ab"},
+      {"\xFE\xFF\0\x41\x03\xB1"s, L"\u00E9",
+       "\xEF\xBB\xBF"
+       "A\xCE\xB1\xC3\xA9"},
+      {"\xFF\xFE", L"c",
+       "\xEF\xBB\xBF"
+       "c"},
+  };
+  for (const auto& [before, text, after] : cases) {
+    Create(before);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(WriteEncodedText(m_file, text));
+    EXPECT_EQ(Content(), after) << before.size();
+  }
+  const std::string utf32 = "\xFF\xFE\0\0\x41\0\0\0"s;
+  Create(utf32);
+  ASSERT_TRUE(Open());
+  EXPECT_FALSE(WriteEncodedText(m_file, L"x"));
+  EXPECT_EQ(Content(), utf32);
+}
+
+TEST_F(WriteEncodedTextTest, TruncatingOpenAndAClosedFile) {
+  Create("old content");
+  ASSERT_TRUE(Open(true));
+  EXPECT_TRUE(WriteEncodedText(m_file, L"new"));
+  EXPECT_EQ(Content(), "new");
+  m_file.Close();
+  EXPECT_FALSE(WriteEncodedText(m_file, L"more"));
+  EXPECT_EQ(Content(), "new");
+  EXPECT_FALSE(m_file.Open((m_path / "below-a-file").wstring(), false));
+}
+
+}  // namespace
