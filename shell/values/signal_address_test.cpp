@@ -31,6 +31,15 @@ class FakeElements : public CSegmentElements {
   std::map<std::wstring, std::wstring> m_attributes{{L"start", L"1000"}, {L"len", L"500"}, {L"bad", L"1.5"}};
 };
 
+// A signal of 1000 samples at 48 kHz.
+SAddressContext SignalContext(const CSegmentDirectory* pDirectory) {
+  SAddressContext context;
+  context.m_dSamplingRate = 48000;
+  context.m_nLength = 1000;
+  context.m_pDirectory = pDirectory;
+  return context;
+}
+
 TEST(ConvertUnitToSamples, UnitsAndTheirConditions) {
   const std::tuple<const wchar_t*, double, double, int32_t, bool, int32_t> cases[] = {
       {L"", 12.7, 0, -1, true, 12},        {L"ms", 10, 48000, -1, true, 480},  {L"MS", 10, 48000, -1, true, 480},
@@ -50,7 +59,7 @@ TEST(ConvertUnitToSamples, UnitsAndTheirConditions) {
 
 TEST(ParseAddress, ChainsOfTerms) {
   FakeDirectory directory;
-  SAddressContext context{.m_dSamplingRate = 48000, .m_nLength = 1000, .m_pDirectory = &directory};
+  const SAddressContext context = SignalContext(&directory);
   const std::pair<const wchar_t*, SSampleRange> cases[] = {
       {L"100", {100, 100}},         {L"1s+10", {48010, 48010}},     {L"-10+5", {-5, -5}},
       {L"50%-1ms", {452, 452}},     {L"1e-3s", {48, 48}},           {L"seg", {100, 200}},
@@ -67,7 +76,7 @@ TEST(ParseAddress, ChainsOfTerms) {
     EXPECT_FALSE(ParseAddress(text, range, context)) << text;
     EXPECT_EQ(range, (SSampleRange{-1, -1})) << text;
   }
-  SAddressContext noNames{.m_dSamplingRate = 48000, .m_nLength = 1000};
+  const SAddressContext noNames = SignalContext(nullptr);
   SSampleRange range;
   EXPECT_FALSE(ParseAddress(L"seg", range, noNames));
   int32_t value = 0;
@@ -94,7 +103,7 @@ TEST(ParseAddress, NamesFromElements) {
 
 TEST(ParseAddressRange, OrderedRangesAndCodes) {
   FakeDirectory directory;
-  SAddressContext context{.m_dSamplingRate = 48000, .m_nLength = 1000, .m_pDirectory = &directory};
+  const SAddressContext context = SignalContext(&directory);
   const std::tuple<const wchar_t*, bool, int, SSampleRange> cases[] = {
       {L"100_+50", true, 0, {100, 150}},  {L"300_100", true, 0, {100, 300}},  {L"300_-100", true, 0, {200, 300}},
       {L"seg", true, 0, {100, 200}},      {L"seg_+10", true, 0, {100, 110}},  {L"10_seg", true, 0, {10, 200}},
