@@ -1,0 +1,67 @@
+#include "shell/core/keyword_table.h"
+
+#include <utility>
+
+#include "shell/core/key_compare.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+constexpr size_t kMaxWordLength = 128;
+}
+
+void KeywordTable::Build(const wchar_t* const* ppszWords) {
+  m_entries.clear();
+  m_firstByLength.clear();
+  std::vector<SKeywordEntry> entries;
+  size_t nMaxLength = 0;
+  for (int32_t i = 0; ppszWords && ppszWords[i]; ++i) {
+    entries.push_back({ppszWords[i], i});
+    nMaxLength = std::max(nMaxLength, entries.back().m_word.size());
+  }
+  if (entries.empty() || nMaxLength == 0 || nMaxLength >= kMaxWordLength) return;
+  // This exchange sort decides the order of words of equal length, which
+  // look-ups by abbreviation depend on.
+  for (size_t i = 0; i + 1 < entries.size(); ++i)
+    for (size_t j = i + 1; j < entries.size(); ++j)
+      if (entries[j].m_word.size() < entries[i].m_word.size()) std::swap(entries[i], entries[j]);
+  constexpr size_t kNone = SIZE_MAX;
+  std::vector<size_t> firstByLength(nMaxLength, kNone);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const size_t nLength = entries[k].m_word.size();
+    if (nLength > 0 && firstByLength[nLength - 1] == kNone) firstByLength[nLength - 1] = k;
+  }
+  size_t nCarried = firstByLength[nMaxLength - 1];
+  for (size_t n = nMaxLength; n-- > 0;) {
+    if (firstByLength[n] == kNone) firstByLength[n] = nCarried;
+    else nCarried = firstByLength[n];
+  }
+  m_entries = std::move(entries);
+  m_firstByLength = std::move(firstByLength);
+}
+
+int32_t KeywordTable::FindExact(std::wstring_view word) const {
+  if (word.empty() || word[0] == L'*' || word.size() > m_firstByLength.size()) return -1;
+  for (size_t k = FirstOfLength(word.size()); k < m_entries.size() && m_entries[k].m_word.size() == word.size(); ++k)
+    if (CompareNoCase(m_entries[k].m_word.data(), word.data(), word.size()) == 0) return m_entries[k].m_nListIndex;
+  return -1;
+}
+
+int32_t KeywordTable::Lookup(std::wstring_view word, bool bNumber) const {
+  if (word.empty() || word[0] == L'*') return -1;
+  if (word.size() <= m_firstByLength.size()) {
+    for (size_t k = FirstOfLength(word.size()); k < m_entries.size(); ++k)
+      if (CompareNoCase(m_entries[k].m_word.data(), word.data(), word.size()) == 0) return m_entries[k].m_nListIndex;
+  }
+  return bNumber ? NumberedWord(word) : -1;
+}
+
+int32_t KeywordTable::LookupMarked(std::wstring_view word, bool bNumber) const {
+  if (!word.empty() && word[0] == L'!') return Lookup(word.substr(1), false);
+  return bNumber ? NumberedWord(word) : -1;
+}
+
+int32_t KeywordTable::NumberedWord(std::wstring_view word) const {
+  int32_t nNumber = 0;
+  if (!ParseInteger(word, nNumber) || nNumber < 0 || nNumber >= GetCount()) return -1;
+  return nNumber;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One entry of a keyed list. The list never owns the value.
+struct SNamedNode {
+  const wchar_t* m_pszKey = nullptr;  // m_strKey's text, or the caller's text
+  std::wstring m_strKey;              // the private copy when the list copies keys
+  int32_t m_nKeyLen = 0;              // recorded only when the list copies keys
+  void* m_pValue = nullptr;
+  uint32_t m_nFlags = 0;
+  SNamedNode* m_pPrev = nullptr;
+  SNamedNode* m_pNext = nullptr;
+
+  std::wstring_view GetKey() const { return m_pszKey ? std::wstring_view(m_pszKey) : std::wstring_view(); }
+};
+
+// The interpreter's doubly linked keyed list. Keys compare by length first,
+// then case-insensitively (key_compare.h). Only a list that copies keys can
+// be searched by key. No lock: the owner guards the list, and even Find
+// writes (it moves the look-up cursor).
+class NamedList {
+ public:
+  explicit NamedList(bool bCopyKeys);
+  virtual ~NamedList();
+  NamedList(const NamedList&) = delete;
+  NamedList& operator=(const NamedList&) = delete;
+
+  // Appends a node; none when a copying list is given an empty or missing key
+  // or memory is short.
+  virtual SNamedNode* Add(const wchar_t* pszKey, void* pValue, uint32_t nFlags);
+  // Unlinks and frees the node; its value, or none for no node.
+  virtual void* Remove(SNamedNode* pNode);
+  // Frees every node; the values are left to the owner.
+  virtual void RemoveAll();
+  virtual SNamedNode* FindByValue(const void* pValue) const;
+  // The node at that position from the head, or none.
+  virtual SNamedNode* GetAt(int32_t nPosition) const;
+  // A node with an equal key, or none. The search starts at the last hit and
+  // wraps around, so repeated look-ups of one name are cheap.
+  virtual SNamedNode* Find(std::wstring_view key);
+
+  int32_t GetCount() const { return m_nCount; }
+  SNamedNode* GetHead() const { return m_pHead; }
+  SNamedNode* GetTail() const { return m_pTail; }
+  bool CopiesKeys() const { return m_bCopyKeys; }
+
+ private:
+  SNamedNode* m_pHead = nullptr;
+  SNamedNode* m_pTail = nullptr;
+  int32_t m_nCount = 0;
+  const bool m_bCopyKeys;
+  SNamedNode* m_pCursor = nullptr;
+};

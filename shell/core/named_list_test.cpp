@@ -1,0 +1,125 @@
+#include "shell/core/named_list.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/core/key_compare.h"
+#include "shell/core/sorted_named_list.h"
+
+namespace {
+
+int a = 1, b = 2, c = 3;
+
+TEST(NamedList, AddsRemovesAndLinks) {
+  NamedList list(true);
+  EXPECT_EQ(list.Add(nullptr, &a, 0), nullptr);
+  EXPECT_EQ(list.Add(L"", &a, 0), nullptr);
+  SNamedNode* pA = list.Add(L"Alpha", &a, 7);
+  SNamedNode* pB = list.Add(L"beta", &b, 0);
+  SNamedNode* pC = list.Add(L"gamma", &c, 0);
+  ASSERT_EQ(list.GetCount(), 3);
+  EXPECT_EQ(pA->m_nKeyLen, 5);
+  EXPECT_EQ(pA->m_nFlags, 7u);
+  EXPECT_EQ(list.GetAt(1), pB);
+  EXPECT_EQ(list.GetAt(3), nullptr);
+  EXPECT_EQ(list.GetAt(-1), nullptr);
+  EXPECT_EQ(list.FindByValue(&c), pC);
+
+  EXPECT_EQ(list.Remove(pB), &b);
+  EXPECT_EQ(list.Remove(nullptr), nullptr);
+  EXPECT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(pA->m_pNext, pC);
+  EXPECT_EQ(pC->m_pPrev, pA);
+  EXPECT_EQ(list.Remove(pC), &c);
+  EXPECT_EQ(list.GetTail(), pA);
+  list.RemoveAll();
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetHead(), nullptr);
+}
+
+TEST(NamedList, FindComparesLengthAndCaseAndSurvivesChanges) {
+  NamedList list(true);
+  list.Add(L"ab", &a, 0);
+  SNamedNode* pB = list.Add(L"ABC", &b, 0);
+  SNamedNode* pC = list.Add(L"abd", &c, 0);
+  EXPECT_EQ(list.Find(L"abc"), pB);
+  EXPECT_EQ(list.Find(L"ABD"), pC);
+  EXPECT_EQ(list.Find(L"ab"), list.GetHead());  // wraps around from the last hit
+  EXPECT_EQ(list.Find(L"abcd"), nullptr);
+  EXPECT_EQ(list.Find(L""), nullptr);
+  list.Remove(list.Find(L"abc"));
+  EXPECT_EQ(list.Find(L"abc"), nullptr);
+  EXPECT_EQ(list.Find(L"abd"), pC);
+}
+
+TEST(NamedList, ListWithoutKeyCopiesKeepsCallerTextAndCannotSearch) {
+  const wchar_t* key = L"name";
+  NamedList list(false);
+  SNamedNode* pNode = list.Add(key, &a, 0);
+  ASSERT_NE(pNode, nullptr);
+  EXPECT_EQ(pNode->m_pszKey, key);
+  EXPECT_EQ(pNode->m_nKeyLen, 0);
+  EXPECT_EQ(list.Find(L"name"), nullptr);
+  EXPECT_NE(list.Add(nullptr, &b, 0), nullptr);
+}
+
+std::wstring SortedKeys(const SortedNamedList& list) {
+  std::wstring keys;
+  for (int32_t i = 0; SNamedNode* pNode = list.GetSortedAt(i); ++i) keys += std::wstring(pNode->GetKey()) + L" ";
+  return keys;
+}
+
+TEST(SortedNamedList, OrdersByLengthThenCaseInsensitively) {
+  SortedNamedList list;
+  list.Add(L"Zz", &a, 0);
+  list.Add(L"abc", &b, 0);
+  SNamedNode* pAB = list.Add(L"AB", &c, 0);
+  list.Add(L"a", &c, 0);
+  list.Add(L"b_", &c, 0);  // '_' sorts before letters, as with lower-case folding
+  EXPECT_EQ(SortedKeys(list), L"a AB b_ Zz abc ");
+  EXPECT_EQ(list.Find(L"ab"), pAB);
+  EXPECT_EQ(list.GetAt(0)->GetKey(), L"Zz");  // positions follow insertion order
+  EXPECT_EQ(list.Find(L"abcd"), nullptr);
+  EXPECT_EQ(list.Find(L""), nullptr);
+}
+
+TEST(SortedNamedList, ManyKeysStayOrderedAndFindable) {
+  SortedNamedList list;
+  std::vector<std::wstring> keys;
+  for (int i = 0; i < 60; ++i) keys.push_back(std::to_wstring((i * 37) % 101) + L"k");
+  for (auto& key : keys) list.Add(key.c_str(), &a, 0);
+  for (int32_t i = 1; i < list.GetCount(); ++i)
+    EXPECT_LE(CompareKeys(list.GetSortedAt(i - 1)->GetKey(), list.GetSortedAt(i)->GetKey()), 0);
+  for (auto& key : keys) ASSERT_NE(list.Find(key), nullptr) << key;
+  for (int i = 0; i < 30; ++i) list.Remove(list.Find(keys[static_cast<size_t>(i)]));
+  EXPECT_EQ(list.GetCount(), 30);
+  EXPECT_EQ(list.Find(keys[0]), nullptr);
+  EXPECT_NE(list.Find(keys[59]), nullptr);
+  list.RemoveAll();
+  EXPECT_EQ(list.GetSortedAt(0), nullptr);
+  list.Add(L"x", &a, 0);
+  EXPECT_EQ(list.GetSortedAt(0)->GetKey(), L"x");
+}
+
+TEST(SortedNamedList, DuplicatesAndForeignNodes) {
+  SortedNamedList list;
+  SNamedNode* pFirst = list.Add(L"dup", &a, 0);
+  SNamedNode* pSecond = list.Add(L"DUP", &b, 0);
+  EXPECT_EQ(list.GetSortedAt(0), pSecond);
+  EXPECT_EQ(list.GetSortedAt(1), pFirst);
+  EXPECT_NE(list.Find(L"dup"), nullptr);
+
+  SortedNamedList other;
+  SNamedNode* pForeign = other.Add(L"dup", &c, 0);
+  EXPECT_EQ(list.Remove(pForeign), nullptr);
+  EXPECT_EQ(list.GetCount(), 2);
+}
+
+TEST(SortedNamedList, FindKeyLooksUpALeadingPart) {
+  SortedNamedList list;
+  SNamedNode* pGraph = list.Add(L"graph", &a, 0);
+  std::wstring_view text = L"graph.x";
+  EXPECT_EQ(list.FindKey(text.substr(0, 5)), pGraph);
+  EXPECT_EQ(list.FindKey(text), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/messages/window_messages.h"
+
+// The environment's log channel: each line becomes an entry of the master
+// window's log list. No lock of its own: writers compose m_strText under the
+// environment's lock.
+class CShellLog {
+ public:
+  // The window message that carries a line (wParam: clear flag, lParam: a
+  // heap std::wstring the window deletes).
+  static constexpr uint32_t kLogLineMessage = 0x1003;
+
+  CShellLog() = default;
+  virtual ~CShellLog() = default;
+
+  void SetWindow(platform::WindowHandle hWindow) { m_hWindow = hWindow; }
+  // Posts the text followed by the suffix; false without a window or when
+  // the post fails. Never blocks.
+  bool Post(std::wstring_view suffix = {});
+  // Asks the window to empty its list.
+  bool Clear();
+
+  std::wstring m_strText;
+
+ private:
+  platform::WindowHandle m_hWindow = 0;
+};

@@ -1,0 +1,82 @@
+#include "shell/core/sorted_named_list.h"
+
+#include <algorithm>
+#include <new>
+
+#include "shell/core/key_compare.h"
+
+namespace {
+constexpr size_t kIndexGrowth = 10;
+}
+
+SortedNamedList::SortedNamedList() : NamedList(true) {}
+
+SortedNamedList::~SortedNamedList() { SortedNamedList::RemoveAll(); }
+
+SNamedNode* SortedNamedList::Add(const wchar_t* pszKey, void* pValue, uint32_t nFlags) {
+  if (pszKey && *pszKey && m_index.size() == m_index.capacity()) {
+    try {
+      m_index.reserve(m_index.capacity() + kIndexGrowth);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  SNamedNode* pNode = NamedList::Add(pszKey, pValue, nFlags);
+  if (!pNode) return nullptr;
+  const size_t nPosition = FindInsertPosition(pNode->GetKey());
+  m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(nPosition), pNode);
+  return pNode;
+}
+
+// Binary search that places a key before an equal one; the order of
+// duplicates follows from it.
+size_t SortedNamedList::FindInsertPosition(std::wstring_view key) const {
+  if (m_index.empty()) return 0;
+  int32_t nLow = 0;
+  int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
+  int32_t nMiddle = 0;
+  while (nLow <= nHigh) {
+    nMiddle = (nLow + nHigh) / 2;
+    const int nOrder = CompareKeys(key, m_index[static_cast<size_t>(nMiddle)]->GetKey());
+    if (nOrder == 0) break;
+    if (nLow == nHigh) return static_cast<size_t>(nOrder > 0 ? nMiddle + 1 : nMiddle);
+    if (nOrder < 0) nHigh = nMiddle - 1;
+    else nLow = nMiddle + 1;
+  }
+  return static_cast<size_t>(nMiddle);
+}
+
+void* SortedNamedList::Remove(SNamedNode* pNode) {
+  auto it = std::find(m_index.begin(), m_index.end(), pNode);
+  if (!pNode || it == m_index.end()) return nullptr;
+  m_index.erase(it);
+  return NamedList::Remove(pNode);
+}
+
+void SortedNamedList::RemoveAll() {
+  m_index.clear();
+  NamedList::RemoveAll();
+}
+
+SNamedNode* SortedNamedList::GetAt(int32_t nPosition) const { return NamedList::GetAt(nPosition); }
+
+SNamedNode* SortedNamedList::Find(std::wstring_view key) { return key.empty() ? nullptr : FindKey(key); }
+
+SNamedNode* SortedNamedList::FindKey(std::wstring_view key) const {
+  int32_t nLow = 0;
+  int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
+  while (nLow <= nHigh) {
+    const int32_t nMiddle = (nLow + nHigh) / 2;
+    SNamedNode* pNode = m_index[static_cast<size_t>(nMiddle)];
+    const int nOrder = CompareKeys(key, pNode->GetKey());
+    if (nOrder == 0) return pNode;
+    if (nOrder < 0) nHigh = nMiddle - 1;
+    else nLow = nMiddle + 1;
+  }
+  return nullptr;
+}
+
+SNamedNode* SortedNamedList::GetSortedAt(int32_t nPosition) const {
+  if (nPosition < 0 || static_cast<size_t>(nPosition) >= m_index.size()) return nullptr;
+  return m_index[static_cast<size_t>(nPosition)];
+}

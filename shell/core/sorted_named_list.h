@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "shell/core/named_list.h"
+
+// A keyed list that always copies keys and keeps an index of its nodes in key
+// order (shorter keys first, then case-insensitively), for binary search.
+// Duplicate keys are allowed; a new key goes before an equal one.
+class SortedNamedList : public NamedList {
+ public:
+  SortedNamedList();
+  ~SortedNamedList() override;
+
+  SNamedNode* Add(const wchar_t* pszKey, void* pValue, uint32_t nFlags) override;
+  // A node that is not in the index is left alone and none is returned.
+  void* Remove(SNamedNode* pNode) override;
+  void RemoveAll() override;
+  // Position in insertion order, not key order.
+  SNamedNode* GetAt(int32_t nPosition) const override;
+  SNamedNode* Find(std::wstring_view key) override;
+
+  // The node whose key equals the text; a caller looks up a leading part of
+  // a longer text by passing only that part.
+  SNamedNode* FindKey(std::wstring_view key) const;
+
+  // The node at that position in key order, or none.
+  SNamedNode* GetSortedAt(int32_t nPosition) const;
+
+ private:
+  size_t FindInsertPosition(std::wstring_view key) const;
+
+  std::vector<SNamedNode*> m_index;
+};

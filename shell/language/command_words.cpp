@@ -1,0 +1,47 @@
+#include "shell/language/command_words.h"
+
+size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions) {
+  words.clear();
+  if (pPositions) pPositions->assign(1, 0);
+  auto record = [&](wchar_t cKind, std::wstring_view text, size_t nStart) {
+    if (words.size() >= kMaxCommandWords) return;
+    words.push_back({cKind, std::wstring(text)});
+    if (pPositions) pPositions->push_back(static_cast<int>(nStart + 1));
+  };
+  size_t i = 0;
+  while (i < line.size()) {
+    const wchar_t c = line[i];
+    if (c == kMarkerQuote) {
+      const size_t nClose = line.find(kMarkerQuote, i + 1);
+      const size_t nEnd = nClose == std::wstring_view::npos ? line.size() : nClose;
+      record(CommandWord::kQuoted, line.substr(i + 1, nEnd - i - 1), i);
+      i = nEnd == line.size() ? nEnd : nEnd + 1;
+    } else if (IsBlankChar(c)) {
+      ++i;
+    } else {
+      size_t nEnd = i;
+      while (nEnd < line.size() && !IsBlankChar(line[nEnd]) && line[nEnd] != kMarkerQuote) ++nEnd;
+      record(CommandWord::kPlain, line.substr(i, nEnd - i), i);
+      i = nEnd;
+    }
+  }
+  return words.size();
+}
+
+std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain) {
+  std::wstring out;
+  bool bPreviousPlain = false;
+  for (const CommandWord& word : words) {
+    if (word.IsQuoted()) {
+      if (!bPlain) out += word.m_cKind;
+      out += word.m_strText;
+      if (!bPlain) out += word.m_cKind;
+      bPreviousPlain = false;
+    } else {
+      if (bPreviousPlain) out += L' ';
+      out += word.m_strText;
+      bPreviousPlain = true;
+    }
+  }
+  return out;
+}

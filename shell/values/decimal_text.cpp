@@ -1,0 +1,49 @@
+#include "shell/values/decimal_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+}
+
+bool ReadDecimalNumber(std::wstring_view text, size_t& pos, double& value) {
+  size_t end = pos;
+  auto digits = [&] {
+    const size_t start = end;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    return end - start;
+  };
+  if (end < text.size() && (text[end] == L'+' || text[end] == L'-')) ++end;
+  size_t nDigits = digits();
+  if (end < text.size() && text[end] == L'.') {
+    ++end;
+    nDigits += digits();
+  }
+  if (nDigits == 0) return false;
+  if (end < text.size() && (text[end] == L'e' || text[end] == L'E')) {
+    size_t exponent = end + 1;
+    if (exponent < text.size() && (text[exponent] == L'+' || text[exponent] == L'-')) ++exponent;
+    if (exponent < text.size() && IsDigit(text[exponent])) {
+      end = exponent;
+      digits();
+    }
+  }
+  std::string narrow;
+  for (size_t i = pos; i < end; ++i) narrow += static_cast<char>(text[i]);
+  const char* first = narrow.c_str();
+  if (*first == '+') ++first;
+  const auto result = std::from_chars(first, narrow.c_str() + narrow.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Like the C library: overflow gives infinity, underflow zero.
+    const bool bNegative = narrow[0] == '-';
+    const size_t e = narrow.find_first_of("eE");
+    const bool bTiny = e != std::string::npos && narrow.find('-', e) != std::string::npos;
+    value = bTiny ? (bNegative ? -0.0 : 0.0) : (bNegative ? -HUGE_VAL : HUGE_VAL);
+  } else if (result.ec != std::errc()) {
+    return false;
+  }
+  pos = end;
+  return true;
+}
