@@ -21,7 +21,7 @@ void ComputeWindow(int n, double* samples, int type) {
   if (n == 1 && type != 5) return;
   if (type == 2 && n < 3) return;
   const double pi = std::atan2(0.0, -1.0);
-  const double i0Beta = BesselI0Converged(kKaiserBeta);
+  const double i0Beta = type == 4 ? BesselI0Converged(kKaiserBeta) : 1.0;
   const double step = n > 1 ? 2.0 * pi / (n - 1) : 0.0;
   const int h = n / 2;
   for (int i = 0; i < n; ++i) {
