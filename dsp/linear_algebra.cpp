@@ -64,7 +64,7 @@ void LuSolve(double* const* lines, int n, const int* permutation, double* b) {
     b[q] = b[i];
     if (first >= 0) {
       for (int j = first; j < i; ++j) sum -= lines[i][j] * b[j];
-    } else if (sum != 0.0 || std::isnan(sum)) {
+    } else if (sum != 0.0) {  // true for NaN as well
       first = i;
     }
     b[i] = sum;

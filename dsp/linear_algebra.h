@@ -19,6 +19,13 @@ bool LuDecompose(double** lines, int n, int* permutation, double* scale, double*
 // Solves A x = b in place in b with the result of LuDecompose.
 void LuSolve(double* const* lines, int n, const int* permutation, double* b);
 
+// The matrix operations of the numeric matrix type, on n x n matrices given by
+// column pointers (overwritten). MatrixDeterminant: the permutation sign times
+// the product of the diagonal, with nonZeroPivotsOnly only its non-zero
+// elements; n = 0 gives 1. MatrixInverse writes the inverse through the
+// result's column pointers; n below 1 writes nothing. Both return false for a
+// singular matrix (a column or a pivot below kLuTinyBound in magnitude), and
+// MatrixInverse then leaves the result unwritten.
 // LU decomposition with partial pivoting and implicit row scaling.
 bool MatrixDeterminant(double** columns, int n, double* determinant, bool nonZeroPivotsOnly);
 bool MatrixInverse(double** columns, int n, double** result);
