@@ -40,7 +40,7 @@ class CShellData {
   int SetMatrix(int columns, int rows, double value);
   int SetMatrixFrom(int columns, int rows, const double* const* columnData);
   // The type follows the matrix's shape; with adopt the value takes the
-  // matrix over, else it copies it. An empty matrix leaves the value empty
+  // matrix (made with new) over, else it copies it. An empty matrix leaves the value empty
   // and, with adopt, the matrix with its caller.
   int SetNumMatrix(CNumMatrix* matrix, bool adopt);
   // Only for a string value: a given text replaces it; returns the text, or
