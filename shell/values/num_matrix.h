@@ -1,0 +1,143 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CShellData;
+class CTableNumberReader;
+class CWaveSampleStream;
+
+// Reads one number written as text; true and the value, or false.
+using NumberTextParser = std::function<bool(const std::wstring& text, double* value)>;
+
+// The numeric value of the system: a scalar, a vector or a matrix of doubles.
+// Shapes: 1 x 1 holds its element inline (no allocation); n x 1 (n >= 2) is a
+// vector; n x m (both >= 2) is a matrix; 0 x 0 is empty. There is no row
+// vector: a 1 x n request makes an n x 1 vector, so one row always means the
+// scalar. Elements lie column after column in one block, which is also the
+// order of every whole-matrix scan: element k sits at column k / rows,
+// row k % rows.
+class CNumMatrix {
+ public:
+  CNumMatrix() = default;
+  CNumMatrix(int rows, int columns);
+  explicit CNumMatrix(double value);
+  CNumMatrix(const CNumMatrix& other);
+  CNumMatrix(CNumMatrix&& other) noexcept;
+  CNumMatrix& operator=(const CNumMatrix& other);
+  CNumMatrix& operator=(CNumMatrix&& other) noexcept;
+  ~CNumMatrix() = default;
+
+  // Shape.
+  int GetRows() const { return m_nRows; }
+  int GetColumns() const { return m_nColumns; }
+  int GetElementCount() const { return m_nRows * m_nColumns; }
+  bool IsScalar() const { return m_nRows == 1 && m_nColumns == 1; }
+  bool IsValid() const { return m_nRows >= 1 && m_nColumns >= 1; }
+  bool IsVector() const { return m_nRows >= 2 && m_nColumns == 1; }
+  bool IsMatrix() const { return m_nRows >= 2 && m_nColumns > 1; }
+  bool IsSameSize(const CNumMatrix& other) const {
+    return m_nRows == other.m_nRows && m_nColumns == other.m_nColumns;
+  }
+
+  // Storage. Each of these replaces the content and answers IsValid()
+  // afterwards; a refused shape or a failed allocation leaves it empty.
+  bool Create(int rows, int columns);
+  bool CreateFilled(double value, int rows, int columns);
+  void SetAll(double value);
+  void Free();
+  bool Copy(const CNumMatrix& other);
+  // Takes the other's storage over; the other is destroyed in every case.
+  bool Adopt(std::unique_ptr<CNumMatrix> other);
+  // Becomes a count x 1 vector (a scalar for one) of the given doubles.
+  bool AdoptArray(std::unique_ptr<double[]> values, int count);
+
+  // Element access. GetAt is checked (0.0 outside); the pointer accessors are
+  // not: a scalar answers its inline slot, a vector ignores the column.
+  double GetAt(int row, int column) const;
+  double* GetElementPtr(int row, int column);
+  const double* GetElementPtr(int row, int column) const;
+  double* GetColumnPtr(int column);
+  const double* GetColumnPtr(int column) const;
+  // The column-pointer array of a matrix (rows and columns >= 2), else null.
+  double* const* GetColumnArray() const { return m_ppColumns.get(); }
+  double* GetRow(int row, double* values) const;
+  double* GetColumn(int column, double* values) const;
+  // Element k in column order and k advanced; null once k reaches the end.
+  double* NextElement(int& k);
+
+  // Conversions. A negative row or column means all of them.
+  bool SetFromTable(const CTableNumberReader* table, int row, int column);
+  bool AssignFromValue(const CShellData* value, int row, int column);
+  // The numbers of a ";"-separated list, each read by parse.
+  bool ParseList(const std::wstring& text, const NumberTextParser& parse);
+  // Samples of channel (1..K; 0 = all) from first frame, count frames (0 = to
+  // the end). A null stream stands for a wave item without one.
+  bool SetFromWave(CWaveSampleStream* stream, int channel, int first, int count);
+  // Writes the matrix as samples; *code gets the return code (0 when fine).
+  bool WriteToWave(CWaveSampleStream* stream, int* code, int channel, int first) const;
+
+  // Arithmetic. This is the left operand and takes the result; false means
+  // not computable for these operands, and then this is unchanged unless
+  // said otherwise.
+  bool Add(const CNumMatrix& other);
+  bool Subtract(const CNumMatrix& other);
+  bool Multiply(const CNumMatrix& other);
+  bool Divide(const CNumMatrix& other);
+  bool Power(double exponent);
+  bool PowerMatrix(const CNumMatrix& other);
+  bool Negate();
+  bool LogBase(double base);
+  // Absolute value, Euclidean length or determinant; empty on failure.
+  bool Abs();
+
+  // Truth and logic; the logical results are the scalars 1.0 and 0.0.
+  bool IsAnyNonZero() const;
+  bool IsAllZero() const { return !IsAnyNonZero(); }
+  bool LogicalAnd(const CNumMatrix* other);
+  bool LogicalOr(const CNumMatrix* other);
+  bool LogicalNot();
+
+  // Comparisons; the result is the scalar 1.0 or 0.0.
+  bool IsEqual(const CNumMatrix* other);
+  bool IsNotEqual(const CNumMatrix* other);
+  bool IsGreater(const CNumMatrix* other);
+  bool IsLess(const CNumMatrix* other);
+  bool IsGreaterOrEqual(const CNumMatrix* other);
+  bool IsLessOrEqual(const CNumMatrix* other);
+
+  // Statistics over all elements, as a scalar in result: 0 minimum,
+  // 1 maximum, 2 sum, 3 mean, 4 variance, 5 standard deviation, 6 index of
+  // the minimum, 7 index of the maximum.
+  bool Statistic(CNumMatrix& result, int kind) const;
+  // Covariance (kind 0) or correlation coefficient (kind 1) of two vectors.
+  bool CovarianceOrCorrelation(const CNumMatrix& other, int kind);
+
+  // Linear algebra.
+  bool Determinant(double* determinant, bool nonZeroPivotsOnly) const;
+  double GetDeterminant(bool nonZeroPivotsOnly) const;
+  bool ToDeterminant();
+  bool Invert();
+  bool InvertSquare();
+  bool Transpose();
+
+  // Set by a built-in function on an argument it changed in place, so that the
+  // evaluator writes the argument back to its table. Nothing else here reads,
+  // copies or changes it.
+  bool m_bChanged = false;
+
+ private:
+  double* Data() { return m_nRows == 1 ? &m_dValue : m_pData.get(); }
+  const double* Data() const { return m_nRows == 1 ? &m_dValue : m_pData.get(); }
+
+  double m_dValue = 0.0;                   // the element of a 1 x 1 matrix
+  std::unique_ptr<double[]> m_pData;       // vector or matrix elements, by column
+  std::unique_ptr<double*[]> m_ppColumns;  // matrix only: start of each column
+  int m_nRows = 0;
+  int m_nColumns = 0;
+};
+
+// Guarded scalar power: base 0.0 gives 0.0 (also for exponent 0.0); exponent
+// 0.0 gives 1.0; a negative base takes the exponent truncated toward zero.
+double SafePow(double base, double exponent);

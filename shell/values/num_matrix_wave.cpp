@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "shell/values/num_matrix.h"
+#include "shell/values/wave_sample_stream.h"
+
+namespace {
+
+constexpr int kNoStream = 63;               // "wave item has no stream"
+constexpr int kInvalidNumbers = 163;        // "invalid/uninitialized number object"
+constexpr int kRowsDoNotMatch = 164;        // "number of table rows does not match signal"
+constexpr int kColumnsDoNotMatch = 165;     // "number of columns does not match number of channels"
+constexpr int kChannelsDoNotMatch = 166;    // "number of channels does not match"
+constexpr int kNoWritableBuffer = 167;      // "no appropriate SFIO buffer (probably the wave item is read-only)"
+
+// Values beyond the float range become the largest float of their sign
+// instead of an infinity.
+float ToSample(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(value, -kMax, kMax));
+}
+
+}  // namespace
+
+bool CNumMatrix::SetFromWave(CWaveSampleStream* stream, int channel, int first, int count) {
+  Free();
+  if (!stream) return false;
+  long long length = stream->GetLength();
+  long long frames = count == 0 ? length - first : count;
+  if (frames < 2 || frames > INT32_MAX) return false;
+  int channels = stream->GetChannels();
+  if (channel < 0 || channel > channels || channels < 1) return false;
+  if (!Create(static_cast<int>(frames), channel == 0 ? channels : 1)) return false;
+
+  // Rows before the stream's start and after its end stay 0.0.
+  long long skip = first < 0 ? -static_cast<long long>(first) : 0;
+  long long from = first + skip;
+  frames = std::min(frames - skip, length - from);
+  if (frames <= 0) return true;
+
+  std::vector<float> block(static_cast<size_t>(frames) * channels);
+  if (!stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.data())) return false;
+  for (int c = 0; c < m_nColumns; ++c) {
+    int source = channel == 0 ? c : channel - 1;
+    double* target = GetColumnPtr(c) + skip;
+    for (long long i = 0; i < frames; ++i) target[i] = block[i * channels + source];
+  }
+  return true;
+}
+
+bool CNumMatrix::WriteToWave(CWaveSampleStream* stream, int* code, int channel, int first) const {
+  int ignored = 0;
+  int& result = code ? *code : ignored;
+  result = 0;
+  if (!stream) result = kNoStream;
+  else if (!IsValid()) result = kInvalidNumbers;
+  else if (m_nRows < 2) result = kRowsDoNotMatch;
+  if (result) return false;
+  int channels = stream->GetChannels();
+  if (channel < 0 || channel > channels) result = kChannelsDoNotMatch;
+  else if (m_nColumns != (channel == 0 ? channels : 1)) result = kColumnsDoNotMatch;
+  if (result) return false;
+
+  long long skip = first < 0 ? -static_cast<long long>(first) : 0;
+  long long from = first + skip;
+  long long frames = std::min(m_nRows - skip, stream->GetLength() - from);
+  if (frames <= 0) return true;
+
+  std::vector<float> block(static_cast<size_t>(frames) * channels);
+  // One channel of several: the others keep their samples.
+  if (channel > 0 && channels > 1 &&
+      !stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.data())) {
+    result = kNoWritableBuffer;
+    return false;
+  }
+  for (int c = 0; c < m_nColumns; ++c) {
+    int target = channel == 0 ? c : channel - 1;
+    const double* source = GetColumnPtr(c) + skip;
+    for (long long i = 0; i < frames; ++i) block[i * channels + target] = ToSample(source[i]);
+  }
+  if (!stream->WriteFrames(static_cast<int>(from), static_cast<int>(frames), block.data())) {
+    result = kNoWritableBuffer;
+    return false;
+  }
+  return true;
+}

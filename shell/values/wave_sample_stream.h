@@ -1,0 +1,19 @@
+#pragma once
+
+// What a numeric matrix needs of a wave item's stream to read and write its
+// samples. Frames are counted from the stream's first frame; a block holds
+// interleaved 32-bit float samples, channel 0 first.
+class CWaveSampleStream {
+ public:
+  virtual ~CWaveSampleStream() = default;
+
+  virtual int GetChannels() const = 0;
+  // Length in frames.
+  virtual int GetLength() const = 0;
+  // Reads count frames from first into frames; false when no read cursor can
+  // be opened on that range.
+  virtual bool ReadFrames(int first, int count, float* frames) = 0;
+  // Writes count frames from first; false when no read-write cursor can be
+  // had (a read-only stream).
+  virtual bool WriteFrames(int first, int count, const float* frames) = 0;
+};
