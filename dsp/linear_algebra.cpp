@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 bool LuDecompose(double** lines, int n, int* permutation, double* scale, double* sign, bool strict) {
@@ -92,8 +93,13 @@ bool MatrixInverse(double** columns, int n, double** result) {
   std::vector<int> permutation(n);
   std::vector<double> column(n);
   double sign = 1.0;
-  // A lenient decomposition would turn a zero pivot into a huge inverse.
+  // A lenient decomposition would turn a zero pivot into a huge inverse, and
+  // so would a pivot that is only rounding noise: measured against its line's
+  // largest element (the implicit scale), it must stand clear of the epsilon.
   if (!LuDecompose(columns, n, permutation.data(), column.data(), &sign, true)) return false;
+  const double noise = n * std::numeric_limits<double>::epsilon();
+  for (int j = 0; j < n; ++j)
+    if (column[j] * std::fabs(columns[j][j]) <= noise) return false;
   for (int j = 0; j < n; ++j) {
     std::fill(column.begin(), column.end(), 0.0);
     column[j] = 1.0;

@@ -24,7 +24,8 @@ void LuSolve(double* const* lines, int n, const int* permutation, double* b);
 // the product of the diagonal, with nonZeroPivotsOnly only its non-zero
 // elements; n = 0 gives 1. MatrixInverse writes the inverse through the
 // result's column pointers; n below 1 writes nothing. Both return false for a
-// singular matrix (a column or a pivot below kLuTinyBound in magnitude), and
+// singular matrix (a column or a pivot below kLuTinyBound in magnitude; for
+// the inverse also a pivot lost in rounding), and
 // MatrixInverse then leaves the result unwritten.
 // LU decomposition with partial pivoting and implicit row scaling.
 bool MatrixDeterminant(double** columns, int n, double* determinant, bool nonZeroPivotsOnly);
