@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/sync/critical_section.h"
+#include "platform/sync/item_lock.h"
+
+class CShell;
+
+// Base of the items that shells can share (TABLE, FILE, INSTANCE, DDECONV,
+// IP, DCOM): the creating shell, a share count, and a lock that one shell at
+// a time holds. The lock belongs to the shell, not to a thread, so any thread
+// acting for that shell may release it.
+class CShellItem {
+ public:
+  explicit CShellItem(CShell* shell);
+  virtual ~CShellItem();
+  CShellItem(const CShellItem&) = delete;
+  CShellItem& operator=(const CShellItem&) = delete;
+
+  virtual void DetachShell(CShell* shell);
+  // Waits without limit; true when the shell already held the lock.
+  virtual bool Lock(CShell* shell, bool snapshot);
+  // Keeps the lock when `stillHeld` (the already-owner value a lock operation
+  // reported); otherwise frees it.
+  virtual void Unlock(bool stillHeld);
+  // Takes a free item within the time-out; false when anyone owns it, the caller too.
+  virtual bool LockTimed(CShell* shell, uint32_t milliseconds, bool snapshot);
+  // Takes a free item within the time-out, or reports that the shell owns it;
+  // false at once when another shell owns it.
+  virtual bool TryLock(CShell* shell, bool* alreadyOwner, uint32_t milliseconds, bool snapshot);
+  virtual std::wstring GetDescription();
+  virtual void Describe(std::wstring& text);
+
+  CShell* GetShell() const;
+  CShell* GetLockOwner() const;
+  void AddRef();
+  // Gives a reference back; true when that deleted the item.
+  bool Release();
+  int32_t GetShareCount() const { return m_nShare; }
+
+ protected:
+  mutable platform::CriticalSection m_guard;  // guards the shell, the lock owner and the share count
+
+ private:
+  platform::ItemLock m_lock;
+  CShell* m_pShell;
+  CShell* m_pLockOwner = nullptr;
+  int32_t m_nShare = 1;
+};

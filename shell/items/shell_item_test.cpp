@@ -1,0 +1,74 @@
+#include "shell/items/shell_item.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+CShell* const kShellA = reinterpret_cast<CShell*>(0x10);
+CShell* const kShellB = reinterpret_cast<CShell*>(0x20);
+
+struct CountedItem : CShellItem {
+  CountedItem(int* deletions) : CShellItem(kShellA), m_pDeletions(deletions) {}
+  ~CountedItem() override { ++*m_pDeletions; }
+  int* m_pDeletions;
+};
+
+TEST(ShellItem, OwnerRelocksWithoutBlockingAndStillHeldKeepsTheLock) {
+  CShellItem item(kShellA);
+  EXPECT_FALSE(item.Lock(kShellA, false));
+  EXPECT_TRUE(item.Lock(kShellA, false));
+  item.Unlock(true);
+  EXPECT_EQ(item.GetLockOwner(), kShellA);
+  bool already = true;
+  EXPECT_FALSE(item.TryLock(kShellB, &already, 1000, false));  // no wait on another owner
+  EXPECT_FALSE(already);
+  EXPECT_FALSE(item.LockTimed(kShellA, 10, false));  // even for the owner itself
+  EXPECT_TRUE(item.TryLock(kShellA, &already, 0, false));
+  EXPECT_TRUE(already);
+  item.Unlock(false);
+  EXPECT_EQ(item.GetLockOwner(), nullptr);
+  EXPECT_TRUE(item.LockTimed(kShellB, 10, false));
+  item.Unlock(false);
+}
+
+TEST(ShellItem, LockWaitsUntilTheOtherShellUnlocksFromAnyThread) {
+  CShellItem item(kShellA);
+  item.Lock(kShellA, false);
+  std::atomic<bool> acquired{false};
+  std::thread waiter([&] {
+    item.Lock(kShellB, false);
+    acquired = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(acquired);
+  std::thread([&] { item.Unlock(false); }).join();  // shell A acting from another thread
+  waiter.join();
+  EXPECT_TRUE(acquired);
+  EXPECT_EQ(item.GetLockOwner(), kShellB);
+  item.Unlock(false);
+}
+
+TEST(ShellItem, LastReleaseDeletesOnce) {
+  int deletions = 0;
+  auto* item = new CountedItem(&deletions);
+  item->AddRef();
+  EXPECT_EQ(item->GetShareCount(), 2);
+  EXPECT_FALSE(item->Release());
+  EXPECT_EQ(deletions, 0);
+  item->Lock(kShellB, false);
+  EXPECT_TRUE(item->Release());
+  EXPECT_EQ(deletions, 1);
+}
+
+TEST(ShellItem, BaseDescriptionNamesAddressAndUsage) {
+  CShellItem item(kShellA);
+  EXPECT_EQ(item.GetDescription().rfind(L"unknown item at ", 0), 0u);
+  EXPECT_NE(item.GetDescription().find(L", usage count 1"), std::wstring::npos);
+  item.DetachShell(kShellA);
+  EXPECT_EQ(item.GetShell(), nullptr);
+}
+
+}  // namespace
