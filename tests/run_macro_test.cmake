@@ -1,0 +1,20 @@
+# Runs one macro source in the real zeq binary, headless, and compares its log
+# (standard output) with the expected file. Called by CTest with -D ZEQ=...
+# -D SOURCE=... -D EXPECTED=...
+set(ENV{QT_QPA_PLATFORM} offscreen)
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+execute_process(
+  COMMAND ${ZEQ} ${SOURCE}
+  OUTPUT_VARIABLE actual
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result
+  TIMEOUT 50)
+file(READ ${EXPECTED} expected)
+if(NOT actual STREQUAL expected)
+  get_filename_component(name ${SOURCE} NAME_WE)
+  set(actual_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual)
+  file(WRITE ${actual_file} "${actual}")
+  execute_process(COMMAND diff -u ${EXPECTED} ${actual_file} OUTPUT_VARIABLE difference)
+  message(FATAL_ERROR "log differs from ${EXPECTED} (exit ${result}):\n${difference}\nstderr:\n${errors}")
+endif()
