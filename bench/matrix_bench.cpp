@@ -79,11 +79,11 @@ void InverseAndDeterminant(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ElementwiseAdd)->Arg(10000)->Arg(100000);
-BENCHMARK(ScaleByScalar)->Arg(10000)->Arg(100000);
-BENCHMARK(ScalarMinusMatrix)->Arg(10000)->Arg(100000);
-BENCHMARK(MatrixProduct)->Arg(100)->Arg(300);
-BENCHMARK(StandardDeviation)->Arg(10000)->Arg(100000);
-BENCHMARK(InverseAndDeterminant)->Arg(50)->Arg(150);
+BENCHMARK(ElementwiseAdd)->Arg(100000)->Arg(1000000);
+BENCHMARK(ScaleByScalar)->Arg(100000)->Arg(1000000);
+BENCHMARK(ScalarMinusMatrix)->Arg(100000)->Arg(1000000);
+BENCHMARK(MatrixProduct)->Arg(100)->Arg(500);
+BENCHMARK(StandardDeviation)->Arg(100000)->Arg(1000000);
+BENCHMARK(InverseAndDeterminant)->Arg(50)->Arg(200);
 
 BENCHMARK_MAIN();
