@@ -40,6 +40,11 @@ int ErrnoToRC(int error) {
   }
 }
 
+// A file nobody may write to counts as read-only, also for the super-user.
+bool IsReadOnly(const std::string& file, const struct stat& status) {
+  return (status.st_mode & 0222) == 0 || access(file.c_str(), W_OK) != 0;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -158,7 +163,7 @@ bool CXmlFile::Load(std::wstring_view path, int& rc) {
   }
   if (m_bKeepOpen) {
     if (m_nFile < 0 || m_strFilePath != file) {
-      int mode = access(file.c_str(), W_OK) == 0 ? kOpenReadWrite : kOpenRead;
+      int mode = IsReadOnly(file, status) ? kOpenRead : kOpenReadWrite;
       if (!OpenFile(path, mode, &rc)) return false;
     }
     return ReadFromFile(rc);
@@ -225,7 +230,7 @@ bool CXmlFile::Save(std::wstring_view path) {
   std::string file = ToPath(path);
   struct stat status;
   bool existed = stat(file.c_str(), &status) == 0;
-  if (existed && (!S_ISREG(status.st_mode) || access(file.c_str(), W_OK) != 0)) return false;
+  if (existed && (!S_ISREG(status.st_mode) || IsReadOnly(file, status))) return false;
   if (!m_bKeepOpen || m_nFile < 0 || m_strFilePath != file) {
     if (!OpenFile(path, kOpenReadWrite | kOpenCreate, nullptr)) return false;
   }

@@ -19,6 +19,8 @@ class CXmlFile : public CXmlDocument {
 
   explicit CXmlFile(bool keepOpen = false);
   explicit CXmlFile(std::wstring_view text);
+  // A literal text must not pick the keep-open constructor.
+  explicit CXmlFile(const wchar_t* text) : CXmlFile(std::wstring_view(text ? text : L"")) {}
   CXmlFile(const CXmlFile& other);
   CXmlFile& operator=(const CXmlFile&) = delete;
   ~CXmlFile() override;
