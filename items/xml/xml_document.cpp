@@ -42,14 +42,13 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   if (this == &other) return *this;
   // Copy the other's state under its lock first, so that the two locks are
   // never held together.
-  CXmlDocument& source = const_cast<CXmlDocument&>(other);
   std::wstring text, error;
   std::vector<SXmlElement> records;
   std::unordered_map<std::wstring, SXmlPosition> positions;
   SXmlPosition position;
   int32_t used, kind, offset, length;
   {
-    Lock lock(source.m_csLock);
+    Lock lock(other.m_csLock);
     text = other.m_strText;
     error = other.m_strError;
     records = other.m_aRecords;
@@ -340,7 +339,10 @@ std::wstring CXmlDocument::GetAttribute(int element, std::wstring_view name) {
   return value;
 }
 
-std::wstring CXmlDocument::GetAttribute(std::wstring_view name) { return GetAttribute(m_iElement, name); }
+std::wstring CXmlDocument::GetAttribute(std::wstring_view name) {
+  Lock lock(m_csLock);
+  return GetAttribute(m_iElement, name);
+}
 
 std::wstring CXmlDocument::GetAttributeName(int n) {
   Lock lock(m_csLock);
@@ -383,7 +385,10 @@ std::wstring CXmlDocument::GetData(int element) {
   return UnescapeText(Text(), r.nStartTagEnd + 1, r.nEndTag - 1);
 }
 
-std::wstring CXmlDocument::GetData() { return GetData(m_iElement); }
+std::wstring CXmlDocument::GetData() {
+  Lock lock(m_csLock);
+  return GetData(m_iElement);
+}
 
 std::wstring CXmlDocument::GetSubDocument(int element) {
   Lock lock(m_csLock);
@@ -396,9 +401,15 @@ std::wstring CXmlDocument::GetSubDocument(int element) {
   return Slice(r.nStartTag, end);
 }
 
-std::wstring CXmlDocument::GetSubDocument() { return GetSubDocument(m_iElement); }
+std::wstring CXmlDocument::GetSubDocument() {
+  Lock lock(m_csLock);
+  return GetSubDocument(m_iElement);
+}
 
-std::wstring CXmlDocument::GetChildSubDocument() { return GetSubDocument(m_iChild); }
+std::wstring CXmlDocument::GetChildSubDocument() {
+  Lock lock(m_csLock);
+  return GetSubDocument(m_iChild);
+}
 
 bool CXmlDocument::IsDataCData() {
   Lock lock(m_csLock);

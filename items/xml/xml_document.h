@@ -127,31 +127,10 @@ class CXmlDocument {
   static bool IsValidName(std::wstring_view name);
 
  protected:
-  // Replaces `length` characters at `offset` and shifts every record behind
+  // For the file-bound subclass; the caller holds m_csLock.
+  // Replaces `length` characters at `offset` and shifts the offsets behind
   // the change (and the end of every record enclosing it).
   void SpliceText(int offset, int length, std::wstring_view text);
-  void ShiftRecords(int offset, int delta, int except);
-
-  platform::CriticalSection m_csLock;
-
- private:
-  void Reset(std::wstring_view text);
-  bool IsRecord(int i) const { return i > 0 && i < m_nRecordsUsed; }
-  const wchar_t* Text() const { return m_strText.c_str(); }
-  int TextLength() const { return static_cast<int>(m_strText.size()); }
-  void LandOn(int parent, int element, int child);
-
-  int NewRecord();
-  int ParseElement(int parent, int depth);
-  int ParseError(const wchar_t* message, const std::wstring* tagName);
-  bool FindAttributeToken(SXmlToken& token, std::wstring_view name);
-  int FindElementByPath(int parent, int previous, std::wstring_view path);
-  bool FindCData(int element, int& start, int& end) const;
-  std::wstring Slice(int start, int end) const;  // characters [start, end)
-  int UnlinkElement(int element);
-  bool IsEmptyElement(int element) const;
-
- protected:
   // The attribute operations without the cursor preconditions.
   bool ReadAttribute(int element, std::wstring_view name, std::wstring& value);
   bool WriteAttribute(int element, std::wstring_view name, std::wstring_view value);
@@ -165,7 +144,25 @@ class CXmlDocument {
   std::vector<std::pair<std::wstring, SXmlPosition>> TakePositions();
   void PutPosition(const std::wstring& name, const SXmlPosition& position);
 
+  mutable platform::CriticalSection m_csLock;
+
  private:
+  void Reset(std::wstring_view text);
+  bool IsRecord(int i) const { return i > 0 && i < m_nRecordsUsed; }
+  const wchar_t* Text() const { return m_strText.c_str(); }
+  int TextLength() const { return static_cast<int>(m_strText.size()); }
+  void LandOn(int parent, int element, int child);
+  void ShiftRecords(int offset, int delta);
+
+  int NewRecord();
+  int ParseElement(int parent, int depth);
+  int ParseError(const wchar_t* message, const std::wstring* tagName);
+  bool FindAttributeToken(SXmlToken& token, std::wstring_view name);
+  int FindElementByPath(int parent, int previous, std::wstring_view path);
+  bool FindCData(int element, int& start, int& end) const;
+  std::wstring Slice(int start, int end) const;  // characters [start, end)
+  int UnlinkElement(int element);
+  bool IsEmptyElement(int element) const;
 
   std::wstring m_strText;
   std::wstring m_strError;

@@ -14,7 +14,7 @@ bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L
 
 }  // namespace
 
-void CXmlDocument::ShiftRecords(int offset, int delta, int except) {
+void CXmlDocument::ShiftRecords(int offset, int delta) {
   // An offset inside a removed range belongs to removed text; it collapses to
   // the removal point, so that no record ever points outside the text.
   int removedEnd = delta < 0 ? offset - delta : offset;
@@ -29,7 +29,6 @@ void CXmlDocument::ShiftRecords(int offset, int delta, int except) {
   shift(document.nEndTag);
   shift(document.nEndTagEnd);
   for (int i = 1; i < m_nRecordsUsed; ++i) {
-    if (i == except) continue;
     SXmlElement& r = m_aRecords[i];
     shift(r.nStartTag);
     shift(r.nStartTagEnd);
@@ -42,7 +41,7 @@ void CXmlDocument::SpliceText(int offset, int length, std::wstring_view text) {
   offset = std::clamp(offset, 0, TextLength());
   length = std::clamp(length, 0, TextLength() - offset);
   ReplaceText(offset, length, text);
-  ShiftRecords(offset, static_cast<int>(text.size()) - length, 0);
+  ShiftRecords(offset, static_cast<int>(text.size()) - length);
 }
 
 bool CXmlDocument::IsLinked(int element) const {
@@ -91,7 +90,12 @@ bool CXmlDocument::EraseAttribute(int element, std::wstring_view name) {
     if (!NextToken(value) || !value.quoted) continue;
     int closingQuote = value.end + 1;
     if (value.next != closingQuote + 1 || closingQuote > r.nStartTagEnd) return false;
-    SpliceText(token.start - 1, closingQuote - token.start + 2, {});
+    // The blank before the name goes with it, unless the next text is glued
+    // to the closing quote and would then run into what stood before.
+    wchar_t after = Text()[closingQuote + 1];
+    int from = token.start;
+    if (IsSpace(Text()[from - 1]) && (IsSpace(after) || after == L'>' || after == L'/')) --from;
+    SpliceText(from, closingQuote + 1 - from, {});
     return true;
   }
   return false;

@@ -77,6 +77,9 @@ TEST(XmlEdit, RemovesAttributesWithTheirLeadingBlank) {
       {L"<a x y=\"2\"/>", L"x", false, L"<a x y=\"2\"/>"},
       {L"<a x=1 y=\"2\"/>", L"x", false, L"<a x=1 y=\"2\"/>"},
       {L"<a y=\"2\"/>", L"z", false, L"<a y=\"2\"/>"},
+      // Attributes glued together keep the rest of the tag apart.
+      {L"<r x=\"1\"y=\"2\"></r>", L"y", true, L"<r x=\"1\"></r>"},
+      {L"<r a=\"1\"-b></r>", L"a", true, L"<r -b></r>"},
   };
   for (const Case& c : cases) {
     CXmlDocument document(c.text);
@@ -131,6 +134,40 @@ TEST(XmlEdit, APositionLeftOnARemovedElementReadsNothingHarmful) {
   ASSERT_TRUE(document.RestorePosition(L"b"));
   EXPECT_EQ(document.GetData(), L"");
   EXPECT_EQ(document.GetText(), L"<a></a>");
+}
+
+TEST(XmlEdit, DamagedTextsAreReadAndEditedSafely) {
+  const std::wstring full =
+      L"<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [ <!ELEMENT r ANY> ]>\r\n<r a=\"1\" b='&lt;'>\r\n"
+      L"<!-- c --><x><![CDATA[d]]></x>\r\n<y z=\"2\"/>t &amp; u<?p q?></r>\r\n";
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    for (wchar_t damage : {L'\0', L'<', L'>', L'"', L'/', L'-'}) {
+      std::wstring text = full;
+      text[cut] = damage;
+      SCOPED_TRACE(testing::Message() << "offset " << cut << " damage " << static_cast<int>(damage));
+      CXmlDocument document(text);
+      bool wellFormed = document.IsWellFormed();
+      // Visit every node of every level, read it, and edit every element.
+      for (int steps = 0; steps < 500; ++steps) {
+        int kind = document.FindNode(0);
+        if (kind == 0) {
+          if (!document.OutOfElement()) break;
+          continue;
+        }
+        document.GetNodeName();
+        document.GetData();
+        document.GetSubDocument();
+        document.IsDataCData();
+        if (kind == kXmlElement) {
+          document.GetAttributeName(1);
+          document.SetAttribute(L"n", L"v\"<");
+          document.RemoveAttribute(document.GetPosition().iElement, L"a");
+          document.IntoElement();
+        }
+      }
+      if (wellFormed) ExpectIndexMatchesText(document);
+    }
+  }
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST(XmlDocument, NamedPositions) {
   ASSERT_TRUE(document.FindChildElement(L"a"));
   EXPECT_TRUE(document.SavePosition(L"second"));
   EXPECT_FALSE(document.SavePosition(L""));
+  EXPECT_TRUE(document.IsSamePosition(L"first", L"second", 1));
   EXPECT_TRUE(document.IsSamePosition(L"first", L"second", 3));
   EXPECT_FALSE(document.IsSamePosition(L"first", L"second", 7));
   EXPECT_FALSE(document.IsSamePosition(L"first", L"none", 1));
