@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "items/xml/xml_document.h"
 
@@ -168,6 +169,25 @@ TEST(XmlEdit, DamagedTextsAreReadAndEditedSafely) {
       if (wellFormed) ExpectIndexMatchesText(document);
     }
   }
+}
+
+TEST(XmlEdit, ConcurrentEditsAndReadsSeeWholeEdits) {
+  CXmlDocument document(L"<r><a/><b>text</b></r>");
+  std::thread writer([&] {
+    for (int i = 0; i < 2000; ++i) {
+      document.SetPosition(1, 2, 0);
+      document.SetAttributeInt(2, L"n", i);
+      document.RemoveAttribute(2, L"n");
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    CXmlDocument copy(document.GetText());
+    ASSERT_TRUE(copy.IsWellFormed());
+    ASSERT_TRUE(copy.FindElement(L"/r/b"));
+    ASSERT_EQ(copy.GetData(), L"text");
+  }
+  writer.join();
+  EXPECT_EQ(document.GetText(), L"<r><a/><b>text</b></r>");
 }
 
 }  // namespace

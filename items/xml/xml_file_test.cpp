@@ -98,12 +98,14 @@ TEST_F(XmlFileTest, LoadFailuresGiveTheirCodes) {
   Write("latin.xml", "<a>\xE9</a>");  // undeclared, and no UTF-8
   Write("broken.xml", "<a><b></a>");
   fs::create_directory(m_dir / "dir.xml");
+  Write("huge.xml", "<a/>");
+  fs::resize_file(m_dir / "huge.xml", 1ull << 31);  // sparse; never read
   struct Case {
     const char* name;
     int rc;
   };
   for (const Case& c : {Case{"missing.xml", 46}, Case{"empty.xml", 50}, Case{"dir.xml", 46}, Case{"latin.xml", 282},
-                        Case{"broken.xml", 0}}) {
+                        Case{"broken.xml", 0}, Case{"huge.xml", 53}}) {
     CXmlFile document(L"<kept/>");
     int rc = -1;
     EXPECT_FALSE(document.Load(Path(c.name), rc)) << c.name;
