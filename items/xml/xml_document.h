@@ -109,8 +109,17 @@ class CXmlDocument {
   bool SetAttribute(std::wstring_view name, std::wstring_view value);
   bool SetAttributeInt(int element, std::wstring_view name, int value);
   bool RemoveAttribute(int element, std::wstring_view name);
+  // Adds "<name/>" or "<name>data</name>", then a line break: as a child of
+  // the current element (before or after the current child), or as a
+  // sibling on the current level (on the document level only as the root).
+  bool AddElement(std::wstring_view name, std::wstring_view data, bool insertBefore, bool asChild);
+  // Inserts a fragment from its first element on, indexing that element.
+  bool AddSubDocument(std::wstring_view fragment, bool insertBefore, bool asChild);
+  bool AddNode(int kind, std::wstring_view content, bool insertBefore);
+  bool SetData(int element, std::wstring_view content, bool asCData);
   bool RemoveElement();
   bool RemoveChildElement();
+  bool RemoveNode();
 
   // Text syntax helpers, usable without a document.
   static bool SkipWhitespace(const wchar_t* text, int& offset);
@@ -161,8 +170,22 @@ class CXmlDocument {
   int FindElementByPath(int parent, int previous, std::wstring_view path);
   bool FindCData(int element, int& start, int& end) const;
   std::wstring Slice(int start, int end) const;  // characters [start, end)
-  int UnlinkElement(int element);
+  int UnlinkElement(int element, bool withWhitespace);
   bool IsEmptyElement(int element) const;
+  int Depth(int element) const;
+
+  // Where new text goes on a level, and the sibling it follows (0: first).
+  struct SInsertion {
+    int nOffset = 0;
+    int iPrevious = 0;
+  };
+  SInsertion LocateInsertion(int parent, int relative, bool withNode, bool insertBefore, bool keepWhitespace);
+  // Inserts the text, opening an empty parent ("<p/>" becomes "<p>" text
+  // "</p>", with a line break after "<p>" when asked); returns the offset
+  // where the text starts.
+  int InsertText(int parent, const SInsertion& at, std::wstring_view text, bool breakOnOpen);
+  bool CanOpen(int parent);
+  void LinkChild(int parent, int previous, int element);
 
   std::wstring m_strText;
   std::wstring m_strError;

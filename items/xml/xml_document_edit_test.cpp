@@ -137,6 +137,169 @@ TEST(XmlEdit, APositionLeftOnARemovedElementReadsNothingHarmful) {
   EXPECT_EQ(document.GetText(), L"<a></a>");
 }
 
+TEST(XmlEdit, AddsElementsWithLineBreaksInTextOrder) {
+  CXmlDocument document;
+  ASSERT_TRUE(document.AddElement(L"r", L"", false, false));
+  EXPECT_EQ(document.GetText(), L"<r/>\r\n");
+  EXPECT_FALSE(document.AddElement(L"second", L"", false, false));  // one root only
+  ASSERT_TRUE(document.AddElement(L"a", L"", false, true));
+  EXPECT_EQ(document.GetText(), L"<r>\r\n<a/>\r\n</r>\r\n");
+  EXPECT_EQ(document.GetTagName(document.GetPosition().iChild), L"a");
+  ASSERT_TRUE(document.AddElement(L"b", L"", false, true));  // after the child a
+  ASSERT_TRUE(document.IntoElement());                       // b is the element now
+  ASSERT_TRUE(document.AddElement(L"c", L"x<y", true, false));
+  EXPECT_EQ(document.GetText(), L"<r>\r\n<a/>\r\n<c>x&lt;y</c>\r\n<b/>\r\n</r>\r\n");
+  EXPECT_EQ(document.GetData(), L"x<y");
+  ASSERT_TRUE(document.FindElement());
+  EXPECT_EQ(document.GetNodeName(), L"b");  // siblings follow the text
+  document.SetPosition(1, 0, 0);
+  ASSERT_TRUE(document.AddElement(L"first", L"", true, false));
+  EXPECT_EQ(document.GetText(), L"<r>\r\n<first/>\r\n<a/>\r\n<c>x&lt;y</c>\r\n<b/>\r\n</r>\r\n");
+  ExpectIndexMatchesText(document);
+
+  for (const wchar_t* name : {L"", L"a b", L"<x", L"x/"}) EXPECT_FALSE(document.AddElement(name, L"", false, false)) << name;
+  document.SetPosition(0, 0, 0);
+  EXPECT_FALSE(document.AddElement(L"c", L"", false, true));  // no current element
+}
+
+TEST(XmlEdit, OpensAnEmptyParent) {
+  struct Case {
+    int kind;  // 0: AddElement as child
+    const wchar_t* content;
+    const wchar_t* result;
+  };
+  const Case cases[] = {
+      {0, L"c", L"<p>\r\n<c/>\r\n</p>"},
+      {kXmlText, L"text", L"<p>text</p>"},
+      {kXmlComment, L"x", L"<p>\r\n<!--x-->\r\n</p>"},
+      {kXmlElement, L"e", L"<p><e/></p>"},
+  };
+  for (const Case& c : cases) {
+    CXmlDocument document(L"<p/>");
+    ASSERT_TRUE(document.FindElement());
+    if (c.kind == 0) {
+      ASSERT_TRUE(document.AddElement(c.content, L"", false, true));
+    } else {
+      ASSERT_TRUE(document.IntoElement());
+      ASSERT_TRUE(document.AddNode(c.kind, c.content, false));
+      EXPECT_EQ(document.GetData(), c.kind == kXmlElement ? L"" : c.content);
+    }
+    EXPECT_EQ(document.GetText(), c.result);
+    ExpectIndexMatchesText(document);
+  }
+}
+
+TEST(XmlEdit, AddsNodesAndRefusesBrokenOnes) {
+  CXmlDocument document(L"<r>\r\n<a/>\r\n</r>");
+  ASSERT_TRUE(document.FindElement(L"/r/a"));
+  ASSERT_TRUE(document.AddNode(kXmlComment, L"after a", false));
+  EXPECT_EQ(document.GetText(), L"<r>\r\n<a/>\r\n<!--after a-->\r\n</r>");
+  EXPECT_EQ(document.GetNodeKind(), kXmlComment);
+  EXPECT_EQ(document.GetData(), L"after a");
+  ASSERT_TRUE(document.AddNode(kXmlText, L"1<2", true));  // before the comment, whitespace kept
+  EXPECT_EQ(document.GetText(), L"<r>\r\n<a/>\r\n1&lt;2<!--after a-->\r\n</r>");
+  EXPECT_EQ(document.GetData(), L"1<2");
+  EXPECT_EQ(document.FindNode(0), kXmlComment);
+  for (int kind : {kXmlComment, kXmlProcessingInstruction, kXmlCData, kXmlElement})
+    EXPECT_FALSE(document.AddNode(kind, L"a--b?>]]> c", false)) << kind;
+  EXPECT_FALSE(document.AddNode(kXmlText, L"", false));
+  document.SetPosition(0, 0, 0);
+  EXPECT_FALSE(document.AddNode(kXmlElement, L"root2", false));
+  ASSERT_TRUE(document.AddNode(kXmlProcessingInstruction, L"xml version=\"1.0\"", true));
+  EXPECT_EQ(document.GetText(), L"<?xml version=\"1.0\"?>\r\n<r>\r\n<a/>\r\n1&lt;2<!--after a-->\r\n</r>");
+  ExpectIndexMatchesText(document);
+}
+
+TEST(XmlEdit, ACommentBeforeADeepChildShiftsAllItsDescendants) {
+  CXmlDocument document(L"<r><a><b><c>deep</c></b></a></r>");
+  ASSERT_TRUE(document.FindElement(L"/r/a"));
+  ASSERT_TRUE(document.AddNode(kXmlComment, L"c", true));
+  ASSERT_TRUE(document.FindElement(L"/r/a/b/c"));
+  EXPECT_EQ(document.GetData(), L"deep");
+  ExpectIndexMatchesText(document);
+}
+
+TEST(XmlEdit, InsertsFragmentsOrLeavesTheTextAlone) {
+  CXmlDocument document(L"<r><p/></r>");
+  ASSERT_TRUE(document.FindElement(L"/r/p"));
+  ASSERT_TRUE(document.AddSubDocument(L"<?xml version=\"1.0\"?>\r\n<!--c--><x><y/></x> word", false, true));
+  EXPECT_EQ(document.GetText(), L"<r><p>\r\n<x><y/></x> word</p></r>");
+  ASSERT_TRUE(document.IntoElement());
+  EXPECT_EQ(document.GetNodeName(), L"x");
+  ASSERT_TRUE(document.FindChildElement(L"y"));
+  ExpectIndexMatchesText(document);
+
+  const std::wstring before = document.GetText();
+  document.SetPosition(0, 1, 0);
+  for (const wchar_t* fragment : {L"<x><y></x>", L"<x>", L"<p>", L"no element", L"<!-- open"}) {
+    EXPECT_FALSE(document.AddSubDocument(fragment, false, true)) << fragment;
+    EXPECT_EQ(document.GetText(), before) << fragment;
+  }
+  CXmlDocument empty(L"<r><e/></r>");
+  ASSERT_TRUE(empty.FindElement(L"/r/e"));
+  EXPECT_FALSE(empty.AddSubDocument(L"<z>", false, true));
+  EXPECT_EQ(empty.GetText(), L"<r><e/></r>");
+  ExpectIndexMatchesText(empty);
+  document.SetPosition(0, 0, 0);
+  EXPECT_FALSE(document.AddSubDocument(L"<z/>", false, false));  // not on the document level
+}
+
+TEST(XmlEdit, SetsData) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* data;
+    bool cdata;
+    bool ok;
+    const wchar_t* result;
+  };
+  const Case cases[] = {
+      {L"<a><b/></a>", L"x", false, false, L"<a><b/></a>"},
+      {L"<a/>", L"1<2", true, true, L"<a><![CDATA[1<2]]></a>"},
+      {L"<a/>", L"x]]>", true, true, L"<a>x]]&gt;</a>"},
+      {L"<a>old &amp; long</a>", L"", false, true, L"<a></a>"},
+      {L"<a></a>", L"new", false, true, L"<a>new</a>"},
+  };
+  for (const Case& c : cases) {
+    CXmlDocument document(c.text);
+    ASSERT_TRUE(document.FindElement());
+    EXPECT_EQ(document.SetData(document.GetPosition().iElement, c.data, c.cdata), c.ok) << c.text;
+    EXPECT_EQ(document.GetText(), c.result);
+    if (c.ok) {
+      EXPECT_EQ(document.GetData(), c.data);
+    }
+    ExpectIndexMatchesText(document);
+  }
+  // A current node is rebuilt in its own form.
+  CXmlDocument nodes(L"<r><!--a--><b/></r>");
+  ASSERT_TRUE(nodes.FindElement());
+  ASSERT_TRUE(nodes.IntoElement());
+  ASSERT_EQ(nodes.FindNode(kXmlComment), kXmlComment);
+  EXPECT_FALSE(nodes.SetData(0, L"x--y", false));
+  ASSERT_TRUE(nodes.SetData(0, L"longer", false));
+  EXPECT_EQ(nodes.GetText(), L"<r><!--longer--><b/></r>");
+  EXPECT_EQ(nodes.GetData(), L"longer");
+  ExpectIndexMatchesText(nodes);
+}
+
+TEST(XmlEdit, RemovesNodes) {
+  CXmlDocument document(L"<r>\r\n<a/>\r\n<b/>\r\n</r>");
+  ASSERT_TRUE(document.FindElement(L"/r/a"));
+  ASSERT_TRUE(document.RemoveNode());
+  EXPECT_EQ(document.GetText(), L"<r>\r\n\r\n<b/>\r\n</r>");
+  EXPECT_EQ(document.GetNodeKind(), kXmlWhitespace);
+  ASSERT_TRUE(document.RemoveNode());
+  EXPECT_EQ(document.GetText(), L"<r><b/>\r\n</r>");
+  EXPECT_EQ(document.GetNodeKind(), 0);
+  EXPECT_FALSE(document.RemoveNode());
+  ASSERT_TRUE(document.FindElement());
+  EXPECT_EQ(document.GetNodeName(), L"b");
+  ASSERT_EQ(document.FindNode(0), kXmlWhitespace);
+  ASSERT_TRUE(document.RemoveNode());
+  EXPECT_EQ(document.GetText(), L"<r><b/></r>");
+  EXPECT_EQ(document.GetNodeName(), L"b");
+  ExpectIndexMatchesText(document);
+}
+
 TEST(XmlEdit, DamagedTextsAreReadAndEditedSafely) {
   const std::wstring full =
       L"<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [ <!ELEMENT r ANY> ]>\r\n<r a=\"1\" b='&lt;'>\r\n"
@@ -163,6 +326,8 @@ TEST(XmlEdit, DamagedTextsAreReadAndEditedSafely) {
           document.GetAttributeName(1);
           document.SetAttribute(L"n", L"v\"<");
           document.RemoveAttribute(document.GetPosition().iElement, L"a");
+          document.AddElement(L"e", L"d", true, true);
+          document.AddSubDocument(L"<f>x</f>", false, true);
           document.IntoElement();
         }
       }
