@@ -1,0 +1,474 @@
+#include "items/xml/xml_document.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <new>
+
+namespace {
+
+using Lock = platform::CriticalSectionLock;
+
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+CXmlDocument::CXmlDocument() {
+  // A document built empty is one that files are loaded into: give its named
+  // positions a large table, settling for a smaller one when memory is short.
+  static const size_t kBuckets[] = {49999, 24989, 12497, 6491, 3299, 1699, 887, 449};
+  for (size_t i = 0;; ++i) {
+    try {
+      m_mapPositions.rehash(kBuckets[i]);
+      break;
+    } catch (const std::bad_alloc&) {
+      if (i + 1 == std::size(kBuckets)) throw;
+    }
+  }
+  Reset({});
+}
+
+CXmlDocument::CXmlDocument(std::wstring_view text) { SetDocument(text); }
+
+CXmlDocument::~CXmlDocument() = default;
+
+CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
+  if (this == &other) return *this;
+  // Copy the other's state under its lock first, so that the two locks are
+  // never held together.
+  std::wstring text, error;
+  std::vector<SXmlElement> records;
+  std::unordered_map<std::wstring, SXmlPosition> positions;
+  SXmlPosition position;
+  int32_t used, kind, offset, length;
+  {
+    Lock lock(other.m_csLock);
+    text = other.m_strText;
+    error = other.m_strError;
+    records = other.m_aRecords;
+    positions = other.m_mapPositions;
+    position = {other.m_iParent, other.m_iElement, other.m_iChild};
+    used = other.m_nRecordsUsed;
+    kind = other.m_nNodeKind;
+    offset = other.m_nNodeOffset;
+    length = other.m_nNodeLength;
+  }
+  Lock lock(m_csLock);
+  m_strError = std::move(error);
+  m_iParent = position.iParent;
+  m_iElement = position.iElement;
+  m_iChild = position.iChild;
+  m_nRecordsUsed = used;
+  m_nNodeKind = kind;
+  m_nNodeOffset = offset;
+  m_nNodeLength = length;
+  m_aRecords = std::move(records);
+  m_strText = std::move(text);
+  m_mapPositions.clear();
+  m_mapPositions.insert(positions.begin(), positions.end());
+  return *this;
+}
+
+void CXmlDocument::Reset(std::wstring_view text) {
+  m_strText.assign(text);
+  m_nRecordsUsed = 1;
+  m_iParent = m_iElement = m_iChild = 0;
+  m_nNodeKind = m_nNodeOffset = m_nNodeLength = 0;
+  m_mapPositions.clear();
+  size_t wanted = text.size() / 64 + 8;
+  if (m_aRecords.size() < wanted) m_aRecords.resize(wanted);
+  m_aRecords[0] = SXmlElement{};
+}
+
+bool CXmlDocument::SetDocument(std::wstring_view text) {
+  Lock lock(m_csLock);
+  Reset(text);
+  if (text.empty()) return false;
+  int root = ParseElement(0, 1);
+  if (root > 0) {
+    m_aRecords[0].iFirstChild = root;
+    return true;
+  }
+  m_aRecords[0] = SXmlElement{};
+  m_nRecordsUsed = 1;
+  return false;
+}
+
+bool CXmlDocument::IsWellFormed() {
+  Lock lock(m_csLock);
+  return !m_aRecords.empty() && m_aRecords[0].iFirstChild != 0;
+}
+
+std::wstring CXmlDocument::GetText() {
+  Lock lock(m_csLock);
+  return m_strText;
+}
+
+std::wstring CXmlDocument::GetError() {
+  Lock lock(m_csLock);
+  return m_strError;
+}
+
+void CXmlDocument::ReplaceText(int start, int length, std::wstring_view text) {
+  Lock lock(m_csLock);
+  start = std::clamp(start, 0, TextLength());
+  length = std::clamp(length, 0, TextLength() - start);
+  m_strText.replace(static_cast<size_t>(start), static_cast<size_t>(length), text);
+}
+
+std::wstring CXmlDocument::Slice(int start, int end) const {
+  start = std::clamp(start, 0, TextLength());
+  end = std::clamp(end, start, TextLength());
+  return m_strText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+bool CXmlDocument::IsEmptyElement(int element) const {
+  const SXmlElement& r = m_aRecords[element];
+  return r.nStartTagEnd == r.nEndTag + 1;
+}
+
+void CXmlDocument::LandOn(int parent, int element, int child) {
+  m_iParent = parent;
+  m_iElement = element;
+  m_iChild = child;
+  m_nNodeKind = element ? kXmlElement : 0;
+  m_nNodeOffset = m_nNodeLength = 0;
+}
+
+// ---- Navigation ----
+
+int CXmlDocument::FindElementByPath(int parent, int previous, std::wstring_view path) {
+  size_t p = 0;
+  int candidate;
+  if (!path.empty() && path[0] == L'/') {
+    candidate = m_aRecords[0].iFirstChild;
+    p = 1;
+  } else if (IsRecord(previous)) {
+    candidate = m_aRecords[previous].iNext;
+  } else {
+    candidate = m_aRecords[parent].iFirstChild;
+  }
+  while (IsRecord(candidate)) {
+    if (p >= path.size()) return candidate;
+    std::wstring_view rest = path.substr(p);
+    size_t consumed = 0;
+    if (rest[0] == L'*') {
+      consumed = 1;
+    } else {
+      SXmlToken name{0, -1, m_aRecords[candidate].nStartTag + 1, Text(), false};
+      if (NextToken(name) && !name.quoted && TokenMatches(name, rest))
+        consumed = static_cast<size_t>(name.end - name.start + 1);
+    }
+    if (consumed == 0) {
+      candidate = m_aRecords[candidate].iNext;
+      continue;
+    }
+    if (consumed < rest.size() && rest[consumed] == L'/') {
+      p += consumed + 1;
+      candidate = m_aRecords[candidate].iFirstChild;
+      continue;
+    }
+    return candidate;
+  }
+  return 0;
+}
+
+bool CXmlDocument::FindElement(std::wstring_view path) {
+  Lock lock(m_csLock);
+  int found = FindElementByPath(m_iParent, m_iElement, path);
+  if (!found) return false;
+  LandOn(m_aRecords[found].iParent, found, 0);
+  return true;
+}
+
+bool CXmlDocument::FindChildElement(std::wstring_view path) {
+  Lock lock(m_csLock);
+  SXmlPosition saved = GetPosition();
+  int kind = m_nNodeKind, offset = m_nNodeOffset, length = m_nNodeLength;
+  if (!m_iElement && !FindElement()) return false;
+  int found = FindElementByPath(m_iElement, m_iChild, path);
+  if (!found) {
+    SetPosition(saved);
+    m_nNodeKind = kind;
+    m_nNodeOffset = offset;
+    m_nNodeLength = length;
+    return false;
+  }
+  int element = m_aRecords[found].iParent;
+  LandOn(IsRecord(element) ? m_aRecords[element].iParent : 0, element, found);
+  return true;
+}
+
+bool CXmlDocument::IntoElement() {
+  Lock lock(m_csLock);
+  if (!m_iElement || m_nNodeKind != kXmlElement) return false;
+  LandOn(m_iElement, m_iChild, 0);
+  return true;
+}
+
+bool CXmlDocument::OutOfElement() {
+  Lock lock(m_csLock);
+  if (!IsRecord(m_iParent)) return false;
+  LandOn(m_aRecords[m_iParent].iParent, m_iParent, m_iElement);
+  return true;
+}
+
+int CXmlDocument::FindNode(int mask) {
+  Lock lock(m_csLock);
+  int offset;
+  if (m_nNodeKind > kXmlElement) {
+    offset = m_nNodeOffset + m_nNodeLength;
+  } else if (IsRecord(m_iElement)) {
+    offset = m_aRecords[m_iElement].nEndTagEnd + 1;
+  } else if (IsRecord(m_iParent)) {
+    if (IsEmptyElement(m_iParent)) return 0;
+    offset = m_aRecords[m_iParent].nStartTagEnd + 1;
+  } else {
+    offset = 0;
+  }
+  int passed = m_iElement;
+  while (offset <= TextLength()) {
+    SXmlToken node{0, -1, offset, Text(), false};
+    int kind = ScanNode(node);
+    if (kind == 0) return 0;
+    if (kind == kXmlElement) {
+      int element = passed ? m_aRecords[passed].iNext : m_aRecords[m_iParent].iFirstChild;
+      if (!IsRecord(element)) return 0;
+      if (mask == 0 || (mask & kXmlElement)) {
+        LandOn(m_iParent, element, 0);
+        return kXmlElement;
+      }
+      passed = element;
+      offset = m_aRecords[element].nEndTagEnd + 1;
+      continue;
+    }
+    if (mask == 0 || (mask & kind)) {
+      m_iElement = passed;
+      m_iChild = 0;
+      m_nNodeKind = kind;
+      m_nNodeOffset = node.start;
+      m_nNodeLength = node.next - node.start;
+      return kind;
+    }
+    offset = node.next;
+  }
+  return 0;
+}
+
+bool CXmlDocument::FindElementWithAttribute(std::wstring_view name, std::optional<std::wstring_view> value,
+                                            bool caseSensitive) {
+  Lock lock(m_csLock);
+  if (name.empty()) return false;
+  int element = m_iElement ? m_aRecords[m_iElement].iNext : m_aRecords[m_iParent].iFirstChild;
+  for (; IsRecord(element); element = m_aRecords[element].iNext) {
+    std::wstring found;
+    if (!ReadAttribute(element, name, found)) continue;
+    bool matches = !value ? !found.empty() : caseSensitive ? found == *value : EqualsNoCase(found, *value);
+    if (matches) {
+      LandOn(m_iParent, element, 0);
+      return true;
+    }
+  }
+  if (!m_iElement) LandOn(m_iParent, 0, 0);
+  return false;
+}
+
+void CXmlDocument::SetPosition(int parent, int element, int child) {
+  Lock lock(m_csLock);
+  auto valid = [this](int i) { return i >= 0 && i < m_nRecordsUsed ? i : 0; };
+  LandOn(valid(parent), valid(element), valid(child));
+}
+
+bool CXmlDocument::SetPosition(const SXmlPosition& position) {
+  Lock lock(m_csLock);
+  SetPosition(position.iParent, position.iElement, position.iChild);
+  return m_iElement != 0;
+}
+
+SXmlPosition CXmlDocument::GetPosition() {
+  Lock lock(m_csLock);
+  return {m_iParent, m_iElement, m_iChild};
+}
+
+int CXmlDocument::GetNodeKind() {
+  Lock lock(m_csLock);
+  return m_nNodeKind;
+}
+
+// ---- Reading ----
+
+std::wstring CXmlDocument::GetTagName(int element) {
+  Lock lock(m_csLock);
+  if (!IsRecord(element)) return {};
+  SXmlToken name{0, -1, m_aRecords[element].nStartTag + 1, Text(), false};
+  return NextToken(name) ? GetTokenText(name) : std::wstring();
+}
+
+std::wstring CXmlDocument::GetNodeName() {
+  Lock lock(m_csLock);
+  SXmlToken token{0, -1, m_nNodeOffset + 2, Text(), false};
+  switch (m_nNodeKind) {
+    case kXmlText:
+    case kXmlWhitespace: return L"#text";
+    case kXmlCData: return L"#cdata-section";
+    case kXmlComment: return L"#comment";
+    case kXmlProcessingInstruction: return NextToken(token) ? GetTokenText(token) : std::wstring();
+    case kXmlDocumentType: return NextToken(token) && NextToken(token) ? GetTokenText(token) : std::wstring();
+    default: return GetTagName(m_iElement);
+  }
+}
+
+bool CXmlDocument::ReadAttribute(int element, std::wstring_view name, std::wstring& value) {
+  if (!IsRecord(element) || name.empty()) return false;
+  SXmlToken token{0, -1, m_aRecords[element].nStartTag + 1, Text(), false};
+  if (!NextToken(token) || !FindAttributeToken(token, name)) return false;
+  value = UnescapeText(Text(), token.start, token.end);
+  return true;
+}
+
+std::wstring CXmlDocument::GetAttribute(int element, std::wstring_view name) {
+  Lock lock(m_csLock);
+  std::wstring value;
+  if (m_nNodeKind == kXmlElement) ReadAttribute(element, name, value);
+  return value;
+}
+
+std::wstring CXmlDocument::GetAttribute(std::wstring_view name) {
+  Lock lock(m_csLock);
+  return GetAttribute(m_iElement, name);
+}
+
+std::wstring CXmlDocument::GetAttributeName(int n) {
+  Lock lock(m_csLock);
+  if (m_nNodeKind != kXmlElement || n < 0 || !IsRecord(m_iElement)) return {};
+  SXmlToken token{0, -1, m_aRecords[m_iElement].nStartTag + 1, Text(), false};
+  if (!NextToken(token)) return {};
+  for (int i = 0; i <= n; ++i)
+    if (!FindAttributeToken(token, {})) return {};
+  return GetTokenText(token);
+}
+
+bool CXmlDocument::FindCData(int element, int& start, int& end) const {
+  const SXmlElement& r = m_aRecords[element];
+  int p = r.nStartTagEnd + 1;
+  while (p < r.nEndTag && IsSpace(m_strText[p])) ++p;
+  if (r.nEndTag - p < 12 || m_strText.compare(p, 9, L"<![CDATA[") != 0) return false;
+  size_t close = m_strText.find(L"]]>", p + 9);
+  if (close == std::wstring::npos || static_cast<int>(close) + 3 > r.nEndTag) return false;
+  start = p + 9;
+  end = static_cast<int>(close);
+  return true;
+}
+
+std::wstring CXmlDocument::GetData(int element) {
+  Lock lock(m_csLock);
+  if (element == m_iElement && m_nNodeKind > kXmlElement) {
+    int start = m_nNodeOffset, end = m_nNodeOffset + m_nNodeLength;
+    switch (m_nNodeKind) {
+      case kXmlComment: return Slice(start + 4, end - 3);
+      case kXmlProcessingInstruction: return Slice(start + 2, end - 2);
+      case kXmlCData: return Slice(start + 9, end - 3);
+      case kXmlText: return UnescapeText(Text(), start, end - 1);
+      default: return Slice(start, end);
+    }
+  }
+  if (!IsRecord(element) || m_aRecords[element].iFirstChild || IsEmptyElement(element)) return {};
+  int start, end;
+  if (FindCData(element, start, end)) return Slice(start, end);
+  const SXmlElement& r = m_aRecords[element];
+  return UnescapeText(Text(), r.nStartTagEnd + 1, r.nEndTag - 1);
+}
+
+std::wstring CXmlDocument::GetData() {
+  Lock lock(m_csLock);
+  return GetData(m_iElement);
+}
+
+std::wstring CXmlDocument::GetSubDocument(int element) {
+  Lock lock(m_csLock);
+  if (!IsRecord(element)) return {};
+  const SXmlElement& r = m_aRecords[element];
+  int end = r.nEndTagEnd + 1;
+  int after = end;
+  while (after < TextLength() && IsSpace(m_strText[after])) ++after;
+  if (after >= TextLength() || m_strText[after] == L'<') end = after;
+  return Slice(r.nStartTag, end);
+}
+
+std::wstring CXmlDocument::GetSubDocument() {
+  Lock lock(m_csLock);
+  return GetSubDocument(m_iElement);
+}
+
+std::wstring CXmlDocument::GetChildSubDocument() {
+  Lock lock(m_csLock);
+  return GetSubDocument(m_iChild);
+}
+
+bool CXmlDocument::IsDataCData() {
+  Lock lock(m_csLock);
+  int start, end;
+  return IsRecord(m_iElement) && !m_aRecords[m_iElement].iFirstChild && !IsEmptyElement(m_iElement) &&
+         FindCData(m_iElement, start, end);
+}
+
+// ---- Named positions ----
+
+bool CXmlDocument::SavePosition(std::wstring_view name) {
+  Lock lock(m_csLock);
+  if (name.empty()) return false;
+  m_mapPositions[std::wstring(name)] = {m_iParent, m_iElement, m_iChild};
+  return true;
+}
+
+bool CXmlDocument::RestorePosition(std::wstring_view name) {
+  Lock lock(m_csLock);
+  auto it = m_mapPositions.find(std::wstring(name));
+  if (name.empty() || it == m_mapPositions.end()) return false;
+  SetPosition(it->second);
+  return true;
+}
+
+bool CXmlDocument::RemovePosition(std::wstring_view name, bool subtree) {
+  Lock lock(m_csLock);
+  if (!name.empty()) return m_mapPositions.erase(std::wstring(name)) > 0;
+  auto inside = [this](int element) {
+    // Walk up from the entry's element; the chain is bounded by the records.
+    for (int steps = 0; IsRecord(element) && steps < m_nRecordsUsed; ++steps) {
+      element = m_aRecords[element].iParent;
+      if (element == m_iElement) return true;
+    }
+    return false;
+  };
+  std::erase_if(m_mapPositions, [&](const auto& entry) {
+    int element = entry.second.iElement;
+    return element == m_iElement || (subtree && inside(element));
+  });
+  return true;
+}
+
+bool CXmlDocument::IsSamePosition(std::wstring_view name1, std::wstring_view name2, int mask) {
+  Lock lock(m_csLock);
+  auto a = m_mapPositions.find(std::wstring(name1));
+  auto b = m_mapPositions.find(std::wstring(name2));
+  if (a == m_mapPositions.end() || b == m_mapPositions.end()) return false;
+  const SXmlPosition &p = a->second, &q = b->second;
+  return (!(mask & 2) || p.iParent == q.iParent) && (!(mask & 1) || p.iElement == q.iElement) &&
+         (!(mask & 4) || p.iChild == q.iChild);
+}
+
+std::vector<std::pair<std::wstring, SXmlPosition>> CXmlDocument::TakePositions() {
+  std::vector<std::pair<std::wstring, SXmlPosition>> all(m_mapPositions.begin(), m_mapPositions.end());
+  m_mapPositions.clear();
+  return all;
+}
+
+void CXmlDocument::PutPosition(const std::wstring& name, const SXmlPosition& position) {
+  m_mapPositions[name] = position;
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sync/critical_section.h"
+
+// Node kinds; bit values so that a search can ask for several in one mask.
+enum : int {
+  kXmlElement = 1,
+  kXmlText = 2,
+  kXmlWhitespace = 4,
+  kXmlCData = 8,
+  kXmlProcessingInstruction = 16,
+  kXmlComment = 32,
+  kXmlDocumentType = 64,
+};
+
+// One element of the index; offsets are character indices into the text.
+struct SXmlElement {
+  int32_t nStartTag = 0;     // '<' of the start tag
+  int32_t nStartTagEnd = 0;  // '>' of the start tag
+  int32_t nEndTag = 0;       // '<' of the end tag; the '/' of an empty element
+  int32_t nEndTagEnd = 0;    // '>' of the end tag; == nStartTagEnd when empty
+  int32_t iParent = 0;
+  int32_t iFirstChild = 0;
+  int32_t iNext = 0;
+};
+
+struct SXmlPosition {
+  int32_t iParent = 0;
+  int32_t iElement = 0;
+  int32_t iChild = 0;
+};
+
+// A cursor over the document text for the tokenizer.
+struct SXmlToken {
+  int32_t start = 0;
+  int32_t end = -1;  // inclusive
+  int32_t next = 0;
+  const wchar_t* text = nullptr;  // zero-terminated
+  bool quoted = false;
+};
+
+// An XML document held as its text plus an index of element records that
+// point into the text. Reading works on the text through the offsets; edits
+// splice the text and shift the offsets behind the splice, so that record
+// indices and named positions stay valid until the next SetDocument.
+// Clients move a cursor (parent level, element on it, child of that element,
+// and optionally a non-element node) and read what stands under it.
+// Every public operation holds the document's (recursive) lock. Operations
+// never raise errors: they return false, 0 or an empty text.
+class CXmlDocument {
+ public:
+  // Deepest element nesting the parser accepts.
+  static constexpr int kMaxDepth = 1000;
+
+  CXmlDocument();
+  explicit CXmlDocument(std::wstring_view text);
+  CXmlDocument(const CXmlDocument&) = delete;
+  CXmlDocument& operator=(const CXmlDocument& other);
+  virtual ~CXmlDocument();
+
+  // Whole document.
+  bool SetDocument(std::wstring_view text);
+  bool IsWellFormed();
+  std::wstring GetText();
+  std::wstring GetError();  // message of the last parse failure
+  virtual void ReplaceText(int start, int length, std::wstring_view text);
+
+  // Navigation; on false the position is unchanged.
+  bool FindElement(std::wstring_view path = {});
+  bool FindChildElement(std::wstring_view path = {});
+  bool IntoElement();
+  bool OutOfElement();
+  int FindNode(int mask);
+  bool FindElementWithAttribute(std::wstring_view name, std::optional<std::wstring_view> value,
+                                bool caseSensitive);
+  void SetPosition(int parent, int element, int child);
+  bool SetPosition(const SXmlPosition& position);
+  SXmlPosition GetPosition();
+  int GetNodeKind();  // 0 when there is no current node
+
+  // Reading.
+  std::wstring GetTagName(int element);
+  std::wstring GetNodeName();
+  std::wstring GetAttribute(int element, std::wstring_view name);
+  std::wstring GetAttribute(std::wstring_view name);
+  std::wstring GetAttributeName(int n);
+  std::wstring GetData(int element);
+  std::wstring GetData();
+  std::wstring GetSubDocument(int element);
+  std::wstring GetSubDocument();
+  std::wstring GetChildSubDocument();
+  bool IsDataCData();
+
+  // Named positions.
+  bool SavePosition(std::wstring_view name);
+  bool RestorePosition(std::wstring_view name);
+  bool RemovePosition(std::wstring_view name, bool subtree);
+  bool IsSamePosition(std::wstring_view name1, std::wstring_view name2, int mask);
+
+  // Editing.
+  bool SetAttribute(int element, std::wstring_view name, std::wstring_view value);
+  bool SetAttribute(std::wstring_view name, std::wstring_view value);
+  bool SetAttributeInt(int element, std::wstring_view name, int value);
+  bool RemoveAttribute(int element, std::wstring_view name);
+  // Adds "<name/>" or "<name>data</name>", then a line break: as a child of
+  // the current element (before or after the current child), or as a
+  // sibling on the current level (on the document level only as the root).
+  bool AddElement(std::wstring_view name, std::wstring_view data, bool insertBefore, bool asChild);
+  // Inserts a fragment from its first element on, indexing that element.
+  bool AddSubDocument(std::wstring_view fragment, bool insertBefore, bool asChild);
+  bool AddNode(int kind, std::wstring_view content, bool insertBefore);
+  bool SetData(int element, std::wstring_view content, bool asCData);
+  bool RemoveElement();
+  bool RemoveChildElement();
+  bool RemoveNode();
+
+  // Text syntax helpers, usable without a document.
+  static bool SkipWhitespace(const wchar_t* text, int& offset);
+  static bool FindChar(const wchar_t* text, int& offset, wchar_t c);
+  static bool NextToken(SXmlToken& token);
+  static bool TokenMatches(const SXmlToken& token, std::wstring_view name);
+  static std::wstring GetTokenText(const SXmlToken& token);
+  static int ScanNode(SXmlToken& token);
+  static std::wstring EscapeText(std::wstring_view text, bool attribute);
+  static std::wstring UnescapeText(const wchar_t* text, int start, int end);
+  // False when the content cannot make a well-formed node of that kind.
+  static bool CreateNodeText(int kind, std::wstring_view content, std::wstring& out);
+  // Whether a text can stand as an element or attribute name.
+  static bool IsValidName(std::wstring_view name);
+
+ protected:
+  // For the file-bound subclass; the caller holds m_csLock.
+  // Replaces `length` characters at `offset` and shifts the offsets behind
+  // the change (and the end of every record enclosing it).
+  void SpliceText(int offset, int length, std::wstring_view text);
+  // The attribute operations without the cursor preconditions.
+  bool ReadAttribute(int element, std::wstring_view name, std::wstring& value);
+  bool WriteAttribute(int element, std::wstring_view name, std::wstring_view value);
+  bool EraseAttribute(int element, std::wstring_view name);
+  // Whether the record is still part of the element tree (not removed).
+  bool IsLinked(int element) const;
+  const SXmlElement& Record(int i) const { return m_aRecords[i]; }
+  // Offset and length of the current non-element node (0 and 0 otherwise).
+  int NodeOffset() const { return m_nNodeOffset; }
+  int NodeLength() const { return m_nNodeLength; }
+  std::vector<std::pair<std::wstring, SXmlPosition>> TakePositions();
+  void PutPosition(const std::wstring& name, const SXmlPosition& position);
+
+  mutable platform::CriticalSection m_csLock;
+
+ private:
+  void Reset(std::wstring_view text);
+  bool IsRecord(int i) const { return i > 0 && i < m_nRecordsUsed; }
+  const wchar_t* Text() const { return m_strText.c_str(); }
+  int TextLength() const { return static_cast<int>(m_strText.size()); }
+  void LandOn(int parent, int element, int child);
+  void ShiftRecords(int offset, int delta);
+
+  int NewRecord();
+  int ParseElement(int parent, int depth);
+  int ParseError(const wchar_t* message, const std::wstring* tagName);
+  bool FindAttributeToken(SXmlToken& token, std::wstring_view name);
+  int FindElementByPath(int parent, int previous, std::wstring_view path);
+  bool FindCData(int element, int& start, int& end) const;
+  std::wstring Slice(int start, int end) const;  // characters [start, end)
+  int UnlinkElement(int element, bool withWhitespace);
+  bool IsEmptyElement(int element) const;
+  int Depth(int element) const;
+
+  // Where new text goes on a level, and the sibling it follows (0: first).
+  struct SInsertion {
+    int nOffset = 0;
+    int iPrevious = 0;
+  };
+  SInsertion LocateInsertion(int parent, int relative, bool withNode, bool insertBefore, bool keepWhitespace);
+  // Inserts the text, opening an empty parent ("<p/>" becomes "<p>" text
+  // "</p>", with a line break after "<p>" when asked); returns the offset
+  // where the text starts.
+  int InsertText(int parent, const SInsertion& at, std::wstring_view text, bool breakOnOpen);
+  bool CanOpen(int parent);
+  void LinkChild(int parent, int previous, int element);
+
+  std::wstring m_strText;
+  std::wstring m_strError;
+  std::vector<SXmlElement> m_aRecords;
+  int32_t m_iParent = 0;
+  int32_t m_iElement = 0;
+  int32_t m_iChild = 0;
+  int32_t m_nRecordsUsed = 1;
+  int32_t m_nNodeKind = 0;
+  int32_t m_nNodeOffset = 0;
+  int32_t m_nNodeLength = 0;
+  std::unordered_map<std::wstring, SXmlPosition> m_mapPositions;
+};

@@ -1,0 +1,391 @@
+// Edits of CXmlDocument: each splices the text once and shifts the offsets
+// of the records behind the splice, so record indices stay valid.
+
+#include <algorithm>
+#include <string>
+
+#include "items/xml/xml_document.h"
+
+namespace {
+
+using Lock = platform::CriticalSectionLock;
+
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+}  // namespace
+
+void CXmlDocument::ShiftRecords(int offset, int delta) {
+  // The records and the current non-element node move with the text. An
+  // offset inside a removed range belongs to removed text; it collapses to
+  // the removal point, so that no record ever points outside the text.
+  int removedEnd = delta < 0 ? offset - delta : offset;
+  auto shift = [&](int32_t& field) {
+    if (field >= removedEnd) {
+      field += delta;
+    } else if (field >= offset) {
+      field = delta < 0 ? offset : field + delta;
+    }
+  };
+  if (m_nNodeKind > kXmlElement) shift(m_nNodeOffset);
+  SXmlElement& document = m_aRecords[0];
+  shift(document.nEndTag);
+  shift(document.nEndTagEnd);
+  for (int i = 1; i < m_nRecordsUsed; ++i) {
+    SXmlElement& r = m_aRecords[i];
+    shift(r.nStartTag);
+    shift(r.nStartTagEnd);
+    shift(r.nEndTag);
+    shift(r.nEndTagEnd);
+  }
+}
+
+void CXmlDocument::SpliceText(int offset, int length, std::wstring_view text) {
+  offset = std::clamp(offset, 0, TextLength());
+  length = std::clamp(length, 0, TextLength() - offset);
+  ReplaceText(offset, length, text);
+  ShiftRecords(offset, static_cast<int>(text.size()) - length);
+}
+
+bool CXmlDocument::IsLinked(int element) const {
+  for (int steps = 0; steps < m_nRecordsUsed; ++steps) {
+    if (element == 0) return true;
+    if (!IsRecord(element)) return false;
+    int parent = m_aRecords[element].iParent;
+    if (parent < 0 || parent >= m_nRecordsUsed) return false;
+    int sibling = m_aRecords[parent].iFirstChild;
+    while (IsRecord(sibling) && sibling != element) sibling = m_aRecords[sibling].iNext;
+    if (sibling != element) return false;
+    element = parent;
+  }
+  return false;
+}
+
+bool CXmlDocument::WriteAttribute(int element, std::wstring_view name, std::wstring_view value) {
+  if (!IsRecord(element) || !IsValidName(name)) return false;
+  const SXmlElement& r = m_aRecords[element];
+  // The attributes end where the start tag ends: the '/' of an empty element.
+  int tagClose = IsEmptyElement(element) ? r.nEndTag : r.nStartTagEnd;
+  SXmlToken token{0, -1, r.nStartTag + 1, Text(), false};
+  if (!NextToken(token)) return false;
+  std::wstring escaped = EscapeText(value, true);
+  if (FindAttributeToken(token, name)) {
+    // A quoted value that runs past the start tag's '>' cannot be rewritten
+    // without breaking the index.
+    if (token.next > r.nStartTagEnd) return false;
+    SpliceText(token.start, token.end - token.start + 1, escaped);
+    return true;
+  }
+  if (token.start != tagClose) return false;
+  SpliceText(tagClose, 0, L" " + std::wstring(name) + L"=\"" + escaped + L"\"");
+  return true;
+}
+
+bool CXmlDocument::EraseAttribute(int element, std::wstring_view name) {
+  if (!IsRecord(element) || name.empty()) return false;
+  const SXmlElement& r = m_aRecords[element];
+  SXmlToken token{0, -1, r.nStartTag + 1, Text(), false};
+  if (!NextToken(token)) return false;
+  while (FindAttributeToken(token, {})) {
+    if (!TokenMatches(token, name)) continue;
+    SXmlToken value = token;
+    if (!NextToken(value) || value.quoted || value.start != value.end || Text()[value.start] != L'=') continue;
+    if (!NextToken(value) || !value.quoted) continue;
+    int closingQuote = value.end + 1;
+    if (value.next != closingQuote + 1 || closingQuote > r.nStartTagEnd) return false;
+    // The blank before the name goes with it, unless the next text is glued
+    // to the closing quote and would then run into what stood before.
+    wchar_t after = Text()[closingQuote + 1];
+    int from = token.start;
+    if (IsSpace(Text()[from - 1]) && (IsSpace(after) || after == L'>' || after == L'/')) --from;
+    SpliceText(from, closingQuote + 1 - from, {});
+    return true;
+  }
+  return false;
+}
+
+bool CXmlDocument::SetAttribute(int element, std::wstring_view name, std::wstring_view value) {
+  Lock lock(m_csLock);
+  return element != 0 && m_nNodeKind == kXmlElement && WriteAttribute(element, name, value);
+}
+
+bool CXmlDocument::SetAttribute(std::wstring_view name, std::wstring_view value) {
+  Lock lock(m_csLock);
+  return SetAttribute(m_iElement, name, value);
+}
+
+bool CXmlDocument::SetAttributeInt(int element, std::wstring_view name, int value) {
+  return SetAttribute(element, name, std::to_wstring(value));
+}
+
+bool CXmlDocument::RemoveAttribute(int element, std::wstring_view name) {
+  Lock lock(m_csLock);
+  return element != 0 && m_nNodeKind == kXmlElement && EraseAttribute(element, name);
+}
+
+int CXmlDocument::Depth(int element) const {
+  int depth = 0;
+  for (; IsRecord(element) && depth < m_nRecordsUsed; element = m_aRecords[element].iParent) ++depth;
+  return depth;
+}
+
+CXmlDocument::SInsertion CXmlDocument::LocateInsertion(int parent, int relative, bool withNode, bool insertBefore,
+                                                       bool keepWhitespace) {
+  SInsertion at;
+  bool emptyParent = parent != 0 && IsEmptyElement(parent);
+  if (withNode) {
+    at.nOffset = insertBefore ? m_nNodeOffset : m_nNodeOffset + m_nNodeLength;
+  } else if (relative != 0) {
+    at.nOffset = insertBefore ? m_aRecords[relative].nStartTag : m_aRecords[relative].nEndTagEnd + 1;
+  } else if (parent != 0) {
+    const SXmlElement& p = m_aRecords[parent];
+    at.nOffset = emptyParent ? p.nStartTagEnd : insertBefore ? p.nStartTagEnd + 1 : p.nEndTag;
+  } else {
+    at.nOffset = insertBefore ? 0 : TextLength();
+  }
+  // New text lands right in front of the next tag, behind the line break
+  // that ends the previous one.
+  if (!keepWhitespace && !emptyParent) {
+    int q = at.nOffset;
+    while (q < TextLength() && IsSpace(m_strText[q])) ++q;
+    if (q >= TextLength() || m_strText[q] == L'<') at.nOffset = q;
+  }
+  // The sibling chain follows the order of the text.
+  if (withNode || (relative != 0 && !insertBefore)) {
+    at.iPrevious = relative;
+  } else if (relative == 0 && insertBefore) {
+    at.iPrevious = 0;
+  } else {  // before `relative`, or after the last child
+    for (int i = m_aRecords[parent].iFirstChild; IsRecord(i) && i != relative; i = m_aRecords[i].iNext) at.iPrevious = i;
+  }
+  return at;
+}
+
+bool CXmlDocument::CanOpen(int parent) {
+  // Opening writes the tag name again in the new end tag; a name the parser
+  // took leniently (such as ">") would not read back as the same tag, and a
+  // start tag ending "//>" would still read as empty.
+  if (parent == 0 || !IsEmptyElement(parent)) return true;
+  int slash = m_aRecords[parent].nEndTag;
+  return IsValidName(GetTagName(parent)) && slash > 0 && m_strText[slash - 1] != L'/';
+}
+
+int CXmlDocument::InsertText(int parent, const SInsertion& at, std::wstring_view text, bool breakOnOpen) {
+  if (parent == 0 || !IsEmptyElement(parent)) {
+    SpliceText(at.nOffset, 0, text);
+    return at.nOffset;
+  }
+  int slash = m_aRecords[parent].nEndTag;
+  std::wstring open = breakOnOpen ? L">\r\n" : L">";
+  SpliceText(slash, 1, open + std::wstring(text) + L"</" + GetTagName(parent));
+  // The old '>' now closes the end tag and has moved with the shift.
+  m_aRecords[parent].nStartTagEnd = slash;
+  m_aRecords[parent].nEndTag = slash + static_cast<int>(open.size() + text.size());
+  return slash + static_cast<int>(open.size());
+}
+
+void CXmlDocument::LinkChild(int parent, int previous, int element) {
+  int& link = previous != 0 ? m_aRecords[previous].iNext : m_aRecords[parent].iFirstChild;
+  m_aRecords[element].iParent = parent;
+  m_aRecords[element].iNext = link;
+  link = element;
+}
+
+bool CXmlDocument::AddElement(std::wstring_view name, std::wstring_view data, bool insertBefore, bool asChild) {
+  Lock lock(m_csLock);
+  if (!IsValidName(name)) return false;
+  int parent = asChild ? m_iElement : m_iParent;
+  int relative = asChild ? m_iChild : m_iElement;
+  if (asChild ? !IsRecord(parent) : parent == 0 && m_aRecords[0].iFirstChild != 0) return false;
+  if (!CanOpen(parent)) return false;
+  SInsertion at = LocateInsertion(parent, relative, !asChild && m_nNodeKind > kXmlElement, insertBefore, false);
+
+  std::wstring tag(name);
+  std::wstring escaped = EscapeText(data, false);
+  std::wstring text = data.empty() ? L"<" + tag + L"/>" : L"<" + tag + L">" + escaped + L"</" + tag + L">";
+  int start = InsertText(parent, at, text + L"\r\n", true);
+
+  int n = NewRecord();
+  SXmlElement& r = m_aRecords[n];
+  int nameLength = static_cast<int>(tag.size());
+  r.nStartTag = start;
+  if (data.empty()) {
+    r.nEndTag = start + 1 + nameLength;
+    r.nStartTagEnd = r.nEndTagEnd = r.nEndTag + 1;
+  } else {
+    r.nStartTagEnd = start + 1 + nameLength;
+    r.nEndTag = r.nStartTagEnd + 1 + static_cast<int>(escaped.size());
+    r.nEndTagEnd = r.nEndTag + 2 + nameLength;
+  }
+  LinkChild(parent, at.iPrevious, n);
+  if (asChild) {
+    LandOn(m_iParent, m_iElement, n);
+  } else {
+    LandOn(parent, n, 0);
+  }
+  return true;
+}
+
+bool CXmlDocument::AddSubDocument(std::wstring_view fragment, bool insertBefore, bool asChild) {
+  Lock lock(m_csLock);
+  int parent = asChild ? m_iElement : m_iParent;
+  int relative = asChild ? m_iChild : m_iElement;
+  if (!IsRecord(parent) || !CanOpen(parent)) return false;
+  // Leading declarations, comments and text of the fragment are dropped.
+  std::wstring source(fragment);
+  SXmlToken scan{0, -1, 0, source.c_str(), false};
+  int kind;
+  while ((kind = ScanNode(scan)) != 0 && kind != kXmlElement) {
+  }
+  if (kind != kXmlElement) return false;
+  std::wstring_view body = std::wstring_view(source).substr(static_cast<size_t>(scan.start));
+
+  SInsertion at = LocateInsertion(parent, relative, !asChild && m_nNodeKind > kXmlElement, insertBefore, false);
+  const SXmlElement parentBefore = m_aRecords[parent];
+  bool opened = IsEmptyElement(parent);
+  int used = m_nRecordsUsed;
+  int lengthBefore = TextLength();
+  int start = InsertText(parent, at, body, true);
+  int parentEnd = m_aRecords[parent].nEndTag;
+  m_aRecords[parent].nEndTag = start;  // where the parse looks for the element
+  int n = ParseElement(parent, Depth(parent) + 1);
+  m_aRecords[parent].nEndTag = parentEnd;
+  int end = start + static_cast<int>(body.size());
+  // The element must close inside the fragment: an end tag found beyond it
+  // belongs to the document, not to the new element.
+  if (n <= 0 || m_aRecords[n].nStartTag != start || m_aRecords[n].nEndTagEnd >= end) {
+    m_nRecordsUsed = used;
+    int grown = TextLength() - lengthBefore;
+    if (opened) {
+      SpliceText(parentBefore.nEndTag, grown + 1, L"/");
+    } else {
+      SpliceText(start, grown, {});
+    }
+    m_aRecords[parent] = parentBefore;
+    return false;
+  }
+  LinkChild(parent, at.iPrevious, n);
+  if (asChild) {
+    LandOn(m_iParent, m_iElement, n);
+  } else {
+    LandOn(parent, n, 0);
+  }
+  return true;
+}
+
+bool CXmlDocument::AddNode(int kind, std::wstring_view content, bool insertBefore) {
+  Lock lock(m_csLock);
+  std::wstring text;
+  if (!CreateNodeText(kind, content, text) || text.empty()) return false;
+  int parent = m_iParent;
+  if (kind == kXmlElement && parent == 0 && m_aRecords[0].iFirstChild != 0) return false;  // one root only
+  if (!CanOpen(parent)) return false;
+  bool block = kind == kXmlProcessingInstruction || kind == kXmlComment || kind == kXmlDocumentType;
+  SInsertion at = LocateInsertion(parent, m_iElement, m_nNodeKind > kXmlElement, insertBefore, !block);
+  int start = InsertText(parent, at, block ? text + L"\r\n" : text, block);
+  if (kind == kXmlElement) {
+    int n = NewRecord();
+    SXmlElement& r = m_aRecords[n];
+    r.nStartTag = start;
+    r.nEndTag = start + static_cast<int>(text.size()) - 2;
+    r.nStartTagEnd = r.nEndTagEnd = r.nEndTag + 1;
+    LinkChild(parent, at.iPrevious, n);
+    LandOn(parent, n, 0);
+    return true;
+  }
+  m_iElement = at.iPrevious;
+  m_iChild = 0;
+  m_nNodeKind = kind;
+  m_nNodeOffset = start;
+  m_nNodeLength = static_cast<int>(text.size());
+  return true;
+}
+
+bool CXmlDocument::SetData(int element, std::wstring_view content, bool asCData) {
+  Lock lock(m_csLock);
+  if (element == m_iElement && m_nNodeKind > kXmlElement) {
+    std::wstring text;
+    if (!CreateNodeText(m_nNodeKind, content, text)) return false;
+    int offset = m_nNodeOffset;
+    SpliceText(offset, m_nNodeLength, text);
+    m_nNodeOffset = offset;
+    m_nNodeLength = static_cast<int>(text.size());
+    if (text.empty()) LandOn(m_iParent, m_iElement, 0);  // the node is gone
+    return true;
+  }
+  if (!IsRecord(element) || m_aRecords[element].iFirstChild != 0 || !CanOpen(element)) return false;
+  std::wstring text = asCData && content.find(L"]]>") == std::wstring_view::npos
+                          ? L"<![CDATA[" + std::wstring(content) + L"]]>"
+                          : EscapeText(content, false);
+  SXmlElement& r = m_aRecords[element];
+  if (IsEmptyElement(element)) {
+    int slash = r.nEndTag;
+    SpliceText(slash, 1, L">" + text + L"</" + GetTagName(element));
+    r.nStartTagEnd = slash;
+    r.nEndTag = slash + 1 + static_cast<int>(text.size());
+  } else {
+    SpliceText(r.nStartTagEnd + 1, r.nEndTag - r.nStartTagEnd - 1, text);
+  }
+  return true;
+}
+
+int CXmlDocument::UnlinkElement(int element, bool withWhitespace) {
+  SXmlElement r = m_aRecords[element];
+  int end = r.nEndTagEnd + 1;
+  int after = end;
+  while (withWhitespace && after < TextLength() && IsSpace(m_strText[after])) ++after;
+  if (withWhitespace && (after >= TextLength() || m_strText[after] == L'<')) end = after;
+
+  int previous = 0;
+  int* link = &m_aRecords[r.iParent].iFirstChild;
+  while (*link != element && IsRecord(*link)) {
+    previous = *link;
+    link = &m_aRecords[*link].iNext;
+  }
+  if (*link == element) *link = r.iNext;
+  m_aRecords[element].iNext = 0;
+  SpliceText(r.nStartTag, end - r.nStartTag, {});
+  return previous;
+}
+
+bool CXmlDocument::RemoveElement() {
+  Lock lock(m_csLock);
+  if (!IsRecord(m_iElement) || m_nNodeKind != kXmlElement) return false;
+  LandOn(m_iParent, UnlinkElement(m_iElement, true), 0);
+  return true;
+}
+
+bool CXmlDocument::RemoveChildElement() {
+  Lock lock(m_csLock);
+  if (!IsRecord(m_iChild)) return false;
+  m_iChild = UnlinkElement(m_iChild, true);
+  return true;
+}
+
+bool CXmlDocument::RemoveNode() {
+  Lock lock(m_csLock);
+  int removedAt, preceding;
+  if (m_nNodeKind > kXmlElement) {
+    removedAt = m_nNodeOffset;
+    preceding = m_iElement;
+    SpliceText(m_nNodeOffset, m_nNodeLength, {});
+  } else if (IsRecord(m_iElement)) {
+    removedAt = m_aRecords[m_iElement].nStartTag;
+    preceding = UnlinkElement(m_iElement, false);
+  } else {
+    return false;
+  }
+  // The new current node is the one just before the removed one.
+  LandOn(m_iParent, preceding, 0);
+  int p = preceding ? m_aRecords[preceding].nEndTagEnd + 1
+                    : IsRecord(m_iParent) ? m_aRecords[m_iParent].nStartTagEnd + 1 : 0;
+  while (p < removedAt) {
+    SXmlToken node{0, -1, p, Text(), false};
+    int kind = ScanNode(node);
+    if (kind == 0 || kind == kXmlElement) break;
+    m_nNodeKind = kind;
+    m_nNodeOffset = node.start;
+    m_nNodeLength = node.next - node.start;
+    p = node.next;
+  }
+  return true;
+}

@@ -1,0 +1,300 @@
+#include "items/xml/xml_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "items/xml/xml_code_pages.h"
+#include "platform/text/utf8.h"
+
+namespace {
+
+using Lock = platform::CriticalSectionLock;
+
+std::string ToPath(std::wstring_view path) {
+  std::string file = platform::ToUtf8(path);
+  for (char& c : file)
+    if (c == '\\') c = '/';
+  return file;
+}
+
+int ErrnoToRC(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EISDIR:
+      return 46;  // "file not found"
+    case EACCES: case EPERM: case EROFS: case ETXTBSY:
+      return 47;  // "Access denied. ..."
+    case EMFILE: case ENFILE: case EIO: case ENXIO: case ENODEV:
+      return 48;  // "device not ready"
+    case EWOULDBLOCK:
+      return 49;  // "sharing violation"
+    case ENOSPC: case EDQUOT:
+      return 53;  // "short on magnetic storage"
+    default:
+      return 247;  // "system call failed for no apparent reason"
+  }
+}
+
+// A file nobody may write to counts as read-only, also for the super-user.
+bool IsReadOnly(const std::string& file, const struct stat& status) {
+  return (status.st_mode & 0222) == 0 || access(file.c_str(), W_OK) != 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+enum class EEncoding { kUtf8, kUtf16, kAnsi };
+
+// The encoding by byte order mark, else by the declaration's 8-bit text.
+EEncoding DetectEncoding(std::string_view& data) {
+  if (data.starts_with("\xEF\xBB\xBF")) {
+    data.remove_prefix(3);
+    return EEncoding::kUtf8;
+  }
+  if (data.starts_with("\xFF\xFE")) {
+    data.remove_prefix(2);
+    return EEncoding::kUtf16;
+  }
+  std::string_view head = data.substr(0, 1023);
+  head = head.substr(0, head.find('\0'));
+  if (head.find("encoding=\"UTF-8\"") != head.npos) return EEncoding::kUtf8;
+  if (head.find("encoding=\"UTF-16\"") != head.npos) return EEncoding::kUtf16;
+  if (head.find("encoding=\"windows-1252\"") != head.npos) return EEncoding::kAnsi;
+  if (head.find("encoding=\"ISO-8859-1\"") != head.npos) return EEncoding::kAnsi;
+  return EEncoding::kUtf8;
+}
+
+}  // namespace
+
+CXmlFile::CXmlFile(bool keepOpen) : m_bKeepOpen(keepOpen) {}
+
+CXmlFile::CXmlFile(std::wstring_view text) : CXmlDocument(text) {}
+
+CXmlFile::CXmlFile(const CXmlFile& other) : CXmlDocument() { CXmlDocument::operator=(other); }
+
+CXmlFile::~CXmlFile() { CloseFile(); }
+
+std::unique_ptr<CXmlFile> CXmlFile::Clone() { return std::make_unique<CXmlFile>(*this); }
+
+void CXmlFile::TakeOver(std::unique_ptr<CXmlFile> other, bool keep) {
+  if (other && keep) CXmlDocument::operator=(*other);
+}
+
+void CXmlFile::ReplaceText(int start, int length, std::wstring_view text) {
+  Lock lock(m_csLock);
+  CXmlDocument::ReplaceText(start, length, text);
+  ++m_nChanges;
+}
+
+int CXmlFile::GetChangeCount() {
+  Lock lock(m_csLock);
+  return m_nChanges;
+}
+
+void CXmlFile::SetChangeCount(int count) {
+  Lock lock(m_csLock);
+  m_nChanges = count;
+}
+
+int CXmlFile::GetUnsortedCount() {
+  Lock lock(m_csLock);
+  return m_nUnsorted;
+}
+
+void CXmlFile::SetUnsortedCount(int count) {
+  Lock lock(m_csLock);
+  m_nUnsorted = count;
+}
+
+bool CXmlFile::OpenFile(std::wstring_view path, int mode, int* rc) {
+  Lock lock(m_csLock);
+  CloseFile();
+  std::string file = ToPath(path);
+  int flags = O_CLOEXEC | O_NONBLOCK | ((mode & kOpenReadWrite) ? O_RDWR : O_RDONLY) |
+              ((mode & kOpenCreate) ? O_CREAT : 0);
+  int fd = open(file.c_str(), flags, 0666);
+  int error = fd < 0 ? errno : 0;
+  struct stat status;
+  if (!error && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) error = ENOENT;
+  // No other handle, of this program or of one that honours the lock, may
+  // use the file while it is open here.
+  if (!error && flock(fd, LOCK_EX | LOCK_NB) != 0) error = errno;
+  if (error) {
+    if (fd >= 0) close(fd);
+    if (rc) *rc = ErrnoToRC(error);
+    return false;
+  }
+  m_nFile = fd;
+  m_strFilePath = std::move(file);
+  return true;
+}
+
+void CXmlFile::CloseFile() {
+  Lock lock(m_csLock);
+  if (m_nFile >= 0) close(m_nFile);
+  m_nFile = -1;
+  m_strFilePath.clear();
+}
+
+bool CXmlFile::Load(std::wstring_view path, int& rc) {
+  Lock lock(m_csLock);
+  rc = 0;
+  std::string file = ToPath(path);
+  struct stat status;
+  if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    rc = 46;
+    return false;
+  }
+  if (status.st_size == 0) {
+    rc = 50;
+    return false;
+  }
+  if (m_bKeepOpen) {
+    if (m_nFile < 0 || m_strFilePath != file) {
+      int mode = IsReadOnly(file, status) ? kOpenRead : kOpenReadWrite;
+      if (!OpenFile(path, mode, &rc)) return false;
+    }
+    return ReadFromFile(rc);
+  }
+  if (!OpenFile(path, kOpenRead, &rc)) return false;
+  bool ok = ReadFromFile(rc);
+  CloseFile();
+  return ok;
+}
+
+bool CXmlFile::ReadFromFile(int& rc) {
+  Lock lock(m_csLock);
+  struct stat status;
+  if (m_nFile < 0 || fstat(m_nFile, &status) != 0) {
+    rc = 48;
+    return false;
+  }
+  if (status.st_size > INT_MAX) {
+    rc = 53;
+    return false;
+  }
+  std::string bytes(static_cast<size_t>(status.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pread(m_nFile, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      rc = 48;
+      return false;
+    }
+    if (n == 0) {  // the file shrank under us
+      rc = 50;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+
+  std::string_view data = bytes;
+  std::wstring text;
+  switch (DetectEncoding(data)) {
+    case EEncoding::kUtf16:
+      text = xml_code_pages::DecodeUtf16Le(data);
+      break;
+    case EEncoding::kAnsi:
+      text = xml_code_pages::DecodeWindows1252(data.substr(0, data.find('\0')));
+      break;
+    case EEncoding::kUtf8:
+      text = platform::FromUtf8(data);
+      // Bytes that are no UTF-8 would come back as replacement characters
+      // and be lost on the next save: refuse them.
+      if (platform::ToUtf8(text) != data) {
+        rc = 282;  // "cannot load XML file (no reason given)"
+        return false;
+      }
+      break;
+  }
+  bool wellFormed = SetDocument(text);
+  m_nChanges = wellFormed ? 0 : 1;
+  return wellFormed;
+}
+
+bool CXmlFile::Save(std::wstring_view path) {
+  Lock lock(m_csLock);
+  std::string file = ToPath(path);
+  struct stat status;
+  bool existed = stat(file.c_str(), &status) == 0;
+  if (existed && (!S_ISREG(status.st_mode) || IsReadOnly(file, status))) return false;
+  if (!m_bKeepOpen || m_nFile < 0 || m_strFilePath != file) {
+    if (!OpenFile(path, kOpenReadWrite | kOpenCreate, nullptr)) return false;
+  }
+  int rc = 0;
+  bool ok = WriteToFile(rc);
+  if (!ok && !existed) unlink(file.c_str());
+  if (!m_bKeepOpen) CloseFile();
+  return ok;
+}
+
+bool CXmlFile::WriteToFile(int& rc) {
+  Lock lock(m_csLock);
+  rc = 0;
+  if (m_nFile < 0) return false;
+
+  // The first processing instruction of the document level names the
+  // encoding; without a usable one the file gets a UTF-8 declaration.
+  SXmlPosition saved = GetPosition();
+  SetPosition(0, 0, 0);
+  bool found = FindNode(kXmlProcessingInstruction) != 0;
+  std::wstring data = found ? GetData() : std::wstring();
+  bool utf8 = found && data.find(L"UTF-8") != std::wstring::npos;
+  bool ansi = found && !utf8 && data.find(L"windows-1252") != std::wstring::npos;
+  if (!utf8 && !ansi) {
+    static const wchar_t kDeclaration[] = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    // Only a declaration is replaced; another instruction (a style sheet)
+    // stays, and the declaration goes to the start of the text.
+    if (found && GetNodeName() == L"xml") {
+      SpliceText(NodeOffset(), NodeLength(), kDeclaration);
+    } else {
+      SpliceText(0, 0, kDeclaration);
+    }
+  }
+  SetPosition(saved);
+
+  std::string bytes;
+  if (ansi) {
+    if (!xml_code_pages::EncodeWindows1252(GetText(), bytes)) return false;
+  } else {
+    bytes = platform::ToUtf8(GetText());
+  }
+
+  // Write a temporary file beside the target and rename it over the target,
+  // so that a failed write never loses the old content. The new file takes
+  // over the lock and the descriptor of the old one.
+  std::string target = m_strFilePath;
+  if (char* resolved = realpath(m_strFilePath.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  std::string temp = target + ".~XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  bool ok = fstat(m_nFile, &status) == 0 && fchmod(fd, status.st_mode & 07777) == 0 &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0 &&
+            rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
+  close(m_nFile);
+  m_nFile = fd;
+  m_nChanges = 0;
+  return true;
+}
