@@ -49,16 +49,13 @@ int ParseAxisPlacement(std::wstring_view text, wchar_t cAxis) {
   const KeywordTable* table = &sideWords;
   switch (cAxis) {
     case L'X':
-    case L'x':
       flags = kXFlags;
       table = &xWords;
       break;
     case L'Y':
-    case L'y':
       flags = kYFlags;
       break;
     case L'Z':
-    case L'z':
       flags = kZFlags;
       break;
     default:

@@ -19,7 +19,7 @@ TEST(ParseAxisPlacement, WordsPerAxis) {
       {L"Off", L'X', 0},   {L"above", L'X', 1}, {L"bel", L'X', 4},  {L"b", L'X', 5},   {L"3", L'X', 5},
       {L"Left", L'X', -1}, {L"left", L'Y', 2},  {L"r", L'Y', 8},    {L"both", L'Y', 10}, {L"l", L'Z', 16},
       {L"right", L'Z', 32}, {L"BOTH", L'Z', 48}, {L"off", L'Z', 0},  {L"4", L'Y', -1},  {L"off", L'W', -1},
-      {L"", L'X', -1},     {L"left", L'y', 2},
+      {L"", L'X', -1},     {L"left", L'y', -1},
   };
   for (const auto& [text, axis, expected] : cases) EXPECT_EQ(ParseAxisPlacement(text, axis), expected) << text << static_cast<char>(axis);
 }
