@@ -43,10 +43,10 @@ TEST(BuiltinFunctionTableTest, ArgumentBounds) {
   EXPECT_EQ(NamesWhere([](const SBuiltinFunction& row) { return row.m_nMinArgs == 0; }),
             (std::set<std::wstring>{L"Pi", L"E", L"Rand", L"GRand", L"QRTK1", L"QRTK2", L"QRTK3", L"PGTEST"}));
   EXPECT_EQ(NamesWhere([](const SBuiltinFunction& row) { return row.m_nMaxArgs == kOpenArgs; }),
-            (std::set<std::wstring>{L"Min",   L"Max",   L"Avr",      L"Avg",      L"VV",       L"VVCat",   L"VMCol",
-                                    L"VMRow", L"Interp", L"LPC",     L"IIR1",     L"FIR1",     L"ASeg1",   L"Smooth",
-                                    L"YDiff", L"YInt",  L"ModClust", L"HAClust",  L"SVD",      L"SPPEAKS", L"FORMANTS",
-                                    L"F0AC",  L"QRTK1", L"QRTK2",    L"QRTK3",    L"PGTEST"}));
+            (std::set<std::wstring>{L"Min",   L"Max",    L"Avr",      L"Avg",     L"VV",    L"VVCat",   L"VMCol",
+                                    L"VMRow", L"Interp", L"LPC",      L"IIR1",    L"FIR1",  L"ASeg1",   L"Smooth",
+                                    L"YDiff", L"YInt",   L"ModClust", L"HAClust", L"SVD",   L"SPPEAKS", L"FORMANTS",
+                                    L"F0AC",  L"QRTK1",  L"QRTK2",    L"QRTK3",   L"PGTEST"}));
   const struct {
     const wchar_t* m_pszName;
     int32_t m_nMin, m_nMax;
@@ -61,8 +61,8 @@ TEST(BuiltinFunctionTableTest, ArgumentBounds) {
 // names reach it with the same bounds.
 TEST(BuiltinFunctionTableTest, AliasesShareTheirRow) {
   const std::pair<const wchar_t*, const wchar_t*> kAliases[] = {
-      {L"Cols", L"NCol"},     {L"Rows", L"NRow"},  {L"Avr", L"Avg"},   {L"StdDev", L"Dev"},
-      {L"Log2Lin", L"dB"}, {L"Abs", L"Det"},     {L"SinX", L"SinC"},
+      {L"Cols", L"NCol"},  {L"Rows", L"NRow"}, {L"Avr", L"Avg"},   {L"StdDev", L"Dev"},
+      {L"Log2Lin", L"dB"}, {L"Abs", L"Det"},   {L"SinX", L"SinC"},
   };
   for (const auto& [name, alias] : kAliases) {
     EXPECT_EQ(Row(name).m_pfnHandler, Row(alias).m_pfnHandler) << name;
@@ -80,8 +80,13 @@ TEST(BuiltinFunctionTableTest, BoundsThroughTheEvaluator) {
     std::wstring m_strText;
     int32_t m_nCode;
   } kCases[] = {
-      {L"Pi(1)", 3},          {L"Sin", 2},      {L"Sin(1,2)", 3},          {L"Max(1;2)", 213},
-      {L"Min(" + args64 + L",1)", 3},           {L"EM(1,2,3,4,5,6,7,8,9)", 2}, {L"NoSuchFunction(1)", 32},
+      {L"Pi(1)", 3},
+      {L"Sin", 2},
+      {L"Sin(1,2)", 3},
+      {L"Max(1;2)", 213},
+      {L"Min(" + args64 + L",1)", 3},
+      {L"EM(1,2,3,4,5,6,7,8,9)", 2},
+      {L"NoSuchFunction(1)", 32},
   };
   CFakeEvalResolver resolver;
   CExEval eval(resolver);
@@ -95,7 +100,11 @@ TEST(BuiltinFunctionTableTest, BoundsThroughTheEvaluator) {
     std::wstring m_strText;
     const wchar_t* m_pszFunction;
   } kNotBuilt[] = {
-      {L"PI", L"Pi"},   {L"pi()", L"Pi"}, {L"Rand", L"Rand"}, {L"Rand()", L"Rand"}, {L"1 + 2 + FFT(t)", L"FFT"},
+      {L"PI", L"Pi"},
+      {L"pi()", L"Pi"},
+      {L"Rand", L"Rand"},
+      {L"Rand()", L"Rand"},
+      {L"1 + 2 + FFT(t)", L"FFT"},
       {L"Min(" + args64 + L")", L"Min"},
   };
   for (const auto& c : kNotBuilt) {

@@ -41,8 +41,12 @@ constexpr SInfixLevel Level(const SInfixOperator (&operators)[N]) {
 }
 
 constexpr SInfixLevel kInfixLevels[] = {
-    Level(kOrOperators),       Level(kAndOperators),           Level(kComparisonOperators),
-    Level(kAdditiveOperators), Level(kMultiplicativeOperators), Level(kPowerOperators),
+    Level(kOrOperators),
+    Level(kAndOperators),
+    Level(kComparisonOperators),
+    Level(kAdditiveOperators),
+    Level(kMultiplicativeOperators),
+    Level(kPowerOperators),
 };
 constexpr int kInfixLevelCount = static_cast<int>(std::size(kInfixLevels));
 

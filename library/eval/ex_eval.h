@@ -47,8 +47,8 @@ class CExEval {
   bool ParseNumber(CNumMatrix& value);
   bool ParseName(CNumMatrix& value, SNamedNode** lvalue);
   bool ParseCall(const SBuiltinFunction& function, CNumMatrix& value);
-  bool CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args,
-                    SNamedNode* const* lvalues, CNumMatrix& value);
+  bool CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args, SNamedNode* const* lvalues,
+                    CNumMatrix& value);
 
   // Records the code unless an earlier one is set; always false.
   bool Fail(int32_t code);

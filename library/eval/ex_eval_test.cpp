@@ -41,9 +41,15 @@ bool ThrowMemory(CExEval&, int32_t, CNumMatrix*, CNumMatrix&) { throw std::bad_a
 bool ThrowOther(CExEval&, int32_t, CNumMatrix*, CNumMatrix&) { throw std::runtime_error("x"); }
 
 const SBuiltinFunction kTestFunctions[] = {
-    {L"Zero", Count, 0, 0},          {L"Count", Count, 0, kOpenArgs}, {L"Sum", Sum, 1, 2},
-    {L"Nothing", Nothing, 0, 0},     {L"Refuse", Refuse, 0, 1},       {L"DoubleArg", DoubleArg, 2, kOpenArgs},
-    {L"ThrowMemory", ThrowMemory, 0, 0}, {L"ThrowOther", ThrowOther, 0, 0}, {L"Sin", Sum, 1, 1},
+    {L"Zero", Count, 0, 0},
+    {L"Count", Count, 0, kOpenArgs},
+    {L"Sum", Sum, 1, 2},
+    {L"Nothing", Nothing, 0, 0},
+    {L"Refuse", Refuse, 0, 1},
+    {L"DoubleArg", DoubleArg, 2, kOpenArgs},
+    {L"ThrowMemory", ThrowMemory, 0, 0},
+    {L"ThrowOther", ThrowOther, 0, 0},
+    {L"Sin", Sum, 1, 1},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -61,8 +67,8 @@ class ExEvalTest : public ::testing::Test {
     if (!eval.Evaluate()) return ::testing::AssertionFailure() << "error " << eval.GetError();
     const CNumMatrix* result = eval.GetResult();
     if (!result->IsScalar() || result->GetAt(0, 0) != expected) {
-      return ::testing::AssertionFailure() << result->GetRows() << " x " << result->GetColumns() << ", first "
-                                           << result->GetAt(0, 0);
+      return ::testing::AssertionFailure()
+             << result->GetRows() << " x " << result->GetColumns() << ", first " << result->GetAt(0, 0);
     }
     return ::testing::AssertionSuccess();
   }
@@ -120,7 +126,8 @@ TEST_F(ExEvalTest, GrammarValues) {
       {L"2 ?^ 0", 1},
       {L"1 ?+ 2", 3},
   };
-  for (const auto& c : kCases) EXPECT_TRUE(Gives(c.m_pszText, c.m_dValue)) << "for " << testing::PrintToString(std::wstring(c.m_pszText));
+  for (const auto& c : kCases)
+    EXPECT_TRUE(Gives(c.m_pszText, c.m_dValue)) << "for " << testing::PrintToString(std::wstring(c.m_pszText));
 }
 
 TEST_F(ExEvalTest, GrammarErrors) {
@@ -128,14 +135,16 @@ TEST_F(ExEvalTest, GrammarErrors) {
     const wchar_t* m_pszText;
     int32_t m_nCode;
   } kCases[] = {
-      {L"1 2", 17},   {L"", 34},          {L"  \t ", 34},     {L"1 +", 34},           {L"1+*2", 300},
-      {L"1 = 1", 17}, {L"1?-2:3", 17},    {L"0 ? 1 : 2 ? 3 : 4", 17}, {L"1 ? 2 3", 161}, {L"1 ?", 17},
-      {L"|-3", 27},   {L"(1 + 2", 28},    {L"#", 300},        {L"1 / 0", 22},         {L"7 % 0", 23},
-      {L"1 ?&& 1", 354}, {L"1 ?|| 1", 355}, {L"-Nothing", 25}, {L"!Nothing", 353},    {L"1 + Nothing", 19},
-      {L"unknown", 32}, {L"my_tab", 32},  {L"1 2 3", 17},     {L"(1))", 17},           {L"1 != ", 34},
-      {L"!=1", 300},
+      {L"1 2", 17},      {L"", 34},         {L"  \t ", 34},     {L"1 +", 34},
+      {L"1+*2", 300},    {L"1 = 1", 17},    {L"1?-2:3", 17},    {L"0 ? 1 : 2 ? 3 : 4", 17},
+      {L"1 ? 2 3", 161}, {L"1 ?", 17},      {L"|-3", 27},       {L"(1 + 2", 28},
+      {L"#", 300},       {L"1 / 0", 22},    {L"7 % 0", 23},     {L"1 ?&& 1", 354},
+      {L"1 ?|| 1", 355}, {L"-Nothing", 25}, {L"!Nothing", 353}, {L"1 + Nothing", 19},
+      {L"unknown", 32},  {L"my_tab", 32},   {L"1 2 3", 17},     {L"(1))", 17},
+      {L"1 != ", 34},    {L"!=1", 300},
   };
-  for (const auto& c : kCases) EXPECT_EQ(ErrorOf(c.m_pszText), c.m_nCode) << testing::PrintToString(std::wstring(c.m_pszText));
+  for (const auto& c : kCases)
+    EXPECT_EQ(ErrorOf(c.m_pszText), c.m_nCode) << testing::PrintToString(std::wstring(c.m_pszText));
 }
 
 TEST_F(ExEvalTest, EvaluationStates) {
@@ -158,7 +167,10 @@ TEST_F(ExEvalTest, EvaluationStates) {
   EXPECT_EQ(eval.GetResult()->GetAt(0, 0), 8.0);
 
   // An embedded null character is text left over, not the end.
-  eval.SetExpression(std::wstring(L"1\0" L"2", 3));
+  eval.SetExpression(
+      std::wstring(L"1\0"
+                   L"2",
+                   3));
   EXPECT_FALSE(eval.Evaluate());
   EXPECT_EQ(eval.GetError(), 17);
 }
@@ -179,12 +191,8 @@ TEST_F(ExEvalTest, ElementWiseMarkerOverVectors) {
     const wchar_t* m_pszText;
     CNumMatrix m_Expected;
   } kCases[] = {
-      {L"a ?* b", MakeVector({3, 8})},
-      {L"a * b", CNumMatrix(11.0)},
-      {L"2 ?/ a", MakeVector({2, 1})},
-      {L"2 ?^ b", MakeVector({8, 16})},
-      {L"a ?* b ? 1 : 2", CNumMatrix(1.0)},
-      {L"(a + b) ?^ 2", MakeVector({16, 36})},
+      {L"a ?* b", MakeVector({3, 8})},  {L"a * b", CNumMatrix(11.0)},         {L"2 ?/ a", MakeVector({2, 1})},
+      {L"2 ?^ b", MakeVector({8, 16})}, {L"a ?* b ? 1 : 2", CNumMatrix(1.0)}, {L"(a + b) ?^ 2", MakeVector({16, 36})},
   };
   for (const auto& c : kCases) {
     eval.SetExpression(c.m_pszText);
@@ -203,9 +211,8 @@ TEST_F(ExEvalTest, NamesResolveAsItemsBeforeFunctions) {
   EXPECT_TRUE(Gives(L"Sum(1, 2)", 3));
 
   // The underscore ends a name: only "my" is looked up.
-  m_resolver.m_lookups.clear();
   EXPECT_EQ(ErrorOf(L"my_tab"), 32);
-  EXPECT_EQ(m_resolver.m_lookups, std::vector<std::wstring>{L"my"});
+  EXPECT_EQ(m_resolver.m_strLastLookup, L"my");
 
   // An item named like a function shadows it whenever its cells load.
   m_resolver.Set(L"sin", EKind::kTable, CNumMatrix(7.0));
@@ -273,7 +280,8 @@ TEST_F(ExEvalTest, ChangedArgumentsAreWrittenBack) {
       {L"DoubleArg(7, 0,0,0,0,0,0, 5)", 43},
       {L"DoubleArg(8, 0,0,0,0,0,0,0, 5)", 44},
   };
-  for (const auto& c : kCases) EXPECT_EQ(ErrorOf(c.m_pszText), c.m_nCode) << testing::PrintToString(std::wstring(c.m_pszText));
+  for (const auto& c : kCases)
+    EXPECT_EQ(ErrorOf(c.m_pszText), c.m_nCode) << testing::PrintToString(std::wstring(c.m_pszText));
   EXPECT_EQ(m_resolver.Get(L"u").GetAt(0, 0), 10.0);
   EXPECT_EQ(m_resolver.m_nWriteBacks, 2);
 

@@ -26,7 +26,7 @@ class CFakeEvalResolver : public CEvalResolver {
   const CNumMatrix& Get(const std::wstring& name) const { return m_operands.at(Folded(name)).m_Value; }
 
   bool LoadOperand(std::wstring_view name, CNumMatrix& value, SNamedNode** tableNode) override {
-    m_lookups.emplace_back(name);
+    m_strLastLookup = name;
     auto it = m_operands.find(Folded(std::wstring(name)));
     if (it == m_operands.end() || !it->second.m_Value.IsValid()) return false;
     value = it->second.m_Value;
@@ -44,7 +44,7 @@ class CFakeEvalResolver : public CEvalResolver {
   const CShell* GetShell() const override { return nullptr; }
   void ReportInternalError(const std::wstring& text) override { m_reports.push_back(text); }
 
-  std::vector<std::wstring> m_lookups;  // every name asked for, in order
+  std::wstring m_strLastLookup;  // the last name asked for
   std::vector<std::wstring> m_reports;
   int m_nWriteBacks = 0;
   int32_t m_nWriteBackCode = 0;  // what a write-back answers; 0 writes

@@ -20,7 +20,8 @@ CNumMatrix Matrix2x2(double a, double b, double c, double d) {
 
 std::vector<double> Elements(const CNumMatrix& matrix) {
   std::vector<double> values;
-  for (int k = 0; k < matrix.GetElementCount(); ++k) values.push_back(matrix.GetAt(k % matrix.GetRows(), k / matrix.GetRows()));
+  for (int k = 0; k < matrix.GetElementCount(); ++k)
+    values.push_back(matrix.GetAt(k % matrix.GetRows(), k / matrix.GetRows()));
   return values;
 }
 
@@ -42,7 +43,13 @@ TEST(MatrixOperatorsTest, ResultsByShapeAndMarker) {
       {"marked product falls back", OpMultiply, CNumMatrix(2.0), MakeVector({3, 4}), true, 2, {6, 8}},
       {"guarded 1 / 0", OpDivide, CNumMatrix(1.0), CNumMatrix(0.0), true, 1, {kHuge}},
       {"guarded 0 / 0", OpDivide, CNumMatrix(0.0), CNumMatrix(0.0), true, 1, {kHuge}},
-      {"guarded by tiny divisors", OpDivide, MakeVector({-1, 1, 6}), MakeVector({-1e-39, 1e-39, 2}), true, 3, {kHuge, kHuge, 3}},
+      {"guarded by tiny divisors",
+       OpDivide,
+       MakeVector({-1, 1, 6}),
+       MakeVector({-1e-39, 1e-39, 2}),
+       true,
+       3,
+       {kHuge, kHuge, 3}},
       {"scalar over a vector", OpDivide, CNumMatrix(2.0), MakeVector({1, 4, 0}), true, 3, {2, 0.5, kHuge}},
       {"vector over a scalar", OpDivide, MakeVector({2, 4}), CNumMatrix(2.0), true, 2, {1, 2}},
       {"remainder", OpModulus, CNumMatrix(7.0), CNumMatrix(3.0), false, 1, {1}},
@@ -95,9 +102,9 @@ TEST(MatrixOperatorsTest, RefusalsLeaveTheLeftOperand) {
 
 // An empty operand is no value: every operator refuses it, marked or not.
 TEST(MatrixOperatorsTest, EmptyOperandsAreRefused) {
-  const MatrixOperator kOperators[] = {OpAdd,   OpSubtract,  OpMultiply, OpDivide, OpModulus,
-                                       OpPower, OpAnd,       OpOr,       OpEqual,  OpNotEqual,
-                                       OpLess,  OpGreater,   OpLessOrEqual, OpGreaterOrEqual};
+  const MatrixOperator kOperators[] = {OpAdd,   OpSubtract, OpMultiply,    OpDivide,        OpModulus,
+                                       OpPower, OpAnd,      OpOr,          OpEqual,         OpNotEqual,
+                                       OpLess,  OpGreater,  OpLessOrEqual, OpGreaterOrEqual};
   for (MatrixOperator op : kOperators) {
     for (bool marker : {false, true}) {
       CNumMatrix empty;
