@@ -1,0 +1,315 @@
+#include "library/eval/ex_eval.h"
+
+#include <cwchar>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include "library/eval/eval_resolver.h"
+#include "library/eval/matrix_operators.h"
+#include "shell/values/decimal_text.h"
+
+namespace {
+
+struct SInfixOperator {
+  const wchar_t* m_pszToken;  // one or two characters
+  MatrixOperator m_pfnApply;
+  int32_t m_nCode;  // return code when the operator does not compute
+};
+
+struct SInfixLevel {
+  const SInfixOperator* m_pOperators;
+  int m_nCount;
+};
+
+// From the lowest precedence to the highest; the two-character tokens of a
+// level come before the one-character tokens they start with.
+constexpr SInfixOperator kOrOperators[] = {{L"||", OpOr, 355}};
+constexpr SInfixOperator kAndOperators[] = {{L"&&", OpAnd, 354}};
+constexpr SInfixOperator kComparisonOperators[] = {
+    {L"==", OpEqual, 356},          {L"!=", OpNotEqual, 357}, {L"<>", OpNotEqual, 357}, {L"<=", OpLessOrEqual, 361},
+    {L">=", OpGreaterOrEqual, 360}, {L"<", OpLess, 359},      {L">", OpGreater, 358},
+};
+constexpr SInfixOperator kAdditiveOperators[] = {{L"+", OpAdd, 19}, {L"-", OpSubtract, 20}};
+constexpr SInfixOperator kMultiplicativeOperators[] = {
+    {L"*", OpMultiply, 21}, {L"/", OpDivide, 22}, {L"%", OpModulus, 23}};
+constexpr SInfixOperator kPowerOperators[] = {{L"^", OpPower, 24}};
+
+template <size_t N>
+constexpr SInfixLevel Level(const SInfixOperator (&operators)[N]) {
+  return {operators, static_cast<int>(N)};
+}
+
+constexpr SInfixLevel kInfixLevels[] = {
+    Level(kOrOperators),
+    Level(kAndOperators),
+    Level(kComparisonOperators),
+    Level(kAdditiveOperators),
+    Level(kMultiplicativeOperators),
+    Level(kPowerOperators),
+};
+constexpr int kInfixLevelCount = static_cast<int>(std::size(kInfixLevels));
+
+// Deep enough for any written expression, shallow enough for a thread's
+// stack: each operand level costs the frames of every grammar level.
+constexpr int kMaxOperandDepth = 256;
+
+constexpr int32_t kFirstLValueCode = 36;  // "first argument must be an l-value"
+constexpr int32_t kLValueCodeCount = 8;
+constexpr int32_t kLaterLValueCode = 44;  // "argument must be an l-value"
+
+bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsAlphanumeric(wchar_t c) { return IsLetter(c) || IsDigit(c); }
+
+// The operator of the level whose token starts at text, or none.
+const SInfixOperator* MatchOperator(const SInfixLevel& level, const wchar_t* text) {
+  for (int i = 0; i < level.m_nCount; ++i) {
+    const wchar_t* token = level.m_pOperators[i].m_pszToken;
+    if (text[0] == token[0] && (token[1] == L'\0' || text[1] == token[1])) return &level.m_pOperators[i];
+  }
+  return nullptr;
+}
+
+std::wstring FormatPointer(const void* pointer) {
+  wchar_t text[32];
+  std::swprintf(text, std::size(text), L"%p", pointer);
+  return text;
+}
+
+class CDepthGuard {
+ public:
+  explicit CDepthGuard(int& depth) : m_nDepth(++depth), m_rDepth(depth) {}
+  ~CDepthGuard() { --m_rDepth; }
+  bool IsTooDeep() const { return m_nDepth > kMaxOperandDepth; }
+
+ private:
+  int m_nDepth;
+  int& m_rDepth;
+};
+
+}  // namespace
+
+CExEval::CExEval(CEvalResolver& resolver, const CFunctionNameMap& functions)
+    : m_Resolver(resolver), m_Functions(functions) {}
+
+bool CExEval::SetExpression(std::wstring_view text) {
+  m_Result.Free();
+  m_nError = 0;
+  m_strExpression.clear();
+  bool bPendingBlank = false;
+  for (wchar_t c : text) {
+    if (c == L' ' || c == L'\t') {
+      bPendingBlank = !m_strExpression.empty();
+      continue;
+    }
+    if (bPendingBlank) m_strExpression += L' ';
+    bPendingBlank = false;
+    m_strExpression += c;
+  }
+  m_bHasExpression = true;
+  return true;
+}
+
+bool CExEval::Evaluate() {
+  m_Result.Free();
+  if (!m_bHasExpression) {
+    m_nError = 16;
+    return false;
+  }
+  m_nError = 0;
+  m_nDepth = 0;
+  m_pszCursor = m_strExpression.c_str();
+  try {
+    bool bDone = ParseConditional(m_Result, nullptr);
+    if (bDone) {
+      SkipBlank();
+      // An embedded null character is left-over text too, never an end.
+      if (m_pszCursor != m_strExpression.c_str() + m_strExpression.size()) bDone = Fail(17);
+    }
+    if (bDone) return m_Result.IsValid();
+  } catch (const std::bad_alloc&) {
+    Fail(1);
+  } catch (...) {
+    Fail(18);
+  }
+  m_Result.Free();
+  return false;
+}
+
+void CExEval::OnShellDeath(const CShell* reportingShell) {
+  m_Resolver.ReportInternalError(L"Internal error in CExEval " + FormatPointer(this) + L" (current expression \"" +
+                                 (m_bHasExpression ? m_strExpression : std::wstring()) + L"\"): shell " +
+                                 FormatPointer(reportingShell) + L" is reporting its premature death (my shell is " +
+                                 FormatPointer(m_Resolver.GetShell()) + L").");
+}
+
+bool CExEval::Fail(int32_t code) {
+  if (m_nError == 0) m_nError = code;
+  return false;
+}
+
+// or-expression ["?" or-expression ":" or-expression]. Both parts are always
+// computed; the condition holds when any element is not zero.
+bool CExEval::ParseConditional(CNumMatrix& value, SNamedNode** lvalue) {
+  if (!ParseInfix(0, value, lvalue)) return false;
+  if (*m_pszCursor != L'?') return true;
+  const wchar_t next = m_pszCursor[1];
+  if (!IsAlphanumeric(next) && next != L' ' && next != L'(') return true;
+  ++m_pszCursor;
+  if (lvalue) *lvalue = nullptr;
+  CNumMatrix thenPart;
+  if (!ParseInfix(0, thenPart, nullptr)) return false;
+  SkipBlank();
+  if (*m_pszCursor != L':') return Fail(161);
+  ++m_pszCursor;
+  CNumMatrix elsePart;
+  if (!ParseInfix(0, elsePart, nullptr)) return false;
+  value = value.IsAnyNonZero() ? std::move(thenPart) : std::move(elsePart);
+  return true;
+}
+
+// A left-associative level: its first operand comes from the next level
+// into value, every right operand into one temporary that the operator
+// combines into value. A "?" before an operator marks it element-wise; a "?"
+// without an operator of this level is left for the levels below.
+bool CExEval::ParseInfix(int level, CNumMatrix& value, SNamedNode** lvalue) {
+  auto parseNext = [&](CNumMatrix& operand, SNamedNode** operandLValue) {
+    return level + 1 < kInfixLevelCount ? ParseInfix(level + 1, operand, operandLValue)
+                                        : ParseOperand(operand, operandLValue);
+  };
+  if (!parseNext(value, lvalue)) return false;
+  CNumMatrix right;
+  for (;;) {
+    SkipBlank();
+    const wchar_t* const markerAt = m_pszCursor;
+    const bool bMarker = *m_pszCursor == L'?';
+    if (bMarker) ++m_pszCursor;
+    const SInfixOperator* op = MatchOperator(kInfixLevels[level], m_pszCursor);
+    if (!op) {
+      m_pszCursor = markerAt;
+      return true;
+    }
+    m_pszCursor += op->m_pszToken[1] ? 2 : 1;
+    if (!parseNext(right, nullptr)) return false;
+    if (lvalue) *lvalue = nullptr;
+    if (!op->m_pfnApply(value, right, bMarker)) return Fail(op->m_nCode);
+  }
+}
+
+bool CExEval::ParseOperand(CNumMatrix& value, SNamedNode** lvalue) {
+  CDepthGuard depth(m_nDepth);
+  if (depth.IsTooDeep()) return Fail(18);
+  if (lvalue) *lvalue = nullptr;
+  SkipBlank();
+  const wchar_t c = *m_pszCursor;
+  switch (c) {
+    case L'(':
+      ++m_pszCursor;
+      if (!ParseConditional(value, lvalue)) return false;
+      SkipBlank();
+      if (*m_pszCursor != L')') return Fail(28);
+      ++m_pszCursor;
+      return true;
+    case L'|':
+      ++m_pszCursor;
+      if (!ParseConditional(value, nullptr)) return false;
+      SkipBlank();
+      if (*m_pszCursor != L'|') return Fail(27);
+      ++m_pszCursor;
+      value.Abs();  // a failure leaves no value, which the next step refuses
+      return true;
+    case L'-':
+      ++m_pszCursor;
+      return ParseOperand(value, nullptr) && (value.Negate() || Fail(25));
+    case L'\0':
+      return Fail(34);
+    default:
+      break;
+  }
+  if (c == L'!' && m_pszCursor[1] != L'=') {
+    ++m_pszCursor;
+    return ParseOperand(value, nullptr) && (value.LogicalNot() || Fail(353));
+  }
+  if (IsDigit(c) || (c == L'.' && IsDigit(m_pszCursor[1]))) return ParseNumber(value);
+  if (!IsLetter(c)) return Fail(300);
+  return ParseName(value, lvalue);
+}
+
+bool CExEval::ParseNumber(CNumMatrix& value) {
+  const std::wstring_view rest(m_pszCursor);
+  size_t length = 0;
+  double number = 0.0;
+  if (!ReadDecimalNumber(rest, length, number)) return Fail(300);
+  m_pszCursor += length;
+  return value.CreateFilled(number, 1, 1) || Fail(30);
+}
+
+// An item or port name runs over letters, digits, "#" and "."; a function
+// name over letters and digits only.
+bool CExEval::ParseName(CNumMatrix& value, SNamedNode** lvalue) {
+  const wchar_t* const start = m_pszCursor;
+  const wchar_t* end = start + 1;
+  while (IsAlphanumeric(*end) || *end == L'#' || *end == L'.') ++end;
+  SNamedNode* tableNode = nullptr;
+  if (m_Resolver.LoadOperand(std::wstring_view(start, end), value, &tableNode)) {
+    m_pszCursor = end;
+    if (lvalue) *lvalue = tableNode;
+    return true;
+  }
+  end = start + 1;
+  while (IsAlphanumeric(*end)) ++end;
+  const SBuiltinFunction* function = m_Functions.Find(std::wstring_view(start, end));
+  if (!function) return Fail(32);
+  m_pszCursor = end;
+  return ParseCall(*function, value);
+}
+
+// The argument list after a function name: none, "()" or "(" arguments ")".
+bool CExEval::ParseCall(const SBuiltinFunction& function, CNumMatrix& value) {
+  const int32_t maxArgs = function.m_nMaxArgs < 0 ? kMaxCallArgs : function.m_nMaxArgs;
+  SkipBlank();
+  if (*m_pszCursor != L'(') return CallFunction(function, 0, nullptr, nullptr, value);
+  ++m_pszCursor;
+  SkipBlank();
+  std::vector<CNumMatrix> args(static_cast<size_t>(maxArgs));
+  std::vector<SNamedNode*> lvalues(static_cast<size_t>(maxArgs), nullptr);
+  int32_t argCount = 0;
+  if (*m_pszCursor == L')') {
+    ++m_pszCursor;
+  } else {
+    if (maxArgs == 0) return Fail(3);
+    for (;;) {
+      if (!ParseConditional(args[argCount], &lvalues[argCount])) return false;
+      ++argCount;
+      SkipBlank();
+      if (*m_pszCursor == L')') {
+        ++m_pszCursor;
+        break;
+      }
+      if (*m_pszCursor != L',') return Fail(213);
+      ++m_pszCursor;
+      if (argCount == maxArgs) return Fail(3);
+    }
+  }
+  return CallFunction(function, argCount, args.data(), lvalues.data(), value);
+}
+
+// The receiving matrix is emptied first, so a function that computes nothing
+// can never hand on a value an earlier operand left there.
+bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args,
+                           SNamedNode* const* lvalues, CNumMatrix& value) {
+  if (argCount < function.m_nMinArgs) return Fail(2);
+  value.Free();
+  if (!function.m_pfnHandler(*this, argCount, args, value)) {
+    value.Free();
+    return Fail(33);
+  }
+  for (int32_t k = 0; k < argCount; ++k) {
+    if (!args[k].m_bChanged) continue;
+    if (!lvalues[k]) return Fail(k < kLValueCodeCount ? kFirstLValueCode + k : kLaterLValueCode);
+    const int32_t code = m_Resolver.WriteBackTable(lvalues[k], args[k]);
+    if (code != 0) return Fail(code);
+  }
+  return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "library/eval/function_name_map.h"
+#include "shell/values/num_matrix.h"
+
+class CEvalResolver;
+class CShell;
+struct SNamedNode;
+
+// Computes a numeric expression of a macro in one pass by recursive descent:
+// every grammar level computes its value while it reads. Values are matrices;
+// names are resolved through the shell's resolver, calls go to the built-in
+// functions. One evaluator serves one shell thread; it may be given one
+// expression after another.
+class CExEval {
+ public:
+  explicit CExEval(CEvalResolver& resolver, const CFunctionNameMap& functions = FunctionNameMap());
+  CExEval(const CExEval&) = delete;
+  CExEval& operator=(const CExEval&) = delete;
+
+  // Stores the text with leading and trailing blanks and tabs dropped and
+  // every inner run of them made one blank; frees the result, clears the
+  // error.
+  bool SetExpression(std::wstring_view text);
+  // Evaluates the stored text; true when the result has at least one row and
+  // one column. Otherwise GetError() tells why (0: read without fault but the
+  // value is empty).
+  bool Evaluate();
+  // The result when it holds a value, else null; the evaluator keeps it.
+  const CNumMatrix* GetResult() const { return m_Result.IsValid() ? &m_Result : nullptr; }
+  // 0, or the return code of the last failure.
+  int32_t GetError() const { return m_nError; }
+
+  // A shell reports that it ends prematurely while this evaluator runs: the
+  // fact goes to the resolver's report, nothing else happens.
+  void OnShellDeath(const CShell* reportingShell);
+
+ private:
+  bool ParseConditional(CNumMatrix& value, SNamedNode** lvalue);
+  // The infix levels from "||" (0) down to "^" (5).
+  bool ParseInfix(int level, CNumMatrix& value, SNamedNode** lvalue);
+  bool ParseOperand(CNumMatrix& value, SNamedNode** lvalue);
+  bool ParseNumber(CNumMatrix& value);
+  bool ParseName(CNumMatrix& value, SNamedNode** lvalue);
+  bool ParseCall(const SBuiltinFunction& function, CNumMatrix& value);
+  bool CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args, SNamedNode* const* lvalues,
+                    CNumMatrix& value);
+
+  // Records the code unless an earlier one is set; always false.
+  bool Fail(int32_t code);
+  void SkipBlank() {
+    if (*m_pszCursor == L' ') ++m_pszCursor;
+  }
+
+  CEvalResolver& m_Resolver;
+  const CFunctionNameMap& m_Functions;
+  std::wstring m_strExpression;
+  bool m_bHasExpression = false;
+  const wchar_t* m_pszCursor = nullptr;
+  int m_nDepth = 0;  // operands inside operands, bounded against stack overflow
+  CNumMatrix m_Result;
+  int32_t m_nError = 0;
+};
