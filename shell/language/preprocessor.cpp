@@ -115,7 +115,7 @@ class CPreprocessor {
       }
       if (m_nComment >= 2) {
         size_t nClose = line.find(L"*/", i);
-        if (nClose == std::wstring_view::npos) return out;
+        if (nClose == std::wstring_view::npos) break;
         i = nClose + 2;
         if (m_nComment == 2) out += L' ';
         m_nComment = m_nComment == 2 ? 1 : 0;
