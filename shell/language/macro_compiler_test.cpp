@@ -129,3 +129,39 @@ TEST(MacroCompiler, CopiesAreDeep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroCompiler, LabelsAndMembers) {
+  CCapturedLog capture;
+  CSourceRegistry registry;
+  NamedList constants(true);
+  ASSERT_TRUE(registry.LoadSourceTable({L"[CLASS c]", L"start: a", L"Public_Run: b", L"private_hidden:", L"c"}, constants,
+                                       &capture.m_log))
+      << capture.All();
+  CMacroCode* pCode = registry.FindMacro(L"c");
+  ASSERT_NE(pCode, nullptr);
+  int nAccess = 0;
+  EXPECT_EQ(pCode->FindLabel(L"START"), 0);
+  EXPECT_EQ(pCode->FindLabel(L"public_run"), 1);
+  EXPECT_EQ(pCode->FindLabel(L"nowhere"), -1);
+  EXPECT_EQ(pCode->FindMember(L"run", nAccess), 1);
+  EXPECT_EQ(nAccess, 1);
+  EXPECT_EQ(pCode->FindMember(L"HIDDEN", nAccess), 2);
+  EXPECT_EQ(nAccess, 3);
+  EXPECT_EQ(pCode->FindMember(L"start", nAccess), -1);
+}
+
+TEST(MacroCompiler, EmptyDefaultArgumentIsAWarning) {
+  CCapturedLog capture;
+  CSourceRegistry registry;
+  NamedList constants(true);
+  EXPECT_FALSE(registry.LoadSourceTable({L"[MACRO m a e=]", L"x"}, constants, &capture.m_log));
+  EXPECT_TRUE(capture.Has(L"-- section #1 - MACRO m - [line 1] warning: invalid default argument assignment (no name and/or "
+                          L"value)"))
+      << capture.All();
+  EXPECT_TRUE(registry.LoadSourceTable({L"[MACRO m a e=]", L"x", L"!define IgnoreLoaderWarnings"}, constants, nullptr));
+  EXPECT_EQ(DumpMacroCode(*registry.FindMacro(L"m")), L"0: do @READVAR {#ARGC} := {#ARGV a e}\n1: do {x}\n2: exit\n");
+}
+
+}  // namespace
