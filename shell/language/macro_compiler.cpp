@@ -225,7 +225,7 @@ class CMacroCompiler {
     CheckConditionSyntax(words, nFrom, nTo, suffix);
     AddWords(words, nFrom, nTo, nType, nLabel);
   }
-  std::wstring Place3(const std::wstring& a, const wchar_t* pszB) const { return L" in \"" + a + L" cond " + pszB + L"\""; }
+  std::wstring InStatement(const std::wstring& a, const wchar_t* pszB) const { return L" in \"" + a + L" cond " + pszB + L"\""; }
 
   void NoArguments(const RawWords& words, size_t nFirst) {
     if (words.size() > nFirst + 1) Warning(Upper(words[nFirst]) + L"-statement do not need arguments");
@@ -260,7 +260,7 @@ class CMacroCompiler {
     const std::wstring keyword = Upper(words[nFirst]);
     if (Is(words, n - 1, L"THEN") && n - 1 > nFirst) {
       AddCondition(words, nFirst + 1, n - 1, bIf ? kStatementJumpIfFalse : kStatementJumpIfTrue, m_nNextLabel,
-                   Place3(keyword, L"THEN"));
+                   InStatement(keyword, L"THEN"));
       m_blocks.push_back({kIfBlock, m_nNextLabel, m_nNextLabel + 1, -1});
       m_nNextLabel += 2;
       return;
@@ -270,7 +270,7 @@ class CMacroCompiler {
       std::wstring jump = Upper(words[n - 1]);
       if (!pLoop) throw SCompileError{L"line " + std::to_wstring(m_nLine + 1) + L": invalid " + jump};
       AddCondition(words, nFirst + 1, n - 1, bIf ? kStatementJumpIfTrue : kStatementJumpIfFalse,
-                   jump == L"BREAK" ? pLoop->m_nEndLabel : pLoop->m_nContinueLabel, Place3(keyword, jump.c_str()));
+                   jump == L"BREAK" ? pLoop->m_nEndLabel : pLoop->m_nContinueLabel, InStatement(keyword, jump.c_str()));
       return;
     }
     // One-line IF: the condition ends one word after the last compare
@@ -303,7 +303,7 @@ class CMacroCompiler {
     bool bIf = Is(words, nFirst + 1, L"IF");
     std::wstring keyword = Upper(words[nFirst]) + L" " + Upper(words[nFirst + 1]);
     AddCondition(words, nFirst + 2, n - 1, bIf ? kStatementJumpIfFalse : kStatementJumpIfTrue, m_nNextLabel,
-                 Place3(keyword, L"THEN"));
+                 InStatement(keyword, L"THEN"));
     block.m_nFalseLabel = m_nNextLabel++;
     block.m_nKind = kElseIfBlock;
   }

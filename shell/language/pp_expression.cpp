@@ -1,5 +1,3 @@
-#include <cwctype>
-
 #include "shell/core/key_compare.h"
 #include "shell/language/preprocessor.h"
 

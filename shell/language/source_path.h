@@ -11,7 +11,7 @@ std::wstring DirectoryOfPath(std::wstring_view path);
 // separator.
 std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
 
-// The file's whole content; false when it cannot be opened or read (errno
-// set). Backslashes in the path count as separators.
+// Reads the file's whole content (errno set on failure). Backslashes in the
+// path count as separators.
 enum class EReadResult { kOk, kOpenFailed, kReadFailed };
 EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes);

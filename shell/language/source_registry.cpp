@@ -113,8 +113,7 @@ bool CSourceRegistry::LoadSections(SourceFile& file, NamedList& codeLines, Named
   bool bError = false;
   for (const SNamedNode* pNode = codeLines.GetHead(); pNode; pNode = pNode->m_pNext) {
     if (!pNode->GetKey().starts_with(L'[')) continue;
-    bool bLoaded = false;
-    if (!LoadSection(pNode, ++nHeaders, pending, constants, log, bLoaded)) bError = true;
+    if (!LoadSection(pNode, ++nHeaders, pending, constants, log)) bError = true;
   }
   const int nLoaded = static_cast<int>(pending.size());
   PostLogLine(log, std::to_wstring(nLoaded) + L" sections of " + std::to_wstring(nHeaders) + L" loaded");
@@ -142,7 +141,7 @@ bool CSourceRegistry::LoadSections(SourceFile& file, NamedList& codeLines, Named
 }
 
 bool CSourceRegistry::LoadSection(const SNamedNode* pHeader, int nHeader, std::vector<SPending>& pending,
-                                  NamedList& constants, CShellLog& log, bool& bLoaded) {
+                                  NamedList& constants, CShellLog& log) {
   log.m_strText = L"-- section #" + std::to_wstring(nHeader) + L" - ";
   struct SPostAtEnd {
     CShellLog& m_log;
@@ -231,6 +230,5 @@ bool CSourceRegistry::LoadSection(const SNamedNode* pHeader, int nHeader, std::v
     }
   }
   pending.push_back({name, std::move(pCode), bMacro});
-  bLoaded = true;
   return true;
 }

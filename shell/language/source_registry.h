@@ -56,8 +56,10 @@ class CSourceRegistry {
   struct SPending;
   bool LoadText(const std::wstring& name, std::optional<std::wstring> text, NamedList& constants, CShellLog& log);
   bool LoadSections(SourceFile& file, NamedList& codeLines, NamedList& constants, CShellLog& log);
+  // Compiles one section into pending; false for an error (a skipped
+  // header is no error).
   bool LoadSection(const SNamedNode* pHeader, int nHeader, std::vector<SPending>& pending, NamedList& constants,
-                   CShellLog& log, bool& bLoaded);
+                   CShellLog& log);
   bool UnloadSourceFile(SourceFile* pFile, CShellLog& log);
   bool UnloadSourceFileRetry(SourceFile* pFile, CShellLog& log);
   int RemoveIdleSections(SourceFile* pFile);

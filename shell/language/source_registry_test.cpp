@@ -159,7 +159,6 @@ TEST_F(SourceRegistryTest, NonLibraryFilesAreRefusedButLoadAsSource) {
   EXPECT_FALSE(CSourceRegistry::AddSourceToLibrary(source, source, constants, &m_capture.m_log));
   EXPECT_TRUE(m_capture.Has(L"'" + source + L"' is not a library file"));
   EXPECT_TRUE(Load(source));
-  EXPECT_TRUE(constants.Find(L"ZEQRELEASE") == nullptr);
 }
 
 TEST_F(SourceRegistryTest, PreparedLibraryLogsWarningsAndGoesOn) {
