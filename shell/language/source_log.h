@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/core/shell_log.h"
+
+// Posts one whole line to the log channel and leaves its pending text empty.
+inline void PostLogLine(CShellLog& log, std::wstring_view line) {
+  log.m_strText.assign(line);
+  log.Post();
+  log.m_strText.clear();
+}
+
+// The quoted form "text" of log messages.
+inline std::wstring Quoted(std::wstring_view text) { return L"\"" + std::wstring(text) + L"\""; }

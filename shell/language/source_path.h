@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The directory part of a path: cut at the last backslash, slash or colon
+// (the separator excluded); the whole path when there is none.
+std::wstring DirectoryOfPath(std::wstring_view path);
+
+// The name joined to the directory with "/" unless it already ends in a
+// separator.
+std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
+
+// Reads the file's whole content (errno set on failure). Backslashes in the
+// path count as separators.
+enum class EReadResult { kOk, kOpenFailed, kReadFailed };
+EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes);
