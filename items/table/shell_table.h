@@ -96,6 +96,8 @@ class CShellTable : public CShellItem, public CTableNumberReader {
   bool AreFieldsText(int32_t first, int32_t count) const;
   bool AreFieldsNumeric(int32_t first, int32_t count) const;
   bool AppendRows(int32_t& firstRow, int32_t count);
+  // Appends rows that are entries of the present view (tagged when ranged).
+  bool AppendEntryRows(int32_t& firstRow, int32_t count);
   bool DeleteRow(int32_t row);
   // -1 delete, 0 untag, 1 tag, 2 invert every tag.
   void ModifyAllRows(int operation);
@@ -203,6 +205,7 @@ class CShellTable : public CShellItem, public CTableNumberReader {
   void FormatNumberText(const STableField& field, double value, std::wstring& out, const std::wstring& format) const;
   void FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const;
   bool NextToken(std::wstring_view& rest, bool& spent, std::wstring_view& item) const;
+  // Appends rows until the entry exists; 0, or 1 when that failed.
   int AppendUpTo(int32_t entry);
   int SetFieldFlags(std::span<const std::wstring> indexes, const std::wstring& text, int attribute);
 

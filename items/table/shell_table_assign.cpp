@@ -38,19 +38,23 @@ constexpr int kAttrVTable = 4, kAttrVField = 5;
 void SetTableClipboard(CTableClipboard* clipboard) { g_pClipboard = clipboard; }
 CTableClipboard* GetTableClipboard() { return g_pClipboard; }
 
-// Appends rows until the entry exists; 0 or 1 when that failed.
-int CShellTable::AppendUpTo(int32_t entry) {
-  const int32_t entries = GetEntryCount();
-  if (entry < entries) return 0;
-  int32_t first = 0;
-  if (!AppendRows(first, entry - entries + 1)) return 1;
-  // In a ranged view the new rows become entries only when tagged.
+// New rows of a ranged view are tagged: untagged they would be no entries,
+// and whatever is written to them would be lost from view.
+bool CShellTable::AppendEntryRows(int32_t& firstRow, int32_t count) {
+  Guard lock(m_cs);
+  if (!AppendRows(firstRow, count)) return false;
   if (m_bRanged) {
-    for (size_t r = static_cast<size_t>(first); r < m_rows.size(); ++r) m_rows[r]->m_bTag = true;
-    m_nTagged += static_cast<int32_t>(m_rows.size()) - first;
+    for (size_t r = static_cast<size_t>(firstRow); r < m_rows.size(); ++r) m_rows[r]->m_bTag = true;
+    m_nTagged += count;
     RebuildTagIndex();
   }
-  return 0;
+  return true;
+}
+
+int CShellTable::AppendUpTo(int32_t entry) {
+  const int32_t entries = GetEntryCount();
+  int32_t first = 0;
+  return entry < entries || AppendEntryRows(first, entry - entries + 1) ? 0 : 1;
 }
 
 int CShellTable::AssignValue(std::span<const std::wstring> indexes, const CNumMatrix& values) {
@@ -166,12 +170,7 @@ bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
     const size_t next = end == std::wstring::npos ? text.size() : end + 2;
     if (end == std::wstring::npos) end = text.size();
     int32_t row = 0;
-    if (!AppendRows(row, 1)) break;
-    if (m_bRanged) {
-      m_rows[static_cast<size_t>(row)]->m_bTag = true;
-      ++m_nTagged;
-      RebuildTagIndex();
-    }
+    if (!AppendEntryRows(row, 1)) break;
     SetRowFromText(row, text.substr(start, end - start));
     start = next;
   }
