@@ -299,7 +299,6 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
     const size_t fields = static_cast<size_t>(m_nFieldCount);
     const size_t total = static_cast<size_t>(rowCount + count);
     if (IsParameter()) ResizeValueBlock(total);
-    m_rows.reserve(std::max(total, m_rows.capacity()));
     for (size_t r = static_cast<size_t>(rowCount); r < total; ++r) {
       auto row = std::make_unique<CTableRow>();
       if (IsParameter()) {

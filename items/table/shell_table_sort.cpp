@@ -32,8 +32,8 @@ struct SSortKeys {
   bool m_bCaseSensitive = false;
 };
 
-int CompareParameterRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& b) {
-  for (size_t k = 0; k < keys.m_slots.size(); ++k) {
+int CompareParameterRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& b, size_t firstKey) {
+  for (size_t k = firstKey; k < keys.m_slots.size(); ++k) {
     const int32_t slot = keys.m_slots[k];
     const int result = Sign(a.m_pValues[slot], b.m_pValues[slot]);
     if (result) return keys.m_descending[k] ? -result : result;
@@ -41,8 +41,8 @@ int CompareParameterRows(const SSortKeys& keys, const CTableRow& a, const CTable
   return 0;
 }
 
-int CompareCellRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& b) {
-  for (size_t k = 0; k < keys.m_slots.size(); ++k) {
+int CompareCellRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& b, size_t firstKey) {
+  for (size_t k = firstKey; k < keys.m_slots.size(); ++k) {
     const size_t slot = static_cast<size_t>(keys.m_slots[k]);
     const STableCell& x = a.m_pCells[slot];
     const STableCell& y = b.m_pCells[slot];
@@ -60,6 +60,16 @@ int CompareCellRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& 
   }
   return 0;
 }
+
+// One row in the sort, with its leading numeric keys read out beforehand so
+// that most comparisons touch only this array.
+constexpr size_t kCachedKeys = 2;
+struct SSortEntry {
+  CTableRow* m_pRow = nullptr;
+  double m_dKeys[kCachedKeys] = {};
+  bool m_bEmpty[kCachedKeys] = {};
+  int32_t m_nIndex = 0;
+};
 
 // Filter operations.
 enum : int {
@@ -127,11 +137,41 @@ void CShellTable::Sort(int keyCount, const int32_t* keys, const int* descending,
       sortKeys.m_descending.push_back(descending && descending[k] != 0);
     }
     sortKeys.m_bCaseSensitive = caseSensitive;
-    std::lock_guard sortLock(g_sortMutex);
     const bool parameter = IsParameter();
-    std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-      return (parameter ? CompareParameterRows(sortKeys, *a, *b) : CompareCellRows(sortKeys, *a, *b)) < 0;
+    size_t cached = 0;
+    while (cached < std::min(kCachedKeys, sortKeys.m_slots.size()) &&
+           (parameter || IsNumericFieldType(m_fields[static_cast<size_t>(sortKeys.m_slots[cached])].m_nType)))
+      ++cached;
+    std::vector<SSortEntry> entries(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      SSortEntry& entry = entries[r];
+      entry.m_pRow = rows[r].get();
+      entry.m_nIndex = static_cast<int32_t>(r);
+      for (size_t k = 0; k < cached; ++k) {
+        const int32_t slot = sortKeys.m_slots[k];
+        if (parameter) {
+          entry.m_dKeys[k] = entry.m_pRow->m_pValues[slot];
+          continue;
+        }
+        const STableCell& cell = entry.m_pRow->m_pCells[static_cast<size_t>(slot)];
+        entry.m_bEmpty[k] = cell.IsEmpty();
+        entry.m_dKeys[k] = cell.m_nType == kFieldInt ? cell.m_nValue : cell.m_dValue;
+      }
+    }
+    std::lock_guard sortLock(g_sortMutex);
+    std::sort(entries.begin(), entries.end(), [&](const SSortEntry& a, const SSortEntry& b) {
+      for (size_t k = 0; k < cached; ++k) {
+        const int result = a.m_bEmpty[k] || b.m_bEmpty[k]
+                               ? (a.m_bEmpty[k] == b.m_bEmpty[k] ? 0 : (a.m_bEmpty[k] ? -1 : 1))
+                               : Sign(a.m_dKeys[k], b.m_dKeys[k]);
+        if (result) return (sortKeys.m_descending[k] ? -result : result) < 0;
+      }
+      return (parameter ? CompareParameterRows(sortKeys, *a.m_pRow, *b.m_pRow, cached)
+                        : CompareCellRows(sortKeys, *a.m_pRow, *b.m_pRow, cached)) < 0;
     });
+    std::vector<std::unique_ptr<CTableRow>> sorted(rows.size());
+    for (size_t r = 0; r < entries.size(); ++r) sorted[r] = std::move(rows[static_cast<size_t>(entries[r].m_nIndex)]);
+    rows.swap(sorted);
   }
   ReorderRows(std::move(rows));
   RebuildTagIndex();
