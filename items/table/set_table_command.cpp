@@ -380,7 +380,6 @@ int Run(const SCommand& c) {
       isRow = true;
       number = c.m_table.GetEntryCount();
     } else if (ParseInteger(word, number, &code)) {
-      if (number < 0) return -153;  // never softened
       isRow = true;
     } else if ((keyword = SubCommandTable().Lookup(word, false)) < 0) {
       return code ? code : 65;
@@ -419,8 +418,10 @@ int TableSoftCode(int code) {
 int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellTable* table) {
   if (!table || words.empty()) return 4;
+  // A negative row number fails at once, with the hard code even under S.
+  int32_t number = 0;
+  if (words.size() >= 2 && ParseInteger(words[1].m_strText, number) && number < 0) return 153;
   const SCommand command{shell, words, options, *table, HasOption(options, L"Ss")};
   const int code = Run(command);
-  if (code == -153) return 153;
   return command.m_bSoft ? TableSoftCode(code) : code;
 }
