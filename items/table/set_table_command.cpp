@@ -12,8 +12,8 @@
 
 namespace {
 
-const wchar_t* const kSubCommands[] = {L"DEFINE", L"CONFIG",    L"MODE",    L"FORMAT", L"SORT", L"COPY",
-                                       L"FIND",   L"LOCK",      L"UNLOCK",  L"CLIPBOARD", L"TRYLOCK", nullptr};
+const wchar_t* const kSubCommands[] = {L"DEFINE", L"CONFIG", L"MODE",   L"FORMAT",    L"SORT",    L"COPY",
+                                       L"FIND",   L"LOCK",   L"UNLOCK", L"CLIPBOARD", L"TRYLOCK", nullptr};
 enum SubCommand { kDefine, kConfig, kMode, kFormat, kSort, kCopy, kFind, kLock, kUnlock, kClipboard, kTryLock };
 
 const wchar_t* const kDirections[] = {L"Ascending", L"Descending", nullptr};
@@ -118,8 +118,7 @@ int RowFormRepeated(const SCommand& c, int32_t entry, int32_t row) {
 }
 
 // The target entry of the row form, appending rows as its number asks.
-int RowFormTarget(const SCommand& c, int32_t number, int appendFailCode, int32_t& entry, int32_t& row,
-                  bool rawRows) {
+int RowFormTarget(const SCommand& c, int32_t number, int appendFailCode, int32_t& entry, int32_t& row, bool rawRows) {
   const int32_t entries = c.m_table.GetEntryCount();
   if (number >= entries) {
     if (!c.m_table.AppendEntryRows(row, number - entries + 1)) return appendFailCode;
@@ -242,7 +241,7 @@ int Define(const SCommand& c) {
     return 0;
   }
   return table.DefineField(c.m_bSoft, &code, slot, type + 1, *c.Word(4), c.Has(L"Aa") ? 1 : 0, 0) ? 0
-                                                                                                : (code ? code : 112);
+                                                                                                  : (code ? code : 112);
 }
 
 double NumberOr(const std::wstring* word, double value) {
@@ -328,9 +327,15 @@ int ViewOptions(const SCommand& c) {
   CShellTable& table = c.m_table;
   switch (FirstOption(c, L"VvAaTtDdRrIi")) {
     case 0:
-    case 1: table.SetRanged(0); break;
-    case 2: table.SetRanged(1); break;
-    case 3: table.ModifyAllRows(-1); break;
+    case 1:
+      table.SetRanged(0);
+      break;
+    case 2:
+      table.SetRanged(1);
+      break;
+    case 3:
+      table.ModifyAllRows(-1);
+      break;
     case 5:
       table.SetRanged(0);
       table.ModifyAllRows(2);
@@ -352,12 +357,18 @@ int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
   }
   if (isRow) return RowFormExtended(c, number);
   switch (keyword) {
-    case kDefine: return Define(c);
-    case kConfig: return Config(c);
-    case kMode: return Mode(c);
-    case kFormat: return Format(c);
-    case kSort: return SortExtended(c);
-    case kCopy: return CopyTableCommand(c.m_pShell, c.m_words, c.m_options, c.m_table);
+    case kDefine:
+      return Define(c);
+    case kConfig:
+      return Config(c);
+    case kMode:
+      return Mode(c);
+    case kFormat:
+      return Format(c);
+    case kSort:
+      return SortExtended(c);
+    case kCopy:
+      return CopyTableCommand(c.m_pShell, c.m_words, c.m_options, c.m_table);
     case kFind:
       if (c.Count() < 3) {
         c.m_table.SetRanged(0);
@@ -365,7 +376,8 @@ int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
         return 0;
       }
       return c.m_table.Filter(c.m_words.subspan(2), c.m_options);
-    default: return 4;
+    default:
+      return 4;
   }
 }
 

@@ -31,21 +31,21 @@ class CFakePort : public CTablePort {
 class SetTableCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetTableShellLinks({[this](CShell*, const std::wstring& name) -> CShellTable* {
-                          auto it = m_tables.find(name);
-                          return it == m_tables.end() ? nullptr : it->second;
-                        },
-                        [this](CShell*, const std::wstring& name) -> CTablePort* {
-                          return name == L"P1" ? &m_port : nullptr;
-                        }});
+    SetTableShellLinks(
+        {[this](CShell*, const std::wstring& name) -> CShellTable* {
+           auto it = m_tables.find(name);
+           return it == m_tables.end() ? nullptr : it->second;
+         },
+         [this](CShell*, const std::wstring& name) -> CTablePort* { return name == L"P1" ? &m_port : nullptr; }});
     m_table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"x"}, {kFieldInt, L"y"}, {kFieldNum, L"n"}},
                         CShellTable::kExtended, kShell);
     m_tables[L"T1"] = m_table.get();
   }
   void TearDown() override { SetTableShellLinks({}); }
 
-  int Run(std::initializer_list<const wchar_t*> words, std::initializer_list<std::pair<wchar_t, const wchar_t*>> options = {},
-          CShellTable* table = nullptr, CShell* shell = kShell) {
+  int Run(std::initializer_list<const wchar_t*> words,
+          std::initializer_list<std::pair<wchar_t, const wchar_t*>> options = {}, CShellTable* table = nullptr,
+          CShell* shell = kShell) {
     std::vector<CommandWord> list = Words({L"T1"});
     const std::vector<CommandWord> rest = Words(words);
     list.insert(list.end(), rest.begin(), rest.end());
@@ -159,13 +159,20 @@ TEST_F(SetTableCommandTest, DefineForms) {
     int code;
   };
   const SCase cases[] = {
-      {{L"DEFINE", L"*", L"NUM", L"w"}, {}, 401},         {{L"DEFINE", L"*", L"NUM", L"w"}, {{L'S', L""}}, 402},
-      {{L"DEFINE", L"9", L"NUM", L"w"}, {}, 66},          {{L"DEFINE", L"9", L"NUM", L"w"}, {{L'S', L""}}, 365},
-      {{L"DEFINE", L"0", L"DATE", L"w"}, {}, 67},         {{L"DEFINE", L"nofield"}, {{L'U', L""}}, 57},
-      {{L"DEFINE", L"0", L"NUM", L"w", L"9"}, {}, 69},    {{L"DEFINE", L"0", L"NUM", L"w", L"1", L"-1"}, {}, 70},
-      {{L"DEFINE", L"1", L"NUM", L"w"}, {}, 405},         {{L"DEFINE", L"s"}, {{L'R', L""}, {L'S', L""}}, 351},
-      {{L"DEFINE", L"s", L"t", L"u", L"v"}, {{L'R', L""}}, 3}, {{L"DEFINE", L"q", L"t"}, {{L'R', L""}}, 57},
-      {{L"DEFINE", L"s", L"bad name"}, {{L'R', L""}}, 461}, {{L"DEFINE", L"s", L"NUM"}, {}, 2},
+      {{L"DEFINE", L"*", L"NUM", L"w"}, {}, 401},
+      {{L"DEFINE", L"*", L"NUM", L"w"}, {{L'S', L""}}, 402},
+      {{L"DEFINE", L"9", L"NUM", L"w"}, {}, 66},
+      {{L"DEFINE", L"9", L"NUM", L"w"}, {{L'S', L""}}, 365},
+      {{L"DEFINE", L"0", L"DATE", L"w"}, {}, 67},
+      {{L"DEFINE", L"nofield"}, {{L'U', L""}}, 57},
+      {{L"DEFINE", L"0", L"NUM", L"w", L"9"}, {}, 69},
+      {{L"DEFINE", L"0", L"NUM", L"w", L"1", L"-1"}, {}, 70},
+      {{L"DEFINE", L"1", L"NUM", L"w"}, {}, 405},
+      {{L"DEFINE", L"s"}, {{L'R', L""}, {L'S', L""}}, 351},
+      {{L"DEFINE", L"s", L"t", L"u", L"v"}, {{L'R', L""}}, 3},
+      {{L"DEFINE", L"q", L"t"}, {{L'R', L""}}, 57},
+      {{L"DEFINE", L"s", L"bad name"}, {{L'R', L""}}, 461},
+      {{L"DEFINE", L"s", L"NUM"}, {}, 2},
   };
   for (const SCase& c : cases) EXPECT_EQ(Run(c.words, c.options, &table), c.code) << *(c.words.begin() + 1);
   EXPECT_EQ(Run({L"DEFINE", L"s", L"text"}, {{L'R', L""}}, &table), 0);
@@ -192,8 +199,8 @@ TEST_F(SetTableCommandTest, ConfigModeFormatAndPlainTables) {
 
   auto values = MakeTable({{kFieldString, L"w"}, {kFieldString, L"v"}});
   m_tables[L"V"] = values.get();
-  EXPECT_EQ(Run({L"CONFIG", L"s", L"*", L"*", L"*", L"*", L"*", L"*", L"*", L"*", L"*", L"*", L"*", L"*",
-                 L"V", L"v", L"On", L"Off", L"Off", L"On"}),
+  EXPECT_EQ(Run({L"CONFIG", L"s", L"*", L"*", L"*", L"*", L"*",  L"*",   L"*",   L"*",
+                 L"*",      L"*", L"*", L"*", L"V", L"v", L"On", L"Off", L"Off", L"On"}),
             0);
   EXPECT_EQ(m_table->GetFieldValueTable(0), values.get());
   EXPECT_EQ(m_table->GetField(0)->m_nValueField, 1);

@@ -48,7 +48,8 @@ int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntr
       while (slot < table.GetFieldCount(false) && table.GetField(slot)) ++slot;
       int code = 0;
       if (slot >= table.GetFieldCount(false)) return soft ? 420 : 114;
-      if (!table.DefineField(soft, &code, slot, from.m_nType, from.m_strName, 1, 0)) return code ? code : (soft ? 420 : 114);
+      if (!table.DefineField(soft, &code, slot, from.m_nType, from.m_strName, 1, 0))
+        return code ? code : (soft ? 420 : 114);
       table.SetFieldFormat(slot, from.m_bVisible, from.m_bNamePrefix, from.m_dScale, &from.m_strFormat,
                            from.m_bMissingMode, &from.m_strMissingSymbol, from.m_dMissingValue);
       pair.m_nTarget = slot;
@@ -123,7 +124,8 @@ int WriteIntoPort(CShellTable& table, CShellData& data, int32_t entry, int32_t f
       }
       return 0;
     }
-    default: return 96;
+    default:
+      return 96;
   }
 }
 
@@ -155,7 +157,8 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
       }
       return 0;
     }
-    default: return 96;
+    default:
+      return 96;
   }
 }
 
@@ -164,8 +167,10 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
   int32_t entry = 0, field = 0;
   if (words.size() > 3) {
     int code = 0;
-    if (words[3].m_strText == L"*") entry = table.GetEntryCount();
-    else if (!ParseInteger(words[3].m_strText, entry, &code) || entry < 0) return code ? code : 67;
+    if (words[3].m_strText == L"*")
+      entry = table.GetEntryCount();
+    else if (!ParseInteger(words[3].m_strText, entry, &code) || entry < 0)
+      return code ? code : 67;
     entry = std::min(entry, static_cast<int32_t>(table.GetEntryCount()));
   }
   if (words.size() > 4 && (field = table.FindField(words[4].m_strText)) < 0) return 68;
@@ -173,7 +178,7 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
   if (!data) return 0;
   const bool byRow = HasOption(options, L"Rr");
   const int code = HasOption(options, L"Ww") ? WriteIntoPort(table, *data, entry, field, byRow)
-                                              : ReadFromPort(table, *data, entry, field, byRow);
+                                             : ReadFromPort(table, *data, entry, field, byRow);
   port.EndWrite();
   return code;
 }

@@ -1,7 +1,6 @@
 #include "items/table/shell_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
@@ -108,7 +107,8 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
 std::unique_ptr<CShellTable> CShellTable::CShellTableFromData(CShell* shell, const CShellData& value, bool transpose,
                                                               const std::wstring& prefix, int32_t startSize,
                                                               int32_t chunkSize) {
-  if (const CNumMatrix* matrix = value.GetNumMatrix()) return CShellTableFromMatrix(shell, *matrix, transpose, prefix, startSize, chunkSize);
+  if (const CNumMatrix* matrix = value.GetNumMatrix())
+    return CShellTableFromMatrix(shell, *matrix, transpose, prefix, startSize, chunkSize);
   auto table = std::make_unique<CShellTable>(shell, 1, 0, startSize, chunkSize);
   table->m_fields[0].m_strName = prefix;
   if (const std::wstring* text = value.GetString()) {
@@ -191,9 +191,12 @@ int CShellTable::GetMemorySize(bool allocated) const {
   for (const auto& row : m_rows)
     for (int32_t f = 0; f < m_nFieldCount; ++f) {
       const STableCell& cell = row->m_pCells[static_cast<size_t>(f)];
-      if (IsTextFieldType(cell.m_nType)) size += static_cast<int64_t>(cell.m_strText.size());
-      else if (cell.m_nType == kFieldInt) size += 4;
-      else if (cell.m_nType == kFieldNum) size += 8;
+      if (IsTextFieldType(cell.m_nType))
+        size += static_cast<int64_t>(cell.m_strText.size());
+      else if (cell.m_nType == kFieldInt)
+        size += 4;
+      else if (cell.m_nType == kFieldNum)
+        size += 8;
     }
   return static_cast<int>(std::min<int64_t>(size, INT32_MAX));
 }
@@ -272,7 +275,8 @@ bool CShellTable::AreFieldsText(int32_t first, int32_t count) const {
 bool CShellTable::AreFieldsNumeric(int32_t first, int32_t count) const {
   Guard lock(m_cs);
   for (int32_t k = 0; k < count; ++k)
-    if (!IsDefinedSlot(first + k) || !IsNumericFieldType(m_fields[static_cast<size_t>(first + k)].m_nType)) return false;
+    if (!IsDefinedSlot(first + k) || !IsNumericFieldType(m_fields[static_cast<size_t>(first + k)].m_nType))
+      return false;
   return true;
 }
 
@@ -294,8 +298,7 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
   const int64_t rowCount = static_cast<int64_t>(m_rows.size());
   if (rowCount + count > INT32_MAX) return false;
   try {
-    if (rowCount + count > m_nCapacity)
-      m_nCapacity += std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count);
+    if (rowCount + count > m_nCapacity) m_nCapacity += std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count);
     const size_t fields = static_cast<size_t>(m_nFieldCount);
     const size_t total = static_cast<size_t>(rowCount + count);
     if (IsParameter()) ResizeValueBlock(total);
@@ -336,8 +339,10 @@ void CShellTable::RemoveRows(const std::vector<bool>& remove) {
   std::vector<std::unique_ptr<CTableRow>> kept;
   kept.reserve(m_rows.size());
   for (size_t r = 0; r < m_rows.size(); ++r) {
-    if (!remove[r]) kept.push_back(std::move(m_rows[r]));
-    else if (m_rows[r]->m_bTag) --m_nTagged;
+    if (!remove[r])
+      kept.push_back(std::move(m_rows[r]));
+    else if (m_rows[r]->m_bTag)
+      --m_nTagged;
   }
   // The removed rows stay alive in m_rows until the kept ones took their values.
   ReorderRows(std::move(kept));

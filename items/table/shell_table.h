@@ -116,8 +116,8 @@ class CShellTable : public CShellItem, public CTableNumberReader {
   int32_t LookupField(const std::wstring* name) const;
   // Negative visible, prefix and missing mode keep; scale 0 keeps; a null or
   // empty format keeps; a null missing symbol keeps.
-  bool SetFieldFormat(int32_t slot, int visible, int prefix, double scale, const std::wstring* format,
-                      int missingMode, const std::wstring* missingSymbol, double missingValue);
+  bool SetFieldFormat(int32_t slot, int visible, int prefix, double scale, const std::wstring* format, int missingMode,
+                      const std::wstring* missingSymbol, double missingValue);
   bool SetColumnFormat(int32_t slot, const std::wstring* header, double width, int align, int sortable, int editable,
                        int multiRow);
   bool SetValueTable(int32_t slot, const std::wstring* tableName, int32_t valueField, bool only, bool byDefault,
@@ -229,5 +229,5 @@ class CShellTable : public CShellItem, public CTableNumberReader {
   std::vector<std::unique_ptr<CTableRow>> m_rows;  // the rows in use
   std::vector<int32_t> m_tagIndex;                 // ranged view: rows of the entries
   std::unique_ptr<STableSnapshot> m_pSnapshot;
-  std::vector<double> m_values;                    // parameter tables: the value block
+  std::vector<double> m_values;  // parameter tables: the value block
 };

@@ -28,9 +28,9 @@ bool ReadRowIndex(const std::wstring& text, int32_t entryCount, bool starAllowed
 
 const wchar_t* const kAttributeIndexes[] = {L"!EDITABLE", L"!VUSERDEFAULT", L"!VDEFAULT", L"!VONLY",
                                             L"!VTABLE",   L"!VFIELD",       L"!MULTIROW"};
-constexpr uint32_t kAttributeFlags[] = {STableField::kEditable, STableField::kValueUserDefault,
-                                        STableField::kValueDefault, STableField::kValueOnly, 0, 0,
-                                        STableField::kMultiRow};
+constexpr uint32_t kAttributeFlags[] = {
+    STableField::kEditable, STableField::kValueUserDefault, STableField::kValueDefault, STableField::kValueOnly, 0, 0,
+    STableField::kMultiRow};
 constexpr int kAttrVTable = 4, kAttrVField = 5;
 
 }  // namespace
@@ -123,10 +123,12 @@ int CShellTable::SetFieldFlags(std::span<const std::wstring> indexes, const std:
 }
 
 int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::wstring& text) {
-  Guard lock(m_cs);
+  // The attribute forms may look up another table through the shell; they
+  // run without this table's section, so that no two sections nest.
   if (!indexes.empty())
     for (int a = 0; a < 7; ++a)
       if (EqualNoCase(indexes[0], kAttributeIndexes[a])) return SetFieldFlags(indexes, text, a);
+  Guard lock(m_cs);
   if (IsParameter()) {
     CNumMatrix matrix;
     if (!matrix.ParseList(text, ReadListNumber)) return 4;
@@ -148,8 +150,10 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
   if (AppendUpTo(entry)) return withField ? 1 : 7;
   int32_t row = 0;
   if (!EntryToRow(row, entry)) return 0;
-  if (withField) SetCellText(row, slot, text, nullptr);
-  else SetRowFromText(row, text);
+  if (withField)
+    SetCellText(row, slot, text, nullptr);
+  else
+    SetRowFromText(row, text);
   return 0;
 }
 
@@ -183,8 +187,10 @@ bool CShellTable::CopyToClipboard(bool dataText, int* code) {
   std::wstring text, line;
   for (int32_t r = 0; r < static_cast<int32_t>(m_rows.size()); ++r) {
     if (!RowAt(r)) continue;
-    if (dataText) GetRowText(r, line);
-    else FormatRow(r, line);
+    if (dataText)
+      GetRowText(r, line);
+    else
+      FormatRow(r, line);
     text += line;
     text += L"\r\n";
   }

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "items/table/shell_table.h"
 #include "shell/core/key_compare.h"
@@ -51,9 +50,12 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
     cell.Clear();
     if (!text.empty()) {
       cell.m_nType = type;
-      if (type == kFieldInt) cell.m_nValue = integer;
-      else if (type == kFieldNum) cell.m_dValue = number;
-      else cell.m_strText = text;
+      if (type == kFieldInt)
+        cell.m_nValue = integer;
+      else if (type == kFieldNum)
+        cell.m_dValue = number;
+      else
+        cell.m_strText = text;
     }
   }
   m_nChange |= kChangedData;
@@ -74,8 +76,10 @@ bool CShellTable::SetCellNumber(int32_t row, int32_t slot, double value, int* co
     STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
     cell.Clear();
     cell.m_nType = type;
-    if (type == kFieldInt) cell.m_nValue = ToInt32(value);
-    else cell.m_dValue = value;
+    if (type == kFieldInt)
+      cell.m_nValue = ToInt32(value);
+    else
+      cell.m_dValue = value;
   }
   m_nChange |= kChangedData;
   if (code) *code = 0;
@@ -92,9 +96,12 @@ bool CShellTable::GetCellText(int32_t row, int32_t slot, std::wstring& text) con
     return true;
   }
   const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
-  if (cell.m_nType == kFieldInt) text = std::to_wstring(cell.m_nValue);
-  else if (cell.m_nType == kFieldNum) text = FormatNumber(cell.m_dValue);
-  else text = cell.m_strText;
+  if (cell.m_nType == kFieldInt)
+    text = std::to_wstring(cell.m_nValue);
+  else if (cell.m_nType == kFieldNum)
+    text = FormatNumber(cell.m_dValue);
+  else
+    text = cell.m_strText;
   return true;
 }
 
@@ -107,9 +114,12 @@ bool CShellTable::GetCellNumber(int row, int slot, double* value) const {
     return true;
   }
   const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
-  if (cell.m_nType == kFieldInt) *value = cell.m_nValue;
-  else if (cell.m_nType == kFieldNum) *value = cell.m_dValue;
-  else return false;
+  if (cell.m_nType == kFieldInt)
+    *value = cell.m_nValue;
+  else if (cell.m_nType == kFieldNum)
+    *value = cell.m_dValue;
+  else
+    return false;
   return true;
 }
 
@@ -128,8 +138,10 @@ void CShellTable::SetRowNumbers(int32_t entry, const double* values, int count) 
     STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
     cell.Clear();
     cell.m_nType = type;
-    if (type == kFieldInt) cell.m_nValue = ToInt32(values[f]);
-    else cell.m_dValue = values[f];
+    if (type == kFieldInt)
+      cell.m_nValue = ToInt32(values[f]);
+    else
+      cell.m_dValue = values[f];
   }
 }
 
@@ -166,8 +178,10 @@ void CShellTable::SetColumnNumbers(int32_t slot, const double* values, int count
     STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
     cell.Clear();
     cell.m_nType = type;
-    if (type == kFieldInt) cell.m_nValue = ToInt32(values[e]);
-    else cell.m_dValue = values[e];
+    if (type == kFieldInt)
+      cell.m_nValue = ToInt32(values[e]);
+    else
+      cell.m_dValue = values[e];
   }
 }
 
@@ -265,9 +279,12 @@ void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
       FormatNumberText(field, p->m_pValues[f], text, m_strNumFormat);
     } else {
       const STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
-      if (cell.m_nType == kFieldInt) FormatIntegerText(field, cell.m_nValue, text);
-      else if (cell.m_nType == kFieldNum) FormatNumberText(field, cell.m_dValue, text, m_strNumFormat);
-      else text += cell.m_strText;
+      if (cell.m_nType == kFieldInt)
+        FormatIntegerText(field, cell.m_nValue, text);
+      else if (cell.m_nType == kFieldNum)
+        FormatNumberText(field, cell.m_dValue, text, m_strNumFormat);
+      else
+        text += cell.m_strText;
     }
     text += sep;
     any = true;
@@ -286,8 +303,8 @@ void CShellTable::SetIOSettings(int taggedIO, const std::wstring* listSep, const
   m_nChange |= kChangedFields;
 }
 
-void CShellTable::GetIOSettings(bool& taggedIO, std::wstring& listSep, std::wstring& valueSep,
-                                std::wstring& numFormat, std::wstring& intFormat) const {
+void CShellTable::GetIOSettings(bool& taggedIO, std::wstring& listSep, std::wstring& valueSep, std::wstring& numFormat,
+                                std::wstring& intFormat) const {
   Guard lock(m_cs);
   taggedIO = m_bTaggedIO;
   listSep = m_strListSep;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
@@ -14,14 +13,30 @@ using Guard = platform::CriticalSectionLock;
 
 namespace {
 
-const wchar_t* const kAttributeWords[] = {L"NAME",     L"TYPE",    L"VISIBLE",  L"SCALE",    L"FORMAT",
-                                          L"MMODE",    L"MVALUE",  L"MSYMBOL",  L"HEADER",   L"WIDTH",
-                                          L"ALIGN",    L"SORTABLE", L"EDITABLE", L"VTABLE",  L"VFIELD",
-                                          L"VONLY",    L"VDEFAULT", L"VUSERDEFAULT", L"MULTIROW", nullptr};
+const wchar_t* const kAttributeWords[] = {L"NAME",  L"TYPE",     L"VISIBLE",      L"SCALE",    L"FORMAT",
+                                          L"MMODE", L"MVALUE",   L"MSYMBOL",      L"HEADER",   L"WIDTH",
+                                          L"ALIGN", L"SORTABLE", L"EDITABLE",     L"VTABLE",   L"VFIELD",
+                                          L"VONLY", L"VDEFAULT", L"VUSERDEFAULT", L"MULTIROW", nullptr};
 enum Attribute {
-  kAttrName, kAttrType, kAttrVisible, kAttrScale, kAttrFormat, kAttrMMode, kAttrMValue, kAttrMSymbol, kAttrHeader,
-  kAttrWidth, kAttrAlign, kAttrSortable, kAttrEditable, kAttrVTable, kAttrVField, kAttrVOnly, kAttrVDefault,
-  kAttrVUserDefault, kAttrMultiRow
+  kAttrName,
+  kAttrType,
+  kAttrVisible,
+  kAttrScale,
+  kAttrFormat,
+  kAttrMMode,
+  kAttrMValue,
+  kAttrMSymbol,
+  kAttrHeader,
+  kAttrWidth,
+  kAttrAlign,
+  kAttrSortable,
+  kAttrEditable,
+  kAttrVTable,
+  kAttrVField,
+  kAttrVOnly,
+  kAttrVDefault,
+  kAttrVUserDefault,
+  kAttrMultiRow
 };
 
 const KeywordTable& AttributeTable() {
@@ -45,8 +60,8 @@ bool CShellTable::IsFieldNameUsed(std::wstring_view name) const {
                      [&](const STableField& f) { return f.IsDefined() && EqualNoCase(f.m_strName, name); });
 }
 
-bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name,
-                              int numbering, int32_t start) {
+bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
+                              int32_t start) {
   Guard lock(m_cs);
   if (slot < 0) return Fail(code, Code(soft, 403, 404));
   if (slot >= m_nFieldCount) return Fail(code, Code(soft, 401, 402));
@@ -212,25 +227,63 @@ bool CShellTable::GetFieldAttribute(int32_t slot, std::wstring_view attribute, s
   if (!IsDefinedSlot(slot) || which < 0) return false;
   const STableField& f = m_fields[static_cast<size_t>(slot)];
   switch (which) {
-    case kAttrName: text = f.m_strName; break;
-    case kAttrType: text = FieldTypeName(f.m_nType); break;
-    case kAttrVisible: text = Flag(f.m_bVisible); break;
-    case kAttrScale: text = FormatNumber(IsTextFieldType(f.m_nType) ? 1.0 : f.m_dScale); break;
-    case kAttrFormat: text = f.m_strFormat; break;
-    case kAttrMMode: text = Flag(f.m_bMissingMode); break;
-    case kAttrMValue: text = FormatNumber(f.m_dMissingValue); break;
-    case kAttrMSymbol: text = f.m_strMissingSymbol; break;
-    case kAttrHeader: text = f.m_strHeader; break;
-    case kAttrWidth: text = FormatNumber(f.m_dWidth); break;
-    case kAttrAlign: text = Flag(f.HasFlag(STableField::kAlign)); break;
-    case kAttrSortable: text = Flag(f.HasFlag(STableField::kSortable)); break;
-    case kAttrEditable: text = Flag(f.HasFlag(STableField::kEditable)); break;
-    case kAttrVTable: text = f.m_strValueTable; break;
-    case kAttrVField: text = std::to_wstring(f.m_nValueField); break;
-    case kAttrVOnly: text = Flag(f.HasFlag(STableField::kValueOnly)); break;
-    case kAttrVDefault: text = Flag(f.HasFlag(STableField::kValueDefault)); break;
-    case kAttrVUserDefault: text = Flag(f.HasFlag(STableField::kValueUserDefault)); break;
-    default: text = Flag(f.HasFlag(STableField::kMultiRow)); break;
+    case kAttrName:
+      text = f.m_strName;
+      break;
+    case kAttrType:
+      text = FieldTypeName(f.m_nType);
+      break;
+    case kAttrVisible:
+      text = Flag(f.m_bVisible);
+      break;
+    case kAttrScale:
+      text = FormatNumber(IsTextFieldType(f.m_nType) ? 1.0 : f.m_dScale);
+      break;
+    case kAttrFormat:
+      text = f.m_strFormat;
+      break;
+    case kAttrMMode:
+      text = Flag(f.m_bMissingMode);
+      break;
+    case kAttrMValue:
+      text = FormatNumber(f.m_dMissingValue);
+      break;
+    case kAttrMSymbol:
+      text = f.m_strMissingSymbol;
+      break;
+    case kAttrHeader:
+      text = f.m_strHeader;
+      break;
+    case kAttrWidth:
+      text = FormatNumber(f.m_dWidth);
+      break;
+    case kAttrAlign:
+      text = Flag(f.HasFlag(STableField::kAlign));
+      break;
+    case kAttrSortable:
+      text = Flag(f.HasFlag(STableField::kSortable));
+      break;
+    case kAttrEditable:
+      text = Flag(f.HasFlag(STableField::kEditable));
+      break;
+    case kAttrVTable:
+      text = f.m_strValueTable;
+      break;
+    case kAttrVField:
+      text = std::to_wstring(f.m_nValueField);
+      break;
+    case kAttrVOnly:
+      text = Flag(f.HasFlag(STableField::kValueOnly));
+      break;
+    case kAttrVDefault:
+      text = Flag(f.HasFlag(STableField::kValueDefault));
+      break;
+    case kAttrVUserDefault:
+      text = Flag(f.HasFlag(STableField::kValueUserDefault));
+      break;
+    default:
+      text = Flag(f.HasFlag(STableField::kMultiRow));
+      break;
   }
   return true;
 }
@@ -289,8 +342,10 @@ namespace {
 // A missing value shows its symbol; true when it did.
 bool AppendMissing(const STableField& field, double value, std::wstring& out) {
   if (!field.m_bMissingMode || value != field.m_dMissingValue) return false;
-  if (field.m_strMissingSymbol == L"<blank>") out += L' ';
-  else if (field.m_strMissingSymbol != L"<empty>") out += field.m_strMissingSymbol;
+  if (field.m_strMissingSymbol == L"<blank>")
+    out += L' ';
+  else if (field.m_strMissingSymbol != L"<empty>")
+    out += field.m_strMissingSymbol;
   return true;
 }
 
@@ -315,16 +370,20 @@ void CShellTable::FormatNumberText(const STableField& field, double value, std::
   if (AppendMissing(field, value, out)) return;
   std::wstring text;
   int code = 0;
-  if (FormatArguments({}, format.c_str(), text, code, true, value, m_cDecimal)) out += text;
-  else out += FormatNumber(value);
+  if (FormatArguments({}, format.c_str(), text, code, true, value, m_cDecimal))
+    out += text;
+  else
+    out += FormatNumber(value);
 }
 
 void CShellTable::FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const {
   if (AppendMissing(field, value, out)) return;
   std::wstring text;
   int code = 0;
-  if (FormatArguments({}, IntegerFormat(m_strIntFormat).c_str(), text, code, true, value, L'.')) out += text;
-  else out += std::to_wstring(value);
+  if (FormatArguments({}, IntegerFormat(m_strIntFormat).c_str(), text, code, true, value, L'.'))
+    out += text;
+  else
+    out += std::to_wstring(value);
 }
 
 bool CShellTable::FormatCell(int32_t row, int32_t slot, std::wstring& text) const {

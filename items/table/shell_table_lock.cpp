@@ -76,10 +76,14 @@ void CShellTable::Describe(std::wstring& text) {
   const wchar_t* kind = L"plain table";
   {
     Guard lock(m_cs);
-    if (IsExtended()) kind = L"extended table";
-    else if (IsDirectory()) kind = L"directory table";
-    else if (IsParameter()) kind = L"parameter table";
-    else if (m_bRanged) kind = L"ranged table";
+    if (IsExtended())
+      kind = L"extended table";
+    else if (IsDirectory())
+      kind = L"directory table";
+    else if (IsParameter())
+      kind = L"parameter table";
+    else if (m_bRanged)
+      kind = L"ranged table";
   }
   wchar_t buffer[128];
   std::swprintf(buffer, 128, L"CShellTable %p (%ls), usage count %d", static_cast<void*>(this), kind, GetShareCount());

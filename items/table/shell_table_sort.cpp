@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <numeric>
 
 #include "items/table/shell_table.h"
 #include "items/table/text_collation.h"
@@ -73,8 +72,18 @@ struct SSortEntry {
 
 // Filter operations.
 enum : int {
-  kHasValue, kIsEmpty, kLikeNoCase, kUnlikeNoCase, kLikeCase, kUnlikeCase, kEqual, kNotEqual,
-  kLess, kLessEqual, kGreater, kGreaterEqual
+  kHasValue,
+  kIsEmpty,
+  kLikeNoCase,
+  kUnlikeNoCase,
+  kLikeCase,
+  kUnlikeCase,
+  kEqual,
+  kNotEqual,
+  kLess,
+  kLessEqual,
+  kGreater,
+  kGreaterEqual
 };
 constexpr int kJoinAnd = 12, kJoinOr = 13;
 
@@ -93,14 +102,22 @@ const wchar_t* const kJoiners[] = {L"OR", L"||", L"AND", L"&&", nullptr};
 
 bool EvaluateText(const SCondition& c, const std::wstring& text) {
   switch (c.m_nOperation) {
-    case kHasValue: return true;
-    case kLikeNoCase: return WildcardMatch(c.m_strValue, text, false);
-    case kUnlikeNoCase: return !WildcardMatch(c.m_strValue, text, false);
-    case kLikeCase: return WildcardMatch(c.m_strValue, text, true);
-    case kUnlikeCase: return !WildcardMatch(c.m_strValue, text, true);
-    case kEqual: return EqualNoCase(c.m_strValue, text);
-    case kNotEqual: return !EqualNoCase(c.m_strValue, text);
-    default: return false;
+    case kHasValue:
+      return true;
+    case kLikeNoCase:
+      return WildcardMatch(c.m_strValue, text, false);
+    case kUnlikeNoCase:
+      return !WildcardMatch(c.m_strValue, text, false);
+    case kLikeCase:
+      return WildcardMatch(c.m_strValue, text, true);
+    case kUnlikeCase:
+      return !WildcardMatch(c.m_strValue, text, true);
+    case kEqual:
+      return EqualNoCase(c.m_strValue, text);
+    case kNotEqual:
+      return !EqualNoCase(c.m_strValue, text);
+    default:
+      return false;
   }
 }
 
@@ -108,13 +125,20 @@ bool EvaluateNumber(const SCondition& c, double value) {
   if (c.m_nOperation == kHasValue) return true;
   if (std::isnan(value)) return c.m_nOperation == kNotEqual;
   switch (c.m_nOperation) {
-    case kEqual: return value == c.m_dValue;
-    case kNotEqual: return value != c.m_dValue;
-    case kLess: return value < c.m_dValue;
-    case kLessEqual: return value <= c.m_dValue;
-    case kGreater: return value > c.m_dValue;
-    case kGreaterEqual: return value >= c.m_dValue;
-    default: return false;
+    case kEqual:
+      return value == c.m_dValue;
+    case kNotEqual:
+      return value != c.m_dValue;
+    case kLess:
+      return value < c.m_dValue;
+    case kLessEqual:
+      return value <= c.m_dValue;
+    case kGreater:
+      return value > c.m_dValue;
+    case kGreaterEqual:
+      return value >= c.m_dValue;
+    default:
+      return false;
   }
 }
 
@@ -196,11 +220,16 @@ bool CShellTable::FindNextRow(int32_t& row, bool taggedOnly, int32_t slot, const
     bool match = true;
     if (!anyRow) {
       const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
-      if (cell.IsEmpty()) match = false;
-      else if (!withValue) match = true;
-      else if (cell.m_nType == kFieldInt) match = cell.m_nValue == std::trunc(number);
-      else if (cell.m_nType == kFieldNum) match = cell.m_dValue == number;
-      else match = WildcardMatch(*value, cell.m_strText, caseSensitive);
+      if (cell.IsEmpty())
+        match = false;
+      else if (!withValue)
+        match = true;
+      else if (cell.m_nType == kFieldInt)
+        match = cell.m_nValue == std::trunc(number);
+      else if (cell.m_nType == kFieldNum)
+        match = cell.m_dValue == number;
+      else
+        match = WildcardMatch(*value, cell.m_strText, caseSensitive);
     }
     if (match) {
       row = r;
@@ -231,15 +260,19 @@ int CShellTable::Filter(std::span<const CommandWord> words, std::span<const Opti
       const std::wstring_view rest = std::wstring_view(word).substr(first + 1);
       const std::wstring op(TrimBlanks(rest.substr(0, second == std::wstring::npos ? rest.npos : second - first - 1)));
       if (second == std::wstring::npos) {
-        if (op == L"=" || op == L"0") c.m_nOperation = kHasValue;
-        else if (op == L"!" || op == L"1") c.m_nOperation = kIsEmpty;
-        else return 0;
+        if (op == L"=" || op == L"0")
+          c.m_nOperation = kHasValue;
+        else if (op == L"!" || op == L"1")
+          c.m_nOperation = kIsEmpty;
+        else
+          return 0;
       } else {
         c.m_strValue = std::wstring(TrimBlanks(std::wstring_view(word).substr(second + 1)));
         if (IsNumericFieldType(type)) {
           const int index = FindStringExact(op, kNumericOperators, kMatchCase);
           int32_t position = -1;
-          const int chosen = index >= 0 ? index : (ParseInteger(op, position) && position >= 0 && position < 6 ? position : -1);
+          const int chosen =
+              index >= 0 ? index : (ParseInteger(op, position) && position >= 0 && position < 6 ? position : -1);
           if (chosen < 0 || !ParseNumber(c.m_strValue, c.m_dValue)) return 0;
           c.m_nOperation = kEqual + chosen;
         } else {
@@ -265,10 +298,14 @@ int CShellTable::Filter(std::span<const CommandWord> words, std::span<const Opti
         value = EvaluateNumber(c, row->m_pValues[c.m_nSlot]);
       } else {
         const STableCell& cell = row->m_pCells[static_cast<size_t>(c.m_nSlot)];
-        if (cell.IsEmpty()) value = c.m_nOperation == kIsEmpty;
-        else if (IsTextFieldType(cell.m_nType)) value = EvaluateText(c, cell.m_strText);
-        else if (c.m_nOperation == kIsEmpty || (c.m_nOperation >= kLikeNoCase && c.m_nOperation <= kUnlikeCase)) value = false;
-        else value = EvaluateNumber(c, cell.m_nType == kFieldInt ? cell.m_nValue : cell.m_dValue);
+        if (cell.IsEmpty())
+          value = c.m_nOperation == kIsEmpty;
+        else if (IsTextFieldType(cell.m_nType))
+          value = EvaluateText(c, cell.m_strText);
+        else if (c.m_nOperation == kIsEmpty || (c.m_nOperation >= kLikeNoCase && c.m_nOperation <= kUnlikeCase))
+          value = false;
+        else
+          value = EvaluateNumber(c, cell.m_nType == kFieldInt ? cell.m_nValue : cell.m_dValue);
       }
       result = k == 0 ? value : (c.m_nJoin == kJoinOr ? (result || value) : (result && value));
     }

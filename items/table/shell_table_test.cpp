@@ -198,7 +198,8 @@ TEST(ShellTable, RandomEditsAgreeWithSimpleModel) {
         table.ModifyAllRows(-1);
         std::erase_if(model, [&](const auto& entry) { return !ranged || entry.second; });
       }
-      const int32_t tagged = static_cast<int32_t>(std::count_if(model.begin(), model.end(), [](const auto& e) { return e.second; }));
+      const int32_t tagged =
+          static_cast<int32_t>(std::count_if(model.begin(), model.end(), [](const auto& e) { return e.second; }));
       ASSERT_EQ(table.GetRowCount(), static_cast<int32_t>(model.size()));
       ASSERT_EQ(table.GetTaggedCount(), tagged);
       ASSERT_EQ(table.GetEntryCount(), ranged ? tagged : static_cast<int32_t>(model.size()));
@@ -222,7 +223,8 @@ TEST(ShellTable, ChangeFlagsAreReadAndCleared) {
   EXPECT_EQ(table->GetAndClearChangeFlags(CShellTable::kChangedData), CShellTable::kChangedData);
   table->SetRowTag(0, 1, nullptr);
   table->SetIOSettings(1, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(table->GetAndClearChangeFlags(CShellTable::kChangedRows), CShellTable::kChangedRows | CShellTable::kChangedFields);
+  EXPECT_EQ(table->GetAndClearChangeFlags(CShellTable::kChangedRows),
+            CShellTable::kChangedRows | CShellTable::kChangedFields);
   EXPECT_EQ(table->GetAndClearChangeFlags(0), CShellTable::kChangedFields);
   EXPECT_EQ(table->GetAndClearChangeFlags(0), 0u);
 }

@@ -37,8 +37,11 @@ TEST(TableAssign, NumbersIntoColumnsCellsAndRows) {
     std::vector<std::wstring> index;
     int code;
   };
-  const SCase cases[] = {{Index({L"0", L"nofield"}), 57}, {Index({L"-1", L"x"}), 151}, {Index({L"a", L"x"}), 151},
-                         {Index({L"*"}), 151},            {Index({L"*", L"*"}), 151}};
+  const SCase cases[] = {{Index({L"0", L"nofield"}), 57},
+                         {Index({L"-1", L"x"}), 151},
+                         {Index({L"a", L"x"}), 151},
+                         {Index({L"*"}), 151},
+                         {Index({L"*", L"*"}), 151}};
   for (const SCase& c : cases) EXPECT_EQ(empty->AssignValue(c.index, Vector({1})), c.code) << c.index[0];
   EXPECT_EQ(empty->AssignValue(Index({L"0", L"x"}), Vector({1, 2})), 151);
 
@@ -81,16 +84,22 @@ TEST(TableAssign, TextsRowsTagsAndAttributes) {
     int code;
   };
   const SCase cases[] = {
-      {Index({L"!EDITABLE"}), L"1", 2},          {Index({L"!multirow", L"a", L"1", L"x"}), L"1", 3},
-      {Index({L"!VONLY", L"zz"}), L"1", 57},     {Index({L"!VONLY", L"a", L"0"}), L"1", 66},
-      {Index({L"!VONLY", L"a"}), L"on", 152},    {Index({L"!VONLY", L"c", L"2"}), L"1", 57},
-      {Index({L"!VFIELD", L"a"}), L"name", 432}, {Index({L"5", L"zz"}), L"1", 57},
-      {Index({L"x", L"a"}), L"1", 4},            {Index({L"1", L"a", L"2"}), L"1", 4},
+      {Index({L"!EDITABLE"}), L"1", 2},
+      {Index({L"!multirow", L"a", L"1", L"x"}), L"1", 3},
+      {Index({L"!VONLY", L"zz"}), L"1", 57},
+      {Index({L"!VONLY", L"a", L"0"}), L"1", 66},
+      {Index({L"!VONLY", L"a"}), L"on", 152},
+      {Index({L"!VONLY", L"c", L"2"}), L"1", 57},
+      {Index({L"!VFIELD", L"a"}), L"name", 432},
+      {Index({L"5", L"zz"}), L"1", 57},
+      {Index({L"x", L"a"}), L"1", 4},
+      {Index({L"1", L"a", L"2"}), L"1", 4},
   };
   for (const SCase& c : cases) EXPECT_EQ(table->AssignText(c.index, c.text), c.code) << c.index[0];
 
   auto values = MakeTable({{kFieldString, L"w"}, {kFieldString, L"name"}});
-  SetTableShellLinks({[&](CShell*, const std::wstring& name) { return name == L"V" ? values.get() : nullptr; }, nullptr});
+  SetTableShellLinks(
+      {[&](CShell*, const std::wstring& name) { return name == L"V" ? values.get() : nullptr; }, nullptr});
   EXPECT_EQ(table->AssignText(Index({L"!VTABLE", L"a"}), L"V"), 0);
   EXPECT_EQ(table->AssignText(Index({L"!VFIELD", L"a"}), L"name"), 0);
   EXPECT_EQ(table->GetField(0)->m_nValueField, 1);

@@ -10,9 +10,9 @@ struct SIoCase {
   const wchar_t* lsep;
   const wchar_t* vsep;
   wchar_t decimal;
-  const wchar_t* input;     // read into a fresh row
-  const wchar_t* cells;     // the cells afterwards, "|"-joined
-  const wchar_t* written;   // the row's data text
+  const wchar_t* input;    // read into a fresh row
+  const wchar_t* cells;    // the cells afterwards, "|"-joined
+  const wchar_t* written;  // the row's data text
 };
 
 // Fields: s STRING, i INT, n NUM (MSYMBOL n/a for -1), t NAME.
@@ -61,7 +61,7 @@ TEST(TableCells, CellWritesConvertAndRefuse) {
   };
   const SCase cases[] = {
       {0, 1, L"12abc", 154, L"5"}, {0, 2, L"x", 152, L"1.5"}, {0, 3, L"bad name", 31, L"nm"}, {0, 1, L"2*3", 0, L"6"},
-      {0, 2, L"", 0, L""},        {0, 7, L"1", 57, nullptr},  {5, 1, L"1", 153, nullptr},    {5, 7, L"1", 57, nullptr},
+      {0, 2, L"", 0, L""},         {0, 7, L"1", 57, nullptr}, {5, 1, L"1", 153, nullptr},     {5, 7, L"1", 57, nullptr},
   };
   for (const SCase& c : cases) {
     EXPECT_EQ(table->SetCellText(c.row, c.slot, c.text, &code), c.code == 0) << c.text;

@@ -3,10 +3,14 @@
 const wchar_t* DefaultFieldFormat(int32_t type) {
   switch (type) {
     case 1:
-    case 2: return L"%s ";
-    case 3: return L"%.0f ";
-    case 4: return L"%.20lg ";
-    default: return L"";
+    case 2:
+      return L"%s ";
+    case 3:
+      return L"%.0f ";
+    case 4:
+      return L"%.20lg ";
+    default:
+      return L"";
   }
 }
 

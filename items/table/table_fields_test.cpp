@@ -28,7 +28,7 @@ TEST(TableFields, DefineNumbersNamesAndReportsCodes) {
   };
   const SCase cases[] = {
       {-1, kFieldInt, L"a", 0, 403, 404}, {6, kFieldInt, L"a", 0, 401, 402},  {0, kFieldInt, L"a", 0, 405, 406},
-      {5, kFieldInt, L"x", 0, 405, 406},  {5, 7, L"a", 0, 112, 409},           {5, kFieldInt, L"1a", 0, 112, 409},
+      {5, kFieldInt, L"x", 0, 405, 406},  {5, 7, L"a", 0, 112, 409},          {5, kFieldInt, L"1a", 0, 112, 409},
       {5, kFieldInt, L"", 0, 112, 409},   {5, kFieldInt, L"a*", 0, 112, 409},
   };
   for (const SCase& c : cases) {
@@ -120,9 +120,9 @@ TEST(TableFields, AttributesAndFormatText) {
     const wchar_t* text;
   };
   const SCase cases[] = {
-      {0, L"SC", L"2.5"}, {0, L"mm", L"1"},     {0, L"M", L"1"},     {0, L"type", L"NUM"}, {0, L"MSYMBOL", L"?"},
-      {0, L"WIDTH", L"80"}, {0, L"ALIGN", L"1"}, {0, L"EDIT", L"1"},  {0, L"V", L"0"},      {1, L"SCALE", L"1"},
-      {1, L"NAME", L"s"}, {1, L"FORMAT", L"%s "}, {1, L"VFIELD", L"0"},
+      {0, L"SC", L"2.5"},   {0, L"mm", L"1"},       {0, L"M", L"1"},      {0, L"type", L"NUM"}, {0, L"MSYMBOL", L"?"},
+      {0, L"WIDTH", L"80"}, {0, L"ALIGN", L"1"},    {0, L"EDIT", L"1"},   {0, L"V", L"0"},      {1, L"SCALE", L"1"},
+      {1, L"NAME", L"s"},   {1, L"FORMAT", L"%s "}, {1, L"VFIELD", L"0"},
   };
   std::wstring text;
   for (const SCase& c : cases) {
@@ -147,7 +147,8 @@ TEST(TableFields, ValueTablesAreFoundThroughTheShell) {
   const std::wstring name = L"V";
   table->SetValueTable(0, &name, 0, true, true, false, false);
   EXPECT_EQ(table->GetFieldValueTable(0), values.get());
-  EXPECT_EQ(table->GetField(0)->m_nFlags, STableField::kValueTable | STableField::kValueOnly | STableField::kValueDefault);
+  EXPECT_EQ(table->GetField(0)->m_nFlags,
+            STableField::kValueTable | STableField::kValueOnly | STableField::kValueDefault);
   table->SetValueTable(1, nullptr, 0, true, true, true, true);
   EXPECT_EQ(table->GetField(1)->m_nFlags, STableField::kValueUserDefault | STableField::kMultiRow);
   EXPECT_FALSE(table->HasFieldValueTable(1));

@@ -17,8 +17,8 @@ TEST(TextCollation, GermanOrderWithoutTheProcessLocale) {
     int sign;
   };
   const SCase cases[] = {
-      {L"apple", L"Apple", false, 0}, {L"apple", L"Apple", true, -1},  {L"Bär", L"Bar", false, 1},
-      {L"Bär", L"Bas", false, -1},   {L"Straße", L"Strasse", false, 0}, {L"Zebra", L"ähnlich", false, 1},
+      {L"apple", L"Apple", false, 0}, {L"apple", L"Apple", true, -1},    {L"Bär", L"Bar", false, 1},
+      {L"Bär", L"Bas", false, -1},    {L"Straße", L"Strasse", false, 0}, {L"Zebra", L"ähnlich", false, 1},
       {L"10", L"9", false, -1},       {L"-x", L"1", false, -1},          {L"9", L"a", false, -1},
       {L"ab", L"abc", false, -1},     {L"Öl", L"Ol", false, 1},          {L"ol", L"Ol", true, -1},
   };
@@ -110,10 +110,10 @@ TEST(TableSearch, FindNextRow) {
     int32_t found;  // -1: none
   };
   const SCase cases[] = {
-      {-1, 0, L"2.7", false, false, 1}, {1, 0, L"2", false, false, 2}, {2, 0, L"2", false, false, -1},
-      {-1, 1, L"ab*", true, false, 1},  {-1, 1, L"ab*", false, false, 0}, {-1, 1, L"", false, false, 0},
-      {-1, 2, nullptr, false, false, 1}, {-1, 0, L"x", false, false, -1}, {-1, 2, L"1x", false, false, -1},
-      {-1, 7, L"whatever", false, false, 0}, {0, 7, nullptr, false, true, 3}, {-1, 1, L"?bd", false, false, 3},
+      {-1, 0, L"2.7", false, false, 1},      {1, 0, L"2", false, false, 2},    {2, 0, L"2", false, false, -1},
+      {-1, 1, L"ab*", true, false, 1},       {-1, 1, L"ab*", false, false, 0}, {-1, 1, L"", false, false, 0},
+      {-1, 2, nullptr, false, false, 1},     {-1, 0, L"x", false, false, -1},  {-1, 2, L"1x", false, false, -1},
+      {-1, 7, L"whatever", false, false, 0}, {0, 7, nullptr, false, true, 3},  {-1, 1, L"?bd", false, false, 3},
   };
   table->SetRowTag(3, 1, nullptr);
   for (const SCase& c : cases) {

@@ -6,13 +6,15 @@ namespace {
 
 // Collation weights of one character at the three levels.
 struct SWeight {
-  wchar_t m_cBase = 0;   // primary: the base letter in lower case, or the character
-  int m_nAccent = 0;     // secondary: 0 none
-  int m_nCase = 0;       // tertiary: 0 lower, 1 upper
+  wchar_t m_cBase = 0;  // primary: the base letter in lower case, or the character
+  int m_nAccent = 0;    // secondary: 0 none
+  int m_nCase = 0;      // tertiary: 0 lower, 1 upper
 };
 
 // Latin-1 letters U+00C0..U+00FF: base letter and accent class.
-constexpr const char* kLatin1Base = "aaaaaaaceeeeiiiidnooooo*ouuuuyts" "aaaaaaaceeeeiiiidnooooo/ouuuuyty";
+constexpr const char* kLatin1Base =
+    "aaaaaaaceeeeiiiidnooooo*ouuuuyts"
+    "aaaaaaaceeeeiiiidnooooo/ouuuuyty";
 constexpr int kLatin1Accent[32] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 5, 1, 2, 3, 5,
                                    9, 4, 1, 2, 3, 4, 5, 0, 9, 1, 2, 3, 5, 2, 9, 0};
 
@@ -44,9 +46,12 @@ std::wstring Expand(std::wstring_view text) {
   std::wstring out;
   out.reserve(text.size());
   for (const wchar_t c : text) {
-    if (c == 0xDF) out += L"ss";
-    else if (c == 0xC6 || c == 0xE6) out += c == 0xC6 ? L"AE" : L"ae";
-    else out += c;
+    if (c == 0xDF)
+      out += L"ss";
+    else if (c == 0xC6 || c == 0xE6)
+      out += c == 0xC6 ? L"AE" : L"ae";
+    else
+      out += c;
   }
   return out;
 }
