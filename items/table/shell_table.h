@@ -144,6 +144,8 @@ class CShellTable : public CShellItem, public CTableNumberReader {
   bool SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code);
   bool SetCellNumber(int32_t row, int32_t slot, double value, int* code);
   bool GetCellText(int32_t row, int32_t slot, std::wstring& text) const;
+  // Takes a row number like every cell operation; in the normal view that
+  // is also the entry that the number reader's callers mean.
   bool GetCellNumber(int row, int slot, double* value) const override;
   void SetRowNumbers(int32_t entry, const double* values, int count);
   void GetRowNumbers(int entry, double* values, int count) const override;
