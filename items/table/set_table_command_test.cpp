@@ -106,6 +106,25 @@ TEST_F(SetTableCommandTest, RowFormAppendsAssignsTagsAndDeletes) {
   EXPECT_EQ(Run({L"1x"}), 65);
 }
 
+// New rows of a ranged view are tagged, so that the values written to them
+// stay in view.
+TEST_F(SetTableCommandTest, RowFormInTheRangedView) {
+  Fill(3);
+  m_table->SetRowTag(1, 1, nullptr);
+  m_table->SetRanged(1);
+  EXPECT_EQ(Run({L"0", L"x", L"9"}), 0);
+  EXPECT_EQ(Cell(*m_table, 1, 1), L"9");
+  EXPECT_EQ(Run({L"*", L"x", L"5"}), 0);
+  EXPECT_EQ(m_table->GetEntryCount(), 2);
+  EXPECT_EQ(Cell(*m_table, 3, 1), L"5");
+  EXPECT_EQ(Run({L"3", L"s", L"far"}), 0);
+  EXPECT_EQ(m_table->GetRowCount(), 6);
+  EXPECT_EQ(Cell(*m_table, 5, 0), L"far");
+  EXPECT_EQ(Run({L"0"}), 0);  // deletes entry 0, which is row 1
+  m_table->SetRanged(0);
+  EXPECT_EQ(Column(*m_table, 0), L"r0|r2|||far");
+}
+
 TEST_F(SetTableCommandTest, RepeatedRowForm) {
   Fill(2);
   EXPECT_EQ(Run({L"0", L"x", L"7"}, {{L'N', L"3"}}), 0);
