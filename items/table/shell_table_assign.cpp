@@ -157,8 +157,9 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
   return 0;
 }
 
+// The clipboard is read and written without the table's section: its owner
+// thread may itself be waiting for this table (a list view polling it).
 bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
-  Guard lock(m_cs);
   if (code) *code = 0;
   if (replace) ModifyAllRows(-1);
   CTableClipboard* clipboard = GetTableClipboard();
@@ -168,6 +169,7 @@ bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
     if (code) *code = result;
     return false;
   }
+  Guard lock(m_cs);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(L"\r\n", start);
@@ -182,17 +184,19 @@ bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
 }
 
 bool CShellTable::CopyToClipboard(bool dataText, int* code) {
-  Guard lock(m_cs);
   if (code) *code = 0;
   std::wstring text, line;
-  for (int32_t r = 0; r < static_cast<int32_t>(m_rows.size()); ++r) {
-    if (!RowAt(r)) continue;
-    if (dataText)
-      GetRowText(r, line);
-    else
-      FormatRow(r, line);
-    text += line;
-    text += L"\r\n";
+  {
+    Guard lock(m_cs);
+    for (int32_t r = 0; r < static_cast<int32_t>(m_rows.size()); ++r) {
+      if (!RowAt(r)) continue;
+      if (dataText)
+        GetRowText(r, line);
+      else
+        FormatRow(r, line);
+      text += line;
+      text += L"\r\n";
+    }
   }
   CTableClipboard* clipboard = GetTableClipboard();
   int result = 412;
