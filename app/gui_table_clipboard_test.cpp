@@ -1,0 +1,45 @@
+#include "app/gui_table_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <thread>
+
+#include "items/table/shell_table.h"
+
+namespace {
+
+TEST(GuiTableClipboard, TablesExchangeTextFromAShellThread) {
+  CGuiTableClipboard clipboard;
+  SetTableClipboard(&clipboard);
+  CShellTable table(nullptr, 2, 0, 0, 0);
+  table.DefineField(false, nullptr, 0, 2, L"s", 0, 0);
+  table.DefineField(false, nullptr, 1, 3, L"i", 0, 0);
+  int32_t row = 0;
+  table.AppendRows(row, 1);
+  table.SetRowFromText(row, L"Äpfel;3");
+
+  std::atomic<bool> done{false};
+  bool copied = false, pasted = false;
+  std::thread shell([&] {
+    int code = 0;
+    copied = table.CopyToClipboard(true, &code);
+    pasted = table.PasteFromClipboard(false, true, &code);
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents();
+  shell.join();
+  EXPECT_TRUE(copied);
+  EXPECT_TRUE(pasted);
+  std::wstring text;
+  table.GetRowText(1, text);
+  EXPECT_EQ(text, L"Äpfel;3");
+
+  int code = 0;
+  EXPECT_FALSE(table.PasteFromClipboard(false, false, &code));  // emptied by the paste
+  EXPECT_EQ(code, 412);
+  SetTableClipboard(nullptr);
+}
+
+}  // namespace

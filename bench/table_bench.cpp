@@ -1,0 +1,70 @@
+// Sorting and appending rows of TABLE items.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "items/table/shell_table.h"
+
+namespace {
+
+// An extended table of n rows with an INT key of few values and a NUM key.
+std::unique_ptr<CShellTable> MakeTable(int32_t rows, uint32_t kind) {
+  auto table = std::make_unique<CShellTable>(nullptr, 2, kind, rows, 0);
+  table->DefineField(false, nullptr, 0, 3, L"group", 0, 0);
+  table->DefineField(false, nullptr, 1, 4, L"value", 0, 0);
+  std::mt19937 random(7);
+  int32_t first = 0;
+  table->AppendRows(first, rows);
+  for (int32_t r = 0; r < rows; ++r) {
+    table->SetCellNumber(r, 0, static_cast<double>(random() % 100), nullptr);
+    table->SetCellNumber(r, 1, static_cast<double>(random()) / 1e3, nullptr);
+  }
+  return table;
+}
+
+void SortTwoKeys(benchmark::State& state, uint32_t kind) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  const int32_t keys[] = {0, 1};
+  const int directions[] = {0, 1};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = MakeTable(rows, kind);
+    state.ResumeTiming();
+    table->Sort(2, keys, directions, false);
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_SortExtendedTwoKeys(benchmark::State& state) { SortTwoKeys(state, CShellTable::kExtended); }
+void BM_SortParameterTwoKeys(benchmark::State& state) { SortTwoKeys(state, CShellTable::kParameter); }
+BENCHMARK(BM_SortExtendedTwoKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortParameterTwoKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Appending one row at a time with the smallest growth step must stay linear.
+void AppendOneByOne(benchmark::State& state, uint32_t kind) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    CShellTable table(nullptr, 2, kind, 1, 1);
+    table.DefineField(false, nullptr, 0, 3, L"i", 0, 0);
+    for (int32_t r = 0; r < rows; ++r) {
+      int32_t row = 0;
+      table.AppendRows(row, 1);
+      table.SetCellNumber(row, 0, r, nullptr);
+    }
+    benchmark::DoNotOptimize(table.GetRowCount());
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.SetComplexityN(rows);
+}
+
+void BM_AppendExtendedOneByOne(benchmark::State& state) { AppendOneByOne(state, CShellTable::kExtended); }
+void BM_AppendParameterOneByOne(benchmark::State& state) { AppendOneByOne(state, CShellTable::kParameter); }
+BENCHMARK(BM_AppendExtendedOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendParameterOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,439 @@
+#include "items/table/set_table_command.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "items/table/shell_table.h"
+#include "items/table/table_shell_links.h"
+#include "shell/core/key_compare.h"
+#include "shell/core/keyword_table.h"
+#include "shell/language/word_lists.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+const wchar_t* const kSubCommands[] = {L"DEFINE", L"CONFIG", L"MODE",   L"FORMAT",    L"SORT",    L"COPY",
+                                       L"FIND",   L"LOCK",   L"UNLOCK", L"CLIPBOARD", L"TRYLOCK", nullptr};
+enum SubCommand { kDefine, kConfig, kMode, kFormat, kSort, kCopy, kFind, kLock, kUnlock, kClipboard, kTryLock };
+
+const wchar_t* const kDirections[] = {L"Ascending", L"Descending", nullptr};
+const wchar_t* const kTypeWords[] = {L"NAME", L"STRING", L"INTEGER", L"NUMBER", nullptr};
+
+const KeywordTable& SubCommandTable() {
+  static const KeywordTable table(kSubCommands);
+  return table;
+}
+
+// The arguments of one command.
+struct SCommand {
+  CShell* m_pShell;
+  std::span<const CommandWord> m_words;
+  std::span<const OptionEntry> m_options;
+  CShellTable& m_table;
+  bool m_bSoft;
+
+  size_t Count() const { return m_words.size(); }
+  const std::wstring* Word(size_t k) const { return k < m_words.size() ? &m_words[k].m_strText : nullptr; }
+  bool Has(std::wstring_view letters) const { return HasOption(m_options, letters); }
+  const OptionEntry* Option(std::wstring_view letters) const { return FindOption(m_options, letters); }
+  // The code with S, for the "S:" codes that replace every hard code.
+  int SoftOr(int code, int softCode) const { return m_bSoft && code != 0 ? softCode : code; }
+};
+
+// "Off" 0, "On" 1, a number its value; anything else keeps the value.
+int OnOff(const std::wstring* word, int value) {
+  if (!word) return value;
+  if (EqualNoCase(*word, L"Off")) return 0;
+  if (EqualNoCase(*word, L"On")) return 1;
+  int32_t number = 0;
+  return ParseInteger(*word, number) ? number : value;
+}
+
+// The first of the letters pairs given ("VvUuTtIi"), as its pair index, or -1.
+int FirstOption(const SCommand& c, std::wstring_view letters) {
+  int index = -1;
+  return FindOptionIndex(c.m_options, letters, index) ? index / 2 : -1;
+}
+
+// Sets a row's tag by the first of V, U, T, I; 0 when none is given.
+int TagByOptions(const SCommand& c, int32_t row) {
+  const int which = FirstOption(c, L"VvUuTtIi");
+  if (which < 0) return 0;
+  const int tag = which <= 1 ? 0 : (which == 2 ? 1 : (c.m_table.IsRowTagged(row) ? 0 : 1));
+  int code = 0;
+  return c.m_table.SetRowTag(row, tag, &code) ? 0 : (code ? code : 4);
+}
+
+// Field-value pairs from word 2 on; with stopOnError the first failure ends them.
+int AssignPairs(const SCommand& c, int32_t row, bool stopOnError, int failCode) {
+  int result = 0;
+  for (size_t w = 2; w < c.Count(); w += 2) {
+    const int32_t slot = c.m_table.FindField(*c.Word(w));
+    const std::wstring empty;
+    const std::wstring* value = c.Word(w + 1) ? c.Word(w + 1) : &empty;
+    if (slot < 0) {
+      result = 57;
+    } else {
+      int code = 0;
+      result = c.m_table.SetCellText(row, slot, *value, &code) ? 0 : (code ? code : failCode);
+    }
+    if (result && stopOnError) return result;
+  }
+  return result;
+}
+
+int AssignRow(const SCommand& c, int32_t row, bool stopOnError, int failCode) {
+  if (c.Count() == 3) {
+    c.m_table.SetRowFromText(row, *c.Word(2));
+    return 0;
+  }
+  return AssignPairs(c, row, stopOnError, failCode);
+}
+
+// Moves the entry on to the first tagged row from it; false when none is left.
+bool SkipToTagged(const CShellTable& table, int32_t& entry) {
+  for (int32_t row = 0; table.EntryToRow(row, entry); ++entry)
+    if (table.IsRowTagged(row)) return true;
+  return false;
+}
+
+int RowFormRepeated(const SCommand& c, int32_t entry, int32_t row) {
+  const OptionEntry* option = c.Option(L"Nn");
+  const std::wstring& value = option->m_strValue;
+  int32_t count = 0;
+  const bool all = EqualNoCase(value, L"A"), tagged = EqualNoCase(value, L"T");
+  if (c.Count() < 3 || (!all && !tagged && (!ParseInteger(value, count) || count < 1))) return 5;
+  if (tagged) {
+    if (!SkipToTagged(c.m_table, entry)) return 0;
+    c.m_table.EntryToRow(row, entry);
+  }
+  for (;;) {
+    if (const int code = AssignRow(c, row, true, 414)) return code;
+    if (count > 0 && --count == 0) return 0;
+    ++entry;
+    if (count > 0 && entry >= c.m_table.GetEntryCount() && !c.m_table.AppendEntryRows(row, 1)) return 414;
+    if (tagged && !SkipToTagged(c.m_table, entry)) return 0;
+    if (!c.m_table.EntryToRow(row, entry)) return count > 0 ? 416 : 0;
+  }
+}
+
+// The target entry of the row form, appending rows as its number asks.
+int RowFormTarget(const SCommand& c, int32_t number, int appendFailCode, int32_t& entry, int32_t& row, bool rawRows) {
+  const int32_t entries = c.m_table.GetEntryCount();
+  if (number >= entries) {
+    if (!c.m_table.AppendEntryRows(row, number - entries + 1)) return appendFailCode;
+    row = c.m_table.GetRowCount() - 1;
+    entry = c.m_table.GetEntryCount() - 1;
+    return 0;
+  }
+  entry = number;
+  if (rawRows) {
+    row = number;
+    return 0;
+  }
+  return c.m_table.EntryToRow(row, entry) ? 0 : 153;
+}
+
+int RowFormExtended(const SCommand& c, int32_t number) {
+  int32_t entry = 0, row = 0;
+  const bool rawRows = (c.m_table.GetMode() & CShellTable::kModeRawRows) != 0;
+  if (const int code = RowFormTarget(c, number, 4, entry, row, rawRows)) return code;
+  if (c.Option(L"Nn")) return RowFormRepeated(c, entry, row);
+  const bool tagOption = FirstOption(c, L"VvUuTtIi") >= 0;
+  if (const int code = TagByOptions(c, row)) return code;
+  if ((!tagOption && c.Count() == 2) || c.Has(L"Dd")) return c.m_table.DeleteRow(row) ? 0 : 416;
+  if (c.Count() == 2) return 0;
+  return AssignRow(c, row, false, 418);
+}
+
+int RowFormPlain(const SCommand& c, int32_t number) {
+  int32_t entry = 0, row = 0;
+  if (const int code = RowFormTarget(c, number, 414, entry, row, false)) return code;
+  if (c.Count() == 2) {
+    int code = 0;
+    if (c.Has(L"Tt") || c.Has(L"Uu")) {
+      const int tag = FirstOption(c, L"TtUu") == 0 ? 1 : 0;
+      return c.m_table.SetRowTag(row, tag, &code) ? 0 : (code ? code : 418);
+    }
+    return c.m_table.DeleteRow(row) ? 0 : 424;
+  }
+  const std::wstring text = JoinCommandWords(c.m_words.subspan(2), true);
+  int code = 0;
+  if (!c.m_table.SetCellText(row, 0, text, &code)) return code ? code : 418;
+  return TagByOptions(c, row);
+}
+
+int Direction(const std::wstring& word) { return FindKeywordIndex(word, kDirections, kMatchNoCase); }
+
+int SortPlain(const SCommand& c) {
+  if (c.Count() < 3) {
+    c.m_table.Sort(0, nullptr, nullptr, false);
+    return 0;
+  }
+  const int descending = Direction(*c.Word(2));
+  if (descending < 0) return 66;
+  const int32_t key = 0;
+  c.m_table.Sort(1, &key, &descending, c.Has(L"Rr"));
+  return 0;
+}
+
+int SortExtended(const SCommand& c) {
+  if (c.Count() < 3) {
+    c.m_table.Sort(0, nullptr, nullptr, false);
+    return 0;
+  }
+  if ((c.Count() - 2) % 2) return 2;
+  std::vector<int32_t> keys;
+  std::vector<int> directions;
+  for (size_t w = 2; w < c.Count(); w += 2) {
+    const int32_t slot = c.m_table.FindField(*c.Word(w));
+    const int direction = Direction(*c.Word(w + 1));
+    if (slot < 0 || direction < 0) return 4;
+    keys.push_back(slot);
+    directions.push_back(direction);
+  }
+  c.m_table.Sort(static_cast<int>(keys.size()), keys.data(), directions.data(), c.Has(L"Rr"));
+  return 0;
+}
+
+// A number word for DEFINE; the evaluation's code, or the given one.
+bool DefineNumber(const std::wstring& word, int32_t& value, int& code, int fallback) {
+  int parseCode = 0;
+  if (ParseInteger(word, value, &parseCode)) return true;
+  code = parseCode ? parseCode : fallback;
+  return false;
+}
+
+int Define(const SCommand& c) {
+  CShellTable& table = c.m_table;
+  if (c.Has(L"Rr")) {
+    if (c.Count() != 4) return c.Count() < 4 ? 2 : 3;
+    const int32_t slot = table.FindField(*c.Word(2));
+    if (slot < 0) return 57;
+    int code = 0;
+    return table.RenameField(c.m_bSoft, &code, slot, *c.Word(3)) ? 0 : (code ? code : 459);
+  }
+  if (c.Has(L"Uu") || c.Count() == 3) {
+    for (size_t w = 2; w < c.Count(); ++w) {
+      const int32_t slot = table.FindField(*c.Word(w));
+      if (slot < 0 || !table.UndefineField(slot)) return 57;
+    }
+    return 0;
+  }
+  if (c.Count() < 5) return 2;
+  const int32_t fields = table.GetFieldCount(false);
+  int32_t slot = 0, count = 0, start = 0;
+  int code = 0;
+  if (*c.Word(2) == L"*") {
+    while (slot < fields && table.GetField(slot)) ++slot;
+    if (slot >= fields) return 401;
+  } else if (!DefineNumber(*c.Word(2), slot, code, 66) || slot < 0 || slot >= fields) {
+    return c.SoftOr(code ? code : 66, 365);
+  }
+  const int type = FindKeywordIndex(*c.Word(3), kTypeWords, kMatchNoCase);
+  if (type < 0) return 67;
+  if (c.Word(5) && (!DefineNumber(*c.Word(5), count, code, 69) || count < 1 || slot + count - 1 >= fields))
+    return c.SoftOr(code ? code : 69, 368);
+  if (c.Word(6) && (!DefineNumber(*c.Word(6), start, code, 70) || start < 0)) return c.SoftOr(code ? code : 70, 369);
+  if (count > 0) {
+    for (int32_t k = 0; k < count; ++k)
+      if (!table.DefineField(c.m_bSoft, &code, slot + k, type + 1, *c.Word(4), 2, start + k)) return code ? code : 112;
+    return 0;
+  }
+  return table.DefineField(c.m_bSoft, &code, slot, type + 1, *c.Word(4), c.Has(L"Aa") ? 1 : 0, 0) ? 0
+                                                                                                  : (code ? code : 112);
+}
+
+double NumberOr(const std::wstring* word, double value) {
+  double number = 0.0;
+  return word && ParseNumber(*word, number) ? number : value;
+}
+
+int IntegerOr(const std::wstring* word, int value) {
+  int32_t number = 0;
+  return word && ParseInteger(*word, number) ? number : value;
+}
+
+int Config(const SCommand& c) {
+  CShellTable& table = c.m_table;
+  if (c.Count() < 3) return 2;
+  const int32_t slot = table.FindField(*c.Word(2));
+  if (slot < 0) return 57;
+  auto keepable = [&](size_t k) -> const std::wstring* {
+    const std::wstring* word = c.Word(k);
+    return (word && *word != L"*") ? word : nullptr;
+  };
+  const std::wstring* format = keepable(6);
+  if (format && format->empty()) format = nullptr;
+  const std::wstring* mvalue = keepable(8);
+  if (!table.SetFieldFormat(slot, OnOff(c.Word(3), -1), OnOff(c.Word(4), -1), NumberOr(c.Word(5), 0.0), format,
+                            OnOff(c.Word(7), -1), keepable(9), NumberOr(mvalue, 0.0)))
+    return 178;
+  if (c.Count() > 10) {
+    const double width = NumberOr(c.Word(11), -1.0);
+    if (!table.SetColumnFormat(slot, keepable(10), width, IntegerOr(c.Word(12), -1), IntegerOr(c.Word(13), -1),
+                               IntegerOr(c.Word(14), -1), 0))
+      return 178;
+  }
+  if (c.Count() > 15) {
+    const bool userDefault = OnOff(c.Word(19), 0) != 0, multiRow = OnOff(c.Word(20), 0) != 0;
+    const CShellTable* values = FindShellTable(c.m_pShell, *c.Word(15));
+    bool ok = false;
+    if (!values) {
+      ok = table.SetValueTable(slot, nullptr, 0, false, false, userDefault, multiRow);
+    } else {
+      const int32_t field = values->LookupField(c.Word(16));
+      if (field < 0) return 57;
+      ok = table.SetValueTable(slot, c.Word(15), field, OnOff(c.Word(17), 0) != 0, OnOff(c.Word(18), 0) != 0,
+                               userDefault, multiRow);
+    }
+    if (!ok) return 178;
+  }
+  return 0;
+}
+
+int Mode(const SCommand& c) {
+  uint32_t mode = c.m_table.GetMode();
+  const uint32_t flags[] = {CShellTable::kModeEntries, CShellTable::kModeRawRows, CShellTable::kModeDataText};
+  for (size_t k = 0; k < 3; ++k) {
+    const int on = OnOff(c.Word(2 + k), -1);
+    if (on >= 0) mode = on ? (mode | flags[k]) : (mode & ~flags[k]);
+  }
+  c.m_table.SetMode(mode);
+  const std::wstring* decimal = c.Word(5);
+  if (decimal && !decimal->empty() && decimal->front() != L'*') c.m_table.SetDecimalChar(decimal->front());
+  return 0;
+}
+
+int Format(const SCommand& c) {
+  if (c.Count() < 3) return 0;
+  auto text = [&](size_t k) -> const std::wstring* {
+    const std::wstring* word = c.Word(k);
+    return (word && *word != L"*") ? word : nullptr;
+  };
+  c.m_table.SetIOSettings(OnOff(c.Word(2), -1), text(3), text(4), text(5), text(6));
+  return 0;
+}
+
+int Clipboard(const SCommand& c) {
+  int code = 0;
+  const bool ok = c.Has(L"Rr") ? c.m_table.PasteFromClipboard(c.Has(L"Dd"), c.Has(L"Ee"), &code)
+                               : c.m_table.CopyToClipboard(c.Has(L"Ww"), &code);
+  if (ok) return 0;
+  return c.SoftOr(code ? code : 412, 413);
+}
+
+int ViewOptions(const SCommand& c) {
+  CShellTable& table = c.m_table;
+  switch (FirstOption(c, L"VvAaTtDdRrIi")) {
+    case 0:
+    case 1:
+      table.SetRanged(0);
+      break;
+    case 2:
+      table.SetRanged(1);
+      break;
+    case 3:
+      table.ModifyAllRows(-1);
+      break;
+    case 5:
+      table.SetRanged(0);
+      table.ModifyAllRows(2);
+      break;
+    default:
+      table.SetRanged(0);
+      table.ModifyAllRows(0);
+      break;
+  }
+  return 0;
+}
+
+int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
+  if (keyword == kClipboard) return Clipboard(c);
+  if (c.Count() == 1) return ViewOptions(c);
+  if (!c.m_table.IsExtended()) {
+    if (isRow) return RowFormPlain(c, number);
+    return keyword == kSort ? SortPlain(c) : 4;
+  }
+  if (isRow) return RowFormExtended(c, number);
+  switch (keyword) {
+    case kDefine:
+      return Define(c);
+    case kConfig:
+      return Config(c);
+    case kMode:
+      return Mode(c);
+    case kFormat:
+      return Format(c);
+    case kSort:
+      return SortExtended(c);
+    case kCopy:
+      return CopyTableCommand(c.m_pShell, c.m_words, c.m_options, c.m_table);
+    case kFind:
+      if (c.Count() < 3) {
+        c.m_table.SetRanged(0);
+        c.m_table.ModifyAllRows(1);
+        return 0;
+      }
+      return c.m_table.Filter(c.m_words.subspan(2), c.m_options);
+    default:
+      return 4;
+  }
+}
+
+int Run(const SCommand& c) {
+  int keyword = -1;
+  bool isRow = false;
+  int32_t number = 0;
+  if (c.Count() >= 2) {
+    const std::wstring& word = *c.Word(1);
+    int code = 0;
+    if (word == L"*") {
+      isRow = true;
+      number = c.m_table.GetEntryCount();
+    } else if (ParseInteger(word, number, &code)) {
+      isRow = true;
+    } else if ((keyword = SubCommandTable().Lookup(word, false)) < 0) {
+      return code ? code : 65;
+    }
+  }
+  if (keyword == kLock) return c.m_table.Lock(c.m_pShell, c.m_bSoft) ? 383 : 0;
+  if (keyword == kTryLock) {
+    int32_t timeout = 1;
+    if (c.Word(2) && (!ParseInteger(*c.Word(2), timeout) || timeout < 0)) timeout = 1;
+    bool alreadyOwner = false;
+    if (!c.m_table.TryLock(c.m_pShell, &alreadyOwner, static_cast<uint32_t>(timeout), false)) return 381;
+    return alreadyOwner ? 383 : 0;
+  }
+  const bool heldBefore = c.m_table.Lock(c.m_pShell, false);
+  if (keyword == kUnlock) {
+    c.m_table.Unlock(false);
+    return heldBefore ? 0 : 410;
+  }
+  const int code = RunLocked(c, keyword, isRow, number);
+  c.m_table.Unlock(heldBefore);
+  return code;
+}
+
+}  // namespace
+
+int TableSoftCode(int code) {
+  static const int kTwins[][2] = {{2, 351},   {3, 458},   {57, 389},  {66, 365},  {67, 366},  {68, 367},
+                                  {69, 368},  {70, 369},  {96, 352},  {112, 409}, {114, 420}, {153, 423},
+                                  {381, 382}, {383, 384}, {401, 402}, {410, 411}, {412, 413}, {414, 415},
+                                  {416, 417}, {418, 419}, {424, 425}, {459, 460}};
+  for (const auto& twin : kTwins)
+    if (twin[0] == code) return twin[1];
+  return code;
+}
+
+int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                    CShellTable* table) {
+  if (!table || words.empty()) return 4;
+  // A negative row number fails at once, with the hard code even under S.
+  int32_t number = 0;
+  if (words.size() >= 2 && ParseInteger(words[1].m_strText, number) && number < 0) return 153;
+  const SCommand command{shell, words, options, *table, HasOption(options, L"Ss")};
+  const int code = Run(command);
+  return command.m_bSoft ? TableSoftCode(code) : code;
+}

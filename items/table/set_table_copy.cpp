@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <vector>
+
+#include "items/table/set_table_command.h"
+#include "items/table/shell_table.h"
+#include "items/table/table_shell_links.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/shell_data.h"
+
+namespace {
+
+struct SFieldPair {
+  int32_t m_nSource;
+  int32_t m_nTarget;
+};
+
+// The destination row for the k-th copied row: a new row, or with replace
+// the k-th entry while there is one.
+bool TargetRow(CShellTable& table, bool replace, int32_t k, int32_t& row) {
+  if (replace && table.EntryToRow(row, k)) return true;
+  return table.AppendEntryRows(row, 1);
+}
+
+int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellTable& table,
+                  CShellTable& source) {
+  const bool soft = HasOption(options, L"Ss");
+  const bool create = HasOption(options, L"Cc");
+  std::vector<SFieldPair> pairs;
+  if (words.size() <= 3) {
+    for (int32_t s = 0; s < source.GetFieldCount(false); ++s) {
+      const STableField* from = source.GetField(s);
+      if (!from) continue;
+      const STableField* to = create ? nullptr : table.GetField(s);
+      if (create || (to && to->m_nType == from->m_nType)) pairs.push_back({s, s});
+    }
+  } else {
+    for (size_t w = 3; w < words.size(); ++w) {
+      const int32_t s = source.FindField(words[w].m_strText);
+      const int32_t t = create ? 0 : table.FindField(words[w].m_strText);
+      if (s >= 0 && t >= 0) pairs.push_back({s, t});
+    }
+  }
+  if (pairs.empty()) return 4;
+  if (create) {
+    for (SFieldPair& pair : pairs) {
+      const STableField from = *source.GetField(pair.m_nSource);
+      int32_t slot = 0;
+      while (slot < table.GetFieldCount(false) && table.GetField(slot)) ++slot;
+      int code = 0;
+      if (slot >= table.GetFieldCount(false)) return soft ? 420 : 114;
+      if (!table.DefineField(soft, &code, slot, from.m_nType, from.m_strName, 1, 0))
+        return code ? code : (soft ? 420 : 114);
+      table.SetFieldFormat(slot, from.m_bVisible, from.m_bNamePrefix, from.m_dScale, &from.m_strFormat,
+                           from.m_bMissingMode, &from.m_strMissingSymbol, from.m_dMissingValue);
+      pair.m_nTarget = slot;
+    }
+  }
+  // Rows that existed when the copy began, so that a table copied into
+  // itself ends.
+  std::vector<int32_t> rows;
+  for (int32_t row = -1; source.NextEntry(row);) rows.push_back(row);
+  const bool numbers = source.IsParameter() && table.IsParameter();
+  const bool replace = HasOption(options, L"Rr");
+  int result = 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    int32_t target = 0;
+    if (!TargetRow(table, replace, static_cast<int32_t>(k), target)) break;
+    for (const SFieldPair& pair : pairs) {
+      if (numbers) {
+        double value = 0.0;
+        if (!source.GetCellNumber(rows[k], pair.m_nSource, &value)) continue;
+        table.SetCellNumber(target, pair.m_nTarget, value, &result);
+      } else {
+        std::wstring text;
+        if (!source.GetCellText(rows[k], pair.m_nSource, text) || text.empty()) continue;
+        table.SetCellText(target, pair.m_nTarget, text, &result);
+      }
+    }
+  }
+  return result;
+}
+
+// The row of an entry, appended at the end when the entry does not exist.
+bool EntryOrNewRow(CShellTable& table, int32_t entry, int32_t& row) {
+  return table.EntryToRow(row, entry) || table.AppendEntryRows(row, 1);
+}
+
+int32_t ElementsPerColumn(const CShellData& data) {
+  const int32_t columns = std::max(data.GetColumns(), 1);
+  return data.GetNumMatrix()->GetElementCount() / columns;
+}
+
+int WriteIntoPort(CShellTable& table, CShellData& data, int32_t entry, int32_t field, bool byRow) {
+  auto number = [&](int32_t e, int32_t f, double& value) {
+    int32_t row = 0;
+    return table.EntryToRow(row, e) && table.GetCellNumber(row, f, &value);
+  };
+  int32_t row = 0;
+  switch (data.GetType()) {
+    case CShellData::TypeString: {
+      std::wstring text;
+      if (!table.EntryToRow(row, entry)) return 416;
+      if (!table.GetCellText(row, field, text)) return 422;
+      data.ReplaceString(&text);
+      return 0;
+    }
+    case CShellData::TypeScalar: {
+      double value = 0.0;
+      if (!table.EntryToRow(row, entry)) return 416;
+      if (!table.GetCellNumber(row, field, &value)) return 422;
+      data.ReplaceScalar(value);
+      return 0;
+    }
+    case CShellData::TypeVector:
+    case CShellData::TypeMatrix: {
+      const int32_t columns = data.GetType() == CShellData::TypeVector ? 1 : data.GetColumns();
+      const int32_t elements = ElementsPerColumn(data);
+      for (int32_t c = 0; c < columns; ++c) {
+        double* column = const_cast<double*>(data.GetColumnData(c));
+        for (int32_t k = 0; k < elements; ++k) {
+          const bool ok = byRow ? number(entry + c, field + k, column[k]) : number(entry + k, field + c, column[k]);
+          if (!ok) return 416;
+        }
+      }
+      return 0;
+    }
+    default:
+      return 96;
+  }
+}
+
+int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int32_t field, bool byRow) {
+  int32_t row = 0;
+  int code = 0;
+  switch (data.GetType()) {
+    case CShellData::TypeString:
+      if (!EntryOrNewRow(table, entry, row)) return 414;
+      table.SetCellText(row, field, *data.GetString(), &code);
+      return code;
+    case CShellData::TypeScalar:
+      if (!EntryOrNewRow(table, entry, row)) return 414;
+      table.SetCellNumber(row, field, data.GetScalar(), &code);
+      return code;
+    case CShellData::TypeVector:
+    case CShellData::TypeMatrix: {
+      const bool vector = data.GetType() == CShellData::TypeVector;
+      const int32_t columns = vector ? 1 : data.GetColumns();
+      const int32_t elements = ElementsPerColumn(data);
+      const int failedAppend = vector ? 414 : 1;
+      for (int32_t c = 0; c < columns; ++c) {
+        const double* column = data.GetColumnData(c);
+        if (byRow && !EntryOrNewRow(table, entry + c, row)) return failedAppend;
+        for (int32_t k = 0; k < elements; ++k) {
+          if (!byRow && !EntryOrNewRow(table, entry + k, row)) return failedAppend;
+          if (!table.SetCellNumber(row, byRow ? field + k : field + c, column[k], &code)) return code;
+        }
+      }
+      return 0;
+    }
+    default:
+      return 96;
+  }
+}
+
+int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellTable& table,
+                     CTablePort& port) {
+  int32_t entry = 0, field = 0;
+  if (words.size() > 3) {
+    int code = 0;
+    if (words[3].m_strText == L"*")
+      entry = table.GetEntryCount();
+    else if (!ParseInteger(words[3].m_strText, entry, &code) || entry < 0)
+      return code ? code : 67;
+    entry = std::min(entry, static_cast<int32_t>(table.GetEntryCount()));
+  }
+  if (words.size() > 4 && (field = table.FindField(words[4].m_strText)) < 0) return 68;
+  CShellData* data = port.BeginWrite();
+  if (!data) return 0;
+  const bool byRow = HasOption(options, L"Rr");
+  const int code = HasOption(options, L"Ww") ? WriteIntoPort(table, *data, entry, field, byRow)
+                                             : ReadFromPort(table, *data, entry, field, byRow);
+  port.EndWrite();
+  return code;
+}
+
+}  // namespace
+
+int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                     CShellTable& table) {
+  if (words.size() < 3) return 2;
+  const std::wstring& name = words[2].m_strText;
+  CShellTable* source = FindShellTable(shell, name);
+  if (source && source->IsExtended()) return CopyFromTable(words, options, table, *source);
+  if (CTablePort* port = FindShellOutPort(shell, name)) return TransferWithPort(words, options, table, *port);
+  return 96;
+}

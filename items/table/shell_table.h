@@ -1,0 +1,235 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "items/table/table_field.h"
+#include "items/table/table_row.h"
+#include "platform/sync/critical_section.h"
+#include "shell/items/shell_item.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
+#include "shell/values/table_number_reader.h"
+
+class CNumMatrix;
+class CShellData;
+
+// Row order, tags and view saved by a lock with snapshot; the row objects
+// themselves are shared with the table.
+struct STableSnapshot {
+  uint32_t m_nMode = 0;
+  bool m_bRanged = false;
+  int32_t m_nRows = 0;
+  int32_t m_nTagged = 0;
+  std::vector<int32_t> m_tags;
+  std::vector<CTableRow*> m_rows;
+};
+
+// The TABLE item: rows of typed cells under a fixed number of field slots.
+// Plain tables have one STRING field; extended tables typed fields;
+// directory tables begin with Name, Begin and Length; parameter tables hold
+// only INT and NUM values, as doubles in one block. Every public operation
+// holds the table's critical section. Row numbers are those GetRow takes;
+// entries are the rows of the current view (all rows, or the tagged rows
+// when ranged).
+class CShellTable : public CShellItem, public CTableNumberReader {
+ public:
+  static constexpr int32_t kTypeCode = 2;
+  // Kind flags.
+  enum : uint32_t { kExtended = 1, kDirectory = 2, kParameter = 4 };
+  // Mode flags.
+  enum : uint32_t { kModeEntries = 1, kModeRawRows = 2, kModeDataText = 4 };
+  // Change flags.
+  enum : uint32_t { kChangedRows = 1, kChangedFields = 2, kChangedData = 4 };
+
+  CShellTable(CShell* shell, int32_t fieldCount, uint32_t kind, int32_t startSize, int32_t chunkSize);
+  ~CShellTable() override;
+
+  // Copies: rowSelection 0 none, 1 the tagged rows, 2 all rows.
+  static std::unique_ptr<CShellTable> CShellTableFromTable(CShell* shell, CShellTable& source, int rowSelection,
+                                                           bool transpose, const std::wstring& prefix,
+                                                           int32_t startSize, int32_t chunkSize);
+  static std::unique_ptr<CShellTable> CShellTableFromData(CShell* shell, const CShellData& value, bool transpose,
+                                                          const std::wstring& prefix, int32_t startSize,
+                                                          int32_t chunkSize);
+  static std::unique_ptr<CShellTable> CShellTableFromMatrix(CShell* shell, const CNumMatrix& matrix, bool transpose,
+                                                            const std::wstring& prefix, int32_t startSize,
+                                                            int32_t chunkSize);
+
+  // Item lock with an optional snapshot of row order, tags and view.
+  bool Lock(CShell* shell, bool snapshot) override;
+  void Unlock(bool stillHeld) override;
+  bool LockTimed(CShell* shell, uint32_t milliseconds, bool snapshot) override;
+  bool TryLock(CShell* shell, bool* alreadyOwner, uint32_t milliseconds, bool snapshot) override;
+  void Describe(std::wstring& text) override;
+  bool HasSnapshot() const;
+
+  // Kind, mode and view.
+  uint32_t GetKind() const { return m_nKind; }
+  bool IsExtended() const { return (m_nKind & kExtended) != 0; }
+  bool IsParameter() const { return (m_nKind & kParameter) != 0; }
+  bool IsDirectory() const { return (m_nKind & kDirectory) != 0; }
+  bool IsRanged() const;
+  uint32_t GetMode() const;
+  void SetMode(uint32_t mode);
+  wchar_t GetDecimalChar() const;
+  void SetDecimalChar(wchar_t decimal);
+  int32_t GetStartSize() const { return m_nStartSize; }
+  int32_t GetChunkSize() const { return m_nChunkSize; }
+  uint32_t GetAndClearChangeFlags(uint32_t mask);
+  void SetChangeFlags(uint32_t flags);
+  int GetMemorySize(bool allocated) const;
+
+  // Structure.
+  int GetEntryCount() const override;
+  int32_t GetRowCount() const;
+  int32_t GetTaggedCount() const;
+  bool NextEntry(int32_t& row) const;
+  bool EntryToRow(int32_t& row, int32_t entry) const;
+  const CTableRow* GetRow(int32_t row) const;
+  const STableField* GetField(int32_t slot) const;
+  int GetFieldCount(bool visibleOnly) const override;
+  bool AreFieldsText(int32_t first, int32_t count) const;
+  bool AreFieldsNumeric(int32_t first, int32_t count) const;
+  bool AppendRows(int32_t& firstRow, int32_t count);
+  // Appends rows that are entries of the present view (tagged when ranged).
+  bool AppendEntryRows(int32_t& firstRow, int32_t count);
+  bool DeleteRow(int32_t row);
+  // -1 delete, 0 untag, 1 tag, 2 invert every tag.
+  void ModifyAllRows(int operation);
+  bool SetRowTag(int32_t row, int tag, int* code);
+  bool IsRowTagged(int32_t row) const;
+  // -1 keeps the view.
+  void SetRanged(int on);
+  void RebuildTagIndex();
+
+  // Fields. With soft the soft twins of the codes are reported.
+  bool DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
+                   int32_t start);
+  bool RenameField(bool soft, int* code, int32_t slot, const std::wstring& name);
+  bool UndefineField(int32_t slot);
+  int32_t FindField(std::wstring_view name) const;
+  int32_t LookupField(const std::wstring* name) const;
+  // Negative visible, prefix and missing mode keep; scale 0 keeps; a null or
+  // empty format keeps; a null missing symbol keeps.
+  bool SetFieldFormat(int32_t slot, int visible, int prefix, double scale, const std::wstring* format, int missingMode,
+                      const std::wstring* missingSymbol, double missingValue);
+  bool SetColumnFormat(int32_t slot, const std::wstring* header, double width, int align, int sortable, int editable,
+                       int multiRow);
+  bool SetValueTable(int32_t slot, const std::wstring* tableName, int32_t valueField, bool only, bool byDefault,
+                     bool userDefault, bool multiRow);
+  bool SetFieldFlag(int32_t slot, uint32_t flag, bool on);
+  bool SetFieldValueTableName(int32_t slot, const std::wstring& name);
+  bool SetFieldValueField(int32_t slot, int32_t valueField);
+  bool GetFieldFormatText(int32_t slot, std::wstring& text) const;
+  bool GetFieldAttribute(int32_t slot, std::wstring_view attribute, std::wstring& text) const;
+  bool IsFieldVisible(int32_t slot) const;
+  bool IsFieldMultiRow(int32_t slot) const;
+  bool IsFieldEditable(int32_t slot) const;
+  CShellTable* GetFieldValueTable(int32_t slot) const;
+  bool HasFieldValueTable(int32_t slot) const { return GetFieldValueTable(slot) != nullptr; }
+  bool GetColumnInfo(int32_t slot, std::wstring& header, double& width, bool& align, bool& sortable, bool& sortMark,
+                     bool& editable, bool& multiRow) const;
+  void SetColumnInfo(int32_t slot, double width, int sortMark, bool editable);
+
+  // Display text.
+  bool FormatCell(int32_t row, int32_t slot, std::wstring& text) const;
+  void FormatRow(int32_t row, std::wstring& text) const;
+
+  // Cells.
+  bool SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code);
+  bool SetCellNumber(int32_t row, int32_t slot, double value, int* code);
+  bool GetCellText(int32_t row, int32_t slot, std::wstring& text) const;
+  // Takes a row number like every cell operation; in the normal view that
+  // is also the entry that the number reader's callers mean.
+  bool GetCellNumber(int row, int slot, double* value) const override;
+  void SetRowNumbers(int32_t entry, const double* values, int count);
+  void GetRowNumbers(int entry, double* values, int count) const override;
+  void SetColumnNumbers(int32_t slot, const double* values, int count);
+  void GetColumnNumbers(int slot, double* values, int count) const override;
+
+  // Data text.
+  void SetRowFromText(int32_t row, const std::wstring& text);
+  void GetRowText(int32_t row, std::wstring& text) const;
+  // Tagged I/O -1 keeps; null or empty texts keep.
+  void SetIOSettings(int taggedIO, const std::wstring* listSep, const std::wstring* valueSep,
+                     const std::wstring* numFormat, const std::wstring* intFormat);
+  void GetIOSettings(bool& taggedIO, std::wstring& listSep, std::wstring& valueSep, std::wstring& numFormat,
+                     std::wstring& intFormat) const;
+  bool GetDirectoryRange(const std::wstring& name, int32_t& begin, int32_t& end) const;
+  bool SetDirectoryRange(const std::wstring& name, int32_t begin, int32_t end, bool replace);
+
+  // Sort, search, filter. A key count below 1 reverses the rows.
+  void Sort(int keyCount, const int32_t* keys, const int* descending, bool caseSensitive);
+  bool FindNextRow(int32_t& row, bool taggedOnly, int32_t slot, const std::wstring* value, bool caseSensitive) const;
+  int Filter(std::span<const CommandWord> words, std::span<const OptionEntry> options);
+
+  // Element assignments; index 0 the row, 1 the field, 2 a count.
+  int AssignValue(std::span<const std::wstring> indexes, const CNumMatrix& values);
+  int AssignData(std::span<const std::wstring> indexes, const CShellData& value);
+  int AssignTable(std::span<const std::wstring> indexes, CShellTable& source);
+  int AssignText(std::span<const std::wstring> indexes, const std::wstring& text);
+
+  // Clipboard exchange as Unicode text through the installed clipboard.
+  bool PasteFromClipboard(bool replace, bool emptyAfter, int* code);
+  bool CopyToClipboard(bool dataText, int* code);
+
+  // Number of background threads now freeing the rows of destroyed tables,
+  // and how many were ever started.
+  static int GetFreeingThreadCount();
+  static uint64_t GetFreeingThreadsStarted();
+
+ private:
+  CShellTable(CShell* shell);
+  void InitSlots(int32_t fieldCount, uint32_t kind, int32_t startSize, int32_t chunkSize);
+  void InitFromMatrix(const CNumMatrix& matrix, bool transpose, const std::wstring& prefix, int32_t startSize,
+                      int32_t chunkSize);
+  void CopySettingsFrom(const CShellTable& source);
+  bool IsFieldNameUsed(std::wstring_view name) const;
+  std::wstring UniqueFieldName(const std::wstring& prefix, int32_t number) const;
+  bool IsDefinedSlot(int32_t slot) const {
+    return slot >= 0 && slot < m_nFieldCount && m_fields[static_cast<size_t>(slot)].IsDefined();
+  }
+  CTableRow* RowAt(int32_t row) const;
+  CTableRow* EntryRow(int32_t entry) const;
+  double* ValueAt(CTableRow* row, int32_t slot) const { return row->m_pValues + slot; }
+  void ResizeValueBlock(size_t rows);
+  // Puts the rows in the given order (a permutation of the present rows),
+  // moving parameter values with their rows.
+  void ReorderRows(std::vector<std::unique_ptr<CTableRow>> rows);
+  void RemoveRows(const std::vector<bool>& remove);
+  void TakeSnapshot();
+  void RestoreSnapshot();
+  void FormatNumberText(const STableField& field, double value, std::wstring& out, const std::wstring& format) const;
+  void FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const;
+  bool NextToken(std::wstring_view& rest, bool& spent, std::wstring_view& item) const;
+  // Appends rows until the entry exists; 0, or 1 when that failed.
+  int AppendUpTo(int32_t entry);
+  int SetFieldFlags(std::span<const std::wstring> indexes, const std::wstring& text, int attribute);
+
+  mutable platform::CriticalSection m_cs;
+  uint32_t m_nChange = kChangedRows | kChangedFields | kChangedData;
+  uint32_t m_nKind = 0;
+  uint32_t m_nMode = kModeEntries;
+  wchar_t m_cDecimal = L'.';
+  bool m_bRanged = false;
+  bool m_bTaggedIO = false;
+  std::wstring m_strListSep = L";";
+  std::wstring m_strValueSep = L"=";
+  std::wstring m_strNumFormat = L"%.20lg";
+  std::wstring m_strIntFormat = L"%i";
+  int32_t m_nStartSize = 0;
+  int32_t m_nChunkSize = 50;
+  int32_t m_nFieldCount = 1;
+  std::vector<STableField> m_fields;
+  int32_t m_nCapacity = 0;
+  int32_t m_nTagged = 0;
+  std::vector<std::unique_ptr<CTableRow>> m_rows;  // the rows in use
+  std::vector<int32_t> m_tagIndex;                 // ranged view: rows of the entries
+  std::unique_ptr<STableSnapshot> m_pSnapshot;
+  std::vector<double> m_values;  // parameter tables: the value block
+};

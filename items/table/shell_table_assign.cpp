@@ -1,0 +1,206 @@
+#include <algorithm>
+#include <atomic>
+
+#include "items/table/shell_table.h"
+#include "items/table/table_clipboard.h"
+#include "items/table/table_shell_links.h"
+#include "shell/core/key_compare.h"
+#include "shell/values/num_matrix.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/shell_data.h"
+
+using Guard = platform::CriticalSectionLock;
+
+namespace {
+
+std::atomic<CTableClipboard*> g_pClipboard{nullptr};
+
+bool ReadListNumber(const std::wstring& text, double* value) { return ParseNumber(text, *value); }
+
+// Row index of an assignment: "*" the next new row, or an integer from 0.
+bool ReadRowIndex(const std::wstring& text, int32_t entryCount, bool starAllowed, int32_t& row) {
+  if (text == L"*") {
+    row = entryCount;
+    return starAllowed;
+  }
+  return ParseInteger(text, row) && row >= 0;
+}
+
+const wchar_t* const kAttributeIndexes[] = {L"!EDITABLE", L"!VUSERDEFAULT", L"!VDEFAULT", L"!VONLY",
+                                            L"!VTABLE",   L"!VFIELD",       L"!MULTIROW"};
+constexpr uint32_t kAttributeFlags[] = {
+    STableField::kEditable, STableField::kValueUserDefault, STableField::kValueDefault, STableField::kValueOnly, 0, 0,
+    STableField::kMultiRow};
+constexpr int kAttrVTable = 4, kAttrVField = 5;
+
+}  // namespace
+
+void SetTableClipboard(CTableClipboard* clipboard) { g_pClipboard = clipboard; }
+CTableClipboard* GetTableClipboard() { return g_pClipboard; }
+
+// New rows of a ranged view are tagged: untagged they would be no entries,
+// and whatever is written to them would be lost from view.
+bool CShellTable::AppendEntryRows(int32_t& firstRow, int32_t count) {
+  Guard lock(m_cs);
+  if (!AppendRows(firstRow, count)) return false;
+  if (m_bRanged) {
+    for (size_t r = static_cast<size_t>(firstRow); r < m_rows.size(); ++r) m_rows[r]->m_bTag = true;
+    m_nTagged += count;
+    RebuildTagIndex();
+  }
+  return true;
+}
+
+int CShellTable::AppendUpTo(int32_t entry) {
+  const int32_t entries = GetEntryCount();
+  int32_t first = 0;
+  return entry < entries || AppendEntryRows(first, entry - entries + 1) ? 0 : 1;
+}
+
+int CShellTable::AssignValue(std::span<const std::wstring> indexes, const CNumMatrix& values) {
+  Guard lock(m_cs);
+  const int n = values.GetRows();
+  std::vector<double> column(static_cast<size_t>(std::max(n, 0)));
+  if (n > 0) values.GetColumn(0, column.data());
+  const bool withField = indexes.size() >= 2 && indexes[1] != L"*";
+  if (withField) {
+    const int32_t slot = FindField(indexes[1]);
+    if (slot < 0) return 57;
+    if (indexes.empty() || indexes[0] == L"*") {
+      if (n > GetEntryCount() && AppendUpTo(n - 1)) return 151;
+      SetColumnNumbers(slot, column.data(), n);
+    } else {
+      int32_t entry = 0;
+      if (n != 1 || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return 151;
+      int32_t row = 0;
+      if (EntryToRow(row, entry)) SetCellNumber(row, slot, column[0], nullptr);
+    }
+  } else {
+    int32_t entry = 0;
+    if (indexes.empty() || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return 151;
+    SetRowNumbers(entry, column.data(), n);
+  }
+  m_nChange |= kChangedData;
+  return 0;
+}
+
+int CShellTable::AssignData(std::span<const std::wstring> indexes, const CShellData& value) {
+  const CNumMatrix* matrix = value.GetNumMatrix();
+  if (!matrix || !matrix->IsValid()) return 96;
+  return AssignValue(indexes, *matrix);
+}
+
+int CShellTable::AssignTable(std::span<const std::wstring> indexes, CShellTable& source) {
+  CNumMatrix matrix;
+  if (!matrix.SetFromTable(&source, -1, -1)) return 96;
+  return AssignValue(indexes, matrix);
+}
+
+int CShellTable::SetFieldFlags(std::span<const std::wstring> indexes, const std::wstring& text, int attribute) {
+  if (indexes.size() < 2) return 2;
+  if (indexes.size() > 3) return 3;
+  const int32_t first = FindField(indexes[1]);
+  if (first < 0) return 57;
+  int32_t count = 1;
+  if (indexes.size() == 3 && (!ParseInteger(indexes[2], count) || count < 1)) return 66;
+  int32_t flag = 0;
+  if (kAttributeFlags[attribute] && !ParseInteger(text, flag)) return 152;
+  for (int32_t slot = first + count - 1; slot >= first; --slot) {
+    if (!IsDefinedSlot(slot)) return 57;
+    if (attribute == kAttrVTable) {
+      SetFieldValueTableName(slot, text);
+    } else if (attribute == kAttrVField) {
+      const CShellTable* values = GetFieldValueTable(slot);
+      if (!values) return 432;
+      const int32_t field = values->LookupField(&text);
+      if (field < 0) return 57;
+      SetFieldValueField(slot, field);
+    } else {
+      SetFieldFlag(slot, kAttributeFlags[attribute], flag != 0);
+    }
+  }
+  return 0;
+}
+
+int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::wstring& text) {
+  // The attribute forms may look up another table through the shell; they
+  // run without this table's section, so that no two sections nest.
+  if (!indexes.empty())
+    for (int a = 0; a < 7; ++a)
+      if (EqualNoCase(indexes[0], kAttributeIndexes[a])) return SetFieldFlags(indexes, text, a);
+  Guard lock(m_cs);
+  if (IsParameter()) {
+    CNumMatrix matrix;
+    if (!matrix.ParseList(text, ReadListNumber)) return 4;
+    return AssignValue(indexes, matrix);
+  }
+  int32_t entry = 0;
+  if (indexes.empty() || indexes.size() > 2 || !ReadRowIndex(indexes[0], GetEntryCount(), true, entry)) return 4;
+  const bool withField = indexes.size() == 2 && indexes[1] != L"*";
+  if (withField && EqualNoCase(indexes[1], L"!tag")) {
+    int32_t tag = 0;
+    if (!ParseInteger(text, tag)) return 152;
+    if (AppendUpTo(entry)) return 1;
+    int32_t row = 0;
+    if (EntryToRow(row, entry)) SetRowTag(row, tag != 0 ? 1 : 0, nullptr);
+    return 0;
+  }
+  const int32_t slot = withField ? FindField(indexes[1]) : -1;
+  if (withField && slot < 0) return 57;
+  if (AppendUpTo(entry)) return withField ? 1 : 7;
+  int32_t row = 0;
+  if (!EntryToRow(row, entry)) return 0;
+  if (withField)
+    SetCellText(row, slot, text, nullptr);
+  else
+    SetRowFromText(row, text);
+  return 0;
+}
+
+// The clipboard is read and written without the table's section: its owner
+// thread may itself be waiting for this table (a list view polling it).
+bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
+  if (code) *code = 0;
+  if (replace) ModifyAllRows(-1);
+  CTableClipboard* clipboard = GetTableClipboard();
+  std::wstring text;
+  int result = 412;
+  if (!clipboard || !clipboard->ReadText(text, emptyAfter, result)) {
+    if (code) *code = result;
+    return false;
+  }
+  Guard lock(m_cs);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    const size_t next = end == std::wstring::npos ? text.size() : end + 2;
+    if (end == std::wstring::npos) end = text.size();
+    int32_t row = 0;
+    if (!AppendEntryRows(row, 1)) break;
+    SetRowFromText(row, text.substr(start, end - start));
+    start = next;
+  }
+  return true;
+}
+
+bool CShellTable::CopyToClipboard(bool dataText, int* code) {
+  if (code) *code = 0;
+  std::wstring text, line;
+  {
+    Guard lock(m_cs);
+    for (int32_t r = 0; r < static_cast<int32_t>(m_rows.size()); ++r) {
+      if (!RowAt(r)) continue;
+      if (dataText)
+        GetRowText(r, line);
+      else
+        FormatRow(r, line);
+      text += line;
+      text += L"\r\n";
+    }
+  }
+  CTableClipboard* clipboard = GetTableClipboard();
+  int result = 412;
+  if (clipboard && clipboard->WriteText(text, result)) return true;
+  if (code) *code = result;
+  return false;
+}

@@ -1,0 +1,348 @@
+#include <algorithm>
+#include <cmath>
+
+#include "items/table/shell_table.h"
+#include "shell/core/key_compare.h"
+#include "shell/language/name_check.h"
+#include "shell/language/text_trim.h"
+#include "shell/language/wildcard_match.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
+
+using Guard = platform::CriticalSectionLock;
+
+namespace {
+
+// Numbers beyond the 32-bit range are held at its ends; NaN becomes 0.
+int32_t ToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+bool Fail(int* code, int value) {
+  if (code) *code = value;
+  return false;
+}
+
+bool IsTabSeparator(const std::wstring& sep) { return sep == L"\t" || EqualNoCase(sep, L"%t"); }
+
+}  // namespace
+
+bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
+  Guard lock(m_cs);
+  if (!IsDefinedSlot(slot)) return Fail(code, 57);
+  CTableRow* p = RowAt(row);
+  if (!p) return Fail(code, 153);
+  const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
+  double number = 0.0;
+  int32_t integer = 0;
+  if (!text.empty() || IsParameter()) {
+    if (type == kFieldInt && !text.empty() && !ParseInteger(text, integer)) return Fail(code, 154);
+    if (type == kFieldNum && !text.empty() && !ParseNumber(text, number)) return Fail(code, 152);
+    if (type == kFieldName && !IsValidItemName(text, false)) return Fail(code, 31);
+  }
+  if (IsParameter()) {
+    p->m_pValues[slot] = type == kFieldInt ? integer : number;
+  } else {
+    STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+    cell.Clear();
+    if (!text.empty()) {
+      cell.m_nType = type;
+      if (type == kFieldInt)
+        cell.m_nValue = integer;
+      else if (type == kFieldNum)
+        cell.m_dValue = number;
+      else
+        cell.m_strText = text;
+    }
+  }
+  m_nChange |= kChangedData;
+  if (code) *code = 0;
+  return true;
+}
+
+bool CShellTable::SetCellNumber(int32_t row, int32_t slot, double value, int* code) {
+  Guard lock(m_cs);
+  if (!IsDefinedSlot(slot)) return Fail(code, 57);
+  CTableRow* p = RowAt(row);
+  if (!p) return Fail(code, 153);
+  const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
+  if (!IsNumericFieldType(type)) return Fail(code, 155);
+  if (IsParameter()) {
+    p->m_pValues[slot] = type == kFieldInt ? ToInt32(value) : value;
+  } else {
+    STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+    cell.Clear();
+    cell.m_nType = type;
+    if (type == kFieldInt)
+      cell.m_nValue = ToInt32(value);
+    else
+      cell.m_dValue = value;
+  }
+  m_nChange |= kChangedData;
+  if (code) *code = 0;
+  return true;
+}
+
+bool CShellTable::GetCellText(int32_t row, int32_t slot, std::wstring& text) const {
+  Guard lock(m_cs);
+  text.clear();
+  const CTableRow* p = RowAt(row);
+  if (!p || !IsDefinedSlot(slot)) return false;
+  if (IsParameter()) {
+    text = FormatNumber(p->m_pValues[slot]);
+    return true;
+  }
+  const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+  if (cell.m_nType == kFieldInt)
+    text = std::to_wstring(cell.m_nValue);
+  else if (cell.m_nType == kFieldNum)
+    text = FormatNumber(cell.m_dValue);
+  else
+    text = cell.m_strText;
+  return true;
+}
+
+bool CShellTable::GetCellNumber(int row, int slot, double* value) const {
+  Guard lock(m_cs);
+  const CTableRow* p = RowAt(row);
+  if (!p || !IsDefinedSlot(slot)) return false;
+  if (IsParameter()) {
+    *value = p->m_pValues[slot];
+    return true;
+  }
+  const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+  if (cell.m_nType == kFieldInt)
+    *value = cell.m_nValue;
+  else if (cell.m_nType == kFieldNum)
+    *value = cell.m_dValue;
+  else
+    return false;
+  return true;
+}
+
+void CShellTable::SetRowNumbers(int32_t entry, const double* values, int count) {
+  Guard lock(m_cs);
+  CTableRow* p = EntryRow(entry);
+  if (!p || !values) return;
+  const int n = std::min(count, m_nFieldCount);
+  for (int f = 0; f < n; ++f) {
+    if (IsParameter()) {
+      p->m_pValues[f] = values[f];
+      continue;
+    }
+    const int32_t type = m_fields[static_cast<size_t>(f)].m_nType;
+    if (!IsNumericFieldType(type)) continue;
+    STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
+    cell.Clear();
+    cell.m_nType = type;
+    if (type == kFieldInt)
+      cell.m_nValue = ToInt32(values[f]);
+    else
+      cell.m_dValue = values[f];
+  }
+}
+
+void CShellTable::GetRowNumbers(int entry, double* values, int count) const {
+  Guard lock(m_cs);
+  const CTableRow* p = EntryRow(entry);
+  if (!p || !values) return;
+  const int n = std::min(count, m_nFieldCount);
+  for (int f = 0; f < n; ++f) {
+    if (IsParameter()) {
+      values[f] = p->m_pValues[f];
+      continue;
+    }
+    const STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
+    const int32_t type = m_fields[static_cast<size_t>(f)].m_nType;
+    values[f] = (type == kFieldInt && cell.m_nType == kFieldInt)   ? cell.m_nValue
+                : (type == kFieldNum && cell.m_nType == kFieldNum) ? cell.m_dValue
+                                                                   : 0.0;
+  }
+}
+
+void CShellTable::SetColumnNumbers(int32_t slot, const double* values, int count) {
+  Guard lock(m_cs);
+  if (!IsDefinedSlot(slot) || !values) return;
+  const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
+  if (!IsNumericFieldType(type)) return;
+  const int n = std::min(count, GetEntryCount());
+  for (int e = 0; e < n; ++e) {
+    CTableRow* p = EntryRow(e);
+    if (IsParameter()) {
+      p->m_pValues[slot] = type == kFieldInt ? ToInt32(values[e]) : values[e];
+      continue;
+    }
+    STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+    cell.Clear();
+    cell.m_nType = type;
+    if (type == kFieldInt)
+      cell.m_nValue = ToInt32(values[e]);
+    else
+      cell.m_dValue = values[e];
+  }
+}
+
+void CShellTable::GetColumnNumbers(int slot, double* values, int count) const {
+  Guard lock(m_cs);
+  if (!IsDefinedSlot(slot) || !values) return;
+  if (!IsNumericFieldType(m_fields[static_cast<size_t>(slot)].m_nType)) return;
+  const int n = std::min(count, GetEntryCount());
+  for (int e = 0; e < n; ++e) {
+    const CTableRow* p = EntryRow(e);
+    if (IsParameter()) {
+      values[e] = p->m_pValues[slot];
+      continue;
+    }
+    const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+    values[e] = cell.m_nType == kFieldInt ? cell.m_nValue : cell.m_nType == kFieldNum ? cell.m_dValue : 0.0;
+  }
+}
+
+// The next item of a data text; rest is what follows it.
+bool CShellTable::NextToken(std::wstring_view& rest, bool& spent, std::wstring_view& item) const {
+  if (spent || rest.empty()) return false;
+  const bool single = m_strListSep == L" " || IsTabSeparator(m_strListSep);
+  if (single) {
+    const wchar_t sep = m_strListSep == L" " ? L' ' : L'\t';
+    while (!rest.empty() && rest.front() == sep) rest.remove_prefix(1);
+    if (rest.empty()) return false;
+    const size_t end = rest.find(sep);
+    item = rest.substr(0, end);
+    if (end == std::wstring_view::npos) spent = true;
+    rest = end == std::wstring_view::npos ? std::wstring_view() : rest.substr(end + 1);
+    return true;
+  }
+  const size_t end = m_strListSep.empty() ? std::wstring_view::npos : rest.find(m_strListSep);
+  item = rest.substr(0, end);
+  if (end == std::wstring_view::npos) spent = true;
+  rest = end == std::wstring_view::npos ? std::wstring_view() : rest.substr(end + m_strListSep.size());
+  return true;
+}
+
+void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
+  Guard lock(m_cs);
+  if (!RowAt(row)) return;
+  const std::wstring copy = text;
+  std::wstring_view rest = copy, item;
+  bool spent = false;
+  int32_t position = 0;
+  while (NextToken(rest, spent, item)) {
+    int32_t slot = -1;
+    std::wstring value;
+    if (m_bTaggedIO) {
+      const size_t cut = m_strValueSep.empty() ? std::wstring_view::npos : item.find(m_strValueSep);
+      if (cut == std::wstring_view::npos) continue;
+      slot = FindField(TrimBlanks(item.substr(0, cut)));
+      value = std::wstring(TrimBlanks(item.substr(cut + m_strValueSep.size())));
+      if (slot < 0) continue;
+    } else {
+      if (position >= m_nFieldCount) break;
+      slot = position++;
+      if (!IsDefinedSlot(slot)) continue;
+      value = std::wstring(TrimBlanks(item));
+    }
+    const STableField& field = m_fields[static_cast<size_t>(slot)];
+    if (!value.empty() && IsNumericFieldType(field.m_nType)) {
+      if (m_cDecimal != L'.')
+        if (const size_t dec = value.find(m_cDecimal); dec != std::wstring::npos) value[dec] = L'.';
+      if (!field.m_strMissingSymbol.empty() && value == field.m_strMissingSymbol) {
+        SetCellNumber(row, slot, field.m_dMissingValue, nullptr);
+        continue;
+      }
+    }
+    SetCellText(row, slot, value, nullptr);
+  }
+}
+
+void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
+  Guard lock(m_cs);
+  text.clear();
+  const CTableRow* p = RowAt(row);
+  if (!p) return;
+  const std::wstring sep = EqualNoCase(m_strListSep, L"%t") ? L"\t" : m_strListSep;
+  bool any = false;
+  for (int32_t f = 0; f < m_nFieldCount; ++f) {
+    const STableField& field = m_fields[static_cast<size_t>(f)];
+    const bool present = IsParameter() ? field.IsDefined() : !p->m_pCells[static_cast<size_t>(f)].IsEmpty();
+    if (!present) {
+      if (!m_bTaggedIO) {
+        text += sep;
+        any = true;
+      }
+      continue;
+    }
+    if (m_bTaggedIO) text += std::to_wstring(f) + m_strValueSep;
+    if (IsParameter()) {
+      FormatNumberText(field, p->m_pValues[f], text, m_strNumFormat);
+    } else {
+      const STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
+      if (cell.m_nType == kFieldInt)
+        FormatIntegerText(field, cell.m_nValue, text);
+      else if (cell.m_nType == kFieldNum)
+        FormatNumberText(field, cell.m_dValue, text, m_strNumFormat);
+      else
+        text += cell.m_strText;
+    }
+    text += sep;
+    any = true;
+  }
+  if (any && !sep.empty()) text.resize(text.size() - sep.size());
+}
+
+void CShellTable::SetIOSettings(int taggedIO, const std::wstring* listSep, const std::wstring* valueSep,
+                                const std::wstring* numFormat, const std::wstring* intFormat) {
+  Guard lock(m_cs);
+  if (taggedIO >= 0) m_bTaggedIO = taggedIO != 0;
+  if (listSep && !listSep->empty()) m_strListSep = *listSep;
+  if (valueSep && !valueSep->empty()) m_strValueSep = *valueSep;
+  if (numFormat && !numFormat->empty()) m_strNumFormat = *numFormat;
+  if (intFormat && !intFormat->empty()) m_strIntFormat = *intFormat;
+  m_nChange |= kChangedFields;
+}
+
+void CShellTable::GetIOSettings(bool& taggedIO, std::wstring& listSep, std::wstring& valueSep, std::wstring& numFormat,
+                                std::wstring& intFormat) const {
+  Guard lock(m_cs);
+  taggedIO = m_bTaggedIO;
+  listSep = m_strListSep;
+  valueSep = m_strValueSep;
+  numFormat = m_strNumFormat;
+  intFormat = m_strIntFormat;
+}
+
+bool CShellTable::GetDirectoryRange(const std::wstring& name, int32_t& begin, int32_t& end) const {
+  Guard lock(m_cs);
+  if (!IsDirectory()) return false;
+  for (const auto& row : m_rows) {
+    const STableCell* cells = row->m_pCells.get();
+    if (cells[0].IsEmpty() || !WildcardMatch(name, cells[0].m_strText, true)) continue;
+    begin = cells[1].m_nType == kFieldInt ? cells[1].m_nValue : 0;
+    end = begin + (cells[2].m_nType == kFieldInt ? cells[2].m_nValue : 0);
+    return true;
+  }
+  return false;
+}
+
+bool CShellTable::SetDirectoryRange(const std::wstring& name, int32_t begin, int32_t end, bool replace) {
+  Guard lock(m_cs);
+  if (!IsDirectory() || !IsValidItemName(name, false)) return false;
+  int32_t row = -1;
+  for (size_t r = 0; r < m_rows.size() && row < 0; ++r) {
+    const STableCell& cell = m_rows[r]->m_pCells[0];
+    if (!cell.IsEmpty() && WildcardMatch(name, cell.m_strText, true)) row = static_cast<int32_t>(r);
+  }
+  if (row >= 0 && !replace) return false;
+  if (row < 0) {
+    if (!AppendRows(row, 1)) return false;
+    // A ranged view reaches only tagged rows; the new row is written directly.
+    m_rows[static_cast<size_t>(row)]->m_pCells[0] = STableCell{kFieldName, 0, 0.0, name};
+  }
+  STableCell* cells = m_rows[static_cast<size_t>(row)]->m_pCells.get();
+  cells[1] = STableCell{kFieldInt, begin, 0.0, {}};
+  cells[2] = STableCell{kFieldInt, ToInt32(static_cast<double>(end) - begin), 0.0, {}};
+  m_nChange |= kChangedData;
+  return true;
+}

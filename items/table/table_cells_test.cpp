@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "items/table/shell_table.h"
+#include "items/table/table_test_support.h"
+
+namespace {
+
+struct SIoCase {
+  int tagged;
+  const wchar_t* lsep;
+  const wchar_t* vsep;
+  wchar_t decimal;
+  const wchar_t* input;    // read into a fresh row
+  const wchar_t* cells;    // the cells afterwards, "|"-joined
+  const wchar_t* written;  // the row's data text
+};
+
+// Fields: s STRING, i INT, n NUM (MSYMBOL n/a for -1), t NAME.
+TEST(TableCells, DataTextReadsAndWritesBack) {
+  const SIoCase cases[] = {
+      {0, L";", nullptr, L'.', L"1;;2", L"1||2|", L"1;;2;"},
+      {0, L";", nullptr, L'.', L"a;2;1.5;nm", L"a|2|1.5|nm", L"a;2;1.5;nm"},
+      {0, L";", nullptr, L'.', L"a;;;c", L"a|||c", L"a;;;c"},
+      {0, L" ", nullptr, L'.', L"  a   7", L"a|7||", L"a 7  "},
+      {0, L"%t", nullptr, L'.', L"\t\ta\t\t7\t", L"a|7||", L"a\t7\t\t"},
+      {0, L", ", nullptr, L'.', L"a, 2,3", L"a|||", L"a, , , "},
+      {0, L";", nullptr, L',', L";;1,5", L"||1.5|", L";;1,5;"},
+      {0, L";", nullptr, L'.', L"x;;n/a", L"x||-1|", L"x;;n/a;"},
+      {1, L";", L"=", L'.', L"2=5;s=abc;junk", L"abc||5|", L"0=abc;2=5"},
+      {1, L";", L":", L'.', L" i : 4 ; 3:nm", L"|4||nm", L"1:4;3:nm"},
+      {0, L";", nullptr, L'.', L"a;12abc;1;9bad", L"a||1|", L"a;;1;"},
+  };
+  for (const SIoCase& c : cases) {
+    auto table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"i"}, {kFieldNum, L"n"}, {kFieldName, L"t"}});
+    const std::wstring symbol = L"n/a";
+    table->SetFieldFormat(2, -1, -1, 0, nullptr, 1, &symbol, -1.0);
+    const std::wstring lsep = c.lsep, vsep = c.vsep ? c.vsep : L"=";
+    table->SetIOSettings(c.tagged, &lsep, &vsep, nullptr, nullptr);
+    table->SetDecimalChar(c.decimal);
+    const int32_t row = AddRow(*table, c.input);
+    std::wstring cells;
+    for (int32_t f = 0; f < 4; ++f) cells += (f ? L"|" : L"") + Cell(*table, row, f);
+    EXPECT_EQ(cells, c.cells) << c.input;
+    const std::wstring written = RowText(*table, row);
+    EXPECT_EQ(written, c.written) << c.input;
+    // Reading the written text into another row restores the cells.
+    const int32_t again = AddRow(*table, written);
+    for (int32_t f = 0; f < 4; ++f) EXPECT_EQ(Cell(*table, again, f), Cell(*table, row, f)) << c.input << " slot " << f;
+  }
+}
+
+TEST(TableCells, CellWritesConvertAndRefuse) {
+  auto table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"i"}, {kFieldNum, L"n"}, {kFieldName, L"t"}});
+  const int32_t row = AddRow(*table, L"a;5;1.5;nm");
+  int code = -1;
+  struct SCase {
+    int32_t row, slot;
+    const wchar_t* text;
+    int code;
+    const wchar_t* after;
+  };
+  const SCase cases[] = {
+      {0, 1, L"12abc", 154, L"5"}, {0, 2, L"x", 152, L"1.5"}, {0, 3, L"bad name", 31, L"nm"}, {0, 1, L"2*3", 0, L"6"},
+      {0, 2, L"", 0, L""},         {0, 7, L"1", 57, nullptr}, {5, 1, L"1", 153, nullptr},     {5, 7, L"1", 57, nullptr},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(table->SetCellText(c.row, c.slot, c.text, &code), c.code == 0) << c.text;
+    EXPECT_EQ(code, c.code) << c.text;
+    if (c.after) {
+      EXPECT_EQ(Cell(*table, c.row, c.slot), c.after) << c.text;
+    }
+  }
+  EXPECT_TRUE(table->SetCellNumber(row, 1, 2.9, &code));
+  EXPECT_EQ(Cell(*table, row, 1), L"2");
+  EXPECT_TRUE(table->SetCellNumber(row, 1, -2.9, &code));
+  EXPECT_EQ(Cell(*table, row, 1), L"-2");
+  EXPECT_TRUE(table->SetCellNumber(row, 1, 1e12, &code));
+  EXPECT_EQ(Cell(*table, row, 1), L"2147483647");
+  EXPECT_FALSE(table->SetCellNumber(row, 0, 1.0, &code));
+  EXPECT_EQ(code, 155);
+  double value = 0;
+  EXPECT_FALSE(table->GetCellNumber(row, 0, &value));
+  EXPECT_FALSE(table->GetCellNumber(row, 2, &value));  // emptied above
+}
+
+TEST(TableCells, IntegerFormatGoesThroughOurFormatter) {
+  auto table = MakeTable({{kFieldInt, L"i"}, {kFieldNum, L"n"}});
+  const std::wstring intFormat = L"%5i", numFormat = L"%.3f", hostile = L"%s%s%n%p";
+  table->SetIOSettings(-1, nullptr, nullptr, &numFormat, &intFormat);
+  const int32_t row = AddRow(*table, L"42;2.5");
+  EXPECT_EQ(RowText(*table, row), L"   42;2.500");
+  table->SetIOSettings(-1, nullptr, nullptr, &hostile, &hostile);
+  EXPECT_EQ(RowText(*table, row), L"42;2.5");
+}
+
+TEST(TableCells, BulkNumbersFollowTheView) {
+  for (const uint32_t kind : {CShellTable::kExtended, CShellTable::kParameter}) {
+    CShellTable table(nullptr, 3, kind, 0, 0);
+    table.DefineField(false, nullptr, 0, kFieldInt, L"i", 0, 0);
+    table.DefineField(false, nullptr, 2, kFieldNum, L"n", 0, 0);
+    int32_t row = 0;
+    table.AppendRows(row, 4);
+    table.SetRowTag(1, 1, nullptr);
+    table.SetRowTag(3, 1, nullptr);
+    table.SetRanged(1);
+    const double values[] = {1.7, -2.2, 9};
+    table.SetColumnNumbers(0, values, 3);
+    table.SetRanged(0);
+    const bool parameter = kind == CShellTable::kParameter;
+    EXPECT_EQ(Column(table, 0), parameter ? L"0|1|0|-2" : L"|1||-2");
+    table.SetColumnNumbers(0, values, 3);
+    EXPECT_EQ(Column(table, 0), L"1|-2|9|-2") << kind;
+    const double row1[] = {5.5, 6, 7.25};
+    table.SetRowNumbers(1, row1, 3);
+    double out[3] = {-1, -1, -1};
+    table.GetRowNumbers(1, out, 3);
+    EXPECT_EQ(out[0], parameter ? 5.5 : 5);
+    EXPECT_EQ(out[2], 7.25);
+    double column[4] = {};
+    table.GetColumnNumbers(2, column, 4);
+    EXPECT_EQ(column[1], 7.25);
+  }
+}
+
+TEST(TableCells, DirectoryRanges) {
+  CShellTable table(nullptr, 0, CShellTable::kDirectory, 0, 0);
+  EXPECT_TRUE(table.SetDirectoryRange(L"seg1", 100, 250, false));
+  EXPECT_TRUE(table.SetDirectoryRange(L"other", 5, 6, false));
+  EXPECT_FALSE(table.SetDirectoryRange(L"seg1", 1, 2, false));
+  EXPECT_FALSE(table.SetDirectoryRange(L"bad*", 1, 2, true));
+  int32_t begin = 0, end = 0;
+  ASSERT_TRUE(table.GetDirectoryRange(L"seg?", begin, end));
+  EXPECT_EQ(begin, 100);
+  EXPECT_EQ(end, 250);
+  EXPECT_FALSE(table.GetDirectoryRange(L"SEG1", begin, end));
+  EXPECT_TRUE(table.SetDirectoryRange(L"seg1", 10, 20, true));
+  table.GetDirectoryRange(L"seg1", begin, end);
+  EXPECT_EQ(end - begin, 10);
+  EXPECT_EQ(table.GetRowCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "items/table/shell_table.h"
+#include "items/table/table_shell_links.h"
+#include "items/table/table_test_support.h"
+
+namespace {
+
+TEST(TableFields, DefineNumbersNamesAndReportsCodes) {
+  CShellTable table(nullptr, 6, 0, 0, 0);
+  ASSERT_TRUE(table.DefineField(false, nullptr, 0, kFieldInt, L"x", 0, 0));
+  ASSERT_TRUE(table.DefineField(false, nullptr, 1, kFieldInt, L"x", 1, 0));
+  ASSERT_TRUE(table.DefineField(false, nullptr, 2, kFieldInt, L"x", 1, 0));
+  EXPECT_EQ(table.GetField(1)->m_strName, L"x1");
+  EXPECT_EQ(table.GetField(2)->m_strName, L"x2");
+  ASSERT_TRUE(table.DefineField(false, nullptr, 3, kFieldNum, L"x", 2, 5));
+  ASSERT_TRUE(table.DefineField(false, nullptr, 4, kFieldNum, L"x", 2, 5));
+  EXPECT_EQ(table.GetField(3)->m_strName, L"x5");
+  EXPECT_EQ(table.GetField(4)->m_strName, L"x6");
+  EXPECT_EQ(table.GetField(4)->m_strFormat, L"%.20lg ");
+
+  struct SCase {
+    int32_t slot;
+    int32_t type;
+    const wchar_t* name;
+    int numbering;
+    int hard, soft;
+  };
+  const SCase cases[] = {
+      {-1, kFieldInt, L"a", 0, 403, 404}, {6, kFieldInt, L"a", 0, 401, 402},  {0, kFieldInt, L"a", 0, 405, 406},
+      {5, kFieldInt, L"x", 0, 405, 406},  {5, 7, L"a", 0, 112, 409},          {5, kFieldInt, L"1a", 0, 112, 409},
+      {5, kFieldInt, L"", 0, 112, 409},   {5, kFieldInt, L"a*", 0, 112, 409},
+  };
+  for (const SCase& c : cases) {
+    for (const bool soft : {false, true}) {
+      int code = 0;
+      EXPECT_FALSE(table.DefineField(soft, &code, c.slot, c.type, c.name, c.numbering, 0)) << c.slot << c.name;
+      EXPECT_EQ(code, soft ? c.soft : c.hard) << c.slot << c.name;
+    }
+  }
+  CShellTable parameter(nullptr, 2, CShellTable::kParameter, 0, 0);
+  int code = 0;
+  EXPECT_FALSE(parameter.DefineField(false, &code, 0, kFieldString, L"s", 0, 0));
+  EXPECT_EQ(code, 407);
+  EXPECT_FALSE(parameter.DefineField(true, &code, 0, kFieldString, L"s", 0, 0));
+  EXPECT_EQ(code, 408);
+}
+
+TEST(TableFields, RenameUndefineAndFind) {
+  auto table = MakeTable({{kFieldString, L"name"}, {kFieldInt, L"3"}, {kFieldInt, L"n"}});
+  // "3" is no item name, so slot 1 stays undefined; a field named like a
+  // number could never be found by name anyway.
+  EXPECT_EQ(table->FindField(L"1"), -1);
+  EXPECT_EQ(table->FindField(L"2"), 2);
+  EXPECT_EQ(table->FindField(L"NAME"), 0);
+  EXPECT_EQ(table->FindField(L""), -1);
+
+  AddRow(*table, L"abc;;5");
+  int code = 0;
+  EXPECT_FALSE(table->RenameField(false, &code, 1, L"y"));
+  EXPECT_EQ(code, 57);
+  EXPECT_FALSE(table->RenameField(true, &code, 0, L"bad name"));
+  EXPECT_EQ(code, 462);
+  EXPECT_TRUE(table->RenameField(false, &code, 2, L"m"));
+  EXPECT_EQ(table->FindField(L"m"), 2);
+  EXPECT_TRUE(table->UndefineField(0));
+  EXPECT_FALSE(table->UndefineField(0));
+  EXPECT_TRUE(table->DefineField(false, nullptr, 0, kFieldInt, L"again", 0, 0));
+  EXPECT_EQ(Cell(*table, 0, 0), L"");
+}
+
+TEST(TableFields, DisplayFormatsScaleAndMissingValues) {
+  auto table = MakeTable({{kFieldNum, L"a"}, {kFieldString, L"s"}, {kFieldInt, L"i"}});
+  const std::wstring format = L"%.1f ";
+  table->SetFieldFormat(0, -1, 1, 1000, &format, -1, nullptr, 0.0);
+  const int32_t row = AddRow(*table, L"0.25;abcdef;7");
+  std::wstring text;
+  ASSERT_TRUE(table->FormatCell(row, 0, text));
+  EXPECT_EQ(text, L"a=250.0 ");
+  table->FormatRow(row, text);
+  EXPECT_EQ(text, L"a=250.0 abcdef 7 ");
+
+  const std::wstring autoFormat = L"auto";
+  table->SetFieldFormat(1, -1, -1, 0, &autoFormat, -1, nullptr, 0.0);
+  EXPECT_EQ(table->GetField(1)->m_strFormat, L"%-7.7s");
+  table->SetFieldFormat(2, 0, -1, 0, nullptr, -1, nullptr, 0.0);
+  EXPECT_FALSE(table->FormatCell(row, 2, text));
+
+  auto empty = MakeTable({{kFieldString, L"s"}, {kFieldNum, L"n"}});
+  empty->SetFieldFormat(0, -1, -1, 0, &autoFormat, -1, nullptr, 0.0);
+  EXPECT_EQ(empty->GetField(0)->m_strFormat, L"%-1.1s");
+
+  struct SCase {
+    const wchar_t* symbol;
+    const wchar_t* missing;
+    const wchar_t* other;
+  };
+  const SCase cases[] = {{L"<blank>", L" ", L"-2"}, {L"<empty>", L"", L"-2"}, {L"n/a", L"n/a", L"-2"}};
+  const std::wstring plain = L"%g";
+  for (const SCase& c : cases) {
+    const std::wstring symbol = c.symbol;
+    empty->SetFieldFormat(1, -1, -1, 0, &plain, 1, &symbol, -1.0);
+    const int32_t r = AddRow(*empty, L"x;-1");
+    const int32_t r2 = AddRow(*empty, L"x;-2");
+    ASSERT_TRUE(empty->FormatCell(r, 1, text));
+    EXPECT_EQ(text, c.missing) << c.symbol;
+    empty->FormatCell(r2, 1, text);
+    EXPECT_EQ(text, c.other);
+  }
+}
+
+TEST(TableFields, AttributesAndFormatText) {
+  auto table = MakeTable({{kFieldNum, L"a"}, {kFieldString, L"s"}});
+  const std::wstring symbol = L"?";
+  table->SetFieldFormat(0, -1, -1, 2.5, nullptr, 1, &symbol, -1);
+  table->SetColumnFormat(0, nullptr, 80, 1, -1, 1, -1);
+  struct SCase {
+    int32_t slot;
+    const wchar_t* word;
+    const wchar_t* text;
+  };
+  const SCase cases[] = {
+      {0, L"SC", L"2.5"},   {0, L"mm", L"1"},       {0, L"M", L"1"},      {0, L"type", L"NUM"}, {0, L"MSYMBOL", L"?"},
+      {0, L"WIDTH", L"80"}, {0, L"ALIGN", L"1"},    {0, L"EDIT", L"1"},   {0, L"V", L"0"},      {1, L"SCALE", L"1"},
+      {1, L"NAME", L"s"},   {1, L"FORMAT", L"%s "}, {1, L"VFIELD", L"0"},
+  };
+  std::wstring text;
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(table->GetFieldAttribute(c.slot, c.word, text)) << c.word;
+    EXPECT_EQ(text, c.text) << c.word;
+  }
+  EXPECT_FALSE(table->GetFieldAttribute(0, L"nonsense", text));
+  EXPECT_FALSE(table->GetFieldAttribute(5, L"NAME", text));
+  ASSERT_TRUE(table->GetFieldFormatText(0, text));
+  EXPECT_EQ(text, L"4 a 1 0 2.5 %.20lg  -1 ?");
+  EXPECT_FALSE(table->GetFieldFormatText(3, text));
+  EXPECT_TRUE(text.empty());
+}
+
+TEST(TableFields, ValueTablesAreFoundThroughTheShell) {
+  auto values = MakeTable({{kFieldString, L"word"}});
+  auto table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"i"}}, CShellTable::kExtended, FakeShell(1));
+  SetTableShellLinks({[&](CShell* shell, const std::wstring& name) -> CShellTable* {
+                        return shell == FakeShell(1) && name == L"V" ? values.get() : nullptr;
+                      },
+                      nullptr});
+  const std::wstring name = L"V";
+  table->SetValueTable(0, &name, 0, true, true, false, false);
+  EXPECT_EQ(table->GetFieldValueTable(0), values.get());
+  EXPECT_EQ(table->GetField(0)->m_nFlags,
+            STableField::kValueTable | STableField::kValueOnly | STableField::kValueDefault);
+  table->SetValueTable(1, nullptr, 0, true, true, true, true);
+  EXPECT_EQ(table->GetField(1)->m_nFlags, STableField::kValueUserDefault | STableField::kMultiRow);
+  EXPECT_FALSE(table->HasFieldValueTable(1));
+  SetTableShellLinks({});
+  EXPECT_EQ(table->GetFieldValueTable(0), nullptr);
+}
+
+}  // namespace
