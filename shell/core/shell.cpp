@@ -112,7 +112,8 @@ bool CShell::RunFrames() {
     } else {
       break;
     }
-    ReceiveMessage(false);
+    // A running macro sees new messages between every two statements.
+    if (m_pServices->HasFrame(*this)) ReceiveMessage(false);
   }
   return m_nRunState == kRunning;
 }
@@ -132,7 +133,8 @@ void CShell::TakeQueuedMessage() {
 }
 
 void CShell::PopAllFrames() {
-  while (m_pServices->HasFrame(*this)) m_pServices->PopFrame(*this);
+  while (m_pServices->HasFrame(*this) && m_pServices->PopFrame(*this)) {
+  }
   m_nDepth = 0;
 }
 

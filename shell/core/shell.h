@@ -20,6 +20,8 @@ class CShellEnv;
 class CShellServices;
 class CNumMatrix;
 class CSPOut;
+class CShellData;
+class CTableNumberReader;
 
 // One running instance of the macro interpreter: a thread of its own, its
 // variables, its item table and a queue of "#MSG" texts. Other threads reach
@@ -115,6 +117,10 @@ class CShell {
   // Stores a matrix (taken over) as a numeric temporary; an empty one is
   // deleted and false returned.
   bool AddNumericTemp(std::wstring& name, CNumMatrix* pMatrix);
+  // A new temporary loaded from a table's numbers or a VALUE item's output
+  // value (the caller holds its lock); negative row or column: all.
+  bool AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn);
+  bool AddNumericTempFromValue(std::wstring& name, const CShellData* pValue, int nRow, int nColumn);
   // A 1 x 1 matrix as "%.20lg", a larger one as a new temporary TABLE item's
   // name; the temporary is deleted.
   void NumericTempToText(SNamedNode* pNode, std::wstring& text);

@@ -98,6 +98,18 @@ bool CShell::AddNumericTemp(std::wstring& name, CNumMatrix* pMatrix) {
   return true;
 }
 
+bool CShell::AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn) {
+  auto* pMatrix = new CNumMatrix();
+  pMatrix->SetFromTable(pTable, nRow, nColumn);
+  return AddNumericTemp(name, pMatrix);
+}
+
+bool CShell::AddNumericTempFromValue(std::wstring& name, const CShellData* pValue, int nRow, int nColumn) {
+  auto* pMatrix = new CNumMatrix();
+  pMatrix->AssignFromValue(pValue, nRow, nColumn);
+  return AddNumericTemp(name, pMatrix);
+}
+
 void CShell::NumericTempToText(SNamedNode* pNode, std::wstring& text) {
   text.clear();
   if (!pNode || (pNode->m_nFlags & kTypeMask) != kNumericTemp) return;
