@@ -28,6 +28,7 @@ CShell::~CShell() {
   int32_t nState = m_nRunState;
   if (nState < kExiting) m_nRunState.compare_exchange_strong(nState, kExiting);
   m_resumeEvent.Set();  // a thread that never ran now ends at once
+  m_pServices->DeleteDebugger(*this);
   if (m_items.GetCount() > 0 && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
     CShellLog& log = m_pEnv->GetLog();
@@ -108,7 +109,7 @@ bool CShell::RunFrames() {
     if (nState == kWaiting || nState == kPolling) {
       TakeQueuedMessage();
     } else if (nState == kRunning && m_pServices->HasFrame(*this)) {
-      if (!m_pServices->RunNextStatement(*this)) m_pServices->PopFrame(*this);
+      if (!m_pServices->RunNextStatement(*this)) PopFrame();
     } else {
       break;
     }
@@ -132,11 +133,28 @@ void CShell::TakeQueuedMessage() {
   SetRunState(kRunning);
 }
 
+bool CShell::PopFrame() {
+  if (!m_pServices->HasFrame(*this)) {
+    m_nDepth = 0;
+    return false;
+  }
+  bool bMore = m_pServices->PopFrame(*this);
+  if (m_nDepth > 0) --m_nDepth;
+  return bMore;
+}
+
 void CShell::PopAllFrames() {
-  while (m_pServices->HasFrame(*this) && m_pServices->PopFrame(*this)) {
+  while (PopFrame()) {
   }
   m_nDepth = 0;
 }
+
+uint32_t CShell::GetElapsedMs() const {
+  auto elapsed = std::chrono::steady_clock::now() - m_startTime;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void CShell::Trace(const std::wstring& text) { m_pServices->Trace(*this, text); }
 
 void CShell::DeleteAllItems() {
   // Deleted in reverse order of creation, so items made from others go first.

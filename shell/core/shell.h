@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/messages/thread_messages.h"
@@ -21,6 +22,7 @@ class CShellServices;
 class CNumMatrix;
 class CSPOut;
 class CShellData;
+class CShellItem;
 class CTableNumberReader;
 
 // One running instance of the macro interpreter: a thread of its own, its
@@ -89,8 +91,28 @@ class CShell {
   bool RunFrames();
   size_t GetQueuedCount() const { return m_messages.size(); }
 
+  // Pops the top frame (lowering the depth); true while frames remain.
+  bool PopFrame();
+
+  // Milliseconds since creation or the last reset (TSET).
+  uint32_t GetElapsedMs() const;
+  void ResetStartTime() { m_startTime = std::chrono::steady_clock::now(); }
+  // The result variable the INTERPRET command leaves for the next statement.
+  void SetPendingResult(const std::wstring& name) { m_strPendingResult = name; }
+  std::wstring TakePendingResult() { return std::exchange(m_strPendingResult, {}); }
+
+  // The current sound file: the one CSF names. Lock also locks its segment
+  // table for this shell; false with 108 when CSF names no loaded file.
+  bool LockCurrentSoundfile(int* pCode);
+  int UnlockCurrentSoundfile(int nCode);
+  void RefreshCurrentSoundfile(int* pCode);
+  // Sets CSF and CSFH from a sound-file node (none removes them, 108).
+  void* SetCurrentSoundfileVariables(SNamedNode* pNode, int* pCode);
+  void* GetCurrentSoundfile() const { return m_pCurrentSoundfile; }
+
   // Debugging.
   bool EnterDebugMode(bool bBreak, const std::wstring* pText);
+  void Trace(const std::wstring& text);
   void SetDebugAllowed(bool bAllowed) { m_bDebugAllowed = bAllowed; }
 
   // Variables: "item.member", "@global", "#local", "&member" or the shell's
@@ -169,6 +191,10 @@ class CShell {
   std::chrono::steady_clock::time_point m_startTime;
   SortedNamedList m_items;
   std::deque<std::wstring> m_messages;
+  std::wstring m_strPendingResult;
+  void* m_pCurrentSoundfile = nullptr;
+  CShellItem* m_pLockedSegmentTable = nullptr;
+  bool m_bSegmentLockResult = false;
   std::chrono::steady_clock::time_point m_debugKeyDeadline;
   int32_t m_nDebugKeyCount = 0;
   uint32_t m_naNameCounters[16] = {};

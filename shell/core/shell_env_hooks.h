@@ -4,6 +4,17 @@
 #include <string>
 
 class CShellEnv;
+class CShellItem;
+
+// What the current-sound-file variables tell of an open sound file.
+struct SSoundfileInfo {
+  double m_dRate = 0.0;
+  int32_t m_nChannels = 0;
+  int32_t m_nFrames = 0;
+  int m_nFormat = 0;       // sample format code
+  uint32_t m_nType = 0;    // 0x100 raw, 0x200 own format, 0x300 RIFF/WAVE
+  uint32_t m_nAccess = 0;  // 0x1000 read, 0x3000 read-write
+};
 
 // What the source loader and the audio subsystem give the environment. The
 // defaults load nothing and open no file or device; those parts override
@@ -44,6 +55,12 @@ class CShellEnvHooks {
   // True when closed; false while a stream still uses it.
   virtual bool CloseSoundfile(void*) { return true; }
   virtual void DeleteSoundfile(void*) {}
+  // False when the file object is gone or closed.
+  virtual bool GetSoundfileInfo(void*, SSoundfileInfo&) { return false; }
+  // The name of a sample format code, or empty.
+  virtual std::wstring GetSampleFormatName(int) { return {}; }
+  // The TABLE item of the file's segment directory, or none.
+  virtual CShellItem* GetSegmentTable(void*) { return nullptr; }
 
   // Sound devices and the device-name lists.
   virtual void* CreateDeviceNameList(bool /*bInput*/, int /*nFlag*/) { return nullptr; }

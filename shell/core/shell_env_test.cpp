@@ -183,6 +183,12 @@ class FakeAudio : public CShellEnvHooks {
   }
   std::wstring GetSoundfilePath(void* file) override { return static_cast<SFile*>(file)->path; }
   bool CloseSoundfile(void* file) override { return !static_cast<SFile*>(file)->inUse; }
+  bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override {
+    auto* f = static_cast<SFile*>(file);
+    info = {f->rate, f->channels, 1000, static_cast<int>(f->mode & 0xFF), f->mode & 0xF00, f->mode & 0xF000};
+    return true;
+  }
+  std::wstring GetSampleFormatName(int code) override { return code == 2 ? L"PCM16" : L""; }
   void DeleteSoundfile(void* file) override { delete static_cast<SFile*>(file); }
 
   void* CreateDeviceNameList(bool input, int) override { return input ? &m_inputNames : &m_outputNames; }
@@ -244,6 +250,29 @@ TEST(ShellEnv, LoadSoundfileWords) {
   EXPECT_EQ(env.UnloadSoundfile(L"/c.wav"), 1);
   EXPECT_EQ(env.FindSoundfile(L"/c.wav"), nullptr);
   EXPECT_EQ(env.UnloadSoundfile(L"/c.wav"), 0);
+}
+
+TEST(ShellEnv, CurrentSoundfileVariables) {
+  FakeAudio audio;
+  CShellEnv env(kMaster, nullptr, &audio);
+  CShell shell(&env, nullptr);
+  SNamedNode* node = nullptr;
+  ASSERT_EQ(env.LoadSoundfile(std::vector<std::wstring>{L"/raw.pcm", L"22050", L"2", L"PCM16", L"0"},
+                              std::vector<OptionEntry>{{L'r', L""}}, &node),
+            0);
+  int code = 0;
+  shell.SetVariable(L"CSF", L"/raw.pcm");
+  ASSERT_TRUE(shell.LockCurrentSoundfile(&code));
+  EXPECT_EQ(shell.GetCurrentSoundfile(), node->m_pValue);
+  EXPECT_EQ(shell.GetVariable(L"CSFH"), L"22050 2 1000 PCM16 Binary Read");
+  EXPECT_EQ(shell.UnlockCurrentSoundfile(7), 7);
+  EXPECT_EQ(shell.GetCurrentSoundfile(), nullptr);
+
+  shell.SetVariable(L"CSF", L"/other.wav");
+  EXPECT_FALSE(shell.LockCurrentSoundfile(&code));
+  EXPECT_EQ(code, 108);
+  EXPECT_EQ(shell.GetVariable(L"CSF"), L"");
+  EXPECT_EQ(shell.GetVariable(L"CSFH"), L"");
 }
 
 TEST(ShellEnv, OneOutputDeviceAtATimeUnlessStillInUse) {

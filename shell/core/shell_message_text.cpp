@@ -53,7 +53,7 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
           msg = {shell_msg::kTimer, elapsed, reinterpret_cast<intptr_t>(p->m_pValue)};
           return shell_msg::kTimer;
         }
-        continue;
+        break;
       case shell_msg::kPortSync:
       case shell_msg::kPortData:
         if (!pSender) break;
@@ -80,8 +80,8 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
         break;
     }
     if (msg.message >= shell_msg::kFirst && msg.message <= shell_msg::kLast) return msg.message;
-    // Anything else belongs to no macro; there are no windows of a shell
-    // thread to dispatch it to.
+    // Anything else belongs to no macro: sockets and the like take theirs.
+    m_pServices->DispatchThreadMessage(*this, msg);
   }
 }
 

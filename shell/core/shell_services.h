@@ -35,10 +35,18 @@ class CShellServices {
   // true when one exists afterwards.
   virtual bool EnterDebugMode(CShell&, bool /*bBreak*/, const std::wstring* /*pText*/) { return false; }
   virtual bool HasDebugger(CShell&) { return false; }
+  // Passes a trace line to an attached debugger.
+  virtual void Trace(CShell&, const std::wstring&) {}
+  // The shell is being destroyed: its debugger goes.
+  virtual void DeleteDebugger(CShell&) {}
   // The debugger takes a MENU item's message for its own trace window.
   virtual bool DebuggerClaimsMessage(CShell&, void* /*pMenu*/, const platform::ThreadMessage&) { return false; }
   // An item message's text, reported to an attached debugger.
   virtual void OnWatchEvent(CShell&, void* /*pItem*/, const std::wstring& /*text*/) {}
+
+  // A thread message outside the shell's range (socket events of IP items,
+  // timers nobody claimed); true when something took it.
+  virtual bool DispatchThreadMessage(CShell&, const platform::ThreadMessage&) { return false; }
 
   // Items, by type code and object.
   virtual VariableTable* GetMemberVariables(void* /*pInstance*/) { return nullptr; }
