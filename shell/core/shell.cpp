@@ -25,9 +25,15 @@ CShell::CShell(CShellEnv* pEnv, CShellServices* pServices)
 }
 
 CShell::~CShell() {
-  int32_t nState = m_nRunState;
-  if (nState < kExiting) m_nRunState.compare_exchange_strong(nState, kExiting);
-  m_resumeEvent.Set();  // a thread that never ran now ends at once
+  {
+    // A thread that never ran ends at once; one that waits for messages is
+    // woken, so that destroying a shell never hangs.
+    platform::CriticalSectionLock lock(m_postLock);
+    int32_t nState = m_nRunState;
+    if (nState < kExiting && m_nRunState.compare_exchange_strong(nState, kExiting) && m_nThreadId)
+      platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
+  }
+  m_resumeEvent.Set();
   m_pServices->DeleteDebugger(*this);
   if (m_items.GetCount() > 0 && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());

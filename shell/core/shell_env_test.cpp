@@ -95,6 +95,17 @@ TEST(ShellThread, RunsCommandLinesServesMessageLoopsAndEndsCleanly) {
   EXPECT_EQ(env.GetShellCount(), 0);
 }
 
+TEST(ShellThread, DestroyingARunningShellWakesAndEndsIt) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  auto shell = std::make_unique<CShell>(&env, &services);
+  shell->Resume();
+  shell->PostCommand(L"LOOP");  // now waiting for a message
+  shell.reset();
+  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+}
+
 TEST(ShellThread, ChildShellsKnowTheirParent) {
   RecordingWindowRouter router;
   ScriptServices services;

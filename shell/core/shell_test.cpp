@@ -106,6 +106,8 @@ TEST_F(IdleShell, MessageTexts) {
 
   EXPECT_EQ(Text(0x1001, 0, nullptr), L"");
   EXPECT_EQ(m_shell.GetRunState(), CShell::kExiting);
+  EXPECT_EQ(m_shell.PostMessage(nullptr, 0x1005, 0), 0);  // an exiting shell takes no posts
+  EXPECT_EQ(m_shell.PostCommand(L"x"), 15);
   EXPECT_EQ(Text(0x1002, HeapText(L"late"), &m_shell), L"");  // RUN is refused once exiting
 }
 
