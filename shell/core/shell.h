@@ -43,6 +43,9 @@ class CShell {
   static constexpr uint32_t kTemporaryFlag = 0x80;
   static constexpr int kDepthShift = 8;
   static constexpr uint32_t kDepthMask = 0xFFFFF00;
+  static constexpr uint32_t kHoldFlag = 1u << 28;
+  static constexpr uint32_t kExclusiveFlag = 1u << 29;
+  static constexpr uint32_t kProtectedFlag = 1u << 30;
   // The most bracket arguments an item reference takes.
   static constexpr int kMaxReferenceArgs = 9;
 
