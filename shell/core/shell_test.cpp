@@ -75,6 +75,8 @@ TEST_F(IdleShell, MessageTexts) {
   m_shell.AddItem(L"v", &value, CShell::kValue);
   m_shell.AddItem(L"d", &display, CShell::kDisplay);
   m_shell.AddItem(L"net", ip, CShell::kIp);
+  auto* conv = new CShellItem(&m_shell);
+  m_shell.AddItem(L"conv", conv, CShell::kDdeConv);
   m_services.m_pDialogDisplay = &display;
   m_services.m_pDialog = &menu;
 
@@ -98,6 +100,9 @@ TEST_F(IdleShell, MessageTexts) {
       {0x1013, 1, &value, L"VALUE v STOP 1"},
       {0x102D, 7, ip, L"IP net SEND 7"},
       {0x102F, HeapText(L"refused"), ip, L"IP net ERROR refused"},
+      {0x102B, 0, conv, L"DDECONV conv EXIT"},
+      {0x102B, 0, ip, L""},  // only a DDECONV item's conversation ends
+      {0x101C, 1, &m_shell, L"SHELL X0000ABCD DEBUG"},
       {0x1005, 1, &other, L""},  // not an item of this shell
       {0x102F, HeapText(L"lost"), &other, L""},
       {0x1003 - 3, 0, nullptr, L""},  // not a shell message
