@@ -1,6 +1,22 @@
 #include "shell/values/sp_out.h"
 
+#include <thread>
+
 #include "shell/values/sp_in.h"
+
+namespace {
+
+// Hand-overs come in quick succession: a short spin saves most of the
+// sleeps and wake-ups of a plain wait.
+void AwaitEvent(platform::Event& event) {
+  for (int i = 0; i < 200; ++i) {
+    if (event.IsSet()) return;
+    std::this_thread::yield();
+  }
+  event.Wait();
+}
+
+}  // namespace
 
 CSPOut::~CSPOut() {
   LeaveSynchronous();
@@ -83,7 +99,7 @@ void CSPOut::WaitForReleases() {
   if (!m_bPending) return;
   // Only the producer resets a released event, so waiting on each in turn
   // waits for all of them.
-  for (auto& event : m_events) event->Wait();
+  for (auto& event : m_events) AwaitEvent(*event);
   m_bPending = false;
 }
 
@@ -120,6 +136,6 @@ void CSPOut::EndWrite() {
 }
 
 CSPOut* CSPOut::WaitForData(platform::Event* pReady) {
-  if (pReady) pReady->Wait();
+  if (pReady) AwaitEvent(*pReady);
   return this;
 }
