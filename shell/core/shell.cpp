@@ -192,13 +192,17 @@ void CShell::ThreadProc() {
   // No port, thread or window can reach items of an ended shell.
   DeleteAllItems();
   {
+    // Posts are refused from now on; one still in progress has finished
+    // once the lock is had, so the drain below sees it.
     platform::CriticalSectionLock lock(m_postLock);
-    m_nRunState = kEnded;
   }
   platform::ThreadMessage msg;
   while (platform::PeekMessage(msg, true)) FreePayload(msg);
   platform::ReleaseMessageQueue();
   m_messages.clear();
+  // Nothing below may wait for the environment: the user-interface thread
+  // deletes the shell under its lock as soon as it has ended.
+  m_nRunState = kEnded;
   if (m_pEnv) platform::PostMessage(m_pEnv->GetMasterWindow(), platform::WM_CLOSE, 0, 0);
   m_endEvent.Set();
 }
