@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/messages/window_messages.h"
 #include "platform/sync/critical_section.h"
