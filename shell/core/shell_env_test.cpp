@@ -10,6 +10,8 @@
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
 #include "shell/items/shell_item.h"
+#include "shell/values/sp_in.h"
+#include "shell/values/sp_out.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ class ScriptServices : public CShellServices {
       shell.SetRunState(CShell::kWaiting);
     } else if (text == L"POLL") {
       shell.SetRunState(CShell::kPolling);
+    } else if (text == L"ADDV") {
+      shell.AddItem(L"v", &m_valueItem, CShell::kValue);
     } else if (text == L"ADD") {
       shell.AddItem(L"t", new TrackedItem(&shell, &m_nDeleted), CShell::kTable);
     } else if (text == L"NOTE") {
@@ -41,6 +45,7 @@ class ScriptServices : public CShellServices {
       m_noted.Set();
     }
   }
+  bool OnValuePortMessage(void* value, CSPIn*, uint32_t, uintptr_t) override { return value == &m_valueItem; }
   std::wstring NextNote() {
     m_noted.Wait();
     std::lock_guard lock(m_mutex);
@@ -50,6 +55,7 @@ class ScriptServices : public CShellServices {
   }
 
   std::atomic<int> m_nDeleted = 0;
+  int m_valueItem = 0;
 
  private:
   std::mutex m_mutex;
@@ -93,6 +99,32 @@ TEST(ShellThread, RunsCommandLinesServesMessageLoopsAndEndsCleanly) {
   EXPECT_TRUE(router.LogLines().empty());  // no warning about items left
   EXPECT_TRUE(env.DeleteShell(nullptr));
   EXPECT_EQ(env.GetShellCount(), 0);
+}
+
+TEST(ShellThread, PortNotificationsReachTheValueItemThatOwnsTheInput) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  shell->PostCommand(L"ADDV");
+  {
+    CSPOut out;
+    CSPIn in;
+    ASSERT_TRUE(in.SetOwnerShell(shell));
+    ASSERT_TRUE(in.Connect(&out));
+    shell->PostCommand(L"LOOP");
+    out.Lock();
+    out.Unlock(true);
+    shell->PostCommand(L"NOTE");
+    EXPECT_EQ(services.NextNote(), L"VALUE v DATA 0");
+    shell->PostCommand(L"LOOP");
+    ASSERT_TRUE(out.SetSynchronous(true));
+    shell->PostCommand(L"NOTE");
+    EXPECT_EQ(services.NextNote(), L"VALUE v SYNC 1");
+    out.SetSynchronous(false);
+  }
+  shell->PostMessage(nullptr, 0x1001, 0);
+  shell->WaitForEnd();
 }
 
 TEST(ShellThread, DestroyingARunningShellWakesAndEndsIt) {
