@@ -280,7 +280,7 @@ void MasterDialog::OnMenuCommand(uint32_t id) {
     for (const PopupItem& item : m_popups[p].items) {
       if (item.text == L"*") continue;
       if (position++ == id - kFirstMenuId) {
-        PostToMasterShell(CShell::kPopup, p * 100 + i);
+        PostToMasterShell(shell_msg::kPopup, p * 100 + i);
         return;
       }
       ++i;
@@ -292,20 +292,20 @@ bool MasterDialog::OnSysCommand(uintptr_t command) {
   if (!m_pEnv) return true;
   switch (command) {
     case platform::SC_MINIMIZE:
-      PostToMasterShell(CShell::kMinimize, 0);
+      PostToMasterShell(shell_msg::kMinimize, 0);
       return false;
     case platform::SC_MAXIMIZE:
-      PostToMasterShell(CShell::kMaximize, 0);
+      PostToMasterShell(shell_msg::kMaximize, 0);
       return false;
     case platform::SC_RESTORE:
-      PostToMasterShell(CShell::kRestore, 0);
+      PostToMasterShell(shell_msg::kRestore, 0);
       return false;
     case platform::SC_CLOSE:
       if (!m_bStarted) {
         EndDialog(1);
         return false;
       }
-      PostToMasterShell(CShell::kClose, 0);
+      PostToMasterShell(shell_msg::kClose, 0);
       return false;
     default:
       return true;
@@ -361,5 +361,5 @@ CShell* MasterDialog::FindMasterShell() const {
 
 void MasterDialog::PostToMasterShell(uint32_t message, uintptr_t wParam) {
   if (!m_bReady) return;
-  if (CShell* master = FindMasterShell()) master->PostMessage(message, wParam, 0, nullptr);
+  if (CShell* master = FindMasterShell()) master->PostMessage(nullptr, message, wParam);
 }

@@ -1,19 +1,208 @@
 #include "shell/core/shell.h"
 
-bool CShell::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, CShell*) {
-  return platform::PostThreadMessage(m_nThreadId, message, wParam, lParam);
+#include <cwchar>
+#include <system_error>
+
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_services.h"
+
+namespace {
+
+CShellServices g_defaultServices;
+
+}  // namespace
+
+CShell::CShell(CShellEnv* pEnv, CShellServices* pServices)
+    : m_pEnv(pEnv), m_pServices(pServices ? pServices : &g_defaultServices) {
+  platform::CriticalSectionLock lock(m_postLock);
+  m_startTime = std::chrono::steady_clock::now();
+  m_nThreadId = platform::CreateMessageQueue();
+  try {
+    m_thread = std::thread([this] { ThreadProc(); });
+  } catch (const std::system_error&) {
+    m_nThreadId = 0;
+  }
 }
 
-bool CShell::PostCommand(const std::wstring& commandLine) {
-  auto* text = new std::wstring(commandLine);
-  if (PostMessage(kCommandLine, 0, reinterpret_cast<intptr_t>(text), nullptr)) return true;
-  delete text;
+CShell::~CShell() {
+  {
+    // A thread that never ran ends at once; one that waits for messages is
+    // woken, so that destroying a shell never hangs.
+    platform::CriticalSectionLock lock(m_postLock);
+    int32_t nState = m_nRunState;
+    if (nState < kExiting && m_nRunState.compare_exchange_strong(nState, kExiting) && m_nThreadId)
+      platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
+  }
+  m_resumeEvent.Set();
+  m_pServices->DeleteDebugger(*this);
+  if (m_items.GetCount() > 0 && m_pEnv) {
+    platform::CriticalSectionLock lock(m_pEnv->GetLock());
+    CShellLog& log = m_pEnv->GetLog();
+    wchar_t line[96];
+    swprintf(line, 96, L"Shell %ls Destruct - Warning: %d shell items are still active!",
+             m_strName.empty() ? L"X00000000" : m_strName.c_str() + 1, m_items.GetCount());
+    log.m_strText = line;
+    log.Post();
+  }
+  if (m_thread.joinable()) {
+    m_endEvent.Wait();
+    m_thread.join();
+  }
+  platform::CriticalSectionLock lock(m_postLock);
+  m_nThreadId = 0;
+  m_items.RemoveAll();
+}
+
+void CShell::Resume() { m_resumeEvent.Set(); }
+
+void CShell::SetRunState(int32_t nState) {
+  int32_t nOld = m_nRunState;
+  // An exiting or ended shell never runs again.
+  while (nOld < kExiting && !m_nRunState.compare_exchange_weak(nOld, nState)) {
+  }
+}
+
+int CShell::PostMessage(const void* pSender, uint32_t nMessage, uintptr_t wParam) {
+  platform::CriticalSectionLock lock(m_postLock);
+  if (m_nRunState >= kExiting || m_nThreadId == 0) return 0;
+  return platform::PostThreadMessage(m_nThreadId, nMessage, wParam, reinterpret_cast<intptr_t>(pSender)) ? 1 : 0;
+}
+
+int CShell::PostCommand(const std::wstring& text, CShell* pSender) {
+  if (m_nRunState >= kExiting) return 15;
+  if (text.empty()) return 14;
+  auto* pText = new std::wstring(text);
+  if (PostMessage(pSender ? pSender : this, shell_msg::kRun, reinterpret_cast<uintptr_t>(pText))) return 0;
+  delete pText;
+  return 14;
+}
+
+bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, void* pSenderItem) {
+  std::vector<std::wstring> names;
+  for (const std::wstring& path : paths)
+    if (!path.empty()) names.push_back(path);
+  if (names.empty()) return false;
+  void* pTable = m_pServices->MakeFileNameTable(*this, names);
+  if (!pTable) return false;
+  if (PostMessage(pSenderItem, shell_msg::kDropFile, reinterpret_cast<uintptr_t>(pTable))) return true;
+  FreePayload({shell_msg::kDropFile, reinterpret_cast<uintptr_t>(pTable), 0});
   return false;
 }
 
-bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, void*) {
-  auto* list = new std::vector<std::wstring>(paths);
-  if (PostMessage(kDroppedFiles, 0, reinterpret_cast<intptr_t>(list), nullptr)) return true;
-  delete list;
-  return false;
+void CShell::FreePayload(const platform::ThreadMessage& msg) {
+  if (msg.message == shell_msg::kRun || shell_msg::CarriesText(msg.message)) {
+    delete reinterpret_cast<std::wstring*>(msg.wParam);
+  } else if (msg.message == shell_msg::kDropFile && msg.wParam) {
+    SNamedNode node;
+    node.m_pValue = reinterpret_cast<void*>(msg.wParam);
+    node.m_nFlags = kTable;
+    m_pServices->DeleteItemObject(*this, node);
+  } else if (msg.message == shell_msg::kDdeAdviseData && msg.wParam) {
+    m_pServices->TakeAdviseRecord(nullptr, static_cast<intptr_t>(msg.wParam), nullptr, nullptr);
+  }
+}
+
+std::wstring CShell::NameOfShell(intptr_t pShell) {
+  auto* pOther = reinterpret_cast<CShell*>(pShell);
+  if (pOther == this) return m_strName;
+  std::wstring name = m_pEnv && pOther ? m_pEnv->GetShellName(pOther) : std::wstring();
+  return name.empty() ? L"X00000000" : name;
+}
+
+bool CShell::RunFrames() {
+  for (;;) {
+    int32_t nState = m_nRunState;
+    if (nState == kWaiting || nState == kPolling) {
+      TakeQueuedMessage();
+    } else if (nState == kRunning && m_pServices->HasFrame(*this)) {
+      if (!m_pServices->RunNextStatement(*this)) PopFrame();
+    } else {
+      break;
+    }
+    // A running macro sees new messages between every two statements.
+    if (m_pServices->HasFrame(*this)) ReceiveMessage(false);
+  }
+  return m_nRunState == kRunning;
+}
+
+void CShell::TakeQueuedMessage() {
+  int32_t nState = m_nRunState;
+  if (nState == kWaiting)
+    while (m_messages.empty() && m_nRunState < kExiting) ReceiveMessage(true);
+  if (m_nRunState >= kExiting) return;
+  if (!m_messages.empty()) {
+    SetVariable(L"#MSG", m_messages.front());
+    m_messages.pop_front();
+  } else {
+    SetVariable(L"#MSG", L"");
+  }
+  SetRunState(kRunning);
+}
+
+bool CShell::PopFrame() {
+  if (!m_pServices->HasFrame(*this)) {
+    m_nDepth = 0;
+    return false;
+  }
+  bool bMore = m_pServices->PopFrame(*this);
+  if (m_nDepth > 0) --m_nDepth;
+  return bMore;
+}
+
+void CShell::PopAllFrames() {
+  while (PopFrame()) {
+  }
+  m_nDepth = 0;
+}
+
+uint32_t CShell::GetElapsedMs() const {
+  auto elapsed = std::chrono::steady_clock::now() - m_startTime;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void CShell::Trace(const std::wstring& text) { m_pServices->Trace(*this, text); }
+
+void CShell::DeleteAllItems() {
+  // Deleted in reverse order of creation, so items made from others go first.
+  while (SNamedNode* pNode = m_items.GetTail()) DeleteItem(pNode);
+}
+
+bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {
+  if (!m_bDebugAllowed) return false;
+  return m_pServices->EnterDebugMode(*this, bBreak, pText);
+}
+
+void CShell::ThreadProc() {
+  platform::BindMessageQueue(m_nThreadId);
+  m_resumeEvent.Wait();
+  while (m_nRunState < kExiting) {
+    if (!RunFrames()) continue;
+    platform::ThreadMessage msg;
+    uint32_t nId = WaitMessage(msg, true);
+    if (nId == shell_msg::kExit) {
+      SetRunState(kExiting);
+    } else if (nId == shell_msg::kRun && msg.wParam) {
+      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(msg.wParam));
+      m_pServices->RunCommandLine(*this, *text);
+    } else if (nId != 0) {
+      FreePayload(msg);
+    }
+  }
+  PopAllFrames();
+  // No port, thread or window can reach items of an ended shell.
+  DeleteAllItems();
+  {
+    // Posts are refused from now on; one still in progress has finished
+    // once the lock is had, so the drain below sees it.
+    platform::CriticalSectionLock lock(m_postLock);
+  }
+  platform::ThreadMessage msg;
+  while (platform::PeekMessage(msg, true)) FreePayload(msg);
+  platform::ReleaseMessageQueue();
+  m_messages.clear();
+  // Nothing below may wait for the environment: the user-interface thread
+  // deletes the shell under its lock as soon as it has ended.
+  m_nRunState = kEnded;
+  if (m_pEnv) platform::PostMessage(m_pEnv->GetMasterWindow(), platform::WM_CLOSE, 0, 0);
+  m_endEvent.Set();
 }

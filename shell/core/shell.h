@@ -1,36 +1,204 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/messages/thread_messages.h"
+#include "platform/sync/critical_section.h"
+#include "platform/sync/event.h"
+#include "shell/core/shell_messages.h"
+#include "shell/core/sorted_named_list.h"
+#include "shell/core/variable_table.h"
 
-// One interpreter instance with its own thread. This is the face the master
-// window sees; the interpreter itself is still to come.
+class CShellEnv;
+class CShellServices;
+class CNumMatrix;
+class CSPOut;
+class CShellData;
+class CShellItem;
+class CTableNumberReader;
+
+// One running instance of the macro interpreter: a thread of its own, its
+// variables, its item table and a queue of "#MSG" texts. Other threads reach
+// it only by posting thread messages. The environment creates it and, once
+// the thread has ended, deletes it in the user-interface thread.
 class CShell {
  public:
-  // Thread messages a shell takes (its "#MSG" sources).
-  enum Message : uint32_t {
-    kCommandLine = 0x1002,
-    kPopup = 0x100A,
-    kMinimize = 0x1015,
-    kRestore = 0x1016,
-    kMaximize = 0x1017,
-    kClose = 0x1018,
-    kDroppedFiles = 0x101E,
+  enum RunState : int32_t { kRunning = 0, kWaiting = 1, kPolling = 2, kExiting = 3, kEnded = 4 };
+
+  // Item type codes (low six bits of an item node's flags).
+  enum ItemType : int32_t {
+    kTable = 2, kFile = 3, kMenu = 4, kValue = 5, kSpu = 6, kDisplay = 7, kGraph = 8,
+    kWave = 9, kInstance = 10, kDdeConv = 11, kIp = 12, kDcom = 13, kNumericTemp = 14,
   };
+  static constexpr uint32_t kTypeMask = 0x3F;
+  static constexpr uint32_t kResultFlag = 0x40;
+  static constexpr uint32_t kTemporaryFlag = 0x80;
+  static constexpr int kDepthShift = 8;
+  static constexpr uint32_t kDepthMask = 0xFFFFF00;
+  static constexpr uint32_t kHoldFlag = 1u << 28;
+  static constexpr uint32_t kExclusiveFlag = 1u << 29;
+  static constexpr uint32_t kProtectedFlag = 1u << 30;
+  // The most bracket arguments an item reference takes.
+  static constexpr int kMaxReferenceArgs = 9;
 
-  virtual ~CShell() = default;
+  // The thread is created held back; Resume lets it run.
+  CShell(CShellEnv* pEnv, CShellServices* pServices);
+  virtual ~CShell();
+  CShell(const CShell&) = delete;
+  CShell& operator=(const CShell&) = delete;
 
-  bool IsEnded() const { return m_bEnded; }
+  bool HasThread() const { return m_nThreadId != 0; }
+  void Resume();
+  int32_t GetRunState() const { return m_nRunState; }
+  // MSG LOOP sets kWaiting or kPolling; an EXIT statement kExiting.
+  void SetRunState(int32_t nState);
+  bool IsEnded() const { return m_nRunState == kEnded; }
+  // Waits until the thread has finished its last action.
+  void WaitForEnd() { m_endEvent.Wait(); }
+  CShellEnv* GetEnvironment() const { return m_pEnv; }
+  // The registry name ("X" and eight hex digits) the environment gave it.
+  const std::wstring& GetName() const { return m_strName; }
+  void SetName(const std::wstring& name) { m_strName = name; }
+  // The first frame handed to CreateShell, for the frames to adopt.
+  void* GetFirstFrame() const { return m_pFirstFrame; }
+  void SetFirstFrame(void* pFrame) { m_pFirstFrame = pFrame; }
+  CShellServices& GetServices() const { return *m_pServices; }
 
-  // Posts a thread message; `sender` is the posting shell or none.
-  virtual bool PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, CShell* sender);
-  virtual bool PostCommand(const std::wstring& commandLine);
-  virtual bool PostDroppedFiles(const std::vector<std::wstring>& paths, void* senderItem);
+  // Posting, from any thread. `pSender` becomes lParam. 0 when the shell is
+  // exiting or ended or has no thread.
+  int PostMessage(const void* pSender, uint32_t nMessage, uintptr_t wParam);
+  // 0 posted; 15 when exiting or ended; 14 for an empty text or a failed post.
+  int PostCommand(const std::wstring& text, CShell* pSender = nullptr);
+  // Posts DROPFILE with a new TABLE item of the names; false when none.
+  bool PostDroppedFiles(const std::vector<std::wstring>& paths, void* pSenderItem);
 
- protected:
+  // The message pump of the shell's thread: the id (0x1001 to 0x102F) of
+  // the next message for the macro, 0 when not waiting and none is pending.
+  uint32_t WaitMessage(platform::ThreadMessage& msg, bool bWait);
+  // Takes one message and queues its text.
+  void ReceiveMessage(bool bWait);
+  // The "#MSG" text of a message taken by WaitMessage; empty for none.
+  std::wstring MakeMessageText(platform::ThreadMessage& msg);
+  // Serves the run states kWaiting and kPolling: "#MSG" gets the oldest text.
+  void TakeQueuedMessage();
+  // Runs statements while there are frames and the state is kRunning (or
+  // serves MSG LOOP); true when it ended in kRunning.
+  bool RunFrames();
+  size_t GetQueuedCount() const { return m_messages.size(); }
+
+  // Pops the top frame (lowering the depth); true while frames remain.
+  bool PopFrame();
+
+  // Milliseconds since creation or the last reset (TSET).
+  uint32_t GetElapsedMs() const;
+  void ResetStartTime() { m_startTime = std::chrono::steady_clock::now(); }
+  // The result variable the INTERPRET command leaves for the next statement.
+  void SetPendingResult(const std::wstring& name) { m_strPendingResult = name; }
+  std::wstring TakePendingResult() { return std::exchange(m_strPendingResult, {}); }
+
+  // The current sound file: the one CSF names. Lock also locks its segment
+  // table for this shell; false with 108 when CSF names no loaded file.
+  bool LockCurrentSoundfile(int* pCode);
+  int UnlockCurrentSoundfile(int nCode);
+  void RefreshCurrentSoundfile(int* pCode);
+  // Sets CSF and CSFH from a sound-file node (none removes them, 108).
+  void* SetCurrentSoundfileVariables(SNamedNode* pNode, int* pCode);
+  void* GetCurrentSoundfile() const { return m_pCurrentSoundfile; }
+
+  // Debugging.
+  bool EnterDebugMode(bool bBreak, const std::wstring* pText);
+  void Trace(const std::wstring& text);
+  void SetDebugAllowed(bool bAllowed) { m_bDebugAllowed = bAllowed; }
+
+  // Variables: "item.member", "@global", "#local", "&member" or the shell's
+  // own; an empty value removes. With bConvertTemps a value that names a
+  // numeric temporary becomes that temporary's text.
+  void SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps = false);
+  std::wstring GetVariable(std::wstring_view name, std::wstring* pCopy = nullptr);
+  VariableTable& GetShellVariables() { return m_variables; }
+
+  // Items. Depth is the number of frames pushed by calls above the first.
+  int32_t GetDepth() const { return m_nDepth; }
+  void SetDepth(int32_t nDepth) { m_nDepth = nDepth < 0 ? 0 : nDepth; }
+  SortedNamedList& GetItemTable() { return m_items; }
+  // Adds an item under a name; flags carry the type code and lifetime bits
+  // (the current depth is added). None when the name is taken.
+  SNamedNode* AddItem(const std::wstring& name, void* pItem, uint32_t nFlags);
+  // A proposed name (not "*") is taken unchanged when free; none or "*"
+  // gives a generated "%s#%X" name.
+  bool MakeUniqueItemName(const std::wstring* pProposed, std::wstring& name, int nType);
+  SNamedNode* FindItemNode(std::wstring_view name, int nType = 0);
+  void* FindItem(std::wstring_view name, int nType = 0);
+  // A node of this shell whose value is the item and type the given one.
+  SNamedNode* FindItemByValue(const void* pItem, int nType = 0) const;
+  // Stores a matrix (taken over) as a numeric temporary; an empty one is
+  // deleted and false returned.
+  bool AddNumericTemp(std::wstring& name, CNumMatrix* pMatrix);
+  // A new temporary loaded from a table's numbers or a VALUE item's output
+  // value (the caller holds its lock); negative row or column: all.
+  bool AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn);
+  bool AddNumericTempFromValue(std::wstring& name, const CShellData* pValue, int nRow, int nColumn);
+  // A 1 x 1 matrix as "%.20lg", a larger one as a new temporary TABLE item's
+  // name; the temporary is deleted.
+  void NumericTempToText(SNamedNode* pNode, std::wstring& text);
+  // Deletes a node's item and the node; the next node goes to ppNext.
+  void DeleteItem(SNamedNode* pNode, SNamedNode** ppNext = nullptr);
+  // "item" or "item.port": the output port, with the item's type.
+  CSPOut* FindOutPort(std::wstring_view text, bool* pSpu, int* pType);
+  CSPOut* FindOutPortByName(std::wstring_view text, int* pType) { return FindOutPort(text, nullptr, pType); }
+  void ItemValueText(std::wstring_view name, std::wstring& text);
+  void ItemCountText(std::wstring_view name, std::wstring& text);
+  void GetItemAttribute(std::wstring_view name, const std::vector<std::wstring>& args, std::wstring& text);
+  // Expands the item references (~name, ~name[], ~name[args], name[?], ...)
+  // of a text in marker form.
+  void ExpandItemReferences(std::wstring_view text, std::wstring& result, bool bFirstBracket);
+
+  static const wchar_t* GetTypeName(int nType);
+  static const wchar_t* GetTypePrefix(int nType);
+
+ private:
+  void ThreadProc();
+  void PopAllFrames();
+  void DeleteAllItems();
+  std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
+  void AppendKeyText(uintptr_t wParam, std::wstring& text);
+  // The item node of a sender; a dialog display stands for its MENU item.
+  SNamedNode* FindSenderNode(void* pSender);
+  // Frees what a message carries (texts, a dropped-files table, a record).
+  void FreePayload(const platform::ThreadMessage& msg);
+  std::wstring NameOfShell(intptr_t pShell);
+  VariableTable* SelectScope(std::wstring_view& name);
+
+  platform::CriticalSection m_lock;
+  std::atomic<int32_t> m_nRunState{kRunning};
   platform::ThreadId m_nThreadId = 0;
-  bool m_bEnded = false;
+  std::thread m_thread;
+  platform::Event m_resumeEvent;
+  platform::Event m_endEvent;
+  platform::CriticalSection m_postLock;
+  bool m_bDebugAllowed = true;
+  CShellEnv* m_pEnv;
+  CShellServices* m_pServices;
+  std::wstring m_strName;
+  void* m_pFirstFrame = nullptr;
+  VariableTable m_variables;
+  int32_t m_nDepth = 0;
+  std::chrono::steady_clock::time_point m_startTime;
+  SortedNamedList m_items;
+  std::deque<std::wstring> m_messages;
+  std::wstring m_strPendingResult;
+  void* m_pCurrentSoundfile = nullptr;
+  CShellItem* m_pLockedSegmentTable = nullptr;
+  bool m_bSegmentLockResult = false;
+  std::chrono::steady_clock::time_point m_debugKeyDeadline;
+  int32_t m_nDebugKeyCount = 0;
+  uint32_t m_naNameCounters[16] = {};
 };

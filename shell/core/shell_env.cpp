@@ -1,56 +1,224 @@
 #include "shell/core/shell_env.h"
 
+#include <atomic>
 #include <cwchar>
+#include <memory>
 
+#include "shell/core/key_compare.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env_hooks.h"
+#include "shell/core/shell_services.h"
 
-CShellEnv::CShellEnv(platform::WindowHandle masterWindow) : m_hMasterWindow(masterWindow) {}
+namespace {
 
-CShellEnv::~CShellEnv() = default;
+CShellServices g_defaultServices;
+CShellEnvHooks g_defaultHooks;
 
-void CShellEnv::SetGlobalVariable(const std::wstring& name, const std::wstring& value) {
-  std::lock_guard lock(m_mutex);
-  m_globals[name] = value;
+// Registry names count up process-wide, so they stay eight hex digits and
+// are never reused.
+std::atomic<uint32_t> g_nNextShellNumber{1};
+
+std::wstring NextShellName() {
+  wchar_t name[16];
+  swprintf(name, 16, L"X%.08X", g_nNextShellNumber++);
+  return name;
 }
 
-bool CShellEnv::GetGlobalVariable(const std::wstring& name, std::wstring* value) const {
-  std::lock_guard lock(m_mutex);
-  auto it = m_globals.find(name);
-  if (it == m_globals.end()) return false;
-  if (value) *value = it->second;
-  return true;
+}  // namespace
+
+CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices, CShellEnvHooks* pHooks)
+    : m_pServices(pServices ? pServices : &g_defaultServices), m_pHooks(pHooks ? pHooks : &g_defaultHooks) {
+  SetMasterWindow(hMasterWindow);
 }
 
-bool CShellEnv::LoadSourceFile(const std::wstring&, bool) {
-  return false;  // no macro loader yet: start-up reports the missing library
+CShellEnv::~CShellEnv() {
+  platform::CriticalSectionLock lock(m_lock);
+  DeleteShell(nullptr);
+  while (SNamedNode* pNode = m_devices.GetHead()) m_pHooks->DeleteDevice(m_devices.Remove(pNode));
+  m_pHooks->DeleteDeviceNameList(m_pOutputNames);
+  m_pHooks->DeleteDeviceNameList(m_pInputNames);
+  m_pOutputNames = m_pInputNames = nullptr;
+  m_pHooks->UnloadSource(*this, nullptr, false, false);
+  for (SNamedNode* pNode = m_soundfiles.GetHead(); pNode;) {
+    SNamedNode* pNext = pNode->m_pNext;
+    if (m_pHooks->CloseSoundfile(pNode->m_pValue)) m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
+    pNode = pNext;
+  }
 }
 
-CShell* CShellEnv::CreateShell(void*, CShell*) { return nullptr; }
+void CShellEnv::SetServices(CShellServices* pServices) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_pServices = pServices ? pServices : &g_defaultServices;
+}
 
-bool CShellEnv::DeleteShell(CShell* shell) {
-  std::lock_guard lock(m_mutex);
-  for (auto it = m_shells.begin(); it != m_shells.end();) {
-    if ((shell == nullptr || it->second.get() == shell) && it->second->IsEnded()) {
-      it = m_shells.erase(it);
-      if (shell) return true;
+void CShellEnv::SetHooks(CShellEnvHooks* pHooks) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_pHooks = pHooks ? pHooks : &g_defaultHooks;
+}
+
+CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
+  platform::CriticalSectionLock lock(m_lock);
+  auto pShell = std::make_unique<CShell>(this, m_pServices);
+  if (!pShell->HasThread()) return nullptr;
+  std::wstring name = NextShellName();
+  if (!m_shells.Add(name.c_str(), pShell.get(), 0)) return nullptr;
+  pShell->SetName(name);
+  pShell->SetFirstFrame(pFirstFrame);
+  std::wstring names = name;
+  if (pParent) {
+    pParent->SetVariable(L"#SHELL", name);
+    names += L' ';
+    names += pParent->GetName();
+  }
+  pShell->SetVariable(L"SHELL", names);
+  if (!pFirstFrame) pShell->Resume();
+  return pShell.release();
+}
+
+SNamedNode* CShellEnv::FindShellNode(const CShell* pShell) { return pShell ? m_shells.FindByValue(pShell) : nullptr; }
+
+bool CShellEnv::DeleteShell(CShell* pShell) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (pShell) {
+    SNamedNode* pNode = FindShellNode(pShell);
+    if (!pNode || !pShell->IsEnded()) return false;
+    m_shells.Remove(pNode);
+    delete pShell;
+    return true;
+  }
+  for (SNamedNode* pNode = m_shells.GetHead(); pNode;) {
+    SNamedNode* pNext = pNode->m_pNext;
+    auto* pEach = static_cast<CShell*>(pNode->m_pValue);
+    if (pEach->IsEnded()) {
+      m_shells.Remove(pNode);
+      delete pEach;
+    }
+    pNode = pNext;
+  }
+  return m_shells.GetCount() == 0;
+}
+
+void CShellEnv::OnShellDying(CShell* pShell) {
+  platform::CriticalSectionLock lock(m_lock);
+  SNamedNode* pNode = FindShellNode(pShell);
+  if (pNode && pShell->IsEnded()) m_shells.Remove(pNode);
+}
+
+CShell* CShellEnv::FindShell(std::wstring_view name) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (name.empty()) return m_shells.GetHead() ? static_cast<CShell*>(m_shells.GetHead()->m_pValue) : nullptr;
+  SNamedNode* pNode = m_shells.Find(name);
+  return pNode ? static_cast<CShell*>(pNode->m_pValue) : nullptr;
+}
+
+CShell* CShellEnv::GetNextShell(CShell* pShell) {
+  platform::CriticalSectionLock lock(m_lock);
+  SNamedNode* pNode = pShell ? FindShellNode(pShell) : nullptr;
+  if (pShell && !pNode) return nullptr;
+  SNamedNode* pNext = pNode ? pNode->m_pNext : m_shells.GetHead();
+  return pNext ? static_cast<CShell*>(pNext->m_pValue) : nullptr;
+}
+
+std::wstring CShellEnv::GetShellName(const CShell* pShell) {
+  platform::CriticalSectionLock lock(m_lock);
+  SNamedNode* pNode = FindShellNode(pShell);
+  return pNode ? std::wstring(pNode->GetKey()) : std::wstring();
+}
+
+int32_t CShellEnv::GetShellCount() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_shells.GetCount();
+}
+
+void CShellEnv::SetGlobalVariable(std::wstring_view name, std::wstring_view value) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_globals.Set(name, value);
+}
+
+bool CShellEnv::GetGlobalVariable(std::wstring_view name, std::wstring* pValue) {
+  platform::CriticalSectionLock lock(m_lock);
+  std::wstring value = m_globals.Get(name);
+  if (pValue) *pValue = value;
+  return !value.empty();
+}
+
+platform::WindowHandle CShellEnv::SetMasterWindow(platform::WindowHandle hWindow) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_hMasterWindow = hWindow;
+  m_log.SetWindow(hWindow);
+  return hWindow;
+}
+
+NamedList* CShellEnv::GetList(int nList, std::wstring* pTitle) {
+  const wchar_t* pszTitle = nullptr;
+  NamedList* pList = nullptr;
+  switch (nList) {
+    case kMacroList:
+      pszTitle = L"Shell Macros";
+      pList = &m_macros;
+      break;
+    case kSpuList:
+      pszTitle = L"Signal Processing Units";
+      pList = &m_spus;
+      break;
+    case kSoundfileList:
+      pszTitle = L"Soundfiles";
+      pList = &m_soundfiles;
+      break;
+    default:
+      break;
+  }
+  if (pTitle) {
+    if (pszTitle) {
+      *pTitle = pszTitle;
     } else {
-      ++it;
+      wchar_t buffer[48];
+      swprintf(buffer, 48, L"<< list %d not defined >>", nList);
+      *pTitle = buffer;
     }
   }
-  return shell ? false : m_shells.empty();
+  return pList;
 }
 
-CShell* CShellEnv::FindShell(const std::wstring& name) const {
-  std::lock_guard lock(m_mutex);
-  for (auto& [key, shell] : m_shells)
-    if (name.empty() || key == name) return shell.get();
-  return nullptr;
+void* CShellEnv::FindMacro(std::wstring_view name) const {
+  SNamedNode* pNode = m_macros.FindKey(name);
+  return pNode ? pNode->m_pValue : nullptr;
 }
 
-std::wstring CShellEnv::RegisterShell(std::unique_ptr<CShell> shell) {
-  std::lock_guard lock(m_mutex);
-  wchar_t name[16];
-  swprintf(name, 16, L"X%.08X", m_nNextShellNumber++);
-  m_shells.emplace_back(name, std::move(shell));
-  return name;
+std::wstring CShellEnv::GetMacroName(const void* pSection) const {
+  SNamedNode* pNode = pSection ? m_macros.FindByValue(pSection) : nullptr;
+  return pNode ? std::wstring(pNode->GetKey()) : std::wstring();
+}
+
+void* CShellEnv::FindSpu(std::wstring_view name) const {
+  SNamedNode* pNode = m_spus.FindKey(name);
+  return pNode ? pNode->m_pValue : nullptr;
+}
+
+std::wstring CShellEnv::GetSpuName(const void* pSection) const {
+  SNamedNode* pNode = pSection ? m_spus.FindByValue(pSection) : nullptr;
+  return pNode ? std::wstring(pNode->GetKey()) : std::wstring();
+}
+
+int CShellEnv::LoadSourceFile(const std::wstring& path, void* pConstants, bool bLog) {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_pHooks->LoadSourceFile(*this, path, pConstants, bLog);
+}
+
+int CShellEnv::LoadSourceTable(void* pTable, void* pConstants, bool bLog) {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_pHooks->LoadSourceTable(*this, pTable, pConstants, bLog);
+}
+
+int CShellEnv::UnloadSource(const std::wstring* pName, bool bLog, int nRetry) {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_pHooks->UnloadSource(*this, pName, bLog, nRetry == 1);
+}
+
+int CShellEnv::AddSourceToLibrary(const std::wstring& source, const std::wstring& library, bool bLog) {
+  platform::CriticalSectionLock lock(m_lock);
+  void* pConstants = m_pHooks->NewConstantsList();
+  int nResult = m_pHooks->AddSourceToLibrary(*this, source, library, pConstants, bLog);
+  m_pHooks->DeleteConstantsList(pConstants);
+  return nResult;
 }

@@ -1,46 +1,127 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/messages/window_messages.h"
+#include "platform/sync/critical_section.h"
+#include "shell/core/named_list.h"
+#include "shell/core/shell_log.h"
+#include "shell/core/sorted_named_list.h"
+#include "shell/core/variable_table.h"
+#include "shell/language/command_options.h"
 
 class CShell;
+class CShellEnvHooks;
+class CShellServices;
+class CZeqDDEServer;
 
-// The one environment: the shells, the global variables and the loaded
-// sources. For now it holds the globals and the shell registry; the macro
-// loader and the shells' interpreter are still to come.
+// The one environment of the process: the shell registry, the global
+// variables, the loaded sources, the sound files and devices, and the log.
+// One critical section guards all of it.
 class CShellEnv {
  public:
-  explicit CShellEnv(platform::WindowHandle masterWindow);
+  // List numbers of GetList.
+  enum : int { kMacroList = 1, kSpuList = 2, kSoundfileList = 3 };
+
+  explicit CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices = nullptr,
+                     CShellEnvHooks* pHooks = nullptr);
+  // Deletes every ended shell, the devices, the sources and the sound files
+  // that agree to close.
   ~CShellEnv();
+  CShellEnv(const CShellEnv&) = delete;
+  CShellEnv& operator=(const CShellEnv&) = delete;
 
+  platform::CriticalSection& GetLock() { return m_lock; }
+  // The frames, executor and items that shells use; the loader and audio hooks.
+  void SetServices(CShellServices* pServices);
+  CShellServices* GetServices() const { return m_pServices; }
+  void SetHooks(CShellEnvHooks* pHooks);
+  CShellEnvHooks& GetHooks() const { return *m_pHooks; }
+  void SetDdeServer(CZeqDDEServer* pServer) { m_pDdeServer = pServer; }
+  CZeqDDEServer* GetDdeServer() const { return m_pDdeServer; }
+
+  // A new shell, or none. Without a first frame it runs at once; with one
+  // (opaque until frames exist) the caller resumes it when ready.
+  CShell* CreateShell(void* pFirstFrame, CShell* pParent);
+  // With a shell: true when it had ended and was removed and deleted. With
+  // none: deletes every ended shell; true when none is left.
+  bool DeleteShell(CShell* pShell);
+  // Removes an ended shell's registry node without deleting the shell.
+  void OnShellDying(CShell* pShell);
+  // The shell registered under the name, the first for an empty name.
+  CShell* FindShell(std::wstring_view name);
+  // The shell after the given one (the first for none); none at the end.
+  CShell* GetNextShell(CShell* pShell);
+  std::wstring GetShellName(const CShell* pShell);
+  int32_t GetShellCount();
+
+  void SetGlobalVariable(std::wstring_view name, std::wstring_view value);
+  // True when the variable is set.
+  bool GetGlobalVariable(std::wstring_view name, std::wstring* pValue = nullptr);
+  VariableTable& GetGlobalVariables() { return m_globals; }
+
+  platform::WindowHandle SetMasterWindow(platform::WindowHandle hWindow);
   platform::WindowHandle GetMasterWindow() const { return m_hMasterWindow; }
+  // Callers hold the lock while composing a line.
+  CShellLog& GetLog() { return m_log; }
+  bool GetReportErrors() const { return m_bReportErrors; }
+  void SetReportErrors(bool bOn) { m_bReportErrors = bOn; }
 
-  void SetGlobalVariable(const std::wstring& name, const std::wstring& value);
-  bool GetGlobalVariable(const std::wstring& name, std::wstring* value = nullptr) const;
+  // List 1 (macro sources), 2 (SPU sources) or 3 (sound files) and its
+  // title; none and "<< list %d not defined >>" for another number. Callers
+  // that walk a list hold the lock.
+  NamedList* GetList(int nList, std::wstring* pTitle = nullptr);
+  SortedNamedList& GetMacroSources() { return m_macros; }
+  SortedNamedList& GetSpuSources() { return m_spus; }
+  // Look-ups without the lock: they run while no source is (un)loaded.
+  void* FindMacro(std::wstring_view name) const;
+  std::wstring GetMacroName(const void* pSection) const;
+  void* FindSpu(std::wstring_view name) const;
+  std::wstring GetSpuName(const void* pSection) const;
 
-  // Loads a macro source file into the section registries; false on failure.
-  bool LoadSourceFile(const std::wstring& path, bool log);
+  // The source loader; non-zero on success.
+  int LoadSourceFile(const std::wstring& path, void* pConstants, bool bLog);
+  bool LoadSourceFile(const std::wstring& path, bool bLog) { return LoadSourceFile(path, nullptr, bLog) != 0; }
+  int LoadSourceTable(void* pTable, void* pConstants, bool bLog);
+  // The retry flag passes on as set only when it is exactly 1.
+  int UnloadSource(const std::wstring* pName, bool bLog, int nRetry);
+  int AddSourceToLibrary(const std::wstring& source, const std::wstring& library, bool bLog);
 
-  // A new shell, or none when it cannot be made.
-  CShell* CreateShell(void* firstFrame, CShell* parent);
-  // With a shell: removes and deletes it when it has ended. With none:
-  // deletes every ended shell and tells whether none is left.
-  bool DeleteShell(CShell* shell);
-  // The shell registered under that name, the first one for an empty name.
-  CShell* FindShell(const std::wstring& name) const;
-  // Takes a shell into the registry; returns its registry name.
-  std::wstring RegisterShell(std::unique_ptr<CShell> shell);
+  // LOAD SOUNDFILE: path [rate channels format offset-or-type]; options C
+  // (create) and R (read only). 0 with the node, else a return code.
+  int LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options, SNamedNode** ppNode);
+  SNamedNode* FindSoundfile(std::wstring_view name);
+  // 1 when closed, removed and deleted; 0 when not loaded or still in use.
+  int UnloadSoundfile(std::wstring_view name);
+
+  void InitAudioDevices(int nFlag);
+  void* GetDeviceNameList(bool bInput);
+  // A new device for the direction's selected device, or none. A new output
+  // device replaces the previous one unless that one is still in use.
+  void* AcquireAudioDevice(bool bInput);
+  void ReleaseAudioDevice(void* pDevice);
+  int32_t GetDeviceCount();
 
  private:
-  const platform::WindowHandle m_hMasterWindow;
-  mutable std::recursive_mutex m_mutex;
-  std::map<std::wstring, std::wstring> m_globals;
-  std::vector<std::pair<std::wstring, std::unique_ptr<CShell>>> m_shells;
-  uint32_t m_nNextShellNumber = 1;
+  SNamedNode* FindShellNode(const CShell* pShell);
+
+  platform::CriticalSection m_lock;
+  CZeqDDEServer* m_pDdeServer = nullptr;
+  NamedList m_shells{true};
+  SortedNamedList m_macros;
+  SortedNamedList m_spus;
+  NamedList m_soundfiles{true};
+  NamedList m_devices{false};
+  bool m_bDevicesReady = false;
+  void* m_pOutputNames = nullptr;
+  void* m_pInputNames = nullptr;
+  VariableTable m_globals;
+  platform::WindowHandle m_hMasterWindow = 0;
+  CShellLog m_log;
+  bool m_bReportErrors = false;
+  CShellServices* m_pServices;
+  CShellEnvHooks* m_pHooks;
 };

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+// True when the text may name a variable or an item: a letter or "_" first,
+// then only ASCII letters, digits and "_#:".
+bool IsValidName(std::wstring_view text);
+
+// The position of the first character that ends a name inside macro text (a
+// blank, an operator or bracket character, a quote, a macro text marker);
+// the text's length when there is none. "_" and ":" end a name here although
+// names may hold them.
+size_t FindNameEnd(std::wstring_view text);

@@ -1,0 +1,129 @@
+#include "shell/core/key_compare.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_env_hooks.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+constexpr uint32_t kReadOnly = 0x1000;
+constexpr uint32_t kReadWrite = 0x3000;
+constexpr uint32_t kRawFile = 0x100;
+constexpr uint32_t kOwnFormat = 0x200;
+constexpr uint32_t kRiffWave = 0x300;
+constexpr uint32_t kInputDevice = 1;
+
+}  // namespace
+
+int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options,
+                             SNamedNode** ppNode) {
+  platform::CriticalSectionLock lock(m_lock);
+  *ppNode = nullptr;
+  if (words.empty()) return 2;
+  if ((*ppNode = m_soundfiles.Find(words[0]))) return 0;
+  bool bLayout = words.size() >= 5;
+  double rate = 0.0;
+  double channels = 0.0;
+  uint32_t nMode = 0;
+  if (bLayout) {
+    if (!ParseNumber(words[1], rate) || rate < 1.0) return 65;
+    int nCode = 0;
+    if (!ParseNumber(words[2], channels, &nCode)) return nCode ? nCode : 66;
+    if (channels < 1.0) return 66;
+    int nFormat = m_pHooks->ParseSampleFormatName(words[3]);
+    if (nFormat == 0) return 67;
+    nMode = static_cast<uint32_t>(nFormat);
+  }
+  int32_t nChannels = static_cast<int32_t>(channels);
+  void* pFile = nullptr;
+  if (FindOption(options, L"Cc")) {
+    if (!bLayout) return 2;
+    if (EqualNoCase(words[4], L"WAVE"))
+      nMode |= kRiffWave;
+    else if (EqualNoCase(words[4], L"QM5"))
+      nMode |= kOwnFormat;
+    else
+      return 68;
+    pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate);
+    if (!pFile) return 56;
+  } else {
+    nMode |= FindOption(options, L"Rr") ? kReadOnly : kReadWrite;
+    int32_t nOffset = 0;
+    if (bLayout) {
+      nMode |= kRawFile;
+      double offset = 0.0;
+      int nCode = 0;
+      if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0) return nCode ? nCode : 68;
+      nOffset = static_cast<int32_t>(offset);
+    }
+    int nCode = 247;
+    pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode);
+    if (!pFile) return nCode;
+  }
+  std::wstring name = m_pHooks->GetSoundfilePath(pFile);
+  *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
+  if (*ppNode) return 0;
+  m_pHooks->CloseSoundfile(pFile);
+  m_pHooks->DeleteSoundfile(pFile);
+  return 247;
+}
+
+SNamedNode* CShellEnv::FindSoundfile(std::wstring_view name) {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_soundfiles.Find(name);
+}
+
+int CShellEnv::UnloadSoundfile(std::wstring_view name) {
+  platform::CriticalSectionLock lock(m_lock);
+  SNamedNode* pNode = m_soundfiles.Find(name);
+  if (!pNode || !m_pHooks->CloseSoundfile(pNode->m_pValue)) return 0;
+  m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
+  return 1;
+}
+
+void CShellEnv::InitAudioDevices(int nFlag) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (m_bDevicesReady) return;
+  m_bDevicesReady = true;
+  m_pOutputNames = m_pHooks->CreateDeviceNameList(false, nFlag);
+  m_pInputNames = m_pHooks->CreateDeviceNameList(true, nFlag);
+}
+
+void* CShellEnv::GetDeviceNameList(bool bInput) {
+  platform::CriticalSectionLock lock(m_lock);
+  return bInput ? m_pInputNames : m_pOutputNames;
+}
+
+void* CShellEnv::AcquireAudioDevice(bool bInput) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (!bInput) {
+    // One output device at a time, but one that a wave item or an atom
+    // still plays through stays until it is released.
+    for (SNamedNode* pNode = m_devices.GetHead(); pNode; pNode = pNode->m_pNext) {
+      if (pNode->m_nFlags != 0) continue;
+      if (!m_pHooks->IsDeviceInUse(pNode->m_pValue)) {
+        void* pOld = m_devices.Remove(pNode);
+        m_pHooks->StopDevice(pOld);
+        m_pHooks->DeleteDevice(pOld);
+      }
+      break;
+    }
+  }
+  void* pDevice = m_pHooks->CreateDevice(bInput ? m_pInputNames : m_pOutputNames);
+  if (!pDevice) return nullptr;
+  if (!m_devices.Add(nullptr, pDevice, bInput ? kInputDevice : 0)) {
+    m_pHooks->DeleteDevice(pDevice);
+    return nullptr;
+  }
+  return pDevice;
+}
+
+void CShellEnv::ReleaseAudioDevice(void* pDevice) {
+  platform::CriticalSectionLock lock(m_lock);
+  SNamedNode* pNode = pDevice ? m_devices.FindByValue(pDevice) : nullptr;
+  if (pNode) m_pHooks->DeleteDevice(m_devices.Remove(pNode));
+}
+
+int32_t CShellEnv::GetDeviceCount() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_devices.GetCount();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CShellEnv;
+class CShellItem;
+
+// What the current-sound-file variables tell of an open sound file.
+struct SSoundfileInfo {
+  double m_dRate = 0.0;
+  int32_t m_nChannels = 0;
+  int32_t m_nFrames = 0;
+  int m_nFormat = 0;       // sample format code
+  uint32_t m_nType = 0;    // 0x100 raw, 0x200 own format, 0x300 RIFF/WAVE
+  uint32_t m_nAccess = 0;  // 0x1000 read, 0x3000 read-write
+};
+
+// What the source loader and the audio subsystem give the environment. The
+// defaults load nothing and open no file or device; those parts override
+// them and hand their object to the environment (CShellEnv::SetHooks).
+class CShellEnvHooks {
+ public:
+  virtual ~CShellEnvHooks() = default;
+
+  // Source loader. `pConstants` is the preprocessor constants list, `pTable`
+  // a TABLE item of source lines. Non-zero on success.
+  virtual int LoadSourceFile(CShellEnv&, const std::wstring& /*path*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
+  virtual int LoadSourceTable(CShellEnv&, void* /*pTable*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
+  // Unloads one source (none: all) from both source lists.
+  virtual int UnloadSource(CShellEnv&, const std::wstring* /*pName*/, bool /*bLog*/, bool /*bRetry*/) { return 0; }
+  virtual int AddSourceToLibrary(CShellEnv&, const std::wstring& /*source*/, const std::wstring& /*library*/,
+                                 void* /*pConstants*/, bool /*bLog*/) {
+    return 0;
+  }
+  // A fresh, empty preprocessor constants list, and its disposal.
+  virtual void* NewConstantsList() { return nullptr; }
+  virtual void DeleteConstantsList(void*) {}
+
+  // Sound files. A sample format name's code (0: unknown).
+  virtual int ParseSampleFormatName(const std::wstring&) { return 0; }
+  // Creates or opens a file: the new sound-file object, or none with the
+  // failure's return code (open) in *pCode.
+  virtual void* CreateSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,
+                                double /*rate*/) {
+    return nullptr;
+  }
+  virtual void* OpenSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,
+                              double /*rate*/, int32_t /*nOffset*/, int* pCode) {
+    *pCode = 247;
+    return nullptr;
+  }
+  // The name the file reports.
+  virtual std::wstring GetSoundfilePath(void*) { return {}; }
+  // True when closed; false while a stream still uses it.
+  virtual bool CloseSoundfile(void*) { return true; }
+  virtual void DeleteSoundfile(void*) {}
+  // False when the file object is gone or closed.
+  virtual bool GetSoundfileInfo(void*, SSoundfileInfo&) { return false; }
+  // The name of a sample format code, or empty.
+  virtual std::wstring GetSampleFormatName(int) { return {}; }
+  // The TABLE item of the file's segment directory, or none.
+  virtual CShellItem* GetSegmentTable(void*) { return nullptr; }
+
+  // Sound devices and the device-name lists.
+  virtual void* CreateDeviceNameList(bool /*bInput*/, int /*nFlag*/) { return nullptr; }
+  virtual void DeleteDeviceNameList(void*) {}
+  // A started device for the list's selected device, or none.
+  virtual void* CreateDevice(void* /*pNameList*/) { return nullptr; }
+  // True while a wave item or an atom still plays or records through it.
+  virtual bool IsDeviceInUse(void*) { return false; }
+  virtual void StopDevice(void*) {}
+  virtual void DeleteDevice(void*) {}
+};

@@ -1,0 +1,345 @@
+#include "shell/core/shell_env.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "shell/core/shell.h"
+#include "shell/core/shell_env_hooks.h"
+#include "shell/core/shell_services.h"
+#include "shell/core/shell_test_support.h"
+#include "shell/items/shell_item.h"
+#include "shell/values/sp_in.h"
+#include "shell/values/sp_out.h"
+
+namespace {
+
+constexpr platform::WindowHandle kMaster = 77;
+
+class TrackedItem : public CShellItem {
+ public:
+  TrackedItem(CShell* shell, std::atomic<int>* deleted) : CShellItem(shell), m_pDeleted(deleted) {}
+  ~TrackedItem() override { ++*m_pDeleted; }
+
+ private:
+  std::atomic<int>* m_pDeleted;
+};
+
+// Command lines of a tiny stand-in interpreter: LOOP and POLL are MSG LOOP
+// (waiting, not waiting), ADD makes a table, NOTE records "#MSG".
+class ScriptServices : public CShellServices {
+ public:
+  void RunCommandLine(CShell& shell, const std::wstring& text) override {
+    if (text == L"LOOP") {
+      shell.SetRunState(CShell::kWaiting);
+    } else if (text == L"POLL") {
+      shell.SetRunState(CShell::kPolling);
+    } else if (text == L"ADDV") {
+      shell.AddItem(L"v", &m_valueItem, CShell::kValue);
+    } else if (text == L"ADD") {
+      shell.AddItem(L"t", new TrackedItem(&shell, &m_nDeleted), CShell::kTable);
+    } else if (text == L"NOTE") {
+      std::lock_guard lock(m_mutex);
+      m_notes.push_back(shell.GetVariable(L"#MSG"));
+      m_noted.Set();
+    }
+  }
+  bool OnValuePortMessage(void* value, CSPIn*, uint32_t, uintptr_t) override { return value == &m_valueItem; }
+  std::wstring NextNote() {
+    m_noted.Wait();
+    std::lock_guard lock(m_mutex);
+    std::wstring note = m_notes.front();
+    m_notes.erase(m_notes.begin());
+    return note;
+  }
+
+  std::atomic<int> m_nDeleted = 0;
+  int m_valueItem = 0;
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::wstring> m_notes;
+  platform::Event m_noted{platform::Event::Reset::kAuto};
+};
+
+TEST(ShellThread, RunsCommandLinesServesMessageLoopsAndEndsCleanly) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->GetVariable(L"SHELL"), shell->GetName());
+
+  EXPECT_EQ(shell->PostCommand(L"ADD"), 0);
+  // MSG LOOP: the next message becomes "#MSG"; a RUN is then a text, not run.
+  shell->PostCommand(L"LOOP");
+  shell->PostMessage(nullptr, 0x100A, 102);
+  shell->PostCommand(L"NOTE");
+  EXPECT_EQ(services.NextNote(), L"MAIN MAIN POPUP 102");
+  shell->PostCommand(L"LOOP");
+  shell->PostCommand(L"ignored", shell);
+  shell->PostCommand(L"NOTE");
+  EXPECT_EQ(services.NextNote(), L"SHELL " + shell->GetName() + L" RUN ignored");
+  // Polling on an empty queue gives an empty "#MSG" at once.
+  shell->PostCommand(L"POLL");
+  shell->PostCommand(L"NOTE");
+  EXPECT_EQ(services.NextNote(), L"");
+
+  EXPECT_EQ(shell->PostCommand(L""), 14);
+  EXPECT_FALSE(env.DeleteShell(shell));  // still running
+  EXPECT_FALSE(env.DeleteShell(nullptr));
+  shell->PostMessage(nullptr, 0x1001, 0);
+  shell->WaitForEnd();
+  EXPECT_TRUE(shell->IsEnded());
+  EXPECT_EQ(services.m_nDeleted, 1);  // the ending shell deleted its item
+  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+  EXPECT_EQ(shell->PostMessage(nullptr, 0x1005, 0), 0);
+  EXPECT_EQ(shell->PostCommand(L"NOTE"), 15);
+  EXPECT_TRUE(router.LogLines().empty());  // no warning about items left
+  EXPECT_TRUE(env.DeleteShell(nullptr));
+  EXPECT_EQ(env.GetShellCount(), 0);
+}
+
+TEST(ShellThread, PortNotificationsReachTheValueItemThatOwnsTheInput) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  shell->PostCommand(L"ADDV");
+  {
+    CSPOut out;
+    CSPIn in;
+    ASSERT_TRUE(in.SetOwnerShell(shell));
+    ASSERT_TRUE(in.Connect(&out));
+    shell->PostCommand(L"LOOP");
+    out.Lock();
+    out.Unlock(true);
+    shell->PostCommand(L"NOTE");
+    EXPECT_EQ(services.NextNote(), L"VALUE v DATA 0");
+    shell->PostCommand(L"LOOP");
+    ASSERT_TRUE(out.SetSynchronous(true));
+    shell->PostCommand(L"NOTE");
+    EXPECT_EQ(services.NextNote(), L"VALUE v SYNC 1");
+    out.SetSynchronous(false);
+  }
+  shell->PostMessage(nullptr, 0x1001, 0);
+  shell->WaitForEnd();
+}
+
+TEST(ShellThread, DestroyingARunningShellWakesAndEndsIt) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  auto shell = std::make_unique<CShell>(&env, &services);
+  shell->Resume();
+  shell->PostCommand(L"LOOP");  // now waiting for a message
+  shell.reset();
+  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+}
+
+TEST(ShellThread, ChildShellsKnowTheirParent) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  CShell* parent = env.CreateShell(nullptr, nullptr);
+  int frame = 0;
+  CShell* child = env.CreateShell(&frame, parent);  // held until its frame is ready
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->GetName().size(), 9u);
+  EXPECT_NE(child->GetName(), parent->GetName());
+  EXPECT_EQ(child->GetVariable(L"SHELL"), child->GetName() + L" " + parent->GetName());
+  EXPECT_EQ(parent->GetVariable(L"#SHELL"), child->GetName());
+  EXPECT_EQ(env.FindShell(child->GetName()), child);
+  EXPECT_EQ(env.FindShell(L""), parent);
+  EXPECT_EQ(env.GetNextShell(parent), child);
+  EXPECT_EQ(env.GetNextShell(child), nullptr);
+
+  // A shell that never ran still ends when deleted; the environment's end
+  // deletes ended shells only, so both are told to exit first.
+  child->PostMessage(nullptr, 0x1001, 0);
+  child->Resume();
+  parent->PostMessage(nullptr, 0x1001, 0);
+  child->WaitForEnd();
+  parent->WaitForEnd();
+  EXPECT_TRUE(env.DeleteShell(child));
+  EXPECT_EQ(env.GetShellCount(), 1);
+}
+
+TEST(ShellEnv, ListsAndGlobals) {
+  CShellEnv env(kMaster);
+  std::wstring title;
+  EXPECT_EQ(env.GetList(1, &title), &env.GetMacroSources());
+  EXPECT_EQ(title, L"Shell Macros");
+  EXPECT_EQ(env.GetList(2, &title), &env.GetSpuSources());
+  EXPECT_EQ(title, L"Signal Processing Units");
+  EXPECT_NE(env.GetList(3, &title), nullptr);
+  EXPECT_EQ(title, L"Soundfiles");
+  EXPECT_EQ(env.GetList(4, &title), nullptr);
+  EXPECT_EQ(title, L"<< list 4 not defined >>");
+
+  int section = 0;
+  env.GetMacroSources().Add(L"Main", &section, 0);
+  EXPECT_EQ(env.FindMacro(L"MAIN"), &section);
+  EXPECT_EQ(env.GetMacroName(&section), L"Main");
+  EXPECT_EQ(env.FindSpu(L"Main"), nullptr);
+  env.GetMacroSources().RemoveAll();
+  EXPECT_FALSE(env.LoadSourceFile(L"/nowhere/zeq.lib", true));  // no loader yet
+
+  env.SetGlobalVariable(L"ROOT", L"/opt/zeq");
+  std::wstring root;
+  EXPECT_TRUE(env.GetGlobalVariable(L"root", &root));
+  EXPECT_EQ(root, L"/opt/zeq");
+  env.SetGlobalVariable(L"ROOT", L"");
+  EXPECT_FALSE(env.GetGlobalVariable(L"ROOT"));
+}
+
+// Sound files and devices as plain records.
+class FakeAudio : public CShellEnvHooks {
+ public:
+  struct SFile {
+    std::wstring path;
+    uint32_t mode;
+    int32_t channels;
+    double rate;
+    int32_t offset;
+    bool inUse = false;
+  };
+  struct SDevice {
+    bool input;
+    bool inUse = false;
+    bool stopped = false;
+  };
+
+  int ParseSampleFormatName(const std::wstring& name) override { return name == L"PCM16" ? 2 : 0; }
+  void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate) override {
+    if (path.starts_with(L"/readonly")) return nullptr;
+    return new SFile{path, mode, channels, rate, 0};
+  }
+  void* OpenSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset,
+                      int* code) override {
+    if (path.starts_with(L"/missing")) {
+      *code = 46;
+      return nullptr;
+    }
+    return new SFile{path, mode, channels, rate, offset};
+  }
+  std::wstring GetSoundfilePath(void* file) override { return static_cast<SFile*>(file)->path; }
+  bool CloseSoundfile(void* file) override { return !static_cast<SFile*>(file)->inUse; }
+  bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override {
+    auto* f = static_cast<SFile*>(file);
+    info = {f->rate, f->channels, 1000, static_cast<int>(f->mode & 0xFF), f->mode & 0xF00, f->mode & 0xF000};
+    return true;
+  }
+  std::wstring GetSampleFormatName(int code) override { return code == 2 ? L"PCM16" : L""; }
+  void DeleteSoundfile(void* file) override { delete static_cast<SFile*>(file); }
+
+  void* CreateDeviceNameList(bool input, int) override { return input ? &m_inputNames : &m_outputNames; }
+  void* CreateDevice(void* names) override {
+    ++m_nDevices;
+    return new SDevice{names == &m_inputNames};
+  }
+  bool IsDeviceInUse(void* device) override { return static_cast<SDevice*>(device)->inUse; }
+  void StopDevice(void* device) override { static_cast<SDevice*>(device)->stopped = true; }
+  void DeleteDevice(void* device) override {
+    --m_nDevices;
+    delete static_cast<SDevice*>(device);
+  }
+
+  int m_inputNames = 0, m_outputNames = 0;
+  int m_nDevices = 0;
+};
+
+TEST(ShellEnv, LoadSoundfileWords) {
+  FakeAudio audio;
+  CShellEnv env(kMaster, nullptr, &audio);
+  const std::vector<OptionEntry> create = {{L'c', L""}}, readOnly = {{L'R', L""}}, none;
+  struct Case {
+    std::vector<std::wstring> words;
+    const std::vector<OptionEntry>* options;
+    int code;
+    uint32_t mode;
+  } cases[] = {
+      {{L"/a.wav", L"0.5", L"1", L"PCM16", L"0"}, &none, 65, 0},
+      {{L"/a.wav", L"8000", L"1 2", L"PCM16", L"0"}, &none, 66, 0},
+      {{L"/a.wav", L"8000", L"0", L"PCM16", L"0"}, &none, 66, 0},
+      {{L"/a.wav", L"8000", L"1", L"ADPCM", L"0"}, &none, 67, 0},
+      {{L"/a.wav", L"8000", L"1", L"PCM16", L"-1"}, &none, 68, 0},
+      {{L"/a.wav", L"8000", L"1", L"PCM16", L"AIFF"}, &create, 68, 0},
+      {{L"/a.wav"}, &create, 2, 0},
+      {{L"/readonly/a.wav", L"8000", L"1", L"PCM16", L"WAVE"}, &create, 56, 0},
+      {{L"/missing.wav"}, &none, 46, 0},
+      {{L"/c.wav", L"8000", L"2", L"PCM16", L"wave"}, &create, 0, 0x302},
+      {{L"/q.sf", L"8000", L"2", L"PCM16", L"QM5"}, &create, 0, 0x202},
+      {{L"/raw.pcm", L"16000", L"1", L"PCM16", L"44"}, &readOnly, 0, 0x1102},
+      {{L"/own.wav"}, &none, 0, 0x3000},
+  };
+  for (const Case& c : cases) {
+    SNamedNode* node = nullptr;
+    EXPECT_EQ(env.LoadSoundfile(c.words, *c.options, &node), c.code) << c.words[0];
+    if (c.code != 0) continue;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(static_cast<FakeAudio::SFile*>(node->m_pValue)->mode, c.mode) << c.words[0];
+  }
+  // A loaded file is given back whatever the other words say.
+  SNamedNode* first = env.FindSoundfile(L"/c.wav");
+  SNamedNode* again = nullptr;
+  EXPECT_EQ(env.LoadSoundfile(std::vector<std::wstring>{L"/c.wav", L"x", L"y", L"z", L"w"}, create, &again), 0);
+  EXPECT_EQ(again, first);
+
+  static_cast<FakeAudio::SFile*>(first->m_pValue)->inUse = true;
+  EXPECT_EQ(env.UnloadSoundfile(L"/c.wav"), 0);
+  static_cast<FakeAudio::SFile*>(first->m_pValue)->inUse = false;
+  EXPECT_EQ(env.UnloadSoundfile(L"/c.wav"), 1);
+  EXPECT_EQ(env.FindSoundfile(L"/c.wav"), nullptr);
+  EXPECT_EQ(env.UnloadSoundfile(L"/c.wav"), 0);
+}
+
+TEST(ShellEnv, CurrentSoundfileVariables) {
+  FakeAudio audio;
+  CShellEnv env(kMaster, nullptr, &audio);
+  CShell shell(&env, nullptr);
+  SNamedNode* node = nullptr;
+  ASSERT_EQ(env.LoadSoundfile(std::vector<std::wstring>{L"/raw.pcm", L"22050", L"2", L"PCM16", L"0"},
+                              std::vector<OptionEntry>{{L'r', L""}}, &node),
+            0);
+  int code = 0;
+  shell.SetVariable(L"CSF", L"/raw.pcm");
+  ASSERT_TRUE(shell.LockCurrentSoundfile(&code));
+  EXPECT_EQ(shell.GetCurrentSoundfile(), node->m_pValue);
+  EXPECT_EQ(shell.GetVariable(L"CSFH"), L"22050 2 1000 PCM16 Binary Read");
+  EXPECT_EQ(shell.UnlockCurrentSoundfile(7), 7);
+  EXPECT_EQ(shell.GetCurrentSoundfile(), nullptr);
+
+  shell.SetVariable(L"CSF", L"/other.wav");
+  EXPECT_FALSE(shell.LockCurrentSoundfile(&code));
+  EXPECT_EQ(code, 108);
+  EXPECT_EQ(shell.GetVariable(L"CSF"), L"");
+  EXPECT_EQ(shell.GetVariable(L"CSFH"), L"");
+}
+
+TEST(ShellEnv, OneOutputDeviceAtATimeUnlessStillInUse) {
+  FakeAudio audio;
+  {
+    CShellEnv env(kMaster, nullptr, &audio);
+    env.InitAudioDevices(0);
+    EXPECT_EQ(env.GetDeviceNameList(true), &audio.m_inputNames);
+    env.AcquireAudioDevice(false);
+    env.AcquireAudioDevice(true);
+    env.AcquireAudioDevice(true);
+    EXPECT_EQ(env.GetDeviceCount(), 3);
+    env.AcquireAudioDevice(false);  // replaces the first output device
+    EXPECT_EQ(env.GetDeviceCount(), 3);
+    // A device that still plays is kept next to the new one.
+    auto* playing = static_cast<FakeAudio::SDevice*>(env.AcquireAudioDevice(false));
+    playing->inUse = true;
+    env.AcquireAudioDevice(false);
+    EXPECT_EQ(env.GetDeviceCount(), 4);
+    EXPECT_FALSE(playing->stopped);
+    env.ReleaseAudioDevice(playing);
+    EXPECT_EQ(env.GetDeviceCount(), 3);
+  }
+  EXPECT_EQ(audio.m_nDevices, 0);  // the environment's end deletes the rest
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <cwchar>
+#include <memory>
+
+#include "shell/core/shell.h"
+#include "shell/core/shell_services.h"
+#include "shell/language/key_name.h"
+#include "shell/language/tool_buttons.h"
+#include "shell/values/sp_in.h"
+
+namespace {
+
+constexpr int kEscapeKey = 27;
+constexpr auto kDebugKeyWindow = std::chrono::milliseconds(2000);
+
+std::wstring Format(const wchar_t* pszFormat, auto... args) {
+  wchar_t buffer[64];
+  int n = swprintf(buffer, 64, pszFormat, args...);
+  return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+std::wstring Words(std::initializer_list<std::wstring_view> words) {
+  std::wstring text;
+  for (std::wstring_view word : words) {
+    if (!text.empty()) text += L' ';
+    text += word;
+  }
+  return text;
+}
+
+std::unique_ptr<std::wstring> TakeText(uintptr_t wParam) {
+  return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(wParam));
+}
+
+std::wstring TextOf(const std::unique_ptr<std::wstring>& text) { return text ? *text : std::wstring(); }
+
+}  // namespace
+
+uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
+  for (;;) {
+    if (bWait) {
+      if (!platform::GetMessage(msg)) return shell_msg::kExit;
+    } else if (!platform::PeekMessage(msg, true)) {
+      return 0;
+    }
+    if (msg.message == platform::WM_QUIT) return shell_msg::kExit;
+    void* pSender = reinterpret_cast<void*>(msg.lParam);
+    switch (msg.message) {
+      case platform::WM_TIMER:
+        for (SNamedNode* p = m_items.GetHead(); p; p = p->m_pNext) {
+          uintptr_t elapsed = 0;
+          if ((p->m_nFlags & kTypeMask) != kValue || !m_pServices->OnValueTimer(p->m_pValue, msg.wParam, &elapsed))
+            continue;
+          msg = {shell_msg::kTimer, elapsed, reinterpret_cast<intptr_t>(p->m_pValue)};
+          return shell_msg::kTimer;
+        }
+        break;
+      case shell_msg::kPortSync:
+      case shell_msg::kPortData:
+        if (!pSender) break;
+        for (SNamedNode* p = m_items.GetHead(); p; p = p->m_pNext) {
+          if ((p->m_nFlags & kTypeMask) != kValue ||
+              !m_pServices->OnValuePortMessage(p->m_pValue, static_cast<CSPIn*>(pSender), msg.message, msg.wParam))
+            continue;
+          msg.lParam = reinterpret_cast<intptr_t>(p->m_pValue);
+          break;
+        }
+        break;
+      case shell_msg::kDeviceExit:
+      case shell_msg::kDeviceStop:
+        if (pSender && FindItemByValue(pSender, kWave)) m_pServices->OnItemMessage(*this, kWave, pSender, msg);
+        break;
+      case shell_msg::kDdeDisconnected:
+        if (FindItemByValue(pSender, kDdeConv)) m_pServices->OnItemMessage(*this, kDdeConv, pSender, msg);
+        break;
+      case shell_msg::kDdeAdviseData:
+        if (msg.wParam && FindItemByValue(pSender, kDdeConv))
+          m_pServices->OnItemMessage(*this, kDdeConv, pSender, msg);
+        break;
+      default:
+        break;
+    }
+    if (msg.message >= shell_msg::kFirst && msg.message <= shell_msg::kLast) return msg.message;
+    // Anything else belongs to no macro: sockets and the like take theirs.
+    m_pServices->DispatchThreadMessage(*this, msg);
+  }
+}
+
+void CShell::ReceiveMessage(bool bWait) {
+  platform::ThreadMessage msg;
+  if (WaitMessage(msg, bWait) == 0) return;
+  std::wstring text = MakeMessageText(msg);
+  if (!text.empty()) m_messages.push_back(std::move(text));
+}
+
+std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
+  const wchar_t* pszName = shell_msg::GetName(msg.message);
+  if (!pszName) return {};
+  void* pSender = reinterpret_cast<void*>(msg.lParam);
+  switch (msg.message) {
+    case shell_msg::kExit:
+      SetRunState(kExiting);
+      return {};
+    case shell_msg::kRun: {
+      auto text = TakeText(msg.wParam);
+      if (m_nRunState >= kExiting || !text) return {};
+      return Words({L"SHELL", NameOfShell(msg.lParam), L"RUN", *text});
+    }
+    case shell_msg::kTrace: {
+      if (m_nRunState >= kExiting) return {};
+      std::wstring text = Words({L"SHELL", NameOfShell(msg.lParam), L"DEBUG"});
+      std::wstring trace = L"Trace-Message \"" + text + L"\" received -> enter debug mode";
+      EnterDebugMode(msg.wParam != 0, &trace);
+      return text;
+    }
+    case shell_msg::kDropFile: {
+      if (!msg.wParam) return {};
+      std::wstring table;
+      MakeUniqueItemName(nullptr, table, kTable);
+      AddItem(table, reinterpret_cast<void*>(msg.wParam), kTable);
+      SNamedNode* pNode = FindSenderNode(pSender);
+      if (!pNode) return Words({L"MAIN MAIN DROPFILE", table});
+      return Words({GetTypeName(static_cast<int>(pNode->m_nFlags & kTypeMask)), pNode->GetKey(), pszName, table});
+    }
+    case shell_msg::kDdeDisconnected:
+      if (SNamedNode* pNode = FindItemByValue(pSender, kDdeConv))
+        return Words({L"DDECONV", pNode->GetKey(), L"EXIT"});
+      return {};
+    case shell_msg::kDdeAdviseData: {
+      SNamedNode* pNode = FindItemByValue(pSender, kDdeConv);
+      std::wstring name;
+      int nFormat = -1;
+      if (!msg.wParam ||
+          !m_pServices->TakeAdviseRecord(pNode ? pNode->m_pValue : nullptr, static_cast<intptr_t>(msg.wParam), &name,
+                                         &nFormat) ||
+          !pNode)
+        return {};
+      std::wstring text = Words({L"DDECONV", pNode->GetKey(), L"ADVISEDATA", name, Format(L"%d", nFormat)});
+      m_pServices->OnWatchEvent(*this, pNode->m_pValue, text);
+      return text;
+    }
+    case shell_msg::kIpSend:
+      if (SNamedNode* pNode = FindItemByValue(pSender))
+        return Words({L"IP", pNode->GetKey(), L"SEND", Format(L"%d", static_cast<int32_t>(msg.wParam))});
+      return {};
+    case shell_msg::kIpError: {
+      auto text = TakeText(msg.wParam);
+      if (SNamedNode* pNode = FindItemByValue(pSender)) return Words({L"IP", pNode->GetKey(), L"ERROR", TextOf(text)});
+      return {};
+    }
+    default:
+      break;
+  }
+  return MakeItemMessageText(msg, pszName);
+}
+
+std::wstring CShell::MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName) {
+  bool bText = shell_msg::CarriesText(msg.message);
+  auto text = bText ? TakeText(msg.wParam) : nullptr;
+  std::wstring parameter = bText ? TextOf(text) : Format(L"%d", static_cast<int32_t>(msg.wParam));
+  void* pSender = reinterpret_cast<void*>(msg.lParam);
+  if (!pSender) return Words({L"MAIN MAIN", pszName, parameter});
+  SNamedNode* pNode = FindSenderNode(pSender);
+  if (!pNode) return {};
+  int nType = static_cast<int>(pNode->m_nFlags & kTypeMask);
+  if (nType == kMenu && m_pServices->HasDebugger(*this) &&
+      m_pServices->DebuggerClaimsMessage(*this, pNode->m_pValue, msg))
+    return L"DEBUGMSG";
+  std::wstring line;
+  if (msg.message == shell_msg::kKey && (msg.wParam & 0xFFFF) == kEscapeKey) {
+    line = Words({GetTypeName(nType), pNode->GetKey(), shell_msg::GetName(shell_msg::kCancel), L"-1"});
+  } else {
+    line = Words({GetTypeName(nType), pNode->GetKey(), pszName, parameter});
+    if (msg.message == shell_msg::kKey) {
+      AppendKeyText(msg.wParam, line);
+    } else if (msg.message == shell_msg::kToolCommand || msg.message == shell_msg::kToolCheck ||
+               msg.message == shell_msg::kToolUncheck) {
+      line += L' ';
+      AppendToolButtonName(static_cast<uint32_t>(msg.wParam), line);
+    } else if (msg.message == shell_msg::kWheel) {
+      uint32_t nFlags = msg.wParam & 0xFFFF;
+      line += Format(L" %d %d %d %d %d", static_cast<int16_t>((msg.wParam >> 16) & 0xFFFF), (nFlags >> 3) & 1,
+                     (nFlags >> 2) & 1, nFlags & 1, (nFlags >> 1) & 1);
+    }
+  }
+  if (!line.empty()) m_pServices->OnWatchEvent(*this, pNode->m_pValue, line);
+  return line;
+}
+
+SNamedNode* CShell::FindSenderNode(void* pSender) {
+  SNamedNode* pNode = pSender ? FindItemByValue(pSender) : nullptr;
+  if (pNode && (pNode->m_nFlags & kTypeMask) == kDisplay) {
+    // A dialog display reports for the MENU item that holds its dialog.
+    if (void* pDialog = m_pServices->GetDialogOfDisplay(pNode->m_pValue))
+      if (SNamedNode* pMenu = FindItemByValue(pDialog, kMenu)) pNode = pMenu;
+  }
+  return pNode;
+}
+
+void CShell::AppendKeyText(uintptr_t wParam, std::wstring& text) {
+  std::wstring key;
+  int nDebug = FormatKeyName(key, static_cast<int>(wParam & 0xFFFF), (wParam >> 16) & 1, (wParam >> 17) & 1);
+  text += L' ';
+  text += key;
+  if (nDebug == 0 || !m_pServices->HasFrame(*this)) {
+    m_nDebugKeyCount = 0;
+    return;
+  }
+  // A debug key never reaches the macro; Ctrl+D twice within two seconds
+  // opens the debugger.
+  text.clear();
+  auto now = std::chrono::steady_clock::now();
+  if (++m_nDebugKeyCount == 1) {
+    m_debugKeyDeadline = now + kDebugKeyWindow;
+    return;
+  }
+  m_nDebugKeyCount = 0;
+  if (nDebug != 1 || now > m_debugKeyDeadline) return;
+  text = Words({L"SHELL", m_strName, L"DEBUG"});
+  std::wstring trace = L"debug key detected -> enter debug mode";
+  EnterDebugMode(true, &trace);
+}

@@ -1,0 +1,287 @@
+#include "shell/core/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_services.h"
+#include "shell/core/shell_test_support.h"
+#include "shell/items/shell_item.h"
+#include "shell/values/num_matrix.h"
+#include "shell/values/sp_out.h"
+
+namespace {
+
+// Stands in for frames, instances and item types.
+class FakeServices : public CShellServices {
+ public:
+  VariableTable* GetLocalVariables(CShell&) override { return m_bFrame ? &m_locals : nullptr; }
+  VariableTable* GetInstanceVariables(CShell&) override { return m_bFrame && m_bInstance ? &m_self : nullptr; }
+  VariableTable* GetMemberVariables(void* pInstance) override { return pInstance == &m_member ? &m_member : nullptr; }
+  bool HasFrame(CShell&) override { return m_bFrame; }
+  void* GetDialogOfDisplay(void* pDisplay) override { return pDisplay == m_pDialogDisplay ? m_pDialog : nullptr; }
+  std::wstring GetCountText(int nType, void*) override { return nType == CShell::kTable ? L"12" : L"0"; }
+  void GetAttribute(CShell&, int, void*, const std::wstring& name, const std::vector<std::wstring>& args,
+                    std::wstring& text) override {
+    text += name + L"(";
+    for (size_t i = 0; i < args.size(); ++i) text += (i ? L"," : L"") + args[i];
+    text += L")";
+  }
+  CSPOut* GetOutPort(int nType, void*, std::wstring_view port, bool* pSpu) override {
+    if (nType == CShell::kValue) return &m_valuePort;
+    if (nType == CShell::kSpu && port == L"out") {
+      *pSpu = true;
+      return &m_spuPort;
+    }
+    return nullptr;
+  }
+  void* MakeTableFromMatrix(CShell& shell, const CNumMatrix&) override { return new CShellItem(&shell); }
+
+  bool m_bFrame = false;
+  bool m_bInstance = false;
+  VariableTable m_locals, m_self;
+  VariableTable m_member;  // doubles as the INSTANCE item object
+  void* m_pDialogDisplay = nullptr;
+  void* m_pDialog = nullptr;
+  CSPOut m_valuePort, m_spuPort;
+};
+
+// A shell whose thread never runs: its texts, variables and items are
+// worked on from the test's thread.
+class IdleShell : public ::testing::Test {
+ protected:
+  IdleShell() : m_env(5, &m_services), m_shell(&m_env, &m_services) { m_shell.SetName(L"X0000ABCD"); }
+  ~IdleShell() override {
+    while (SNamedNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
+  }
+
+  std::wstring Text(uint32_t message, uintptr_t wParam, const void* sender) {
+    platform::ThreadMessage msg{message, wParam, reinterpret_cast<intptr_t>(sender)};
+    return m_shell.MakeMessageText(msg);
+  }
+  static uintptr_t HeapText(const wchar_t* text) { return reinterpret_cast<uintptr_t>(new std::wstring(text)); }
+
+  RecordingWindowRouter m_router;
+  FakeServices m_services;
+  CShellEnv m_env;
+  CShell m_shell;
+};
+
+TEST_F(IdleShell, MessageTexts) {
+  int menu = 0, value = 0, display = 0, other = 0;
+  auto* ip = new CShellItem(&m_shell);
+  m_shell.AddItem(L"m", &menu, CShell::kMenu);
+  m_shell.AddItem(L"v", &value, CShell::kValue);
+  m_shell.AddItem(L"d", &display, CShell::kDisplay);
+  m_shell.AddItem(L"net", ip, CShell::kIp);
+  auto* conv = new CShellItem(&m_shell);
+  m_shell.AddItem(L"conv", conv, CShell::kDdeConv);
+  m_services.m_pDialogDisplay = &display;
+  m_services.m_pDialog = &menu;
+
+  struct Case {
+    uint32_t message;
+    uintptr_t wParam;
+    const void* sender;
+    std::wstring expected;
+  } cases[] = {
+      {0x100A, 203, nullptr, L"MAIN MAIN POPUP 203"},
+      {0x1018, 0, nullptr, L"MAIN MAIN CLOSE 0"},
+      {0x1016, 0, nullptr, L"MAIN MAIN RESTORE 0"},
+      {0x1005, 5, &menu, L"MENU m UPDATE 5"},
+      {0x1006, 0xFFFFFFFF, &value, L"VALUE v COMMAND -1"},
+      {0x1007, HeapText(L"a b"), &value, L"VALUE v VALUE a b"},
+      {0x1011, HeapText(L"cell"), &menu, L"MENU m CELLEDITEDTAB cell"},
+      {0x100D, 27, &menu, L"MENU m CANCEL -1"},
+      {0x100D, 0x10000 | 0x74, &menu, L"MENU m KEY 65652 CF5"},
+      {0x1022, (0xFF88u << 16) | 0x9, &value, L"VALUE v WHEEL -7864311 -120 1 0 1 0"},
+      {0x1021, 4, &display, L"MENU m MSCOMMAND 4"},  // a dialog display reports for its MENU item
+      {0x1013, 1, &value, L"VALUE v STOP 1"},
+      {0x102D, 7, ip, L"IP net SEND 7"},
+      {0x102F, HeapText(L"refused"), ip, L"IP net ERROR refused"},
+      {0x102B, 0, conv, L"DDECONV conv EXIT"},
+      {0x102B, 0, ip, L""},  // only a DDECONV item's conversation ends
+      {0x101C, 1, &m_shell, L"SHELL X0000ABCD DEBUG"},
+      {0x1005, 1, &other, L""},  // not an item of this shell
+      {0x102F, HeapText(L"lost"), &other, L""},
+      {0x1003 - 3, 0, nullptr, L""},  // not a shell message
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.message, c.wParam, c.sender), c.expected) << std::hex << c.message;
+
+  EXPECT_EQ(Text(0x1001, 0, nullptr), L"");
+  EXPECT_EQ(m_shell.GetRunState(), CShell::kExiting);
+  EXPECT_EQ(m_shell.PostMessage(nullptr, 0x1005, 0), 0);  // an exiting shell takes no posts
+  EXPECT_EQ(m_shell.PostCommand(L"x"), 15);
+  EXPECT_EQ(Text(0x1002, HeapText(L"late"), &m_shell), L"");  // RUN is refused once exiting
+}
+
+TEST_F(IdleShell, DroppedFilesBecomeATableItem) {
+  int menu = 0;
+  m_shell.AddItem(L"m", &menu, CShell::kMenu);
+  EXPECT_EQ(Text(0x102A, reinterpret_cast<uintptr_t>(new CShellItem(&m_shell)), nullptr), L"MAIN MAIN DROPFILE T#0");
+  EXPECT_EQ(Text(0x102A, reinterpret_cast<uintptr_t>(new CShellItem(&m_shell)), &menu), L"MENU m DROPFILE T#1");
+  EXPECT_NE(m_shell.FindItem(L"T#1", CShell::kTable), nullptr);
+}
+
+TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {
+  int menu = 0;
+  m_shell.AddItem(L"m", &menu, CShell::kMenu);
+  constexpr uintptr_t kCtrlD = 0x10000 | 'D';
+  EXPECT_NE(Text(0x100D, kCtrlD, &menu), L"");  // no frame runs: an ordinary key
+  m_services.m_bFrame = true;
+  EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"");
+  // The second press asks for the debugger; this shell has none to give.
+  EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"SHELL X0000ABCD DEBUG");
+  EXPECT_EQ(Text(0x100D, 0x10000 | 'B', &menu), L"");
+  EXPECT_EQ(Text(0x100D, 0x10000 | 'B', &menu), L"");  // Ctrl+B never opens it
+}
+
+TEST_F(IdleShell, VariableScopes) {
+  FakeServices& s = m_services;
+  SNamedNode* inst = m_shell.AddItem(L"inst", &s.m_member, CShell::kInstance);
+  struct Case {
+    bool frame, instance;
+    const wchar_t* name;
+    VariableTable* table;
+    const wchar_t* stored;
+  } cases[] = {
+      {true, true, L"@x", &m_env.GetGlobalVariables(), L"x"},
+      {true, true, L"#x", &s.m_locals, L"x"},
+      {true, true, L"&x", &s.m_self, L"x"},
+      {true, true, L"x", &m_shell.GetShellVariables(), L"x"},
+      {false, false, L"#x", &m_shell.GetShellVariables(), L"#x"},  // no frame: the shell's own
+      {true, false, L"&x", &m_shell.GetShellVariables(), L"&x"},   // no instance
+      {false, false, L"inst.m", &s.m_member, L"m"},
+      {false, false, L"inst.&m", &s.m_member, L"m"},
+  };
+  for (const Case& c : cases) {
+    s.m_bFrame = c.frame;
+    s.m_bInstance = c.instance;
+    m_shell.SetVariable(c.name, L"1");
+    EXPECT_EQ(c.table->Get(c.stored), L"1") << c.name;
+    EXPECT_EQ(m_shell.GetVariable(c.name), L"1") << c.name;
+    m_shell.SetVariable(c.name, L"");
+    EXPECT_EQ(c.table->Get(c.stored), L"") << c.name;
+  }
+  // A member of something that is no INSTANCE item sets nothing.
+  m_shell.AddItem(L"tab", new CShellItem(&m_shell), CShell::kTable);
+  m_shell.SetVariable(L"tab.m", L"1");
+  EXPECT_EQ(m_shell.GetVariable(L"tab.m"), L"");
+  EXPECT_EQ(m_shell.GetShellVariables().GetCount(), 0);
+  m_shell.GetItemTable().Remove(inst);  // no real instance to delete
+}
+
+TEST_F(IdleShell, GeneratedItemNames) {
+  std::wstring name;
+  std::vector<std::wstring> tables;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(m_shell.MakeUniqueItemName(nullptr, name, CShell::kTable));
+    m_shell.AddItem(name, new CShellItem(&m_shell), CShell::kTable);
+    tables.push_back(name);
+  }
+  EXPECT_EQ(tables, (std::vector<std::wstring>{L"T#0", L"T#1", L"T#2"}));
+  m_shell.DeleteItem(m_shell.FindItemNode(L"T#1"));
+  const std::wstring star = L"*";
+  ASSERT_TRUE(m_shell.MakeUniqueItemName(&star, name, CShell::kTable));
+  EXPECT_EQ(name, L"T#3");  // counters only grow
+
+  m_shell.AddItem(L"T#5", new CShellItem(&m_shell), CShell::kTable);
+  for (const wchar_t* expected : {L"T#4", L"T#6"}) {  // a taken name is skipped
+    ASSERT_TRUE(m_shell.MakeUniqueItemName(nullptr, name, CShell::kTable));
+    EXPECT_EQ(name, expected);
+    m_shell.AddItem(name, new CShellItem(&m_shell), CShell::kTable);
+  }
+  const std::wstring taken = L"t#0";  // item names ignore case
+  EXPECT_FALSE(m_shell.MakeUniqueItemName(&taken, name, CShell::kTable));
+  const std::wstring fresh = L"fresh";
+  EXPECT_TRUE(m_shell.MakeUniqueItemName(&fresh, name, CShell::kTable));
+  EXPECT_EQ(name, L"fresh");
+
+  for (int i = 0; i < 32; ++i) m_shell.MakeUniqueItemName(nullptr, name, CShell::kNumericTemp);
+  EXPECT_EQ(name, L"N#1F");
+  m_shell.MakeUniqueItemName(nullptr, name, CShell::kDdeConv);
+  EXPECT_EQ(name, L"DDE#0");
+  EXPECT_FALSE(m_shell.MakeUniqueItemName(nullptr, name, 1));
+}
+
+TEST_F(IdleShell, NumericTemporaries) {
+  std::wstring name;
+  EXPECT_FALSE(m_shell.AddNumericTemp(name, new CNumMatrix()));
+  ASSERT_TRUE(m_shell.AddNumericTemp(name, new CNumMatrix(2.5)));
+  EXPECT_EQ(name, L"N#0");
+  EXPECT_EQ(m_shell.GetItemTable().GetHead()->m_nFlags & 0xFF, 0x8Eu);
+
+  m_shell.SetVariable(L"x", name, true);
+  EXPECT_EQ(m_shell.GetVariable(L"x"), L"2.5");
+  EXPECT_EQ(m_shell.FindItemNode(name), nullptr);
+
+  m_shell.SetDepth(3);
+  ASSERT_TRUE(m_shell.AddNumericTemp(name, new CNumMatrix(4, 2)));
+  m_shell.SetVariable(L"y", name, true);
+  EXPECT_EQ(m_shell.GetVariable(L"y"), L"T#0");  // a larger matrix becomes a temporary table
+  SNamedNode* table = m_shell.FindItemNode(L"T#0", CShell::kTable);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->m_nFlags, (3u << 8) | 0x82u);
+  m_shell.SetVariable(L"z", L"N#7", true);  // names no temporary: kept as it is
+  EXPECT_EQ(m_shell.GetVariable(L"z"), L"N#7");
+}
+
+TEST_F(IdleShell, OutputPortsByItemAndPortName) {
+  int value = 0, spu = 0;
+  m_shell.AddItem(L"v", &value, CShell::kValue);
+  m_shell.AddItem(L"s", &spu, CShell::kSpu);
+  m_shell.AddItem(L"t", new CShellItem(&m_shell), CShell::kTable);
+  bool bSpu = true;
+  int type = 0;
+  EXPECT_EQ(m_shell.FindOutPort(L"v.anything", &bSpu, &type), &m_services.m_valuePort);
+  EXPECT_FALSE(bSpu);
+  EXPECT_EQ(type, CShell::kValue);
+  EXPECT_EQ(m_shell.FindOutPort(L"s.out", &bSpu, &type), &m_services.m_spuPort);
+  EXPECT_TRUE(bSpu);
+  EXPECT_EQ(m_shell.FindOutPort(L"s", &bSpu, &type), nullptr);
+  EXPECT_EQ(m_shell.FindOutPortByName(L"t.x", &type), nullptr);
+  EXPECT_EQ(type, CShell::kTable);
+  EXPECT_EQ(m_shell.FindOutPort(L"none.x", nullptr, nullptr), nullptr);
+}
+
+TEST_F(IdleShell, ItemReferenceExpansion) {
+  m_shell.AddItem(L"t", new CShellItem(&m_shell), CShell::kTable);
+  int value = 0;
+  m_shell.AddItem(L"v", &value, CShell::kValue);
+  // Macro text in marker form: ~ [ ] stand for their markers here.
+  auto marked = [](std::wstring text) {
+    for (wchar_t& c : text) c = c == L'~' ? 2 : c == L'[' ? 3 : c == L']' ? 4 : c;
+    return text;
+  };
+  struct Case {
+    const wchar_t* text;
+    bool firstBracket;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"~t", false, L"TABLE"},
+      {L"a ~t b", false, L"a TABLE b"},
+      {L"~t[]", false, L"12"},
+      {L"t[?]", false, L"TABLE"},
+      {L"t[]+1", false, L"12+1"},
+      {L"~missing", false, L"*"},
+      {L"~missing[]", false, L"-1"},
+      {L"~v,~t.x", false, L"VALUE,TABLE.x"},
+      {L"~t[ a , ,b]", false, L"t(a,*,b)"},
+      {L"x=t[1]", false, L"x=t(1)"},
+      {L"t[1] t[2]", true, L"t\x03" L"1\x04 t(2)"},  // the first bracket is the command's own
+      {L"~t[~t[],[x]]", false, L"t(12,\x03x\x04)"},
+      {L"[x]", false, L"\x03x\x04"},  // no name in front
+      {L"~missing[1]", false, L""},
+      {L"pre ~t[1,2,3,4,5,6,7,8,9]", false, L"pre t(1,2,3,4,5,6,7,8,9)"},
+      {L"pre ~t[1,2,3,4,5,6,7,8,9,10] post", false, L"pre "},  // too many arguments stop
+      {L"pre t[1 post", false, L"pre "},                        // so does a missing bracket
+  };
+  for (const Case& c : cases) {
+    std::wstring result;
+    m_shell.ExpandItemReferences(marked(c.text), result, c.firstBracket);
+    EXPECT_EQ(result, c.expected) << c.text;
+  }
+}
+
+}  // namespace

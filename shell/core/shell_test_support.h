@@ -1,0 +1,50 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/messages/window_messages.h"
+
+// Records the window messages that code under test posts.
+class RecordingWindowRouter : public platform::WindowMessageRouter {
+ public:
+  struct SPosted {
+    platform::WindowHandle hWnd;
+    uint32_t nMessage;
+    uintptr_t wParam;
+    intptr_t lParam;
+  };
+
+  RecordingWindowRouter() { platform::SetWindowMessageRouter(this); }
+  ~RecordingWindowRouter() override {
+    platform::SetWindowMessageRouter(nullptr);
+    for (const SPosted& posted : m_posted)
+      if (posted.nMessage == 0x1003) delete reinterpret_cast<std::wstring*>(posted.lParam);
+  }
+  bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    std::lock_guard lock(m_mutex);
+    m_posted.push_back({hWnd, message, wParam, lParam});
+    return true;
+  }
+  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
+  size_t Count(uint32_t message) {
+    std::lock_guard lock(m_mutex);
+    size_t n = 0;
+    for (const SPosted& posted : m_posted) n += posted.nMessage == message;
+    return n;
+  }
+  // Texts of the log lines (message 0x1003) posted so far.
+  std::vector<std::wstring> LogLines() {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::wstring> lines;
+    for (const SPosted& posted : m_posted)
+      if (posted.nMessage == 0x1003 && posted.lParam) lines.push_back(*reinterpret_cast<std::wstring*>(posted.lParam));
+    return lines;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<SPosted> m_posted;
+};

@@ -1,0 +1,251 @@
+#include "shell/values/sp_in.h"
+
+#include "shell/core/shell.h"
+#include "shell/language/word_lists.h"
+#include "shell/values/sp_out.h"
+
+namespace {
+
+std::atomic<CSPIn::SpuPoster> g_spuPoster{nullptr};
+
+const wchar_t* const kYesNo[] = {L"No", L"Yes", nullptr};
+
+}  // namespace
+
+void CSPIn::SetSpuPoster(SpuPoster poster) { g_spuPoster = poster; }
+
+CSPIn::~CSPIn() {
+  // A synchronous source cannot let go of an input it still lists, so a dying
+  // input leaves it regardless. Its released event is set first, so that a
+  // producer waiting for it (perhaps under the source's lock) goes on.
+  if (m_pOwnerLock) {
+    platform::CriticalSectionLock lock(*m_pOwnerLock);
+    if (m_pReady) m_pReleased->Set();
+  }
+  if (CSPOut* pSource = m_pSource) {
+    platform::CriticalSectionLock lock(pSource->m_lock);
+    DropSyncLink(false);
+    pSource->DropInput(this);
+  }
+  DropSyncLink(false);
+  m_pOwnerLock.reset();
+  m_constant.Reset();
+}
+
+bool CSPIn::SetOwner(uintptr_t nOwner, int32_t nKind) {
+  if (m_pOwnerLock || nOwner == 0 || nKind < kOwnerWindow || nKind > kOwnerShell) return false;
+  m_nOwner = nOwner;
+  m_nOwnerKind = nKind;
+  m_pOwnerLock = std::make_unique<platform::CriticalSection>();
+  return true;
+}
+
+bool CSPIn::GetOwnerSpu(CShellSPU** ppSpu) const {
+  bool bSpu = m_nOwnerKind == kOwnerSpu;
+  if (ppSpu) *ppSpu = bSpu ? reinterpret_cast<CShellSPU*>(m_nOwner) : nullptr;
+  return bSpu;
+}
+
+bool CSPIn::Connect(CSPOut* pOutput) {
+  Disconnect();
+  if (!m_pSource && pOutput) pOutput->AddInput(this);
+  return IsConnected();
+}
+
+bool CSPIn::Disconnect() {
+  if (CSPOut* pSource = m_pSource)
+    pSource->RemoveInput(this);
+  else
+    ResetConstant();
+  return !IsConnected();
+}
+
+bool CSPIn::SetConstant(double value) {
+  if (!Disconnect()) return false;
+  m_constant.SetScalar(value);
+  return true;
+}
+
+bool CSPIn::SetConstantString(const std::wstring& text) {
+  if (!Disconnect()) return false;
+  m_constant.SetString(text);
+  return true;
+}
+
+const CShellData* CSPIn::GetData() {
+  std::unique_lock<platform::CriticalSection> ownerLock;
+  if (m_pOwnerLock) ownerLock = std::unique_lock(*m_pOwnerLock);
+  CSPOut* pSource = m_pSource;
+  if (!pSource) return &m_constant;
+  if (m_pReady) return pSource->WaitForData(m_pReady.get()) ? &pSource->m_value : nullptr;
+  platform::CriticalSectionLock sourceLock(pSource->m_lock);
+  m_snapshot = pSource->m_value;
+  return &m_snapshot;
+}
+
+void CSPIn::Release() {
+  if (!m_pOwnerLock) return;
+  platform::CriticalSectionLock lock(*m_pOwnerLock);
+  if (!m_pReady) return;
+  m_pReady->ResetEvent();
+  m_pReleased->Set();
+}
+
+const CShellData* CSPIn::LockSource() {
+  if (!m_pSource) return nullptr;
+  CSPOut* pSource = m_pSource->Lock();
+  return pSource ? &pSource->m_value : nullptr;
+}
+
+void CSPIn::UnlockSource(bool bClearNewData) {
+  if (!m_pSource || m_pSource->IsSynchronous()) return;
+  if (bClearNewData) m_nNewData = 0;
+  m_pSource->Unlock(false);
+}
+
+void CSPIn::NotifyNewData() {
+  ++m_nNewData;
+  TellOwner(kDataMessage, 0, 0);
+}
+
+void CSPIn::NotifySyncData() {
+  if (m_pReady) {
+    m_pReleased->ResetEvent();
+    m_pReady->Set();
+  }
+  TellOwner(kDataMessage, 1, 1);
+}
+
+bool CSPIn::SetSyncEvent(platform::Event* pReleased) {
+  if (!m_pOwnerLock) return false;
+  if (pReleased && !m_pReady) {
+    AttachSyncEvent(pReleased);
+    return true;
+  }
+  if (!pReleased && m_pReady) {
+    DetachSyncEvent();
+    return true;
+  }
+  return false;
+}
+
+void CSPIn::AttachSyncEvent(platform::Event* pReleased) {
+  if (!m_pOwnerLock || !pReleased) return;
+  {
+    platform::CriticalSectionLock lock(*m_pOwnerLock);
+    m_pReleased = pReleased;
+    m_pReady = std::make_unique<platform::Event>();
+    m_pReleased->Set();  // the producer's first wait passes at once
+  }
+  TellOwner(kSyncMessage, 1, reinterpret_cast<intptr_t>(m_pSource));
+}
+
+void CSPIn::DetachSyncEvent() { DropSyncLink(true); }
+
+void CSPIn::DropSyncLink(bool bTellOwner) {
+  if (!m_pReady) return;
+  // Free a waiting consumer and the producer before taking the owner lock,
+  // which a waiting consumer holds.
+  m_pReady->Set();
+  m_pReleased->Set();
+  {
+    platform::CriticalSectionLock lock(*m_pOwnerLock);
+    m_pReady.reset();
+    m_pReleased = nullptr;
+  }
+  if (bTellOwner) TellOwner(kSyncMessage, 0, 0);
+}
+
+void CSPIn::TellOwner(uint32_t nMessage, uintptr_t nFlag, intptr_t windowLParam) {
+  switch (m_nOwnerKind) {
+    case kOwnerWindow:
+      platform::PostMessage(static_cast<platform::WindowHandle>(m_nOwner), nMessage,
+                            reinterpret_cast<uintptr_t>(this), windowLParam);
+      break;
+    case kOwnerShell:
+      reinterpret_cast<CShell*>(m_nOwner)->PostMessage(this, nMessage, nFlag);
+      break;
+    case kOwnerSpu:
+      if (nMessage == kSyncMessage)
+        if (SpuPoster poster = g_spuPoster) poster(reinterpret_cast<CShellSPU*>(m_nOwner), this, nMessage, nFlag);
+      break;
+    default:
+      break;
+  }
+}
+
+int CSPIn::GetDataType() {
+  const CShellData* pData = GetData();
+  return pData ? pData->GetType() : CShellData::TypeEmpty;
+}
+
+bool CSPIn::IsDataType(int nType) { return GetDataType() == nType; }
+
+bool CSPIn::GetNumber(double* pValue) {
+  const CShellData* pData = GetData();
+  if (!pData) return false;
+  if (pData->GetType() == CShellData::TypeScalar) {
+    *pValue = pData->GetScalar();
+    return true;
+  }
+  if (pData->GetType() == CShellData::TypeVector) {
+    *pValue = pData->GetRows();
+    return true;
+  }
+  return false;
+}
+
+bool CSPIn::GetInteger(int32_t* pValue) {
+  double value = 0.0;
+  if (!GetNumber(&value)) return false;
+  *pValue = static_cast<int32_t>(value);
+  return true;
+}
+
+bool CSPIn::GetNumberOr(double* pValue, double defaultValue) {
+  if (GetDataType() == CShellData::TypeEmpty) {
+    *pValue = defaultValue;
+    return true;
+  }
+  return GetNumber(pValue);
+}
+
+bool CSPIn::GetIntegerOr(int32_t* pValue, int32_t defaultValue) {
+  double value = 0.0;
+  if (!GetNumberOr(&value, defaultValue)) return false;
+  *pValue = static_cast<int32_t>(value);
+  return true;
+}
+
+bool CSPIn::GetKeywordIndex(int32_t* pIndex, const wchar_t* const* ppszList) {
+  if (!ppszList) ppszList = kYesNo;
+  const CShellData* pData = GetData();
+  if (!pData) return false;
+  if (pData->GetType() == CShellData::TypeScalar) {
+    int32_t nCount = 0;
+    while (ppszList[nCount]) ++nCount;
+    double value = pData->GetScalar();
+    if (!(value > -1.0 && value < nCount)) return false;
+    *pIndex = static_cast<int32_t>(value);
+    return true;
+  }
+  if (pData->GetType() == CShellData::TypeString) {
+    int nIndex = FindStringExact(*pData->GetString(), ppszList, kMatchNoCase);
+    if (nIndex < 0) return false;
+    *pIndex = nIndex;
+    return true;
+  }
+  return false;
+}
+
+bool CSPIn::GetKeywordIndexOr(int32_t* pIndex, const wchar_t* const* ppszList, int32_t defaultIndex) {
+  if (GetDataType() == CShellData::TypeEmpty) {
+    *pIndex = defaultIndex;
+    return true;
+  }
+  return GetKeywordIndex(pIndex, ppszList);
+}
+
+bool CSPIn::GetYesNoOr(int32_t* pIndex, int32_t defaultIndex) {
+  return GetKeywordIndexOr(pIndex, nullptr, defaultIndex);
+}

@@ -1,0 +1,247 @@
+#include "shell/values/sp_in.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "shell/values/sp_out.h"
+
+namespace {
+
+struct SPosted {
+  platform::WindowHandle hWnd;
+  uint32_t nMessage;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+
+class RecordingRouter : public platform::WindowMessageRouter {
+ public:
+  RecordingRouter() { platform::SetWindowMessageRouter(this); }
+  ~RecordingRouter() override { platform::SetWindowMessageRouter(nullptr); }
+  bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    std::lock_guard lock(m_mutex);
+    m_posted.push_back({hWnd, message, wParam, lParam});
+    return true;
+  }
+  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
+  std::vector<SPosted> Take() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_posted, {});
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<SPosted> m_posted;
+};
+
+TEST(Ports, TypedReadersOfConstantsAndSources) {
+  CSPOut out;
+  CSPIn in;
+  ASSERT_TRUE(in.Connect(&out));
+  double number = 0;
+  int32_t index = -5;
+
+  out.GetValue().SetVector(7, 1.5);
+  EXPECT_TRUE(in.GetNumber(&number));
+  EXPECT_EQ(number, 7.0);  // a vector reads as its length
+  EXPECT_TRUE(in.IsDataType(CShellData::TypeVector));
+
+  out.GetValue().SetString(L"yes");
+  EXPECT_FALSE(in.GetNumber(&number));
+  EXPECT_TRUE(in.GetYesNoOr(&index, 0));
+  EXPECT_EQ(index, 1);
+
+  out.GetValue().SetScalar(2.0);
+  EXPECT_FALSE(in.GetYesNoOr(&index, 0));  // only 0 and 1 index "No", "Yes"
+  out.GetValue().SetScalar(-3.9);
+  int32_t integer = 0;
+  EXPECT_TRUE(in.GetInteger(&integer));
+  EXPECT_EQ(integer, -3);  // toward zero
+
+  out.GetValue().Reset();
+  EXPECT_TRUE(in.GetYesNoOr(&index, 7));
+  EXPECT_EQ(index, 7);
+  EXPECT_TRUE(in.GetNumberOr(&number, 0.25));
+  EXPECT_EQ(number, 0.25);
+  EXPECT_EQ(in.GetDataType(), CShellData::TypeEmpty);
+
+  const wchar_t* const modes[] = {L"Off", L"Slow", L"Fast", nullptr};
+  out.GetValue().SetString(L"FAST");
+  EXPECT_TRUE(in.GetKeywordIndex(&index, modes));
+  EXPECT_EQ(index, 2);
+  out.GetValue().SetString(L"Fas");
+  EXPECT_FALSE(in.GetKeywordIndex(&index, modes));
+
+  // Unconnected, the port reads its constant; a constant disconnects first.
+  EXPECT_TRUE(in.SetConstantString(L"No"));
+  EXPECT_FALSE(in.IsConnected());
+  EXPECT_EQ(out.GetInputCount(false), 0);
+  EXPECT_TRUE(in.GetYesNoOr(&index, 1));
+  EXPECT_EQ(index, 0);
+}
+
+TEST(Ports, OwnersAndSynchronousModeRules) {
+  RecordingRouter router;
+  CSPOut out;
+  CSPIn unowned, owned;
+  ASSERT_TRUE(unowned.Connect(&out));
+  EXPECT_FALSE(out.EnterSynchronous());  // no owned input
+  EXPECT_FALSE(out.IsSynchronous());
+
+  EXPECT_FALSE(owned.SetOwner(0, CSPIn::kOwnerWindow));
+  EXPECT_TRUE(owned.SetOwnerWindow(9));
+  EXPECT_FALSE(owned.SetOwnerWindow(10));  // once only
+  ASSERT_TRUE(owned.Connect(&out));
+  EXPECT_EQ(out.GetInputCount(true), 1);
+
+  out.Lock();
+  out.GetValue().SetScalar(1);
+  out.Unlock(true);
+  EXPECT_EQ(unowned.GetNewDataCount(), 1);
+  auto posted = router.Take();
+  ASSERT_EQ(posted.size(), 1u);  // the unowned input is fed silently
+  EXPECT_EQ(posted[0].nMessage, CSPIn::kDataMessage);
+  EXPECT_EQ(posted[0].wParam, reinterpret_cast<uintptr_t>(&owned));
+  EXPECT_EQ(posted[0].lParam, 0);
+
+  ASSERT_TRUE(out.SetSynchronous(true));
+  EXPECT_TRUE(owned.HasSyncLink());
+  EXPECT_FALSE(unowned.HasSyncLink());
+  posted = router.Take();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].nMessage, CSPIn::kSyncMessage);
+  EXPECT_EQ(posted[0].lParam, reinterpret_cast<intptr_t>(&out));
+
+  // While synchronous, inputs can be neither added nor removed.
+  CSPIn late;
+  EXPECT_FALSE(late.Connect(&out));
+  EXPECT_FALSE(owned.Disconnect());
+  EXPECT_FALSE(owned.SetConstant(1.0));
+  EXPECT_EQ(out.Lock(), nullptr);
+
+  // The first write passes at once; the next waits for the release.
+  ASSERT_EQ(out.BeginWrite(), &out);
+  out.GetValue().SetScalar(42);
+  out.EndWrite();
+  double number = 0;
+  EXPECT_TRUE(owned.GetNumber(&number));
+  EXPECT_EQ(number, 42);
+  EXPECT_TRUE(unowned.GetNumber(&number));
+  owned.Release();
+  posted = router.Take();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].nMessage, CSPIn::kDataMessage);
+  EXPECT_EQ(posted[0].lParam, 1);
+
+  ASSERT_TRUE(out.SetSynchronous(false));
+  EXPECT_FALSE(owned.HasSyncLink());
+  posted = router.Take();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].nMessage, CSPIn::kSyncMessage);
+  EXPECT_EQ(posted[0].lParam, 0);
+  EXPECT_TRUE(owned.Disconnect());
+}
+
+TEST(Ports, SynchronousBlocksReachEveryConsumerOnceAndInOrder) {
+  RecordingRouter router;
+  constexpr int kBlocks = 2000;
+  CSPOut out;
+  CSPIn consumers[2];
+  std::atomic<int> released[2] = {-1, -1};
+  for (int c = 0; c < 2; ++c) {
+    consumers[c].SetOwnerWindow(static_cast<platform::WindowHandle>(c + 1));
+    ASSERT_TRUE(consumers[c].Connect(&out));
+  }
+  ASSERT_TRUE(out.SetSynchronous(true));
+
+  std::atomic<bool> producerRanAhead = false;
+  std::thread producer([&] {
+    for (int k = 0; k < kBlocks; ++k) {
+      out.BeginWrite();
+      // Every consumer has finished with the previous block.
+      if (k > 0 && (released[0] != k - 1 || released[1] != k - 1)) producerRanAhead = true;
+      out.GetValue().SetVector(3, k);
+      out.EndWrite();
+    }
+  });
+  std::vector<int> seen[2];
+  std::vector<std::thread> readers;
+  for (int c = 0; c < 2; ++c)
+    readers.emplace_back([&, c] {
+      for (int k = 0; k < kBlocks; ++k) {
+        const CShellData* data = consumers[c].GetData();
+        seen[c].push_back(data ? static_cast<int>(data->GetElement(2, 0)) : -1);
+        released[c] = k;
+        consumers[c].Release();
+      }
+    });
+  producer.join();
+  for (auto& reader : readers) reader.join();
+  EXPECT_FALSE(producerRanAhead);
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(seen[c].size(), static_cast<size_t>(kBlocks));
+    for (int k = 0; k < kBlocks; ++k) ASSERT_EQ(seen[c][k], k) << "consumer " << c;
+  }
+  out.SetSynchronous(false);
+}
+
+TEST(Ports, AsynchronousReadersCopyWholeValues) {
+  CSPOut out;
+  CSPIn in;
+  ASSERT_TRUE(in.Connect(&out));
+  out.GetValue().SetVector(64, 0);
+  std::thread producer([&] {
+    for (int k = 1; k <= 3000; ++k) {
+      out.Lock();
+      out.GetValue().SetVector(64, k);
+      out.Unlock(true);
+    }
+  });
+  bool torn = false;
+  for (int n = 0; n < 3000 && !torn; ++n) {
+    const CShellData* data = in.GetData();
+    ASSERT_NE(data, nullptr);
+    for (int i = 1; i < data->GetRows(); ++i) torn |= data->GetElement(i, 0) != data->GetElement(0, 0);
+  }
+  producer.join();
+  EXPECT_FALSE(torn);
+}
+
+TEST(Ports, DestroyedInputLeavesASynchronousSourceWithoutStallingIt) {
+  RecordingRouter router;
+  CSPOut out;
+  CSPIn keeper;
+  keeper.SetOwnerWindow(1);
+  keeper.Connect(&out);
+  {
+    CSPIn dying;
+    dying.SetOwnerWindow(2);
+    dying.Connect(&out);
+    ASSERT_TRUE(out.SetSynchronous(true));
+    out.BeginWrite();
+    out.EndWrite();  // handed to both; neither has released
+    keeper.Release();
+  }
+  EXPECT_EQ(out.GetInputCount(false), 1);
+  out.BeginWrite();  // would wait forever for the destroyed input
+  out.EndWrite();
+  keeper.Release();
+  out.SetSynchronous(false);
+  EXPECT_EQ(out.GetFirstInput(), &keeper);
+}
+
+TEST(Ports, DestroyedOutputUnlinksItsInputs) {
+  CSPIn in;
+  {
+    CSPOut out;
+    in.Connect(&out);
+  }
+  EXPECT_FALSE(in.IsConnected());
+  EXPECT_EQ(in.GetDataType(), CShellData::TypeEmpty);
+}
+
+}  // namespace
