@@ -420,3 +420,32 @@ TEST_F(ShellFileTest, RandomAccessItemNeedsAWholeBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellFileTest, XmlItemsLoadAndSaveTheirDocument) {
+  Write("d.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<top a=\"1\"><in/></top>");
+  Write("broken.xml", "<top><in></top>");
+  int rc = -1;
+  ItemPtr xml = Make(CShellFile::kXml, "d.xml", rc);
+  ASSERT_EQ(xml->GetTypeAccess(), CShellFile::kXml);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(xml->IsChanged(), 0);
+  EXPECT_EQ(xml->GetSummaryText().substr(0, 22), L"type=XML, root=top; pa");
+  xml->SetChanged();
+  EXPECT_EQ(xml->IsChanged(), 1);
+  ASSERT_TRUE(xml->LoadSaveXml(Path("copy.xml"), true, rc));
+  EXPECT_EQ(Read("copy.xml"), Read("d.xml"));
+  EXPECT_EQ(xml->GetName(), L"copy") << "the item follows the saved file";
+
+  ItemPtr broken = Make(CShellFile::kXml, "broken.xml", rc);
+  EXPECT_EQ(broken->GetTypeAccess(), 0u);
+  ItemPtr missing = Make(CShellFile::kXml, "missing.xml", rc);
+  EXPECT_EQ(missing->GetTypeAccess(), 0u);
+  EXPECT_EQ(rc, 46);
+  ItemPtr empty = Make(CShellFile::kXml, "", rc);
+  EXPECT_EQ(empty->GetTypeAccess(), CShellFile::kXml);
+  EXPECT_FALSE(empty->LoadSaveXml(L"", true, rc)) << "no path to save to";
+}
+
+}  // namespace
