@@ -131,6 +131,7 @@ class CShellFile : public CShellItem {
   bool TakeFoundFile(const std::wstring& entryName);
   bool MatchesFindMode(const std::string& nativePath, std::string_view entryName) const;
   bool StatInfo(const std::string& nativePath);
+  bool AppendBlock(const CNumMatrix& source, int kind);
   SNamedNode* FindHeader(std::wstring_view key);
   void RemoveSection(SNamedNode* header);
 

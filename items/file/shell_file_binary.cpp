@@ -80,6 +80,21 @@ bool CShellFile::LoadBinary(CNumMatrix& matrix, int block, int& rc) {
   return true;
 }
 
+bool CShellFile::AppendBlock(const CNumMatrix& source, int kind) {
+  // Append behind the last complete block; a damaged file is left alone.
+  CBinaryVectorFile& file = m_vectorFile;
+  bool complete = true;
+  while (complete && file.ReadHeader()) complete = file.SkipBlockData();
+  struct stat status;
+  if (!complete || file.GetError() == CBinaryVectorFile::kBadHeader || fstat(file.GetFile(), &status) != 0)
+    return false;
+  if (file.WriteHeader(kind, source.GetRows(), source.GetColumns()) && file.WriteMatrix(source)) return true;
+  // A block written in part would spoil every later walk through the file:
+  // cut it off again (should that fail too, walks stop at it as damaged).
+  static_cast<void>(ftruncate(file.GetFile(), status.st_size));
+  return false;
+}
+
 bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& rc) {
   Guard guard(m_guard);
   rc = 0;
@@ -97,15 +112,7 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
     ok = block < 0 ? file.Truncate() : file.SeekRecord(block) && file.DeleteBlock();
     if (!ok && block >= 0) rc = kWriteError;
   } else if (block < 0) {
-    // Append behind the last complete block; a damaged file is left alone.
-    while (file.ReadHeader())
-      if (!file.SkipBlockData()) return rc = kWriteError, false;
-    if (file.GetError() == CBinaryVectorFile::kBadHeader) return rc = kWriteError, false;
-    struct stat status;
-    if (fstat(file.GetFile(), &status) != 0) return rc = kWriteError, false;
-    ok = file.WriteHeader(kind, source->GetRows(), source->GetColumns()) && file.WriteMatrix(*source);
-    // A block written in part would corrupt the file for every later walk.
-    if (!ok && ftruncate(file.GetFile(), status.st_size) != 0) rc = kWriteError;
+    ok = AppendBlock(*source, kind);
     if (!ok) rc = kWriteError;
   } else {
     ok = file.SeekRecord(block) && file.RecordsInMatrix(*source) == file.GetCount() && file.WriteMatrix(*source);
