@@ -38,6 +38,7 @@ std::vector<std::string> MatchingEntries(const std::string& folder, std::wstring
 bool CShellFile::ReadFileInfo(std::wstring_view path) {
   Guard guard(m_guard);
   m_bPathValid = false;
+  if (path.empty()) return false;
   SetPath(path);
   std::wstring name = m_strName + m_strExtension;
   if (HasWildcards(name)) {
