@@ -2,6 +2,7 @@
 
 #include "items/file/file_table_access.h"
 #include "items/file/shell_file.h"
+#include "platform/text/utf8.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
@@ -62,7 +63,9 @@ int CopyCommand(const CArguments& args, std::span<const OptionEntry> options, CS
   if (HasOption(options, L"Zz")) {
     if (!HasOption(options, L"EeDd")) return 6;  // "missing option"
     if (!args.Has(1)) return 2;
-    bool ok = items && items->CopyFileEncoded(args.Get(1), args.Get(2), args.Get(3), HasOption(options, L"Dd"));
+    auto path = [](const std::wstring& text) { return text.empty() ? text : platform::FromUtf8(NativePath(text)); };
+    bool ok = items &&
+              items->CopyFileEncoded(path(args.Get(1)), path(args.Get(2)), args.Get(3), HasOption(options, L"Dd"));
     return ok ? 0 : 7;  // "command error - not/partially executed"
   }
   if (!args.Has(1) || !args.Has(2)) return 2;

@@ -218,7 +218,10 @@ TEST_F(SetFileCommandTest, TextSaveAppendsLinesAndCopiesRoundTrip) {
   ItemPtr plain = Make(CShellFile::kFile, "");
   EXPECT_EQ(Run(plain.get(), {L"f", L"COPY", Path("in.txt"), Path("e.bin"), L"secret"}, L"ZE"), 0);
   EXPECT_NE(Read("e.bin"), content);
-  EXPECT_EQ(Run(plain.get(), {L"f", L"COPY", Path("e.bin"), Path("d.txt"), L"secret"}, L"ZD"), 0);
+  std::wstring backslashed = Path("e.bin");
+  for (wchar_t& c : backslashed)
+    if (c == L'/') c = L'\\';
+  EXPECT_EQ(Run(plain.get(), {L"f", L"COPY", backslashed, Path("d.txt"), L"secret"}, L"ZD"), 0);
   EXPECT_EQ(Read("d.txt"), content);
   EXPECT_EQ(Run(plain.get(), {L"f", L"COPY", Path("d.txt"), Path("c.txt")}), 0);
   EXPECT_EQ(Read("c.txt"), content);
