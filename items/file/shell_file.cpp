@@ -190,7 +190,13 @@ void CShellFile::OpenBinary(const std::wstring& path, int& rc) {
     bool write = (m_nType & 3) == kWrite;
     int flags = write ? O_RDWR | O_CREAT | ((m_nType & kCreateNew) ? O_TRUNC : 0) : O_RDONLY;
     m_nFile = open(native.c_str(), flags | O_CLOEXEC, 0666);
-    if (m_nFile < 0) rc = FileErrorToRC(errno);
+    struct stat status;
+    if (m_nFile < 0) {
+      rc = FileErrorToRC(errno);
+    } else if (fstat(m_nFile, &status) != 0 || !S_ISREG(status.st_mode)) {
+      rc = 47;  // a folder or device holds no blocks
+      CloseFile();
+    }
     m_nType = kBinary | (write ? kWrite : kRead);
   }
   if (m_nFile < 0 || !ReadFileInfo(path) || !m_vectorFile.Attach(m_nFile)) {

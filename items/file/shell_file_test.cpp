@@ -394,6 +394,10 @@ TEST_F(ShellFileTest, BinaryFilesListLoadAndSaveBlocks) {
   ASSERT_EQ(readOnly->GetType(), CShellFile::kBinary);
   EXPECT_FALSE(readOnly->SaveBinary(&a, -1, 1, rc));
   EXPECT_EQ(Read("ro.bin"), "");
+  fs::create_directory(m_dir / "folder");
+  ItemPtr folder = Make(CShellFile::kBinary | CShellFile::kRead, "folder", rc);
+  EXPECT_EQ(folder->GetTypeAccess(), 0u);
+  EXPECT_EQ(rc, 47);
   ItemPtr section = Make(CShellFile::kSection, "x.ini", rc);
   EXPECT_FALSE(section->SaveBinary(&a, -1, 1, rc));
   EXPECT_EQ(rc, 229);
