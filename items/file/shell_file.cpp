@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -58,6 +59,19 @@ int FileErrorToRC(int error) {
     default:
       return 278;  // "unexpected exception ..."
   }
+}
+
+int ReadDecodedText(int fd, std::wstring& text) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
+  if (!S_ISREG(status.st_mode)) return 47;  // a folder or device is no text
+  if (status.st_size > INT_MAX) return 107;  // "file size exceeding word size"
+  std::string bytes(static_cast<size_t>(status.st_size), '\0');
+  if (!platform::ReadAllAt(fd, 0, bytes.data(), bytes.size())) return FileErrorToRC(errno);
+  std::optional<std::wstring> decoded = DecodeText(bytes);
+  if (!decoded) return 485;  // "unsupported byte order mark"
+  text = std::move(*decoded);
+  return 0;
 }
 
 std::string NativePath(std::wstring_view path) {
@@ -136,48 +150,17 @@ void CShellFile::CloseFile() {
 
 void CShellFile::OpenText(const std::wstring& path, int& rc) {
   std::string native = NativePath(path);
-  int access = static_cast<int>(m_nType & 7);
-  if (native.empty()) {
-    m_nType = 0;
-    return;
-  }
-  if (access == kRead) {
+  uint32_t access = m_nType & 7;
+  bool opened = false;
+  if (!native.empty() && access == kRead) {
     m_nFile = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_nFile < 0) {
-      rc = FileErrorToRC(errno);
-      m_nType = 0;
-      return;
-    }
-    struct stat status;
-    if (fstat(m_nFile, &status) != 0 || !S_ISREG(status.st_mode)) {
-      rc = fstat(m_nFile, &status) != 0 ? FileErrorToRC(errno) : 47;
-      m_nType = 0;
-      return;
-    }
-    std::string bytes(static_cast<size_t>(status.st_size), '\0');
-    if (!platform::ReadAllAt(m_nFile, 0, bytes.data(), bytes.size())) {
-      rc = FileErrorToRC(errno);
-      m_nType = 0;
-      return;
-    }
-    std::optional<std::wstring> text = DecodeText(bytes);
-    if (!text) {
-      rc = 485;  // "unsupported byte order mark"
-      m_nType = 0;
-      return;
-    }
-    m_strText = std::move(*text);
-  } else if (access == kWrite || access == kAppend) {
-    if (!m_textFile.Open(platform::FromUtf8(native), access == kWrite)) {
-      rc = FileErrorToRC(errno);
-      m_nType = 0;
-      return;
-    }
-  } else {
-    m_nType = 0;
-    return;
+    rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, m_strText);
+    opened = rc == 0;
+  } else if (!native.empty() && (access == kWrite || access == kAppend)) {
+    opened = m_textFile.Open(platform::FromUtf8(native), access == kWrite);
+    if (!opened) rc = FileErrorToRC(errno);
   }
-  if (!HasOpenFile() || !ReadFileInfo(path)) {
+  if (!opened || !ReadFileInfo(path)) {
     CloseFile();
     m_nType = 0;
   }

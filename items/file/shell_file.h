@@ -166,5 +166,8 @@ class CShellFile : public CShellItem {
 // Return code of a failed open, read or write of a file (errno value);
 // 50 "unexpected end of file" for a short read (error 0).
 int FileErrorToRC(int error);
+// Reads a whole file open for reading and decodes it by its byte order
+// mark: 0, or the code of the failure (a short read is one).
+int ReadDecodedText(int fd, std::wstring& text);
 // Native (UTF-8, "/"-separated) form of a path from a macro.
 std::string NativePath(std::wstring_view path);

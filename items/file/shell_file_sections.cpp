@@ -2,22 +2,17 @@
 // section to and from tables, and written back whole.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <optional>
 
 #include "items/file/file_table_access.h"
 #include "items/file/section_text.h"
 #include "items/file/shell_file.h"
-#include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
 #include "shell/core/key_compare.h"
 #include "shell/language/code_pages.h"
-#include "shell/language/text_encoding.h"
 
 namespace {
 
@@ -49,27 +44,11 @@ bool CShellFile::ReadSections(int& rc) {
     rc = FileErrorToRC(errno);
     return true;  // a new file
   }
-  struct stat status;
-  bool statOk = fstat(fd, &status) == 0;
-  if (!statOk || status.st_size < 0 || status.st_size > INT_MAX) {
-    close(fd);
-    rc = statOk ? 107 : FileErrorToRC(errno);  // "file size exceeding word size"
-    return false;
-  }
-  std::string bytes(static_cast<size_t>(status.st_size), '\0');
-  bool read = platform::ReadAllAt(fd, 0, bytes.data(), bytes.size());
-  int error = errno;
+  std::wstring text;
+  rc = ReadDecodedText(fd, text);
   close(fd);
-  if (!read) {
-    rc = FileErrorToRC(error);  // a short read is no empty file
-    return false;
-  }
-  std::optional<std::wstring> text = DecodeText(bytes);
-  if (!text) {
-    rc = 485;  // "unsupported byte order mark"
-    return false;
-  }
-  for (const SSectionLine& line : ParseSectionText(*text)) m_lines.Add(line.m_strKey.c_str(), nullptr, line.m_nFlags);
+  if (rc != 0) return false;  // a file that cannot be read is no empty file
+  for (const SSectionLine& line : ParseSectionText(text)) m_lines.Add(line.m_strKey.c_str(), nullptr, line.m_nFlags);
   return true;
 }
 
