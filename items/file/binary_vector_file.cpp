@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/files/file_io.h"
 #include "shell/values/num_matrix.h"
 
 static_assert(std::endian::native == std::endian::little, "vector files are little-endian like the host");
@@ -156,15 +157,7 @@ bool CBinaryVectorFile::ReadExactly(void* buffer, size_t n) {
 }
 
 bool CBinaryVectorFile::WriteExactly(const void* buffer, size_t n) {
-  const auto* bytes = static_cast<const char*>(buffer);
-  while (n > 0) {
-    ssize_t done = write(m_nFile, bytes, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
+  return platform::WriteAll(m_nFile, std::string_view(static_cast<const char*>(buffer), n));
 }
 
 int64_t CBinaryVectorFile::BlockDataSize() const {
