@@ -43,6 +43,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   // Copy the other's state under its lock first, so that the two locks are
   // never held together.
   std::wstring text, error;
+  int32_t errorCode;
   std::vector<SXmlElement> records;
   std::unordered_map<std::wstring, SXmlPosition> positions;
   SXmlPosition position;
@@ -51,6 +52,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
     Lock lock(other.m_csLock);
     text = other.m_strText;
     error = other.m_strError;
+    errorCode = other.m_nErrorCode;
     records = other.m_aRecords;
     positions = other.m_mapPositions;
     position = {other.m_iParent, other.m_iElement, other.m_iChild};
@@ -61,6 +63,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   }
   Lock lock(m_csLock);
   m_strError = std::move(error);
+  m_nErrorCode = errorCode;
   m_iParent = position.iParent;
   m_iElement = position.iElement;
   m_iChild = position.iChild;
@@ -113,6 +116,11 @@ std::wstring CXmlDocument::GetText() {
 std::wstring CXmlDocument::GetError() {
   Lock lock(m_csLock);
   return m_strError;
+}
+
+int CXmlDocument::GetErrorCode() {
+  Lock lock(m_csLock);
+  return m_nErrorCode;
 }
 
 void CXmlDocument::ReplaceText(int start, int length, std::wstring_view text) {

@@ -70,6 +70,9 @@ class CXmlDocument {
   bool IsWellFormed();
   std::wstring GetText();
   std::wstring GetError();  // message of the last parse failure
+  // Return code of the last parse failure: 211 when elements were nested
+  // beyond kMaxDepth, else 0 (a syntax error has no code of its own).
+  int GetErrorCode();
   virtual void ReplaceText(int start, int length, std::wstring_view text);
 
   // Navigation; on false the position is unchanged.
@@ -165,7 +168,7 @@ class CXmlDocument {
 
   int NewRecord();
   int ParseElement(int parent, int depth);
-  int ParseError(const wchar_t* message, const std::wstring* tagName);
+  int ParseError(const wchar_t* message, const std::wstring* tagName, int code = 0);
   bool FindAttributeToken(SXmlToken& token, std::wstring_view name);
   int FindElementByPath(int parent, int previous, std::wstring_view path);
   bool FindCData(int element, int& start, int& end) const;
@@ -189,6 +192,7 @@ class CXmlDocument {
 
   std::wstring m_strText;
   std::wstring m_strError;
+  int32_t m_nErrorCode = 0;
   std::vector<SXmlElement> m_aRecords;
   int32_t m_iParent = 0;
   int32_t m_iElement = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 
@@ -353,6 +354,46 @@ TEST(XmlEdit, ConcurrentEditsAndReadsSeeWholeEdits) {
   }
   writer.join();
   EXPECT_EQ(document.GetText(), L"<r><a/><b>text</b></r>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XmlEdit, RandomEditsKeepTheIndexEqualToAFreshParse) {
+  std::mt19937 random(20261212);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 25; ++round) {
+    CXmlDocument document(L"<?xml version=\"1.0\"?>\r\n<r a=\"1\">\r\n<x>t</x>\r\n<!-- c -->\r\n<y/>\r\n</r>\r\n");
+    for (int step = 0; step < 40; ++step) {
+      // Somewhere in the tree: a few moves along levels and into elements.
+      document.SetPosition(0, 0, 0);
+      for (int moves = pick(10); moves > 0; --moves) {
+        if (document.FindElement()) {
+          if (pick(2)) document.IntoElement();
+        } else if (!document.OutOfElement()) {
+          break;
+        }
+      }
+      const SXmlPosition at = document.GetPosition();
+      const std::wstring name = L"n" + std::to_wstring(pick(5));
+      const bool before = pick(2) != 0;
+      switch (pick(7)) {
+        case 0: document.AddElement(name, pick(2) ? L"" : L"d<&>", before, pick(2) != 0); break;
+        case 1: document.SetAttribute(name, L"v\"'<&"); break;
+        case 2: document.RemoveAttribute(at.iElement, pick(2) ? name : L"a"); break;
+        case 3: if (at.iParent != 0) document.RemoveElement(); break;  // the root stays
+        case 4: document.AddNode(kXmlComment, L"note", before); break;
+        case 5: document.SetData(at.iElement, L"x&y", pick(2) != 0); break;
+        case 6: document.AddSubDocument(L"<f g=\"1\"><h/>text</f>", before, pick(2) != 0); break;
+      }
+      ExpectIndexMatchesText(document);
+      if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure()) {
+        ADD_FAILURE() << "round " << round << ", step " << step;
+        return;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <climits>
 #include <cstdlib>
 
-#include "items/xml/xml_code_pages.h"
+#include "platform/files/file_io.h"
+#include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
+#include "shell/language/code_pages.h"
 
 namespace {
 
@@ -45,14 +47,11 @@ bool IsReadOnly(const std::string& file, const struct stat& status) {
   return (status.st_mode & 0222) == 0 || access(file.c_str(), W_OK) != 0;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+// UTF-16 little-endian text up to its first zero character.
+std::wstring DecodeUtf16Le(std::string_view data) {
+  size_t end = 0;
+  while (end + 1 < data.size() && (data[end] != 0 || data[end + 1] != 0)) end += 2;
+  return platform::FromUtf16(data.substr(0, end), false);
 }
 
 enum class EEncoding { kUtf8, kUtf16, kAnsi };
@@ -205,10 +204,10 @@ bool CXmlFile::ReadFromFile(int& rc) {
   std::wstring text;
   switch (DetectEncoding(data)) {
     case EEncoding::kUtf16:
-      text = xml_code_pages::DecodeUtf16Le(data);
+      text = DecodeUtf16Le(data);
       break;
     case EEncoding::kAnsi:
-      text = xml_code_pages::DecodeWindows1252(data.substr(0, data.find('\0')));
+      text = DecodeWindows1252(data.substr(0, data.find('\0')));
       break;
     case EEncoding::kUtf8:
       text = platform::FromUtf8(data);
@@ -221,6 +220,7 @@ bool CXmlFile::ReadFromFile(int& rc) {
       break;
   }
   bool wellFormed = SetDocument(text);
+  if (!wellFormed) rc = GetErrorCode();
   m_nChanges = wellFormed ? 0 : 1;
   return wellFormed;
 }
@@ -268,7 +268,9 @@ bool CXmlFile::WriteToFile(int& rc) {
 
   std::string bytes;
   if (ansi) {
-    if (!xml_code_pages::EncodeWindows1252(GetText(), bytes)) return false;
+    bool replaced = false;
+    bytes = EncodeWindows1252(GetText(), ' ', &replaced);
+    if (replaced) return false;
   } else {
     bytes = platform::ToUtf8(GetText());
   }
@@ -286,7 +288,7 @@ bool CXmlFile::WriteToFile(int& rc) {
   if (fd < 0) return false;
   struct stat status;
   bool ok = fstat(m_nFile, &status) == 0 && fchmod(fd, status.st_mode & 07777) == 0 &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0 &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && platform::WriteAll(fd, bytes) && fsync(fd) == 0 &&
             rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     close(fd);

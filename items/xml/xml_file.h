@@ -32,7 +32,8 @@ class CXmlFile : public CXmlDocument {
   // Return codes: 46 not found (or not a plain file), 47 access denied,
   // 48 device not ready, 49 sharing violation, 50 empty or short file,
   // 53 file too large or disk full, 282 undecodable text, 247 other system
-  // failures. A file that is read but not well formed gives false with 0.
+  // failures. A file that is read but not well formed gives false with 0,
+  // or with 211 when its elements nest too deeply (GetError tells which).
   bool Load(std::wstring_view path, int& rc);
   // Writes the document through a temporary file renamed over `path`, so a
   // failed save leaves the old file as it was.

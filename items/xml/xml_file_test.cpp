@@ -64,6 +64,8 @@ TEST_F(XmlFileTest, LoadsEachEncodingAndSavesByTheDeclaration) {
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3\xA9</a>"},
       {"UTF-16", Utf16Le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>\u00E9\u20AC</a>"), L"\u00E9\u20AC",
        std::string(kDeclaration) + "\r\n<a>\xC3\xA9\xE2\x82\xAC</a>"},
+      {"UTF-16 up to a zero character", Utf16Le(L"<a>\xD83D\xDE00</a>") + std::string("\0\0<b/>", 6), L"\U0001F600",
+       std::string(kDeclaration) + "<a>\xF0\x9F\x98\x80</a>"},
       {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", L"\u00E9",
        std::string(kDeclaration) + "<a>\xC3\xA9</a>"},
       {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\xE9\x80\x81</a>", L"\u00E9\u20AC\u0081",
@@ -100,12 +102,16 @@ TEST_F(XmlFileTest, LoadFailuresGiveTheirCodes) {
   fs::create_directory(m_dir / "dir.xml");
   Write("huge.xml", "<a/>");
   fs::resize_file(m_dir / "huge.xml", 1ull << 31);  // sparse; never read
+  std::string deep;
+  for (int i = 0; i <= CXmlDocument::kMaxDepth; ++i) deep += "<e>";
+  Write("deep.xml", deep);
   struct Case {
     const char* name;
     int rc;
   };
   for (const Case& c : {Case{"missing.xml", 46}, Case{"empty.xml", 50}, Case{"dir.xml", 46}, Case{"latin.xml", 282},
-                        Case{"broken.xml", 0}, Case{"huge.xml", 53}}) {
+                        Case{"broken.xml", 0}, Case{"huge.xml", 53},
+                        Case{"deep.xml", 211}}) {
     CXmlFile document(L"<kept/>");
     int rc = -1;
     EXPECT_FALSE(document.Load(Path(c.name), rc)) << c.name;

@@ -140,8 +140,9 @@ int CXmlDocument::NewRecord() {
   return m_nRecordsUsed++;
 }
 
-int CXmlDocument::ParseError(const wchar_t* message, const std::wstring* tagName) {
+int CXmlDocument::ParseError(const wchar_t* message, const std::wstring* tagName, int code) {
   m_strError = message;
+  m_nErrorCode = code;
   size_t at = m_strError.find(L"%s");
   if (at != std::wstring::npos) m_strError.replace(at, 2, tagName ? *tagName : std::wstring());
   if (m_nRecordsUsed > 1) --m_nRecordsUsed;
@@ -176,7 +177,8 @@ int CXmlDocument::ParseElement(int parent, int depth) {
       return 0;
     }
     name = GetTokenText(token);
-    if (depth > kMaxDepth) return ParseError(L"Element %s nested too deeply", &name);
+    // "stack overflow - probably too deep or infinite recursion"
+    if (depth > kMaxDepth) return ParseError(L"Element %s nested too deeply", &name, 211);
     tagEnd = token.next;
     if (!FindChar(text, tagEnd, L'>')) return ParseError(L"End of tag not found", nullptr);
     break;

@@ -113,7 +113,10 @@ TEST(XmlParser, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack) {
   EXPECT_TRUE(document.SetDocument(nested(CXmlDocument::kMaxDepth)));
   EXPECT_FALSE(document.SetDocument(nested(CXmlDocument::kMaxDepth + 1)));
   EXPECT_EQ(document.GetError(), L"Element e nested too deeply");
+  EXPECT_EQ(document.GetErrorCode(), 211);
   EXPECT_FALSE(document.SetDocument(nested(200000)));
+  EXPECT_FALSE(document.SetDocument(L"<a></b>"));
+  EXPECT_EQ(document.GetErrorCode(), 0);  // a syntax error has no code
 }
 
 TEST(XmlEntities, EscapeAndUnescape) {

@@ -32,6 +32,10 @@ int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::strin
 }  // namespace
 
 bool ReplaceFileContent(const std::string& path, std::string_view content) {
+  return ReplaceFileWith(path, [content](int fd) { return WriteAll(fd, content); });
+}
+
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
   std::error_code error;
   std::filesystem::path target = std::filesystem::canonical(path, error);
   if (error) target = path;
@@ -41,7 +45,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
   std::string temp;
   int fd = CreateTemporary(target, exists ? (old.st_mode & 07777) : 0666, temp);
   if (fd < 0) return false;
-  bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
+  bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && write(fd) && ::fsync(fd) == 0;
   int savedErrno = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

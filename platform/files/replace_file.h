@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ namespace platform {
 // existing file keeps its permission bits, a new one gets the usual ones.
 // false with errno set when the file could not be replaced.
 bool ReplaceFileContent(const std::string& path, std::string_view content);
+
+// The same with the content written by a function to the new file's
+// descriptor; false from the function keeps the old file.
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write);
 
 }  // namespace platform

@@ -76,6 +76,13 @@ void CShellItem::AddRef() {
   ++m_nShare;
 }
 
+bool CShellItem::ClearUsage() {
+  platform::CriticalSectionLock lock(m_guard);
+  if (m_nShare != 1) return false;
+  m_nShare = 0;
+  return true;
+}
+
 bool CShellItem::Release() {
   {
     platform::CriticalSectionLock lock(m_guard);

@@ -38,6 +38,9 @@ class CShellItem {
   void AddRef();
   // Gives a reference back; true when that deleted the item.
   bool Release();
+  // For an item whose construction failed: true (and the count 0) when only
+  // its creator holds it, so that the creator may delete it.
+  bool ClearUsage();
   int32_t GetShareCount() const { return m_nShare; }
 
  protected:

@@ -63,6 +63,16 @@ TEST(ShellItem, LastReleaseDeletesOnce) {
   EXPECT_EQ(deletions, 1);
 }
 
+TEST(ShellItem, ClearUsageOnlyForTheSoleHolder) {
+  CShellItem item(kShellA);
+  item.AddRef();
+  EXPECT_FALSE(item.ClearUsage());
+  EXPECT_EQ(item.GetShareCount(), 2);
+  EXPECT_FALSE(item.Release());
+  EXPECT_TRUE(item.ClearUsage());
+  EXPECT_EQ(item.GetShareCount(), 0);
+}
+
 TEST(ShellItem, BaseDescriptionNamesAddressAndUsage) {
   CShellItem item(kShellA);
   EXPECT_EQ(item.GetDescription().rfind(L"unknown item at ", 0), 0u);

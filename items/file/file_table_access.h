@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+class CNumMatrix;
+
+// What FILE items need of a TABLE item to move lines between files and
+// tables. The TABLE item implements it (entry cursor, row text in the
+// table's separators, new rows filled from a text line); each call takes
+// the table's own lock.
+class CFileTableAccess {
+ public:
+  virtual ~CFileTableAccess() = default;
+
+  virtual int GetEntryCount() = 0;
+  // Moves the cursor (-1 before the first) to the next entry's row.
+  virtual bool NextEntry(int& row) = 0;
+  virtual void GetRowText(int row, std::wstring& text) = 0;
+  // Appends count empty rows; the first new row's index.
+  virtual bool AppendRows(int& first, int count) = 0;
+  virtual void SetRowFromText(int row, const std::wstring& text) = 0;
+};
+
+// What SET FILE needs of the calling shell's items and environment.
+class CFileCommandItems {
+ public:
+  virtual ~CFileCommandItems() = default;
+
+  // The TABLE item of that name, or none.
+  virtual CFileTableAccess* FindTable(const std::wstring& name) = 0;
+  virtual bool ItemExists(const std::wstring& name) = 0;
+  // The numbers of a TABLE, VALUE or numeric temporary item as a matrix:
+  // 0, or 230 for an item of another type.
+  virtual int GetItemMatrix(const std::wstring& name, CNumMatrix& matrix) = 0;
+  // Hands a matrix to a TABLE (a new table with fields X..., keeping the old
+  // table's sizes), VALUE or numeric temporary item: 0, or 226 for another type.
+  virtual int PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) = 0;
+  // Runs under the environment's lock and reports to its log.
+  virtual bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password,
+                               bool decode) = 0;
+};

@@ -1,0 +1,431 @@
+#include "items/file/shell_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <optional>
+
+#include "items/xml/xml_file.h"
+#include "platform/files/file_io.h"
+#include "platform/text/utf8.h"
+#include "shell/language/text_encoding.h"
+#include "shell/values/number_text.h"
+
+namespace {
+
+using Guard = platform::CriticalSectionLock;
+
+// Attribute bits as a directory search reports them.
+constexpr uint32_t kReadOnlyBit = 1;
+constexpr uint32_t kHiddenBit = 2;
+constexpr uint32_t kSystemBit = 4;
+constexpr uint32_t kDirectoryBit = 16;
+
+struct STypeName {
+  uint32_t type;
+  const wchar_t* name;
+};
+constexpr STypeName kTypeNames[] = {{CShellFile::kFile, L"FILE"},       {CShellFile::kList, L"LIST"},
+                                    {CShellFile::kText, L"TEXT"},       {CShellFile::kBinary, L"BINARY"},
+                                    {CShellFile::kSection, L"SECTION"}, {CShellFile::kXml, L"XML"},
+                                    {CShellFile::kGdx, L"GDX"}};
+
+}  // namespace
+
+int FileErrorToRC(int error) {
+  switch (error) {
+    case 0:
+      return 50;  // "unexpected end of file"
+    case ENOENT:
+      return 46;  // "file not found"
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL:
+      return 279;  // "bad path"
+    case EMFILE: case ENFILE: case EIO: case ENXIO: case ENODEV:
+      return 48;  // "device not ready"
+    case EACCES: case EPERM: case EROFS: case ETXTBSY: case EISDIR:
+      return 47;  // "Access denied. ..."
+    case ENOSPC: case EDQUOT: case EFBIG:
+      return 53;  // "short on magnetic storage"
+    case EWOULDBLOCK: case EBUSY:
+      return 49;  // "sharing violation"
+    case EDEADLK:
+      return 469;  // "Windows reports a lock violation"
+    default:
+      return 278;  // "unexpected exception ..."
+  }
+}
+
+int ReadDecodedText(int fd, std::wstring& text) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
+  if (!S_ISREG(status.st_mode)) return 47;  // a folder or device is no text
+  if (status.st_size > INT_MAX) return 107;  // "file size exceeding word size"
+  std::string bytes(static_cast<size_t>(status.st_size), '\0');
+  if (!platform::ReadAllAt(fd, 0, bytes.data(), bytes.size())) return FileErrorToRC(errno);
+  std::optional<std::wstring> decoded = DecodeText(bytes);
+  if (!decoded) return 485;  // "unsupported byte order mark"
+  text = std::move(*decoded);
+  return 0;
+}
+
+std::string NativePath(std::wstring_view path) {
+  std::string native = platform::ToUtf8(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+CShellFile::CShellFile(CShell* shell) : CShellItem(shell) {}
+
+CShellFile::CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& path, int& rc) : CShellItem(shell) {
+  rc = 0;
+  Guard guard(m_guard);
+  switch (typeAccess & kTypeMask) {
+    case kFile:
+      break;
+    case kList:
+      m_nType = kList;
+      break;
+    case kText:
+      m_nType = typeAccess & (kTypeMask | 7);
+      OpenText(path, rc);
+      break;
+    case kBinary:
+      m_nType = typeAccess & (kTypeMask | kCreateNew | 3);
+      OpenBinary(path, rc);
+      break;
+    case kSection:
+      OpenSection(path, rc);
+      break;
+    case kXml:
+      m_nType = typeAccess & (kTypeMask | kXmlKeepOpen);
+      OpenXml(path, rc);
+      break;
+    default:
+      break;
+  }
+}
+
+CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const std::wstring& path, int kind,
+                                            int dimension, int count, int& rc) {
+  rc = 0;
+  auto* item = new CShellFile(shell);
+  Guard guard(item->m_guard);
+  std::string native = NativePath(path);
+  int fd = native.empty() ? -1
+                          : open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | ((flags & kCreateNew) ? O_TRUNC : 0),
+                                 0666);
+  if (fd >= 0 && item->m_vectorFile.Create(fd, kind, dimension, count)) {
+    item->m_nFile = fd;
+    item->m_nBinInfo = 0;
+    item->m_nType = kGdx | kWrite;
+    item->ReadFileInfo(path);
+  } else {
+    if (fd >= 0) close(fd);
+    rc = 279;  // "bad path"
+  }
+  return item;
+}
+
+CShellFile::~CShellFile() {
+  Guard guard(m_guard);
+  if (m_nType == kSection && m_bSectionsChanged) WriteSections();
+  CloseSearch();
+  m_pDocument.reset();
+  m_vectorFile.Close();
+  CloseFile();
+}
+
+void CShellFile::CloseFile() {
+  if (m_nFile >= 0) close(m_nFile);
+  m_nFile = -1;
+  m_textFile.Close();
+}
+
+void CShellFile::OpenText(const std::wstring& path, int& rc) {
+  std::string native = NativePath(path);
+  uint32_t access = m_nType & 7;
+  bool opened = false;
+  if (!native.empty() && access == kRead) {
+    m_nFile = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, m_strText);
+    opened = rc == 0;
+  } else if (!native.empty() && (access == kWrite || access == kAppend)) {
+    opened = m_textFile.Open(platform::FromUtf8(native), access == kWrite);
+    if (!opened) rc = FileErrorToRC(errno);
+  }
+  if (!opened || !ReadFileInfo(path)) {
+    CloseFile();
+    m_nType = 0;
+  }
+}
+
+void CShellFile::OpenBinary(const std::wstring& path, int& rc) {
+  m_nBinInfo = -1;
+  std::string native = NativePath(path);
+  if (!native.empty()) {
+    bool write = (m_nType & 3) == kWrite;
+    int flags = write ? O_RDWR | O_CREAT | ((m_nType & kCreateNew) ? O_TRUNC : 0) : O_RDONLY;
+    m_nFile = open(native.c_str(), flags | O_CLOEXEC, 0666);
+    struct stat status;
+    if (m_nFile < 0) {
+      rc = FileErrorToRC(errno);
+    } else if (fstat(m_nFile, &status) != 0 || !S_ISREG(status.st_mode)) {
+      rc = 47;  // a folder or device holds no blocks
+      CloseFile();
+    }
+    m_nType = kBinary | (write ? kWrite : kRead);
+  }
+  if (m_nFile < 0 || !ReadFileInfo(path) || !m_vectorFile.Attach(m_nFile)) {
+    CloseFile();
+    m_nType = 0;
+  }
+}
+
+void CShellFile::OpenSection(const std::wstring& path, int& rc) {
+  if (path.empty()) return;
+  if (!ReadFileInfo(path)) SetPath(path);
+  // A file that exists but cannot be read must not be replaced by an empty
+  // list when the item is written back: no item then.
+  if (ReadSections(rc)) m_nType = kSection;
+}
+
+void CShellFile::OpenXml(const std::wstring& path, int& rc) {
+  m_pDocument = std::make_unique<CXmlFile>((m_nType & kXmlKeepOpen) != 0);
+  m_nType = kXml;
+  if (!path.empty() && !LoadSaveXml(path, false, rc)) m_nType = 0;
+}
+
+uint32_t CShellFile::GetTypeAccess() const {
+  Guard guard(m_guard);
+  return m_nType;
+}
+
+void CShellFile::Describe(std::wstring& text) {
+  Guard guard(m_guard);
+  std::wstring path = GetPath();
+  std::wstring name = m_bPathValid ? m_strName : std::wstring();
+  wchar_t address[32];
+  std::swprintf(address, 32, L"%p", static_cast<void*>(this));
+  text = L"CShellFile " + std::wstring(address) + L", " + GetTypeText() + L" (filename \"" + name + L"\", path \"" +
+         path + L"\"), usage count " + std::to_wstring(GetShareCount());
+}
+
+std::wstring CShellFile::GetSummaryText() {
+  Guard guard(m_guard);
+  std::wstring text = L"type=" + GetTypeText() + L", ";
+  if (GetType() == kXml && m_pDocument) {
+    SXmlPosition saved = m_pDocument->GetPosition();
+    m_pDocument->SetPosition(0, 0, 0);
+    std::wstring root = m_pDocument->FindElement() ? m_pDocument->GetTagName(m_pDocument->GetPosition().iElement)
+                                                   : std::wstring();
+    m_pDocument->SetPosition(saved);
+    text += L"root=" + root + L"; ";
+  }
+  text += L"path=" + GetPath() + L", size=" + GetSizeText() + L", attr=" + GetAttributesText() + L"/" +
+          GetAccessText();
+  if (GetType() == kBinary) text += L", bininfo=" + std::to_wstring(m_nBinInfo);
+  return text;
+}
+
+void CShellFile::SetPath(std::wstring_view path) {
+  Guard guard(m_guard);
+  std::filesystem::path native(NativePath(path));
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(native, error).lexically_normal();
+  std::string text = full.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  size_t slash = text.rfind('/');
+  std::string directory = slash == std::string::npos ? std::string() : text.substr(0, slash);
+  std::string file = slash == std::string::npos ? text : text.substr(slash + 1);
+  size_t dot = file.rfind('.');
+  if (dot == std::string::npos) dot = file.size();
+  m_strDrive.clear();  // POSIX paths have no drive
+  m_strDirectory = platform::FromUtf8(directory);
+  m_strName = platform::FromUtf8(file.substr(0, dot));
+  m_strExtension = platform::FromUtf8(file.substr(dot));
+}
+
+std::wstring CShellFile::MakePath() const {
+  Guard guard(m_guard);
+  return m_strDrive + m_strDirectory + L"/" + m_strName + m_strExtension;
+}
+
+bool CShellFile::StatInfo(const std::string& nativePath) {
+  struct statx status;
+  if (statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) return false;
+  m_nAttributes = 0;
+  if (S_ISDIR(status.stx_mode)) m_nAttributes |= kDirectoryBit;
+  else if (!S_ISREG(status.stx_mode)) m_nAttributes |= kSystemBit;
+  if (m_strName.starts_with(L".") || (m_strName.empty() && m_strExtension.starts_with(L".")))
+    m_nAttributes |= kHiddenBit;
+  if ((status.stx_mode & 0222) == 0 || access(nativePath.c_str(), W_OK) != 0) m_nAttributes |= kReadOnlyBit;
+  m_tModified = status.stx_mtime.tv_sec;
+  m_tAccessed = status.stx_atime.tv_sec;
+  m_tCreated = (status.stx_mask & STATX_BTIME) ? status.stx_btime.tv_sec : status.stx_ctime.tv_sec;
+  m_dSize = static_cast<double>(status.stx_size);
+  return true;
+}
+
+bool CShellFile::HasPath() const {
+  Guard guard(m_guard);
+  return m_bPathValid;
+}
+
+void CShellFile::GetPath(std::wstring& path) const {
+  Guard guard(m_guard);
+  path = m_bPathValid ? MakePath() : std::wstring();
+}
+
+std::wstring CShellFile::GetPath() const {
+  std::wstring path;
+  GetPath(path);
+  return path;
+}
+
+std::wstring CShellFile::GetDrive() const {
+  Guard guard(m_guard);
+  return m_bPathValid ? m_strDrive : std::wstring();
+}
+
+std::wstring CShellFile::GetDirectory() const {
+  Guard guard(m_guard);
+  return m_bPathValid ? m_strDirectory : std::wstring();
+}
+
+std::wstring CShellFile::GetName() const {
+  Guard guard(m_guard);
+  return m_bPathValid ? m_strName : std::wstring();
+}
+
+std::wstring CShellFile::GetExtension() const {
+  Guard guard(m_guard);
+  return m_bPathValid ? m_strExtension : std::wstring();
+}
+
+void CShellFile::FormatTime(time_t time, std::wstring& text) const {
+  Guard guard(m_guard);
+  text.clear();
+  struct tm local;
+  if (!m_bPathValid || !localtime_r(&time, &local)) return;
+  wchar_t buffer[64];
+  std::swprintf(buffer, 64, L"%.04d.%.02d.%.02d  %.02d.%.02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min);
+  text = buffer;
+}
+
+std::wstring CShellFile::GetCreatedText() const {
+  std::wstring text;
+  FormatTime(m_tCreated, text);
+  return text;
+}
+
+std::wstring CShellFile::GetModifiedText() const {
+  std::wstring text;
+  FormatTime(m_tModified, text);
+  return text;
+}
+
+std::wstring CShellFile::GetAccessedText() const {
+  std::wstring text;
+  FormatTime(m_tAccessed, text);
+  return text;
+}
+
+std::wstring CShellFile::GetAttributesText() const {
+  Guard guard(m_guard);
+  if (!m_bPathValid) return {};
+  if (m_nAttributes & kDirectoryBit) return L"Directory";
+  if (m_nAttributes & kSystemBit) return L"System";
+  if (m_nAttributes & kHiddenBit) return L"Hidden";
+  return L"Normal";
+}
+
+std::wstring CShellFile::GetAccessText() const {
+  Guard guard(m_guard);
+  if (!m_bPathValid) return {};
+  if (m_nType & (kText | kBinary)) {
+    if (m_nType & kAppend) return L"Append";
+    return (m_nType & kWrite) ? L"Write" : L"Read";
+  }
+  return !(m_nType & kGdx) && (m_nAttributes & kReadOnlyBit) ? L"Read" : L"Write";
+}
+
+std::wstring CShellFile::GetSizeText() const {
+  Guard guard(m_guard);
+  return m_bPathValid ? FormatNumber(m_dSize) : std::wstring();
+}
+
+std::wstring CShellFile::GetTypeText() const {
+  Guard guard(m_guard);
+  for (const STypeName& entry : kTypeNames)
+    if (entry.type == (m_nType & kTypeMask)) return entry.name;
+  return {};
+}
+
+int CShellFile::GetBinInfo() const {
+  Guard guard(m_guard);
+  return (m_nType & kTypeMask) == kBinary ? m_nBinInfo : -1;
+}
+
+int CShellFile::IsChanged() const {
+  Guard guard(m_guard);
+  if ((m_nType & kTypeMask) == kXml && m_pDocument) return m_pDocument->GetChangeCount();
+  return m_bChanged ? 1 : 0;
+}
+
+void CShellFile::SetChanged() {
+  Guard guard(m_guard);
+  if ((m_nType & kTypeMask) == kXml && m_pDocument) {
+    m_pDocument->SetChangeCount(m_pDocument->GetChangeCount() + 1);
+  } else {
+    m_bChanged = true;
+  }
+}
+
+void CShellFile::ClearChanged() {
+  Guard guard(m_guard);
+  if ((m_nType & kTypeMask) == kXml && m_pDocument) {
+    m_pDocument->SetChangeCount(0);
+  } else {
+    m_bChanged = false;
+  }
+}
+
+int CShellFile::NextPositionId() {
+  Guard guard(m_guard);
+  return ++m_nPositionCounter;
+}
+
+CBinaryVectorFile* CShellFile::GetBinaryVectorFile() {
+  Guard guard(m_guard);
+  uint32_t type = m_nType & kTypeMask;
+  return type == kBinary || type == kGdx ? &m_vectorFile : nullptr;
+}
+
+bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if ((m_nType & kTypeMask) != kXml || !m_pDocument) return false;
+  if (!path.empty() && !ReadFileInfo(path)) SetPath(path);
+  if (m_strName.empty() && m_strExtension.empty()) return false;
+  std::wstring target = MakePath();
+  if (save) {
+    bool ok = m_pDocument->Save(target);
+    m_bChanged = ok;
+    ReadFileInfo(target);
+    return ok;
+  }
+  if (!m_pDocument->Load(target, rc)) return false;
+  m_pDocument->SetPosition(0, 0, 0);
+  if (!m_pDocument->FindElement()) return false;
+  ClearChanged();
+  ReadFileInfo(target);
+  return true;
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "items/file/binary_vector_file.h"
+#include "shell/core/named_list.h"
+#include "shell/items/shell_item.h"
+#include "shell/language/text_file.h"
+
+class CFileTableAccess;
+class CNumMatrix;
+class CXmlFile;
+
+// The FILE item: one file or one directory listing. Its type and access
+// word holds the type (FILE, LIST, TEXT, BINARY, SECTION, XML, GDX) masked by
+// kTypeMask and the access bits below it; a failed construction leaves the
+// word 0. The item also describes the file its path names (drive,
+// directory, name, extension, times, attributes, size) once ReadFileInfo
+// found it. Paths from macros accept "\" and "/"; paths built here use "/".
+// Every public operation holds the item's critical section.
+class CShellFile : public CShellItem {
+ public:
+  enum : uint32_t {
+    kFile = 0,
+    kList = 0x10,
+    kText = 0x20,
+    kBinary = 0x40,
+    kSection = 0x80,
+    kXml = 0x100,
+    kGdx = 0x200,
+    kTypeMask = 0xFF0,
+    kRead = 1,
+    kWrite = 2,
+    kAppend = 4,
+    kCreateNew = 8,        // BINARY and GDX: truncate an existing file
+    kXmlKeepOpen = 0x1000  // XML: the document keeps its file open
+  };
+  // Directory search modes of FindFirst.
+  enum : int { kFindFiles = 1, kFindDirectories = 2 };
+
+  // Builds the item by type; rc tells why a file could not be opened.
+  CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& path, int& rc);
+  // A GDX item on a random-access vector file made or opened at the path;
+  // 279 when it cannot be set up (the item then has type word 0).
+  static CShellFile* CShellFileNewBinary(CShell* shell, uint32_t flags, const std::wstring& path, int kind,
+                                         int dimension, int count, int& rc);
+  ~CShellFile() override;
+
+  void Describe(std::wstring& text) override;
+  // The describer's text for the item named without an attribute.
+  std::wstring GetSummaryText();
+
+  uint32_t GetTypeAccess() const;
+  uint32_t GetType() const { return GetTypeAccess() & kTypeMask; }
+
+  // Path and directory information.
+  void SetPath(std::wstring_view path);
+  bool ReadFileInfo(std::wstring_view path);
+  bool HasPath() const;
+  std::wstring MakePath() const;
+  void GetPath(std::wstring& path) const;
+  std::wstring GetPath() const;
+  std::wstring GetDrive() const;
+  std::wstring GetDirectory() const;
+  std::wstring GetName() const;
+  std::wstring GetExtension() const;
+  void FormatTime(time_t time, std::wstring& text) const;
+  std::wstring GetCreatedText() const;
+  std::wstring GetModifiedText() const;
+  std::wstring GetAccessedText() const;
+  std::wstring GetAttributesText() const;
+  std::wstring GetAccessText() const;
+  std::wstring GetSizeText() const;
+  std::wstring GetTypeText() const;
+  int GetBinInfo() const;
+  int IsChanged() const;
+  void SetChanged();
+  void ClearChanged();
+  int NextPositionId();
+  CBinaryVectorFile* GetBinaryVectorFile();
+  CXmlFile* GetDocument() { return m_pDocument.get(); }
+
+  // File operations on any item; each first describes the source.
+  bool DeleteFile(std::wstring_view path, int& rc);
+  bool RenameFile(std::wstring_view oldPath, std::wstring_view newPath, int& rc);
+  bool CopyFile(std::wstring_view source, std::wstring_view destination, int& rc);
+
+  // Directory listing (LIST items).
+  bool FindFirst(std::wstring_view pattern, int mode);
+  bool FindNext();
+
+  // TEXT items.
+  bool ReadTextLine(std::wstring& line);
+  bool WriteText(std::wstring_view text);
+
+  // SECTION items (TEXT items for the table transfers too).
+  bool ReadSections(int& rc);
+  bool WriteSections();
+  bool LoadToTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc);
+  bool SaveFromTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc);
+  bool ListSections(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc);
+  bool Sync();
+
+  // BINARY items.
+  bool ListBlocks(CFileTableAccess& table, int& rc);
+  // Reads block n into the matrix (dimension rows, count columns).
+  bool LoadBinary(CNumMatrix& matrix, int block, int& rc);
+  // With a source: appends a block (block < 0) or overwrites block n of the
+  // same shape. Without: empties the file (block < 0) or deletes block n.
+  bool SaveBinary(const CNumMatrix* source, int block, int kind, int& rc);
+
+  // XML items: loads the document from, or saves it to, the path (the
+  // item's own path when empty).
+  bool LoadSaveXml(std::wstring_view path, bool save, int& rc);
+
+ private:
+  CShellFile(CShell* shell);
+  void OpenText(const std::wstring& path, int& rc);
+  void OpenBinary(const std::wstring& path, int& rc);
+  void OpenSection(const std::wstring& path, int& rc);
+  void OpenXml(const std::wstring& path, int& rc);
+  void CloseFile();
+  void CloseSearch();
+  bool HasOpenFile() const { return m_nFile >= 0 || m_textFile.IsOpen(); }
+  bool TakeTextLine(std::wstring& line);
+  bool TakeFoundFile(const std::wstring& entryName);
+  bool MatchesFindMode(const std::string& nativePath, std::string_view entryName) const;
+  bool StatInfo(const std::string& nativePath);
+  bool AppendBlock(const CNumMatrix& source, int kind);
+  SNamedNode* FindHeader(std::wstring_view key);
+  void RemoveSection(SNamedNode* header);
+
+  CBinaryVectorFile m_vectorFile;
+  int32_t m_nBinInfo = -1;
+  NamedList m_lines{true};  // SECTION: flags 0 ordinary line, else a header
+  std::unique_ptr<CXmlFile> m_pDocument;
+  int32_t m_nPositionCounter = 0;
+  int m_nFile = -1;        // TEXT read, BINARY and GDX
+  CTextFile m_textFile;    // TEXT write and append
+  std::wstring m_strText;  // TEXT read: the decoded file
+  size_t m_nTextRead = 0;  // characters of m_strText already taken
+  uint32_t m_nType = 0;
+  // The running search: the suitable entries of the folder, in name order.
+  std::vector<std::wstring> m_aFound;
+  size_t m_nFoundNext = 0;
+  bool m_bSearching = false;
+  bool m_bPathValid = false;
+  bool m_bSectionsChanged = false;
+  uint32_t m_nAttributes = 0;
+  std::wstring m_strDrive;
+  std::wstring m_strDirectory;
+  std::wstring m_strName;
+  std::wstring m_strExtension;
+  time_t m_tCreated = 0;
+  time_t m_tModified = 0;
+  time_t m_tAccessed = 0;
+  double m_dSize = 0.0;
+  bool m_bChanged = false;
+};
+
+// Return code of a failed open, read or write of a file (errno value);
+// 50 "unexpected end of file" for a short read (error 0).
+int FileErrorToRC(int error);
+// Reads a whole file open for reading and decodes it by its byte order
+// mark: 0, or the code of the failure (a short read is one).
+int ReadDecodedText(int fd, std::wstring& text);
+// Native (UTF-8, "/"-separated) form of a path from a macro.
+std::string NativePath(std::wstring_view path);

@@ -1,0 +1,123 @@
+// BINARY items: blocks of vector records listed, loaded and saved by index.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cwchar>
+
+#include "items/file/file_table_access.h"
+#include "items/file/shell_file.h"
+#include "shell/values/num_matrix.h"
+
+namespace {
+
+using Guard = platform::CriticalSectionLock;
+
+std::wstring BlockText(const CBinaryVectorFile& file) {
+  wchar_t text[80];
+  int kind = file.GetKind();
+  if (kind >= 1 && kind <= 4) {
+    std::swprintf(text, 80, L"%d %d %d %lc%d", kind, file.GetDimension(), file.GetCount(), kind <= 2 ? L'I' : L'F',
+                  file.GetElementSize() * 8);
+  } else {
+    std::swprintf(text, 80, L"%d %d %d unknown", kind, file.GetDimension(), file.GetCount());
+  }
+  return text;
+}
+
+}  // namespace
+
+bool CShellFile::ListBlocks(CFileTableAccess& table, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if ((m_nType & kTypeMask) != kBinary) {
+    rc = 196;  // "binary or section file expected"
+    return false;
+  }
+  m_nBinInfo = -1;
+  CBinaryVectorFile& file = m_vectorFile;
+  if (!file.IsFixed()) file.Rewind();
+  int blocks = 0;
+  while (file.ReadHeader()) {
+    int row = 0;
+    if (table.AppendRows(row, 1)) table.SetRowFromText(row, BlockText(file));
+    ++blocks;
+    if (!file.SkipBlockData()) {
+      rc = 228;  // "record data truncated in binary file"
+      return false;
+    }
+  }
+  if (file.GetError() == CBinaryVectorFile::kBadHeader) {
+    rc = 226;  // "record header corrupted in binary file"
+    return false;
+  }
+  m_nBinInfo = blocks;
+  return true;
+}
+
+bool CShellFile::LoadBinary(CNumMatrix& matrix, int block, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if ((m_nType & kTypeMask) != kBinary) {
+    rc = 229;  // "operation is only applicable to binary files"
+    return false;
+  }
+  if (!m_vectorFile.IsFixed()) m_vectorFile.Rewind();
+  m_nBinInfo = -1;
+  if (block < 0) {
+    rc = 223;  // "bad record index for binary file"
+    return false;
+  }
+  if (!m_vectorFile.SeekRecord(block)) {
+    rc = 224;  // "no such record in binary file"
+    return false;
+  }
+  if (!m_vectorFile.ReadMatrix(matrix)) {
+    rc = 228;  // "record data truncated in binary file"
+    return false;
+  }
+  m_nBinInfo = block;
+  return true;
+}
+
+bool CShellFile::AppendBlock(const CNumMatrix& source, int kind) {
+  // Append behind the last complete block; a damaged file is left alone.
+  CBinaryVectorFile& file = m_vectorFile;
+  bool complete = true;
+  while (complete && file.ReadHeader()) complete = file.SkipBlockData();
+  struct stat status;
+  if (!complete || file.GetError() == CBinaryVectorFile::kBadHeader || fstat(file.GetFile(), &status) != 0)
+    return false;
+  if (file.WriteHeader(kind, source.GetRows(), source.GetColumns()) && file.WriteMatrix(source)) return true;
+  // A block written in part would spoil every later walk through the file:
+  // cut it off again (should that fail too, walks stop at it as damaged).
+  static_cast<void>(ftruncate(file.GetFile(), status.st_size));
+  return false;
+}
+
+bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if ((m_nType & kTypeMask) != kBinary) {
+    rc = 229;
+    return false;
+  }
+  CBinaryVectorFile& file = m_vectorFile;
+  if (!file.IsFixed()) file.Rewind();
+  m_nBinInfo = -1;
+  constexpr int kWriteError = 231;  // "write error in binary file"
+  bool ok = false;
+  if (source && !source->IsValid()) return false;  // nothing to write
+  if (!source) {
+    ok = block < 0 ? file.Truncate() : file.SeekRecord(block) && file.DeleteBlock();
+    if (!ok && block >= 0) rc = kWriteError;
+  } else if (block < 0) {
+    ok = AppendBlock(*source, kind);
+    if (!ok) rc = kWriteError;
+  } else {
+    ok = file.SeekRecord(block) && file.RecordsInMatrix(*source) == file.GetCount() && file.WriteMatrix(*source);
+    if (!ok) rc = kWriteError;
+  }
+  if (ok) m_nBinInfo = block;
+  return ok;
+}

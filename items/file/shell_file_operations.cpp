@@ -1,0 +1,120 @@
+// Delete, rename and copy, offered by every FILE item. None of them loses
+// data by accident: a rename never replaces an existing file, and a copy
+// reaches its destination through a temporary file and a rename.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "items/file/shell_file.h"
+#include "platform/files/file_io.h"
+#include "platform/files/replace_file.h"
+
+namespace {
+
+using Guard = platform::CriticalSectionLock;
+
+constexpr size_t kCopyPiece = 16384;
+
+bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Streams the whole source to the descriptor; false when a piece could not
+// be read or written, or the source ended before its length.
+bool CopyContent(int source, int64_t length, int target) {
+  std::vector<char> piece(kCopyPiece);
+  int64_t copied = 0;
+  while (copied < length) {
+    size_t n = static_cast<size_t>(std::min<int64_t>(length - copied, kCopyPiece));
+    if (!platform::ReadAllAt(source, copied, piece.data(), n) ||
+        !platform::WriteAll(target, std::string_view(piece.data(), n)))
+      return false;
+    copied += static_cast<int64_t>(n);
+  }
+  return copied == length;
+}
+
+}  // namespace
+
+bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if (!ReadFileInfo(path)) {
+    rc = 46;  // "file not found"
+    return false;
+  }
+  if (unlink(NativePath(MakePath()).c_str()) == 0) return true;
+  switch (errno) {
+    case ENOENT: rc = 46; break;
+    case EACCES: case EPERM: case EISDIR: case EROFS: case EBUSY: rc = 47; break;
+    default: rc = 275;  // "cannot delete file (no reason given)"
+  }
+  return false;
+}
+
+bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if (!ReadFileInfo(oldPath)) {
+    rc = 46;
+    return false;
+  }
+  std::string from = NativePath(MakePath());
+  std::string to = NativePath(newPath);
+  struct stat source, target;
+  if (stat(from.c_str(), &source) == 0 && stat(to.c_str(), &target) == 0 && IsSameFile(source, target)) return true;
+  // An existing destination is refused rather than replaced.
+  int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && errno == EINVAL && lstat(to.c_str(), &target) != 0 && errno == ENOENT) {
+    result = rename(from.c_str(), to.c_str());  // a file system without the no-replace mode
+  }
+  if (result == 0) return true;
+  switch (errno) {
+    case ENOENT: rc = 46; break;
+    case EINVAL: rc = 54; break;  // "invalid filename"
+    case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EISDIR: case EROFS: case EBUSY: rc = 47; break;
+    default: rc = 276;  // "cannot rename file (no reason given)"
+  }
+  return false;
+}
+
+bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destination, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if (!ReadFileInfo(source)) {
+    rc = 46;
+    return false;
+  }
+  std::string from = NativePath(MakePath());
+  std::string to = NativePath(destination);
+  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status, target;
+  if (fd < 0 || fstat(fd, &status) != 0) {
+    rc = FileErrorToRC(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  bool targetExists = stat(to.c_str(), &target) == 0;
+  if (targetExists && IsSameFile(status, target)) {  // already there
+    close(fd);
+    return true;
+  }
+  if (!S_ISREG(status.st_mode) || (targetExists && S_ISDIR(target.st_mode))) {
+    close(fd);
+    rc = 47;
+    return false;
+  }
+  auto length = static_cast<int64_t>(status.st_size);
+  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); });
+  int error = errno;
+  close(fd);
+  if (ok) return true;
+  // A failure to create the destination has a cause; a failed transfer has none.
+  rc = FileErrorToRC(error);
+  if (rc == 278 || rc == 50) rc = 277;  // "cannot copy file (no reason given)"
+  return false;
+}

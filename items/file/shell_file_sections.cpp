@@ -1,0 +1,197 @@
+// SECTION items: the file as a list of lines and headers, moved section by
+// section to and from tables, and written back whole.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "items/file/file_table_access.h"
+#include "items/file/section_text.h"
+#include "items/file/shell_file.h"
+#include "platform/files/replace_file.h"
+#include "platform/text/utf8.h"
+#include "shell/core/key_compare.h"
+#include "shell/language/code_pages.h"
+
+namespace {
+
+using Guard = platform::CriticalSectionLock;
+
+std::wstring SectionKey(std::wstring_view name, std::wstring_view value) {
+  if (value.empty()) return std::wstring(name);
+  return std::wstring(name) + L" " + std::wstring(value);
+}
+
+// windows-1252 while every character fits, else UTF-8 behind a mark.
+std::string EncodeFileText(std::wstring_view text) {
+  bool replaced = false;
+  std::string bytes = EncodeWindows1252(text, ' ', &replaced);
+  return replaced ? "\xEF\xBB\xBF" + platform::ToUtf8(text) : bytes;
+}
+
+bool IsHeader(const SNamedNode* node) { return node->m_nFlags != 0; }
+
+}  // namespace
+
+bool CShellFile::ReadSections(int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  m_lines.RemoveAll();
+  std::string path = NativePath(MakePath());
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    rc = FileErrorToRC(errno);
+    return true;  // a new file
+  }
+  std::wstring text;
+  rc = ReadDecodedText(fd, text);
+  close(fd);
+  if (rc != 0) return false;  // a file that cannot be read is no empty file
+  for (const SSectionLine& line : ParseSectionText(text)) m_lines.Add(line.m_strKey.c_str(), nullptr, line.m_nFlags);
+  return true;
+}
+
+bool CShellFile::WriteSections() {
+  Guard guard(m_guard);
+  // Lines before the first header are written back too: they are the
+  // file's own, and dropping them would lose them.
+  std::vector<SSectionLine> lines;
+  for (SNamedNode* node = m_lines.GetHead(); node; node = node->m_pNext)
+    lines.push_back({std::wstring(node->GetKey()), node->m_nFlags});
+  return platform::ReplaceFileContent(NativePath(MakePath()), EncodeFileText(FormatSectionText(lines)));
+}
+
+SNamedNode* CShellFile::FindHeader(std::wstring_view key) {
+  for (SNamedNode* node = m_lines.GetHead(); node; node = node->m_pNext)
+    if (IsHeader(node) && EqualNoCase(node->GetKey(), key)) return node;
+  return nullptr;
+}
+
+void CShellFile::RemoveSection(SNamedNode* header) {
+  SNamedNode* node = header->m_pNext;
+  m_lines.Remove(header);
+  while (node && !IsHeader(node)) {
+    SNamedNode* next = node->m_pNext;
+    m_lines.Remove(node);
+    node = next;
+  }
+  m_bSectionsChanged = true;
+}
+
+bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  auto appendLine = [&table](const std::wstring& line) {
+    int row = 0;
+    if (table.AppendRows(row, 1)) table.SetRowFromText(row, line);
+  };
+  switch (m_nType & kTypeMask) {
+    case kSection: {
+      if (name.empty() && value.empty()) {
+        rc = 221;  // "neither name nor type supplied"
+        return false;
+      }
+      SNamedNode* header = FindHeader(SectionKey(name, value));
+      if (!header) return false;
+      for (SNamedNode* node = header->m_pNext; node && !IsHeader(node); node = node->m_pNext)
+        appendLine(std::wstring(node->GetKey()));
+      return true;
+    }
+    case kText: {
+      if (!(m_nType & kRead)) {
+        rc = 217;  // "file is not open for reading"
+        return false;
+      }
+      if (!HasOpenFile()) {
+        rc = 219;  // "file is not open at all (no handle)"
+        return false;
+      }
+      // CR LF and LF CR are one break each, two equal break characters two.
+      std::wstring_view rest = std::wstring_view(m_strText).substr(m_nTextRead);
+      while (!rest.empty()) {
+        size_t end = rest.find_first_of(L"\r\n");
+        appendLine(std::wstring(rest.substr(0, end)));
+        if (end == std::wstring_view::npos) break;
+        size_t next = end + 1;
+        if (next < rest.size() && (rest[next] == L'\r' || rest[next] == L'\n') && rest[next] != rest[end]) ++next;
+        rest.remove_prefix(next);
+      }
+      return true;
+    }
+    default:
+      rc = 220;  // "section or text file expected"
+      return false;
+  }
+}
+
+bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  switch (m_nType & kTypeMask) {
+    case kSection: {
+      if (name.empty() && value.empty()) {
+        rc = 221;
+        return false;
+      }
+      std::wstring key = SectionKey(name, value);
+      if (SNamedNode* header = FindHeader(key)) RemoveSection(header);
+      m_bSectionsChanged = true;
+      if (table.GetEntryCount() < 1) return true;
+      m_lines.Add(key.c_str(), nullptr, value.empty() ? static_cast<uint32_t>(-1) : static_cast<uint32_t>(key.size()));
+      std::wstring text;
+      for (int row = -1; table.NextEntry(row);) {
+        table.GetRowText(row, text);
+        // An empty line would not survive reading the file back.
+        if (!text.empty()) m_lines.Add(text.c_str(), nullptr, 0);
+      }
+      return true;
+    }
+    case kText: {
+      if (!(m_nType & (kWrite | kAppend))) {
+        rc = 218;  // "file is not open for writing"
+        return false;
+      }
+      if (!HasOpenFile()) {
+        rc = 219;
+        return false;
+      }
+      std::wstring all, text;
+      for (int row = -1; table.NextEntry(row);) {
+        table.GetRowText(row, text);
+        all += text + L"\r\n";
+      }
+      return WriteText(all);
+    }
+    default:
+      rc = 220;
+      return false;
+  }
+}
+
+bool CShellFile::ListSections(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc) {
+  Guard guard(m_guard);
+  rc = 0;
+  if ((m_nType & kTypeMask) != kSection) {
+    rc = 196;  // "binary or section file expected"
+    return false;
+  }
+  std::wstring key = SectionKey(name, value);
+  for (SNamedNode* node = m_lines.GetHead(); node; node = node->m_pNext) {
+    if (!IsHeader(node)) continue;
+    std::wstring_view header = node->GetKey();
+    bool matches = !value.empty()  ? EqualNoCase(header, key)
+                   : !name.empty() ? header.size() >= name.size() && CompareNoCase(header.data(), name.data(), name.size()) == 0
+                                   : true;
+    if (!matches) continue;
+    int row = 0;
+    if (table.AppendRows(row, 1)) table.SetRowFromText(row, std::wstring(header));
+  }
+  return true;
+}
+
+bool CShellFile::Sync() {
+  Guard guard(m_guard);
+  if ((m_nType & kTypeMask) != kSection || !m_bSectionsChanged) return true;
+  return WriteSections();
+}

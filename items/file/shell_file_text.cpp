@@ -1,0 +1,32 @@
+// TEXT items: a file read whole at construction and handed out line by
+// line, or written through the shared text encoder.
+
+#include "items/file/shell_file.h"
+#include "shell/language/text_encoding.h"
+
+namespace {
+using Guard = platform::CriticalSectionLock;
+}  // namespace
+
+bool CShellFile::ReadTextLine(std::wstring& line) {
+  Guard guard(m_guard);
+  if ((m_nType & kTypeMask) != kText || !(m_nType & kRead) || m_nFile < 0) return false;
+  return TakeTextLine(line);
+}
+
+bool CShellFile::TakeTextLine(std::wstring& line) {
+  Guard guard(m_guard);
+  if ((m_nType & kTypeMask) != kText || m_nTextRead >= m_strText.size()) return false;
+  size_t end = m_strText.find_first_of(L"\r\n", m_nTextRead);
+  if (end == std::wstring::npos) end = m_strText.size();
+  line.assign(m_strText, m_nTextRead, end - m_nTextRead);
+  if (end < m_strText.size()) end += m_strText.compare(end, 2, L"\r\n") == 0 ? 2 : 1;
+  m_nTextRead = end;
+  return true;
+}
+
+bool CShellFile::WriteText(std::wstring_view text) {
+  Guard guard(m_guard);
+  if ((m_nType & kTypeMask) != kText || !(m_nType & (kWrite | kAppend)) || !m_textFile.IsOpen()) return false;
+  return WriteEncodedText(m_textFile, text);
+}
