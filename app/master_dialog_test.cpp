@@ -3,42 +3,73 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "platform/messages/message_box.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/core/shell_messages.h"
+#include "shell/core/shell_services.h"
+#include "shell/items/shell_item.h"
 
 namespace {
 
-struct Posted {
-  uint32_t message;
-  uintptr_t wParam;
-};
+using namespace std::chrono_literals;
 
-// A master shell that records what the window posts to it.
-class RecordingShell : public CShell {
+// Stands in for a master macro that sits in MSG LOOP and notes each "#MSG" it
+// takes, until told to end.
+class MessageLoopMacro : public CShellServices {
  public:
-  explicit RecordingShell(std::vector<Posted>* posted) : m_pPosted(posted) {}
-  bool PostMessage(uint32_t message, uintptr_t wParam, intptr_t, CShell*) override {
-    m_pPosted->push_back({message, wParam});
+  bool HasFrame(CShell&) override { return !m_bEnd; }
+  bool RunNextStatement(CShell& shell) override {
+    if (m_bWaiting) {
+      std::lock_guard lock(m_mutex);
+      m_messages.push_back(shell.GetVariable(L"#MSG"));
+    }
+    m_bWaiting = true;
+    shell.SetRunState(CShell::kWaiting);
     return true;
   }
-  void End() { m_bEnded = true; }
+  bool PopFrame(CShell&) override { return false; }
+  void* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>&) override {
+    return new CShellItem(&shell);
+  }
+
+  std::vector<std::wstring> WaitForMessages(size_t count) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard lock(m_mutex);
+        if (m_messages.size() >= count) return m_messages;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+  }
+  std::atomic<bool> m_bEnd{false};
 
  private:
-  std::vector<Posted>* m_pPosted;
+  bool m_bWaiting = false;
+  std::mutex m_mutex;
+  std::vector<std::wstring> m_messages;
 };
 
 class MasterDialogTest : public ::testing::Test {
  protected:
   MasterDialogTest() : dialog(L"") {
-    auto env = std::make_unique<CShellEnv>(dialog.GetHandle());
-    auto shell = std::make_unique<RecordingShell>(&posted);
-    master = shell.get();
-    env->SetGlobalVariable(L"MASTER", env->RegisterShell(std::move(shell)));
+    auto env = std::make_unique<CShellEnv>(dialog.GetHandle(), &macro);
+    master = env->CreateShell(nullptr, nullptr);
+    env->SetGlobalVariable(L"MASTER", master->GetName());
     dialog.SetEnvironment(std::move(env));
     dialog.SetStarted(true);
+  }
+  ~MasterDialogTest() override {
+    macro.m_bEnd = true;
+    dialog.SetEnvironment(nullptr);
   }
 
   void Log(const std::wstring& line) {
@@ -50,10 +81,19 @@ class MasterDialogTest : public ::testing::Test {
   void AddPopup(std::vector<std::wstring> texts) {
     Control(MasterDialog::kAddPopup, reinterpret_cast<intptr_t>(new std::vector<std::wstring>(std::move(texts))));
   }
+  // The master shell notes a message of its own after those under test, so
+  // that the test knows every earlier one has arrived.
+  std::vector<std::wstring> MessagesSeen() {
+    size_t marker = macro.WaitForMessages(0).size();
+    master->PostMessage(nullptr, shell_msg::kRestore, 0);
+    auto seen = macro.WaitForMessages(marker + 1);
+    seen.pop_back();
+    return seen;
+  }
 
+  MessageLoopMacro macro;
   MasterDialog dialog;
-  RecordingShell* master = nullptr;
-  std::vector<Posted> posted;
+  CShell* master = nullptr;
 };
 
 TEST_F(MasterDialogTest, LogKeepsLast500LinesWhileTheLogFileKeepsAll) {
@@ -89,10 +129,7 @@ TEST_F(MasterDialogTest, MenuIdsSkipSeparatorsAndPostPopupAndItem) {
   dialog.OnMessage(platform::WM_COMMAND, 1104, 0);  // Edit > Paste
   dialog.OnMessage(platform::WM_COMMAND, 1101, 0);  // File > Save
   dialog.OnMessage(platform::WM_COMMAND, 1105, 0);  // no such item
-  ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(posted[0].message, CShell::kPopup);
-  EXPECT_EQ(posted[0].wParam, 101u);
-  EXPECT_EQ(posted[1].wParam, 1u);
+  EXPECT_EQ(MessagesSeen(), (std::vector<std::wstring>{L"MAIN MAIN POPUP 101", L"MAIN MAIN POPUP 1"}));
 }
 
 TEST_F(MasterDialogTest, PopupDefinitionsAreDroppedWhenTitleOnlyOrMenuAttached) {
@@ -104,20 +141,16 @@ TEST_F(MasterDialogTest, PopupDefinitionsAreDroppedWhenTitleOnlyOrMenuAttached) 
   Control(MasterDialog::kBuildMenuBar);
   AddPopup({L"Late", L"Item"});  // dropped: a menu bar is attached
   dialog.OnMessage(platform::WM_COMMAND, 1101, 0);
-  EXPECT_TRUE(posted.empty());
-
   Control(MasterDialog::kRemoveMenuBar);
   EXPECT_FALSE(dialog.HasMenuBar());
-  dialog.OnMessage(platform::WM_COMMAND, 1100, 0);
-  EXPECT_TRUE(posted.empty());  // no menu bar, no command
+  dialog.OnMessage(platform::WM_COMMAND, 1100, 0);  // no menu bar, no command
+  EXPECT_TRUE(MessagesSeen().empty());
 }
 
 TEST_F(MasterDialogTest, SystemCommandsAreRelayedNotCarriedOut) {
   dialog.OnMessage(platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
   dialog.OnMessage(platform::WM_SYSCOMMAND, platform::SC_CLOSE | 2, 0);
-  ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(posted[0].message, CShell::kMinimize);
-  EXPECT_EQ(posted[1].message, CShell::kClose);
+  EXPECT_EQ(MessagesSeen(), (std::vector<std::wstring>{L"MAIN MAIN MINIMIZE 0", L"MAIN MAIN CLOSE 0"}));
   EXPECT_FALSE(dialog.IsEnded());
 }
 
@@ -131,7 +164,9 @@ TEST_F(MasterDialogTest, CloseBoxBeforeTheMasterShellStartedEndsTheProgram) {
 TEST_F(MasterDialogTest, ClosesOnlyWhenNoShellIsLeft) {
   dialog.OnMessage(platform::WM_CLOSE, 0, 0);
   EXPECT_FALSE(dialog.IsEnded());
-  master->End();
+  macro.m_bEnd = true;
+  master->PostMessage(nullptr, shell_msg::kExit, 0);
+  master->WaitForEnd();
   dialog.OnMessage(platform::WM_CLOSE, 0, 0);
   EXPECT_TRUE(dialog.IsEnded());
   EXPECT_EQ(dialog.GetResult(), 1);
@@ -141,8 +176,9 @@ TEST_F(MasterDialogTest, ClosesOnlyWhenNoShellIsLeft) {
 TEST_F(MasterDialogTest, DroppedFilesGoToTheMasterShell) {
   dialog.OnMessage(platform::WM_DROPFILES, 0,
                    reinterpret_cast<intptr_t>(new std::vector<std::wstring>{L"/tmp/a.wav"}));
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].message, CShell::kDroppedFiles);
+  auto seen = MessagesSeen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], L"MAIN MAIN DROPFILE T#0");
 }
 
 TEST(MasterCommand, DoubleQuotesBecomeApostrophes) {

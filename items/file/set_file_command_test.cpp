@@ -100,14 +100,14 @@ class SetFileCommandTest : public ::testing::Test {
     return SetFileCommand(shell ? shell : &m_shell, Words(words), Options(options), file, &m_items);
   }
 
-  CShell m_shell;
+  CShell m_shell{nullptr, nullptr};
   CFakeItems m_items;
   fs::path m_dir;
 };
 
 TEST_F(SetFileCommandTest, LockUnlockAndTryLock) {
   ItemPtr file = Make(CShellFile::kFile, "");
-  CShell other;
+  CShell other{nullptr, nullptr};
   EXPECT_EQ(Run(file.get(), {L"f", L"LOCK"}), 0);
   EXPECT_EQ(Run(file.get(), {L"f", L"LOCK"}), 7);
   EXPECT_EQ(Run(file.get(), {L"f", L"TRYLOCK"}), 383);

@@ -48,7 +48,7 @@ class ShellFileTest : public ::testing::Test {
     return ItemPtr(new CShellFile(&m_shell, type, name.empty() ? std::wstring() : Path(name), rc));
   }
 
-  CShell m_shell;
+  CShell m_shell{nullptr, nullptr};
   fs::path m_dir;
 };
 
