@@ -69,7 +69,7 @@ class MasterDialogTest : public ::testing::Test {
   }
   ~MasterDialogTest() override {
     macro.m_bEnd = true;
-    dialog.SetEnvironment(nullptr);
+    dialog.SetEnvironment(nullptr);  // ends the master shell before the macro goes
   }
 
   void Log(const std::wstring& line) {

@@ -1,5 +1,7 @@
 #include "shell/core/shell_env.h"
 
+#include <vector>
+
 #include <atomic>
 #include <cwchar>
 #include <memory>
@@ -32,8 +34,16 @@ CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServ
 }
 
 CShellEnv::~CShellEnv() {
+  // A shell still running would outlive what it reads: stop it and wait for
+  // its end, outside the lock that its last statement may be waiting for.
+  std::vector<CShell*> running;
+  {
+    platform::CriticalSectionLock lock(m_lock);
+    DeleteShell(nullptr);
+    while (SNamedNode* pNode = m_shells.GetHead()) running.push_back(static_cast<CShell*>(m_shells.Remove(pNode)));
+  }
+  for (CShell* pShell : running) delete pShell;
   platform::CriticalSectionLock lock(m_lock);
-  DeleteShell(nullptr);
   while (SNamedNode* pNode = m_devices.GetHead()) m_pHooks->DeleteDevice(m_devices.Remove(pNode));
   m_pHooks->DeleteDeviceNameList(m_pOutputNames);
   m_pHooks->DeleteDeviceNameList(m_pInputNames);

@@ -138,6 +138,18 @@ TEST(ShellThread, DestroyingARunningShellWakesAndEndsIt) {
   EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
 }
 
+TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  auto env = std::make_unique<CShellEnv>(kMaster, &services);
+  CShell* shell = env->CreateShell(nullptr, nullptr);
+  shell->PostCommand(L"ADD");
+  shell->PostCommand(L"LOOP");
+  env.reset();  // must not leave the thread running over freed objects
+  EXPECT_EQ(services.m_nDeleted, 1);
+  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+}
+
 TEST(ShellThread, ChildShellsKnowTheirParent) {
   RecordingWindowRouter router;
   ScriptServices services;
