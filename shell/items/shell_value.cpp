@@ -168,7 +168,7 @@ int CShellValue::SetText(std::span<const std::wstring> indexes, const std::wstri
   }
   int nCode = 0;
   if (pValue->GetType() == CShellData::TypeString) {
-    if (indexes.empty()) {
+    if (IsAbsent(indexes, 0)) {
       if (!pValue->ReplaceString(pText)) nCode = 7;
     } else {
       int32_t nAt = 0;

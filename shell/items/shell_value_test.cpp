@@ -40,6 +40,9 @@ TEST(ShellValue, StringWritesNeverChangeTheLength) {
   std::wstring text = L"whole new";
   EXPECT_EQ(value.SetText({}, &text, false), 0);
   EXPECT_EQ(StringOf(value), L"whole new");
+  text = L"star";
+  EXPECT_EQ(value.SetText(Strings{L"*"}, &text, false), 0);
+  EXPECT_EQ(StringOf(value), L"star");
 }
 
 TEST(ShellValue, NumberTextsBecomeElements) {
