@@ -7,6 +7,7 @@
 
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
+#include "shell/values/table_number_reader.h"
 
 namespace {
 
@@ -183,6 +184,53 @@ TEST(ShellValue, FollowsItsInputAndPublishes) {
   ASSERT_TRUE(value.LockData(true));
   value.UnlockData(false);
   EXPECT_EQ(StringOf(value), L"fresh");
+}
+
+}  // namespace
+
+namespace {
+
+// A 2 x 2 table of the numbers 1 to 4, row after row.
+class FakeNumbers : public CTableNumberReader {
+ public:
+  int GetEntryCount() const override { return 2; }
+  int GetFieldCount(bool) const override { return 2; }
+  bool GetCellNumber(int entry, int field, double* value) const override {
+    *value = 1 + entry * 2 + field;
+    return true;
+  }
+  void GetColumnNumbers(int field, double* values, int count) const override {
+    for (int e = 0; e < count && e < 2; ++e) values[e] = 1 + e * 2 + field;
+  }
+  void GetRowNumbers(int entry, double* values, int count) const override {
+    for (int f = 0; f < count && f < 2; ++f) values[f] = 1 + entry * 2 + f;
+  }
+};
+
+TEST(ShellValue, DataAndTableSources) {
+  CShellValue value(nullptr, false, 0, 0, false);
+  CShellData& data = value.GetOutput().GetValue();
+  CShellData text;
+  text.SetString(L"hello");
+  EXPECT_EQ(value.SetFromData({}, text, false), 0);
+  EXPECT_EQ(StringOf(value), L"hello");
+  text.SetString(L"J");
+  EXPECT_EQ(value.SetFromData(Strings{L"0"}, text, false), 0);
+  EXPECT_EQ(StringOf(value), L"Jello");
+  data.SetScalar(1.0);
+  EXPECT_EQ(value.SetFromData({}, text, false), 4);
+  EXPECT_EQ(value.SetFromData({}, CShellData(), false), 4);
+
+  FakeNumbers table;
+  EXPECT_EQ(value.SetFromTable({}, &table, false), 0);
+  ASSERT_EQ(data.GetType(), CShellData::TypeMatrix);
+  EXPECT_EQ(data.GetElement(1, 0), 3.0);
+  CShellData row;
+  row.SetVector(2, 9.0);
+  EXPECT_EQ(value.SetFromData(Strings{L"0"}, row, false), 0);
+  EXPECT_EQ(data.GetElement(0, 1), 9.0);
+  EXPECT_EQ(data.GetElement(1, 1), 4.0);
+  EXPECT_EQ(value.SetFromTable({}, nullptr, false), 4);
 }
 
 }  // namespace
