@@ -151,6 +151,14 @@ class CShell {
   void NumericTempToText(SNamedNode* pNode, std::wstring& text);
   // Deletes a node's item and the node; the next node goes to ppNext.
   void DeleteItem(SNamedNode* pNode, SNamedNode** ppNext = nullptr);
+  // Deletes one item by the deletion rules: true when it is gone (for a
+  // shared item: this shell's reference), false when it refused, with the
+  // code (its soft twin with bSoft) in *pCode. The node that followed goes
+  // to *ppNext and stays valid when further nodes go with it (a DISPLAY's
+  // GRAPH and MENU items, a dialog display with its last MENU item). With
+  // no node: deletes the temporaries of the current depth (with
+  // bIncludeResults also the results handed back to it); true when any went.
+  bool DeleteItemNode(int* pCode, bool bSoft, SNamedNode* pNode, SNamedNode** ppNext, bool bIncludeResults);
   // "item" or "item.port": the output port, with the item's type.
   CSPOut* FindOutPort(std::wstring_view text, bool* pSpu, int* pType);
   CSPOut* FindOutPortByName(std::wstring_view text, int* pType) { return FindOutPort(text, nullptr, pType); }
@@ -168,6 +176,11 @@ class CShell {
   void ThreadProc();
   void PopAllFrames();
   void DeleteAllItems();
+  bool DeleteTemporaries(bool bIncludeResults);
+  // Removes a node (its item already dealt with), moving *ppNext past it.
+  void RemoveItemNode(SNamedNode* pNode, SNamedNode** ppNext);
+  void RemoveDisplayItems(void* pDisplay, SNamedNode** ppNext);
+  void DeleteMenuItem(SNamedNode* pNode, SNamedNode** ppNext);
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
   void AppendKeyText(uintptr_t wParam, std::wstring& text);
   // The item node of a sender; a dialog display stands for its MENU item.

@@ -45,7 +45,7 @@ class ScriptServices : public CShellServices {
       m_noted.Set();
     }
   }
-  bool OnValuePortMessage(void* value, CSPIn*, uint32_t, uintptr_t) override { return value == &m_valueItem; }
+  bool OnValuePortMessage(void* value, CSPIn*, uint32_t&, uintptr_t) override { return value == &m_valueItem; }
   std::wstring NextNote() {
     m_noted.Wait();
     std::lock_guard lock(m_mutex);

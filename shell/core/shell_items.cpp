@@ -29,13 +29,19 @@ bool IsSharedItemType(int nType) {
 
 }  // namespace
 
-void CShellServices::DeleteItemObject(CShell&, SNamedNode& node) {
+void CShellServices::DeleteItemObject(CShell& shell, SNamedNode& node) {
   int nType = static_cast<int>(node.m_nFlags & CShell::kTypeMask);
   if (nType == CShell::kNumericTemp)
     delete static_cast<CNumMatrix*>(node.m_pValue);
   else if (IsSharedItemType(nType) && node.m_pValue)
-    static_cast<CShellItem*>(node.m_pValue)->Release();
+    ReleaseSharedItem(shell, node.m_pValue);
   node.m_pValue = nullptr;
+}
+
+void CShellServices::ReleaseSharedItem(CShell& shell, void* pItem) {
+  auto* pShared = static_cast<CShellItem*>(pItem);
+  pShared->Lock(&shell, false);
+  if (!pShared->Release()) pShared->Unlock(false);
 }
 
 const wchar_t* CShell::GetTypeName(int nType) {

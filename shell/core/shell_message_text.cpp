@@ -64,6 +64,7 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
           msg.lParam = reinterpret_cast<intptr_t>(p->m_pValue);
           break;
         }
+        if (msg.message == 0) continue;  // nothing new arrived
         break;
       case shell_msg::kDeviceExit:
       case shell_msg::kDeviceStop:

@@ -53,8 +53,9 @@ class CShellServices {
   virtual VariableTable* GetMemberVariables(void* /*pInstance*/) { return nullptr; }
   // A VALUE item claims a timer: true with its elapsed time.
   virtual bool OnValueTimer(void* /*pValue*/, uint32_t /*nTimerId*/, uintptr_t* /*pElapsed*/) { return false; }
-  // A VALUE item accepts a port message for its input (and copies the data).
-  virtual bool OnValuePortMessage(void* /*pValue*/, CSPIn* /*pInput*/, uint32_t /*nMessage*/, uintptr_t /*wParam*/) {
+  // A VALUE item accepts a port message for its input (and copies the
+  // data); a message that brought nothing new has its id set to 0.
+  virtual bool OnValuePortMessage(void* /*pValue*/, CSPIn* /*pInput*/, uint32_t& /*nMessage*/, uintptr_t /*wParam*/) {
     return false;
   }
   // Device and DDE messages for an item of this shell (forget the device,
@@ -80,8 +81,30 @@ class CShellServices {
   virtual void* MakeTableFromMatrix(CShell&, const CNumMatrix&) { return nullptr; }
   // A new one-field TABLE item of the file names; none when it cannot be made.
   virtual void* MakeFileNameTable(CShell&, const std::vector<std::wstring>&) { return nullptr; }
-  // Deletes the item of a node (the deletion rules); the node is removed by
-  // the caller. The default frees the shell's own temporaries and gives
-  // shared items back.
+  // Deletion. The shell applies the node flags and codes, removes the
+  // nodes and follows a DISPLAY to its GRAPH and MENU items; these supply
+  // what each kind does.
+  // Before the node goes: 0, or the hard code of a refusal (373 SPU still
+  // active, 375 wave not deleted, 377 conversation not ended). A WAVE item
+  // is released here; its object is gone when this gives 0.
+  virtual int CheckItemDeletion(CShell&, SNamedNode& /*node*/) { return 0; }
+  // After the node went: destroys, releases or detaches the object (VALUE,
+  // SPU, DDECONV destroyed; INSTANCE frames forget it first; a GRAPH leaves
+  // its display; a MENU whose display stays takes its pane to docking mode
+  // 0; a DISPLAY loses its owner shell and is told to quit). Also used for
+  // a dropped-files table and the shell's last clean-up. The default frees
+  // numeric temporaries and gives shared items back (ReleaseSharedItem).
   virtual void DeleteItemObject(CShell&, SNamedNode& node);
+  // The display a GRAPH or MENU item lives in; none for other kinds.
+  virtual void* GetItemDisplay(int /*nType*/, void* /*pItem*/) { return nullptr; }
+  // A display made for its dialog alone (kind 1 or 2, or no graph cells).
+  virtual bool IsDialogDisplay(void* /*pDisplay*/) { return false; }
+  // Tells an attached debugger of a deletion (watch bit 4) or a refusal (8).
+  virtual void OnDeletionWatch(CShell&, const SNamedNode& /*node*/, int /*nWatchBit*/) {}
+  // Lets an attached debugger drop watches of items that are gone.
+  virtual void PruneWatches(CShell&) {}
+  // Gives this shell's reference to a shared item back under the item's
+  // lock, so that no other shell is using it at that moment; the lock goes
+  // with the reference, also one this shell took with LOCK.
+  static void ReleaseSharedItem(CShell& shell, void* pItem);
 };

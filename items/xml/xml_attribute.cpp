@@ -1,0 +1,147 @@
+#include "items/xml/xml_attribute.h"
+
+#include "items/xml/xml_document.h"
+#include "shell/core/keyword_table.h"
+#include "shell/items/item_attribute.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+enum {
+  kRoot, kParent, kParentPath, kElements, kAll, kTag, kAttributes, kEmpty, kCData, kChilds, kSize, kData,
+  kNodeType, kChildren
+};
+constexpr const wchar_t* kKeywords[] = {L"XROOT",  L"XPARENT",     L"XPARENTPATH", L"XELEMENTS", L"XALL",
+                                        L"XTAG",   L"XATTRIBUTES", L"XEMPTY",      L"XCDATA",    L"XCHILDS",
+                                        L"XSIZE",  L"XDATA",       L"XNODETYPE",   L"XCHILDREN", nullptr};
+
+// Puts the cursor back where it was, whatever the reading did to it.
+class CPositionKeeper {
+ public:
+  explicit CPositionKeeper(CXmlDocument& document) : m_document(document), m_position(document.GetPosition()) {}
+  ~CPositionKeeper() { m_document.SetPosition(m_position); }
+  CPositionKeeper(const CPositionKeeper&) = delete;
+  CPositionKeeper& operator=(const CPositionKeeper&) = delete;
+
+ private:
+  CXmlDocument& m_document;
+  SXmlPosition m_position;
+};
+
+int CountElementsOnLevel(CXmlDocument& document, int parent) {
+  CPositionKeeper keeper(document);
+  document.SetPosition(parent, 0, 0);
+  int count = 0;
+  while (document.FindElement()) ++count;
+  return count;
+}
+
+int CountChildren(CXmlDocument& document) {
+  CPositionKeeper keeper(document);
+  if (!document.IntoElement()) return 0;
+  int count = 0;
+  while (document.FindElement()) ++count;
+  return count;
+}
+
+int CountAttributes(CXmlDocument& document) {
+  int count = 0;
+  while (!document.GetAttributeName(count).empty()) ++count;
+  return count;
+}
+
+std::wstring ParentPath(CXmlDocument& document) {
+  CPositionKeeper keeper(document);
+  std::wstring path;
+  for (int parent = document.GetPosition().iParent; parent > 0; parent = document.GetPosition().iParent) {
+    path = document.GetTagName(parent) + (path.empty() ? L"" : L"/") + path;
+    if (!document.OutOfElement()) break;
+  }
+  return path;
+}
+
+const wchar_t* NodeTypeText(int kind) {
+  switch (kind) {
+    case kXmlProcessingInstruction:
+      return L"PROC";
+    case kXmlComment:
+      return L"COMMENT";
+    case kXmlDocumentType:
+      return L"DOCTYPE";
+    default:
+      return L"ELEMENT";
+  }
+}
+
+}  // namespace
+
+std::wstring GetXmlRootTag(CXmlDocument& document) {
+  CPositionKeeper keeper(document);
+  document.SetPosition(0, 0, 0);
+  return document.FindElement() ? document.GetTagName(document.GetPosition().iElement) : std::wstring();
+}
+
+bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pArgs, std::wstring& text) {
+  static const KeywordTable keywords(kKeywords);
+  int32_t nKeyword = nCount >= 1 ? SelectAttributeKeyword(keywords, pArgs[0], true) : -1;
+  if (nKeyword < 0) return false;
+  SXmlPosition position = document.GetPosition();
+  int element = position.iElement;
+  switch (nKeyword) {
+    case kRoot:
+      text = GetXmlRootTag(document);
+      break;
+    case kParent:
+      text = document.GetTagName(position.iParent);
+      break;
+    case kParentPath:
+      text = ParentPath(document);
+      break;
+    case kElements:
+      text = std::to_wstring(CountElementsOnLevel(document, position.iParent));
+      break;
+    case kAll: {
+      int nAttributes = CountAttributes(document);
+      text = document.GetTagName(element) + L' ' + FlagText(document.GetData(element).empty()) + L' ' +
+             FlagText(document.IsDataCData()) + L' ' + std::to_wstring(CountChildren(document)) + L' ' +
+             std::to_wstring(document.GetData(element).size()) + L' ' + std::to_wstring(nAttributes);
+      for (int n = 0; n < nAttributes; ++n) text += L' ' + document.GetAttributeName(n);
+      break;
+    }
+    case kTag:
+      text = document.GetTagName(element);
+      break;
+    case kAttributes: {
+      int32_t n = 0;
+      if (nCount < 2)
+        text = std::to_wstring(CountAttributes(document));
+      else if (ParseInteger(pArgs[1], n))
+        text = document.GetAttributeName(n);
+      else
+        text = document.GetAttribute(pArgs[1]);
+      break;
+    }
+    case kEmpty:
+      text = FlagText(document.GetData(element).empty());
+      break;
+    case kCData:
+      text = FlagText(document.IsDataCData());
+      break;
+    case kChilds:
+    case kChildren:
+      text = std::to_wstring(CountChildren(document));
+      break;
+    case kSize:
+      text = std::to_wstring(document.GetData(element).size());
+      break;
+    case kData:
+      text = document.GetData(element);
+      break;
+    case kNodeType:
+      text = NodeTypeText(document.GetNodeKind());
+      break;
+    default:
+      break;
+  }
+  return true;
+}

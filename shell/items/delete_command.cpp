@@ -1,0 +1,25 @@
+#include "shell/items/delete_command.h"
+
+#include "shell/core/shell.h"
+
+namespace {
+
+constexpr int32_t kNoSuchItem = 379;
+
+}  // namespace
+
+int32_t DeleteCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {
+  const bool bSoft = HasOption(options, L"Ss");
+  const bool bUnprotect = HasOption(options, L"u");
+  int nCode = 0;
+  for (size_t i = 1; i < words.size(); ++i) {
+    SNamedNode* pNode = shell.FindItemNode(words[i].m_strText);
+    if (!pNode) {
+      if (nCode == 0) nCode = bSoft ? kNoSuchItem + 1 : kNoSuchItem;
+      continue;
+    }
+    if (bUnprotect) pNode->m_nFlags &= ~CShell::kProtectedFlag;
+    shell.DeleteItemNode(&nCode, bSoft, pNode, nullptr, false);
+  }
+  return nCode;
+}
