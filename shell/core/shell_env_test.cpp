@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_env_hooks.h"
@@ -145,6 +146,9 @@ TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
   CShell* shell = env->CreateShell(nullptr, nullptr);
   shell->PostCommand(L"ADD");
   shell->PostCommand(L"LOOP");
+  for (int i = 0; i < 1000 && shell->GetRunState() != CShell::kWaiting; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(shell->GetRunState(), CShell::kWaiting);
   env.reset();  // must not leave the thread running over freed objects
   EXPECT_EQ(services.m_nDeleted, 1);
   EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
