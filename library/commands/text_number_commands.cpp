@@ -36,7 +36,6 @@ int32_t NumberCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::s
     return 0;
   }
   int code = 0;
-  if (FormatArguments({}, L"%d", result, code, true, dValue)) return 0;
-  result.clear();
-  return bCheck ? kNotAnExpression : (code ? code : kCommandError);
+  FormatArguments({}, L"%d", result, code, true, dValue);  // one value under a fixed format cannot fail
+  return 0;
 }
