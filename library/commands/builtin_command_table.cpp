@@ -3,7 +3,9 @@
 #include <array>
 
 #include "library/commands/command_keywords.h"
+#include "library/commands/read_commands.h"
 #include "library/commands/spell_command.h"
+#include "library/commands/text_commands.h"
 #include "shell/language/builtin_command_names.h"
 
 namespace {
@@ -25,30 +27,30 @@ RecordArray MakeRecords() {
   const KeywordTable* pMessageKinds = &MessageKindKeywords();
   const KeywordTable* pSourceKinds = &SourceKindKeywords();
   return RecordArray{{
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // INT
-      {NotBuilt, kNoOpt, 1, 1, nullptr, kNone, kNone},             // NUM
-      {NotBuilt, kOpt, 2, 1, nullptr, L"#READ", L"0"},             // READVAR
-      {NotBuilt, kOpt, 2, 2, nullptr, L"#READ", L"0"},             // READSTR
-      {NotBuilt, kOpt, 3, 3, nullptr, L"#READ", L"0"},             // READTAB
+      {NumberCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // INT
+      {NumberCommand, kNoOpt, 1, 1, nullptr, kNone, kNone},        // NUM
+      {ReadCommand, kOpt, 2, 1, nullptr, L"#READ", L"0"},          // READVAR
+      {ReadCommand, kOpt, 2, 2, nullptr, L"#READ", L"0"},          // READSTR
+      {ReadCommand, kOpt, 3, 3, nullptr, L"#READ", L"0"},          // READTAB
       {NotBuilt, kOpt, 2, 0, pItemTypes, L"#NEW", L"*"},           // NEW
       {NotBuilt, kOpt, 1, 0, nullptr, L"RC", kNone},               // DELETE
       {NotBuilt, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},        // MSG
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // FORMAT
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // LENGTH
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // SUBSTR
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // LOWER
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // UPPER
+      {FormatCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // FORMAT
+      {LengthCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},        // LENGTH
+      {SubstrCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // SUBSTR
+      {LowerCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},         // LOWER
+      {UpperCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},         // UPPER
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // PWD
-      {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // KEYWORD
+      {KeywordCommand, kOpt, 0, 0, nullptr, kNone, kNone},         // KEYWORD
       {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // SEGMENT
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // WORD
+      {WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // WORD
       {NotBuilt, kNoOpt, 3, 0, nullptr, kNone, kNone},             // FIND
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // POSITION
       {NotBuilt, kNoOpt, 1, 0, pListKinds, kNone, kNone},          // LIST
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // WORDS
+      {WordsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},         // WORDS
       {NotBuilt, kNoOpt, 2, 0, nullptr, kNone, kNone},             // TAGS
       {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // DRIVE
-      {NotBuilt, kOpt, 2, 0, nullptr, L"#READ", L"0"},             // READ
+      {ReadCommand, kOpt, 2, 0, nullptr, L"#READ", L"0"},          // READ
       {NotBuilt, kOpt, 0, 0, nullptr, L"RC", kNone},               // WRITE
       {NotBuilt, kOpt, 0, 1, nullptr, L"RC", kNone},               // WRITELOG
       {NotBuilt, kOpt, 2, 0, pSourceKinds, L"RC", kNone},          // LOAD
@@ -61,32 +63,32 @@ RecordArray MakeRecords() {
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // UNIQUE
       {NotBuilt, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},        // MESSAGE
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // SYSINFO
-      {NotBuilt, kOpt, 3, 0, nullptr, kNone, kNone},               // TRANSLATE
+      {TranslateCommand, kOpt, 3, 0, nullptr, kNone, kNone},       // TRANSLATE
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // SFTRUNCATE
       {NotBuilt, kNoOpt, 0, 1, nullptr, kNone, kNone},             // PRINTDIALOG
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // ZEQCONSTANTS
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // PRINTSETTINGS
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // ENV
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // REVERSE
+      {ReverseCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},       // REVERSE
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // EVAL
       {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // INTERPRET
       {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // IREF
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // NAME
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // EMSG
-      {NotBuilt, kNoOpt, 0, 2, nullptr, kNone, kNone},             // INTCHECK
-      {NotBuilt, kNoOpt, 0, 3, nullptr, kNone, kNone},             // NUMCHECK
+      {NumberCommand, kNoOpt, 0, 2, nullptr, kNone, kNone},        // INTCHECK
+      {NumberCommand, kNoOpt, 0, 3, nullptr, kNone, kNone},        // NUMCHECK
       {NotBuilt, kNoOpt, 0, 1, nullptr, kNone, kNone},             // EVALCHECK
-      {NotBuilt, kOpt, 0, 1, nullptr, kNone, kNone},               // LINELENGTH
+      {LengthCommand, kOpt, 0, 1, nullptr, kNone, kNone},          // LINELENGTH
       {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // ARG
-      {NotBuilt, kOpt, 0, 1, nullptr, kNone, kNone},               // TOKEN
-      {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // QUOTE
-      {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // TRIM
+      {WordCommand, kOpt, 0, 1, nullptr, kNone, kNone},            // TOKEN
+      {QuoteCommand, kOpt, 0, 0, nullptr, kNone, kNone},           // QUOTE
+      {TrimCommand, kOpt, 0, 0, nullptr, kNone, kNone},            // TRIM
       {NotBuilt, kNoOpt, 0, 2, nullptr, L"RC", kNone},             // SYSTEMCALL
       {NotBuilt, kNoOpt, 0, 3, nullptr, L"RC", kNone},             // SYSTEMCALLX
-      {NotBuilt, kNoOpt, 8, 4, nullptr, kNone, kNone},             // PARSECELLMESSAGE
-      {NotBuilt, kNoOpt, 8, 4, nullptr, kNone, kNone},             // PARSECELLMSG
+      {ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},          // PARSECELLMESSAGE
+      {ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},          // PARSECELLMSG
       {SpellCommand, kOpt, 1, 0, nullptr, kNone, kNone},           // SPELL
-      {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // STRCHR
+      {StrchrCommand, kOpt, 1, 0, nullptr, kNone, kNone},          // STRCHR
   }};
 }
 

@@ -70,7 +70,6 @@ TEST_F(BuiltinCommandRunTest, CommandsNotBuiltFailHard) {
   EXPECT_EQ(Run(L"DELETE", {L"x"}), kCommandNotBuilt);
   EXPECT_FALSE(m_bSoft);
   EXPECT_EQ(m_strValue, L"157");
-  EXPECT_EQ(Run(L"INT", {L"1"}), kCommandNotBuilt);
 }
 
 TEST_F(BuiltinCommandRunTest, SpellReadsTextsOrVariables) {
