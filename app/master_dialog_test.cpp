@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <atomic>
 #include <chrono>
@@ -97,7 +99,7 @@ class MasterDialogTest : public ::testing::Test {
 };
 
 TEST_F(MasterDialogTest, LogKeepsLast500LinesWhileTheLogFileKeepsAll) {
-  std::string path = testing::TempDir() + "zeq_master_log.txt";
+  std::string path = testing::TempDir() + "zeq_master_log_" + std::to_string(getpid()) + ".txt";
   Control(MasterDialog::kLogFile, reinterpret_cast<intptr_t>(new std::wstring(path.begin(), path.end())));
   for (int i = 0; i < 501; ++i) Log(L"line " + std::to_wstring(i));
   Control(MasterDialog::kLogFile, 0);  // closes the file
