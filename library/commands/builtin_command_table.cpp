@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "library/commands/arg_command.h"
 #include "library/commands/command_keywords.h"
 #include "library/commands/emsg_command.h"
 #include "library/commands/eval_command.h"
 #include "library/commands/find_command.h"
+#include "library/commands/interpret_command.h"
+#include "library/commands/iref_command.h"
 #include "library/commands/list_command.h"
 #include "library/commands/name_command.h"
 #include "library/commands/new_command.h"
@@ -76,15 +79,15 @@ RecordArray MakeRecords() {
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // ENV
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // REVERSE
       {EvalCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},          // EVAL
-      {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // INTERPRET
-      {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // IREF
+      {InterpretCommand, kOpt, 1, 0, nullptr, kNone, kNone},       // INTERPRET
+      {IrefCommand, kOpt, 1, 0, nullptr, kNone, kNone},            // IREF
       {NameCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // NAME
       {EmsgCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},          // EMSG
       {NotBuilt, kNoOpt, 0, 2, nullptr, kNone, kNone},             // INTCHECK
       {NotBuilt, kNoOpt, 0, 3, nullptr, kNone, kNone},             // NUMCHECK
       {EvalCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},          // EVALCHECK
       {NotBuilt, kOpt, 0, 1, nullptr, kNone, kNone},               // LINELENGTH
-      {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // ARG
+      {ArgCommand, kOpt, 0, 0, nullptr, kNone, kNone},             // ARG
       {NotBuilt, kOpt, 0, 1, nullptr, kNone, kNone},               // TOKEN
       {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // QUOTE
       {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // TRIM

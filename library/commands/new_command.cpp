@@ -67,6 +67,7 @@ SNewItem Create(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::s
 
 int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                    int32_t mode, std::wstring&) {
+  if (argc < 2) return 2;
   const int32_t type = mode + CShell::kTable;
   const bool exclusive = HasOption(options, L"U");
   const bool soft = HasOption(options, L"Ss");
