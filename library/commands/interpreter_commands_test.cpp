@@ -37,8 +37,10 @@ TEST_F(InterpreterCommandsTest, WorkThatNeedsNoFrame) {
       {L"IREF nothing /I", 323, L""},
       {L"IREF f", 64, L""},
       {L"IREF f /I", 323, L""},
+      {L"IREF x", kCommandNotBuilt, L""},
   };
   ASSERT_EQ(Run(L"NEW FILE f"), 0);
+  ASSERT_EQ(Run(L"NEW FILE x /X"), 0);
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.strLine), c.nCode) << c.strLine;
     EXPECT_EQ(m_strValue, c.pszValue) << c.strLine;

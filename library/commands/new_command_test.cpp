@@ -175,6 +175,7 @@ TEST_F(NewCommandTest, Files) {
   } cases[] = {
       {L"NEW FILE f", 0, CShellFile::kFile},
       {L"NEW FILE f /L", 0, CShellFile::kList},
+      {L"NEW FILE f /X/E", 0, CShellFile::kXml},
       {L"NEW FILE f " + path + L" /T", 0, CShellFile::kText},
       {L"NEW FILE f " + path + L" /T/W", 0, CShellFile::kText},
       {L"NEW FILE f /T", 2, 0},
