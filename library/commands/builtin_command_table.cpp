@@ -2,9 +2,19 @@
 
 #include <array>
 
+#include "library/commands/arg_command.h"
 #include "library/commands/command_keywords.h"
+#include "library/commands/emsg_command.h"
+#include "library/commands/eval_command.h"
+#include "library/commands/find_command.h"
+#include "library/commands/interpret_command.h"
+#include "library/commands/iref_command.h"
+#include "library/commands/list_command.h"
+#include "library/commands/name_command.h"
+#include "library/commands/new_command.h"
 #include "library/commands/read_commands.h"
 #include "library/commands/spell_command.h"
+#include "library/commands/tags_command.h"
 #include "library/commands/text_commands.h"
 #include "shell/language/builtin_command_names.h"
 
@@ -32,7 +42,7 @@ RecordArray MakeRecords() {
       {ReadCommand, kOpt, 2, 1, nullptr, L"#READ", L"0"},          // READVAR
       {ReadCommand, kOpt, 2, 2, nullptr, L"#READ", L"0"},          // READSTR
       {ReadCommand, kOpt, 3, 3, nullptr, L"#READ", L"0"},          // READTAB
-      {NotBuilt, kOpt, 2, 0, pItemTypes, L"#NEW", L"*"},           // NEW
+      {NewCommand, kOpt, 2, 0, pItemTypes, L"#NEW", L"*"},         // NEW
       {NotBuilt, kOpt, 1, 0, nullptr, L"RC", kNone},               // DELETE
       {NotBuilt, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},        // MSG
       {FormatCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // FORMAT
@@ -44,11 +54,11 @@ RecordArray MakeRecords() {
       {KeywordCommand, kOpt, 0, 0, nullptr, kNone, kNone},         // KEYWORD
       {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // SEGMENT
       {WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // WORD
-      {NotBuilt, kNoOpt, 3, 0, nullptr, kNone, kNone},             // FIND
+      {FindCommand, kNoOpt, 3, 0, nullptr, kNone, kNone},          // FIND
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // POSITION
-      {NotBuilt, kNoOpt, 1, 0, pListKinds, kNone, kNone},          // LIST
+      {ListCommand, kNoOpt, 1, 0, pListKinds, kNone, kNone},       // LIST
       {WordsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},         // WORDS
-      {NotBuilt, kNoOpt, 2, 0, nullptr, kNone, kNone},             // TAGS
+      {TagsCommand, kNoOpt, 2, 0, nullptr, kNone, kNone},          // TAGS
       {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // DRIVE
       {ReadCommand, kOpt, 2, 0, nullptr, L"#READ", L"0"},          // READ
       {NotBuilt, kOpt, 0, 0, nullptr, L"RC", kNone},               // WRITE
@@ -70,16 +80,16 @@ RecordArray MakeRecords() {
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // PRINTSETTINGS
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // ENV
       {ReverseCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},       // REVERSE
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // EVAL
-      {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // INTERPRET
-      {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // IREF
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // NAME
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // EMSG
+      {EvalCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},          // EVAL
+      {InterpretCommand, kOpt, 1, 0, nullptr, kNone, kNone},       // INTERPRET
+      {IrefCommand, kOpt, 1, 0, nullptr, kNone, kNone},            // IREF
+      {NameCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // NAME
+      {EmsgCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},          // EMSG
       {NumberCommand, kNoOpt, 0, 2, nullptr, kNone, kNone},        // INTCHECK
       {NumberCommand, kNoOpt, 0, 3, nullptr, kNone, kNone},        // NUMCHECK
-      {NotBuilt, kNoOpt, 0, 1, nullptr, kNone, kNone},             // EVALCHECK
+      {EvalCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},          // EVALCHECK
       {LengthCommand, kOpt, 0, 1, nullptr, kNone, kNone},          // LINELENGTH
-      {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // ARG
+      {ArgCommand, kOpt, 0, 0, nullptr, kNone, kNone},             // ARG
       {WordCommand, kOpt, 0, 1, nullptr, kNone, kNone},            // TOKEN
       {QuoteCommand, kOpt, 0, 0, nullptr, kNone, kNone},           // QUOTE
       {TrimCommand, kOpt, 0, 0, nullptr, kNone, kNone},            // TRIM

@@ -8,17 +8,33 @@
 
 #include "library/commands/builtin_command.h"
 #include "library/commands/builtin_command_table.h"
+#include "library/commands/table_item.h"
 #include "shell/core/shell.h"
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/command_words.h"
+#include "shell/values/num_matrix.h"
 
-// Runs built-in commands by name through their records in a real shell, as
-// the executor does. A word written as 'text' is a quoted word.
+// Runs built-in commands through their records in a real shell, as the
+// executor does: either a whole statement line ("NEW TABLE t 3 /L"), split
+// into words, or a command name with its words ('text' is a quoted word).
 class CommandTest : public ::testing::Test {
  protected:
   struct SOutcome {
     int32_t m_nCode;
     std::wstring m_strValue;
   };
+
+  int32_t Run(std::wstring_view line) { return RunIn(m_shell, line); }
+
+  int32_t RunIn(CShell& shell, std::wstring_view line) {
+    std::vector<CommandWord> words;
+    SplitCommandWords(line, words);
+    const int index = FindBuiltinCommand(words.at(0).m_strText);
+    EXPECT_GE(index, 0) << words[0].m_strText;
+    words.erase(words.begin());
+    m_strValue = L"stale";
+    return InvokeBuiltinCommand(shell, GetBuiltinCommand(index), words, m_strValue, m_bSoft);
+  }
 
   SOutcome Run(const wchar_t* pszCommand, std::initializer_list<std::wstring> texts) {
     std::vector<CommandWord> words;
@@ -38,5 +54,14 @@ class CommandTest : public ::testing::Test {
 
   std::wstring Var(const wchar_t* pszName) { return m_shell.GetVariable(pszName); }
 
+  // The matrix of the numeric temporary that the statement's value names.
+  const CNumMatrix* ValueMatrix() {
+    return static_cast<const CNumMatrix*>(m_shell.FindItem(m_strValue, CShell::kNumericTemp));
+  }
+
+  CShellTable* Table(std::wstring_view name) { return FindTableItem(m_shell, name); }
+
   CShell m_shell{nullptr, nullptr};
+  std::wstring m_strValue;
+  bool m_bSoft = false;
 };

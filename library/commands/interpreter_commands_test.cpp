@@ -1,0 +1,50 @@
+#include "library/commands/arg_command.h"
+#include "library/commands/interpret_command.h"
+#include "library/commands/iref_command.h"
+
+#include "library/commands/command_test_support.h"
+#include "shell/core/shell_services.h"
+
+namespace {
+
+class InterpreterCommandsTest : public CommandTest {};
+
+// Until the frames exist these commands stop where they would need one.
+TEST_F(InterpreterCommandsTest, WorkThatNeedsNoFrame) {
+  ASSERT_EQ(Run(L"NEW TABLE history"), 0);
+  int32_t row = 0;
+  Table(L"history")->AppendRows(row, 2);
+  Table(L"history")->SetCellText(1, 0, L"SET x 5", nullptr);
+  m_shell.SetVariable(L"blank", L"  ");
+  m_shell.SetVariable(L"command", L"SET x 5");
+
+  const struct {
+    std::wstring strLine;
+    int32_t nCode;
+    const wchar_t* pszValue;
+  } cases[] = {
+      {L"INTERPRET blank", 0, L"0;"},
+      {L"INTERPRET unset", 0, L"0;"},
+      {L"INTERPRET history 0 /T", 0, L"0;"},
+      {L"INTERPRET history 7 /T", 0, L"0;"},
+      {L"INTERPRET nothing 1 /T", 0, L"0;"},
+      {L"INTERPRET command", kCommandNotBuilt, L""},
+      {L"INTERPRET history 1 /T", kCommandNotBuilt, L""},
+      {L"INTERPRET x /S", kCommandNotBuilt, L""},
+      {L"ARG", 8, L""},
+      {L"ARG 1", 8, L""},
+      {L"IREF nothing", 291, L""},
+      {L"IREF nothing /I", 323, L""},
+      {L"IREF f", 64, L""},
+      {L"IREF f /I", 323, L""},
+      {L"IREF x", kCommandNotBuilt, L""},
+  };
+  ASSERT_EQ(Run(L"NEW FILE f"), 0);
+  ASSERT_EQ(Run(L"NEW FILE x /X"), 0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.strLine), c.nCode) << c.strLine;
+    EXPECT_EQ(m_strValue, c.pszValue) << c.strLine;
+  }
+}
+
+}  // namespace

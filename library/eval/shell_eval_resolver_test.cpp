@@ -1,0 +1,117 @@
+#include "library/eval/shell_eval_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "items/table/shell_table.h"
+#include "library/eval/ex_eval.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_services.h"
+#include "shell/values/sp_in.h"
+#include "shell/values/sp_out.h"
+
+namespace {
+
+// VALUE items here are bare output ports.
+class PortServices : public CShellServices {
+ public:
+  CSPOut* GetOutPort(int type, void* item, std::wstring_view, bool*) override {
+    return type == CShell::kValue ? static_cast<CSPOut*>(item) : nullptr;
+  }
+};
+
+// Doubles its first argument in place.
+bool DoubleFirst(CExEval&, int32_t, CNumMatrix* args, CNumMatrix& result) {
+  args[0].Multiply(CNumMatrix(2.0));
+  args[0].m_bChanged = true;
+  return result.CreateFilled(0.0, 1, 1);
+}
+bool Sum(CExEval&, int32_t argCount, CNumMatrix* args, CNumMatrix& result) {
+  double sum = 0.0;
+  for (int32_t k = 0; k < argCount; ++k) sum += args[k].GetAt(0, 0);
+  return result.CreateFilled(sum, 1, 1);
+}
+const SBuiltinFunction kFunctions[] = {
+    {L"DoubleFirst", DoubleFirst, 1, 1}, {L"t", Sum, 0, 2}, {L"n", Sum, 0, 2}, {L"v", Sum, 0, 2},
+    {L"w", Sum, 0, 2},                   {nullptr, nullptr, 0, 0},
+};
+
+// A parameter table of the given column under the name.
+CShellTable* AddColumnTable(CShell& shell, const std::wstring& name, std::initializer_list<double> values) {
+  CNumMatrix column(static_cast<int>(values.size()), 1);
+  int row = 0;
+  for (double value : values) *column.GetElementPtr(row++, 0) = value;
+  CShellTable* table = CShellTable::CShellTableFromMatrix(&shell, column, false, L"X", -1, -1).release();
+  shell.AddItem(name, static_cast<CShellItem*>(table), CShell::kTable);
+  return table;
+}
+
+class ShellEvalResolverTest : public ::testing::Test {
+ protected:
+  // The value of a 1 x 1 result, or NaN with the error code in m_nError.
+  double Eval(const std::wstring& text) {
+    CShellEvalResolver resolver(m_shell);
+    CExEval eval(resolver, m_functions);
+    eval.SetExpression(text);
+    m_nError = eval.Evaluate() ? 0 : eval.GetError();
+    return m_nError == 0 ? eval.GetResult()->GetAt(0, 0) : std::nan("");
+  }
+
+  PortServices m_services;
+  CShell m_shell{nullptr, &m_services};
+  CFunctionNameMap m_functions{kFunctions};
+  int32_t m_nError = 0;
+};
+
+TEST_F(ShellEvalResolverTest, ItemsAndPortsComeBeforeFunctionsOfTheSameName) {
+  AddColumnTable(m_shell, L"t", {5.0});
+  std::wstring temp;
+  ASSERT_TRUE(m_shell.AddNumericTemp(temp, new CNumMatrix(7.0)));
+  CSPOut free;
+  free.GetValue().SetScalar(11.0);
+  m_shell.AddItem(L"v", &free, CShell::kValue);
+  CSPOut read;
+  read.GetValue().SetScalar(13.0);
+  CSPIn input;
+  input.Connect(&read);
+  m_shell.AddItem(L"w", &read, CShell::kValue);
+
+  EXPECT_EQ(Eval(L"t + " + temp + L" + v"), 23.0);
+  // A port that feeds an input is no operand: the name is the function's.
+  EXPECT_EQ(Eval(L"w(1, 2)"), 3.0);
+  // An empty table does not load, so its name calls the function.
+  AddColumnTable(m_shell, L"n", {});
+  EXPECT_EQ(Eval(L"n(1, 2)"), 3.0);
+  // A table that loads shadows the function; its brackets are left over.
+  EXPECT_TRUE(std::isnan(Eval(L"t(1, 2)")));
+  EXPECT_EQ(m_nError, 17);
+  m_shell.DeleteItem(m_shell.FindItemNode(L"v"));
+  m_shell.DeleteItem(m_shell.FindItemNode(L"w"));
+}
+
+TEST_F(ShellEvalResolverTest, ChangedArgumentReplacesTheTableAndReleasesTheOldOne) {
+  CShellTable* old = AddColumnTable(m_shell, L"t", {1.0, 2.0, 3.0});
+  old->AddRef();  // a second holder keeps the old table observable
+  EXPECT_EQ(Eval(L"DoubleFirst(t)"), 0.0);
+  EXPECT_EQ(old->GetShareCount(), 1);
+  old->Release();
+
+  auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(m_shell.FindItem(L"t", CShell::kTable)));
+  ASSERT_NE(table, old);
+  EXPECT_TRUE(table->IsParameter());
+  EXPECT_EQ(table->GetShell(), &m_shell);
+  EXPECT_EQ(table->GetStartSize(), 5);
+  ASSERT_EQ(table->GetRowCount(), 3);
+  double cell = 0.0;
+  ASSERT_TRUE(table->GetCellNumber(2, 0, &cell));
+  EXPECT_EQ(cell, 6.0);
+  EXPECT_EQ(table->GetField(0)->m_strName, L"X0");
+
+  // A bracketed name is still the table; an expression is none.
+  EXPECT_EQ(Eval(L"DoubleFirst((t))"), 0.0);
+  EXPECT_TRUE(std::isnan(Eval(L"DoubleFirst(t + 0)")));
+  EXPECT_EQ(m_nError, 36);
+}
+
+}  // namespace
