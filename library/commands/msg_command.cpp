@@ -9,6 +9,7 @@
 #include "shell/core/key_compare.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/core/shell_messages.h"
 #include "shell/core/shell_services.h"
 #include "shell/items/argument_parsers.h"
 
@@ -19,8 +20,6 @@ enum EMsgKind : int32_t { kLoop, kMain, kMenu, kDesktop, kExit, kRun, kLogFile, 
 constexpr uint32_t kControlMessage = 0x1002;
 constexpr uintptr_t kControlLogFile = 4;
 constexpr uintptr_t kControlHide = 5;
-constexpr uint32_t kExitMessage = 0x1001;
-constexpr uint32_t kTraceMessage = 0x101C;
 constexpr int32_t kNoSuchShell = 15;
 
 // EXIT and RUN: "*" every other shell, "=" this one, else the named one.
@@ -31,7 +30,7 @@ int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool
     if (bRun)
       target.PostCommand(text, &shell);
     else
-      target.PostMessage(&shell, kExitMessage, 0);
+      target.PostMessage(&shell, shell_msg::kExit, 0);
   };
   const std::wstring& target = argv[1].m_strText;
   int32_t nCount = 0;
@@ -85,7 +84,7 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
   if (EqualNoCase(keyword, L"INIT")) {
     const uintptr_t wParam = HasOption(options, L"Ss") ? 1 : 0;
     if (argc < 3) {
-      shell.PostMessage(&shell, kTraceMessage, wParam);
+      shell.PostMessage(&shell, shell_msg::kTrace, wParam);
       return 0;
     }
     CShellEnv* pEnv = shell.GetEnvironment();
@@ -93,7 +92,7 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
     platform::CriticalSectionLock lock(pEnv->GetLock());
     CShell* pTarget = pEnv->FindShell(argv[2].m_strText);
     if (!pTarget) return 66;
-    pTarget->PostMessage(&shell, kTraceMessage, wParam);
+    pTarget->PostMessage(&shell, shell_msg::kTrace, wParam);
     return 0;
   }
   CShellServices& services = shell.GetServices();
