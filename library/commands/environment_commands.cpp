@@ -36,8 +36,8 @@ std::wstring UserName() {
   return pszUser && *pszUser ? platform::FromUtf8(pszUser) : L"*";
 }
 
-}  // namespace
-
+// The current directory, without a trailing separator except for the root;
+// false with 1 or 242 when it cannot be read.
 bool ReadCurrentDirectory(std::wstring& directory, int32_t& code) {
   std::vector<char> buffer(4096);
   if (!getcwd(buffer.data(), buffer.size())) {
@@ -48,6 +48,8 @@ bool ReadCurrentDirectory(std::wstring& directory, int32_t& code) {
   if (directory.size() > 1 && directory.back() == L'/') directory.pop_back();
   return true;
 }
+
+}  // namespace
 
 int32_t EnvCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                    std::wstring& result) {

@@ -13,7 +13,3 @@ int32_t PwdCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
 // system version, separated by ";".
 int32_t SysInfoCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
                        std::span<const OptionEntry> options, int32_t mode, std::wstring& result);
-
-// The current directory, without a trailing separator except for the root;
-// false with 1 or 242 when it cannot be read.
-bool ReadCurrentDirectory(std::wstring& directory, int32_t& code);

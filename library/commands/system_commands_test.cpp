@@ -198,8 +198,12 @@ TEST_F(SystemCommandsTest, PrintSettingsReplaceFieldsThatRead) {
   SCommandOutcome changed =
       Run(L"PRINTSETTINGS", {L"0", L"x", L"*", L"0", L"5", L"1", L"2.5", L"y", L"1", L"1", L"18", L"12.25", L"Laser"});
   EXPECT_EQ(changed.m_strValue, L"0 1 1 0 5 1 2.5 1 1 1 18 12.25 Laser");
-  // The record is the process's: the next command sees the change.
+  // The record is the process's: the next command sees the change. Without
+  // a print dialog (no display) PRINTDIALOG changes nothing more.
   EXPECT_EQ(Run(L"PRINTDIALOG", {}).m_strValue, changed.m_strValue);
+  SetPrintDialogHandler([] { ModifyPrintSettings([](SPrintSettings& settings) { settings.m_strPrinter = L"Chosen"; }); });
+  EXPECT_EQ(Run(L"PRINTDIALOG", {L"1"}).m_strValue, L"1 1 1 0 5 1 2.5 1 1 1 18 12.25 Chosen");
+  SetPrintDialogHandler(nullptr);
   ModifyPrintSettings([](SPrintSettings& settings) { settings = SPrintSettings{}; });
 }
 
