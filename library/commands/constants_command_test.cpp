@@ -23,7 +23,8 @@ template <typename Lookup>
 void ExpectPositions(std::wstring_view kind, Lookup lookup) {
   const std::vector<std::wstring> words = ConstantWords(KindIndex(kind));
   ASSERT_FALSE(words.empty()) << std::wstring(kind);
-  for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(lookup(words[i]), static_cast<int>(i)) << std::wstring(kind) << L" " << words[i];
+  for (size_t i = 0; i < words.size(); ++i)
+    EXPECT_EQ(lookup(words[i]), static_cast<int>(i)) << std::wstring(kind) << L" " << words[i];
 }
 
 TEST(ConstantLists, MatchTheKeywordTablesOfTheCommands) {

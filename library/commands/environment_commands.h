@@ -11,5 +11,5 @@ int32_t PwdCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
                    int32_t mode, std::wstring& result);
 // SYSINFO: "%8.8lX" of the process id, the computer, the user and the
 // system version, separated by ";".
-int32_t SysInfoCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
-                       std::span<const OptionEntry> options, int32_t mode, std::wstring& result);
+int32_t SysInfoCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                       int32_t mode, std::wstring& result);

@@ -208,7 +208,7 @@ TEST_F(MsgCommandTest, MenuDefinesPopupsAndShowsOrRemovesTheMenuBar) {
   struct Case {
     std::initializer_list<std::wstring> words;
     int32_t nCode;
-    uintptr_t wParam;                // checked when something is posted
+    uintptr_t wParam;                 // checked when something is posted
     std::vector<std::wstring> texts;  // of an added popup
   };
   const Case cases[] = {
@@ -256,8 +256,11 @@ TEST_F(MsgCommandTest, DesktopAndBeepGoThroughTheDesktop) {
     const wchar_t* pszSound;
   };
   const Case cases[] = {
-      {{L"BEEP/H"}, L"sound 3"},        {{L"BEEP/O"}, L"sound 5"},         {{L"BEEP/h"}, L"sound -1"},
-      {{L"BEEP", L"440", L"200"}, L"tone 440 200"}, {{L"BEEP/S", L"x", L"250"}, L"tone 1000 250"},
+      {{L"BEEP/H"}, L"sound 3"},
+      {{L"BEEP/O"}, L"sound 5"},
+      {{L"BEEP/h"}, L"sound -1"},
+      {{L"BEEP", L"440", L"200"}, L"tone 440 200"},
+      {{L"BEEP/S", L"x", L"250"}, L"tone 1000 250"},
       {{L"BEEP", L"440"}, L"sound -1"},
   };
   for (const Case& c : cases) {
@@ -312,8 +315,11 @@ TEST_F(MsgCommandTest, DebugSwitchesErrorReportsAndTheDebugger) {
     int32_t nCode;
   };
   const Case errors[] = {
-      {{L"DEBUG"}, 2}, {{L"DEBUG", L"RTERROR"}, 2}, {{L"DEBUG", L"RTERROR", L"maybe"}, 66},
-      {{L"DEBUG", L"INIT", L"X00000000"}, 66}, {{L"DEBUG", L"RT"}, 65},
+      {{L"DEBUG"}, 2},
+      {{L"DEBUG", L"RTERROR"}, 2},
+      {{L"DEBUG", L"RTERROR", L"maybe"}, 66},
+      {{L"DEBUG", L"INIT", L"X00000000"}, 66},
+      {{L"DEBUG", L"RT"}, 65},
   };
   for (const Case& c : errors) EXPECT_EQ(Msg(shell, c.words).m_nCode, c.nCode);
 

@@ -19,9 +19,7 @@ constexpr uintptr_t kControlAddPopup = 1;
 constexpr uintptr_t kControlBuildMenuBar = 2;
 constexpr uintptr_t kControlRemoveMenuBar = 3;
 
-bool IsGiven(std::span<CommandWord> argv, size_t index) {
-  return index < argv.size() && argv[index].m_strText != L"*";
-}
+bool IsGiven(std::span<CommandWord> argv, size_t index) { return index < argv.size() && argv[index].m_strText != L"*"; }
 
 // Arguments 4 to 7 move the window's normal-position rectangle.
 void PlaceWindow(CWindowStateAccess* pWindow, std::span<CommandWord> argv) {

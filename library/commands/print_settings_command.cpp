@@ -9,7 +9,7 @@
 namespace {
 
 void ApplyArguments(std::span<CommandWord> argv, SPrintSettings& settings) {
-  const std::array<int32_t*, 6> integers = {&settings.m_nCommand,   &settings.m_nArea,        &settings.m_nPictureMode,
+  const std::array<int32_t*, 6> integers = {&settings.m_nCommand,   &settings.m_nArea,       &settings.m_nPictureMode,
                                             &settings.m_bLandscape, &settings.m_nPageLayout, &settings.m_nFileFormat};
   const std::array<float*, 6> numbers = {&settings.m_fMarginLeft,   &settings.m_fMarginRight, &settings.m_fMarginTop,
                                          &settings.m_fMarginBottom, &settings.m_fWidth,       &settings.m_fHeight};
@@ -29,8 +29,8 @@ void ApplyArguments(std::span<CommandWord> argv, SPrintSettings& settings) {
 
 }  // namespace
 
-int32_t PrintSettingsCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<const OptionEntry>,
-                             int32_t mode, std::wstring& result) {
+int32_t PrintSettingsCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t mode,
+                             std::wstring& result) {
   SPrintSettings settings = ModifyPrintSettings([argv](SPrintSettings& shared) { ApplyArguments(argv, shared); });
   if (mode == 1) {
     ShowPrintDialog();

@@ -10,8 +10,8 @@
 #include "library/commands/command_paths.h"
 #include "platform/process/process.h"
 #include "platform/text/utf8.h"
-#include "shell/core/return_codes.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr int32_t kNoSuchHelpfile = 427;
 constexpr int32_t kCommandFailed = 430;
 
 bool IsDirectory(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -57,7 +57,7 @@ int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
   }
   if (argc >= 2 && EqualNoCase(argv[0].m_strText, L"HELP")) {
     if (EqualNoCase(argv[1].m_strText, L"CLOSE") || argc == 2) return 0;
-    struct stat info{};
+    struct stat info {};
     if (stat(ToSystemPath(argv[1].m_strText).c_str(), &info) != 0 || !platform::OpenWithDesktop(argv[1].m_strText))
       return fail(kNoSuchHelpfile);
     return 0;

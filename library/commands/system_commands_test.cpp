@@ -107,8 +107,12 @@ TEST_F(SystemCommandsTest, UniqueRejectsBadArguments) {
     int32_t nCode;
   };
   const Case cases[] = {
-      {{Dir() + L"/none"}, 64}, {{L"*", L"*", L"r"}, 66},       {{L"*", L"*", L"1", L"0"}, 67},
-      {{L"*", L"*", L"1", L"9"}, 67}, {{L"*", L"*", L"0", L"2", L"99"}, 68}, {{L"*", L"*", L"0", L"2", L"-1"}, 68},
+      {{Dir() + L"/none"}, 64},
+      {{L"*", L"*", L"r"}, 66},
+      {{L"*", L"*", L"1", L"0"}, 67},
+      {{L"*", L"*", L"1", L"9"}, 67},
+      {{L"*", L"*", L"0", L"2", L"99"}, 68},
+      {{L"*", L"*", L"0", L"2", L"-1"}, 68},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(L"UNIQUE", c.words).m_nCode, c.nCode);
 }
@@ -201,7 +205,8 @@ TEST_F(SystemCommandsTest, PrintSettingsReplaceFieldsThatRead) {
   // The record is the process's: the next command sees the change. Without
   // a print dialog (no display) PRINTDIALOG changes nothing more.
   EXPECT_EQ(Run(L"PRINTDIALOG", {}).m_strValue, changed.m_strValue);
-  SetPrintDialogHandler([] { ModifyPrintSettings([](SPrintSettings& settings) { settings.m_strPrinter = L"Chosen"; }); });
+  SetPrintDialogHandler(
+      [] { ModifyPrintSettings([](SPrintSettings& settings) { settings.m_strPrinter = L"Chosen"; }); });
   EXPECT_EQ(Run(L"PRINTDIALOG", {L"1"}).m_strValue, L"1 1 1 0 5 1 2.5 1 1 1 18 12.25 Chosen");
   SetPrintDialogHandler(nullptr);
   ModifyPrintSettings([](SPrintSettings& settings) { settings = SPrintSettings{}; });

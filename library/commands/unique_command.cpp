@@ -38,7 +38,7 @@ bool IsGiven(const std::span<CommandWord> argv, size_t index) {
 int32_t ReadRequest(std::span<CommandWord> argv, SUniqueRequest& request) {
   if (!argv.empty() && !argv[0].m_strText.empty() && argv[0].m_strText != L"*") {
     request.m_strDirectory = ToSystemPath(argv[0].m_strText);
-    struct stat info{};
+    struct stat info {};
     if (stat(request.m_strDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 64;
     if (request.m_strDirectory.back() != '/') request.m_strDirectory += '/';
   }

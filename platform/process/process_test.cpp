@@ -9,8 +9,8 @@ namespace {
 TEST(StartProcess, WaitsForExitCodeAndPassesArgumentsUnparsed) {
   int nValue = -1;
   // Each argument arrives as one word: no interpreter splits or expands it.
-  ASSERT_TRUE(platform::StartProcess({L"sh", L"-c", L"test \"$1\" = 'a b;$HOME' && exit 3", L"x", L"a b;$HOME"},
-                                     true, nValue));
+  ASSERT_TRUE(
+      platform::StartProcess({L"sh", L"-c", L"test \"$1\" = 'a b;$HOME' && exit 3", L"x", L"a b;$HOME"}, true, nValue));
   EXPECT_EQ(nValue, 3);
   ASSERT_TRUE(platform::StartProcess({L"true"}, true, nValue));
   EXPECT_EQ(nValue, 0);
