@@ -4,18 +4,25 @@
 
 #include "library/commands/arg_command.h"
 #include "library/commands/command_keywords.h"
+#include "library/commands/constants_command.h"
 #include "library/commands/emsg_command.h"
+#include "library/commands/environment_commands.h"
 #include "library/commands/eval_command.h"
 #include "library/commands/find_command.h"
 #include "library/commands/interpret_command.h"
 #include "library/commands/iref_command.h"
 #include "library/commands/list_command.h"
+#include "library/commands/msg_command.h"
 #include "library/commands/name_command.h"
 #include "library/commands/new_command.h"
+#include "library/commands/print_settings_command.h"
 #include "library/commands/read_commands.h"
 #include "library/commands/spell_command.h"
+#include "library/commands/system_command.h"
 #include "library/commands/tags_command.h"
 #include "library/commands/text_commands.h"
+#include "library/commands/time_commands.h"
+#include "library/commands/unique_command.h"
 #include "shell/language/builtin_command_names.h"
 
 namespace {
@@ -44,13 +51,13 @@ RecordArray MakeRecords() {
       {ReadCommand, kOpt, 3, 3, nullptr, L"#READ", L"0"},          // READTAB
       {NewCommand, kOpt, 2, 0, pItemTypes, L"#NEW", L"*"},         // NEW
       {NotBuilt, kOpt, 1, 0, nullptr, L"RC", kNone},               // DELETE
-      {NotBuilt, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},        // MSG
+      {MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},      // MSG
       {FormatCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // FORMAT
       {LengthCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},        // LENGTH
       {SubstrCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // SUBSTR
       {LowerCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},         // LOWER
       {UpperCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},         // UPPER
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // PWD
+      {PwdCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},           // PWD
       {KeywordCommand, kOpt, 0, 0, nullptr, kNone, kNone},         // KEYWORD
       {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // SEGMENT
       {WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // WORD
@@ -65,20 +72,20 @@ RecordArray MakeRecords() {
       {NotBuilt, kOpt, 0, 1, nullptr, L"RC", kNone},               // WRITELOG
       {NotBuilt, kOpt, 2, 0, pSourceKinds, L"RC", kNone},          // LOAD
       {NotBuilt, kOpt, 2, 0, pSourceKinds, L"RC", kNone},          // UNLOAD
-      {NotBuilt, kNoOpt, 0, 0, nullptr, L"RC", kNone},             // SYSTEM
-      {NotBuilt, kNoOpt, 0, 1, nullptr, L"RC", kNone},             // SYSTEMX
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // TIME
-      {NotBuilt, kNoOpt, 0, 1, nullptr, kNone, kNone},             // TSET
-      {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // TGET
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // UNIQUE
-      {NotBuilt, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},        // MESSAGE
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // SYSINFO
+      {SystemCommand, kNoOpt, 0, 0, nullptr, L"RC", kNone},        // SYSTEM
+      {SystemCommand, kNoOpt, 0, 1, nullptr, L"RC", kNone},        // SYSTEMX
+      {TimeCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // TIME
+      {TimeCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},          // TSET
+      {TGetCommand, kOpt, 0, 0, nullptr, kNone, kNone},            // TGET
+      {UniqueCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},        // UNIQUE
+      {MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},      // MESSAGE
+      {SysInfoCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},       // SYSINFO
       {TranslateCommand, kOpt, 3, 0, nullptr, kNone, kNone},       // TRANSLATE
       {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // SFTRUNCATE
-      {NotBuilt, kNoOpt, 0, 1, nullptr, kNone, kNone},             // PRINTDIALOG
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // ZEQCONSTANTS
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // PRINTSETTINGS
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // ENV
+      {PrintSettingsCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},  // PRINTDIALOG
+      {ConstantsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},     // ZEQCONSTANTS
+      {PrintSettingsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},  // PRINTSETTINGS
+      {EnvCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},           // ENV
       {ReverseCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},       // REVERSE
       {EvalCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},          // EVAL
       {InterpretCommand, kOpt, 1, 0, nullptr, kNone, kNone},       // INTERPRET
@@ -93,8 +100,8 @@ RecordArray MakeRecords() {
       {WordCommand, kOpt, 0, 1, nullptr, kNone, kNone},            // TOKEN
       {QuoteCommand, kOpt, 0, 0, nullptr, kNone, kNone},           // QUOTE
       {TrimCommand, kOpt, 0, 0, nullptr, kNone, kNone},            // TRIM
-      {NotBuilt, kNoOpt, 0, 2, nullptr, L"RC", kNone},             // SYSTEMCALL
-      {NotBuilt, kNoOpt, 0, 3, nullptr, L"RC", kNone},             // SYSTEMCALLX
+      {SystemCommand, kNoOpt, 0, 2, nullptr, L"RC", kNone},        // SYSTEMCALL
+      {SystemCommand, kNoOpt, 0, 3, nullptr, L"RC", kNone},        // SYSTEMCALLX
       {ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},          // PARSECELLMESSAGE
       {ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},          // PARSECELLMSG
       {SpellCommand, kOpt, 1, 0, nullptr, kNone, kNone},           // SPELL

@@ -18,30 +18,54 @@ std::array<const wchar_t*, kItemTypeCount + N + 1> ItemTypesThen(const std::arra
   return words;
 }
 
+const wchar_t* const kMessageKindWords[] = {L"LOOP",    L"MAIN", L"MENU",  L"DESKTOP", L"EXIT", L"RUN",
+                                            L"LOGFILE", L"BEEP", L"DEBUG", L"NOMAIN",  nullptr};
+const wchar_t* const kSourceKindWords[] = {L"MACROCODE", L"SPUCODE", L"SOUNDFILE", L"SOURCECODE", nullptr};
+
+const auto& ItemTypeList() {
+  static const auto kWords = ItemTypesThen(std::array<const wchar_t*, 0>{});
+  return kWords;
+}
+
+const auto& ListKindList() {
+  static const auto kWords =
+      ItemTypesThen(std::array<const wchar_t*, 5>{L"SHELL", L"MACROCODE", L"SPUCODE", L"SOUNDFILE", L"CLASS"});
+  return kWords;
+}
+
+// The words of a null-terminated list without its terminator.
+template <size_t N>
+std::span<const wchar_t* const> Words(const std::array<const wchar_t*, N>& list) {
+  return {list.data(), N - 1};
+}
+template <size_t N>
+std::span<const wchar_t* const> Words(const wchar_t* const (&list)[N]) {
+  return {list, N - 1};
+}
+
 }  // namespace
 
 const KeywordTable& ItemTypeKeywords() {
-  static const auto kWords = ItemTypesThen(std::array<const wchar_t*, 0>{});
-  static const KeywordTable table(kWords.data());
+  static const KeywordTable table(ItemTypeList().data());
   return table;
 }
 
 const KeywordTable& ListKindKeywords() {
-  static const auto kWords =
-      ItemTypesThen(std::array<const wchar_t*, 5>{L"SHELL", L"MACROCODE", L"SPUCODE", L"SOUNDFILE", L"CLASS"});
-  static const KeywordTable table(kWords.data());
+  static const KeywordTable table(ListKindList().data());
   return table;
 }
 
 const KeywordTable& MessageKindKeywords() {
-  static const wchar_t* const kWords[] = {L"LOOP", L"MAIN",  L"MENU",  L"DESKTOP", L"EXIT",  L"RUN",
-                                          L"LOGFILE", L"BEEP", L"DEBUG", L"NOMAIN", nullptr};
-  static const KeywordTable table(kWords);
+  static const KeywordTable table(kMessageKindWords);
   return table;
 }
 
 const KeywordTable& SourceKindKeywords() {
-  static const wchar_t* const kWords[] = {L"MACROCODE", L"SPUCODE", L"SOUNDFILE", L"SOURCECODE", nullptr};
-  static const KeywordTable table(kWords);
+  static const KeywordTable table(kSourceKindWords);
   return table;
 }
+
+std::span<const wchar_t* const> ItemTypeWords() { return Words(ItemTypeList()); }
+std::span<const wchar_t* const> ListKindWords() { return Words(ListKindList()); }
+std::span<const wchar_t* const> MessageKindWords() { return Words(kMessageKindWords); }
+std::span<const wchar_t* const> SourceKindWords() { return Words(kSourceKindWords); }

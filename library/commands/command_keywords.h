@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "shell/core/keyword_table.h"
 
 // The sub-keyword tables whose index becomes a command's mode. Built on first
@@ -13,3 +15,9 @@ const KeywordTable& ListKindKeywords();
 const KeywordTable& MessageKindKeywords();
 // MACROCODE, SPUCODE, SOUNDFILE, SOURCECODE (LOAD, UNLOAD).
 const KeywordTable& SourceKindKeywords();
+
+// The words of those tables in index order, for the lists macros can ask for.
+std::span<const wchar_t* const> ItemTypeWords();
+std::span<const wchar_t* const> ListKindWords();
+std::span<const wchar_t* const> MessageKindWords();
+std::span<const wchar_t* const> SourceKindWords();

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/commands/builtin_command.h"
@@ -14,15 +15,37 @@
 #include "shell/language/command_words.h"
 #include "shell/values/num_matrix.h"
 
-// Runs built-in commands through their records in a real shell, as the
-// executor does: either a whole statement line ("NEW TABLE t 3 /L"), split
-// into words, or a command name with its words ('text' is a quoted word).
+// A command statement's outcome: its code and its value.
+struct SCommandOutcome {
+  int32_t m_nCode = -1;
+  std::wstring m_strValue;
+};
+
+// Runs the built-in command of that name through its record as the executor
+// does (options, argument count, sub-keyword, value). A word written as
+// 'text' is a quoted word.
+inline SCommandOutcome RunCommand(CShell& shell, std::wstring_view name, std::initializer_list<std::wstring> texts) {
+  const int index = FindBuiltinCommand(name);
+  EXPECT_GE(index, 0) << "no command";
+  if (index < 0) return {};
+  std::vector<CommandWord> words;
+  for (const std::wstring& text : texts) {
+    if (text.size() >= 2 && text.front() == L'\'' && text.back() == L'\'')
+      words.push_back({CommandWord::kQuoted, text.substr(1, text.size() - 2)});
+    else
+      words.push_back({CommandWord::kPlain, text});
+  }
+  SCommandOutcome outcome{0, L"stale"};
+  bool bSoft = false;
+  outcome.m_nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(index), words, outcome.m_strValue, bSoft);
+  return outcome;
+}
+
+// Runs built-in commands in a real shell: either a whole statement line
+// ("NEW TABLE t 3 /L"), split into words, or a command name with its words.
 class CommandTest : public ::testing::Test {
  protected:
-  struct SOutcome {
-    int32_t m_nCode;
-    std::wstring m_strValue;
-  };
+  using SOutcome = SCommandOutcome;
 
   int32_t Run(std::wstring_view line) { return RunIn(m_shell, line); }
 
@@ -37,19 +60,7 @@ class CommandTest : public ::testing::Test {
   }
 
   SOutcome Run(const wchar_t* pszCommand, std::initializer_list<std::wstring> texts) {
-    std::vector<CommandWord> words;
-    for (const std::wstring& text : texts) {
-      if (text.size() >= 2 && text.front() == L'\'' && text.back() == L'\'')
-        words.push_back({CommandWord::kQuoted, text.substr(1, text.size() - 2)});
-      else
-        words.push_back({CommandWord::kPlain, text});
-    }
-    const int index = FindBuiltinCommand(pszCommand);
-    EXPECT_GE(index, 0) << "no command " << pszCommand;
-    SOutcome outcome{0, L"stale"};
-    bool bSoft = false;
-    outcome.m_nCode = InvokeBuiltinCommand(m_shell, GetBuiltinCommand(index), words, outcome.m_strValue, bSoft);
-    return outcome;
+    return RunCommand(m_shell, pszCommand, texts);
   }
 
   std::wstring Var(const wchar_t* pszName) { return m_shell.GetVariable(pszName); }

@@ -117,6 +117,7 @@ class CShell {
   bool EnterDebugMode(bool bBreak, const std::wstring* pText);
   void Trace(const std::wstring& text);
   void SetDebugAllowed(bool bAllowed) { m_bDebugAllowed = bAllowed; }
+  bool IsDebugAllowed() const { return m_bDebugAllowed; }
 
   // Variables: "item.member", "@global", "#local", "&member" or the shell's
   // own; an empty value removes. With bConvertTemps a value that names a

@@ -38,6 +38,11 @@ class CShellServices {
   virtual bool HasDebugger(CShell&) { return false; }
   // Passes a trace line to an attached debugger.
   virtual void Trace(CShell&, const std::wstring&) {}
+  // Switches an attached debugger: 0 ends debug mode, 1 runs on (breaking
+  // at the start of the named macro when one is given).
+  virtual void SetDebugBreakState(CShell&, int /*nState*/, const std::wstring* /*pMacro*/) {}
+  // An attached debugger stops at the next statement.
+  virtual void DebugBreakNow(CShell&) {}
   // The shell is being destroyed: its debugger goes.
   virtual void DeleteDebugger(CShell&) {}
   // The debugger takes a MENU item's message for its own trace window.

@@ -1,0 +1,157 @@
+#include "library/commands/msg_command.h"
+
+#include <memory>
+#include <string>
+
+#include "library/commands/msg_kinds.h"
+#include "platform/messages/window_messages.h"
+#include "platform/sync/critical_section.h"
+#include "shell/core/key_compare.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_messages.h"
+#include "shell/core/shell_services.h"
+#include "shell/items/argument_parsers.h"
+
+namespace {
+
+enum EMsgKind : int32_t { kLoop, kMain, kMenu, kDesktop, kExit, kRun, kLogFile, kBeep, kDebug, kNoMain };
+
+constexpr uint32_t kControlMessage = 0x1002;
+constexpr uintptr_t kControlLogFile = 4;
+constexpr uintptr_t kControlHide = 5;
+constexpr int32_t kNoSuchShell = 15;
+
+// EXIT and RUN: "*" every other shell, "=" this one, else the named one.
+int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool bRun) {
+  if (argc < (bRun ? 3 : 2)) return 2;
+  const std::wstring text = bRun ? JoinCommandWords(argv.subspan(2), true) : std::wstring{};
+  auto send = [&](CShell& target) {
+    if (bRun)
+      target.PostCommand(text, &shell);
+    else
+      target.PostMessage(&shell, shell_msg::kExit, 0);
+  };
+  const std::wstring& target = argv[1].m_strText;
+  int32_t nCount = 0;
+  int32_t code = 0;
+  if (target == L"=") {
+    send(shell);
+    nCount = 1;
+  } else if (CShellEnv* pEnv = shell.GetEnvironment()) {
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    if (target == L"*") {
+      for (CShell* pShell = pEnv->GetNextShell(nullptr); pShell; pShell = pEnv->GetNextShell(pShell))
+        if (pShell != &shell) {
+          send(*pShell);
+          ++nCount;
+        }
+    } else if (CShell* pShell = target.empty() ? nullptr : pEnv->FindShell(target)) {
+      send(*pShell);
+      nCount = 1;
+    } else {
+      code = kNoSuchShell;
+    }
+  } else if (target != L"*") {
+    code = kNoSuchShell;
+  }
+  shell.SetVariable(L"#MSG", std::to_wstring(nCount));
+  return code;
+}
+
+int32_t MsgLogFile(CShell& shell, int32_t argc, std::span<CommandWord> argv) {
+  std::unique_ptr<std::wstring> pPath;
+  if (argc > 1 && !argv[1].m_strText.empty() && argv[1].m_strText != L"*") {
+    pPath = std::make_unique<std::wstring>(argv[1].m_strText);
+    for (wchar_t& c : *pPath)
+      if (c == L'\\') c = L'/';
+  }
+  if (PostToMasterWindow(shell, kControlLogFile, reinterpret_cast<intptr_t>(pPath.get()))) pPath.release();
+  return 0;
+}
+
+int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options) {
+  if (argc < 2) return 2;
+  const std::wstring& keyword = argv[1].m_strText;
+  if (EqualNoCase(keyword, L"RTERROR")) {
+    if (argc < 3) return 2;
+    int32_t nOn = -1;
+    ParseOnOff(argv[2].m_strText, nOn);
+    if (nOn < 0) return 66;
+    if (CShellEnv* pEnv = shell.GetEnvironment()) pEnv->SetReportErrors(nOn != 0);
+    return 0;
+  }
+  if (EqualNoCase(keyword, L"INIT")) {
+    const uintptr_t wParam = HasOption(options, L"Ss") ? 1 : 0;
+    if (argc < 3) {
+      shell.PostMessage(&shell, shell_msg::kTrace, wParam);
+      return 0;
+    }
+    CShellEnv* pEnv = shell.GetEnvironment();
+    if (!pEnv || argv[2].m_strText.empty()) return 66;
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    CShell* pTarget = pEnv->FindShell(argv[2].m_strText);
+    if (!pTarget) return 66;
+    pTarget->PostMessage(&shell, shell_msg::kTrace, wParam);
+    return 0;
+  }
+  CShellServices& services = shell.GetServices();
+  const bool bNo = EqualNoCase(keyword, L"NO");
+  if (!shell.IsDebugAllowed() || bNo || EqualNoCase(keyword, L"OFF")) {
+    if (services.HasDebugger(shell)) services.SetDebugBreakState(shell, 0, nullptr);
+    if (bNo) shell.SetDebugAllowed(false);
+    return 0;
+  }
+  const std::wstring* pArgument = argc > 2 ? &argv[2].m_strText : nullptr;
+  if (EqualNoCase(keyword, L"ON")) {
+    if (services.HasDebugger(shell)) services.SetDebugBreakState(shell, 1, pArgument);
+    return 0;
+  }
+  if (EqualNoCase(keyword, L"STEP")) {
+    if (services.HasDebugger(shell)) {
+      services.DebugBreakNow(shell);
+      if (pArgument) services.Trace(shell, *pArgument);
+    }
+    return 0;
+  }
+  return 65;
+}
+
+}  // namespace
+
+bool PostToMasterWindow(CShell& shell, uintptr_t wParam, intptr_t lParam) {
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pEnv) return false;
+  platform::CriticalSectionLock lock(pEnv->GetLock());
+  platform::WindowHandle hWindow = pEnv->GetMasterWindow();
+  return hWindow != 0 && platform::PostMessage(hWindow, kControlMessage, wParam, lParam);
+}
+
+int32_t MsgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                   int32_t mode, std::wstring&) {
+  switch (mode) {
+    case kLoop:
+      shell.SetRunState(HasOption(options, L"Nn") ? CShell::kPolling : CShell::kWaiting);
+      return 0;
+    case kMain:
+      return MsgMain(shell, argv);
+    case kMenu:
+      return MsgMenu(shell, argv, options);
+    case kDesktop:
+      return MsgDesktop(shell);
+    case kExit:
+    case kRun:
+      return MsgShells(shell, argc, argv, mode == kRun);
+    case kLogFile:
+      return MsgLogFile(shell, argc, argv);
+    case kBeep:
+      return MsgBeep(argv, options);
+    case kDebug:
+      return MsgDebug(shell, argc, argv, options);
+    case kNoMain:
+      PostToMasterWindow(shell, kControlHide, 0);
+      return 0;
+    default:
+      return 64;
+  }
+}

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "items/table/shell_table.h"
+#include "library/commands/command_test_support.h"
+#include "library/commands/desktop_access.h"
+#include "platform/messages/window_messages.h"
+#include "platform/sync/event.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_services.h"
+#include "shell/items/window_state.h"
+
+namespace {
+
+constexpr platform::WindowHandle kMaster = 91;
+constexpr uint32_t kControl = 0x1002;
+
+// Records the master window's control requests and owns what they carry.
+class ControlRouter : public platform::WindowMessageRouter {
+ public:
+  struct SRequest {
+    uintptr_t wParam;
+    intptr_t lParam;
+  };
+  ControlRouter() { platform::SetWindowMessageRouter(this); }
+  ~ControlRouter() override {
+    platform::SetWindowMessageRouter(nullptr);
+    for (const SRequest& request : m_requests) {
+      if (request.wParam == 1) delete reinterpret_cast<std::vector<std::wstring>*>(request.lParam);
+      if (request.wParam == 4) delete reinterpret_cast<std::wstring*>(request.lParam);
+    }
+  }
+  bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    std::lock_guard lock(m_mutex);
+    if (hWnd == kMaster && message == kControl) m_requests.push_back({wParam, lParam});
+    return true;
+  }
+  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
+  std::vector<SRequest> Take() {
+    std::lock_guard lock(m_mutex);
+    std::vector<SRequest> taken = m_requests;
+    m_kept.insert(m_kept.end(), m_requests.begin(), m_requests.end());
+    m_requests.clear();
+    return taken;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<SRequest> m_requests;
+  std::vector<SRequest> m_kept;
+};
+
+class FakeWindow : public CWindowStateAccess {
+ public:
+  bool IsWindow() const override { return true; }
+  bool IsEnabled() const override { return true; }
+  bool IsVisible() const override { return true; }
+  SWindowPlacement GetPlacement() const override { return m_placement; }
+  void SetPlacement(const SWindowPlacement& placement) override { m_placement = placement; }
+  std::wstring GetText() const override { return m_strTitle; }
+  bool IsForeground() const override { return false; }
+
+  SWindowPlacement m_placement{kShowNormal, 10, 20, 310, 220};
+  std::wstring m_strTitle = L"Zeq master";
+};
+
+class FakeDesktop : public CDesktopAccess {
+ public:
+  CWindowStateAccess* GetMasterWindowState() override { return m_bWindow ? &m_window : nullptr; }
+  void SetMasterWindowTitle(const std::wstring& title) override { m_window.m_strTitle = title; }
+  bool GetVirtualScreen(std::array<int32_t, 5>& values) override {
+    values = {3840, 1080, -1920, 0, 2};
+    return true;
+  }
+  void PlaySystemSound(int32_t nSound) override { m_sounds.push_back(L"sound " + std::to_wstring(nSound)); }
+  void PlayTone(int32_t nFrequency, int32_t nMs) override {
+    m_sounds.push_back(L"tone " + std::to_wstring(nFrequency) + L" " + std::to_wstring(nMs));
+  }
+
+  FakeWindow m_window;
+  bool m_bWindow = true;
+  std::vector<std::wstring> m_sounds;
+};
+
+// Command lines that shells receive, a debugger's switches, and "LOOP",
+// which makes the shell take its next message into "#MSG".
+class RecordingServices : public CShellServices {
+ public:
+  void RunCommandLine(CShell& shell, const std::wstring& text) override {
+    if (text == L"LOOP") {
+      shell.SetRunState(CShell::kWaiting);
+      return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_lines.push_back(text);
+    m_changed.notify_all();
+  }
+  bool EnterDebugMode(CShell&, bool bBreak, const std::wstring*) override {
+    m_bBreak = bBreak;
+    m_debugEntered.Set();
+    return true;
+  }
+  bool HasDebugger(CShell&) override { return m_bDebugger; }
+  void SetDebugBreakState(CShell&, int nState, const std::wstring* pMacro) override {
+    m_calls.push_back(L"state " + std::to_wstring(nState) + (pMacro ? L" " + *pMacro : L""));
+  }
+  void DebugBreakNow(CShell&) override { m_calls.push_back(L"break"); }
+  void Trace(CShell&, const std::wstring& text) override { m_calls.push_back(L"trace " + text); }
+
+  std::vector<std::wstring> WaitForLines(size_t nCount) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_lines.size() >= nCount; });
+    return m_lines;
+  }
+
+  platform::Event m_debugEntered;
+  bool m_bBreak = false;
+  bool m_bDebugger = true;
+  std::vector<std::wstring> m_calls;
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::wstring> m_lines;
+};
+
+class MsgCommandTest : public ::testing::Test {
+ protected:
+  MsgCommandTest() { SetDesktopAccess(&m_desktop); }
+  ~MsgCommandTest() override {
+    SetDesktopAccess(nullptr);
+    for (CShell* pShell : m_shells) {
+      pShell->PostMessage(nullptr, 0x1001, 0);
+      pShell->WaitForEnd();
+    }
+  }
+  CShell& NewShell() {
+    m_shells.push_back(m_env.CreateShell(nullptr, nullptr));
+    return *m_shells.back();
+  }
+  SCommandOutcome Msg(CShell& shell, std::initializer_list<std::wstring> words) {
+    return RunCommand(shell, L"MSG", words);
+  }
+
+  ControlRouter m_router;
+  RecordingServices m_services;
+  CShellEnv m_env{kMaster, &m_services};
+  FakeDesktop m_desktop;
+  std::vector<CShell*> m_shells;
+};
+
+TEST_F(MsgCommandTest, MainReportsTheWindowAndPostsModeAndStyle) {
+  CShell& shell = NewShell();
+  const std::wstring state = L"ENABLED SHOW 10 20 300 200 Zeq master";
+  struct Case {
+    std::initializer_list<std::wstring> words;
+    int32_t nCode;
+    intptr_t lParam;  // -1: nothing posted
+  };
+  const Case cases[] = {
+      {{L"MAIN"}, 0, -1},
+      {{L"MAIN", L"*", L"MAXIMIZED"}, 0, 48},
+      {{L"MAIN", L"hid"}, 0, 2},
+      {{L"MAIN", L"VISIBLE", L"MINIMIZED"}, 0, 1 * 16 + 3},
+      {{L"MAIN", L"*", L"sideways"}, 0, -1},
+      {{L"MAIN", L"sideways"}, 65, -1},
+  };
+  for (const Case& c : cases) {
+    SCommandOutcome outcome = Msg(shell, c.words);
+    EXPECT_EQ(outcome.m_nCode, c.nCode);
+    EXPECT_EQ(outcome.m_strValue, c.nCode ? L"*" : state);
+    std::vector<ControlRouter::SRequest> posted = m_router.Take();
+    if (c.lParam < 0) {
+      EXPECT_TRUE(posted.empty());
+    } else {
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0].wParam, 0u);
+      EXPECT_EQ(posted[0].lParam, c.lParam);
+    }
+  }
+  m_desktop.m_bWindow = false;
+  EXPECT_EQ(Msg(shell, {L"MAIN"}).m_strValue, L"NOWINDOW NOWINDOW -1 -1 -1 -1 ");
+}
+
+TEST_F(MsgCommandTest, MainMovesAndTitlesTheWindow) {
+  CShell& shell = NewShell();
+  // Width -1 and the word x are skipped: only positive sizes count.
+  SCommandOutcome outcome = Msg(shell, {L"MAIN", L"*", L"*", L"5", L"6", L"-1", L"x", L"Analysis"});
+  EXPECT_EQ(outcome.m_nCode, 0);
+  EXPECT_EQ(outcome.m_strValue, L"ENABLED SHOW 5 6 300 200 Analysis");
+  EXPECT_EQ(m_desktop.m_window.m_placement.m_nRight, 305);
+}
+
+TEST_F(MsgCommandTest, MenuDefinesPopupsAndShowsOrRemovesTheMenuBar) {
+  CShell& shell = NewShell();
+  auto* pTable = new CShellTable(&shell, 1, 0, 0, 0);
+  ASSERT_TRUE(shell.AddItem(L"items", pTable, CShell::kTable));
+  int32_t row = 0;
+  pTable->AppendRows(row, 2);
+  pTable->SetCellText(0, 0, L"Load", nullptr);
+  pTable->SetCellText(1, 0, L"Save", nullptr);
+
+  struct Case {
+    std::initializer_list<std::wstring> words;
+    int32_t nCode;
+    uintptr_t wParam;                 // checked when something is posted
+    std::vector<std::wstring> texts;  // of an added popup
+  };
+  const Case cases[] = {
+      {{L"MENU"}, 6, 0, {}},
+      {{L"MENU/S"}, 0, 2, {}},
+      {{L"MENU/D"}, 0, 3, {}},
+      {{L"MENU/A", L"File"}, 2, 0, {}},
+      {{L"MENU/A", L"File", L"Open", L"Close"}, 0, 1, {L"File", L"Open", L"Close"}},
+      {{L"MENU/A/T", L"Data", L"items"}, 0, 1, {L"Data", L"Load", L"Save"}},
+      {{L"MENU/A/T", L"Data", L"none"}, 66, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCommandOutcome outcome = Msg(shell, c.words);
+    EXPECT_EQ(outcome.m_nCode, c.nCode) << *c.words.begin();
+    EXPECT_EQ(outcome.m_strValue, c.nCode ? L"*" : L"");
+    std::vector<ControlRouter::SRequest> posted = m_router.Take();
+    ASSERT_EQ(posted.size(), c.nCode ? 0u : 1u);
+    if (c.nCode) continue;
+    EXPECT_EQ(posted[0].wParam, c.wParam);
+    if (c.wParam == 1) {
+      EXPECT_EQ(*reinterpret_cast<std::vector<std::wstring>*>(posted[0].lParam), c.texts);
+    }
+  }
+}
+
+TEST_F(MsgCommandTest, LogFileAndNoMainArePostedToTheMasterWindow) {
+  CShell& shell = NewShell();
+  EXPECT_EQ(Msg(shell, {L"LOGFILE", L"logs\\run.log"}).m_nCode, 0);
+  EXPECT_EQ(Msg(shell, {L"LOGFILE", L"*"}).m_nCode, 0);
+  EXPECT_EQ(Msg(shell, {L"NOMAIN"}).m_nCode, 0);
+  std::vector<ControlRouter::SRequest> posted = m_router.Take();
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted[0].wParam, 4u);
+  EXPECT_EQ(*reinterpret_cast<std::wstring*>(posted[0].lParam), L"logs/run.log");
+  EXPECT_EQ(posted[1].wParam, 4u);
+  EXPECT_EQ(posted[1].lParam, 0);
+  EXPECT_EQ(posted[2].wParam, 5u);
+}
+
+TEST_F(MsgCommandTest, DesktopAndBeepGoThroughTheDesktop) {
+  CShell& shell = NewShell();
+  EXPECT_EQ(Msg(shell, {L"DESKTOP"}).m_strValue, L"3840 1080 -1920 0 2");
+  struct Case {
+    std::initializer_list<std::wstring> words;
+    const wchar_t* pszSound;
+  };
+  const Case cases[] = {
+      {{L"BEEP/H"}, L"sound 3"},
+      {{L"BEEP/O"}, L"sound 5"},
+      {{L"BEEP/h"}, L"sound -1"},
+      {{L"BEEP", L"440", L"200"}, L"tone 440 200"},
+      {{L"BEEP/S", L"x", L"250"}, L"tone 1000 250"},
+      {{L"BEEP", L"440"}, L"sound -1"},
+  };
+  for (const Case& c : cases) {
+    m_desktop.m_sounds.clear();
+    EXPECT_EQ(Msg(shell, c.words).m_nCode, 0);
+    EXPECT_EQ(m_desktop.m_sounds, std::vector<std::wstring>{c.pszSound}) << *c.words.begin();
+  }
+  SetDesktopAccess(nullptr);
+  EXPECT_EQ(Msg(shell, {L"DESKTOP"}).m_strValue, L"");
+}
+
+TEST_F(MsgCommandTest, ExitAndRunReachOtherShells) {
+  CShell& first = NewShell();
+  CShell& second = NewShell();
+  CShell& third = NewShell();
+  SCommandOutcome run = Msg(first, {L"RUN", L"*", L"WRITE", L"a", L"b"});
+  EXPECT_EQ(run.m_nCode, 0);
+  EXPECT_EQ(run.m_strValue, L"2");
+  EXPECT_EQ(m_services.WaitForLines(2), (std::vector<std::wstring>{L"WRITE a b", L"WRITE a b"}));
+  EXPECT_EQ(Msg(first, {L"RUN", L"*"}).m_nCode, 2);
+
+  SCommandOutcome missing = Msg(first, {L"EXIT", L"X00000000"});
+  EXPECT_EQ(missing.m_nCode, 15);
+  EXPECT_EQ(missing.m_strValue, L"*");
+  EXPECT_EQ(first.GetVariable(L"#MSG"), L"0");
+
+  EXPECT_EQ(Msg(first, {L"EXIT", second.GetName()}).m_strValue, L"1");
+  second.WaitForEnd();
+  EXPECT_FALSE(third.IsEnded());
+  // The user-interface thread removes an ended shell from the registry.
+  ASSERT_TRUE(m_env.DeleteShell(&second));
+  std::erase(m_shells, &second);
+  EXPECT_EQ(Msg(first, {L"EXIT", L"*"}).m_strValue, L"1");
+  third.WaitForEnd();
+}
+
+TEST_F(MsgCommandTest, LoopWaitsOrPolls) {
+  CShell shell{nullptr, nullptr};
+  EXPECT_EQ(Msg(shell, {L"LOOP"}).m_nCode, 0);
+  EXPECT_EQ(shell.GetRunState(), CShell::kWaiting);
+  EXPECT_EQ(Msg(shell, {L"lo/N"}).m_nCode, 0);
+  EXPECT_EQ(shell.GetRunState(), CShell::kPolling);
+  EXPECT_EQ(Msg(shell, {L"0"}).m_nCode, 0);
+  EXPECT_EQ(shell.GetRunState(), CShell::kWaiting);
+  EXPECT_EQ(Msg(shell, {L"WAIT"}).m_nCode, 64);
+}
+
+TEST_F(MsgCommandTest, DebugSwitchesErrorReportsAndTheDebugger) {
+  CShell& shell = NewShell();
+  struct Case {
+    std::initializer_list<std::wstring> words;
+    int32_t nCode;
+  };
+  const Case errors[] = {
+      {{L"DEBUG"}, 2},
+      {{L"DEBUG", L"RTERROR"}, 2},
+      {{L"DEBUG", L"RTERROR", L"maybe"}, 66},
+      {{L"DEBUG", L"INIT", L"X00000000"}, 66},
+      {{L"DEBUG", L"RT"}, 65},
+  };
+  for (const Case& c : errors) EXPECT_EQ(Msg(shell, c.words).m_nCode, c.nCode);
+
+  EXPECT_EQ(Msg(shell, {L"DEBUG", L"rterror", L"On"}).m_nCode, 0);
+  EXPECT_TRUE(m_env.GetReportErrors());
+  EXPECT_EQ(Msg(shell, {L"DEBUG", L"RTERROR", L"Off"}).m_nCode, 0);
+  EXPECT_FALSE(m_env.GetReportErrors());
+
+  Msg(shell, {L"DEBUG", L"ON", L"main"});
+  Msg(shell, {L"DEBUG", L"STEP", L"here"});
+  Msg(shell, {L"DEBUG", L"OFF"});
+  Msg(shell, {L"DEBUG", L"NO"});
+  // Debugging is forbidden now: ON only ends debug mode.
+  Msg(shell, {L"DEBUG", L"ON"});
+  EXPECT_EQ(m_services.m_calls,
+            (std::vector<std::wstring>{L"state 1 main", L"break", L"trace here", L"state 0", L"state 0", L"state 0"}));
+  EXPECT_FALSE(shell.IsDebugAllowed());
+}
+
+TEST_F(MsgCommandTest, DebugInitMakesTheNamedShellEnterDebugMode) {
+  CShell& shell = NewShell();
+  CShell& target = NewShell();
+  target.PostCommand(L"LOOP");
+  EXPECT_EQ(Msg(shell, {L"DEBUG/S", L"INIT", target.GetName()}).m_nCode, 0);
+  m_services.m_debugEntered.Wait();
+  EXPECT_TRUE(m_services.m_bBreak);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "library/commands/system_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/commands/command_paths.h"
+#include "platform/process/process.h"
+#include "platform/text/utf8.h"
+#include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
+#include "shell/core/shell.h"
+
+namespace {
+
+constexpr int32_t kSystemCallFailed = 9;
+constexpr int32_t kBadPath = 279;
+constexpr int32_t kNoSuchHelpfile = 427;
+constexpr int32_t kCommandFailed = 430;
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Creates the directory and any missing parent; true when it exists afterwards.
+bool MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0 || IsDirectory(path)) return true;
+  for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+    mkdir(path.substr(0, pos).c_str(), 0777);
+  mkdir(path.c_str(), 0777);
+  return IsDirectory(path);
+}
+
+}  // namespace
+
+int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>,
+                      int32_t mode, std::wstring&) {
+  const bool bWait = (mode & 1) == 0;
+  const bool bCall = mode >= 2;
+  auto fail = [bCall](int32_t code) { return bCall ? ToSoftRC(code, code) : code; };
+  int nValue = 0;
+
+  if (argc == 0) {
+    const char* pszInterpreter = std::getenv("SHELL");
+    if (!pszInterpreter || !*pszInterpreter ||
+        !platform::StartProcess({platform::FromUtf8(pszInterpreter)}, bWait, nValue))
+      return fail(kSystemCallFailed);
+    return 0;
+  }
+  if (argc >= 2 && EqualNoCase(argv[0].m_strText, L"OPEN")) {
+    platform::OpenWithDesktop(argv[1].m_strText);
+    return 0;
+  }
+  if (argc >= 2 && EqualNoCase(argv[0].m_strText, L"HELP")) {
+    if (EqualNoCase(argv[1].m_strText, L"CLOSE") || argc == 2) return 0;
+    struct stat info {};
+    if (stat(ToSystemPath(argv[1].m_strText).c_str(), &info) != 0 || !platform::OpenWithDesktop(argv[1].m_strText))
+      return fail(kNoSuchHelpfile);
+    return 0;
+  }
+  if (argc == 2 && EqualNoCase(argv[0].m_strText, L"MKDIR"))
+    return MakeDirectory(ToSystemPath(argv[1].m_strText)) ? 0 : fail(kBadPath);
+  if (argc == 2 && EqualNoCase(argv[0].m_strText, L"RMDIR"))
+    return rmdir(ToSystemPath(argv[1].m_strText).c_str()) == 0 ? 0 : fail(kBadPath);
+
+  std::vector<std::wstring> args;
+  for (int32_t i = 0; i < argc; ++i) args.push_back(argv[i].m_strText);
+  if (!platform::StartProcess(args, bWait, nValue)) return fail(kSystemCallFailed);
+  shell.SetVariable(L"XRC", std::to_wstring(nValue));
+  return bWait && nValue != 0 ? fail(kCommandFailed) : 0;
+}

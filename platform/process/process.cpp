@@ -1,0 +1,61 @@
+#include "platform/process/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "platform/text/utf8.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+bool StartProcess(const std::vector<std::wstring>& args, bool bWait, int& nValue) {
+  if (args.empty() || args[0].empty()) {
+    nValue = ENOENT;
+    return false;
+  }
+  std::vector<std::string> texts;
+  texts.reserve(args.size());
+  for (const std::wstring& arg : args) texts.push_back(ToUtf8(arg));
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (error != 0) {
+    nValue = error;
+    return false;
+  }
+  if (bWait) {
+    nValue = WaitForExit(pid);
+  } else {
+    nValue = static_cast<int>(pid);
+    std::thread([pid] { WaitForExit(pid); }).detach();
+  }
+  return true;
+}
+
+bool OpenWithDesktop(const std::wstring& target) {
+  int nValue = 0;
+  return StartProcess({L"xdg-open", target}, false, nValue);
+}
+
+}  // namespace platform
