@@ -3,7 +3,9 @@
 #include <array>
 
 #include "library/commands/command_keywords.h"
+#include "library/commands/source_commands.h"
 #include "library/commands/spell_command.h"
+#include "library/commands/write_commands.h"
 #include "shell/language/builtin_command_names.h"
 
 namespace {
@@ -49,10 +51,10 @@ RecordArray MakeRecords() {
       {NotBuilt, kNoOpt, 2, 0, nullptr, kNone, kNone},             // TAGS
       {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // DRIVE
       {NotBuilt, kOpt, 2, 0, nullptr, L"#READ", L"0"},             // READ
-      {NotBuilt, kOpt, 0, 0, nullptr, L"RC", kNone},               // WRITE
-      {NotBuilt, kOpt, 0, 1, nullptr, L"RC", kNone},               // WRITELOG
-      {NotBuilt, kOpt, 2, 0, pSourceKinds, L"RC", kNone},          // LOAD
-      {NotBuilt, kOpt, 2, 0, pSourceKinds, L"RC", kNone},          // UNLOAD
+      {WriteCommand, kOpt, 0, 0, nullptr, L"RC", kNone},           // WRITE
+      {WriteCommand, kOpt, 0, 1, nullptr, L"RC", kNone},           // WRITELOG
+      {LoadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},       // LOAD
+      {UnloadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},     // UNLOAD
       {NotBuilt, kNoOpt, 0, 0, nullptr, L"RC", kNone},             // SYSTEM
       {NotBuilt, kNoOpt, 0, 1, nullptr, L"RC", kNone},             // SYSTEMX
       {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // TIME
