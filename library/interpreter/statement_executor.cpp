@@ -29,6 +29,14 @@ const KeywordTable& CallKeywords() {
   return table;
 }
 
+// A word that may name a command, an item, a macro or a method; a method
+// may be written with a leading "::" for the base class's one.
+bool IsCallableWord(const CommandWord& word) {
+  std::wstring_view text = word.m_strText;
+  if (text.starts_with(L"::")) text.remove_prefix(2);
+  return !word.IsQuoted() && IsValidName(text);
+}
+
 bool IsSetWord(std::wstring_view word) {
   return word.size() == 3 && (word[0] | 0x20) == L's' && (word[1] | 0x20) == L'e' && (word[2] | 0x20) == L't';
 }
@@ -191,7 +199,7 @@ int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring
   int32_t nCode = 0;
   const int32_t nDepth = shell.GetDepth();
   CFrame* pTopBefore = GetTopFrame(shell);
-  if (words[0].IsQuoted() || !IsValidName(words[0].m_strText)) {
+  if (!IsCallableWord(words[0])) {
     value = JoinCommandWords(words, true);
   } else if (DispatchCommandWords(shell, words, nCode, value)) {
     bHandled = true;

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "items/table/shell_table.h"
+#include "library/interpreter/instance_command.h"
+#include "library/interpreter/interpreter.h"
+#include "library/interpreter/interpreter_test_support.h"
+#include "shell/items/shell_instance.h"
+#include "shell/language/macro_code.h"
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+
+// Classes a (base) and b (derived from a), each with methods of the three
+// access levels; the methods log who ran.
+constexpr const char* kClasses = R"([CLASS a]
+public_run:
+WRITELOG 'a.run this=$#THIS'
+EXIT
+protected_guarded:
+WRITELOG 'a.guarded'
+EXIT
+private_hidden:
+WRITELOG 'a.hidden'
+EXIT
+public_callsHidden:
+hidden
+EXIT
+public_gosub:
+GOSUB sub
+EXIT
+public_show:
+WRITELOG 'members x=$&x y=$&y m=$&m'
+EXIT
+sub:
+&m := from gosub
+WRITELOG 'gosub this=($#THIS) &m=$&m'
+EXIT
+[CLASS b a]
+public_run:
+WRITELOG 'b.run'
+EXIT
+public_callsGuarded:
+guarded
+EXIT
+public_callsBaseRun:
+::run
+a::run
+EXIT
+[MACRO test]
+obj run
+obj hidden
+WRITELOG 'outside private: $RC'
+obj guarded
+WRITELOG 'outside protected: $RC'
+obj callsGuarded
+obj callsBaseRun
+base callsHidden
+base gosub
+base show
+WRITELOG 'shell &m=$&m'
+obj.&x := direct
+obj[&y] := indexed
+obj show
+EXIT 0
+)";
+
+TEST(Interpreter, MethodsHonourAccessLevelsAndTheClassChain) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kClasses));
+  CShell* shell = fixture.Start();
+  auto* classA = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"a"));
+  auto* classB = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"b"));
+  shell->AddItem(L"obj", new CShellInstance(shell, classB), CShell::kInstance);
+  shell->AddItem(L"base", new CShellInstance(shell, classA), CShell::kInstance);
+  Lines expected = {
+      L"b.run",
+      L"outside private: 65",    // no method: the INSTANCE handler refuses the word
+      L"outside protected: 65",
+      L"a.guarded",              // protected, from a method of a derived class
+      L"a.run this=obj",         // ::run skips b's own run
+      L"a.run this=obj",         // a::run names the base class
+      L"a.hidden",               // private, from a method of the same instance
+      L"gosub this=() &m=from gosub",  // a GOSUB frame has no instance
+      L"members x= y= m=",
+      L"shell &m=from gosub",
+      L"members x=direct y=indexed m=",
+  };
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, AssignmentsToItems) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+t := t
+WRITELOG 't := t gives $RC'
+x := t
+WRITELOG 'x := t stores $x'
+t2 := t
+WRITELOG 't2 now has ~t2[] entries'
+t[0,0] := 7
+WRITELOG 'cell $RC'
+EXIT 0
+)"));
+  CShell* shell = fixture.Start();
+  auto* t = new CShellTable(shell, 1, 0u, 10, 10);
+  int32_t row = 0;
+  int code = 0;
+  t->AppendRows(row, 3);
+  t->SetCellText(0, 0, L"1", &code);
+  shell->AddItem(L"t", t, CShell::kTable);
+  shell->AddItem(L"t2", new CShellTable(shell, 1, 0u, 10, 10), CShell::kTable);
+  Lines expected = {L"t := t gives 179", L"x := t stores t", L"t2 now has 3 entries", L"cell 0"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, CallDepthIsBoundedWith211) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+deep
+WRITELOG 'plain calls: $@hit'
+#v := $(nested)
+WRITELOG 'calls for a value: $@nestedHit'
+EXIT 0
+[MACRO deep]
+deep
+IF $RC == 211 THEN
+  @hit := 211
+END
+[MACRO nested]
+#v := $(nested)
+IF $RC == 211 THEN
+  @nestedHit := 211
+END
+)"));
+  Lines expected = {L"plain calls: 211", L"calls for a value: 211"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, ControlStatementsCannotGiveAValue) {
+  CInterpreterFixture fixture;
+  CShell* shell = fixture.Start();
+  MacroStatement jump;
+  jump.m_nType = kStatementGoto;
+  jump.m_words.emplace_back(MacroWord::kText, L"somewhere");
+  std::wstring value;
+  EXPECT_TRUE(Interpret(*shell, jump, &value));
+  EXPECT_EQ(shell->GetVariable(L"RC"), L"7");
+  EXPECT_TRUE(Interpret(*shell, jump, nullptr));
+  EXPECT_EQ(shell->GetVariable(L"RC"), L"8");  // no frame runs
+}
+
+TEST(Interpreter, ASourceNameCallsItsFirstMacro) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([CLASS c]
+x: WRITELOG 'class'
+[MACRO second]
+WRITELOG 'second got $#ARGV'
+EXIT 0
+[MACRO third]
+WRITELOG 'third'
+EXIT 0
+)"));
+  EXPECT_EQ(fixture.Run(L"MACRO '" + fixture.Path() + L"' a b"), Lines{L"second got a b"});
+}
+
+// The INSTANCE item's own commands between two shells.
+TEST(InstanceCommand, LockUnlockAndTryLockBetweenShells) {
+  CShell* const shellA = reinterpret_cast<CShell*>(0x10);
+  CShell* const shellB = reinterpret_cast<CShell*>(0x20);
+  CShellInstance instance(shellA, nullptr);
+  auto run = [&](CShell* shell, std::vector<std::wstring> texts, bool soft = false) {
+    std::vector<CommandWord> words;
+    for (std::wstring& text : texts) words.push_back({CommandWord::kPlain, text});
+    std::vector<OptionEntry> options;
+    if (soft) options.push_back({L'S', L""});
+    return SetInstanceCommand(shell, words, options, &instance);
+  };
+  EXPECT_EQ(run(shellA, {L"i", L"lock"}), 0);
+  EXPECT_EQ(run(shellA, {L"i", L"LOCK"}), 7);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK", L"50"}), 381);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK"}, true), 382);
+  EXPECT_EQ(run(shellA, {L"i", L"TRYLOCK"}), 383);
+  EXPECT_EQ(run(shellA, {L"i", L"UNLOCK"}), 0);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK", L"-5"}), 0);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK"}, true), 384);
+  EXPECT_EQ(run(shellB, {L"i", L"UNLOCK"}), 0);
+  EXPECT_EQ(run(shellB, {L"i", L"UNLOCK"}), 7);  // taken and given back
+  EXPECT_EQ(instance.GetLockOwner(), nullptr);
+  EXPECT_EQ(run(shellA, {L"i", L"LOCKS"}), 65);
+  EXPECT_EQ(run(shellA, {L"i"}), 2);
+}
+
+}  // namespace
