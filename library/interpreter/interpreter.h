@@ -42,7 +42,10 @@ int32_t SetReturnCode(CShell& shell, int32_t nCode);
 // Calls. Each pushes a frame on success.
 int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInstance* pInstance);
 // Mode 0 MACRO (own locals), 1 MACROX (the caller's), 2 SHELL (a new shell).
-int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode);
+// With bSourceNames a name that is no macro but a loaded source's name
+// calls that source's first macro (the call keywords allow it, so that a
+// macro can run a file it has loaded).
+int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, bool bSourceNames = false);
 int32_t GosubLabel(CShell& shell, std::span<const CommandWord> words, bool bShared);
 int32_t GotoLabel(CShell& shell, std::span<const CommandWord> words);
 // Count 0 ends the shell; a positive count pops that many frames, a

@@ -32,14 +32,14 @@ bool ClassChainContains(const CMacroCode* pClass, const CMacroCode* pWanted) {
 }
 
 // A section of the loaded macros, looked up under the environment's lock;
-// a name that is no macro but a loaded source's name gives that source's
-// first MACRO section, so that a macro can run a file it has loaded.
-CMacroCode* FindLoadedMacro(CShell& shell, std::wstring_view name, bool bRaiseUse) {
+// with bSourceNames a loaded source's name gives its first MACRO section.
+CMacroCode* FindLoadedMacro(CShell& shell, std::wstring_view name, bool bRaiseUse, bool bSourceNames = false) {
   CShellEnv* pEnv = shell.GetEnvironment();
   if (!pEnv) return nullptr;
   platform::CriticalSectionLock lock(pEnv->GetLock());
   auto* pCode = static_cast<CMacroCode*>(pEnv->FindMacro(name));
-  if (!pCode) pCode = static_cast<CMacroCode*>(pEnv->GetHooks().FindFirstMacroOfSource(std::wstring(name)));
+  if (!pCode && bSourceNames)
+    pCode = static_cast<CMacroCode*>(pEnv->GetHooks().FindFirstMacroOfSource(std::wstring(name)));
   if (pCode && bRaiseUse) pCode->ChangeUseCount(1);
   return pCode;
 }
@@ -104,9 +104,9 @@ int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInst
   return kNoSuchMethod;
 }
 
-int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode) {
+int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, bool bSourceNames) {
   if (words.empty()) return kTooFewArguments;
-  CMacroCode* pSection = FindLoadedMacro(shell, words[0].m_strText, true);
+  CMacroCode* pSection = FindLoadedMacro(shell, words[0].m_strText, true, bSourceNames);
   if (!pSection) return kUnknownMacro;
   CFrame* pCurrent = GetTopFrame(shell);
   std::unique_ptr<CFrame> pFrame;

@@ -138,9 +138,7 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
 CFrame* GetTopFrame(CShell& shell) { return static_cast<CFrame*>(shell.GetTopFrame()); }
 
 int32_t SetReturnCode(CShell& shell, int32_t nCode) {
-  wchar_t buffer[16];
-  std::swprintf(buffer, 16, L"%d", nCode);
-  shell.SetVariable(L"RC", buffer);
+  shell.SetVariable(L"RC", std::to_wstring(nCode));
   shell.SetVariable(L"EMSG", nCode == 0 ? L"" : GetRCMessage(nCode));
   return nCode;
 }
@@ -210,7 +208,7 @@ int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring
     else if (nKeyword < 2)
       nCode = GosubLabel(shell, args, nKeyword == 1);
     else
-      nCode = CallMacro(shell, args, nKeyword - 2);
+      nCode = CallMacro(shell, args, nKeyword - 2, true);
     bHandled = nCode == 0;
   } else if (CallMethod(shell, words, nullptr) == 0) {
     bHandled = true;
