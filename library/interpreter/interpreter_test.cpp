@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "items/table/shell_table.h"
 #include "library/interpreter/instance_command.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "shell/items/shell_instance.h"
+#include "platform/messages/message_box.h"
 #include "shell/language/macro_code.h"
+#include "shell/values/num_matrix.h"
 
 namespace {
 
@@ -189,6 +195,86 @@ TEST(InstanceCommand, LockUnlockAndTryLockBetweenShells) {
   EXPECT_EQ(instance.GetLockOwner(), nullptr);
   EXPECT_EQ(run(shellA, {L"i", L"LOCKS"}), 65);
   EXPECT_EQ(run(shellA, {L"i"}), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Interpreter, ItemCommandsReachTheirHandlerByType) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+#v := $(SET t)
+WRITELOG 'SET t gives $#v'
+#v := $(t)
+WRITELOG 't gives $#v'
+#v := $(t LOCK)
+WRITELOG 't LOCK gives $#v'
+#v := $(SET t UNLOCK)
+WRITELOG 'SET t UNLOCK gives $#v'
+#v := $(SET missing words)
+WRITELOG 'SET without an item gives $#v'
+v anything
+WRITELOG 'VALUE: $RC'
+n anything
+WRITELOG 'numeric temporary: $RC'
+EXIT 0
+)"));
+  CShell* shell = fixture.Start();
+  shell->AddItem(L"t", new CShellTable(shell, 1, 0u, 10, 10), CShell::kTable);
+  static int s_value;
+  shell->AddItem(L"v", &s_value, CShell::kValue);
+  auto* matrix = new CNumMatrix();
+  matrix->CreateFilled(1.0, 1, 1);
+  shell->AddItem(L"n", matrix, CShell::kNumericTemp);
+  Lines expected = {L"SET t gives t",      L"t gives t",          L"t LOCK gives 0",
+                    L"SET t UNLOCK gives 0", L"SET without an item gives missing words",
+                    L"VALUE: 157",         L"numeric temporary: 261"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, HardCodesRaiseTheProgramCheckWhenReportsAreOn) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+GOTO nowhere
+GOTO nowhere
+misspelled
+EXIT 0
+)"));
+  std::vector<std::wstring> boxes;
+  platform::SetMessageBoxLogSink([&](const std::wstring& text) { boxes.push_back(text); });
+  fixture.Env().SetReportErrors(true);
+  fixture.Run(L"test");
+  platform::SetMessageBoxLogSink(nullptr);
+  // Headless the box answers Abort, which switches further reports off.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"Program check interruption #10 in macro test, line 2:\n\n unknown label."),
+            std::wstring::npos);
+  EXPECT_FALSE(fixture.Env().GetReportErrors());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Interpreter, ShellRunsAMacroInANewShellWithItsArguments) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+SHELL child a b
+WRITELOG 'parent goes on'
+EXIT 0
+[MACRO child]
+WRITELOG 'child got $#ARGV'
+EXIT 0
+)"));
+  Lines lines = fixture.Run(L"test");
+  // The child runs in its own thread: wait for its line.
+  for (int i = 0; i < 1000 && lines.size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lines = fixture.Lines();
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (Lines{L"child got a b", L"parent goes on"}));
 }
 
 }  // namespace

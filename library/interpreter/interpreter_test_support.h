@@ -36,6 +36,7 @@ class CInterpreterFixture {
     m_pShell->WaitForEnd();
     return m_router.LogLines();
   }
+  std::vector<std::wstring> Lines() { return m_router.LogLines(); }
   CShellEnv& Env() { return m_env; }
   std::wstring Path() const { return m_path.wstring(); }
 
