@@ -1,5 +1,6 @@
 #include "library/interpreter/frame.h"
 
+#include "shell/items/shell_instance.h"
 #include "shell/language/macro_code.h"
 
 CFrame::CFrame(CMacroCode* pSection, CFrame* pCaller, VariableTable* pSharedLocals)
@@ -9,11 +10,16 @@ CFrame::CFrame(CMacroCode* pSection, CFrame* pCaller, VariableTable* pSharedLoca
   if (m_pSection) m_pSection->ChangeUseCount(1);
 }
 
-CFrame::CFrame(CMacroCode* pSection, CShellInstance* pInstance, CFrame* pCaller) : CFrame(pSection, pCaller, static_cast<VariableTable*>(nullptr)) {
+CFrame::CFrame(CMacroCode* pSection, CShellInstance* pInstance, CFrame* pCaller)
+    : CFrame(pSection, pCaller, static_cast<VariableTable*>(nullptr)) {
+  // The frame holds a reference, so that deleting the item while one of
+  // its methods runs leaves the object alive until the frame ends.
   m_pInstance = pInstance;
+  if (m_pInstance) m_pInstance->AddRef();
 }
 
 CFrame::~CFrame() {
+  if (m_pInstance) m_pInstance->Release();
   if (m_pSection) m_pSection->ChangeUseCount(-1);
 }
 

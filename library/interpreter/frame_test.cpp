@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/items/shell_instance.h"
 #include "shell/language/source_registry.h"
 
 namespace {
@@ -61,6 +62,16 @@ TEST_F(FrameTest, ParsedInlineCommandsReportTheirErrors) {
   EXPECT_FALSE(root->ParseInline(L"a := b := c", error));
   EXPECT_NE(error.find(L"invalid multiple assignments"), std::wstring::npos);
   EXPECT_EQ(NextText(*root), L"a");
+}
+
+TEST_F(FrameTest, AMethodFrameKeepsItsInstanceAlive) {
+  auto root = CFrame::CreateRoot(m_pCode);
+  auto* instance = new CShellInstance(nullptr, nullptr);
+  auto method = std::make_unique<CFrame>(m_pCode, instance, root.get());
+  EXPECT_FALSE(instance->Release());  // the item goes; the frame still holds it
+  method->GetInstance()->GetMembers().Set(L"m", L"still here");
+  EXPECT_EQ(method->GetInstance()->GetMembers().Get(L"m"), L"still here");
+  method.reset();
 }
 
 }  // namespace
