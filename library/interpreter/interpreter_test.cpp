@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "library/interpreter/instance_command.h"
 #include "library/interpreter/interpreter.h"
@@ -275,6 +276,39 @@ EXIT 0
   }
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (Lines{L"child got a b", L"parent goes on"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Interpreter, WriteAndWriteLogComposeTheirText) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+WRITE f /F /N /N '%s=%d' x 42
+WRITE f plain words
+WRITELOG /F 'formatted %s' text
+WRITELOG /N joined 'words'
+WRITE nofile text
+WRITELOG 'WRITE without a file: $RC'
+WRITELOG /F
+WRITELOG 'WRITELOG /F without a format: $RC'
+f CLOSE
+EXIT 0
+)"));
+  CShell* shell = fixture.Start();
+  std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_write_test.txt";
+  int rc = 0;
+  auto* file = new CShellFile(shell, CShellFile::kText | CShellFile::kWrite, path.wstring(), rc);
+  ASSERT_EQ(rc, 0);
+  shell->AddItem(L"f", file, CShell::kFile);
+  Lines expected = {L"formatted text", L"joinedwords", L"", L"WRITE without a file: 7",
+                    L"WRITELOG /F without a format: 2"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+  std::ifstream in(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("x=42\r\n\r\nplain words"), std::string::npos) << content;
+  std::filesystem::remove(path);
 }
 
 }  // namespace
