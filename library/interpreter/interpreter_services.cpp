@@ -7,6 +7,7 @@
 #include "library/interpreter/interpreter.h"
 #include "shell/core/shell.h"
 #include "shell/items/shell_instance.h"
+#include "shell/language/macro_code.h"
 #include "shell/language/macro_markers.h"
 
 bool CInterpreterServices::HasFrame(CShell& shell) { return GetTopFrame(shell) != nullptr; }
@@ -19,9 +20,14 @@ bool CInterpreterServices::RunNextStatement(CShell& shell) {
     // The frame may take a new inline command while this one runs.
     MacroStatement copy = *pStatement;
     Interpret(shell, copy, nullptr);
-  } else {
-    Interpret(shell, *pStatement, nullptr);
+    return true;
   }
+  // The statement may pop its own frame (EXIT); its section stays in use,
+  // and so loaded, until the statement has ended.
+  CMacroCode* pSection = pFrame->GetSection();
+  pSection->ChangeUseCount(1);
+  Interpret(shell, *pStatement, nullptr);
+  pSection->ChangeUseCount(-1);
   return true;
 }
 
