@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "app/interpreter_setup.h"
 #include "app/start_up_paths.h"
 #include "items/dde/dde_request.h"
 #include "platform/messages/message_box.h"
@@ -118,7 +119,7 @@ int MasterDialog::DoModal() {
 }
 
 bool MasterDialog::OnInitDialog() {
-  if (!m_pEnv) m_pEnv = std::make_unique<CShellEnv>(GetHandle());
+  if (!m_pEnv) m_pEnv = std::make_unique<CShellEnv>(GetHandle(), &GetInterpreterServices(), &GetSourceLoaderHooks());
   m_ddeServer.Create(ApplicationName());
 
   m_pEnv->SetGlobalVariable(L"BUILD", L"Unicode");

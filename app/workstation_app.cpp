@@ -1,5 +1,6 @@
 #include "app/workstation_app.h"
 
+#include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
 #include "display/display_classes.h"
 #include "platform/messages/message_box.h"
@@ -19,6 +20,7 @@ bool CWorkstationApp::InitInstance() {
   RegisterDisplayClasses();
   SetFontFamilyNames(platform::EnumerateFontFamilies());
   RegisterAtoms();
+  InstallInterpreter();
   {
     MasterDialog dialog(m_strCommandLine);
     // Headless, the boxes the program shows land in the log as well.

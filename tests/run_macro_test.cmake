@@ -10,6 +10,9 @@ execute_process(
   ERROR_VARIABLE errors
   RESULT_VARIABLE result
   TIMEOUT 50)
+# The start-up lines of the library load are not the macro's log.
+string(REGEX REPLACE "^load sources from file '[^\n]*zeq\\.lib'\n([^\n]*\n)*[0-9]+ sections of [0-9]+ loaded\n" ""
+       actual "${actual}")
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)
   get_filename_component(name ${SOURCE} NAME_WE)

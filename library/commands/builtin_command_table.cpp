@@ -17,12 +17,14 @@
 #include "library/commands/new_command.h"
 #include "library/commands/print_settings_command.h"
 #include "library/commands/read_commands.h"
+#include "library/commands/source_commands.h"
 #include "library/commands/spell_command.h"
 #include "library/commands/system_command.h"
 #include "library/commands/tags_command.h"
 #include "library/commands/text_commands.h"
 #include "library/commands/time_commands.h"
 #include "library/commands/unique_command.h"
+#include "library/commands/write_commands.h"
 #include "shell/language/builtin_command_names.h"
 
 namespace {
@@ -68,10 +70,10 @@ RecordArray MakeRecords() {
       {TagsCommand, kNoOpt, 2, 0, nullptr, kNone, kNone},          // TAGS
       {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // DRIVE
       {ReadCommand, kOpt, 2, 0, nullptr, L"#READ", L"0"},          // READ
-      {NotBuilt, kOpt, 0, 0, nullptr, L"RC", kNone},               // WRITE
-      {NotBuilt, kOpt, 0, 1, nullptr, L"RC", kNone},               // WRITELOG
-      {NotBuilt, kOpt, 2, 0, pSourceKinds, L"RC", kNone},          // LOAD
-      {NotBuilt, kOpt, 2, 0, pSourceKinds, L"RC", kNone},          // UNLOAD
+      {WriteCommand, kOpt, 0, 0, nullptr, L"RC", kNone},           // WRITE
+      {WriteCommand, kOpt, 0, 1, nullptr, L"RC", kNone},           // WRITELOG
+      {LoadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},       // LOAD
+      {UnloadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},     // UNLOAD
       {SystemCommand, kNoOpt, 0, 0, nullptr, L"RC", kNone},        // SYSTEM
       {SystemCommand, kNoOpt, 0, 1, nullptr, L"RC", kNone},        // SYSTEMX
       {TimeCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // TIME

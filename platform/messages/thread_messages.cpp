@@ -35,6 +35,7 @@ struct Queue {
       if (remove) messages.pop_front();
       return true;
     }
+    if (timers.empty()) return false;
     auto now = Clock::now();
     for (auto& timer : timers) {
       if (timer.due <= now) {
@@ -57,6 +58,9 @@ std::mutex g_registryMutex;
 std::map<ThreadId, std::shared_ptr<Queue>> g_queues;
 ThreadId g_nextId = 1;
 thread_local ThreadId t_boundId = 0;
+// The bound queue, so that a thread polling its own queue between every two
+// statements takes no registry lock.
+thread_local std::shared_ptr<Queue> t_boundQueue;
 
 std::shared_ptr<Queue> FindQueue(ThreadId id) {
   std::lock_guard lock(g_registryMutex);
@@ -64,7 +68,13 @@ std::shared_ptr<Queue> FindQueue(ThreadId id) {
   return it == g_queues.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Queue> OwnQueue() { return FindQueue(CurrentThreadId()); }
+std::shared_ptr<Queue> OwnQueue() {
+  if (!t_boundQueue || t_boundId == 0) {
+    ThreadId id = CurrentThreadId();
+    t_boundQueue = FindQueue(id);
+  }
+  return t_boundQueue;
+}
 
 }  // namespace
 
@@ -75,10 +85,16 @@ ThreadId CreateMessageQueue() {
   return id;
 }
 
-void BindMessageQueue(ThreadId id) { t_boundId = id; }
+void BindMessageQueue(ThreadId id) {
+  t_boundId = id;
+  t_boundQueue.reset();
+}
 
 ThreadId CurrentThreadId() {
-  if (t_boundId == 0 || !FindQueue(t_boundId)) t_boundId = CreateMessageQueue();
+  if (t_boundId == 0 || !FindQueue(t_boundId)) {
+    t_boundId = CreateMessageQueue();
+    t_boundQueue.reset();
+  }
   return t_boundId;
 }
 
@@ -87,6 +103,7 @@ void ReleaseMessageQueue() {
   std::lock_guard lock(g_registryMutex);
   g_queues.erase(t_boundId);
   t_boundId = 0;
+  t_boundQueue.reset();
 }
 
 bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam) {

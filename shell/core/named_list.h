@@ -14,7 +14,10 @@ struct SNamedNode {
   SNamedNode* m_pPrev = nullptr;
   SNamedNode* m_pNext = nullptr;
 
-  std::wstring_view GetKey() const { return m_pszKey ? std::wstring_view(m_pszKey) : std::wstring_view(); }
+  std::wstring_view GetKey() const {
+    if (!m_strKey.empty()) return m_strKey;
+    return m_pszKey ? std::wstring_view(m_pszKey) : std::wstring_view();
+  }
 };
 
 // The interpreter's doubly linked keyed list. Keys compare by length first,

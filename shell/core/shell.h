@@ -67,9 +67,10 @@ class CShell {
   // The registry name ("X" and eight hex digits) the environment gave it.
   const std::wstring& GetName() const { return m_strName; }
   void SetName(const std::wstring& name) { m_strName = name; }
-  // The first frame handed to CreateShell, for the frames to adopt.
-  void* GetFirstFrame() const { return m_pFirstFrame; }
-  void SetFirstFrame(void* pFrame) { m_pFirstFrame = pFrame; }
+  // The frame whose statements run (opaque here): first the one handed to
+  // CreateShell, then whatever the calls push and pop.
+  void* GetTopFrame() const { return m_pTopFrame; }
+  void SetTopFrame(void* pFrame) { m_pTopFrame = pFrame; }
   CShellServices& GetServices() const { return *m_pServices; }
 
   // Posting, from any thread. `pSender` becomes lParam. 0 when the shell is
@@ -93,6 +94,8 @@ class CShell {
   // serves MSG LOOP); true when it ended in kRunning.
   bool RunFrames();
   size_t GetQueuedCount() const { return m_messages.size(); }
+  // Queues a "#MSG" text of the shell's own making (shell thread only).
+  void QueueMessageText(std::wstring text) { m_messages.push_back(std::move(text)); }
 
   // Pops the top frame (lowering the depth); true while frames remain.
   bool PopFrame();
@@ -169,6 +172,10 @@ class CShell {
   // Expands the item references (~name, ~name[], ~name[args], name[?], ...)
   // of a text in marker form.
   void ExpandItemReferences(std::wstring_view text, std::wstring& result, bool bFirstBracket);
+  // The expanded arguments (an empty one as "*") of the bracket list that
+  // opens at nOpen (a bracket marker); the position after it, or npos for
+  // a missing bracket or too many arguments.
+  size_t ParseBracketArgs(std::wstring_view text, size_t nOpen, std::vector<std::wstring>& args);
 
   static const wchar_t* GetTypeName(int nType);
   static const wchar_t* GetTypePrefix(int nType);
@@ -202,7 +209,7 @@ class CShell {
   CShellEnv* m_pEnv;
   CShellServices* m_pServices;
   std::wstring m_strName;
-  void* m_pFirstFrame = nullptr;
+  void* m_pTopFrame = nullptr;
   VariableTable m_variables;
   int32_t m_nDepth = 0;
   std::chrono::steady_clock::time_point m_startTime;

@@ -73,7 +73,7 @@ CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
   std::wstring name = NextShellName();
   if (!m_shells.Add(name.c_str(), pShell.get(), 0)) return nullptr;
   pShell->SetName(name);
-  pShell->SetFirstFrame(pFirstFrame);
+  pShell->SetTopFrame(pFirstFrame);
   std::wstring names = name;
   if (pParent) {
     pParent->SetVariable(L"#SHELL", name);

@@ -33,6 +33,8 @@ class CShellEnvHooks {
                                  void* /*pConstants*/, bool /*bLog*/) {
     return 0;
   }
+  // The first MACRO section of the loaded source of that name, or none.
+  virtual void* FindFirstMacroOfSource(const std::wstring& /*name*/) { return nullptr; }
   // A fresh, empty preprocessor constants list, and its disposal.
   virtual void* NewConstantsList() { return nullptr; }
   virtual void DeleteConstantsList(void*) {}

@@ -36,21 +36,22 @@ size_t SplitBracketArguments(std::wstring_view text, size_t nOpen, std::vector<s
 
 }  // namespace
 
+size_t CShell::ParseBracketArgs(std::wstring_view text, size_t nOpen, std::vector<std::wstring>& args) {
+  std::vector<std::wstring_view> raw;
+  size_t nAfter = SplitBracketArguments(text, nOpen, raw);
+  if (nAfter == std::wstring_view::npos) return nAfter;
+  for (std::wstring_view arg : raw) {
+    std::wstring expanded;
+    ExpandItemReferences(arg, expanded, false);
+    expanded = Trim(std::move(expanded));
+    args.push_back(expanded.empty() ? L"*" : expanded);
+  }
+  return nAfter;
+}
+
 void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, bool bFirstBracket) {
   const size_t nBase = result.size();
-  // Parses the bracket list at nOpen into expanded arguments; npos stops.
-  auto parseArguments = [&](size_t nOpen, std::vector<std::wstring>& args) {
-    std::vector<std::wstring_view> raw;
-    size_t nAfter = SplitBracketArguments(text, nOpen, raw);
-    if (nAfter == std::wstring_view::npos) return nAfter;
-    for (std::wstring_view arg : raw) {
-      std::wstring expanded;
-      ExpandItemReferences(arg, expanded, false);
-      expanded = Trim(std::move(expanded));
-      args.push_back(expanded.empty() ? L"*" : expanded);
-    }
-    return nAfter;
-  };
+  auto parseArguments = [&](size_t nOpen, std::vector<std::wstring>& args) { return ParseBracketArgs(text, nOpen, args); };
 
   size_t i = 0;
   while (i < text.size()) {

@@ -1,0 +1,30 @@
+#include "app/interpreter_setup.h"
+
+#include "app/gui_table_clipboard.h"
+#include "items/table/shell_table.h"
+#include "items/table/table_shell_links.h"
+#include "library/commands/builtin_command_table.h"
+#include "library/interpreter/interpreter_services.h"
+#include "library/interpreter/source_loader_hooks.h"
+#include "shell/core/shell.h"
+
+CShellServices& GetInterpreterServices() {
+  static CInterpreterServices* pServices = new CInterpreterServices;
+  return *pServices;
+}
+
+CShellEnvHooks& GetSourceLoaderHooks() {
+  static CSourceLoaderHooks* pHooks = new CSourceLoaderHooks;
+  return *pHooks;
+}
+
+void InstallInterpreter() {
+  BuildCommandTable();
+  STableShellLinks links;
+  links.m_findTable = [](CShell* pShell, const std::wstring& name) {
+    return pShell ? static_cast<CShellTable*>(pShell->FindItem(name, CShell::kTable)) : nullptr;
+  };
+  SetTableShellLinks(std::move(links));
+  static CGuiTableClipboard clipboard;
+  SetTableClipboard(&clipboard);
+}

@@ -1,0 +1,99 @@
+#include "library/commands/source_commands.h"
+
+#include "library/commands/builtin_command_table.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_env_hooks.h"
+#include "shell/language/preprocessor.h"
+
+namespace {
+
+constexpr int32_t kSoundfileKind = 2;
+constexpr int32_t kCreateFailed = 1;
+constexpr int32_t kTooFewArguments = 2;
+constexpr int32_t kBadConstant = 156;
+constexpr int32_t kLoadFailed = 316;
+constexpr int32_t kLoadFailedNoReason = 455;
+constexpr int32_t kBadArgument = 4;
+constexpr int32_t kSecondArgument = 65;
+constexpr int32_t kLastNumberedArgument = 93;
+
+// The code that names argument i (counted from 1): 65 for the second up to
+// 93 for the thirtieth, 4 beyond.
+int32_t ArgumentCode(int32_t i) {
+  int32_t nCode = kSecondArgument + (i - 2);
+  return nCode <= kLastNumberedArgument ? nCode : kBadArgument;
+}
+
+// The codes of a failed unload by kind, the soft twin one higher.
+constexpr int32_t kUnloadCodes[] = {342, 340, 311, 344};
+
+int32_t LoadSources(CShell& shell, CShellEnv& env, std::span<CommandWord> args, std::span<const OptionEntry> options) {
+  bool bLog = !HasOption(options, L"Nn");
+  if (HasOption(options, L"Mm")) {
+    if (args.size() < 3) return kTooFewArguments;
+    return env.AddSourceToLibrary(args[1].m_strText, args[2].m_strText, bLog) ? 0 : kLoadFailedNoReason;
+  }
+  CShellEnvHooks& hooks = env.GetHooks();
+  void* pConstants = hooks.NewConstantsList();
+  int32_t nCode = 0;
+  for (const OptionEntry& option : options) {
+    if (option.m_cLetter != L'D' && option.m_cLetter != L'd') continue;
+    if (!IsValidSymbolName(option.m_strValue)) {
+      nCode = kBadConstant;
+    } else if (pConstants && !static_cast<NamedList*>(pConstants)->Add(option.m_strValue.c_str(), nullptr, 0)) {
+      if (nCode == 0) nCode = kCreateFailed;
+    }
+  }
+  bool bTables = HasOption(options, L"Tt");
+  for (size_t i = 1; nCode == 0 && i < args.size(); ++i) {
+    if (bTables) {
+      void* pTable = shell.FindItem(args[i].m_strText, CShell::kTable);
+      if (!pTable) {
+        nCode = ArgumentCode(static_cast<int32_t>(i) + 1);
+      } else if (!env.LoadSourceTable(pTable, pConstants, bLog)) {
+        nCode = kLoadFailedNoReason;
+      }
+    } else if (!env.LoadSourceFile(args[i].m_strText, pConstants, bLog)) {
+      nCode = kLoadFailedNoReason;
+    }
+  }
+  hooks.DeleteConstantsList(pConstants);
+  return nCode;
+}
+
+}  // namespace
+
+int32_t LoadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                    int32_t mode, std::wstring&) {
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pEnv) return kLoadFailedNoReason;
+  int32_t nCode = 0;
+  if (mode == kSoundfileKind) {
+    nCode = kCommandNotBuilt;
+  } else {
+    nCode = LoadSources(shell, *pEnv, argv.first(static_cast<size_t>(argc)), options);
+  }
+  return nCode != 0 && HasOption(options, L"Ss") ? kLoadFailed : nCode;
+}
+
+int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                      int32_t mode, std::wstring&) {
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pEnv) return kUnloadCodes[mode];
+  bool bLog = !HasOption(options, L"Nn");
+  int nRetry = HasOption(options, L"Ff") ? 1 : 0;
+  int nFailed = 0;
+  {
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    for (int32_t i = 1; i < argc; ++i) {
+      const std::wstring& name = argv[static_cast<size_t>(i)].m_strText;
+      bool bDone = mode == kSoundfileKind ? pEnv->UnloadSoundfile(name) != 0 : pEnv->UnloadSource(&name, bLog, nRetry);
+      if (!bDone) ++nFailed;
+    }
+  }
+  int nIgnored = 0;
+  shell.RefreshCurrentSoundfile(&nIgnored);
+  if (nFailed == 0) return 0;
+  return kUnloadCodes[mode] + (HasOption(options, L"Ss") ? 1 : 0);
+}

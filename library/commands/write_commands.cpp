@@ -1,0 +1,65 @@
+#include "library/commands/write_commands.h"
+
+#include "items/file/shell_file.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/language/format_arguments.h"
+
+namespace {
+
+constexpr int32_t kTooFewArguments = 2;
+constexpr int32_t kCommandError = 7;
+
+int CountLineBreaks(std::span<const OptionEntry> options) {
+  int nCount = 0;
+  for (const OptionEntry& option : options)
+    if (option.m_cLetter == L'N' || option.m_cLetter == L'n') ++nCount;
+  return nCount;
+}
+
+int32_t ComposeText(std::span<const CommandWord> words, std::span<const OptionEntry> options, std::wstring& text) {
+  if (!HasOption(options, L"Ff")) {
+    text = JoinCommandWords(words, true);
+    return 0;
+  }
+  if (words.empty()) return kTooFewArguments;
+  int nCode = 0;
+  if (!FormatArguments(words.subspan(1), words[0].m_strText.c_str(), text, nCode)) return nCode ? nCode : kCommandError;
+  return 0;
+}
+
+int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const OptionEntry> options) {
+  if (words.empty()) return kTooFewArguments;
+  auto* pFile = static_cast<CShellFile*>(shell.FindItem(words[0].m_strText, CShell::kFile));
+  if (!pFile) return kCommandError;
+  std::wstring text;
+  if (int32_t nCode = ComposeText(words.subspan(1), options, text)) return nCode;
+  bool bHeld = pFile->Lock(&shell, false);
+  bool bWritten = pFile->WriteText(text);
+  for (int i = CountLineBreaks(options); bWritten && i > 0; --i) bWritten = pFile->WriteText(L"\r\n");
+  pFile->Unlock(bHeld);
+  return bWritten ? 0 : kCommandError;
+}
+
+int32_t WriteToLog(CShell& shell, std::span<CommandWord> words, std::span<const OptionEntry> options) {
+  std::wstring text;
+  if (int32_t nCode = ComposeText(words, options, text)) return nCode;
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pEnv) return 0;
+  platform::CriticalSectionLock lock(pEnv->GetLock());
+  CShellLog& log = pEnv->GetLog();
+  if (HasOption(options, L"Cc")) log.Clear();
+  log.m_strText = text;
+  log.Post();
+  log.m_strText.clear();
+  for (int i = CountLineBreaks(options); i > 0; --i) log.Post();
+  return 0;
+}
+
+}  // namespace
+
+int32_t WriteCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                     int32_t mode, std::wstring&) {
+  std::span<CommandWord> words = argv.first(static_cast<size_t>(argc));
+  return mode == 0 ? WriteToFile(shell, words, options) : WriteToLog(shell, words, options);
+}

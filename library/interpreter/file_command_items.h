@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "items/file/file_table_access.h"
+
+class CShell;
+class CShellTable;
+
+// What FILE item commands reach through the executing shell: its TABLE
+// items as line tables, its numeric items as matrices, and the
+// environment's encoded copy.
+class CShellFileCommandItems : public CFileCommandItems {
+ public:
+  explicit CShellFileCommandItems(CShell& shell);
+  ~CShellFileCommandItems() override;
+
+  CFileTableAccess* FindTable(const std::wstring& name) override;
+  bool ItemExists(const std::wstring& name) override;
+  int GetItemMatrix(const std::wstring& name, CNumMatrix& matrix) override;
+  int PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) override;
+  bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password,
+                       bool decode) override;
+
+ private:
+  CShell& m_shell;
+  std::unique_ptr<CFileTableAccess> m_pTable;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/core/variable_table.h"
+#include "shell/language/command_words.h"
+#include "shell/language/macro_statement.h"
+
+class CMacroCode;
+class CShellInstance;
+
+// The activation record of one running piece of macro code: its section,
+// the next statement, its "#" variables (its own or its caller's), the
+// instance of a method frame, the words it was called with and its caller.
+// A frame may also hold one inline command that runs before its next
+// ordinary statement. The section's use count is raised while it exists.
+class CFrame {
+ public:
+  // With a caller and shared locals the frame uses them; otherwise its own.
+  CFrame(CMacroCode* pSection, CFrame* pCaller, VariableTable* pSharedLocals);
+  // A method frame: own locals and the instance.
+  CFrame(CMacroCode* pSection, CShellInstance* pInstance, CFrame* pCaller);
+  ~CFrame();
+  CFrame(const CFrame&) = delete;
+  CFrame& operator=(const CFrame&) = delete;
+
+  // The first frame of a new shell.
+  static std::unique_ptr<CFrame> CreateRoot(CMacroCode* pSection);
+  // A new frame on a section above this one; none when the label is missing.
+  std::unique_ptr<CFrame> PushMacro(CMacroCode* pSection, bool bShareLocals);
+  std::unique_ptr<CFrame> PushAtLabel(std::wstring_view label, bool bShareLocals);
+  // Destroys this frame; its caller.
+  CFrame* Pop();
+
+  // False for a negative index.
+  bool SetIndex(int32_t nIndex);
+  // The frame's code has run out: it ends before its next statement.
+  void Finish() { m_nIndex = -1; }
+  bool JumpToLabel(std::wstring_view label);
+  // The waiting inline command first, then the section's next statement;
+  // false once the code has run out.
+  bool NextStatement(const MacroStatement*& pStatement);
+  // The text as one segment of an ordinary statement (split at run time).
+  void SetInlineCommand(const std::wstring& text, uint32_t nFlags);
+  // Parses a full command line; false with the reason.
+  bool ParseInline(const std::wstring& text, std::wstring& error);
+
+  bool IsInlineStatement(const MacroStatement* pStatement) const { return pStatement == &m_inline; }
+  CMacroCode* GetSection() const { return m_pSection; }
+  CFrame* GetCaller() const { return m_pCaller; }
+  VariableTable& GetLocals() { return *m_pLocals; }
+  bool SharesLocals() const { return m_bSharedLocals; }
+  CShellInstance* GetInstance() const { return m_pInstance; }
+  int32_t GetIndex() const { return m_nIndex; }
+  int32_t GetLine() const { return m_nLine; }
+  const std::vector<CommandWord>& GetArguments() const { return m_arguments; }
+  void SetArguments(std::span<const CommandWord> words) { m_arguments.assign(words.begin(), words.end()); }
+
+ private:
+  CMacroCode* m_pSection;
+  int32_t m_nIndex = 0;
+  int32_t m_nLine = 0;
+  CFrame* m_pCaller;
+  bool m_bSharedLocals = false;
+  std::unique_ptr<VariableTable> m_pOwnLocals;
+  VariableTable* m_pLocals;
+  CShellInstance* m_pInstance = nullptr;
+  bool m_bInline = false;
+  MacroStatement m_inline;
+  std::vector<CommandWord> m_arguments;
+};

@@ -1,0 +1,84 @@
+#include "library/interpreter/interpreter_services.h"
+
+#include <cwchar>
+
+#include "items/table/shell_table.h"
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "shell/core/shell.h"
+#include "shell/items/shell_instance.h"
+#include "shell/language/macro_code.h"
+#include "shell/language/macro_markers.h"
+
+bool CInterpreterServices::HasFrame(CShell& shell) { return GetTopFrame(shell) != nullptr; }
+
+bool CInterpreterServices::RunNextStatement(CShell& shell) {
+  CFrame* pFrame = GetTopFrame(shell);
+  const MacroStatement* pStatement = nullptr;
+  if (!pFrame || !pFrame->NextStatement(pStatement)) return false;
+  if (pFrame->IsInlineStatement(pStatement)) {
+    // The frame may take a new inline command while this one runs.
+    MacroStatement copy = *pStatement;
+    Interpret(shell, copy, nullptr);
+    return true;
+  }
+  // The statement may pop its own frame (EXIT); its section stays in use,
+  // and so loaded, until the statement has ended.
+  CMacroCode* pSection = pFrame->GetSection();
+  pSection->ChangeUseCount(1);
+  Interpret(shell, *pStatement, nullptr);
+  pSection->ChangeUseCount(-1);
+  return true;
+}
+
+bool CInterpreterServices::PopFrame(CShell& shell) {
+  CFrame* pFrame = GetTopFrame(shell);
+  if (!pFrame) return false;
+  CFrame* pCaller = pFrame->Pop();
+  shell.SetTopFrame(pCaller);
+  return pCaller != nullptr;
+}
+
+void CInterpreterServices::RunCommandLine(CShell& shell, const std::wstring& text) {
+  // Split into words and dispatched, not parsed: only its quotes count.
+  std::wstring line = text;
+  EncodeSpecialChars(line, true);
+  MacroStatement statement;
+  statement.m_words.emplace_back(MacroWord::kText, std::move(line));
+  Interpret(shell, statement, nullptr);
+}
+
+VariableTable* CInterpreterServices::GetLocalVariables(CShell& shell) {
+  CFrame* pFrame = GetTopFrame(shell);
+  return pFrame ? &pFrame->GetLocals() : nullptr;
+}
+
+VariableTable* CInterpreterServices::GetInstanceVariables(CShell& shell) {
+  CFrame* pFrame = GetTopFrame(shell);
+  return pFrame && pFrame->GetInstance() ? &pFrame->GetInstance()->GetMembers() : nullptr;
+}
+
+VariableTable* CInterpreterServices::GetMemberVariables(void* pInstance) {
+  return pInstance ? &static_cast<CShellInstance*>(pInstance)->GetMembers() : nullptr;
+}
+
+std::wstring CInterpreterServices::GetCountText(int nType, void* pItem) {
+  if (nType != CShell::kTable || !pItem) return CShellServices::GetCountText(nType, pItem);
+  wchar_t buffer[16];
+  std::swprintf(buffer, 16, L"%d", static_cast<CShellTable*>(pItem)->GetEntryCount());
+  return buffer;
+}
+
+void* CInterpreterServices::MakeTableFromMatrix(CShell& shell, const CNumMatrix& matrix) {
+  return CShellTable::CShellTableFromMatrix(&shell, matrix, false, L"X", 0, 0).release();
+}
+
+void* CInterpreterServices::MakeFileNameTable(CShell& shell, const std::vector<std::wstring>& names) {
+  auto pTable = std::make_unique<CShellTable>(&shell, 1, 0u, static_cast<int32_t>(names.size()) + 2, 10);
+  for (const std::wstring& name : names) {
+    int32_t nRow = 0;
+    int nCode = 0;
+    if (!pTable->AppendRows(nRow, 1) || !pTable->SetCellText(nRow, 0, name, &nCode)) return nullptr;
+  }
+  return pTable.release();
+}

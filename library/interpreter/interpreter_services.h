@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shell/core/shell_services.h"
+
+// What the frames, the statement executor and the item kinds of this build
+// give every shell: the environment hands this one object to each of them.
+class CInterpreterServices : public CShellServices {
+ public:
+  bool HasFrame(CShell& shell) override;
+  bool RunNextStatement(CShell& shell) override;
+  bool PopFrame(CShell& shell) override;
+  void RunCommandLine(CShell& shell, const std::wstring& text) override;
+  VariableTable* GetLocalVariables(CShell& shell) override;
+  VariableTable* GetInstanceVariables(CShell& shell) override;
+  VariableTable* GetMemberVariables(void* pInstance) override;
+  std::wstring GetCountText(int nType, void* pItem) override;
+  void* MakeTableFromMatrix(CShell& shell, const CNumMatrix& matrix) override;
+  void* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>& names) override;
+};

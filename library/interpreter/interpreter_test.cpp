@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "items/file/shell_file.h"
+#include "items/table/shell_table.h"
+#include "library/interpreter/instance_command.h"
+#include "library/interpreter/interpreter.h"
+#include "library/interpreter/interpreter_test_support.h"
+#include "shell/items/shell_instance.h"
+#include "platform/messages/message_box.h"
+#include "shell/language/macro_code.h"
+#include "shell/values/num_matrix.h"
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+
+// Classes a (base) and b (derived from a), each with methods of the three
+// access levels; the methods log who ran.
+constexpr const char* kClasses = R"([CLASS a]
+public_run:
+WRITELOG 'a.run this=$#THIS'
+EXIT
+protected_guarded:
+WRITELOG 'a.guarded'
+EXIT
+private_hidden:
+WRITELOG 'a.hidden'
+EXIT
+public_callsHidden:
+hidden
+EXIT
+public_gosub:
+GOSUB sub
+EXIT
+public_show:
+WRITELOG 'members x=$&x y=$&y m=$&m'
+EXIT
+sub:
+&m := from gosub
+WRITELOG 'gosub this=($#THIS) &m=$&m'
+EXIT
+[CLASS b a]
+public_run:
+WRITELOG 'b.run'
+EXIT
+public_callsGuarded:
+guarded
+EXIT
+public_callsBaseRun:
+::run
+a::run
+EXIT
+[MACRO test]
+obj run
+obj hidden
+WRITELOG 'outside private: $RC'
+obj guarded
+WRITELOG 'outside protected: $RC'
+obj callsGuarded
+obj callsBaseRun
+base callsHidden
+base gosub
+base show
+WRITELOG 'shell &m=$&m'
+obj.&x := direct
+obj[&y] := indexed
+obj show
+EXIT 0
+)";
+
+TEST(Interpreter, MethodsHonourAccessLevelsAndTheClassChain) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kClasses));
+  CShell* shell = fixture.Start();
+  auto* classA = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"a"));
+  auto* classB = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"b"));
+  shell->AddItem(L"obj", new CShellInstance(shell, classB), CShell::kInstance);
+  shell->AddItem(L"base", new CShellInstance(shell, classA), CShell::kInstance);
+  Lines expected = {
+      L"b.run",
+      L"outside private: 65",    // no method: the INSTANCE handler refuses the word
+      L"outside protected: 65",
+      L"a.guarded",              // protected, from a method of a derived class
+      L"a.run this=obj",         // ::run skips b's own run
+      L"a.run this=obj",         // a::run names the base class
+      L"a.hidden",               // private, from a method of the same instance
+      L"gosub this=() &m=from gosub",  // a GOSUB frame has no instance
+      L"members x= y= m=",
+      L"shell &m=from gosub",
+      L"members x=direct y=indexed m=",
+  };
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, AssignmentsToItems) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+t := t
+WRITELOG 't := t gives $RC'
+x := t
+WRITELOG 'x := t stores $x'
+t2 := t
+WRITELOG 't2 now has ~t2[] entries'
+t[0,0] := 7
+WRITELOG 'cell $RC'
+EXIT 0
+)"));
+  CShell* shell = fixture.Start();
+  auto* t = new CShellTable(shell, 1, 0u, 10, 10);
+  int32_t row = 0;
+  int code = 0;
+  t->AppendRows(row, 3);
+  t->SetCellText(0, 0, L"1", &code);
+  shell->AddItem(L"t", t, CShell::kTable);
+  shell->AddItem(L"t2", new CShellTable(shell, 1, 0u, 10, 10), CShell::kTable);
+  Lines expected = {L"t := t gives 179", L"x := t stores t", L"t2 now has 3 entries", L"cell 0"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, CallDepthIsBoundedWith211) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+deep
+WRITELOG 'plain calls: $@hit'
+#v := $(nested)
+WRITELOG 'calls for a value: $@nestedHit'
+EXIT 0
+[MACRO deep]
+deep
+IF $RC == 211 THEN
+  @hit := 211
+END
+[MACRO nested]
+#v := $(nested)
+IF $RC == 211 THEN
+  @nestedHit := 211
+END
+)"));
+  Lines expected = {L"plain calls: 211", L"calls for a value: 211"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, ControlStatementsCannotGiveAValue) {
+  CInterpreterFixture fixture;
+  CShell* shell = fixture.Start();
+  MacroStatement jump;
+  jump.m_nType = kStatementGoto;
+  jump.m_words.emplace_back(MacroWord::kText, L"somewhere");
+  std::wstring value;
+  EXPECT_TRUE(Interpret(*shell, jump, &value));
+  EXPECT_EQ(shell->GetVariable(L"RC"), L"7");
+  EXPECT_TRUE(Interpret(*shell, jump, nullptr));
+  EXPECT_EQ(shell->GetVariable(L"RC"), L"8");  // no frame runs
+}
+
+TEST(Interpreter, ASourceNameCallsItsFirstMacro) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([CLASS c]
+x: WRITELOG 'class'
+[MACRO second]
+WRITELOG 'second got $#ARGV'
+EXIT 0
+[MACRO third]
+WRITELOG 'third'
+EXIT 0
+)"));
+  EXPECT_EQ(fixture.Run(L"MACRO '" + fixture.Path() + L"' a b"), Lines{L"second got a b"});
+}
+
+// The INSTANCE item's own commands between two shells.
+TEST(InstanceCommand, LockUnlockAndTryLockBetweenShells) {
+  CShell* const shellA = reinterpret_cast<CShell*>(0x10);
+  CShell* const shellB = reinterpret_cast<CShell*>(0x20);
+  CShellInstance instance(shellA, nullptr);
+  auto run = [&](CShell* shell, std::vector<std::wstring> texts, bool soft = false) {
+    std::vector<CommandWord> words;
+    for (std::wstring& text : texts) words.push_back({CommandWord::kPlain, text});
+    std::vector<OptionEntry> options;
+    if (soft) options.push_back({L'S', L""});
+    return SetInstanceCommand(shell, words, options, &instance);
+  };
+  EXPECT_EQ(run(shellA, {L"i", L"lock"}), 0);
+  EXPECT_EQ(run(shellA, {L"i", L"LOCK"}), 7);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK", L"50"}), 381);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK"}, true), 382);
+  EXPECT_EQ(run(shellA, {L"i", L"TRYLOCK"}), 383);
+  EXPECT_EQ(run(shellA, {L"i", L"UNLOCK"}), 0);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK", L"-5"}), 0);
+  EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK"}, true), 384);
+  EXPECT_EQ(run(shellB, {L"i", L"UNLOCK"}), 0);
+  EXPECT_EQ(run(shellB, {L"i", L"UNLOCK"}), 7);  // taken and given back
+  EXPECT_EQ(instance.GetLockOwner(), nullptr);
+  EXPECT_EQ(run(shellA, {L"i", L"LOCKS"}), 65);
+  EXPECT_EQ(run(shellA, {L"i"}), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Interpreter, ItemCommandsReachTheirHandlerByType) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+#v := $(SET t)
+WRITELOG 'SET t gives $#v'
+#v := $(t)
+WRITELOG 't gives $#v'
+#v := $(t LOCK)
+WRITELOG 't LOCK gives $#v'
+#v := $(SET t UNLOCK)
+WRITELOG 'SET t UNLOCK gives $#v'
+#v := $(SET missing words)
+WRITELOG 'SET without an item gives $#v'
+v anything
+WRITELOG 'VALUE: $RC'
+n anything
+WRITELOG 'numeric temporary: $RC'
+EXIT 0
+)"));
+  CShell* shell = fixture.Start();
+  shell->AddItem(L"t", new CShellTable(shell, 1, 0u, 10, 10), CShell::kTable);
+  static int s_value;
+  shell->AddItem(L"v", &s_value, CShell::kValue);
+  auto* matrix = new CNumMatrix();
+  matrix->CreateFilled(1.0, 1, 1);
+  shell->AddItem(L"n", matrix, CShell::kNumericTemp);
+  Lines expected = {L"SET t gives t",      L"t gives t",          L"t LOCK gives 0",
+                    L"SET t UNLOCK gives 0", L"SET without an item gives missing words",
+                    L"VALUE: 157",         L"numeric temporary: 261"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+TEST(Interpreter, HardCodesRaiseTheProgramCheckWhenReportsAreOn) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+GOTO nowhere
+GOTO nowhere
+misspelled
+EXIT 0
+)"));
+  std::vector<std::wstring> boxes;
+  platform::SetMessageBoxLogSink([&](const std::wstring& text) { boxes.push_back(text); });
+  fixture.Env().SetReportErrors(true);
+  fixture.Run(L"test");
+  platform::SetMessageBoxLogSink(nullptr);
+  // Headless the box answers Abort, which switches further reports off.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"Program check interruption #10 in macro test, line 2:\n\n unknown label."),
+            std::wstring::npos);
+  EXPECT_FALSE(fixture.Env().GetReportErrors());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Interpreter, ShellRunsAMacroInANewShellWithItsArguments) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+SHELL child a b
+WRITELOG 'parent goes on'
+EXIT 0
+[MACRO child]
+WRITELOG 'child got $#ARGV'
+EXIT 0
+)"));
+  Lines lines = fixture.Run(L"test");
+  // The child runs in its own thread: wait for its line.
+  for (int i = 0; i < 1000 && lines.size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lines = fixture.Lines();
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (Lines{L"child got a b", L"parent goes on"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Interpreter, WriteAndWriteLogComposeTheirText) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+WRITE f /F /N /N '%s=%d' x 42
+WRITE f plain words
+WRITELOG /F 'formatted %s' text
+WRITELOG /N joined 'words'
+WRITE nofile text
+WRITELOG 'WRITE without a file: $RC'
+WRITELOG /F
+WRITELOG 'WRITELOG /F without a format: $RC'
+f CLOSE
+EXIT 0
+)"));
+  CShell* shell = fixture.Start();
+  std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_write_test.txt";
+  int rc = 0;
+  auto* file = new CShellFile(shell, CShellFile::kText | CShellFile::kWrite, path.wstring(), rc);
+  ASSERT_EQ(rc, 0);
+  shell->AddItem(L"f", file, CShell::kFile);
+  Lines expected = {L"formatted text", L"joinedwords", L"", L"WRITE without a file: 7",
+                    L"WRITELOG /F without a format: 2"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+  std::ifstream in(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("x=42\r\n\r\nplain words"), std::string::npos) << content;
+  std::filesystem::remove(path);
+}
+
+}  // namespace

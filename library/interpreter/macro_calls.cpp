@@ -1,0 +1,183 @@
+#include <memory>
+
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_env_hooks.h"
+#include "shell/core/shell_services.h"
+#include "shell/items/shell_instance.h"
+#include "shell/language/condition_list.h"
+#include "shell/language/macro_code.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+constexpr int32_t kCreateFailed = 1;
+constexpr int32_t kTooFewArguments = 2;
+constexpr int32_t kNoInstance = 7;
+constexpr int32_t kUnknownMacro = 8;
+constexpr int32_t kUnknownLabel = 10;
+constexpr int32_t kStackOverflow = 211;
+constexpr int32_t kNoSuchClass = 325;
+constexpr int32_t kNoMemberName = 326;
+constexpr int32_t kNoSuchMethod = 327;
+
+bool DepthExhausted(CShell& shell) { return shell.GetDepth() >= kMaxCallDepth; }
+
+bool ClassChainContains(const CMacroCode* pClass, const CMacroCode* pWanted) {
+  for (; pClass; pClass = pClass->GetParent())
+    if (pClass == pWanted) return true;
+  return false;
+}
+
+// A section of the loaded macros, looked up under the environment's lock;
+// with bSourceNames a loaded source's name gives its first MACRO section.
+CMacroCode* FindLoadedMacro(CShell& shell, std::wstring_view name, bool bRaiseUse, bool bSourceNames = false) {
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pEnv) return nullptr;
+  platform::CriticalSectionLock lock(pEnv->GetLock());
+  auto* pCode = static_cast<CMacroCode*>(pEnv->FindMacro(name));
+  if (!pCode && bSourceNames)
+    pCode = static_cast<CMacroCode*>(pEnv->GetHooks().FindFirstMacroOfSource(std::wstring(name)));
+  if (pCode && bRaiseUse) pCode->ChangeUseCount(1);
+  return pCode;
+}
+
+}  // namespace
+
+void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> words, CMacroCode* pSection,
+                CShellInstance* pInstance) {
+  if (!words.empty()) pFrame->SetArguments(words);
+  shell.SetTopFrame(pFrame);
+  shell.SetVariable(L"#ARGV", JoinCommandWords(words, true));
+  std::wstring name;
+  if (CShellEnv* pEnv = shell.GetEnvironment()) {
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    name = pEnv->GetMacroName(pSection);
+  }
+  shell.SetVariable(L"#MAC", name);
+  if (pInstance)
+    if (SNamedNode* pNode = shell.FindItemByValue(pInstance, CShell::kInstance))
+      shell.SetVariable(L"#THIS", pNode->GetKey());
+}
+
+int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInstance* pInstance) {
+  CFrame* pCurrent = GetTopFrame(shell);
+  if (!pInstance) pInstance = pCurrent ? pCurrent->GetInstance() : nullptr;
+  if (!pInstance) return kNoInstance;
+  if (words.empty()) return kTooFewArguments;
+  bool bHeld = pInstance->Lock(&shell, false);
+  struct SUnlock {
+    CShellInstance* m_pItem;
+    bool m_bHeld;
+    ~SUnlock() { m_pItem->Unlock(m_bHeld); }
+  } unlock{pInstance, bHeld};
+
+  CMacroCode* pStart = pInstance->GetClass();
+  std::wstring_view name = words[0].m_strText;
+  if (size_t nScope = name.find(L"::"); nScope != std::wstring_view::npos) {
+    std::wstring_view className = name.substr(0, nScope);
+    name = name.substr(nScope + 2);
+    if (name.empty()) return kNoMemberName;
+    if (className.empty()) {
+      pStart = pStart ? pStart->GetParent() : nullptr;
+    } else {
+      CMacroCode* pNamed = FindLoadedMacro(shell, className, false);
+      pStart = pNamed && ClassChainContains(pInstance->GetClass(), pNamed) ? pNamed : nullptr;
+    }
+    if (!pStart) return kNoSuchClass;
+  }
+  CShellInstance* pCallerInstance = pCurrent ? pCurrent->GetInstance() : nullptr;
+  int nLevel = pCallerInstance == pInstance ? 3 : 1;
+  for (CMacroCode* pClass = pStart; pClass; pClass = pClass->GetParent()) {
+    if (nLevel == 1 && pCallerInstance && ClassChainContains(pCallerInstance->GetClass(), pClass)) nLevel = 2;
+    int nAccess = 0;
+    int32_t nIndex = pClass->FindMember(name, nAccess);
+    if (nIndex < 0 || nAccess > nLevel) continue;
+    if (DepthExhausted(shell)) return kStackOverflow;
+    auto* pFrame = new CFrame(pClass, pInstance, pCurrent);
+    EnterFrame(shell, pFrame, words.subspan(1), pClass, pInstance);
+    pFrame->SetIndex(nIndex);
+    return 0;
+  }
+  return kNoSuchMethod;
+}
+
+int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, bool bSourceNames) {
+  if (words.empty()) return kTooFewArguments;
+  CMacroCode* pSection = FindLoadedMacro(shell, words[0].m_strText, true, bSourceNames);
+  if (!pSection) return kUnknownMacro;
+  CFrame* pCurrent = GetTopFrame(shell);
+  std::unique_ptr<CFrame> pFrame;
+  CShell* pTarget = &shell;
+  if (nMode != 2 && DepthExhausted(shell)) {
+    pSection->ChangeUseCount(-1);
+    return kStackOverflow;
+  }
+  if (nMode != 2 && pCurrent) {
+    pFrame = pCurrent->PushMacro(pSection, nMode == 1);
+  } else {
+    pFrame = CFrame::CreateRoot(pSection);
+    if (nMode == 2) {
+      CShellEnv* pEnv = shell.GetEnvironment();
+      pTarget = pEnv ? pEnv->CreateShell(pFrame.get(), &shell) : nullptr;
+    }
+  }
+  pSection->ChangeUseCount(-1);
+  if (!pFrame || !pTarget) return kCreateFailed;
+  CFrame* pNew = pFrame.release();
+  EnterFrame(*pTarget, pNew, words.subspan(1), pSection, nullptr);
+  if (pTarget != &shell) pTarget->Resume();
+  return 0;
+}
+
+int32_t GosubLabel(CShell& shell, std::span<const CommandWord> words, bool bShared) {
+  CFrame* pCurrent = GetTopFrame(shell);
+  if (!pCurrent) return kUnknownMacro;
+  if (words.empty()) return kTooFewArguments;
+  if (DepthExhausted(shell)) return kStackOverflow;
+  std::unique_ptr<CFrame> pFrame = pCurrent->PushAtLabel(words[0].m_strText, bShared);
+  if (!pFrame) return kUnknownLabel;
+  CMacroCode* pSection = pFrame->GetSection();
+  EnterFrame(shell, pFrame.release(), words.subspan(1), pSection, nullptr);
+  return 0;
+}
+
+int32_t GotoLabel(CShell& shell, std::span<const CommandWord> words) {
+  if (words.empty()) return kUnknownLabel;
+  CFrame* pFrame = GetTopFrame(shell);
+  if (!pFrame) return kUnknownMacro;
+  if (pFrame->JumpToLabel(words[0].m_strText)) return 0;
+  if (words.size() > 1 && pFrame->JumpToLabel(words[1].m_strText)) return 0;
+  return kUnknownLabel;
+}
+
+int32_t ExitFrames(CShell& shell, const std::wstring* pCount) {
+  int32_t nCount = 1;
+  if (pCount && !ParseInteger(*pCount, nCount)) nCount = 1;
+  if (nCount == 0) {
+    shell.SetRunState(CShell::kExiting);
+    return 0;
+  }
+  for (int32_t i = 0; nCount < 0 || i < nCount; ++i) {
+    CFrame* pTop = GetTopFrame(shell);
+    if (!pTop) break;
+    if (!pTop->GetCaller()) {
+      // The outermost frame stays for the shell to pop, but an EXIT of its
+      // own never falls through into the code after it.
+      if (i == 0) pTop->Finish();
+      break;
+    }
+    shell.PopFrame();
+    if (nCount < 0 && !GetTopFrame(shell)->GetLocals().Get(L"OnExitAll").empty()) break;
+  }
+  return 0;
+}
+
+bool EvaluateCondition(CShell&, std::span<const CommandWord> words, int32_t& nCode) {
+  bool bResult = false;
+  size_t nConsumed = 0;
+  nCode = EvaluateConditionList(words, bResult, nConsumed);
+  return nCode == 0 && bResult;
+}

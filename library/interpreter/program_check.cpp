@@ -1,0 +1,64 @@
+#include "library/interpreter/program_check.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "platform/messages/message_box.h"
+#include "shell/core/return_codes.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_services.h"
+
+namespace {
+
+std::wstring Format(const wchar_t* pszFormat, auto... args) {
+  std::vector<wchar_t> buffer(1024);
+  int n = std::swprintf(buffer.data(), buffer.size(), pszFormat, args...);
+  if (n >= static_cast<int>(buffer.size())) {
+    buffer.resize(static_cast<size_t>(n) + 1);
+    n = std::swprintf(buffer.data(), buffer.size(), pszFormat, args...);
+  }
+  return n < 0 ? std::wstring() : std::wstring(buffer.data(), static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void ReportProgramCheck(CShell& shell, int32_t nCode) {
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pEnv || !pEnv->GetReportErrors() || shell.GetServices().HasDebugger(shell)) return;
+  CFrame* pFrame = GetTopFrame(shell);
+  std::wstring macro;
+  int32_t nLine = 0;
+  if (pFrame) {
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    macro = pEnv->GetMacroName(pFrame->GetSection());
+    nLine = pFrame->GetIndex() + 1;
+  }
+  const wchar_t* pszText = GetRCMessage(nCode);
+  std::wstring text = Format(
+      L"Program check interruption #%d in macro %ls, line %d:\n\n %ls.\n\nChoose \"Retry\" to debug your "
+      L"application, choose \"Ignore\" to ignore this error once, or choose \"Abort\" to ignore any further errors.",
+      nCode, macro.c_str(), nLine, pszText);
+  int nAnswer = platform::ShowMessageBox(text, L"Zeq", platform::MB_ABORTRETRYIGNORE | platform::MB_ICONERROR);
+  if (nAnswer == platform::IDABORT) {
+    pEnv->SetReportErrors(false);
+  } else if (nAnswer == platform::IDRETRY) {
+    std::wstring trace = Format(L"Program check interruption in line %d - RC=%d, EMSG=%ls", nLine, nCode, pszText);
+    shell.SetDebugAllowed(true);
+    shell.EnterDebugMode(true, &trace);
+  }
+}
+
+void QueueInterpretMessage(CShell& shell, int32_t nCode, bool bHandled, const std::wstring& target,
+                           const std::wstring& value) {
+  std::wstring message = shell.GetVariable(L"EMSG");
+  if (!bHandled) {
+    if (!message.empty()) message += L" -- ";
+    message += GetRCMessage(259);
+  }
+  shell.QueueMessageText(Format(L"SHELL %ls INTERPRET %d %d %d %d %ls%ls%ls", shell.GetName().c_str(), nCode,
+                                static_cast<int>(target.size()), static_cast<int>(value.size()),
+                                static_cast<int>(message.size()), target.c_str(), value.c_str(), message.c_str()));
+}

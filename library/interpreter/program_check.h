@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CShell;
+
+// The program-check report of a hard code: shown through the message-box
+// service when the environment's report-errors flag is set (headless it is
+// logged and the default answer, Abort, switches the reports off).
+void ReportProgramCheck(CShell& shell, int32_t nCode);
+
+// The "#MSG" text that tells an INTERPRET caller how its statement ended.
+void QueueInterpretMessage(CShell& shell, int32_t nCode, bool bHandled, const std::wstring& target,
+                           const std::wstring& value);
