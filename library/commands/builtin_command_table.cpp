@@ -1,6 +1,7 @@
 #include "library/commands/builtin_command_table.h"
 
 #include <array>
+#include <vector>
 
 #include "library/commands/arg_command.h"
 #include "library/commands/command_keywords.h"
@@ -25,12 +26,21 @@
 #include "library/commands/time_commands.h"
 #include "library/commands/unique_command.h"
 #include "library/commands/write_commands.h"
+#include "shell/items/delete_command.h"
 #include "shell/language/builtin_command_names.h"
 
 namespace {
 
 int32_t NotBuilt(CShell&, int32_t, std::span<CommandWord>, std::span<const OptionEntry>, int32_t, std::wstring&) {
   return kCommandNotBuilt;
+}
+
+// The deletion reads the item names from its word 1 on.
+int32_t DeleteItems(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                    int32_t, std::wstring&) {
+  std::vector<CommandWord> words{{CommandWord::kPlain, L"DELETE"}};
+  words.insert(words.end(), argv.begin(), argv.begin() + argc);
+  return DeleteCommand(shell, words, options);
 }
 
 constexpr bool kOpt = true;
@@ -52,7 +62,7 @@ RecordArray MakeRecords() {
       {ReadCommand, kOpt, 2, 2, nullptr, L"#READ", L"0"},          // READSTR
       {ReadCommand, kOpt, 3, 3, nullptr, L"#READ", L"0"},          // READTAB
       {NewCommand, kOpt, 2, 0, pItemTypes, L"#NEW", L"*"},         // NEW
-      {NotBuilt, kOpt, 1, 0, nullptr, L"RC", kNone},               // DELETE
+      {DeleteItems, kOpt, 1, 0, nullptr, L"RC", kNone},            // DELETE
       {MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},      // MSG
       {FormatCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // FORMAT
       {LengthCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},        // LENGTH

@@ -59,6 +59,9 @@ TEST_F(BuiltinCommandRunTest, ArgumentChecksGiveTheRecordsValues) {
       {L"MSG", {L"NOTHING"}, 64, L"*"},
       {L"UNLOAD", {L"WAVE", L"x"}, 64, L"64"},
       {L"PARSECELLMSG", {L"1", L"2", L"3", L"4", L"5", L"6", L"7"}, 2, L""},
+      {L"DELETE", {}, 2, L"2"},
+      {L"DELETE", {L"x"}, 379, L"379"},
+      {L"DELETE", {L"x/S"}, 380, L"380"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.pszName, c.words), c.nCode) << c.pszName;
@@ -67,9 +70,9 @@ TEST_F(BuiltinCommandRunTest, ArgumentChecksGiveTheRecordsValues) {
 }
 
 TEST_F(BuiltinCommandRunTest, CommandsNotBuiltFailHard) {
-  EXPECT_EQ(Run(L"DELETE", {L"x"}), kCommandNotBuilt);
+  EXPECT_EQ(Run(L"SEGMENT", {L"x"}), kCommandNotBuilt);
   EXPECT_FALSE(m_bSoft);
-  EXPECT_EQ(m_strValue, L"157");
+  EXPECT_EQ(m_strValue, L"");
 }
 
 TEST_F(BuiltinCommandRunTest, SpellReadsTextsOrVariables) {

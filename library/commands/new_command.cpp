@@ -4,7 +4,9 @@
 
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/new_file_item.h"
+#include "library/commands/new_instance_item.h"
 #include "library/commands/new_table_item.h"
+#include "library/commands/new_value_item.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/shell_item.h"
@@ -58,6 +60,10 @@ SNewItem Create(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::s
       return CreateNewTable(shell, argc, argv, options);
     case CShell::kFile:
       return CreateNewFile(shell, argc, argv, options);
+    case CShell::kValue:
+      return CreateNewValue(shell, argc, argv, options);
+    case CShell::kInstance:
+      return CreateNewInstance(shell, argc, argv);
     default:
       return {nullptr, kCommandNotBuilt};
   }

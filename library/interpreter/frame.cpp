@@ -23,6 +23,11 @@ CFrame::~CFrame() {
   if (m_pSection) m_pSection->ChangeUseCount(-1);
 }
 
+void CFrame::ForgetInstance() {
+  if (m_pInstance) m_pInstance->Release();
+  m_pInstance = nullptr;
+}
+
 std::unique_ptr<CFrame> CFrame::CreateRoot(CMacroCode* pSection) {
   return std::make_unique<CFrame>(pSection, static_cast<CFrame*>(nullptr), static_cast<VariableTable*>(nullptr));
 }

@@ -55,6 +55,9 @@ class CFrame {
   VariableTable& GetLocals() { return *m_pLocals; }
   bool SharesLocals() const { return m_bSharedLocals; }
   CShellInstance* GetInstance() const { return m_pInstance; }
+  // The instance item was deleted: the frame gives its reference back and
+  // its "&" variables reach nothing from now on.
+  void ForgetInstance();
   int32_t GetIndex() const { return m_nIndex; }
   int32_t GetLine() const { return m_nLine; }
   const std::vector<CommandWord>& GetArguments() const { return m_arguments; }

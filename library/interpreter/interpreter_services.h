@@ -13,7 +13,14 @@ class CInterpreterServices : public CShellServices {
   VariableTable* GetLocalVariables(CShell& shell) override;
   VariableTable* GetInstanceVariables(CShell& shell) override;
   VariableTable* GetMemberVariables(void* pInstance) override;
+  bool OnValueTimer(void* pValue, uint32_t nTimerId, uintptr_t* pElapsed) override;
+  bool OnValuePortMessage(void* pValue, CSPIn* pInput, uint32_t& nMessage, uintptr_t wParam) override;
+  bool GetValueText(void* pValue, std::wstring& text) override;
   std::wstring GetCountText(int nType, void* pItem) override;
+  void GetAttribute(CShell& shell, int nType, void* pItem, const std::wstring& name,
+                    const std::vector<std::wstring>& args, std::wstring& text) override;
+  CSPOut* GetOutPort(int nType, void* pItem, std::wstring_view port, bool* pSpu) override;
+  void DeleteItemObject(CShell& shell, SNamedNode& node) override;
   void* MakeTableFromMatrix(CShell& shell, const CNumMatrix& matrix) override;
   void* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>& names) override;
 };

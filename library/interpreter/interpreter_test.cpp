@@ -10,6 +10,7 @@
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "shell/items/shell_instance.h"
+#include "shell/items/shell_value.h"
 #include "platform/messages/message_box.h"
 #include "shell/language/macro_code.h"
 #include "shell/values/num_matrix.h"
@@ -223,14 +224,13 @@ EXIT 0
 )"));
   CShell* shell = fixture.Start();
   shell->AddItem(L"t", new CShellTable(shell, 1, 0u, 10, 10), CShell::kTable);
-  static int s_value;
-  shell->AddItem(L"v", &s_value, CShell::kValue);
+  shell->AddItem(L"v", new CShellValue(shell, false, 0, 0, false), CShell::kValue);
   auto* matrix = new CNumMatrix();
   matrix->CreateFilled(1.0, 1, 1);
   shell->AddItem(L"n", matrix, CShell::kNumericTemp);
   Lines expected = {L"SET t gives t",      L"t gives t",          L"t LOCK gives 0",
                     L"SET t UNLOCK gives 0", L"SET without an item gives missing words",
-                    L"VALUE: 157",         L"numeric temporary: 261"};
+                    L"VALUE: 65",         L"numeric temporary: 261"};
   EXPECT_EQ(fixture.Run(L"test"), expected);
 }
 

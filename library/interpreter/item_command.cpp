@@ -11,6 +11,7 @@
 #include "items/table/shell_table.h"
 #include "library/commands/builtin_command_table.h"
 #include "shell/core/shell.h"
+#include "shell/items/set_value_command.h"
 #include "shell/items/shell_instance.h"
 
 namespace {
@@ -30,8 +31,9 @@ int32_t RunItemHandler(CShell& shell, int nType, void* pItem, std::span<const Co
     }
     case CShell::kInstance:
       return SetInstanceCommand(&shell, words, options, static_cast<CShellInstance*>(pItem));
-    case CShell::kMenu:
     case CShell::kValue:
+      return SetValueCommand(&shell, words, options, static_cast<CShellValue*>(pItem));
+    case CShell::kMenu:
     case CShell::kSpu:
     case CShell::kDisplay:
     case CShell::kGraph:
