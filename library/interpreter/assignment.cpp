@@ -3,6 +3,7 @@
 
 #include "items/table/shell_table.h"
 #include "library/interpreter/interpreter.h"
+#include "library/interpreter/value_assignment.h"
 #include "shell/core/item_name.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
@@ -71,8 +72,15 @@ void ReplaceTable(CShell& shell, SNamedNode* pTarget, SNamedNode* pSource, const
 
 int32_t AssignToItem(CShell& shell, SNamedNode* pTarget, SNamedNode* pSource, const std::wstring& value) {
   if (pSource == pTarget) return kAssignedToItself;
-  if (NodeType(pTarget) == CShell::kTable) ReplaceTable(shell, pTarget, pSource, value);
-  return 0;
+  switch (NodeType(pTarget)) {
+    case CShell::kTable:
+      ReplaceTable(shell, pTarget, pSource, value);
+      return 0;
+    case CShell::kValue:
+      return AssignWholeValue(shell, *static_cast<CShellValue*>(pTarget->m_pValue), pSource, value);
+    default:
+      return 0;
+  }
 }
 
 int32_t AssignElements(CShell& shell, SNamedNode* pTarget, const std::vector<std::wstring>& args,
@@ -90,6 +98,10 @@ int32_t AssignElements(CShell& shell, SNamedNode* pTarget, const std::vector<std
         return pTable->AssignTable(args, *static_cast<CShellTable*>(pSource->m_pValue));
       return pTable->AssignText(args, value);
     }
+    case CShell::kValue:
+      // The item's own value cannot be read while it is being written.
+      return AssignValueElements(shell, *static_cast<CShellValue*>(pTarget->m_pValue), args,
+                                 pSource == pTarget ? nullptr : pSource, value);
     case CShell::kInstance: {
       std::wstring_view member = args[0];
       if (!member.empty() && member[0] == L'&') member.remove_prefix(1);
