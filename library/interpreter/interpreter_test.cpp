@@ -172,6 +172,38 @@ EXIT 0
   EXPECT_EQ(fixture.Run(L"MACRO '" + fixture.Path() + L"' a b"), Lines{L"second got a b"});
 }
 
+// Every instance gives its class's use back exactly once: after DELETE of
+// one of two sharing names, after DELETE from inside one of its methods, and
+// at the shell's end.
+TEST(Interpreter, InstancesGiveTheirClassBackOnce) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([CLASS c]
+public_drop:
+DELETE $#THIS
+WRITELOG 'dropped: RC $RC, member <$&v>'
+EXIT
+[MACRO test]
+NEW INSTANCE i c
+NEW INSTANCE j i /Z
+DELETE i
+WRITELOG j[!USERS] i[?]
+j.&v := x
+j drop
+WRITELOG j[?]
+NEW INSTANCE k c
+EXIT 0
+)"));
+  auto* pClass = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"c"));
+  ASSERT_NE(pClass, nullptr);
+  // A use of the test's own, so that a use given back twice shows (the
+  // count never goes below 0).
+  const uint32_t nBefore = pClass->ChangeUseCount(1);
+  Lines expected = {L"1 *", L"dropped: RC 0, member <>", L"*"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+  EXPECT_EQ(pClass->GetUseCount(), nBefore);
+  pClass->ChangeUseCount(-1);
+}
+
 // The INSTANCE item's own commands between two shells.
 TEST(InstanceCommand, LockUnlockAndTryLockBetweenShells) {
   CShell* const shellA = reinterpret_cast<CShell*>(0x10);
