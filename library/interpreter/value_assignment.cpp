@@ -55,11 +55,10 @@ int32_t AssignWholeValue(CShell& shell, CShellValue& target, SNamedNode* pSource
   int32_t nCode = 0;
   switch (nSourceType) {
     case CShell::kValue:
-      nCode = WithSourceValue(*static_cast<CShellValue*>(pSource->m_pValue),
-                              [&](const CShellData& source) {
-                                pValue->Assign(&source);
-                                return 0;
-                              });
+      nCode = WithSourceValue(*static_cast<CShellValue*>(pSource->m_pValue), [&](const CShellData& source) {
+        pValue->Assign(&source);
+        return 0;
+      });
       break;
     case CShell::kTable:
       nCode = WithTable(shell, pSource, [&](const CShellTable& table) {
@@ -85,9 +84,8 @@ int32_t AssignValueElements(CShell& shell, CShellValue& target, const std::vecto
                             SNamedNode* pSource, const std::wstring& text) {
   switch (SourceType(pSource)) {
     case CShell::kValue:
-      return WithSourceValue(*static_cast<CShellValue*>(pSource->m_pValue), [&](const CShellData& source) {
-        return target.SetFromData(indexes, source, true);
-      });
+      return WithSourceValue(*static_cast<CShellValue*>(pSource->m_pValue),
+                             [&](const CShellData& source) { return target.SetFromData(indexes, source, true); });
     case CShell::kTable:
       return WithTable(shell, pSource,
                        [&](const CShellTable& table) { return target.SetFromTable(indexes, &table, true); });
