@@ -204,6 +204,25 @@ EXIT 0
   pClass->ChangeUseCount(-1);
 }
 
+// name[] of each kind: entries of a table (its fields while an extended
+// table does not count rows), rows of a value, "0" for kinds without a count.
+TEST(InterpreterServices, CountTexts) {
+  CInterpreterServices services;
+  CShellTable simple(nullptr, 1, 0u, 10, 10);
+  int32_t row = 0;
+  simple.AppendRows(row, 2);
+  CShellTable extended(nullptr, 3, CShellTable::kExtended, 10, 10);
+  CShellValue vector(nullptr, false, 0, 0, false);
+  ASSERT_EQ(vector.SetFromArguments(std::vector<std::wstring>{L"4"}, 2), 0);
+  CShellInstance instance(nullptr, nullptr);
+  EXPECT_EQ(services.GetCountText(CShell::kTable, &simple), L"2");
+  EXPECT_EQ(services.GetCountText(CShell::kTable, &extended), L"0");
+  extended.SetMode(extended.GetMode() & ~CShellTable::kModeEntries);
+  EXPECT_EQ(services.GetCountText(CShell::kTable, &extended), L"3");
+  EXPECT_EQ(services.GetCountText(CShell::kValue, &vector), L"4");
+  EXPECT_EQ(services.GetCountText(CShell::kInstance, static_cast<CShellItem*>(&instance)), L"0");
+}
+
 // The INSTANCE item's own commands between two shells.
 TEST(InstanceCommand, LockUnlockAndTryLockBetweenShells) {
   CShell* const shellA = reinterpret_cast<CShell*>(0x10);
