@@ -16,6 +16,7 @@
 #include "library/commands/msg_command.h"
 #include "library/commands/name_command.h"
 #include "library/commands/new_command.h"
+#include "library/commands/position_command.h"
 #include "library/commands/print_settings_command.h"
 #include "library/commands/read_commands.h"
 #include "library/commands/source_commands.h"
@@ -74,11 +75,11 @@ RecordArray MakeRecords() {
       {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // SEGMENT
       {WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // WORD
       {FindCommand, kNoOpt, 3, 0, nullptr, kNone, kNone},          // FIND
-      {NotBuilt, kNoOpt, 0, 0, nullptr, kNone, kNone},             // POSITION
+      {PositionCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},      // POSITION
       {ListCommand, kNoOpt, 1, 0, pListKinds, kNone, kNone},       // LIST
       {WordsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},         // WORDS
       {TagsCommand, kNoOpt, 2, 0, nullptr, kNone, kNone},          // TAGS
-      {NotBuilt, kOpt, 0, 0, nullptr, kNone, kNone},               // DRIVE
+      {DriveCommand, kOpt, 0, 0, nullptr, kNone, kNone},           // DRIVE
       {ReadCommand, kOpt, 2, 0, nullptr, L"#READ", L"0"},          // READ
       {WriteCommand, kOpt, 0, 0, nullptr, L"RC", kNone},           // WRITE
       {WriteCommand, kOpt, 0, 1, nullptr, L"RC", kNone},           // WRITELOG

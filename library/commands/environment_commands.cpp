@@ -11,6 +11,8 @@
 
 #include "library/commands/command_paths.h"
 #include "platform/text/utf8.h"
+#include "shell/core/return_codes.h"
+#include "shell/language/command_options.h"
 
 namespace {
 
@@ -77,4 +79,14 @@ int32_t SysInfoCommand(CShell&, int32_t, std::span<CommandWord>, std::span<const
   result = pid;
   result += L';' + ComputerName() + L';' + UserName() + L';' + kSystemVersion;
   return 0;
+}
+
+int32_t DriveCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options, int32_t,
+                     std::wstring&) {
+  constexpr int32_t kInvalidDriveLetter = 245;
+  constexpr int32_t kPathNotFoundError = 3;
+  if (argc < 1) return 0;
+  wchar_t letter = argv[0].m_strText.empty() ? 0 : argv[0].m_strText[0];
+  if (!((letter >= L'a' && letter <= L'z') || (letter >= L'A' && letter <= L'Z'))) return kInvalidDriveLetter;
+  return Win32ErrorToRC(kPathNotFoundError, HasOption(options, L"Ss"), 247);
 }

@@ -13,3 +13,9 @@ int32_t PwdCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
 // system version, separated by ";".
 int32_t SysInfoCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                        int32_t mode, std::wstring& result);
+// DRIVE [letter [unit]]: the drive list, or a drive's volume name. Paths
+// here have no drive letters: the list is empty and every letter names a
+// drive that is not there (245 for a character that is no letter; the
+// "not found" code, soft with S).
+int32_t DriveCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                     int32_t mode, std::wstring& result);
