@@ -108,8 +108,13 @@ void MasterDialog::SetEnvironment(std::unique_ptr<CShellEnv> env) { m_pEnv = std
 
 std::wstring MasterDialog::BuildMasterCommand(const std::wstring& commandLine) {
   std::wstring command = L"MASTERSHELL " + commandLine;
-  for (wchar_t& c : command)
-    if (c == L'"') c = L'\'';
+  // A quote escaped by a backquote is text and stays as it is.
+  for (size_t i = 0; i < command.size(); ++i) {
+    if (command[i] == L'`')
+      ++i;
+    else if (command[i] == L'"')
+      command[i] = L'\'';
+  }
   return command;
 }
 

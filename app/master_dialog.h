@@ -54,7 +54,8 @@ class MasterDialog : public platform::Window {
 
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
-  // "MASTERSHELL " and the command line with double quotes made apostrophes.
+  // "MASTERSHELL " and the command line with double quotes made apostrophes
+  // (those escaped by a backquote stay).
   static std::wstring BuildMasterCommand(const std::wstring& commandLine);
 
   // State, for the window's own widgets and for tests.

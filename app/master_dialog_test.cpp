@@ -187,6 +187,7 @@ TEST(MasterCommand, DoubleQuotesBecomeApostrophes) {
   EXPECT_EQ(MasterDialog::BuildMasterCommand(L"\"my file.mac\" run \"a b\""),
             L"MASTERSHELL 'my file.mac' run 'a b'");
   EXPECT_EQ(MasterDialog::BuildMasterCommand(L""), L"MASTERSHELL ");
+  EXPECT_EQ(MasterDialog::BuildMasterCommand(L"\"say `\"hi`\"\""), L"MASTERSHELL 'say `\"hi`\"'");
 }
 
 TEST(MasterStartUp, MissingLibraryEndsWithStartupFailed) {
