@@ -1,6 +1,7 @@
 #include "app/workstation_app.h"
 
 #include "app/gui_desktop_access.h"
+#include "app/gui_print_dialog.h"
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
 #include "display/display_classes.h"
@@ -22,6 +23,7 @@ bool CWorkstationApp::InitInstance() {
   SetFontFamilyNames(platform::EnumerateFontFamilies());
   RegisterAtoms();
   InstallInterpreter();
+  InstallGuiPrintDialog();
   {
     MasterDialog dialog(m_strCommandLine);
     CGuiDesktopAccess desktop(dialog);
