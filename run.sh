@@ -2,6 +2,10 @@
 # Installs what is missing, builds, and runs zeq: on the bundled demo, or on
 # the given arguments (a macro file, then optionally a macro name and its arguments).
 set -euo pipefail
+# The macro file is named from the caller's folder.
+if [ $# -gt 0 ] && [ -e "$1" ]; then
+  set -- "$(realpath "$1")" "${@:2}"
+fi
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh

@@ -1,32 +1,17 @@
 #include "app/gui_table_clipboard.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-#include <functional>
-
+#include "app/gui_thread.h"
 #include "platform/ui/clipboard.h"
 
 namespace {
 
 constexpr int kClipboardFailed = 412;
 
-// Runs the access in the GUI thread; false when there is no application.
-bool InGuiThread(const std::function<void()>& access) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return false;
-  if (QThread::currentThread() == app->thread())
-    access();
-  else
-    QMetaObject::invokeMethod(app, access, Qt::BlockingQueuedConnection);
-  return true;
-}
-
 }  // namespace
 
 bool CGuiTableClipboard::ReadText(std::wstring& text, bool emptyAfter, int& code) {
   bool read = false;
-  if (!InGuiThread([&] { read = platform::ReadClipboardText(text, emptyAfter); })) {
+  if (!RunInGuiThread([&] { read = platform::ReadClipboardText(text, emptyAfter); })) {
     code = 0;
     return false;
   }
@@ -36,7 +21,7 @@ bool CGuiTableClipboard::ReadText(std::wstring& text, bool emptyAfter, int& code
 
 bool CGuiTableClipboard::WriteText(const std::wstring& text, int& code) {
   bool written = false;
-  InGuiThread([&] { written = platform::WriteClipboardText(text); });
+  RunInGuiThread([&] { written = platform::WriteClipboardText(text); });
   code = written ? 0 : kClipboardFailed;
   return written;
 }

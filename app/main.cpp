@@ -5,15 +5,20 @@
 
 namespace {
 
-// The master shell receives the arguments as one command line; arguments
-// with blanks are quoted so that the macro sees them as one word each.
+// The master shell receives the arguments as one command line. Every
+// argument is quoted, so that it reaches the macro as one word and never as
+// option letters (absolute paths begin with "/"); quotes and backquotes in
+// it are escaped with a backquote so that they stay text.
 std::wstring JoinArguments(int argc, char** argv) {
   std::wstring line;
   for (int i = 1; i < argc; ++i) {
-    QString argument = QString::fromLocal8Bit(argv[i]);
-    if (!line.empty()) line += L' ';
-    bool quote = argument.isEmpty() || argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('\t'));
-    line += quote ? L'"' + argument.toStdWString() + L'"' : argument.toStdWString();
+    if (i > 1) line += L' ';
+    line += L'"';
+    for (wchar_t c : QString::fromLocal8Bit(argv[i]).toStdWString()) {
+      if (c == L'"' || c == L'\'' || c == L'`') line += L'`';
+      line += c;
+    }
+    line += L'"';
   }
   return line;
 }

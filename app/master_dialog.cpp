@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
@@ -45,6 +46,13 @@ class MasterWidget : public QDialog {
 
   void accept() override {}
   void reject() override {}
+
+  // Carries out a change without taking it for the user's.
+  void Apply(const std::function<void()>& change) {
+    m_bRestoring = true;
+    change();
+    m_bRestoring = false;
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -108,13 +116,25 @@ void MasterDialog::SetEnvironment(std::unique_ptr<CShellEnv> env) { m_pEnv = std
 
 std::wstring MasterDialog::BuildMasterCommand(const std::wstring& commandLine) {
   std::wstring command = L"MASTERSHELL " + commandLine;
-  for (wchar_t& c : command)
-    if (c == L'"') c = L'\'';
+  // A quote escaped by a backquote is text and stays as it is.
+  for (size_t i = 0; i < command.size(); ++i) {
+    if (command[i] == L'`')
+      ++i;
+    else if (command[i] == L'"')
+      command[i] = L'\'';
+  }
   return command;
 }
 
 int MasterDialog::DoModal() {
-  if (OnInitDialog()) m_pWidget->exec();
+  if (!OnInitDialog()) return m_nResult;
+  // A loop of its own, not the dialog's: hiding the window (MSG NOMAIN)
+  // must not end the program, nor may the window block the displays.
+  m_pWidget->show();
+  QEventLoop loop;
+  m_pLoop = &loop;
+  if (m_nResult == 0) loop.exec();
+  m_pLoop = nullptr;
   return m_nResult;
 }
 
@@ -208,7 +228,7 @@ void MasterDialog::OnControl(uintptr_t command, intptr_t lParam) {
   m_bReady = false;
   switch (command) {
     case kShow:
-      m_pWidget->showNormal();
+      ShowWindow(lParam);
       break;
     case kHide:
       m_pWidget->hide();
@@ -238,6 +258,32 @@ void MasterDialog::OnControl(uintptr_t command, intptr_t lParam) {
       break;
   }
   m_bReady = true;
+}
+
+void MasterDialog::ShowWindow(intptr_t request) {
+  const intptr_t nMode = request & 0xF;
+  const intptr_t nStyle = (request >> 4) & 0xF;
+  ChangeWindow([&](QWidget& window) {
+    if (nMode == 1 || nMode == 2) {
+      window.hide();
+      return;
+    }
+    if (nMode == 3 || nMode == 4) window.setEnabled(nMode == 4);
+    if (nStyle == 1)
+      window.showMinimized();
+    else if (nStyle == 3)
+      window.showMaximized();
+    else if (nStyle == 4)
+      window.show();
+    else
+      window.showNormal();
+  });
+}
+
+QWidget* MasterDialog::GetWidget() const { return m_pWidget.get(); }
+
+void MasterDialog::ChangeWindow(const std::function<void(QWidget&)>& change) {
+  m_pWidget->Apply([&] { change(*m_pWidget); });
 }
 
 void MasterDialog::BuildMenuBar() {
@@ -352,6 +398,7 @@ void MasterDialog::EndDialog(int result) {
   m_nResult = result;
   m_pWidget->m_bEnding = true;
   m_pWidget->done(result);
+  if (m_pLoop) m_pLoop->exit(result);
 }
 
 CShell* MasterDialog::FindMasterShell() const {

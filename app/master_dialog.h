@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 class CShell;
 class CShellEnv;
 class MasterWidget;
+class QEventLoop;
 class QListWidget;
+class QWidget;
 
 // The program's one top-level window: starts the interpreter, shows the log,
 // carries the menu bar the master macro defines and relays window events to
@@ -31,7 +34,7 @@ class MasterDialog : public platform::Window {
   };
   // Sub-commands of kControl (wParam).
   enum ControlCommand : uintptr_t {
-    kShow = 0,
+    kShow = 0,          // lParam: see ShowWindow
     kAddPopup = 1,      // lParam: heap std::vector<std::wstring>, title then item texts
     kBuildMenuBar = 2,
     kRemoveMenuBar = 3,
@@ -46,16 +49,26 @@ class MasterDialog : public platform::Window {
   explicit MasterDialog(std::wstring commandLine);
   ~MasterDialog() override;
 
-  // Runs start-up, then the modal loop; the dialog's result (1 after the
-  // last shell, 2 after a start-up failure).
+  // Runs start-up, then the program's loop until the dialog ends; the
+  // dialog's result (1 after the last shell, 2 after a start-up failure).
   int DoModal();
   // Start-up; false when it ended the dialog.
   bool OnInitDialog();
 
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
-  // "MASTERSHELL " and the command line with double quotes made apostrophes.
+  // "MASTERSHELL " and the command line with double quotes made apostrophes
+  // (those escaped by a backquote stay).
   static std::wstring BuildMasterCommand(const std::wstring& commandLine);
+
+  // A show request: bits 0-3 the mode (1 NOWINDOW, 2 HIDDEN, 3 VISIBLE,
+  // 4 ENABLED), bits 4-7 the style (1 MINIMIZED, 2 RESTORED, 3 MAXIMIZED,
+  // 4 SHOW), 0 each for no change; 0 as a whole restores the window.
+  void ShowWindow(intptr_t request);
+  // The Qt window, and changes to it that are the program's, not the
+  // user's (they are not relayed to the master shell). GUI thread only.
+  QWidget* GetWidget() const;
+  void ChangeWindow(const std::function<void(QWidget&)>& change);
 
   // State, for the window's own widgets and for tests.
   CShellEnv* GetEnvironment() const { return m_pEnv.get(); }
@@ -105,4 +118,5 @@ class MasterDialog : public platform::Window {
   int m_nResult = 0;
   std::unique_ptr<MasterWidget> m_pWidget;
   QListWidget* m_pLogList = nullptr;
+  QEventLoop* m_pLoop = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/master_dialog.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -187,6 +189,7 @@ TEST(MasterCommand, DoubleQuotesBecomeApostrophes) {
   EXPECT_EQ(MasterDialog::BuildMasterCommand(L"\"my file.mac\" run \"a b\""),
             L"MASTERSHELL 'my file.mac' run 'a b'");
   EXPECT_EQ(MasterDialog::BuildMasterCommand(L""), L"MASTERSHELL ");
+  EXPECT_EQ(MasterDialog::BuildMasterCommand(L"\"say `\"hi`\"\""), L"MASTERSHELL 'say `\"hi`\"'");
 }
 
 TEST(MasterStartUp, MissingLibraryEndsWithStartupFailed) {
@@ -203,6 +206,35 @@ TEST(MasterStartUp, MissingLibraryEndsWithStartupFailed) {
   EXPECT_EQ(value, L"Unicode");
   ASSERT_TRUE(dialog.GetEnvironment()->GetGlobalVariable(L"OSVER", &value));
   EXPECT_EQ(value, L"0600");
+}
+
+}  // namespace
+
+namespace {
+
+// The window takes the requested mode and style as its own change: the
+// master shell hears of none of them.
+TEST_F(MasterDialogTest, ShowRequestAppliesModeAndStyleWithoutRelaying) {
+  QWidget& window = *dialog.GetWidget();
+  const struct {
+    intptr_t request;
+    bool visible, enabled, minimized, maximized;
+  } cases[] = {
+      {0x34, true, true, false, true},    // ENABLED MAXIMIZED
+      {0x13, true, false, true, false},   // VISIBLE MINIMIZED
+      {0x02, false, false, true, false},  // HIDDEN: only hidden
+      {0x24, true, true, false, false},   // ENABLED RESTORED
+      {0x00, true, true, false, false},   // restore
+  };
+  for (const auto& c : cases) {
+    Control(MasterDialog::kShow, c.request);
+    EXPECT_EQ(window.isVisible(), c.visible) << c.request;
+    EXPECT_EQ(window.isEnabled(), c.enabled) << c.request;
+    EXPECT_EQ(window.isMinimized(), c.minimized) << c.request;
+    // A minimised window remembers that it was maximised.
+    EXPECT_EQ(!window.isMinimized() && window.isMaximized(), c.maximized) << c.request;
+  }
+  EXPECT_TRUE(MessagesSeen().empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/workstation_app.h"
 
+#include "app/gui_desktop_access.h"
+#include "app/gui_print_dialog.h"
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
 #include "display/display_classes.h"
@@ -21,8 +23,11 @@ bool CWorkstationApp::InitInstance() {
   SetFontFamilyNames(platform::EnumerateFontFamilies());
   RegisterAtoms();
   InstallInterpreter();
+  InstallGuiPrintDialog();
   {
     MasterDialog dialog(m_strCommandLine);
+    CGuiDesktopAccess desktop(dialog);
+    SetDesktopAccess(&desktop);
     // Headless, the boxes the program shows land in the log as well.
     platform::SetMessageBoxLogSink([hWnd = dialog.GetHandle()](const std::wstring& line) {
       auto* text = new std::wstring(line);
@@ -30,6 +35,7 @@ bool CWorkstationApp::InitInstance() {
         delete text;
     });
     dialog.DoModal();
+    SetDesktopAccess(nullptr);
     platform::SetMessageBoxLogSink(nullptr);
   }
   DeleteAtomPrototypes();

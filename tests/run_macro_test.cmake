@@ -1,11 +1,20 @@
 # Runs one macro source in the real zeq binary, headless, and compares its log
 # (standard output) with the expected file. Called by CTest with -D ZEQ=...
-# -D SOURCE=... -D EXPECTED=...
+# -D SOURCE=... -D EXPECTED=... When NAME.args lies beside the source, its
+# lines are the command-line arguments instead, one argument a line (a macro
+# file, a macro name, its arguments); "@DIR@" stands for the source's folder.
 set(ENV{QT_QPA_PLATFORM} offscreen)
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
+get_filename_component(folder ${SOURCE} DIRECTORY)
+get_filename_component(base ${SOURCE} NAME_WE)
+set(arguments ${SOURCE})
+if(EXISTS ${folder}/${base}.args)
+  file(STRINGS ${folder}/${base}.args arguments)
+  list(TRANSFORM arguments REPLACE "@DIR@" "${folder}")
+endif()
 execute_process(
-  COMMAND ${ZEQ} ${SOURCE}
+  COMMAND ${ZEQ} ${arguments}
   OUTPUT_VARIABLE actual
   ERROR_VARIABLE errors
   RESULT_VARIABLE result

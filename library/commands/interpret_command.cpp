@@ -1,11 +1,19 @@
 #include "library/commands/interpret_command.h"
 
+#include <algorithm>
+
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/table_item.h"
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "shell/language/macro_markers.h"
 #include "shell/language/text_trim.h"
+#include "shell/language/wildcard_match.h"
 #include "shell/values/number_parser.h"
 
 namespace {
+
+constexpr int32_t kUnknownMacro = 8;
 
 // Field 0 of the entry that argument 2 gives (0 when it is no integer).
 std::wstring EntryText(CShell& shell, int32_t argc, std::span<CommandWord> argv) {
@@ -18,21 +26,53 @@ std::wstring EntryText(CShell& shell, int32_t argc, std::span<CommandWord> argv)
   return text;
 }
 
+// The text moves to the top of the history: a row that matches it goes,
+// a new first row takes it.
+void AddToHistory(CShell& shell, CShellTable& table, const std::wstring& text) {
+  CTableItemLock lock(table, shell);
+  std::wstring cell;
+  for (int32_t row = 0; row < table.GetRowCount(); ++row) {
+    if (table.GetCellText(row, 0, cell) && WildcardMatch(text, cell, false)) {
+      table.DeleteRow(row);
+      break;
+    }
+  }
+  table.Sort(0, nullptr, nullptr, false);
+  int32_t row = 0;
+  if (table.AppendRows(row, 1)) table.SetCellText(row, 0, text, nullptr);
+  table.Sort(0, nullptr, nullptr, false);
+}
+
 }  // namespace
 
 int32_t InterpretCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
                          std::span<const OptionEntry> options, int32_t, std::wstring& result) {
   std::wstring text;
-  if (HasOption(options, L"Tt"))
+  size_t nOptional = 1;
+  if (HasOption(options, L"Tt")) {
     text = EntryText(shell, argc, argv);
-  else if (HasOption(options, L"Ss"))
+    nOptional = 2;
+  } else if (HasOption(options, L"Ss")) {
     text = argc > 0 ? argv[0].m_strText : std::wstring();
-  else
+  } else {
     text = shell.GetVariable(argc > 0 ? std::wstring_view(argv[0].m_strText) : std::wstring_view(L"ICMD"));
+  }
   TrimBlanks(text);
   if (text.empty()) {
     result = L"0;";
     return 0;
   }
-  return kCommandNotBuilt;
+  CFrame* pFrame = GetTopFrame(shell);
+  if (!pFrame) return kUnknownMacro;
+  std::wstring encoded = text;
+  EncodeSpecialChars(encoded);
+  std::wstring message;
+  bool bParsed = pFrame->ParseInline(encoded, message);
+  result = (bParsed ? L"2;" : L"1;") + message;
+  if (!bParsed) return 0;
+  std::span<CommandWord> optional = argv.subspan(std::min<size_t>(nOptional, argv.size()));
+  shell.SetPendingResult(optional.empty() ? std::wstring(L"IRES") : optional[0].m_strText);
+  if (optional.size() > 1)
+    if (CShellTable* pHistory = FindTableItem(shell, optional[1].m_strText)) AddToHistory(shell, *pHistory, text);
+  return 0;
 }

@@ -9,8 +9,8 @@ namespace {
 
 class InterpreterCommandsTest : public CommandTest {};
 
-// Until the frames exist these commands stop where they would need one.
-TEST_F(InterpreterCommandsTest, WorkThatNeedsNoFrame) {
+// Without a frame: empty texts still answer "0;", a text has nowhere to run.
+TEST_F(InterpreterCommandsTest, WithoutFrame) {
   ASSERT_EQ(Run(L"NEW TABLE history"), 0);
   int32_t row = 0;
   Table(L"history")->AppendRows(row, 2);
@@ -28,9 +28,9 @@ TEST_F(InterpreterCommandsTest, WorkThatNeedsNoFrame) {
       {L"INTERPRET history 0 /T", 0, L"0;"},
       {L"INTERPRET history 7 /T", 0, L"0;"},
       {L"INTERPRET nothing 1 /T", 0, L"0;"},
-      {L"INTERPRET command", kCommandNotBuilt, L""},
-      {L"INTERPRET history 1 /T", kCommandNotBuilt, L""},
-      {L"INTERPRET x /S", kCommandNotBuilt, L""},
+      {L"INTERPRET command", 8, L""},
+      {L"INTERPRET history 1 /T", 8, L""},
+      {L"INTERPRET x /S", 8, L""},
       {L"ARG", 8, L""},
       {L"ARG 1", 8, L""},
       {L"IREF nothing", 291, L""},

@@ -5,6 +5,10 @@
 #include "library/commands/cell_message.h"
 #include "library/commands/read_commands.h"
 #include "library/commands/read_template.h"
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "shell/core/key_compare.h"
+#include "shell/language/text_trim.h"
 #include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 
@@ -89,6 +93,29 @@ SReadTemplateOptions ReadTemplateOptions(std::span<const OptionEntry> options) {
   return parse;
 }
 
+// A macro's header names are bound by reading its #ARGV. That text is the
+// argument words joined, and quoted words lose their bounds in it; so while
+// #ARGV still holds the current frame's words and the template names only
+// variables, the words themselves are bound: one each, the last name takes
+// the rest. False when the source is another text.
+bool ReadArgumentWords(CShell& shell, std::wstring_view name, const std::wstring& text,
+                       std::span<const CommandWord> names, bool bTrim, int32_t& nAssigned) {
+  CFrame* pFrame = GetTopFrame(shell);
+  if (!pFrame || name.size() != 5 || CompareNoCase(name.data(), L"#ARGV", 5) != 0) return false;
+  std::span<const CommandWord> words = pFrame->GetArguments();
+  if (JoinCommandWords(words, true) != text) return false;
+  for (const CommandWord& word : names)
+    if (word.IsQuoted()) return false;
+  nAssigned = 0;
+  for (size_t i = 0; i < names.size() && i < words.size(); ++i) {
+    std::wstring value = i + 1 == names.size() ? JoinCommandWords(words.subspan(i), true) : words[i].m_strText;
+    if (bTrim) TrimBlanks(value);
+    if (!value.empty()) shell.SetVariable(names[i].m_strText, value);
+    ++nAssigned;
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t ReadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
@@ -112,7 +139,11 @@ int32_t ReadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   if (HasOption(options, L"Dd"))
     for (const CommandWord& word : words)
       if (!word.IsQuoted()) shell.SetVariable(word.m_strText, L"");
-  const int32_t nAssigned = ParseReadTemplate(shell, source.m_strText, words, ReadTemplateOptions(options));
+  const SReadTemplateOptions parse = ReadTemplateOptions(options);
+  int32_t nAssigned = 0;
+  if (mode != kReadVar || parse.m_bEscape ||
+      !ReadArgumentWords(shell, argv[0].m_strText, source.m_strText, words, parse.m_bTrim, nAssigned))
+    nAssigned = ParseReadTemplate(shell, source.m_strText, words, parse);
   shell.SetVariable(L"#READ", std::to_wstring(nAssigned));
   return 0;
 }
