@@ -14,6 +14,8 @@ class CInterpreterServices : public CShellServices {
   VariableTable* GetInstanceVariables(CShell& shell) override;
   VariableTable* GetMemberVariables(void* pInstance) override;
   std::wstring GetCountText(int nType, void* pItem) override;
+  void GetAttribute(CShell& shell, int nType, void* pItem, const std::wstring& name,
+                    const std::vector<std::wstring>& args, std::wstring& text) override;
   void* MakeTableFromMatrix(CShell& shell, const CNumMatrix& matrix) override;
   void* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>& names) override;
 };
