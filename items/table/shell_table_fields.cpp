@@ -92,7 +92,11 @@ bool CShellTable::RenameField(bool soft, int* code, int32_t slot, const std::wst
   if (slot >= m_nFieldCount) return Fail(code, Code(soft, 401, 402));
   if (!IsDefinedSlot(slot)) return Fail(code, Code(soft, 57, 389));
   if (name.empty() || !IsValidItemName(name, false)) return Fail(code, Code(soft, 461, 462));
-  m_fields[static_cast<size_t>(slot)].m_strName = name;
+  // Names stay unique: a second field of the same name could never be found
+  // by its name again.
+  STableField& field = m_fields[static_cast<size_t>(slot)];
+  if (!EqualNoCase(field.m_strName, name) && IsFieldNameUsed(name)) return Fail(code, Code(soft, 405, 406));
+  field.m_strName = name;
   m_nChange |= kChangedFields;
   if (code) *code = 0;
   return true;

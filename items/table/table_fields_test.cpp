@@ -61,8 +61,14 @@ TEST(TableFields, RenameUndefineAndFind) {
   EXPECT_EQ(code, 57);
   EXPECT_FALSE(table->RenameField(true, &code, 0, L"bad name"));
   EXPECT_EQ(code, 462);
+  EXPECT_FALSE(table->RenameField(false, &code, 2, L"Name"));
+  EXPECT_EQ(code, 405);
+  EXPECT_FALSE(table->RenameField(true, &code, 2, L"name"));
+  EXPECT_EQ(code, 406);
+  EXPECT_TRUE(table->RenameField(false, &code, 2, L"N"));
   EXPECT_TRUE(table->RenameField(false, &code, 2, L"m"));
   EXPECT_EQ(table->FindField(L"m"), 2);
+  EXPECT_EQ(table->FindField(L"name"), 0);
   EXPECT_TRUE(table->UndefineField(0));
   EXPECT_FALSE(table->UndefineField(0));
   EXPECT_TRUE(table->DefineField(false, nullptr, 0, kFieldInt, L"again", 0, 0));
