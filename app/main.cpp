@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <clocale>
 
 #include "app/workstation_app.h"
 #include "platform/ui/gui_platform.h"
@@ -28,6 +29,9 @@ std::wstring JoinArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   platform::SelectQtPlatform();
   QApplication application(argc, argv);
+  // Qt takes the user's locale for the C library too; numbers in macro texts
+  // are always written and read with a decimal point.
+  std::setlocale(LC_NUMERIC, "C");
   CWorkstationApp app(JoinArguments(argc, argv));
   app.InitInstance();
   return app.ExitInstance();
