@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/messages/message_box.h"
@@ -68,7 +69,21 @@ int ShowModalBox(const std::wstring& text, const std::wstring& caption, uint32_t
 bool HasNoDisplay() { return !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"); }
 
 void SelectQtPlatform() {
-  if (HasNoDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!HasNoDisplay()) return;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Two notices that every headless run would print and that say nothing
+  // about the program: a missing runtime folder and the offscreen platform's
+  // lack of window-size hints.
+  static QtMessageHandler next = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+            message.startsWith(QLatin1String("This plugin does not support propagateSizeHints")))
+          return;
+        if (next)
+          next(type, context, message);
+        else
+          std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+      });
 }
 
 bool IsHeadless() {
