@@ -22,6 +22,12 @@ const wchar_t* const kKeywords[] = {
     L"DELETEELEMENT", L"SETDATA", L"GETDATA", L"GOTO", L"ROOT", L"ADDNODE", L"DOCTYPE", L"VALIDATE",
     L"EXTRACTFILE", L"EXTRACTTABLE", L"SORT", L"TRYLOCK", nullptr};
 
+}  // namespace
+
+std::span<const wchar_t* const> FileCommandWords() { return ListWords(kKeywords); }
+
+namespace {
+
 const KeywordTable& Keywords() {
   static const KeywordTable table(kKeywords);
   return table;

@@ -19,6 +19,13 @@ enum SubCommand { kDefine, kConfig, kMode, kFormat, kSort, kCopy, kFind, kLock, 
 const wchar_t* const kDirections[] = {L"Ascending", L"Descending", nullptr};
 const wchar_t* const kTypeWords[] = {L"NAME", L"STRING", L"INTEGER", L"NUMBER", nullptr};
 
+}  // namespace
+
+std::span<const wchar_t* const> TableCommandWords() { return ListWords(kSubCommands); }
+std::span<const wchar_t* const> SortDirectionWords() { return ListWords(kDirections); }
+
+namespace {
+
 const KeywordTable& SubCommandTable() {
   static const KeywordTable table(kSubCommands);
   return table;
