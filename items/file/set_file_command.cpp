@@ -22,12 +22,6 @@ const wchar_t* const kKeywords[] = {
     L"DELETEELEMENT", L"SETDATA", L"GETDATA", L"GOTO", L"ROOT", L"ADDNODE", L"DOCTYPE", L"VALIDATE",
     L"EXTRACTFILE", L"EXTRACTTABLE", L"SORT", L"TRYLOCK", nullptr};
 
-}  // namespace
-
-std::span<const wchar_t* const> FileCommandWords() { return ListWords(kKeywords); }
-
-namespace {
-
 const KeywordTable& Keywords() {
   static const KeywordTable table(kKeywords);
   return table;
@@ -220,3 +214,5 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
   file->Unlock(keepLock);
   return rc;
 }
+
+std::span<const wchar_t* const> FileCommandWords() { return ListWords(kKeywords); }

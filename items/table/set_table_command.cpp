@@ -19,13 +19,6 @@ enum SubCommand { kDefine, kConfig, kMode, kFormat, kSort, kCopy, kFind, kLock, 
 const wchar_t* const kDirections[] = {L"Ascending", L"Descending", nullptr};
 const wchar_t* const kTypeWords[] = {L"NAME", L"STRING", L"INTEGER", L"NUMBER", nullptr};
 
-}  // namespace
-
-std::span<const wchar_t* const> TableCommandWords() { return ListWords(kSubCommands); }
-std::span<const wchar_t* const> SortDirectionWords() { return ListWords(kDirections); }
-
-namespace {
-
 const KeywordTable& SubCommandTable() {
   static const KeywordTable table(kSubCommands);
   return table;
@@ -444,3 +437,6 @@ int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span
   const int code = Run(command);
   return command.m_bSoft ? TableSoftCode(code) : code;
 }
+
+std::span<const wchar_t* const> TableCommandWords() { return ListWords(kSubCommands); }
+std::span<const wchar_t* const> SortDirectionWords() { return ListWords(kDirections); }
