@@ -214,3 +214,5 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
   file->Unlock(keepLock);
   return rc;
 }
+
+std::span<const wchar_t* const> FileCommandWords() { return ListWords(kKeywords); }

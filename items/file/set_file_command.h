@@ -17,3 +17,6 @@ class CFileCommandItems;
 // naming no item. Returns the statement's return code.
 int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellFile* item, CFileCommandItems* items);
+
+// STATUS DELETE ... TRYLOCK: the sub-commands in index order.
+std::span<const wchar_t* const> FileCommandWords();

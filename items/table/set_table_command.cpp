@@ -437,3 +437,6 @@ int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span
   const int code = Run(command);
   return command.m_bSoft ? TableSoftCode(code) : code;
 }
+
+std::span<const wchar_t* const> TableCommandWords() { return ListWords(kSubCommands); }
+std::span<const wchar_t* const> SortDirectionWords() { return ListWords(kDirections); }

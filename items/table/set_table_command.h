@@ -18,5 +18,10 @@ int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span
 int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                      CShellTable& table);
 
+// DEFINE CONFIG ... TRYLOCK: the sub-commands in index order.
+std::span<const wchar_t* const> TableCommandWords();
+// Ascending Descending: the SORT directions.
+std::span<const wchar_t* const> SortDirectionWords();
+
 // The soft twin of a code of the table commands; other codes unchanged.
 int TableSoftCode(int code);

@@ -21,6 +21,16 @@ int32_t ToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// A numeric field's cell takes the number, as an integer in an INT field.
+void StoreNumber(STableCell& cell, int32_t type, double value) {
+  cell.Clear();
+  cell.m_nType = type;
+  if (type == kFieldInt)
+    cell.m_nValue = ToInt32(value);
+  else
+    cell.m_dValue = value;
+}
+
 bool Fail(int* code, int value) {
   if (code) *code = value;
   return false;
@@ -74,12 +84,7 @@ bool CShellTable::SetCellNumber(int32_t row, int32_t slot, double value, int* co
     p->m_pValues[slot] = type == kFieldInt ? ToInt32(value) : value;
   } else {
     STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
-    cell.Clear();
-    cell.m_nType = type;
-    if (type == kFieldInt)
-      cell.m_nValue = ToInt32(value);
-    else
-      cell.m_dValue = value;
+    StoreNumber(cell, type, value);
   }
   m_nChange |= kChangedData;
   if (code) *code = 0;
@@ -136,12 +141,7 @@ void CShellTable::SetRowNumbers(int32_t entry, const double* values, int count) 
     const int32_t type = m_fields[static_cast<size_t>(f)].m_nType;
     if (!IsNumericFieldType(type)) continue;
     STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
-    cell.Clear();
-    cell.m_nType = type;
-    if (type == kFieldInt)
-      cell.m_nValue = ToInt32(values[f]);
-    else
-      cell.m_dValue = values[f];
+    StoreNumber(cell, type, values[f]);
   }
 }
 
@@ -176,12 +176,7 @@ void CShellTable::SetColumnNumbers(int32_t slot, const double* values, int count
       continue;
     }
     STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
-    cell.Clear();
-    cell.m_nType = type;
-    if (type == kFieldInt)
-      cell.m_nValue = ToInt32(values[e]);
-    else
-      cell.m_dValue = values[e];
+    StoreNumber(cell, type, values[e]);
   }
 }
 

@@ -189,6 +189,9 @@ class CXmlDocument {
   int InsertText(int parent, const SInsertion& at, std::wstring_view text, bool breakOnOpen);
   bool CanOpen(int parent);
   void LinkChild(int parent, int previous, int element);
+  // Links a new element and lands on it: as the current child when it was
+  // added as a child, else as the current element.
+  void AttachElement(int parent, int previous, int element, bool asChild);
 
   std::wstring m_strText;
   std::wstring m_strError;

@@ -190,6 +190,15 @@ void CXmlDocument::LinkChild(int parent, int previous, int element) {
   link = element;
 }
 
+void CXmlDocument::AttachElement(int parent, int previous, int element, bool asChild) {
+  LinkChild(parent, previous, element);
+  if (asChild) {
+    LandOn(m_iParent, m_iElement, element);
+  } else {
+    LandOn(parent, element, 0);
+  }
+}
+
 bool CXmlDocument::AddElement(std::wstring_view name, std::wstring_view data, bool insertBefore, bool asChild) {
   Lock lock(m_csLock);
   if (!IsValidName(name)) return false;
@@ -216,12 +225,7 @@ bool CXmlDocument::AddElement(std::wstring_view name, std::wstring_view data, bo
     r.nEndTag = r.nStartTagEnd + 1 + static_cast<int>(escaped.size());
     r.nEndTagEnd = r.nEndTag + 2 + nameLength;
   }
-  LinkChild(parent, at.iPrevious, n);
-  if (asChild) {
-    LandOn(m_iParent, m_iElement, n);
-  } else {
-    LandOn(parent, n, 0);
-  }
+  AttachElement(parent, at.iPrevious, n, asChild);
   return true;
 }
 
@@ -263,12 +267,7 @@ bool CXmlDocument::AddSubDocument(std::wstring_view fragment, bool insertBefore,
     m_aRecords[parent] = parentBefore;
     return false;
   }
-  LinkChild(parent, at.iPrevious, n);
-  if (asChild) {
-    LandOn(m_iParent, m_iElement, n);
-  } else {
-    LandOn(parent, n, 0);
-  }
+  AttachElement(parent, at.iPrevious, n, asChild);
   return true;
 }
 
@@ -288,8 +287,7 @@ bool CXmlDocument::AddNode(int kind, std::wstring_view content, bool insertBefor
     r.nStartTag = start;
     r.nEndTag = start + static_cast<int>(text.size()) - 2;
     r.nStartTagEnd = r.nEndTagEnd = r.nEndTag + 1;
-    LinkChild(parent, at.iPrevious, n);
-    LandOn(parent, n, 0);
+    AttachElement(parent, at.iPrevious, n, false);
     return true;
   }
   m_iElement = at.iPrevious;

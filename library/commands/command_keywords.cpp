@@ -38,10 +38,6 @@ template <size_t N>
 std::span<const wchar_t* const> Words(const std::array<const wchar_t*, N>& list) {
   return {list.data(), N - 1};
 }
-template <size_t N>
-std::span<const wchar_t* const> Words(const wchar_t* const (&list)[N]) {
-  return {list, N - 1};
-}
 
 }  // namespace
 
@@ -67,5 +63,5 @@ const KeywordTable& SourceKindKeywords() {
 
 std::span<const wchar_t* const> ItemTypeWords() { return Words(ItemTypeList()); }
 std::span<const wchar_t* const> ListKindWords() { return Words(ListKindList()); }
-std::span<const wchar_t* const> MessageKindWords() { return Words(kMessageKindWords); }
-std::span<const wchar_t* const> SourceKindWords() { return Words(kSourceKindWords); }
+std::span<const wchar_t* const> MessageKindWords() { return ListWords(kMessageKindWords); }
+std::span<const wchar_t* const> SourceKindWords() { return ListWords(kSourceKindWords); }

@@ -24,5 +24,4 @@ const KeywordTable& ConstantKindKeywords();
 std::span<const wchar_t* const> WindowModeWords();
 const KeywordTable& WindowModeKeywords();
 // MINIMIZED RESTORED MAXIMIZED SHOW: show styles, indexed by show state.
-std::span<const wchar_t* const> WindowStyleWords();
 const KeywordTable& WindowStyleKeywords();

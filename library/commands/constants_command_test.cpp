@@ -8,8 +8,16 @@
 #include "items/table/shell_table.h"
 #include "library/commands/command_keywords.h"
 #include "library/commands/command_test_support.h"
+#include "items/file/set_file_command.h"
+#include "items/table/set_table_command.h"
 #include "library/commands/constant_lists.h"
+#include "library/commands/name_command.h"
+#include "library/interpreter/instance_command.h"
 #include "shell/items/argument_parsers.h"
+#include "shell/items/axis_arguments.h"
+#include "shell/items/link_item_attributes.h"
+#include "shell/items/set_value_command.h"
+#include "shell/items/window_state.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/tool_buttons.h"
 
@@ -48,6 +56,30 @@ TEST(ConstantLists, MatchTheKeywordTablesOfTheCommands) {
     return -1;
   });
   EXPECT_EQ(ConstantWords(KindIndex(L"COMMANDS")).size(), kBuiltinCommandCount);
+}
+
+// The kinds that list the words of a command or parser list exactly those
+// words, in their order.
+TEST(ConstantLists, ListTheWordsTheCommandsRead) {
+  const struct {
+    const wchar_t* pszKind;
+    std::span<const wchar_t* const> words;
+  } cases[] = {
+      {L"LOAD", SourceKindWords()},         {L"NEW", ItemTypeWords()},
+      {L"LIST", ListKindWords()},           {L"MSG", MessageKindWords()},
+      {L"WINDOWMODE", WindowModeWords()},   {L"WINDOWSTYLE", WindowShowStateWords()},
+      {L"COLORS", ColorWords()},            {L"SWITCH", OnOffWords()},
+      {L"VALUE", ValueCommandWords()},      {L"TABLE", TableCommandWords()},
+      {L"FILE", FileCommandWords()},        {L"INSTANCE", InstanceCommandWords()},
+      {L"DDEFORMATS", DdeFormatWords()},    {L"SORTDIR", SortDirectionWords()},
+      {L"YLABELMODE", AxisSideWords()},     {L"ZLABELMODE", AxisSideWords()},
+      {L"GRIDMODE", FrameSideWords()},      {L"NAMETYPES", NameTypeWords()},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::wstring> words = ConstantWords(KindIndex(c.pszKind));
+    EXPECT_EQ(words, std::vector<std::wstring>(c.words.begin(), c.words.end())) << c.pszKind;
+  }
+  EXPECT_EQ(ColorWords().size(), static_cast<size_t>(kColorCount));
 }
 
 TEST(ConstantLists, EveryKindIsFoundAtItsPosition) {

@@ -5,10 +5,12 @@
 
 namespace {
 
-constexpr const wchar_t* kNameKinds[] = {L"ITEM", L"TABLEFIELD", L"SEGMENT", L"XMLATTRIBUTE", L"XMLID", L"UNC", nullptr};
+const wchar_t* const kNameKinds[] = {L"ITEM", L"TABLEFIELD", L"SEGMENT", L"XMLATTRIBUTE", L"XMLID", L"UNC", nullptr};
 constexpr int32_t kUnc = 5;
 
 }  // namespace
+
+std::span<const wchar_t* const> NameTypeWords() { return ListWords(kNameKinds); }
 
 int32_t NameCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                     std::wstring& result) {

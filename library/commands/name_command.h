@@ -6,3 +6,6 @@
 // (ITEM, TABLEFIELD, SEGMENT, XMLATTRIBUTE, XMLID, UNC), repaired on request.
 int32_t NameCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                     int32_t mode, std::wstring& result);
+
+// The kinds in index order.
+std::span<const wchar_t* const> NameTypeWords();

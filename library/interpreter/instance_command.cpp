@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "shell/core/keyword_table.h"
 #include "shell/language/command_options.h"
 #include "shell/items/shell_instance.h"
 #include "shell/values/number_parser.h"
@@ -14,6 +15,9 @@ constexpr int kBadSubCommand = 65;
 constexpr int kNotObtained = 381;
 constexpr int kAlreadyOwner = 383;
 
+enum { kLock, kUnlock, kTryLock };
+const wchar_t* const kSubCommands[] = {L"LOCK", L"UNLOCK", L"TRYLOCK", nullptr};
+
 bool Is(std::wstring_view word, std::wstring_view keyword) {
   if (word.size() != keyword.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
@@ -21,20 +25,29 @@ bool Is(std::wstring_view word, std::wstring_view keyword) {
   return true;
 }
 
+// The sub-command the word spells out in full, in any case, or -1.
+int SubCommandOf(std::wstring_view word) {
+  for (int i = 0; kSubCommands[i]; ++i)
+    if (Is(word, kSubCommands[i])) return i;
+  return -1;
+}
+
 }  // namespace
+
+std::span<const wchar_t* const> InstanceCommandWords() { return ListWords(kSubCommands); }
 
 int SetInstanceCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                        CShellInstance* pInstance) {
   if (words.size() < 2) return kTooFewArguments;
-  const std::wstring& sub = words[1].m_strText;
+  const int nSub = SubCommandOf(words[1].m_strText);
   int nSoft = HasOption(options, L"Ss") ? 1 : 0;
-  if (Is(sub, L"LOCK")) return pInstance->Lock(shell, false) ? kLockState : 0;
-  if (Is(sub, L"UNLOCK")) {
+  if (nSub == kLock) return pInstance->Lock(shell, false) ? kLockState : 0;
+  if (nSub == kUnlock) {
     bool bHeld = pInstance->Lock(shell, false);
     pInstance->Unlock(false);
     return bHeld ? 0 : kLockState;
   }
-  if (!Is(sub, L"TRYLOCK")) return kBadSubCommand;
+  if (nSub != kTryLock) return kBadSubCommand;
   int32_t nTimeout = 1;
   if (words.size() < 3 || !ParseInteger(words[2].m_strText, nTimeout) || nTimeout < 0) nTimeout = 1;
   bool bAlready = false;

@@ -12,3 +12,5 @@ class CShellInstance;
 // option S gives the soft twins of the lock codes.
 int SetInstanceCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                        CShellInstance* pInstance);
+// LOCK UNLOCK TRYLOCK: the sub-commands in index order.
+std::span<const wchar_t* const> InstanceCommandWords();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,3 +41,10 @@ class KeywordTable {
   std::vector<SKeywordEntry> m_entries;  // ordered by length
   std::vector<size_t> m_firstByLength;   // [L-1]: first entry of length L or more
 };
+
+// The words of a static null-terminated list, without its terminator. The
+// data stays null-terminated, so it can still build a KeywordTable.
+template <size_t N>
+constexpr std::span<const wchar_t* const> ListWords(const wchar_t* const (&list)[N]) {
+  return {list, N - 1};
+}

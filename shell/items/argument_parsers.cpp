@@ -1,5 +1,7 @@
 #include "shell/items/argument_parsers.h"
 
+#include <array>
+
 #include "shell/core/keyword_table.h"
 #include "shell/values/number_parser.h"
 
@@ -17,12 +19,18 @@ constexpr SListColor kColors[kColorCount] = {
     {L"HLRED", 255, 0, 0},     {L"HLMAGENTA", 255, 0, 255}, {L"YELLOW", 255, 255, 0}, {L"WHITE", 255, 255, 255},
 };
 
+// The colour names, null-terminated.
+const wchar_t* const* ColorNameList() {
+  static const auto names = [] {
+    std::array<const wchar_t*, kColorCount + 1> list{};
+    for (int i = 0; i < kColorCount; ++i) list[i] = kColors[i].m_pszName;
+    return list;
+  }();
+  return names.data();
+}
+
 const KeywordTable& ColorNames() {
-  static const KeywordTable table([] {
-    static const wchar_t* names[kColorCount + 1] = {};
-    for (int i = 0; i < kColorCount; ++i) names[i] = kColors[i].m_pszName;
-    return names;
-  }());
+  static const KeywordTable table(ColorNameList());
   return table;
 }
 
@@ -38,6 +46,8 @@ bool ParseChannel(std::wstring_view text, uint32_t& channel) {
 const wchar_t* const kOnOffWords[] = {L"Off", L"On", nullptr};
 
 }  // namespace
+
+std::span<const wchar_t* const> ColorWords() { return {ColorNameList(), kColorCount}; }
 
 int FindColorIndex(std::wstring_view text) { return ColorNames().Lookup(text, true); }
 
@@ -64,6 +74,8 @@ bool ParseColor(std::wstring_view text, ColorRef& color) {
   color = MakeColor(red, green, blue);
   return true;
 }
+
+std::span<const wchar_t* const> OnOffWords() { return ListWords(kOnOffWords); }
 
 int FindOnOffIndex(std::wstring_view text) {
   static const KeywordTable table(kOnOffWords);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // Parsers of the switch and colour arguments of item commands. Words are
@@ -12,6 +13,8 @@ using ColorRef = uint32_t;
 
 inline constexpr int kColorCount = 16;
 
+// BLACK BLUE ... WHITE: the colour names in list order.
+std::span<const wchar_t* const> ColorWords();
 // The position of a colour name (BLACK .. WHITE) in the colour list, or -1.
 int FindColorIndex(std::wstring_view text);
 // The colour at that position of the colour list; black outside 0 .. 15.
@@ -22,6 +25,8 @@ ColorRef GetListColor(int index);
 // false with the colour unchanged.
 bool ParseColor(std::wstring_view text, ColorRef& color);
 
+// Off On: the switch words.
+std::span<const wchar_t* const> OnOffWords();
 // "Off" is 0 and "On" 1; any other text leaves the value unchanged.
 void ParseOnOff(std::wstring_view text, int32_t& value);
 // The same as a position: 0, 1, or -1 for any other text.

@@ -42,6 +42,9 @@ int32_t IntegerOf(std::span<const CommandWord> words, size_t n, int32_t nFallbac
 
 }  // namespace
 
+std::span<const wchar_t* const> AxisSideWords() { return ListWords(kSidePlacements); }
+std::span<const wchar_t* const> FrameSideWords() { return ListWords(kFrameSides); }
+
 int ParseAxisPlacement(std::wstring_view text, wchar_t cAxis) {
   static const KeywordTable xWords(kXPlacements);
   static const KeywordTable sideWords(kSidePlacements);

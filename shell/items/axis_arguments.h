@@ -14,6 +14,10 @@
 // 8, 10; for 'Z' the same words give 0, 16, 32, 48. -1 for any other word or
 // axis letter.
 int ParseAxisPlacement(std::wstring_view text, wchar_t cAxis);
+// Off Left Right Both: the placement words of the Y and Z axes.
+std::span<const wchar_t* const> AxisSideWords();
+// Off X Y Both: the sides of a frame's grid.
+std::span<const wchar_t* const> FrameSideWords();
 
 // The axis arguments, -1 for each missing word or one that does not parse:
 // [0] X placement of word 0, [1] Y placement of word 1, [2] colour index of

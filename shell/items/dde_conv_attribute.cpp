@@ -8,12 +8,14 @@ namespace {
 
 enum { kService, kTopic, kFormats, kAdvise };
 constexpr const wchar_t* kKeywords[] = {L"SERVICE", L"TOPIC", L"SERVICEFORMATS", L"ADVISE", nullptr};
-constexpr const wchar_t* kFormatWords[] = {L"TEXT", L"XLTABLE", L"CSV", L"UNICODETEXT"};
+const wchar_t* const kFormatWords[] = {L"TEXT", L"XLTABLE", L"CSV", L"UNICODETEXT", nullptr};
 
 // The leading integer of a text; text that is no number counts as 0.
 int32_t LeadingInteger(const std::wstring& text) { return static_cast<int32_t>(std::wcstol(text.c_str(), nullptr, 10)); }
 
 }  // namespace
+
+std::span<const wchar_t* const> DdeFormatWords() { return ListWords(kFormatWords); }
 
 void ReadDdeConvAttribute(CShell&, std::wstring& text, int nCount, const std::wstring* pArgs,
                           const CDdeConvView& conversation) {
@@ -41,7 +43,7 @@ void ReadDdeConvAttribute(CShell&, std::wstring& text, int nCount, const std::ws
       }
       CDdeConvView::SAdvise advise;
       if (!conversation.GetAdvise(LeadingInteger(pArgs[1]), advise)) break;
-      bool bKnown = advise.m_nFormat >= 0 && advise.m_nFormat < 4;
+      bool bKnown = advise.m_nFormat >= 0 && advise.m_nFormat < static_cast<int32_t>(DdeFormatWords().size());
       text = advise.m_strItem + L' ' + (bKnown ? kFormatWords[advise.m_nFormat] : L"") + L' ' +
              FlagText(advise.m_bHasData) + L' ' + advise.m_strData;
       break;

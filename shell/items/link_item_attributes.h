@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "shell/items/link_item_views.h"
@@ -16,5 +17,7 @@ void ReadInstanceAttribute(CShell& shell, std::wstring& text, int nCount, const 
 // SERVICE, TOPIC, SERVICEFORMATS, ADVISE.
 void ReadDdeConvAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
                           const CDdeConvView& conversation);
+// TEXT XLTABLE CSV UNICODETEXT: the clipboard formats by number.
+std::span<const wchar_t* const> DdeFormatWords();
 // LADDR, LPORT, RADDR, RPORT, NBUF, NBYTES, READY, RC, EMSG.
 void ReadIpAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs, const CIpView& link);

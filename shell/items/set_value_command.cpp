@@ -12,7 +12,7 @@
 namespace {
 
 enum { kTimer, kInput, kOutput };
-constexpr const wchar_t* kSubCommands[] = {L"TIMER", L"INPUT", L"OUTPUT", nullptr};
+const wchar_t* const kSubCommands[] = {L"TIMER", L"INPUT", L"OUTPUT", nullptr};
 
 std::vector<std::wstring> Texts(std::span<const CommandWord> words) {
   std::vector<std::wstring> texts;
@@ -54,6 +54,8 @@ int OutputCommand(std::span<const CommandWord> words, std::span<const OptionEntr
 }
 
 }  // namespace
+
+std::span<const wchar_t* const> ValueCommandWords() { return ListWords(kSubCommands); }
 
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value) {

@@ -12,3 +12,6 @@ class CShellValue;
 // INPUT or OUTPUT, then its arguments. Returns the return code.
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value);
+
+// TIMER INPUT OUTPUT: the sub-commands in index order.
+std::span<const wchar_t* const> ValueCommandWords();

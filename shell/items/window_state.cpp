@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/core/keyword_table.h"
+
 namespace {
 
 bool IsLive(const CWindowStateAccess* window) { return window && window->IsWindow(); }
@@ -13,9 +15,11 @@ int32_t Clamped(int64_t value) {
 
 // Index by the visibility number: bit 0 enabled, bit 1 visible.
 const wchar_t* const kModeWords[] = {L"HIDDEN", L"HIDDEN", L"VISIBLE", L"ENABLED"};
-const wchar_t* const kShowWords[] = {L"MINIMIZED", L"RESTORED", L"MAXIMIZED", L"SHOW"};
+const wchar_t* const kShowWords[] = {L"MINIMIZED", L"RESTORED", L"MAXIMIZED", L"SHOW", nullptr};
 
 }  // namespace
+
+std::span<const wchar_t* const> WindowShowStateWords() { return ListWords(kShowWords); }
 
 int32_t GetWindowVisibility(const CWindowStateAccess* window) {
   if (!IsLive(window)) return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Texts and numbers of a window's state and placement for macros. The window
@@ -43,6 +44,8 @@ std::wstring GetWindowModeText(const CWindowStateAccess* window);
 int32_t GetWindowShowState(const CWindowStateAccess* window);
 // "MINIMIZED", "RESTORED", "MAXIMIZED", "SHOW", or "NOWINDOW".
 std::wstring GetWindowShowStateText(const CWindowStateAccess* window);
+// MINIMIZED RESTORED MAXIMIZED SHOW, indexed by show state.
+std::span<const wchar_t* const> WindowShowStateWords();
 // The normal-position rectangle as x, y, width, height; -1 each without a window.
 SWindowRect GetWindowRectPlacement(const CWindowStateAccess* window);
 // The same as "x y width height".
