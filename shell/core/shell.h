@@ -185,6 +185,8 @@ class CShell {
   void PopAllFrames();
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
+  // Raises m_nSweepDepth to the node's depth when the sweep may take it.
+  void NoteSweepCandidate(const SNamedNode* pNode);
   // Removes a node (its item already dealt with), moving *ppNext past it.
   void RemoveItemNode(SNamedNode* pNode, SNamedNode** ppNext);
   void RemoveDisplayItems(void* pDisplay, SNamedNode** ppNext);
@@ -212,6 +214,10 @@ class CShell {
   void* m_pTopFrame = nullptr;
   VariableTable m_variables;
   int32_t m_nDepth = 0;
+  // The deepest depth a temporary, numeric temporary or result item may
+  // have, -1 for none: the sweep after each statement skips the walk over
+  // the item table while it is below the current depth.
+  int32_t m_nSweepDepth = -1;
   std::chrono::steady_clock::time_point m_startTime;
   SortedNamedList m_items;
   std::deque<std::wstring> m_messages;
