@@ -1,4 +1,5 @@
 #include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "library/commands/builtin_command_table.h"
@@ -138,13 +139,26 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
 CFrame* GetTopFrame(CShell& shell) { return static_cast<CFrame*>(shell.GetTopFrame()); }
 
 int32_t SetReturnCode(CShell& shell, int32_t nCode) {
-  shell.SetVariable(L"RC", std::to_wstring(nCode));
+  // Every statement sets RC: decimal digits by hand, with no allocation and
+  // no locale-aware printf on the way.
+  wchar_t szDigits[12];
+  wchar_t* pEnd = szDigits + std::size(szDigits);
+  wchar_t* p = pEnd;
+  uint32_t nRest = nCode < 0 ? 0u - static_cast<uint32_t>(nCode) : static_cast<uint32_t>(nCode);
+  do {
+    *--p = static_cast<wchar_t>(L'0' + nRest % 10);
+    nRest /= 10;
+  } while (nRest);
+  if (nCode < 0) *--p = L'-';
+  shell.SetVariable(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
   shell.SetVariable(L"EMSG", nCode == 0 ? L"" : GetRCMessage(nCode));
   return nCode;
 }
 
 bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, bool bItemRefs, bool bFirstBracket) {
-  std::wstring raw;
+  // Without item references the parts go straight into the text.
+  std::wstring itemText;
+  std::wstring& raw = bItemRefs ? itemText : text;
   for (const MacroWord& word : words) {
     if (word.m_nKind == MacroWord::kVariable) {
       raw += shell.GetVariable(word.m_strText);
@@ -156,10 +170,7 @@ bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, 
       raw += word.m_strText;
     }
   }
-  if (bItemRefs)
-    shell.ExpandItemReferences(raw, text, bFirstBracket);
-  else
-    text += raw;
+  if (bItemRefs) shell.ExpandItemReferences(raw, text, bFirstBracket);
   return true;
 }
 
