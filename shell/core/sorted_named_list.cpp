@@ -37,7 +37,7 @@ size_t SortedNamedList::FindInsertPosition(std::wstring_view key) const {
   int32_t nMiddle = 0;
   while (nLow <= nHigh) {
     nMiddle = (nLow + nHigh) / 2;
-    const int nOrder = CompareKeys(key, m_index[static_cast<size_t>(nMiddle)]->GetKey());
+    const int nOrder = CompareKeys(key, m_index[static_cast<size_t>(nMiddle)]->m_strKey);
     if (nOrder == 0) break;
     if (nLow == nHigh) return static_cast<size_t>(nOrder > 0 ? nMiddle + 1 : nMiddle);
     if (nOrder < 0) nHigh = nMiddle - 1;
@@ -68,7 +68,7 @@ SNamedNode* SortedNamedList::FindKey(std::wstring_view key) const {
   while (nLow <= nHigh) {
     const int32_t nMiddle = (nLow + nHigh) / 2;
     SNamedNode* pNode = m_index[static_cast<size_t>(nMiddle)];
-    const int nOrder = CompareKeys(key, pNode->GetKey());
+    const int nOrder = CompareKeys(key, pNode->m_strKey);
     if (nOrder == 0) return pNode;
     if (nOrder < 0) nHigh = nMiddle - 1;
     else nLow = nMiddle + 1;
