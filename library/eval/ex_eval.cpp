@@ -118,17 +118,22 @@ CExEval::CExEval(CEvalResolver& resolver, const CFunctionNameMap& functions)
 bool CExEval::SetExpression(std::wstring_view text) {
   m_Result.Free();
   m_nError = 0;
-  m_strExpression.clear();
+  // Written in place: the text never grows, as a run of blanks becomes at
+  // most one.
+  m_strExpression.resize(text.size());
+  wchar_t* pOut = m_strExpression.data();
+  size_t nLength = 0;
   bool bPendingBlank = false;
   for (wchar_t c : text) {
     if (c == L' ' || c == L'\t') {
-      bPendingBlank = !m_strExpression.empty();
+      bPendingBlank = nLength > 0;
       continue;
     }
-    if (bPendingBlank) m_strExpression += L' ';
+    if (bPendingBlank) pOut[nLength++] = L' ';
     bPendingBlank = false;
-    m_strExpression += c;
+    pOut[nLength++] = c;
   }
+  m_strExpression.resize(nLength);
   m_bHasExpression = true;
   return true;
 }
