@@ -161,7 +161,7 @@ bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, 
   std::wstring& raw = bItemRefs ? itemText : text;
   for (const MacroWord& word : words) {
     if (word.m_nKind == MacroWord::kVariable) {
-      raw += shell.GetVariable(word.m_strText);
+      shell.AppendVariable(word.m_strText, raw);
     } else if (word.m_nKind == MacroWord::kInline) {
       std::wstring value;
       if (!word.m_pCommand || !Interpret(shell, *word.m_pCommand, &value)) return false;
@@ -278,7 +278,11 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else if (target.empty()) {
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, kEmptyTarget);
     } else {
-      Assign(shell, target, value);
+      // The value is needed afterwards only for a pending result or a caller.
+      if (pending.empty() && !pValue)
+        Assign(shell, target, std::move(value));
+      else
+        Assign(shell, target, value);
       bHandled = true;
     }
     if (!pending.empty()) {

@@ -127,6 +127,8 @@ class CShell {
   // numeric temporary becomes that temporary's text.
   void SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps = false);
   std::wstring GetVariable(std::wstring_view name, std::wstring* pCopy = nullptr);
+  // Appends the value to text, with no copy of its own.
+  void AppendVariable(std::wstring_view name, std::wstring& text);
   VariableTable& GetShellVariables() { return m_variables; }
 
   // Items. Depth is the number of frames pushed by calls above the first.
