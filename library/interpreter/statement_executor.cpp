@@ -150,8 +150,12 @@ int32_t SetReturnCode(CShell& shell, int32_t nCode) {
     nRest /= 10;
   } while (nRest);
   if (nCode < 0) *--p = L'-';
-  shell.SetVariable(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
-  shell.SetVariable(L"EMSG", nCode == 0 ? L"" : GetRCMessage(nCode));
+  // Both are the shell's own variables, set under one hold of its lock.
+  std::wstring_view message = nCode == 0 ? L"" : GetRCMessage(nCode);
+  VariableTable& variables = shell.GetShellVariables();
+  platform::CriticalSectionLock lock(variables.GetLock());
+  variables.Set(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
+  variables.Set(L"EMSG", message);
   return nCode;
 }
 

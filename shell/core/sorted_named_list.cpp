@@ -63,6 +63,10 @@ SNamedNode* SortedNamedList::GetAt(int32_t nPosition) const { return NamedList::
 SNamedNode* SortedNamedList::Find(std::wstring_view key) { return key.empty() ? nullptr : FindKey(key); }
 
 SNamedNode* SortedNamedList::FindKey(std::wstring_view key) const {
+  // Shorter keys sort first: a key shorter than the first or longer than the
+  // last has no equal, and variable names often miss the item table so.
+  if (m_index.empty() || key.size() < m_index.front()->m_strKey.size() || key.size() > m_index.back()->m_strKey.size())
+    return nullptr;
   int32_t nLow = 0;
   int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
   while (nLow <= nHigh) {
