@@ -1,5 +1,7 @@
 #include "library/eval/ex_eval.h"
 
+#include <array>
+#include <cstdint>
 #include <cwchar>
 #include <iterator>
 #include <new>
@@ -50,6 +52,16 @@ constexpr SInfixLevel kInfixLevels[] = {
 };
 constexpr int kInfixLevelCount = static_cast<int>(std::size(kInfixLevels));
 
+// For each ASCII character, the levels (one bit each) with a token that
+// starts with it: the text after an operand is mostly no operator at all.
+constexpr std::array<uint8_t, 128> kLevelsByFirstChar = [] {
+  std::array<uint8_t, 128> levels{};
+  for (int level = 0; level < kInfixLevelCount; ++level)
+    for (int i = 0; i < kInfixLevels[level].m_nCount; ++i)
+      levels[static_cast<size_t>(kInfixLevels[level].m_pOperators[i].m_pszToken[0])] |= uint8_t(1u << level);
+  return levels;
+}();
+
 // Deep enough for any written expression, shallow enough for a thread's
 // stack: each operand level costs the frames of every grammar level.
 constexpr int kMaxOperandDepth = 256;
@@ -68,6 +80,16 @@ const SInfixOperator* MatchOperator(const SInfixLevel& level, const wchar_t* tex
     const wchar_t* token = level.m_pOperators[i].m_pszToken;
     if (text[0] == token[0] && (token[1] == L'\0' || text[1] == token[1])) return &level.m_pOperators[i];
   }
+  return nullptr;
+}
+
+// The operator at text of the lowest level from `level` up, with that level.
+const SInfixOperator* MatchOperatorFrom(int level, const wchar_t* text, int& opLevel) {
+  const wchar_t c = text[0];
+  unsigned levels = c >= 0 && c < 128 ? kLevelsByFirstChar[static_cast<size_t>(c)] >> level : 0u;
+  for (opLevel = level; levels; ++opLevel, levels >>= 1)
+    if (levels & 1u)
+      if (const SInfixOperator* op = MatchOperator(kInfixLevels[opLevel], text)) return op;
   return nullptr;
 }
 
@@ -96,17 +118,22 @@ CExEval::CExEval(CEvalResolver& resolver, const CFunctionNameMap& functions)
 bool CExEval::SetExpression(std::wstring_view text) {
   m_Result.Free();
   m_nError = 0;
-  m_strExpression.clear();
+  // Written in place: the text never grows, as a run of blanks becomes at
+  // most one.
+  m_strExpression.resize(text.size());
+  wchar_t* pOut = m_strExpression.data();
+  size_t nLength = 0;
   bool bPendingBlank = false;
   for (wchar_t c : text) {
     if (c == L' ' || c == L'\t') {
-      bPendingBlank = !m_strExpression.empty();
+      bPendingBlank = nLength > 0;
       continue;
     }
-    if (bPendingBlank) m_strExpression += L' ';
+    if (bPendingBlank) pOut[nLength++] = L' ';
     bPendingBlank = false;
-    m_strExpression += c;
+    pOut[nLength++] = c;
   }
+  m_strExpression.resize(nLength);
   m_bHasExpression = true;
   return true;
 }
@@ -169,29 +196,28 @@ bool CExEval::ParseConditional(CNumMatrix& value, SNamedNode** lvalue) {
   return true;
 }
 
-// A left-associative level: its first operand comes from the next level
-// into value, every right operand into one temporary that the operator
-// combines into value. A "?" before an operator marks it element-wise; a "?"
-// without an operator of this level is left for the levels below.
+// The levels from `level` up, by precedence climbing: an operand, then
+// while an operator of one of these levels follows, its right operand is
+// everything that binds tighter, combined into value (left-associative). A
+// "?" before an operator marks it element-wise; a "?" without an operator
+// of these levels is left for the levels below. One call per operand rather
+// than one per level keeps the recursion shallow.
 bool CExEval::ParseInfix(int level, CNumMatrix& value, SNamedNode** lvalue) {
-  auto parseNext = [&](CNumMatrix& operand, SNamedNode** operandLValue) {
-    return level + 1 < kInfixLevelCount ? ParseInfix(level + 1, operand, operandLValue)
-                                        : ParseOperand(operand, operandLValue);
-  };
-  if (!parseNext(value, lvalue)) return false;
+  if (!ParseOperand(value, lvalue)) return false;
   CNumMatrix right;
   for (;;) {
     SkipBlank();
     const wchar_t* const markerAt = m_pszCursor;
     const bool bMarker = *m_pszCursor == L'?';
     if (bMarker) ++m_pszCursor;
-    const SInfixOperator* op = MatchOperator(kInfixLevels[level], m_pszCursor);
+    int opLevel = 0;
+    const SInfixOperator* op = MatchOperatorFrom(level, m_pszCursor, opLevel);
     if (!op) {
       m_pszCursor = markerAt;
       return true;
     }
     m_pszCursor += op->m_pszToken[1] ? 2 : 1;
-    if (!parseNext(right, nullptr)) return false;
+    if (!ParseInfix(opLevel + 1, right, nullptr)) return false;
     if (lvalue) *lvalue = nullptr;
     if (!op->m_pfnApply(value, right, bMarker)) return Fail(op->m_nCode);
   }

@@ -41,7 +41,7 @@ class CExEval {
 
  private:
   bool ParseConditional(CNumMatrix& value, SNamedNode** lvalue);
-  // The infix levels from "||" (0) down to "^" (5).
+  // The infix levels from `level` up ("||" is 0, "^" 5; 6 is an operand).
   bool ParseInfix(int level, CNumMatrix& value, SNamedNode** lvalue);
   bool ParseOperand(CNumMatrix& value, SNamedNode** lvalue);
   bool ParseNumber(CNumMatrix& value);

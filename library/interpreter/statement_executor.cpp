@@ -1,4 +1,5 @@
 #include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "library/commands/builtin_command_table.h"
@@ -138,16 +139,33 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
 CFrame* GetTopFrame(CShell& shell) { return static_cast<CFrame*>(shell.GetTopFrame()); }
 
 int32_t SetReturnCode(CShell& shell, int32_t nCode) {
-  shell.SetVariable(L"RC", std::to_wstring(nCode));
-  shell.SetVariable(L"EMSG", nCode == 0 ? L"" : GetRCMessage(nCode));
+  // Every statement sets RC: decimal digits by hand, with no allocation and
+  // no locale-aware printf on the way.
+  wchar_t szDigits[12];
+  wchar_t* pEnd = szDigits + std::size(szDigits);
+  wchar_t* p = pEnd;
+  uint32_t nRest = nCode < 0 ? 0u - static_cast<uint32_t>(nCode) : static_cast<uint32_t>(nCode);
+  do {
+    *--p = static_cast<wchar_t>(L'0' + nRest % 10);
+    nRest /= 10;
+  } while (nRest);
+  if (nCode < 0) *--p = L'-';
+  // Both are the shell's own variables, set under one hold of its lock.
+  std::wstring_view message = nCode == 0 ? L"" : GetRCMessage(nCode);
+  VariableTable& variables = shell.GetShellVariables();
+  platform::CriticalSectionLock lock(variables.GetLock());
+  variables.Set(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
+  variables.Set(L"EMSG", message);
   return nCode;
 }
 
 bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, bool bItemRefs, bool bFirstBracket) {
-  std::wstring raw;
+  // Without item references the parts go straight into the text.
+  std::wstring itemText;
+  std::wstring& raw = bItemRefs ? itemText : text;
   for (const MacroWord& word : words) {
     if (word.m_nKind == MacroWord::kVariable) {
-      raw += shell.GetVariable(word.m_strText);
+      shell.AppendVariable(word.m_strText, raw);
     } else if (word.m_nKind == MacroWord::kInline) {
       std::wstring value;
       if (!word.m_pCommand || !Interpret(shell, *word.m_pCommand, &value)) return false;
@@ -156,10 +174,7 @@ bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, 
       raw += word.m_strText;
     }
   }
-  if (bItemRefs)
-    shell.ExpandItemReferences(raw, text, bFirstBracket);
-  else
-    text += raw;
+  if (bItemRefs) shell.ExpandItemReferences(raw, text, bFirstBracket);
   return true;
 }
 
@@ -267,7 +282,11 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else if (target.empty()) {
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, kEmptyTarget);
     } else {
-      Assign(shell, target, value);
+      // The value is needed afterwards only for a pending result or a caller.
+      if (pending.empty() && !pValue)
+        Assign(shell, target, std::move(value));
+      else
+        Assign(shell, target, value);
       bHandled = true;
     }
     if (!pending.empty()) {

@@ -1,6 +1,7 @@
 #include "platform/messages/thread_messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,13 +27,21 @@ struct Queue {
   std::deque<ThreadMessage> messages;
   std::vector<Timer> timers;
   uint32_t nextTimerId = 1;
+  // Messages plus timers, kept by every change under the lock: a poll that
+  // finds none takes no lock.
+  std::atomic<size_t> pending{0};
+
+  void RecountLocked() { pending.store(messages.size() + timers.size(), std::memory_order_release); }
 
   // Posted messages come before timers, as timer messages are made only
   // when the queue holds nothing else.
   bool TakeLocked(ThreadMessage& msg, bool remove) {
     if (!messages.empty()) {
       msg = messages.front();
-      if (remove) messages.pop_front();
+      if (remove) {
+        messages.pop_front();
+        RecountLocked();
+      }
       return true;
     }
     if (timers.empty()) return false;
@@ -68,7 +77,7 @@ std::shared_ptr<Queue> FindQueue(ThreadId id) {
   return it == g_queues.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Queue> OwnQueue() {
+const std::shared_ptr<Queue>& OwnQueue() {
   if (!t_boundQueue || t_boundId == 0) {
     ThreadId id = CurrentThreadId();
     t_boundQueue = FindQueue(id);
@@ -112,13 +121,14 @@ bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t
   {
     std::lock_guard lock(queue->mutex);
     queue->messages.push_back({message, wParam, lParam});
+    queue->RecountLocked();
   }
   queue->cond.notify_one();
   return true;
 }
 
 bool GetMessage(ThreadMessage& msg) {
-  auto queue = OwnQueue();
+  const auto& queue = OwnQueue();
   std::unique_lock lock(queue->mutex);
   while (!queue->TakeLocked(msg, true)) {
     auto due = queue->NextDueLocked();
@@ -131,13 +141,14 @@ bool GetMessage(ThreadMessage& msg) {
 }
 
 bool PeekMessage(ThreadMessage& msg, bool remove) {
-  auto queue = OwnQueue();
+  const auto& queue = OwnQueue();
+  if (queue->pending.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lock(queue->mutex);
   return queue->TakeLocked(msg, remove);
 }
 
 bool WaitMessage(uint32_t milliseconds) {
-  auto queue = OwnQueue();
+  const auto& queue = OwnQueue();
   auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   ThreadMessage msg;
   std::unique_lock lock(queue->mutex);
@@ -150,7 +161,7 @@ bool WaitMessage(uint32_t milliseconds) {
 }
 
 uint32_t SetTimer(uint32_t id, uint32_t milliseconds) {
-  auto queue = OwnQueue();
+  const auto& queue = OwnQueue();
   std::lock_guard lock(queue->mutex);
   auto interval = std::chrono::milliseconds(milliseconds);
   for (auto& timer : queue->timers) {
@@ -164,16 +175,18 @@ uint32_t SetTimer(uint32_t id, uint32_t milliseconds) {
                                 [&](const Timer& t) { return t.id == id; }))
     id = queue->nextTimerId++;
   queue->timers.push_back({id, interval, Clock::now() + interval});
+  queue->RecountLocked();
   return id;
 }
 
 bool KillTimer(uint32_t id) {
-  auto queue = OwnQueue();
+  const auto& queue = OwnQueue();
   std::lock_guard lock(queue->mutex);
   auto& timers = queue->timers;
   for (auto it = timers.begin(); it != timers.end(); ++it) {
     if (it->id == id) {
       timers.erase(it);
+      queue->RecountLocked();
       return true;
     }
   }

@@ -44,6 +44,14 @@ TEST(ThreadMessages, PeekTakesOnlyWhenAsked) {
     EXPECT_TRUE(PeekMessage(msg, true));
     EXPECT_EQ(msg.wParam, 7u);
     EXPECT_FALSE(PeekMessage(msg, true));
+    // A queue holding only a timer still shows it once due, and not once killed.
+    uint32_t timer = SetTimer(0, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(PeekMessage(msg, true));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    KillTimer(timer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(PeekMessage(msg, true));
     ReleaseMessageQueue();
   }).join();
 }

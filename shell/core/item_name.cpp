@@ -1,23 +1,44 @@
 #include "shell/core/item_name.h"
 
+#include <cstdint>
 #include <cwctype>
 
 #include "shell/language/macro_markers.h"
 
 namespace {
 
-constexpr std::wstring_view kNameTail = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_#:";
-constexpr std::wstring_view kDelimiters = L" \t[]~%^()/$+-:?*._\\',;=<>`\"";
+// A set of ASCII characters as a bit table: the interpreter tests names
+// character by character on every statement.
+class CAsciiSet {
+ public:
+  constexpr explicit CAsciiSet(std::wstring_view chars) {
+    for (wchar_t c : chars) m_naBits[c / 64] |= uint64_t{1} << (c % 64);
+  }
+  constexpr bool Has(wchar_t c) const { return c >= 0 && c < 128 && ((m_naBits[c / 64] >> (c % 64)) & 1); }
+
+ private:
+  uint64_t m_naBits[2] = {};
+};
+
+constexpr CAsciiSet kNameTail(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_#:");
+constexpr CAsciiSet kDelimiters(L" \t[]~%^()/$+-:?*._\\',;=<>`\"");
+
+bool IsNameStart(wchar_t c) {
+  if (c < 128) return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+  return std::iswalpha(static_cast<wint_t>(c));
+}
 
 }  // namespace
 
 bool IsValidName(std::wstring_view text) {
-  if (text.empty() || !(std::iswalpha(text[0]) || text[0] == L'_')) return false;
-  return text.substr(1).find_first_not_of(kNameTail) == std::wstring_view::npos;
+  if (text.empty() || !IsNameStart(text[0])) return false;
+  for (size_t i = 1; i < text.size(); ++i)
+    if (!kNameTail.Has(text[i])) return false;
+  return true;
 }
 
 size_t FindNameEnd(std::wstring_view text) {
   for (size_t i = 0; i < text.size(); ++i)
-    if (IsMarkerChar(text[i]) || kDelimiters.find(text[i]) != std::wstring_view::npos) return i;
+    if (IsMarkerChar(text[i]) || kDelimiters.Has(text[i])) return i;
   return text.size();
 }

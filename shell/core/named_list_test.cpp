@@ -80,6 +80,8 @@ TEST(SortedNamedList, OrdersByLengthThenCaseInsensitively) {
   EXPECT_EQ(list.GetAt(0)->GetKey(), L"Zz");  // positions follow insertion order
   EXPECT_EQ(list.Find(L"abcd"), nullptr);
   EXPECT_EQ(list.Find(L""), nullptr);
+  EXPECT_NE(list.Find(L"A"), nullptr);  // the shortest and the longest keys
+  EXPECT_NE(list.Find(L"ABC"), nullptr);
 }
 
 TEST(SortedNamedList, ManyKeysStayOrderedAndFindable) {

@@ -127,6 +127,8 @@ class CShell {
   // numeric temporary becomes that temporary's text.
   void SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps = false);
   std::wstring GetVariable(std::wstring_view name, std::wstring* pCopy = nullptr);
+  // Appends the value to text, with no copy of its own.
+  void AppendVariable(std::wstring_view name, std::wstring& text);
   VariableTable& GetShellVariables() { return m_variables; }
 
   // Items. Depth is the number of frames pushed by calls above the first.
@@ -185,6 +187,8 @@ class CShell {
   void PopAllFrames();
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
+  // Raises m_nSweepDepth to the node's depth when the sweep may take it.
+  void NoteSweepCandidate(const SNamedNode* pNode);
   // Removes a node (its item already dealt with), moving *ppNext past it.
   void RemoveItemNode(SNamedNode* pNode, SNamedNode** ppNext);
   void RemoveDisplayItems(void* pDisplay, SNamedNode** ppNext);
@@ -212,6 +216,10 @@ class CShell {
   void* m_pTopFrame = nullptr;
   VariableTable m_variables;
   int32_t m_nDepth = 0;
+  // The deepest depth a temporary, numeric temporary or result item may
+  // have, -1 for none: the sweep after each statement skips the walk over
+  // the item table while it is below the current depth.
+  int32_t m_nSweepDepth = -1;
   std::chrono::steady_clock::time_point m_startTime;
   SortedNamedList m_items;
   std::deque<std::wstring> m_messages;

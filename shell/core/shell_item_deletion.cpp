@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 
@@ -97,13 +99,24 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SNamedNode* pNode, SNamedNod
   return bDeleted;
 }
 
+void CShell::NoteSweepCandidate(const SNamedNode* pNode) {
+  if (TypeOf(pNode) == kNumericTemp || (pNode->m_nFlags & (kTemporaryFlag | kResultFlag)))
+    m_nSweepDepth = std::max(m_nSweepDepth, DepthOf(pNode));
+}
+
+// Flags change after AddItem only to lower a temporary's depth (an EXIT's
+// result) or to drop protection, so m_nSweepDepth stays an upper bound.
 bool CShell::DeleteTemporaries(bool bIncludeResults) {
+  if (m_nSweepDepth < m_nDepth) return false;
+  m_nSweepDepth = -1;
   bool bAny = false;
   SNamedNode* p = m_items.GetHead();
   while (p) {
     SNamedNode* pNext = p->m_pNext;
     uint32_t nFlags = p->m_nFlags;
     int nDepth = DepthOf(p);
+    // Noted even when it goes now: one needless walk at worst.
+    NoteSweepCandidate(p);
     bool bSweep = (TypeOf(p) == kNumericTemp && nDepth >= m_nDepth) ||
                   ((nFlags & kTemporaryFlag) && nDepth > m_nDepth) ||
                   (bIncludeResults && (nFlags & kResultFlag) && nDepth >= m_nDepth);

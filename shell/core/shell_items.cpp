@@ -55,7 +55,9 @@ const wchar_t* CShell::GetTypePrefix(int nType) {
 SNamedNode* CShell::AddItem(const std::wstring& name, void* pItem, uint32_t nFlags) {
   if (name.empty() || m_items.FindKey(name)) return nullptr;
   nFlags = (nFlags & ~kDepthMask) | ((static_cast<uint32_t>(m_nDepth) << kDepthShift) & kDepthMask);
-  return m_items.Add(name.c_str(), pItem, nFlags);
+  SNamedNode* pNode = m_items.Add(name.c_str(), pItem, nFlags);
+  if (pNode) NoteSweepCandidate(pNode);
+  return pNode;
 }
 
 bool CShell::MakeUniqueItemName(const std::wstring* pProposed, std::wstring& name, int nType) {

@@ -56,20 +56,24 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool b
 
 std::wstring CShell::GetVariable(std::wstring_view name, std::wstring* pCopy) {
   std::wstring value;
+  AppendVariable(name, value);
+  if (pCopy) *pCopy = value;
+  return value;
+}
+
+void CShell::AppendVariable(std::wstring_view name, std::wstring& text) {
   if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
     void* pInstance = FindItem(name.substr(0, nPoint), kInstance);
     if (VariableTable* pMembers = pInstance ? m_pServices->GetMemberVariables(pInstance) : nullptr)
-      value = pMembers->Get(StripMemberPrefix(name.substr(nPoint + 1)));
-  } else {
-    bool bGlobal = !name.empty() && name[0] == L'@';
-    VariableTable* pTable = SelectScope(name);
-    if (bGlobal && m_pEnv) {
-      platform::CriticalSectionLock lock(m_pEnv->GetLock());
-      value = pTable->Get(name);
-    } else {
-      value = pTable->Get(name);
-    }
+      pMembers->AppendTo(StripMemberPrefix(name.substr(nPoint + 1)), text);
+    return;
   }
-  if (pCopy) *pCopy = value;
-  return value;
+  bool bGlobal = !name.empty() && name[0] == L'@';
+  VariableTable* pTable = SelectScope(name);
+  if (bGlobal && m_pEnv) {
+    platform::CriticalSectionLock lock(m_pEnv->GetLock());
+    pTable->AppendTo(name, text);
+  } else {
+    pTable->AppendTo(name, text);
+  }
 }

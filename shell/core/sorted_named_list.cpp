@@ -37,7 +37,7 @@ size_t SortedNamedList::FindInsertPosition(std::wstring_view key) const {
   int32_t nMiddle = 0;
   while (nLow <= nHigh) {
     nMiddle = (nLow + nHigh) / 2;
-    const int nOrder = CompareKeys(key, m_index[static_cast<size_t>(nMiddle)]->GetKey());
+    const int nOrder = CompareKeys(key, m_index[static_cast<size_t>(nMiddle)]->m_strKey);
     if (nOrder == 0) break;
     if (nLow == nHigh) return static_cast<size_t>(nOrder > 0 ? nMiddle + 1 : nMiddle);
     if (nOrder < 0) nHigh = nMiddle - 1;
@@ -63,12 +63,16 @@ SNamedNode* SortedNamedList::GetAt(int32_t nPosition) const { return NamedList::
 SNamedNode* SortedNamedList::Find(std::wstring_view key) { return key.empty() ? nullptr : FindKey(key); }
 
 SNamedNode* SortedNamedList::FindKey(std::wstring_view key) const {
+  // Shorter keys sort first: a key shorter than the first or longer than the
+  // last has no equal, and variable names often miss the item table so.
+  if (m_index.empty() || key.size() < m_index.front()->m_strKey.size() || key.size() > m_index.back()->m_strKey.size())
+    return nullptr;
   int32_t nLow = 0;
   int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
   while (nLow <= nHigh) {
     const int32_t nMiddle = (nLow + nHigh) / 2;
     SNamedNode* pNode = m_index[static_cast<size_t>(nMiddle)];
-    const int nOrder = CompareKeys(key, pNode->GetKey());
+    const int nOrder = CompareKeys(key, pNode->m_strKey);
     if (nOrder == 0) return pNode;
     if (nOrder < 0) nHigh = nMiddle - 1;
     else nLow = nMiddle + 1;

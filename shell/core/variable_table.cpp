@@ -21,10 +21,15 @@ void VariableTable::Set(std::wstring_view name, std::wstring_view value) {
 }
 
 std::wstring VariableTable::Get(std::wstring_view name) {
-  if (name.empty()) return {};
+  std::wstring value;
+  AppendTo(name, value);
+  return value;
+}
+
+void VariableTable::AppendTo(std::wstring_view name, std::wstring& text) {
+  if (name.empty()) return;
   platform::CriticalSectionLock lock(m_lock);
-  SNamedNode* pNode = Find(name);
-  return pNode ? *TextOf(pNode) : std::wstring();
+  if (SNamedNode* pNode = Find(name)) text += *TextOf(pNode);
 }
 
 void* VariableTable::Remove(SNamedNode* pNode) {

@@ -19,6 +19,8 @@ class VariableTable : public SortedNamedList {
   void Set(std::wstring_view name, std::wstring_view value);
   // A copy of the value, taken under the lock; empty when not set.
   std::wstring Get(std::wstring_view name);
+  // Appends the value, under the lock, to text (nothing when not set).
+  void AppendTo(std::wstring_view name, std::wstring& text);
 
   // Node values are heap std::wstring texts owned by the table: removing a
   // node frees its text.

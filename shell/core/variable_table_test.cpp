@@ -14,6 +14,10 @@ TEST(VariableTable, EmptyValuesDoNotExist) {
   table.Set(L"X", L"def");
   EXPECT_EQ(table.GetCount(), 1);
   EXPECT_EQ(table.Get(L"x"), L"def");
+  std::wstring text = L"<";
+  table.AppendTo(L"X", text);
+  table.AppendTo(L"missing", text);
+  EXPECT_EQ(text, L"<def");
   table.Set(L"x", L"");
   EXPECT_EQ(table.GetCount(), 0);
   EXPECT_EQ(table.Get(L"x"), L"");

@@ -210,4 +210,34 @@ TEST_F(Deletion, TemporariesSweepByDepth) {
   EXPECT_FALSE(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, true));
 }
 
+// Sweeps that find nothing to take must not hide what a later sweep at a
+// lower depth, or after protection is dropped, has to take.
+TEST_F(Deletion, TemporariesSweepAcrossDepths) {
+  m_shell.SetDepth(2);
+  SNamedNode* kept = Add(L"p2", new CNumMatrix(1.0), CShell::kNumericTemp | CShell::kProtectedFlag);
+  m_shell.SetDepth(1);
+  Add(L"t1", Token(0), CShell::kValue | CShell::kTemporaryFlag);
+  m_shell.SetDepth(0);
+  Add(L"n0", new CNumMatrix(1.0), CShell::kNumericTemp);
+  Add(L"plain", Token(1), CShell::kValue);
+
+  struct Step {
+    int depth;
+    bool unprotect;
+    bool anyGone;
+    const wchar_t* survivors;  // of p2, t1, n0, plain: 1 kept, 0 gone
+  } steps[] = {
+      {3, false, false, L"1111"}, {2, false, false, L"1111"}, {2, true, true, L"0111"},
+      {1, false, false, L"0111"}, {0, false, true, L"0001"},  {0, false, false, L"0001"},
+  };
+  for (const Step& step : steps) {
+    m_shell.SetDepth(step.depth);
+    if (step.unprotect) kept->m_nFlags &= ~CShell::kProtectedFlag;
+    EXPECT_EQ(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, false), step.anyGone) << step.depth;
+    std::wstring survivors;
+    for (const wchar_t* name : {L"p2", L"t1", L"n0", L"plain"}) survivors += Has(name) ? L'1' : L'0';
+    EXPECT_EQ(survivors, step.survivors) << step.depth;
+  }
+}
+
 }  // namespace

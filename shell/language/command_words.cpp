@@ -2,6 +2,7 @@
 
 size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions) {
   words.clear();
+  words.reserve(8);  // most lines: one allocation, not one per doubling
   if (pPositions) pPositions->assign(1, 0);
   auto record = [&](wchar_t cKind, std::wstring_view text, size_t nStart) {
     if (words.size() >= kMaxCommandWords) return;
@@ -30,6 +31,9 @@ size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words
 
 std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain) {
   std::wstring out;
+  size_t nLength = 0;
+  for (const CommandWord& word : words) nLength += word.m_strText.size() + 2;
+  out.reserve(nLength);
   bool bPreviousPlain = false;
   for (const CommandWord& word : words) {
     if (word.IsQuoted()) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const wchar_t* kCompareOperators[] = {L"=SI", L"!SI", L"=SR", L"!SR", L"=NI", L"!NI", L"=NR", L"!NR",
+constexpr std::wstring_view kCompareOperators[] = {L"=SI", L"!SI", L"=SR", L"!SR", L"=NI", L"!NI", L"=NR", L"!NR",
                                                 L"<",   L"<=",  L"==",  L"!=",  L">=",  L">"};
 constexpr int kFirstOrdering = 8;
 

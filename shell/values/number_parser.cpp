@@ -45,6 +45,7 @@ uint32_t ToBits(double x) {
 
 void CNumberParser::SetText(std::wstring_view text) {
   m_strText.clear();
+  m_strText.reserve(text.size());
   size_t i = 0;
   auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
   while (i < text.size() && isBlank(text[i])) ++i;
