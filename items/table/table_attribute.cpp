@@ -90,7 +90,7 @@ void ReadKeyword(const CShellTable& table, int nKeyword, int nCount, const std::
     case kMemory:
       text = std::to_wstring(table.GetMemorySize(true)) + L' ' + std::to_wstring(table.GetMemorySize(false));
       break;
-    default:  // SORT: the table keeps no sort specification
+    default:  // SORT: the table keeps no record of how it was last sorted
       break;
   }
 }
