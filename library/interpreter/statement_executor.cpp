@@ -58,11 +58,26 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
   }
 }
 
-std::vector<CommandWord> SplitWords(const std::wstring& text) {
-  std::vector<CommandWord> words;
-  SplitCommandWords(text, words);
-  return words;
-}
+// The split words of one statement. Each thread keeps one spare vector
+// whose strings keep their memory from statement to statement; a nested
+// statement (an inline command, a macro run to its end) finds the spare
+// taken and splits into a vector of its own.
+class CStatementWords {
+ public:
+  explicit CStatementWords(std::wstring_view text) : m_words(std::move(Spare())) { SplitCommandWords(text, m_words); }
+  ~CStatementWords() { Spare() = std::move(m_words); }
+  CStatementWords(const CStatementWords&) = delete;
+  CStatementWords& operator=(const CStatementWords&) = delete;
+
+  std::vector<CommandWord>& Get() { return m_words; }
+
+ private:
+  static std::vector<CommandWord>& Spare() {
+    thread_local std::vector<CommandWord> spare;
+    return spare;
+  }
+  std::vector<CommandWord> m_words;
+};
 
 // The count word of EXIT and the result value of its further words.
 void EvaluateExitResult(CShell& shell, std::span<CommandWord> words, std::wstring& result) {
@@ -116,7 +131,8 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   std::wstring text;
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
     return false;
-  std::vector<CommandWord> words = SplitWords(text);
+  CStatementWords split(text);
+  std::vector<CommandWord>& words = split.Get();
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
@@ -206,7 +222,8 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
 
 int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled) {
   bHandled = false;
-  std::vector<CommandWord> words = SplitWords(text);
+  CStatementWords split(text);
+  std::vector<CommandWord>& words = split.Get();
   if (words.empty()) return 0;
   std::wstring value;
   int32_t nCode = 0;
@@ -266,9 +283,9 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       return false;
     std::wstring value;
     if (statement.m_nType & kStatementBuiltin) {
-      std::vector<CommandWord> words = SplitWords(text);
+      CStatementWords split(text);
       bool bSoft = false;
-      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), words, value, bSoft);
+      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), split.Get(), value, bSoft);
       bHandled = bSoft;
       SetReturnCode(shell, nCode);
     } else if (!text.empty()) {
