@@ -178,8 +178,8 @@ int32_t SetReturnCode(CShell& shell, int32_t nCode) {
   std::wstring_view message = nCode == 0 ? L"" : GetRCMessage(nCode);
   VariableTable& variables = shell.GetShellVariables();
   platform::CriticalSectionLock lock(variables.GetLock());
-  variables.Set(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
-  variables.Set(L"EMSG", message);
+  variables.SetUnderLock(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
+  variables.SetUnderLock(L"EMSG", message);
   return nCode;
 }
 
