@@ -58,11 +58,34 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
   }
 }
 
-std::vector<CommandWord> SplitWords(const std::wstring& text) {
-  std::vector<CommandWord> words;
-  SplitCommandWords(text, words);
-  return words;
-}
+// The expanded text of one statement and its split words. Each thread
+// keeps one spare set whose strings keep their memory from statement to
+// statement; a nested statement (an inline command, a macro run to its end)
+// finds the spare taken and starts with empty buffers of its own.
+class CStatementBuffers {
+ public:
+  CStatementBuffers() : m_buffers(std::move(Spare())) { m_buffers.m_strText.clear(); }
+  ~CStatementBuffers() { Spare() = std::move(m_buffers); }
+  CStatementBuffers(const CStatementBuffers&) = delete;
+  CStatementBuffers& operator=(const CStatementBuffers&) = delete;
+
+  std::wstring& Text() { return m_buffers.m_strText; }
+  std::vector<CommandWord>& Split(std::wstring_view text) {
+    SplitCommandWords(text, m_buffers.m_words);
+    return m_buffers.m_words;
+  }
+
+ private:
+  struct SBuffers {
+    std::wstring m_strText;
+    std::vector<CommandWord> m_words;
+  };
+  static SBuffers& Spare() {
+    thread_local SBuffers spare;
+    return spare;
+  }
+  SBuffers m_buffers;
+};
 
 // The count word of EXIT and the result value of its further words.
 void EvaluateExitResult(CShell& shell, std::span<CommandWord> words, std::wstring& result) {
@@ -113,10 +136,11 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   }
   uint32_t nType = statement.GetType();
   if (nType == kStatementJump) return pFrame->SetIndex(statement.m_nArgument);
-  std::wstring text;
+  CStatementBuffers buffers;
+  std::wstring& text = buffers.Text();
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
     return false;
-  std::vector<CommandWord> words = SplitWords(text);
+  std::vector<CommandWord>& words = buffers.Split(text);
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
@@ -154,8 +178,8 @@ int32_t SetReturnCode(CShell& shell, int32_t nCode) {
   std::wstring_view message = nCode == 0 ? L"" : GetRCMessage(nCode);
   VariableTable& variables = shell.GetShellVariables();
   platform::CriticalSectionLock lock(variables.GetLock());
-  variables.Set(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
-  variables.Set(L"EMSG", message);
+  variables.SetUnderLock(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
+  variables.SetUnderLock(L"EMSG", message);
   return nCode;
 }
 
@@ -204,9 +228,11 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
   return true;
 }
 
-int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled) {
+namespace {
+
+// ExecuteCommandText on the text's split words.
+int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled) {
   bHandled = false;
-  std::vector<CommandWord> words = SplitWords(text);
   if (words.empty()) return 0;
   std::wstring value;
   int32_t nCode = 0;
@@ -244,6 +270,13 @@ int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring
   return SetReturnCode(shell, nCode);
 }
 
+}  // namespace
+
+int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled) {
+  CStatementBuffers buffers;
+  return ExecuteWords(shell, buffers.Split(text), pValue, bHandled);
+}
+
 bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
   if (pValue) pValue->clear();
   int32_t nCode = 0;
@@ -261,19 +294,19 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (statement.m_bHasTarget &&
         !ExpandParts(shell, statement.m_target, target, (statement.m_nType & kStatementTargetItemRefs) != 0, true))
       return false;
-    std::wstring text;
+    CStatementBuffers buffers;
+    std::wstring& text = buffers.Text();
     if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
       return false;
     std::wstring value;
     if (statement.m_nType & kStatementBuiltin) {
-      std::vector<CommandWord> words = SplitWords(text);
       bool bSoft = false;
-      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), words, value, bSoft);
+      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), buffers.Split(text), value, bSoft);
       bHandled = bSoft;
       SetReturnCode(shell, nCode);
     } else if (!text.empty()) {
       bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-      nCode = ExecuteCommandText(shell, text, bWantValue ? &value : nullptr, bHandled);
+      nCode = ExecuteWords(shell, buffers.Split(text), bWantValue ? &value : nullptr, bHandled);
     }
     if (!statement.m_bHasTarget) {
       if (pValue || !pending.empty())

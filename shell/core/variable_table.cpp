@@ -7,8 +7,12 @@ std::wstring* TextOf(SNamedNode* pNode) { return static_cast<std::wstring*>(pNod
 VariableTable::~VariableTable() { VariableTable::RemoveAll(); }
 
 void VariableTable::Set(std::wstring_view name, std::wstring_view value) {
-  if (name.empty()) return;
   platform::CriticalSectionLock lock(m_lock);
+  SetUnderLock(name, value);
+}
+
+void VariableTable::SetUnderLock(std::wstring_view name, std::wstring_view value) {
+  if (name.empty()) return;
   SNamedNode* pNode = Find(name);
   if (value.empty()) {
     if (pNode) Remove(pNode);

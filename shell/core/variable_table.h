@@ -17,6 +17,9 @@ class VariableTable : public SortedNamedList {
 
   // An empty name does nothing; an empty value removes the variable.
   void Set(std::wstring_view name, std::wstring_view value);
+  // Set for a caller that already holds GetLock(): several variables change
+  // under one hold without re-entering the lock for each.
+  void SetUnderLock(std::wstring_view name, std::wstring_view value);
   // A copy of the value, taken under the lock; empty when not set.
   std::wstring Get(std::wstring_view name);
   // Appends the value, under the lock, to text (nothing when not set).

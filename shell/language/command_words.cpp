@@ -1,12 +1,17 @@
 #include "shell/language/command_words.h"
 
 size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions) {
-  words.clear();
+  // Words already in the vector are overwritten, not destroyed: a caller
+  // that splits line after line into one vector keeps its strings' memory.
   words.reserve(8);  // most lines: one allocation, not one per doubling
+  size_t nCount = 0;
   if (pPositions) pPositions->assign(1, 0);
   auto record = [&](wchar_t cKind, std::wstring_view text, size_t nStart) {
-    if (words.size() >= kMaxCommandWords) return;
-    words.push_back({cKind, std::wstring(text)});
+    if (nCount >= kMaxCommandWords) return;
+    if (nCount == words.size()) words.emplace_back();
+    words[nCount].m_cKind = cKind;
+    words[nCount].m_strText.assign(text);
+    ++nCount;
     if (pPositions) pPositions->push_back(static_cast<int>(nStart + 1));
   };
   size_t i = 0;
@@ -26,7 +31,8 @@ size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words
       i = nEnd;
     }
   }
-  return words.size();
+  words.resize(nCount);
+  return nCount;
 }
 
 std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain) {

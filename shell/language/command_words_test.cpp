@@ -65,6 +65,12 @@ TEST(SplitCommandWords, EdgesOfTheLine) {
   EXPECT_EQ(words[2].m_strText, L"y");
   EXPECT_EQ(words[3].m_strText, L"open to end  ");
   EXPECT_EQ(SplitCommandWords(Encoded(L"$x~[y]"), words), 1u);  // markers are no blanks
+  ASSERT_EQ(words.size(), 1u);  // a vector used before holds the new words only
+  SplitCommandWords(Encoded(L"'quoted' p"), words);
+  SplitCommandWords(L"plain", words);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_FALSE(words[0].IsQuoted());
+  EXPECT_EQ(words[0].m_strText, L"plain");
   EXPECT_EQ(SplitCommandWords(L" \t ", words), 0u);
 
   std::wstring many;
