@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   std::map<std::wstring, std::unique_ptr<CShellTable>> tables;
   tables[L"T1"] = MakeTable(4, CShellTable::kExtended);
   tables[L"T2"] = MakeTable(3, 0);
+  tables[L"T3"] = MakeTable(2, CShellTable::kParameter);
+  tables[L"T4"] = MakeTable(5, CShellTable::kDirectory);
   CPort port;
   SetTableShellLinks({[&](CShell*, const std::wstring& name) -> CShellTable* {
                         auto it = tables.find(name);
