@@ -43,15 +43,17 @@ void BM_SortParameterTwoKeys(benchmark::State& state) { SortTwoKeys(state, CShel
 BENCHMARK(BM_SortExtendedTwoKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortParameterTwoKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Appending one row at a time with the smallest growth step must stay linear.
-void AppendOneByOne(benchmark::State& state, uint32_t kind) {
+// Appending one row at a time with the smallest growth step must stay
+// linear, in the ranged view as well (where new rows join the entries).
+void AppendOneByOne(benchmark::State& state, uint32_t kind, bool bRanged = false) {
   const int32_t rows = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     CShellTable table(nullptr, 2, kind, 1, 1);
     table.DefineField(false, nullptr, 0, 3, L"i", 0, 0);
+    table.SetRanged(bRanged ? 1 : 0);
     for (int32_t r = 0; r < rows; ++r) {
       int32_t row = 0;
-      table.AppendRows(row, 1);
+      table.AppendEntryRows(row, 1);
       table.SetCellNumber(row, 0, r, nullptr);
     }
     benchmark::DoNotOptimize(table.GetRowCount());
@@ -63,7 +65,9 @@ void AppendOneByOne(benchmark::State& state, uint32_t kind) {
 void BM_AppendExtendedOneByOne(benchmark::State& state) { AppendOneByOne(state, CShellTable::kExtended); }
 void BM_AppendParameterOneByOne(benchmark::State& state) { AppendOneByOne(state, CShellTable::kParameter); }
 BENCHMARK(BM_AppendExtendedOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+void BM_AppendRangedOneByOne(benchmark::State& state) { AppendOneByOne(state, CShellTable::kExtended, true); }
 BENCHMARK(BM_AppendParameterOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendRangedOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

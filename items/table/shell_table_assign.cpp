@@ -44,9 +44,13 @@ bool CShellTable::AppendEntryRows(int32_t& firstRow, int32_t count) {
   Guard lock(m_cs);
   if (!AppendRows(firstRow, count)) return false;
   if (m_bRanged) {
-    for (size_t r = static_cast<size_t>(firstRow); r < m_rows.size(); ++r) m_rows[r]->m_bTag = true;
+    // The new rows come last, so their entries go to the end of the index;
+    // a rebuild per appended row would make a long copy quadratic.
+    for (size_t r = static_cast<size_t>(firstRow); r < m_rows.size(); ++r) {
+      m_rows[r]->m_bTag = true;
+      m_tagIndex.push_back(static_cast<int32_t>(r));
+    }
     m_nTagged += count;
-    RebuildTagIndex();
   }
   return true;
 }

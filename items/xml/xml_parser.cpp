@@ -167,8 +167,10 @@ int CXmlDocument::ParseElement(int parent, int depth) {
     if (token.quoted) return ParseError(L"Tag starts with quote", nullptr);
     wchar_t c = text[token.start];
     if (c == L'?' || c == L'!') {
+      // Only "<?" and "<!" open a node; "< ?" names nothing and would not move on.
       SXmlToken node{0, -1, lt, text, false};
-      if (ScanNode(node) == 0) return ParseError(L"Invalid node", nullptr);
+      const int kind = ScanNode(node);
+      if (kind == 0 || kind == kXmlElement) return ParseError(L"Invalid node", nullptr);
       scan = node.next;
       continue;
     }

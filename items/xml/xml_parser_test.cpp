@@ -76,6 +76,8 @@ TEST(XmlParser, ReportsEachFailureWithItsMessage) {
       {L"<\"a\">", L"Tag starts with quote"},
       {L"<a", L"End of tag not found"},
       {L"<a><!-- open</a>", L"Invalid node"},
+      {L"<a>< ?x?></a>", L"Invalid node"},
+      {L"< !-- c --><a/>", L"Invalid node"},
       {L"text only", L"Element tag not found"},
       {L"<", L"Abrupt end within tag"},
   };

@@ -229,7 +229,9 @@ TEST_F(MsgCommandTest, MenuDefinesPopupsAndShowsOrRemovesTheMenuBar) {
     if (c.nCode) continue;
     EXPECT_EQ(posted[0].wParam, c.wParam);
     if (c.wParam == 1) {
-      EXPECT_EQ(*reinterpret_cast<std::vector<std::wstring>*>(posted[0].lParam), c.texts);
+      // The window owns a posted list; here the test does.
+      const std::unique_ptr<std::vector<std::wstring>> pTexts(reinterpret_cast<std::vector<std::wstring>*>(posted[0].lParam));
+      EXPECT_EQ(*pTexts, c.texts);
     }
   }
 }
@@ -242,7 +244,8 @@ TEST_F(MsgCommandTest, LogFileAndNoMainArePostedToTheMasterWindow) {
   std::vector<ControlRouter::SRequest> posted = m_router.Take();
   ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[0].wParam, 4u);
-  EXPECT_EQ(*reinterpret_cast<std::wstring*>(posted[0].lParam), L"logs/run.log");
+  const std::unique_ptr<std::wstring> pPath(reinterpret_cast<std::wstring*>(posted[0].lParam));
+  EXPECT_EQ(*pPath, L"logs/run.log");
   EXPECT_EQ(posted[1].wParam, 4u);
   EXPECT_EQ(posted[1].lParam, 0);
   EXPECT_EQ(posted[2].wParam, 5u);

@@ -122,7 +122,7 @@ bool FormatDuration(const SConversion& conv, double d, wchar_t cDecimal, std::ws
   text = bNegative ? L"-" : L"";
   text.append(buffer, buffer + std::char_traits<char>::length(buffer));
   if (conv.m_bDot) {
-    std::snprintf(buffer, sizeof buffer, "%03d", static_cast<int>((d - static_cast<double>(nTotal)) * 1000));
+    std::snprintf(buffer, sizeof buffer, "%03d", static_cast<int>(std::fmod(d, 1.0) * 1000));
     text += cDecimal;
     text.append(buffer, buffer + std::char_traits<char>::length(buffer));
   }

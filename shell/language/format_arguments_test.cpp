@@ -31,6 +31,7 @@ TEST(FormatArguments, Conversions) {
       {L"%1.0h", L"61.25", L',', L"0"},
       {L"%0.0h", L"61.25", L',', L"0:01:01,250"},
       {L"%2h", L"36000", L'.', L"10"},
+      {L"%0.0h", L"10^30", L'.', L"2562047788015215:30:07.000"},  // clamped, no fraction from the clamp
       {L"", L"1", L'.', L""},
       {L"no conversions", L"", L'.', L"no conversions"},
   };

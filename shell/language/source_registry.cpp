@@ -173,7 +173,7 @@ bool CSourceRegistry::LoadSection(const SNamedNode* pHeader, int nHeader, std::v
   EncodeSpecialChars(inner);
   std::vector<CommandWord> words;
   SplitCommandWords(inner, words);
-  if (words.size() < 2) {
+  if (words.size() < 2 || words[1].m_strText.empty()) {
     log.m_strText += L"header does not contain type and/or name - skipped";
     return true;
   }

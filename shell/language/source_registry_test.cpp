@@ -62,13 +62,14 @@ TEST_F(SourceRegistryTest, LinksGoodSectionsAndLogsEach) {
 
 TEST_F(SourceRegistryTest, BadHeadersAreReportedAndNothingIsLinked) {
   std::wstring path = Write("bad.zeq",
-                            "[MACRO]\nx\n[MACRO t] x\ny\n[MACRO u\nz\n[CLASS b a]\nw\n[DATA d]\nv\n[MACRO good]\nu\n");
+                            "[MACRO]\nx\n[MACRO '']\nx\n[MACRO t] x\ny\n[MACRO u\nz\n[CLASS b a]\nw\n[DATA d]\nv\n[MACRO good]\nu\n");
   EXPECT_FALSE(Load(path));
   for (const wchar_t* pszLine : {L"-- section #1 - header does not contain type and/or name - skipped",
-                                 L"-- section #2 - unexpected text or end-of-section behind header - skipped",
-                                 L"-- section #3 - missing ']'", L"-- section #4 - invalid parent class A",
-                                 L"-- section #5 - skipping non-source section of type DATA",
-                                 L"-- section #6 - MACRO good - loaded - linked (add)", L"1 sections of 6 loaded"})
+                                 L"-- section #2 - header does not contain type and/or name - skipped",
+                                 L"-- section #3 - unexpected text or end-of-section behind header - skipped",
+                                 L"-- section #4 - missing ']'", L"-- section #5 - invalid parent class A",
+                                 L"-- section #6 - skipping non-source section of type DATA",
+                                 L"-- section #7 - MACRO good - loaded - linked (add)", L"1 sections of 7 loaded"})
     EXPECT_TRUE(m_capture.Has(pszLine)) << pszLine << "\n" << m_capture.All();
   EXPECT_EQ(m_registry.FindMacro(L"good"), nullptr);
   EXPECT_EQ(m_registry.FindSourceFile(path), nullptr);

@@ -1,0 +1,10 @@
+// File bytes decoded by their byte order mark.
+#include "fuzz/fuzz_input.h"
+#include "shell/language/text_encoding.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+  const std::string_view bytes(reinterpret_cast<const char*>(pData), nSize);
+  DetectTextEncoding(bytes);
+  DecodeText(bytes);
+  return 0;
+}
