@@ -35,6 +35,11 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
     for (const SPosted& posted : m_posted) n += posted.nMessage == message;
     return n;
   }
+  // Everything posted so far, which the router then forgets.
+  std::vector<SPosted> Take() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_posted, {});
+  }
   // Texts of the log lines (message 0x1003) posted so far.
   std::vector<std::wstring> LogLines() {
     std::lock_guard lock(m_mutex);

@@ -3,40 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "shell/core/shell_test_support.h"
 #include "shell/values/sp_out.h"
 
 namespace {
 
-struct SPosted {
-  platform::WindowHandle hWnd;
-  uint32_t nMessage;
-  uintptr_t wParam;
-  intptr_t lParam;
-};
-
-class RecordingRouter : public platform::WindowMessageRouter {
- public:
-  RecordingRouter() { platform::SetWindowMessageRouter(this); }
-  ~RecordingRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-    std::lock_guard lock(m_mutex);
-    m_posted.push_back({hWnd, message, wParam, lParam});
-    return true;
-  }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
-  std::vector<SPosted> Take() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_posted, {});
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<SPosted> m_posted;
-};
+using SPosted = RecordingWindowRouter::SPosted;
 
 TEST(Ports, TypedReadersOfConstantsAndSources) {
   CSPOut out;
@@ -85,7 +60,7 @@ TEST(Ports, TypedReadersOfConstantsAndSources) {
 }
 
 TEST(Ports, OwnersAndSynchronousModeRules) {
-  RecordingRouter router;
+  RecordingWindowRouter router;
   CSPOut out;
   CSPIn unowned, owned;
   ASSERT_TRUE(unowned.Connect(&out));
@@ -147,7 +122,7 @@ TEST(Ports, OwnersAndSynchronousModeRules) {
 }
 
 TEST(Ports, SynchronousBlocksReachEveryConsumerOnceAndInOrder) {
-  RecordingRouter router;
+  RecordingWindowRouter router;
   constexpr int kBlocks = 2000;
   CSPOut out;
   CSPIn consumers[2];
@@ -212,7 +187,7 @@ TEST(Ports, AsynchronousReadersCopyWholeValues) {
 }
 
 TEST(Ports, DestroyedInputLeavesASynchronousSourceWithoutStallingIt) {
-  RecordingRouter router;
+  RecordingWindowRouter router;
   CSPOut out;
   CSPIn keeper;
   keeper.SetOwnerWindow(1);
