@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "dsp/numeric/round_half_up.h"
+#include "shell/values/num_matrix.h"
+
+class CExEval;
+
+// The shape every built-in function handler has (see BuiltinHandler).
+#define ZEQ_BUILTIN(name)                                                                          \
+  bool name([[maybe_unused]] CExEval& eval, [[maybe_unused]] int32_t argCount, [[maybe_unused]] CNumMatrix* args, \
+            CNumMatrix& result)
+
+// A count, mode or flag read from a number: truncated toward zero and held to
+// the 32-bit range; NaN reads as 0.
+inline int32_t TruncatedOption(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+inline double ScalarValue(const CNumMatrix& m) { return *m.GetElementPtr(0, 0); }
+
+// Argument k when it exists and is 1 x 1, else the fallback.
+inline double ScalarOr(int32_t argCount, const CNumMatrix* args, int32_t k, double fallback) {
+  return k < argCount && args[k].IsScalar() ? ScalarValue(args[k]) : fallback;
+}
+
+// The elements of a valid matrix lie in one block, column after column.
+inline double* Elements(CNumMatrix& m) { return m.GetElementPtr(0, 0); }
+inline const double* Elements(const CNumMatrix& m) { return m.GetElementPtr(0, 0); }
+
+// The result becomes a copy of x with f applied to every element; false (and
+// no result) for an empty x.
+template <typename F>
+bool MapElements(const CNumMatrix& x, CNumMatrix& result, F f) {
+  if (!x.IsValid() || !result.Create(x.GetRows(), x.GetColumns())) {
+    result.Free();
+    return false;
+  }
+  const double* in = Elements(x);
+  double* out = Elements(result);
+  const int n = x.GetElementCount();
+  for (int k = 0; k < n; ++k) out[k] = f(in[k]);
+  return true;
+}
+
+// A scalar conversion with two parameters applied to every element of the
+// first argument; the parameters come from 1 x 1 second and third arguments,
+// else from the defaults (an option of another shape is ignored).
+template <typename F>
+bool MapWithParams(int32_t argCount, const CNumMatrix* args, CNumMatrix& result, F f, double p1, double p2) {
+  p1 = ScalarOr(argCount, args, 1, p1);
+  p2 = ScalarOr(argCount, args, 2, p2);
+  return MapElements(args[0], result, [&](double x) { return f(x, p1, p2); });
+}
