@@ -47,7 +47,7 @@ TEST_F(IntervalFunctionsTest, Histograms) {
                           Gives(L"Hist(m, VV(0, 2, 40))", {2, 4}),
                           Gives(L"Hist(v, VMCol(VV(0, 2), VV(3, 6)))", {2, 4}),
                           Gives(L"Hist(n, -1, 2, 3)", {1, 2, 0}),
-                          Gives(L"Hist(VV(-1e308, 5e307, 1e308), -1e308, 1e308, 2)", {1, 1}),
+                          Gives(L"Hist(VV(-1e308, 5e307, 1e308), VV(-1.5e308, 0, 1.5e308))", {1, 2}),
                           Fails(L"Hist(v, VV(1, 1))"),
                           Fails(L"Hist(v, 1, 2, 3, 4)", 3),
                       });
