@@ -88,9 +88,9 @@ ZEQ_BUILTIN(BuiltinCR2Phi) {
 
 ZEQ_BUILTIN(BuiltinCGet) {
   if (!args[1].IsScalar()) return false;
-  const double part = ScalarValue(args[1]);
-  if (part != 0.0 && part != 1.0) return false;
-  return PerElement(args[0], result, [part](double re, double im) { return part == 0.0 ? re : im; });
+  const int32_t part = TruncatedOption(ScalarValue(args[1]));
+  if (part != 0 && part != 1) return false;
+  return PerElement(args[0], result, [part](double re, double im) { return part == 0 ? re : im; });
 }
 
 ZEQ_BUILTIN(BuiltinCSet) {

@@ -46,8 +46,9 @@ bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
 
 ZEQ_BUILTIN(BuiltinFill) {
   const CNumMatrix& countArg = args[0];
+  if (!countArg.IsVector() && !countArg.IsScalar()) return false;
   const int32_t count = countArg.IsVector() ? countArg.GetRows() : TruncatedOption(ScalarValue(countArg));
-  if (!(countArg.IsVector() || countArg.IsScalar()) || count < 1) return false;
+  if (count < 1) return false;
   if ((argCount > 1 && !args[1].IsScalar()) || (argCount > 2 && !args[2].IsScalar())) return false;
   const double step = ScalarOr(argCount, args, 2, 0.0);
   if (!result.Create(count, 1)) return false;
@@ -80,7 +81,6 @@ ZEQ_BUILTIN(BuiltinVSubC) {
   } else if (mode != 0 && mode != 1) {
     return false;
   }
-  if (argCount > sourceIndex + 1) return false;
   const CNumMatrix& source = sourceIndex < argCount ? args[sourceIndex] : v;
   const int n = v.GetRows();
   if (source.GetRows() != n) return false;
@@ -272,7 +272,9 @@ ZEQ_BUILTIN(BuiltinRPolyReg) {
 }
 
 // (v [, mode [, half width [, step]]]): means over windows of 2 w + 1
-// samples (clipped at the ends), one every step samples.
+// samples (clipped at the ends), one every step samples. Window sums come
+// from running sums in extended precision, so wide windows cost no more than
+// narrow ones.
 ZEQ_BUILTIN(BuiltinSmooth) {
   const CNumMatrix& v = args[0];
   if (!v.IsVector()) return false;
@@ -281,13 +283,13 @@ ZEQ_BUILTIN(BuiltinSmooth) {
   const int32_t w = IntegerOr(argCount, args, 2, 1), step = IntegerOr(argCount, args, 3, 1);
   if (w < 1 || w > n / 2 || step < 1 || step > n / 2 || !result.Create(n / step, 1)) return false;
   const double* in = Elements(v);
+  std::vector<long double> running(n + 1, 0.0L);
+  for (int i = 0; i < n; ++i) running[i + 1] = running[i] + in[i];
   for (int k = 0; k < n / step; ++k) {
     const long long centre = static_cast<long long>(k) * step;
     const int first = static_cast<int>(std::max(centre - w, 0LL));
     const int last = static_cast<int>(std::min(centre + w, static_cast<long long>(n - 1)));
-    double sum = 0.0;
-    for (int i = first; i <= last; ++i) sum += in[i];
-    Elements(result)[k] = sum / (last - first + 1);
+    Elements(result)[k] = static_cast<double>((running[last + 1] - running[first]) / (last - first + 1));
   }
   return true;
 }

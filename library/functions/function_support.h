@@ -23,6 +23,7 @@ inline int32_t TruncatedOption(double value) {
   return static_cast<int32_t>(value);
 }
 
+// The element of a 1 x 1 matrix (callers check the shape).
 inline double ScalarValue(const CNumMatrix& m) { return *m.GetElementPtr(0, 0); }
 
 // Argument k when it exists and is 1 x 1, else the fallback.
@@ -30,9 +31,10 @@ inline double ScalarOr(int32_t argCount, const CNumMatrix* args, int32_t k, doub
   return k < argCount && args[k].IsScalar() ? ScalarValue(args[k]) : fallback;
 }
 
-// The elements of a valid matrix lie in one block, column after column.
-inline double* Elements(CNumMatrix& m) { return m.GetElementPtr(0, 0); }
-inline const double* Elements(const CNumMatrix& m) { return m.GetElementPtr(0, 0); }
+// The elements of a valid matrix lie in one block, column after column; an
+// empty one has none.
+inline double* Elements(CNumMatrix& m) { return m.IsValid() ? m.GetElementPtr(0, 0) : nullptr; }
+inline const double* Elements(const CNumMatrix& m) { return m.IsValid() ? m.GetElementPtr(0, 0) : nullptr; }
 
 // The result becomes a copy of x with f applied to every element; false (and
 // no result) for an empty x.

@@ -1,7 +1,7 @@
 #include "library/functions/random_functions.h"
 
 #include <cmath>
-#include <vector>
+#include <unordered_set>
 
 namespace {
 
@@ -67,18 +67,15 @@ ZEQ_BUILTIN(BuiltinSample) {
   if (wanted > kDistinctDraws || !result.Create(k, 1)) return false;
   CRandomState& state = ShellRandomStates().m_Sample;
   const double half = (n - 1) / 2.0;
-  std::vector<bool> taken(n, false);
+  std::unordered_set<int> taken;
   double* out = Elements(result);
-  for (int32_t marked = 0; marked < wanted;) {
+  while (static_cast<int32_t>(taken.size()) < wanted) {
     const int index = static_cast<int>(2.0 * (state.Draw() - 0.5) * half + half + 0.5);
-    if (taken[index]) continue;
-    taken[index] = true;
-    if (!complement) out[marked] = index;
-    ++marked;
+    if (taken.insert(index).second && !complement) out[taken.size() - 1] = index;
   }
   if (complement) {
     for (int i = 0, j = 0; i < n; ++i) {
-      if (!taken[i]) out[j++] = i;
+      if (!taken.contains(i)) out[j++] = i;
     }
   }
   return true;
