@@ -2,7 +2,16 @@
 
 #include <cmath>
 
+#include "dsp/numeric/vector_math.h"
+
 double Hz2Mel(double hz) { return hz > 0.0 ? 2595.0 * std::log10(1.0 + hz / 700.0) : 0.0; }
+
+// log10(1) is exactly 0, so the guard needs no second pass.
+void Hz2MelArray(const double* hz, double* mel, int n) {
+  for (int i = 0; i < n; ++i) mel[i] = hz[i] > 0.0 ? 1.0 + hz[i] / 700.0 : 1.0;
+  VectorLog10(mel, mel, n);
+  for (int i = 0; i < n; ++i) mel[i] *= 2595.0;
+}
 
 double Mel2Hz(double mel) { return mel > 0.0 ? 700.0 * (std::pow(10.0, mel / 2595.0) - 1.0) : 0.0; }
 

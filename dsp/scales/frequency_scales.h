@@ -5,6 +5,8 @@
 
 // Mel: 2595 log10(1 + f / 700); 0 unless f > 0.
 double Hz2Mel(double hz);
+// Hz2Mel of n frequencies at once (hz and mel may be the same array).
+void Hz2MelArray(const double* hz, double* mel, int n);
 // Inverse of Hz2Mel; 0 unless mel > 0.
 double Mel2Hz(double mel);
 // ERB rate: 16.7 log10(1 + f / 165.4); 0 unless f > 0.

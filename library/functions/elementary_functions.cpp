@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/numeric/vector_math.h"
+
 namespace {
 
 bool CopyThen(const CNumMatrix& x, CNumMatrix& result, bool (CNumMatrix::*operation)(double), double operand) {
@@ -24,13 +26,13 @@ bool Determinant(const CNumMatrix& x, bool nonZeroPivotsOnly, CNumMatrix& result
 
 }  // namespace
 
-ZEQ_BUILTIN(BuiltinSin) { return MapElements(args[0], result, [](double x) { return std::sin(x); }); }
-ZEQ_BUILTIN(BuiltinASin) { return MapElements(args[0], result, [](double x) { return std::asin(x); }); }
-ZEQ_BUILTIN(BuiltinCos) { return MapElements(args[0], result, [](double x) { return std::cos(x); }); }
-ZEQ_BUILTIN(BuiltinACos) { return MapElements(args[0], result, [](double x) { return std::acos(x); }); }
-ZEQ_BUILTIN(BuiltinTan) { return MapElements(args[0], result, [](double x) { return std::tan(x); }); }
-ZEQ_BUILTIN(BuiltinATan) { return MapElements(args[0], result, [](double x) { return std::atan(x); }); }
-ZEQ_BUILTIN(BuiltinExp) { return MapElements(args[0], result, [](double x) { return std::exp(x); }); }
+ZEQ_BUILTIN(BuiltinSin) { return MapArray(args[0], result, VectorSin); }
+ZEQ_BUILTIN(BuiltinASin) { return MapArray(args[0], result, VectorAsin); }
+ZEQ_BUILTIN(BuiltinCos) { return MapArray(args[0], result, VectorCos); }
+ZEQ_BUILTIN(BuiltinACos) { return MapArray(args[0], result, VectorAcos); }
+ZEQ_BUILTIN(BuiltinTan) { return MapArray(args[0], result, VectorTan); }
+ZEQ_BUILTIN(BuiltinATan) { return MapArray(args[0], result, VectorAtan); }
+ZEQ_BUILTIN(BuiltinExp) { return MapArray(args[0], result, VectorExp); }
 
 ZEQ_BUILTIN(BuiltinLog) {
   if (argCount == 2 && !args[1].IsScalar()) return false;
@@ -47,7 +49,7 @@ ZEQ_BUILTIN(BuiltinSqrt) {
   for (int k = 0; k < args[0].GetElementCount(); ++k) {
     if (x[k] < 0.0) return false;
   }
-  return MapElements(args[0], result, [](double v) { return std::sqrt(v); });
+  return MapArray(args[0], result, VectorSqrt);
 }
 
 // Absolute value of a scalar, length of a vector, determinant of a matrix.
@@ -72,14 +74,14 @@ ZEQ_BUILTIN(BuiltinInv) { return result.Copy(args[0]) && result.Invert(); }
 // numbers beyond the 32-bit range stay as they are.
 ZEQ_BUILTIN(BuiltinInt) {
   const int32_t mode = argCount == 2 && args[1].IsScalar() ? TruncatedOption(ScalarValue(args[1])) : 0;
-  if (mode == 1) return MapElements(args[0], result, RoundHalfUp);
-  if (mode == 2) return MapElements(args[0], result, [](double x) { return std::floor(x); });
+  if (mode == 1) return MapArray(args[0], result, VectorRoundHalfUp);
+  if (mode == 2) return MapArray(args[0], result, VectorFloor);
   return MapElements(args[0], result, [](double x) { return std::trunc(x); });
 }
 
-ZEQ_BUILTIN(BuiltinFloor) { return MapElements(args[0], result, [](double x) { return std::floor(x); }); }
+ZEQ_BUILTIN(BuiltinFloor) { return MapArray(args[0], result, VectorFloor); }
 
-ZEQ_BUILTIN(BuiltinRound) { return MapElements(args[0], result, RoundHalfUp); }
+ZEQ_BUILTIN(BuiltinRound) { return MapArray(args[0], result, VectorRoundHalfUp); }
 
 ZEQ_BUILTIN(BuiltinSign) { return MapElements(args[0], result, [](double x) { return x >= 0.0 ? 1.0 : -1.0; }); }
 

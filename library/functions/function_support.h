@@ -51,6 +51,16 @@ bool MapElements(const CNumMatrix& x, CNumMatrix& result, F f) {
   return true;
 }
 
+// The result becomes a copy of x with the array function f applied.
+inline bool MapArray(const CNumMatrix& x, CNumMatrix& result, void (*f)(const double*, double*, int)) {
+  if (!x.IsValid() || !result.Create(x.GetRows(), x.GetColumns())) {
+    result.Free();
+    return false;
+  }
+  f(Elements(x), Elements(result), x.GetElementCount());
+  return true;
+}
+
 // A scalar conversion with two parameters applied to every element of the
 // first argument; the parameters come from 1 x 1 second and third arguments,
 // else from the defaults (an option of another shape is ignored).

@@ -10,7 +10,7 @@ ZEQ_BUILTIN(BuiltinHz2Bark) { return MapElements(args[0], result, HzToBark); }
 
 ZEQ_BUILTIN(BuiltinBark2Hz) { return MapElements(args[0], result, BarkToHz); }
 
-ZEQ_BUILTIN(BuiltinHz2Mel) { return MapElements(args[0], result, Hz2Mel); }
+ZEQ_BUILTIN(BuiltinHz2Mel) { return MapArray(args[0], result, Hz2MelArray); }
 
 ZEQ_BUILTIN(BuiltinMel2Hz) { return MapElements(args[0], result, Mel2Hz); }
 
