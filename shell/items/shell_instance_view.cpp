@@ -1,4 +1,4 @@
-#include "library/interpreter/shell_instance_view.h"
+#include "shell/items/shell_instance_view.h"
 
 #include "platform/sync/critical_section.h"
 #include "shell/core/key_compare.h"

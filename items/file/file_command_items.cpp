@@ -1,8 +1,9 @@
-#include "library/interpreter/file_command_items.h"
+#include "items/file/file_command_items.h"
 
 #include "items/table/shell_table.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/language/encoded_file_copy.h"
 #include "shell/values/num_matrix.h"
 
@@ -33,7 +34,7 @@ CShellFileCommandItems::CShellFileCommandItems(CShell& shell) : m_shell(shell) {
 CShellFileCommandItems::~CShellFileCommandItems() = default;
 
 CFileTableAccess* CShellFileCommandItems::FindTable(const std::wstring& name) {
-  auto* pTable = static_cast<CShellTable*>(m_shell.FindItem(name, CShell::kTable));
+  auto* pTable = m_shell.FindItemOf<CShellTable>(name);
   if (!pTable) return nullptr;
   m_pTable = std::make_unique<CTableLines>(*pTable);
   return m_pTable.get();
@@ -42,14 +43,12 @@ CFileTableAccess* CShellFileCommandItems::FindTable(const std::wstring& name) {
 bool CShellFileCommandItems::ItemExists(const std::wstring& name) { return m_shell.FindItemNode(name) != nullptr; }
 
 int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& matrix) {
-  SNamedNode* pNode = m_shell.FindItemNode(name);
-  int nType = pNode ? static_cast<int>(pNode->m_nFlags & CShell::kTypeMask) : 0;
-  if (nType == CShell::kNumericTemp) {
-    matrix = *static_cast<const CNumMatrix*>(pNode->m_pValue);
+  SItemNode* pNode = m_shell.FindItemNode(name);
+  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pNode)) {
+    matrix = pTemp->GetMatrix();
     return 0;
   }
-  if (nType == CShell::kTable) {
-    auto* pTable = static_cast<CShellTable*>(pNode->m_pValue);
+  if (CShellTable* pTable = ItemAs<CShellTable>(pNode)) {
     bool bHeld = pTable->Lock(&m_shell, false);
     matrix.SetFromTable(pTable, -1, -1);
     pTable->Unlock(bHeld);
@@ -59,14 +58,12 @@ int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& 
 }
 
 int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) {
-  SNamedNode* pNode = m_shell.FindItemNode(name);
-  int nType = pNode ? static_cast<int>(pNode->m_nFlags & CShell::kTypeMask) : 0;
-  if (nType == CShell::kNumericTemp) {
-    *static_cast<CNumMatrix*>(pNode->m_pValue) = matrix;
+  SItemNode* pNode = m_shell.FindItemNode(name);
+  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pNode)) {
+    pTemp->GetMatrix() = matrix;
     return 0;
   }
-  if (nType == CShell::kTable) {
-    auto* pOld = static_cast<CShellTable*>(pNode->m_pValue);
+  if (CShellTable* pOld = ItemAs<CShellTable>(pNode)) {
     auto pNew = CShellTable::CShellTableFromMatrix(&m_shell, matrix, false, L"X", pOld->GetStartSize(),
                                                    pOld->GetChunkSize());
     if (!pNew) return kNotNumericTarget;

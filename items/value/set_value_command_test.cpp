@@ -1,8 +1,8 @@
-#include "shell/items/set_value_command.h"
+#include "items/value/set_value_command.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/items/value_test_support.h"
+#include "items/value/value_test_support.h"
 #include "shell/values/shell_data.h"
 
 namespace {

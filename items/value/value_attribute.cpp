@@ -1,10 +1,10 @@
-#include "shell/items/value_attribute.h"
+#include "items/value/value_attribute.h"
 
+#include "items/value/shell_value.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/items/data_text.h"
 #include "shell/items/item_attribute.h"
-#include "shell/items/shell_value.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
 #include "shell/values/shell_data.h"

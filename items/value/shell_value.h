@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "shell/items/item.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
 
@@ -17,15 +18,15 @@ class CTableNumberReader;
 // that can give its shell TIMER messages. It lives in its shell's thread
 // only; the value itself sits in the output port, whose lock orders the
 // item's writes with readers in other threads.
-class CShellValue {
+class CShellValue : public CItem {
  public:
+  static constexpr int kTypeCode = 5;
+
   // Milliseconds of a free-running 32-bit clock.
   using TickSource = uint32_t (*)();
 
   CShellValue(CShell* pShell, bool bStartTimer, int32_t nInterval, int32_t nTimeout, bool bDataOnly);
-  ~CShellValue();
-  CShellValue(const CShellValue&) = delete;
-  CShellValue& operator=(const CShellValue&) = delete;
+  ~CShellValue() override;
 
   CShell* GetShell() const { return m_pShell; }
   CSPIn& GetInput() { return m_input; }
@@ -59,7 +60,7 @@ class CShellValue {
 
   // A port message (0x1019 or 0x101A) for an input; false when the input is
   // not this item's. A data message that brought nothing new gets id 0.
-  bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t nParam);
+  bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t nParam) override;
 
   // The writers; each returns a return code. Index texts: row, then column
   // (absent or "*" for all).
@@ -70,6 +71,20 @@ class CShellValue {
   int SetElements(std::span<const std::wstring> indexes, const CNumMatrix& matrix, bool bNotify);
   int SetFromTable(std::span<const std::wstring> indexes, const CTableNumberReader* pTable, bool bNotify);
   int SetFromData(std::span<const std::wstring> indexes, const CShellData& source, bool bNotify);
+
+  // The item as the shell sees it: SET commands, attributes, its row count
+  // and value text, its output port (whatever port name is given),
+  // assignments and timer ticks.
+  int GetTypeCode() const override { return kTypeCode; }
+  int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
+  void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  std::wstring GetCountText() override;
+  bool GetValueText(std::wstring& text) override;
+  CSPOut* GetOutPort(const std::wstring_view* pPort, bool* pSpu) override;
+  int32_t AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSource, const std::wstring& value) override;
+  int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args, SItemNode* pSource,
+                         const std::wstring& value) override;
+  bool ClaimTimer(uint32_t nTimerId, uintptr_t* pElapsed) override;
 
  private:
   // Copies the input's data into the locked output.

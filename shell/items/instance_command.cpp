@@ -1,10 +1,10 @@
-#include "library/interpreter/instance_command.h"
+#include "shell/items/instance_command.h"
 
 #include <cwctype>
 
 #include "shell/core/keyword_table.h"
-#include "shell/language/command_options.h"
 #include "shell/items/shell_instance.h"
+#include "shell/language/command_options.h"
 #include "shell/values/number_parser.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/items/shell_value.h"
+#include "items/value/shell_value.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,11 +1,12 @@
-#include "shell/items/value_attribute.h"
+#include "items/value/value_attribute.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/items/value_test_support.h"
+#include "items/value/value_test_support.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/values/shell_data.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::wstring Read(ValueShell& s, CShellValue& value, std::vector<std::wstring> a
 
 // Numeric temporaries hold what they were made of.
 const CNumMatrix* TempOf(ValueShell& s, const std::wstring& name) {
-  return static_cast<const CNumMatrix*>(s.m_shell.FindItem(name, CShell::kNumericTemp));
+  return CNumericTemp::MatrixOf(s.m_shell.FindItem(name, CShell::kNumericTemp));
 }
 
 TEST(ValueAttribute, KeywordsOfAMatrix) {

@@ -1,12 +1,12 @@
-#include "shell/items/set_value_command.h"
+#include "items/value/set_value_command.h"
 
 #include <string>
 #include <vector>
 
+#include "items/value/shell_value.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/items/argument_parsers.h"
-#include "shell/items/shell_value.h"
 #include "shell/values/number_parser.h"
 
 namespace {
