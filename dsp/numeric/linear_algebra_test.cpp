@@ -1,4 +1,4 @@
-#include "dsp/linear_algebra.h"
+#include "dsp/numeric/linear_algebra.h"
 
 #include <gtest/gtest.h>
 

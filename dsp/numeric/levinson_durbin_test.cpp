@@ -1,4 +1,4 @@
-#include "shell/values/levinson_durbin.h"
+#include "dsp/numeric/levinson_durbin.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/linear_algebra.h"
+#include "dsp/numeric/linear_algebra.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/values/lpc_synthesizer.h"
+#include "dsp/filters/lpc_synthesizer.h"
 
 #include <algorithm>
 #include <cmath>

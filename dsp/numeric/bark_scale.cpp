@@ -1,4 +1,4 @@
-#include "shell/values/bark_scale.h"
+#include "dsp/numeric/bark_scale.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "shell/values/window_weighting.h"
+#include "dsp/kit/window_weighting.h"
 
 #include <cmath>
 
