@@ -4,7 +4,7 @@
 
 #include "dsp/scales/frequency_scales.h"
 #include "dsp/weighting/frequency_weighting.h"
-#include "shell/values/bark_scale.h"
+#include "dsp/numeric/bark_scale.h"
 
 ZEQ_BUILTIN(BuiltinHz2Bark) { return MapElements(args[0], result, HzToBark); }
 

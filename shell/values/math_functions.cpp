@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/numeric/bark_scale.h"
 #include "dsp/numeric/round_half_up.h"
 #include "shell/core/keyword_table.h"
-#include "shell/values/bark_scale.h"
 #include "shell/values/uniform_random.h"
 
 namespace {
