@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "dsp/numeric/round_half_up.h"
 #include "shell/values/num_matrix.h"
 
 class CExEval;

@@ -25,7 +25,7 @@ bool FillDrawn(int32_t argCount, const CNumMatrix* args, int32_t first, CNumMatr
 }  // namespace
 
 void CRandomState::Seed(double value) {
-  if (value > 0.0) m_nState = static_cast<uint32_t>(std::fmod(value, 2.1778) * 30092.75415556984);
+  if (value > 0.0 && std::isfinite(value)) m_nState = static_cast<uint32_t>(std::fmod(value, 2.1778) * 30092.75415556984);
 }
 
 SRandomStates& ShellRandomStates() {

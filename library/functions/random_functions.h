@@ -17,7 +17,7 @@ class CRandomState {
     m_nState = (25173u * m_nState + 13849u) & 0xFFFFu;
     return m_nState / 65536.0;
   }
-  // Reseeds from a value above 0; others leave the state as it is.
+  // Reseeds from a finite value above 0; others leave the state as it is.
   void Seed(double value);
   uint32_t Get() const { return m_nState; }
 
