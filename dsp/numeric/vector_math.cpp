@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "dsp/numeric/round_half_up.h"
@@ -19,9 +20,16 @@ double Log10(double v) { return std::log10(v); }
 double Sqrt(double v) { return std::sqrt(v); }
 double Floor(double v) { return std::floor(v); }
 
+std::atomic<EVectorLevel> g_limit{EVectorLevel::kAvx512};
+
 bool HasAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
+  return avx2 && g_limit.load(std::memory_order_relaxed) >= EVectorLevel::kAvx2;
+}
+
+bool HasAvx512() {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  return avx512 && g_limit.load(std::memory_order_relaxed) >= EVectorLevel::kAvx512;
 }
 
 }  // namespace
@@ -78,6 +86,44 @@ ZEQ_AVX2_MAP(RoundHalfUpAvx2, RoundHalfUpLanes, RoundHalfUp)
 
 #pragma GCC pop_options
 
+// The same for AVX-512, eight lanes at a time, where HasAvx512() holds.
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+extern "C" {
+__m512d _ZGVeN8v_sin(__m512d);
+__m512d _ZGVeN8v_cos(__m512d);
+__m512d _ZGVeN8v_tan(__m512d);
+__m512d _ZGVeN8v_asin(__m512d);
+__m512d _ZGVeN8v_acos(__m512d);
+__m512d _ZGVeN8v_atan(__m512d);
+__m512d _ZGVeN8v_exp(__m512d);
+__m512d _ZGVeN8v_log10(__m512d);
+}
+
+namespace {
+
+#define ZEQ_AVX512_MAP(name, lanes, scalar)                                                 \
+  void name(const double* x, double* y, int n) {                                           \
+    int i = 0;                                                                             \
+    for (; i + 8 <= n; i += 8) _mm512_storeu_pd(y + i, lanes(_mm512_loadu_pd(x + i)));     \
+    for (; i < n; ++i) y[i] = scalar(x[i]);                                                \
+  }
+
+ZEQ_AVX512_MAP(SinAvx512, _ZGVeN8v_sin, Sin)
+ZEQ_AVX512_MAP(CosAvx512, _ZGVeN8v_cos, Cos)
+ZEQ_AVX512_MAP(TanAvx512, _ZGVeN8v_tan, Tan)
+ZEQ_AVX512_MAP(AsinAvx512, _ZGVeN8v_asin, Asin)
+ZEQ_AVX512_MAP(AcosAvx512, _ZGVeN8v_acos, Acos)
+ZEQ_AVX512_MAP(AtanAvx512, _ZGVeN8v_atan, Atan)
+ZEQ_AVX512_MAP(ExpAvx512, _ZGVeN8v_exp, Exp)
+ZEQ_AVX512_MAP(Log10Avx512, _ZGVeN8v_log10, Log10)
+#undef ZEQ_AVX512_MAP
+
+}  // namespace
+
+#pragma GCC pop_options
+
 namespace {
 
 void MapScalar(const double* x, double* y, int n, double (*scalar)(double)) {
@@ -86,17 +132,24 @@ void MapScalar(const double* x, double* y, int n, double (*scalar)(double)) {
 
 }  // namespace
 
+void LimitVectorLevel(EVectorLevel level) { g_limit.store(level, std::memory_order_relaxed); }
+
 #define ZEQ_VECTOR_FUNCTION(name, avx2, scalar) \
   void name(const double* x, double* y, int n) { HasAvx2() ? avx2(x, y, n) : MapScalar(x, y, n, scalar); }
+#define ZEQ_VECTOR_LIBM_FUNCTION(name, avx512, avx2, scalar)                     \
+  void name(const double* x, double* y, int n) {                                 \
+    if (HasAvx512()) return avx512(x, y, n);                                     \
+    HasAvx2() ? avx2(x, y, n) : MapScalar(x, y, n, scalar);                      \
+  }
 
-ZEQ_VECTOR_FUNCTION(VectorSin, SinAvx2, Sin)
-ZEQ_VECTOR_FUNCTION(VectorCos, CosAvx2, Cos)
-ZEQ_VECTOR_FUNCTION(VectorTan, TanAvx2, Tan)
-ZEQ_VECTOR_FUNCTION(VectorAsin, AsinAvx2, Asin)
-ZEQ_VECTOR_FUNCTION(VectorAcos, AcosAvx2, Acos)
-ZEQ_VECTOR_FUNCTION(VectorAtan, AtanAvx2, Atan)
-ZEQ_VECTOR_FUNCTION(VectorExp, ExpAvx2, Exp)
-ZEQ_VECTOR_FUNCTION(VectorLog10, Log10Avx2, Log10)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorSin, SinAvx512, SinAvx2, Sin)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorCos, CosAvx512, CosAvx2, Cos)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorTan, TanAvx512, TanAvx2, Tan)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorAsin, AsinAvx512, AsinAvx2, Asin)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorAcos, AcosAvx512, AcosAvx2, Acos)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorAtan, AtanAvx512, AtanAvx2, Atan)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorExp, ExpAvx512, ExpAvx2, Exp)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorLog10, Log10Avx512, Log10Avx2, Log10)
 ZEQ_VECTOR_FUNCTION(VectorSqrt, SqrtAvx2, Sqrt)
 ZEQ_VECTOR_FUNCTION(VectorFloor, FloorAvx2, Floor)
 ZEQ_VECTOR_FUNCTION(VectorRoundHalfUp, RoundHalfUpAvx2, RoundHalfUp)

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Every vector function against its scalar twin, over lengths that leave
-// every tail, with special values in the lanes.
+// Every vector function against its scalar twin, on every instruction set
+// this processor has, over lengths that leave every tail, with special
+// values in the lanes.
 TEST(VectorMathTest, MatchesTheScalarFunctions) {
   const double nan = std::nan("");
   std::vector<double> x = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.5, -2.5, 1e-300, 3.14159, -7.25, 100.0,
@@ -32,22 +33,27 @@ TEST(VectorMathTest, MatchesTheScalarFunctions) {
       {VectorFloor, [](double v) { return std::floor(v); }, "floor"},
       {VectorRoundHalfUp, RoundHalfUp, "round"},
   };
-  for (const auto& f : kFunctions) {
-    for (int n : {0, 3, 4, 7, static_cast<int>(x.size())}) {
-      std::vector<double> y(n, -99);
-      f.m_pfnVector(x.data(), y.data(), n);
-      for (int i = 0; i < n; ++i) {
-        const double want = f.m_pfnScalar(x[i]);
-        if (std::isnan(want)) {
-          EXPECT_TRUE(std::isnan(y[i])) << f.m_pszName << "(" << x[i] << ")";
-        } else if (std::isinf(want) || want == 0.0) {
-          EXPECT_EQ(y[i], want) << f.m_pszName << "(" << x[i] << ")";
-        } else {
-          EXPECT_NEAR(y[i], want, 4e-16 * std::fabs(want)) << f.m_pszName << "(" << x[i] << ")";
+  for (EVectorLevel level : {EVectorLevel::kScalar, EVectorLevel::kAvx2, EVectorLevel::kAvx512}) {
+    LimitVectorLevel(level);
+    for (const auto& f : kFunctions) {
+      for (int n : {0, 3, 4, 7, 9, static_cast<int>(x.size())}) {
+        std::vector<double> y(n, -99);
+        f.m_pfnVector(x.data(), y.data(), n);
+        for (int i = 0; i < n; ++i) {
+          SCOPED_TRACE(testing::Message() << f.m_pszName << "(" << x[i] << ") level " << static_cast<int>(level));
+          const double want = f.m_pfnScalar(x[i]);
+          if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(y[i]));
+          } else if (std::isinf(want) || want == 0.0) {
+            EXPECT_EQ(y[i], want);
+          } else {
+            EXPECT_NEAR(y[i], want, 4e-16 * std::fabs(want));
+          }
         }
       }
     }
   }
+  LimitVectorLevel(EVectorLevel::kAvx512);
 }
 
 }  // namespace
