@@ -10,7 +10,8 @@
 
 // Each function family replaces BuiltinNotBuilt in its rows with its own
 // handler. Aliases share one handler: Cols/NCol, Rows/NRow, Avr/Avg,
-// StdDev/Dev, Log2Lin/dB, SinX/SinC.
+// StdDev/Dev, Log2Lin/dB, SinX/SinC. Abs and Det part at the scalar: its
+// absolute value, against its determinant (the scalar itself).
 constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1] = {
     {L"Cols", BuiltinCols, 1, 1},
     {L"NCol", BuiltinCols, 1, 1},
