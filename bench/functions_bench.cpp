@@ -36,13 +36,13 @@ struct SCase {
   std::vector<double> m_options;  // scalar arguments after the data; a
                                   // vector of them when m_bVectorOption
   bool m_bVectorOption = false;
-  const char* m_pszNumpy;  // x is the data
+  const char* m_pszNumpy;  // x is the data, a its magnitudes, e its thousandths
 };
 
 const std::vector<SCase>& Cases() {
   static const std::vector<SCase> cases = {
       {"Sin", BuiltinSin, {}, false, "np.sin(x)"},
-      {"Exp", BuiltinExp, {}, false, "np.exp(x / 1000)"},
+      {"Exp", BuiltinExp, {}, false, "np.exp(e)"},
       {"Sqrt", BuiltinSqrt, {}, false, "np.sqrt(a)"},
       {"Round", BuiltinRound, {}, false, "np.floor(x + 0.5)"},
       {"Hz2Mel", BuiltinHz2Mel, {}, false, "np.where(a > 0, 2595 * np.log10(1 + a / 700), 0)"},
@@ -70,7 +70,7 @@ void BM_Function(benchmark::State& state, const SCase& c) {
   std::vector<CNumMatrix> args(8);
   int32_t count = 0;
   if (modeFirst) args[count++] = CNumMatrix(c.m_options[0]);
-  args[count++] = input;
+  const int32_t subject = count++;
   if (c.m_bVectorOption) {
     args[count++] = MakeVector({c.m_options[0], c.m_options[1], c.m_options[2]});
   } else if (!modeFirst) {
@@ -78,6 +78,11 @@ void BM_Function(benchmark::State& state, const SCase& c) {
   }
   CNumMatrix result;
   for (auto _ : state) {
+    // The evaluator hands every call fresh copies; element-wise functions
+    // take theirs over.
+    state.PauseTiming();
+    args[subject] = input;
+    state.ResumeTiming();
     if (!c.m_pfnHandler(eval, count, args.data(), result)) state.SkipWithError("function failed");
     benchmark::DoNotOptimize(result.GetElementPtr(0, 0));
   }
@@ -89,6 +94,7 @@ std::map<std::string, double> NumpyTimes() {
       "import timeit, numpy as np\n"
       "x = np.random.default_rng(42).uniform(-1000, 1000, 1000000)\n"
       "a = np.abs(x)\n"
+      "e = x / 1000\n"
       "cases = {\n";
   for (const SCase& c : Cases()) script += std::string("  '") + c.m_pszName + "': \"" + c.m_pszNumpy + "\",\n";
   script +=

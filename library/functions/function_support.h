@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "shell/values/num_matrix.h"
 
@@ -34,28 +35,27 @@ inline double ScalarOr(int32_t argCount, const CNumMatrix* args, int32_t k, doub
 inline double* Elements(CNumMatrix& m) { return m.IsValid() ? m.GetElementPtr(0, 0) : nullptr; }
 inline const double* Elements(const CNumMatrix& m) { return m.IsValid() ? m.GetElementPtr(0, 0) : nullptr; }
 
-// The result becomes a copy of x with f applied to every element; false (and
-// no result) for an empty x.
+// Element-wise results are computed in the storage of their argument: the
+// evaluator holds the arguments for the time of the call only, so a handler
+// may take one over instead of allocating and filling a new matrix.
+
+// The result becomes x with f applied to every element, and x is left empty;
+// false (and no result) for an empty x.
 template <typename F>
-bool MapElements(const CNumMatrix& x, CNumMatrix& result, F f) {
-  if (!x.IsValid() || !result.Create(x.GetRows(), x.GetColumns())) {
-    result.Free();
-    return false;
-  }
-  const double* in = Elements(x);
-  double* out = Elements(result);
-  const int n = x.GetElementCount();
-  for (int k = 0; k < n; ++k) out[k] = f(in[k]);
+bool MapElements(CNumMatrix& x, CNumMatrix& result, F f) {
+  if (!x.IsValid()) return false;
+  result = std::move(x);
+  double* p = Elements(result);
+  const int n = result.GetElementCount();
+  for (int k = 0; k < n; ++k) p[k] = f(p[k]);
   return true;
 }
 
-// The result becomes a copy of x with the array function f applied.
-inline bool MapArray(const CNumMatrix& x, CNumMatrix& result, void (*f)(const double*, double*, int)) {
-  if (!x.IsValid() || !result.Create(x.GetRows(), x.GetColumns())) {
-    result.Free();
-    return false;
-  }
-  f(Elements(x), Elements(result), x.GetElementCount());
+// The same with a function over whole arrays (that may work in place).
+inline bool MapArray(CNumMatrix& x, CNumMatrix& result, void (*f)(const double*, double*, int)) {
+  if (!x.IsValid()) return false;
+  result = std::move(x);
+  f(Elements(result), Elements(result), result.GetElementCount());
   return true;
 }
 
@@ -63,7 +63,7 @@ inline bool MapArray(const CNumMatrix& x, CNumMatrix& result, void (*f)(const do
 // first argument; the parameters come from 1 x 1 second and third arguments,
 // else from the defaults (an option of another shape is ignored).
 template <typename F>
-bool MapWithParams(int32_t argCount, const CNumMatrix* args, CNumMatrix& result, F f, double p1, double p2) {
+bool MapWithParams(int32_t argCount, CNumMatrix* args, CNumMatrix& result, F f, double p1, double p2) {
   p1 = ScalarOr(argCount, args, 1, p1);
   p2 = ScalarOr(argCount, args, 2, p2);
   return MapElements(args[0], result, [&](double x) { return f(x, p1, p2); });

@@ -191,7 +191,7 @@ ZEQ_BUILTIN(BuiltinDist) {
   }
   if (a.IsVector() && b.IsScalar()) {
     const double centre = ScalarValue(b);
-    return MapElements(a, result, [centre](double v) { return std::fabs(v - centre); });
+    return MapElements(args[0], result, [centre](double v) { return std::fabs(v - centre); });
   }
   if (!a.IsMatrix()) return false;
   if (b.IsVector() && b.GetRows() == a.GetColumns()) {
