@@ -102,8 +102,9 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
 
   if (active || direct) {
     ComputeBackground();
-  } else if (reload || rebuilt || TestAndClearPlotRectChanged(true) || IsViewChanged(kX, true) ||
-             IsViewChanged(kY, true) || TestAndClearChanged(true)) {
+  } else if (reload | rebuilt | TestAndClearPlotRectChanged(true) | IsViewChanged(kX, true) |
+             IsViewChanged(kY, true) | TestAndClearChanged(true)) {
+    // All flags are cleared at once: one worker computes for all of them.
     DrawBusyText(dc, r);
     computation.unlock();
     StartBackgroundComputation();
@@ -140,6 +141,7 @@ int CWaveFunction::ComputeBackground() {
   CDataSet::Use use(*m_set);
   const double* mins = m_set->GetMinArray();
   const double* maxs = m_set->GetMaxArray();
+  m_set->TestAndClearRebuilt();  // the pixels below follow the rebuilt ring
   // A rebuild in this call may have changed the ring since Plot looked at it.
   const uint32_t cap = std::min(m_mappedCapacity, m_set->GetCapacity());
   m_mappedCount = m_set->GetCount();
