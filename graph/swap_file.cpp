@@ -19,6 +19,7 @@ static_assert(std::endian::native == std::endian::little, "swap files are little
 namespace {
 
 constexpr size_t kBufferBytes = 64 * 1024;
+constexpr size_t kReadBufferBytes = 1024 * 1024;
 
 // The temporary folder as the environment names it; never the current folder.
 std::string MakeSwapFile(int& fd) {
@@ -181,12 +182,10 @@ void CDSFile::Write(const double* data, uint64_t values) {
 
 void CDSFile::Read(double* data, uint64_t values) {
   const size_t width = ElementWidth();
-  const size_t chunk = kBufferBytes / width;
-  m_encoded.resize(chunk * width);
+  const size_t chunk = kReadBufferBytes / width;
   while (values > 0) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(values, chunk));
-    ReadBytes(m_encoded.data(), n * width);
-    Decode(m_encoded.data(), n, data);
+    Decode(Fetch(n * width), n, data);
     data += n;
     values -= n;
   }
@@ -216,16 +215,15 @@ void CDSFile::Flush() {
   m_writeBuffer.clear();
 }
 
-void CDSFile::ReadBytes(std::byte* bytes, size_t n) {
+const std::byte* CDSFile::Fetch(size_t n) {
   const uint64_t offset = m_bytesRead;
   m_bytesRead += n;
-  if (m_fd < 0) return std::memset(bytes, 0, n), void();
   const uint64_t end = m_readBufferStart + m_readBuffer.size();
-  if (offset < m_readBufferStart || offset + n > end) {
-    m_readBuffer.resize(std::max(kBufferBytes, n));
+  if (offset < m_readBufferStart || offset + n > end || m_readBuffer.empty()) {
+    m_readBuffer.resize(std::max(kReadBufferBytes, n));
     m_readBufferStart = offset;
     size_t got = 0;
-    while (got < m_readBuffer.size()) {
+    while (m_fd >= 0 && got < m_readBuffer.size()) {
       const ssize_t done = ::pread(m_fd, m_readBuffer.data() + got, m_readBuffer.size() - got,
                                    static_cast<off_t>(offset + got));
       if (done < 0 && errno == EINTR) continue;
@@ -235,9 +233,9 @@ void CDSFile::ReadBytes(std::byte* bytes, size_t n) {
     }
     if (got < n) ReportError(EIO);
     m_readBuffer.resize(std::max(got, n));  // a short file reads as zeros past its end
-    std::fill(m_readBuffer.begin() + static_cast<ptrdiff_t>(got), m_readBuffer.end(), std::byte{0});
+    std::fill(m_readBuffer.begin() + static_cast<std::ptrdiff_t>(got), m_readBuffer.end(), std::byte{0});
   }
-  std::memcpy(bytes, m_readBuffer.data() + (offset - m_readBufferStart), n);
+  return m_readBuffer.data() + (offset - m_readBufferStart);
 }
 
 void CDSFile::ReportError(int error) {

@@ -59,7 +59,8 @@ class CDSFile {
   void Read(double* data, uint64_t values);
   void Flush();
   void WriteBytes(const std::byte* bytes, size_t n);
-  void ReadBytes(std::byte* bytes, size_t n);
+  // The next n bytes of the file, read ahead in large blocks.
+  const std::byte* Fetch(size_t n);
   void ReportError(int error);
 
   platform::CriticalSection m_lock;
