@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include "platform/gdi/pdf_page.h"
@@ -112,6 +113,22 @@ TEST(PainterContextTest, PdfPageWritesAPdfFile) {
     page.Context().SetPen({PS_SOLID, 10, kRed});
     page.Context().Line({0, 0}, {1990, 990});
     page.Context().TextOut({100, 100}, L"printed");
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+}
+
+TEST(PainterContextTest, APrinterIsOneMorePaintDevice) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("printed.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    PainterContext dc(printer, 10);
+    dc.SetPen({PS_SOLID, 10, kRed});
+    dc.Line({100, 100}, {5000, 3000});
   }
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

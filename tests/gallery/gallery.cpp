@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -188,7 +189,7 @@ void Waveforms() {
 void LiveWaveform() {
   const std::vector<double> signal = Signal(30000);
   CWaveDataSet set(L"live", nullptr, 1024, 8192, true, false);
-  for (size_t i = 0; i < signal.size(); i += 512) set.AddFrames(signal.data() + i, 512);
+  for (size_t i = 0; i < signal.size(); i += 512) set.AddFrames(signal.data() + i, std::min<size_t>(512, signal.size() - i));
   CWaveFunction wave(L"live", &set, -1, 1, kCyan, 0, CWaveFunction::kBand, false);
   wave.SetVisible(true);
   Picture picture;
