@@ -1,5 +1,7 @@
 #include "graph/data_set.h"
 
+#include "shell/items/shell_item.h"
+
 CDataSet::CDataSet(std::wstring name, bool ownRange)
     : CCoordinateObject(ownRange), m_name(std::move(name)) {}
 
@@ -7,6 +9,7 @@ CDataSet::~CDataSet() {
   WaitForUsers();
   platform::CriticalSectionLock lock(m_lock);
   CreateSwapFiles(0);
+  if (m_item) m_item->Release();
 }
 
 void CDataSet::SetName(std::wstring name) {
@@ -66,14 +69,20 @@ bool CDataSet::TestFlags(uint32_t mask) {
   return (m_flags & mask) != 0;
 }
 
-void CDataSet::SetShellItem(std::shared_ptr<void> item, bool markChanged) {
+void CDataSet::SetShellItem(CShellItem* item, bool markChanged) {
   platform::CriticalSectionLock lock(m_lock);
-  if (item && item != m_item) m_itemChanged = true;
-  m_item = std::move(item);
+  if (item != m_item) {
+    if (m_item) m_item->Release();
+    if (item) {
+      item->AddRef();
+      m_itemChanged = true;
+    }
+    m_item = item;
+  }
   if (markChanged) m_itemChanged = true;
 }
 
-std::shared_ptr<void> CDataSet::GetShellItem() {
+CShellItem* CDataSet::GetShellItem() {
   platform::CriticalSectionLock lock(m_lock);
   return m_item;
 }

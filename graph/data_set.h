@@ -12,6 +12,8 @@
 #include "graph/swap_file.h"
 #include "platform/sync/critical_section.h"
 
+class CShellItem;
+
 // What one plotted function draws, fed from the graph's inputs in the
 // display thread. In write mode a set receives (and may record into swap
 // files); in read mode its input has stopped and a recording set can rebuild
@@ -50,9 +52,9 @@ class CDataSet : public CCoordinateObject {
   virtual void SetFlags(uint32_t flags);
   virtual bool TestFlags(uint32_t mask);
 
-  // The item bound to the set, held by one share; changing it marks the set.
-  void SetShellItem(std::shared_ptr<void> item, bool markChanged);
-  std::shared_ptr<void> GetShellItem();
+  // The item bound to the set, held by one share; binding another marks the set.
+  void SetShellItem(CShellItem* item, bool markChanged);
+  CShellItem* GetShellItem();
   bool TestAndClearItemChanged(bool clear);
 
   // A plot's worker holds a Use while it reads the set. Destructors of sets
@@ -82,7 +84,7 @@ class CDataSet : public CCoordinateObject {
   std::array<std::unique_ptr<CDSFile>, kMaxSwapFiles> m_swapFiles;
   int m_swapFileCount = 0;
   uint32_t m_flags = 0;
-  std::shared_ptr<void> m_item;
+  CShellItem* m_item = nullptr;
   bool m_itemChanged = false;
   std::mutex m_useMutex;
   std::condition_variable m_useDone;

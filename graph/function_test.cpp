@@ -9,6 +9,7 @@
 
 #include "graph/wave_data_set.h"
 #include "graph/xy_data_set.h"
+#include "shell/items/shell_item.h"
 
 namespace {
 
@@ -39,14 +40,18 @@ TEST(FunctionTest, ListsAreSearchedByNameWithOrWithoutCase) {
 
 TEST(DataSetTest, ItemsActiveFlagsAndUsers) {
   CXYDataSet set(L"xy", nullptr, nullptr, 1, true);
-  auto item = std::make_shared<int>(7);
+  auto* item = new CShellItem(nullptr);
   set.SetShellItem(item, false);
   EXPECT_TRUE(set.TestAndClearItemChanged(true));
   set.SetShellItem(item, false);  // the same item: no change
   EXPECT_FALSE(set.TestAndClearItemChanged(true));
   set.SetShellItem(item, true);
   EXPECT_TRUE(set.TestAndClearItemChanged(true));
-  EXPECT_EQ(item.use_count(), 2);
+  EXPECT_EQ(item->GetShareCount(), 2);
+  set.SetShellItem(nullptr, false);  // gives the share back
+  EXPECT_EQ(item->GetShareCount(), 1);
+  set.SetShellItem(item, false);
+  EXPECT_FALSE(item->Release());  // the set's share keeps the item alive
 
   set.SetActive(true);
   set.SetActive(true);  // the current value clears the change

@@ -11,6 +11,7 @@
 #include "graph/fake_graph_host.h"
 #include "platform/draw/recording_context.h"
 #include "platform/gdi/painter_context.h"
+#include "shell/items/shell_item.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST_F(WaveRecordingPlotTest, AnIncompleteRecordingDrawsNothing) {
 }
 
 TEST_F(WaveRecordingPlotTest, AFullRecordingIsComputedInACountedWorkerThatPostsTheLoadedSet) {
-  set.SetShellItem(std::make_shared<int>(1), false);
+  set.SetShellItem(new CShellItem(nullptr), false);
+  set.GetShellItem()->Release();  // the set holds the only share now
   Record(2000);
   plot.Paint(dc, kPlot);
   EXPECT_EQ(dc.CallsOf("TextOut"), std::vector<std::string>{kBusy});
