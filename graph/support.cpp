@@ -10,12 +10,12 @@ namespace {
 inline int RoundToInt(double v) {
   constexpr double kLimit = 1 << 30;
   constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
-  v = v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v);
+  v = v >= -kLimit ? (v > kLimit ? kLimit : v) : -kLimit;  // NaN (an empty range) too
   return static_cast<int>((v + kMagic) - kMagic);
 }
 
 void MapLinear(std::span<const double> values, std::span<int> out, double scale, double offset) {
-  const int base = static_cast<int>(std::clamp(std::trunc(offset), -1e9, 1e9));
+  const int base = offset >= -1e9 ? static_cast<int>(std::trunc(std::min(offset, 1e9))) : -1000000000;
   const size_t n = std::min(values.size(), out.size());
   for (size_t i = 0; i < n; ++i) out[i] = RoundToInt(values[i] * scale) + base;
 }

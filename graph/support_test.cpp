@@ -36,6 +36,8 @@ TEST(SupportTest, MapValuesToPixelsPlacesTheEndsOfTheRange) {
   MapValuesToPixelsY(values, y, 0, 10, {0, 10, 101, 61});
   EXPECT_EQ(y[0], 61);  // min on the bottom edge row
   EXPECT_EQ(y[2], 11);  // max one row below the top
+  MapValuesToPixelsX(values, x, 3, 3, {0, 0, 101, 51});  // an empty range gives far-away pixels, no UB
+  EXPECT_LT(x[0], -100000);
 }
 
 TEST(SupportTest, RotationTurnsTheContextAndTransposesTheRectangle) {
