@@ -31,11 +31,11 @@ TEST(FunctionTest, PlotRectangleFlagAndBaseComputation) {
 }
 
 TEST(FunctionTest, ListsAreSearchedByNameWithOrWithoutCase) {
-  Plain a(L"Wave"), b(L"spec");
+  Plain a(L"Wave"), b(L"sonagram");
   CFunction* list[] = {&a, &b};
   EXPECT_EQ(FindByName<CFunction>(list, L"wave", false), &a);
   EXPECT_EQ(FindByName<CFunction>(list, L"wave", true), nullptr);
-  EXPECT_EQ(FindByName<CFunction>(list, L"spec", true), &b);
+  EXPECT_EQ(FindByName<CFunction>(list, L"sonagram", true), &b);
 }
 
 TEST(DataSetTest, ItemsActiveFlagsAndUsers) {
