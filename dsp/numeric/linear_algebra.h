@@ -36,8 +36,10 @@ bool MatrixInverse(double** columns, int n, double** result);
 // singular values in non-increasing order; u: m line pointers to nu doubles,
 // nu = min(m, n); v: n line pointers to n doubles; e: n doubles and work: m
 // doubles of working space. Fails (false) when a holds a value that is not a
-// finite number; u, v and s are then of no use.
-bool SvdDecompose(double** a, int m, int n, int nu, double* s, double* e, double** u, double** v, double* work);
+// finite number, or when a singular value is still not settled after
+// sweepLimit QR sweeps (0: no limit); u, v and s are then of no use.
+bool SvdDecompose(double** a, int m, int n, int nu, double* s, double* e, double** u, double** v, double* work,
+                  int sweepLimit = 0);
 
 // Number of the first count singular values strictly greater than
 // max(m, n) * s[0] * tolerance; a value that is not a number never counts.

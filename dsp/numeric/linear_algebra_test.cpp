@@ -235,6 +235,19 @@ TEST(SvdDecomposeTest, NonFiniteInputFailsInsteadOfLooping) {
   }
 }
 
+// A full matrix needs QR sweeps: one sweep per value is too few, a generous
+// limit changes nothing.
+TEST(SvdDecomposeTest, SweepLimitReportsFailure) {
+  const std::vector<double> values = {4, 1, -2, 1, 3, 0.5, -2, 0.5, 5};
+  Lines a1(3, 3, values), a2(3, 3, values);
+  Lines u(3, 3), v(3, 3);
+  double s[3], e[3], work[3];
+  EXPECT_FALSE(SvdDecompose(a1.get(), 3, 3, 3, s, e, u.get(), v.get(), work, 1));
+  EXPECT_TRUE(SvdDecompose(a2.get(), 3, 3, 3, s, e, u.get(), v.get(), work, 500));
+  EXPECT_GT(s[0], s[1]);
+  EXPECT_GT(s[1], s[2]);
+}
+
 TEST(SvdRankTest, CountsValuesAboveTheRelativeThreshold) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double s[] = {10, 1, nan, 1e-3, 0};

@@ -206,7 +206,8 @@ bool AllFinite(const double* s, const double* e, int p) {
 
 }  // namespace
 
-bool SvdDecompose(double** a, int m, int n, int nu, double* s, double* e, double** u, double** v, double* work) {
+bool SvdDecompose(double** a, int m, int n, int nu, double* s, double* e, double** u, double** v, double* work,
+                  int sweepLimit) {
   if (m < 1 || n < 1) return true;
   for (int i = 0; i < m; ++i) std::fill(u[i], u[i] + nu, 0.0);
   const int nct = std::min(m - 1, n);
@@ -223,6 +224,7 @@ bool SvdDecompose(double** a, int m, int n, int nu, double* s, double* e, double
 
   const int pp = p - 1;
   const double eps = std::pow(2.0, -22.0);
+  int sweeps = 0;  // since the last singular value settled
   while (p > 0) {
     if (!AllFinite(s, e, p)) return false;
     int k = p - 2;
@@ -235,6 +237,7 @@ bool SvdDecompose(double** a, int m, int n, int nu, double* s, double* e, double
     if (k == p - 2) {
       Converge(m, n, k + 1, pp, s, u, v);
       --p;
+      sweeps = 0;
       continue;
     }
     int ks = p - 1;
@@ -246,6 +249,7 @@ bool SvdDecompose(double** a, int m, int n, int nu, double* s, double* e, double
       }
     }
     if (ks == k) {
+      if (sweepLimit > 0 && ++sweeps > sweepLimit) return false;
       QrStep(m, n, k + 1, p, s, e, u, v);
     } else if (ks == p - 1) {
       DeflateLast(n, k + 1, p, s, e, v);

@@ -16,6 +16,7 @@ double Asin(double v) { return std::asin(v); }
 double Acos(double v) { return std::acos(v); }
 double Atan(double v) { return std::atan(v); }
 double Exp(double v) { return std::exp(v); }
+double Log(double v) { return std::log(v); }
 double Log10(double v) { return std::log10(v); }
 double Sqrt(double v) { return std::sqrt(v); }
 double Floor(double v) { return std::floor(v); }
@@ -48,6 +49,7 @@ __m256d _ZGVdN4v_asin(__m256d);
 __m256d _ZGVdN4v_acos(__m256d);
 __m256d _ZGVdN4v_atan(__m256d);
 __m256d _ZGVdN4v_exp(__m256d);
+__m256d _ZGVdN4v_log(__m256d);
 __m256d _ZGVdN4v_log10(__m256d);
 }
 
@@ -76,6 +78,7 @@ ZEQ_AVX2_MAP(AsinAvx2, _ZGVdN4v_asin, Asin)
 ZEQ_AVX2_MAP(AcosAvx2, _ZGVdN4v_acos, Acos)
 ZEQ_AVX2_MAP(AtanAvx2, _ZGVdN4v_atan, Atan)
 ZEQ_AVX2_MAP(ExpAvx2, _ZGVdN4v_exp, Exp)
+ZEQ_AVX2_MAP(LogAvx2, _ZGVdN4v_log, Log)
 ZEQ_AVX2_MAP(Log10Avx2, _ZGVdN4v_log10, Log10)
 ZEQ_AVX2_MAP(SqrtAvx2, SqrtLanes, Sqrt)
 ZEQ_AVX2_MAP(FloorAvx2, FloorLanes, Floor)
@@ -98,6 +101,7 @@ __m512d _ZGVeN8v_asin(__m512d);
 __m512d _ZGVeN8v_acos(__m512d);
 __m512d _ZGVeN8v_atan(__m512d);
 __m512d _ZGVeN8v_exp(__m512d);
+__m512d _ZGVeN8v_log(__m512d);
 __m512d _ZGVeN8v_log10(__m512d);
 }
 
@@ -117,6 +121,7 @@ ZEQ_AVX512_MAP(AsinAvx512, _ZGVeN8v_asin, Asin)
 ZEQ_AVX512_MAP(AcosAvx512, _ZGVeN8v_acos, Acos)
 ZEQ_AVX512_MAP(AtanAvx512, _ZGVeN8v_atan, Atan)
 ZEQ_AVX512_MAP(ExpAvx512, _ZGVeN8v_exp, Exp)
+ZEQ_AVX512_MAP(LogAvx512, _ZGVeN8v_log, Log)
 ZEQ_AVX512_MAP(Log10Avx512, _ZGVeN8v_log10, Log10)
 #undef ZEQ_AVX512_MAP
 
@@ -149,6 +154,7 @@ ZEQ_VECTOR_LIBM_FUNCTION(VectorAsin, AsinAvx512, AsinAvx2, Asin)
 ZEQ_VECTOR_LIBM_FUNCTION(VectorAcos, AcosAvx512, AcosAvx2, Acos)
 ZEQ_VECTOR_LIBM_FUNCTION(VectorAtan, AtanAvx512, AtanAvx2, Atan)
 ZEQ_VECTOR_LIBM_FUNCTION(VectorExp, ExpAvx512, ExpAvx2, Exp)
+ZEQ_VECTOR_LIBM_FUNCTION(VectorLog, LogAvx512, LogAvx2, Log)
 ZEQ_VECTOR_LIBM_FUNCTION(VectorLog10, Log10Avx512, Log10Avx2, Log10)
 ZEQ_VECTOR_FUNCTION(VectorSqrt, SqrtAvx2, Sqrt)
 ZEQ_VECTOR_FUNCTION(VectorFloor, FloorAvx2, Floor)

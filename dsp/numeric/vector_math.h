@@ -17,6 +17,8 @@ void VectorAsin(const double* x, double* y, int n);
 void VectorAcos(const double* x, double* y, int n);
 void VectorAtan(const double* x, double* y, int n);
 void VectorExp(const double* x, double* y, int n);
+// Natural logarithm of every element; the caller keeps the arguments above 0.
+void VectorLog(const double* x, double* y, int n);
 // log10 of every element; the caller keeps the arguments above 0.
 void VectorLog10(const double* x, double* y, int n);
 // The square root of every element; the caller keeps the arguments >= 0.

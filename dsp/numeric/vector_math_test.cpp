@@ -28,6 +28,7 @@ TEST(VectorMathTest, MatchesTheScalarFunctions) {
       {VectorAcos, [](double v) { return std::acos(v); }, "acos"},
       {VectorAtan, [](double v) { return std::atan(v); }, "atan"},
       {VectorExp, [](double v) { return std::exp(v); }, "exp"},
+      {VectorLog, [](double v) { return std::log(v); }, "log"},
       {VectorLog10, [](double v) { return std::log10(v); }, "log10"},
       {VectorSqrt, [](double v) { return std::sqrt(v); }, "sqrt"},
       {VectorFloor, [](double v) { return std::floor(v); }, "floor"},

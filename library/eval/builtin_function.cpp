@@ -1,5 +1,6 @@
 #include "library/eval/builtin_function.h"
 
+#include "library/functions/clustering_functions.h"
 #include "library/functions/complex_functions.h"
 #include "library/functions/construction_functions.h"
 #include "library/functions/elementary_functions.h"
@@ -132,8 +133,8 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"Sig2OSp", BuiltinNotBuilt, 3, 6},
     {L"OTrack1", BuiltinNotBuilt, 4, 6},
     {L"ZFFunc1", BuiltinNotBuilt, 4, 6},
-    {L"ModClust", BuiltinNotBuilt, 1, kOpenArgs},
-    {L"HAClust", BuiltinNotBuilt, 1, kOpenArgs},
+    {L"ModClust", BuiltinModClust, 1, kOpenArgs},
+    {L"HAClust", BuiltinHAClust, 1, kOpenArgs},
     {L"EM", BuiltinNotBuilt, 10, 10},
     {L"Density", BuiltinNotBuilt, 7, 9},
     {L"SVD", BuiltinNotBuilt, 1, kOpenArgs},

@@ -31,6 +31,11 @@ class CEvalResolver {
   // code of the failure.
   virtual int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) = 0;
 
+  // Writes a line to the log channel (what long computations have to say).
+  virtual void WriteLog(const std::wstring& text) = 0;
+  // The folder for files that functions leave behind for diagnosis.
+  virtual std::wstring TempFolder() const = 0;
+
   // The shell the names belong to; for reports only.
   virtual const CShell* GetShell() const = 0;
   // Takes a report of an internal fault (to the log channel, the debugger or

@@ -339,3 +339,7 @@ bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, C
   }
   return true;
 }
+
+void CExEval::WriteLog(const std::wstring& text) { m_Resolver.WriteLog(text); }
+
+std::wstring CExEval::TempFolder() const { return m_Resolver.TempFolder(); }

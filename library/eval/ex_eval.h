@@ -35,6 +35,11 @@ class CExEval {
   // 0, or the return code of the last failure.
   int32_t GetError() const { return m_nError; }
 
+  // For functions: a line to the shell's log, and the folder for the files
+  // they leave behind.
+  void WriteLog(const std::wstring& text);
+  std::wstring TempFolder() const;
+
   // A shell reports that it ends prematurely while this evaluator runs: the
   // fact goes to the resolver's report, nothing else happens.
   void OnShellDeath(const CShell* reportingShell);

@@ -41,11 +41,15 @@ class CFakeEvalResolver : public CEvalResolver {
     return 0;
   }
 
+  void WriteLog(const std::wstring& text) override { m_log.push_back(text); }
+  std::wstring TempFolder() const override { return m_strTempFolder; }
   const CShell* GetShell() const override { return nullptr; }
   void ReportInternalError(const std::wstring& text) override { m_reports.push_back(text); }
 
   std::wstring m_strLastLookup;  // the last name asked for
   std::vector<std::wstring> m_reports;
+  std::vector<std::wstring> m_log;   // the lines written to the log
+  std::wstring m_strTempFolder = L"/tmp";
   int m_nWriteBacks = 0;
   int32_t m_nWriteBackCode = 0;  // what a write-back answers; 0 writes
 

@@ -4,6 +4,7 @@
 
 #include "library/commands/table_item.h"
 #include "library/eval/port_value_reader.h"
+#include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
@@ -34,3 +35,20 @@ int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatri
 }
 
 void CShellEvalResolver::ReportInternalError(const std::wstring& text) { m_shell.Trace(text); }
+
+void CShellEvalResolver::WriteLog(const std::wstring& text) {
+  CShellEnv* env = m_shell.GetEnvironment();
+  if (!env) return;
+  platform::CriticalSectionLock lock(env->GetLock());
+  CShellLog& log = env->GetLog();
+  log.m_strText = text;
+  log.Post();
+  log.m_strText.clear();
+}
+
+std::wstring CShellEvalResolver::TempFolder() const {
+  std::wstring folder;
+  CShellEnv* env = m_shell.GetEnvironment();
+  if (!env || !env->GetGlobalVariable(L"TEMPDIR", &folder) || folder.empty()) folder = L"/tmp";
+  return folder;
+}

@@ -11,6 +11,10 @@ class CShellEvalResolver : public CEvalResolver {
 
   bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) override;
   int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) override;
+  // The environment's log channel.
+  void WriteLog(const std::wstring& text) override;
+  // The global TEMPDIR.
+  std::wstring TempFolder() const override;
   const CShell* GetShell() const override { return &m_shell; }
   // Goes to the shell's debugger trace, where one is attached.
   void ReportInternalError(const std::wstring& text) override;

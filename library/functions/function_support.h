@@ -35,6 +35,14 @@ inline double ScalarOr(int32_t argCount, const CNumMatrix* args, int32_t k, doub
 inline double* Elements(CNumMatrix& m) { return m.IsValid() ? m.GetElementPtr(0, 0) : nullptr; }
 inline const double* Elements(const CNumMatrix& m) { return m.IsValid() ? m.GetElementPtr(0, 0) : nullptr; }
 
+// An output argument receives its value only when it held one at the call;
+// the evaluator then writes it back to the table the argument names.
+inline void HandBack(CNumMatrix& arg, CNumMatrix value) {
+  if (!arg.IsValid()) return;
+  arg = std::move(value);
+  arg.m_bChanged = true;
+}
+
 // Element-wise results are computed in the storage of their argument: the
 // evaluator holds the arguments for the time of the call only, so a handler
 // may take one over instead of allocating and filling a new matrix.

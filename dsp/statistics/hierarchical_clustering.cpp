@@ -1,0 +1,123 @@
+#include "dsp/statistics/hierarchical_clustering.h"
+
+#include <cfloat>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// The nearest earlier neighbour of a row: the column j < i with the smallest
+// D(j, i), the first of equal ones; m_nColumn -1 when none may merge.
+struct SNearest {
+  double m_dDistance = DBL_MAX;
+  int m_nColumn = -1;
+};
+
+// (distance, column) ordered as the pair search of the clustering breaks ties.
+bool Before(double d, int j, const SNearest& best) {
+  return d < best.m_dDistance || (d == best.m_dDistance && best.m_nColumn >= 0 && j < best.m_nColumn);
+}
+
+double Updated(ELinkage rule, double dki, double dkj, double dij, double ni, double nj, double nk) {
+  switch (rule) {
+    case ELinkage::kSingle:
+      return dki < dkj ? dki : dkj;
+    case ELinkage::kComplete:
+      return dki <= dkj ? dkj : dki;
+    case ELinkage::kWeighted:
+      return (dki + dkj) * 0.5;
+    case ELinkage::kAverage:
+      return (ni * dki + nj * dkj) / (ni + nj);
+    case ELinkage::kMedian:
+      return (dki + dkj) * 0.5 - dij * 0.25;
+    case ELinkage::kCentroid:
+      return (ni * dki + nj * dkj) / (ni + nj) - dij * ni * nj / ((ni + nj) * (ni + nj));
+    case ELinkage::kWard:
+      return ((ni + nk) * dki + (nj + nk) * dkj - nk * dij) / (ni + nj + nk);
+  }
+  return dkj;
+}
+
+class CClustering {
+ public:
+  CClustering(double* d, int n) : m_d(d), m_n(n), m_active(n, 1), m_size(n, 1.0), m_nearest(n) {
+    for (int i = 1; i < n; ++i) Rescan(i);
+  }
+
+  double& At(int r, int c) { return m_d[static_cast<size_t>(c) * m_n + r]; }
+
+  // The row with the closest pair, -1 when none is left.
+  int ClosestRow() const {
+    int row = -1;
+    double best = DBL_MAX;
+    for (int i = 1; i < m_n; ++i) {
+      if (m_active[i] && m_nearest[i].m_nColumn >= 0 && m_nearest[i].m_dDistance < best) {
+        best = m_nearest[i].m_dDistance;
+        row = i;
+      }
+    }
+    return row;
+  }
+
+  const SNearest& Nearest(int i) const { return m_nearest[i]; }
+
+  void Merge(int i, int j, ELinkage rule) {
+    m_active[i] = 0;
+    const double ni = m_size[i], nj = m_size[j], dij = At(i, j);
+    for (int k = 0; k < m_n; ++k) {
+      if (!m_active[k] || k == j) continue;
+      const double d = Updated(rule, At(k, i), At(k, j), dij, ni, nj, m_size[k]);
+      At(k, j) = At(j, k) = d;
+    }
+    m_size[j] = ni + nj;
+    Rescan(j);
+    for (int r = j + 1; r < m_n; ++r) {
+      if (m_active[r]) Refresh(r, j, i);
+    }
+  }
+
+ private:
+  void Rescan(int i) {
+    SNearest best;
+    const double* column = m_d + static_cast<size_t>(i) * m_n;
+    for (int j = 0; j < i; ++j) {
+      if (m_active[j] && column[j] < best.m_dDistance) best = {column[j], j};
+    }
+    m_nearest[i] = best;
+  }
+
+  // Row r after the merge of i into j: its entry j changed, its entry i left.
+  void Refresh(int r, int j, int i) {
+    SNearest& best = m_nearest[r];
+    const double d = At(j, r);
+    if (best.m_nColumn == i) {
+      Rescan(r);
+    } else if (best.m_nColumn == j) {
+      if (d <= best.m_dDistance) best.m_dDistance = d;
+      else Rescan(r);
+    } else if (d < DBL_MAX && (best.m_nColumn < 0 || Before(d, j, best))) {
+      best = {d, j};
+    }
+  }
+
+  double* m_d;
+  int m_n;
+  std::vector<char> m_active;
+  std::vector<double> m_size;
+  std::vector<SNearest> m_nearest;
+};
+
+}  // namespace
+
+int AgglomerativeClustering(double* d, int n, ELinkage rule, SLinkageStep* steps) {
+  if (n < 2) return 0;
+  CClustering clustering(d, n);
+  for (int s = 0; s < n - 1; ++s) {
+    const int i = clustering.ClosestRow();
+    if (i < 0) return s;
+    const SNearest nearest = clustering.Nearest(i);
+    steps[s] = {i, nearest.m_nColumn, nearest.m_dDistance};
+    clustering.Merge(i, nearest.m_nColumn, rule);
+  }
+  return n - 1;
+}

@@ -1,0 +1,105 @@
+#include "library/functions/cluster_labels.h"
+
+#include <cmath>
+
+CLabelGroups::CLabelGroups(int count) : m_nCount(count) {
+  for (int t = 0; t < count; ++t) m_members.emplace_hint(m_members.end(), t, std::vector<int>{t});
+}
+
+void CLabelGroups::Merge(int merged, int survivor) {
+  auto from = m_members.find(merged);
+  if (from == m_members.end() || merged == survivor) return;
+  std::vector<int> moved = std::move(from->second);
+  m_members.erase(from);
+  std::vector<int>& into = m_members[survivor];
+  if (into.size() < moved.size()) into.swap(moved);
+  into.insert(into.end(), moved.begin(), moved.end());
+}
+
+void CLabelGroups::Write(double* labels) const {
+  for (const auto& [label, objects] : m_members) {
+    for (int t : objects) labels[t] = label;
+  }
+}
+
+void CutLinkage(const CNumMatrix& linkage, int merges, double* labels) {
+  CLabelGroups groups(linkage.GetRows() + 1);
+  for (int s = 0; s < merges; ++s) {
+    groups.Merge(TruncatedOption(linkage.GetAt(s, 0)), TruncatedOption(linkage.GetAt(s, 1)));
+  }
+  groups.Write(labels);
+}
+
+// The values are held grouped by value, so each step takes the smallest group
+// at once; a group renumbered to a value that others still hold joins them,
+// as it would in a scan for equal values.
+bool RenumberLabels(double* labels, int n, int k, double* counts) {
+  if (counts) std::fill(counts, counts + k, 0.0);
+  std::map<double, std::vector<int>> groups;
+  for (int i = 0; i < n; ++i) {
+    labels[i] = -labels[i] - 1.0;
+    if (!std::isnan(labels[i])) groups[labels[i]].push_back(i);
+  }
+  long long renumbered = 0;
+  bool complete = true;
+  for (int c = k - 1; c >= 0 && complete; --c) {
+    if (groups.empty()) {
+      complete = false;
+      break;
+    }
+    std::vector<int> smallest = std::move(groups.begin()->second);
+    groups.erase(groups.begin());
+    renumbered += static_cast<long long>(smallest.size());
+    if (counts) counts[c] = static_cast<double>(smallest.size());
+    std::vector<int>& into = groups[c];
+    if (into.size() < smallest.size()) into.swap(smallest);
+    into.insert(into.end(), smallest.begin(), smallest.end());
+  }
+  for (const auto& [value, members] : groups) {
+    for (int i : members) labels[i] = value;
+  }
+  return complete && renumbered == n;
+}
+
+namespace {
+
+bool CutIntoClusters(const CNumMatrix& linkage, int k, CNumMatrix& result) {
+  const int n = linkage.GetRows() + 1;
+  if (k < 2 || k > n || !result.Create(n, 1)) return false;
+  CutLinkage(linkage, n - k, Elements(result));
+  return RenumberLabels(Elements(result), n, k, nullptr);
+}
+
+bool ClusterMembers(CNumMatrix& labels, int c, const CNumMatrix* data, CNumMatrix& result) {
+  const int n = labels.GetRows();
+  double largest = -INFINITY;
+  for (int i = 0; i < n; ++i) largest = std::fmax(largest, Elements(labels)[i]);
+  const int m = TruncatedOption(largest);
+  if (m < 2 || m > n || c < 0 || c >= m || (data && data->GetRows() != n)) return false;
+  std::vector<double> counts(m);
+  if (!RenumberLabels(Elements(labels), n, m, counts.data())) return false;
+  const int members = static_cast<int>(counts[c]);
+  const int columns = data ? data->GetColumns() : 1;
+  if (!result.Create(members, columns)) return false;
+  // Column order also fits the vector that one member's row becomes.
+  double* out = Elements(result);
+  int row = 0;
+  for (int i = 0; i < n; ++i) {
+    if (Elements(labels)[i] != c) continue;
+    for (int j = 0; j < columns; ++j) out[static_cast<size_t>(j) * members + row] = data ? data->GetAt(i, j) : i;
+    ++row;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ClusterLabelQuery(CNumMatrix* args, int32_t argCount, CNumMatrix& result) {
+  if (argCount == 2 && args[0].GetRows() >= 2 && args[0].GetColumns() == 3 && args[1].IsScalar()) {
+    return CutIntoClusters(args[0], TruncatedOption(ScalarValue(args[1])), result);
+  }
+  if (argCount >= 2 && args[0].IsVector() && args[1].IsScalar()) {
+    return ClusterMembers(args[0], TruncatedOption(ScalarValue(args[1])), argCount > 2 ? &args[2] : nullptr, result);
+  }
+  return result.IsValid();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "library/functions/function_support.h"
+
+// Label vectors of clusterings: one whole number per object. A linkage
+// matrix has one row per merge: the index merged away, the surviving index
+// and the distance (see AgglomerativeClustering).
+
+// Labels under successive merges: every label equal to the merged index
+// becomes the surviving one. Starts with label t for object t.
+class CLabelGroups {
+ public:
+  explicit CLabelGroups(int count);
+  void Merge(int merged, int survivor);
+  // labels[t] := the label of object t.
+  void Write(double* labels) const;
+
+ private:
+  int m_nCount;
+  std::map<int, std::vector<int>> m_members;  // label -> objects
+};
+
+// The labels after the first `merges` rows of the linkage (rows x 3).
+void CutLinkage(const CNumMatrix& linkage, int merges, double* labels);
+
+// Renumbers n labels in place into 0..k-1: the k distinct old labels in
+// ascending order (exactly: every x becomes -x - 1, then k times the
+// smallest value becomes the next number downwards from k - 1). counts, when
+// given, receives the members of every number (k values). True when every
+// label was renumbered exactly once, which needs exactly k distinct labels.
+bool RenumberLabels(double* labels, int n, int k, double* counts);
+
+// Cutting a linkage into k labelled clusters, or listing the members of one
+// cluster of a label vector (as indices or as rows of a data matrix); the
+// arguments decide which.
+bool ClusterLabelQuery(CNumMatrix* args, int32_t argCount, CNumMatrix& result);
