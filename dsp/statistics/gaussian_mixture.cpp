@@ -50,10 +50,11 @@ void LogNormalise(double* values, int count, int n, double* logSums, double* wor
     VectorExp(row, row, n);
     for (int i = 0; i < n; ++i) logSums[i] += row[i];
   }
-  for (int i = 0; i < n; ++i) work[i] = 1.0 / logSums[i];
+  double* inverse = work + n;
+  for (int i = 0; i < n; ++i) inverse[i] = 1.0 / logSums[i];
   for (int k = 0; k < count; ++k) {
     double* row = values + static_cast<size_t>(k) * n;
-    for (int i = 0; i < n; ++i) row[i] *= work[i];
+    for (int i = 0; i < n; ++i) row[i] *= inverse[i];
   }
   VectorLog(logSums, logSums, n);
   for (int i = 0; i < n; ++i) logSums[i] += top[i];
@@ -73,7 +74,7 @@ EExpectation MixtureExpectation(const double* const* columns, int n, const SDiag
     LogGaussian(columns, n, d, &mixture.m_means[at], &inverse[at], constants[k],
                 responsibilities + static_cast<size_t>(k) * n);
   }
-  double* logSums = work + n;
+  double* logSums = work + 2 * static_cast<size_t>(n);
   LogNormalise(responsibilities, count, n, logSums, work);
   logLikelihood = 0.0;
   vec::Sum<double>(std::span<const double>(logSums, n), logLikelihood);

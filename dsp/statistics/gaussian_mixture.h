@@ -27,7 +27,7 @@ void LogGaussian(const double* const* columns, int n, int d, const double* mean,
 // values holds count rows of n log values (row k at k * n). logSums[i]
 // receives ln(sum over k of e^value(k, i)), computed around the largest value
 // so that nothing underflows; values become e^(value(k, i) - logSums[i]), the
-// shares of each row. work: n doubles.
+// shares of each row. work: 2 n doubles.
 void LogNormalise(double* values, int count, int n, double* logSums, double* work);
 
 enum class EExpectation { kDone, kVarianceNotPositive, kNotFinite };
@@ -35,7 +35,7 @@ enum class EExpectation { kDone, kVarianceNotPositive, kNotFinite };
 // The expectation step: responsibilities (K rows of n, row k at k * n) of
 // each component for each observation, and the log-likelihood of the data.
 // Inverse variances are taken as 1 / max(|v|, floor) with the sign of v.
-// Unless kDone, the responsibilities are of no use. work: 2 n doubles.
+// Unless kDone, the responsibilities are of no use. work: 3 n doubles.
 EExpectation MixtureExpectation(const double* const* columns, int n, const SDiagonalMixture& mixture, double floor,
                                 double* responsibilities, double* work, double& logLikelihood);
 

@@ -4,6 +4,7 @@
 #include "library/functions/complex_functions.h"
 #include "library/functions/construction_functions.h"
 #include "library/functions/elementary_functions.h"
+#include "library/functions/gaussian_mixture_functions.h"
 #include "library/functions/interval_functions.h"
 #include "library/functions/random_functions.h"
 #include "library/functions/scale_functions.h"
@@ -135,8 +136,8 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"ZFFunc1", BuiltinNotBuilt, 4, 6},
     {L"ModClust", BuiltinModClust, 1, kOpenArgs},
     {L"HAClust", BuiltinHAClust, 1, kOpenArgs},
-    {L"EM", BuiltinNotBuilt, 10, 10},
-    {L"Density", BuiltinNotBuilt, 7, 9},
+    {L"EM", BuiltinEM, 10, 10},
+    {L"Density", BuiltinDensity, 7, 9},
     {L"SVD", BuiltinNotBuilt, 1, kOpenArgs},
     {L"RASTA", BuiltinNotBuilt, 1, 2},
     {L"SPPEAKS", BuiltinNotBuilt, 1, kOpenArgs},

@@ -254,7 +254,7 @@ bool CModelClustering::ComputeResponsibilities() {
       if (std::isnan(out[i])) return false;
     }
   }
-  std::vector<double> logSums(n), work(n);
+  std::vector<double> logSums(n), work(2 * static_cast<size_t>(n));
   LogNormalise(m_responsibilities.data(), K, n, logSums.data(), work.data());
   m_dLogLikelihood = 0.0;
   for (int i = 0; i < n; ++i) {
