@@ -1,11 +1,20 @@
 #include "dsp/statistics/gaussian_mixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
 
 #include "dsp/numeric/vector_math.h"
 #include "dsp/vec/statistics.h"
+
+namespace {
+
+// Observations per block: the block of every dimension and one row of
+// results stay in the first two cache levels.
+constexpr int kBlock = 256;
+
+}  // namespace
 
 bool MixtureLogConstants(const SDiagonalMixture& mixture, double* logWeights) {
   const int d = mixture.m_nDimensions;
@@ -22,38 +31,45 @@ bool MixtureLogConstants(const SDiagonalMixture& mixture, double* logWeights) {
   return true;
 }
 
-void LogGaussian(const double* const* columns, int n, int d, const double* mean, const double* inverseVariance,
-                 double constant, double* out) {
-  for (int i = 0; i < n; ++i) out[i] = 0.0;
-  for (int c = 0; c < d; ++c) {
-    const double* x = columns[c];
-    const double m = mean[c], w = inverseVariance[c];
-    for (int i = 0; i < n; ++i) {
-      const double t = x[i] - m;
-      out[i] += t * t * w;
+void MixtureLogDensities(const double* const* columns, int n, int d, int count, const double* means,
+                         const double* inverseVariances, const double* constants, double* out) {
+  for (int start = 0; start < n; start += kBlock) {
+    const int length = std::min(kBlock, n - start);
+    for (int k = 0; k < count; ++k) {
+      double* row = out + static_cast<size_t>(k) * n + start;
+      std::fill(row, row + length, 0.0);
+      for (int c = 0; c < d; ++c) {
+        const double* x = columns[c] + start;
+        const double m = means[static_cast<size_t>(k) * d + c], w = inverseVariances[static_cast<size_t>(k) * d + c];
+        for (int i = 0; i < length; ++i) {
+          const double t = x[i] - m;
+          row[i] += t * t * w;
+        }
+      }
+      const double constant = constants[k];
+      for (int i = 0; i < length; ++i) row[i] = constant - 0.5 * row[i];
     }
   }
-  for (int i = 0; i < n; ++i) out[i] = constant - 0.5 * out[i];
 }
 
-void LogNormalise(double* values, int count, int n, double* logSums, double* work) {
+void LogNormalise(double* values, int count, int n, int stride, double* logSums, double* work) {
   double* top = work;
-  for (int i = 0; i < n; ++i) top[i] = values[i];
+  double* inverse = work + n;
+  std::copy(values, values + n, top);
   for (int k = 1; k < count; ++k) {
-    const double* row = values + static_cast<size_t>(k) * n;
+    const double* row = values + static_cast<size_t>(k) * stride;
     for (int i = 0; i < n; ++i) top[i] = row[i] > top[i] ? row[i] : top[i];
   }
-  for (int i = 0; i < n; ++i) logSums[i] = 0.0;
+  std::fill(logSums, logSums + n, 0.0);
   for (int k = 0; k < count; ++k) {
-    double* row = values + static_cast<size_t>(k) * n;
+    double* row = values + static_cast<size_t>(k) * stride;
     for (int i = 0; i < n; ++i) row[i] -= top[i];
     VectorExp(row, row, n);
     for (int i = 0; i < n; ++i) logSums[i] += row[i];
   }
-  double* inverse = work + n;
   for (int i = 0; i < n; ++i) inverse[i] = 1.0 / logSums[i];
   for (int k = 0; k < count; ++k) {
-    double* row = values + static_cast<size_t>(k) * n;
+    double* row = values + static_cast<size_t>(k) * stride;
     for (int i = 0; i < n; ++i) row[i] *= inverse[i];
   }
   VectorLog(logSums, logSums, n);
@@ -69,41 +85,47 @@ EExpectation MixtureExpectation(const double* const* columns, int n, const SDiag
     const double v = mixture.m_variances[j];
     inverse[j] = std::fabs(v) > floor ? 1.0 / v : std::copysign(1.0 / floor, v);
   }
-  for (int k = 0; k < count; ++k) {
-    const size_t at = static_cast<size_t>(k) * d;
-    LogGaussian(columns, n, d, &mixture.m_means[at], &inverse[at], constants[k],
-                responsibilities + static_cast<size_t>(k) * n);
+  MixtureLogDensities(columns, n, d, count, mixture.m_means.data(), inverse.data(), constants.data(),
+                      responsibilities);
+  double scratch[2 * kBlock];
+  for (int start = 0; start < n; start += kBlock) {
+    LogNormalise(responsibilities + start, count, std::min(kBlock, n - start), n, work + start, scratch);
   }
-  double* logSums = work + 2 * static_cast<size_t>(n);
-  LogNormalise(responsibilities, count, n, logSums, work);
   logLikelihood = 0.0;
-  vec::Sum<double>(std::span<const double>(logSums, n), logLikelihood);
+  vec::Sum<double>(std::span<const double>(work, n), logLikelihood);
   return std::isfinite(logLikelihood) ? EExpectation::kDone : EExpectation::kNotFinite;
 }
 
 bool MixtureMaximisation(const double* const* columns, const double* const* squares, int n, SDiagonalMixture& mixture,
-                         double floor, double* responsibilities) {
+                         double floor, const double* responsibilities) {
   const int count = mixture.m_nComponents, d = mixture.m_nDimensions;
-  std::vector<double> shares(count);
+  std::vector<double> shares(count), sums(static_cast<size_t>(count) * d, 0.0), squareSums(sums.size(), 0.0);
   double total = 0.0;
   for (int k = 0; k < count; ++k) {
     vec::Sum<double>(std::span<const double>(responsibilities + static_cast<size_t>(k) * n, n), shares[k]);
     total += shares[k];
   }
-  for (int k = 0; k < count; ++k) mixture.m_weights[k] = shares[k] / total;
+  for (int start = 0; start < n; start += kBlock) {
+    const size_t length = static_cast<size_t>(std::min(kBlock, n - start));
+    for (int k = 0; k < count; ++k) {
+      const std::span<const double> r(responsibilities + static_cast<size_t>(k) * n + start, length);
+      for (int c = 0; c < d; ++c) {
+        double sum = 0.0, square = 0.0;
+        vec::Dot<double>(r, std::span<const double>(columns[c] + start, length), sum);
+        vec::Dot<double>(r, std::span<const double>(squares[c] + start, length), square);
+        sums[static_cast<size_t>(k) * d + c] += sum;
+        squareSums[static_cast<size_t>(k) * d + c] += square;
+      }
+    }
+  }
   for (int k = 0; k < count; ++k) {
+    mixture.m_weights[k] = shares[k] / total;
     if (shares[k] == 0.0) return false;
-    double* r = responsibilities + static_cast<size_t>(k) * n;
-    const double scale = 1.0 / shares[k];
-    for (int i = 0; i < n; ++i) r[i] *= scale;
-    const std::span<const double> weights(r, n);
     for (int c = 0; c < d; ++c) {
-      double mean = 0.0, square = 0.0;
-      vec::Dot<double>(weights, std::span<const double>(columns[c], n), mean);
-      vec::Dot<double>(weights, std::span<const double>(squares[c], n), square);
       const size_t at = static_cast<size_t>(k) * d + c;
+      const double mean = sums[at] / shares[k];
+      const double variance = squareSums[at] / shares[k] - mean * mean;
       mixture.m_means[at] = mean;
-      const double variance = square - mean * mean;
       mixture.m_variances[at] = variance < floor ? floor : variance;
     }
   }

@@ -3,7 +3,9 @@
 // Mixtures of Gaussians with diagonal covariances: log densities, the
 // expectation and maximisation steps of their training, all in the log
 // domain. Observations are held by dimension: columns[c][i] is dimension c of
-// observation i, so that every inner loop runs over observations.
+// observation i, so that every inner loop runs over observations. The loops
+// go through the observations in blocks that stay in the cache while every
+// component visits them.
 
 #include <vector>
 
@@ -20,29 +22,30 @@ struct SDiagonalMixture {
 // when a variance is zero or negative.
 bool MixtureLogConstants(const SDiagonalMixture& mixture, double* logWeights);
 
-// out[i] := constant - (sum over c of (x_ic - mean_c)^2 inverseVariance_c) / 2.
-void LogGaussian(const double* const* columns, int n, int d, const double* mean, const double* inverseVariance,
-                 double constant, double* out);
+// out[k * n + i] := constants[k] - (sum over c of (x_ic - mean_kc)^2
+// inverseVariance_kc) / 2 for every component k and observation i; means and
+// inverse variances laid out as in SDiagonalMixture.
+void MixtureLogDensities(const double* const* columns, int n, int d, int count, const double* means,
+                         const double* inverseVariances, const double* constants, double* out);
 
-// values holds count rows of n log values (row k at k * n). logSums[i]
+// values holds count rows of n log values, row k at k * stride. logSums[i]
 // receives ln(sum over k of e^value(k, i)), computed around the largest value
 // so that nothing underflows; values become e^(value(k, i) - logSums[i]), the
 // shares of each row. work: 2 n doubles.
-void LogNormalise(double* values, int count, int n, double* logSums, double* work);
+void LogNormalise(double* values, int count, int n, int stride, double* logSums, double* work);
 
 enum class EExpectation { kDone, kVarianceNotPositive, kNotFinite };
 
 // The expectation step: responsibilities (K rows of n, row k at k * n) of
 // each component for each observation, and the log-likelihood of the data.
 // Inverse variances are taken as 1 / max(|v|, floor) with the sign of v.
-// Unless kDone, the responsibilities are of no use. work: 3 n doubles.
+// Unless kDone, the responsibilities are of no use. work: n doubles.
 EExpectation MixtureExpectation(const double* const* columns, int n, const SDiagonalMixture& mixture, double floor,
                                 double* responsibilities, double* work, double& logLikelihood);
 
 // The maximisation step from the responsibilities: weights from their sums,
 // means and variances from the responsibility-weighted moments (squares holds
 // the squared observations, laid out as columns), variances held at least at
-// the floor. Every row of the responsibilities is scaled to sum 1. False when
-// a component has no share at all.
+// the floor. False when a component has no share at all.
 bool MixtureMaximisation(const double* const* columns, const double* const* squares, int n, SDiagonalMixture& mixture,
-                         double floor, double* responsibilities);
+                         double floor, const double* responsibilities);

@@ -128,7 +128,7 @@ bool CGaussMixtureEM::Init(const CNumMatrix& labels, double floor, double limit,
     for (int i = 0; i < n; ++i) sq[i] = x[i] * x[i];
     m_squareColumns[c] = sq;
   }
-  m_work.resize(3 * static_cast<size_t>(n));
+  m_work.resize(n);
   return true;
 }
 
@@ -224,14 +224,11 @@ bool CGaussMixtureDensity::FrameLikelihoods(const CNumMatrix& x, std::vector<dou
   const int n = x.GetRows(), count = m_model.m_nComponents, d = m_model.m_nDimensions;
   const SColumns columns(x);
   std::vector<double> values(static_cast<size_t>(count) * n), work(2 * static_cast<size_t>(n));
-  for (int k = 0; k < count; ++k) {
-    double* row = &values[static_cast<size_t>(k) * n];
-    LogGaussian(columns.Get(), n, d, &m_model.m_means[static_cast<size_t>(k) * d],
-                &m_inverse[static_cast<size_t>(k) * d], m_constants[k], row);
-    if (!std::all_of(row, row + n, [](double v) { return std::isfinite(v); })) return false;
-  }
+  MixtureLogDensities(columns.Get(), n, d, count, m_model.m_means.data(), m_inverse.data(), m_constants.data(),
+                      values.data());
+  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) return false;
   frames.resize(n);
-  LogNormalise(values.data(), count, n, frames.data(), work.data());
+  LogNormalise(values.data(), count, n, n, frames.data(), work.data());
   const double lowest = std::log(DBL_MIN);
   for (double& f : frames) f = f < lowest ? lowest : f;
   return true;

@@ -255,7 +255,7 @@ bool CModelClustering::ComputeResponsibilities() {
     }
   }
   std::vector<double> logSums(n), work(2 * static_cast<size_t>(n));
-  LogNormalise(m_responsibilities.data(), K, n, logSums.data(), work.data());
+  LogNormalise(m_responsibilities.data(), K, n, n, logSums.data(), work.data());
   m_dLogLikelihood = 0.0;
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(logSums[i])) return false;
