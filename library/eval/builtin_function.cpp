@@ -7,8 +7,10 @@
 #include "library/functions/gaussian_mixture_functions.h"
 #include "library/functions/interval_functions.h"
 #include "library/functions/random_functions.h"
+#include "library/functions/rasta_function.h"
 #include "library/functions/scale_functions.h"
 #include "library/functions/statistics_functions.h"
+#include "library/functions/svd_functions.h"
 
 // Each function family replaces BuiltinNotBuilt in its rows with its own
 // handler. Aliases share one handler: Cols/NCol, Rows/NRow, Avr/Avg,
@@ -138,8 +140,8 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"HAClust", BuiltinHAClust, 1, kOpenArgs},
     {L"EM", BuiltinEM, 10, 10},
     {L"Density", BuiltinDensity, 7, 9},
-    {L"SVD", BuiltinNotBuilt, 1, kOpenArgs},
-    {L"RASTA", BuiltinNotBuilt, 1, 2},
+    {L"SVD", BuiltinSVD, 1, kOpenArgs},
+    {L"RASTA", BuiltinRASTA, 1, 2},
     {L"SPPEAKS", BuiltinNotBuilt, 1, kOpenArgs},
     {L"FORMANTS", BuiltinNotBuilt, 5, kOpenArgs},
     {L"F0AC", BuiltinNotBuilt, 2, kOpenArgs},
