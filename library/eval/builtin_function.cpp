@@ -6,6 +6,7 @@
 #include "library/functions/elementary_functions.h"
 #include "library/functions/gaussian_mixture_functions.h"
 #include "library/functions/interval_functions.h"
+#include "library/functions/polygon_function.h"
 #include "library/functions/random_functions.h"
 #include "library/functions/rasta_function.h"
 #include "library/functions/scale_functions.h"
@@ -148,7 +149,7 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"QRTK1", BuiltinNotBuilt, 0, kOpenArgs},
     {L"QRTK2", BuiltinNotBuilt, 0, kOpenArgs},
     {L"QRTK3", BuiltinNotBuilt, 0, kOpenArgs},
-    {L"PGTEST", BuiltinNotBuilt, 0, kOpenArgs},
+    {L"PGTEST", BuiltinPGTEST, 0, kOpenArgs},
     {L"limit", BuiltinLimit, 3, 3},
     {L"limitlow", BuiltinLimitLow, 2, 2},
     {L"limithigh", BuiltinLimitHigh, 2, 2},
