@@ -6,6 +6,7 @@
 #include "library/functions/elementary_functions.h"
 #include "library/functions/gaussian_mixture_functions.h"
 #include "library/functions/interval_functions.h"
+#include "library/functions/order_functions.h"
 #include "library/functions/polygon_function.h"
 #include "library/functions/random_functions.h"
 #include "library/functions/rasta_function.h"
@@ -132,11 +133,11 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"Smooth", BuiltinSmooth, 1, kOpenArgs},
     {L"YDiff", BuiltinYDiff, 1, kOpenArgs},
     {L"YInt", BuiltinYInt, 1, kOpenArgs},
-    {L"Ticks2F1", BuiltinNotBuilt, 3, 5},
-    {L"ASp2OSp", BuiltinNotBuilt, 3, 6},
+    {L"Ticks2F1", BuiltinTicks2F1, 3, 5},
+    {L"ASp2OSp", BuiltinASp2OSp, 3, 6},
     {L"Sig2OSp", BuiltinNotBuilt, 3, 6},
-    {L"OTrack1", BuiltinNotBuilt, 4, 6},
-    {L"ZFFunc1", BuiltinNotBuilt, 4, 6},
+    {L"OTrack1", BuiltinOTrack1, 4, 6},
+    {L"ZFFunc1", BuiltinZFFunc1, 4, 6},
     {L"ModClust", BuiltinModClust, 1, kOpenArgs},
     {L"HAClust", BuiltinHAClust, 1, kOpenArgs},
     {L"EM", BuiltinEM, 10, 10},
