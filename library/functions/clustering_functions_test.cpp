@@ -9,6 +9,8 @@
 
 namespace {
 
+using EKind = CFakeEvalResolver::EKind;
+
 class ClusteringFunctionsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -130,6 +132,20 @@ TEST_F(ClusteringFunctionsTest, ModelSelectionScoresAndHandsBack) {
                           Fails(L"ModClust(x, tree, scores, 1, 7)"),
                           Fails(L"ModClust(VV(1, 2, 3), tree, scores, 1)"),
                       });
+}
+
+// 150 dimensions of two spread clusters: every density of every observation
+// lies far below the smallest double, yet in the log domain the fit scores.
+TEST_F(ClusteringFunctionsTest, ObservationsFarFromEveryComponentStillScore) {
+  CNumMatrix far(6, 150);
+  for (int c = 0; c < 150; ++c) {
+    for (int i = 0; i < 6; ++i) *far.GetElementPtr(i, c) = 100.0 * (i - 1);  // -100, 0, 100 and 200, 300, 400
+  }
+  m_resolver.Set(L"far", EKind::kTable, far);
+  m_eval.SetExpression(L"ModClust(far, tree, scores, 1, 2, 2)");
+  ASSERT_TRUE(m_eval.Evaluate()) << m_eval.GetError();
+  EXPECT_LT(m_resolver.Get(L"scores").GetAt(0, 1), 6 * std::log(4.9e-324));  // each density below every double
+  EXPECT_TRUE(std::isfinite(m_resolver.Get(L"scores").GetAt(0, 1)));
 }
 
 // Covariances of the refit: variances are floored, a negative covariance
