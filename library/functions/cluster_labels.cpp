@@ -101,5 +101,5 @@ bool ClusterLabelQuery(CNumMatrix* args, int32_t argCount, CNumMatrix& result) {
   if (argCount >= 2 && args[0].IsVector() && args[1].IsScalar()) {
     return ClusterMembers(args[0], TruncatedOption(ScalarValue(args[1])), argCount > 2 ? &args[2] : nullptr, result);
   }
-  return result.IsValid();
+  return false;  // neither form: no result
 }

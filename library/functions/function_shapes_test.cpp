@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "library/eval/builtin_function.h"
@@ -7,7 +8,9 @@ namespace {
 
 // Every built function, called with many mixes of argument shapes and
 // values (empty, odd and huge counts, NaN, vectors and matrices of
-// different sizes), answers without a fault and changes no argument.
+// different sizes), answers without a fault and changes no argument but the
+// outputs of the functions that hand results back through arguments, and
+// those only when it succeeds.
 TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
   const double nan = std::nan("");
   const std::vector<CNumMatrix> shapes = {
@@ -33,6 +36,8 @@ TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
   uint32_t pick = 12345;
   for (const SBuiltinFunction* row = BuiltinFunctionTable; row->m_pszName; ++row) {
     if (row->m_pfnHandler == BuiltinNotBuilt) continue;
+    const std::wstring name = row->m_pszName;
+    const bool handsBack = name == L"ModClust" || name == L"EM" || name == L"SVD";
     const int32_t slots = row->m_nMaxArgs < 0 ? kMaxCallArgs : row->m_nMaxArgs;
     const int32_t most = std::min(slots, row->m_nMinArgs + 3);
     for (int32_t count = row->m_nMinArgs; count <= most; ++count) {
@@ -47,7 +52,7 @@ TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
         if (ok) {
           EXPECT_TRUE(result.IsValid()) << testing::PrintToString(row->m_pszName);
         }
-        for (int32_t k = 0; k < count; ++k) EXPECT_FALSE(args[k].m_bChanged);
+        for (int32_t k = 0; k < count; ++k) EXPECT_FALSE(args[k].m_bChanged && !(handsBack && ok));
       }
     }
   }

@@ -274,11 +274,10 @@ ZEQ_BUILTIN(BuiltinEM) {
   CGaussMixtureEM em(eval, x);
   const int accuracy = TruncatedOption(args[9].GetAt(0, 0));
   const double limit = std::trunc(args[7].GetAt(0, 0));
-  if (em.Init(args[2], args[6].GetAt(0, 0), limit, args[8].GetAt(0, 0), accuracy) && em.Run()) {
-    em.Report(result);
-    em.HandBackModel(args);
-  }
-  return result.IsValid();
+  if (!em.Init(args[2], args[6].GetAt(0, 0), limit, args[8].GetAt(0, 0), accuracy) || !em.Run()) return false;
+  em.Report(result);
+  em.HandBackModel(args);
+  return true;
 }
 
 ZEQ_BUILTIN(BuiltinDensity) {

@@ -20,6 +20,7 @@ bool Points(const CNumMatrix* args, int first, bool pairs, const double*& x, con
 }  // namespace
 
 ZEQ_BUILTIN(BuiltinPGTEST) {
+  result.Free();  // a call that writes no polygons has no result
   if (argCount < 1 || !args[0].IsScalar()) return false;
   const int mode = TruncatedOption(ScalarValue(args[0]));
   const double *x = nullptr, *y = nullptr, *x2 = nullptr, *y2 = nullptr;
