@@ -32,14 +32,14 @@ class DdeClientRouter : public QObject {
   Q_OBJECT
 
  public:
-  static DdeClientRouter& Instance() {
-    static DdeClientRouter* router = [] {
-      auto* r = new DdeClientRouter();
-      if (QCoreApplication::instance() && r->thread() != QCoreApplication::instance()->thread())
-        r->moveToThread(QCoreApplication::instance()->thread());
-      return r;
-    }();
-    return *router;
+  // Made by StartDdeClient in the GUI thread, so that the bus delivers the
+  // servers' signals there; null before.
+  static DdeClientRouter*& Instance() {
+    static DdeClientRouter* router = nullptr;
+    return router;
+  }
+  static void Start() {
+    if (!Instance()) Instance() = new DdeClientRouter();
   }
 
   void Add(const std::string& server, uint32_t id, DdeClientConversation* conversation) {
@@ -132,6 +132,8 @@ QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 
 }  // namespace
 
+void StartDdeClient() { DdeClientRouter::Start(); }
+
 DdeClientConversation::DdeClientConversation(DdeClientListener* listener) : m_pListener(listener) {}
 
 DdeClientConversation::~DdeClientConversation() { Disconnect(); }
@@ -141,6 +143,10 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
   m_service = service;
   m_topic = topic;
   QDBusConnection bus = ClientBus();
+  if (!DdeClientRouter::Instance()) {
+    status = L"Failed to connect to " + service + L"|" + topic + L". The DDE client is not started";
+    return false;
+  }
   const QString name = QString::fromStdString(DdeBusName(service));
   const auto owner = bus.isConnected() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();
   QList<QVariant> reply;
@@ -152,13 +158,13 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
   }
   m_serverName = owner.value().toStdString();
   m_nConversation = reply[0].toUInt();
-  DdeClientRouter::Instance().Add(m_serverName, m_nConversation, this);
+  DdeClientRouter::Instance()->Add(m_serverName, m_nConversation, this);
   return true;
 }
 
 bool DdeClientConversation::Disconnect() {
   if (m_serverName.empty()) return false;
-  DdeClientRouter::Instance().Remove(m_serverName, m_nConversation);
+  DdeClientRouter::Instance()->Remove(m_serverName, m_nConversation);
   // Sent without waiting for the answer: the GUI thread may disconnect from
   // this program's own server, which answers in the GUI thread.
   if (!m_bEnded) {

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Readies the client side; call once in the GUI thread, where the servers'
+// notices are then delivered. Conversations fail to connect before it.
+void StartDdeClient();
+
 // Hears what a server sends a conversation on its own; called in the GUI
 // thread, so it must only post onwards.
 class DdeClientListener {

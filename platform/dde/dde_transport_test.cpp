@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -76,15 +78,18 @@ void InWorker(const std::function<void()>& work) {
   std::thread worker([&] {
     work();
     done = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {});  // wakes the loop below
   });
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   worker.join();
 }
 
 // Serves events until the condition holds, at most two seconds.
 template <typename Condition>
 bool ServeUntil(Condition condition) {
-  for (int i = 0; i < 200 && !condition(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QDeadlineTimer deadline(2000);
+  QTimer::singleShot(2000, [] {});  // wakes the wait when nothing else comes
+  while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return condition();
 }
 
@@ -92,6 +97,7 @@ class DdeTransport : public testing::Test {
  protected:
   void SetUp() override {
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    StartDdeClient();
     std::wstring error;
     ASSERT_TRUE(m_endpoint.Start(L"ZeqTest", &m_server, error)) << QString::fromStdWString(error).toStdString();
   }
