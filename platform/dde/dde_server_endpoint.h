@@ -24,24 +24,33 @@ class DdeServerHandler {
   virtual bool CanAdvise(const std::wstring& topic, const std::wstring& item, const std::wstring& format) = 0;
 };
 
+// How a DDE server reaches its clients; the endpoint below, or a test double.
+class DdeServerTransport {
+ public:
+  virtual ~DdeServerTransport() = default;
+  virtual bool Start(const std::wstring& service, DdeServerHandler* handler, std::wstring& error) = 0;
+  virtual void Stop() = 0;
+  // Serves every advise loop on the topic and item again (the data changed).
+  virtual void PostAdvise(const std::wstring& topic, const std::wstring& item) = 0;
+};
+
 // A DDE service on the session bus: owns its bus name, exports the object
 // "/dde" and keeps the conversations and advise loops of its clients. A
 // client that leaves the bus ends its conversations.
-class DdeServerEndpoint {
+class DdeServerEndpoint : public DdeServerTransport {
  public:
   DdeServerEndpoint();
-  ~DdeServerEndpoint();
+  ~DdeServerEndpoint() override;
   DdeServerEndpoint(const DdeServerEndpoint&) = delete;
   DdeServerEndpoint& operator=(const DdeServerEndpoint&) = delete;
 
   // Call in the GUI thread. False with a text when there is no session bus
   // or another program owns the name.
-  bool Start(const std::wstring& service, DdeServerHandler* handler, std::wstring& error);
+  bool Start(const std::wstring& service, DdeServerHandler* handler, std::wstring& error) override;
   // Tells every client its conversation ended and gives the name back.
-  void Stop();
+  void Stop() override;
   bool IsRunning() const;
-  // Serves every advise loop on the topic and item again (the data changed).
-  void PostAdvise(const std::wstring& topic, const std::wstring& item);
+  void PostAdvise(const std::wstring& topic, const std::wstring& item) override;
 
  private:
   class Object;
