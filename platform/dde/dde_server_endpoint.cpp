@@ -59,6 +59,10 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
   QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
+      connection.send(message.createReply(QStringLiteral("<node>") + introspect(QString()) + QStringLiteral("</node>")));
+      return true;
+    }
     if (message.interface() != QLatin1String(kDdeInterface)) return false;
     const QList<QVariant> args = message.arguments();
     const QString method = message.member();
