@@ -1,53 +1,16 @@
 #include "platform/automation/automation_object.h"
+#include "platform/automation/automation_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <atomic>
 #include <functional>
-#include <map>
 #include <thread>
 
 namespace platform {
 namespace {
-
-// A small automation object: SetSymbol and GetSymbol over a map of values,
-// and Scale(s name, d factor) that multiplies a stored number.
-class Calculator : public QDBusVirtualObject {
- public:
-  QString introspect(const QString&) const override {
-    return R"(<interface name="org.zeq.TestCalc">
-      <method name="SetSymbol"><arg direction="in" type="s"/><arg direction="in" type="v"/></method>
-      <method name="GetSymbol"><arg direction="in" type="s"/><arg direction="out" type="v"/></method>
-      <method name="Scale"><arg direction="in" type="s"/><arg direction="in" type="d"/></method>
-    </interface>)";
-  }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    const QList<QVariant> args = message.arguments();
-    const QString name = args.value(0).toString();
-    if (message.member() == "Introspect") {
-      connection.send(message.createReply("<node>" + introspect(QString()) + "</node>"));
-    } else if (message.member() == "SetSymbol" && args.size() == 2) {
-      symbols[name] = args[1].value<QDBusVariant>().variant();
-      connection.send(message.createReply());
-    } else if (message.member() == "GetSymbol" && symbols.count(name)) {
-      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(symbols[name]))));
-    } else if (message.member() == "Scale" && args.size() == 2 && symbols.count(name)) {
-      symbols[name] = symbols[name].toDouble() * args[1].toDouble();
-      connection.send(message.createReply());
-    } else {
-      connection.send(message.createErrorReply(QDBusError::InvalidArgs, "no"));
-    }
-    return true;
-  }
-  std::map<QString, QVariant> symbols;
-};
 
 void InWorker(const std::function<void()>& work) {
   std::atomic<bool> done{false};
@@ -63,17 +26,10 @@ void InWorker(const std::function<void()>& work) {
 class Automation : public testing::Test {
  protected:
   void SetUp() override {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) GTEST_SKIP() << "no session bus";
-    ASSERT_TRUE(bus.registerVirtualObject("/org/zeq/TestCalc", &m_calculator));
-    ASSERT_TRUE(bus.registerService("org.zeq.TestCalc"));
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    ASSERT_TRUE(m_served.Registered());
   }
-  void TearDown() override {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject("/org/zeq/TestCalc");
-    bus.unregisterService("org.zeq.TestCalc");
-  }
-  Calculator m_calculator;
+  ServedTestCalculator m_served;
 };
 
 TEST_F(Automation, ValuesCrossInEveryForm) {
