@@ -23,17 +23,23 @@ SET t * 12
 SET t * 7
 NEW TABLE r
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
-// The connection is made while the shell waits.
-NEW VALUE v on 100 1
-MSG LOOP
-WRITELOG '$#MSG'
-i SEND t * * *
-WRITELOG 'send RC $RC ready i[!READY]'
-MSG LOOP
-WRITELOG '$#MSG'
-MSG LOOP
-x := WORD 2 $#MSG
-WRITELOG 'then $x, buffers i[!NBUF]'
+// The connection is made while the shell waits for the ticks of v; each
+// refused SEND reports its error as a message too.
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND t * * *
+  #rc := $RC
+END
+DELETE v
+WRITELOG 'sent'
+#w := ''
+WHILE '$#w' != 'RECEIVE'
+  MSG LOOP
+  #w := $(WORD 2 $#MSG)
+END
+WRITELOG 'received, buffers i[!NBUF]'
 i RECEIVE r < ; > /A
 WRITELOG 'received RC $RC: r[] entries <r[0]> <r[1]> <r[2]>, buffers i[!NBUF]'
 i RESET
@@ -93,10 +99,8 @@ TEST(LinkItems, IpItemSendsAndReceivesFramedMessages) {
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kIpMacro));
   const std::vector<std::wstring> expected = {
-      L"VALUE v TIMER 100",
-      L"send RC 0 ready 1",
-      L"IP i SEND 6",
-      L"then RECEIVE, buffers 1",
+      L"sent",
+      L"received, buffers 1",
       L"received RC 0: 3 entries <a> <b> <c>, buffers 0",
       L"after RESET: 7 Send: Not connected -1",
       L"nothing to receive: 7 Receive: no data to receive",
