@@ -118,7 +118,7 @@ void DdeRequestRoundTrip(benchmark::State& state) {
   AnsweringServer handler;
   platform::DdeServerEndpoint endpoint;
   std::wstring error;
-  if (!endpoint.Start(L"zeqbench", &handler, error)) {
+  if (!endpoint.Start(L"zeqbench" + std::to_wstring(getpid()), &handler, error)) {
     state.SkipWithError("the bench service name is taken");
     return;
   }
@@ -129,7 +129,7 @@ void DdeRequestRoundTrip(benchmark::State& state) {
       platform::DdeClientConversation conversation(nullptr);
       std::wstring status;
       std::string data;
-      if (conversation.Connect(L"zeqbench", L"T", status))
+      if (conversation.Connect(L"zeqbench" + std::to_wstring(getpid()), L"T", status))
         for (int i = 0; i < kRequests; ++i) conversation.Request(L"x", L"TEXT", 1000, data);
       done = true;
       QMetaObject::invokeMethod(QCoreApplication::instance(), [] {});

@@ -109,10 +109,10 @@ TEST(LinkItems, IpItemSendsAndReceivesFramedMessages) {
   EXPECT_EQ(peer.received, std::string("12\n7\n\0", 6));
 }
 
-const char kDcomMacro[] = R"([MACRO dcommain]
+const char kDcomMacro[] = R"([MACRO dcommain #object]
 x := NEW DCOM c
 WRITELOG 'too few $RC'
-NEW DCOM c org.zeq.TestCalc
+NEW DCOM c '$#object'
 c SETDATA n 3.5 /C
 c SETDATA s abc /C
 c GETDATA n nv
@@ -164,7 +164,7 @@ TEST(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kDcomMacro));
   CShell* shell = fixture.Start();
-  shell->PostCommand(L"dcommain");
+  shell->PostCommand(L"dcommain " + served.Identifier());
   ServeUntilEnded(*shell);
   const std::vector<std::wstring> expected = {
       L"too few 2",

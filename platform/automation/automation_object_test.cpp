@@ -33,10 +33,10 @@ class Automation : public testing::Test {
 };
 
 TEST_F(Automation, ValuesCrossInEveryForm) {
-  InWorker([] {
+  InWorker([this] {
     AutomationObject object;
     std::wstring error;
-    ASSERT_TRUE(object.Create(L"org.zeq.TestCalc", error));
+    ASSERT_TRUE(object.Create(m_served.Identifier(), error));
     AutomationValue text{AutomationValue::kText, L"abc", 0, {}, 0, 0};
     AutomationValue number{AutomationValue::kNumber, {}, 3.5, {}, 0, 0};
     AutomationValue vector{AutomationValue::kVector, {}, 0, {1, 2, 3}, 0, 0};
@@ -56,10 +56,10 @@ TEST_F(Automation, ValuesCrossInEveryForm) {
 }
 
 TEST_F(Automation, MethodsTakeTextArgumentsInTheirDeclaredTypes) {
-  InWorker([] {
+  InWorker([this] {
     AutomationObject object;
     std::wstring error;
-    ASSERT_TRUE(object.Create(L"org.zeq.TestCalc/org/zeq/TestCalc", error));
+    ASSERT_TRUE(object.Create(m_served.Identifier(), error));
     ASSERT_TRUE(object.SetSymbol(L"n", {AutomationValue::kNumber, {}, 2, {}, 0, 0}));
     EXPECT_TRUE(object.InvokeWithStrings(L"Scale", {L"n", L"4"}));
     EXPECT_EQ(object.GetSymbol(L"n").number, 8);

@@ -3,13 +3,16 @@
 // A small automation object for tests, served on the session bus at
 // "/org/zeq/TestCalc" with the interface "org.zeq.TestCalc": SetSymbol and
 // GetSymbol over a map of values, and Scale(s name, d factor) that
-// multiplies a stored number.
+// multiplies a stored number. Its bus name holds the process id, so that
+// tests running side by side on one bus do not meet.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <map>
+#include <string>
+#include <unistd.h>
 
 namespace platform {
 
@@ -46,20 +49,25 @@ class TestCalculator : public QDBusVirtualObject {
 // Serves a TestCalculator while it lives; Registered() is false without a bus.
 class ServedTestCalculator {
  public:
-  ServedTestCalculator() {
+  ServedTestCalculator() : m_name("org.zeq.TestCalc.p" + std::to_string(getpid())) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     m_bRegistered = bus.isConnected() && bus.registerVirtualObject("/org/zeq/TestCalc", &calculator) &&
-                    bus.registerService("org.zeq.TestCalc");
+                    bus.registerService(QString::fromStdString(m_name));
   }
   ~ServedTestCalculator() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject("/org/zeq/TestCalc");
-    bus.unregisterService("org.zeq.TestCalc");
+    bus.unregisterService(QString::fromStdString(m_name));
   }
   bool Registered() const { return m_bRegistered; }
+  // The object's programmatic identifier: bus name and path.
+  std::wstring Identifier() const {
+    return std::wstring(m_name.begin(), m_name.end()) + L"/org/zeq/TestCalc";
+  }
   TestCalculator calculator;
 
  private:
+  std::string m_name;
   bool m_bRegistered = false;
 };
 

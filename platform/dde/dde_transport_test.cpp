@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_client_conversation.h"
@@ -99,8 +100,12 @@ class DdeTransport : public testing::Test {
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
     StartDdeClient();
     std::wstring error;
-    ASSERT_TRUE(m_endpoint.Start(L"ZeqTest", &m_server, error)) << QString::fromStdWString(error).toStdString();
+    ASSERT_TRUE(m_endpoint.Start(Service(L"ZeqTest"), &m_server, error)) << QString::fromStdWString(error).toStdString();
   }
+
+  // The service name in the given case, with the process id, so that tests
+  // running side by side on one bus do not meet.
+  static std::wstring Service(const std::wstring& name) { return name + std::to_wstring(getpid()); }
 
   FakeServer m_server;
   DdeServerEndpoint m_endpoint;
@@ -111,10 +116,10 @@ TEST_F(DdeTransport, TransactionsReachTheServerInTheGuiThread) {
   DdeClientConversation conversation(&listener);
   InWorker([&] {
     std::wstring status;
-    EXPECT_FALSE(conversation.Connect(L"zeqtest", L"nosuch", status));
-    EXPECT_EQ(status.rfind(L"Failed to connect to zeqtest|nosuch. Error ", 0), 0u);
+    EXPECT_FALSE(conversation.Connect(Service(L"zeqtest"), L"nosuch", status));
+    EXPECT_EQ(status.rfind(L"Failed to connect to " + Service(L"zeqtest") + L"|nosuch. Error ", 0), 0u);
     EXPECT_FALSE(conversation.Connect(L"nobody", L"T", status));
-    ASSERT_TRUE(conversation.Connect(L"zeqtest", L"T", status));
+    ASSERT_TRUE(conversation.Connect(Service(L"zeqtest"), L"T", status));
     EXPECT_TRUE(conversation.Execute(L"WRITELOG hi"));
     EXPECT_FALSE(conversation.Execute(L"refuse"));
     std::string data;
@@ -138,8 +143,8 @@ TEST_F(DdeTransport, AdviseLoopsSendHotDataAndWarmNotices) {
   DdeClientConversation a(&hot), b(&warm);
   InWorker([&] {
     std::wstring status;
-    ASSERT_TRUE(a.Connect(L"ZEQTEST", L"T", status));
-    ASSERT_TRUE(b.Connect(L"ZeqTest", L"t", status));
+    ASSERT_TRUE(a.Connect(Service(L"ZEQTEST"), L"T", status));
+    ASSERT_TRUE(b.Connect(Service(L"ZeqTest"), L"t", status));
     EXPECT_TRUE(a.Advise(L"x", L"TEXT", true));
     EXPECT_TRUE(b.Advise(L"X", L"TEXT", false));
     EXPECT_FALSE(a.Advise(L"y", L"TEXT", true));
@@ -164,7 +169,7 @@ TEST_F(DdeTransport, StoppingTheServerEndsItsConversations) {
   DdeClientConversation conversation(&listener);
   InWorker([&] {
     std::wstring status;
-    ASSERT_TRUE(conversation.Connect(L"zeqtest", L"T", status));
+    ASSERT_TRUE(conversation.Connect(Service(L"zeqtest"), L"T", status));
   });
   m_endpoint.Stop();
   EXPECT_TRUE(ServeUntil([&] { return listener.disconnected == 1; }));
@@ -176,7 +181,7 @@ TEST_F(DdeTransport, ASecondServerOfTheSameNameIsRefused) {
   FakeServer other;
   DdeServerEndpoint second;
   std::wstring error;
-  EXPECT_FALSE(second.Start(L"zeqtest", &other, error));
+  EXPECT_FALSE(second.Start(Service(L"zeqtest"), &other, error));
   EXPECT_NE(error.find(L"taken"), std::wstring::npos);
 }
 
