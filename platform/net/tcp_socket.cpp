@@ -73,6 +73,7 @@ bool TcpSocket::Create(const std::string& address, uint16_t port, int* error) {
     return Fail(error, e);
   }
   m_bEventsOn = true;
+  m_bBlocking = false;
   return true;
 }
 
@@ -117,9 +118,11 @@ bool TcpSocket::GetReceiveBufferSize(int& size, int* error) const {
 }
 
 bool TcpSocket::SetBlocking(bool blocking, int* error) {
+  if (blocking == m_bBlocking) return true;
   const int flags = fcntl(m_fd, F_GETFL);
   if (flags < 0 || fcntl(m_fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) != 0)
     return Fail(error, errno);
+  m_bBlocking = blocking;
   {
     std::lock_guard lock(m_mutex);
     m_bEventsOn = !blocking;

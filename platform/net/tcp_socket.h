@@ -68,6 +68,7 @@ class TcpSocket {
   bool m_bReadArmed = false;
   bool m_bWriteArmed = false;
   bool m_bEventsOn = true;
+  bool m_bBlocking = false;  // the owner's mode; only the owner thread reads it
   bool m_bStop = false;
 };
 
