@@ -196,7 +196,9 @@ TEST_F(SoundFileTest, ReadingPastTheEndGivesSilenceInEveryFormat) {
     ASSERT_EQ(Open(file, path, kRead), 0);
     Bytes buffer(static_cast<size_t>(10 * c.sampleBytes), 0xEE);
     ASSERT_TRUE(file.ReadFrames(6, 10, buffer.data()));
-    if (aLaw) EXPECT_EQ(buffer[0] | (buffer[1] << 8), 0xFFF8);  // 0x55 is -8
+    if (aLaw) {
+      EXPECT_EQ(buffer[0] | (buffer[1] << 8), 0xFFF8);  // 0x55 is -8
+    }
     for (int i = 4; i < 10; ++i)
       EXPECT_TRUE(std::equal(c.silence.begin(), c.silence.end(), buffer.begin() + i * c.sampleBytes)) << i;
   }

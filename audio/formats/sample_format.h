@@ -5,14 +5,12 @@
 
 // Sample format codes. The low 4 bits are the bytes per sample; samples of
 // several channels are always interleaved frames, channel 0 first.
-enum SampleFormat : int32_t {
-  kNoSampleFormat = 0,
-  kPcm8 = 1,    // unsigned, 128 is zero
-  kPcm16 = 2,   // signed, little-endian
-  kPcm24 = 3,   // signed, little-endian, packed in 3 bytes
-  kPcm32 = 4,   // signed, little-endian
-  kFloat = 20,  // IEEE single, full scale 1.0
-};
+constexpr int kNoSampleFormat = 0;
+constexpr int kPcm8 = 1;    // unsigned, 128 is zero
+constexpr int kPcm16 = 2;   // signed, little-endian
+constexpr int kPcm24 = 3;   // signed, little-endian, packed in 3 bytes
+constexpr int kPcm32 = 4;   // signed, little-endian
+constexpr int kFloat = 20;  // IEEE single, full scale 1.0
 
 constexpr int SampleBytes(int format) { return format & 15; }
 bool IsSampleFormat(int format);
