@@ -4,8 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "audio/files/sound_file.h"
-#include "audio/files/table_segment_directory.h"
+#include "audio/files/current_soundfile.h"
 #include "items/table/shell_table.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -30,30 +29,6 @@ constexpr int32_t kBadSegmentExpression = 306;
 constexpr int32_t kLoadFailed = 316;
 
 int32_t Either(int code, int32_t fallback) { return code != 0 ? code : fallback; }
-
-// The shell's current sound file, locked for the shell (with its segment
-// table) while the object lives.
-class CCurrentSoundfile {
- public:
-  explicit CCurrentSoundfile(CShell& shell) : m_shell(shell) {
-    if (shell.LockCurrentSoundfile(&m_nCode)) m_pFile = static_cast<CSoundFile*>(shell.GetCurrentSoundfile());
-    if (m_pFile) m_directory = CTableSegmentDirectory(m_pFile->GetSegmentTable());
-  }
-  ~CCurrentSoundfile() { m_shell.UnlockCurrentSoundfile(0); }
-  CSoundFile* Get() const { return m_pFile; }
-  int GetCode() const { return m_nCode; }
-  // Address context: the file's rate and length, its segment names.
-  SAddressContext Context() const {
-    return {m_pFile->GetSamplingRate(), static_cast<int32_t>(std::min<int64_t>(m_pFile->GetFrameCount(), INT32_MAX)),
-            &m_directory, nullptr, {}};
-  }
-
- private:
-  CShell& m_shell;
-  CSoundFile* m_pFile = nullptr;
-  int m_nCode = 0;
-  CTableSegmentDirectory m_directory{nullptr};
-};
 
 int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
   auto* table = static_cast<CShellTable*>(shell.FindItem(name, CShell::kTable));
