@@ -14,11 +14,6 @@
 
 namespace {
 
-enum Keyword {
-  kType, kBegin, kLength, kChannels, kRate, kDevice, kPosition, kProgress, kInDevices, kInSelected, kOutDevices,
-  kOutSelected, kInCaps, kOutCaps, kSignal, kPlayGain, kPlayRate,
-};
-
 const KeywordTable& Keywords() {
   static const wchar_t* const kWords[] = {L"TYPE",       L"BEGIN",      L"LENGTH",      L"CHANNELS",   L"SRATE",
                                           L"DEVICE",     L"POSITION",   L"PROGRESS",    L"INDEVICES",  L"INSELECTED",
@@ -67,6 +62,8 @@ std::wstring Describe(CWaveStream* stream) {
 
 }  // namespace
 
+int WaveAttributeKeyword(std::wstring_view argument) { return SelectAttributeKeyword(Keywords(), argument, true); }
+
 void ReadWaveAttribute(CShell& shell, std::wstring& text, int count, const std::wstring* args, CShellWave& item) {
   CWaveStream* stream = item.GetStream();
   if (count == kDescribeItem || !args) {
@@ -74,14 +71,14 @@ void ReadWaveAttribute(CShell& shell, std::wstring& text, int count, const std::
     return;
   }
   if (count < 1 || !stream) return;
-  switch (SelectAttributeKeyword(Keywords(), args[0], true)) {
-    case kType: text = stream->GetTypeName() ? stream->GetTypeName() : L""; break;
-    case kBegin: text = std::to_wstring(stream->GetBegin()); break;
-    case kLength: text = std::to_wstring(stream->GetLength()); break;
-    case kChannels: text = std::to_wstring(stream->GetChannels()); break;
-    case kRate: text = Format(L"%lg", stream->GetSamplingRate()); break;
-    case kSignal: text = SignalTemporary(shell, *stream, count, args); break;
-    case kPlayRate: {
+  switch (WaveAttributeKeyword(args[0])) {
+    case kWaveType: text = stream->GetTypeName() ? stream->GetTypeName() : L""; break;
+    case kWaveBegin: text = std::to_wstring(stream->GetBegin()); break;
+    case kWaveLength: text = std::to_wstring(stream->GetLength()); break;
+    case kWaveChannels: text = std::to_wstring(stream->GetChannels()); break;
+    case kWaveRate: text = Format(L"%lg", stream->GetSamplingRate()); break;
+    case kWaveSignal: text = SignalTemporary(shell, *stream, count, args); break;
+    case kWavePlayRate: {
       double rate = 0.0;
       if (count > 1 && ParseNumber(args[1], rate)) stream->SetPlaySamplingRate(rate);
       text = FormatNumber(stream->GetPlaySamplingRate());

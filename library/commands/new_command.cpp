@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "audio/wave/new_wave_item.h"
+#include "audio/wave/shell_wave.h"
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/new_file_item.h"
 #include "library/commands/new_instance_item.h"
@@ -64,6 +66,11 @@ SNewItem Create(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::s
       return CreateNewValue(shell, argc, argv, options);
     case CShell::kInstance:
       return CreateNewInstance(shell, argc, argv);
+    case CShell::kWave: {
+      std::unique_ptr<CShellWave> wave;
+      int32_t code = CreateNewWave(shell, argc, argv, options, wave);
+      return {wave.release(), code};
+    }
     default:
       return {nullptr, kCommandNotBuilt};
   }

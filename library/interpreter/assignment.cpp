@@ -1,6 +1,10 @@
 #include <memory>
 #include <vector>
 
+#include "audio/wave/shell_wave.h"
+#include "audio/wave/wave_assignment.h"
+#include "audio/wave/wave_attribute.h"
+#include "audio/wave/wave_samples.h"
 #include "items/table/shell_table.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/value_assignment.h"
@@ -26,6 +30,49 @@ SNamedNode* FindSourceItem(CShell& shell, const std::wstring& value) {
   bool bSource = nType == CShell::kTable || nType == CShell::kValue || nType == CShell::kWave ||
                  nType == CShell::kNumericTemp;
   return bSource ? pNode : nullptr;
+}
+
+// A WAVE source reads as a numeric temporary of its samples (none when they
+// cannot be read), so that every target takes it as it takes a matrix.
+SNamedNode* ReadableSource(CShell& shell, SNamedNode* pSource, const SNamedNode* pTarget) {
+  if (NodeType(pSource) != CShell::kWave || pSource == pTarget) return pSource;
+  CWaveStream* pStream = static_cast<CShellWave*>(pSource->m_pValue)->GetStream();
+  if (!pStream) return nullptr;
+  auto pMatrix = std::make_unique<CNumMatrix>();
+  CWaveSamples samples(*pStream);
+  std::wstring name;
+  if (!pMatrix->SetFromWave(&samples, 0, 0, 0) || !shell.AddNumericTemp(name, pMatrix.release())) return nullptr;
+  return shell.FindItemNode(name);
+}
+
+// The value for a WAVE target as a matrix: a numeric temporary's (the
+// temporary then goes) or a TABLE's numbers; false for any other source.
+bool TakeSourceMatrix(CShell& shell, SNamedNode* pSource, CNumMatrix& matrix) {
+  switch (NodeType(pSource)) {
+    case CShell::kNumericTemp:
+      matrix = std::move(*static_cast<CNumMatrix*>(pSource->m_pValue));
+      shell.DeleteItem(pSource);
+      return true;
+    case CShell::kTable: {
+      auto* pTable = static_cast<CShellTable*>(pSource->m_pValue);
+      bool bHeld = pTable->Lock(&shell, false);
+      bool bDone = matrix.SetFromTable(pTable, -1, -1);
+      pTable->Unlock(bHeld);
+      return bDone;
+    }
+    default:
+      return false;
+  }
+}
+
+int32_t AssignToWave(CShell& shell, CShellWave& wave, const std::vector<std::wstring>* pArgs, SNamedNode* pSource,
+                     const std::wstring& value) {
+  CNumMatrix matrix;
+  bool bMatrix = TakeSourceMatrix(shell, pSource, matrix);
+  if (!pArgs) return AssignWaveSamples(wave, bMatrix ? &matrix : nullptr);
+  // Plain text writes no samples.
+  if (!bMatrix && !pSource && WaveAttributeKeyword((*pArgs)[0]) == kWaveSignal) return 0;
+  return AssignWaveAttribute(wave, *pArgs, bMatrix ? &matrix : nullptr, value);
 }
 
 std::unique_ptr<CShellTable> TableFromText(CShell& shell, const std::wstring& text, int32_t nStart, int32_t nChunk) {
@@ -72,7 +119,10 @@ void ReplaceTable(CShell& shell, SNamedNode* pTarget, SNamedNode* pSource, const
 
 int32_t AssignToItem(CShell& shell, SNamedNode* pTarget, SNamedNode* pSource, const std::wstring& value) {
   if (pSource == pTarget) return kAssignedToItself;
+  pSource = ReadableSource(shell, pSource, pTarget);
   switch (NodeType(pTarget)) {
+    case CShell::kWave:
+      return AssignToWave(shell, *static_cast<CShellWave*>(pTarget->m_pValue), nullptr, pSource, value);
     case CShell::kTable:
       ReplaceTable(shell, pTarget, pSource, value);
       return 0;
@@ -85,7 +135,10 @@ int32_t AssignToItem(CShell& shell, SNamedNode* pTarget, SNamedNode* pSource, co
 
 int32_t AssignElements(CShell& shell, SNamedNode* pTarget, const std::vector<std::wstring>& args,
                        SNamedNode* pSource, const std::wstring& value) {
+  pSource = ReadableSource(shell, pSource, pTarget);
   switch (NodeType(pTarget)) {
+    case CShell::kWave:
+      return AssignToWave(shell, *static_cast<CShellWave*>(pTarget->m_pValue), &args, pSource, value);
     case CShell::kTable: {
       auto* pTable = static_cast<CShellTable*>(pTarget->m_pValue);
       int nSourceType = NodeType(pSource);

@@ -1,5 +1,7 @@
 #include "library/interpreter/interpreter_services.h"
 
+#include "audio/wave/shell_wave.h"
+#include "audio/wave/wave_attribute.h"
 #include "items/file/shell_file.h"
 #include "items/item_attribute_readers.h"
 #include "items/table/shell_table.h"
@@ -108,6 +110,8 @@ void CInterpreterServices::GetAttribute(CShell& shell, int nType, void* pItem, c
   if (nType == CShell::kInstance && pItem) {
     CShellInstanceView view(shell, *static_cast<CShellInstance*>(static_cast<CShellItem*>(pItem)));
     ReadInstanceAttribute(shell, attribute, nCount, args.data(), view);
+  } else if (nType == CShell::kWave && pItem) {
+    ReadWaveAttribute(shell, attribute, nCount, args.data(), *static_cast<CShellWave*>(pItem));
   } else if (!ReadDataItemAttribute(shell, nType, pItem, nCount, args.data(), attribute)) {
     return;
   }
@@ -119,10 +123,26 @@ CSPOut* CInterpreterServices::GetOutPort(int nType, void* pItem, std::wstring_vi
   return CShellServices::GetOutPort(nType, pItem, port, pSpu);
 }
 
+int CInterpreterServices::CheckItemDeletion(CShell&, SNamedNode& node) {
+  constexpr int kWaveInUse = 375;  // "cannot delete wave item (no reason given)"
+  if ((node.m_nFlags & CShell::kTypeMask) != CShell::kWave) return 0;
+  // A WAVE item whose stream is still read or used stays.
+  auto* pWave = static_cast<CShellWave*>(node.m_pValue);
+  if (pWave && !pWave->CanRelease()) return kWaveInUse;
+  delete pWave;
+  node.m_pValue = nullptr;
+  return 0;
+}
+
 void CInterpreterServices::DeleteItemObject(CShell& shell, SNamedNode& node) {
   int nType = static_cast<int>(node.m_nFlags & CShell::kTypeMask);
   if (nType == CShell::kValue) {
     delete static_cast<CShellValue*>(node.m_pValue);
+    node.m_pValue = nullptr;
+    return;
+  }
+  if (nType == CShell::kWave) {
+    delete static_cast<CShellWave*>(node.m_pValue);
     node.m_pValue = nullptr;
     return;
   }

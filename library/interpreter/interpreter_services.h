@@ -20,6 +20,7 @@ class CInterpreterServices : public CShellServices {
   void GetAttribute(CShell& shell, int nType, void* pItem, const std::wstring& name,
                     const std::vector<std::wstring>& args, std::wstring& text) override;
   CSPOut* GetOutPort(int nType, void* pItem, std::wstring_view port, bool* pSpu) override;
+  int CheckItemDeletion(CShell& shell, SNamedNode& node) override;
   void DeleteItemObject(CShell& shell, SNamedNode& node) override;
   void* MakeTableFromMatrix(CShell& shell, const CNumMatrix& matrix) override;
   void* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>& names) override;

@@ -1,6 +1,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "audio/wave/set_wave_command.h"
 #include "library/commands/extract_options.h"
 #include "library/interpreter/file_command_items.h"
 #include "library/interpreter/instance_command.h"
@@ -33,11 +34,12 @@ int32_t RunItemHandler(CShell& shell, int nType, void* pItem, std::span<const Co
       return SetInstanceCommand(&shell, words, options, static_cast<CShellInstance*>(pItem));
     case CShell::kValue:
       return SetValueCommand(&shell, words, options, static_cast<CShellValue*>(pItem));
+    case CShell::kWave:
+      return SetWaveCommand(&shell, words, options, static_cast<CShellWave*>(pItem));
     case CShell::kMenu:
     case CShell::kSpu:
     case CShell::kDisplay:
     case CShell::kGraph:
-    case CShell::kWave:
     case CShell::kDdeConv:
     case CShell::kIp:
     case CShell::kDcom:
