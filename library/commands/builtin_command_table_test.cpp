@@ -79,6 +79,7 @@ TEST_F(BuiltinCommandRunTest, SegmentsInSamples) {
   EXPECT_EQ(Run(L"SEGMENT", {L"10_20", L"8000", L"0"}), 66);
   EXPECT_EQ(Run(L"SEGMENT", {L"x_20", L"8000", L"100"}), 189);
   EXPECT_EQ(Run(L"SEGMENT", {L"1", L"2"}), 2);
+  EXPECT_EQ(Run(L"SEGMENT", {L"1", L"nofile", L"3", L"4", L"5", L"6", L"7"}), 65);
   EXPECT_EQ(Run(L"SEGMENT", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}), 3);
   // Without a current sound file; the soft option leaves that code.
   EXPECT_EQ(Run(L"SEGMENT", {L"x/S"}), 108);

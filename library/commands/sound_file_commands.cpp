@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "audio/files/current_soundfile.h"
+#include "items/file/shell_file.h"
+#include "library/commands/builtin_command_table.h"
 #include "items/table/shell_table.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -115,6 +117,10 @@ int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
       code = Either(parsed, kThirdArgument);
     else if (!ParseAddressRange(argv[0].m_strText, range, parsed, {rate, length, nullptr, nullptr, {}}))
       code = Either(parsed, kFirstArgument);
+  } else if (argc == 7) {
+    // Names from the elements of an XML file wait for the XML element search.
+    auto* file = static_cast<CShellFile*>(shell.FindItem(argv[1].m_strText, CShell::kFile));
+    code = file && file->GetType() == CShellFile::kXml ? kCommandNotBuilt : kSecondArgument;
   } else {
     code = argc < 8 ? kTooFewArguments : kTooManyArguments;
   }
