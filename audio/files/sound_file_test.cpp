@@ -147,12 +147,21 @@ TEST_F(SoundFileTest, NewSfFilesHaveTheirDataBehindTheDirectory) {
   uint8_t frame = 200;
   ASSERT_TRUE(file.WriteFrames(0, 1, &frame));
   file.Close();
-  Bytes bytes = ReadBytes(m_folder.Path("new.sf"));
-  ASSERT_EQ(bytes.size(), 16449u);
-  EXPECT_EQ(bytes[16448], 200);
-  EXPECT_EQ(bytes[16448 - 16], 255);  // the end of the directory
-  EXPECT_EQ(bytes[49], 2);
-  EXPECT_EQ(bytes[50] | (bytes[51] << 8), 1024);
+  // 'S' 'F', the rate as a single at 43, channels, format, kind, 1024
+  // records of 16 bytes, the last one ending the directory; then the data.
+  Bytes golden(16449, 0);
+  golden[0] = 'S';
+  golden[1] = 'F';
+  const float rate = 16000.0f;
+  std::memcpy(golden.data() + 43, &rate, 4);
+  golden[47] = 1;
+  golden[48] = 1;
+  golden[49] = 2;
+  golden[51] = 4;
+  golden[52] = 16;
+  golden[16448 - 16] = 255;
+  golden[16448] = 200;
+  EXPECT_EQ(ReadBytes(m_folder.Path("new.sf")), golden);
   EXPECT_EQ(file.Create(m_folder.WidePath("float.sf"), kFloat | CSoundFile::kSf, 1, 16000.0, nullptr),
             CSoundFile::kHeaderFailed);
 }
