@@ -55,6 +55,6 @@ bool GetInfo(void* file, SSoundfileInfo& info) {
   return true;
 }
 
-CShellItem* GetSegmentTable(void* file) { return file ? AsFile(file)->GetSegmentTable() : nullptr; }
+CItem* GetSegmentTable(void* file) { return file ? AsFile(file)->GetSegmentTable() : nullptr; }
 
 }  // namespace sound_file_hooks

@@ -14,7 +14,7 @@ std::wstring GetPath(void* file);
 bool Close(void* file);
 void Delete(void* file);
 bool GetInfo(void* file, SSoundfileInfo& info);
-CShellItem* GetSegmentTable(void* file);
+CItem* GetSegmentTable(void* file);
 }  // namespace sound_file_hooks
 
 // Adds the sound-file answers to an environment hooks class.
@@ -34,7 +34,7 @@ class CSoundFileHooks : public Base {
   void DeleteSoundfile(void* file) override { sound_file_hooks::Delete(file); }
   bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override { return sound_file_hooks::GetInfo(file, info); }
   std::wstring GetSampleFormatName(int format) override;
-  CShellItem* GetSegmentTable(void* file) override { return sound_file_hooks::GetSegmentTable(file); }
+  CItem* GetSegmentTable(void* file) override { return sound_file_hooks::GetSegmentTable(file); }
 };
 
 #include "audio/formats/sample_format.h"

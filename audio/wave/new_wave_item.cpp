@@ -40,7 +40,7 @@ bool CopyBound(int32_t argc, std::span<const CommandWord> argv, int n, const SAd
 int32_t NewCopyStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool relative,
                       std::unique_ptr<CWaveStream>& stream) {
   if (argc < 3) return kTooFewArguments;
-  auto* source = static_cast<CShellWave*>(shell.FindItem(argv[2].m_strText, CShell::kWave));
+  auto* source = shell.FindItemOf<CShellWave>(argv[2].m_strText);
   CWaveStream* master = source ? source->GetStream() : nullptr;
   if (!master || !master->IsValid()) return kInvalidOption;
   SAddressContext context{master->GetSamplingRate(), master->GetLength(), nullptr, nullptr, {}};

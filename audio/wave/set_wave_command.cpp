@@ -151,14 +151,13 @@ int CopyWithPortValue(std::span<const CommandWord> words, bool out, CWaveStream&
 int Copy(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellWave& item) {
   if (words.size() < 3) return kTooFewArguments;
   const std::wstring& partner = words[2].m_strText;
-  SNamedNode* node = shell->FindItemNode(partner);
-  int type = node ? static_cast<int>(node->m_nFlags & CShell::kTypeMask) : 0;
-  if (type == CShell::kWave)
-    return CopyToWave(words, HasOption(options, L"Rr"), item.GetStream(), static_cast<CShellWave*>(node->m_pValue)->GetStream());
+  SItemNode* node = shell->FindItemNode(partner);
+  if (CShellWave* wave = ItemAs<CShellWave>(node))
+    return CopyToWave(words, HasOption(options, L"Rr"), item.GetStream(), wave->GetStream());
   CWaveStream* stream = item.GetStream();
   if (!stream) return kNoStream;
   bool out = HasOption(options, L"Ww");
-  if (type == CShell::kTable) return CopyWithTable(shell, words, out, *stream, *static_cast<CShellTable*>(node->m_pValue));
+  if (CShellTable* table = ItemAs<CShellTable>(node)) return CopyWithTable(shell, words, out, *stream, *table);
   CSPOut* port = shell->FindOutPort(partner, nullptr, nullptr);
   if (!port) return kThirdArgument;
   // Waits until the port's readers let go of its previous value.

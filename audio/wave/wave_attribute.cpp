@@ -1,7 +1,7 @@
 #include "audio/wave/wave_attribute.h"
 
 #include <cwchar>
-#include <memory>
+#include <utility>
 
 #include "audio/wave/shell_wave.h"
 #include "audio/wave/wave_samples.h"
@@ -42,11 +42,11 @@ std::wstring SignalTemporary(CShell& shell, CWaveStream& stream, int count, cons
   if (!IntegerArgument(count, args, 1, channel) || !IntegerArgument(count, args, 2, first) ||
       !IntegerArgument(count, args, 3, frames))
     return {};
-  auto matrix = std::make_unique<CNumMatrix>();
+  CNumMatrix matrix;
   CWaveSamples samples(stream);
-  if (!matrix->SetFromWave(&samples, channel, first, frames)) return {};
+  if (!matrix.SetFromWave(&samples, channel, first, frames)) return {};
   std::wstring name;
-  return shell.AddNumericTemp(name, matrix.release()) ? name : std::wstring();
+  return shell.AddNumericTemp(name, std::move(matrix)) ? name : std::wstring();
 }
 
 std::wstring Describe(CWaveStream* stream) {

@@ -33,7 +33,7 @@ constexpr int32_t kLoadFailed = 316;
 int32_t Either(int code, int32_t fallback) { return code != 0 ? code : fallback; }
 
 int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
-  auto* table = static_cast<CShellTable*>(shell.FindItem(name, CShell::kTable));
+  auto* table = shell.FindItemOf<CShellTable>(name);
   if (!table || !table->IsDirectory()) return kInvalidOption;
   bool held = table->Lock(&shell, false);
   int32_t code = 0;
@@ -119,7 +119,7 @@ int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
       code = Either(parsed, kFirstArgument);
   } else if (argc == 7) {
     // Names from the elements of an XML file wait for the XML element search.
-    auto* file = static_cast<CShellFile*>(shell.FindItem(argv[1].m_strText, CShell::kFile));
+    auto* file = shell.FindItemOf<CShellFile>(argv[1].m_strText);
     code = file && file->GetType() == CShellFile::kXml ? kCommandNotBuilt : kSecondArgument;
   } else {
     code = argc < 8 ? kTooFewArguments : kTooManyArguments;
