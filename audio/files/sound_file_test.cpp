@@ -310,8 +310,8 @@ TEST_F(SoundFileTest, SegmentDirectoriesFillDirectoryTables) {
     return r;
   };
   Bytes dir5;
-  for (const Bytes& r : {record(1, "A       WAV", 100, 300), record(1, "A       WAV", 5, 9),
-                         record(1, "1X         ", 1, 2), record(0, "SKIP       ", 1, 2), record(1, "LAST       ", 1, 2)})
+  for (const Bytes& r : {record(1, "A       WAV", 100, 300), record(1, "A       WAV", 5, 9), record(1, "1X         ", 1, 2),
+                         record(0, "SKIP       ", 1, 2), record(1, "LAST       ", 1, 2)})
     dir5.insert(dir5.end(), r.begin(), r.end());
   std::wstring path = Put("dir.wav", Riff({Pcm16Mono(), Chunk("dir5", dir5), Data({1, 0})}));
   CSoundFile file;

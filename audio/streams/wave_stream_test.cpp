@@ -196,7 +196,8 @@ TEST_F(WaveStreamTest, CursorsOfSeveralThreadsReadOnTheirOwn) {
       std::vector<float> channel(static_cast<size_t>(cursor->GetBufferFrames()));
       for (int n; (n = cursor->TransferBlock()) > 0;) {
         cursor->CopyChannel(channel.data(), 1, n);
-        for (int i = 0; i < n; ++i) sums[static_cast<size_t>(t)] += std::lround(channel[static_cast<size_t>(i)] * 32768);
+        for (int i = 0; i < n; ++i)
+          sums[static_cast<size_t>(t)] += std::lround(channel[static_cast<size_t>(i)] * 32768);
       }
     });
   for (std::thread& thread : threads) thread.join();

@@ -19,7 +19,8 @@ int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord
   if (!current.Get()) return current.GetCode() ? current.GetCode() : kNotExecuted;
   SSampleRange range;
   int code = 0;
-  if (!ParseAddressRange(argv[2].m_strText, range, code, current.Context())) return code ? code : soft ? kSoftThird : kThirdArgument;
+  if (!ParseAddressRange(argv[2].m_strText, range, code, current.Context()))
+    return code ? code : soft ? kSoftThird : kThirdArgument;
   if (range.m_nStart >= range.m_nEnd) return soft ? kSoftThird : kThirdArgument;
   CChannelSet channels;
   if (argc < 4 || argv[3].m_strText == L"*")

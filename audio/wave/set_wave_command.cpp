@@ -110,7 +110,8 @@ int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, C
 double* PortElement(CShellData& value, int row, int column) {
   CNumMatrix* matrix = value.GetNumMatrix();
   if (!matrix || row < 0 || column < 0) return nullptr;
-  if (value.GetType() == CShellData::TypeVector) return column == 0 && row < matrix->GetRows() ? matrix->GetColumnPtr(0) + row : nullptr;
+  if (value.GetType() == CShellData::TypeVector)
+    return column == 0 && row < matrix->GetRows() ? matrix->GetColumnPtr(0) + row : nullptr;
   if (row >= value.GetRows() || column >= value.GetColumns()) return nullptr;
   // A single row is held as one column.
   if (matrix->GetColumns() == 1 && value.GetColumns() > 1) return matrix->GetColumnPtr(0) + column;

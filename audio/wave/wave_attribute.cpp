@@ -55,7 +55,8 @@ std::wstring Describe(CWaveStream* stream) {
   double begin = stream->GetBegin() / rate;
   double length = stream->GetLength() / rate;
   wchar_t text[256];
-  std::swprintf(text, 256, L"type=%ls, %lgHz, %d channels, %lgs_%lgs (%lgs),", stream->GetTypeName(), rate,
+  const wchar_t* type = stream->GetTypeName();
+  std::swprintf(text, 256, L"type=%ls, %lgHz, %d channels, %lgs_%lgs (%lgs),", type ? type : L"", rate,
                 stream->GetChannels(), begin, begin + length, length);
   return text;
 }

@@ -8,7 +8,9 @@ int CWaveSamples::GetChannels() const { return m_stream.GetChannels(); }
 
 int CWaveSamples::GetLength() const { return m_stream.GetLength(); }
 
-bool CWaveSamples::ReadFrames(int first, int count, float* frames) { return Move(CWaveStream::kRead, first, count, frames); }
+bool CWaveSamples::ReadFrames(int first, int count, float* frames) {
+  return Move(CWaveStream::kRead, first, count, frames);
+}
 
 bool CWaveSamples::WriteFrames(int first, int count, const float* frames) {
   // A write cursor only reads the caller's frames.
