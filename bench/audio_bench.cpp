@@ -89,7 +89,7 @@ void BM_ReadHourIntoDoubles(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ReadHourIntoDoubles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadHourIntoDoubles)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 constexpr int kBlockSamples = 65536 / 2;  // 64 KB of PCM16
 
