@@ -54,7 +54,7 @@ std::wstring ParentPath(CXmlDocument& document) {
   CPositionKeeper keeper(document);
   std::wstring path;
   for (int parent = document.GetPosition().iParent; parent > 0; parent = document.GetPosition().iParent) {
-    path = document.GetTagName(parent) + (path.empty() ? L"" : L"/") + path;
+    path = L'/' + document.GetTagName(parent) + path;
     if (!document.OutOfElement()) break;
   }
   return path;

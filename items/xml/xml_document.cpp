@@ -304,6 +304,24 @@ SXmlPosition CXmlDocument::GetPosition() {
   return {m_iParent, m_iElement, m_iChild};
 }
 
+SXmlCursor CXmlDocument::GetCursor() {
+  Lock lock(m_csLock);
+  return {{m_iParent, m_iElement, m_iChild}, m_nNodeKind, m_nNodeOffset, m_nNodeLength};
+}
+
+void CXmlDocument::SetCursor(const SXmlCursor& cursor) {
+  Lock lock(m_csLock);
+  SetPosition(cursor.position);
+  m_nNodeKind = cursor.nNodeKind;
+  m_nNodeOffset = cursor.nNodeOffset;
+  m_nNodeLength = cursor.nNodeLength;
+}
+
+int CXmlDocument::GetParentElement(int element) {
+  Lock lock(m_csLock);
+  return IsRecord(element) ? m_aRecords[element].iParent : 0;
+}
+
 int CXmlDocument::GetNodeKind() {
   Lock lock(m_csLock);
   return m_nNodeKind;

@@ -37,6 +37,15 @@ struct SXmlPosition {
   int32_t iChild = 0;
 };
 
+// The whole cursor: the position and the current node, which may be a
+// comment, a processing instruction or other non-element node.
+struct SXmlCursor {
+  SXmlPosition position;
+  int32_t nNodeKind = 0;
+  int32_t nNodeOffset = 0;
+  int32_t nNodeLength = 0;
+};
+
 // A cursor over the document text for the tokenizer.
 struct SXmlToken {
   int32_t start = 0;
@@ -86,7 +95,11 @@ class CXmlDocument {
   void SetPosition(int parent, int element, int child);
   bool SetPosition(const SXmlPosition& position);
   SXmlPosition GetPosition();
+  SXmlCursor GetCursor();
+  void SetCursor(const SXmlCursor& cursor);
   int GetNodeKind();  // 0 when there is no current node
+  // The parent of an element record (0 at the top or for no record).
+  int GetParentElement(int element);
 
   // Reading.
   std::wstring GetTagName(int element);

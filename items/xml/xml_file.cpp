@@ -88,7 +88,11 @@ CXmlFile::~CXmlFile() { CloseFile(); }
 std::unique_ptr<CXmlFile> CXmlFile::Clone() { return std::make_unique<CXmlFile>(*this); }
 
 void CXmlFile::TakeOver(std::unique_ptr<CXmlFile> other, bool keep) {
-  if (other && keep) CXmlDocument::operator=(*other);
+  if (!other || !keep) return;
+  Lock lock(m_csLock);
+  CXmlDocument::operator=(*other);
+  m_nUnsorted = other->m_nUnsorted;
+  m_nChanges = other->m_nChanges;
 }
 
 void CXmlFile::ReplaceText(int start, int length, std::wstring_view text) {
