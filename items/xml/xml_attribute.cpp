@@ -109,7 +109,7 @@ bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pA
       break;
     }
     case kTag:
-      text = document.GetTagName(element);
+      text = document.GetNodeName();
       break;
     case kAttributes: {
       int32_t n = 0;
