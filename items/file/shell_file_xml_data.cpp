@@ -151,10 +151,10 @@ bool CShellFile::TableLinesToElement(CShellTable& table, bool asCData) {
   int element = document.GetPosition().iElement;
   std::vector<int32_t> rows = Entries(table);
   std::wstring text;
-  for (int32_t row : rows) {
+  for (size_t n = 0; n < rows.size(); ++n) {
     std::wstring line;
-    table.GetRowText(row, line);
-    if (!text.empty() || row != rows.front()) text += L"\r\n";
+    table.GetRowText(rows[n], line);
+    if (n) text += L"\r\n";
     text += line;
   }
   if (rows.empty()) document.RemoveAttribute(element, kDim);
@@ -257,7 +257,7 @@ void CShellFile::SortLevel(const std::vector<SXmlSortKey>& keys) {
   };
   std::vector<SEntry> entries;
   while (document.FindElement()) {
-    SEntry entry{document.GetSubDocument() + L"\r\n", {}};
+    SEntry entry{document.GetSubDocument(), {}};
     for (const SXmlSortKey& key : keys) entry.m_values.push_back(document.GetAttribute(key.m_strName));
     entries.push_back(std::move(entry));
     document.RemoveElement();

@@ -28,7 +28,9 @@ std::wstring NodeContent(int kind, const std::wstring& text) {
 
 bool CShellFile::AddElement(std::wstring_view name, bool before) {
   Guard guard(m_guard);
-  if (!IsXml()) return false;
+  // A name that cannot stand in a tag would leave a document that no
+  // longer loads.
+  if (!IsXml() || !CXmlDocument::IsValidName(name)) return false;
   if (m_pDocType->Find(name) && !m_pDocType->CheckAncestors(name, false)) return false;
   if (!m_pDocument->AddElement(name, {}, before, false)) return false;
   ApplyDefaultAttributes();
@@ -51,6 +53,7 @@ bool CShellFile::SetElementAttribute(std::wstring_view name, std::wstring_view v
   Guard guard(m_guard);
   if (!IsXml()) return false;
   CXmlDocument& document = *m_pDocument;
+  if (!CXmlDocument::IsValidName(name)) return false;
   if (!m_pDocType->CheckAttributeValue(document.GetNodeName(), name, value)) return false;
   if (document.GetAttribute(name) == value) return true;
   int element = document.GetPosition().iElement;
@@ -161,7 +164,7 @@ bool CShellFile::SetRoot(std::wstring_view name) {
       attributes.emplace_back(attribute, document.GetAttribute(attribute));
     }
     if (EnterLevel(document)) {
-      while (document.FindElement()) children.push_back(document.GetSubDocument() + L"\r\n");
+      while (document.FindElement()) children.push_back(document.GetSubDocument());
       document.OutOfElement();
     }
     document.RemoveElement();
@@ -234,7 +237,7 @@ bool CShellFile::ReplaceRootBy(const std::wstring& fragment) {
   for (int kind; copied && (kind = source.FindNode(0)) != 0;) {
     SXmlCursor node = source.GetCursor();
     if (kind == kXmlElement) {
-      copied = document.AddSubDocument(source.GetSubDocument() + L"\r\n", false, false);
+      copied = document.AddSubDocument(source.GetSubDocument(), false, false);
     } else if (kind == kXmlProcessingInstruction || kind == kXmlComment || kind == kXmlDocumentType) {
       std::wstring raw = sourceText.substr(size_t(node.nNodeOffset), size_t(node.nNodeLength));
       copied = document.AddNode(kind, NodeContent(kind, raw), false);
