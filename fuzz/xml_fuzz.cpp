@@ -1,9 +1,51 @@
 // XML documents: parse, walk every element and node and read what stands
-// there, then edit the document with a fragment.
+// there, then edit the document with a fragment. The fragment's words also
+// serve as search conditions and as schema statements, which come from
+// macros.
+#include <vector>
+
 #include "fuzz/fuzz_input.h"
+#include "items/xml/xml_condition.h"
+#include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_document.h"
 
 namespace {
+
+std::vector<std::wstring> Words(const std::wstring& text) {
+  std::vector<std::wstring> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(L" \n", start);
+    if (end == std::wstring::npos) end = text.size();
+    words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// Statements separated by line breaks define a schema that then checks the
+// document's root.
+void CheckSchema(CXmlDocument& document, const std::wstring& text) {
+  CXmlDocType schema(&document);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::vector<std::wstring> words = Words(text.substr(start, end - start));
+    for (auto& word : words)
+      if (!word.empty() && word.back() == L'\r') word.pop_back();
+    schema.Define(words);
+    start = end + 1;
+  }
+  std::wstring label;
+  schema.GetDisplayText(label);
+  std::wstring tag = document.GetNodeName();
+  schema.CheckAncestors(tag, true);
+  schema.CheckAttributes(true, true, false);
+  schema.CheckChildCounts(tag);
+  schema.IsA(tag);
+  schema.GetAttribute(std::vector<std::wstring>{L"!XDTELEMENTS", L"0"}, label);
+}
 
 void Walk(CXmlDocument& document, int depth) {
   for (int n = 0; n < 20 && document.FindElement(); ++n) {
@@ -36,6 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     document.SetPosition(0, 0, 0);
     document.FindElement();
     const std::wstring fragment = text.substr(cut + 1);
+    std::vector<SXmlCondition> conditions;
+    if (ParseXmlConditions(Words(fragment), conditions) == 0)
+      TestXmlConditions(conditions, [&document](const std::wstring& name) { return document.GetAttribute(name); });
+    CheckSchema(document, fragment);
     document.AddSubDocument(fragment, false, true);
     document.SetAttribute(L"a", fragment);
     document.SetData(0, fragment, true);
