@@ -83,9 +83,9 @@ class CXmlCommand {
   }
   // Runs an edit that leaves the document as it was when it fails.
   int Undoable(const std::function<int()>& edit) {
-    std::unique_ptr<CXmlFile> copy = m_file.SnapshotDocument();
+    SXmlEditMark mark = m_file.SnapshotDocument();
     int rc = edit();
-    m_file.RestoreDocument(std::move(copy), rc != 0);
+    m_file.RestoreDocument(mark, rc != 0);
     return rc;
   }
   // Name and value pairs from word n on; an unpaired last word is ignored.
@@ -310,7 +310,7 @@ int CXmlCommand::AddTable() {
   if (byField && (Has(L'D') || Has(L'C'))) return Code(kInvalidOption, 397);
   bool tagging = Has(L'T');
   CTableLock lock(m_pShell, table);
-  std::unique_ptr<CXmlFile> copy = m_file.SnapshotDocument();
+  SXmlEditMark mark = m_file.SnapshotDocument();
   bool before = Has(L'B');
   bool next = before;
   if (Has(L'I')) m_file.GoToFirstChild();
@@ -353,7 +353,7 @@ int CXmlCommand::AddTable() {
     table->SetRowTag(row, 1, nullptr);
   }
   if (Has(L'O') && (rc == 0 || tagging)) m_file.GoToParent();
-  m_file.RestoreDocument(std::move(copy), rc != 0 && !tagging);
+  m_file.RestoreDocument(mark, rc != 0 && !tagging);
   return rc;
 }
 

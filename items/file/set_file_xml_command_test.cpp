@@ -284,7 +284,9 @@ TEST_F(SetFileXmlTest, RandomEditsKeepTheIndexAndThePositions) {
   // Every saved position still names the element whose ID it carries.
   for (int id = 1; id <= ids; ++id) {
     std::wstring name = L"at" + std::to_wstring(id);
-    if (m_x->RestorePosition(name)) EXPECT_EQ(m_x->GetAttribute(L"ID"), std::to_wstring(id)) << name;
+    if (m_x->RestorePosition(name)) {
+      EXPECT_EQ(m_x->GetAttribute(L"ID"), std::to_wstring(id)) << name;
+    }
   }
 }
 

@@ -20,6 +20,7 @@ class CShellTable;
 class CXmlDocType;
 class CXmlDocument;
 struct SXmlCondition;
+struct SXmlEditMark;
 struct SXmlSortKey;
 class CXmlFile;
 
@@ -145,9 +146,10 @@ class CShellFile : public CShellItem {
   bool SeekNode(std::wstring_view tag, int kind);
   bool NextElementInTree();
   bool RemoveCurrentNode();
-  // A copy of the document to put back when an edit fails.
-  std::unique_ptr<CXmlFile> SnapshotDocument();
-  void RestoreDocument(std::unique_ptr<CXmlFile> copy, bool take);
+  // Marks where an edit begins; restoring with rollback puts the document
+  // back there, named positions and cursor included.
+  SXmlEditMark SnapshotDocument();
+  void RestoreDocument(const SXmlEditMark& mark, bool rollback);
 
   // Named positions.
   bool SavePosition(std::wstring_view name);

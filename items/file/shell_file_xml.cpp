@@ -134,14 +134,14 @@ bool CShellFile::RemoveCurrentNode() {
   return IsXml() && m_pDocument->RemoveNode();
 }
 
-std::unique_ptr<CXmlFile> CShellFile::SnapshotDocument() {
+SXmlEditMark CShellFile::SnapshotDocument() {
   Guard guard(m_guard);
-  return IsXml() ? m_pDocument->Clone() : nullptr;
+  return IsXml() ? m_pDocument->BeginEdit() : SXmlEditMark{};
 }
 
-void CShellFile::RestoreDocument(std::unique_ptr<CXmlFile> copy, bool take) {
+void CShellFile::RestoreDocument(const SXmlEditMark& mark, bool rollback) {
   Guard guard(m_guard);
-  if (IsXml()) m_pDocument->TakeOver(std::move(copy), take);
+  if (IsXml()) m_pDocument->EndEdit(mark, rollback);
 }
 
 // ---- Named positions ----
@@ -357,14 +357,21 @@ bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* tex
   bool recurse = (flags & kCheckRecurse) != 0;
   if (!text) return ValidateTree(recurse, table, flags);
   CXmlDocument& document = *m_pDocument;
-  std::unique_ptr<CXmlFile> copy = m_pDocument->Clone();
-  bool placed;
   if (flags & kCheckFragmentAfter) {
-    placed = document.OutOfElement() && document.AddSubDocument(*text, false, true) && document.IntoElement();
-  } else {
-    placed = document.SetDocument(*text) && GoToRoot();
+    // A trial insertion, undone whatever the check finds.
+    SXmlEditMark mark = m_pDocument->BeginEdit();
+    bool valid = document.OutOfElement() && document.AddSubDocument(*text, false, true) && document.IntoElement() &&
+                 ValidateTree(recurse, table, flags);
+    m_pDocument->EndEdit(mark, true);
+    return valid;
   }
-  bool valid = placed && ValidateTree(recurse, table, flags);
-  m_pDocument->TakeOver(std::move(copy), true);
+  // A whole other document is checked in a copy that takes this one's place
+  // meanwhile.
+  std::unique_ptr<CXmlFile> trial = std::make_unique<CXmlFile>(*text);
+  std::swap(trial, m_pDocument);
+  m_pDocType->SetDocument(m_pDocument.get());
+  bool valid = m_pDocument->IsWellFormed() && GoToRoot() && ValidateTree(recurse, table, flags);
+  std::swap(trial, m_pDocument);
+  m_pDocType->SetDocument(m_pDocument.get());
   return valid;
 }

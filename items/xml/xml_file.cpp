@@ -87,6 +87,19 @@ CXmlFile::~CXmlFile() { CloseFile(); }
 
 std::unique_ptr<CXmlFile> CXmlFile::Clone() { return std::make_unique<CXmlFile>(*this); }
 
+SXmlEditMark CXmlFile::BeginEdit() {
+  Lock lock(m_csLock);
+  return {BeginUndo(), m_nChanges, m_nUnsorted};
+}
+
+void CXmlFile::EndEdit(const SXmlEditMark& mark, bool rollback) {
+  Lock lock(m_csLock);
+  EndUndo(mark.undo, rollback);
+  if (!rollback) return;
+  m_nChanges = mark.nChanges;
+  m_nUnsorted = mark.nUnsorted;
+}
+
 void CXmlFile::TakeOver(std::unique_ptr<CXmlFile> other, bool keep) {
   if (!other || !keep) return;
   Lock lock(m_csLock);
