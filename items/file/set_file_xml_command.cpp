@@ -158,7 +158,8 @@ int CXmlCommand::Run(int command) {
 }
 
 int CXmlCommand::Find() {
-  if (Count() != 3 && (Count() < 4 || Count() % 2 != 0)) return kTooFew;
+  // Into a table: table, field, tag and conditions; a tag alone is a search
+  // too (the word count is odd then).
   if (CShellTable* table = Table(2)) {
     if (Count() < 5) return kTooFew;
     int field = table->FindField(Word(3));
@@ -166,6 +167,7 @@ int CXmlCommand::Find() {
     CTableLock lock(m_pShell, table);
     return m_file.FindAllElements(*table, field, From(4), Has(L'R'), Has(L'Y'));
   }
+  if (Count() != 3 && (Count() < 4 || Count() % 2 != 0)) return kTooFew;
   if (Has(L'O')) m_file.GoToParent();
   int option = First(L"DPE");
   int kind = option == 0 ? CShellFile::kSeekDocType : option == 1 ? CShellFile::kSeekProcessing : CShellFile::kSeekElement;
