@@ -357,7 +357,9 @@ bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* tex
   bool recurse = (flags & kCheckRecurse) != 0;
   if (!text) return ValidateTree(recurse, table, flags);
   CXmlDocument& document = *m_pDocument;
-  if (flags & kCheckFragmentAfter) {
+  // At the document level a fragment takes the root's place: it is checked
+  // as the whole document.
+  if ((flags & kCheckFragmentAfter) && document.GetPosition().iParent != 0) {
     // A trial insertion, undone whatever the check finds.
     SXmlEditMark mark = m_pDocument->BeginEdit();
     bool valid = document.OutOfElement() && document.AddSubDocument(*text, false, true) && document.IntoElement() &&

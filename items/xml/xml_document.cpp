@@ -479,6 +479,8 @@ bool CXmlDocument::RestorePosition(std::wstring_view name) {
   Lock lock(m_csLock);
   auto it = m_mapPositions.find(std::wstring(name));
   if (name.empty() || it == m_mapPositions.end()) return false;
+  // The element of a position may have been removed since.
+  if (it->second.iElement != 0 && !IsRecord(it->second.iElement)) return false;
   SetPosition(it->second);
   return true;
 }
