@@ -76,10 +76,10 @@ class CXmlCommand {
   }
   int Code(int hard, int soft) const { return m_bSoft ? soft : hard; }
   CShellTable* Table(size_t n) const {
-    return m_pShell && n < Count() ? static_cast<CShellTable*>(m_pShell->FindItem(Word(n), CShell::kTable)) : nullptr;
+    return m_pShell && n < Count() ? m_pShell->FindItemOf<CShellTable>(Word(n)) : nullptr;
   }
   CShellFile* File(size_t n) const {
-    return m_pShell && n < Count() ? static_cast<CShellFile*>(m_pShell->FindItem(Word(n), CShell::kFile)) : nullptr;
+    return m_pShell && n < Count() ? m_pShell->FindItemOf<CShellFile>(Word(n)) : nullptr;
   }
   // Runs an edit that leaves the document as it was when it fails.
   int Undoable(const std::function<int()>& edit) {

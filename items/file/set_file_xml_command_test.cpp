@@ -33,7 +33,7 @@ class SetFileXmlTest : public ::testing::Test {
     m_table = new CShellTable(&m_shell, 2, CShellTable::kExtended, 0, 0);
     m_table->DefineField(false, nullptr, 0, 2, L"tag", 0, 0);
     m_table->DefineField(false, nullptr, 1, 2, L"v", 0, 0);
-    m_shell.AddItem(L"t", m_table, CShell::kTable);
+    m_shell.AddItem(L"t", m_table, 0);
   }
 
   CShellFile* MakeXml(const wchar_t* name, const wchar_t* text) {
@@ -41,7 +41,7 @@ class SetFileXmlTest : public ::testing::Test {
     auto* file = new CShellFile(&m_shell, CShellFile::kXml, L"", rc);
     file->GetDocument()->SetDocument(text);
     file->GoToRoot();
-    m_shell.AddItem(name, file, CShell::kFile);
+    m_shell.AddItem(name, file, 0);
     return file;
   }
 
@@ -195,7 +195,7 @@ TEST_F(SetFileXmlTest, TableNumbersRoundTripByRowsAndByColumns) {
   auto* numbers = new CShellTable(&m_shell, 2, CShellTable::kExtended, 0, 0);
   numbers->DefineField(false, nullptr, 0, 4, L"a", 0, 0);
   numbers->DefineField(false, nullptr, 1, 4, L"b", 0, 0);
-  m_shell.AddItem(L"n", numbers, CShell::kTable);
+  m_shell.AddItem(L"n", numbers, 0);
   int32_t row = 0;
   numbers->AppendRows(row, 3);
   for (int r = 0; r < 3; ++r)

@@ -26,7 +26,7 @@ bool Named(const std::wstring& word) { return !word.empty() && word != L"*"; }
 // Paths of the positions that a table field names, into another field.
 int32_t FormatTable(CShell& shell, CShellFile& file, std::span<CommandWord> argv, int32_t argc, bool forget,
                     bool taggedOnly, std::wstring& result) {
-  auto* table = static_cast<CShellTable*>(shell.FindItem(argv[1].m_strText, CShell::kTable));
+  auto* table = shell.FindItemOf<CShellTable>(argv[1].m_strText);
   int32_t positionField = table ? table->FindField(argv[2].m_strText) : -1;
   if (positionField < 0) return kInvalidThird;
   int32_t pathField = argc >= 4 ? table->FindField(argv[3].m_strText) : positionField;
@@ -59,7 +59,7 @@ int32_t IrefCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   const bool soft = HasOption(options, L"Ii");
   auto code = [soft](int32_t hard, int32_t softCode) { return soft ? softCode : hard; };
   if (argc < 1) return code(kTooFew, kBadFileArgument);
-  auto* file = static_cast<CShellFile*>(shell.FindItem(argv[0].m_strText, CShell::kFile));
+  auto* file = shell.FindItemOf<CShellFile>(argv[0].m_strText);
   if (!file) return code(kNoSuchFile, kBadFileArgument);
   if (file->GetType() != CShellFile::kXml) return code(kNotXml, kBadFileArgument);
   const bool forget = HasOption(options, L"Dd");
