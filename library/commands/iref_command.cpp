@@ -72,11 +72,12 @@ int32_t IrefCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
     return rc;
   }
   if (argc > 4) return kTooMany;
-  if (argc >= 3) return FormatTable(shell, *file, argv, argc, forget, HasOption(options, L"Tt"), result);
   file->SavePosition(kSavedPosition);
   int32_t rc = 0;
   const std::wstring name = argc == 2 ? argv[1].m_strText : std::wstring();
-  if (Named(name) && !file->RestorePosition(name)) {
+  if (argc >= 3) {
+    rc = FormatTable(shell, *file, argv, argc, forget, HasOption(options, L"Tt"), result);
+  } else if (Named(name) && !file->RestorePosition(name)) {
     rc = code(kInvalidSecond, kNoSuchPosition);
   } else if (!file->GetIdPath(result)) {
     rc = code(kCannotFormat, kCannotFormatSoft);
