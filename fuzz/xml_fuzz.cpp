@@ -77,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   if (cut != std::wstring::npos) {
     document.SetPosition(0, 0, 0);
     document.FindElement();
+    // The edits run in an undo frame; rolled back, the document must read
+    // exactly as before.
+    const std::wstring before = document.GetText();
+    const CXmlDocument::SUndoMark mark = document.BeginUndo();
     const std::wstring fragment = text.substr(cut + 1);
     std::vector<SXmlCondition> conditions;
     if (ParseXmlConditions(Words(fragment), conditions) == 0)
@@ -89,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     document.GetText();
     document.RemoveElement();
     document.IsWellFormed();
+    document.EndUndo(mark, true);
+    if (document.GetText() != before) __builtin_trap();
+    Walk(document, 0);
   }
   return 0;
 }
