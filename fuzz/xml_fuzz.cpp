@@ -1,10 +1,15 @@
 // XML documents: parse, walk every element and node and read what stands
 // there, then edit the document with a fragment. The fragment's words also
 // serve as search conditions and as schema statements, which come from
-// macros.
+// macros; after a second separator come lines of SET FILE sub-commands run
+// on an XML FILE item holding the document.
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "items/file/set_file_command.h"
+#include "items/file/set_file_xml_command.h"
+#include "items/file/shell_file.h"
+#include "items/xml/xml_file.h"
 #include "items/xml/xml_condition.h"
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_document.h"
@@ -62,6 +67,39 @@ void Walk(CXmlDocument& document, int depth) {
   }
 }
 
+// "KEYWORD word ... /X /X=value" per line.
+void RunCommands(const std::wstring& document, const std::wstring& lines) {
+  int rc = 0;
+  CShellFile* file = new CShellFile(nullptr, CShellFile::kXml, L"", rc);
+  file->GetDocument()->SetDocument(document);
+  file->GoToRoot();
+  const auto keywords = FileCommandWords();
+  size_t start = 0;
+  for (int count = 0; start < lines.size() && count < 40; ++count) {
+    size_t end = lines.find(L'\n', start);
+    if (end == std::wstring::npos) end = lines.size();
+    std::vector<CommandWord> words{{CommandWord::kPlain, L"x"}};
+    std::vector<OptionEntry> options;
+    for (const std::wstring& word : Words(lines.substr(start, end - start))) {
+      if (word.size() >= 2 && word[0] == L'/')
+        options.push_back({word[1], word.size() > 3 ? word.substr(3) : std::wstring()});
+      else
+        words.push_back({CommandWord::kPlain, word});
+    }
+    start = end + 1;
+    if (words.size() < 2) continue;
+    for (size_t k = 0; k < keywords.size(); ++k) {
+      // LOAD and SAVE would reach the file system.
+      if (words[1].m_strText != keywords[k] || k == kFileLoad || k == kFileSave) continue;
+      SetFileXmlCommand(nullptr, words, options, *file, static_cast<int>(k));
+      break;
+    }
+  }
+  CXmlDocument check(file->GetDocument()->GetText());
+  Walk(check, 0);
+  file->Release();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -81,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     // exactly as before.
     const std::wstring before = document.GetText();
     const CXmlDocument::SUndoMark mark = document.BeginUndo();
-    const std::wstring fragment = text.substr(cut + 1);
+    const size_t second = text.find(L'\x7f', cut + 1);
+    const std::wstring fragment = text.substr(cut + 1, second == std::wstring::npos ? std::wstring::npos : second - cut - 1);
+    if (second != std::wstring::npos) RunCommands(before, text.substr(second + 1));
     std::vector<SXmlCondition> conditions;
     if (ParseXmlConditions(Words(fragment), conditions) == 0)
       TestXmlConditions(conditions, [&document](const std::wstring& name) { return document.GetAttribute(name); });
