@@ -1,5 +1,6 @@
 #include "dsp/vec/dft.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -8,6 +9,22 @@
 #include "dsp/vec/status.h"
 
 namespace vec {
+namespace {
+
+// The smallest 2^a 3^b 5^c at or above n: the convolution's cheapest length.
+size_t ConvolutionLength(size_t n) {
+  size_t best = std::bit_ceil(n);
+  for (size_t five = 1; five < best; five *= 5) {
+    for (size_t three = five; three < best; three *= 3) {
+      size_t length = three;
+      while (length < n) length *= 2;
+      best = std::min(best, length);
+    }
+  }
+  return best;
+}
+
+}  // namespace
 
 int Dft::Init(size_t n, FftScaling scaling) {
   m_size = 0;
@@ -16,15 +33,15 @@ int Dft::Init(size_t n, FftScaling scaling) {
   if (scaling == FftScaling::kForward) m_forwardScale = 1.0 / n;
   if (scaling == FftScaling::kInverse) m_inverseScale = 1.0 / n;
   if (scaling == FftScaling::kBoth) m_forwardScale = m_inverseScale = 1 / std::sqrt(static_cast<double>(n));
-  m_direct = std::has_single_bit(n);
+  m_direct = ComplexFft::IsSmooth(n);
   if (m_direct) {
-    m_fft.Init(std::countr_zero(n));
+    m_fft.InitLength(n);
     m_chirp.clear();
     m_filter.clear();
     m_work.clear();
   } else {
-    const size_t length = std::bit_ceil(2 * n - 1);
-    m_fft.Init(std::countr_zero(length));
+    const size_t length = ConvolutionLength(2 * n - 1);
+    m_fft.InitLength(length);
     // k^2 mod 2n keeps the angle exact for large k.
     m_chirp.resize(n);
     for (size_t k = 0; k < n; ++k) {

@@ -5,9 +5,9 @@
 
 #include "dsp/vec/fft.h"
 
-// Complex DFT of any length n >= 1 in O(n log n): a power of two goes straight
-// to ComplexFft, any other length through Bluestein's chirp convolution with
-// power-of-two FFTs of at least 2n - 1 points. Init allocates; transforms do
+// Complex DFT of any length n >= 1 in O(n log n): a length whose prime
+// factors are small goes straight to ComplexFft, any other through
+// Bluestein's chirp convolution with FFTs of at least 2n - 1 points. Init allocates; transforms do
 // not. Results as ComplexFft (kOk, kSetupError, kSizeError).
 namespace vec {
 
@@ -24,7 +24,7 @@ class Dft {
   int Transform(std::span<const Complex> src, std::span<Complex> dst, double scale);
 
   size_t m_size = 0;
-  bool m_direct = false;  // a power of two
+  bool m_direct = false;  // a length ComplexFft takes
   double m_forwardScale = 1, m_inverseScale = 1;
   ComplexFft m_fft;               // n points when direct, else the convolution length
   std::vector<Complex> m_chirp;   // e^(-i pi k^2 / n), k < n

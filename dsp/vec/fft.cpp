@@ -1,6 +1,7 @@
 #include "dsp/vec/fft.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "dsp/vec/status.h"
@@ -28,58 +29,172 @@ struct Pair {
 inline Pair Mul(Pair a, Pair b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline Pair Conj(Pair a) { return {a.re, -a.im}; }
 
-// One radix-4 Stockham pass (decimation in frequency, self-sorting): n is the
-// length of the sub-transforms at this pass, s their stride.
+// Stockham passes (decimation in frequency, self-sorting). At a pass of
+// radix p over sub-transforms of length n at stride s, with m = n / p:
+// y[q + s (p j + r)] = w^(j r) sum_l x[q + s (j + l m)] e^(-2 pi i l r / p),
+// w = e^(-2 pi i / n), for j < m, q < s, r < p.
 template <bool kInverse>
-void Radix4Pass(size_t n, size_t s, const Pair* x, Pair* y, const Pair* twiddles) {
-  const size_t quarter = n / 4;
-  for (size_t p = 0; p < quarter; ++p) {
-    Pair w1 = twiddles[3 * p], w2 = twiddles[3 * p + 1], w3 = twiddles[3 * p + 2];
-    if (kInverse) w1 = Conj(w1), w2 = Conj(w2), w3 = Conj(w3);
-    const Pair* a = x + s * p;
-    const Pair* b = x + s * (p + quarter);
-    const Pair* c = x + s * (p + 2 * quarter);
-    const Pair* d = x + s * (p + 3 * quarter);
-    Pair* out = y + s * 4 * p;
+inline Pair Twiddle(const Pair* twiddles, size_t index) {
+  return kInverse ? Conj(twiddles[index]) : twiddles[index];
+}
+
+// e^(-i theta) rotation by a quarter turn: -i z forward, +i z inverse.
+template <bool kInverse>
+inline Pair QuarterTurn(Pair z) {
+  return kInverse ? Pair{-z.im, z.re} : Pair{z.im, -z.re};
+}
+
+inline Pair Add(Pair a, Pair b) { return {a.re + b.re, a.im + b.im}; }
+inline Pair Sub(Pair a, Pair b) { return {a.re - b.re, a.im - b.im}; }
+inline Pair Scale(double c, Pair a) { return {c * a.re, c * a.im}; }
+
+template <bool kInverse>
+void Radix2Pass(size_t n, size_t s, const Pair* x, Pair* y, const Pair* twiddles) {
+  const size_t m = n / 2;
+  for (size_t j = 0; j < m; ++j) {
+    const Pair w = Twiddle<kInverse>(twiddles, j);
+    const Pair* a = x + s * j;
+    const Pair* b = x + s * (j + m);
+    Pair* out = y + s * 2 * j;
     for (size_t q = 0; q < s; ++q) {
-      const Pair apc{a[q].re + c[q].re, a[q].im + c[q].im};
-      const Pair amc{a[q].re - c[q].re, a[q].im - c[q].im};
-      const Pair bpd{b[q].re + d[q].re, b[q].im + d[q].im};
-      // -i (b - d) forward, +i (b - d) inverse
-      const Pair jbmd = kInverse ? Pair{d[q].im - b[q].im, b[q].re - d[q].re}
-                                 : Pair{b[q].im - d[q].im, d[q].re - b[q].re};
-      out[q] = {apc.re + bpd.re, apc.im + bpd.im};
-      out[q + s] = Mul(w1, {amc.re + jbmd.re, amc.im + jbmd.im});
-      out[q + 2 * s] = Mul(w2, {apc.re - bpd.re, apc.im - bpd.im});
-      out[q + 3 * s] = Mul(w3, {amc.re - jbmd.re, amc.im - jbmd.im});
+      out[q] = Add(a[q], b[q]);
+      out[q + s] = Mul(w, Sub(a[q], b[q]));
     }
   }
 }
 
-// The final radix-2 pass of an odd power of two: n = 2, stride s.
-void Radix2Pass(size_t s, const Pair* x, Pair* y) {
-  for (size_t q = 0; q < s; ++q) {
-    const Pair a = x[q], b = x[q + s];
-    y[q] = {a.re + b.re, a.im + b.im};
-    y[q + s] = {a.re - b.re, a.im - b.im};
+template <bool kInverse>
+void Radix4Pass(size_t n, size_t s, const Pair* x, Pair* y, const Pair* twiddles) {
+  const size_t m = n / 4;
+  for (size_t j = 0; j < m; ++j) {
+    const Pair w1 = Twiddle<kInverse>(twiddles, 3 * j), w2 = Twiddle<kInverse>(twiddles, 3 * j + 1),
+               w3 = Twiddle<kInverse>(twiddles, 3 * j + 2);
+    const Pair* a = x + s * j;
+    const Pair* b = x + s * (j + m);
+    const Pair* c = x + s * (j + 2 * m);
+    const Pair* d = x + s * (j + 3 * m);
+    Pair* out = y + s * 4 * j;
+    for (size_t q = 0; q < s; ++q) {
+      const Pair apc = Add(a[q], c[q]), amc = Sub(a[q], c[q]);
+      const Pair bpd = Add(b[q], d[q]), jbmd = QuarterTurn<kInverse>(Sub(b[q], d[q]));
+      out[q] = Add(apc, bpd);
+      out[q + s] = Mul(w1, Add(amc, jbmd));
+      out[q + 2 * s] = Mul(w2, Sub(apc, bpd));
+      out[q + 3 * s] = Mul(w3, Sub(amc, jbmd));
+    }
+  }
+}
+
+template <bool kInverse>
+void Radix3Pass(size_t n, size_t s, const Pair* x, Pair* y, const Pair* twiddles) {
+  const size_t m = n / 3;
+  const double sin60 = 0.86602540378443864676;
+  for (size_t j = 0; j < m; ++j) {
+    const Pair w1 = Twiddle<kInverse>(twiddles, 2 * j), w2 = Twiddle<kInverse>(twiddles, 2 * j + 1);
+    const Pair* a = x + s * j;
+    const Pair* b = x + s * (j + m);
+    const Pair* c = x + s * (j + 2 * m);
+    Pair* out = y + s * 3 * j;
+    for (size_t q = 0; q < s; ++q) {
+      const Pair sum = Add(b[q], c[q]);
+      const Pair middle = Sub(a[q], Scale(0.5, sum));
+      const Pair turn = Scale(sin60, QuarterTurn<kInverse>(Sub(b[q], c[q])));
+      out[q] = Add(a[q], sum);
+      out[q + s] = Mul(w1, Add(middle, turn));
+      out[q + 2 * s] = Mul(w2, Sub(middle, turn));
+    }
+  }
+}
+
+template <bool kInverse>
+void Radix5Pass(size_t n, size_t s, const Pair* x, Pair* y, const Pair* twiddles) {
+  const size_t m = n / 5;
+  const double c1 = 0.30901699437494742410, c2 = -0.80901699437494742410;
+  const double s1 = 0.95105651629515357212, s2 = 0.58778525229247312917;
+  for (size_t j = 0; j < m; ++j) {
+    Pair w[4];
+    for (int r = 0; r < 4; ++r) w[r] = Twiddle<kInverse>(twiddles, 4 * j + r);
+    const Pair* in[5];
+    for (int l = 0; l < 5; ++l) in[l] = x + s * (j + l * m);
+    Pair* out = y + s * 5 * j;
+    for (size_t q = 0; q < s; ++q) {
+      const Pair a0 = in[0][q];
+      const Pair b1 = Add(in[1][q], in[4][q]), b2 = Add(in[2][q], in[3][q]);
+      const Pair d1 = Sub(in[1][q], in[4][q]), d2 = Sub(in[2][q], in[3][q]);
+      const Pair e1 = Add(a0, Add(Scale(c1, b1), Scale(c2, b2)));
+      const Pair e2 = Add(a0, Add(Scale(c2, b1), Scale(c1, b2)));
+      const Pair f1 = QuarterTurn<kInverse>(Add(Scale(s1, d1), Scale(s2, d2)));
+      const Pair f2 = QuarterTurn<kInverse>(Sub(Scale(s2, d1), Scale(s1, d2)));
+      out[q] = Add(a0, Add(b1, b2));
+      out[q + s] = Mul(w[0], Add(e1, f1));
+      out[q + 2 * s] = Mul(w[1], Add(e2, f2));
+      out[q + 3 * s] = Mul(w[2], Sub(e2, f2));
+      out[q + 4 * s] = Mul(w[3], Sub(e1, f1));
+    }
+  }
+}
+
+// Any odd prime p up to kMaxFftRadix, by its p-point DFT.
+template <bool kInverse>
+void GenericPass(size_t p, size_t n, size_t s, const Pair* x, Pair* y, const Pair* twiddles) {
+  const size_t m = n / p;
+  Pair roots[kMaxFftRadix];  // e^(-+2 pi i k / p)
+  for (size_t k = 0; k < p; ++k) {
+    const Complex root = Root(k, p);
+    roots[k] = kInverse ? Pair{root.real(), -root.imag()} : Pair{root.real(), root.imag()};
+  }
+  for (size_t j = 0; j < m; ++j) {
+    Pair* out = y + s * p * j;
+    for (size_t q = 0; q < s; ++q) {
+      Pair a[kMaxFftRadix];
+      for (size_t l = 0; l < p; ++l) a[l] = x[q + s * (j + l * m)];
+      for (size_t r = 0; r < p; ++r) {
+        Pair sum{0, 0};
+        for (size_t l = 0, k = 0; l < p; ++l, k = (k + r) % p) sum = Add(sum, Mul(a[l], roots[k]));
+        out[q + r * s] = r == 0 ? sum : Mul(Twiddle<kInverse>(twiddles, (p - 1) * j + r - 1), sum);
+      }
+    }
   }
 }
 
 }  // namespace
 
+bool ComplexFft::IsSmooth(size_t n) {
+  if (n < 1 || n > (size_t{1} << kMaxFftOrder)) return false;
+  for (size_t p = 2; p <= kMaxFftRadix; ++p) {
+    while (n % p == 0) n /= p;
+  }
+  return n == 1;
+}
+
 int ComplexFft::Init(int order, FftScaling scaling) {
   if (order < 0 || order > kMaxFftOrder) return kOrderError;
-  m_size = size_t{1} << order;
-  ScaleFactors(scaling, m_size, m_forwardScale, m_inverseScale);
-  m_twiddles.clear();
-  for (size_t n = m_size; n >= 4; n /= 4) {
-    for (size_t p = 0; p < n / 4; ++p) {
-      m_twiddles.push_back(Root(p, n));
-      m_twiddles.push_back(Root(2 * p, n));
-      m_twiddles.push_back(Root(3 * p, n));
+  return InitLength(size_t{1} << order, scaling);
+}
+
+int ComplexFft::InitLength(size_t n, FftScaling scaling) {
+  m_size = 0;
+  if (!IsSmooth(n)) return kSizeError;
+  ScaleFactors(scaling, n, m_forwardScale, m_inverseScale);
+  // Radix 4 first, then 2, 3, 5 and the larger primes.
+  m_radices.clear();
+  size_t rest = n;
+  for (size_t p : {4, 2, 3, 5, 7, 11, 13}) {
+    while (rest % p == 0) {
+      m_radices.push_back(static_cast<int>(p));
+      rest /= p;
     }
   }
-  m_work.assign(m_size, Complex());
+  m_twiddles.clear();
+  size_t length = n;
+  for (int p : m_radices) {
+    for (size_t j = 0; j < length / p; ++j) {
+      for (int r = 1; r < p; ++r) m_twiddles.push_back(Root(j * r, length));
+    }
+    length /= p;
+  }
+  m_work.assign(n, Complex());
+  m_size = n;
   return kOk;
 }
 
@@ -87,30 +202,28 @@ template <bool kInverse>
 int ComplexFft::Transform(std::span<const Complex> src, std::span<Complex> dst, double scale) {
   if (m_size == 0) return kSetupError;
   if (src.size() != m_size || dst.size() != m_size) return kSizeError;
-  // Passes alternate between dst and the work buffer; the pass count decides
-  // where to start so that the last one lands in dst.
-  size_t passes = 0;
-  for (size_t n = m_size; n >= 2; n = n >= 4 ? n / 4 : 1) ++passes;
+  // Passes alternate between dst and the work buffer, starting where the
+  // last one lands in dst.
   Pair* buffers[2] = {reinterpret_cast<Pair*>(dst.data()), reinterpret_cast<Pair*>(m_work.data())};
-  int current = passes % 2 == 0 ? 0 : 1;
-  if (passes == 0) current = 0;
-  Pair* start = buffers[current];
-  if (static_cast<const void*>(src.data()) != start) {
-    const Pair* in = reinterpret_cast<const Pair*>(src.data());
-    for (size_t i = 0; i < m_size; ++i) start[i] = in[i];
+  int current = m_radices.size() % 2 == 0 ? 0 : 1;
+  if (static_cast<const void*>(src.data()) != buffers[current]) {
+    std::memcpy(static_cast<void*>(buffers[current]), src.data(), m_size * sizeof(Complex));
   }
   const Pair* twiddles = reinterpret_cast<const Pair*>(m_twiddles.data());
-  size_t s = 1;
-  for (size_t n = m_size; n >= 2;) {
-    if (n >= 4) {
-      Radix4Pass<kInverse>(n, s, buffers[current], buffers[1 - current], twiddles);
-      twiddles += 3 * (n / 4);
-      s *= 4;
-      n /= 4;
-    } else {
-      Radix2Pass(s, buffers[current], buffers[1 - current]);
-      n = 1;
+  size_t s = 1, n = m_size;
+  for (int p : m_radices) {
+    const Pair* x = buffers[current];
+    Pair* y = buffers[1 - current];
+    switch (p) {
+      case 4: Radix4Pass<kInverse>(n, s, x, y, twiddles); break;
+      case 2: Radix2Pass<kInverse>(n, s, x, y, twiddles); break;
+      case 3: Radix3Pass<kInverse>(n, s, x, y, twiddles); break;
+      case 5: Radix5Pass<kInverse>(n, s, x, y, twiddles); break;
+      default: GenericPass<kInverse>(p, n, s, x, y, twiddles); break;
     }
+    twiddles += (p - 1) * (n / p);
+    s *= p;
+    n /= p;
     current = 1 - current;
   }
   if (scale != 1) {
@@ -149,10 +262,10 @@ int RealFft::Forward(std::span<const double> src, std::span<double> dst) {
     dst[1] = dst[2] = 0;
     return kOk;
   }
-  // Even samples as real, odd as imaginary parts of a half-length transform.
-  Pair* z = reinterpret_cast<Pair*>(m_packed.data());
-  for (size_t j = 0; j < half; ++j) z[j] = {src[2 * j], src[2 * j + 1]};
-  m_half.Forward(m_packed, m_packed);
+  // Even samples as real, odd as imaginary parts of a half-length transform:
+  // the real array read as complex values.
+  m_half.Forward(std::span<const Complex>(reinterpret_cast<const Complex*>(src.data()), half), m_packed);
+  const Pair* z = reinterpret_cast<const Pair*>(m_packed.data());
   // Untangle bins k and half - k together: E = (Z(k) + conj Z(h-k)) / 2,
   // O = (Z(k) - conj Z(h-k)) / 2i, X(k) = E + w^k O, X(h-k) = conj(E - w^k O).
   const double scale = 0.5 * m_forwardScale;

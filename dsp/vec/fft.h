@@ -4,8 +4,9 @@
 #include <span>
 #include <vector>
 
-// Power-of-two FFTs. A set-up (Init) allocates the twiddles and a work
-// buffer; transforms then allocate nothing. One object serves one thread at a
+// Complex FFTs of smooth lengths and the power-of-two real FFT. A set-up
+// (Init) allocates the twiddles and a work buffer; transforms then allocate
+// nothing. One object serves one thread at a
 // time (the transforms use its work buffer). Transforms return kOk,
 // kSetupError before a successful Init, or kSizeError for spans of the wrong
 // length; input and output may be the same span.
@@ -23,11 +24,20 @@ enum class FftScaling {
 
 inline constexpr int kMaxFftOrder = 30;
 
-// X(k) = sum over j of x(j) e^(-2 pi i j k / n), n = 2^order; the inverse has e^(+...).
+// Largest prime factor a ComplexFft length may have; Dft takes any length.
+inline constexpr size_t kMaxFftRadix = 13;
+
+// X(k) = sum over j of x(j) e^(-2 pi i j k / n); the inverse has e^(+...).
+// Self-sorting (Stockham) passes of radix 4, 2, 3, 5 and, for 7 .. 13, a
+// generic one.
 class ComplexFft {
  public:
-  // kOk, or kOrderError for an order outside 0 .. kMaxFftOrder.
+  // n = 2^order: kOk, or kOrderError for an order outside 0 .. kMaxFftOrder.
   int Init(int order, FftScaling scaling = FftScaling::kNone);
+  // Any n of 1 .. 2^kMaxFftOrder whose prime factors are at most
+  // kMaxFftRadix: kOk, or kSizeError.
+  int InitLength(size_t n, FftScaling scaling = FftScaling::kNone);
+  static bool IsSmooth(size_t n);
   int Forward(std::span<const Complex> src, std::span<Complex> dst);
   int Inverse(std::span<const Complex> src, std::span<Complex> dst);
   size_t Size() const { return m_size; }
@@ -38,7 +48,8 @@ class ComplexFft {
 
   size_t m_size = 0;
   double m_forwardScale = 1, m_inverseScale = 1;
-  std::vector<Complex> m_twiddles;  // per radix-4 stage: w^p, w^2p, w^3p for p < quarter length
+  std::vector<int> m_radices;       // one per pass
+  std::vector<Complex> m_twiddles;  // per pass of radix p over length L: w^(j r), r = 1 .. p-1, j < L / p
   std::vector<Complex> m_work;
 };
 

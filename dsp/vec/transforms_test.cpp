@@ -125,7 +125,7 @@ TEST(VecTransformsTest, ScalingModes) {
 }
 
 TEST(VecTransformsTest, DftOfAnyLength) {
-  for (size_t n : {1, 2, 3, 5, 6, 7, 12, 64, 100, 127, 1000, 1009, 2018, 4096}) {
+  for (size_t n : {1, 2, 3, 5, 6, 7, 12, 64, 100, 127, 338, 1000, 1001, 1009, 2018, 4096}) {
     const std::vector<Complex> x = RandomComplex(n, static_cast<unsigned>(n));
     vec::Dft dft;
     ASSERT_EQ(dft.Init(n), vec::kOk);
@@ -178,6 +178,9 @@ TEST(VecTransformsTest, RefusedCalls) {
   EXPECT_EQ(fft.Init(31), vec::kOrderError);
   ASSERT_EQ(fft.Init(2), vec::kOk);
   EXPECT_EQ(fft.Forward(four, eight), vec::kSizeError);
+  EXPECT_EQ(fft.InitLength(17), vec::kSizeError);  // a prime above the largest radix
+  EXPECT_EQ(fft.InitLength(0), vec::kSizeError);
+  EXPECT_EQ(fft.Forward(four, four), vec::kSetupError);
   vec::RealFft real;
   std::vector<double> eightReals(8), tenReals(10);
   EXPECT_EQ(real.Inverse(tenReals, eightReals), vec::kSetupError);
