@@ -4,6 +4,7 @@
 // FFTW is only a yardstick here: zeq itself never links it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -29,20 +30,24 @@ std::vector<double> Signal(size_t n) {
   return x;
 }
 
+// The best time per call over several short rounds: on a shared machine the
+// minimum is the figure least disturbed by other work.
 template <typename F>
 double SecondsPerCall(F call) {
-  int calls = 0;
-  const auto start = std::chrono::steady_clock::now();
-  double seconds = 0;
-  do {
-    call();
-    ++calls;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } while (seconds < 0.3);
-  return seconds / calls;
+  double best = 1e30;
+  for (int round = 0; round < 7; ++round) {
+    int calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double seconds = 0;
+    do {
+      call();
+      ++calls;
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (seconds < 0.04);
+    best = std::min(best, seconds / calls);
+  }
+  return best;
 }
-
-double OurSeconds(const benchmark::State& state, double seconds) { return seconds / state.iterations(); }
 
 // numpy's time per call of the given expression on x (n random values), or 0.
 double NumpySeconds(const std::string& setup, const std::string& expression) {
@@ -50,7 +55,7 @@ double NumpySeconds(const std::string& setup, const std::string& expression) {
   const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const std::string command =
       python + " -c \"import numpy as np, timeit; " + setup +
-      "; t = min(timeit.repeat(lambda: " + expression + ", number=20, repeat=5)) / 20; print(t)\" 2>/dev/null";
+      "; t = min(timeit.repeat(lambda: " + expression + ", number=20, repeat=7)) / 20; print(t)\" 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return 0;
   double seconds = 0;
@@ -59,16 +64,14 @@ double NumpySeconds(const std::string& setup, const std::string& expression) {
   return seconds;
 }
 
+// Runs the benchmark loop, then returns our best time per call for the ratios.
 template <typename F>
 double TimedLoop(benchmark::State& state, F call) {
-  double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
     call();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::ClobberMemory();
   }
-  return seconds;
+  return SecondsPerCall(call);
 }
 
 void BM_RealFftPowerOfTwo(benchmark::State& state) {
@@ -78,7 +81,7 @@ void BM_RealFftPowerOfTwo(benchmark::State& state) {
   std::vector<double> ccs(n + 2);
   vec::RealFft fft;
   fft.Init(order);
-  const double ours = OurSeconds(state, TimedLoop(state, [&] { fft.Forward(x, ccs); }));
+  const double ours = TimedLoop(state, [&] { fft.Forward(x, ccs); });
 #ifdef ZEQ_BENCH_HAVE_FFTW
   std::vector<double> in = x;
   fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
@@ -101,7 +104,7 @@ void BM_DftAnyLength(benchmark::State& state) {
   for (size_t i = 0; i < n; ++i) x[i] = {re[i], re[n - 1 - i]};
   vec::Dft dft;
   dft.Init(n);
-  const double ours = OurSeconds(state, TimedLoop(state, [&] { dft.Forward(x, y); }));
+  const double ours = TimedLoop(state, [&] { dft.Forward(x, y); });
 #ifdef ZEQ_BENCH_HAVE_FFTW
   fftw_complex* in = fftw_alloc_complex(n);
   fftw_complex* out = fftw_alloc_complex(n);
@@ -124,10 +127,10 @@ void BM_RealFftAnyLength(benchmark::State& state) {
   const std::vector<double> x = Signal(n);
   std::vector<double> data(n), work(RealFftWorkSize(n));
   RealFftInit(n, work.data());
-  const double ours = OurSeconds(state, TimedLoop(state, [&] {
+  const double ours = TimedLoop(state, [&] {
     std::copy(x.begin(), x.end(), data.begin());
     RealFftForward(n, data.data(), work.data());
-  }));
+  });
 #ifdef ZEQ_BENCH_HAVE_FFTW
   std::vector<double> in = x, out(n);
   fftw_plan plan = fftw_plan_r2r_1d(n, in.data(), out.data(), FFTW_R2HC, FFTW_MEASURE);
@@ -143,7 +146,7 @@ void BM_Dct(benchmark::State& state) {
   std::vector<double> y(n);
   vec::Dct dct;
   dct.Init(n);
-  const double ours = OurSeconds(state, TimedLoop(state, [&] { dct.Forward(x, y); }));
+  const double ours = TimedLoop(state, [&] { dct.Forward(x, y); });
 #ifdef ZEQ_BENCH_HAVE_FFTW
   std::vector<double> in = x, out(n);
   fftw_plan plan = fftw_plan_r2r_1d(static_cast<int>(n), in.data(), out.data(), FFTW_REDFT10, FFTW_MEASURE);

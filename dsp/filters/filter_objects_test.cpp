@@ -100,6 +100,14 @@ TEST(IirFilterTest, TwoHalvesWithTheStateCarriedEqualOneRun) {
   second.Process(x.data() + 400, halves.data() + 400, 600, false);
   EXPECT_EQ(halves, once);
 
+  // Sample by sample (the path decimation takes) gives the very same values.
+  whole.Reset(false);
+  for (size_t i = 0; i < x.size(); ++i) {
+    double v = x[i];
+    whole.ProcessSample(v);
+    ASSERT_EQ(v, once[i]) << i;
+  }
+
   std::vector<float> single(x.begin(), x.end()), singleOut(x.size());
   whole.ProcessFloat(single.data(), singleOut.data(), 1000, true);
   for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(singleOut[i], once[i], 1e-5);

@@ -66,6 +66,32 @@ bool CIirFilter::ProcessSample(double& x) {
 
 namespace {
 
+// Without decimation a run keeps its recent samples in two rings instead of
+// shifting the histories on every sample; the sums are formed in the same
+// order as ProcessSample, so both paths give the same results.
+constexpr int kRing = 64;
+
+template <typename T>
+void RingRun(std::span<const double> a, std::span<const double> b, std::span<double> xHistory,
+             std::span<double> yHistory, const T* in, T* out, int n) {
+  double xs[kRing], ys[kRing];
+  const int q = static_cast<int>(b.size()) - 1, p = static_cast<int>(a.size()) - 1;
+  for (int i = 1; i <= q; ++i) xs[(kRing - i) % kRing] = xHistory[i];
+  for (int i = 1; i <= p; ++i) ys[(kRing - i) % kRing] = yHistory[i];
+  for (int t = 0; t < n; ++t) {
+    xs[t & (kRing - 1)] = in[t];
+    double sum = 0;
+    for (int i = 0; i <= q; ++i) sum += b[i] * xs[(t - i) & (kRing - 1)];
+    for (int i = 1; i <= p; ++i) sum -= a[i] * ys[(t - i) & (kRing - 1)];
+    const double y = sum / a[0];
+    ys[t & (kRing - 1)] = y;
+    out[t] = static_cast<T>(y);
+  }
+  if (n < 1) return;
+  for (int i = 0; i <= q; ++i) xHistory[i] = xs[(n - std::max(i, 1)) & (kRing - 1)];
+  for (int i = 0; i <= p; ++i) yHistory[i] = ys[(n - std::max(i, 1)) & (kRing - 1)];
+}
+
 template <typename T>
 int ProcessRun(CIirFilter& filter, const T* in, T* out, int n) {
   int place = 0;
@@ -80,17 +106,23 @@ int ProcessRun(CIirFilter& filter, const T* in, T* out, int n) {
 
 }  // namespace
 
-int CIirFilter::Process(const double* in, double* out, int n, bool reset) {
+template <typename T>
+int CIirFilter::ProcessAny(const T* in, T* out, int n, bool reset) {
   if (reset) Reset(false);
-  ProcessRun(*this, in, out, n);
+  if (m_nDecimation == 1 && !m_a.empty() && m_a.size() < kRing && m_b.size() < kRing && n > 0) {
+    RingRun(std::span<const double>(m_a), std::span<const double>(m_b), std::span<double>(m_xHistory),
+            std::span<double>(m_yHistory), in, out, n);
+    m_nInputs += n;
+    m_nOutputs += n;
+  } else {
+    ProcessRun(*this, in, out, n);
+  }
   return m_nOutputs;
 }
 
-int CIirFilter::ProcessFloat(const float* in, float* out, int n, bool reset) {
-  if (reset) Reset(false);
-  ProcessRun(*this, in, out, n);
-  return m_nOutputs;
-}
+int CIirFilter::Process(const double* in, double* out, int n, bool reset) { return ProcessAny(in, out, n, reset); }
+
+int CIirFilter::ProcessFloat(const float* in, float* out, int n, bool reset) { return ProcessAny(in, out, n, reset); }
 
 void CIirFilter::Reset(bool freeAll) {
   if (freeAll) {

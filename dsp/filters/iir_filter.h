@@ -44,6 +44,9 @@ class CIirFilter {
   std::span<double> OutputHistory() { return m_yHistory; }
 
  private:
+  template <typename T>
+  int ProcessAny(const T* in, T* out, int n, bool reset);
+
   int m_nDecimation = 1;
   int m_nInputs = 0;
   int m_nOutputs = 0;
