@@ -200,14 +200,16 @@ int ComplexFft::InitLength(size_t n, FftScaling scaling) {
 
 namespace {
 
+// Pass i writes buffers[(count - 1 - i) % 2], so that the last lands in
+// buffers[0]; the first reads the source itself.
 template <bool kInverse>
-[[gnu::always_inline]] inline void RunPassesOf(const int* radices, size_t count, size_t n, Pair* const* buffers,
-                                               int current, const Pair* twiddles) {
+[[gnu::always_inline]] inline void RunPassesOf(const int* radices, size_t count, size_t n, const Pair* source,
+                                               Pair* const* buffers, const Pair* twiddles) {
   size_t s = 1;
+  const Pair* x = source;
   for (size_t pass = 0; pass < count; ++pass) {
     const int p = radices[pass];
-    const Pair* x = buffers[current];
-    Pair* y = buffers[1 - current];
+    Pair* y = buffers[(count - 1 - pass) % 2];
     switch (p) {
       case 4: Radix4Pass<kInverse>(n, s, x, y, twiddles); break;
       case 2: Radix2Pass<kInverse>(n, s, x, y, twiddles); break;
@@ -218,7 +220,7 @@ template <bool kInverse>
     twiddles += (p - 1) * (n / p);
     s *= p;
     n /= p;
-    current = 1 - current;
+    x = y;
   }
 }
 
@@ -228,10 +230,10 @@ template <bool kInverse>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-void RunPasses(bool inverse, const int* radices, size_t count, size_t n, Pair* const* buffers, int current,
+void RunPasses(bool inverse, const int* radices, size_t count, size_t n, const Pair* source, Pair* const* buffers,
                const Pair* twiddles) {
-  if (inverse) RunPassesOf<true>(radices, count, n, buffers, current, twiddles);
-  else RunPassesOf<false>(radices, count, n, buffers, current, twiddles);
+  if (inverse) RunPassesOf<true>(radices, count, n, source, buffers, twiddles);
+  else RunPassesOf<false>(radices, count, n, source, buffers, twiddles);
 }
 
 }  // namespace
@@ -240,14 +242,18 @@ template <bool kInverse>
 int ComplexFft::Transform(std::span<const Complex> src, std::span<Complex> dst, double scale) {
   if (m_size == 0) return kSetupError;
   if (src.size() != m_size || dst.size() != m_size) return kSizeError;
-  // Passes alternate between dst and the work buffer, starting where the
-  // last one lands in dst.
+  // Passes alternate between dst and the work buffer; the first reads src,
+  // unless it would overwrite it (in place), when src is copied aside first.
   Pair* buffers[2] = {reinterpret_cast<Pair*>(dst.data()), reinterpret_cast<Pair*>(m_work.data())};
-  const int current = m_radices.size() % 2 == 0 ? 0 : 1;
-  if (static_cast<const void*>(src.data()) != buffers[current]) {
-    std::memcpy(static_cast<void*>(buffers[current]), src.data(), m_size * sizeof(Complex));
+  const size_t count = m_radices.size();
+  const Pair* source = reinterpret_cast<const Pair*>(src.data());
+  const Pair* firstTarget = count == 0 ? buffers[0] : buffers[(count - 1) % 2];
+  if (count == 0 || source == firstTarget) {
+    Pair* aside = count == 0 ? buffers[0] : buffers[1 - (count - 1) % 2];
+    if (aside != source) std::memcpy(static_cast<void*>(aside), source, m_size * sizeof(Complex));
+    source = aside;
   }
-  RunPasses(kInverse, m_radices.data(), m_radices.size(), m_size, buffers, current,
+  RunPasses(kInverse, m_radices.data(), count, m_size, source, buffers,
             reinterpret_cast<const Pair*>(m_twiddles.data()));
   if (scale != 1) {
     double* out = reinterpret_cast<double*>(dst.data());
