@@ -220,7 +220,7 @@ int DesignIIRFilter(int type, int kind, double order, double passRipple, double 
   SDesign d;
   d.type = type;
   d.kind = kind;
-  d.n = order > 1e6 ? 1000000 : static_cast<int>(order);
+  d.n = order > kMaxOrder + 1 ? kMaxOrder + 1 : static_cast<int>(order);  // truncated; any larger order is refused
   d.rn = d.n;
   d.dbr = passRipple;
   d.dbd = stopBand;

@@ -29,10 +29,7 @@ size_t ConvolutionLength(size_t n) {
 int Dft::Init(size_t n, FftScaling scaling) {
   m_size = 0;
   if (n < 1 || n > (size_t{1} << 29)) return kSizeError;
-  m_forwardScale = m_inverseScale = 1;
-  if (scaling == FftScaling::kForward) m_forwardScale = 1.0 / n;
-  if (scaling == FftScaling::kInverse) m_inverseScale = 1.0 / n;
-  if (scaling == FftScaling::kBoth) m_forwardScale = m_inverseScale = 1 / std::sqrt(static_cast<double>(n));
+  FftScaleFactors(scaling, n, m_forwardScale, m_inverseScale);
   m_direct = ComplexFft::IsSmooth(n);
   if (m_direct) {
     m_fft.InitLength(n);

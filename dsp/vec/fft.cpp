@@ -14,12 +14,6 @@ Complex Root(size_t k, size_t n) {  // e^(-2 pi i k / n)
   return {std::cos(angle), -std::sin(angle)};
 }
 
-void ScaleFactors(FftScaling scaling, size_t n, double& forward, double& inverse) {
-  forward = inverse = 1;
-  if (scaling == FftScaling::kForward) forward = 1.0 / n;
-  if (scaling == FftScaling::kInverse) inverse = 1.0 / n;
-  if (scaling == FftScaling::kBoth) forward = inverse = 1 / std::sqrt(static_cast<double>(n));
-}
 
 // The complex arithmetic is written out on doubles: std::complex's operator*
 // checks for infinities and keeps the loops from vectorising.
@@ -159,6 +153,13 @@ template <bool kInverse>
 
 }  // namespace
 
+void FftScaleFactors(FftScaling scaling, size_t n, double& forward, double& inverse) {
+  forward = inverse = 1;
+  if (scaling == FftScaling::kForward) forward = 1.0 / n;
+  if (scaling == FftScaling::kInverse) inverse = 1.0 / n;
+  if (scaling == FftScaling::kBoth) forward = inverse = 1 / std::sqrt(static_cast<double>(n));
+}
+
 bool ComplexFft::IsSmooth(size_t n) {
   if (n < 1 || n > (size_t{1} << kMaxFftOrder)) return false;
   for (size_t p = 2; p <= kMaxFftRadix; ++p) {
@@ -175,7 +176,7 @@ int ComplexFft::Init(int order, FftScaling scaling) {
 int ComplexFft::InitLength(size_t n, FftScaling scaling) {
   m_size = 0;
   if (!IsSmooth(n)) return kSizeError;
-  ScaleFactors(scaling, n, m_forwardScale, m_inverseScale);
+  FftScaleFactors(scaling, n, m_forwardScale, m_inverseScale);
   // Radix 4 first, then 2, 3, 5 and the larger primes.
   m_radices.clear();
   size_t rest = n;
@@ -273,7 +274,7 @@ int ComplexFft::Inverse(std::span<const Complex> src, std::span<Complex> dst) {
 int RealFft::Init(int order, FftScaling scaling) {
   if (order < 0 || order > kMaxFftOrder) return kOrderError;
   m_size = size_t{1} << order;
-  ScaleFactors(scaling, m_size, m_forwardScale, m_inverseScale);
+  FftScaleFactors(scaling, m_size, m_forwardScale, m_inverseScale);
   const size_t half = m_size / 2;
   if (half > 0) m_half.Init(order - 1);
   m_rotation.resize(half / 2 + 1);

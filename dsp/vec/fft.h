@@ -24,6 +24,9 @@ enum class FftScaling {
 
 inline constexpr int kMaxFftOrder = 30;
 
+// The factors the forward and inverse transforms of n points multiply by.
+void FftScaleFactors(FftScaling scaling, size_t n, double& forward, double& inverse);
+
 // Largest prime factor a ComplexFft length may have; Dft takes any length.
 inline constexpr size_t kMaxFftRadix = 13;
 
