@@ -53,8 +53,10 @@ bool CIirFilter::ProcessSample(double& x) {
     double sum = 0;
     for (size_t i = 0; i <= q; ++i) sum += m_b[i] * m_xHistory[i];
     std::copy_backward(m_xHistory.begin(), m_xHistory.end() - 1, m_xHistory.end());
-    for (size_t i = 1; i <= p; ++i) sum -= m_a[i] * m_yHistory[i];
-    x = sum / m_a[0];
+    double feedback = 0;  // the newest output last: the shortest chain from one output to the next
+    for (size_t i = p; i >= 1; --i) feedback += m_a[i] * m_yHistory[i];
+    x = sum - feedback;
+    if (m_a[0] != 1) x /= m_a[0];
     m_yHistory[0] = x;
     std::copy_backward(m_yHistory.begin(), m_yHistory.end() - 1, m_yHistory.end());
   }
@@ -82,8 +84,10 @@ void RingRun(std::span<const double> a, std::span<const double> b, std::span<dou
     xs[t & (kRing - 1)] = in[t];
     double sum = 0;
     for (int i = 0; i <= q; ++i) sum += b[i] * xs[(t - i) & (kRing - 1)];
-    for (int i = 1; i <= p; ++i) sum -= a[i] * ys[(t - i) & (kRing - 1)];
-    const double y = sum / a[0];
+    double feedback = 0;
+    for (int i = p; i >= 1; --i) feedback += a[i] * ys[(t - i) & (kRing - 1)];
+    double y = sum - feedback;
+    if (a[0] != 1) y /= a[0];
     ys[t & (kRing - 1)] = y;
     out[t] = static_cast<T>(y);
   }
