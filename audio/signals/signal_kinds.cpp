@@ -5,9 +5,11 @@
 
 #include "audio/files/sound_file.h"
 #include "audio/formats/sample_format.h"
+#include "audio/signals/lpc_frames.h"
 #include "audio/signals/segment_words.h"
 #include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_source_stream.h"
+#include "dsp/filters/lpc_synthesizer.h"
 #include "items/table/shell_table.h"
 
 const wchar_t* const kSignalWords[] = {L"Pause", L"Value",   L"Rectangle", L"Triangle", L"Noise", L"Tone",
@@ -177,6 +179,59 @@ class TableSignal : public CSignalSegment {
   }
 };
 
+// A linear-prediction synthesis driven by the frames of a TABLE item.
+class LpcSynthesisSignal : public CSignalSegment {
+ public:
+  LpcSynthesisSignal(CWaveSequence& sequence, const std::vector<std::wstring>& words, uint32_t options,
+                     const CShellTable* table)
+      : CSignalSegment(options) {
+    if (!table || table->GetEntryCount() < 1 || words.size() < 3) return;
+    const SegmentWords w(sequence, words, -1);
+    int32_t step = 0, order = 0;
+    if (!w.Address(0, step) || step < 2) return;
+    const int32_t coefficients = SegmentWords::NumericField(*table, words[1]);
+    if (coefficients < 0 || !w.Integer(2, order) || order < 2) return;
+    static const wchar_t* const kFrequencyModes[] = {L"normal", L"constant", L"factor"};
+    static const wchar_t* const kGainModes[] = {L"normal", L"constant", L"factor", L"normalize"};
+    static const wchar_t* const kScales[] = {L"linear", L"energy"};
+    static const wchar_t* const kExcitations[] = {L"pulse", L"wavetable"};
+    // Optional words: frequency field, mode and value; gain field, mode,
+    // value and scale; excitation.
+    const int32_t f0Field = w.Has(3) ? SegmentWords::NumericField(*table, words[3]) : -1;
+    int frequencyMode = f0Field < 0 ? 1 : (w.Has(4) ? FindListWord(words[4], kFrequencyModes, 3) : 0);
+    if (frequencyMode < 0) return;
+    double frequency = frequencyMode == 2 ? 1.0 : 0.0;
+    if (w.Has(5) && !w.Number(5, frequency)) return;
+    const int32_t gainField = w.Has(6) ? SegmentWords::NumericField(*table, words[6]) : -1;
+    int gainMode = gainField < 0 ? 1 : (w.Has(7) ? FindListWord(words[7], kGainModes, 4) : 0);
+    if (gainMode < 0) return;
+    double gain = 1.0;
+    if (w.Has(8) && !w.Number(8, gain)) return;
+    const bool energy = gainField >= 0 && w.Has(9) && FindListWord(words[9], kScales, 2) == 1;
+    const bool wavetable = w.Has(10) && FindListWord(words[10], kExcitations, 2) == 1;
+    uint32_t mode = 0;
+    if (frequencyMode == 1) mode |= 1;
+    if (frequencyMode == 2) mode |= 2;
+    if (energy) mode |= 4;
+    if (gainMode == 1) mode |= 8;
+    if (gainMode == 2) mode |= 0x10;
+    if (gainMode == 3) mode |= 0x20;
+    if (wavetable) mode |= 0x40;
+    m_pSynthesizer = std::make_unique<CLpcSynthesizer>(mode, sequence.Rate(), step, frequency, gain);
+    if (!LoadLpcFrames(*m_pSynthesizer, *table, coefficients, order, f0Field, gainField)) return;
+    m_nLength = step * table->GetEntryCount();
+    m_bReady = true;
+  }
+
+  bool Render(int32_t, int32_t count, float* out) override {
+    m_pSynthesizer->Generate(out, count);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<CLpcSynthesizer> m_pSynthesizer;
+};
+
 }  // namespace
 
 std::unique_ptr<CSignalSegment> MakeSignalSegment(int kind, CWaveSequence& sequence,
@@ -190,7 +245,7 @@ std::unique_ptr<CSignalSegment> MakeSignalSegment(int kind, CWaveSequence& seque
     case kTable:
       return std::make_unique<TableSignal>(sequence, words, options, source.m_pTable);
     case kLPSyn:
-      return std::make_unique<CSignalSegment>(options);  // not ready: the synthesiser is not built yet
+      return std::make_unique<LpcSynthesisSignal>(sequence, words, options, source.m_pTable);
     default:
       return std::make_unique<GeneratedSignal>(sequence, words, options, kind);
   }

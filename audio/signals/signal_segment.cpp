@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "audio/signals/lpc_frames.h"
 #include "audio/signals/segment_words.h"
 #include "audio/signals/wave_sequence.h"
+#include "dsp/filters/iir_filter.h"
+#include "dsp/filters/lpc_synthesizer.h"
 #include "items/table/shell_table.h"
+
+CSignalSegment::CSignalSegment(uint32_t options) : m_nOptions(options) {}
+
+CSignalSegment::~CSignalSegment() = default;
 
 bool CSignalSegment::Render(int32_t, int32_t count, float* out) {
   if (!m_bReady || !m_pGenerator) return false;
@@ -15,6 +22,8 @@ bool CSignalSegment::Render(int32_t, int32_t count, float* out) {
 bool CSignalSegment::RenderBlock(int32_t frame, int32_t count, float* out) {
   const int32_t position = frame - m_nStart;
   if (!Render(position, count, out)) return false;
+  if (m_pFilter) m_pFilter->ProcessFloat(out, out, count, false);
+  if (m_pSynthesisFilter) m_pSynthesisFilter->Filter(out, out, count);
   if (m_pAmplitudeModulator)
     for (int32_t i = 0; i < count; ++i)
       out[i] *= static_cast<float>(m_dAmplitudeOffset + m_pAmplitudeModulator->NextSample());
@@ -113,5 +122,54 @@ bool CSignalSegment::ParseFrequencyModulation(const CWaveSequence& sequence, con
   }
   m_pFrequencyModulator = std::move(modulator);
   m_pGenerator->SetModulator(m_pFrequencyModulator.get());
+  return true;
+}
+
+bool CSignalSegment::ParseBandFilter(const CWaveSequence& sequence, const std::vector<std::wstring>& words, int type) {
+  if (m_pFilter) return false;
+  const SegmentWords w(sequence, words, m_nLength);
+  // Each word is optional; one that does not read keeps its default.
+  double f1 = 0.0, f2 = 0.0, order = 3, ripple = 1.0, attenuation = 30.0;
+  w.Number(0, f1);
+  w.Number(1, f2);
+  int32_t integerOrder = 3;
+  if (w.Integer(2, integerOrder)) order = integerOrder;
+  w.Number(3, ripple);
+  w.Number(4, attenuation);
+  f1 /= sequence.Rate();
+  f2 /= sequence.Rate();
+  if (!(0 <= f1 && f1 < f2 && f2 <= 0.5) || order <= 1 || !(ripple > 0) || !(attenuation > 0)) return false;
+  // The option letters select the designs as they always have: B elliptic,
+  // C Butterworth, E (the default) Chebyshev.
+  const int design = (type & 3) == 0 ? 3 : (type & 3);
+  auto filter = std::make_unique<CIirFilter>();
+  if (!filter->Design(f1, f2, order, ripple, attenuation, (type & 4) != 0, design)) return false;
+  m_pFilter = std::move(filter);
+  return true;
+}
+
+bool CSignalSegment::ParseSynthesisFilter(const CWaveSequence& sequence, const std::vector<std::wstring>& words,
+                                          const CShellTable* table) {
+  if (m_pSynthesisFilter || !table || words.size() < 2 || table->GetEntryCount() == 0) return false;
+  const int32_t step = m_nLength / table->GetEntryCount();
+  if (step < 2) return false;
+  const SegmentWords w(sequence, words, m_nLength);
+  const int32_t coefficients = SegmentWords::NumericField(*table, words[0]);
+  int32_t order = 0;
+  if (coefficients < 0 || !w.Integer(1, order) || order < 2) return false;
+  const int32_t gainField = w.Has(2) ? SegmentWords::NumericField(*table, words[2]) : -1;
+  uint32_t mode = 9;
+  double factor = 1.0;
+  if (gainField >= 0) {
+    static const uint32_t kModes[] = {1, 9, 0x11, 0x21};
+    static const wchar_t* const kModeWords[] = {L"normal", L"constant", L"factor", L"normalize"};
+    mode = kModes[w.Has(3) ? std::max(0, FindListWord(words[3], kModeWords, 4)) : 0];
+    static const wchar_t* const kScales[] = {L"linear", L"energy"};
+    if (w.Has(5) && FindListWord(words[5], kScales, 2) == 1) mode |= 4;
+  }
+  if (mode != 1 && w.Has(4) && !w.Number(4, factor)) return false;
+  auto synthesizer = std::make_unique<CLpcSynthesizer>(mode, sequence.Rate(), step, 0.0, factor);
+  if (!LoadLpcFrames(*synthesizer, *table, coefficients, order, -1, gainField)) return false;
+  m_pSynthesisFilter = std::move(synthesizer);
   return true;
 }

@@ -8,6 +8,8 @@
 #include "audio/signals/segment_envelope.h"
 #include "audio/signals/signal_generator.h"
 
+class CIirFilter;
+class CLpcSynthesizer;
 class CShellTable;
 class CWaveSequence;
 
@@ -20,8 +22,8 @@ class CSignalSegment {
   // Option bits of SIGNAL.
   enum : uint32_t { kMultiply = 1, kNormalize = 0x100, kReverse = 0x200 };
 
-  explicit CSignalSegment(uint32_t options) : m_nOptions(options) {}
-  virtual ~CSignalSegment() = default;
+  explicit CSignalSegment(uint32_t options);
+  virtual ~CSignalSegment();
   CSignalSegment(const CSignalSegment&) = delete;
   CSignalSegment& operator=(const CSignalSegment&) = delete;
 
@@ -37,6 +39,12 @@ class CSignalSegment {
                                 const CShellTable* table);
   bool ParseFrequencyModulation(const CWaveSequence& sequence, const std::vector<std::wstring>& words, int type,
                                 const CShellTable* table);
+  // FILTER: an IIR band filter (type 0 elliptic, 1 Butterworth, 2 Chebyshev,
+  // plus 4 for a band stop), or with a table a linear-prediction synthesis
+  // filter over the segment.
+  bool ParseBandFilter(const CWaveSequence& sequence, const std::vector<std::wstring>& words, int type);
+  bool ParseSynthesisFilter(const CWaveSequence& sequence, const std::vector<std::wstring>& words,
+                            const CShellTable* table);
 
   bool IsReady() const { return m_bReady; }
   int32_t GetStart() const { return m_nStart; }
@@ -68,4 +76,6 @@ class CSignalSegment {
   std::unique_ptr<CSignalGenerator> m_pAmplitudeModulator;
   double m_dAmplitudeOffset = 0.0;
   std::unique_ptr<CSignalGenerator> m_pFrequencyModulator;
+  std::unique_ptr<CIirFilter> m_pFilter;
+  std::unique_ptr<CLpcSynthesizer> m_pSynthesisFilter;
 };

@@ -9,6 +9,7 @@
 #include "audio/formats/sample_format.h"
 #include "audio/signals/signal_kinds.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "items/table/shell_table.h"
 
 namespace {
 
@@ -145,6 +146,67 @@ TEST(WaveSequence, ModifiersShapeTheLastSegmentOnce) {
   EXPECT_NEAR(s[0], 0.5, 1e-6);
   EXPECT_NEAR(s[62], 0.5 + 0.5 * std::sin(8 * std::atan(1.0) * 4 * 62 / kRate), 1e-5);
   EXPECT_NEAR(s[125], 0.5, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+double Rms(const std::vector<float>& s, size_t from) {
+  double sum = 0;
+  for (size_t i = from; i < s.size(); ++i) sum += double{s[i]} * s[i];
+  return std::sqrt(sum / static_cast<double>(s.size() - from));
+}
+
+TEST(WaveSequenceFilters, BandFilterPassesItsBandAndRefusesBadEdges) {
+  constexpr double kRate16 = 16000;
+  for (const auto& [frequency, passes] : {std::pair{L"200", true}, std::pair{L"6000", false}}) {
+    CWaveSequence sequence(1, kRate16);
+    auto segment = MakeSignalSegment(kTone, sequence, {L"4000", L"1", frequency}, 0, {});
+    EXPECT_FALSE(segment->ParseBandFilter(sequence, {L"1000", L"0"}, 2));
+    ASSERT_TRUE(segment->ParseBandFilter(sequence, {L"0", L"1000"}, 2));
+    EXPECT_FALSE(segment->ParseBandFilter(sequence, {L"0", L"1000"}, 2)) << "one filter a segment";
+    segment->Place(0, 0);
+    sequence.AddSegment(std::move(segment));
+    ASSERT_TRUE(sequence.Prepare());
+    const double rms = Rms(Read(sequence, 0, 4000), 1000);
+    if (passes)
+      EXPECT_NEAR(rms, std::sqrt(0.5), 0.08);
+    else
+      EXPECT_LT(rms, 0.05);
+  }
+}
+
+TEST(WaveSequenceFilters, LinearPredictionSynthesisFromATable) {
+  CWaveSequence sequence(1, 8000);
+  auto frames = std::make_unique<CShellTable>(nullptr, 3, CShellTable::kExtended, 0, 0);
+  frames->DefineField(false, nullptr, 0, 4, L"k1", 0, 0);
+  frames->DefineField(false, nullptr, 1, 4, L"k2", 0, 0);
+  frames->DefineField(false, nullptr, 2, 4, L"f0", 0, 0);
+  for (int i = 0; i < 4; ++i) {
+    int32_t row = 0;
+    frames->AppendRows(row, 1);
+    frames->SetCellNumber(row, 0, -0.5, nullptr);
+    frames->SetCellNumber(row, 1, 0.3, nullptr);
+    frames->SetCellNumber(row, 2, 100, nullptr);
+  }
+  SSignalSource source;
+  source.m_pTable = frames.get();
+  EXPECT_FALSE(MakeSignalSegment(kLPSyn, sequence, {L"80", L"k1", L"1"}, 0, source)->IsReady()) << "order 1";
+  auto segment = MakeSignalSegment(kLPSyn, sequence, {L"80", L"k1", L"2", L"f0"}, 0, source);
+  ASSERT_TRUE(segment->IsReady());
+  EXPECT_EQ(segment->GetLength(), 320);
+  segment->Place(0, 0);
+  sequence.AddSegment(std::move(segment));
+  auto filtered = MakeSignalSegment(kNoise, sequence, {L"320", L"0.1"}, 0, {});
+  EXPECT_FALSE(filtered->ParseSynthesisFilter(sequence, {L"k1", L"2"}, nullptr));
+  ASSERT_TRUE(filtered->ParseSynthesisFilter(sequence, {L"k1", L"2"}, frames.get()));
+  filtered->Place(0, 0);
+  sequence.AddSegment(std::move(filtered));
+  ASSERT_TRUE(sequence.Prepare());
+  const auto s = Read(sequence, 0, 320);
+  EXPECT_GT(Rms(s, 0), 0.0);
+  for (float v : s) EXPECT_TRUE(std::isfinite(v));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // FMOD and END build and freeze a sequence's segments.
 #include "audio/wave/set_wave_sequence.h"
 
-#include <cwctype>
 #include <vector>
 
 #include "audio/files/current_soundfile.h"
+#include "audio/signals/segment_words.h"
 #include "audio/signals/signal_kinds.h"
 #include "audio/signals/wave_sequence.h"
 #include "audio/wave/shell_wave.h"
@@ -23,21 +23,6 @@ enum : int {
   kTooFew = 2, kInvalidArgument = 4, kNotExecuted = 7, kNoStream = 63, kBadPlacement = 64, kBadStart = 65,
   kBadChannel = 66, kBadSignal = 67, kNoSoundFile = 94, kBadModifier = 95,
 };
-
-// The first word of the list that begins with the word (case ignored), or
-// the word read as an index into the list; -1 when neither.
-int FindWordInList(const std::wstring& word, const wchar_t* const* list, int count) {
-  if (!word.empty())
-    for (int i = 0; i < count; ++i) {
-      const std::wstring_view entry(list[i]);
-      if (word.size() > entry.size()) continue;
-      bool match = true;
-      for (size_t k = 0; k < word.size() && match; ++k) match = std::towupper(word[k]) == std::towupper(entry[k]);
-      if (match) return i;
-    }
-  int32_t index = -1;
-  return ParseInteger(word, index) && index >= 0 && index < count ? index : -1;
-}
 
 std::vector<std::wstring> WordsFrom(std::span<const CommandWord> words, size_t first) {
   std::vector<std::wstring> out;
@@ -69,7 +54,7 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
   if (!ParseAddressValue(words[3].m_strText, start, context)) return kBadStart;
   if (const CSignalSegment* last = sequence.GetSegment(-1)) {
     static const wchar_t* const kPlacements[] = {L"Absolute", L"Begin", L"End", L"*"};
-    switch (FindWordInList(words[2].m_strText, kPlacements, 4)) {
+    switch (FindListWord(words[2].m_strText, kPlacements, 4)) {
       case 0:
       case 3:
         break;
@@ -88,7 +73,7 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
   if (words[4].m_strText != L"*" &&
       (!ParseInteger(words[4].m_strText, channel) || channel < 0 || channel > sequence.Channels()))
     return kBadChannel;
-  const int kind = FindWordInList(words[5].m_strText, kSignalWords, 10);
+  const int kind = FindListWord(words[5].m_strText, kSignalWords, 10);
   if (kind < 0) return kBadSignal;
 
   // Wave, Table and LPSyn name their source item first.
@@ -124,9 +109,19 @@ int Modify(CShell& shell, int subCommand, std::span<const CommandWord> words, st
   switch (subCommand) {
     case kSequenceEnvelope:
       return segment->ParseEnvelope(sequence, rest, Choice(options, L"LlCcEe")) ? 0 : kBadModifier;
-    case kSequenceFilter:
-      // Filters come with the filter designs of the numeric library.
-      return kBadModifier;
+    case kSequenceFilter: {
+      if (HasOption(options, L"Ss")) {
+        if (words.size() < 3) return kTooFew;
+        return segment->ParseSynthesisFilter(sequence, WordsFrom(words, 3),
+                                             shell.FindItemOf<CShellTable>(words[2].m_strText))
+                   ? 0
+                   : kBadModifier;
+      }
+      int design = 0;
+      if (!FindOptionIndex(options, L"BbCcEe", design)) design = 4;
+      const int type = design / 2 + (HasOption(options, L"Ii") ? 4 : 0);
+      return segment->ParseBandFilter(sequence, rest, type) ? 0 : kBadModifier;
+    }
     default: {
       if (words.size() < 4) return kTooFew;
       const CShellTable* table = shell.FindItemOf<CShellTable>(words[2].m_strText);
