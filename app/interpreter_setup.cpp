@@ -22,7 +22,7 @@ void InstallInterpreter() {
   BuildCommandTable();
   STableShellLinks links;
   links.m_findTable = [](CShell* pShell, const std::wstring& name) {
-    return pShell ? static_cast<CShellTable*>(pShell->FindItem(name, CShell::kTable)) : nullptr;
+    return pShell ? pShell->FindItemOf<CShellTable>(name) : nullptr;
   };
   SetTableShellLinks(std::move(links));
   static CGuiTableClipboard clipboard;

@@ -1,5 +1,7 @@
 #include "items/file/file_attribute.h"
 
+#include <utility>
+
 #include "items/file/shell_file.h"
 #include "items/xml/xml_attribute.h"
 #include "items/xml/xml_file.h"
@@ -66,12 +68,10 @@ void ReadVectorFile(CShell& shell, CShellFile& file, int nCount, const std::wstr
           if (!ParseInteger(pArgs[1], nFirst) || nFirst < 0) nFirst = 0;
           if (nCount < 3 || !ParseInteger(pArgs[2], nRecords) || nRecords < 1) nRecords = 1;
         }
-        auto* pMatrix = new CNumMatrix();
+        CNumMatrix matrix;
         std::wstring name;
-        if (nRecords < 1 || !pMatrix->Create(pVectors->GetDimension(), nRecords) ||
-            !pVectors->ReadVector(*pMatrix, nFirst))
-          delete pMatrix;
-        else if (shell.AddNumericTemp(name, pMatrix))  // takes the matrix over
+        if (nRecords >= 1 && matrix.Create(pVectors->GetDimension(), nRecords) &&
+            pVectors->ReadVector(matrix, nFirst) && shell.AddNumericTemp(name, std::move(matrix)))
           text = name;
         break;
       }

@@ -9,6 +9,7 @@
 
 #include "items/file/binary_vector_file.h"
 #include "shell/core/named_list.h"
+#include "shell/items/item.h"
 #include "shell/items/shell_item.h"
 #include "shell/language/text_file.h"
 
@@ -23,8 +24,10 @@ class CXmlFile;
 // directory, name, extension, times, attributes, size) once ReadFileInfo
 // found it. Paths from macros accept "\" and "/"; paths built here use "/".
 // Every public operation holds the item's critical section.
-class CShellFile : public CShellItem {
+class CShellFile : public CItem, public CShellItem {
  public:
+  static constexpr int kTypeCode = 3;
+
   enum : uint32_t {
     kFile = 0,
     kList = 0x10,
@@ -42,6 +45,14 @@ class CShellFile : public CShellItem {
   };
   // Directory search modes of FindFirst.
   enum : int { kFindFiles = 1, kFindDirectories = 2 };
+
+  // The item as the shell sees it (file_item.cpp): SET commands, attributes,
+  // the size as its count, and the release of a share.
+  int GetTypeCode() const override { return kTypeCode; }
+  int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
+  void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  std::wstring GetCountText() override;
+  void Destroy(CShell& shell) override { ReleaseFrom(shell); }
 
   // Builds the item by type; rc tells why a file could not be opened.
   CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& path, int& rc);

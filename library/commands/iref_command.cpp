@@ -13,8 +13,8 @@ int32_t IrefCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
                     int32_t, std::wstring&) {
   const bool soft = HasOption(options, L"Ii");
   if (argc < 1) return soft ? kBadFileArgument : 2;
-  auto* item = static_cast<CShellItem*>(shell.FindItem(argv[0].m_strText, CShell::kFile));
-  if (!item) return soft ? kBadFileArgument : kNoSuchFile;
-  if (static_cast<CShellFile*>(item)->GetType() != CShellFile::kXml) return soft ? kBadFileArgument : 64;
+  auto* file = shell.FindItemOf<CShellFile>(argv[0].m_strText);
+  if (!file) return soft ? kBadFileArgument : kNoSuchFile;
+  if (file->GetType() != CShellFile::kXml) return soft ? kBadFileArgument : 64;
   return kCommandNotBuilt;
 }

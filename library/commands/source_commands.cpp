@@ -48,7 +48,7 @@ int32_t LoadSources(CShell& shell, CShellEnv& env, std::span<CommandWord> args, 
   bool bTables = HasOption(options, L"Tt");
   for (size_t i = 1; nCode == 0 && i < args.size(); ++i) {
     if (bTables) {
-      void* pTable = shell.FindItem(args[i].m_strText, CShell::kTable);
+      CItem* pTable = shell.FindItem(args[i].m_strText, CShell::kTable);
       if (!pTable) {
         nCode = ArgumentCode(static_cast<int32_t>(i) + 1);
       } else if (!env.LoadSourceTable(pTable, pConstants, bLog)) {

@@ -37,7 +37,7 @@ int CSourceLoaderHooks::LoadSourceFile(CShellEnv& env, const std::wstring& path,
   return bLoaded ? 1 : 0;
 }
 
-int CSourceLoaderHooks::LoadSourceTable(CShellEnv& env, void* pTable, void* pConstants, bool bLog) {
+int CSourceLoaderHooks::LoadSourceTable(CShellEnv& env, CItem* pTable, void* pConstants, bool bLog) {
   auto* pShellTable = static_cast<CShellTable*>(pTable);
   if (!pShellTable) return 0;
   std::vector<std::wstring> rows;

@@ -9,7 +9,7 @@
 class CSourceLoaderHooks : public CShellEnvHooks {
  public:
   int LoadSourceFile(CShellEnv& env, const std::wstring& path, void* pConstants, bool bLog) override;
-  int LoadSourceTable(CShellEnv& env, void* pTable, void* pConstants, bool bLog) override;
+  int LoadSourceTable(CShellEnv& env, CItem* pTable, void* pConstants, bool bLog) override;
   int UnloadSource(CShellEnv& env, const std::wstring* pName, bool bLog, bool bRetry) override;
   int AddSourceToLibrary(CShellEnv& env, const std::wstring& source, const std::wstring& library, void* pConstants,
                          bool bLog) override;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "shell/core/keyword_table.h"
-#include "shell/values/bark_scale.h"
+#include "dsp/numeric/bark_scale.h"
 #include "shell/values/uniform_random.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "shell/values/bark_scale.h"
+#include "dsp/numeric/bark_scale.h"
 
 namespace {
 
