@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/messages/thread_messages.h"
+#include "shell/items/item.h"
 #include "spu/atom_owner.h"
 #include "spu/spu_element.h"
 #include "spu/spu_host.h"
@@ -27,8 +28,10 @@ class CSPUCode;
 // outputs run in lock-step: the master (no input fed by another SPU) takes
 // the commands, its readers follow it cycle by cycle through synchronous
 // ports.
-class CShellSPU : public CAtomOwner {
+class CShellSPU : public CItem, public CAtomOwner {
  public:
+  static constexpr int kTypeCode = 6;
+
   enum State : int32_t { kExit = 0, kStop = 1, kRun = 2, kTerminating = 3, kStopping = 4, kStarting = 5, kWaiting = 6 };
   // Thread messages: commands and notifications (to the shell: EXIT with
   // NRUN, or -1 for a reader; STOP with NRUN).
@@ -51,6 +54,15 @@ class CShellSPU : public CAtomOwner {
   ~CShellSPU() override;
   CShellSPU(const CShellSPU&) = delete;
   CShellSPU& operator=(const CShellSPU&) = delete;
+
+  // The SPU item as the shell sees it (spu_item.cpp): SET SPU, attributes,
+  // "name.output" ports and deletion (refused until EXIT).
+  int GetTypeCode() const override { return kTypeCode; }
+  int32_t RunCommand(CShell& shell, std::span<const CommandWord> words,
+                     std::span<const OptionEntry> options) override;
+  void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  CSPOut* GetOutPort(const std::wstring_view* pPort, bool* pSpu) override;
+  int CheckDeletion(CShell& shell) override;
 
   // Services for atoms (CAtomOwner).
   bool SetError(const wchar_t* pszText) override;

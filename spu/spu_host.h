@@ -27,7 +27,7 @@ class CSpuHost {
   virtual void* FindItem(const std::wstring& name, int nType) = 0;
   // Posts a notification to the shell (sender: the SPU item); false when
   // the shell is ending.
-  virtual bool PostToShell(const void* pSender, uint32_t nMessage, uintptr_t wParam) = 0;
+  virtual bool PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) = 0;
   // A line of the shell's trace.
   virtual void Trace(const std::wstring& text) = 0;
 };

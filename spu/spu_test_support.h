@@ -105,7 +105,7 @@ class CFakeSpuHost : public CSpuHost {
     auto it = m_world.items.find(name);
     return it == m_world.items.end() || (nType && it->second.first != nType) ? nullptr : it->second.second;
   }
-  bool PostToShell(const void* pSender, uint32_t nMessage, uintptr_t wParam) override {
+  bool PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) override {
     std::lock_guard lock(m_world.mutex);
     m_world.notices.push_back({pSender, nMessage, static_cast<intptr_t>(wParam)});
     return true;
