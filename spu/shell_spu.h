@@ -63,6 +63,8 @@ class CShellSPU : public CItem, public CAtomOwner {
   void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
   CSPOut* GetOutPort(const std::wstring_view* pPort, bool* pSpu) override;
   int CheckDeletion(CShell& shell) override;
+  // "code=..., mode=..., step=..., ..." and the error text when there is one.
+  std::wstring Describe() const;
 
   // Services for atoms (CAtomOwner).
   bool SetError(const wchar_t* pszText) override;

@@ -187,6 +187,9 @@ TEST_F(ShellSpu, FailedCycleEndsTheRunAndKeepsTheFirstError) {
   EXPECT_EQ(error, L"atom TESTFAIL, failed on request");
   EXPECT_TRUE(pSpu->HasFailed());
   EXPECT_TRUE(pSpu->IsDone());
+  EXPECT_EQ(pSpu->Describe(),
+            L"code=S, mode=STOP, step=2, max-step=0, thread=yes, done=yes, master=yes, "
+            L"emsg=atom TESTFAIL, failed on request");
 }
 
 TEST_F(ShellSpu, ReaderFollowsItsMasterCycleByCycle) {

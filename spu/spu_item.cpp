@@ -57,11 +57,7 @@ int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words,
 void CShellSPU::AppendAttribute(CShell&, const std::vector<std::wstring>& args, std::wstring& text) {
   static const KeywordTable attributes(kAttributes);
   if (args.empty()) {
-    std::wstring error;
-    text += L"code=" + GetCodeName() + L", mode=" + GetStateName() + L", step=" +
-            std::to_wstring(GetRunCount(false)) + L", max-step=" + std::to_wstring(GetRunCount(true)) +
-            L", thread=" + YesNo(HasThread()) + L", done=" + YesNo(IsDone()) + L", master=" + YesNo(IsMaster());
-    if (GetErrorText(&error)) text += L", emsg=" + error;
+    text += Describe();
     return;
   }
   std::wstring error;
@@ -84,6 +80,16 @@ void CShellSPU::AppendAttribute(CShell&, const std::vector<std::wstring>& args, 
     case kInputs: text += NameList(GetInputCount(), args, &CShellSPU::GetInputName, *this); break;
     default: break;
   }
+}
+
+std::wstring CShellSPU::Describe() const {
+  std::wstring text = L"code=" + GetCodeName() + L", mode=" + GetStateName() + L", step=" +
+                      std::to_wstring(GetRunCount(false)) + L", max-step=" + std::to_wstring(GetRunCount(true)) +
+                      L", thread=" + YesNo(HasThread()) + L", done=" + YesNo(IsDone()) + L", master=" +
+                      YesNo(IsMaster());
+  std::wstring error;
+  if (GetErrorText(&error)) text += L", emsg=" + error;
+  return text;
 }
 
 CSPOut* CShellSPU::GetOutPort(const std::wstring_view* pPort, bool* pSpu) {
