@@ -131,8 +131,8 @@ class CShellSPU : public CItem, public CAtomOwner {
   void SetOutputsSynchronous(bool bOn);
   bool AreInputsReady() const;
   void PostToReaders(uint32_t nMessage);
-  // True when every reader is in the state, has ended, or (bLeftCounts)
-  // has left the run.
+  // Under the state lock: true when every reader is in the state or has
+  // ended, or, waiting for STARTING, has left the run.
   bool ReadersReached(int32_t nState) const;
   bool AnyReaderLeft() const;
   bool HasReaders() const;
