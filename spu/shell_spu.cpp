@@ -1,5 +1,7 @@
 #include "spu/shell_spu.h"
 
+#include <system_error>
+
 #include "spu/spu_code.h"
 
 CShellSPU::CShellSPU(std::unique_ptr<CSpuHost> pHost) : m_pHost(std::move(pHost)) {}

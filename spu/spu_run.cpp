@@ -273,14 +273,17 @@ bool CShellSPU::ThreadStep() {
       }
       return true;
 
-    case kRun:
-      if (const bool bProcessed = RunPass(Pass::kProcess); RunPass(Pass::kResume), bProcessed)
+    case kRun: {
+      const bool bProcessed = RunPass(Pass::kProcess);
+      RunPass(Pass::kResume);
+      if (bProcessed)
         SetState(kWaiting);
       else if (bMaster)
         EnterStopping();
       else
         LeaveRun();
       return true;
+    }
 
     case kWaiting:
       WaitForReaders(kStarting, false);
