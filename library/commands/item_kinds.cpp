@@ -8,6 +8,7 @@
 #include "library/commands/new_table_item.h"
 #include "library/commands/new_value_item.h"
 #include "shell/core/shell.h"
+#include "spu/new_spu_item.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void RegisterItemKinds(CItemKindRegistry& registry) {
   registry.Register({CShell::kFile, L"FILE", L"F", CreateNewFile, kTakeOver});
   registry.Register({CShell::kMenu, L"MENU", L"M"});
   registry.Register({CShell::kValue, L"VALUE", L"V", CreateNewValue, kSource});
-  registry.Register({CShell::kSpu, L"SPU", L"S"});
+  registry.Register({CShell::kSpu, L"SPU", L"S", CreateNewSpu});
   registry.Register({CShell::kDisplay, L"DISPLAY", L"D"});
   registry.Register({CShell::kGraph, L"GRAPH", L"G"});
   registry.Register(CShellWave::Kind());
