@@ -29,9 +29,9 @@ CSignalSegment* CWaveSequence::GetSegment(int index) const {
 
 bool CWaveSequence::Prepare() {
   if (m_nState == kPrepared) return true;
-  if (m_nState != kCollecting) return false;
+  // An empty sequence stays open for segments (it used to become unusable).
+  if (m_nState != kCollecting || m_segments.empty()) return false;
   m_nState = kPreparing;
-  if (m_segments.empty()) return false;
   std::stable_sort(m_segments.begin(), m_segments.end(), [](const auto& a, const auto& b) {
     return a->GetStart() != b->GetStart() ? a->GetStart() < b->GetStart() : a->GetLength() < b->GetLength();
   });

@@ -24,7 +24,7 @@ class CWaveSequence : public CWaveStream {
 
   bool IsValid() override { return m_nState == kPrepared; }
   // Sorts the segments by start, then length; false without segments (the
-  // sequence then neither collects nor prepares again).
+  // sequence goes on collecting).
   bool Prepare() override;
   // Renders the whole prepared sequence once and keeps it.
   bool RenderAll();

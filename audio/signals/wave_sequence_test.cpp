@@ -92,8 +92,8 @@ TEST(WaveSequence, SegmentsRenderInStartOrder) {
 TEST(WaveSequence, StatesAndCursors) {
   CWaveSequence empty(1, kRate);
   EXPECT_FALSE(empty.Prepare());
-  EXPECT_FALSE(empty.AddSegment(Make(empty, kValue, {L"10"})));
-  EXPECT_FALSE(empty.Prepare());
+  EXPECT_TRUE(empty.AddSegment(Make(empty, kValue, {L"10"}))) << "a failed END leaves the sequence usable";
+  EXPECT_TRUE(empty.Prepare());
 
   CWaveSequence sequence(1, kRate);
   Add(sequence, kValue, {L"10", L"1"}, 0);
