@@ -1,6 +1,8 @@
 #include <memory>
 #include <vector>
 
+#include "items/file/file_attribute.h"
+#include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/value_assignment.h"
@@ -102,6 +104,10 @@ int32_t AssignElements(CShell& shell, SNamedNode* pTarget, const std::vector<std
       // The item's own value cannot be read while it is being written.
       return AssignValueElements(shell, *static_cast<CShellValue*>(pTarget->m_pValue), args,
                                  pSource == pTarget ? nullptr : pSource, value);
+    case CShell::kFile:
+      AssignFileAttribute(args.data(), static_cast<int>(args.size()), value,
+                          *static_cast<CShellFile*>(pTarget->m_pValue));
+      return 0;
     case CShell::kInstance: {
       std::wstring_view member = args[0];
       if (!member.empty() && member[0] == L'&') member.remove_prefix(1);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::filesystem::path kTestData = std::filesystem::path(__FILE__).parent_path() / "testdata";
+const std::filesystem::path kTestData = ZEQ_SHELL_TEST_DATA;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
