@@ -75,6 +75,7 @@ namespace {
 // held back, as a display that cannot be opened ends in the offscreen
 // platform and one line of our own says so.
 bool g_bStarting = false;
+bool g_bOffscreenFallback = false;  // the platform list ends in offscreen
 std::vector<QString> g_startupMessages;
 QtMessageHandler g_nextHandler = nullptr;
 
@@ -108,6 +109,7 @@ void SelectQtPlatform() {
     // Qt tries the platforms in turn: a display that cannot be opened ends
     // in the offscreen platform instead of aborting the program.
     setenv("QT_QPA_PLATFORM", IsSet("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+    g_bOffscreenFallback = true;
   }
   g_bStarting = true;
   g_nextHandler = qInstallMessageHandler(FilterQtMessage);
@@ -115,8 +117,7 @@ void SelectQtPlatform() {
 
 void ReportDisplayFallback() {
   g_bStarting = false;
-  bool bFellBack = !HasNoDisplay() && IsHeadless();
-  if (bFellBack) {
+  if (g_bOffscreenFallback && IsHeadless()) {
     const char* display = IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : std::getenv("DISPLAY");
     std::fprintf(stderr, "cannot open display %s: running offscreen\n", display);
   } else {
