@@ -27,10 +27,10 @@ void FreeInBackground(std::vector<std::unique_ptr<CTableRow>> rows, bool lowPrio
   if (lowPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   FreeFromLast(rows);
   std::vector<std::unique_ptr<CTableRow>>().swap(rows);
-  {
-    std::lock_guard lock(g_freerMutex);
-    if (g_nRunning > 0) --g_nRunning;
-  }
+  // Notified under the lock: once a waiter sees no thread running, none
+  // touches the condition any more (it may be destroyed at exit).
+  std::lock_guard lock(g_freerMutex);
+  if (g_nRunning > 0) --g_nRunning;
   g_freerEnded.notify_all();
 }
 
