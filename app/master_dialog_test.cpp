@@ -14,12 +14,13 @@
 #include <mutex>
 #include <thread>
 
+#include "items/table/shell_table.h"
+#include "library/commands/item_kinds.h"
 #include "platform/messages/message_box.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
 #include "shell/core/shell_services.h"
-#include "shell/items/shell_item.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 // takes, until told to end.
 class MessageLoopMacro : public CShellServices {
  public:
+  MessageLoopMacro() { ItemKinds(); }  // a dropped-files table gets its kind's name
   bool HasFrame(CShell&) override { return !m_bEnd; }
   bool RunNextStatement(CShell& shell) override {
     if (m_bWaiting) {
@@ -43,8 +45,8 @@ class MessageLoopMacro : public CShellServices {
     return true;
   }
   bool PopFrame(CShell&) override { return false; }
-  void* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>&) override {
-    return new CShellItem(&shell);
+  CItem* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>&) override {
+    return new CShellTable(&shell, 1, 0u, 0, 0);
   }
 
   std::vector<std::wstring> WaitForMessages(size_t count) {

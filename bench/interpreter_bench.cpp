@@ -14,6 +14,7 @@
 #include "library/interpreter/source_loader_hooks.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -65,9 +66,9 @@ void InterpreterLoop(benchmark::State& state) {
   for (auto _ : state) {
     CShell* shell = env.CreateShell(nullptr, nullptr);
     for (int i = 0; i < 1000; ++i) {
-      auto* matrix = new CNumMatrix();
-      matrix->CreateFilled(i, 1, 1);
-      shell->AddItem(L"item" + std::to_wstring(i), matrix, CShell::kNumericTemp);
+      CNumMatrix matrix;
+      matrix.CreateFilled(i, 1, 1);
+      shell->AddItem(L"item" + std::to_wstring(i), new CNumericTemp(std::move(matrix)), 0);
     }
     auto start = std::chrono::steady_clock::now();
     shell->PostCommand(L"loop");

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "dsp/linear_algebra.h"
-#include "shell/values/levinson_durbin.h"
+#include "dsp/numeric/linear_algebra.h"
+#include "dsp/numeric/levinson_durbin.h"
 
 namespace {
 

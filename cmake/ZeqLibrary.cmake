@@ -11,17 +11,23 @@ function(zeq_test_program name)
     list(APPEND ARG_LIBS GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # Test data is found from the source tree, whatever the build folder.
+  target_compile_definitions(${name} PRIVATE ZEQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()
 
-# zeq_library(<folder> [DEPS <targets>...] [TEST_LIBS <targets>...])
-# Builds every .cpp below the current folder except the *_test.cpp files into
-# the static library zeq_<folder>; the tests beside the code become one program.
+# zeq_library(<folder> [DEPS <targets>...] [TEST_LIBS <targets>...] [EXCLUDE <subfolder>])
+# Builds every .cpp below the current folder except the *_test.cpp files (and
+# those below the excluded subfolder, a library of its own) into the static
+# library zeq_<folder>; the tests beside the code become one program.
 function(zeq_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXCLUDE}/")
+  endif()
   set(tests ${sources})
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")

@@ -1,5 +1,7 @@
 #include "items/file/file_attribute.h"
 
+#include <utility>
+
 #include "items/file/shell_file.h"
 #include "items/xml/xml_attribute.h"
 #include "items/xml/xml_file.h"
@@ -66,12 +68,10 @@ void ReadVectorFile(CShell& shell, CShellFile& file, int nCount, const std::wstr
           if (!ParseInteger(pArgs[1], nFirst) || nFirst < 0) nFirst = 0;
           if (nCount < 3 || !ParseInteger(pArgs[2], nRecords) || nRecords < 1) nRecords = 1;
         }
-        auto* pMatrix = new CNumMatrix();
+        CNumMatrix matrix;
         std::wstring name;
-        if (nRecords < 1 || !pMatrix->Create(pVectors->GetDimension(), nRecords) ||
-            !pVectors->ReadVector(*pMatrix, nFirst))
-          delete pMatrix;
-        else if (shell.AddNumericTemp(name, pMatrix))  // takes the matrix over
+        if (nRecords >= 1 && matrix.Create(pVectors->GetDimension(), nRecords) &&
+            pVectors->ReadVector(matrix, nFirst) && shell.AddNumericTemp(name, std::move(matrix)))
           text = name;
         break;
       }
@@ -98,7 +98,9 @@ void ReadFileAttribute(CShell& shell, std::wstring& text, int nCount, const std:
   if (nKeyword >= 0) {
     ReadGeneral(file, nKeyword, nCount, pArgs, text);
   } else if (file.GetType() == CShellFile::kXml) {
-    if (CXmlFile* pDocument = file.GetDocument()) ReadXmlAttribute(*pDocument, nCount, pArgs, text);
+    CXmlFile* pDocument = file.GetDocument();
+    if (pDocument && !ReadXmlAttribute(*pDocument, nCount, pArgs, text))
+      file.GetSchemaAttribute(std::span<const std::wstring>(pArgs, size_t(nCount)), text);
   } else if (file.GetType() == CShellFile::kGdx) {
     ReadVectorFile(shell, file, nCount, pArgs, text);
   }

@@ -14,6 +14,7 @@
 #include "platform/text/utf8.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(FileAttribute, VectorFileRecords) {
     double first;
   } cases[] = {{{L"!DATA"}, 3, 0}, {{L"!DATA", L"1", L"2"}, 2, 2}, {{L"!DATA", L"2"}, 1, 4}, {{L"!DATA", L"x", L"y"}, 1, 0}};
   for (const Case& c : cases) {
-    auto* temp = static_cast<CNumMatrix*>(m_shell.FindItem(Read(*gdx, c.args), CShell::kNumericTemp));
+    auto* temp = CNumericTemp::MatrixOf(m_shell.FindItem(Read(*gdx, c.args), CShell::kNumericTemp));
     ASSERT_TRUE(temp) << c.args.size();
     EXPECT_EQ(temp->GetElementCount(), 2 * c.columns);
     EXPECT_EQ(temp->GetAt(0, 0), c.first);

@@ -10,6 +10,7 @@
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
 #include "platform/sync/critical_section.h"
+#include "shell/items/item.h"
 #include "shell/items/shell_item.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -36,7 +37,7 @@ struct STableSnapshot {
 // holds the table's critical section. Row numbers are those GetRow takes;
 // entries are the rows of the current view (all rows, or the tagged rows
 // when ranged).
-class CShellTable : public CShellItem, public CTableNumberReader {
+class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
  public:
   static constexpr int32_t kTypeCode = 2;
   // Kind flags.
@@ -59,6 +60,18 @@ class CShellTable : public CShellItem, public CTableNumberReader {
   static std::unique_ptr<CShellTable> CShellTableFromMatrix(CShell* shell, const CNumMatrix& matrix, bool transpose,
                                                             const std::wstring& prefix, int32_t startSize,
                                                             int32_t chunkSize);
+
+  // The item as the shell sees it (table_item.cpp): SET commands,
+  // attributes, the entry count, assignment (a whole assignment replaces the
+  // table by a new one of the same name) and the release of a share.
+  int GetTypeCode() const override { return kTypeCode; }
+  int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
+  void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  std::wstring GetCountText() override;
+  int32_t AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSource, const std::wstring& value) override;
+  int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args, SItemNode* pSource,
+                         const std::wstring& value) override;
+  void Destroy(CShell& shell) override { ReleaseFrom(shell); }
 
   // Item lock with an optional snapshot of row order, tags and view.
   bool Lock(CShell* shell, bool snapshot) override;

@@ -8,6 +8,7 @@
 #include "items/table/table_test_support.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -27,7 +28,7 @@ class TableAttribute : public ::testing::Test {
     return text;
   }
   const CNumMatrix* Temp(const std::wstring& name) {
-    return static_cast<const CNumMatrix*>(m_shell.FindItem(name, CShell::kNumericTemp));
+    return CNumericTemp::MatrixOf(m_shell.FindItem(name, CShell::kNumericTemp));
   }
 
   CShellServices m_services;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/commands/builtin_command.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/sorted_named_list.h"
 
 // The records of the 62 built-in commands, in the order of
@@ -18,5 +19,3 @@ const SBuiltinCommand& GetBuiltinCommand(int index);
 // records (SBuiltinCommand*).
 const SortedNamedList& BuiltinCommandTable();
 
-// The code of a command whose work is not in this build: "not (yet) supported".
-inline constexpr int32_t kCommandNotBuilt = 157;

@@ -1,20 +1,19 @@
 #include "library/commands/command_keywords.h"
 
-#include <array>
+#include <initializer_list>
+#include <vector>
 
+#include "library/commands/item_kinds.h"
 #include "shell/core/shell.h"
 
 namespace {
 
-constexpr int kItemTypeCount = CShell::kDcom - CShell::kTable + 1;
-
-// The item type names as the shell knows them, then the extra words and the
-// terminating null.
-template <size_t N>
-std::array<const wchar_t*, kItemTypeCount + N + 1> ItemTypesThen(const std::array<const wchar_t*, N>& extra) {
-  std::array<const wchar_t*, kItemTypeCount + N + 1> words{};
-  for (int i = 0; i < kItemTypeCount; ++i) words[i] = CShell::GetTypeName(CShell::kTable + i);
-  for (size_t i = 0; i < N; ++i) words[kItemTypeCount + i] = extra[i];
+// The item kinds' names in type-code order from TABLE, then the extra words
+// and the terminating null.
+std::vector<const wchar_t*> ItemTypesThen(std::initializer_list<const wchar_t*> extra) {
+  std::vector<const wchar_t*> words = ItemKinds().GetNamesFrom(CShell::kTable);
+  words.insert(words.end(), extra);
+  words.push_back(nullptr);
   return words;
 }
 
@@ -22,22 +21,19 @@ const wchar_t* const kMessageKindWords[] = {L"LOOP",    L"MAIN", L"MENU",  L"DES
                                             L"LOGFILE", L"BEEP", L"DEBUG", L"NOMAIN",  nullptr};
 const wchar_t* const kSourceKindWords[] = {L"MACROCODE", L"SPUCODE", L"SOUNDFILE", L"SOURCECODE", nullptr};
 
-const auto& ItemTypeList() {
-  static const auto kWords = ItemTypesThen(std::array<const wchar_t*, 0>{});
+const std::vector<const wchar_t*>& ItemTypeList() {
+  static const std::vector<const wchar_t*> kWords = ItemTypesThen({});
   return kWords;
 }
 
-const auto& ListKindList() {
-  static const auto kWords =
-      ItemTypesThen(std::array<const wchar_t*, 5>{L"SHELL", L"MACROCODE", L"SPUCODE", L"SOUNDFILE", L"CLASS"});
+const std::vector<const wchar_t*>& ListKindList() {
+  static const std::vector<const wchar_t*> kWords =
+      ItemTypesThen({L"SHELL", L"MACROCODE", L"SPUCODE", L"SOUNDFILE", L"CLASS"});
   return kWords;
 }
 
 // The words of a null-terminated list without its terminator.
-template <size_t N>
-std::span<const wchar_t* const> Words(const std::array<const wchar_t*, N>& list) {
-  return {list.data(), N - 1};
-}
+std::span<const wchar_t* const> Words(const std::vector<const wchar_t*>& list) { return {list.data(), list.size() - 1}; }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/table_item.h"
 #include "shell/core/shell.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/command_words.h"
 #include "shell/values/num_matrix.h"
@@ -67,7 +68,7 @@ class CommandTest : public ::testing::Test {
 
   // The matrix of the numeric temporary that the statement's value names.
   const CNumMatrix* ValueMatrix() {
-    return static_cast<const CNumMatrix*>(m_shell.FindItem(m_strValue, CShell::kNumericTemp));
+    return CNumericTemp::MatrixOf(m_shell.FindItem(m_strValue, CShell::kNumericTemp));
   }
 
   CShellTable* Table(std::wstring_view name) { return FindTableItem(m_shell, name); }

@@ -29,8 +29,7 @@ std::wstring JoinWords(const std::vector<std::wstring>& words, bool bTrailingBla
 }
 
 CShellTable* FindTable(CShell& shell, std::wstring_view name) {
-  void* pItem = shell.FindItem(name, CShell::kTable);
-  return pItem ? dynamic_cast<CShellTable*>(static_cast<CShellItem*>(pItem)) : nullptr;
+  return shell.FindItemOf<CShellTable>(name);
 }
 
 std::wstring FillTable(CShell& shell, CShellTable& table, const std::vector<std::wstring>& words) {

@@ -32,7 +32,7 @@ int32_t EmsgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   result.clear();
   if (argc < 1) return 2;
   const std::wstring& word = argv[0].m_strText;
-  if (SNamedNode* node = shell.FindItemNode(word, CShell::kTable)) {
+  if (SItemNode* node = shell.FindItemNode(word, CShell::kTable)) {
     const int32_t code = FillTable(shell, *TableOfNode(node));
     if (code == 0) result = node->GetKey();
     return code;

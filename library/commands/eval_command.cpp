@@ -19,7 +19,7 @@ int32_t EvalCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   eval.SetExpression(result);
   if (eval.Evaluate()) {
     std::wstring name;
-    if (shell.AddNumericTemp(name, new CNumMatrix(*eval.GetResult()))) {
+    if (shell.AddNumericTemp(name, *eval.GetResult())) {
       result = name;
       return 0;
     }

@@ -54,7 +54,7 @@ TEST_F(EvalCommandTest, TablesAreOperandsAndTheTemporaryCarriesTheDepth) {
   ASSERT_NE(value, nullptr);
   ASSERT_EQ(value->GetRows(), 3);
   EXPECT_EQ(value->GetAt(2, 0), 7.0);
-  const SNamedNode* node = m_shell.FindItemNode(m_strValue, CShell::kNumericTemp);
+  const SItemNode* node = m_shell.FindItemNode(m_strValue, CShell::kNumericTemp);
   EXPECT_EQ((node->m_nFlags & CShell::kDepthMask) >> CShell::kDepthShift, 3u);
   EXPECT_TRUE(node->m_nFlags & CShell::kTemporaryFlag);
 }

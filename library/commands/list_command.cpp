@@ -16,7 +16,7 @@ using NameSink = std::function<void(const std::wstring&)>;
 
 int32_t ListItems(CShell& shell, int32_t type, const NameSink& sink) {
   int32_t count = 0;
-  for (SNamedNode* node = shell.GetItemTable().GetHead(); node; node = node->m_pNext) {
+  for (SItemNode* node = shell.GetItemTable().GetHead(); node; node = node->m_pNext) {
     if (static_cast<int32_t>(node->m_nFlags & CShell::kTypeMask) != type) continue;
     sink(std::wstring(node->GetKey()));
     ++count;

@@ -73,8 +73,7 @@ int32_t MsgMenu(CShell& shell, std::span<CommandWord> argv, std::span<const Opti
   auto pTexts = std::make_unique<std::vector<std::wstring>>();
   pTexts->push_back(argv[1].m_strText);
   if (HasOption(options, L"Tt")) {
-    void* pItem = shell.FindItem(argv[2].m_strText, CShell::kTable);
-    auto* pTable = pItem ? dynamic_cast<CShellTable*>(static_cast<CShellItem*>(pItem)) : nullptr;
+    auto* pTable = shell.FindItemOf<CShellTable>(argv[2].m_strText);
     if (!pTable) return 66;
     std::wstring text;
     for (int32_t entry = 0, row = 0; pTable->EntryToRow(row, entry) && pTable->GetCellText(row, 0, text); ++entry)

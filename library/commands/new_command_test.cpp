@@ -99,7 +99,7 @@ TEST_F(NewCommandTest, NamesAndFlags) {
   EXPECT_EQ((flags & CShell::kDepthMask) >> CShell::kDepthShift, 2u);
 
   std::wstring temp;
-  ASSERT_TRUE(m_shell.AddNumericTemp(temp, new CNumMatrix(1.0)));
+  ASSERT_TRUE(m_shell.AddNumericTemp(temp, CNumMatrix(1.0)));
   EXPECT_EQ(Run(L"NEW TABLE x /U"), 0);
   for (const wchar_t* name : {L"T#0", L"T#1", L"F#0", L"p", L"x"})
     EXPECT_TRUE(m_shell.FindItemNode(name)->m_nFlags & CShell::kHoldFlag) << name;
@@ -184,7 +184,7 @@ TEST_F(NewCommandTest, Files) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.strLine), c.nCode) << c.strLine;
-    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(m_shell.FindItem(L"f", CShell::kFile)));
+    auto* file = m_shell.FindItemOf<CShellFile>(L"f");
     EXPECT_EQ(file != nullptr, c.nCode == 0) << c.strLine;
     if (!file) continue;
     EXPECT_EQ(file->GetType(), c.nType) << c.strLine;
@@ -202,7 +202,7 @@ TEST_F(NewCommandTest, Files) {
 }
 
 TEST_F(NewCommandTest, ItemTypesStillMissingAnswerNotBuilt) {
-  for (const wchar_t* line : {L"NEW MENU m", L"NEW SPU s x"}) {
+  for (const wchar_t* line : {L"NEW MENU m"}) {
     EXPECT_EQ(Run(line), kCommandNotBuilt) << line;
     EXPECT_EQ(m_shell.GetItemTable().GetCount(), 0) << line;
   }
@@ -217,7 +217,7 @@ TEST_F(NewCommandTest, TakeOverFromAnotherShellWhileItDeletesTheItem) {
   CShell* taker = env.CreateShell(nullptr, nullptr);
   ASSERT_TRUE(owner && taker);
   ASSERT_EQ(RunIn(*owner, L"NEW TABLE x"), 0);
-  auto* table = static_cast<CShellItem*>(owner->FindItem(L"x", CShell::kTable));
+  auto* table = owner->FindItemOf<CShellTable>(L"x");
 
   platform::Event locked;
   platform::Event takenOver;

@@ -67,7 +67,7 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
     file->ClearUsage();
     file.reset();
   }
-  if (file) return {static_cast<CShellItem*>(file.release()), 0};
+  if (file) return {file.release(), 0};
   if (code == 0) code = soft ? kCannotCreate : kCannotAllocate;
   if (soft && IsHardRC(code)) code = kCannotCreate;
   return {nullptr, code};

@@ -13,7 +13,7 @@ constexpr int32_t kNoSuchClass = 66;
 
 }  // namespace
 
-SNewItem CreateNewInstance(CShell& shell, int32_t argc, std::span<CommandWord> argv) {
+SNewItem CreateNewInstance(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>) {
   if (argc < 3) return {nullptr, kTooFewArguments};
   CShellEnv* env = shell.GetEnvironment();
   if (!env) return {nullptr, kNoSuchClass};
@@ -22,5 +22,5 @@ SNewItem CreateNewInstance(CShell& shell, int32_t argc, std::span<CommandWord> a
   platform::CriticalSectionLock lock(env->GetLock());
   auto* section = static_cast<CMacroCode*>(env->FindMacro(argv[2].m_strText));
   if (!section || section->GetKind() != CMacroCode::kClass) return {nullptr, kNoSuchClass};
-  return {static_cast<CShellItem*>(new CShellInstance(&shell, section)), 0};
+  return {new CShellInstance(&shell, section), 0};
 }

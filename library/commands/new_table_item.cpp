@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "library/commands/table_item.h"
+#include "library/eval/port_value_reader.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/language/word_lists.h"
 #include "shell/values/number_parser.h"
-#include "library/eval/port_value_reader.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct STableRequest {
 
 int32_t Code(const STableRequest& request, int32_t hard, int32_t soft) { return request.m_bSoft ? soft : hard; }
 
-SNewItem Made(std::unique_ptr<CShellTable> table) { return {static_cast<CShellItem*>(table.release()), 0}; }
+SNewItem Made(std::unique_ptr<CShellTable> table) { return {table.release(), 0}; }
 
 // I=n and N=n: 110 for a missing value (or no field count), 111 for one that
 // is no integer of 1 or more. N's failure wins; I's is reported after N.
@@ -39,8 +39,8 @@ int32_t ReadSizeOption(std::span<const OptionEntry> options, const wchar_t* lett
 SNewItem SegmentTable(CShell& shell) {
   int code = 0;
   if (!shell.LockCurrentSoundfile(&code)) return {nullptr, code != 0 ? code : 484};
-  CShellItem* table = shell.GetEnvironment()->GetHooks().GetSegmentTable(shell.GetCurrentSoundfile());
-  if (table) table->AddRef();
+  CItem* table = shell.GetEnvironment()->GetHooks().GetSegmentTable(shell.GetCurrentSoundfile());
+  if (CShellItem* shared = SharedPart(table)) shared->AddRef();
   shell.UnlockCurrentSoundfile(0);
   return {table, 0};
 }

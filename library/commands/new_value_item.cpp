@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "items/value/shell_value.h"
 #include "shell/items/argument_parsers.h"
-#include "shell/items/shell_value.h"
 #include "shell/values/number_parser.h"
 
 namespace {

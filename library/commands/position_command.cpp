@@ -10,7 +10,7 @@
 int32_t PositionCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>,
                         int32_t, std::wstring& result) {
   if (argc < 1) return 0;
-  auto* pFile = static_cast<CShellFile*>(shell.FindItem(argv[0].m_strText, CShell::kFile));
+  auto* pFile = shell.FindItemOf<CShellFile>(argv[0].m_strText);
   if (!pFile || pFile->GetType() != CShellFile::kXml || !pFile->GetDocument()) return 0;
   std::wstring name;
   int32_t number = 0;

@@ -8,8 +8,8 @@
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
 #include "shell/core/key_compare.h"
-#include "shell/language/text_trim.h"
 #include "shell/core/shell.h"
+#include "shell/language/text_trim.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -36,9 +36,8 @@ struct SSource {
 };
 
 int32_t ReadFileLine(CShell& shell, std::span<CommandWord> argv, bool bSoft, SSource& source) {
-  auto* pItem = static_cast<CShellItem*>(shell.FindItem(argv[0].m_strText, CShell::kFile));
-  if (!pItem) return kBadFirstArgument.Get(bSoft);
-  auto* pFile = static_cast<CShellFile*>(pItem);
+  auto* pFile = shell.FindItemOf<CShellFile>(argv[0].m_strText);
+  if (!pFile) return kBadFirstArgument.Get(bSoft);
   const bool bHeld = pFile->Lock(&shell, false);
   const bool bRead = pFile->ReadTextLine(source.m_strText);
   pFile->Unlock(bHeld);
@@ -47,9 +46,8 @@ int32_t ReadFileLine(CShell& shell, std::span<CommandWord> argv, bool bSoft, SSo
 
 int32_t ReadTableText(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                       bool bSoft, SSource& source) {
-  auto* pItem = static_cast<CShellItem*>(shell.FindItem(argv[0].m_strText, CShell::kTable));
-  if (!pItem) return kBadFirstArgument.Get(bSoft);
-  const auto* pTable = static_cast<const CShellTable*>(pItem);
+  const auto* pTable = shell.FindItemOf<CShellTable>(argv[0].m_strText);
+  if (!pTable) return kBadFirstArgument.Get(bSoft);
   if (HasOption(options, L"Cc")) {
     const int32_t nField = pTable->FindField(argv[1].m_strText);
     if (nField < 0 || !pTable->GetFieldFormatText(nField, source.m_strText)) return kNoSuchField.Get(bSoft);

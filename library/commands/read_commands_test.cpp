@@ -81,7 +81,7 @@ TEST_F(ReadCommandsTest, ReadTakesLinesUntilTheEndOfAFile) {
   int rc = -1;
   auto* pFile = new CShellFile(&m_shell, CShellFile::kText | CShellFile::kRead, platform::FromUtf8(path.string()), rc);
   ASSERT_EQ(rc, 0);
-  m_shell.AddItem(L"f", static_cast<CShellItem*>(pFile), CShell::kFile);
+  m_shell.AddItem(L"f", pFile, 0);
   for (const wchar_t* pszValue : {L"v1", L"v2"}) {
     const SOutcome outcome = Run(L"READ", {L"f", L"k", L"'='", L"v"});
     EXPECT_EQ(outcome.m_nCode, 0);
@@ -107,7 +107,7 @@ TEST_F(ReadCommandsTest, ReadtabReadsRowsCellsAndFieldDescriptions) {
   pTable->AppendRows(nRow, 2);
   pTable->SetRowFromText(0, L"apple;3");
   pTable->SetRowFromText(1, L"pear;7");
-  m_shell.AddItem(L"tab", static_cast<CShellItem*>(pTable), CShell::kTable);
+  m_shell.AddItem(L"tab", pTable, 0);
   std::wstring description;
   pTable->GetFieldFormatText(1, description);
 

@@ -3,21 +3,13 @@
 #include <string_view>
 
 #include "items/table/shell_table.h"
-#include "shell/core/named_list.h"
 #include "shell/core/shell.h"
 
-// Item nodes hold their shared items as CShellItem pointers; these turn a
-// TABLE node back into its table.
-
-inline CShellTable* TableOfNode(const SNamedNode* node) {
-  if (!node || (node->m_nFlags & CShell::kTypeMask) != CShell::kTable || !node->m_pValue) return nullptr;
-  return static_cast<CShellTable*>(static_cast<CShellItem*>(node->m_pValue));
-}
+// The table of a TABLE node, or none.
+inline CShellTable* TableOfNode(const SItemNode* node) { return ItemAs<CShellTable>(node); }
 
 // The shell's TABLE item of that name, or none.
-inline CShellTable* FindTableItem(CShell& shell, std::wstring_view name) {
-  return TableOfNode(shell.FindItemNode(name, CShell::kTable));
-}
+inline CShellTable* FindTableItem(CShell& shell, std::wstring_view name) { return shell.FindItemOf<CShellTable>(name); }
 
 // Holds a table's item lock for the executing shell for one scope.
 class CTableItemLock {

@@ -153,7 +153,7 @@ TEST_F(TextCommandsTest, TranslateReadsATableEntry) {
   pTable->AppendRows(nRow, 2);
   pTable->SetCellText(0, 0, L"first line", nullptr);
   pTable->SetCellText(1, 0, L"second line", nullptr);
-  m_shell.AddItem(L"tab", static_cast<CShellItem*>(pTable), CShell::kTable);
+  m_shell.AddItem(L"tab", pTable, 0);
   Check({
       {L"TRANSLATE", {L"/T", L"tab", L"1", L"line", L"row"}, 0, L"second row"},
       {L"TRANSLATE", {L"/T", L"tab", L"2", L"a", L"b"}, 0, L""},

@@ -28,9 +28,8 @@ std::wstring ReplaceAll(const std::wstring& text, const std::wstring& search, co
 
 // The source of TRANSLATE /T: a table entry as one line. 0 or the code.
 int32_t ReadTableEntry(CShell& shell, std::span<CommandWord> argv, std::wstring& source) {
-  auto* pItem = static_cast<CShellItem*>(shell.FindItem(argv[0].m_strText, CShell::kTable));
-  if (!pItem) return kBadFirstArgument;
-  const auto* pTable = static_cast<const CShellTable*>(pItem);
+  const auto* pTable = shell.FindItemOf<CShellTable>(argv[0].m_strText);
+  if (!pTable) return kBadFirstArgument;
   int32_t nEntry = 0;
   if (!ParseInteger(argv[1].m_strText, nEntry) || nEntry < 0 || nEntry > pTable->GetEntryCount())
     return kBadSecondArgument;

@@ -31,7 +31,7 @@ int32_t ComposeText(std::span<const CommandWord> words, std::span<const OptionEn
 
 int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const OptionEntry> options) {
   if (words.empty()) return kTooFewArguments;
-  auto* pFile = static_cast<CShellFile*>(shell.FindItem(words[0].m_strText, CShell::kFile));
+  auto* pFile = shell.FindItemOf<CShellFile>(words[0].m_strText);
   if (!pFile) return kCommandError;
   std::wstring text;
   if (int32_t nCode = ComposeText(words.subspan(1), options, text)) return nCode;

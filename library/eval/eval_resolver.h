@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "shell/items/item.h"
 
 class CNumMatrix;
 class CShell;
-struct SNamedNode;
 
 // What an expression needs of its shell: the values of the names it uses
 // and the write-back of function arguments into their tables. The shell
@@ -23,13 +23,13 @@ class CEvalResolver {
   // is null on entry and stays so for anything but a TABLE item. False when
   // no such item or port exists or its load fails; the name is then read as
   // a function name, and value may hold anything.
-  virtual bool LoadOperand(std::wstring_view name, CNumMatrix& value, SNamedNode** tableNode) = 0;
+  virtual bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) = 0;
 
   // Makes the TABLE item of that node hold a new table built from value (a
   // parameter table of one numeric field per column, fields "X0", "X1", ...,
   // room for the rows plus 2) and releases the old table. 0, or the return
   // code of the failure.
-  virtual int32_t WriteBackTable(SNamedNode* tableNode, const CNumMatrix& value) = 0;
+  virtual int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) = 0;
 
   // The shell the names belong to; for reports only.
   virtual const CShell* GetShell() const = 0;

@@ -178,7 +178,7 @@ bool CExEval::Fail(int32_t code) {
 
 // or-expression ["?" or-expression ":" or-expression]. Both parts are always
 // computed; the condition holds when any element is not zero.
-bool CExEval::ParseConditional(CNumMatrix& value, SNamedNode** lvalue) {
+bool CExEval::ParseConditional(CNumMatrix& value, SItemNode** lvalue) {
   if (!ParseInfix(0, value, lvalue)) return false;
   if (*m_pszCursor != L'?') return true;
   const wchar_t next = m_pszCursor[1];
@@ -202,7 +202,7 @@ bool CExEval::ParseConditional(CNumMatrix& value, SNamedNode** lvalue) {
 // "?" before an operator marks it element-wise; a "?" without an operator
 // of these levels is left for the levels below. One call per operand rather
 // than one per level keeps the recursion shallow.
-bool CExEval::ParseInfix(int level, CNumMatrix& value, SNamedNode** lvalue) {
+bool CExEval::ParseInfix(int level, CNumMatrix& value, SItemNode** lvalue) {
   if (!ParseOperand(value, lvalue)) return false;
   CNumMatrix right;
   for (;;) {
@@ -223,7 +223,7 @@ bool CExEval::ParseInfix(int level, CNumMatrix& value, SNamedNode** lvalue) {
   }
 }
 
-bool CExEval::ParseOperand(CNumMatrix& value, SNamedNode** lvalue) {
+bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {
   CDepthGuard depth(m_nDepth);
   if (depth.IsTooDeep()) return Fail(18);
   if (lvalue) *lvalue = nullptr;
@@ -273,11 +273,11 @@ bool CExEval::ParseNumber(CNumMatrix& value) {
 
 // An item or port name runs over letters, digits, "#" and "."; a function
 // name over letters and digits only.
-bool CExEval::ParseName(CNumMatrix& value, SNamedNode** lvalue) {
+bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
   const wchar_t* const start = m_pszCursor;
   const wchar_t* end = start + 1;
   while (IsAlphanumeric(*end) || *end == L'#' || *end == L'.') ++end;
-  SNamedNode* tableNode = nullptr;
+  SItemNode* tableNode = nullptr;
   if (m_Resolver.LoadOperand(std::wstring_view(start, end), value, &tableNode)) {
     m_pszCursor = end;
     if (lvalue) *lvalue = tableNode;
@@ -299,7 +299,7 @@ bool CExEval::ParseCall(const SBuiltinFunction& function, CNumMatrix& value) {
   ++m_pszCursor;
   SkipBlank();
   std::vector<CNumMatrix> args(static_cast<size_t>(maxArgs));
-  std::vector<SNamedNode*> lvalues(static_cast<size_t>(maxArgs), nullptr);
+  std::vector<SItemNode*> lvalues(static_cast<size_t>(maxArgs), nullptr);
   int32_t argCount = 0;
   if (*m_pszCursor == L')') {
     ++m_pszCursor;
@@ -324,7 +324,7 @@ bool CExEval::ParseCall(const SBuiltinFunction& function, CNumMatrix& value) {
 // The receiving matrix is emptied first, so a function that computes nothing
 // can never hand on a value an earlier operand left there.
 bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args,
-                           SNamedNode* const* lvalues, CNumMatrix& value) {
+                           SItemNode* const* lvalues, CNumMatrix& value) {
   if (argCount < function.m_nMinArgs) return Fail(2);
   value.Free();
   if (!function.m_pfnHandler(*this, argCount, args, value)) {

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "library/eval/function_name_map.h"
+#include "shell/items/item.h"
 #include "shell/values/num_matrix.h"
 
 class CEvalResolver;
 class CShell;
-struct SNamedNode;
 
 // Computes a numeric expression of a macro in one pass by recursive descent:
 // every grammar level computes its value while it reads. Values are matrices;
@@ -40,14 +40,14 @@ class CExEval {
   void OnShellDeath(const CShell* reportingShell);
 
  private:
-  bool ParseConditional(CNumMatrix& value, SNamedNode** lvalue);
+  bool ParseConditional(CNumMatrix& value, SItemNode** lvalue);
   // The infix levels from `level` up ("||" is 0, "^" 5; 6 is an operand).
-  bool ParseInfix(int level, CNumMatrix& value, SNamedNode** lvalue);
-  bool ParseOperand(CNumMatrix& value, SNamedNode** lvalue);
+  bool ParseInfix(int level, CNumMatrix& value, SItemNode** lvalue);
+  bool ParseOperand(CNumMatrix& value, SItemNode** lvalue);
   bool ParseNumber(CNumMatrix& value);
-  bool ParseName(CNumMatrix& value, SNamedNode** lvalue);
+  bool ParseName(CNumMatrix& value, SItemNode** lvalue);
   bool ParseCall(const SBuiltinFunction& function, CNumMatrix& value);
-  bool CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args, SNamedNode* const* lvalues,
+  bool CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args, SItemNode* const* lvalues,
                     CNumMatrix& value);
 
   // Records the code unless an earlier one is set; always false.

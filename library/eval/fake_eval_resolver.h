@@ -25,7 +25,7 @@ class CFakeEvalResolver : public CEvalResolver {
   }
   const CNumMatrix& Get(const std::wstring& name) const { return m_operands.at(Folded(name)).m_Value; }
 
-  bool LoadOperand(std::wstring_view name, CNumMatrix& value, SNamedNode** tableNode) override {
+  bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) override {
     m_strLastLookup = name;
     auto it = m_operands.find(Folded(std::wstring(name)));
     if (it == m_operands.end() || !it->second.m_Value.IsValid()) return false;
@@ -34,7 +34,7 @@ class CFakeEvalResolver : public CEvalResolver {
     return true;
   }
 
-  int32_t WriteBackTable(SNamedNode* tableNode, const CNumMatrix& value) override {
+  int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) override {
     if (m_nWriteBackCode != 0) return m_nWriteBackCode;
     static_cast<SOperand*>(tableNode->m_pValue)->m_Value = value;
     ++m_nWriteBacks;
@@ -50,10 +50,12 @@ class CFakeEvalResolver : public CEvalResolver {
   int32_t m_nWriteBackCode = 0;  // what a write-back answers; 0 writes
 
  private:
-  struct SOperand {
+  // A table operand stands in the node list as an item of its own.
+  struct SOperand : CItem {
+    int GetTypeCode() const override { return 2; }
     EKind m_eKind = EKind::kTemporary;
     CNumMatrix m_Value;
-    SNamedNode* m_pNode = nullptr;
+    SItemNode* m_pNode = nullptr;
   };
   static std::wstring Folded(std::wstring name) {
     for (wchar_t& c : name) c = FoldCase(c);
@@ -61,7 +63,7 @@ class CFakeEvalResolver : public CEvalResolver {
   }
 
   std::map<std::wstring, SOperand> m_operands;
-  NamedList m_nodes{true};
+  TNamedList<CItem> m_nodes{true};
 };
 
 // A vector (one element: a scalar) of the given values.

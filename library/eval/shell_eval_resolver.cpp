@@ -4,35 +4,31 @@
 
 #include "library/commands/table_item.h"
 #include "library/eval/port_value_reader.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
-bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, SNamedNode** tableNode) {
-  SNamedNode* node = m_shell.FindItemNode(name);
-  const int type = node ? static_cast<int>(node->m_nFlags & CShell::kTypeMask) : 0;
-  if (type == CShell::kTable) {
-    CShellTable* table = TableOfNode(node);
-    if (!table || !value.SetFromTable(table, -1, -1)) return false;
+bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) {
+  SItemNode* node = m_shell.FindItemNode(name);
+  if (CShellTable* table = TableOfNode(node)) {
+    if (!value.SetFromTable(table, -1, -1)) return false;
     *tableNode = node;
     return true;
   }
-  if (type == CShell::kNumericTemp) {
-    const auto* matrix = static_cast<const CNumMatrix*>(node->m_pValue);
-    return matrix && value.Copy(*matrix);
-  }
+  if (CNumericTemp* temp = ItemAs<CNumericTemp>(node)) return value.Copy(temp->GetMatrix());
   int portType = 0;
   CSPOut* port = m_shell.FindOutPortByName(name, &portType);
   return port && port->GetInputCount(false) == 0 &&
          ReadPortValue(*port, [&value](const CShellData& data) { return value.AssignFromValue(&data, -1, -1); });
 }
 
-int32_t CShellEvalResolver::WriteBackTable(SNamedNode* tableNode, const CNumMatrix& value) {
+int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) {
   CShellTable* old = TableOfNode(tableNode);
   if (!old) return 26;
   // The new table belongs to the shell whose node holds it: a table taken
   // over from another shell must not tie its replacement to that shell.
   std::unique_ptr<CShellTable> table =
       CShellTable::CShellTableFromMatrix(&m_shell, value, false, L"X", value.GetRows() + 2, -1);
-  tableNode->m_pValue = static_cast<CShellItem*>(table.release());
+  tableNode->m_pValue = table.release();
   old->Release();
   return 0;
 }

@@ -9,8 +9,8 @@ class CShellEvalResolver : public CEvalResolver {
  public:
   explicit CShellEvalResolver(CShell& shell) : m_shell(shell) {}
 
-  bool LoadOperand(std::wstring_view name, CNumMatrix& value, SNamedNode** tableNode) override;
-  int32_t WriteBackTable(SNamedNode* tableNode, const CNumMatrix& value) override;
+  bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) override;
+  int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) override;
   const CShell* GetShell() const override { return &m_shell; }
   // Goes to the shell's debugger trace, where one is attached.
   void ReportInternalError(const std::wstring& text) override;

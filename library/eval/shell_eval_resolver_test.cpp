@@ -8,18 +8,11 @@
 #include "library/eval/ex_eval.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
+#include "shell/items/fake_item_test_support.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
 
 namespace {
-
-// VALUE items here are bare output ports.
-class PortServices : public CShellServices {
- public:
-  CSPOut* GetOutPort(int type, void* item, std::wstring_view, bool*) override {
-    return type == CShell::kValue ? static_cast<CSPOut*>(item) : nullptr;
-  }
-};
 
 // Doubles its first argument in place.
 bool DoubleFirst(CExEval&, int32_t, CNumMatrix* args, CNumMatrix& result) {
@@ -43,7 +36,7 @@ CShellTable* AddColumnTable(CShell& shell, const std::wstring& name, std::initia
   int row = 0;
   for (double value : values) *column.GetElementPtr(row++, 0) = value;
   CShellTable* table = CShellTable::CShellTableFromMatrix(&shell, column, false, L"X", -1, -1).release();
-  shell.AddItem(name, static_cast<CShellItem*>(table), CShell::kTable);
+  shell.AddItem(name, table, 0);
   return table;
 }
 
@@ -58,7 +51,7 @@ class ShellEvalResolverTest : public ::testing::Test {
     return m_nError == 0 ? eval.GetResult()->GetAt(0, 0) : std::nan("");
   }
 
-  PortServices m_services;
+  CShellServices m_services;
   CShell m_shell{nullptr, &m_services};
   CFunctionNameMap m_functions{kFunctions};
   int32_t m_nError = 0;
@@ -67,15 +60,20 @@ class ShellEvalResolverTest : public ::testing::Test {
 TEST_F(ShellEvalResolverTest, ItemsAndPortsComeBeforeFunctionsOfTheSameName) {
   AddColumnTable(m_shell, L"t", {5.0});
   std::wstring temp;
-  ASSERT_TRUE(m_shell.AddNumericTemp(temp, new CNumMatrix(7.0)));
+  ASSERT_TRUE(m_shell.AddNumericTemp(temp, CNumMatrix(7.0)));
+  // VALUE items here are bare output ports.
   CSPOut free;
   free.GetValue().SetScalar(11.0);
-  m_shell.AddItem(L"v", &free, CShell::kValue);
+  CFakeItem freeItem(CShell::kValue);
+  freeItem.m_pPort = &free;
+  m_shell.AddItem(L"v", &freeItem, 0);
   CSPOut read;
   read.GetValue().SetScalar(13.0);
   CSPIn input;
   input.Connect(&read);
-  m_shell.AddItem(L"w", &read, CShell::kValue);
+  CFakeItem readItem(CShell::kValue);
+  readItem.m_pPort = &read;
+  m_shell.AddItem(L"w", &readItem, 0);
 
   EXPECT_EQ(Eval(L"t + " + temp + L" + v"), 23.0);
   // A port that feeds an input is no operand: the name is the function's.
@@ -97,7 +95,7 @@ TEST_F(ShellEvalResolverTest, ChangedArgumentReplacesTheTableAndReleasesTheOldOn
   EXPECT_EQ(old->GetShareCount(), 1);
   old->Release();
 
-  auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(m_shell.FindItem(L"t", CShell::kTable)));
+  auto* table = m_shell.FindItemOf<CShellTable>(L"t");
   ASSERT_NE(table, old);
   EXPECT_TRUE(table->IsParameter());
   EXPECT_EQ(table->GetShell(), &m_shell);

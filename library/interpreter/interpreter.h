@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "shell/items/item.h"
 #include "shell/language/command_words.h"
 #include "shell/language/macro_statement.h"
 
@@ -11,7 +12,6 @@ class CShell;
 class CFrame;
 class CMacroCode;
 class CShellInstance;
-struct SNamedNode;
 
 // The statement executor: runs compiled statements in a shell's thread.
 // Every operation returns a return code (0 success) unless said otherwise.
@@ -57,5 +57,5 @@ void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> word
                 CShellInstance* pInstance);
 
 // An item command (words[0] is the item's name) routed by the item's type.
-int32_t SetItemCommand(CShell& shell, SNamedNode* pNode, std::span<CommandWord> words, bool bAllowMethod,
+int32_t SetItemCommand(CShell& shell, SItemNode* pNode, std::span<CommandWord> words, bool bAllowMethod,
                        bool* pMethodDone, std::wstring& result);

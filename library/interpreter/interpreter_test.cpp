@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <thread>
 
+#include "audio/wave/shell_wave.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
-#include "library/interpreter/instance_command.h"
+#include "items/value/shell_value.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/interpreter_test_support.h"
-#include "shell/items/shell_instance.h"
-#include "shell/items/shell_value.h"
 #include "platform/messages/message_box.h"
+#include "shell/items/instance_command.h"
+#include "shell/items/numeric_temp.h"
+#include "shell/items/shell_instance.h"
 #include "shell/language/macro_code.h"
 #include "shell/values/num_matrix.h"
 
@@ -203,10 +205,28 @@ EXIT 0
   pClass->ChangeUseCount(-1);
 }
 
+// A WAVE item stays while a reader (a signal atom of an SPU) holds it.
+TEST(InterpreterServices, WaveItemsHeldByReadersAreNotDeleted) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load("[MACRO end]\nEXIT 0\n"));
+  CShell* shell = fixture.Start();
+  auto* wave = new CShellWave(shell, nullptr);
+  shell->AddItem(L"w", wave, 0);
+  wave->AddReader();
+  int code = 0;
+  EXPECT_FALSE(shell->DeleteItemNode(&code, false, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(code, 375);
+  EXPECT_FALSE(shell->DeleteItemNode(&code, true, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(code, 376);
+  wave->RemoveReader();
+  EXPECT_TRUE(shell->DeleteItemNode(&code, false, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(shell->FindItemNode(L"w"), nullptr);
+  fixture.Run(L"end");
+}
+
 // name[] of each kind: entries of a table (its fields while an extended
 // table does not count rows), rows of a value, "0" for kinds without a count.
 TEST(InterpreterServices, CountTexts) {
-  CInterpreterServices services;
   CShellTable simple(nullptr, 1, 0u, 10, 10);
   int32_t row = 0;
   simple.AppendRows(row, 2);
@@ -214,12 +234,12 @@ TEST(InterpreterServices, CountTexts) {
   CShellValue vector(nullptr, false, 0, 0, false);
   ASSERT_EQ(vector.SetFromArguments(std::vector<std::wstring>{L"4"}, 2), 0);
   CShellInstance instance(nullptr, nullptr);
-  EXPECT_EQ(services.GetCountText(CShell::kTable, &simple), L"2");
-  EXPECT_EQ(services.GetCountText(CShell::kTable, &extended), L"0");
+  EXPECT_EQ(simple.GetCountText(), L"2");
+  EXPECT_EQ(extended.GetCountText(), L"0");
   extended.SetMode(extended.GetMode() & ~CShellTable::kModeEntries);
-  EXPECT_EQ(services.GetCountText(CShell::kTable, &extended), L"3");
-  EXPECT_EQ(services.GetCountText(CShell::kValue, &vector), L"4");
-  EXPECT_EQ(services.GetCountText(CShell::kInstance, static_cast<CShellItem*>(&instance)), L"0");
+  EXPECT_EQ(extended.GetCountText(), L"3");
+  EXPECT_EQ(vector.GetCountText(), L"4");
+  EXPECT_EQ(instance.GetCountText(), L"0");
 }
 
 // The INSTANCE item's own commands between two shells.
@@ -273,11 +293,9 @@ WRITELOG 'numeric temporary: $RC'
 EXIT 0
 )"));
   CShell* shell = fixture.Start();
-  shell->AddItem(L"t", new CShellTable(shell, 1, 0u, 10, 10), CShell::kTable);
-  shell->AddItem(L"v", new CShellValue(shell, false, 0, 0, false), CShell::kValue);
-  auto* matrix = new CNumMatrix();
-  matrix->CreateFilled(1.0, 1, 1);
-  shell->AddItem(L"n", matrix, CShell::kNumericTemp);
+  shell->AddItem(L"t", new CShellTable(shell, 1, 0u, 10, 10), 0);
+  shell->AddItem(L"v", new CShellValue(shell, false, 0, 0, false), 0);
+  shell->AddItem(L"n", new CNumericTemp(CNumMatrix(1.0)), 0);
   Lines expected = {L"SET t gives t",      L"t gives t",          L"t LOCK gives 0",
                     L"SET t UNLOCK gives 0", L"SET without an item gives missing words",
                     L"VALUE: 65",         L"numeric temporary: 261"};

@@ -58,7 +58,7 @@ void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> word
   }
   shell.SetVariable(L"#MAC", name);
   if (pInstance)
-    if (SNamedNode* pNode = shell.FindItemByValue(pInstance, CShell::kInstance))
+    if (SItemNode* pNode = shell.FindItemByValue(pInstance, CShell::kInstance))
       shell.SetVariable(L"#THIS", pNode->GetKey());
 }
 

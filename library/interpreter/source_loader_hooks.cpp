@@ -5,6 +5,7 @@
 
 #include "items/table/shell_table.h"
 #include "shell/core/shell_env.h"
+#include "spu/spu_code.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ void CopyNodes(SortedNamedList& from, SortedNamedList& to) {
 
 }  // namespace
 
+CSourceLoaderHooks::CSourceLoaderHooks() {
+  m_registry.SetSpuFactory([] { return new CSPUCode; });
+}
+
 void CSourceLoaderHooks::MirrorLists(CShellEnv& env) {
   CopyNodes(m_registry.GetMacros(), env.GetMacroSources());
   CopyNodes(m_registry.GetSpus(), env.GetSpuSources());
@@ -37,7 +42,7 @@ int CSourceLoaderHooks::LoadSourceFile(CShellEnv& env, const std::wstring& path,
   return bLoaded ? 1 : 0;
 }
 
-int CSourceLoaderHooks::LoadSourceTable(CShellEnv& env, void* pTable, void* pConstants, bool bLog) {
+int CSourceLoaderHooks::LoadSourceTable(CShellEnv& env, CItem* pTable, void* pConstants, bool bLog) {
   auto* pShellTable = static_cast<CShellTable*>(pTable);
   if (!pShellTable) return 0;
   std::vector<std::wstring> rows;

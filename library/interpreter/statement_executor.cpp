@@ -7,8 +7,8 @@
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/program_check.h"
 #include "shell/core/item_name.h"
-#include "shell/core/keyword_table.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
@@ -94,7 +94,7 @@ void EvaluateExitResult(CShell& shell, std::span<CommandWord> words, std::wstrin
   const std::wstring& name = rest[0].m_strText;
   bool bSet = IsSetWord(name);
   if (!rest[0].IsQuoted() && IsValidName(name) && !bSet) {
-    if (SNamedNode* pNode = shell.FindItemNode(name)) {
+    if (SItemNode* pNode = shell.FindItemNode(name)) {
       SetItemCommand(shell, pNode, rest, false, nullptr, result);
       return;
     }
@@ -116,7 +116,7 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
   std::wstring count = words.empty() ? std::wstring() : words[0].m_strText;
   int32_t nCode = ExitFrames(shell, words.empty() ? nullptr : &count);
   shell.SetVariable(L"RESULT", result, true);
-  if (SNamedNode* pNode = result.empty() ? nullptr : shell.FindItemNode(result)) {
+  if (SItemNode* pNode = result.empty() ? nullptr : shell.FindItemNode(result)) {
     uint32_t nDepth = (pNode->m_nFlags & CShell::kDepthMask) >> CShell::kDepthShift;
     if ((pNode->m_nFlags & CShell::kTemporaryFlag) && nDepth > static_cast<uint32_t>(shell.GetDepth())) {
       pNode->m_nFlags = (pNode->m_nFlags & ~CShell::kDepthMask) |
@@ -205,7 +205,7 @@ bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, 
 bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value) {
   const std::wstring& name = words[0].m_strText;
   if (!IsSetWord(name)) {
-    if (SNamedNode* pNode = shell.FindItemNode(name)) {
+    if (SItemNode* pNode = shell.FindItemNode(name)) {
       nCode = SetItemCommand(shell, pNode, words, true, nullptr, value);
       return true;
     }
@@ -218,7 +218,7 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
     return true;
   }
   if (words.size() >= 2 && IsValidName(words[1].m_strText)) {
-    if (SNamedNode* pNode = shell.FindItemNode(words[1].m_strText)) {
+    if (SItemNode* pNode = shell.FindItemNode(words[1].m_strText)) {
       nCode = SetItemCommand(shell, pNode, words.subspan(1), true, nullptr, value);
       return true;
     }
@@ -310,7 +310,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     }
     if (!statement.m_bHasTarget) {
       if (pValue || !pending.empty())
-        if (SNamedNode* pTemp = value.empty() ? nullptr : shell.FindItemNode(value, CShell::kNumericTemp))
+        if (SItemNode* pTemp = value.empty() ? nullptr : shell.FindItemNode(value, CShell::kNumericTemp))
           shell.NumericTempToText(pTemp, value);
     } else if (target.empty()) {
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, kEmptyTarget);

@@ -4,13 +4,20 @@
 
 #include "shell/core/key_compare.h"
 
-NamedList::NamedList(bool bCopyKeys) : m_bCopyKeys(bCopyKeys) {}
+class CItem;
 
-NamedList::~NamedList() { NamedList::RemoveAll(); }
+template <class T>
+TNamedList<T>::TNamedList(bool bCopyKeys) : m_bCopyKeys(bCopyKeys) {}
 
-SNamedNode* NamedList::Add(const wchar_t* pszKey, void* pValue, uint32_t nFlags) {
+template <class T>
+TNamedList<T>::~TNamedList() {
+  TNamedList::RemoveAll();
+}
+
+template <class T>
+TNamedNode<T>* TNamedList<T>::Add(const wchar_t* pszKey, T* pValue, uint32_t nFlags) {
   if (m_bCopyKeys && (!pszKey || !*pszKey)) return nullptr;
-  SNamedNode* pNode = new (std::nothrow) SNamedNode;
+  Node* pNode = new (std::nothrow) Node;
   if (!pNode) return nullptr;
   if (m_bCopyKeys) {
     try {
@@ -35,7 +42,8 @@ SNamedNode* NamedList::Add(const wchar_t* pszKey, void* pValue, uint32_t nFlags)
   return pNode;
 }
 
-void* NamedList::Remove(SNamedNode* pNode) {
+template <class T>
+T* TNamedList<T>::Remove(Node* pNode) {
   if (!pNode) return nullptr;
   --m_nCount;
   m_pCursor = nullptr;
@@ -43,14 +51,15 @@ void* NamedList::Remove(SNamedNode* pNode) {
   else m_pHead = pNode->m_pNext;
   if (pNode->m_pNext) pNode->m_pNext->m_pPrev = pNode->m_pPrev;
   else m_pTail = pNode->m_pPrev;
-  void* pValue = pNode->m_pValue;
+  T* pValue = pNode->m_pValue;
   delete pNode;
   return pValue;
 }
 
-void NamedList::RemoveAll() {
+template <class T>
+void TNamedList<T>::RemoveAll() {
   while (m_pHead) {
-    SNamedNode* pNext = m_pHead->m_pNext;
+    Node* pNext = m_pHead->m_pNext;
     delete m_pHead;
     m_pHead = pNext;
   }
@@ -59,20 +68,23 @@ void NamedList::RemoveAll() {
   m_nCount = 0;
 }
 
-SNamedNode* NamedList::FindByValue(const void* pValue) const {
-  for (SNamedNode* pNode = m_pHead; pNode; pNode = pNode->m_pNext)
+template <class T>
+TNamedNode<T>* TNamedList<T>::FindByValue(const T* pValue) const {
+  for (Node* pNode = m_pHead; pNode; pNode = pNode->m_pNext)
     if (pNode->m_pValue == pValue) return pNode;
   return nullptr;
 }
 
-SNamedNode* NamedList::GetAt(int32_t nPosition) const {
+template <class T>
+TNamedNode<T>* TNamedList<T>::GetAt(int32_t nPosition) const {
   if (nPosition < 0 || nPosition >= m_nCount) return nullptr;
-  SNamedNode* pNode = m_pHead;
+  Node* pNode = m_pHead;
   while (nPosition-- > 0) pNode = pNode->m_pNext;
   return pNode;
 }
 
-SNamedNode* NamedList::Find(std::wstring_view key) {
+template <class T>
+TNamedNode<T>* TNamedList<T>::Find(std::wstring_view key) {
   if (!m_bCopyKeys || key.empty()) return nullptr;
   for (int32_t n = 0; n < m_nCount; ++n) {
     if (!m_pCursor) m_pCursor = m_pHead;
@@ -81,3 +93,6 @@ SNamedNode* NamedList::Find(std::wstring_view key) {
   }
   return nullptr;
 }
+
+template class TNamedList<void>;
+template class TNamedList<CItem>;

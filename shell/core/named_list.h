@@ -5,14 +5,15 @@
 #include <string_view>
 
 // One entry of a keyed list. The list never owns the value.
-struct SNamedNode {
+template <class T>
+struct TNamedNode {
   const wchar_t* m_pszKey = nullptr;  // m_strKey's text, or the caller's text
   std::wstring m_strKey;              // the private copy when the list copies keys
   int32_t m_nKeyLen = 0;              // recorded only when the list copies keys
-  void* m_pValue = nullptr;
+  T* m_pValue = nullptr;
   uint32_t m_nFlags = 0;
-  SNamedNode* m_pPrev = nullptr;
-  SNamedNode* m_pNext = nullptr;
+  TNamedNode* m_pPrev = nullptr;
+  TNamedNode* m_pNext = nullptr;
 
   std::wstring_view GetKey() const {
     if (!m_strKey.empty()) return m_strKey;
@@ -20,40 +21,47 @@ struct SNamedNode {
   }
 };
 
-// The interpreter's doubly linked keyed list. Keys compare by length first,
-// then case-insensitively (key_compare.h). Only a list that copies keys can
-// be searched by key. No lock: the owner guards the list, and even Find
-// writes (it moves the look-up cursor).
-class NamedList {
+// The interpreter's doubly linked keyed list of T values (void for lists of
+// assorted objects). Keys compare by length first, then case-insensitively
+// (key_compare.h). Only a list that copies keys can be searched by key. No
+// lock: the owner guards the list, and even Find writes (it moves the
+// look-up cursor).
+template <class T>
+class TNamedList {
  public:
-  explicit NamedList(bool bCopyKeys);
-  virtual ~NamedList();
-  NamedList(const NamedList&) = delete;
-  NamedList& operator=(const NamedList&) = delete;
+  using Node = TNamedNode<T>;
+
+  explicit TNamedList(bool bCopyKeys);
+  virtual ~TNamedList();
+  TNamedList(const TNamedList&) = delete;
+  TNamedList& operator=(const TNamedList&) = delete;
 
   // Appends a node; none when a copying list is given an empty or missing key
   // or memory is short.
-  virtual SNamedNode* Add(const wchar_t* pszKey, void* pValue, uint32_t nFlags);
+  virtual Node* Add(const wchar_t* pszKey, T* pValue, uint32_t nFlags);
   // Unlinks and frees the node; its value, or none for no node.
-  virtual void* Remove(SNamedNode* pNode);
+  virtual T* Remove(Node* pNode);
   // Frees every node; the values are left to the owner.
   virtual void RemoveAll();
-  virtual SNamedNode* FindByValue(const void* pValue) const;
+  virtual Node* FindByValue(const T* pValue) const;
   // The node at that position from the head, or none.
-  virtual SNamedNode* GetAt(int32_t nPosition) const;
+  virtual Node* GetAt(int32_t nPosition) const;
   // A node with an equal key, or none. The search starts at the last hit and
   // wraps around, so repeated look-ups of one name are cheap.
-  virtual SNamedNode* Find(std::wstring_view key);
+  virtual Node* Find(std::wstring_view key);
 
   int32_t GetCount() const { return m_nCount; }
-  SNamedNode* GetHead() const { return m_pHead; }
-  SNamedNode* GetTail() const { return m_pTail; }
+  Node* GetHead() const { return m_pHead; }
+  Node* GetTail() const { return m_pTail; }
   bool CopiesKeys() const { return m_bCopyKeys; }
 
  private:
-  SNamedNode* m_pHead = nullptr;
-  SNamedNode* m_pTail = nullptr;
+  Node* m_pHead = nullptr;
+  Node* m_pTail = nullptr;
   int32_t m_nCount = 0;
   const bool m_bCopyKeys;
-  SNamedNode* m_pCursor = nullptr;
+  Node* m_pCursor = nullptr;
 };
+
+using SNamedNode = TNamedNode<void>;
+using NamedList = TNamedList<void>;

@@ -10,6 +10,10 @@
 
 constexpr int32_t kReturnCodeCount = 486;  // codes 0 to 485
 
+// The code of a command or item kind whose work is not in this build: "not
+// (yet) supported".
+inline constexpr int32_t kCommandNotBuilt = 157;
+
 // True for 0 and the soft codes; unknown codes are hard.
 bool IsSoftRC(int32_t code);
 bool IsHardRC(int32_t code);

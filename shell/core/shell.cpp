@@ -79,12 +79,12 @@ int CShell::PostCommand(const std::wstring& text, CShell* pSender) {
   return 14;
 }
 
-bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, void* pSenderItem) {
+bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem) {
   std::vector<std::wstring> names;
   for (const std::wstring& path : paths)
     if (!path.empty()) names.push_back(path);
   if (names.empty()) return false;
-  void* pTable = m_pServices->MakeFileNameTable(*this, names);
+  CItem* pTable = m_pServices->MakeFileNameTable(*this, names);
   if (!pTable) return false;
   if (PostMessage(pSenderItem, shell_msg::kDropFile, reinterpret_cast<uintptr_t>(pTable))) return true;
   FreePayload({shell_msg::kDropFile, reinterpret_cast<uintptr_t>(pTable), 0});
@@ -95,10 +95,7 @@ void CShell::FreePayload(const platform::ThreadMessage& msg) {
   if (msg.message == shell_msg::kRun || shell_msg::CarriesText(msg.message)) {
     delete reinterpret_cast<std::wstring*>(msg.wParam);
   } else if (msg.message == shell_msg::kDropFile && msg.wParam) {
-    SNamedNode node;
-    node.m_pValue = reinterpret_cast<void*>(msg.wParam);
-    node.m_nFlags = kTable;
-    m_pServices->DeleteItemObject(*this, node);
+    reinterpret_cast<CItem*>(msg.wParam)->Destroy(*this);
   } else if (msg.message == shell_msg::kDdeAdviseData && msg.wParam) {
     m_pServices->TakeAdviseRecord(nullptr, static_cast<intptr_t>(msg.wParam), nullptr, nullptr);
   }
@@ -166,7 +163,7 @@ void CShell::Trace(const std::wstring& text) { m_pServices->Trace(*this, text); 
 
 void CShell::DeleteAllItems() {
   // Deleted in reverse order of creation, so items made from others go first.
-  while (SNamedNode* pNode = m_items.GetTail()) DeleteItem(pNode);
+  while (SItemNode* pNode = m_items.GetTail()) DeleteItem(pNode);
 }
 
 bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {

@@ -16,6 +16,7 @@
 #include "shell/core/shell_messages.h"
 #include "shell/core/sorted_named_list.h"
 #include "shell/core/variable_table.h"
+#include "shell/items/item.h"
 
 class CShellEnv;
 class CShellServices;
@@ -73,13 +74,14 @@ class CShell {
   void SetTopFrame(void* pFrame) { m_pTopFrame = pFrame; }
   CShellServices& GetServices() const { return *m_pServices; }
 
-  // Posting, from any thread. `pSender` becomes lParam. 0 when the shell is
-  // exiting or ended or has no thread.
+  // Posting, from any thread. `pSender` becomes lParam: a shell, an input
+  // port, or an item as its CItem pointer. 0 when the shell is exiting or
+  // ended or has no thread.
   int PostMessage(const void* pSender, uint32_t nMessage, uintptr_t wParam);
   // 0 posted; 15 when exiting or ended; 14 for an empty text or a failed post.
   int PostCommand(const std::wstring& text, CShell* pSender = nullptr);
   // Posts DROPFILE with a new TABLE item of the names; false when none.
-  bool PostDroppedFiles(const std::vector<std::wstring>& paths, void* pSenderItem);
+  bool PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem);
 
   // The message pump of the shell's thread: the id (0x1001 to 0x102F) of
   // the next message for the macro, 0 when not waiting and none is pending.
@@ -134,37 +136,44 @@ class CShell {
   // Items. Depth is the number of frames pushed by calls above the first.
   int32_t GetDepth() const { return m_nDepth; }
   void SetDepth(int32_t nDepth) { m_nDepth = nDepth < 0 ? 0 : nDepth; }
-  SortedNamedList& GetItemTable() { return m_items; }
-  // Adds an item under a name; flags carry the type code and lifetime bits
-  // (the current depth is added). None when the name is taken.
-  SNamedNode* AddItem(const std::wstring& name, void* pItem, uint32_t nFlags);
+  ItemTable& GetItemTable() { return m_items; }
+  // Adds an item under a name; the flags carry the lifetime bits (the item's
+  // type code and the current depth are added). None when the name is taken.
+  SItemNode* AddItem(const std::wstring& name, CItem* pItem, uint32_t nFlags);
   // A proposed name (not "*") is taken unchanged when free; none or "*"
   // gives a generated "%s#%X" name.
   bool MakeUniqueItemName(const std::wstring* pProposed, std::wstring& name, int nType);
-  SNamedNode* FindItemNode(std::wstring_view name, int nType = 0);
-  void* FindItem(std::wstring_view name, int nType = 0);
+  SItemNode* FindItemNode(std::wstring_view name, int nType = 0);
+  CItem* FindItem(std::wstring_view name, int nType = 0);
+  // The item of that name when it is of the kind T (T::kTypeCode), or none.
+  template <class T>
+  T* FindItemOf(std::wstring_view name) {
+    return static_cast<T*>(FindItem(name, T::kTypeCode));
+  }
   // A node of this shell whose value is the item and type the given one.
-  SNamedNode* FindItemByValue(const void* pItem, int nType = 0) const;
-  // Stores a matrix (taken over) as a numeric temporary; an empty one is
-  // deleted and false returned.
-  bool AddNumericTemp(std::wstring& name, CNumMatrix* pMatrix);
+  SItemNode* FindItemByValue(const CItem* pItem, int nType = 0) const;
+  // Stores a matrix as a numeric temporary; an empty one is refused (false).
+  bool AddNumericTemp(std::wstring& name, CNumMatrix matrix);
   // A new temporary loaded from a table's numbers or a VALUE item's output
   // value (the caller holds its lock); negative row or column: all.
   bool AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn);
   bool AddNumericTempFromValue(std::wstring& name, const CShellData* pValue, int nRow, int nColumn);
   // A 1 x 1 matrix as "%.20lg", a larger one as a new temporary TABLE item's
   // name; the temporary is deleted.
-  void NumericTempToText(SNamedNode* pNode, std::wstring& text);
+  void NumericTempToText(SItemNode* pNode, std::wstring& text);
   // Deletes a node's item and the node; the next node goes to ppNext.
-  void DeleteItem(SNamedNode* pNode, SNamedNode** ppNext = nullptr);
+  void DeleteItem(SItemNode* pNode, SItemNode** ppNext = nullptr);
   // Deletes one item by the deletion rules: true when it is gone (for a
   // shared item: this shell's reference), false when it refused, with the
   // code (its soft twin with bSoft) in *pCode. The node that followed goes
-  // to *ppNext and stays valid when further nodes go with it (a DISPLAY's
-  // GRAPH and MENU items, a dialog display with its last MENU item). With
+  // to *ppNext and stays valid when further nodes go with it (those an
+  // item's Destroy drops). With
   // no node: deletes the temporaries of the current depth (with
   // bIncludeResults also the results handed back to it); true when any went.
-  bool DeleteItemNode(int* pCode, bool bSoft, SNamedNode* pNode, SNamedNode** ppNext, bool bIncludeResults);
+  bool DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode** ppNext, bool bIncludeResults);
+  // For an item's Destroy: removes another node whose object goes with the
+  // item (telling a debugger), keeping a deletion walk's next node valid.
+  void DropItemNode(SItemNode* pNode);
   // "item" or "item.port": the output port, with the item's type.
   CSPOut* FindOutPort(std::wstring_view text, bool* pSpu, int* pType);
   CSPOut* FindOutPortByName(std::wstring_view text, int* pType) { return FindOutPort(text, nullptr, pType); }
@@ -179,8 +188,6 @@ class CShell {
   // a missing bracket or too many arguments.
   size_t ParseBracketArgs(std::wstring_view text, size_t nOpen, std::vector<std::wstring>& args);
 
-  static const wchar_t* GetTypeName(int nType);
-  static const wchar_t* GetTypePrefix(int nType);
 
  private:
   void ThreadProc();
@@ -188,15 +195,15 @@ class CShell {
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
   // Raises m_nSweepDepth to the node's depth when the sweep may take it.
-  void NoteSweepCandidate(const SNamedNode* pNode);
-  // Removes a node (its item already dealt with), moving *ppNext past it.
-  void RemoveItemNode(SNamedNode* pNode, SNamedNode** ppNext);
-  void RemoveDisplayItems(void* pDisplay, SNamedNode** ppNext);
-  void DeleteMenuItem(SNamedNode* pNode, SNamedNode** ppNext);
+  void NoteSweepCandidate(const SItemNode* pNode);
+  // Removes a node (its item already dealt with), moving the deletion
+  // walk's next node past it.
+  void RemoveItemNode(SItemNode* pNode);
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
   void AppendKeyText(uintptr_t wParam, std::wstring& text);
-  // The item node of a sender; a dialog display stands for its MENU item.
-  SNamedNode* FindSenderNode(void* pSender);
+  // The item node a message from that sender names: the sender's own, or
+  // that of the item it reports for (CItem::GetMessageSender).
+  SItemNode* FindSenderNode(intptr_t nSender);
   // Frees what a message carries (texts, a dropped-files table, a record).
   void FreePayload(const platform::ThreadMessage& msg);
   std::wstring NameOfShell(intptr_t pShell);
@@ -221,7 +228,9 @@ class CShell {
   // the item table while it is below the current depth.
   int32_t m_nSweepDepth = -1;
   std::chrono::steady_clock::time_point m_startTime;
-  SortedNamedList m_items;
+  ItemTable m_items;
+  // While DeleteItemNode runs: the node its caller goes on with.
+  SItemNode** m_ppDeletionNext = nullptr;
   std::deque<std::wstring> m_messages;
   std::wstring m_strPendingResult;
   void* m_pCurrentSoundfile = nullptr;

@@ -215,7 +215,7 @@ int CShellEnv::LoadSourceFile(const std::wstring& path, void* pConstants, bool b
   return m_pHooks->LoadSourceFile(*this, path, pConstants, bLog);
 }
 
-int CShellEnv::LoadSourceTable(void* pTable, void* pConstants, bool bLog) {
+int CShellEnv::LoadSourceTable(CItem* pTable, void* pConstants, bool bLog) {
   platform::CriticalSectionLock lock(m_lock);
   return m_pHooks->LoadSourceTable(*this, pTable, pConstants, bLog);
 }

@@ -13,6 +13,7 @@
 #include "shell/core/variable_table.h"
 #include "shell/language/command_options.h"
 
+class CItem;
 class CShell;
 class CShellEnvHooks;
 class CShellServices;
@@ -85,7 +86,7 @@ class CShellEnv {
   // The source loader; non-zero on success.
   int LoadSourceFile(const std::wstring& path, void* pConstants, bool bLog);
   bool LoadSourceFile(const std::wstring& path, bool bLog) { return LoadSourceFile(path, nullptr, bLog) != 0; }
-  int LoadSourceTable(void* pTable, void* pConstants, bool bLog);
+  int LoadSourceTable(CItem* pTable, void* pConstants, bool bLog);
   // The retry flag passes on as set only when it is exactly 1.
   int UnloadSource(const std::wstring* pName, bool bLog, int nRetry);
   int AddSourceToLibrary(const std::wstring& source, const std::wstring& library, bool bLog);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class CItem;
 class CShellEnv;
-class CShellItem;
 
 // What the current-sound-file variables tell of an open sound file.
 struct SSoundfileInfo {
@@ -26,7 +26,7 @@ class CShellEnvHooks {
   // Source loader. `pConstants` is the preprocessor constants list, `pTable`
   // a TABLE item of source lines. Non-zero on success.
   virtual int LoadSourceFile(CShellEnv&, const std::wstring& /*path*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
-  virtual int LoadSourceTable(CShellEnv&, void* /*pTable*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
+  virtual int LoadSourceTable(CShellEnv&, CItem* /*pTable*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
   // Unloads one source (none: all) from both source lists.
   virtual int UnloadSource(CShellEnv&, const std::wstring* /*pName*/, bool /*bLog*/, bool /*bRetry*/) { return 0; }
   virtual int AddSourceToLibrary(CShellEnv&, const std::wstring& /*source*/, const std::wstring& /*library*/,
@@ -62,7 +62,7 @@ class CShellEnvHooks {
   // The name of a sample format code, or empty.
   virtual std::wstring GetSampleFormatName(int) { return {}; }
   // The TABLE item of the file's segment directory, or none.
-  virtual CShellItem* GetSegmentTable(void*) { return nullptr; }
+  virtual CItem* GetSegmentTable(void*) { return nullptr; }
 
   // Sound devices and the device-name lists.
   virtual void* CreateDeviceNameList(bool /*bInput*/, int /*nFlag*/) { return nullptr; }

@@ -10,7 +10,7 @@
 #include "shell/core/shell_env_hooks.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
-#include "shell/items/shell_item.h"
+#include "shell/items/fake_item_test_support.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
 
@@ -18,9 +18,9 @@ namespace {
 
 constexpr platform::WindowHandle kMaster = 77;
 
-class TrackedItem : public CShellItem {
+class TrackedItem : public CFakeSharedItem {
  public:
-  TrackedItem(CShell* shell, std::atomic<int>* deleted) : CShellItem(shell), m_pDeleted(deleted) {}
+  TrackedItem(CShell* shell, std::atomic<int>* deleted) : CFakeSharedItem(shell, CShell::kTable), m_pDeleted(deleted) {}
   ~TrackedItem() override { ++*m_pDeleted; }
 
  private:
@@ -31,6 +31,11 @@ class TrackedItem : public CShellItem {
 // (waiting, not waiting), ADD makes a table, NOTE records "#MSG".
 class ScriptServices : public CShellServices {
  public:
+  ScriptServices() {
+    RegisterTestItemKinds();
+    m_valueItem.m_bOwnsInputs = true;
+  }
+
   void RunCommandLine(CShell& shell, const std::wstring& text) override {
     if (text == L"LOOP") {
       shell.SetRunState(CShell::kWaiting);
@@ -38,16 +43,15 @@ class ScriptServices : public CShellServices {
     } else if (text == L"POLL") {
       shell.SetRunState(CShell::kPolling);
     } else if (text == L"ADDV") {
-      shell.AddItem(L"v", &m_valueItem, CShell::kValue);
+      shell.AddItem(L"v", &m_valueItem, 0);
     } else if (text == L"ADD") {
-      shell.AddItem(L"t", new TrackedItem(&shell, &m_nDeleted), CShell::kTable);
+      shell.AddItem(L"t", new TrackedItem(&shell, &m_nDeleted), 0);
     } else if (text == L"NOTE") {
       std::lock_guard lock(m_mutex);
       m_notes.push_back(shell.GetVariable(L"#MSG"));
       m_noted.Set();
     }
   }
-  bool OnValuePortMessage(void* value, CSPIn*, uint32_t&, uintptr_t) override { return value == &m_valueItem; }
   std::wstring NextNote() {
     m_noted.Wait();
     std::lock_guard lock(m_mutex);
@@ -57,7 +61,7 @@ class ScriptServices : public CShellServices {
   }
 
   std::atomic<int> m_nDeleted = 0;
-  int m_valueItem = 0;
+  CFakeItem m_valueItem{CShell::kValue};
   platform::Event m_looping{platform::Event::Reset::kAuto};  // set by each LOOP
 
  private:

@@ -3,6 +3,7 @@
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
+#include "shell/items/item_kind_registry.h"
 #include "shell/language/key_name.h"
 #include "shell/language/tool_buttons.h"
 #include "shell/values/sp_in.h"
@@ -33,6 +34,15 @@ std::unique_ptr<std::wstring> TakeText(uintptr_t wParam) {
 
 std::wstring TextOf(const std::unique_ptr<std::wstring>& text) { return text ? *text : std::wstring(); }
 
+// The item a message names as its sender (lParam).
+const CItem* SenderOf(const platform::ThreadMessage& msg) { return reinterpret_cast<const CItem*>(msg.lParam); }
+
+// The type word a message line starts with.
+std::wstring_view KindName(const SItemNode* pNode) {
+  const wchar_t* pszName = CItemKindRegistry::Get().GetName(static_cast<int>(pNode->m_nFlags & CShell::kTypeMask));
+  return pszName ? pszName : L"";
+}
+
 }  // namespace
 
 uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
@@ -43,39 +53,39 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
       return 0;
     }
     if (msg.message == platform::WM_QUIT) return shell_msg::kExit;
-    void* pSender = reinterpret_cast<void*>(msg.lParam);
     switch (msg.message) {
       case platform::WM_TIMER:
-        for (SNamedNode* p = m_items.GetHead(); p; p = p->m_pNext) {
+        for (SItemNode* p = m_items.GetHead(); p; p = p->m_pNext) {
           uintptr_t elapsed = 0;
-          if ((p->m_nFlags & kTypeMask) != kValue || !m_pServices->OnValueTimer(p->m_pValue, msg.wParam, &elapsed))
-            continue;
+          if (!p->m_pValue->ClaimTimer(static_cast<uint32_t>(msg.wParam), &elapsed)) continue;
           msg = {shell_msg::kTimer, elapsed, reinterpret_cast<intptr_t>(p->m_pValue)};
           return shell_msg::kTimer;
         }
         break;
       case shell_msg::kPortSync:
-      case shell_msg::kPortData:
-        if (!pSender) break;
-        for (SNamedNode* p = m_items.GetHead(); p; p = p->m_pNext) {
-          if ((p->m_nFlags & kTypeMask) != kValue ||
-              !m_pServices->OnValuePortMessage(p->m_pValue, static_cast<CSPIn*>(pSender), msg.message, msg.wParam))
-            continue;
+      case shell_msg::kPortData: {
+        auto* pInput = reinterpret_cast<CSPIn*>(msg.lParam);
+        if (!pInput) break;
+        for (SItemNode* p = m_items.GetHead(); p; p = p->m_pNext) {
+          if (!p->m_pValue->OnPortMessage(pInput, msg.message, msg.wParam)) continue;
           msg.lParam = reinterpret_cast<intptr_t>(p->m_pValue);
           break;
         }
         if (msg.message == 0) continue;  // nothing new arrived
         break;
+      }
       case shell_msg::kDeviceExit:
       case shell_msg::kDeviceStop:
-        if (pSender && FindItemByValue(pSender, kWave)) m_pServices->OnItemMessage(*this, kWave, pSender, msg);
+        if (SItemNode* pNode = FindItemByValue(SenderOf(msg), kWave))
+          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
         break;
       case shell_msg::kDdeDisconnected:
-        if (FindItemByValue(pSender, kDdeConv)) m_pServices->OnItemMessage(*this, kDdeConv, pSender, msg);
+        if (SItemNode* pNode = FindItemByValue(SenderOf(msg), kDdeConv))
+          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
         break;
       case shell_msg::kDdeAdviseData:
-        if (msg.wParam && FindItemByValue(pSender, kDdeConv))
-          m_pServices->OnItemMessage(*this, kDdeConv, pSender, msg);
+        if (SItemNode* pNode = msg.wParam ? FindItemByValue(SenderOf(msg), kDdeConv) : nullptr)
+          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
         break;
       default:
         break;
@@ -96,7 +106,6 @@ void CShell::ReceiveMessage(bool bWait) {
 std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
   const wchar_t* pszName = shell_msg::GetName(msg.message);
   if (!pszName) return {};
-  void* pSender = reinterpret_cast<void*>(msg.lParam);
   switch (msg.message) {
     case shell_msg::kExit:
       SetRunState(kExiting);
@@ -117,17 +126,17 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
       if (!msg.wParam) return {};
       std::wstring table;
       MakeUniqueItemName(nullptr, table, kTable);
-      AddItem(table, reinterpret_cast<void*>(msg.wParam), kTable);
-      SNamedNode* pNode = FindSenderNode(pSender);
+      AddItem(table, reinterpret_cast<CItem*>(msg.wParam), 0);
+      SItemNode* pNode = FindSenderNode(msg.lParam);
       if (!pNode) return Words({L"MAIN MAIN DROPFILE", table});
-      return Words({GetTypeName(static_cast<int>(pNode->m_nFlags & kTypeMask)), pNode->GetKey(), pszName, table});
+      return Words({KindName(pNode), pNode->GetKey(), pszName, table});
     }
     case shell_msg::kDdeDisconnected:
-      if (SNamedNode* pNode = FindItemByValue(pSender, kDdeConv))
+      if (SItemNode* pNode = FindItemByValue(SenderOf(msg), kDdeConv))
         return Words({L"DDECONV", pNode->GetKey(), L"EXIT"});
       return {};
     case shell_msg::kDdeAdviseData: {
-      SNamedNode* pNode = FindItemByValue(pSender, kDdeConv);
+      SItemNode* pNode = FindItemByValue(SenderOf(msg), kDdeConv);
       std::wstring name;
       int nFormat = -1;
       if (!msg.wParam ||
@@ -136,16 +145,17 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
           !pNode)
         return {};
       std::wstring text = Words({L"DDECONV", pNode->GetKey(), L"ADVISEDATA", name, Format(L"%d", nFormat)});
-      m_pServices->OnWatchEvent(*this, pNode->m_pValue, text);
+      m_pServices->OnWatchEvent(*this, *pNode->m_pValue, text);
       return text;
     }
     case shell_msg::kIpSend:
-      if (SNamedNode* pNode = FindItemByValue(pSender))
+      if (SItemNode* pNode = FindItemByValue(SenderOf(msg)))
         return Words({L"IP", pNode->GetKey(), L"SEND", Format(L"%d", static_cast<int32_t>(msg.wParam))});
       return {};
     case shell_msg::kIpError: {
       auto text = TakeText(msg.wParam);
-      if (SNamedNode* pNode = FindItemByValue(pSender)) return Words({L"IP", pNode->GetKey(), L"ERROR", TextOf(text)});
+      if (SItemNode* pNode = FindItemByValue(SenderOf(msg)))
+        return Words({L"IP", pNode->GetKey(), L"ERROR", TextOf(text)});
       return {};
     }
     default:
@@ -158,19 +168,16 @@ std::wstring CShell::MakeItemMessageText(platform::ThreadMessage& msg, const wch
   bool bText = shell_msg::CarriesText(msg.message);
   auto text = bText ? TakeText(msg.wParam) : nullptr;
   std::wstring parameter = bText ? TextOf(text) : Format(L"%d", static_cast<int32_t>(msg.wParam));
-  void* pSender = reinterpret_cast<void*>(msg.lParam);
-  if (!pSender) return Words({L"MAIN MAIN", pszName, parameter});
-  SNamedNode* pNode = FindSenderNode(pSender);
+  if (!msg.lParam) return Words({L"MAIN MAIN", pszName, parameter});
+  SItemNode* pNode = FindSenderNode(msg.lParam);
   if (!pNode) return {};
-  int nType = static_cast<int>(pNode->m_nFlags & kTypeMask);
-  if (nType == kMenu && m_pServices->HasDebugger(*this) &&
-      m_pServices->DebuggerClaimsMessage(*this, pNode->m_pValue, msg))
+  if (m_pServices->HasDebugger(*this) && m_pServices->DebuggerClaimsMessage(*this, *pNode->m_pValue, msg))
     return L"DEBUGMSG";
   std::wstring line;
   if (msg.message == shell_msg::kKey && (msg.wParam & 0xFFFF) == kEscapeKey) {
-    line = Words({GetTypeName(nType), pNode->GetKey(), shell_msg::GetName(shell_msg::kCancel), L"-1"});
+    line = Words({KindName(pNode), pNode->GetKey(), shell_msg::GetName(shell_msg::kCancel), L"-1"});
   } else {
-    line = Words({GetTypeName(nType), pNode->GetKey(), pszName, parameter});
+    line = Words({KindName(pNode), pNode->GetKey(), pszName, parameter});
     if (msg.message == shell_msg::kKey) {
       AppendKeyText(msg.wParam, line);
     } else if (msg.message == shell_msg::kToolCommand || msg.message == shell_msg::kToolCheck ||
@@ -183,18 +190,16 @@ std::wstring CShell::MakeItemMessageText(platform::ThreadMessage& msg, const wch
                      (nFlags >> 2) & 1, nFlags & 1, (nFlags >> 1) & 1);
     }
   }
-  if (!line.empty()) m_pServices->OnWatchEvent(*this, pNode->m_pValue, line);
+  if (!line.empty()) m_pServices->OnWatchEvent(*this, *pNode->m_pValue, line);
   return line;
 }
 
-SNamedNode* CShell::FindSenderNode(void* pSender) {
-  SNamedNode* pNode = pSender ? FindItemByValue(pSender) : nullptr;
-  if (pNode && (pNode->m_nFlags & kTypeMask) == kDisplay) {
-    // A dialog display reports for the MENU item that holds its dialog.
-    if (void* pDialog = m_pServices->GetDialogOfDisplay(pNode->m_pValue))
-      if (SNamedNode* pMenu = FindItemByValue(pDialog, kMenu)) pNode = pMenu;
-  }
-  return pNode;
+SItemNode* CShell::FindSenderNode(intptr_t nSender) {
+  SItemNode* pNode = FindItemByValue(reinterpret_cast<const CItem*>(nSender));
+  if (!pNode) return nullptr;
+  CItem* pReporter = pNode->m_pValue->GetMessageSender();
+  SItemNode* pReporterNode = pReporter != pNode->m_pValue ? FindItemByValue(pReporter) : nullptr;
+  return pReporterNode ? pReporterNode : pNode;
 }
 
 void CShell::AppendKeyText(uintptr_t wParam, std::wstring& text) {

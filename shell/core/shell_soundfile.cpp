@@ -62,7 +62,7 @@ bool CShell::LockCurrentSoundfile(int* pCode) {
   SNamedNode* pNode = m_pEnv->FindSoundfile(GetVariable(L"CSF"));
   m_pCurrentSoundfile = SetCurrentSoundfileVariables(pNode, pCode);
   if (!m_pCurrentSoundfile) return false;
-  if ((m_pLockedSegmentTable = m_pEnv->GetHooks().GetSegmentTable(m_pCurrentSoundfile)))
+  if ((m_pLockedSegmentTable = SharedPart(m_pEnv->GetHooks().GetSegmentTable(m_pCurrentSoundfile))))
     m_bSegmentLockResult = m_pLockedSegmentTable->Lock(this, false);
   return true;
 }

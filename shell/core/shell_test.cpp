@@ -3,57 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
-#include "shell/items/shell_item.h"
+#include "shell/items/fake_item_test_support.h"
+#include "shell/items/shell_instance.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/sp_out.h"
 
 namespace {
 
-// Stands in for frames, instances and item types.
+// Stands in for frames and the executor.
 class FakeServices : public CShellServices {
  public:
   VariableTable* GetLocalVariables(CShell&) override { return m_bFrame ? &m_locals : nullptr; }
   VariableTable* GetInstanceVariables(CShell&) override { return m_bFrame && m_bInstance ? &m_self : nullptr; }
-  VariableTable* GetMemberVariables(void* pInstance) override { return pInstance == &m_member ? &m_member : nullptr; }
   bool HasFrame(CShell&) override { return m_bFrame; }
-  void* GetDialogOfDisplay(void* pDisplay) override { return pDisplay == m_pDialogDisplay ? m_pDialog : nullptr; }
-  std::wstring GetCountText(int nType, void*) override { return nType == CShell::kTable ? L"12" : L"0"; }
-  void GetAttribute(CShell&, int, void*, const std::wstring& name, const std::vector<std::wstring>& args,
-                    std::wstring& text) override {
-    text += name + L"(";
-    for (size_t i = 0; i < args.size(); ++i) text += (i ? L"," : L"") + args[i];
-    text += L")";
+  CItem* MakeTableFromMatrix(CShell& shell, const CNumMatrix&) override {
+    return new CFakeSharedItem(&shell, CShell::kTable);
   }
-  CSPOut* GetOutPort(int nType, void*, std::wstring_view port, bool* pSpu) override {
-    if (nType == CShell::kValue) return &m_valuePort;
-    if (nType == CShell::kSpu && port == L"out") {
-      *pSpu = true;
-      return &m_spuPort;
-    }
-    return nullptr;
-  }
-  void* MakeTableFromMatrix(CShell& shell, const CNumMatrix&) override { return new CShellItem(&shell); }
 
   bool m_bFrame = false;
   bool m_bInstance = false;
   VariableTable m_locals, m_self;
-  VariableTable m_member;  // doubles as the INSTANCE item object
-  void* m_pDialogDisplay = nullptr;
-  void* m_pDialog = nullptr;
-  CSPOut m_valuePort, m_spuPort;
 };
 
 // A shell whose thread never runs: its texts, variables and items are
 // worked on from the test's thread.
 class IdleShell : public ::testing::Test {
  protected:
-  IdleShell() : m_env(5, &m_services), m_shell(&m_env, &m_services) { m_shell.SetName(L"X0000ABCD"); }
+  IdleShell() : m_env(5, &m_services), m_shell(&m_env, &m_services) {
+    RegisterTestItemKinds();
+    m_shell.SetName(L"X0000ABCD");
+  }
   ~IdleShell() override {
-    while (SNamedNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
+    while (SItemNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
   }
 
   std::wstring Text(uint32_t message, uintptr_t wParam, const void* sender) {
@@ -61,7 +47,10 @@ class IdleShell : public ::testing::Test {
     return m_shell.MakeMessageText(msg);
   }
   static uintptr_t HeapText(const wchar_t* text) { return reinterpret_cast<uintptr_t>(new std::wstring(text)); }
+  // An item that lives as long as the fixture, past the shell's last deletion.
+  CFakeItem& Fake(int nType) { return *m_fakes.emplace_back(std::make_unique<CFakeItem>(nType)); }
 
+  std::vector<std::unique_ptr<CFakeItem>> m_fakes;
   RecordingWindowRouter m_router;
   FakeServices m_services;
   CShellEnv m_env;
@@ -69,16 +58,16 @@ class IdleShell : public ::testing::Test {
 };
 
 TEST_F(IdleShell, MessageTexts) {
-  int menu = 0, value = 0, display = 0, other = 0;
-  auto* ip = new CShellItem(&m_shell);
-  m_shell.AddItem(L"m", &menu, CShell::kMenu);
-  m_shell.AddItem(L"v", &value, CShell::kValue);
-  m_shell.AddItem(L"d", &display, CShell::kDisplay);
-  m_shell.AddItem(L"net", ip, CShell::kIp);
-  auto* conv = new CShellItem(&m_shell);
-  m_shell.AddItem(L"conv", conv, CShell::kDdeConv);
-  m_services.m_pDialogDisplay = &display;
-  m_services.m_pDialog = &menu;
+  CFakeItem &menu = Fake(CShell::kMenu), &value = Fake(CShell::kValue), &display = Fake(CShell::kDisplay),
+            &other = Fake(CShell::kMenu);
+  CItem* ip = new CFakeSharedItem(&m_shell, CShell::kIp);
+  m_shell.AddItem(L"m", &menu, 0);
+  m_shell.AddItem(L"v", &value, 0);
+  m_shell.AddItem(L"d", &display, 0);
+  m_shell.AddItem(L"net", ip, 0);
+  CItem* conv = new CFakeSharedItem(&m_shell, CShell::kDdeConv);
+  m_shell.AddItem(L"conv", conv, 0);
+  display.m_pReportsFor = &menu;
 
   struct Case {
     uint32_t message;
@@ -117,16 +106,17 @@ TEST_F(IdleShell, MessageTexts) {
 }
 
 TEST_F(IdleShell, DroppedFilesBecomeATableItem) {
-  int menu = 0;
-  m_shell.AddItem(L"m", &menu, CShell::kMenu);
-  EXPECT_EQ(Text(0x102A, reinterpret_cast<uintptr_t>(new CShellItem(&m_shell)), nullptr), L"MAIN MAIN DROPFILE T#0");
-  EXPECT_EQ(Text(0x102A, reinterpret_cast<uintptr_t>(new CShellItem(&m_shell)), &menu), L"MENU m DROPFILE T#1");
+  CFakeItem& menu = Fake(CShell::kMenu);
+  m_shell.AddItem(L"m", &menu, 0);
+  auto table = [this] { return reinterpret_cast<uintptr_t>(static_cast<CItem*>(new CFakeSharedItem(&m_shell, CShell::kTable))); };
+  EXPECT_EQ(Text(0x102A, table(), nullptr), L"MAIN MAIN DROPFILE T#0");
+  EXPECT_EQ(Text(0x102A, table(), &menu), L"MENU m DROPFILE T#1");
   EXPECT_NE(m_shell.FindItem(L"T#1", CShell::kTable), nullptr);
 }
 
 TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {
-  int menu = 0;
-  m_shell.AddItem(L"m", &menu, CShell::kMenu);
+  CFakeItem& menu = Fake(CShell::kMenu);
+  m_shell.AddItem(L"m", &menu, 0);
   constexpr uintptr_t kCtrlD = 0x10000 | 'D';
   EXPECT_NE(Text(0x100D, kCtrlD, &menu), L"");  // no frame runs: an ordinary key
   m_services.m_bFrame = true;
@@ -139,7 +129,9 @@ TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {
 
 TEST_F(IdleShell, VariableScopes) {
   FakeServices& s = m_services;
-  SNamedNode* inst = m_shell.AddItem(L"inst", &s.m_member, CShell::kInstance);
+  auto* inst = new CShellInstance(&m_shell, nullptr);
+  m_shell.AddItem(L"inst", inst, 0);
+  VariableTable& members = inst->GetMembers();
   struct Case {
     bool frame, instance;
     const wchar_t* name;
@@ -152,8 +144,8 @@ TEST_F(IdleShell, VariableScopes) {
       {true, true, L"x", &m_shell.GetShellVariables(), L"x"},
       {false, false, L"#x", &m_shell.GetShellVariables(), L"#x"},  // no frame: the shell's own
       {true, false, L"&x", &m_shell.GetShellVariables(), L"&x"},   // no instance
-      {false, false, L"inst.m", &s.m_member, L"m"},
-      {false, false, L"inst.&m", &s.m_member, L"m"},
+      {false, false, L"inst.m", &members, L"m"},
+      {false, false, L"inst.&m", &members, L"m"},
   };
   for (const Case& c : cases) {
     s.m_bFrame = c.frame;
@@ -165,11 +157,10 @@ TEST_F(IdleShell, VariableScopes) {
     EXPECT_EQ(c.table->Get(c.stored), L"") << c.name;
   }
   // A member of something that is no INSTANCE item sets nothing.
-  m_shell.AddItem(L"tab", new CShellItem(&m_shell), CShell::kTable);
+  m_shell.AddItem(L"tab", new CFakeSharedItem(&m_shell, CShell::kTable), 0);
   m_shell.SetVariable(L"tab.m", L"1");
   EXPECT_EQ(m_shell.GetVariable(L"tab.m"), L"");
   EXPECT_EQ(m_shell.GetShellVariables().GetCount(), 0);
-  m_shell.GetItemTable().Remove(inst);  // no real instance to delete
 }
 
 TEST_F(IdleShell, GeneratedItemNames) {
@@ -177,7 +168,7 @@ TEST_F(IdleShell, GeneratedItemNames) {
   std::vector<std::wstring> tables;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(m_shell.MakeUniqueItemName(nullptr, name, CShell::kTable));
-    m_shell.AddItem(name, new CShellItem(&m_shell), CShell::kTable);
+    m_shell.AddItem(name, new CFakeSharedItem(&m_shell, CShell::kTable), 0);
     tables.push_back(name);
   }
   EXPECT_EQ(tables, (std::vector<std::wstring>{L"T#0", L"T#1", L"T#2"}));
@@ -186,11 +177,11 @@ TEST_F(IdleShell, GeneratedItemNames) {
   ASSERT_TRUE(m_shell.MakeUniqueItemName(&star, name, CShell::kTable));
   EXPECT_EQ(name, L"T#3");  // counters only grow
 
-  m_shell.AddItem(L"T#5", new CShellItem(&m_shell), CShell::kTable);
+  m_shell.AddItem(L"T#5", new CFakeSharedItem(&m_shell, CShell::kTable), 0);
   for (const wchar_t* expected : {L"T#4", L"T#6"}) {  // a taken name is skipped
     ASSERT_TRUE(m_shell.MakeUniqueItemName(nullptr, name, CShell::kTable));
     EXPECT_EQ(name, expected);
-    m_shell.AddItem(name, new CShellItem(&m_shell), CShell::kTable);
+    m_shell.AddItem(name, new CFakeSharedItem(&m_shell, CShell::kTable), 0);
   }
   const std::wstring taken = L"t#0";  // item names ignore case
   EXPECT_FALSE(m_shell.MakeUniqueItemName(&taken, name, CShell::kTable));
@@ -207,8 +198,8 @@ TEST_F(IdleShell, GeneratedItemNames) {
 
 TEST_F(IdleShell, NumericTemporaries) {
   std::wstring name;
-  EXPECT_FALSE(m_shell.AddNumericTemp(name, new CNumMatrix()));
-  ASSERT_TRUE(m_shell.AddNumericTemp(name, new CNumMatrix(2.5)));
+  EXPECT_FALSE(m_shell.AddNumericTemp(name, CNumMatrix()));
+  ASSERT_TRUE(m_shell.AddNumericTemp(name, CNumMatrix(2.5)));
   EXPECT_EQ(name, L"N#0");
   EXPECT_EQ(m_shell.GetItemTable().GetHead()->m_nFlags & 0xFF, 0x8Eu);
 
@@ -217,10 +208,10 @@ TEST_F(IdleShell, NumericTemporaries) {
   EXPECT_EQ(m_shell.FindItemNode(name), nullptr);
 
   m_shell.SetDepth(3);
-  ASSERT_TRUE(m_shell.AddNumericTemp(name, new CNumMatrix(4, 2)));
+  ASSERT_TRUE(m_shell.AddNumericTemp(name, CNumMatrix(4, 2)));
   m_shell.SetVariable(L"y", name, true);
   EXPECT_EQ(m_shell.GetVariable(L"y"), L"T#0");  // a larger matrix becomes a temporary table
-  SNamedNode* table = m_shell.FindItemNode(L"T#0", CShell::kTable);
+  SItemNode* table = m_shell.FindItemNode(L"T#0", CShell::kTable);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->m_nFlags, (3u << 8) | 0x82u);
   m_shell.SetVariable(L"z", L"N#7", true);  // names no temporary: kept as it is
@@ -228,16 +219,20 @@ TEST_F(IdleShell, NumericTemporaries) {
 }
 
 TEST_F(IdleShell, OutputPortsByItemAndPortName) {
-  int value = 0, spu = 0;
-  m_shell.AddItem(L"v", &value, CShell::kValue);
-  m_shell.AddItem(L"s", &spu, CShell::kSpu);
-  m_shell.AddItem(L"t", new CShellItem(&m_shell), CShell::kTable);
+  CSPOut valuePort, spuPort;
+  CFakeItem &value = Fake(CShell::kValue), &spu = Fake(CShell::kSpu);
+  value.m_pPort = &valuePort;
+  spu.m_pPort = &spuPort;
+  spu.m_strPort = L"out";
+  m_shell.AddItem(L"v", &value, 0);
+  m_shell.AddItem(L"s", &spu, 0);
+  m_shell.AddItem(L"t", new CFakeSharedItem(&m_shell, CShell::kTable), 0);
   bool bSpu = true;
   int type = 0;
-  EXPECT_EQ(m_shell.FindOutPort(L"v.anything", &bSpu, &type), &m_services.m_valuePort);
+  EXPECT_EQ(m_shell.FindOutPort(L"v.anything", &bSpu, &type), &valuePort);
   EXPECT_FALSE(bSpu);
   EXPECT_EQ(type, CShell::kValue);
-  EXPECT_EQ(m_shell.FindOutPort(L"s.out", &bSpu, &type), &m_services.m_spuPort);
+  EXPECT_EQ(m_shell.FindOutPort(L"s.out", &bSpu, &type), &spuPort);
   EXPECT_TRUE(bSpu);
   EXPECT_EQ(m_shell.FindOutPort(L"s", &bSpu, &type), nullptr);
   EXPECT_EQ(m_shell.FindOutPortByName(L"t.x", &type), nullptr);
@@ -246,9 +241,11 @@ TEST_F(IdleShell, OutputPortsByItemAndPortName) {
 }
 
 TEST_F(IdleShell, ItemReferenceExpansion) {
-  m_shell.AddItem(L"t", new CShellItem(&m_shell), CShell::kTable);
-  int value = 0;
-  m_shell.AddItem(L"v", &value, CShell::kValue);
+  CFakeItem &table = Fake(CShell::kTable), &value = Fake(CShell::kValue);
+  table.m_strName = L"t";
+  table.m_strCount = L"12";
+  m_shell.AddItem(L"t", &table, 0);
+  m_shell.AddItem(L"v", &value, 0);
   // Macro text in marker form: ~ [ ] stand for their markers here.
   auto marked = [](std::wstring text) {
     for (wchar_t& c : text) c = c == L'~' ? 2 : c == L'[' ? 3 : c == L']' ? 4 : c;

@@ -1,6 +1,7 @@
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
+#include "shell/items/shell_instance.h"
 
 namespace {
 
@@ -34,14 +35,13 @@ VariableTable* CShell::SelectScope(std::wstring_view& name) {
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps) {
   std::wstring converted;
   if (bConvertTemps && !value.empty())
-    if (SNamedNode* pTemp = FindItemNode(value, kNumericTemp)) {
+    if (SItemNode* pTemp = FindItemNode(value, kNumericTemp)) {
       NumericTempToText(pTemp, converted);
       value = converted;
     }
   if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
-    void* pInstance = FindItem(name.substr(0, nPoint), kInstance);
-    if (VariableTable* pMembers = pInstance ? m_pServices->GetMemberVariables(pInstance) : nullptr)
-      pMembers->Set(StripMemberPrefix(name.substr(nPoint + 1)), value);
+    if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
+      pInstance->GetMembers().Set(StripMemberPrefix(name.substr(nPoint + 1)), value);
     return;
   }
   bool bGlobal = !name.empty() && name[0] == L'@';
@@ -63,9 +63,8 @@ std::wstring CShell::GetVariable(std::wstring_view name, std::wstring* pCopy) {
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& text) {
   if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
-    void* pInstance = FindItem(name.substr(0, nPoint), kInstance);
-    if (VariableTable* pMembers = pInstance ? m_pServices->GetMemberVariables(pInstance) : nullptr)
-      pMembers->AppendTo(StripMemberPrefix(name.substr(nPoint + 1)), text);
+    if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
+      pInstance->GetMembers().AppendTo(StripMemberPrefix(name.substr(nPoint + 1)), text);
     return;
   }
   bool bGlobal = !name.empty() && name[0] == L'@';

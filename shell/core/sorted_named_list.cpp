@@ -5,15 +5,22 @@
 
 #include "shell/core/key_compare.h"
 
+class CItem;
+
 namespace {
 constexpr size_t kIndexGrowth = 10;
 }
 
-SortedNamedList::SortedNamedList() : NamedList(true) {}
+template <class T>
+TSortedNamedList<T>::TSortedNamedList() : TNamedList<T>(true) {}
 
-SortedNamedList::~SortedNamedList() { SortedNamedList::RemoveAll(); }
+template <class T>
+TSortedNamedList<T>::~TSortedNamedList() {
+  TSortedNamedList::RemoveAll();
+}
 
-SNamedNode* SortedNamedList::Add(const wchar_t* pszKey, void* pValue, uint32_t nFlags) {
+template <class T>
+TNamedNode<T>* TSortedNamedList<T>::Add(const wchar_t* pszKey, T* pValue, uint32_t nFlags) {
   if (pszKey && *pszKey && m_index.size() == m_index.capacity()) {
     try {
       m_index.reserve(m_index.capacity() + kIndexGrowth);
@@ -21,7 +28,7 @@ SNamedNode* SortedNamedList::Add(const wchar_t* pszKey, void* pValue, uint32_t n
       return nullptr;
     }
   }
-  SNamedNode* pNode = NamedList::Add(pszKey, pValue, nFlags);
+  Node* pNode = TNamedList<T>::Add(pszKey, pValue, nFlags);
   if (!pNode) return nullptr;
   const size_t nPosition = FindInsertPosition(pNode->GetKey());
   m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(nPosition), pNode);
@@ -30,7 +37,8 @@ SNamedNode* SortedNamedList::Add(const wchar_t* pszKey, void* pValue, uint32_t n
 
 // Binary search that places a key before an equal one; the order of
 // duplicates follows from it.
-size_t SortedNamedList::FindInsertPosition(std::wstring_view key) const {
+template <class T>
+size_t TSortedNamedList<T>::FindInsertPosition(std::wstring_view key) const {
   if (m_index.empty()) return 0;
   int32_t nLow = 0;
   int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
@@ -46,23 +54,32 @@ size_t SortedNamedList::FindInsertPosition(std::wstring_view key) const {
   return static_cast<size_t>(nMiddle);
 }
 
-void* SortedNamedList::Remove(SNamedNode* pNode) {
+template <class T>
+T* TSortedNamedList<T>::Remove(Node* pNode) {
   auto it = std::find(m_index.begin(), m_index.end(), pNode);
   if (!pNode || it == m_index.end()) return nullptr;
   m_index.erase(it);
-  return NamedList::Remove(pNode);
+  return TNamedList<T>::Remove(pNode);
 }
 
-void SortedNamedList::RemoveAll() {
+template <class T>
+void TSortedNamedList<T>::RemoveAll() {
   m_index.clear();
-  NamedList::RemoveAll();
+  TNamedList<T>::RemoveAll();
 }
 
-SNamedNode* SortedNamedList::GetAt(int32_t nPosition) const { return NamedList::GetAt(nPosition); }
+template <class T>
+TNamedNode<T>* TSortedNamedList<T>::GetAt(int32_t nPosition) const {
+  return TNamedList<T>::GetAt(nPosition);
+}
 
-SNamedNode* SortedNamedList::Find(std::wstring_view key) { return key.empty() ? nullptr : FindKey(key); }
+template <class T>
+TNamedNode<T>* TSortedNamedList<T>::Find(std::wstring_view key) {
+  return key.empty() ? nullptr : FindKey(key);
+}
 
-SNamedNode* SortedNamedList::FindKey(std::wstring_view key) const {
+template <class T>
+TNamedNode<T>* TSortedNamedList<T>::FindKey(std::wstring_view key) const {
   // Shorter keys sort first: a key shorter than the first or longer than the
   // last has no equal, and variable names often miss the item table so.
   if (m_index.empty() || key.size() < m_index.front()->m_strKey.size() || key.size() > m_index.back()->m_strKey.size())
@@ -71,7 +88,7 @@ SNamedNode* SortedNamedList::FindKey(std::wstring_view key) const {
   int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
   while (nLow <= nHigh) {
     const int32_t nMiddle = (nLow + nHigh) / 2;
-    SNamedNode* pNode = m_index[static_cast<size_t>(nMiddle)];
+    Node* pNode = m_index[static_cast<size_t>(nMiddle)];
     const int nOrder = CompareKeys(key, pNode->m_strKey);
     if (nOrder == 0) return pNode;
     if (nOrder < 0) nHigh = nMiddle - 1;
@@ -80,7 +97,11 @@ SNamedNode* SortedNamedList::FindKey(std::wstring_view key) const {
   return nullptr;
 }
 
-SNamedNode* SortedNamedList::GetSortedAt(int32_t nPosition) const {
+template <class T>
+TNamedNode<T>* TSortedNamedList<T>::GetSortedAt(int32_t nPosition) const {
   if (nPosition < 0 || static_cast<size_t>(nPosition) >= m_index.size()) return nullptr;
   return m_index[static_cast<size_t>(nPosition)];
 }
+
+template class TSortedNamedList<void>;
+template class TSortedNamedList<CItem>;

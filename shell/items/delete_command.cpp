@@ -13,7 +13,7 @@ int32_t DeleteCommand(CShell& shell, std::span<const CommandWord> words, std::sp
   const bool bUnprotect = HasOption(options, L"u");
   int nCode = 0;
   for (size_t i = 1; i < words.size(); ++i) {
-    SNamedNode* pNode = shell.FindItemNode(words[i].m_strText);
+    SItemNode* pNode = shell.FindItemNode(words[i].m_strText);
     if (!pNode) {
       if (nCode == 0) nCode = bSoft ? kNoSuchItem + 1 : kNoSuchItem;
       continue;

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,45 +12,49 @@
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
-#include "shell/items/shell_item.h"
+#include "shell/items/fake_item_test_support.h"
+#include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
 
-// Item kinds as plain tokens: the services record what the shell asks of them.
+// The debugger's view of deletions.
 class DeletionServices : public CShellServices {
  public:
-  int CheckItemDeletion(CShell&, SNamedNode& node) override {
-    return m_refusing.count(node.m_pValue) ? m_refusing[node.m_pValue] : 0;
-  }
-  void DeleteItemObject(CShell& shell, SNamedNode& node) override {
-    int type = static_cast<int>(node.m_nFlags & CShell::kTypeMask);
-    if (type == CShell::kTable || type == CShell::kNumericTemp)
-      CShellServices::DeleteItemObject(shell, node);
-    else
-      m_objectCalls.push_back(node.m_pValue);
-  }
-  void* GetItemDisplay(int, void* item) override { return m_displayOf.count(item) ? m_displayOf[item] : nullptr; }
-  bool IsDialogDisplay(void* display) override { return m_dialogDisplays.count(display) != 0; }
-  void OnDeletionWatch(CShell&, const SNamedNode& node, int bit) override {
+  void OnDeletionWatch(CShell&, const SItemNode& node, int bit) override {
     m_watches.push_back(std::wstring(node.m_pszKey ? node.m_pszKey : L"?") + L":" + std::to_wstring(bit));
   }
 
-  std::map<void*, int> m_refusing;
-  std::map<void*, void*> m_displayOf;
-  std::set<void*> m_dialogDisplays;
-  std::vector<void*> m_objectCalls;
   std::vector<std::wstring> m_watches;
+};
+
+// A display-like item: its graphs go with it.
+class CContainerItem : public CFakeItem {
+ public:
+  CContainerItem() : CFakeItem(CShell::kDisplay) {}
+  void Destroy(CShell& shell) override {
+    for (CItem* member : m_members) shell.DropItemNode(shell.FindItemByValue(member));
+    CFakeItem::Destroy(shell);
+  }
+  std::vector<CItem*> m_members;
 };
 
 class Deletion : public ::testing::Test {
  protected:
-  Deletion() : m_env(5, &m_services), m_shell(&m_env, &m_services) {}
+  Deletion() : m_env(5, &m_services), m_shell(&m_env, &m_services) { RegisterTestItemKinds(); }
   ~Deletion() override {
-    while (SNamedNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
+    while (SItemNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
   }
-  void* Token(int n) { return &m_tokens[n]; }
-  SNamedNode* Add(const wchar_t* name, void* item, uint32_t flags) { return m_shell.AddItem(name, item, flags); }
+  // An item that outlives the shell's deletions; its Destroy calls are logged.
+  template <class T = CFakeItem, class... Args>
+  T& Fake(Args... args) {
+    auto item = std::make_unique<T>(args...);
+    item->m_pLog = &m_destroyed;
+    T& ref = *item;
+    m_fakes.push_back(std::move(item));
+    return ref;
+  }
+  SItemNode* Add(const wchar_t* name, CItem& item, uint32_t flags = 0) { return m_shell.AddItem(name, &item, flags); }
   int Delete(std::initializer_list<const wchar_t*> names, std::vector<OptionEntry> options = {}) {
     std::vector<CommandWord> words{{CommandWord::kPlain, L"DELETE"}};
     for (const wchar_t* name : names) words.push_back({CommandWord::kPlain, name});
@@ -59,18 +62,20 @@ class Deletion : public ::testing::Test {
   }
   bool Has(const wchar_t* name) { return m_shell.FindItemNode(name) != nullptr; }
 
+  std::vector<std::unique_ptr<CFakeItem>> m_fakes;
+  std::vector<CItem*> m_destroyed;
   RecordingWindowRouter m_router;
   DeletionServices m_services;
   CShellEnv m_env;
   CShell m_shell;
-  int m_tokens[8] = {};
 };
 
 TEST_F(Deletion, CommandCodes) {
-  Add(L"v", Token(0), CShell::kValue);
-  Add(L"p", Token(1), CShell::kValue | CShell::kProtectedFlag);
-  Add(L"spu", Token(2), CShell::kSpu);
-  m_services.m_refusing[Token(2)] = 373;
+  CFakeItem &v = Fake(CShell::kValue), &p = Fake(CShell::kValue), &spu = Fake(CShell::kSpu);
+  Add(L"v", v);
+  Add(L"p", p, CShell::kProtectedFlag);
+  Add(L"spu", spu);
+  spu.m_nRefusal = 373;
   struct Case {
     std::initializer_list<const wchar_t*> names;
     std::vector<OptionEntry> options;
@@ -91,65 +96,46 @@ TEST_F(Deletion, CommandCodes) {
   EXPECT_FALSE(Has(L"v"));
   EXPECT_FALSE(Has(L"p"));
   EXPECT_TRUE(Has(L"spu"));
-  EXPECT_EQ(m_services.m_objectCalls, (std::vector<void*>{Token(0), Token(1)}));
+  EXPECT_EQ(m_destroyed, (std::vector<CItem*>{&v, &p}));
   EXPECT_NE(std::find(m_services.m_watches.begin(), m_services.m_watches.end(), L"spu:8"),
             m_services.m_watches.end());
 }
 
 TEST_F(Deletion, ExclusiveItemLiftsTheHoldEvenWhenItStays) {
-  Add(L"x", Token(0), CShell::kValue | CShell::kExclusiveFlag | CShell::kProtectedFlag);
-  Add(L"held", Token(1), CShell::kValue | CShell::kHoldFlag);
+  Add(L"x", Fake(CShell::kValue), CShell::kExclusiveFlag | CShell::kProtectedFlag);
+  Add(L"held", Fake(CShell::kValue), CShell::kHoldFlag);
   EXPECT_EQ(Delete({L"held"}), 371);
   EXPECT_EQ(Delete({L"x"}), 371);
   EXPECT_TRUE(Has(L"x"));
   EXPECT_EQ(Delete({L"held"}), 0);
 }
 
-TEST_F(Deletion, DisplayTakesItsGraphsAndMenusAlong) {
-  void* display = Token(0);
-  Add(L"d", display, CShell::kDisplay);
-  Add(L"g1", Token(1), CShell::kGraph);
-  Add(L"g2", Token(2), CShell::kGraph);
-  Add(L"m", Token(3), CShell::kMenu);
-  Add(L"other", Token(4), CShell::kGraph);
-  for (int n = 1; n <= 3; ++n) m_services.m_displayOf[Token(n)] = display;
+TEST_F(Deletion, AnItemMayTakeFurtherNodesAlong) {
+  auto& display = Fake<CContainerItem>();
+  CFakeItem &g1 = Fake(CShell::kGraph), &g2 = Fake(CShell::kGraph), &m = Fake(CShell::kMenu);
+  CFakeItem& other = Fake(CShell::kGraph);
+  Add(L"d", display);
+  Add(L"g1", g1);
+  Add(L"g2", g2);
+  Add(L"m", m);
+  Add(L"other", other);
+  display.m_members = {&g1, &g2, &m};
   // Iterating from the display, the next node must survive the cascade.
-  SNamedNode* next = nullptr;
+  SItemNode* next = nullptr;
   int code = 0;
   ASSERT_TRUE(m_shell.DeleteItemNode(&code, false, m_shell.FindItemNode(L"d"), &next, false));
   EXPECT_EQ(m_shell.GetItemTable().GetCount(), 1);
   ASSERT_NE(next, nullptr);
-  EXPECT_EQ(next->m_pValue, Token(4));
-  EXPECT_EQ(m_services.m_objectCalls, (std::vector<void*>{display}));  // graph windows belong to the display
-}
-
-TEST_F(Deletion, LastMenuOfADialogDisplayClosesIt) {
-  void* dialogDisplay = Token(0);
-  void* graphDisplay = Token(1);
-  m_services.m_dialogDisplays.insert(dialogDisplay);
-  Add(L"d", dialogDisplay, CShell::kDisplay);
-  Add(L"m1", Token(2), CShell::kMenu);
-  Add(L"m2", Token(3), CShell::kMenu);
-  Add(L"e", graphDisplay, CShell::kDisplay);
-  Add(L"m3", Token(4), CShell::kMenu);
-  m_services.m_displayOf[Token(2)] = m_services.m_displayOf[Token(3)] = dialogDisplay;
-  m_services.m_displayOf[Token(4)] = graphDisplay;
-
-  EXPECT_EQ(Delete({L"m1"}), 0);  // another menu still lives in that display
-  EXPECT_TRUE(Has(L"d"));
-  EXPECT_TRUE(m_services.m_objectCalls.empty());
-  EXPECT_EQ(Delete({L"m2"}), 0);
-  EXPECT_FALSE(Has(L"d"));
-  EXPECT_EQ(m_services.m_objectCalls, (std::vector<void*>{dialogDisplay}));
-  EXPECT_EQ(Delete({L"m3"}), 0);  // a display with graphs stays and puts its pane away
-  EXPECT_TRUE(Has(L"e"));
-  EXPECT_EQ(m_services.m_objectCalls.back(), Token(4));
+  EXPECT_EQ(next->m_pValue, &other);
+  EXPECT_EQ(m_destroyed, (std::vector<CItem*>{&display}));  // the members' objects belong to the container
+  for (const wchar_t* watch : {L"g1:4", L"g2:4", L"m:4"})
+    EXPECT_NE(std::find(m_services.m_watches.begin(), m_services.m_watches.end(), watch), m_services.m_watches.end());
 }
 
 // A shared item that reports its deletion.
-class CountedItem : public CShellItem {
+class CountedItem : public CFakeSharedItem {
  public:
-  CountedItem(CShell* shell, bool* deleted) : CShellItem(shell), m_pDeleted(deleted) {}
+  CountedItem(CShell* shell, bool* deleted) : CFakeSharedItem(shell, CShell::kTable), m_pDeleted(deleted) {}
   ~CountedItem() override { *m_pDeleted = true; }
   bool* m_pDeleted;
 };
@@ -158,7 +144,7 @@ TEST_F(Deletion, SharedItemLeavesWithThisShellsLock) {
   bool deleted = false;
   auto* table = new CountedItem(&m_shell, &deleted);
   table->AddRef();  // another shell's reference
-  Add(L"t", table, CShell::kTable);
+  Add(L"t", *table);
   table->Lock(&m_shell, false);  // LOCK t
   EXPECT_EQ(Delete({L"t"}), 0);
   EXPECT_FALSE(Has(L"t"));
@@ -196,15 +182,16 @@ TEST_F(Deletion, TemporariesSweepByDepth) {
   for (bool withResults : {false, true}) {
     for (const Case& c : cases) {
       m_shell.SetDepth(c.depth);
-      void* item = (c.flags & CShell::kTypeMask) == CShell::kNumericTemp ? static_cast<void*>(new CNumMatrix(1.0))
-                                                                        : Token(0);
-      ASSERT_TRUE(Add(c.name, item, c.flags));
+      CItem* item = (c.flags & CShell::kTypeMask) == CShell::kNumericTemp
+                        ? static_cast<CItem*>(new CNumericTemp(CNumMatrix(1.0)))
+                        : &Fake(c.flags & CShell::kTypeMask);
+      ASSERT_TRUE(m_shell.AddItem(c.name, item, c.flags));
     }
     m_shell.SetDepth(1);
     EXPECT_TRUE(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, withResults));
     for (const Case& c : cases)
       EXPECT_EQ(Has(c.name), withResults ? c.survivesWithResults : c.survives) << c.name << withResults;
-    while (SNamedNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
+    while (SItemNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
   }
   m_shell.SetDepth(0);
   EXPECT_FALSE(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, true));
@@ -214,12 +201,12 @@ TEST_F(Deletion, TemporariesSweepByDepth) {
 // lower depth, or after protection is dropped, has to take.
 TEST_F(Deletion, TemporariesSweepAcrossDepths) {
   m_shell.SetDepth(2);
-  SNamedNode* kept = Add(L"p2", new CNumMatrix(1.0), CShell::kNumericTemp | CShell::kProtectedFlag);
+  SItemNode* kept = Add(L"p2", *new CNumericTemp(CNumMatrix(1.0)), CShell::kProtectedFlag);
   m_shell.SetDepth(1);
-  Add(L"t1", Token(0), CShell::kValue | CShell::kTemporaryFlag);
+  Add(L"t1", Fake(CShell::kValue), CShell::kTemporaryFlag);
   m_shell.SetDepth(0);
-  Add(L"n0", new CNumMatrix(1.0), CShell::kNumericTemp);
-  Add(L"plain", Token(1), CShell::kValue);
+  Add(L"n0", *new CNumericTemp(CNumMatrix(1.0)));
+  Add(L"plain", Fake(CShell::kValue));
 
   struct Step {
     int depth;

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "shell/items/item.h"
+
 CShellItem::CShellItem(CShell* shell) : m_pShell(shell) {}
 
 CShellItem::~CShellItem() = default;
@@ -93,3 +95,10 @@ bool CShellItem::Release() {
   delete this;
   return true;
 }
+
+void CShellItem::ReleaseFrom(CShell& shell) {
+  Lock(&shell, false);
+  if (!Release()) Unlock(false);
+}
+
+CShellItem* SharedPart(CItem* pItem) { return dynamic_cast<CShellItem*>(pItem); }

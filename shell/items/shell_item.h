@@ -6,11 +6,12 @@
 #include "platform/sync/critical_section.h"
 #include "platform/sync/item_lock.h"
 
+class CItem;
 class CShell;
 
-// Base of the items that shells can share (TABLE, FILE, INSTANCE, DDECONV,
-// IP, DCOM): the creating shell, a share count, and a lock that one shell at
-// a time holds. The lock belongs to the shell, not to a thread, so any thread
+// The mixin of the item kinds that shells can share (TABLE, FILE, INSTANCE,
+// DDECONV, IP, DCOM), beside CItem: the creating shell, a share count, and a
+// lock that one shell at a time holds. The lock belongs to the shell, not to a thread, so any thread
 // acting for that shell may release it.
 class CShellItem {
  public:
@@ -38,6 +39,10 @@ class CShellItem {
   void AddRef();
   // Gives a reference back; true when that deleted the item.
   bool Release();
+  // Gives the shell's reference back under the item's lock, so that no
+  // other shell is using it at that moment; the lock goes with the
+  // reference, also one the shell took with LOCK. A shared kind's Destroy.
+  void ReleaseFrom(CShell& shell);
   // For an item whose construction failed: true (and the count 0) when only
   // its creator holds it, so that the creator may delete it.
   bool ClearUsage();
@@ -52,3 +57,6 @@ class CShellItem {
   CShell* m_pLockOwner = nullptr;
   int32_t m_nShare = 1;
 };
+
+// The lock and share part of an item of a shared kind; none for other kinds.
+CShellItem* SharedPart(CItem* pItem);

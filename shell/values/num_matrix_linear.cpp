@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "dsp/linear_algebra.h"
+#include "dsp/numeric/linear_algebra.h"
 #include "shell/values/num_matrix.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "shell/values/bark_scale.h"
+#include "dsp/numeric/bark_scale.h"
 
 namespace {
 
@@ -37,7 +37,10 @@ TEST(ParseNumber, ExpressionsAndPrecedence) {
       {L"sin(0)", 0},
       {L"SIN( 0 )", 0},
       {L"cos (0)", 1},
-      {L"round(-2.7)", -2},
+      {L"round(-2.7)", -3},
+      {L"round(-2.5)", -2},
+      {L"round(-1.4)", -1},
+      {L"round(2.5)", 3},
       {L"int(-2.7)", -2},
       {L"floor(-2.5)", -3},
       {L"sign(0)", 1},

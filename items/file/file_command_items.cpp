@@ -1,0 +1,90 @@
+#include "items/file/file_command_items.h"
+
+#include "items/table/shell_table.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/items/numeric_temp.h"
+#include "shell/language/encoded_file_copy.h"
+#include "shell/values/num_matrix.h"
+
+namespace {
+
+constexpr int kNotNumericSource = 230;
+constexpr int kNotNumericTarget = 226;
+
+// A TABLE item as the FILE commands walk it, each call under its lock.
+class CTableLines : public CFileTableAccess {
+ public:
+  explicit CTableLines(CShellTable& table) : m_table(table) {}
+
+  int GetEntryCount() override { return m_table.GetEntryCount(); }
+  bool NextEntry(int& row) override { return m_table.NextEntry(row); }
+  void GetRowText(int row, std::wstring& text) override { m_table.GetRowText(row, text); }
+  bool AppendRows(int& first, int count) override { return m_table.AppendRows(first, count); }
+  void SetRowFromText(int row, const std::wstring& text) override { m_table.SetRowFromText(row, text); }
+
+ private:
+  CShellTable& m_table;
+};
+
+}  // namespace
+
+CShellFileCommandItems::CShellFileCommandItems(CShell& shell) : m_shell(shell) {}
+
+CShellFileCommandItems::~CShellFileCommandItems() = default;
+
+CFileTableAccess* CShellFileCommandItems::FindTable(const std::wstring& name) {
+  auto* pTable = m_shell.FindItemOf<CShellTable>(name);
+  if (!pTable) return nullptr;
+  m_pTable = std::make_unique<CTableLines>(*pTable);
+  return m_pTable.get();
+}
+
+bool CShellFileCommandItems::ItemExists(const std::wstring& name) { return m_shell.FindItemNode(name) != nullptr; }
+
+int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& matrix) {
+  SItemNode* pNode = m_shell.FindItemNode(name);
+  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pNode)) {
+    matrix = pTemp->GetMatrix();
+    return 0;
+  }
+  if (CShellTable* pTable = ItemAs<CShellTable>(pNode)) {
+    bool bHeld = pTable->Lock(&m_shell, false);
+    matrix.SetFromTable(pTable, -1, -1);
+    pTable->Unlock(bHeld);
+    return 0;
+  }
+  return kNotNumericSource;
+}
+
+int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) {
+  SItemNode* pNode = m_shell.FindItemNode(name);
+  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pNode)) {
+    pTemp->GetMatrix() = matrix;
+    return 0;
+  }
+  if (CShellTable* pOld = ItemAs<CShellTable>(pNode)) {
+    auto pNew = CShellTable::CShellTableFromMatrix(&m_shell, matrix, false, L"X", pOld->GetStartSize(),
+                                                   pOld->GetChunkSize());
+    if (!pNew) return kNotNumericTarget;
+    uint32_t nFlags = pNode->m_nFlags;
+    std::wstring key(pNode->GetKey());
+    m_shell.DeleteItem(pNode);
+    m_shell.AddItem(key, pNew.release(), nFlags);
+    return 0;
+  }
+  return kNotNumericTarget;
+}
+
+bool CShellFileCommandItems::CopyFileEncoded(const std::wstring& source, const std::wstring& target,
+                                             const std::wstring& password, bool decode) {
+  std::wstring message;
+  bool bDone = ::CopyFileEncoded(source, target, password, decode, message);
+  if (CShellEnv* pEnv = m_shell.GetEnvironment()) {
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    pEnv->GetLog().m_strText = message;
+    pEnv->GetLog().Post();
+    pEnv->GetLog().m_strText.clear();
+  }
+  return bDone;
+}

@@ -1,0 +1,82 @@
+// The TABLE item's face towards its shell: what CItem asks of it.
+#include <memory>
+
+#include "items/table/set_table_command.h"
+#include "items/table/shell_table.h"
+#include "items/table/table_attribute.h"
+#include "shell/core/shell.h"
+#include "shell/items/numeric_temp.h"
+#include "shell/values/num_matrix.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+std::unique_ptr<CShellTable> TableFromText(CShell& shell, const std::wstring& text, int32_t nStart, int32_t nChunk) {
+  double dValue = 0.0;
+  if (ParseNumber(text, dValue)) {
+    CNumMatrix matrix;
+    matrix.CreateFilled(dValue, 1, 1);
+    return CShellTable::CShellTableFromMatrix(&shell, matrix, false, L"X", nStart, nChunk);
+  }
+  auto pTable = std::make_unique<CShellTable>(&shell, 1, 0u, nStart, nChunk);
+  int32_t nRow = 0;
+  int nCode = 0;
+  if (!pTable->AppendRows(nRow, 1) || !pTable->SetCellText(nRow, 0, text, &nCode)) return nullptr;
+  return pTable;
+}
+
+}  // namespace
+
+int32_t CShellTable::RunCommand(CShell& shell, std::span<const CommandWord> words,
+                                std::span<const OptionEntry> options) {
+  return SetTableCommand(&shell, words, options, this);
+}
+
+void CShellTable::AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) {
+  std::wstring attribute;
+  ReadTableAttribute(shell, attribute, static_cast<int>(args.size()), args.data(), *this);
+  text += attribute;
+}
+
+std::wstring CShellTable::GetCountText() {
+  // An extended table that does not count rows as entries counts fields.
+  bool bFields = IsExtended() && !(GetMode() & kModeEntries);
+  return std::to_wstring(bFields ? GetFieldCount(false) : GetEntryCount());
+}
+
+// The table is replaced by a new one of the same name at the current depth,
+// keeping its result and temporary flags; a source the table cannot take
+// (a VALUE or WAVE item) changes nothing.
+int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSource, const std::wstring& value) {
+  int32_t nStart = GetStartSize();
+  int32_t nChunk = GetChunkSize();
+  std::unique_ptr<CShellTable> pNew;
+  if (CShellTable* pFrom = ItemAs<CShellTable>(pSource)) {
+    bool bHeld = pFrom->Lock(&shell, false);
+    pNew = CShellTableFromTable(&shell, *pFrom, 2, false, L"X", nStart > 0 ? nStart : pFrom->GetStartSize(),
+                                nChunk > 0 ? nChunk : pFrom->GetChunkSize());
+    pFrom->Unlock(bHeld);
+  } else if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
+    pNew = CShellTableFromMatrix(&shell, pTemp->GetMatrix(), false, L"X", nStart, nChunk);
+    shell.DeleteItem(pSource);
+  } else if (!pSource && !value.empty()) {
+    pNew = TableFromText(shell, value, nStart, nChunk);
+  }
+  if (!pNew) return 0;
+  uint32_t nFlags = self.m_nFlags & (CShell::kResultFlag | CShell::kTemporaryFlag);
+  std::wstring name(self.GetKey());
+  shell.DeleteItem(&self);  // this table may be gone from here on
+  shell.AddItem(name, pNew.release(), nFlags);
+  return 0;
+}
+
+int32_t CShellTable::AssignElements(CShell& shell, SItemNode&, const std::vector<std::wstring>& args,
+                                    SItemNode* pSource, const std::wstring& value) {
+  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
+    int32_t nCode = AssignValue(args, pTemp->GetMatrix());
+    shell.DeleteItem(pSource);
+    return nCode;
+  }
+  if (CShellTable* pFrom = ItemAs<CShellTable>(pSource)) return AssignTable(args, *pFrom);
+  return AssignText(args, value);
+}

@@ -1,0 +1,75 @@
+#include "items/value/set_value_command.h"
+
+#include <string>
+#include <vector>
+
+#include "items/value/shell_value.h"
+#include "shell/core/keyword_table.h"
+#include "shell/core/shell.h"
+#include "shell/items/argument_parsers.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+enum { kTimer, kInput, kOutput };
+const wchar_t* const kSubCommands[] = {L"TIMER", L"INPUT", L"OUTPUT", nullptr};
+
+std::vector<std::wstring> Texts(std::span<const CommandWord> words) {
+  std::vector<std::wstring> texts;
+  for (const CommandWord& word : words) texts.push_back(word.m_strText);
+  return texts;
+}
+
+int TimerCommand(std::span<const CommandWord> words, CShellValue& value) {
+  int32_t nNumber = 0;
+  if (words.size() > 3 && ParseInteger(words[3].m_strText, nNumber) && nNumber > 0) value.SetInterval(nNumber);
+  if (words.size() > 4 && ParseInteger(words[4].m_strText, nNumber) && nNumber >= 0) value.SetTimeout(nNumber);
+  if (words.size() > 2) {
+    int nSwitch = FindOnOffIndex(words[2].m_strText);
+    if (nSwitch >= 0) value.SetTimer(nSwitch == 1);
+  }
+  return 0;
+}
+
+int InputCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                 CShellValue& value) {
+  if (words.size() > 2 && words[2].m_strText != L"*") {
+    CSPOut* pSource = shell.FindOutPortByName(words[2].m_strText, nullptr);
+    if (!pSource) return 66;
+    // Following its own output would feed every change back to itself.
+    if (pSource == &value.GetOutput() || !value.GetInput().Connect(pSource)) return 7;
+    if (HasOption(options, L"Rr") && value.LockData(true)) value.UnlockData(false);
+  }
+  return 0;
+}
+
+int OutputCommand(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellValue& value) {
+  if (words.size() < 3) return 2;
+  int nIndex = 0;
+  if (FindOptionIndex(options, L"ZzYy", nIndex)) value.SetDataOnly(nIndex >= 2);
+  if (FindOptionIndex(options, L"SsNnVvAa", nIndex)) return value.SetFromArguments(Texts(words.subspan(2)), nIndex / 2);
+  std::vector<std::wstring> indexes = Texts(words.subspan(3));
+  if (indexes.size() > 3) indexes.resize(3);
+  return value.SetText(indexes, &words[2].m_strText, HasOption(options, L"Ww"));
+}
+
+}  // namespace
+
+std::span<const wchar_t* const> ValueCommandWords() { return ListWords(kSubCommands); }
+
+int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                    CShellValue* value) {
+  static const KeywordTable subCommands(kSubCommands);
+  if (words.size() < 2) return 2;
+  if (!shell || !value) return 7;
+  switch (subCommands.Lookup(words[1].m_strText, false)) {
+    case kTimer:
+      return TimerCommand(words, *value);
+    case kInput:
+      return InputCommand(*shell, words, options, *value);
+    case kOutput:
+      return OutputCommand(words, options, *value);
+    default:
+      return 65;
+  }
+}

@@ -1,0 +1,88 @@
+#include "items/value/value_assignment.h"
+
+#include "items/table/shell_table.h"
+#include "items/value/shell_value.h"
+#include "shell/core/shell.h"
+#include "shell/items/numeric_temp.h"
+#include "shell/values/num_matrix.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/shell_data.h"
+#include "shell/values/sp_out.h"
+
+namespace {
+
+constexpr int32_t kCommandError = 7;
+
+// Runs the write with the source's value read under its port's lock.
+template <typename Write>
+int32_t WithSourceValue(CShellValue& source, Write write) {
+  CSPOut* pPort = source.GetOutput().Lock();
+  if (!pPort) return kCommandError;
+  int32_t nCode = write(pPort->GetValue());
+  pPort->Unlock(false);
+  return nCode;
+}
+
+// Runs the write with the table locked for this shell.
+template <typename Write>
+int32_t WithTable(CShell& shell, CShellTable& table, Write write) {
+  bool bHeld = table.Lock(&shell, false);
+  int32_t nCode = write(table);
+  table.Unlock(bHeld);
+  return nCode;
+}
+
+// A number text becomes a number, any other text a string.
+void StoreText(CShellData& value, const std::wstring& text) {
+  double dNumber = 0.0;
+  if (ParseNumber(text, dNumber))
+    value.SetScalar(dNumber);
+  else
+    value.SetString(text);
+}
+
+}  // namespace
+
+int32_t AssignWholeValue(CShell& shell, CShellValue& target, SItemNode* pSource, const std::wstring& text) {
+  if (!pSource && text.empty()) return 0;
+  CShellData* pValue = target.LockData(false);
+  if (!pValue) return kCommandError;
+  int32_t nCode = 0;
+  CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource);
+  if (CShellValue* pFrom = ItemAs<CShellValue>(pSource)) {
+    nCode = WithSourceValue(*pFrom, [&](const CShellData& source) {
+      pValue->Assign(&source);
+      return 0;
+    });
+  } else if (CShellTable* pTable = ItemAs<CShellTable>(pSource)) {
+    nCode = WithTable(shell, *pTable, [&](const CShellTable& table) {
+      CNumMatrix matrix;
+      matrix.SetFromTable(&table, -1, -1);
+      pValue->SetNumMatrix(&matrix, false);
+      return 0;
+    });
+  } else if (pTemp) {
+    pValue->SetNumMatrix(&pTemp->GetMatrix(), false);
+  } else {
+    StoreText(*pValue, text);
+  }
+  target.UnlockData(nCode == 0);
+  if (pTemp) shell.DeleteItem(pSource);
+  return nCode;
+}
+
+int32_t AssignValueElements(CShell& shell, CShellValue& target, const std::vector<std::wstring>& indexes,
+                            SItemNode* pSource, const std::wstring& text) {
+  if (CShellValue* pFrom = ItemAs<CShellValue>(pSource))
+    return WithSourceValue(*pFrom,
+                           [&](const CShellData& source) { return target.SetFromData(indexes, source, true); });
+  if (CShellTable* pTable = ItemAs<CShellTable>(pSource))
+    return WithTable(shell, *pTable,
+                     [&](const CShellTable& table) { return target.SetFromTable(indexes, &table, true); });
+  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
+    int32_t nCode = target.SetElements(indexes, pTemp->GetMatrix(), true);
+    shell.DeleteItem(pSource);
+    return nCode;
+  }
+  return target.SetText(indexes, &text, true);
+}

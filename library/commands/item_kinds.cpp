@@ -1,0 +1,41 @@
+#include "library/commands/item_kinds.h"
+
+#include <mutex>
+
+#include "audio/wave/shell_wave.h"
+#include "library/commands/new_file_item.h"
+#include "library/commands/new_instance_item.h"
+#include "library/commands/new_table_item.h"
+#include "library/commands/new_value_item.h"
+#include "shell/core/shell.h"
+#include "spu/new_spu_item.h"
+
+namespace {
+
+constexpr uint32_t kTakeOver = SItemKind::kTakeOver;
+constexpr uint32_t kSource = SItemKind::kSource;
+
+// One line a kind. A kind without a creator is not built yet: NEW answers
+// 157 for it, but its name and prefix are known.
+void RegisterItemKinds(CItemKindRegistry& registry) {
+  registry.Register({CShell::kTable, L"TABLE", L"T", CreateNewTable, kTakeOver | kSource});
+  registry.Register({CShell::kFile, L"FILE", L"F", CreateNewFile, kTakeOver});
+  registry.Register({CShell::kMenu, L"MENU", L"M"});
+  registry.Register({CShell::kValue, L"VALUE", L"V", CreateNewValue, kSource});
+  registry.Register({CShell::kSpu, L"SPU", L"S", CreateNewSpu});
+  registry.Register({CShell::kDisplay, L"DISPLAY", L"D"});
+  registry.Register({CShell::kGraph, L"GRAPH", L"G"});
+  registry.Register(CShellWave::Kind());
+  registry.Register({CShell::kInstance, L"INSTANCE", L"I", CreateNewInstance, kTakeOver});
+  registry.Register({CShell::kDdeConv, L"DDECONV", L"DDE"});
+  registry.Register({CShell::kIp, L"IP", L"IP"});
+  registry.Register({CShell::kDcom, L"DCOM", L"DCOM"});
+}
+
+}  // namespace
+
+const CItemKindRegistry& ItemKinds() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterItemKinds(CItemKindRegistry::Get()); });
+  return CItemKindRegistry::Get();
+}

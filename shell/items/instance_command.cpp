@@ -1,0 +1,56 @@
+#include "shell/items/instance_command.h"
+
+#include <cwctype>
+
+#include "shell/core/keyword_table.h"
+#include "shell/items/shell_instance.h"
+#include "shell/language/command_options.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+constexpr int kTooFewArguments = 2;
+constexpr int kLockState = 7;
+constexpr int kBadSubCommand = 65;
+constexpr int kNotObtained = 381;
+constexpr int kAlreadyOwner = 383;
+
+enum { kLock, kUnlock, kTryLock };
+const wchar_t* const kSubCommands[] = {L"LOCK", L"UNLOCK", L"TRYLOCK", nullptr};
+
+bool Is(std::wstring_view word, std::wstring_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (static_cast<wchar_t>(std::towupper(static_cast<wint_t>(word[i]))) != keyword[i]) return false;
+  return true;
+}
+
+// The sub-command the word spells out in full, in any case, or -1.
+int SubCommandOf(std::wstring_view word) {
+  for (int i = 0; kSubCommands[i]; ++i)
+    if (Is(word, kSubCommands[i])) return i;
+  return -1;
+}
+
+}  // namespace
+
+std::span<const wchar_t* const> InstanceCommandWords() { return ListWords(kSubCommands); }
+
+int SetInstanceCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                       CShellInstance* pInstance) {
+  if (words.size() < 2) return kTooFewArguments;
+  const int nSub = SubCommandOf(words[1].m_strText);
+  int nSoft = HasOption(options, L"Ss") ? 1 : 0;
+  if (nSub == kLock) return pInstance->Lock(shell, false) ? kLockState : 0;
+  if (nSub == kUnlock) {
+    bool bHeld = pInstance->Lock(shell, false);
+    pInstance->Unlock(false);
+    return bHeld ? 0 : kLockState;
+  }
+  if (nSub != kTryLock) return kBadSubCommand;
+  int32_t nTimeout = 1;
+  if (words.size() < 3 || !ParseInteger(words[2].m_strText, nTimeout) || nTimeout < 0) nTimeout = 1;
+  bool bAlready = false;
+  if (!pInstance->TryLock(shell, &bAlready, static_cast<uint32_t>(nTimeout), false)) return kNotObtained + nSoft;
+  return bAlready ? kAlreadyOwner + nSoft : 0;
+}
