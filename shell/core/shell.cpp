@@ -35,6 +35,12 @@ CShell::~CShell() {
   }
   m_resumeEvent.Set();
   m_pServices->DeleteDebugger(*this);
+  if (m_thread.joinable()) {
+    m_endEvent.Wait();
+    m_thread.join();
+  }
+  // The item count is read only now: until the join the thread may still be
+  // deleting items.
   if (m_items.GetCount() > 0 && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
     CShellLog& log = m_pEnv->GetLog();
@@ -43,10 +49,6 @@ CShell::~CShell() {
              m_strName.empty() ? L"X00000000" : m_strName.c_str() + 1, m_items.GetCount());
     log.m_strText = line;
     log.Post();
-  }
-  if (m_thread.joinable()) {
-    m_endEvent.Wait();
-    m_thread.join();
   }
   platform::CriticalSectionLock lock(m_postLock);
   m_nThreadId = 0;
