@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
+#include "audio/wave/shell_wave.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "items/value/shell_value.h"
@@ -205,6 +205,25 @@ EXIT 0
   pClass->ChangeUseCount(-1);
 }
 
+// A WAVE item stays while a reader (a signal atom of an SPU) holds it.
+TEST(InterpreterServices, WaveItemsHeldByReadersAreNotDeleted) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load("[MACRO end]\nEXIT 0\n"));
+  CShell* shell = fixture.Start();
+  auto* wave = new CShellWave(shell, nullptr);
+  shell->AddItem(L"w", wave, 0);
+  wave->AddReader();
+  int code = 0;
+  EXPECT_FALSE(shell->DeleteItemNode(&code, false, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(code, 375);
+  EXPECT_FALSE(shell->DeleteItemNode(&code, true, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(code, 376);
+  wave->RemoveReader();
+  EXPECT_TRUE(shell->DeleteItemNode(&code, false, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(shell->FindItemNode(L"w"), nullptr);
+  fixture.Run(L"end");
+}
+
 // name[] of each kind: entries of a table (its fields while an extended
 // table does not count rows), rows of a value, "0" for kinds without a count.
 TEST(InterpreterServices, CountTexts) {
@@ -317,12 +336,10 @@ EXIT 0
 WRITELOG 'child got $#ARGV'
 EXIT 0
 )"));
-  Lines lines = fixture.Run(L"test");
+  fixture.Run(L"test");
   // The child runs in its own thread: wait for its line.
-  for (int i = 0; i < 1000 && lines.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    lines = fixture.Lines();
-  }
+  ASSERT_TRUE(fixture.WaitForLines(2));
+  Lines lines = fixture.Lines();
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (Lines{L"child got a b", L"parent goes on"}));
 }

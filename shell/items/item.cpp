@@ -21,6 +21,8 @@ int32_t CItem::AssignElements(CShell&, SItemNode&, const std::vector<std::wstrin
   return 0;
 }
 
+bool CItem::ReadSourceMatrix(CNumMatrix&) { return false; }
+
 int CItem::CheckDeletion(CShell&) { return 0; }
 
 void CItem::Destroy(CShell&) { delete this; }
@@ -28,3 +30,5 @@ void CItem::Destroy(CShell&) { delete this; }
 bool CItem::ClaimTimer(uint32_t, uintptr_t*) { return false; }
 
 bool CItem::OnPortMessage(CSPIn*, uint32_t&, uintptr_t) { return false; }
+
+bool CItem::OnMessage(CShell&, const platform::ThreadMessage&) { return false; }

@@ -15,9 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/messages/thread_messages.h"
 #include "shell/core/sorted_named_list.h"
 
 class CItem;
+class CNumMatrix;
 class CShell;
 class CSPIn;
 class CSPOut;
@@ -63,6 +65,10 @@ class CItem {
   // "name[args] := value" for a part of the item.
   virtual int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args,
                                  SItemNode* pSource, const std::wstring& value);
+  // As an assignment's source: true for a kind whose value is read as
+  // numbers first (a WAVE item's samples), with the matrix (left empty
+  // when they cannot be read); false for kinds that targets read directly.
+  virtual bool ReadSourceMatrix(CNumMatrix& matrix);
 
   // Before DELETE takes the node: 0, or the hard code of a refusal.
   virtual int CheckDeletion(CShell& shell);
@@ -80,6 +86,11 @@ class CItem {
   // A port message (sync or data) for one of the item's inputs: true when
   // the input is the item's; a message that brought nothing new gets id 0.
   virtual bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t wParam);
+  // A message that the item's own background work sent to the shell (the
+  // end of a conversation, advise data, socket events): the item brings
+  // itself up to date before the macro sees the message. True when the
+  // message was the item's.
+  virtual bool OnMessage(CShell& shell, const platform::ThreadMessage& msg);
 };
 
 // The node's item when it is of the kind T (T::kTypeCode), or none.
