@@ -135,7 +135,7 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"YInt", BuiltinYInt, 1, kOpenArgs},
     {L"Ticks2F1", BuiltinTicks2F1, 3, 5},
     {L"ASp2OSp", BuiltinASp2OSp, 3, 6},
-    {L"Sig2OSp", BuiltinNotBuilt, 3, 6},
+    {L"Sig2OSp", BuiltinSig2OSp, 3, 6},
     {L"OTrack1", BuiltinOTrack1, 4, 6},
     {L"ZFFunc1", BuiltinZFFunc1, 4, 6},
     {L"ModClust", BuiltinModClust, 1, kOpenArgs},

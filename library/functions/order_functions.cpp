@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "dsp/kit/order_analysis.h"
+#include "dsp/vec/fft.h"
+#include "dsp/vec/status.h"
 
 namespace {
 
@@ -120,5 +122,30 @@ ZEQ_BUILTIN(BuiltinZFFunc1) {
     power[r] = power[r] > 1.1754943508222875e-38 ? std::max(10.0 * std::log10(power[r]), -100.0) : -100.0;
     unmasked[r] = unmasked[r] > 1.1754943508222875e-38 ? std::max(10.0 * std::log10(unmasked[r]), -10.0) : -10.0;
   }
+  return true;
+}
+
+// The amplitude spectrum of the signal, zero-padded to a power of two, on
+// the order grid.
+ZEQ_BUILTIN(BuiltinSig2OSp) {
+  const CNumMatrix& x = args[0];
+  double fs = 0, f1 = 0;
+  SOrderGrid grid;
+  if (!x.IsVector() || !Positive(args[1], fs) || !Positive(args[2], f1) || !(f1 < fs / 4) ||
+      !grid.Read(argCount, args)) {
+    return false;
+  }
+  const int length = x.GetRows();
+  int order = 0;
+  while ((1 << order) < length) ++order;
+  const int m = 1 << order;
+  std::vector<double> signal(m, 0.0), spectrum(m + 2);
+  std::copy(Elements(x), Elements(x) + length, signal.begin());
+  vec::RealFft fft;
+  if (fft.Init(order) != vec::kOk || fft.Forward(signal, spectrum) != vec::kOk) return false;
+  std::vector<double> magnitudes(m / 2 + 1);
+  for (int k = 0; k <= m / 2; ++k) magnitudes[k] = std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+  if (!result.CreateFilled(grid.m_dFloor, grid.m_nPoints, 1)) return false;
+  SampleOrderGrid(magnitudes.data(), m / 2 + 1, f1 * grid.m_dStep / (fs / m), grid.m_nPoints, Elements(result));
   return true;
 }

@@ -6,5 +6,6 @@
 // signal, order spectra, order tracks and tonal power in order bands.
 ZEQ_BUILTIN(BuiltinTicks2F1);
 ZEQ_BUILTIN(BuiltinASp2OSp);
+ZEQ_BUILTIN(BuiltinSig2OSp);
 ZEQ_BUILTIN(BuiltinOTrack1);
 ZEQ_BUILTIN(BuiltinZFFunc1);

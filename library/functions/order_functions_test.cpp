@@ -1,6 +1,7 @@
 #include "library/functions/order_functions.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "library/functions/function_test_support.h"
 
@@ -24,6 +25,7 @@ class OrderFunctionsTest : public testing::Test {
     // One peak at bin 20, its right neighbour higher than its left.
     m_resolver.Set(L"spec", EKind::kTable,
                    Vector(50, [](int i) { return i == 20 ? 1.0 : i == 19 ? 0.25 : i == 21 ? 0.75 : 0.0; }));
+    m_resolver.Set(L"order2", EKind::kTable, Vector(1000, [](int i) { return std::sin(2 * std::numbers::pi * 100 * i / 1000.0); }));
     // Level spectra in dB: one tone at bin 10, or two close ones at bins 10 and 14.
     m_resolver.Set(L"tone", EKind::kTable, Vector(64, [](int i) { return i == 10 ? 30.0 : 0.0; }));
     m_resolver.Set(L"pair", EKind::kTable, Vector(64, [](int i) { return i == 10 || i == 14 ? 30.0 : 0.0; }));
@@ -63,6 +65,12 @@ TEST_F(OrderFunctionsTest, OrderSpectraAndTracks) {
                           Fails(L"ASp2OSp(ramp, 0, 10)"),
                           Fails(L"ASp2OSp(ramp, 1, -10)"),
                           // The peak refined by its parabola; beyond the spectrum the floor.
+                          // A tone at twice the rotation frequency peaks at order 2.
+                          Gives(L"IMax(Sig2OSp(order2, 1000, 50))", {20}),
+                          Gives(L"Rows(Sig2OSp(order2, 1000, 50, 0.5, 8))", {8}),
+                          Fails(L"Sig2OSp(order2, 1000, 250)"),
+                          Fails(L"Sig2OSp(order2, 1000, 0)"),
+                          Fails(L"Sig2OSp(order2, 1000, 50, -1)"),
                           Gives(L"OTrack1(spec, 1, 10, 2)", {1.03125}),
                           Gives(L"OTrack1(spec, 1, 10, VV(2, 10, 0.1), 0.1, -5)", {1.03125, -5, 0}),
                           Gives(L"OTrack1(spec, 1, 10, 4.85, 0.2)", {0.0}),
