@@ -82,6 +82,11 @@ void RecordingContext::FillSolidRect(const Rect& rect, Color color) {
   Record("FillSolidRect " + Rc(rect) + " " + Hex(color));
 }
 
+void RecordingContext::DrawImage(const IndexedImage& image, const Rect& source, const Rect& target) {
+  Record("DrawImage " + std::to_string(image.width) + "x" + std::to_string(image.height) + " " +
+         Rc(source) + " " + Rc(target));
+}
+
 void RecordingContext::SetPixel(Point point, Color color) {
   Record("SetPixel " + Pt(point) + " " + Hex(color));
 }
