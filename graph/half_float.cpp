@@ -2,6 +2,11 @@
 
 #include <bit>
 #include <cfloat>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 uint16_t ToHalf(double value) {
   float f = value != value ? static_cast<float>(value)
@@ -35,4 +40,36 @@ float FromHalf(uint16_t half) {
     out = std::bit_cast<uint32_t>(std::bit_cast<float>(out) - std::bit_cast<float>(113u << 23));
   }
   return std::bit_cast<float>(out | (uint32_t(half) & 0x8000u) << 16);
+}
+
+namespace {
+
+void HalvesToDoublesPortable(const std::byte* in, size_t n, double* out) {
+  for (size_t i = 0; i < n; ++i) {
+    uint16_t h;
+    std::memcpy(&h, in + 2 * i, 2);
+    out[i] = FromHalf(h);
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx,f16c"))) void HalvesToDoublesF16c(const std::byte* in, size_t n, double* out) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256 floats = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i)));
+    _mm256_storeu_pd(out + i, _mm256_cvtps_pd(_mm256_castps256_ps128(floats)));
+    _mm256_storeu_pd(out + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(floats, 1)));
+  }
+  HalvesToDoublesPortable(in + 2 * i, n - i, out + i);
+}
+#endif
+
+}  // namespace
+
+void HalvesToDoubles(const std::byte* in, size_t n, double* out) {
+#if defined(__x86_64__)
+  static const bool hasF16c = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+  if (hasF16c) return HalvesToDoublesF16c(in, n, out);
+#endif
+  HalvesToDoublesPortable(in, n, out);
 }

@@ -18,12 +18,17 @@ void CDSFSpec::Encode(const double* values, size_t n, std::byte* out) const {
 }
 
 void CDSFSpec::Decode(const std::byte* in, size_t n, double* values) const {
-  for (size_t i = 0; i < n; ++i) {
-    uint16_t h;
-    std::memcpy(&h, in + 2 * i, 2);
-    values[i] = FromHalf(h);
-  }
+  HalvesToDoubles(in, n, values);
 }
+
+namespace {
+
+// line = max(line, s) per bin, s taken when the two are equal or unordered.
+void MergeMaximum(double* __restrict line, const double* __restrict s, size_t n) {
+  for (size_t j = 0; j < n; ++j) line[j] = line[j] > s[j] ? line[j] : s[j];
+}
+
+}  // namespace
 
 CSpecDataSet::CSpecDataSet(std::wstring name, const CSampleSource* axisInput,
                            const CSampleSource* spectrumInput, int displayFrames, int historyLength,
@@ -193,7 +198,7 @@ bool CSpecDataSet::AddSpectrum(std::span<const double> spectrum) {
 
   double* current = m_currentLine.data();
   if (step <= 1.0) {  // merging
-    for (size_t j = 0; j < L; ++j) current[j] = current[j] > s[j] ? current[j] : s[j];
+    MergeMaximum(current, s, L);
     m_linePosition += step;
     if (m_linePosition < 0.5) return false;
     StoreLine(current);
