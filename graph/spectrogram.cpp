@@ -232,8 +232,9 @@ int CSpectrogram::ComputeBackground() {
   FinishComputation();
   CGraphHost* host = GetHost();
   if (host && inWorker) host->Invalidate(false);
-  if (host && m_set->GetShellItem() && m_set->TestAndClearItemChanged(true))
-    host->PostDataSetLoaded(m_set->GetName());
+  // Cleared even without an item, so that the mark cannot ask for rebuilds for ever.
+  const bool itemChanged = m_set->TestAndClearItemChanged(true);
+  if (host && itemChanged && m_set->GetShellItem()) host->PostDataSetLoaded(m_set->GetName());
   return 0;
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <numeric>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "graph/fake_graph_host.h"
@@ -130,6 +133,35 @@ TEST_F(SpectrogramTest, RowsBetweenDistantBinsAreInterpolated) {
   EXPECT_EQ(byteAt(10), 300 & 0xFF);
   EXPECT_EQ(byteAt(15), 250);
   EXPECT_EQ(byteAt(20), 200);
+}
+
+TEST(SpectrogramWorkerTest, ZoomOfARecordingIsRebuiltByAWorker) {
+  SetVirtualScreenSize({1920, 1080});
+  CSpecPalette palette;
+  CSpecDataSet set(L"s", nullptr, nullptr, 1000, 100, 1, true);
+  set.SetRange(CCoordinateObject::kX, 0, 10);
+  for (int k = 0; k < 1000; ++k) {
+    const double v = -100 + k % 50;
+    set.AddSpectrum(std::span<const double>(&v, 1));
+  }
+  set.SetReadMode(true);
+  CSpectrogram plot(L"p", &set, 0, &palette, CSpectrogram::kLinear, true);
+  plot.SetRange(CCoordinateObject::kX, 0, 10);
+  FakeGraphHost host;
+  host.updateRect = {0, 0, 100, 20};
+  plot.SetHost(&host);
+  plot.SetVisible(true);
+  platform::RecordingContext dc;
+  plot.Paint(dc, {0, 0, 100, 20});
+  EXPECT_EQ(dc.CallsOf("TextOut"), std::vector<std::string>{"TextOut -62,10 ... calculating graphics ..."});
+  for (int i = 0; i < 5000 && (plot.IsComputing() || host.busy != 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(host.maxBusy, 1);
+  EXPECT_GE(host.invalidations, 1);
+  dc.Clear();
+  plot.Paint(dc, {0, 0, 100, 20});
+  EXPECT_EQ(dc.CallsOf("DrawImage"), std::vector<std::string>{"DrawImage 100x20 0,0,100,20 0,0,100,20"});
+  EXPECT_EQ(set.GetMappingFrames(), 1000);
 }
 
 }  // namespace
