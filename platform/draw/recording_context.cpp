@@ -21,7 +21,10 @@ std::string Rc(const Rect& r) {
 }
 
 std::string Points(std::string name, std::span<const Point> points) {
-  for (const Point& p : points) name += " " + Pt(p);
+  for (const Point& p : points) {
+    name += ' ';
+    name += Pt(p);
+  }
   return name;
 }
 
