@@ -22,6 +22,8 @@ class CSpectrogram : public CSpecFunction {
                int scrollMode, bool ownRange);
   ~CSpectrogram() override;
 
+  // The graph's settings word, kept for it; drawing does not use it.
+  int GetSettingsWord() const { return m_settings; }
   void SetPalette(CSpecPalette* palette);
   void SetScrollMode(int mode);
   int GetScrollMode();
