@@ -12,11 +12,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/interpreter_setup.h"
 #include "app/start_up_paths.h"
-#include "items/dde/dde_request.h"
+#include "platform/dde/dde_client_conversation.h"
 #include "platform/messages/message_box.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/gui_platform.h"
@@ -140,7 +141,7 @@ int MasterDialog::DoModal() {
 
 bool MasterDialog::OnInitDialog() {
   if (!m_pEnv) m_pEnv = std::make_unique<CShellEnv>(GetHandle(), &GetInterpreterServices(), &GetEnvironmentHooks());
-  m_ddeServer.Create(ApplicationName());
+  StartDdeServer();
 
   m_pEnv->SetGlobalVariable(L"BUILD", L"Unicode");
   m_pEnv->SetGlobalVariable(L"TEMPDIR", TempDirectory());
@@ -173,13 +174,6 @@ intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     case kLogLine:
       OnLogLine(wParam != 0, reinterpret_cast<std::wstring*>(lParam));
       return 0;
-    case kDdeConnect:
-    case kDdeDisconnect:
-    case kDdePoke:
-    case kDdeExecute:
-    case kDdeRequest:
-    case kDdeAdvise:
-      return OnDdeRequest(message, wParam, lParam);
     case platform::WM_COMMAND:
       if (wParam >= kFirstMenuId && wParam <= kLastMenuId) OnMenuCommand(static_cast<uint32_t>(wParam));
       return 0;
@@ -364,25 +358,19 @@ void MasterDialog::OnDropFiles(std::vector<std::wstring>* paths) {
   if (CShell* master = FindMasterShell(); master && owned) master->PostDroppedFiles(*owned, nullptr);
 }
 
-intptr_t MasterDialog::OnDdeRequest(uint32_t message, uintptr_t item, intptr_t lParam) {
-  auto* request = reinterpret_cast<SDdeRequest*>(lParam);
-  if (!request) return 1;
-  request->m_bResult = 0;
-  bool valid = item != 0 && request->m_pEvent && request->m_pConv;
-  if (valid && message != kDdeConnect)
-    valid = m_ddeServer.FindConversation(reinterpret_cast<uintptr_t>(request->m_pConv)) != nullptr;
-  if (valid) {
-    // No DDE transport yet: every operation fails with the server's status.
-    std::wstring status = m_ddeServer.GetLastStatus().substr(0, 257);
-    std::copy(status.begin(), status.end(), request->m_szStatus);
-    request->m_szStatus[status.size()] = 0;
-  }
-  if (request->m_pEvent) request->m_pEvent->Set();
-  return 1;
+// Serves the program's DDE service on the session bus; without a bus, or when
+// another program serves the name, the program runs on without it.
+void MasterDialog::StartDdeServer() {
+  platform::StartDdeClient();
+  m_ddeServer.SetEnvironment(m_pEnv.get());
+  if (!m_ddeServer.Create(ApplicationName(), &m_ddeEndpoint))
+    std::fprintf(stderr, "DDE server not started: %s\n", platform::ToUtf8(m_ddeServer.GetLastStatus()).c_str());
 }
 
 void MasterDialog::OnClose() {
   if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
+  m_ddeServer.Shutdown();
+  m_ddeServer.SetEnvironment(nullptr);
   CloseLogFile();
   RemoveMenuBar();
   m_pEnv.reset();

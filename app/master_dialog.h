@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "items/dde/zeq_dde_server.h"
+#include "platform/dde/dde_server_endpoint.h"
 #include "platform/ui/window.h"
 
 class CShell;
@@ -25,12 +26,6 @@ class MasterDialog : public platform::Window {
   enum Message : uint32_t {
     kControl = 0x1002,
     kLogLine = 0x1003,
-    kDdeConnect = 0x1031,
-    kDdeDisconnect = 0x1032,
-    kDdePoke = 0x1033,
-    kDdeExecute = 0x1034,
-    kDdeRequest = 0x1035,
-    kDdeAdvise = 0x1036,
   };
   // Sub-commands of kControl (wParam).
   enum ControlCommand : uintptr_t {
@@ -96,7 +91,7 @@ class MasterDialog : public platform::Window {
   // True when the window should carry the command out itself.
   bool OnSysCommand(uintptr_t command);
   void OnDropFiles(std::vector<std::wstring>* paths);
-  intptr_t OnDdeRequest(uint32_t message, uintptr_t item, intptr_t lParam);
+  void StartDdeServer();
   void OnClose();
   void BuildMenuBar();
   void RemoveMenuBar();
@@ -108,6 +103,7 @@ class MasterDialog : public platform::Window {
   friend class MasterWidget;
 
   std::wstring m_strCommandLine;
+  platform::DdeServerEndpoint m_ddeEndpoint;  // outlives the server that speaks through it
   CZeqDDEServer m_ddeServer;
   bool m_bStarted = false;
   bool m_bReady = true;

@@ -13,8 +13,15 @@ if(EXISTS ${folder}/${base}.args)
   file(STRINGS ${folder}/${base}.args arguments)
   list(TRANSFORM arguments REPLACE "@DIR@" "${folder}")
 endif()
+# Each run has a session bus of its own, so that the program's DDE service
+# and the objects a test talks to are its own.
+find_program(DBUS_RUN_SESSION dbus-run-session)
+set(launcher)
+if(DBUS_RUN_SESSION)
+  set(launcher ${DBUS_RUN_SESSION} --)
+endif()
 execute_process(
-  COMMAND ${ZEQ} ${arguments}
+  COMMAND ${launcher} ${ZEQ} ${arguments}
   OUTPUT_VARIABLE actual
   ERROR_VARIABLE errors
   RESULT_VARIABLE result

@@ -94,8 +94,8 @@ void CShell::FreePayload(const platform::ThreadMessage& msg) {
     delete reinterpret_cast<std::wstring*>(msg.wParam);
   } else if (msg.message == shell_msg::kDropFile && msg.wParam) {
     reinterpret_cast<CItem*>(msg.wParam)->Destroy(*this);
-  } else if (msg.message == shell_msg::kDdeAdviseData && msg.wParam) {
-    m_pServices->TakeAdviseRecord(nullptr, static_cast<intptr_t>(msg.wParam), nullptr, nullptr);
+  } else if (msg.message == shell_msg::kDdeAdviseData) {
+    delete reinterpret_cast<shell_msg::SAdviseData*>(msg.wParam);
   }
 }
 
