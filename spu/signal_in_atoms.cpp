@@ -1,0 +1,3 @@
+#include "spu/elementary_atoms.h"
+
+void RegisterSignalInAtoms() {}
