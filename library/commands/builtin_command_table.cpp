@@ -19,6 +19,7 @@
 #include "library/commands/position_command.h"
 #include "library/commands/print_settings_command.h"
 #include "library/commands/read_commands.h"
+#include "library/commands/sound_file_commands.h"
 #include "library/commands/source_commands.h"
 #include "library/commands/spell_command.h"
 #include "library/commands/system_command.h"
@@ -31,10 +32,6 @@
 #include "shell/language/builtin_command_names.h"
 
 namespace {
-
-int32_t NotBuilt(CShell&, int32_t, std::span<CommandWord>, std::span<const OptionEntry>, int32_t, std::wstring&) {
-  return kCommandNotBuilt;
-}
 
 // The deletion reads the item names from its word 1 on.
 int32_t DeleteItems(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
@@ -72,7 +69,7 @@ RecordArray MakeRecords() {
       {UpperCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},         // UPPER
       {PwdCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},           // PWD
       {KeywordCommand, kOpt, 0, 0, nullptr, kNone, kNone},         // KEYWORD
-      {NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},               // SEGMENT
+      {SegmentCommand, kOpt, 1, 0, nullptr, kNone, kNone},         // SEGMENT
       {WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // WORD
       {FindCommand, kNoOpt, 3, 0, nullptr, kNone, kNone},          // FIND
       {PositionCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},      // POSITION
@@ -94,7 +91,7 @@ RecordArray MakeRecords() {
       {MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},      // MESSAGE
       {SysInfoCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},       // SYSINFO
       {TranslateCommand, kOpt, 3, 0, nullptr, kNone, kNone},       // TRANSLATE
-      {NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},             // SFTRUNCATE
+      {SftruncateCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},    // SFTRUNCATE
       {PrintSettingsCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},  // PRINTDIALOG
       {ConstantsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},     // ZEQCONSTANTS
       {PrintSettingsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},  // PRINTSETTINGS

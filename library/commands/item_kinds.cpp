@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "audio/wave/shell_wave.h"
 #include "library/commands/new_file_item.h"
 #include "library/commands/new_instance_item.h"
 #include "library/commands/new_table_item.h"
@@ -24,7 +25,7 @@ void RegisterItemKinds(CItemKindRegistry& registry) {
   registry.Register({CShell::kSpu, L"SPU", L"S", CreateNewSpu});
   registry.Register({CShell::kDisplay, L"DISPLAY", L"D"});
   registry.Register({CShell::kGraph, L"GRAPH", L"G"});
-  registry.Register({CShell::kWave, L"WAVE", L"W", nullptr, kSource});
+  registry.Register(CShellWave::Kind());
   registry.Register({CShell::kInstance, L"INSTANCE", L"I", CreateNewInstance, kTakeOver});
   registry.Register({CShell::kDdeConv, L"DDECONV", L"DDE"});
   registry.Register({CShell::kIp, L"IP", L"IP"});
