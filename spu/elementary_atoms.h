@@ -8,6 +8,7 @@ void RegisterSelectionAtoms();
 void RegisterAveragingAtoms();
 void RegisterSignalInAtoms();
 void RegisterSignalOutAtoms();
+void RegisterResampleAtom();
 void RegisterTableAtoms();
 
 inline void RegisterElementaryAtoms() {
@@ -17,5 +18,6 @@ inline void RegisterElementaryAtoms() {
   RegisterAveragingAtoms();
   RegisterSignalInAtoms();
   RegisterSignalOutAtoms();
+  RegisterResampleAtom();
   RegisterTableAtoms();
 }
