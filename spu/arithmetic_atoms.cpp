@@ -170,23 +170,17 @@ class ModAtom : public TwoOperandAtom<ModAtom> {
   static double Apply(double a, double b) { return b == 0.0 ? 0.0 : std::fmod(a, b); }
 };
 
-// Between scalars a negative base takes a whole exponent and 0 to a
-// negative power is 0; vectors follow the library's pow.
+// Between scalars a negative base takes a whole exponent (saturated to the
+// 32-bit range) and 0 to a negative power is 0; vectors follow the
+// library's pow.
 class PowAtom : public TwoOperandAtom<PowAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"POW", kTwoInputs, kOutput};
   static double Apply(double a, double b) { return std::pow(a, b); }
   static double Scalars(double a, double b) {
-    if (a < 0.0) return SaturatedFinite(std::pow(a, SaturatedTrunc(b)));
+    if (a < 0.0) return std::pow(a, SaturatedTrunc(b));
     if (a == 0.0 && b < 0.0) return 0.0;
-    return SaturatedFinite(std::pow(a, b));
-  }
-
- private:
-  // Powers beyond the range of doubles stay at its ends; NaN gives 0.
-  static double SaturatedFinite(double v) {
-    if (std::isnan(v)) return 0.0;
-    return std::clamp(v, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    return std::pow(a, b);
   }
 };
 

@@ -79,7 +79,7 @@ class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
         break;
     }
     ++m_nFrames;
-    WriteScalar(Out(1), m_nFrames);
+    WriteScalar(Out(1), static_cast<double>(m_nFrames));
     return EndStep(true, true);
   }
 
@@ -113,7 +113,7 @@ class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
   int32_t m_nType = kLinear;
   int32_t m_nT = 0;  // cycles of the moving average; 0 averages all
   double m_factor = 0.5;
-  int32_t m_nFrames = 0;
+  int64_t m_nFrames = 0;
   size_t m_nElements = 0;
   std::vector<double> m_ring;  // the last T inputs divided by T, T rows of n
 };
