@@ -77,7 +77,8 @@ void BM_Resample16kTo8k(benchmark::State& state) {
   RegisterAtoms();
   const int nInput = 16000 * 100;
   std::vector<float> tone(static_cast<size_t>(nInput));
-  for (int i = 0; i < nInput; ++i) tone[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate));
+  for (int i = 0; i < nInput; ++i)
+    tone[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate));
   auto in = MakeWave(1, kRate, tone);
   auto out = MakeWave(1, kRate / 2, std::vector<float>(static_cast<size_t>(nInput / 2)));
   for (auto _ : state) {
@@ -90,8 +91,8 @@ void BM_Resample16kTo8k(benchmark::State& state) {
     h.Run(1 << 30);
     if (!h.IsDone() || !h.Error().empty()) state.SkipWithError("RESAMPLE did not finish");
   }
-  state.counters["input_samples_per_s"] =
-      benchmark::Counter(static_cast<double>(nInput) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["input_samples_per_s"] = benchmark::Counter(
+      static_cast<double>(nInput) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Resample16kTo8k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -59,7 +59,8 @@ TEST_F(ArithmeticAtoms, ComputeEveryRowPerCycle) {
     ASSERT_TRUE(h.Prepare()) << c.m_pszKeyword;
     ASSERT_EQ(h.Run(2), 2) << c.m_pszKeyword;
     const std::vector<double> y = ValuesOf(h.Output(L"Y"));
-    EXPECT_TRUE(SameValues(y, c.m_y)) << testing::PrintToString(c.m_pszKeyword) << " gave " << testing::PrintToString(y);
+    EXPECT_TRUE(SameValues(y, c.m_y)) << testing::PrintToString(c.m_pszKeyword) << " gave "
+                                      << testing::PrintToString(y);
     EXPECT_EQ(h.Output(L"Y").GetType(), c.m_a.m_bVector ? CShellData::TypeVector : CShellData::TypeScalar);
   }
 }

@@ -23,8 +23,10 @@ inline SOperandValue Vec(std::initializer_list<double> v) { return {v, true}; }
 // Connects the input to a source holding the value.
 inline void FeedValue(CAtomHarness& h, const wchar_t* pszInput, const SOperandValue& value) {
   CShellData& data = h.Feed(pszInput);
-  if (value.m_bVector) data.SetVectorFrom(static_cast<int>(value.m_values.size()), value.m_values.data());
-  else data.SetScalar(value.m_values[0]);
+  if (value.m_bVector)
+    data.SetVectorFrom(static_cast<int>(value.m_values.size()), value.m_values.data());
+  else
+    data.SetScalar(value.m_values[0]);
 }
 
 inline std::vector<double> ValuesOf(const CShellData& value) {
@@ -36,7 +38,8 @@ inline std::vector<double> ValuesOf(const CShellData& value) {
 inline bool SameValues(const std::vector<double>& got, const std::vector<double>& want) {
   if (got.size() != want.size()) return false;
   for (size_t i = 0; i < got.size(); ++i) {
-    if (std::isnan(want[i]) ? !std::isnan(got[i]) : !(got[i] == want[i] || std::fabs(got[i] - want[i]) <= 1e-12 * std::fabs(want[i])))
+    if (std::isnan(want[i]) ? !std::isnan(got[i])
+                            : !(got[i] == want[i] || std::fabs(got[i] - want[i]) <= 1e-12 * std::fabs(want[i])))
       return false;
   }
   return true;

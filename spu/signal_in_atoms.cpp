@@ -66,7 +66,7 @@ class SignalInAtom : public CheckedAtom {
   double* FrameOf(int c) const {
     return m_bMatrix ? WriteColumn(Out(m_nFrameOutput[0]), c) : ElementsOf(Out(m_nFrameOutput[c])).data();
   }
-  void WriteCounters() const {
+  void WriteXmax() const {
     if (m_nXmaxOutput >= 0) WriteScalar(Out(m_nXmaxOutput), m_xmax);
   }
 
@@ -189,7 +189,7 @@ bool SignalInAtom::ProcessRandom() {
     Convert(m_block.data(), c, used, pFrame + lead);
     std::fill(pFrame + lead + used, pFrame + m_nL, 0.0);
   }
-  WriteCounters();
+  WriteXmax();
   return EndStep(true, true);
 }
 
@@ -210,7 +210,7 @@ bool SignalInAtom::ProcessSequential() {
   }
   if (m_nIOutput >= 0) WriteScalar(Out(m_nIOutput), m_nI);
   ++m_nI;
-  WriteCounters();
+  WriteXmax();
   return EndStep(true, true);
 }
 

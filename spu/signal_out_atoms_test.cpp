@@ -21,13 +21,14 @@ TEST_F(SignalOutAtoms, SigOutWritesFramesUntilTheStreamIsFull) {
   ASSERT_TRUE(h.Prepare());
   EXPECT_EQ(h.Output(L"SR").GetScalar(), 16000.0);
   int n = 0;
-  EXPECT_EQ(h.Run(5, [&](int) {
-              const double left[] = {n + 0.5, -1e40};
-              const double right[] = {-0.25, 2.0 * n};
-              const double* columns[] = {left, right};
-              h.Feed(L"X1").SetMatrixFrom(2, 2, columns);
-              ++n;
-            }),
+  EXPECT_EQ(h.Run(5,
+                  [&](int) {
+                    const double left[] = {n + 0.5, -1e40};
+                    const double right[] = {-0.25, 2.0 * n};
+                    const double* columns[] = {left, right};
+                    h.Feed(L"X1").SetMatrixFrom(2, 2, columns);
+                    ++n;
+                  }),
             2);
   EXPECT_EQ(h.Output(L"I").GetScalar(), 2.0);
   EXPECT_EQ(h.Error(), L"atom SIGOUT, write failed");
@@ -48,9 +49,9 @@ TEST_F(SignalOutAtoms, SigOutChannelsFromVectorsAndScalars) {
   EXPECT_EQ(SamplesOf(*stereo), (std::vector<float>{1, 0, 2, 0, 1, 0, 2, 0}));
 
   const std::vector<std::pair<const wchar_t*, SOperandValue>> wrong[] = {
-      {{L"X1", Vec({1, 2})}},                       // one channel for two
-      {{L"X1", Vec({1, 2})}, {L"X2", Vec({1})}},    // rows differ
-      {{L"X1", Sc(1)}, {L"X2", Sc(2)}},             // no frame length
+      {{L"X1", Vec({1, 2})}},                     // one channel for two
+      {{L"X1", Vec({1, 2})}, {L"X2", Vec({1})}},  // rows differ
+      {{L"X1", Sc(1)}, {L"X2", Sc(2)}},           // no frame length
   };
   for (const auto& inputs : wrong) {
     CAtomHarness bad(L"SIGOUT");
@@ -68,12 +69,13 @@ TEST_F(SignalOutAtoms, MixAllAddsOrAverages) {
     FeedValue(h, L"X1", Vec({1, 3}));
     h.Feed(L"X3").SetMatrix(2, 2, 0.0);
     ASSERT_TRUE(h.Prepare());
-    ASSERT_EQ(h.Run(1, [&](int) {
-                const double first[] = {3, 5};
-                const double second[] = {-1, -7};
-                const double* columns[] = {first, second};
-                h.Feed(L"X3").SetMatrixFrom(2, 2, columns);
-              }),
+    ASSERT_EQ(h.Run(1,
+                    [&](int) {
+                      const double first[] = {3, 5};
+                      const double second[] = {-1, -7};
+                      const double* columns[] = {first, second};
+                      h.Feed(L"X3").SetMatrixFrom(2, 2, columns);
+                    }),
               1);
     EXPECT_EQ(ValuesOf(h.Output(L"Y")), y);
     EXPECT_EQ(h.Output(L"YMax").GetScalar(), ymax);
@@ -141,7 +143,8 @@ TEST_F(Resample, HalvesAndDoublesTheRateOfASine) {
   EXPECT_NEAR(amplitude, 0.5, 0.01);
   EXPECT_NEAR(hz, 1000, 2);
   // Every sample follows the sine, also those between the original ones.
-  for (size_t i = 4000; i < 12000; ++i) ASSERT_NEAR(up[i], 0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 16000), 0.01);
+  for (size_t i = 4000; i < 12000; ++i)
+    ASSERT_NEAR(up[i], 0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 16000), 0.01);
 }
 
 TEST_F(Resample, RemovesWhatTheLowerRateCannotHold) {

@@ -84,9 +84,6 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, CheckedAtom> {
   bool PrepareInputs() override;
 
  private:
-  // Output k's value, opened by the step.
-  CShellData& X(int k) const { return Out(k); }
-
   CTableShare m_table;
   int32_t m_nMode = kNumber;
   int32_t m_nC = 0, m_nNC = 0, m_nR = 0, m_nNR = 0;
@@ -155,39 +152,41 @@ bool Table2OutAtom::Process() {
   {
     CTableLock lock(*m_table, *this);
     const CShellTable& table = *m_table;
-    auto cell = [&](int row, int field, double* pValue) { return bRead = bRead && table.GetCellNumber(row, field, pValue); };
+    auto cell = [&](int row, int field, double* pValue) {
+      return bRead = bRead && table.GetCellNumber(row, field, pValue);
+    };
     switch (m_nMode) {
       case kNumber:
         for (int k = 0; k < m_nNC && bRead; ++k) {
           double v = 0.0;
-          if (cell(m_nR + n, m_nC + k, &v)) WriteScalar(X(k), v);
+          if (cell(m_nR + n, m_nC + k, &v)) WriteScalar(Out(k), v);
         }
         break;
       case kVector:
         for (int k = 0; k < m_nNC && bRead; ++k) {
-          double* p = ElementsOf(X(k)).data();
+          double* p = ElementsOf(Out(k)).data();
           for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
         }
         break;
       case kArray:
         for (int k = 0; k < m_nNC && bRead; ++k) {
-          double* p = WriteColumn(X(0), k);
+          double* p = WriteColumn(Out(0), k);
           for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
         }
         break;
       case kTArray:
         for (int j = 0; j < m_nNR && bRead; ++j) {
-          double* p = WriteColumn(X(0), j);
+          double* p = WriteColumn(Out(0), j);
           for (int k = 0; k < m_nNC && cell(m_nR + j, m_nC + k, p + k);) ++k;
         }
         break;
       case kRows: {
-        double* p = ElementsOf(X(0)).data();
+        double* p = ElementsOf(Out(0)).data();
         for (int k = 0; k < m_nNC && cell(m_nR + n, m_nC + k, p + k);) ++k;
         break;
       }
       default: {
-        double* p = ElementsOf(X(0)).data();
+        double* p = ElementsOf(Out(0)).data();
         for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + n, p + j);) ++j;
         break;
       }
@@ -199,8 +198,8 @@ bool Table2OutAtom::Process() {
 
 class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"TABLE", L"C", L"MODE", L"X0", L"X1", L"X2", L"X3",
-                                               L"X4",    L"X5", L"X6",  L"X7", L"X8", L"X9"};
+  static constexpr const wchar_t* kInputs[] = {L"TABLE", L"C",  L"MODE", L"X0", L"X1", L"X2", L"X3",
+                                               L"X4",    L"X5", L"X6",   L"X7", L"X8", L"X9"};
   static constexpr SAtomDescription kDescription{L"IN2TABLE", kInputs, {}};
   static constexpr int32_t kFirstData = 3;  // input index of X0
 
@@ -280,7 +279,8 @@ bool In2TableAtom::Process() {
             if (m_nColumnRows) {
               bWritten = static_cast<size_t>(row) < x.size() && table.SetCellNumber(row, nField++, x[row], &code);
             } else {
-              for (size_t k = 0; k < x.size() && bWritten; ++k) bWritten = table.SetCellNumber(row, nField++, x[k], &code);
+              for (size_t k = 0; k < x.size() && bWritten; ++k)
+                bWritten = table.SetCellNumber(row, nField++, x[k], &code);
             }
             break;
           }

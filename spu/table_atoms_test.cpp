@@ -7,8 +7,8 @@ class TableAtoms : public ElementaryAtoms {
  protected:
   // Four numeric fields and a text field; row r holds r*10 + field.
   TableAtoms() {
-    m_table = MakeTable({{kFieldNum, L"A"}, {kFieldNum, L"B"}, {kFieldInt, L"C"}, {kFieldNum, L"D"},
-                         {kFieldString, L"T"}});
+    m_table =
+        MakeTable({{kFieldNum, L"A"}, {kFieldNum, L"B"}, {kFieldInt, L"C"}, {kFieldNum, L"D"}, {kFieldString, L"T"}});
     for (int r = 0; r < 5; ++r) {
       const std::wstring n = std::to_wstring(r * 10);
       AddRow(*m_table, n + L";" + std::to_wstring(r * 10 + 1) + L";" + std::to_wstring(r * 10 + 2) + L";" +
@@ -50,7 +50,8 @@ TEST_F(TableAtoms, Table2OutReadsBlocksInEveryMode) {
       const CShellData& x = h->Output(std::wstring(L"X" + std::to_wstring(k)).c_str());
       std::vector<double> values;
       for (int col = 0; col < x.GetNumMatrix()->GetColumns(); ++col)
-        for (int row = 0; row < x.GetNumMatrix()->GetRows(); ++row) values.push_back(x.GetNumMatrix()->GetColumnPtr(col)[row]);
+        for (int row = 0; row < x.GetNumMatrix()->GetRows(); ++row)
+          values.push_back(x.GetNumMatrix()->GetColumnPtr(col)[row]);
       EXPECT_EQ(values, c.m_outputs[k]) << testing::PrintToString(c.m_pszMode) << k;
     }
   }
@@ -61,9 +62,10 @@ TEST_F(TableAtoms, Table2OutFollowsTheRunCountUntilTheLastRow) {
   h->SetConstant(L"NC", 1.0);
   ASSERT_TRUE(h->Prepare());
   std::vector<double> seen;
-  EXPECT_EQ(h->Run(9, [&](int n) {
-              if (n > 0) seen.push_back(h->Output(L"X0").GetScalar());
-            }),
+  EXPECT_EQ(h->Run(9,
+                   [&](int n) {
+                     if (n > 0) seen.push_back(h->Output(L"X0").GetScalar());
+                   }),
             5);
   seen.push_back(h->Output(L"X0").GetScalar());
   EXPECT_EQ(seen, (std::vector<double>{0, 10, 20, 30, 40, 40}));
@@ -93,8 +95,12 @@ TEST_F(TableAtoms, Table2OutRefusesBadBlocks) {
 }
 
 TEST_F(TableAtoms, In2TableWritesRowsAndAppends) {
-  auto table = MakeTable({{kFieldNum, L"A"}, {kFieldString, L"T"}, {kFieldNum, L"X"}, {kFieldNum, L"Y"},
-                          {kFieldNum, L"Z"}, {kFieldInt, L"K"}});
+  auto table = MakeTable({{kFieldNum, L"A"},
+                          {kFieldString, L"T"},
+                          {kFieldNum, L"X"},
+                          {kFieldNum, L"Y"},
+                          {kFieldNum, L"Z"},
+                          {kFieldInt, L"K"}});
   AddRow(*table, L"5;old;0;0;0;0");
   CAtomHarness h(L"IN2TABLE");
   h.AddItem(L"t", CShellTable::kTypeCode, static_cast<CItem*>(table.get()));
@@ -133,10 +139,10 @@ TEST_F(TableAtoms, In2TableColumnModeRewritesTheSameRows) {
 
 TEST_F(TableAtoms, In2TableRefusesFieldsOfTheWrongType) {
   const std::vector<std::pair<const wchar_t*, SOperandValue>> cases[] = {
-      {{L"C", Sc(4)}, {L"X0", Sc(1)}},          // a number into the text field
-      {{L"C", Sc(3)}, {L"X0", Vec({1, 2})}},    // a vector running into the text field
-      {{L"C", Sc(5)}, {L"X0", Sc(1)}},          // no such field
-      {},                                       // nothing to write
+      {{L"C", Sc(4)}, {L"X0", Sc(1)}},        // a number into the text field
+      {{L"C", Sc(3)}, {L"X0", Vec({1, 2})}},  // a vector running into the text field
+      {{L"C", Sc(5)}, {L"X0", Sc(1)}},        // no such field
+      {},                                     // nothing to write
   };
   for (const auto& inputs : cases) {
     auto h = Atom(L"IN2TABLE");
