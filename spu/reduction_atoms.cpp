@@ -23,6 +23,8 @@ constexpr uint32_t kDot[] = {S, S, S, V, V, S};
 constexpr uint32_t kPair[] = {S, S, S, V, S, S};
 constexpr uint32_t kMix[] = {S, S, S, S, S, V, S, V, S, V};
 
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
 constexpr const wchar_t* kA[] = {L"A"};
 constexpr const wchar_t* kY[] = {L"Y"};
 
@@ -242,7 +244,8 @@ class ExStatAtom : public AtomOf<ExStatAtom, CheckedAtom> {
     double start = 0.0;
     const bool bPositions = pX->GetType() == V;
     if (bPositions) n = ElementsOf(*pX).size();
-    else if (pX->GetType() == S) start = static_cast<float>(pX->GetScalar());
+    else if (pX->GetType() == S)
+      start = static_cast<float>(std::clamp(pX->GetScalar(), -kFloatMax, kFloatMax));
     else if (pX->GetType() != CShellData::TypeEmpty) return false;
     if (pP->GetType() == V) {
       if (bPositions && ElementsOf(*pP).size() != n) return false;
