@@ -16,8 +16,8 @@ struct SSoundfileInfo {
   uint32_t m_nAccess = 0;  // 0x1000 read, 0x3000 read-write
 };
 
-// What the source loader and the audio subsystem give the environment. The
-// defaults load nothing and open no file or device; those parts override
+// What the source loader and the audio subsystem give the environment (whose
+// source registry the loader fills). The defaults load nothing and open no file or device; those parts override
 // them and hand their object to the environment (CShellEnv::SetHooks).
 class CShellEnvHooks {
  public:
@@ -33,8 +33,6 @@ class CShellEnvHooks {
                                  void* /*pConstants*/, bool /*bLog*/) {
     return 0;
   }
-  // The first MACRO section of the loaded source of that name, or none.
-  virtual void* FindFirstMacroOfSource(const std::wstring& /*name*/) { return nullptr; }
   // A fresh, empty preprocessor constants list, and its disposal.
   virtual void* NewConstantsList() { return nullptr; }
   virtual void DeleteConstantsList(void*) {}
