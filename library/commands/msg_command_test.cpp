@@ -40,7 +40,6 @@ class ControlRouter : public platform::WindowMessageRouter {
     if (hWnd == kMaster && message == kControl) m_requests.push_back({wParam, lParam});
     return true;
   }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
   std::vector<SRequest> Take() {
     std::lock_guard lock(m_mutex);
     std::vector<SRequest> taken = m_requests;

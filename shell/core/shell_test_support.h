@@ -28,7 +28,6 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
     m_posted.push_back({hWnd, message, wParam, lParam});
     return true;
   }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
   size_t Count(uint32_t message) {
     std::lock_guard lock(m_mutex);
     size_t n = 0;
