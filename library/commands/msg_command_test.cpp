@@ -9,11 +9,11 @@
 #include "items/table/shell_table.h"
 #include "library/commands/command_test_support.h"
 #include "library/commands/desktop_access.h"
+#include "library/commands/window_state.h"
 #include "platform/messages/window_messages.h"
 #include "platform/sync/event.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
-#include "shell/items/window_state.h"
 
 namespace {
 
