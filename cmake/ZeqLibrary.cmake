@@ -11,6 +11,8 @@ function(zeq_test_program name)
     list(APPEND ARG_LIBS GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # Test data is found from the source tree, whatever the build folder.
+  target_compile_definitions(${name} PRIVATE ZEQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)

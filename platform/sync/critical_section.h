@@ -11,9 +11,10 @@ class CriticalSection {
   void Unlock() { m_mutex.unlock(); }
   bool TryLock() { return m_mutex.try_lock(); }
 
-  // Satisfies BasicLockable, so std::lock_guard and std::unique_lock work.
+  // Satisfies Lockable, so std::lock_guard and std::unique_lock work.
   void lock() { Lock(); }
   void unlock() { Unlock(); }
+  bool try_lock() { return TryLock(); }
 
  private:
   std::recursive_mutex m_mutex;

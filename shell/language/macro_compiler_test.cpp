@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::filesystem::path kTestData = std::filesystem::path(__FILE__).parent_path() / "testdata";
+const std::filesystem::path kTestData = std::filesystem::path(ZEQ_SOURCE_DIR) / "shell/language/testdata";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

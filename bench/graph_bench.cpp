@@ -1,0 +1,138 @@
+// Speed of the graph objects drawing on a 1600 x 400 image: a waveform view
+// of one hour of 16 kHz audio (rebuilt from the pair file and drawn), zooms
+// to ten minutes (rebuilt from the sample file), recording into a waveform
+// data set, and an x/y plot of 10^5 points.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "graph/fake_graph_host.h"
+#include "graph/wave_function.h"
+#include "graph/xy_function.h"
+#include "platform/gdi/painter_context.h"
+
+namespace {
+
+constexpr int kWidth = 1600, kHeight = 400;
+constexpr platform::Rect kPlot{0, 0, kWidth, kHeight};
+constexpr uint32_t kRate = 16000;
+constexpr uint32_t kHour = 3600 * kRate;
+constexpr uint32_t kBlock = 1600;
+
+std::vector<double> Block(uint32_t first) {
+  std::vector<double> block(kBlock);
+  for (uint32_t i = 0; i < kBlock; ++i) block[i] = std::sin((first + i) * 0.01) * (0.5 + 0.5 * std::sin((first + i) * 1e-6));
+  return block;
+}
+
+// One hour recorded once, shared by the view benchmarks.
+struct HourRecording {
+  HourRecording() : set(L"hour", nullptr, kWidth, kHour, false, true),
+                    plot(L"hour", &set, -1, 1, 0xFFFFFF, 0, CWaveFunction::kLines, true) {
+    set.SetInputLength(kBlock);
+    set.SetRange(CCoordinateObject::kX, 0, 3600);
+    plot.SetRange(CCoordinateObject::kX, 0, 3600);
+    for (uint32_t first = 0; first < kHour; first += kBlock) {
+      const std::vector<double> block = Block(first);
+      set.AddFrames(block.data(), kBlock);
+    }
+    set.SetReadMode(true);
+    host.updateRect = {};  // direct drawing: compute in the calling thread
+    plot.SetHost(&host);
+    plot.SetVisible(true);
+  }
+  FakeGraphHost host;
+  CWaveDataSet set;
+  CWaveFunction plot;
+};
+
+HourRecording& Hour() {
+  static HourRecording recording;
+  return recording;
+}
+
+struct Canvas {
+  Canvas() : image(kWidth, kHeight, QImage::Format_RGB32), dc(image) {}
+  QImage image;
+  platform::PainterContext dc;
+};
+
+void WaveformFullHourView(benchmark::State& state) {
+  HourRecording& hour = Hour();
+  Canvas canvas;
+  for (auto _ : state) {
+    hour.set.SetView(CCoordinateObject::kX, 0, 3600);
+    hour.set.Reload();  // from the pair file: the whole recording
+    canvas.image.fill(Qt::black);
+    hour.plot.Paint(canvas.dc, kPlot);
+  }
+}
+
+void WaveformZoomTenMinutes(benchmark::State& state) {
+  HourRecording& hour = Hour();
+  Canvas canvas;
+  double start = 0;
+  for (auto _ : state) {
+    start = std::fmod(start + 437, 3000);
+    hour.set.SetView(CCoordinateObject::kX, start, start + 600);  // rebuilt from the samples
+    canvas.image.fill(Qt::black);
+    hour.plot.Paint(canvas.dc, kPlot);
+  }
+}
+
+void WaveformRecord(benchmark::State& state) {
+  constexpr uint32_t kSamples = 10'000'000;
+  std::vector<double> samples(kSamples);
+  for (uint32_t i = 0; i < kSamples; ++i) samples[i] = std::sin(i * 0.001);
+  CWaveDataSet set(L"rec", nullptr, kWidth, kSamples, false, true);
+  set.SetInputLength(kBlock);
+  for (auto _ : state) {
+    state.PauseTiming();
+    set.SetReadMode(false);  // a new recording: new swap files
+    state.ResumeTiming();
+    for (uint32_t i = 0; i < kSamples; i += kBlock) set.AddFrames(samples.data() + i, kBlock);
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void XYPlotHundredThousandPoints(benchmark::State& state) {
+  constexpr int kPoints = 100'000;
+  CXYDataSet set(L"xy", nullptr, nullptr, kPoints, true);
+  std::vector<double> x(kPoints), y(kPoints);
+  for (int i = 0; i < kPoints; ++i) {
+    x[i] = i;
+    y[i] = std::sin(i * 0.001) + 0.1 * std::sin(i * 0.37);
+  }
+  set.SetX(x.data());
+  CArraySource ys(y);
+  set.Consume(ys);
+  CXYFunction plot(L"xy", &set, 0, kPoints - 1, -1.2, 1.2, CXYFunction::kLine, 0, 1, 0xFFFFFF, 0, true);
+  plot.SetVisible(true);
+  Canvas canvas;
+  for (auto _ : state) {
+    canvas.image.fill(Qt::black);
+    plot.Paint(canvas.dc, kPlot);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+BENCHMARK(WaveformFullHourView)->Unit(benchmark::kMillisecond);
+BENCHMARK(WaveformZoomTenMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(WaveformRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(XYPlotHundredThousandPoints)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "graph/coordinate_object.h"
+#include "graph/graph_object.h"
+
+// A plotted function: the graph object that draws one data set. Plots whose
+// preparation is expensive compute in a short-lived worker thread, counted
+// in the display's busy count; meanwhile they draw the busy text. Painting
+// never waits for a worker: a paint that finds one running draws the text.
+class CFunction : public CCoordinateObject, public CGraphObject {
+ public:
+  CFunction(std::wstring name, bool ownRange);
+  ~CFunction() override;
+
+  std::wstring GetName() const { return m_name; }
+  // The computation; the base has none.
+  virtual int ComputeBackground();
+  bool IsComputing() const { return m_computing != 0; }
+
+  // The (turned) rectangle the function last drew in; a different one sets the flag.
+  void SetPlotRect(const platform::Rect& rect);
+  bool TestAndClearPlotRectChanged(bool clear);
+
+  static void DrawBusyText(platform::DrawingContext& dc, const platform::Rect& rect);
+
+ protected:
+  // Starts the worker that runs ComputeBackground and returns once it holds
+  // the computation lock. While the display closes no worker starts and the
+  // busy text stays. The caller must not hold the computation lock.
+  void StartBackgroundComputation();
+  // Waits for a running worker; destructors of derived plots call it first.
+  void JoinWorker();
+  // Called by a computation when it is done.
+  void FinishComputation() { m_computing = 0; }
+
+  platform::CriticalSection m_computation;
+
+ private:
+  std::wstring m_name;
+  std::atomic<int> m_computing = 0;
+  std::thread m_worker;
+  platform::Rect m_plotRect;
+  bool m_plotRectChanged = false;
+};
+
+// The first function or data set of a list whose name equals name.
+template <typename T>
+T* FindByName(std::span<T* const> list, const std::wstring& name, bool caseSensitive);
+bool NamesEqual(const std::wstring& a, const std::wstring& b, bool caseSensitive);
+
+template <typename T>
+T* FindByName(std::span<T* const> list, const std::wstring& name, bool caseSensitive) {
+  for (T* item : list)
+    if (item && NamesEqual(item->GetName(), name, caseSensitive)) return item;
+  return nullptr;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "platform/draw/drawing_context.h"
+
+// What a graph object needs of the window that shows it and of the display
+// around that window. Displays implement it; tests use FakeGraphHost.
+// Every operation may be called from a plot's worker thread.
+class CGraphHost {
+ public:
+  virtual ~CGraphHost() = default;
+
+  // Whether the window still exists.
+  virtual bool IsWindow() const = 0;
+  // Asks for a repaint of the whole client area (served in the display thread).
+  virtual void Invalidate(bool erase) = 0;
+  virtual platform::Color GetBackgroundColor() const = 0;
+  // Empty outside the window's own painting: printing, clipboard and picture
+  // export then draw directly instead of through a worker.
+  virtual platform::Rect GetUpdateRect() const = 0;
+
+  // Whether the graph is shown in a display; the display's closing flag.
+  virtual bool HasDisplay() const = 0;
+  virtual bool IsClosing() const = 0;
+  // Raises or lowers the display's count of running plot workers; the
+  // display closes only when it is back at 0.
+  virtual void ChangeBusyCount(int delta) = 0;
+  // Posts the loaded notification with the data set's name to the owning
+  // shell ("DATASETLOADED").
+  virtual void PostDataSetLoaded(const std::wstring& name) = 0;
+};

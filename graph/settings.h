@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/draw/drawing_context.h"
+
+// Base of every settings record. The change bits say which fields an
+// assignment really changed (bit 0: anything); the field mask travels with
+// an assignment and lets a record say which of its fields it concerns.
+class SSPSettings {
+ public:
+  virtual ~SSPSettings() = default;
+
+  // Copies the field mask of other and clears the change bits. A derived
+  // Assign calls this first, then copies its fields with the setters below.
+  virtual void Assign(const SSPSettings& other);
+  // Whether any of the bits is set; with clear the bits are removed.
+  virtual bool TestChanged(uint32_t bits, bool clear);
+
+  uint32_t ChangeBits() const { return m_changeBits; }
+  uint32_t FieldMask() const { return m_fieldMask; }
+  void SetFieldMask(uint32_t mask) { m_fieldMask = mask; }
+
+ protected:
+  // Each stores the value when it differs and sets bit | 1 in the change bits.
+  void SetDouble(double& field, double value, uint32_t bit);
+  void SetBool(bool& field, bool value, uint32_t bit);
+  void SetInt(int32_t& field, int32_t value, uint32_t bit);
+  void SetString(std::wstring& field, const std::wstring& value, uint32_t bit);
+  void SetFont(platform::Font& field, const platform::Font& value, uint32_t bit);
+  void SetPen(platform::Pen& field, const platform::Pen& value, uint32_t bit);
+
+ private:
+  template <typename T>
+  void Store(T& field, const T& value, uint32_t bit) {
+    if (field == value) return;
+    field = value;
+    m_changeBits |= bit | 1;
+  }
+
+  uint32_t m_changeBits = 0;
+  uint32_t m_fieldMask = 0;
+};
+
+// What every graph object can be given: visibility, rotation and mirror code.
+class SSPGraphObjectSettings : public SSPSettings {
+ public:
+  enum : uint32_t { kVisible = 2, kRotation = 4, kMirror = 8 };
+
+  void Assign(const SSPSettings& other) override;
+
+  bool visible = false;
+  int32_t rotation = 0;
+  int32_t mirror = 0;
+};

@@ -1,0 +1,150 @@
+#include "graph/swap_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cfloat>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "graph/wave_data_set.h"
+#include "platform/messages/message_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<float> FileFloats(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> values(bytes.size() / 4);
+  std::memcpy(values.data(), bytes.data(), values.size() * 4);
+  return values;
+}
+
+// Points the temporary folder at a fresh folder of this test.
+class SwapFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() / ("zeq-swap-test-" + std::to_string(getpid()));
+    fs::create_directories(m_folder);
+    m_oldTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", m_folder.c_str(), 1);
+  }
+  void TearDown() override {
+    if (m_oldTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", m_oldTmp.c_str(), 1);
+    fs::remove_all(m_folder);
+  }
+  int FilesInFolder() const { return static_cast<int>(std::distance(fs::directory_iterator(m_folder), {})); }
+
+  fs::path m_folder;
+  std::string m_oldTmp;
+};
+
+TEST_F(SwapFileTest, FramesAreStoredAsLittleEndianFloatsWithoutHeader) {
+  CDSFile file;
+  ASSERT_TRUE(file.Open());
+  EXPECT_EQ(fs::path(file.Path()).parent_path(), m_folder);
+  EXPECT_EQ(fs::path(file.Path()).filename().string().substr(0, 3), "zeq");
+  file.SetFrameSize(8);
+  const double values[] = {1.5, 1e39, -1e39, std::numeric_limits<double>::quiet_NaN(), 0.1};
+  for (double v : values) file.WriteFrame(&v);
+  file.SetMode(CDSFile::kRead);
+  EXPECT_EQ(fs::file_size(file.Path()), 20u);
+  EXPECT_EQ(FileFloats(file.Path()),
+            (std::vector<float>{1.5f, FLT_MAX, -FLT_MAX, -FLT_MAX, 0.1f}));
+
+  double back[5];
+  file.ReadFrames(back, 5);
+  EXPECT_EQ(back[1], 3.4028234663852886e38);
+  EXPECT_EQ(back[4], double(0.1f));
+  EXPECT_EQ(file.GetCount(CDSFile::kFramesRead), 5u);
+  EXPECT_EQ(file.GetCount(CDSFile::kBytesRead), 20u);
+}
+
+TEST_F(SwapFileTest, CountsFollowFrameSizesSkipsAndModes) {
+  CDSFile file;
+  file.Open();
+  file.SetFrameSize(8);
+  std::vector<double> ramp(10);
+  for (int i = 0; i < 10; ++i) ramp[i] = i;
+  file.WriteFrames(ramp.data(), 10);
+  file.SetFrameSize(16);
+  EXPECT_EQ(file.GetFramesWritten(), 5u);
+  file.SetFrameSize(8);
+  file.SetMode(CDSFile::kRead);
+  file.SkipFrames(2);
+  EXPECT_EQ(file.GetCount(CDSFile::kBytesRead), 8u);
+  EXPECT_EQ(file.GetCount(CDSFile::kFramesRead), 2u);
+  double v = 0;
+  file.ReadFrame(&v);
+  EXPECT_EQ(v, 2.0);
+  file.Rewind();
+  file.ReadFrame(&v);
+  EXPECT_EQ(v, 0.0);
+
+  file.SetMode(CDSFile::kWrite);
+  EXPECT_EQ(fs::file_size(file.Path()), 0u);
+  EXPECT_EQ(file.GetFramesWritten(), 0u);
+  EXPECT_EQ(file.GetCount(CDSFile::kBytesWritten), 0u);
+}
+
+TEST_F(SwapFileTest, DoubleFilesKeepFullValues) {
+  CDSDoubleFile file;
+  file.Open();
+  file.SetFrameSize(16);
+  const double pair[2] = {0.1, 1e300};
+  file.WriteFrame(pair);
+  file.SetMode(CDSFile::kRead);
+  EXPECT_EQ(fs::file_size(file.Path()), 16u);
+  double back[2];
+  file.ReadFrame(back);
+  EXPECT_EQ(back[0], 0.1);
+  EXPECT_EQ(back[1], 1e300);
+}
+
+TEST_F(SwapFileTest, DataSetsReplaceTheirFilesAndDeleteThemWithThemselves) {
+  {
+    CWaveDataSet set(L"wave", nullptr, 10, 100, false, true);
+    EXPECT_EQ(set.GetSwapFileCount(), 2);
+    set.CreateSwapFiles(2);
+    set.CreateSwapFiles(2);
+    EXPECT_EQ(FilesInFolder(), 2);
+  }
+  EXPECT_EQ(FilesInFolder(), 0);
+}
+
+TEST_F(SwapFileTest, AWriteErrorIsReportedOnceAndTheCountersStillAdvance) {
+  int reports = 0;
+  platform::SetMessageBoxPresenter([&](const std::wstring&, const std::wstring&, uint32_t) {
+    ++reports;
+    return 1;
+  });
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  {
+    CDSFile file;
+    file.Open();
+    file.SetFrameSize(8);
+    const std::vector<double> block(1000, 0.5);
+    for (int i = 0; i < 200; ++i) file.WriteFrames(block.data(), 1000);
+    file.SetMode(CDSFile::kRead);
+    EXPECT_EQ(file.GetFramesWritten(), 200000u);
+    EXPECT_EQ(file.GetCount(CDSFile::kBytesWritten), 800000u);
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  platform::SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(reports, 1);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include "graph/wave_data_set.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+Extremes FindExtremes(std::span<const double> values) {
+  // Four lanes keep the loop free of a dependency chain; NaN never enters.
+  double mn[4] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
+  double mx[4] = {-DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+  const size_t n = values.size();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (size_t lane = 0; lane < 4; ++lane) {
+      const double v = values[i + lane];
+      mn[lane] = v < mn[lane] ? v : mn[lane];
+      mx[lane] = v > mx[lane] ? v : mx[lane];
+    }
+  for (; i < n; ++i) {
+    mn[0] = values[i] < mn[0] ? values[i] : mn[0];
+    mx[0] = values[i] > mx[0] ? values[i] : mx[0];
+  }
+  return {std::min(std::min(mn[0], mn[1]), std::min(mn[2], mn[3])),
+          std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]))};
+}
+
+CWaveDataSet::CWaveDataSet(std::wstring name, const CSampleSource* source, uint32_t capacity,
+                           uint32_t displayLength, bool wrap, bool ownRange)
+    : CDataSet(std::move(name), ownRange), m_source(source), m_runningMin(0), m_runningMax(0) {
+  SetReadMode(false);
+  SetCapacity(capacity);
+  SetLength(displayLength);
+  m_wrap = wrap;
+  SetFlags(1);
+}
+
+CWaveDataSet::~CWaveDataSet() { WaitForUsers(); }
+
+bool CWaveDataSet::IsActive() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_active || !HasOwnRange();
+}
+
+bool CWaveDataSet::Records() { return !IsReadMode() && !IsActive() && HasOwnRange(); }
+
+bool CWaveDataSet::Consume(const CSampleSource& input) {
+  platform::CriticalSectionLock lock(m_lock);
+  SetFlags(2);
+  const std::span<const double> values = input.Values();
+  const uint64_t n = std::min<uint64_t>(m_inputLength, values.size());
+  const bool result = AddFrames(values.data(), n);
+  SetFlags(1);
+  return result;
+}
+
+bool CWaveDataSet::SetReadMode(bool mode) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (mode) {
+    if (IsActive()) return IsReadMode();
+    return CDataSet::SetReadMode(true);
+  }
+  if (HasOwnRange()) {
+    m_samplesRecorded = 0;
+    CreateSwapFiles(2);
+    for (int i = 0; i < GetSwapFileCount(); ++i) GetSwapFile(i)->SetFrameSize(8);
+  }
+  return CDataSet::SetReadMode(false);
+}
+
+void CWaveDataSet::SetWrap(bool wrap) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_wrap = wrap;
+}
+
+void CWaveDataSet::SetInputLength(uint32_t rows) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_inputLength = rows;
+}
+
+void CWaveDataSet::SetLength(uint32_t displayLength) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (displayLength == m_displayLength) return;
+  m_displayLength = displayLength;
+  m_span = displayLength;
+  Clear();
+}
+
+uint32_t CWaveDataSet::GetLength() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_displayLength;
+}
+
+void CWaveDataSet::SetCapacity(uint32_t capacity) {
+  platform::CriticalSectionLock lock(m_lock);
+  const bool allocated = !m_min.empty() || m_capacity == 0;
+  if (capacity == m_capacity && allocated && (!IsReadMode() || m_count == m_capacity)) return;
+  m_min.assign(capacity, 0.0);
+  m_max.assign(capacity, 0.0);
+  m_capacity = capacity;
+  Clear();
+  m_reloadPending = IsReadMode() && !IsActive();
+}
+
+uint32_t CWaveDataSet::GetCapacity() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_capacity;
+}
+
+uint64_t CWaveDataSet::GetCount() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_count;
+}
+
+uint64_t CWaveDataSet::GetSamplesRecorded() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_samplesRecorded;
+}
+
+bool CWaveDataSet::IsReloadPending() {
+  platform::CriticalSectionLock lock(m_lock);
+  return m_reloadPending;
+}
+
+void CWaveDataSet::ReloadIfNeeded() {
+  if (IsActive()) return;
+  if (m_reloadPending | IsViewChanged(kX, true) | TestAndClearChanged(true)) Reload();
+}
+
+const double* CWaveDataSet::GetMinArray() {
+  platform::CriticalSectionLock lock(m_lock);
+  ReloadIfNeeded();
+  return m_min.data();
+}
+
+const double* CWaveDataSet::GetMaxArray() {
+  platform::CriticalSectionLock lock(m_lock);
+  ReloadIfNeeded();
+  return m_max.data();
+}
+
+bool CWaveDataSet::TestAndClearRebuilt() {
+  platform::CriticalSectionLock lock(m_lock);
+  const bool rebuilt = m_rebuilt;
+  m_rebuilt = false;
+  return rebuilt;
+}
+
+void CWaveDataSet::Clear() {
+  platform::CriticalSectionLock lock(m_lock);
+  m_runningMin = DBL_MAX;
+  m_runningMax = -DBL_MAX;
+  m_count = 0;
+  m_writePosition = 0;
+  m_entryPosition = 0;
+}
+
+void CWaveDataSet::AddEntry(double min, double max) {
+  if (m_capacity == 0 || (!m_wrap && m_count >= m_capacity)) return;
+  m_min[m_writePosition] = min;
+  m_max[m_writePosition] = max;
+  m_writePosition = (m_writePosition + 1) % m_capacity;
+  ++m_count;
+}
+
+bool CWaveDataSet::AddFrames(const double* data, uint64_t n) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (Records() && m_samplesRecorded < m_displayLength) {
+    const uint64_t k = std::min<uint64_t>(n, m_displayLength - m_samplesRecorded);
+    if (k > 0) {
+      if (CDSFile* samples = GetSwapFile(0)) samples->WriteFrames(data, k);
+      const Extremes e = FindExtremes({data, k});
+      const double pair[2] = {e.min, e.max};
+      if (CDSFile* pairs = GetSwapFile(1)) pairs->WriteFrames(pair, 2);
+      m_samplesRecorded += k;
+    }
+  }
+  if (m_span == 0 || m_capacity == 0) return false;
+  const double entries = double(m_capacity) / double(m_span) * double(n);
+
+  if (m_span <= m_capacity) {  // stretch: each sample fills one or more entries
+    const double step = double(n) / entries;
+    uint64_t j = 0;
+    for (; double(j) < entries; ++j) {
+      const uint64_t index = std::min<uint64_t>(static_cast<uint64_t>(double(j) * step), n - 1);
+      AddEntry(data[index], data[index]);
+    }
+    return j > 0;
+  }
+
+  // Reduce: entries are centred on sample positions, so the boundary of
+  // entry k lies half an entry before its end.
+  const double p0 = m_entryPosition;
+  m_entryPosition = p0 + entries;
+  if (m_entryPosition < 0.5) {
+    const Extremes e = FindExtremes({data, n});
+    m_runningMin = std::min(m_runningMin, e.min);
+    m_runningMax = std::max(m_runningMax, e.max);
+    return false;
+  }
+  uint64_t from = 0;
+  for (uint64_t k = 1; m_entryPosition >= 0.5; ++k) {
+    const double boundary = std::floor((double(k) - 0.5 - p0) / entries * double(n) + 0.5);
+    const uint64_t to = boundary <= double(from) ? from : std::min<uint64_t>(uint64_t(boundary), n);
+    const Extremes e = FindExtremes({data + from, to - from});
+    AddEntry(std::min(m_runningMin, e.min), std::max(m_runningMax, e.max));
+    m_runningMin = DBL_MAX;
+    m_runningMax = -DBL_MAX;
+    from = to;
+    const double before = m_entryPosition;
+    m_entryPosition -= 1.0;
+    if (m_entryPosition == before) break;
+  }
+  const Extremes rest = FindExtremes({data + from, n - from});
+  m_runningMin = rest.min;
+  m_runningMax = rest.max;
+  return true;
+}
+
+bool CWaveDataSet::Reload() {
+  platform::CriticalSectionLock lock(m_lock);
+  m_reloadPending = false;
+  if (IsActive() || !IsReadMode() || m_capacity == 0) return false;
+  CDSFile* samples = GetSwapFile(0);
+  CDSFile* pairs = GetSwapFile(1);
+  if (samples) samples->Rewind();
+  if (pairs) pairs->Rewind();
+  Clear();
+
+  const double rmin = X().RangeMin(), rmax = X().RangeMax();
+  const double vmin = GetXMin(), vmax = GetXMax();
+  CDSFile* source = samples;
+  if (pairs && vmin == rmin && vmax == rmax && pairs->GetFramesWritten() >= m_capacity)
+    source = pairs;
+  if (!source) return false;
+
+  const double q = double(source->GetFramesWritten()) / (rmax - rmin);
+  const double first = std::trunc((vmin - rmin) * q), last = std::trunc((vmax - rmin) * q);
+  if (!(last - first >= 1)) return false;
+  const uint64_t n = static_cast<uint64_t>(last - first);
+  source->SkipFrames(static_cast<uint64_t>(first));
+  m_span = n;
+  if (n > 1) {
+    const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, m_inputLength));
+    m_readBuffer.resize(chunk);
+    for (uint64_t left = n; left > 0;) {
+      const uint64_t count = std::min(left, chunk);
+      source->ReadFrames(m_readBuffer.data(), count);
+      AddFrames(m_readBuffer.data(), count);
+      left -= count;
+    }
+    m_rebuilt = true;
+  }
+  return true;
+}

@@ -1,0 +1,163 @@
+#include "graph/wave_data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<std::pair<double, double>>;
+
+Entries Ring(CWaveDataSet& set) {
+  const double* mins = set.GetMinArray();
+  const double* maxs = set.GetMaxArray();
+  Entries entries;
+  for (uint64_t i = 0; i < std::min<uint64_t>(set.GetCount(), set.GetCapacity()); ++i)
+    entries.emplace_back(mins[i], maxs[i]);
+  return entries;
+}
+
+std::vector<double> Ramp(double from, int n) {
+  std::vector<double> v(n);
+  std::iota(v.begin(), v.end(), from);
+  return v;
+}
+
+TEST(WaveDataSetTest, BlocksAreReducedOrStretchedOntoTheRing) {
+  struct Case {
+    uint32_t capacity, length;
+    int blockSize, blocks;
+    std::vector<bool> results;
+    Entries expected;
+  };
+  const Case cases[] = {
+      {4, 8, 8, 1, {true}, {{1, 1}, {2, 3}, {4, 5}, {6, 7}}},
+      {8, 4, 4, 1, {true}, {{1, 1}, {1, 1}, {2, 2}, {2, 2}, {3, 3}, {3, 3}, {4, 4}, {4, 4}}},
+      {100, 1000, 5, 5, {true, false, true, false, true}, {{1, 5}, {6, 15}, {16, 25}}},
+  };
+  for (const Case& c : cases) {
+    CWaveDataSet set(L"w", nullptr, c.capacity, c.length, false, false);  // live: no files
+    std::vector<bool> results;
+    for (int b = 0; b < c.blocks; ++b) {
+      const std::vector<double> block = Ramp(1 + b * c.blockSize, c.blockSize);
+      results.push_back(set.AddFrames(block.data(), block.size()));
+    }
+    EXPECT_EQ(results, c.results) << c.capacity << "/" << c.length;
+    EXPECT_EQ(Ring(set), c.expected) << c.capacity << "/" << c.length;
+  }
+}
+
+TEST(WaveDataSetTest, TheSampleAfterTheLastBoundaryStartsTheNextEntry) {
+  CWaveDataSet set(L"w", nullptr, 4, 8, true, false);
+  const std::vector<double> block = Ramp(1, 8);
+  set.AddFrames(block.data(), 8);
+  const double low = -3;
+  set.AddFrames(&low, 1);  // completes nothing yet: carries (8, 8) and -3
+  const double high = 20;
+  set.AddFrames(&high, 1);  // completes (-3, 8)
+  EXPECT_EQ(set.GetCount(), 5u);
+  EXPECT_EQ(set.GetMinArray()[0], -3);
+  EXPECT_EQ(set.GetMaxArray()[0], 8);
+  EXPECT_FALSE(set.AddFrames(block.data(), 0));
+}
+
+TEST(WaveDataSetTest, WrapKeepsTheNewestEntriesAndNoWrapDropsTheRest) {
+  for (bool wrap : {true, false}) {
+    CWaveDataSet set(L"w", nullptr, 4, 4, wrap, false);
+    const std::vector<double> block = Ramp(1, 6);
+    set.AddFrames(block.data(), 6);
+    EXPECT_EQ(set.GetCount(), wrap ? 6u : 4u);
+    EXPECT_EQ(set.GetMinArray()[0], wrap ? 5 : 1);
+  }
+}
+
+TEST(WaveDataSetTest, ConsumeTakesNoMoreSamplesThanTheValueHas) {
+  CWaveDataSet set(L"w", nullptr, 8, 8, false, false);
+  set.SetInputLength(6);
+  const std::vector<double> values = Ramp(1, 3);
+  CArraySource source(values);
+  EXPECT_TRUE(set.Consume(source));
+  EXPECT_EQ(set.GetCount(), 3u);
+  EXPECT_TRUE(set.TestFirstFlag());
+}
+
+TEST(WaveDataSetTest, ReadModeIsRefusedWhileActiveAndSameLengthKeepsTheRing) {
+  CWaveDataSet set(L"w", nullptr, 4, 4, false, true);
+  set.SetActive(true);
+  EXPECT_FALSE(set.SetReadMode(true));
+  EXPECT_FALSE(set.IsReadMode());
+  const std::vector<double> block = Ramp(1, 2);
+  set.AddFrames(block.data(), 2);
+  set.SetLength(4);
+  EXPECT_EQ(set.GetCount(), 2u);
+  set.SetLength(8);
+  EXPECT_EQ(set.GetCount(), 0u);
+}
+
+// A recording: 1000 samples in blocks of 100, then zooms in read mode.
+class WaveRecordingTest : public testing::Test {
+ protected:
+  WaveRecordingTest() : set(L"rec", nullptr, 100, 1000, false, true) {
+    set.SetInputLength(100);
+    set.SetRange(CCoordinateObject::kX, 0, 1000);
+    for (int b = 0; b < 10; ++b) {
+      std::vector<double> block = Ramp(b * 100, 100);
+      if (b == 3) block[7] = 1e39;  // stored as the largest float
+      set.AddFrames(block.data(), block.size());
+    }
+    set.SetReadMode(true);
+  }
+  CWaveDataSet set;
+};
+
+TEST_F(WaveRecordingTest, SwapFilesHoldTheSamplesAndTheBlockExtremes) {
+  std::ifstream pairs(set.GetSwapFile(1)->Path(), std::ios::binary);
+  std::vector<float> values(20);
+  pairs.read(reinterpret_cast<char*>(values.data()), 80);
+  EXPECT_EQ(values[0], 0.0f);
+  EXPECT_EQ(values[1], 99.0f);
+  EXPECT_EQ(values[7], 3.4028234663852886e38f);
+  EXPECT_EQ(values[19], 999.0f);
+  EXPECT_EQ(std::filesystem::file_size(set.GetSwapFile(0)->Path()), 4000u);
+  EXPECT_EQ(set.GetSamplesRecorded(), 1000u);
+}
+
+TEST_F(WaveRecordingTest, AZoomRebuildsTheRingFromTheVisibleSamples) {
+  set.SetView(CCoordinateObject::kX, 250, 750);
+  const Entries ring = Ring(set);
+  ASSERT_EQ(ring.size(), 100u);
+  EXPECT_EQ(ring.front(), (std::pair<double, double>{250, 252}));
+  EXPECT_EQ(ring.back(), (std::pair<double, double>{743, 747}));
+  EXPECT_TRUE(set.TestAndClearRebuilt());
+  EXPECT_FALSE(set.TestAndClearRebuilt());
+  // The full view is rebuilt from the pairs when they are enough for the
+  // capacity; entries are centred, so the first covers half an entry.
+  set.SetView(CCoordinateObject::kX, 0, 1000);
+  set.SetCapacity(10);
+  const Entries full = Ring(set);
+  ASSERT_EQ(full.size(), 10u);
+  EXPECT_EQ(full.front(), (std::pair<double, double>{0, 0}));
+  EXPECT_EQ(full.back(), (std::pair<double, double>{899, 900}));
+}
+
+TEST_F(WaveRecordingTest, ANewCapacityInReadModeRebuildsOnTheNextRead) {
+  set.SetCapacity(50);
+  EXPECT_TRUE(set.IsReloadPending());
+  EXPECT_EQ(set.GetCount(), 0u);
+  EXPECT_EQ(Ring(set).size(), 50u);
+  EXPECT_FALSE(set.IsReloadPending());
+}
+
+TEST_F(WaveRecordingTest, WriteModeStartsANewRecording) {
+  const std::string old = set.GetSwapFile(0)->Path();
+  set.SetReadMode(false);
+  EXPECT_EQ(set.GetSamplesRecorded(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_EQ(set.GetSwapFileCount(), 2);
+}
+
+}  // namespace

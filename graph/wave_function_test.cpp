@@ -1,0 +1,216 @@
+#include "graph/wave_function.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <cmath>
+#include <numeric>
+#include <thread>
+
+#include "graph/fake_graph_host.h"
+#include "platform/draw/recording_context.h"
+#include "platform/gdi/painter_context.h"
+#include "shell/items/shell_item.h"
+
+namespace {
+
+using platform::Rect;
+constexpr platform::Color kWhite = platform::Rgb(255, 255, 255);
+constexpr Rect kPlot{0, 0, 500, 100};
+const std::string kBusy = "TextOut 138,50 ... calculating graphics ...";  // 28 cells of 8 wide
+
+// A set whose lock a test can hold, to keep a worker busy.
+class HoldableSet : public CWaveDataSet {
+ public:
+  using CWaveDataSet::CWaveDataSet;
+  void Hold() { m_lock.Lock(); }
+  void Release() { m_lock.Unlock(); }
+};
+
+void WaitForWorker(CFunction& function, FakeGraphHost& host) {
+  for (int i = 0; i < 5000 && (function.IsComputing() || host.busy != 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::vector<double> Ramp(int n) {
+  std::vector<double> v(n);
+  std::iota(v.begin(), v.end(), 0.0);
+  return v;
+}
+
+// A recording of 2000 samples (blocks of 100) in a set with its own range.
+class WaveRecordingPlotTest : public testing::Test {
+ protected:
+  WaveRecordingPlotTest()
+      : set(L"rec", nullptr, 1024, 2000, false, true),
+        plot(L"rec", &set, 0, 2000, kWhite, 0, CWaveFunction::kLines, true) {
+    set.SetCapacity(500);  // as the first paint of the plot does
+    set.SetInputLength(100);
+    set.SetRange(CCoordinateObject::kX, 0, 2000);
+    plot.SetRange(CCoordinateObject::kX, 0, 2000);
+    plot.SetHost(&host);
+    plot.SetVisible(true);
+  }
+  void Record(int samples) {
+    const std::vector<double> ramp = Ramp(samples);
+    for (int i = 0; i < samples; i += 100) set.AddFrames(ramp.data() + i, 100);
+  }
+
+  FakeGraphHost host;
+  HoldableSet set;
+  CWaveFunction plot;
+  platform::RecordingContext dc;
+};
+
+TEST_F(WaveRecordingPlotTest, AnIncompleteRecordingDrawsNothing) {
+  Record(500);  // a quarter of the display length
+  plot.Paint(dc, kPlot);
+  EXPECT_TRUE(dc.CallsOf("Polyline").empty());
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(host.maxBusy, 0);
+}
+
+TEST_F(WaveRecordingPlotTest, AFullRecordingIsComputedInACountedWorkerThatPostsTheLoadedSet) {
+  set.SetShellItem(new CShellItem(nullptr), false);
+  set.GetShellItem()->Release();  // the set holds the only share now
+  Record(2000);
+  plot.Paint(dc, kPlot);
+  EXPECT_EQ(dc.CallsOf("TextOut"), std::vector<std::string>{kBusy});
+  WaitForWorker(plot, host);
+  EXPECT_EQ(host.maxBusy, 1);
+  EXPECT_EQ(host.busy, 0);
+  EXPECT_EQ(host.invalidations, 1);
+  EXPECT_EQ(host.Loaded(), std::vector<std::wstring>{L"rec"});
+
+  dc.Clear();
+  plot.Paint(dc, kPlot);  // the repaint the worker asked for draws the envelope
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(dc.CallsOf("Polyline").size(), 2u);
+  EXPECT_EQ(host.Loaded().size(), 1u);  // posted once per bound item
+}
+
+TEST_F(WaveRecordingPlotTest, AZoomInReadModeRebuildsInTheWorkerWhilePaintsDrawTheBusyText) {
+  Record(2000);
+  set.SetReadMode(true);
+  plot.Paint(dc, kPlot);
+  WaitForWorker(plot, host);
+  plot.Paint(dc, kPlot);
+
+  set.SetView(CCoordinateObject::kX, 500, 1000);
+  plot.SetView(CCoordinateObject::kX, 500, 1000);
+  set.Hold();  // the worker will wait for the set
+  dc.Clear();
+  plot.Paint(dc, kPlot);
+  plot.Paint(dc, kPlot);  // does not wait for the worker
+  EXPECT_EQ(dc.CallsOf("TextOut"), (std::vector<std::string>{kBusy, kBusy}));
+  EXPECT_EQ(host.busy, 1);
+  set.Release();
+  WaitForWorker(plot, host);
+  dc.Clear();
+  plot.Paint(dc, kPlot);
+  const auto lines = dc.CallsOf("Polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 14), "Polyline 0,75 ");  // sample 500 of 0..2000: a quarter up
+}
+
+TEST_F(WaveRecordingPlotTest, AClosingDisplayGetsNoWorkerAndKeepsTheBusyText) {
+  host.closing = true;
+  Record(2000);
+  plot.Paint(dc, kPlot);
+  plot.Paint(dc, kPlot);
+  EXPECT_EQ(dc.CallsOf("TextOut"), (std::vector<std::string>{kBusy, kBusy}));
+  EXPECT_EQ(host.maxBusy, 0);
+}
+
+TEST_F(WaveRecordingPlotTest, PrintingComputesInTheCallingThread) {
+  host.updateRect = {};  // not the window's own painting
+  Record(2000);
+  plot.Draw(dc, kPlot, CGraphObject::kPrinter);
+  EXPECT_EQ(dc.CallsOf("SetPen")[0], "SetPen 0 10 000000");
+  EXPECT_EQ(dc.CallsOf("Polyline").size(), 2u);
+  EXPECT_EQ(host.maxBusy, 0);
+}
+
+// A live set of 1024 entries: a ramp from -1 to 1.
+class WaveLivePlotTest : public testing::Test {
+ protected:
+  WaveLivePlotTest()
+      : set(L"live", nullptr, 1024, 1024, false, false),
+        plot(L"live", &set, -1, 1, kWhite, 0, CWaveFunction::kBand, true) {
+    std::vector<double> ramp(1024);
+    for (int i = 0; i < 1024; ++i) ramp[i] = -1 + 2.0 * i / 1023;
+    set.AddFrames(ramp.data(), ramp.size());
+    plot.SetHost(&host);
+    plot.SetVisible(true);
+  }
+
+  FakeGraphHost host;
+  CWaveDataSet set;
+  CWaveFunction plot;
+  platform::RecordingContext dc;
+};
+
+TEST_F(WaveLivePlotTest, EntriesSpreadOverTheColumnsAsOneBandPolygon) {
+  plot.Paint(dc, kPlot);
+  const auto polygons = dc.CallsOf("Polygon");
+  ASSERT_EQ(polygons.size(), 1u);
+  EXPECT_EQ(std::count(polygons[0].begin(), polygons[0].end(), ','), 2048);
+  EXPECT_EQ(polygons[0].substr(0, 14), "Polygon 0,100 ");
+  EXPECT_NE(polygons[0].find(" 499,0 499,0 "), std::string::npos);  // entry 1023: last column
+}
+
+TEST_F(WaveLivePlotTest, MirrorCodesFlipXWithBitZeroAndYWithBitOne) {
+  plot.SetDrawMode(CWaveFunction::kLines);
+  struct Case {
+    int mirror;
+    const char* firstPoint;
+  };
+  const Case cases[] = {{0, "Polyline 0,100 "}, {1, "Polyline 500,100 "}, {2, "Polyline 0,0 "},
+                        {3, "Polyline 500,0 "}};
+  for (const Case& c : cases) {
+    plot.SetMirror(c.mirror);
+    for (int pass = 0; pass < 2; ++pass) {  // the same picture every time
+      dc.Clear();
+      plot.Paint(dc, kPlot);
+      const std::string first = dc.CallsOf("Polyline")[0];
+      EXPECT_EQ(first.substr(0, std::string(c.firstPoint).size()), c.firstPoint) << c.mirror;
+    }
+  }
+}
+
+TEST_F(WaveLivePlotTest, UnknownDrawModesAndHiddenPlotsDrawNothing) {
+  plot.SetDrawMode(5);
+  EXPECT_EQ(plot.Paint(dc, kPlot), 0);
+  plot.SetDrawMode(CWaveFunction::kLines);
+  plot.SetVisible(false);
+  plot.Paint(dc, kPlot);
+  EXPECT_TRUE(dc.CallsOf("Polyline").empty());
+  EXPECT_TRUE(dc.CallsOf("Polygon").empty());
+}
+
+TEST_F(WaveLivePlotTest, TheBandIsFilledOnTheImage) {
+  QImage image(50, 20, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  CWaveDataSet sine(L"sine", nullptr, 1024, 1024, false, false);
+  std::vector<double> samples(1024);
+  for (int i = 0; i < 1024; ++i) samples[i] = std::sin(i * 0.05) * 0.5;
+  sine.AddFrames(samples.data(), samples.size());
+  CWaveFunction band(L"sine", &sine, -1, 1, kWhite, 0, CWaveFunction::kBand, true);
+  band.SetVisible(true);
+  {
+    platform::PainterContext painter(image);
+    band.Paint(painter, {0, 0, 50, 20});
+  }
+  auto white = [&](int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); };
+  int lit = 0;
+  for (int x = 0; x < 50; ++x)
+    for (int y = 0; y < 20; ++y) lit += white(x, y);
+  EXPECT_GT(lit, 50);
+  for (int x = 0; x < 50; ++x) {
+    EXPECT_FALSE(white(x, 0)) << x;   // the band stays within half the height
+    EXPECT_FALSE(white(x, 19)) << x;
+  }
+}
+
+}  // namespace

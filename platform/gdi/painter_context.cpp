@@ -1,0 +1,175 @@
+#include "platform/gdi/painter_context.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <cmath>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+constexpr const char* kFontFolder = "/usr/share/fonts/truetype/liberation2";
+constexpr const char* kDefaultFace = "Liberation Sans";
+
+QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+Qt::PenStyle ToQtStyle(int style) {
+  switch (style) {
+    case PS_DASH: return Qt::DashLine;
+    case PS_DOT: return Qt::DotLine;
+    case PS_DASHDOT: return Qt::DashDotLine;
+    case PS_DASHDOTDOT: return Qt::DashDotDotLine;
+    case PS_NULL: return Qt::NoPen;
+    default: return Qt::SolidLine;
+  }
+}
+
+QPolygon ToQPolygon(std::span<const Point> points) {
+  QPolygon polygon(static_cast<int>(points.size()));
+  for (size_t i = 0; i < points.size(); ++i) polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+  return polygon;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+void LoadBundledFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QDir folder(kFontFolder);
+    for (const QString& file : folder.entryList({"*.ttf"}, QDir::Files))
+      QFontDatabase::addApplicationFont(folder.filePath(file));
+  });
+}
+
+PainterContext::PainterContext(QPaintDevice& device, double unitsPerPixel)
+    : m_device(device), m_painter(&device), m_unitsPerPixel(unitsPerPixel) {
+  LoadBundledFonts();
+  m_state = {0, TA_LEFT | TA_TOP, Rgb(255, 255, 255), QFont(kDefaultFace), 0};
+  m_painter.setRenderHint(QPainter::Antialiasing, false);
+  m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+  SetTransform({});
+  SetPen({});
+  SetHollowBrush();
+  SetFont({});
+}
+
+PainterContext::~PainterContext() { m_painter.end(); }
+
+void PainterContext::Save() {
+  m_painter.save();
+  m_saved.push_back(m_state);
+}
+
+void PainterContext::Restore() {
+  if (m_saved.empty()) return;
+  m_painter.restore();
+  m_state = m_saved.back();
+  m_saved.pop_back();
+}
+
+void PainterContext::SetPen(const Pen& pen) {
+  QPen qpen(ToQColor(pen.color));
+  qpen.setStyle(ToQtStyle(pen.style));
+  qpen.setWidthF(pen.width);  // 0 is one device pixel
+  qpen.setCapStyle(pen.round ? Qt::RoundCap : Qt::SquareCap);
+  qpen.setJoinStyle(pen.round ? Qt::RoundJoin : Qt::MiterJoin);
+  m_painter.setPen(qpen);
+}
+
+void PainterContext::SetBrush(Color color) { m_painter.setBrush(ToQColor(color)); }
+void PainterContext::SetHollowBrush() { m_painter.setBrush(Qt::NoBrush); }
+
+void PainterContext::SetFont(const Font& font) {
+  QFont qfont(font.face.empty() ? QString(kDefaultFace) : QString::fromStdWString(font.face));
+  qfont.setPointSizeF(std::max(1, font.height) / 10.0 * m_unitsPerPixel);
+  qfont.setBold(font.weight >= 600);
+  qfont.setItalic(font.italic);
+  qfont.setUnderline(font.underline);
+  m_state.font = qfont;
+  m_painter.setFont(qfont);
+  m_state.escapement = font.escapement;
+}
+
+void PainterContext::SetTextColor(Color color) { m_state.textColor = color; }
+void PainterContext::SetTextAlign(unsigned align) { m_state.textAlign = align; }
+void PainterContext::SetBackgroundColor(Color color) { m_state.background = color; }
+Color PainterContext::GetBackgroundColor() const { return m_state.background; }
+
+void PainterContext::IntersectClip(const Rect& r) {
+  m_painter.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()), Qt::IntersectClip);
+}
+
+void PainterContext::SetTransform(const Transform& t) {
+  const double s = 1.0 / m_unitsPerPixel;
+  m_painter.setWorldTransform(QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy) *
+                              QTransform::fromScale(s, s));
+}
+
+Size PainterContext::DeviceToLogical(Size device) const {
+  return {static_cast<int>(std::lround(std::abs(device.cx) * m_unitsPerPixel)),
+          static_cast<int>(std::lround(std::abs(device.cy) * m_unitsPerPixel))};
+}
+
+Size PainterContext::TextExtent(std::wstring_view text) const {
+  QFontMetrics metrics(m_state.font, &m_device);
+  return {metrics.horizontalAdvance(QString::fromWCharArray(text.data(), static_cast<int>(text.size()))),
+          metrics.height()};
+}
+
+void PainterContext::Line(Point from, Point to) {
+  // The end point is not painted: shorten straight lines by one unit.
+  if (from.x == to.x || from.y == to.y) {
+    if (from == to) return;
+    to.x -= Sign(to.x - from.x);
+    to.y -= Sign(to.y - from.y);
+  }
+  m_painter.drawLine(from.x, from.y, to.x, to.y);
+}
+
+void PainterContext::Polyline(std::span<const Point> points) {
+  if (!points.empty()) m_painter.drawPolyline(ToQPolygon(points));
+}
+
+void PainterContext::Polygon(std::span<const Point> points) {
+  if (!points.empty()) m_painter.drawPolygon(ToQPolygon(points));
+}
+
+void PainterContext::Ellipse(const Rect& r) {
+  m_painter.drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+}
+
+void PainterContext::FillSolidRect(const Rect& r, Color color) {
+  m_painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(color));
+}
+
+void PainterContext::SetPixel(Point point, Color color) {
+  const QPoint device = m_painter.worldTransform().map(QPoint(point.x, point.y));
+  m_painter.save();
+  m_painter.resetTransform();
+  m_painter.fillRect(QRect(device, QSize(1, 1)), ToQColor(color));
+  m_painter.restore();
+}
+
+void PainterContext::TextOut(Point at, std::wstring_view text) {
+  const QString qtext = QString::fromWCharArray(text.data(), static_cast<int>(text.size()));
+  QFontMetrics metrics(m_state.font, &m_device);
+  const unsigned align = m_state.textAlign;
+  double x = 0;
+  if ((align & TA_CENTER) == TA_CENTER) x = -metrics.horizontalAdvance(qtext) / 2.0;
+  else if (align & TA_RIGHT) x = -metrics.horizontalAdvance(qtext);
+  double y = metrics.ascent();
+  if ((align & TA_BASELINE) == TA_BASELINE) y = 0;
+  else if (align & TA_BOTTOM) y = -metrics.descent();
+  m_painter.save();
+  m_painter.translate(at.x, at.y);
+  if (m_state.escapement != 0) m_painter.rotate(-m_state.escapement / 10.0);
+  m_painter.setPen(ToQColor(m_state.textColor));
+  m_painter.drawText(QPointF(x, y), qtext);
+  m_painter.restore();
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <vector>
+
+#include "platform/draw/drawing_context.h"
+
+class QPaintDevice;
+
+namespace platform {
+
+// The drawing context over QPainter on any paint device: a QImage (screen
+// back buffer, bitmaps, worker plots), a QPdfWriter or a QPrinter. With
+// unitsPerPixel 10 the caller draws in tenths of a device pixel, as pictures
+// and printouts do. Lines are drawn without smoothing, so pixel positions are
+// exact; text is smoothed. Needs a QGuiApplication for text.
+class PainterContext : public DrawingContext {
+ public:
+  explicit PainterContext(QPaintDevice& device, double unitsPerPixel = 1.0);
+  ~PainterContext() override;
+  PainterContext(const PainterContext&) = delete;
+  PainterContext& operator=(const PainterContext&) = delete;
+
+  void Save() override;
+  void Restore() override;
+  void SetPen(const Pen& pen) override;
+  void SetBrush(Color color) override;
+  void SetHollowBrush() override;
+  void SetFont(const Font& font) override;
+  void SetTextColor(Color color) override;
+  void SetTextAlign(unsigned align) override;
+  void SetBackgroundColor(Color color) override;
+  Color GetBackgroundColor() const override;
+  void IntersectClip(const Rect& rect) override;
+  void SetTransform(const Transform& transform) override;
+  Size DeviceToLogical(Size device) const override;
+  Size TextExtent(std::wstring_view text) const override;
+  void Line(Point from, Point to) override;
+  void Polyline(std::span<const Point> points) override;
+  void Polygon(std::span<const Point> points) override;
+  void Ellipse(const Rect& bounds) override;
+  void FillSolidRect(const Rect& rect, Color color) override;
+  void SetPixel(Point point, Color color) override;
+  void TextOut(Point at, std::wstring_view text) override;
+
+ private:
+  struct State {
+    Color textColor;
+    unsigned textAlign;
+    Color background;
+    QFont font;
+    int escapement;
+  };
+
+  QPaintDevice& m_device;
+  QPainter m_painter;
+  double m_unitsPerPixel;
+  State m_state;
+  std::vector<State> m_saved;
+};
+
+// Adds the Liberation fonts to the application's font database once, so that
+// text looks the same on every machine. Needs a QGuiApplication.
+void LoadBundledFonts();
+
+}  // namespace platform
