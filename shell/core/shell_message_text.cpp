@@ -77,15 +77,15 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
       case shell_msg::kDeviceExit:
       case shell_msg::kDeviceStop:
         if (SItemNode* pNode = FindItemByValue(SenderOf(msg), kWave))
-          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
+          pNode->m_pValue->OnMessage(*this, msg);
         break;
       case shell_msg::kDdeDisconnected:
         if (SItemNode* pNode = FindItemByValue(SenderOf(msg), kDdeConv))
-          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
+          pNode->m_pValue->OnMessage(*this, msg);
         break;
       case shell_msg::kDdeAdviseData:
         if (SItemNode* pNode = msg.wParam ? FindItemByValue(SenderOf(msg), kDdeConv) : nullptr)
-          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
+          pNode->m_pValue->OnMessage(*this, msg);
         break;
       default:
         break;

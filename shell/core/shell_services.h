@@ -53,9 +53,6 @@ class CShellServices {
   // timers nobody claimed); true when something took it.
   virtual bool DispatchThreadMessage(CShell&, const platform::ThreadMessage&) { return false; }
 
-  // Messages for items of kinds that are not built in this layer: device
-  // and DDE messages (forget the device, the conversation; take advise data).
-  virtual void OnItemMessage(CShell&, CItem& /*item*/, const platform::ThreadMessage&) {}
   // The DDECONV advise record's name and format index; frees the record.
   virtual bool TakeAdviseRecord(CItem* /*pItem*/, intptr_t /*pRecord*/, std::wstring* /*pName*/, int* /*pFormat*/) {
     return false;

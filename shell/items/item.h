@@ -17,6 +17,10 @@
 
 #include "shell/core/sorted_named_list.h"
 
+namespace platform {
+struct ThreadMessage;
+}  // namespace platform
+
 class CItem;
 class CShell;
 class CSPIn;
@@ -77,6 +81,10 @@ class CItem {
   virtual CItem* GetMessageSender() { return this; }
   // A timer of the item: true with the elapsed time to report.
   virtual bool ClaimTimer(uint32_t nTimerId, uintptr_t* pElapsed);
+  // A message the kind's own machinery sent about the item (a WAVE item's
+  // device ended or stopped, a DDECONV item's conversation ended or brought
+  // advise data), before the macro sees its text.
+  virtual void OnMessage(CShell& shell, const platform::ThreadMessage& msg);
   // A port message (sync or data) for one of the item's inputs: true when
   // the input is the item's; a message that brought nothing new gets id 0.
   virtual bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t wParam);
