@@ -1,6 +1,7 @@
 #include "app/interpreter_setup.h"
 
 #include "app/gui_table_clipboard.h"
+#include "audio/files/sound_file_hooks.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
 #include "library/commands/builtin_command_table.h"
@@ -13,8 +14,8 @@ CShellServices& GetInterpreterServices() {
   return *pServices;
 }
 
-CShellEnvHooks& GetSourceLoaderHooks() {
-  static CSourceLoaderHooks* pHooks = new CSourceLoaderHooks;
+CShellEnvHooks& GetEnvironmentHooks() {
+  static auto* pHooks = new CSoundFileHooks<CSourceLoaderHooks>;
   return *pHooks;
 }
 

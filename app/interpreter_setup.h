@@ -7,7 +7,7 @@ class CShellEnvHooks;
 // long as the process (the environment and its shells outlive the dialog's
 // start-up code and are gone before these).
 CShellServices& GetInterpreterServices();
-CShellEnvHooks& GetSourceLoaderHooks();
+CShellEnvHooks& GetEnvironmentHooks();
 // Builds the command table and links the TABLE items to the shells and to
 // the desktop clipboard. Called once before any shell runs.
 void InstallInterpreter();

@@ -139,7 +139,7 @@ int MasterDialog::DoModal() {
 }
 
 bool MasterDialog::OnInitDialog() {
-  if (!m_pEnv) m_pEnv = std::make_unique<CShellEnv>(GetHandle(), &GetInterpreterServices(), &GetSourceLoaderHooks());
+  if (!m_pEnv) m_pEnv = std::make_unique<CShellEnv>(GetHandle(), &GetInterpreterServices(), &GetEnvironmentHooks());
   m_ddeServer.Create(ApplicationName());
 
   m_pEnv->SetGlobalVariable(L"BUILD", L"Unicode");

@@ -20,7 +20,8 @@ execute_process(
   RESULT_VARIABLE result
   TIMEOUT 50)
 # The start-up lines of the library load are not the macro's log.
-string(REGEX REPLACE "^load sources from file '[^\n]*zeq\\.lib'\n([^\n]*\n)*[0-9]+ sections of [0-9]+ loaded\n" ""
+# Only the library's own lines go: a macro's later loads log the same shapes.
+string(REGEX REPLACE "^load sources from file '[^\n]*zeq\\.lib'\n([0-9]+ source lines[^\n]*\n|-- [^\n]*\n)*[0-9]+ sections of [0-9]+ loaded\n" ""
        actual "${actual}")
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)

@@ -98,7 +98,9 @@ void ReadFileAttribute(CShell& shell, std::wstring& text, int nCount, const std:
   if (nKeyword >= 0) {
     ReadGeneral(file, nKeyword, nCount, pArgs, text);
   } else if (file.GetType() == CShellFile::kXml) {
-    if (CXmlFile* pDocument = file.GetDocument()) ReadXmlAttribute(*pDocument, nCount, pArgs, text);
+    CXmlFile* pDocument = file.GetDocument();
+    if (pDocument && !ReadXmlAttribute(*pDocument, nCount, pArgs, text))
+      file.GetSchemaAttribute(std::span<const std::wstring>(pArgs, size_t(nCount)), text);
   } else if (file.GetType() == CShellFile::kGdx) {
     ReadVectorFile(shell, file, nCount, pArgs, text);
   }

@@ -19,6 +19,7 @@
 #include "library/commands/position_command.h"
 #include "library/commands/print_settings_command.h"
 #include "library/commands/read_commands.h"
+#include "library/commands/sound_file_commands.h"
 #include "library/commands/source_commands.h"
 #include "library/commands/spell_command.h"
 #include "library/commands/system_command.h"
@@ -31,10 +32,6 @@
 #include "shell/language/builtin_command_names.h"
 
 namespace {
-
-int32_t NotBuilt(CShell&, int32_t, std::span<CommandWord>, std::span<const OptionEntry>, int32_t, std::wstring&) {
-  return kCommandNotBuilt;
-}
 
 // The deletion reads the item names from its word 1 on.
 int32_t DeleteItems(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
@@ -70,7 +67,7 @@ std::vector<SBuiltinCommand> MakeRecords() {
       {L"UPPER", UpperCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
       {L"PWD", PwdCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
       {L"KEYWORD", KeywordCommand, kOpt, 0, 0, nullptr, kNone, kNone},
-      {L"SEGMENT", NotBuilt, kOpt, 1, 0, nullptr, kNone, kNone},
+      {L"SEGMENT", SegmentCommand, kOpt, 1, 0, nullptr, kNone, kNone},
       {L"WORD", WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
       {L"FIND", FindCommand, kNoOpt, 3, 0, nullptr, kNone, kNone},
       {L"POSITION", PositionCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
@@ -92,7 +89,7 @@ std::vector<SBuiltinCommand> MakeRecords() {
       {L"MESSAGE", MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},
       {L"SYSINFO", SysInfoCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
       {L"TRANSLATE", TranslateCommand, kOpt, 3, 0, nullptr, kNone, kNone},
-      {L"SFTRUNCATE", NotBuilt, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"SFTRUNCATE", SftruncateCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
       {L"PRINTDIALOG", PrintSettingsCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},
       {L"ZEQCONSTANTS", ConstantsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
       {L"PRINTSETTINGS", PrintSettingsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},

@@ -71,10 +71,21 @@ TEST_F(BuiltinCommandRunTest, ArgumentChecksGiveTheRecordsValues) {
   }
 }
 
-TEST_F(BuiltinCommandRunTest, CommandsNotBuiltFailHard) {
-  EXPECT_EQ(Run(L"SEGMENT", {L"x"}), kCommandNotBuilt);
-  EXPECT_FALSE(m_bSoft);
-  EXPECT_EQ(m_strValue, L"");
+TEST_F(BuiltinCommandRunTest, SegmentsInSamples) {
+  EXPECT_EQ(Run(L"SEGMENT", {L"10_20", L"8000", L"100"}), 0);
+  EXPECT_EQ(m_strValue, L"10 20 10");
+  EXPECT_EQ(Run(L"SEGMENT", {L"1ms_+2ms", L"8000", L"100"}), 0);
+  EXPECT_EQ(m_strValue, L"8 24 16");
+  EXPECT_EQ(Run(L"SEGMENT", {L"10_20", L"0", L"100"}), 65);
+  EXPECT_EQ(Run(L"SEGMENT", {L"10_20", L"0", L"100/S"}), 306);
+  EXPECT_EQ(Run(L"SEGMENT", {L"10_20", L"8000", L"0"}), 66);
+  EXPECT_EQ(Run(L"SEGMENT", {L"x_20", L"8000", L"100"}), 189);
+  EXPECT_EQ(Run(L"SEGMENT", {L"1", L"2"}), 2);
+  EXPECT_EQ(Run(L"SEGMENT", {L"1", L"nofile", L"3", L"4", L"5", L"6", L"7"}), 65);
+  EXPECT_EQ(Run(L"SEGMENT", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}), 3);
+  // Without a current sound file; the soft option leaves that code.
+  EXPECT_EQ(Run(L"SEGMENT", {L"x/S"}), 108);
+  EXPECT_EQ(Run(L"SFTRUNCATE", {L"10"}), 108);
 }
 
 TEST_F(BuiltinCommandRunTest, SpellReadsTextsOrVariables) {

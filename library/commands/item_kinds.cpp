@@ -2,11 +2,13 @@
 
 #include <mutex>
 
+#include "audio/wave/shell_wave.h"
 #include "library/commands/new_file_item.h"
 #include "library/commands/new_instance_item.h"
 #include "library/commands/new_table_item.h"
 #include "library/commands/new_value_item.h"
 #include "shell/core/shell.h"
+#include "spu/new_spu_item.h"
 
 namespace {
 
@@ -20,10 +22,10 @@ void RegisterItemKinds(CItemKindRegistry& registry) {
   registry.Register({CShell::kFile, L"FILE", L"F", CreateNewFile, kTakeOver});
   registry.Register({CShell::kMenu, L"MENU", L"M"});
   registry.Register({CShell::kValue, L"VALUE", L"V", CreateNewValue, kSource});
-  registry.Register({CShell::kSpu, L"SPU", L"S"});
+  registry.Register({CShell::kSpu, L"SPU", L"S", CreateNewSpu});
   registry.Register({CShell::kDisplay, L"DISPLAY", L"D"});
   registry.Register({CShell::kGraph, L"GRAPH", L"G"});
-  registry.Register({CShell::kWave, L"WAVE", L"W", nullptr, kSource});
+  registry.Register(CShellWave::Kind());
   registry.Register({CShell::kInstance, L"INSTANCE", L"I", CreateNewInstance, kTakeOver});
   registry.Register({CShell::kDdeConv, L"DDECONV", L"DDE"});
   registry.Register({CShell::kIp, L"IP", L"IP"});

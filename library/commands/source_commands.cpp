@@ -1,6 +1,7 @@
 #include "library/commands/source_commands.h"
 
 #include "library/commands/builtin_command_table.h"
+#include "library/commands/sound_file_commands.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
@@ -68,12 +69,8 @@ int32_t LoadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
                     int32_t mode, std::wstring&) {
   CShellEnv* pEnv = shell.GetEnvironment();
   if (!pEnv) return kLoadFailedNoReason;
-  int32_t nCode = 0;
-  if (mode == kSoundfileKind) {
-    nCode = kCommandNotBuilt;
-  } else {
-    nCode = LoadSources(shell, *pEnv, argv.first(static_cast<size_t>(argc)), options);
-  }
+  if (mode == kSoundfileKind) return LoadSoundfileCommand(shell, argc, argv, options);
+  int32_t nCode = LoadSources(shell, *pEnv, argv.first(static_cast<size_t>(argc)), options);
   return nCode != 0 && HasOption(options, L"Ss") ? kLoadFailed : nCode;
 }
 

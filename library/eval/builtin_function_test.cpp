@@ -62,7 +62,7 @@ TEST(BuiltinFunctionTableTest, ArgumentBounds) {
 TEST(BuiltinFunctionTableTest, AliasesShareTheirRow) {
   const std::pair<const wchar_t*, const wchar_t*> kAliases[] = {
       {L"Cols", L"NCol"},  {L"Rows", L"NRow"}, {L"Avr", L"Avg"},   {L"StdDev", L"Dev"},
-      {L"Log2Lin", L"dB"}, {L"Abs", L"Det"},   {L"SinX", L"SinC"},
+      {L"Log2Lin", L"dB"}, {L"SinX", L"SinC"},
   };
   for (const auto& [name, alias] : kAliases) {
     EXPECT_EQ(Row(name).m_pfnHandler, Row(alias).m_pfnHandler) << name;

@@ -20,9 +20,19 @@ SItemNode* FindSourceItem(CShell& shell, const std::wstring& value) {
   return pKind && pKind->Has(SItemKind::kSource) ? pNode : nullptr;
 }
 
+// A source that is read as numbers first (a WAVE item's samples) reaches its
+// target as a numeric temporary, which every kind takes; none when the
+// numbers cannot be read.
+SItemNode* ReadSource(CShell& shell, SItemNode* pSource, const SItemNode* pTarget) {
+  CNumMatrix matrix;
+  if (!pSource || pSource == pTarget || !pSource->m_pValue->ReadSourceMatrix(matrix)) return pSource;
+  std::wstring name;
+  return matrix.IsValid() && shell.AddNumericTemp(name, std::move(matrix)) ? shell.FindItemNode(name) : nullptr;
+}
+
 int32_t AssignToItem(CShell& shell, SItemNode* pTarget, SItemNode* pSource, const std::wstring& value) {
   if (pSource == pTarget) return kAssignedToItself;
-  return pTarget->m_pValue->AssignWhole(shell, *pTarget, pSource, value);
+  return pTarget->m_pValue->AssignWhole(shell, *pTarget, ReadSource(shell, pSource, pTarget), value);
 }
 
 }  // namespace
@@ -38,8 +48,8 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring value) {
     bool bWhole = (args.empty() || args[0] == L"*") && (args.size() <= 1 || args[1] == L"*");
     // An item's own value cannot be read while it is being written.
     nCode = bWhole ? AssignToItem(shell, pTarget, pSource, value)
-                   : pTarget->m_pValue->AssignElements(shell, *pTarget, args, pSource == pTarget ? nullptr : pSource,
-                                                       value);
+                   : pTarget->m_pValue->AssignElements(
+                         shell, *pTarget, args, pSource == pTarget ? nullptr : ReadSource(shell, pSource, pTarget), value);
   } else if (SItemNode* pTarget = nEnd == target.size() ? shell.FindItemNode(target) : nullptr) {
     nCode = AssignToItem(shell, pTarget, pSource, value);
   } else {

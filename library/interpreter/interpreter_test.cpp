@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/wave/shell_wave.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "items/value/shell_value.h"
@@ -203,6 +204,25 @@ EXIT 0
   EXPECT_EQ(fixture.Run(L"test"), expected);
   EXPECT_EQ(pClass->GetUseCount(), nBefore);
   pClass->ChangeUseCount(-1);
+}
+
+// A WAVE item stays while a reader (a signal atom of an SPU) holds it.
+TEST(InterpreterServices, WaveItemsHeldByReadersAreNotDeleted) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load("[MACRO end]\nEXIT 0\n"));
+  CShell* shell = fixture.Start();
+  auto* wave = new CShellWave(shell, nullptr);
+  shell->AddItem(L"w", wave, 0);
+  wave->AddReader();
+  int code = 0;
+  EXPECT_FALSE(shell->DeleteItemNode(&code, false, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(code, 375);
+  EXPECT_FALSE(shell->DeleteItemNode(&code, true, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(code, 376);
+  wave->RemoveReader();
+  EXPECT_TRUE(shell->DeleteItemNode(&code, false, shell->FindItemNode(L"w"), nullptr, false));
+  EXPECT_EQ(shell->FindItemNode(L"w"), nullptr);
+  fixture.Run(L"end");
 }
 
 // name[] of each kind: entries of a table (its fields while an extended

@@ -6,6 +6,7 @@
 #include "items/table/shell_table.h"
 #include "shell/core/shell_env.h"
 #include "shell/language/source_registry.h"
+#include "spu/spu_code.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ struct SConstants {
 };
 
 }  // namespace
+
+void CSourceLoaderHooks::PrepareSources(CSourceRegistry& registry) {
+  registry.SetSpuFactory([] { return new CSPUCode; });
+}
 
 int CSourceLoaderHooks::LoadSourceFile(CShellEnv& env, const std::wstring& path, void* pConstants, bool bLog) {
   SConstants constants(pConstants);

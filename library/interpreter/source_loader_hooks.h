@@ -6,6 +6,8 @@
 // environment's source registry and unloads from it.
 class CSourceLoaderHooks : public CShellEnvHooks {
  public:
+  // SPU sections compile into circuits.
+  void PrepareSources(CSourceRegistry& registry) override;
   int LoadSourceFile(CShellEnv& env, const std::wstring& path, void* pConstants, bool bLog) override;
   int LoadSourceTable(CShellEnv& env, CItem* pTable, void* pConstants, bool bLog) override;
   int UnloadSource(CShellEnv& env, const std::wstring* pName, bool bLog, bool bRetry) override;

@@ -31,6 +31,7 @@ std::wstring NextShellName() {
 CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices, CShellEnvHooks* pHooks)
     : m_pServices(pServices ? pServices : &g_defaultServices), m_pHooks(pHooks ? pHooks : &g_defaultHooks) {
   SetMasterWindow(hMasterWindow);
+  m_pHooks->PrepareSources(m_sources);
 }
 
 CShellEnv::~CShellEnv() {
@@ -64,6 +65,7 @@ void CShellEnv::SetServices(CShellServices* pServices) {
 void CShellEnv::SetHooks(CShellEnvHooks* pHooks) {
   platform::CriticalSectionLock lock(m_lock);
   m_pHooks = pHooks ? pHooks : &g_defaultHooks;
+  m_pHooks->PrepareSources(m_sources);
 }
 
 CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {

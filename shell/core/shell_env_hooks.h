@@ -5,6 +5,7 @@
 
 class CItem;
 class CShellEnv;
+class CSourceRegistry;
 
 // What the current-sound-file variables tell of an open sound file.
 struct SSoundfileInfo {
@@ -17,13 +18,17 @@ struct SSoundfileInfo {
 };
 
 // What the source loader and the audio subsystem give the environment (whose
-// source registry the loader fills). The defaults load nothing and open no file or device; those parts override
-// them and hand their object to the environment (CShellEnv::SetHooks).
+// source registry the loader fills). The defaults load nothing and open no
+// file or device; those parts override them and hand their object to the
+// environment (CShellEnv::SetHooks).
 class CShellEnvHooks {
  public:
   virtual ~CShellEnvHooks() = default;
 
-  // Source loader. `pConstants` is the preprocessor constants list, `pTable`
+  // Source loader. Sets up the environment's registry when the hooks are
+  // installed (the section object for SPU headers).
+  virtual void PrepareSources(CSourceRegistry&) {}
+  // `pConstants` is the preprocessor constants list, `pTable`
   // a TABLE item of source lines. Non-zero on success.
   virtual int LoadSourceFile(CShellEnv&, const std::wstring& /*path*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
   virtual int LoadSourceTable(CShellEnv&, CItem* /*pTable*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }

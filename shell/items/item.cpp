@@ -21,6 +21,8 @@ int32_t CItem::AssignElements(CShell&, SItemNode&, const std::vector<std::wstrin
   return 0;
 }
 
+bool CItem::ReadSourceMatrix(CNumMatrix&) { return false; }
+
 int CItem::CheckDeletion(CShell&) { return 0; }
 
 void CItem::Destroy(CShell&) { delete this; }

@@ -22,6 +22,7 @@ struct ThreadMessage;
 }  // namespace platform
 
 class CItem;
+class CNumMatrix;
 class CShell;
 class CSPIn;
 class CSPOut;
@@ -67,6 +68,10 @@ class CItem {
   // "name[args] := value" for a part of the item.
   virtual int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args,
                                  SItemNode* pSource, const std::wstring& value);
+  // As an assignment's source: true for a kind whose value is read as
+  // numbers first (a WAVE item's samples), with the matrix (left empty
+  // when they cannot be read); false for kinds that targets read directly.
+  virtual bool ReadSourceMatrix(CNumMatrix& matrix);
 
   // Before DELETE takes the node: 0, or the hard code of a refusal.
   virtual int CheckDeletion(CShell& shell);

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shell/core/keyword_table.h"
 #include "dsp/numeric/bark_scale.h"
+#include "dsp/numeric/round_half_up.h"
+#include "shell/core/keyword_table.h"
 #include "shell/values/uniform_random.h"
 
 namespace {
@@ -23,7 +24,6 @@ double Ln(double x) { return std::log(x); }
 double Sqrt(double x) { return std::sqrt(x); }
 double Abs(double x) { return std::fabs(x); }
 double TruncateToInteger(double x) { return std::trunc(x); }
-double RoundHalfUp(double x) { return std::trunc(x + 0.5); }
 double DbToLinear(double x) { return std::pow(10.0, x / 20); }
 double SinXOverX(double x) { return x == 0 ? 1.0 : std::sin(x) / x; }
 double SignOf(double x) { return x < 0 ? -1.0 : 1.0; }

@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "shell/values/num_matrix.h"
 #include "shell/values/wave_sample_stream.h"
@@ -40,8 +41,9 @@ bool CNumMatrix::SetFromWave(CWaveSampleStream* stream, int channel, int first, 
   frames = std::min(frames - skip, length - from);
   if (frames <= 0) return true;
 
-  std::vector<float> block(static_cast<size_t>(frames) * channels);
-  if (!stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.data())) return false;
+  // A range far beyond a short file asks for much memory: refused, not thrown.
+  std::unique_ptr<float[]> block(new (std::nothrow) float[static_cast<size_t>(frames) * channels]);
+  if (!block || !stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.get())) return false;
   for (int c = 0; c < m_nColumns; ++c) {
     int source = channel == 0 ? c : channel - 1;
     double* target = GetColumnPtr(c) + skip;
@@ -68,10 +70,14 @@ bool CNumMatrix::WriteToWave(CWaveSampleStream* stream, int* code, int channel, 
   long long frames = std::min(m_nRows - skip, stream->GetLength() - from);
   if (frames <= 0) return true;
 
-  std::vector<float> block(static_cast<size_t>(frames) * channels);
+  std::unique_ptr<float[]> block(new (std::nothrow) float[static_cast<size_t>(frames) * channels]);
+  if (!block) {
+    result = kNoWritableBuffer;
+    return false;
+  }
   // One channel of several: the others keep their samples.
   if (channel > 0 && channels > 1 &&
-      !stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.data())) {
+      !stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.get())) {
     result = kNoWritableBuffer;
     return false;
   }
@@ -80,7 +86,7 @@ bool CNumMatrix::WriteToWave(CWaveSampleStream* stream, int* code, int channel, 
     const double* source = GetColumnPtr(c) + skip;
     for (long long i = 0; i < frames; ++i) block[i * channels + target] = ToSample(source[i]);
   }
-  if (!stream->WriteFrames(static_cast<int>(from), static_cast<int>(frames), block.data())) {
+  if (!stream->WriteFrames(static_cast<int>(from), static_cast<int>(frames), block.get())) {
     result = kNoWritableBuffer;
     return false;
   }

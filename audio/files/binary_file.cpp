@@ -1,0 +1,114 @@
+#include "audio/files/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "items/file/shell_file.h"
+#include "platform/files/replace_file.h"
+#include "platform/text/utf8.h"
+
+bool CBinaryFile::OpenNative(const std::string& path, int flags, unsigned* systemError) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (systemError) *systemError = static_cast<unsigned>(errno);
+    return false;
+  }
+  // No sharing: an exclusive lock that a second open cannot get.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (systemError) *systemError = static_cast<unsigned>(errno);
+    ::close(fd);
+    return false;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  m_fd = fd;
+  return true;
+}
+
+bool CBinaryFile::Open(std::wstring_view path, OpenMode mode, unsigned* systemError) {
+  Close(false);
+  if (systemError) *systemError = 0;
+  if (path.empty() || path.size() >= PATH_MAX) return false;
+  std::string native = NativePath(path);
+  int flags = mode == kReadOnly ? O_RDONLY : mode == kReadWrite ? O_RDWR : O_RDWR | O_CREAT | O_EXCL;
+  if (!OpenNative(native, flags, systemError)) return false;
+  char* full = ::realpath(native.c_str(), nullptr);
+  m_nativePath = full ? full : native;
+  std::free(full);
+  m_path = platform::FromUtf8(m_nativePath);
+  return true;
+}
+
+void CBinaryFile::Close(bool deleteFile) {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    if (deleteFile) ::unlink(m_nativePath.c_str());
+  }
+  m_fd = -1;
+  m_path.clear();
+  m_nativePath.clear();
+  m_bWritten = false;
+}
+
+int64_t CBinaryFile::ReadAt(int64_t offset, void* buffer, int64_t n) const {
+  if (m_fd < 0 || !buffer || offset < 0 || n < 0) return -1;
+  auto* p = static_cast<char*>(buffer);
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(m_fd, p + done, static_cast<size_t>(n - done), offset + done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool CBinaryFile::WriteAt(int64_t offset, const void* buffer, int64_t n) {
+  if (m_fd < 0 || !buffer || offset < 0 || n < 0) return false;
+  m_bWritten = true;
+  const auto* p = static_cast<const char*>(buffer);
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t put = ::pwrite(m_fd, p + done, static_cast<size_t>(n - done), offset + done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+int64_t CBinaryFile::GetSize() const {
+  struct stat info;
+  if (m_fd < 0 || ::fstat(m_fd, &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool CBinaryFile::Truncate(int64_t length) {
+  if (length <= 0 || length >= GetSize() || ::ftruncate(m_fd, length) != 0) return false;
+  m_bWritten = true;
+  return true;
+}
+
+bool CBinaryFile::Replace(const std::function<bool(int fd)>& write) {
+  if (m_fd < 0 || !platform::ReplaceFileWith(m_nativePath, write)) return false;
+  // The old file is gone from the folder; hold the new one in its place.
+  std::wstring path = m_path;
+  std::string native = m_nativePath;
+  ::close(m_fd);
+  m_fd = -1;
+  if (!OpenNative(native, O_RDWR, nullptr)) {
+    m_path.clear();
+    m_nativePath.clear();
+    return false;
+  }
+  m_bWritten = true;
+  return true;
+}

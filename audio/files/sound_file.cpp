@@ -1,0 +1,230 @@
+#include "audio/files/sound_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio/formats/a_law.h"
+#include "audio/formats/sample_format.h"
+#include "items/table/shell_table.h"
+#include "platform/files/file_io.h"
+
+namespace {
+
+using Guard = platform::CriticalSectionLock;
+
+constexpr int64_t kCopyBlockBytes = 1 << 20;
+
+bool IsRawLayout(int format, int channels, double rate, int64_t headerBytes) {
+  return IsSampleFormat(format) && channels >= 1 && channels <= 256 && rate >= 1.0 && rate <= 2000000.0 &&
+         headerBytes >= 0;
+}
+
+// Copies bytes [from, from + n) of the file to the descriptor's end.
+bool CopyRange(const CBinaryFile& file, int64_t from, int64_t n, int fd) {
+  std::vector<char> block(static_cast<size_t>(std::min(n, kCopyBlockBytes)));
+  for (int64_t done = 0; done < n;) {
+    int64_t step = std::min<int64_t>(n - done, static_cast<int64_t>(block.size()));
+    if (file.ReadAt(from + done, block.data(), step) != step) return false;
+    if (!platform::WriteAll(fd, std::string_view(block.data(), static_cast<size_t>(step)))) return false;
+    done += step;
+  }
+  return true;
+}
+
+}  // namespace
+
+CSoundFile::~CSoundFile() {
+  Guard lock(m_lock);
+  Close();
+}
+
+int CSoundFile::Open(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
+                     unsigned* systemError) {
+  Guard lock(m_lock);
+  return OpenLocked(path, requestMode, channels, rate, headerBytes, systemError);
+}
+
+int CSoundFile::OpenLocked(std::wstring_view path, uint32_t requestMode, int channels, double rate,
+                           int64_t headerBytes, unsigned* systemError) {
+  if (m_nMode != 0) return kInUse;
+  uint32_t access = (requestMode & kAccessMask) == kReadWrite ? kReadWrite : kReadOnly;
+  if (!m_file.Open(path, access == kReadWrite ? CBinaryFile::kReadWrite : CBinaryFile::kReadOnly, systemError))
+    return kCannotOpen;
+  SSoundFileLayout layout;
+  uint32_t type = kRaw;
+  bool ok = false;
+  if ((requestMode & kTypeMask) == kRaw) {
+    int format = static_cast<int>(requestMode & kFormatMask);
+    ok = IsRawLayout(format, channels, rate, headerBytes);
+    layout.m_nFormat = format;
+    layout.m_nChannels = channels;
+    layout.m_dRate = rate;
+    layout.m_nDataOffset = headerBytes;
+    // A header larger than the file leaves no frames.
+    layout.m_nDataBytes = std::max<int64_t>(0, m_file.GetSize() - headerBytes);
+  } else if ((ok = ReadSfHeader(m_file, layout))) {
+    type = kSf;
+  } else if ((ok = ReadRiffWaveHeader(m_file, layout))) {
+    type = kRiffWave;
+  }
+  if (!ok) {
+    m_file.Close(false);
+    return kNotSoundFile;
+  }
+  m_layout = layout;
+  m_nChannels = layout.m_nChannels;
+  m_dRate = layout.m_dRate;
+  m_nMode = static_cast<uint32_t>(layout.m_nFormat) | type | access;
+  return 0;
+}
+
+int CSoundFile::Create(std::wstring_view path, uint32_t requestMode, int channels, double rate,
+                       unsigned* systemError) {
+  Guard lock(m_lock);
+  int result = OpenLocked(path, kReadOnly, 1, 16000.0, 0, systemError);
+  if (result != kCannotOpen) return result;
+  // The file could not be opened: it must not exist either, so that a file
+  // held by someone else is never emptied.
+  if (!m_file.Open(path, CBinaryFile::kCreateNew, systemError)) return kCannotCreate;
+  int format = static_cast<int>(requestMode & kFormatMask);
+  uint32_t type = requestMode & kTypeMask;
+  bool written = type == kSf        ? WriteSfHeader(m_file, format, channels, rate)
+                 : type == kRiffWave ? WriteRiffWaveHeader(m_file, format, channels, rate)
+                                     : false;
+  m_file.Close(!written);
+  if (!written) return kHeaderFailed;
+  return OpenLocked(path, kReadWrite, 0, 0.0, 0, systemError);
+}
+
+int CSoundFile::Close() {
+  Guard lock(m_lock);
+  if (m_nMode == 0) return 0;
+  if (m_nUsers > 0) return kInUse;
+  ReleaseSegmentTable();
+  if (GetAccessMode() == kReadWrite && GetFileType() == kRiffWave && m_file.IsWritten())
+    UpdateRiffWaveSizes(m_file, m_layout);
+  m_file.Close(false);
+  m_nMode = 0;
+  return 0;
+}
+
+int64_t CSoundFile::GetFrameCount() {
+  Guard lock(m_lock);
+  return m_nMode ? m_layout.m_nDataBytes / FrameBytesInFile() : 0;
+}
+
+bool CSoundFile::GetPath(std::wstring& path) {
+  Guard lock(m_lock);
+  if (!m_nMode) return false;
+  path = m_file.GetPath();
+  return true;
+}
+
+int CSoundFile::GetBufferFrameBytes() const { return m_nChannels * SampleBytes(GetSampleFormat()); }
+
+bool CSoundFile::ReadFrames(int64_t first, int64_t n, void* buffer) {
+  Guard lock(m_lock);
+  if (!m_nMode || first < 0 || n < 0 || !buffer) return false;
+  int64_t frameBytes = FrameBytesInFile();
+  int64_t wanted = n * frameBytes;
+  int64_t available = std::clamp<int64_t>(m_layout.m_nDataBytes - first * frameBytes, 0, wanted);
+  int64_t offset = m_layout.m_nDataOffset + first * frameBytes;
+  int64_t got = 0;
+  if (m_layout.m_bALaw) {
+    std::vector<uint8_t> codes(static_cast<size_t>(available));
+    if ((got = m_file.ReadAt(offset, codes.data(), available)) < 0) return false;
+    auto* samples = static_cast<int16_t*>(buffer);
+    ExpandALaw(codes.data(), samples, got);
+    // Missing samples are silence: 0, not the expansion of a zero byte.
+    std::fill(samples + got, samples + wanted, int16_t{0});
+    return true;
+  }
+  if (available > 0 && (got = m_file.ReadAt(offset, buffer, available)) < 0) return false;
+  std::memset(static_cast<char*>(buffer) + got, SilenceByte(GetSampleFormat()), static_cast<size_t>(wanted - got));
+  return true;
+}
+
+bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
+  Guard lock(m_lock);
+  if (!m_nMode || first < 0 || n < 0 || !buffer) return false;
+  int64_t frameBytes = FrameBytesInFile();
+  int64_t bytes = n * frameBytes;
+  // Chunks after the data must not become samples.
+  if (!m_layout.m_bDataIsLast && (first + n) * frameBytes > m_layout.m_nDataBytes) return false;
+  int64_t offset = m_layout.m_nDataOffset + first * frameBytes;
+  bool ok = false;
+  if (m_layout.m_bALaw) {
+    std::vector<uint8_t> codes(static_cast<size_t>(bytes));
+    CompressALaw(static_cast<const int16_t*>(buffer), codes.data(), bytes);
+    ok = m_file.WriteAt(offset, codes.data(), bytes);
+  } else {
+    ok = m_file.WriteAt(offset, buffer, bytes);
+  }
+  if (m_layout.m_bDataIsLast) m_layout.m_nDataBytes = std::max<int64_t>(0, m_file.GetSize() - m_layout.m_nDataOffset);
+  return ok;
+}
+
+bool CSoundFile::Crop(int64_t first, int64_t last) {
+  Guard lock(m_lock);
+  int64_t frames = GetFrameCount();
+  if (GetAccessMode() != kReadWrite || first < 0 || first > last || last > frames) return false;
+  if (first == 0 && last == frames) return true;
+  int64_t frameBytes = FrameBytesInFile();
+  int64_t keptBytes = (last - first) * frameBytes;
+  int64_t dataOffset = m_layout.m_nDataOffset;
+  // Cutting the tail off keeps the kept part where it is.
+  if (first == 0 && m_layout.m_bDataIsLast && dataOffset + keptBytes > 0) {
+    if (!m_file.Truncate(dataOffset + keptBytes)) return false;
+    m_layout.m_nDataBytes = keptBytes;
+    return true;
+  }
+  int64_t tail = dataOffset + m_layout.m_nDataBytes;
+  int64_t tailBytes = m_layout.m_bDataIsLast ? 0 : std::max<int64_t>(0, m_file.GetSize() - tail);
+  // Header, kept frames and any chunks after the data go to the new file.
+  bool ok = m_file.Replace([&](int fd) {
+    return CopyRange(m_file, 0, dataOffset, fd) && CopyRange(m_file, dataOffset + first * frameBytes, keptBytes, fd) &&
+           CopyRange(m_file, tail, tailBytes, fd);
+  });
+  if (!m_file.IsOpen()) {
+    // The new file replaced the old one but could not be held again.
+    m_nMode = 0;
+    return false;
+  }
+  if (!ok) return false;
+  m_layout.m_nDataBytes = keptBytes;
+  if (GetFileType() == kRiffWave) UpdateRiffWaveSizes(m_file, m_layout);
+  return true;
+}
+
+bool CSoundFile::SetSegmentTable(CShellTable* table, bool load) {
+  Guard lock(m_lock);
+  if (!m_nMode) return false;
+  ReleaseSegmentTable();
+  if (!table || !table->IsDirectory()) return true;
+  table->AddRef();
+  m_pSegments = table;
+  if (load && GetFileType() == kSf) LoadSfDirectory(m_file, *table);
+  if (load && GetFileType() == kRiffWave) LoadRiffWaveDirectory(m_file, m_layout, *table);
+  return true;
+}
+
+void CSoundFile::ReleaseSegmentTable() {
+  if (m_pSegments) m_pSegments->Release();
+  m_pSegments = nullptr;
+}
+
+void CSoundFile::AddUser() {
+  Guard lock(m_lock);
+  ++m_nUsers;
+}
+
+void CSoundFile::RemoveUser() {
+  Guard lock(m_lock);
+  --m_nUsers;
+}
+
+int CSoundFile::GetUsers() {
+  Guard lock(m_lock);
+  return m_nUsers;
+}

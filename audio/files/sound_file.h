@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "audio/files/binary_file.h"
+#include "audio/files/sound_file_formats.h"
+#include "platform/sync/critical_section.h"
+
+class CShellTable;
+
+// One open sound file: RIFF/WAVE, the own SF format, or raw samples of a
+// stated layout. After opening, every file is a run of interleaved frames
+// of one sample format from a data offset. The object is its own lock
+// (re-entrant); every operation that touches the file holds it.
+class CSoundFile {
+ public:
+  // Mode word: access | type | sample format.
+  enum : uint32_t {
+    kReadOnly = 0x1000, kReadWrite = 0x3000, kAccessMask = 0x3000,
+    kRaw = 0x100, kSf = 0x200, kRiffWave = 0x300, kTypeMask = 0xF00,
+    kFormatMask = 0xFF,
+  };
+  // Result codes of Open, Create and Close.
+  enum : int {
+    kNotSoundFile = -196, kCannotOpen = -197, kHeaderFailed = -198, kCannotCreate = -199, kInUse = -200,
+  };
+
+  CSoundFile() = default;
+  ~CSoundFile();
+  CSoundFile(const CSoundFile&) = delete;
+  CSoundFile& operator=(const CSoundFile&) = delete;
+
+  // Opens an existing file, read-write when the access bits say so. The raw
+  // type takes the layout from the arguments; otherwise the header decides
+  // (SF tried first, then RIFF/WAVE) and the arguments are ignored. The
+  // file is held exclusively until Close. The system's error number of a
+  // failed open goes to *systemError.
+  int Open(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
+           unsigned* systemError);
+  // Makes a new SF or RIFF/WAVE file and opens it read-write; an existing
+  // sound file is opened read-only instead, any other existing file is
+  // refused. An existing file is never overwritten.
+  int Create(std::wstring_view path, uint32_t requestMode, int channels, double rate, unsigned* systemError);
+  // 0, or kInUse while streams use the file. A written RIFF/WAVE file gets
+  // its sizes made true first.
+  int Close();
+
+  void Lock() { m_lock.Lock(); }
+  void Unlock() { m_lock.Unlock(); }
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
+
+  // Plain getters, 0 when closed.
+  uint32_t GetAccessMode() const { return m_nMode & kAccessMask; }
+  uint32_t GetFileType() const { return m_nMode & kTypeMask; }
+  int GetSampleFormat() const { return static_cast<int>(m_nMode & kFormatMask); }
+  int GetChannels() const { return m_nMode ? m_nChannels : 0; }
+  double GetSamplingRate() const { return m_nMode ? m_dRate : 0.0; }
+  bool IsOpen() const { return m_nMode != 0; }
+  CShellTable* GetSegmentTable() const { return m_pSegments; }
+
+  int64_t GetFrameCount();
+  bool GetPath(std::wstring& path);
+  // Bytes of one frame in the presented format (A-law files: 16-bit).
+  int GetBufferFrameBytes() const;
+
+  // Reads n frames from a frame index. Frames beyond the end of the data
+  // read as silence of the format; false when the system fails the read.
+  bool ReadFrames(int64_t first, int64_t n, void* buffer);
+  // Writes n frames. The data grows only when it runs to the end of the
+  // file; a write beyond the data of a file with chunks after it fails.
+  bool WriteFrames(int64_t first, int64_t n, const void* buffer);
+  // Keeps frames first..last-1 of a read-write file. The kept frames go to a
+  // new file that replaces the old one, so a failure loses nothing.
+  bool Crop(int64_t first, int64_t last);
+  // Attaches a directory table (any other table attaches nothing) and with
+  // `load` reads the file's segment directory into it; false when closed.
+  bool SetSegmentTable(CShellTable* table, bool load);
+
+  // Streams count themselves in and out.
+  void AddUser();
+  void RemoveUser();
+  int GetUsers();
+
+ private:
+  int OpenLocked(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
+                 unsigned* systemError);
+  void ReleaseSegmentTable();
+  int64_t FrameBytesInFile() const { return m_layout.m_bALaw ? m_nChannels : int64_t{GetBufferFrameBytes()}; }
+
+  platform::CriticalSection m_lock;
+  CBinaryFile m_file;
+  SSoundFileLayout m_layout;
+  uint32_t m_nMode = 0;
+  int m_nChannels = 0;
+  double m_dRate = 0.0;
+  int m_nUsers = 0;
+  CShellTable* m_pSegments = nullptr;
+};

@@ -1,0 +1,284 @@
+#include "audio/files/sound_file_formats.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/files/binary_file.h"
+#include "audio/formats/sample_format.h"
+#include "items/table/shell_table.h"
+
+namespace {
+
+constexpr int kSfHeaderBytes = 64;
+constexpr int kSfRecordBytes = 16;
+constexpr int kSfNewRecords = 1024;
+constexpr int kDir5RecordBytes = 20;
+constexpr int kNameBytes = 11;
+constexpr uint8_t kEndOfDirectory = 255;
+constexpr int64_t kMaxRiffSize = 0xFFFFFFFFLL;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, v);
+  Put16(p + 2, v >> 16);
+}
+
+bool ReadExactly(const CBinaryFile& file, int64_t offset, void* buffer, int64_t n) {
+  return file.ReadAt(offset, buffer, n) == n;
+}
+
+// --- SF ---------------------------------------------------------------
+
+struct SSfHeader {
+  uint8_t bytes[kSfHeaderBytes];
+  int RecordCount() const { return U16(bytes + 50); }
+  bool HasDirectory() const {
+    return bytes[0] == 'S' && bytes[1] == 'F' && U16(bytes + 52) == kSfRecordBytes && RecordCount() >= 64 &&
+           RecordCount() <= 1024;
+  }
+  float Rate() const {
+    float rate;
+    std::memcpy(&rate, bytes + 43, 4);
+    return rate;
+  }
+};
+
+// --- RIFF/WAVE ----------------------------------------------------------
+
+bool IsChunkId(const uint8_t* id) {
+  return std::all_of(id, id + 4, [](uint8_t c) { return c >= 32 && c < 127; });
+}
+
+struct SChunk {
+  int64_t m_nPos = 0;  // of the header
+  char m_id[5] = {};
+  uint32_t m_nSize = 0;
+  int64_t Content() const { return m_nPos + 8; }
+  bool Is(const char* id) const { return std::memcmp(m_id, id, 4) == 0; }
+};
+
+bool ReadChunk(const CBinaryFile& file, int64_t pos, SChunk& chunk) {
+  uint8_t header[8];
+  if (!ReadExactly(file, pos, header, 8)) return false;
+  chunk.m_nPos = pos;
+  std::memcpy(chunk.m_id, header, 4);
+  chunk.m_nSize = U32(header + 4);
+  return true;
+}
+
+// Chunks are skipped by their stated size. Writers that follow the RIFF
+// rule pad a chunk of odd size with one byte; the pad is skipped only when
+// a chunk id follows it and none follows the unpadded end.
+int64_t NextChunk(const CBinaryFile& file, const SChunk& chunk) {
+  int64_t end = chunk.Content() + chunk.m_nSize;
+  if ((chunk.m_nSize & 1) == 0) return end;
+  uint8_t bytes[5];
+  if (!ReadExactly(file, end, bytes, 5)) return end;
+  return !IsChunkId(bytes) && IsChunkId(bytes + 1) ? end + 1 : end;
+}
+
+struct SFmt {
+  int16_t tag, channels, bits;
+  int32_t rate;
+};
+
+bool ApplyFormatRules(const SFmt& fmt, SSoundFileLayout& layout) {
+  if (fmt.channels < 1 || fmt.channels > 256 || fmt.rate < 1 || fmt.rate > 2000000) return false;
+  int format = kNoSampleFormat;
+  if (fmt.tag == 1 && fmt.bits == 8) format = kPcm8;
+  else if (fmt.tag == 1 && fmt.bits == 16) format = kPcm16;
+  else if ((fmt.tag == 1 && fmt.bits == 20) || fmt.bits == 24) format = kPcm24;  // 20 bits lie in 3 bytes
+  else if (fmt.tag == 1 && fmt.bits == 32) format = kPcm32;
+  else if ((fmt.tag == 3 || fmt.tag == 3890) && fmt.bits == 32) format = kFloat;
+  else if (fmt.tag == 6 && fmt.bits == 8) {
+    format = kPcm16;
+    layout.m_bALaw = true;
+  }
+  if (format == kNoSampleFormat) return false;
+  layout.m_nFormat = format;
+  layout.m_nChannels = fmt.channels;
+  layout.m_dRate = fmt.rate;
+  return true;
+}
+
+// --- names of directory records ------------------------------------------
+
+// Up to `n` bytes of a name part, ending at the first byte that is no
+// printable ASCII character.
+std::wstring NamePart(const uint8_t* bytes, int n) {
+  std::wstring part;
+  for (int i = 0; i < n && static_cast<int8_t>(bytes[i]) >= 33; ++i) part += static_cast<wchar_t>(bytes[i]);
+  return part;
+}
+
+// 8.3 bytes without the dot: "TAKE1   WAV" is TAKE1.WAV, "MARK       " MARK.
+std::wstring RecordName(const uint8_t* bytes) {
+  std::wstring name = NamePart(bytes, 8);
+  std::wstring extension = NamePart(bytes + 8, 3);
+  return extension.empty() ? name : name + L"." + extension;
+}
+
+void AddSegment(CShellTable& table, const uint8_t* name, int64_t begin, int64_t end) {
+  if (begin > INT32_MAX || end > INT32_MAX) return;
+  table.SetDirectoryRange(RecordName(name), static_cast<int32_t>(begin), static_cast<int32_t>(end), false);
+}
+
+}  // namespace
+
+bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout) {
+  SSfHeader header;
+  if (!ReadExactly(file, 0, header.bytes, kSfHeaderBytes) || !header.HasDirectory()) return false;
+  int channels = header.bytes[47];
+  float rate = header.Rate();
+  int format = header.bytes[48];
+  int kind = header.bytes[49];
+  if (channels < 1 || !(rate >= 1.0f && rate <= 192000.0f) || (format != 1 && format != 2) || kind < 1 || kind > 3)
+    return false;
+  layout = SSoundFileLayout{};
+  layout.m_nFormat = format == 1 ? kPcm8 : kPcm16;
+  layout.m_nChannels = channels;
+  layout.m_dRate = rate;
+  layout.m_nDataOffset = kSfHeaderBytes + int64_t{kSfRecordBytes} * header.RecordCount();
+  layout.m_nDataBytes = std::max<int64_t>(0, file.GetSize() - layout.m_nDataOffset);
+  return true;
+}
+
+bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout) {
+  uint8_t riff[12];
+  if (!ReadExactly(file, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return false;
+  layout = SSoundFileLayout{};
+  SChunk chunk;
+  int64_t pos = 12;
+  int64_t fmtContent = -1;
+  // "fmt " first, then "data"; a "dir5" counts only between them.
+  for (;; pos = NextChunk(file, chunk)) {
+    if (!ReadChunk(file, pos, chunk)) return false;
+    if (chunk.Is("fmt ")) {
+      if (chunk.m_nSize < 16) return false;
+      fmtContent = chunk.Content();
+      pos = NextChunk(file, chunk);
+      break;
+    }
+  }
+  for (;; pos = NextChunk(file, chunk)) {
+    if (!ReadChunk(file, pos, chunk)) return false;
+    if (chunk.Is("dir5") && layout.m_nDirectoryOffset == 0) {
+      if (chunk.m_nSize < kDir5RecordBytes || chunk.m_nSize % kDir5RecordBytes != 0) return false;
+      layout.m_nDirectoryOffset = chunk.Content();
+      layout.m_nDirectoryBytes = chunk.m_nSize;
+    } else if (chunk.Is("data")) {
+      break;
+    }
+  }
+  uint8_t fmtBytes[16];
+  if (!ReadExactly(file, fmtContent, fmtBytes, 16)) return false;
+  SFmt fmt{static_cast<int16_t>(U16(fmtBytes)), static_cast<int16_t>(U16(fmtBytes + 2)),
+           static_cast<int16_t>(U16(fmtBytes + 14)), static_cast<int32_t>(U32(fmtBytes + 4))};
+  if (!ApplyFormatRules(fmt, layout)) return false;
+  // A stated size that runs past the end of the file is cut to the file.
+  int64_t size = file.GetSize();
+  layout.m_nDataOffset = chunk.Content();
+  layout.m_nDataBytes = std::clamp<int64_t>(size - chunk.Content(), 0, chunk.m_nSize);
+  layout.m_bDataIsLast = chunk.Content() + chunk.m_nSize + (chunk.m_nSize & 1) >= size;
+  return true;
+}
+
+bool WriteSfHeader(CBinaryFile& file, int format, int channels, double rate) {
+  if (channels < 1 || channels > 255 || !(rate >= 1.0 && rate <= 192000.0) || (format != kPcm8 && format != kPcm16))
+    return false;
+  std::vector<uint8_t> bytes(kSfHeaderBytes + kSfNewRecords * kSfRecordBytes, 0);
+  bytes[0] = 'S';
+  bytes[1] = 'F';
+  auto single = static_cast<float>(rate);
+  std::memcpy(bytes.data() + 43, &single, 4);
+  bytes[47] = static_cast<uint8_t>(channels);
+  bytes[48] = static_cast<uint8_t>(format);
+  bytes[49] = format == kPcm8 ? 2 : 3;
+  Put16(bytes.data() + 50, kSfNewRecords);
+  Put16(bytes.data() + 52, kSfRecordBytes);
+  bytes[bytes.size() - kSfRecordBytes] = kEndOfDirectory;
+  return file.WriteAt(0, bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+bool WriteRiffWaveHeader(CBinaryFile& file, int format, int channels, double rate) {
+  if (channels < 1 || channels > 256 || !(rate >= 1.0 && rate <= 2000000.0) || !IsSampleFormat(format)) return false;
+  uint32_t sampleBytes = static_cast<uint32_t>(SampleBytes(format));
+  auto wholeRate = static_cast<uint32_t>(rate);
+  uint8_t h[44];
+  std::memcpy(h, "RIFF", 4);
+  Put32(h + 4, 36);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  Put32(h + 16, 16);
+  Put16(h + 20, format == kFloat ? 3 : 1);
+  Put16(h + 22, static_cast<uint32_t>(channels));
+  Put32(h + 24, wholeRate);
+  Put32(h + 28, sampleBytes * static_cast<uint32_t>(channels) * wholeRate);
+  Put16(h + 32, sampleBytes * static_cast<uint32_t>(channels));
+  Put16(h + 34, sampleBytes * 8);
+  std::memcpy(h + 36, "data", 4);
+  Put32(h + 40, 0);
+  return file.WriteAt(0, h, sizeof h);
+}
+
+void UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
+  int64_t size = file.GetSize();
+  int64_t dataBytes = layout.m_bDataIsLast ? size - layout.m_nDataOffset : layout.m_nDataBytes;
+  if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize || dataBytes < 0 || layout.m_nDataOffset < 20) return;
+  uint8_t field[4];
+  Put32(field, static_cast<uint32_t>(size - 8));
+  file.WriteAt(4, field, 4);
+  Put32(field, static_cast<uint32_t>(dataBytes));
+  file.WriteAt(layout.m_nDataOffset - 4, field, 4);
+}
+
+void LoadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout, CShellTable& table) {
+  if (layout.m_nDirectoryOffset <= 0) return;
+  // Only what the file holds is read, whatever the chunk claims.
+  int64_t bytes = std::min(layout.m_nDirectoryBytes, file.GetSize() - layout.m_nDirectoryOffset);
+  int64_t count = bytes / kDir5RecordBytes;
+  if (count < 1) return;
+  std::vector<uint8_t> records(static_cast<size_t>(count * kDir5RecordBytes));
+  if (!ReadExactly(file, layout.m_nDirectoryOffset, records.data(), static_cast<int64_t>(records.size()))) return;
+  records[static_cast<size_t>((count - 1) * kDir5RecordBytes)] = kEndOfDirectory;
+  for (int64_t i = 0; i < count; ++i) {
+    const uint8_t* record = records.data() + i * kDir5RecordBytes;
+    if (record[0] == kEndOfDirectory) break;
+    if (record[0] & 1) AddSegment(table, record + 1, U32(record + 12), U32(record + 16));
+  }
+}
+
+void LoadSfDirectory(const CBinaryFile& file, CShellTable& table) {
+  SSfHeader header;
+  if (!ReadExactly(file, 0, header.bytes, kSfHeaderBytes) || !header.HasDirectory()) return;
+  int count = header.RecordCount();
+  std::vector<uint8_t> records(static_cast<size_t>(count) * kSfRecordBytes, 0);
+  if (file.ReadAt(kSfHeaderBytes, records.data(), static_cast<int64_t>(records.size())) < 0) return;
+  records[static_cast<size_t>(count - 1) * kSfRecordBytes] = kEndOfDirectory;
+  auto record = [&](int i) { return records.data() + static_cast<size_t>(i) * kSfRecordBytes; };
+  auto sameName = [](const uint8_t* a, const uint8_t* b) {
+    return std::strncmp(reinterpret_cast<const char*>(a + 1), reinterpret_cast<const char*>(b + 1), kNameBytes) == 0;
+  };
+  for (int i = 0; i < count && record(i)[0] != kEndOfDirectory; ++i) {
+    const uint8_t* r = record(i);
+    if (r[0] & 1) {
+      AddSegment(table, r + 1, U32(r + 12), U32(r + 12));
+    } else if (r[0] & 4) {
+      // A segment ends at the next record of the same name.
+      for (int j = i + 1; j < count && record(j)[0] != kEndOfDirectory; ++j)
+        if (sameName(r, record(j))) {
+          AddSegment(table, r + 1, U32(r + 12), U32(record(j) + 12));
+          break;
+        }
+    }
+  }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+class CBinaryFile;
+class CShellTable;
+
+// What a header reader finds in a sound file.
+struct SSoundFileLayout {
+  int m_nFormat = 0;  // sample format code as presented (A-law files: PCM16)
+  int m_nChannels = 0;
+  double m_dRate = 0.0;
+  int64_t m_nDataOffset = 0;
+  int64_t m_nDataBytes = 0;  // clamped to the file
+  bool m_bALaw = false;
+  // The sample data runs to the end of the file, so writing may grow it.
+  bool m_bDataIsLast = true;
+  // RIFF/WAVE: the first "dir5" chunk before "data" (position 0: none).
+  int64_t m_nDirectoryOffset = 0;
+  int64_t m_nDirectoryBytes = 0;
+};
+
+// Header readers: true when the file is of their kind and acceptable.
+bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout);
+bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout);
+
+// Header writers for new files; false (nothing written) for a format,
+// channel count or rate the kind cannot hold.
+bool WriteSfHeader(CBinaryFile& file, int format, int channels, double rate);
+bool WriteRiffWaveHeader(CBinaryFile& file, int format, int channels, double rate);
+
+// The RIFF and "data" sizes of a RIFF/WAVE file of that layout made true
+// again: RIFF the file size - 8, "data" the sample bytes. Nothing changes
+// when the file has grown beyond what a RIFF size can state.
+void UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout);
+
+// Segment directories into a directory table (Name, Begin, Length); the
+// first entry of a name wins. A directory that cannot be read adds nothing.
+void LoadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout, CShellTable& table);
+void LoadSfDirectory(const CBinaryFile& file, CShellTable& table);

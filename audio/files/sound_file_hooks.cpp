@@ -1,0 +1,60 @@
+#include "audio/files/sound_file_hooks.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "audio/files/sound_file.h"
+#include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
+
+namespace sound_file_hooks {
+
+namespace {
+
+constexpr int32_t kOpenFailed = 247;
+
+CSoundFile* AsFile(void* file) { return static_cast<CSoundFile*>(file); }
+
+}  // namespace
+
+void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double rate) {
+  auto file = std::make_unique<CSoundFile>();
+  if (file->Create(path, mode, channels, rate, nullptr) != 0) return nullptr;
+  return file.release();
+}
+
+void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode) {
+  auto file = std::make_unique<CSoundFile>();
+  unsigned error = 0;
+  if (file->Open(path, mode, channels, rate, offset, &error) != 0) {
+    *pCode = ErrnoToRC(static_cast<int>(error), false, kOpenFailed);
+    return nullptr;
+  }
+  return file.release();
+}
+
+std::wstring GetPath(void* file) {
+  std::wstring path;
+  AsFile(file)->GetPath(path);
+  return path;
+}
+
+bool Close(void* file) { return AsFile(file)->Close() == 0; }
+
+void Delete(void* file) { delete AsFile(file); }
+
+bool GetInfo(void* file, SSoundfileInfo& info) {
+  CSoundFile* sound = AsFile(file);
+  if (!sound || !sound->IsOpen()) return false;
+  info.m_dRate = sound->GetSamplingRate();
+  info.m_nChannels = sound->GetChannels();
+  info.m_nFrames = static_cast<int32_t>(std::min<int64_t>(sound->GetFrameCount(), INT32_MAX));
+  info.m_nFormat = sound->GetSampleFormat();
+  info.m_nType = sound->GetFileType();
+  info.m_nAccess = sound->GetAccessMode();
+  return true;
+}
+
+CItem* GetSegmentTable(void* file) { return file ? AsFile(file)->GetSegmentTable() : nullptr; }
+
+}  // namespace sound_file_hooks

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/core/shell_env_hooks.h"
+
+// What the environment asks of sound files, answered by CSoundFile objects
+// (the environment holds them as opaque pointers).
+namespace sound_file_hooks {
+void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double rate);
+void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode);
+std::wstring GetPath(void* file);
+bool Close(void* file);
+void Delete(void* file);
+bool GetInfo(void* file, SSoundfileInfo& info);
+CItem* GetSegmentTable(void* file);
+}  // namespace sound_file_hooks
+
+// Adds the sound-file answers to an environment hooks class.
+template <class Base>
+class CSoundFileHooks : public Base {
+ public:
+  int ParseSampleFormatName(const std::wstring& name) override;
+  void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate) override {
+    return sound_file_hooks::Create(path, mode, channels, rate);
+  }
+  void* OpenSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset,
+                      int* pCode) override {
+    return sound_file_hooks::Open(path, mode, channels, rate, offset, pCode);
+  }
+  std::wstring GetSoundfilePath(void* file) override { return sound_file_hooks::GetPath(file); }
+  bool CloseSoundfile(void* file) override { return sound_file_hooks::Close(file); }
+  void DeleteSoundfile(void* file) override { sound_file_hooks::Delete(file); }
+  bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override { return sound_file_hooks::GetInfo(file, info); }
+  std::wstring GetSampleFormatName(int format) override;
+  CItem* GetSegmentTable(void* file) override { return sound_file_hooks::GetSegmentTable(file); }
+};
+
+#include "audio/formats/sample_format.h"
+
+template <class Base>
+int CSoundFileHooks<Base>::ParseSampleFormatName(const std::wstring& name) {
+  return ::ParseSampleFormatName(name);
+}
+
+template <class Base>
+std::wstring CSoundFileHooks<Base>::GetSampleFormatName(int format) {
+  const wchar_t* name = ::GetSampleFormatName(format);
+  return name ? name : L"";
+}

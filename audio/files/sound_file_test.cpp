@@ -1,0 +1,358 @@
+#include "audio/files/sound_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "audio/files/sound_file_test_support.h"
+#include "audio/formats/sample_format.h"
+#include "items/table/shell_table.h"
+
+namespace {
+
+constexpr uint32_t kRead = CSoundFile::kReadOnly;
+constexpr uint32_t kWrite = CSoundFile::kReadWrite;
+
+Bytes Data(std::initializer_list<uint8_t> bytes) { return Chunk("data", Bytes(bytes)); }
+Bytes Pcm16Mono() { return Fmt(1, 1, 8000, 16); }
+
+Bytes SfHeader(int count, int recordBytes, int channels, float rate, int format, int kind) {
+  Bytes h(64, 0);
+  h[0] = 'S';
+  h[1] = 'F';
+  std::memcpy(h.data() + 43, &rate, 4);
+  h[47] = static_cast<uint8_t>(channels);
+  h[48] = static_cast<uint8_t>(format);
+  h[49] = static_cast<uint8_t>(kind);
+  h[50] = static_cast<uint8_t>(count);
+  h[51] = static_cast<uint8_t>(count >> 8);
+  h[52] = static_cast<uint8_t>(recordBytes);
+  h.resize(64 + static_cast<size_t>(count) * 16 + 8, 0);
+  return h;
+}
+
+class SoundFileTest : public testing::Test {
+ protected:
+  std::wstring Put(const std::string& name, const Bytes& bytes) {
+    WriteBytes(m_folder.Path(name), bytes);
+    return m_folder.WidePath(name);
+  }
+  int Open(CSoundFile& file, const std::wstring& path, uint32_t mode = kWrite) {
+    return file.Open(path, mode, 0, 0.0, 0, nullptr);
+  }
+  CTempFolder m_folder;
+};
+
+struct SReaderCase {
+  const char* name;
+  Bytes bytes;
+  int result;
+  int format = 0;
+  int channels = 0;
+  int64_t frames = 0;
+};
+
+TEST_F(SoundFileTest, ReaderCorpusGivesCodesAndLeavesFilesUntouched) {
+  Bytes lyingDir5 = Riff({Pcm16Mono(), Chunk("dir5", Bytes(20), 2000000), Data({1, 0})});
+  const SReaderCase cases[] = {
+      {"plain", Riff({Pcm16Mono(), Data({1, 0, 2, 0})}), 0, kPcm16, 1, 2},
+      {"lists around fmt", Riff({Chunk("LIST", Bytes(6)), Pcm16Mono(), Chunk("LIST", Bytes(2)), Data({1, 0})}), 0,
+       kPcm16, 1, 1},
+      {"data before fmt", Riff({Data({1, 0}), Pcm16Mono()}), CSoundFile::kNotSoundFile},
+      {"odd chunk skipped by its size", Riff({Chunk("abcd", Bytes(3)), Pcm16Mono(), Data({1, 0})}), 0, kPcm16, 1, 1},
+      {"odd chunk with a pad byte", Riff({Chunk("LIST", Bytes{1, 2, 3, 0}, 3), Pcm16Mono(), Data({1, 0})}), 0, kPcm16,
+       1, 1},
+      {"dir5 of 30 bytes", Riff({Pcm16Mono(), Chunk("dir5", Bytes(30)), Data({1, 0})}), CSoundFile::kNotSoundFile},
+      {"dir5 after data", Riff({Pcm16Mono(), Data({1, 0}), Chunk("dir5", Bytes(30))}), 0, kPcm16, 1, 1},
+      {"extensible 24 bit", Riff({Fmt(0xFFFE, 2, 48000, 24), Data({1, 2, 3, 4, 5, 6})}), 0, kPcm24, 2, 1},
+      {"extensible 16 bit", Riff({Fmt(0xFFFE, 1, 8000, 16), Data({1, 0})}), CSoundFile::kNotSoundFile},
+      {"20 bit", Riff({Fmt(1, 1, 8000, 20), Data({1, 2, 3})}), 0, kPcm24, 1, 1},
+      {"float", Riff({Fmt(3, 1, 8000, 32), Data({0, 0, 0, 0})}), 0, kFloat, 1, 1},
+      {"float 3890", Riff({Fmt(3890, 1, 8000, 32), Data({0, 0, 0, 0})}), 0, kFloat, 1, 1},
+      {"float 64 bit", Riff({Fmt(3, 1, 8000, 64), Data({0})}), CSoundFile::kNotSoundFile},
+      {"8 bit", Riff({Fmt(1, 1, 8000, 8), Data({1, 2, 3})}), 0, kPcm8, 1, 3},
+      {"32 bit", Riff({Fmt(1, 1, 8000, 32), Data({1, 2, 3, 4})}), 0, kPcm32, 1, 1},
+      {"a-law", Riff({Fmt(6, 1, 8000, 8), Data({0xD5, 0x55})}), 0, kPcm16, 1, 2},
+      {"0 channels", Riff({Fmt(1, 0, 8000, 16), Data({1, 0})}), CSoundFile::kNotSoundFile},
+      {"257 channels", Riff({Fmt(1, 257, 8000, 16), Data({1, 0})}), CSoundFile::kNotSoundFile},
+      {"rate 0", Riff({Fmt(1, 1, 0, 16), Data({1, 0})}), CSoundFile::kNotSoundFile},
+      {"short fmt", Riff({Chunk("fmt ", Bytes(14)), Data({1, 0})}), CSoundFile::kNotSoundFile},
+      {"short header", Bytes{'R', 'I', 'F', 'F', 0, 0}, CSoundFile::kNotSoundFile},
+      {"no data", Riff({Pcm16Mono()}), CSoundFile::kNotSoundFile},
+      {"data size past the end", Riff({Pcm16Mono(), Chunk("data", Bytes{1, 0, 2, 0}, 0x7FFFFFF0)}), 0, kPcm16, 1, 2},
+      {"directory past the end", lyingDir5, CSoundFile::kNotSoundFile},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, CSoundFile::kNotSoundFile},
+      {"sf", SfHeader(64, 16, 2, 16000.0f, 2, 3), 0, kPcm16, 2, 2},
+      {"sf 63 records", SfHeader(63, 16, 1, 16000.0f, 2, 3), CSoundFile::kNotSoundFile},
+      {"sf 1025 records", SfHeader(1025, 16, 1, 16000.0f, 2, 3), CSoundFile::kNotSoundFile},
+      {"sf records of 32", SfHeader(64, 32, 1, 16000.0f, 2, 3), CSoundFile::kNotSoundFile},
+      {"sf rate 0.5", SfHeader(64, 16, 1, 0.5f, 2, 3), CSoundFile::kNotSoundFile},
+  };
+  for (const SReaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring path = Put("corpus.wav", c.bytes);
+    CSoundFile file;
+    ASSERT_EQ(Open(file, path), c.result);
+    EXPECT_EQ(file.GetSampleFormat(), c.format);
+    EXPECT_EQ(file.GetChannels(), c.channels);
+    EXPECT_EQ(file.GetFrameCount(), c.frames);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(ReadBytes(m_folder.Path("corpus.wav")), c.bytes);
+  }
+}
+
+TEST_F(SoundFileTest, NewWaveFilesHaveTheFixedHeaderAndTrueSizesAfterWriting) {
+  std::wstring path = m_folder.WidePath("new.wav");
+  CSoundFile file;
+  ASSERT_EQ(file.Create(path, kFloat | CSoundFile::kRiffWave, 2, 44100.7, nullptr), 0);
+  EXPECT_EQ(file.GetFrameCount(), 0);
+  ASSERT_EQ(file.Close(), 0);
+  Bytes golden = Riff({Fmt(3, 2, 44100, 32), Chunk("data", {})});
+  golden[4] = 36;
+  EXPECT_EQ(ReadBytes(m_folder.Path("new.wav")), golden);
+
+  std::filesystem::remove(m_folder.Path("new.wav"));
+  ASSERT_EQ(file.Create(path, kPcm16 | CSoundFile::kRiffWave, 2, 16000.0, nullptr), 0);
+  std::vector<int16_t> frames(200, 7);
+  ASSERT_TRUE(file.WriteFrames(0, 100, frames.data()));
+  EXPECT_EQ(file.GetFrameCount(), 100);
+  ASSERT_EQ(file.Close(), 0);
+  Bytes bytes = ReadBytes(m_folder.Path("new.wav"));
+  ASSERT_EQ(bytes.size(), 444u);
+  EXPECT_EQ(bytes[4] | (bytes[5] << 8), 436);
+  EXPECT_EQ(bytes[40] | (bytes[41] << 8), 400);
+
+  // An existing sound file opens read-only; another file stays as it is.
+  EXPECT_EQ(file.Create(path, kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), 0);
+  EXPECT_EQ(file.GetAccessMode(), kRead);
+  EXPECT_EQ(file.GetChannels(), 2);
+  file.Close();
+  std::wstring text = Put("notes.txt", Bytes{'a', 'b'});
+  EXPECT_EQ(file.Create(text, kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), CSoundFile::kNotSoundFile);
+  EXPECT_EQ(ReadBytes(m_folder.Path("notes.txt")), (Bytes{'a', 'b'}));
+  // Bad layouts write nothing and leave no file.
+  EXPECT_EQ(file.Create(m_folder.WidePath("bad.wav"), kPcm16 | CSoundFile::kRiffWave, 0, 8000.0, nullptr),
+            CSoundFile::kHeaderFailed);
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path("bad.wav")));
+}
+
+TEST_F(SoundFileTest, NewSfFilesHaveTheirDataBehindTheDirectory) {
+  CSoundFile file;
+  ASSERT_EQ(file.Create(m_folder.WidePath("new.sf"), kPcm8 | CSoundFile::kSf, 1, 16000.0, nullptr), 0);
+  EXPECT_EQ(file.GetFileType(), CSoundFile::kSf);
+  uint8_t frame = 200;
+  ASSERT_TRUE(file.WriteFrames(0, 1, &frame));
+  file.Close();
+  // 'S' 'F', the rate as a single at 43, channels, format, kind, 1024
+  // records of 16 bytes, the last one ending the directory; then the data.
+  Bytes golden(16449, 0);
+  golden[0] = 'S';
+  golden[1] = 'F';
+  const float rate = 16000.0f;
+  std::memcpy(golden.data() + 43, &rate, 4);
+  golden[47] = 1;
+  golden[48] = 1;
+  golden[49] = 2;
+  golden[51] = 4;
+  golden[52] = 16;
+  golden[16448 - 16] = 255;
+  golden[16448] = 200;
+  EXPECT_EQ(ReadBytes(m_folder.Path("new.sf")), golden);
+  EXPECT_EQ(file.Create(m_folder.WidePath("float.sf"), kFloat | CSoundFile::kSf, 1, 16000.0, nullptr),
+            CSoundFile::kHeaderFailed);
+}
+
+TEST_F(SoundFileTest, FilesAreHeldExclusivelyAndClosedOnlyWithoutUsers) {
+  std::wstring path = Put("a.wav", Riff({Pcm16Mono(), Data({1, 0})}));
+  CSoundFile first, second;
+  ASSERT_EQ(Open(first, path), 0);
+  EXPECT_EQ(Open(first, path), CSoundFile::kInUse);
+  unsigned error = 0;
+  EXPECT_EQ(second.Open(path, kRead, 0, 0.0, 0, &error), CSoundFile::kCannotOpen);
+  EXPECT_EQ(error, static_cast<unsigned>(EWOULDBLOCK));
+  EXPECT_EQ(second.Create(path, kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), CSoundFile::kCannotCreate);
+  first.AddUser();
+  EXPECT_EQ(first.Close(), CSoundFile::kInUse);
+  first.RemoveUser();
+  EXPECT_EQ(first.Close(), 0);
+  EXPECT_EQ(Open(second, path), 0);
+  EXPECT_EQ(Open(first, m_folder.WidePath("missing.wav")), CSoundFile::kCannotOpen);
+}
+
+TEST_F(SoundFileTest, ReadingPastTheEndGivesSilenceInEveryFormat) {
+  struct SCase {
+    Bytes fmt;
+    int sampleBytes;
+    Bytes silence;
+  };
+  const SCase cases[] = {
+      {Fmt(1, 1, 8000, 8), 1, {128}},
+      {Fmt(1, 1, 8000, 16), 2, {0, 0}},
+      {Fmt(1, 1, 8000, 24), 3, {0, 0, 0}},
+      {Fmt(1, 1, 8000, 32), 4, {0, 0, 0, 0}},
+      {Fmt(3, 1, 8000, 32), 4, {0, 0, 0, 0}},
+      {Fmt(6, 1, 8000, 8), 2, {0, 0}},
+  };
+  for (const SCase& c : cases) {
+    bool aLaw = c.fmt[8] == 6;
+    int fileBytes = aLaw ? 1 : c.sampleBytes;
+    std::wstring path = Put("s.wav", Riff({c.fmt, Chunk("data", Bytes(static_cast<size_t>(10 * fileBytes), 0x55))}));
+    CSoundFile file;
+    ASSERT_EQ(Open(file, path, kRead), 0);
+    Bytes buffer(static_cast<size_t>(10 * c.sampleBytes), 0xEE);
+    ASSERT_TRUE(file.ReadFrames(6, 10, buffer.data()));
+    if (aLaw) {
+      EXPECT_EQ(buffer[0] | (buffer[1] << 8), 0xFFF8);  // 0x55 is -8
+    }
+    for (int i = 4; i < 10; ++i)
+      EXPECT_TRUE(std::equal(c.silence.begin(), c.silence.end(), buffer.begin() + i * c.sampleBytes)) << i;
+  }
+}
+
+TEST_F(SoundFileTest, RawLayoutsAreCheckedAndNeverNegative) {
+  std::wstring path = Put("raw.pcm", Bytes(1100, 1));
+  CSoundFile file;
+  ASSERT_EQ(file.Open(path, kRead | CSoundFile::kRaw | kPcm16, 1, 16000.0, 100, nullptr), 0);
+  EXPECT_EQ(file.GetFrameCount(), 500);
+  file.Close();
+  EXPECT_EQ(file.Open(path, kRead | CSoundFile::kRaw | kPcm16, 257, 16000.0, 0, nullptr), CSoundFile::kNotSoundFile);
+  EXPECT_EQ(file.Open(path, kRead | CSoundFile::kRaw | kPcm16, 1, 0.5, 0, nullptr), CSoundFile::kNotSoundFile);
+  EXPECT_EQ(file.Open(path, kRead | CSoundFile::kRaw | 5, 1, 16000.0, 0, nullptr), CSoundFile::kNotSoundFile);
+  ASSERT_EQ(file.Open(path, kRead | CSoundFile::kRaw | kPcm16, 1, 16000.0, 5000, nullptr), 0);
+  EXPECT_EQ(file.GetFrameCount(), 0);
+}
+
+TEST_F(SoundFileTest, ChunksAfterTheDataNeverBecomeSamples) {
+  Bytes list = Chunk("LIST", Bytes{'I', 'N', 'F', 'O'});
+  Bytes original = Riff({Pcm16Mono(), Data({1, 0, 2, 0}), list});
+  std::wstring path = Put("tail.wav", original);
+  CSoundFile file;
+  ASSERT_EQ(Open(file, path), 0);
+  int16_t frames[2] = {5, 6};
+  EXPECT_TRUE(file.WriteFrames(0, 2, frames));
+  EXPECT_FALSE(file.WriteFrames(1, 2, frames));
+  EXPECT_EQ(file.GetFrameCount(), 2);
+  file.Close();
+  Bytes bytes = ReadBytes(m_folder.Path("tail.wav"));
+  ASSERT_EQ(bytes.size(), original.size());
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), bytes.end() - static_cast<long>(list.size())));
+  EXPECT_EQ(bytes[40], 4);  // the data size stays
+}
+
+TEST_F(SoundFileTest, CropKeepsItsRangeAndWhatFollowsTheData) {
+  Bytes samples;
+  for (int i = 0; i < 100; ++i) Append16(samples, static_cast<uint32_t>(i));
+  Bytes list = Chunk("LIST", Bytes{'I', 'N', 'F', 'O'});
+  std::wstring path = Put("crop.wav", Riff({Pcm16Mono(), Chunk("data", samples), list}));
+  CSoundFile file;
+  ASSERT_EQ(Open(file, path), 0);
+  EXPECT_TRUE(file.Crop(0, 100));
+  EXPECT_FALSE(file.Crop(20, 10));
+  ASSERT_TRUE(file.Crop(10, 20));
+  EXPECT_EQ(file.GetFrameCount(), 10);
+  int16_t first = 0;
+  ASSERT_TRUE(file.ReadFrames(0, 1, &first));
+  EXPECT_EQ(first, 10);
+  // Still held: the new file is as exclusive as the old one was.
+  CSoundFile other;
+  EXPECT_EQ(Open(other, path), CSoundFile::kCannotOpen);
+  file.Close();
+  Bytes bytes = ReadBytes(m_folder.Path("crop.wav"));
+  ASSERT_EQ(bytes.size(), 44u + 20u + list.size());
+  EXPECT_EQ(bytes[40], 20);
+  EXPECT_EQ(bytes[4], bytes.size() - 8);
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), bytes.end() - static_cast<long>(list.size())));
+
+  // A file whose data is last loses only its tail; read-only files refuse.
+  std::wstring tail = Put("tail.wav", Riff({Pcm16Mono(), Chunk("data", samples)}));
+  ASSERT_EQ(Open(file, tail), 0);
+  ASSERT_TRUE(file.Crop(0, 30));
+  file.Close();
+  EXPECT_EQ(ReadBytes(m_folder.Path("tail.wav")).size(), 44u + 60u);
+  ASSERT_EQ(Open(file, tail, kRead), 0);
+  EXPECT_FALSE(file.Crop(0, 10));
+}
+
+TEST_F(SoundFileTest, SizesAre64BitUpTo4Gigabytes) {
+  // A sparse 3 GB data chunk: frame indices beyond 2^31 bytes read and write.
+  const int64_t dataBytes = 3LL << 30;
+  std::filesystem::path big = m_folder.Path("big.wav");
+  WriteBytes(big, Riff({Pcm16Mono(), Chunk("data", {}, dataBytes)}));
+  ASSERT_EQ(::truncate(big.c_str(), 44 + dataBytes), 0);
+  CSoundFile file;
+  ASSERT_EQ(Open(file, big.wstring()), 0);
+  ASSERT_EQ(file.GetFrameCount(), dataBytes / 2);
+  int16_t sample = 1234;
+  ASSERT_TRUE(file.WriteFrames(dataBytes / 2, 1, &sample));
+  EXPECT_EQ(file.GetFrameCount(), dataBytes / 2 + 1);
+  sample = 0;
+  ASSERT_TRUE(file.ReadFrames(dataBytes / 2, 1, &sample));
+  EXPECT_EQ(sample, 1234);
+  file.Close();
+  Bytes header(44);
+  int fd = ::open(big.c_str(), O_RDONLY);
+  ASSERT_EQ(::read(fd, header.data(), 44), 44);
+  ::close(fd);
+  uint32_t stated = header[40] | (header[41] << 8) | (header[42] << 16) | (uint32_t{header[43]} << 24);
+  EXPECT_EQ(stated, static_cast<uint32_t>(dataBytes + 2));
+}
+
+TEST_F(SoundFileTest, SegmentDirectoriesFillDirectoryTables) {
+  auto record = [](uint8_t flags, const char* name, uint32_t begin, uint32_t end) {
+    Bytes r{flags};
+    Append(r, name);
+    Append32(r, begin);
+    Append32(r, end);
+    return r;
+  };
+  Bytes dir5;
+  for (const Bytes& r : {record(1, "A       WAV", 100, 300), record(1, "A       WAV", 5, 9), record(1, "1X         ", 1, 2),
+                         record(0, "SKIP       ", 1, 2), record(1, "LAST       ", 1, 2)})
+    dir5.insert(dir5.end(), r.begin(), r.end());
+  std::wstring path = Put("dir.wav", Riff({Pcm16Mono(), Chunk("dir5", dir5), Data({1, 0})}));
+  CSoundFile file;
+  ASSERT_EQ(Open(file, path), 0);
+  CShellTable plain(nullptr, 1, 0, 0, 0);
+  EXPECT_TRUE(file.SetSegmentTable(&plain, true));
+  EXPECT_EQ(file.GetSegmentTable(), nullptr);
+  CShellTable table(nullptr, 3, CShellTable::kDirectory, 0, 0);
+  ASSERT_TRUE(file.SetSegmentTable(&table, true));
+  EXPECT_EQ(table.GetShareCount(), 2);
+  int32_t begin = 0, end = 0;
+  ASSERT_TRUE(table.GetDirectoryRange(L"A.WAV", begin, end));
+  EXPECT_EQ(begin, 100);
+  EXPECT_EQ(end, 300);
+  EXPECT_EQ(table.GetEntryCount(), 1);  // the digit name and the last record add nothing
+  file.Close();
+  EXPECT_EQ(table.GetShareCount(), 1);
+
+  Bytes sf = SfHeader(64, 16, 1, 8000.0f, 2, 3);
+  auto put = [&](int i, uint8_t flags, const char* name, uint32_t pos) {
+    Bytes r = record(flags, name, pos, 0);
+    std::copy(r.begin(), r.begin() + 16, sf.begin() + 64 + i * 16);
+  };
+  put(0, 1, "M1         ", 50);
+  put(1, 4, "S1         ", 10);
+  put(2, 0, "S1         ", 90);
+  put(3, 4, "S2         ", 5);
+  put(4, 255, "S2         ", 7);
+  std::wstring sfPath = Put("dir.sf", sf);
+  ASSERT_EQ(Open(file, sfPath), 0);
+  CShellTable sfTable(nullptr, 3, CShellTable::kDirectory, 0, 0);
+  ASSERT_TRUE(file.SetSegmentTable(&sfTable, true));
+  ASSERT_TRUE(sfTable.GetDirectoryRange(L"M1", begin, end));
+  EXPECT_EQ(begin, 50);
+  EXPECT_EQ(end, 50);
+  ASSERT_TRUE(sfTable.GetDirectoryRange(L"S1", begin, end));
+  EXPECT_EQ(begin, 10);
+  EXPECT_EQ(end, 90);
+  EXPECT_FALSE(sfTable.GetDirectoryRange(L"S2", begin, end));
+  file.Close();
+  EXPECT_FALSE(file.SetSegmentTable(&sfTable, false));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "audio/streams/wave_source_stream.h"
+
+#include <mutex>
+#include <new>
+
+#include "audio/files/sound_file.h"
+#include "audio/formats/sample_format.h"
+#include "audio/streams/wave_stream_cursor.h"
+
+CWaveSourceStream::CWaveSourceStream(CSoundFile* file, int begin, int end, const CChannelSet& channels) {
+  m_nType = kStream;
+  if (!file || !file->IsOpen() || begin < 0 || begin >= end) return;
+  std::lock_guard<CSoundFile> lock(*file);
+  std::vector<int> selected = channels.Selected(file->GetChannels());
+  if (selected.empty()) return;
+  m_pFile = file;
+  m_pFile->AddUser();
+  m_fileChannels = std::move(selected);
+  m_nFileChannels = file->GetChannels();
+  m_nFileFormat = file->GetSampleFormat();
+  m_dRate = m_dPlayRate = file->GetSamplingRate();
+  m_nChannels = static_cast<int>(m_fileChannels.size());
+  m_channelSet = channels;
+  m_nBegin = begin;
+  m_nEnd = end;
+}
+
+CWaveSourceStream::~CWaveSourceStream() {
+  if (m_pFile) m_pFile->RemoveUser();
+}
+
+int CWaveSourceStream::Transfer(int flags, int offset, int count, void* buffer) {
+  int format = flags & kFormatMask;
+  if (!m_pFile || count < 0 || offset < m_nBegin || int64_t{offset} + count > m_nEnd || !IsSampleFormat(format) ||
+      !buffer)
+    return kRefused;
+  if (count == 0) return 0;
+  bool write = (flags & kAccessMask) == kWrite;
+  bool allChannels = m_nChannels == m_nFileChannels;
+  std::lock_guard<CSoundFile> lock(*m_pFile);
+  // The caller's layout is the file's: no scratch copy.
+  if (allChannels && format == m_nFileFormat) {
+    if (write) return m_pFile->WriteFrames(offset, count, buffer) ? count : kWriteFailed;
+    return m_pFile->ReadFrames(offset, count, buffer) ? count : kReadFailed;
+  }
+  size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(m_pFile->GetBufferFrameBytes());
+  if (m_scratch.size() < bytes) {
+    try {
+      m_scratch.resize(bytes);
+    } catch (const std::bad_alloc&) {
+      return kNoMemory;
+    }
+  }
+  if (!write) {
+    if (!m_pFile->ReadFrames(offset, count, m_scratch.data())) return kReadFailed;
+    ExportFrames(buffer, count, format);
+    return count;
+  }
+  // The file channels the stream does not use keep their samples.
+  if (!allChannels && !m_pFile->ReadFrames(offset, count, m_scratch.data())) return kReadFailed;
+  ImportFrames(buffer, count, format);
+  return m_pFile->WriteFrames(offset, count, m_scratch.data()) ? count : kWriteFailed;
+}
+
+void CWaveSourceStream::ExportFrames(void* buffer, int count, int format) {
+  if (m_nChannels == m_nFileChannels) {
+    ConvertSamples(m_nFileFormat, m_scratch.data(), 0, 1, format, buffer, 0, 1, int64_t{count} * m_nChannels);
+    return;
+  }
+  for (int j = 0; j < m_nChannels; ++j)
+    ConvertSamples(m_nFileFormat, m_scratch.data(), m_fileChannels[static_cast<size_t>(j)], m_nFileChannels, format,
+                   buffer, j, m_nChannels, count);
+}
+
+void CWaveSourceStream::ImportFrames(const void* buffer, int count, int format) {
+  if (m_nChannels == m_nFileChannels) {
+    ConvertSamples(format, buffer, 0, 1, m_nFileFormat, m_scratch.data(), 0, 1, int64_t{count} * m_nChannels);
+    return;
+  }
+  for (int j = 0; j < m_nChannels; ++j)
+    ConvertSamples(format, buffer, j, m_nChannels, m_nFileFormat, m_scratch.data(),
+                   m_fileChannels[static_cast<size_t>(j)], m_nFileChannels, count);
+}
+
+std::unique_ptr<CWaveStreamCursor> CWaveSourceStream::OpenCursor(int flags, int* rc, int bufferFrames, int begin,
+                                                                 int end) {
+  if ((flags & kAccessMask) == kWrite && m_pFile && m_pFile->GetAccessMode() != CSoundFile::kReadWrite) {
+    if (rc) *rc = kNotWritable;
+    return nullptr;
+  }
+  return CWaveStream::OpenCursor(flags, rc, bufferFrames, begin, end);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/streams/wave_stream.h"
+
+class CSoundFile;
+
+// Type "Stream": frames begin..end-1 of an open sound file, made of the file
+// channels the channel set selects (in ascending order). Counts itself as
+// a user of the file for its lifetime.
+class CWaveSourceStream : public CWaveStream {
+ public:
+  // Invalid (refusing every transfer) unless the file is open, the set
+  // selects a channel of it and 0 <= begin < end.
+  CWaveSourceStream(CSoundFile* file, int begin, int end, const CChannelSet& channels);
+  ~CWaveSourceStream() override;
+
+  bool IsValid() override { return m_pFile != nullptr; }
+  int Transfer(int flags, int offset, int count, void* buffer) override;
+  // A write cursor needs a file open for reading and writing (else 171).
+  std::unique_ptr<CWaveStreamCursor> OpenCursor(int flags, int* rc, int bufferFrames, int begin, int end) override;
+
+  CSoundFile* GetSoundFile() const { return m_pFile; }
+
+ private:
+  void ExportFrames(void* buffer, int count, int format);
+  void ImportFrames(const void* buffer, int count, int format);
+
+  CSoundFile* m_pFile = nullptr;
+  std::vector<int> m_fileChannels;  // 0-based file channel of each stream channel
+  int m_nFileChannels = 0;
+  int m_nFileFormat = 0;
+  std::vector<uint8_t> m_scratch;  // frames in the file's format, grown as needed
+};

@@ -1,0 +1,77 @@
+#include "audio/wave/new_wave_item.h"
+
+#include "audio/files/current_soundfile.h"
+#include "audio/streams/wave_copy_stream.h"
+#include "audio/streams/wave_source_stream.h"
+#include "audio/wave/shell_wave.h"
+
+namespace {
+
+enum : int32_t {
+  kTooFewArguments = 2, kInvalidOption = 5, kNotExecuted = 7, kThirdArgument = 66, kFourthArgument = 67,
+  kFifthArgument = 68, kNotBuilt = 157, kNoCopy = 339, kSoftThird = 365, kSoftFourth = 366,
+};
+
+// A range of the current sound file made of the listed channels.
+int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool soft,
+                        std::unique_ptr<CWaveStream>& stream) {
+  CCurrentSoundfile current(shell);
+  if (!current.Get()) return current.GetCode() ? current.GetCode() : kNotExecuted;
+  SSampleRange range;
+  int code = 0;
+  if (!ParseAddressRange(argv[2].m_strText, range, code, current.Context()))
+    return code ? code : soft ? kSoftThird : kThirdArgument;
+  if (range.m_nStart >= range.m_nEnd) return soft ? kSoftThird : kThirdArgument;
+  CChannelSet channels;
+  if (argc < 4 || argv[3].m_strText == L"*")
+    channels.SelectAll();
+  else if (!channels.ParseList(argv.subspan(3, static_cast<size_t>(argc - 3))))
+    return soft ? kSoftFourth : kFourthArgument;
+  stream = std::make_unique<CWaveSourceStream>(current.Get(), range.m_nStart, range.m_nEnd, channels);
+  return stream->IsValid() ? 0 : kNotExecuted;
+}
+
+// A bound of the copy: "*" or absent is -1 (the source's own).
+bool CopyBound(int32_t argc, std::span<const CommandWord> argv, int n, const SAddressContext& context, int32_t& value) {
+  value = -1;
+  return argc <= n || argv[static_cast<size_t>(n)].m_strText == L"*" ||
+         ParseAddressValue(argv[static_cast<size_t>(n)].m_strText, value, context);
+}
+
+int32_t NewCopyStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool relative,
+                      std::unique_ptr<CWaveStream>& stream) {
+  if (argc < 3) return kTooFewArguments;
+  auto* source = shell.FindItemOf<CShellWave>(argv[2].m_strText);
+  CWaveStream* master = source ? source->GetStream() : nullptr;
+  if (!master || !master->IsValid()) return kInvalidOption;
+  SAddressContext context{master->GetSamplingRate(), master->GetLength(), nullptr, nullptr, {}};
+  int32_t begin = -1, end = -1;
+  if (!CopyBound(argc, argv, 3, context, begin)) return kFourthArgument;
+  if (!CopyBound(argc, argv, 4, context, end)) return kFifthArgument;
+  if (relative) {
+    if (begin >= 0) begin += master->GetBegin();
+    if (end >= 0) end += master->GetBegin();
+  }
+  int code = 0;
+  stream = std::make_unique<CWaveCopyStream>(master, &code, begin, end);
+  if (stream->IsValid()) return 0;
+  return code ? code : kNoCopy;
+}
+
+}  // namespace
+
+int32_t CreateNewWave(CShell& shell, int32_t argc, std::span<const CommandWord> argv,
+                      std::span<const OptionEntry> options, std::unique_ptr<CShellWave>& item) {
+  std::unique_ptr<CWaveStream> stream;
+  int32_t code = 0;
+  // Device streams and generated sequences are not in this build.
+  if (HasOption(options, L"AaDd") || HasOption(options, L"Qq"))
+    code = kNotBuilt;
+  else if (HasOption(options, L"Vv"))
+    code = NewCopyStream(shell, argc, argv, HasOption(options, L"Rr"), stream);
+  else if (argc > 2)
+    code = NewSourceStream(shell, argc, argv, HasOption(options, L"Ss"), stream);
+  if (code != 0) return code;
+  item = std::make_unique<CShellWave>(&shell, std::move(stream));
+  return 0;
+}

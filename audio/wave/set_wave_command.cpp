@@ -1,0 +1,193 @@
+#include "audio/wave/set_wave_command.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "audio/formats/sample_format.h"
+#include "audio/streams/wave_stream_cursor.h"
+#include "audio/wave/shell_wave.h"
+#include "items/table/shell_table.h"
+#include "shell/core/keyword_table.h"
+#include "shell/core/shell.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/shell_data.h"
+#include "shell/values/sp_out.h"
+
+namespace {
+
+enum : int {
+  kTooFewArguments = 2, kNotExecuted = 7, kNoSuchField = 57, kFieldNotNumeric = 58, kNoSuchOutput = 60,
+  kBadSignal = 61, kNoBuffer = 62, kNoStream = 63, kSecondArgument = 65, kThirdArgument = 66,
+  kFourthArgument = 67, kNotBuilt = 157,
+};
+
+enum SubCommand : int { kCopy, kPlay, kRecord, kStop, kDevice, kSignal, kEnvelope, kFilter, kAmod, kFmod, kEnd };
+
+const KeywordTable& SubCommands() {
+  static const wchar_t* const kWords[] = {L"COPY",   L"PLAY",     L"RECORD", L"STOP", L"DEVICE", L"SIGNAL",
+                                          L"ENVELOPE", L"FILTER", L"AMOD",   L"FMOD", L"END",    nullptr};
+  static const KeywordTable table(kWords);
+  return table;
+}
+
+float ToSample(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(value, -kMax, kMax));
+}
+
+using Cursor = std::unique_ptr<CWaveStreamCursor>;
+
+// This item's frames into the partner's stream, block by block.
+int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* source, CWaveStream* target) {
+  int32_t block = 10000;
+  if (words.size() > 3 && (!ParseInteger(words[3].m_strText, block) || block < 2)) return kFourthArgument;
+  int rc = 0;
+  Cursor reader = source ? source->OpenCursor(CWaveStream::kRead | kFloat, &rc, 0, 0, 0) : nullptr;
+  if (!reader) return kThirdArgument;
+  if (!reader->SetBuffer(block)) return kNoBuffer;
+  int access = CWaveStream::kWrite | kFloat | (reverse ? CWaveStream::kReverse : 0);
+  Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, 0) : nullptr;
+  if (!writer) return kThirdArgument;
+  if (source->GetChannels() != target->GetChannels()) return kNotExecuted;
+  for (int n; (n = reader->TransferBlock()) > 0;) {
+    writer->SetBuffer(n, reader->GetBuffer());
+    int written = writer->TransferBlock();
+    // A shorter partner takes what fits.
+    if (written < n) return written < 0 ? kNotExecuted : 0;
+  }
+  return 0;
+}
+
+// A cursor over the whole stream with a buffer of all its frames.
+int OpenWholeCursor(CWaveStream& stream, bool out, Cursor& cursor) {
+  int rc = 0;
+  cursor = stream.OpenCursor((out ? CWaveStream::kRead : CWaveStream::kWrite) | kFloat, &rc, 0, 0, 0);
+  if (!cursor) return kBadSignal;
+  return cursor->SetBuffer(stream.GetLength()) ? 0 : kNoBuffer;
+}
+
+int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, CWaveStream& stream,
+                  CShellTable& table) {
+  int channels = stream.GetChannels();
+  int32_t first = 0;
+  if (words.size() > 3 && words[3].m_strText != L"*" && (first = table.FindField(words[3].m_strText)) < 0)
+    return kNoSuchField;
+  if (!table.AreFieldsNumeric(first, channels)) return kFieldNotNumeric;
+  Cursor cursor;
+  if (int code = OpenWholeCursor(stream, out, cursor)) return code;
+  int length = cursor->GetLength();
+  auto* frames = static_cast<float*>(cursor->GetBuffer());
+  bool held = table.Lock(shell, false);
+  int code = 0;
+  if (out) {
+    int32_t row = 0;
+    if (cursor->TransferBlock() < length || !table.AppendEntryRows(row, length)) {
+      code = kNotExecuted;
+    } else {
+      for (int i = 0; i < length; ++i)
+        for (int c = 0; c < channels; ++c)
+          table.SetCellNumber(row + i, first + c, frames[int64_t{i} * channels + c], nullptr);
+    }
+  } else {
+    std::fill(frames, frames + int64_t{length} * channels, 0.0f);
+    int entries = std::min(length, table.GetEntryCount());
+    for (int i = 0; i < entries; ++i) {
+      int32_t row = 0;
+      if (!table.EntryToRow(row, i)) continue;
+      for (int c = 0; c < channels; ++c) {
+        double value = 0.0;
+        if (table.GetCellNumber(row, first + c, &value)) frames[int64_t{i} * channels + c] = ToSample(value);
+      }
+    }
+    if (cursor->TransferBlock() < length) code = kNotExecuted;
+  }
+  table.Unlock(held);
+  return code;
+}
+
+// Element (row, column) of a port's vector or matrix value, or null.
+double* PortElement(CShellData& value, int row, int column) {
+  CNumMatrix* matrix = value.GetNumMatrix();
+  if (!matrix || row < 0 || column < 0) return nullptr;
+  if (value.GetType() == CShellData::TypeVector)
+    return column == 0 && row < matrix->GetRows() ? matrix->GetColumnPtr(0) + row : nullptr;
+  if (row >= value.GetRows() || column >= value.GetColumns()) return nullptr;
+  // A single row is held as one column.
+  if (matrix->GetColumns() == 1 && value.GetColumns() > 1) return matrix->GetColumnPtr(0) + column;
+  return matrix->GetColumnPtr(column) + row;
+}
+
+int CopyWithPortValue(std::span<const CommandWord> words, bool out, CWaveStream& stream, CShellData& value) {
+  int channels = stream.GetChannels();
+  int32_t first = 0;
+  if (value.GetType() == CShellData::TypeVector) {
+    if (channels != 1) return kNoSuchOutput;
+  } else if (value.GetType() == CShellData::TypeMatrix) {
+    int parsed = 0;
+    if (words.size() > 3 && !ParseInteger(words[3].m_strText, first, &parsed)) return parsed ? parsed : kNoSuchOutput;
+    if (first < 0 || first + channels > value.GetColumns()) return kNoSuchOutput;
+  } else {
+    return kNoSuchOutput;
+  }
+  Cursor cursor;
+  if (int code = OpenWholeCursor(stream, out, cursor)) return code;
+  int length = cursor->GetLength();
+  int rows = std::min(length, value.GetRows());
+  auto* frames = static_cast<float*>(cursor->GetBuffer());
+  if (out) {
+    if (cursor->TransferBlock() < length) return kNotExecuted;
+    for (int i = 0; i < rows; ++i)
+      for (int c = 0; c < channels; ++c)
+        if (double* element = PortElement(value, i, first + c)) *element = frames[int64_t{i} * channels + c];
+    return 0;
+  }
+  std::fill(frames, frames + int64_t{length} * channels, 0.0f);
+  for (int i = 0; i < rows; ++i)
+    for (int c = 0; c < channels; ++c)
+      if (double* element = PortElement(value, i, first + c)) frames[int64_t{i} * channels + c] = ToSample(*element);
+  return cursor->TransferBlock() < length ? kNotExecuted : 0;
+}
+
+int Copy(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellWave& item) {
+  if (words.size() < 3) return kTooFewArguments;
+  const std::wstring& partner = words[2].m_strText;
+  SItemNode* node = shell->FindItemNode(partner);
+  if (CShellWave* wave = ItemAs<CShellWave>(node))
+    return CopyToWave(words, HasOption(options, L"Rr"), item.GetStream(), wave->GetStream());
+  CWaveStream* stream = item.GetStream();
+  if (!stream) return kNoStream;
+  bool out = HasOption(options, L"Ww");
+  if (CShellTable* table = ItemAs<CShellTable>(node)) return CopyWithTable(shell, words, out, *stream, *table);
+  CSPOut* port = shell->FindOutPort(partner, nullptr, nullptr);
+  if (!port) return kThirdArgument;
+  // Waits until the port's readers let go of its previous value.
+  port->BeginWrite();
+  int code = CopyWithPortValue(words, out, *stream, port->GetValue());
+  port->EndWrite();
+  return code;
+}
+
+}  // namespace
+
+int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                   CShellWave* item) {
+  if (words.size() < 2) return kTooFewArguments;
+  int keyword = SubCommands().Lookup(words[1].m_strText, false);
+  if (keyword < 0) return kSecondArgument;
+  switch (keyword) {
+    case kCopy:
+      return Copy(shell, words, options, *item);
+    case kStop:
+      // No device plays or records in this build, so there is nothing to stop.
+      return 0;
+    case kPlay:
+    case kRecord:
+      return item->GetStream() ? kNotBuilt : kNoStream;
+    case kDevice:
+      return kNotBuilt;
+    default:
+      // Sequence sub-commands need a sequence stream.
+      return item->GetStream(CWaveStream::kSequence) ? kNotBuilt : kNoStream;
+  }
+}

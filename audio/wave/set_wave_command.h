@@ -1,0 +1,16 @@
+#pragma once
+
+#include <span>
+
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
+
+class CShell;
+class CShellWave;
+
+// The SET command of WAVE items: word 0 the item's name, word 1 the
+// sub-command (COPY, PLAY, RECORD, STOP, DEVICE, SIGNAL, ENVELOPE, FILTER,
+// AMOD, FMOD, END; abbreviations allowed), then its arguments. Returns the
+// statement's return code.
+int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                   CShellWave* item);

@@ -1,0 +1,84 @@
+#include "audio/wave/shell_wave.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/files/sound_file.h"
+#include "audio/files/sound_file_test_support.h"
+#include "audio/formats/sample_format.h"
+#include "audio/streams/wave_copy_stream.h"
+#include "audio/streams/wave_source_stream.h"
+#include "audio/streams/wave_stream_cursor.h"
+#include "audio/wave/wave_samples.h"
+#include "shell/values/num_matrix.h"
+
+namespace {
+
+class ShellWaveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Bytes samples;
+    for (int i = 0; i < 8; ++i) {
+      Append16(samples, static_cast<uint32_t>(i * 100));
+      Append16(samples, static_cast<uint32_t>(-i * 100));
+    }
+    WriteBytes(m_folder.Path("s.wav"), Riff({Fmt(1, 2, 8000, 16), Chunk("data", samples)}));
+    ASSERT_EQ(m_file.Open(m_folder.WidePath("s.wav"), CSoundFile::kReadWrite, 0, 0.0, 0, nullptr), 0);
+    CChannelSet all;
+    all.SelectAll();
+    m_item = std::make_unique<CShellWave>(nullptr, std::make_unique<CWaveSourceStream>(&m_file, 0, 8, all));
+  }
+  CTempFolder m_folder;
+  CSoundFile m_file;
+  std::unique_ptr<CShellWave> m_item;
+};
+
+TEST_F(ShellWaveTest, StreamsAreFoundByType) {
+  EXPECT_NE(m_item->GetStream(0), nullptr);
+  EXPECT_NE(m_item->GetStream(CWaveStream::kStream), nullptr);
+  EXPECT_EQ(m_item->GetStream(CWaveStream::kSequence), nullptr);
+  EXPECT_EQ(CShellWave(nullptr, nullptr).GetStream(0), nullptr);
+}
+
+// What keeps a WAVE item from being deleted: a reader (an SPU atom), a
+// cursor on its stream, a copy stream built on it.
+TEST_F(ShellWaveTest, ReadersCursorsAndCopiesHoldTheItem) {
+  EXPECT_TRUE(m_item->CanRelease());
+  m_item->AddReader();
+  EXPECT_EQ(m_item->GetReaders(), 1);
+  EXPECT_FALSE(m_item->CanRelease());
+  m_item->RemoveReader();
+  {
+    auto cursor = m_item->GetStream()->OpenCursor(CWaveStream::kRead | kFloat, nullptr, 4, 0, 0);
+    EXPECT_FALSE(m_item->CanRelease());
+  }
+  EXPECT_TRUE(m_item->CanRelease());
+  {
+    int rc = 0;
+    CWaveCopyStream copy(m_item->GetStream(), &rc, -1, -1);
+    EXPECT_FALSE(m_item->CanRelease());
+  }
+  EXPECT_TRUE(m_item->CanRelease());
+}
+
+TEST_F(ShellWaveTest, MatricesReadAndWriteSamplesThroughCursors) {
+  CWaveSamples samples(*m_item->GetStream());
+  CNumMatrix matrix;
+  ASSERT_TRUE(matrix.SetFromWave(&samples, 2, 2, 3));
+  EXPECT_EQ(matrix.GetRows(), 3);
+  EXPECT_DOUBLE_EQ(matrix.GetAt(0, 0), -200 / 32768.0);
+  float frame[2];
+  EXPECT_FALSE(samples.ReadFrames(7, 2, frame));
+  EXPECT_FALSE(samples.ReadFrames(-1, 1, frame));
+
+  CNumMatrix column;
+  column.CreateFilled(0.5, 2, 1);
+  int code = -1;
+  ASSERT_TRUE(column.WriteToWave(&samples, &code, 1, 6));
+  int16_t file[4];
+  ASSERT_TRUE(m_file.ReadFrames(6, 2, file));
+  EXPECT_EQ(file[0], 16384);
+  EXPECT_EQ(file[1], -600);  // the other channel keeps its samples
+  EXPECT_TRUE(m_item->CanRelease());
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The WAVE item's face towards its shell: what CItem asks of it.
+#include <memory>
+
+#include "audio/wave/new_wave_item.h"
+#include "audio/wave/set_wave_command.h"
+#include "audio/wave/shell_wave.h"
+#include "audio/wave/wave_assignment.h"
+#include "audio/wave/wave_attribute.h"
+#include "audio/wave/wave_samples.h"
+#include "items/table/shell_table.h"
+#include "shell/core/shell.h"
+#include "shell/items/numeric_temp.h"
+
+namespace {
+
+constexpr int kWaveInUse = 375;  // "cannot delete wave item (no reason given)"
+
+SNewItem CreateWaveItem(CShell& shell, int32_t argc, std::span<CommandWord> argv,
+                        std::span<const OptionEntry> options) {
+  std::unique_ptr<CShellWave> wave;
+  int32_t code = CreateNewWave(shell, argc, argv, options, wave);
+  return {wave.release(), code};
+}
+
+// The value of an assignment to the item as a matrix: a numeric
+// temporary's (the temporary then goes) or a TABLE's numbers.
+bool TakeSourceMatrix(CShell& shell, SItemNode* pSource, CNumMatrix& matrix) {
+  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
+    matrix = std::move(pTemp->GetMatrix());
+    shell.DeleteItem(pSource);
+    return true;
+  }
+  CShellTable* pTable = ItemAs<CShellTable>(pSource);
+  if (!pTable) return false;
+  bool bHeld = pTable->Lock(&shell, false);
+  bool bDone = matrix.SetFromTable(pTable, -1, -1);
+  pTable->Unlock(bHeld);
+  return bDone;
+}
+
+}  // namespace
+
+SItemKind CShellWave::Kind() { return {kTypeCode, L"WAVE", L"W", CreateWaveItem, SItemKind::kSource}; }
+
+int32_t CShellWave::RunCommand(CShell& shell, std::span<const CommandWord> words,
+                               std::span<const OptionEntry> options) {
+  return SetWaveCommand(&shell, words, options, this);
+}
+
+void CShellWave::AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) {
+  std::wstring attribute;
+  ReadWaveAttribute(shell, attribute, static_cast<int>(args.size()), args.data(), *this);
+  text += attribute;
+}
+
+int32_t CShellWave::AssignWhole(CShell& shell, SItemNode&, SItemNode* pSource, const std::wstring&) {
+  CNumMatrix matrix;
+  return AssignWaveSamples(*this, TakeSourceMatrix(shell, pSource, matrix) ? &matrix : nullptr);
+}
+
+int32_t CShellWave::AssignElements(CShell& shell, SItemNode&, const std::vector<std::wstring>& args,
+                                   SItemNode* pSource, const std::wstring& value) {
+  CNumMatrix matrix;
+  bool bMatrix = TakeSourceMatrix(shell, pSource, matrix);
+  // Plain text writes no samples.
+  if (!bMatrix && !pSource && WaveAttributeKeyword(args[0]) == kWaveSignal) return 0;
+  return AssignWaveAttribute(*this, args, bMatrix ? &matrix : nullptr, value);
+}
+
+bool CShellWave::ReadSourceMatrix(CNumMatrix& matrix) {
+  if (m_pStream) {
+    CWaveSamples samples(*m_pStream);
+    matrix.SetFromWave(&samples, 0, 0, 0);
+  }
+  return true;
+}
+
+int CShellWave::CheckDeletion(CShell&) { return CanRelease() ? 0 : kWaveInUse; }

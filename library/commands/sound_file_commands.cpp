@@ -1,0 +1,149 @@
+#include "library/commands/sound_file_commands.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+#include "audio/files/current_soundfile.h"
+#include "items/file/shell_file.h"
+#include "library/commands/builtin_command_table.h"
+#include "items/table/shell_table.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+constexpr int32_t kTooFewArguments = 2;
+constexpr int32_t kTooManyArguments = 3;
+constexpr int32_t kInvalidOption = 5;
+constexpr int32_t kNotExecuted = 7;
+constexpr int32_t kOpenFailed = 52;
+constexpr int32_t kFirstArgument = 64;
+constexpr int32_t kSecondArgument = 65;
+constexpr int32_t kThirdArgument = 66;
+constexpr int32_t kNoSoundfile = 108;
+constexpr int32_t kTruncateFailed = 193;
+constexpr int32_t kCannotAttach = 204;
+constexpr int32_t kSoundfileExpected = 214;
+constexpr int32_t kBadSegmentAddress = 243;
+constexpr int32_t kBadSegmentExpression = 306;
+constexpr int32_t kLoadFailed = 316;
+
+int32_t Either(int code, int32_t fallback) { return code != 0 ? code : fallback; }
+
+int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
+  auto* table = shell.FindItemOf<CShellTable>(name);
+  if (!table || !table->IsDirectory()) return kInvalidOption;
+  bool held = table->Lock(&shell, false);
+  int32_t code = 0;
+  {
+    CCurrentSoundfile current(shell);
+    if (!current.Get())
+      code = current.GetCode() == kNoSoundfile ? kNoSoundfile : kCannotAttach;
+    else if (!current.Get()->SetSegmentTable(table, load))
+      code = kNotExecuted;
+  }
+  table->Unlock(held);
+  return code;
+}
+
+int32_t SelectSoundfile(CShell& shell, CShellEnv& env, const std::wstring& word) {
+  platform::CriticalSectionLock lock(env.GetLock());
+  NamedList* list = env.GetList(CShellEnv::kSoundfileList);
+  int32_t index = 0;
+  SNamedNode* node = !list ? nullptr : ParseInteger(word, index) ? list->GetAt(index) : list->Find(word);
+  if (!node) return kSoundfileExpected;
+  int code = 0;
+  return shell.SetCurrentSoundfileVariables(node, &code) ? 0 : Either(code, kNoSoundfile);
+}
+
+int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args,
+                      std::span<const OptionEntry> options) {
+  std::vector<std::wstring> words;
+  for (const CommandWord& word : args) words.push_back(word.m_strText);
+  SNamedNode* node = nullptr;
+  int32_t code = env.LoadSoundfile(words, options, &node);
+  if (code != 0) return code;
+  int ignored = 0;
+  return shell.SetCurrentSoundfileVariables(node, &ignored) ? 0 : kOpenFailed;
+}
+
+// The range of argument 1 in the current sound file.
+int32_t ParseCurrentRange(CCurrentSoundfile& current, const std::wstring& text, SSampleRange& range) {
+  int code = 0;
+  return ParseAddressRange(text, range, code, current.Context()) ? 0 : Either(code, kBadSegmentAddress);
+}
+
+}  // namespace
+
+int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
+                             std::span<const OptionEntry> options) {
+  CShellEnv* env = shell.GetEnvironment();
+  if (argc < 2 || !env) return kTooFewArguments;
+  int32_t code = 0;
+  bool soft = false;
+  if (HasOption(options, L"Dd")) {
+    code = AttachSegmentTable(shell, argv[1].m_strText, HasOption(options, L"Ll"));
+    soft = HasOption(options, L"Ss");
+  } else {
+    // S selects here; L asks for the soft code.
+    soft = HasOption(options, L"Ll");
+    if (HasOption(options, L"IiSs"))
+      code = SelectSoundfile(shell, *env, argv[1].m_strText);
+    else
+      code = LoadSoundfile(shell, *env, argv.subspan(1, static_cast<size_t>(argc - 1)), options);
+  }
+  return code != 0 && soft ? kLoadFailed : code;
+}
+
+int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
+                       int32_t, std::wstring& result) {
+  bool soft = HasOption(options, L"Ss");
+  SSampleRange range;
+  int32_t code = 0;
+  if (argc == 1) {
+    CCurrentSoundfile current(shell);
+    // A failing lock keeps its own code.
+    if (!current.Get()) return Either(current.GetCode(), kCannotAttach);
+    code = ParseCurrentRange(current, argv[0].m_strText, range);
+  } else if (argc == 3) {
+    double rate = 0.0;
+    int32_t length = 0;
+    int parsed = 0;
+    if (!ParseNumber(argv[1].m_strText, rate, &parsed) || rate <= 0.0)
+      code = Either(parsed, kSecondArgument);
+    else if (!ParseInteger(argv[2].m_strText, length, &parsed) || length <= 0)
+      code = Either(parsed, kThirdArgument);
+    else if (!ParseAddressRange(argv[0].m_strText, range, parsed, {rate, length, nullptr, nullptr, {}}))
+      code = Either(parsed, kFirstArgument);
+  } else if (argc == 7) {
+    // Names from the elements of an XML file wait for the XML element search.
+    auto* file = shell.FindItemOf<CShellFile>(argv[1].m_strText);
+    code = file && file->GetType() == CShellFile::kXml ? kCommandNotBuilt : kSecondArgument;
+  } else {
+    code = argc < 8 ? kTooFewArguments : kTooManyArguments;
+  }
+  if (code != 0) return soft ? kBadSegmentExpression : code;
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%ld %ld %ld", static_cast<long>(range.m_nStart), static_cast<long>(range.m_nEnd),
+                static_cast<long>(range.m_nEnd) - range.m_nStart);
+  result = text;
+  return 0;
+}
+
+int32_t SftruncateCommand(CShell& shell, int32_t, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
+                          std::wstring& result) {
+  CCurrentSoundfile current(shell);
+  if (!current.Get()) return Either(current.GetCode(), kCannotAttach);
+  SSampleRange range;
+  int code = 0;
+  if (!ParseAddressRange(argv[0].m_strText, range, code, current.Context())) return Either(code, kFirstArgument);
+  // A single position keeps the frames before it.
+  int64_t first = range.m_nStart == range.m_nEnd ? 0 : range.m_nStart;
+  if (!current.Get()->Crop(first, range.m_nEnd)) return kTruncateFailed;
+  result = std::to_wstring(current.Get()->GetFrameCount());
+  // The current-sound-file variables tell the new length.
+  shell.RefreshCurrentSoundfile(&code);
+  return 0;
+}

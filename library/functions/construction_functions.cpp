@@ -1,0 +1,333 @@
+#include "library/functions/construction_functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The integer value of argument k when it is 1 x 1, else the fallback.
+int32_t IntegerOr(int32_t argCount, const CNumMatrix* args, int32_t k, int32_t fallback) {
+  return k < argCount && args[k].IsScalar() ? TruncatedOption(ScalarValue(args[k])) : fallback;
+}
+
+// A scalar, or a vector of n elements, read element by element.
+struct SScalarOrVector {
+  const double* m_pValues;
+  int m_nStep;
+  double operator[](int i) const { return m_pValues[i * m_nStep]; }
+};
+
+bool ScalarOrVectorOf(const CNumMatrix& m, int n, SScalarOrVector& out) {
+  if (m.IsScalar()) {
+    out = {Elements(m), 0};
+    return true;
+  }
+  out = {Elements(m), 1};
+  return m.IsVector() && m.GetRows() == n;
+}
+
+// The arguments side by side as the columns of an r x (all columns) matrix;
+// all must have the same r >= 2 rows.
+bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
+  const int rows = args[0].GetRows();
+  int columns = 0;
+  for (int32_t k = 0; k < argCount; ++k) {
+    if (rows < 2 || args[k].GetRows() != rows) return false;
+    columns += args[k].GetColumns();
+  }
+  if (!result.Create(rows, columns)) return false;
+  double* out = Elements(result);
+  for (int32_t k = 0; k < argCount; ++k) out = std::copy_n(Elements(args[k]), args[k].GetElementCount(), out);
+  return true;
+}
+
+}  // namespace
+
+ZEQ_BUILTIN(BuiltinFill) {
+  const CNumMatrix& countArg = args[0];
+  if (!countArg.IsVector() && !countArg.IsScalar()) return false;
+  const int32_t count = countArg.IsVector() ? countArg.GetRows() : TruncatedOption(ScalarValue(countArg));
+  if (count < 1) return false;
+  if ((argCount > 1 && !args[1].IsScalar()) || (argCount > 2 && !args[2].IsScalar())) return false;
+  const double step = ScalarOr(argCount, args, 2, 0.0);
+  if (!result.Create(count, 1)) return false;
+  double* out = Elements(result);
+  double value = ScalarOr(argCount, args, 1, 0.0);
+  for (int i = 0; i < count; ++i, value += step) out[i] = value;
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinInit) {
+  if (!args[0].IsScalar() || (argCount > 1 && !args[1].IsScalar())) return false;
+  const int32_t rows = TruncatedOption(ScalarValue(args[0]));
+  const int32_t columns = IntegerOr(argCount, args, 1, 1);
+  return rows >= 1 && columns >= 1 && result.CreateFilled(ScalarOr(argCount, args, 2, 0.0), rows, columns);
+}
+
+// (v, mode, a [, b] [, source]): the source rows whose v is below a (mode
+// 0), above a (mode 1) or strictly between a and b (mode 2).
+ZEQ_BUILTIN(BuiltinVSubC) {
+  const CNumMatrix& v = args[0];
+  if (!v.IsVector() || !args[1].IsScalar() || !args[2].IsScalar()) return false;
+  const int32_t mode = TruncatedOption(ScalarValue(args[1]));
+  const double a = ScalarValue(args[2]);
+  double b = 0.0;
+  int32_t sourceIndex = 3;
+  if (mode == 2) {
+    if (argCount < 4 || !args[3].IsScalar() || !(ScalarValue(args[3]) > a)) return false;
+    b = ScalarValue(args[3]);
+    sourceIndex = 4;
+  } else if (mode != 0 && mode != 1) {
+    return false;
+  }
+  const CNumMatrix& source = sourceIndex < argCount ? args[sourceIndex] : v;
+  const int n = v.GetRows();
+  if (source.GetRows() != n) return false;
+  std::vector<int> selected;
+  const double* x = Elements(v);
+  for (int i = 0; i < n; ++i) {
+    if (mode == 0 ? x[i] < a : mode == 1 ? x[i] > a : (a < x[i] && x[i] < b)) selected.push_back(i);
+  }
+  const int count = static_cast<int>(selected.size());
+  if (count == 0 || !result.Create(count, source.GetColumns())) return false;
+  for (int c = 0; c < source.GetColumns(); ++c) {
+    const double* in = source.GetColumnPtr(c);
+    double* out = count == 1 ? Elements(result) + c : result.GetColumnPtr(c);
+    for (int j = 0; j < count; ++j) out[j] = in[selected[j]];
+  }
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinVSubN) {
+  const CNumMatrix& m = args[0];
+  const int rows = m.GetRows();
+  if (rows < 2) return false;
+  const int32_t offset = IntegerOr(argCount, args, 1, 0);
+  if (offset < 0 || offset > rows) return false;
+  const int32_t count = IntegerOr(argCount, args, 2, rows - offset);
+  if (count < 2 || count > rows - offset || !result.Create(count, m.GetColumns())) return false;
+  for (int c = 0; c < m.GetColumns(); ++c) std::copy_n(m.GetColumnPtr(c) + offset, count, result.GetColumnPtr(c));
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinTrn) { return result.Copy(args[0]) && result.Transpose(); }
+
+ZEQ_BUILTIN(BuiltinMul) {
+  const CNumMatrix &a = args[0], &b = args[1];
+  if (!a.IsVector() || !b.IsVector()) return result.Copy(a) && result.Multiply(b);
+  const int n = a.GetRows(), m = b.GetRows();
+  if (!result.Create(n, m)) return false;
+  for (int j = 0; j < m; ++j) {
+    double* out = result.GetColumnPtr(j);
+    for (int i = 0; i < n; ++i) out[i] = Elements(a)[i] * Elements(b)[j];
+  }
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinVVGet) {
+  const CNumMatrix& v = args[0];
+  if (!v.IsVector()) return false;
+  const long long n = v.GetRows();
+  const long long start = IntegerOr(argCount, args, 1, 0), step = IntegerOr(argCount, args, 2, 1);
+  const int32_t count = IntegerOr(argCount, args, 3, static_cast<int32_t>(n));
+  if (count < 1 || step == 0) return false;
+  const long long last = start + (count - 1) * step;
+  if (start < 0 || start >= n || last < 0 || last >= n || !result.Create(count, 1)) return false;
+  for (int j = 0; j < count; ++j) Elements(result)[j] = Elements(v)[start + j * step];
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinVVSet) {
+  const CNumMatrix &v = args[0], &values = args[1];
+  if (!v.IsVector() || !(values.IsVector() || values.IsScalar())) return false;
+  const long long n = v.GetRows();
+  const long long start = IntegerOr(argCount, args, 2, 0), step = IntegerOr(argCount, args, 3, 1);
+  const int32_t count = values.IsVector() ? values.GetRows() : IntegerOr(argCount, args, 4, static_cast<int32_t>(n));
+  if (step == 0 || count < 1) return false;
+  const long long last = start + (count - 1) * step;
+  if (start < 0 || start >= n || last < 0 || last >= n || !result.Copy(v)) return false;
+  const int valueStep = values.IsVector() ? 1 : 0;
+  for (int j = 0; j < count; ++j) Elements(result)[start + j * step] = Elements(values)[j * valueStep];
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinVV) {
+  long long total = 0;
+  for (int32_t k = 0; k < argCount; ++k) {
+    if (!args[k].IsScalar() && !args[k].IsVector()) return false;
+    total += args[k].GetRows();
+  }
+  if (total > INT32_MAX || !result.Create(static_cast<int>(total), 1)) return false;
+  double* out = Elements(result);
+  for (int32_t k = 0; k < argCount; ++k) out = std::copy_n(Elements(args[k]), args[k].GetRows(), out);
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinVVCat) {
+  const int n = args[0].GetRows();
+  for (int32_t k = 0; k < argCount; ++k) {
+    if (!args[k].IsVector() || args[k].GetRows() != n) return false;
+  }
+  if (static_cast<long long>(n) * argCount > INT32_MAX || !result.Create(n * argCount, 1)) return false;
+  double* out = Elements(result);
+  for (int i = 0; i < n; ++i) {
+    for (int32_t k = 0; k < argCount; ++k) *out++ = Elements(args[k])[i];
+  }
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinVMCol) { return JoinColumns(argCount, args, result); }
+
+ZEQ_BUILTIN(BuiltinVMRow) { return JoinColumns(argCount, args, result) && result.Transpose(); }
+
+// (v, m [, ignored] [, invalid]): v resampled linearly to m points; next to
+// an invalid marker the nearer sample is taken, so the marker spreads over
+// the nearer half of the gap.
+ZEQ_BUILTIN(BuiltinInterp) {
+  const CNumMatrix& v = args[0];
+  if (!v.IsVector() || !args[1].IsScalar()) return false;
+  const int n = v.GetRows();
+  const int32_t m = TruncatedOption(ScalarValue(args[1]));
+  if (m < 2 || !result.Create(m, 1)) return false;
+  const double* in = Elements(v);
+  double* out = Elements(result);
+  if (m == n) return std::copy_n(in, n, out), true;
+  const bool marked = argCount > 3;
+  const double marker = marked ? args[3].GetAt(0, 0) : 0.0;
+  const double step = static_cast<double>(n - 1) / (m - 1);
+  out[0] = in[0];
+  out[m - 1] = in[n - 1];
+  double p = 0.0;
+  for (int j = 1; j < m - 1; ++j) {
+    p += step;
+    const int i = std::min(static_cast<int>(p), n - 2);
+    const double f = p - i;
+    if (f == 0.0) {
+      out[j] = in[i];
+    } else if (marked && (in[i] == marker || in[i + 1] == marker)) {
+      out[j] = f < 0.5 ? in[i] : in[i + 1];
+    } else {
+      out[j] = in[i] + (in[i + 1] - in[i]) * f;
+    }
+  }
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinSelect) {
+  const CNumMatrix& x = args[0];
+  if (!x.IsVector()) return false;
+  const int n = x.GetRows();
+  SScalarOrVector t, a, b;
+  if (!ScalarOrVectorOf(args[1], n, t) || !ScalarOrVectorOf(args[2], n, a) || !ScalarOrVectorOf(args[3], n, b)) {
+    return false;
+  }
+  if (!result.Create(n, 1)) return false;
+  const double* in = Elements(x);
+  for (int i = 0; i < n; ++i) Elements(result)[i] = (in[i] <= t[i] || std::isnan(in[i])) ? a[i] : b[i];
+  return true;
+}
+
+// Coefficients in ascending powers, evaluated by Horner's scheme.
+ZEQ_BUILTIN(BuiltinRPoly) {
+  const CNumMatrix& c = args[0];
+  if (c.GetColumns() != 1) return false;
+  const double* coefficients = Elements(c);
+  const int count = c.GetRows();
+  return MapElements(args[1], result, [coefficients, count](double x) {
+    double sum = coefficients[count - 1];
+    for (int i = count - 2; i >= 0; --i) sum = sum * x + coefficients[i];
+    return sum;
+  });
+}
+
+// The least-squares line through y over x (default 0, 1, ...): (intercept,
+// slope). Abscissae that are all equal have no line.
+ZEQ_BUILTIN(BuiltinRPolyReg) {
+  const CNumMatrix& y = args[1];
+  if (!args[0].IsScalar() || TruncatedOption(ScalarValue(args[0])) != 1 || !y.IsVector() || y.GetRows() <= 2) {
+    return false;
+  }
+  const int n = y.GetRows();
+  const bool given = argCount > 2 && args[2].IsSameSize(y);
+  auto xAt = [&](int i) { return given ? Elements(args[2])[i] : static_cast<double>(i); };
+  double mx = 0.0, my = 0.0;
+  for (int i = 0; i < n; ++i) {
+    mx += xAt(i);
+    my += Elements(y)[i];
+  }
+  mx /= n;
+  my /= n;
+  double sxx = 0.0, sxy = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double dx = xAt(i) - mx;
+    sxx += dx * dx;
+    sxy += dx * (Elements(y)[i] - my);
+  }
+  if (!(sxx > 0.0) || !result.Create(2, 1)) return false;
+  const double slope = sxy / sxx;
+  Elements(result)[0] = my - slope * mx;
+  Elements(result)[1] = slope;
+  return true;
+}
+
+// (v [, mode [, half width [, step]]]): means over windows of 2 w + 1
+// samples (clipped at the ends), one every step samples. Window sums come
+// from running sums in extended precision, so wide windows cost no more than
+// narrow ones.
+ZEQ_BUILTIN(BuiltinSmooth) {
+  const CNumMatrix& v = args[0];
+  if (!v.IsVector()) return false;
+  if (argCount > 1 && args[1].IsScalar() && TruncatedOption(ScalarValue(args[1])) != 0) return false;
+  const int n = v.GetRows();
+  const int32_t w = IntegerOr(argCount, args, 2, 1), step = IntegerOr(argCount, args, 3, 1);
+  if (w < 1 || w > n / 2 || step < 1 || step > n / 2 || !result.Create(n / step, 1)) return false;
+  const double* in = Elements(v);
+  std::vector<long double> running(n + 1, 0.0L);
+  for (int i = 0; i < n; ++i) running[i + 1] = running[i] + in[i];
+  for (int k = 0; k < n / step; ++k) {
+    const long long centre = static_cast<long long>(k) * step;
+    const int first = static_cast<int>(std::max(centre - w, 0LL));
+    const int last = static_cast<int>(std::min(centre + w, static_cast<long long>(n - 1)));
+    Elements(result)[k] = static_cast<double>((running[last + 1] - running[first]) / (last - first + 1));
+  }
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinYDiff) {
+  const CNumMatrix& y = args[0];
+  if (!y.IsVector()) return false;
+  const int n = y.GetRows();
+  if (!result.Create(n - 1, 1)) return false;
+  const double* in = Elements(y);
+  double* out = Elements(result);
+  if (argCount > 1 && args[1].IsSameSize(y)) {
+    const double* x = Elements(args[1]);
+    for (int i = 0; i + 1 < n; ++i) {
+      const double dx = x[i + 1] - x[i];
+      out[i] = dx > 0.0 ? (in[i + 1] - in[i]) / dx : 0.0;
+    }
+    return true;
+  }
+  double dt = ScalarOr(argCount, args, 1, 1.0);
+  if (!(dt > 0.0)) dt = 1.0;
+  for (int i = 0; i + 1 < n; ++i) out[i] = (in[i + 1] - in[i]) / dt;
+  return true;
+}
+
+ZEQ_BUILTIN(BuiltinYInt) {
+  const CNumMatrix& y = args[0];
+  if (!y.IsVector()) return false;
+  const int n = y.GetRows();
+  if (!result.Create(n + 1, 1)) return false;
+  const double* in = Elements(y);
+  double* out = Elements(result);
+  out[0] = ScalarOr(argCount, args, 2, 0.0);
+  const bool edges = argCount > 1 && args[1].IsVector() && args[1].GetRows() == n + 1;
+  const double dt = ScalarOr(argCount, args, 1, 1.0);
+  for (int i = 0; i < n; ++i) {
+    const double width = edges ? Elements(args[1])[i + 1] - Elements(args[1])[i] : dt;
+    out[i + 1] = out[i] + width * in[i];
+  }
+  return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/eval/ex_eval.h"
+#include "library/eval/fake_eval_resolver.h"
+
+// One expression and what it must give: the code of its failure, or its
+// shape and elements in column order (NaN matches NaN). Elements agree
+// within 1e-12 of the largest magnitude expected.
+struct SFunctionCase {
+  std::wstring m_strText;
+  int m_nRows = 0;
+  int m_nColumns = 0;
+  std::vector<double> m_values;
+  int32_t m_nCode = 0;
+};
+
+inline SFunctionCase Gives(std::wstring text, std::vector<double> values, int rows = 0, int columns = 1) {
+  const int count = static_cast<int>(values.size());
+  return {std::move(text), rows ? rows : count, rows ? columns : 1, std::move(values), 0};
+}
+inline SFunctionCase Fails(std::wstring text, int32_t code = 33) { return {std::move(text), 0, 0, {}, code}; }
+
+// A matrix of the given rows and columns from its elements in column order.
+inline CNumMatrix MakeMatrix(int rows, int columns, std::initializer_list<double> values) {
+  CNumMatrix m(rows, columns);
+  std::copy(values.begin(), values.end(), m.GetElementPtr(0, 0));
+  return m;
+}
+
+inline void ExpectCases(CExEval& eval, const std::vector<SFunctionCase>& cases) {
+  for (const SFunctionCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.m_strText));
+    eval.SetExpression(c.m_strText);
+    const bool ok = eval.Evaluate();
+    if (c.m_nCode != 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(eval.GetError(), c.m_nCode);
+      continue;
+    }
+    ASSERT_TRUE(ok) << "code " << eval.GetError();
+    const CNumMatrix& r = *eval.GetResult();
+    ASSERT_EQ(r.GetRows(), c.m_nRows);
+    ASSERT_EQ(r.GetColumns(), c.m_nColumns);
+    double scale = 1.0;
+    for (double v : c.m_values) {
+      if (std::isfinite(v)) scale = std::max(scale, std::fabs(v));
+    }
+    const double* got = r.GetElementPtr(0, 0);
+    for (size_t k = 0; k < c.m_values.size(); ++k) {
+      const double want = c.m_values[k];
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got[k])) << "element " << k;
+      } else if (std::isinf(want)) {
+        EXPECT_EQ(got[k], want) << "element " << k;
+      } else {
+        EXPECT_NEAR(got[k], want, 1e-12 * scale) << "element " << k;
+      }
+    }
+  }
+}
