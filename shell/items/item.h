@@ -2,10 +2,12 @@
 
 // Adding an item kind:
 //   1. One class derived from CItem (and from CShellItem when shells may
-//      share it) in its own folder under items/, overriding what the kind
-//      supports; the defaults answer like a kind without that feature.
+//      share it) in its subsystem's folder (items/<kind>/, audio/wave/, ...),
+//      overriding what the kind supports; the defaults answer like a kind
+//      without that feature.
 //   2. One registration in RegisterItemKinds (library/commands/item_kinds.cpp):
-//      type code, name, name prefix, NEW creator and flags (SItemKind).
+//      type code, name, name prefix, NEW creator and flags (SItemKind), for
+//      example from a static Kind() of the class.
 // The shell, NEW, the item commands, references, assignment and DELETE reach
 // the kind only through this interface and the registry.
 
