@@ -5,6 +5,7 @@
 #include "audio/wave/shell_wave.h"
 #include "library/commands/new_file_item.h"
 #include "library/commands/new_instance_item.h"
+#include "library/commands/new_link_items.h"
 #include "library/commands/new_table_item.h"
 #include "library/commands/new_value_item.h"
 #include "shell/core/shell.h"
@@ -27,9 +28,9 @@ void RegisterItemKinds(CItemKindRegistry& registry) {
   registry.Register({CShell::kGraph, L"GRAPH", L"G"});
   registry.Register(CShellWave::Kind());
   registry.Register({CShell::kInstance, L"INSTANCE", L"I", CreateNewInstance, kTakeOver});
-  registry.Register({CShell::kDdeConv, L"DDECONV", L"DDE"});
-  registry.Register({CShell::kIp, L"IP", L"IP"});
-  registry.Register({CShell::kDcom, L"DCOM", L"DCOM"});
+  registry.Register({CShell::kDdeConv, L"DDECONV", L"DDE", CreateNewDdeConv});
+  registry.Register({CShell::kIp, L"IP", L"IP", CreateNewIp});
+  registry.Register({CShell::kDcom, L"DCOM", L"DCOM", CreateNewDcom});
 }
 
 }  // namespace

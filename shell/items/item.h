@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/messages/thread_messages.h"
 #include "shell/core/sorted_named_list.h"
 
 namespace platform {
@@ -88,13 +89,15 @@ class CItem {
   virtual CItem* GetMessageSender() { return this; }
   // A timer of the item: true with the elapsed time to report.
   virtual bool ClaimTimer(uint32_t nTimerId, uintptr_t* pElapsed);
-  // A message the kind's own machinery sent about the item (a WAVE item's
-  // device ended or stopped, a DDECONV item's conversation ended or brought
-  // advise data), before the macro sees its text.
-  virtual void OnMessage(CShell& shell, const platform::ThreadMessage& msg);
   // A port message (sync or data) for one of the item's inputs: true when
   // the input is the item's; a message that brought nothing new gets id 0.
   virtual bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t wParam);
+  // A message that the item's own background work sent to the shell (a
+  // device that ended, the end of a conversation, advise data, socket
+  // events): the item brings
+  // itself up to date before the macro sees the message. True when the
+  // message was the item's.
+  virtual bool OnMessage(CShell& shell, const platform::ThreadMessage& msg);
 };
 
 // The node's item when it is of the kind T (T::kTypeCode), or none.
