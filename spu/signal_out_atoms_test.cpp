@@ -161,6 +161,33 @@ TEST_F(Resample, EqualRatesReproduceTheInput) {
   for (size_t i = 0; i < input.size(); ++i) ASSERT_NEAR(output[i], input[i], 1e-6) << i;
 }
 
+TEST_F(Resample, BlockSizesBoundTheWorkOfAStep) {
+  struct SCase {
+    double m_nio, m_nbl;  // below 0: not given
+    int m_nSteps;
+  } const cases[] = {
+      {-1, 100, 41},   // 40 full steps, then the one that finds the end
+      {100, 50, 4},    // NIO raised to 4 * 16 + 1024 = 1088, NBL below 100 takes it
+      {-1, -1, 1},     // 4096 at once
+  };
+  auto in = MakeWave(1, 8000, std::vector<float>(4000));
+  for (const SCase& c : cases) {
+    auto out = MakeWave(1, 8000, std::vector<float>(4000));
+    CAtomHarness h(L"RESAMPLE");
+    AddWave(h, L"in", *in);
+    AddWave(h, L"out", *out);
+    h.SetConstant(L"WI", std::wstring(L"in"));
+    h.SetConstant(L"WO", std::wstring(L"out"));
+    h.SetConstant(L"M", 0.0);
+    if (c.m_nio >= 0) h.SetConstant(L"NIO", c.m_nio);
+    if (c.m_nbl >= 0) h.SetConstant(L"NBL", c.m_nbl);
+    ASSERT_TRUE(h.Prepare());
+    EXPECT_EQ(h.Run(1000), c.m_nSteps) << c.m_nbl;
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_EQ(h.Output(L"LW").GetScalar(), 4000.0);
+  }
+}
+
 TEST_F(Resample, AnIrregularRatioAndFailures) {
   double amplitude = 0, hz = 0;
   Measure(Convert(Sine(500, 16000, 8000), 16000, 16000 / std::numbers::sqrt2), 16000 / std::numbers::sqrt2, &amplitude,
