@@ -131,7 +131,7 @@ ZEQ_BUILTIN(BuiltinDFT) {
 
 // (S [, [o,] L]): the real cepstrum of a half spectrum of m values (2m - 2 a
 // power of two), or with a lifter the spectrum rebuilt from the cepstral
-// values o .. o + L - 1 alone.
+// values o .. o + L - 1 (and their mirrors) alone.
 ZEQ_BUILTIN(BuiltinCepstrum) {
   const CNumMatrix& s = args[0];
   const int m = s.GetRows();
@@ -156,10 +156,13 @@ ZEQ_BUILTIN(BuiltinCepstrum) {
     std::copy_n(cepstrum.begin(), m - 1, Elements(result));
     return true;
   }
+  // The lifter keeps c(q) and its mirror c(N - q) together, so the cepstrum
+  // stays even and the smoothed spectrum real.
   const int64_t end = offset + kept;
-  std::fill(cepstrum.begin(), cepstrum.begin() + offset, 0.0);
-  std::fill(cepstrum.end() - offset, cepstrum.end(), 0.0);
-  std::fill(cepstrum.begin() + end, cepstrum.end() - end, 0.0);
+  for (int64_t q = 0; q < n; ++q) {
+    const int64_t quefrency = std::min(q, n - q);
+    if (quefrency < offset || quefrency >= end) cepstrum[q] = 0.0;
+  }
   fft.Forward(cepstrum, spectrum);
   if (!result.Create(m, 1)) return false;
   for (int k = 0; k < m; ++k) Elements(result)[k] = spectrum[2 * k];
