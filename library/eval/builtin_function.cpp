@@ -5,6 +5,7 @@
 #include "library/functions/crossing_functions.h"
 #include "library/functions/elementary_functions.h"
 #include "library/functions/filter_functions.h"
+#include "library/functions/formant_functions.h"
 #include "library/functions/interval_functions.h"
 #include "library/functions/peak_functions.h"
 #include "library/functions/pitch_functions.h"
@@ -146,7 +147,7 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"SVD", BuiltinNotBuilt, 1, kOpenArgs},
     {L"RASTA", BuiltinNotBuilt, 1, 2},
     {L"SPPEAKS", BuiltinSPPEAKS, 1, kOpenArgs},
-    {L"FORMANTS", BuiltinNotBuilt, 5, kOpenArgs},
+    {L"FORMANTS", BuiltinFORMANTS, 5, kOpenArgs},
     {L"F0AC", BuiltinF0AC, 2, kOpenArgs},
     {L"QRTK1", BuiltinNotBuilt, 0, kOpenArgs},
     {L"QRTK2", BuiltinNotBuilt, 0, kOpenArgs},
