@@ -90,7 +90,7 @@ bool PlanFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
 }
 
 // Candidates of the frames first .. last - 1.
-void FindCandidates(const std::vector<double>& x, double peak, const SPitchSettings& s, const SPitchFrames& plan,
+void FindCandidates(std::span<const double> x, double peak, const SPitchSettings& s, const SPitchFrames& plan,
                     int first, int last, SCandidates& out) {
   const double fs = s.m_dSampleRate;
   const int h = plan.m_nHalf, length = 2 * h, p = plan.m_nPeriodSamples, columns = plan.m_nCandidates;
@@ -201,16 +201,15 @@ void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& 
 bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0) {
   SPitchFrames plan;
   if (n < 2 || !PlanFrames(n, settings, plan)) return false;
-  std::vector<double> signal(x, x + n);
+  // Each frame removes its local mean, which cancels the global one: only
+  // the peak is measured from the mean-free signal.
   double mean = 0.0;
-  for (double v : signal) mean += v;
+  for (int i = 0; i < n; ++i) mean += x[i];
   mean /= n;
   double peak = 0.0;
-  for (double& v : signal) {
-    v -= mean;
-    peak = std::max(peak, std::fabs(v));
-  }
+  for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(x[i] - mean));
   if (!(peak > 0.0)) return false;
+  const std::span<const double> signal(x, n);
 
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
   SCandidates candidates;
@@ -221,7 +220,7 @@ bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::v
                                                             static_cast<unsigned>(std::max(1, m / 256))));
   std::vector<std::thread> workers;
   for (int w = 1; w < threads; ++w) {
-    workers.emplace_back(FindCandidates, std::cref(signal), peak, std::cref(settings), std::cref(plan),
+    workers.emplace_back(FindCandidates, signal, peak, std::cref(settings), std::cref(plan),
                          static_cast<int>(static_cast<int64_t>(m) * w / threads),
                          static_cast<int>(static_cast<int64_t>(m) * (w + 1) / threads), std::ref(candidates));
   }

@@ -62,16 +62,16 @@ ZEQ_BUILTIN(BuiltinIIR1) {
 // (C, S, x [, D]): x through the filter of C (numerator, denominator),
 // continuing from the input and output histories in S, which is written back.
 ZEQ_BUILTIN(BuiltinIIR2) {
-  CNumMatrix &c = args[0], &state = args[1];
-  const CNumMatrix& x = args[2];
+  CNumMatrix &c = args[0], &state = args[1], &x = args[2];
   const int m = c.GetRows();
   if (m < 2 || c.GetColumns() != 2 || !state.IsSameSize(c) || x.GetColumns() != 1) return false;
   CIirFilter filter;
   const std::span<const double> b(c.GetColumnPtr(0), m), a(c.GetColumnPtr(1), m);
-  if (!filter.SetCoefficients(a, b) || !result.Create(x.GetRows(), 1)) return false;
+  if (!filter.SetCoefficients(a, b)) return false;
   std::copy_n(state.GetColumnPtr(0), m, filter.InputHistory().begin());
   std::copy_n(state.GetColumnPtr(1), m, filter.OutputHistory().begin());
-  filter.Process(Elements(x), Elements(result), x.GetRows(), false);
+  result = std::move(x);  // filtered in place
+  filter.Process(Elements(result), Elements(result), result.GetRows(), false);
   std::copy_n(filter.InputHistory().begin(), m, state.GetColumnPtr(0));
   std::copy_n(filter.OutputHistory().begin(), m, state.GetColumnPtr(1));
   state.m_bChanged = true;  // the evaluator writes it back to its table
