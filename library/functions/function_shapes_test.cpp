@@ -52,7 +52,9 @@ TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
         const std::wstring name = row->m_pszName;
         const bool writesState = name == L"IIR2" || name == L"FIR2";
         for (int32_t k = 0; k < count; ++k) {
-          if (!(writesState && k == 1)) EXPECT_FALSE(args[k].m_bChanged);
+          if (!(writesState && k == 1)) {
+            EXPECT_FALSE(args[k].m_bChanged);
+          }
         }
       }
     }

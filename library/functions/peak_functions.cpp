@@ -92,9 +92,9 @@ ZEQ_BUILTIN(BuiltinQInterp) {
   if (!result.Create(2, count)) return false;
   const double* values = Elements(y);
   for (int k = 0; k < count; ++k) {
-    const int64_t at = TruncatedOption(Elements(indices)[k]);
-    if (at - d < 0 || at + d >= m) continue;
-    const int i = static_cast<int>(at);
+    const int64_t index = TruncatedOption(Elements(indices)[k]);
+    if (index - d < 0 || index + d >= m) continue;
+    const int i = static_cast<int>(index);
     double t = 0.0, value = 0.0, position = 0.0;
     const double p = values[i - d] - values[i], q = values[i + d] - values[i];
     if (xs.IsScalar()) {
