@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <system_error>
 #include <thread>
 
 #include "dsp/vec/fft.h"
@@ -70,7 +71,9 @@ bool PlanFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
   plan.m_nMaxLag = std::min(length / s.m_nPeriods, plan.m_nHalf);
   plan.m_nFrames = static_cast<int>((duration - window) / step);
   plan.m_dStep = step;
-  plan.m_nCandidates = std::max(s.m_nMaxCandidates, static_cast<int>(s.m_dCeiling / s.m_dFloor));
+  // A frame has at most one peak in every other lag: more columns would stay empty.
+  const double wanted = std::max<double>(s.m_nMaxCandidates, std::trunc(s.m_dCeiling / s.m_dFloor));
+  plan.m_nCandidates = static_cast<int>(std::min<double>(wanted, plan.m_nMaxLag / 2 + 2));
   if (plan.m_nFrames < 1) return false;
   while ((1 << plan.m_nFftOrder) < length + plan.m_nMaxLag + 1) ++plan.m_nFftOrder;
 
@@ -99,7 +102,7 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
   std::vector<double> frame(length), r(plan.m_nMaxLag + 1);
   const int n = static_cast<int>(x.size());
   for (int i = first; i < last; ++i) {
-    const long centre = std::lround(std::floor((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5));
+    const long centre = static_cast<long>((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5);
     double mean = 0.0;
     for (long j = centre - p; j < centre + p; ++j) mean += j >= 0 && j < n ? x[j] : 0.0;
     mean /= 2.0 * p;
@@ -220,9 +223,14 @@ bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::v
                                                             static_cast<unsigned>(std::max(1, m / 256))));
   std::vector<std::thread> workers;
   for (int w = 1; w < threads; ++w) {
-    workers.emplace_back(FindCandidates, signal, peak, std::cref(settings), std::cref(plan),
-                         static_cast<int>(static_cast<int64_t>(m) * w / threads),
-                         static_cast<int>(static_cast<int64_t>(m) * (w + 1) / threads), std::ref(candidates));
+    const int first = static_cast<int>(static_cast<int64_t>(m) * w / threads);
+    const int last = static_cast<int>(static_cast<int64_t>(m) * (w + 1) / threads);
+    try {
+      workers.emplace_back(FindCandidates, signal, peak, std::cref(settings), std::cref(plan), first, last,
+                           std::ref(candidates));
+    } catch (const std::system_error&) {  // no thread to be had: this one does the part
+      FindCandidates(signal, peak, settings, plan, first, last, candidates);
+    }
   }
   FindCandidates(signal, peak, settings, plan, 0, m / threads, candidates);
   for (std::thread& worker : workers) worker.join();

@@ -27,6 +27,8 @@ TEST_F(PitchFunctionsTest, OptionsAndFailures) {
                           Gives(L"Rows(F0AC(tone, 16000, -1, 100))", {129}),  // trunc((1 - 0.03) / 0.0075)
                           Gives(L"Round(Avr(F0AC(tone, 16000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)))", {200}),
                           Gives(L"Round(Min(F0AC(tone, 16000, 0.005, 150, 300)))", {200}),
+                          // More candidates than a frame can have cost no memory.
+                          Gives(L"Round(Max(F0AC(tone, 16000, 0, 75, 400, 3, 1e9)))", {200}),
                           Fails(L"F0AC(tone, 16000, 0, 75, 5000)"),
                           Fails(L"F0AC(tone, 16000, 0, 400, 400)"),
                           Fails(L"F0AC(tone, 0)"),
