@@ -25,7 +25,9 @@ namespace {
 constexpr int kRate = 16000;
 constexpr int kSeconds = 3600;
 
-bool Have(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // The samples of a 16-bit mono WAV file, scaled to [-1, 1).
 std::vector<double> ReadWav16(const std::filesystem::path& path) {
@@ -85,13 +87,13 @@ void BM_F0acOneHour(benchmark::State& state) {
     return;
   }
   const std::filesystem::path folder = pattern, wav = folder / "f.wav";
-  std::vector<double> samples;
-  const bool haveFile = Have("sox") && std::system(("sox -n -r 16000 -b 16 -c 1 \"" + wav.string() +
-                                                    "\" synth 3600 sine 200-3000 sine 440 gain -6").c_str()) == 0;
-  samples = haveFile ? ReadWav16(wav) : Synthesise();
+  const std::string sox =
+      "sox -n -r 16000 -b 16 -c 1 \"" + wav.string() + "\" synth 3600 sine 200-3000 sine 440 gain -6";
+  const bool haveFile = Have("sox") && std::system(sox.c_str()) == 0;
+  std::vector<double> samples = haveFile ? ReadWav16(wav) : Synthesise();
   CNumMatrix x(static_cast<int>(samples.size()), 1);
   std::copy(samples.begin(), samples.end(), x.GetElementPtr(0, 0));
-  samples = {};
+  samples = {};  // half a gigabyte
 
   CFakeEvalResolver resolver;
   CExEval eval(resolver);

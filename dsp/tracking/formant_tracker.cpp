@@ -25,7 +25,10 @@ struct SAnchor {
 class CSegmentTracker {
  public:
   CSegmentTracker(const SFormantCandidates& c, const std::vector<SFormantRange>& formants, const SSegment& segment)
-      : m_c(c), m_formants(formants), m_nFirst(segment.m_nFirst), m_nFrames(segment.m_nCount),
+      : m_c(c),
+        m_formants(formants),
+        m_nFirst(segment.m_nFirst),
+        m_nFrames(segment.m_nCount),
         m_nFormants(static_cast<int>(formants.size())) {
     FillSlots();
   }
@@ -102,8 +105,7 @@ class CSegmentTracker {
     const SFormantRange& range = m_formants[f];
     const double df = (m_c.Frequency(m_nFirst + t, j) - m_c.Frequency(m_nFirst + u, k)) / range.m_dTolerance;
     if (m_c.m_bandwidth.empty()) return std::fabs(df);
-    const double db =
-        (m_c.Bandwidth(m_nFirst + t, j) - m_c.Bandwidth(m_nFirst + u, k)) / range.m_dBandwidthTolerance;
+    const double db = (m_c.Bandwidth(m_nFirst + t, j) - m_c.Bandwidth(m_nFirst + u, k)) / range.m_dBandwidthTolerance;
     return std::sqrt(df * df + db * db);
   }
 
@@ -163,7 +165,9 @@ class CSegmentTracker {
       for (int s = 0; s < m_nSlots; ++s) {
         if (!Available(t, f, s)) continue;
         const auto partner = BestFit(f, t, m_slot[SlotIndex(t, f, s)], u, NeighbourCost(t, f, s));
-        if (partner && (!best || partner->second < best->m_dCost)) best = SAnchor{t, s, u, partner->first, partner->second};
+        if (partner && (!best || partner->second < best->m_dCost)) {
+          best = SAnchor{t, s, u, partner->first, partner->second};
+        }
       }
     }
     return best;

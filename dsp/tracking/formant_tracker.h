@@ -18,7 +18,7 @@ struct SFormantRange {
 
 struct SFormantCandidates {
   int m_nFrames = 0;
-  int m_nPerFrame = 0;  // K candidates per frame, ascending; a value not above 0 ends a frame's list
+  int m_nPerFrame = 0;              // K candidates per frame, ascending; a value not above 0 ends a frame's list
   std::vector<double> m_frequency;  // frame-major: [t * K + j]
   std::vector<double> m_bandwidth;  // empty, or as m_frequency
   double Frequency(int t, int j) const { return m_frequency[static_cast<size_t>(t) * m_nPerFrame + j]; }

@@ -7,8 +7,7 @@
 
 namespace {
 
-const std::vector<SFormantRange> kThree = {
-    {200, 1000, 60, 30}, {800, 2200, 80, 30}, {2000, 3500, 100, 30}};
+const std::vector<SFormantRange> kThree = {{200, 1000, 60, 30}, {800, 2200, 80, 30}, {2000, 3500, 100, 30}};
 
 SFormantCandidates Candidates(const std::vector<std::vector<double>>& rows) {
   SFormantCandidates c;

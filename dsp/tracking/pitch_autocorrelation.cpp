@@ -21,7 +21,7 @@ struct SPitchFrames {
   int m_nCandidates = 0;
   double m_dStep = 0.0;
   int m_nFftOrder = 0;
-  std::vector<double> m_window;          // Hann, N points
+  std::vector<double> m_window;             // Hann, N points
   std::vector<double> m_windowCorrelation;  // its autocorrelation over r(0), h lags
 };
 
@@ -219,8 +219,8 @@ bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::v
   candidates.m_frequency.assign(static_cast<size_t>(m) * columns, 0.0);
   candidates.m_strength.assign(static_cast<size_t>(m) * columns, 0.0);
   candidates.m_count.assign(m, 1);
-  const int threads = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u,
-                                                            static_cast<unsigned>(std::max(1, m / 256))));
+  const int threads = static_cast<int>(
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(std::max(1, m / 256))));
   std::vector<std::thread> workers;
   for (int w = 1; w < threads; ++w) {
     const int first = static_cast<int>(static_cast<int64_t>(m) * w / threads);

@@ -11,7 +11,7 @@ struct SPitchSettings {
   double m_dTimeStep = 0.0;  // 0: periods / floor / 4
   double m_dFloor = 75.0;
   double m_dCeiling = 400.0;
-  int m_nPeriods = 3;  // periods of the floor per analysis window
+  int m_nPeriods = 3;         // periods of the floor per analysis window
   int m_nMaxCandidates = 15;  // the unvoiced one included
   double m_dSilenceThreshold = 0.05;
   double m_dVoicingThreshold = 0.4;

@@ -17,7 +17,8 @@ std::vector<double> Tone(double f0, std::vector<double> harmonics, double durati
   for (size_t i = 0; i < x.size(); ++i) {
     const double t = i / kRate;
     if (t < first || t >= last) continue;
-    for (size_t h = 0; h < harmonics.size(); ++h) x[i] += harmonics[h] * std::sin(2 * std::numbers::pi * f0 * (h + 1) * t);
+    for (size_t h = 0; h < harmonics.size(); ++h)
+      x[i] += harmonics[h] * std::sin(2 * std::numbers::pi * f0 * (h + 1) * t);
   }
   return x;
 }

@@ -23,8 +23,7 @@ using SSegment = std::array<int, 4>;
 
 // Runs above on of at least minLength samples, widened to where the curve
 // falls to off: (start, end) each.
-std::vector<SSegment> ScanThresholds(const std::vector<double>& x, int minLength, double on, double off,
-                                     int most) {
+std::vector<SSegment> ScanThresholds(const std::vector<double>& x, int minLength, double on, double off, int most) {
   std::vector<SSegment> segments;
   const int n = static_cast<int>(x.size());
   int run = 0;
@@ -45,8 +44,7 @@ std::vector<SSegment> ScanThresholds(const std::vector<double>& x, int minLength
 
 // The highest peaks one after the other, each cut out (set to fill) after it
 // is measured: (start, rise, fall, end) for those at least minLength long.
-std::vector<SSegment> PeelPeaks(std::vector<double>& x, int minLength, double fill, double rel, double drop,
-                                int most) {
+std::vector<SSegment> PeelPeaks(std::vector<double>& x, int minLength, double fill, double rel, double drop, int most) {
   std::vector<SSegment> segments;
   const int n = static_cast<int>(x.size());
   const double threshold = fill + rel;

@@ -50,7 +50,8 @@ ZEQ_BUILTIN(BuiltinIIR1) {
   CIirFilter filter;
   if (!filter.Design(f1, f2, order, ripple, attenuation, stop, type)) return false;
   if (argCount > 7) {
-    return FilterColumns(args[7], result, [&](const double* in, double* out, int n) { filter.Process(in, out, n, false); });
+    return FilterColumns(args[7], result,
+                         [&](const double* in, double* out, int n) { filter.Process(in, out, n, false); });
   }
   const std::span<const double> b = filter.Numerator(), a = filter.Denominator();
   if (!result.Create(static_cast<int>(std::max(a.size(), b.size())), 2)) return false;

@@ -23,7 +23,8 @@ class FormantFunctionsTest : public testing::Test {
     m_resolver.Set(L"r", CFakeEvalResolver::EKind::kTable,
                    MakeMatrix(3, 4, {200, 800, 2000, 1000, 2200, 3500, 0, 0, 0, 0, 0, 0}));
     m_resolver.Set(L"r2", CFakeEvalResolver::EKind::kTable, MakeMatrix(2, 4, {200, 800, 1000, 2200, 0, 0, 0, 0}));
-    m_resolver.Set(L"r3", CFakeEvalResolver::EKind::kTable, MakeMatrix(3, 3, {200, 800, 2000, 1000, 2200, 3500, 0, 0, 0}));
+    m_resolver.Set(L"r3", CFakeEvalResolver::EKind::kTable,
+                   MakeMatrix(3, 3, {200, 800, 2000, 1000, 2200, 3500, 0, 0, 0}));
     m_resolver.Set(L"v", CFakeEvalResolver::EKind::kTable, MakeVector({0, 1, 1, 1, 1, 1}));
   }
   CFakeEvalResolver m_resolver;
@@ -31,8 +32,8 @@ class FormantFunctionsTest : public testing::Test {
 };
 
 TEST_F(FormantFunctionsTest, ShapesAndFailures) {
-  const std::vector<double> tracks = {500, 510, 520, 530, 540, 550, 1500, 1490, 1480, 1470, 1460, 1450,
-                                      2500, 2500, 2500, 2500, 2500, 2500};
+  const std::vector<double> tracks = {500,  510,  520,  530,  540,  550,  1500, 1490, 1480,
+                                      1470, 1460, 1450, 2500, 2500, 2500, 2500, 2500, 2500};
   std::vector<double> broken = tracks;
   broken[6 + 3] = 0;  // F2 bridges the frame whose bandwidth does not fit
   ExpectCases(m_eval, {

@@ -144,9 +144,9 @@ ZEQ_BUILTIN(BuiltinSPPEAKS) {
                                      [&](const auto& peak) { return std::fabs(peak.first - position) >= 2.0; });
       if (apart && position >= lowest && position <= highest) found.emplace_back(position, v[k + 1]);
     }
-    if (peaks > 0 && found.size() > peaks) std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) {
-      return a.first < b.first;
-    });
+    if (peaks > 0 && found.size() > peaks) {
+      std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    }
   }
   if (found.empty() || !result.Create(2 * static_cast<int>(found.size()), 1)) return false;
   double* out = Elements(result);

@@ -10,7 +10,8 @@ class PitchFunctionsTest : public testing::Test {
  protected:
   void SetUp() override {
     CNumMatrix tone(16000, 1);
-    for (int i = 0; i < 16000; ++i) *tone.GetElementPtr(i, 0) = 0.5 + std::sin(2 * std::numbers::pi * 200 * i / 16000.0);
+    for (int i = 0; i < 16000; ++i)
+      *tone.GetElementPtr(i, 0) = 0.5 + std::sin(2 * std::numbers::pi * 200 * i / 16000.0);
     m_resolver.Set(L"tone", CFakeEvalResolver::EKind::kTable, tone);
     m_resolver.Set(L"short", CFakeEvalResolver::EKind::kTable, CNumMatrix(1279, 1));
     m_resolver.Set(L"zero", CFakeEvalResolver::EKind::kTable, CNumMatrix(16000, 1));

@@ -69,8 +69,12 @@ ZEQ_BUILTIN(BuiltinLPC) {
   double* out = Elements(result);
   out[0] = error;
   switch (mode) {
-    case kLpcPredictor: std::copy(a.begin(), a.end(), out + 1); break;
-    case kLpcReflection: std::copy(k.begin(), k.end(), out + 1); break;
+    case kLpcPredictor:
+      std::copy(a.begin(), a.end(), out + 1);
+      break;
+    case kLpcReflection:
+      std::copy(k.begin(), k.end(), out + 1);
+      break;
     default: {
       // The areas of the lossless tube, from the lips (section p) inwards.
       double area = 1.0;

@@ -32,7 +32,8 @@ std::vector<double> Solve(std::vector<std::vector<double>> a, std::vector<double
   const size_t p = b.size();
   for (size_t c = 0; c < p; ++c) {
     size_t pivot = c;
-    for (size_t r = c + 1; r < p; ++r) if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    for (size_t r = c + 1; r < p; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
     std::swap(a[c], a[pivot]);
     std::swap(b[c], b[pivot]);
     for (size_t r = c + 1; r < p; ++r) {

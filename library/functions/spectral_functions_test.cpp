@@ -15,7 +15,8 @@ std::vector<Complex> NaiveDft(const std::vector<Complex>& x, bool inverse = fals
   std::vector<Complex> out(n);
   const double sign = inverse ? 1.0 : -1.0;
   for (size_t k = 0; k < n; ++k) {
-    for (size_t j = 0; j < n; ++j) out[k] += x[j] * std::polar(1.0, sign * 2 * std::numbers::pi * double(j * k % n) / n);
+    for (size_t j = 0; j < n; ++j)
+      out[k] += x[j] * std::polar(1.0, sign * 2 * std::numbers::pi * double(j * k % n) / n);
   }
   return out;
 }
@@ -75,7 +76,8 @@ TEST_F(SpectralFunctionsTest, FftPadsToAPowerOfTwoAndInverts) {
   padded.resize(32, 0.0);
   ExpectClose(L"FFT(x, 17)", HalfSpectrum(padded));
   // Two columns are transformed each on its own.
-  m_resolver.Set(L"m", CFakeEvalResolver::EKind::kTable, MakeMatrix(8, 2, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+  m_resolver.Set(L"m", CFakeEvalResolver::EKind::kTable,
+                 MakeMatrix(8, 2, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
   const CNumMatrix two = Eval(L"FFT(m)");
   ASSERT_EQ(two.GetRows(), 10);
   EXPECT_NEAR(two.GetAt(2, 0), 1.0, 1e-15);
@@ -105,7 +107,8 @@ TEST_F(SpectralFunctionsTest, CepstrumAndLifter) {
   std::vector<double> full(16);
   for (int k = 0; k < 16; ++k) full[k] = s[k <= 8 ? k : 16 - k];
   std::vector<double> cepstrum;
-  for (const Complex& c : NaiveDft(std::vector<Complex>(full.begin(), full.end()), true)) cepstrum.push_back(c.real() / 16);
+  for (const Complex& c : NaiveDft(std::vector<Complex>(full.begin(), full.end()), true))
+    cepstrum.push_back(c.real() / 16);
   cepstrum.resize(8);
   ExpectClose(L"Cepstrum(s)", cepstrum);
   // A lifter keeps the quefrencies o .. o + L - 1 with their mirrors: the
@@ -139,7 +142,8 @@ TEST_F(SpectralFunctionsTest, DctAgainstItsDefinition) {
   // The inverse of the first three coefficients alone.
   std::vector<double> low(8);
   for (int j = 0; j < 8; ++j) {
-    for (int k = 0; k < 3; ++k) low[j] += c[k] * std::sqrt((k == 0 ? 1.0 : 2.0) / 8) * std::cos(std::numbers::pi * (2 * j + 1) * k / 16);
+    for (int k = 0; k < 3; ++k)
+      low[j] += c[k] * std::sqrt((k == 0 ? 1.0 : 2.0) / 8) * std::cos(std::numbers::pi * (2 * j + 1) * k / 16);
   }
   ExpectClose(L"DCT(DCT(x), 3, 1)", low);
   EXPECT_EQ(Eval(L"DCT(x, 16, 1)").GetRows(), 16);
