@@ -370,8 +370,10 @@ void MasterDialog::OnDropFiles(std::vector<std::wstring>* paths) {
 void MasterDialog::StartDdeServer() {
   platform::StartDdeClient();
   m_ddeServer.SetEnvironment(m_pEnv.get());
-  if (!m_ddeServer.Create(ApplicationName(), &m_ddeEndpoint))
-    std::fprintf(stderr, "DDE server not started: %s\n", platform::ToUtf8(m_ddeServer.GetLastStatus()).c_str());
+  if (m_ddeServer.Create(ApplicationName(), &m_ddeEndpoint)) return;
+  CShellLog& log = m_pEnv->GetLog();
+  log.m_strText = L"DDE server not started: " + m_ddeServer.GetLastStatus();
+  log.Post();
 }
 
 void MasterDialog::OnClose() {

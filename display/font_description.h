@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/language/font_record.h"
+#include "display/font_record.h"
 
 // Reads "name:size:flags": the name of a font family, or its index in the
 // installed font families; the size in points (the record's height is ten

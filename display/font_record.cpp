@@ -1,4 +1,4 @@
-#include "shell/language/font_record.h"
+#include "display/font_record.h"
 
 void MakeLogFont(SFontRecord& font, int32_t nHeight, std::wstring_view faceName, bool bBold, bool bItalic,
                  bool bUnderline) {

@@ -1,4 +1,4 @@
-#include "shell/language/tool_buttons.h"
+#include "shell/core/tool_buttons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/language/font_description.h"
+#include "display/font_description.h"
 
 #include <limits>
 #include <string>

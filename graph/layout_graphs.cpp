@@ -1,4 +1,4 @@
-#include "shell/items/layout_graphs.h"
+#include "graph/layout_graphs.h"
 
 namespace {
 

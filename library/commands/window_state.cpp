@@ -1,4 +1,4 @@
-#include "shell/items/window_state.h"
+#include "library/commands/window_state.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/items/graph_functions.h"
+#include "graph/graph_functions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/items/axis_arguments.h"
+#include "graph/axis_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
-#include "app/gui_thread.h"
+#include "platform/ui/gui_thread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+
+namespace platform {
 
 bool RunInGuiThread(const std::function<void()>& work) {
   QCoreApplication* app = QCoreApplication::instance();
@@ -13,3 +15,5 @@ bool RunInGuiThread(const std::function<void()>& work) {
     QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
   return true;
 }
+
+}  // namespace platform
