@@ -55,8 +55,8 @@ void BM_HourOfFramesToRmsTable(benchmark::State& state) {
     auto table = MakeTable({{kFieldNum, L"rms"}});
     CFakeSpuHost::SWorld world;
     world.Add(L"[SPU LEVELS A]\nf=ASIGIN\nf SIG=w L=1024\nr=RMS\nr f.X1\nt=IN2TABLE\nt TABLE=levels X0=r.Y");
-    world.items[L"w"] = {CShellWave::kTypeCode, static_cast<CItem*>(&wave)};
-    world.items[L"levels"] = {CShellTable::kTypeCode, static_cast<CItem*>(table.get())};
+    world.items[L"w"] = {CShellWave::kTypeCode, &wave};
+    world.items[L"levels"] = {CShellTable::kTypeCode, table.get()};
     int32_t nCode = 0;
     const std::wstring words[] = {L"LEVELS", L"s", L"0"};
     auto pSpu = CShellSPU::Create(words, std::make_unique<CFakeSpuHost>(world), true, &nCode);
@@ -83,8 +83,8 @@ void BM_Resample16kTo8k(benchmark::State& state) {
   auto out = MakeWave(1, kRate / 2, std::vector<float>(static_cast<size_t>(nInput / 2)));
   for (auto _ : state) {
     CAtomHarness h(L"RESAMPLE");
-    h.AddItem(L"in", CShellWave::kTypeCode, static_cast<CItem*>(in.get()));
-    h.AddItem(L"out", CShellWave::kTypeCode, static_cast<CItem*>(out.get()));
+    h.AddItem(L"in", CShellWave::kTypeCode, in.get());
+    h.AddItem(L"out", CShellWave::kTypeCode, out.get());
     h.SetConstant(L"WI", std::wstring(L"in"));
     h.SetConstant(L"WO", std::wstring(L"out"));
     if (!h.Prepare()) state.SkipWithError("RESAMPLE did not prepare");

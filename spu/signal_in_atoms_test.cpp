@@ -12,7 +12,7 @@ class SignalInAtoms : public ElementaryAtoms {
   // A harness for the keyword reading the item "w".
   std::unique_ptr<CAtomHarness> Reader(const wchar_t* pszKeyword, CShellWave& wave) {
     auto h = std::make_unique<CAtomHarness>(pszKeyword);
-    h->AddItem(L"w", CShellWave::kTypeCode, static_cast<CItem*>(&wave));
+    h->AddItem(L"w", CShellWave::kTypeCode, &wave);
     h->SetConstant(L"SIG", std::wstring(L"w"));
     return h;
   }

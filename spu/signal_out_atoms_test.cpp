@@ -9,7 +9,7 @@ namespace {
 using SignalOutAtoms = ElementaryAtoms;
 
 void AddWave(CAtomHarness& h, const wchar_t* pszName, CShellWave& wave) {
-  h.AddItem(pszName, CShellWave::kTypeCode, static_cast<CItem*>(&wave));
+  h.AddItem(pszName, CShellWave::kTypeCode, &wave);
 }
 
 TEST_F(SignalOutAtoms, SigOutWritesFramesUntilTheStreamIsFull) {

@@ -31,8 +31,7 @@ class CTableShare {
     Release();
     const std::wstring* pText = pName ? pName->GetString() : nullptr;
     if (!pText || !atom.GetOwner()) return false;
-    auto* pItem = static_cast<CItem*>(atom.GetOwner()->GetShellItem(*pText, CShellTable::kTypeCode));
-    auto* pTable = static_cast<CShellTable*>(pItem);
+    auto* pTable = static_cast<CShellTable*>(atom.GetOwner()->GetShellItem(*pText, CShellTable::kTypeCode));
     if (!pTable || !pTable->IsExtended()) return false;
     m_pCandidate = pTable;
     return true;

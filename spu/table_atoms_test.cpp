@@ -17,7 +17,7 @@ class TableAtoms : public ElementaryAtoms {
   }
   std::unique_ptr<CAtomHarness> Atom(const wchar_t* pszKeyword) {
     auto h = std::make_unique<CAtomHarness>(pszKeyword);
-    h->AddItem(L"t", CShellTable::kTypeCode, static_cast<CItem*>(m_table.get()));
+    h->AddItem(L"t", CShellTable::kTypeCode, m_table.get());
     h->SetConstant(L"TABLE", std::wstring(L"t"));
     return h;
   }
@@ -89,7 +89,7 @@ TEST_F(TableAtoms, Table2OutRefusesBadBlocks) {
   }
   auto plain = MakeTable({{kFieldNum, L"A"}}, 0);
   CAtomHarness h(L"TABLE2OUT");
-  h.AddItem(L"p", CShellTable::kTypeCode, static_cast<CItem*>(plain.get()));
+  h.AddItem(L"p", CShellTable::kTypeCode, plain.get());
   h.SetConstant(L"TABLE", std::wstring(L"p"));
   EXPECT_FALSE(h.Prepare());
 }
@@ -103,7 +103,7 @@ TEST_F(TableAtoms, In2TableWritesRowsAndAppends) {
                           {kFieldInt, L"K"}});
   AddRow(*table, L"5;old;0;0;0;0");
   CAtomHarness h(L"IN2TABLE");
-  h.AddItem(L"t", CShellTable::kTypeCode, static_cast<CItem*>(table.get()));
+  h.AddItem(L"t", CShellTable::kTypeCode, table.get());
   h.SetConstant(L"TABLE", std::wstring(L"t"));
   h.SetConstant(L"C", 1.0);
   h.SetConstant(L"X0", std::wstring(L"new"));
@@ -119,7 +119,7 @@ TEST_F(TableAtoms, In2TableWritesRowsAndAppends) {
 TEST_F(TableAtoms, In2TableColumnModeRewritesTheSameRows) {
   auto table = MakeTable({{kFieldNum, L"A"}, {kFieldNum, L"B"}});
   CAtomHarness h(L"IN2TABLE");
-  h.AddItem(L"t", CShellTable::kTypeCode, static_cast<CItem*>(table.get()));
+  h.AddItem(L"t", CShellTable::kTypeCode, table.get());
   h.SetConstant(L"TABLE", std::wstring(L"t"));
   h.SetConstant(L"MODE", std::wstring(L"Yes"));
   FeedValue(h, L"X0", Vec({1, 2}));
@@ -129,7 +129,7 @@ TEST_F(TableAtoms, In2TableColumnModeRewritesTheSameRows) {
   EXPECT_EQ(Column(*table, 0) + L";" + Column(*table, 1), L"1|2;10|10");
 
   CAtomHarness differ(L"IN2TABLE");
-  differ.AddItem(L"t", CShellTable::kTypeCode, static_cast<CItem*>(table.get()));
+  differ.AddItem(L"t", CShellTable::kTypeCode, table.get());
   differ.SetConstant(L"TABLE", std::wstring(L"t"));
   differ.SetConstant(L"MODE", 1.0);
   FeedValue(differ, L"X0", Vec({1, 2}));

@@ -7,8 +7,7 @@ bool CWaveAccess::Open(const AtomBase& atom, const CShellData* pName) {
   Release();
   const std::wstring* pText = pName ? pName->GetString() : nullptr;
   if (!pText || !atom.GetOwner()) return false;
-  auto* pItem = static_cast<CItem*>(atom.GetOwner()->GetShellItem(*pText, CShellWave::kTypeCode));
-  auto* pWave = static_cast<CShellWave*>(pItem);
+  auto* pWave = static_cast<CShellWave*>(atom.GetOwner()->GetShellItem(*pText, CShellWave::kTypeCode));
   CWaveStream* pStream = pWave ? pWave->GetStream(0) : nullptr;
   if (!pStream || !pStream->IsValid() || pStream->GetChannels() < 1) return false;
   m_pItem = pWave;
