@@ -278,6 +278,7 @@ int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring
 }
 
 bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
+  shell.CloseScalarResult();
   if (pValue) pValue->clear();
   int32_t nCode = 0;
   bool bHandled = false;
@@ -299,6 +300,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
       return false;
     std::wstring value;
+    if (!target.empty() && !pValue && pending.empty()) shell.OpenScalarResult();
     if (statement.m_nType & kStatementBuiltin) {
       bool bSoft = false;
       nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), buffers.Split(text), value, bSoft);
@@ -328,6 +330,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     }
     if (pValue) *pValue = std::move(value);
   }
+  shell.CloseScalarResult();
   // What the statement made for its own use goes now; an EXIT's result
   // stays for the caller, and so do results while a value is wanted.
   if (statement.GetType() != kStatementExit) shell.DeleteItemNode(nullptr, false, nullptr, nullptr, !pValue);

@@ -108,6 +108,24 @@ class CShell {
   // The result variable the INTERPRET command leaves for the next statement.
   void SetPendingResult(const std::wstring& name) { m_strPendingResult = name; }
   std::wstring TakePendingResult() { return std::exchange(m_strPendingResult, {}); }
+  // A statement that assigns its value lets EVAL hand a scalar over as a
+  // number (and its text) instead of a temporary item. OpenScalarResult
+  // opens the way for one statement and CloseScalarResult ends it, dropping
+  // what was not taken; OfferScalarResult is true when the way was open.
+  void OpenScalarResult() { m_scalarResult = kScalarOpen; }
+  void CloseScalarResult() { m_scalarResult = kScalarClosed; }
+  bool OfferScalarResult(double value) {
+    if (m_scalarResult != kScalarOpen) return false;
+    m_dScalarResult = value;
+    m_scalarResult = kScalarHeld;
+    return true;
+  }
+  bool TakeScalarResult(double& value) {
+    if (m_scalarResult != kScalarHeld) return false;
+    value = m_dScalarResult;
+    m_scalarResult = kScalarClosed;
+    return true;
+  }
 
   // The current sound file: the one CSF names. Lock also locks its segment
   // table for this shell; false with 108 when CSF names no loaded file.
@@ -233,6 +251,8 @@ class CShell {
   SItemNode** m_ppDeletionNext = nullptr;
   std::deque<std::wstring> m_messages;
   std::wstring m_strPendingResult;
+  enum : uint8_t { kScalarClosed, kScalarOpen, kScalarHeld } m_scalarResult = kScalarClosed;
+  double m_dScalarResult = 0.0;
   void* m_pCurrentSoundfile = nullptr;
   CShellItem* m_pLockedSegmentTable = nullptr;
   bool m_bSegmentLockResult = false;
