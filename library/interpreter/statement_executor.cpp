@@ -163,23 +163,7 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
 CFrame* GetTopFrame(CShell& shell) { return static_cast<CFrame*>(shell.GetTopFrame()); }
 
 int32_t SetReturnCode(CShell& shell, int32_t nCode) {
-  // Every statement sets RC: decimal digits by hand, with no allocation and
-  // no locale-aware printf on the way.
-  wchar_t szDigits[12];
-  wchar_t* pEnd = szDigits + std::size(szDigits);
-  wchar_t* p = pEnd;
-  uint32_t nRest = nCode < 0 ? 0u - static_cast<uint32_t>(nCode) : static_cast<uint32_t>(nCode);
-  do {
-    *--p = static_cast<wchar_t>(L'0' + nRest % 10);
-    nRest /= 10;
-  } while (nRest);
-  if (nCode < 0) *--p = L'-';
-  // Both are the shell's own variables, set under one hold of its lock.
-  std::wstring_view message = nCode == 0 ? L"" : GetRCMessage(nCode);
-  VariableTable& variables = shell.GetShellVariables();
-  platform::CriticalSectionLock lock(variables.GetLock());
-  variables.SetUnderLock(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
-  variables.SetUnderLock(L"EMSG", message);
+  shell.SetReturnCode(nCode);
   return nCode;
 }
 

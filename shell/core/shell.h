@@ -150,6 +150,10 @@ class CShell {
   // Appends the value to text, with no copy of its own.
   void AppendVariable(std::wstring_view name, std::wstring& text);
   VariableTable& GetShellVariables() { return m_variables; }
+  // RC and EMSG change after every statement, so the shell keeps the code
+  // and formats both only when they are read. A macro that assigns either
+  // puts both into the variable table, where they stay until the next code.
+  void SetReturnCode(int32_t nCode);
 
   // Items. Depth is the number of frames pushed by calls above the first.
   int32_t GetDepth() const { return m_nDepth; }
@@ -240,6 +244,9 @@ class CShell {
   std::wstring m_strName;
   void* m_pTopFrame = nullptr;
   VariableTable m_variables;
+  int32_t m_nReturnCode = 0;
+  bool m_bReturnCodeSet = false;       // RC and EMSG read from the code
+  bool m_bReturnCodeAssigned = false;  // a macro assigned one: the table holds both
   int32_t m_nDepth = 0;
   // The deepest depth a temporary, numeric temporary or result item may
   // have, -1 for none: the sweep after each statement skips the walk over
