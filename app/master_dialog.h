@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "items/dde/zeq_dde_server.h"
+#include "platform/dde/dde_server_endpoint.h"
 #include "platform/ui/window.h"
 
 class CShell;
@@ -24,13 +25,7 @@ class MasterDialog : public platform::Window {
  public:
   enum Message : uint32_t {
     kControl = 0x1002,
-    kLogLine = 0x1003,
-    kDdeConnect = 0x1031,
-    kDdeDisconnect = 0x1032,
-    kDdePoke = 0x1033,
-    kDdeExecute = 0x1034,
-    kDdeRequest = 0x1035,
-    kDdeAdvise = 0x1036,
+    kLogLine = 0x1003,  // wParam: kLogLineFlags; lParam: heap std::wstring or 0
   };
   // Sub-commands of kControl (wParam).
   enum ControlCommand : uintptr_t {
@@ -40,6 +35,10 @@ class MasterDialog : public platform::Window {
     kRemoveMenuBar = 3,
     kLogFile = 4,       // lParam: heap std::wstring path, or 0 to close
     kHide = 5,
+  };
+  enum LogLineFlags : uintptr_t {
+    kClearLog = 1,
+    kNotEchoed = 2,  // a message box's text, which went to standard error already
   };
   static constexpr uint32_t kFirstMenuId = 1100;
   static constexpr uint32_t kLastMenuId = 1199;
@@ -76,6 +75,9 @@ class MasterDialog : public platform::Window {
   bool HasMenuBar() const { return m_bMenuBar; }
   bool IsEnded() const { return m_nResult != 0; }
   int GetResult() const { return m_nResult; }
+  // The program's exit status: the master shell's last result when it is a
+  // whole number from 0 to 255, else 0; 1 after a start-up failure.
+  int GetExitStatus() const { return m_nExitStatus; }
   // Lets a caller (tests, embedding code) provide the environment before start-up.
   void SetEnvironment(std::unique_ptr<CShellEnv> env);
   void SetStarted(bool started) { m_bStarted = started; }
@@ -91,12 +93,12 @@ class MasterDialog : public platform::Window {
   };
 
   void OnControl(uintptr_t command, intptr_t lParam);
-  void OnLogLine(bool clear, std::wstring* line);
+  void OnLogLine(uintptr_t flags, std::wstring* line);
   void OnMenuCommand(uint32_t id);
   // True when the window should carry the command out itself.
   bool OnSysCommand(uintptr_t command);
   void OnDropFiles(std::vector<std::wstring>* paths);
-  intptr_t OnDdeRequest(uint32_t message, uintptr_t item, intptr_t lParam);
+  void StartDdeServer();
   void OnClose();
   void BuildMenuBar();
   void RemoveMenuBar();
@@ -108,6 +110,7 @@ class MasterDialog : public platform::Window {
   friend class MasterWidget;
 
   std::wstring m_strCommandLine;
+  platform::DdeServerEndpoint m_ddeEndpoint;  // outlives the server that speaks through it
   CZeqDDEServer m_ddeServer;
   bool m_bStarted = false;
   bool m_bReady = true;
@@ -116,6 +119,8 @@ class MasterDialog : public platform::Window {
   bool m_bMenuBar = false;
   FILE* m_pLogFile = nullptr;
   int m_nResult = 0;
+  int m_nExitStatus = 0;
+  std::wstring m_strFirstShell;  // the name of the shell that runs MASTERSHELL
   std::unique_ptr<MasterWidget> m_pWidget;
   QListWidget* m_pLogList = nullptr;
   QEventLoop* m_pLoop = nullptr;

@@ -1,11 +1,19 @@
 // Speed of the XML document: parsing and saving a large file, and building a
-// document element by element as macros do.
+// document element by element as macros do: through the document's calls
+// (against Python's xml.etree.ElementTree building and writing the same
+// document, when python3 is installed) and through SET FILE commands, each
+// an undoable edit.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "items/file/set_file_xml_command.h"
+#include "items/file/shell_file.h"
 #include "items/xml/xml_file.h"
 
 namespace {
@@ -43,8 +51,111 @@ void BuildElementByElement(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+std::filesystem::path BenchPath(const char* name) {
+  return std::filesystem::temp_directory_path() / ("zeq_xml_bench_" + std::to_string(getpid()) + name);
+}
+
+// <root> with count elements <e id="i">value</e>, written to a file.
+void BuildAndWrite(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::filesystem::path path = BenchPath(".xml");
+  for (auto _ : state) {
+    CXmlFile document(L"<root/>");
+    document.FindElement();
+    for (int i = 0; i < count; ++i) {
+      document.AddElement(L"e", L"value", false, true);
+      document.SetAttribute(document.GetPosition().iChild, L"id", std::to_wstring(i));
+    }
+    if (!document.Save(path.wstring())) state.SkipWithError("save failed");
+  }
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The same document built and written by ElementTree; seconds per run, or
+// a negative number when python3 is missing.
+double PythonBuildAndWrite(int count) {
+  const std::filesystem::path script = BenchPath(".py"), output = BenchPath("_py.xml");
+  if (FILE* file = std::fopen(script.c_str(), "w")) {
+    std::fprintf(file,
+                 "import time, xml.etree.ElementTree as ET\n"
+                 "best = 1e9\n"
+                 "for run in range(3):\n"
+                 "  t = time.perf_counter()\n"
+                 "  root = ET.Element('root')\n"
+                 "  for i in range(%d):\n"
+                 "    e = ET.SubElement(root, 'e', id=str(i))\n"
+                 "    e.text = 'value'\n"
+                 "  ET.ElementTree(root).write('%s', encoding='UTF-8', xml_declaration=True)\n"
+                 "  best = min(best, time.perf_counter() - t)\n"
+                 "print(best)\n",
+                 count, output.c_str());
+    std::fclose(file);
+  }
+  double seconds = -1.0;
+  std::string command = "python3 '" + script.string() + "' 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
+    pclose(pipe);
+  }
+  std::filesystem::remove(script);
+  std::filesystem::remove(output);
+  return seconds;
+}
+
+void BuildAndWriteAgainstElementTree(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const double peer = PythonBuildAndWrite(count);
+  const std::filesystem::path path = BenchPath(".xml");
+  double best = 1e9;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    CXmlFile document(L"<root/>");
+    document.FindElement();
+    for (int i = 0; i < count; ++i) {
+      document.AddElement(L"e", L"value", false, true);
+      document.SetAttribute(document.GetPosition().iChild, L"id", std::to_wstring(i));
+    }
+    document.Save(path.wstring());
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::filesystem::remove(path);
+  if (peer > 0) {
+    state.counters["elementtree_ms"] = peer * 1000;
+    state.counters["ratio_to_elementtree"] = best / peer;
+  } else {
+    state.SetLabel("python3 not installed");
+  }
+}
+
+// One SET FILE ADDELEMENT with an attribute per element, as a macro builds
+// a document; each command is an undoable edit.
+void BuildWithSetFile(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    int rc = 0;
+    CShellFile* file = new CShellFile(nullptr, CShellFile::kXml, L"", rc);
+    file->GetDocument()->SetDocument(L"<root/>");
+    file->GoToRoot();
+    file->GoToFirstChild();
+    std::vector<CommandWord> words{{CommandWord::kPlain, L"x"}, {CommandWord::kPlain, L"ADDELEMENT"},
+                                   {CommandWord::kPlain, L"e"}, {CommandWord::kPlain, L"id"},
+                                   {CommandWord::kPlain, L""}};
+    for (int i = 0; i < count; ++i) {
+      words[4].m_strText = std::to_wstring(i);
+      if (SetFileXmlCommand(nullptr, words, {}, *file, kFileAddElement) != 0) state.SkipWithError("add failed");
+    }
+    benchmark::DoNotOptimize(file->GetDocument()->GetText().size());
+    file->Release();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 }  // namespace
 
+BENCHMARK(BuildAndWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildAndWriteAgainstElementTree)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildWithSetFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseAndSave)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildElementByElement)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

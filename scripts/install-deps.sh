@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libqscintilla2-qt6-dev libasound2-dev
   liblapack-dev libblas-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2
+  dbus-daemon libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

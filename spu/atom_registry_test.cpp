@@ -2,25 +2,68 @@
 
 #include <gtest/gtest.h>
 
+#include "spu/test_atoms_test_support.h"
+
 namespace {
 
-struct CountingAtom : AtomBase {
-  explicit CountingAtom(int* deletions) : m_pDeletions(deletions) {}
-  ~CountingAtom() override { ++*m_pDeletions; }
-  int* m_pDeletions;
+struct CountedAtom : AtomOf<CountedAtom> {
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"SPECTRUM", {}, kOutputs};
+  static inline int s_nAlive = 0;
+  CountedAtom() { ++s_nAlive; }
+  ~CountedAtom() override { --s_nAlive; }
 };
 
-TEST(AtomRegistry, DeletesEveryPrototypeExactlyOnce) {
-  int deletions = 0;
-  AddAtomPrototype(L"FFT", std::make_unique<CountingAtom>(&deletions));
-  AddAtomPrototype(L"LPC", std::make_unique<CountingAtom>(&deletions));
-  AddAtomPrototype(L"NULL", nullptr);
-  EXPECT_NE(FindAtomPrototype(L"LPC"), nullptr);
+class AtomRegistry : public testing::Test {
+ protected:
+  ~AtomRegistry() override { DeleteAtomPrototypes(); }
+};
+
+TEST_F(AtomRegistry, FindsKeywordsWithoutRegardToCaseAndNoPrefix) {
+  ASSERT_TRUE(RegisterAtom<CountedAtom>());
+  EXPECT_FALSE(RegisterAtom<CountedAtom>());
+  const AtomBase* pPrototype = LookupAtomPrototype(L"SPECTRUM");
+  ASSERT_NE(pPrototype, nullptr);
+  EXPECT_EQ(LookupAtomPrototype(L"spectrum"), pPrototype);
+  EXPECT_EQ(LookupAtomPrototype(L"SpecTrum"), pPrototype);
+  EXPECT_EQ(LookupAtomPrototype(L"SPECTRU"), nullptr);
+  EXPECT_EQ(pPrototype->GetState(), AtomBase::kConstructed);
+
+  std::unique_ptr<AtomBase> pFirst = CloneAtom(L"spectrum", nullptr);
+  std::unique_ptr<AtomBase> pSecond = CloneAtom(L"SPECTRUM", nullptr);
+  ASSERT_TRUE(pFirst && pSecond);
+  EXPECT_NE(pFirst->OutputAt(1), pSecond->OutputAt(1));
+  EXPECT_EQ(pFirst->GetState(), AtomBase::kPortsDefined);
+}
+
+TEST_F(AtomRegistry, KnowsEveryKeywordAndSaysWhyOneIsMissing) {
+  EXPECT_TRUE(IsAtomKeyword(L"PERIODICITY"));
+  EXPECT_TRUE(IsAtomKeyword(L"voldkalmanfilter"));
+  EXPECT_TRUE(IsAtomKeyword(L"DELAY"));
+  EXPECT_FALSE(IsAtomKeyword(L"FFT"));
+  std::wstring why;
+  EXPECT_EQ(CloneAtom(L"Periodicity", &why), nullptr);
+  EXPECT_EQ(why, L"atom/spu Periodicity not found - atom not built yet");
+  EXPECT_EQ(CloneAtom(L"FFT", &why), nullptr);
+  EXPECT_EQ(why, L"atom/spu FFT not found");
+}
+
+TEST_F(AtomRegistry, DeletesEveryPrototypeOnceAndForgetsTestKeywords) {
+  RegisterAtom<CountedAtom>();
+  RegisterTestAtoms();
+  EXPECT_EQ(AtomPrototypeCount(), 5u);
+  {
+    std::unique_ptr<AtomBase> pClone = CloneAtom(L"SPECTRUM", nullptr);
+    EXPECT_EQ(CountedAtom::s_nAlive, 2);
+  }
   DeleteAtomPrototypes();
-  EXPECT_EQ(deletions, 2);
+  EXPECT_EQ(CountedAtom::s_nAlive, 0);
   EXPECT_EQ(AtomPrototypeCount(), 0u);
-  DeleteAtomPrototypes();
-  EXPECT_EQ(deletions, 2);
+  EXPECT_TRUE(IsAtomKeyword(L"SPECTRUM"));
+  EXPECT_EQ(LookupAtomPrototype(L"TESTPASS"), nullptr);
+  std::wstring why;
+  CloneAtom(L"TESTPASS", &why);
+  EXPECT_EQ(why, L"atom/spu TESTPASS not found");
 }
 
 }  // namespace

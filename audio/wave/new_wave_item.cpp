@@ -1,9 +1,11 @@
 #include "audio/wave/new_wave_item.h"
 
 #include "audio/files/current_soundfile.h"
+#include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_copy_stream.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
+#include "shell/values/number_parser.h"
 
 namespace {
 
@@ -58,17 +60,36 @@ int32_t NewCopyStream(CShell& shell, int32_t argc, std::span<const CommandWord> 
   return code ? code : kNoCopy;
 }
 
+// NEW WAVE name [channels [rate]] /Q: an empty sequence.
+int32_t NewSequence(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool soft,
+                    std::unique_ptr<CWaveStream>& stream) {
+  int32_t channels = 1;
+  if (argc > 2 && (!ParseInteger(argv[2].m_strText, channels) || channels < 1)) return soft ? kSoftThird : kThirdArgument;
+  double rate = 0;
+  if (argc > 3) {
+    if (!ParseNumber(argv[3].m_strText, rate) || !(rate > 0)) return soft ? kSoftFourth : kFourthArgument;
+  } else {
+    CCurrentSoundfile file(shell);
+    if (!file.Get()) return kNotExecuted;
+    rate = file.Get()->GetSamplingRate();
+  }
+  stream = std::make_unique<CWaveSequence>(channels, rate);
+  return 0;
+}
+
 }  // namespace
 
 int32_t CreateNewWave(CShell& shell, int32_t argc, std::span<const CommandWord> argv,
                       std::span<const OptionEntry> options, std::unique_ptr<CShellWave>& item) {
   std::unique_ptr<CWaveStream> stream;
   int32_t code = 0;
-  // Device streams and generated sequences are not in this build.
-  if (HasOption(options, L"AaDd") || HasOption(options, L"Qq"))
+  // Device streams are not in this build.
+  if (HasOption(options, L"AaDd"))
     code = kNotBuilt;
   else if (HasOption(options, L"Vv"))
     code = NewCopyStream(shell, argc, argv, HasOption(options, L"Rr"), stream);
+  else if (HasOption(options, L"Qq"))
+    code = NewSequence(shell, argc, argv, HasOption(options, L"Ss"), stream);
   else if (argc > 2)
     code = NewSourceStream(shell, argc, argv, HasOption(options, L"Ss"), stream);
   if (code != 0) return code;

@@ -6,6 +6,7 @@
 
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "audio/wave/set_wave_sequence.h"
 #include "audio/wave/shell_wave.h"
 #include "items/table/shell_table.h"
 #include "shell/core/keyword_table.h"
@@ -187,7 +188,6 @@ int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<
     case kDevice:
       return kNotBuilt;
     default:
-      // Sequence sub-commands need a sequence stream.
-      return item->GetStream(CWaveStream::kSequence) ? kNotBuilt : kNoStream;
+      return SetWaveSequenceCommand(*shell, keyword - kSignal, words, options, *item);
   }
 }

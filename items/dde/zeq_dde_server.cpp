@@ -1,8 +1,39 @@
 #include "items/dde/zeq_dde_server.h"
 
-bool CZeqDDEServer::Create(const std::wstring& serviceName) {
-  m_strService = serviceName;
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+namespace {
+constexpr size_t kMaxStatus = 1023;
+}
+
+CZeqDDEServer::CZeqDDEServer() : m_topic(*this) {}
+
+// The conversations end before the topic and its items go.
+CZeqDDEServer::~CZeqDDEServer() { Shutdown(); }
+
+bool CZeqDDEServer::OnCreate() {
+  m_topic.SetName(L"ZEQ");
+  AddTopic(&m_topic);
+  m_commandList.SetName(L"CommandList");
+  m_commandList.SetData(L"OPEN");
+  m_topic.AddItem(&m_commandList);
   return true;
 }
 
-CZeqDDEConv* CZeqDDEServer::FindConversation(uintptr_t) const { return nullptr; }
+void CZeqDDEServer::Status(const std::wstring& text) { m_strStatus = text.substr(0, kMaxStatus); }
+
+const wchar_t* CZeqDDEServer::FormatName(int slot) {
+  static const wchar_t* const kNames[kFormatSlots] = {L"TEXT", L"XlTable", L"CSV", L"UNICODETEXT"};
+  return slot >= 0 && slot < kFormatSlots ? kNames[slot] : L"";
+}
+
+// Hands the command to the shell that MASTER names as "DDE <command>"; the
+// execute is acknowledged whether or not a shell takes it.
+bool CZeqDDEServer::ApplicationTopic::Exec(const std::wstring& command) {
+  if (GetName() != L"ZEQ" || !m_server.m_pEnv) return true;
+  std::wstring master;
+  if (!m_server.m_pEnv->GetGlobalVariable(L"MASTER", &master)) return true;
+  if (CShell* shell = m_server.m_pEnv->FindShell(master)) shell->PostCommand(L"DDE " + command);
+  return true;
+}

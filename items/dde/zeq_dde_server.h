@@ -3,18 +3,41 @@
 #include <cstdint>
 #include <string>
 
-class CZeqDDEConv;
+#include "items/dde/dde_item.h"
+#include "items/dde/dde_server.h"
 
-// The process's DDE server, named after the executable. Its transport and
-// conversations come with the DDE layer; until then it knows no conversation.
-class CZeqDDEServer {
+class CShellEnv;
+
+// The program's DDE server: besides "System" it serves the application topic
+// "ZEQ", whose executes run as commands of the master shell and whose item
+// "CommandList" says "OPEN". It keeps the last status text and the four
+// conversation formats that DDECONV items name by index.
+class CZeqDDEServer : public CDDEServer {
  public:
-  bool Create(const std::wstring& serviceName);
-  const std::wstring& GetServiceName() const { return m_strService; }
-  CZeqDDEConv* FindConversation(uintptr_t handle) const;
-  const std::wstring& GetLastStatus() const { return m_strLastStatus; }
+  static constexpr int kFormatSlots = 4;  // 0 TEXT, 1 XlTable, 2 CSV, 3 UNICODETEXT
+
+  CZeqDDEServer();
+  ~CZeqDDEServer() override;
+
+  void SetEnvironment(CShellEnv* env) { m_pEnv = env; }
+  bool OnCreate() override;
+  void Status(const std::wstring& text) override;
+  const std::wstring& GetLastStatus() const { return m_strStatus; }
+  // The slot's format name ("TEXT", "XlTable", "CSV", "UNICODETEXT").
+  static const wchar_t* FormatName(int slot);
 
  private:
-  std::wstring m_strService;
-  std::wstring m_strLastStatus;
+  class ApplicationTopic : public CDDETopic {
+   public:
+    explicit ApplicationTopic(CZeqDDEServer& server) : m_server(server) {}
+    bool Exec(const std::wstring& command) override;
+
+   private:
+    CZeqDDEServer& m_server;
+  };
+
+  CShellEnv* m_pEnv = nullptr;
+  ApplicationTopic m_topic;
+  CDDEStringItem m_commandList;
+  std::wstring m_strStatus;
 };

@@ -98,8 +98,21 @@ void ReadFileAttribute(CShell& shell, std::wstring& text, int nCount, const std:
   if (nKeyword >= 0) {
     ReadGeneral(file, nKeyword, nCount, pArgs, text);
   } else if (file.GetType() == CShellFile::kXml) {
-    if (CXmlFile* pDocument = file.GetDocument()) ReadXmlAttribute(*pDocument, nCount, pArgs, text);
+    CXmlFile* pDocument = file.GetDocument();
+    if (pDocument && !ReadXmlAttribute(*pDocument, nCount, pArgs, text))
+      file.GetSchemaAttribute(std::span<const std::wstring>(pArgs, size_t(nCount)), text);
   } else if (file.GetType() == CShellFile::kGdx) {
     ReadVectorFile(shell, file, nCount, pArgs, text);
   }
+}
+
+void AssignFileAttribute(const std::wstring* pArgs, int nCount, const std::wstring& value, CShellFile& file) {
+  static const KeywordTable keywords(kKeywords);
+  int32_t nFlag = 0;
+  if (nCount < 1 || SelectAttributeKeyword(keywords, pArgs[0], true) != kChanged || !ParseInteger(value, nFlag))
+    return;
+  if (nFlag == 0)
+    file.ClearChanged();
+  else
+    file.SetChanged();
 }

@@ -1,6 +1,7 @@
 #include "items/file/set_file_command.h"
 
 #include "items/file/file_table_access.h"
+#include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
 #include "platform/text/utf8.h"
 #include "shell/core/keyword_table.h"
@@ -10,10 +11,10 @@
 
 namespace {
 
-enum ESubCommand : int {
-  kStatus, kDelete, kRename, kCopy, kFind, kNext, kLoad, kSave, kList, kSync, kLock, kUnlock, kPosition,
-  kAddFile, kAddTable, kAddElement, kSetAttribute, kDeleteElement, kSetData, kGetData, kGoto, kRoot, kAddNode,
-  kDocType, kValidate, kExtractFile, kExtractTable, kSort, kTryLock
+enum : int {
+  kStatus = kFileStatus, kDelete = kFileDelete, kRename = kFileRename, kCopy = kFileCopy, kFind = kFileFind,
+  kNext = kFileNext, kLoad = kFileLoad, kSave = kFileSave, kList = kFileList, kSync = kFileSync, kLock = kFileLock,
+  kUnlock = kFileUnlock, kTryLock = kFileTryLock
 };
 
 const wchar_t* const kKeywords[] = {
@@ -48,10 +49,6 @@ class CArguments {
   std::span<const CommandWord> m_words;
   bool m_bSoft;
 };
-
-// The XML sub-commands come with the XML handler; until then they are
-// unknown sub-commands.
-int SetFileXmlCommand(const CArguments&, CShellFile*, int) { return kInvalidSecond; }
 
 int StatusCommand(const CArguments& args, CShellFile* file) {
   if (!args.Has(1)) return args.Code(2, 313);  // "too few arguments" / "there is no such file"
@@ -181,7 +178,7 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
       rc = CopyCommand(args, options, file, items);
       break;
     case kFind:
-      if (xml) rc = SetFileXmlCommand(args, file, command);
+      if (xml) rc = SetFileXmlCommand(shell, words, options, *file, command);
       else if (!file->FindFirst(args.Has(1) ? args.Get(1) : L"*",
                                 HasOption(options, L"Dd") ? CShellFile::kFindDirectories : CShellFile::kFindFiles))
         rc = 280;  // "the FIND command did not manage to find the file"
@@ -191,7 +188,7 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
       break;
     case kLoad:
     case kSave:
-      rc = xml ? SetFileXmlCommand(args, file, command) : LoadSaveCommand(args, options, file, items, command == kSave);
+      rc = xml ? SetFileXmlCommand(shell, words, options, *file, command) : LoadSaveCommand(args, options, file, items, command == kSave);
       break;
     case kList:
       rc = ListCommand(args, file, items);
@@ -208,7 +205,7 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
       if (!heldBefore) rc = 7;
       break;
     default:  // the XML sub-commands and unknown words
-      rc = xml ? SetFileXmlCommand(args, file, command) : kInvalidSecond;
+      rc = xml ? SetFileXmlCommand(shell, words, options, *file, command) : kInvalidSecond;
       break;
   }
   file->Unlock(keepLock);

@@ -173,7 +173,7 @@ TEST_F(SetFileCommandTest, ReturnCodesOfTheSubCommands) {
       {plain.get(), {L"f", L"SYNC"}, L"", 0},
       {plain.get(), {L"f", L"GOTO"}, L"", 65},
       {plain.get(), {L"f", L"BOGUS"}, L"", 65},
-      {xml.get(), {L"f", L"POSITION"}, L"", 65},
+      {xml.get(), {L"f", L"POSITION"}, L"", 6},
       {section.get(), {L"f", L"LIST"}, L"", 2},
       {section.get(), {L"f", L"LIST", L"nosuch"}, L"", 66},
       {section.get(), {L"f", L"LIST", L"nosuch"}, L"S", 365},

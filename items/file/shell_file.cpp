@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
@@ -198,6 +199,7 @@ void CShellFile::OpenSection(const std::wstring& path, int& rc) {
 
 void CShellFile::OpenXml(const std::wstring& path, int& rc) {
   m_pDocument = std::make_unique<CXmlFile>((m_nType & kXmlKeepOpen) != 0);
+  m_pDocType = std::make_unique<CXmlDocType>(m_pDocument.get());
   m_nType = kXml;
   if (!path.empty() && !LoadSaveXml(path, false, rc)) m_nType = 0;
 }
@@ -423,8 +425,9 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
     return ok;
   }
   if (!m_pDocument->Load(target, rc)) return false;
-  m_pDocument->SetPosition(0, 0, 0);
-  if (!m_pDocument->FindElement()) return false;
+  m_pDocument->SetUnsortedCount(CountUnsortedMarks());
+  if (!GoToRoot() || !Validate(kCheckAncestors | kCheckChildren | kCheckAttributes | kCheckRecurse, nullptr, nullptr))
+    return false;
   ClearChanged();
   ReadFileInfo(target);
   return true;

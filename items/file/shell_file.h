@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,12 @@
 
 class CFileTableAccess;
 class CNumMatrix;
+class CShellTable;
+class CXmlDocType;
+class CXmlDocument;
+struct SXmlCondition;
+struct SXmlEditMark;
+struct SXmlSortKey;
 class CXmlFile;
 
 // The FILE item: one file or one directory listing. Its type and access
@@ -52,6 +60,8 @@ class CShellFile : public CItem, public CShellItem {
   int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
   void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
   std::wstring GetCountText() override;
+  int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args, SItemNode* pSource,
+                         const std::wstring& value) override;
   void Destroy(CShell& shell) override { ReleaseFrom(shell); }
 
   // Builds the item by type; rc tells why a file could not be opened.
@@ -129,6 +139,113 @@ class CShellFile : public CItem, public CShellItem {
   // item's own path when empty).
   bool LoadSaveXml(std::wstring_view path, bool save, int& rc);
 
+  // ---- XML: reading and moving (false: the position is unchanged) ----
+  // Search kinds of the node searches: elements, comments, processing
+  // instructions, document types; any other kind finds any node.
+  enum : int { kSeekElement = 1, kSeekComment = 2, kSeekProcessing = 4, kSeekDocType = 8 };
+  std::wstring GetTagName();
+  std::wstring GetAttributeName(int index);
+  std::wstring GetAttribute(std::wstring_view name);
+  std::wstring GetElementText();
+  bool HasCurrentElement();
+  bool GoToParent();
+  bool GoToFirstChild();
+  bool GoToLevelStart();
+  bool GoToRoot();
+  bool FindNextNode(std::wstring_view tag, int kind);
+  bool FindFirstNode(std::wstring_view tag, int kind);
+  // To the first element named by the tag's text before its first "/" or
+  // "*", or forward to the last match on the level.
+  bool SeekNode(std::wstring_view tag, int kind);
+  bool NextElementInTree();
+  bool RemoveCurrentNode();
+  // Marks where an edit begins; restoring with rollback puts the document
+  // back there, named positions and cursor included.
+  SXmlEditMark SnapshotDocument();
+  void RestoreDocument(const SXmlEditMark& mark, bool rollback);
+
+  // Named positions.
+  bool SavePosition(std::wstring_view name);
+  bool RestorePosition(std::wstring_view name);
+  // Without a name: the positions on the current element (and inside it).
+  bool RemovePosition(std::wstring_view name, bool inside);
+  bool PopPosition(std::wstring_view name);
+  bool IsSamePosition(std::wstring_view name1, std::wstring_view name2);
+  // A new "P#n" position on the current element; empty when it cannot be saved.
+  std::wstring SaveNewPosition();
+
+  // Paths of "ID" attributes from the root: "/id/id...".
+  bool GoToIdPath(std::wstring_view path);
+  bool GetIdPath(std::wstring& path);
+
+  // Searches: tag and conditions ("name:op:operand" and joiners).
+  bool TagMatches(std::wstring_view name, bool byBase);
+  int FindElement(std::span<const std::wstring> args, bool restart, bool byBase, int kind);
+  int FindAllElements(CShellTable& table, int field, std::span<const std::wstring> args, bool recurse, bool byBase);
+
+  // ---- XML schema ----
+  bool DefineSchema(std::span<const std::wstring> words);
+  bool GetSchemaAttribute(std::span<const std::wstring> args, std::wstring& text);
+  // Validation flags: ancestors, child counts, attributes, recursion,
+  // fragment inserted after the current element, position names in the
+  // report.
+  enum : int {
+    kCheckAncestors = 1, kCheckChildren = 2, kCheckAttributes = 4, kCheckRecurse = 8, kCheckFragmentAfter = 16,
+    kCheckNamePositions = 32
+  };
+  bool Validate(int flags, CShellTable* table, const std::wstring* text);
+  bool CheckAttributes(bool checkValues, bool withDocument);
+  bool GetElementDisplayText(std::wstring& label);
+
+  // ---- XML editing ----
+  bool AddElement(std::wstring_view name, bool before);
+  // Kinds: 1 element, 2 comment, 4 processing instruction, 8 document type.
+  bool AddNode(int kind, std::wstring_view text, bool before);
+  bool SetElementAttribute(std::wstring_view name, std::wstring_view value);
+  bool SetParentAttribute(std::wstring_view name, std::wstring_view value);
+  bool SetRootAttribute(std::wstring_view name, std::wstring_view value);
+  using AttributePairs = std::vector<std::pair<std::wstring, std::wstring>>;
+  void SetAttributesWhere(std::wstring_view tag, const AttributePairs& pairs, bool recurse, bool byBase);
+  // Without a tag path the current element, else the matches on its level.
+  bool DeleteElements(std::wstring_view tag);
+  bool DeleteChildren(std::wstring_view tag);
+  // Removes the current element so that what is added next takes its place:
+  // after the element before it, or (before set) in front of the one that
+  // followed it when it was the first.
+  bool ReplaceCurrentElement(bool& before);
+  // Without a name removes the root; with one makes a new root of that name
+  // that keeps the old root's attributes and child elements.
+  bool SetRoot(std::wstring_view name);
+  bool InsertDocument(std::wstring_view text, bool before, bool validate, bool asChild, CShellTable* table, int& rc);
+
+  // ---- XML element data ----
+  bool SetElementText(std::wstring_view text, bool asCData);
+  // Fields [first, first + count) or, with count 0, all fields.
+  bool TableToElement(CShellTable& table, bool asCData, bool byColumns, int first, int count);
+  bool TableLinesToElement(CShellTable& table, bool asCData);
+  bool ElementToTable(CShellTable& table, bool byColumns, int first, int count);
+  bool ElementLinesToTable(CShellTable& table);
+  std::wstring GetElementData();
+
+  // ---- XML sorting and extraction ----
+  void SetSortKeys(const std::wstring* keys);
+  void SortPending();
+  struct SExtractFields {
+    int m_nPosition = -1;
+    int m_nTag = -1;
+    std::vector<int> m_fields;
+    std::vector<std::wstring> m_names;
+  };
+  // Condition modes: none, at least one attribute, all attributes present.
+  void ExtractTable(CShellTable& table, const SExtractFields& fields, std::wstring_view tag, int mode, bool onParent,
+                    bool recurse, bool byBase);
+  void CollectElementInfo(CShellTable& table, const SExtractFields& fields, bool taggedOnly);
+  void CollectAttributeNames(CShellTable& table, const std::vector<int>& fields, const std::vector<std::wstring>& tags,
+                             bool recurse, bool byBase);
+  bool RemoveLinkedPositions(CShellFile& other, std::wstring_view attribute);
+  bool ExtractFile(CShellFile* other, std::wstring_view attribute, const std::vector<std::wstring>& tags,
+                   const std::vector<int>& flags);
+
  private:
   CShellFile(CShell* shell);
   void OpenText(const std::wstring& path, int& rc);
@@ -145,11 +262,23 @@ class CShellFile : public CItem, public CShellItem {
   bool AppendBlock(const CNumMatrix& source, int kind);
   SNamedNode* FindHeader(std::wstring_view key);
   void RemoveSection(SNamedNode* header);
+  bool IsXml() const { return (m_nType & kTypeMask) == kXml && m_pDocument; }
+  bool FindElements(CShellTable* table, int field, std::wstring_view tag, const std::vector<SXmlCondition>& conditions,
+                    bool recurse, bool byBase);
+  bool ValidateTree(bool recurse, CShellTable* table, int flags);
+  void ApplyDefaultAttributes();
+  void MarkUnsorted(const std::wstring* name);
+  void SortLevel(const std::vector<SXmlSortKey>& keys);
+  bool DeleteMatching(std::wstring_view tag, bool children);
+  bool ReplaceRootBy(const std::wstring& fragment);
+  static int CountChildElements(CXmlDocument& document);
+  int CountUnsortedMarks();
 
   CBinaryVectorFile m_vectorFile;
   int32_t m_nBinInfo = -1;
   NamedList m_lines{true};  // SECTION: flags 0 ordinary line, else a header
   std::unique_ptr<CXmlFile> m_pDocument;
+  std::unique_ptr<CXmlDocType> m_pDocType;
   int32_t m_nPositionCounter = 0;
   int m_nFile = -1;        // TEXT read, BINARY and GDX
   CTextFile m_textFile;    // TEXT write and append

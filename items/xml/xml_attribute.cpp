@@ -54,7 +54,7 @@ std::wstring ParentPath(CXmlDocument& document) {
   CPositionKeeper keeper(document);
   std::wstring path;
   for (int parent = document.GetPosition().iParent; parent > 0; parent = document.GetPosition().iParent) {
-    path = document.GetTagName(parent) + (path.empty() ? L"" : L"/") + path;
+    path = L'/' + document.GetTagName(parent) + path;
     if (!document.OutOfElement()) break;
   }
   return path;
@@ -109,7 +109,7 @@ bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pA
       break;
     }
     case kTag:
-      text = document.GetTagName(element);
+      text = document.GetNodeName();
       break;
     case kAttributes: {
       int32_t n = 0;

@@ -31,7 +31,7 @@ TEST(XmlAttribute, ReadsAtTheCurrentPosition) {
     std::vector<std::wstring> args;
     const wchar_t* text;
   } cases[] = {
-      {{L"!XROOT"}, L"root"}, {{L"!XPARENT"}, L"mid"},        {{L"!XPARENTPATH"}, L"root/mid"},
+      {{L"!XROOT"}, L"root"}, {{L"!XPARENT"}, L"mid"},        {{L"!XPARENTPATH"}, L"/root/mid"},
       {{L"!XELEMENTS"}, L"3"}, {{L"!XTAG"}, L"a"},             {{L"5"}, L"a"},
       {{L"!XATTRIBUTES"}, L"2"}, {{L"!XATTR", L"1"}, L"y"},    {{L"!XATTR", L"y"}, L"two"},
       {{L"!XEMPTY"}, L"0"},   {{L"!XCDATA"}, L"0"},           {{L"!XSIZE"}, L"4"},

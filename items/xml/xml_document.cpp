@@ -45,6 +45,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   std::wstring text, error;
   int32_t errorCode;
   std::vector<SXmlElement> records;
+  std::vector<int32_t> order;
   std::unordered_map<std::wstring, SXmlPosition> positions;
   SXmlPosition position;
   int32_t used, kind, offset, length;
@@ -54,6 +55,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
     error = other.m_strError;
     errorCode = other.m_nErrorCode;
     records = other.m_aRecords;
+    order = other.m_aOrder;
     positions = other.m_mapPositions;
     position = {other.m_iParent, other.m_iElement, other.m_iChild};
     used = other.m_nRecordsUsed;
@@ -72,13 +74,22 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   m_nNodeOffset = offset;
   m_nNodeLength = length;
   m_aRecords = std::move(records);
+  m_aOrder = std::move(order);
   m_strText = std::move(text);
+  ++m_nGeneration;
+  m_aJournal.clear();
+  m_nUndoRecords = 0;
   m_mapPositions.clear();
   m_mapPositions.insert(positions.begin(), positions.end());
   return *this;
 }
 
 void CXmlDocument::Reset(std::wstring_view text) {
+  // A new document: what a running undo frame noted belongs to the old one.
+  ++m_nGeneration;
+  m_aJournal.clear();
+  m_nUndoRecords = 0;
+  m_aOrder.clear();
   m_strText.assign(text);
   m_nRecordsUsed = 1;
   m_iParent = m_iElement = m_iChild = 0;
@@ -96,6 +107,7 @@ bool CXmlDocument::SetDocument(std::wstring_view text) {
   int root = ParseElement(0, 1);
   if (root > 0) {
     m_aRecords[0].iFirstChild = root;
+    RebuildOrder();
     return true;
   }
   m_aRecords[0] = SXmlElement{};
@@ -127,6 +139,14 @@ void CXmlDocument::ReplaceText(int start, int length, std::wstring_view text) {
   Lock lock(m_csLock);
   start = std::clamp(start, 0, TextLength());
   length = std::clamp(length, 0, TextLength() - start);
+  if (m_nUndoDepth > 0) {
+    SUndoEntry entry;
+    entry.nKind = SUndoEntry::kText;
+    entry.nIndex = start;
+    entry.nLength = static_cast<int32_t>(text.size());
+    entry.strText = m_strText.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+    m_aJournal.push_back(std::move(entry));
+  }
   m_strText.replace(static_cast<size_t>(start), static_cast<size_t>(length), text);
 }
 
@@ -289,7 +309,7 @@ bool CXmlDocument::FindElementWithAttribute(std::wstring_view name, std::optiona
 
 void CXmlDocument::SetPosition(int parent, int element, int child) {
   Lock lock(m_csLock);
-  auto valid = [this](int i) { return i >= 0 && i < m_nRecordsUsed ? i : 0; };
+  auto valid = [this](int i) { return IsRecord(i) ? i : 0; };
   LandOn(valid(parent), valid(element), valid(child));
 }
 
@@ -302,6 +322,24 @@ bool CXmlDocument::SetPosition(const SXmlPosition& position) {
 SXmlPosition CXmlDocument::GetPosition() {
   Lock lock(m_csLock);
   return {m_iParent, m_iElement, m_iChild};
+}
+
+SXmlCursor CXmlDocument::GetCursor() {
+  Lock lock(m_csLock);
+  return {{m_iParent, m_iElement, m_iChild}, m_nNodeKind, m_nNodeOffset, m_nNodeLength};
+}
+
+void CXmlDocument::SetCursor(const SXmlCursor& cursor) {
+  Lock lock(m_csLock);
+  SetPosition(cursor.position);
+  m_nNodeKind = cursor.nNodeKind;
+  m_nNodeOffset = cursor.nNodeOffset;
+  m_nNodeLength = cursor.nNodeLength;
+}
+
+int CXmlDocument::GetParentElement(int element) {
+  Lock lock(m_csLock);
+  return IsRecord(element) ? m_aRecords[element].iParent : 0;
 }
 
 int CXmlDocument::GetNodeKind() {
@@ -431,7 +469,9 @@ bool CXmlDocument::IsDataCData() {
 bool CXmlDocument::SavePosition(std::wstring_view name) {
   Lock lock(m_csLock);
   if (name.empty()) return false;
-  m_mapPositions[std::wstring(name)] = {m_iParent, m_iElement, m_iChild};
+  std::wstring key(name);
+  NotePosition(key);
+  m_mapPositions[key] = {m_iParent, m_iElement, m_iChild};
   return true;
 }
 
@@ -439,13 +479,19 @@ bool CXmlDocument::RestorePosition(std::wstring_view name) {
   Lock lock(m_csLock);
   auto it = m_mapPositions.find(std::wstring(name));
   if (name.empty() || it == m_mapPositions.end()) return false;
+  // The element of a position may have been removed since.
+  if (it->second.iElement != 0 && !IsRecord(it->second.iElement)) return false;
   SetPosition(it->second);
   return true;
 }
 
 bool CXmlDocument::RemovePosition(std::wstring_view name, bool subtree) {
   Lock lock(m_csLock);
-  if (!name.empty()) return m_mapPositions.erase(std::wstring(name)) > 0;
+  if (!name.empty()) {
+    std::wstring key(name);
+    NotePosition(key);
+    return m_mapPositions.erase(key) > 0;
+  }
   auto inside = [this](int element) {
     // Walk up from the entry's element; the chain is bounded by the records.
     for (int steps = 0; IsRecord(element) && steps < m_nRecordsUsed; ++steps) {
@@ -456,7 +502,9 @@ bool CXmlDocument::RemovePosition(std::wstring_view name, bool subtree) {
   };
   std::erase_if(m_mapPositions, [&](const auto& entry) {
     int element = entry.second.iElement;
-    return element == m_iElement || (subtree && inside(element));
+    bool erase = element == m_iElement || (subtree && inside(element));
+    if (erase) NotePosition(entry.first);
+    return erase;
   });
   return true;
 }
@@ -473,10 +521,115 @@ bool CXmlDocument::IsSamePosition(std::wstring_view name1, std::wstring_view nam
 
 std::vector<std::pair<std::wstring, SXmlPosition>> CXmlDocument::TakePositions() {
   std::vector<std::pair<std::wstring, SXmlPosition>> all(m_mapPositions.begin(), m_mapPositions.end());
+  for (const auto& entry : all) NotePosition(entry.first);
   m_mapPositions.clear();
   return all;
 }
 
 void CXmlDocument::PutPosition(const std::wstring& name, const SXmlPosition& position) {
+  NotePosition(name);
   m_mapPositions[name] = position;
+}
+
+// ---- Undo journal ----
+
+CXmlDocument::SUndoMark CXmlDocument::BeginUndo() {
+  Lock lock(m_csLock);
+  if (m_nUndoDepth++ == 0) {
+    ++m_nEpoch;
+    m_nUndoRecords = m_nRecordsUsed;
+    if (m_aTouched.size() < static_cast<size_t>(m_nRecordsUsed)) m_aTouched.resize(static_cast<size_t>(m_nRecordsUsed));
+  }
+  return {m_aJournal.size(), GetCursor(), m_nRecordsUsed, m_nGeneration};
+}
+
+void CXmlDocument::EndUndo(const SUndoMark& mark, bool rollback) {
+  Lock lock(m_csLock);
+  if (m_nUndoDepth == 0) return;
+  if (rollback && mark.nGeneration == m_nGeneration) RollBack(mark);
+  if (--m_nUndoDepth == 0) {
+    m_aJournal.clear();
+    if (m_aJournal.capacity() > 4096) m_aJournal.shrink_to_fit();
+  }
+}
+
+void CXmlDocument::RollBack(const SUndoMark& mark) {
+  for (size_t k = m_aJournal.size(); k-- > mark.nJournal;) {
+    SUndoEntry& entry = m_aJournal[k];
+    switch (entry.nKind) {
+      case SUndoEntry::kRecord:
+        m_aRecords[static_cast<size_t>(entry.nIndex)] = entry.record;
+        m_aTouched[static_cast<size_t>(entry.nIndex)] = 0;  // noted again if changed again
+        break;
+      case SUndoEntry::kText:
+        m_strText.replace(static_cast<size_t>(entry.nIndex), static_cast<size_t>(entry.nLength), entry.strText);
+        break;
+      case SUndoEntry::kPosition:
+        if (entry.bHad) m_mapPositions[entry.strText] = entry.position;
+        else m_mapPositions.erase(entry.strText);
+        break;
+    }
+  }
+  m_aJournal.resize(mark.nJournal);
+  m_nRecordsUsed = mark.nRecordsUsed;
+  RebuildOrder();
+  SetCursor(mark.cursor);
+}
+
+void CXmlDocument::NoteRecord(int i) {
+  m_aTouched[static_cast<size_t>(i)] = m_nEpoch;
+  SUndoEntry entry;
+  entry.nIndex = i;
+  entry.record = m_aRecords[static_cast<size_t>(i)];
+  m_aJournal.push_back(std::move(entry));
+}
+
+void CXmlDocument::NotePosition(const std::wstring& name) {
+  if (m_nUndoDepth == 0) return;
+  SUndoEntry entry;
+  entry.nKind = SUndoEntry::kPosition;
+  entry.strText = name;
+  auto found = m_mapPositions.find(name);
+  entry.bHad = found != m_mapPositions.end();
+  if (entry.bHad) entry.position = found->second;
+  m_aJournal.push_back(std::move(entry));
+}
+
+// ---- Document order ----
+
+void CXmlDocument::RebuildOrder() {
+  m_aOrder.clear();
+  int element = m_aRecords[0].iFirstChild;
+  while (IsRecord(element)) {
+    m_aOrder.push_back(element);
+    if (IsRecord(m_aRecords[element].iFirstChild)) {
+      element = m_aRecords[element].iFirstChild;
+      continue;
+    }
+    while (IsRecord(element) && !IsRecord(m_aRecords[element].iNext)) element = m_aRecords[element].iParent;
+    if (IsRecord(element)) element = m_aRecords[element].iNext;
+  }
+}
+
+void CXmlDocument::InsertOrder(int first) {
+  // The records from `first` on are one new subtree, taken in document order.
+  int start = m_aRecords[first].nStartTag;
+  auto at = std::lower_bound(m_aOrder.begin(), m_aOrder.end(), start,
+                             [this](int32_t id, int value) { return m_aRecords[id].nStartTag < value; });
+  std::vector<int32_t> added;
+  for (int i = first; i < m_nRecordsUsed; ++i) added.push_back(i);
+  m_aOrder.insert(at, added.begin(), added.end());
+}
+
+void CXmlDocument::EraseOrder(int element) {
+  const SXmlElement& r = m_aRecords[element];
+  auto at = std::lower_bound(m_aOrder.begin(), m_aOrder.end(), r.nStartTag,
+                             [this](int32_t id, int value) { return m_aRecords[id].nStartTag < value; });
+  if (at == m_aOrder.end() || *at != element) at = std::find(m_aOrder.begin(), m_aOrder.end(), element);
+  if (at == m_aOrder.end()) return;
+  auto end = at + 1;
+  while (end != m_aOrder.end() && m_aRecords[*end].nStartTag < r.nEndTagEnd) ++end;
+  // The removed records leave the tree for good (until the next SetDocument).
+  for (auto it = at; it != end; ++it) Rec(*it).iParent = -1;
+  m_aOrder.erase(at, end);
 }

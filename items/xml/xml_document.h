@@ -37,6 +37,15 @@ struct SXmlPosition {
   int32_t iChild = 0;
 };
 
+// The whole cursor: the position and the current node, which may be a
+// comment, a processing instruction or other non-element node.
+struct SXmlCursor {
+  SXmlPosition position;
+  int32_t nNodeKind = 0;
+  int32_t nNodeOffset = 0;
+  int32_t nNodeLength = 0;
+};
+
 // A cursor over the document text for the tokenizer.
 struct SXmlToken {
   int32_t start = 0;
@@ -86,7 +95,11 @@ class CXmlDocument {
   void SetPosition(int parent, int element, int child);
   bool SetPosition(const SXmlPosition& position);
   SXmlPosition GetPosition();
+  SXmlCursor GetCursor();
+  void SetCursor(const SXmlCursor& cursor);
   int GetNodeKind();  // 0 when there is no current node
+  // The parent of an element record (0 at the top or for no record).
+  int GetParentElement(int element);
 
   // Reading.
   std::wstring GetTagName(int element);
@@ -124,6 +137,21 @@ class CXmlDocument {
   bool RemoveChildElement();
   bool RemoveNode();
 
+  // Edits between BeginUndo and EndUndo are journalled (the text ranges they
+  // replace, the first old value of every record they change, the named
+  // positions they touch), so that EndUndo with rollback puts the document
+  // back as it was at BeginUndo, cursor included, at the cost of the edits
+  // made rather than of the document's size. Frames nest. A SetDocument
+  // inside a frame cannot be rolled back.
+  struct SUndoMark {
+    size_t nJournal = 0;
+    SXmlCursor cursor;
+    int32_t nRecordsUsed = 1;
+    uint32_t nGeneration = 0;
+  };
+  SUndoMark BeginUndo();
+  void EndUndo(const SUndoMark& mark, bool rollback);
+
   // Text syntax helpers, usable without a document.
   static bool SkipWhitespace(const wchar_t* text, int& offset);
   static bool FindChar(const wchar_t* text, int& offset, wchar_t c);
@@ -160,7 +188,22 @@ class CXmlDocument {
 
  private:
   void Reset(std::wstring_view text);
-  bool IsRecord(int i) const { return i > 0 && i < m_nRecordsUsed; }
+  // A record in use that has not been removed.
+  bool IsRecord(int i) const { return i > 0 && i < m_nRecordsUsed && m_aRecords[i].iParent >= 0; }
+  // A record to change: inside an undo frame its old value is journalled
+  // the first time.
+  SXmlElement& Rec(int i) {
+    if (m_nUndoDepth > 0 && i < m_nUndoRecords && m_aTouched[i] != m_nEpoch) NoteRecord(i);
+    return m_aRecords[i];
+  }
+  void NoteRecord(int i);
+  void NotePosition(const std::wstring& name);
+  void RollBack(const SUndoMark& mark);
+  // The live records in document order, for shifting only what follows a
+  // change.
+  void RebuildOrder();
+  void InsertOrder(int first);
+  void EraseOrder(int element);
   const wchar_t* Text() const { return m_strText.c_str(); }
   int TextLength() const { return static_cast<int>(m_strText.size()); }
   void LandOn(int parent, int element, int child);
@@ -205,4 +248,21 @@ class CXmlDocument {
   int32_t m_nNodeOffset = 0;
   int32_t m_nNodeLength = 0;
   std::unordered_map<std::wstring, SXmlPosition> m_mapPositions;
+  std::vector<int32_t> m_aOrder;
+
+  struct SUndoEntry {
+    enum : uint8_t { kRecord, kText, kPosition } nKind = kRecord;
+    int32_t nIndex = 0;   // record index, or where the text was replaced
+    int32_t nLength = 0;  // length of the replacing text
+    SXmlElement record;   // the record's old value
+    std::wstring strText;  // the replaced text, or the position's name
+    bool bHad = false;     // the name was saved, at `position`
+    SXmlPosition position;
+  };
+  std::vector<SUndoEntry> m_aJournal;
+  std::vector<uint32_t> m_aTouched;  // per record: the frame epoch that noted it
+  uint32_t m_nEpoch = 0;
+  uint32_t m_nGeneration = 0;  // counts SetDocument calls
+  int32_t m_nUndoDepth = 0;
+  int32_t m_nUndoRecords = 0;  // records in use when the outer frame began
 };

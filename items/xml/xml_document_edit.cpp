@@ -26,17 +26,24 @@ void CXmlDocument::ShiftRecords(int offset, int delta) {
       field = delta < 0 ? offset : field + delta;
     }
   };
-  if (m_nNodeKind > kXmlElement) shift(m_nNodeOffset);
-  SXmlElement& document = m_aRecords[0];
-  shift(document.nEndTag);
-  shift(document.nEndTagEnd);
-  for (int i = 1; i < m_nRecordsUsed; ++i) {
-    SXmlElement& r = m_aRecords[i];
+  auto shiftRecord = [&](int i) {
+    SXmlElement& r = Rec(i);
     shift(r.nStartTag);
     shift(r.nStartTagEnd);
     shift(r.nEndTag);
     shift(r.nEndTagEnd);
-  }
+  };
+  if (m_nNodeKind > kXmlElement) shift(m_nNodeOffset);
+  SXmlElement& document = Rec(0);
+  shift(document.nEndTag);
+  shift(document.nEndTagEnd);
+  // Every record that starts at or behind the change moves; of those that
+  // start before it, only the last one and its ancestors can reach over it.
+  auto first = std::lower_bound(m_aOrder.begin(), m_aOrder.end(), offset,
+                                [this](int32_t id, int value) { return m_aRecords[id].nStartTag < value; });
+  for (auto it = first; it != m_aOrder.end(); ++it) shiftRecord(*it);
+  if (first != m_aOrder.begin())
+    for (int a = *(first - 1); IsRecord(a); a = m_aRecords[a].iParent) shiftRecord(a);
 }
 
 void CXmlDocument::SpliceText(int offset, int length, std::wstring_view text) {
@@ -178,20 +185,21 @@ int CXmlDocument::InsertText(int parent, const SInsertion& at, std::wstring_view
   std::wstring open = breakOnOpen ? L">\r\n" : L">";
   SpliceText(slash, 1, open + std::wstring(text) + L"</" + GetTagName(parent));
   // The old '>' now closes the end tag and has moved with the shift.
-  m_aRecords[parent].nStartTagEnd = slash;
-  m_aRecords[parent].nEndTag = slash + static_cast<int>(open.size() + text.size());
+  Rec(parent).nStartTagEnd = slash;
+  Rec(parent).nEndTag = slash + static_cast<int>(open.size() + text.size());
   return slash + static_cast<int>(open.size());
 }
 
 void CXmlDocument::LinkChild(int parent, int previous, int element) {
-  int& link = previous != 0 ? m_aRecords[previous].iNext : m_aRecords[parent].iFirstChild;
-  m_aRecords[element].iParent = parent;
-  m_aRecords[element].iNext = link;
+  int& link = previous != 0 ? Rec(previous).iNext : Rec(parent).iFirstChild;
+  Rec(element).iParent = parent;
+  Rec(element).iNext = link;
   link = element;
 }
 
 void CXmlDocument::AttachElement(int parent, int previous, int element, bool asChild) {
   LinkChild(parent, previous, element);
+  InsertOrder(element);
   if (asChild) {
     LandOn(m_iParent, m_iElement, element);
   } else {
@@ -250,9 +258,9 @@ bool CXmlDocument::AddSubDocument(std::wstring_view fragment, bool insertBefore,
   int lengthBefore = TextLength();
   int start = InsertText(parent, at, body, true);
   int parentEnd = m_aRecords[parent].nEndTag;
-  m_aRecords[parent].nEndTag = start;  // where the parse looks for the element
+  Rec(parent).nEndTag = start;  // where the parse looks for the element
   int n = ParseElement(parent, Depth(parent) + 1);
-  m_aRecords[parent].nEndTag = parentEnd;
+  Rec(parent).nEndTag = parentEnd;
   int end = start + static_cast<int>(body.size());
   // The element must close inside the fragment: an end tag found beyond it
   // belongs to the document, not to the new element.
@@ -264,7 +272,7 @@ bool CXmlDocument::AddSubDocument(std::wstring_view fragment, bool insertBefore,
     } else {
       SpliceText(start, grown, {});
     }
-    m_aRecords[parent] = parentBefore;
+    Rec(parent) = parentBefore;
     return false;
   }
   AttachElement(parent, at.iPrevious, n, asChild);
@@ -314,13 +322,14 @@ bool CXmlDocument::SetData(int element, std::wstring_view content, bool asCData)
   std::wstring text = asCData && content.find(L"]]>") == std::wstring_view::npos
                           ? L"<![CDATA[" + std::wstring(content) + L"]]>"
                           : EscapeText(content, false);
-  SXmlElement& r = m_aRecords[element];
   if (IsEmptyElement(element)) {
-    int slash = r.nEndTag;
+    int slash = m_aRecords[element].nEndTag;
     SpliceText(slash, 1, L">" + text + L"</" + GetTagName(element));
+    SXmlElement& r = Rec(element);
     r.nStartTagEnd = slash;
     r.nEndTag = slash + 1 + static_cast<int>(text.size());
   } else {
+    const SXmlElement& r = m_aRecords[element];
     SpliceText(r.nStartTagEnd + 1, r.nEndTag - r.nStartTagEnd - 1, text);
   }
   return true;
@@ -334,13 +343,16 @@ int CXmlDocument::UnlinkElement(int element, bool withWhitespace) {
   if (withWhitespace && (after >= TextLength() || m_strText[after] == L'<')) end = after;
 
   int previous = 0;
-  int* link = &m_aRecords[r.iParent].iFirstChild;
-  while (*link != element && IsRecord(*link)) {
-    previous = *link;
-    link = &m_aRecords[*link].iNext;
+  for (int sibling = m_aRecords[r.iParent].iFirstChild; IsRecord(sibling) && sibling != element;
+       sibling = m_aRecords[sibling].iNext)
+    previous = sibling;
+  if (previous != 0) {
+    if (m_aRecords[previous].iNext == element) Rec(previous).iNext = r.iNext;
+  } else if (m_aRecords[r.iParent].iFirstChild == element) {
+    Rec(r.iParent).iFirstChild = r.iNext;
   }
-  if (*link == element) *link = r.iNext;
-  m_aRecords[element].iNext = 0;
+  Rec(element).iNext = 0;
+  EraseOrder(element);
   SpliceText(r.nStartTag, end - r.nStartTag, {});
   return previous;
 }

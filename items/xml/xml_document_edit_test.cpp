@@ -128,12 +128,14 @@ TEST(XmlEdit, RemovesElementsWithTheWhitespaceBeforeTheNextTag) {
   EXPECT_EQ(children.GetText(), L"<r></r>");
 }
 
-TEST(XmlEdit, APositionLeftOnARemovedElementReadsNothingHarmful) {
+TEST(XmlEdit, APositionLeftOnARemovedElementNoLongerRestores) {
   CXmlDocument document(L"<a><b>gone</b></a>");
   ASSERT_TRUE(document.FindElement(L"/a/b"));
   document.SavePosition(L"b");
   ASSERT_TRUE(document.RemoveElement());
-  ASSERT_TRUE(document.RestorePosition(L"b"));
+  EXPECT_FALSE(document.RestorePosition(L"b"));
+  document.SetPosition(1, 2, 0);  // the removed record, by number
+  EXPECT_EQ(document.GetPosition().iElement, 0);
   EXPECT_EQ(document.GetData(), L"");
   EXPECT_EQ(document.GetText(), L"<a></a>");
 }

@@ -87,8 +87,25 @@ CXmlFile::~CXmlFile() { CloseFile(); }
 
 std::unique_ptr<CXmlFile> CXmlFile::Clone() { return std::make_unique<CXmlFile>(*this); }
 
+SXmlEditMark CXmlFile::BeginEdit() {
+  Lock lock(m_csLock);
+  return {BeginUndo(), m_nChanges, m_nUnsorted};
+}
+
+void CXmlFile::EndEdit(const SXmlEditMark& mark, bool rollback) {
+  Lock lock(m_csLock);
+  EndUndo(mark.undo, rollback);
+  if (!rollback) return;
+  m_nChanges = mark.nChanges;
+  m_nUnsorted = mark.nUnsorted;
+}
+
 void CXmlFile::TakeOver(std::unique_ptr<CXmlFile> other, bool keep) {
-  if (other && keep) CXmlDocument::operator=(*other);
+  if (!other || !keep) return;
+  Lock lock(m_csLock);
+  CXmlDocument::operator=(*other);
+  m_nUnsorted = other->m_nUnsorted;
+  m_nChanges = other->m_nChanges;
 }
 
 void CXmlFile::ReplaceText(int start, int length, std::wstring_view text) {

@@ -6,6 +6,13 @@
 
 #include "items/xml/xml_document.h"
 
+// Where an edit of an XML file began, to put it back there.
+struct SXmlEditMark {
+  CXmlDocument::SUndoMark undo;
+  int nChanges = 0;
+  int nUnsorted = 0;
+};
+
 // The document of an XML FILE item, bound to its file: loads a file whole in
 // UTF-8, UTF-16 little-endian, windows-1252 or ISO-8859-1, saves it in UTF-8
 // or, when its declaration names windows-1252, in windows-1252; counts the
@@ -26,6 +33,9 @@ class CXmlFile : public CXmlDocument {
   ~CXmlFile() override;
 
   std::unique_ptr<CXmlFile> Clone();
+  // An undo frame that also keeps the change and unsorted counts.
+  SXmlEditMark BeginEdit();
+  void EndEdit(const SXmlEditMark& mark, bool rollback);
   // Copies `other` into this document when `keep` is set; `other` is freed.
   void TakeOver(std::unique_ptr<CXmlFile> other, bool keep);
 

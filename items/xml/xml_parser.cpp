@@ -152,7 +152,7 @@ int CXmlDocument::ParseError(const wchar_t* message, const std::wstring* tagName
 int CXmlDocument::ParseElement(int parent, int depth) {
   const wchar_t* text = Text();
   int n = NewRecord();
-  m_aRecords[n].iParent = parent;
+  Rec(n).iParent = parent;
   int scan = m_aRecords[parent].nEndTag;
   SXmlToken token{0, -1, 0, text, false};
   std::wstring name;
@@ -160,8 +160,8 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   for (;;) {
     int lt = scan;
     if (!FindChar(text, lt, L'<')) return ParseError(L"Element tag not found", nullptr);
-    m_aRecords[n].nStartTag = lt;
-    m_aRecords[parent].nEndTag = lt;
+    Rec(n).nStartTag = lt;
+    Rec(parent).nEndTag = lt;
     token.next = lt + 1;
     if (!NextToken(token)) return ParseError(L"Abrupt end within tag", nullptr);
     if (token.quoted) return ParseError(L"Tag starts with quote", nullptr);
@@ -185,25 +185,25 @@ int CXmlDocument::ParseElement(int parent, int depth) {
     if (!FindChar(text, tagEnd, L'>')) return ParseError(L"End of tag not found", nullptr);
     break;
   }
-  m_aRecords[n].nStartTagEnd = tagEnd;
+  Rec(n).nStartTagEnd = tagEnd;
   if (text[tagEnd - 1] == L'/') {
-    m_aRecords[n].nEndTag = tagEnd - 1;
-    m_aRecords[n].nEndTagEnd = tagEnd;
+    Rec(n).nEndTag = tagEnd - 1;
+    Rec(n).nEndTagEnd = tagEnd;
     return n;
   }
-  m_aRecords[n].nEndTag = tagEnd + 1;
+  Rec(n).nEndTag = tagEnd + 1;
   int previous = 0;
   for (;;) {
     int child = ParseElement(n, depth + 1);
     if (child < 0) return -1;
     if (child == 0) break;
     if (previous == 0) {
-      m_aRecords[n].iFirstChild = child;
+      Rec(n).iFirstChild = child;
     } else {
-      m_aRecords[previous].iNext = child;
+      Rec(previous).iNext = child;
     }
     previous = child;
-    m_aRecords[n].nEndTag = m_aRecords[child].nEndTagEnd + 1;
+    Rec(n).nEndTag = m_aRecords[child].nEndTagEnd + 1;
   }
   // nEndTag now stands on the '<' of the end tag.
   token.next = m_aRecords[n].nEndTag + 1;
@@ -213,7 +213,7 @@ int CXmlDocument::ParseElement(int parent, int depth) {
     if (count == 2 && !token.quoted && !TokenMatches(token, name))
       return ParseError(L"End tag does not correspond to %s", &name);
     if (count >= 2 && !token.quoted && text[token.start] == L'>') {
-      m_aRecords[n].nEndTagEnd = token.start;
+      Rec(n).nEndTagEnd = token.start;
       return n;
     }
   }

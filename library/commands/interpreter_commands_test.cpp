@@ -37,7 +37,12 @@ TEST_F(InterpreterCommandsTest, WithoutFrame) {
       {L"IREF nothing /I", 323, L""},
       {L"IREF f", 64, L""},
       {L"IREF f /I", 323, L""},
-      {L"IREF x", kCommandNotBuilt, L""},
+      {L"IREF x", 2, L""},
+      {L"IREF x nowhere", 290, L"290"},
+      {L"IREF x /F", 289, L""},
+      {L"IREF x /F /I", 322, L""},
+      {L"IREF x nosuch /F", 65, L""},
+      {L"IREF x a b c d /F", 3, L""},
   };
   ASSERT_EQ(Run(L"NEW FILE f"), 0);
   ASSERT_EQ(Run(L"NEW FILE x /X"), 0);

@@ -1,20 +1,89 @@
 #include "library/commands/iref_command.h"
 
 #include "items/file/shell_file.h"
+#include "items/table/shell_table.h"
 #include "library/commands/builtin_command_table.h"
 #include "shell/core/shell.h"
 
 namespace {
-constexpr int32_t kBadFileArgument = 323;
+
+constexpr int32_t kTooFew = 2;
+constexpr int32_t kTooMany = 3;
+constexpr int32_t kNotXml = 64;
+constexpr int32_t kInvalidSecond = 65;
+constexpr int32_t kInvalidThird = 66;
+constexpr int32_t kInvalidFourth = 67;
+constexpr int32_t kCannotFormat = 289;  // "cannot format iref ..."
+constexpr int32_t kNotFound = 290;      // "iref not found"
 constexpr int32_t kNoSuchFile = 291;
+constexpr int32_t kCannotFormatSoft = 322;
+constexpr int32_t kBadFileArgument = 323;
+constexpr int32_t kNoSuchPosition = 324;
+constexpr wchar_t kSavedPosition[] = L"XMLIRefPos";
+
+bool Named(const std::wstring& word) { return !word.empty() && word != L"*"; }
+
+// Paths of the positions that a table field names, into another field.
+int32_t FormatTable(CShell& shell, CShellFile& file, std::span<CommandWord> argv, int32_t argc, bool forget,
+                    bool taggedOnly, std::wstring& result) {
+  auto* table = shell.FindItemOf<CShellTable>(argv[1].m_strText);
+  int32_t positionField = table ? table->FindField(argv[2].m_strText) : -1;
+  if (positionField < 0) return kInvalidThird;
+  int32_t pathField = argc >= 4 ? table->FindField(argv[3].m_strText) : positionField;
+  if (pathField < 0) return kInvalidFourth;
+  bool held = table->Lock(&shell, false);
+  int count = 0;
+  for (int32_t row = -1; table->NextEntry(row);) {
+    if (taggedOnly && !table->IsRowTagged(row)) continue;
+    std::wstring name;
+    if (!table->GetCellText(row, positionField, name)) continue;
+    if (forget || pathField == positionField) table->SetCellText(row, positionField, L"", nullptr);
+    std::wstring path;
+    if (file.RestorePosition(name) && file.GetIdPath(path)) {
+      table->SetCellText(row, pathField, path, nullptr);
+      ++count;
+    } else {
+      table->SetCellText(row, pathField, L"", nullptr);
+    }
+    if (forget) file.RemovePosition(name, false);
+  }
+  table->Unlock(held);
+  result = std::to_wstring(count);
+  return 0;
+}
+
 }  // namespace
 
 int32_t IrefCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
-                    int32_t, std::wstring&) {
+                    int32_t, std::wstring& result) {
   const bool soft = HasOption(options, L"Ii");
-  if (argc < 1) return soft ? kBadFileArgument : 2;
+  auto code = [soft](int32_t hard, int32_t softCode) { return soft ? softCode : hard; };
+  if (argc < 1) return code(kTooFew, kBadFileArgument);
   auto* file = shell.FindItemOf<CShellFile>(argv[0].m_strText);
-  if (!file) return soft ? kBadFileArgument : kNoSuchFile;
-  if (file->GetType() != CShellFile::kXml) return soft ? kBadFileArgument : 64;
-  return kCommandNotBuilt;
+  if (!file) return code(kNoSuchFile, kBadFileArgument);
+  if (file->GetType() != CShellFile::kXml) return code(kNotXml, kBadFileArgument);
+  const bool forget = HasOption(options, L"Dd");
+  if (!HasOption(options, L"Ff")) {
+    if (argc < 2) return kTooFew;
+    const std::wstring& reference = argv[1].m_strText;
+    int32_t rc = 0;
+    if (Named(reference) && !file->GoToIdPath(reference) && !file->RestorePosition(reference)) rc = kNotFound;
+    result = std::to_wstring(rc);
+    return rc;
+  }
+  if (argc > 4) return kTooMany;
+  file->SavePosition(kSavedPosition);
+  int32_t rc = 0;
+  const std::wstring name = argc == 2 ? argv[1].m_strText : std::wstring();
+  if (argc >= 3) {
+    rc = FormatTable(shell, *file, argv, argc, forget, HasOption(options, L"Tt"), result);
+  } else if (Named(name) && !file->RestorePosition(name)) {
+    rc = code(kInvalidSecond, kNoSuchPosition);
+  } else if (!file->GetIdPath(result)) {
+    rc = code(kCannotFormat, kCannotFormatSoft);
+  } else if (Named(name) && forget) {
+    file->RemovePosition(name, false);
+  }
+  file->PopPosition(kSavedPosition);
+  return rc;
 }

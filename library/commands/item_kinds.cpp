@@ -5,9 +5,11 @@
 #include "audio/wave/shell_wave.h"
 #include "library/commands/new_file_item.h"
 #include "library/commands/new_instance_item.h"
+#include "library/commands/new_link_items.h"
 #include "library/commands/new_table_item.h"
 #include "library/commands/new_value_item.h"
 #include "shell/core/shell.h"
+#include "spu/new_spu_item.h"
 
 namespace {
 
@@ -21,14 +23,14 @@ void RegisterItemKinds(CItemKindRegistry& registry) {
   registry.Register({CShell::kFile, L"FILE", L"F", CreateNewFile, kTakeOver});
   registry.Register({CShell::kMenu, L"MENU", L"M"});
   registry.Register({CShell::kValue, L"VALUE", L"V", CreateNewValue, kSource});
-  registry.Register({CShell::kSpu, L"SPU", L"S"});
+  registry.Register({CShell::kSpu, L"SPU", L"S", CreateNewSpu});
   registry.Register({CShell::kDisplay, L"DISPLAY", L"D"});
   registry.Register({CShell::kGraph, L"GRAPH", L"G"});
   registry.Register(CShellWave::Kind());
   registry.Register({CShell::kInstance, L"INSTANCE", L"I", CreateNewInstance, kTakeOver});
-  registry.Register({CShell::kDdeConv, L"DDECONV", L"DDE"});
-  registry.Register({CShell::kIp, L"IP", L"IP"});
-  registry.Register({CShell::kDcom, L"DCOM", L"DCOM"});
+  registry.Register({CShell::kDdeConv, L"DDECONV", L"DDE", CreateNewDdeConv});
+  registry.Register({CShell::kIp, L"IP", L"IP", CreateNewIp});
+  registry.Register({CShell::kDcom, L"DCOM", L"DCOM", CreateNewDcom});
 }
 
 }  // namespace

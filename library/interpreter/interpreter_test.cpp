@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "audio/wave/shell_wave.h"
@@ -337,12 +336,10 @@ EXIT 0
 WRITELOG 'child got $#ARGV'
 EXIT 0
 )"));
-  Lines lines = fixture.Run(L"test");
+  fixture.Run(L"test");
   // The child runs in its own thread: wait for its line.
-  for (int i = 0; i < 1000 && lines.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    lines = fixture.Lines();
-  }
+  ASSERT_TRUE(fixture.WaitForLines(2));
+  Lines lines = fixture.Lines();
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (Lines{L"child got a b", L"parent goes on"}));
 }

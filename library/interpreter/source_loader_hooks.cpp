@@ -5,6 +5,7 @@
 
 #include "items/table/shell_table.h"
 #include "shell/core/shell_env.h"
+#include "spu/spu_code.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ void CopyNodes(SortedNamedList& from, SortedNamedList& to) {
 }
 
 }  // namespace
+
+CSourceLoaderHooks::CSourceLoaderHooks() {
+  m_registry.SetSpuFactory([] { return new CSPUCode; });
+}
 
 void CSourceLoaderHooks::MirrorLists(CShellEnv& env) {
   CopyNodes(m_registry.GetMacros(), env.GetMacroSources());

@@ -8,6 +8,9 @@
 // registries, so that look-ups through the environment see what is loaded.
 class CSourceLoaderHooks : public CShellEnvHooks {
  public:
+  // SPU sections compile into circuits.
+  CSourceLoaderHooks();
+
   int LoadSourceFile(CShellEnv& env, const std::wstring& path, void* pConstants, bool bLog) override;
   int LoadSourceTable(CShellEnv& env, CItem* pTable, void* pConstants, bool bLog) override;
   int UnloadSource(CShellEnv& env, const std::wstring* pName, bool bLog, bool bRetry) override;

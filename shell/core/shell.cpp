@@ -35,6 +35,12 @@ CShell::~CShell() {
   }
   m_resumeEvent.Set();
   m_pServices->DeleteDebugger(*this);
+  if (m_thread.joinable()) {
+    m_endEvent.Wait();
+    m_thread.join();
+  }
+  // The item count is read only now: until the join the thread may still be
+  // deleting items.
   if (m_items.GetCount() > 0 && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
     CShellLog& log = m_pEnv->GetLog();
@@ -43,10 +49,6 @@ CShell::~CShell() {
              m_strName.empty() ? L"X00000000" : m_strName.c_str() + 1, m_items.GetCount());
     log.m_strText = line;
     log.Post();
-  }
-  if (m_thread.joinable()) {
-    m_endEvent.Wait();
-    m_thread.join();
   }
   platform::CriticalSectionLock lock(m_postLock);
   m_nThreadId = 0;
@@ -94,8 +96,8 @@ void CShell::FreePayload(const platform::ThreadMessage& msg) {
     delete reinterpret_cast<std::wstring*>(msg.wParam);
   } else if (msg.message == shell_msg::kDropFile && msg.wParam) {
     reinterpret_cast<CItem*>(msg.wParam)->Destroy(*this);
-  } else if (msg.message == shell_msg::kDdeAdviseData && msg.wParam) {
-    m_pServices->TakeAdviseRecord(nullptr, static_cast<intptr_t>(msg.wParam), nullptr, nullptr);
+  } else if (msg.message == shell_msg::kDdeAdviseData) {
+    delete reinterpret_cast<shell_msg::SAdviseData*>(msg.wParam);
   }
 }
 

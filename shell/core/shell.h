@@ -221,6 +221,8 @@ class CShell {
   // Removes a node (its item already dealt with), moving the deletion
   // walk's next node past it.
   void RemoveItemNode(SItemNode* pNode);
+  // Offers a message outside the shell's range to its items; true when one took it.
+  bool DispatchToItems(const platform::ThreadMessage& msg);
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
   void AppendKeyText(uintptr_t wParam, std::wstring& text);
   // The item node a message from that sender names: the sender's own, or

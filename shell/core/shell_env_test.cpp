@@ -39,6 +39,7 @@ class ScriptServices : public CShellServices {
   void RunCommandLine(CShell& shell, const std::wstring& text) override {
     if (text == L"LOOP") {
       shell.SetRunState(CShell::kWaiting);
+      m_looping.Set();
     } else if (text == L"POLL") {
       shell.SetRunState(CShell::kPolling);
     } else if (text == L"ADDV") {
@@ -61,6 +62,7 @@ class ScriptServices : public CShellServices {
 
   std::atomic<int> m_nDeleted = 0;
   CFakeItem m_valueItem{CShell::kValue};
+  platform::Event m_looping{platform::Event::Reset::kAuto};  // set by each LOOP
 
  private:
   std::mutex m_mutex;
@@ -150,8 +152,7 @@ TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
   CShell* shell = env->CreateShell(nullptr, nullptr);
   shell->PostCommand(L"ADD");
   shell->PostCommand(L"LOOP");
-  for (int i = 0; i < 1000 && shell->GetRunState() != CShell::kWaiting; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  services.m_looping.Wait();
   ASSERT_EQ(shell->GetRunState(), CShell::kWaiting);
   env.reset();  // must not leave the thread running over freed objects
   EXPECT_EQ(services.m_nDeleted, 1);

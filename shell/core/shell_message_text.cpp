@@ -76,24 +76,23 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
       }
       case shell_msg::kDeviceExit:
       case shell_msg::kDeviceStop:
-        if (SItemNode* pNode = FindItemByValue(SenderOf(msg), kWave))
-          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
-        break;
       case shell_msg::kDdeDisconnected:
-        if (SItemNode* pNode = FindItemByValue(SenderOf(msg), kDdeConv))
-          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
-        break;
       case shell_msg::kDdeAdviseData:
-        if (SItemNode* pNode = msg.wParam ? FindItemByValue(SenderOf(msg), kDdeConv) : nullptr)
-          m_pServices->OnItemMessage(*this, *pNode->m_pValue, msg);
+        if (SItemNode* pNode = FindItemByValue(SenderOf(msg))) pNode->m_pValue->OnMessage(*this, msg);
         break;
       default:
         break;
     }
     if (msg.message >= shell_msg::kFirst && msg.message <= shell_msg::kLast) return msg.message;
     // Anything else belongs to no macro: sockets and the like take theirs.
-    m_pServices->DispatchThreadMessage(*this, msg);
+    if (!DispatchToItems(msg)) m_pServices->DispatchThreadMessage(*this, msg);
   }
+}
+
+bool CShell::DispatchToItems(const platform::ThreadMessage& msg) {
+  for (SItemNode* p = m_items.GetHead(); p; p = p->m_pNext)
+    if (p->m_pValue->OnMessage(*this, msg)) return true;
+  return false;
 }
 
 void CShell::ReceiveMessage(bool bWait) {
@@ -136,15 +135,11 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
         return Words({L"DDECONV", pNode->GetKey(), L"EXIT"});
       return {};
     case shell_msg::kDdeAdviseData: {
+      std::unique_ptr<shell_msg::SAdviseData> record(reinterpret_cast<shell_msg::SAdviseData*>(msg.wParam));
       SItemNode* pNode = FindItemByValue(SenderOf(msg), kDdeConv);
-      std::wstring name;
-      int nFormat = -1;
-      if (!msg.wParam ||
-          !m_pServices->TakeAdviseRecord(pNode ? pNode->m_pValue : nullptr, static_cast<intptr_t>(msg.wParam), &name,
-                                         &nFormat) ||
-          !pNode)
-        return {};
-      std::wstring text = Words({L"DDECONV", pNode->GetKey(), L"ADVISEDATA", name, Format(L"%d", nFormat)});
+      if (!record || !pNode) return {};
+      std::wstring text = Words({L"DDECONV", pNode->GetKey(), L"ADVISEDATA", record->m_strItem,
+                                 Format(L"%d", record->m_nAdvise)});
       m_pServices->OnWatchEvent(*this, *pNode->m_pValue, text);
       return text;
     }

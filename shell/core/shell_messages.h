@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The thread messages a shell takes; each that concerns the macro becomes a
 // "#MSG" text whose third word is the message's name.
@@ -39,6 +40,19 @@ inline constexpr uint32_t kIpSend = 0x102D;
 inline constexpr uint32_t kIpReceive = 0x102E;
 inline constexpr uint32_t kIpError = 0x102F;
 inline constexpr uint32_t kLast = 0x102F;
+// Socket events of IP items, outside the macro's range: wParam the socket's
+// id, lParam the event and error (platform::TcpSocket).
+inline constexpr uint32_t kSocketEvent = 0x1040;
+
+// The payload of kDdeAdviseData: the DDE item's name and what came; the
+// conversation item fills in the index of its advise entry before the
+// message text is made.
+struct SAdviseData {
+  std::wstring m_strItem;
+  bool m_bHasData = false;
+  std::string m_data;
+  int32_t m_nAdvise = -1;
+};
 
 // The name of a message from kFirst to kLast; none otherwise.
 const wchar_t* GetName(uint32_t nMessage);

@@ -49,17 +49,10 @@ class CShellServices {
   // An item message's text, reported to an attached debugger.
   virtual void OnWatchEvent(CShell&, CItem& /*item*/, const std::wstring& /*text*/) {}
 
-  // A thread message outside the shell's range (socket events of IP items,
-  // timers nobody claimed); true when something took it.
+  // A thread message outside the shell's range that none of its items
+  // claimed (timers nobody claimed); true when something took it.
   virtual bool DispatchThreadMessage(CShell&, const platform::ThreadMessage&) { return false; }
 
-  // Messages for items of kinds that are not built in this layer: device
-  // and DDE messages (forget the device, the conversation; take advise data).
-  virtual void OnItemMessage(CShell&, CItem& /*item*/, const platform::ThreadMessage&) {}
-  // The DDECONV advise record's name and format index; frees the record.
-  virtual bool TakeAdviseRecord(CItem* /*pItem*/, intptr_t /*pRecord*/, std::wstring* /*pName*/, int* /*pFormat*/) {
-    return false;
-  }
   // A new TABLE item of the matrix (fields X...); none when it cannot be made.
   virtual CItem* MakeTableFromMatrix(CShell&, const CNumMatrix&) { return nullptr; }
   // A new one-field TABLE item of the file names; none when it cannot be made.

@@ -30,3 +30,5 @@ void CItem::Destroy(CShell&) { delete this; }
 bool CItem::ClaimTimer(uint32_t, uintptr_t*) { return false; }
 
 bool CItem::OnPortMessage(CSPIn*, uint32_t&, uintptr_t) { return false; }
+
+bool CItem::OnMessage(CShell&, const platform::ThreadMessage&) { return false; }

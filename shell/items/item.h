@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/messages/thread_messages.h"
 #include "shell/core/sorted_named_list.h"
 
 class CItem;
@@ -85,6 +86,11 @@ class CItem {
   // A port message (sync or data) for one of the item's inputs: true when
   // the input is the item's; a message that brought nothing new gets id 0.
   virtual bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t wParam);
+  // A message that the item's own background work sent to the shell (the
+  // end of a conversation, advise data, socket events): the item brings
+  // itself up to date before the macro sees the message. True when the
+  // message was the item's.
+  virtual bool OnMessage(CShell& shell, const platform::ThreadMessage& msg);
 };
 
 // The node's item when it is of the kind T (T::kTypeCode), or none.

@@ -1,0 +1,59 @@
+#include "audio/signals/segment_words.h"
+
+#include <cwctype>
+
+#include "audio/signals/wave_sequence.h"
+#include "items/table/shell_table.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/signal_address.h"
+
+SegmentWords::SegmentWords(const CWaveSequence& sequence, const std::vector<std::wstring>& words, int32_t length)
+    : m_words(words), m_dRate(sequence.Rate()), m_nLength(length) {}
+
+bool SegmentWords::Address(size_t i, int32_t& value) const {
+  SAddressContext context;
+  context.m_dSamplingRate = m_dRate;
+  context.m_nLength = m_nLength;
+  return Has(i) && ParseAddressValue(m_words[i], value, context);
+}
+
+bool SegmentWords::Number(size_t i, double& value) const { return Has(i) && ParseNumber(m_words[i], value); }
+
+bool SegmentWords::Integer(size_t i, int32_t& value) const { return Has(i) && ParseInteger(m_words[i], value); }
+
+bool SegmentWords::Frequency(size_t i, double& normalised) const {
+  double hz = 0;
+  if (!Number(i, hz) || !(hz > 0) || hz > m_dRate / 2) return false;
+  normalised = hz / m_dRate;
+  return true;
+}
+
+int32_t SegmentWords::NumericField(const CShellTable& table, const std::wstring& word) {
+  int32_t field = table.FindField(word);
+  if (field < 0 && !ParseInteger(word, field)) return -1;
+  return field >= 0 && field < table.GetFieldCount(false) && table.AreFieldsNumeric(field, 1) ? field : -1;
+}
+
+std::unique_ptr<CSignalGenerator> MakePeriodic(int type, double amplitude, double frequency, double third) {
+  switch (type) {
+    case 1:
+      return std::make_unique<CRectangleGenerator>(amplitude, frequency, third);
+    case 2:
+      return std::make_unique<CTriangleGenerator>(amplitude, frequency, third);
+    default:
+      return std::make_unique<CSineGenerator>(amplitude, frequency, third);
+  }
+}
+
+int FindListWord(const std::wstring& word, const wchar_t* const* list, int count) {
+  if (!word.empty())
+    for (int i = 0; i < count; ++i) {
+      const std::wstring_view entry(list[i]);
+      if (word.size() > entry.size()) continue;
+      bool match = true;
+      for (size_t k = 0; k < word.size() && match; ++k) match = std::towupper(word[k]) == std::towupper(entry[k]);
+      if (match) return i;
+    }
+  int32_t index = -1;
+  return ParseInteger(word, index) && index >= 0 && index < count ? index : -1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "audio/signals/signal_segment.h"
+#include "audio/streams/wave_stream.h"
+
+// A WAVE stream of type "Sequence": segments collected by SIGNAL and frozen
+// by END, after which cursors read the frames, rendered as they are read
+// (or all at once with RenderAll, for readers that need positions).
+class CWaveSequence : public CWaveStream {
+ public:
+  CWaveSequence(int channels, double rate);
+  ~CWaveSequence() override;
+
+  // Takes the segment while collecting; else discards it (false).
+  bool AddSegment(std::unique_ptr<CSignalSegment> segment);
+  // The segment at the index (negative: the last added) while collecting.
+  CSignalSegment* GetSegment(int index) const;
+  bool IsCollecting() const { return m_nState == kCollecting; }
+  double Rate() const { return m_dRate; }
+  int Channels() const { return m_nChannels; }
+
+  bool IsValid() override { return m_nState == kPrepared; }
+  // Sorts the segments by start, then length; false without segments (the
+  // sequence goes on collecting).
+  bool Prepare() override;
+  // Renders the whole prepared sequence once and keeps it.
+  bool RenderAll();
+  int Transfer(int flags, int offset, int count, void* buffer) override;
+  // Read access only (171 otherwise).
+  std::unique_ptr<CWaveStreamCursor> OpenCursor(int flags, int* rc, int bufferFrames, int begin, int end) override;
+
+ private:
+  enum State { kCollecting = 0, kPreparing = 1, kPrepared = 2 };
+  int TransferFloat(int offset, int count, float* out);
+  void RenderRange(int from, int to, float* out);
+
+  State m_nState = kCollecting;
+  std::vector<std::unique_ptr<CSignalSegment>> m_segments;
+  std::vector<float> m_rendered;  // channels x end frames when rendered in advance
+  std::vector<float> m_block;     // one segment's block
+};

@@ -1,0 +1,157 @@
+// The sequence sub-commands of SET WAVE: SIGNAL, ENVELOPE, FILTER, AMOD,
+// FMOD and END build and freeze a sequence's segments.
+#include "audio/wave/set_wave_sequence.h"
+
+#include <vector>
+
+#include "audio/files/current_soundfile.h"
+#include "audio/signals/segment_words.h"
+#include "audio/signals/signal_kinds.h"
+#include "audio/signals/wave_sequence.h"
+#include "audio/wave/shell_wave.h"
+#include "items/table/shell_table.h"
+#include "shell/core/keyword_table.h"
+#include "shell/core/shell.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/signal_address.h"
+
+namespace {
+
+enum : int {
+  kTooFew = 2, kInvalidArgument = 4, kNotExecuted = 7, kNoStream = 63, kBadPlacement = 64, kBadStart = 65,
+  kBadChannel = 66, kBadSignal = 67, kNoSoundFile = 94, kBadModifier = 95,
+};
+
+std::vector<std::wstring> WordsFrom(std::span<const CommandWord> words, size_t first) {
+  std::vector<std::wstring> out;
+  for (size_t i = first; i < words.size(); ++i) out.push_back(words[i].m_strText);
+  return out;
+}
+
+uint32_t SignalOptions(std::span<const OptionEntry> options) {
+  uint32_t bits = 0;
+  if (HasOption(options, L"Mm")) bits |= CSignalSegment::kMultiply;
+  if (HasOption(options, L"Nn")) bits |= CSignalSegment::kNormalize;
+  if (HasOption(options, L"Rr")) bits |= CSignalSegment::kReverse;
+  return bits;
+}
+
+// The index of the first letter of `letters` (pairs of cases) given, or 0.
+int Choice(std::span<const OptionEntry> options, std::wstring_view letters) {
+  int index = 0;
+  return FindOptionIndex(options, letters, index) ? index / 2 : 0;
+}
+
+int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+           CWaveSequence& sequence) {
+  if (words.size() < 6) return kTooFew;
+  if (!sequence.IsCollecting()) return kNotExecuted;
+  SAddressContext context;
+  context.m_dSamplingRate = sequence.Rate();
+  int32_t start = 0;
+  if (!ParseAddressValue(words[3].m_strText, start, context)) return kBadStart;
+  if (const CSignalSegment* last = sequence.GetSegment(-1)) {
+    static const wchar_t* const kPlacements[] = {L"Absolute", L"Begin", L"End", L"*"};
+    switch (FindListWord(words[2].m_strText, kPlacements, 4)) {
+      case 0:
+      case 3:
+        break;
+      case 1:
+        start += last->GetStart();
+        break;
+      case 2:
+        start += last->GetStart() + last->GetLength();
+        break;
+      default:
+        return kBadPlacement;
+    }
+  }
+  if (start < 0) return kBadStart;
+  int32_t channel = 0;
+  if (words[4].m_strText != L"*" &&
+      (!ParseInteger(words[4].m_strText, channel) || channel < 0 || channel > sequence.Channels()))
+    return kBadChannel;
+  const int kind = FindListWord(words[5].m_strText, kSignalWords, 10);
+  if (kind < 0) return kBadSignal;
+
+  // Wave, Table and LPSyn name their source item first.
+  SSignalSource source;
+  size_t parameters = 6;
+  if (kind == kWave || kind == kTable || kind == kLPSyn) {
+    if (words.size() < 7) return kInvalidArgument;
+    if (auto* wave = shell.FindItemOf<CShellWave>(words[6].m_strText)) source.m_pWave = wave->GetStream();
+    source.m_pTable = shell.FindItemOf<CShellTable>(words[6].m_strText);
+    parameters = 7;
+  }
+  std::unique_ptr<CSignalSegment> segment;
+  if (kind == kSegment) {
+    CCurrentSoundfile file(shell);
+    if (!file.Get()) return kNoSoundFile;
+    source.m_pSoundFile = file.Get();
+    source.m_fileContext = file.Context();
+    segment = MakeSignalSegment(kind, sequence, WordsFrom(words, parameters), SignalOptions(options), source);
+  } else {
+    segment = MakeSignalSegment(kind, sequence, WordsFrom(words, parameters), SignalOptions(options), source);
+  }
+  if (!segment->IsReady()) return kInvalidArgument;
+  segment->Place(start, channel);
+  sequence.AddSegment(std::move(segment));
+  return 0;
+}
+
+int Modify(CShell& shell, int subCommand, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+           CWaveSequence& sequence) {
+  CSignalSegment* segment = sequence.GetSegment(-1);
+  if (!segment) return kNotExecuted;
+  const std::vector<std::wstring> rest = WordsFrom(words, 2);
+  switch (subCommand) {
+    case kSequenceEnvelope:
+      return segment->ParseEnvelope(sequence, rest, Choice(options, L"LlCcEe")) ? 0 : kBadModifier;
+    case kSequenceFilter: {
+      if (HasOption(options, L"Ss")) {
+        if (words.size() < 3) return kTooFew;
+        return segment->ParseSynthesisFilter(sequence, WordsFrom(words, 3),
+                                             shell.FindItemOf<CShellTable>(words[2].m_strText))
+                   ? 0
+                   : kBadModifier;
+      }
+      int design = 0;
+      if (!FindOptionIndex(options, L"BbCcEe", design)) design = 4;
+      const int type = design / 2 + (HasOption(options, L"Ii") ? 4 : 0);
+      return segment->ParseBandFilter(sequence, rest, type) ? 0 : kBadModifier;
+    }
+    default: {
+      if (words.size() < 4) return kTooFew;
+      const CShellTable* table = shell.FindItemOf<CShellTable>(words[2].m_strText);
+      const std::vector<std::wstring> parameters = table ? WordsFrom(words, 3) : rest;
+      const bool ok =
+          subCommand == kSequenceAmod
+              ? segment->ParseAmplitudeModulation(sequence, parameters,
+                                                  Choice(options, table ? L"LlDd" : L"SsRrTt"), table)
+              : segment->ParseFrequencyModulation(sequence, parameters,
+                                                  Choice(options, table ? L"HhKkCc" : L"SsRrTtWw"), table);
+      return ok ? 0 : kBadModifier;
+    }
+  }
+}
+
+}  // namespace
+
+int SetWaveSequenceCommand(CShell& shell, int subCommand, std::span<const CommandWord> words,
+                           std::span<const OptionEntry> options, CShellWave& item) {
+  auto* sequence = static_cast<CWaveSequence*>(item.GetStream(CWaveStream::kSequence));
+  if (!sequence) return kNoStream;
+  switch (subCommand) {
+    case kSequenceSignal:
+      return Signal(shell, words, options, *sequence);
+    case kSequenceEnd:
+      if (!sequence->Prepare()) return kNotExecuted;
+      if (HasOption(options, L"Ee") && !sequence->RenderAll()) return kNotExecuted;
+      return 0;
+    default:
+      if (!sequence->IsCollecting()) return kNotExecuted;
+      return Modify(shell, subCommand, words, options, *sequence);
+  }
+}

@@ -1,0 +1,142 @@
+// External links: IP text frames from an item to a loopback peer (the
+// sender's shell taking its SEND message after each one), and the round
+// trip of a DDE REQUEST through the session bus.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "library/interpreter/interpreter_test_support.h"
+#include "platform/dde/dde_client_conversation.h"
+#include "platform/dde/dde_server_endpoint.h"
+#include "platform/net/loopback_listener_test_support.h"
+
+namespace {
+
+constexpr int kMessages = 100000;
+
+const char kSender[] = R"([MACRO sender #port #n]
+NEW TABLE t
+SET t * hello
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND t * * *
+  #rc := $RC
+END
+DELETE v
+MSG LOOP
+#k := 1
+WHILE $#k < $#n
+  i SEND t * * *
+  MSG LOOP
+  #k := $(EVAL $#k + 1)
+END
+EXIT 0
+)";
+
+// Accepts one client and reads until it closes.
+class SinkPeer {
+ public:
+  SinkPeer()
+      : m_thread([this] {
+          const int client = m_listener.Accept();
+          char buffer[65536];
+          while (client >= 0 && read(client, buffer, sizeof buffer) > 0) {
+          }
+          if (client >= 0) close(client);
+        }) {}
+  ~SinkPeer() {
+    m_listener.Stop();
+    m_thread.join();
+  }
+  int Port() const { return m_listener.Port(); }
+
+ private:
+  platform::LoopbackListener m_listener;
+  std::thread m_thread;
+};
+
+void IpTextFrames(benchmark::State& state) {
+  for (auto _ : state) {
+    SinkPeer peer;
+    CInterpreterFixture fixture;
+    fixture.Load(kSender);
+    fixture.Run(L"sender " + std::to_wstring(peer.Port()) + L" " + std::to_wstring(kMessages));
+  }
+  state.counters["messages_per_second"] =
+      benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(IpTextFrames)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+class AnsweringServer : public platform::DdeServerHandler {
+ public:
+  bool HasTopic(const std::wstring&) override { return true; }
+  void OnConnect(uint32_t, const std::wstring&) override {}
+  void OnDisconnect(uint32_t) override {}
+  bool OnExecute(const std::wstring&, const std::wstring&) override { return true; }
+  bool OnPoke(const std::wstring&, const std::wstring&, const std::wstring&, const std::string&) override {
+    return true;
+  }
+  bool OnRequest(const std::wstring&, const std::wstring&, const std::wstring&, std::string& data) override {
+    data = "value";
+    return true;
+  }
+  bool CanAdvise(const std::wstring&, const std::wstring&, const std::wstring&) override { return true; }
+};
+
+// The client speaks on its own bus connection, so every request crosses the
+// bus daemon to the server's connection and is answered in this (the GUI)
+// thread, as a request from another program would be.
+void DdeRequestRoundTrip(benchmark::State& state) {
+  if (!QDBusConnection::sessionBus().isConnected()) {
+    state.SkipWithError("no session bus (run under dbus-run-session)");
+    return;
+  }
+  platform::StartDdeClient();
+  AnsweringServer handler;
+  platform::DdeServerEndpoint endpoint;
+  std::wstring error;
+  if (!endpoint.Start(L"zeqbench" + std::to_wstring(getpid()), &handler, error)) {
+    state.SkipWithError("the bench service name is taken");
+    return;
+  }
+  constexpr int kRequests = 2000;
+  for (auto _ : state) {
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      platform::DdeClientConversation conversation(nullptr);
+      std::wstring status;
+      std::string data;
+      if (conversation.Connect(L"zeqbench" + std::to_wstring(getpid()), L"T", status))
+        for (int i = 0; i < kRequests; ++i) conversation.Request(L"x", L"TEXT", 1000, data);
+      done = true;
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [] {});
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    client.join();
+  }
+  state.counters["ms_per_request"] = benchmark::Counter(
+      static_cast<double>(kRequests) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(DdeRequestRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  BuildCommandTable();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+// A linear-phase FIR band filter by the windowed-sinc method (Hamming
+// window), with its own delay line.
+class CFirFilter {
+ public:
+  // Edges as fractions of the sampling rate: f1 <= 0 gives a low pass at f2,
+  // f2 >= 0.5 a high pass at f1, otherwise a band pass. The length is made
+  // odd and at least 5. False, with the filter empty, when the edges are not
+  // ordered.
+  bool Design(double f1, double f2, int length);
+  // Filters n samples (out may be in); without a design they are copied.
+  // Returns the samples processed since the design.
+  int Process(const double* in, double* out, int n);
+  void Free();
+
+  int GetLength() const { return static_cast<int>(m_coefficients.size()); }
+  std::span<const double> Coefficients() const { return m_coefficients; }
+  // The last GetLength() inputs, oldest first: the filter's whole state.
+  std::span<double> DelayLine() { return m_delay; }
+
+ private:
+  int m_nProcessed = 0;
+  std::vector<double> m_coefficients;
+  std::vector<double> m_delay;
+};

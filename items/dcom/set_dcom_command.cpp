@@ -1,0 +1,311 @@
+// SET on a DCOM item: INVOKEMETHOD, SETDATA and GETDATA.
+#include <cwchar>
+#include <memory>
+
+#include "items/dcom/shell_dcom.h"
+#include "items/table/shell_table.h"
+#include "items/table/table_row.h"
+#include "shell/core/keyword_table.h"
+#include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
+#include "shell/values/sp_out.h"
+
+using platform::AutomationValue;
+
+namespace {
+
+enum { kInvoke, kSetData, kGetData };
+const wchar_t* const kKeywords[] = {L"INVOKEMETHOD", L"SETDATA", L"GETDATA", nullptr};
+
+enum Code : int32_t {
+  kTooFew = 2,
+  kFieldType = 58,
+  kNoPort = 60,
+  kSecond = 65,
+  kFourth = 67,
+  kFifth = 68,
+  kSixth = 69,
+  kNoPortData = 262,
+  kInvokeFailed = 263,
+  kCannotGrow = 264,
+  kNoUniqueName = 265,
+  kCommandFailed = 266,
+  kCannotGet = 267,
+};
+
+// Holds an output port's value for reading or writing, whichever mode the
+// port runs in.
+class PortAccess {
+ public:
+  explicit PortAccess(CSPOut& port)
+      : m_port(port), m_pAccess(port.IsSynchronous() ? port.BeginWrite() : port.Lock()) {}
+  ~PortAccess() {
+    if (!m_pAccess) return;
+    if (m_port.IsSynchronous())
+      m_port.EndWrite();
+    else
+      m_port.Unlock(m_bChanged);
+  }
+  PortAccess(const PortAccess&) = delete;
+  PortAccess& operator=(const PortAccess&) = delete;
+  CShellData* Value() { return m_pAccess ? &m_pAccess->GetValue() : nullptr; }
+  void Changed() { m_bChanged = true; }
+
+ private:
+  CSPOut& m_port;
+  CSPOut* m_pAccess;
+  bool m_bChanged = false;
+};
+
+// A field given by name or number; "*" or nothing is field 0.
+int32_t FieldWord(const CShellTable& table, std::span<const CommandWord> words, size_t index) {
+  if (index >= words.size() || words[index].m_strText == L"*") return 0;
+  const int32_t field = table.FindField(words[index].m_strText);
+  if (field >= 0) return field;
+  int32_t number = -1;
+  return ParseInteger(words[index].m_strText, number) ? number : -1;
+}
+
+AutomationValue Text(const std::wstring& text) {
+  AutomationValue v;
+  v.kind = AutomationValue::kText;
+  v.text = text;
+  return v;
+}
+
+AutomationValue Number(double number) {
+  AutomationValue v;
+  v.kind = AutomationValue::kNumber;
+  v.number = number;
+  return v;
+}
+
+AutomationValue NumberOrText(const std::wstring& text) {
+  double number = 0;
+  return ParseNumber(text, number) ? Number(number) : Text(text);
+}
+
+// One column is a vector, more a matrix; values arrive column by column.
+AutomationValue Numbers(int32_t rows, int32_t columns, const std::vector<double>& byColumn) {
+  AutomationValue v;
+  if (columns == 1) {
+    v.kind = AutomationValue::kVector;
+    v.values = byColumn;
+    return v;
+  }
+  v.kind = AutomationValue::kMatrix;
+  v.rows = rows;
+  v.columns = columns;
+  v.values.resize(byColumn.size());
+  for (int32_t c = 0; c < columns; ++c)
+    for (int32_t r = 0; r < rows; ++r) v.values[static_cast<size_t>(r) * columns + c] = byColumn[static_cast<size_t>(c) * rows + r];
+  return v;
+}
+
+int32_t ValueRows(const AutomationValue& v) { return v.kind == AutomationValue::kVector ? static_cast<int32_t>(v.values.size()) : v.rows; }
+int32_t ValueColumns(const AutomationValue& v) { return v.kind == AutomationValue::kVector ? 1 : v.columns; }
+double ValueAt(const AutomationValue& v, int32_t row, int32_t column) {
+  return v.values[static_cast<size_t>(row) * ValueColumns(v) + column];
+}
+
+int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> words, bool literal) {
+  const std::wstring& symbol = words[2].m_strText;
+  const std::wstring& source = words[3].m_strText;
+  AutomationValue value;
+  if (literal) {
+    value = NumberOrText(source);
+  } else if (auto* table = shell.FindItemOf<CShellTable>(source)) {
+    const int32_t entries = table->GetEntryCount();
+    if (entries == 0) return kFourth;
+    const int32_t first = FieldWord(*table, words, 4);
+    const STableField* field = first >= 0 ? table->GetField(first) : nullptr;
+    if (!field || !field->IsDefined()) return kFifth;
+    int32_t count = 1;
+    if (words.size() > 5 && words[5].m_strText != L"*" && (!ParseInteger(words[5].m_strText, count) || count < 1))
+      return kSixth;
+    if (!table->AreFieldsNumeric(first, count)) return kFieldType;
+    std::vector<double> byColumn;
+    byColumn.reserve(static_cast<size_t>(count) * entries);
+    for (int32_t c = 0; c < count; ++c)
+      for (int32_t row = -1; table->NextEntry(row);) {
+        double number = 0;
+        table->GetCellNumber(row, first + c, &number);
+        byColumn.push_back(number);
+      }
+    value = Numbers(entries, count, byColumn);
+  } else if (CSPOut* port = shell.FindOutPortByName(source, nullptr)) {
+    PortAccess access(*port);
+    const CShellData* data = access.Value();
+    if (!data || data->GetType() == CShellData::TypeEmpty) return kNoPortData;
+    switch (data->GetType()) {
+      case CShellData::TypeString:
+        value = Text(*data->GetString());
+        break;
+      case CShellData::TypeScalar:
+        value = Number(data->GetScalar());
+        break;
+      case CShellData::TypeVector:
+      case CShellData::TypeMatrix: {
+        const int32_t rows = data->GetRows(), columns = data->GetColumns();
+        std::vector<double> byColumn;
+        for (int32_t c = 0; c < columns; ++c)
+          for (int32_t r = 0; r < rows; ++r) byColumn.push_back(data->GetElement(r, c));
+        value = data->GetType() == CShellData::TypeVector ? Numbers(static_cast<int32_t>(byColumn.size()), 1, byColumn)
+                                                          : Numbers(rows, columns, byColumn);
+        break;
+      }
+      default:
+        return kNoPort;
+    }
+  } else {
+    const std::wstring text = shell.GetVariable(source);
+    if (text.empty()) return kFourth;
+    value = NumberOrText(text);
+  }
+  return dcom.SetSymbol(symbol, value) ? 0 : kCommandFailed;
+}
+
+int32_t GetIntoTable(CShell& shell, CShellTable& table, const AutomationValue& value,
+                     std::span<const CommandWord> words) {
+  if (value.kind != AutomationValue::kVector && value.kind != AutomationValue::kMatrix) return kFourth;
+  const int32_t first = FieldWord(table, words, 4);
+  const STableField* field = first >= 0 ? table.GetField(first) : nullptr;
+  if (!field || !field->IsDefined()) return kFifth;
+  const int32_t rows = ValueRows(value), columns = ValueColumns(value);
+  if (!table.AreFieldsNumeric(first, columns)) return kFieldType;
+  CItemLockGuard lock(&shell, &table);
+  table.SetRanged(0);
+  table.ModifyAllRows(-1);
+  int32_t row0 = 0;
+  const bool grown = rows == 0 || table.AppendRows(row0, rows);
+  if (grown)
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < columns; ++c) table.SetCellNumber(row0 + r, first + c, ValueAt(value, r, c), nullptr);
+  return grown ? 0 : kCannotGrow;
+}
+
+// Writes the value over the upper-left part of a rows x columns matrix
+// whose current elements come from `data` (none: zeros).
+void WriteMatrix(CShellData& target, const CShellData* current, int32_t rows, int32_t columns,
+                 const AutomationValue& value) {
+  std::vector<std::vector<double>> byColumn(static_cast<size_t>(columns), std::vector<double>(static_cast<size_t>(rows)));
+  for (int32_t c = 0; c < columns; ++c)
+    for (int32_t r = 0; r < rows; ++r) {
+      double& cell = byColumn[static_cast<size_t>(c)][static_cast<size_t>(r)];
+      cell = current ? current->GetElement(r, c) : 0;
+      if (r < ValueRows(value) && c < ValueColumns(value)) cell = ValueAt(value, r, c);
+    }
+  std::vector<const double*> pointers;
+  for (const auto& column : byColumn) pointers.push_back(column.data());
+  target.SetMatrixFrom(columns, rows, pointers.data());
+}
+
+int32_t GetIntoPort(CSPOut& port, const AutomationValue& value) {
+  PortAccess access(port);
+  CShellData* data = access.Value();
+  if (!data) return kNoPortData;
+  const int type = data->GetType();
+  if (type == CShellData::TypeEmpty) {
+    switch (value.kind) {
+      case AutomationValue::kText: data->SetString(value.text); break;
+      case AutomationValue::kNumber: data->SetScalar(value.number); break;
+      case AutomationValue::kVector: data->SetVectorFrom(static_cast<int>(value.values.size()), value.values.data()); break;
+      case AutomationValue::kMatrix: WriteMatrix(*data, nullptr, value.rows, value.columns, value); break;
+      default: return kNoPort;
+    }
+  } else if (type == CShellData::TypeString && value.kind == AutomationValue::kText) {
+    data->SetString(value.text);
+  } else if (type == CShellData::TypeScalar && value.kind == AutomationValue::kNumber) {
+    data->ReplaceScalar(value.number);
+  } else if (type == CShellData::TypeVector && value.kind == AutomationValue::kVector &&
+             static_cast<int32_t>(value.values.size()) <= data->GetRows() * data->GetColumns()) {
+    std::vector<double> values(static_cast<size_t>(data->GetRows() * data->GetColumns()));
+    for (size_t k = 0; k < values.size(); ++k)
+      values[k] = k < value.values.size() ? value.values[k] : data->GetElement(0, static_cast<int>(k));
+    data->SetVectorFrom(static_cast<int>(values.size()), values.data());
+  } else if (type == CShellData::TypeMatrix && value.kind == AutomationValue::kMatrix &&
+             value.rows <= data->GetRows() && value.columns <= data->GetColumns()) {
+    const CShellData current = *data;
+    WriteMatrix(*data, &current, data->GetRows(), data->GetColumns(), value);
+  } else {
+    return kNoPort;
+  }
+  access.Changed();
+  return 0;
+}
+
+int32_t GetIntoVariable(CShell& shell, const std::wstring& variable, const AutomationValue& value) {
+  switch (value.kind) {
+    case AutomationValue::kText:
+      shell.SetVariable(variable, value.text);
+      return 0;
+    case AutomationValue::kNumber:
+      shell.SetVariable(variable, FormatNumber(value.number));
+      return 0;
+    case AutomationValue::kVector:
+    case AutomationValue::kMatrix: {
+      const int32_t rows = ValueRows(value), columns = ValueColumns(value);
+      auto table = std::make_unique<CShellTable>(&shell, columns, CShellTable::kExtended | CShellTable::kParameter,
+                                                 rows + 2, 0);
+      for (int32_t c = 0; c < columns; ++c) table->DefineField(false, nullptr, c, kFieldNum, L"id", 2, c);
+      std::wstring name;
+      if (!shell.MakeUniqueItemName(nullptr, name, CShellTable::kTypeCode)) return kNoUniqueName;
+      CShellTable* raw = table.get();
+      if (!shell.AddItem(name, table.release(), 0)) {
+        delete raw;
+        return kNoUniqueName;
+      }
+      shell.SetVariable(variable, name);
+      return GetIntoTable(shell, *raw, value, {});
+    }
+    default:
+      return kFourth;
+  }
+}
+
+int32_t GetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> words) {
+  const AutomationValue value = dcom.GetSymbol(words[2].m_strText);
+  if (value.kind == AutomationValue::kNone) return kCannotGet;
+  const std::wstring& target = words[3].m_strText;
+  CShellTable* table = shell.FindItemOf<CShellTable>(target);
+  if (!table) table = shell.FindItemOf<CShellTable>(shell.GetVariable(target));
+  if (table) return GetIntoTable(shell, *table, value, words);
+  if (CSPOut* port = shell.FindOutPortByName(target, nullptr)) return GetIntoPort(*port, value);
+  return GetIntoVariable(shell, target, value);
+}
+
+}  // namespace
+
+CShellDCOM::CShellDCOM(CShell* shell) : CShellItem(shell) {}
+
+int32_t CShellDCOM::RunCommand(CShell& shell, std::span<const CommandWord> words,
+                               std::span<const OptionEntry> options) {
+  static const KeywordTable keywords(kKeywords);
+  if (words.size() < 2) return kTooFew;
+  switch (keywords.Lookup(words[1].m_strText, false)) {
+    case kInvoke: {
+      if (words.size() < 3) return kTooFew;
+      std::vector<std::wstring> arguments;
+      for (size_t i = 3; i < words.size(); ++i) arguments.push_back(words[i].m_strText);
+      return InvokeWithStrings(words[2].m_strText, arguments) ? 0 : kInvokeFailed;
+    }
+    case kSetData:
+      if (words.size() < 4) return kTooFew;
+      return SetData(shell, *this, words, HasOption(options, L"Cc"));
+    case kGetData:
+      if (words.size() < 4) return kTooFew;
+      return GetData(shell, *this, words);
+    default:
+      return kSecond;
+  }
+}
+
+void CShellDCOM::Describe(std::wstring& text) {
+  wchar_t address[32];
+  std::swprintf(address, 32, L"%p", static_cast<void*>(this));
+  text = L"CShellDCOM " + std::wstring(address) + L", usage count " + std::to_wstring(GetShareCount());
+}

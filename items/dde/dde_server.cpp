@@ -1,0 +1,97 @@
+#include "items/dde/dde_server.h"
+
+#include <algorithm>
+
+#include "items/dde/dde_formats.h"
+
+CDDEServer::CDDEServer() {
+  m_systemTopic.SetName(L"System");
+  m_topicList.SetName(L"Topics");
+  m_systemItemList.SetName(L"SysItems");
+  m_topicItemList.SetName(L"TopicItemList");
+  m_formatList.SetName(L"Formats");
+}
+
+CDDEServer::~CDDEServer() { Shutdown(); }
+
+bool CDDEServer::Create(const std::wstring& service, platform::DdeServerTransport* transport) {
+  if (m_pTransport || !transport) return false;
+  m_strService = service;
+  AddTopic(&m_systemTopic);
+  for (CDDEItem* item : std::initializer_list<CDDEItem*>{&m_topicList, &m_systemItemList, &m_topicItemList, &m_formatList})
+    m_systemTopic.AddItem(item);
+  std::wstring error;
+  if (!transport->Start(service, this, error)) {
+    Status(error);
+    return false;
+  }
+  m_pTransport = transport;
+  return OnCreate();
+}
+
+void CDDEServer::Shutdown() {
+  if (!m_pTransport) return;
+  m_pTransport->Stop();
+  m_pTransport = nullptr;
+}
+
+bool CDDEServer::AddTopic(CDDETopic* topic) {
+  if (std::find(m_topics.begin(), m_topics.end(), topic) == m_topics.end()) m_topics.push_back(topic);
+  topic->SetServer(this);
+  topic->AddItem(&m_topicItemList);
+  topic->AddItem(&m_formatList);
+  return true;
+}
+
+CDDETopic* CDDEServer::FindTopic(const std::wstring& name) const {
+  for (CDDETopic* topic : m_topics)
+    if (SameDdeName(topic->GetName(), name)) return topic;
+  return nullptr;
+}
+
+void CDDEServer::PostAdvise(const std::wstring& topic, const std::wstring& item) {
+  if (m_pTransport) m_pTransport->PostAdvise(topic, item);
+}
+
+bool CDDEServer::HasTopic(const std::wstring& topic) { return FindTopic(topic) != nullptr; }
+
+void CDDEServer::OnConnect(uint32_t, const std::wstring& topic) { Status(L"Connect to " + topic); }
+
+void CDDEServer::OnDisconnect(uint32_t) { Status(L"Disconnect"); }
+
+bool CDDEServer::OnExecute(const std::wstring& topic, const std::wstring& command) {
+  Status(L"Exec");
+  CDDETopic* found = FindTopic(topic);
+  if (found && found->Exec(command)) return true;
+  Status(L"Exec failed");
+  return false;
+}
+
+bool CDDEServer::OnPoke(const std::wstring& topic, const std::wstring& item, const std::wstring& format,
+                        const std::string& data) {
+  CDDETopic* found = FindTopic(topic);
+  if (found && found->Poke(dde_format::Register(format), item, data)) return true;
+  Status(L"Poke " + topic + L"|" + item + L" failed");
+  return false;
+}
+
+bool CDDEServer::OnRequest(const std::wstring& topic, const std::wstring& item, const std::wstring& format,
+                           std::string& data) {
+  Status(L"Request " + topic + L"|" + item);
+  CDDETopic* found = FindTopic(topic);
+  if (found && found->Request(dde_format::Register(format), item, data)) return true;
+  Status(L"Request " + topic + L"|" + item + L" failed");
+  return false;
+}
+
+bool CDDEServer::CanAdvise(const std::wstring& topic, const std::wstring& item, const std::wstring& format) {
+  CDDETopic* found = FindTopic(topic);
+  if (found && found->CanAdvise(dde_format::Register(format), item)) return true;
+  Status(L"Can't advise on " + topic + L"|" + item);
+  return false;
+}
+
+bool CDDEServer::SystemTopic::Request(uint32_t format, const std::wstring& item, std::string& data) {
+  if (GetServer()) GetServer()->Status(L"System topic request: " + item);
+  return CDDETopic::Request(format, item, data);
+}

@@ -1,0 +1,335 @@
+#include "items/dde/dde_table_conversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <vector>
+
+#include "items/table/shell_table.h"
+#include "items/table/table_field.h"
+#include "items/table/table_row.h"
+#include "shell/items/item_lock_guard.h"
+#include "shell/language/code_pages.h"
+#include "shell/values/decimal_text.h"
+#include "shell/values/number_text.h"
+
+namespace {
+
+enum : uint16_t {
+  kRecordTable = 0x0010,
+  kRecordNumbers = 0x0001,
+  kRecordTexts = 0x0002,
+  kRecordBooleans = 0x0003,
+  kRecordErrors = 0x0004,
+  kRecordBlanks = 0x0005,
+  kRecordSkip = 0x0007,
+};
+constexpr size_t kRecordSoftLimit = 0xFF00;
+constexpr size_t kRecordHardLimit = 0xFFFF;
+constexpr size_t kMaxTextBytes = 255;
+
+int32_t FieldType(const CShellTable& table, int32_t slot) {
+  const STableField* field = table.GetField(slot);
+  return field && field->IsDefined() ? field->m_nType : kFieldUndefined;
+}
+
+// The number at the start of a cell text, as the C library's wcstod reads it
+// but without regard to the process's locale; 0 when there is none.
+double LeadingNumber(const std::wstring& text) {
+  size_t at = 0;
+  while (at < text.size() && std::iswspace(text[at])) ++at;
+  double value = 0;
+  return ReadDecimalNumber(text, at, value) ? value : 0;
+}
+
+bool IsTextField(int32_t type) { return type == kFieldName || type == kFieldString; }
+
+void PutU16(std::string& out, size_t at, uint16_t v) {
+  out[at] = static_cast<char>(v & 0xFF);
+  out[at + 1] = static_cast<char>(v >> 8);
+}
+
+uint16_t GetU16(const std::string& in, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(in[at]) | (static_cast<uint8_t>(in[at + 1]) << 8));
+}
+
+// One cell as the XlTable writer sees it.
+struct XlCell {
+  uint16_t kind;  // kRecordNumbers, kRecordTexts or kRecordBlanks
+  double number = 0;
+  std::string text;
+};
+
+XlCell ReadXlCell(const CShellTable& table, int32_t row, int32_t slot, int32_t type) {
+  if (IsTextField(type)) {
+    std::wstring text;
+    if (table.GetCellText(row, slot, text)) {
+      std::string bytes = EncodeWindows1252(text, '?');
+      if (bytes.size() > kMaxTextBytes) bytes.resize(kMaxTextBytes);
+      return {kRecordTexts, 0, std::move(bytes)};
+    }
+  } else {
+    double value = 0;
+    if (table.GetCellNumber(row, slot, &value)) return {kRecordNumbers, value, {}};
+  }
+  return {kRecordBlanks, 0, {}};
+}
+
+// Appends cells to the record stream, opening a new record where the kind
+// changes or the record's 16-bit byte count would overflow.
+class XlRecordWriter {
+ public:
+  explicit XlRecordWriter(std::string& out) : m_out(out) {}
+
+  void Add(const XlCell& cell) {
+    const size_t size = cell.kind == kRecordNumbers ? 8 : cell.kind == kRecordTexts ? 1 + cell.text.size() : 0;
+    if (m_nStart == kNone || cell.kind != m_nKind || m_nDataBytes > kRecordSoftLimit ||
+        m_nDataBytes + size > kRecordHardLimit)
+      Open(cell.kind);
+    if (cell.kind == kRecordNumbers) {
+      char bytes[8];
+      std::memcpy(bytes, &cell.number, 8);
+      m_out.append(bytes, 8);
+    } else if (cell.kind == kRecordTexts) {
+      m_out.push_back(static_cast<char>(cell.text.size()));
+      m_out += cell.text;
+    } else {
+      ++m_nBlankCount;
+      PutU16(m_out, m_nStart + 4, m_nBlankCount);
+      return;
+    }
+    m_nDataBytes += size;
+    PutU16(m_out, m_nStart + 2, static_cast<uint16_t>(m_nDataBytes));
+  }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  void Open(uint16_t kind) {
+    m_nStart = m_out.size();
+    m_nKind = kind;
+    m_nDataBytes = 0;
+    m_nBlankCount = 0;
+    m_out.append(4, '\0');
+    PutU16(m_out, m_nStart, kind);
+    if (kind == kRecordBlanks) {
+      m_out.append(2, '\0');
+      PutU16(m_out, m_nStart + 2, 2);
+    }
+  }
+
+  std::string& m_out;
+  size_t m_nStart = kNone;
+  uint16_t m_nKind = 0;
+  size_t m_nDataBytes = 0;
+  uint16_t m_nBlankCount = 0;
+};
+
+// Stores the cells of a reader row by row, wrapping at the slot count.
+class CellStore {
+ public:
+  explicit CellStore(CShellTable& table) : m_table(table), m_nSlots(table.GetFieldCount(false)) {
+    m_table.AppendRows(m_nRow, 1);
+  }
+
+  void Number(double value) {
+    Next([&](int32_t type) {
+      if (IsTextField(type))
+        m_table.SetCellText(m_nRow, m_nColumn, FormatNumber(value), nullptr);
+      else
+        m_table.SetCellNumber(m_nRow, m_nColumn, value, nullptr);
+    });
+  }
+  void Text(const std::wstring& text) {
+    Next([&](int32_t type) {
+      if (IsTextField(type))
+        m_table.SetCellText(m_nRow, m_nColumn, text, nullptr);
+      else
+        m_table.SetCellNumber(m_nRow, m_nColumn, LeadingNumber(text), nullptr);
+    });
+  }
+  void Empty() {
+    Next([&](int32_t type) {
+      if (IsTextField(type))
+        m_table.SetCellText(m_nRow, m_nColumn, std::wstring(), nullptr);
+      else
+        m_table.SetCellNumber(m_nRow, m_nColumn, 0, nullptr);
+    });
+  }
+  void Skip() {
+    Next([](int32_t) {});
+  }
+
+ private:
+  template <typename Store>
+  void Next(Store store) {
+    if (m_nColumn >= m_nSlots) {
+      m_table.AppendRows(m_nRow, 1);
+      m_nColumn = 0;
+    }
+    const int32_t type = FieldType(m_table, m_nColumn);
+    if (type != kFieldUndefined) store(type);
+    ++m_nColumn;
+  }
+
+  CShellTable& m_table;
+  int32_t m_nSlots;
+  int32_t m_nRow = 0;
+  int32_t m_nColumn = 0;
+
+};
+
+void ClearRows(CShellTable& table) {
+  table.SetRanged(0);
+  table.ModifyAllRows(-1);
+}
+
+}  // namespace
+
+bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data) {
+  data.clear();
+  CItemLockGuard lock(shell, &table);
+  const int32_t slots = table.GetFieldCount(false);
+  int32_t entries = 0;
+  for (int32_t row = -1; table.NextEntry(row);) ++entries;
+  if (entries == 0) return false;
+
+  data.append(8, '\0');
+  PutU16(data, 0, kRecordTable);
+  PutU16(data, 2, 4);
+  PutU16(data, 4, static_cast<uint16_t>(entries));
+  PutU16(data, 6, static_cast<uint16_t>(slots));
+  XlRecordWriter writer(data);
+  for (int32_t row = -1; table.NextEntry(row);)
+    for (int32_t slot = 0; slot < slots; ++slot) {
+      const int32_t type = FieldType(table, slot);
+      if (type != kFieldUndefined) writer.Add(ReadXlCell(table, row, slot, type));
+    }
+  return true;
+}
+
+bool TableToCsv(CShellTable& table, CShell* shell, std::string& data) {
+  data.clear();
+  CItemLockGuard lock(shell, &table);
+  const int32_t slots = table.GetFieldCount(false);
+  std::vector<int32_t> defined;
+  for (int32_t slot = 0; slot < slots; ++slot)
+    if (FieldType(table, slot) != kFieldUndefined) defined.push_back(slot);
+
+  std::wstring text;
+  bool any = false;
+  for (int32_t row = -1; table.NextEntry(row);) {
+    if (any) text += L"\r\n";
+    any = true;
+    for (size_t i = 0; i < defined.size(); ++i) {
+      std::wstring cell;
+      table.GetCellText(row, defined[i], cell);
+      text += L'"';
+      if (IsTextField(FieldType(table, defined[i])))
+        for (wchar_t c : cell) text.append(c == L'"' ? 2 : 1, c);
+      else
+        text += cell;
+      text += L'"';
+      if (i + 1 < defined.size()) text += static_cast<wchar_t>(kCsvSeparator);
+    }
+  }
+  if (!any) return false;
+  data = EncodeWindows1252(text, '?');
+  data.push_back('\0');
+  return true;
+}
+
+bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data) {
+  if (data.empty()) return false;
+  CItemLockGuard lock(shell, &table);
+  ClearRows(table);
+  if (data.size() < 4 || GetU16(data, 0) != kRecordTable) return false;
+
+  CellStore store(table);
+  size_t at = 4 + GetU16(data, 2);
+  while (at + 4 <= data.size()) {
+    const uint16_t type = GetU16(data, at);
+    const size_t end = std::min(data.size(), at + 4 + GetU16(data, at + 2));
+    size_t p = at + 4;
+    switch (type) {
+      case kRecordNumbers:
+        for (; p < end; p += 8) {
+          double value = 0;
+          std::memcpy(&value, data.data() + p, std::min<size_t>(8, end - p));
+          store.Number(value);
+        }
+        break;
+      case kRecordTexts:
+        while (p < end) {
+          const size_t n = std::min<size_t>(static_cast<uint8_t>(data[p]), end - p - 1);
+          store.Text(DecodeWindows1252(std::string_view(data).substr(p + 1, n)));
+          p += 1 + n;
+        }
+        break;
+      case kRecordBooleans:
+        for (; p + 2 <= end; p += 2) store.Number(GetU16(data, p) != 0 ? 1 : 0);
+        break;
+      case kRecordErrors:
+        for (; p + 2 <= end; p += 2) store.Empty();
+        break;
+      case kRecordBlanks:
+      case kRecordSkip:
+        if (p + 2 <= end)
+          for (uint16_t n = GetU16(data, p); n > 0; --n) type == kRecordBlanks ? store.Empty() : store.Skip();
+        break;
+      default:
+        break;
+    }
+    at = end;
+  }
+  return true;
+}
+
+bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data) {
+  if (data.empty() || table.GetFieldCount(false) == 0) return false;
+  CItemLockGuard lock(shell, &table);
+  ClearRows(table);
+  const std::wstring text = DecodeWindows1252(std::string_view(data.data(), strnlen(data.data(), data.size())));
+  const int32_t slots = table.GetFieldCount(false);
+  const wchar_t separator = static_cast<wchar_t>(kCsvSeparator);
+
+  size_t at = 0;
+  while (at < text.size()) {
+    int32_t row = 0;
+    table.AppendRows(row, 1);
+    for (int32_t column = 0;; ++column) {
+      std::wstring field;
+      if (text[at] == L'"') {
+        for (++at; at < text.size(); ++at) {
+          if (text[at] == L'"') {
+            if (at + 1 < text.size() && text[at + 1] == L'"') {
+              field += L'"';
+              ++at;
+            } else {
+              ++at;
+              break;
+            }
+          } else {
+            field += text[at];
+          }
+        }
+        if (at < text.size() && text[at] == separator) ++at;
+      } else {
+        while (at < text.size() && text[at] != separator && text.compare(at, 2, L"\r\n") != 0) field += text[at++];
+        if (at < text.size() && text[at] == separator) ++at;
+      }
+      if (column < slots && !field.empty()) {
+        if (table.AreFieldsNumeric(column, 1))
+          table.SetCellNumber(row, column, LeadingNumber(field), nullptr);
+        else if (table.AreFieldsText(column, 1))
+          table.SetCellText(row, column, field, nullptr);
+      }
+      if (at >= text.size()) break;
+      if (text.compare(at, 2, L"\r\n") == 0) {
+        at += 2;
+        break;
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,167 @@
+#include "items/dde/shell_dde_conv.h"
+
+#include <cwchar>
+
+#include "items/dde/dde_formats.h"
+#include "items/dde/dde_table_conversion.h"
+#include "items/table/shell_table.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_messages.h"
+#include "shell/items/link_item_attributes.h"
+
+const wchar_t* DdeFormatName(int32_t format) {
+  static const wchar_t* const kNames[] = {L"TEXT", L"XlTable", L"CSV", L"UNICODETEXT"};
+  return format >= 0 && format < 4 ? kNames[format] : L"";
+}
+
+CShellDDEConv::CShellDDEConv(CShell* shell) : CShellItem(shell) {}
+
+CShellDDEConv::~CShellDDEConv() {
+  Disconnect();
+  m_advises.clear();
+}
+
+bool CShellDDEConv::Connect(const std::wstring& service, const std::wstring& topic) {
+  if (service.empty() || topic.empty()) return false;
+  m_strService = service;
+  m_strTopic = topic;
+  auto conversation = std::make_unique<platform::DdeClientConversation>(this);
+  std::wstring status;
+  if (!conversation->Connect(service, topic, status)) return false;
+  m_pConversation = std::move(conversation);
+  m_strFormats = L"TEXT";
+  return true;
+}
+
+bool CShellDDEConv::Disconnect() {
+  if (!m_pConversation) return true;
+  // Dropped before the end, so the listener hears nothing of an orderly one.
+  m_pConversation.reset();
+  return true;
+}
+
+bool CShellDDEConv::ClearConversation() {
+  m_pConversation.reset();
+  return true;
+}
+
+bool CShellDDEConv::Poke(const std::wstring& item, int32_t format, const std::string& data) {
+  if (!m_pConversation || item.empty() || data.empty()) return false;
+  return m_pConversation->Poke(item, DdeFormatName(format), data);
+}
+
+bool CShellDDEConv::Execute(const std::wstring& command) {
+  return m_pConversation && !command.empty() && m_pConversation->Execute(command);
+}
+
+bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout) {
+  if (!m_pConversation || item.empty() || target.empty()) return false;
+  std::string data;
+  const bool ok = m_pConversation->Request(item, DdeFormatName(format), timeout, data);
+  Store(format, target, data, true);
+  return ok;
+}
+
+bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode) {
+  if (!m_pConversation || item.empty() || (mode == 1 && target.empty())) return false;
+  if (!m_pConversation->Advise(item, DdeFormatName(format), mode == 1)) return false;
+  m_advises.push_back({item, format, mode == 1 ? target : std::wstring()});
+  return true;
+}
+
+bool CShellDDEConv::StopAdvise(const std::wstring& item) {
+  auto stop = [this](size_t i) {
+    const SAdvise& a = m_advises[i];
+    if (!m_pConversation || !m_pConversation->Unadvise(a.m_strItem, DdeFormatName(a.m_nFormat))) return false;
+    m_advises.erase(m_advises.begin() + static_cast<ptrdiff_t>(i));
+    return true;
+  };
+  if (item.empty()) {
+    while (!m_advises.empty())
+      if (!stop(0)) return false;
+    return true;
+  }
+  const int32_t n = FindAdvise(item);
+  return n < 0 || stop(static_cast<size_t>(n));
+}
+
+int32_t CShellDDEConv::FindAdvise(const std::wstring& item) const {
+  for (size_t i = 0; i < m_advises.size(); ++i)
+    if (m_advises[i].m_strItem == item) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool CShellDDEConv::OnAdviseData(const std::wstring& item, bool hasData, const std::string& data) {
+  if (item.empty()) return false;
+  const int32_t n = FindAdvise(item);
+  if (!hasData) return true;
+  if (n < 0) return false;
+  const SAdvise& advise = m_advises[static_cast<size_t>(n)];
+  return advise.m_strTarget.empty() || Store(advise.m_nFormat, advise.m_strTarget, data, false);
+}
+
+bool CShellDDEConv::Store(int32_t format, const std::wstring& target, const std::string& data, bool request) {
+  CShell* shell = Owner();
+  if (!shell) return false;
+  switch (format) {
+    case kText:
+      shell->SetVariable(target, dde_format::DecodeText(data));
+      return true;
+    case kUnicodeText:
+      shell->SetVariable(target, dde_format::DecodeUnicodeText(data));
+      return true;
+    case kXlTable:
+    case kCsv: {
+      // A failed request leaves the table alone.
+      auto* table = shell->FindItemOf<CShellTable>(target);
+      if (!table || (request && data.empty())) return false;
+      return format == kXlTable ? XlTableToTable(*table, shell, data) : CsvToTable(*table, shell, data);
+    }
+    default:
+      return false;
+  }
+}
+
+bool CShellDDEConv::GetAdvise(int32_t n, CDdeConvView::SAdvise& advise) const {
+  if (n < 0 || n >= GetAdviseCount()) return false;
+  const SAdvise& a = m_advises[static_cast<size_t>(n)];
+  advise.m_strItem = a.m_strItem;
+  advise.m_nFormat = a.m_nFormat;
+  advise.m_bHasData = !a.m_strTarget.empty();
+  advise.m_strData = a.m_strTarget;
+  return true;
+}
+
+void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::wstring&, bool hasData,
+                                 const std::string& data) {
+  CShell* shell = Owner();
+  if (!shell) return;
+  auto* record = new shell_msg::SAdviseData{item, hasData, data, -1};
+  if (!shell->PostMessage(this, shell_msg::kDdeAdviseData, reinterpret_cast<uintptr_t>(record))) delete record;
+}
+
+void CShellDDEConv::OnDisconnected() {
+  if (CShell* shell = Owner()) shell->PostMessage(this, shell_msg::kDdeDisconnected, 0);
+}
+
+bool CShellDDEConv::OnMessage(CShell&, const platform::ThreadMessage& msg) {
+  if (msg.message == shell_msg::kDdeDisconnected) return ClearConversation();
+  if (msg.message != shell_msg::kDdeAdviseData || !msg.wParam) return false;
+  auto* record = reinterpret_cast<shell_msg::SAdviseData*>(msg.wParam);
+  OnAdviseData(record->m_strItem, record->m_bHasData, record->m_data);
+  record->m_nAdvise = FindAdvise(record->m_strItem);
+  return true;
+}
+
+void CShellDDEConv::AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) {
+  std::wstring attribute;
+  ReadDdeConvAttribute(shell, attribute, static_cast<int>(args.size()), args.data(), *this);
+  text += attribute;
+}
+
+void CShellDDEConv::Describe(std::wstring& text) {
+  wchar_t address[32];
+  std::swprintf(address, 32, L"%p", static_cast<void*>(this));
+  text = L"CShellDDEConv " + std::wstring(address) + L", service=\"" + m_strService + L"\", topic=\"" + m_strTopic +
+         L"\", formats=\"" + m_strFormats + L"\", usage count " + std::to_wstring(GetShareCount());
+}

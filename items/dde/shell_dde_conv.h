@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dde/dde_client_conversation.h"
+#include "shell/items/item.h"
+#include "shell/items/link_item_views.h"
+#include "shell/items/shell_item.h"
+
+class CShellTable;
+
+// A DDECONV item: a macro's client conversation with a DDE server. Its
+// transactions run in its shell's thread and wait for the server at most
+// their time-out; advise data and the server's end arrive as messages of
+// the shell, which update the item before the macro sees them.
+class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, public platform::DdeClientListener {
+ public:
+  static constexpr int kTypeCode = 11;
+  // Format indexes, as SET and the attributes name them.
+  enum Format : int32_t { kText = 0, kXlTable = 1, kCsv = 2, kUnicodeText = 3 };
+
+  struct SAdvise {
+    std::wstring m_strItem;
+    int32_t m_nFormat = kText;
+    std::wstring m_strTarget;  // variable or TABLE item of a hot link; empty for a warm one
+  };
+
+  explicit CShellDDEConv(CShell* shell);
+  ~CShellDDEConv() override;
+
+  bool Connect(const std::wstring& service, const std::wstring& topic);
+  bool Disconnect();
+  bool ClearConversation();
+  bool Poke(const std::wstring& item, int32_t format, const std::string& data);
+  bool Execute(const std::wstring& command);
+  bool Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout);
+  // mode 1 hot, 0 warm.
+  bool Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode);
+  // An empty name stops every loop, first to last.
+  bool StopAdvise(const std::wstring& item);
+  // Stores what an advise loop brought into its target.
+  bool OnAdviseData(const std::wstring& item, bool hasData, const std::string& data);
+  int32_t FindAdvise(const std::wstring& item) const;
+
+  // CItem
+  int GetTypeCode() const override { return kTypeCode; }
+  int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
+  void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  void Destroy(CShell& shell) override { ReleaseFrom(shell); }
+  bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
+  void Describe(std::wstring& text) override;
+
+  // CDdeConvView
+  std::wstring GetService() const override { return m_strService; }
+  std::wstring GetTopic() const override { return m_strTopic; }
+  std::wstring GetFormats() const override { return m_strFormats; }
+  int32_t GetAdviseCount() const override { return static_cast<int32_t>(m_advises.size()); }
+  bool GetAdvise(int32_t n, CDdeConvView::SAdvise& advise) const override;
+
+ private:
+  // Called in the GUI thread: posts to the shell.
+  void OnAdviseData(const std::wstring& item, const std::wstring& format, bool hasData,
+                    const std::string& data) override;
+  void OnDisconnected() override;
+  // Stores received bytes by format into a variable or a TABLE item.
+  bool Store(int32_t format, const std::wstring& target, const std::string& data, bool request);
+  CShell* Owner() const { return GetShell(); }
+
+  std::unique_ptr<platform::DdeClientConversation> m_pConversation;  // none when not connected
+  std::wstring m_strService;
+  std::wstring m_strTopic;
+  std::wstring m_strFormats;
+  std::vector<SAdvise> m_advises;
+};
+
+// The format name a conversation uses for a format index.
+const wchar_t* DdeFormatName(int32_t format);

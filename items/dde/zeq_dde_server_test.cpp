@@ -1,0 +1,101 @@
+#include "items/dde/zeq_dde_server.h"
+
+#include <gtest/gtest.h>
+
+#include "items/dde/dde_formats.h"
+
+namespace {
+
+class FakeTransport : public platform::DdeServerTransport {
+ public:
+  bool Start(const std::wstring& name, platform::DdeServerHandler*, std::wstring& error) override {
+    if (refuse) error = L"taken";
+    service = name;
+    return !refuse;
+  }
+  void Stop() override { ++stops; }
+  void PostAdvise(const std::wstring& topic, const std::wstring& item) override { advised += topic + L"|" + item + L";"; }
+
+  bool refuse = false;
+  std::wstring service;
+  std::wstring advised;
+  int stops = 0;
+};
+
+class ZeqDdeServer : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_server.Create(L"zeq", &m_transport)); }
+
+  std::wstring Request(const std::wstring& topic, const std::wstring& item, const wchar_t* format = L"TEXT") {
+    std::string data;
+    if (!m_server.OnRequest(topic, item, format, data)) return L"<refused>";
+    return std::wstring(format) == L"UNICODETEXT" ? dde_format::DecodeUnicodeText(data)
+                                                  : dde_format::DecodeText(data);
+  }
+
+  FakeTransport m_transport;
+  CZeqDDEServer m_server;
+};
+
+TEST_F(ZeqDdeServer, SystemTopicListsTopicsItemsAndFormats) {
+  EXPECT_EQ(m_transport.service, L"zeq");
+  EXPECT_EQ(Request(L"System", L"Topics"), L"System\tZEQ");
+  EXPECT_EQ(Request(L"System", L"SysItems"), L"TopicItemList\tFormats\tTopics\tSysItems");
+  // The shared items answer for the topic that added them last.
+  EXPECT_EQ(Request(L"System", L"TopicItemList"), L"TopicItemList\tFormats\tCommandList");
+  EXPECT_EQ(Request(L"ZEQ", L"Formats"), L"TEXT\tUNICODETEXT");
+  EXPECT_EQ(m_server.GetLastStatus(), L"Request ZEQ|Formats");
+  EXPECT_EQ(Request(L"system", L"topics", L"UNICODETEXT"), L"System\tZEQ");
+  EXPECT_EQ(m_server.GetLastStatus(), L"System topic request: topics");
+}
+
+TEST_F(ZeqDdeServer, CommandListIsATextItem) {
+  EXPECT_EQ(Request(L"ZEQ", L"CommandList"), L"OPEN");
+  EXPECT_EQ(Request(L"zeq", L"commandlist"), L"OPEN");
+  EXPECT_TRUE(m_server.OnPoke(L"ZEQ", L"CommandList", L"UNICODETEXT", dde_format::EncodeUnicodeText(L"Grüße")));
+  EXPECT_EQ(Request(L"ZEQ", L"CommandList"), L"Grüße");
+  EXPECT_EQ(dde_format::EncodeText(L"Grüße"), std::string("Gr\xfc\xdf" "e\0", 6));
+  std::string data = "untouched";
+  EXPECT_TRUE(m_server.OnRequest(L"ZEQ", L"CommandList", L"CSV", data)) << "a format outside the list answers";
+  EXPECT_EQ(data, "untouched");
+  EXPECT_EQ(Request(L"ZEQ", L"Nothing"), L"<refused>");
+  EXPECT_EQ(m_server.GetLastStatus(), L"Request ZEQ|Nothing failed");
+  EXPECT_FALSE(m_server.OnPoke(L"ZEQ", L"Nothing", L"TEXT", "x"));
+  EXPECT_EQ(m_server.GetLastStatus(), L"Poke ZEQ|Nothing failed");
+}
+
+TEST_F(ZeqDdeServer, ExecutesAndAdviseChecksByTopic) {
+  EXPECT_TRUE(m_server.OnExecute(L"ZEQ", L"WRITELOG hi")) << "acknowledged even without a master shell";
+  EXPECT_FALSE(m_server.OnExecute(L"System", L"x"));
+  EXPECT_EQ(m_server.GetLastStatus(), L"Exec failed");
+  EXPECT_TRUE(m_server.HasTopic(L"system"));
+  EXPECT_FALSE(m_server.HasTopic(L"other"));
+  EXPECT_TRUE(m_server.CanAdvise(L"ZEQ", L"CommandList", L"TEXT"));
+  EXPECT_FALSE(m_server.CanAdvise(L"ZEQ", L"CommandList", L"CSV"));
+  EXPECT_EQ(m_server.GetLastStatus(), L"Can't advise on ZEQ|CommandList");
+}
+
+TEST_F(ZeqDdeServer, CreateOnceAndShutdownStopsTheTransport) {
+  FakeTransport other;
+  EXPECT_FALSE(m_server.Create(L"again", &other));
+  m_server.Shutdown();
+  EXPECT_EQ(m_transport.stops, 1);
+  CZeqDDEServer refused;
+  other.refuse = true;
+  EXPECT_FALSE(refused.Create(L"zeq", &other));
+  EXPECT_EQ(refused.GetLastStatus(), L"taken");
+}
+
+TEST(DdeFormats, StandardAndRegisteredNames) {
+  EXPECT_EQ(dde_format::Register(L"text"), 1u);
+  EXPECT_EQ(dde_format::Register(L"UNICODETEXT"), 13u);
+  const uint32_t csv = dde_format::Register(L"CSV");
+  EXPECT_GE(csv, 0xC000u);
+  EXPECT_EQ(dde_format::Register(L"csv"), csv);
+  EXPECT_EQ(dde_format::Name(csv), L"CSV");
+  EXPECT_EQ(dde_format::Name(2), L"BITMAP");
+  EXPECT_EQ(dde_format::Name(0), L"");
+  EXPECT_EQ(dde_format::DecodeUnicodeText(std::string("a\0b\0\0\0c\0", 8)), L"ab");
+}
+
+}  // namespace

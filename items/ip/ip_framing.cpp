@@ -1,0 +1,270 @@
+#include "items/ip/ip_framing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "items/table/shell_table.h"
+#include "items/table/table_field.h"
+#include "items/table/table_row.h"
+#include "shell/language/code_pages.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+// An empty separator or end delimiter travels as one zero byte.
+std::string OrZeroByte(const std::string& delimiter) { return delimiter.empty() ? std::string(1, '\0') : delimiter; }
+
+std::string DelimiterBytes(const std::wstring& word, const char* fallback) {
+  return word == L"*" ? std::string(fallback) : EncodeWindows1252(word, '?');
+}
+
+void PutLE(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetLE(std::string_view in, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
+  return value;
+}
+
+void PutCounted(std::string& out, const std::string& text) {
+  out.push_back(static_cast<char>(text.size()));
+  out += text;
+}
+
+int32_t FieldType(const CShellTable& table, int32_t field) {
+  const STableField* f = table.GetField(field);
+  return f && f->IsDefined() ? f->m_nType : kFieldUndefined;
+}
+
+// A plain table's one field, or a STRING field, holds texts.
+bool HoldsTexts(const CShellTable& table, int32_t field) {
+  return !table.IsExtended() || FieldType(table, field) == kFieldString;
+}
+
+bool ValidWidth(int32_t width) { return width == 1 || width == 2 || width == 4; }
+
+}  // namespace
+
+void CIpFraming::SetDelimiters(const std::wstring& start, const std::wstring& separator, const std::wstring& end) {
+  m_start = DelimiterBytes(start, "");
+  m_separator = DelimiterBytes(separator, "\n");
+  m_end = DelimiterBytes(end, "");
+}
+
+size_t CIpFraming::HeaderSize(uint32_t options, bool text) const {
+  if (!(options & kHeader)) return 0;
+  const size_t end = OrZeroByte(m_end).size();
+  return text ? 13 + m_start.size() + OrZeroByte(m_separator).size() + end : 12 + m_start.size() + end;
+}
+
+bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message,
+                       std::wstring& error) const {
+  message.clear();
+  if (table.GetEntryCount() == 0) {
+    error = L"Send: No data to send - table is empty";
+    return false;
+  }
+  bool text = false;
+  if ((options & kTyped) && HoldsTexts(table, field))
+    text = false;
+  else if (table.IsExtended() && FieldType(table, field) == kFieldInt)
+    text = false;
+  else if (!(options & kTyped) && HoldsTexts(table, field))
+    text = true;
+  else {
+    error = L"Send: Field type must be string or integer";
+    return false;
+  }
+  if (!text && !ValidWidth(m_nWidth)) {
+    error = L"Send: invalid byte count";
+    return false;
+  }
+
+  std::string body = m_start;
+  const std::string separator = OrZeroByte(m_separator);
+  for (int32_t row = -1; table.NextEntry(row);) {
+    std::wstring cell;
+    table.GetCellText(row, field, cell);
+    if (text) {
+      body += EncodeWindows1252(cell, '?');
+      body += separator;
+      continue;
+    }
+    int32_t value = 0;
+    if (!ParseInteger(cell, value)) {
+      error = L"Send: invalid number";
+      return false;
+    }
+    PutLE(body, static_cast<uint32_t>(value), m_nWidth);
+  }
+  if (text) {
+    body += m_end;
+    body.push_back('\0');
+  } else {
+    body += OrZeroByte(m_end);
+  }
+
+  if (options & kHeader) {
+    const size_t header = HeaderSize(options, text);
+    PutLE(message, static_cast<uint32_t>(header), 4);
+    PutLE(message, static_cast<uint32_t>(header + body.size()), 4);
+    PutLE(message, text ? 0 : static_cast<uint32_t>(m_nWidth), 2);
+    PutCounted(message, m_start);
+    if (text) PutCounted(message, separator);
+    PutCounted(message, OrZeroByte(m_end));
+  }
+  message += body;
+  return true;
+}
+
+bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error) {
+  if (data.size() < 11) {
+    error = L"ReadHeader: invalid header length";
+    return false;
+  }
+  const uint32_t width = GetLE(data, 8, 2);
+  if (width != 0 && !ValidWidth(static_cast<int32_t>(width))) {
+    error = L"ReadHeader: invalid header format";
+    return false;
+  }
+  text = width == 0;
+  const size_t expected = HeaderSize(kHeader, text);
+  const size_t header = GetLE(data, 0, 4);
+  length = GetLE(data, 4, 4);
+  if (header != expected || data.size() < header || length < header) {
+    error = L"ReadHeader: invalid header length";
+    return false;
+  }
+  // The receiver knows the delimiters' lengths; their contents come from the header.
+  size_t at = 10;
+  auto take = [&](std::string& delimiter) {
+    const size_t n = static_cast<uint8_t>(data[at]);
+    delimiter.assign(data.substr(at + 1, n));
+    at += 1 + n;
+  };
+  take(m_start);
+  if (text) take(m_separator);
+  take(m_end);
+  if (m_end == std::string(1, '\0')) m_end.clear();
+  if (text && m_separator == std::string(1, '\0')) m_separator.clear();
+  if (!text) m_nWidth = static_cast<int32_t>(width);
+  return true;
+}
+
+bool CIpFraming::StoreInteger(CShellTable& table, int32_t field, uint32_t options, int64_t value,
+                              std::wstring& error) const {
+  const bool number = table.IsExtended() && FieldType(table, field) == kFieldInt;
+  if (!number && !HoldsTexts(table, field)) {
+    error = L"Receive: invalid field type";
+    return false;
+  }
+  int32_t row = 0;
+  table.AppendRows(row, 1);
+  if (number) {
+    table.SetCellNumber(row, field, static_cast<double>(value), nullptr);
+    return true;
+  }
+  wchar_t text[24];
+  if (options & kHex)
+    std::swprintf(text, 24, L"0x%x", static_cast<unsigned>(static_cast<uint32_t>(value)));
+  else
+    std::swprintf(text, 24, L"%lld", static_cast<long long>(value));
+  table.SetCellText(row, field, text, nullptr);
+  return true;
+}
+
+bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t field, uint32_t options,
+                         size_t& consumed, std::wstring& error) {
+  bool text = true;
+  size_t begin = 0;
+  size_t length = data.size();
+  if (options & kHeader) {
+    std::wstring headerError;
+    if (!ReadHeader(data, text, length, headerError)) {
+      error = headerError + L"\nReceive: invalid header";
+      return false;
+    }
+    if (length > data.size()) {
+      // The rest has not arrived yet: the message waits for a later RECEIVE.
+      error = L"Receive: incomplete message";
+      return false;
+    }
+    begin = HeaderSize(kHeader, text);
+  }
+  const std::string_view message = data.substr(begin, length - begin);
+  if (!m_start.empty() && message.substr(0, m_start.size()) != m_start) {
+    error = L"Receive: data invalid - start delimiter missing";
+    return false;
+  }
+
+  if (!text) {
+    const std::string end = OrZeroByte(m_end);
+    if (message.size() < m_start.size() + end.size() ||
+        message.substr(message.size() - end.size()) != end) {
+      error = L"Receive: data invalid - end delimiter missing";
+      return false;
+    }
+    if (!ValidWidth(m_nWidth)) {
+      error = L"Send: invalid byte count";
+      return false;
+    }
+    const size_t last = message.size() - end.size();
+    for (size_t at = m_start.size(); at + m_nWidth <= last; at += m_nWidth) {
+      const uint32_t raw = GetLE(message, at, m_nWidth);
+      int64_t value = 0;
+      if (m_nWidth == 1)
+        value = (options & kUnsigned) ? int64_t{raw} : int64_t{static_cast<int8_t>(raw)};
+      else if (m_nWidth == 2)
+        value = (options & kUnsigned) ? int64_t{raw} : int64_t{static_cast<int16_t>(raw)};
+      else
+        value = static_cast<int32_t>(raw);
+      if (!StoreInteger(table, field, options, value, error)) return false;
+    }
+    consumed = length;
+    return true;
+  }
+
+  // Text: the body runs to the end delimiter (or the message's end) and in
+  // any case stops at the terminating zero.
+  std::string_view body = message.substr(m_start.size());
+  const size_t zero = body.find('\0');
+  size_t stop = m_end.empty() ? std::string_view::npos : body.find(m_end);
+  if (stop != std::string_view::npos && zero != std::string_view::npos && zero < stop) stop = std::string_view::npos;
+  const size_t bodyEnd = std::min({stop, zero, body.size()});
+  if (options & kHeader) {
+    consumed = length;
+  } else {
+    const size_t terminator = body.find('\0', stop == std::string_view::npos ? 0 : stop + m_end.size());
+    consumed = terminator == std::string_view::npos ? data.size() : m_start.size() + terminator + 1;
+  }
+  body = body.substr(0, bodyEnd);
+  if (table.IsExtended() && FieldType(table, field) != kFieldString) return true;
+  const std::string separator = OrZeroByte(m_separator);
+  size_t at = 0;
+  while (at < body.size()) {
+    size_t next = body.find(separator, at);
+    if (next == std::string_view::npos) next = body.size();
+    int32_t row = 0;
+    table.AppendRows(row, 1);
+    table.SetCellText(row, field, DecodeWindows1252(body.substr(at, next - at)), nullptr);
+    at = next + separator.size();
+  }
+  return true;
+}
+
+bool CIpFraming::Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
+                      std::wstring& error) {
+  consumed = 0;
+  if (data.empty()) {
+    error = L"Receive: no data to receive";
+    return false;
+  }
+  do {
+    size_t used = 0;
+    if (!ReadOne(data.substr(consumed), table, field, options, used, error)) return false;
+    consumed += used;
+  } while ((options & kAll) && consumed < data.size());
+  return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CShellTable;
+
+// The message format of IP items: the values of one table field as one
+// message, either texts each followed by a separator or little-endian
+// integers of 1, 2 or 4 bytes, between a start and an end delimiter and
+// optionally behind a header that announces the lengths, the kind and the
+// delimiters. Texts on the wire are windows-1252. The delimiters and the
+// value width persist between messages; a received header replaces them.
+class CIpFraming {
+ public:
+  // Option bits of Build and Read.
+  enum : uint32_t {
+    kHeader = 1,    // H: a header precedes the message
+    kTyped = 2,     // integer values of the current width (SEND 1, 2, 4)
+    kHex = 4,       // X: integers stored as "0x%x" texts
+    kUnsigned = 8,  // U: 1- and 2-byte values read unsigned
+    kAll = 16,      // A: read every received message
+  };
+
+  // Sets the delimiters from the words of SEND and RECEIVE; "*" as the
+  // start word selects the defaults (no start, LF separator, no end).
+  void SetDelimiters(const std::wstring& start, const std::wstring& separator, const std::wstring& end);
+  void SetValueWidth(int32_t width) { m_nWidth = width; }
+  int32_t GetValueWidth() const { return m_nWidth; }
+
+  // The message for the entries' values in `field`; false with the error
+  // text. `typed` follows the rules of the field's type.
+  bool Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message,
+             std::wstring& error) const;
+  // Reads the message(s) at the front of `data` into new rows of `table`;
+  // `consumed` tells how many bytes were read. False with the error text(s)
+  // (several joined by LF when a header failed); rows already appended stay.
+  bool Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
+            std::wstring& error);
+
+  // The header length for the current delimiters, 0 without kHeader.
+  size_t HeaderSize(uint32_t options, bool text) const;
+
+ private:
+  bool ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error);
+  bool ReadOne(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
+               std::wstring& error);
+  bool StoreInteger(CShellTable& table, int32_t field, uint32_t options, int64_t value, std::wstring& error) const;
+
+  std::string m_start;
+  std::string m_separator = "\n";
+  std::string m_end;
+  int32_t m_nWidth = 1;
+};

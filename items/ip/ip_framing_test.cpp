@@ -1,0 +1,139 @@
+#include "items/ip/ip_framing.h"
+
+#include <gtest/gtest.h>
+
+#include "items/table/table_row.h"
+#include "items/table/table_test_support.h"
+
+namespace {
+
+std::unique_ptr<CShellTable> PlainTable(std::initializer_list<const wchar_t*> values) {
+  auto table = MakeTable({{kFieldString, L"s"}}, 0);
+  for (const wchar_t* v : values) AddRow(*table, v);
+  return table;
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+std::string Build(CIpFraming& framing, const CShellTable& table, uint32_t options, int32_t field = 0) {
+  std::string message;
+  std::wstring error;
+  EXPECT_TRUE(framing.Build(table, field, options, message, error)) << std::string(error.begin(), error.end());
+  return message;
+}
+
+TEST(IpFraming, TextMessagesWithAndWithoutHeader) {
+  CIpFraming framing;
+  framing.SetDelimiters(L"*", L"*", L"*");
+  auto table = PlainTable({L"12", L"7"});
+  EXPECT_EQ(Build(framing, *table, 0), std::string("12\n7\n\0", 6));
+  EXPECT_EQ(Build(framing, *table, CIpFraming::kHeader),
+            Bytes({15, 0, 0, 0, 21, 0, 0, 0, 0, 0, 0, 1, '\n', 1, 0}) + std::string("12\n7\n\0", 6));
+}
+
+TEST(IpFraming, IntegerMessageOfTwoByteValues) {
+  CIpFraming framing;
+  framing.SetDelimiters(L"*", L"*", L"*");
+  framing.SetValueWidth(2);
+  auto table = PlainTable({L"1", L"-2"});
+  EXPECT_EQ(Build(framing, *table, CIpFraming::kHeader | CIpFraming::kTyped),
+            Bytes({13, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0, 0xFE, 0xFF, 0}));
+}
+
+TEST(IpFraming, SendRefusals) {
+  CIpFraming framing;
+  std::string message;
+  std::wstring error;
+  auto empty = PlainTable({});
+  EXPECT_FALSE(framing.Build(*empty, 0, 0, message, error));
+  EXPECT_EQ(error, L"Send: No data to send - table is empty");
+  auto numbers = MakeTable({{kFieldNum, L"x"}});
+  AddRow(*numbers, L"1.5");
+  EXPECT_FALSE(framing.Build(*numbers, 0, 0, message, error));
+  EXPECT_EQ(error, L"Send: Field type must be string or integer");
+  auto words = PlainTable({L"abc"});
+  EXPECT_FALSE(framing.Build(*words, 0, CIpFraming::kTyped, message, error));
+  EXPECT_EQ(error, L"Send: invalid number");
+  framing.SetValueWidth(3);
+  EXPECT_FALSE(framing.Build(*PlainTable({L"1"}), 0, CIpFraming::kTyped, message, error));
+  EXPECT_EQ(error, L"Send: invalid byte count");
+}
+
+TEST(IpFraming, ReceivedIntegersBySignednessAndBase) {
+  CIpFraming sender;
+  sender.SetDelimiters(L"*", L"*", L"*");
+  sender.SetValueWidth(2);
+  const std::string message = Build(sender, *PlainTable({L"-2"}), CIpFraming::kHeader | CIpFraming::kTyped);
+  struct Case {
+    uint32_t options;
+    const wchar_t* stored;
+  } cases[] = {{0, L"-2"}, {CIpFraming::kUnsigned, L"65534"}, {CIpFraming::kHex, L"0xfffffffe"},
+               {CIpFraming::kHex | CIpFraming::kUnsigned, L"0xfffe"}};
+  for (const Case& c : cases) {
+    CIpFraming receiver;
+    receiver.SetDelimiters(L"*", L"*", L"*");
+    auto table = PlainTable({});
+    size_t consumed = 0;
+    std::wstring error;
+    ASSERT_TRUE(receiver.Read(message, *table, 0, CIpFraming::kHeader | c.options, consumed, error));
+    EXPECT_EQ(Column(*table, 0), c.stored);
+    EXPECT_EQ(consumed, message.size());
+  }
+}
+
+TEST(IpFraming, HeaderThatDisagreesWithTheDelimitersIsRefused) {
+  CIpFraming sender;
+  sender.SetDelimiters(L"<<", L"*", L"*");
+  const std::string message = Build(sender, *PlainTable({L"a"}), CIpFraming::kHeader);
+  CIpFraming receiver;
+  receiver.SetDelimiters(L"*", L"*", L"*");
+  auto table = PlainTable({});
+  size_t consumed = 0;
+  std::wstring error;
+  EXPECT_FALSE(receiver.Read(message, *table, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(error, L"ReadHeader: invalid header length\nReceive: invalid header");
+  EXPECT_EQ(consumed, 0u);
+  // Same lengths, other contents: the header's delimiters win.
+  receiver.SetDelimiters(L"[[", L"*", L"*");
+  ASSERT_TRUE(receiver.Read(message, *table, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(Column(*table, 0), L"a");
+}
+
+TEST(IpFraming, AllReadsEveryMessageOtherwiseTheFirstWaits) {
+  CIpFraming framing;
+  framing.SetDelimiters(L"<", L";", L">");
+  const std::string data = Build(framing, *PlainTable({L"a", L"b"}), 0) + Build(framing, *PlainTable({L"c"}), 0);
+  EXPECT_EQ(data, std::string("<a;b;>\0<c;>\0", 12));
+  auto first = PlainTable({});
+  size_t consumed = 0;
+  std::wstring error;
+  ASSERT_TRUE(framing.Read(data, *first, 0, 0, consumed, error));
+  EXPECT_EQ(Column(*first, 0), L"a|b");
+  EXPECT_EQ(consumed, 7u);
+  auto all = PlainTable({});
+  ASSERT_TRUE(framing.Read(data, *all, 0, CIpFraming::kAll, consumed, error));
+  EXPECT_EQ(Column(*all, 0), L"a|b|c");
+  EXPECT_EQ(consumed, data.size());
+}
+
+TEST(IpFraming, BrokenInputIsRefusedWithoutReadingPastTheData) {
+  CIpFraming framing;
+  framing.SetDelimiters(L"<", L"*", L"*");
+  auto table = PlainTable({});
+  size_t consumed = 0;
+  std::wstring error;
+  EXPECT_FALSE(framing.Read("x1\n", *table, 0, 0, consumed, error));
+  EXPECT_EQ(error, L"Receive: data invalid - start delimiter missing");
+  EXPECT_FALSE(framing.Read(std::string(), *table, 0, 0, consumed, error));
+  EXPECT_EQ(error, L"Receive: no data to receive");
+  const std::string headers[] = {Bytes({14, 0, 0, 0}), Bytes({14, 0, 0, 0, 200, 0, 0, 0, 0, 0, 1, '<', 1, '\n'}),
+                                 Bytes({12, 0, 0, 0, 5, 0, 0, 0, 7, 0, 1, '<'})};
+  for (const std::string& h : headers) EXPECT_FALSE(framing.Read(h, *table, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(table->GetRowCount(), 0);
+}
+
+}  // namespace

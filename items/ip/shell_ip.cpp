@@ -1,0 +1,255 @@
+#include "items/ip/shell_ip.h"
+
+#include <cerrno>
+#include <cwchar>
+
+#include "items/table/shell_table.h"
+#include "platform/messages/thread_messages.h"
+#include "platform/text/utf8.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_messages.h"
+#include "shell/items/link_item_attributes.h"
+
+namespace {
+
+constexpr int32_t kOwnError = -1;
+// The most bytes kept from one arrival before RECEIVE consumes them; a peer
+// that sends more waits in the kernel's buffers.
+constexpr size_t kMaxPending = 64u << 20;
+
+std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
+std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
+
+}  // namespace
+
+CShellIP::CShellIP(CShell* shell, const std::wstring& localAddress, uint32_t localPort,
+                   const std::wstring& remoteAddress, uint32_t remotePort, int32_t sendTimeout)
+    : CShellItem(shell),
+      m_strLocalAddress(localAddress),
+      m_nLocalPort(localPort),
+      m_strRemoteAddress(remoteAddress),
+      m_nRemotePort(remotePort),
+      m_nSendTimeout(sendTimeout) {}
+
+CShellIP::~CShellIP() { CloseSocket(); }
+
+void CShellIP::CloseSocket() {
+  m_pSocket.reset();
+  m_bConnected = m_bReadyToSend = false;
+}
+
+void CShellIP::Post(uint32_t message, uintptr_t wParam) {
+  if (CShell* shell = GetShell()) shell->PostMessage(this, message, wParam);
+}
+
+void CShellIP::ReportError(const std::wstring& text, int32_t code) {
+  m_strError = text;
+  m_nErrorCode = code;
+  // The message carries a copy: a later error must not change what the macro reads.
+  auto* copy = new std::wstring(text);
+  CShell* shell = GetShell();
+  if (!shell || !shell->PostMessage(this, shell_msg::kIpError, reinterpret_cast<uintptr_t>(copy))) delete copy;
+}
+
+void CShellIP::ReportSystemError(int error, const wchar_t* fallback) {
+  if (error != 0)
+    ReportError(platform::SocketErrorText(error), error);
+  else
+    ReportError(fallback, kOwnError);
+}
+
+bool CShellIP::Connect() {
+  if (m_pSocket && m_bConnected) {
+    std::string local, peer;
+    uint16_t localPort = 0, peerPort = 0;
+    int error = 0;
+    if (!m_pSocket->GetLocalName(local, localPort, &error) || !m_pSocket->GetPeerName(peer, peerPort, &error)) {
+      ReportSystemError(error, L"Connect: Unknown error getting socket/peer name");
+      return false;
+    }
+    if (Wide(local) == m_strLocalAddress && localPort == m_nLocalPort && Wide(peer) == m_strRemoteAddress &&
+        peerPort == m_nRemotePort)
+      return true;
+  }
+  CloseSocket();
+  // Events reach the thread that connects: the shell's own.
+  m_pSocket = std::make_unique<platform::TcpSocket>(platform::CurrentThreadId(), shell_msg::kSocketEvent);
+  int error = 0;
+  if (m_nLocalPort > 0xFFFF || m_nRemotePort > 0xFFFF ||
+      !m_pSocket->Create(Narrow(m_strLocalAddress), static_cast<uint16_t>(m_nLocalPort), &error)) {
+    CloseSocket();
+    ReportSystemError(error, L"Connect: Unknown error creating socket");
+    return false;
+  }
+  const auto result = m_pSocket->Connect(Narrow(m_strRemoteAddress), static_cast<uint16_t>(m_nRemotePort), &error);
+  if (result == platform::TcpSocket::ConnectResult::kFailed) {
+    CloseSocket();
+    ReportSystemError(error, L"Connect: Unknown error connecting");
+    return false;
+  }
+  if (!m_pSocket->SetSendTimeout(static_cast<uint32_t>(std::max(m_nSendTimeout, 0)), &error)) {
+    CloseSocket();
+    ReportSystemError(error, L"Connect: Unknown error connecting");
+    return false;
+  }
+  if (result == platform::TcpSocket::ConnectResult::kConnected) {
+    m_bConnected = true;
+    std::string local;
+    uint16_t port = 0;
+    if (m_pSocket->GetLocalName(local, port, nullptr)) {
+      m_strLocalAddress = Wide(local);
+      m_nLocalPort = port;
+    }
+  }
+  return true;
+}
+
+bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, const std::wstring& remoteAddress,
+                         uint32_t remotePort) {
+  m_strLocalAddress = localAddress;
+  m_nLocalPort = localPort;
+  m_strRemoteAddress = remoteAddress;
+  m_nRemotePort = remotePort;
+  return Connect();
+}
+
+bool CShellIP::Reset() {
+  CloseSocket();
+  return true;
+}
+
+bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking) {
+  if (!m_pSocket || !m_bConnected) {
+    ReportError(L"Send: Not connected", kOwnError);
+    return false;
+  }
+  if (!m_bReadyToSend) {
+    ReportError(L"Send: Not ready to send", kOwnError);
+    return false;
+  }
+  std::string message;
+  std::wstring error;
+  if (!m_framing.Build(table, field, options, message, error)) {
+    ReportError(error, kOwnError);
+    return false;
+  }
+  int code = 0;
+  if (!m_pSocket->SetBlocking(blocking, &code)) {
+    ReportSystemError(code, L"Send: Unknown error");
+    return false;
+  }
+  const ssize_t sent = m_pSocket->Send(message.data(), message.size(), &code);
+  if (sent < 0) {
+    ReportSystemError(code, L"Send: Unknown socket error");
+    return false;
+  }
+  if (static_cast<size_t>(sent) < message.size()) {
+    ReportError(L"Send: not all bytes were sent", kOwnError);
+    return false;
+  }
+  Post(shell_msg::kIpSend, static_cast<uintptr_t>(sent));
+  return true;
+}
+
+bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) {
+  std::string joined;
+  for (const std::string& block : m_received) joined += block;
+  size_t consumed = 0;
+  std::wstring error;
+  const bool ok = m_framing.Read(joined, table, field, options, consumed, error);
+  // What was read leaves the blocks from the front.
+  while (consumed > 0 && !m_received.empty()) {
+    std::string& front = m_received.front();
+    if (consumed >= front.size()) {
+      consumed -= front.size();
+      m_received.pop_front();
+    } else {
+      front.erase(0, consumed);
+      consumed = 0;
+    }
+  }
+  if (!ok) {
+    // Several texts (a header's fault, then the receive's) are each reported.
+    size_t start = 0;
+    for (size_t end; (end = error.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+      ReportError(error.substr(start, end - start), kOwnError);
+    ReportError(error.substr(start), kOwnError);
+  }
+  return ok;
+}
+
+void CShellIP::RemoveFirstBuffer() {
+  if (!m_received.empty()) m_received.pop_front();
+}
+
+int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
+  return n >= 1 && n <= GetBufferCount() ? static_cast<int32_t>(m_received[static_cast<size_t>(n - 1)].size()) : 0;
+}
+
+// Reads what arrived, one block of the receive-buffer size at a time; each
+// block tells the shell with its byte count (only the bytes read are kept).
+void CShellIP::OnReceive() {
+  int size = 0;
+  int error = 0;
+  if (!m_pSocket->GetReceiveBufferSize(size, &error) || size <= 0) {
+    ReportSystemError(error, L"OnReceive: unknown socket error");
+    return;
+  }
+  size_t pending = 0;
+  for (const std::string& block : m_received) pending += block.size();
+  for (;;) {
+    std::string block(static_cast<size_t>(size), '\0');
+    const ssize_t n = m_pSocket->Receive(block.data(), block.size(), &error);
+    if (n < 0) {
+      if (error != EWOULDBLOCK) ReportSystemError(error, L"OnReceive: unknown socket error");
+      return;
+    }
+    if (n == 0) return;  // the peer closed; its event follows
+    block.resize(static_cast<size_t>(n));
+    pending += block.size();
+    m_received.push_back(std::move(block));
+    Post(shell_msg::kIpReceive, static_cast<uintptr_t>(n));
+    if (n < size || pending > kMaxPending) return;
+  }
+}
+
+bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
+  if (msg.message != shell_msg::kSocketEvent || !m_pSocket || msg.wParam != m_pSocket->Id()) return false;
+  const uint32_t event = static_cast<uint32_t>(msg.lParam) & 0xFFFF;
+  const int error = static_cast<int>(static_cast<uint32_t>(msg.lParam) >> 16);
+  if (error != 0) {
+    ReportSystemError(error, L"");
+    if (event == platform::TcpSocket::kConnect || event == platform::TcpSocket::kClose) CloseSocket();
+    return true;
+  }
+  switch (event) {
+    case platform::TcpSocket::kConnect:
+      m_bConnected = true;
+      break;
+    case platform::TcpSocket::kWrite:
+      m_bReadyToSend = true;
+      break;
+    case platform::TcpSocket::kRead:
+      OnReceive();
+      break;
+    case platform::TcpSocket::kClose:
+      CloseSocket();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void CShellIP::AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) {
+  std::wstring attribute;
+  ReadIpAttribute(shell, attribute, static_cast<int>(args.size()), args.data(), *this);
+  text += attribute;
+}
+
+void CShellIP::Describe(std::wstring& text) {
+  wchar_t address[32];
+  std::swprintf(address, 32, L"%p", static_cast<void*>(this));
+  text = L"CShellIP " + std::wstring(address) + L", remote address \"" + m_strRemoteAddress + L"\", remote port " +
+         std::to_wstring(m_nRemotePort) + L", usage count " + std::to_wstring(GetShareCount());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "items/ip/ip_framing.h"
+#include "platform/net/tcp_socket.h"
+#include "shell/items/item.h"
+#include "shell/items/link_item_views.h"
+#include "shell/items/shell_item.h"
+
+class CShellTable;
+
+// An IP item: a macro's TCP connection. It binds a local address and port,
+// connects to a remote one, sends table fields as framed messages and keeps
+// what arrives until RECEIVE unpacks it. Everything runs in its shell's
+// thread; the socket's events arrive there as messages.
+class CShellIP : public CItem, public CShellItem, public CIpView {
+ public:
+  static constexpr int kTypeCode = 12;
+
+  CShellIP(CShell* shell, const std::wstring& localAddress, uint32_t localPort, const std::wstring& remoteAddress,
+           uint32_t remotePort, int32_t sendTimeout);
+  ~CShellIP() override;
+
+  bool Connect();
+  bool ConnectTo(const std::wstring& localAddress, uint32_t localPort, const std::wstring& remoteAddress,
+                 uint32_t remotePort);
+  bool Reset();
+  // SEND and RECEIVE (CIpFraming options); false after reporting the error.
+  bool Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking);
+  bool ReceiveInto(CShellTable& table, int32_t field, uint32_t options);
+  void RemoveFirstBuffer();
+  void RemoveAllBuffers() { m_received.clear(); }
+  CIpFraming& Framing() { return m_framing; }
+
+  // CItem
+  int GetTypeCode() const override { return kTypeCode; }
+  int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
+  void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  void Destroy(CShell& shell) override { ReleaseFrom(shell); }
+  bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
+  void Describe(std::wstring& text) override;
+
+  // CIpView
+  std::wstring GetLocalAddress() const override { return m_strLocalAddress; }
+  int32_t GetLocalPort() const override { return static_cast<int32_t>(m_nLocalPort); }
+  std::wstring GetRemoteAddress() const override { return m_strRemoteAddress; }
+  int32_t GetRemotePort() const override { return static_cast<int32_t>(m_nRemotePort); }
+  int32_t GetBufferCount() const override { return static_cast<int32_t>(m_received.size()); }
+  int32_t GetReceivedBuffer(int32_t n) const override;
+  bool IsConnected() const override { return m_bConnected; }
+  int32_t GetLastCode() const override { return m_nErrorCode; }
+  std::wstring GetLastError() const override { return m_strError; }
+
+ private:
+  // Sets the error (a system code's text, or the item's own with code -1)
+  // and tells the shell.
+  void ReportError(const std::wstring& text, int32_t code);
+  void ReportSystemError(int error, const wchar_t* fallback);
+  void Post(uint32_t message, uintptr_t wParam);
+  void OnReceive();
+  void CloseSocket();
+
+  std::wstring m_strLocalAddress;
+  uint32_t m_nLocalPort;
+  std::wstring m_strRemoteAddress;
+  uint32_t m_nRemotePort;
+  int32_t m_nSendTimeout;
+  std::wstring m_strError;
+  int32_t m_nErrorCode = 0;
+  std::unique_ptr<platform::TcpSocket> m_pSocket;
+  bool m_bConnected = false;
+  bool m_bReadyToSend = false;
+  std::deque<std::string> m_received;  // unconsumed bytes of each arrival, oldest first
+  CIpFraming m_framing;
+};

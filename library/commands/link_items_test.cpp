@@ -1,0 +1,168 @@
+// IP items against a TCP peer on the loopback address, driven by a macro.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QTimer>
+#include <memory>
+
+#include "library/interpreter/interpreter_test_support.h"
+#include "platform/automation/automation_test_support.h"
+#include "platform/net/loopback_listener_test_support.h"
+
+namespace {
+
+const char kIpMacro[] = R"([MACRO ipmain #port]
+NEW TABLE t
+SET t * 12
+SET t * 7
+NEW TABLE r
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+// The connection is made while the shell waits for the ticks of v; each
+// refused SEND reports its error as a message too.
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND t * * *
+  #rc := $RC
+END
+DELETE v
+WRITELOG 'sent'
+#w := ''
+WHILE '$#w' != 'RECEIVE'
+  MSG LOOP
+  #w := $(WORD 2 $#MSG)
+END
+WRITELOG 'received, buffers i[!NBUF]'
+i RECEIVE r < ; > /A
+WRITELOG 'received RC $RC: r[] entries <r[0]> <r[1]> <r[2]>, buffers i[!NBUF]'
+i RESET
+x := i SEND t * * *
+WRITELOG 'after RESET: $x i[!EMSG] i[!RC]'
+x := i RECEIVE r < ; >
+WRITELOG 'nothing to receive: $x i[!EMSG]'
+EXIT 0
+)";
+
+// Accepts one client, reads its six-byte message, answers with two framed
+// messages in one write and closes.
+class Peer {
+ public:
+  Peer() : m_thread([this] { Serve(); }) {}
+  ~Peer() {
+    m_listener.Stop();
+    m_thread.join();
+  }
+  int Port() const { return m_listener.Port(); }
+  std::string received;
+
+ private:
+  void Serve() {
+    const int client = m_listener.Accept();
+    if (client < 0) return;
+    char buffer[64];
+    while (received.size() < 6) {
+      const ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string answer("<a;b;>\0<c;>\0", 12);
+    [[maybe_unused]] ssize_t written = write(client, answer.data(), answer.size());
+    close(client);
+  }
+
+  platform::LoopbackListener m_listener;
+  std::thread m_thread;
+};
+
+TEST(LinkItems, IpItemSendsAndReceivesFramedMessages) {
+  Peer peer;
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kIpMacro));
+  const std::vector<std::wstring> expected = {
+      L"sent",
+      L"received, buffers 1",
+      L"received RC 0: 3 entries <a> <b> <c>, buffers 0",
+      L"after RESET: 7 Send: Not connected -1",
+      L"nothing to receive: 7 Receive: no data to receive",
+  };
+  EXPECT_EQ(fixture.Run(L"ipmain " + std::to_wstring(peer.Port())), expected);
+  EXPECT_EQ(peer.received, std::string("12\n7\n\0", 6));
+}
+
+const char kDcomMacro[] = R"([MACRO dcommain #object]
+x := NEW DCOM c
+WRITELOG 'too few $RC'
+NEW DCOM c '$#object'
+c SETDATA n 3.5 /C
+c SETDATA s abc /C
+c GETDATA n nv
+c GETDATA s sv
+WRITELOG 'literals: $nv $sv'
+c INVOKEMETHOD Scale n 4
+c GETDATA n nv
+WRITELOG 'scaled: $nv'
+x := c INVOKEMETHOD Unknown
+WRITELOG 'unknown method $x'
+NEW TABLE t 2
+SET t DEFINE 0 NUM a
+SET t DEFINE 1 NUM b
+SET t * a 1 b 10
+SET t * a 2 b 20
+SET t * a 3 b 30
+SET t * a 4 b 40
+c SETDATA v t
+c SETDATA m t a 2
+c GETDATA v vt
+WRITELOG 'vector into a new table $vt: $vt[] rows, $vt[3,0]'
+NEW TABLE back 2
+SET back DEFINE 0 NUM x
+SET back DEFINE 1 NUM y
+c GETDATA m back
+WRITELOG 'matrix into a table: back[] rows, back[2,x] back[2,y]'
+x := c SETDATA m t a x
+WRITELOG 'bad count $x'
+x := c GETDATA missing v
+WRITELOG 'missing symbol $x'
+EXIT 0
+)";
+
+// Serves Qt's events in this thread until the shell has ended.
+void ServeUntilEnded(CShell& shell) {
+  while (!shell.IsEnded()) {
+    QTimer::singleShot(20, [] {});
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+TEST(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
+  int argc = 0;
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
+  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+  platform::ServedTestCalculator served;
+  ASSERT_TRUE(served.Registered());
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDcomMacro));
+  CShell* shell = fixture.Start();
+  shell->PostCommand(L"dcommain " + served.Identifier());
+  ServeUntilEnded(*shell);
+  const std::vector<std::wstring> expected = {
+      L"too few 2",
+      L"literals: 3.5 abc",
+      L"scaled: 14",
+      L"unknown method 263",
+      L"vector into a new table T#0: 4 rows, 4",
+      L"matrix into a table: 4 rows, 3 30",
+      L"bad count 69",
+      L"missing symbol 267",
+  };
+  EXPECT_EQ(fixture.Lines(), expected);
+}
+
+}  // namespace

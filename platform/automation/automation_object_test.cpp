@@ -1,0 +1,84 @@
+#include "platform/automation/automation_object.h"
+#include "platform/automation/automation_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace platform {
+namespace {
+
+void InWorker(const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {});
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  worker.join();
+}
+
+class Automation : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    ASSERT_TRUE(m_served.Registered());
+  }
+  ServedTestCalculator m_served;
+};
+
+TEST_F(Automation, ValuesCrossInEveryForm) {
+  InWorker([this] {
+    AutomationObject object;
+    std::wstring error;
+    ASSERT_TRUE(object.Create(m_served.Identifier(), error));
+    AutomationValue text{AutomationValue::kText, L"abc", 0, {}, 0, 0};
+    AutomationValue number{AutomationValue::kNumber, {}, 3.5, {}, 0, 0};
+    AutomationValue vector{AutomationValue::kVector, {}, 0, {1, 2, 3}, 0, 0};
+    AutomationValue matrix{AutomationValue::kMatrix, {}, 0, {1, 2, 3, 4, 5, 6}, 2, 3};
+    for (const auto& [name, value] : {std::pair{L"t", text}, {L"n", number}, {L"v", vector}, {L"m", matrix}})
+      EXPECT_TRUE(object.SetSymbol(name, value));
+    EXPECT_EQ(object.GetSymbol(L"t").text, L"abc");
+    EXPECT_EQ(object.GetSymbol(L"n").number, 3.5);
+    EXPECT_EQ(object.GetSymbol(L"v").values, (std::vector<double>{1, 2, 3}));
+    const AutomationValue m = object.GetSymbol(L"m");
+    EXPECT_EQ(m.kind, AutomationValue::kMatrix);
+    EXPECT_EQ(m.rows, 2);
+    EXPECT_EQ(m.columns, 3);
+    EXPECT_EQ(m.values, matrix.values);
+    EXPECT_EQ(object.GetSymbol(L"missing").kind, AutomationValue::kNone);
+  });
+}
+
+TEST_F(Automation, MethodsTakeTextArgumentsInTheirDeclaredTypes) {
+  InWorker([this] {
+    AutomationObject object;
+    std::wstring error;
+    ASSERT_TRUE(object.Create(m_served.Identifier(), error));
+    ASSERT_TRUE(object.SetSymbol(L"n", {AutomationValue::kNumber, {}, 2, {}, 0, 0}));
+    EXPECT_TRUE(object.InvokeWithStrings(L"Scale", {L"n", L"4"}));
+    EXPECT_EQ(object.GetSymbol(L"n").number, 8);
+    EXPECT_FALSE(object.InvokeWithStrings(L"Scale", {L"n", L"four"}));
+    EXPECT_FALSE(object.InvokeWithStrings(L"Scale", {L"n"}));
+    EXPECT_FALSE(object.InvokeWithStrings(L"Unknown", {}));
+  });
+}
+
+TEST_F(Automation, MissingObjectsAreRefused) {
+  InWorker([] {
+    AutomationObject object;
+    std::wstring error;
+    EXPECT_FALSE(object.Create(L"org.zeq.Nobody", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(object.SetSymbol(L"x", {AutomationValue::kNumber, {}, 1, {}, 0, 0}));
+    EXPECT_EQ(object.GetSymbol(L"x").kind, AutomationValue::kNone);
+  });
+}
+
+}  // namespace
+}  // namespace platform

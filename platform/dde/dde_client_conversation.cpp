@@ -1,0 +1,223 @@
+#include "platform/dde/dde_client_conversation.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QObject>
+#include <QThread>
+#include <map>
+#include <mutex>
+
+#include "platform/dde/dde_bus_name.h"
+#include "platform/dde/dde_wire.h"
+
+namespace platform {
+
+namespace {
+
+// Clients speak on a connection of their own, so that a request to this
+// program's own server travels through the bus and is answered in the GUI
+// thread like any other client's.
+QDBusConnection ClientBus() {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zeq-dde-client"));
+}
+
+}  // namespace
+
+// Routes the servers' signals to their conversations. Lives in the GUI
+// thread; conversations register from any thread.
+class DdeClientRouter : public QObject {
+  Q_OBJECT
+
+ public:
+  // Made by StartDdeClient in the GUI thread, so that the bus delivers the
+  // servers' signals there; null before.
+  static DdeClientRouter*& Instance() {
+    static DdeClientRouter* router = nullptr;
+    return router;
+  }
+  static void Start() {
+    if (!Instance()) Instance() = new DdeClientRouter();
+  }
+
+  void Add(const std::string& server, uint32_t id, DdeClientConversation* conversation) {
+    std::lock_guard lock(m_mutex);
+    m_conversations[{server, id}] = conversation;
+    QMetaObject::invokeMethod(this, [this, name = QString::fromStdString(server)] { m_watcher->addWatchedService(name); });
+  }
+
+  void Remove(const std::string& server, uint32_t id) {
+    std::lock_guard lock(m_mutex);
+    m_conversations.erase({server, id});
+  }
+
+ public slots:
+  void OnAdviseData(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    if (!MatchArgs(args, "ussbay")) return;
+    Route(message.service().toStdString(), args[0].toUInt(), false, args[1].toString().toStdWString(),
+          args[2].toString().toStdWString(), args[3].toBool(), ToBytes(args[4]));
+  }
+
+  void OnDisconnected(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    if (MatchArgs(args, "u")) Route(message.service().toStdString(), args[0].toUInt(), true, {}, {}, false, {});
+  }
+
+ private:
+  // The watcher is a child, so that it moves to the GUI thread with the router.
+  DdeClientRouter()
+      : m_watcher(new QDBusServiceWatcher(QString(), ClientBus(), QDBusServiceWatcher::WatchForUnregistration, this)) {
+    QDBusConnection bus = ClientBus();
+    bus.connect(QString(), kDdeObjectPath, kDdeInterface, "AdviseData", this, SLOT(OnAdviseData(QDBusMessage)));
+    bus.connect(QString(), kDdeObjectPath, kDdeInterface, "Disconnected", this, SLOT(OnDisconnected(QDBusMessage)));
+    QObject::connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
+      ServerLeft(name.toStdString());
+    });
+  }
+
+  void Route(const std::string& server, uint32_t id, bool disconnected, const std::wstring& item,
+             const std::wstring& format, bool hasData, const std::string& data) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_conversations.find({server, id});
+    if (it == m_conversations.end()) return;
+    DdeClientConversation* conversation = it->second;
+    if (disconnected) m_conversations.erase(it);
+    conversation->Deliver(disconnected, item, format, hasData, data);
+  }
+
+  void ServerLeft(const std::string& server) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_conversations.begin(); it != m_conversations.end();) {
+      if (it->first.first != server) {
+        ++it;
+        continue;
+      }
+      DdeClientConversation* conversation = it->second;
+      it = m_conversations.erase(it);
+      conversation->Deliver(true, {}, {}, false, {});
+    }
+    m_watcher->removeWatchedService(QString::fromStdString(server));
+  }
+
+  std::mutex m_mutex;  // guards the conversations; held while one is told, so it cannot go meanwhile
+  std::map<std::pair<std::string, uint32_t>, DdeClientConversation*> m_conversations;
+  QDBusServiceWatcher* m_watcher;
+};
+
+namespace {
+
+// One method call on the server; the reply's arguments, or none on failure.
+bool Call(const std::string& server, const char* method, const QList<QVariant>& args, uint32_t timeout,
+          QList<QVariant>* reply = nullptr) {
+  if (server.empty()) return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(server), kDdeObjectPath, kDdeInterface,
+                                                     QString::fromLatin1(method));
+  call.setArguments(args);
+  const QDBusMessage answer = ClientBus().call(call, QDBus::Block, static_cast<int>(timeout));
+  if (answer.type() != QDBusMessage::ReplyMessage) return false;
+  if (reply) *reply = answer.arguments();
+  return true;
+}
+
+bool CallForBool(const std::string& server, const char* method, const QList<QVariant>& args,
+                 uint32_t timeout = DdeClientConversation::kDefaultTimeout) {
+  QList<QVariant> reply;
+  return Call(server, method, args, timeout, &reply) && MatchArgs(reply, "b") && reply[0].toBool();
+}
+
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+}  // namespace
+
+void StartDdeClient() { DdeClientRouter::Start(); }
+
+DdeClientConversation::DdeClientConversation(DdeClientListener* listener) : m_pListener(listener) {}
+
+DdeClientConversation::~DdeClientConversation() { Disconnect(); }
+
+bool DdeClientConversation::Connect(const std::wstring& service, const std::wstring& topic, std::wstring& status) {
+  Disconnect();
+  m_service = service;
+  m_topic = topic;
+  QDBusConnection bus = ClientBus();
+  if (!DdeClientRouter::Instance()) {
+    status = L"Failed to connect to " + service + L"|" + topic + L". The DDE client is not started";
+    return false;
+  }
+  const QString name = QString::fromStdString(DdeBusName(service));
+  const auto owner = bus.isConnected() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();
+  QList<QVariant> reply;
+  if (!owner.isValid() || !Call(owner.value().toStdString(), "Connect", {Q(topic)}, kDefaultTimeout, &reply) ||
+      !MatchArgs(reply, "u")) {
+    status = L"Failed to connect to " + service + L"|" + topic + L". Error " +
+             (bus.isConnected() ? std::to_wstring(static_cast<int>(bus.lastError().type())) : L"0");
+    return false;
+  }
+  m_serverName = owner.value().toStdString();
+  m_nConversation = reply[0].toUInt();
+  DdeClientRouter::Instance()->Add(m_serverName, m_nConversation, this);
+  return true;
+}
+
+bool DdeClientConversation::Disconnect() {
+  if (m_serverName.empty()) return false;
+  DdeClientRouter::Instance()->Remove(m_serverName, m_nConversation);
+  // Sent without waiting for the answer: the GUI thread may disconnect from
+  // this program's own server, which answers in the GUI thread.
+  if (!m_bEnded) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_serverName), kDdeObjectPath,
+                                                       kDdeInterface, QStringLiteral("Disconnect"));
+    call << m_nConversation;
+    call.setAutoStartService(false);
+    ClientBus().send(call);
+  }
+  m_serverName.clear();
+  m_bEnded = false;
+  return true;
+}
+
+bool DdeClientConversation::IsConnected() const { return !m_serverName.empty() && !m_bEnded; }
+
+bool DdeClientConversation::Execute(const std::wstring& command) {
+  return CallForBool(m_serverName, "Execute", {Q(m_topic), Q(command)});
+}
+
+bool DdeClientConversation::Poke(const std::wstring& item, const std::wstring& format, const std::string& data) {
+  return CallForBool(m_serverName, "Poke", {Q(m_topic), Q(item), Q(format), FromBytes(data)});
+}
+
+bool DdeClientConversation::Request(const std::wstring& item, const std::wstring& format, uint32_t timeout,
+                                    std::string& data) {
+  data.clear();
+  QList<QVariant> reply;
+  if (!Call(m_serverName, "Request", {Q(m_topic), Q(item), Q(format)}, timeout, &reply) ||
+      !MatchArgs(reply, "bay") || !reply[0].toBool())
+    return false;
+  data = ToBytes(reply[1]);
+  return true;
+}
+
+bool DdeClientConversation::Advise(const std::wstring& item, const std::wstring& format, bool hot) {
+  return CallForBool(m_serverName, "Advise", {QVariant::fromValue(m_nConversation), Q(item), Q(format), hot});
+}
+
+bool DdeClientConversation::Unadvise(const std::wstring& item, const std::wstring& format) {
+  return CallForBool(m_serverName, "Unadvise", {QVariant::fromValue(m_nConversation), Q(item), Q(format)});
+}
+
+void DdeClientConversation::Deliver(bool disconnected, const std::wstring& item, const std::wstring& format,
+                                    bool hasData, const std::string& data) {
+  if (disconnected) {
+    m_bEnded = true;
+    if (m_pListener) m_pListener->OnDisconnected();
+  } else if (m_pListener) {
+    m_pListener->OnAdviseData(item, format, hasData, data);
+  }
+}
+
+}  // namespace platform
+
+#include "dde_client_conversation.moc"

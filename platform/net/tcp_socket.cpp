@@ -1,0 +1,254 @@
+#include "platform/net/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::atomic<uintptr_t> g_nextSocketId{1};
+
+bool Fail(int* error, int value) {
+  if (error) *error = value;
+  return false;
+}
+
+bool Resolve(const std::string& address, uint16_t port, sockaddr_in& out, int* error) {
+  std::memset(&out, 0, sizeof out);
+  out.sin_family = AF_INET;
+  out.sin_port = htons(port);
+  if (address.empty()) {
+    out.sin_addr.s_addr = htonl(INADDR_ANY);
+    return true;
+  }
+  if (inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(address.c_str(), nullptr, &hints, &found) != 0 || !found) return Fail(error, EHOSTUNREACH);
+  out.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+  freeaddrinfo(found);
+  return true;
+}
+
+bool NameOf(int fd, bool peer, std::string& address, uint16_t& port, int* error) {
+  sockaddr_in name{};
+  socklen_t length = sizeof name;
+  const int rc = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&name), &length)
+                      : getsockname(fd, reinterpret_cast<sockaddr*>(&name), &length);
+  if (rc != 0) return Fail(error, errno);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &name.sin_addr, text, sizeof text);
+  address = text;
+  port = ntohs(name.sin_port);
+  return true;
+}
+
+}  // namespace
+
+TcpSocket::TcpSocket(ThreadId owner, uint32_t message)
+    : m_owner(owner), m_nMessage(message), m_nId(g_nextSocketId.fetch_add(1)) {}
+
+TcpSocket::~TcpSocket() { Close(); }
+
+bool TcpSocket::Create(const std::string& address, uint16_t port, int* error) {
+  Close();
+  sockaddr_in local{};
+  if (!Resolve(address, port, local, error)) return false;
+  m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_fd < 0) return Fail(error, errno);
+  if (bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    const int e = errno;
+    Close();
+    return Fail(error, e);
+  }
+  m_bEventsOn = true;
+  m_bBlocking = false;
+  return true;
+}
+
+TcpSocket::ConnectResult TcpSocket::Connect(const std::string& address, uint16_t port, int* error) {
+  sockaddr_in remote{};
+  if (m_fd < 0 || !Resolve(address, port, remote, error)) {
+    if (m_fd < 0) Fail(error, EBADF);
+    return ConnectResult::kFailed;
+  }
+  if (connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
+    m_bWriteArmed = true;
+    StartWatcher();
+    return ConnectResult::kConnected;
+  }
+  if (errno != EINPROGRESS) {
+    Fail(error, errno);
+    return ConnectResult::kFailed;
+  }
+  m_bConnecting = true;
+  StartWatcher();
+  return ConnectResult::kPending;
+}
+
+bool TcpSocket::SetSendTimeout(uint32_t milliseconds, int* error) {
+  timeval tv{static_cast<time_t>(milliseconds / 1000), static_cast<suseconds_t>((milliseconds % 1000) * 1000)};
+  if (setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) return Fail(error, errno);
+  return true;
+}
+
+bool TcpSocket::GetLocalName(std::string& address, uint16_t& port, int* error) const {
+  return NameOf(m_fd, false, address, port, error);
+}
+
+bool TcpSocket::GetPeerName(std::string& address, uint16_t& port, int* error) const {
+  return NameOf(m_fd, true, address, port, error);
+}
+
+bool TcpSocket::GetReceiveBufferSize(int& size, int* error) const {
+  socklen_t length = sizeof size;
+  if (getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0) return Fail(error, errno);
+  return true;
+}
+
+bool TcpSocket::SetBlocking(bool blocking, int* error) {
+  if (blocking == m_bBlocking) return true;
+  const int flags = fcntl(m_fd, F_GETFL);
+  if (flags < 0 || fcntl(m_fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) != 0)
+    return Fail(error, errno);
+  m_bBlocking = blocking;
+  {
+    std::lock_guard lock(m_mutex);
+    m_bEventsOn = !blocking;
+  }
+  Wake();
+  return true;
+}
+
+ssize_t TcpSocket::Receive(void* buffer, size_t size, int* error) {
+  const ssize_t n = recv(m_fd, buffer, size, 0);
+  if (n < 0 && error) *error = errno == EAGAIN ? EWOULDBLOCK : errno;
+  {
+    std::lock_guard lock(m_mutex);
+    m_bReadArmed = true;
+  }
+  Wake();
+  return n;
+}
+
+ssize_t TcpSocket::Send(const void* data, size_t size, int* error) {
+  const ssize_t n = send(m_fd, data, size, MSG_NOSIGNAL);
+  if (n < 0) {
+    if (error) *error = errno == EAGAIN ? EWOULDBLOCK : errno;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      std::lock_guard lock(m_mutex);
+      m_bWriteArmed = true;
+    }
+    Wake();
+  }
+  return n;
+}
+
+void TcpSocket::Close() {
+  StopWatcher();
+  if (m_fd >= 0) close(m_fd);
+  for (int& fd : m_wake) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  m_fd = -1;
+  m_bConnecting = m_bReadArmed = m_bWriteArmed = false;
+}
+
+void TcpSocket::StartWatcher() {
+  StopWatcher();
+  m_bStop = false;
+  m_bReadArmed = true;
+  m_watcher = std::thread([this] { Watch(); });
+}
+
+void TcpSocket::StopWatcher() {
+  if (!m_watcher.joinable()) return;
+  {
+    std::lock_guard lock(m_mutex);
+    m_bStop = true;
+  }
+  Wake();
+  m_watcher.join();
+}
+
+void TcpSocket::Wake() {
+  if (m_wake[1] < 0) return;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
+}
+
+void TcpSocket::Post(uint32_t event, int error) {
+  PostThreadMessage(m_owner, m_nMessage, m_nId, static_cast<intptr_t>(event | (static_cast<uint32_t>(error) << 16)));
+}
+
+void TcpSocket::Watch() {
+  for (;;) {
+    short wanted = 0;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_bStop) return;
+      if (m_bEventsOn) {
+        if (m_bConnecting || m_bWriteArmed) wanted |= POLLOUT;
+        if (m_bReadArmed && !m_bConnecting) wanted |= POLLIN;
+      }
+    }
+    pollfd fds[2] = {{m_fd, wanted, 0}, {m_wake[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (read(m_wake[0], drain, sizeof drain) > 0) {
+      }
+    }
+    const short got = fds[0].revents;
+    if (got == 0) continue;
+    std::lock_guard lock(m_mutex);
+    if (m_bStop) return;
+    if (m_bConnecting && (got & (POLLOUT | POLLERR | POLLHUP))) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);
+      m_bConnecting = false;
+      Post(kConnect, error);
+      if (error != 0) return;
+      m_bWriteArmed = true;
+      continue;
+    }
+    if ((got & POLLOUT) && m_bWriteArmed) {
+      m_bWriteArmed = false;
+      Post(kWrite, 0);
+    }
+    if ((got & (POLLIN | POLLHUP | POLLERR)) && m_bReadArmed) {
+      // The owner's Receive tells a close (0 bytes) from data.
+      m_bReadArmed = false;
+      char probe;
+      const ssize_t n = recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        Post(kClose, n < 0 ? errno : 0);
+        return;
+      }
+      Post(kRead, 0);
+    }
+  }
+}
+
+std::wstring SocketErrorText(int error) {
+  const std::string text = std::strerror(error);
+  return std::wstring(text.begin(), text.end());
+}
+
+}  // namespace platform

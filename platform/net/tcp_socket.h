@@ -1,0 +1,78 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/messages/thread_messages.h"
+
+namespace platform {
+
+// A TCP client socket whose events reach its owner thread as posted thread
+// messages, so that the owner handles them in its own message loop: wParam is
+// the socket's id, lParam an event bit with the error number (0 for none)
+// shifted left by 16. A read event is posted once and again only after the
+// owner has received; a write event once after the connection is made and
+// again after a send found the buffer full.
+class TcpSocket {
+ public:
+  enum : uint32_t { kRead = 1, kWrite = 2, kConnect = 16, kClose = 32 };
+  enum class ConnectResult { kConnected, kPending, kFailed };
+
+  // Events go to `owner` as message `message`.
+  TcpSocket(ThreadId owner, uint32_t message);
+  ~TcpSocket();
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+
+  // A process-wide number, never reused, that names the socket in its events.
+  uintptr_t Id() const { return m_nId; }
+  bool IsOpen() const { return m_fd >= 0; }
+
+  // A new non-blocking stream socket bound to the address ("" or "0.0.0.0":
+  // any) and port (0: any). On failure *error holds an errno value.
+  bool Create(const std::string& address, uint16_t port, int* error);
+  ConnectResult Connect(const std::string& address, uint16_t port, int* error);
+  bool SetSendTimeout(uint32_t milliseconds, int* error);
+  bool GetLocalName(std::string& address, uint16_t& port, int* error) const;
+  bool GetPeerName(std::string& address, uint16_t& port, int* error) const;
+  bool GetReceiveBufferSize(int& size, int* error) const;
+  // Blocking sends switch the events off; non-blocking ones on again.
+  bool SetBlocking(bool blocking, int* error);
+  // Bytes read (0: the peer closed), or -1 with *error (EWOULDBLOCK when
+  // nothing is waiting). Re-arms the read event.
+  ssize_t Receive(void* buffer, size_t size, int* error);
+  // Bytes sent, or -1 with *error; never raises SIGPIPE.
+  ssize_t Send(const void* data, size_t size, int* error);
+  void Close();
+
+ private:
+  void StartWatcher();
+  void StopWatcher();
+  void Watch();
+  void Post(uint32_t event, int error);
+  void Wake();
+
+  const ThreadId m_owner;
+  const uint32_t m_nMessage;
+  const uintptr_t m_nId;
+  int m_fd = -1;
+  int m_wake[2] = {-1, -1};
+  std::thread m_watcher;
+  std::mutex m_mutex;  // guards the armed events and the stop flag
+  bool m_bConnecting = false;
+  bool m_bReadArmed = false;
+  bool m_bWriteArmed = false;
+  bool m_bEventsOn = true;
+  bool m_bBlocking = false;  // the owner's mode; only the owner thread reads it
+  bool m_bStop = false;
+};
+
+// The system's text for an errno value.
+std::wstring SocketErrorText(int error);
+
+}  // namespace platform

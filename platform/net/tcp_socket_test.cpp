@@ -1,0 +1,107 @@
+#include "platform/net/tcp_socket.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/net/loopback_listener_test_support.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kSocketMessage = WM_USER + 77;
+
+// A listening socket that keeps the one client it accepted.
+class Listener : public LoopbackListener {
+ public:
+  ~Listener() {
+    if (m_peer >= 0) close(m_peer);
+  }
+  int Accept() { return m_peer = LoopbackListener::Accept(); }
+  void ClosePeer() {
+    close(m_peer);
+    m_peer = -1;
+  }
+
+ private:
+  int m_peer = -1;
+};
+
+// The next socket event of this thread within two seconds; 0 when none came.
+uint32_t NextEvent(const TcpSocket& socket, int* error = nullptr) {
+  ThreadMessage msg;
+  while (WaitMessage(2000) && PeekMessage(msg, true)) {
+    if (msg.message != kSocketMessage || msg.wParam != socket.Id()) continue;
+    if (error) *error = static_cast<int>(static_cast<uint32_t>(msg.lParam) >> 16);
+    return static_cast<uint32_t>(msg.lParam) & 0xFFFF;
+  }
+  return 0;
+}
+
+TEST(TcpSocket, ConnectSendReceiveAndPeerClose) {
+  Listener listener;
+  TcpSocket socket(CurrentThreadId(), kSocketMessage);
+  ASSERT_TRUE(socket.Create("127.0.0.1", 0, nullptr));
+  int error = 0;
+  const auto result = socket.Connect("127.0.0.1", listener.Port(), &error);
+  ASSERT_NE(result, TcpSocket::ConnectResult::kFailed) << error;
+  const int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  if (result == TcpSocket::ConnectResult::kPending) {
+    ASSERT_EQ(NextEvent(socket), TcpSocket::kConnect);
+  }
+  ASSERT_EQ(NextEvent(socket), TcpSocket::kWrite);
+
+  std::string address;
+  uint16_t port = 0;
+  ASSERT_TRUE(socket.GetPeerName(address, port, nullptr));
+  EXPECT_EQ(address, "127.0.0.1");
+  EXPECT_EQ(port, listener.Port());
+
+  EXPECT_EQ(socket.Send("ping", 4, nullptr), 4);
+  char buffer[16] = {};
+  EXPECT_EQ(read(peer, buffer, sizeof buffer), 4);
+  ASSERT_EQ(write(peer, "pong", 4), 4);
+  ASSERT_EQ(NextEvent(socket), TcpSocket::kRead);
+  EXPECT_EQ(socket.Receive(buffer, sizeof buffer, nullptr), 4);
+  EXPECT_EQ(socket.Receive(buffer, sizeof buffer, &error), -1);
+  EXPECT_EQ(error, EWOULDBLOCK);
+
+  listener.ClosePeer();
+  EXPECT_EQ(NextEvent(socket), TcpSocket::kClose);
+  // Writing to a closed peer fails instead of ending the process.
+  ssize_t sent = 0;
+  for (int i = 0; i < 100 && sent >= 0; ++i) sent = socket.Send("x", 1, &error);
+  EXPECT_LT(sent, 0);
+}
+
+TEST(TcpSocket, ClosedPortReportsTheConnectError) {
+  uint16_t port = 0;
+  {
+    Listener unused;
+    port = unused.Port();
+  }
+  TcpSocket socket(CurrentThreadId(), kSocketMessage);
+  ASSERT_TRUE(socket.Create("", 0, nullptr));
+  int error = 0;
+  const auto result = socket.Connect("127.0.0.1", port, &error);
+  if (result == TcpSocket::ConnectResult::kPending) {
+    EXPECT_EQ(NextEvent(socket, &error), TcpSocket::kConnect);
+  } else {
+    EXPECT_EQ(result, TcpSocket::ConnectResult::kFailed);
+  }
+  EXPECT_EQ(error, ECONNREFUSED);
+  EXPECT_FALSE(SocketErrorText(error).empty());
+}
+
+TEST(TcpSocket, UnknownHostFailsToCreateOrConnect) {
+  TcpSocket socket(CurrentThreadId(), kSocketMessage);
+  EXPECT_FALSE(socket.Create("no.such.host.invalid", 0, nullptr));
+  EXPECT_EQ(socket.Connect("127.0.0.1", 1, nullptr), TcpSocket::ConnectResult::kFailed);
+}
+
+}  // namespace
+}  // namespace platform

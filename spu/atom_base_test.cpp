@@ -1,0 +1,188 @@
+#include "spu/atom_base.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "spu/atom_test_harness.h"
+#include "spu/vector_atom.h"
+
+namespace {
+
+class ThreeInputAtom : public AtomOf<ThreeInputAtom> {
+ public:
+  static constexpr const wchar_t* kInputs[] = {L"GAIN", L"B", L"C"};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
+  static constexpr SAtomDescription kDescription{L"THREE", kInputs, kOutputs};
+  void Force(int32_t nState) { SetState(nState); }
+};
+
+// Element-wise sum by the two-operand signature table.
+class SumAtom : public AtomOf<SumAtom, VectorAtom> {
+ public:
+  static constexpr const wchar_t* kInputs[] = {L"A", L"B"};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"SUMTEST", kInputs, kOutputs};
+  static constexpr uint32_t kTable[] = {4, 4, 4, 8, 4, 8, 8, 8, 8};
+  bool Prepare() override { return PrepareBySignature(kTable, 0); }
+};
+
+std::unique_ptr<ThreeInputAtom> MakeThree() {
+  auto pAtom = std::unique_ptr<ThreeInputAtom>(static_cast<ThreeInputAtom*>(ThreeInputAtom().Clone().release()));
+  return pAtom;
+}
+
+TEST(AtomBase, LooksPortsUpByNameAndPosition) {
+  auto pAtom = MakeThree();
+  EXPECT_EQ(pAtom->GetState(), AtomBase::kPortsDefined);
+  EXPECT_EQ(pAtom->FindInput(L"Gain"), 1);
+  EXPECT_EQ(pAtom->FindInput(L"c"), 3);
+  EXPECT_EQ(pAtom->FindInput(L"D"), 0);
+  EXPECT_EQ(pAtom->InputByName(L"D"), nullptr);
+  EXPECT_EQ(pAtom->FindOutput(L"z"), 2);
+  EXPECT_EQ(pAtom->InputAt(0), nullptr);
+  EXPECT_EQ(pAtom->InputAt(4), nullptr);
+  EXPECT_EQ(pAtom->OutputAt(3), nullptr);
+  EXPECT_EQ(pAtom->InputAt(2), pAtom->InputByName(L"b"));
+  pAtom->InputAt(1)->SetConstant(2.5);
+  double value = 0.0;
+  EXPECT_TRUE(pAtom->GetInputNumber(L"GAIN", &value));
+  EXPECT_EQ(value, 2.5);
+  EXPECT_FALSE(pAtom->GetInputNumber(L"B", &value));
+}
+
+// BeginStep by state, with three inputs whose second may be empty.
+struct SStepCase {
+  int32_t nState;
+  bool bSecondEmpty;
+  bool bBegun;
+  bool bContinue;
+  int32_t nStateAfter;
+};
+
+class AtomBeginStep : public testing::TestWithParam<SStepCase> {};
+
+TEST_P(AtomBeginStep, FollowsTheStateTable) {
+  const SStepCase& c = GetParam();
+  auto pAtom = MakeThree();
+  pAtom->InputAt(1)->SetConstant(1.0);
+  pAtom->InputAt(3)->SetConstant(3.0);
+  CSPOut source;  // produced nothing yet
+  if (c.bSecondEmpty)
+    pAtom->InputAt(2)->Connect(&source);
+  else
+    pAtom->InputAt(2)->SetConstant(2.0);
+  pAtom->Force(c.nState);
+  const CShellData* inputs[3] = {};
+  CShellData* outputs[2] = {};
+  bool bContinue = !c.bContinue;
+  EXPECT_EQ(pAtom->BeginStep(&bContinue, inputs, outputs), c.bBegun);
+  EXPECT_EQ(bContinue, c.bContinue);
+  EXPECT_EQ(pAtom->GetState(), c.nStateAfter);
+  if (!c.bBegun) {
+    EXPECT_EQ(outputs[0], nullptr);
+    // No output is left locked: another thread can take it at once.
+    auto locked = std::async(std::launch::async, [&] {
+      CSPOut* pLocked = pAtom->OutputAt(1)->Lock();
+      if (pLocked) pLocked->Unlock(false);
+      return pLocked != nullptr;
+    });
+    EXPECT_EQ(locked.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  }
+  pAtom->EndStep(true, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AtomBeginStep,
+                         testing::Values(SStepCase{AtomBase::kPrepared, false, false, false, AtomBase::kPrepared},
+                                         SStepCase{AtomBase::kRunning, false, true, true, AtomBase::kInStep},
+                                         SStepCase{AtomBase::kRunning, true, false, false,
+                                                   AtomBase::kInputMissing},
+                                         SStepCase{AtomBase::kInStep, false, false, true, AtomBase::kInStep},
+                                         SStepCase{AtomBase::kOpenStep, false, false, true, AtomBase::kOpenStep},
+                                         SStepCase{AtomBase::kFinished, false, false, false, AtomBase::kFinished},
+                                         SStepCase{AtomBase::kInputMissing, false, false, false,
+                                                   AtomBase::kInputMissing}));
+
+TEST(AtomBase, EndStepResumeAndStopFollowTheirStates) {
+  auto pAtom = MakeThree();
+  pAtom->Force(AtomBase::kRunning);
+  EXPECT_FALSE(pAtom->EndStep(true, true));
+  bool bContinue = false;
+  ASSERT_TRUE(pAtom->BeginStep(&bContinue));
+  EXPECT_TRUE(pAtom->OutputAt(1)->Lock() != nullptr);  // recursive: the step holds it
+  pAtom->OutputAt(1)->Unlock(false);
+  EXPECT_TRUE(pAtom->EndStep(true, true));
+  EXPECT_EQ(pAtom->GetState(), AtomBase::kInStep);
+  EXPECT_TRUE(pAtom->ResumeAfterStep());
+  EXPECT_EQ(pAtom->GetState(), AtomBase::kRunning);
+  EXPECT_TRUE(pAtom->Stop());
+  EXPECT_EQ(pAtom->GetState(), AtomBase::kPrepared);
+  pAtom->Force(AtomBase::kInputMissing);
+  EXPECT_FALSE(pAtom->Stop());
+  EXPECT_EQ(pAtom->GetState(), AtomBase::kInputMissing);
+  pAtom->Force(AtomBase::kFinished);
+  EXPECT_TRUE(pAtom->Stop());
+  EXPECT_TRUE(pAtom->ResumeAfterStep());
+}
+
+// Signature matching of an element-wise atom.
+struct SSignatureCase {
+  int nRowsA;  // 0: scalar
+  int nRowsB;
+  bool bPrepared;
+  int32_t nRow;
+  int nOutputRows;  // 0: scalar
+};
+
+class VectorAtomSignature : public testing::TestWithParam<SSignatureCase> {};
+
+TEST_P(VectorAtomSignature, MatchesAndAllocates) {
+  const SSignatureCase& c = GetParam();
+  CAtomHarness h(SumAtom().Clone());
+  auto feed = [&](const wchar_t* pszPort, int nRows) {
+    if (nRows == 0) h.Feed(pszPort).SetScalar(1.0);
+    else h.Feed(pszPort).SetVector(nRows, 1.0);
+  };
+  feed(L"A", c.nRowsA);
+  feed(L"B", c.nRowsB);
+  EXPECT_EQ(h.Prepare(), c.bPrepared);
+  const auto& atom = static_cast<const SumAtom&>(h.Atom());
+  EXPECT_EQ(atom.GetMatchedRow(), c.nRow);
+  if (!c.bPrepared) {
+    EXPECT_EQ(atom.GetState(), AtomBase::kConstructed);
+    return;
+  }
+  const CShellData& y = h.Output(L"Y");
+  EXPECT_EQ(y.GetType(), c.nOutputRows ? CShellData::TypeVector : CShellData::TypeScalar);
+  EXPECT_EQ(y.GetRows(), c.nOutputRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VectorAtomSignature,
+                         testing::Values(SSignatureCase{0, 0, true, 0, 0}, SSignatureCase{5, 0, true, 1, 5},
+                                         SSignatureCase{5, 6, false, 2, 0}, SSignatureCase{0, 5, false, 0, 0},
+                                         SSignatureCase{5, 5, true, 2, 5}));
+
+class MakeVectorAtom : public AtomOf<MakeVectorAtom, VectorAtom> {
+ public:
+  static constexpr const wchar_t* kInputs[] = {L"N"};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"MAKEVECTOR", kInputs, kOutputs};
+  static constexpr uint32_t kTable[] = {4, 8};
+  int32_t m_nDefault = 0;
+  bool Prepare() override { return PrepareBySignature(kTable, m_nDefault); }
+};
+
+TEST(VectorAtom, VectorOutputWithoutVectorInputNeedsDefaultLength) {
+  for (int32_t nDefault : {0, 4}) {
+    auto pAtom = MakeVectorAtom().Clone();
+    static_cast<MakeVectorAtom&>(*pAtom).m_nDefault = nDefault;
+    CAtomHarness h(std::move(pAtom));
+    h.SetConstant(L"N", 1.0);
+    EXPECT_EQ(h.Prepare(), nDefault > 0);
+    if (nDefault > 0) {
+      EXPECT_EQ(h.Output(L"Y").GetRows(), 4);
+    }
+  }
+}
+
+}  // namespace

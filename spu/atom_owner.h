@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What an atom may ask of the circuit that runs it: the SPU instance, or a
+// test harness. Called from the thread that runs the circuit.
+class CAtomOwner {
+ public:
+  virtual ~CAtomOwner() = default;
+
+  // Ends the run after this cycle and keeps the first error text (none:
+  // "atom evaluation failed - no reasen given"). Returns false.
+  virtual bool SetError(const wchar_t* pszText) = 0;
+  // Ends the run after this cycle.
+  virtual void SetDone() = 0;
+  // The run limit (MAXRUN) when bLimit, else the cycles completed (NRUN).
+  virtual int32_t GetRunCount(bool bLimit) const = 0;
+  // An item of the owning shell by name and type code (0: any type), or none.
+  virtual void* GetShellItem(const std::wstring& name, int nType) const = 0;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+// Atom test harness: runs one atom outside any circuit, as an SPU would.
+//
+//   CAtomHarness h(L"ADD");               // a clone from the registry, or
+//   CAtomHarness h(std::make_unique<AddAtom>()->Clone());
+//   h.SetConstant(L"B", 2.0);             // a constant input (number or text)
+//   h.Feed(L"A").SetScalar(1.0);          // a VALUE input the test writes
+//   h.AddItem(L"t", CShell::kTable, &t);  // a shell item the atom may look up
+//   CMemoryWaveStream wave(1, 8000.0);    // an in-memory wave stream
+//   ASSERT_TRUE(h.Prepare());             // both preparation steps
+//   h.Run(3, [&](int n) { h.Feed(L"A").SetScalar(n); });  // cycles, fed first
+//   h.Output(L"Y").GetScalar(); h.Error(); h.IsDone(); h.Stop();
+//
+// Run starts the atom when needed and returns the cycles whose Process
+// succeeded; it stops early at a failed cycle or once the atom set done.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/values/wave_sample_stream.h"
+#include "spu/atom_registry.h"
+
+// A wave stream held in memory: interleaved frames of floats.
+class CMemoryWaveStream : public CWaveSampleStream {
+ public:
+  CMemoryWaveStream(int nChannels, double rate, std::vector<float> samples = {})
+      : m_nChannels(nChannels), m_rate(rate), m_samples(std::move(samples)) {}
+
+  int GetChannels() const override { return m_nChannels; }
+  int GetLength() const override { return static_cast<int>(m_samples.size()) / m_nChannels; }
+  double GetRate() const { return m_rate; }
+  bool ReadFrames(int first, int count, float* frames) override {
+    if (first < 0 || count < 0 || first + count > GetLength()) return false;
+    std::copy_n(m_samples.begin() + first * m_nChannels, count * m_nChannels, frames);
+    return true;
+  }
+  bool WriteFrames(int first, int count, const float* frames) override {
+    if (first < 0 || count < 0) return false;
+    const size_t nEnd = static_cast<size_t>(first + count) * static_cast<size_t>(m_nChannels);
+    if (m_samples.size() < nEnd) m_samples.resize(nEnd);
+    std::copy_n(frames, count * m_nChannels, m_samples.begin() + first * m_nChannels);
+    return true;
+  }
+  std::vector<float>& Samples() { return m_samples; }
+
+ private:
+  int m_nChannels;
+  double m_rate;
+  std::vector<float> m_samples;
+};
+
+class CAtomHarness : public CAtomOwner {
+ public:
+  explicit CAtomHarness(std::unique_ptr<AtomBase> pAtom) : m_pAtom(std::move(pAtom)) {
+    if (m_pAtom) m_pAtom->SetOwner(this);
+  }
+  explicit CAtomHarness(const wchar_t* pszKeyword) : CAtomHarness(CloneAtom(pszKeyword, nullptr)) {}
+
+  AtomBase& Atom() { return *m_pAtom; }
+  bool IsValid() const { return m_pAtom != nullptr; }
+
+  // Inputs, by port name; false for a port the atom does not have.
+  bool SetConstant(const wchar_t* pszInput, double value) {
+    CSPIn* pInput = m_pAtom->InputByName(pszInput);
+    return pInput && pInput->SetConstant(value);
+  }
+  bool SetConstant(const wchar_t* pszInput, const std::wstring& text) {
+    CSPIn* pInput = m_pAtom->InputByName(pszInput);
+    return pInput && pInput->SetConstantString(text);
+  }
+  // The value of a source port connected to the input, made on first use;
+  // the test writes it between cycles.
+  CShellData& Feed(const wchar_t* pszInput) {
+    std::unique_ptr<CSPOut>& pSource = m_sources[pszInput];
+    if (!pSource) {
+      pSource = std::make_unique<CSPOut>();
+      if (CSPIn* pInput = m_pAtom->InputByName(pszInput)) pInput->Connect(pSource.get());
+    }
+    return pSource->GetValue();
+  }
+  // A shell item the atom finds through GetShellItem.
+  void AddItem(const std::wstring& name, int nType, void* pItem) { m_items[name] = {nType, pItem}; }
+
+  // Both preparation steps.
+  bool Prepare() { return m_pAtom->Prepare() && m_pAtom->Prepare(); }
+  int Run(int nCycles, const std::function<void(int)>& feed = nullptr) {
+    if (m_pAtom->GetState() == AtomBase::kPrepared) m_pAtom->Start();
+    int nDone = 0;
+    for (int n = 0; n < nCycles && !m_bDone; ++n) {
+      if (feed) feed(n);
+      const bool bProcessed = m_pAtom->Process();
+      m_pAtom->ResumeAfterStep();
+      if (!bProcessed) break;
+      ++nDone;
+      ++m_nRunCount;
+    }
+    return nDone;
+  }
+  bool Stop() { return m_pAtom->Stop(); }
+
+  const CShellData& Output(const wchar_t* pszOutput) { return m_pAtom->OutputByName(pszOutput)->GetValue(); }
+  const std::wstring& Error() const { return m_strError; }
+  bool IsDone() const { return m_bDone; }
+  void SetRunLimit(int32_t nLimit) { m_nRunLimit = nLimit; }
+
+  // CAtomOwner.
+  bool SetError(const wchar_t* pszText) override {
+    m_bDone = true;
+    if (m_strError.empty()) m_strError = pszText ? pszText : L"atom evaluation failed - no reasen given";
+    return false;
+  }
+  void SetDone() override { m_bDone = true; }
+  int32_t GetRunCount(bool bLimit) const override { return bLimit ? m_nRunLimit : m_nRunCount; }
+  void* GetShellItem(const std::wstring& name, int nType) const override {
+    auto it = m_items.find(name);
+    if (it == m_items.end() || (nType != 0 && it->second.first != nType)) return nullptr;
+    return it->second.second;
+  }
+
+ private:
+  // Sources first: the atom's inputs unlink from them when it goes.
+  std::map<std::wstring, std::unique_ptr<CSPOut>> m_sources;
+  std::unique_ptr<AtomBase> m_pAtom;
+  std::map<std::wstring, std::pair<int, void*>> m_items;
+  std::wstring m_strError;
+  bool m_bDone = false;
+  int32_t m_nRunCount = 0;
+  int32_t m_nRunLimit = 0;
+};

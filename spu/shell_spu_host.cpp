@@ -1,0 +1,42 @@
+#include "spu/shell_spu_host.h"
+
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_services.h"
+#include "spu/shell_spu.h"
+#include "spu/spu_code.h"
+
+CSPUCode* CShellSpuHost::FindSpu(std::wstring_view name) {
+  return dynamic_cast<CSPUCode*>(static_cast<CSourceCode*>(m_shell.GetEnvironment()->FindSpu(name)));
+}
+
+std::wstring CShellSpuHost::GetSpuName(const CSPUCode* pCode) {
+  return m_shell.GetEnvironment()->GetSpuName(static_cast<const CSourceCode*>(pCode));
+}
+
+CSPOut* CShellSpuHost::FindOutPort(std::wstring_view text, CShellSPU** ppProducer) {
+  bool bSpu = false;
+  int nType = 0;
+  CSPOut* pPort = m_shell.FindOutPort(text, &bSpu, &nType);
+  *ppProducer = pPort && bSpu ? m_shell.FindItemOf<CShellSPU>(text.substr(0, text.find(L'.'))) : nullptr;
+  return pPort;
+}
+
+void* CShellSpuHost::FindItem(const std::wstring& name, int nType) { return m_shell.FindItem(name, nType); }
+
+bool CShellSpuHost::PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) {
+  return m_shell.PostMessage(static_cast<CItem*>(pSender), nMessage, wParam) != 0;
+}
+
+void CShellSpuHost::Trace(const std::wstring& text) {
+  if (m_shell.GetServices().HasDebugger(m_shell)) {
+    m_shell.Trace(text);
+    return;
+  }
+  CShellEnv& env = *m_shell.GetEnvironment();
+  platform::CriticalSectionLock lock(env.GetLock());
+  CShellLog& log = env.GetLog();
+  std::wstring pending = std::exchange(log.m_strText, text);
+  log.Post();
+  log.m_strText = std::move(pending);
+}

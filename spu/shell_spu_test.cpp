@@ -1,0 +1,258 @@
+#include "spu/shell_spu.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "spu/spu_test_support.h"
+#include "spu/test_atoms_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ShellSpu : public testing::Test {
+ protected:
+  ShellSpu() {
+    RegisterTestAtoms();
+    TestRecordAtom::Take();
+  }
+  ~ShellSpu() override {
+    m_spus.clear();
+    DeleteAtomPrototypes();
+  }
+
+  void Load(const wchar_t* pszText) { ASSERT_TRUE(m_world.Add(pszText)) << pszText; }
+  CShellSPU* New(std::vector<std::wstring> words, bool bNoThread = false, int32_t* pCode = nullptr) {
+    int32_t nCode = 0;
+    std::unique_ptr<CShellSPU> pSpu =
+        CShellSPU::Create(words, std::make_unique<CFakeSpuHost>(m_world), bNoThread, &nCode);
+    if (pCode) *pCode = nCode;
+    if (!pSpu) return nullptr;
+    m_world.spus[words[1]] = pSpu.get();
+    return m_spus.emplace_back(std::move(pSpu)).get();
+  }
+  // Waits for the notice of an instance; its wParam, or -2 after 5 s.
+  intptr_t WaitNotice(const CShellSPU* pSpu, uint32_t nMessage) {
+    for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+      for (const auto& notice : m_world.Notices())
+        if (notice.pSender == pSpu && notice.nMessage == nMessage) return notice.wParam;
+      std::this_thread::sleep_for(1ms);
+    }
+    return -2;
+  }
+  size_t CountNotices(const CShellSPU* pSpu) {
+    size_t n = 0;
+    for (const auto& notice : m_world.Notices()) n += notice.pSender == pSpu;
+    return n;
+  }
+  double OutputValue(CShellSPU* pSpu, const wchar_t* pszOutput) {
+    CSPOut* pOutput = pSpu->GetOutputPort(pSpu->FindOutput(pszOutput));
+    return pOutput ? pOutput->GetValue().GetScalar() : -1.0;
+  }
+
+  CFakeSpuHost::SWorld m_world;
+  std::vector<std::unique_ptr<CShellSPU>> m_spus;
+};
+
+struct SFailCase {
+  const wchar_t* source;  // loaded, with the name S unless empty
+  std::vector<std::wstring> words;
+  int32_t nCode;
+  std::vector<std::wstring> traces;  // between the start and failure lines
+};
+
+class ShellSpuCreation : public ShellSpu, public testing::WithParamInterface<SFailCase> {};
+
+TEST_P(ShellSpuCreation, FailsWithCodeAndTrace) {
+  const SFailCase& c = GetParam();
+  if (*c.source) Load(c.source);
+  int32_t nCode = -1;
+  EXPECT_EQ(New(c.words, false, &nCode), nullptr);
+  EXPECT_EQ(nCode, c.nCode);
+  std::vector<std::wstring> expected{L"NEW-SPU: initialization started"};
+  expected.insert(expected.end(), c.traces.begin(), c.traces.end());
+  expected.push_back(L"NEW-SPU: initialization failed");
+  EXPECT_EQ(m_world.TakeTraces(), expected);
+  for (auto& [name, pCode] : m_world.sources) EXPECT_EQ(pCode->GetUseCount(), 0u) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ShellSpuCreation,
+    testing::Values(
+        SFailCase{L"", {L"S"}, 98, {L"no sourcecode specified"}},
+        SFailCase{L"", {L"TESTPASS", L"s", L"1"}, 99, {L"sourcecode TESTPASS not loaded"}},
+        SFailCase{L"[SPU S A]\nf=NOPE\nf A", {L"S", L"s", L"1"}, 100, {L"atom/spu NOPE not found"}},
+        SFailCase{L"[SPU S A]\nf=SPECTRUM\nf A",
+                  {L"S", L"s", L"1"},
+                  100,
+                  {L"atom/spu SPECTRUM not found - atom not built yet"}},
+        SFailCase{L"[SPU S A]\nf=s\nf A", {L"S", L"s", L"1"}, 100, {L"recursive use of spu s"}},
+        SFailCase{L"[SPU S A OUT Y]\nf=TESTPASS\nf A\nY=f.NOPE", {L"S", L"s", L"1"}, 100, {}},
+        SFailCase{L"[SPU S A]\nf=TESTPASS\nf A 2", {L"S", L"s", L"1"}, 101, {L"prepare step 1 of spu f failed"}},
+        SFailCase{L"[SPU S A]\nf=TESTPASS\nf X=A", {L"S", L"s", L"1"}, 101, {L"prepare step 1 of spu f failed"}}));
+
+TEST_F(ShellSpu, IndirectRecursionFailsAndLeavesUseCounts) {
+  Load(L"[SPU P A]\nq=Q\nq A");
+  Load(L"[SPU Q A]\np=P\np A");
+  int32_t nCode = 0;
+  EXPECT_EQ(New({L"P", L"s", L"1"}, true, &nCode), nullptr);
+  EXPECT_EQ(nCode, 100);
+  EXPECT_EQ(m_world.TakeTraces()[1], L"recursive use of spu P");
+  EXPECT_EQ(m_world.sources[L"P"]->GetUseCount(), 0u);
+  EXPECT_EQ(m_world.sources[L"Q"]->GetUseCount(), 0u);
+}
+
+TEST_F(ShellSpu, FailureTwoLevelsDeepGivesThreeTraceLines) {
+  Load(L"[SPU INNER A]\nbad=TESTFAIL\nbad 0");
+  Load(L"[SPU S A]\nn=INNER\nn A");
+  int32_t nCode = 0;
+  EXPECT_EQ(New({L"S", L"s", L"1"}, true, &nCode), nullptr);
+  EXPECT_EQ(nCode, 101);
+  EXPECT_EQ(m_world.TakeTraces(),
+            (std::vector<std::wstring>{L"NEW-SPU: initialization started",
+                                       L"prepare step 2 of atom bad failed --> atom TESTFAIL, refused to prepare",
+                                       L"prepare step 2 of spu bad failed", L"prepare step 2 of spu n failed",
+                                       L"NEW-SPU: initialization failed"}));
+}
+
+TEST_F(ShellSpu, NestedReferencesResolveInTheScopeWhereTheyWereWritten) {
+  Load(L"[SPU BYNAME A OUT Y]\np=TESTPASS\np $A\nY=p.Y");
+  Load(L"[SPU BYPORT A OUT Y]\np=TESTPASS\np $A.Y\nY=p.Y");
+  Load(L"[SPU DEFAULTS A B=7 OUT Y Z]\np=TESTPASS\np $B\nY=p.Y\nq=TESTPASS\nq A=*\nZ=q.Y");
+  Load(
+      L"[SPU S K OUT Y1 Y2 Y3 Y4]\nc=TESTCOUNT\nc\n"
+      L"n1=BYNAME\nn1 c.Y\nn2=BYPORT\nn2 c\nn3=DEFAULTS\nn3 A=$K\nn4=BYNAME\nn4 $K\n"
+      L"Y1=n1.Y\nY2=n2.Y\nY3=n3.Y\nY4=n4.Y");
+  CShellSPU* pSpu = New({L"S", L"s", L"0.5"}, true);
+  ASSERT_NE(pSpu, nullptr);
+  EXPECT_EQ(m_world.sources[L"BYNAME"]->GetUseCount(), 2u);
+  EXPECT_EQ(m_world.sources[L"S"]->GetUseCount(), 1u);
+  ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 3));
+  EXPECT_EQ(OutputValue(pSpu, L"Y1"), 3.0);
+  EXPECT_EQ(OutputValue(pSpu, L"Y2"), 3.0);
+  EXPECT_EQ(OutputValue(pSpu, L"Y3"), 7.0);  // the default of B
+  EXPECT_EQ(OutputValue(pSpu, L"Y4"), 0.5);  // the NEW value of K, two levels down
+  m_spus.clear();
+  EXPECT_EQ(m_world.sources[L"BYNAME"]->GetUseCount(), 0u);
+  EXPECT_EQ(m_world.sources[L"S"]->GetUseCount(), 0u);
+}
+
+TEST_F(ShellSpu, ThreadlessRunsInsideTheCommandUntilDone) {
+  Load(L"[SPU S LIMIT OUT Y]\nc=TESTCOUNT\nc $LIMIT\nY=c.Y");
+  CShellSPU* pSpu = New({L"S", L"s", L"3"}, true);
+  ASSERT_NE(pSpu, nullptr);
+  EXPECT_FALSE(pSpu->HasThread());
+  EXPECT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 2));
+  EXPECT_EQ(pSpu->GetRunCount(false), 2);
+  EXPECT_EQ(pSpu->GetStateName(), L"STOP");
+  EXPECT_FALSE(pSpu->IsDone());
+  EXPECT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 0));
+  EXPECT_EQ(pSpu->GetRunCount(false), 3);
+  EXPECT_TRUE(pSpu->IsDone());
+  EXPECT_FALSE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 5));
+  EXPECT_EQ(CountNotices(pSpu), 0u);
+  EXPECT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgExit, 0));
+  EXPECT_EQ(pSpu->GetState(), CShellSPU::kExit);
+  EXPECT_EQ(pSpu->GetOutputCount(), 0);
+  EXPECT_EQ(pSpu->GetCodeName(), L"");
+}
+
+TEST_F(ShellSpu, ThreadedRunNotifiesStopThenExit) {
+  Load(L"[SPU S A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  CShellSPU* pSpu = New({L"S", L"s", L"0"});
+  ASSERT_NE(pSpu, nullptr);
+  EXPECT_EQ(pSpu->GetStateName(), L"STOP");
+  ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 10));
+  EXPECT_EQ(WaitNotice(pSpu, CShellSPU::kMsgStop), 10);
+  EXPECT_EQ(pSpu->GetStateName(), L"STOP");
+  EXPECT_EQ(pSpu->GetRunCount(false), 10);
+  EXPECT_EQ(pSpu->GetRunCount(true), 10);
+  EXPECT_EQ(pSpu->QueryState(true), CShellSPU::kStop);
+  ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgExit, 0));
+  EXPECT_EQ(WaitNotice(pSpu, CShellSPU::kMsgExit), 10);
+  EXPECT_EQ(pSpu->GetState(), CShellSPU::kExit);
+  EXPECT_FALSE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 1));
+}
+
+TEST_F(ShellSpu, FailedCycleEndsTheRunAndKeepsTheFirstError) {
+  Load(L"[SPU S AT]\nf=TESTFAIL\nf 1 $AT\ng=TESTFAIL\ng 1 $AT");
+  CShellSPU* pSpu = New({L"S", L"s", L"3"});
+  ASSERT_NE(pSpu, nullptr);
+  ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 0));
+  EXPECT_EQ(WaitNotice(pSpu, CShellSPU::kMsgStop), 2);
+  std::wstring error;
+  EXPECT_TRUE(pSpu->GetErrorText(&error));
+  EXPECT_EQ(error, L"atom TESTFAIL, failed on request");
+  EXPECT_TRUE(pSpu->HasFailed());
+  EXPECT_TRUE(pSpu->IsDone());
+  EXPECT_EQ(pSpu->Describe(),
+            L"code=S, mode=STOP, step=2, max-step=0, thread=yes, done=yes, master=yes, "
+            L"emsg=atom TESTFAIL, failed on request");
+}
+
+TEST_F(ShellSpu, ReaderFollowsItsMasterCycleByCycle) {
+  Load(L"[SPU SOURCE A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  Load(L"[SPU SINK A]\nr=TESTRECORD\nr $A");
+  CShellSPU* pMaster = New({L"SOURCE", L"m", L"0"});
+  CShellSPU* pReader = New({L"SINK", L"r", L"m.Y"});
+  ASSERT_TRUE(pMaster && pReader);
+  EXPECT_TRUE(pMaster->IsMaster());
+  EXPECT_FALSE(pReader->IsMaster());
+  EXPECT_FALSE(pReader->PostCommand(this, CShellSPU::kMsgRun, 1));
+  for (int nRun = 0; nRun < 2; ++nRun) {
+    m_world.notices.clear();
+    ASSERT_TRUE(pMaster->PostCommand(this, CShellSPU::kMsgRun, 3));
+    EXPECT_EQ(WaitNotice(pMaster, CShellSPU::kMsgStop), 3);
+    EXPECT_EQ(TestRecordAtom::Take(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(pReader->GetRunCount(false), 3);
+    EXPECT_EQ(CountNotices(pReader), 0u);
+  }
+  ASSERT_TRUE(pMaster->PostCommand(this, CShellSPU::kMsgExit, 0));
+  EXPECT_EQ(WaitNotice(pMaster, CShellSPU::kMsgExit), 3);
+  EXPECT_EQ(WaitNotice(pReader, CShellSPU::kMsgExit), -1);
+}
+
+TEST_F(ShellSpu, ReaderWithoutThreadOrOfARunningMasterIsRefused) {
+  Load(L"[SPU SOURCE A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  Load(L"[SPU SINK A]\nr=TESTRECORD\nr $A");
+  CShellSPU* pMaster = New({L"SOURCE", L"m", L"0"});
+  ASSERT_NE(pMaster, nullptr);
+  int32_t nCode = 0;
+  EXPECT_EQ(New({L"SINK", L"r", L"m.Y"}, true, &nCode), nullptr);
+  EXPECT_EQ(nCode, 101);
+  CShellSPU* pReader = New({L"SINK", L"r1", L"m.Y"});
+  ASSERT_TRUE(pReader);
+  ASSERT_TRUE(pMaster->PostCommand(this, CShellSPU::kMsgRun, 0));
+  while (pMaster->GetRunCount(false) < 5) std::this_thread::yield();
+  EXPECT_EQ(New({L"SINK", L"r2", L"m.Y"}, false, &nCode), nullptr);
+  EXPECT_EQ(nCode, 101);
+}
+
+TEST_F(ShellSpu, ReaderThatFailsReleasesItsMaster) {
+  Load(L"[SPU SOURCE A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  Load(L"[SPU SINK A]\nr=TESTRECORD\nr $A\nf=TESTFAIL\nf 1 4");
+  CShellSPU* pMaster = New({L"SOURCE", L"m", L"0"});
+  CShellSPU* pReader = New({L"SINK", L"r", L"m.Y"});
+  ASSERT_TRUE(pMaster && pReader);
+  ASSERT_TRUE(pMaster->PostCommand(this, CShellSPU::kMsgRun, 0));
+  EXPECT_GE(WaitNotice(pMaster, CShellSPU::kMsgStop), 4);
+  EXPECT_EQ(TestRecordAtom::Take(), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_TRUE(pReader->HasFailed());
+}
+
+TEST_F(ShellSpu, DeletingRunningCircuitsReturnsPromptly) {
+  Load(L"[SPU SOURCE A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  Load(L"[SPU SINK A]\nr=TESTPASS\nr $A");
+  CShellSPU* pMaster = New({L"SOURCE", L"m", L"0"});
+  ASSERT_TRUE(New({L"SINK", L"r", L"m.Y"}));
+  ASSERT_TRUE(pMaster->PostCommand(this, CShellSPU::kMsgRun, 0));
+  while (pMaster->GetRunCount(false) < 100) std::this_thread::yield();
+  const auto start = std::chrono::steady_clock::now();
+  // Readers go first, as a shell deletes its newest items first.
+  while (!m_spus.empty()) m_spus.pop_back();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+}  // namespace
