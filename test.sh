@@ -9,7 +9,10 @@ scripts/build.sh
 untracked() { git ls-files --others --exclude-standard | sort; }
 before=$(untracked)
 status=0
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
+# The DDE and automation tests talk over a session bus of the run's own.
+bus=()
+command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
+(cd build && QT_QPA_PLATFORM=offscreen "${bus[@]}" ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
 new_files=$(comm -13 <(echo "$before") <(untracked))
 if [ -n "$new_files" ]; then
   echo "The test run left new files in the tree:" >&2
