@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+class CItem;
 class CShellSPU;
 class CSPOut;
 class CSPUCode;
@@ -24,7 +25,7 @@ class CSpuHost {
   // none for another kind.
   virtual CSPOut* FindOutPort(std::wstring_view text, CShellSPU** ppProducer) = 0;
   // An item of the shell by name and type code (0: any), or none.
-  virtual void* FindItem(const std::wstring& name, int nType) = 0;
+  virtual CItem* FindItem(const std::wstring& name, int nType) = 0;
   // Posts a notification to the shell (sender: the SPU item); false when
   // the shell is ending.
   virtual bool PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) = 0;

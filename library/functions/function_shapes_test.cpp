@@ -9,8 +9,9 @@ namespace {
 // Every built function, called with many mixes of argument shapes and
 // values (empty, odd and huge counts, NaN, vectors and matrices of
 // different sizes), answers without a fault and changes no argument but the
-// outputs of the functions that hand results back through arguments, and
-// those only when it succeeds.
+// filter state that IIR2 and FIR2 write back and the outputs of the
+// functions that hand results back through arguments (those only when they
+// succeed).
 TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
   const double nan = std::nan("");
   const std::vector<CNumMatrix> shapes = {
@@ -52,7 +53,12 @@ TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
         if (ok) {
           EXPECT_TRUE(result.IsValid()) << testing::PrintToString(row->m_pszName);
         }
-        for (int32_t k = 0; k < count; ++k) EXPECT_FALSE(args[k].m_bChanged && !(handsBack && ok));
+        const bool writesState = name == L"IIR2" || name == L"FIR2";
+        for (int32_t k = 0; k < count; ++k) {
+          if (!(writesState && k == 1)) {
+            EXPECT_FALSE(args[k].m_bChanged && !(handsBack && ok));
+          }
+        }
       }
     }
   }

@@ -78,8 +78,8 @@ TEST(Interpreter, MethodsHonourAccessLevelsAndTheClassChain) {
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kClasses));
   CShell* shell = fixture.Start();
-  auto* classA = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"a"));
-  auto* classB = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"b"));
+  auto* classA = fixture.Env().FindMacro(L"a");
+  auto* classB = fixture.Env().FindMacro(L"b");
   shell->AddItem(L"obj", new CShellInstance(shell, classB), CShell::kInstance);
   shell->AddItem(L"base", new CShellInstance(shell, classA), CShell::kInstance);
   Lines expected = {
@@ -194,7 +194,7 @@ WRITELOG j[?]
 NEW INSTANCE k c
 EXIT 0
 )"));
-  auto* pClass = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"c"));
+  auto* pClass = fixture.Env().FindMacro(L"c");
   ASSERT_NE(pClass, nullptr);
   // A use of the test's own, so that a use given back twice shows (the
   // count never goes below 0).

@@ -29,9 +29,12 @@ CShell::~CShell() {
     // A thread that never ran ends at once; one that waits for messages is
     // woken, so that destroying a shell never hangs.
     platform::CriticalSectionLock lock(m_postLock);
+    // The thread may change its state meanwhile (a MSG LOOP starting): retry
+    // until the exchange holds, or the shell would never be told.
     int32_t nState = m_nRunState;
-    if (nState < kExiting && m_nRunState.compare_exchange_strong(nState, kExiting) && m_nThreadId)
-      platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
+    while (nState < kExiting && !m_nRunState.compare_exchange_weak(nState, kExiting)) {
+    }
+    if (nState < kExiting && m_nThreadId) platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
   }
   m_resumeEvent.Set();
   m_pServices->DeleteDebugger(*this);

@@ -11,6 +11,7 @@
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
 #include "shell/items/fake_item_test_support.h"
+#include "shell/language/macro_code.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
 
@@ -199,7 +200,7 @@ TEST(ShellEnv, ListsAndGlobals) {
   EXPECT_EQ(env.GetList(4, &title), nullptr);
   EXPECT_EQ(title, L"<< list 4 not defined >>");
 
-  int section = 0;
+  CMacroCode section(CMacroCode::kMacro, nullptr);
   env.GetMacroSources().Add(L"Main", &section, 0);
   EXPECT_EQ(env.FindMacro(L"MAIN"), &section);
   EXPECT_EQ(env.GetMacroName(&section), L"Main");

@@ -43,7 +43,6 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
       return n >= count;
     });
   }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
   size_t Count(uint32_t message) {
     std::lock_guard lock(m_mutex);
     size_t n = 0;
