@@ -6,6 +6,7 @@
 
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "audio/wave/set_wave_device.h"
 #include "audio/wave/set_wave_sequence.h"
 #include "audio/wave/shell_wave.h"
 #include "items/table/shell_table.h"
@@ -20,7 +21,7 @@ namespace {
 enum : int {
   kTooFewArguments = 2, kNotExecuted = 7, kNoSuchField = 57, kFieldNotNumeric = 58, kNoSuchOutput = 60,
   kBadSignal = 61, kNoBuffer = 62, kNoStream = 63, kSecondArgument = 65, kThirdArgument = 66,
-  kFourthArgument = 67, kNotBuilt = 157,
+  kFourthArgument = 67,
 };
 
 enum SubCommand : int { kCopy, kPlay, kRecord, kStop, kDevice, kSignal, kEnvelope, kFilter, kAmod, kFmod, kEnd };
@@ -180,13 +181,13 @@ int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<
     case kCopy:
       return Copy(shell, words, options, *item);
     case kStop:
-      // No device plays or records in this build, so there is nothing to stop.
+      item->StopDevice();
       return 0;
     case kPlay:
     case kRecord:
-      return item->GetStream() ? kNotBuilt : kNoStream;
+      return PlayOrRecordWave(*shell, keyword == kRecord, words, options, *item);
     case kDevice:
-      return kNotBuilt;
+      return SelectWaveDevices(*shell, words, options);
     default:
       return SetWaveSequenceCommand(*shell, keyword - kSignal, words, options, *item);
   }
