@@ -85,6 +85,7 @@ class CAudioDevice {
   bool IsBusy() const { return m_nState.load() > kIdle; }
   int GetDeviceId() const { return m_nDeviceId; }
   void SetGain(float gain) { m_fGain = gain; }
+  float GetGain() const { return m_fGain; }
 
  protected:
   // Device-thread side. The subclasses handle their own messages first.
