@@ -127,13 +127,18 @@ void CAudioDevice::PostToOwner(uint32_t message) const {
 void CAudioDevice::FinishRequest(bool aborted) {
   if (!m_pRequest) return;
   if (m_pRequest->mode & SDeviceRequest::kStream) {
-    PostToOwner(aborted ? device_msg::kShellExit : device_msg::kShellStop);
+    m_nEndMessage = aborted ? device_msg::kShellExit : device_msg::kShellStop;
     m_pRequest->cursor.reset();
   } else {
     if (m_pRequest->doneEvent) m_pRequest->doneEvent->Set();
     m_pRequest->doneEvent = nullptr;
     m_pRequest->buffer = nullptr;
   }
+}
+
+void CAudioDevice::ReportEnd() {
+  if (m_nEndMessage) PostToOwner(m_nEndMessage);
+  m_nEndMessage = 0;
 }
 
 int CAudioDevice::HandleOpen(std::unique_ptr<SDeviceRequest>) { return kUnsupported; }

@@ -83,6 +83,11 @@ class CAudioDevice {
   bool GetProgress(uint32_t* mode, int* total, int* current, int* percent);
   int GetResult() const { return m_nResult; }
   bool IsBusy() const { return m_nState.load() > kIdle; }
+  // A WAVE item or a device stream that refers to the device holds it, so
+  // that the environment does not delete it under them.
+  void Hold() { ++m_nHolders; }
+  void Unhold() { --m_nHolders; }
+  bool IsInUse() const { return IsBusy() || m_nHolders.load() > 0; }
   int GetDeviceId() const { return m_nDeviceId; }
   void SetGain(float gain) { m_fGain = gain; }
   float GetGain() const { return m_fGain; }
@@ -95,7 +100,12 @@ class CAudioDevice {
   // Ends the thread; every final subclass calls it first in its destructor.
   void EndThread();
   void Reply(int value);
+  // Ends the request: closes a stream's cursor, or hands an atom its
+  // buffer back. A stream's end message waits for ReportEnd, which the
+  // subclass calls once the driver is closed, so that the owner may open
+  // the device again as soon as it hears of the end.
   void FinishRequest(bool aborted);
+  void ReportEnd();
   void PostToOwner(uint32_t message) const;
   State GetState() const { return m_nState.load(); }
   void SetState(State state) { m_nState = state; }
@@ -113,6 +123,7 @@ class CAudioDevice {
   int m_nSampleBytes = 0;
   int32_t m_nTotalFrames = 0;
   int32_t m_nCurrentFrame = 0;
+  uint32_t m_nEndMessage = 0;  // EXIT or STOP, not yet reported
   std::atomic<float> m_fGain{1.0f};
 
  private:
@@ -127,6 +138,7 @@ class CAudioDevice {
   platform::Event m_reply;
   std::atomic<int> m_nResult{0};
   std::atomic<State> m_nState{kNoThread};
+  std::atomic<int> m_nHolders{0};
   platform::CriticalSection m_requestLock;
   platform::ThreadId m_nThreadId = 0;
   std::thread m_thread;

@@ -14,7 +14,7 @@ class CAudioDeviceHooks : public Base {
   void* CreateDevice(void* list) override {
     return list ? static_cast<CAudioDeviceList*>(list)->CreateDevice().release() : nullptr;
   }
-  bool IsDeviceInUse(void* device) override { return static_cast<CAudioDevice*>(device)->IsBusy(); }
+  bool IsDeviceInUse(void* device) override { return static_cast<CAudioDevice*>(device)->IsInUse(); }
   void StopDevice(void* device) override { static_cast<CAudioDevice*>(device)->Stop(); }
   void DeleteDevice(void* device) override { delete static_cast<CAudioDevice*>(device); }
 };

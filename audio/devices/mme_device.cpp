@@ -77,9 +77,10 @@ void CMMEDevice::CloseDriver() {
 
 void CMMEDevice::OnDriverClosed() {
   m_buffers.clear();
+  SetState(kIdle);
+  ReportEnd();
   m_pRequest.reset();
   m_pOwnerShell = nullptr;
-  SetState(kIdle);
 }
 
 bool CMMEDevice::OnThreadMessage() {

@@ -45,11 +45,12 @@ int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* so
   int32_t block = 10000;
   if (words.size() > 3 && (!ParseInteger(words[3].m_strText, block) || block < 2)) return kFourthArgument;
   int rc = 0;
-  Cursor reader = source ? source->OpenCursor(CWaveStream::kRead | kFloat, &rc, 0, 0, 0) : nullptr;
+  Cursor reader = source ? source->OpenCursor(CWaveStream::kRead | kFloat, &rc, 0, 0, source->GetLength())
+                         : nullptr;
   if (!reader) return kThirdArgument;
   if (!reader->SetBuffer(block)) return kNoBuffer;
   int access = CWaveStream::kWrite | kFloat | (reverse ? CWaveStream::kReverse : 0);
-  Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, 0) : nullptr;
+  Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, target->GetLength()) : nullptr;
   if (!writer) return kThirdArgument;
   if (source->GetChannels() != target->GetChannels()) return kNotExecuted;
   for (int n; (n = reader->TransferBlock()) > 0;) {
@@ -64,7 +65,7 @@ int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* so
 // A cursor over the whole stream with a buffer of all its frames.
 int OpenWholeCursor(CWaveStream& stream, bool out, Cursor& cursor) {
   int rc = 0;
-  cursor = stream.OpenCursor((out ? CWaveStream::kRead : CWaveStream::kWrite) | kFloat, &rc, 0, 0, 0);
+  cursor = stream.OpenCursor((out ? CWaveStream::kRead : CWaveStream::kWrite) | kFloat, &rc, 0, 0, stream.GetLength());
   if (!cursor) return kBadSignal;
   return cursor->SetBuffer(stream.GetLength()) ? 0 : kNoBuffer;
 }

@@ -4,7 +4,10 @@
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
 
-CShellWave::~CShellWave() { StopDevice(); }
+CShellWave::~CShellWave() {
+  StopDevice();  // waits until the device lets go of the stream
+  if (m_pDevice) m_pDevice->Unhold();
+}
 
 bool CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CItem* valueItem,
                             const CChannelMap* map, float gain) {
@@ -21,6 +24,7 @@ bool CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int 
     env->ReleaseAudioDevice(device);
     return false;
   }
+  device->Hold();
   m_pDevice = device;
   return true;
 }
@@ -30,6 +34,9 @@ void CShellWave::StopDevice() {
 }
 
 bool CShellWave::OnMessage(CShell&, const platform::ThreadMessage& msg) {
-  if (msg.message == shell_msg::kDeviceExit || msg.message == shell_msg::kDeviceStop) m_pDevice = nullptr;
+  if ((msg.message == shell_msg::kDeviceExit || msg.message == shell_msg::kDeviceStop) && m_pDevice) {
+    m_pDevice->Unhold();
+    m_pDevice = nullptr;
+  }
   return false;
 }
