@@ -9,7 +9,7 @@
 template <class Base>
 class CAudioDeviceHooks : public Base {
  public:
-  void* CreateDeviceNameList(bool input, int /*flag*/) override { return new CAudioDeviceList(input); }
+  void* CreateDeviceNameList(bool input, int flag) override { return new CAudioDeviceList(input, flag != 0); }
   void DeleteDeviceNameList(void* list) override { delete static_cast<CAudioDeviceList*>(list); }
   void* CreateDevice(void* list) override {
     return list ? static_cast<CAudioDeviceList*>(list)->CreateDevice().release() : nullptr;

@@ -1,7 +1,9 @@
 #include "audio/devices/audio_device_list.h"
 
 #include <algorithm>
+#include <cwchar>
 
+#include "audio/devices/asio_device.h"
 #include "audio/devices/wave_in_device.h"
 #include "audio/devices/wave_out_device.h"
 #include "platform/wave/wave_device.h"
@@ -15,9 +17,15 @@ platform::WaveDirection DirectionOf(bool input) {
 // The flag of each standard rate, 8000 Hz first.
 constexpr int kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
 
+int AsioCount() {
+  CAsioDriverList* drivers = GetAsioDriverList();
+  return drivers ? drivers->GetDriverCount() : 0;
+}
+
 }  // namespace
 
-CAudioDeviceList::CAudioDeviceList(bool input) : m_bInput(input) {
+CAudioDeviceList::CAudioDeviceList(bool input, bool withAsio) : m_bInput(input) {
+  if (!GetAsioDriverList()) CreateAsioDriverList(withAsio);
   m_devices.push_back({L"wave mapper", -1});
   const platform::WaveDirection direction = DirectionOf(input);
   const int count = platform::WaveDeviceCount(direction);
@@ -27,19 +35,42 @@ CAudioDeviceList::CAudioDeviceList(bool input) : m_bInput(input) {
   }
 }
 
+CAudioDeviceList::~CAudioDeviceList() { DeleteAsioDriverList(); }
+
+int CAudioDeviceList::GetDeviceCount() const { return static_cast<int>(m_devices.size()) + AsioCount(); }
+
 int CAudioDeviceList::ResolveDeviceIndex(int index) const {
   return index >= 0 && index < GetDeviceCount() ? index : m_nSelected;
 }
 
 int CAudioDeviceList::GetDeviceName(int index, std::wstring& name) const {
   index = ResolveDeviceIndex(index);
-  name = m_devices[static_cast<size_t>(index)].name;
+  const int m = static_cast<int>(m_devices.size());
+  if (index < m) {
+    name = m_devices[static_cast<size_t>(index)].name;
+  } else if (CAsioDriverList::SDriver* driver = GetAsioDriverList()->FindDriver(index - m)) {
+    name = driver->name;
+  } else {
+    wchar_t text[64];
+    std::swprintf(text, 64, L"!! unknown ASIO device %d !!", index);
+    name = text;
+  }
   return index;
 }
 
 bool CAudioDeviceList::GetDeviceCaps(int index, std::wstring& name, int* flags, int* channels, float* lowestRate,
                                      float* highestRate) const {
   if (index < 0 || index >= GetDeviceCount()) return false;
+  const int m = static_cast<int>(m_devices.size());
+  if (index >= m) {
+    CAsioDriverList::SDriver* driver = GetAsioDriverList()->FindDriver(index - m);
+    GetDeviceName(index, name);
+    if (flags) *flags = driver->caps;
+    if (channels) *channels = m_bInput ? driver->inputs : driver->outputs;
+    if (lowestRate) *lowestRate = static_cast<float>(driver->lowestRate);
+    if (highestRate) *highestRate = static_cast<float>(driver->highestRate);
+    return true;
+  }
   const SEntry& entry = m_devices[static_cast<size_t>(index)];
   platform::WaveDeviceCaps caps;
   platform::GetWaveDeviceCaps(DirectionOf(m_bInput), entry.number, caps);
@@ -70,9 +101,12 @@ bool CAudioDeviceList::SelectDevice(int index) {
 }
 
 std::unique_ptr<CAudioDevice> CAudioDeviceList::CreateDevice() const {
-  const int number = m_devices[static_cast<size_t>(m_nSelected)].number;
   std::unique_ptr<CAudioDevice> device;
-  if (m_bInput)
+  const int m = static_cast<int>(m_devices.size());
+  const int number = m_nSelected < m ? m_devices[static_cast<size_t>(m_nSelected)].number : 0;
+  if (m_nSelected >= m)
+    device = std::make_unique<CAsioDevice>(m_bInput, m_nSelected - m);
+  else if (m_bInput)
     device = std::make_unique<CWaveInDevice>(number);
   else
     device = std::make_unique<CWaveOutDevice>(number);

@@ -8,7 +8,8 @@ class CAudioDevice;
 
 // The devices a macro can choose for one direction: entry 0 the default
 // device ("wave mapper"), then every wave device (entry 1 is always the
-// virtual loop-back).
+// virtual loop-back), then the ASIO drivers of the one driver list that
+// both directions share.
 class CAudioDeviceList {
  public:
   // Capability flags.
@@ -17,10 +18,15 @@ class CAudioDeviceList {
     kPcm8 = 0x100, kPcm16 = 0x200, kPcm32 = 0x1000, kFloat = 0x2000,
   };
 
-  explicit CAudioDeviceList(bool input);
+  // The first list made creates the ASIO driver list: probed with
+  // `withAsio`, else empty.
+  CAudioDeviceList(bool input, bool withAsio);
+  ~CAudioDeviceList();
+  CAudioDeviceList(const CAudioDeviceList&) = delete;
+  CAudioDeviceList& operator=(const CAudioDeviceList&) = delete;
 
   bool IsInput() const { return m_bInput; }
-  int GetDeviceCount() const { return static_cast<int>(m_devices.size()); }
+  int GetDeviceCount() const;
   int GetSelected() const { return m_nSelected; }
   // The index when valid, else the selected one.
   int ResolveDeviceIndex(int index) const;

@@ -27,7 +27,7 @@ struct AtomBuffer {
 
 TEST(AudioDevice, ListsTheMapperAndTheLoopbackFirst) {
   for (bool input : {false, true}) {
-    CAudioDeviceList list(input);
+    CAudioDeviceList list(input, false);
     ASSERT_GE(list.GetDeviceCount(), 2);
     std::wstring name;
     EXPECT_EQ(list.GetDeviceName(-1, name), 0);
