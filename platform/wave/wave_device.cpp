@@ -94,14 +94,17 @@ void WaveDevice::Run() {
     m_busy = true;
     lock.unlock();
     int64_t moved = m_failed ? -1 : Transfer(header->data, header->frames);
-    lock.lock();
-    m_busy = false;
     if (moved < 0) {
       header->failed = true;
       m_failed = true;
     } else {
       header->recorded = static_cast<uint32_t>(moved);
     }
+    // Posted before a waiting Reset hands back the queued buffers, so that
+    // buffers come back in the order they were queued.
+    Finish(header);
+    lock.lock();
+    m_busy = false;
     // A failed device hands back everything it still holds.
     std::deque<WaveHeader*> failed;
     if (m_failed) {
@@ -110,7 +113,6 @@ void WaveDevice::Run() {
     }
     m_cond.notify_all();
     lock.unlock();
-    Finish(header);
     for (WaveHeader* h : failed) Finish(h);
     lock.lock();
   }

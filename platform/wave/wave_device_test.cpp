@@ -36,7 +36,18 @@ bool NextNotification(ThreadMessage& msg) {
   return false;
 }
 
-TEST(WaveDevice, LoopbackIsListedFirstAndTakesEveryFormat) {
+// Each test starts with an empty queue: devices of an earlier test in the
+// same program may have posted their close notifications.
+class WaveDeviceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ThreadMessage msg;
+    while (PeekMessage(msg, true)) {
+    }
+  }
+};
+
+TEST_F(WaveDeviceTest, LoopbackIsListedFirstAndTakesEveryFormat) {
   ASSERT_GE(WaveDeviceCount(WaveDirection::kOut), 1);
   ASSERT_GE(WaveDeviceCount(WaveDirection::kIn), 1);
   WaveDeviceCaps caps;
@@ -46,7 +57,7 @@ TEST(WaveDevice, LoopbackIsListedFirstAndTakesEveryFormat) {
   EXPECT_FALSE(GetWaveDeviceCaps(WaveDirection::kOut, WaveDeviceCount(WaveDirection::kOut), caps));
 }
 
-TEST(WaveDevice, OpenRefusesBadFormatsAndASecondUser) {
+TEST_F(WaveDeviceTest, OpenRefusesBadFormatsAndASecondUser) {
   const ThreadId me = CurrentThreadId();
   int result = -1;
   struct Case {
@@ -71,7 +82,7 @@ TEST(WaveDevice, OpenRefusesBadFormatsAndASecondUser) {
   EXPECT_NE(WaveDevice::Open(WaveDirection::kOut, kLoopback, {2, 2, 48000}, me, &result), nullptr);
 }
 
-TEST(WaveDevice, BuffersComeBackInOrderAndResetReturnsTheRestAtOnce) {
+TEST_F(WaveDeviceTest, BuffersComeBackInOrderAndResetReturnsTheRestAtOnce) {
   const WaveFormat format{2, 2, 8000};
   std::vector<Buffer> buffers;
   for (int i = 0; i < 4; ++i) buffers.emplace_back(format, 800);  // 100 ms each
@@ -101,7 +112,7 @@ TEST(WaveDevice, BuffersComeBackInOrderAndResetReturnsTheRestAtOnce) {
 
 // What is played into the loop-back comes back from its input, sample for
 // sample, after silence.
-TEST(WaveDevice, LoopbackRoundTrip) {
+TEST_F(WaveDeviceTest, LoopbackRoundTrip) {
   const WaveFormat format{2, 2, 16000};
   const uint32_t frames = 320;  // 20 ms
   const ThreadId me = CurrentThreadId();
@@ -146,7 +157,7 @@ TEST(WaveDevice, LoopbackRoundTrip) {
 
 // ALSA with a configuration of the test's own: the default PCM writes what
 // it is given to a file, so the path runs without a sound card.
-TEST(WaveDevice, AlsaWritesExactlyTheBytesPlayed) {
+TEST_F(WaveDeviceTest, AlsaWritesExactlyTheBytesPlayed) {
   const auto dir = std::filesystem::temp_directory_path() / ("zeq_alsa_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto raw = dir / "out.raw";
