@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "shell/core/key_compare.h"
+#include "spu/device_atoms.h"
 
 namespace {
 
@@ -74,7 +75,10 @@ Registry& GetRegistry() {
 
 }  // namespace
 
-void RegisterAtoms() { GetRegistry(); }
+void RegisterAtoms() {
+  GetRegistry();
+  RegisterDeviceAtoms();
+}
 
 bool AddAtomPrototype(std::wstring_view keyword, std::unique_ptr<AtomBase> pPrototype) {
   if (keyword.empty() || !pPrototype) return false;

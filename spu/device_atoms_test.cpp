@@ -1,0 +1,111 @@
+#include "spu/device_atoms.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "audio/devices/audio_device_hooks.h"
+#include "shell/core/shell_env.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_test_harness.h"
+
+namespace {
+
+constexpr int kLoopbackIndex = 1;  // entry 1 of both device lists
+constexpr int kHop = 128;
+
+// An environment whose selected devices are the virtual loop-back pair.
+struct LoopbackEnvironment {
+  LoopbackEnvironment() : env(0, nullptr, &hooks) {
+    env.InitAudioDevices(0);
+    for (bool input : {false, true})
+      static_cast<CAudioDeviceList*>(env.GetDeviceNameList(input))->SelectDevice(kLoopbackIndex);
+  }
+  CAudioDeviceHooks<CShellEnvHooks> hooks;
+  CShellEnv env;
+};
+
+class DeviceHarness : public CAtomHarness {
+ public:
+  DeviceHarness(const wchar_t* keyword, CShellEnv& env) : CAtomHarness(keyword), m_env(env) {}
+  CShellEnv* GetEnvironment() const override { return &m_env; }
+
+ private:
+  CShellEnv& m_env;
+};
+
+class DeviceAtoms : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterDeviceAtoms(); }
+  LoopbackEnvironment loopback;
+};
+
+TEST_F(DeviceAtoms, PreparationChecksItsParameters) {
+  struct Case {
+    const wchar_t* keyword;
+    const wchar_t* input;
+    double value;
+  } refused[] = {{L"WAVEIN", L"S", 2}, {L"WAVEIN", L"L", 8}, {L"WAVEIN", L"NUM", 1}, {L"WAVEIN", L"SR", 0},
+                 {L"WAVEOUT", L"NUM", 1}, {L"WAVEOUT", L"FPB", 0}};
+  for (const Case& c : refused) {
+    DeviceHarness h(c.keyword, loopback.env);
+    ASSERT_TRUE(h.IsValid());
+    h.SetConstant(c.input, c.value);
+    if (std::wstring(c.keyword) == L"WAVEOUT") h.Feed(L"X1").SetVector(kHop, 0.0);
+    EXPECT_FALSE(h.Prepare()) << c.keyword << " " << c.input;
+  }
+  DeviceHarness unequal(L"WAVEOUT", loopback.env);
+  unequal.Feed(L"X1").SetVector(512, 0.0);
+  unequal.Feed(L"X2").SetVector(256, 0.0);
+  EXPECT_FALSE(unequal.Prepare());
+  DeviceHarness none(L"WAVEOUT", loopback.env);
+  EXPECT_FALSE(none.Prepare());
+}
+
+// WAVEOUT plays X1 into the loop-back and WAVEIN hears it: the signal comes
+// back within 16-bit precision, the channel WAVEOUT was given nothing for
+// stays silent, and WAVEIN's steps keep the device's pace.
+TEST_F(DeviceAtoms, LoopAudioThroughTheVirtualDevice) {
+  DeviceHarness out(L"WAVEOUT", loopback.env);
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  for (DeviceHarness* h : {&out, &in}) h->SetConstant(L"SR", 16000);
+  in.SetConstant(L"L", kHop);
+  in.SetConstant(L"S", kHop);
+  CShellData& x1 = out.Feed(L"X1");
+  x1.SetVector(kHop, 0.0);
+  ASSERT_TRUE(out.Prepare());
+  ASSERT_TRUE(in.Prepare());
+  ASSERT_TRUE(in.Atom().Start());
+  ASSERT_TRUE(out.Atom().Start());
+
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<double> heard;
+  constexpr int kSteps = 16;
+  for (int step = 0; step < kSteps; ++step) {
+    std::vector<double> signal(kHop);
+    for (int i = 0; i < kHop; ++i) signal[i] = std::sin((step * kHop + i) * 0.05) * 0.5 + (step == 0 && i == 0);
+    x1.SetVectorFrom(kHop, signal.data());
+    ASSERT_EQ(out.Run(1), 1) << out.Error();
+    ASSERT_EQ(in.Run(1), 1) << in.Error();
+    const double* left = in.Output(L"X1").GetColumnData(0);
+    const double* right = in.Output(L"X2").GetColumnData(0);
+    heard.insert(heard.end(), left, left + kHop);
+    for (int i = 0; i < kHop; ++i) ASSERT_EQ(right[i], 0.0);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(in.Output(L"N").GetScalar(), kSteps);
+  EXPECT_TRUE(out.Stop());
+  EXPECT_TRUE(in.Stop());
+  // 16 hops of 8 ms, less the four device buffers recorded ahead.
+  EXPECT_GE(elapsed, std::chrono::milliseconds(80));
+
+  size_t start = 0;
+  while (start < heard.size() && heard[start] == 0.0) ++start;
+  ASSERT_LT(start + 4 * kHop, heard.size());
+  EXPECT_NEAR(heard[start], 32767 / 32768.0, 1e-9);  // 1.0 saturates
+  for (int i = 1; i < 4 * kHop; ++i) ASSERT_NEAR(heard[start + i], std::sin(i * 0.05) * 0.5, 1.0 / 16384) << i;
+}
+
+}  // namespace
