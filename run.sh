@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs zeq: on the bundled demo, or on
-# the given arguments (a macro file, then optionally a macro name and its arguments).
+# Installs what is missing, builds, and runs zeq from the caller's folder: on
+# the bundled demo, or on the given arguments (a macro file, then optionally a
+# macro name and its arguments). Installation and build output goes to standard
+# error, so that standard output holds the macro's log only.
 set -euo pipefail
-# The macro file is named from the caller's folder.
-if [ $# -gt 0 ] && [ -e "$1" ]; then
-  set -- "$(realpath "$1")" "${@:2}"
-fi
-cd "$(dirname "$0")"
-scripts/install-deps.sh
-scripts/build.sh
+repo="$(cd "$(dirname "$0")" && pwd)"
+{
+  "$repo/scripts/install-deps.sh"
+  "$repo/scripts/build.sh"
+} >&2
 if [ $# -eq 0 ]; then
-  set -- "$PWD/tests/demo/demo.mac"
+  set -- "$repo/tests/demo/demo.mac"
 fi
-exec build/app/zeq "$@"
+exec "$repo/build/app/zeq" "$@"

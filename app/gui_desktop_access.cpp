@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/gui_thread.h"
+#include "platform/ui/gui_thread.h"
 #include "app/master_dialog.h"
 
 namespace {
@@ -15,12 +15,12 @@ constexpr int32_t kShowRestored = 1;
 }  // namespace
 
 void CGuiDesktopAccess::SetMasterWindowTitle(const std::wstring& title) {
-  RunInGuiThread([&] { m_master.GetWidget()->setWindowTitle(QString::fromStdWString(title)); });
+  platform::RunInGuiThread([&] { m_master.GetWidget()->setWindowTitle(QString::fromStdWString(title)); });
 }
 
 bool CGuiDesktopAccess::GetVirtualScreen(std::array<int32_t, 5>& values) {
   bool bKnown = false;
-  RunInGuiThread([&] {
+  platform::RunInGuiThread([&] {
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     if (!pScreen) return;
     const QRect area = pScreen->virtualGeometry();
@@ -32,28 +32,28 @@ bool CGuiDesktopAccess::GetVirtualScreen(std::array<int32_t, 5>& values) {
 }
 
 void CGuiDesktopAccess::PlaySystemSound(int32_t) {
-  RunInGuiThread([] { QApplication::beep(); });
+  platform::RunInGuiThread([] { QApplication::beep(); });
 }
 
 void CGuiDesktopAccess::PlayTone(int32_t, int32_t) {
-  RunInGuiThread([] { QApplication::beep(); });
+  platform::RunInGuiThread([] { QApplication::beep(); });
 }
 
 bool CGuiDesktopAccess::IsEnabled() const {
   bool bEnabled = false;
-  RunInGuiThread([&] { bEnabled = m_master.GetWidget()->isEnabled(); });
+  platform::RunInGuiThread([&] { bEnabled = m_master.GetWidget()->isEnabled(); });
   return bEnabled;
 }
 
 bool CGuiDesktopAccess::IsVisible() const {
   bool bVisible = false;
-  RunInGuiThread([&] { bVisible = m_master.GetWidget()->isVisible(); });
+  platform::RunInGuiThread([&] { bVisible = m_master.GetWidget()->isVisible(); });
   return bVisible;
 }
 
 SWindowPlacement CGuiDesktopAccess::GetPlacement() const {
   SWindowPlacement placement;
-  RunInGuiThread([&] {
+  platform::RunInGuiThread([&] {
     const QWidget* pWindow = m_master.GetWidget();
     placement.m_nShowCommand = pWindow->isMinimized()   ? kShowMinimized
                                : pWindow->isMaximized() ? kShowMaximized
@@ -69,7 +69,7 @@ SWindowPlacement CGuiDesktopAccess::GetPlacement() const {
 }
 
 void CGuiDesktopAccess::SetPlacement(const SWindowPlacement& placement) {
-  RunInGuiThread([&] {
+  platform::RunInGuiThread([&] {
     m_master.ChangeWindow([&](QWidget& window) {
       window.setGeometry(placement.m_nLeft, placement.m_nTop, placement.m_nRight - placement.m_nLeft,
                          placement.m_nBottom - placement.m_nTop);
@@ -85,12 +85,12 @@ void CGuiDesktopAccess::SetPlacement(const SWindowPlacement& placement) {
 
 std::wstring CGuiDesktopAccess::GetText() const {
   std::wstring title;
-  RunInGuiThread([&] { title = m_master.GetWidget()->windowTitle().toStdWString(); });
+  platform::RunInGuiThread([&] { title = m_master.GetWidget()->windowTitle().toStdWString(); });
   return title;
 }
 
 bool CGuiDesktopAccess::IsForeground() const {
   bool bActive = false;
-  RunInGuiThread([&] { bActive = m_master.GetWidget()->isActiveWindow(); });
+  platform::RunInGuiThread([&] { bActive = m_master.GetWidget()->isActiveWindow(); });
   return bActive;
 }

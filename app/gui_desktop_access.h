@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/commands/desktop_access.h"
-#include "shell/items/window_state.h"
+#include "library/commands/window_state.h"
 
 class MasterDialog;
 

@@ -3,14 +3,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "app/gui_thread.h"
+#include "platform/ui/gui_thread.h"
 #include "platform/ui/gui_platform.h"
 #include "shell/core/print_settings.h"
 
 namespace {
 
 void ShowGuiPrintDialog() {
-  RunInGuiThread([] {
+  platform::RunInGuiThread([] {
     const SPrintSettings settings = GetPrintSettings();
     QPrinter printer;
     if (!settings.m_strPrinter.empty()) printer.setPrinterName(QString::fromStdWString(settings.m_strPrinter));

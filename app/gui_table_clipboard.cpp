@@ -1,6 +1,6 @@
 #include "app/gui_table_clipboard.h"
 
-#include "app/gui_thread.h"
+#include "platform/ui/gui_thread.h"
 #include "platform/ui/clipboard.h"
 
 namespace {
@@ -11,7 +11,7 @@ constexpr int kClipboardFailed = 412;
 
 bool CGuiTableClipboard::ReadText(std::wstring& text, bool emptyAfter, int& code) {
   bool read = false;
-  if (!RunInGuiThread([&] { read = platform::ReadClipboardText(text, emptyAfter); })) {
+  if (!platform::RunInGuiThread([&] { read = platform::ReadClipboardText(text, emptyAfter); })) {
     code = 0;
     return false;
   }
@@ -21,7 +21,7 @@ bool CGuiTableClipboard::ReadText(std::wstring& text, bool emptyAfter, int& code
 
 bool CGuiTableClipboard::WriteText(const std::wstring& text, int& code) {
   bool written = false;
-  RunInGuiThread([&] { written = platform::WriteClipboardText(text); });
+  platform::RunInGuiThread([&] { written = platform::WriteClipboardText(text); });
   code = written ? 0 : kClipboardFailed;
   return written;
 }

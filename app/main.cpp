@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 
 #include "app/workstation_app.h"
 #include "platform/ui/gui_platform.h"
@@ -27,8 +29,13 @@ std::wstring JoinArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::puts("usage: zeq FILE [MACRO] [ARGUMENTS]");
+    return 0;
+  }
   platform::SelectQtPlatform();
   QApplication application(argc, argv);
+  platform::ReportDisplayFallback();
   // Qt takes the user's locale for the C library too; numbers in macro texts
   // are always written and read with a decimal point.
   std::setlocale(LC_NUMERIC, "C");

@@ -23,6 +23,7 @@
 #include "platform/ui/gui_platform.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/values/number_parser.h"
 
 // The Qt side of the master window: it maps the user's actions onto the
 // dialog's handlers and keeps Enter and Escape from ending the dialog.
@@ -153,15 +154,18 @@ bool MasterDialog::OnInitDialog() {
   m_pEnv->GetGlobalVariable(L"ROOT", &root);
   if (!m_pEnv->LoadSourceFile(root + L"/zeq.lib", true)) {
     platform::ShowMessageBox(L"Startup failed! Program terminated.", L"Zeq", platform::MB_OK);
+    m_nExitStatus = 1;
     EndDialog(2);
     return false;
   }
   CShell* master = m_pEnv->CreateShell(nullptr, nullptr);
   if (!master) {
+    m_nExitStatus = 1;
     EndDialog(2);
     return false;
   }
   m_bStarted = true;
+  m_strFirstShell = master->GetName();
   master->PostCommand(BuildMasterCommand(m_strCommandLine));
   return true;
 }
@@ -172,7 +176,7 @@ intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
       OnControl(wParam, lParam);
       return 0;
     case kLogLine:
-      OnLogLine(wParam != 0, reinterpret_cast<std::wstring*>(lParam));
+      OnLogLine(wParam, reinterpret_cast<std::wstring*>(lParam));
       return 0;
     case platform::WM_COMMAND:
       if (wParam >= kFirstMenuId && wParam <= kLastMenuId) OnMenuCommand(static_cast<uint32_t>(wParam));
@@ -192,15 +196,18 @@ intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
   }
 }
 
-void MasterDialog::OnLogLine(bool clear, std::wstring* line) {
-  if (clear) m_pLogList->clear();
+void MasterDialog::OnLogLine(uintptr_t flags, std::wstring* line) {
+  if (flags & kClearLog) m_pLogList->clear();
   if (!line) return;
   std::string utf8 = platform::ToUtf8(*line);
   if (m_pLogFile) {
     std::fprintf(m_pLogFile, "%s\n", utf8.c_str());
     std::fflush(m_pLogFile);
   }
-  if (platform::IsHeadless()) {
+  // Batch runs see what the window shows: always headless, and whenever a
+  // macro file is named, as the window may close before anyone reads it.
+  bool bEcho = platform::IsHeadless() || !m_strCommandLine.empty();
+  if (bEcho && !(flags & kNotEchoed)) {
     std::fprintf(stdout, "%s\n", utf8.c_str());
     std::fflush(stdout);
   }
@@ -363,14 +370,21 @@ void MasterDialog::OnDropFiles(std::vector<std::wstring>* paths) {
 void MasterDialog::StartDdeServer() {
   platform::StartDdeClient();
   m_ddeServer.SetEnvironment(m_pEnv.get());
-  if (!m_ddeServer.Create(ApplicationName(), &m_ddeEndpoint))
-    std::fprintf(stderr, "DDE server not started: %s\n", platform::ToUtf8(m_ddeServer.GetLastStatus()).c_str());
+  if (m_ddeServer.Create(ApplicationName(), &m_ddeEndpoint)) return;
+  CShellLog& log = m_pEnv->GetLog();
+  log.m_strText = L"DDE server not started: " + m_ddeServer.GetLastStatus();
+  log.Post();
 }
 
 void MasterDialog::OnClose() {
+  // The shell that ran MASTERSHELL leaves its result as the exit status.
+  CShell* first = m_pEnv && !m_strFirstShell.empty() ? m_pEnv->FindShell(m_strFirstShell) : nullptr;
+  std::wstring result = first ? first->GetVariable(L"RESULT") : std::wstring();
   if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
   m_ddeServer.Shutdown();
   m_ddeServer.SetEnvironment(nullptr);
+  int32_t nStatus = 0;
+  m_nExitStatus = ParseInteger(result, nStatus) && nStatus >= 0 && nStatus <= 255 ? nStatus : 0;
   CloseLogFile();
   RemoveMenuBar();
   m_pEnv.reset();

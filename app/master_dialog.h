@@ -25,7 +25,7 @@ class MasterDialog : public platform::Window {
  public:
   enum Message : uint32_t {
     kControl = 0x1002,
-    kLogLine = 0x1003,
+    kLogLine = 0x1003,  // wParam: kLogLineFlags; lParam: heap std::wstring or 0
   };
   // Sub-commands of kControl (wParam).
   enum ControlCommand : uintptr_t {
@@ -35,6 +35,10 @@ class MasterDialog : public platform::Window {
     kRemoveMenuBar = 3,
     kLogFile = 4,       // lParam: heap std::wstring path, or 0 to close
     kHide = 5,
+  };
+  enum LogLineFlags : uintptr_t {
+    kClearLog = 1,
+    kNotEchoed = 2,  // a message box's text, which went to standard error already
   };
   static constexpr uint32_t kFirstMenuId = 1100;
   static constexpr uint32_t kLastMenuId = 1199;
@@ -71,6 +75,9 @@ class MasterDialog : public platform::Window {
   bool HasMenuBar() const { return m_bMenuBar; }
   bool IsEnded() const { return m_nResult != 0; }
   int GetResult() const { return m_nResult; }
+  // The program's exit status: the master shell's last result when it is a
+  // whole number from 0 to 255, else 0; 1 after a start-up failure.
+  int GetExitStatus() const { return m_nExitStatus; }
   // Lets a caller (tests, embedding code) provide the environment before start-up.
   void SetEnvironment(std::unique_ptr<CShellEnv> env);
   void SetStarted(bool started) { m_bStarted = started; }
@@ -86,7 +93,7 @@ class MasterDialog : public platform::Window {
   };
 
   void OnControl(uintptr_t command, intptr_t lParam);
-  void OnLogLine(bool clear, std::wstring* line);
+  void OnLogLine(uintptr_t flags, std::wstring* line);
   void OnMenuCommand(uint32_t id);
   // True when the window should carry the command out itself.
   bool OnSysCommand(uintptr_t command);
@@ -112,6 +119,8 @@ class MasterDialog : public platform::Window {
   bool m_bMenuBar = false;
   FILE* m_pLogFile = nullptr;
   int m_nResult = 0;
+  int m_nExitStatus = 0;
+  std::wstring m_strFirstShell;  // the name of the shell that runs MASTERSHELL
   std::unique_ptr<MasterWidget> m_pWidget;
   QListWidget* m_pLogList = nullptr;
   QEventLoop* m_pLoop = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -33,8 +34,11 @@ class MessageLoopMacro : public CShellServices {
   bool HasFrame(CShell&) override { return !m_bEnd; }
   bool RunNextStatement(CShell& shell) override {
     if (m_bWaiting) {
-      std::lock_guard lock(m_mutex);
-      m_messages.push_back(shell.GetVariable(L"#MSG"));
+      {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(shell.GetVariable(L"#MSG"));
+      }
+      m_noted.notify_all();
     }
     m_bWaiting = true;
     shell.SetRunState(CShell::kWaiting);
@@ -46,14 +50,8 @@ class MessageLoopMacro : public CShellServices {
   }
 
   std::vector<std::wstring> WaitForMessages(size_t count) {
-    for (int i = 0; i < 500; ++i) {
-      {
-        std::lock_guard lock(m_mutex);
-        if (m_messages.size() >= count) return m_messages;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_noted.wait_for(lock, 30s, [&] { return m_messages.size() >= count; });
     return m_messages;
   }
   std::atomic<bool> m_bEnd{false};
@@ -61,6 +59,7 @@ class MessageLoopMacro : public CShellServices {
  private:
   bool m_bWaiting = false;
   std::mutex m_mutex;
+  std::condition_variable m_noted;
   std::vector<std::wstring> m_messages;
 };
 

@@ -28,13 +28,16 @@ bool CWorkstationApp::InitInstance() {
     MasterDialog dialog(m_strCommandLine);
     CGuiDesktopAccess desktop(dialog);
     SetDesktopAccess(&desktop);
-    // Headless, the boxes the program shows land in the log as well.
+    // Headless, the boxes the program shows land in the window's log as
+    // well; their text is on standard error already.
     platform::SetMessageBoxLogSink([hWnd = dialog.GetHandle()](const std::wstring& line) {
       auto* text = new std::wstring(line);
-      if (!platform::PostMessage(hWnd, MasterDialog::kLogLine, 0, reinterpret_cast<intptr_t>(text)))
+      if (!platform::PostMessage(hWnd, MasterDialog::kLogLine, MasterDialog::kNotEchoed,
+                                 reinterpret_cast<intptr_t>(text)))
         delete text;
     });
     dialog.DoModal();
+    m_nExitStatus = dialog.GetExitStatus();
     SetDesktopAccess(nullptr);
     platform::SetMessageBoxLogSink(nullptr);
   }
@@ -42,4 +45,4 @@ bool CWorkstationApp::InitInstance() {
   return false;
 }
 
-int CWorkstationApp::ExitInstance() { return 0; }
+int CWorkstationApp::ExitInstance() { return m_nExitStatus; }

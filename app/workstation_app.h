@@ -11,8 +11,10 @@ class CWorkstationApp {
 
   // Always false: the process ends after it.
   bool InitInstance();
+  // The process's exit status (see MasterDialog::GetExitStatus).
   int ExitInstance();
 
  private:
   std::wstring m_strCommandLine;
+  int m_nExitStatus = 1;
 };

@@ -2,8 +2,6 @@
 // sender's shell taking its SEND message after each one), and the round
 // trip of a DDE REQUEST through the session bus.
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -16,6 +14,7 @@
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/dde/dde_server_endpoint.h"
+#include "platform/net/loopback_listener_test_support.h"
 
 namespace {
 
@@ -46,34 +45,22 @@ EXIT 0
 // Accepts one client and reads until it closes.
 class SinkPeer {
  public:
-  SinkPeer() {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(m_fd, 1);
-    socklen_t n = sizeof a;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
-    m_port = ntohs(a.sin_port);
-    m_thread = std::thread([this] {
-      const int client = accept(m_fd, nullptr, nullptr);
-      char buffer[65536];
-      while (client >= 0 && read(client, buffer, sizeof buffer) > 0) {
-      }
-      if (client >= 0) close(client);
-    });
-  }
+  SinkPeer()
+      : m_thread([this] {
+          const int client = m_listener.Accept();
+          char buffer[65536];
+          while (client >= 0 && read(client, buffer, sizeof buffer) > 0) {
+          }
+          if (client >= 0) close(client);
+        }) {}
   ~SinkPeer() {
-    shutdown(m_fd, SHUT_RDWR);
+    m_listener.Stop();
     m_thread.join();
-    close(m_fd);
   }
-  int Port() const { return m_port; }
+  int Port() const { return m_listener.Port(); }
 
  private:
-  int m_fd;
-  int m_port = 0;
+  platform::LoopbackListener m_listener;
   std::thread m_thread;
 };
 

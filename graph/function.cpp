@@ -27,14 +27,14 @@ bool CFunction::TestAndClearPlotRectChanged(bool clear) {
   return changed;
 }
 
-void CFunction::DrawBusyText(platform::DrawingContext& dc, const platform::Rect& rect) {
-  static constexpr std::wstring_view kText = L"... calculating graphics ...";
-  const platform::Size extent = dc.TextExtent(kText);
+void CFunction::DrawBusyText(platform::DrawingContext& dc, const platform::Rect& rect,
+                             std::wstring_view text) {
+  const platform::Size extent = dc.TextExtent(text);
   const int x = rect.left + rect.Width() / 2 - extent.cx / 2;
   const int y = rect.top + rect.Height() / 2;
   dc.SetTextColor(platform::Rgb(0, 0, 0));
   dc.SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
-  dc.TextOut({x, y}, kText);
+  dc.TextOut({x, y}, text);
 }
 
 void CFunction::StartBackgroundComputation() {

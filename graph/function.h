@@ -3,6 +3,7 @@
 #include <atomic>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "graph/coordinate_object.h"
@@ -26,7 +27,10 @@ class CFunction : public CCoordinateObject, public CGraphObject {
   void SetPlotRect(const platform::Rect& rect);
   bool TestAndClearPlotRectChanged(bool clear);
 
-  static void DrawBusyText(platform::DrawingContext& dc, const platform::Rect& rect);
+  static constexpr std::wstring_view kBusyText = L"... calculating graphics ...";
+  static constexpr std::wstring_view kStillBusyText = L"... calculating graphics still ...";
+  static void DrawBusyText(platform::DrawingContext& dc, const platform::Rect& rect,
+                           std::wstring_view text = kBusyText);
 
  protected:
   // Starts the worker that runs ComputeBackground and returns once it holds

@@ -27,6 +27,7 @@ class SSPSettings {
   void SetDouble(double& field, double value, uint32_t bit);
   void SetBool(bool& field, bool value, uint32_t bit);
   void SetInt(int32_t& field, int32_t value, uint32_t bit);
+  void SetUnsigned(uint32_t& field, uint32_t value, uint32_t bit) { Store(field, value, bit); }
   void SetString(std::wstring& field, const std::wstring& value, uint32_t bit);
   void SetFont(platform::Font& field, const platform::Font& value, uint32_t bit);
   void SetPen(platform::Pen& field, const platform::Pen& value, uint32_t bit);

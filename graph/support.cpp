@@ -79,7 +79,7 @@ platform::Rect MapRectProportional(const platform::Rect& rect, const platform::R
           place(rect.bottom, reference.top, reference.Height(), target.top, target.Height())};
 }
 
-void SetRotationTransform(int angle, platform::Rect& rect, platform::DrawingContext& dc) {
+platform::Transform RotationTransform(int angle, platform::Rect& rect) {
   platform::Transform t;
   switch (angle) {
     case 90: t = {0, -1, 1, 0, 0, double(rect.top + rect.bottom)}; break;
@@ -87,8 +87,21 @@ void SetRotationTransform(int angle, platform::Rect& rect, platform::DrawingCont
     case 270: t = {0, 1, -1, 0, double(rect.left + rect.right), 0}; break;
     default: break;
   }
-  dc.SetTransform(t);
   if (angle % 180 == 90 || angle % 180 == -90) rect = {rect.top, rect.left, rect.bottom, rect.right};
+  return t;
+}
+
+void SetRotationTransform(int angle, platform::Rect& rect, platform::DrawingContext& dc) {
+  dc.SetTransform(RotationTransform(angle, rect));
+}
+
+platform::Transform RotationMirrorTransform(int angle, bool mirrorX, bool mirrorY, platform::Rect& rect) {
+  platform::Transform t = RotationTransform(angle, rect);
+  // The mirror acts first, in the turned frame: x -> left + right - x.
+  const double sx = mirrorX ? -1 : 1, sy = mirrorY ? -1 : 1;
+  const double ex = mirrorX ? rect.left + rect.right : 0, ey = mirrorY ? rect.top + rect.bottom : 0;
+  return {t.m11 * sx, t.m12 * sx, t.m21 * sy, t.m22 * sy, t.m11 * ex + t.m21 * ey + t.dx,
+          t.m12 * ex + t.m22 * ey + t.dy};
 }
 
 void RotateRangeMapping(double& x0, double& x1, double& y0, double& y1, double xmin, double xmax,

@@ -29,6 +29,10 @@ platform::Rect MapRectProportional(const platform::Rect& rect, const platform::R
 // angles: no turn). For 90 and 270 the rectangle's x and y are exchanged, so
 // that the caller lays out in the turned frame.
 void SetRotationTransform(int angle, platform::Rect& rect, platform::DrawingContext& dc);
+platform::Transform RotationTransform(int angle, platform::Rect& rect);
+// The turn followed by area mirrors inside the turned rectangle (x by
+// left + right - x, y likewise), for pictures that fill the rectangle.
+platform::Transform RotationMirrorTransform(int angle, bool mirrorX, bool mirrorY, platform::Rect& rect);
 
 // Re-expresses the value rectangle (x0, x1, y0, y1) for an axis frame turned
 // by the angle (a multiple of 90; above 270 reduced by 360; others: unchanged).

@@ -3,6 +3,8 @@
 # -D SOURCE=... -D EXPECTED=... When NAME.args lies beside the source, its
 # lines are the command-line arguments instead, one argument a line (a macro
 # file, a macro name, its arguments); "@DIR@" stands for the source's folder.
+# The program's exit status must be 0, or the number in NAME.status. The run
+# gets a temporary folder of its own (TEMP), which it must leave empty.
 set(ENV{QT_QPA_PLATFORM} offscreen)
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
@@ -20,6 +22,15 @@ set(launcher)
 if(DBUS_RUN_SESSION)
   set(launcher ${DBUS_RUN_SESSION} --)
 endif()
+if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
+  set(temp_root $ENV{TMPDIR})
+else()
+  set(temp_root /tmp)
+endif()
+string(RANDOM LENGTH 8 suffix)
+set(temp ${temp_root}/zeq-macro-${base}-${suffix})
+file(MAKE_DIRECTORY ${temp})
+set(ENV{TEMP} ${temp})
 execute_process(
   COMMAND ${launcher} ${ZEQ} ${arguments}
   OUTPUT_VARIABLE actual
@@ -30,11 +41,22 @@ execute_process(
 # Only the library's own lines go: a macro's later loads log the same shapes.
 string(REGEX REPLACE "^load sources from file '[^\n]*zeq\\.lib'\n([0-9]+ source lines[^\n]*\n|-- [^\n]*\n)*[0-9]+ sections of [0-9]+ loaded\n" ""
        actual "${actual}")
+file(GLOB_RECURSE left_over LIST_DIRECTORIES true ${temp}/*)
+file(REMOVE_RECURSE ${temp})
+if(left_over)
+  message(FATAL_ERROR "the run left files in its temporary folder: ${left_over}")
+endif()
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)
-  get_filename_component(name ${SOURCE} NAME_WE)
-  set(actual_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual)
+  set(actual_file ${CMAKE_CURRENT_BINARY_DIR}/${base}.actual)
   file(WRITE ${actual_file} "${actual}")
   execute_process(COMMAND diff -u ${EXPECTED} ${actual_file} OUTPUT_VARIABLE difference)
   message(FATAL_ERROR "log differs from ${EXPECTED} (exit ${result}):\n${difference}\nstderr:\n${errors}")
+endif()
+set(expected_status 0)
+if(EXISTS ${folder}/${base}.status)
+  file(STRINGS ${folder}/${base}.status expected_status LIMIT_COUNT 1)
+endif()
+if(NOT result STREQUAL expected_status)
+  message(FATAL_ERROR "exit status ${result}, expected ${expected_status}\nstderr:\n${errors}")
 endif()

@@ -7,6 +7,7 @@
 #include "items/table/table_row.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
@@ -176,7 +177,7 @@ int32_t GetIntoTable(CShell& shell, CShellTable& table, const AutomationValue& v
   if (!field || !field->IsDefined()) return kFifth;
   const int32_t rows = ValueRows(value), columns = ValueColumns(value);
   if (!table.AreFieldsNumeric(first, columns)) return kFieldType;
-  const bool held = table.Lock(&shell, false);
+  CItemLockGuard lock(&shell, &table);
   table.SetRanged(0);
   table.ModifyAllRows(-1);
   int32_t row0 = 0;
@@ -184,7 +185,6 @@ int32_t GetIntoTable(CShell& shell, CShellTable& table, const AutomationValue& v
   if (grown)
     for (int32_t r = 0; r < rows; ++r)
       for (int32_t c = 0; c < columns; ++c) table.SetCellNumber(row0 + r, first + c, ValueAt(value, r, c), nullptr);
-  table.Unlock(held);
   return grown ? 0 : kCannotGrow;
 }
 

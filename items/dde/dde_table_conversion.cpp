@@ -8,6 +8,7 @@
 #include "items/table/shell_table.h"
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/language/code_pages.h"
 #include "shell/values/decimal_text.h"
 #include "shell/values/number_text.h"
@@ -26,19 +27,6 @@ enum : uint16_t {
 constexpr size_t kRecordSoftLimit = 0xFF00;
 constexpr size_t kRecordHardLimit = 0xFFFF;
 constexpr size_t kMaxTextBytes = 255;
-
-// Holds the table's lock for the conversion and gives it back as taken.
-class TableLock {
- public:
-  TableLock(CShellTable& table, CShell* shell) : m_table(table), m_bHeld(table.Lock(shell, false)) {}
-  ~TableLock() { m_table.Unlock(m_bHeld); }
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-
- private:
-  CShellTable& m_table;
-  bool m_bHeld;
-};
 
 int32_t FieldType(const CShellTable& table, int32_t slot) {
   const STableField* field = table.GetField(slot);
@@ -200,7 +188,7 @@ void ClearRows(CShellTable& table) {
 
 bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data) {
   data.clear();
-  TableLock lock(table, shell);
+  CItemLockGuard lock(shell, &table);
   const int32_t slots = table.GetFieldCount(false);
   int32_t entries = 0;
   for (int32_t row = -1; table.NextEntry(row);) ++entries;
@@ -222,7 +210,7 @@ bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data) {
 
 bool TableToCsv(CShellTable& table, CShell* shell, std::string& data) {
   data.clear();
-  TableLock lock(table, shell);
+  CItemLockGuard lock(shell, &table);
   const int32_t slots = table.GetFieldCount(false);
   std::vector<int32_t> defined;
   for (int32_t slot = 0; slot < slots; ++slot)
@@ -253,7 +241,7 @@ bool TableToCsv(CShellTable& table, CShell* shell, std::string& data) {
 
 bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data) {
   if (data.empty()) return false;
-  TableLock lock(table, shell);
+  CItemLockGuard lock(shell, &table);
   ClearRows(table);
   if (data.size() < 4 || GetU16(data, 0) != kRecordTable) return false;
 
@@ -299,7 +287,7 @@ bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data) 
 
 bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data) {
   if (data.empty() || table.GetFieldCount(false) == 0) return false;
-  TableLock lock(table, shell);
+  CItemLockGuard lock(shell, &table);
   ClearRows(table);
   const std::wstring text = DecodeWindows1252(std::string_view(data.data(), strnlen(data.data(), data.size())));
   const int32_t slots = table.GetFieldCount(false);

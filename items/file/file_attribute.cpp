@@ -105,3 +105,14 @@ void ReadFileAttribute(CShell& shell, std::wstring& text, int nCount, const std:
     ReadVectorFile(shell, file, nCount, pArgs, text);
   }
 }
+
+void AssignFileAttribute(const std::wstring* pArgs, int nCount, const std::wstring& value, CShellFile& file) {
+  static const KeywordTable keywords(kKeywords);
+  int32_t nFlag = 0;
+  if (nCount < 1 || SelectAttributeKeyword(keywords, pArgs[0], true) != kChanged || !ParseInteger(value, nFlag))
+    return;
+  if (nFlag == 0)
+    file.ClearChanged();
+  else
+    file.SetChanged();
+}

@@ -20,3 +20,9 @@ std::wstring CShellFile::GetCountText() {
   std::wstring size = GetSizeText();
   return size.empty() ? L"0" : size;
 }
+
+int32_t CShellFile::AssignElements(CShell&, SItemNode&, const std::vector<std::wstring>& args, SItemNode*,
+                                   const std::wstring& value) {
+  AssignFileAttribute(args.data(), static_cast<int>(args.size()), value, *this);
+  return 0;
+}

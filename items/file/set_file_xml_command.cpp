@@ -12,6 +12,7 @@
 #include "items/xml/xml_file.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -25,21 +26,6 @@ enum : int {
   kRemoveFailed = 142, kExtractFailed = 143, kNameUnset = 197, kTableWidth = 216, kLoadFailed = 282,
   kSaveFailed = 283, kRestoreFailed = 285, kGotoFailed = 286, kAddDocumentFailed = 287, kAddNodeFailed = 288,
   kPositionsDiffer = 304
-};
-
-// A TABLE item locked for the shell while a sub-command reads or fills it.
-class CTableLock {
- public:
-  CTableLock(CShell* shell, CShellTable* table) : m_pTable(table), m_bHeld(table && table->Lock(shell, false)) {}
-  ~CTableLock() {
-    if (m_pTable) m_pTable->Unlock(m_bHeld);
-  }
-  CTableLock(const CTableLock&) = delete;
-  CTableLock& operator=(const CTableLock&) = delete;
-
- private:
-  CShellTable* m_pTable;
-  bool m_bHeld;
 };
 
 class CXmlCommand {
@@ -164,7 +150,7 @@ int CXmlCommand::Find() {
     if (Count() < 5) return kTooFew;
     int field = table->FindField(Word(3));
     if (field < 0) return kInvalidFourth;
-    CTableLock lock(m_pShell, table);
+    CItemLockGuard lock(m_pShell, table);
     return m_file.FindAllElements(*table, field, From(4), Has(L'R'), Has(L'Y'));
   }
   if (Count() != 3 && (Count() < 4 || Count() % 2 != 0)) return kTooFew;
@@ -261,7 +247,7 @@ int CXmlCommand::Validate() {
     flags |= CShellFile::kCheckFragmentAfter;
   }
   CShellTable* table = Table(2);
-  CTableLock lock(m_pShell, table);
+  CItemLockGuard lock(m_pShell, table);
   return m_file.Validate(flags, table, text.empty() ? nullptr : &text) ? 0 : kValidationFailed;
 }
 
@@ -311,7 +297,7 @@ int CXmlCommand::AddTable() {
   if (byField && tagField < 0) return Code(kInvalidFourth, 366);
   if (byField && (Has(L'D') || Has(L'C'))) return Code(kInvalidOption, 397);
   bool tagging = Has(L'T');
-  CTableLock lock(m_pShell, table);
+  CItemLockGuard lock(m_pShell, table);
   SXmlEditMark mark = m_file.SnapshotDocument();
   bool before = Has(L'B');
   bool next = before;
@@ -408,7 +394,7 @@ int CXmlCommand::SetAttribute() {
       fields.emplace_back(name, field);
       pairs.emplace_back(name, value);
     }
-    CTableLock lock(m_pShell, table);
+    CItemLockGuard lock(m_pShell, table);
     for (int32_t row = -1; table->NextEntry(row);) {
       if (Has(L'T') && !table->IsRowTagged(row)) continue;
       std::wstring position = CellText(*table, row, positionField);
@@ -440,7 +426,7 @@ int CXmlCommand::DeleteElement() {
     CShellTable* table = Table(2);
     int field = table ? table->FindField(Word(3)) : -1;
     if (field < 0) return Code(kInvalidFourth, 366);
-    CTableLock lock(m_pShell, table);
+    CItemLockGuard lock(m_pShell, table);
     for (int32_t row = -1; table->NextEntry(row);) {
       if (Has(L'T') && !table->IsRowTagged(row)) continue;
       std::wstring position = CellText(*table, row, field);
@@ -470,7 +456,7 @@ int CXmlCommand::SetData() {
     return Undoable([this]() -> int { return m_file.SetElementText(Word(2), Has(L'C')) ? 0 : kSetDataFailed; });
   CShellTable* table = Table(2);
   if (!table) return Code(kInvalidThird, 365);
-  CTableLock lock(m_pShell, table);
+  CItemLockGuard lock(m_pShell, table);
   int first = 0, count = 0;
   if (Has(L'N'))
     if (int rc = FieldRange(*table, first, count)) return rc;
@@ -489,7 +475,7 @@ int CXmlCommand::GetData() {
   }
   CShellTable* table = Table(2);
   if (!table) return Code(kInvalidThird, 365);
-  CTableLock lock(m_pShell, table);
+  CItemLockGuard lock(m_pShell, table);
   if (!Has(L'N')) return m_file.ElementLinesToTable(*table) ? 0 : kGetDataFailed;
   int first = 0, count = 0;
   if (int rc = FieldRange(*table, first, count)) return rc;
@@ -562,7 +548,7 @@ int CXmlCommand::ExtractTable() {
   size_t n = Count() - 3;
   const OptionEntry* mode = FindOption(m_options, L"Mm");
   wchar_t letter = mode && !mode->m_strValue.empty() ? static_cast<wchar_t>(std::towupper(mode->m_strValue[0])) : 0;
-  CTableLock lock(m_pShell, table);
+  CItemLockGuard lock(m_pShell, table);
   // Pairs of a name and a field from word `from` on; pairs whose field is
   // not found or whose name is empty (or starred) are dropped.
   auto pairs = [&](size_t from, bool dropStarred, std::vector<std::wstring>& names, std::vector<int>& fields) {

@@ -60,6 +60,8 @@ class CShellFile : public CItem, public CShellItem {
   int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
   void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
   std::wstring GetCountText() override;
+  int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args, SItemNode* pSource,
+                         const std::wstring& value) override;
   void Destroy(CShell& shell) override { ReleaseFrom(shell); }
 
   // Builds the item by type; rc tells why a file could not be opened.

@@ -6,6 +6,7 @@
 #include "items/table/table_row.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
@@ -16,19 +17,6 @@ enum { kConnect, kReset, kSend, kReceive };
 const wchar_t* const kKeywords[] = {L"CONNECT", L"RESET", L"SEND", L"RECEIVE", nullptr};
 
 enum Code : int32_t { kTooFew = 2, kTooMany = 3, kInvalid = 4, kFailed = 7 };
-
-// Holds a table's lock for the command's shell.
-class TableLock {
- public:
-  TableLock(CShellTable& table, CShell& shell) : m_table(table), m_bHeld(table.Lock(&shell, false)) {}
-  ~TableLock() { m_table.Unlock(m_bHeld); }
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-
- private:
-  CShellTable& m_table;
-  bool m_bHeld;
-};
 
 // The field of a SEND or RECEIVE: slot 0 of a plain table; of an extended
 // one the field word (a name or a number), which must be defined.
@@ -98,7 +86,7 @@ int32_t CShellIP::RunCommand(CShell& shell, std::span<const CommandWord> words, 
         framing &= ~CIpFraming::kTyped;
       }
       int32_t code = 0;
-      TableLock lock(*table, shell);
+      CItemLockGuard lock(&shell, table);
       const int32_t field = FieldOf(*table, words, 6, code);
       if (field < 0) return code;
       return Send(*table, field, framing, blocking) ? 0 : kFailed;
@@ -121,7 +109,7 @@ int32_t CShellIP::RunCommand(CShell& shell, std::span<const CommandWord> words, 
       if (HasOption(options, L"Aa")) framing |= CIpFraming::kAll;
       if (HasOption(options, L"Hh")) framing |= CIpFraming::kHeader;
       int32_t code = 0;
-      TableLock lock(*table, shell);
+      CItemLockGuard lock(&shell, table);
       const int32_t field = FieldOf(*table, words, 6, code);
       if (field < 0) return code;
       table->SetRanged(0);

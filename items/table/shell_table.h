@@ -195,6 +195,8 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // and how many were ever started.
   static int GetFreeingThreadCount();
   static uint64_t GetFreeingThreadsStarted();
+  // Returns once every such thread has ended.
+  static void WaitForFreeingThreads();
 
  private:
   CShellTable(CShell* shell);

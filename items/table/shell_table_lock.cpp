@@ -99,3 +99,5 @@ CShellTable::~CShellTable() {
 int CShellTable::GetFreeingThreadCount() { return GetTableRowFreerCount(); }
 
 uint64_t CShellTable::GetFreeingThreadsStarted() { return GetTableRowFreersStarted(); }
+
+void CShellTable::WaitForFreeingThreads() { WaitForTableRowFreers(); }

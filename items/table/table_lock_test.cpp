@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "items/table/shell_table.h"
 #include "items/table/table_test_support.h"
+#include "platform/sync/event.h"
 
 namespace {
 
@@ -88,12 +88,14 @@ TEST(TableLock, LockDoesNotNestAndTwoShellsExclude) {
   EXPECT_FALSE(table->LockTimed(kShellA, 0, false));
 
   std::atomic<bool> taken{false};
+  platform::Event trying;
   std::thread other([&] {
+    trying.Set();
     table->Lock(kShellB, false);
     taken = true;
     table->Unlock(false);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  trying.Wait();
   EXPECT_FALSE(taken);
   table->Unlock(false);
   other.join();
@@ -135,7 +137,8 @@ TEST(TableLock, LargeTablesAreFreedInTheBackground) {
     }
     EXPECT_EQ(CShellTable::GetFreeingThreadsStarted() - before, rows > 1000 ? 1u : 0u);
   }
-  while (CShellTable::GetFreeingThreadCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  CShellTable::WaitForFreeingThreads();
+  EXPECT_EQ(CShellTable::GetFreeingThreadCount(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -14,6 +15,7 @@ constexpr int kMaxThreads = 16;
 constexpr int kNormalPriorityThreads = 5;
 
 std::mutex g_freerMutex;
+std::condition_variable g_freerEnded;
 int g_nRunning = 0;
 uint64_t g_nStarted = 0;
 
@@ -25,8 +27,11 @@ void FreeInBackground(std::vector<std::unique_ptr<CTableRow>> rows, bool lowPrio
   if (lowPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   FreeFromLast(rows);
   std::vector<std::unique_ptr<CTableRow>>().swap(rows);
+  // Notified under the lock: once a waiter sees no thread running, none
+  // touches the condition any more (it may be destroyed at exit).
   std::lock_guard lock(g_freerMutex);
   if (g_nRunning > 0) --g_nRunning;
+  g_freerEnded.notify_all();
 }
 
 // Counts a new freeing thread when one may run; false when 16 run already.
@@ -58,6 +63,11 @@ void FreeTableRows(std::vector<std::unique_ptr<CTableRow>> rows) {
 int GetTableRowFreerCount() {
   std::lock_guard lock(g_freerMutex);
   return g_nRunning;
+}
+
+void WaitForTableRowFreers() {
+  std::unique_lock lock(g_freerMutex);
+  g_freerEnded.wait(lock, [] { return g_nRunning == 0; });
 }
 
 uint64_t GetTableRowFreersStarted() {

@@ -12,4 +12,6 @@
 void FreeTableRows(std::vector<std::unique_ptr<CTableRow>> rows);
 
 int GetTableRowFreerCount();
+// Returns once no freeing thread runs.
+void WaitForTableRowFreers();
 uint64_t GetTableRowFreersStarted();

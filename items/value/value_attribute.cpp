@@ -43,6 +43,13 @@ void ShapeOf(const CShellData* pData, int& nRows, int& nColumns) {
   }
 }
 
+// The size NROW, NCOL and the item's count give: a number, like an empty
+// value, has no rows, though its element reads see it as 1 x 1.
+void SizeOf(const CShellData* pData, int& nRows, int& nColumns) {
+  ShapeOf(pData, nRows, nColumns);
+  if (pData && pData->GetType() == CShellData::TypeScalar) nRows = nColumns = 0;
+}
+
 int InputState(CShellValue& value) {
   if (!value.GetInput().IsConnected()) return 0;
   return value.GetInput().HasSyncLink() ? 2 : 1;
@@ -56,7 +63,7 @@ int OutputState(CShellValue& value) {
 void ReadKeyword(CShellValue& value, const CShellData* pData, int nKeyword, int nCount, const std::wstring* pArgs,
                  std::wstring& text) {
   int nRows = 0, nColumns = 0;
-  ShapeOf(pData, nRows, nColumns);
+  SizeOf(pData, nRows, nColumns);
   switch (nKeyword) {
     case kInput:
       text = std::to_wstring(InputState(value));
@@ -175,7 +182,7 @@ bool GetValueItemText(CShellValue& value, std::wstring& text) {
 std::wstring GetValueRowCountText(CShellValue& value) {
   bool bWasLocked = value.IsLocked();
   int nRows = 0, nColumns = 0;
-  ShapeOf(value.LockData(false), nRows, nColumns);
+  SizeOf(value.LockData(false), nRows, nColumns);
   if (!bWasLocked) value.UnlockData(false);
   return std::to_wstring(nRows);
 }

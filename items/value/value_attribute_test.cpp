@@ -87,7 +87,7 @@ TEST(ValueAttribute, DescriptionAndItemTexts) {
   value->SetDataOnly(true);
   ASSERT_TRUE(GetValueItemText(*value, text));
   EXPECT_EQ(text, L"3");
-  EXPECT_EQ(GetValueRowCountText(*value), L"1");
+  EXPECT_EQ(GetValueRowCountText(*value), L"0");  // a number has no rows
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ using CommandHandler = int32_t (*)(CShell& shell, int32_t argc, std::span<Comman
 // How the executor prepares a built-in command's arguments and what the
 // statement yields.
 struct SBuiltinCommand {
+  const wchar_t* m_pszName = nullptr;   // the command word
   CommandHandler m_pfnHandler = nullptr;
   bool m_bOptions = false;              // take option letters out first
   int32_t m_nMinArgs = 0;               // after option extraction

@@ -45,86 +45,93 @@ constexpr bool kOpt = true;
 constexpr bool kNoOpt = false;
 constexpr const wchar_t* kNone = nullptr;
 
-using RecordArray = std::array<SBuiltinCommand, kBuiltinCommandCount>;
-
-// In the order of kBuiltinCommandNames.
-RecordArray MakeRecords() {
+// Each record names its command; the order here does not matter.
+std::vector<SBuiltinCommand> MakeRecords() {
   const KeywordTable* pItemTypes = &ItemTypeKeywords();
   const KeywordTable* pListKinds = &ListKindKeywords();
   const KeywordTable* pMessageKinds = &MessageKindKeywords();
   const KeywordTable* pSourceKinds = &SourceKindKeywords();
-  return RecordArray{{
-      {NumberCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // INT
-      {NumberCommand, kNoOpt, 1, 1, nullptr, kNone, kNone},        // NUM
-      {ReadCommand, kOpt, 2, 1, nullptr, L"#READ", L"0"},          // READVAR
-      {ReadCommand, kOpt, 2, 2, nullptr, L"#READ", L"0"},          // READSTR
-      {ReadCommand, kOpt, 3, 3, nullptr, L"#READ", L"0"},          // READTAB
-      {NewCommand, kOpt, 2, 0, pItemTypes, L"#NEW", L"*"},         // NEW
-      {DeleteItems, kOpt, 1, 0, nullptr, L"RC", kNone},            // DELETE
-      {MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},      // MSG
-      {FormatCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // FORMAT
-      {LengthCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},        // LENGTH
-      {SubstrCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},        // SUBSTR
-      {LowerCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},         // LOWER
-      {UpperCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},         // UPPER
-      {PwdCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},           // PWD
-      {KeywordCommand, kOpt, 0, 0, nullptr, kNone, kNone},         // KEYWORD
-      {SegmentCommand, kOpt, 1, 0, nullptr, kNone, kNone},         // SEGMENT
-      {WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // WORD
-      {FindCommand, kNoOpt, 3, 0, nullptr, kNone, kNone},          // FIND
-      {PositionCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},      // POSITION
-      {ListCommand, kNoOpt, 1, 0, pListKinds, kNone, kNone},       // LIST
-      {WordsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},         // WORDS
-      {TagsCommand, kNoOpt, 2, 0, nullptr, kNone, kNone},          // TAGS
-      {DriveCommand, kOpt, 0, 0, nullptr, kNone, kNone},           // DRIVE
-      {ReadCommand, kOpt, 2, 0, nullptr, L"#READ", L"0"},          // READ
-      {WriteCommand, kOpt, 0, 0, nullptr, L"RC", kNone},           // WRITE
-      {WriteCommand, kOpt, 0, 1, nullptr, L"RC", kNone},           // WRITELOG
-      {LoadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},       // LOAD
-      {UnloadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},     // UNLOAD
-      {SystemCommand, kNoOpt, 0, 0, nullptr, L"RC", kNone},        // SYSTEM
-      {SystemCommand, kNoOpt, 0, 1, nullptr, L"RC", kNone},        // SYSTEMX
-      {TimeCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // TIME
-      {TimeCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},          // TSET
-      {TGetCommand, kOpt, 0, 0, nullptr, kNone, kNone},            // TGET
-      {UniqueCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},        // UNIQUE
-      {MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},      // MESSAGE
-      {SysInfoCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},       // SYSINFO
-      {TranslateCommand, kOpt, 3, 0, nullptr, kNone, kNone},       // TRANSLATE
-      {SftruncateCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},    // SFTRUNCATE
-      {PrintSettingsCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},  // PRINTDIALOG
-      {ConstantsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},     // ZEQCONSTANTS
-      {PrintSettingsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},  // PRINTSETTINGS
-      {EnvCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},           // ENV
-      {ReverseCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},       // REVERSE
-      {EvalCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},          // EVAL
-      {InterpretCommand, kOpt, 1, 0, nullptr, kNone, kNone},       // INTERPRET
-      {IrefCommand, kOpt, 1, 0, nullptr, kNone, kNone},            // IREF
-      {NameCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},          // NAME
-      {EmsgCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},          // EMSG
-      {NumberCommand, kNoOpt, 0, 2, nullptr, kNone, kNone},        // INTCHECK
-      {NumberCommand, kNoOpt, 0, 3, nullptr, kNone, kNone},        // NUMCHECK
-      {EvalCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},          // EVALCHECK
-      {LengthCommand, kOpt, 0, 1, nullptr, kNone, kNone},          // LINELENGTH
-      {ArgCommand, kOpt, 0, 0, nullptr, kNone, kNone},             // ARG
-      {WordCommand, kOpt, 0, 1, nullptr, kNone, kNone},            // TOKEN
-      {QuoteCommand, kOpt, 0, 0, nullptr, kNone, kNone},           // QUOTE
-      {TrimCommand, kOpt, 0, 0, nullptr, kNone, kNone},            // TRIM
-      {SystemCommand, kNoOpt, 0, 2, nullptr, L"RC", kNone},        // SYSTEMCALL
-      {SystemCommand, kNoOpt, 0, 3, nullptr, L"RC", kNone},        // SYSTEMCALLX
-      {ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},          // PARSECELLMESSAGE
-      {ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},          // PARSECELLMSG
-      {SpellCommand, kOpt, 1, 0, nullptr, kNone, kNone},           // SPELL
-      {StrchrCommand, kOpt, 1, 0, nullptr, kNone, kNone},          // STRCHR
-  }};
+  return {
+      {L"INT", NumberCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"NUM", NumberCommand, kNoOpt, 1, 1, nullptr, kNone, kNone},
+      {L"READVAR", ReadCommand, kOpt, 2, 1, nullptr, L"#READ", L"0"},
+      {L"READSTR", ReadCommand, kOpt, 2, 2, nullptr, L"#READ", L"0"},
+      {L"READTAB", ReadCommand, kOpt, 3, 3, nullptr, L"#READ", L"0"},
+      {L"NEW", NewCommand, kOpt, 2, 0, pItemTypes, L"#NEW", L"*"},
+      {L"DELETE", DeleteItems, kOpt, 1, 0, nullptr, L"RC", kNone},
+      {L"MSG", MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},
+      {L"FORMAT", FormatCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"LENGTH", LengthCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"SUBSTR", SubstrCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"LOWER", LowerCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"UPPER", UpperCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"PWD", PwdCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"KEYWORD", KeywordCommand, kOpt, 0, 0, nullptr, kNone, kNone},
+      {L"SEGMENT", SegmentCommand, kOpt, 1, 0, nullptr, kNone, kNone},
+      {L"WORD", WordCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"FIND", FindCommand, kNoOpt, 3, 0, nullptr, kNone, kNone},
+      {L"POSITION", PositionCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"LIST", ListCommand, kNoOpt, 1, 0, pListKinds, kNone, kNone},
+      {L"WORDS", WordsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"TAGS", TagsCommand, kNoOpt, 2, 0, nullptr, kNone, kNone},
+      {L"DRIVE", DriveCommand, kOpt, 0, 0, nullptr, kNone, kNone},
+      {L"READ", ReadCommand, kOpt, 2, 0, nullptr, L"#READ", L"0"},
+      {L"WRITE", WriteCommand, kOpt, 0, 0, nullptr, L"RC", kNone},
+      {L"WRITELOG", WriteCommand, kOpt, 0, 1, nullptr, L"RC", kNone},
+      {L"LOAD", LoadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},
+      {L"UNLOAD", UnloadCommand, kOpt, 2, 0, pSourceKinds, L"RC", kNone},
+      {L"SYSTEM", SystemCommand, kNoOpt, 0, 0, nullptr, L"RC", kNone},
+      {L"SYSTEMX", SystemCommand, kNoOpt, 0, 1, nullptr, L"RC", kNone},
+      {L"TIME", TimeCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"TSET", TimeCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},
+      {L"TGET", TGetCommand, kOpt, 0, 0, nullptr, kNone, kNone},
+      {L"UNIQUE", UniqueCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"MESSAGE", MsgCommand, kOpt, 1, 0, pMessageKinds, L"#MSG", L"*"},
+      {L"SYSINFO", SysInfoCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"TRANSLATE", TranslateCommand, kOpt, 3, 0, nullptr, kNone, kNone},
+      {L"SFTRUNCATE", SftruncateCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"PRINTDIALOG", PrintSettingsCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},
+      {L"ZEQCONSTANTS", ConstantsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"PRINTSETTINGS", PrintSettingsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"ENV", EnvCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"REVERSE", ReverseCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"EVAL", EvalCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"INTERPRET", InterpretCommand, kOpt, 1, 0, nullptr, kNone, kNone},
+      {L"IREF", IrefCommand, kOpt, 1, 0, nullptr, kNone, kNone},
+      {L"NAME", NameCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
+      {L"EMSG", EmsgCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"INTCHECK", NumberCommand, kNoOpt, 0, 2, nullptr, kNone, kNone},
+      {L"NUMCHECK", NumberCommand, kNoOpt, 0, 3, nullptr, kNone, kNone},
+      {L"EVALCHECK", EvalCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},
+      {L"LINELENGTH", LengthCommand, kOpt, 0, 1, nullptr, kNone, kNone},
+      {L"ARG", ArgCommand, kOpt, 0, 0, nullptr, kNone, kNone},
+      {L"TOKEN", WordCommand, kOpt, 0, 1, nullptr, kNone, kNone},
+      {L"QUOTE", QuoteCommand, kOpt, 0, 0, nullptr, kNone, kNone},
+      {L"TRIM", TrimCommand, kOpt, 0, 0, nullptr, kNone, kNone},
+      {L"SYSTEMCALL", SystemCommand, kNoOpt, 0, 2, nullptr, L"RC", kNone},
+      {L"SYSTEMCALLX", SystemCommand, kNoOpt, 0, 3, nullptr, L"RC", kNone},
+      {L"PARSECELLMESSAGE", ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},
+      {L"PARSECELLMSG", ReadCommand, kNoOpt, 8, 4, nullptr, kNone, kNone},
+      {L"SPELL", SpellCommand, kOpt, 1, 0, nullptr, kNone, kNone},
+      {L"STRCHR", StrchrCommand, kOpt, 1, 0, nullptr, kNone, kNone},
+  };
 }
 
+// The records at the indexes compiled statements hold (those of the command
+// names), and the names to the records. An index whose name no record
+// claims keeps an empty record (no handler).
 struct STables {
-  RecordArray m_records = MakeRecords();
+  std::vector<SBuiltinCommand> m_records = MakeRecords();
+  std::array<const SBuiltinCommand*, kBuiltinCommandCount> m_byIndex{};
   SortedNamedList m_names;
 
   STables() {
-    for (size_t i = 0; i < kBuiltinCommandCount; ++i) m_names.Add(kBuiltinCommandNames[i], &m_records[i], 0);
+    static const SBuiltinCommand kUnclaimed{L""};
+    m_byIndex.fill(&kUnclaimed);
+    for (SBuiltinCommand& record : m_records) {
+      if (int index = FindBuiltinCommand(record.m_pszName); index >= 0) m_byIndex[static_cast<size_t>(index)] = &record;
+      m_names.Add(record.m_pszName, &record, 0);
+    }
   }
 };
 
@@ -138,6 +145,6 @@ const STables& Tables() {
 
 void BuildCommandTable() { Tables(); }
 
-const SBuiltinCommand& GetBuiltinCommand(int index) { return Tables().m_records.at(static_cast<size_t>(index)); }
+const SBuiltinCommand& GetBuiltinCommand(int index) { return *Tables().m_byIndex.at(static_cast<size_t>(index)); }
 
 const SortedNamedList& BuiltinCommandTable() { return Tables().m_names; }

@@ -4,9 +4,10 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/sorted_named_list.h"
 
-// The records of the 62 built-in commands, in the order of
-// kBuiltinCommandNames (shell/language/builtin_command_names.h): compiled
-// statements hold that index. Built once per process, read-only afterwards.
+// The records of the 62 built-in commands, each under its own name, found by
+// the index of that name in kBuiltinCommandNames
+// (shell/language/builtin_command_names.h), which compiled statements hold.
+// Built once per process, read-only afterwards.
 
 // Builds the records and the name table; later calls do nothing. Call it
 // before any shell thread runs; the accessors below call it too.

@@ -16,6 +16,7 @@ const SBuiltinCommand* Find(std::wstring_view name) {
   return pNode ? static_cast<const SBuiltinCommand*>(pNode->m_pValue) : nullptr;
 }
 
+// Every name has exactly one record: one that names itself at that index.
 TEST(BuiltinCommandTableTest, FindsEveryNameInEitherCaseButNoAbbreviation) {
   BuildCommandTable();
   BuildCommandTable();
@@ -27,6 +28,7 @@ TEST(BuiltinCommandTableTest, FindsEveryNameInEitherCaseButNoAbbreviation) {
     EXPECT_EQ(Find(name), &GetBuiltinCommand(static_cast<int>(i))) << name;
     EXPECT_EQ(Find(lower), &GetBuiltinCommand(static_cast<int>(i))) << lower;
     EXPECT_NE(GetBuiltinCommand(static_cast<int>(i)).m_pfnHandler, nullptr) << name;
+    EXPECT_EQ(std::wstring(GetBuiltinCommand(static_cast<int>(i)).m_pszName), name);
   }
   for (const wchar_t* pszName : {L"NE", L"READS", L"SPEL", L"NEWX", L""}) EXPECT_EQ(Find(pszName), nullptr) << pszName;
 }

@@ -70,7 +70,7 @@ TEST_F(InvokeBuiltinCommandTest, StatementValueFollowsResultVariableAndDefault) 
     g_call.m_nReturn = c.nReturn;
     g_call.m_strWrite = L"written";
     g_call.m_strVariable = L"set";
-    SBuiltinCommand command{FakeHandler, false, 0, 5, nullptr, c.pszResultVar, c.pszDefault};
+    SBuiltinCommand command{nullptr, FakeHandler, false, 0, 5, nullptr, c.pszResultVar, c.pszDefault};
     EXPECT_EQ(Invoke(command, {L"x"}), c.nReturn);
     EXPECT_EQ(m_strValue, c.pszValue) << (c.pszResultVar ? c.pszResultVar : L"-") << " " << c.nReturn;
     EXPECT_EQ(g_call.m_nMode, 5);
@@ -78,18 +78,18 @@ TEST_F(InvokeBuiltinCommandTest, StatementValueFollowsResultVariableAndDefault) 
 }
 
 TEST_F(InvokeBuiltinCommandTest, TooFewArgumentsAfterOptionsSkipsTheHandler) {
-  SBuiltinCommand rc{FakeHandler, true, 1, 0, nullptr, L"RC", nullptr};
+  SBuiltinCommand rc{nullptr, FakeHandler, true, 1, 0, nullptr, L"RC", nullptr};
   EXPECT_EQ(Invoke(rc, {L"/s"}), 2);
   EXPECT_FALSE(g_call.m_bCalled);
   EXPECT_EQ(m_strValue, L"2");
   EXPECT_FALSE(m_bSoft);
 
-  SBuiltinCommand star{FakeHandler, true, 2, 0, nullptr, L"RESULT", L"*"};
+  SBuiltinCommand star{nullptr, FakeHandler, true, 2, 0, nullptr, L"RESULT", L"*"};
   EXPECT_EQ(Invoke(star, {L"a"}), 2);
   EXPECT_EQ(m_strValue, L"*");
 
   // Without extraction the slash word counts as an argument.
-  SBuiltinCommand plain{FakeHandler, false, 1, 0, nullptr, nullptr, nullptr};
+  SBuiltinCommand plain{nullptr, FakeHandler, false, 1, 0, nullptr, nullptr, nullptr};
   EXPECT_EQ(Invoke(plain, {L"/s"}), 0);
   EXPECT_EQ(g_call.m_nArgc, 1);
   EXPECT_EQ(g_call.m_nOptions, 0u);
@@ -97,7 +97,7 @@ TEST_F(InvokeBuiltinCommandTest, TooFewArgumentsAfterOptionsSkipsTheHandler) {
 }
 
 TEST_F(InvokeBuiltinCommandTest, PassesTheWordsLeftAfterOptions) {
-  SBuiltinCommand command{FakeHandler, true, 1, 0, nullptr, nullptr, nullptr};
+  SBuiltinCommand command{nullptr, FakeHandler, true, 1, 0, nullptr, nullptr, nullptr};
   EXPECT_EQ(Invoke(command, {L"/a", L"x/b", L"y"}), 0);
   EXPECT_EQ(g_call.m_nArgc, 2);
   EXPECT_EQ(g_call.m_strFirst, L"x");
@@ -105,7 +105,7 @@ TEST_F(InvokeBuiltinCommandTest, PassesTheWordsLeftAfterOptions) {
 }
 
 TEST_F(InvokeBuiltinCommandTest, SubKeywordSelectsTheMode) {
-  SBuiltinCommand command{FakeHandler, true, 1, 99, &ItemTypeKeywords(), L"RESULT", L"*"};
+  SBuiltinCommand command{nullptr, FakeHandler, true, 1, 99, &ItemTypeKeywords(), L"RESULT", L"*"};
   struct Case {
     const wchar_t* pszWord;
     int32_t nMode;  // -1: refused with 64
@@ -128,7 +128,7 @@ TEST_F(InvokeBuiltinCommandTest, SubKeywordSelectsTheMode) {
 }
 
 TEST_F(InvokeBuiltinCommandTest, ReportsSoftCodes) {
-  SBuiltinCommand command{FakeHandler, false, 0, 0, nullptr, nullptr, nullptr};
+  SBuiltinCommand command{nullptr, FakeHandler, false, 0, 0, nullptr, nullptr, nullptr};
   const std::pair<int32_t, bool> cases[] = {{0, true}, {363, true}, {64, false}, {9999, false}};
   for (auto [nCode, bSoft] : cases) {
     g_call.m_nReturn = nCode;

@@ -2,16 +2,16 @@
 
 #include <vector>
 
+#include "graph/axis_arguments.h"
 #include "items/file/set_file_command.h"
 #include "items/table/set_table_command.h"
 #include "items/value/set_value_command.h"
 #include "library/commands/command_keywords.h"
 #include "library/commands/name_command.h"
+#include "library/commands/window_state.h"
 #include "shell/items/argument_parsers.h"
-#include "shell/items/axis_arguments.h"
 #include "shell/items/instance_command.h"
 #include "shell/items/link_item_attributes.h"
-#include "shell/items/window_state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "library/commands/constant_lists.h"
 #include "shell/core/font_family_names.h"
 #include "shell/core/shell.h"
+#include "shell/core/tool_buttons.h"
 #include "shell/language/builtin_command_names.h"
-#include "shell/language/tool_buttons.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/axis_arguments.h"
 #include "items/file/set_file_command.h"
 #include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
@@ -13,13 +14,12 @@
 #include "library/commands/command_test_support.h"
 #include "library/commands/constant_lists.h"
 #include "library/commands/name_command.h"
+#include "library/commands/window_state.h"
+#include "shell/core/tool_buttons.h"
 #include "shell/items/argument_parsers.h"
-#include "shell/items/axis_arguments.h"
 #include "shell/items/instance_command.h"
 #include "shell/items/link_item_attributes.h"
-#include "shell/items/window_state.h"
 #include "shell/language/builtin_command_names.h"
-#include "shell/language/tool_buttons.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // IP items against a TCP peer on the loopback address, driven by a macro.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/automation/automation_test_support.h"
+#include "platform/net/loopback_listener_test_support.h"
 
 namespace {
 
@@ -54,29 +53,17 @@ EXIT 0
 // messages in one write and closes.
 class Peer {
  public:
-  Peer() {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(m_fd, 1);
-    socklen_t n = sizeof a;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
-    m_port = ntohs(a.sin_port);
-    m_thread = std::thread([this] { Serve(); });
-  }
+  Peer() : m_thread([this] { Serve(); }) {}
   ~Peer() {
-    shutdown(m_fd, SHUT_RDWR);
+    m_listener.Stop();
     m_thread.join();
-    close(m_fd);
   }
-  int Port() const { return m_port; }
+  int Port() const { return m_listener.Port(); }
   std::string received;
 
  private:
   void Serve() {
-    const int client = accept(m_fd, nullptr, nullptr);
+    const int client = m_listener.Accept();
     if (client < 0) return;
     char buffer[64];
     while (received.size() < 6) {
@@ -89,8 +76,7 @@ class Peer {
     close(client);
   }
 
-  int m_fd;
-  int m_port = 0;
+  platform::LoopbackListener m_listener;
   std::thread m_thread;
 };
 

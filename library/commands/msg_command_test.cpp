@@ -9,11 +9,11 @@
 #include "items/table/shell_table.h"
 #include "library/commands/command_test_support.h"
 #include "library/commands/desktop_access.h"
+#include "library/commands/window_state.h"
 #include "platform/messages/window_messages.h"
 #include "platform/sync/event.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
-#include "shell/items/window_state.h"
 
 namespace {
 
@@ -40,7 +40,6 @@ class ControlRouter : public platform::WindowMessageRouter {
     if (hWnd == kMaster && message == kControl) m_requests.push_back({wParam, lParam});
     return true;
   }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
   std::vector<SRequest> Take() {
     std::lock_guard lock(m_mutex);
     std::vector<SRequest> taken = m_requests;

@@ -8,8 +8,8 @@
 #include "library/commands/constant_lists.h"
 #include "library/commands/desktop_access.h"
 #include "library/commands/msg_kinds.h"
+#include "library/commands/window_state.h"
 #include "shell/core/shell.h"
-#include "shell/items/window_state.h"
 #include "shell/values/number_parser.h"
 
 namespace {

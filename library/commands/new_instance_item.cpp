@@ -20,7 +20,7 @@ SNewItem CreateNewInstance(CShell& shell, int32_t argc, std::span<CommandWord> a
   // The class is looked up and taken into use under the environment's lock,
   // so that no UNLOAD can free it in between.
   platform::CriticalSectionLock lock(env->GetLock());
-  auto* section = static_cast<CMacroCode*>(env->FindMacro(argv[2].m_strText));
+  auto* section = env->FindMacro(argv[2].m_strText);
   if (!section || section->GetKind() != CMacroCode::kClass) return {nullptr, kNoSuchClass};
   return {new CShellInstance(&shell, section), 0};
 }

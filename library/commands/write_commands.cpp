@@ -4,6 +4,7 @@
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/language/format_arguments.h"
+#include "shell/language/macro_markers.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   if (!pFile) return kCommandError;
   std::wstring text;
   if (int32_t nCode = ComposeText(words.subspan(1), options, text)) return nCode;
+  DecodeSpecialChars(text);
   bool bHeld = pFile->Lock(&shell, false);
   bool bWritten = pFile->WriteText(text);
   for (int i = CountLineBreaks(options); bWritten && i > 0; --i) bWritten = pFile->WriteText(L"\r\n");

@@ -1,13 +1,10 @@
 #include "library/interpreter/interpreter_services.h"
 
 #include "items/table/shell_table.h"
-#include "items/value/shell_value.h"
-#include "items/value/value_attribute.h"
 #include "library/commands/item_kinds.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
 #include "shell/core/shell.h"
-#include "shell/items/link_item_attributes.h"
 #include "shell/items/shell_instance.h"
 #include "shell/language/macro_code.h"
 #include "shell/language/macro_markers.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "audio/wave/shell_wave.h"
@@ -79,8 +78,8 @@ TEST(Interpreter, MethodsHonourAccessLevelsAndTheClassChain) {
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kClasses));
   CShell* shell = fixture.Start();
-  auto* classA = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"a"));
-  auto* classB = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"b"));
+  auto* classA = fixture.Env().FindMacro(L"a");
+  auto* classB = fixture.Env().FindMacro(L"b");
   shell->AddItem(L"obj", new CShellInstance(shell, classB), CShell::kInstance);
   shell->AddItem(L"base", new CShellInstance(shell, classA), CShell::kInstance);
   Lines expected = {
@@ -195,7 +194,7 @@ WRITELOG j[?]
 NEW INSTANCE k c
 EXIT 0
 )"));
-  auto* pClass = static_cast<CMacroCode*>(fixture.Env().FindMacro(L"c"));
+  auto* pClass = fixture.Env().FindMacro(L"c");
   ASSERT_NE(pClass, nullptr);
   // A use of the test's own, so that a use given back twice shows (the
   // count never goes below 0).
@@ -337,12 +336,10 @@ EXIT 0
 WRITELOG 'child got $#ARGV'
 EXIT 0
 )"));
-  Lines lines = fixture.Run(L"test");
+  fixture.Run(L"test");
   // The child runs in its own thread: wait for its line.
-  for (int i = 0; i < 1000 && lines.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    lines = fixture.Lines();
-  }
+  ASSERT_TRUE(fixture.WaitForLines(2));
+  Lines lines = fixture.Lines();
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (Lines{L"child got a b", L"parent goes on"}));
 }

@@ -37,9 +37,9 @@ CMacroCode* FindLoadedMacro(CShell& shell, std::wstring_view name, bool bRaiseUs
   CShellEnv* pEnv = shell.GetEnvironment();
   if (!pEnv) return nullptr;
   platform::CriticalSectionLock lock(pEnv->GetLock());
-  auto* pCode = static_cast<CMacroCode*>(pEnv->FindMacro(name));
+  auto* pCode = pEnv->FindMacro(name);
   if (!pCode && bSourceNames)
-    pCode = static_cast<CMacroCode*>(pEnv->GetHooks().FindFirstMacroOfSource(std::wstring(name)));
+    pCode = pEnv->FindFirstMacroOfSource(name);
   if (pCode && bRaiseUse) pCode->ChangeUseCount(1);
   return pCode;
 }

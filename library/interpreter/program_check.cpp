@@ -5,6 +5,7 @@
 
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "shell/language/macro_code.h"
 #include "platform/messages/message_box.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -23,24 +24,46 @@ std::wstring Format(const wchar_t* pszFormat, auto... args) {
   return n < 0 ? std::wstring() : std::wstring(buffer.data(), static_cast<size_t>(n));
 }
 
+// Where the frame's statement stands in its source: "file 'F', line N: TEXT".
+std::wstring DescribeStatement(const CFrame& frame) {
+  const CMacroCode* pSection = frame.GetSection();
+  const SourceFile* pFile = pSection ? pSection->GetSourceFile() : nullptr;
+  if (!pFile) return {};
+  const int32_t nIndex = frame.GetLine();  // from 0
+  std::wstring text;
+  if (pFile->m_pLines && nIndex >= 0) {
+    const SNamedNode* pNode = pFile->m_pLines->GetHead();
+    for (int32_t i = 0; pNode && i < nIndex; ++i) pNode = pNode->m_pNext;
+    if (pNode) text = pNode->GetKey();
+  }
+  size_t nFirst = text.find_first_not_of(L" \t");
+  text = nFirst == std::wstring::npos ? std::wstring() : text.substr(nFirst);
+  return Format(L"file '%ls', line %d: %ls", pFile->m_strName.c_str(), nIndex + 1, text.c_str());
+}
+
 }  // namespace
 
 void ReportProgramCheck(CShell& shell, int32_t nCode) {
   CShellEnv* pEnv = shell.GetEnvironment();
   if (!pEnv || !pEnv->GetReportErrors() || shell.GetServices().HasDebugger(shell)) return;
   CFrame* pFrame = GetTopFrame(shell);
-  std::wstring macro;
+  std::wstring macro, place;
   int32_t nLine = 0;
   if (pFrame) {
     platform::CriticalSectionLock lock(pEnv->GetLock());
     macro = pEnv->GetMacroName(pFrame->GetSection());
     nLine = pFrame->GetIndex() + 1;
+    place = DescribeStatement(*pFrame);
   }
   const wchar_t* pszText = GetRCMessage(nCode);
-  std::wstring text = Format(
-      L"Program check interruption #%d in macro %ls, line %d:\n\n %ls.\n\nChoose \"Retry\" to debug your "
-      L"application, choose \"Ignore\" to ignore this error once, or choose \"Abort\" to ignore any further errors.",
-      nCode, macro.c_str(), nLine, pszText);
+  std::wstring text = Format(L"Program check interruption #%d in macro %ls, line %d:\n\n %ls.", nCode, macro.c_str(),
+                             nLine, pszText);
+  // Nobody can press buttons in a batch run: it learns where instead.
+  if (platform::HasMessageBoxPresenter())
+    text += L"\n\nChoose \"Retry\" to debug your application, choose \"Ignore\" to ignore this error once, or "
+            L"choose \"Abort\" to ignore any further errors.";
+  else if (!place.empty())
+    text += L"\n" + place;
   int nAnswer = platform::ShowMessageBox(text, L"Zeq", platform::MB_ABORTRETRYIGNORE | platform::MB_ICONERROR);
   if (nAnswer == platform::IDABORT) {
     pEnv->SetReportErrors(false);

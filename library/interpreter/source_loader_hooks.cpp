@@ -5,6 +5,7 @@
 
 #include "items/table/shell_table.h"
 #include "shell/core/shell_env.h"
+#include "shell/language/source_registry.h"
 #include "spu/spu_code.h"
 
 namespace {
@@ -18,27 +19,15 @@ struct SConstants {
   NamedList& m_list;
 };
 
-void CopyNodes(SortedNamedList& from, SortedNamedList& to) {
-  to.RemoveAll();
-  for (SNamedNode* pNode = from.GetHead(); pNode; pNode = pNode->m_pNext)
-    to.Add(pNode->m_pszKey, pNode->m_pValue, pNode->m_nFlags);
-}
-
 }  // namespace
 
-CSourceLoaderHooks::CSourceLoaderHooks() {
-  m_registry.SetSpuFactory([] { return new CSPUCode; });
-}
-
-void CSourceLoaderHooks::MirrorLists(CShellEnv& env) {
-  CopyNodes(m_registry.GetMacros(), env.GetMacroSources());
-  CopyNodes(m_registry.GetSpus(), env.GetSpuSources());
+void CSourceLoaderHooks::PrepareSources(CSourceRegistry& registry) {
+  registry.SetSpuFactory([] { return new CSPUCode; });
 }
 
 int CSourceLoaderHooks::LoadSourceFile(CShellEnv& env, const std::wstring& path, void* pConstants, bool bLog) {
   SConstants constants(pConstants);
-  bool bLoaded = m_registry.LoadSourceFile(path, constants.m_list, bLog ? &env.GetLog() : nullptr);
-  MirrorLists(env);
+  bool bLoaded = env.GetSources().LoadSourceFile(path, constants.m_list, bLog ? &env.GetLog() : nullptr);
   return bLoaded ? 1 : 0;
 }
 
@@ -52,14 +41,12 @@ int CSourceLoaderHooks::LoadSourceTable(CShellEnv& env, CItem* pTable, void* pCo
     rows.push_back(std::move(text));
   }
   SConstants constants(pConstants);
-  bool bLoaded = m_registry.LoadSourceTable(rows, constants.m_list, bLog ? &env.GetLog() : nullptr);
-  MirrorLists(env);
+  bool bLoaded = env.GetSources().LoadSourceTable(rows, constants.m_list, bLog ? &env.GetLog() : nullptr);
   return bLoaded ? 1 : 0;
 }
 
 int CSourceLoaderHooks::UnloadSource(CShellEnv& env, const std::wstring* pName, bool bLog, bool bRetry) {
-  bool bDone = m_registry.UnloadSource(pName, bRetry, bLog ? &env.GetLog() : nullptr);
-  MirrorLists(env);
+  bool bDone = env.GetSources().UnloadSource(pName, bRetry, bLog ? &env.GetLog() : nullptr);
   return bDone ? 1 : 0;
 }
 
@@ -68,16 +55,6 @@ int CSourceLoaderHooks::AddSourceToLibrary(CShellEnv& env, const std::wstring& s
   SConstants constants(pConstants);
   return CSourceRegistry::AddSourceToLibrary(source, library, constants.m_list, bLog ? &env.GetLog() : nullptr) ? 1
                                                                                                                  : 0;
-}
-
-void* CSourceLoaderHooks::FindFirstMacroOfSource(const std::wstring& name) {
-  SourceFile* pFile = m_registry.FindSourceFile(name);
-  if (!pFile) return nullptr;
-  for (SNamedNode* pNode = pFile->m_sections.GetHead(); pNode; pNode = pNode->m_pNext) {
-    auto* pCode = dynamic_cast<CMacroCode*>(static_cast<CSourceCode*>(pNode->m_pValue));
-    if (pCode && pCode->GetKind() == CMacroCode::kMacro) return pCode;
-  }
-  return nullptr;
 }
 
 void* CSourceLoaderHooks::NewConstantsList() { return new NamedList(true); }

@@ -76,6 +76,16 @@ enum TextAlign : unsigned {
   TA_BASELINE = 24,
 };
 
+// An 8-bit image whose bytes index a colour table, rows top down, each row
+// stride bytes long. Spectrograms keep their picture in one.
+struct IndexedImage {
+  const uint8_t* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::span<const Color> colors;
+};
+
 // Logical to device: x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.
 struct Transform {
   double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
@@ -117,6 +127,9 @@ class DrawingContext {
   virtual void FillSolidRect(const Rect& rect, Color color) = 0;
   virtual void SetPixel(Point point, Color color) = 0;
   virtual void TextOut(Point at, std::wstring_view text) = 0;
+  // Copies the source rectangle of the image into the target rectangle,
+  // stretched when the sizes differ (nearest pixel).
+  virtual void DrawImage(const IndexedImage& image, const Rect& source, const Rect& target) = 0;
 };
 
 // Saves the context for one scope.

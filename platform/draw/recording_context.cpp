@@ -21,7 +21,10 @@ std::string Rc(const Rect& r) {
 }
 
 std::string Points(std::string name, std::span<const Point> points) {
-  for (const Point& p : points) name += " " + Pt(p);
+  for (const Point& p : points) {
+    name += ' ';
+    name += Pt(p);
+  }
   return name;
 }
 
@@ -80,6 +83,11 @@ void RecordingContext::Ellipse(const Rect& bounds) { Record("Ellipse " + Rc(boun
 
 void RecordingContext::FillSolidRect(const Rect& rect, Color color) {
   Record("FillSolidRect " + Rc(rect) + " " + Hex(color));
+}
+
+void RecordingContext::DrawImage(const IndexedImage& image, const Rect& source, const Rect& target) {
+  Record("DrawImage " + std::to_string(image.width) + "x" + std::to_string(image.height) + " " +
+         Rc(source) + " " + Rc(target));
 }
 
 void RecordingContext::SetPixel(Point point, Color color) {

@@ -40,6 +40,7 @@ class RecordingContext : public DrawingContext {
   void FillSolidRect(const Rect& rect, Color color) override;
   void SetPixel(Point point, Color color) override;
   void TextOut(Point at, std::wstring_view text) override;
+  void DrawImage(const IndexedImage& image, const Rect& source, const Rect& target) override;
 
  private:
   void Record(std::string line) { m_calls.push_back(std::move(line)); }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintDevice>
 #include <cmath>
 #include <mutex>
@@ -144,6 +145,21 @@ void PainterContext::Ellipse(const Rect& r) {
 
 void PainterContext::FillSolidRect(const Rect& r, Color color) {
   m_painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(color));
+}
+
+void PainterContext::DrawImage(const IndexedImage& image, const Rect& source, const Rect& target) {
+  if (!image.bits || image.width <= 0 || image.height <= 0) return;
+  // Wraps the caller's bytes: no copy of the pixels.
+  QImage wrapped(image.bits, image.width, image.height, image.stride, QImage::Format_Indexed8);
+  QList<QRgb> table(256, qRgb(0, 0, 0));
+  for (size_t i = 0; i < image.colors.size() && i < 256; ++i)
+    table[static_cast<qsizetype>(i)] = qRgb(RedOf(image.colors[i]), GreenOf(image.colors[i]), BlueOf(image.colors[i]));
+  wrapped.setColorTable(table);
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  m_painter.drawImage(QRect(target.left, target.top, target.Width(), target.Height()), wrapped,
+                      QRect(source.left, source.top, source.Width(), source.Height()));
+  m_painter.restore();
 }
 
 void PainterContext::SetPixel(Point point, Color color) {

@@ -43,6 +43,7 @@ class PainterContext : public DrawingContext {
   void FillSolidRect(const Rect& rect, Color color) override;
   void SetPixel(Point point, Color color) override;
   void TextOut(Point at, std::wstring_view text) override;
+  void DrawImage(const IndexedImage& image, const Rect& source, const Rect& target) override;
 
  private:
   struct State {

@@ -41,6 +41,11 @@ int ShowMessageBox(const std::wstring& text, const std::wstring& caption, uint32
   return DefaultAnswer(type);
 }
 
+bool HasMessageBoxPresenter() {
+  std::lock_guard lock(g_mutex);
+  return static_cast<bool>(g_presenter);
+}
+
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   std::lock_guard lock(g_mutex);
   g_presenter = std::move(presenter);

@@ -48,6 +48,8 @@ using MessageBoxPresenter =
 using LogSink = std::function<void(const std::wstring& line)>;
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+// True when a presenter shows boxes that someone can answer.
+bool HasMessageBoxPresenter();
 void SetMessageBoxLogSink(LogSink sink);
 
 }  // namespace platform

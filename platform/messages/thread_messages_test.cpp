@@ -46,11 +46,11 @@ TEST(ThreadMessages, PeekTakesOnlyWhenAsked) {
     EXPECT_FALSE(PeekMessage(msg, true));
     // A queue holding only a timer still shows it once due, and not once killed.
     uint32_t timer = SetTimer(0, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitMessage(5000));  // until the timer is due
     ASSERT_TRUE(PeekMessage(msg, true));
     EXPECT_EQ(msg.message, WM_TIMER);
+    ASSERT_TRUE(WaitMessage(5000));  // due again
     KillTimer(timer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(PeekMessage(msg, true));
     ReleaseMessageQueue();
   }).join();
@@ -63,7 +63,7 @@ TEST(ThreadMessages, TimersRepeatYieldToPostedMessagesAndStopWhenKilled) {
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, timer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitMessage(5000));  // the timer is due again
     PostThreadMessage(CurrentThreadId(), WM_USER, 0, 0);
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(msg.message, WM_USER);  // posted messages come before a due timer

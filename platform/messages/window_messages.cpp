@@ -14,9 +14,4 @@ bool PostMessage(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t
   return router && router->Post(hWnd, message, wParam, lParam);
 }
 
-intptr_t SendMessage(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  WindowMessageRouter* router = g_router;
-  return router ? router->Send(hWnd, message, wParam, lParam) : 0;
-}
-
 }  // namespace platform

@@ -7,7 +7,8 @@ namespace platform {
 // Windows are named by handles that stay unique for the life of the process,
 // so a message posted to a window that has gone is simply dropped. The
 // windows themselves live in the GUI thread (platform/ui); code without a GUI
-// reaches them only through these two calls.
+// reaches them only by posting. A caller that must wait for an answer asks
+// the GUI thread through platform::RunInGuiThread (platform/ui/gui_thread.h).
 using WindowHandle = uint32_t;
 
 constexpr uint32_t WM_COMMAND = 0x0111;
@@ -23,9 +24,6 @@ constexpr uintptr_t SC_RESTORE = 0xF120;
 // Queues the message for the window's handler in the GUI thread; false when
 // the window does not exist (then the caller keeps ownership of lParam).
 bool PostMessage(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
-// Runs the handler and returns its result; from another thread the caller
-// waits until the GUI thread has handled it. 0 when the window does not exist.
-intptr_t SendMessage(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Where window messages go: the GUI layer installs its router at start-up;
 // tests of code without windows may install a fake.
@@ -33,7 +31,6 @@ class WindowMessageRouter {
  public:
   virtual ~WindowMessageRouter() = default;
   virtual bool Post(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
-  virtual intptr_t Send(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
 };
 
 void SetWindowMessageRouter(WindowMessageRouter* router);

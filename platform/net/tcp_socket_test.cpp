@@ -7,40 +7,27 @@
 
 #include <cerrno>
 
+#include "platform/net/loopback_listener_test_support.h"
+
 namespace platform {
 namespace {
 
 constexpr uint32_t kSocketMessage = WM_USER + 77;
 
-// A listening socket on the loopback address with an ephemeral port.
-class Listener {
+// A listening socket that keeps the one client it accepted.
+class Listener : public LoopbackListener {
  public:
-  Listener() {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(m_fd, 4);
-    socklen_t n = sizeof a;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
-    m_port = ntohs(a.sin_port);
-  }
   ~Listener() {
     if (m_peer >= 0) close(m_peer);
-    close(m_fd);
   }
-  uint16_t Port() const { return m_port; }
-  int Accept() { return m_peer = accept(m_fd, nullptr, nullptr); }
+  int Accept() { return m_peer = LoopbackListener::Accept(); }
   void ClosePeer() {
     close(m_peer);
     m_peer = -1;
   }
 
  private:
-  int m_fd;
   int m_peer = -1;
-  uint16_t m_port = 0;
 };
 
 // The next socket event of this thread within two seconds; 0 when none came.

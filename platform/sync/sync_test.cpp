@@ -52,7 +52,8 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet) {
   for (int t = 0; t < 2; ++t) waiters.emplace_back([&] { event.Wait(); ++released; });
   event.Set();
   while (released == 0) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The set was consumed: the event is clear, so the other waiter stays.
+  EXPECT_FALSE(event.WaitFor(0));
   EXPECT_EQ(released, 1);
   event.Set();
   for (auto& thread : waiters) thread.join();
@@ -114,12 +115,16 @@ TEST(ItemLock, TimedLockSucceedsWhenReleasedInTime) {
   ItemLock lock;
   int a = 0, b = 0;
   lock.Lock(&a);
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    lock.Unlock(&a);
+  Event waiting;
+  bool taken = false;
+  std::thread waiter([&] {
+    waiting.Set();
+    taken = lock.LockFor(&b, 5000);
   });
-  EXPECT_TRUE(lock.LockFor(&b, 5000));
-  releaser.join();
+  waiting.Wait();
+  lock.Unlock(&a);
+  waiter.join();
+  EXPECT_TRUE(taken);
   EXPECT_EQ(lock.GetOwner(), &b);
 }
 

@@ -27,31 +27,49 @@ std::string ToUtf8(std::wstring_view text) {
   return out;
 }
 
+namespace {
+
+// The character whose UTF-8 sequence starts at bytes[i] and the sequence's
+// length; 0 for a byte that starts no valid sequence (overlong forms,
+// surrogates and values beyond U+10FFFF included).
+size_t DecodeOne(std::string_view bytes, size_t i, char32_t& c) {
+  auto b0 = static_cast<unsigned char>(bytes[i]);
+  int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
+  if (extra < 0 || i + static_cast<size_t>(extra) >= bytes.size()) return 0;
+  c = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (int k = 1; k <= extra; ++k) {
+    auto b = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static const char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return static_cast<size_t>(extra) + 1;
+}
+
+}  // namespace
+
 std::wstring FromUtf8(std::string_view bytes) {
   std::wstring out;
   out.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
-    auto b0 = static_cast<unsigned char>(bytes[i]);
-    int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t c = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
-    bool valid = extra >= 0 && i + static_cast<size_t>(extra) < bytes.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      auto b = static_cast<unsigned char>(bytes[i + k]);
-      if ((b & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (b & 0x3F);
-    }
-    static const char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (valid && (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-    if (!valid) {
-      out += L'\xFFFD';
-      ++i;
-      continue;
-    }
-    out += static_cast<wchar_t>(c);
-    i += extra + 1;
+    char32_t c = 0;
+    size_t length = DecodeOne(bytes, i, c);
+    out += length ? static_cast<wchar_t>(c) : L'\xFFFD';
+    i += length ? length : 1;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t c = 0;
+    size_t length = DecodeOne(bytes, i, c);
+    if (!length) return false;
+    i += length;
+  }
+  return true;
 }
 
 }  // namespace platform

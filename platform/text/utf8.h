@@ -10,4 +10,7 @@ namespace platform {
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view bytes);
 
+// True when every byte belongs to a valid UTF-8 sequence.
+bool IsUtf8(std::string_view bytes);
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/messages/message_box.h"
 #include "platform/ui/window.h"
@@ -68,22 +69,61 @@ int ShowModalBox(const std::wstring& text, const std::wstring& caption, uint32_t
 
 bool HasNoDisplay() { return !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"); }
 
-void SelectQtPlatform() {
-  if (!HasNoDisplay()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+namespace {
+
+// Messages of Qt's platform plugins while the application object is built:
+// held back, as a display that cannot be opened ends in the offscreen
+// platform and one line of our own says so.
+bool g_bStarting = false;
+bool g_bOffscreenFallback = false;  // the platform list ends in offscreen
+std::vector<QString> g_startupMessages;
+QtMessageHandler g_nextHandler = nullptr;
+
+void WriteQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (g_nextHandler)
+    g_nextHandler(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+void FilterQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   // Two notices that every headless run would print and that say nothing
   // about the program: a missing runtime folder and the offscreen platform's
   // lack of window-size hints.
-  static QtMessageHandler next = qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
-            message.startsWith(QLatin1String("This plugin does not support propagateSizeHints")))
-          return;
-        if (next)
-          next(type, context, message);
-        else
-          std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-      });
+  if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+      message.startsWith(QLatin1String("This plugin does not support propagateSizeHints")))
+    return;
+  if (g_bStarting && context.category && QByteArray(context.category).startsWith("qt.qpa")) {
+    g_startupMessages.push_back(qFormatLogMessage(type, context, message));
+    return;
+  }
+  WriteQtMessage(type, context, message);
+}
+
+}  // namespace
+
+void SelectQtPlatform() {
+  if (HasNoDisplay()) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!IsSet("QT_QPA_PLATFORM")) {
+    // Qt tries the platforms in turn: a display that cannot be opened ends
+    // in the offscreen platform instead of aborting the program.
+    setenv("QT_QPA_PLATFORM", IsSet("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+    g_bOffscreenFallback = true;
+  }
+  g_bStarting = true;
+  g_nextHandler = qInstallMessageHandler(FilterQtMessage);
+}
+
+void ReportDisplayFallback() {
+  g_bStarting = false;
+  if (g_bOffscreenFallback && IsHeadless()) {
+    const char* display = IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : std::getenv("DISPLAY");
+    std::fprintf(stderr, "cannot open display %s: running offscreen\n", display);
+  } else {
+    for (const QString& line : g_startupMessages) std::fprintf(stderr, "%s\n", qPrintable(line));
+  }
+  g_startupMessages.clear();
 }
 
 bool IsHeadless() {

@@ -37,22 +37,6 @@ class QtRouter : public WindowMessageRouter {
     return true;
   }
 
-  intptr_t Send(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-    if (IsGuiThread()) {
-      Window* window = FindWindow(hWnd);
-      return window ? window->OnMessage(message, wParam, lParam) : 0;
-    }
-    if (!FindWindow(hWnd)) return 0;
-    intptr_t result = 0;
-    QMetaObject::invokeMethod(
-        m_pDispatcher,
-        [&] {
-          if (Window* window = FindWindow(hWnd)) result = window->OnMessage(message, wParam, lParam);
-        },
-        Qt::BlockingQueuedConnection);
-    return result;
-  }
-
  private:
   QObject* m_pDispatcher;
 };

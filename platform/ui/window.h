@@ -7,7 +7,8 @@
 namespace platform {
 
 // Base of every window of the program. All windows live in the GUI thread;
-// other threads reach them only through PostMessage and SendMessage.
+// other threads post to them (PostMessage) or run work in the GUI thread
+// (RunInGuiThread).
 class Window {
  public:
   Window();

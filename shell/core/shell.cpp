@@ -29,12 +29,21 @@ CShell::~CShell() {
     // A thread that never ran ends at once; one that waits for messages is
     // woken, so that destroying a shell never hangs.
     platform::CriticalSectionLock lock(m_postLock);
+    // The thread may change its state meanwhile (a MSG LOOP starting): retry
+    // until the exchange holds, or the shell would never be told.
     int32_t nState = m_nRunState;
-    if (nState < kExiting && m_nRunState.compare_exchange_strong(nState, kExiting) && m_nThreadId)
-      platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
+    while (nState < kExiting && !m_nRunState.compare_exchange_weak(nState, kExiting)) {
+    }
+    if (nState < kExiting && m_nThreadId) platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
   }
   m_resumeEvent.Set();
   m_pServices->DeleteDebugger(*this);
+  if (m_thread.joinable()) {
+    m_endEvent.Wait();
+    m_thread.join();
+  }
+  // The item count is read only now: until the join the thread may still be
+  // deleting items.
   if (m_items.GetCount() > 0 && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
     CShellLog& log = m_pEnv->GetLog();
@@ -43,10 +52,6 @@ CShell::~CShell() {
              m_strName.empty() ? L"X00000000" : m_strName.c_str() + 1, m_items.GetCount());
     log.m_strText = line;
     log.Post();
-  }
-  if (m_thread.joinable()) {
-    m_endEvent.Wait();
-    m_thread.join();
   }
   platform::CriticalSectionLock lock(m_postLock);
   m_nThreadId = 0;

@@ -31,6 +31,7 @@ std::wstring NextShellName() {
 CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices, CShellEnvHooks* pHooks)
     : m_pServices(pServices ? pServices : &g_defaultServices), m_pHooks(pHooks ? pHooks : &g_defaultHooks) {
   SetMasterWindow(hMasterWindow);
+  m_pHooks->PrepareSources(m_sources);
 }
 
 CShellEnv::~CShellEnv() {
@@ -64,6 +65,7 @@ void CShellEnv::SetServices(CShellServices* pServices) {
 void CShellEnv::SetHooks(CShellEnvHooks* pHooks) {
   platform::CriticalSectionLock lock(m_lock);
   m_pHooks = pHooks ? pHooks : &g_defaultHooks;
+  m_pHooks->PrepareSources(m_sources);
 }
 
 CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
@@ -165,11 +167,11 @@ NamedList* CShellEnv::GetList(int nList, std::wstring* pTitle) {
   switch (nList) {
     case kMacroList:
       pszTitle = L"Shell Macros";
-      pList = &m_macros;
+      pList = &m_sources.GetMacros();
       break;
     case kSpuList:
       pszTitle = L"Signal Processing Units";
-      pList = &m_spus;
+      pList = &m_sources.GetSpus();
       break;
     case kSoundfileList:
       pszTitle = L"Soundfiles";
@@ -190,24 +192,14 @@ NamedList* CShellEnv::GetList(int nList, std::wstring* pTitle) {
   return pList;
 }
 
-void* CShellEnv::FindMacro(std::wstring_view name) const {
-  SNamedNode* pNode = m_macros.FindKey(name);
-  return pNode ? pNode->m_pValue : nullptr;
-}
-
-std::wstring CShellEnv::GetMacroName(const void* pSection) const {
-  SNamedNode* pNode = pSection ? m_macros.FindByValue(pSection) : nullptr;
-  return pNode ? std::wstring(pNode->GetKey()) : std::wstring();
-}
-
-void* CShellEnv::FindSpu(std::wstring_view name) const {
-  SNamedNode* pNode = m_spus.FindKey(name);
-  return pNode ? pNode->m_pValue : nullptr;
-}
-
-std::wstring CShellEnv::GetSpuName(const void* pSection) const {
-  SNamedNode* pNode = pSection ? m_spus.FindByValue(pSection) : nullptr;
-  return pNode ? std::wstring(pNode->GetKey()) : std::wstring();
+CMacroCode* CShellEnv::FindFirstMacroOfSource(std::wstring_view name) {
+  SourceFile* pFile = m_sources.FindSourceFile(name);
+  if (!pFile) return nullptr;
+  for (SNamedNode* pNode = pFile->m_sections.GetHead(); pNode; pNode = pNode->m_pNext) {
+    auto* pCode = dynamic_cast<CMacroCode*>(static_cast<CSourceCode*>(pNode->m_pValue));
+    if (pCode && pCode->GetKind() == CMacroCode::kMacro) return pCode;
+  }
+  return nullptr;
 }
 
 int CShellEnv::LoadSourceFile(const std::wstring& path, void* pConstants, bool bLog) {

@@ -12,6 +12,7 @@
 #include "shell/core/sorted_named_list.h"
 #include "shell/core/variable_table.h"
 #include "shell/language/command_options.h"
+#include "shell/language/source_registry.h"
 
 class CItem;
 class CShell;
@@ -75,13 +76,17 @@ class CShellEnv {
   // title; none and "<< list %d not defined >>" for another number. Callers
   // that walk a list hold the lock.
   NamedList* GetList(int nList, std::wstring* pTitle = nullptr);
-  SortedNamedList& GetMacroSources() { return m_macros; }
-  SortedNamedList& GetSpuSources() { return m_spus; }
+  // The loaded sources; the loader hooks load into and unload from it.
+  CSourceRegistry& GetSources() { return m_sources; }
+  SortedNamedList& GetMacroSources() { return m_sources.GetMacros(); }
+  SortedNamedList& GetSpuSources() { return m_sources.GetSpus(); }
   // Look-ups without the lock: they run while no source is (un)loaded.
-  void* FindMacro(std::wstring_view name) const;
-  std::wstring GetMacroName(const void* pSection) const;
-  void* FindSpu(std::wstring_view name) const;
-  std::wstring GetSpuName(const void* pSection) const;
+  CMacroCode* FindMacro(std::wstring_view name) const { return m_sources.FindMacro(name); }
+  std::wstring GetMacroName(const CSourceCode* pSection) const { return m_sources.GetMacroName(pSection); }
+  CSourceCode* FindSpu(std::wstring_view name) const { return m_sources.FindSpu(name); }
+  std::wstring GetSpuName(const CSourceCode* pSection) const { return m_sources.GetSpuName(pSection); }
+  // The first MACRO section of the loaded source of that name, or none.
+  CMacroCode* FindFirstMacroOfSource(std::wstring_view name);
 
   // The source loader; non-zero on success.
   int LoadSourceFile(const std::wstring& path, void* pConstants, bool bLog);
@@ -112,8 +117,7 @@ class CShellEnv {
   platform::CriticalSection m_lock;
   CZeqDDEServer* m_pDdeServer = nullptr;
   NamedList m_shells{true};
-  SortedNamedList m_macros;
-  SortedNamedList m_spus;
+  CSourceRegistry m_sources;
   NamedList m_soundfiles{true};
   NamedList m_devices{false};
   bool m_bDevicesReady = false;

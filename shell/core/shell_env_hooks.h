@@ -5,6 +5,7 @@
 
 class CItem;
 class CShellEnv;
+class CSourceRegistry;
 
 // What the current-sound-file variables tell of an open sound file.
 struct SSoundfileInfo {
@@ -16,14 +17,18 @@ struct SSoundfileInfo {
   uint32_t m_nAccess = 0;  // 0x1000 read, 0x3000 read-write
 };
 
-// What the source loader and the audio subsystem give the environment. The
-// defaults load nothing and open no file or device; those parts override
-// them and hand their object to the environment (CShellEnv::SetHooks).
+// What the source loader and the audio subsystem give the environment (whose
+// source registry the loader fills). The defaults load nothing and open no
+// file or device; those parts override them and hand their object to the
+// environment (CShellEnv::SetHooks).
 class CShellEnvHooks {
  public:
   virtual ~CShellEnvHooks() = default;
 
-  // Source loader. `pConstants` is the preprocessor constants list, `pTable`
+  // Source loader. Sets up the environment's registry when the hooks are
+  // installed (the section object for SPU headers).
+  virtual void PrepareSources(CSourceRegistry&) {}
+  // `pConstants` is the preprocessor constants list, `pTable`
   // a TABLE item of source lines. Non-zero on success.
   virtual int LoadSourceFile(CShellEnv&, const std::wstring& /*path*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
   virtual int LoadSourceTable(CShellEnv&, CItem* /*pTable*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
@@ -33,8 +38,6 @@ class CShellEnvHooks {
                                  void* /*pConstants*/, bool /*bLog*/) {
     return 0;
   }
-  // The first MACRO section of the loaded source of that name, or none.
-  virtual void* FindFirstMacroOfSource(const std::wstring& /*name*/) { return nullptr; }
   // A fresh, empty preprocessor constants list, and its disposal.
   virtual void* NewConstantsList() { return nullptr; }
   virtual void DeleteConstantsList(void*) {}

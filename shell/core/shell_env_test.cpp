@@ -11,6 +11,7 @@
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
 #include "shell/items/fake_item_test_support.h"
+#include "shell/language/macro_code.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
 
@@ -39,6 +40,7 @@ class ScriptServices : public CShellServices {
   void RunCommandLine(CShell& shell, const std::wstring& text) override {
     if (text == L"LOOP") {
       shell.SetRunState(CShell::kWaiting);
+      m_looping.Set();
     } else if (text == L"POLL") {
       shell.SetRunState(CShell::kPolling);
     } else if (text == L"ADDV") {
@@ -61,6 +63,7 @@ class ScriptServices : public CShellServices {
 
   std::atomic<int> m_nDeleted = 0;
   CFakeItem m_valueItem{CShell::kValue};
+  platform::Event m_looping{platform::Event::Reset::kAuto};  // set by each LOOP
 
  private:
   std::mutex m_mutex;
@@ -150,8 +153,7 @@ TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
   CShell* shell = env->CreateShell(nullptr, nullptr);
   shell->PostCommand(L"ADD");
   shell->PostCommand(L"LOOP");
-  for (int i = 0; i < 1000 && shell->GetRunState() != CShell::kWaiting; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  services.m_looping.Wait();
   ASSERT_EQ(shell->GetRunState(), CShell::kWaiting);
   env.reset();  // must not leave the thread running over freed objects
   EXPECT_EQ(services.m_nDeleted, 1);
@@ -198,7 +200,7 @@ TEST(ShellEnv, ListsAndGlobals) {
   EXPECT_EQ(env.GetList(4, &title), nullptr);
   EXPECT_EQ(title, L"<< list 4 not defined >>");
 
-  int section = 0;
+  CMacroCode section(CMacroCode::kMacro, nullptr);
   env.GetMacroSources().Add(L"Main", &section, 0);
   EXPECT_EQ(env.FindMacro(L"MAIN"), &section);
   EXPECT_EQ(env.GetMacroName(&section), L"Main");

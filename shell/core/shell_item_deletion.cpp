@@ -3,14 +3,13 @@
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
+#include "shell/items/numeric_temp.h"
 
 namespace {
 
 constexpr int kProtectedItem = 371;
 constexpr int kWatchDeleted = 4;
 constexpr int kWatchRefused = 8;
-
-int TypeOf(const SItemNode* pNode) { return static_cast<int>(pNode->m_nFlags & CShell::kTypeMask); }
 
 int DepthOf(const SItemNode* pNode) {
   return static_cast<int>((pNode->m_nFlags & CShell::kDepthMask) >> CShell::kDepthShift);
@@ -60,7 +59,7 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
 }
 
 void CShell::NoteSweepCandidate(const SItemNode* pNode) {
-  if (TypeOf(pNode) == kNumericTemp || (pNode->m_nFlags & (kTemporaryFlag | kResultFlag)))
+  if (ItemAs<CNumericTemp>(pNode) || (pNode->m_nFlags & (kTemporaryFlag | kResultFlag)))
     m_nSweepDepth = std::max(m_nSweepDepth, DepthOf(pNode));
 }
 
@@ -77,7 +76,7 @@ bool CShell::DeleteTemporaries(bool bIncludeResults) {
     int nDepth = DepthOf(p);
     // Noted even when it goes now: one needless walk at worst.
     NoteSweepCandidate(p);
-    bool bSweep = (TypeOf(p) == kNumericTemp && nDepth >= m_nDepth) ||
+    bool bSweep = (ItemAs<CNumericTemp>(p) && nDepth >= m_nDepth) ||
                   ((nFlags & kTemporaryFlag) && nDepth > m_nDepth) ||
                   (bIncludeResults && (nFlags & kResultFlag) && nDepth >= m_nDepth);
     if (bSweep && !(nFlags & (kHoldFlag | kProtectedFlag))) {

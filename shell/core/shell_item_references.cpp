@@ -53,6 +53,9 @@ void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, 
   const size_t nBase = result.size();
   auto parseArguments = [&](size_t nOpen, std::vector<std::wstring>& args) { return ParseBracketArgs(text, nOpen, args); };
 
+  // A reference's name is read from the text as written: what an earlier
+  // reference expanded to never lends it characters.
+  size_t nWritten = nBase;
   size_t i = 0;
   while (i < text.size()) {
     wchar_t c = text[i];
@@ -72,6 +75,7 @@ void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, 
         if (i == std::wstring_view::npos) return;
         GetItemAttribute(name, args, result);
       }
+      nWritten = result.size();
       continue;
     }
     if (c != kMarkerOpenBracket) {
@@ -86,7 +90,7 @@ void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, 
       continue;
     }
     size_t nName = result.size();
-    while (nName > nBase && kReferenceNameChars.find(result[nName - 1]) != std::wstring_view::npos) --nName;
+    while (nName > nWritten && kReferenceNameChars.find(result[nName - 1]) != std::wstring_view::npos) --nName;
     if (nName == result.size()) {
       result += c;
       ++i;
@@ -97,6 +101,7 @@ void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, 
     if (i + 1 < text.size() && text[i + 1] == kMarkerCloseBracket) {
       ItemCountText(name, result);
       i += 2;
+      nWritten = result.size();
       continue;
     }
     std::vector<std::wstring> args;
@@ -106,5 +111,6 @@ void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, 
       ItemValueText(name, result);
     else
       GetItemAttribute(name, args, result);
+    nWritten = result.size();
   }
 }

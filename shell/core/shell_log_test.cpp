@@ -23,7 +23,6 @@ class FakeRouter : public platform::WindowMessageRouter {
     m_posted.push_back({hWnd, message, wParam, std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(lParam))});
     return true;
   }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
 
   bool m_bAccept = true;
   std::vector<SPosted> m_posted;

@@ -3,9 +3,9 @@
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
+#include "shell/core/tool_buttons.h"
 #include "shell/items/item_kind_registry.h"
 #include "shell/language/key_name.h"
-#include "shell/language/tool_buttons.h"
 #include "shell/values/sp_in.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -24,11 +26,23 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
       if (posted.nMessage == 0x1003) delete reinterpret_cast<std::wstring*>(posted.lParam);
   }
   bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-    std::lock_guard lock(m_mutex);
-    m_posted.push_back({hWnd, message, wParam, lParam});
+    {
+      std::lock_guard lock(m_mutex);
+      m_posted.push_back({hWnd, message, wParam, lParam});
+    }
+    m_postedCondition.notify_all();
     return true;
   }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
+  // Waits until `count` messages of the kind have been posted (threads of
+  // the code under test post them); false when that takes beyond reason.
+  bool WaitForCount(uint32_t message, size_t count) {
+    std::unique_lock lock(m_mutex);
+    return m_postedCondition.wait_for(lock, std::chrono::seconds(30), [&] {
+      size_t n = 0;
+      for (const SPosted& posted : m_posted) n += posted.nMessage == message;
+      return n >= count;
+    });
+  }
   size_t Count(uint32_t message) {
     std::lock_guard lock(m_mutex);
     size_t n = 0;
@@ -51,5 +65,6 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
 
  private:
   std::mutex m_mutex;
+  std::condition_variable m_postedCondition;
   std::vector<SPosted> m_posted;
 };

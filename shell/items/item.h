@@ -2,10 +2,12 @@
 
 // Adding an item kind:
 //   1. One class derived from CItem (and from CShellItem when shells may
-//      share it) in its own folder under items/, overriding what the kind
-//      supports; the defaults answer like a kind without that feature.
+//      share it) in its subsystem's folder (items/<kind>/, audio/wave/, ...),
+//      overriding what the kind supports; the defaults answer like a kind
+//      without that feature.
 //   2. One registration in RegisterItemKinds (library/commands/item_kinds.cpp):
-//      type code, name, name prefix, NEW creator and flags (SItemKind).
+//      type code, name, name prefix, NEW creator and flags (SItemKind), for
+//      example from a static Kind() of the class.
 // The shell, NEW, the item commands, references, assignment and DELETE reach
 // the kind only through this interface and the registry.
 
@@ -17,6 +19,10 @@
 
 #include "platform/messages/thread_messages.h"
 #include "shell/core/sorted_named_list.h"
+
+namespace platform {
+struct ThreadMessage;
+}  // namespace platform
 
 class CItem;
 class CNumMatrix;
@@ -86,8 +92,9 @@ class CItem {
   // A port message (sync or data) for one of the item's inputs: true when
   // the input is the item's; a message that brought nothing new gets id 0.
   virtual bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t wParam);
-  // A message that the item's own background work sent to the shell (the
-  // end of a conversation, advise data, socket events): the item brings
+  // A message that the item's own background work sent to the shell (a
+  // device that ended, the end of a conversation, advise data, socket
+  // events): the item brings
   // itself up to date before the macro sees the message. True when the
   // message was the item's.
   virtual bool OnMessage(CShell& shell, const platform::ThreadMessage& msg);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/sync/event.h"
+
 namespace {
 
 CShell* const kShellA = reinterpret_cast<CShell*>(0x10);
@@ -38,11 +40,13 @@ TEST(ShellItem, LockWaitsUntilTheOtherShellUnlocksFromAnyThread) {
   CShellItem item(kShellA);
   item.Lock(kShellA, false);
   std::atomic<bool> acquired{false};
+  platform::Event trying;
   std::thread waiter([&] {
+    trying.Set();
     item.Lock(kShellB, false);
     acquired = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  trying.Wait();
   EXPECT_FALSE(acquired);
   std::thread([&] { item.Unlock(false); }).join();  // shell A acting from another thread
   waiter.join();

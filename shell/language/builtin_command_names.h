@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
-// The names of the built-in commands in table order. The command table binds
-// its records in this same order, so an index into this list is an index
-// into that table.
+// The names of the built-in commands in the order macros see (ZEQCONSTANTS)
+// and compiled statements hold as an index. Each record of the command table
+// carries its own name and is found at that name's index here.
 inline constexpr size_t kBuiltinCommandCount = 62;
 extern const wchar_t* const kBuiltinCommandNames[kBuiltinCommandCount];
 

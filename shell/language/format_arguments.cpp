@@ -26,6 +26,7 @@ struct SConversion {
   wchar_t m_cLetter = 0;
   std::wstring m_strFlags;  // everything between % and the letter
   bool m_bLeft = false;
+  bool m_bZero = false;  // numbers padded with zeros: the width begins with 0
   bool m_bDot = false;
   int m_nWidth = 0;
   int m_nPrecision = -1;  // -1: none given
@@ -43,8 +44,12 @@ int ReadConversion(std::wstring_view format, size_t& pos, SConversion& conv) {
   for (; pos < format.size(); ++pos) {
     const wchar_t c = format[pos];
     if (c >= L'0' && c <= L'9') {
-      if (conv.m_bDot) conv.m_nPrecision = AddDigit(std::max(conv.m_nPrecision, 0), c);
-      else conv.m_nWidth = AddDigit(conv.m_nWidth, c);
+      if (conv.m_bDot) {
+        conv.m_nPrecision = AddDigit(std::max(conv.m_nPrecision, 0), c);
+      } else {
+        if (c == L'0' && conv.m_nWidth == 0) conv.m_bZero = true;
+        conv.m_nWidth = AddDigit(conv.m_nWidth, c);
+      }
     } else if (c == L'.') {
       if (conv.m_bDot) return kRcTwoDots;
       conv.m_bDot = true;
@@ -79,6 +84,7 @@ template <typename T>
 std::wstring PrintNumber(const SConversion& conv, const char* pszLength, char cLetter, T value) {
   std::string format = "%";
   if (conv.m_bLeft) format += '-';
+  if (conv.m_bZero) format += '0';
   if (conv.m_nWidth > 0) format += std::to_string(conv.m_nWidth);
   if (conv.m_bDot) format += "." + std::to_string(conv.m_nPrecision);
   format += pszLength;

@@ -20,7 +20,6 @@ class CCapturedLog : public platform::WindowMessageRouter {
     if (pLine) m_lines.push_back(*pLine);
     return true;
   }
-  intptr_t Send(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
 
   bool Has(const std::wstring& line) const {
     for (const std::wstring& l : m_lines)

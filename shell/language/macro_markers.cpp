@@ -53,3 +53,21 @@ void EncodeSpecialChars(std::wstring& text, bool bQuotesOnly) {
   }
   text = std::move(out);
 }
+
+void DecodeSpecialChars(std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    switch (c) {
+      case kMarkerQuote: out += L'\''; break;
+      case kMarkerTilde: out += L'~'; break;
+      case kMarkerOpenBracket: out += L'['; break;
+      case kMarkerCloseBracket: out += L']'; break;
+      case kMarkerVariable: out += L'$'; break;
+      case kMarkerInlineOpen: out += L"$("; break;
+      case kMarkerInlineClose: out += L')'; break;
+      default: out += c; break;
+    }
+  }
+  text = std::move(out);
+}

@@ -23,3 +23,7 @@ constexpr bool IsBlankChar(wchar_t c) { return c < 33 && !IsMarkerChar(c); }
 // character unchanged (a trailing backquote is dropped). With bQuotesOnly
 // only apostrophes become markers.
 void EncodeSpecialChars(std::wstring& text, bool bQuotesOnly = false);
+
+// Puts back the characters the markers stand for, in place: every text that
+// leaves the interpreter (the log, files) carries characters, not markers.
+void DecodeSpecialChars(std::wstring& text);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/text/utf8.h"
 
@@ -9,6 +10,7 @@
 #include "shell/language/code_pages.h"
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
+#include "shell/language/text_encoding.h"
 
 namespace {
 
@@ -28,10 +30,12 @@ std::wstring_view TrimSpaces(std::wstring_view text) {
   return text.substr(nStart, nEnd - nStart + 1);
 }
 
-// The lines of an include file: single-byte text; a backquote at the end of
+// The lines of an include file, read as every macro source is (by its byte
+// order mark, else UTF-8 or windows-1252); a backquote at the end of
 // a line joins the next one, and a placeholder keeps the line numbers.
 bool SplitIncludeLines(const std::string& bytes, NamedList& lines) {
-  std::wstring text = DecodeWindows1252(bytes);
+  std::optional<std::wstring> decoded = DecodeText(bytes);
+  std::wstring text = decoded ? std::move(*decoded) : DecodeWindows1252(bytes);
   std::wstring current;
   size_t nPos = 0;
   while (nPos < text.size()) {

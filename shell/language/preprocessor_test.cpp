@@ -156,6 +156,19 @@ TEST_F(PreprocessorInclude, IncludesOnceEachAndRefusesRecursion) {
   EXPECT_TRUE(recursive.Has(L"line 2, depth 1: !include failed due to reason(s) shown above"));
 }
 
+TEST_F(PreprocessorInclude, IncludesAreReadLikeEveryMacroSource) {
+  Write("utf8.zeq", "Gr\xC3\xBC\xC3\x9F" "e\n");
+  Write("marked.zeq", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\n");
+  Write("cp1252.zeq", "Gr\xFC\xDF" "e\n");
+  std::wstring directory = m_dir.wstring();
+  CCapturedLog capture;
+  NamedList constants(true);
+  SResult result = RunPP(capture, L"[MACRO m]\n!include 'utf8.zeq'\n!include 'marked.zeq'\n!include 'cp1252.zeq'\n",
+                         constants, &directory);
+  EXPECT_TRUE(result.bOk) << capture.All();
+  EXPECT_EQ(result.code, L"[MACRO m]@0|Gr\u00FC\u00DFe@0|Gr\u00FC\u00DFe@0|Gr\u00FC\u00DFe@0|");
+}
+
 TEST_F(PreprocessorInclude, IncludeErrors) {
   std::wstring directory = m_dir.wstring();
   struct {

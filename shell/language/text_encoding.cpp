@@ -52,6 +52,12 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
 
 }  // namespace
 
+std::wstring DecodeUnmarkedText(std::string_view bytes) {
+  // Windows-1252 text with accented letters is almost never valid UTF-8.
+  bool bAscii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !bAscii && platform::IsUtf8(bytes) ? platform::FromUtf8(bytes) : DecodeWindows1252(bytes);
+}
+
 std::wstring DetectTextEncoding(std::string_view bytes) {
   for (const SByteOrderMark& mark : kMarks)
     if (bytes.starts_with(mark.m_strBytes)) return mark.m_pszName;
@@ -64,7 +70,7 @@ std::optional<std::wstring> DecodeText(std::string_view bytes) {
     if (encoding == L"UTF-8") return platform::FromUtf8(bytes.substr(3));
     if (encoding == L"UTF-16LE") return platform::FromUtf16(bytes.substr(2), false);
     if (encoding == L"UTF-16BE") return platform::FromUtf16(bytes.substr(2), true);
-    if (encoding.empty()) return DecodeWindows1252(bytes);
+    if (encoding.empty()) return DecodeUnmarkedText(bytes);
   } catch (const std::bad_alloc&) {
   }
   return std::nullopt;

@@ -7,13 +7,17 @@
 class CTextFile;
 
 // Text files are read by their byte order mark (UTF-8, UTF-16LE, UTF-16BE;
-// none means windows-1252) and written as windows-1252 until a character
+// see DecodeUnmarkedText without one) and written as windows-1252 until a character
 // does not fit; then the whole file becomes UTF-8 behind a mark.
 
 // The mark at the start of the bytes: "UTF-8", "UTF-32LE", "UTF-32BE",
 // "UTF-16LE", "UTF-16BE", or empty when there is none. The UTF-32 marks are
 // tested first, so FF FE 00 00 is UTF-32LE.
 std::wstring DetectTextEncoding(std::string_view bytes);
+
+// The text of bytes without a mark: UTF-8 when they are valid UTF-8 and hold
+// a non-ASCII character (what Linux editors save), else windows-1252.
+std::wstring DecodeUnmarkedText(std::string_view bytes);
 
 // The text of a file's bytes, without its mark; none for a UTF-32 mark (the
 // caller reports "unsupported byte order mark") or when memory is short.

@@ -43,6 +43,9 @@ TEST(TextEncoding, DecodesByTheMark) {
       {"\xFF\xFE\x41\0\xB1\x03"s, L"A\u03B1"},
       {"\xFE\xFF\0\x41\x03\xB1"s, L"A\u03B1"},
       {"caf\xE9 \x80\x93"s, L"caf\u00E9 \u20AC\u201C"},
+      // Without a mark: valid UTF-8 holding a non-ASCII character is UTF-8.
+      {"Gr\xC3\xBC\xC3\x9F" "e"s, L"Gr\u00FC\u00DFe"},
+      {"\xC3\xBC\xE9"s, L"\u00C3\u00BC\u00E9"},
       {"a\0b"s, L"a\0b"s},
       {""s, L""},
   };

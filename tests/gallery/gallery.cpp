@@ -13,8 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "graph/cursor_pair.h"
 #include "graph/fake_graph_host.h"
 #include "graph/grid.h"
+#include "graph/markers.h"
+#include "graph/meta_segment.h"
+#include "graph/param_function.h"
+#include "graph/segments.h"
+#include "graph/spectrogram.h"
+#include "graph/spectrogram_3d.h"
+#include "graph/text_block.h"
 #include "graph/label.h"
 #include "graph/scale.h"
 #include "graph/scatter_function.h"
@@ -411,6 +419,273 @@ void Printout() {
   image.save(g_folder + "/printout.png");
 }
 
+
+// Segments in lanes and at their y values, markers with every symbol, and
+// text blocks in their orientations.
+void Marks() {
+  Picture picture;
+  const Rect plot = Picture::kPlot;
+  DrawFrame(*picture.dc, plot, {0, 10}, {0, 1}, L"segments, markers and text blocks", L"s", L"");
+  const platform::Font font = MakeLogFont(80, L"", false, false, false);
+  CSegments lanes(0, 10, 0, 1, font, kRed, 0, true, 12);
+  lanes.SetVisible(true);
+  lanes.Add({0.5, 3, 0, L"start", 0});
+  lanes.Add({2, 5, 0, L"centred", 1});
+  lanes.Add({4, 7.5, 0, L"end", 2});
+  lanes.Add({4.5, 6, 0, L"over lane 2", 0});
+  lanes.Add({8, 8, 0, L"point", 1});
+  lanes.Draw(*picture.dc, plot, CGraphObject::kScreen);
+  CSegments placed(0, 10, 0, 1, font, kCyan, 0, false, 10);
+  placed.SetVisible(true);
+  placed.Add({1, 4, 0.35, L"boundaries", 4});
+  placed.Add({6, 9, 0.35, L"no line", 8 | 1});
+  placed.Draw(*picture.dc, plot, CGraphObject::kScreen);
+  CMarkers markers(0, 10, 0, 1, font, kYellow, 0, 14);
+  markers.SetVisible(true);
+  markers.Add({1.5, 0.12, L"cross", 1});
+  markers.Add({3.5, 0.12, L"stem below", 8 | 2});
+  markers.Add({5.5, 0.12, L"stem above", 16 | 4});
+  markers.Add({7.5, 0.12, L"stem", 32 | 2});
+  markers.Add({9.0, 0.12, L"left", 0});
+  markers.Draw(*picture.dc, plot, CGraphObject::kScreen);
+  CText title(L"sample title\r\nline 2", font, kWhite, 0, 0x08 | 0x10);
+  CText turned(L"sample y title", font, kWhite, 0, 0x01);
+  for (CText* text : {&title, &turned}) text->SetVisible(true);
+  title.Draw(*picture.dc, {plot.left, plot.top, plot.right - 4, plot.bottom}, CGraphObject::kScreen);
+  turned.Draw(*picture.dc, {plot.right - 30, plot.top, plot.right, plot.bottom}, CGraphObject::kScreen);
+  picture.Save("marks");
+}
+
+// Meta segments: framed, filled and selected, a dimension line and
+// box-and-whisker figures along both axes.
+void MetaSegments() {
+  Picture picture;
+  const Rect plot = Picture::kPlot;
+  DrawFrame(*picture.dc, plot, {0, 100}, {0, 100}, L"meta segments", L"", L"");
+  SMetaSegmentInfo info;
+  info.font = MakeLogFont(80, L"", false, false, false);
+  info.lineColor = kYellow;
+  info.fillColor = Rgb(40, 60, 140);
+  info.textColor = kWhite;
+  info.interactionMode = 2;
+  const auto place = [&](double l, double r, double t, double b, uint32_t flags, const wchar_t* text) {
+    SMetaSegmentInfo record = info;
+    record.left = l, record.right = r, record.top = t, record.bottom = b;
+    record.flags = flags;
+    record.text = text;
+    return record;
+  };
+  std::vector<std::unique_ptr<CMetaSegment>> segments;
+  const auto add = [&](const SMetaSegmentInfo& record) {
+    segments.push_back(std::make_unique<CMetaSegment>(0, 100, 0, 100, record, 0, plot, 0, 0));
+  };
+  add(place(3, 30, 95, 60, 0, L"framed\\ntwo lines"));
+  SMetaSegmentInfo selected = place(36, 62, 95, 60, SMetaSegmentInfo::kFilled, L"filled, selected");
+  selected.selected = true;
+  add(selected);
+  add(place(68, 97, 95, 75, SMetaSegmentInfo::kDimensionLine, L"dimension"));
+  SMetaSegmentInfo box = place(5, 60, 45, 25, 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000, L"");
+  box.minimum = 8, box.lowerQuartile = 20, box.median = 28, box.mean = 31, box.upperQuartile = 40, box.maximum = 57;
+  add(box);
+  SMetaSegmentInfo vertical = box;
+  vertical.left = 70, vertical.right = 90, vertical.top = 60, vertical.bottom = 2;
+  vertical.flags |= SMetaSegmentInfo::kVertical;
+  vertical.minimum = 5, vertical.lowerQuartile = 15, vertical.median = 24, vertical.mean = 27, vertical.upperQuartile = 35, vertical.maximum = 55;
+  add(vertical);
+  segments[1]->SetSelected(true);
+  for (auto& segment : segments) segment->Paint(*picture.dc, plot);
+  picture.Save("meta_segments");
+}
+
+// Every cursor style, single and paired, on a graph and turned by 90 degrees.
+void Cursors() {
+  for (int rotation : {0, 90}) {
+    Picture picture;
+    const Rect plot = Picture::kPlot;
+    DrawFrame(*picture.dc, plot, {0, 10}, {0, 10}, rotation ? L"cursor styles 0 .. 9, turned by 90 degrees" : L"cursor styles 0 .. 9", L"", L"");
+    const int w = plot.Width() / 5, h = plot.Height() / 2;
+    for (int style = 0; style < 10; ++style) {
+      const Rect cell{plot.left + (style % 5) * w + 2, plot.top + (style / 5) * h + 2,
+                      plot.left + (style % 5 + 1) * w - 2, plot.top + (style / 5 + 1) * h - 2};
+      picture.dc->FillSolidRect(cell, Rgb(25, 25, 35));
+      CCursor cursor(0, 10, 0, 10, style >= 6 ? 1.2 : 4, style >= 6 ? 6 : 6, style, style % 2 ? 1 : 0, kRed, kYellow, 0, 0, true);
+      cursor.SetRotation(rotation);
+      if (style == 8 || style == 9) cursor.SetPosition(4, 1.2);
+      cursor.Paint(*picture.dc, cell);
+    }
+    picture.Save(rotation ? "cursors_turned" : "cursors");
+  }
+  Picture picture;
+  const Rect plot = Picture::kPlot;
+  DrawFrame(*picture.dc, plot, {0, 1}, {0, 1}, L"cursor pair: crosshairs with connector, second dragged", L"", L"");
+  CCursorPair pair(0, 1, 0, 1, 0.3, 0.35, 0.7, 0.75, 1, kRed, kYellow, 0, 0, true);
+  pair.Enable(true, true);
+  pair.SetConnector(true);
+  pair.BeginDrag(2);
+  pair.Paint(*picture.dc, plot);
+  picture.Save("cursor_pair");
+}
+
+// Moving a cursor on the overlay (copy of the back buffer, cursor drawn on
+// the copy) gives the same picture as drawing it fresh at the new place.
+bool CursorMoveMatchesFreshDrawing() {
+  Picture back;
+  DrawFrame(*back.dc, Picture::kPlot, {0, 1}, {0, 1}, L"cursor overlay", L"", L"");
+  back.dc.reset();
+  CCursor cursor(0, 1, 0, 1, 0.2, 0.3, 5, 1, kRed, kYellow, 0, 0, true);
+  QImage overlay = back.image.copy();
+  {
+    platform::PainterContext dc(overlay);
+    cursor.Paint(dc, Picture::kPlot);
+  }
+  cursor.BeginDrag();
+  cursor.MoveByPixels(Picture::kPlot, 37, -21, true);
+  overlay = back.image.copy();  // erasing: the back buffer again
+  {
+    platform::PainterContext dc(overlay);
+    cursor.Paint(dc, Picture::kPlot);
+  }
+  CCursor fresh(0, 1, 0, 1, cursor.GetX(), cursor.GetY(), 5, 1, kRed, kYellow, 0, 0, true);
+  fresh.BeginDrag();
+  QImage drawn = back.image.copy();
+  {
+    platform::PainterContext dc(drawn);
+    fresh.Paint(dc, Picture::kPlot);
+  }
+  overlay.save(g_folder + "/cursor_moved.png");
+  return overlay == drawn;
+}
+
+// Parameter tracks as a line, steps with gaps, a filled area and points with symbols.
+void ParamTracks() {
+  Picture picture;
+  const Rect plot = Picture::kPlot;
+  DrawFrame(*picture.dc, plot, {0, 100}, {0, 4}, L"parameter tracks: line, steps with gaps, area, symbols", L"", L"");
+  struct Track {
+    unsigned flags;
+    Color color;
+    double offset;
+  };
+  const Track tracks[] = {{CParamFunction::kFilled, Rgb(40, 70, 120), 0},
+                          {CParamFunction::kLine, kYellow, 1},
+                          {CParamFunction::kSteps | CParamFunction::kGaps, kCyan, 2},
+                          {CParamFunction::kPoints | 8, kRed, 3}};
+  for (const Track& t : tracks) {
+    CParamDataSet set(L"track", nullptr, 100, false);
+    for (int i = 0; i < 150; ++i) {
+      const bool gap = (t.flags & CParamFunction::kGaps) && i % 25 < 4;
+      set.AddValue(gap ? 0 : t.offset + 0.5 + 0.4 * std::sin(i * 0.15 + t.offset));
+    }
+    CParamFunction track(L"track", &set, 0, 4, t.flags, {platform::PS_SOLID, 1, t.color}, 0, true);
+    track.SetVisible(true);
+    track.Paint(*picture.dc, plot);
+  }
+  picture.Save("param_tracks");
+}
+
+// Spectra of a chirp with harmonics over noise, in dB.
+std::vector<double> ChirpSpectrum(int frame, int bins) {
+  std::vector<double> s(bins);
+  const double f0 = 12 + 40 * (0.5 + 0.5 * std::sin(frame * 0.01));
+  uint32_t noise = 777u + 31u * uint32_t(frame);
+  for (int j = 0; j < bins; ++j) {
+    noise = noise * 1664525u + 1013904223u;
+    const double harmonic = std::fmod(j, f0), distance = std::min(harmonic, f0 - harmonic);
+    s[j] = -135 + 15 * (noise / 4294967296.0) + 120 * std::exp(-distance * distance * 0.3) * std::exp(-j / 180.0);
+  }
+  return s;
+}
+
+// A recording shown whole (from the thinned file), zoomed (rebuilt in a
+// worker), the palette's colour bar, and a live circular picture.
+void Spectrograms() {
+  constexpr int kBins = 256, kFrames = 4000;
+  const Rect plot{110, 30, 590, 250};
+  FakeGraphHost host;
+  CSpecPalette palette;
+  palette.SetVisible(true);
+  CSpecDataSet set(L"spec", nullptr, nullptr, kFrames, plot.Width(), kBins, true);
+  set.SetDisplayFrames(kFrames);
+  set.SetRange(CCoordinateObject::kX, 0, 40);
+  for (int k = 0; k < kFrames; ++k) set.AddSpectrum(ChirpSpectrum(k, kBins));
+  set.SetReadMode(true);
+  CSpectrogram spectrogram(L"spec", &set, 0, &palette, CSpectrogram::kLinear, true);
+  spectrogram.SetRange(CCoordinateObject::kX, 0, 40);
+  spectrogram.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
+  spectrogram.SetHost(&host);
+  spectrogram.SetVisible(true);
+  auto paint = [&](const char* name, const wchar_t* title, Axis x) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Picture picture;
+      DrawFrame(*picture.dc, plot, x, {0, kBins - 1}, title, L"s", L"bin");
+      spectrogram.Paint(*picture.dc, plot);
+      palette.Draw(*picture.dc, {plot.right + 12, plot.top, plot.right + 36, plot.bottom}, CGraphObject::kScreen);
+      if (!spectrogram.IsComputing()) {
+        picture.Save(name);
+        return;
+      }
+      WaitForWorker(spectrogram, host);
+    }
+  };
+  paint("spectrogram", L"spectrogram: 4000 frames, the whole recording", {0, 40});
+  set.SetView(CCoordinateObject::kX, 10, 15);
+  spectrogram.SetView(CCoordinateObject::kX, 10, 15);
+  paint("spectrogram_zoom", L"spectrogram: zoom 10 .. 15 s rebuilt from the swap file", {10, 15});
+
+  CSpecDataSet live(L"live", nullptr, nullptr, plot.Width(), plot.Width(), kBins, false);
+  live.SetActive(true);
+  CSpectrogram scrolling(L"live", &live, 0, &palette, CSpectrogram::kCircular, true);
+  scrolling.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
+  scrolling.SetVisible(true);
+  Picture picture;
+  DrawFrame(*picture.dc, plot, {0, double(plot.Width())}, {0, kBins - 1}, L"live spectrogram, circular picture shown unrolled", L"line", L"bin");
+  for (int k = 0; k < 700; ++k) {
+    live.AddSpectrum(ChirpSpectrum(k * 3, kBins));
+    if (k % 50 == 49) scrolling.Paint(*picture.dc, plot);
+  }
+  scrolling.Paint(*picture.dc, plot);
+  picture.Save("spectrogram_live");
+}
+
+// Two resonances drifting apart over a falling floor, in dB.
+std::vector<double> SmoothSpectrum(int frame, int bins) {
+  std::vector<double> s(bins);
+  const double a = 12 + 6 * std::sin(frame * 0.05), b = 40 + 10 * std::sin(frame * 0.03 + 1);
+  for (int j = 0; j < bins; ++j)
+    s[j] = -120 + 20 * std::exp(-j / 20.0) + 70 * std::exp(-(j - a) * (j - a) / 8) + 50 * std::exp(-(j - b) * (j - b) / 18);
+  return s;
+}
+
+void Waterfall() {
+  constexpr int kBins = 64;
+  const Rect plot = Picture::kPlot;
+  CSpecDataSet set(L"3d", nullptr, nullptr, 100, 50, kBins, false);
+  set.SetActive(true);
+  C3DSpectrogram::Colors colors;
+  colors.background = Rgb(250, 250, 245);
+  colors.fill = Rgb(150, 170, 200);
+  C3DSpectrogram waterfall(L"3d", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, false, {0, 1, 0}, colors, true);
+  waterfall.SetRangeAndView(CCoordinateObject::kX, 0, kBins - 1, 0, kBins - 1);
+  waterfall.SetRangeAndView(CCoordinateObject::kY, -140, 0, -140, 0);
+  waterfall.SetVisible(true);
+  {
+    Picture sizing;
+    waterfall.Paint(*sizing.dc, plot);
+  }
+  set.SetDisplayFrames(set.GetHistoryLength());
+  for (int k = 0; k < 150; ++k) set.AddSpectrum(SmoothSpectrum(k, kBins));
+  Picture picture;
+  waterfall.Paint(*picture.dc, plot);
+  picture.Save("spectrogram_3d");
+  QImage image(640, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    platform::PainterContext dc(image, 10);
+    waterfall.Draw(dc, {plot.left * 10, plot.top * 10, plot.right * 10, plot.bottom * 10}, CGraphObject::kPrinter);
+  }
+  image.save(g_folder + "/spectrogram_3d_print.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,6 +703,16 @@ int main(int argc, char** argv) {
   RotationsAndMirrors();
   Decorations();
   Printout();
+  Marks();
+  MetaSegments();
+  Cursors();
+  if (!CursorMoveMatchesFreshDrawing()) {
+    std::fprintf(stderr, "a moved cursor differs from one drawn fresh\n");
+    return 1;
+  }
+  ParamTracks();
+  Spectrograms();
+  Waterfall();
   std::printf("gallery written to %s\n", g_folder.toUtf8().constData());
   return 0;
 }

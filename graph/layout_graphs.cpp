@@ -1,0 +1,48 @@
+#include "graph/layout_graphs.h"
+
+namespace {
+
+// Calls visit(graph, row, pane) for each present graph in order until it
+// answers true; returns the graph's position then, or -1.
+template <typename Visit>
+int32_t WalkGraphs(std::span<const SLayoutRow> rows, Visit visit) {
+  int32_t position = 0;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const int32_t nPanes = rows[row].m_bTwoPanes ? 2 : 1;
+    for (int32_t pane = 0; pane < nPanes; ++pane) {
+      CSPGraph* graph = rows[row].m_pGraphs[pane];
+      if (!graph) continue;
+      if (visit(graph, static_cast<int32_t>(row), pane)) return position;
+      ++position;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int32_t CountLayoutGraphs(std::span<const SLayoutRow> rows) {
+  int32_t count = 0;
+  WalkGraphs(rows, [&](CSPGraph*, int32_t, int32_t) {
+    ++count;
+    return false;
+  });
+  return count;
+}
+
+SLayoutGraph GetLayoutGraph(std::span<const SLayoutRow> rows, int32_t n) {
+  SLayoutGraph found;
+  if (n < 0) return found;
+  int32_t seen = 0;
+  WalkGraphs(rows, [&](CSPGraph* graph, int32_t row, int32_t pane) {
+    if (seen++ != n) return false;
+    found = {graph, row, pane};
+    return true;
+  });
+  return found;
+}
+
+int32_t IndexOfLayoutGraph(std::span<const SLayoutRow> rows, const CSPGraph* graph) {
+  if (!graph) return -1;
+  return WalkGraphs(rows, [&](CSPGraph* candidate, int32_t, int32_t) { return candidate == graph; });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "graph/spec_function.h"
+
+// The lines of a spectrum data set as a waterfall: each line a curve of
+// level over the bin axis inside a small block, every newer line one step
+// further to the front (sideways and down). Lines are drawn back to front as
+// filled silhouettes, so nearer lines hide what lies behind them. The plot
+// keeps copies of the newest lines; screen and printer show the same stack,
+// the newest line at the front.
+class C3DSpectrogram : public CSpecFunction {
+ public:
+  struct Colors {
+    platform::Color line = 0, printLine = 0;
+    platform::Color fill = platform::Rgb(128, 128, 128), printFill = platform::Rgb(128, 128, 128);
+    platform::Color background = platform::Rgb(255, 255, 255), printBackground = platform::Rgb(255, 255, 255);
+  };
+  // The height fraction the graph gives: the single-precision 0.4.
+  static constexpr double kDefaultHeightFraction = double(0.4f);
+
+  C3DSpectrogram(std::wstring name, CSpecDataSet* set, double widthFraction, double heightFraction,
+                 bool incremental, const platform::Pen& pen, const Colors& colors, bool ownRange);
+
+  void SetPen(const platform::Pen& pen);
+  // Kept for the settings; the stack is redrawn whole on every paint, which
+  // is what an incremental waterfall shows as well.
+  bool IsIncremental() const { return m_incremental; }
+  void SetColors(const Colors& colors);
+  void ResetImage() override;
+  int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;
+  int Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) override;
+
+  // Geometry of a plot rectangle: block size, lines in the stack and steps.
+  struct Geometry {
+    int dx, dy, lines;
+    double xStep, yStep;
+    platform::Rect back;
+  };
+  Geometry Measure(const platform::Rect& r) const;
+  size_t CachedLines() const { return m_cache.size(); }
+
+ private:
+  void TakeNewLines(int history);
+  void DrawStack(platform::DrawingContext& dc, const platform::Rect& r, const Geometry& g, int mode);
+  int LineToPoints(std::span<const double> line, const platform::Rect& block);
+
+  double m_widthFraction, m_heightFraction;
+  bool m_incremental;
+  platform::Pen m_pen;
+  Colors m_colors;
+  int64_t m_linesTaken = 0;
+  std::deque<std::vector<double>> m_cache;
+  std::vector<platform::Point> m_points;
+  std::vector<int> m_xs, m_ys;
+};
