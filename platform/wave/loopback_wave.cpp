@@ -84,8 +84,10 @@ class LoopbackDevice final : public WaveDevice {
 
  protected:
   int64_t Transfer(uint8_t* data, uint32_t frames) override {
+    // A device that ran dry starts its clock again; one that merely woke
+    // late catches up on its absolute deadlines.
     const int64_t now = Now();
-    if (m_running && now > Deadline(m_position) + kNanos / 1000) {
+    if (m_running && Starved() && now > Deadline(m_position) + kNanos / 1000) {
       CountLost();
       m_running = false;
     }

@@ -87,6 +87,7 @@ void WaveDevice::Finish(WaveHeader* header) {
 void WaveDevice::Run() {
   std::unique_lock lock(m_mutex);
   for (;;) {
+    m_bStarved = m_queue.empty();
     m_cond.wait(lock, [this] { return m_quit || !m_queue.empty(); });
     if (m_quit) return;
     WaveHeader* header = m_queue.front();

@@ -103,6 +103,9 @@ class WaveDevice {
   // Called in the I/O thread when the queue ran empty or a reset stopped it.
   virtual void Pause() {}
   bool Aborting() const { return m_abort.load(std::memory_order_relaxed); }
+  // True when the buffer in hand was queued only after the previous one
+  // had ended: the device ran dry.
+  bool Starved() const { return m_bStarved; }
   void CountLost() { ++m_lost; }
 
  private:
@@ -116,6 +119,7 @@ class WaveDevice {
   std::condition_variable m_cond;
   std::deque<WaveHeader*> m_queue;
   bool m_busy = false;  // the I/O thread holds a header
+  bool m_bStarved = true;  // I/O thread only
   bool m_quit = false;
   std::atomic<bool> m_abort{false};
   std::atomic<bool> m_failed{false};
