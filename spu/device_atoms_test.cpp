@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <vector>
 
@@ -16,12 +21,13 @@ namespace {
 constexpr int kLoopbackIndex = 1;  // entry 1 of both device lists
 constexpr int kHop = 128;
 
-// An environment whose selected devices are the virtual loop-back pair.
+// An environment whose selected devices are the virtual loop-back pair
+// (or another entry of both lists).
 struct LoopbackEnvironment {
-  LoopbackEnvironment() : env(0, nullptr, &hooks) {
+  explicit LoopbackEnvironment(int index = kLoopbackIndex) : env(0, nullptr, &hooks) {
     env.InitAudioDevices(0);
     for (bool input : {false, true})
-      static_cast<CAudioDeviceList*>(env.GetDeviceNameList(input))->SelectDevice(kLoopbackIndex);
+      static_cast<CAudioDeviceList*>(env.GetDeviceNameList(input))->SelectDevice(index);
   }
   CAudioDeviceHooks<CShellEnvHooks> hooks;
   CShellEnv env;
@@ -106,6 +112,27 @@ TEST_F(DeviceAtoms, LoopAudioThroughTheVirtualDevice) {
   ASSERT_LT(start + 4 * kHop, heard.size());
   EXPECT_NEAR(heard[start], 32767 / 32768.0, 1e-9);  // 1.0 saturates
   for (int i = 1; i < 4 * kHop; ++i) ASSERT_NEAR(heard[start + i], std::sin(i * 0.05) * 0.5, 1.0 / 16384) << i;
+}
+
+// A device that fails mid-run (ALSA's default PCM writing into a full
+// disk) ends the run with a message instead of a hang.
+TEST(DeviceAtomsFailure, FailingDeviceEndsTheRunWithAMessage) {
+  RegisterDeviceAtoms();
+  const auto dir = std::filesystem::temp_directory_path() / ("zeq_atom_full_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "asound.conf") << "pcm.quiet { type null }\n"
+                                        "pcm.!default { type file slave.pcm \"quiet\" file \"/dev/full\" }\n";
+  setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  LoopbackEnvironment mapper(0);
+  DeviceHarness out(L"WAVEOUT", mapper.env);
+  out.SetConstant(L"SR", 48000);
+  out.SetConstant(L"NUM", 2);
+  out.Feed(L"X1").SetVector(1024, 0.25);
+  ASSERT_TRUE(out.Prepare());
+  EXPECT_LT(out.Run(100), 100);
+  EXPECT_EQ(out.Error(), L"atom WAVEOUT: the sound device stopped");
+  EXPECT_TRUE(out.Stop());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

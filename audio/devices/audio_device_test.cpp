@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "audio/devices/audio_device_list.h"
@@ -114,6 +119,30 @@ TEST(AudioDevice, AtomBuffersLoopBack) {
   ASSERT_LT(start + 4 * kFrames, input.size());
   for (int f = 0; f < 64; ++f) ASSERT_EQ(input[start + f], 32767 / 32768.0f) << f;
   for (int f = 64; f < 4 * kFrames; ++f) ASSERT_NEAR(input[start + f], std::sin(f * 0.05f) * 0.5f, 1.0 / 32768) << f;
+}
+
+// A device that fails mid-stream (here ALSA's default PCM writes into a
+// full disk) ends the request: the atom gets its buffer back and the next
+// hand-over is refused, so nobody waits for ever.
+TEST(AudioDevice, FailingDeviceEndsTheRequest) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zeq_alsa_full_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "asound.conf") << "pcm.quiet { type null }\n"
+                                        "pcm.!default { type file slave.pcm \"quiet\" file \"/dev/full\" }\n";
+  setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  CWaveOutDevice device(-1);  // the default device
+  ASSERT_TRUE(device.StartThread());
+  ASSERT_TRUE(device.OpenBuffered(2, 48000, 2, nullptr, 2, 1024));
+  AtomBuffer buffer(2);
+  bool refused = false;
+  for (int i = 0; i < 50 && !refused; ++i) {
+    refused = !device.QueueBuffer(buffer.pointers.data(), &buffer.done);
+    ASSERT_TRUE(buffer.done.WaitFor(kWait));
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(device.Stop());
+  EXPECT_FALSE(device.IsBusy());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
