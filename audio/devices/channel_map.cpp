@@ -18,7 +18,7 @@ int32_t Load(const uint8_t* p, int bytes) {
   switch (bytes) {
     case 1: return p[0] - 128;
     case 2: return static_cast<int16_t>(p[0] | p[1] << 8);
-    case 3: return static_cast<int32_t>(static_cast<uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8;
+    case 3: return static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 24) >> 8;
     default: {
       int32_t v;
       std::memcpy(&v, p, 4);

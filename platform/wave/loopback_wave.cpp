@@ -18,7 +18,7 @@ float SampleToFloat(int format, const uint8_t* p) {
   switch (format) {
     case 1: return (static_cast<int>(p[0]) - 128) / 128.0f;
     case 2: return static_cast<int16_t>(p[0] | p[1] << 8) / 32768.0f;
-    case 3: return static_cast<int32_t>(static_cast<uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) / 2147483648.0f;
+    case 3: return static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 24) / 2147483648.0f;
     case 4: {
       int32_t v;
       std::memcpy(&v, p, 4);
