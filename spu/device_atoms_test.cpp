@@ -89,11 +89,15 @@ TEST_F(DeviceAtoms, LoopAudioThroughTheVirtualDevice) {
   const auto begin = std::chrono::steady_clock::now();
   std::vector<double> heard;
   constexpr int kSteps = 16;
+  int played = 0;
   for (int step = 0; step < kSteps; ++step) {
-    std::vector<double> signal(kHop);
-    for (int i = 0; i < kHop; ++i) signal[i] = std::sin((step * kHop + i) * 0.05) * 0.5 + (step == 0 && i == 0);
-    x1.SetVectorFrom(kHop, signal.data());
-    ASSERT_EQ(out.Run(1), 1) << out.Error();
+    // The output keeps four hops ahead of the input, so it never runs dry.
+    for (; played < step + 4; ++played) {
+      std::vector<double> signal(kHop);
+      for (int i = 0; i < kHop; ++i) signal[i] = std::sin((played * kHop + i) * 0.05) * 0.5 + (played == 0 && i == 0);
+      x1.SetVectorFrom(kHop, signal.data());
+      ASSERT_EQ(out.Run(1), 1) << out.Error();
+    }
     ASSERT_EQ(in.Run(1), 1) << in.Error();
     const double* left = in.Output(L"X1").GetColumnData(0);
     const double* right = in.Output(L"X2").GetColumnData(0);

@@ -103,9 +103,12 @@ TEST(AudioDevice, AtomBuffersLoopBack) {
   std::vector<float> input;
   int next = 0;
   for (int block = 0; block < 12; ++block) {
-    for (int f = 0; f < kFrames; ++f, ++next) played.data[0][f] = next < 64 ? 1.5f : std::sin(next * 0.05f) * 0.5f;
-    ASSERT_TRUE(out.QueueBuffer(played.pointers.data(), &played.done));
-    ASSERT_TRUE(played.done.WaitFor(kWait));
+    // The output keeps four buffers ahead of the input, so it never runs dry.
+    for (int ahead = block == 0 ? 4 : 1; ahead > 0; --ahead) {
+      for (int f = 0; f < kFrames; ++f, ++next) played.data[0][f] = next < 64 ? 1.5f : std::sin(next * 0.05f) * 0.5f;
+      ASSERT_TRUE(out.QueueBuffer(played.pointers.data(), &played.done));
+      ASSERT_TRUE(played.done.WaitFor(kWait));
+    }
     ASSERT_TRUE(in.QueueBuffer(recorded.pointers.data(), &recorded.done));
     ASSERT_TRUE(recorded.done.WaitFor(kWait));
     input.insert(input.end(), recorded.data[0].begin(), recorded.data[0].end());

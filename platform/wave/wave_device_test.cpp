@@ -130,12 +130,12 @@ TEST_F(WaveDeviceTest, LoopbackRoundTrip) {
       s[2 * f + 1] = static_cast<int16_t>(-1 - static_cast<int>(i * frames + f));
     }
   }
-  for (int i = 0; i < 8; ++i) recorded.emplace_back(format, frames);
+  for (int i = 0; i < 12; ++i) recorded.emplace_back(format, frames);
   for (Buffer& b : recorded) ASSERT_TRUE(in->Queue(&b.header));
   for (Buffer& b : played) ASSERT_TRUE(out->Queue(&b.header));
 
   std::vector<int16_t> input;
-  for (int done = 0; done < 8;) {
+  for (int done = 0; done < 12;) {
     ThreadMessage msg;
     ASSERT_TRUE(NextNotification(msg));
     if (msg.message != MM_WIM_DATA) continue;
