@@ -133,10 +133,10 @@ TEST(AudioDevice, FailingDeviceEndsTheRequest) {
   std::ofstream(dir / "asound.conf") << "pcm.quiet { type null }\n"
                                         "pcm.!default { type file slave.pcm \"quiet\" file \"/dev/full\" }\n";
   setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  AtomBuffer buffer(2);  // outlives the device
   CWaveOutDevice device(-1);  // the default device
   ASSERT_TRUE(device.StartThread());
-  ASSERT_TRUE(device.OpenBuffered(2, 48000, 2, nullptr, 2, 1024));
-  AtomBuffer buffer(2);
+  ASSERT_TRUE(device.OpenBuffered(2, 48000, 2, nullptr, 2, kFrames));
   bool refused = false;
   for (int i = 0; i < 50 && !refused; ++i) {
     refused = !device.QueueBuffer(buffer.pointers.data(), &buffer.done);
