@@ -1,6 +1,7 @@
-// Filters over long signals: an 8th-order IIR over 10^7 samples, beside
-// scipy's lfilter on the same coefficients when scipy is installed (counter
-// scipy_ratio, our time over scipy's).
+// Filters over long signals: an 8th-order IIR over 10^7 samples, by the
+// filter object and by the function IIR2 (state in and out of a matrix),
+// beside scipy's lfilter on the same coefficients when scipy is installed
+// (counter scipy_ratio, our time over scipy's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,9 @@
 #include "dsp/filters/fir_filter.h"
 #include "dsp/filters/iir_design.h"
 #include "dsp/filters/iir_filter.h"
+#include "library/eval/ex_eval.h"
+#include "library/eval/fake_eval_resolver.h"
+#include "library/functions/filter_functions.h"
 
 namespace {
 
@@ -64,6 +68,36 @@ void BM_IirOrder8(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IirOrder8)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_Iir2Order8(benchmark::State& state) {
+  const size_t n = 10'000'000;
+  CIirFilter filter;
+  filter.Design(0, 0.1, 8, 0.5, 60, false, kIirElliptic);
+  const std::span<const double> b = filter.Numerator(), a = filter.Denominator();
+  const int m = static_cast<int>(a.size());
+  CNumMatrix coefficients(m, 2), x(static_cast<int>(n), 1);
+  std::copy(b.begin(), b.end(), coefficients.GetColumnPtr(0));
+  std::copy(a.begin(), a.end(), coefficients.GetColumnPtr(1));
+  const std::vector<double> noise = Noise(n);
+  std::copy(noise.begin(), noise.end(), x.GetElementPtr(0, 0));
+  CFakeEvalResolver resolver;
+  CExEval eval(resolver);
+  CNumMatrix args[4];
+  double best = 1e30;
+  for (auto _ : state) {
+    args[0] = coefficients;
+    args[1] = CNumMatrix(m, 2);
+    args[2] = x;
+    CNumMatrix result;
+    const auto start = std::chrono::steady_clock::now();
+    BuiltinIIR2(eval, 3, args, result);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["Msamples_per_s"] = n / best / 1e6;
+  if (const double scipy = ScipySeconds(b, a, n); scipy > 0) state.counters["scipy_ratio"] = best / scipy;
+}
+BENCHMARK(BM_Iir2Order8)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Fir101(benchmark::State& state) {
   const std::vector<double> x = Noise(1 << 20);

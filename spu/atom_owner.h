@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class CItem;
 class CShellEnv;
 
 // What an atom may ask of the circuit that runs it: the SPU instance, or a
@@ -19,7 +20,7 @@ class CAtomOwner {
   // The run limit (MAXRUN) when bLimit, else the cycles completed (NRUN).
   virtual int32_t GetRunCount(bool bLimit) const = 0;
   // An item of the owning shell by name and type code (0: any type), or none.
-  virtual void* GetShellItem(const std::wstring& name, int nType) const = 0;
+  virtual CItem* GetShellItem(const std::wstring& name, int nType) const = 0;
   // The environment of the owning shell (its sound devices), or none.
   virtual CShellEnv* GetEnvironment() const { return nullptr; }
 };

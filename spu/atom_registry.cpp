@@ -5,6 +5,7 @@
 
 #include "shell/core/key_compare.h"
 #include "spu/device_atoms.h"
+#include "spu/elementary_atoms.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ Registry& GetRegistry() {
 
 void RegisterAtoms() {
   GetRegistry();
+  RegisterElementaryAtoms();
   RegisterDeviceAtoms();
 }
 

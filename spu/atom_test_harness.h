@@ -84,7 +84,7 @@ class CAtomHarness : public CAtomOwner {
     return pSource->GetValue();
   }
   // A shell item the atom finds through GetShellItem.
-  void AddItem(const std::wstring& name, int nType, void* pItem) { m_items[name] = {nType, pItem}; }
+  void AddItem(const std::wstring& name, int nType, CItem* pItem) { m_items[name] = {nType, pItem}; }
 
   // Both preparation steps.
   bool Prepare() { return m_pAtom->Prepare() && m_pAtom->Prepare(); }
@@ -116,7 +116,7 @@ class CAtomHarness : public CAtomOwner {
   }
   void SetDone() override { m_bDone = true; }
   int32_t GetRunCount(bool bLimit) const override { return bLimit ? m_nRunLimit : m_nRunCount; }
-  void* GetShellItem(const std::wstring& name, int nType) const override {
+  CItem* GetShellItem(const std::wstring& name, int nType) const override {
     auto it = m_items.find(name);
     if (it == m_items.end() || (nType != 0 && it->second.first != nType)) return nullptr;
     return it->second.second;
@@ -126,7 +126,7 @@ class CAtomHarness : public CAtomOwner {
   // Sources first: the atom's inputs unlink from them when it goes.
   std::map<std::wstring, std::unique_ptr<CSPOut>> m_sources;
   std::unique_ptr<AtomBase> m_pAtom;
-  std::map<std::wstring, std::pair<int, void*>> m_items;
+  std::map<std::wstring, std::pair<int, CItem*>> m_items;
   std::wstring m_strError;
   bool m_bDone = false;
   int32_t m_nRunCount = 0;

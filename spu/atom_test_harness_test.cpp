@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/items/fake_item_test_support.h"
+
 #include "spu/test_atoms_test_support.h"
 
 namespace {
@@ -47,10 +49,10 @@ TEST_F(AtomHarness, StopsAtDoneAndKeepsTheFirstError) {
 TEST_F(AtomHarness, ShellItemsAndMemoryWaves) {
   CAtomHarness h(L"TESTPASS");
   CMemoryWaveStream wave(2, 8000.0, {1, 2, 3, 4});
-  int table = 0;
-  h.AddItem(L"w", 9, &wave);
+  CFakeItem waveItem(9), table(2);
+  h.AddItem(L"w", 9, &waveItem);
   h.AddItem(L"t", 2, &table);
-  EXPECT_EQ(h.GetShellItem(L"w", 9), &wave);
+  EXPECT_EQ(h.GetShellItem(L"w", 9), &waveItem);
   EXPECT_EQ(h.GetShellItem(L"w", 2), nullptr);
   EXPECT_EQ(h.GetShellItem(L"t", 0), &table);
   EXPECT_EQ(wave.GetLength(), 2);

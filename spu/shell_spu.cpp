@@ -59,7 +59,7 @@ int32_t CShellSPU::GetRunCount(bool bLimit) const {
   return bLimit ? m_nMaxRun.load() : m_nRunCount.load();
 }
 
-void* CShellSPU::GetShellItem(const std::wstring& name, int nType) const { return m_pHost->FindItem(name, nType); }
+CItem* CShellSPU::GetShellItem(const std::wstring& name, int nType) const { return m_pHost->FindItem(name, nType); }
 
 CShellEnv* CShellSPU::GetEnvironment() const { return m_pHost->GetEnvironment(); }
 

@@ -70,7 +70,7 @@ class CShellSPU : public CItem, public CAtomOwner {
   bool SetError(const wchar_t* pszText) override;
   void SetDone() override { m_bDone = true; }
   int32_t GetRunCount(bool bLimit) const override;
-  void* GetShellItem(const std::wstring& name, int nType) const override;
+  CItem* GetShellItem(const std::wstring& name, int nType) const override;
   CShellEnv* GetEnvironment() const override;
 
   // Queries for the shell; counts and names read 0 and none in EXIT.

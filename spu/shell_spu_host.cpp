@@ -22,7 +22,7 @@ CSPOut* CShellSpuHost::FindOutPort(std::wstring_view text, CShellSPU** ppProduce
   return pPort;
 }
 
-void* CShellSpuHost::FindItem(const std::wstring& name, int nType) { return m_shell.FindItem(name, nType); }
+CItem* CShellSpuHost::FindItem(const std::wstring& name, int nType) { return m_shell.FindItem(name, nType); }
 
 bool CShellSpuHost::PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) {
   return m_shell.PostMessage(static_cast<CItem*>(pSender), nMessage, wParam) != 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+class CItem;
 class CShellEnv;
 class CShellSPU;
 class CSPOut;
@@ -25,7 +26,7 @@ class CSpuHost {
   // none for another kind.
   virtual CSPOut* FindOutPort(std::wstring_view text, CShellSPU** ppProducer) = 0;
   // An item of the shell by name and type code (0: any), or none.
-  virtual void* FindItem(const std::wstring& name, int nType) = 0;
+  virtual CItem* FindItem(const std::wstring& name, int nType) = 0;
   // The shell's environment, or none.
   virtual CShellEnv* GetEnvironment() { return nullptr; }
   // Posts a notification to the shell (sender: the SPU item); false when

@@ -82,7 +82,9 @@ bool CShellSPU::RunPass(Pass pass) {
         bAll &= pAtom->Start();
         break;
       case Pass::kProcess:
-        bAll &= pAtom->Process();
+        // An atom that fails stops the pass: the atoms after it would work
+        // on values of the previous cycle.
+        if (!pAtom->Process()) return false;
         break;
       case Pass::kResume:
         bAll &= pAtom->ResumeAfterStep();
@@ -180,7 +182,8 @@ bool CShellSPU::RunSynchronous(int32_t nLimit) {
     if (nLimit > 0 && m_nRunCount >= nLimit) break;
     bProcessed = RunPass(Pass::kProcess);
     RunPass(Pass::kResume);
-    ++m_nRunCount;
+    // A failed pass is no run: NRUN counts the completed ones.
+    if (bProcessed) ++m_nRunCount;
   } while (!m_bDone && bProcessed);
   RunPass(Pass::kStop);
   SetOutputsSynchronous(false);

@@ -55,7 +55,7 @@ class CFakeSpuHost : public CSpuHost {
     std::map<std::wstring, std::unique_ptr<CSPUCode>> sources;
     std::map<std::wstring, CSPOut*> outputs;            // "item" or "item.port"
     std::map<std::wstring, CShellSPU*> spus;             // SPU items by name
-    std::map<std::wstring, std::pair<int, void*>> items;
+    std::map<std::wstring, std::pair<int, CItem*>> items;
     std::mutex mutex;
     std::vector<std::wstring> traces;
     std::vector<SNotice> notices;
@@ -101,7 +101,7 @@ class CFakeSpuHost : public CSpuHost {
     auto it = m_world.outputs.find(std::wstring(text));
     return it == m_world.outputs.end() ? nullptr : it->second;
   }
-  void* FindItem(const std::wstring& name, int nType) override {
+  CItem* FindItem(const std::wstring& name, int nType) override {
     auto it = m_world.items.find(name);
     return it == m_world.items.end() || (nType && it->second.first != nType) ? nullptr : it->second.second;
   }

@@ -34,28 +34,28 @@ bool HasAvx512() {
 
 }  // namespace
 
-// Everything up to pop_options is compiled for AVX2 and runs only where
-// HasAvx2() holds.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Functions marked so are compiled for AVX2 or AVX-512 and run only where
+// HasAvx2() or HasAvx512() holds.
+#define ZEQ_AVX2 __attribute__((target("avx2")))
+#define ZEQ_AVX512 __attribute__((target("avx512f")))
 
 // The four-lane AVX2 entry points of the C library's vector math (libmvec).
 extern "C" {
-__m256d _ZGVdN4v_sin(__m256d);
-__m256d _ZGVdN4v_cos(__m256d);
-__m256d _ZGVdN4v_tan(__m256d);
-__m256d _ZGVdN4v_asin(__m256d);
-__m256d _ZGVdN4v_acos(__m256d);
-__m256d _ZGVdN4v_atan(__m256d);
-__m256d _ZGVdN4v_exp(__m256d);
-__m256d _ZGVdN4v_log10(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_sin(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_cos(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_tan(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_asin(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_acos(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_atan(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_exp(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4v_log10(__m256d);
 }
 
 namespace {
 
-__m256d SqrtLanes(__m256d v) { return _mm256_sqrt_pd(v); }
-__m256d FloorLanes(__m256d v) { return _mm256_floor_pd(v); }
-__m256d RoundHalfUpLanes(__m256d v) {
+ZEQ_AVX2 __m256d SqrtLanes(__m256d v) { return _mm256_sqrt_pd(v); }
+ZEQ_AVX2 __m256d FloorLanes(__m256d v) { return _mm256_floor_pd(v); }
+ZEQ_AVX2 __m256d RoundHalfUpLanes(__m256d v) {
   const __m256d lower = _mm256_floor_pd(v);
   const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(v, lower), _mm256_set1_pd(0.5), _CMP_GE_OQ);
   return _mm256_add_pd(lower, _mm256_and_pd(up, _mm256_set1_pd(1.0)));
@@ -63,7 +63,7 @@ __m256d RoundHalfUpLanes(__m256d v) {
 
 // Four lanes at a time, the tail through the scalar function.
 #define ZEQ_AVX2_MAP(name, lanes, scalar)                                                   \
-  void name(const double* x, double* y, int n) {                                           \
+  ZEQ_AVX2 void name(const double* x, double* y, int n) {                                  \
     int i = 0;                                                                             \
     for (; i + 4 <= n; i += 4) _mm256_storeu_pd(y + i, lanes(_mm256_loadu_pd(x + i)));     \
     for (; i < n; ++i) y[i] = scalar(x[i]);                                                \
@@ -84,27 +84,23 @@ ZEQ_AVX2_MAP(RoundHalfUpAvx2, RoundHalfUpLanes, RoundHalfUp)
 
 }  // namespace
 
-#pragma GCC pop_options
-
-// The same for AVX-512, eight lanes at a time, where HasAvx512() holds.
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+// The same for AVX-512, eight lanes at a time.
 
 extern "C" {
-__m512d _ZGVeN8v_sin(__m512d);
-__m512d _ZGVeN8v_cos(__m512d);
-__m512d _ZGVeN8v_tan(__m512d);
-__m512d _ZGVeN8v_asin(__m512d);
-__m512d _ZGVeN8v_acos(__m512d);
-__m512d _ZGVeN8v_atan(__m512d);
-__m512d _ZGVeN8v_exp(__m512d);
-__m512d _ZGVeN8v_log10(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_sin(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_cos(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_tan(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_asin(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_acos(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_atan(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_exp(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8v_log10(__m512d);
 }
 
 namespace {
 
 #define ZEQ_AVX512_MAP(name, lanes, scalar)                                                 \
-  void name(const double* x, double* y, int n) {                                           \
+  ZEQ_AVX512 void name(const double* x, double* y, int n) {                                \
     int i = 0;                                                                             \
     for (; i + 8 <= n; i += 8) _mm512_storeu_pd(y + i, lanes(_mm512_loadu_pd(x + i)));     \
     for (; i < n; ++i) y[i] = scalar(x[i]);                                                \
@@ -122,7 +118,6 @@ ZEQ_AVX512_MAP(Log10Avx512, _ZGVeN8v_log10, Log10)
 
 }  // namespace
 
-#pragma GCC pop_options
 
 namespace {
 

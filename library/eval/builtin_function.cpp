@@ -2,11 +2,19 @@
 
 #include "library/functions/complex_functions.h"
 #include "library/functions/construction_functions.h"
+#include "library/functions/crossing_functions.h"
 #include "library/functions/elementary_functions.h"
+#include "library/functions/filter_functions.h"
+#include "library/functions/formant_functions.h"
 #include "library/functions/interval_functions.h"
+#include "library/functions/peak_functions.h"
+#include "library/functions/pitch_functions.h"
+#include "library/functions/prediction_functions.h"
 #include "library/functions/random_functions.h"
 #include "library/functions/scale_functions.h"
+#include "library/functions/spectral_functions.h"
 #include "library/functions/statistics_functions.h"
+#include "library/functions/windowing_functions.h"
 
 // Each function family replaces BuiltinNotBuilt in its rows with its own
 // handler. Aliases share one handler: Cols/NCol, Rows/NRow, Avr/Avg,
@@ -91,37 +99,37 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"CTrn", BuiltinCTrn, 1, 1},
     {L"CMul", BuiltinCMul, 2, 2},
     {L"CMulV", BuiltinCMulV, 2, 2},
-    {L"Window", BuiltinNotBuilt, 2, 4},
-    {L"WHanning", BuiltinNotBuilt, 1, 3},
-    {L"WHamming", BuiltinNotBuilt, 1, 3},
-    {L"WBartlett", BuiltinNotBuilt, 1, 3},
-    {L"WTapRect", BuiltinNotBuilt, 1, 3},
-    {L"WNutTall", BuiltinNotBuilt, 1, 3},
-    {L"WFlatTop", BuiltinNotBuilt, 1, 3},
-    {L"WBlackman", BuiltinNotBuilt, 1, 3},
-    {L"WKaiser", BuiltinNotBuilt, 1, 3},
-    {L"WGauss", BuiltinNotBuilt, 1, 3},
-    {L"FFT", BuiltinNotBuilt, 1, 2},
-    {L"IFFT", BuiltinNotBuilt, 1, 1},
-    {L"DFT", BuiltinNotBuilt, 1, 2},
-    {L"Cepstrum", BuiltinNotBuilt, 1, 3},
-    {L"LPC", BuiltinNotBuilt, 1, kOpenArgs},
-    {L"DCT", BuiltinNotBuilt, 1, 3},
+    {L"Window", BuiltinWindow, 2, 4},
+    {L"WHanning", BuiltinWHanning, 1, 3},
+    {L"WHamming", BuiltinWHamming, 1, 3},
+    {L"WBartlett", BuiltinWBartlett, 1, 3},
+    {L"WTapRect", BuiltinWTapRect, 1, 3},
+    {L"WNutTall", BuiltinWNutTall, 1, 3},
+    {L"WFlatTop", BuiltinWFlatTop, 1, 3},
+    {L"WBlackman", BuiltinWBlackman, 1, 3},
+    {L"WKaiser", BuiltinWKaiser, 1, 3},
+    {L"WGauss", BuiltinWGauss, 1, 3},
+    {L"FFT", BuiltinFFT, 1, 2},
+    {L"IFFT", BuiltinIFFT, 1, 1},
+    {L"DFT", BuiltinDFT, 1, 2},
+    {L"Cepstrum", BuiltinCepstrum, 1, 3},
+    {L"LPC", BuiltinLPC, 1, kOpenArgs},
+    {L"DCT", BuiltinDCT, 1, 3},
     {L"Hist", BuiltinHist, 2, 4},
     {L"Select", BuiltinSelect, 4, 4},
     {L"Sort", BuiltinSort, 2, 3},
     {L"Median", BuiltinMedian, 1, 2},
-    {L"IPeak", BuiltinNotBuilt, 1, 6},
-    {L"QInterp", BuiltinNotBuilt, 3, 4},
-    {L"ZCross", BuiltinNotBuilt, 1, 4},
+    {L"IPeak", BuiltinIPeak, 1, 6},
+    {L"QInterp", BuiltinQInterp, 3, 4},
+    {L"ZCross", BuiltinZCross, 1, 4},
     {L"Dist", BuiltinDist, 1, 2},
     {L"Init", BuiltinInit, 1, 3},
-    {L"IIR1", BuiltinNotBuilt, 2, kOpenArgs},
-    {L"IIR2", BuiltinNotBuilt, 3, 4},
-    {L"FIR1", BuiltinNotBuilt, 3, kOpenArgs},
-    {L"FIR2", BuiltinNotBuilt, 3, 4},
+    {L"IIR1", BuiltinIIR1, 2, kOpenArgs},
+    {L"IIR2", BuiltinIIR2, 3, 4},
+    {L"FIR1", BuiltinFIR1, 3, kOpenArgs},
+    {L"FIR2", BuiltinFIR2, 3, 4},
     {L"HTH", BuiltinHTH, 1, 2},
-    {L"ASeg1", BuiltinNotBuilt, 4, kOpenArgs},
+    {L"ASeg1", BuiltinASeg1, 4, kOpenArgs},
     {L"RPoly", BuiltinRPoly, 2, 2},
     {L"RPolyReg", BuiltinRPolyReg, 2, 3},
     {L"Smooth", BuiltinSmooth, 1, kOpenArgs},
@@ -138,9 +146,9 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"Density", BuiltinNotBuilt, 7, 9},
     {L"SVD", BuiltinNotBuilt, 1, kOpenArgs},
     {L"RASTA", BuiltinNotBuilt, 1, 2},
-    {L"SPPEAKS", BuiltinNotBuilt, 1, kOpenArgs},
-    {L"FORMANTS", BuiltinNotBuilt, 5, kOpenArgs},
-    {L"F0AC", BuiltinNotBuilt, 2, kOpenArgs},
+    {L"SPPEAKS", BuiltinSPPEAKS, 1, kOpenArgs},
+    {L"FORMANTS", BuiltinFORMANTS, 5, kOpenArgs},
+    {L"F0AC", BuiltinF0AC, 2, kOpenArgs},
     {L"QRTK1", BuiltinNotBuilt, 0, kOpenArgs},
     {L"QRTK2", BuiltinNotBuilt, 0, kOpenArgs},
     {L"QRTK3", BuiltinNotBuilt, 0, kOpenArgs},

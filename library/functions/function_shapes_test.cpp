@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "library/eval/builtin_function.h"
@@ -7,7 +8,8 @@ namespace {
 
 // Every built function, called with many mixes of argument shapes and
 // values (empty, odd and huge counts, NaN, vectors and matrices of
-// different sizes), answers without a fault and changes no argument.
+// different sizes), answers without a fault and changes no argument but
+// the filter state that IIR2 and FIR2 write back.
 TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
   const double nan = std::nan("");
   const std::vector<CNumMatrix> shapes = {
@@ -47,7 +49,13 @@ TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
         if (ok) {
           EXPECT_TRUE(result.IsValid()) << testing::PrintToString(row->m_pszName);
         }
-        for (int32_t k = 0; k < count; ++k) EXPECT_FALSE(args[k].m_bChanged);
+        const std::wstring name = row->m_pszName;
+        const bool writesState = name == L"IIR2" || name == L"FIR2";
+        for (int32_t k = 0; k < count; ++k) {
+          if (!(writesState && k == 1)) {
+            EXPECT_FALSE(args[k].m_bChanged);
+          }
+        }
       }
     }
   }

@@ -1,0 +1,239 @@
+#include "dsp/tracking/pitch_autocorrelation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <system_error>
+#include <thread>
+
+#include "dsp/vec/fft.h"
+#include "dsp/vec/status.h"
+
+namespace {
+
+// The frame geometry and the window shared by all frames.
+struct SPitchFrames {
+  int m_nPeriodSamples = 0;  // P, one period of the floor
+  int m_nHalf = 0;           // h; the window has N = 2h points
+  int m_nMaxLag = 0;         // L
+  int m_nFrames = 0;
+  int m_nCandidates = 0;
+  double m_dStep = 0.0;
+  int m_nFftOrder = 0;
+  std::vector<double> m_window;             // Hann, N points
+  std::vector<double> m_windowCorrelation;  // its autocorrelation over r(0), h lags
+};
+
+// Candidate tables: frequencies and strengths, one row of m_nCandidates per
+// frame (column 0 the unvoiced candidate), and the count used per row.
+struct SCandidates {
+  std::vector<double> m_frequency, m_strength;
+  std::vector<int> m_count;
+};
+
+// The autocorrelation of frame (N points) for the lags 0 .. L, by the
+// transform of the zero-padded frame's power spectrum.
+class CFrameCorrelator {
+ public:
+  explicit CFrameCorrelator(int order) : m_padded(size_t{1} << order), m_spectrum((size_t{1} << order) + 2) {
+    m_fft.Init(order);
+  }
+  void Correlate(std::span<const double> frame, std::span<double> r) {
+    std::copy(frame.begin(), frame.end(), m_padded.begin());
+    std::fill(m_padded.begin() + frame.size(), m_padded.end(), 0.0);
+    m_fft.Forward(m_padded, m_spectrum);
+    for (size_t k = 0; k < m_spectrum.size(); k += 2) {
+      m_spectrum[k] = m_spectrum[k] * m_spectrum[k] + m_spectrum[k + 1] * m_spectrum[k + 1];
+      m_spectrum[k + 1] = 0.0;
+    }
+    m_fft.Inverse(m_spectrum, m_padded);
+    std::copy_n(m_padded.begin(), r.size(), r.begin());
+  }
+
+ private:
+  vec::RealFft m_fft;
+  std::vector<double> m_padded, m_spectrum;
+};
+
+bool PlanFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
+  const double fs = s.m_dSampleRate;
+  if (!(fs > 0.0) || !(s.m_dFloor > 0.0) || !(s.m_dFloor < s.m_dCeiling) || s.m_dCeiling > fs / 4.0) return false;
+  if (s.m_nPeriods < 1 || s.m_nMaxCandidates < 1) return false;
+  const double duration = n / fs;
+  const double window = s.m_nPeriods / s.m_dFloor;
+  const double step = s.m_dTimeStep > 0.0 ? s.m_dTimeStep : window / 4.0;
+  if (window > duration / 2.0 || step > window / 2.0 || step * fs < 1.0) return false;
+  plan.m_nPeriodSamples = static_cast<int>(fs / s.m_dFloor);
+  plan.m_nHalf = static_cast<int>(window * fs) / 2;
+  if (plan.m_nHalf < 2 || plan.m_nHalf < plan.m_nPeriodSamples) return false;
+  const int length = 2 * plan.m_nHalf;
+  plan.m_nMaxLag = std::min(length / s.m_nPeriods, plan.m_nHalf);
+  plan.m_nFrames = static_cast<int>((duration - window) / step);
+  plan.m_dStep = step;
+  // A frame has at most one peak in every other lag: more columns would stay empty.
+  const double wanted = std::max<double>(s.m_nMaxCandidates, std::trunc(s.m_dCeiling / s.m_dFloor));
+  plan.m_nCandidates = static_cast<int>(std::min<double>(wanted, plan.m_nMaxLag / 2 + 2));
+  if (plan.m_nFrames < 1) return false;
+  while ((1 << plan.m_nFftOrder) < length + plan.m_nMaxLag + 1) ++plan.m_nFftOrder;
+
+  plan.m_window.resize(length);
+  for (int k = 0; k < length; ++k) {
+    plan.m_window[k] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * k / (length - 1));
+  }
+  plan.m_windowCorrelation.resize(plan.m_nHalf);
+  for (int lag = 0; lag < plan.m_nHalf; ++lag) {
+    double sum = 0.0;
+    for (int j = 0; j + lag < length; ++j) sum += plan.m_window[j] * plan.m_window[j + lag];
+    plan.m_windowCorrelation[lag] = sum;
+  }
+  const double energy = plan.m_windowCorrelation[0];
+  for (double& v : plan.m_windowCorrelation) v /= energy;
+  return true;
+}
+
+// Candidates of the frames first .. last - 1.
+void FindCandidates(std::span<const double> x, double peak, const SPitchSettings& s, const SPitchFrames& plan,
+                    int first, int last, SCandidates& out) {
+  const double fs = s.m_dSampleRate;
+  const int h = plan.m_nHalf, length = 2 * h, p = plan.m_nPeriodSamples, columns = plan.m_nCandidates;
+  const double voicing = s.m_dVoicingThreshold, octave = s.m_dOctaveCost;
+  CFrameCorrelator correlator(plan.m_nFftOrder);
+  std::vector<double> frame(length), r(plan.m_nMaxLag + 1);
+  const int n = static_cast<int>(x.size());
+  for (int i = first; i < last; ++i) {
+    const long centre = static_cast<long>((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5);
+    double mean = 0.0;
+    for (long j = centre - p; j < centre + p; ++j) mean += j >= 0 && j < n ? x[j] : 0.0;
+    mean /= 2.0 * p;
+    for (int j = 0; j < length; ++j) {
+      const long at = centre - h + j;
+      frame[j] = ((at >= 0 && at < n ? x[at] : 0.0) - mean) * plan.m_window[j];
+    }
+    double local = 0.0;
+    for (int j = h - p / 2 - 1; j < h - p / 2 - 1 + p; ++j) local = std::max(local, std::fabs(frame[j]));
+    const double intensity = std::min(1.0, local / peak);
+
+    double* frequency = &out.m_frequency[static_cast<size_t>(i) * columns];
+    double* strength = &out.m_strength[static_cast<size_t>(i) * columns];
+    int count = 1;
+    auto rank = [&](double f, double st) { return st - octave * std::log2(s.m_dFloor / f); };
+    if (intensity > 0.0) {
+      correlator.Correlate(frame, r);
+      const double energy = r[0];
+      for (int k = 0; k <= plan.m_nMaxLag; ++k) r[k] = r[k] / energy / (k < h ? plan.m_windowCorrelation[k] : 1.0);
+      for (int k = 2; k < plan.m_nMaxLag - 1; ++k) {
+        if (!(r[k] > voicing / 2.0 && r[k] > r[k - 1] && r[k] >= r[k + 1])) continue;
+        const double d = (r[k + 1] - r[k - 1]) / 2.0, e = 1.0 / (2.0 * r[k] - r[k - 1] - r[k + 1]);
+        const double f = fs / (k + d * e);
+        double st = r[k] + d * d * e / 2.0;
+        if (st > 1.0) st = 1.0 / st;
+        if (count < columns) {
+          frequency[count] = f;
+          strength[count++] = st;
+          continue;
+        }
+        int weakest = 1;
+        for (int j = 2; j < count; ++j) {
+          if (rank(frequency[j], strength[j]) < rank(frequency[weakest], strength[weakest])) weakest = j;
+        }
+        if (rank(f, st) > rank(frequency[weakest], strength[weakest])) {
+          frequency[weakest] = f;
+          strength[weakest] = st;
+        }
+      }
+    }
+    const double silence = s.m_dSilenceThreshold;
+    const double unvoiced =
+        silence > 0.0 ? voicing + std::max(0.0, 2.0 - intensity / (silence / (1.0 + voicing))) : voicing;
+    for (int j = 0; j < count; ++j) {
+      const double f = frequency[j];
+      strength[j] = f == 0.0 || f > s.m_dCeiling ? unvoiced : strength[j] - octave * std::log2(s.m_dCeiling / f);
+    }
+    out.m_count[i] = count;
+  }
+}
+
+// The best path through the candidates; the frequency of each frame's pick.
+void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& f0) {
+  const int m = plan.m_nFrames, columns = plan.m_nCandidates;
+  std::vector<int> back(static_cast<size_t>(m) * columns, 0);
+  std::vector<double> pitch(static_cast<size_t>(m) * columns, 0.0);  // log2 f, or NaN when unvoiced
+  for (size_t k = 0; k < pitch.size(); ++k) {
+    const double f = c.m_frequency[k];
+    pitch[k] = f > 0.0 && f <= s.m_dCeiling ? std::log2(f) : std::nan("");
+  }
+  for (int t = 1; t < m; ++t) {
+    const size_t row = static_cast<size_t>(t) * columns, previous = row - columns;
+    for (int j = 0; j < c.m_count[t]; ++j) {
+      const bool voiced = !std::isnan(pitch[row + j]);
+      double best = -HUGE_VAL;
+      int from = 0;
+      for (int k = 0; k < c.m_count[t - 1]; ++k) {
+        const bool wasVoiced = !std::isnan(pitch[previous + k]);
+        double cost = 0.0;
+        if (voiced && wasVoiced) {
+          cost = s.m_dOctaveJumpCost * std::fabs(pitch[previous + k] - pitch[row + j]);
+        } else if (voiced != wasVoiced) {
+          cost = s.m_dVoicedUnvoicedCost;
+        }
+        const double score = c.m_strength[previous + k] - cost;
+        if (score > best) {
+          best = score;
+          from = k;
+        }
+      }
+      c.m_strength[row + j] += best;
+      back[row + j] = from;
+    }
+  }
+  const size_t lastRow = static_cast<size_t>(m - 1) * columns;
+  int pick = 0;
+  for (int j = 1; j < c.m_count[m - 1]; ++j) {
+    if (c.m_strength[lastRow + j] > c.m_strength[lastRow + pick]) pick = j;
+  }
+  f0.assign(m, 0.0);
+  for (int t = m - 1; t >= 0; --t) {
+    f0[t] = c.m_frequency[static_cast<size_t>(t) * columns + pick];
+    pick = back[static_cast<size_t>(t) * columns + pick];
+  }
+}
+
+}  // namespace
+
+bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0) {
+  SPitchFrames plan;
+  if (n < 2 || !PlanFrames(n, settings, plan)) return false;
+  // Each frame removes its local mean, which cancels the global one: only
+  // the peak is measured from the mean-free signal.
+  double mean = 0.0;
+  for (int i = 0; i < n; ++i) mean += x[i];
+  mean /= n;
+  double peak = 0.0;
+  for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(x[i] - mean));
+  if (!(peak > 0.0)) return false;
+  const std::span<const double> signal(x, n);
+
+  const int m = plan.m_nFrames, columns = plan.m_nCandidates;
+  SCandidates candidates;
+  candidates.m_frequency.assign(static_cast<size_t>(m) * columns, 0.0);
+  candidates.m_strength.assign(static_cast<size_t>(m) * columns, 0.0);
+  candidates.m_count.assign(m, 1);
+  const int threads = static_cast<int>(
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(std::max(1, m / 256))));
+  std::vector<std::thread> workers;
+  for (int w = 1; w < threads; ++w) {
+    const int first = static_cast<int>(static_cast<int64_t>(m) * w / threads);
+    const int last = static_cast<int>(static_cast<int64_t>(m) * (w + 1) / threads);
+    try {
+      workers.emplace_back(FindCandidates, signal, peak, std::cref(settings), std::cref(plan), first, last,
+                           std::ref(candidates));
+    } catch (const std::system_error&) {  // no thread to be had: this one does the part
+      FindCandidates(signal, peak, settings, plan, first, last, candidates);
+    }
+  }
+  FindCandidates(signal, peak, settings, plan, 0, m / threads, candidates);
+  for (std::thread& worker : workers) worker.join();
+  ChoosePath(settings, plan, candidates, f0);
+  return true;
+}

@@ -1,0 +1,75 @@
+#include "dsp/tracking/pitch_autocorrelation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kRate = 16000;
+
+// A tone of f0 Hz with the given harmonic amplitudes, from first to last
+// (in seconds) of a signal of duration seconds; silence elsewhere.
+std::vector<double> Tone(double f0, std::vector<double> harmonics, double duration, double first = 0,
+                         double last = 1e9) {
+  std::vector<double> x(static_cast<size_t>(duration * kRate));
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = i / kRate;
+    if (t < first || t >= last) continue;
+    for (size_t h = 0; h < harmonics.size(); ++h)
+      x[i] += harmonics[h] * std::sin(2 * std::numbers::pi * f0 * (h + 1) * t);
+  }
+  return x;
+}
+
+TEST(PitchAutocorrelationTest, SineGivesItsFrequencyInEveryFrame) {
+  const std::vector<double> x = Tone(200, {1.0}, 1.0);
+  std::vector<double> f0;
+  SPitchSettings s;
+  s.m_dSampleRate = kRate;
+  ASSERT_TRUE(TrackPitchAc(x.data(), static_cast<int>(x.size()), s, f0));
+  // Step 3 / 75 / 4 = 10 ms; (1 - 0.04) / 0.01 frames.
+  ASSERT_EQ(f0.size(), 96u);
+  for (size_t i = 0; i < f0.size(); ++i) EXPECT_NEAR(f0[i], 200.0, 2.0) << i;
+}
+
+// Each frame's window (40 ms) lies wholly in the tone or in the silence.
+TEST(PitchAutocorrelationTest, SilenceBetweenVoicedPartsIsUnvoiced) {
+  const double f = 137.0;
+  std::vector<double> x = Tone(f, {1.0, 0.6, 0.3}, 0.9, 0.0, 0.3);
+  const std::vector<double> late = Tone(f, {1.0, 0.6, 0.3}, 0.9, 0.6);
+  for (size_t i = 0; i < x.size(); ++i) x[i] += late[i];
+  SPitchSettings s;
+  s.m_dSampleRate = kRate;
+  std::vector<double> f0;
+  ASSERT_TRUE(TrackPitchAc(x.data(), static_cast<int>(x.size()), s, f0));
+  for (size_t i = 0; i < f0.size(); ++i) {
+    const double centre = i * 0.01 + 0.02;
+    if (centre < 0.27 || centre > 0.63) {
+      EXPECT_NEAR(f0[i], f, 0.01 * f) << i;
+    } else if (centre > 0.33 && centre < 0.57) {
+      EXPECT_EQ(f0[i], 0.0) << i;
+    }
+  }
+}
+
+TEST(PitchAutocorrelationTest, RefusesWhatCannotBeAnalysed) {
+  const std::vector<double> x = Tone(200, {1.0}, 0.5);
+  const int n = static_cast<int>(x.size());
+  std::vector<double> f0{7.0};
+  auto refuses = [&](SPitchSettings s, int count = -1) {
+    s.m_dSampleRate = s.m_dSampleRate ? s.m_dSampleRate : kRate;
+    return !TrackPitchAc(x.data(), count < 0 ? n : count, s, f0) && f0.size() == 1;
+  };
+  EXPECT_TRUE(refuses({.m_dCeiling = 5000}));
+  EXPECT_TRUE(refuses({.m_dFloor = 400, .m_dCeiling = 400}));
+  EXPECT_TRUE(refuses({}, 1279));  // shorter than two windows of 40 ms
+  EXPECT_TRUE(refuses({.m_dTimeStep = 0.03}));
+  EXPECT_TRUE(refuses({.m_dTimeStep = 1e-5}));
+  EXPECT_TRUE(refuses({.m_dSampleRate = -1}));
+  const std::vector<double> flat(8000, 0.25);
+  EXPECT_FALSE(TrackPitchAc(flat.data(), 8000, {.m_dSampleRate = kRate}, f0));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "library/functions/pitch_functions.h"
+
+#include <numbers>
+
+#include "library/functions/function_test_support.h"
+
+namespace {
+
+class PitchFunctionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CNumMatrix tone(16000, 1);
+    for (int i = 0; i < 16000; ++i)
+      *tone.GetElementPtr(i, 0) = 0.5 + std::sin(2 * std::numbers::pi * 200 * i / 16000.0);
+    m_resolver.Set(L"tone", CFakeEvalResolver::EKind::kTable, tone);
+    m_resolver.Set(L"short", CFakeEvalResolver::EKind::kTable, CNumMatrix(1279, 1));
+    m_resolver.Set(L"zero", CFakeEvalResolver::EKind::kTable, CNumMatrix(16000, 1));
+  }
+  CFakeEvalResolver m_resolver;
+  CExEval m_eval{m_resolver};
+};
+
+// The options replace their defaults only when positive; the mean is removed.
+TEST_F(PitchFunctionsTest, OptionsAndFailures) {
+  ExpectCases(m_eval, {
+                          Gives(L"Rows(F0AC(tone, 16000))", {96}),
+                          Gives(L"Rows(F0AC(tone, 16000, 0.02))", {48}),
+                          Gives(L"Rows(F0AC(tone, 16000, -1, 100))", {129}),  // trunc((1 - 0.03) / 0.0075)
+                          Gives(L"Round(Avr(F0AC(tone, 16000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)))", {200}),
+                          Gives(L"Round(Min(F0AC(tone, 16000, 0.005, 150, 300)))", {200}),
+                          // More candidates than a frame can have cost no memory.
+                          Gives(L"Round(Max(F0AC(tone, 16000, 0, 75, 400, 3, 1e9)))", {200}),
+                          Fails(L"F0AC(tone, 16000, 0, 75, 5000)"),
+                          Fails(L"F0AC(tone, 16000, 0, 400, 400)"),
+                          Fails(L"F0AC(tone, 0)"),
+                          Fails(L"F0AC(tone, Fill(2, 1))"),
+                          Fails(L"F0AC(short, 16000)"),
+                          Fails(L"F0AC(zero, 16000)"),
+                          Fails(L"F0AC(16000, 16000)"),
+                      });
+}
+
+}  // namespace
