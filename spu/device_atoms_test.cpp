@@ -15,6 +15,7 @@
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
+#include "spu/wave_test_support.h"
 
 namespace {
 
@@ -116,6 +117,45 @@ TEST_F(DeviceAtoms, LoopAudioThroughTheVirtualDevice) {
   ASSERT_LT(start + 4 * kHop, heard.size());
   EXPECT_NEAR(heard[start], 32767 / 32768.0, 1e-9);  // 1.0 saturates
   for (int i = 1; i < 4 * kHop; ++i) ASSERT_NEAR(heard[start + i], std::sin(i * 0.05) * 0.5, 1.0 / 16384) << i;
+}
+
+// WAVEIN records into a WAVE item through a ring of cap = length / S + 1
+// hops, written oldest first when the atom stops: a mono item of 1000
+// frames with S = 256 after 6 steps holds hops 2, 3, 4 and 5, cut at 1000.
+TEST_F(DeviceAtoms, RecordsTheLatestHopsIntoAWaveItem) {
+  DeviceHarness out(L"WAVEOUT", loopback.env);
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  std::unique_ptr<CShellWave> wave = MakeWave(1, 16000, std::vector<float>(1000));
+  in.AddItem(L"rec", CShellWave::kTypeCode, wave.get());
+  for (DeviceHarness* h : {&out, &in}) h->SetConstant(L"SR", 16000);
+  in.SetConstant(L"L", 256);
+  in.SetConstant(L"S", 256);
+  in.SetConstant(L"WI", std::wstring(L"rec"));
+  CShellData& x1 = out.Feed(L"X1");
+  x1.SetVector(256, 0.0);
+  ASSERT_TRUE(out.Prepare());
+  ASSERT_TRUE(in.Prepare());
+  ASSERT_TRUE(in.Atom().Start());
+  ASSERT_TRUE(out.Atom().Start());
+  std::vector<std::vector<double>> hops;
+  int played = 0;
+  for (int step = 0; step < 6; ++step) {
+    for (; played < step + 8; ++played) {
+      std::vector<double> signal(256);
+      for (int i = 0; i < 256; ++i) signal[i] = std::sin((played * 256 + i) * 0.01) * 0.5;
+      x1.SetVectorFrom(256, signal.data());
+      ASSERT_EQ(out.Run(1), 1) << out.Error();
+    }
+    ASSERT_EQ(in.Run(1), 1) << in.Error();
+    const double* frame = in.Output(L"X1").GetColumnData(0);
+    hops.emplace_back(frame, frame + 256);
+  }
+  EXPECT_TRUE(out.Stop());
+  EXPECT_TRUE(in.Stop());
+  EXPECT_EQ(in.Output(L"L").GetScalar(), 1000);
+  const std::vector<float>& recorded = SamplesOf(*wave);
+  for (int i = 0; i < 1000; ++i)  // the right channel is silent: the sum is the left
+    ASSERT_EQ(recorded[i], static_cast<float>(hops[2 + i / 256][i % 256])) << i;
 }
 
 // A device that fails mid-run (ALSA's default PCM writing into a full
