@@ -116,7 +116,7 @@ int WriteIntoPort(CShellTable& table, CShellData& data, int32_t entry, int32_t f
       const int32_t columns = data.GetType() == CShellData::TypeVector ? 1 : data.GetColumns();
       const int32_t elements = ElementsPerColumn(data);
       for (int32_t c = 0; c < columns; ++c) {
-        double* column = const_cast<double*>(data.GetColumnData(c));
+        double* column = data.GetColumnData(c);
         for (int32_t k = 0; k < elements; ++k) {
           const bool ok = byRow ? number(entry + c, field + k, column[k]) : number(entry + k, field + c, column[k]);
           if (!ok) return 416;

@@ -5,6 +5,7 @@
 #include "library/eval/ex_eval.h"
 #include "library/eval/shell_eval_resolver.h"
 #include "shell/core/shell.h"
+#include "shell/values/number_text.h"
 
 namespace {
 constexpr int32_t kNotAnExpression = 299;
@@ -18,6 +19,11 @@ int32_t EvalCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   CExEval eval(resolver);
   eval.SetExpression(result);
   if (eval.Evaluate()) {
+    const CNumMatrix& value = *eval.GetResult();
+    if (value.IsScalar() && shell.OfferScalarResult(value.GetAt(0, 0))) {
+      result = FormatNumber(value.GetAt(0, 0));
+      return 0;
+    }
     std::wstring name;
     if (shell.AddNumericTemp(name, *eval.GetResult())) {
       result = name;

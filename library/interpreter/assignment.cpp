@@ -35,9 +35,24 @@ int32_t AssignToItem(CShell& shell, SItemNode* pTarget, SItemNode* pSource, cons
   return pTarget->m_pValue->AssignWhole(shell, *pTarget, ReadSource(shell, pSource, pTarget), value);
 }
 
+// Neither an item nor an item's elements.
+bool IsVariableTarget(CShell& shell, const std::wstring& target) {
+  size_t nEnd = FindNameEnd(target);
+  if (nEnd < target.size()) return target[nEnd] != kMarkerOpenBracket;
+  return !shell.FindItemNode(target);
+}
+
 }  // namespace
 
 void Assign(CShell& shell, const std::wstring& target, std::wstring value) {
+  if (double dScalar = 0.0; shell.TakeScalarResult(dScalar)) {
+    if (IsVariableTarget(shell, target)) {
+      shell.SetVariable(target, value);
+      return;
+    }
+    // An item takes the number as the numeric temporary EVAL would have made.
+    shell.AddNumericTemp(value, CNumMatrix(dScalar));
+  }
   SItemNode* pSource = FindSourceItem(shell, value);
   size_t nEnd = FindNameEnd(target);
   int32_t nCode = 0;

@@ -163,23 +163,7 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
 CFrame* GetTopFrame(CShell& shell) { return static_cast<CFrame*>(shell.GetTopFrame()); }
 
 int32_t SetReturnCode(CShell& shell, int32_t nCode) {
-  // Every statement sets RC: decimal digits by hand, with no allocation and
-  // no locale-aware printf on the way.
-  wchar_t szDigits[12];
-  wchar_t* pEnd = szDigits + std::size(szDigits);
-  wchar_t* p = pEnd;
-  uint32_t nRest = nCode < 0 ? 0u - static_cast<uint32_t>(nCode) : static_cast<uint32_t>(nCode);
-  do {
-    *--p = static_cast<wchar_t>(L'0' + nRest % 10);
-    nRest /= 10;
-  } while (nRest);
-  if (nCode < 0) *--p = L'-';
-  // Both are the shell's own variables, set under one hold of its lock.
-  std::wstring_view message = nCode == 0 ? L"" : GetRCMessage(nCode);
-  VariableTable& variables = shell.GetShellVariables();
-  platform::CriticalSectionLock lock(variables.GetLock());
-  variables.SetUnderLock(L"RC", std::wstring_view(p, static_cast<size_t>(pEnd - p)));
-  variables.SetUnderLock(L"EMSG", message);
+  shell.SetReturnCode(nCode);
   return nCode;
 }
 
@@ -278,6 +262,7 @@ int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring
 }
 
 bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
+  shell.CloseScalarResult();
   if (pValue) pValue->clear();
   int32_t nCode = 0;
   bool bHandled = false;
@@ -299,6 +284,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
       return false;
     std::wstring value;
+    if (!target.empty() && !pValue && pending.empty()) shell.OpenScalarResult();
     if (statement.m_nType & kStatementBuiltin) {
       bool bSoft = false;
       nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), buffers.Split(text), value, bSoft);
@@ -328,6 +314,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     }
     if (pValue) *pValue = std::move(value);
   }
+  shell.CloseScalarResult();
   // What the statement made for its own use goes now; an EXIT's result
   // stays for the caller, and so do results while a value is wanted.
   if (statement.GetType() != kStatementExit) shell.DeleteItemNode(nullptr, false, nullptr, nullptr, !pValue);

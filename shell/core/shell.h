@@ -108,6 +108,24 @@ class CShell {
   // The result variable the INTERPRET command leaves for the next statement.
   void SetPendingResult(const std::wstring& name) { m_strPendingResult = name; }
   std::wstring TakePendingResult() { return std::exchange(m_strPendingResult, {}); }
+  // A statement that assigns its value lets EVAL hand a scalar over as a
+  // number (and its text) instead of a temporary item. OpenScalarResult
+  // opens the way for one statement and CloseScalarResult ends it, dropping
+  // what was not taken; OfferScalarResult is true when the way was open.
+  void OpenScalarResult() { m_scalarResult = kScalarOpen; }
+  void CloseScalarResult() { m_scalarResult = kScalarClosed; }
+  bool OfferScalarResult(double value) {
+    if (m_scalarResult != kScalarOpen) return false;
+    m_dScalarResult = value;
+    m_scalarResult = kScalarHeld;
+    return true;
+  }
+  bool TakeScalarResult(double& value) {
+    if (m_scalarResult != kScalarHeld) return false;
+    value = m_dScalarResult;
+    m_scalarResult = kScalarClosed;
+    return true;
+  }
 
   // The current sound file: the one CSF names. Lock also locks its segment
   // table for this shell; false with 108 when CSF names no loaded file.
@@ -132,6 +150,10 @@ class CShell {
   // Appends the value to text, with no copy of its own.
   void AppendVariable(std::wstring_view name, std::wstring& text);
   VariableTable& GetShellVariables() { return m_variables; }
+  // RC and EMSG change after every statement, so the shell keeps the code
+  // and formats both only when they are read. A macro that assigns either
+  // puts both into the variable table, where they stay until the next code.
+  void SetReturnCode(int32_t nCode);
 
   // Items. Depth is the number of frames pushed by calls above the first.
   int32_t GetDepth() const { return m_nDepth; }
@@ -224,6 +246,9 @@ class CShell {
   std::wstring m_strName;
   void* m_pTopFrame = nullptr;
   VariableTable m_variables;
+  int32_t m_nReturnCode = 0;
+  bool m_bReturnCodeSet = false;       // RC and EMSG read from the code
+  bool m_bReturnCodeAssigned = false;  // a macro assigned one: the table holds both
   int32_t m_nDepth = 0;
   // The deepest depth a temporary, numeric temporary or result item may
   // have, -1 for none: the sweep after each statement skips the walk over
@@ -235,6 +260,8 @@ class CShell {
   SItemNode** m_ppDeletionNext = nullptr;
   std::deque<std::wstring> m_messages;
   std::wstring m_strPendingResult;
+  enum : uint8_t { kScalarClosed, kScalarOpen, kScalarHeld } m_scalarResult = kScalarClosed;
+  double m_dScalarResult = 0.0;
   void* m_pCurrentSoundfile = nullptr;
   CShellItem* m_pLockedSegmentTable = nullptr;
   bool m_bSegmentLockResult = false;

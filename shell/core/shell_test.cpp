@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
@@ -160,6 +161,22 @@ TEST_F(IdleShell, VariableScopes) {
   m_shell.AddItem(L"tab", new CFakeSharedItem(&m_shell, CShell::kTable), 0);
   m_shell.SetVariable(L"tab.m", L"1");
   EXPECT_EQ(m_shell.GetVariable(L"tab.m"), L"");
+  EXPECT_EQ(m_shell.GetShellVariables().GetCount(), 0);
+}
+
+TEST_F(IdleShell, ReturnCodeVariablesFollowTheCodeUntilAssigned) {
+  EXPECT_EQ(m_shell.GetVariable(L"RC"), L"");  // no statement ran yet
+  m_shell.SetReturnCode(-12);
+  EXPECT_EQ(m_shell.GetVariable(L"rc"), L"-12");
+  EXPECT_EQ(m_shell.GetVariable(L"Emsg"), GetRCMessage(-12));
+  m_shell.SetVariable(L"RC", L"mine");
+  EXPECT_EQ(m_shell.GetVariable(L"RC"), L"mine");
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(-12));
+  m_shell.SetVariable(L"EMSG", L"");
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"");
+  m_shell.SetReturnCode(0);
+  EXPECT_EQ(m_shell.GetVariable(L"RC"), L"0");
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"");
   EXPECT_EQ(m_shell.GetShellVariables().GetCount(), 0);
 }
 

@@ -1,4 +1,9 @@
 #include "shell/core/shell.h"
+
+#include <charconv>
+
+#include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/items/shell_instance.h"
@@ -9,7 +14,36 @@ std::wstring_view StripMemberPrefix(std::wstring_view member) {
   return !member.empty() && member[0] == L'&' ? member.substr(1) : member;
 }
 
+enum class ReturnCodeVariable { kNone, kCode, kMessage };
+
+ReturnCodeVariable ReturnCodeVariableOf(std::wstring_view name) {
+  if (EqualNoCase(name, L"RC")) return ReturnCodeVariable::kCode;
+  if (EqualNoCase(name, L"EMSG")) return ReturnCodeVariable::kMessage;
+  return ReturnCodeVariable::kNone;
+}
+
+void AppendReturnCode(int32_t nCode, ReturnCodeVariable which, std::wstring& text) {
+  if (which == ReturnCodeVariable::kMessage) {
+    if (nCode != 0) text += GetRCMessage(nCode);
+    return;
+  }
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, nCode).ptr;
+  text.append(digits, end);
+}
+
 }  // namespace
+
+void CShell::SetReturnCode(int32_t nCode) {
+  if (m_bReturnCodeAssigned) {
+    platform::CriticalSectionLock lock(m_variables.GetLock());
+    m_variables.SetUnderLock(L"RC", L"");
+    m_variables.SetUnderLock(L"EMSG", L"");
+    m_bReturnCodeAssigned = false;
+  }
+  m_nReturnCode = nCode;
+  m_bReturnCodeSet = true;
+}
 
 VariableTable* CShell::SelectScope(std::wstring_view& name) {
   if (name.empty()) return &m_variables;
@@ -46,6 +80,17 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool b
   }
   bool bGlobal = !name.empty() && name[0] == L'@';
   VariableTable* pTable = SelectScope(name);
+  if (pTable == &m_variables && m_bReturnCodeSet && !m_bReturnCodeAssigned &&
+      ReturnCodeVariableOf(name) != ReturnCodeVariable::kNone) {
+    // The table takes both over, so that the other one keeps its text.
+    std::wstring code, message;
+    AppendReturnCode(m_nReturnCode, ReturnCodeVariable::kCode, code);
+    AppendReturnCode(m_nReturnCode, ReturnCodeVariable::kMessage, message);
+    platform::CriticalSectionLock lock(m_variables.GetLock());
+    m_variables.SetUnderLock(L"RC", code);
+    m_variables.SetUnderLock(L"EMSG", message);
+    m_bReturnCodeAssigned = true;
+  }
   if (bGlobal && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
     pTable->Set(name, value);
@@ -69,6 +114,11 @@ void CShell::AppendVariable(std::wstring_view name, std::wstring& text) {
   }
   bool bGlobal = !name.empty() && name[0] == L'@';
   VariableTable* pTable = SelectScope(name);
+  if (pTable == &m_variables && m_bReturnCodeSet && !m_bReturnCodeAssigned)
+    if (ReturnCodeVariable which = ReturnCodeVariableOf(name); which != ReturnCodeVariable::kNone) {
+      AppendReturnCode(m_nReturnCode, which, text);
+      return;
+    }
   if (bGlobal && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
     pTable->AppendTo(name, text);

@@ -16,7 +16,17 @@ bool ReadDecimalNumber(std::wstring_view text, size_t& pos, double& value) {
     return end - start;
   };
   if (end < text.size() && (text[end] == L'+' || text[end] == L'-')) ++end;
+  const size_t integerStart = end;
   size_t nDigits = digits();
+  const bool bFraction = end < text.size() && (text[end] == L'.' || text[end] == L'e' || text[end] == L'E');
+  if (!bFraction && nDigits >= 1 && nDigits <= 15) {
+    // An integer of up to 15 digits is exact in a double: no conversion needed.
+    double integer = 0.0;
+    for (size_t i = integerStart; i < end; ++i) integer = integer * 10.0 + (text[i] - L'0');
+    value = text[pos] == L'-' ? -integer : integer;
+    pos = end;
+    return true;
+  }
   if (end < text.size() && text[end] == L'.') {
     ++end;
     nDigits += digits();
@@ -30,8 +40,8 @@ bool ReadDecimalNumber(std::wstring_view text, size_t& pos, double& value) {
       digits();
     }
   }
-  std::string narrow;
-  for (size_t i = pos; i < end; ++i) narrow += static_cast<char>(text[i]);
+  std::string narrow(end - pos, '\0');
+  for (size_t i = pos; i < end; ++i) narrow[i - pos] = static_cast<char>(text[i]);
   const char* first = narrow.c_str();
   if (*first == '+') ++first;
   const auto result = std::from_chars(first, narrow.c_str() + narrow.size(), value);

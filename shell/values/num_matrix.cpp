@@ -29,12 +29,17 @@ CNumMatrix& CNumMatrix::operator=(CNumMatrix&& other) noexcept {
 }
 
 bool CNumMatrix::Create(int rows, int columns) {
+  if (rows == 1 && columns >= 2) std::swap(rows, columns);  // no row vectors
+  if (rows >= 2 && rows == m_nRows && columns == m_nColumns) {
+    // The same shape keeps its storage: a value rewritten every cycle allocates nothing.
+    SetAll(0.0);
+    return true;
+  }
   Free();
   if (rows == 1 && columns == 1) {
     m_nRows = m_nColumns = 1;
     return true;
   }
-  if (rows == 1 && columns >= 2) std::swap(rows, columns);  // no row vectors
   if (rows < 2 || columns < 1) return false;
   if (static_cast<long long>(rows) * columns > INT_MAX) return false;
 
@@ -70,8 +75,11 @@ void CNumMatrix::Free() {
 
 bool CNumMatrix::Copy(const CNumMatrix& other) {
   if (&other == this) return IsValid();
-  Free();
-  if (!other.IsValid() || !Create(other.m_nRows, other.m_nColumns)) return false;
+  if (!other.IsValid()) {
+    Free();
+    return false;
+  }
+  if (!Create(other.m_nRows, other.m_nColumns)) return false;
   std::copy_n(other.Data(), GetElementCount(), Data());
   return true;
 }

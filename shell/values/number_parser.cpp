@@ -208,7 +208,21 @@ bool CNumberParser::ReadFunction(double& dValue) {
   return true;
 }
 
+// A text of up to 15 decimal digits and nothing else, the common case of
+// counters and indexes: its value, exact in a double, without the parser.
+static bool ReadPlainInteger(std::wstring_view text, double& value) {
+  if (text.empty() || text.size() > 15) return false;
+  double integer = 0.0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+    integer = integer * 10.0 + (c - L'0');
+  }
+  value = integer;
+  return true;
+}
+
 bool ParseNumber(std::wstring_view text, double& value, int* pCode) {
+  if (ReadPlainInteger(text, value)) return true;
   CNumberParser parser(true);
   parser.SetText(text);
   if (!parser.Evaluate()) {

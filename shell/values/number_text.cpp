@@ -1,9 +1,11 @@
 #include "shell/values/number_text.h"
 
-#include <cstdio>
+#include <charconv>
 
 std::wstring FormatNumber(double value) {
+  // The "%.17g" form, without printf's locale and format parsing.
   char buffer[32];
-  int length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return std::wstring(buffer, buffer + length);
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+  if (error != std::errc()) return std::wstring();
+  return std::wstring(buffer, end);
 }

@@ -13,6 +13,12 @@ TEST(FormatNumber, RoundTripFormWithSeventeenDigits) {
       {0, L"0"},
       {4294967295.0, L"4294967295"},
       {1e-7, L"9.9999999999999995e-08"},
+      {-0.0, L"-0"},
+      {1e16, L"10000000000000000"},
+      {1.5e17, L"1.5e+17"},
+      {1e-5, L"1.0000000000000001e-05"},
+      {-std::numeric_limits<double>::infinity(), L"-inf"},
+      {std::numeric_limits<double>::denorm_min(), L"4.9406564584124654e-324"},
   };
   for (auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
   EXPECT_EQ(FormatNumber(std::numeric_limits<double>::infinity()), L"inf");

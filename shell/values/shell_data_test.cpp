@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "shell/values/num_matrix_test_support.h"
 
 using V = std::vector<double>;
@@ -127,4 +131,62 @@ TEST(ShellData, ReplaceOnlyTheMatchingType) {
   d.Reset();
   EXPECT_EQ(d.GetType(), CShellData::TypeEmpty);
   EXPECT_EQ(d.GetNumMatrix(), nullptr);
+}
+
+TEST(ShellData, CopiesShareTheBlockUntilOneWrites) {
+  // Each way of writing must leave the other holder's content alone.
+  struct Case {
+    const char* what;
+    void (*write)(CShellData&);
+  };
+  const Case cases[] = {
+      {"setter", [](CShellData& d) { d.SetVector(3, 9.0); }},
+      {"matrix", [](CShellData& d) { *d.GetNumMatrix()->GetElementPtr(1, 0) = 9.0; }},
+      {"column", [](CShellData& d) { d.GetColumnData(0)[1] = 9.0; }},
+      {"reset", [](CShellData& d) { d.Reset(); }},
+  };
+  for (const Case& c : cases) {
+    CShellData writer;
+    writer.SetVector(3, 1.0);
+    CShellData reader(writer);
+    EXPECT_EQ(std::as_const(reader).GetNumMatrix(), std::as_const(writer).GetNumMatrix()) << c.what;
+    c.write(writer);
+    EXPECT_NE(std::as_const(reader).GetNumMatrix(), std::as_const(writer).GetNumMatrix()) << c.what;
+    EXPECT_EQ(reader.GetType(), CShellData::TypeVector) << c.what;
+    EXPECT_EQ(reader.GetElement(1, 0), 1.0) << c.what;
+  }
+
+  CShellData scalar;
+  scalar.SetScalar(1.0);
+  CShellData held = scalar;
+  scalar.ReplaceScalar(2.0);
+  EXPECT_EQ(held.GetScalar(), 1.0);
+  scalar.SetString(L"a");
+  held = scalar;
+  scalar.ReplaceString(nullptr);
+  std::wstring next = L"b";
+  scalar.ReplaceString(&next);
+  EXPECT_EQ(*held.GetString(), L"a");
+}
+
+TEST(ShellData, AWriterWhoseReadersComeAndGoAlternatesBetweenTwoBlocks) {
+  CShellData writer, reader;
+  std::vector<double> samples(1024, 0.0);
+  std::set<const double*> blocks;
+  for (int cycle = 0; cycle < 8; ++cycle) {
+    samples[0] = cycle;
+    writer.SetVectorFrom(1024, samples.data());
+    const double* written = std::as_const(writer).GetColumnData(0);
+    blocks.insert(written);
+    reader = writer;  // the reader lets go of the block it held before
+    EXPECT_EQ(std::as_const(reader).GetColumnData(0), written);
+    EXPECT_EQ(reader.GetElement(0, 0), cycle);
+  }
+  EXPECT_EQ(blocks.size(), 2u);
+
+  // Alone, the writer writes in place.
+  reader.Reset();
+  const double* before = std::as_const(writer).GetColumnData(0);
+  writer.SetVectorFrom(1024, samples.data());
+  EXPECT_EQ(std::as_const(writer).GetColumnData(0), before);
 }

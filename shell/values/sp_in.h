@@ -55,8 +55,10 @@ class CSPIn {
 
   // The value the port reads: the constant, or the source's value. In
   // synchronous mode with a link it waits for handed-over data, and the
-  // value stays the producer's until Release. Otherwise a copy taken under
-  // the source's lock, valid until the next call. None when the wait fails.
+  // value stays the producer's until Release. Otherwise the source's value
+  // shared under its lock (a reference to its block: no copy, no allocation),
+  // valid until the next call; the producer's next write goes to another block
+  // while this one is held. None when the wait fails.
   const CShellData* GetData();
   // Synchronous mode: the consumer has finished with the data.
   void Release();
@@ -106,5 +108,5 @@ class CSPIn {
   std::atomic<int32_t> m_nNewData{0};
   std::unique_ptr<platform::Event> m_pReady;  // present exactly while a synchronous link is attached
   platform::Event* m_pReleased = nullptr;
-  CShellData m_snapshot;  // the copy GetData hands out
+  CShellData m_snapshot;  // shares the block GetData hands out
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -184,6 +186,27 @@ TEST(Ports, AsynchronousReadersCopyWholeValues) {
   }
   producer.join();
   EXPECT_FALSE(torn);
+}
+
+TEST(Ports, AsynchronousReadsShareTheBlockAndWritesRecycleIt) {
+  CSPOut out;
+  CSPIn in;
+  ASSERT_TRUE(in.Connect(&out));
+  std::vector<double> samples(1024, 0.0);
+  std::set<const double*> blocks;
+  for (int cycle = 0; cycle < 8; ++cycle) {
+    samples[0] = cycle;
+    out.Lock();
+    out.GetValue().SetVectorFrom(1024, samples.data());
+    const double* written = std::as_const(out.GetValue()).GetColumnData(0);
+    out.Unlock(true);
+    blocks.insert(written);
+    const CShellData* data = in.GetData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetColumnData(0), written);  // a reference, not a copy
+    EXPECT_EQ(data->GetElement(0, 0), cycle);
+  }
+  EXPECT_EQ(blocks.size(), 2u);
 }
 
 TEST(Ports, DestroyedInputLeavesASynchronousSourceWithoutStallingIt) {
