@@ -1,6 +1,7 @@
 #include "app/interpreter_setup.h"
 
 #include "app/gui_table_clipboard.h"
+#include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
@@ -15,7 +16,7 @@ CShellServices& GetInterpreterServices() {
 }
 
 CShellEnvHooks& GetEnvironmentHooks() {
-  static auto* pHooks = new CSoundFileHooks<CSourceLoaderHooks>;
+  static auto* pHooks = new CAudioDeviceHooks<CSoundFileHooks<CSourceLoaderHooks>>;
   return *pHooks;
 }
 

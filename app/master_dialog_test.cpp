@@ -6,8 +6,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -49,10 +50,13 @@ class MessageLoopMacro : public CShellServices {
     return new CShellTable(&shell, 1, 0u, 0, 0);
   }
 
-  std::vector<std::wstring> WaitForMessages(size_t count) {
+  // Every message noted until the given one, which is left out.
+  std::vector<std::wstring> WaitForMessage(const std::wstring& last) {
     std::unique_lock lock(m_mutex);
-    m_noted.wait_for(lock, 30s, [&] { return m_messages.size() >= count; });
-    return m_messages;
+    m_noted.wait_for(lock, 30s, [&] { return std::find(m_messages.begin(), m_messages.end(), last) != m_messages.end(); });
+    std::vector<std::wstring> seen(m_messages.begin(), std::find(m_messages.begin(), m_messages.end(), last));
+    m_messages.clear();
+    return seen;
   }
   std::atomic<bool> m_bEnd{false};
 
@@ -89,11 +93,8 @@ class MasterDialogTest : public ::testing::Test {
   // The master shell notes a message of its own after those under test, so
   // that the test knows every earlier one has arrived.
   std::vector<std::wstring> MessagesSeen() {
-    size_t marker = macro.WaitForMessages(0).size();
     master->PostMessage(nullptr, shell_msg::kRestore, 0);
-    auto seen = macro.WaitForMessages(marker + 1);
-    seen.pop_back();
-    return seen;
+    return macro.WaitForMessage(L"MAIN MAIN RESTORE 0");
   }
 
   MessageLoopMacro macro;

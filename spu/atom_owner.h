@@ -4,6 +4,7 @@
 #include <string>
 
 class CItem;
+class CShellEnv;
 
 // What an atom may ask of the circuit that runs it: the SPU instance, or a
 // test harness. Called from the thread that runs the circuit.
@@ -20,4 +21,6 @@ class CAtomOwner {
   virtual int32_t GetRunCount(bool bLimit) const = 0;
   // An item of the owning shell by name and type code (0: any type), or none.
   virtual CItem* GetShellItem(const std::wstring& name, int nType) const = 0;
+  // The environment of the owning shell (its sound devices), or none.
+  virtual CShellEnv* GetEnvironment() const { return nullptr; }
 };

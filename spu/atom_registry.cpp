@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "shell/core/key_compare.h"
+#include "spu/device_atoms.h"
 #include "spu/elementary_atoms.h"
 
 namespace {
@@ -78,6 +79,7 @@ Registry& GetRegistry() {
 void RegisterAtoms() {
   GetRegistry();
   RegisterElementaryAtoms();
+  RegisterDeviceAtoms();
 }
 
 bool AddAtomPrototype(std::wstring_view keyword, std::unique_ptr<AtomBase> pPrototype) {

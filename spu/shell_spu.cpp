@@ -61,6 +61,8 @@ int32_t CShellSPU::GetRunCount(bool bLimit) const {
 
 CItem* CShellSPU::GetShellItem(const std::wstring& name, int nType) const { return m_pHost->FindItem(name, nType); }
 
+CShellEnv* CShellSPU::GetEnvironment() const { return m_pHost->GetEnvironment(); }
+
 bool CShellSPU::HasFailed() const {
   std::lock_guard lock(m_errorLock);
   return !m_strError.empty();

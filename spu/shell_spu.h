@@ -71,6 +71,7 @@ class CShellSPU : public CItem, public CAtomOwner {
   void SetDone() override { m_bDone = true; }
   int32_t GetRunCount(bool bLimit) const override;
   CItem* GetShellItem(const std::wstring& name, int nType) const override;
+  CShellEnv* GetEnvironment() const override;
 
   // Queries for the shell; counts and names read 0 and none in EXIT.
   int32_t GetState() const { return m_nState.load(); }

@@ -40,3 +40,5 @@ void CShellSpuHost::Trace(const std::wstring& text) {
   log.Post();
   log.m_strText = std::move(pending);
 }
+
+CShellEnv* CShellSpuHost::GetEnvironment() { return m_shell.GetEnvironment(); }

@@ -15,6 +15,7 @@ class CShellSpuHost : public CSpuHost {
   std::wstring GetSpuName(const CSPUCode* pCode) override;
   CSPOut* FindOutPort(std::wstring_view text, CShellSPU** ppProducer) override;
   CItem* FindItem(const std::wstring& name, int nType) override;
+  CShellEnv* GetEnvironment() override;
   bool PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) override;
   void Trace(const std::wstring& text) override;
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 class CItem;
+class CShellEnv;
 class CShellSPU;
 class CSPOut;
 class CSPUCode;
@@ -26,6 +27,8 @@ class CSpuHost {
   virtual CSPOut* FindOutPort(std::wstring_view text, CShellSPU** ppProducer) = 0;
   // An item of the shell by name and type code (0: any), or none.
   virtual CItem* FindItem(const std::wstring& name, int nType) = 0;
+  // The shell's environment, or none.
+  virtual CShellEnv* GetEnvironment() { return nullptr; }
   // Posts a notification to the shell (sender: the SPU item); false when
   // the shell is ending.
   virtual bool PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) = 0;

@@ -1,8 +1,10 @@
 #include "audio/wave/new_wave_item.h"
 
 #include "audio/files/current_soundfile.h"
+#include "audio/formats/sample_format.h"
 #include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_copy_stream.h"
+#include "audio/streams/wave_device_stream.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
 #include "shell/values/number_parser.h"
@@ -11,7 +13,8 @@ namespace {
 
 enum : int32_t {
   kTooFewArguments = 2, kInvalidOption = 5, kNotExecuted = 7, kThirdArgument = 66, kFourthArgument = 67,
-  kFifthArgument = 68, kNotBuilt = 157, kNoCopy = 339, kSoftThird = 365, kSoftFourth = 366,
+  kFifthArgument = 68, kSixthArgument = 69, kSeventhArgument = 70, kNoSoundfile = 94, kNoCopy = 339,
+  kSoftThird = 365, kSoftFourth = 366, kSoftFifth = 367, kSoftSixth = 368, kSoftSeventh = 369,
 };
 
 // A range of the current sound file made of the listed channels.
@@ -77,15 +80,43 @@ int32_t NewSequence(CShell& shell, int32_t argc, std::span<const CommandWord> ar
   return 0;
 }
 
+// NEW WAVE name [channels [rate [length [buffers [buffer length]]]]] /A or
+// /D: a recording or playback stream on the selected device.
+int32_t NewDeviceStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv,
+                        std::span<const OptionEntry> options, std::unique_ptr<CWaveStream>& stream) {
+  const bool soft = HasOption(options, L"Ss");
+  const auto given = [&](int32_t n) { return argc > n && argv[static_cast<size_t>(n)].m_strText != L"*"; };
+  const auto text = [&](int32_t n) -> const std::wstring& { return argv[static_cast<size_t>(n)].m_strText; };
+  int flags = HasOption(options, L"4") ? kPcm32 : kPcm16;
+  flags |= HasOption(options, L"Aa") ? CWaveStream::kRead : CWaveStream::kWrite;
+  int32_t channels = 1;
+  if (argc > 2 && (!ParseInteger(text(2), channels) || channels < 1)) return soft ? kSoftThird : kThirdArgument;
+  double rate = 0;
+  if (argc > 3) {
+    if (!ParseNumber(text(3), rate) || !(rate > 0)) return soft ? kSoftFourth : kFourthArgument;
+  } else {
+    CCurrentSoundfile file(shell);
+    if (!file.Get()) return file.GetCode() ? file.GetCode() : kNoSoundfile;
+    rate = file.Get()->GetSamplingRate();
+  }
+  int32_t length = -1, buffers = -1, frames = -1;
+  SAddressContext context;
+  context.m_dSamplingRate = rate;
+  if (given(4) && !ParseAddressValue(text(4), length, context)) return soft ? kSoftFifth : kFifthArgument;
+  if (given(5) && !ParseInteger(text(5), buffers)) return soft ? kSoftSixth : kSixthArgument;
+  if (given(6) && !ParseInteger(text(6), frames)) return soft ? kSoftSeventh : kSeventhArgument;
+  stream = std::make_unique<CWaveDeviceStream>(shell, channels, rate, length, flags, buffers, frames);
+  return 0;
+}
+
 }  // namespace
 
 int32_t CreateNewWave(CShell& shell, int32_t argc, std::span<const CommandWord> argv,
                       std::span<const OptionEntry> options, std::unique_ptr<CShellWave>& item) {
   std::unique_ptr<CWaveStream> stream;
   int32_t code = 0;
-  // Device streams are not in this build.
   if (HasOption(options, L"AaDd"))
-    code = kNotBuilt;
+    code = NewDeviceStream(shell, argc, argv, options, stream);
   else if (HasOption(options, L"Vv"))
     code = NewCopyStream(shell, argc, argv, HasOption(options, L"Rr"), stream);
   else if (HasOption(options, L"Qq"))

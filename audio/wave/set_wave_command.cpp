@@ -6,6 +6,7 @@
 
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "audio/wave/set_wave_device.h"
 #include "audio/wave/set_wave_sequence.h"
 #include "audio/wave/shell_wave.h"
 #include "items/table/shell_table.h"
@@ -20,7 +21,7 @@ namespace {
 enum : int {
   kTooFewArguments = 2, kNotExecuted = 7, kNoSuchField = 57, kFieldNotNumeric = 58, kNoSuchOutput = 60,
   kBadSignal = 61, kNoBuffer = 62, kNoStream = 63, kSecondArgument = 65, kThirdArgument = 66,
-  kFourthArgument = 67, kNotBuilt = 157,
+  kFourthArgument = 67,
 };
 
 enum SubCommand : int { kCopy, kPlay, kRecord, kStop, kDevice, kSignal, kEnvelope, kFilter, kAmod, kFmod, kEnd };
@@ -44,11 +45,12 @@ int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* so
   int32_t block = 10000;
   if (words.size() > 3 && (!ParseInteger(words[3].m_strText, block) || block < 2)) return kFourthArgument;
   int rc = 0;
-  Cursor reader = source ? source->OpenCursor(CWaveStream::kRead | kFloat, &rc, 0, 0, 0) : nullptr;
+  Cursor reader = source ? source->OpenCursor(CWaveStream::kRead | kFloat, &rc, 0, 0, source->GetLength())
+                         : nullptr;
   if (!reader) return kThirdArgument;
   if (!reader->SetBuffer(block)) return kNoBuffer;
   int access = CWaveStream::kWrite | kFloat | (reverse ? CWaveStream::kReverse : 0);
-  Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, 0) : nullptr;
+  Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, target->GetLength()) : nullptr;
   if (!writer) return kThirdArgument;
   if (source->GetChannels() != target->GetChannels()) return kNotExecuted;
   for (int n; (n = reader->TransferBlock()) > 0;) {
@@ -63,7 +65,7 @@ int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* so
 // A cursor over the whole stream with a buffer of all its frames.
 int OpenWholeCursor(CWaveStream& stream, bool out, Cursor& cursor) {
   int rc = 0;
-  cursor = stream.OpenCursor((out ? CWaveStream::kRead : CWaveStream::kWrite) | kFloat, &rc, 0, 0, 0);
+  cursor = stream.OpenCursor((out ? CWaveStream::kRead : CWaveStream::kWrite) | kFloat, &rc, 0, 0, stream.GetLength());
   if (!cursor) return kBadSignal;
   return cursor->SetBuffer(stream.GetLength()) ? 0 : kNoBuffer;
 }
@@ -180,13 +182,13 @@ int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<
     case kCopy:
       return Copy(shell, words, options, *item);
     case kStop:
-      // No device plays or records in this build, so there is nothing to stop.
+      item->StopDevice();
       return 0;
     case kPlay:
     case kRecord:
-      return item->GetStream() ? kNotBuilt : kNoStream;
+      return PlayOrRecordWave(*shell, keyword == kRecord, words, options, *item);
     case kDevice:
-      return kNotBuilt;
+      return SelectWaveDevices(*shell, words, options);
     default:
       return SetWaveSequenceCommand(*shell, keyword - kSignal, words, options, *item);
   }

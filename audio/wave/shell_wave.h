@@ -7,6 +7,8 @@
 #include "shell/items/item.h"
 #include "shell/items/item_kind_registry.h"
 
+class CAudioDevice;
+class CChannelMap;
 class CShell;
 
 // A WAVE item: the shell that made it and its stream (owned; none for an
@@ -16,6 +18,8 @@ class CShellWave : public CItem {
   static constexpr int kTypeCode = 9;
 
   CShellWave(CShell* shell, std::unique_ptr<CWaveStream> stream) : m_pShell(shell), m_pStream(std::move(stream)) {}
+  // Stops a device that still plays or records the stream.
+  ~CShellWave() override;
 
   // The kind's registration: NEW WAVE, names "W#...", a source of
   // assignments.
@@ -36,6 +40,16 @@ class CShellWave : public CItem {
   // cursor, a copy stream built on it), so that it may be deleted.
   bool CanRelease() const { return m_nReaders == 0 && (!m_pStream || m_pStream->IsUnused()); }
 
+  // Plays (access 0x1000) or records (0x3000) the stream on the selected
+  // device; the transfer runs in the device's thread and its end comes back
+  // to the shell as STOP (done) or EXIT (stopped or failed). False when a
+  // device is in use already or none accepts the request.
+  bool OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CItem* valueItem,
+                  const CChannelMap* map, float gain);
+  // Asks the device to stop; its end message follows.
+  void StopDevice();
+  CAudioDevice* GetDevice() const { return m_pDevice; }
+
   // The item's face towards its shell (wave_item.cpp).
   int GetTypeCode() const override { return kTypeCode; }
   int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
@@ -46,9 +60,12 @@ class CShellWave : public CItem {
   bool ReadSourceMatrix(CNumMatrix& matrix) override;
   // 375 while readers or stream users hold the item.
   int CheckDeletion(CShell& shell) override;
+  // Forgets the device when its end message arrives.
+  bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
 
  private:
   CShell* m_pShell;
   std::unique_ptr<CWaveStream> m_pStream;
   std::atomic<int> m_nReaders{0};
+  CAudioDevice* m_pDevice = nullptr;  // owned by the environment
 };

@@ -1,5 +1,6 @@
 #include "audio/wave/wave_assignment.h"
 
+#include "audio/devices/audio_device.h"
 #include "audio/wave/shell_wave.h"
 #include "audio/wave/wave_attribute.h"
 #include "audio/wave/wave_samples.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-enum : int32_t { kWriteFailed = 30, kNoMatrix = 174, kBadSource = 177, kBadRate = 200 };
+enum : int32_t { kWriteFailed = 30, kNoMatrix = 174, kBadSource = 177, kBadRate = 200, kBadGain = 298 };
 
 int32_t Write(CShellWave& wave, const CNumMatrix& matrix, int channel, int first) {
   CWaveStream* stream = wave.GetStream();
@@ -35,6 +36,15 @@ int32_t AssignWaveAttribute(CShellWave& wave, std::span<const std::wstring> args
       if ((args.size() > 1 && !ParseInteger(args[1], first)) || (args.size() > 2 && !ParseInteger(args[2], channel)))
         return 0;
       return matrix ? Write(wave, *matrix, channel, first) : kNoMatrix;
+    }
+    case kWavePlayGain: {
+      CAudioDevice* device = wave.GetDevice();
+      if (!device) return 0;
+      CNumMatrix numbers;
+      auto parse = [](const std::wstring& number, double* value) { return ParseNumber(number, *value); };
+      if (!numbers.ParseList(text, parse) || !numbers.IsValid()) return kBadGain;
+      device->SetGain(static_cast<float>(numbers.GetAt(0, 0)));
+      return 0;
     }
     case kWavePlayRate: {
       CNumMatrix numbers;

@@ -3,10 +3,13 @@
 #include <cwchar>
 #include <utility>
 
+#include "audio/devices/audio_device.h"
+#include "audio/devices/audio_device_list.h"
 #include "audio/wave/shell_wave.h"
 #include "audio/wave/wave_samples.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 #include "shell/items/item_attribute.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
@@ -61,6 +64,93 @@ std::wstring Describe(CWaveStream* stream) {
   return text;
 }
 
+// The device's status while it works on the item.
+struct SProgress {
+  bool known = false;
+  uint32_t mode = 0;
+  int current = 0;
+  int percent = 0;
+  const wchar_t* Direction() const {
+    return mode & SDeviceRequest::kOutputAccepted ? L"Play" : mode & SDeviceRequest::kInputAccepted ? L"Record" : L"";
+  }
+};
+
+SProgress ProgressOf(const CShellWave& item) {
+  SProgress progress;
+  if (CAudioDevice* device = item.GetDevice())
+    progress.known = device->GetProgress(&progress.mode, nullptr, &progress.current, &progress.percent);
+  return progress;
+}
+
+std::wstring CapabilityLine(const CAudioDeviceList& list, int index) {
+  std::wstring name;
+  int flags = 0, channels = 0;
+  float lowest = 0, highest = 0;
+  if (!list.GetDeviceCaps(index, name, &flags, &channels, &lowest, &highest)) return {};
+  std::wstring line = name + L";";
+  line += flags & 0x10 ? L"MME;" : flags & 0x20 ? L"ASIO;" : flags & 0x40 ? L"DAQ;" : L"*;";
+  line += flags & 0x1 ? std::to_wstring(channels) + L" " : L"* ";
+  line += flags & 0x2 ? Format(L"%lg ", lowest) : L"* ";
+  line += flags & 0x4 ? Format(L"%lg ", highest) : L"* ";
+  line += flags & 0x800000 ? L"1;" : L"0;";
+  static const wchar_t* const kRates[] = {L"8000 ", L"11025 ", L"16000 ", L"22050 ", L"32000 ", L"44100 ", L"48000 "};
+  for (int i = 0; i < 7; ++i)
+    if (flags & (0x10000 << i)) line += kRates[i];
+  line += L";";
+  static const wchar_t* const kFormats[] = {L"PCM8 ", L"PCM16 ", L"PCM20 ", L"PCM24 ", L"PCM32 ", L"FLOAT "};
+  for (int i = 0; i < 6; ++i)
+    if (flags & (0x100 << i)) line += kFormats[i];
+  return line + L";";
+}
+
+// The device keywords; false for the others.
+bool ReadDeviceAttribute(CShell& shell, int keyword, std::wstring& text, int count, const std::wstring* args,
+                         CShellWave& item) {
+  const bool input = keyword == kWaveInDevices || keyword == kWaveInSelected || keyword == kWaveInCaps;
+  CShellEnv* env = shell.GetEnvironment();
+  auto* list = env ? static_cast<CAudioDeviceList*>(env->GetDeviceNameList(input)) : nullptr;
+  int32_t index = 0;
+  const bool indexed = count > 1 && ParseInteger(args[1], index);
+  switch (keyword) {
+    case kWaveDevice:
+    case kWavePosition:
+    case kWaveProgress: {
+      SProgress progress = ProgressOf(item);
+      if (!progress.known) break;
+      text = keyword == kWaveDevice     ? progress.Direction()
+             : keyword == kWavePosition ? std::to_wstring(progress.current)
+                                        : std::to_wstring(progress.percent);
+      break;
+    }
+    case kWaveInDevices:
+    case kWaveOutDevices:
+      if (!list) break;
+      if (count > 1)
+        list->GetDeviceName(indexed ? index : -1, text);
+      else
+        text = std::to_wstring(list->GetDeviceCount());
+      break;
+    case kWaveInSelected:
+    case kWaveOutSelected:
+      if (list) text = std::to_wstring(list->ResolveDeviceIndex(-1));
+      break;
+    case kWaveInCaps:
+    case kWaveOutCaps:
+      if (list && indexed) text = CapabilityLine(*list, index);
+      break;
+    case kWavePlayGain:
+      if (CAudioDevice* device = item.GetDevice()) {
+        double gain = 0.0;
+        if (count > 1 && ParseNumber(args[1], gain)) device->SetGain(static_cast<float>(gain));
+        text = Format(L"%.20lg", device->GetGain());
+      }
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int WaveAttributeKeyword(std::wstring_view argument) { return SelectAttributeKeyword(Keywords(), argument, true); }
@@ -69,10 +159,19 @@ void ReadWaveAttribute(CShell& shell, std::wstring& text, int count, const std::
   CWaveStream* stream = item.GetStream();
   if (count == kDescribeItem || !args) {
     text = Describe(stream);
+    SProgress progress = stream ? ProgressOf(item) : SProgress{};
+    if (progress.known && progress.mode != 0) {
+      wchar_t line[64];
+      std::swprintf(line, 64, L", %ls position=%lgs (%d%%)", progress.Direction(),
+                    progress.current / stream->GetSamplingRate(), progress.percent);
+      text += line;
+    }
     return;
   }
-  if (count < 1 || !stream) return;
-  switch (WaveAttributeKeyword(args[0])) {
+  if (count < 1) return;
+  const int keyword = WaveAttributeKeyword(args[0]);
+  if (ReadDeviceAttribute(shell, keyword, text, count, args, item) || !stream) return;
+  switch (keyword) {
     case kWaveType: text = stream->GetTypeName() ? stream->GetTypeName() : L""; break;
     case kWaveBegin: text = std::to_wstring(stream->GetBegin()); break;
     case kWaveLength: text = std::to_wstring(stream->GetLength()); break;
@@ -86,7 +185,6 @@ void ReadWaveAttribute(CShell& shell, std::wstring& text, int count, const std::
       break;
     }
     default:
-      // The device keywords: no device plays or records in this build.
       break;
   }
 }

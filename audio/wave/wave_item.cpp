@@ -75,4 +75,7 @@ bool CShellWave::ReadSourceMatrix(CNumMatrix& matrix) {
   return true;
 }
 
-int CShellWave::CheckDeletion(CShell&) { return CanRelease() ? 0 : kWaveInUse; }
+int CShellWave::CheckDeletion(CShell&) {
+  StopDevice();
+  return CanRelease() ? 0 : kWaveInUse;
+}

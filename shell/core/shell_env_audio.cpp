@@ -98,14 +98,14 @@ void* CShellEnv::AcquireAudioDevice(bool bInput) {
   if (!bInput) {
     // One output device at a time, but one that a wave item or an atom
     // still plays through stays until it is released.
-    for (SNamedNode* pNode = m_devices.GetHead(); pNode; pNode = pNode->m_pNext) {
-      if (pNode->m_nFlags != 0) continue;
-      if (!m_pHooks->IsDeviceInUse(pNode->m_pValue)) {
+    for (SNamedNode* pNode = m_devices.GetHead(); pNode;) {
+      SNamedNode* pNext = pNode->m_pNext;
+      if (pNode->m_nFlags == 0 && !m_pHooks->IsDeviceInUse(pNode->m_pValue)) {
         void* pOld = m_devices.Remove(pNode);
         m_pHooks->StopDevice(pOld);
         m_pHooks->DeleteDevice(pOld);
       }
-      break;
+      pNode = pNext;
     }
   }
   void* pDevice = m_pHooks->CreateDevice(bInput ? m_pInputNames : m_pOutputNames);

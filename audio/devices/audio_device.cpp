@@ -1,0 +1,192 @@
+#include "audio/devices/audio_device.h"
+
+#include "audio/wave/shell_wave.h"
+#include "items/value/shell_value.h"
+#include "shell/core/shell.h"
+
+CAudioDevice::~CAudioDevice() = default;
+
+bool CAudioDevice::StartThread() {
+  m_nThreadId = platform::CreateMessageQueue();
+  m_reply.ResetEvent();
+  m_thread = std::thread([this] { ThreadProc(); });
+  m_reply.Wait();
+  return true;
+}
+
+void CAudioDevice::EndThread() {
+  if (!m_thread.joinable()) return;
+  Request(platform::WM_QUIT, 0, 0);
+  m_thread.join();
+}
+
+void CAudioDevice::ThreadProc() {
+  platform::BindMessageQueue(m_nThreadId);
+  m_nState = kIdle;
+  Reply(0);
+  for (;;) {
+    if (!platform::GetMessage(m_message)) m_message = {platform::WM_QUIT, 0, 0};
+    if (!OnThreadMessage()) break;
+  }
+  platform::ReleaseMessageQueue();
+}
+
+bool CAudioDevice::PostRequest(uint32_t id, uintptr_t wParam, intptr_t lParam) {
+  m_reply.ResetEvent();
+  if (m_nState.load() != kNoThread && platform::PostThreadMessage(m_nThreadId, id, wParam, lParam)) return true;
+  m_reply.Set();
+  return false;
+}
+
+bool CAudioDevice::Request(uint32_t id, uintptr_t wParam, intptr_t lParam) {
+  platform::CriticalSectionLock lock(m_requestLock);
+  if (!PostRequest(id, wParam, lParam)) return false;
+  m_reply.Wait();
+  return true;
+}
+
+bool CAudioDevice::Open(std::unique_ptr<SDeviceRequest> request) {
+  platform::CriticalSectionLock lock(m_requestLock);
+  if (!PostRequest(device_msg::kRun, 1, reinterpret_cast<intptr_t>(request.get()))) return false;
+  request.release();  // the device thread owns it now
+  m_reply.Wait();
+  return m_nResult == kAccepted;
+}
+
+bool CAudioDevice::OpenStream(uint32_t mode, CShellWave* wave, int first, int end, const CChannelMap* map,
+                              int bufferCount, int framesPerBuffer, CItem* valueItem) {
+  auto request = std::make_unique<SDeviceRequest>();
+  request->mode = mode | SDeviceRequest::kStream;
+  request->wave = wave;
+  request->first = first;
+  request->end = end;
+  request->bufferCount = bufferCount;
+  request->framesPerBuffer = framesPerBuffer;
+  if (map) (request->map = std::make_unique<CChannelMap>())->Copy(map);
+  auto* value = dynamic_cast<CShellValue*>(valueItem);
+  if (value) value->SetTimer(false);
+  const bool opened = Open(std::move(request));
+  if (value && opened) value->SetTimer(true);
+  return opened;
+}
+
+bool CAudioDevice::OpenBuffered(int format, double rate, int channels, const CChannelMap* map, int bufferCount,
+                                int framesPerBuffer) {
+  auto request = std::make_unique<SDeviceRequest>();
+  request->mode = static_cast<uint32_t>(format) | SDeviceRequest::kBuffers;
+  request->rate = static_cast<int32_t>(rate);
+  request->channels = channels;
+  request->bufferCount = bufferCount;
+  request->framesPerBuffer = framesPerBuffer;
+  if (map) (request->map = std::make_unique<CChannelMap>())->Copy(map);
+  return Open(std::move(request));
+}
+
+bool CAudioDevice::QueueBuffer(float** buffer, platform::Event* doneEvent) {
+  if (!buffer || !doneEvent) return false;
+  doneEvent->ResetEvent();
+  if (Request(device_msg::kData, reinterpret_cast<uintptr_t>(doneEvent), reinterpret_cast<intptr_t>(buffer)) &&
+      m_nResult == kAccepted)
+    return true;
+  doneEvent->Set();
+  return false;
+}
+
+bool CAudioDevice::Stop() { return Request(device_msg::kStop, 0, 0) && m_nResult == kAccepted; }
+
+bool CAudioDevice::GetProgress(uint32_t* mode, int* total, int* current, int* percent) {
+  SDeviceStatus status;
+  if (!Request(device_msg::kRun, 0, reinterpret_cast<intptr_t>(&status)) || m_nResult != 0) return false;
+  if (mode) *mode = status.mode;
+  if (total) *total = status.total;
+  if (current) *current = status.current;
+  if (percent) *percent = status.total < 1 ? 0 : static_cast<int>(status.current * 100.0 / status.total);
+  return true;
+}
+
+void CAudioDevice::Reply(int value) {
+  m_nResult = value;
+  m_reply.Set();
+}
+
+int CAudioDevice::GetStatus(SDeviceStatus* status) const {
+  if (!status) return 1;
+  *status = {};
+  if (m_pRequest && m_nState.load() != kIdle) {
+    *status = {m_pRequest->mode, m_nTotalFrames, m_nCurrentFrame};
+  }
+  return 0;
+}
+
+void CAudioDevice::PostToOwner(uint32_t message) const {
+  if (m_pOwnerShell && m_pRequest && m_pRequest->wave)
+    m_pOwnerShell->PostMessage(static_cast<CItem*>(m_pRequest->wave), message,
+                               static_cast<uintptr_t>(static_cast<uint32_t>(m_nCurrentFrame)));
+}
+
+void CAudioDevice::FinishRequest(bool aborted) {
+  if (!m_pRequest) return;
+  if (m_pRequest->mode & SDeviceRequest::kStream) {
+    m_nEndMessage = aborted ? device_msg::kShellExit : device_msg::kShellStop;
+    m_pRequest->cursor.reset();
+  } else {
+    if (m_pRequest->doneEvent) m_pRequest->doneEvent->Set();
+    m_pRequest->doneEvent = nullptr;
+    m_pRequest->buffer = nullptr;
+  }
+}
+
+void CAudioDevice::ReportEnd() {
+  if (m_nEndMessage) PostToOwner(m_nEndMessage);
+  m_nEndMessage = 0;
+}
+
+int CAudioDevice::HandleOpen(std::unique_ptr<SDeviceRequest>) { return kUnsupported; }
+
+void CAudioDevice::DeferMessage() {
+  m_deferred = m_message;
+  m_bDeferredPending = true;
+}
+
+bool CAudioDevice::OnThreadMessage() {
+  const bool idle = m_nState.load() == kIdle;
+  switch (m_message.message) {
+    case platform::WM_QUIT:
+      if (idle) {
+        m_nState = kNoThread;
+        Reply(0);
+        return false;
+      }
+      DeferMessage();
+      break;
+    case device_msg::kStop:
+      if (idle)
+        Reply(0);
+      else
+        DeferMessage();
+      break;
+    case device_msg::kRun:
+      if (m_message.wParam == 0) {
+        Reply(GetStatus(reinterpret_cast<SDeviceStatus*>(m_message.lParam)));
+        break;
+      }
+      if (idle) {
+        Reply(HandleOpen(std::unique_ptr<SDeviceRequest>(reinterpret_cast<SDeviceRequest*>(m_message.lParam))));
+      } else if (m_pRequest && (m_pRequest->mode & SDeviceRequest::kFromWaveItem) &&
+                 (m_pRequest->mode & SDeviceRequest::kStream)) {
+        DeferMessage();  // the running stream stops, then this one opens
+      } else {
+        delete reinterpret_cast<SDeviceRequest*>(m_message.lParam);
+        Reply(kBusy);
+      }
+      break;
+    default:
+      break;
+  }
+  if (m_nState.load() == kIdle && m_bDeferredPending) {
+    m_message = m_deferred;
+    m_bDeferredPending = false;
+    return OnThreadMessage();
+  }
+  return true;
+}

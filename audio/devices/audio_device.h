@@ -1,0 +1,145 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "audio/devices/channel_map.h"
+#include "audio/streams/wave_stream_cursor.h"
+#include "platform/messages/thread_messages.h"
+#include "platform/sync/critical_section.h"
+#include "platform/sync/event.h"
+
+class CItem;
+class CShell;
+class CShellWave;
+
+// Messages of a device thread.
+namespace device_msg {
+inline constexpr uint32_t kStop = 0x1013;
+inline constexpr uint32_t kRun = 0x1014;   // wParam 1 open (lParam the request), 0 status
+inline constexpr uint32_t kData = 0x101A;  // wParam the done event, lParam the buffer
+// To the owning shell, wParam the current frame, the WAVE item as sender.
+inline constexpr uint32_t kShellExit = 0x1012;
+inline constexpr uint32_t kShellStop = 0x1013;
+inline constexpr uint32_t kShellProgress = 0x1014;
+}  // namespace device_msg
+
+// An open request. A stream request moves a WAVE item's frames through a
+// cursor; an atom-buffer request exchanges float channel buffers.
+struct SDeviceRequest {
+  enum : uint32_t {
+    kStream = 0x10000,
+    kBuffers = 0x20000,
+    kFromWaveItem = 0x100000,
+    kOutputAccepted = 0x10000000,
+    kInputAccepted = 0x20000000,
+  };
+  uint32_t mode = 0;
+  CShellWave* wave = nullptr;
+  int32_t first = 0, end = 0;      // stream: the frame range
+  int32_t rate = 0, channels = 0;  // atom buffers
+  int32_t bufferCount = 0;
+  int32_t framesPerBuffer = 0;
+  std::unique_ptr<CChannelMap> map;
+  platform::Event* doneEvent = nullptr;  // the queued atom buffer and its event
+  float** buffer = nullptr;
+  std::unique_ptr<CWaveStreamCursor> cursor;
+};
+
+struct SDeviceStatus {
+  uint32_t mode = 0;
+  int32_t total = 0;
+  int32_t current = 0;
+};
+
+// A sound device object with a thread of its own. Clients drive it only by
+// posting requests to its thread and waiting for the reply; the thread
+// alone touches the driver, the buffers and the request.
+class CAudioDevice {
+ public:
+  enum State { kNoThread, kIdle, kRunning, kDraining, kStopping, kClosing };
+  // Open result codes.
+  enum Result : int {
+    kAccepted = 0, kNoRequest = 1, kBusy = 2, kBadParameters = 3, kNoStream = 4, kNoDriver = 5, kUnsupported = 6,
+  };
+
+  explicit CAudioDevice(int deviceId) : m_nDeviceId(deviceId) {}
+  virtual ~CAudioDevice();
+  CAudioDevice(const CAudioDevice&) = delete;
+  CAudioDevice& operator=(const CAudioDevice&) = delete;
+
+  // Starts the thread and waits until it is ready.
+  bool StartThread();
+
+  // Client operations (any thread but the device's).
+  bool OpenStream(uint32_t mode, CShellWave* wave, int first, int end, const CChannelMap* map, int bufferCount,
+                  int framesPerBuffer, CItem* valueItem = nullptr);
+  bool OpenBuffered(int format, double rate, int channels, const CChannelMap* map, int bufferCount,
+                    int framesPerBuffer);
+  bool QueueBuffer(float** buffer, platform::Event* doneEvent);
+  bool Stop();
+  bool GetProgress(uint32_t* mode, int* total, int* current, int* percent);
+  int GetResult() const { return m_nResult; }
+  bool IsBusy() const { return m_nState.load() > kIdle; }
+  // A WAVE item or a device stream that refers to the device holds it, so
+  // that the environment does not delete it under them.
+  void Hold() { ++m_nHolders; }
+  void Unhold() { --m_nHolders; }
+  bool IsInUse() const { return IsBusy() || m_nHolders.load() > 0; }
+  int GetDeviceId() const { return m_nDeviceId; }
+  void SetGain(float gain) { m_fGain = gain; }
+  float GetGain() const { return m_fGain; }
+
+ protected:
+  // Device-thread side. The subclasses handle their own messages first.
+  virtual bool OnThreadMessage();
+  virtual void DeferMessage();
+  virtual int HandleOpen(std::unique_ptr<SDeviceRequest> request);
+  // Ends the thread; every final subclass calls it first in its destructor.
+  void EndThread();
+  void Reply(int value);
+  // Ends the request: closes a stream's cursor, or hands an atom its
+  // buffer back. A stream's end message waits for ReportEnd, which the
+  // subclass calls once the driver is closed, so that the owner may open
+  // the device again as soon as it hears of the end.
+  void FinishRequest(bool aborted);
+  void ReportEnd();
+  void PostToOwner(uint32_t message) const;
+  State GetState() const { return m_nState.load(); }
+  void SetState(State state) { m_nState = state; }
+  platform::ThreadId GetThreadId() const { return m_nThreadId; }
+
+  platform::ThreadMessage m_message;
+  std::unique_ptr<SDeviceRequest> m_pRequest;
+  CShell* m_pOwnerShell = nullptr;
+  const int m_nDeviceId;
+  bool m_bMapGiven = false;
+  int m_nDeviceChannels = 0;
+  CChannelMap m_map;
+  float m_fRate = 0.0f;
+  int m_nStreamChannels = 0;
+  int m_nSampleBytes = 0;
+  int32_t m_nTotalFrames = 0;
+  int32_t m_nCurrentFrame = 0;
+  uint32_t m_nEndMessage = 0;  // EXIT or STOP, not yet reported
+  std::atomic<float> m_fGain{1.0f};
+
+ private:
+  bool PostRequest(uint32_t id, uintptr_t wParam, intptr_t lParam);
+  bool Request(uint32_t id, uintptr_t wParam, intptr_t lParam);
+  bool Open(std::unique_ptr<SDeviceRequest> request);
+  void ThreadProc();
+  int GetStatus(SDeviceStatus* status) const;
+
+  platform::ThreadMessage m_deferred;
+  bool m_bDeferredPending = false;
+  platform::Event m_reply;
+  std::atomic<int> m_nResult{0};
+  std::atomic<State> m_nState{kNoThread};
+  std::atomic<int> m_nHolders{0};
+  platform::CriticalSection m_requestLock;
+  platform::ThreadId m_nThreadId = 0;
+  std::thread m_thread;
+};

@@ -1,0 +1,151 @@
+#include "audio/devices/audio_device.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "audio/devices/audio_device_list.h"
+#include "audio/devices/wave_in_device.h"
+#include "audio/devices/wave_out_device.h"
+
+namespace {
+
+constexpr int kLoopback = 0;  // device number of the virtual loop-back
+constexpr int kFrames = 128;
+constexpr uint32_t kWait = 2000;  // ms
+
+// One atom buffer: `channels` float arrays of kFrames values.
+struct AtomBuffer {
+  explicit AtomBuffer(int channels) : data(static_cast<size_t>(channels), std::vector<float>(kFrames)) {
+    for (auto& channel : data) pointers.push_back(channel.data());
+  }
+  std::vector<std::vector<float>> data;
+  std::vector<float*> pointers;
+  platform::Event done;
+};
+
+TEST(AudioDevice, ListsTheMapperAndTheLoopbackFirst) {
+  for (bool input : {false, true}) {
+    CAudioDeviceList list(input, false);
+    ASSERT_GE(list.GetDeviceCount(), 2);
+    std::wstring name;
+    EXPECT_EQ(list.GetDeviceName(-1, name), 0);
+    EXPECT_EQ(name, L"wave mapper");
+    EXPECT_EQ(list.GetDeviceName(1, name), 1);
+    EXPECT_EQ(name, L"virtual loop-back");
+    int flags = 0, channels = 0;
+    float lowest = 0, highest = 0;
+    ASSERT_TRUE(list.GetDeviceCaps(1, name, &flags, &channels, &lowest, &highest));
+    EXPECT_EQ(flags, 0x7F3317);  // every standard rate, PCM8/16/32 and FLOAT
+    EXPECT_EQ(channels, 8);
+    EXPECT_EQ(lowest, 8000.0f);
+    EXPECT_EQ(highest, 48000.0f);
+    EXPECT_FALSE(list.GetDeviceCaps(list.GetDeviceCount(), name, &flags, &channels, &lowest, &highest));
+    EXPECT_FALSE(list.SelectDevice(-1));
+    EXPECT_TRUE(list.SelectDevice(1));
+    EXPECT_EQ(list.GetDeviceName(99, name), 1);
+  }
+}
+
+TEST(AudioDevice, IdleDeviceAnswersStopAndStatus) {
+  CWaveOutDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  EXPECT_TRUE(device.Stop());
+  uint32_t mode = 1;
+  int total = 1, current = 1, percent = 1;
+  ASSERT_TRUE(device.GetProgress(&mode, &total, &current, &percent));
+  EXPECT_EQ(mode + total + current + percent, 0u);
+  AtomBuffer buffer(1);
+  EXPECT_FALSE(device.QueueBuffer(buffer.pointers.data(), &buffer.done));
+  EXPECT_EQ(device.GetResult(), CAudioDevice::kBusy);
+  EXPECT_TRUE(buffer.done.IsSet());
+}
+
+TEST(AudioDevice, AtomRequestsCheckTheirParameters) {
+  CWaveOutDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  struct Case {
+    int format, rate, channels, buffers, frames;
+  } refused[] = {{20, 8000, 1, 4, 128}, {2, 0, 1, 4, 128}, {2, 8000, 0, 4, 128}, {2, 8000, 1, 1, 128},
+                 {2, 8000, 1, 4, 100}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(device.OpenBuffered(c.format, c.rate, c.channels, nullptr, c.buffers, c.frames));
+    EXPECT_EQ(device.GetResult(), CAudioDevice::kBadParameters);
+  }
+  ASSERT_TRUE(device.OpenBuffered(2, 8000, 1, nullptr, 4, kFrames));
+  EXPECT_TRUE(device.IsBusy());
+  EXPECT_FALSE(device.OpenBuffered(2, 8000, 1, nullptr, 4, kFrames));
+  EXPECT_EQ(device.GetResult(), CAudioDevice::kBusy);
+  EXPECT_TRUE(device.Stop());
+  EXPECT_FALSE(device.IsBusy());
+}
+
+// Atom buffers played into the loop-back come back from its input: the
+// signal survives the 16-bit round trip, output values beyond full scale
+// saturate, and the channel the output does not feed stays silent.
+TEST(AudioDevice, AtomBuffersLoopBack) {
+  CWaveInDevice in(kLoopback);
+  CWaveOutDevice out(kLoopback);
+  ASSERT_TRUE(in.StartThread());
+  ASSERT_TRUE(out.StartThread());
+  ASSERT_TRUE(in.OpenBuffered(2, 16000, 2, nullptr, 4, kFrames));
+  CChannelMap left;
+  left.Init(1, true, 0);  // the output feeds device channel 1 only
+  ASSERT_TRUE(out.OpenBuffered(2, 16000, 1, &left, 4, kFrames));
+
+  AtomBuffer played(1), recorded(2);
+  std::vector<float> input;
+  int next = 0;
+  for (int block = 0; block < 12; ++block) {
+    // The output keeps four buffers ahead of the input, so it never runs dry.
+    for (int ahead = block == 0 ? 4 : 1; ahead > 0; --ahead) {
+      for (int f = 0; f < kFrames; ++f, ++next) played.data[0][f] = next < 64 ? 1.5f : std::sin(next * 0.05f) * 0.5f;
+      ASSERT_TRUE(out.QueueBuffer(played.pointers.data(), &played.done));
+      ASSERT_TRUE(played.done.WaitFor(kWait));
+    }
+    ASSERT_TRUE(in.QueueBuffer(recorded.pointers.data(), &recorded.done));
+    ASSERT_TRUE(recorded.done.WaitFor(kWait));
+    input.insert(input.end(), recorded.data[0].begin(), recorded.data[0].end());
+    for (float v : recorded.data[1]) ASSERT_EQ(v, 0.0f);
+  }
+  EXPECT_TRUE(out.Stop());
+  EXPECT_TRUE(in.Stop());
+
+  size_t start = 0;
+  while (start < input.size() && input[start] == 0.0f) ++start;
+  ASSERT_LT(start + 4 * kFrames, input.size());
+  for (int f = 0; f < 64; ++f) ASSERT_EQ(input[start + f], 32767 / 32768.0f) << f;
+  for (int f = 64; f < 4 * kFrames; ++f) ASSERT_NEAR(input[start + f], std::sin(f * 0.05f) * 0.5f, 1.0 / 32768) << f;
+}
+
+// A device that fails mid-stream (here ALSA's default PCM writes into a
+// full disk) ends the request: the atom gets its buffer back and the next
+// hand-over is refused, so nobody waits for ever.
+TEST(AudioDevice, FailingDeviceEndsTheRequest) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zeq_alsa_full_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "asound.conf") << "pcm.quiet { type null }\n"
+                                        "pcm.!default { type file slave.pcm \"quiet\" file \"/dev/full\" }\n";
+  setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  AtomBuffer buffer(2);  // outlives the device
+  CWaveOutDevice device(-1);  // the default device
+  ASSERT_TRUE(device.StartThread());
+  ASSERT_TRUE(device.OpenBuffered(2, 48000, 2, nullptr, 2, kFrames));
+  bool refused = false;
+  for (int i = 0; i < 50 && !refused; ++i) {
+    refused = !device.QueueBuffer(buffer.pointers.data(), &buffer.done);
+    ASSERT_TRUE(buffer.done.WaitFor(kWait));
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(device.Stop());
+  EXPECT_FALSE(device.IsBusy());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

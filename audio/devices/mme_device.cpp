@@ -1,0 +1,189 @@
+#include "audio/devices/mme_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/formats/sample_format.h"
+#include "audio/wave/shell_wave.h"
+
+namespace {
+
+constexpr int kMinBuffers = 2;
+constexpr int kMinFrames = 128;
+
+}  // namespace
+
+int CMMEDevice::OpenRequest(std::unique_ptr<SDeviceRequest> request) {
+  if (!request) return kNoRequest;
+  m_bMapGiven = request->map != nullptr;
+  if (m_bMapGiven) m_map.Copy(request->map.get());
+  request->map.reset();
+  m_nFormat = static_cast<int>(request->mode & 0xFF);
+  int bufferCount = request->bufferCount;
+  int frames = request->framesPerBuffer;
+  if (request->mode & SDeviceRequest::kStream) {
+    CWaveStream* stream = request->wave ? request->wave->GetStream() : nullptr;
+    if (!stream || m_nFormat < 1 || m_nFormat > 4 || !stream->IsValid()) return kNoStream;
+    m_fRate = static_cast<float>(stream->GetPlaySamplingRate());
+    m_nStreamChannels = stream->GetChannels();
+    int rc = 0;
+    request->cursor = stream->OpenCursor(static_cast<int>(request->mode & 0xFFFF), &rc, 0, request->first, request->end);
+    if (!request->cursor) return kNoStream;
+    m_nTotalFrames = request->cursor->GetLength();
+    if (bufferCount < 1) bufferCount = 4;
+    if (frames < 1) frames = static_cast<int>(m_fRate) / 4;
+    if (bufferCount < kMinBuffers || frames < kMinFrames) return kNoStream;
+  } else if (request->mode & SDeviceRequest::kBuffers) {
+    m_fRate = static_cast<float>(static_cast<uint32_t>(request->rate));
+    m_nStreamChannels = request->channels;
+    if (m_fRate < 1.0f || m_nStreamChannels < 1 || (m_nFormat != 2 && m_nFormat != 4) || bufferCount < kMinBuffers ||
+        frames < kMinFrames)
+      return kBadParameters;
+    m_nTotalFrames = 0;
+  } else {
+    return kUnsupported;
+  }
+  m_nSampleBytes = SampleBytes(m_nFormat);
+  m_nDeviceChannels = m_bMapGiven ? 2 : std::min(m_nStreamChannels, 2);
+  if (!m_bMapGiven) m_map.Init(m_nStreamChannels, true, 0);
+  m_nCurrentFrame = 0;
+  request->bufferCount = bufferCount;
+  request->framesPerBuffer = frames;
+  m_buffers = std::vector<SWaveBuffer>(static_cast<size_t>(bufferCount));
+  for (SWaveBuffer& b : m_buffers) b.data.resize(static_cast<size_t>(frames) * m_nDeviceChannels * m_nSampleBytes);
+  m_scratch.resize(static_cast<size_t>(frames) * m_nStreamChannels * m_nSampleBytes);
+  if (!OpenDriver()) {
+    m_buffers.clear();
+    return kNoDriver;
+  }
+  if (request->wave) m_pOwnerShell = request->wave->GetShell();
+  m_pRequest = std::move(request);
+  SetState(kRunning);
+  return kAccepted;
+}
+
+bool CMMEDevice::OpenDriver() {
+  const platform::WaveFormat format{m_nFormat, m_nDeviceChannels, static_cast<int>(m_fRate)};
+  int result = 0;
+  m_pDriver = platform::WaveDevice::Open(m_direction, m_nDeviceId, format, GetThreadId(), &result);
+  return m_pDriver != nullptr;
+}
+
+void CMMEDevice::CloseDriver() {
+  SetState(kClosing);
+  m_pDriver.reset();  // posts the close notification
+}
+
+void CMMEDevice::OnDriverClosed() {
+  m_buffers.clear();
+  SetState(kIdle);
+  ReportEnd();
+  m_pRequest.reset();
+  m_pOwnerShell = nullptr;
+}
+
+bool CMMEDevice::OnThreadMessage() {
+  switch (m_message.message) {
+    case platform::MM_WOM_CLOSE:
+    case platform::MM_WIM_CLOSE:
+      OnDriverClosed();
+      break;
+    case platform::MM_WOM_DONE:
+    case platform::MM_WIM_DATA:
+      ServiceBuffer(reinterpret_cast<platform::WaveHeader*>(m_message.lParam));
+      break;
+    case device_msg::kData:
+      if (GetState() == kRunning && m_pRequest && !IsStreamRequest() && !m_pRequest->buffer) {
+        m_pRequest->doneEvent = reinterpret_cast<platform::Event*>(m_message.wParam);
+        m_pRequest->buffer = reinterpret_cast<float**>(m_message.lParam);
+        Reply(kAccepted);
+        ServiceBuffer(nullptr);
+      } else {
+        Reply(kBusy);
+      }
+      return true;
+    default:
+      break;
+  }
+  return CAudioDevice::OnThreadMessage();
+}
+
+void CMMEDevice::DeferMessage() {
+  CAudioDevice::DeferMessage();
+  if (GetState() == kRunning || GetState() == kDraining) Reset(true);
+  ServiceBuffer(nullptr);
+}
+
+CMMEDevice::SWaveBuffer* CMMEDevice::FindBuffer(const platform::WaveHeader* header) {
+  for (SWaveBuffer& b : m_buffers)
+    if (&b.header == header) return &b;
+  return nullptr;
+}
+
+CMMEDevice::SWaveBuffer* CMMEDevice::FirstFree() {
+  for (SWaveBuffer& b : m_buffers)
+    if (b.frames == 0) return &b;
+  return nullptr;
+}
+
+bool CMMEDevice::AnyHeld() const {
+  return std::any_of(m_buffers.begin(), m_buffers.end(), [](const SWaveBuffer& b) { return b.frames > 0; });
+}
+
+void CMMEDevice::MapToDevice(const uint8_t* scratch, uint8_t* device, int frames) {
+  std::memset(device, SilenceByte(m_nFormat), static_cast<size_t>(frames) * m_nDeviceChannels * m_nSampleBytes);
+  const float gain = m_fGain.load();
+  for (const CChannelMap::Entry& e : m_map.Entries()) {
+    if (e.source < 1 || e.source > m_nStreamChannels || e.target < 1 || e.target > m_nDeviceChannels) continue;
+    CopyWithGain(scratch, m_nStreamChannels, e.source - 1, device, m_nDeviceChannels, e.target - 1, m_nSampleBytes,
+                 frames, gain);
+  }
+}
+
+void CMMEDevice::MapFromDevice(uint8_t* scratch, const uint8_t* device, int frames) {
+  std::memset(scratch, SilenceByte(m_nFormat), static_cast<size_t>(frames) * m_nStreamChannels * m_nSampleBytes);
+  for (const CChannelMap::Entry& e : m_map.Entries()) {
+    if (e.source < 1 || e.source > m_nStreamChannels || e.target < 1 || e.target > m_nDeviceChannels) continue;
+    CopyWithGain(device, m_nDeviceChannels, e.target - 1, scratch, m_nStreamChannels, e.source - 1, m_nSampleBytes,
+                 frames, 1.0f);
+  }
+}
+
+void CMMEDevice::ExchangeAtomBuffer(uint8_t* scratch) {
+  float** buffer = m_pRequest->buffer;
+  const int frames = m_pRequest->framesPerBuffer;
+  const bool wide = m_nSampleBytes == 4;
+  const double scale = wide ? 2147483648.0 : 32768.0;
+  const bool output = (m_pRequest->mode & SDeviceRequest::kOutputAccepted) != 0;
+  for (int c = 0; c < m_nStreamChannels; ++c) {
+    float* channel = buffer[c];
+    for (int f = 0; f < frames; ++f) {
+      uint8_t* at = scratch + (static_cast<size_t>(f) * m_nStreamChannels + c) * m_nSampleBytes;
+      if (output) {
+        // One channel rounds to nearest, several truncate; both saturate.
+        double v = channel[f] * scale;
+        v = m_nStreamChannels == 1 ? std::nearbyint(v) : std::trunc(v);
+        v = std::clamp(v, -scale, scale - 1);
+        if (wide) {
+          const auto s = static_cast<int32_t>(v);
+          std::memcpy(at, &s, 4);
+        } else {
+          const auto s = static_cast<int16_t>(v);
+          std::memcpy(at, &s, 2);
+        }
+      } else if (wide) {
+        int32_t s;
+        std::memcpy(&s, at, 4);
+        channel[f] = static_cast<float>(s / scale);
+      } else {
+        int16_t s;
+        std::memcpy(&s, at, 2);
+        channel[f] = static_cast<float>(s / scale);
+      }
+    }
+  }
+  m_pRequest->doneEvent->Set();
+  m_pRequest->doneEvent = nullptr;
+  m_pRequest->buffer = nullptr;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "audio/devices/audio_device.h"
+#include "platform/wave/wave_device.h"
+
+// What wave-out and wave-in devices share: the open checks, the device
+// buffers, the channel routing and the driver's notifications, which reach
+// the device thread as thread messages.
+class CMMEDevice : public CAudioDevice {
+ protected:
+  struct SWaveBuffer {
+    platform::WaveHeader header;
+    std::vector<uint8_t> data;
+    uint32_t frames = 0;  // with the driver or waiting for delivery; 0 free
+  };
+
+  CMMEDevice(int deviceId, platform::WaveDirection direction) : CAudioDevice(deviceId), m_direction(direction) {}
+
+  bool OnThreadMessage() override;
+  void DeferMessage() override;
+  virtual void ServiceBuffer(platform::WaveHeader* header) = 0;
+  virtual void Reset(bool aborted) = 0;
+
+  // The common part of an open; an open result code.
+  int OpenRequest(std::unique_ptr<SDeviceRequest> request);
+  bool IsStreamRequest() const { return m_pRequest && (m_pRequest->mode & SDeviceRequest::kStream); }
+  // Closes the driver; its close notification makes the device idle.
+  void CloseDriver();
+  SWaveBuffer* FindBuffer(const platform::WaveHeader* header);
+  SWaveBuffer* FirstFree();
+  bool AnyHeld() const;
+  // Channel-map copies between the scratch (stream layout) and a device
+  // buffer; device channels that nothing feeds are silent.
+  void MapToDevice(const uint8_t* scratch, uint8_t* device, int frames);
+  void MapFromDevice(uint8_t* scratch, const uint8_t* device, int frames);
+  // Converts between the queued atom buffer and the scratch, then hands the
+  // buffer back to the atom.
+  void ExchangeAtomBuffer(uint8_t* scratch);
+
+  std::unique_ptr<platform::WaveDevice> m_pDriver;
+  std::vector<SWaveBuffer> m_buffers;
+  std::vector<uint8_t> m_scratch;
+  int m_nFormat = 0;
+
+ private:
+  bool OpenDriver();
+  void OnDriverClosed();
+
+  const platform::WaveDirection m_direction;
+};

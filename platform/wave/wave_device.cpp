@@ -1,0 +1,122 @@
+#include "platform/wave/wave_device.h"
+
+#include "platform/wave/alsa_wave.h"
+#include "platform/wave/loopback_wave.h"
+
+namespace platform {
+
+int WaveDeviceCount(WaveDirection direction) { return 1 + AlsaDeviceCount(direction); }
+
+bool GetWaveDeviceCaps(WaveDirection direction, int device, WaveDeviceCaps& caps) {
+  if (device == 0) {
+    LoopbackCaps(caps);
+    return true;
+  }
+  return GetAlsaDeviceCaps(direction, device < 0 ? -1 : device - 1, caps);
+}
+
+std::unique_ptr<WaveDevice> WaveDevice::Open(WaveDirection direction, int device, const WaveFormat& format,
+                                             ThreadId notify, int* result) {
+  int dummy = 0;
+  int& code = result ? *result : dummy;
+  if (format.channels < 1 || format.rate < 1 ||
+      (format.format != 1 && format.format != 2 && format.format != 3 && format.format != 4 && format.format != 20)) {
+    code = kWaveBadFormat;
+    return nullptr;
+  }
+  if (device == 0) return OpenLoopback(direction, format, notify, code);
+  if (device < -1 || device >= WaveDeviceCount(direction)) {
+    code = kWaveBadDevice;
+    return nullptr;
+  }
+  return OpenAlsa(direction, device < 0 ? -1 : device - 1, format, notify, code);
+}
+
+WaveDevice::WaveDevice(WaveDirection direction, const WaveFormat& format, ThreadId notify)
+    : m_direction(direction), m_format(format), m_notify(notify) {}
+
+WaveDevice::~WaveDevice() {
+  Shutdown();
+  PostThreadMessage(m_notify, m_direction == WaveDirection::kOut ? MM_WOM_CLOSE : MM_WIM_CLOSE, 0, 0);
+}
+
+void WaveDevice::Start() { m_thread = std::thread([this] { Run(); }); }
+
+void WaveDevice::Shutdown() {
+  if (!m_thread.joinable()) return;
+  Reset();
+  {
+    std::lock_guard lock(m_mutex);
+    m_quit = true;
+  }
+  m_cond.notify_all();
+  m_thread.join();
+}
+
+bool WaveDevice::Queue(WaveHeader* header) {
+  if (!header || !header->data || header->frames == 0) return false;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_failed || m_quit) return false;
+    header->recorded = 0;
+    header->failed = false;
+    m_queue.push_back(header);
+  }
+  m_cond.notify_all();
+  return true;
+}
+
+void WaveDevice::Reset() {
+  std::deque<WaveHeader*> pending;
+  {
+    std::unique_lock lock(m_mutex);
+    m_abort = true;
+    pending.swap(m_queue);
+    m_cond.notify_all();
+    m_cond.wait(lock, [this] { return !m_busy; });
+    m_abort = false;
+  }
+  for (WaveHeader* header : pending) Finish(header);
+}
+
+void WaveDevice::Finish(WaveHeader* header) {
+  PostThreadMessage(m_notify, m_direction == WaveDirection::kOut ? MM_WOM_DONE : MM_WIM_DATA, 0,
+                    reinterpret_cast<intptr_t>(header));
+}
+
+void WaveDevice::Run() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_bStarved = m_queue.empty();
+    m_cond.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+    if (m_quit) return;
+    WaveHeader* header = m_queue.front();
+    m_queue.pop_front();
+    m_busy = true;
+    lock.unlock();
+    int64_t moved = m_failed ? -1 : Transfer(header->data, header->frames);
+    if (moved < 0) {
+      header->failed = true;
+      m_failed = true;
+    } else {
+      header->recorded = static_cast<uint32_t>(moved);
+    }
+    // Posted before a waiting Reset hands back the queued buffers, so that
+    // buffers come back in the order they were queued.
+    Finish(header);
+    lock.lock();
+    m_busy = false;
+    // A failed device hands back everything it still holds.
+    std::deque<WaveHeader*> failed;
+    if (m_failed) {
+      failed.swap(m_queue);
+      for (WaveHeader* h : failed) h->failed = true;
+    }
+    m_cond.notify_all();
+    lock.unlock();
+    for (WaveHeader* h : failed) Finish(h);
+    lock.lock();
+  }
+}
+
+}  // namespace platform

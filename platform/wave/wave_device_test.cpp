@@ -1,0 +1,197 @@
+#include "platform/wave/wave_device.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/wave/loopback_wave.h"
+
+namespace platform {
+namespace {
+
+constexpr int kLoopback = 0;
+
+// A buffer with its header.
+struct Buffer {
+  Buffer(const WaveFormat& format, uint32_t frames) : bytes(static_cast<size_t>(frames) * format.FrameBytes()) {
+    header.data = bytes.data();
+    header.frames = frames;
+  }
+  std::vector<uint8_t> bytes;
+  WaveHeader header;
+};
+
+// Takes the calling thread's next notification, waiting at most 2 s.
+bool NextNotification(ThreadMessage& msg) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    if (PeekMessage(msg, true)) return true;
+    WaitMessage(50);
+  }
+  return false;
+}
+
+// Each test starts with an empty queue: devices of an earlier test in the
+// same program may have posted their close notifications.
+class WaveDeviceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ThreadMessage msg;
+    while (PeekMessage(msg, true)) {
+    }
+  }
+};
+
+TEST_F(WaveDeviceTest, LoopbackIsListedFirstAndTakesEveryFormat) {
+  ASSERT_GE(WaveDeviceCount(WaveDirection::kOut), 1);
+  ASSERT_GE(WaveDeviceCount(WaveDirection::kIn), 1);
+  WaveDeviceCaps caps;
+  ASSERT_TRUE(GetWaveDeviceCaps(WaveDirection::kIn, kLoopback, caps));
+  EXPECT_EQ(caps.name, L"virtual loop-back");
+  EXPECT_EQ(caps.formats, (std::vector<int>{1, 2, 3, 4, 20}));
+  EXPECT_FALSE(GetWaveDeviceCaps(WaveDirection::kOut, WaveDeviceCount(WaveDirection::kOut), caps));
+}
+
+TEST_F(WaveDeviceTest, OpenRefusesBadFormatsAndASecondUser) {
+  const ThreadId me = CurrentThreadId();
+  int result = -1;
+  struct Case {
+    WaveFormat format;
+    int device;
+    int expected;
+  } cases[] = {
+      {{7, 2, 48000}, kLoopback, kWaveBadFormat},
+      {{2, 0, 48000}, kLoopback, kWaveBadFormat},
+      {{2, kLoopbackChannels + 1, 48000}, kLoopback, kWaveBadFormat},
+      {{2, 2, 48000}, 1 << 20, kWaveBadDevice},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WaveDevice::Open(WaveDirection::kOut, c.device, c.format, me, &result), nullptr);
+    EXPECT_EQ(result, c.expected);
+  }
+  auto first = WaveDevice::Open(WaveDirection::kOut, kLoopback, {2, 2, 48000}, me, &result);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(WaveDevice::Open(WaveDirection::kOut, kLoopback, {2, 2, 48000}, me, &result), nullptr);
+  EXPECT_EQ(result, kWaveAllocated);
+  first.reset();
+  EXPECT_NE(WaveDevice::Open(WaveDirection::kOut, kLoopback, {2, 2, 48000}, me, &result), nullptr);
+}
+
+TEST_F(WaveDeviceTest, BuffersComeBackInOrderAndResetReturnsTheRestAtOnce) {
+  const WaveFormat format{2, 2, 8000};
+  std::vector<Buffer> buffers;
+  for (int i = 0; i < 4; ++i) buffers.emplace_back(format, 800);  // 100 ms each
+  auto device = WaveDevice::Open(WaveDirection::kOut, kLoopback, format, CurrentThreadId(), nullptr);
+  ASSERT_NE(device, nullptr);
+  for (Buffer& b : buffers) ASSERT_TRUE(device->Queue(&b.header));
+  ThreadMessage msg;
+  ASSERT_TRUE(NextNotification(msg));
+  EXPECT_EQ(msg.message, MM_WOM_DONE);
+  EXPECT_EQ(msg.lParam, reinterpret_cast<intptr_t>(&buffers[0].header));
+  EXPECT_EQ(buffers[0].header.recorded, 800u);
+
+  const auto before = std::chrono::steady_clock::now();
+  device->Reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+  for (int i = 1; i < 4; ++i) {
+    ASSERT_TRUE(NextNotification(msg));
+    EXPECT_EQ(msg.lParam, reinterpret_cast<intptr_t>(&buffers[i].header)) << i;
+    EXPECT_LT(buffers[i].header.recorded, 800u);
+    EXPECT_FALSE(buffers[i].header.failed);
+  }
+  EXPECT_FALSE(device->Queue(nullptr));
+  device.reset();
+  ASSERT_TRUE(NextNotification(msg));
+  EXPECT_EQ(msg.message, MM_WOM_CLOSE);
+}
+
+// What is played into the loop-back comes back from its input, sample for
+// sample, after silence.
+TEST_F(WaveDeviceTest, LoopbackRoundTrip) {
+  const WaveFormat format{2, 2, 16000};
+  const uint32_t frames = 320;  // 20 ms
+  const ThreadId me = CurrentThreadId();
+  auto in = WaveDevice::Open(WaveDirection::kIn, kLoopback, format, me, nullptr);
+  auto out = WaveDevice::Open(WaveDirection::kOut, kLoopback, format, me, nullptr);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+
+  std::vector<Buffer> played, recorded;
+  for (int i = 0; i < 4; ++i) {
+    played.emplace_back(format, frames);
+    auto* s = reinterpret_cast<int16_t*>(played.back().bytes.data());
+    for (uint32_t f = 0; f < frames; ++f) {
+      s[2 * f] = static_cast<int16_t>(1 + i * frames + f);
+      s[2 * f + 1] = static_cast<int16_t>(-1 - static_cast<int>(i * frames + f));
+    }
+  }
+  for (int i = 0; i < 12; ++i) recorded.emplace_back(format, frames);
+  for (Buffer& b : recorded) ASSERT_TRUE(in->Queue(&b.header));
+  for (Buffer& b : played) ASSERT_TRUE(out->Queue(&b.header));
+
+  std::vector<int16_t> input;
+  for (int done = 0; done < 12;) {
+    ThreadMessage msg;
+    ASSERT_TRUE(NextNotification(msg));
+    if (msg.message != MM_WIM_DATA) continue;
+    auto* h = reinterpret_cast<WaveHeader*>(msg.lParam);
+    EXPECT_EQ(h, &recorded[done].header);
+    auto* s = reinterpret_cast<int16_t*>(h->data);
+    input.insert(input.end(), s, s + 2 * h->recorded);
+    ++done;
+  }
+  size_t start = 0;
+  while (start < input.size() && input[start] == 0) ++start;
+  ASSERT_GE(start, 2u * 16000 * kLoopbackDelayMs / 1000);
+  ASSERT_LE(start + 2 * 4 * frames, input.size());
+  for (uint32_t f = 0; f < 4 * frames; ++f) {
+    ASSERT_EQ(input[start + 2 * f], static_cast<int16_t>(1 + f)) << f;
+    ASSERT_EQ(input[start + 2 * f + 1], static_cast<int16_t>(-1 - static_cast<int>(f))) << f;
+  }
+}
+
+// ALSA with a configuration of the test's own: the default PCM writes what
+// it is given to a file, so the path runs without a sound card.
+TEST_F(WaveDeviceTest, AlsaWritesExactlyTheBytesPlayed) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zeq_alsa_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto raw = dir / "out.raw";
+  const auto conf = dir / "asound.conf";
+  std::ofstream(conf) << "pcm.quiet { type null }\n"
+                         "pcm.!default { type file slave.pcm \"quiet\" file \""
+                      << raw.string() << "\" format \"raw\" }\n";
+  setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+
+  const WaveFormat format{2, 2, 48000};
+  std::vector<Buffer> buffers;
+  for (int i = 0; i < 3; ++i) {
+    buffers.emplace_back(format, 1000);
+    for (size_t k = 0; k < buffers.back().bytes.size(); ++k) buffers.back().bytes[k] = static_cast<uint8_t>(k * 7 + i);
+  }
+  int result = -1;
+  auto device = WaveDevice::Open(WaveDirection::kOut, -1, format, CurrentThreadId(), &result);
+  ASSERT_NE(device, nullptr) << result;
+  for (Buffer& b : buffers) ASSERT_TRUE(device->Queue(&b.header));
+  for (int i = 0; i < 3; ++i) {
+    ThreadMessage msg;
+    ASSERT_TRUE(NextNotification(msg));
+    EXPECT_EQ(msg.message, MM_WOM_DONE);
+    EXPECT_EQ(reinterpret_cast<WaveHeader*>(msg.lParam)->recorded, 1000u);
+  }
+  device.reset();
+
+  std::ifstream file(raw, std::ios::binary);
+  const std::vector<uint8_t> written{std::istreambuf_iterator<char>(file), {}};
+  std::vector<uint8_t> expected;
+  for (const Buffer& b : buffers) expected.insert(expected.end(), b.bytes.begin(), b.bytes.end());
+  EXPECT_EQ(written, expected);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,306 @@
+#include "spu/device_atoms.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio/devices/audio_device.h"
+#include "audio/formats/sample_format.h"
+#include "audio/wave/shell_wave.h"
+#include "shell/core/shell_env.h"
+#include "spu/atom_registry.h"
+#include "spu/output_write.h"
+
+namespace {
+
+constexpr int kFormat = kPcm16;
+
+// The selected device of one direction, held from start to stop, with the
+// pair of channel buffers it fills or takes and the event it sets then.
+class CDeviceLink {
+ public:
+  ~CDeviceLink() { Release(); }
+  bool Acquire(CAtomOwner* owner, bool input) {
+    m_pEnv = owner ? owner->GetEnvironment() : nullptr;
+    if (!m_pEnv) return false;
+    m_pEnv->InitAudioDevices(0);
+    m_pDevice = static_cast<CAudioDevice*>(m_pEnv->AcquireAudioDevice(input));
+    if (m_pDevice) m_pDevice->Hold();
+    return m_pDevice != nullptr;
+  }
+  bool Open(double rate, int buffers, int frames) {
+    m_channels.assign(2, std::vector<float>(static_cast<size_t>(frames)));
+    m_pointers = {m_channels[0].data(), m_channels[1].data()};
+    m_event.Set();
+    return m_pDevice->OpenBuffered(kFormat, rate, 2, nullptr, buffers, frames);
+  }
+  // Hands the pair over; false when the device refuses it.
+  bool Queue() {
+    m_event.ResetEvent();
+    return m_pDevice->QueueBuffer(m_pointers.data(), &m_event);
+  }
+  // Waits until the device has filled or taken the pair (or has ended).
+  void Wait() { m_event.Wait(); }
+  void Stop() {
+    m_pDevice->Stop();
+    m_event.Wait();
+  }
+  void Release() {
+    if (!m_pDevice) return;
+    m_pDevice->Unhold();
+    m_pEnv->ReleaseAudioDevice(m_pDevice);
+    m_pDevice = nullptr;
+    m_channels.clear();
+  }
+  float* Channel(int c) { return m_channels[static_cast<size_t>(c)].data(); }
+
+ private:
+  CShellEnv* m_pEnv = nullptr;
+  CAudioDevice* m_pDevice = nullptr;
+  std::vector<std::vector<float>> m_channels;
+  std::vector<float*> m_pointers;
+  platform::Event m_event;
+};
+
+// An integer input with its default; false when it is given but no number
+// or below the least value.
+bool ReadInteger(const AtomBase& atom, const wchar_t* name, int fallback, int least, int& value) {
+  double number = fallback;
+  CSPIn* input = atom.InputByName(name);
+  if (input && !input->GetNumberOr(&number, fallback)) return false;
+  value = static_cast<int>(number);
+  return value >= least;
+}
+
+bool ReadRate(const AtomBase& atom, double& rate) {
+  rate = 44100;
+  CSPIn* input = atom.InputByName(L"SR");
+  return (!input || input->GetNumberOr(&rate, 44100)) && rate >= 1;
+}
+
+// "WAVEIN": a sliding frame of L samples of both device channels, moved on
+// by S samples a step, and optionally everything recorded into a WAVE item.
+class WaveInAtom : public AtomOf<WaveInAtom> {
+ public:
+  static constexpr const wchar_t* kInputs[] = {L"SR", L"L", L"S", L"FPB", L"NUM", L"WI"};
+  static constexpr const wchar_t* kOutputs[] = {L"X1", L"X2", L"N", L"L"};
+  static constexpr SAtomDescription kDescription{L"WAVEIN", kInputs, kOutputs};
+
+  ~WaveInAtom() override { Stop(); }
+
+  bool Prepare() override {
+    if (GetState() == kPortsDefined) {
+      SetState(kFirstPrepared);
+      return true;
+    }
+    if (!ReadRate(*this, m_dRate) || !ReadInteger(*this, L"L", 1024, 16, m_nL) ||
+        !ReadInteger(*this, L"S", m_nL, 4, m_nS) || m_nS > m_nL || !ReadInteger(*this, L"FPB", 1, 1, m_nFpb) ||
+        !ReadInteger(*this, L"NUM", 4, 2, m_nNum))
+      return Fail(L"atom WAVEIN: bad SR, L, S, FPB or NUM", false, false);
+    std::fill_n(WriteVector(OutputAt(1)->GetValue(), m_nL), m_nL, 0.0);
+    std::fill_n(WriteVector(OutputAt(2)->GetValue(), m_nL), m_nL, 0.0);
+    WriteScalar(OutputAt(3)->GetValue(), 0);
+    WriteScalar(OutputAt(4)->GetValue(), 0);
+    m_pItem = nullptr;
+    m_nCap = 0;
+    const CShellData* name = ReadInput(5);
+    const std::wstring* text = name ? name->GetString() : nullptr;
+    auto* item = text && GetOwner() ? static_cast<CShellWave*>(GetOwner()->GetShellItem(*text, CShellWave::kTypeCode))
+                                    : nullptr;
+    CWaveStream* stream = item ? item->GetStream() : nullptr;
+    if (stream && stream->IsValid()) {
+      if (stream->GetLength() < m_nL || stream->GetChannels() > 2)
+        return Fail(L"atom WAVEIN: the WAVE item is shorter than L or has more than two channels", false, false);
+      m_pItem = item;
+      m_nCap = stream->GetLength() / m_nS + 1;
+    }
+    SetState(kPrepared);
+    return true;
+  }
+
+  bool Start() override {
+    if (GetState() != kPrepared) return false;
+    if (!m_link.Acquire(GetOwner(), true)) return false;
+    if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nS)) {
+      m_link.Release();
+      return false;
+    }
+    if (!m_link.Queue()) {
+      m_link.Stop();
+      m_link.Release();
+      return false;
+    }
+    if (m_pItem) {
+      m_pItem->AddReader();
+      m_ring.assign(static_cast<size_t>(m_pItem->GetStream()->GetChannels()) * m_nCap * m_nS, 0.0f);
+    }
+    m_nCount = 0;
+    SetState(kRunning);
+    return true;
+  }
+
+  bool Process() override {
+    bool bContinue = false;
+    if (!BeginStep(&bContinue)) return bContinue;
+    if (m_nCount % m_nFpb == 0) m_link.Wait();
+    const int hop = (m_nCount % m_nFpb) * m_nS;
+    for (int c = 0; c < 2; ++c) {
+      double* frame = WriteVector(Out(c), m_nL);
+      std::memmove(frame, frame + m_nS, sizeof(double) * static_cast<size_t>(m_nL - m_nS));
+      const float* fresh = m_link.Channel(c) + hop;
+      for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];
+    }
+    if (!m_ring.empty()) Record(hop);
+    ++m_nCount;
+    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"atom WAVEIN: the sound device stopped");
+    WriteScalar(Out(2), m_nCount);
+    return EndStep(true, true);
+  }
+
+  bool Stop() override {
+    if (GetState() == kRunning) {
+      m_link.Stop();
+      SetState(kPrepared);
+      m_link.Release();
+      WriteRecording();
+    }
+    return GetState() == kPrepared;
+  }
+
+ private:
+  void Record(int hop) {
+    const int channels = m_pItem->GetStream()->GetChannels();
+    float* at = m_ring.data() + static_cast<size_t>(m_nCount % m_nCap) * m_nS * channels;
+    const float* left = m_link.Channel(0) + hop;
+    const float* right = m_link.Channel(1) + hop;
+    for (int i = 0; i < m_nS; ++i) {
+      if (channels == 1) {
+        at[i] = left[i] + right[i];
+      } else {
+        at[2 * i] = left[i];
+        at[2 * i + 1] = right[i];
+      }
+    }
+  }
+
+  // The ring into the item, oldest hop first, at most the stream's length.
+  void WriteRecording() {
+    if (m_ring.empty()) return;
+    CWaveStream* stream = m_pItem->GetStream();
+    const int channels = stream->GetChannels();
+    int written = 0;
+    if (m_nCount > 0) {
+      const int hops = std::min(m_nCount, m_nCap);
+      const int oldest = m_nCount <= m_nCap ? 0 : m_nCount % m_nCap;
+      std::vector<float> ordered;
+      ordered.reserve(m_ring.size());
+      for (int k = 0; k < hops; ++k) {
+        const float* hop = m_ring.data() + static_cast<size_t>((oldest + k) % m_nCap) * m_nS * channels;
+        ordered.insert(ordered.end(), hop, hop + static_cast<size_t>(m_nS) * channels);
+      }
+      const int frames = std::min(hops * m_nS, stream->GetLength());
+      int rc = 0;
+      if (auto cursor = stream->OpenCursor(CWaveStream::kWrite | kFloat, &rc, 0, 0, frames)) {
+        cursor->SetBuffer(frames, ordered.data());
+        written = std::max(cursor->TransferBlock(), 0);
+      }
+    }
+    WriteScalar(OutputAt(4)->GetValue(), written);
+    m_ring.clear();
+    m_pItem->RemoveReader();
+  }
+
+  CDeviceLink m_link;
+  CShellWave* m_pItem = nullptr;
+  std::vector<float> m_ring;
+  double m_dRate = 44100;
+  int m_nL = 1024, m_nS = 1024, m_nFpb = 1, m_nNum = 4;
+  int m_nCount = 0;
+  int m_nCap = 0;
+};
+
+// "WAVEOUT": plays the vectors of X1 and X2 (n samples each step) on the
+// two device channels; a channel without a vector plays silence.
+class WaveOutAtom : public AtomOf<WaveOutAtom> {
+ public:
+  static constexpr const wchar_t* kInputs[] = {L"SR", L"FPB", L"NUM", L"X1", L"X2"};
+  static constexpr SAtomDescription kDescription{L"WAVEOUT", kInputs, {}};
+
+  ~WaveOutAtom() override { Stop(); }
+
+  bool Prepare() override {
+    if (GetState() == kPortsDefined) {
+      SetState(kFirstPrepared);
+      return true;
+    }
+    if (!ReadRate(*this, m_dRate) || !ReadInteger(*this, L"FPB", 1, 1, m_nFpb) ||
+        !ReadInteger(*this, L"NUM", 4, 2, m_nNum))
+      return Fail(L"atom WAVEOUT: bad SR, FPB or NUM", false, false);
+    m_nN = 0;
+    for (int i = 3; i < 5; ++i) {
+      const CShellData* x = ReadInput(i);
+      if (!x || x->GetType() != CShellData::TypeVector) continue;
+      if (m_nN && x->GetRows() != m_nN) return Fail(L"atom WAVEOUT: X1 and X2 differ in length", false, false);
+      m_nN = x->GetRows();
+    }
+    if (m_nN == 0) return Fail(L"atom WAVEOUT: neither X1 nor X2 is a vector", false, false);
+    SetState(kPrepared);
+    return true;
+  }
+
+  bool Start() override {
+    if (GetState() != kPrepared || !m_link.Acquire(GetOwner(), false)) return false;
+    if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nN)) {
+      m_link.Release();
+      return false;
+    }
+    m_nCount = 0;
+    SetState(kRunning);
+    return true;
+  }
+
+  bool Process() override {
+    bool bContinue = false;
+    if (!BeginStep(&bContinue)) return bContinue;
+    if (m_nCount % m_nFpb == 0) m_link.Wait();
+    const int hop = (m_nCount % m_nFpb) * m_nN;
+    for (int c = 0; c < 2; ++c) {
+      const CShellData& x = In(3 + c);
+      float* out = m_link.Channel(c) + hop;
+      const bool given = x.GetType() == CShellData::TypeVector && x.GetRows() == m_nN;
+      const double* in = given ? x.GetColumnData(0) : nullptr;
+      for (int i = 0; i < m_nN; ++i) out[i] = in ? static_cast<float>(in[i]) : 0.0f;
+    }
+    ++m_nCount;
+    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"atom WAVEOUT: the sound device stopped");
+    return EndStep(true, true);
+  }
+
+  bool Stop() override {
+    if (GetState() == kRunning) {
+      if (const int hop = (m_nCount % m_nFpb) * m_nN) {
+        for (int c = 0; c < 2; ++c)
+          std::fill(m_link.Channel(c) + hop, m_link.Channel(c) + static_cast<size_t>(m_nFpb) * m_nN, 0.0f);
+        m_link.Queue();
+      }
+      m_link.Wait();
+      m_link.Stop();
+      SetState(kPrepared);
+      m_link.Release();
+    }
+    return GetState() == kPrepared;
+  }
+
+ private:
+  CDeviceLink m_link;
+  double m_dRate = 44100;
+  int m_nFpb = 1, m_nNum = 4, m_nN = 0;
+  int m_nCount = 0;
+};
+
+}  // namespace
+
+void RegisterDeviceAtoms() {
+  RegisterAtom<WaveInAtom>();
+  RegisterAtom<WaveOutAtom>();
+}
