@@ -227,8 +227,9 @@ template <bool kInverse>
 
 // The passes are built twice, for the baseline x86-64 and for processors with
 // AVX2 and FMA, and the loader picks one (the benchmark shows about a third
-// less time with the wider vectors).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// less time with the wider vectors). Not under ThreadSanitizer, whose
+// instrumentation cannot run in the loader's choice before it has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void RunPasses(bool inverse, const int* radices, size_t count, size_t n, const Pair* source, Pair* const* buffers,
