@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "graph/spec_function.h"
+#include "graph/spectrum_function.h"
 #include "graph/spec_palette.h"
 
 // A spectrum data set as a time-frequency picture: one column per history

@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "graph/spec_function.h"
+#include "graph/spectrum_function.h"
 
 // The lines of a spectrum data set as a waterfall: each line a curve of
 // level over the bin axis inside a small block, every newer line one step

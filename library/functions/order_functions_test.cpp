@@ -23,7 +23,7 @@ class OrderFunctionsTest : public testing::Test {
     m_resolver.Set(L"flat", EKind::kTable, Vector(300, [](int) { return 2.0; }));
     m_resolver.Set(L"ramp", EKind::kTable, Vector(100, [](int i) { return static_cast<double>(i); }));
     // One peak at bin 20, its right neighbour higher than its left.
-    m_resolver.Set(L"spec", EKind::kTable,
+    m_resolver.Set(L"spectrum", EKind::kTable,
                    Vector(50, [](int i) { return i == 20 ? 1.0 : i == 19 ? 0.25 : i == 21 ? 0.75 : 0.0; }));
     m_resolver.Set(L"order2", EKind::kTable, Vector(1000, [](int i) { return std::sin(2 * std::numbers::pi * 100 * i / 1000.0); }));
     // Level spectra in dB: one tone at bin 10, or two close ones at bins 10 and 14.
@@ -71,10 +71,10 @@ TEST_F(OrderFunctionsTest, OrderSpectraAndTracks) {
                           Fails(L"Sig2OSp(order2, 1000, 250)"),
                           Fails(L"Sig2OSp(order2, 1000, 0)"),
                           Fails(L"Sig2OSp(order2, 1000, 50, -1)"),
-                          Gives(L"OTrack1(spec, 1, 10, 2)", {1.03125}),
-                          Gives(L"OTrack1(spec, 1, 10, VV(2, 10, 0.1), 0.1, -5)", {1.03125, -5, 0}),
-                          Gives(L"OTrack1(spec, 1, 10, 4.85, 0.2)", {0.0}),
-                          Fails(L"OTrack1(spec, 1, 10, VMCol(VV(1, 2), VV(1, 2)))"),
+                          Gives(L"OTrack1(spectrum, 1, 10, 2)", {1.03125}),
+                          Gives(L"OTrack1(spectrum, 1, 10, VV(2, 10, 0.1), 0.1, -5)", {1.03125, -5, 0}),
+                          Gives(L"OTrack1(spectrum, 1, 10, 4.85, 0.2)", {0.0}),
+                          Fails(L"OTrack1(spectrum, 1, 10, VMCol(VV(1, 2), VV(1, 2)))"),
                       });
 }
 

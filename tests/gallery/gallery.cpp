@@ -604,12 +604,12 @@ void Spectrograms() {
   FakeGraphHost host;
   CSpecPalette palette;
   palette.SetVisible(true);
-  CSpecDataSet set(L"spec", nullptr, nullptr, kFrames, plot.Width(), kBins, true);
+  CSpecDataSet set(L"spectrum", nullptr, nullptr, kFrames, plot.Width(), kBins, true);
   set.SetDisplayFrames(kFrames);
   set.SetRange(CCoordinateObject::kX, 0, 40);
   for (int k = 0; k < kFrames; ++k) set.AddSpectrum(ChirpSpectrum(k, kBins));
   set.SetReadMode(true);
-  CSpectrogram spectrogram(L"spec", &set, 0, &palette, CSpectrogram::kLinear, true);
+  CSpectrogram spectrogram(L"spectrum", &set, 0, &palette, CSpectrogram::kLinear, true);
   spectrogram.SetRange(CCoordinateObject::kX, 0, 40);
   spectrogram.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
   spectrogram.SetHost(&host);

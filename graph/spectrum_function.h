@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graph/function.h"
-#include "graph/spec_data_set.h"
+#include "graph/spectrum_data_set.h"
 
 // The common base of the spectrogram plots: a plotted function bound to a
 // spectrum data set, with a cached picture.

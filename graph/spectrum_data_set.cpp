@@ -1,4 +1,4 @@
-#include "graph/spec_data_set.h"
+#include "graph/spectrum_data_set.h"
 
 #include <algorithm>
 #include <cmath>
