@@ -1,6 +1,5 @@
 #include "audio/signals/segment_words.h"
 
-#include <cwctype>
 
 #include "audio/signals/wave_sequence.h"
 #include "items/table/shell_table.h"
@@ -45,15 +44,3 @@ std::unique_ptr<CSignalGenerator> MakePeriodic(int type, double amplitude, doubl
   }
 }
 
-int FindListWord(const std::wstring& word, const wchar_t* const* list, int count) {
-  if (!word.empty())
-    for (int i = 0; i < count; ++i) {
-      const std::wstring_view entry(list[i]);
-      if (word.size() > entry.size()) continue;
-      bool match = true;
-      for (size_t k = 0; k < word.size() && match; ++k) match = std::towupper(word[k]) == std::towupper(entry[k]);
-      if (match) return i;
-    }
-  int32_t index = -1;
-  return ParseInteger(word, index) && index >= 0 && index < count ? index : -1;
-}

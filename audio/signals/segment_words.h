@@ -38,6 +38,3 @@ class SegmentWords {
 // (third: duty).
 std::unique_ptr<CSignalGenerator> MakePeriodic(int type, double amplitude, double frequency, double third);
 
-// The first of the count words that begins with the word (case ignored),
-// or the word read as an index; -1 when neither.
-int FindListWord(const std::wstring& word, const wchar_t* const* list, int count);

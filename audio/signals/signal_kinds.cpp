@@ -11,6 +11,7 @@
 #include "audio/streams/wave_source_stream.h"
 #include "dsp/filters/lpc_synthesizer.h"
 #include "items/table/shell_table.h"
+#include "shell/language/word_lists.h"
 
 const wchar_t* const kSignalWords[] = {L"Pause", L"Value",   L"Rectangle", L"Triangle", L"Noise", L"Tone",
                                        L"Segment", L"Wave", L"Table",     L"LPSyn",    nullptr};
@@ -191,24 +192,24 @@ class LpcSynthesisSignal : public CSignalSegment {
     if (!w.Address(0, step) || step < 2) return;
     const int32_t coefficients = SegmentWords::NumericField(*table, words[1]);
     if (coefficients < 0 || !w.Integer(2, order) || order < 2) return;
-    static const wchar_t* const kFrequencyModes[] = {L"normal", L"constant", L"factor"};
-    static const wchar_t* const kGainModes[] = {L"normal", L"constant", L"factor", L"normalize"};
-    static const wchar_t* const kScales[] = {L"linear", L"energy"};
-    static const wchar_t* const kExcitations[] = {L"pulse", L"wavetable"};
+    static const wchar_t* const kFrequencyModes[] = {L"normal", L"constant", L"factor", nullptr};
+    static const wchar_t* const kGainModes[] = {L"normal", L"constant", L"factor", L"normalize", nullptr};
+    static const wchar_t* const kScales[] = {L"linear", L"energy", nullptr};
+    static const wchar_t* const kExcitations[] = {L"pulse", L"wavetable", nullptr};
     // Optional words: frequency field, mode and value; gain field, mode,
     // value and scale; excitation.
     const int32_t f0Field = w.Has(3) ? SegmentWords::NumericField(*table, words[3]) : -1;
-    int frequencyMode = f0Field < 0 ? 1 : (w.Has(4) ? FindListWord(words[4], kFrequencyModes, 3) : 0);
+    int frequencyMode = f0Field < 0 ? 1 : (w.Has(4) ? FindKeywordIndex(words[4], kFrequencyModes, kMatchNoCase) : 0);
     if (frequencyMode < 0) return;
     double frequency = frequencyMode == 2 ? 1.0 : 0.0;
     if (w.Has(5) && !w.Number(5, frequency)) return;
     const int32_t gainField = w.Has(6) ? SegmentWords::NumericField(*table, words[6]) : -1;
-    int gainMode = gainField < 0 ? 1 : (w.Has(7) ? FindListWord(words[7], kGainModes, 4) : 0);
+    int gainMode = gainField < 0 ? 1 : (w.Has(7) ? FindKeywordIndex(words[7], kGainModes, kMatchNoCase) : 0);
     if (gainMode < 0) return;
     double gain = 1.0;
     if (w.Has(8) && !w.Number(8, gain)) return;
-    const bool energy = gainField >= 0 && w.Has(9) && FindListWord(words[9], kScales, 2) == 1;
-    const bool wavetable = w.Has(10) && FindListWord(words[10], kExcitations, 2) == 1;
+    const bool energy = gainField >= 0 && w.Has(9) && FindKeywordIndex(words[9], kScales, kMatchNoCase) == 1;
+    const bool wavetable = w.Has(10) && FindKeywordIndex(words[10], kExcitations, kMatchNoCase) == 1;
     uint32_t mode = 0;
     if (frequencyMode == 1) mode |= 1;
     if (frequencyMode == 2) mode |= 2;

@@ -8,6 +8,7 @@
 #include "dsp/filters/iir_filter.h"
 #include "dsp/filters/lpc_synthesizer.h"
 #include "items/table/shell_table.h"
+#include "shell/language/word_lists.h"
 
 CSignalSegment::CSignalSegment(uint32_t options) : m_nOptions(options) {}
 
@@ -162,10 +163,10 @@ bool CSignalSegment::ParseSynthesisFilter(const CWaveSequence& sequence, const s
   double factor = 1.0;
   if (gainField >= 0) {
     static const uint32_t kModes[] = {1, 9, 0x11, 0x21};
-    static const wchar_t* const kModeWords[] = {L"normal", L"constant", L"factor", L"normalize"};
-    mode = kModes[w.Has(3) ? std::max(0, FindListWord(words[3], kModeWords, 4)) : 0];
-    static const wchar_t* const kScales[] = {L"linear", L"energy"};
-    if (w.Has(5) && FindListWord(words[5], kScales, 2) == 1) mode |= 4;
+    static const wchar_t* const kModeWords[] = {L"normal", L"constant", L"factor", L"normalize", nullptr};
+    mode = kModes[w.Has(3) ? std::max(0, FindKeywordIndex(words[3], kModeWords, kMatchNoCase)) : 0];
+    static const wchar_t* const kScales[] = {L"linear", L"energy", nullptr};
+    if (w.Has(5) && FindKeywordIndex(words[5], kScales, kMatchNoCase) == 1) mode |= 4;
   }
   if (mode != 1 && w.Has(4) && !w.Number(4, factor)) return false;
   auto synthesizer = std::make_unique<CLpcSynthesizer>(mode, sequence.Rate(), step, 0.0, factor);

@@ -14,6 +14,7 @@
 #include "shell/core/shell.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
+#include "shell/language/word_lists.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/signal_address.h"
 
@@ -53,8 +54,8 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
   int32_t start = 0;
   if (!ParseAddressValue(words[3].m_strText, start, context)) return kBadStart;
   if (const CSignalSegment* last = sequence.GetSegment(-1)) {
-    static const wchar_t* const kPlacements[] = {L"Absolute", L"Begin", L"End", L"*"};
-    switch (FindListWord(words[2].m_strText, kPlacements, 4)) {
+    static const wchar_t* const kPlacements[] = {L"Absolute", L"Begin", L"End", L"*", nullptr};
+    switch (FindKeywordIndex(words[2].m_strText, kPlacements, kMatchNoCase)) {
       case 0:
       case 3:
         break;
@@ -73,7 +74,7 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
   if (words[4].m_strText != L"*" &&
       (!ParseInteger(words[4].m_strText, channel) || channel < 0 || channel > sequence.Channels()))
     return kBadChannel;
-  const int kind = FindListWord(words[5].m_strText, kSignalWords, 10);
+  const int kind = FindKeywordIndex(words[5].m_strText, kSignalWords, kMatchNoCase);
   if (kind < 0) return kBadSignal;
 
   // Wave, Table and LPSyn name their source item first.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text/utf16.h"
+#include "shell/core/key_compare.h"
 #include "shell/language/code_pages.h"
 
 namespace dde_format {
@@ -12,16 +13,6 @@ namespace {
 const wchar_t* const kStandard[] = {L"TEXT", L"BITMAP", L"METAFILEPICT", L"SYLK", L"DIF",  L"TIFF",       L"OEMTEXT",
                                     L"DIB",  L"PALETTE", L"PENDATA",     L"RIFF", L"WAVE", L"UNICODETEXT"};
 constexpr uint32_t kFirstRegistered = 0xC000;
-
-bool SameName(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const wchar_t x = (a[i] >= L'a' && a[i] <= L'z') ? static_cast<wchar_t>(a[i] - 32) : a[i];
-    const wchar_t y = (b[i] >= L'a' && b[i] <= L'z') ? static_cast<wchar_t>(b[i] - 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::mutex g_mutex;
 std::vector<std::wstring>& Registered() {
@@ -34,11 +25,11 @@ std::vector<std::wstring>& Registered() {
 uint32_t Register(std::wstring_view name) {
   if (name.empty()) return 0;
   for (uint32_t i = 0; i < std::size(kStandard); ++i)
-    if (SameName(name, kStandard[i])) return i + 1;
+    if (EqualNoCase(name, kStandard[i])) return i + 1;
   std::lock_guard lock(g_mutex);
   auto& names = Registered();
   for (size_t i = 0; i < names.size(); ++i)
-    if (SameName(name, names[i])) return kFirstRegistered + static_cast<uint32_t>(i);
+    if (EqualNoCase(name, names[i])) return kFirstRegistered + static_cast<uint32_t>(i);
   names.emplace_back(name);
   return kFirstRegistered + static_cast<uint32_t>(names.size() - 1);
 }

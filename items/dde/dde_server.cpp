@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/dde/dde_formats.h"
+#include "shell/core/key_compare.h"
 
 CDDEServer::CDDEServer() {
   m_systemTopic.SetName(L"System");
@@ -45,7 +46,7 @@ bool CDDEServer::AddTopic(CDDETopic* topic) {
 
 CDDETopic* CDDEServer::FindTopic(const std::wstring& name) const {
   for (CDDETopic* topic : m_topics)
-    if (SameDdeName(topic->GetName(), name)) return topic;
+    if (EqualNoCase(topic->GetName(), name)) return topic;
   return nullptr;
 }
 

@@ -3,12 +3,7 @@
 #include <algorithm>
 
 #include "items/dde/dde_item.h"
-
-bool SameDdeName(const std::wstring& a, const std::wstring& b) {
-  auto fold = [](wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
-}
+#include "shell/core/key_compare.h"
 
 bool CDDETopic::Request(uint32_t format, const std::wstring& item, std::string& data) {
   CDDEItem* found = FindItem(item);
@@ -24,7 +19,7 @@ bool CDDETopic::Exec(const std::wstring&) { return false; }
 
 CDDEItem* CDDETopic::FindItem(const std::wstring& name) const {
   for (CDDEItem* item : m_items)
-    if (SameDdeName(item->GetName(), name)) return item;
+    if (EqualNoCase(item->GetName(), name)) return item;
   return nullptr;
 }
 

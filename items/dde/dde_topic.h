@@ -35,6 +35,3 @@ class CDDETopic {
   CDDEServer* m_pServer = nullptr;
   std::vector<CDDEItem*> m_items;
 };
-
-// DDE names ignore (ASCII) case.
-bool SameDdeName(const std::wstring& a, const std::wstring& b);
