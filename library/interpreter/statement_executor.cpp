@@ -1,9 +1,11 @@
 #include <cwchar>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "library/commands/builtin_command_table.h"
 #include "library/interpreter/frame.h"
+#include "library/interpreter/head_cache.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/program_check.h"
 #include "shell/core/item_name.h"
@@ -11,14 +13,17 @@
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_words.h"
 
 namespace {
 
 constexpr int32_t kTooFewArguments = 2;
 constexpr int32_t kNotInValue = 7;
 constexpr int32_t kNoFrame = 8;
+constexpr int32_t kUnknownMacro = 8;
 constexpr int32_t kStackOverflow = 211;
 constexpr int32_t kIneffective = 259;
 constexpr int32_t kEmptyTarget = 303;
@@ -70,6 +75,7 @@ class CStatementBuffers {
   CStatementBuffers& operator=(const CStatementBuffers&) = delete;
 
   std::wstring& Text() { return m_buffers.m_strText; }
+  std::vector<CommandWord>& Words() { return m_buffers.m_words; }
   std::vector<CommandWord>& Split(std::wstring_view text) {
     SplitCommandWords(text, m_buffers.m_words);
     return m_buffers.m_words;
@@ -86,6 +92,19 @@ class CStatementBuffers {
   }
   SBuffers m_buffers;
 };
+
+// The statement's words: filled from its compiled form, or expanded and
+// split. None when an inline command failed.
+std::vector<CommandWord>* ExpandStatementWords(CShell& shell, const MacroStatement& statement,
+                                               CStatementBuffers& buffers) {
+  auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
+  if (statement.m_pCompiledWords && statement.m_pCompiledWords->Expand(appendValue, buffers.Words()))
+    return &buffers.Words();
+  std::wstring& text = buffers.Text();
+  if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
+    return nullptr;
+  return &buffers.Split(text);
+}
 
 // The count word of EXIT and the result value of its further words.
 void EvaluateExitResult(CShell& shell, std::span<CommandWord> words, std::wstring& result) {
@@ -137,10 +156,9 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   uint32_t nType = statement.GetType();
   if (nType == kStatementJump) return pFrame->SetIndex(statement.m_nArgument);
   CStatementBuffers buffers;
-  std::wstring& text = buffers.Text();
-  if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
-    return false;
-  std::vector<CommandWord>& words = buffers.Split(text);
+  std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
+  if (!pWords) return false;
+  std::vector<CommandWord>& words = *pWords;
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
@@ -186,8 +204,21 @@ bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, 
   return true;
 }
 
-bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value) {
+namespace {
+
+// A command that failed hard has run all the same: its code stands and
+// nothing else is tried under its name.
+int32_t RunBuiltinWords(CShell& shell, int nIndex, std::span<CommandWord> words, std::wstring& value) {
+  bool bSoft = false;
+  return InvokeBuiltinCommand(shell, GetBuiltinCommand(nIndex), words.subspan(1), value, bSoft);
+}
+
+}  // namespace
+
+bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value,
+                          int* pBuiltin) {
   const std::wstring& name = words[0].m_strText;
+  if (pBuiltin) *pBuiltin = -1;
   if (!IsSetWord(name)) {
     if (SItemNode* pNode = shell.FindItemNode(name)) {
       nCode = SetItemCommand(shell, pNode, words, true, nullptr, value);
@@ -195,10 +226,8 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
     }
     int nIndex = FindBuiltinCommand(name);
     if (nIndex < 0) return false;
-    // A command that failed hard has run all the same: its code stands and
-    // nothing else is tried under its name.
-    bool bSoft = false;
-    nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(nIndex), words.subspan(1), value, bSoft);
+    if (pBuiltin) *pBuiltin = nIndex;
+    nCode = RunBuiltinWords(shell, nIndex, words, value);
     return true;
   }
   if (words.size() >= 2 && IsValidName(words[1].m_strText)) {
@@ -214,18 +243,44 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
 
 namespace {
 
-// ExecuteCommandText on the text's split words.
-int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled) {
+// The key under which the first word's look-up is kept for this statement;
+// none when nothing may be kept: no statement, or a method of the frame's
+// instance could take the word.
+std::optional<CHeadCache::SKey> HeadKeyOf(CShell& shell, const MacroStatement* pStatement) {
+  CFrame* pFrame = GetTopFrame(shell);
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pStatement || !pEnv || (pFrame && pFrame->GetInstance())) return std::nullopt;
+  return CHeadCache::SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(),
+                          pEnv->GetMacroSources().GetKeyGeneration()};
+}
+
+CHeadCache& ThreadHeadCache() {
+  thread_local CHeadCache cache;
+  return cache;
+}
+
+// ExecuteCommandText on the text's split words; with the statement they
+// came from, the first word's look-up is kept for the statement's next run.
+int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled,
+                     const MacroStatement* pStatement = nullptr) {
   bHandled = false;
   if (words.empty()) return 0;
   std::wstring value;
   int32_t nCode = 0;
   const int32_t nDepth = shell.GetDepth();
   CFrame* pTopBefore = GetTopFrame(shell);
-  if (!IsCallableWord(words[0])) {
+  const bool bCallable = IsCallableWord(words[0]);
+  const std::optional<CHeadCache::SKey> headKey = bCallable ? HeadKeyOf(shell, pStatement) : std::nullopt;
+  const int nKnownHead = headKey ? ThreadHeadCache().Find(*headKey, words[0].m_strText) : CHeadCache::kUnknown;
+  int nBuiltin = -1;
+  if (!bCallable || nKnownHead == CHeadCache::kPlainText) {
     value = JoinCommandWords(words, true);
-  } else if (DispatchCommandWords(shell, words, nCode, value)) {
+  } else if (nKnownHead >= 0) {
+    nCode = RunBuiltinWords(shell, nKnownHead, words, value);
     bHandled = true;
+  } else if (DispatchCommandWords(shell, words, nCode, value, &nBuiltin)) {
+    bHandled = true;
+    if (nBuiltin >= 0 && headKey) ThreadHeadCache().Store(*headKey, words[0].m_strText, nBuiltin);
   } else if (int nKeyword = CallKeywords().FindExact(words[0].m_strText); nKeyword >= 0) {
     std::span<const CommandWord> args = std::span<const CommandWord>(words).subspan(1);
     if (words.size() < 2)
@@ -242,6 +297,7 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
     bHandled = nCall == 0;
   } else {
     value = JoinCommandWords(words, true);
+    if (headKey && nCall == kUnknownMacro) ThreadHeadCache().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
   }
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
     shell.SetDepth(nDepth + 1);
@@ -280,19 +336,18 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
         !ExpandParts(shell, statement.m_target, target, (statement.m_nType & kStatementTargetItemRefs) != 0, true))
       return false;
     CStatementBuffers buffers;
-    std::wstring& text = buffers.Text();
-    if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
-      return false;
+    std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
+    if (!pWords) return false;
     std::wstring value;
     if (!target.empty() && !pValue && pending.empty()) shell.OpenScalarResult();
     if (statement.m_nType & kStatementBuiltin) {
       bool bSoft = false;
-      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), buffers.Split(text), value, bSoft);
+      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *pWords, value, bSoft);
       bHandled = bSoft;
       SetReturnCode(shell, nCode);
-    } else if (!text.empty()) {
+    } else {
       bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-      nCode = ExecuteWords(shell, buffers.Split(text), bWantValue ? &value : nullptr, bHandled);
+      nCode = ExecuteWords(shell, *pWords, bWantValue ? &value : nullptr, bHandled, &statement);
     }
     if (!statement.m_bHasTarget) {
       if (pValue || !pending.empty())

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_words.h"
 #include "shell/language/macro_markers.h"
 
 namespace {
@@ -87,6 +88,8 @@ class CLineParser {
     statement.m_words = std::move(words);
     if (HasItemMarkers(statement.m_words)) statement.m_nType |= kStatementWordsItemRefs;
     if (statement.GetType() == kStatementPlain) BindBuiltinCommand(statement);
+    if (!(statement.m_nType & kStatementWordsItemRefs))
+      statement.m_pCompiledWords = CCompiledWords::Compile(statement.m_words);
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct MacroStatement;
+class CCompiledWords;
 
 // One element of a compiled word list. Texts are in marker form; text
 // segments are not cut at blanks (the executor expands and splits them).
@@ -54,6 +55,8 @@ struct MacroStatement {
   bool m_bHasTarget = false;
   MacroWordList m_target;
   MacroWordList m_words;
+  // m_words split at load time; none when only a run can split them.
+  std::shared_ptr<const CCompiledWords> m_pCompiledWords;
 
   uint32_t GetType() const { return m_nType & kStatementTypeMask; }
 };
