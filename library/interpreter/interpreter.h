@@ -36,8 +36,9 @@ int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring
 // pBuiltin the built-in command's index, or -1.
 bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value,
                           int* pBuiltin = nullptr);
-// Assigns a value to a variable, an item, a member or an item's element.
-void Assign(CShell& shell, const std::wstring& target, std::wstring value);
+// Assigns a value to a variable, an item, a member or an item's element;
+// value may be changed on the way.
+void Assign(CShell& shell, const std::wstring& target, std::wstring& value);
 // Sets RC and EMSG; returns the code.
 int32_t SetReturnCode(CShell& shell, int32_t nCode);
 

@@ -1,4 +1,5 @@
 #include <cwchar>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -63,18 +64,26 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
   }
 }
 
-// The expanded text of one statement and its split words. Each thread
-// keeps one spare set whose strings keep their memory from statement to
-// statement; a nested statement (an inline command, a macro run to its end)
-// finds the spare taken and starts with empty buffers of its own.
+// The expanded text, the split words and the value of one statement. Each
+// thread keeps one set per nesting level (inline commands, macros run to
+// their end), whose strings keep their memory from statement to statement.
 class CStatementBuffers {
  public:
-  CStatementBuffers() : m_buffers(std::move(Spare())) { m_buffers.m_strText.clear(); }
-  ~CStatementBuffers() { Spare() = std::move(m_buffers); }
+  CStatementBuffers() : m_buffers(TakeLevel()) {
+    m_buffers.m_strText.clear();
+    m_buffers.m_strValue.clear();
+  }
+  ~CStatementBuffers() {
+    // A rare huge text is not kept for the rest of the thread's life.
+    if (m_buffers.m_strText.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strText);
+    if (m_buffers.m_strValue.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strValue);
+    --Level();
+  }
   CStatementBuffers(const CStatementBuffers&) = delete;
   CStatementBuffers& operator=(const CStatementBuffers&) = delete;
 
   std::wstring& Text() { return m_buffers.m_strText; }
+  std::wstring& Value() { return m_buffers.m_strValue; }
   std::vector<CommandWord>& Words() { return m_buffers.m_words; }
   std::vector<CommandWord>& Split(std::wstring_view text) {
     SplitCommandWords(text, m_buffers.m_words);
@@ -82,15 +91,24 @@ class CStatementBuffers {
   }
 
  private:
+  static constexpr size_t kKeptCapacity = 1 << 16;
   struct SBuffers {
     std::wstring m_strText;
+    std::wstring m_strValue;
     std::vector<CommandWord> m_words;
   };
-  static SBuffers& Spare() {
-    thread_local SBuffers spare;
-    return spare;
+  static size_t& Level() {
+    thread_local size_t nLevel = 0;
+    return nLevel;
   }
-  SBuffers m_buffers;
+  // A deque: the sets of the outer levels stay where they are while it grows.
+  static SBuffers& TakeLevel() {
+    thread_local std::deque<SBuffers> levels;
+    size_t& nLevel = Level();
+    if (nLevel == levels.size()) levels.emplace_back();
+    return levels[nLevel++];
+  }
+  SBuffers& m_buffers;
 };
 
 // The statement's words: filled from its compiled form, or expanded and
@@ -265,7 +283,9 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
                      const MacroStatement* pStatement = nullptr) {
   bHandled = false;
   if (words.empty()) return 0;
-  std::wstring value;
+  std::wstring ownValue;
+  std::wstring& value = pValue ? *pValue : ownValue;
+  value.clear();
   int32_t nCode = 0;
   const int32_t nDepth = shell.GetDepth();
   CFrame* pTopBefore = GetTopFrame(shell);
@@ -274,7 +294,7 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
   const int nKnownHead = headKey ? ThreadHeadCache().Find(*headKey, words[0].m_strText) : CHeadCache::kUnknown;
   int nBuiltin = -1;
   if (!bCallable || nKnownHead == CHeadCache::kPlainText) {
-    value = JoinCommandWords(words, true);
+    JoinCommandWords(words, true, value);
   } else if (nKnownHead >= 0) {
     nCode = RunBuiltinWords(shell, nKnownHead, words, value);
     bHandled = true;
@@ -296,7 +316,7 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
     nCode = nCall;
     bHandled = nCall == 0;
   } else {
-    value = JoinCommandWords(words, true);
+    JoinCommandWords(words, true, value);
     if (headKey && nCall == kUnknownMacro) ThreadHeadCache().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
   }
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
@@ -306,7 +326,6 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
     *pValue = shell.GetVariable(L"RESULT");
     return 0;
   }
-  if (pValue) *pValue = std::move(value);
   return SetReturnCode(shell, nCode);
 }
 
@@ -338,7 +357,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     CStatementBuffers buffers;
     std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
     if (!pWords) return false;
-    std::wstring value;
+    std::wstring& value = buffers.Value();
     if (!target.empty() && !pValue && pending.empty()) shell.OpenScalarResult();
     if (statement.m_nType & kStatementBuiltin) {
       bool bSoft = false;
@@ -357,10 +376,12 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, kEmptyTarget);
     } else {
       // The value is needed afterwards only for a pending result or a caller.
-      if (pending.empty() && !pValue)
-        Assign(shell, target, std::move(value));
-      else
+      if (pending.empty() && !pValue) {
         Assign(shell, target, value);
+      } else {
+        std::wstring assigned = value;
+        Assign(shell, target, assigned);
+      }
       bHandled = true;
     }
     if (!pending.empty()) {
