@@ -1,5 +1,5 @@
 #include <cwchar>
-#include <deque>
+#include <memory>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -101,12 +101,12 @@ class CStatementBuffers {
     thread_local size_t nLevel = 0;
     return nLevel;
   }
-  // A deque: the sets of the outer levels stay where they are while it grows.
+  // Each set on the heap: the sets of outer levels stay put while this grows.
   static SBuffers& TakeLevel() {
-    thread_local std::deque<SBuffers> levels;
+    thread_local std::vector<std::unique_ptr<SBuffers>> levels;
     size_t& nLevel = Level();
-    if (nLevel == levels.size()) levels.emplace_back();
-    return levels[nLevel++];
+    if (nLevel == levels.size()) levels.push_back(std::make_unique<SBuffers>());
+    return *levels[nLevel++];
   }
   SBuffers& m_buffers;
 };

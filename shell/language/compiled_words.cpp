@@ -39,8 +39,40 @@ std::shared_ptr<const CCompiledWords> CCompiledWords::Compile(const MacroWordLis
   return pCompiled;
 }
 
-bool CCompiledWords::WouldSplit(std::wstring_view value, wchar_t cKind) {
-  for (wchar_t c : value)
-    if (c == kMarkerQuote || (cKind == CommandWord::kPlain && IsBlankChar(c))) return true;
-  return false;
+namespace {
+
+// The next run of non-blank characters at or after i: its begin and end.
+bool NextPiece(std::wstring_view text, size_t& i, size_t& nBegin, size_t& nEnd) {
+  while (i < text.size() && IsBlankChar(text[i])) ++i;
+  if (i == text.size()) return false;
+  nBegin = i;
+  while (i < text.size() && !IsBlankChar(text[i])) ++i;
+  nEnd = i;
+  return true;
+}
+
+}  // namespace
+
+std::optional<size_t> CCompiledWords::CutAtBlanks(std::vector<CommandWord>& words, size_t nWord) {
+  size_t nPieces = 0;
+  size_t i = 0, nBegin = 0, nEnd = 0;
+  while (NextPiece(words[nWord].m_strText, i, nBegin, nEnd)) ++nPieces;
+  if (nWord + nPieces > kMaxCommandWords) return std::nullopt;
+  if (words.size() < nWord + nPieces) words.resize(nWord + nPieces);
+  std::wstring& text = words[nWord].m_strText;
+  size_t nFirstBegin = 0, nFirstEnd = 0;
+  i = 0;
+  for (size_t k = 0; NextPiece(text, i, nBegin, nEnd); ++k) {
+    if (k == 0) {
+      nFirstBegin = nBegin;
+      nFirstEnd = nEnd;
+      continue;
+    }
+    words[nWord + k].m_cKind = CommandWord::kPlain;
+    words[nWord + k].m_strText.assign(text, nBegin, nEnd - nBegin);
+  }
+  // The first word stays in place, in the memory it already has.
+  text.erase(nFirstEnd);
+  text.erase(0, nFirstBegin);
+  return nWord + nPieces;
 }

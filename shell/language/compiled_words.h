@@ -1,23 +1,26 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/language/command_words.h"
+#include "shell/language/macro_markers.h"
 #include "shell/language/macro_statement.h"
 
 // A statement's word list split once, when it is loaded.
 //
 // At run time a word list is expanded to one text that is then split at
 // blanks and quote markers. When the list holds no inline command, its
-// literal texts already fix where the words begin and end; only a
-// variable's value could move a boundary, by holding a quote marker, or a
-// blank inside a plain word. The compiled form keeps each word with its
-// literal and variable parts, so that a run fills the words straight from
-// the values; a value that would split differently sends that run back to
-// expanding and splitting, which gives the same words in every other case.
+// literal texts already fix where the words begin and end, but for the
+// values of variables: a blank in a value inside a plain word cuts that word
+// further, and a quote marker in a value moves every boundary after it. The
+// compiled form keeps each word with its literal and variable parts, so that
+// a run fills the words straight from the values, cutting a plain word at
+// the blanks its values brought; a value holding a quote marker sends that
+// run back to expanding and splitting.
 class CCompiledWords {
  public:
   // None for a list holding an inline command or more words than a line
@@ -40,9 +43,10 @@ class CCompiledWords {
     std::vector<SPart> m_parts;
   };
 
-  // True when a value appended to a word of that kind holds a character
-  // that would end the word there.
-  static bool WouldSplit(std::wstring_view value, wchar_t cKind);
+  // Cuts the plain word at nWord, whose values brought blanks, into the
+  // words it splits into; the count of words then filled, or none when
+  // there would be more than a line may have.
+  static std::optional<size_t> CutAtBlanks(std::vector<CommandWord>& words, size_t nWord);
 
   std::vector<SWord> m_words;
 };
@@ -55,6 +59,7 @@ bool CCompiledWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>&
     CommandWord& out = words[nCount];
     out.m_cKind = word.m_cKind;
     out.m_strText.clear();
+    bool bBlanks = false;
     for (const SPart& part : word.m_parts) {
       if (!part.m_bVariable) {
         out.m_strText += part.m_strText;
@@ -62,11 +67,22 @@ bool CCompiledWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>&
       }
       const size_t nStart = out.m_strText.size();
       appendValue(part.m_strText, out.m_strText);
-      if (WouldSplit(std::wstring_view(out.m_strText).substr(nStart), word.m_cKind)) return false;
+      for (wchar_t c : std::wstring_view(out.m_strText).substr(nStart)) {
+        if (c == kMarkerQuote) return false;
+        bBlanks |= IsBlankChar(c);
+      }
     }
-    // A plain word made only of empty values is no word at all.
-    if (word.m_cKind == CommandWord::kQuoted || !out.m_strText.empty()) ++nCount;
+    if (word.m_cKind == CommandWord::kQuoted) {
+      ++nCount;
+    } else if (bBlanks) {
+      std::optional<size_t> nCut = CutAtBlanks(words, nCount);
+      if (!nCut) return false;
+      nCount = *nCut;
+    } else if (!out.m_strText.empty()) {
+      ++nCount;  // a plain word made only of empty values is no word at all
+    }
   }
+  if (nCount > kMaxCommandWords) return false;  // splitting drops the words beyond
   words.resize(nCount);
   return true;
 }

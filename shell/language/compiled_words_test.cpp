@@ -43,7 +43,7 @@ bool SameWords(const std::vector<CommandWord>& a, const std::vector<CommandWord>
 
 // Every line under every set of values: the compiled words equal the split
 // text, or the compiled form declines, and it declines only for a value
-// that holds a quote marker or a blank.
+// that holds a quote marker.
 TEST(CompiledWords, GivesTheWordsSplittingGives) {
   const wchar_t* const lines[] = {
       L"some text",  L"$#a",         L"'$#a'",         L"'$#a'x",        L"x'$#a'",       L"$#a$#b",
@@ -57,6 +57,7 @@ TEST(CompiledWords, GivesTheWordsSplittingGives) {
       {{L"#a", L""}, {L"#b", L"x"}},
       {{L"#a", L"two words"}, {L"#b", L"z"}},
       {{L"#a", L"tab\there"}, {L"#b", L"\n"}},
+      {{L"#a", L"  lead and trail  "}, {L"#b", L" "}},
       {{L"#a", quote + L"q" + quote}, {L"#b", L"q" + quote}},
       {{L"#a", L"~[x]"}, {L"#b", L"*?"}},
   };
@@ -74,8 +75,24 @@ TEST(CompiledWords, GivesTheWordsSplittingGives) {
       }
       bool bAwkward = false;
       for (const auto& [name, value] : values)
-        for (wchar_t c : value) bAwkward |= c == kMarkerQuote || IsBlankChar(c);
+        bAwkward |= value.find(kMarkerQuote) != std::wstring::npos;
       EXPECT_TRUE(bAwkward) << line;
+    }
+  }
+}
+
+// Splitting keeps the first words a line may have; the compiled form never
+// gives more.
+TEST(CompiledWords, ValuesBringingTooManyWords) {
+  std::wstring many;
+  for (size_t i = 0; i < kMaxCommandWords + 10; ++i) many += L"w ";
+  const Values values{{L"#a", many}};
+  for (const wchar_t* line : {L"$#a", L"x $#a y", L"$#a '$#a'"}) {
+    MacroStatement statement = Parsed(line);
+    std::vector<CommandWord> words;
+    auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
+    if (statement.m_pCompiledWords->Expand(append, words)) {
+      EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
     }
   }
 }
