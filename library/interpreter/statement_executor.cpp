@@ -17,7 +17,7 @@
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
-#include "shell/language/compiled_words.h"
+#include "shell/language/presplit_words.h"
 
 namespace {
 
@@ -111,12 +111,12 @@ class CStatementBuffers {
   SBuffers& m_buffers;
 };
 
-// The statement's words: filled from its compiled form, or expanded and
+// The statement's words: filled from its presplit form, or expanded and
 // split. None when an inline command failed.
 std::vector<CommandWord>* ExpandStatementWords(CShell& shell, const MacroStatement& statement,
                                                CStatementBuffers& buffers) {
   auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
-  if (statement.m_pCompiledWords && statement.m_pCompiledWords->Expand(appendValue, buffers.Words()))
+  if (statement.m_pPresplit && statement.m_pPresplit->Expand(appendValue, buffers.Words()))
     return &buffers.Words();
   std::wstring& text = buffers.Text();
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))

@@ -3,7 +3,7 @@
 #include <cwctype>
 
 #include "shell/language/builtin_command_names.h"
-#include "shell/language/compiled_words.h"
+#include "shell/language/presplit_words.h"
 #include "shell/language/macro_markers.h"
 
 namespace {
@@ -89,7 +89,7 @@ class CLineParser {
     if (HasItemMarkers(statement.m_words)) statement.m_nType |= kStatementWordsItemRefs;
     if (statement.GetType() == kStatementPlain) BindBuiltinCommand(statement);
     if (!(statement.m_nType & kStatementWordsItemRefs))
-      statement.m_pCompiledWords = CCompiledWords::Compile(statement.m_words);
+      statement.m_pPresplit = CPresplitWords::Compile(statement.m_words);
     return true;
   }
 

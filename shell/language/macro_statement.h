@@ -7,7 +7,7 @@
 #include <vector>
 
 struct MacroStatement;
-class CCompiledWords;
+class CPresplitWords;
 
 // One element of a compiled word list. Texts are in marker form; text
 // segments are not cut at blanks (the executor expands and splits them).
@@ -56,7 +56,7 @@ struct MacroStatement {
   MacroWordList m_target;
   MacroWordList m_words;
   // m_words split at load time; none when only a run can split them.
-  std::shared_ptr<const CCompiledWords> m_pCompiledWords;
+  std::shared_ptr<const CPresplitWords> m_pPresplit;
 
   uint32_t GetType() const { return m_nType & kStatementTypeMask; }
 };

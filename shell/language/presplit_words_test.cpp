@@ -1,4 +1,4 @@
-#include "shell/language/compiled_words.h"
+#include "shell/language/presplit_words.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ void AppendValue(const Values& values, std::wstring_view name, std::wstring& tex
   if (auto it = values.find(name); it != values.end()) text += it->second;
 }
 
-// What a run without the compiled form gives: the expanded text, split.
+// What a run without the presplit form gives: the expanded text, split.
 std::vector<CommandWord> SplitExpanded(const MacroWordList& list, const Values& values) {
   std::wstring text;
   for (const MacroWord& part : list) {
@@ -41,10 +41,10 @@ bool SameWords(const std::vector<CommandWord>& a, const std::vector<CommandWord>
   return true;
 }
 
-// Every line under every set of values: the compiled words equal the split
-// text, or the compiled form declines, and it declines only for a value
+// Every line under every set of values: the presplit words equal the split
+// text, or the presplit form declines, and it declines only for a value
 // that holds a quote marker.
-TEST(CompiledWords, GivesTheWordsSplittingGives) {
+TEST(PresplitWords, GivesTheWordsSplittingGives) {
   const wchar_t* const lines[] = {
       L"some text",  L"$#a",         L"'$#a'",         L"'$#a'x",        L"x'$#a'",       L"$#a$#b",
       L"a $#a b",    L"'a $#a b'",   L"$#a 'b' $#b",   L"''",            L"a ''b",        L"'open $#a",
@@ -63,12 +63,12 @@ TEST(CompiledWords, GivesTheWordsSplittingGives) {
   };
   for (const wchar_t* line : lines) {
     MacroStatement statement = Parsed(line);
-    ASSERT_TRUE(statement.m_pCompiledWords) << line;
+    ASSERT_TRUE(statement.m_pPresplit) << line;
     for (const Values& values : valueSets) {
       std::vector<CommandWord> words(3);  // leftovers must not survive
       words[0].m_strText = L"stale";
       auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
-      bool bFilled = statement.m_pCompiledWords->Expand(append, words);
+      bool bFilled = statement.m_pPresplit->Expand(append, words);
       if (bFilled) {
         EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
         continue;
@@ -81,9 +81,9 @@ TEST(CompiledWords, GivesTheWordsSplittingGives) {
   }
 }
 
-// Splitting keeps the first words a line may have; the compiled form never
+// Splitting keeps the first words a line may have; the presplit form never
 // gives more.
-TEST(CompiledWords, ValuesBringingTooManyWords) {
+TEST(PresplitWords, ValuesBringingTooManyWords) {
   std::wstring many;
   for (size_t i = 0; i < kMaxCommandWords + 10; ++i) many += L"w ";
   const Values values{{L"#a", many}};
@@ -91,16 +91,16 @@ TEST(CompiledWords, ValuesBringingTooManyWords) {
     MacroStatement statement = Parsed(line);
     std::vector<CommandWord> words;
     auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
-    if (statement.m_pCompiledWords->Expand(append, words)) {
+    if (statement.m_pPresplit->Expand(append, words)) {
       EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
     }
   }
 }
 
-TEST(CompiledWords, NoneForInlineCommandsOrItemReferences) {
-  EXPECT_FALSE(Parsed(L"a $(b c) d").m_pCompiledWords);
-  EXPECT_FALSE(Parsed(L"a ~item[1]").m_pCompiledWords);
-  EXPECT_TRUE(Parsed(L"#x := a b").m_pCompiledWords);
+TEST(PresplitWords, NoneForInlineCommandsOrItemReferences) {
+  EXPECT_FALSE(Parsed(L"a $(b c) d").m_pPresplit);
+  EXPECT_FALSE(Parsed(L"a ~item[1]").m_pPresplit);
+  EXPECT_TRUE(Parsed(L"#x := a b").m_pPresplit);
 }
 
 }  // namespace

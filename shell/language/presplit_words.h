@@ -17,15 +17,15 @@
 // literal texts already fix where the words begin and end, but for the
 // values of variables: a blank in a value inside a plain word cuts that word
 // further, and a quote marker in a value moves every boundary after it. The
-// compiled form keeps each word with its literal and variable parts, so that
+// presplit form keeps each word with its literal and variable parts, so that
 // a run fills the words straight from the values, cutting a plain word at
 // the blanks its values brought; a value holding a quote marker sends that
 // run back to expanding and splitting.
-class CCompiledWords {
+class CPresplitWords {
  public:
   // None for a list holding an inline command or more words than a line
   // may have.
-  static std::shared_ptr<const CCompiledWords> Compile(const MacroWordList& words);
+  static std::shared_ptr<const CPresplitWords> Compile(const MacroWordList& words);
 
   // Overwrites words (keeping their strings' memory) with the words of this
   // list; appendValue(name, text) appends a variable's value to text. False,
@@ -52,7 +52,7 @@ class CCompiledWords {
 };
 
 template <class AppendValue>
-bool CCompiledWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const {
+bool CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const {
   size_t nCount = 0;
   for (const SWord& word : m_words) {
     if (nCount == words.size()) words.emplace_back();

@@ -1,10 +1,10 @@
-#include "shell/language/compiled_words.h"
+#include "shell/language/presplit_words.h"
 
 #include "shell/language/macro_markers.h"
 
-std::shared_ptr<const CCompiledWords> CCompiledWords::Compile(const MacroWordList& list) {
-  auto pCompiled = std::make_shared<CCompiledWords>();
-  std::vector<SWord>& words = pCompiled->m_words;
+std::shared_ptr<const CPresplitWords> CPresplitWords::Compile(const MacroWordList& list) {
+  auto pPresplit = std::make_shared<CPresplitWords>();
+  std::vector<SWord>& words = pPresplit->m_words;
   bool bOpen = false;  // the last word still takes parts
   auto current = [&]() -> SWord& {
     if (!bOpen) words.emplace_back();
@@ -36,7 +36,7 @@ std::shared_ptr<const CCompiledWords> CCompiledWords::Compile(const MacroWordLis
     }
   }
   if (words.size() > kMaxCommandWords) return nullptr;
-  return pCompiled;
+  return pPresplit;
 }
 
 namespace {
@@ -53,7 +53,7 @@ bool NextPiece(std::wstring_view text, size_t& i, size_t& nBegin, size_t& nEnd) 
 
 }  // namespace
 
-std::optional<size_t> CCompiledWords::CutAtBlanks(std::vector<CommandWord>& words, size_t nWord) {
+std::optional<size_t> CPresplitWords::CutAtBlanks(std::vector<CommandWord>& words, size_t nWord) {
   size_t nPieces = 0;
   size_t i = 0, nBegin = 0, nEnd = 0;
   while (NextPiece(words[nWord].m_strText, i, nBegin, nEnd)) ++nPieces;
