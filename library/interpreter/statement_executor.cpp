@@ -279,8 +279,10 @@ CHeadCache& ThreadHeadCache() {
 
 // ExecuteCommandText on the text's split words; with the statement they
 // came from, the first word's look-up is kept for the statement's next run.
+// Frames run to their end here may pop the caller's own frame: hold keeps
+// its section loaded then, for as long as the caller keeps hold.
 int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled,
-                     const MacroStatement* pStatement = nullptr) {
+                     std::optional<CSectionHold>& hold, const MacroStatement* pStatement = nullptr) {
   bHandled = false;
   if (words.empty()) return 0;
   std::wstring ownValue;
@@ -322,6 +324,7 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
     shell.SetDepth(nDepth + 1);
     if (!pValue) return SetReturnCode(shell, nCode);
+    if (!hold) hold.emplace(pTopBefore);
     RunNestedFrames(shell, nDepth);
     *pValue = shell.GetVariable(L"RESULT");
     return 0;
@@ -333,10 +336,15 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
 
 int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled) {
   CStatementBuffers buffers;
-  return ExecuteWords(shell, buffers.Split(text), pValue, bHandled);
+  std::optional<CSectionHold> hold;
+  return ExecuteWords(shell, buffers.Split(text), pValue, bHandled, hold);
 }
 
 bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
+  // A statement that pops its own frame (EXIT, frames run to their end
+  // within it) keeps its section loaded until it has ended.
+  std::optional<CSectionHold> hold;
+  if (statement.GetType() == kStatementExit || (statement.m_nType & kStatementInline)) hold.emplace(GetTopFrame(shell));
   shell.CloseScalarResult();
   if (pValue) pValue->clear();
   int32_t nCode = 0;
@@ -366,7 +374,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       SetReturnCode(shell, nCode);
     } else {
       bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-      nCode = ExecuteWords(shell, *pWords, bWantValue ? &value : nullptr, bHandled, &statement);
+      nCode = ExecuteWords(shell, *pWords, bWantValue ? &value : nullptr, bHandled, hold, &statement);
     }
     if (!statement.m_bHasTarget) {
       if (pValue || !pending.empty())

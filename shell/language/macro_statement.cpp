@@ -23,6 +23,12 @@ bool HasItemMarkers(const MacroWordList& words) {
   return false;
 }
 
+bool HasInline(const MacroWordList& words) {
+  for (const MacroWord& word : words)
+    if (word.m_nKind == MacroWord::kInline) return true;
+  return false;
+}
+
 class CLineParser {
  public:
   CLineParser(std::wstring& message, int nDepth) : m_message(message), m_nDepth(nDepth) {}
@@ -87,6 +93,7 @@ class CLineParser {
     TrimWordList(words);
     statement.m_words = std::move(words);
     if (HasItemMarkers(statement.m_words)) statement.m_nType |= kStatementWordsItemRefs;
+    if (HasInline(statement.m_target) || HasInline(statement.m_words)) statement.m_nType |= kStatementInline;
     if (statement.GetType() == kStatementPlain) BindBuiltinCommand(statement);
     if (!(statement.m_nType & kStatementWordsItemRefs))
       statement.m_pPresplit = CPresplitWords::Compile(statement.m_words);
