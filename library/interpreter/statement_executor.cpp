@@ -84,11 +84,11 @@ class CStatementBuffers {
 
   std::wstring& Text() { return m_buffers.m_strText; }
   std::wstring& Value() { return m_buffers.m_strValue; }
-  std::vector<CommandWord>& Words() { return m_buffers.m_words; }
-  std::vector<CommandWord>& Split(std::wstring_view text) {
-    SplitCommandWords(text, m_buffers.m_words);
-    return m_buffers.m_words;
-  }
+  // The words are the first of a vector that never shrinks: the words
+  // beyond keep their memory for the next statement of this level.
+  std::vector<CommandWord>& WordStore() { return m_buffers.m_words; }
+  std::span<CommandWord> Words(size_t nCount) { return std::span(m_buffers.m_words).first(nCount); }
+  std::span<CommandWord> Split(std::wstring_view text) { return Words(SplitCommandWordsInto(text, m_buffers.m_words)); }
 
  private:
   static constexpr size_t kKeptCapacity = 1 << 16;
@@ -113,15 +113,16 @@ class CStatementBuffers {
 
 // The statement's words: filled from its presplit form, or expanded and
 // split. None when an inline command failed.
-std::vector<CommandWord>* ExpandStatementWords(CShell& shell, const MacroStatement& statement,
-                                               CStatementBuffers& buffers) {
+std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const MacroStatement& statement,
+                                                           CStatementBuffers& buffers) {
   auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
-  if (statement.m_pPresplit && statement.m_pPresplit->Expand(appendValue, buffers.Words()))
-    return &buffers.Words();
+  if (statement.m_pPresplit)
+    if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(appendValue, buffers.WordStore()))
+      return buffers.Words(*nCount);
   std::wstring& text = buffers.Text();
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
-    return nullptr;
-  return &buffers.Split(text);
+    return std::nullopt;
+  return buffers.Split(text);
 }
 
 // The count word of EXIT and the result value of its further words.
@@ -174,9 +175,9 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   uint32_t nType = statement.GetType();
   if (nType == kStatementJump) return pFrame->SetIndex(statement.m_nArgument);
   CStatementBuffers buffers;
-  std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
-  if (!pWords) return false;
-  std::vector<CommandWord>& words = *pWords;
+  std::optional<std::span<CommandWord>> expanded = ExpandStatementWords(shell, statement, buffers);
+  if (!expanded) return false;
+  std::span<CommandWord> words = *expanded;
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
@@ -281,7 +282,7 @@ CHeadCache& ThreadHeadCache() {
 // came from, the first word's look-up is kept for the statement's next run.
 // Frames run to their end here may pop the caller's own frame: hold keeps
 // its section loaded then, for as long as the caller keeps hold.
-int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled,
+int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* pValue, bool& bHandled,
                      std::optional<CSectionHold>& hold, const MacroStatement* pStatement = nullptr) {
   bHandled = false;
   if (words.empty()) return 0;
@@ -363,18 +364,18 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
         !ExpandParts(shell, statement.m_target, target, (statement.m_nType & kStatementTargetItemRefs) != 0, true))
       return false;
     CStatementBuffers buffers;
-    std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
-    if (!pWords) return false;
+    std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
+    if (!words) return false;
     std::wstring& value = buffers.Value();
     if (!target.empty() && !pValue && pending.empty()) shell.OpenScalarResult();
     if (statement.m_nType & kStatementBuiltin) {
       bool bSoft = false;
-      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *pWords, value, bSoft);
+      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
       bHandled = bSoft;
       SetReturnCode(shell, nCode);
     } else {
       bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-      nCode = ExecuteWords(shell, *pWords, bWantValue ? &value : nullptr, bHandled, hold, &statement);
+      nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, &statement);
     }
     if (!statement.m_bHasTarget) {
       if (pValue || !pending.empty())

@@ -27,11 +27,13 @@ class CPresplitWords {
   // may have.
   static std::shared_ptr<const CPresplitWords> Compile(const MacroWordList& words);
 
-  // Overwrites words (keeping their strings' memory) with the words of this
-  // list; appendValue(name, text) appends a variable's value to text. False,
-  // with words in no defined state, when a value would split differently.
+  // Fills the first words of the vector with the words of this list; the
+  // vector never shrinks, so that the words beyond keep their memory.
+  // appendValue(name, text) appends a variable's value to text. The count of
+  // words, or none, with the words in no defined state, when a value would
+  // split differently.
   template <class AppendValue>
-  bool Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const;
+  std::optional<size_t> Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const;
 
  private:
   struct SPart {
@@ -52,7 +54,7 @@ class CPresplitWords {
 };
 
 template <class AppendValue>
-bool CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const {
+std::optional<size_t> CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const {
   size_t nCount = 0;
   for (const SWord& word : m_words) {
     if (nCount == words.size()) words.emplace_back();
@@ -68,7 +70,7 @@ bool CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>&
       const size_t nStart = out.m_strText.size();
       appendValue(part.m_strText, out.m_strText);
       for (wchar_t c : std::wstring_view(out.m_strText).substr(nStart)) {
-        if (c == kMarkerQuote) return false;
+        if (c == kMarkerQuote) return std::nullopt;
         bBlanks |= IsBlankChar(c);
       }
     }
@@ -76,13 +78,12 @@ bool CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>&
       ++nCount;
     } else if (bBlanks) {
       std::optional<size_t> nCut = CutAtBlanks(words, nCount);
-      if (!nCut) return false;
+      if (!nCut) return std::nullopt;
       nCount = *nCut;
     } else if (!out.m_strText.empty()) {
       ++nCount;  // a plain word made only of empty values is no word at all
     }
   }
-  if (nCount > kMaxCommandWords) return false;  // splitting drops the words beyond
-  words.resize(nCount);
-  return true;
+  if (nCount > kMaxCommandWords) return std::nullopt;  // splitting drops the words beyond
+  return nCount;
 }
