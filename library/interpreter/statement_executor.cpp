@@ -12,6 +12,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
+#include "shell/language/compiled_condition.h"
 #include "shell/language/builtin_command_names.h"
 
 namespace {
@@ -127,6 +128,28 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
   return nCode;
 }
 
+// The compiled condition with the shell's values of its variables; false
+// when the values need the textual evaluation.
+bool EvaluateCompiledCondition(CShell& shell, const CCompiledCondition& condition, bool& bResult) {
+  // Reading variables runs no macro code, so one set of buffers per thread serves.
+  thread_local std::wstring text;
+  thread_local std::vector<size_t> ends;
+  thread_local std::vector<std::wstring_view> values;
+  text.clear();
+  ends.clear();
+  for (const std::wstring& name : condition.GetVariables()) {
+    shell.AppendVariable(name, text);
+    ends.push_back(text.size());
+  }
+  values.clear();
+  size_t nStart = 0;
+  for (size_t nEnd : ends) {
+    values.emplace_back(text.data() + nStart, nEnd - nStart);
+    nStart = nEnd;
+  }
+  return condition.Evaluate(values, bResult);
+}
+
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
 bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t& nCode) {
   CFrame* pFrame = GetTopFrame(shell);
@@ -136,6 +159,11 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   }
   uint32_t nType = statement.GetType();
   if (nType == kStatementJump) return pFrame->SetIndex(statement.m_nArgument);
+  bool bTrue = false;
+  if (statement.m_pCondition && EvaluateCompiledCondition(shell, *statement.m_pCondition, bTrue)) {
+    if (bTrue == (nType == kStatementJumpIfTrue)) pFrame->SetIndex(statement.m_nArgument);
+    return true;
+  }
   CStatementBuffers buffers;
   std::wstring& text = buffers.Text();
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
@@ -144,7 +172,7 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
-      bool bTrue = EvaluateCondition(shell, words, nCode);
+      bTrue = EvaluateCondition(shell, words, nCode);
       if (nCode != 0) return false;
       if (bTrue == (nType == kStatementJumpIfTrue)) pFrame->SetIndex(statement.m_nArgument);
       return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct MacroStatement;
+class CCompiledCondition;
 
 // One element of a compiled word list. Texts are in marker form; text
 // segments are not cut at blanks (the executor expands and splits them).
@@ -54,6 +55,9 @@ struct MacroStatement {
   bool m_bHasTarget = false;
   MacroWordList m_target;
   MacroWordList m_words;
+  // Types 2 and 3: the condition resolved at load, where its text allows;
+  // shared by copies, as it never changes.
+  std::shared_ptr<const CCompiledCondition> m_pCondition;
 
   uint32_t GetType() const { return m_nType & kStatementTypeMask; }
 };
