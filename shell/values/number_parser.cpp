@@ -226,6 +226,7 @@ ENumberText ClassifyNumberText(std::wstring_view text) {
   // A word beginning with a letter (after neither a letter, a digit nor a
   // point) can only be pi, e or a function name; a word beginning with a
   // digit or a point is left to the parser (hexadecimal digits, exponents).
+  constexpr std::wstring_view kPi = L"pi", kE = L"e";
   constexpr std::wstring_view kOperatorsAndBlanks = L"+-*/%&|^!() \t";
   bool bOperand = false, bFunction = false;
   size_t i = 0;
@@ -238,7 +239,7 @@ ENumberText ClassifyNumberText(std::wstring_view text) {
       const size_t nStart = i;
       while (i < text.size() && IsAlnum(text[i])) ++i;
       const std::wstring_view word = text.substr(nStart, i - nStart);
-      const bool bConstant = EqualNoCase(word, L"pi") || EqualNoCase(word, L"e");
+      const bool bConstant = EqualNoCase(word, kPi) || EqualNoCase(word, kE);
       if (!bConstant && FindMathFunction(word) < 0) return ENumberText::kNever;
       bFunction = bFunction || !bConstant;
       bOperand = true;
