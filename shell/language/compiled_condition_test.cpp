@@ -31,7 +31,8 @@ struct SOutcome {
 // What the executor does without a compiled form: expand, split, evaluate.
 SOutcome EvaluateText(const MacroWordList& words, const Values& values) {
   std::wstring text;
-  for (const MacroWord& word : words) text += word.m_nKind == MacroWord::kVariable ? values.at(word.m_strText) : word.m_strText;
+  for (const MacroWord& word : words)
+    text += word.m_nKind == MacroWord::kVariable ? values.at(word.m_strText) : word.m_strText;
   std::vector<CommandWord> split;
   SplitCommandWords(text, split);
   SOutcome outcome;
@@ -94,15 +95,19 @@ TEST(CompiledCondition, GivesTheTextualResultForEveryValue) {
     for (const wchar_t* pszA : values) {
       for (const wchar_t* pszB : values) {
         Values variables = {{L"#a", pszA}, {L"#b", pszB}};
-        double dSeed = 0;
+        // Both ways start from one seed and must draw the same numbers.
+        double dSeed = 0, dNextAfterText = 0, dNextAfterCompiled = 0;
         ASSERT_TRUE(ParseNumber(L"setlran(0.25)", dSeed));
         SOutcome text = EvaluateText(words, variables);
+        ASSERT_TRUE(ParseNumber(L"lran", dNextAfterText));
         ASSERT_TRUE(ParseNumber(L"setlran(0.25)", dSeed));
         bool bUsed = false;
         SOutcome compiled = EvaluateCompiled(*pCondition, words, variables, bUsed);
-        ASSERT_EQ(compiled, text) << pszCondition << " with #a='" << pszA << "' #b='" << pszB << "'";
-        EXPECT_TRUE(bUsed || !IsOneWord(pszA) || !IsOneWord(pszB))
-            << pszCondition << " with #a='" << pszA << "' #b='" << pszB << "'";
+        ASSERT_TRUE(ParseNumber(L"lran", dNextAfterCompiled));
+        std::wstring context = std::wstring(pszCondition) + L" with #a='" + pszA + L"' #b='" + pszB + L"'";
+        ASSERT_EQ(compiled, text) << context;
+        ASSERT_EQ(dNextAfterCompiled, dNextAfterText) << context;
+        EXPECT_TRUE(bUsed || !IsOneWord(pszA) || !IsOneWord(pszB)) << context;
       }
     }
   }
