@@ -2,94 +2,35 @@
 
 #include <algorithm>
 
-#include "shell/language/command_words.h"
 #include "shell/language/macro_markers.h"
 #include "shell/values/number_parser.h"
 
-// Cuts the word list into words as SplitCommandWords cuts its expanded text,
-// taking each variable's value for one unbroken piece of its word, and
-// resolves the words into comparisons.
+// Resolves the words into comparisons, numbering the variables.
 class CCompiledCondition::CBuilder {
  public:
   explicit CBuilder(CCompiledCondition& condition) : m_condition(condition) {}
 
-  bool Build(const MacroWordList& list) {
-    for (const MacroWord& word : list) {
-      if (word.m_nKind == MacroWord::kInline) return false;
-      if (word.m_nKind == MacroWord::kVariable) {
-        if (m_nState == kBetween) StartWord(false);
-        AddVariable(word.m_strText);
-        continue;
-      }
-      for (wchar_t c : word.m_strText)
-        if (!AddChar(c)) return false;
-    }
-    if (m_nState == kInQuoted || m_words.size() > kMaxCommandWords) return false;
-    const size_t n = m_words.size();
+  bool Build(const std::vector<CPresplitWords::SWord>& words) {
+    const size_t n = words.size();
     if (n < 3 || n % 4 != 3) return false;
     for (size_t i = 0; i < n; i += 4) {
       SComparison comparison;
-      const std::wstring* pOperator = LiteralText(m_words[i + 1]);
+      const std::wstring* pOperator = LiteralText(words[i + 1]);
       comparison.m_nOperator = pOperator ? FindCompareOperator(*pOperator) : -1;
       if (comparison.m_nOperator < 0) return false;
       if (i > 0) {
-        const std::wstring* pLogical = LiteralText(m_words[i - 1]);
+        const std::wstring* pLogical = LiteralText(words[i - 1]);
         if (!pLogical || !IsLogicalOperator(*pLogical, &comparison.m_bAnd)) return false;
       }
-      if (!MakeOperand(m_words[i], comparison.m_a) || !MakeOperand(m_words[i + 2], comparison.m_b)) return false;
+      if (!MakeOperand(words[i], comparison.m_a) || !MakeOperand(words[i + 2], comparison.m_b)) return false;
       m_condition.m_comparisons.push_back(std::move(comparison));
     }
     return true;
   }
 
  private:
-  struct SWord {
-    bool m_bQuoted = false;
-    std::vector<SPart> m_parts;  // adjacent literal characters form one part
-  };
-  enum EState { kBetween, kInPlain, kInQuoted };
-
-  void StartWord(bool bQuoted) {
-    m_words.push_back({bQuoted, {}});
-    m_nState = bQuoted ? kInQuoted : kInPlain;
-  }
-  bool AddChar(wchar_t c) {
-    // Item references are expanded after the variables: their words are
-    // known only then.
-    if (c == kMarkerTilde || c == kMarkerOpenBracket) return false;
-    if (m_nState == kInQuoted) {
-      if (c == kMarkerQuote)
-        m_nState = kBetween;
-      else
-        AddLiteral(c);
-    } else if (c == kMarkerQuote) {
-      StartWord(true);
-    } else if (IsBlankChar(c)) {
-      m_nState = kBetween;
-    } else {
-      if (m_nState == kBetween) StartWord(false);
-      AddLiteral(c);
-    }
-    return true;
-  }
-  void AddLiteral(wchar_t c) {
-    std::vector<SPart>& parts = m_words.back().m_parts;
-    if (parts.empty() || parts.back().m_bVariable) parts.push_back({});
-    parts.back().m_strText += c;
-  }
-  void AddVariable(const std::wstring& name) {
-    auto& variables = m_condition.m_variables;
-    size_t nIndex = std::find(variables.begin(), variables.end(), name) - variables.begin();
-    if (nIndex == variables.size()) {
-      variables.push_back(name);
-      m_condition.m_plainVariables.push_back(false);
-    }
-    if (m_nState == kInPlain) m_condition.m_plainVariables[nIndex] = true;
-    m_words.back().m_parts.push_back({true, nIndex, {}});
-  }
-
   // The text of a word without variables, or null.
-  static const std::wstring* LiteralText(const SWord& word) {
+  static const std::wstring* LiteralText(const CPresplitWords::SWord& word) {
     static const std::wstring kEmpty;
     if (word.m_parts.empty()) return &kEmpty;
     return word.m_parts.size() == 1 && !word.m_parts[0].m_bVariable ? &word.m_parts[0].m_strText : nullptr;
@@ -97,7 +38,8 @@ class CCompiledCondition::CBuilder {
 
   // A plain word is a literal or one variable; a quoted word may also join
   // literal and variable parts.
-  static bool MakeOperand(SWord& word, SOperand& operand) {
+  bool MakeOperand(const CPresplitWords::SWord& word, SOperand& operand) {
+    const bool bQuoted = word.m_cKind == CommandWord::kQuoted;
     if (const std::wstring* pText = LiteralText(word)) {
       operand.m_nKind = SOperand::kLiteral;
       operand.m_strText = *pText;
@@ -106,13 +48,30 @@ class CCompiledCondition::CBuilder {
     }
     if (word.m_parts.size() == 1) {
       operand.m_nKind = SOperand::kVariable;
-      operand.m_nVariable = word.m_parts[0].m_nVariable;
+      operand.m_nVariable = AddVariable(word.m_parts[0].m_strText, !bQuoted);
       return true;
     }
-    if (!word.m_bQuoted) return false;
+    if (!bQuoted) return false;
     operand.m_nKind = SOperand::kParts;
-    operand.m_parts = std::move(word.m_parts);
+    for (const CPresplitWords::SPart& part : word.m_parts) {
+      if (part.m_bVariable)
+        operand.m_parts.push_back({true, AddVariable(part.m_strText, false), {}});
+      else
+        operand.m_parts.push_back({false, 0, part.m_strText});
+    }
     return true;
+  }
+  // The variable's index; a plain word makes its values meet the stricter
+  // test.
+  size_t AddVariable(const std::wstring& name, bool bPlain) {
+    auto& variables = m_condition.m_variables;
+    size_t nIndex = std::find(variables.begin(), variables.end(), name) - variables.begin();
+    if (nIndex == variables.size()) {
+      variables.push_back(name);
+      m_condition.m_plainVariables.push_back(false);
+    }
+    if (bPlain) m_condition.m_plainVariables[nIndex] = true;
+    return nIndex;
   }
   // A literal's number is read once unless it names functions, which may
   // draw a random number on every pass.
@@ -132,13 +91,11 @@ class CCompiledCondition::CBuilder {
   }
 
   CCompiledCondition& m_condition;
-  std::vector<SWord> m_words;
-  EState m_nState = kBetween;
 };
 
-std::shared_ptr<const CCompiledCondition> CCompiledCondition::Compile(const MacroWordList& words) {
+std::shared_ptr<const CCompiledCondition> CCompiledCondition::Compile(const CPresplitWords& words) {
   auto pCondition = std::make_shared<CCompiledCondition>();
-  if (!CBuilder(*pCondition).Build(words)) return nullptr;
+  if (!CBuilder(*pCondition).Build(words.GetWords())) return nullptr;
   return pCondition;
 }
 

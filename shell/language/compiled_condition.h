@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/language/condition_list.h"
-#include "shell/language/macro_statement.h"
+#include "shell/language/presplit_words.h"
 
 // A condition of IF, WHILE, FOR or COND whose words and operators its
 // literal text fixes, resolved once when the macro is loaded. Its operands
@@ -17,11 +17,11 @@
 // made, so shells on several threads share it.
 class CCompiledCondition {
  public:
-  // The compiled form of a condition's word list, or null where values may
-  // change its words or operators (inline commands, item references, a plain
-  // word that joins a variable to other parts) or where the textual
+  // The compiled form of a condition's words, or null where values may
+  // change its words or operators (a plain word that joins a variable to
+  // other parts, a variable in an operator's place) or where the textual
   // evaluation refuses the list.
-  static std::shared_ptr<const CCompiledCondition> Compile(const MacroWordList& words);
+  static std::shared_ptr<const CCompiledCondition> Compile(const CPresplitWords& words);
 
   // The variables whose values Evaluate takes, in that order.
   const std::vector<std::wstring>& GetVariables() const { return m_variables; }
@@ -35,8 +35,8 @@ class CCompiledCondition {
  private:
   struct SPart {
     bool m_bVariable = false;
-    size_t m_nVariable = 0;
-    std::wstring m_strText;
+    size_t m_nVariable = 0;  // for a variable
+    std::wstring m_strText;  // for literal text
   };
   struct SOperand {
     enum EKind : uint8_t { kLiteral, kVariable, kParts };

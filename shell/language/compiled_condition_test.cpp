@@ -14,12 +14,14 @@ namespace {
 
 using Values = std::map<std::wstring, std::wstring>;
 
-MacroWordList ParseCondition(std::wstring source) {
+// A condition statement as the loader makes it.
+MacroStatement ParseCondition(std::wstring source) {
   EncodeSpecialChars(source);
   MacroStatement statement;
+  statement.m_nType = kStatementJumpIfFalse;
   std::wstring message;
   EXPECT_TRUE(ParseCommandLine(statement, source, message)) << message;
-  return statement.m_words;
+  return statement;
 }
 
 struct SOutcome {
@@ -83,14 +85,16 @@ TEST(CompiledCondition, GivesTheTextualResultForEveryValue) {
       L"'1 + 1' == $#a",
       L"  $#a    ==   ' $#b '  ",
       L"a`'b == $#a",
+      L"$#a == '1 ",  // an unclosed quote runs to the end
   };
   const wchar_t* const values[] = {L"",      L" ",     L"\t",  L"x",   L"X",    L"abc", L"a b",  L" a",
                                    L"\x01",  L"a\x01", L"1",   L"10",  L"9.5",  L"0x10", L"-3",  L"pi",
                                    L"1+1",   L"1 + 1", L"==",  L"OR",  L"a*",   L"?",    L"x-y", L"xxxxxxxxxx",
                                    L"\x02z", L"a'b",   L"lran", L"e"};
   for (const wchar_t* pszCondition : conditions) {
-    MacroWordList words = ParseCondition(pszCondition);
-    auto pCondition = CCompiledCondition::Compile(words);
+    MacroStatement statement = ParseCondition(pszCondition);
+    const MacroWordList& words = statement.m_words;
+    const CCompiledCondition* pCondition = statement.m_pCondition.get();
     ASSERT_TRUE(pCondition) << pszCondition;
     for (const wchar_t* pszA : values) {
       for (const wchar_t* pszB : values) {
@@ -127,10 +131,9 @@ TEST(CompiledCondition, LeavesValueDependentWordsToTheText) {
       L"$(GetValue) == 1",       // an inline command
       L"[item] == 1",            // an item reference
       L"'~item' == 1",
-      L"'$#a == 1",              // an unclosed quote
   };
   for (const wchar_t* pszCondition : conditions) {
-    EXPECT_FALSE(CCompiledCondition::Compile(ParseCondition(pszCondition))) << pszCondition;
+    EXPECT_FALSE(ParseCondition(pszCondition).m_pCondition) << pszCondition;
   }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "shell/core/key_compare.h"
-#include "shell/language/compiled_condition.h"
 
 namespace {
 
@@ -56,8 +55,6 @@ bool CMacroCode::AddStatement(const std::wstring* pText, uint32_t nType, int32_t
     message += L"control commands can not be used in an assignment";
     return false;
   }
-  if (nType == kStatementJumpIfTrue || nType == kStatementJumpIfFalse)
-    statement.m_pCondition = CCompiledCondition::Compile(statement.m_words);
   m_statements.push_back(std::move(statement));
   return true;
 }

@@ -3,6 +3,8 @@
 #include <cwctype>
 
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_condition.h"
+#include "shell/language/presplit_words.h"
 #include "shell/language/macro_markers.h"
 
 namespace {
@@ -87,6 +89,11 @@ class CLineParser {
     statement.m_words = std::move(words);
     if (HasItemMarkers(statement.m_words)) statement.m_nType |= kStatementWordsItemRefs;
     if (statement.GetType() == kStatementPlain) BindBuiltinCommand(statement);
+    if (!(statement.m_nType & kStatementWordsItemRefs))
+      statement.m_pPresplit = CPresplitWords::Compile(statement.m_words);
+    const uint32_t nType = statement.GetType();
+    if (statement.m_pPresplit && (nType == kStatementJumpIfTrue || nType == kStatementJumpIfFalse))
+      statement.m_pCondition = CCompiledCondition::Compile(*statement.m_pPresplit);
     return true;
   }
 

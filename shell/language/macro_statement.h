@@ -8,6 +8,7 @@
 
 struct MacroStatement;
 class CCompiledCondition;
+class CPresplitWords;
 
 // One element of a compiled word list. Texts are in marker form; text
 // segments are not cut at blanks (the executor expands and splits them).
@@ -55,8 +56,9 @@ struct MacroStatement {
   bool m_bHasTarget = false;
   MacroWordList m_target;
   MacroWordList m_words;
-  // Types 2 and 3: the condition resolved at load, where its text allows;
-  // shared by copies, as it never changes.
+  // m_words split at load time; none when only a run can split them.
+  std::shared_ptr<const CPresplitWords> m_pPresplit;
+  // Types 2 and 3: the condition resolved at load, where its text allows.
   std::shared_ptr<const CCompiledCondition> m_pCondition;
 
   uint32_t GetType() const { return m_nType & kStatementTypeMask; }
