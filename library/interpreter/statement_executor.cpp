@@ -16,6 +16,7 @@
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
+#include "shell/language/compiled_condition.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/presplit_words.h"
 
@@ -165,6 +166,28 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
   return nCode;
 }
 
+// The compiled condition with the shell's values of its variables; false
+// when the values need the textual evaluation.
+bool EvaluateCompiledCondition(CShell& shell, const CCompiledCondition& condition, bool& bResult) {
+  // Reading variables runs no macro code, so one set of buffers per thread serves.
+  thread_local std::wstring text;
+  thread_local std::vector<size_t> ends;
+  thread_local std::vector<std::wstring_view> values;
+  text.clear();
+  ends.clear();
+  for (const std::wstring& name : condition.GetVariables()) {
+    shell.AppendVariable(name, text);
+    ends.push_back(text.size());
+  }
+  values.clear();
+  size_t nStart = 0;
+  for (size_t nEnd : ends) {
+    values.emplace_back(text.data() + nStart, nEnd - nStart);
+    nStart = nEnd;
+  }
+  return condition.Evaluate(values, bResult);
+}
+
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
 bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t& nCode) {
   CFrame* pFrame = GetTopFrame(shell);
@@ -174,6 +197,11 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   }
   uint32_t nType = statement.GetType();
   if (nType == kStatementJump) return pFrame->SetIndex(statement.m_nArgument);
+  bool bTrue = false;
+  if (statement.m_pCondition && EvaluateCompiledCondition(shell, *statement.m_pCondition, bTrue)) {
+    if (bTrue == (nType == kStatementJumpIfTrue)) pFrame->SetIndex(statement.m_nArgument);
+    return true;
+  }
   CStatementBuffers buffers;
   std::optional<std::span<CommandWord>> expanded = ExpandStatementWords(shell, statement, buffers);
   if (!expanded) return false;
@@ -181,7 +209,7 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
-      bool bTrue = EvaluateCondition(shell, words, nCode);
+      bTrue = EvaluateCondition(shell, words, nCode);
       if (nCode != 0) return false;
       if (bTrue == (nType == kStatementJumpIfTrue)) pFrame->SetIndex(statement.m_nArgument);
       return true;

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_condition.h"
 #include "shell/language/presplit_words.h"
 #include "shell/language/macro_markers.h"
 
@@ -97,6 +98,9 @@ class CLineParser {
     if (statement.GetType() == kStatementPlain) BindBuiltinCommand(statement);
     if (!(statement.m_nType & kStatementWordsItemRefs))
       statement.m_pPresplit = CPresplitWords::Compile(statement.m_words);
+    const uint32_t nType = statement.GetType();
+    if (statement.m_pPresplit && (nType == kStatementJumpIfTrue || nType == kStatementJumpIfFalse))
+      statement.m_pCondition = CCompiledCondition::Compile(*statement.m_pPresplit);
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct MacroStatement;
+class CCompiledCondition;
 class CPresplitWords;
 
 // One element of a compiled word list. Texts are in marker form; text
@@ -58,6 +59,8 @@ struct MacroStatement {
   MacroWordList m_words;
   // m_words split at load time; none when only a run can split them.
   std::shared_ptr<const CPresplitWords> m_pPresplit;
+  // Types 2 and 3: the condition resolved at load, where its text allows.
+  std::shared_ptr<const CCompiledCondition> m_pCondition;
 
   uint32_t GetType() const { return m_nType & kStatementTypeMask; }
 };

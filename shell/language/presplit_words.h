@@ -35,7 +35,8 @@ class CPresplitWords {
   template <class AppendValue>
   std::optional<size_t> Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const;
 
- private:
+  // A word as the literal text cuts it: adjacent literal characters form
+  // one part, each variable reference another.
   struct SPart {
     bool m_bVariable = false;
     std::wstring m_strText;  // literal text, or the variable's name
@@ -44,6 +45,9 @@ class CPresplitWords {
     wchar_t m_cKind = CommandWord::kPlain;
     std::vector<SPart> m_parts;
   };
+  const std::vector<SWord>& GetWords() const { return m_words; }
+
+ private:
 
   // Cuts the plain word at nWord, whose values brought blanks, into the
   // words it splits into; the count of words then filled, or none when
