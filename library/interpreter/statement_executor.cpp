@@ -16,8 +16,8 @@
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
-#include "shell/language/compiled_condition.h"
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_condition.h"
 #include "shell/language/presplit_words.h"
 
 namespace {

@@ -48,7 +48,6 @@ class CPresplitWords {
   const std::vector<SWord>& GetWords() const { return m_words; }
 
  private:
-
   // Cuts the plain word at nWord, whose values brought blanks, into the
   // words it splits into; the count of words then filled, or none when
   // there would be more than a line may have.
