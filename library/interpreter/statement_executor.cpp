@@ -320,9 +320,11 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
   int32_t nCode = 0;
   const int32_t nDepth = shell.GetDepth();
   CFrame* pTopBefore = GetTopFrame(shell);
-  const bool bCallable = IsCallableWord(words[0]);
-  const std::optional<CHeadCache::SKey> headKey = bCallable ? HeadKeyOf(shell, pStatement) : std::nullopt;
+  // Only a word that could name something is kept, so a kept one needs no check.
+  const std::optional<CHeadCache::SKey> headKey =
+      words[0].IsQuoted() ? std::nullopt : HeadKeyOf(shell, pStatement);
   const int nKnownHead = headKey ? ThreadHeadCache().Find(*headKey, words[0].m_strText) : CHeadCache::kUnknown;
+  const bool bCallable = nKnownHead != CHeadCache::kUnknown || IsCallableWord(words[0]);
   int nBuiltin = -1;
   if (!bCallable || nKnownHead == CHeadCache::kPlainText) {
     JoinCommandWords(words, true, value);
@@ -387,10 +389,18 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (nCode != 0) SetReturnCode(shell, nCode);
   } else {
     std::wstring pending = shell.TakePendingResult();
-    std::wstring target;
-    if (statement.m_bHasTarget &&
-        !ExpandParts(shell, statement.m_target, target, (statement.m_nType & kStatementTargetItemRefs) != 0, true))
-      return false;
+    // A target of one literal text is taken as it stands.
+    std::wstring expandedTarget;
+    const std::wstring* pTarget = &expandedTarget;
+    if (statement.m_bHasTarget) {
+      const MacroWordList& parts = statement.m_target;
+      const bool bItemRefs = (statement.m_nType & kStatementTargetItemRefs) != 0;
+      if (parts.size() == 1 && parts[0].m_nKind == MacroWord::kText && !bItemRefs)
+        pTarget = &parts[0].m_strText;
+      else if (!ExpandParts(shell, parts, expandedTarget, bItemRefs, true))
+        return false;
+    }
+    const std::wstring& target = *pTarget;
     CStatementBuffers buffers;
     std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
     if (!words) return false;
