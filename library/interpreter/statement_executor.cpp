@@ -13,6 +13,7 @@
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_words.h"
 
 namespace {
 
@@ -125,6 +126,20 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
     }
   }
   return nCode;
+}
+
+// A statement whose words were compiled when parsed runs on them when it
+// can, ending as the bound command ends on the expanded words.
+bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScalarResult, std::wstring& value,
+                      int32_t& nCode) {
+  if (!statement.m_pCompiledWords) return false;
+  if (bScalarResult) shell.OpenScalarResult();
+  if (!statement.m_pCompiledWords->Run(shell, value, nCode)) {
+    shell.CloseScalarResult();
+    return false;
+  }
+  SetReturnCode(shell, nCode);
+  return true;
 }
 
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
@@ -279,20 +294,25 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (statement.m_bHasTarget &&
         !ExpandParts(shell, statement.m_target, target, (statement.m_nType & kStatementTargetItemRefs) != 0, true))
       return false;
-    CStatementBuffers buffers;
-    std::wstring& text = buffers.Text();
-    if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
-      return false;
     std::wstring value;
-    if (!target.empty() && !pValue && pending.empty()) shell.OpenScalarResult();
-    if (statement.m_nType & kStatementBuiltin) {
-      bool bSoft = false;
-      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), buffers.Split(text), value, bSoft);
-      bHandled = bSoft;
-      SetReturnCode(shell, nCode);
-    } else if (!text.empty()) {
-      bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-      nCode = ExecuteWords(shell, buffers.Split(text), bWantValue ? &value : nullptr, bHandled);
+    const bool bScalarResult = !target.empty() && !pValue && pending.empty();
+    if (RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
+      bHandled = IsSoftRC(nCode);
+    } else {
+      CStatementBuffers buffers;
+      std::wstring& text = buffers.Text();
+      if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
+        return false;
+      if (bScalarResult) shell.OpenScalarResult();
+      if (statement.m_nType & kStatementBuiltin) {
+        bool bSoft = false;
+        nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), buffers.Split(text), value, bSoft);
+        bHandled = bSoft;
+        SetReturnCode(shell, nCode);
+      } else if (!text.empty()) {
+        bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
+        nCode = ExecuteWords(shell, buffers.Split(text), bWantValue ? &value : nullptr, bHandled);
+      }
     }
     if (!statement.m_bHasTarget) {
       if (pValue || !pending.empty())

@@ -32,6 +32,12 @@ void AppendReturnCode(int32_t nCode, ReturnCodeVariable which, std::wstring& tex
   text.append(digits, end);
 }
 
+// RC or EMSG while they are read from the code (bFromCode); only the shell's
+// own table has them, which only names without a scope prefix reach.
+ReturnCodeVariable CodeVariableOf(bool bFromCode, std::wstring_view name) {
+  return bFromCode ? ReturnCodeVariableOf(name) : ReturnCodeVariable::kNone;
+}
+
 }  // namespace
 
 void CShell::SetReturnCode(int32_t nCode) {
@@ -66,22 +72,16 @@ VariableTable* CShell::SelectScope(std::wstring_view& name) {
   return pTable;
 }
 
-void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps) {
-  std::wstring converted;
-  if (bConvertTemps && !value.empty())
-    if (SItemNode* pTemp = FindItemNode(value, kNumericTemp)) {
-      NumericTempToText(pTemp, converted);
-      value = converted;
-    }
+template <class Write>
+void CShell::WriteVariable(std::wstring_view name, Write write) {
   if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
     if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
-      pInstance->GetMembers().Set(StripMemberPrefix(name.substr(nPoint + 1)), value);
+      write(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
     return;
   }
   bool bGlobal = !name.empty() && name[0] == L'@';
   VariableTable* pTable = SelectScope(name);
-  if (pTable == &m_variables && m_bReturnCodeSet && !m_bReturnCodeAssigned &&
-      ReturnCodeVariableOf(name) != ReturnCodeVariable::kNone) {
+  if (pTable == &m_variables && CodeVariableOf(ReadsReturnCode(), name) != ReturnCodeVariable::kNone) {
     // The table takes both over, so that the other one keeps its text.
     std::wstring code, message;
     AppendReturnCode(m_nReturnCode, ReturnCodeVariable::kCode, code);
@@ -93,10 +93,39 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool b
   }
   if (bGlobal && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
-    pTable->Set(name, value);
+    write(*pTable, name);
   } else {
-    pTable->Set(name, value);
+    write(*pTable, name);
   }
+}
+
+template <class Read>
+bool CShell::ReadVariable(std::wstring_view name, Read read) {
+  if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
+    auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint));
+    return pInstance && read(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
+  }
+  bool bGlobal = !name.empty() && name[0] == L'@';
+  VariableTable* pTable = SelectScope(name);
+  if (bGlobal && m_pEnv) {
+    platform::CriticalSectionLock lock(m_pEnv->GetLock());
+    return read(*pTable, name);
+  }
+  return read(*pTable, name);
+}
+
+void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps) {
+  std::wstring converted;
+  if (bConvertTemps && !value.empty())
+    if (SItemNode* pTemp = FindItemNode(value, kNumericTemp)) {
+      NumericTempToText(pTemp, converted);
+      value = converted;
+    }
+  WriteVariable(name, [value](VariableTable& table, std::wstring_view key) { table.Set(key, value); });
+}
+
+void CShell::SetVariableNumber(std::wstring_view name, double value) {
+  WriteVariable(name, [value](VariableTable& table, std::wstring_view key) { table.SetNumber(key, value); });
 }
 
 std::wstring CShell::GetVariable(std::wstring_view name, std::wstring* pCopy) {
@@ -107,22 +136,23 @@ std::wstring CShell::GetVariable(std::wstring_view name, std::wstring* pCopy) {
 }
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& text) {
-  if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
-    if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
-      pInstance->GetMembers().AppendTo(StripMemberPrefix(name.substr(nPoint + 1)), text);
+  if (ReturnCodeVariable which = CodeVariableOf(ReadsReturnCode(), name); which != ReturnCodeVariable::kNone) {
+    AppendReturnCode(m_nReturnCode, which, text);
     return;
   }
-  bool bGlobal = !name.empty() && name[0] == L'@';
-  VariableTable* pTable = SelectScope(name);
-  if (pTable == &m_variables && m_bReturnCodeSet && !m_bReturnCodeAssigned)
-    if (ReturnCodeVariable which = ReturnCodeVariableOf(name); which != ReturnCodeVariable::kNone) {
-      AppendReturnCode(m_nReturnCode, which, text);
-      return;
-    }
-  if (bGlobal && m_pEnv) {
-    platform::CriticalSectionLock lock(m_pEnv->GetLock());
-    pTable->AppendTo(name, text);
-  } else {
-    pTable->AppendTo(name, text);
+  ReadVariable(name, [&text](VariableTable& table, std::wstring_view key) {
+    table.AppendTo(key, text);
+    return true;
+  });
+}
+
+bool CShell::ReadVariableNumber(std::wstring_view name, double& value, VariableTable::TextNumberReader readText) {
+  if (ReturnCodeVariable which = CodeVariableOf(ReadsReturnCode(), name); which != ReturnCodeVariable::kNone) {
+    std::wstring text;
+    AppendReturnCode(m_nReturnCode, which, text);
+    return readText(text, value);
   }
+  return ReadVariable(name, [&value, readText](VariableTable& table, std::wstring_view key) {
+    return table.ReadNumber(key, value, readText);
+  });
 }

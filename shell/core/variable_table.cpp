@@ -1,26 +1,64 @@
 #include "shell/core/variable_table.h"
 
-namespace {
-std::wstring* TextOf(SNamedNode* pNode) { return static_cast<std::wstring*>(pNode->m_pValue); }
-}  // namespace
+#include <cmath>
+
+#include "shell/values/number_text.h"
+
+// A number's text is made when read rather than kept: most numbers a loop
+// assigns are read once or not at all as text.
+struct VariableTable::SVariable {
+  std::wstring m_strText;  // the value unless m_bNumber
+  double m_dNumber = 0.0;
+  bool m_bNumber = false;
+
+  void AppendTo(std::wstring& text) const {
+    if (m_bNumber)
+      AppendNumber(m_dNumber, text);
+    else
+      text += m_strText;
+  }
+};
 
 VariableTable::~VariableTable() { VariableTable::RemoveAll(); }
 
+VariableTable::SVariable* VariableTable::FindVariable(std::wstring_view name) {
+  SNamedNode* pNode = name.empty() ? nullptr : Find(name);
+  return pNode ? static_cast<SVariable*>(pNode->m_pValue) : nullptr;
+}
+
+VariableTable::SVariable* VariableTable::Obtain(std::wstring_view name) {
+  if (SVariable* pVariable = FindVariable(name)) return pVariable;
+  auto pVariable = std::make_unique<SVariable>();
+  return SortedNamedList::Add(std::wstring(name).c_str(), pVariable.get(), 0) ? pVariable.release() : nullptr;
+}
+
 void VariableTable::Set(std::wstring_view name, std::wstring_view value) {
-  platform::CriticalSectionLock lock(m_lock);
+  auto lock = Guard();
   SetUnderLock(name, value);
 }
 
 void VariableTable::SetUnderLock(std::wstring_view name, std::wstring_view value) {
   if (name.empty()) return;
-  SNamedNode* pNode = Find(name);
   if (value.empty()) {
-    if (pNode) Remove(pNode);
-  } else if (pNode) {
-    TextOf(pNode)->assign(value);
-  } else {
-    auto text = std::make_unique<std::wstring>(value);
-    if (SortedNamedList::Add(std::wstring(name).c_str(), text.get(), 0)) text.release();
+    if (SNamedNode* pNode = Find(name)) Remove(pNode);
+    return;
+  }
+  if (SVariable* pVariable = Obtain(name)) {
+    pVariable->m_strText.assign(value);
+    pVariable->m_bNumber = false;
+  }
+}
+
+void VariableTable::SetNumber(std::wstring_view name, double value) {
+  if (name.empty()) return;
+  auto lock = Guard();
+  if (!std::isfinite(value)) {
+    SetUnderLock(name, FormatNumber(value));
+    return;
+  }
+  if (SVariable* pVariable = Obtain(name)) {
+    pVariable->m_dNumber = value;
+    pVariable->m_bNumber = true;
   }
 }
 
@@ -31,19 +69,27 @@ std::wstring VariableTable::Get(std::wstring_view name) {
 }
 
 void VariableTable::AppendTo(std::wstring_view name, std::wstring& text) {
-  if (name.empty()) return;
-  platform::CriticalSectionLock lock(m_lock);
-  if (SNamedNode* pNode = Find(name)) text += *TextOf(pNode);
+  auto lock = Guard();
+  if (const SVariable* pVariable = FindVariable(name)) pVariable->AppendTo(text);
+}
+
+bool VariableTable::ReadNumber(std::wstring_view name, double& value, TextNumberReader readText) {
+  auto lock = Guard();
+  const SVariable* pVariable = FindVariable(name);
+  if (!pVariable) return false;
+  if (!pVariable->m_bNumber) return readText(pVariable->m_strText, value);
+  value = pVariable->m_dNumber;
+  return true;
 }
 
 void* VariableTable::Remove(SNamedNode* pNode) {
-  platform::CriticalSectionLock lock(m_lock);
-  delete static_cast<std::wstring*>(SortedNamedList::Remove(pNode));
+  auto lock = Guard();
+  delete static_cast<SVariable*>(SortedNamedList::Remove(pNode));
   return nullptr;
 }
 
 void VariableTable::RemoveAll() {
-  platform::CriticalSectionLock lock(m_lock);
-  for (SNamedNode* pNode = GetHead(); pNode; pNode = pNode->m_pNext) delete TextOf(pNode);
+  auto lock = Guard();
+  for (SNamedNode* pNode = GetHead(); pNode; pNode = pNode->m_pNext) delete static_cast<SVariable*>(pNode->m_pValue);
   SortedNamedList::RemoveAll();
 }

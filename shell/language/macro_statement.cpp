@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_words.h"
 #include "shell/language/macro_markers.h"
 
 namespace {
@@ -125,6 +126,7 @@ class CLineParser {
     while (nEnd < text.size() && IsTrimChar(text[nEnd])) ++nEnd;
     text.erase(0, nEnd);
     if (text.empty()) statement.m_words.erase(statement.m_words.begin());
+    statement.m_pCompiledWords = CompileWords(statement);
   }
 
   std::wstring& m_message;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+class CCompiledWords;
 struct MacroStatement;
 
 // One element of a compiled word list. Texts are in marker form; text
@@ -54,6 +55,9 @@ struct MacroStatement {
   bool m_bHasTarget = false;
   MacroWordList m_target;
   MacroWordList m_words;
+  // With kStatementBuiltin: the words as the command compiled them at
+  // parsing, if it compiles them; shared by copies, as it never changes.
+  std::shared_ptr<const CCompiledWords> m_pCompiledWords;
 
   uint32_t GetType() const { return m_nType & kStatementTypeMask; }
 };
