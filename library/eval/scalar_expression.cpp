@@ -67,7 +67,7 @@ class CScalarExpression::CCompiler {
       ++m_pszCursor;
       if (!Conditional()) return false;
       SkipBlank();
-      if (*m_pszCursor != c) return false;
+      if (*m_pszCursor != (c == L'(' ? L')' : L'|')) return false;
       ++m_pszCursor;
       return c == L'(' || Emit({.m_kind = SStep::kAbs}, 0);
     }
