@@ -1,5 +1,6 @@
 #include "shell/core/shell.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "shell/core/key_compare.h"
@@ -10,6 +11,13 @@
 
 namespace {
 
+// Where "item.member" splits, or npos. Names are short: a plain loop beats
+// the library's search call.
+size_t FindMemberPoint(std::wstring_view name) {
+  const auto it = std::find(name.begin(), name.end(), L'.');
+  return it == name.end() ? std::wstring_view::npos : static_cast<size_t>(it - name.begin());
+}
+
 std::wstring_view StripMemberPrefix(std::wstring_view member) {
   return !member.empty() && member[0] == L'&' ? member.substr(1) : member;
 }
@@ -17,8 +25,9 @@ std::wstring_view StripMemberPrefix(std::wstring_view member) {
 enum class ReturnCodeVariable { kNone, kCode, kMessage };
 
 ReturnCodeVariable ReturnCodeVariableOf(std::wstring_view name) {
-  if (EqualNoCase(name, L"RC")) return ReturnCodeVariable::kCode;
-  if (EqualNoCase(name, L"EMSG")) return ReturnCodeVariable::kMessage;
+  using namespace std::string_view_literals;
+  if (EqualNoCase(name, L"RC"sv)) return ReturnCodeVariable::kCode;
+  if (EqualNoCase(name, L"EMSG"sv)) return ReturnCodeVariable::kMessage;
   return ReturnCodeVariable::kNone;
 }
 
@@ -74,7 +83,7 @@ VariableTable* CShell::SelectScope(std::wstring_view& name) {
 
 template <class Write>
 void CShell::WriteVariable(std::wstring_view name, Write write) {
-  if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
+  if (size_t nPoint = FindMemberPoint(name); nPoint != std::wstring_view::npos) {
     if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
       write(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
     return;
@@ -101,7 +110,7 @@ void CShell::WriteVariable(std::wstring_view name, Write write) {
 
 template <class Read>
 bool CShell::ReadVariable(std::wstring_view name, Read read) {
-  if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
+  if (size_t nPoint = FindMemberPoint(name); nPoint != std::wstring_view::npos) {
     auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint));
     return pInstance && read(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
   }

@@ -4,18 +4,30 @@
 
 #include "shell/values/number_text.h"
 
-// A number's text is made when read rather than kept: most numbers a loop
+// A number's text is made when it is first read: most numbers a loop
 // assigns are read once or not at all as text.
 struct VariableTable::SVariable {
-  std::wstring m_strText;  // the value unless m_bNumber
+  std::wstring m_strText;  // the value, or once made the text of m_dNumber
   double m_dNumber = 0.0;
-  bool m_bNumber = false;
+  bool m_bNumber = false;    // assigned a number
+  bool m_bTextMade = false;  // with m_bNumber: m_strText is its text
 
-  void AppendTo(std::wstring& text) const {
-    if (m_bNumber)
-      AppendNumber(m_dNumber, text);
-    else
-      text += m_strText;
+  void SetText(std::wstring_view text) {
+    m_strText.assign(text);
+    m_bNumber = false;
+  }
+  void SetNumber(double number) {
+    m_dNumber = number;
+    m_bNumber = true;
+    m_bTextMade = false;
+  }
+  const std::wstring& Text() {
+    if (m_bNumber && !m_bTextMade) {
+      m_strText.clear();
+      AppendNumber(m_dNumber, m_strText);
+      m_bTextMade = true;
+    }
+    return m_strText;
   }
 };
 
@@ -43,10 +55,7 @@ void VariableTable::SetUnderLock(std::wstring_view name, std::wstring_view value
     if (SNamedNode* pNode = Find(name)) Remove(pNode);
     return;
   }
-  if (SVariable* pVariable = Obtain(name)) {
-    pVariable->m_strText.assign(value);
-    pVariable->m_bNumber = false;
-  }
+  if (SVariable* pVariable = Obtain(name)) pVariable->SetText(value);
 }
 
 void VariableTable::SetNumber(std::wstring_view name, double value) {
@@ -56,10 +65,7 @@ void VariableTable::SetNumber(std::wstring_view name, double value) {
     SetUnderLock(name, FormatNumber(value));
     return;
   }
-  if (SVariable* pVariable = Obtain(name)) {
-    pVariable->m_dNumber = value;
-    pVariable->m_bNumber = true;
-  }
+  if (SVariable* pVariable = Obtain(name)) pVariable->SetNumber(value);
 }
 
 std::wstring VariableTable::Get(std::wstring_view name) {
@@ -70,7 +76,7 @@ std::wstring VariableTable::Get(std::wstring_view name) {
 
 void VariableTable::AppendTo(std::wstring_view name, std::wstring& text) {
   auto lock = Guard();
-  if (const SVariable* pVariable = FindVariable(name)) pVariable->AppendTo(text);
+  if (SVariable* pVariable = FindVariable(name)) text += pVariable->Text();
 }
 
 bool VariableTable::ReadNumber(std::wstring_view name, double& value, TextNumberReader readText) {

@@ -11,8 +11,8 @@
 // The variables of one scope: name to non-empty text. An empty value does
 // not exist: setting one removes the variable, reading a missing one gives
 // an empty text. A variable assigned a finite number keeps the number, so
-// that an expression reads it without parsing; its text is made from it
-// (FormatNumber's form) whenever the text is read.
+// that an expression reads it without parsing; its text (FormatNumber's
+// form) is made when first read.
 //
 // A shared table guards every access with its own lock, so that any thread
 // may read and write. A private table belongs to one thread (a frame's "#"
