@@ -44,7 +44,7 @@ bool IsVariableTarget(CShell& shell, const std::wstring& target) {
 
 }  // namespace
 
-void Assign(CShell& shell, const std::wstring& target, std::wstring value) {
+void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
   if (double dScalar = 0.0; shell.TakeScalarResult(dScalar)) {
     if (IsVariableTarget(shell, target)) {
       shell.SetVariableNumber(target, dScalar);

@@ -32,10 +32,13 @@ bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, 
 // built-in command, call keyword, method, macro or plain text. With pValue
 // a called macro runs to its end here and RESULT becomes the value.
 int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled);
-// True when an item command or a built-in command took the words.
-bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value);
-// Assigns a value to a variable, an item, a member or an item's element.
-void Assign(CShell& shell, const std::wstring& target, std::wstring value);
+// True when an item command or a built-in command took the words; with
+// pBuiltin the built-in command's index, or -1.
+bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value,
+                          int* pBuiltin = nullptr);
+// Assigns a value to a variable, an item, a member or an item's element;
+// value may be changed on the way.
+void Assign(CShell& shell, const std::wstring& target, std::wstring& value);
 // Sets RC and EMSG; returns the code.
 int32_t SetReturnCode(CShell& shell, int32_t nCode);
 

@@ -378,3 +378,35 @@ EXIT 0
 }
 
 }  // namespace
+
+namespace {
+
+// A statement's first word that named nothing on its first run, and so gave
+// plain text, reaches a macro loaded under that name later, and an item
+// made under that name wins over the macro.
+TEST(Interpreter, AWordThatWasPlainTextReachesWhatIsMadeUnderItsNameLater) {
+  CInterpreterFixture fixture;
+  const std::filesystem::path greet = std::filesystem::path(fixture.Path()).replace_extension("greet.mac");
+  std::ofstream(greet) << "[MACRO greet]\nEXIT 1 greeted $#ARGV\n";
+  ASSERT_TRUE(fixture.Load(R"([MACRO test #file]
+#n := 0
+WHILE $#n < 3
+  #r := greet you
+  WRITELOG '$#r'
+  IF $#n == 0 LOAD MACROCODE '$#file'
+  IF $#n == 1 NEW TABLE greet
+  #n := EVAL $#n + 1
+END
+EXIT 0
+)"));
+  Lines lines = fixture.Run(L"test '" + greet.wstring() + L"'");
+  std::filesystem::remove(greet);
+  // The load writes its own lines between the first two.
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), L"greet you");
+  EXPECT_EQ(lines[lines.size() - 2], L"greeted you");
+  EXPECT_NE(lines.back(), L"greeted you");
+  EXPECT_NE(lines.back(), L"greet you");
+}
+
+}  // namespace

@@ -1,9 +1,12 @@
 #include <cwchar>
+#include <memory>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "library/commands/builtin_command_table.h"
 #include "library/interpreter/frame.h"
+#include "library/interpreter/head_cache.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/program_check.h"
 #include "shell/core/item_name.h"
@@ -11,15 +14,18 @@
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_words.h"
+#include "shell/language/presplit_words.h"
 
 namespace {
 
 constexpr int32_t kTooFewArguments = 2;
 constexpr int32_t kNotInValue = 7;
 constexpr int32_t kNoFrame = 8;
+constexpr int32_t kUnknownMacro = 8;
 constexpr int32_t kStackOverflow = 211;
 constexpr int32_t kIneffective = 259;
 constexpr int32_t kEmptyTarget = 303;
@@ -59,34 +65,65 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
   }
 }
 
-// The expanded text of one statement and its split words. Each thread
-// keeps one spare set whose strings keep their memory from statement to
-// statement; a nested statement (an inline command, a macro run to its end)
-// finds the spare taken and starts with empty buffers of its own.
+// The expanded text, the split words and the value of one statement. Each
+// thread keeps one set per nesting level (inline commands, macros run to
+// their end), whose strings keep their memory from statement to statement.
 class CStatementBuffers {
  public:
-  CStatementBuffers() : m_buffers(std::move(Spare())) { m_buffers.m_strText.clear(); }
-  ~CStatementBuffers() { Spare() = std::move(m_buffers); }
+  CStatementBuffers() : m_buffers(TakeLevel()) {
+    m_buffers.m_strText.clear();
+    m_buffers.m_strValue.clear();
+  }
+  ~CStatementBuffers() {
+    // A rare huge text is not kept for the rest of the thread's life.
+    if (m_buffers.m_strText.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strText);
+    if (m_buffers.m_strValue.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strValue);
+    --Level();
+  }
   CStatementBuffers(const CStatementBuffers&) = delete;
   CStatementBuffers& operator=(const CStatementBuffers&) = delete;
 
   std::wstring& Text() { return m_buffers.m_strText; }
+  std::wstring& Value() { return m_buffers.m_strValue; }
+  std::vector<CommandWord>& Words() { return m_buffers.m_words; }
   std::vector<CommandWord>& Split(std::wstring_view text) {
     SplitCommandWords(text, m_buffers.m_words);
     return m_buffers.m_words;
   }
 
  private:
+  static constexpr size_t kKeptCapacity = 1 << 16;
   struct SBuffers {
     std::wstring m_strText;
+    std::wstring m_strValue;
     std::vector<CommandWord> m_words;
   };
-  static SBuffers& Spare() {
-    thread_local SBuffers spare;
-    return spare;
+  static size_t& Level() {
+    thread_local size_t nLevel = 0;
+    return nLevel;
   }
-  SBuffers m_buffers;
+  // Each set on the heap: the sets of outer levels stay put while this grows.
+  static SBuffers& TakeLevel() {
+    thread_local std::vector<std::unique_ptr<SBuffers>> levels;
+    size_t& nLevel = Level();
+    if (nLevel == levels.size()) levels.push_back(std::make_unique<SBuffers>());
+    return *levels[nLevel++];
+  }
+  SBuffers& m_buffers;
 };
+
+// The statement's words: filled from its presplit form, or expanded and
+// split. None when an inline command failed.
+std::vector<CommandWord>* ExpandStatementWords(CShell& shell, const MacroStatement& statement,
+                                               CStatementBuffers& buffers) {
+  auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
+  if (statement.m_pPresplit && statement.m_pPresplit->Expand(appendValue, buffers.Words()))
+    return &buffers.Words();
+  std::wstring& text = buffers.Text();
+  if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
+    return nullptr;
+  return &buffers.Split(text);
+}
 
 // The count word of EXIT and the result value of its further words.
 void EvaluateExitResult(CShell& shell, std::span<CommandWord> words, std::wstring& result) {
@@ -152,10 +189,9 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   uint32_t nType = statement.GetType();
   if (nType == kStatementJump) return pFrame->SetIndex(statement.m_nArgument);
   CStatementBuffers buffers;
-  std::wstring& text = buffers.Text();
-  if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
-    return false;
-  std::vector<CommandWord>& words = buffers.Split(text);
+  std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
+  if (!pWords) return false;
+  std::vector<CommandWord>& words = *pWords;
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
@@ -201,8 +237,21 @@ bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, 
   return true;
 }
 
-bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value) {
+namespace {
+
+// A command that failed hard has run all the same: its code stands and
+// nothing else is tried under its name.
+int32_t RunBuiltinWords(CShell& shell, int nIndex, std::span<CommandWord> words, std::wstring& value) {
+  bool bSoft = false;
+  return InvokeBuiltinCommand(shell, GetBuiltinCommand(nIndex), words.subspan(1), value, bSoft);
+}
+
+}  // namespace
+
+bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value,
+                          int* pBuiltin) {
   const std::wstring& name = words[0].m_strText;
+  if (pBuiltin) *pBuiltin = -1;
   if (!IsSetWord(name)) {
     if (SItemNode* pNode = shell.FindItemNode(name)) {
       nCode = SetItemCommand(shell, pNode, words, true, nullptr, value);
@@ -210,10 +259,8 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
     }
     int nIndex = FindBuiltinCommand(name);
     if (nIndex < 0) return false;
-    // A command that failed hard has run all the same: its code stands and
-    // nothing else is tried under its name.
-    bool bSoft = false;
-    nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(nIndex), words.subspan(1), value, bSoft);
+    if (pBuiltin) *pBuiltin = nIndex;
+    nCode = RunBuiltinWords(shell, nIndex, words, value);
     return true;
   }
   if (words.size() >= 2 && IsValidName(words[1].m_strText)) {
@@ -229,18 +276,46 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
 
 namespace {
 
-// ExecuteCommandText on the text's split words.
-int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled) {
+// The key under which the first word's look-up is kept for this statement;
+// none when nothing may be kept: no statement, or a method of the frame's
+// instance could take the word.
+std::optional<CHeadCache::SKey> HeadKeyOf(CShell& shell, const MacroStatement* pStatement) {
+  CFrame* pFrame = GetTopFrame(shell);
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pStatement || !pEnv || (pFrame && pFrame->GetInstance())) return std::nullopt;
+  return CHeadCache::SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(),
+                          pEnv->GetMacroSources().GetKeyGeneration()};
+}
+
+CHeadCache& ThreadHeadCache() {
+  thread_local CHeadCache cache;
+  return cache;
+}
+
+// ExecuteCommandText on the text's split words; with the statement they
+// came from, the first word's look-up is kept for the statement's next run.
+int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled,
+                     const MacroStatement* pStatement = nullptr) {
   bHandled = false;
   if (words.empty()) return 0;
-  std::wstring value;
+  std::wstring ownValue;
+  std::wstring& value = pValue ? *pValue : ownValue;
+  value.clear();
   int32_t nCode = 0;
   const int32_t nDepth = shell.GetDepth();
   CFrame* pTopBefore = GetTopFrame(shell);
-  if (!IsCallableWord(words[0])) {
-    value = JoinCommandWords(words, true);
-  } else if (DispatchCommandWords(shell, words, nCode, value)) {
+  const bool bCallable = IsCallableWord(words[0]);
+  const std::optional<CHeadCache::SKey> headKey = bCallable ? HeadKeyOf(shell, pStatement) : std::nullopt;
+  const int nKnownHead = headKey ? ThreadHeadCache().Find(*headKey, words[0].m_strText) : CHeadCache::kUnknown;
+  int nBuiltin = -1;
+  if (!bCallable || nKnownHead == CHeadCache::kPlainText) {
+    JoinCommandWords(words, true, value);
+  } else if (nKnownHead >= 0) {
+    nCode = RunBuiltinWords(shell, nKnownHead, words, value);
     bHandled = true;
+  } else if (DispatchCommandWords(shell, words, nCode, value, &nBuiltin)) {
+    bHandled = true;
+    if (nBuiltin >= 0 && headKey) ThreadHeadCache().Store(*headKey, words[0].m_strText, nBuiltin);
   } else if (int nKeyword = CallKeywords().FindExact(words[0].m_strText); nKeyword >= 0) {
     std::span<const CommandWord> args = std::span<const CommandWord>(words).subspan(1);
     if (words.size() < 2)
@@ -256,7 +331,8 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
     nCode = nCall;
     bHandled = nCall == 0;
   } else {
-    value = JoinCommandWords(words, true);
+    JoinCommandWords(words, true, value);
+    if (headKey && nCall == kUnknownMacro) ThreadHeadCache().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
   }
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
     shell.SetDepth(nDepth + 1);
@@ -265,7 +341,6 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
     *pValue = shell.GetVariable(L"RESULT");
     return 0;
   }
-  if (pValue) *pValue = std::move(value);
   return SetReturnCode(shell, nCode);
 }
 
@@ -294,24 +369,23 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (statement.m_bHasTarget &&
         !ExpandParts(shell, statement.m_target, target, (statement.m_nType & kStatementTargetItemRefs) != 0, true))
       return false;
-    std::wstring value;
+    CStatementBuffers buffers;
+    std::wstring& value = buffers.Value();
     const bool bScalarResult = !target.empty() && !pValue && pending.empty();
     if (RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
       bHandled = IsSoftRC(nCode);
     } else {
-      CStatementBuffers buffers;
-      std::wstring& text = buffers.Text();
-      if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
-        return false;
+      std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
+      if (!pWords) return false;
       if (bScalarResult) shell.OpenScalarResult();
       if (statement.m_nType & kStatementBuiltin) {
         bool bSoft = false;
-        nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), buffers.Split(text), value, bSoft);
+        nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *pWords, value, bSoft);
         bHandled = bSoft;
         SetReturnCode(shell, nCode);
-      } else if (!text.empty()) {
+      } else {
         bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-        nCode = ExecuteWords(shell, buffers.Split(text), bWantValue ? &value : nullptr, bHandled);
+        nCode = ExecuteWords(shell, *pWords, bWantValue ? &value : nullptr, bHandled, &statement);
       }
     }
     if (!statement.m_bHasTarget) {
@@ -322,10 +396,12 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, kEmptyTarget);
     } else {
       // The value is needed afterwards only for a pending result or a caller.
-      if (pending.empty() && !pValue)
-        Assign(shell, target, std::move(value));
-      else
+      if (pending.empty() && !pValue) {
         Assign(shell, target, value);
+      } else {
+        std::wstring assigned = value;
+        Assign(shell, target, assigned);
+      }
       bHandled = true;
     }
     if (!pending.empty()) {

@@ -32,6 +32,7 @@ TNamedNode<T>* TSortedNamedList<T>::Add(const wchar_t* pszKey, T* pValue, uint32
   if (!pNode) return nullptr;
   const size_t nPosition = FindInsertPosition(pNode->GetKey());
   m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(nPosition), pNode);
+  NoteKeysChanged();
   return pNode;
 }
 
@@ -59,12 +60,14 @@ T* TSortedNamedList<T>::Remove(Node* pNode) {
   auto it = std::find(m_index.begin(), m_index.end(), pNode);
   if (!pNode || it == m_index.end()) return nullptr;
   m_index.erase(it);
+  NoteKeysChanged();
   return TNamedList<T>::Remove(pNode);
 }
 
 template <class T>
 void TSortedNamedList<T>::RemoveAll() {
   m_index.clear();
+  NoteKeysChanged();
   TNamedList<T>::RemoveAll();
 }
 

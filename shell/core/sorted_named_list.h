@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "shell/core/named_list.h"
@@ -30,10 +32,19 @@ class TSortedNamedList : public TNamedList<T> {
   // The node at that position in key order, or none.
   Node* GetSortedAt(int32_t nPosition) const;
 
+  // Changes whenever a key comes or goes, so that a reader can keep what a
+  // look-up found (or did not find) until the key set changes. Readable
+  // from any thread; writers are serialised by the list's owner.
+  uint32_t GetKeyGeneration() const { return m_nKeyGeneration.load(std::memory_order_acquire); }
+
  private:
   size_t FindInsertPosition(std::wstring_view key) const;
+  void NoteKeysChanged() {
+    m_nKeyGeneration.store(m_nKeyGeneration.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  }
 
   std::vector<Node*> m_index;
+  std::atomic<uint32_t> m_nKeyGeneration{0};
 };
 
 using SortedNamedList = TSortedNamedList<void>;

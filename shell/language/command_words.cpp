@@ -37,6 +37,12 @@ size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words
 
 std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain) {
   std::wstring out;
+  JoinCommandWords(words, bPlain, out);
+  return out;
+}
+
+void JoinCommandWords(std::span<const CommandWord> words, bool bPlain, std::wstring& out) {
+  out.clear();
   size_t nLength = 0;
   for (const CommandWord& word : words) nLength += word.m_strText.size() + 2;
   out.reserve(nLength);
@@ -53,5 +59,4 @@ std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain) {
       bPreviousPlain = true;
     }
   }
-  return out;
 }

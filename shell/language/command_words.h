@@ -31,3 +31,5 @@ size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words
 // same words. Plain mode writes only the texts, with one blank between two
 // plain words.
 std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain = false);
+// The same into out, which keeps its memory.
+void JoinCommandWords(std::span<const CommandWord> words, bool bPlain, std::wstring& out);

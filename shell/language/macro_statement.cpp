@@ -5,6 +5,7 @@
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_words.h"
 #include "shell/language/macro_markers.h"
+#include "shell/language/presplit_words.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ class CLineParser {
     statement.m_words = std::move(words);
     if (HasItemMarkers(statement.m_words)) statement.m_nType |= kStatementWordsItemRefs;
     if (statement.GetType() == kStatementPlain) BindBuiltinCommand(statement);
+    if (!(statement.m_nType & kStatementWordsItemRefs))
+      statement.m_pPresplit = CPresplitWords::Compile(statement.m_words);
     return true;
   }
 

@@ -8,6 +8,7 @@
 
 class CCompiledWords;
 struct MacroStatement;
+class CPresplitWords;
 
 // One element of a compiled word list. Texts are in marker form; text
 // segments are not cut at blanks (the executor expands and splits them).
@@ -55,6 +56,8 @@ struct MacroStatement {
   bool m_bHasTarget = false;
   MacroWordList m_target;
   MacroWordList m_words;
+  // m_words split at load time; none when only a run can split them.
+  std::shared_ptr<const CPresplitWords> m_pPresplit;
   // With kStatementBuiltin: the words as the command compiled them at
   // parsing, if it compiles them; shared by copies, as it never changes.
   std::shared_ptr<const CCompiledWords> m_pCompiledWords;
