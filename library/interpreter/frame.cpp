@@ -91,3 +91,11 @@ bool CFrame::ParseInline(const std::wstring& text, std::wstring& error) {
   m_bInline = ParseCommandLine(m_inline, text, error);
   return m_bInline;
 }
+
+CSectionHold::CSectionHold(const CFrame* pFrame) : m_pSection(pFrame ? pFrame->GetSection() : nullptr) {
+  if (m_pSection) m_pSection->ChangeUseCount(1);
+}
+
+CSectionHold::~CSectionHold() {
+  if (m_pSection) m_pSection->ChangeUseCount(-1);
+}

@@ -76,3 +76,17 @@ class CFrame {
   MacroStatement m_inline;
   std::vector<CommandWord> m_arguments;
 };
+
+// Keeps a frame's section loaded even when the frame goes: a statement that
+// may pop its own frame (EXIT, or frames run to their end within it) holds
+// its section so until it has ended.
+class CSectionHold {
+ public:
+  explicit CSectionHold(const CFrame* pFrame);
+  ~CSectionHold();
+  CSectionHold(const CSectionHold&) = delete;
+  CSectionHold& operator=(const CSectionHold&) = delete;
+
+ private:
+  CMacroCode* m_pSection;
+};

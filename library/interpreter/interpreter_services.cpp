@@ -23,12 +23,8 @@ bool CInterpreterServices::RunNextStatement(CShell& shell) {
     Interpret(shell, copy, nullptr);
     return true;
   }
-  // The statement may pop its own frame (EXIT); its section stays in use,
-  // and so loaded, until the statement has ended.
-  CMacroCode* pSection = pFrame->GetSection();
-  pSection->ChangeUseCount(1);
+  // A statement that may pop its own frame keeps its section loaded itself.
   Interpret(shell, *pStatement, nullptr);
-  pSection->ChangeUseCount(-1);
   return true;
 }
 

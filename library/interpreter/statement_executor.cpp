@@ -17,6 +17,7 @@
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_condition.h"
 #include "shell/language/compiled_words.h"
 #include "shell/language/presplit_words.h"
 
@@ -85,11 +86,11 @@ class CStatementBuffers {
 
   std::wstring& Text() { return m_buffers.m_strText; }
   std::wstring& Value() { return m_buffers.m_strValue; }
-  std::vector<CommandWord>& Words() { return m_buffers.m_words; }
-  std::vector<CommandWord>& Split(std::wstring_view text) {
-    SplitCommandWords(text, m_buffers.m_words);
-    return m_buffers.m_words;
-  }
+  // The words are the first of a vector that never shrinks: the words
+  // beyond keep their memory for the next statement of this level.
+  std::vector<CommandWord>& WordStore() { return m_buffers.m_words; }
+  std::span<CommandWord> Words(size_t nCount) { return std::span(m_buffers.m_words).first(nCount); }
+  std::span<CommandWord> Split(std::wstring_view text) { return Words(SplitCommandWordsInto(text, m_buffers.m_words)); }
 
  private:
   static constexpr size_t kKeptCapacity = 1 << 16;
@@ -114,15 +115,16 @@ class CStatementBuffers {
 
 // The statement's words: filled from its presplit form, or expanded and
 // split. None when an inline command failed.
-std::vector<CommandWord>* ExpandStatementWords(CShell& shell, const MacroStatement& statement,
-                                               CStatementBuffers& buffers) {
+std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const MacroStatement& statement,
+                                                           CStatementBuffers& buffers) {
   auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
-  if (statement.m_pPresplit && statement.m_pPresplit->Expand(appendValue, buffers.Words()))
-    return &buffers.Words();
+  if (statement.m_pPresplit)
+    if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(appendValue, buffers.WordStore()))
+      return buffers.Words(*nCount);
   std::wstring& text = buffers.Text();
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
-    return nullptr;
-  return &buffers.Split(text);
+    return std::nullopt;
+  return buffers.Split(text);
 }
 
 // The count word of EXIT and the result value of its further words.
@@ -179,6 +181,28 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
   return true;
 }
 
+// The compiled condition with the shell's values of its variables; false
+// when the values need the textual evaluation.
+bool EvaluateCompiledCondition(CShell& shell, const CCompiledCondition& condition, bool& bResult) {
+  // Reading variables runs no macro code, so one set of buffers per thread serves.
+  thread_local std::wstring text;
+  thread_local std::vector<size_t> ends;
+  thread_local std::vector<std::wstring_view> values;
+  text.clear();
+  ends.clear();
+  for (const std::wstring& name : condition.GetVariables()) {
+    shell.AppendVariable(name, text);
+    ends.push_back(text.size());
+  }
+  values.clear();
+  size_t nStart = 0;
+  for (size_t nEnd : ends) {
+    values.emplace_back(text.data() + nStart, nEnd - nStart);
+    nStart = nEnd;
+  }
+  return condition.Evaluate(values, bResult);
+}
+
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
 bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t& nCode) {
   CFrame* pFrame = GetTopFrame(shell);
@@ -188,14 +212,19 @@ bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t
   }
   uint32_t nType = statement.GetType();
   if (nType == kStatementJump) return pFrame->SetIndex(statement.m_nArgument);
+  bool bTrue = false;
+  if (statement.m_pCondition && EvaluateCompiledCondition(shell, *statement.m_pCondition, bTrue)) {
+    if (bTrue == (nType == kStatementJumpIfTrue)) pFrame->SetIndex(statement.m_nArgument);
+    return true;
+  }
   CStatementBuffers buffers;
-  std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
-  if (!pWords) return false;
-  std::vector<CommandWord>& words = *pWords;
+  std::optional<std::span<CommandWord>> expanded = ExpandStatementWords(shell, statement, buffers);
+  if (!expanded) return false;
+  std::span<CommandWord> words = *expanded;
   switch (nType) {
     case kStatementJumpIfTrue:
     case kStatementJumpIfFalse: {
-      bool bTrue = EvaluateCondition(shell, words, nCode);
+      bTrue = EvaluateCondition(shell, words, nCode);
       if (nCode != 0) return false;
       if (bTrue == (nType == kStatementJumpIfTrue)) pFrame->SetIndex(statement.m_nArgument);
       return true;
@@ -294,8 +323,10 @@ CHeadCache& ThreadHeadCache() {
 
 // ExecuteCommandText on the text's split words; with the statement they
 // came from, the first word's look-up is kept for the statement's next run.
-int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstring* pValue, bool& bHandled,
-                     const MacroStatement* pStatement = nullptr) {
+// Frames run to their end here may pop the caller's own frame: hold keeps
+// its section loaded then, for as long as the caller keeps hold.
+int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* pValue, bool& bHandled,
+                     std::optional<CSectionHold>& hold, const MacroStatement* pStatement = nullptr) {
   bHandled = false;
   if (words.empty()) return 0;
   std::wstring ownValue;
@@ -337,6 +368,7 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
     shell.SetDepth(nDepth + 1);
     if (!pValue) return SetReturnCode(shell, nCode);
+    if (!hold) hold.emplace(pTopBefore);
     RunNestedFrames(shell, nDepth);
     *pValue = shell.GetVariable(L"RESULT");
     return 0;
@@ -348,10 +380,15 @@ int32_t ExecuteWords(CShell& shell, std::vector<CommandWord>& words, std::wstrin
 
 int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled) {
   CStatementBuffers buffers;
-  return ExecuteWords(shell, buffers.Split(text), pValue, bHandled);
+  std::optional<CSectionHold> hold;
+  return ExecuteWords(shell, buffers.Split(text), pValue, bHandled, hold);
 }
 
 bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
+  // A statement that pops its own frame (EXIT, frames run to their end
+  // within it) keeps its section loaded until it has ended.
+  std::optional<CSectionHold> hold;
+  if (statement.GetType() == kStatementExit || (statement.m_nType & kStatementInline)) hold.emplace(GetTopFrame(shell));
   shell.CloseScalarResult();
   if (pValue) pValue->clear();
   int32_t nCode = 0;
@@ -375,17 +412,17 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
       bHandled = IsSoftRC(nCode);
     } else {
-      std::vector<CommandWord>* pWords = ExpandStatementWords(shell, statement, buffers);
-      if (!pWords) return false;
+      std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
+      if (!words) return false;
       if (bScalarResult) shell.OpenScalarResult();
       if (statement.m_nType & kStatementBuiltin) {
         bool bSoft = false;
-        nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *pWords, value, bSoft);
+        nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
         bHandled = bSoft;
         SetReturnCode(shell, nCode);
       } else {
         bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-        nCode = ExecuteWords(shell, *pWords, bWantValue ? &value : nullptr, bHandled, &statement);
+        nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, &statement);
       }
     }
     if (!statement.m_bHasTarget) {

@@ -140,9 +140,11 @@ bool GetMessage(ThreadMessage& msg) {
   return msg.message != WM_QUIT;
 }
 
+bool MayHaveMessage() { return OwnQueue()->pending.load(std::memory_order_acquire) != 0; }
+
 bool PeekMessage(ThreadMessage& msg, bool remove) {
+  if (!MayHaveMessage()) return false;
   const auto& queue = OwnQueue();
-  if (queue->pending.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lock(queue->mutex);
   return queue->TakeLocked(msg, remove);
 }

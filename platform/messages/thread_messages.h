@@ -33,6 +33,9 @@ bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t
 // Waits for the next message of the calling thread (a due timer gives
 // WM_TIMER with wParam = the timer id). False when the message is WM_QUIT.
 bool GetMessage(ThreadMessage& msg);
+// False when neither a message nor a timer of the calling thread waits:
+// the check a busy thread makes between every two steps.
+bool MayHaveMessage();
 // True when a message (or a due timer) is waiting; takes it when `remove`.
 bool PeekMessage(ThreadMessage& msg, bool remove);
 // Waits at most `milliseconds` for a message; false on time-out.

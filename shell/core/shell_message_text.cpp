@@ -96,6 +96,7 @@ bool CShell::DispatchToItems(const platform::ThreadMessage& msg) {
 }
 
 void CShell::ReceiveMessage(bool bWait) {
+  if (!bWait && !platform::MayHaveMessage()) return;
   platform::ThreadMessage msg;
   if (WaitMessage(msg, bWait) == 0) return;
   std::wstring text = MakeMessageText(msg);

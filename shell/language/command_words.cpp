@@ -1,6 +1,12 @@
 #include "shell/language/command_words.h"
 
 size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions) {
+  const size_t nCount = SplitCommandWordsInto(line, words, pPositions);
+  words.resize(nCount);
+  return nCount;
+}
+
+size_t SplitCommandWordsInto(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions) {
   // Words already in the vector are overwritten, not destroyed: a caller
   // that splits line after line into one vector keeps its strings' memory.
   words.reserve(8);  // most lines: one allocation, not one per doubling
@@ -31,7 +37,6 @@ size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words
       i = nEnd;
     }
   }
-  words.resize(nCount);
   return nCount;
 }
 

@@ -25,6 +25,10 @@ inline constexpr size_t kMaxCommandWords = 256;
 // With positions: [0] is 0, [k] the 1-based line position where word k
 // begins (its opening marker for a quoted word).
 size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions = nullptr);
+// The same into the first words of the vector, which never shrinks, so that
+// the words beyond keep their memory for the next line; the count of words.
+size_t SplitCommandWordsInto(std::wstring_view line, std::vector<CommandWord>& words,
+                             std::vector<int>* pPositions = nullptr);
 
 // Joins words again. Normal mode gives quoted words their markers back and
 // puts one blank between two plain words, so splitting the result gives the

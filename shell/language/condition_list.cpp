@@ -23,29 +23,10 @@ int CompareTexts(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool Compare(int nOperator, std::wstring_view a, std::wstring_view b) {
-  if (nOperator < kFirstOrdering) {
-    bool bNegate = nOperator % 2 == 1;
-    bool bCaseSensitive = (nOperator / 2) % 2 == 1;
-    bool bNames = nOperator >= 4;
-    bool bMatch = (!bNames || (IsValidItemName(a, false) && IsValidItemName(b, true))) &&
-                  WildcardMatch(b, a, bCaseSensitive);
-    return bMatch != bNegate;
-  }
-  double dA = 0, dB = 0;
-  int nSign;
-  if (ParseNumber(a, dA) && ParseNumber(b, dB))
-    nSign = dA < dB ? -1 : (dA > dB ? 1 : 0);
-  else
-    nSign = CompareTexts(a, b);
-  switch (nOperator - kFirstOrdering) {
-    case 0: return nSign < 0;
-    case 1: return nSign <= 0;
-    case 2: return nSign == 0;
-    case 3: return nSign != 0;
-    case 4: return nSign >= 0;
-    default: return nSign > 0;
-  }
+bool ReadsAsNumber(const SCompareOperand& operand, double& value) {
+  if (operand.m_nNumber == SCompareOperand::kUnknown) return ParseNumber(operand.m_text, value);
+  value = operand.m_dNumber;
+  return operand.m_nNumber == SCompareOperand::kNumber;
 }
 
 }  // namespace
@@ -54,6 +35,31 @@ int FindCompareOperator(std::wstring_view word) {
   for (size_t i = 0; i < std::size(kCompareOperators); ++i)
     if (EqualNoCase(word, kCompareOperators[i])) return static_cast<int>(i);
   return -1;
+}
+
+bool CompareOperands(int nOperator, const SCompareOperand& a, const SCompareOperand& b) {
+  if (nOperator < kFirstOrdering) {
+    bool bNegate = nOperator % 2 == 1;
+    bool bCaseSensitive = (nOperator / 2) % 2 == 1;
+    bool bNames = nOperator >= 4;
+    bool bMatch = (!bNames || (IsValidItemName(a.m_text, false) && IsValidItemName(b.m_text, true))) &&
+                  WildcardMatch(b.m_text, a.m_text, bCaseSensitive);
+    return bMatch != bNegate;
+  }
+  double dA = 0, dB = 0;
+  int nSign;
+  if (ReadsAsNumber(a, dA) && ReadsAsNumber(b, dB))
+    nSign = dA < dB ? -1 : (dA > dB ? 1 : 0);
+  else
+    nSign = CompareTexts(a.m_text, b.m_text);
+  switch (nOperator - kFirstOrdering) {
+    case 0: return nSign < 0;
+    case 1: return nSign <= 0;
+    case 2: return nSign == 0;
+    case 3: return nSign != 0;
+    case 4: return nSign >= 0;
+    default: return nSign > 0;
+  }
 }
 
 bool IsLogicalOperator(std::wstring_view word, bool* pAnd) {
@@ -72,7 +78,7 @@ int32_t EvaluateConditionList(std::span<const CommandWord> words, bool& bResult,
     const CommandWord* pTriple = &words[4 * i];
     int nOperator = FindCompareOperator(pTriple[1].m_strText);
     if (nOperator < 0) return 12;
-    bool bThis = Compare(nOperator, pTriple[0].m_strText, pTriple[2].m_strText);
+    bool bThis = CompareOperands(nOperator, {pTriple[0].m_strText}, {pTriple[2].m_strText});
     if (i == 0) {
       bValue = bThis;
       continue;

@@ -15,5 +15,16 @@ int32_t EvaluateConditionList(std::span<const CommandWord> words, bool& bResult,
 
 // The compare-operator index of the word (case-insensitive), or -1.
 int FindCompareOperator(std::wstring_view word);
+
+// One side of a comparison: its text and what is known of its number
+// beforehand (an ordering operator parses the text when nothing is).
+struct SCompareOperand {
+  enum ENumber : uint8_t { kUnknown, kNotNumber, kNumber };
+  std::wstring_view m_text;
+  ENumber m_nNumber = kUnknown;
+  double m_dNumber = 0;
+};
+// a OP b for the compare-operator index nOperator.
+bool CompareOperands(int nOperator, const SCompareOperand& a, const SCompareOperand& b);
 // True for ||, OR, && and AND (case-insensitive); bAnd tells which.
 bool IsLogicalOperator(std::wstring_view word, bool* pAnd = nullptr);

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "shell/language/builtin_command_names.h"
+#include "shell/language/compiled_condition.h"
 #include "shell/language/compiled_words.h"
 #include "shell/language/macro_markers.h"
 #include "shell/language/presplit_words.h"
@@ -21,6 +22,12 @@ bool IsTrimChar(wchar_t c) { return c == L' ' || c == L'\t'; }
 bool HasItemMarkers(const MacroWordList& words) {
   for (const MacroWord& word : words)
     if (word.m_nKind == MacroWord::kText && word.m_strText.find_first_of(L"\x02\x03") != std::wstring::npos) return true;
+  return false;
+}
+
+bool HasInline(const MacroWordList& words) {
+  for (const MacroWord& word : words)
+    if (word.m_nKind == MacroWord::kInline) return true;
   return false;
 }
 
@@ -88,9 +95,13 @@ class CLineParser {
     TrimWordList(words);
     statement.m_words = std::move(words);
     if (HasItemMarkers(statement.m_words)) statement.m_nType |= kStatementWordsItemRefs;
+    if (HasInline(statement.m_target) || HasInline(statement.m_words)) statement.m_nType |= kStatementInline;
     if (statement.GetType() == kStatementPlain) BindBuiltinCommand(statement);
     if (!(statement.m_nType & kStatementWordsItemRefs))
       statement.m_pPresplit = CPresplitWords::Compile(statement.m_words);
+    const uint32_t nType = statement.GetType();
+    if (statement.m_pPresplit && (nType == kStatementJumpIfTrue || nType == kStatementJumpIfFalse))
+      statement.m_pCondition = CCompiledCondition::Compile(*statement.m_pPresplit);
     return true;
   }
 

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+class CCompiledCondition;
 class CCompiledWords;
-struct MacroStatement;
 class CPresplitWords;
+struct MacroStatement;
 
 // One element of a compiled word list. Texts are in marker form; text
 // segments are not cut at blanks (the executor expands and splits them).
@@ -45,6 +46,7 @@ inline constexpr uint32_t kStatementTypeMask = 0xF;
 inline constexpr uint32_t kStatementTargetItemRefs = 1u << 4;  // a target segment holds marker 2 or 3
 inline constexpr uint32_t kStatementWordsItemRefs = 1u << 5;   // a word segment holds marker 2 or 3
 inline constexpr uint32_t kStatementBuiltin = 1u << 6;         // m_nArgument is a built-in command index
+inline constexpr uint32_t kStatementInline = 1u << 7;          // the target or the words hold an inline command
 
 // One compiled statement. Copies are deep.
 struct MacroStatement {
@@ -58,6 +60,8 @@ struct MacroStatement {
   MacroWordList m_words;
   // m_words split at load time; none when only a run can split them.
   std::shared_ptr<const CPresplitWords> m_pPresplit;
+  // Types 2 and 3: the condition resolved at load, where its text allows.
+  std::shared_ptr<const CCompiledCondition> m_pCondition;
   // With kStatementBuiltin: the words as the command compiled them at
   // parsing, if it compiles them; shared by copies, as it never changes.
   std::shared_ptr<const CCompiledWords> m_pCompiledWords;

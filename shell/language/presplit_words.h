@@ -27,13 +27,16 @@ class CPresplitWords {
   // may have.
   static std::shared_ptr<const CPresplitWords> Compile(const MacroWordList& words);
 
-  // Overwrites words (keeping their strings' memory) with the words of this
-  // list; appendValue(name, text) appends a variable's value to text. False,
-  // with words in no defined state, when a value would split differently.
+  // Fills the first words of the vector with the words of this list; the
+  // vector never shrinks, so that the words beyond keep their memory.
+  // appendValue(name, text) appends a variable's value to text. The count of
+  // words, or none, with the words in no defined state, when a value would
+  // split differently.
   template <class AppendValue>
-  bool Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const;
+  std::optional<size_t> Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const;
 
- private:
+  // A word as the literal text cuts it: adjacent literal characters form
+  // one part, each variable reference another.
   struct SPart {
     bool m_bVariable = false;
     std::wstring m_strText;  // literal text, or the variable's name
@@ -42,7 +45,9 @@ class CPresplitWords {
     wchar_t m_cKind = CommandWord::kPlain;
     std::vector<SPart> m_parts;
   };
+  const std::vector<SWord>& GetWords() const { return m_words; }
 
+ private:
   // Cuts the plain word at nWord, whose values brought blanks, into the
   // words it splits into; the count of words then filled, or none when
   // there would be more than a line may have.
@@ -52,7 +57,7 @@ class CPresplitWords {
 };
 
 template <class AppendValue>
-bool CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const {
+std::optional<size_t> CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const {
   size_t nCount = 0;
   for (const SWord& word : m_words) {
     if (nCount == words.size()) words.emplace_back();
@@ -68,7 +73,7 @@ bool CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>&
       const size_t nStart = out.m_strText.size();
       appendValue(part.m_strText, out.m_strText);
       for (wchar_t c : std::wstring_view(out.m_strText).substr(nStart)) {
-        if (c == kMarkerQuote) return false;
+        if (c == kMarkerQuote) return std::nullopt;
         bBlanks |= IsBlankChar(c);
       }
     }
@@ -76,13 +81,12 @@ bool CPresplitWords::Expand(AppendValue&& appendValue, std::vector<CommandWord>&
       ++nCount;
     } else if (bBlanks) {
       std::optional<size_t> nCut = CutAtBlanks(words, nCount);
-      if (!nCut) return false;
+      if (!nCut) return std::nullopt;
       nCount = *nCut;
     } else if (!out.m_strText.empty()) {
       ++nCount;  // a plain word made only of empty values is no word at all
     }
   }
-  if (nCount > kMaxCommandWords) return false;  // splitting drops the words beyond
-  words.resize(nCount);
-  return true;
+  if (nCount > kMaxCommandWords) return std::nullopt;  // splitting drops the words beyond
+  return nCount;
 }

@@ -68,8 +68,8 @@ TEST(PresplitWords, GivesTheWordsSplittingGives) {
       std::vector<CommandWord> words(3);  // leftovers must not survive
       words[0].m_strText = L"stale";
       auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
-      bool bFilled = statement.m_pPresplit->Expand(append, words);
-      if (bFilled) {
+      if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(append, words)) {
+        words.resize(*nCount);
         EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
         continue;
       }
@@ -91,7 +91,8 @@ TEST(PresplitWords, ValuesBringingTooManyWords) {
     MacroStatement statement = Parsed(line);
     std::vector<CommandWord> words;
     auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
-    if (statement.m_pPresplit->Expand(append, words)) {
+    if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(append, words)) {
+      words.resize(*nCount);
       EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
     }
   }

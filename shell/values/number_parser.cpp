@@ -4,6 +4,7 @@
 #include <new>
 #include <numbers>
 
+#include "shell/core/key_compare.h"
 #include "shell/values/decimal_text.h"
 #include "shell/values/math_functions.h"
 
@@ -221,8 +222,42 @@ static bool ReadPlainInteger(std::wstring_view text, double& value) {
   return true;
 }
 
+ENumberText ClassifyNumberText(std::wstring_view text) {
+  // A word beginning with a letter (after neither a letter, a digit nor a
+  // point) can only be pi, e or a function name; a word beginning with a
+  // digit or a point is left to the parser (hexadecimal digits, exponents).
+  constexpr std::wstring_view kPi = L"pi", kE = L"e";
+  constexpr std::wstring_view kOperatorsAndBlanks = L"+-*/%&|^!() \t";
+  bool bOperand = false, bFunction = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    const wchar_t c = text[i];
+    if (IsDigit(c) || c == L'.') {
+      while (i < text.size() && (IsAlnum(text[i]) || text[i] == L'.')) ++i;
+      bOperand = true;
+    } else if (IsAlnum(c)) {
+      const size_t nStart = i;
+      while (i < text.size() && IsAlnum(text[i])) ++i;
+      const std::wstring_view word = text.substr(nStart, i - nStart);
+      const bool bConstant = EqualNoCase(word, kPi) || EqualNoCase(word, kE);
+      if (!bConstant && FindMathFunction(word) < 0) return ENumberText::kNever;
+      bFunction = bFunction || !bConstant;
+      bOperand = true;
+    } else if (kOperatorsAndBlanks.find(c) != std::wstring_view::npos) {
+      ++i;
+    } else {
+      return ENumberText::kNever;
+    }
+  }
+  if (!bOperand) return ENumberText::kNever;
+  return bFunction ? ENumberText::kWithFunction : ENumberText::kConstant;
+}
+
 bool ParseNumber(std::wstring_view text, double& value, int* pCode) {
   if (ReadPlainInteger(text, value)) return true;
+  // Most texts compared with an ordering operator are not numbers: they fail
+  // here unless the caller wants the parser's failure code.
+  if (!pCode && ClassifyNumberText(text) == ENumberText::kNever) return false;
   CNumberParser parser(true);
   parser.SetText(text);
   if (!parser.Evaluate()) {

@@ -12,6 +12,14 @@
 // over after a complete expression fails with code 0, so the caller's own
 // code applies.
 bool ParseNumber(std::wstring_view text, double& value, int* pCode = nullptr);
+
+// What a quick scan, without the parser, tells of a text's parse.
+enum class ENumberText {
+  kNever,        // ParseNumber fails: a character or a word no expression holds
+  kConstant,     // may parse; the value depends on the text alone (no function)
+  kWithFunction  // may parse; names a function (which may draw random numbers)
+};
+ENumberText ClassifyNumberText(std::wstring_view text);
 // As ParseNumber without constants and functions; a value that is not
 // exactly a 32-bit integer stores the truncated value and fails with 154.
 bool ParseInteger(std::wstring_view text, int32_t& value, int* pCode = nullptr);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "dsp/numeric/bark_scale.h"
 
@@ -104,6 +106,38 @@ TEST(ParseNumber, RandomFunctionsShareOneGenerator) {
     EXPECT_GE(value, -1);
     EXPECT_LE(value, 1);
   }
+}
+
+// Without a failure code, texts that cannot be numbers are refused by a
+// quick scan; with one, the parser always runs. Both must agree on every
+// text, so texts are built from pieces of numbers, names and other words.
+TEST(ParseNumber, QuickRefusalAgreesWithTheParser) {
+  const wchar_t* const pieces[] = {L"1",  L"0x1f", L".5",   L"2.",  L"1e5", L"1.e", L"e",    L"E",   L"pi",  L"Pi2",
+                                   L"sin", L"LOG",  L"Sqrt", L"abs", L"x",   L"ab",  L"xxxx", L"+",   L"-",   L"*",
+                                   L"^",  L"%",    L"!",    L"(",   L")",   L" ",   L"\t",   L"\n",  L".",   L"'",
+                                   L"$",  L"#a",   L"=",    L"_",   L"\x01", L"\xE9"};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1), count(0, 5);
+  std::vector<std::wstring> texts = {L"", L"some text", L"xxxxxxxxxx", L"e", L"pi", L"sin(pi/2)", L"sin", L"ln e",
+                                     L"1 2", L"e1", L"0xg", L"1..2", L".e1"};
+  for (int i = 0; i < 20000; ++i) {
+    std::wstring text;
+    for (size_t n = count(random); n > 0; --n) text += pieces[piece(random)];
+    texts.push_back(text);
+  }
+  int nNumbers = 0;
+  for (const std::wstring& text : texts) {
+    double quick = 42, parsed = 42;
+    int code = 0;
+    bool bQuick = ParseNumber(text, quick);
+    ASSERT_EQ(bQuick, ParseNumber(text, parsed, &code)) << text;
+    ASSERT_TRUE(quick == parsed || (std::isnan(quick) && std::isnan(parsed))) << text;
+    if (ClassifyNumberText(text) == ENumberText::kNever) {
+      ASSERT_FALSE(bQuick) << text;
+    }
+    nNumbers += bQuick;
+  }
+  EXPECT_GT(nNumbers, 1000);  // the pieces make numbers often enough to test both ways
 }
 
 TEST(ParseInteger, IntegersOnly) {
