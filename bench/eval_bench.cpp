@@ -1,10 +1,12 @@
 // Speed of the expression evaluator: parsing and computing a five-operator
 // expression over scalars, and the same expression element-wise over
-// vectors, with operands from a resolver that copies them out of a map.
+// vectors, with operands from a resolver that copies them out of a map;
+// beside it, the scalar expression compiled once with slots for operands.
 #include <benchmark/benchmark.h>
 
 #include "library/eval/ex_eval.h"
 #include "library/eval/fake_eval_resolver.h"
+#include "library/eval/scalar_expression.h"
 
 namespace {
 
@@ -32,6 +34,23 @@ void ScalarExpression(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Each iteration computes the compiled expression with new slot values.
+void CompiledScalarExpression(benchmark::State& state) {
+  std::wstring text = L"(a + 2) * b - c / 4 + a";
+  for (wchar_t& c : text)
+    if (c >= L'a' && c <= L'c') c = CScalarExpression::SlotChar(c - L'a');
+  CScalarExpression expression;
+  if (!expression.Compile(text)) state.SkipWithError("not compiled");
+  double slots[] = {1.5, 2.5, 3.5};
+  for (auto _ : state) {
+    double value = 0.0;
+    if (expression.Evaluate(slots, value) != 0) state.SkipWithError("evaluation failed");
+    benchmark::DoNotOptimize(value);
+    slots[0] += 1.0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void VectorExpression(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   CFakeEvalResolver resolver;
@@ -50,6 +69,7 @@ void VectorExpression(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ScalarExpression)->Iterations(1000000);
+BENCHMARK(CompiledScalarExpression);
 BENCHMARK(VectorExpression)->Arg(1000)->Arg(1000000);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
-// Statements per second: a loop of 10^5 iterations of simple statements in
-// a shell holding 1,000 items, beside the same loop in tclsh when it is
-// installed (the ratio is printed as the counter tcl_ratio).
+// Statements per second of two loops, each beside the same loop in tclsh
+// when it is installed (the ratio is printed as the counter tcl_ratio):
+// 10^5 iterations of text statements in a shell holding 1,000 items, and
+// 10^6 iterations of a numeric EVAL loop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -54,36 +55,77 @@ double TimeTclLoop() {
   return microseconds < 0 ? -1 : microseconds / 1e6;
 }
 
-void InterpreterLoop(benchmark::State& state) {
+// Runs the command in new shells of an environment that loaded the macro
+// source, once per benchmark iteration, each shell first given `items`
+// numeric temporaries; the seconds the runs took in all.
+double TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items) {
   BuildCommandTable();
-  std::filesystem::path source = std::filesystem::temp_directory_path() / "zeq_bench_loop.mac";
-  std::ofstream(source) << "[MACRO loop]\n" << LoopLevel(0) << "EXIT 0\n";
+  std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_bench_loop.mac";
+  std::ofstream(path) << source;
   CInterpreterServices services;
   CSourceLoaderHooks hooks;
   CShellEnv env(0, &services, &hooks);
-  env.LoadSourceFile(source.wstring(), false);
+  env.LoadSourceFile(path.wstring(), false);
   double seconds = 0;
   for (auto _ : state) {
     CShell* shell = env.CreateShell(nullptr, nullptr);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < items; ++i) {
       CNumMatrix matrix;
       matrix.CreateFilled(i, 1, 1);
       shell->AddItem(L"item" + std::to_wstring(i), new CNumericTemp(std::move(matrix)), 0);
     }
     auto start = std::chrono::steady_clock::now();
-    shell->PostCommand(L"loop");
+    shell->PostCommand(command);
     shell->WaitForEnd();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     env.DeleteShell(shell);
   }
-  std::filesystem::remove(source);
+  std::filesystem::remove(path);
+  return seconds;
+}
+
+void InterpreterLoop(benchmark::State& state) {
+  const double seconds = TimeMacro(state, "[MACRO loop]\n" + LoopLevel(0) + "EXIT 0\n", L"loop", 1000);
   double perSecond = state.iterations() * double(kInnerIterations) * kStatementsPerIteration / seconds;
   state.counters["statements_per_s"] = perSecond;
   double tclSeconds = TimeTclLoop();
   if (tclSeconds > 0) state.counters["tcl_ratio"] = (seconds / state.iterations()) / tclSeconds;
 }
 
+// The sum of 0 to n - 1 by EVAL statements over "#" variables: three
+// statements per pass (the condition, two assignments). Against it, the
+// same loop as a whole tclsh process at global scope, start-up included.
+constexpr int kNumericIterations = 1000000;
+
+double TimeTclNumericLoop() {
+  std::filesystem::path script = std::filesystem::temp_directory_path() / "zeq_bench_numeric.tcl";
+  std::ofstream(script) << "set n [lindex $argv 0]; set s 0\n"
+                           "for {set i 0} {$i < $n} {incr i} { set s [expr {$s + $i}] }\nputs $s\n";
+  std::string command = "tclsh " + script.string() + " " + std::to_string(kNumericIterations) + " 2>/dev/null";
+  auto start = std::chrono::steady_clock::now();
+  FILE* pipe = popen(command.c_str(), "r");
+  double sum = -1;
+  if (pipe) {
+    if (std::fscanf(pipe, "%lf", &sum) != 1) sum = -1;
+    pclose(pipe);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::filesystem::remove(script);
+  return sum < 0 ? -1 : seconds;
+}
+
+void NumericLoop(benchmark::State& state) {
+  const std::string source = "[MACRO sum]\n#n := " + std::to_string(kNumericIterations) +
+                             "\n#s := 0\n#i := 0\nWHILE $#i < $#n\n#s := EVAL $#s + $#i\n#i := EVAL $#i + 1\nEND\n"
+                             "EXIT 0\n";
+  const double seconds = TimeMacro(state, source, L"sum", 0);
+  state.counters["statements_per_s"] = state.iterations() * 3.0 * kNumericIterations / seconds;
+  double tclSeconds = TimeTclNumericLoop();
+  if (tclSeconds > 0) state.counters["tcl_ratio"] = (seconds / state.iterations()) / tclSeconds;
+}
+
 }  // namespace
 
 BENCHMARK(InterpreterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

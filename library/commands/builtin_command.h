@@ -6,6 +6,7 @@
 
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
+#include "shell/language/compiled_words.h"
 
 class CShell;
 class KeywordTable;
@@ -27,6 +28,7 @@ struct SBuiltinCommand {
   const KeywordTable* m_pSubKeywords = nullptr;  // the first argument selects the mode
   const wchar_t* m_pszResultVar = nullptr;       // the value after success
   const wchar_t* m_pszDefault = nullptr;         // the value after a failure
+  WordsCompiler m_pfnCompileWords = nullptr;     // compiles a statement's words when parsed
 };
 
 // Runs a command statement's words (those after the command name) through

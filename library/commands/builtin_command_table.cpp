@@ -95,14 +95,14 @@ std::vector<SBuiltinCommand> MakeRecords() {
       {L"PRINTSETTINGS", PrintSettingsCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
       {L"ENV", EnvCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
       {L"REVERSE", ReverseCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
-      {L"EVAL", EvalCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
+      {L"EVAL", EvalCommand, kNoOpt, 1, 0, nullptr, kNone, kNone, CompileEvalWords},
       {L"INTERPRET", InterpretCommand, kOpt, 1, 0, nullptr, kNone, kNone},
       {L"IREF", IrefCommand, kOpt, 1, 0, nullptr, kNone, kNone},
       {L"NAME", NameCommand, kNoOpt, 0, 0, nullptr, kNone, kNone},
       {L"EMSG", EmsgCommand, kNoOpt, 1, 0, nullptr, kNone, kNone},
       {L"INTCHECK", NumberCommand, kNoOpt, 0, 2, nullptr, kNone, kNone},
       {L"NUMCHECK", NumberCommand, kNoOpt, 0, 3, nullptr, kNone, kNone},
-      {L"EVALCHECK", EvalCommand, kNoOpt, 0, 1, nullptr, kNone, kNone},
+      {L"EVALCHECK", EvalCommand, kNoOpt, 0, 1, nullptr, kNone, kNone, CompileEvalWords},
       {L"LINELENGTH", LengthCommand, kOpt, 0, 1, nullptr, kNone, kNone},
       {L"ARG", ArgCommand, kOpt, 0, 0, nullptr, kNone, kNone},
       {L"TOKEN", WordCommand, kOpt, 0, 1, nullptr, kNone, kNone},
@@ -129,7 +129,10 @@ struct STables {
     static const SBuiltinCommand kUnclaimed{L""};
     m_byIndex.fill(&kUnclaimed);
     for (SBuiltinCommand& record : m_records) {
-      if (int index = FindBuiltinCommand(record.m_pszName); index >= 0) m_byIndex[static_cast<size_t>(index)] = &record;
+      if (int index = FindBuiltinCommand(record.m_pszName); index >= 0) {
+        m_byIndex[static_cast<size_t>(index)] = &record;
+        if (record.m_pfnCompileWords) RegisterWordsCompiler(index, record.m_pfnCompileWords);
+      }
       m_names.Add(record.m_pszName, &record, 0);
     }
   }

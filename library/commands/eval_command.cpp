@@ -1,15 +1,64 @@
 #include "library/commands/eval_command.h"
 
-#include <memory>
+#include <array>
+#include <vector>
 
+#include "library/commands/builtin_command_table.h"
 #include "library/eval/ex_eval.h"
+#include "library/eval/expression_syntax.h"
+#include "library/eval/scalar_expression.h"
 #include "library/eval/shell_eval_resolver.h"
 #include "shell/core/shell.h"
-#include "shell/values/number_text.h"
+#include "shell/language/macro_statement.h"
 
 namespace {
+
 constexpr int32_t kNotAnExpression = 299;
 constexpr int32_t kNoReason = 7;
+
+// The end of an evaluation, value being none after a failure: 0 with the
+// value handed on, else the failure's code (for EVALCHECK always 299).
+int32_t HandOn(CShell& shell, const CNumMatrix* pValue, int32_t nError, int32_t mode, std::wstring& result) {
+  result.clear();
+  if (pValue) {
+    if (pValue->IsScalar() && shell.OfferScalarResult(pValue->GetAt(0, 0))) return 0;
+    if (shell.AddNumericTemp(result, *pValue)) return 0;
+    result.clear();
+  }
+  if (mode == 1) return kNotAnExpression;
+  return nError != 0 ? nError : kNoReason;
+}
+
+// An EVAL statement's expression with a slot for each variable it reads. It
+// runs while every variable holds one number: the number it keeps, or a text
+// that reads as one; the expanded text is then never made.
+class CCompiledEval : public CCompiledWords {
+ public:
+  CCompiledEval(int32_t mode, std::vector<std::wstring> names) : m_nMode(mode), m_names(std::move(names)) {}
+
+  bool Compile(std::wstring_view text) { return m_expression.Compile(text); }
+
+  bool Run(CShell& shell, std::wstring& value, int32_t& nCode) const override {
+    std::array<double, CScalarExpression::kMaxSlots> operands;
+    for (size_t k = 0; k < m_names.size(); ++k) {
+      double& operand = operands[k];
+      if (!shell.ReadVariableNumber(m_names[k], operand, ReadOperandText)) return false;
+      // A kept -0 has the text "-0", which reads as 0 - 0.
+      if (operand == 0.0) operand = 0.0;
+    }
+    double result = 0.0;
+    const int32_t nError = m_expression.Evaluate(std::span(operands.data(), m_names.size()), result);
+    const CNumMatrix matrix(result);
+    nCode = HandOn(shell, nError == 0 ? &matrix : nullptr, nError, m_nMode, value);
+    return true;
+  }
+
+ private:
+  const int32_t m_nMode;
+  const std::vector<std::wstring> m_names;  // of the variable in each slot
+  CScalarExpression m_expression;
+};
+
 }  // namespace
 
 int32_t EvalCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>,
@@ -18,19 +67,35 @@ int32_t EvalCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   CShellEvalResolver resolver(shell);
   CExEval eval(resolver);
   eval.SetExpression(result);
-  if (eval.Evaluate()) {
-    const CNumMatrix& value = *eval.GetResult();
-    if (value.IsScalar() && shell.OfferScalarResult(value.GetAt(0, 0))) {
-      result = FormatNumber(value.GetAt(0, 0));
-      return 0;
-    }
-    std::wstring name;
-    if (shell.AddNumericTemp(name, *eval.GetResult())) {
-      result = name;
-      return 0;
+  const bool bDone = eval.Evaluate();
+  return HandOn(shell, bDone ? eval.GetResult() : nullptr, eval.GetError(), mode, result);
+}
+
+std::shared_ptr<const CCompiledWords> CompileEvalWords(const MacroStatement& statement) {
+  if (statement.m_nType & kStatementWordsItemRefs) return nullptr;
+  // The words with a slot for each variable; no other character outside
+  // ASCII reads as part of an expression.
+  std::wstring text;
+  std::vector<std::wstring> names;
+  for (const MacroWord& word : statement.m_words) {
+    if (word.m_nKind == MacroWord::kText) {
+      for (wchar_t c : word.m_strText)
+        if (c >= 128) return nullptr;
+      text += word.m_strText;
+    } else if (word.m_nKind == MacroWord::kVariable && names.size() < CScalarExpression::kMaxSlots) {
+      text += CScalarExpression::SlotChar(static_cast<int>(names.size()));
+      names.push_back(word.m_strText);
+    } else {
+      return nullptr;
     }
   }
-  result.clear();
-  if (mode == 1) return kNotAnExpression;
-  return eval.GetError() != 0 ? eval.GetError() : kNoReason;
+  // Split and joined as the command's words are: a number written for a
+  // slot holds no blank, so it splits as the slot does.
+  std::vector<CommandWord> words;
+  if (SplitCommandWords(text, words) >= kMaxCommandWords) return nullptr;
+  std::wstring expression;
+  CollapseBlanks(JoinCommandWords(words, true), expression);
+  auto pCompiled = std::make_shared<CCompiledEval>(GetBuiltinCommand(statement.m_nArgument).m_nMode, std::move(names));
+  if (!pCompiled->Compile(expression)) return nullptr;
+  return pCompiled;
 }

@@ -1,6 +1,5 @@
 #include "library/eval/ex_eval.h"
 
-#include <array>
 #include <cstdint>
 #include <cwchar>
 #include <iterator>
@@ -8,90 +7,14 @@
 #include <vector>
 
 #include "library/eval/eval_resolver.h"
-#include "library/eval/matrix_operators.h"
+#include "library/eval/expression_syntax.h"
 #include "shell/values/decimal_text.h"
 
 namespace {
 
-struct SInfixOperator {
-  const wchar_t* m_pszToken;  // one or two characters
-  MatrixOperator m_pfnApply;
-  int32_t m_nCode;  // return code when the operator does not compute
-};
-
-struct SInfixLevel {
-  const SInfixOperator* m_pOperators;
-  int m_nCount;
-};
-
-// From the lowest precedence to the highest; the two-character tokens of a
-// level come before the one-character tokens they start with.
-constexpr SInfixOperator kOrOperators[] = {{L"||", OpOr, 355}};
-constexpr SInfixOperator kAndOperators[] = {{L"&&", OpAnd, 354}};
-constexpr SInfixOperator kComparisonOperators[] = {
-    {L"==", OpEqual, 356},          {L"!=", OpNotEqual, 357}, {L"<>", OpNotEqual, 357}, {L"<=", OpLessOrEqual, 361},
-    {L">=", OpGreaterOrEqual, 360}, {L"<", OpLess, 359},      {L">", OpGreater, 358},
-};
-constexpr SInfixOperator kAdditiveOperators[] = {{L"+", OpAdd, 19}, {L"-", OpSubtract, 20}};
-constexpr SInfixOperator kMultiplicativeOperators[] = {
-    {L"*", OpMultiply, 21}, {L"/", OpDivide, 22}, {L"%", OpModulus, 23}};
-constexpr SInfixOperator kPowerOperators[] = {{L"^", OpPower, 24}};
-
-template <size_t N>
-constexpr SInfixLevel Level(const SInfixOperator (&operators)[N]) {
-  return {operators, static_cast<int>(N)};
-}
-
-constexpr SInfixLevel kInfixLevels[] = {
-    Level(kOrOperators),
-    Level(kAndOperators),
-    Level(kComparisonOperators),
-    Level(kAdditiveOperators),
-    Level(kMultiplicativeOperators),
-    Level(kPowerOperators),
-};
-constexpr int kInfixLevelCount = static_cast<int>(std::size(kInfixLevels));
-
-// For each ASCII character, the levels (one bit each) with a token that
-// starts with it: the text after an operand is mostly no operator at all.
-constexpr std::array<uint8_t, 128> kLevelsByFirstChar = [] {
-  std::array<uint8_t, 128> levels{};
-  for (int level = 0; level < kInfixLevelCount; ++level)
-    for (int i = 0; i < kInfixLevels[level].m_nCount; ++i)
-      levels[static_cast<size_t>(kInfixLevels[level].m_pOperators[i].m_pszToken[0])] |= uint8_t(1u << level);
-  return levels;
-}();
-
-// Deep enough for any written expression, shallow enough for a thread's
-// stack: each operand level costs the frames of every grammar level.
-constexpr int kMaxOperandDepth = 256;
-
 constexpr int32_t kFirstLValueCode = 36;  // "first argument must be an l-value"
 constexpr int32_t kLValueCodeCount = 8;
 constexpr int32_t kLaterLValueCode = 44;  // "argument must be an l-value"
-
-bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsAlphanumeric(wchar_t c) { return IsLetter(c) || IsDigit(c); }
-
-// The operator of the level whose token starts at text, or none.
-const SInfixOperator* MatchOperator(const SInfixLevel& level, const wchar_t* text) {
-  for (int i = 0; i < level.m_nCount; ++i) {
-    const wchar_t* token = level.m_pOperators[i].m_pszToken;
-    if (text[0] == token[0] && (token[1] == L'\0' || text[1] == token[1])) return &level.m_pOperators[i];
-  }
-  return nullptr;
-}
-
-// The operator at text of the lowest level from `level` up, with that level.
-const SInfixOperator* MatchOperatorFrom(int level, const wchar_t* text, int& opLevel) {
-  const wchar_t c = text[0];
-  unsigned levels = c >= 0 && c < 128 ? kLevelsByFirstChar[static_cast<size_t>(c)] >> level : 0u;
-  for (opLevel = level; levels; ++opLevel, levels >>= 1)
-    if (levels & 1u)
-      if (const SInfixOperator* op = MatchOperator(kInfixLevels[opLevel], text)) return op;
-  return nullptr;
-}
 
 std::wstring FormatPointer(const void* pointer) {
   wchar_t text[32];
@@ -118,22 +41,7 @@ CExEval::CExEval(CEvalResolver& resolver, const CFunctionNameMap& functions)
 bool CExEval::SetExpression(std::wstring_view text) {
   m_Result.Free();
   m_nError = 0;
-  // Written in place: the text never grows, as a run of blanks becomes at
-  // most one.
-  m_strExpression.resize(text.size());
-  wchar_t* pOut = m_strExpression.data();
-  size_t nLength = 0;
-  bool bPendingBlank = false;
-  for (wchar_t c : text) {
-    if (c == L' ' || c == L'\t') {
-      bPendingBlank = nLength > 0;
-      continue;
-    }
-    if (bPendingBlank) pOut[nLength++] = L' ';
-    bPendingBlank = false;
-    pOut[nLength++] = c;
-  }
-  m_strExpression.resize(nLength);
+  CollapseBlanks(text, m_strExpression);
   m_bHasExpression = true;
   return true;
 }
@@ -180,9 +88,7 @@ bool CExEval::Fail(int32_t code) {
 // computed; the condition holds when any element is not zero.
 bool CExEval::ParseConditional(CNumMatrix& value, SItemNode** lvalue) {
   if (!ParseInfix(0, value, lvalue)) return false;
-  if (*m_pszCursor != L'?') return true;
-  const wchar_t next = m_pszCursor[1];
-  if (!IsAlphanumeric(next) && next != L' ' && next != L'(') return true;
+  if (*m_pszCursor != L'?' || !OpensConditional(m_pszCursor)) return true;
   ++m_pszCursor;
   if (lvalue) *lvalue = nullptr;
   CNumMatrix thenPart;
@@ -211,7 +117,7 @@ bool CExEval::ParseInfix(int level, CNumMatrix& value, SItemNode** lvalue) {
     const bool bMarker = *m_pszCursor == L'?';
     if (bMarker) ++m_pszCursor;
     int opLevel = 0;
-    const SInfixOperator* op = MatchOperatorFrom(level, m_pszCursor, opLevel);
+    const SInfixOperator* op = MatchInfixOperator(level, m_pszCursor, opLevel);
     if (!op) {
       m_pszCursor = markerAt;
       return true;
@@ -257,8 +163,8 @@ bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {
     ++m_pszCursor;
     return ParseOperand(value, nullptr) && (value.LogicalNot() || Fail(353));
   }
-  if (IsDigit(c) || (c == L'.' && IsDigit(m_pszCursor[1]))) return ParseNumber(value);
-  if (!IsLetter(c)) return Fail(300);
+  if (StartsNumber(m_pszCursor)) return ParseNumber(value);
+  if (!IsExpressionLetter(c)) return Fail(300);
   return ParseName(value, lvalue);
 }
 
@@ -276,7 +182,7 @@ bool CExEval::ParseNumber(CNumMatrix& value) {
 bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
   const wchar_t* const start = m_pszCursor;
   const wchar_t* end = start + 1;
-  while (IsAlphanumeric(*end) || *end == L'#' || *end == L'.') ++end;
+  while (IsExpressionAlphanumeric(*end) || *end == L'#' || *end == L'.') ++end;
   SItemNode* tableNode = nullptr;
   if (m_Resolver.LoadOperand(std::wstring_view(start, end), value, &tableNode)) {
     m_pszCursor = end;
@@ -284,7 +190,7 @@ bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
     return true;
   }
   end = start + 1;
-  while (IsAlphanumeric(*end)) ++end;
+  while (IsExpressionAlphanumeric(*end)) ++end;
   const SBuiltinFunction* function = m_Functions.Find(std::wstring_view(start, end));
   if (!function) return Fail(32);
   m_pszCursor = end;

@@ -94,3 +94,102 @@ bool OpLess(CNumMatrix& left, const CNumMatrix& right, bool) { return left.IsLes
 bool OpGreaterOrEqual(CNumMatrix& left, const CNumMatrix& right, bool) { return left.IsGreaterOrEqual(&right); }
 
 bool OpLessOrEqual(CNumMatrix& left, const CNumMatrix& right, bool) { return left.IsLessOrEqual(&right); }
+
+namespace {
+
+// The truth values the logical and comparison operators give.
+double Truth(bool value) { return value ? 1.0 : 0.0; }
+
+}  // namespace
+
+bool ScalarAdd(double& left, double right, bool) {
+  left += right;
+  return true;
+}
+
+bool ScalarSubtract(double& left, double right, bool) {
+  left -= right;
+  return true;
+}
+
+bool ScalarMultiply(double& left, double right, bool) {
+  left *= right;
+  return true;
+}
+
+// Unmarked, a zero divisor is a singular 1 x 1 matrix.
+bool ScalarDivide(double& left, double right, bool marker) {
+  if (marker) {
+    left = GuardedQuotient(left, right);
+    return true;
+  }
+  if (right == 0.0) return false;
+  left /= right;
+  return true;
+}
+
+bool ScalarModulus(double& left, double right, bool) {
+  if (right == 0.0) return false;
+  left = std::fmod(left, right);
+  return true;
+}
+
+// Unmarked, the matrix power's special exponents apply: 0 gives 1, -1 the
+// inverse (none of 0), 2 the product with itself.
+bool ScalarPower(double& left, double right, bool marker) {
+  if (marker) {
+    left = SafePow(left, right);
+  } else if (right == 0.0) {
+    left = 1.0;
+  } else if (right == -1.0) {
+    if (left == 0.0) return false;
+    left = 1.0 / left;
+  } else if (right == 2.0) {
+    left *= left;
+  } else {
+    left = SafePow(left, right);
+  }
+  return true;
+}
+
+bool ScalarAnd(double& left, double right, bool marker) {
+  if (marker) return false;
+  left = Truth(left != 0.0 && right != 0.0);
+  return true;
+}
+
+bool ScalarOr(double& left, double right, bool marker) {
+  if (marker) return false;
+  left = Truth(left != 0.0 || right != 0.0);
+  return true;
+}
+
+bool ScalarEqual(double& left, double right, bool) {
+  left = Truth(left == right);
+  return true;
+}
+
+bool ScalarNotEqual(double& left, double right, bool) {
+  left = Truth(left != right);
+  return true;
+}
+
+bool ScalarGreater(double& left, double right, bool) {
+  left = Truth(left > right);
+  return true;
+}
+
+bool ScalarLess(double& left, double right, bool) {
+  left = Truth(left < right);
+  return true;
+}
+
+bool ScalarGreaterOrEqual(double& left, double right, bool) {
+  left = Truth(left >= right);
+  return true;
+}
+
+bool ScalarLessOrEqual(double& left, double right, bool) {
+  left = Truth(left <= right);
+  return true;
+}

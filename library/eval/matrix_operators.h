@@ -30,3 +30,22 @@ bool OpGreater(CNumMatrix& left, const CNumMatrix& right, bool marker);
 bool OpLess(CNumMatrix& left, const CNumMatrix& right, bool marker);
 bool OpGreaterOrEqual(CNumMatrix& left, const CNumMatrix& right, bool marker);
 bool OpLessOrEqual(CNumMatrix& left, const CNumMatrix& right, bool marker);
+
+// The same operators on two scalars: left becomes what the matrix form makes
+// of 1 x 1 operands, and false falls on the same operands.
+using ScalarOperator = bool (*)(double& left, double right, bool marker);
+
+bool ScalarAdd(double& left, double right, bool marker);
+bool ScalarSubtract(double& left, double right, bool marker);
+bool ScalarMultiply(double& left, double right, bool marker);
+bool ScalarDivide(double& left, double right, bool marker);
+bool ScalarModulus(double& left, double right, bool marker);
+bool ScalarPower(double& left, double right, bool marker);
+bool ScalarAnd(double& left, double right, bool marker);
+bool ScalarOr(double& left, double right, bool marker);
+bool ScalarEqual(double& left, double right, bool marker);
+bool ScalarNotEqual(double& left, double right, bool marker);
+bool ScalarGreater(double& left, double right, bool marker);
+bool ScalarLess(double& left, double right, bool marker);
+bool ScalarGreaterOrEqual(double& left, double right, bool marker);
+bool ScalarLessOrEqual(double& left, double right, bool marker);

@@ -47,7 +47,7 @@ bool IsVariableTarget(CShell& shell, const std::wstring& target) {
 void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
   if (double dScalar = 0.0; shell.TakeScalarResult(dScalar)) {
     if (IsVariableTarget(shell, target)) {
-      shell.SetVariable(target, value);
+      shell.SetVariableNumber(target, dScalar);
       return;
     }
     // An item takes the number as the numeric temporary EVAL would have made.

@@ -5,7 +5,7 @@
 
 CFrame::CFrame(CMacroCode* pSection, CFrame* pCaller, VariableTable* pSharedLocals)
     : m_pSection(pSection), m_pCaller(pCaller), m_bSharedLocals(pCaller && pSharedLocals) {
-  if (!m_bSharedLocals) m_pOwnLocals = std::make_unique<VariableTable>();
+  if (!m_bSharedLocals) m_pOwnLocals = std::make_unique<VariableTable>(VariableTable::kPrivate);
   m_pLocals = m_bSharedLocals ? pSharedLocals : m_pOwnLocals.get();
   if (m_pSection) m_pSection->ChangeUseCount(1);
 }

@@ -18,6 +18,7 @@
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_condition.h"
+#include "shell/language/compiled_words.h"
 #include "shell/language/presplit_words.h"
 
 namespace {
@@ -164,6 +165,20 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
     }
   }
   return nCode;
+}
+
+// A statement whose words were compiled when parsed runs on them when it
+// can, ending as the bound command ends on the expanded words.
+bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScalarResult, std::wstring& value,
+                      int32_t& nCode) {
+  if (!statement.m_pCompiledWords) return false;
+  if (bScalarResult) shell.OpenScalarResult();
+  if (!statement.m_pCompiledWords->Run(shell, value, nCode)) {
+    shell.CloseScalarResult();
+    return false;
+  }
+  SetReturnCode(shell, nCode);
+  return true;
 }
 
 // The compiled condition with the shell's values of its variables; false
@@ -402,18 +417,23 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     }
     const std::wstring& target = *pTarget;
     CStatementBuffers buffers;
-    std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
-    if (!words) return false;
     std::wstring& value = buffers.Value();
-    if (!target.empty() && !pValue && pending.empty()) shell.OpenScalarResult();
-    if (statement.m_nType & kStatementBuiltin) {
-      bool bSoft = false;
-      nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
-      bHandled = bSoft;
-      SetReturnCode(shell, nCode);
+    const bool bScalarResult = !target.empty() && !pValue && pending.empty();
+    if (RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
+      bHandled = IsSoftRC(nCode);
     } else {
-      bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-      nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, &statement);
+      std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
+      if (!words) return false;
+      if (bScalarResult) shell.OpenScalarResult();
+      if (statement.m_nType & kStatementBuiltin) {
+        bool bSoft = false;
+        nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
+        bHandled = bSoft;
+        SetReturnCode(shell, nCode);
+      } else {
+        bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
+        nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, &statement);
+      }
     }
     if (!statement.m_bHasTarget) {
       if (pValue || !pending.empty())

@@ -109,7 +109,7 @@ class CShell {
   void SetPendingResult(const std::wstring& name) { m_strPendingResult = name; }
   std::wstring TakePendingResult() { return std::exchange(m_strPendingResult, {}); }
   // A statement that assigns its value lets EVAL hand a scalar over as a
-  // number (and its text) instead of a temporary item. OpenScalarResult
+  // number, with no text and no temporary item. OpenScalarResult
   // opens the way for one statement and CloseScalarResult ends it, dropping
   // what was not taken; OfferScalarResult is true when the way was open.
   void OpenScalarResult() { m_scalarResult = kScalarOpen; }
@@ -146,9 +146,14 @@ class CShell {
   // own; an empty value removes. With bConvertTemps a value that names a
   // numeric temporary becomes that temporary's text.
   void SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps = false);
+  // The variable keeps the number; its text is made when read.
+  void SetVariableNumber(std::wstring_view name, double value);
   std::wstring GetVariable(std::wstring_view name, std::wstring* pCopy = nullptr);
   // Appends the value to text, with no copy of its own.
   void AppendVariable(std::wstring_view name, std::wstring& text);
+  // The number the variable keeps, else what readText makes of its text;
+  // false when it is not set or readText refuses its text.
+  bool ReadVariableNumber(std::wstring_view name, double& value, VariableTable::TextNumberReader readText);
   VariableTable& GetShellVariables() { return m_variables; }
   // RC and EMSG change after every statement, so the shell keeps the code
   // and formats both only when they are read. A macro that assigns either
@@ -232,6 +237,15 @@ class CShell {
   void FreePayload(const platform::ThreadMessage& msg);
   std::wstring NameOfShell(intptr_t pShell);
   VariableTable* SelectScope(std::wstring_view& name);
+  // RC and EMSG are read from the code, not from the table.
+  bool ReadsReturnCode() const { return m_bReturnCodeSet && !m_bReturnCodeAssigned; }
+  // The table that holds the variable of that name and the name it has
+  // there, handed to write (VariableTable&, key) or read (the same,
+  // returning bool); RC and EMSG are taken into the table when written.
+  template <class Write>
+  void WriteVariable(std::wstring_view name, Write write);
+  template <class Read>
+  bool ReadVariable(std::wstring_view name, Read read);
 
   platform::CriticalSection m_lock;
   std::atomic<int32_t> m_nRunState{kRunning};

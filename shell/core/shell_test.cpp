@@ -16,6 +16,9 @@
 
 namespace {
 
+// Takes no text for a number: only kept numbers read.
+constexpr VariableTable::TextNumberReader kNoNumberText = [](std::wstring_view, double&) { return false; };
+
 // Stands in for frames and the executor.
 class FakeServices : public CShellServices {
  public:
@@ -154,8 +157,14 @@ TEST_F(IdleShell, VariableScopes) {
     m_shell.SetVariable(c.name, L"1");
     EXPECT_EQ(c.table->Get(c.stored), L"1") << c.name;
     EXPECT_EQ(m_shell.GetVariable(c.name), L"1") << c.name;
+    m_shell.SetVariableNumber(c.name, 0.5);
+    EXPECT_EQ(c.table->Get(c.stored), L"0.5") << c.name;
+    double number = 0.0;
+    EXPECT_TRUE(m_shell.ReadVariableNumber(c.name, number, kNoNumberText)) << c.name;
+    EXPECT_EQ(number, 0.5) << c.name;
     m_shell.SetVariable(c.name, L"");
     EXPECT_EQ(c.table->Get(c.stored), L"") << c.name;
+    EXPECT_FALSE(m_shell.ReadVariableNumber(c.name, number, kNoNumberText)) << c.name;
   }
   // A member of something that is no INSTANCE item sets nothing.
   m_shell.AddItem(L"tab", new CFakeSharedItem(&m_shell, CShell::kTable), 0);
@@ -169,6 +178,13 @@ TEST_F(IdleShell, ReturnCodeVariablesFollowTheCodeUntilAssigned) {
   m_shell.SetReturnCode(-12);
   EXPECT_EQ(m_shell.GetVariable(L"rc"), L"-12");
   EXPECT_EQ(m_shell.GetVariable(L"Emsg"), GetRCMessage(-12));
+  // A number is read from the code's text.
+  double number = 0.0;
+  EXPECT_TRUE(
+      m_shell.ReadVariableNumber(L"RC", number, [](std::wstring_view text, double&) { return text == L"-12"; }));
+  m_shell.SetVariableNumber(L"RC", 4);
+  EXPECT_EQ(m_shell.GetVariable(L"RC"), L"4");
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(-12));
   m_shell.SetVariable(L"RC", L"mine");
   EXPECT_EQ(m_shell.GetVariable(L"RC"), L"mine");
   EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(-12));

@@ -1,5 +1,6 @@
 #include "shell/core/shell.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "shell/core/key_compare.h"
@@ -10,6 +11,13 @@
 
 namespace {
 
+// Where "item.member" splits, or npos. Names are short: a plain loop beats
+// the library's search call.
+size_t FindMemberPoint(std::wstring_view name) {
+  const auto it = std::find(name.begin(), name.end(), L'.');
+  return it == name.end() ? std::wstring_view::npos : static_cast<size_t>(it - name.begin());
+}
+
 std::wstring_view StripMemberPrefix(std::wstring_view member) {
   return !member.empty() && member[0] == L'&' ? member.substr(1) : member;
 }
@@ -17,8 +25,9 @@ std::wstring_view StripMemberPrefix(std::wstring_view member) {
 enum class ReturnCodeVariable { kNone, kCode, kMessage };
 
 ReturnCodeVariable ReturnCodeVariableOf(std::wstring_view name) {
-  if (EqualNoCase(name, L"RC")) return ReturnCodeVariable::kCode;
-  if (EqualNoCase(name, L"EMSG")) return ReturnCodeVariable::kMessage;
+  using namespace std::string_view_literals;
+  if (EqualNoCase(name, L"RC"sv)) return ReturnCodeVariable::kCode;
+  if (EqualNoCase(name, L"EMSG"sv)) return ReturnCodeVariable::kMessage;
   return ReturnCodeVariable::kNone;
 }
 
@@ -30,6 +39,12 @@ void AppendReturnCode(int32_t nCode, ReturnCodeVariable which, std::wstring& tex
   char digits[12];
   char* end = std::to_chars(digits, digits + sizeof digits, nCode).ptr;
   text.append(digits, end);
+}
+
+// RC or EMSG while they are read from the code (bFromCode); only the shell's
+// own table has them, which only names without a scope prefix reach.
+ReturnCodeVariable CodeVariableOf(bool bFromCode, std::wstring_view name) {
+  return bFromCode ? ReturnCodeVariableOf(name) : ReturnCodeVariable::kNone;
 }
 
 }  // namespace
@@ -66,22 +81,16 @@ VariableTable* CShell::SelectScope(std::wstring_view& name) {
   return pTable;
 }
 
-void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps) {
-  std::wstring converted;
-  if (bConvertTemps && !value.empty())
-    if (SItemNode* pTemp = FindItemNode(value, kNumericTemp)) {
-      NumericTempToText(pTemp, converted);
-      value = converted;
-    }
-  if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
+template <class Write>
+void CShell::WriteVariable(std::wstring_view name, Write write) {
+  if (size_t nPoint = FindMemberPoint(name); nPoint != std::wstring_view::npos) {
     if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
-      pInstance->GetMembers().Set(StripMemberPrefix(name.substr(nPoint + 1)), value);
+      write(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
     return;
   }
   bool bGlobal = !name.empty() && name[0] == L'@';
   VariableTable* pTable = SelectScope(name);
-  if (pTable == &m_variables && m_bReturnCodeSet && !m_bReturnCodeAssigned &&
-      ReturnCodeVariableOf(name) != ReturnCodeVariable::kNone) {
+  if (pTable == &m_variables && CodeVariableOf(ReadsReturnCode(), name) != ReturnCodeVariable::kNone) {
     // The table takes both over, so that the other one keeps its text.
     std::wstring code, message;
     AppendReturnCode(m_nReturnCode, ReturnCodeVariable::kCode, code);
@@ -93,10 +102,39 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool b
   }
   if (bGlobal && m_pEnv) {
     platform::CriticalSectionLock lock(m_pEnv->GetLock());
-    pTable->Set(name, value);
+    write(*pTable, name);
   } else {
-    pTable->Set(name, value);
+    write(*pTable, name);
   }
+}
+
+template <class Read>
+bool CShell::ReadVariable(std::wstring_view name, Read read) {
+  if (size_t nPoint = FindMemberPoint(name); nPoint != std::wstring_view::npos) {
+    auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint));
+    return pInstance && read(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
+  }
+  bool bGlobal = !name.empty() && name[0] == L'@';
+  VariableTable* pTable = SelectScope(name);
+  if (bGlobal && m_pEnv) {
+    platform::CriticalSectionLock lock(m_pEnv->GetLock());
+    return read(*pTable, name);
+  }
+  return read(*pTable, name);
+}
+
+void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps) {
+  std::wstring converted;
+  if (bConvertTemps && !value.empty())
+    if (SItemNode* pTemp = FindItemNode(value, kNumericTemp)) {
+      NumericTempToText(pTemp, converted);
+      value = converted;
+    }
+  WriteVariable(name, [value](VariableTable& table, std::wstring_view key) { table.Set(key, value); });
+}
+
+void CShell::SetVariableNumber(std::wstring_view name, double value) {
+  WriteVariable(name, [value](VariableTable& table, std::wstring_view key) { table.SetNumber(key, value); });
 }
 
 std::wstring CShell::GetVariable(std::wstring_view name, std::wstring* pCopy) {
@@ -107,22 +145,23 @@ std::wstring CShell::GetVariable(std::wstring_view name, std::wstring* pCopy) {
 }
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& text) {
-  if (size_t nPoint = name.find(L'.'); nPoint != std::wstring_view::npos) {
-    if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
-      pInstance->GetMembers().AppendTo(StripMemberPrefix(name.substr(nPoint + 1)), text);
+  if (ReturnCodeVariable which = CodeVariableOf(ReadsReturnCode(), name); which != ReturnCodeVariable::kNone) {
+    AppendReturnCode(m_nReturnCode, which, text);
     return;
   }
-  bool bGlobal = !name.empty() && name[0] == L'@';
-  VariableTable* pTable = SelectScope(name);
-  if (pTable == &m_variables && m_bReturnCodeSet && !m_bReturnCodeAssigned)
-    if (ReturnCodeVariable which = ReturnCodeVariableOf(name); which != ReturnCodeVariable::kNone) {
-      AppendReturnCode(m_nReturnCode, which, text);
-      return;
-    }
-  if (bGlobal && m_pEnv) {
-    platform::CriticalSectionLock lock(m_pEnv->GetLock());
-    pTable->AppendTo(name, text);
-  } else {
-    pTable->AppendTo(name, text);
+  ReadVariable(name, [&text](VariableTable& table, std::wstring_view key) {
+    table.AppendTo(key, text);
+    return true;
+  });
+}
+
+bool CShell::ReadVariableNumber(std::wstring_view name, double& value, VariableTable::TextNumberReader readText) {
+  if (ReturnCodeVariable which = CodeVariableOf(ReadsReturnCode(), name); which != ReturnCodeVariable::kNone) {
+    std::wstring text;
+    AppendReturnCode(m_nReturnCode, which, text);
+    return readText(text, value);
   }
+  return ReadVariable(name, [&value, readText](VariableTable& table, std::wstring_view key) {
+    return table.ReadNumber(key, value, readText);
+  });
 }

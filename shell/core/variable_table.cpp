@@ -1,27 +1,71 @@
 #include "shell/core/variable_table.h"
 
-namespace {
-std::wstring* TextOf(SNamedNode* pNode) { return static_cast<std::wstring*>(pNode->m_pValue); }
-}  // namespace
+#include <cmath>
+
+#include "shell/values/number_text.h"
+
+// A number's text is made when it is first read: most numbers a loop
+// assigns are read once or not at all as text.
+struct VariableTable::SVariable {
+  std::wstring m_strText;  // the value, or once made the text of m_dNumber
+  double m_dNumber = 0.0;
+  bool m_bNumber = false;    // assigned a number
+  bool m_bTextMade = false;  // with m_bNumber: m_strText is its text
+
+  void SetText(std::wstring_view text) {
+    m_strText.assign(text);
+    m_bNumber = false;
+  }
+  void SetNumber(double number) {
+    m_dNumber = number;
+    m_bNumber = true;
+    m_bTextMade = false;
+  }
+  const std::wstring& Text() {
+    if (m_bNumber && !m_bTextMade) {
+      m_strText.clear();
+      AppendNumber(m_dNumber, m_strText);
+      m_bTextMade = true;
+    }
+    return m_strText;
+  }
+};
 
 VariableTable::~VariableTable() { VariableTable::RemoveAll(); }
 
+VariableTable::SVariable* VariableTable::FindVariable(std::wstring_view name) {
+  SNamedNode* pNode = name.empty() ? nullptr : Find(name);
+  return pNode ? static_cast<SVariable*>(pNode->m_pValue) : nullptr;
+}
+
+VariableTable::SVariable* VariableTable::Obtain(std::wstring_view name) {
+  if (SVariable* pVariable = FindVariable(name)) return pVariable;
+  auto pVariable = std::make_unique<SVariable>();
+  return SortedNamedList::Add(std::wstring(name).c_str(), pVariable.get(), 0) ? pVariable.release() : nullptr;
+}
+
 void VariableTable::Set(std::wstring_view name, std::wstring_view value) {
-  platform::CriticalSectionLock lock(m_lock);
+  auto lock = Guard();
   SetUnderLock(name, value);
 }
 
 void VariableTable::SetUnderLock(std::wstring_view name, std::wstring_view value) {
   if (name.empty()) return;
-  SNamedNode* pNode = Find(name);
   if (value.empty()) {
-    if (pNode) Remove(pNode);
-  } else if (pNode) {
-    TextOf(pNode)->assign(value);
-  } else {
-    auto text = std::make_unique<std::wstring>(value);
-    if (SortedNamedList::Add(std::wstring(name).c_str(), text.get(), 0)) text.release();
+    if (SNamedNode* pNode = Find(name)) Remove(pNode);
+    return;
   }
+  if (SVariable* pVariable = Obtain(name)) pVariable->SetText(value);
+}
+
+void VariableTable::SetNumber(std::wstring_view name, double value) {
+  if (name.empty()) return;
+  auto lock = Guard();
+  if (!std::isfinite(value)) {
+    SetUnderLock(name, FormatNumber(value));
+    return;
+  }
+  if (SVariable* pVariable = Obtain(name)) pVariable->SetNumber(value);
 }
 
 std::wstring VariableTable::Get(std::wstring_view name) {
@@ -31,19 +75,27 @@ std::wstring VariableTable::Get(std::wstring_view name) {
 }
 
 void VariableTable::AppendTo(std::wstring_view name, std::wstring& text) {
-  if (name.empty()) return;
-  platform::CriticalSectionLock lock(m_lock);
-  if (SNamedNode* pNode = Find(name)) text += *TextOf(pNode);
+  auto lock = Guard();
+  if (SVariable* pVariable = FindVariable(name)) text += pVariable->Text();
+}
+
+bool VariableTable::ReadNumber(std::wstring_view name, double& value, TextNumberReader readText) {
+  auto lock = Guard();
+  const SVariable* pVariable = FindVariable(name);
+  if (!pVariable) return false;
+  if (!pVariable->m_bNumber) return readText(pVariable->m_strText, value);
+  value = pVariable->m_dNumber;
+  return true;
 }
 
 void* VariableTable::Remove(SNamedNode* pNode) {
-  platform::CriticalSectionLock lock(m_lock);
-  delete static_cast<std::wstring*>(SortedNamedList::Remove(pNode));
+  auto lock = Guard();
+  delete static_cast<SVariable*>(SortedNamedList::Remove(pNode));
   return nullptr;
 }
 
 void VariableTable::RemoveAll() {
-  platform::CriticalSectionLock lock(m_lock);
-  for (SNamedNode* pNode = GetHead(); pNode; pNode = pNode->m_pNext) delete TextOf(pNode);
+  auto lock = Guard();
+  for (SNamedNode* pNode = GetHead(); pNode; pNode = pNode->m_pNext) delete static_cast<SVariable*>(pNode->m_pValue);
   SortedNamedList::RemoveAll();
 }

@@ -1,18 +1,29 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "platform/sync/critical_section.h"
 #include "shell/core/sorted_named_list.h"
 
-// The variables of one scope: name to non-empty text, under the table's own
-// lock so that any thread may read and write. An empty value does not exist:
-// setting one removes the variable, reading a missing one gives an empty text.
+// The variables of one scope: name to non-empty text. An empty value does
+// not exist: setting one removes the variable, reading a missing one gives
+// an empty text. A variable assigned a finite number keeps the number, so
+// that an expression reads it without parsing; its text (FormatNumber's
+// form) is made when first read.
+//
+// A shared table guards every access with its own lock, so that any thread
+// may read and write. A private table belongs to one thread (a frame's "#"
+// variables, which only its shell's thread touches) and takes no lock.
 class VariableTable : public SortedNamedList {
  public:
-  VariableTable() = default;
+  enum EAccess { kShared, kPrivate };
+  // Reads a number from a variable's text; false when the text is none.
+  using TextNumberReader = bool (*)(std::wstring_view text, double& value);
+
+  explicit VariableTable(EAccess access = kShared) : m_bShared(access == kShared) {}
   ~VariableTable() override;
 
   // An empty name does nothing; an empty value removes the variable.
@@ -20,19 +31,34 @@ class VariableTable : public SortedNamedList {
   // Set for a caller that already holds GetLock(): several variables change
   // under one hold without re-entering the lock for each.
   void SetUnderLock(std::wstring_view name, std::wstring_view value);
-  // A copy of the value, taken under the lock; empty when not set.
+  // A finite number is kept as such; any other gets its text only.
+  void SetNumber(std::wstring_view name, double value);
+  // A copy of the value; empty when not set.
   std::wstring Get(std::wstring_view name);
-  // Appends the value, under the lock, to text (nothing when not set).
+  // Appends the value to text (nothing when not set).
   void AppendTo(std::wstring_view name, std::wstring& text);
+  // The number the variable keeps, else what readText makes of its text;
+  // false when it is not set or readText refuses its text.
+  bool ReadNumber(std::wstring_view name, double& value, TextNumberReader readText);
 
-  // Node values are heap std::wstring texts owned by the table: removing a
-  // node frees its text.
+  // Node values are variables owned by the table: removing a node frees its
+  // variable.
   void* Remove(SNamedNode* pNode) override;
   void RemoveAll() override;
 
-  // For owners that walk the nodes.
+  // For owners that walk the nodes or change several variables at once.
   platform::CriticalSection& GetLock() { return m_lock; }
 
  private:
+  struct SVariable;
+  // The lock held for one access, none for a private table.
+  std::unique_lock<platform::CriticalSection> Guard() {
+    return m_bShared ? std::unique_lock(m_lock) : std::unique_lock<platform::CriticalSection>();
+  }
+  SVariable* FindVariable(std::wstring_view name);
+  // The variable of that name, made (holding no value yet) when missing.
+  SVariable* Obtain(std::wstring_view name);
+
+  const bool m_bShared;
   platform::CriticalSection m_lock;
 };

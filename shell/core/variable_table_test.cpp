@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// A reader that takes "n" for 1 and refuses any other text.
+bool ReadN(std::wstring_view text, double& value) {
+  value = 1.0;
+  return text == L"n";
+}
 
 TEST(VariableTable, EmptyValuesDoNotExist) {
   VariableTable table;
@@ -28,6 +36,45 @@ TEST(VariableTable, EmptyValuesDoNotExist) {
   EXPECT_EQ(table.GetCount(), 0);
 }
 
+TEST(VariableTable, NumbersAreKeptAndReadAsTheirText) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const wchar_t* text;
+    bool kept;  // ReadNumber gives the number itself, not the reader's view of the text
+  } cases[] = {
+      {3.0, L"3", true},       {0.1, L"0.10000000000000001", true}, {-0.0, L"-0", true},
+      {1e300, L"1.0000000000000001e+300", true}, {kInf, L"inf", false}, {std::nan(""), L"nan", false},
+  };
+  for (VariableTable::EAccess access : {VariableTable::kShared, VariableTable::kPrivate}) {
+    VariableTable table(access);
+    for (const auto& c : cases) {
+      table.Set(L"x", L"n");
+      table.SetNumber(L"x", c.value);
+      EXPECT_EQ(table.Get(L"X"), c.text);
+      double read = 0.0;
+      EXPECT_EQ(table.ReadNumber(L"x", read, ReadN), c.kept) << c.text;
+      if (c.kept) {
+        EXPECT_EQ(read, c.value) << c.text;
+        EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << c.text;
+      }
+    }
+    // A text drops the number; an empty one removes the variable.
+    table.SetNumber(L"x", 5.0);
+    table.Set(L"x", L"n");
+    double read = 0.0;
+    EXPECT_TRUE(table.ReadNumber(L"x", read, ReadN));
+    EXPECT_EQ(read, 1.0);
+    EXPECT_EQ(table.Get(L"x"), L"n");
+    table.SetNumber(L"x", 5.0);
+    table.Set(L"x", L"");
+    EXPECT_EQ(table.GetCount(), 0);
+    EXPECT_FALSE(table.ReadNumber(L"x", read, ReadN));
+    table.SetNumber(L"", 1.0);
+    EXPECT_EQ(table.GetCount(), 0);
+  }
+}
+
 TEST(VariableTable, ThreadsWriteAndReadConcurrently) {
   VariableTable table;
   std::vector<std::thread> threads;
@@ -37,6 +84,7 @@ TEST(VariableTable, ThreadsWriteAndReadConcurrently) {
         const std::wstring name = L"v" + std::to_wstring(i % 50);
         table.Set(name, std::to_wstring(t));
         (void)table.Get(name);
+        if (i % 5 == 0) table.SetNumber(name, t);
         if (i % 7 == 0) table.Set(name, L"");
       }
     });

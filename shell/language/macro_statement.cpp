@@ -4,8 +4,9 @@
 
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_condition.h"
-#include "shell/language/presplit_words.h"
+#include "shell/language/compiled_words.h"
 #include "shell/language/macro_markers.h"
+#include "shell/language/presplit_words.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ class CLineParser {
     while (nEnd < text.size() && IsTrimChar(text[nEnd])) ++nEnd;
     text.erase(0, nEnd);
     if (text.empty()) statement.m_words.erase(statement.m_words.begin());
+    statement.m_pCompiledWords = CompileWords(statement);
   }
 
   std::wstring& m_message;

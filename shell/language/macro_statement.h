@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-struct MacroStatement;
 class CCompiledCondition;
+class CCompiledWords;
 class CPresplitWords;
+struct MacroStatement;
 
 // One element of a compiled word list. Texts are in marker form; text
 // segments are not cut at blanks (the executor expands and splits them).
@@ -61,6 +62,9 @@ struct MacroStatement {
   std::shared_ptr<const CPresplitWords> m_pPresplit;
   // Types 2 and 3: the condition resolved at load, where its text allows.
   std::shared_ptr<const CCompiledCondition> m_pCondition;
+  // With kStatementBuiltin: the words as the command compiled them at
+  // parsing, if it compiles them; shared by copies, as it never changes.
+  std::shared_ptr<const CCompiledWords> m_pCompiledWords;
 
   uint32_t GetType() const { return m_nType & kStatementTypeMask; }
 };
