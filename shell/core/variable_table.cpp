@@ -33,9 +33,19 @@ struct VariableTable::SVariable {
 
 VariableTable::~VariableTable() { VariableTable::RemoveAll(); }
 
+size_t VariableTable::RecentSlot(std::wstring_view name) {
+  return (static_cast<size_t>(name.back()) * 7 + static_cast<size_t>(name.front()) + name.size()) % 16;
+}
+
 VariableTable::SVariable* VariableTable::FindVariable(std::wstring_view name) {
-  SNamedNode* pNode = name.empty() ? nullptr : Find(name);
-  return pNode ? static_cast<SVariable*>(pNode->m_pValue) : nullptr;
+  if (name.empty()) return nullptr;
+  SNamedNode*& pRecent = m_recent[RecentSlot(name)];
+  if (!pRecent || pRecent->m_strKey != name) {
+    SNamedNode* pNode = Find(name);
+    if (!pNode) return nullptr;
+    pRecent = pNode;
+  }
+  return static_cast<SVariable*>(pRecent->m_pValue);
 }
 
 VariableTable::SVariable* VariableTable::Obtain(std::wstring_view name) {
@@ -90,12 +100,14 @@ bool VariableTable::ReadNumber(std::wstring_view name, double& value, TextNumber
 
 void* VariableTable::Remove(SNamedNode* pNode) {
   auto lock = Guard();
+  m_recent.fill(nullptr);
   delete static_cast<SVariable*>(SortedNamedList::Remove(pNode));
   return nullptr;
 }
 
 void VariableTable::RemoveAll() {
   auto lock = Guard();
+  m_recent.fill(nullptr);
   for (SNamedNode* pNode = GetHead(); pNode; pNode = pNode->m_pNext) delete static_cast<SVariable*>(pNode->m_pValue);
   SortedNamedList::RemoveAll();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,9 +57,13 @@ class VariableTable : public SortedNamedList {
     return m_bShared ? std::unique_lock(m_lock) : std::unique_lock<platform::CriticalSection>();
   }
   SVariable* FindVariable(std::wstring_view name);
+  static size_t RecentSlot(std::wstring_view name);
   // The variable of that name, made (holding no value yet) when missing.
   SVariable* Obtain(std::wstring_view name);
 
   const bool m_bShared;
   platform::CriticalSection m_lock;
+  // The nodes found last, by a hash of the name as written: a loop reads
+  // and writes the same few names over and over. Emptied when a node goes.
+  std::array<SNamedNode*, 16> m_recent{};
 };
