@@ -39,40 +39,33 @@ std::shared_ptr<const CPresplitWords> CPresplitWords::Compile(const MacroWordLis
   return pPresplit;
 }
 
-namespace {
-
-// The next run of non-blank characters at or after i: its begin and end.
-bool NextPiece(std::wstring_view text, size_t& i, size_t& nBegin, size_t& nEnd) {
-  while (i < text.size() && IsBlankChar(text[i])) ++i;
-  if (i == text.size()) return false;
-  nBegin = i;
-  while (i < text.size() && !IsBlankChar(text[i])) ++i;
-  nEnd = i;
-  return true;
-}
-
-}  // namespace
-
 std::optional<size_t> CPresplitWords::CutAtBlanks(std::vector<CommandWord>& words, size_t nWord) {
-  size_t nPieces = 0;
-  size_t i = 0, nBegin = 0, nEnd = 0;
-  while (NextPiece(words[nWord].m_strText, i, nBegin, nEnd)) ++nPieces;
-  if (nWord + nPieces > kMaxCommandWords) return std::nullopt;
-  if (words.size() < nWord + nPieces) words.resize(nWord + nPieces);
-  std::wstring& text = words[nWord].m_strText;
-  size_t nFirstBegin = 0, nFirstEnd = 0;
-  i = 0;
-  for (size_t k = 0; NextPiece(text, i, nBegin, nEnd); ++k) {
-    if (k == 0) {
-      nFirstBegin = nBegin;
-      nFirstEnd = nEnd;
+  // One pass: the first piece stays in place, in the memory it already has;
+  // each further piece goes to the next word.
+  size_t nPieces = 0, nFirstBegin = 0, nFirstEnd = 0;
+  const size_t nLength = words[nWord].m_strText.size();
+  for (size_t i = 0; i < nLength;) {
+    const wchar_t* pText = words[nWord].m_strText.data();  // the vector may have grown
+    if (IsBlankChar(pText[i])) {
+      ++i;
       continue;
     }
-    words[nWord + k].m_cKind = CommandWord::kPlain;
-    words[nWord + k].m_strText.assign(text, nBegin, nEnd - nBegin);
+    const size_t nBegin = i;
+    while (i < nLength && !IsBlankChar(pText[i])) ++i;
+    if (nPieces == 0) {
+      nFirstBegin = nBegin;
+      nFirstEnd = i;
+    } else {
+      if (nWord + nPieces >= kMaxCommandWords) return std::nullopt;
+      if (words.size() == nWord + nPieces) words.emplace_back();
+      CommandWord& piece = words[nWord + nPieces];
+      piece.m_cKind = CommandWord::kPlain;
+      piece.m_strText.assign(words[nWord].m_strText.data() + nBegin, i - nBegin);
+    }
+    ++nPieces;
   }
-  // The first word stays in place, in the memory it already has.
-  text.erase(nFirstEnd);
-  text.erase(0, nFirstBegin);
+  std::wstring& first = words[nWord].m_strText;
+  first.resize(nFirstEnd);
+  first.erase(0, nFirstBegin);
   return nWord + nPieces;
 }
