@@ -4,6 +4,7 @@
 // 10^6 iterations of a numeric EVAL loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,10 +41,17 @@ std::string TclLoopLevel(int level) {
          " x\n}\n";
 }
 
-// Seconds the tclsh loop takes, or a negative value without tclsh.
+// Ratios compare the fastest of several runs on each side: a shared
+// machine slows single runs down by a third and more.
+constexpr int kRuns = 5;
+
+// Seconds the fastest tclsh loop takes, or a negative value without tclsh.
 double TimeTclLoop() {
   std::filesystem::path script = std::filesystem::temp_directory_path() / "zeq_bench_loop.tcl";
-  std::ofstream(script) << "proc loop {} {\n" << TclLoopLevel(0) << "}\nloop\nputs [lindex [time loop 3] 0]\n";
+  std::ofstream(script) << "proc loop {} {\n"
+                        << TclLoopLevel(0) << "}\nloop\nset best 1e18\nfor {set k 0} {$k < " << kRuns
+                        << "} {incr k} {\n  set t [lindex [time loop 1] 0]\n  if {$t < $best} {set best $t}\n}\n"
+                        << "puts $best\n";
   std::string command = "tclsh " + script.string() + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   double microseconds = -1;
@@ -55,10 +63,15 @@ double TimeTclLoop() {
   return microseconds < 0 ? -1 : microseconds / 1e6;
 }
 
+struct SRunTimes {
+  double m_dTotal = 0;                   // seconds, all runs
+  double m_dBest = 1e300;                // seconds, the fastest run
+};
+
 // Runs the command in new shells of an environment that loaded the macro
 // source, once per benchmark iteration, each shell first given `items`
-// numeric temporaries; the seconds the runs took in all.
-double TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items) {
+// numeric temporaries.
+SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items) {
   BuildCommandTable();
   std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_bench_loop.mac";
   std::ofstream(path) << source;
@@ -66,7 +79,7 @@ double TimeMacro(benchmark::State& state, const std::string& source, const wchar
   CSourceLoaderHooks hooks;
   CShellEnv env(0, &services, &hooks);
   env.LoadSourceFile(path.wstring(), false);
-  double seconds = 0;
+  SRunTimes times;
   for (auto _ : state) {
     CShell* shell = env.CreateShell(nullptr, nullptr);
     for (int i = 0; i < items; ++i) {
@@ -77,19 +90,20 @@ double TimeMacro(benchmark::State& state, const std::string& source, const wchar
     auto start = std::chrono::steady_clock::now();
     shell->PostCommand(command);
     shell->WaitForEnd();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    times.m_dTotal += seconds;
+    times.m_dBest = std::min(times.m_dBest, seconds);
     env.DeleteShell(shell);
   }
   std::filesystem::remove(path);
-  return seconds;
+  return times;
 }
 
 void InterpreterLoop(benchmark::State& state) {
-  const double seconds = TimeMacro(state, "[MACRO loop]\n" + LoopLevel(0) + "EXIT 0\n", L"loop", 1000);
-  double perSecond = state.iterations() * double(kInnerIterations) * kStatementsPerIteration / seconds;
-  state.counters["statements_per_s"] = perSecond;
+  const SRunTimes times = TimeMacro(state, "[MACRO loop]\n" + LoopLevel(0) + "EXIT 0\n", L"loop", 1000);
+  state.counters["statements_per_s"] = double(kInnerIterations) * kStatementsPerIteration / times.m_dBest;
   double tclSeconds = TimeTclLoop();
-  if (tclSeconds > 0) state.counters["tcl_ratio"] = (seconds / state.iterations()) / tclSeconds;
+  if (tclSeconds > 0) state.counters["tcl_ratio"] = times.m_dBest / tclSeconds;
 }
 
 // The sum of 0 to n - 1 by EVAL statements over "#" variables: three
@@ -118,14 +132,14 @@ void NumericLoop(benchmark::State& state) {
   const std::string source = "[MACRO sum]\n#n := " + std::to_string(kNumericIterations) +
                              "\n#s := 0\n#i := 0\nWHILE $#i < $#n\n#s := EVAL $#s + $#i\n#i := EVAL $#i + 1\nEND\n"
                              "EXIT 0\n";
-  const double seconds = TimeMacro(state, source, L"sum", 0);
-  state.counters["statements_per_s"] = state.iterations() * 3.0 * kNumericIterations / seconds;
+  const SRunTimes times = TimeMacro(state, source, L"sum", 0);
+  state.counters["statements_per_s"] = 3.0 * kNumericIterations / times.m_dBest;
   double tclSeconds = TimeTclNumericLoop();
-  if (tclSeconds > 0) state.counters["tcl_ratio"] = (seconds / state.iterations()) / tclSeconds;
+  if (tclSeconds > 0) state.counters["tcl_ratio"] = times.m_dBest / tclSeconds;
 }
 
 }  // namespace
 
-BENCHMARK(InterpreterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(InterpreterLoop)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();
