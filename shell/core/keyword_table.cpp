@@ -1,5 +1,6 @@
 #include "shell/core/keyword_table.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "shell/core/key_compare.h"
@@ -11,6 +12,7 @@ constexpr size_t kMaxWordLength = 128;
 
 void KeywordTable::Build(const wchar_t* const* ppszWords) {
   m_entries.clear();
+  m_byKey.clear();
   m_firstByLength.clear();
   std::vector<SKeywordEntry> entries;
   size_t nMaxLength = 0;
@@ -37,13 +39,21 @@ void KeywordTable::Build(const wchar_t* const* ppszWords) {
   }
   m_entries = std::move(entries);
   m_firstByLength = std::move(firstByLength);
+  // Exact look-ups search by key; among equal words the first in the
+  // length order above stays first.
+  m_byKey = m_entries;
+  std::stable_sort(m_byKey.begin(), m_byKey.end(), [](const SKeywordEntry& a, const SKeywordEntry& b) {
+    return CompareKeys(a.m_word, b.m_word) < 0;
+  });
 }
 
 int32_t KeywordTable::FindExact(std::wstring_view word) const {
   if (word.empty() || word[0] == L'*' || word.size() > m_firstByLength.size()) return -1;
-  for (size_t k = FirstOfLength(word.size()); k < m_entries.size() && m_entries[k].m_word.size() == word.size(); ++k)
-    if (CompareNoCase(m_entries[k].m_word.data(), word.data(), word.size()) == 0) return m_entries[k].m_nListIndex;
-  return -1;
+  auto it = std::lower_bound(m_byKey.begin(), m_byKey.end(), word,
+                             [](const SKeywordEntry& entry, std::wstring_view key) {
+                               return CompareKeys(entry.m_word, key) < 0;
+                             });
+  return it != m_byKey.end() && CompareKeys(it->m_word, word) == 0 ? it->m_nListIndex : -1;
 }
 
 int32_t KeywordTable::Lookup(std::wstring_view word, bool bNumber) const {

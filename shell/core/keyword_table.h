@@ -39,6 +39,7 @@ class KeywordTable {
   size_t FirstOfLength(size_t nLength) const { return m_firstByLength[nLength - 1]; }
 
   std::vector<SKeywordEntry> m_entries;  // ordered by length
+  std::vector<SKeywordEntry> m_byKey;    // ordered as keys compare (key_compare.h)
   std::vector<size_t> m_firstByLength;   // [L-1]: first entry of length L or more
 };
 
