@@ -3,8 +3,11 @@
 #include <bit>
 
 size_t CHeadCache::SlotOf(const void* pStatement) {
-  // Statements are larger than 64 bytes: the low bits say nothing.
-  return (std::bit_cast<uintptr_t>(pStatement) >> 6) % std::tuple_size_v<decltype(m_entries)>;
+  // Fibonacci hashing: the statements of a section lie side by side, and
+  // their addresses spread over every slot so.
+  constexpr unsigned kSlotBits = std::countr_zero(std::tuple_size_v<decltype(m_entries)>);
+  return static_cast<size_t>((uint64_t{std::bit_cast<uintptr_t>(pStatement)} * 0x9E3779B97F4A7C15ull) >>
+                             (64 - kSlotBits));
 }
 
 int CHeadCache::Find(const SKey& key, std::wstring_view head) const {

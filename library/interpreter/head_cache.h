@@ -39,5 +39,5 @@ class CHeadCache {
   };
   static size_t SlotOf(const void* pStatement);
 
-  std::array<SEntry, 128> m_entries;
+  std::array<SEntry, 256> m_entries;  // a power of two
 };
