@@ -111,22 +111,14 @@ bool CExEval::ParseConditional(CNumMatrix& value, SItemNode** lvalue) {
 bool CExEval::ParseInfix(int level, CNumMatrix& value, SItemNode** lvalue) {
   if (!ParseOperand(value, lvalue)) return false;
   CNumMatrix right;
-  for (;;) {
-    SkipBlank();
-    const wchar_t* const markerAt = m_pszCursor;
-    const bool bMarker = *m_pszCursor == L'?';
-    if (bMarker) ++m_pszCursor;
-    int opLevel = 0;
-    const SInfixOperator* op = MatchInfixOperator(level, m_pszCursor, opLevel);
-    if (!op) {
-      m_pszCursor = markerAt;
-      return true;
-    }
-    m_pszCursor += op->m_pszToken[1] ? 2 : 1;
+  bool bMarker = false;
+  int opLevel = 0;
+  while (const SInfixOperator* op = TakeInfixOperator(level, m_pszCursor, bMarker, opLevel)) {
     if (!ParseInfix(opLevel + 1, right, nullptr)) return false;
     if (lvalue) *lvalue = nullptr;
     if (!op->m_pfnApply(value, right, bMarker)) return Fail(op->m_nCode);
   }
+  return true;
 }
 
 bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {

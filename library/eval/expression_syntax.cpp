@@ -75,6 +75,14 @@ const SInfixOperator* MatchInfixOperator(int level, const wchar_t* text, int& op
   return nullptr;
 }
 
+const SInfixOperator* TakeInfixOperator(int level, const wchar_t*& cursor, bool& bMarker, int& opLevel) {
+  if (*cursor == L' ') ++cursor;
+  bMarker = *cursor == L'?';
+  const SInfixOperator* op = MatchInfixOperator(level, cursor + (bMarker ? 1 : 0), opLevel);
+  if (op) cursor += (bMarker ? 1 : 0) + (op->m_pszToken[1] ? 2 : 1);
+  return op;
+}
+
 void CollapseBlanks(std::wstring_view text, std::wstring& out) {
   // Written in place: the text never grows, as a run of blanks becomes at
   // most one.

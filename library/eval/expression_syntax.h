@@ -43,6 +43,11 @@ inline constexpr int kInfixLevelCount = 6;
 // in opLevel; none when no operator of these levels starts there.
 const SInfixOperator* MatchInfixOperator(int level, const wchar_t* text, int& opLevel);
 
+// After an operand (texts have their blanks collapsed): the next operator
+// of the levels from `level` up, perhaps marked element-wise by a "?"
+// before it. The cursor moves past it; with none, it moves past a blank only.
+const SInfixOperator* TakeInfixOperator(int level, const wchar_t*& cursor, bool& bMarker, int& opLevel);
+
 // The text with leading and trailing blanks and tabs dropped and every inner
 // run of them made one blank, written to out.
 void CollapseBlanks(std::wstring_view text, std::wstring& out);

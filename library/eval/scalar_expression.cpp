@@ -34,21 +34,13 @@ class CScalarExpression::CCompiler {
 
   bool Infix(int level) {
     if (!Operand()) return false;
-    for (;;) {
-      SkipBlank();
-      const wchar_t* const markerAt = m_pszCursor;
-      const bool bMarker = *m_pszCursor == L'?';
-      if (bMarker) ++m_pszCursor;
-      int opLevel = 0;
-      const SInfixOperator* op = MatchInfixOperator(level, m_pszCursor, opLevel);
-      if (!op) {
-        m_pszCursor = markerAt;
-        return true;
-      }
-      m_pszCursor += op->m_pszToken[1] ? 2 : 1;
+    bool bMarker = false;
+    int opLevel = 0;
+    while (const SInfixOperator* op = TakeInfixOperator(level, m_pszCursor, bMarker, opLevel)) {
       if (!Infix(opLevel + 1)) return false;
       Emit({.m_kind = SStep::kInfix, .m_bMarker = bMarker, .m_pOperator = op}, -1);
     }
+    return true;
   }
 
   bool Operand() {
