@@ -13,6 +13,7 @@ constexpr size_t kMaxWordLength = 128;
 void KeywordTable::Build(const wchar_t* const* ppszWords) {
   m_entries.clear();
   m_byKey.clear();
+  m_firstCharsByLength.clear();
   m_firstByLength.clear();
   std::vector<SKeywordEntry> entries;
   size_t nMaxLength = 0;
@@ -41,14 +42,23 @@ void KeywordTable::Build(const wchar_t* const* ppszWords) {
   m_firstByLength = std::move(firstByLength);
   // Exact look-ups search by key; among equal words the first in the
   // length order above stays first.
+  m_firstCharsByLength.assign(nMaxLength, 0);
+  for (const SKeywordEntry& entry : m_entries)
+    m_firstCharsByLength[entry.m_word.size() - 1] |= FirstCharBit(entry.m_word[0]);
   m_byKey = m_entries;
   std::stable_sort(m_byKey.begin(), m_byKey.end(), [](const SKeywordEntry& a, const SKeywordEntry& b) {
     return CompareKeys(a.m_word, b.m_word) < 0;
   });
 }
 
+uint32_t KeywordTable::FirstCharBit(wchar_t c) {
+  const wchar_t folded = FoldCase(c);
+  return folded >= L'a' && folded <= L'z' ? 1u << (folded - L'a') : 1u << 26;
+}
+
 int32_t KeywordTable::FindExact(std::wstring_view word) const {
   if (word.empty() || word[0] == L'*' || word.size() > m_firstByLength.size()) return -1;
+  if (!(m_firstCharsByLength[word.size() - 1] & FirstCharBit(word[0]))) return -1;
   auto it = std::lower_bound(m_byKey.begin(), m_byKey.end(), word,
                              [](const SKeywordEntry& entry, std::wstring_view key) {
                                return CompareKeys(entry.m_word, key) < 0;

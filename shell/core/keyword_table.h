@@ -40,6 +40,10 @@ class KeywordTable {
 
   std::vector<SKeywordEntry> m_entries;  // ordered by length
   std::vector<SKeywordEntry> m_byKey;    // ordered as keys compare (key_compare.h)
+  // [L-1]: the first characters of the words of length L, as bits (one per
+  // folded letter, one for any other): most misses end here.
+  std::vector<uint32_t> m_firstCharsByLength;
+  static uint32_t FirstCharBit(wchar_t c);
   std::vector<size_t> m_firstByLength;   // [L-1]: first entry of length L or more
 };
 
