@@ -460,7 +460,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
   shell.CloseScalarResult();
   // What the statement made for its own use goes now; an EXIT's result
   // stays for the caller, and so do results while a value is wanted.
-  if (statement.GetType() != kStatementExit) shell.DeleteItemNode(nullptr, false, nullptr, nullptr, !pValue);
+  if (statement.GetType() != kStatementExit) shell.DeleteTemporariesOfDepth(!pValue);
   if (!bHandled && nCode == 0) nCode = SetReturnCode(shell, kIneffective);
   if (nCode != 0 && !IsSoftRC(nCode)) {
     SetReturnCode(shell, nCode);

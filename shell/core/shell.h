@@ -198,6 +198,11 @@ class CShell {
   // no node: deletes the temporaries of the current depth (with
   // bIncludeResults also the results handed back to it); true when any went.
   bool DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode** ppNext, bool bIncludeResults);
+  // DeleteItemNode without a node, for the end of every statement: most
+  // statements made no temporary, and that is known without a call.
+  bool DeleteTemporariesOfDepth(bool bIncludeResults) {
+    return m_nSweepDepth >= m_nDepth && DeleteTemporaries(bIncludeResults);
+  }
   // For an item's Destroy: removes another node whose object goes with the
   // item (telling a debugger), keeping a deletion walk's next node valid.
   void DropItemNode(SItemNode* pNode);

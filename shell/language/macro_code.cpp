@@ -25,12 +25,6 @@ CMacroCode::~CMacroCode() {
   if (m_pParent) m_pParent->ChangeUseCount(-1);
 }
 
-bool CMacroCode::GetStatement(int32_t nIndex, const MacroStatement*& pStatement) const {
-  if (nIndex < 0 || nIndex >= GetStatementCount()) return false;
-  pStatement = &m_statements[static_cast<size_t>(nIndex)];
-  return true;
-}
-
 int32_t CMacroCode::FindLabel(std::wstring_view name) const {
   const SNamedNode* pNode = name.empty() ? nullptr : m_labels.FindKey(name);
   return pNode ? static_cast<int32_t>(pNode->m_nFlags & 0xFFFF) : -1;

@@ -27,7 +27,12 @@ class CMacroCode : public CSourceCode {
   CMacroCode* GetParent() const { return m_pParent; }
   int32_t GetStatementCount() const { return static_cast<int32_t>(m_statements.size()); }
   // false outside 0 to count - 1.
-  bool GetStatement(int32_t nIndex, const MacroStatement*& pStatement) const;
+  // Inline: the executor takes every statement through it.
+  bool GetStatement(int32_t nIndex, const MacroStatement*& pStatement) const {
+    if (nIndex < 0 || nIndex >= GetStatementCount()) return false;
+    pStatement = &m_statements[static_cast<size_t>(nIndex)];
+    return true;
+  }
   // The statement index of the label (case-insensitive), or -1.
   int32_t FindLabel(std::wstring_view name) const;
   // A label with the prefix public_ (access 1), protected_ (2) or private_
