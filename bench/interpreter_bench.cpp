@@ -42,14 +42,16 @@ std::string TclLoopLevel(int level) {
 }
 
 // Ratios compare the fastest of several runs on each side: a shared
-// machine slows single runs down by a third and more.
+// machine slows single runs down by a third and more. The tclsh loop is
+// short, so it gets more runs.
 constexpr int kRuns = 5;
+constexpr int kTclRuns = 25;
 
 // Seconds the fastest tclsh loop takes, or a negative value without tclsh.
 double TimeTclLoop() {
   std::filesystem::path script = std::filesystem::temp_directory_path() / "zeq_bench_loop.tcl";
   std::ofstream(script) << "proc loop {} {\n"
-                        << TclLoopLevel(0) << "}\nloop\nset best 1e18\nfor {set k 0} {$k < " << kRuns
+                        << TclLoopLevel(0) << "}\nloop\nset best 1e18\nfor {set k 0} {$k < " << kTclRuns
                         << "} {incr k} {\n  set t [lindex [time loop 1] 0]\n  if {$t < $best} {set best $t}\n}\n"
                         << "puts $best\n";
   std::string command = "tclsh " + script.string() + " 2>/dev/null";
