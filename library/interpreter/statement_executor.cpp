@@ -127,6 +127,37 @@ std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const 
   return buffers.Split(text);
 }
 
+CHeadCache& ThreadHeadCache() {
+  thread_local CHeadCache cache;
+  return cache;
+}
+
+// The key under which the first word's look-up is kept for this statement;
+// none when nothing may be kept: no statement, or a method of the frame's
+// instance could take the word.
+std::optional<CHeadCache::SKey> HeadKeyOf(CShell& shell, const MacroStatement* pStatement) {
+  CFrame* pFrame = GetTopFrame(shell);
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pStatement || !pEnv || (pFrame && pFrame->GetInstance())) return std::nullopt;
+  return CHeadCache::SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(),
+                          pEnv->GetMacroSources().GetKeyGeneration()};
+}
+
+// The value of a statement that gives plain text by its first word (a
+// quoted word, or a word kept as naming nothing), joined straight from the
+// values without making the words; false when this run takes the words.
+bool JoinPlainTextValue(CShell& shell, const MacroStatement& statement, std::wstring& value) {
+  const CPresplitWords* pPresplit = statement.m_pPresplit.get();
+  if (!pPresplit || (statement.m_nType & kStatementBuiltin)) return false;
+  if (!pPresplit->StartsQuoted()) {
+    const std::wstring* pHead = pPresplit->GetLiteralHead();
+    const std::optional<CHeadCache::SKey> headKey = pHead ? HeadKeyOf(shell, &statement) : std::nullopt;
+    if (!headKey || ThreadHeadCache().Find(*headKey, *pHead) != CHeadCache::kPlainText) return false;
+  }
+  auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
+  return pPresplit->ExpandJoined(appendValue, value);
+}
+
 // The count word of EXIT and the result value of its further words.
 void EvaluateExitResult(CShell& shell, std::span<CommandWord> words, std::wstring& result) {
   if (words.size() < 2) return;
@@ -305,22 +336,6 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
 
 namespace {
 
-// The key under which the first word's look-up is kept for this statement;
-// none when nothing may be kept: no statement, or a method of the frame's
-// instance could take the word.
-std::optional<CHeadCache::SKey> HeadKeyOf(CShell& shell, const MacroStatement* pStatement) {
-  CFrame* pFrame = GetTopFrame(shell);
-  CShellEnv* pEnv = shell.GetEnvironment();
-  if (!pStatement || !pEnv || (pFrame && pFrame->GetInstance())) return std::nullopt;
-  return CHeadCache::SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(),
-                          pEnv->GetMacroSources().GetKeyGeneration()};
-}
-
-CHeadCache& ThreadHeadCache() {
-  thread_local CHeadCache cache;
-  return cache;
-}
-
 // ExecuteCommandText on the text's split words; with the statement they
 // came from, the first word's look-up is kept for the statement's next run.
 // Frames run to their end here may pop the caller's own frame: hold keeps
@@ -421,6 +436,8 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     const bool bScalarResult = !target.empty() && !pValue && pending.empty();
     if (RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
       bHandled = IsSoftRC(nCode);
+    } else if (bScalarResult && JoinPlainTextValue(shell, statement, value)) {
+      nCode = SetReturnCode(shell, 0);
     } else {
       std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
       if (!words) return false;

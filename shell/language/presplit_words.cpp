@@ -69,3 +69,24 @@ std::optional<size_t> CPresplitWords::CutAtBlanks(std::vector<CommandWord>& word
   first.erase(0, nFirstBegin);
   return nWord + nPieces;
 }
+
+size_t CPresplitWords::CutAtBlanks(std::wstring& text, size_t nStart) {
+  size_t nPieces = 0;
+  size_t nOut = nStart;
+  for (size_t i = nStart; i < text.size();) {
+    if (IsBlankChar(text[i])) {
+      ++i;
+      continue;
+    }
+    if (nPieces++ > 0) text[nOut++] = L' ';
+    while (i < text.size() && !IsBlankChar(text[i])) text[nOut++] = text[i++];
+  }
+  text.resize(nOut);
+  return nPieces;
+}
+
+const std::wstring* CPresplitWords::GetLiteralHead() const {
+  if (m_words.empty() || m_words[0].m_cKind != CommandWord::kPlain || m_words[0].m_parts.size() != 1) return nullptr;
+  const SPart& part = m_words[0].m_parts[0];
+  return part.m_bVariable ? nullptr : &part.m_strText;
+}

@@ -35,6 +35,16 @@ class CPresplitWords {
   template <class AppendValue>
   std::optional<size_t> Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const;
 
+  // What joining the expanded words (JoinCommandWords, plain) gives, written
+  // to out without making the words; false, with out in no defined state,
+  // where Expand gives none.
+  template <class AppendValue>
+  bool ExpandJoined(AppendValue&& appendValue, std::wstring& out) const;
+
+  // The first word when it is plain and one literal text; else none.
+  const std::wstring* GetLiteralHead() const;
+  bool StartsQuoted() const { return !m_words.empty() && m_words[0].m_cKind == CommandWord::kQuoted; }
+
   // A word as the literal text cuts it: adjacent literal characters form
   // one part, each variable reference another.
   struct SPart {
@@ -52,6 +62,9 @@ class CPresplitWords {
   // words it splits into; the count of words then filled, or none when
   // there would be more than a line may have.
   static std::optional<size_t> CutAtBlanks(std::vector<CommandWord>& words, size_t nWord);
+  // The same within a joined text: from nStart on, blank runs become one
+  // blank and the ends lose theirs; the count of pieces.
+  static size_t CutAtBlanks(std::wstring& text, size_t nStart);
 
   std::vector<SWord> m_words;
 };
@@ -89,4 +102,43 @@ std::optional<size_t> CPresplitWords::Expand(AppendValue&& appendValue, std::vec
   }
   if (nCount > kMaxCommandWords) return std::nullopt;  // splitting drops the words beyond
   return nCount;
+}
+
+template <class AppendValue>
+bool CPresplitWords::ExpandJoined(AppendValue&& appendValue, std::wstring& out) const {
+  out.clear();
+  size_t nCount = 0;
+  bool bPreviousPlain = false;
+  for (const SWord& word : m_words) {
+    const bool bPlain = word.m_cKind == CommandWord::kPlain;
+    const size_t nSeparator = out.size();
+    if (bPlain && bPreviousPlain) out += L' ';
+    const size_t nStart = out.size();
+    bool bBlanks = false;
+    for (const SPart& part : word.m_parts) {
+      if (!part.m_bVariable) {
+        out += part.m_strText;
+        continue;
+      }
+      const size_t nValue = out.size();
+      appendValue(part.m_strText, out);
+      for (wchar_t c : std::wstring_view(out).substr(nValue)) {
+        if (c == kMarkerQuote) return false;
+        bBlanks |= IsBlankChar(c);
+      }
+    }
+    if (!bPlain) {
+      ++nCount;
+      bPreviousPlain = false;
+      continue;
+    }
+    const size_t nPieces = bBlanks ? CutAtBlanks(out, nStart) : (out.size() > nStart ? 1 : 0);
+    if (nPieces == 0) {
+      out.resize(nSeparator);  // no word, and no blank before it
+      continue;
+    }
+    nCount += nPieces;
+    bPreviousPlain = true;
+  }
+  return nCount <= kMaxCommandWords;
 }

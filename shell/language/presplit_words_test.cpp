@@ -68,11 +68,18 @@ TEST(PresplitWords, GivesTheWordsSplittingGives) {
       std::vector<CommandWord> words(3);  // leftovers must not survive
       words[0].m_strText = L"stale";
       auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
+      std::wstring joined;
+      const bool bJoined = statement.m_pPresplit->ExpandJoined(append, joined);
       if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(append, words)) {
         words.resize(*nCount);
         EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
+        EXPECT_TRUE(bJoined) << line;
+        if (bJoined) {
+          EXPECT_EQ(joined, JoinCommandWords(words, true)) << line;
+        }
         continue;
       }
+      EXPECT_FALSE(bJoined) << line;
       bool bAwkward = false;
       for (const auto& [name, value] : values)
         bAwkward |= value.find(kMarkerQuote) != std::wstring::npos;
@@ -91,6 +98,9 @@ TEST(PresplitWords, ValuesBringingTooManyWords) {
     MacroStatement statement = Parsed(line);
     std::vector<CommandWord> words;
     auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
+    std::wstring joined;
+    EXPECT_EQ(statement.m_pPresplit->ExpandJoined(append, joined), statement.m_pPresplit->Expand(append, words).has_value())
+        << line;
     if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(append, words)) {
       words.resize(*nCount);
       EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
