@@ -40,11 +40,12 @@ const KeywordTable& CallKeywords() {
 
 // A word that may name a command, an item, a macro or a method; a method
 // may be written with a leading "::" for the base class's one.
-bool IsCallableWord(const CommandWord& word) {
-  std::wstring_view text = word.m_strText;
+bool IsCallableName(std::wstring_view text) {
   if (text.starts_with(L"::")) text.remove_prefix(2);
-  return !word.IsQuoted() && IsValidName(text);
+  return IsValidName(text);
 }
+
+bool IsCallableWord(const CommandWord& word) { return !word.IsQuoted() && IsCallableName(word.m_strText); }
 
 bool IsSetWord(std::wstring_view word) {
   return word.size() == 3 && (word[0] | 0x20) == L's' && (word[1] | 0x20) == L'e' && (word[2] | 0x20) == L't';
@@ -149,13 +150,16 @@ std::optional<CHeadCache::SKey> HeadKeyOf(CShell& shell, const MacroStatement* p
 bool JoinPlainTextValue(CShell& shell, const MacroStatement& statement, std::wstring& value) {
   const CPresplitWords* pPresplit = statement.m_pPresplit.get();
   if (!pPresplit || (statement.m_nType & kStatementBuiltin)) return false;
-  if (!pPresplit->StartsQuoted()) {
-    const std::wstring* pHead = pPresplit->GetLiteralHead();
-    const std::optional<CHeadCache::SKey> headKey = pHead ? HeadKeyOf(shell, &statement) : std::nullopt;
-    if (!headKey || ThreadHeadCache().Find(*headKey, *pHead) != CHeadCache::kPlainText) return false;
-  }
   auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
-  return pPresplit->ExpandJoined(appendValue, value);
+  size_t nPlainHead = 0;
+  if (!pPresplit->ExpandJoined(appendValue, value, nPlainHead)) return false;
+  if (nPlainHead == std::wstring::npos) return true;
+  // Reading variables changed nothing: a run that takes the words instead
+  // gives the same.
+  const std::wstring_view head = std::wstring_view(value).substr(0, nPlainHead);
+  if (!IsCallableName(head)) return true;
+  const std::optional<CHeadCache::SKey> headKey = HeadKeyOf(shell, &statement);
+  return headKey && ThreadHeadCache().Find(*headKey, head) == CHeadCache::kPlainText;
 }
 
 // The count word of EXIT and the result value of its further words.

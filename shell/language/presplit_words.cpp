@@ -84,9 +84,3 @@ size_t CPresplitWords::CutAtBlanks(std::wstring& text, size_t nStart) {
   text.resize(nOut);
   return nPieces;
 }
-
-const std::wstring* CPresplitWords::GetLiteralHead() const {
-  if (m_words.empty() || m_words[0].m_cKind != CommandWord::kPlain || m_words[0].m_parts.size() != 1) return nullptr;
-  const SPart& part = m_words[0].m_parts[0];
-  return part.m_bVariable ? nullptr : &part.m_strText;
-}

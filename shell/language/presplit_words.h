@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,14 +37,11 @@ class CPresplitWords {
   std::optional<size_t> Expand(AppendValue&& appendValue, std::vector<CommandWord>& words) const;
 
   // What joining the expanded words (JoinCommandWords, plain) gives, written
-  // to out without making the words; false, with out in no defined state,
-  // where Expand gives none.
+  // to out without making the words, with the length of the first word when
+  // it is plain (out begins with it), else npos; false, with out in no
+  // defined state, where Expand gives none.
   template <class AppendValue>
-  bool ExpandJoined(AppendValue&& appendValue, std::wstring& out) const;
-
-  // The first word when it is plain and one literal text; else none.
-  const std::wstring* GetLiteralHead() const;
-  bool StartsQuoted() const { return !m_words.empty() && m_words[0].m_cKind == CommandWord::kQuoted; }
+  bool ExpandJoined(AppendValue&& appendValue, std::wstring& out, size_t& nPlainHead) const;
 
   // A word as the literal text cuts it: adjacent literal characters form
   // one part, each variable reference another.
@@ -105,8 +103,9 @@ std::optional<size_t> CPresplitWords::Expand(AppendValue&& appendValue, std::vec
 }
 
 template <class AppendValue>
-bool CPresplitWords::ExpandJoined(AppendValue&& appendValue, std::wstring& out) const {
+bool CPresplitWords::ExpandJoined(AppendValue&& appendValue, std::wstring& out, size_t& nPlainHead) const {
   out.clear();
+  nPlainHead = std::wstring::npos;
   size_t nCount = 0;
   bool bPreviousPlain = false;
   for (const SWord& word : m_words) {
@@ -137,6 +136,7 @@ bool CPresplitWords::ExpandJoined(AppendValue&& appendValue, std::wstring& out) 
       out.resize(nSeparator);  // no word, and no blank before it
       continue;
     }
+    if (nCount == 0) nPlainHead = std::min(out.find(L' '), out.size());
     nCount += nPieces;
     bPreviousPlain = true;
   }

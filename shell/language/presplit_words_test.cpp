@@ -69,13 +69,16 @@ TEST(PresplitWords, GivesTheWordsSplittingGives) {
       words[0].m_strText = L"stale";
       auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
       std::wstring joined;
-      const bool bJoined = statement.m_pPresplit->ExpandJoined(append, joined);
+      size_t nPlainHead = 0;
+      const bool bJoined = statement.m_pPresplit->ExpandJoined(append, joined, nPlainHead);
       if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(append, words)) {
         words.resize(*nCount);
         EXPECT_TRUE(SameWords(words, SplitExpanded(statement.m_words, values))) << line;
         EXPECT_TRUE(bJoined) << line;
         if (bJoined) {
           EXPECT_EQ(joined, JoinCommandWords(words, true)) << line;
+          const bool bPlainHead = !words.empty() && !words[0].IsQuoted();
+          EXPECT_EQ(nPlainHead, bPlainHead ? words[0].m_strText.size() : std::wstring::npos) << line;
         }
         continue;
       }
@@ -99,7 +102,9 @@ TEST(PresplitWords, ValuesBringingTooManyWords) {
     std::vector<CommandWord> words;
     auto append = [&](std::wstring_view name, std::wstring& text) { AppendValue(values, name, text); };
     std::wstring joined;
-    EXPECT_EQ(statement.m_pPresplit->ExpandJoined(append, joined), statement.m_pPresplit->Expand(append, words).has_value())
+    size_t nPlainHead = 0;
+    EXPECT_EQ(statement.m_pPresplit->ExpandJoined(append, joined, nPlainHead),
+              statement.m_pPresplit->Expand(append, words).has_value())
         << line;
     if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(append, words)) {
       words.resize(*nCount);
