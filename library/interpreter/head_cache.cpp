@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "shell/core/key_compare.h"
+
 size_t CHeadCache::SlotOf(const void* pStatement) {
   // Fibonacci hashing: the statements of a section lie side by side, and
   // their addresses spread over every slot so.
@@ -12,7 +14,7 @@ size_t CHeadCache::SlotOf(const void* pStatement) {
 
 int CHeadCache::Find(const SKey& key, std::wstring_view head) const {
   const SEntry& entry = m_entries[SlotOf(key.m_pStatement)];
-  return entry.m_key == key && entry.m_strHead == head ? entry.m_nResolution : kUnknown;
+  return entry.m_key == key && EqualExact(entry.m_strHead, head) ? entry.m_nResolution : kUnknown;
 }
 
 void CHeadCache::Store(const SKey& key, std::wstring_view head, int nResolution) {

@@ -20,6 +20,15 @@ inline int CompareNoCase(const wchar_t* a, const wchar_t* b, size_t n) {
   return 0;
 }
 
+// True when both texts are the same, character for character: for names,
+// which are short, a loop kept inline beats the library's call.
+inline bool EqualExact(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // True when both texts have the same length and compare equal case-insensitively.
 inline bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() && CompareNoCase(a.data(), b.data(), a.size()) == 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shell/core/key_compare.h"
 #include "shell/values/number_text.h"
 
 // A number's text is made when it is first read: most numbers a loop
@@ -40,7 +41,7 @@ size_t VariableTable::RecentSlot(std::wstring_view name) {
 VariableTable::SVariable* VariableTable::FindVariable(std::wstring_view name) {
   if (name.empty()) return nullptr;
   SNamedNode*& pRecent = m_recent[RecentSlot(name)];
-  if (!pRecent || pRecent->m_strKey != name) {
+  if (!pRecent || !EqualExact(pRecent->m_strKey, name)) {
     SNamedNode* pNode = Find(name);
     if (!pNode) return nullptr;
     pRecent = pNode;
