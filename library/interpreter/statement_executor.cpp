@@ -41,7 +41,7 @@ const KeywordTable& CallKeywords() {
 // A word that may name a command, an item, a macro or a method; a method
 // may be written with a leading "::" for the base class's one.
 bool IsCallableName(std::wstring_view text) {
-  if (text.starts_with(L"::")) text.remove_prefix(2);
+  if (text.size() >= 2 && text[0] == L':' && text[1] == L':') text.remove_prefix(2);
   return IsValidName(text);
 }
 
@@ -72,7 +72,7 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
 // their end), whose strings keep their memory from statement to statement.
 class CStatementBuffers {
  public:
-  CStatementBuffers() : m_buffers(TakeLevel()) {
+  CStatementBuffers() : m_levels(ThreadLevels()), m_buffers(m_levels.Take()) {
     m_buffers.m_strText.clear();
     m_buffers.m_strValue.clear();
   }
@@ -80,7 +80,7 @@ class CStatementBuffers {
     // A rare huge text is not kept for the rest of the thread's life.
     if (m_buffers.m_strText.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strText);
     if (m_buffers.m_strValue.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strValue);
-    --Level();
+    --m_levels.m_nLevel;
   }
   CStatementBuffers(const CStatementBuffers&) = delete;
   CStatementBuffers& operator=(const CStatementBuffers&) = delete;
@@ -100,17 +100,20 @@ class CStatementBuffers {
     std::wstring m_strValue;
     std::vector<CommandWord> m_words;
   };
-  static size_t& Level() {
-    thread_local size_t nLevel = 0;
-    return nLevel;
-  }
   // Each set on the heap: the sets of outer levels stay put while this grows.
-  static SBuffers& TakeLevel() {
-    thread_local std::vector<std::unique_ptr<SBuffers>> levels;
-    size_t& nLevel = Level();
-    if (nLevel == levels.size()) levels.push_back(std::make_unique<SBuffers>());
-    return *levels[nLevel++];
+  struct SLevels {
+    size_t m_nLevel = 0;
+    std::vector<std::unique_ptr<SBuffers>> m_sets;
+    SBuffers& Take() {
+      if (m_nLevel == m_sets.size()) m_sets.push_back(std::make_unique<SBuffers>());
+      return *m_sets[m_nLevel++];
+    }
+  };
+  static SLevels& ThreadLevels() {
+    thread_local SLevels levels;
+    return levels;
   }
+  SLevels& m_levels;
   SBuffers& m_buffers;
 };
 
@@ -157,9 +160,9 @@ bool JoinPlainTextValue(CShell& shell, const MacroStatement& statement, std::wst
   // Reading variables changed nothing: a run that takes the words instead
   // gives the same.
   const std::wstring_view head = std::wstring_view(value).substr(0, nPlainHead);
-  if (!IsCallableName(head)) return true;
   const std::optional<CHeadCache::SKey> headKey = HeadKeyOf(shell, &statement);
-  return headKey && ThreadHeadCache().Find(*headKey, head) == CHeadCache::kPlainText;
+  if (headKey && ThreadHeadCache().Find(*headKey, head) == CHeadCache::kPlainText) return true;
+  return !IsCallableName(head);
 }
 
 // The count word of EXIT and the result value of its further words.
