@@ -77,15 +77,26 @@ std::shared_ptr<Queue> FindQueue(ThreadId id) {
   return it == g_queues.end() ? nullptr : it->second;
 }
 
+// Drops the bound queue; the next use looks it up again.
+void UnbindQueue() {
+  t_boundQueue.reset();
+  detail::t_pPendingMessages = nullptr;
+}
+
 const std::shared_ptr<Queue>& OwnQueue() {
   if (!t_boundQueue || t_boundId == 0) {
     ThreadId id = CurrentThreadId();
     t_boundQueue = FindQueue(id);
+    detail::t_pPendingMessages = t_boundQueue ? &t_boundQueue->pending : nullptr;
   }
   return t_boundQueue;
 }
 
 }  // namespace
+
+namespace detail {
+thread_local const std::atomic<size_t>* t_pPendingMessages = nullptr;
+}  // namespace detail
 
 ThreadId CreateMessageQueue() {
   std::lock_guard lock(g_registryMutex);
@@ -96,13 +107,13 @@ ThreadId CreateMessageQueue() {
 
 void BindMessageQueue(ThreadId id) {
   t_boundId = id;
-  t_boundQueue.reset();
+  UnbindQueue();
 }
 
 ThreadId CurrentThreadId() {
   if (t_boundId == 0 || !FindQueue(t_boundId)) {
     t_boundId = CreateMessageQueue();
-    t_boundQueue.reset();
+    UnbindQueue();
   }
   return t_boundId;
 }
@@ -112,7 +123,7 @@ void ReleaseMessageQueue() {
   std::lock_guard lock(g_registryMutex);
   g_queues.erase(t_boundId);
   t_boundId = 0;
-  t_boundQueue.reset();
+  UnbindQueue();
 }
 
 bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -140,11 +151,9 @@ bool GetMessage(ThreadMessage& msg) {
   return msg.message != WM_QUIT;
 }
 
-bool MayHaveMessage() { return OwnQueue()->pending.load(std::memory_order_acquire) != 0; }
-
 bool PeekMessage(ThreadMessage& msg, bool remove) {
-  if (!MayHaveMessage()) return false;
   const auto& queue = OwnQueue();
+  if (queue->pending.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lock(queue->mutex);
   return queue->TakeLocked(msg, remove);
 }

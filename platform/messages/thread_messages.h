@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -33,9 +35,18 @@ bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t
 // Waits for the next message of the calling thread (a due timer gives
 // WM_TIMER with wParam = the timer id). False when the message is WM_QUIT.
 bool GetMessage(ThreadMessage& msg);
+namespace detail {
+// The bound queue's count of messages and timers; none before the thread's
+// queue was first used.
+extern thread_local const std::atomic<size_t>* t_pPendingMessages;
+}  // namespace detail
+
 // False when neither a message nor a timer of the calling thread waits:
-// the check a busy thread makes between every two steps.
-bool MayHaveMessage();
+// the check a busy thread makes between every two steps, inline.
+inline bool MayHaveMessage() {
+  const std::atomic<size_t>* pPending = detail::t_pPendingMessages;
+  return !pPending || pPending->load(std::memory_order_acquire) != 0;
+}
 // True when a message (or a due timer) is waiting; takes it when `remove`.
 bool PeekMessage(ThreadMessage& msg, bool remove);
 // Waits at most `milliseconds` for a message; false on time-out.

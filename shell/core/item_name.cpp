@@ -15,6 +15,7 @@ class CAsciiSet {
     for (wchar_t c : chars) m_naBits[c / 64] |= uint64_t{1} << (c % 64);
   }
   constexpr bool Has(wchar_t c) const { return c >= 0 && c < 128 && ((m_naBits[c / 64] >> (c % 64)) & 1); }
+  constexpr void Add(wchar_t c) { m_naBits[c / 64] |= uint64_t{1} << (c % 64); }
 
  private:
   uint64_t m_naBits[2] = {};
@@ -22,6 +23,15 @@ class CAsciiSet {
 
 constexpr CAsciiSet kNameTail(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_#:");
 constexpr CAsciiSet kDelimiters(L" \t[]~%^()/$+-:?*._\\',;=<>`\"");
+
+// Where a name ends: a delimiter or a marker character.
+constexpr CAsciiSet NameEnds() {
+  CAsciiSet set = kDelimiters;
+  for (wchar_t c = 0; c < 32; ++c)
+    if (IsMarkerChar(c)) set.Add(c);
+  return set;
+}
+constexpr CAsciiSet kNameEnds = NameEnds();
 
 bool IsNameStart(wchar_t c) {
   if (c < 128) return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
@@ -39,6 +49,6 @@ bool IsValidName(std::wstring_view text) {
 
 size_t FindNameEnd(std::wstring_view text) {
   for (size_t i = 0; i < text.size(); ++i)
-    if (IsMarkerChar(text[i]) || kDelimiters.Has(text[i])) return i;
+    if (kNameEnds.Has(text[i])) return i;
   return text.size();
 }

@@ -111,6 +111,11 @@ std::wstring CShell::NameOfShell(intptr_t pShell) {
   return name.empty() ? L"X00000000" : name;
 }
 
+void CShell::SetTopFrame(void* pFrame) {
+  m_pTopFrame = pFrame;
+  m_pLocals = m_pServices->GetLocalVariables(*this);
+}
+
 bool CShell::RunFrames() {
   for (;;) {
     int32_t nState = m_nRunState;

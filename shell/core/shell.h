@@ -71,7 +71,7 @@ class CShell {
   // The frame whose statements run (opaque here): first the one handed to
   // CreateShell, then whatever the calls push and pop.
   void* GetTopFrame() const { return m_pTopFrame; }
-  void SetTopFrame(void* pFrame) { m_pTopFrame = pFrame; }
+  void SetTopFrame(void* pFrame);
   CShellServices& GetServices() const { return *m_pServices; }
 
   // Posting, from any thread. `pSender` becomes lParam: a shell, an input
@@ -264,6 +264,9 @@ class CShell {
   CShellServices* m_pServices;
   std::wstring m_strName;
   void* m_pTopFrame = nullptr;
+  // The top frame's "#" variables, kept when the frame changes: every local
+  // variable's look-up starts here.
+  VariableTable* m_pLocals = nullptr;
   VariableTable m_variables;
   int32_t m_nReturnCode = 0;
   bool m_bReturnCodeSet = false;       // RC and EMSG read from the code

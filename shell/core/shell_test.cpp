@@ -154,6 +154,7 @@ TEST_F(IdleShell, VariableScopes) {
   for (const Case& c : cases) {
     s.m_bFrame = c.frame;
     s.m_bInstance = c.instance;
+    m_shell.SetTopFrame(c.frame ? &s : nullptr);  // any frame: the services say what it holds
     m_shell.SetVariable(c.name, L"1");
     EXPECT_EQ(c.table->Get(c.stored), L"1") << c.name;
     EXPECT_EQ(m_shell.GetVariable(c.name), L"1") << c.name;
@@ -166,6 +167,7 @@ TEST_F(IdleShell, VariableScopes) {
     EXPECT_EQ(c.table->Get(c.stored), L"") << c.name;
     EXPECT_FALSE(m_shell.ReadVariableNumber(c.name, number, kNoNumberText)) << c.name;
   }
+  m_shell.SetTopFrame(nullptr);
   // A member of something that is no INSTANCE item sets nothing.
   m_shell.AddItem(L"tab", new CFakeSharedItem(&m_shell, CShell::kTable), 0);
   m_shell.SetVariable(L"tab.m", L"1");

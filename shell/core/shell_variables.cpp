@@ -68,7 +68,7 @@ VariableTable* CShell::SelectScope(std::wstring_view& name) {
       pTable = m_pEnv ? &m_pEnv->GetGlobalVariables() : nullptr;
       break;
     case L'#':
-      pTable = m_pServices->GetLocalVariables(*this);
+      pTable = m_pLocals;
       break;
     case L'&':
       pTable = m_pServices->GetInstanceVariables(*this);
