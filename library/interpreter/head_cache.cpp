@@ -2,7 +2,24 @@
 
 #include <bit>
 
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+CHeadCache& CHeadCache::OfThisThread() {
+  thread_local CHeadCache cache;
+  return cache;
+}
+
+std::optional<CHeadCache::SKey> CHeadCache::KeyOf(CShell& shell, const void* pStatement) {
+  const CFrame* pFrame = GetTopFrame(shell);
+  CShellEnv* pEnv = shell.GetEnvironment();
+  if (!pStatement || !pEnv || (pFrame && pFrame->GetInstance())) return std::nullopt;
+  return SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(),
+              pEnv->GetMacroSources().GetKeyGeneration()};
+}
 
 size_t CHeadCache::SlotOf(const void* pStatement) {
   // Fibonacci hashing: the statements of a section lie side by side, and

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,13 @@ class CHeadCache {
     uint32_t m_nMacroGeneration = 0;
     bool operator==(const SKey&) const = default;
   };
+
+  // The calling thread's cache.
+  static CHeadCache& OfThisThread();
+  // The key under which the statement's first word is kept in this shell;
+  // none when nothing may be kept: no statement, or a method of the frame's
+  // instance could take the word.
+  static std::optional<SKey> KeyOf(CShell& shell, const void* pStatement);
 
   // kPlainText, a built-in command's index, or kUnknown.
   int Find(const SKey& key, std::wstring_view head) const;

@@ -1,7 +1,7 @@
 #include <cwchar>
-#include <memory>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "library/commands/builtin_command_table.h"
@@ -9,12 +9,12 @@
 #include "library/interpreter/head_cache.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/program_check.h"
+#include "library/interpreter/statement_buffers.h"
 #include "shell/core/item_name.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
-#include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_condition.h"
@@ -67,56 +67,6 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
   }
 }
 
-// The expanded text, the split words and the value of one statement. Each
-// thread keeps one set per nesting level (inline commands, macros run to
-// their end), whose strings keep their memory from statement to statement.
-class CStatementBuffers {
- public:
-  CStatementBuffers() : m_levels(ThreadLevels()), m_buffers(m_levels.Take()) {
-    m_buffers.m_strText.clear();
-    m_buffers.m_strValue.clear();
-  }
-  ~CStatementBuffers() {
-    // A rare huge text is not kept for the rest of the thread's life.
-    if (m_buffers.m_strText.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strText);
-    if (m_buffers.m_strValue.capacity() > kKeptCapacity) std::wstring().swap(m_buffers.m_strValue);
-    --m_levels.m_nLevel;
-  }
-  CStatementBuffers(const CStatementBuffers&) = delete;
-  CStatementBuffers& operator=(const CStatementBuffers&) = delete;
-
-  std::wstring& Text() { return m_buffers.m_strText; }
-  std::wstring& Value() { return m_buffers.m_strValue; }
-  // The words are the first of a vector that never shrinks: the words
-  // beyond keep their memory for the next statement of this level.
-  std::vector<CommandWord>& WordStore() { return m_buffers.m_words; }
-  std::span<CommandWord> Words(size_t nCount) { return std::span(m_buffers.m_words).first(nCount); }
-  std::span<CommandWord> Split(std::wstring_view text) { return Words(SplitCommandWordsInto(text, m_buffers.m_words)); }
-
- private:
-  static constexpr size_t kKeptCapacity = 1 << 16;
-  struct SBuffers {
-    std::wstring m_strText;
-    std::wstring m_strValue;
-    std::vector<CommandWord> m_words;
-  };
-  // Each set on the heap: the sets of outer levels stay put while this grows.
-  struct SLevels {
-    size_t m_nLevel = 0;
-    std::vector<std::unique_ptr<SBuffers>> m_sets;
-    SBuffers& Take() {
-      if (m_nLevel == m_sets.size()) m_sets.push_back(std::make_unique<SBuffers>());
-      return *m_sets[m_nLevel++];
-    }
-  };
-  static SLevels& ThreadLevels() {
-    thread_local SLevels levels;
-    return levels;
-  }
-  SLevels& m_levels;
-  SBuffers& m_buffers;
-};
-
 // The statement's words: filled from its presplit form, or expanded and
 // split. None when an inline command failed.
 std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const MacroStatement& statement,
@@ -129,22 +79,6 @@ std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const 
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
     return std::nullopt;
   return buffers.Split(text);
-}
-
-CHeadCache& ThreadHeadCache() {
-  thread_local CHeadCache cache;
-  return cache;
-}
-
-// The key under which the first word's look-up is kept for this statement;
-// none when nothing may be kept: no statement, or a method of the frame's
-// instance could take the word.
-std::optional<CHeadCache::SKey> HeadKeyOf(CShell& shell, const MacroStatement* pStatement) {
-  CFrame* pFrame = GetTopFrame(shell);
-  CShellEnv* pEnv = shell.GetEnvironment();
-  if (!pStatement || !pEnv || (pFrame && pFrame->GetInstance())) return std::nullopt;
-  return CHeadCache::SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(),
-                          pEnv->GetMacroSources().GetKeyGeneration()};
 }
 
 // The value of a statement that gives plain text by its first word (a
@@ -160,8 +94,8 @@ bool JoinPlainTextValue(CShell& shell, const MacroStatement& statement, std::wst
   // Reading variables changed nothing: a run that takes the words instead
   // gives the same.
   const std::wstring_view head = std::wstring_view(value).substr(0, nPlainHead);
-  const std::optional<CHeadCache::SKey> headKey = HeadKeyOf(shell, &statement);
-  if (headKey && ThreadHeadCache().Find(*headKey, head) == CHeadCache::kPlainText) return true;
+  const std::optional<CHeadCache::SKey> headKey = CHeadCache::KeyOf(shell, &statement);
+  if (headKey && CHeadCache::OfThisThread().Find(*headKey, head) == CHeadCache::kPlainText) return true;
   return !IsCallableName(head);
 }
 
@@ -359,8 +293,8 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
   CFrame* pTopBefore = GetTopFrame(shell);
   // Only a word that could name something is kept, so a kept one needs no check.
   const std::optional<CHeadCache::SKey> headKey =
-      words[0].IsQuoted() ? std::nullopt : HeadKeyOf(shell, pStatement);
-  const int nKnownHead = headKey ? ThreadHeadCache().Find(*headKey, words[0].m_strText) : CHeadCache::kUnknown;
+      words[0].IsQuoted() ? std::nullopt : CHeadCache::KeyOf(shell, pStatement);
+  const int nKnownHead = headKey ? CHeadCache::OfThisThread().Find(*headKey, words[0].m_strText) : CHeadCache::kUnknown;
   const bool bCallable = nKnownHead != CHeadCache::kUnknown || IsCallableWord(words[0]);
   int nBuiltin = -1;
   if (!bCallable || nKnownHead == CHeadCache::kPlainText) {
@@ -370,7 +304,7 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
     bHandled = true;
   } else if (DispatchCommandWords(shell, words, nCode, value, &nBuiltin)) {
     bHandled = true;
-    if (nBuiltin >= 0 && headKey) ThreadHeadCache().Store(*headKey, words[0].m_strText, nBuiltin);
+    if (nBuiltin >= 0 && headKey) CHeadCache::OfThisThread().Store(*headKey, words[0].m_strText, nBuiltin);
   } else if (int nKeyword = CallKeywords().FindExact(words[0].m_strText); nKeyword >= 0) {
     std::span<const CommandWord> args = std::span<const CommandWord>(words).subspan(1);
     if (words.size() < 2)
@@ -387,7 +321,7 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
     bHandled = nCall == 0;
   } else {
     JoinCommandWords(words, true, value);
-    if (headKey && nCall == kUnknownMacro) ThreadHeadCache().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
+    if (headKey && nCall == kUnknownMacro) CHeadCache::OfThisThread().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
   }
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
     shell.SetDepth(nDepth + 1);
