@@ -74,7 +74,7 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
     } else if (pSource) {
       pSource->m_nFlags &= ~CShell::kResultFlag;
     }
-    shell.SetVariable(target, value);
+    shell.TakeVariable(target, value);
   }
   if (nCode != 0) SetReturnCode(shell, nCode);
 }

@@ -148,6 +148,9 @@ class CShell {
   void SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps = false);
   // The variable keeps the number; its text is made when read.
   void SetVariableNumber(std::wstring_view name, double value);
+  // SetVariable that takes the value's text over instead of copying it;
+  // value is left holding some other text.
+  void TakeVariable(std::wstring_view name, std::wstring& value);
   std::wstring GetVariable(std::wstring_view name, std::wstring* pCopy = nullptr);
   // Appends the value to text, with no copy of its own.
   void AppendVariable(std::wstring_view name, std::wstring& text);

@@ -133,6 +133,10 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool b
   WriteVariable(name, [value](VariableTable& table, std::wstring_view key) { table.Set(key, value); });
 }
 
+void CShell::TakeVariable(std::wstring_view name, std::wstring& value) {
+  WriteVariable(name, [&value](VariableTable& table, std::wstring_view key) { table.Take(key, value); });
+}
+
 void CShell::SetVariableNumber(std::wstring_view name, double value) {
   WriteVariable(name, [value](VariableTable& table, std::wstring_view key) { table.SetNumber(key, value); });
 }

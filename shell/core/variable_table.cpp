@@ -17,6 +17,10 @@ struct VariableTable::SVariable {
     m_strText.assign(text);
     m_bNumber = false;
   }
+  void TakeText(std::wstring& text) {
+    m_strText.swap(text);
+    m_bNumber = false;
+  }
   void SetNumber(double number) {
     m_dNumber = number;
     m_bNumber = true;
@@ -67,6 +71,16 @@ void VariableTable::SetUnderLock(std::wstring_view name, std::wstring_view value
     return;
   }
   if (SVariable* pVariable = Obtain(name)) pVariable->SetText(value);
+}
+
+void VariableTable::Take(std::wstring_view name, std::wstring& value) {
+  if (name.empty()) return;
+  auto lock = Guard();
+  if (value.empty()) {
+    if (SNamedNode* pNode = Find(name)) Remove(pNode);
+  } else if (SVariable* pVariable = Obtain(name)) {
+    pVariable->TakeText(value);
+  }
 }
 
 void VariableTable::SetNumber(std::wstring_view name, double value) {

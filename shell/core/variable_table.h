@@ -32,6 +32,8 @@ class VariableTable : public SortedNamedList {
   // Set for a caller that already holds GetLock(): several variables change
   // under one hold without re-entering the lock for each.
   void SetUnderLock(std::wstring_view name, std::wstring_view value);
+  // Set that takes the value's text over: value is left holding another text.
+  void Take(std::wstring_view name, std::wstring& value);
   // A finite number is kept as such; any other gets its text only.
   void SetNumber(std::wstring_view name, double value);
   // A copy of the value; empty when not set.
