@@ -67,13 +67,25 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
   }
 }
 
+// Interpret and what lies between two of its calls are on a thread's stack
+// once per nested call level (kMaxCallDepth of them): helpers that never
+// call back into Interpret stay out of line, so that their locals do not
+// swell those frames.
+
+// The statement's words from its presplit form; none when a value would
+// split differently.
+[[gnu::noinline]] std::optional<size_t> FillPresplitWords(CShell& shell, const CPresplitWords& presplit,
+                                                          CStatementBuffers& buffers) {
+  auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
+  return presplit.Expand(appendValue, buffers.WordStore());
+}
+
 // The statement's words: filled from its presplit form, or expanded and
 // split. None when an inline command failed.
 std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const MacroStatement& statement,
                                                            CStatementBuffers& buffers) {
-  auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
   if (statement.m_pPresplit)
-    if (std::optional<size_t> nCount = statement.m_pPresplit->Expand(appendValue, buffers.WordStore()))
+    if (std::optional<size_t> nCount = FillPresplitWords(shell, *statement.m_pPresplit, buffers))
       return buffers.Words(*nCount);
   std::wstring& text = buffers.Text();
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
@@ -84,7 +96,7 @@ std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const 
 // The value of a statement that gives plain text by its first word (a
 // quoted word, or a word kept as naming nothing), joined straight from the
 // values without making the words; false when this run takes the words.
-bool JoinPlainTextValue(CShell& shell, const MacroStatement& statement, std::wstring& value) {
+[[gnu::noinline]] bool JoinPlainTextValue(CShell& shell, const MacroStatement& statement, std::wstring& value) {
   const CPresplitWords* pPresplit = statement.m_pPresplit.get();
   if (!pPresplit || (statement.m_nType & kStatementBuiltin)) return false;
   auto appendValue = [&shell](std::wstring_view name, std::wstring& text) { shell.AppendVariable(name, text); };
@@ -141,8 +153,8 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
 
 // A statement whose words were compiled when parsed runs on them when it
 // can, ending as the bound command ends on the expanded words.
-bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScalarResult, std::wstring& value,
-                      int32_t& nCode) {
+bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScalarResult,
+                                        std::wstring& value, int32_t& nCode) {
   if (!statement.m_pCompiledWords) return false;
   if (bScalarResult) shell.OpenScalarResult();
   if (!statement.m_pCompiledWords->Run(shell, value, nCode)) {
@@ -155,7 +167,7 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
 
 // The compiled condition with the shell's values of its variables; false
 // when the values need the textual evaluation.
-bool EvaluateCompiledCondition(CShell& shell, const CCompiledCondition& condition, bool& bResult) {
+[[gnu::noinline]] bool EvaluateCompiledCondition(CShell& shell, const CCompiledCondition& condition, bool& bResult) {
   // Reading variables runs no macro code, so one set of buffers per thread serves.
   thread_local std::wstring text;
   thread_local std::vector<size_t> ends;
@@ -176,7 +188,7 @@ bool EvaluateCompiledCondition(CShell& shell, const CCompiledCondition& conditio
 }
 
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
-bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t& nCode) {
+[[gnu::noinline]] bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t& nCode) {
   CFrame* pFrame = GetTopFrame(shell);
   if (!pFrame) {
     nCode = kNoFrame;
