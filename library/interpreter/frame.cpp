@@ -59,22 +59,6 @@ bool CFrame::JumpToLabel(std::wstring_view label) {
   return SetIndex(nIndex);
 }
 
-bool CFrame::NextStatement(const MacroStatement*& pStatement) {
-  if (m_bInline) {
-    m_bInline = false;
-    pStatement = &m_inline;
-    return true;
-  }
-  if (m_nIndex < 0) return false;
-  int32_t nIndex = m_nIndex++;
-  if (!m_pSection || !m_pSection->GetStatement(nIndex, pStatement)) {
-    m_nIndex = -1;
-    return false;
-  }
-  m_nLine = pStatement->m_nLine;
-  return true;
-}
-
 void CFrame::SetInlineCommand(const std::wstring& text, uint32_t nFlags) {
   m_inline = MacroStatement();
   m_bInline = false;

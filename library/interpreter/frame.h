@@ -8,9 +8,9 @@
 
 #include "shell/core/variable_table.h"
 #include "shell/language/command_words.h"
+#include "shell/language/macro_code.h"
 #include "shell/language/macro_statement.h"
 
-class CMacroCode;
 class CShellInstance;
 
 // The activation record of one running piece of macro code: its section,
@@ -42,8 +42,21 @@ class CFrame {
   void Finish() { m_nIndex = -1; }
   bool JumpToLabel(std::wstring_view label);
   // The waiting inline command first, then the section's next statement;
-  // false once the code has run out.
-  bool NextStatement(const MacroStatement*& pStatement);
+  // false once the code has run out. Inline: it runs before every statement.
+  bool NextStatement(const MacroStatement*& pStatement) {
+    if (m_bInline) {
+      m_bInline = false;
+      pStatement = &m_inline;
+      return true;
+    }
+    if (m_nIndex < 0) return false;
+    if (!m_pSection || !m_pSection->GetStatement(m_nIndex++, pStatement)) {
+      m_nIndex = -1;
+      return false;
+    }
+    m_nLine = pStatement->m_nLine;
+    return true;
+  }
   // The text as one segment of an ordinary statement (split at run time).
   void SetInlineCommand(const std::wstring& text, uint32_t nFlags);
   // Parses a full command line; false with the reason.

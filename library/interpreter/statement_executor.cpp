@@ -63,7 +63,7 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
     } else {
       break;
     }
-    shell.ReceiveMessage(false);
+    if (platform::MayHaveMessage()) shell.ReceiveMessage(false);
   }
 }
 
@@ -355,6 +355,14 @@ int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring
 }
 
 bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
+  // A jump (a loop's end) only moves its frame on, as the full path below does.
+  if (statement.GetType() == kStatementJump && !pValue && statement.m_nArgument >= 0)
+    if (CFrame* pFrame = GetTopFrame(shell)) {
+      shell.CloseScalarResult();
+      pFrame->SetIndex(statement.m_nArgument);
+      shell.DeleteTemporariesOfDepth(true);
+      return true;
+    }
   // A statement that pops its own frame (EXIT, frames run to their end
   // within it) keeps its section loaded until it has ended.
   std::optional<CSectionHold> hold;
