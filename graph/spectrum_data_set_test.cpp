@@ -53,12 +53,12 @@ TEST(HalfFloatTest, ConversionTable) {
   EXPECT_TRUE(std::isnan(FromHalf(ToHalf(std::nan("")))));
 }
 
-class SpecDataSetTest : public testing::Test {
+class SpectrumDataSetTest : public testing::Test {
  protected:
   void SetUp() override { SetVirtualScreenSize({1920, 1080}); }
 };
 
-TEST_F(SpecDataSetTest, SpectraMergeOrSpreadOntoLines) {
+TEST_F(SpectrumDataSetTest, SpectraMergeOrSpreadOntoLines) {
   struct Case {
     int history, frames, spectra;
     std::vector<Line> lines;
@@ -82,7 +82,7 @@ TEST_F(SpecDataSetTest, SpectraMergeOrSpreadOntoLines) {
   }
 }
 
-TEST_F(SpecDataSetTest, RingKeepsNewestLinesAndShortSpectraArePadded) {
+TEST_F(SpectrumDataSetTest, RingKeepsNewestLinesAndShortSpectraArePadded) {
   CSpecDataSet set(L"s", nullptr, nullptr, 2, 2, 3, false);
   set.SetActive(true);
   set.AddSpectrum(Line{1, 1, 1});
@@ -95,7 +95,7 @@ TEST_F(SpecDataSetTest, RingKeepsNewestLinesAndShortSpectraArePadded) {
   EXPECT_EQ(Read(set, 3), Line(3, kNoData));
 }
 
-TEST_F(SpecDataSetTest, ConsumeTakesDisplayFramesUnlessActive) {
+TEST_F(SpectrumDataSetTest, ConsumeTakesDisplayFramesUnlessActive) {
   CArraySource axis;
   const std::vector<double> axisValues{100, 200};
   axis.Set(axisValues);
@@ -115,9 +115,9 @@ TEST_F(SpecDataSetTest, ConsumeTakesDisplayFramesUnlessActive) {
   }
 }
 
-class SpecRecordingTest : public SpecDataSetTest {};
+class SpectrumRecordingTest : public SpectrumDataSetTest {};
 
-TEST_F(SpecRecordingTest, SwapFilesHoldHalfFramesAndReloadTheVisibleRange) {
+TEST_F(SpectrumRecordingTest, SwapFilesHoldHalfFramesAndReloadTheVisibleRange) {
   CSpecDataSet set(L"s", nullptr, nullptr, 1000, 10, 2, true);
   set.SetRange(CCoordinateObject::kX, 0, 100);
   for (int k = 0; k < 1000; ++k) set.AddSpectrum(Line{double(k), -150.3});
@@ -146,7 +146,7 @@ TEST_F(SpecRecordingTest, SwapFilesHoldHalfFramesAndReloadTheVisibleRange) {
   EXPECT_FALSE(set.Reload());
 }
 
-TEST_F(SpecRecordingTest, ManyFramesPerPixelAlsoWriteAThinnedFile) {
+TEST_F(SpectrumRecordingTest, ManyFramesPerPixelAlsoWriteAThinnedFile) {
   CSpecDataSet set(L"s", nullptr, nullptr, 10000, 100, 1, true);
   set.SetDisplayFrames(10000);
   for (int k = 0; k < 10000; ++k) set.AddSpectrum(Line{double(k)});
@@ -154,7 +154,7 @@ TEST_F(SpecRecordingTest, ManyFramesPerPixelAlsoWriteAThinnedFile) {
   EXPECT_NEAR(double(set.GetSwapFile(1)->GetFramesWritten()), 10000 / (10000.0 / 1920), 1);
 }
 
-TEST_F(SpecRecordingTest, ActiveSetRefusesReadModeAndWritesNoFile) {
+TEST_F(SpectrumRecordingTest, ActiveSetRefusesReadModeAndWritesNoFile) {
   CSpecDataSet set(L"s", nullptr, nullptr, 10, 10, 1, true);
   set.SetActive(true);
   set.AddSpectrum(Line{1});

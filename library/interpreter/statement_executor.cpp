@@ -169,22 +169,25 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
 // when the values need the textual evaluation.
 [[gnu::noinline]] bool EvaluateCompiledCondition(CShell& shell, const CCompiledCondition& condition, bool& bResult) {
   // Reading variables runs no macro code, so one set of buffers per thread serves.
-  thread_local std::wstring text;
-  thread_local std::vector<size_t> ends;
-  thread_local std::vector<std::wstring_view> values;
-  text.clear();
-  ends.clear();
+  struct SValues {
+    std::wstring m_strText;  // the values one after another
+    std::vector<size_t> m_ends;
+    std::vector<std::wstring_view> m_views;
+  };
+  thread_local SValues values;
+  values.m_strText.clear();
+  values.m_ends.clear();
   for (const std::wstring& name : condition.GetVariables()) {
-    shell.AppendVariable(name, text);
-    ends.push_back(text.size());
+    shell.AppendVariable(name, values.m_strText);
+    values.m_ends.push_back(values.m_strText.size());
   }
-  values.clear();
+  values.m_views.clear();
   size_t nStart = 0;
-  for (size_t nEnd : ends) {
-    values.emplace_back(text.data() + nStart, nEnd - nStart);
+  for (size_t nEnd : values.m_ends) {
+    values.m_views.emplace_back(values.m_strText.data() + nStart, nEnd - nStart);
     nStart = nEnd;
   }
-  return condition.Evaluate(values, bResult);
+  return condition.Evaluate(values.m_views, bResult);
 }
 
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
