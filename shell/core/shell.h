@@ -247,6 +247,9 @@ class CShell {
   VariableTable* SelectScope(std::wstring_view& name);
   // RC and EMSG are read from the code, not from the table.
   bool ReadsReturnCode() const { return m_bReturnCodeSet && !m_bReturnCodeAssigned; }
+  // A "#" name while a frame runs: most names a macro reads and writes,
+  // taken to the frame's table without the other scopes' checks.
+  bool IsFrameLocal(std::wstring_view name) const { return m_pLocals && !name.empty() && name[0] == L'#'; }
   // The table that holds the variable of that name and the name it has
   // there, handed to write (VariableTable&, key) or read (the same,
   // returning bool); RC and EMSG are taken into the table when written.

@@ -88,6 +88,10 @@ void CShell::WriteVariable(std::wstring_view name, Write write) {
       write(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
     return;
   }
+  if (IsFrameLocal(name)) {
+    write(*m_pLocals, name.substr(1));
+    return;
+  }
   bool bGlobal = !name.empty() && name[0] == L'@';
   VariableTable* pTable = SelectScope(name);
   if (pTable == &m_variables && CodeVariableOf(ReadsReturnCode(), name) != ReturnCodeVariable::kNone) {
@@ -114,6 +118,7 @@ bool CShell::ReadVariable(std::wstring_view name, Read read) {
     auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint));
     return pInstance && read(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
   }
+  if (IsFrameLocal(name)) return read(*m_pLocals, name.substr(1));
   bool bGlobal = !name.empty() && name[0] == L'@';
   VariableTable* pTable = SelectScope(name);
   if (bGlobal && m_pEnv) {
