@@ -1,5 +1,7 @@
 #include "shell/language/presplit_words.h"
 
+#include <algorithm>
+
 #include "shell/language/macro_markers.h"
 
 std::shared_ptr<const CPresplitWords> CPresplitWords::Compile(const MacroWordList& list) {
@@ -36,6 +38,15 @@ std::shared_ptr<const CPresplitWords> CPresplitWords::Compile(const MacroWordLis
     }
   }
   if (words.size() > kMaxCommandWords) return nullptr;
+  // Without variables the joined text is the same on every run.
+  const bool bVariables = std::any_of(words.begin(), words.end(), [](const SWord& word) {
+    return std::any_of(word.m_parts.begin(), word.m_parts.end(), [](const SPart& part) { return part.m_bVariable; });
+  });
+  if (!bVariables) {
+    SLiteralJoin join;
+    auto noValues = [](std::wstring_view, std::wstring&) {};
+    if (pPresplit->ExpandJoined(noValues, join.m_strText, join.m_nPlainHead)) pPresplit->m_literalJoin = std::move(join);
+  }
   return pPresplit;
 }
 

@@ -65,6 +65,12 @@ class CPresplitWords {
   static size_t CutAtBlanks(std::wstring& text, size_t nStart);
 
   std::vector<SWord> m_words;
+  // For a list without variables: what ExpandJoined gives, made once.
+  struct SLiteralJoin {
+    std::wstring m_strText;
+    size_t m_nPlainHead = std::wstring::npos;
+  };
+  std::optional<SLiteralJoin> m_literalJoin;
 };
 
 template <class AppendValue>
@@ -104,6 +110,11 @@ std::optional<size_t> CPresplitWords::Expand(AppendValue&& appendValue, std::vec
 
 template <class AppendValue>
 bool CPresplitWords::ExpandJoined(AppendValue&& appendValue, std::wstring& out, size_t& nPlainHead) const {
+  if (m_literalJoin) {
+    out.assign(m_literalJoin->m_strText);
+    nPlainHead = m_literalJoin->m_nPlainHead;
+    return true;
+  }
   out.clear();
   nPlainHead = std::wstring::npos;
   size_t nCount = 0;
