@@ -23,8 +23,8 @@ class CHeadCache {
   struct SKey {
     const CShell* m_pShell = nullptr;
     const void* m_pStatement = nullptr;
-    uint32_t m_nItemGeneration = 0;
-    uint32_t m_nMacroGeneration = 0;
+    uint64_t m_nItemGeneration = 0;
+    uint64_t m_nMacroGeneration = 0;
     bool operator==(const SKey&) const = default;
   };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+
 #include "shell/core/key_compare.h"
 #include "shell/core/sorted_named_list.h"
 
@@ -114,6 +117,27 @@ TEST(SortedNamedList, DuplicatesAndForeignNodes) {
   SNamedNode* pForeign = other.Add(L"dup", &c, 0);
   EXPECT_EQ(list.Remove(pForeign), nullptr);
   EXPECT_EQ(list.GetCount(), 2);
+}
+
+// Every change of the key set gives a generation no list had before, and
+// a value change gives none: a look-up kept under one stays true.
+TEST(SortedNamedList, KeyGenerationsAreNeverReused) {
+  std::set<uint64_t> seen;
+  auto fresh = [&seen](uint64_t generation) { return seen.insert(generation).second; };
+  for (int i = 0; i < 3; ++i) {
+    auto pList = std::make_unique<SortedNamedList>();
+    EXPECT_TRUE(fresh(pList->GetKeyGeneration()));
+    SNamedNode* pNode = pList->Add(L"x", &a, 0);
+    EXPECT_TRUE(fresh(pList->GetKeyGeneration()));
+    const uint64_t nAfterAdd = pList->GetKeyGeneration();
+    pNode->m_pValue = &b;
+    pList->FindKey(L"x");
+    EXPECT_EQ(pList->GetKeyGeneration(), nAfterAdd);
+    pList->Remove(pNode);
+    EXPECT_TRUE(fresh(pList->GetKeyGeneration()));
+    pList->RemoveAll();
+    EXPECT_TRUE(fresh(pList->GetKeyGeneration()));
+  }
 }
 
 TEST(SortedNamedList, FindKeyLooksUpALeadingPart) {

@@ -11,6 +11,11 @@ namespace {
 constexpr size_t kIndexGrowth = 10;
 }
 
+uint64_t NextKeyGeneration() {
+  static std::atomic<uint64_t> s_nNext{1};
+  return s_nNext.fetch_add(1, std::memory_order_relaxed);
+}
+
 template <class T>
 TSortedNamedList<T>::TSortedNamedList() : TNamedList<T>(true) {}
 

@@ -6,6 +6,9 @@
 
 #include "shell/core/named_list.h"
 
+// The next of the process-wide key generations of sorted lists.
+uint64_t NextKeyGeneration();
+
 // A keyed list that always copies keys and keeps an index of its nodes in key
 // order (shorter keys first, then case-insensitively), for binary search.
 // Duplicate keys are allowed; a new key goes before an equal one.
@@ -33,18 +36,18 @@ class TSortedNamedList : public TNamedList<T> {
   Node* GetSortedAt(int32_t nPosition) const;
 
   // Changes whenever a key comes or goes, so that a reader can keep what a
-  // look-up found (or did not find) until the key set changes. Readable
-  // from any thread; writers are serialised by the list's owner.
-  uint32_t GetKeyGeneration() const { return m_nKeyGeneration.load(std::memory_order_acquire); }
+  // look-up found (or did not find) until the key set changes. Unique in the
+  // process: no two lists, nor one list before and after a change, share a
+  // generation, so a list made where another was is no other. Readable from
+  // any thread; writers are serialised by the list's owner.
+  uint64_t GetKeyGeneration() const { return m_nKeyGeneration.load(std::memory_order_acquire); }
 
  private:
   size_t FindInsertPosition(std::wstring_view key) const;
-  void NoteKeysChanged() {
-    m_nKeyGeneration.store(m_nKeyGeneration.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-  }
+  void NoteKeysChanged() { m_nKeyGeneration.store(NextKeyGeneration(), std::memory_order_release); }
 
   std::vector<Node*> m_index;
-  std::atomic<uint32_t> m_nKeyGeneration{0};
+  std::atomic<uint64_t> m_nKeyGeneration{NextKeyGeneration()};
 };
 
 using SortedNamedList = TSortedNamedList<void>;
