@@ -17,8 +17,7 @@ std::optional<CHeadCache::SKey> CHeadCache::KeyOf(CShell& shell, const void* pSt
   const CFrame* pFrame = GetTopFrame(shell);
   CShellEnv* pEnv = shell.GetEnvironment();
   if (!pStatement || !pEnv || (pFrame && pFrame->GetInstance())) return std::nullopt;
-  return SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(),
-              pEnv->GetMacroSources().GetKeyGeneration()};
+  return SKey{&shell, pStatement, shell.GetItemTable().GetKeyGeneration(), pEnv->GetMacroSources().GetKeyGeneration()};
 }
 
 size_t CHeadCache::SlotOf(const void* pStatement) {

@@ -16,8 +16,10 @@ TEST(HeadCache, FindsOnlyUnderTheKeyAndWordItWasKeptFor) {
   cache.Store(key, L"some", 12);
   EXPECT_EQ(cache.Find(key, L"some"), 12);
 
-  const CHeadCache::SKey misses[] = {
-      {nullptr, &statement, 3, 7}, {shell, &otherStatement, 3, 7}, {shell, &statement, 4, 7}, {shell, &statement, 3, 8}};
+  const CHeadCache::SKey misses[] = {{nullptr, &statement, 3, 7},
+                                     {shell, &otherStatement, 3, 7},
+                                     {shell, &statement, 4, 7},
+                                     {shell, &statement, 3, 8}};
   for (const CHeadCache::SKey& other : misses) EXPECT_EQ(cache.Find(other, L"some"), CHeadCache::kUnknown);
   EXPECT_EQ(cache.Find(key, L"Some"), CHeadCache::kUnknown);
   EXPECT_EQ(cache.Find(key, L"someone"), CHeadCache::kUnknown);

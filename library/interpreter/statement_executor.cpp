@@ -153,8 +153,8 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
 
 // A statement whose words were compiled when parsed runs on them when it
 // can, ending as the bound command ends on the expanded words.
-bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScalarResult,
-                                        std::wstring& value, int32_t& nCode) {
+bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScalarResult, std::wstring& value,
+                      int32_t& nCode) {
   if (!statement.m_pCompiledWords) return false;
   if (bScalarResult) shell.OpenScalarResult();
   if (!statement.m_pCompiledWords->Run(shell, value, nCode)) {
@@ -336,7 +336,8 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
     bHandled = nCall == 0;
   } else {
     JoinCommandWords(words, true, value);
-    if (headKey && nCall == kUnknownMacro) CHeadCache::OfThisThread().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
+    if (headKey && nCall == kUnknownMacro)
+      CHeadCache::OfThisThread().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
   }
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
     shell.SetDepth(nDepth + 1);

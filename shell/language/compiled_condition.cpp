@@ -81,8 +81,8 @@ class CCompiledCondition::CBuilder {
         operand.m_nNumber = SCompareOperand::kNotNumber;
         break;
       case ENumberText::kConstant:
-        operand.m_nNumber = ParseNumber(operand.m_strText, operand.m_dNumber) ? SCompareOperand::kNumber
-                                                                             : SCompareOperand::kNotNumber;
+        operand.m_nNumber =
+            ParseNumber(operand.m_strText, operand.m_dNumber) ? SCompareOperand::kNumber : SCompareOperand::kNotNumber;
         break;
       case ENumberText::kWithFunction:
         operand.m_nNumber = SCompareOperand::kUnknown;

@@ -45,7 +45,8 @@ std::shared_ptr<const CPresplitWords> CPresplitWords::Compile(const MacroWordLis
   if (!bVariables) {
     SLiteralJoin join;
     auto noValues = [](std::wstring_view, std::wstring&) {};
-    if (pPresplit->ExpandJoined(noValues, join.m_strText, join.m_nPlainHead)) pPresplit->m_literalJoin = std::move(join);
+    if (pPresplit->ExpandJoined(noValues, join.m_strText, join.m_nPlainHead))
+      pPresplit->m_literalJoin = std::move(join);
   }
   return pPresplit;
 }
