@@ -377,10 +377,16 @@ void MasterDialog::StartDdeServer() {
 }
 
 void MasterDialog::OnClose() {
+  if (m_bClosing) return;  // a close of another shell's end, delivered below
   // The shell that ran MASTERSHELL leaves its result as the exit status.
   CShell* first = m_pEnv && !m_strFirstShell.empty() ? m_pEnv->FindShell(m_strFirstShell) : nullptr;
   std::wstring result = first ? first->GetVariable(L"RESULT") : std::wstring();
   if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
+  // Every shell has ended, but a close posted when one of them ended may
+  // come before the lines another wrote just before it ended: those are
+  // shown (and logged) before the window goes.
+  m_bClosing = true;
+  platform::DeliverPostedMessages();
   m_ddeServer.Shutdown();
   m_ddeServer.SetEnvironment(nullptr);
   int32_t nStatus = 0;

@@ -120,6 +120,7 @@ class MasterDialog : public platform::Window {
   FILE* m_pLogFile = nullptr;
   int m_nResult = 0;
   int m_nExitStatus = 0;
+  bool m_bClosing = false;
   std::wstring m_strFirstShell;  // the name of the shell that runs MASTERSHELL
   std::unique_ptr<MasterWidget> m_pWidget;
   QListWidget* m_pLogList = nullptr;

@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 std::atomic<WindowHandle> g_nextHandle{1};
+QObject* g_pDispatcher = nullptr;  // the GUI thread's receiver of posted messages
 std::mutex g_registryMutex;
 std::map<WindowHandle, Window*> g_windows;
 
@@ -56,8 +57,13 @@ Window::~Window() {
 void InitWindowMessages() {
   static QtRouter* router = nullptr;
   if (router) return;
-  router = new QtRouter(new QObject(QCoreApplication::instance()));
+  g_pDispatcher = new QObject(QCoreApplication::instance());
+  router = new QtRouter(g_pDispatcher);
   SetWindowMessageRouter(router);
+}
+
+void DeliverPostedMessages() {
+  if (g_pDispatcher) QCoreApplication::sendPostedEvents(g_pDispatcher, QEvent::MetaCall);
 }
 
 bool IsGuiThread() {

@@ -28,6 +28,9 @@ class Window {
 // Routes window messages through the Qt event loop. Runs once in the GUI
 // thread after the Qt application object exists.
 void InitWindowMessages();
+// Handles now, in the GUI thread, every window message posted so far: a
+// window about to end takes first what was posted to it before.
+void DeliverPostedMessages();
 bool IsGuiThread();
 
 }  // namespace platform
