@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graph/spectrum_function.h"
-#include "graph/spec_palette.h"
+#include "graph/spectrogram_palette.h"
 
 // A spectrum data set as a time-frequency picture: one column per history
 // line, one row per pixel of the bin axis, coloured by a palette. The

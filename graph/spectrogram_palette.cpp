@@ -1,4 +1,4 @@
-#include "graph/spec_palette.h"
+#include "graph/spectrogram_palette.h"
 
 #include <algorithm>
 #include <cmath>
