@@ -28,10 +28,6 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
 // values; then, with bItemRefs, the item references. False when an inline
 // command failed.
 bool ExpandParts(CShell& shell, const MacroWordList& words, std::wstring& text, bool bItemRefs, bool bFirstBracket);
-// Run-time dispatch of an ordinary statement's text: item command,
-// built-in command, call keyword, method, macro or plain text. With pValue
-// a called macro runs to its end here and RESULT becomes the value.
-int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled);
 // True when an item command or a built-in command took the words; with
 // pBuiltin the built-in command's index, or -1.
 bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& nCode, std::wstring& value,

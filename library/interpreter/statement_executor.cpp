@@ -63,7 +63,7 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
     } else {
       break;
     }
-    if (platform::MayHaveMessage()) shell.ReceiveMessage(false);
+    shell.ReceiveMessage(false);
   }
 }
 
@@ -292,12 +292,14 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
 
 namespace {
 
-// ExecuteCommandText on the text's split words; with the statement they
-// came from, the first word's look-up is kept for the statement's next run.
-// Frames run to their end here may pop the caller's own frame: hold keeps
-// its section loaded then, for as long as the caller keeps hold.
+// Run-time dispatch of an ordinary statement's words: item command,
+// built-in command, call keyword, method, macro or plain text. With pValue
+// a called macro runs to its end here and RESULT becomes the value. The
+// first word's look-up is kept for the statement's next run. Frames run to
+// their end here may pop the caller's own frame: hold keeps its section
+// loaded then, for as long as the caller keeps hold.
 int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* pValue, bool& bHandled,
-                     std::optional<CSectionHold>& hold, const MacroStatement* pStatement = nullptr) {
+                     std::optional<CSectionHold>& hold, const MacroStatement& statement) {
   bHandled = false;
   if (words.empty()) return 0;
   std::wstring ownValue;
@@ -308,7 +310,7 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
   CFrame* pTopBefore = GetTopFrame(shell);
   // Only a word that could name something is kept, so a kept one needs no check.
   const std::optional<CHeadCache::SKey> headKey =
-      words[0].IsQuoted() ? std::nullopt : CHeadCache::KeyOf(shell, pStatement);
+      words[0].IsQuoted() ? std::nullopt : CHeadCache::KeyOf(shell, &statement);
   const int nKnownHead = headKey ? CHeadCache::OfThisThread().Find(*headKey, words[0].m_strText) : CHeadCache::kUnknown;
   const bool bCallable = nKnownHead != CHeadCache::kUnknown || IsCallableWord(words[0]);
   int nBuiltin = -1;
@@ -351,12 +353,6 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
 }
 
 }  // namespace
-
-int32_t ExecuteCommandText(CShell& shell, const std::wstring& text, std::wstring* pValue, bool& bHandled) {
-  CStatementBuffers buffers;
-  std::optional<CSectionHold> hold;
-  return ExecuteWords(shell, buffers.Split(text), pValue, bHandled, hold);
-}
 
 bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
   // A jump (a loop's end) only moves its frame on, as the full path below does.
@@ -414,7 +410,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
         SetReturnCode(shell, nCode);
       } else {
         bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-        nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, &statement);
+        nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, statement);
       }
     }
     if (!statement.m_bHasTarget) {

@@ -127,7 +127,7 @@ bool CShell::RunFrames() {
       break;
     }
     // A running macro sees new messages between every two statements.
-    if (platform::MayHaveMessage() && m_pServices->HasFrame(*this)) ReceiveMessage(false);
+    if (m_pServices->HasFrame(*this)) ReceiveMessage(false);
   }
   return m_nRunState == kRunning;
 }

@@ -86,8 +86,11 @@ class CShell {
   // The message pump of the shell's thread: the id (0x1001 to 0x102F) of
   // the next message for the macro, 0 when not waiting and none is pending.
   uint32_t WaitMessage(platform::ThreadMessage& msg, bool bWait);
-  // Takes one message and queues its text.
-  void ReceiveMessage(bool bWait);
+  // Takes one message and queues its text. Without bWait it runs between
+  // every two statements: that nothing waits is seen inline.
+  void ReceiveMessage(bool bWait) {
+    if (bWait || platform::MayHaveMessage()) TakeMessage(bWait);
+  }
   // The "#MSG" text of a message taken by WaitMessage; empty for none.
   std::wstring MakeMessageText(platform::ThreadMessage& msg);
   // Serves the run states kWaiting and kPolling: "#MSG" gets the oldest text.
@@ -226,6 +229,7 @@ class CShell {
 
  private:
   void ThreadProc();
+  void TakeMessage(bool bWait);
   void PopAllFrames();
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
@@ -244,12 +248,18 @@ class CShell {
   // Frees what a message carries (texts, a dropped-files table, a record).
   void FreePayload(const platform::ThreadMessage& msg);
   std::wstring NameOfShell(intptr_t pShell);
-  VariableTable* SelectScope(std::wstring_view& name);
+  // The table of the name's scope, the scope's prefix taken off the name.
+  // Inline for the frame's "#" names, which most statements read or write.
+  VariableTable* SelectScope(std::wstring_view& name) {
+    if (m_pLocals && !name.empty() && name[0] == L'#') {
+      name.remove_prefix(1);
+      return m_pLocals;
+    }
+    return SelectOtherScope(name);
+  }
+  VariableTable* SelectOtherScope(std::wstring_view& name);
   // RC and EMSG are read from the code, not from the table.
   bool ReadsReturnCode() const { return m_bReturnCodeSet && !m_bReturnCodeAssigned; }
-  // A "#" name while a frame runs: most names a macro reads and writes,
-  // taken to the frame's table without the other scopes' checks.
-  bool IsFrameLocal(std::wstring_view name) const { return m_pLocals && !name.empty() && name[0] == L'#'; }
   // The table that holds the variable of that name and the name it has
   // there, handed to write (VariableTable&, key) or read (the same,
   // returning bool); RC and EMSG are taken into the table when written.

@@ -95,8 +95,7 @@ bool CShell::DispatchToItems(const platform::ThreadMessage& msg) {
   return false;
 }
 
-void CShell::ReceiveMessage(bool bWait) {
-  if (!bWait && !platform::MayHaveMessage()) return;
+void CShell::TakeMessage(bool bWait) {
   platform::ThreadMessage msg;
   if (WaitMessage(msg, bWait) == 0) return;
   std::wstring text = MakeMessageText(msg);

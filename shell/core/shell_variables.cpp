@@ -60,7 +60,7 @@ void CShell::SetReturnCode(int32_t nCode) {
   m_bReturnCodeSet = true;
 }
 
-VariableTable* CShell::SelectScope(std::wstring_view& name) {
+VariableTable* CShell::SelectOtherScope(std::wstring_view& name) {
   if (name.empty()) return &m_variables;
   VariableTable* pTable = nullptr;
   switch (name[0]) {
@@ -86,10 +86,6 @@ void CShell::WriteVariable(std::wstring_view name, Write write) {
   if (size_t nPoint = FindMemberPoint(name); nPoint != std::wstring_view::npos) {
     if (auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint)))
       write(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
-    return;
-  }
-  if (IsFrameLocal(name)) {
-    write(*m_pLocals, name.substr(1));
     return;
   }
   bool bGlobal = !name.empty() && name[0] == L'@';
@@ -118,7 +114,6 @@ bool CShell::ReadVariable(std::wstring_view name, Read read) {
     auto* pInstance = FindItemOf<CShellInstance>(name.substr(0, nPoint));
     return pInstance && read(pInstance->GetMembers(), StripMemberPrefix(name.substr(nPoint + 1)));
   }
-  if (IsFrameLocal(name)) return read(*m_pLocals, name.substr(1));
   bool bGlobal = !name.empty() && name[0] == L'@';
   VariableTable* pTable = SelectScope(name);
   if (bGlobal && m_pEnv) {
