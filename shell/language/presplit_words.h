@@ -63,6 +63,10 @@ class CPresplitWords {
   // The same within a joined text: from nStart on, blank runs become one
   // blank and the ends lose theirs; the count of pieces.
   static size_t CutAtBlanks(std::wstring& text, size_t nStart);
+  // Appends the word's literal texts and values to text; false when a value
+  // holds a quote marker. bBlanks: a value brought a blank.
+  template <class AppendValue>
+  static bool AppendWord(const SWord& word, AppendValue& appendValue, std::wstring& text, bool& bBlanks);
 
   std::vector<SWord> m_words;
   // For a list without variables: what ExpandJoined gives, made once.
@@ -82,18 +86,7 @@ std::optional<size_t> CPresplitWords::Expand(AppendValue&& appendValue, std::vec
     out.m_cKind = word.m_cKind;
     out.m_strText.clear();
     bool bBlanks = false;
-    for (const SPart& part : word.m_parts) {
-      if (!part.m_bVariable) {
-        out.m_strText += part.m_strText;
-        continue;
-      }
-      const size_t nStart = out.m_strText.size();
-      appendValue(part.m_strText, out.m_strText);
-      for (wchar_t c : std::wstring_view(out.m_strText).substr(nStart)) {
-        if (c == kMarkerQuote) return std::nullopt;
-        bBlanks |= IsBlankChar(c);
-      }
-    }
+    if (!AppendWord(word, appendValue, out.m_strText, bBlanks)) return std::nullopt;
     if (word.m_cKind == CommandWord::kQuoted) {
       ++nCount;
     } else if (bBlanks) {
@@ -125,18 +118,7 @@ bool CPresplitWords::ExpandJoined(AppendValue&& appendValue, std::wstring& out, 
     if (bPlain && bPreviousPlain) out += L' ';
     const size_t nStart = out.size();
     bool bBlanks = false;
-    for (const SPart& part : word.m_parts) {
-      if (!part.m_bVariable) {
-        out += part.m_strText;
-        continue;
-      }
-      const size_t nValue = out.size();
-      appendValue(part.m_strText, out);
-      for (wchar_t c : std::wstring_view(out).substr(nValue)) {
-        if (c == kMarkerQuote) return false;
-        bBlanks |= IsBlankChar(c);
-      }
-    }
+    if (!AppendWord(word, appendValue, out, bBlanks)) return false;
     if (!bPlain) {
       ++nCount;
       bPreviousPlain = false;
@@ -152,4 +134,21 @@ bool CPresplitWords::ExpandJoined(AppendValue&& appendValue, std::wstring& out, 
     bPreviousPlain = true;
   }
   return nCount <= kMaxCommandWords;
+}
+
+template <class AppendValue>
+bool CPresplitWords::AppendWord(const SWord& word, AppendValue& appendValue, std::wstring& text, bool& bBlanks) {
+  for (const SPart& part : word.m_parts) {
+    if (!part.m_bVariable) {
+      text += part.m_strText;
+      continue;
+    }
+    const size_t nStart = text.size();
+    appendValue(part.m_strText, text);
+    for (wchar_t c : std::wstring_view(text).substr(nStart)) {
+      if (c == kMarkerQuote) return false;
+      bBlanks |= IsBlankChar(c);
+    }
+  }
+  return true;
 }
