@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_output.h"
 #include "library/eval/ex_eval.h"
 #include "library/eval/fake_eval_resolver.h"
 #include "library/functions/clustering_functions.h"
@@ -104,12 +105,7 @@ double SklearnIteration() {
       "print((fit(11) - fit(1)) / 10 * 1e3)\n";
   for (const char* python : {"/usr/bin/python3", "python3"}) {
     const std::string command = std::string(python) + " - 2>/dev/null <<'ZEQ_SKLEARN'\n" + script + "ZEQ_SKLEARN\n";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) continue;
-    double ms = -1;
-    const bool read = std::fscanf(pipe, "%lf", &ms) == 1;
-    pclose(pipe);
-    if (read) return ms;
+    if (std::optional<double> ms = ReadPeerNumber(command)) return *ms;
   }
   return -1;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_output.h"
 #include "dsp/numeric/real_fft.h"
 #include "dsp/vec/dct.h"
 #include "dsp/vec/dft.h"
@@ -56,12 +57,7 @@ double NumpySeconds(const std::string& setup, const std::string& expression) {
   const std::string command =
       python + " -c \"import numpy as np, timeit; " + setup +
       "; t = min(timeit.repeat(lambda: " + expression + ", number=20, repeat=7)) / 20; print(t)\" 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return 0;
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  pclose(pipe);
-  return seconds;
+  return ReadPeerNumber(command).value_or(0);
 }
 
 // Runs the benchmark loop, then returns our best time per call for the ratios.

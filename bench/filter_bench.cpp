@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_output.h"
 #include "dsp/filters/fir_filter.h"
 #include "dsp/filters/iir_design.h"
 #include "dsp/filters/iir_filter.h"
@@ -41,12 +42,7 @@ double ScipySeconds(std::span<const double> b, std::span<const double> a, size_t
   const std::string command = python + " -c \"import numpy as np, timeit; from scipy.signal import lfilter; x = np.random.rand(" +
                               std::to_string(n) + "); b = " + list(b) + "; a = " + list(a) +
                               "; print(min(timeit.repeat(lambda: lfilter(b, a, x), number=1, repeat=3)))\" 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return 0;
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  pclose(pipe);
-  return seconds;
+  return ReadPeerNumber(command).value_or(0);
 }
 
 void BM_IirOrder8(benchmark::State& state) {

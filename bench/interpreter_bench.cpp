@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/peer_output.h"
 #include "library/commands/builtin_command_table.h"
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/source_loader_hooks.h"
@@ -55,14 +56,9 @@ double TimeTclLoop() {
                         << "} {incr k} {\n  set t [lindex [time loop 1] 0]\n  if {$t < $best} {set best $t}\n}\n"
                         << "puts $best\n";
   std::string command = "tclsh " + script.string() + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  double microseconds = -1;
-  if (pipe) {
-    if (std::fscanf(pipe, "%lf", &microseconds) != 1) microseconds = -1;
-    pclose(pipe);
-  }
+  const std::optional<double> microseconds = ReadPeerNumber(command);
   std::filesystem::remove(script);
-  return microseconds < 0 ? -1 : microseconds / 1e6;
+  return microseconds && *microseconds >= 0 ? *microseconds / 1e6 : -1;
 }
 
 struct SRunTimes {
@@ -119,15 +115,10 @@ double TimeTclNumericLoop() {
                            "for {set i 0} {$i < $n} {incr i} { set s [expr {$s + $i}] }\nputs $s\n";
   std::string command = "tclsh " + script.string() + " " + std::to_string(kNumericIterations) + " 2>/dev/null";
   auto start = std::chrono::steady_clock::now();
-  FILE* pipe = popen(command.c_str(), "r");
-  double sum = -1;
-  if (pipe) {
-    if (std::fscanf(pipe, "%lf", &sum) != 1) sum = -1;
-    pclose(pipe);
-  }
+  const std::optional<double> sum = ReadPeerNumber(command);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::filesystem::remove(script);
-  return sum < 0 ? -1 : seconds;
+  return sum && *sum >= 0 ? seconds : -1;
 }
 
 void NumericLoop(benchmark::State& state) {

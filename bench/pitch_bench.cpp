@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_output.h"
 #include "library/eval/ex_eval.h"
 #include "library/eval/fake_eval_resolver.h"
 #include "library/functions/pitch_functions.h"
@@ -72,12 +73,7 @@ double PraatSeconds(const std::filesystem::path& folder, const std::filesystem::
                         << "pitch = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n"
                         << "seconds = stopwatch\n"
                         << "writeInfoLine: fixed$ (seconds, 6)\n";
-  FILE* pipe = popen(("praat --run \"" + script.string() + "\" 2>/dev/null").c_str(), "r");
-  if (!pipe) return 0;
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  pclose(pipe);
-  return seconds;
+  return ReadPeerNumber("praat --run \"" + script.string() + "\" 2>/dev/null").value_or(0);
 }
 
 void BM_F0acOneHour(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_output.h"
 #include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
 #include "items/xml/xml_file.h"
@@ -92,12 +93,7 @@ double PythonBuildAndWrite(int count) {
                  count, output.c_str());
     std::fclose(file);
   }
-  double seconds = -1.0;
-  std::string command = "python3 '" + script.string() + "' 2>/dev/null";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
-    pclose(pipe);
-  }
+  const double seconds = ReadPeerNumber("python3 '" + script.string() + "' 2>/dev/null").value_or(-1.0);
   std::filesystem::remove(script);
   std::filesystem::remove(output);
   return seconds;
