@@ -142,7 +142,7 @@ bool ReadDeviceAttribute(CShell& shell, int keyword, std::wstring& text, int cou
       if (CAudioDevice* device = item.GetDevice()) {
         double gain = 0.0;
         if (count > 1 && ParseNumber(args[1], gain)) device->SetGain(static_cast<float>(gain));
-        text = Format(L"%.20lg", device->GetGain());
+        text = FormatNumber(device->GetGain());
       }
       break;
     default:

@@ -10,6 +10,7 @@
 #include "items/file/shell_file_xml_support.h"
 #include "items/xml/xml_file.h"
 #include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
 
 // One key of a "sort" attribute.
 struct SXmlSortKey {
@@ -50,12 +51,6 @@ std::vector<SXmlSortKey> ParseSortKeys(std::wstring_view text) {
                     order == L'1' || order == L'D' || order == L'd'});
   }
   return keys;
-}
-
-std::wstring NumberText(double value) {
-  wchar_t buffer[64];
-  std::swprintf(buffer, 64, L"%.20lg", value);
-  return buffer;
 }
 
 int CompareTextNoCase(const std::wstring& a, const std::wstring& b) {
@@ -126,7 +121,7 @@ bool CShellFile::TableToElement(CShellTable& table, bool asCData, bool byColumns
   auto cell = [&table](int32_t row, int field) {
     double value = 0.0;
     table.GetCellNumber(row, field, &value);
-    return NumberText(value);
+    return FormatNumber(value);
   };
   std::wstring text;
   int lines = byColumns ? count : static_cast<int>(rows.size());

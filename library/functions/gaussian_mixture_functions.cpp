@@ -258,10 +258,10 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
   std::FILE* file = std::fopen(platform::ToUtf8(path).c_str(), "wx");
   if (!file) return {};
   if (m.IsVector()) {
-    for (int r = 0; r < m.GetRows(); ++r) std::fprintf(file, "%.20lg\n", m.GetAt(r, 0));
+    for (int r = 0; r < m.GetRows(); ++r) std::fprintf(file, "%.17lg\n", m.GetAt(r, 0));
   } else if (m.IsMatrix()) {
     for (int r = 0; r < m.GetRows(); ++r) {
-      for (int c = 0; c < m.GetColumns(); ++c) std::fprintf(file, "%.20lg\t", m.GetAt(r, c));
+      for (int c = 0; c < m.GetColumns(); ++c) std::fprintf(file, "%.17lg\t", m.GetAt(r, c));
       std::fprintf(file, "\n");
     }
   }

@@ -94,6 +94,14 @@ std::wstring PrintNumber(const SConversion& conv, const char* pszLength, char cL
   return std::wstring(buffer.begin(), buffer.end() - 1);
 }
 
+// The number form macros expect ("%.20lg") shows at most 17 significant
+// digits, the round-trip form FormatNumber gives, not the binary value's
+// exact expansion.
+SConversion RoundTripPrecision(SConversion conv) {
+  conv.m_nPrecision = std::min(conv.m_nPrecision, 17);
+  return conv;
+}
+
 void SetDecimal(std::wstring& text, wchar_t cDecimal) {
   if (const size_t nDot = text.find(L'.'); nDot != std::wstring::npos) text[nDot] = cDecimal;
 }
@@ -190,7 +198,8 @@ bool FormatArguments(std::span<const CommandWord> args, const wchar_t* pszFormat
       out += text;
       continue;
     }
-    if (conv.m_cLetter == L'f' || conv.m_cLetter == L'g') text = PrintNumber(conv, "", static_cast<char>(conv.m_cLetter), d);
+    if (conv.m_cLetter == L'g') text = PrintNumber(RoundTripPrecision(conv), "", 'g', d);
+    else if (conv.m_cLetter == L'f') text = PrintNumber(conv, "", 'f', d);
     else text = FormatInteger(conv, d);
     SetDecimal(text, cDecimal);
     out += text;

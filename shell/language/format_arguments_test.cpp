@@ -16,6 +16,8 @@ TEST(FormatArguments, Conversions) {
   const std::tuple<const wchar_t*, const wchar_t*, wchar_t, const wchar_t*> cases[] = {
       {L"%5.2f", L"3.14159", L',', L" 3,14"},
       {L"x=%g!", L"2*3", L'.', L"x=6!"},
+      {L"%.20lg", L"0.1", L'.', L"0.10000000000000001"},  // round-trip digits, not the exact expansion
+      {L"%.3g", L"0.1", L'.', L"0.1"},
       {L"%d", L"-2.9", L'.', L"-2"},
       {L"%x", L"-2.9", L'.', L"fffffffe"},
       {L"%X", L"255", L'.', L"FF"},
