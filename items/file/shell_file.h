@@ -271,7 +271,6 @@ class CShellFile : public CItem, public CShellItem {
   void SortLevel(const std::vector<SXmlSortKey>& keys);
   bool DeleteMatching(std::wstring_view tag, bool children);
   bool ReplaceRootBy(const std::wstring& fragment);
-  static int CountChildElements(CXmlDocument& document);
   int CountUnsortedMarks();
 
   CBinaryVectorFile m_vectorFile;

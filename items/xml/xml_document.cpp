@@ -464,6 +464,14 @@ bool CXmlDocument::IsDataCData() {
          FindCData(m_iElement, start, end);
 }
 
+int CXmlDocument::CountChildren() {
+  Lock lock(m_csLock);
+  if (m_nNodeKind != kXmlElement || !IsRecord(m_iElement)) return 0;
+  int count = 0;
+  for (int i = m_aRecords[m_iElement].iFirstChild; IsRecord(i); i = m_aRecords[i].iNext) ++count;
+  return count;
+}
+
 // ---- Named positions ----
 
 bool CXmlDocument::SavePosition(std::wstring_view name) {

@@ -113,6 +113,9 @@ class CXmlDocument {
   std::wstring GetSubDocument();
   std::wstring GetChildSubDocument();
   bool IsDataCData();
+  // Child elements of the current element, whatever child the cursor holds;
+  // 0 when the current node is not an element.
+  int CountChildren();
 
   // Named positions.
   bool SavePosition(std::wstring_view name);
