@@ -265,13 +265,14 @@ class CShellFile : public CItem, public CShellItem {
   bool IsXml() const { return (m_nType & kTypeMask) == kXml && m_pDocument; }
   bool FindElements(CShellTable* table, int field, std::wstring_view tag, const std::vector<SXmlCondition>& conditions,
                     bool recurse, bool byBase);
-  bool ValidateTree(bool recurse, CShellTable* table, int flags);
+  // With `levelWalked` the caller checks every element of this level in
+  // turn, so each needs comparing only with the siblings after it.
+  bool ValidateTree(bool recurse, CShellTable* table, int flags, bool levelWalked);
   void ApplyDefaultAttributes();
   void MarkUnsorted(const std::wstring* name);
   void SortLevel(const std::vector<SXmlSortKey>& keys);
   bool DeleteMatching(std::wstring_view tag, bool children);
   bool ReplaceRootBy(const std::wstring& fragment);
-  static int CountChildElements(CXmlDocument& document);
   int CountUnsortedMarks();
 
   CBinaryVectorFile m_vectorFile;

@@ -320,12 +320,12 @@ void CShellFile::ApplyDefaultAttributes() {
     if (!attribute->m_strDefault.empty()) m_pDocument->SetAttribute(attribute->m_strName, attribute->m_strDefault);
 }
 
-bool CShellFile::ValidateTree(bool recurse, CShellTable* table, int flags) {
+bool CShellFile::ValidateTree(bool recurse, CShellTable* table, int flags, bool levelWalked) {
   CXmlDocument& document = *m_pDocument;
   SortPending();
   bool valid = true;
   if (recurse && EnterLevel(document)) {
-    while (document.FindElement()) valid = ValidateTree(true, table, flags) && valid;
+    while (document.FindElement()) valid = ValidateTree(true, table, flags, true) && valid;
     document.OutOfElement();
   }
   std::wstring tag = document.GetNodeName();
@@ -334,7 +334,7 @@ bool CShellFile::ValidateTree(bool recurse, CShellTable* table, int flags) {
   auto fail = [&failed](const wchar_t* part) { failed += (failed.empty() ? L"" : L"/") + std::wstring(part); };
   // The element stands already: its ancestors begin with its parent.
   if ((flags & kCheckAncestors) && !m_pDocType->CheckAncestors(tag, false)) fail(L"position");
-  if ((flags & kCheckAttributes) && !m_pDocType->CheckAttributes(true, true, true)) fail(L"attribute");
+  if ((flags & kCheckAttributes) && !m_pDocType->CheckAttributes(true, true, levelWalked)) fail(L"attribute");
   if ((flags & kCheckChildren) && !m_pDocType->CheckChildCounts(tag)) fail(L"child");
   if (failed.empty()) return valid;
   if (table) {
@@ -355,7 +355,7 @@ bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* tex
   if (!IsXml() || !m_pDocType->IsClosed()) return true;
   if (table) table->ModifyAllRows(-1);
   bool recurse = (flags & kCheckRecurse) != 0;
-  if (!text) return ValidateTree(recurse, table, flags);
+  if (!text) return ValidateTree(recurse, table, flags, false);
   CXmlDocument& document = *m_pDocument;
   // At the document level a fragment takes the root's place: it is checked
   // as the whole document.
@@ -363,7 +363,7 @@ bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* tex
     // A trial insertion, undone whatever the check finds.
     SXmlEditMark mark = m_pDocument->BeginEdit();
     bool valid = document.OutOfElement() && document.AddSubDocument(*text, false, true) && document.IntoElement() &&
-                 ValidateTree(recurse, table, flags);
+                 ValidateTree(recurse, table, flags, false);
     m_pDocument->EndEdit(mark, true);
     return valid;
   }
@@ -372,7 +372,7 @@ bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* tex
   std::unique_ptr<CXmlFile> trial = std::make_unique<CXmlFile>(*text);
   std::swap(trial, m_pDocument);
   m_pDocType->SetDocument(m_pDocument.get());
-  bool valid = m_pDocument->IsWellFormed() && GoToRoot() && ValidateTree(recurse, table, flags);
+  bool valid = m_pDocument->IsWellFormed() && GoToRoot() && ValidateTree(recurse, table, flags, false);
   std::swap(trial, m_pDocument);
   m_pDocType->SetDocument(m_pDocument.get());
   return valid;

@@ -104,7 +104,7 @@ bool CShellFile::DeleteMatching(std::wstring_view tag, bool children) {
     while (removed && document.FindElement(tag)) removed = document.RemoveElement();
     document.OutOfElement();
     int element = document.GetPosition().iElement;
-    if (removed && element && !CountChildElements(document)) document.SetData(element, L"", false);
+    if (removed && element && !document.CountChildren()) document.SetData(element, L"", false);
   } else {
     GoToLevelStart();
     while (removed && document.FindElement(tag)) removed = document.RemoveElement();
@@ -229,7 +229,7 @@ bool CShellFile::ReplaceRootBy(const std::wstring& fragment) {
     if (attribute.empty()) break;
     document.SetAttribute(attribute, source.GetAttribute(attribute));
   }
-  if (!CountChildElements(source)) return document.SetData(root, source.GetData(sourceRoot), false);
+  if (!source.CountChildren()) return document.SetData(root, source.GetData(sourceRoot), false);
   EnterLevel(source);
   EnterLevel(document);
   const std::wstring sourceText = source.GetText();
@@ -245,12 +245,4 @@ bool CShellFile::ReplaceRootBy(const std::wstring& fragment) {
   }
   document.OutOfElement();
   return copied;
-}
-
-int CShellFile::CountChildElements(CXmlDocument& document) {
-  CXmlCursorKeeper keeper(document);
-  int count = 0;
-  if (EnterLevel(document))
-    while (document.FindElement()) ++count;
-  return count;
 }

@@ -211,6 +211,11 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
       return false;
     }
     const size_t last = message.size() - end.size();
+    if ((last - m_start.size()) % static_cast<size_t>(m_nWidth) != 0) {
+      // The last value is cut short: the message is not all there.
+      error = L"Receive: incomplete message";
+      return false;
+    }
     for (size_t at = m_start.size(); at + m_nWidth <= last; at += m_nWidth) {
       const uint32_t raw = GetLE(message, at, m_nWidth);
       int64_t value = 0;

@@ -133,6 +133,14 @@ TEST(IpFraming, BrokenInputIsRefusedWithoutReadingPastTheData) {
   const std::string headers[] = {Bytes({14, 0, 0, 0}), Bytes({14, 0, 0, 0, 200, 0, 0, 0, 0, 0, 1, '<', 1, '\n'}),
                                  Bytes({12, 0, 0, 0, 5, 0, 0, 0, 7, 0, 1, '<'})};
   for (const std::string& h : headers) EXPECT_FALSE(framing.Read(h, *table, 0, CIpFraming::kHeader, consumed, error));
+  // Seven bytes of values at width 4: the last value is cut, and the message
+  // waits whole as an incomplete one does.
+  CIpFraming integers;
+  integers.SetDelimiters(L"*", L"*", L"*");
+  const std::string cut = Bytes({13, 0, 0, 0, 21, 0, 0, 0, 4, 0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 0, 0});
+  EXPECT_FALSE(integers.Read(cut, *table, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(error, L"Receive: incomplete message");
+  EXPECT_EQ(consumed, 0u);
   EXPECT_EQ(table->GetRowCount(), 0);
 }
 

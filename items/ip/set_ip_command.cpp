@@ -76,9 +76,9 @@ int32_t CShellIP::RunCommand(CShell& shell, std::span<const CommandWord> words, 
       CShellTable* table = shell.FindItemOf<CShellTable>(text(2));
       std::unique_ptr<CShellTable> temporary;
       if (!table) {
-        // A text is sent as the single entry of a one-field table, always as text.
+        // A text is sent as the single entry of a plain table (its one field
+        // holds texts), always as text.
         temporary = std::make_unique<CShellTable>(&shell, 1, 0, 0, 0);
-        if (!temporary->DefineField(false, nullptr, 0, kFieldString, L"S", 0, 0)) return kFailed;
         int32_t row = 0;
         if (!temporary->AppendRows(row, 1)) return kFailed;
         temporary->SetRowFromText(row, text(2));

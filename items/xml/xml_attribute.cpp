@@ -15,30 +15,23 @@ constexpr const wchar_t* kKeywords[] = {L"XROOT",  L"XPARENT",     L"XPARENTPATH
                                         L"XTAG",   L"XATTRIBUTES", L"XEMPTY",      L"XCDATA",    L"XCHILDS",
                                         L"XSIZE",  L"XDATA",       L"XNODETYPE",   L"XCHILDREN", nullptr};
 
-// Puts the cursor back where it was, whatever the reading did to it.
+// Puts the cursor back where it was, non-element node included, whatever
+// the reading did to it.
 class CPositionKeeper {
  public:
-  explicit CPositionKeeper(CXmlDocument& document) : m_document(document), m_position(document.GetPosition()) {}
-  ~CPositionKeeper() { m_document.SetPosition(m_position); }
+  explicit CPositionKeeper(CXmlDocument& document) : m_document(document), m_cursor(document.GetCursor()) {}
+  ~CPositionKeeper() { m_document.SetCursor(m_cursor); }
   CPositionKeeper(const CPositionKeeper&) = delete;
   CPositionKeeper& operator=(const CPositionKeeper&) = delete;
 
  private:
   CXmlDocument& m_document;
-  SXmlPosition m_position;
+  SXmlCursor m_cursor;
 };
 
 int CountElementsOnLevel(CXmlDocument& document, int parent) {
   CPositionKeeper keeper(document);
   document.SetPosition(parent, 0, 0);
-  int count = 0;
-  while (document.FindElement()) ++count;
-  return count;
-}
-
-int CountChildren(CXmlDocument& document) {
-  CPositionKeeper keeper(document);
-  if (!document.IntoElement()) return 0;
   int count = 0;
   while (document.FindElement()) ++count;
   return count;
@@ -103,7 +96,7 @@ bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pA
     case kAll: {
       int nAttributes = CountAttributes(document);
       text = document.GetTagName(element) + L' ' + FlagText(document.GetData(element).empty()) + L' ' +
-             FlagText(document.IsDataCData()) + L' ' + std::to_wstring(CountChildren(document)) + L' ' +
+             FlagText(document.IsDataCData()) + L' ' + std::to_wstring(document.CountChildren()) + L' ' +
              std::to_wstring(document.GetData(element).size()) + L' ' + std::to_wstring(nAttributes);
       for (int n = 0; n < nAttributes; ++n) text += L' ' + document.GetAttributeName(n);
       break;
@@ -129,7 +122,7 @@ bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pA
       break;
     case kChilds:
     case kChildren:
-      text = std::to_wstring(CountChildren(document));
+      text = std::to_wstring(document.CountChildren());
       break;
     case kSize:
       text = std::to_wstring(document.GetData(element).size());

@@ -48,4 +48,24 @@ TEST(XmlAttribute, ReadsAtTheCurrentPosition) {
   EXPECT_EQ(GetXmlRootTag(document), L"root");
 }
 
+TEST(XmlAttribute, CountsChildrenWhateverChildTheCursorHolds) {
+  CXmlDocument document(L"<r><a/><b/><c/></r>");
+  ASSERT_TRUE(document.FindElement(L"r"));
+  ASSERT_TRUE(document.FindChildElement(L"c"));  // on r, its child c current
+  EXPECT_EQ(Read(document, {L"!XCHILDREN"}), L"3");
+  EXPECT_EQ(Read(document, {L"!XALL"}), L"r 1 0 3 0 0");
+}
+
+TEST(XmlAttribute, ReadingKeepsTheCurrentNode) {
+  CXmlDocument document(L"<r><a/><!--note--><b/></r>");
+  ASSERT_TRUE(document.FindElement(L"r"));
+  ASSERT_TRUE(document.IntoElement());
+  ASSERT_EQ(document.FindNode(kXmlComment), kXmlComment);
+  for (const wchar_t* word : {L"!XROOT", L"!XELEMENTS", L"!XPARENTPATH", L"!XCHILDREN", L"!XALL"}) {
+    Read(document, {word});
+    EXPECT_EQ(Read(document, {L"!XNODETYPE"}), L"COMMENT") << word;
+    EXPECT_EQ(Read(document, {L"!XDATA"}), L"note") << word;
+  }
+}
+
 }  // namespace

@@ -156,6 +156,12 @@ std::wstring CXmlDocument::Slice(int start, int end) const {
   return m_strText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
+int CXmlDocument::BreakEnd(int offset) const {
+  int end = offset;
+  while (end < TextLength() && IsSpace(m_strText[end])) ++end;
+  return end >= TextLength() || m_strText[end] == L'<' ? end : offset;
+}
+
 bool CXmlDocument::IsEmptyElement(int element) const {
   const SXmlElement& r = m_aRecords[element];
   return r.nStartTagEnd == r.nEndTag + 1;
@@ -440,11 +446,7 @@ std::wstring CXmlDocument::GetSubDocument(int element) {
   Lock lock(m_csLock);
   if (!IsRecord(element)) return {};
   const SXmlElement& r = m_aRecords[element];
-  int end = r.nEndTagEnd + 1;
-  int after = end;
-  while (after < TextLength() && IsSpace(m_strText[after])) ++after;
-  if (after >= TextLength() || m_strText[after] == L'<') end = after;
-  return Slice(r.nStartTag, end);
+  return Slice(r.nStartTag, BreakEnd(r.nEndTagEnd + 1));
 }
 
 std::wstring CXmlDocument::GetSubDocument() {
@@ -462,6 +464,14 @@ bool CXmlDocument::IsDataCData() {
   int start, end;
   return IsRecord(m_iElement) && !m_aRecords[m_iElement].iFirstChild && !IsEmptyElement(m_iElement) &&
          FindCData(m_iElement, start, end);
+}
+
+int CXmlDocument::CountChildren() {
+  Lock lock(m_csLock);
+  if (m_nNodeKind != kXmlElement || !IsRecord(m_iElement)) return 0;
+  int count = 0;
+  for (int i = m_aRecords[m_iElement].iFirstChild; IsRecord(i); i = m_aRecords[i].iNext) ++count;
+  return count;
 }
 
 // ---- Named positions ----

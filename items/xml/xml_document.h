@@ -113,6 +113,9 @@ class CXmlDocument {
   std::wstring GetSubDocument();
   std::wstring GetChildSubDocument();
   bool IsDataCData();
+  // Child elements of the current element, whatever child the cursor holds;
+  // 0 when the current node is not an element.
+  int CountChildren();
 
   // Named positions.
   bool SavePosition(std::wstring_view name);
@@ -216,6 +219,9 @@ class CXmlDocument {
   int FindElementByPath(int parent, int previous, std::wstring_view path);
   bool FindCData(int element, int& start, int& end) const;
   std::wstring Slice(int start, int end) const;  // characters [start, end)
+  // The end of the whitespace from `offset` when it runs to a '<' or the end
+  // of the text (the line break behind a tag), else `offset`.
+  int BreakEnd(int offset) const;
   int UnlinkElement(int element, bool withWhitespace);
   bool IsEmptyElement(int element) const;
   int Depth(int element) const;

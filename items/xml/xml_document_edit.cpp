@@ -12,6 +12,11 @@ using Lock = platform::CriticalSectionLock;
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
+// Nodes written on a line of their own.
+bool IsBlockNode(int kind) {
+  return kind == kXmlProcessingInstruction || kind == kXmlComment || kind == kXmlDocumentType;
+}
+
 }  // namespace
 
 void CXmlDocument::ShiftRecords(int offset, int delta) {
@@ -151,11 +156,7 @@ CXmlDocument::SInsertion CXmlDocument::LocateInsertion(int parent, int relative,
   }
   // New text lands right in front of the next tag, behind the line break
   // that ends the previous one.
-  if (!keepWhitespace && !emptyParent) {
-    int q = at.nOffset;
-    while (q < TextLength() && IsSpace(m_strText[q])) ++q;
-    if (q >= TextLength() || m_strText[q] == L'<') at.nOffset = q;
-  }
+  if (!keepWhitespace && !emptyParent) at.nOffset = BreakEnd(at.nOffset);
   // The sibling chain follows the order of the text.
   if (withNode || (relative != 0 && !insertBefore)) {
     at.iPrevious = relative;
@@ -286,7 +287,7 @@ bool CXmlDocument::AddNode(int kind, std::wstring_view content, bool insertBefor
   int parent = m_iParent;
   if (kind == kXmlElement && parent == 0 && m_aRecords[0].iFirstChild != 0) return false;  // one root only
   if (!CanOpen(parent)) return false;
-  bool block = kind == kXmlProcessingInstruction || kind == kXmlComment || kind == kXmlDocumentType;
+  bool block = IsBlockNode(kind);
   SInsertion at = LocateInsertion(parent, m_iElement, m_nNodeKind > kXmlElement, insertBefore, !block);
   int start = InsertText(parent, at, block ? text + L"\r\n" : text, block);
   if (kind == kXmlElement) {
@@ -337,10 +338,7 @@ bool CXmlDocument::SetData(int element, std::wstring_view content, bool asCData)
 
 int CXmlDocument::UnlinkElement(int element, bool withWhitespace) {
   SXmlElement r = m_aRecords[element];
-  int end = r.nEndTagEnd + 1;
-  int after = end;
-  while (withWhitespace && after < TextLength() && IsSpace(m_strText[after])) ++after;
-  if (withWhitespace && (after >= TextLength() || m_strText[after] == L'<')) end = after;
+  int end = withWhitespace ? BreakEnd(r.nEndTagEnd + 1) : r.nEndTagEnd + 1;
 
   int previous = 0;
   for (int sibling = m_aRecords[r.iParent].iFirstChild; IsRecord(sibling) && sibling != element;
@@ -377,7 +375,12 @@ bool CXmlDocument::RemoveNode() {
   if (m_nNodeKind > kXmlElement) {
     removedAt = m_nNodeOffset;
     preceding = m_iElement;
-    SpliceText(m_nNodeOffset, m_nNodeLength, {});
+    // A declaration, comment or document type stands on a line of its own
+    // (AddNode writes it so): the line break goes with it, or a node added in
+    // its place would follow a stray one.
+    int end = m_nNodeOffset + m_nNodeLength;
+    if (IsBlockNode(m_nNodeKind)) end = BreakEnd(end);
+    SpliceText(m_nNodeOffset, end - m_nNodeOffset, {});
   } else if (IsRecord(m_iElement)) {
     removedAt = m_aRecords[m_iElement].nStartTag;
     preceding = UnlinkElement(m_iElement, false);

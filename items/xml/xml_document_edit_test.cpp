@@ -303,6 +303,39 @@ TEST(XmlEdit, RemovesNodes) {
   ExpectIndexMatchesText(document);
 }
 
+TEST(XmlEdit, ANodeReplacedInPlaceKeepsTheLayout) {
+  // A declaration, comment or document type takes its line break along, so
+  // that a new one added before its successor stands where it stood.
+  struct Case {
+    const wchar_t* text;
+    int kind;
+    const wchar_t* content;
+    const wchar_t* result;
+  };
+  const Case cases[] = {
+      {L"<?xml version=\"1.0\"?>\r\n<r/>\r\n", kXmlProcessingInstruction, L"xml version=\"1.0\" encoding=\"UTF-8\"",
+       L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r/>\r\n"},
+      {L"<!--c-->\r\n<?xml?>\r\n<r/>", kXmlProcessingInstruction, L"xml v", L"<!--c-->\r\n<?xml v?>\r\n<r/>"},
+      {L"<r>\r\n<!--c-->\r\n<a/>\r\n</r>", kXmlComment, L"d", L"<r>\r\n<!--d-->\r\n<a/>\r\n</r>"},
+      {L"<!DOCTYPE r>\r\n<r/>", kXmlDocumentType, L"<!DOCTYPE s>", L"<!DOCTYPE s>\r\n<r/>"},
+  };
+  for (const Case& c : cases) {
+    CXmlDocument document(c.text);
+    ASSERT_TRUE(document.FindElement(L"/r")) << c.text;
+    // The comment stands inside the root, the others on the document level.
+    if (c.kind == kXmlComment) {
+      ASSERT_TRUE(document.IntoElement());
+    } else {
+      document.SetPosition(0, 0, 0);
+    }
+    ASSERT_EQ(document.FindNode(c.kind), c.kind) << c.text;
+    ASSERT_TRUE(document.RemoveNode()) << c.text;
+    ASSERT_TRUE(document.AddNode(c.kind, c.content, true)) << c.text;
+    EXPECT_EQ(document.GetText(), c.result);
+    ExpectIndexMatchesText(document);
+  }
+}
+
 TEST(XmlEdit, DamagedTextsAreReadAndEditedSafely) {
   const std::wstring full =
       L"<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [ <!ELEMENT r ANY> ]>\r\n<r a=\"1\" b='&lt;'>\r\n"
