@@ -41,12 +41,12 @@ struct ChangeCounter {
 // one removal of the oldest rows; the list keeps the newest 500 in order.
 TEST(LogListModel, FlushesQueuedLinesInOneChangeAndKeepsTheNewest) {
   const struct {
-    int nAppended;           // lines added since the last flush, numbered on
-    int nRemovals;           // removals views were told of by the flush
-    int nFirst, nLast;       // the lines the list holds afterwards
+    int nAppended;      // lines added since the last flush, numbered on
+    int nRemovals;      // removals views were told of by the flush
+    int nFirst, nLast;  // the lines the list holds afterwards
   } steps[] = {
-      {300, 0, 0, 299},     // room for all
-      {250, 1, 50, 549},    // 50 of the oldest go
+      {300, 0, 0, 299},       // room for all
+      {250, 1, 50, 549},      // 50 of the oldest go
       {200, 1, 250, 749},
       {1200, 1, 1450, 1949},  // more than the list holds: only the newest 500 count
       {0, 0, 1450, 1949},     // nothing queued, nothing changes
