@@ -5,10 +5,8 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,6 +14,8 @@
 #include <cstdlib>
 
 #include "app/interpreter_setup.h"
+#include "app/log_list_model.h"
+#include "app/log_list_view.h"
 #include "app/start_up_paths.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/messages/message_box.h"
@@ -29,21 +29,24 @@
 // dialog's handlers and keeps Enter and Escape from ending the dialog.
 class MasterWidget : public QDialog {
  public:
-  explicit MasterWidget(MasterDialog* owner) : m_pOwner(owner) {
+  // Shows the lines of `logLines` in a list, unless it is null.
+  MasterWidget(MasterDialog* owner, LogListModel* logLines) : m_pOwner(owner) {
     setWindowTitle(QStringLiteral("Zeq"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Courier New"), 9));
+    QFont font(QStringLiteral("Courier New"), 9);
+    font.setStyleHint(QFont::TypeWriter);  // a fixed-pitch face where this one is missing
+    setFont(font);
     resize(460, 252);  // 230 by 126 dialog units
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    m_pList = new QListWidget(this);
-    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(m_pList);
+    if (logLines) {
+      m_pList = new LogListView(logLines, this);
+      layout->addWidget(m_pList);
+    }
   }
 
-  QListWidget* List() const { return m_pList; }
+  LogListView* List() const { return m_pList; }
   void SetMenuBar(QMenuBar* bar) { layout()->setMenuBar(bar); }
 
   void accept() override {}
@@ -100,12 +103,14 @@ class MasterWidget : public QDialog {
 
  private:
   MasterDialog* m_pOwner;
-  QListWidget* m_pList;
+  LogListView* m_pList = nullptr;
   bool m_bRestoring = false;
 };
 
-MasterDialog::MasterDialog(std::wstring commandLine)
-    : m_strCommandLine(std::move(commandLine)), m_pWidget(std::make_unique<MasterWidget>(this)) {
+MasterDialog::MasterDialog(std::wstring commandLine, bool bLogList)
+    : m_strCommandLine(std::move(commandLine)),
+      m_pLogLines(std::make_unique<LogListModel>(kMaxLogLines)),
+      m_pWidget(std::make_unique<MasterWidget>(this, bLogList ? m_pLogLines.get() : nullptr)) {
   m_pLogList = m_pWidget->List();
 }
 
@@ -197,12 +202,12 @@ intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 }
 
 void MasterDialog::OnLogLine(uintptr_t flags, std::wstring* line) {
-  if (flags & kClearLog) m_pLogList->clear();
+  if (flags & kClearLog) m_pLogLines->Clear();
   if (!line) return;
   std::string utf8 = platform::ToUtf8(*line);
   if (m_pLogFile) {
     std::fprintf(m_pLogFile, "%s\n", utf8.c_str());
-    std::fflush(m_pLogFile);
+    FlushLogFileSoon();
   }
   // Batch runs see what the window shows: always headless, and whenever a
   // macro file is named, as the window may close before anyone reads it.
@@ -211,19 +216,14 @@ void MasterDialog::OnLogLine(uintptr_t flags, std::wstring* line) {
     std::fprintf(stdout, "%s\n", utf8.c_str());
     std::fflush(stdout);
   }
-  m_pLogList->setUpdatesEnabled(false);
-  m_pLogList->addItem(QString::fromStdWString(*line));
-  if (static_cast<size_t>(m_pLogList->count()) > kMaxLogLines) delete m_pLogList->takeItem(0);
-  m_pLogList->scrollToBottom();
-  m_pLogList->setUpdatesEnabled(true);
+  // Lines come faster than anyone reads them: the list takes them in
+  // batches, once a frame.
+  m_pLogLines->Append(QString::fromStdWString(*line));
+  if (m_pLogList) m_pLogList->ShowQueuedLinesSoon();
   delete line;
 }
 
-std::vector<std::wstring> MasterDialog::GetLogLines() const {
-  std::vector<std::wstring> lines;
-  for (int i = 0; i < m_pLogList->count(); ++i) lines.push_back(m_pLogList->item(i)->text().toStdWString());
-  return lines;
-}
+std::vector<std::wstring> MasterDialog::GetLogLines() const { return m_pLogLines->Lines(); }
 
 void MasterDialog::OnControl(uintptr_t command, intptr_t lParam) {
   m_bReady = false;
@@ -395,6 +395,17 @@ void MasterDialog::OnClose() {
   RemoveMenuBar();
   m_pEnv.reset();
   EndDialog(1);
+}
+
+// A flush a line would cost more than all else on a line's way: the file
+// takes the lines of a frame at once.
+void MasterDialog::FlushLogFileSoon() {
+  if (m_bLogFileFlushDue) return;
+  m_bLogFileFlushDue = true;
+  QTimer::singleShot(LogListView::kFrameMilliseconds, m_pWidget.get(), [this] {
+    m_bLogFileFlushDue = false;
+    if (m_pLogFile) std::fflush(m_pLogFile);
+  });
 }
 
 void MasterDialog::CloseLogFile() {

@@ -9,13 +9,15 @@
 
 #include "items/dde/zeq_dde_server.h"
 #include "platform/dde/dde_server_endpoint.h"
+#include "platform/ui/gui_platform.h"
 #include "platform/ui/window.h"
 
 class CShell;
 class CShellEnv;
+class LogListModel;
+class LogListView;
 class MasterWidget;
 class QEventLoop;
-class QListWidget;
 class QWidget;
 
 // The program's one top-level window: starts the interpreter, shows the log,
@@ -44,8 +46,10 @@ class MasterDialog : public platform::Window {
   static constexpr uint32_t kLastMenuId = 1199;
   static constexpr size_t kMaxLogLines = 500;
 
-  // `commandLine` is the program's arguments joined as one text.
-  explicit MasterDialog(std::wstring commandLine);
+  // `commandLine` is the program's arguments joined as one text. The log
+  // list is left out when `bLogList` is false (by default when windows
+  // cannot be seen): the window then keeps its last lines without it.
+  explicit MasterDialog(std::wstring commandLine, bool bLogList = !platform::IsHeadless());
   ~MasterDialog() override;
 
   // Runs start-up, then the program's loop until the dialog ends; the
@@ -102,6 +106,7 @@ class MasterDialog : public platform::Window {
   void OnClose();
   void BuildMenuBar();
   void RemoveMenuBar();
+  void FlushLogFileSoon();
   void CloseLogFile();
   void EndDialog(int result);
   CShell* FindMasterShell() const;
@@ -118,11 +123,13 @@ class MasterDialog : public platform::Window {
   std::vector<Popup> m_popups;
   bool m_bMenuBar = false;
   FILE* m_pLogFile = nullptr;
+  bool m_bLogFileFlushDue = false;
   int m_nResult = 0;
   int m_nExitStatus = 0;
   bool m_bClosing = false;
   std::wstring m_strFirstShell;  // the name of the shell that runs MASTERSHELL
+  std::unique_ptr<LogListModel> m_pLogLines;  // outlives the list that shows it
   std::unique_ptr<MasterWidget> m_pWidget;
-  QListWidget* m_pLogList = nullptr;
+  LogListView* m_pLogList = nullptr;  // none without a list
   QEventLoop* m_pLoop = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "app/master_dialog.h"
 
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QListView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -108,6 +112,7 @@ TEST_F(MasterDialogTest, LogKeepsLast500LinesWhileTheLogFileKeepsAll) {
   for (int i = 0; i < 501; ++i) Log(L"line " + std::to_wstring(i));
   Control(MasterDialog::kLogFile, 0);  // closes the file
 
+  EXPECT_EQ(dialog.GetWidget()->findChild<QListView*>(), nullptr);  // headless: no list to show them
   auto lines = dialog.GetLogLines();
   ASSERT_EQ(lines.size(), 500u);
   EXPECT_EQ(lines.front(), L"line 1");
@@ -119,11 +124,44 @@ TEST_F(MasterDialogTest, LogKeepsLast500LinesWhileTheLogFileKeepsAll) {
   std::remove(path.c_str());
 }
 
+// The file takes lines a frame at a time, not only when it is closed.
+TEST_F(MasterDialogTest, LogFileHoldsTheLinesWithinAFrame) {
+  std::string path = testing::TempDir() + "zeq_master_log_frame_" + std::to_string(getpid()) + ".txt";
+  Control(MasterDialog::kLogFile, reinterpret_cast<intptr_t>(new std::wstring(path.begin(), path.end())));
+  Log(L"one");
+  Log(L"two");
+  auto fileText = [&] {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (fileText() != "one\ntwo\n" && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  EXPECT_EQ(fileText(), "one\ntwo\n");
+  Control(MasterDialog::kLogFile, 0);
+  std::remove(path.c_str());
+}
+
 TEST_F(MasterDialogTest, ClearRequestWithoutTextEmptiesTheLog) {
   Log(L"a");
   Log(L"b");
   dialog.OnMessage(MasterDialog::kLogLine, 1, 0);
   EXPECT_TRUE(dialog.GetLogLines().empty());
+}
+
+TEST(MasterLogList, ShowsTheLinesWithinAFrameWhenAsked) {
+  MasterDialog dialog(L"", true);
+  auto* list = dialog.GetWidget()->findChild<QListView*>();
+  ASSERT_NE(list, nullptr);
+  for (const wchar_t* line : {L"first", L"second"})
+    dialog.OnMessage(MasterDialog::kLogLine, 0, reinterpret_cast<intptr_t>(new std::wstring(line)));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (list->model()->rowCount() < 2 && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  EXPECT_EQ(list->model()->index(1, 0).data().toString(), "second");
+  dialog.OnMessage(MasterDialog::kLogLine, MasterDialog::kClearLog, 0);
+  EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 TEST_F(MasterDialogTest, MenuIdsSkipSeparatorsAndPostPopupAndItem) {

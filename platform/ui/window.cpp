@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -21,25 +22,61 @@ Window* FindWindow(WindowHandle hWnd) {
   return it == g_windows.end() ? nullptr : it->second;
 }
 
-// A window may go before a queued message is handled: each delivery looks
-// the handle up again in the GUI thread.
+struct SPostedMessage {
+  WindowHandle hWnd;
+  uint32_t message;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+
+// Posted messages wait in one queue. A post wakes the GUI thread only when
+// no wake-up is due yet: a flood of messages (log lines) costs a Qt event a
+// batch, not one a message. Messages leave the front one at a time, and
+// while some wait a wake-up stays due: a handler that runs an event loop
+// of its own (a modal box) gets the messages behind its own in that loop,
+// in order.
+std::mutex g_queueMutex;
+std::deque<SPostedMessage> g_queue;
+bool g_bWakeUpDue = false;
+
+void DeliverQueue();
+
+// Call with g_queueMutex held.
+void WakeUpOnce() {
+  if (g_bWakeUpDue) return;
+  g_bWakeUpDue = true;
+  QMetaObject::invokeMethod(g_pDispatcher, DeliverQueue, Qt::QueuedConnection);
+}
+
+// Hands over every message that waits, oldest first. A window may go
+// before its messages are handled: each delivery looks the handle up again.
+void DeliverQueue() {
+  {
+    std::lock_guard lock(g_queueMutex);
+    g_bWakeUpDue = false;
+  }
+  for (;;) {
+    SPostedMessage posted;
+    {
+      std::lock_guard lock(g_queueMutex);
+      if (g_queue.empty()) return;
+      posted = g_queue.front();
+      g_queue.pop_front();
+      if (!g_queue.empty()) WakeUpOnce();
+    }
+    if (Window* window = FindWindow(posted.hWnd)) window->OnMessage(posted.message, posted.wParam, posted.lParam);
+  }
+}
+
 class QtRouter : public WindowMessageRouter {
  public:
-  explicit QtRouter(QObject* dispatcher) : m_pDispatcher(dispatcher) {}
-
   bool Post(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
     if (!FindWindow(hWnd)) return false;
-    QMetaObject::invokeMethod(
-        m_pDispatcher,
-        [=] {
-          if (Window* window = FindWindow(hWnd)) window->OnMessage(message, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    std::lock_guard lock(g_queueMutex);
+    g_queue.push_back({hWnd, message, wParam, lParam});
+    WakeUpOnce();
     return true;
   }
-
- private:
-  QObject* m_pDispatcher;
 };
 
 }  // namespace
@@ -58,12 +95,12 @@ void InitWindowMessages() {
   static QtRouter* router = nullptr;
   if (router) return;
   g_pDispatcher = new QObject(QCoreApplication::instance());
-  router = new QtRouter(g_pDispatcher);
+  router = new QtRouter;
   SetWindowMessageRouter(router);
 }
 
 void DeliverPostedMessages() {
-  if (g_pDispatcher) QCoreApplication::sendPostedEvents(g_pDispatcher, QEvent::MetaCall);
+  if (g_pDispatcher) DeliverQueue();
 }
 
 bool IsGuiThread() {
