@@ -382,7 +382,8 @@ TEST_F(ShellFileTest, WritableFilesInAFolderThatTakesNoNewFileAreWrittenInPlace)
   Write("new.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<top a=\"1\"><in/></top>");
   Write("s.ini", "[a]\r\nx=1\r\n");
   for (const char* name : {"copy", "d.xml", "s.ini"}) fs::permissions(m_dir / name, fs::perms::all);
-  fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(m_dir,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
   std::optional<std::string> answer = RunUnprivileged(m_dir, [&] {
     std::string codes;
     int rc = -1;

@@ -129,7 +129,8 @@ TEST_F(ReplaceFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace
   std::optional<std::string> answer = RunUnprivileged(m_dir, [&] {
     bool shorter = platform::ReplaceFileContent(file, "new");
     std::string first = Read(file);
-    bool longer = platform::ReplaceFileWith(file, [](int fd) { return platform::WriteAll(fd, "newer and longer still"); });
+    bool longer =
+        platform::ReplaceFileWith(file, [](int fd) { return platform::WriteAll(fd, "newer and longer still"); });
     std::string second = Read(file);
     // A write that fails before its first byte leaves the file as it was.
     bool refused = platform::ReplaceFileWith(file, [](int) { return false; });
