@@ -51,7 +51,7 @@ expect(NAME word-result STATUS 0 ARGS ok.mac word)
 expect(NAME result-beyond-255 STATUS 0 ARGS ok.mac big)
 expect(NAME unknown-macro STATUS 1 OUT "\ncannot run nosuch: unknown macro\n$" ARGS ok.mac nosuch)
 expect(NAME failed-call STATUS 1 OUT "\ncannot run deep: [^\n]*recursion\n$" ARGS ok.mac deep)
-expect(NAME missing-file STATUS 1 OUT "\nopen file 'missing.mac' failed\ncannot load missing.mac\n$" ARGS missing.mac)
+expect(NAME missing-file STATUS 1 OUT "\nopen file 'missing.mac' failed: No such file or directory\ncannot load missing.mac\n$" ARGS missing.mac)
 expect(NAME odd-quotes STATUS 1 OUT "\nline 2: odd number of quotes\n[^\n]*\ncannot load odd_quotes.mac\n$" ARGS odd_quotes.mac)
 expect(NAME open-comment STATUS 1 OUT "\nline 2 - invalid end-of-file in comment\n[^\n]*\ncannot load open_comment.mac\n$"
        ARGS open_comment.mac)

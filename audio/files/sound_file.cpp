@@ -48,6 +48,7 @@ int CSoundFile::Open(std::wstring_view path, uint32_t requestMode, int channels,
 int CSoundFile::OpenLocked(std::wstring_view path, uint32_t requestMode, int channels, double rate,
                            int64_t headerBytes, unsigned* systemError) {
   if (m_nMode != 0) return kInUse;
+  m_strProblem.clear();
   uint32_t access = (requestMode & kAccessMask) == kReadWrite ? kReadWrite : kReadOnly;
   if (!m_file.Open(path, access == kReadWrite ? CBinaryFile::kReadWrite : CBinaryFile::kReadOnly, systemError))
     return kCannotOpen;
@@ -57,18 +58,20 @@ int CSoundFile::OpenLocked(std::wstring_view path, uint32_t requestMode, int cha
   if ((requestMode & kTypeMask) == kRaw) {
     int format = static_cast<int>(requestMode & kFormatMask);
     ok = IsRawLayout(format, channels, rate, headerBytes);
+    if (!ok) m_strProblem = L"no raw layout of that sample format, channel count, rate and header size";
     layout.m_nFormat = format;
     layout.m_nChannels = channels;
     layout.m_dRate = rate;
     layout.m_nDataOffset = headerBytes;
     // A header larger than the file leaves no frames.
     layout.m_nDataBytes = std::max<int64_t>(0, m_file.GetSize() - headerBytes);
-  } else if ((ok = ReadSfHeader(m_file, layout))) {
+  } else if ((ok = ReadSfHeader(m_file, layout, m_strProblem))) {
     type = kSf;
-  } else if ((ok = ReadRiffWaveHeader(m_file, layout))) {
+  } else if ((ok = ReadRiffWaveHeader(m_file, layout, m_strProblem))) {
     type = kRiffWave;
   }
   if (!ok) {
+    if (m_strProblem.empty()) m_strProblem = L"neither an SF nor a RIFF/WAVE header";
     m_file.Close(false);
     return kNotSoundFile;
   }

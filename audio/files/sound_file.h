@@ -39,6 +39,9 @@ class CSoundFile {
   // failed open goes to *systemError.
   int Open(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
            unsigned* systemError);
+  // Why the last open refused a file as kNotSoundFile: which header field
+  // or chunk is wrong.
+  const std::wstring& GetOpenProblem() const { return m_strProblem; }
   // Makes a new SF or RIFF/WAVE file and opens it read-write; an existing
   // sound file is opened read-only instead, any other existing file is
   // refused. An existing file is never overwritten.
@@ -93,6 +96,7 @@ class CSoundFile {
   platform::CriticalSection m_lock;
   CBinaryFile m_file;
   SSoundFileLayout m_layout;
+  std::wstring m_strProblem;
   uint32_t m_nMode = 0;
   int m_nChannels = 0;
   double m_dRate = 0.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,26 @@ bool ReadExactly(const CBinaryFile& file, int64_t offset, void* buffer, int64_t 
   return file.ReadAt(offset, buffer, n) == n;
 }
 
+// Says why a header is refused; always false.
+bool Refuse(std::wstring& problem, std::wstring text) {
+  problem = std::move(text);
+  return false;
+}
+
+std::wstring Number(double value) {
+  std::wostringstream text;
+  text << value;
+  return text.str();
+}
+
 // --- SF ---------------------------------------------------------------
 
 struct SSfHeader {
   uint8_t bytes[kSfHeaderBytes];
   int RecordCount() const { return U16(bytes + 50); }
+  int RecordBytes() const { return U16(bytes + 52); }
   bool HasDirectory() const {
-    return bytes[0] == 'S' && bytes[1] == 'F' && U16(bytes + 52) == kSfRecordBytes && RecordCount() >= 64 &&
+    return bytes[0] == 'S' && bytes[1] == 'F' && RecordBytes() == kSfRecordBytes && RecordCount() >= 64 &&
            RecordCount() <= 1024;
   }
   float Rate() const {
@@ -64,6 +78,12 @@ struct SChunk {
   uint32_t m_nSize = 0;
   int64_t Content() const { return m_nPos + 8; }
   bool Is(const char* id) const { return std::memcmp(m_id, id, 4) == 0; }
+  // "fmt " chunk of 14 bytes
+  std::wstring Describe() const {
+    std::wstring id;
+    for (int i = 0; i < 4; ++i) id += m_id[i] >= 32 && m_id[i] < 127 ? static_cast<wchar_t>(m_id[i]) : L'?';
+    return L"\"" + id + L"\" chunk of " + std::to_wstring(m_nSize) + L" bytes";
+  }
 };
 
 bool ReadChunk(const CBinaryFile& file, int64_t pos, SChunk& chunk) {
@@ -91,8 +111,11 @@ struct SFmt {
   int32_t rate;
 };
 
-bool ApplyFormatRules(const SFmt& fmt, SSoundFileLayout& layout) {
-  if (fmt.channels < 1 || fmt.channels > 256 || fmt.rate < 1 || fmt.rate > 2000000) return false;
+bool ApplyFormatRules(const SFmt& fmt, SSoundFileLayout& layout, std::wstring& problem) {
+  if (fmt.channels < 1 || fmt.channels > 256)
+    return Refuse(problem, L"\"fmt \" chunk: " + std::to_wstring(fmt.channels) + L" channels (1 to 256 expected)");
+  if (fmt.rate < 1 || fmt.rate > 2000000)
+    return Refuse(problem, L"\"fmt \" chunk: sampling rate " + std::to_wstring(fmt.rate) + L" (1 to 2000000 expected)");
   int format = kNoSampleFormat;
   if (fmt.tag == 1 && fmt.bits == 8) format = kPcm8;
   else if (fmt.tag == 1 && fmt.bits == 16) format = kPcm16;
@@ -103,7 +126,9 @@ bool ApplyFormatRules(const SFmt& fmt, SSoundFileLayout& layout) {
     format = kPcm16;
     layout.m_bALaw = true;
   }
-  if (format == kNoSampleFormat) return false;
+  if (format == kNoSampleFormat)
+    return Refuse(problem, L"\"fmt \" chunk: format tag " + std::to_wstring(static_cast<uint16_t>(fmt.tag)) +
+                               L" with " + std::to_wstring(fmt.bits) + L" bits per sample is not supported");
   layout.m_nFormat = format;
   layout.m_nChannels = fmt.channels;
   layout.m_dRate = fmt.rate;
@@ -134,15 +159,28 @@ void AddSegment(CShellTable& table, const uint8_t* name, int64_t begin, int64_t 
 
 }  // namespace
 
-bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout) {
-  SSfHeader header;
-  if (!ReadExactly(file, 0, header.bytes, kSfHeaderBytes) || !header.HasDirectory()) return false;
+bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem) {
+  SSfHeader header{};
+  const int64_t got = file.ReadAt(0, header.bytes, kSfHeaderBytes);
+  if (got < 2 || header.bytes[0] != 'S' || header.bytes[1] != 'F') return false;
+  if (got < kSfHeaderBytes) return Refuse(problem, L"SF header: shorter than 64 bytes");
+  if (header.RecordBytes() != kSfRecordBytes)
+    return Refuse(problem, L"SF header: directory records of " + std::to_wstring(header.RecordBytes()) +
+                               L" bytes (16 expected)");
+  if (!header.HasDirectory())
+    return Refuse(problem, L"SF header: " + std::to_wstring(header.RecordCount()) +
+                               L" directory records (64 to 1024 expected)");
   int channels = header.bytes[47];
   float rate = header.Rate();
   int format = header.bytes[48];
   int kind = header.bytes[49];
-  if (channels < 1 || !(rate >= 1.0f && rate <= 192000.0f) || (format != 1 && format != 2) || kind < 1 || kind > 3)
-    return false;
+  if (channels < 1) return Refuse(problem, L"SF header: 0 channels");
+  if (!(rate >= 1.0f && rate <= 192000.0f))
+    return Refuse(problem, L"SF header: sampling rate " + Number(rate) + L" (1 to 192000 expected)");
+  if (format != 1 && format != 2)
+    return Refuse(problem, L"SF header: sample format " + std::to_wstring(format) + L" (1 or 2 expected)");
+  if (kind < 1 || kind > 3)
+    return Refuse(problem, L"SF header: sample kind " + std::to_wstring(kind) + L" (1 to 3 expected)");
   layout = SSoundFileLayout{};
   layout.m_nFormat = format == 1 ? kPcm8 : kPcm16;
   layout.m_nChannels = channels;
@@ -152,28 +190,39 @@ bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout) {
   return true;
 }
 
-bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout) {
+bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem) {
   uint8_t riff[12];
-  if (!ReadExactly(file, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-    return false;
+  const int64_t got = file.ReadAt(0, riff, 12);
+  if (got < 4 || std::memcmp(riff, "RIFF", 4) != 0) return false;
+  if (got < 12) return Refuse(problem, L"RIFF header: shorter than 12 bytes");
+  if (std::memcmp(riff + 8, "WAVE", 4) != 0) return Refuse(problem, L"RIFF header: no WAVE form");
   layout = SSoundFileLayout{};
-  SChunk chunk;
+  const int64_t size = file.GetSize();
+  // A chunk header that cannot be read: the file ended, maybe inside a
+  // chunk whose stated size runs past it.
+  auto missing = [&](const SChunk* previous, const wchar_t* wanted) {
+    if (previous && previous->Content() + previous->m_nSize > size)
+      return Refuse(problem, previous->Describe() + L" runs past the end of the file");
+    return Refuse(problem, std::wstring(L"no \"") + wanted + L"\" chunk");
+  };
+  SChunk chunk;  // a failed read leaves the last one
   int64_t pos = 12;
   int64_t fmtContent = -1;
   // "fmt " first, then "data"; a "dir5" counts only between them.
   for (;; pos = NextChunk(file, chunk)) {
-    if (!ReadChunk(file, pos, chunk)) return false;
+    if (!ReadChunk(file, pos, chunk)) return missing(pos > 12 ? &chunk : nullptr, L"fmt ");
     if (chunk.Is("fmt ")) {
-      if (chunk.m_nSize < 16) return false;
+      if (chunk.m_nSize < 16) return Refuse(problem, chunk.Describe() + L" (16 at least expected)");
       fmtContent = chunk.Content();
       pos = NextChunk(file, chunk);
       break;
     }
   }
   for (;; pos = NextChunk(file, chunk)) {
-    if (!ReadChunk(file, pos, chunk)) return false;
+    if (!ReadChunk(file, pos, chunk)) return missing(&chunk, L"data");
     if (chunk.Is("dir5") && layout.m_nDirectoryOffset == 0) {
-      if (chunk.m_nSize < kDir5RecordBytes || chunk.m_nSize % kDir5RecordBytes != 0) return false;
+      if (chunk.m_nSize < kDir5RecordBytes || chunk.m_nSize % kDir5RecordBytes != 0)
+        return Refuse(problem, chunk.Describe() + L" (a multiple of 20 expected)");
       layout.m_nDirectoryOffset = chunk.Content();
       layout.m_nDirectoryBytes = chunk.m_nSize;
     } else if (chunk.Is("data")) {
@@ -181,12 +230,11 @@ bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout) {
     }
   }
   uint8_t fmtBytes[16];
-  if (!ReadExactly(file, fmtContent, fmtBytes, 16)) return false;
+  if (!ReadExactly(file, fmtContent, fmtBytes, 16)) return Refuse(problem, L"\"fmt \" chunk: cut short");
   SFmt fmt{static_cast<int16_t>(U16(fmtBytes)), static_cast<int16_t>(U16(fmtBytes + 2)),
            static_cast<int16_t>(U16(fmtBytes + 14)), static_cast<int32_t>(U32(fmtBytes + 4))};
-  if (!ApplyFormatRules(fmt, layout)) return false;
+  if (!ApplyFormatRules(fmt, layout, problem)) return false;
   // A stated size that runs past the end of the file is cut to the file.
-  int64_t size = file.GetSize();
   layout.m_nDataOffset = chunk.Content();
   layout.m_nDataBytes = std::clamp<int64_t>(size - chunk.Content(), 0, chunk.m_nSize);
   layout.m_bDataIsLast = chunk.Content() + chunk.m_nSize + (chunk.m_nSize & 1) >= size;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CBinaryFile;
 class CShellTable;
@@ -20,9 +21,11 @@ struct SSoundFileLayout {
   int64_t m_nDirectoryBytes = 0;
 };
 
-// Header readers: true when the file is of their kind and acceptable.
-bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout);
-bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout);
+// Header readers: true when the file is of their kind and acceptable. A
+// file that bears their kind's mark but is refused gets the reason (which
+// chunk or field is wrong) in `problem`; other files leave it as it was.
+bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem);
+bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem);
 
 // Header writers for new files; false (nothing written) for a format,
 // channel count or rate the kind cannot hold.

@@ -23,11 +23,13 @@ void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double r
   return file.release();
 }
 
-void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode) {
+void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode,
+           std::wstring& problem) {
   auto file = std::make_unique<CSoundFile>();
   unsigned error = 0;
-  if (file->Open(path, mode, channels, rate, offset, &error) != 0) {
+  if (int result = file->Open(path, mode, channels, rate, offset, &error); result != 0) {
     *pCode = ErrnoToRC(static_cast<int>(error), false, kOpenFailed);
+    if (result == CSoundFile::kNotSoundFile) problem = file->GetOpenProblem();
     return nullptr;
   }
   return file.release();

@@ -9,7 +9,8 @@
 // (the environment holds them as opaque pointers).
 namespace sound_file_hooks {
 void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double rate);
-void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode);
+void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode,
+           std::wstring& problem);
 std::wstring GetPath(void* file);
 bool Close(void* file);
 void Delete(void* file);
@@ -26,8 +27,8 @@ class CSoundFileHooks : public Base {
     return sound_file_hooks::Create(path, mode, channels, rate);
   }
   void* OpenSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset,
-                      int* pCode) override {
-    return sound_file_hooks::Open(path, mode, channels, rate, offset, pCode);
+                      int* pCode, std::wstring& problem) override {
+    return sound_file_hooks::Open(path, mode, channels, rate, offset, pCode, problem);
   }
   std::wstring GetSoundfilePath(void* file) override { return sound_file_hooks::GetPath(file); }
   bool CloseSoundfile(void* file) override { return sound_file_hooks::Close(file); }

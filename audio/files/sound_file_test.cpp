@@ -105,6 +105,47 @@ TEST_F(SoundFileTest, ReaderCorpusGivesCodesAndLeavesFilesUntouched) {
   }
 }
 
+TEST_F(SoundFileTest, ARefusedHeaderSaysWhatIsWrongWithIt) {
+  Bytes notWave = Riff({Pcm16Mono(), Data({1, 0})});
+  std::memcpy(notWave.data() + 8, "AVI ", 4);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const wchar_t* problem;
+  } cases[] = {
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, L"neither an SF nor a RIFF/WAVE header"},
+      {"short RIFF", Bytes{'R', 'I', 'F', 'F', 0, 0}, L"RIFF header: shorter than 12 bytes"},
+      {"other RIFF form", notWave, L"RIFF header: no WAVE form"},
+      {"no fmt", Riff({Chunk("LIST", Bytes(4))}), L"no \"fmt \" chunk"},
+      {"data before fmt", Riff({Data({1, 0}), Pcm16Mono()}), L"no \"data\" chunk"},
+      {"short fmt", Riff({Chunk("fmt ", Bytes(14)), Data({1, 0})}),
+       L"\"fmt \" chunk of 14 bytes (16 at least expected)"},
+      {"bad dir5", Riff({Pcm16Mono(), Chunk("dir5", Bytes(30)), Data({1, 0})}),
+       L"\"dir5\" chunk of 30 bytes (a multiple of 20 expected)"},
+      {"dir5 past the end", Riff({Pcm16Mono(), Chunk("dir5", Bytes(20), 2000000), Data({1, 0})}),
+       L"\"dir5\" chunk of 2000000 bytes runs past the end of the file"},
+      {"0 channels", Riff({Fmt(1, 0, 8000, 16), Data({1, 0})}), L"\"fmt \" chunk: 0 channels (1 to 256 expected)"},
+      {"rate 0", Riff({Fmt(1, 1, 0, 16), Data({1, 0})}), L"\"fmt \" chunk: sampling rate 0 (1 to 2000000 expected)"},
+      {"float 64 bit", Riff({Fmt(3, 1, 8000, 64), Data({0})}),
+       L"\"fmt \" chunk: format tag 3 with 64 bits per sample is not supported"},
+      {"sf 63 records", SfHeader(63, 16, 1, 16000.0f, 2, 3), L"SF header: 63 directory records (64 to 1024 expected)"},
+      {"sf records of 32", SfHeader(64, 32, 1, 16000.0f, 2, 3),
+       L"SF header: directory records of 32 bytes (16 expected)"},
+      {"sf rate 0.5", SfHeader(64, 16, 1, 0.5f, 2, 3), L"SF header: sampling rate 0.5 (1 to 192000 expected)"},
+      {"sf format 3", SfHeader(64, 16, 1, 16000.0f, 3, 3), L"SF header: sample format 3 (1 or 2 expected)"},
+      {"sf kind 0", SfHeader(64, 16, 1, 16000.0f, 2, 0), L"SF header: sample kind 0 (1 to 3 expected)"},
+      {"sf short", Bytes{'S', 'F', 1}, L"SF header: shorter than 64 bytes"},
+  };
+  CSoundFile file;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Open(file, Put("bad.wav", c.bytes)), CSoundFile::kNotSoundFile);
+    EXPECT_EQ(file.GetOpenProblem(), c.problem);
+  }
+  ASSERT_EQ(Open(file, Put("good.wav", Riff({Pcm16Mono(), Data({1, 0})}))), 0);
+  EXPECT_EQ(file.GetOpenProblem(), L"");
+}
+
 TEST_F(SoundFileTest, NewWaveFilesHaveTheFixedHeaderAndTrueSizesAfterWriting) {
   std::wstring path = m_folder.WidePath("new.wav");
   CSoundFile file;

@@ -1,6 +1,7 @@
 // Delete, rename and copy, offered by every FILE item. None of them loses
 // data by accident: a rename never replaces an existing file, and a copy
-// reaches its destination through a temporary file and a rename.
+// replaces a regular destination through a temporary file and a rename
+// (platform::ReplaceFileWith says when it writes in place instead).
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 #include "items/file/shell_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "items/file/fake_table_test_support.h"
+#include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
 #include "shell/core/shell.h"
 #include "shell/values/num_matrix.h"
@@ -337,6 +339,71 @@ TEST_F(ShellFileTest, FileOperationsNeverLoseData) {
   EXPECT_EQ(Read("c"), big);
   ASSERT_TRUE(item->DeleteFile(Path("c"), rc));
   EXPECT_FALSE(fs::exists(m_dir / "c"));
+}
+
+TEST_F(ShellFileTest, CopiesOntoDevicesAndPipesWriteThemAndNeverReplaceThem) {
+  Write("a", "content a");
+  int rc = -1;
+  ItemPtr item = Make(CShellFile::kFile, "", rc);
+  // The reader is there before the copy, which fits into the pipe.
+  const fs::path pipe = m_dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(item->CopyFile(Path("a"), Path("pipe"), rc));
+  EXPECT_EQ(rc, 0);
+  char received[32] = {};
+  EXPECT_EQ(::read(reader, received, sizeof received), 9);
+  ::close(reader);
+  EXPECT_STREQ(received, "content a");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+
+  // A device that reports a full disk: a node of our own when we may make
+  // one; otherwise /dev/full, which only the super-user could replace.
+  fs::path device = m_dir / "full";
+  struct stat real {};
+  ASSERT_EQ(::stat("/dev/full", &real), 0);
+  if (::mknod(device.c_str(), S_IFCHR | 0666, real.st_rdev) != 0) {
+    if (::geteuid() == 0) GTEST_SKIP() << "cannot make a device node";
+    device = "/dev/full";
+  }
+  const int probe = ::open(device.c_str(), O_WRONLY);
+  if (probe < 0) GTEST_SKIP() << "the device node cannot be opened here";
+  ::close(probe);
+  EXPECT_FALSE(item->CopyFile(Path("a"), platform::FromUtf8(device.string()), rc));
+  EXPECT_EQ(rc, 53);  // "short on magnetic storage"
+  EXPECT_TRUE(fs::is_character_file(device));
+}
+
+TEST_F(ShellFileTest, WritableFilesInAFolderThatTakesNoNewFileAreWrittenInPlace) {
+  Write("source", "copied content");
+  Write("copy", "old");
+  Write("d.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<old/>");
+  Write("new.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<top a=\"1\"><in/></top>");
+  Write("s.ini", "[a]\r\nx=1\r\n");
+  for (const char* name : {"copy", "d.xml", "s.ini"}) fs::permissions(m_dir / name, fs::perms::all);
+  fs::permissions(m_dir,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  std::optional<std::string> answer = RunUnprivileged(m_dir, [&] {
+    std::string codes;
+    int rc = -1;
+    ItemPtr item = Make(CShellFile::kFile, "", rc);
+    item->CopyFile(Path("source"), Path("copy"), rc);
+    codes += std::to_string(rc) + " ";
+    ItemPtr xml = Make(CShellFile::kXml, "new.xml", rc);
+    xml->LoadSaveXml(Path("d.xml"), true, rc);
+    codes += std::to_string(rc) + " ";
+    ItemPtr section = Make(CShellFile::kSection, "s.ini", rc);
+    CFakeTable rows({L"y=2"});
+    section->SaveFromTable(rows, L"b", L"", rc);
+    codes += std::to_string(rc) + " " + std::to_string(section->Sync());
+    return codes;
+  });
+  if (!answer) GTEST_SKIP() << "cannot run without the right to write everywhere";
+  EXPECT_EQ(*answer, "0 0 0 1");
+  EXPECT_EQ(Read("copy"), "copied content");
+  EXPECT_EQ(Read("d.xml"), Read("new.xml"));
+  EXPECT_EQ(Read("s.ini"), "[a]\r\nx=1\r\n[b]\r\ny=2\r\n");
 }
 
 TEST_F(ShellFileTest, BinaryFilesListLoadAndSaveBlocks) {

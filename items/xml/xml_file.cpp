@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 #include "platform/files/file_io.h"
+#include "platform/files/replace_file.h"
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
@@ -40,6 +40,12 @@ int ErrnoToRC(int error) {
     default:
       return 247;  // "system call failed for no apparent reason"
   }
+}
+
+bool IsSameFile(int a, int b) {
+  struct stat first, second;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 // A file nobody may write to counts as read-only, also for the super-user.
@@ -292,28 +298,25 @@ bool CXmlFile::WriteToFile(int& rc) {
     bytes = platform::ToUtf8(GetText());
   }
 
-  // Write a temporary file beside the target and rename it over the target,
-  // so that a failed write never loses the old content. The new file takes
-  // over the lock and the descriptor of the old one.
-  std::string target = m_strFilePath;
-  if (char* resolved = realpath(m_strFilePath.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
-  std::string temp = target + ".~XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status;
-  bool ok = fstat(m_nFile, &status) == 0 && fchmod(fd, status.st_mode & 07777) == 0 &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && platform::WriteAll(fd, bytes) && fsync(fd) == 0 &&
-            rename(temp.c_str(), target.c_str()) == 0;
+  // The file is replaced so that a failed write never loses the old
+  // content. A new file takes over the lock and the descriptor of the old
+  // one; a file written in place (its folder takes no new file) keeps them.
+  int newFile = -1;
+  bool ok = platform::ReplaceFileWith(m_strFilePath, [&](int fd) {
+    if (!IsSameFile(fd, m_nFile)) {
+      newFile = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (newFile < 0 || flock(newFile, LOCK_EX | LOCK_NB) != 0) return false;
+    }
+    return platform::WriteAll(fd, bytes);
+  });
   if (!ok) {
-    close(fd);
-    unlink(temp.c_str());
+    if (newFile >= 0) close(newFile);
     return false;
   }
-  close(m_nFile);
-  m_nFile = fd;
+  if (newFile >= 0) {
+    close(m_nFile);
+    m_nFile = newFile;
+  }
   m_nChanges = 0;
   return true;
 }

@@ -5,7 +5,10 @@
 #include "items/dcom/shell_dcom.h"
 #include "items/dde/shell_dde_conv.h"
 #include "items/ip/shell_ip.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 #include "shell/language/command_words.h"
+#include "shell/language/source_log.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -17,6 +20,14 @@ template <class T>
 SNewItem Discard(std::unique_ptr<T> item) {
   item->ClearUsage();
   return {nullptr, kFailed};
+}
+
+// Code 7 cannot say why a connection failed; the log line does.
+void LogCause(CShell& shell, const std::wstring& line) {
+  CShellEnv* env = shell.GetEnvironment();
+  if (!env) return;
+  platform::CriticalSectionLock lock(env->GetLock());
+  PostLogLine(env->GetLog(), line);
 }
 
 }  // namespace
@@ -50,6 +61,9 @@ SNewItem CreateNewDcom(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   if (argc > 3) return {nullptr, kTooMany};
   auto item = std::make_unique<CShellDCOM>(&shell);
   std::wstring error;
-  if (!item->Create(argv[2].m_strText, error)) return Discard(std::move(item));
+  if (!item->Create(argv[2].m_strText, error)) {
+    LogCause(shell, L"NEW DCOM " + argv[1].m_strText + L": " + error);
+    return Discard(std::move(item));
+  }
   return {item.release(), 0};
 }

@@ -23,10 +23,45 @@ int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::strin
     temp.replace_filename("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                           std::to_string(s_nCounter++));
     name = temp.string();
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// Closes the descriptor; the result stays ok unless the close reports a
+// failure (a delayed write error). errno tells the first failure.
+bool Close(int fd, bool ok) {
+  const int savedErrno = errno;
+  if (::close(fd) != 0) return false;
+  errno = savedErrno;
+  return ok;
+}
+
+// Writes into the open file itself. A regular file is overwritten from its
+// start and then cut to the new length: its old content is lost only when
+// the write fails midway (the file then holds the start of the new content
+// over the rest of the old); a write that fails before its first byte
+// leaves it as it was. Devices and pipes take the bytes as they come.
+bool WriteInPlace(int fd, bool regular, const std::function<bool(int fd)>& write) {
+  bool ok = write(fd);
+  if (ok && regular) {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    ok = end >= 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
+  }
+  return Close(fd, ok);
+}
+
+// Writes a new file beside the target and renames it over the target.
+bool WriteThroughTemporary(const std::filesystem::path& target, int temp, const std::string& tempName,
+                           const struct stat* old, const std::function<bool(int fd)>& write) {
+  bool ok = (!old || ::fchmod(temp, old->st_mode & 07777) == 0) && write(temp) && ::fsync(temp) == 0;
+  ok = Close(temp, ok) && ::rename(tempName.c_str(), target.c_str()) == 0;
+  if (ok) return true;
+  const int savedErrno = errno;
+  ::unlink(tempName.c_str());
+  errno = savedErrno;
+  return false;
 }
 
 }  // namespace
@@ -41,21 +76,25 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   if (error) target = path;
 
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  std::string temp;
-  int fd = CreateTemporary(target, exists ? (old.st_mode & 07777) : 0666, temp);
-  if (fd < 0) return false;
-  bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && write(fd) && ::fsync(fd) == 0;
-  int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
+  std::string tempName;
+  if (::stat(target.c_str(), &old) != 0) {
+    const int temp = CreateTemporary(target, 0666, tempName);
+    return temp >= 0 && WriteThroughTemporary(target, temp, tempName, nullptr, write);
   }
-  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-  if (ok) savedErrno = errno;
-  ::unlink(temp.c_str());
-  errno = savedErrno;
-  return false;
+  // Only a regular file is replaced. A device, a pipe or a folder is
+  // written as a plain write would (a folder refuses), never replaced by a
+  // file. An existing file that may not be written is refused likewise.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  if (!S_ISREG(old.st_mode)) return WriteInPlace(fd, false, write);
+
+  const int temp = CreateTemporary(target, old.st_mode & 07777, tempName);
+  if (temp < 0) {
+    // The folder takes no new file, but the file itself may be written.
+    if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, true, write);
+    return Close(fd, false);
+  }
+  return Close(fd, WriteThroughTemporary(target, temp, tempName, &old, write));
 }
 
 }  // namespace platform

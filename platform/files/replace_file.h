@@ -6,16 +6,24 @@
 
 namespace platform {
 
-// Gives the file at the path (a native UTF-8 path) exactly this content: the
-// content goes to a new file in the same folder, which is flushed to disk and
-// then renamed over the old one, so that a failed write never loses the old
-// content. A symbolic link is followed (the file it names is replaced); an
-// existing file keeps its permission bits, a new one gets the usual ones.
-// false with errno set when the file could not be replaced.
+// Gives the file at the path (a native UTF-8 path) exactly this content,
+// as a plain write would but without losing the old content on a failure:
+// a regular file is replaced by a new file written in the same folder,
+// flushed to disk and renamed over it. A symbolic link is followed (the file
+// it names is replaced); an existing file keeps its permission bits, a new
+// one gets the usual ones. Where the folder takes no new file, a writable
+// file is written in place instead (its old content is then at risk only
+// while the write runs). Anything but a regular file (a device, a pipe) is
+// written directly and never replaced, and whatever a plain write refuses
+// (a folder, a file that may not be written) is refused. false with errno
+// set when the file could not be written.
 bool ReplaceFileContent(const std::string& path, std::string_view content);
 
-// The same with the content written by a function to the new file's
-// descriptor; false from the function keeps the old file.
+// The same with the content written by a function, in order, to the
+// descriptor of the new file (open for reading too), or of the file itself
+// when it is written in place: a function that reads the old file must not
+// read behind what it has written. false from the function keeps the old
+// file, unless the function failed in place after writing part of it.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write);
 
 }  // namespace platform

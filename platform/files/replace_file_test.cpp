@@ -1,13 +1,17 @@
 #include "platform/files/replace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/process/unprivileged_child_test_support.h"
 
 namespace {
 
@@ -20,7 +24,10 @@ class ReplaceFileTest : public ::testing::Test {
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
+  void TearDown() override {
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(m_dir);
+  }
   static std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -61,6 +68,81 @@ TEST_F(ReplaceFileTest, AFailedReplaceKeepsTheOldContent) {
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(fs::is_directory(folder / "inner"));
   EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(ReplaceFileTest, DevicesAndPipesAreWrittenNeverReplaced) {
+  // The reader is there before the write, which fits into the pipe.
+  const fs::path pipe = m_dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(platform::ReplaceFileContent(pipe, "through the pipe"));
+  char received[32] = {};
+  EXPECT_EQ(::read(reader, received, sizeof received), 16);
+  ::close(reader);
+  EXPECT_STREQ(received, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+
+  // A device that reports a full disk: a node of our own when we may make
+  // one; otherwise /dev/full, which only the super-user could replace.
+  fs::path device = m_dir / "full";
+  struct stat real {};
+  ASSERT_EQ(::stat("/dev/full", &real), 0);
+  if (::mknod(device.c_str(), S_IFCHR | 0666, real.st_rdev) != 0) {
+    if (::geteuid() == 0) GTEST_SKIP() << "cannot make a device node";
+    device = "/dev/full";
+  }
+  const int probe = ::open(device.c_str(), O_WRONLY);
+  if (probe < 0) GTEST_SKIP() << "the device node cannot be opened here";
+  ::close(probe);
+  errno = 0;
+  EXPECT_FALSE(platform::ReplaceFileContent(device, "no room"));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(fs::is_character_file(device));
+  EXPECT_EQ(EntryCount(), device == "/dev/full" ? 1u : 2u);
+}
+
+TEST_F(ReplaceFileTest, AFileThatMayNotBeWrittenIsRefused) {
+  const fs::path file = m_dir / "locked.txt";
+  ASSERT_TRUE(platform::ReplaceFileContent(file, "old"));
+  // The folder takes new files: the file could be replaced, but a plain
+  // write could not change it.
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(m_dir, fs::perms::all);
+  std::optional<std::string> answer = RunUnprivileged(file, [&] {
+    bool replaced = platform::ReplaceFileContent(file, "new");
+    return std::to_string(replaced) + " " + std::to_string(errno);
+  });
+  if (!answer) GTEST_SKIP() << "cannot run without the right to write everywhere";
+  EXPECT_EQ(*answer, "0 " + std::to_string(EACCES));
+  EXPECT_EQ(Read(file), "old");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(ReplaceFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  const fs::path file = m_dir / "shared.txt";
+  ASSERT_TRUE(platform::ReplaceFileContent(file, "the old, longer content"));
+  fs::permissions(file, fs::perms::all);
+  fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  std::optional<std::string> answer = RunUnprivileged(m_dir, [&] {
+    bool shorter = platform::ReplaceFileContent(file, "new");
+    std::string first = Read(file);
+    bool longer =
+        platform::ReplaceFileWith(file, [](int fd) { return platform::WriteAll(fd, "newer and longer still"); });
+    std::string second = Read(file);
+    // A write that fails before its first byte leaves the file as it was.
+    bool refused = platform::ReplaceFileWith(file, [](int) { return false; });
+    return std::to_string(shorter) + std::to_string(longer) + std::to_string(refused) + " " + first + "|" + second +
+           "|" + Read(file);
+  });
+  if (!answer) GTEST_SKIP() << "cannot run without the right to write everywhere";
+  EXPECT_EQ(*answer, "110 new|newer and longer still|newer and longer still");
+  EXPECT_EQ(EntryCount(), 1u);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
 }
 
 }  // namespace

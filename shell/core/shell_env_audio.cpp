@@ -56,8 +56,20 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
       nOffset = static_cast<int32_t>(offset);
     }
     int nCode = 247;
-    pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode);
-    if (!pFile) return nCode;
+    std::wstring problem;
+    pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode, problem);
+    if (!pFile) {
+      // The code's text cannot tell what is wrong with the file.
+      if (!problem.empty()) {
+        // The name alone: the folder is the one the macro gave.
+        const size_t cut = words[0].find_last_of(L"/\\");
+        const std::wstring name = cut == std::wstring::npos ? words[0] : words[0].substr(cut + 1);
+        m_log.m_strText = L"'" + name + L"' is not a sound file: " + problem;
+        m_log.Post();
+        m_log.m_strText.clear();
+      }
+      return nCode;
+    }
   }
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);

@@ -45,13 +45,14 @@ class CShellEnvHooks {
   // Sound files. A sample format name's code (0: unknown).
   virtual int ParseSampleFormatName(const std::wstring&) { return 0; }
   // Creates or opens a file: the new sound-file object, or none with the
-  // failure's return code (open) in *pCode.
+  // failure's return code (open) in *pCode and, for a file that is no
+  // acceptable sound file, what is wrong with it in the problem text.
   virtual void* CreateSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,
                                 double /*rate*/) {
     return nullptr;
   }
   virtual void* OpenSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,
-                              double /*rate*/, int32_t /*nOffset*/, int* pCode) {
+                              double /*rate*/, int32_t /*nOffset*/, int* pCode, std::wstring& /*problem*/) {
     *pCode = 247;
     return nullptr;
   }

@@ -239,9 +239,13 @@ class FakeAudio : public CShellEnvHooks {
     return new SFile{path, mode, channels, rate, 0};
   }
   void* OpenSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset,
-                      int* code) override {
+                      int* code, std::wstring& problem) override {
     if (path.starts_with(L"/missing")) {
       *code = 46;
+      return nullptr;
+    }
+    if (path.starts_with(L"/corrupt")) {
+      problem = L"RIFF header: no WAVE form";
       return nullptr;
     }
     return new SFile{path, mode, channels, rate, offset};
@@ -273,6 +277,7 @@ class FakeAudio : public CShellEnvHooks {
 };
 
 TEST(ShellEnv, LoadSoundfileWords) {
+  RecordingWindowRouter router;
   FakeAudio audio;
   CShellEnv env(kMaster, nullptr, &audio);
   const std::vector<OptionEntry> create = {{L'c', L""}}, readOnly = {{L'R', L""}}, none;
@@ -291,6 +296,7 @@ TEST(ShellEnv, LoadSoundfileWords) {
       {{L"/a.wav"}, &create, 2, 0},
       {{L"/readonly/a.wav", L"8000", L"1", L"PCM16", L"WAVE"}, &create, 56, 0},
       {{L"/missing.wav"}, &none, 46, 0},
+      {{L"/corrupt.wav"}, &none, 247, 0},
       {{L"/c.wav", L"8000", L"2", L"PCM16", L"wave"}, &create, 0, 0x302},
       {{L"/q.sf", L"8000", L"2", L"PCM16", L"QM5"}, &create, 0, 0x202},
       {{L"/raw.pcm", L"16000", L"1", L"PCM16", L"44"}, &readOnly, 0, 0x1102},
@@ -303,6 +309,9 @@ TEST(ShellEnv, LoadSoundfileWords) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(static_cast<FakeAudio::SFile*>(node->m_pValue)->mode, c.mode) << c.words[0];
   }
+  // Only the refusal whose code cannot tell the cause has a log line.
+  EXPECT_EQ(router.LogLines(),
+            std::vector<std::wstring>{L"'corrupt.wav' is not a sound file: RIFF header: no WAVE form"});
   // A loaded file is given back whatever the other words say.
   SNamedNode* first = env.FindSoundfile(L"/c.wav");
   SNamedNode* again = nullptr;

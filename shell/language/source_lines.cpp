@@ -1,5 +1,8 @@
 #include "shell/language/source_lines.h"
 
+#include <cerrno>
+
+#include "platform/files/error_text.h"
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
@@ -8,12 +11,10 @@ std::optional<std::wstring> ReadSourceFile(const std::wstring& path, CShellLog& 
   PostLogLine(log, L"load sources from file '" + path + L"'");
   std::string bytes;
   EReadResult result = ReadWholeFile(path, bytes);
-  if (result == EReadResult::kOpenFailed) {
-    PostLogLine(log, L"open file '" + path + L"' failed");
-    return std::nullopt;
-  }
-  if (result == EReadResult::kReadFailed) {
-    PostLogLine(log, L"read file '" + path + L"' failed");
+  if (result != EReadResult::kOk) {
+    // The system's text says why: a missing file, no permission, a folder.
+    const wchar_t* failed = result == EReadResult::kOpenFailed ? L"open file '" : L"read file '";
+    PostLogLine(log, failed + path + L"' failed: " + platform::ErrorText(errno));
     return std::nullopt;
   }
   if (bytes.empty()) {

@@ -27,7 +27,9 @@ EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes) {
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) bytes.append(buffer, n);
-  bool bFailed = std::ferror(pFile) != 0;
+  const bool bFailed = std::ferror(pFile) != 0;
+  const int error = errno;
   std::fclose(pFile);
+  errno = error;
   return bFailed ? EReadResult::kReadFailed : EReadResult::kOk;
 }

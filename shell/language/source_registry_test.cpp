@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/process/unprivileged_child_test_support.h"
+#include "platform/text/utf8.h"
 #include "shell/language/log_capture_test_support.h"
 #include "shell/language/macro_dump.h"
 #include "shell/language/source_lines.h"
@@ -173,7 +175,10 @@ TEST_F(SourceRegistryTest, PreparedLibraryLogsWarningsAndGoesOn) {
 TEST_F(SourceRegistryTest, ReadErrorsAndEmptyTables) {
   NamedList constants(true);
   EXPECT_FALSE(Load((m_dir / "missing.zeq").wstring()));
-  EXPECT_TRUE(m_capture.Has(L"open file '" + (m_dir / "missing.zeq").wstring() + L"' failed"));
+  const std::wstring missing = (m_dir / "missing.zeq").wstring();
+  EXPECT_TRUE(m_capture.Has(L"open file '" + missing + L"' failed: No such file or directory")) << m_capture.All();
+  EXPECT_FALSE(Load(m_dir.wstring()));
+  EXPECT_TRUE(m_capture.Has(L"read file '" + m_dir.wstring() + L"' failed: Is a directory")) << m_capture.All();
   EXPECT_FALSE(Load(Write("empty.zeq", "")));
   EXPECT_TRUE(m_capture.Has(L"invalid file size"));
   EXPECT_FALSE(Load(Write("utf32.zeq", std::string("\xFF\xFE\0\0x", 5))));
@@ -183,6 +188,18 @@ TEST_F(SourceRegistryTest, ReadErrorsAndEmptyTables) {
   EXPECT_TRUE(m_registry.LoadSourceTable({L"[MACRO t]", L"", L"x"}, constants, nullptr));
   EXPECT_NE(m_registry.FindSourceFile(L"*"), nullptr);
   EXPECT_NE(constants.Find(L"ZEQRELEASE"), nullptr);
+}
+
+TEST_F(SourceRegistryTest, AFileThatMayNotBeReadSaysSo) {
+  const std::wstring path = Write("secret.zeq", "[MACRO m]\nx := 1\n");
+  std::filesystem::permissions(m_dir / "secret.zeq", std::filesystem::perms::none);
+  std::optional<std::string> lines = RunUnprivileged((m_dir / "secret.zeq").string(), [&] {
+    Load(path);
+    return platform::ToUtf8(m_capture.All());
+  });
+  if (!lines) GTEST_SKIP() << "cannot run without the right to read everything";
+  EXPECT_EQ(platform::FromUtf8(*lines),
+            L"load sources from file '" + path + L"'\nopen file '" + path + L"' failed: Permission denied\n");
 }
 
 TEST(SourceLines, JoinsContinuedLinesKeepingTheirNumbers) {
