@@ -11,8 +11,9 @@ class CAudioDevice;
 class CChannelMap;
 class CShell;
 
-// A WAVE item: the shell that made it and its stream (owned; none for an
-// item made without one).
+// A WAVE item: the shell that made it and its stream (none for an item made
+// without one). The item holds the stream with those that read it later (a
+// sequence's Wave segment), so the stream outlives whichever goes first.
 class CShellWave : public CItem {
  public:
   static constexpr int kTypeCode = 9;
@@ -30,6 +31,7 @@ class CShellWave : public CItem {
   CWaveStream* GetStream(int type = 0) const {
     return m_pStream && (type == 0 || m_pStream->GetType() == type) ? m_pStream.get() : nullptr;
   }
+  const std::shared_ptr<CWaveStream>& ShareStream() const { return m_pStream; }
 
   // Readers from other threads (signal atoms of SPU circuits) hold the item
   // for as long as they may open cursors on its stream.
@@ -65,7 +67,7 @@ class CShellWave : public CItem {
 
  private:
   CShell* m_pShell;
-  std::unique_ptr<CWaveStream> m_pStream;
+  std::shared_ptr<CWaveStream> m_pStream;
   std::atomic<int> m_nReaders{0};
   CAudioDevice* m_pDevice = nullptr;  // owned by the environment
 };

@@ -5,6 +5,8 @@
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_test_support.h"
 #include "audio/formats/sample_format.h"
+#include "audio/signals/signal_kinds.h"
+#include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_copy_stream.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/streams/wave_stream_cursor.h"
@@ -58,6 +60,29 @@ TEST_F(ShellWaveTest, ReadersCursorsAndCopiesHoldTheItem) {
     EXPECT_FALSE(m_item->CanRelease());
   }
   EXPECT_TRUE(m_item->CanRelease());
+}
+
+// A sequence's Wave segment holds the item it reads (DELETE is refused) and
+// a share of its stream, so the item may still go first when the shell
+// ends: the segment keeps reading the stream and lets go of it last.
+TEST_F(ShellWaveTest, WaveSegmentsShareTheStreamTheyRead) {
+  auto source = std::make_unique<CWaveSequence>(1, 1000.0);
+  CWaveSequence* sourceStream = source.get();
+  ASSERT_TRUE(sourceStream->AddSegment(MakeSignalSegment(kValue, *sourceStream, {L"10", L"0.5"}, 0, {})));
+  ASSERT_TRUE(sourceStream->Prepare());
+  auto item = std::make_unique<CShellWave>(nullptr, std::move(source));
+  CShellWave reader(nullptr, std::make_unique<CWaveSequence>(1, 1000.0));
+  auto& sequence = static_cast<CWaveSequence&>(*reader.GetStream());
+  SSignalSource from;
+  from.m_pWave = item->ShareStream();
+  ASSERT_TRUE(sequence.AddSegment(MakeSignalSegment(kWave, sequence, {L"2"}, 0, from)));
+  from = {};
+  EXPECT_FALSE(item->CanRelease());
+  item.reset();
+  ASSERT_TRUE(sequence.Prepare());
+  float frames[10];
+  ASSERT_EQ(sequence.Transfer(CWaveStream::kRead | kFloat, 0, 10, frames), 10);
+  EXPECT_EQ(frames[9], 1.0f);
 }
 
 TEST_F(ShellWaveTest, MatricesReadAndWriteSamplesThroughCursors) {
