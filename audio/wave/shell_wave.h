@@ -62,12 +62,15 @@ class CShellWave : public CItem {
   bool ReadSourceMatrix(CNumMatrix& matrix) override;
   // 375 while readers or stream users hold the item.
   int CheckDeletion(CShell& shell) override;
-  // Forgets the device when its end message arrives.
+  // Lets the device go when its end message arrives.
   bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
 
  private:
+  // The environment deletes the device: nothing else uses it.
+  void ReleaseDevice();
+
   CShell* m_pShell;
   std::shared_ptr<CWaveStream> m_pStream;
   std::atomic<int> m_nReaders{0};
-  CAudioDevice* m_pDevice = nullptr;  // owned by the environment
+  CAudioDevice* m_pDevice = nullptr;  // owned by the environment while it plays or records
 };
