@@ -52,7 +52,7 @@ int32_t SelectSoundfile(CShell& shell, CShellEnv& env, const std::wstring& word)
   platform::CriticalSectionLock lock(env.GetLock());
   NamedList* list = env.GetList(CShellEnv::kSoundfileList);
   int32_t index = 0;
-  SNamedNode* node = !list ? nullptr : ParseInteger(word, index) ? list->GetAt(index) : list->Find(word);
+  SNamedNode* node = !list ? nullptr : ParseInteger(word, index) ? list->GetAt(index) : env.FindSoundfile(word);
   if (!node) return kSoundfileExpected;
   int code = 0;
   return shell.SetCurrentSoundfileVariables(node, &code) ? 0 : Either(code, kNoSoundfile);
