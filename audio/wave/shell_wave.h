@@ -34,13 +34,16 @@ class CShellWave : public CItem {
   const std::shared_ptr<CWaveStream>& ShareStream() const { return m_pStream; }
 
   // Readers from other threads (signal atoms of SPU circuits) hold the item
-  // for as long as they may open cursors on its stream.
-  void AddReader() { ++m_nReaders; }
-  void RemoveReader() { --m_nReaders; }
-  int GetReaders() const { return m_nReaders; }
+  // for as long as they may open cursors on its stream. A reader that may
+  // outlive the item (its circuit goes after it when the shell ends) holds
+  // a share of the count and of the stream instead.
+  void AddReader() { ++*m_pReaders; }
+  void RemoveReader() { --*m_pReaders; }
+  int GetReaders() const { return *m_pReaders; }
+  const std::shared_ptr<std::atomic<int>>& ShareReaders() const { return m_pReaders; }
   // True when no reader holds the item and nobody uses its stream (a
   // cursor, a copy stream built on it), so that it may be deleted.
-  bool CanRelease() const { return m_nReaders == 0 && (!m_pStream || m_pStream->IsUnused()); }
+  bool CanRelease() const { return *m_pReaders == 0 && (!m_pStream || m_pStream->IsUnused()); }
 
   // Plays (access 0x1000) or records (0x3000) the stream on the selected
   // device; the transfer runs in the device's thread and its end comes back
@@ -71,6 +74,6 @@ class CShellWave : public CItem {
 
   CShell* m_pShell;
   std::shared_ptr<CWaveStream> m_pStream;
-  std::atomic<int> m_nReaders{0};
+  std::shared_ptr<std::atomic<int>> m_pReaders = std::make_shared<std::atomic<int>>(0);
   CAudioDevice* m_pDevice = nullptr;  // owned by the environment while it plays or records
 };
