@@ -60,6 +60,24 @@ TEST_F(SignalInAtoms, SequentialFramesAndTheEndOfTheSignal) {
   }
 }
 
+// A circuit made before the WAVE item it reads goes after it when the shell
+// ends: the reader holds the item's count and stream, not the item.
+TEST_F(SignalInAtoms, TheReadItemMayGoFirst) {
+  auto wave = MakeWave(1, 8000, Ramp(8));
+  auto h = Reader(L"ASIGIN", *wave);
+  h->SetConstant(L"L", 4.0);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_EQ(wave->GetReaders(), 1);
+  EXPECT_FALSE(wave->CanRelease());
+  const auto readers = wave->ShareReaders();
+  wave.reset();
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_EQ(ValuesOf(h->Output(L"X1")), (std::vector<double>{5, 6, 7, 8}));
+  h.reset();
+  EXPECT_EQ(*readers, 0);
+}
+
 TEST_F(SignalInAtoms, RandomFramesAreCentredOnPos) {
   auto wave = MakeWave(1, 8000, Ramp(10));
   auto h = Reader(L"RSIGIN", *wave);

@@ -10,9 +10,9 @@ bool CWaveAccess::Open(const AtomBase& atom, const CShellData* pName) {
   auto* pWave = static_cast<CShellWave*>(atom.GetOwner()->GetShellItem(*pText, CShellWave::kTypeCode));
   CWaveStream* pStream = pWave ? pWave->GetStream(0) : nullptr;
   if (!pStream || !pStream->IsValid() || pStream->GetChannels() < 1) return false;
-  m_pItem = pWave;
-  m_pItem->AddReader();
-  m_pStream = pStream;
+  m_pReaders = pWave->ShareReaders();
+  ++*m_pReaders;
+  m_pStream = pWave->ShareStream();
   return true;
 }
 
@@ -23,7 +23,7 @@ std::unique_ptr<CWaveStreamCursor> CWaveAccess::OpenCursor(int flags) const {
 }
 
 void CWaveAccess::Release() {
-  if (m_pItem) m_pItem->RemoveReader();
-  m_pItem = nullptr;
-  m_pStream = nullptr;
+  if (m_pReaders) --*m_pReaders;
+  m_pReaders.reset();
+  m_pStream.reset();
 }

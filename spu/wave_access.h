@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,8 @@
 class AtomBase;
 
 // A WAVE item of the circuit's shell that a signal atom reads or writes: it
-// holds the item as a reader while the atom may open cursors on its stream.
+// counts as the item's reader while the atom may open cursors on its stream,
+// and shares the count and the stream, so that the item may go first.
 class CWaveAccess {
  public:
   CWaveAccess() = default;
@@ -32,6 +34,6 @@ class CWaveAccess {
   int Channels() const { return m_pStream->GetChannels(); }
 
  private:
-  CShellWave* m_pItem = nullptr;
-  CWaveStream* m_pStream = nullptr;
+  std::shared_ptr<std::atomic<int>> m_pReaders;
+  std::shared_ptr<CWaveStream> m_pStream;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/devices/asio_sample_conversion.h"
+
 namespace {
 
 constexpr int kStandardRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
@@ -157,19 +159,12 @@ void CAsioDriverList::CloseDriver() {
   m_pCurrent = nullptr;
 }
 
-int CAsioDriverList::GetSampleBytes(int channel) const {
-  if (!m_pCurrent || channel < 0 || channel >= static_cast<int>(m_pCurrent->channelInfos.size())) return 0;
-  switch (m_pCurrent->channelInfos[static_cast<size_t>(channel)].sampleType) {
-    case 0: case 16: return 2;
-    case 1: case 17: return 3;
-    case 2: case 18: case 19: return 4;
-    case 20: return 8;
-    default: {
-      const int type = m_pCurrent->channelInfos[static_cast<size_t>(channel)].sampleType;
-      return (type >= 8 && type <= 11) || (type >= 24 && type <= 27) ? 4 : 0;
-    }
-  }
+int CAsioDriverList::GetSampleType(int channel) const {
+  if (!m_pCurrent || channel < 0 || channel >= static_cast<int>(m_pCurrent->channelInfos.size())) return -1;
+  return m_pCurrent->channelInfos[static_cast<size_t>(channel)].sampleType;
 }
+
+int CAsioDriverList::GetSampleBytes(int channel) const { return AsioSampleBytes(GetSampleType(channel)); }
 
 int CAsioDriverList::WriteOutput(int half, int outChannel, const SAsioBlock* block, int blockChannel) {
   SDriver* d = m_pCurrent;
@@ -184,8 +179,9 @@ int CAsioDriverList::WriteOutput(int half, int outChannel, const SAsioBlock* blo
     return 0;
   }
   if (block->filled > d->bufferSize) return 0;
-  CopyAsioSamples(block->filled, block->data.data() + static_cast<size_t>(blockChannel) * block->sampleBytes,
-                  block->sampleBytes, block->channels, out, bytes, 1);
+  ConvertToAsio(GetSampleType(index), block->filled,
+                block->data.data() + static_cast<size_t>(blockChannel) * block->sampleBytes, block->sampleBytes,
+                block->channels, out);
   std::memset(out + static_cast<size_t>(block->filled) * bytes, 0, total - static_cast<size_t>(block->filled) * bytes);
   return block->filled;
 }
@@ -193,12 +189,12 @@ int CAsioDriverList::WriteOutput(int half, int outChannel, const SAsioBlock* blo
 int CAsioDriverList::ReadInput(int half, int inChannel, SAsioBlock* block, int blockChannel) {
   SDriver* d = m_pCurrent;
   if (!d || d->state != kRunning || inChannel < 0 || inChannel >= d->inputs || (half & ~1)) return -1;
-  const int bytes = GetSampleBytes(inChannel);
-  if (!bytes) return -1;
+  if (!GetSampleBytes(inChannel)) return -1;
   if (!block || block->frames > d->bufferSize) return 0;
-  CopyAsioSamples(block->frames, static_cast<const uint8_t*>(d->bufferInfos[static_cast<size_t>(inChannel)].buffers[half]),
-                  bytes, 1, block->data.data() + static_cast<size_t>(blockChannel) * block->sampleBytes,
-                  block->sampleBytes, block->channels);
+  ConvertFromAsio(GetSampleType(inChannel), block->frames,
+                  static_cast<const uint8_t*>(d->bufferInfos[static_cast<size_t>(inChannel)].buffers[half]),
+                  block->data.data() + static_cast<size_t>(blockChannel) * block->sampleBytes, block->sampleBytes,
+                  block->channels);
   return block->frames;
 }
 
@@ -207,19 +203,5 @@ long CAsioDriverList::Message(long selector, long) {
     case 1: case 3: case 5: case 6: case 7: return 1;
     case 2: return 2;
     default: return 0;
-  }
-}
-
-void CopyAsioSamples(int frames, const uint8_t* src, int srcBytes, int srcStride, uint8_t* dst, int dstBytes,
-                     int dstStride) {
-  const size_t srcStep = static_cast<size_t>(srcBytes) * srcStride;
-  const size_t dstStep = static_cast<size_t>(dstBytes) * dstStride;
-  for (int f = 0; f < frames; ++f, src += srcStep, dst += dstStep) {
-    if (dstBytes <= srcBytes) {
-      std::memcpy(dst, src + (srcBytes - dstBytes), static_cast<size_t>(dstBytes));
-    } else {
-      std::memset(dst, 0, static_cast<size_t>(dstBytes - srcBytes));
-      std::memcpy(dst + (dstBytes - srcBytes), src, static_cast<size_t>(srcBytes));
-    }
   }
 }

@@ -51,9 +51,12 @@ class CAsioDriverList {
   bool StartDriver();
   void StopDriver();
   void CloseDriver();
+  // The sample type of a channel of the current driver (inputs first), -1
+  // for none; its bytes, 0 for a type the host cannot convert.
+  int GetSampleType(int channel) const;
   int GetSampleBytes(int channel) const;
-  // Frames copied between a block channel and a driver half-buffer; -1 for
-  // an invalid call, 0 when the block is larger than the driver buffer.
+  // Frames converted between a block channel and a driver half-buffer; -1
+  // for an invalid call, 0 when the block is larger than the driver buffer.
   int WriteOutput(int half, int outChannel, const SAsioBlock* block, int blockChannel);
   int ReadInput(int half, int inChannel, SAsioBlock* block, int blockChannel);
 
@@ -67,11 +70,6 @@ class CAsioDriverList {
   SDriver* m_pCurrent = nullptr;
   std::unique_ptr<platform::AsioDriver> m_pDriver;
 };
-
-// Integer samples aligned at their most significant byte: a narrower
-// destination takes the top bytes, a wider one gets zero low bytes.
-void CopyAsioSamples(int frames, const uint8_t* src, int srcBytes, int srcStride, uint8_t* dst, int dstBytes,
-                     int dstStride);
 
 // The one driver list of the program (none before the first device list).
 CAsioDriverList* GetAsioDriverList();

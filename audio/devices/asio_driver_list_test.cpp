@@ -22,19 +22,6 @@ TEST(AsioDriverList, AnswersDriverMessages) {
   for (const auto& a : answers) EXPECT_EQ(CAsioDriverList::Message(a[0], 0), a[1]) << a[0];
 }
 
-TEST(AsioDriverList, CopiesSamplesByWidthAtTheirTopBytes) {
-  const int16_t narrow[2] = {0x1234, -2};
-  int32_t wide[2] = {};
-  CopyAsioSamples(2, reinterpret_cast<const uint8_t*>(narrow), 2, 1, reinterpret_cast<uint8_t*>(wide), 4, 1);
-  EXPECT_EQ(wide[0], 0x12340000);
-  EXPECT_EQ(wide[1], -2 * 65536);
-  int16_t back[4] = {};  // every other sample of a two-channel block
-  CopyAsioSamples(2, reinterpret_cast<const uint8_t*>(wide), 4, 1, reinterpret_cast<uint8_t*>(back), 2, 2);
-  EXPECT_EQ(back[0], 0x1234);
-  EXPECT_EQ(back[2], -2);
-  EXPECT_EQ(back[1] + back[3], 0);
-}
-
 // The drivers listed in the user's configuration are loaded after the
 // built-in one; a path that does not load is skipped.
 TEST(AsioDriverList, ProbesThePluginsOfTheConfiguration) {

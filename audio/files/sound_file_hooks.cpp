@@ -1,10 +1,14 @@
 #include "audio/files/sound_file_hooks.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "audio/files/sound_file.h"
+#include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
+#include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 
 namespace sound_file_hooks {
@@ -39,6 +43,14 @@ std::wstring GetPath(void* file) {
   std::wstring path;
   AsFile(file)->GetPath(path);
   return path;
+}
+
+std::wstring CanonicalPath(const std::wstring& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), error);
+  if (error) return path;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return platform::FromUtf8(error ? absolute.string() : canonical.string());
 }
 
 bool Close(void* file) { return AsFile(file)->Close() == 0; }

@@ -12,6 +12,9 @@ void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double r
 void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode,
            std::wstring& problem);
 std::wstring GetPath(void* file);
+// The absolute path with links and "." and ".." resolved as far as the
+// path exists (the form an open file reports).
+std::wstring CanonicalPath(const std::wstring& path);
 bool Close(void* file);
 void Delete(void* file);
 bool GetInfo(void* file, SSoundfileInfo& info);
@@ -31,6 +34,9 @@ class CSoundFileHooks : public Base {
     return sound_file_hooks::Open(path, mode, channels, rate, offset, pCode, problem);
   }
   std::wstring GetSoundfilePath(void* file) override { return sound_file_hooks::GetPath(file); }
+  std::wstring CanonicalSoundfilePath(const std::wstring& path) override {
+    return sound_file_hooks::CanonicalPath(path);
+  }
   bool CloseSoundfile(void* file) override { return sound_file_hooks::Close(file); }
   void DeleteSoundfile(void* file) override { sound_file_hooks::Delete(file); }
   bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override { return sound_file_hooks::GetInfo(file, info); }

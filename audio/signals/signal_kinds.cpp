@@ -118,17 +118,19 @@ class SoundFileSignal : public CSignalSegment {
   double m_dGain = 1.0;
 };
 
-// Another WAVE item's one-channel stream, held as one of its users.
+// Another WAVE item's one-channel stream, held as one of its users and
+// shared with the item, so that either may go first.
 class WaveSignal : public CSignalSegment {
  public:
-  WaveSignal(CWaveSequence& sequence, const std::vector<std::wstring>& words, uint32_t options, CWaveStream* stream)
+  WaveSignal(CWaveSequence& sequence, const std::vector<std::wstring>& words, uint32_t options,
+             std::shared_ptr<CWaveStream> stream)
       : CSignalSegment(options) {
-    if (!stream || stream == &sequence || !stream->IsValid() || stream->GetChannels() != 1) return;
+    if (!stream || stream.get() == &sequence || !stream->IsValid() || stream->GetChannels() != 1) return;
     const SegmentWords w(sequence, words, -1);
     if (!w.Default(0) && !w.Number(0, m_dGain)) return;
-    m_pStream = stream;
-    m_pStream->AddUser();
     m_nLength = stream->GetLength();
+    m_pStream = std::move(stream);
+    m_pStream->AddUser();
     m_bReady = m_nLength > 0;
   }
   ~WaveSignal() override {
@@ -146,7 +148,7 @@ class WaveSignal : public CSignalSegment {
   }
 
  private:
-  CWaveStream* m_pStream = nullptr;
+  std::shared_ptr<CWaveStream> m_pStream;
   double m_dGain = 1.0;
 };
 

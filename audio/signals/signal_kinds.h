@@ -16,11 +16,12 @@ extern const wchar_t* const kSignalWords[];
 
 // What SET WAVE resolved for the kinds that read something: the current
 // sound file (locked by the caller) with its address context, the stream
-// of the named WAVE item, the named TABLE item (none: another kind of item).
+// of the named WAVE item (a Wave segment keeps a share of it), the named
+// TABLE item (none: another kind of item).
 struct SSignalSource {
   CSoundFile* m_pSoundFile = nullptr;
   SAddressContext m_fileContext;
-  CWaveStream* m_pWave = nullptr;
+  std::shared_ptr<CWaveStream> m_pWave;
   const CShellTable* m_pTable = nullptr;
 };
 

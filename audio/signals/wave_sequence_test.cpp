@@ -124,7 +124,7 @@ TEST(WaveSequence, KindsRefuseWordsThatDoNotFit) {
   };
   for (const auto& [kind, words] : refused) EXPECT_FALSE(Make(sequence, kind, words)->IsReady()) << kind;
   SSignalSource self;
-  self.m_pWave = &sequence;
+  self.m_pWave = std::shared_ptr<CWaveStream>(std::shared_ptr<void>(), &sequence);  // not owned
   EXPECT_FALSE(Make(sequence, kWave, {}, 0, self)->IsReady());
   EXPECT_TRUE(Make(sequence, kTone, {L"10", L"1", L"100", L"0", L"5"})->IsReady());
 }

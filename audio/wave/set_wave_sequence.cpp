@@ -82,7 +82,7 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
   size_t parameters = 6;
   if (kind == kWave || kind == kTable || kind == kLPSyn) {
     if (words.size() < 7) return kInvalidArgument;
-    if (auto* wave = shell.FindItemOf<CShellWave>(words[6].m_strText)) source.m_pWave = wave->GetStream();
+    if (auto* wave = shell.FindItemOf<CShellWave>(words[6].m_strText)) source.m_pWave = wave->ShareStream();
     source.m_pTable = shell.FindItemOf<CShellTable>(words[6].m_strText);
     parameters = 7;
   }

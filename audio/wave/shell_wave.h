@@ -11,8 +11,9 @@ class CAudioDevice;
 class CChannelMap;
 class CShell;
 
-// A WAVE item: the shell that made it and its stream (owned; none for an
-// item made without one).
+// A WAVE item: the shell that made it and its stream (none for an item made
+// without one). The item holds the stream with those that read it later (a
+// sequence's Wave segment), so the stream outlives whichever goes first.
 class CShellWave : public CItem {
  public:
   static constexpr int kTypeCode = 9;
@@ -30,15 +31,19 @@ class CShellWave : public CItem {
   CWaveStream* GetStream(int type = 0) const {
     return m_pStream && (type == 0 || m_pStream->GetType() == type) ? m_pStream.get() : nullptr;
   }
+  const std::shared_ptr<CWaveStream>& ShareStream() const { return m_pStream; }
 
   // Readers from other threads (signal atoms of SPU circuits) hold the item
-  // for as long as they may open cursors on its stream.
-  void AddReader() { ++m_nReaders; }
-  void RemoveReader() { --m_nReaders; }
-  int GetReaders() const { return m_nReaders; }
+  // for as long as they may open cursors on its stream. A reader that may
+  // outlive the item (its circuit goes after it when the shell ends) holds
+  // a share of the count and of the stream instead.
+  void AddReader() { ++*m_pReaders; }
+  void RemoveReader() { --*m_pReaders; }
+  int GetReaders() const { return *m_pReaders; }
+  const std::shared_ptr<std::atomic<int>>& ShareReaders() const { return m_pReaders; }
   // True when no reader holds the item and nobody uses its stream (a
   // cursor, a copy stream built on it), so that it may be deleted.
-  bool CanRelease() const { return m_nReaders == 0 && (!m_pStream || m_pStream->IsUnused()); }
+  bool CanRelease() const { return *m_pReaders == 0 && (!m_pStream || m_pStream->IsUnused()); }
 
   // Plays (access 0x1000) or records (0x3000) the stream on the selected
   // device; the transfer runs in the device's thread and its end comes back
@@ -60,12 +65,15 @@ class CShellWave : public CItem {
   bool ReadSourceMatrix(CNumMatrix& matrix) override;
   // 375 while readers or stream users hold the item.
   int CheckDeletion(CShell& shell) override;
-  // Forgets the device when its end message arrives.
+  // Lets the device go when its end message arrives.
   bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
 
  private:
+  // The environment deletes the device: nothing else uses it.
+  void ReleaseDevice();
+
   CShell* m_pShell;
-  std::unique_ptr<CWaveStream> m_pStream;
-  std::atomic<int> m_nReaders{0};
-  CAudioDevice* m_pDevice = nullptr;  // owned by the environment
+  std::shared_ptr<CWaveStream> m_pStream;
+  std::shared_ptr<std::atomic<int>> m_pReaders = std::make_shared<std::atomic<int>>(0);
+  CAudioDevice* m_pDevice = nullptr;  // owned by the environment while it plays or records
 };

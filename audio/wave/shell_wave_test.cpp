@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "audio/devices/audio_device.h"
+#include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_test_support.h"
 #include "audio/formats/sample_format.h"
+#include "audio/signals/signal_kinds.h"
+#include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_copy_stream.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/streams/wave_stream_cursor.h"
 #include "audio/wave/wave_samples.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_messages.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -58,6 +68,56 @@ TEST_F(ShellWaveTest, ReadersCursorsAndCopiesHoldTheItem) {
     EXPECT_FALSE(m_item->CanRelease());
   }
   EXPECT_TRUE(m_item->CanRelease());
+}
+
+// A sequence's Wave segment holds the item it reads (DELETE is refused) and
+// a share of its stream, so the item may still go first when the shell
+// ends: the segment keeps reading the stream and lets go of it last.
+TEST_F(ShellWaveTest, WaveSegmentsShareTheStreamTheyRead) {
+  auto source = std::make_unique<CWaveSequence>(1, 1000.0);
+  CWaveSequence* sourceStream = source.get();
+  ASSERT_TRUE(sourceStream->AddSegment(MakeSignalSegment(kValue, *sourceStream, {L"10", L"0.5"}, 0, {})));
+  ASSERT_TRUE(sourceStream->Prepare());
+  auto item = std::make_unique<CShellWave>(nullptr, std::move(source));
+  CShellWave reader(nullptr, std::make_unique<CWaveSequence>(1, 1000.0));
+  auto& sequence = static_cast<CWaveSequence&>(*reader.GetStream());
+  SSignalSource from;
+  from.m_pWave = item->ShareStream();
+  ASSERT_TRUE(sequence.AddSegment(MakeSignalSegment(kWave, sequence, {L"2"}, 0, from)));
+  from = {};
+  EXPECT_FALSE(item->CanRelease());
+  item.reset();
+  ASSERT_TRUE(sequence.Prepare());
+  float frames[10];
+  ASSERT_EQ(sequence.Transfer(CWaveStream::kRead | kFloat, 0, 10, frames), 10);
+  EXPECT_EQ(frames[9], 1.0f);
+}
+
+// Each RECORD takes a device of its own from the environment; the device
+// goes back when its end message comes, or when the item goes, so that
+// recordings do not leave devices behind.
+TEST_F(ShellWaveTest, RecordingsGiveTheirDevicesBack) {
+  CAudioDeviceHooks<CShellEnvHooks> hooks;
+  CShellEnv env(0, nullptr, &hooks);
+  env.InitAudioDevices(0);
+  static_cast<CAudioDeviceList*>(env.GetDeviceNameList(true))->SelectDevice(1);  // the virtual loop-back
+  CShell shell(&env, nullptr);
+  CChannelSet all;
+  all.SelectAll();
+  auto item = std::make_unique<CShellWave>(&shell, std::make_unique<CWaveSourceStream>(&m_file, 0, 8, all));
+  for (int take = 0; take < 3; ++take) {
+    ASSERT_TRUE(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 8, 4, 128, nullptr, nullptr, 1.0f)) << take;
+    EXPECT_EQ(env.GetDeviceCount(), 1);
+    for (int wait = 0; wait < 200 && item->GetDevice()->IsBusy(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(item->GetDevice()->IsBusy());
+    item->OnMessage(shell, {shell_msg::kDeviceStop, 8, reinterpret_cast<intptr_t>(item.get())});
+    EXPECT_EQ(item->GetDevice(), nullptr);
+    EXPECT_EQ(env.GetDeviceCount(), 0) << take;
+  }
+  ASSERT_TRUE(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 8, 4, 128, nullptr, nullptr, 1.0f));
+  item.reset();  // before its end message was taken
+  EXPECT_EQ(env.GetDeviceCount(), 0);
 }
 
 TEST_F(ShellWaveTest, MatricesReadAndWriteSamplesThroughCursors) {

@@ -6,7 +6,14 @@
 
 CShellWave::~CShellWave() {
   StopDevice();  // waits until the device lets go of the stream
-  if (m_pDevice) m_pDevice->Unhold();
+  ReleaseDevice();
+}
+
+void CShellWave::ReleaseDevice() {
+  if (!m_pDevice) return;
+  m_pDevice->Unhold();
+  if (CShellEnv* env = m_pShell ? m_pShell->GetEnvironment() : nullptr) env->ReleaseAudioDevice(m_pDevice);
+  m_pDevice = nullptr;
 }
 
 bool CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CItem* valueItem,
@@ -34,9 +41,6 @@ void CShellWave::StopDevice() {
 }
 
 bool CShellWave::OnMessage(CShell&, const platform::ThreadMessage& msg) {
-  if ((msg.message == shell_msg::kDeviceExit || msg.message == shell_msg::kDeviceStop) && m_pDevice) {
-    m_pDevice->Unhold();
-    m_pDevice = nullptr;
-  }
+  if (msg.message == shell_msg::kDeviceExit || msg.message == shell_msg::kDeviceStop) ReleaseDevice();
   return false;
 }

@@ -10,6 +10,7 @@
 #include "items/table/shell_table.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -52,7 +53,7 @@ int32_t SelectSoundfile(CShell& shell, CShellEnv& env, const std::wstring& word)
   platform::CriticalSectionLock lock(env.GetLock());
   NamedList* list = env.GetList(CShellEnv::kSoundfileList);
   int32_t index = 0;
-  SNamedNode* node = !list ? nullptr : ParseInteger(word, index) ? list->GetAt(index) : list->Find(word);
+  SNamedNode* node = !list ? nullptr : ParseInteger(word, index) ? list->GetAt(index) : env.FindSoundfile(word);
   if (!node) return kSoundfileExpected;
   int code = 0;
   return shell.SetCurrentSoundfileVariables(node, &code) ? 0 : Either(code, kNoSoundfile);
@@ -73,6 +74,40 @@ int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args
 int32_t ParseCurrentRange(CCurrentSoundfile& current, const std::wstring& text, SSampleRange& range) {
   int code = 0;
   return ParseAddressRange(text, range, code, current.Context()) ? 0 : Either(code, kBadSegmentAddress);
+}
+
+// Segment names looked up among the child elements of an XML file item.
+class CXmlSegmentElements : public CSegmentElements {
+ public:
+  explicit CXmlSegmentElements(CShellFile& file) : m_file(file) {}
+  int FindElement(const std::wstring& tag, const std::wstring& condition) override {
+    const std::wstring words[] = {tag, condition};
+    return m_file.FindElement(words, true, false, CShellFile::kSeekElement);
+  }
+  std::wstring GetAttribute(const std::wstring& name) const override { return m_file.GetAttribute(name); }
+
+ private:
+  CShellFile& m_file;
+};
+
+// The range of argument 1 with the sampling rate from an attribute of the
+// XML file item's current element and the segment names from its child
+// elements, read as the four words after the attribute name tell.
+int32_t ParseXmlRange(CShell& shell, std::span<CommandWord> argv, SSampleRange& range) {
+  auto* file = shell.FindItemOf<CShellFile>(argv[1].m_strText);
+  if (!file || file->GetType() != CShellFile::kXml) return kSecondArgument;
+  CItemLockGuard lock(&shell, file);
+  double rate = 0.0;
+  if (!ParseNumber(file->GetAttribute(argv[2].m_strText), rate) || rate <= 0.0) return kThirdArgument;
+  const std::wstring words[] = {argv[3].m_strText, argv[4].m_strText, argv[5].m_strText, argv[6].m_strText};
+  CXmlSegmentElements elements(*file);
+  // The name searches move the position among the children; it goes back
+  // to the element it started on.
+  const bool entered = file->GoToFirstChild();
+  int code = 0;
+  const bool parsed = ParseAddressRange(argv[0].m_strText, range, code, {rate, -1, nullptr, &elements, words});
+  if (entered) file->GoToParent();
+  return parsed ? 0 : Either(code, kFirstArgument);
 }
 
 }  // namespace
@@ -118,9 +153,7 @@ int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
     else if (!ParseAddressRange(argv[0].m_strText, range, parsed, {rate, length, nullptr, nullptr, {}}))
       code = Either(parsed, kFirstArgument);
   } else if (argc == 7) {
-    // Names from the elements of an XML file wait for the XML element search.
-    auto* file = shell.FindItemOf<CShellFile>(argv[1].m_strText);
-    code = file && file->GetType() == CShellFile::kXml ? kCommandNotBuilt : kSecondArgument;
+    code = ParseXmlRange(shell, argv, range);
   } else {
     code = argc < 8 ? kTooFewArguments : kTooManyArguments;
   }

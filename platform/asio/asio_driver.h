@@ -16,8 +16,15 @@ namespace platform {
 enum AsioResult : int { kAsioOk = 0, kAsioNotPresent = -1000, kAsioHardwareMalfunction = -999,
                         kAsioInvalidParameter = -998, kAsioInvalidMode = -997, kAsioNoClock = -995 };
 
-// Sample types (little-endian): 16, 24 and 32-bit integers, 32-bit float.
-enum AsioSampleType : int { kAsioInt16 = 16, kAsioInt24 = 17, kAsioInt32 = 18, kAsioFloat32 = 19 };
+// Sample types of a channel, big-endian (MSB) and little-endian (LSB):
+// 16, 24 and 32-bit integers, 32 and 64-bit floats (full scale 1.0), and
+// 32-bit containers holding 16, 18, 20 or 24-bit integers in their low bits.
+enum AsioSampleType : int {
+  kAsioInt16Msb = 0, kAsioInt24Msb = 1, kAsioInt32Msb = 2, kAsioFloat32Msb = 3, kAsioFloat64Msb = 4,
+  kAsioInt32Msb16 = 8, kAsioInt32Msb18 = 9, kAsioInt32Msb20 = 10, kAsioInt32Msb24 = 11,
+  kAsioInt16 = 16, kAsioInt24 = 17, kAsioInt32 = 18, kAsioFloat32 = 19, kAsioFloat64 = 20,
+  kAsioInt32Lsb16 = 24, kAsioInt32Lsb18 = 25, kAsioInt32Lsb20 = 26, kAsioInt32Lsb24 = 27,
+};
 
 struct AsioChannelInfo {
   int channel = 0;

@@ -99,6 +99,8 @@ class CShellEnv {
   // LOAD SOUNDFILE: path [rate channels format offset-or-type]; options C
   // (create) and R (read only). 0 with the node, else a return code.
   int LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options, SNamedNode** ppNode);
+  // The loaded file of that name, however the path names it (relative,
+  // through links): the files are registered under their canonical path.
   SNamedNode* FindSoundfile(std::wstring_view name);
   // 1 when closed, removed and deleted; 0 when not loaded or still in use.
   int UnloadSoundfile(std::wstring_view name);

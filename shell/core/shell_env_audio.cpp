@@ -19,7 +19,7 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   platform::CriticalSectionLock lock(m_lock);
   *ppNode = nullptr;
   if (words.empty()) return 2;
-  if ((*ppNode = m_soundfiles.Find(words[0]))) return 0;
+  if ((*ppNode = FindSoundfile(words[0]))) return 0;
   bool bLayout = words.size() >= 5;
   double rate = 0.0;
   double channels = 0.0;
@@ -81,12 +81,13 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
 
 SNamedNode* CShellEnv::FindSoundfile(std::wstring_view name) {
   platform::CriticalSectionLock lock(m_lock);
-  return m_soundfiles.Find(name);
+  if (SNamedNode* pNode = m_soundfiles.Find(name)) return pNode;
+  return m_soundfiles.Find(m_pHooks->CanonicalSoundfilePath(std::wstring(name)));
 }
 
 int CShellEnv::UnloadSoundfile(std::wstring_view name) {
   platform::CriticalSectionLock lock(m_lock);
-  SNamedNode* pNode = m_soundfiles.Find(name);
+  SNamedNode* pNode = FindSoundfile(name);
   if (!pNode || !m_pHooks->CloseSoundfile(pNode->m_pValue)) return 0;
   m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
   return 1;

@@ -56,8 +56,10 @@ class CShellEnvHooks {
     *pCode = 247;
     return nullptr;
   }
-  // The name the file reports.
+  // The name the file reports: its canonical path.
   virtual std::wstring GetSoundfilePath(void*) { return {}; }
+  // The canonical form of a path as the files report theirs.
+  virtual std::wstring CanonicalSoundfilePath(const std::wstring& path) { return path; }
   // True when closed; false while a stream still uses it.
   virtual bool CloseSoundfile(void*) { return true; }
   virtual void DeleteSoundfile(void*) {}
