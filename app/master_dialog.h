@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/log_echo.h"
 #include "items/dde/zeq_dde_server.h"
 #include "platform/dde/dde_server_endpoint.h"
 #include "platform/ui/window.h"
@@ -38,7 +39,7 @@ class MasterDialog : public platform::Window {
   };
   enum LogLineFlags : uintptr_t {
     kClearLog = 1,
-    kNotEchoed = 2,  // a message box's text, which went to standard error already
+    kNotEchoed = 2,  // a text that went to standard error already (message boxes, start-up)
   };
   static constexpr uint32_t kFirstMenuId = 1100;
   static constexpr uint32_t kLastMenuId = 1199;
@@ -118,10 +119,12 @@ class MasterDialog : public platform::Window {
   std::vector<Popup> m_popups;
   bool m_bMenuBar = false;
   FILE* m_pLogFile = nullptr;
+  LogEcho m_logEcho{stdout};  // batch runs: the log on standard output
   int m_nResult = 0;
   int m_nExitStatus = 0;
   bool m_bClosing = false;
-  std::wstring m_strFirstShell;  // the name of the shell that runs MASTERSHELL
+  std::wstring m_strFirstShell;   // the name of the shell that runs MASTERSHELL
+  std::wstring m_strFirstResult;  // its RESULT, last seen
   std::unique_ptr<MasterWidget> m_pWidget;
   QListWidget* m_pLogList = nullptr;
   QEventLoop* m_pLoop = nullptr;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Mirrors log lines to a standard stream for batch runs. When the stream's
+// reader goes away (a closed pipe), the mirroring stops and the run goes on.
+class LogEcho {
+ public:
+  explicit LogEcho(FILE* pStream) : m_pStream(pStream) {}
+
+  void SetStream(FILE* pStream) { m_pStream = pStream; }
+  // Writes the line and a line feed; nothing once a write has failed.
+  void Write(const std::string& line);
+
+ private:
+  FILE* m_pStream;
+};
