@@ -1,12 +1,23 @@
 #include <QApplication>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/workstation_app.h"
 #include "platform/ui/gui_platform.h"
 
 namespace {
+
+constexpr const char* kUsage = "usage: zeq FILE [MACRO] [ARGUMENTS]";
+
+// A usage mistake: what is wrong, the usage line, status 2.
+int RefuseCommandLine(const char* pszProblem) {
+  if (pszProblem) std::fprintf(stderr, "zeq: %s\n", pszProblem);
+  std::fprintf(stderr, "%s\n", kUsage);
+  return 2;
+}
 
 // The master shell receives the arguments as one command line. Every
 // argument is quoted, so that it reaches the macro as one word and never as
@@ -29,13 +40,23 @@ std::wstring JoinArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::puts("usage: zeq FILE [MACRO] [ARGUMENTS]");
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::puts(kUsage);
     return 0;
   }
+  // An option the program does not know is a mistake, never a file name.
+  if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
+    std::string problem = std::string("unknown option ") + argv[1];
+    return RefuseCommandLine(problem.c_str());
+  }
+  // A reader of the log that goes away (zeq f.zeq | head) ends the log on
+  // standard output, not the macro.
+  std::signal(SIGPIPE, SIG_IGN);
   platform::SelectQtPlatform();
   QApplication application(argc, argv);
   platform::ReportDisplayFallback();
+  // Without a window and without a macro file there is nothing to do.
+  if (argc < 2 && platform::IsHeadless()) return RefuseCommandLine(nullptr);
   // Qt takes the user's locale for the C library too; numbers in macro texts
   // are always written and read with a decimal point.
   std::setlocale(LC_NUMERIC, "C");

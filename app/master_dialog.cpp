@@ -157,7 +157,13 @@ bool MasterDialog::OnInitDialog() {
 
   std::wstring root;
   m_pEnv->GetGlobalVariable(L"ROOT", &root);
-  if (!m_pEnv->LoadSourceFile(root + L"/zeq.lib", true)) {
+  // The library loads quietly: the log is the macros' own. When it fails,
+  // a second load says what is wrong and where, on standard error.
+  const std::wstring library = root + L"/zeq.lib";
+  if (!m_pEnv->LoadSourceFile(library, false)) {
+    m_logEcho.SetStream(stderr);
+    m_pEnv->LoadSourceFile(library, true);
+    platform::DeliverPostedMessages();
     platform::ShowMessageBox(L"Startup failed! Program terminated.", L"Zeq", platform::MB_OK);
     m_nExitStatus = 1;
     EndDialog(2);
@@ -205,17 +211,12 @@ void MasterDialog::OnLogLine(uintptr_t flags, std::wstring* line) {
   if (flags & kClearLog) m_pLogLines->Clear();
   if (!line) return;
   std::string utf8 = platform::ToUtf8(*line);
-  if (m_pLogFile) {
-    std::fprintf(m_pLogFile, "%s\n", utf8.c_str());
-    FlushLogFileSoon();
-  }
+  if (m_pLogFile) std::fprintf(m_pLogFile, "%s\n", utf8.c_str());
   // Batch runs see what the window shows: always headless, and whenever a
   // macro file is named, as the window may close before anyone reads it.
   bool bEcho = platform::IsHeadless() || !m_strCommandLine.empty();
-  if (bEcho && !(flags & kNotEchoed)) {
-    std::fprintf(stdout, "%s\n", utf8.c_str());
-    std::fflush(stdout);
-  }
+  if (bEcho && !(flags & kNotEchoed)) m_logEcho.Write(utf8);
+  FlushLogSoon();
   // Lines come faster than anyone reads them: the list takes them in
   // batches, once a frame.
   m_pLogLines->Append(QString::fromStdWString(*line));
@@ -371,16 +372,19 @@ void MasterDialog::StartDdeServer() {
   platform::StartDdeClient();
   m_ddeServer.SetEnvironment(m_pEnv.get());
   if (m_ddeServer.Create(ApplicationName(), &m_ddeEndpoint)) return;
-  CShellLog& log = m_pEnv->GetLog();
-  log.m_strText = L"DDE server not started: " + m_ddeServer.GetLastStatus();
-  log.Post();
+  // Said on standard error, which a batch run's log on standard output
+  // does not mix with; the window shows it too.
+  auto* line = new std::wstring(L"DDE server not started: " + m_ddeServer.GetLastStatus());
+  std::fprintf(stderr, "%s\n", platform::ToUtf8(*line).c_str());
+  if (!platform::PostMessage(GetHandle(), kLogLine, kNotEchoed, reinterpret_cast<intptr_t>(line))) delete line;
 }
 
 void MasterDialog::OnClose() {
   if (m_bClosing) return;  // a close of another shell's end, delivered below
-  // The shell that ran MASTERSHELL leaves its result as the exit status.
-  CShell* first = m_pEnv && !m_strFirstShell.empty() ? m_pEnv->FindShell(m_strFirstShell) : nullptr;
-  std::wstring result = first ? first->GetVariable(L"RESULT") : std::wstring();
+  // The shell that ran MASTERSHELL leaves its result as the exit status,
+  // also when shells it started end after it.
+  if (CShell* first = m_pEnv && !m_strFirstShell.empty() ? m_pEnv->FindShell(m_strFirstShell) : nullptr)
+    m_strFirstResult = first->GetVariable(L"RESULT");
   if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
   // Every shell has ended, but a close posted when one of them ended may
   // come before the lines another wrote just before it ended: those are
@@ -390,21 +394,22 @@ void MasterDialog::OnClose() {
   m_ddeServer.Shutdown();
   m_ddeServer.SetEnvironment(nullptr);
   int32_t nStatus = 0;
-  m_nExitStatus = ParseInteger(result, nStatus) && nStatus >= 0 && nStatus <= 255 ? nStatus : 0;
+  m_nExitStatus = ParseInteger(m_strFirstResult, nStatus) && nStatus >= 0 && nStatus <= 255 ? nStatus : 0;
   CloseLogFile();
   RemoveMenuBar();
   m_pEnv.reset();
   EndDialog(1);
 }
 
-// A flush a line would cost more than all else on a line's way: the file
-// takes the lines of a frame at once.
-void MasterDialog::FlushLogFileSoon() {
-  if (m_bLogFileFlushDue) return;
-  m_bLogFileFlushDue = true;
+// A flush a line would cost more than all else on a line's way: the log
+// file and the echo take the lines of a frame at once.
+void MasterDialog::FlushLogSoon() {
+  if (m_bLogFlushDue) return;
+  m_bLogFlushDue = true;
   QTimer::singleShot(LogListView::kFrameMilliseconds, m_pWidget.get(), [this] {
-    m_bLogFileFlushDue = false;
+    m_bLogFlushDue = false;
     if (m_pLogFile) std::fflush(m_pLogFile);
+    m_logEcho.Flush();
   });
 }
 
@@ -414,6 +419,7 @@ void MasterDialog::CloseLogFile() {
 }
 
 void MasterDialog::EndDialog(int result) {
+  m_logEcho.Flush();
   m_nResult = result;
   m_pWidget->m_bEnding = true;
   m_pWidget->done(result);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/log_echo.h"
 #include "items/dde/zeq_dde_server.h"
 #include "platform/dde/dde_server_endpoint.h"
 #include "platform/ui/gui_platform.h"
@@ -40,7 +41,7 @@ class MasterDialog : public platform::Window {
   };
   enum LogLineFlags : uintptr_t {
     kClearLog = 1,
-    kNotEchoed = 2,  // a message box's text, which went to standard error already
+    kNotEchoed = 2,  // a text that went to standard error already (message boxes, start-up)
   };
   static constexpr uint32_t kFirstMenuId = 1100;
   static constexpr uint32_t kLastMenuId = 1199;
@@ -106,7 +107,7 @@ class MasterDialog : public platform::Window {
   void OnClose();
   void BuildMenuBar();
   void RemoveMenuBar();
-  void FlushLogFileSoon();
+  void FlushLogSoon();
   void CloseLogFile();
   void EndDialog(int result);
   CShell* FindMasterShell() const;
@@ -123,11 +124,13 @@ class MasterDialog : public platform::Window {
   std::vector<Popup> m_popups;
   bool m_bMenuBar = false;
   FILE* m_pLogFile = nullptr;
-  bool m_bLogFileFlushDue = false;
+  bool m_bLogFlushDue = false;
+  LogEcho m_logEcho{stdout};  // batch runs: the log on standard output
   int m_nResult = 0;
   int m_nExitStatus = 0;
   bool m_bClosing = false;
-  std::wstring m_strFirstShell;  // the name of the shell that runs MASTERSHELL
+  std::wstring m_strFirstShell;   // the name of the shell that runs MASTERSHELL
+  std::wstring m_strFirstResult;  // its RESULT, last seen
   std::unique_ptr<LogListModel> m_pLogLines;  // outlives the list that shows it
   std::unique_ptr<MasterWidget> m_pWidget;
   LogListView* m_pLogList = nullptr;  // none without a list

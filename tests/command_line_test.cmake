@@ -13,19 +13,41 @@ file(MAKE_DIRECTORY ${dir})
 set(ENV{TEMP} ${dir})
 
 file(WRITE ${dir}/ok.mac "[MACRO main]\nWRITELOG hello\n[MACRO seven]\nEXIT 1 7\n[MACRO word]\nEXIT 1 seven\n"
-                         "[MACRO big]\nEXIT 1 256\n[MACRO deep]\nMACRO deep\n")
+                         "[MACRO big]\nEXIT 1 256\n[MACRO deep]\nMACRO deep\n"
+                         "[MACRO outlived]\nSHELL later\nEXIT 1 3\n[MACRO later]\nx := SYSTEM sleep 0.3\nWRITELOG later\nEXIT 0\n")
 file(WRITE ${dir}/odd_quotes.mac "[MACRO main]\nWRITELOG 'open\n")
 file(WRITE ${dir}/open_comment.mac "[MACRO main]\nWRITELOG a /* never closed\n")
 file(WRITE ${dir}/two_else.mac "[MACRO main]\nIF 1 == 1 THEN\nx := 1\nELSE\nx := 2\nELSE\nx := 3\nEND\n")
 file(WRITE ${dir}/no_end.mac "[MACRO main]\nIF 1 == 1 THEN\nx := 1\n")
-file(WRITE ${dir}/rterror.mac "[MACRO main]\nMSG DEBUG RTERROR On\n  x := EVAL 1/\nWRITELOG after\n")
+file(WRITE ${dir}/rterror.mac "[MACRO main]\nMSG DEBUG RTERROR On\n  x := EVAL 1/\nWRITELOG after\ny := EVAL 2/\nWRITELOG end\n")
+# Far more log than a pipe holds, then a file: written even when the log's reader is gone.
+file(WRITE ${dir}/long_log.mac "[MACRO main #path]\n#i := 0\nWHILE $#i < 3000\n"
+     "  WRITELOG 'line $#i of a log far longer than what a pipe holds before its reader has to take it'\n"
+     "  #i := $(EVAL $#i + 1)\nEND\nNEW FILE w '$#path' /T /W\nWRITE w done /N\nDELETE w\n")
+# A program beside a library that does not load.
+file(MAKE_DIRECTORY ${dir}/broken)
+file(CREATE_LINK ${ZEQ} ${dir}/broken/zeq COPY_ON_ERROR)
+file(WRITE ${dir}/broken/zeq.lib "[MACRO MASTERSHELL]\nWRITELOG 'open\n")
+
+# Each run has a session bus of its own: the program's DDE service is its own.
+find_program(DBUS_RUN_SESSION dbus-run-session)
+set(launcher)
+if(DBUS_RUN_SESSION)
+  set(launcher ${DBUS_RUN_SESSION} --)
+endif()
 
 set(failures "")
-# expect(NAME <name> STATUS <n> [OUT <regex>] [ERR <regex>] [NOT_OUT <regex>] [ENV <var=value>...] ARGS <args>...)
+# expect(NAME <name> STATUS <n> [OUT <regex>] [ERR <regex>] [NOT_OUT <regex>] [PROGRAM <path>] [ENV <var=value>...]
+#        ARGS <args>...)
 function(expect)
-  cmake_parse_arguments(C "" "NAME;STATUS;OUT;ERR;NOT_OUT" "ENV;ARGS" ${ARGN})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${C_ENV} ${ZEQ} ${C_ARGS}
+  cmake_parse_arguments(C "" "NAME;STATUS;OUT;ERR;NOT_OUT;PROGRAM" "ENV;ARGS" ${ARGN})
+  if(NOT DEFINED C_PROGRAM)
+    set(C_PROGRAM ${ZEQ})
+  endif()
+  execute_process(COMMAND ${launcher} ${CMAKE_COMMAND} -E env ${C_ENV} ${C_PROGRAM} ${C_ARGS}
                   WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 50)
+  # The bus daemon's own complaints (an fd limit it may not raise) are not the program's.
+  string(REGEX REPLACE "(^|\n)dbus-daemon\\[[0-9]+\\][^\n]*\n" "\\1" err "${err}")
   set(problems "")
   if(NOT status STREQUAL C_STATUS)
     string(APPEND problems " status ${status}, expected ${C_STATUS};")
@@ -44,27 +66,47 @@ function(expect)
   endif()
 endfunction()
 
-expect(NAME help STATUS 0 OUT "^usage: zeq FILE \\[MACRO\\] \\[ARGUMENTS\\]\n$" ERR "^$" ARGS --help)
-expect(NAME first-macro STATUS 0 OUT "\nhello\n$" ERR "^$" ARGS ok.mac)
+set(usage "usage: zeq FILE \\[MACRO\\] \\[ARGUMENTS\\]\n")
+expect(NAME help STATUS 0 OUT "^${usage}$" ERR "^$" ARGS --help)
+# Headless, a run without a macro file has nothing to do; unknown options are refused, not loaded.
+expect(NAME no-arguments STATUS 2 OUT "^$" ERR "^${usage}$")
+expect(NAME unknown-option STATUS 2 OUT "^$" ERR "^zeq: unknown option --version\n${usage}$" ARGS --version)
+expect(NAME unknown-option-before-file STATUS 2 OUT "^$" ERR "^zeq: unknown option --x\n${usage}$" ARGS --x ok.mac)
+# Standard output holds the macro's log alone: no start-up lines.
+expect(NAME first-macro STATUS 0 OUT "^hello\n$" ERR "^$" ARGS ok.mac)
 expect(NAME result-is-status STATUS 7 ARGS ok.mac seven)
 expect(NAME word-result STATUS 0 ARGS ok.mac word)
+expect(NAME result-outlived-by-shell STATUS 3 OUT "^later\n$" ARGS ok.mac outlived)
 expect(NAME result-beyond-255 STATUS 0 ARGS ok.mac big)
-expect(NAME unknown-macro STATUS 1 OUT "\ncannot run nosuch: unknown macro\n$" ARGS ok.mac nosuch)
-expect(NAME failed-call STATUS 1 OUT "\ncannot run deep: [^\n]*recursion\n$" ARGS ok.mac deep)
-expect(NAME missing-file STATUS 1 OUT "\nopen file 'missing.mac' failed: No such file or directory\ncannot load missing.mac\n$" ARGS missing.mac)
-expect(NAME odd-quotes STATUS 1 OUT "\nline 2: odd number of quotes\n[^\n]*\ncannot load odd_quotes.mac\n$" ARGS odd_quotes.mac)
+expect(NAME unknown-macro STATUS 1 OUT "^cannot run nosuch: unknown macro\n$" ARGS ok.mac nosuch)
+expect(NAME failed-call STATUS 1 OUT "^cannot run deep: [^\n]*recursion\n$" ARGS ok.mac deep)
+expect(NAME missing-file STATUS 1 OUT "^load sources from file 'missing.mac'\nopen file 'missing.mac' failed: No such file or directory\ncannot load missing.mac\n$" ARGS missing.mac)
+expect(NAME odd-quotes STATUS 1 OUT "^load sources from file 'odd_quotes.mac'\nline 2: odd number of quotes\n[^\n]*\ncannot load odd_quotes.mac\n$"
+       ARGS odd_quotes.mac)
 expect(NAME open-comment STATUS 1 OUT "\nline 2 - invalid end-of-file in comment\n[^\n]*\ncannot load open_comment.mac\n$"
        ARGS open_comment.mac)
 expect(NAME two-else STATUS 1 OUT "\n-- section #1 - MACRO main - [^\n]*line 6[^\n]*\n0 sections of 1 loaded\ncannot load"
        ARGS two_else.mac)
 expect(NAME no-end STATUS 1 OUT "\n-- section #1 - MACRO main - [^\n]*\n0 sections of 1 loaded\ncannot load" ARGS no_end.mac)
-# A program check in a batch run: once, on standard error, with where it happened.
-expect(NAME program-check STATUS 0 OUT "\nafter\n$" NOT_OUT "Program check"
-       ERR "^Zeq: Program check interruption #34 in macro main, line [0-9]+:\n\n unexpected end of expression.\nfile 'rterror.mac', line 3: x := EVAL 1/\n$"
+# A library that does not load: what is wrong on standard error, nothing on standard output.
+expect(NAME broken-library STATUS 1 OUT "^$" PROGRAM ${dir}/broken/zeq
+       ERR "^load sources from file '[^\n]*/broken/zeq.lib'\nline 2: odd number of quotes\n[^\n]*\nZeq: Startup failed! Program terminated.\n$"
+       ARGS ok.mac)
+# Program checks in a batch run: every one, once, on standard error, with where it happened.
+set(check "Zeq: Program check interruption #34 in macro main, line [0-9]+:\n\n unexpected end of expression.\n")
+expect(NAME program-check STATUS 0 OUT "^after\nend\n$" NOT_OUT "Program check"
+       ERR "^${check}file 'rterror.mac', line 3: x := EVAL 1/\n${check}file 'rterror.mac', line 5: y := EVAL 2/\n$"
        ARGS rterror.mac)
 # A display that cannot be opened: offscreen, one line saying so, the log on standard output.
-expect(NAME no-such-display STATUS 0 OUT "\nhello\n$" ERR "^cannot open display :9876: running offscreen\n$"
+expect(NAME no-such-display STATUS 0 OUT "^hello\n$" ERR "^cannot open display :9876: running offscreen\n$"
        ENV DISPLAY=:9876 QT_QPA_PLATFORM= ARGS ok.mac)
+
+# The log's reader goes away after one line: the macro still runs to its end.
+execute_process(COMMAND ${launcher} ${ZEQ} long_log.mac main ${dir}/written.txt COMMAND head -1
+                WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out RESULTS_VARIABLE statuses TIMEOUT 50)
+if(NOT EXISTS ${dir}/written.txt OR NOT out MATCHES "^line 0 " OR NOT statuses STREQUAL "0;0")
+  string(APPEND failures "\nclosed-pipe: statuses ${statuses}, file written: ${dir}/written.txt\n--- stdout:\n${out}")
+endif()
 
 file(REMOVE_RECURSE ${dir})
 if(failures)

@@ -4,7 +4,8 @@
 # lines are the command-line arguments instead, one argument a line (a macro
 # file, a macro name, its arguments); "@DIR@" stands for the source's folder.
 # The program's exit status must be 0, or the number in NAME.status. The run
-# gets a temporary folder of its own (TEMP), which it must leave empty.
+# gets a temporary folder of its own (TEMP), which is also its working folder
+# and which it must leave empty.
 set(ENV{QT_QPA_PLATFORM} offscreen)
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
@@ -33,14 +34,11 @@ file(MAKE_DIRECTORY ${temp})
 set(ENV{TEMP} ${temp})
 execute_process(
   COMMAND ${launcher} ${ZEQ} ${arguments}
+  WORKING_DIRECTORY ${temp}
   OUTPUT_VARIABLE actual
   ERROR_VARIABLE errors
   RESULT_VARIABLE result
   TIMEOUT 50)
-# The start-up lines of the library load are not the macro's log.
-# Only the library's own lines go: a macro's later loads log the same shapes.
-string(REGEX REPLACE "^load sources from file '[^\n]*zeq\\.lib'\n([0-9]+ source lines[^\n]*\n|-- [^\n]*\n)*[0-9]+ sections of [0-9]+ loaded\n" ""
-       actual "${actual}")
 file(GLOB_RECURSE left_over LIST_DIRECTORIES true ${temp}/*)
 file(REMOVE_RECURSE ${temp})
 if(left_over)

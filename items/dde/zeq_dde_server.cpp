@@ -28,12 +28,21 @@ const wchar_t* CZeqDDEServer::FormatName(int slot) {
   return slot >= 0 && slot < kFormatSlots ? kNames[slot] : L"";
 }
 
-// Hands the command to the shell that MASTER names as "DDE <command>"; the
-// execute is acknowledged whether or not a shell takes it.
+std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {
+  std::wstring command = L"DDE '";
+  for (wchar_t c : executed) {
+    if (c == L'`' || c == L'\'' || c == L'$' || c == L'[' || c == L']' || c == L'~') command += L'`';
+    command += c;
+  }
+  return command + L'\'';
+}
+
+// Hands the command to the shell that MASTER names; the execute is
+// acknowledged whether or not a shell takes it.
 bool CZeqDDEServer::ApplicationTopic::Exec(const std::wstring& command) {
   if (GetName() != L"ZEQ" || !m_server.m_pEnv) return true;
   std::wstring master;
   if (!m_server.m_pEnv->GetGlobalVariable(L"MASTER", &master)) return true;
-  if (CShell* shell = m_server.m_pEnv->FindShell(master)) shell->PostCommand(L"DDE " + command);
+  if (CShell* shell = m_server.m_pEnv->FindShell(master)) shell->PostCommand(MasterCommand(command));
   return true;
 }

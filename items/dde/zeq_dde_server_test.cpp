@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "items/dde/dde_formats.h"
+#include "shell/language/command_words.h"
+#include "shell/language/macro_markers.h"
 
 namespace {
 
@@ -73,6 +75,23 @@ TEST_F(ZeqDdeServer, ExecutesAndAdviseChecksByTopic) {
   EXPECT_TRUE(m_server.CanAdvise(L"ZEQ", L"CommandList", L"TEXT"));
   EXPECT_FALSE(m_server.CanAdvise(L"ZEQ", L"CommandList", L"CSV"));
   EXPECT_EQ(m_server.GetLastStatus(), L"Can't advise on ZEQ|CommandList");
+}
+
+// The executed text reaches the master shell as one word, exactly, whether
+// the shell runs the command line (quotes only) or compiles it (INTERPRET).
+TEST(ZeqDdeServerCommand, ExecutedTextArrivesAsOneWord) {
+  for (const std::wstring executed :
+       {L"WRITELOG hi", L"x := 'SYSTEM touch y'", L"WRITELOG $x $(EVAL 1+2) [a] ~b `c", L""}) {
+    for (bool bQuotesOnly : {true, false}) {
+      std::wstring line = CZeqDDEServer::MasterCommand(executed);
+      EncodeSpecialChars(line, bQuotesOnly);
+      std::vector<CommandWord> words;
+      ASSERT_EQ(SplitCommandWords(line, words), 2u) << line;
+      EXPECT_EQ(words[0].m_strText, L"DDE");
+      EXPECT_TRUE(words[1].IsQuoted());
+      EXPECT_EQ(words[1].m_strText, executed);
+    }
+  }
 }
 
 TEST_F(ZeqDdeServer, CreateOnceAndShutdownStopsTheTransport) {

@@ -92,21 +92,21 @@ SReadTemplateOptions ReadTemplateOptions(std::span<const OptionEntry> options) {
 }
 
 // A macro's header names are bound by reading its #ARGV. That text is the
-// argument words joined, and quoted words lose their bounds in it; so while
-// #ARGV still holds the current frame's words and the template names only
-// variables, the words themselves are bound: one each, the last name takes
-// the rest. False when the source is another text.
+// argument words joined, and words holding blanks lose their bounds in it;
+// so while #ARGV still holds the current frame's words and the template
+// names only variables, the words themselves are bound: one each, the last
+// name takes the rest. False when the source is another text.
 bool ReadArgumentWords(CShell& shell, std::wstring_view name, const std::wstring& text,
                        std::span<const CommandWord> names, bool bTrim, int32_t& nAssigned) {
   CFrame* pFrame = GetTopFrame(shell);
   if (!pFrame || name.size() != 5 || CompareNoCase(name.data(), L"#ARGV", 5) != 0) return false;
   std::span<const CommandWord> words = pFrame->GetArguments();
-  if (JoinCommandWords(words, true) != text) return false;
+  if (JoinArgumentWords(words) != text) return false;
   for (const CommandWord& word : names)
     if (word.IsQuoted()) return false;
   nAssigned = 0;
   for (size_t i = 0; i < names.size() && i < words.size(); ++i) {
-    std::wstring value = i + 1 == names.size() ? JoinCommandWords(words.subspan(i), true) : words[i].m_strText;
+    std::wstring value = i + 1 == names.size() ? JoinArgumentWords(words.subspan(i)) : words[i].m_strText;
     if (bTrim) TrimBlanks(value);
     if (!value.empty()) shell.SetVariable(names[i].m_strText, value);
     ++nAssigned;

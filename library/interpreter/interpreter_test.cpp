@@ -315,11 +315,13 @@ EXIT 0
   fixture.Env().SetReportErrors(true);
   fixture.Run(L"test");
   platform::SetMessageBoxLogSink(nullptr);
-  // Headless the box answers Abort, which switches further reports off.
-  ASSERT_EQ(boxes.size(), 1u);
+  // Headless nobody answers the box: every error is reported, once.
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NE(boxes[0].find(L"Program check interruption #10 in macro test, line 2:\n\n unknown label."),
             std::wstring::npos);
-  EXPECT_FALSE(fixture.Env().GetReportErrors());
+  EXPECT_NE(boxes[1].find(L"Program check interruption #10 in macro test, line 3:"), std::wstring::npos);
+  EXPECT_NE(boxes[2].find(L"in macro test, line 4:"), std::wstring::npos);
+  EXPECT_TRUE(fixture.Env().GetReportErrors());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> word
                 CShellInstance* pInstance) {
   if (!words.empty()) pFrame->SetArguments(words);
   shell.SetTopFrame(pFrame);
-  shell.SetVariable(L"#ARGV", JoinCommandWords(words, true));
+  shell.SetVariable(L"#ARGV", JoinArgumentWords(words));
   std::wstring name;
   if (CShellEnv* pEnv = shell.GetEnvironment()) {
     platform::CriticalSectionLock lock(pEnv->GetLock());

@@ -65,6 +65,8 @@ void ReportProgramCheck(CShell& shell, int32_t nCode) {
   else if (!place.empty())
     text += L"\n" + place;
   int nAnswer = platform::ShowMessageBox(text, L"Zeq", platform::MB_ABORTRETRYIGNORE | platform::MB_ICONERROR);
+  // Headless, the box's default answer is nobody's choice: every error is reported.
+  if (!platform::HasMessageBoxPresenter()) return;
   if (nAnswer == platform::IDABORT) {
     pEnv->SetReportErrors(false);
   } else if (nAnswer == platform::IDRETRY) {

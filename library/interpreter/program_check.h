@@ -7,7 +7,7 @@ class CShell;
 
 // The program-check report of a hard code: shown through the message-box
 // service when the environment's report-errors flag is set (headless it is
-// logged and the default answer, Abort, switches the reports off).
+// logged, and every further error is reported as well).
 void ReportProgramCheck(CShell& shell, int32_t nCode);
 
 // The "#MSG" text that tells an INTERPRET caller how its statement ended.

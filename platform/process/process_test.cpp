@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -16,6 +17,14 @@ TEST(StartProcess, WaitsForExitCodeAndPassesArgumentsUnparsed) {
   EXPECT_EQ(nValue, 0);
   ASSERT_TRUE(platform::StartProcess({L"sh", L"-c", L"kill -9 $$"}, true, nValue));
   EXPECT_EQ(nValue, 128 + 9);
+}
+
+TEST(StartProcess, ProgramsGetTheDefaultSigpipeWhenTheCallerIgnoresIt) {
+  auto previous = std::signal(SIGPIPE, SIG_IGN);
+  int nValue = -1;
+  ASSERT_TRUE(platform::StartProcess({L"sh", L"-c", L"kill -s PIPE $$; exit 0"}, true, nValue));
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(nValue, 128 + SIGPIPE);
 }
 
 TEST(StartProcess, NotWaitingReturnsProcessId) {

@@ -46,6 +46,15 @@ std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain) {
   return out;
 }
 
+std::wstring JoinArgumentWords(std::span<const CommandWord> words) {
+  std::wstring out;
+  for (const CommandWord& word : words) {
+    if (&word != words.data()) out += L' ';
+    out += word.m_strText;
+  }
+  return out;
+}
+
 void JoinCommandWords(std::span<const CommandWord> words, bool bPlain, std::wstring& out) {
   out.clear();
   size_t nLength = 0;

@@ -55,6 +55,9 @@ TEST(SplitCommandWords, PlainAndQuotedWordsRoundTrip) {
     EXPECT_EQ(again[i].m_cKind, words[i].m_cKind);
   }
   EXPECT_EQ(JoinCommandWords(words, true), L"ab cd");
+  // A macro call's arguments stay apart, quoted or not.
+  EXPECT_EQ(JoinArgumentWords(words), L"a b c d");
+  EXPECT_EQ(JoinArgumentWords({}), L"");
 }
 
 TEST(SplitCommandWords, EdgesOfTheLine) {

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Another program drives a waiting zeq with gdbus, as the README shows: each
+# command it executes on the DDE topic ZEQ runs, quotes and all, as a
+# statement of the master shell; a failing one does not end the run, and
+# MSG EXIT = does. Both ways of waiting: a shell whose macro has ended, and
+# a loop over MSG LOOP. Runs on a session bus of its own.
+# Usage: dde_round_trip_test.sh ZEQ
+set -euo pipefail
+command -v gdbus >/dev/null && command -v dbus-run-session >/dev/null || exit 77
+if [ -z "${ZEQ_TEST_OWN_BUS:-}" ]; then
+  ZEQ_TEST_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+zeq=$1
+dir=$(mktemp -d)
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
+cd "$dir"
+
+cat >idle_shell.mac <<'EOF'
+[MACRO main]
+SHELL serve
+[MACRO serve]
+@MASTER := $(WORD 0 $SHELL)
+WRITELOG ready
+EOF
+cat >message_loop.mac <<'EOF'
+[MACRO main]
+WRITELOG ready
+WHILE 1 == 1
+  MSG LOOP
+  READVAR #MSG #from #sender #kind #command
+  IF '$#kind' == 'RUN' THEN
+    INTERPRET #command
+  END
+END
+EOF
+
+execute() {
+  gdbus call --session --dest org.zeq.dde.zeq --object-path /dde --method org.zeq.Dde1.Execute ZEQ "$1" >/dev/null
+}
+
+failures=0
+drive() {
+  unset DISPLAY WAYLAND_DISPLAY
+  QT_QPA_PLATFORM=offscreen "$zeq" "$1" >out 2>err &
+  pid=$!
+  for _ in $(seq 100); do
+    grep -q '^ready$' out 2>/dev/null && break
+    sleep 0.1
+  done
+  execute 'WRITELOG hello'
+  execute "x := 'SYSTEM touch created'"
+  execute 'WRITELOG x is $x'
+  execute 'nosuchcommand'
+  execute 'WRITELOG still running'
+  execute 'MSG EXIT ='
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null && echo "$1: still running after MSG EXIT ="
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  local expected='ready
+hello
+x is SYSTEM touch created
+still running'
+  if [ "$(cat out)" != "$expected" ] || [ "$status" -ne 0 ] || [ -e created ]; then
+    echo "$1: exit status $status; stdout:"; cat out
+    echo "stderr:"; cat err
+    failures=1
+  fi
+}
+drive idle_shell.mac
+drive message_loop.mac
+exit "$failures"
