@@ -9,52 +9,55 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/elementary_atoms.h"
+#include "spu/kit_atom.h"
 #include "spu/output_write.h"
-#include "spu/vector_atom.h"
 
 namespace {
 
-constexpr uint32_t S = CShellData::TypeScalar;
-constexpr uint32_t V = CShellData::TypeVector;
-enum Row : int32_t { kScalars = 0, kVectorScalar = 1, kVectors = 2 };
-
-constexpr uint32_t kOneOperand[] = {S, S, V, V};
-constexpr uint32_t kTwoOperand[] = {S, S, S, V, S, V, V, V, V};
-
-constexpr const wchar_t* kOneInput[] = {L"A"};
-constexpr const wchar_t* kTwoInputs[] = {L"A", L"B"};
+constexpr SInputSpec kOneInput[] = {{L"A", EInputKind::kNumeric}};
+constexpr SInputSpec kTwoInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
 constexpr const wchar_t* kOutput[] = {L"Y"};
+
+constexpr InputId kA = InputOf(kTwoInputs, L"A");
+constexpr InputId kB = InputOf(kTwoInputs, L"B");
+constexpr OutputId kY = OutputOf(kOutput, L"Y");
+static_assert(InputOf(kOneInput, L"A").m_nIndex == kA.m_nIndex);
 
 // Y = Op::Apply(A), element by element.
 template <class Derived>
-class OneOperandAtom : public AtomOf<Derived, VectorAtom> {
- public:
-  bool Prepare() override {
-    if (!this->PrepareBySignature(kOneOperand, 0)) return false;
-    if (this->GetState() == AtomBase::kPrepared && this->GetMatchedRow() == kScalars)
-      if (const CShellData* pA = this->ReadInput(0)) SetOutputScalar(*this, 1, Derived::Apply(pA->GetScalar()));
+class OneOperandAtom : public AtomOf<Derived, KitAtom> {
+ protected:
+  bool Setup() override {
+    bool bVector = false;
+    if (!this->ShapeElementWise(kY, {kA}, &bVector)) return false;
+    if (bVector) {
+      this->Route(&OneOperandAtom::Vector);
+    } else {
+      this->ShapeScalar(kY, Derived::Apply(this->Value(kA)->GetScalar()));
+      this->Route(&OneOperandAtom::Scalar);
+    }
     return true;
   }
-  bool Process() override {
-    bool bContinue = false;
-    if (!this->BeginStep(&bContinue)) return bContinue;
-    if (this->GetMatchedRow() == kScalars) {
-      WriteScalar(this->Out(0), Derived::Apply(this->In(0).GetScalar()));
-    } else {
-      const std::span<const double> a = ElementsOf(this->In(0));
-      const std::span<double> y = ElementsOf(this->Out(0));
-      const size_t n = std::min(a.size(), y.size());
-      for (size_t i = 0; i < n; ++i) y[i] = Derived::Apply(a[i]);
-    }
-    return this->EndStep(true, true);
+
+ private:
+  bool Scalar() {
+    WriteScalar(this->Out(kY), Derived::Apply(this->In(kA).GetScalar()));
+    return true;
+  }
+  bool Vector() {
+    const std::span<const double> a = ElementsOf(this->In(kA));
+    const std::span<double> y = ElementsOf(this->Out(kY));
+    const size_t n = std::min(a.size(), y.size());
+    for (size_t i = 0; i < n; ++i) y[i] = Derived::Apply(a[i]);
+    return true;
   }
 };
 
 // Y = A op B. Derived gives Apply(a, b) for elements; it may replace the
 // scalar form (Scalars) or the loops (VectorScalar, Vectors) where the
-// rules of a row differ.
+// rules of a shape differ. A vector B needs a vector A of its length.
 template <class Derived>
-class TwoOperandAtom : public AtomOf<Derived, VectorAtom> {
+class TwoOperandAtom : public AtomOf<Derived, KitAtom> {
  public:
   static double Scalars(double a, double b) { return Derived::Apply(a, b); }
   static void VectorScalar(std::span<const double> a, double b, std::span<double> y) {
@@ -64,39 +67,39 @@ class TwoOperandAtom : public AtomOf<Derived, VectorAtom> {
     for (size_t i = 0; i < y.size(); ++i) y[i] = Derived::Apply(a[i], b[i]);
   }
 
-  bool Prepare() override {
-    if (!this->PrepareBySignature(kTwoOperand, 0)) return false;
-    if (this->GetState() == AtomBase::kPrepared && this->GetMatchedRow() == kScalars) {
-      const CShellData* pA = this->ReadInput(0);
-      const CShellData* pB = this->ReadInput(1);
-      if (pA && pB) SetOutputScalar(*this, 1, Derived::Scalars(pA->GetScalar(), pB->GetScalar()));
+ protected:
+  bool Setup() override {
+    bool bVector = false;
+    if (!this->ShapeElementWise(kY, {kA, kB}, &bVector)) return false;
+    const CShellData* pB = this->Value(kB);
+    if (pB->GetType() == CShellData::TypeVector) {
+      this->Route(&TwoOperandAtom::TwoVectors);
+    } else if (bVector) {
+      this->Route(&TwoOperandAtom::VectorAndScalar);
+    } else {
+      this->ShapeScalar(kY, Derived::Scalars(this->Value(kA)->GetScalar(), pB->GetScalar()));
+      this->Route(&TwoOperandAtom::TwoScalars);
     }
     return true;
   }
-  bool Process() override {
-    bool bContinue = false;
-    if (!this->BeginStep(&bContinue)) return bContinue;
-    const CShellData& a = this->In(0);
-    const CShellData& b = this->In(1);
-    switch (this->GetMatchedRow()) {
-      case kScalars:
-        WriteScalar(this->Out(0), Derived::Scalars(a.GetScalar(), b.GetScalar()));
-        break;
-      case kVectorScalar: {
-        const std::span<const double> pa = ElementsOf(a);
-        const std::span<double> y = ElementsOf(this->Out(0));
-        Derived::VectorScalar(pa, b.GetScalar(), y.first(std::min(pa.size(), y.size())));
-        break;
-      }
-      default: {
-        const std::span<const double> pa = ElementsOf(a);
-        const std::span<const double> pb = ElementsOf(b);
-        const std::span<double> y = ElementsOf(this->Out(0));
-        Derived::Vectors(pa, pb, y.first(std::min({pa.size(), pb.size(), y.size()})));
-        break;
-      }
-    }
-    return this->EndStep(true, true);
+
+ private:
+  bool TwoScalars() {
+    WriteScalar(this->Out(kY), Derived::Scalars(this->In(kA).GetScalar(), this->In(kB).GetScalar()));
+    return true;
+  }
+  bool VectorAndScalar() {
+    const std::span<const double> a = ElementsOf(this->In(kA));
+    const std::span<double> y = ElementsOf(this->Out(kY));
+    Derived::VectorScalar(a, this->In(kB).GetScalar(), y.first(std::min(a.size(), y.size())));
+    return true;
+  }
+  bool TwoVectors() {
+    const std::span<const double> a = ElementsOf(this->In(kA));
+    const std::span<const double> b = ElementsOf(this->In(kB));
+    const std::span<double> y = ElementsOf(this->Out(kY));
+    Derived::Vectors(a, b, y.first(std::min({a.size(), b.size(), y.size()})));
+    return true;
   }
 };
 

@@ -57,7 +57,7 @@ TEST_F(ArithmeticAtoms, ComputeEveryRowPerCycle) {
     FeedValue(h, L"A", c.m_a);
     if (!c.m_b.m_values.empty()) FeedValue(h, L"B", c.m_b);
     ASSERT_TRUE(h.Prepare()) << c.m_pszKeyword;
-    ASSERT_EQ(h.Run(2), 2) << c.m_pszKeyword;
+    ASSERT_TRUE(h.RunSteady(3)) << c.m_pszKeyword;
     const std::vector<double> y = ValuesOf(h.Output(L"Y"));
     EXPECT_TRUE(SameValues(y, c.m_y)) << testing::PrintToString(c.m_pszKeyword) << " gave "
                                       << testing::PrintToString(y);

@@ -21,7 +21,7 @@ constexpr int V = CShellData::TypeVector;
 // cycles averaged. RS restarts the average at every start of a run.
 class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"X", L"TYP", L"T", L"RS"};
+  static constexpr SInputSpec kInputs[] = {{L"X"}, {L"TYP"}, {L"T"}, {L"RS"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
   static constexpr const wchar_t* kTypes[] = {L"Linear", L"Exponential", L"Minimum", L"Maximum"};
   static constexpr SAtomDescription kDescription{L"AVR", kInputs, kOutputs};
@@ -86,21 +86,21 @@ class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
  protected:
   bool PrepareInputs() override {
     const CShellData* pX = InputValue(1);
-    if (!pX || (pX->GetType() != S && pX->GetType() != V)) return false;
+    if (!pX || (pX->GetType() != S && pX->GetType() != V)) return Fail(L"X is no number or vector");
     m_nElements = ElementsOf(*pX).size();
-    if (!ReadKeyword(InputValue(2), kTypes, kLinear, &m_nType)) return false;
+    if (!ReadKeyword(InputValue(2), kTypes, kLinear, &m_nType)) return Fail(L"TYP is none of Linear/Exponential/Minimum/Maximum");
     m_nT = 0;
     m_ring.clear();
     const CShellData* pT = InputValue(3);
     if (m_nType == kLinear) {
-      if (!ReadInteger(pT, 0, &m_nT) || m_nT < 0) return false;
+      if (!ReadInteger(pT, 0, &m_nT) || m_nT < 0) return Fail(L"T is no count of cycles");
       m_ring.assign(static_cast<size_t>(m_nT) * m_nElements, 0.0);
     } else if (m_nType == kExponential) {
       m_factor = 0.5;
-      if (pT && pT->GetType() != S && pT->GetType() != CShellData::TypeEmpty) return false;
+      if (pT && pT->GetType() != S && pT->GetType() != CShellData::TypeEmpty) return Fail(L"T is no number");
     }
     CSPOut* pY = OutputAt(1);
-    if (!pY->Lock()) return false;
+    if (!pY->Lock()) return Fail(L"Y cannot be written");
     if (pX->GetType() == S) WriteScalar(pY->GetValue(), 0.0);
     else std::fill_n(WriteVector(pY->GetValue(), static_cast<int>(m_nElements)), m_nElements, 0.0);
     pY->Unlock(false);
@@ -123,7 +123,7 @@ class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
 // the signal reached XMIN on the side it leaves.
 class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"X", L"SR", L"XMIN", L"TYPE"};
+  static constexpr SInputSpec kInputs[] = {{L"X"}, {L"SR"}, {L"XMIN"}, {L"TYPE"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr const wchar_t* kTypes[] = {L"Density", L"Frequency", L"Periode", L"Count"};
   static constexpr SAtomDescription kDescription{L"ZEROCROSS", kInputs, kOutputs};
@@ -178,10 +178,10 @@ class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, CheckedAtom> {
  protected:
   bool PrepareInputs() override {
     const CShellData* pX = InputValue(1);
-    if (!pX || pX->GetType() != V) return false;
-    if (!ReadNumber(InputValue(2), 1.0, &m_rate) || !(m_rate > 0.0)) return false;
-    if (!ReadNumber(InputValue(3), 0.0, &m_xmin) || !(m_xmin >= 0.0)) return false;
-    if (!ReadKeyword(InputValue(4), kTypes, 0, &m_nType)) return false;
+    if (!pX || pX->GetType() != V) return Fail(L"X is no vector");
+    if (!ReadNumber(InputValue(2), 1.0, &m_rate) || !(m_rate > 0.0)) return Fail(L"SR is no rate above 0");
+    if (!ReadNumber(InputValue(3), 0.0, &m_xmin) || !(m_xmin >= 0.0)) return Fail(L"XMIN is no number of 0 or more");
+    if (!ReadKeyword(InputValue(4), kTypes, 0, &m_nType)) return Fail(L"TYPE is no known word");
     SetOutputScalar(*this, 1, 0.0);
     return true;
   }
@@ -212,7 +212,7 @@ void CopyValue(CShellData& dst, const CShellData& src) {
 // Y is the value X had in the previous cycle (at first: at preparation).
 class DelayAtom : public AtomOf<DelayAtom, AtomBase> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"X"};
+  static constexpr SInputSpec kInputs[] = {{L"X"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs};
 

@@ -5,7 +5,8 @@
 // Base of the atoms that check their inputs themselves: the first
 // preparation call gives the outputs their first values (PrepareFirst) and
 // moves to preparing; the second checks the inputs and allocates
-// (PrepareInputs), and leaves the atom prepared or, on false, failed.
+// (PrepareInputs), and leaves the atom prepared or, on false, failed with
+// the text PrepareInputs gave through Fail.
 class CheckedAtom : public AtomBase {
  public:
   bool Prepare() final {
@@ -14,13 +15,18 @@ class CheckedAtom : public AtomBase {
         PrepareFirst();
         SetState(kFirstPrepared);
         return true;
-      case kFirstPrepared:
-        SetState(kConstructed);
-        if (!PrepareInputs()) return false;
+      case kFirstPrepared: {
+        const int32_t nFailures = GetFailureCount();
+        if (!PrepareInputs()) {
+          if (GetFailureCount() == nFailures) Fail(L"refused to prepare");
+          SetState(kFailed);
+          return false;
+        }
         SetState(kPrepared);
         return true;
+      }
       default:
-        return GetState() != kConstructed;
+        return GetState() != kConstructed && GetState() != kFailed;
     }
   }
 

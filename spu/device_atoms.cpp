@@ -82,7 +82,7 @@ bool ReadRate(const AtomBase& atom, double& rate) {
 // by S samples a step, and optionally everything recorded into a WAVE item.
 class WaveInAtom : public AtomOf<WaveInAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"SR", L"L", L"S", L"FPB", L"NUM", L"WI"};
+  static constexpr SInputSpec kInputs[] = {{L"SR"}, {L"L"}, {L"S"}, {L"FPB"}, {L"NUM"}, {L"WI"}};
   static constexpr const wchar_t* kOutputs[] = {L"X1", L"X2", L"N", L"L"};
   static constexpr SAtomDescription kDescription{L"WAVEIN", kInputs, kOutputs};
 
@@ -96,7 +96,7 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
     if (!ReadRate(*this, m_dRate) || !ReadInteger(*this, L"L", 1024, 16, m_nL) ||
         !ReadInteger(*this, L"S", m_nL, 4, m_nS) || m_nS > m_nL || !ReadInteger(*this, L"FPB", 1, 1, m_nFpb) ||
         !ReadInteger(*this, L"NUM", 4, 2, m_nNum))
-      return Fail(L"atom WAVEIN: bad SR, L, S, FPB or NUM", false, false);
+      return Fail(L"bad SR, L, S, FPB or NUM");
     std::fill_n(WriteVector(OutputAt(1)->GetValue(), m_nL), m_nL, 0.0);
     std::fill_n(WriteVector(OutputAt(2)->GetValue(), m_nL), m_nL, 0.0);
     WriteScalar(OutputAt(3)->GetValue(), 0);
@@ -110,7 +110,7 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
     CWaveStream* stream = item ? item->GetStream() : nullptr;
     if (stream && stream->IsValid()) {
       if (stream->GetLength() < m_nL || stream->GetChannels() > 2)
-        return Fail(L"atom WAVEIN: the WAVE item is shorter than L or has more than two channels", false, false);
+        return Fail(L"the WAVE item is shorter than L or has more than two channels");
       m_pItem = item;
       m_nCap = stream->GetLength() / m_nS + 1;
     }
@@ -152,7 +152,7 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
     }
     if (!m_ring.empty()) Record(hop);
     ++m_nCount;
-    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"atom WAVEIN: the sound device stopped");
+    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
     WriteScalar(Out(2), m_nCount);
     return EndStep(true, true);
   }
@@ -223,7 +223,7 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
 // two device channels; a channel without a vector plays silence.
 class WaveOutAtom : public AtomOf<WaveOutAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"SR", L"FPB", L"NUM", L"X1", L"X2"};
+  static constexpr SInputSpec kInputs[] = {{L"SR"}, {L"FPB"}, {L"NUM"}, {L"X1"}, {L"X2"}};
   static constexpr SAtomDescription kDescription{L"WAVEOUT", kInputs, {}};
 
   ~WaveOutAtom() override { Stop(); }
@@ -235,15 +235,15 @@ class WaveOutAtom : public AtomOf<WaveOutAtom> {
     }
     if (!ReadRate(*this, m_dRate) || !ReadInteger(*this, L"FPB", 1, 1, m_nFpb) ||
         !ReadInteger(*this, L"NUM", 4, 2, m_nNum))
-      return Fail(L"atom WAVEOUT: bad SR, FPB or NUM", false, false);
+      return Fail(L"bad SR, FPB or NUM");
     m_nN = 0;
     for (int i = 3; i < 5; ++i) {
       const CShellData* x = ReadInput(i);
       if (!x || x->GetType() != CShellData::TypeVector) continue;
-      if (m_nN && x->GetRows() != m_nN) return Fail(L"atom WAVEOUT: X1 and X2 differ in length", false, false);
+      if (m_nN && x->GetRows() != m_nN) return Fail(L"X1 and X2 differ in length");
       m_nN = x->GetRows();
     }
-    if (m_nN == 0) return Fail(L"atom WAVEOUT: neither X1 nor X2 is a vector", false, false);
+    if (m_nN == 0) return Fail(L"neither X1 nor X2 is a vector");
     SetState(kPrepared);
     return true;
   }
@@ -272,7 +272,7 @@ class WaveOutAtom : public AtomOf<WaveOutAtom> {
       for (int i = 0; i < m_nN; ++i) out[i] = in ? static_cast<float>(in[i]) : 0.0f;
     }
     ++m_nCount;
-    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"atom WAVEOUT: the sound device stopped");
+    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
     return EndStep(true, true);
   }
 

@@ -174,7 +174,7 @@ TEST(DeviceAtomsFailure, FailingDeviceEndsTheRunWithAMessage) {
   out.Feed(L"X1").SetVector(1024, 0.25);
   ASSERT_TRUE(out.Prepare());
   EXPECT_LT(out.Run(100), 100);
-  EXPECT_EQ(out.Error(), L"atom WAVEOUT: the sound device stopped");
+  EXPECT_EQ(out.Error(), L"atom WAVEOUT, the sound device stopped");
   EXPECT_TRUE(out.Stop());
   std::filesystem::remove_all(dir);
 }

@@ -8,151 +8,138 @@
 
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/checked_atom.h"
 #include "spu/elementary_atoms.h"
+#include "spu/kit_atom.h"
 #include "spu/output_write.h"
-#include "spu/vector_atom.h"
 
 namespace {
 
-constexpr uint32_t S = CShellData::TypeScalar;
-constexpr uint32_t V = CShellData::TypeVector;
-
-constexpr uint32_t kReduce[] = {S, S, V, S};
-constexpr uint32_t kDot[] = {S, S, S, V, V, S};
-constexpr uint32_t kPair[] = {S, S, S, V, S, S};
-constexpr uint32_t kMix[] = {S, S, S, S, S, V, S, V, S, V};
-
 constexpr double kFloatMax = std::numeric_limits<float>::max();
 
-constexpr const wchar_t* kA[] = {L"A"};
+constexpr SInputSpec kNumericA[] = {{L"A", EInputKind::kNumeric}};
 constexpr const wchar_t* kY[] = {L"Y"};
+constexpr InputId kA = InputOf(kNumericA, L"A");
+constexpr OutputId kOutY = OutputOf(kY, L"Y");
 
-// A scalar counts as a vector of one element throughout.
-class LengthAtom : public AtomOf<LengthAtom, VectorAtom> {
- public:
-  static constexpr SAtomDescription kDescription{L"LENGTH", kA, kY};
-
-  bool Prepare() override {
-    if (!PrepareBySignature(kReduce, 0)) return false;
-    if (GetState() == kPrepared)
-      if (const CShellData* pA = ReadInput(0)) SetOutputScalar(*this, 1, static_cast<double>(ElementsOf(*pA).size()));
+// The base of the reductions of A (a scalar counts as a vector of one
+// element): the outputs are scalars, 0 until the first cycle.
+template <class Derived>
+class ReductionAtom : public AtomOf<Derived, KitAtom> {
+ protected:
+  bool Setup() override {
+    for (int32_t o = 0; o < this->GetOutputCount(); ++o) this->ShapeScalar(OutputId{o});
     return true;
-  }
-  // Y keeps the length A had when the circuit was prepared.
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    return EndStep(true, true);
   }
 };
 
-class SumAtom : public AtomOf<SumAtom, VectorAtom> {
+class LengthAtom : public ReductionAtom<LengthAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"SUM", kA, kY};
+  static constexpr SAtomDescription kDescription{L"LENGTH", kNumericA, kY};
 
-  bool Prepare() override { return PrepareBySignature(kReduce, 0); }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
+ protected:
+  bool Setup() override {
+    const CShellData* pA = Value(kA);
+    ShapeScalar(kOutY, pA ? static_cast<double>(ElementsOf(*pA).size()) : 0.0);
+    return true;
+  }
+  // Y keeps the length A had when the circuit was prepared.
+  bool Compute() override { return true; }
+};
+
+class SumAtom : public ReductionAtom<SumAtom> {
+ public:
+  static constexpr SAtomDescription kDescription{L"SUM", kNumericA, kY};
+
+ protected:
+  bool Compute() override {
     double sum = 0.0;
-    for (double v : ElementsOf(In(0))) sum += v;
-    WriteScalar(Out(0), sum);
-    return EndStep(true, true);
+    for (double v : ElementsOf(In(kA))) sum += v;
+    WriteScalar(Out(kOutY), sum);
+    return true;
   }
 };
 
 // Y the root mean square, Z its level in dB; silence gives Z the smallest
 // normal float, as stored analyses expect.
-class RmsAtom : public AtomOf<RmsAtom, CheckedAtom> {
+class RmsAtom : public ReductionAtom<RmsAtom> {
  public:
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
-  static constexpr SAtomDescription kDescription{L"RMS", kA, kOutputs};
-
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    double y = 0.0;
-    if (m_bVector) {
-      const std::span<const double> a = ElementsOf(In(0));
-      double s = 0.0;
-      for (double v : a) s += v * v;
-      y = s > 0.0 ? std::sqrt(s / static_cast<double>(a.size())) : 0.0;
-    } else {
-      y = std::fabs(In(0).GetScalar());
-    }
-    WriteScalar(Out(0), y);
-    WriteScalar(Out(1), y > 0.0 ? 20.0 * std::log10(y) : std::numeric_limits<float>::min());
-    return EndStep(true, true);
-  }
+  static constexpr SAtomDescription kDescription{L"RMS", kNumericA, kOutputs};
+  static constexpr OutputId kRms = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kLevel = OutputOf(kOutputs, L"Z");
 
  protected:
-  void PrepareFirst() override {
-    SetOutputScalar(*this, 1, 0.0);
-    SetOutputScalar(*this, 2, 0.0);
-  }
-  bool PrepareInputs() override {
-    const CShellData* pA = InputValue(1);
-    if (!pA || (pA->GetType() != S && pA->GetType() != V)) return false;
-    m_bVector = pA->GetType() == V;
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    double s = 0.0;
+    for (double v : a) s += v * v;
+    const double y = s > 0.0 ? std::sqrt(s / static_cast<double>(a.size())) : 0.0;
+    WriteScalar(Out(kRms), y);
+    WriteScalar(Out(kLevel), y > 0.0 ? 20.0 * std::log10(y) : std::numeric_limits<float>::min());
     return true;
   }
-
- private:
-  bool m_bVector = false;
 };
 
-class DotAtom : public AtomOf<DotAtom, VectorAtom> {
+// A and B both scalars or vectors of one length.
+class DotAtom : public ReductionAtom<DotAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A", L"B"};
+  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
   static constexpr SAtomDescription kDescription{L"DOT", kInputs, kY};
+  static constexpr InputId kB = InputOf(kInputs, L"B");
 
-  bool Prepare() override { return PrepareBySignature(kDot, 0); }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const std::span<const double> a = ElementsOf(In(0));
-    const std::span<const double> b = ElementsOf(In(1));
+ protected:
+  bool Setup() override {
+    ShapeScalar(kOutY);
+    const CShellData* pA = Value(kA);
+    const CShellData* pB = Value(kB);
+    if (IsEmptyValue(pA) || IsEmptyValue(pB)) return Fail(IsEmptyValue(pA) ? L"A missing" : L"B missing");
+    if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
+    if (pA->GetRows() != pB->GetRows()) return Fail(L"B differs from A in length");
+    return true;
+  }
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> b = ElementsOf(In(kB));
     double dot = 0.0;
     for (size_t i = 0, n = std::min(a.size(), b.size()); i < n; ++i) dot += a[i] * b[i];
-    WriteScalar(Out(0), dot);
-    return EndStep(true, true);
+    WriteScalar(Out(kOutY), dot);
+    return true;
   }
 };
 
-class RangeAtom : public AtomOf<RangeAtom, VectorAtom> {
+class RangeAtom : public ReductionAtom<RangeAtom> {
  public:
   static constexpr const wchar_t* kOutputs[] = {L"MIN", L"MAX"};
-  static constexpr SAtomDescription kDescription{L"RANGE", kA, kOutputs};
+  static constexpr SAtomDescription kDescription{L"RANGE", kNumericA, kOutputs};
+  static constexpr OutputId kMin = OutputOf(kOutputs, L"MIN");
+  static constexpr OutputId kMax = OutputOf(kOutputs, L"MAX");
 
-  bool Prepare() override { return PrepareBySignature(kPair, 0); }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const std::span<const double> a = ElementsOf(In(0));
+ protected:
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
     double lo = a.empty() ? 0.0 : a[0];
     double hi = lo;
     for (double v : a) {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
-    WriteScalar(Out(0), lo);
-    WriteScalar(Out(1), hi);
-    return EndStep(true, true);
+    WriteScalar(Out(kMin), lo);
+    WriteScalar(Out(kMax), hi);
+    return true;
   }
 };
 
 // MY the mean, SIGMA the sample standard deviation (0 below two elements).
-class StatAtom : public AtomOf<StatAtom, VectorAtom> {
+class StatAtom : public ReductionAtom<StatAtom> {
  public:
   static constexpr const wchar_t* kOutputs[] = {L"MY", L"SIGMA"};
-  static constexpr SAtomDescription kDescription{L"STAT", kA, kOutputs};
+  static constexpr SAtomDescription kDescription{L"STAT", kNumericA, kOutputs};
+  static constexpr OutputId kMean = OutputOf(kOutputs, L"MY");
+  static constexpr OutputId kSigma = OutputOf(kOutputs, L"SIGMA");
 
-  bool Prepare() override { return PrepareBySignature(kPair, 0); }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const std::span<const double> a = ElementsOf(In(0));
+ protected:
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
     const auto n = static_cast<double>(a.size());
     double sum = 0.0;
     for (double v : a) sum += v;
@@ -160,29 +147,44 @@ class StatAtom : public AtomOf<StatAtom, VectorAtom> {
     // Deviations from the mean: no cancellation for signals far from 0.
     double squares = 0.0;
     for (double v : a) squares += (v - mean) * (v - mean);
-    WriteScalar(Out(0), mean);
-    WriteScalar(Out(1), a.size() >= 2 && squares > 0.0 ? std::sqrt(squares / (n - 1.0)) : 0.0);
-    return EndStep(true, true);
+    WriteScalar(Out(kMean), mean);
+    WriteScalar(Out(kSigma), a.size() >= 2 && squares > 0.0 ? std::sqrt(squares / (n - 1.0)) : 0.0);
+    return true;
   }
 };
 
-// Y = KA * A + KB * B.
-class MixAtom : public AtomOf<MixAtom, VectorAtom> {
+// Y = KA * A + KB * B: A and B both scalars or vectors of one length.
+class MixAtom : public AtomOf<MixAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A", L"KA", L"B", L"KB"};
+  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric},
+                                           {L"KA", EInputKind::kNumber},
+                                           {L"B", EInputKind::kNumeric},
+                                           {L"KB", EInputKind::kNumber}};
   static constexpr SAtomDescription kDescription{L"MIX", kInputs, kY};
+  static constexpr InputId kKa = InputOf(kInputs, L"KA");
+  static constexpr InputId kB = InputOf(kInputs, L"B");
+  static constexpr InputId kKb = InputOf(kInputs, L"KB");
 
-  bool Prepare() override { return PrepareBySignature(kMix, 0); }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const std::span<const double> a = ElementsOf(In(0));
-    const std::span<const double> b = ElementsOf(In(2));
-    const double ka = In(1).GetScalar();
-    const double kb = In(3).GetScalar();
-    const std::span<double> y = ElementsOf(Out(0));
+ protected:
+  bool Setup() override {
+    const CShellData* pA = Value(kA);
+    if (IsEmptyValue(pA)) return Fail(L"A missing");
+    if (pA->GetType() == CShellData::TypeVector) ShapeVector(kOutY, pA->GetRows());
+    else ShapeScalar(kOutY);
+    const CShellData* pB = Value(kB);
+    if (IsEmptyValue(pB)) return Fail(L"B missing");
+    if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
+    if (pA->GetRows() != pB->GetRows()) return Fail(L"B differs from A in length");
+    return true;
+  }
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> b = ElementsOf(In(kB));
+    const double ka = In(kKa).GetScalar();
+    const double kb = In(kKb).GetScalar();
+    const std::span<double> y = ElementsOf(Out(kOutY));
     for (size_t i = 0, n = std::min({a.size(), b.size(), y.size()}); i < n; ++i) y[i] = ka * a[i] + kb * b[i];
-    return EndStep(true, true);
+    return true;
   }
 };
 
@@ -191,17 +193,50 @@ class MixAtom : public AtomOf<MixAtom, VectorAtom> {
 // gives the coefficient of variation, skewness and kurtosis instead. An
 // empty or scalar X means positions counted from 0 or from that scalar; a
 // missing PX means equal weights.
-class ExStatAtom : public AtomOf<ExStatAtom, CheckedAtom> {
+class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"X", L"PX", L"NORM"};
+  static constexpr SInputSpec kInputs[] = {
+      {L"X", EInputKind::kNumeric, 0.0}, {L"PX", EInputKind::kAny}, {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"M1", L"M2", L"M3", L"M4", L"N"};
   static constexpr SAtomDescription kDescription{L"EXSTAT", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kPx = InputOf(kInputs, L"PX");
+  static constexpr InputId kNorm = InputOf(kInputs, L"NORM");
+  static constexpr OutputId kMoments[] = {OutputOf(kOutputs, L"M1"), OutputOf(kOutputs, L"M2"),
+                                          OutputOf(kOutputs, L"M3"), OutputOf(kOutputs, L"M4")};
+  static constexpr OutputId kN = OutputOf(kOutputs, L"N");
 
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const std::span<const double> x = m_positions.empty() ? ElementsOf(In(0)) : std::span<const double>(m_positions);
-    const std::span<const double> p = m_weights.empty() ? ElementsOf(In(1)) : std::span<const double>(m_weights);
+ protected:
+  bool Setup() override {
+    m_positions.clear();
+    m_weights.clear();
+    const CShellData* pX = Value(kX);
+    const CShellData* pP = Value(kPx);
+    size_t n = 0;
+    const bool bPositions = pX && pX->GetType() == CShellData::TypeVector;
+    if (bPositions) n = ElementsOf(*pX).size();
+    const double start = IsGiven(kX) && !bPositions
+                             ? static_cast<float>(std::clamp(pX->GetScalar(), -kFloatMax, kFloatMax))
+                             : 0.0;
+    if (pP && pP->GetType() == CShellData::TypeVector) {
+      if (bPositions && ElementsOf(*pP).size() != n) return Fail(L"PX differs from X in length");
+      n = ElementsOf(*pP).size();
+      if (!bPositions) {
+        m_positions.resize(n);
+        for (size_t i = 0; i < n; ++i) m_positions[i] = start + static_cast<double>(i);
+      }
+    } else {
+      if (!bPositions) return Fail(L"neither X nor PX is a vector");
+      m_weights.assign(n, 1.0);
+    }
+    m_bNormalised = Integer(kNorm) == 1;
+    for (OutputId o : kMoments) ShapeScalar(o);
+    ShapeScalar(kN, static_cast<double>(n));
+    return true;
+  }
+  bool Compute() override {
+    const std::span<const double> x = m_positions.empty() ? ElementsOf(In(kX)) : std::span<const double>(m_positions);
+    const std::span<const double> p = m_weights.empty() ? ElementsOf(In(kPx)) : std::span<const double>(m_weights);
     const size_t n = std::min(x.size(), p.size());
     double w = 0.0;
     double m1 = 0.0;
@@ -226,43 +261,10 @@ class ExStatAtom : public AtomOf<ExStatAtom, CheckedAtom> {
       m4 /= m2 * m2 * m2 * m2;
       m2 /= m1;
     }
-    WriteScalar(Out(0), m1);
-    WriteScalar(Out(1), m2);
-    WriteScalar(Out(2), m3);
-    WriteScalar(Out(3), m4);
-    return EndStep(true, true);
-  }
-
- protected:
-  bool PrepareInputs() override {
-    m_positions.clear();
-    m_weights.clear();
-    const CShellData* pX = InputValue(1);
-    const CShellData* pP = InputValue(2);
-    if (!pX || !pP) return false;
-    size_t n = 0;
-    double start = 0.0;
-    const bool bPositions = pX->GetType() == V;
-    if (bPositions) n = ElementsOf(*pX).size();
-    else if (pX->GetType() == S)
-      start = static_cast<float>(std::clamp(pX->GetScalar(), -kFloatMax, kFloatMax));
-    else if (pX->GetType() != CShellData::TypeEmpty) return false;
-    if (pP->GetType() == V) {
-      if (bPositions && ElementsOf(*pP).size() != n) return false;
-      n = ElementsOf(*pP).size();
-      if (!bPositions) {
-        m_positions.resize(n);
-        for (size_t i = 0; i < n; ++i) m_positions[i] = start + static_cast<double>(i);
-      }
-    } else {
-      if (!bPositions) return false;
-      m_weights.assign(n, 1.0);
-    }
-    int32_t nNorm = 0;
-    if (!ReadInteger(InputValue(3), 0, &nNorm) || (nNorm != 0 && nNorm != 1)) return false;
-    m_bNormalised = nNorm == 1;
-    for (int32_t o = 1; o <= 4; ++o) SetOutputScalar(*this, o, 0.0);
-    SetOutputScalar(*this, 5, static_cast<double>(n));
+    WriteScalar(Out(kMoments[0]), m1);
+    WriteScalar(Out(kMoments[1]), m2);
+    WriteScalar(Out(kMoments[2]), m3);
+    WriteScalar(Out(kMoments[3]), m4);
     return true;
   }
 

@@ -44,7 +44,7 @@ TEST_F(ReductionAtoms, ReduceAndMixPerCycle) {
     CAtomHarness h(c.m_pszKeyword);
     for (const auto& [name, value] : c.m_inputs) FeedValue(h, name.c_str(), value);
     ASSERT_TRUE(h.Prepare()) << testing::PrintToString(c.m_pszKeyword);
-    ASSERT_EQ(h.Run(1), 1);
+    ASSERT_TRUE(h.RunSteady(3));
     for (const auto& [name, want] : c.m_outputs) {
       EXPECT_EQ(h.Output(name.c_str()).GetType(), CShellData::TypeScalar);
       EXPECT_NEAR(h.Output(name.c_str()).GetScalar(), want, 1e-12 * std::max(1.0, std::fabs(want)))

@@ -41,7 +41,7 @@ float Dot(const float* a, const float* b, int n) {
 
 class ResampleAtom : public AtomOf<ResampleAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"WI", L"WO", L"M", L"WND", L"NIO", L"NBL"};
+  static constexpr SInputSpec kInputs[] = {{L"WI"}, {L"WO"}, {L"M"}, {L"WND"}, {L"NIO"}, {L"NBL"}};
   static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
   static constexpr SAtomDescription kDescription{L"RESAMPLE", kInputs, kOutputs};
 
@@ -101,11 +101,12 @@ void ResampleAtom::ComputeKernel(double f, float* pKernel) const {
 bool ResampleAtom::PrepareInputs() {
   m_pReader.reset();
   m_pWriter.reset();
-  if (!m_in.Open(*this, InputValue(1)) || !m_out.Open(*this, InputValue(2))) return false;
-  if (m_in.Channels() != 1 || m_out.Channels() != 1) return false;
+  if (!m_in.Open(*this, InputValue(1))) return Fail(L"WI names no readable WAVE item");
+  if (!m_out.Open(*this, InputValue(2))) return Fail(L"WO names no WAVE item");
+  if (m_in.Channels() != 1 || m_out.Channels() != 1) return Fail(L"WI or WO is not mono");
   const double inRate = m_in.Stream().GetSamplingRate();
   const double outRate = m_out.Stream().GetSamplingRate();
-  if (!(inRate > 0.0 && outRate > 0.0)) return false;
+  if (!(inRate > 0.0 && outRate > 0.0)) return Fail(L"WI or WO has no sampling rate");
   m_ratio = inRate / outRate;
   m_cutoff = std::numbers::pi / std::max(m_ratio, 1.0);
 
@@ -116,7 +117,7 @@ bool ResampleAtom::PrepareInputs() {
     const double k = m_bWindow ? 20.0 : 100.0;
     m_nM = std::max(16, static_cast<int32_t>(SaturatedTrunc(k * m_ratio / std::numbers::pi + 1.0)));
   }
-  if (m_nM > 1 << 20) return false;
+  if (m_nM > 1 << 20) return Fail(L"the ratio of the rates is too fine");
   if (!ReadInteger(InputValue(5), 4096, &m_nIO)) m_nIO = 4096;
   m_nIO = std::max(m_nIO, 4 * m_nM + 1024);
   if (!ReadInteger(InputValue(6), 4096, &m_nBlock) || m_nBlock < 100) m_nBlock = m_nIO;
@@ -143,16 +144,16 @@ bool ResampleAtom::PrepareInputs() {
 
   m_pReader = m_in.OpenCursor(CWaveStream::kRead);
   m_pWriter = m_out.OpenCursor(CWaveStream::kWrite);
-  if (!m_pReader || !m_pWriter) return false;
+  if (!m_pReader || !m_pWriter) return Fail(L"WI or WO cannot be opened");
   m_nInputLength = m_pReader->GetLength();
-  if (m_nInputLength < 1) return false;
+  if (m_nInputLength < 1) return Fail(L"WI is empty");
   // The window keeps M frames of history before the frames it reads.
   m_input.assign(static_cast<size_t>(m_nIO) + nTaps, 0.0f);
   m_output.assign(static_cast<size_t>(m_nIO), 0.0f);
   m_nFirst = -m_nM;
   m_nHeld = m_nM;
   m_bInputEnded = false;
-  if (!Cover(0)) return false;
+  if (!Cover(0)) return Fail(L"read failed");
   m_nOutputLength = static_cast<int64_t>(std::floor(static_cast<double>(m_nInputLength) / m_ratio));
   m_nProduced = 0;
   m_nOutput = 0;
@@ -213,16 +214,16 @@ bool ResampleAtom::Process() {
       bEnded = true;
       break;
     }
-    if (!Cover(k)) return Fail(L"atom RESAMPLE, read failed");
+    if (!Cover(k)) return Fail(L"read failed");
     if (!m_nQ) ComputeKernel(m_t - static_cast<double>(k), m_kernels.data());
     ++m_nProduced;
     m_output[static_cast<size_t>(m_nOutput++)] = Dot(m_input.data() + (k - m_nM - m_nFirst), pKernel, nTaps);
-    if (m_nOutput == m_nIO && !Flush()) return Fail(L"atom RESAMPLE, write failed");
+    if (m_nOutput == m_nIO && !Flush()) return Fail(L"write failed");
     if (m_nQ) m_nT += m_nP;
     else m_t += m_ratio;
   }
   if (bEnded) {
-    if (!Flush()) return Fail(L"atom RESAMPLE, write failed");
+    if (!Flush()) return Fail(L"write failed");
     GetOwner()->SetDone();
   }
   const auto lo = static_cast<double>(m_nOutputLength);

@@ -7,16 +7,13 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/elementary_atoms.h"
+#include "spu/kit_atom.h"
 #include "spu/output_write.h"
-#include "spu/vector_atom.h"
 
 namespace {
 
-constexpr uint32_t S = CShellData::TypeScalar;
-constexpr uint32_t V = CShellData::TypeVector;
-constexpr uint32_t X = VectorAtom::kAnyType;
-
 constexpr const wchar_t* kY[] = {L"Y"};
+constexpr OutputId kOutY = OutputOf(kY, L"Y");
 
 // The element i of a vector, or the scalar for every i.
 struct SOperand {
@@ -38,12 +35,15 @@ int32_t SelectorIndex(const CShellData& value, std::span<const wchar_t* const> w
 }
 
 // Y is A, B, or their element-wise minimum or maximum.
-class SelectAbAtom : public AtomOf<SelectAbAtom, VectorAtom> {
+class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A", L"B", L"SEL"};
+  static constexpr SInputSpec kInputs[] = {
+      {L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}, {L"SEL", EInputKind::kAny}};
   static constexpr const wchar_t* kWords[] = {L"A", L"B", L"MINIMUM", L"MAXIMUM"};
   static constexpr SAtomDescription kDescription{L"SELECTAB", kInputs, kY};
-  static constexpr uint32_t kTable[] = {S, S, X, S, V, S, X, V, V, V, X, V};
+  static constexpr InputId kA = InputOf(kInputs, L"A");
+  static constexpr InputId kB = InputOf(kInputs, L"B");
+  static constexpr InputId kSel = InputOf(kInputs, L"SEL");
 
   static double SelectValue(double a, double b, int32_t nSel) {
     switch (nSel) {
@@ -58,32 +58,38 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, VectorAtom> {
     }
   }
 
-  bool Prepare() override { return PrepareBySignature(kTable, 0); }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const SOperand a(In(0));
-    const SOperand b(In(1));
-    const int32_t nSel = SelectorIndex(In(2), kWords);
-    if (GetMatchedRow() == 0) {
-      WriteScalar(Out(0), SelectValue(a[0], b[0], nSel));
-    } else {
-      const std::span<double> y = ElementsOf(Out(0));
-      const size_t n = std::min({y.size(), a.Size(), b.Size()});
-      for (size_t i = 0; i < n; ++i) y[i] = SelectValue(a[i], b[i], nSel);
+  bool Setup() override { return ShapeElementWise(kOutY, {kA, kB}, &m_bVector); }
+  bool Compute() override {
+    const SOperand a(In(kA));
+    const SOperand b(In(kB));
+    const int32_t nSel = SelectorIndex(In(kSel), kWords);
+    if (!m_bVector) {
+      WriteScalar(Out(kOutY), SelectValue(a[0], b[0], nSel));
+      return true;
     }
-    return EndStep(true, true);
+    const std::span<double> y = ElementsOf(Out(kOutY));
+    const size_t n = std::min({y.size(), a.Size(), b.Size()});
+    for (size_t i = 0; i < n; ++i) y[i] = SelectValue(a[i], b[i], nSel);
+    return true;
   }
+
+ private:
+  bool m_bVector = false;
 };
 
 // Y is C where A compares with B as COND says, else A. NaN compares false.
-class MaskAbcAtom : public AtomOf<MaskAbcAtom, VectorAtom> {
+class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A", L"B", L"C", L"COND"};
+  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric},
+                                           {L"B", EInputKind::kNumeric},
+                                           {L"C", EInputKind::kNumeric},
+                                           {L"COND", EInputKind::kAny}};
   static constexpr const wchar_t* kWords[] = {L"<", L">", L"<=", L">="};
   static constexpr SAtomDescription kDescription{L"MASKABC", kInputs, kY};
-  static constexpr uint32_t kTable[] = {S, S, S, X, S, V, S, S, X, V, V, S, V, X, V,
-                                        V, V, S, X, V, V, V, V, X, V};
+  static constexpr InputId kA = InputOf(kInputs, L"A");
+  static constexpr InputId kB = InputOf(kInputs, L"B");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kCond = InputOf(kInputs, L"COND");
 
   static double MaskValue(double a, double b, double c, int32_t nCond) {
     switch (nCond) {
@@ -98,23 +104,24 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, VectorAtom> {
     }
   }
 
-  bool Prepare() override { return PrepareBySignature(kTable, 0); }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const SOperand a(In(0));
-    const SOperand b(In(1));
-    const SOperand c(In(2));
-    const int32_t nCond = SelectorIndex(In(3), kWords);
-    if (GetMatchedRow() == 0) {
-      WriteScalar(Out(0), MaskValue(a[0], b[0], c[0], nCond));
-    } else {
-      const std::span<double> y = ElementsOf(Out(0));
-      const size_t n = std::min({y.size(), a.Size(), b.Size(), c.Size()});
-      for (size_t i = 0; i < n; ++i) y[i] = MaskValue(a[i], b[i], c[i], nCond);
+  bool Setup() override { return ShapeElementWise(kOutY, {kA, kB, kC}, &m_bVector); }
+  bool Compute() override {
+    const SOperand a(In(kA));
+    const SOperand b(In(kB));
+    const SOperand c(In(kC));
+    const int32_t nCond = SelectorIndex(In(kCond), kWords);
+    if (!m_bVector) {
+      WriteScalar(Out(kOutY), MaskValue(a[0], b[0], c[0], nCond));
+      return true;
     }
-    return EndStep(true, true);
+    const std::span<double> y = ElementsOf(Out(kOutY));
+    const size_t n = std::min({y.size(), a.Size(), b.Size(), c.Size()});
+    for (size_t i = 0; i < n; ++i) y[i] = MaskValue(a[i], b[i], c[i], nCond);
+    return true;
   }
+
+ private:
+  bool m_bVector = false;
 };
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(SelectionAtoms, SelectAbChoosesPerSelector) {
     FeedValue(h, L"B", c.m_b);
     SetSelector(h, L"SEL", c.m_sel);
     ASSERT_TRUE(h.Prepare());
-    ASSERT_EQ(h.Run(1), 1);
+    ASSERT_TRUE(h.RunSteady(3));
     EXPECT_EQ(ValuesOf(h.Output(L"Y")), c.m_y) << testing::PrintToString(c.m_sel.m_pszText ? c.m_sel.m_pszText : L"");
   }
 }
@@ -73,7 +73,7 @@ TEST_F(SelectionAtoms, MaskAbcTakesCWhereTheComparisonHolds) {
     FeedValue(h, L"C", c.m_c);
     h.SetConstant(L"COND", std::wstring(c.m_pszCond));
     ASSERT_TRUE(h.Prepare());
-    ASSERT_EQ(h.Run(1), 1);
+    ASSERT_TRUE(h.RunSteady(3));
     EXPECT_TRUE(SameValues(ValuesOf(h.Output(L"Y")), c.m_y)) << testing::PrintToString(c.m_pszCond);
   }
 }

@@ -92,14 +92,14 @@ class SignalInAtom : public CheckedAtom {
 
 bool SignalInAtom::PrepareInputs() {
   m_pCursor.reset();
-  if (!FindInput(L"L") || !ReadInteger(InputValue(L"L"), 1024, &m_nL) || m_nL < 4) return false;
-  if (FindInput(L"S") && (!ReadInteger(InputValue(L"S"), m_nL / 4, &m_nS) || m_nS < 1 || m_nS > m_nL)) return false;
+  if (!FindInput(L"L") || !ReadInteger(InputValue(L"L"), 1024, &m_nL) || m_nL < 4) return Fail(L"L is no integer of 4 or more");
+  if (FindInput(L"S") && (!ReadInteger(InputValue(L"S"), m_nL / 4, &m_nS) || m_nS < 1 || m_nS > m_nL)) return Fail(L"S out of range 1 to L");
   bool bReverse = false;
-  if (FindInput(L"REV") && !ReadSwitch(InputValue(L"REV"), &bReverse)) return false;
-  if (FindInput(L"TYP") && !ReadSwitch(InputValue(L"TYP"), &m_bMatrix)) return false;
+  if (FindInput(L"REV") && !ReadSwitch(InputValue(L"REV"), &bReverse)) return Fail(L"REV is no switch");
+  if (FindInput(L"TYP") && !ReadSwitch(InputValue(L"TYP"), &m_bMatrix)) return Fail(L"TYP is no switch");
   m_d = 0.0;
-  if (FindInput(L"D") && (!ReadNumber(InputValue(L"D"), 0.0, &m_d) || !(m_d >= 0.0 && m_d <= 1.0))) return false;
-  if (!m_wave.Open(*this, InputValue(L"SIG"))) return false;
+  if (FindInput(L"D") && (!ReadNumber(InputValue(L"D"), 0.0, &m_d) || !(m_d >= 0.0 && m_d <= 1.0))) return Fail(L"D out of range 0 to 1");
+  if (!m_wave.Open(*this, InputValue(L"SIG"))) return Fail(L"SIG names no readable WAVE item");
   m_nChannels = m_wave.Channels();
 
   m_gain.clear();
@@ -108,14 +108,14 @@ bool SignalInAtom::PrepareInputs() {
     m_gain.assign(static_cast<size_t>(m_nChannels), pK->GetScalar());
   } else if (pK && pK->GetType() == CShellData::TypeVector) {
     const std::span<const double> k = ElementsOf(*pK);
-    if (k.size() < static_cast<size_t>(m_nChannels)) return false;
+    if (k.size() < static_cast<size_t>(m_nChannels)) return Fail(L"K has fewer elements than SIG channels");
     m_gain.assign(k.begin(), k.begin() + m_nChannels);
   } else if (pK && pK->GetType() != CShellData::TypeEmpty) {
-    return false;
+    return Fail(L"K is no number or vector");
   }
 
   m_pCursor = m_wave.OpenCursor(CWaveStream::kRead | (bReverse ? CWaveStream::kReverse : 0));
-  if (!m_pCursor) return false;
+  if (!m_pCursor) return Fail(L"SIG cannot be read");
   m_state.assign(m_d != 0.0 ? static_cast<size_t>(m_nChannels) : 0, 0.0);
   if (int32_t nSr = FindOutput(L"SR")) SetOutputScalar(*this, nSr, m_wave.Stream().GetSamplingRate());
   m_nXmaxOutput = FindOutput(L"XMAX") - 1;
@@ -125,11 +125,11 @@ bool SignalInAtom::PrepareInputs() {
   if (m_nXmaxOutput >= 0) SetOutputScalar(*this, m_nXmaxOutput + 1, 0.0);
 
   const int nFrameOutputs = m_bMatrix ? 1 : m_nChannels;
-  if (nFrameOutputs > kMaxChannels) return false;
+  if (nFrameOutputs > kMaxChannels) return Fail(L"SIG has more channels than the atom has outputs");
   for (int c = 0; c < nFrameOutputs; ++c) {
     m_nFrameOutput[c] = FindOutput(kFrameOutputs[c]) - 1;
     CSPOut* pOutput = OutputAt(m_nFrameOutput[c] + 1);
-    if (!pOutput || !pOutput->Lock()) return false;
+    if (!pOutput || !pOutput->Lock()) return Fail(L"SIG has more channels than the atom has outputs");
     bool bShaped = false;
     if (m_bMatrix) {
       bShaped = WriteMatrix(pOutput->GetValue(), m_nL, m_nChannels);
@@ -139,7 +139,7 @@ bool SignalInAtom::PrepareInputs() {
       bShaped = true;
     }
     pOutput->Unlock(false);
-    if (!bShaped) return false;
+    if (!bShaped) return Fail(L"the frame outputs cannot be shaped");
   }
 
   const int length = m_pCursor->GetLength();
@@ -155,7 +155,7 @@ bool SignalInAtom::PrepareInputs() {
       m_nN = length / m_nS + 1 + partial;
       break;
     case kSliding:
-      if (m_nL % m_nS != 0) return false;
+      if (m_nL % m_nS != 0) return Fail(L"L is no multiple of S");
       m_nN = static_cast<int32_t>((static_cast<int64_t>(m_nL) + length) / m_nS - 1 + partial);
       break;
   }
@@ -180,7 +180,7 @@ bool SignalInAtom::ProcessRandom() {
   m_pCursor->Seek(std::max(start, 0));
   m_pCursor->SetBuffer(m_nL, m_block.data());
   const int got = m_pCursor->TransferBlock();
-  if (got < 0) return Fail(L"atom=RSIGIN, zero length signal frame");
+  if (got < 0) return FailWith(L"atom=RSIGIN, zero length signal frame");
   const int used = std::min(got, m_nL - lead);
   for (int c = 0; c < m_nChannels; ++c) {
     double* pFrame = FrameOf(c);
@@ -196,12 +196,12 @@ bool SignalInAtom::ProcessRandom() {
 bool SignalInAtom::ProcessSequential() {
   bool bContinue = false;
   if (!BeginStep(&bContinue)) return bContinue;
-  if (m_nI >= m_nN) return Fail(m_strEnd.c_str());
+  if (m_nI >= m_nN) return FailWith(m_strEnd);
   // New samples per step; CSIGIN's first frame is centred on sample 0.
   const int h = m_mode == kAdjacent ? m_nL : (m_mode == kCentred && m_nI == 0 ? m_nL / 2 : m_nS);
   if (m_pCursor->GetBufferFrames() != h) m_pCursor->SetBuffer(h, m_block.data());
   const int got = std::min(m_pCursor->TransferBlock(), h);
-  if (got < 0) return Fail(m_strEnd.c_str());
+  if (got < 0) return FailWith(m_strEnd);
   for (int c = 0; c < m_nChannels; ++c) {
     double* pFrame = FrameOf(c);
     std::copy(pFrame + h, pFrame + m_nL, pFrame);
@@ -214,11 +214,11 @@ bool SignalInAtom::ProcessSequential() {
   return EndStep(true, true);
 }
 
-constexpr const wchar_t* kRandomInputs[] = {L"SIG", L"REV", L"L", L"POS", L"K", L"D", L"TYP"};
+constexpr SInputSpec kRandomInputs[] = {{L"SIG"}, {L"REV"}, {L"L"}, {L"POS"}, {L"K"}, {L"D"}, {L"TYP"}};
 constexpr const wchar_t* kRandomOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
                                              L"X7", L"X8", L"SR", L"XMAX"};
-constexpr const wchar_t* kAdjacentInputs[] = {L"SIG", L"REV", L"L", L"K", L"D", L"TYP"};
-constexpr const wchar_t* kSteppedInputs[] = {L"SIG", L"REV", L"L", L"S", L"K", L"D", L"TYP"};
+constexpr SInputSpec kAdjacentInputs[] = {{L"SIG"}, {L"REV"}, {L"L"}, {L"K"}, {L"D"}, {L"TYP"}};
+constexpr SInputSpec kSteppedInputs[] = {{L"SIG"}, {L"REV"}, {L"L"}, {L"S"}, {L"K"}, {L"D"}, {L"TYP"}};
 constexpr const wchar_t* kSequentialOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
                                                  L"X7", L"X8", L"SR", L"N",  L"I",  L"XMAX"};
 

@@ -63,7 +63,7 @@ std::span<const double> ChannelSamples(const CShellData& value, int column) {
 
 class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"SIG", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8"};
+  static constexpr SInputSpec kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
   static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs};
 
@@ -85,7 +85,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
       }
     }
     // A block that does not fit whole is a failed write: frames were lost.
-    if (m_pCursor->TransferBlock() != m_nFrames) return Fail(L"atom SIGOUT, write failed");
+    if (m_pCursor->TransferBlock() != m_nFrames) return Fail(L"write failed");
     m_xmax = xmax;
     WriteScalar(Out(1), ++m_nWritten);
     WriteScalar(Out(2), m_xmax);
@@ -95,14 +95,14 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
  protected:
   bool PrepareInputs() override {
     m_pCursor.reset();
-    if (!m_wave.Open(*this, InputValue(1))) return false;
+    if (!m_wave.Open(*this, InputValue(1))) return Fail(L"SIG names no writable WAVE item");
     const CShellData* values[kChannelInputs] = {};
     for (int32_t i = 0; i < kChannelInputs; ++i) values[i] = InputValue(i + 2);
-    if (!CollectChannels(1, values, true, &m_channels, &m_nFrames)) return false;
-    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Channels()) return false;
+    if (!CollectChannels(1, values, true, &m_channels, &m_nFrames)) return Fail(L"the X inputs differ in length or are no numbers or vectors");
+    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Channels()) return Fail(L"the X inputs given do not match the channels of SIG");
     m_block.assign(static_cast<size_t>(m_nFrames) * m_channels.size(), 0.0f);
     m_pCursor = m_wave.OpenCursor(CWaveStream::kWrite);
-    if (!m_pCursor || !m_pCursor->SetBuffer(m_nFrames, m_block.data())) return false;
+    if (!m_pCursor || !m_pCursor->SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
     m_nWritten = 0;
     m_xmax = 0.0;
     SetOutputScalar(*this, 1, m_wave.Stream().GetSamplingRate());
@@ -125,7 +125,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
 
 class MixAllAtom : public AtomOf<MixAllAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"MODE", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8"};
+  static constexpr SInputSpec kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
   static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs};
 
@@ -154,9 +154,9 @@ class MixAllAtom : public AtomOf<MixAllAtom, CheckedAtom> {
     const CShellData* values[kChannelInputs] = {};
     for (int32_t i = 0; i < kChannelInputs; ++i) values[i] = InputValue(i + 2);
     int nRows = 0;
-    if (!CollectChannels(1, values, false, &m_channels, &nRows) || m_channels.empty()) return false;
+    if (!CollectChannels(1, values, false, &m_channels, &nRows) || m_channels.empty()) return Fail(L"no X input is a vector, or the vectors differ in length");
     CSPOut* pY = OutputAt(1);
-    if (!pY->Lock()) return false;
+    if (!pY->Lock()) return Fail(L"Y cannot be written");
     double* pElements = WriteVector(pY->GetValue(), nRows);
     if (pElements) std::fill_n(pElements, nRows, 0.0);
     pY->Unlock(false);

@@ -72,7 +72,7 @@ class CTableLock {
 
 class Table2OutAtom : public AtomOf<Table2OutAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"TABLE", L"MODE", L"C", L"NC", L"R", L"NR"};
+  static constexpr SInputSpec kInputs[] = {{L"TABLE"}, {L"MODE"}, {L"C"}, {L"NC"}, {L"R"}, {L"NR"}};
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray", L"Rows", L"Columns"};
   static constexpr SAtomDescription kDescription{L"TABLE2OUT", kInputs, kDataPorts};
   enum Mode : int32_t { kNumber, kVector, kArray, kTArray, kRows, kColumns };
@@ -89,20 +89,20 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, CheckedAtom> {
 };
 
 bool Table2OutAtom::PrepareInputs() {
-  if (!m_table.Find(*this, InputValue(1))) return false;
-  if (!ReadKeyword(InputValue(2), kModes, kNumber, &m_nMode)) return false;
+  if (!m_table.Find(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
+  if (!ReadKeyword(InputValue(2), kModes, kNumber, &m_nMode)) return Fail(L"MODE is no known word");
   const int fields = m_table->GetFieldCount(false);
-  if (!ReadInteger(InputValue(3), 0, &m_nC) || !ReadInteger(InputValue(4), fields - m_nC, &m_nNC)) return false;
-  if (m_nC < 0 || m_nNC < 1 || m_nNC > fields - m_nC) return false;
-  if ((m_nMode == kNumber || m_nMode == kVector) && m_nNC > kDataPortCount) return false;
-  if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return false;
+  if (!ReadInteger(InputValue(3), 0, &m_nC) || !ReadInteger(InputValue(4), fields - m_nC, &m_nNC)) return Fail(L"C or NC is no integer");
+  if (m_nC < 0 || m_nNC < 1 || m_nNC > fields - m_nC) return Fail(L"C and NC name no fields of TABLE");
+  if ((m_nMode == kNumber || m_nMode == kVector) && m_nNC > kDataPortCount) return Fail(L"NC out of range 1 to 10");
+  if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Fail(L"the fields C to C+NC-1 are not all numeric");
   const int entries = m_table->GetEntryCount();
-  if (!ReadInteger(InputValue(5), 0, &m_nR) || !ReadInteger(InputValue(6), entries - m_nR, &m_nNR)) return false;
-  if (m_nR < 0 || m_nNR < 1 || m_nNR > entries - m_nR) return false;
+  if (!ReadInteger(InputValue(5), 0, &m_nR) || !ReadInteger(InputValue(6), entries - m_nR, &m_nNR)) return Fail(L"R or NR is no integer");
+  if (m_nR < 0 || m_nNR < 1 || m_nNR > entries - m_nR) return Fail(L"R and NR name no rows of TABLE");
 
   auto shape = [&](int k, auto write) {
     CSPOut* pOutput = OutputAt(k + 1);
-    if (!pOutput->Lock()) return false;
+    if (!pOutput->Lock()) return Fail(L"an output cannot be written");
     const bool bDone = write(pOutput->GetValue());
     pOutput->Unlock(false);
     return bDone;
@@ -138,7 +138,7 @@ bool Table2OutAtom::PrepareInputs() {
       bShaped = shape(0, vector(m_nNR));
       break;
   }
-  if (!bShaped) return false;
+  if (!bShaped) return Fail(L"the outputs cannot be shaped");
   m_table.Keep();
   return true;
 }
@@ -191,14 +191,13 @@ bool Table2OutAtom::Process() {
       }
     }
   }
-  if (!bRead) return Fail(L"atom TABLE2OUT, get table entry data failed");
+  if (!bRead) return Fail(L"get table entry data failed");
   return EndStep(true, true);
 }
 
 class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"TABLE", L"C",  L"MODE", L"X0", L"X1", L"X2", L"X3",
-                                               L"X4",    L"X5", L"X6",   L"X7", L"X8", L"X9"};
+  static constexpr SInputSpec kInputs[] = {{L"TABLE"}, {L"C"}, {L"MODE"}, {L"X0"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}, {L"X9"}};
   static constexpr SAtomDescription kDescription{L"IN2TABLE", kInputs, {}};
   static constexpr int32_t kFirstData = 3;  // input index of X0
 
@@ -215,11 +214,11 @@ class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
 };
 
 bool In2TableAtom::PrepareInputs() {
-  if (!m_table.Find(*this, InputValue(1))) return false;
+  if (!m_table.Find(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
   const int fields = m_table->GetFieldCount(false);
-  if (!ReadInteger(InputValue(2), 0, &m_nC) || m_nC < 0 || m_nC >= fields) return false;
+  if (!ReadInteger(InputValue(2), 0, &m_nC) || m_nC < 0 || m_nC >= fields) return Fail(L"C names no field of TABLE");
   bool bColumns = false;
-  if (!ReadSwitch(InputValue(3), &bColumns)) return false;
+  if (!ReadSwitch(InputValue(3), &bColumns)) return Fail(L"MODE is no switch");
   int32_t nField = m_nC;
   int32_t nVectorRows = 0;
   for (int32_t i = 0; i < kDataPortCount; ++i) {
@@ -230,17 +229,17 @@ bool In2TableAtom::PrepareInputs() {
       const int32_t nFields = bColumns ? 1 : n;
       // In column mode vectors must agree in length; a scalar fills every row.
       if (bColumns && type == CShellData::TypeVector) {
-        if (nVectorRows && n != nVectorRows) return false;
+        if (nVectorRows && n != nVectorRows) return Fail(L"the X vectors differ in length");
         nVectorRows = n;
       }
-      if (nField + nFields > fields || !m_table->AreFieldsNumeric(nField, nFields)) return false;
+      if (nField + nFields > fields || !m_table->AreFieldsNumeric(nField, nFields)) return Fail(L"an X input meets a field that is not numeric");
       nField += nFields;
     } else if (type == CShellData::TypeString && !bColumns) {
-      if (nField >= fields || !m_table->AreFieldsText(nField, 1)) return false;
+      if (nField >= fields || !m_table->AreFieldsText(nField, 1)) return Fail(L"a text X input meets a field that is not text");
       ++nField;
     }
   }
-  if (nField == m_nC) return false;
+  if (nField == m_nC) return Fail(L"no X input is given");
   m_nColumnRows = bColumns ? std::max(nVectorRows, 1) : 0;
   m_nRow = 0;
   m_table.Keep();
@@ -290,7 +289,7 @@ bool In2TableAtom::Process() {
     }
   }
   if (!m_nColumnRows) ++m_nRow;
-  if (!bWritten) return Fail(L"atom IN2TABLE, set table entry data failed");
+  if (!bWritten) return Fail(L"set table entry data failed");
   return EndStep(true, true);
 }
 

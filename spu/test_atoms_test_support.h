@@ -13,7 +13,7 @@
 // Y counts the cycles from 1; at LIMIT (when above 0) it ends the run.
 class TestCountAtom : public AtomOf<TestCountAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"LIMIT"};
+  static constexpr SInputSpec kInputs[] = {{L"LIMIT"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTCOUNT", kInputs, kOutputs};
 
@@ -24,7 +24,7 @@ class TestCountAtom : public AtomOf<TestCountAtom> {
       return true;
     }
     double limit = 0.0;
-    if (!InputAt(1)->GetNumberOr(&limit, 0.0)) return Fail(L"atom TESTCOUNT, LIMIT is no number");
+    if (!InputAt(1)->GetNumberOr(&limit, 0.0)) return Fail(L"LIMIT is no number");
     m_nLimit = static_cast<int>(limit);
     SetState(kPrepared);
     return true;
@@ -49,7 +49,7 @@ class TestCountAtom : public AtomOf<TestCountAtom> {
 // Y is A.
 class TestPassAtom : public AtomOf<TestPassAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A"};
+  static constexpr SInputSpec kInputs[] = {{L"A"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTPASS", kInputs, kOutputs};
 
@@ -68,7 +68,7 @@ class TestPassAtom : public AtomOf<TestPassAtom> {
 // Records every scalar of A, in one list for all recorders of the process.
 class TestRecordAtom : public AtomOf<TestRecordAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A"};
+  static constexpr SInputSpec kInputs[] = {{L"A"}};
   static constexpr const wchar_t* kOutputs[] = {L"N"};
   static constexpr SAtomDescription kDescription{L"TESTRECORD", kInputs, kOutputs};
 
@@ -106,7 +106,7 @@ class TestRecordAtom : public AtomOf<TestRecordAtom> {
 // PREPARE 0 fails the second preparation step; AT n (n >= 1) fails cycle n.
 class TestFailAtom : public AtomOf<TestFailAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"PREPARE", L"AT"};
+  static constexpr SInputSpec kInputs[] = {{L"PREPARE"}, {L"AT"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTFAIL", kInputs, kOutputs};
 
@@ -119,7 +119,7 @@ class TestFailAtom : public AtomOf<TestFailAtom> {
     InputAt(1)->GetNumberOr(&prepare, 1.0);
     InputAt(2)->GetNumberOr(&at, 0.0);
     if (prepare == 0.0) {
-      GetOwner()->SetError(L"atom TESTFAIL, refused to prepare");
+      FailWith(L"atom TESTFAIL, refused to prepare");
       return false;
     }
     m_nFailAt = static_cast<int>(at);
@@ -133,7 +133,7 @@ class TestFailAtom : public AtomOf<TestFailAtom> {
   bool Process() override {
     bool bContinue = false;
     if (!BeginStep(&bContinue)) return bContinue;
-    if (++m_nCycle == m_nFailAt) return Fail(L"atom TESTFAIL, failed on request");
+    if (++m_nCycle == m_nFailAt) return Fail(L"failed on request");
     WriteScalar(Out(0), m_nCycle);
     return EndStep(true, true);
   }
