@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "spu/elementary_atoms_test_support.h"
+#include "atoms/elementary/elementary_atoms_test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/checked_atom.h"
-#include "spu/elementary_atoms.h"
+#include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <numeric>
 
-#include "spu/elementary_atoms_test_support.h"
+#include "atoms/elementary/elementary_atoms_test_support.h"
 #include "spu/wave_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/elementary_atoms.h"
+#include "atoms/elementary/elementary_atoms.h"
 #include "spu/kit_atom.h"
 #include "spu/output_write.h"
 

@@ -1,4 +1,4 @@
-#include "spu/device_atoms.h"
+#include "atoms/elementary/elementary_atoms.h"
 
 #include <gtest/gtest.h>
 

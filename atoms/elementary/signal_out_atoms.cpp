@@ -11,7 +11,7 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/checked_atom.h"
-#include "spu/elementary_atoms.h"
+#include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
 #include "spu/wave_access.h"
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "spu/elementary_atoms_test_support.h"
+#include "atoms/elementary/elementary_atoms_test_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "spu/elementary_atoms_test_support.h"
+#include "atoms/elementary/elementary_atoms_test_support.h"
 #include "spu/wave_test_support.h"
 
 namespace {

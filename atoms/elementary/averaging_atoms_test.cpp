@@ -1,4 +1,4 @@
-#include "spu/elementary_atoms_test_support.h"
+#include "atoms/elementary/elementary_atoms_test_support.h"
 
 namespace {
 

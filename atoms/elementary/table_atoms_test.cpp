@@ -1,5 +1,5 @@
 #include "items/table/table_test_support.h"
-#include "spu/elementary_atoms_test_support.h"
+#include "atoms/elementary/elementary_atoms_test_support.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "atoms/elementary/elementary_atoms.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
 #include "spu/atom_values.h"
@@ -48,6 +49,6 @@ inline bool SameValues(const std::vector<double>& got, const std::vector<double>
 // Registers the program's atoms for each test and forgets them after.
 class ElementaryAtoms : public testing::Test {
  protected:
-  ElementaryAtoms() { RegisterAtoms(); }
+  ElementaryAtoms() { RegisterElementaryAtoms(); }
   ~ElementaryAtoms() override { DeleteAtomPrototypes(); }
 };

@@ -2,7 +2,7 @@
 #include <limits>
 #include <map>
 
-#include "spu/elementary_atoms_test_support.h"
+#include "atoms/elementary/elementary_atoms_test_support.h"
 
 namespace {
 
