@@ -9,6 +9,7 @@
 #include "audio/wave/shell_wave.h"
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
+#include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 namespace {
@@ -62,61 +63,60 @@ class CDeviceLink {
   platform::Event m_event;
 };
 
-// An integer input with its default; false when it is given but no number
-// or below the least value.
-bool ReadInteger(const AtomBase& atom, const wchar_t* name, int fallback, int least, int& value) {
-  double number = fallback;
-  CSPIn* input = atom.InputByName(name);
-  if (input && !input->GetNumberOr(&number, fallback)) return false;
-  value = static_cast<int>(number);
-  return value >= least;
-}
-
-bool ReadRate(const AtomBase& atom, double& rate) {
-  rate = 44100;
-  CSPIn* input = atom.InputByName(L"SR");
-  return (!input || input->GetNumberOr(&rate, 44100)) && rate >= 1;
-}
-
 // "WAVEIN": a sliding frame of L samples of both device channels, moved on
 // by S samples a step, and optionally everything recorded into a WAVE item.
-class WaveInAtom : public AtomOf<WaveInAtom> {
+class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"SR"}, {L"L"}, {L"S"}, {L"FPB"}, {L"NUM"}, {L"WI"}};
+  static constexpr SInputSpec kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
+                                           {L"L", EInputKind::kInteger, 1024.0, 16.0},
+                                           {L"S", EInputKind::kInteger, 0.0, 0.0},  // 0: L
+                                           {L"FPB", EInputKind::kInteger, 1.0, 1.0},
+                                           {L"NUM", EInputKind::kInteger, 4.0, 2.0},
+                                           {L"WI", EInputKind::kWave, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"X1", L"X2", L"N", L"L"};
   static constexpr SAtomDescription kDescription{L"WAVEIN", kInputs, kOutputs};
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr InputId kLength = InputOf(kInputs, L"L");
+  static constexpr InputId kStep = InputOf(kInputs, L"S");
+  static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
+  static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");
+  static constexpr InputId kRecording = InputOf(kInputs, L"WI");
+  static constexpr OutputId kChannels[] = {OutputOf(kOutputs, L"X1"), OutputOf(kOutputs, L"X2")};
+  static constexpr OutputId kCount = OutputOf(kOutputs, L"N");
+  static constexpr OutputId kRecorded = OutputOf(kOutputs, L"L");
 
-  ~WaveInAtom() override { Stop(); }
+  ~WaveInAtom() override {
+    Stop();
+    ReleaseItem();
+  }
 
-  bool Prepare() override {
-    if (GetState() == kPortsDefined) {
-      SetState(kFirstPrepared);
-      return true;
-    }
-    if (!ReadRate(*this, m_dRate) || !ReadInteger(*this, L"L", 1024, 16, m_nL) ||
-        !ReadInteger(*this, L"S", m_nL, 4, m_nS) || m_nS > m_nL || !ReadInteger(*this, L"FPB", 1, 1, m_nFpb) ||
-        !ReadInteger(*this, L"NUM", 4, 2, m_nNum))
-      return Fail(L"bad SR, L, S, FPB or NUM");
-    std::fill_n(WriteVector(OutputAt(1)->GetValue(), m_nL), m_nL, 0.0);
-    std::fill_n(WriteVector(OutputAt(2)->GetValue(), m_nL), m_nL, 0.0);
-    WriteScalar(OutputAt(3)->GetValue(), 0);
-    WriteScalar(OutputAt(4)->GetValue(), 0);
-    m_pItem = nullptr;
+ protected:
+  bool Setup() override {
+    ReleaseItem();
+    m_dRate = Number(kRate);
+    m_nL = Integer(kLength);
+    m_nS = Integer(kStep) ? Integer(kStep) : m_nL;
+    m_nFpb = Integer(kFramesPerBuffer);
+    m_nNum = Integer(kBuffers);
+    if (m_nS < 4 || m_nS > m_nL) return Fail(L"S out of range 4 to L");
+    for (OutputId channel : kChannels) ShapeVector(channel, m_nL);
+    ShapeScalar(kCount);
+    ShapeScalar(kRecorded);
     m_nCap = 0;
-    const CShellData* name = ReadInput(5);
-    const std::wstring* text = name ? name->GetString() : nullptr;
-    auto* item = text && GetOwner() ? static_cast<CShellWave*>(GetOwner()->GetShellItem(*text, CShellWave::kTypeCode))
-                                    : nullptr;
+    auto* item = static_cast<CShellWave*>(Item(kRecording));
     CWaveStream* stream = item ? item->GetStream() : nullptr;
     if (stream && stream->IsValid()) {
       if (stream->GetLength() < m_nL || stream->GetChannels() > 2)
         return Fail(L"the WAVE item is shorter than L or has more than two channels");
+      // The reader count keeps the item from deletion until the atom goes.
       m_pItem = item;
+      m_pItem->AddReader();
       m_nCap = stream->GetLength() / m_nS + 1;
     }
-    SetState(kPrepared);
     return true;
   }
+
+ public:
 
   bool Start() override {
     if (GetState() != kPrepared) return false;
@@ -131,7 +131,6 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
       return false;
     }
     if (m_pItem) {
-      m_pItem->AddReader();
       m_ring.assign(static_cast<size_t>(m_pItem->GetStream()->GetChannels()) * m_nCap * m_nS, 0.0f);
     }
     m_nCount = 0;
@@ -139,13 +138,12 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
     return true;
   }
 
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
+ protected:
+  bool Compute() override {
     if (m_nCount % m_nFpb == 0) m_link.Wait();
     const int hop = (m_nCount % m_nFpb) * m_nS;
     for (int c = 0; c < 2; ++c) {
-      double* frame = WriteVector(Out(c), m_nL);
+      double* frame = WriteVector(Out(kChannels[c]), m_nL);
       std::memmove(frame, frame + m_nS, sizeof(double) * static_cast<size_t>(m_nL - m_nS));
       const float* fresh = m_link.Channel(c) + hop;
       for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];
@@ -153,10 +151,11 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
     if (!m_ring.empty()) Record(hop);
     ++m_nCount;
     if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
-    WriteScalar(Out(2), m_nCount);
-    return EndStep(true, true);
+    WriteScalar(Out(kCount), m_nCount);
+    return true;
   }
 
+ public:
   bool Stop() override {
     if (GetState() == kRunning) {
       m_link.Stop();
@@ -205,9 +204,13 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
         written = std::max(cursor->TransferBlock(), 0);
       }
     }
-    WriteScalar(OutputAt(4)->GetValue(), written);
+    ShapeScalar(kRecorded, written);
     m_ring.clear();
-    m_pItem->RemoveReader();
+  }
+
+  void ReleaseItem() {
+    if (m_pItem) m_pItem->RemoveReader();
+    m_pItem = nullptr;
   }
 
   CDeviceLink m_link;
@@ -221,32 +224,38 @@ class WaveInAtom : public AtomOf<WaveInAtom> {
 
 // "WAVEOUT": plays the vectors of X1 and X2 (n samples each step) on the
 // two device channels; a channel without a vector plays silence.
-class WaveOutAtom : public AtomOf<WaveOutAtom> {
+class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"SR"}, {L"FPB"}, {L"NUM"}, {L"X1"}, {L"X2"}};
+  static constexpr SInputSpec kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
+                                           {L"FPB", EInputKind::kInteger, 1.0, 1.0},
+                                           {L"NUM", EInputKind::kInteger, 4.0, 2.0},
+                                           {L"X1", EInputKind::kAny},
+                                           {L"X2", EInputKind::kAny}};
   static constexpr SAtomDescription kDescription{L"WAVEOUT", kInputs, {}};
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
+  static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");
+  static constexpr InputId kChannels[] = {InputOf(kInputs, L"X1"), InputOf(kInputs, L"X2")};
 
   ~WaveOutAtom() override { Stop(); }
 
-  bool Prepare() override {
-    if (GetState() == kPortsDefined) {
-      SetState(kFirstPrepared);
-      return true;
-    }
-    if (!ReadRate(*this, m_dRate) || !ReadInteger(*this, L"FPB", 1, 1, m_nFpb) ||
-        !ReadInteger(*this, L"NUM", 4, 2, m_nNum))
-      return Fail(L"bad SR, FPB or NUM");
+ protected:
+  bool Setup() override {
+    m_dRate = Number(kRate);
+    m_nFpb = Integer(kFramesPerBuffer);
+    m_nNum = Integer(kBuffers);
     m_nN = 0;
-    for (int i = 3; i < 5; ++i) {
-      const CShellData* x = ReadInput(i);
+    for (InputId channel : kChannels) {
+      const CShellData* x = Value(channel);
       if (!x || x->GetType() != CShellData::TypeVector) continue;
       if (m_nN && x->GetRows() != m_nN) return Fail(L"X1 and X2 differ in length");
       m_nN = x->GetRows();
     }
     if (m_nN == 0) return Fail(L"neither X1 nor X2 is a vector");
-    SetState(kPrepared);
     return true;
   }
+
+ public:
 
   bool Start() override {
     if (GetState() != kPrepared || !m_link.Acquire(GetOwner(), false)) return false;
@@ -259,13 +268,12 @@ class WaveOutAtom : public AtomOf<WaveOutAtom> {
     return true;
   }
 
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
+ protected:
+  bool Compute() override {
     if (m_nCount % m_nFpb == 0) m_link.Wait();
     const int hop = (m_nCount % m_nFpb) * m_nN;
     for (int c = 0; c < 2; ++c) {
-      const CShellData& x = In(3 + c);
+      const CShellData& x = In(kChannels[c]);
       float* out = m_link.Channel(c) + hop;
       const bool given = x.GetType() == CShellData::TypeVector && x.GetRows() == m_nN;
       const double* in = given ? x.GetColumnData(0) : nullptr;
@@ -273,9 +281,10 @@ class WaveOutAtom : public AtomOf<WaveOutAtom> {
     }
     ++m_nCount;
     if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
-    return EndStep(true, true);
+    return true;
   }
 
+ public:
   bool Stop() override {
     if (GetState() == kRunning) {
       if (const int hop = (m_nCount % m_nFpb) * m_nN) {

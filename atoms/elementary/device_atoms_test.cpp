@@ -123,9 +123,10 @@ TEST_F(DeviceAtoms, LoopAudioThroughTheVirtualDevice) {
 // hops, written oldest first when the atom stops: a mono item of 1000
 // frames with S = 256 after 6 steps holds hops 2, 3, 4 and 5, cut at 1000.
 TEST_F(DeviceAtoms, RecordsTheLatestHopsIntoAWaveItem) {
+  // The item outlives the atom, which reads it until it goes.
+  std::unique_ptr<CShellWave> wave = MakeWave(1, 16000, std::vector<float>(1000));
   DeviceHarness out(L"WAVEOUT", loopback.env);
   DeviceHarness in(L"WAVEIN", loopback.env);
-  std::unique_ptr<CShellWave> wave = MakeWave(1, 16000, std::vector<float>(1000));
   in.AddItem(L"rec", CShellWave::kTypeCode, wave.get());
   for (DeviceHarness* h : {&out, &in}) h->SetConstant(L"SR", 16000);
   in.SetConstant(L"L", 256);
@@ -135,6 +136,9 @@ TEST_F(DeviceAtoms, RecordsTheLatestHopsIntoAWaveItem) {
   x1.SetVector(256, 0.0);
   ASSERT_TRUE(out.Prepare());
   ASSERT_TRUE(in.Prepare());
+  // Held from preparation on, so that the item cannot go before the start.
+  EXPECT_EQ(wave->GetReaders(), 1);
+  EXPECT_FALSE(wave->CanRelease());
   ASSERT_TRUE(in.Atom().Start());
   ASSERT_TRUE(out.Atom().Start());
   std::vector<std::vector<double>> hops;
