@@ -7,38 +7,43 @@
 
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/checked_atom.h"
+#include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
 
 namespace {
 
-constexpr int S = CShellData::TypeScalar;
-constexpr int V = CShellData::TypeVector;
-
 // Y the average of X over the cycles since the start (or the last T
 // cycles), its exponential average, or its running minimum or maximum; N the
 // cycles averaged. RS restarts the average at every start of a run.
-class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
+class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"X"}, {L"TYP"}, {L"T"}, {L"RS"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
   static constexpr const wchar_t* kTypes[] = {L"Linear", L"Exponential", L"Minimum", L"Maximum"};
+  static constexpr SInputSpec kInputs[] = {{L"X", EInputKind::kNumeric},
+                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
+                                           {L"T", EInputKind::kAny},
+                                           {L"RS", EInputKind::kSwitch, 0.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
   static constexpr SAtomDescription kDescription{L"AVR", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kT = InputOf(kInputs, L"T");
+  static constexpr InputId kRs = InputOf(kInputs, L"RS");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kN = OutputOf(kOutputs, L"N");
   enum Type : int32_t { kLinear, kExponential, kMinimum, kMaximum };
 
   bool Start() override {
     if (!AtomBase::Start()) return false;
     bool bRestart = false;
-    if (ReadSwitch(InputValue(4), &bRestart) && bRestart) m_nFrames = 0;
+    if (ReadSwitch(Value(kRs), &bRestart) && bRestart) m_nFrames = 0;
     return true;
   }
 
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const std::span<const double> x = ElementsOf(In(0));
-    const std::span<double> yAll = ElementsOf(Out(0));
+ protected:
+  bool Compute() override {
+    const std::span<const double> x = ElementsOf(In(kX));
+    const std::span<double> yAll = ElementsOf(Out(kY));
     const std::span<double> y = yAll.first(std::min(x.size(), yAll.size()));
     const auto c = static_cast<double>(m_nFrames);
     switch (m_nType) {
@@ -60,7 +65,7 @@ class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
         }
         break;
       case kExponential: {
-        if (In(2).GetType() == S) m_factor = In(2).GetScalar();
+        if (In(kT).GetType() == CShellData::TypeScalar) m_factor = In(kT).GetScalar();
         if (m_nFrames == 0 || !(m_factor > 0.0 && m_factor < 1.0)) {
           std::copy_n(x.begin(), y.size(), y.begin());
         } else {
@@ -79,32 +84,26 @@ class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
         break;
     }
     ++m_nFrames;
-    WriteScalar(Out(1), static_cast<double>(m_nFrames));
-    return EndStep(true, true);
+    WriteScalar(Out(kN), static_cast<double>(m_nFrames));
+    return true;
   }
 
- protected:
-  bool PrepareInputs() override {
-    const CShellData* pX = InputValue(1);
-    if (!pX || (pX->GetType() != S && pX->GetType() != V)) return Fail(L"X is no number or vector");
-    m_nElements = ElementsOf(*pX).size();
-    if (!ReadKeyword(InputValue(2), kTypes, kLinear, &m_nType)) return Fail(L"TYP is none of Linear/Exponential/Minimum/Maximum");
+  bool Setup() override {
+    bool bVector = false;
+    if (!ShapeElementWise(kY, {kX}, &bVector)) return false;
+    ShapeScalar(kN);
+    m_nElements = ElementsOf(*Value(kX)).size();
+    m_nType = Word(kTyp);
     m_nT = 0;
     m_ring.clear();
-    const CShellData* pT = InputValue(3);
+    const CShellData* pT = Value(kT);
     if (m_nType == kLinear) {
       if (!ReadInteger(pT, 0, &m_nT) || m_nT < 0) return Fail(L"T is no count of cycles");
       m_ring.assign(static_cast<size_t>(m_nT) * m_nElements, 0.0);
     } else if (m_nType == kExponential) {
       m_factor = 0.5;
-      if (pT && pT->GetType() != S && pT->GetType() != CShellData::TypeEmpty) return Fail(L"T is no number");
+      if (!IsEmptyValue(pT) && pT->GetType() != CShellData::TypeScalar) return Fail(L"T is no number");
     }
-    CSPOut* pY = OutputAt(1);
-    if (!pY->Lock()) return Fail(L"Y cannot be written");
-    if (pX->GetType() == S) WriteScalar(pY->GetValue(), 0.0);
-    else std::fill_n(WriteVector(pY->GetValue(), static_cast<int>(m_nElements)), m_nElements, 0.0);
-    pY->Unlock(false);
-    SetOutputScalar(*this, 2, 0.0);
     m_nFrames = 0;
     return true;
   }
@@ -121,17 +120,24 @@ class AvrAtom : public AtomOf<AvrAtom, CheckedAtom> {
 // Y the crossings of a frame through 0 as a density (per second, at the
 // rate SR), a frequency, a period or a count. A crossing counts only after
 // the signal reached XMIN on the side it leaves.
-class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, CheckedAtom> {
+class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"X"}, {L"SR"}, {L"XMIN"}, {L"TYPE"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr const wchar_t* kTypes[] = {L"Density", L"Frequency", L"Periode", L"Count"};
+  static constexpr SInputSpec kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"SR", EInputKind::kNumber, 1.0},
+                                           {L"XMIN", EInputKind::kNumber, 0.0, 0.0},
+                                           {L"TYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"ZEROCROSS", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr InputId kMin = InputOf(kInputs, L"XMIN");
+  static constexpr InputId kType = InputOf(kInputs, L"TYPE");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    const std::span<const double> x = ElementsOf(In(0));
+ protected:
+  bool Compute() override {
+    const std::span<const double> x = ElementsOf(In(kX));
     int64_t nCount = 0;
     int64_t nFirst = -1;
     int64_t nLast = -1;
@@ -171,18 +177,16 @@ class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, CheckedAtom> {
       default:
         break;
     }
-    WriteScalar(Out(0), result);
-    return EndStep(true, true);
+    WriteScalar(Out(kY), result);
+    return true;
   }
 
- protected:
-  bool PrepareInputs() override {
-    const CShellData* pX = InputValue(1);
-    if (!pX || pX->GetType() != V) return Fail(L"X is no vector");
-    if (!ReadNumber(InputValue(2), 1.0, &m_rate) || !(m_rate > 0.0)) return Fail(L"SR is no rate above 0");
-    if (!ReadNumber(InputValue(3), 0.0, &m_xmin) || !(m_xmin >= 0.0)) return Fail(L"XMIN is no number of 0 or more");
-    if (!ReadKeyword(InputValue(4), kTypes, 0, &m_nType)) return Fail(L"TYPE is no known word");
-    SetOutputScalar(*this, 1, 0.0);
+  bool Setup() override {
+    ShapeScalar(kY);
+    m_rate = Number(kRate);
+    if (!(m_rate > 0.0)) return Fail(L"SR is no rate above 0");
+    m_xmin = Number(kMin);
+    m_nType = Word(kType);
     return true;
   }
 
@@ -210,29 +214,28 @@ void CopyValue(CShellData& dst, const CShellData& src) {
 }
 
 // Y is the value X had in the previous cycle (at first: at preparation).
-class DelayAtom : public AtomOf<DelayAtom, AtomBase> {
+class DelayAtom : public AtomOf<DelayAtom, KitAtom> {
  public:
   static constexpr SInputSpec kInputs[] = {{L"X"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
-  bool Prepare() override {
-    if (GetState() != kPortsDefined && GetState() != kFirstPrepared) return GetState() != kConstructed;
-    const CShellData* pX = ReadInput(0);
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
     m_previous.Assign(pX);
-    if (CSPOut* pY = OutputAt(1)->Lock()) {
+    if (CSPOut* pY = OutputAt(kY.m_nIndex + 1)->Lock()) {
       pY->GetValue().Assign(pX);
       pY->Unlock(false);
     }
-    SetState(GetState() == kPortsDefined ? kFirstPrepared : kPrepared);
     return true;
   }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    CopyValue(Out(0), m_previous);
-    CopyValue(m_previous, In(0));
-    return EndStep(true, true);
+  bool Compute() override {
+    CopyValue(Out(kY), m_previous);
+    CopyValue(m_previous, In(kX));
+    return true;
   }
 
  private:

@@ -26,10 +26,10 @@ TEST_F(AveragingAtoms, AvrAveragesAcrossCycles) {
     if (c.m_t >= 0) h.SetConstant(L"T", c.m_t);
     ASSERT_TRUE(h.Prepare());
     std::vector<double> seen;
-    h.Run(static_cast<int>(c.m_inputs.size()), [&](int n) {
+    EXPECT_TRUE(h.RunSteady(static_cast<int>(c.m_inputs.size()), [&](int n) {
       if (n > 0) seen.push_back(h.Output(L"Y").GetScalar());
       h.Feed(L"X").SetScalar(c.m_inputs[n]);
-    });
+    }));
     seen.push_back(h.Output(L"Y").GetScalar());
     EXPECT_TRUE(SameValues(seen, c.m_outputs)) << testing::PrintToString(c.m_pszType) << testing::PrintToString(seen);
     EXPECT_EQ(h.Output(L"N").GetScalar(), static_cast<double>(c.m_inputs.size()));
@@ -87,10 +87,10 @@ TEST_F(AveragingAtoms, DelayGivesThePreviousValueOfAnyType) {
   h.Feed(L"X").SetScalar(5.0);
   ASSERT_TRUE(h.Prepare());
   std::vector<double> seen;
-  h.Run(3, [&](int n) {
+  EXPECT_TRUE(h.RunSteady(3, [&](int n) {
     h.Feed(L"X").SetScalar(n + 1.0);
     if (n > 0) seen.push_back(h.Output(L"Y").GetScalar());
-  });
+  }));
   seen.push_back(h.Output(L"Y").GetScalar());
   EXPECT_EQ(seen, (std::vector<double>{5, 1, 2}));
 
