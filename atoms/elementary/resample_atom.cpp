@@ -45,7 +45,7 @@ class ResampleAtom : public AtomOf<ResampleAtom, CheckedAtom> {
   static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
   static constexpr SAtomDescription kDescription{L"RESAMPLE", kInputs, kOutputs};
 
-  bool Process() override;
+  bool Compute() override;
 
  protected:
   bool PrepareInputs() override;
@@ -196,9 +196,7 @@ bool ResampleAtom::Flush() {
   return true;
 }
 
-bool ResampleAtom::Process() {
-  bool bContinue = false;
-  if (!BeginStep(&bContinue)) return bContinue;
+bool ResampleAtom::Compute() {
   const int nTaps = 2 * m_nM + 1;
   bool bEnded = false;
   for (int32_t n = 0; n < m_nBlock; ++n) {
@@ -230,7 +228,7 @@ bool ResampleAtom::Process() {
   WriteScalar(Out(2), m_pReader->GetPosition());
   WriteScalar(Out(3), m_pWriter->GetPosition());
   WriteScalar(Out(4), lo > 0.0 ? m_pWriter->GetPosition() / lo * 100.0 : 100.0);
-  return EndStep(true, true);
+  return true;
 }
 
 }  // namespace

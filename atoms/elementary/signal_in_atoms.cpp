@@ -168,13 +168,11 @@ bool SignalInAtom::PrepareInputs() {
 }
 
 bool SignalInAtom::ProcessRandom() {
-  bool bContinue = false;
-  if (!BeginStep(&bContinue)) return bContinue;
   const CShellData& pos = In(m_nPosInput);
-  if (pos.GetType() != CShellData::TypeScalar) return EndStep(true, true);
+  if (pos.GetType() != CShellData::TypeScalar) return true;
   const double p = SaturatedTrunc(pos.GetScalar());
   const int length = m_pCursor->GetLength();
-  if (!(p >= 0.0 && p <= length)) return EndStep(true, true);
+  if (!(p >= 0.0 && p <= length)) return true;
   const int start = static_cast<int>(p) - m_nL / 2;
   const int lead = start < 0 ? -start : 0;
   m_pCursor->Seek(std::max(start, 0));
@@ -190,12 +188,10 @@ bool SignalInAtom::ProcessRandom() {
     std::fill(pFrame + lead + used, pFrame + m_nL, 0.0);
   }
   WriteXmax();
-  return EndStep(true, true);
+  return true;
 }
 
 bool SignalInAtom::ProcessSequential() {
-  bool bContinue = false;
-  if (!BeginStep(&bContinue)) return bContinue;
   if (m_nI >= m_nN) return FailWith(m_strEnd);
   // New samples per step; CSIGIN's first frame is centred on sample 0.
   const int h = m_mode == kAdjacent ? m_nL : (m_mode == kCentred && m_nI == 0 ? m_nL / 2 : m_nS);
@@ -211,7 +207,7 @@ bool SignalInAtom::ProcessSequential() {
   if (m_nIOutput >= 0) WriteScalar(Out(m_nIOutput), m_nI);
   ++m_nI;
   WriteXmax();
-  return EndStep(true, true);
+  return true;
 }
 
 constexpr SInputSpec kRandomInputs[] = {{L"SIG"}, {L"REV"}, {L"L"}, {L"POS"}, {L"K"}, {L"D"}, {L"TYP"}};
@@ -226,28 +222,28 @@ class RSigInAtom : public AtomOf<RSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"RSIGIN", kRandomInputs, kRandomOutputs};
   RSigInAtom() { m_mode = kRandom; }
-  bool Process() override { return ProcessRandom(); }
+  bool Compute() override { return ProcessRandom(); }
 };
 
 class ASigInAtom : public AtomOf<ASigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"ASIGIN", kAdjacentInputs, kSequentialOutputs};
   ASigInAtom() { m_mode = kAdjacent; }
-  bool Process() override { return ProcessSequential(); }
+  bool Compute() override { return ProcessSequential(); }
 };
 
 class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"CSIGIN", kSteppedInputs, kSequentialOutputs};
   CSigInAtom() { m_mode = kCentred; }
-  bool Process() override { return ProcessSequential(); }
+  bool Compute() override { return ProcessSequential(); }
 };
 
 class SSigInAtom : public AtomOf<SSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"SSIGIN", kSteppedInputs, kSequentialOutputs};
   SSigInAtom() { m_mode = kSliding; }
-  bool Process() override { return ProcessSequential(); }
+  bool Compute() override { return ProcessSequential(); }
 };
 
 }  // namespace

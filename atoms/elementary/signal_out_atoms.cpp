@@ -67,9 +67,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
   static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
   static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs};
 
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
+  bool Compute() override {
     const auto nChannels = m_channels.size();
     float xmax = static_cast<float>(m_xmax);
     for (size_t c = 0; c < nChannels; ++c) {
@@ -89,7 +87,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
     m_xmax = xmax;
     WriteScalar(Out(1), ++m_nWritten);
     WriteScalar(Out(2), m_xmax);
-    return EndStep(true, true);
+    return true;
   }
 
  protected:
@@ -129,9 +127,7 @@ class MixAllAtom : public AtomOf<MixAllAtom, CheckedAtom> {
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
   static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs};
 
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
+  bool Compute() override {
     const std::span<double> y = ElementsOf(Out(0));
     std::fill(y.begin(), y.end(), 0.0);
     for (const SChannel& channel : m_channels) {
@@ -144,7 +140,7 @@ class MixAllAtom : public AtomOf<MixAllAtom, CheckedAtom> {
     }
     for (double v : y) m_ymax = std::max(m_ymax, std::fabs(v));
     WriteScalar(Out(1), m_ymax);
-    return EndStep(true, true);
+    return true;
   }
 
  protected:

@@ -77,7 +77,7 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, CheckedAtom> {
   static constexpr SAtomDescription kDescription{L"TABLE2OUT", kInputs, kDataPorts};
   enum Mode : int32_t { kNumber, kVector, kArray, kTArray, kRows, kColumns };
 
-  bool Process() override;
+  bool Compute() override;
 
  protected:
   bool PrepareInputs() override;
@@ -143,9 +143,7 @@ bool Table2OutAtom::PrepareInputs() {
   return true;
 }
 
-bool Table2OutAtom::Process() {
-  bool bContinue = false;
-  if (!BeginStep(&bContinue)) return bContinue;
+bool Table2OutAtom::Compute() {
   const int n = GetOwner()->GetRunCount(false);
   bool bRead = true;
   {
@@ -192,7 +190,7 @@ bool Table2OutAtom::Process() {
     }
   }
   if (!bRead) return Fail(L"get table entry data failed");
-  return EndStep(true, true);
+  return true;
 }
 
 class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
@@ -201,7 +199,7 @@ class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
   static constexpr SAtomDescription kDescription{L"IN2TABLE", kInputs, {}};
   static constexpr int32_t kFirstData = 3;  // input index of X0
 
-  bool Process() override;
+  bool Compute() override;
 
  protected:
   bool PrepareInputs() override;
@@ -246,9 +244,7 @@ bool In2TableAtom::PrepareInputs() {
   return true;
 }
 
-bool In2TableAtom::Process() {
-  bool bContinue = false;
-  if (!BeginStep(&bContinue)) return bContinue;
+bool In2TableAtom::Compute() {
   bool bWritten = true;
   {
     CTableLock lock(*m_table, *this);
@@ -290,7 +286,7 @@ bool In2TableAtom::Process() {
   }
   if (!m_nColumnRows) ++m_nRow;
   if (!bWritten) return Fail(L"set table entry data failed");
-  return EndStep(true, true);
+  return true;
 }
 
 }  // namespace
