@@ -31,13 +31,27 @@ bool KitAtom::Prepare() {
 
 bool KitAtom::Process() {
   bool bContinue = false;
-  if (!BeginStep(&bContinue)) return bContinue;
+  if (!BeginStep(&bContinue)) {
+    // A connected input whose producer gave nothing ends the run: say which.
+    if (GetState() == kInputMissing) return Fail(MissingInput());
+    return bContinue;
+  }
   const int32_t nFailures = GetFailureCount();
   if (!Compute()) {
     if (GetFailureCount() == nFailures) Fail(L"processing failed");
     return false;
   }
   return EndStep(true, true);
+}
+
+std::wstring KitAtom::MissingInput() {
+  const std::span<const SInputSpec> specs = GetDescription().m_inputs;
+  for (int32_t i = 0; i < GetInputCount(); ++i) {
+    const CShellData* pValue = ReadInput(i);
+    if (!pValue || (IsEmptyValue(pValue) && InputAt(i + 1)->IsConnected()))
+      return std::wstring(specs[static_cast<size_t>(i)].m_pszName) + L" has no value";
+  }
+  return L"an output cannot be written";
 }
 
 bool KitAtom::CheckInputs(std::wstring* pWhat) {

@@ -76,6 +76,8 @@ class KitAtom : public AtomBase {
   // Checks every input against its spec and finds the items named; false
   // with the text in *pWhat otherwise.
   bool CheckInputs(std::wstring* pWhat);
+  // Why a step could not begin: the first input without a value.
+  std::wstring MissingInput();
 
   std::unique_ptr<double[]> m_pNumbers;
   std::unique_ptr<CItem*[]> m_ppItems;

@@ -173,6 +173,16 @@ TEST(KitAtom, ComputesByTheRouteSetUpAndNeverFailsSilently) {
   EXPECT_EQ(h.Atom().GetError(), h.Error());
 }
 
+TEST(KitAtom, AConnectedInputWithoutValueEndsTheRunWithItsName) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.SetConstant(L"K", 3.0);
+  h.Feed(L"V").SetVector(2, 1.0);
+  ASSERT_TRUE(h.Prepare());
+  EXPECT_EQ(h.Run(1, [&](int) { h.Feed(L"V").Reset(); }), 0);
+  EXPECT_EQ(h.Error(), L"atom KITTEST, V has no value");
+  EXPECT_EQ(h.Atom().GetState(), AtomBase::kInputMissing);
+}
+
 TEST(KitAtom, TrialStepKeepsQuietAboutInputsNotYetTyped) {
   CAtomHarness h(KitTestAtom().Clone());
   h.Feed(L"K");  // connected, still empty in the first step

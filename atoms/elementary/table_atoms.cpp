@@ -222,6 +222,9 @@ bool In2TableAtom::PrepareInputs() {
   for (int32_t i = 0; i < kDataPortCount; ++i) {
     const CShellData* pValue = InputValue(kFirstData + i + 1);
     const int type = pValue ? pValue->GetType() : CShellData::TypeEmpty;
+    // Wired to an output that gives nothing (a channel the WAVE item lacks).
+    if (type == CShellData::TypeEmpty && InputAt(kFirstData + i + 1)->IsConnected())
+      return Fail(L"X" + std::to_wstring(i) + L" has no value");
     if (type == CShellData::TypeScalar || type == CShellData::TypeVector) {
       const auto n = static_cast<int32_t>(ElementsOf(*pValue).size());
       const int32_t nFields = bColumns ? 1 : n;
