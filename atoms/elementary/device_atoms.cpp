@@ -9,6 +9,7 @@
 #include "audio/wave/shell_wave.h"
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
+#include "spu/item_share.h"
 #include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
@@ -85,14 +86,12 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
   static constexpr OutputId kCount = OutputOf(kOutputs, L"N");
   static constexpr OutputId kRecorded = OutputOf(kOutputs, L"L");
 
-  ~WaveInAtom() override {
-    Stop();
-    ReleaseItem();
-  }
+  ~WaveInAtom() override { Stop(); }
 
  protected:
   bool Setup() override {
-    ReleaseItem();
+    m_recording.Release();
+    m_pItem = nullptr;
     m_dRate = Number(kRate);
     m_nL = Integer(kLength);
     m_nS = Integer(kStep) ? Integer(kStep) : m_nL;
@@ -103,14 +102,12 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     ShapeScalar(kCount);
     ShapeScalar(kRecorded);
     m_nCap = 0;
-    auto* item = static_cast<CShellWave*>(Item(kRecording));
-    CWaveStream* stream = item ? item->GetStream() : nullptr;
-    if (stream && stream->IsValid()) {
+    // An item without a usable stream records nothing.
+    if (IsGiven(kRecording) && m_recording.Take(*this, Value(kRecording))) {
+      CWaveStream* stream = m_recording->GetStream(0);
       if (stream->GetLength() < m_nL || stream->GetChannels() > 2)
         return Fail(L"the WAVE item is shorter than L or has more than two channels");
-      // The reader count keeps the item from deletion until the atom goes.
-      m_pItem = item;
-      m_pItem->AddReader();
+      m_pItem = &*m_recording;
       m_nCap = stream->GetLength() / m_nS + 1;
     }
     return true;
@@ -208,13 +205,9 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     m_ring.clear();
   }
 
-  void ReleaseItem() {
-    if (m_pItem) m_pItem->RemoveReader();
-    m_pItem = nullptr;
-  }
-
   CDeviceLink m_link;
-  CShellWave* m_pItem = nullptr;
+  ItemShare<CShellWave> m_recording;
+  CShellWave* m_pItem = nullptr;  // the recording's item when it records
   std::vector<float> m_ring;
   double m_dRate = 44100;
   int m_nL = 1024, m_nS = 1024, m_nFpb = 1, m_nNum = 4;

@@ -19,7 +19,7 @@
 #include "spu/checked_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
-#include "spu/wave_access.h"
+#include "spu/item_share.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ class ResampleAtom : public AtomOf<ResampleAtom, CheckedAtom> {
   // Writes the output buffer; false when it did not fit whole.
   bool Flush();
 
-  CWaveAccess m_in;  // before the cursors, which must go first
-  CWaveAccess m_out;
+  ItemShare<CShellWave> m_in;  // before the cursors, which must go first
+  ItemShare<CShellWave> m_out;
   std::unique_ptr<CWaveStreamCursor> m_pReader;
   std::unique_ptr<CWaveStreamCursor> m_pWriter;
   double m_ratio = 1.0;   // input frames per output sample
@@ -101,11 +101,11 @@ void ResampleAtom::ComputeKernel(double f, float* pKernel) const {
 bool ResampleAtom::PrepareInputs() {
   m_pReader.reset();
   m_pWriter.reset();
-  if (!m_in.Open(*this, InputValue(1))) return Fail(L"WI names no readable WAVE item");
-  if (!m_out.Open(*this, InputValue(2))) return Fail(L"WO names no WAVE item");
-  if (m_in.Channels() != 1 || m_out.Channels() != 1) return Fail(L"WI or WO is not mono");
-  const double inRate = m_in.Stream().GetSamplingRate();
-  const double outRate = m_out.Stream().GetSamplingRate();
+  if (!m_in.Take(*this, InputValue(1))) return Fail(L"WI names no readable WAVE item");
+  if (!m_out.Take(*this, InputValue(2))) return Fail(L"WO names no WAVE item");
+  if (m_in->GetStream(0)->GetChannels() != 1 || m_out->GetStream(0)->GetChannels() != 1) return Fail(L"WI or WO is not mono");
+  const double inRate = m_in->GetStream(0)->GetSamplingRate();
+  const double outRate = m_out->GetStream(0)->GetSamplingRate();
   if (!(inRate > 0.0 && outRate > 0.0)) return Fail(L"WI or WO has no sampling rate");
   m_ratio = inRate / outRate;
   m_cutoff = std::numbers::pi / std::max(m_ratio, 1.0);
@@ -142,8 +142,8 @@ bool ResampleAtom::PrepareInputs() {
     m_kernels.assign(nTaps, 0.0f);
   }
 
-  m_pReader = m_in.OpenCursor(CWaveStream::kRead);
-  m_pWriter = m_out.OpenCursor(CWaveStream::kWrite);
+  m_pReader = OpenWaveCursor(m_in, CWaveStream::kRead);
+  m_pWriter = OpenWaveCursor(m_out, CWaveStream::kWrite);
   if (!m_pReader || !m_pWriter) return Fail(L"WI or WO cannot be opened");
   m_nInputLength = m_pReader->GetLength();
   if (m_nInputLength < 1) return Fail(L"WI is empty");

@@ -20,7 +20,7 @@
 #include "spu/checked_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
-#include "spu/wave_access.h"
+#include "spu/item_share.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ class SignalInAtom : public CheckedAtom {
     if (m_nXmaxOutput >= 0) WriteScalar(Out(m_nXmaxOutput), m_xmax);
   }
 
-  CWaveAccess m_wave;  // before the cursor, which must go first
+  ItemShare<CShellWave> m_wave;  // before the cursor, which must go first
   std::unique_ptr<CWaveStreamCursor> m_pCursor;
   std::vector<float> m_block;  // L frames of interleaved samples
   std::vector<double> m_state;  // filter state per channel (D not 0)
@@ -99,8 +99,8 @@ bool SignalInAtom::PrepareInputs() {
   if (FindInput(L"TYP") && !ReadSwitch(InputValue(L"TYP"), &m_bMatrix)) return Fail(L"TYP is no switch");
   m_d = 0.0;
   if (FindInput(L"D") && (!ReadNumber(InputValue(L"D"), 0.0, &m_d) || !(m_d >= 0.0 && m_d <= 1.0))) return Fail(L"D out of range 0 to 1");
-  if (!m_wave.Open(*this, InputValue(L"SIG"))) return Fail(L"SIG names no readable WAVE item");
-  m_nChannels = m_wave.Channels();
+  if (!m_wave.Take(*this, InputValue(L"SIG"))) return Fail(L"SIG names no readable WAVE item");
+  m_nChannels = m_wave->GetStream(0)->GetChannels();
 
   m_gain.clear();
   const CShellData* pK = InputValue(L"K");
@@ -114,10 +114,10 @@ bool SignalInAtom::PrepareInputs() {
     return Fail(L"K is no number or vector");
   }
 
-  m_pCursor = m_wave.OpenCursor(CWaveStream::kRead | (bReverse ? CWaveStream::kReverse : 0));
+  m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kRead | (bReverse ? CWaveStream::kReverse : 0));
   if (!m_pCursor) return Fail(L"SIG cannot be read");
   m_state.assign(m_d != 0.0 ? static_cast<size_t>(m_nChannels) : 0, 0.0);
-  if (int32_t nSr = FindOutput(L"SR")) SetOutputScalar(*this, nSr, m_wave.Stream().GetSamplingRate());
+  if (int32_t nSr = FindOutput(L"SR")) SetOutputScalar(*this, nSr, m_wave->GetStream(0)->GetSamplingRate());
   m_nXmaxOutput = FindOutput(L"XMAX") - 1;
   m_nIOutput = FindOutput(L"I") - 1;
   m_nPosInput = FindInput(L"POS") - 1;

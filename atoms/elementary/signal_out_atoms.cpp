@@ -13,7 +13,7 @@
 #include "spu/checked_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
-#include "spu/wave_access.h"
+#include "spu/item_share.h"
 
 namespace {
 
@@ -93,17 +93,17 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
  protected:
   bool PrepareInputs() override {
     m_pCursor.reset();
-    if (!m_wave.Open(*this, InputValue(1))) return Fail(L"SIG names no writable WAVE item");
+    if (!m_wave.Take(*this, InputValue(1))) return Fail(L"SIG names no writable WAVE item");
     const CShellData* values[kChannelInputs] = {};
     for (int32_t i = 0; i < kChannelInputs; ++i) values[i] = InputValue(i + 2);
     if (!CollectChannels(1, values, true, &m_channels, &m_nFrames)) return Fail(L"the X inputs differ in length or are no numbers or vectors");
-    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Channels()) return Fail(L"the X inputs given do not match the channels of SIG");
+    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave->GetStream(0)->GetChannels()) return Fail(L"the X inputs given do not match the channels of SIG");
     m_block.assign(static_cast<size_t>(m_nFrames) * m_channels.size(), 0.0f);
-    m_pCursor = m_wave.OpenCursor(CWaveStream::kWrite);
+    m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
     if (!m_pCursor || !m_pCursor->SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
     m_nWritten = 0;
     m_xmax = 0.0;
-    SetOutputScalar(*this, 1, m_wave.Stream().GetSamplingRate());
+    SetOutputScalar(*this, 1, m_wave->GetStream(0)->GetSamplingRate());
     SetOutputScalar(*this, 2, 0.0);
     SetOutputScalar(*this, 3, 0.0);
     return true;
@@ -112,7 +112,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
  private:
   static constexpr double kFloatMax = std::numeric_limits<float>::max();
 
-  CWaveAccess m_wave;  // before the cursor, which must go first
+  ItemShare<CShellWave> m_wave;  // before the cursor, which must go first
   std::unique_ptr<CWaveStreamCursor> m_pCursor;
   std::vector<SChannel> m_channels;
   std::vector<float> m_block;  // the frames of one step, interleaved

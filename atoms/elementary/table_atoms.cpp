@@ -11,49 +11,13 @@
 #include "spu/atom_values.h"
 #include "spu/checked_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
+#include "spu/item_share.h"
 #include "spu/output_write.h"
 
 namespace {
 
 constexpr const wchar_t* kDataPorts[] = {L"X0", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"X9"};
 constexpr int kDataPortCount = 10;
-
-// A share of an extended TABLE item of the circuit's shell.
-class CTableShare {
- public:
-  CTableShare() = default;
-  ~CTableShare() { Release(); }
-  CTableShare(const CTableShare&) = delete;
-  CTableShare& operator=(const CTableShare&) = delete;
-
-  // Finds the table named by the text value; false when there is none.
-  bool Find(const AtomBase& atom, const CShellData* pName) {
-    Release();
-    const std::wstring* pText = pName ? pName->GetString() : nullptr;
-    if (!pText || !atom.GetOwner()) return false;
-    auto* pTable = static_cast<CShellTable*>(atom.GetOwner()->GetShellItem(*pText, CShellTable::kTypeCode));
-    if (!pTable || !pTable->IsExtended()) return false;
-    m_pCandidate = pTable;
-    return true;
-  }
-  // Keeps the found table until Release.
-  void Keep() {
-    if (m_pTable || !m_pCandidate) return;
-    m_pTable = m_pCandidate;
-    m_pTable->AddRef();
-  }
-  void Release() {
-    if (m_pTable) m_pTable->Release();
-    m_pTable = nullptr;
-    m_pCandidate = nullptr;
-  }
-  CShellTable& operator*() const { return *m_pCandidate; }
-  CShellTable* operator->() const { return m_pCandidate; }
-
- private:
-  CShellTable* m_pCandidate = nullptr;  // found, not yet kept
-  CShellTable* m_pTable = nullptr;      // kept
-};
 
 // The table's lock for the circuit (nested locking by the circuit is
 // harmless), held for one transfer.
@@ -83,13 +47,13 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, CheckedAtom> {
   bool PrepareInputs() override;
 
  private:
-  CTableShare m_table;
+  ItemShare<CShellTable> m_table;
   int32_t m_nMode = kNumber;
   int32_t m_nC = 0, m_nNC = 0, m_nR = 0, m_nNR = 0;
 };
 
 bool Table2OutAtom::PrepareInputs() {
-  if (!m_table.Find(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
+  if (!m_table.Take(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
   if (!ReadKeyword(InputValue(2), kModes, kNumber, &m_nMode)) return Fail(L"MODE is no known word");
   const int fields = m_table->GetFieldCount(false);
   if (!ReadInteger(InputValue(3), 0, &m_nC) || !ReadInteger(InputValue(4), fields - m_nC, &m_nNC)) return Fail(L"C or NC is no integer");
@@ -139,7 +103,6 @@ bool Table2OutAtom::PrepareInputs() {
       break;
   }
   if (!bShaped) return Fail(L"the outputs cannot be shaped");
-  m_table.Keep();
   return true;
 }
 
@@ -205,14 +168,14 @@ class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
   bool PrepareInputs() override;
 
  private:
-  CTableShare m_table;
+  ItemShare<CShellTable> m_table;
   int32_t m_nC = 0;
   int32_t m_nRow = 0;
   int32_t m_nColumnRows = 0;  // rows per step in column mode; 0 in row mode
 };
 
 bool In2TableAtom::PrepareInputs() {
-  if (!m_table.Find(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
+  if (!m_table.Take(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
   const int fields = m_table->GetFieldCount(false);
   if (!ReadInteger(InputValue(2), 0, &m_nC) || m_nC < 0 || m_nC >= fields) return Fail(L"C names no field of TABLE");
   bool bColumns = false;
@@ -243,7 +206,6 @@ bool In2TableAtom::PrepareInputs() {
   if (nField == m_nC) return Fail(L"no X input is given");
   m_nColumnRows = bColumns ? std::max(nVectorRows, 1) : 0;
   m_nRow = 0;
-  m_table.Keep();
   return true;
 }
 

@@ -154,4 +154,19 @@ TEST_F(TableAtoms, In2TableRefusesFieldsOfTheWrongType) {
   EXPECT_FALSE(text->Prepare());
 }
 
+// The table is shared from the preparation until the atom goes, also when
+// a later check refuses it.
+TEST_F(TableAtoms, ShareTheTableFromPreparationToTheEnd) {
+  const int32_t nShares = m_table->GetShareCount();
+  for (const double nc : {1.0, 9.0}) {
+    {
+      auto h = Atom(L"TABLE2OUT");
+      h->SetConstant(L"NC", nc);
+      EXPECT_EQ(h->Prepare(), nc == 1.0);
+      EXPECT_EQ(m_table->GetShareCount(), nShares + 1);
+    }
+    EXPECT_EQ(m_table->GetShareCount(), nShares);
+  }
+}
+
 }  // namespace
