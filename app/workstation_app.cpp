@@ -4,6 +4,9 @@
 #include "app/gui_print_dialog.h"
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/elementary/elementary_atoms.h"
+#include "atoms/spectral/spectral_atoms.h"
 #include "display/display_classes.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/editor_component.h"
@@ -21,7 +24,9 @@ bool CWorkstationApp::InitInstance() {
   }
   RegisterDisplayClasses();
   SetFontFamilyNames(platform::EnumerateFontFamilies());
-  RegisterAtoms();
+  RegisterElementaryAtoms();
+  RegisterSpectralAtoms();
+  RegisterAnalysisAtoms();
   InstallInterpreter();
   InstallGuiPrintDialog();
   {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "atoms/elementary/elementary_atoms.h"
 #include "items/table/table_test_support.h"
 #include "spu/atom_test_harness.h"
 #include "spu/spu_test_support.h"
@@ -48,7 +49,7 @@ class CToneStream : public CWaveStream {
 };
 
 void BM_HourOfFramesToRmsTable(benchmark::State& state) {
-  RegisterAtoms();
+  RegisterElementaryAtoms();
   CShellWave wave(nullptr, std::make_unique<CToneStream>(kHourFrames));
   for (auto _ : state) {
     state.PauseTiming();
@@ -74,7 +75,7 @@ void BM_HourOfFramesToRmsTable(benchmark::State& state) {
 BENCHMARK(BM_HourOfFramesToRmsTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Resample16kTo8k(benchmark::State& state) {
-  RegisterAtoms();
+  RegisterElementaryAtoms();
   const int nInput = 16000 * 100;
   std::vector<float> tone(static_cast<size_t>(nInput));
   for (int i = 0; i < nInput; ++i)

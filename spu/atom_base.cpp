@@ -4,9 +4,13 @@
 
 namespace {
 
-int32_t FindName(std::span<const wchar_t* const> names, std::wstring_view name) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (EqualNoCase(names[i], name)) return static_cast<int32_t>(i) + 1;
+const wchar_t* NameOf(const wchar_t* pszName) { return pszName; }
+const wchar_t* NameOf(const SInputSpec& spec) { return spec.m_pszName; }
+
+template <class Port>
+int32_t FindName(std::span<const Port> ports, std::wstring_view name) {
+  for (size_t i = 0; i < ports.size(); ++i)
+    if (EqualNoCase(NameOf(ports[i]), name)) return static_cast<int32_t>(i) + 1;
   return 0;
 }
 
@@ -63,16 +67,6 @@ CSPIn* AtomBase::InputAt(int32_t nPosition) const {
 
 CSPOut* AtomBase::OutputAt(int32_t nPosition) const {
   return nPosition >= 1 && nPosition <= m_nOutputs ? &m_pOutputs[nPosition - 1] : nullptr;
-}
-
-bool AtomBase::GetInputNumber(std::wstring_view name, double* pValue) const {
-  CSPIn* pInput = InputByName(name);
-  return pInput && pInput->GetNumber(pValue);
-}
-
-bool AtomBase::GetInputInteger(std::wstring_view name, int32_t* pValue) const {
-  CSPIn* pInput = InputByName(name);
-  return pInput && pInput->GetInteger(pValue);
 }
 
 void AtomBase::SetInputFromCircuit(int32_t nPosition, bool bFromCircuit) {
@@ -163,8 +157,15 @@ bool AtomBase::ResumeAfterStep() {
   return m_nState == kRunning || m_nState == kFinished;
 }
 
-bool AtomBase::Fail(const wchar_t* pszText, bool bReleaseInputs, bool bHandOver) {
-  if (m_pOwner) m_pOwner->SetError(pszText);
-  EndStep(bReleaseInputs, bHandOver);
+bool AtomBase::Fail(std::wstring_view what) {
+  return FailWith(L"atom " + std::wstring(GetKeyword()) + L", " + std::wstring(what));
+}
+
+bool AtomBase::FailWith(std::wstring text) {
+  m_strError = std::move(text);
+  ++m_nFailures;
+  if (m_bTrial) return false;
+  if (m_pOwner) m_pOwner->SetError(m_strError.c_str());
+  if (!EndStep(true, true) && m_nState < kPrepared) m_nState = kFailed;
   return false;
 }

@@ -3,19 +3,22 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "shell/values/shell_data.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
 #include "spu/atom_owner.h"
+#include "spu/atom_spec.h"
 
 // What every atom class states about itself, once, as static data: its
-// keyword and the names of its ports in port order. Inputs are also the
-// atom's parameters (a circuit gives them constants or connects them).
+// keyword, the specs of its inputs and the names of its outputs, in port
+// order. Inputs are also the atom's parameters (a circuit gives them
+// constants or connects them).
 struct SAtomDescription {
   const wchar_t* m_pszKeyword;
-  std::span<const wchar_t* const> m_inputs;
+  std::span<const SInputSpec> m_inputs;
   std::span<const wchar_t* const> m_outputs;
 };
 
@@ -25,8 +28,8 @@ struct SAtomDescription {
 // - One static SAtomDescription; Clone (see AtomOf below) makes a working
 //   atom with those ports.
 // - Prepare runs twice (state 1 -> 2 -> 3): it checks the inputs, allocates
-//   every buffer and gives each output its first value. A failure returns
-//   false, reported through Fail or the owner's SetError.
+//   every buffer and gives each output its first value. A failure goes
+//   through Fail, which keeps the text for the owner and returns false.
 // - Process runs once per cycle: BeginStep, compute from In() into Out()
 //   (output_write.h reuses the outputs' storage), EndStep. It allocates,
 //   locks and logs nothing of its own on its normal path.
@@ -44,6 +47,7 @@ class AtomBase {
     kInStep = 6,        // inside a step
     kFinished = 7,      // nothing more to produce
     kInputMissing = 8,  // an input had no value when a step began
+    kFailed = 9,        // the preparation failed; GetError says why
   };
 
   AtomBase() = default;
@@ -80,8 +84,6 @@ class AtomBase {
   CSPOut* OutputAt(int32_t nPosition) const;
   CSPIn* InputByName(std::wstring_view name) const { return InputAt(FindInput(name)); }
   CSPOut* OutputByName(std::wstring_view name) const { return OutputAt(FindOutput(name)); }
-  bool GetInputNumber(std::wstring_view name, double* pValue) const;
-  bool GetInputInteger(std::wstring_view name, int32_t* pValue) const;
   // The circuit marks inputs fed by an atom of the same circuit, which runs
   // in the same thread: such an input reads the output's value in place.
   void SetInputFromCircuit(int32_t nPosition, bool bFromCircuit);
@@ -99,8 +101,16 @@ class AtomBase {
   bool EndStep(bool bReleaseInputs, bool bHandOver);
   // 6 -> 4 after every pass; true when running or finished.
   bool ResumeAfterStep();
-  // Reports the text to the owner, then EndStep. Returns false.
-  bool Fail(const wchar_t* pszText, bool bReleaseInputs = true, bool bHandOver = true);
+  // The one way an atom fails: keeps "atom KEYWORD, what" as its error text,
+  // reports it to the owner (the first text of a run stays there), closes an
+  // open step and, outside a run, leaves the atom failed. Returns false.
+  bool Fail(std::wstring_view what);
+  // The same with a whole text of the atom's own.
+  bool FailWith(std::wstring text);
+  // The text of the atom's last failure; empty when it never failed.
+  const std::wstring& GetError() const { return m_strError; }
+  // How often the atom failed; tells whether a call failed with a text.
+  int32_t GetFailureCount() const { return m_nFailures; }
 
   // The slots filled by BeginStep(pContinue), by position from 0.
   const CShellData& In(int32_t nIndex) const { return *m_ppInputValues[nIndex]; }
@@ -108,6 +118,8 @@ class AtomBase {
 
  protected:
   void SetState(int32_t nState) { m_nState = nState; }
+  // In a trial preparation a failure keeps its text but reports nothing.
+  void SetTrial(bool bTrial) { m_bTrial = bTrial; }
   // The value an input reads now (without a step), or none.
   const CShellData* ReadInput(int32_t nIndex);
 
@@ -117,6 +129,9 @@ class AtomBase {
   void CloseOutputs(bool bHandOver);
 
   CAtomOwner* m_pOwner = nullptr;
+  std::wstring m_strError;
+  bool m_bTrial = false;
+  int32_t m_nFailures = 0;
   int32_t m_nState = kConstructed;
   int32_t m_nInputs = 0;
   int32_t m_nOutputs = 0;
@@ -132,7 +147,7 @@ class AtomBase {
 };
 
 // The Clone and description of an atom class: derive as
-// `class AddAtom : public AtomOf<AddAtom, VectorAtom>` and give the class
+// `class AddAtom : public AtomOf<AddAtom, KitAtom>` and give the class
 // `static const SAtomDescription kDescription`.
 template <class Derived, class Base = AtomBase>
 class AtomOf : public Base {

@@ -5,26 +5,15 @@
 #include <future>
 
 #include "spu/atom_test_harness.h"
-#include "spu/vector_atom.h"
 
 namespace {
 
 class ThreeInputAtom : public AtomOf<ThreeInputAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"GAIN", L"B", L"C"};
+  static constexpr SInputSpec kInputs[] = {{L"GAIN"}, {L"B"}, {L"C"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
   static constexpr SAtomDescription kDescription{L"THREE", kInputs, kOutputs};
   void Force(int32_t nState) { SetState(nState); }
-};
-
-// Element-wise sum by the two-operand signature table.
-class SumAtom : public AtomOf<SumAtom, VectorAtom> {
- public:
-  static constexpr const wchar_t* kInputs[] = {L"A", L"B"};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"SUMTEST", kInputs, kOutputs};
-  static constexpr uint32_t kTable[] = {4, 4, 4, 8, 4, 8, 8, 8, 8};
-  bool Prepare() override { return PrepareBySignature(kTable, 0); }
 };
 
 std::unique_ptr<ThreeInputAtom> MakeThree() {
@@ -44,11 +33,6 @@ TEST(AtomBase, LooksPortsUpByNameAndPosition) {
   EXPECT_EQ(pAtom->InputAt(4), nullptr);
   EXPECT_EQ(pAtom->OutputAt(3), nullptr);
   EXPECT_EQ(pAtom->InputAt(2), pAtom->InputByName(L"b"));
-  pAtom->InputAt(1)->SetConstant(2.5);
-  double value = 0.0;
-  EXPECT_TRUE(pAtom->GetInputNumber(L"GAIN", &value));
-  EXPECT_EQ(value, 2.5);
-  EXPECT_FALSE(pAtom->GetInputNumber(L"B", &value));
 }
 
 // BeginStep by state, with three inputs whose second may be empty.
@@ -123,66 +107,6 @@ TEST(AtomBase, EndStepResumeAndStopFollowTheirStates) {
   pAtom->Force(AtomBase::kFinished);
   EXPECT_TRUE(pAtom->Stop());
   EXPECT_TRUE(pAtom->ResumeAfterStep());
-}
-
-// Signature matching of an element-wise atom.
-struct SSignatureCase {
-  int nRowsA;  // 0: scalar
-  int nRowsB;
-  bool bPrepared;
-  int32_t nRow;
-  int nOutputRows;  // 0: scalar
-};
-
-class VectorAtomSignature : public testing::TestWithParam<SSignatureCase> {};
-
-TEST_P(VectorAtomSignature, MatchesAndAllocates) {
-  const SSignatureCase& c = GetParam();
-  CAtomHarness h(SumAtom().Clone());
-  auto feed = [&](const wchar_t* pszPort, int nRows) {
-    if (nRows == 0) h.Feed(pszPort).SetScalar(1.0);
-    else h.Feed(pszPort).SetVector(nRows, 1.0);
-  };
-  feed(L"A", c.nRowsA);
-  feed(L"B", c.nRowsB);
-  EXPECT_EQ(h.Prepare(), c.bPrepared);
-  const auto& atom = static_cast<const SumAtom&>(h.Atom());
-  EXPECT_EQ(atom.GetMatchedRow(), c.nRow);
-  if (!c.bPrepared) {
-    EXPECT_EQ(atom.GetState(), AtomBase::kConstructed);
-    return;
-  }
-  const CShellData& y = h.Output(L"Y");
-  EXPECT_EQ(y.GetType(), c.nOutputRows ? CShellData::TypeVector : CShellData::TypeScalar);
-  EXPECT_EQ(y.GetRows(), c.nOutputRows);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, VectorAtomSignature,
-                         testing::Values(SSignatureCase{0, 0, true, 0, 0}, SSignatureCase{5, 0, true, 1, 5},
-                                         SSignatureCase{5, 6, false, 2, 0}, SSignatureCase{0, 5, false, 0, 0},
-                                         SSignatureCase{5, 5, true, 2, 5}));
-
-class MakeVectorAtom : public AtomOf<MakeVectorAtom, VectorAtom> {
- public:
-  static constexpr const wchar_t* kInputs[] = {L"N"};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"MAKEVECTOR", kInputs, kOutputs};
-  static constexpr uint32_t kTable[] = {4, 8};
-  int32_t m_nDefault = 0;
-  bool Prepare() override { return PrepareBySignature(kTable, m_nDefault); }
-};
-
-TEST(VectorAtom, VectorOutputWithoutVectorInputNeedsDefaultLength) {
-  for (int32_t nDefault : {0, 4}) {
-    auto pAtom = MakeVectorAtom().Clone();
-    static_cast<MakeVectorAtom&>(*pAtom).m_nDefault = nDefault;
-    CAtomHarness h(std::move(pAtom));
-    h.SetConstant(L"N", 1.0);
-    EXPECT_EQ(h.Prepare(), nDefault > 0);
-    if (nDefault > 0) {
-      EXPECT_EQ(h.Output(L"Y").GetRows(), 4);
-    }
-  }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <unordered_map>
 
 #include "shell/core/key_compare.h"
-#include "spu/device_atoms.h"
-#include "spu/elementary_atoms.h"
 
 namespace {
 
@@ -75,12 +73,6 @@ Registry& GetRegistry() {
 }
 
 }  // namespace
-
-void RegisterAtoms() {
-  GetRegistry();
-  RegisterElementaryAtoms();
-  RegisterDeviceAtoms();
-}
 
 bool AddAtomPrototype(std::wstring_view keyword, std::unique_ptr<AtomBase> pPrototype) {
   if (keyword.empty() || !pPrototype) return false;

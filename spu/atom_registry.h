@@ -11,9 +11,6 @@
 // atom class fills its keyword's slot once at start-up (RegisterAtom), before
 // any shell runs. Keywords compare without regard to case, through a hash.
 
-// Fills the slots of the atoms this library builds itself (the elementary
-// atoms); the program registers the atoms of dsp/ and atoms/ after it.
-void RegisterAtoms();
 // Gives the keyword its prototype; false when it has one already. Keywords
 // outside the system's list are taken too (test atoms) and forgotten again
 // by DeleteAtomPrototypes.

@@ -10,11 +10,16 @@
 //   CMemoryWaveStream wave(1, 8000.0);    // an in-memory wave stream
 //   ASSERT_TRUE(h.Prepare());             // both preparation steps
 //   h.Run(3, [&](int n) { h.Feed(L"A").SetScalar(n); });  // cycles, fed first
+//   EXPECT_TRUE(h.RunSteady(100));        // the same, allocating nothing
 //   h.Output(L"Y").GetScalar(); h.Error(); h.IsDone(); h.Stop();
 //
 // Run starts the atom when needed and returns the cycles whose Process
 // succeeded; it stops early at a failed cycle or once the atom set done.
+// A refused Prepare that leaves no error text fails the test.
 
+#include <gtest/gtest.h>
+
+#include <bit>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "shell/values/wave_sample_stream.h"
+#include "spu/allocation_count.h"
 #include "spu/atom_registry.h"
 
 // A wave stream held in memory: interleaved frames of floats.
@@ -87,19 +93,46 @@ class CAtomHarness : public CAtomOwner {
   void AddItem(const std::wstring& name, int nType, CItem* pItem) { m_items[name] = {nType, pItem}; }
 
   // Both preparation steps.
-  bool Prepare() { return m_pAtom->Prepare() && m_pAtom->Prepare(); }
+  bool Prepare() {
+    const bool bPrepared = m_pAtom->Prepare() && m_pAtom->Prepare();
+    if (!bPrepared && m_strError.empty())
+      ADD_FAILURE() << "a refused Prepare of " << testing::PrintToString(std::wstring(m_pAtom->GetKeyword()))
+                    << " left no error text";
+    return bPrepared;
+  }
   int Run(int nCycles, const std::function<void(int)>& feed = nullptr) {
     if (m_pAtom->GetState() == AtomBase::kPrepared) m_pAtom->Start();
     int nDone = 0;
     for (int n = 0; n < nCycles && !m_bDone; ++n) {
       if (feed) feed(n);
+      const int64_t nBefore = g_nThreadAllocations;
       const bool bProcessed = m_pAtom->Process();
       m_pAtom->ResumeAfterStep();
+      if (n > 0) m_nSteadyAllocations += g_nThreadAllocations - nBefore;
       if (!bProcessed) break;
       ++nDone;
       ++m_nRunCount;
     }
     return nDone;
+  }
+  // Runs the cycles (fed as by Run) and is true when all were processed and
+  // no cycle after the first allocated beyond what the test allows: the
+  // growth of an item the atom writes into (nItemAllocations in all) and,
+  // with bHistory, a history the atom keeps for the run, growing
+  // geometrically (about log2(nCycles) allocations). The feeding itself is
+  // not counted. Needs counting_new.h in the test program.
+  testing::AssertionResult RunSteady(int nCycles, const std::function<void(int)>& feed = nullptr,
+                                     int64_t nItemAllocations = 0, bool bHistory = false) {
+    if (!g_bAllocationsCounted) return testing::AssertionFailure() << "the program does not count allocations";
+    m_nSteadyAllocations = 0;
+    const int nDone = Run(nCycles, feed);
+    if (nDone != nCycles) return testing::AssertionFailure() << nDone << " of " << nCycles << " cycles processed";
+    const int64_t nAllowed =
+        nItemAllocations + (bHistory ? std::bit_width(static_cast<uint32_t>(nCycles)) + 1 : 0);
+    if (m_nSteadyAllocations > nAllowed)
+      return testing::AssertionFailure() << m_nSteadyAllocations << " allocations after the first cycle, "
+                                         << nAllowed << " allowed";
+    return testing::AssertionSuccess();
   }
   bool Stop() { return m_pAtom->Stop(); }
 
@@ -131,4 +164,5 @@ class CAtomHarness : public CAtomOwner {
   bool m_bDone = false;
   int32_t m_nRunCount = 0;
   int32_t m_nRunLimit = 0;
+  int64_t m_nSteadyAllocations = 0;
 };

@@ -1,30 +1,23 @@
 #pragma once
 
-#include "spu/atom_base.h"
+#include "spu/kit_atom.h"
 
-// Base of the atoms that check their inputs themselves: the first
-// preparation call gives the outputs their first values (PrepareFirst) and
-// moves to preparing; the second checks the inputs and allocates
-// (PrepareInputs), and leaves the atom prepared or, on false, failed.
-class CheckedAtom : public AtomBase {
- public:
-  bool Prepare() final {
-    switch (GetState()) {
-      case kPortsDefined:
-        PrepareFirst();
-        SetState(kFirstPrepared);
-        return true;
-      case kFirstPrepared:
-        SetState(kConstructed);
-        if (!PrepareInputs()) return false;
-        SetState(kPrepared);
-        return true;
-      default:
-        return GetState() != kConstructed;
-    }
-  }
-
+// The kit atoms whose inputs are shared by a family of keywords of
+// different layouts and therefore checked by the atom itself: the trial
+// step gives the outputs their first values (PrepareFirst), the real one
+// checks the inputs and allocates (PrepareInputs), failing through Fail.
+class CheckedAtom : public KitAtom {
  protected:
+  bool Setup() final {
+    if (!IsTrial()) return PrepareInputs();
+    PrepareFirst();
+    return true;
+  }
+  // These families still address their ports by position.
+  using AtomBase::In;
+  using AtomBase::Out;
+  using KitAtom::In;
+  using KitAtom::Out;
   virtual void PrepareFirst() {}
   virtual bool PrepareInputs() = 0;
   // The value input nPosition (from 1) reads now, or none (no such port).

@@ -8,37 +8,33 @@
 #include <vector>
 
 #include "spu/atom_registry.h"
+#include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 // Y counts the cycles from 1; at LIMIT (when above 0) it ends the run.
-class TestCountAtom : public AtomOf<TestCountAtom> {
+class TestCountAtom : public AtomOf<TestCountAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"LIMIT"};
+  static constexpr SInputSpec kInputs[] = {{L"LIMIT", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTCOUNT", kInputs, kOutputs};
+  static constexpr InputId kLimit = InputOf(kInputs, L"LIMIT");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
-  bool Prepare() override {
-    if (GetState() == kPortsDefined) {
-      WriteScalar(OutputAt(1)->GetValue(), 0.0);
-      SetState(kFirstPrepared);
-      return true;
-    }
-    double limit = 0.0;
-    if (!InputAt(1)->GetNumberOr(&limit, 0.0)) return Fail(L"atom TESTCOUNT, LIMIT is no number");
-    m_nLimit = static_cast<int>(limit);
-    SetState(kPrepared);
-    return true;
-  }
   bool Start() override {
     m_nCount = 0;
     return AtomBase::Start();
   }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    WriteScalar(Out(0), ++m_nCount);
+
+ protected:
+  bool Setup() override {
+    ShapeScalar(kY);
+    m_nLimit = Integer(kLimit);
+    return true;
+  }
+  bool Compute() override {
+    WriteScalar(Out(kY), ++m_nCount);
     if (m_nLimit > 0 && m_nCount >= m_nLimit) GetOwner()->SetDone();
-    return EndStep(true, true);
+    return true;
   }
 
  private:
@@ -47,49 +43,41 @@ class TestCountAtom : public AtomOf<TestCountAtom> {
 };
 
 // Y is A.
-class TestPassAtom : public AtomOf<TestPassAtom> {
+class TestPassAtom : public AtomOf<TestPassAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A"};
+  static constexpr SInputSpec kInputs[] = {{L"A"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTPASS", kInputs, kOutputs};
+  static constexpr InputId kA = InputOf(kInputs, L"A");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
-  bool Prepare() override {
-    SetState(GetState() == kPortsDefined ? kFirstPrepared : kPrepared);
+ protected:
+  bool Compute() override {
+    WriteScalar(Out(kY), In(kA).GetScalar());
     return true;
-  }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    WriteScalar(Out(0), In(0).GetScalar());
-    return EndStep(true, true);
   }
 };
 
 // Records every scalar of A, in one list for all recorders of the process.
-class TestRecordAtom : public AtomOf<TestRecordAtom> {
+class TestRecordAtom : public AtomOf<TestRecordAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"A"};
+  static constexpr SInputSpec kInputs[] = {{L"A"}};
   static constexpr const wchar_t* kOutputs[] = {L"N"};
   static constexpr SAtomDescription kDescription{L"TESTRECORD", kInputs, kOutputs};
+  static constexpr InputId kA = InputOf(kInputs, L"A");
+  static constexpr OutputId kN = OutputOf(kOutputs, L"N");
 
   static std::vector<double> Take() {
     std::lock_guard lock(Mutex());
     return std::exchange(Seen(), {});
   }
 
-  bool Prepare() override {
-    SetState(GetState() == kPortsDefined ? kFirstPrepared : kPrepared);
+ protected:
+  bool Compute() override {
+    std::lock_guard lock(Mutex());
+    Seen().push_back(In(kA).GetScalar());
+    WriteScalar(Out(kN), static_cast<double>(Seen().size()));
     return true;
-  }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    {
-      std::lock_guard lock(Mutex());
-      Seen().push_back(In(0).GetScalar());
-      WriteScalar(Out(0), static_cast<double>(Seen().size()));
-    }
-    return EndStep(true, true);
   }
 
  private:
@@ -104,38 +92,30 @@ class TestRecordAtom : public AtomOf<TestRecordAtom> {
 };
 
 // PREPARE 0 fails the second preparation step; AT n (n >= 1) fails cycle n.
-class TestFailAtom : public AtomOf<TestFailAtom> {
+class TestFailAtom : public AtomOf<TestFailAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kInputs[] = {L"PREPARE", L"AT"};
+  static constexpr SInputSpec kInputs[] = {{L"PREPARE", EInputKind::kNumber, 1.0}, {L"AT", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTFAIL", kInputs, kOutputs};
+  static constexpr InputId kPrepare = InputOf(kInputs, L"PREPARE");
+  static constexpr InputId kAt = InputOf(kInputs, L"AT");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
-  bool Prepare() override {
-    if (GetState() == kPortsDefined) {
-      SetState(kFirstPrepared);
-      return true;
-    }
-    double prepare = 1.0, at = 0.0;
-    InputAt(1)->GetNumberOr(&prepare, 1.0);
-    InputAt(2)->GetNumberOr(&at, 0.0);
-    if (prepare == 0.0) {
-      GetOwner()->SetError(L"atom TESTFAIL, refused to prepare");
-      return false;
-    }
-    m_nFailAt = static_cast<int>(at);
-    SetState(kPrepared);
-    return true;
-  }
   bool Start() override {
     m_nCycle = 0;
     return AtomBase::Start();
   }
-  bool Process() override {
-    bool bContinue = false;
-    if (!BeginStep(&bContinue)) return bContinue;
-    if (++m_nCycle == m_nFailAt) return Fail(L"atom TESTFAIL, failed on request");
-    WriteScalar(Out(0), m_nCycle);
-    return EndStep(true, true);
+
+ protected:
+  bool Setup() override {
+    if (Number(kPrepare) == 0.0 && !IsTrial()) return Fail(L"refused to prepare");
+    m_nFailAt = Integer(kAt);
+    return true;
+  }
+  bool Compute() override {
+    if (++m_nCycle == m_nFailAt) return Fail(L"failed on request");
+    WriteScalar(Out(kY), m_nCycle);
+    return true;
   }
 
  private:

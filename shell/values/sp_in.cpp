@@ -1,14 +1,11 @@
 #include "shell/values/sp_in.h"
 
 #include "shell/core/shell.h"
-#include "shell/language/word_lists.h"
 #include "shell/values/sp_out.h"
 
 namespace {
 
 std::atomic<CSPIn::SpuPoster> g_spuPoster{nullptr};
-
-const wchar_t* const kYesNo[] = {L"No", L"Yes", nullptr};
 
 }  // namespace
 
@@ -174,78 +171,3 @@ void CSPIn::TellOwner(uint32_t nMessage, uintptr_t nFlag, intptr_t windowLParam)
   }
 }
 
-int CSPIn::GetDataType() {
-  const CShellData* pData = GetData();
-  return pData ? pData->GetType() : CShellData::TypeEmpty;
-}
-
-bool CSPIn::IsDataType(int nType) { return GetDataType() == nType; }
-
-bool CSPIn::GetNumber(double* pValue) {
-  const CShellData* pData = GetData();
-  if (!pData) return false;
-  if (pData->GetType() == CShellData::TypeScalar) {
-    *pValue = pData->GetScalar();
-    return true;
-  }
-  if (pData->GetType() == CShellData::TypeVector) {
-    *pValue = pData->GetRows();
-    return true;
-  }
-  return false;
-}
-
-bool CSPIn::GetInteger(int32_t* pValue) {
-  double value = 0.0;
-  if (!GetNumber(&value)) return false;
-  *pValue = static_cast<int32_t>(value);
-  return true;
-}
-
-bool CSPIn::GetNumberOr(double* pValue, double defaultValue) {
-  if (GetDataType() == CShellData::TypeEmpty) {
-    *pValue = defaultValue;
-    return true;
-  }
-  return GetNumber(pValue);
-}
-
-bool CSPIn::GetIntegerOr(int32_t* pValue, int32_t defaultValue) {
-  double value = 0.0;
-  if (!GetNumberOr(&value, defaultValue)) return false;
-  *pValue = static_cast<int32_t>(value);
-  return true;
-}
-
-bool CSPIn::GetKeywordIndex(int32_t* pIndex, const wchar_t* const* ppszList) {
-  if (!ppszList) ppszList = kYesNo;
-  const CShellData* pData = GetData();
-  if (!pData) return false;
-  if (pData->GetType() == CShellData::TypeScalar) {
-    int32_t nCount = 0;
-    while (ppszList[nCount]) ++nCount;
-    double value = pData->GetScalar();
-    if (!(value > -1.0 && value < nCount)) return false;
-    *pIndex = static_cast<int32_t>(value);
-    return true;
-  }
-  if (pData->GetType() == CShellData::TypeString) {
-    int nIndex = FindStringExact(*pData->GetString(), ppszList, kMatchNoCase);
-    if (nIndex < 0) return false;
-    *pIndex = nIndex;
-    return true;
-  }
-  return false;
-}
-
-bool CSPIn::GetKeywordIndexOr(int32_t* pIndex, const wchar_t* const* ppszList, int32_t defaultIndex) {
-  if (GetDataType() == CShellData::TypeEmpty) {
-    *pIndex = defaultIndex;
-    return true;
-  }
-  return GetKeywordIndex(pIndex, ppszList);
-}
-
-bool CSPIn::GetYesNoOr(int32_t* pIndex, int32_t defaultIndex) {
-  return GetKeywordIndexOr(pIndex, nullptr, defaultIndex);
-}

@@ -78,21 +78,6 @@ class CSPIn {
   void DetachSyncEvent();
   bool HasSyncLink() const { return m_pReady != nullptr; }
 
-  // Typed readers of the value GetData gives.
-  int GetDataType();
-  bool IsDataType(int nType);
-  // Scalar: the number; vector: its length. False for other types.
-  bool GetNumber(double* pValue);
-  bool GetInteger(int32_t* pValue);
-  // An empty value gives the default.
-  bool GetNumberOr(double* pValue, double defaultValue);
-  bool GetIntegerOr(int32_t* pValue, int32_t defaultValue);
-  // The value as an index into a null-terminated word list (default "No",
-  // "Yes"): a scalar in range, or a string found case-insensitively.
-  bool GetKeywordIndex(int32_t* pIndex, const wchar_t* const* ppszList);
-  bool GetKeywordIndexOr(int32_t* pIndex, const wchar_t* const* ppszList, int32_t defaultIndex);
-  bool GetYesNoOr(int32_t* pIndex, int32_t defaultIndex);
-
  private:
   friend class CSPOut;
   void DropSyncLink(bool bTellOwner);

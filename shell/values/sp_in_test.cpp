@@ -15,50 +15,21 @@ namespace {
 
 using SPosted = RecordingWindowRouter::SPosted;
 
-TEST(Ports, TypedReadersOfConstantsAndSources) {
+TEST(Ports, ConstantsAndSources) {
   CSPOut out;
   CSPIn in;
   ASSERT_TRUE(in.Connect(&out));
-  double number = 0;
-  int32_t index = -5;
-
   out.GetValue().SetVector(7, 1.5);
-  EXPECT_TRUE(in.GetNumber(&number));
-  EXPECT_EQ(number, 7.0);  // a vector reads as its length
-  EXPECT_TRUE(in.IsDataType(CShellData::TypeVector));
-
-  out.GetValue().SetString(L"yes");
-  EXPECT_FALSE(in.GetNumber(&number));
-  EXPECT_TRUE(in.GetYesNoOr(&index, 0));
-  EXPECT_EQ(index, 1);
-
-  out.GetValue().SetScalar(2.0);
-  EXPECT_FALSE(in.GetYesNoOr(&index, 0));  // only 0 and 1 index "No", "Yes"
-  out.GetValue().SetScalar(-3.9);
-  int32_t integer = 0;
-  EXPECT_TRUE(in.GetInteger(&integer));
-  EXPECT_EQ(integer, -3);  // toward zero
-
-  out.GetValue().Reset();
-  EXPECT_TRUE(in.GetYesNoOr(&index, 7));
-  EXPECT_EQ(index, 7);
-  EXPECT_TRUE(in.GetNumberOr(&number, 0.25));
-  EXPECT_EQ(number, 0.25);
-  EXPECT_EQ(in.GetDataType(), CShellData::TypeEmpty);
-
-  const wchar_t* const modes[] = {L"Off", L"Slow", L"Fast", nullptr};
-  out.GetValue().SetString(L"FAST");
-  EXPECT_TRUE(in.GetKeywordIndex(&index, modes));
-  EXPECT_EQ(index, 2);
-  out.GetValue().SetString(L"Fas");
-  EXPECT_FALSE(in.GetKeywordIndex(&index, modes));
+  ASSERT_NE(in.GetData(), nullptr);
+  EXPECT_EQ(in.GetData()->GetRows(), 7);
+  in.Release();
 
   // Unconnected, the port reads its constant; a constant disconnects first.
   EXPECT_TRUE(in.SetConstantString(L"No"));
   EXPECT_FALSE(in.IsConnected());
   EXPECT_EQ(out.GetInputCount(false), 0);
-  EXPECT_TRUE(in.GetYesNoOr(&index, 1));
-  EXPECT_EQ(index, 0);
+  ASSERT_NE(in.GetData(), nullptr);
+  EXPECT_EQ(*in.GetData()->GetString(), L"No");
 }
 
 TEST(Ports, OwnersAndSynchronousModeRules) {
@@ -104,10 +75,9 @@ TEST(Ports, OwnersAndSynchronousModeRules) {
   ASSERT_EQ(out.BeginWrite(), &out);
   out.GetValue().SetScalar(42);
   out.EndWrite();
-  double number = 0;
-  EXPECT_TRUE(owned.GetNumber(&number));
-  EXPECT_EQ(number, 42);
-  EXPECT_TRUE(unowned.GetNumber(&number));
+  ASSERT_NE(owned.GetData(), nullptr);
+  EXPECT_EQ(owned.GetData()->GetScalar(), 42);
+  EXPECT_NE(unowned.GetData(), nullptr);
   owned.Release();
   posted = router.Take();
   ASSERT_EQ(posted.size(), 1u);
@@ -239,7 +209,8 @@ TEST(Ports, DestroyedOutputUnlinksItsInputs) {
     in.Connect(&out);
   }
   EXPECT_FALSE(in.IsConnected());
-  EXPECT_EQ(in.GetDataType(), CShellData::TypeEmpty);
+  const CShellData* pData = in.GetData();
+  EXPECT_TRUE(!pData || pData->GetType() == CShellData::TypeEmpty);
 }
 
 }  // namespace

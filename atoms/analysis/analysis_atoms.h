@@ -1,0 +1,5 @@
+#pragma once
+
+// The analysis atoms (pitch, formants, segmentation, clustering, order
+// analysis); the program calls RegisterAnalysisAtoms once at start-up.
+void RegisterAnalysisAtoms();

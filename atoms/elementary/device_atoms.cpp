@@ -1,0 +1,303 @@
+#include "atoms/elementary/elementary_atoms.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio/devices/audio_device.h"
+#include "audio/formats/sample_format.h"
+#include "audio/wave/shell_wave.h"
+#include "shell/core/shell_env.h"
+#include "spu/atom_registry.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+constexpr int kFormat = kPcm16;
+
+// The selected device of one direction, held from start to stop, with the
+// pair of channel buffers it fills or takes and the event it sets then.
+class CDeviceLink {
+ public:
+  ~CDeviceLink() { Release(); }
+  bool Acquire(CAtomOwner* owner, bool input) {
+    m_pEnv = owner ? owner->GetEnvironment() : nullptr;
+    if (!m_pEnv) return false;
+    m_pEnv->InitAudioDevices(0);
+    m_pDevice = static_cast<CAudioDevice*>(m_pEnv->AcquireAudioDevice(input));
+    if (m_pDevice) m_pDevice->Hold();
+    return m_pDevice != nullptr;
+  }
+  bool Open(double rate, int buffers, int frames) {
+    m_channels.assign(2, std::vector<float>(static_cast<size_t>(frames)));
+    m_pointers = {m_channels[0].data(), m_channels[1].data()};
+    m_event.Set();
+    return m_pDevice->OpenBuffered(kFormat, rate, 2, nullptr, buffers, frames);
+  }
+  // Hands the pair over; false when the device refuses it.
+  bool Queue() {
+    m_event.ResetEvent();
+    return m_pDevice->QueueBuffer(m_pointers.data(), &m_event);
+  }
+  // Waits until the device has filled or taken the pair (or has ended).
+  void Wait() { m_event.Wait(); }
+  void Stop() {
+    m_pDevice->Stop();
+    m_event.Wait();
+  }
+  void Release() {
+    if (!m_pDevice) return;
+    m_pDevice->Unhold();
+    m_pEnv->ReleaseAudioDevice(m_pDevice);
+    m_pDevice = nullptr;
+    m_channels.clear();
+  }
+  float* Channel(int c) { return m_channels[static_cast<size_t>(c)].data(); }
+
+ private:
+  CShellEnv* m_pEnv = nullptr;
+  CAudioDevice* m_pDevice = nullptr;
+  std::vector<std::vector<float>> m_channels;
+  std::vector<float*> m_pointers;
+  platform::Event m_event;
+};
+
+// "WAVEIN": a sliding frame of L samples of both device channels, moved on
+// by S samples a step, and optionally everything recorded into a WAVE item.
+class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
+                                           {L"L", EInputKind::kInteger, 1024.0, 16.0},
+                                           {L"S", EInputKind::kInteger, 0.0, 0.0},  // 0: L
+                                           {L"FPB", EInputKind::kInteger, 1.0, 1.0},
+                                           {L"NUM", EInputKind::kInteger, 4.0, 2.0},
+                                           {L"WI", EInputKind::kWave, 0.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"X1", L"X2", L"N", L"L"};
+  static constexpr SAtomDescription kDescription{L"WAVEIN", kInputs, kOutputs};
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr InputId kLength = InputOf(kInputs, L"L");
+  static constexpr InputId kStep = InputOf(kInputs, L"S");
+  static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
+  static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");
+  static constexpr InputId kRecording = InputOf(kInputs, L"WI");
+  static constexpr OutputId kChannels[] = {OutputOf(kOutputs, L"X1"), OutputOf(kOutputs, L"X2")};
+  static constexpr OutputId kCount = OutputOf(kOutputs, L"N");
+  static constexpr OutputId kRecorded = OutputOf(kOutputs, L"L");
+
+  ~WaveInAtom() override { Stop(); }
+
+ protected:
+  bool Setup() override {
+    m_recording.Release();
+    m_dRate = Number(kRate);
+    m_nL = Integer(kLength);
+    m_nS = Integer(kStep) ? Integer(kStep) : m_nL;
+    m_nFpb = Integer(kFramesPerBuffer);
+    m_nNum = Integer(kBuffers);
+    if (m_nS < 4 || m_nS > m_nL) return Fail(L"S out of range 4 to L");
+    for (OutputId channel : kChannels) ShapeVector(channel, m_nL);
+    ShapeScalar(kCount);
+    ShapeScalar(kRecorded);
+    m_nCap = 0;
+    // An item without a usable stream records nothing.
+    if (IsGiven(kRecording) && m_recording.Take(*this, Value(kRecording))) {
+      CWaveStream& stream = m_recording.Stream();
+      if (stream.GetLength() < m_nL || stream.GetChannels() > 2)
+        return Fail(L"the WAVE item is shorter than L or has more than two channels");
+      m_nCap = stream.GetLength() / m_nS + 1;
+    }
+    return true;
+  }
+
+ public:
+
+  bool Start() override {
+    if (GetState() != kPrepared) return false;
+    if (!m_link.Acquire(GetOwner(), true)) return false;
+    if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nS)) {
+      m_link.Release();
+      return false;
+    }
+    if (!m_link.Queue()) {
+      m_link.Stop();
+      m_link.Release();
+      return false;
+    }
+    if (m_recording) m_ring.assign(static_cast<size_t>(m_recording.Stream().GetChannels()) * m_nCap * m_nS, 0.0f);
+    m_nCount = 0;
+    SetState(kRunning);
+    return true;
+  }
+
+ protected:
+  bool Compute() override {
+    if (m_nCount % m_nFpb == 0) m_link.Wait();
+    const int hop = (m_nCount % m_nFpb) * m_nS;
+    for (int c = 0; c < 2; ++c) {
+      double* frame = WriteVector(Out(kChannels[c]), m_nL);
+      std::memmove(frame, frame + m_nS, sizeof(double) * static_cast<size_t>(m_nL - m_nS));
+      const float* fresh = m_link.Channel(c) + hop;
+      for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];
+    }
+    if (!m_ring.empty()) Record(hop);
+    ++m_nCount;
+    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
+    WriteScalar(Out(kCount), m_nCount);
+    return true;
+  }
+
+ public:
+  bool Stop() override {
+    if (GetState() == kRunning) {
+      m_link.Stop();
+      SetState(kPrepared);
+      m_link.Release();
+      WriteRecording();
+    }
+    return GetState() == kPrepared;
+  }
+
+ private:
+  void Record(int hop) {
+    const int channels = m_recording.Stream().GetChannels();
+    float* at = m_ring.data() + static_cast<size_t>(m_nCount % m_nCap) * m_nS * channels;
+    const float* left = m_link.Channel(0) + hop;
+    const float* right = m_link.Channel(1) + hop;
+    for (int i = 0; i < m_nS; ++i) {
+      if (channels == 1) {
+        at[i] = left[i] + right[i];
+      } else {
+        at[2 * i] = left[i];
+        at[2 * i + 1] = right[i];
+      }
+    }
+  }
+
+  // The ring into the item, oldest hop first, at most the stream's length.
+  void WriteRecording() {
+    if (m_ring.empty()) return;
+    CWaveStream* stream = &m_recording.Stream();
+    const int channels = stream->GetChannels();
+    int written = 0;
+    if (m_nCount > 0) {
+      const int hops = std::min(m_nCount, m_nCap);
+      const int oldest = m_nCount <= m_nCap ? 0 : m_nCount % m_nCap;
+      std::vector<float> ordered;
+      ordered.reserve(m_ring.size());
+      for (int k = 0; k < hops; ++k) {
+        const float* hop = m_ring.data() + static_cast<size_t>((oldest + k) % m_nCap) * m_nS * channels;
+        ordered.insert(ordered.end(), hop, hop + static_cast<size_t>(m_nS) * channels);
+      }
+      const int frames = std::min(hops * m_nS, stream->GetLength());
+      int rc = 0;
+      if (auto cursor = stream->OpenCursor(CWaveStream::kWrite | kFloat, &rc, 0, 0, frames)) {
+        cursor->SetBuffer(frames, ordered.data());
+        written = std::max(cursor->TransferBlock(), 0);
+      }
+    }
+    ShapeScalar(kRecorded, written);
+    m_ring.clear();
+  }
+
+  CDeviceLink m_link;
+  ItemShare<CShellWave> m_recording;
+  std::vector<float> m_ring;
+  double m_dRate = 44100;
+  int m_nL = 1024, m_nS = 1024, m_nFpb = 1, m_nNum = 4;
+  int m_nCount = 0;
+  int m_nCap = 0;
+};
+
+// "WAVEOUT": plays the vectors of X1 and X2 (n samples each step) on the
+// two device channels; a channel without a vector plays silence.
+class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
+                                           {L"FPB", EInputKind::kInteger, 1.0, 1.0},
+                                           {L"NUM", EInputKind::kInteger, 4.0, 2.0},
+                                           {L"X1", EInputKind::kAny},
+                                           {L"X2", EInputKind::kAny}};
+  static constexpr SAtomDescription kDescription{L"WAVEOUT", kInputs, {}};
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
+  static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");
+  static constexpr InputId kChannels[] = {InputOf(kInputs, L"X1"), InputOf(kInputs, L"X2")};
+
+  ~WaveOutAtom() override { Stop(); }
+
+ protected:
+  bool Setup() override {
+    m_dRate = Number(kRate);
+    m_nFpb = Integer(kFramesPerBuffer);
+    m_nNum = Integer(kBuffers);
+    m_nN = 0;
+    for (InputId channel : kChannels) {
+      const CShellData* x = Value(channel);
+      if (!x || x->GetType() != CShellData::TypeVector) continue;
+      if (m_nN && x->GetRows() != m_nN) return Fail(L"X1 and X2 differ in length");
+      m_nN = x->GetRows();
+    }
+    if (m_nN == 0) return Fail(L"neither X1 nor X2 is a vector");
+    return true;
+  }
+
+ public:
+
+  bool Start() override {
+    if (GetState() != kPrepared || !m_link.Acquire(GetOwner(), false)) return false;
+    if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nN)) {
+      m_link.Release();
+      return false;
+    }
+    m_nCount = 0;
+    SetState(kRunning);
+    return true;
+  }
+
+ protected:
+  bool Compute() override {
+    if (m_nCount % m_nFpb == 0) m_link.Wait();
+    const int hop = (m_nCount % m_nFpb) * m_nN;
+    for (int c = 0; c < 2; ++c) {
+      const CShellData& x = In(kChannels[c]);
+      float* out = m_link.Channel(c) + hop;
+      const bool given = x.GetType() == CShellData::TypeVector && x.GetRows() == m_nN;
+      const double* in = given ? x.GetColumnData(0) : nullptr;
+      for (int i = 0; i < m_nN; ++i) out[i] = in ? static_cast<float>(in[i]) : 0.0f;
+    }
+    ++m_nCount;
+    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
+    return true;
+  }
+
+ public:
+  bool Stop() override {
+    if (GetState() == kRunning) {
+      if (const int hop = (m_nCount % m_nFpb) * m_nN) {
+        for (int c = 0; c < 2; ++c)
+          std::fill(m_link.Channel(c) + hop, m_link.Channel(c) + static_cast<size_t>(m_nFpb) * m_nN, 0.0f);
+        m_link.Queue();
+      }
+      m_link.Wait();
+      m_link.Stop();
+      SetState(kPrepared);
+      m_link.Release();
+    }
+    return GetState() == kPrepared;
+  }
+
+ private:
+  CDeviceLink m_link;
+  double m_dRate = 44100;
+  int m_nFpb = 1, m_nNum = 4, m_nN = 0;
+  int m_nCount = 0;
+};
+
+}  // namespace
+
+void RegisterDeviceAtoms() {
+  RegisterAtom<WaveInAtom>();
+  RegisterAtom<WaveOutAtom>();
+}

@@ -1,0 +1,186 @@
+#include "atoms/elementary/elementary_atoms.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <cmath>
+#include <vector>
+
+#include "audio/devices/audio_device_hooks.h"
+#include "shell/core/shell_env.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_test_harness.h"
+#include "spu/wave_test_support.h"
+
+namespace {
+
+constexpr int kLoopbackIndex = 1;  // entry 1 of both device lists
+constexpr int kHop = 128;
+
+// An environment whose selected devices are the virtual loop-back pair
+// (or another entry of both lists).
+struct LoopbackEnvironment {
+  explicit LoopbackEnvironment(int index = kLoopbackIndex) : env(0, nullptr, &hooks) {
+    env.InitAudioDevices(0);
+    for (bool input : {false, true})
+      static_cast<CAudioDeviceList*>(env.GetDeviceNameList(input))->SelectDevice(index);
+  }
+  CAudioDeviceHooks<CShellEnvHooks> hooks;
+  CShellEnv env;
+};
+
+class DeviceHarness : public CAtomHarness {
+ public:
+  DeviceHarness(const wchar_t* keyword, CShellEnv& env) : CAtomHarness(keyword), m_env(env) {}
+  CShellEnv* GetEnvironment() const override { return &m_env; }
+
+ private:
+  CShellEnv& m_env;
+};
+
+class DeviceAtoms : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterDeviceAtoms(); }
+  LoopbackEnvironment loopback;
+};
+
+TEST_F(DeviceAtoms, PreparationChecksItsParameters) {
+  struct Case {
+    const wchar_t* keyword;
+    const wchar_t* input;
+    double value;
+  } refused[] = {{L"WAVEIN", L"S", 2}, {L"WAVEIN", L"L", 8}, {L"WAVEIN", L"NUM", 1}, {L"WAVEIN", L"SR", 0},
+                 {L"WAVEOUT", L"NUM", 1}, {L"WAVEOUT", L"FPB", 0}};
+  for (const Case& c : refused) {
+    DeviceHarness h(c.keyword, loopback.env);
+    ASSERT_TRUE(h.IsValid());
+    h.SetConstant(c.input, c.value);
+    if (std::wstring(c.keyword) == L"WAVEOUT") h.Feed(L"X1").SetVector(kHop, 0.0);
+    EXPECT_FALSE(h.Prepare()) << c.keyword << " " << c.input;
+  }
+  DeviceHarness unequal(L"WAVEOUT", loopback.env);
+  unequal.Feed(L"X1").SetVector(512, 0.0);
+  unequal.Feed(L"X2").SetVector(256, 0.0);
+  EXPECT_FALSE(unequal.Prepare());
+  DeviceHarness none(L"WAVEOUT", loopback.env);
+  EXPECT_FALSE(none.Prepare());
+}
+
+// WAVEOUT plays X1 into the loop-back and WAVEIN hears it: the signal comes
+// back within 16-bit precision, the channel WAVEOUT was given nothing for
+// stays silent, and WAVEIN's steps keep the device's pace.
+TEST_F(DeviceAtoms, LoopAudioThroughTheVirtualDevice) {
+  DeviceHarness out(L"WAVEOUT", loopback.env);
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  for (DeviceHarness* h : {&out, &in}) h->SetConstant(L"SR", 16000);
+  in.SetConstant(L"L", kHop);
+  in.SetConstant(L"S", kHop);
+  CShellData& x1 = out.Feed(L"X1");
+  x1.SetVector(kHop, 0.0);
+  ASSERT_TRUE(out.Prepare());
+  ASSERT_TRUE(in.Prepare());
+  ASSERT_TRUE(in.Atom().Start());
+  ASSERT_TRUE(out.Atom().Start());
+
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<double> heard;
+  constexpr int kSteps = 16;
+  int played = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    // The output keeps four hops ahead of the input, so it never runs dry.
+    for (; played < step + 4; ++played) {
+      std::vector<double> signal(kHop);
+      for (int i = 0; i < kHop; ++i) signal[i] = std::sin((played * kHop + i) * 0.05) * 0.5 + (played == 0 && i == 0);
+      x1.SetVectorFrom(kHop, signal.data());
+      ASSERT_EQ(out.Run(1), 1) << out.Error();
+    }
+    ASSERT_EQ(in.Run(1), 1) << in.Error();
+    const double* left = in.Output(L"X1").GetColumnData(0);
+    const double* right = in.Output(L"X2").GetColumnData(0);
+    heard.insert(heard.end(), left, left + kHop);
+    for (int i = 0; i < kHop; ++i) ASSERT_EQ(right[i], 0.0);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(in.Output(L"N").GetScalar(), kSteps);
+  EXPECT_TRUE(out.Stop());
+  EXPECT_TRUE(in.Stop());
+  // 16 hops of 8 ms, less the four device buffers recorded ahead.
+  EXPECT_GE(elapsed, std::chrono::milliseconds(80));
+
+  size_t start = 0;
+  while (start < heard.size() && heard[start] == 0.0) ++start;
+  ASSERT_LT(start + 4 * kHop, heard.size());
+  EXPECT_NEAR(heard[start], 32767 / 32768.0, 1e-9);  // 1.0 saturates
+  for (int i = 1; i < 4 * kHop; ++i) ASSERT_NEAR(heard[start + i], std::sin(i * 0.05) * 0.5, 1.0 / 16384) << i;
+}
+
+// WAVEIN records into a WAVE item through a ring of cap = length / S + 1
+// hops, written oldest first when the atom stops: a mono item of 1000
+// frames with S = 256 after 6 steps holds hops 2, 3, 4 and 5, cut at 1000.
+TEST_F(DeviceAtoms, RecordsTheLatestHopsIntoAWaveItem) {
+  // The item outlives the atom, which reads it until it goes.
+  std::unique_ptr<CShellWave> wave = MakeWave(1, 16000, std::vector<float>(1000));
+  DeviceHarness out(L"WAVEOUT", loopback.env);
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  in.AddItem(L"rec", CShellWave::kTypeCode, wave.get());
+  for (DeviceHarness* h : {&out, &in}) h->SetConstant(L"SR", 16000);
+  in.SetConstant(L"L", 256);
+  in.SetConstant(L"S", 256);
+  in.SetConstant(L"WI", std::wstring(L"rec"));
+  CShellData& x1 = out.Feed(L"X1");
+  x1.SetVector(256, 0.0);
+  ASSERT_TRUE(out.Prepare());
+  ASSERT_TRUE(in.Prepare());
+  // Held from preparation on, so that the item cannot go before the start.
+  EXPECT_EQ(wave->GetReaders(), 1);
+  EXPECT_FALSE(wave->CanRelease());
+  ASSERT_TRUE(in.Atom().Start());
+  ASSERT_TRUE(out.Atom().Start());
+  std::vector<std::vector<double>> hops;
+  int played = 0;
+  for (int step = 0; step < 6; ++step) {
+    for (; played < step + 8; ++played) {
+      std::vector<double> signal(256);
+      for (int i = 0; i < 256; ++i) signal[i] = std::sin((played * 256 + i) * 0.01) * 0.5;
+      x1.SetVectorFrom(256, signal.data());
+      ASSERT_EQ(out.Run(1), 1) << out.Error();
+    }
+    ASSERT_EQ(in.Run(1), 1) << in.Error();
+    const double* frame = in.Output(L"X1").GetColumnData(0);
+    hops.emplace_back(frame, frame + 256);
+  }
+  EXPECT_TRUE(out.Stop());
+  EXPECT_TRUE(in.Stop());
+  EXPECT_EQ(in.Output(L"L").GetScalar(), 1000);
+  const std::vector<float>& recorded = SamplesOf(*wave);
+  for (int i = 0; i < 1000; ++i)  // the right channel is silent: the sum is the left
+    ASSERT_EQ(recorded[i], static_cast<float>(hops[2 + i / 256][i % 256])) << i;
+}
+
+// A device that fails mid-run (ALSA's default PCM writing into a full
+// disk) ends the run with a message instead of a hang.
+TEST(DeviceAtomsFailure, FailingDeviceEndsTheRunWithAMessage) {
+  RegisterDeviceAtoms();
+  const auto dir = std::filesystem::temp_directory_path() / ("zeq_atom_full_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "asound.conf") << "pcm.quiet { type null }\n"
+                                        "pcm.!default { type file slave.pcm \"quiet\" file \"/dev/full\" }\n";
+  setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  LoopbackEnvironment mapper(0);
+  DeviceHarness out(L"WAVEOUT", mapper.env);
+  out.SetConstant(L"SR", 48000);
+  out.SetConstant(L"NUM", 2);
+  out.Feed(L"X1").SetVector(1024, 0.25);
+  ASSERT_TRUE(out.Prepare());
+  EXPECT_LT(out.Run(100), 100);
+  EXPECT_EQ(out.Error(), L"atom WAVEOUT, the sound device stopped");
+  EXPECT_TRUE(out.Stop());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+// Helpers of the elementary atoms' tests: operands as scalars or vectors,
+// fed to the harness before preparation, and outputs read as lists.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "atoms/elementary/elementary_atoms.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_test_harness.h"
+#include "spu/atom_values.h"
+
+struct SOperandValue {
+  std::vector<double> m_values;
+  bool m_bVector = false;
+};
+inline SOperandValue Sc(double v) { return {{v}, false}; }
+inline SOperandValue Vec(std::initializer_list<double> v) { return {v, true}; }
+
+// Connects the input to a source holding the value.
+inline void FeedValue(CAtomHarness& h, const wchar_t* pszInput, const SOperandValue& value) {
+  CShellData& data = h.Feed(pszInput);
+  if (value.m_bVector)
+    data.SetVectorFrom(static_cast<int>(value.m_values.size()), value.m_values.data());
+  else
+    data.SetScalar(value.m_values[0]);
+}
+
+inline std::vector<double> ValuesOf(const CShellData& value) {
+  const std::span<const double> elements = ElementsOf(value);
+  return {elements.begin(), elements.end()};
+}
+
+// Equal within a relative 1e-12; NaN equals NaN, infinities match by sign.
+inline bool SameValues(const std::vector<double>& got, const std::vector<double>& want) {
+  if (got.size() != want.size()) return false;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (std::isnan(want[i]) ? !std::isnan(got[i])
+                            : !(got[i] == want[i] || std::fabs(got[i] - want[i]) <= 1e-12 * std::fabs(want[i])))
+      return false;
+  }
+  return true;
+}
+
+// Registers the program's atoms for each test and forgets them after.
+class ElementaryAtoms : public testing::Test {
+ protected:
+  ElementaryAtoms() { RegisterElementaryAtoms(); }
+  ~ElementaryAtoms() override { DeleteAtomPrototypes(); }
+};

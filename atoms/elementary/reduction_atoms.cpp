@@ -1,0 +1,288 @@
+// LENGTH, SUM, RMS, DOT, RANGE, STAT, MIX and EXSTAT: a vector reduced to a
+// few numbers per cycle, or two vectors mixed.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "atoms/elementary/elementary_atoms.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+constexpr SInputSpec kNumericA[] = {{L"A", EInputKind::kNumeric}};
+constexpr const wchar_t* kY[] = {L"Y"};
+constexpr InputId kA = InputOf(kNumericA, L"A");
+constexpr OutputId kOutY = OutputOf(kY, L"Y");
+
+// The base of the reductions of A (a scalar counts as a vector of one
+// element): the outputs are scalars, 0 until the first cycle.
+template <class Derived>
+class ReductionAtom : public AtomOf<Derived, KitAtom> {
+ protected:
+  bool Setup() override {
+    for (int32_t o = 0; o < this->GetOutputCount(); ++o) this->ShapeScalar(OutputId{o});
+    return true;
+  }
+};
+
+class LengthAtom : public ReductionAtom<LengthAtom> {
+ public:
+  static constexpr SAtomDescription kDescription{L"LENGTH", kNumericA, kY};
+
+ protected:
+  bool Setup() override {
+    const CShellData* pA = Value(kA);
+    ShapeScalar(kOutY, pA ? static_cast<double>(ElementsOf(*pA).size()) : 0.0);
+    return true;
+  }
+  // Y keeps the length A had when the circuit was prepared.
+  bool Compute() override { return true; }
+};
+
+class SumAtom : public ReductionAtom<SumAtom> {
+ public:
+  static constexpr SAtomDescription kDescription{L"SUM", kNumericA, kY};
+
+ protected:
+  bool Compute() override {
+    double sum = 0.0;
+    for (double v : ElementsOf(In(kA))) sum += v;
+    WriteScalar(Out(kOutY), sum);
+    return true;
+  }
+};
+
+// Y the root mean square, Z its level in dB; silence gives Z the smallest
+// normal float, as stored analyses expect.
+class RmsAtom : public ReductionAtom<RmsAtom> {
+ public:
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
+  static constexpr SAtomDescription kDescription{L"RMS", kNumericA, kOutputs};
+  static constexpr OutputId kRms = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kLevel = OutputOf(kOutputs, L"Z");
+
+ protected:
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    double s = 0.0;
+    for (double v : a) s += v * v;
+    const double y = s > 0.0 ? std::sqrt(s / static_cast<double>(a.size())) : 0.0;
+    WriteScalar(Out(kRms), y);
+    WriteScalar(Out(kLevel), y > 0.0 ? 20.0 * std::log10(y) : std::numeric_limits<float>::min());
+    return true;
+  }
+};
+
+// A and B both scalars or vectors of one length.
+class DotAtom : public ReductionAtom<DotAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
+  static constexpr SAtomDescription kDescription{L"DOT", kInputs, kY};
+  static constexpr InputId kB = InputOf(kInputs, L"B");
+
+ protected:
+  bool Setup() override {
+    ShapeScalar(kOutY);
+    const CShellData* pA = Value(kA);
+    const CShellData* pB = Value(kB);
+    if (IsEmptyValue(pA) || IsEmptyValue(pB)) return Fail(IsEmptyValue(pA) ? L"A missing" : L"B missing");
+    if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
+    if (pA->GetRows() != pB->GetRows()) return Fail(L"B differs from A in length");
+    return true;
+  }
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> b = ElementsOf(In(kB));
+    double dot = 0.0;
+    for (size_t i = 0, n = std::min(a.size(), b.size()); i < n; ++i) dot += a[i] * b[i];
+    WriteScalar(Out(kOutY), dot);
+    return true;
+  }
+};
+
+class RangeAtom : public ReductionAtom<RangeAtom> {
+ public:
+  static constexpr const wchar_t* kOutputs[] = {L"MIN", L"MAX"};
+  static constexpr SAtomDescription kDescription{L"RANGE", kNumericA, kOutputs};
+  static constexpr OutputId kMin = OutputOf(kOutputs, L"MIN");
+  static constexpr OutputId kMax = OutputOf(kOutputs, L"MAX");
+
+ protected:
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    double lo = a.empty() ? 0.0 : a[0];
+    double hi = lo;
+    for (double v : a) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    WriteScalar(Out(kMin), lo);
+    WriteScalar(Out(kMax), hi);
+    return true;
+  }
+};
+
+// MY the mean, SIGMA the sample standard deviation (0 below two elements).
+class StatAtom : public ReductionAtom<StatAtom> {
+ public:
+  static constexpr const wchar_t* kOutputs[] = {L"MY", L"SIGMA"};
+  static constexpr SAtomDescription kDescription{L"STAT", kNumericA, kOutputs};
+  static constexpr OutputId kMean = OutputOf(kOutputs, L"MY");
+  static constexpr OutputId kSigma = OutputOf(kOutputs, L"SIGMA");
+
+ protected:
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    const auto n = static_cast<double>(a.size());
+    double sum = 0.0;
+    for (double v : a) sum += v;
+    const double mean = a.empty() ? 0.0 : sum / n;
+    // Deviations from the mean: no cancellation for signals far from 0.
+    double squares = 0.0;
+    for (double v : a) squares += (v - mean) * (v - mean);
+    WriteScalar(Out(kMean), mean);
+    WriteScalar(Out(kSigma), a.size() >= 2 && squares > 0.0 ? std::sqrt(squares / (n - 1.0)) : 0.0);
+    return true;
+  }
+};
+
+// Y = KA * A + KB * B: A and B both scalars or vectors of one length.
+class MixAtom : public AtomOf<MixAtom, KitAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric},
+                                           {L"KA", EInputKind::kNumber},
+                                           {L"B", EInputKind::kNumeric},
+                                           {L"KB", EInputKind::kNumber}};
+  static constexpr SAtomDescription kDescription{L"MIX", kInputs, kY};
+  static constexpr InputId kKa = InputOf(kInputs, L"KA");
+  static constexpr InputId kB = InputOf(kInputs, L"B");
+  static constexpr InputId kKb = InputOf(kInputs, L"KB");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pA = Value(kA);
+    if (IsEmptyValue(pA)) return Fail(L"A missing");
+    if (pA->GetType() == CShellData::TypeVector) ShapeVector(kOutY, pA->GetRows());
+    else ShapeScalar(kOutY);
+    const CShellData* pB = Value(kB);
+    if (IsEmptyValue(pB)) return Fail(L"B missing");
+    if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
+    if (pA->GetRows() != pB->GetRows()) return Fail(L"B differs from A in length");
+    return true;
+  }
+  bool Compute() override {
+    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> b = ElementsOf(In(kB));
+    const double ka = In(kKa).GetScalar();
+    const double kb = In(kKb).GetScalar();
+    const std::span<double> y = ElementsOf(Out(kOutY));
+    for (size_t i = 0, n = std::min({a.size(), b.size(), y.size()}); i < n; ++i) y[i] = ka * a[i] + kb * b[i];
+    return true;
+  }
+};
+
+// Weighted moments of the positions X with the weights PX: M1 the mean, M2
+// the deviation, M3 and M4 the third and fourth central moments; NORM 1
+// gives the coefficient of variation, skewness and kurtosis instead. An
+// empty or scalar X means positions counted from 0 or from that scalar; a
+// missing PX means equal weights.
+class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {
+      {L"X", EInputKind::kNumeric, 0.0}, {L"PX", EInputKind::kAny}, {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"M1", L"M2", L"M3", L"M4", L"N"};
+  static constexpr SAtomDescription kDescription{L"EXSTAT", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kPx = InputOf(kInputs, L"PX");
+  static constexpr InputId kNorm = InputOf(kInputs, L"NORM");
+  static constexpr OutputId kMoments[] = {OutputOf(kOutputs, L"M1"), OutputOf(kOutputs, L"M2"),
+                                          OutputOf(kOutputs, L"M3"), OutputOf(kOutputs, L"M4")};
+  static constexpr OutputId kN = OutputOf(kOutputs, L"N");
+
+ protected:
+  bool Setup() override {
+    m_positions.clear();
+    m_weights.clear();
+    const CShellData* pX = Value(kX);
+    const CShellData* pP = Value(kPx);
+    size_t n = 0;
+    const bool bPositions = pX && pX->GetType() == CShellData::TypeVector;
+    if (bPositions) n = ElementsOf(*pX).size();
+    const double start = IsGiven(kX) && !bPositions
+                             ? static_cast<float>(std::clamp(pX->GetScalar(), -kFloatMax, kFloatMax))
+                             : 0.0;
+    if (pP && pP->GetType() == CShellData::TypeVector) {
+      if (bPositions && ElementsOf(*pP).size() != n) return Fail(L"PX differs from X in length");
+      n = ElementsOf(*pP).size();
+      if (!bPositions) {
+        m_positions.resize(n);
+        for (size_t i = 0; i < n; ++i) m_positions[i] = start + static_cast<double>(i);
+      }
+    } else {
+      if (!bPositions) return Fail(L"neither X nor PX is a vector");
+      m_weights.assign(n, 1.0);
+    }
+    m_bNormalised = Integer(kNorm) == 1;
+    for (OutputId o : kMoments) ShapeScalar(o);
+    ShapeScalar(kN, static_cast<double>(n));
+    return true;
+  }
+  bool Compute() override {
+    const std::span<const double> x = m_positions.empty() ? ElementsOf(In(kX)) : std::span<const double>(m_positions);
+    const std::span<const double> p = m_weights.empty() ? ElementsOf(In(kPx)) : std::span<const double>(m_weights);
+    const size_t n = std::min(x.size(), p.size());
+    double w = 0.0;
+    double m1 = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+      w += p[i];
+      m1 += x[i] * p[i];
+    }
+    m1 /= w;
+    double s2 = 0.0, s3 = 0.0, s4 = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+      const double d = x[i] - m1;
+      const double d2 = d * d;
+      s2 += d2 * p[i];
+      s3 += d2 * d * p[i];
+      s4 += d2 * d2 * p[i];
+    }
+    double m2 = std::sqrt(s2 / w);
+    double m3 = s3 / w;
+    double m4 = s4 / w;
+    if (m_bNormalised) {
+      m3 /= m2 * m2 * m2;
+      m4 /= m2 * m2 * m2 * m2;
+      m2 /= m1;
+    }
+    WriteScalar(Out(kMoments[0]), m1);
+    WriteScalar(Out(kMoments[1]), m2);
+    WriteScalar(Out(kMoments[2]), m3);
+    WriteScalar(Out(kMoments[3]), m4);
+    return true;
+  }
+
+ private:
+  std::vector<double> m_positions;  // made when X is not a vector
+  std::vector<double> m_weights;    // made when PX is not a vector
+  bool m_bNormalised = false;
+};
+
+}  // namespace
+
+void RegisterReductionAtoms() {
+  RegisterAtom<LengthAtom>();
+  RegisterAtom<SumAtom>();
+  RegisterAtom<RmsAtom>();
+  RegisterAtom<DotAtom>();
+  RegisterAtom<RangeAtom>();
+  RegisterAtom<StatAtom>();
+  RegisterAtom<MixAtom>();
+  RegisterAtom<ExStatAtom>();
+}

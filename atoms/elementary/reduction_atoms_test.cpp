@@ -1,0 +1,95 @@
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "atoms/elementary/elementary_atoms_test_support.h"
+
+namespace {
+
+using ReductionAtoms = ElementaryAtoms;
+
+struct SCase {
+  const wchar_t* m_pszKeyword;
+  std::map<std::wstring, SOperandValue> m_inputs;
+  std::map<std::wstring, double> m_outputs;
+};
+
+TEST_F(ReductionAtoms, ReduceAndMixPerCycle) {
+  const double rms = std::sqrt(12.5);
+  const SCase cases[] = {
+      {L"LENGTH", {{L"A", Sc(4)}}, {{L"Y", 1}}},
+      {L"LENGTH", {{L"A", Vec({1, 2, 3})}}, {{L"Y", 3}}},
+      {L"SUM", {{L"A", Vec({1, 2, 3.5})}}, {{L"Y", 6.5}}},
+      {L"SUM", {{L"A", Sc(-2)}}, {{L"Y", -2}}},
+      {L"RMS", {{L"A", Vec({3, 4})}}, {{L"Y", rms}, {L"Z", 20 * std::log10(rms)}}},
+      {L"RMS", {{L"A", Vec({0, 0})}}, {{L"Y", 0}, {L"Z", std::numeric_limits<float>::min()}}},
+      {L"RMS", {{L"A", Sc(-2)}}, {{L"Y", 2}}},
+      {L"DOT", {{L"A", Vec({1, 2})}, {L"B", Vec({3, 4})}}, {{L"Y", 11}}},
+      {L"DOT", {{L"A", Sc(2)}, {L"B", Sc(3)}}, {{L"Y", 6}}},
+      {L"RANGE", {{L"A", Vec({3, -1, 7})}}, {{L"MIN", -1}, {L"MAX", 7}}},
+      {L"RANGE", {{L"A", Sc(5)}}, {{L"MIN", 5}, {L"MAX", 5}}},
+      {L"STAT", {{L"A", Vec({1, 2, 3, 4})}}, {{L"MY", 2.5}, {L"SIGMA", std::sqrt(5.0 / 3.0)}}},
+      {L"STAT", {{L"A", Vec({1e9 + 1, 1e9 + 3})}}, {{L"MY", 1e9 + 2}, {L"SIGMA", std::sqrt(2.0)}}},
+      {L"STAT", {{L"A", Vec({7})}}, {{L"MY", 7}, {L"SIGMA", 0}}},
+      {L"MIX", {{L"A", Vec({1, 3})}, {L"KA", Sc(0.5)}, {L"B", Vec({3, 5})}, {L"KB", Sc(0.5)}}, {}},
+      {L"MIX", {{L"A", Sc(1)}, {L"KA", Sc(2)}, {L"B", Sc(3)}, {L"KB", Sc(-1)}}, {{L"Y", -1}}},
+      {L"EXSTAT", {{L"PX", Vec({0, 1, 0})}}, {{L"M1", 1}, {L"M2", 0}, {L"N", 3}}},
+      {L"EXSTAT", {{L"X", Vec({1, 2, 3})}}, {{L"M1", 2}, {L"M2", std::sqrt(2.0 / 3.0)}, {L"M3", 0}, {L"N", 3}}},
+      {L"EXSTAT", {{L"X", Sc(10)}, {L"PX", Vec({1, 1})}}, {{L"M1", 10.5}, {L"M2", 0.5}, {L"M4", 0.0625}}},
+      {L"EXSTAT",
+       {{L"X", Vec({1, 2, 3})}, {L"NORM", Sc(1)}},
+       {{L"M1", 2}, {L"M2", std::sqrt(2.0 / 3.0) / 2}, {L"M4", 1.5}}},
+  };
+  for (const SCase& c : cases) {
+    CAtomHarness h(c.m_pszKeyword);
+    for (const auto& [name, value] : c.m_inputs) FeedValue(h, name.c_str(), value);
+    ASSERT_TRUE(h.Prepare()) << testing::PrintToString(c.m_pszKeyword);
+    ASSERT_TRUE(h.RunSteady(3));
+    for (const auto& [name, want] : c.m_outputs) {
+      EXPECT_EQ(h.Output(name.c_str()).GetType(), CShellData::TypeScalar);
+      EXPECT_NEAR(h.Output(name.c_str()).GetScalar(), want, 1e-12 * std::max(1.0, std::fabs(want)))
+          << testing::PrintToString(c.m_pszKeyword) << " " << testing::PrintToString(name);
+    }
+  }
+}
+
+TEST_F(ReductionAtoms, MixAveragesVectorsElementByElement) {
+  CAtomHarness h(L"MIX");
+  FeedValue(h, L"A", Vec({1, 3}));
+  FeedValue(h, L"B", Vec({3, 5}));
+  h.SetConstant(L"KA", 0.5);
+  h.SetConstant(L"KB", 0.5);
+  ASSERT_TRUE(h.Prepare());
+  ASSERT_EQ(h.Run(1), 1);
+  EXPECT_EQ(ValuesOf(h.Output(L"Y")), (std::vector<double>{2, 4}));
+}
+
+TEST_F(ReductionAtoms, LengthKeepsThePreparedLength) {
+  CAtomHarness h(L"LENGTH");
+  h.Feed(L"A").SetVector(512, 0.0);
+  ASSERT_TRUE(h.Prepare());
+  EXPECT_EQ(h.Output(L"Y").GetScalar(), 512.0);
+  h.Run(2, [&](int) { h.Feed(L"A").SetVector(8, 0.0); });
+  EXPECT_EQ(h.Output(L"Y").GetScalar(), 512.0);
+}
+
+TEST_F(ReductionAtoms, BadInputsFailPreparation) {
+  const SCase cases[] = {
+      {L"DOT", {{L"A", Vec({1, 2})}, {L"B", Vec({1})}}, {}},
+      {L"DOT", {{L"A", Sc(1)}, {L"B", Vec({1})}}, {}},
+      {L"MIX", {{L"A", Vec({1, 2})}, {L"KA", Vec({1, 2})}, {L"B", Vec({1, 2})}, {L"KB", Sc(1)}}, {}},
+      {L"EXSTAT", {{L"X", Vec({1, 2, 3})}, {L"NORM", Sc(2)}}, {}},
+      {L"EXSTAT", {{L"X", Vec({1, 2, 3})}, {L"PX", Vec({1, 2})}}, {}},
+      {L"EXSTAT", {{L"X", Sc(1)}}, {}},
+  };
+  for (const SCase& c : cases) {
+    CAtomHarness h(c.m_pszKeyword);
+    for (const auto& [name, value] : c.m_inputs) FeedValue(h, name.c_str(), value);
+    EXPECT_FALSE(h.Prepare()) << testing::PrintToString(c.m_pszKeyword);
+  }
+  CAtomHarness rms(L"RMS");
+  rms.SetConstant(L"A", std::wstring(L"loud"));
+  EXPECT_FALSE(rms.Prepare());
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Every family of elementary atoms refuses a bad preparation with a text of
+// its own, in the one format "atom KEYWORD, what".
+
+#include <map>
+
+#include "atoms/elementary/elementary_atoms_test_support.h"
+
+namespace {
+
+struct SRefusal {
+  const wchar_t* m_pszKeyword;
+  std::map<std::wstring, SOperandValue> m_fed;
+  std::map<std::wstring, std::wstring> m_texts;
+  const wchar_t* m_pszError;
+};
+
+using RefusedPrepares = ElementaryAtoms;
+
+TEST_F(RefusedPrepares, LeaveTheAtomsOwnText) {
+  const SRefusal cases[] = {
+      {L"ABS", {}, {}, L"atom ABS, A missing"},
+      {L"ADD", {{L"A", Sc(1)}, {L"B", Vec({1, 2})}}, {}, L"atom ADD, B is a vector but A is none"},
+      {L"DIV", {{L"A", Vec({1, 2, 3})}, {L"B", Vec({1, 2})}}, {}, L"atom DIV, B differs from A in length"},
+      {L"LOG", {{L"A", Vec({1})}}, {{L"B", L"ten"}}, L"atom LOG, B is no number or vector"},
+      {L"DOT", {{L"A", Vec({1, 2})}, {L"B", Sc(1)}}, {}, L"atom DOT, B is not of A's kind"},
+      {L"MIX", {{L"A", Vec({1, 2})}, {L"B", Vec({1, 2})}}, {}, L"atom MIX, KA missing"},
+      {L"EXSTAT", {{L"X", Vec({1, 2})}, {L"NORM", Sc(2)}}, {}, L"atom EXSTAT, NORM out of range 0 to 1"},
+      {L"EXSTAT", {{L"X", Sc(1)}}, {}, L"atom EXSTAT, neither X nor PX is a vector"},
+      {L"SELECTAB", {{L"B", Sc(1)}}, {{L"A", L"a"}}, L"atom SELECTAB, A is no number or vector"},
+      {L"MASKABC", {{L"A", Vec({1, 2})}, {L"B", Sc(1)}}, {}, L"atom MASKABC, C missing"},
+      {L"AVR", {{L"X", Sc(1)}}, {{L"TYP", L"cubic"}},
+       L"atom AVR, TYP is none of Linear/Exponential/Minimum/Maximum"},
+      {L"ZEROCROSS", {{L"X", Sc(1)}}, {}, L"atom ZEROCROSS, X is no vector"},
+      {L"ASIGIN", {}, {{L"SIG", L"nowave"}}, L"atom ASIGIN, SIG names no readable WAVE item"},
+      {L"RSIGIN", {{L"L", Sc(2)}}, {}, L"atom RSIGIN, L is no integer of 4 or more"},
+      {L"SIGOUT", {}, {{L"SIG", L"nowave"}}, L"atom SIGOUT, SIG names no writable WAVE item"},
+      {L"MIXALL", {}, {}, L"atom MIXALL, no X input is a vector, or the vectors differ in length"},
+      {L"RESAMPLE", {}, {{L"WI", L"nowave"}}, L"atom RESAMPLE, WI names no readable WAVE item"},
+      {L"TABLE2OUT", {}, {{L"TABLE", L"notable"}}, L"atom TABLE2OUT, TABLE names no extended TABLE item"},
+      {L"IN2TABLE", {}, {{L"TABLE", L"notable"}}, L"atom IN2TABLE, TABLE names no extended TABLE item"},
+      {L"WAVEIN", {{L"L", Sc(16)}, {L"S", Sc(20)}}, {}, L"atom WAVEIN, S out of range 4 to L"},
+      {L"WAVEIN", {{L"SR", Sc(0)}}, {}, L"atom WAVEIN, SR out of range 1 to inf"},
+      {L"WAVEIN", {}, {{L"WI", L"nowave"}}, L"atom WAVEIN, WI names no WAVE item"},
+      {L"WAVEOUT", {{L"X1", Sc(1)}}, {}, L"atom WAVEOUT, neither X1 nor X2 is a vector"},
+  };
+  for (const SRefusal& c : cases) {
+    CAtomHarness h(c.m_pszKeyword);
+    ASSERT_TRUE(h.IsValid()) << testing::PrintToString(c.m_pszKeyword);
+    for (const auto& [name, value] : c.m_fed) FeedValue(h, name.c_str(), value);
+    for (const auto& [name, text] : c.m_texts) ASSERT_TRUE(h.SetConstant(name.c_str(), text));
+    EXPECT_FALSE(h.Prepare()) << testing::PrintToString(c.m_pszKeyword);
+    EXPECT_EQ(h.Error(), c.m_pszError);
+    EXPECT_EQ(h.Atom().GetState(), AtomBase::kFailed) << testing::PrintToString(c.m_pszKeyword);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// RESAMPLE: converts a whole single-channel WAVE item (WI) into another
+// (WO) of a different sampling rate by windowed-sinc interpolation, NBL
+// output samples per cycle; the run is done when the floor(LI / r) output
+// samples are written.
+//
+// The low-pass cutoff is the lower of the two Nyquist frequencies, so that
+// down-sampling does not alias and up-sampling keeps the input's band; the
+// centre tap of the sinc is its limit w / pi. For a ratio of small whole
+// numbers (p / q input frames per output sample) the kernel of every phase
+// is computed once and the position is counted exactly in 1/q frames.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/checked_atom.h"
+#include "atoms/elementary/elementary_atoms.h"
+#include "spu/output_write.h"
+#include "spu/item_share.h"
+
+namespace {
+
+constexpr int64_t kMaxDenominator = 1000;
+constexpr size_t kMaxKernelTable = size_t{1} << 22;  // floats
+
+// The sum of a[i] * b[i] in independent lanes, so that it vectorises.
+float Dot(const float* a, const float* b, int n) {
+  constexpr int kLanes = 8;
+  float lanes[kLanes] = {};
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (int k = 0; k < kLanes; ++k) lanes[k] += a[i + k] * b[i + k];
+  float sum = 0.0f;
+  for (; i < n; ++i) sum += a[i] * b[i];
+  for (float lane : lanes) sum += lane;
+  return sum;
+}
+
+class ResampleAtom : public AtomOf<ResampleAtom, CheckedAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"WI"}, {L"WO"}, {L"M"}, {L"WND"}, {L"NIO"}, {L"NBL"}};
+  static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
+  static constexpr SAtomDescription kDescription{L"RESAMPLE", kInputs, kOutputs};
+
+  bool Compute() override;
+
+ protected:
+  bool PrepareInputs() override;
+
+ private:
+  // The taps for the fraction f of a frame past the centre frame: element
+  // j + M weights the input frame k + j.
+  void ComputeKernel(double f, float* pKernel) const;
+  // Makes the input frames k - M .. k + M available; false on a failed read.
+  bool Cover(int64_t k);
+  // Writes the output buffer; false when it did not fit whole.
+  bool Flush();
+
+  ItemShare<CShellWave> m_in;  // before the cursors, which must go first
+  ItemShare<CShellWave> m_out;
+  std::unique_ptr<CWaveStreamCursor> m_pReader;
+  std::unique_ptr<CWaveStreamCursor> m_pWriter;
+  double m_ratio = 1.0;   // input frames per output sample
+  double m_cutoff = 0.0;  // radians per input frame
+  int32_t m_nM = 32;
+  bool m_bWindow = true;
+  int32_t m_nIO = 4096;
+  int32_t m_nBlock = 4096;
+  int64_t m_nInputLength = 0;
+  int64_t m_nOutputLength = 0;  // floor(LI / r)
+  int64_t m_nProduced = 0;
+  // Input frames m_nFirst .. m_nFirst + m_input.size() - 1 in a window of
+  // the signal, zeros outside it; m_nHeld frames of it are filled.
+  std::vector<float> m_input;
+  int64_t m_nFirst = 0;
+  int32_t m_nHeld = 0;
+  bool m_bInputEnded = false;
+  std::vector<float> m_output;
+  int32_t m_nOutput = 0;
+  // Exact positions: t = m_nT / m_nQ input frames, advancing by m_nP.
+  int64_t m_nP = 0;
+  int64_t m_nQ = 0;
+  int64_t m_nT = 0;
+  double m_t = 0.0;  // the position when the ratio is not a small fraction
+  std::vector<float> m_kernels;  // m_nQ phases of 2M+1 taps, or one scratch kernel
+};
+
+void ResampleAtom::ComputeKernel(double f, float* pKernel) const {
+  const double pi = std::numbers::pi;
+  for (int j = -m_nM; j <= m_nM; ++j) {
+    const double x = f - j;
+    const double sinc = x == 0.0 ? m_cutoff / pi : std::sin(m_cutoff * x) / (pi * x);
+    const double window = m_bWindow ? 0.5 * (1.0 + std::cos(pi * -x / (m_nM + 1))) : 1.0;
+    pKernel[j + m_nM] = static_cast<float>(sinc * window);
+  }
+}
+
+bool ResampleAtom::PrepareInputs() {
+  m_pReader.reset();
+  m_pWriter.reset();
+  if (!m_in.Take(*this, InputValue(1))) return Fail(L"WI names no readable WAVE item");
+  if (!m_out.Take(*this, InputValue(2))) return Fail(L"WO names no WAVE item");
+  if (m_in.Stream().GetChannels() != 1 || m_out.Stream().GetChannels() != 1) return Fail(L"WI or WO is not mono");
+  const double inRate = m_in.Stream().GetSamplingRate();
+  const double outRate = m_out.Stream().GetSamplingRate();
+  if (!(inRate > 0.0 && outRate > 0.0)) return Fail(L"WI or WO has no sampling rate");
+  m_ratio = inRate / outRate;
+  m_cutoff = std::numbers::pi / std::max(m_ratio, 1.0);
+
+  int32_t nWindow = 1;
+  if (!ReadInteger(InputValue(4), 1, &nWindow)) nWindow = 1;
+  m_bWindow = nWindow == 1;
+  if (!ReadInteger(InputValue(3), 32, &m_nM) || m_nM < 16) {
+    const double k = m_bWindow ? 20.0 : 100.0;
+    m_nM = std::max(16, static_cast<int32_t>(SaturatedTrunc(k * m_ratio / std::numbers::pi + 1.0)));
+  }
+  if (m_nM > 1 << 20) return Fail(L"the ratio of the rates is too fine");
+  if (!ReadInteger(InputValue(5), 4096, &m_nIO)) m_nIO = 4096;
+  m_nIO = std::max(m_nIO, 4 * m_nM + 1024);
+  if (!ReadInteger(InputValue(6), 4096, &m_nBlock) || m_nBlock < 100) m_nBlock = m_nIO;
+
+  // The ratio as p / q with a small q, when it is one.
+  m_nQ = 0;
+  for (int64_t q = 1; q <= kMaxDenominator; ++q) {
+    const double p = std::round(m_ratio * static_cast<double>(q));
+    if (std::fabs(p - m_ratio * static_cast<double>(q)) < 1e-9 * static_cast<double>(q) && p >= 1.0) {
+      m_nQ = q;
+      m_nP = static_cast<int64_t>(p);
+      break;
+    }
+  }
+  const size_t nTaps = static_cast<size_t>(2 * m_nM + 1);
+  if (m_nQ && static_cast<size_t>(m_nQ) * nTaps <= kMaxKernelTable) {
+    m_kernels.assign(static_cast<size_t>(m_nQ) * nTaps, 0.0f);
+    for (int64_t phase = 0; phase < m_nQ; ++phase)
+      ComputeKernel(static_cast<double>(phase) / static_cast<double>(m_nQ), &m_kernels[phase * nTaps]);
+  } else {
+    m_nQ = 0;
+    m_kernels.assign(nTaps, 0.0f);
+  }
+
+  m_pReader = OpenWaveCursor(m_in, CWaveStream::kRead);
+  m_pWriter = OpenWaveCursor(m_out, CWaveStream::kWrite);
+  if (!m_pReader || !m_pWriter) return Fail(L"WI or WO cannot be opened");
+  m_nInputLength = m_pReader->GetLength();
+  if (m_nInputLength < 1) return Fail(L"WI is empty");
+  // The window keeps M frames of history before the frames it reads.
+  m_input.assign(static_cast<size_t>(m_nIO) + nTaps, 0.0f);
+  m_output.assign(static_cast<size_t>(m_nIO), 0.0f);
+  m_nFirst = -m_nM;
+  m_nHeld = m_nM;
+  m_bInputEnded = false;
+  if (!Cover(0)) return Fail(L"read failed");
+  m_nOutputLength = static_cast<int64_t>(std::floor(static_cast<double>(m_nInputLength) / m_ratio));
+  m_nProduced = 0;
+  m_nOutput = 0;
+  m_nT = 0;
+  m_t = 0.0;
+  SetOutputScalar(*this, 1, static_cast<double>(m_nInputLength));
+  SetOutputScalar(*this, 2, static_cast<double>(m_nOutputLength));
+  for (int32_t o = 3; o <= 5; ++o) SetOutputScalar(*this, o, 0.0);
+  return true;
+}
+
+bool ResampleAtom::Cover(int64_t k) {
+  const int64_t nNeeded = k + m_nM + 1 - m_nFirst;  // frames from m_nFirst through k + M
+  if (nNeeded <= m_nHeld) return true;
+  // Keep the M frames before k; read after them.
+  const int64_t nDrop = std::max<int64_t>(0, k - m_nM - m_nFirst);
+  std::copy(m_input.begin() + nDrop, m_input.begin() + m_nHeld, m_input.begin());
+  m_nFirst += nDrop;
+  m_nHeld -= static_cast<int32_t>(nDrop);
+  const int nRoom = static_cast<int>(m_input.size()) - m_nHeld;
+  int got = 0;
+  if (!m_bInputEnded) {
+    m_pReader->SetBuffer(nRoom, m_input.data() + m_nHeld);
+    got = m_pReader->TransferBlock();
+    if (got < 0) return false;
+    m_bInputEnded = got == 0 || m_pReader->GetPosition() >= m_pReader->GetLength();
+  }
+  // Past the end of the input the window holds zeros.
+  std::fill(m_input.begin() + m_nHeld + got, m_input.end(), 0.0f);
+  m_nHeld = m_bInputEnded ? static_cast<int32_t>(m_input.size()) : m_nHeld + got;
+  return true;
+}
+
+bool ResampleAtom::Flush() {
+  if (m_nOutput == 0) return true;
+  m_pWriter->SetBuffer(m_nOutput, m_output.data());
+  const int written = m_pWriter->TransferBlock();
+  if (written != m_nOutput) return false;
+  m_nOutput = 0;
+  return true;
+}
+
+bool ResampleAtom::Compute() {
+  const int nTaps = 2 * m_nM + 1;
+  bool bEnded = false;
+  for (int32_t n = 0; n < m_nBlock; ++n) {
+    int64_t k = 0;
+    const float* pKernel = m_kernels.data();
+    if (m_nQ) {
+      k = m_nT / m_nQ;
+      pKernel += (m_nT % m_nQ) * nTaps;
+    } else {
+      k = static_cast<int64_t>(m_t);
+    }
+    if (k >= m_nInputLength || m_nProduced == m_nOutputLength) {
+      bEnded = true;
+      break;
+    }
+    if (!Cover(k)) return Fail(L"read failed");
+    if (!m_nQ) ComputeKernel(m_t - static_cast<double>(k), m_kernels.data());
+    ++m_nProduced;
+    m_output[static_cast<size_t>(m_nOutput++)] = Dot(m_input.data() + (k - m_nM - m_nFirst), pKernel, nTaps);
+    if (m_nOutput == m_nIO && !Flush()) return Fail(L"write failed");
+    if (m_nQ) m_nT += m_nP;
+    else m_t += m_ratio;
+  }
+  if (bEnded) {
+    if (!Flush()) return Fail(L"write failed");
+    GetOwner()->SetDone();
+  }
+  const auto lo = static_cast<double>(m_nOutputLength);
+  WriteScalar(Out(2), m_pReader->GetPosition());
+  WriteScalar(Out(3), m_pWriter->GetPosition());
+  WriteScalar(Out(4), lo > 0.0 ? m_pWriter->GetPosition() / lo * 100.0 : 100.0);
+  return true;
+}
+
+}  // namespace
+
+void RegisterResampleAtom() { RegisterAtom<ResampleAtom>(); }

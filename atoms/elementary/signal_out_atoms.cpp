@@ -1,0 +1,175 @@
+// SIGOUT writes the frames on its channel inputs into a WAVE item; MIXALL
+// adds (MODE 0) or averages (MODE 1) its channel inputs into one vector.
+// A channel input is a scalar (SIGOUT: a constant channel), a vector, or a
+// matrix with one channel per column.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/checked_atom.h"
+#include "atoms/elementary/elementary_atoms.h"
+#include "spu/output_write.h"
+#include "spu/item_share.h"
+
+namespace {
+
+constexpr int kChannelInputs = 8;
+
+// Rows of a vector or matrix; a matrix held as one column is a single row.
+int RowsOf(const CShellData& value) {
+  const CNumMatrix* pMatrix = value.GetNumMatrix();
+  if (!pMatrix) return 0;
+  return value.GetType() == CShellData::TypeMatrix && pMatrix->GetColumns() == 1 ? 1 : pMatrix->GetRows();
+}
+
+// The channels of the inputs X1 .. X8 from position nFirst (0-based): one
+// per scalar or vector, one per matrix column. Vectors and matrices must
+// agree in rows (*pRows; 0 when there is none).
+struct SChannel {
+  int32_t m_nInput;   // 0-based input index
+  int32_t m_nColumn;  // matrix column, or 0
+};
+bool CollectChannels(int32_t nFirst, const CShellData* const* ppValues, bool bScalars,
+                     std::vector<SChannel>* pChannels, int* pRows) {
+  pChannels->clear();
+  *pRows = 0;
+  for (int32_t i = 0; i < kChannelInputs; ++i) {
+    const CShellData* pValue = ppValues[i];
+    if (!pValue) continue;
+    const int type = pValue->GetType();
+    if (type == CShellData::TypeScalar && bScalars) {
+      pChannels->push_back({nFirst + i, 0});
+      continue;
+    }
+    if (type != CShellData::TypeVector && type != CShellData::TypeMatrix) continue;
+    if (*pRows && RowsOf(*pValue) != *pRows) return false;
+    *pRows = RowsOf(*pValue);
+    const int columns = type == CShellData::TypeMatrix ? pValue->GetColumns() : 1;
+    for (int c = 0; c < columns; ++c) pChannels->push_back({nFirst + i, c});
+  }
+  return true;
+}
+
+// The samples of a channel in the step's inputs, none for a scalar.
+std::span<const double> ChannelSamples(const CShellData& value, int column) {
+  const double* p = value.GetColumnData(column);
+  if (!p || value.GetType() == CShellData::TypeScalar) return {};
+  return {p, static_cast<size_t>(RowsOf(value))};
+}
+
+class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}};
+  static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
+  static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs};
+
+  bool Compute() override {
+    const auto nChannels = m_channels.size();
+    float xmax = static_cast<float>(m_xmax);
+    for (size_t c = 0; c < nChannels; ++c) {
+      const CShellData& value = In(m_channels[c].m_nInput);
+      float* pFrame = m_block.data() + c;
+      const std::span<const double> samples = ChannelSamples(value, m_channels[c].m_nColumn);
+      const double constant = value.GetType() == CShellData::TypeScalar ? value.GetScalar() : 0.0;
+      for (int i = 0; i < m_nFrames; ++i) {
+        const double v = static_cast<size_t>(i) < samples.size() ? samples[i] : constant;
+        const float f = static_cast<float>(std::clamp(v, -kFloatMax, kFloatMax));
+        pFrame[static_cast<size_t>(i) * nChannels] = f;
+        xmax = std::max(xmax, std::fabs(f));
+      }
+    }
+    // A block that does not fit whole is a failed write: frames were lost.
+    if (m_pCursor->TransferBlock() != m_nFrames) return Fail(L"write failed");
+    m_xmax = xmax;
+    WriteScalar(Out(1), ++m_nWritten);
+    WriteScalar(Out(2), m_xmax);
+    return true;
+  }
+
+ protected:
+  bool PrepareInputs() override {
+    m_pCursor.reset();
+    if (!m_wave.Take(*this, InputValue(1))) return Fail(L"SIG names no writable WAVE item");
+    const CShellData* values[kChannelInputs] = {};
+    for (int32_t i = 0; i < kChannelInputs; ++i) values[i] = InputValue(i + 2);
+    if (!CollectChannels(1, values, true, &m_channels, &m_nFrames)) return Fail(L"the X inputs differ in length or are no numbers or vectors");
+    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Stream().GetChannels()) return Fail(L"the X inputs given do not match the channels of SIG");
+    m_block.assign(static_cast<size_t>(m_nFrames) * m_channels.size(), 0.0f);
+    m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
+    if (!m_pCursor || !m_pCursor->SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
+    m_nWritten = 0;
+    m_xmax = 0.0;
+    SetOutputScalar(*this, 1, m_wave.Stream().GetSamplingRate());
+    SetOutputScalar(*this, 2, 0.0);
+    SetOutputScalar(*this, 3, 0.0);
+    return true;
+  }
+
+ private:
+  static constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+  ItemShare<CShellWave> m_wave;  // before the cursor, which must go first
+  std::unique_ptr<CWaveStreamCursor> m_pCursor;
+  std::vector<SChannel> m_channels;
+  std::vector<float> m_block;  // the frames of one step, interleaved
+  int m_nFrames = 0;
+  int32_t m_nWritten = 0;
+  double m_xmax = 0.0;  // the largest absolute sample written
+};
+
+class MixAllAtom : public AtomOf<MixAllAtom, CheckedAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
+  static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs};
+
+  bool Compute() override {
+    const std::span<double> y = ElementsOf(Out(0));
+    std::fill(y.begin(), y.end(), 0.0);
+    for (const SChannel& channel : m_channels) {
+      const std::span<const double> x = ChannelSamples(In(channel.m_nInput), channel.m_nColumn);
+      for (size_t i = 0, n = std::min(x.size(), y.size()); i < n; ++i) y[i] += x[i];
+    }
+    if (m_nMode == 1) {
+      const double scale = 1.0 / static_cast<double>(m_channels.size());
+      for (double& v : y) v *= scale;
+    }
+    for (double v : y) m_ymax = std::max(m_ymax, std::fabs(v));
+    WriteScalar(Out(1), m_ymax);
+    return true;
+  }
+
+ protected:
+  bool PrepareInputs() override {
+    // A MODE that is no number averages, the default.
+    if (!ReadInteger(InputValue(1), 1, &m_nMode)) m_nMode = 1;
+    const CShellData* values[kChannelInputs] = {};
+    for (int32_t i = 0; i < kChannelInputs; ++i) values[i] = InputValue(i + 2);
+    int nRows = 0;
+    if (!CollectChannels(1, values, false, &m_channels, &nRows) || m_channels.empty()) return Fail(L"no X input is a vector, or the vectors differ in length");
+    CSPOut* pY = OutputAt(1);
+    if (!pY->Lock()) return Fail(L"Y cannot be written");
+    double* pElements = WriteVector(pY->GetValue(), nRows);
+    if (pElements) std::fill_n(pElements, nRows, 0.0);
+    pY->Unlock(false);
+    m_ymax = 0.0;
+    SetOutputScalar(*this, 2, 0.0);
+    return pElements != nullptr;
+  }
+
+ private:
+  int32_t m_nMode = 1;
+  std::vector<SChannel> m_channels;
+  double m_ymax = 0.0;
+};
+
+}  // namespace
+
+void RegisterSignalOutAtoms() {
+  RegisterAtom<SigOutAtom>();
+  RegisterAtom<MixAllAtom>();
+}

@@ -1,0 +1,4 @@
+#include "atoms/spectral/spectral_atoms.h"
+
+// No spectral atom is built yet: their keywords stay "not built yet".
+void RegisterSpectralAtoms() {}

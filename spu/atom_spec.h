@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CShellData;
+
+// What an atom states about one input, as static data: its name, the kind of
+// value it takes and, for parameters, the default and the range. An input
+// without a default must be given; a constant input is checked once at
+// preparation, a connected one by its kind only.
+enum class EInputKind : uint8_t {
+  kAny,      // anything, also nothing: the atom reads it itself
+  kNumber,   // a scalar in [min, max]
+  kInteger,  // a scalar, truncated toward zero, in [min, max]
+  kWord,     // one of words, by index or by a case-insensitive abbreviation
+  kSwitch,   // empty, 0 or "No..." is no; any other number or text is yes
+  kText,     // a text
+  kNumeric,  // a scalar or a vector
+  kVector,
+  kMatrix,   // a matrix or a vector (a matrix of one column)
+  kTable,    // the name of a TABLE item of the shell
+  kWave,     // the name of a WAVE item of the shell
+};
+
+// The default of an input that must be given.
+inline constexpr double kRequired = std::numeric_limits<double>::quiet_NaN();
+
+struct SInputSpec {
+  const wchar_t* m_pszName;
+  EInputKind m_kind = EInputKind::kAny;
+  double m_default = kRequired;
+  double m_min = -std::numeric_limits<double>::infinity();
+  double m_max = std::numeric_limits<double>::infinity();
+  std::span<const wchar_t* const> m_words = {};
+};
+
+// An input or output of one atom class, found by name at compile time, so
+// that a misspelt or removed port does not compile: `static constexpr
+// InputId kGain = InputOf(kInputs, L"GAIN");`.
+struct InputId {
+  int32_t m_nIndex;  // from 0
+};
+struct OutputId {
+  int32_t m_nIndex;  // from 0
+};
+
+consteval InputId InputOf(std::span<const SInputSpec> specs, std::wstring_view name) {
+  for (size_t i = 0; i < specs.size(); ++i)
+    if (std::wstring_view(specs[i].m_pszName) == name) return {static_cast<int32_t>(i)};
+  throw "no input of that name";
+}
+consteval OutputId OutputOf(std::span<const wchar_t* const> names, std::wstring_view name) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (std::wstring_view(names[i]) == name) return {static_cast<int32_t>(i)};
+  throw "no output of that name";
+}
+
+// True when the value has no content (nothing given).
+bool IsEmptyValue(const CShellData* pValue);
+
+// Checks a value against its spec. For number, integer, word and switch
+// inputs *pNumber receives the value (the default when nothing was given,
+// the word's index, 1 or 0 for a switch). On failure *pWhat says what is
+// wrong, after the input's name ("A is no number", "N out of range 1 to 8",
+// "MODE missing").
+bool CheckInput(const SInputSpec& spec, const CShellData* pValue, double* pNumber, std::wstring* pWhat);

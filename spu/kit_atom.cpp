@@ -1,0 +1,126 @@
+#include "spu/kit_atom.h"
+
+#include <algorithm>
+
+#include "shell/core/shell.h"
+#include "spu/output_write.h"
+
+bool KitAtom::Prepare() {
+  const int32_t nState = GetState();
+  if (nState != kPortsDefined && nState != kFirstPrepared) return nState != kConstructed && nState != kFailed;
+  const bool bTrial = nState == kPortsDefined;
+  std::wstring what;
+  SetTrial(bTrial);
+  m_bTrial = bTrial;
+  const int32_t nFailures = GetFailureCount();
+  const bool bReady = CheckInputs(&what) ? Setup() : Fail(what);
+  SetTrial(false);
+  m_bTrial = false;
+  if (bTrial) {
+    SetState(kFirstPrepared);
+    return true;
+  }
+  if (!bReady) {
+    // A refusal without a text of its own still says which atom refused.
+    if (GetFailureCount() == nFailures) Fail(L"refused to prepare");
+    return false;
+  }
+  SetState(kPrepared);
+  return true;
+}
+
+bool KitAtom::Process() {
+  bool bContinue = false;
+  if (!BeginStep(&bContinue)) {
+    // A connected input whose producer gave nothing ends the run: say which.
+    if (GetState() == kInputMissing) return Fail(MissingInput());
+    return bContinue;
+  }
+  const int32_t nFailures = GetFailureCount();
+  if (!Compute()) {
+    if (GetFailureCount() == nFailures) Fail(L"processing failed");
+    return false;
+  }
+  return EndStep(true, true);
+}
+
+std::wstring KitAtom::MissingInput() {
+  const std::span<const SInputSpec> specs = GetDescription().m_inputs;
+  for (int32_t i = 0; i < GetInputCount(); ++i) {
+    const CShellData* pValue = ReadInput(i);
+    if (!pValue || (IsEmptyValue(pValue) && InputAt(i + 1)->IsConnected()))
+      return std::wstring(specs[static_cast<size_t>(i)].m_pszName) + L" has no value";
+  }
+  return L"an output cannot be written";
+}
+
+bool KitAtom::CheckInputs(std::wstring* pWhat) {
+  const auto nInputs = static_cast<size_t>(GetInputCount());
+  if (!m_pNumbers) {
+    m_pNumbers = std::make_unique<double[]>(nInputs);
+    m_ppItems = std::make_unique<CItem*[]>(nInputs);
+  }
+  const std::span<const SInputSpec> specs = GetDescription().m_inputs;
+  for (size_t i = 0; i < nInputs; ++i) {
+    const SInputSpec& spec = specs[i];
+    const CShellData* pValue = ReadInput(static_cast<int32_t>(i));
+    if (m_bTrial && IsEmptyValue(pValue) && InputAt(static_cast<int32_t>(i) + 1)->IsConnected()) continue;
+    if (!CheckInput(spec, pValue, &m_pNumbers[i], pWhat)) return false;
+    m_ppItems[i] = nullptr;
+    if (spec.m_kind != EInputKind::kTable && spec.m_kind != EInputKind::kWave) continue;
+    if (IsEmptyValue(pValue)) continue;
+    const int nType = spec.m_kind == EInputKind::kTable ? CShell::kTable : CShell::kWave;
+    m_ppItems[i] = GetOwner() ? GetOwner()->GetShellItem(*pValue->GetString(), nType) : nullptr;
+    if (!m_ppItems[i]) {
+      *pWhat = std::wstring(spec.m_pszName) + (nType == CShell::kTable ? L" names no TABLE item" : L" names no WAVE item");
+      return false;
+    }
+  }
+  return true;
+}
+
+void KitAtom::ShapeScalar(OutputId id, double value) {
+  CSPOut* pOutput = OutputAt(id.m_nIndex + 1);
+  if (!pOutput->Lock()) return;
+  WriteScalar(pOutput->GetValue(), value);
+  pOutput->Unlock(false);
+}
+
+std::span<double> KitAtom::ShapeVector(OutputId id, int32_t nLength) {
+  CSPOut* pOutput = OutputAt(id.m_nIndex + 1);
+  if (nLength < 1 || !pOutput->Lock()) return {};
+  double* pElements = WriteVector(pOutput->GetValue(), nLength);
+  if (pElements) std::fill_n(pElements, nLength, 0.0);
+  pOutput->Unlock(false);
+  return pElements ? std::span<double>(pElements, static_cast<size_t>(nLength)) : std::span<double>();
+}
+
+bool KitAtom::ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns) {
+  CSPOut* pOutput = OutputAt(id.m_nIndex + 1);
+  if (nRows < 1 || nColumns < 1 || !pOutput->Lock()) return false;
+  CShellData& value = pOutput->GetValue();
+  const bool bShaped = WriteMatrix(value, nRows, nColumns);
+  if (bShaped)
+    for (int32_t c = 0; c < nColumns; ++c) std::fill_n(WriteColumn(value, c), nRows, 0.0);
+  pOutput->Unlock(false);
+  return bShaped;
+}
+
+bool KitAtom::ShapeElementWise(OutputId id, std::initializer_list<InputId> operands, bool* pVector) {
+  const std::span<const SInputSpec> specs = GetDescription().m_inputs;
+  auto name = [&](InputId input) { return std::wstring(specs[static_cast<size_t>(input.m_nIndex)].m_pszName); };
+  const InputId first = *operands.begin();
+  const CShellData* pFirst = Value(first);
+  if (IsEmptyValue(pFirst)) return Fail(name(first) + L" missing");
+  *pVector = pFirst->GetType() == CShellData::TypeVector;
+  if (*pVector) ShapeVector(id, pFirst->GetRows());
+  else ShapeScalar(id);
+  for (InputId input : operands) {
+    const CShellData* pValue = Value(input);
+    if (IsEmptyValue(pValue)) return Fail(name(input) + L" missing");
+    if (pValue->GetType() != CShellData::TypeVector) continue;
+    if (!*pVector) return Fail(name(input) + L" is a vector but " + name(first) + L" is none");
+    if (pValue->GetRows() != pFirst->GetRows()) return Fail(name(input) + L" differs from " + name(first) + L" in length");
+  }
+  return true;
+}

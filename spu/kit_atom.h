@@ -1,0 +1,88 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <span>
+
+#include "spu/atom_base.h"
+
+class CItem;
+
+// The base of the atoms written on the kit. The atom states its inputs as
+// specs (atom_spec.h) and writes two things:
+//
+// - Setup: runs at each preparation step once every input has passed its
+//   spec; reads the parameters (Number, Integer, Word, Switch, Item),
+//   allocates, shapes the outputs (ShapeScalar/ShapeVector/ShapeMatrix) and
+//   picks the routine Compute will run. A refusal is Fail(what).
+// - Compute: one cycle, with the inputs in In and the outputs open in Out.
+//   False (after Fail) ends the run; SetDone ends it without an error.
+//
+// The first preparation step is a trial: the outputs take their first shape
+// where the inputs already allow it, and a refusal is kept quiet, since
+// atoms prepared later in the pass may not have typed their outputs yet.
+// The second step reports the first refusal through Fail.
+class KitAtom : public AtomBase {
+ public:
+  bool Prepare() final;
+  bool Process() final;
+
+ protected:
+  virtual bool Setup() { return true; }
+  // Runs the routine Setup chose; atoms of one routine override it.
+  virtual bool Compute() { return (this->*m_pRoutine)(); }
+  // True in the first, quiet preparation step: inputs fed by atoms not yet
+  // prepared may still be empty, so Setup shapes the outputs from what it
+  // knows before it checks the rest.
+  bool IsTrial() const { return m_bTrial; }
+
+  // Parameters, valid from Setup on: the value the spec check gave.
+  double Number(InputId id) const { return m_pNumbers[static_cast<size_t>(id.m_nIndex)]; }
+  int32_t Integer(InputId id) const { return static_cast<int32_t>(Number(id)); }
+  int32_t Word(InputId id) const { return Integer(id); }
+  bool Switch(InputId id) const { return Number(id) != 0.0; }
+  // The value the input holds at preparation; none when it has none.
+  const CShellData* Value(InputId id) { return ReadInput(id.m_nIndex); }
+  bool IsGiven(InputId id) { return !IsEmptyValue(Value(id)); }
+  // The shell item a TABLE or WAVE input names, found at preparation.
+  CItem* Item(InputId id) const { return m_ppItems[static_cast<size_t>(id.m_nIndex)]; }
+
+  // The values of the open step.
+  const CShellData& In(InputId id) const { return AtomBase::In(id.m_nIndex); }
+  CShellData& Out(OutputId id) const { return AtomBase::Out(id.m_nIndex); }
+
+  // Outside a step: lock the output, give it the shape (reusing its
+  // storage), zero it and unlock it. ShapeVector gives an empty span and
+  // ShapeMatrix false when the shape cannot be had.
+  void ShapeScalar(OutputId id, double value = 0.0);
+  std::span<double> ShapeVector(OutputId id, int32_t nLength);
+  bool ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns);
+
+  // Element-wise operands (each a number or a vector): the output is a
+  // scalar when the first operand is one, else a vector of its length, and
+  // every other operand is a scalar or a vector of that length. Shapes the
+  // output from the first operand before it checks the others; false after
+  // Fail. *pVector tells the shape.
+  bool ShapeElementWise(OutputId id, std::initializer_list<InputId> operands, bool* pVector);
+
+  // Sets the routine of the derived class that Compute runs, chosen once in
+  // Setup by the inputs' shapes: `Route(&AddAtom::Vectors)`.
+  template <class Derived>
+  void Route(bool (Derived::*pRoutine)()) {
+    m_pRoutine = static_cast<bool (KitAtom::*)()>(pRoutine);
+  }
+
+ private:
+  // Checks every input against its spec and finds the items named; false
+  // with the text in *pWhat otherwise.
+  bool CheckInputs(std::wstring* pWhat);
+  // Why a step could not begin: the first input without a value.
+  std::wstring MissingInput();
+
+  std::unique_ptr<double[]> m_pNumbers;
+  std::unique_ptr<CItem*[]> m_ppItems;
+  bool (KitAtom::*m_pRoutine)() = &KitAtom::NoRoute;
+  bool m_bTrial = false;
+
+  bool NoRoute() { return Fail(L"no routine for these inputs"); }
+};

@@ -1,0 +1,250 @@
+#include "spu/kit_atom.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/core/shell.h"
+#include "shell/items/fake_item_test_support.h"
+#include "spu/atom_test_harness.h"
+#include "spu/atom_values.h"
+#include "spu/counting_new.h"
+#include "spu/output_write.h"
+
+namespace {
+
+// One input of every kind. Y is N * K (a scalar) or V scaled by N (when V
+// is given); Z counts the cycles.
+class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
+ public:
+  static constexpr const wchar_t* kWords[] = {L"Linear", L"Exponential"};
+  static constexpr SInputSpec kInputs[] = {
+      {L"N", EInputKind::kNumber, 1.0, 0.0, 10.0},
+      {L"K", EInputKind::kInteger, kRequired, 1.0, 8.0},
+      {L"W", EInputKind::kWord, 0.0, 0.0, 0.0, kWords},
+      {L"S", EInputKind::kSwitch, 0.0},
+      {L"V", EInputKind::kVector, 0.0},
+      {L"M", EInputKind::kMatrix, 0.0},
+      {L"TEXT", EInputKind::kText, 0.0},
+      {L"T", EInputKind::kTable, 0.0},
+      {L"WAVE", EInputKind::kWave, 0.0},
+  };
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
+  static constexpr SAtomDescription kDescription{L"KITTEST", kInputs, kOutputs};
+  static constexpr InputId kN = InputOf(kInputs, L"N");
+  static constexpr InputId kK = InputOf(kInputs, L"K");
+  static constexpr InputId kW = InputOf(kInputs, L"W");
+  static constexpr InputId kS = InputOf(kInputs, L"S");
+  static constexpr InputId kV = InputOf(kInputs, L"V");
+  static constexpr InputId kT = InputOf(kInputs, L"T");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kZ = OutputOf(kOutputs, L"Z");
+  static_assert(kK.m_nIndex == 1 && kZ.m_nIndex == 1);
+
+  int m_nSetups = 0;
+  int m_nFailAt = 0;  // a cycle that returns false without a text
+  std::vector<double> m_seen;  // N, K, W, S as Setup read them; T found
+
+ protected:
+  bool Setup() override {
+    ++m_nSetups;
+    m_seen = {Number(kN), static_cast<double>(Integer(kK)), static_cast<double>(Word(kW)), Switch(kS) ? 1.0 : 0.0,
+              Item(kT) ? 1.0 : 0.0};
+    ShapeScalar(kZ);
+    if (IsGiven(kV)) {
+      ShapeVector(kY, Value(kV)->GetRows());
+      Route(&KitTestAtom::Scale);
+    } else {
+      ShapeScalar(kY, Number(kN) * Integer(kK));
+      Route(&KitTestAtom::Count);
+    }
+    return true;
+  }
+
+ private:
+  bool Count() {
+    if (++m_nCycles == m_nFailAt) return false;
+    WriteScalar(Out(kZ), m_nCycles);
+    return true;
+  }
+  bool Scale() {
+    const std::span<const double> v = ElementsOf(In(kV));
+    const std::span<double> y = ElementsOf(Out(kY));
+    for (size_t i = 0; i < y.size() && i < v.size(); ++i) y[i] = v[i] * Number(kN);
+    return Count();
+  }
+  int m_nCycles = 0;
+};
+
+KitTestAtom& KitOf(CAtomHarness& h) { return static_cast<KitTestAtom&>(h.Atom()); }
+
+struct SSpecCase {
+  const wchar_t* m_pszInput;
+  enum { kNone, kNumber, kText, kVector, kMatrix } m_type;
+  double m_number;
+  const wchar_t* m_pszText;
+  const wchar_t* m_pszError;  // none: prepared
+  int m_nSeen = -1;           // index into m_seen, with m_seenValue
+  double m_seenValue = 0.0;
+};
+
+class KitSpecs : public testing::TestWithParam<SSpecCase> {};
+
+TEST_P(KitSpecs, CheckEachInputAgainstItsSpecInOneMessageFormat) {
+  const SSpecCase& c = GetParam();
+  CAtomHarness h(KitTestAtom().Clone());
+  CFakeItem table(CShell::kTable);
+  h.AddItem(L"t", CShell::kTable, &table);
+  if (std::wstring(c.m_pszInput) != L"K") h.SetConstant(L"K", 2.0);
+  switch (c.m_type) {
+    case SSpecCase::kNone: break;
+    case SSpecCase::kNumber: h.SetConstant(c.m_pszInput, c.m_number); break;
+    case SSpecCase::kText: h.SetConstant(c.m_pszInput, std::wstring(c.m_pszText)); break;
+    case SSpecCase::kVector: h.Feed(c.m_pszInput).SetVector(3, c.m_number); break;
+    case SSpecCase::kMatrix: h.Feed(c.m_pszInput).SetMatrix(2, 3, c.m_number); break;
+  }
+  const bool bPrepared = h.Prepare();
+  if (!c.m_pszError) {
+    ASSERT_TRUE(bPrepared) << testing::PrintToString(h.Error());
+    EXPECT_EQ(h.Atom().GetState(), AtomBase::kPrepared);
+    if (c.m_nSeen >= 0) {
+      EXPECT_EQ(KitOf(h).m_seen[static_cast<size_t>(c.m_nSeen)], c.m_seenValue);
+    }
+    return;
+  }
+  EXPECT_FALSE(bPrepared);
+  EXPECT_EQ(h.Error(), c.m_pszError);
+  EXPECT_EQ(h.Atom().GetError(), c.m_pszError);
+  EXPECT_EQ(h.Atom().GetState(), AtomBase::kFailed);
+  EXPECT_EQ(h.Run(1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KitSpecs,
+    testing::Values(
+        // In range, with and without default.
+        SSpecCase{L"N", SSpecCase::kNone, 0, nullptr, nullptr, 0, 1.0},
+        SSpecCase{L"N", SSpecCase::kNumber, 10.0, nullptr, nullptr, 0, 10.0},
+        SSpecCase{L"K", SSpecCase::kNumber, 8.9, nullptr, nullptr, 1, 8.0},
+        SSpecCase{L"W", SSpecCase::kText, 0, L"exp", nullptr, 2, 1.0},
+        SSpecCase{L"W", SSpecCase::kNumber, 1.0, nullptr, nullptr, 2, 1.0},
+        SSpecCase{L"S", SSpecCase::kText, 0, L"no", nullptr, 3, 0.0},
+        SSpecCase{L"S", SSpecCase::kText, 0, L"yes", nullptr, 3, 1.0},
+        SSpecCase{L"S", SSpecCase::kNumber, 2.0, nullptr, nullptr, 3, 1.0},
+        SSpecCase{L"V", SSpecCase::kVector, 1.0, nullptr, nullptr},
+        SSpecCase{L"M", SSpecCase::kMatrix, 1.0, nullptr, nullptr},
+        SSpecCase{L"M", SSpecCase::kVector, 1.0, nullptr, nullptr},
+        SSpecCase{L"TEXT", SSpecCase::kText, 0, L"name", nullptr},
+        SSpecCase{L"T", SSpecCase::kText, 0, L"t", nullptr, 4, 1.0},
+        // Out of range.
+        SSpecCase{L"N", SSpecCase::kNumber, -0.5, nullptr, L"atom KITTEST, N out of range 0 to 10"},
+        SSpecCase{L"K", SSpecCase::kNumber, 0.9, nullptr, L"atom KITTEST, K out of range 1 to 8"},
+        SSpecCase{L"W", SSpecCase::kNumber, 2.0, nullptr, L"atom KITTEST, W is none of Linear/Exponential"},
+        SSpecCase{L"W", SSpecCase::kText, 0, L"cubic", L"atom KITTEST, W is none of Linear/Exponential"},
+        // Wrong kind.
+        SSpecCase{L"N", SSpecCase::kText, 0, L"ten", L"atom KITTEST, N is no number"},
+        SSpecCase{L"K", SSpecCase::kVector, 1.0, nullptr, L"atom KITTEST, K is no integer"},
+        SSpecCase{L"S", SSpecCase::kVector, 1.0, nullptr, L"atom KITTEST, S is no switch"},
+        SSpecCase{L"V", SSpecCase::kNumber, 1.0, nullptr, L"atom KITTEST, V is no vector"},
+        SSpecCase{L"M", SSpecCase::kText, 0, L"m", L"atom KITTEST, M is no matrix"},
+        SSpecCase{L"TEXT", SSpecCase::kNumber, 1.0, nullptr, L"atom KITTEST, TEXT is no name"},
+        SSpecCase{L"T", SSpecCase::kNumber, 1.0, nullptr, L"atom KITTEST, T is no name"},
+        SSpecCase{L"T", SSpecCase::kText, 0, L"nothing", L"atom KITTEST, T names no TABLE item"},
+        SSpecCase{L"WAVE", SSpecCase::kText, 0, L"t", L"atom KITTEST, WAVE names no WAVE item"},
+        // Missing without default.
+        SSpecCase{L"K", SSpecCase::kNone, 0, nullptr, L"atom KITTEST, K missing"}));
+
+TEST(KitAtom, ComputesByTheRouteSetUpAndNeverFailsSilently) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.SetConstant(L"K", 3.0);
+  h.SetConstant(L"N", 2.0);
+  h.Feed(L"V").SetVector(2, 1.5);
+  ASSERT_TRUE(h.Prepare());
+  // The trial step and the real one each set up once.
+  EXPECT_EQ(KitOf(h).m_nSetups, 2);
+  EXPECT_EQ(h.Output(L"Y").GetRows(), 2);
+  EXPECT_EQ(h.Output(L"Y").GetNumMatrix()->GetColumnPtr(0)[1], 0.0);
+  KitOf(h).m_nFailAt = 4;
+  EXPECT_TRUE(h.RunSteady(3));
+  EXPECT_EQ(h.Output(L"Y").GetNumMatrix()->GetColumnPtr(0)[1], 3.0);
+  EXPECT_EQ(h.Output(L"Z").GetScalar(), 3.0);
+  EXPECT_EQ(h.Run(1), 0);
+  EXPECT_EQ(h.Error(), L"atom KITTEST, processing failed");
+  EXPECT_EQ(h.Atom().GetError(), h.Error());
+}
+
+TEST(KitAtom, AConnectedInputWithoutValueEndsTheRunWithItsName) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.SetConstant(L"K", 3.0);
+  h.Feed(L"V").SetVector(2, 1.0);
+  ASSERT_TRUE(h.Prepare());
+  EXPECT_EQ(h.Run(1, [&](int) { h.Feed(L"V").Reset(); }), 0);
+  EXPECT_EQ(h.Error(), L"atom KITTEST, V has no value");
+  EXPECT_EQ(h.Atom().GetState(), AtomBase::kInputMissing);
+}
+
+TEST(KitAtom, TrialStepKeepsQuietAboutInputsNotYetTyped) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.Feed(L"K");  // connected, still empty in the first step
+  ASSERT_TRUE(h.Atom().Prepare());
+  EXPECT_TRUE(h.Error().empty());
+  h.Feed(L"K").SetScalar(4.0);
+  ASSERT_TRUE(h.Atom().Prepare());
+  EXPECT_EQ(h.Output(L"Y").GetScalar(), 4.0);
+}
+
+class ShapeAtom : public AtomOf<ShapeAtom, KitAtom> {
+ public:
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"SHAPE", {}, kOutputs};
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  using KitAtom::ShapeMatrix;
+  using KitAtom::ShapeVector;
+  bool Compute() override { return true; }
+};
+
+TEST(KitAtom, ShapesReuseTheOutputsStorageAndZeroIt) {
+  ShapeAtom atom;
+  auto pAtom = atom.Clone();
+  auto& shape = static_cast<ShapeAtom&>(*pAtom);
+  const std::span<double> first = shape.ShapeVector(ShapeAtom::kY, 4);
+  ASSERT_EQ(first.size(), 4u);
+  first[2] = 7.0;
+  const std::span<double> second = shape.ShapeVector(ShapeAtom::kY, 4);
+  EXPECT_EQ(second.data(), first.data());
+  EXPECT_EQ(second[2], 0.0);
+  EXPECT_TRUE(shape.ShapeVector(ShapeAtom::kY, 0).empty());
+  ASSERT_TRUE(shape.ShapeMatrix(ShapeAtom::kY, 3, 2));
+  EXPECT_EQ(pAtom->OutputAt(1)->GetValue().GetType(), CShellData::TypeMatrix);
+  EXPECT_FALSE(shape.ShapeMatrix(ShapeAtom::kY, 0, 2));
+}
+
+// An atom that allocates in every cycle, or only as a doubling history.
+class AllocatingAtom : public AtomOf<AllocatingAtom, KitAtom> {
+ public:
+  static constexpr SInputSpec kInputs[] = {{L"HISTORY", EInputKind::kSwitch, 0.0}};
+  static constexpr SAtomDescription kDescription{L"ALLOCATING", kInputs, {}};
+  bool Compute() override {
+    if (Switch(InputOf(kInputs, L"HISTORY"))) m_history.push_back(1.0);
+    else m_cycles.push_back(std::make_unique<int>(1));
+    return true;
+  }
+  std::vector<double> m_history;
+  std::vector<std::unique_ptr<int>> m_cycles;
+};
+
+TEST(AtomHarnessSteady, CountsAllocationsAfterTheFirstCycle) {
+  CAtomHarness perCycle(AllocatingAtom().Clone());
+  ASSERT_TRUE(perCycle.Prepare());
+  EXPECT_FALSE(perCycle.RunSteady(50, nullptr, 0, true));
+  CAtomHarness history(AllocatingAtom().Clone());
+  history.SetConstant(L"HISTORY", 1.0);
+  ASSERT_TRUE(history.Prepare());
+  EXPECT_FALSE(history.RunSteady(1000));
+  CAtomHarness history2(AllocatingAtom().Clone());
+  history2.SetConstant(L"HISTORY", 1.0);
+  ASSERT_TRUE(history2.Prepare());
+  EXPECT_TRUE(history2.RunSteady(1000, nullptr, 0, true));
+}
+
+}  // namespace
