@@ -164,7 +164,9 @@ bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {
 }
 
 bool CExEval::ParseNumber(CNumMatrix& value) {
-  const std::wstring_view rest(m_pszCursor);
+  // Bounded by the text's end: a view up to the terminator would measure the
+  // rest of the text at every number.
+  const std::wstring_view rest(m_pszCursor, m_strExpression.c_str() + m_strExpression.size());
   size_t length = 0;
   double number = 0.0;
   if (!ReadDecimalNumber(rest, length, number)) return Fail(300);
