@@ -1,6 +1,7 @@
 #include "library/commands/new_command.h"
 
 #include <mutex>
+#include <new>
 
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/item_kinds.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+constexpr int32_t kMemory = 1;
 constexpr int32_t kInvalidOption = 5;
 constexpr int32_t kNoUniqueName = 265;
 
@@ -51,6 +53,17 @@ SNewItem TakeOver(CShell& shell, int32_t argc, std::span<CommandWord> argv, cons
   return {item, 0};
 }
 
+// A creator that runs out of memory fails the command with the memory code
+// instead of ending the program.
+SNewItem Create(const SItemKind& kind, CShell& shell, int32_t argc, std::span<CommandWord> argv,
+                std::span<const OptionEntry> options) {
+  try {
+    return kind.m_pCreate(shell, argc, argv, options);
+  } catch (const std::bad_alloc&) {
+    return {nullptr, kMemory};
+  }
+}
+
 }  // namespace
 
 int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
@@ -69,7 +82,7 @@ int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
   if (HasOption(options, L"Zz"))
     made = TakeOver(shell, argc, argv, kind, soft);
   else if (kind && kind->m_pCreate)
-    made = kind->m_pCreate(shell, argc, argv, options);
+    made = Create(*kind, shell, argc, argv, options);
   if (made.m_nCode != 0) return made.m_nCode;
   if (!made.m_pItem) return Soft(soft, 348, 484);
 

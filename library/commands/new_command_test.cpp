@@ -62,6 +62,8 @@ TEST_F(NewCommandTest, TableDefinitions) {
       {L"NEW TABLE t 1 /I=x /N=0", 111, L"none"},
       {L"NEW TABLE t 1 /I=0 /N", 110, L"none"},
       {L"NEW TABLE t 1 /I=7 /N=60", 0, L"- E"},
+      // More fields than memory holds: the memory code, not the end of the program.
+      {L"NEW TABLE t 2000000000", 1, L"none"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.pszLine), c.nCode) << c.pszLine;

@@ -115,4 +115,47 @@ TEST(BuiltinFunctionTableTest, BoundsThroughTheEvaluator) {
   }
 }
 
+// A count beyond a matrix's 32-bit counts fails the call, as any refused
+// count does, instead of being held to the largest count; a count within
+// them but too large to hold fails with the memory code. Neither allocates.
+TEST(BuiltinFunctionTableTest, CountsBeyondAMatrixFail) {
+  CFakeEvalResolver resolver;
+  resolver.Set(L"v", CFakeEvalResolver::EKind::kTable, MakeVector({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  const std::wstring kBeyond = L"62222222222225";
+  const struct {
+    std::wstring m_strText;
+    int32_t m_nCode;
+  } kCases[] = {
+      {L"LPC(Sin(Fill(" + kBeyond + L",0,0.2)),4,0,1)", 33},
+      {L"Fill(" + kBeyond + L")", 33},
+      {L"Fill(2147483648)", 33},
+      {L"Init(" + kBeyond + L")", 33},
+      {L"Init(2, " + kBeyond + L")", 33},
+      {L"VVGet(v, 0, 0, " + kBeyond + L")", 33},
+      {L"VVSet(v, 1, 0, 0, " + kBeyond + L")", 33},
+      {L"VSubN(v, 0, " + kBeyond + L")", 33},
+      {L"Interp(v, " + kBeyond + L")", 33},
+      {L"Smooth(v, 0, 1, " + kBeyond + L")", 33},
+      {L"FIR1(0.1, 0.2, " + kBeyond + L")", 33},
+      {L"Rand(1, " + kBeyond + L")", 33},
+      {L"GRand(0, 1, 1, 2, " + kBeyond + L")", 33},
+      {L"Sample(" + kBeyond + L", 2)", 33},
+      {L"FFT(v, " + kBeyond + L")", 33},
+      {L"DCT(v, " + kBeyond + L", 1)", 33},
+      {L"LPC(v, 2, 0, 0, " + kBeyond + L")", 33},
+      {L"WHanning(" + kBeyond + L")", 33},
+      {L"CorrFun(v, " + kBeyond + L")", 33},
+      {L"F0AC(v, 8000, 0.01, 75, 600, 3, " + kBeyond + L")", 33},
+      {L"Fill(2147483647)", 1},
+      {L"Init(65536, 32768)", 1},
+      {L"Rand(1, 65536, 32768)", 1},
+  };
+  CExEval eval(resolver);
+  for (const auto& c : kCases) {
+    eval.SetExpression(c.m_strText);
+    EXPECT_FALSE(eval.Evaluate()) << testing::PrintToString(c.m_strText);
+    EXPECT_EQ(eval.GetError(), c.m_nCode) << testing::PrintToString(c.m_strText);
+  }
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int32_t kMemoryCode = 1;        // "general memory allocation error"
+constexpr int32_t kTooDeepCode = 211;     // "stack overflow - probably too deep or infinite recursion"
 constexpr int32_t kFirstLValueCode = 36;  // "first argument must be an l-value"
 constexpr int32_t kLValueCodeCount = 8;
 constexpr int32_t kLaterLValueCode = 44;  // "argument must be an l-value"
@@ -54,6 +56,7 @@ bool CExEval::Evaluate() {
   }
   m_nError = 0;
   m_nDepth = 0;
+  m_nAllocationFailures = CNumMatrix::AllocationFailures();
   m_pszCursor = m_strExpression.c_str();
   try {
     bool bDone = ParseConditional(m_Result, nullptr);
@@ -64,7 +67,7 @@ bool CExEval::Evaluate() {
     }
     if (bDone) return m_Result.IsValid();
   } catch (const std::bad_alloc&) {
-    Fail(1);
+    Fail(kMemoryCode);
   } catch (...) {
     Fail(18);
   }
@@ -80,7 +83,7 @@ void CExEval::OnShellDeath(const CShell* reportingShell) {
 }
 
 bool CExEval::Fail(int32_t code) {
-  if (m_nError == 0) m_nError = code;
+  if (m_nError == 0) m_nError = CNumMatrix::AllocationFailures() != m_nAllocationFailures ? kMemoryCode : code;
   return false;
 }
 
@@ -123,7 +126,7 @@ bool CExEval::ParseInfix(int level, CNumMatrix& value, SItemNode** lvalue) {
 
 bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {
   CDepthGuard depth(m_nDepth);
-  if (depth.IsTooDeep()) return Fail(18);
+  if (depth.IsTooDeep()) return Fail(kTooDeepCode);
   if (lvalue) *lvalue = nullptr;
   SkipBlank();
   const wchar_t c = *m_pszCursor;
@@ -161,7 +164,9 @@ bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {
 }
 
 bool CExEval::ParseNumber(CNumMatrix& value) {
-  const std::wstring_view rest(m_pszCursor);
+  // Bounded by the text's end: a view up to the terminator would measure the
+  // rest of the text at every number.
+  const std::wstring_view rest(m_pszCursor, m_strExpression.c_str() + m_strExpression.size());
   size_t length = 0;
   double number = 0.0;
   if (!ReadDecimalNumber(rest, length, number)) return Fail(300);

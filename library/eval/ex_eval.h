@@ -55,7 +55,9 @@ class CExEval {
   bool CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args, SItemNode* const* lvalues,
                     CNumMatrix& value);
 
-  // Records the code unless an earlier one is set; always false.
+  // Records the code unless an earlier one is set, the memory code instead
+  // when a matrix could not be allocated since the evaluation began; always
+  // false.
   bool Fail(int32_t code);
   void SkipBlank() {
     if (*m_pszCursor == L' ') ++m_pszCursor;
@@ -66,7 +68,8 @@ class CExEval {
   std::wstring m_strExpression;
   bool m_bHasExpression = false;
   const wchar_t* m_pszCursor = nullptr;
-  int m_nDepth = 0;  // operands inside operands, bounded against stack overflow
+  int m_nDepth = 0;                    // operands inside operands, bounded against stack overflow
+  unsigned m_nAllocationFailures = 0;  // CNumMatrix::AllocationFailures() when the evaluation began
   CNumMatrix m_Result;
   int32_t m_nError = 0;
 };

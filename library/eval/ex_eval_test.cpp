@@ -39,6 +39,8 @@ bool DoubleArg(CExEval&, int32_t argCount, CNumMatrix* args, CNumMatrix& result)
 }
 bool ThrowMemory(CExEval&, int32_t, CNumMatrix*, CNumMatrix&) { throw std::bad_alloc(); }
 bool ThrowOther(CExEval&, int32_t, CNumMatrix*, CNumMatrix&) { throw std::runtime_error("x"); }
+// Asks for more elements than a matrix may hold.
+bool Huge(CExEval&, int32_t, CNumMatrix*, CNumMatrix& result) { return result.Create(1 << 16, 1 << 16); }
 
 const SBuiltinFunction kTestFunctions[] = {
     {L"Zero", Count, 0, 0},
@@ -49,6 +51,7 @@ const SBuiltinFunction kTestFunctions[] = {
     {L"DoubleArg", DoubleArg, 2, kOpenArgs},
     {L"ThrowMemory", ThrowMemory, 0, 0},
     {L"ThrowOther", ThrowOther, 0, 0},
+    {L"Huge", Huge, 0, 0},
     {L"Sin", Sum, 1, 1},
     {nullptr, nullptr, 0, 0},
 };
@@ -183,8 +186,20 @@ TEST_F(ExEvalTest, NestingIsBoundedInsteadOfOverflowingTheStack) {
   const int kDeep = 100;
   EXPECT_TRUE(Gives(std::wstring(kDeep, L'(') + L"1" + std::wstring(kDeep, L')'), 1));
   EXPECT_TRUE(Gives(std::wstring(kDeep, L'-') + L"1", 1));
-  EXPECT_EQ(ErrorOf(std::wstring(100000, L'(') + L"1" + std::wstring(100000, L')')), 18);
-  EXPECT_EQ(ErrorOf(std::wstring(100000, L'!') + L"1"), 18);
+  EXPECT_EQ(ErrorOf(std::wstring(100000, L'(') + L"1" + std::wstring(100000, L')')), 211);
+  EXPECT_EQ(ErrorOf(std::wstring(100000, L'!') + L"1"), 211);
+}
+
+TEST_F(ExEvalTest, LongExpressionsKeepTheirValue) {
+  const int kTerms = 200000;
+  std::wstring sum = L"1";
+  std::wstring nested = L"2";
+  for (int k = 1; k < kTerms; ++k) {
+    sum += k % 2 ? L" + 1.5" : L"-0.5";
+    nested += L"*(1)";
+  }
+  EXPECT_TRUE(Gives(sum, 1 + (kTerms / 2) * 1.5 - (kTerms / 2 - 1) * 0.5));
+  EXPECT_TRUE(Gives(nested, 2));
 }
 
 TEST_F(ExEvalTest, ElementWiseMarkerOverVectors) {
@@ -242,6 +257,11 @@ TEST_F(ExEvalTest, CallingConvention) {
   EXPECT_EQ(ErrorOf(L"Sum(1 +)"), 300);  // the argument's own code wins
   EXPECT_EQ(ErrorOf(L"ThrowMemory"), 1);
   EXPECT_EQ(ErrorOf(L"ThrowOther"), 18);
+  // A matrix that cannot be allocated is a memory failure, not a refusal,
+  // whichever level sees it fail.
+  EXPECT_EQ(ErrorOf(L"Huge"), 1);
+  EXPECT_EQ(ErrorOf(L"1 + Huge"), 1);
+  EXPECT_EQ(ErrorOf(L"Refuse"), 33);
 
   // An open maximum takes 64 arguments; the comma after the 64th fails.
   std::wstring args = L"1";

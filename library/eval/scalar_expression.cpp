@@ -76,7 +76,8 @@ class CScalarExpression::CCompiler {
     if (!StartsNumber(m_pszCursor)) return false;
     size_t length = 0;
     double number = 0.0;
-    if (!ReadDecimalNumber(std::wstring_view(m_pszCursor), length, number)) return false;
+    const std::wstring_view rest(m_pszCursor, m_strText.c_str() + m_strText.size());
+    if (!ReadDecimalNumber(rest, length, number)) return false;
     m_pszCursor += length;
     return Emit({.m_kind = SStep::kNumber, .m_dNumber = number}, 1);
   }
@@ -103,7 +104,13 @@ class CScalarExpression::CCompiler {
 bool CScalarExpression::Compile(std::wstring_view text) {
   m_steps.clear();
   m_nSlotCount = 0;
-  if (CCompiler(text, *this).Compile()) return true;
+  // Every step reads at least one character: one allocation, not a
+  // reallocation at every doubling, then trimmed to what was used.
+  m_steps.reserve(text.size());
+  if (CCompiler(text, *this).Compile()) {
+    m_steps.shrink_to_fit();
+    return true;
+  }
   m_steps.clear();
   m_nSlotCount = 0;
   return false;

@@ -66,6 +66,19 @@ TEST(ScalarExpression, SlotsTakeTheirValues) {
   EXPECT_EQ(value, 2.5);
 }
 
+// A long sum compiles to one step per character and keeps its value.
+TEST(ScalarExpression, LongExpressionsCompile) {
+  const int kTerms = 200000;
+  std::wstring text = L"1";
+  for (int k = 1; k < kTerms; ++k) text += L"+1";
+  CScalarExpression expression;
+  ASSERT_TRUE(expression.Compile(text));
+  double value = 0.0;
+  EXPECT_EQ(expression.Evaluate({}, value), 0);
+  EXPECT_EQ(value, kTerms);
+  EXPECT_FALSE(expression.Compile(std::wstring(100000, L'(') + L"1" + std::wstring(100000, L')')));
+}
+
 // Whatever CExEval would read otherwise, or could read differently once a
 // number stands for a slot, stays with CExEval.
 TEST(ScalarExpression, RefusesWhatIsNotAScalarExpression) {

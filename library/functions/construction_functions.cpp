@@ -47,7 +47,8 @@ bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
 ZEQ_BUILTIN(BuiltinFill) {
   const CNumMatrix& countArg = args[0];
   if (!countArg.IsVector() && !countArg.IsScalar()) return false;
-  const int32_t count = countArg.IsVector() ? countArg.GetRows() : TruncatedOption(ScalarValue(countArg));
+  int32_t count = countArg.GetRows();
+  if (countArg.IsScalar() && !ReadCount(ScalarValue(countArg), count)) return false;
   if (count < 1) return false;
   if ((argCount > 1 && !args[1].IsScalar()) || (argCount > 2 && !args[2].IsScalar())) return false;
   const double step = ScalarOr(argCount, args, 2, 0.0);
@@ -60,8 +61,8 @@ ZEQ_BUILTIN(BuiltinFill) {
 
 ZEQ_BUILTIN(BuiltinInit) {
   if (!args[0].IsScalar() || (argCount > 1 && !args[1].IsScalar())) return false;
-  const int32_t rows = TruncatedOption(ScalarValue(args[0]));
-  const int32_t columns = IntegerOr(argCount, args, 1, 1);
+  int32_t rows = 0, columns = 0;
+  if (!ReadCount(ScalarValue(args[0]), rows) || !CountOr(argCount, args, 1, 1, columns)) return false;
   return rows >= 1 && columns >= 1 && result.CreateFilled(ScalarOr(argCount, args, 2, 0.0), rows, columns);
 }
 
@@ -105,7 +106,8 @@ ZEQ_BUILTIN(BuiltinVSubN) {
   if (rows < 2) return false;
   const int32_t offset = IntegerOr(argCount, args, 1, 0);
   if (offset < 0 || offset > rows) return false;
-  const int32_t count = IntegerOr(argCount, args, 2, rows - offset);
+  int32_t count = 0;
+  if (!CountOr(argCount, args, 2, rows - offset, count)) return false;
   if (count < 2 || count > rows - offset || !result.Create(count, m.GetColumns())) return false;
   for (int c = 0; c < m.GetColumns(); ++c) std::copy_n(m.GetColumnPtr(c) + offset, count, result.GetColumnPtr(c));
   return true;
@@ -130,8 +132,8 @@ ZEQ_BUILTIN(BuiltinVVGet) {
   if (!v.IsVector()) return false;
   const long long n = v.GetRows();
   const long long start = IntegerOr(argCount, args, 1, 0), step = IntegerOr(argCount, args, 2, 1);
-  const int32_t count = IntegerOr(argCount, args, 3, static_cast<int32_t>(n));
-  if (count < 1 || step == 0) return false;
+  int32_t count = 0;
+  if (!CountOr(argCount, args, 3, static_cast<int32_t>(n), count) || count < 1 || step == 0) return false;
   const long long last = start + (count - 1) * step;
   if (start < 0 || start >= n || last < 0 || last >= n || !result.Create(count, 1)) return false;
   for (int j = 0; j < count; ++j) Elements(result)[j] = Elements(v)[start + j * step];
@@ -143,7 +145,8 @@ ZEQ_BUILTIN(BuiltinVVSet) {
   if (!v.IsVector() || !(values.IsVector() || values.IsScalar())) return false;
   const long long n = v.GetRows();
   const long long start = IntegerOr(argCount, args, 2, 0), step = IntegerOr(argCount, args, 3, 1);
-  const int32_t count = values.IsVector() ? values.GetRows() : IntegerOr(argCount, args, 4, static_cast<int32_t>(n));
+  int32_t count = values.GetRows();
+  if (!values.IsVector() && !CountOr(argCount, args, 4, static_cast<int32_t>(n), count)) return false;
   if (step == 0 || count < 1) return false;
   const long long last = start + (count - 1) * step;
   if (start < 0 || start >= n || last < 0 || last >= n || !result.Copy(v)) return false;
@@ -188,8 +191,8 @@ ZEQ_BUILTIN(BuiltinInterp) {
   const CNumMatrix& v = args[0];
   if (!v.IsVector() || !args[1].IsScalar()) return false;
   const int n = v.GetRows();
-  const int32_t m = TruncatedOption(ScalarValue(args[1]));
-  if (m < 2 || !result.Create(m, 1)) return false;
+  int32_t m = 0;
+  if (!ReadCount(ScalarValue(args[1]), m) || m < 2 || !result.Create(m, 1)) return false;
   const double* in = Elements(v);
   double* out = Elements(result);
   if (m == n) return std::copy_n(in, n, out), true;
@@ -280,7 +283,8 @@ ZEQ_BUILTIN(BuiltinSmooth) {
   if (!v.IsVector()) return false;
   if (argCount > 1 && args[1].IsScalar() && TruncatedOption(ScalarValue(args[1])) != 0) return false;
   const int n = v.GetRows();
-  const int32_t w = IntegerOr(argCount, args, 2, 1), step = IntegerOr(argCount, args, 3, 1);
+  int32_t w = 0, step = 0;
+  if (!CountOr(argCount, args, 2, 1, w) || !CountOr(argCount, args, 3, 1, step)) return false;
   if (w < 1 || w > n / 2 || step < 1 || step > n / 2 || !result.Create(n / step, 1)) return false;
   const double* in = Elements(v);
   std::vector<long double> running(n + 1, 0.0L);

@@ -84,7 +84,8 @@ ZEQ_BUILTIN(BuiltinIIR2) {
 // every column filtered. A length that is no 1 x 1 is the argument count.
 ZEQ_BUILTIN(BuiltinFIR1) {
   const double f1 = ScalarOr(argCount, args, 0, 0.0), f2 = ScalarOr(argCount, args, 1, 0.0);
-  const int32_t length = args[2].IsScalar() ? TruncatedOption(ScalarValue(args[2])) : argCount;
+  int32_t length = argCount;
+  if (args[2].IsScalar() && !ReadCount(ScalarValue(args[2]), length)) return false;
   CFirFilter filter;
   if (!filter.Design(f1, f2, length)) return false;
   if (argCount > 3) {

@@ -25,6 +25,26 @@ inline int32_t TruncatedOption(double value) {
 // The element of a 1 x 1 matrix (callers check the shape).
 inline double ScalarValue(const CNumMatrix& m) { return *m.GetElementPtr(0, 0); }
 
+// A size or count read from a number, truncated toward zero like an option;
+// false when it is NaN or above what a matrix's 32-bit counts hold, so that a
+// mistyped count fails the call instead of being held to the largest count
+// and allocating gigabytes. Each caller still checks its own lower bound.
+inline bool ReadCount(double value, int32_t& count) {
+  if (!(value < 2147483648.0)) return false;
+  count = TruncatedOption(value);
+  return true;
+}
+
+// The count of argument k when it is 1 x 1 (false when ReadCount refuses
+// it), else the fallback.
+inline bool CountOr(int32_t argCount, const CNumMatrix* args, int32_t k, int32_t fallback, int32_t& count) {
+  if (k >= argCount || !args[k].IsScalar()) {
+    count = fallback;
+    return true;
+  }
+  return ReadCount(ScalarValue(args[k]), count);
+}
+
 // Argument k when it exists and is 1 x 1, else the fallback.
 inline double ScalarOr(int32_t argCount, const CNumMatrix* args, int32_t k, double fallback) {
   return k < argCount && args[k].IsScalar() ? ScalarValue(args[k]) : fallback;

@@ -39,8 +39,8 @@ bool ParseIntervalLimits(int32_t count, const CNumMatrix* limits, SIntervals& ou
   } else if (count == 3) {
     if (!limits[0].IsScalar() || !limits[1].IsScalar() || !limits[2].IsScalar()) return false;
     const double lo = ScalarValue(limits[0]), hi = ScalarValue(limits[1]);
-    const int32_t n = TruncatedOption(ScalarValue(limits[2]));
-    if (!(lo < hi) || n < 1) return false;
+    int32_t n = 0;
+    if (!ReadCount(ScalarValue(limits[2]), n) || !(lo < hi) || n < 1) return false;
     const double width = (hi - lo) / n;
     double lower = lo;
     for (int32_t i = 0; i < n; ++i, lower += width) {

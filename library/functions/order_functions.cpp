@@ -27,13 +27,12 @@ bool Values(const CNumMatrix& m, std::vector<double>& values) {
 // and floor, each with its default when not 1 x 1.
 struct SOrderGrid {
   double m_dStep = 0.1;
-  int m_nPoints = 500;
+  int32_t m_nPoints = 500;
   double m_dFloor = 0.0;
   bool Read(int32_t argCount, const CNumMatrix* args) {
     m_dStep = ScalarOr(argCount, args, 3, 0.1);
-    m_nPoints = TruncatedOption(ScalarOr(argCount, args, 4, 500.0));
     m_dFloor = ScalarOr(argCount, args, 5, 0.0);
-    return m_dStep > 0.0 && m_nPoints >= 2;
+    return CountOr(argCount, args, 4, 500, m_nPoints) && m_dStep > 0.0 && m_nPoints >= 2;
   }
 };
 

@@ -11,9 +11,13 @@ double ArgPositive(int32_t argCount, const CNumMatrix* args, int k, double fallb
   const double value = ScalarOr(argCount, args, k, fallback);
   return value > 0.0 ? value : fallback;
 }
-int ArgPositiveInt(int32_t argCount, const CNumMatrix* args, int k, int fallback) {
-  const int32_t value = TruncatedOption(ScalarOr(argCount, args, k, fallback));
-  return value > 0 ? value : fallback;
+// A count kept in value unless argument k is 1 x 1 and positive; false when
+// the count is more than a matrix holds.
+bool ArgPositiveCount(int32_t argCount, const CNumMatrix* args, int k, int& value) {
+  int32_t count = 0;
+  if (!CountOr(argCount, args, k, value, count)) return false;
+  if (count > 0) value = count;
+  return true;
 }
 
 }  // namespace
@@ -28,8 +32,8 @@ ZEQ_BUILTIN(BuiltinF0AC) {
   s.m_dTimeStep = ArgPositive(argCount, args, 2, 0.0);
   s.m_dFloor = ArgPositive(argCount, args, 3, s.m_dFloor);
   s.m_dCeiling = ArgPositive(argCount, args, 4, s.m_dCeiling);
-  s.m_nPeriods = ArgPositiveInt(argCount, args, 5, s.m_nPeriods);
-  s.m_nMaxCandidates = ArgPositiveInt(argCount, args, 6, s.m_nMaxCandidates);
+  if (!ArgPositiveCount(argCount, args, 5, s.m_nPeriods) || !ArgPositiveCount(argCount, args, 6, s.m_nMaxCandidates))
+    return false;
   s.m_dSilenceThreshold = ArgPositive(argCount, args, 7, s.m_dSilenceThreshold);
   s.m_dVoicingThreshold = ArgPositive(argCount, args, 8, s.m_dVoicingThreshold);
   s.m_dOctaveCost = ArgPositive(argCount, args, 9, s.m_dOctaveCost);

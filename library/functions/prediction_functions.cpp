@@ -45,12 +45,12 @@ ZEQ_BUILTIN(BuiltinLPC) {
   const CNumMatrix& x = args[0];
   const int n = x.GetRows();
   if (!x.IsVector()) return false;
-  const int32_t p = argCount > 1 && args[1].IsScalar() ? TruncatedOption(ScalarValue(args[1])) : 20;
+  int32_t p = 0, nfft = 0;
+  if (!CountOr(argCount, args, 1, 20, p) || !CountOr(argCount, args, 4, n, nfft)) return false;
   if (p < 2 || p > n / 2) return false;
   const double emphasis = std::clamp(ScalarOr(argCount, args, 2, 0.0), 0.0, 1.0);
   int32_t mode = argCount > 3 && args[3].IsScalar() ? TruncatedOption(ScalarValue(args[3])) : kLpcSpectrum;
   if (mode < kLpcSpectrum || mode > kLpcRadii) mode = kLpcSpectrum;
-  const int32_t nfft = argCount > 4 && args[4].IsScalar() ? TruncatedOption(ScalarValue(args[4])) : n;
 
   const double* in = Elements(x);
   std::vector<double> frame(in, in + n);

@@ -12,10 +12,8 @@ constexpr int kDistinctDraws = 65536;
 // and first + 1, default 1) of values made by make, in column order.
 template <typename Make>
 bool FillDrawn(int32_t argCount, const CNumMatrix* args, int32_t first, CNumMatrix& result, Make make) {
-  auto count = [&](int32_t k) {
-    return k < argCount && args[k].IsScalar() ? TruncatedOption(ScalarValue(args[k])) : 1;
-  };
-  const int32_t rows = count(first), columns = count(first + 1);
+  int32_t rows = 0, columns = 0;
+  if (!CountOr(argCount, args, first, 1, rows) || !CountOr(argCount, args, first + 1, 1, columns)) return false;
   if (rows < 1 || columns < 1 || !result.Create(rows, columns)) return false;
   double* out = Elements(result);
   for (int k = 0; k < result.GetElementCount(); ++k) out[k] = make();
@@ -59,8 +57,8 @@ ZEQ_BUILTIN(BuiltinGRand) {
 // more as the ascending complement of n - k excluded draws. A request that
 // needs more distinct draws than one cycle of the generator holds fails.
 ZEQ_BUILTIN(BuiltinSample) {
-  const int32_t n = args[0].IsScalar() ? TruncatedOption(ScalarValue(args[0])) : 1;
-  const int32_t k = args[1].IsScalar() ? TruncatedOption(ScalarValue(args[1])) : 1;
+  int32_t n = 0, k = 0;
+  if (!CountOr(argCount, args, 0, 1, n) || !CountOr(argCount, args, 1, 1, k)) return false;
   if (n < 1 || k < 1 || k > n) return false;
   const bool complement = k > n / 2;
   const int32_t wanted = complement ? n - k : k;

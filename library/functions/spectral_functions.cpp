@@ -55,7 +55,9 @@ ZEQ_BUILTIN(BuiltinFFT) {
   const int rows = x.GetRows();
   if (rows < 8) return false;
   int64_t length = rows;
-  if (argCount > 1 && args[1].IsScalar()) length = std::max<int64_t>(length, TruncatedOption(ScalarValue(args[1])));
+  int32_t asked = 0;
+  if (!CountOr(argCount, args, 1, 0, asked)) return false;
+  length = std::max<int64_t>(length, asked);
   const int order = CeilLog2(length);
   if (order < 0) return false;
   const int m = 1 << order;
@@ -142,7 +144,9 @@ ZEQ_BUILTIN(BuiltinCepstrum) {
     for (int k = 1; k < argCount; ++k) {
       if (!args[k].IsScalar()) return false;
     }
-    kept = TruncatedOption(ScalarValue(args[argCount - 1]));
+    int32_t count = 0;
+    if (!ReadCount(ScalarValue(args[argCount - 1]), count)) return false;
+    kept = count;
     if (argCount == 3) offset = TruncatedOption(ScalarValue(args[1]));
     if (offset < 0 || kept < 2 || offset + kept > m - 1) return false;
   }
@@ -176,7 +180,8 @@ ZEQ_BUILTIN(BuiltinDCT) {
   const CNumMatrix& x = args[0];
   const int n = x.GetRows();
   if (!x.IsVector()) return false;
-  const int32_t k = argCount > 1 && args[1].IsScalar() ? TruncatedOption(ScalarValue(args[1])) : n;
+  int32_t k = 0;
+  if (!CountOr(argCount, args, 1, n, k)) return false;
   const bool inverse = argCount > 2 && args[2].IsScalar() && ScalarValue(args[2]) != 0.0;
   const bool truncated = k > 0 && k < n;
   const int length = inverse ? std::max(k, n) : n;

@@ -159,8 +159,7 @@ ZEQ_BUILTIN(BuiltinCorrFun) {
   int32_t lags = n / 2;
   if (next < argCount) {
     if (!args[next].IsScalar()) return false;
-    lags = TruncatedOption(ScalarValue(args[next]));
-    if (lags < 1 || lags > n) return false;
+    if (!ReadCount(ScalarValue(args[next]), lags) || lags < 1 || lags > n) return false;
   }
   int32_t normalisation = 0;
   if (next + 1 < argCount) {

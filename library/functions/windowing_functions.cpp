@@ -13,8 +13,8 @@ namespace {
 bool WindowCommon(std::wstring_view name, int32_t argCount, CNumMatrix* args, CNumMatrix& result) {
   const CNumMatrix& a = args[0];
   if (a.IsScalar()) {
-    const int32_t n = TruncatedOption(ScalarValue(a));
-    if (n <= 2 || !result.CreateFilled(1.0, n, 1)) return false;
+    int32_t n = 0;
+    if (!ReadCount(ScalarValue(a), n) || n <= 2 || !result.CreateFilled(1.0, n, 1)) return false;
   } else if (a.GetRows() > 2) {
     if (!result.Copy(a)) return false;
   } else {

@@ -1,9 +1,21 @@
 #include "shell/values/num_matrix.h"
 
 #include <algorithm>
-#include <climits>
 #include <new>
 #include <utility>
+
+namespace {
+
+thread_local unsigned t_nAllocationFailures = 0;
+
+bool AllocationFailed() {
+  ++t_nAllocationFailures;
+  return false;
+}
+
+}  // namespace
+
+unsigned CNumMatrix::AllocationFailures() { return t_nAllocationFailures; }
 
 CNumMatrix::CNumMatrix(int rows, int columns) { Create(rows, columns); }
 
@@ -41,13 +53,13 @@ bool CNumMatrix::Create(int rows, int columns) {
     return true;
   }
   if (rows < 2 || columns < 1) return false;
-  if (static_cast<long long>(rows) * columns > INT_MAX) return false;
+  if (static_cast<long long>(rows) * columns > kMaxElements) return AllocationFailed();
 
   std::unique_ptr<double[]> data(new (std::nothrow) double[static_cast<size_t>(rows) * columns]());
-  if (!data) return false;
+  if (!data) return AllocationFailed();
   if (columns >= 2) {
     std::unique_ptr<double*[]> starts(new (std::nothrow) double*[columns]);
-    if (!starts) return false;
+    if (!starts) return AllocationFailed();
     for (int c = 0; c < columns; ++c) starts[c] = data.get() + static_cast<size_t>(c) * rows;
     m_ppColumns = std::move(starts);
   }

@@ -41,6 +41,15 @@ class CNumMatrix {
     return m_nRows == other.m_nRows && m_nColumns == other.m_nColumns;
   }
 
+  // The most elements one matrix holds (2 GiB of doubles): a larger shape
+  // fails as a failed allocation does, instead of driving the machine into
+  // swap while it is zeroed.
+  static constexpr long long kMaxElements = 1LL << 28;
+  // How many allocations of matrices this thread could not make so far. A
+  // caller that sees only "false" compares two readings to tell a memory
+  // failure from a refused shape.
+  static unsigned AllocationFailures();
+
   // Storage. Each of these replaces the content and answers IsValid()
   // afterwards; a refused shape or a failed allocation leaves it empty.
   bool Create(int rows, int columns);

@@ -26,6 +26,20 @@ TEST(NumMatrix, CreateStoresOneRowAsOneColumnAndRefusesEmptyShapes) {
   }
 }
 
+// Beyond the bound the request fails at once, without touching memory, and
+// is counted as a failed allocation; a refused shape is not.
+TEST(NumMatrix, ShapesBeyondTheBoundFailAsAllocations) {
+  CNumMatrix m(4, 4);
+  const unsigned before = CNumMatrix::AllocationFailures();
+  EXPECT_FALSE(m.Create(2147483647, 1));
+  EXPECT_FALSE(m.Create(static_cast<int>(CNumMatrix::kMaxElements / 2), 3));
+  EXPECT_FALSE(m.IsValid());
+  EXPECT_EQ(CNumMatrix::AllocationFailures(), before + 2);
+  EXPECT_FALSE(m.Create(0, 3));
+  EXPECT_EQ(CNumMatrix::AllocationFailures(), before + 2);
+  EXPECT_TRUE(m.Create(1000, 1000));
+}
+
 TEST(NumMatrix, ShapeTests) {
   CNumMatrix empty, scalar(2.0), vector(3, 1), matrix(3, 2);
   EXPECT_FALSE(empty.IsValid());
