@@ -62,8 +62,6 @@ TEST_F(NewCommandTest, TableDefinitions) {
       {L"NEW TABLE t 1 /I=x /N=0", 111, L"none"},
       {L"NEW TABLE t 1 /I=0 /N", 110, L"none"},
       {L"NEW TABLE t 1 /I=7 /N=60", 0, L"- E"},
-      // More fields than memory holds: the memory code, not the end of the program.
-      {L"NEW TABLE t 2000000000", 1, L"none"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.pszLine), c.nCode) << c.pszLine;
@@ -72,6 +70,22 @@ TEST_F(NewCommandTest, TableDefinitions) {
     EXPECT_EQ(Describe(L"t"), c.pszFields) << c.pszLine;
     if (Table(L"t")) m_shell.DeleteItem(m_shell.FindItemNode(L"t"));
   }
+}
+
+// AddressSanitizer's allocator ends the program where the system's throws.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAllocationFailureThrows = false;
+#elif defined(__has_feature)
+constexpr bool kAllocationFailureThrows = !__has_feature(address_sanitizer);
+#else
+constexpr bool kAllocationFailureThrows = true;
+#endif
+
+TEST_F(NewCommandTest, MoreFieldsThanMemoryHoldsGiveTheMemoryCode) {
+  if (!kAllocationFailureThrows) GTEST_SKIP() << "the sanitizer's allocator does not throw";
+  EXPECT_EQ(Run(L"NEW TABLE t 2000000000"), 1);
+  EXPECT_EQ(m_strValue, L"*");
+  EXPECT_EQ(Table(L"t"), nullptr);
 }
 
 TEST_F(NewCommandTest, SizeOptionsReachTheTable) {
