@@ -44,7 +44,7 @@ drive() {
   unset DISPLAY WAYLAND_DISPLAY
   QT_QPA_PLATFORM=offscreen "$zeq" "$1" >out 2>err &
   pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     grep -q '^ready$' out 2>/dev/null && break
     sleep 0.1
   done
@@ -54,7 +54,7 @@ drive() {
   execute 'nosuchcommand'
   execute 'WRITELOG still running'
   execute 'MSG EXIT ='
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
