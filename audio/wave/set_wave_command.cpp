@@ -181,9 +181,10 @@ int Sequence(CShell& shell, std::span<const CommandWord> words, std::span<const 
   return SetWaveSequenceCommand(shell, nSequenceCommand, words, options, item);
 }
 
-}  // namespace
+using WaveSubCommands =
+    CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellWave&)>;
 
-const WaveSubCommands& WaveCommands() {
+const WaveSubCommands& Commands() {
   static const WaveSubCommands table({{L"COPY", Copy, 1},
                                       {L"PLAY", PlayOrRecord<false>},
                                       {L"RECORD", PlayOrRecord<true>},
@@ -199,11 +200,15 @@ const WaveSubCommands& WaveCommands() {
   return table;
 }
 
-std::span<const wchar_t* const> WaveCommandWords() { return WaveCommands().Words(); }
+}  // namespace
+
+const CSubCommandKeywords& WaveCommands() { return Commands(); }
+
+std::span<const wchar_t* const> WaveCommandWords() { return Commands().Words(); }
 
 int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellWave* item) {
   int32_t index = -1;
-  if (const int code = WaveCommands().Select(words, false, index)) return code;
-  return WaveCommands().Handler(index)(*shell, words, options, *item);
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(*shell, words, options, *item);
 }

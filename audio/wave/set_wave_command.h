@@ -16,8 +16,6 @@ class CShellWave;
 int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellWave* item);
 
-using WaveSubCommands = CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>,
-                                                 CShellWave&)>;
 // The sub-commands above, in index order.
-const WaveSubCommands& WaveCommands();
+const CSubCommandKeywords& WaveCommands();
 std::span<const wchar_t* const> WaveCommandWords();

@@ -290,24 +290,29 @@ int32_t GetDataCommand(CShell& shell, std::span<const CommandWord> words, std::s
   return GetData(shell, item, words);
 }
 
-}  // namespace
+using DcomSubCommands =
+    CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellDCOM&)>;
 
-const DcomSubCommands& DcomCommands() {
+const DcomSubCommands& Commands() {
   static const DcomSubCommands table(
       {{L"INVOKEMETHOD", InvokeCommand, 1}, {L"SETDATA", SetDataCommand, 2}, {L"GETDATA", GetDataCommand, 2}},
       {kSecond, kTooFew, 3, kTooFew, 3});
   return table;
 }
 
-std::span<const wchar_t* const> DcomCommandWords() { return DcomCommands().Words(); }
+}  // namespace
+
+const CSubCommandKeywords& DcomCommands() { return Commands(); }
+
+std::span<const wchar_t* const> DcomCommandWords() { return Commands().Words(); }
 
 CShellDCOM::CShellDCOM(CShell* shell) : CShellItem(shell) {}
 
 int32_t CShellDCOM::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                std::span<const OptionEntry> options) {
   int32_t index = -1;
-  if (const int code = DcomCommands().Select(words, false, index)) return code;
-  return DcomCommands().Handler(index)(shell, words, options, *this);
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(shell, words, options, *this);
 }
 
 void CShellDCOM::Describe(std::wstring& text) {

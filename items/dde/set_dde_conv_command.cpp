@@ -116,9 +116,10 @@ int32_t ExecuteCommand(CShell&, std::span<const CommandWord> words, std::span<co
   return conv.Execute(Word(words, 2)) ? 0 : kExecuteFailed;
 }
 
-}  // namespace
+using DdeConvSubCommands =
+    CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellDDEConv&)>;
 
-const DdeConvSubCommands& DdeConvCommands() {
+const DdeConvSubCommands& Commands() {
   static const DdeConvSubCommands table({{L"POKE", PokeCommand, 3},
                                          {L"REQUEST", RequestCommand, 3},
                                          {L"ADVISE", AdviseCommand, 2},
@@ -128,11 +129,15 @@ const DdeConvSubCommands& DdeConvCommands() {
   return table;
 }
 
-std::span<const wchar_t* const> DdeConvCommandWords() { return DdeConvCommands().Words(); }
+}  // namespace
+
+const CSubCommandKeywords& DdeConvCommands() { return Commands(); }
+
+std::span<const wchar_t* const> DdeConvCommandWords() { return Commands().Words(); }
 
 int32_t CShellDDEConv::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                   std::span<const OptionEntry> options) {
   int32_t index = -1;
-  if (const int code = DdeConvCommands().Select(words, false, index)) return code;
-  return DdeConvCommands().Handler(index)(shell, words, options, *this);
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(shell, words, options, *this);
 }

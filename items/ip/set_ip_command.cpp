@@ -117,9 +117,10 @@ int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::s
   return ip.ReceiveInto(*table, field, framing) ? 0 : kFailed;
 }
 
-}  // namespace
+using IpSubCommands =
+    CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellIP&)>;
 
-const IpSubCommands& IpCommands() {
+const IpSubCommands& Commands() {
   static const IpSubCommands table({{L"CONNECT", ConnectCommand, 0, 4},
                                     {L"RESET", ResetCommand},
                                     {L"SEND", SendCommand, 3},
@@ -128,10 +129,14 @@ const IpSubCommands& IpCommands() {
   return table;
 }
 
-std::span<const wchar_t* const> IpCommandWords() { return IpCommands().Words(); }
+}  // namespace
+
+const CSubCommandKeywords& IpCommands() { return Commands(); }
+
+std::span<const wchar_t* const> IpCommandWords() { return Commands().Words(); }
 
 int32_t CShellIP::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {
   int32_t index = -1;
-  if (const int code = IpCommands().Select(words, false, index)) return code;
-  return IpCommands().Handler(index)(shell, words, options, *this);
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(shell, words, options, *this);
 }

@@ -49,21 +49,26 @@ int OutputCommand(CShell&, std::span<const CommandWord> words, std::span<const O
   return value.SetText(indexes, &words[2].m_strText, HasOption(options, L"Ww"));
 }
 
-}  // namespace
+using ValueSubCommands =
+    CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellValue&)>;
 
-const ValueSubCommands& ValueCommands() {
+const ValueSubCommands& Commands() {
   static const ValueSubCommands table(
       {{L"TIMER", TimerCommand}, {L"INPUT", InputCommand}, {L"OUTPUT", OutputCommand, 1}}, {65, 2, 3, 2, 3});
   return table;
 }
 
-std::span<const wchar_t* const> ValueCommandWords() { return ValueCommands().Words(); }
+}  // namespace
+
+const CSubCommandKeywords& ValueCommands() { return Commands(); }
+
+std::span<const wchar_t* const> ValueCommandWords() { return Commands().Words(); }
 
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value) {
   if (words.size() < 2) return 2;
   if (!shell || !value) return 7;
   int32_t index = -1;
-  if (const int code = ValueCommands().Select(words, false, index)) return code;
-  return ValueCommands().Handler(index)(*shell, words, options, *value);
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(*shell, words, options, *value);
 }

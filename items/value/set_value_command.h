@@ -14,9 +14,7 @@ class CShellValue;
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value);
 
-using ValueSubCommands = CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>,
-                                                  CShellValue&)>;
 // TIMER INPUT OUTPUT.
-const ValueSubCommands& ValueCommands();
+const CSubCommandKeywords& ValueCommands();
 // The sub-commands in index order.
 std::span<const wchar_t* const> ValueCommandWords();
