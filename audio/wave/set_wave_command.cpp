@@ -10,7 +10,6 @@
 #include "audio/wave/set_wave_sequence.h"
 #include "audio/wave/shell_wave.h"
 #include "items/table/shell_table.h"
-#include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/shell_data.h"
@@ -23,15 +22,6 @@ enum : int {
   kBadSignal = 61, kNoBuffer = 62, kNoStream = 63, kSecondArgument = 65, kThirdArgument = 66,
   kFourthArgument = 67,
 };
-
-enum SubCommand : int { kCopy, kPlay, kRecord, kStop, kDevice, kSignal, kEnvelope, kFilter, kAmod, kFmod, kEnd };
-
-const KeywordTable& SubCommands() {
-  static const wchar_t* const kWords[] = {L"COPY",   L"PLAY",     L"RECORD", L"STOP", L"DEVICE", L"SIGNAL",
-                                          L"ENVELOPE", L"FILTER", L"AMOD",   L"FMOD", L"END",    nullptr};
-  static const KeywordTable table(kWords);
-  return table;
-}
 
 float ToSample(double value) {
   constexpr double kMax = std::numeric_limits<float>::max();
@@ -152,17 +142,16 @@ int CopyWithPortValue(std::span<const CommandWord> words, bool out, CWaveStream&
   return cursor->TransferBlock() < length ? kNotExecuted : 0;
 }
 
-int Copy(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellWave& item) {
-  if (words.size() < 3) return kTooFewArguments;
+int Copy(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellWave& item) {
   const std::wstring& partner = words[2].m_strText;
-  SItemNode* node = shell->FindItemNode(partner);
+  SItemNode* node = shell.FindItemNode(partner);
   if (CShellWave* wave = ItemAs<CShellWave>(node))
     return CopyToWave(words, HasOption(options, L"Rr"), item.GetStream(), wave->GetStream());
   CWaveStream* stream = item.GetStream();
   if (!stream) return kNoStream;
   bool out = HasOption(options, L"Ww");
-  if (CShellTable* table = ItemAs<CShellTable>(node)) return CopyWithTable(shell, words, out, *stream, *table);
-  CSPOut* port = shell->FindOutPort(partner, nullptr, nullptr);
+  if (CShellTable* table = ItemAs<CShellTable>(node)) return CopyWithTable(&shell, words, out, *stream, *table);
+  CSPOut* port = shell.FindOutPort(partner, nullptr, nullptr);
   if (!port) return kThirdArgument;
   // Waits until the port's readers let go of its previous value.
   port->BeginWrite();
@@ -171,25 +160,55 @@ int Copy(CShell* shell, std::span<const CommandWord> words, std::span<const Opti
   return code;
 }
 
+int Stop(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellWave& item) {
+  item.StopDevice();
+  return 0;
+}
+
+template <bool bRecord>
+int PlayOrRecord(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                 CShellWave& item) {
+  return PlayOrRecordWave(shell, bRecord, words, options, item);
+}
+
+int Device(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellWave&) {
+  return SelectWaveDevices(shell, words, options);
+}
+
+template <int nSequenceCommand>
+int Sequence(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+             CShellWave& item) {
+  return SetWaveSequenceCommand(shell, nSequenceCommand, words, options, item);
+}
+
+using WaveSubCommands =
+    CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellWave&)>;
+
+const WaveSubCommands& Commands() {
+  static const WaveSubCommands table({{L"COPY", Copy, 1},
+                                      {L"PLAY", PlayOrRecord<false>},
+                                      {L"RECORD", PlayOrRecord<true>},
+                                      {L"STOP", Stop},
+                                      {L"DEVICE", Device},
+                                      {L"SIGNAL", Sequence<kSequenceSignal>},
+                                      {L"ENVELOPE", Sequence<kSequenceEnvelope>},
+                                      {L"FILTER", Sequence<kSequenceFilter>},
+                                      {L"AMOD", Sequence<kSequenceAmod>},
+                                      {L"FMOD", Sequence<kSequenceFmod>},
+                                      {L"END", Sequence<kSequenceEnd>}},
+                                     {kSecondArgument, kTooFewArguments, 3, kTooFewArguments, 3});
+  return table;
+}
+
 }  // namespace
+
+const CSubCommandKeywords& WaveCommands() { return Commands(); }
+
+std::span<const wchar_t* const> WaveCommandWords() { return Commands().Words(); }
 
 int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellWave* item) {
-  if (words.size() < 2) return kTooFewArguments;
-  int keyword = SubCommands().Lookup(words[1].m_strText, false);
-  if (keyword < 0) return kSecondArgument;
-  switch (keyword) {
-    case kCopy:
-      return Copy(shell, words, options, *item);
-    case kStop:
-      item->StopDevice();
-      return 0;
-    case kPlay:
-    case kRecord:
-      return PlayOrRecordWave(*shell, keyword == kRecord, words, options, *item);
-    case kDevice:
-      return SelectWaveDevices(*shell, words, options);
-    default:
-      return SetWaveSequenceCommand(*shell, keyword - kSignal, words, options, *item);
-  }
+  int32_t index = -1;
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(*shell, words, options, *item);
 }

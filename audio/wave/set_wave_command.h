@@ -3,6 +3,7 @@
 #include <span>
 
 #include "shell/language/command_options.h"
+#include "shell/items/sub_command_table.h"
 #include "shell/language/command_words.h"
 
 class CShell;
@@ -14,3 +15,7 @@ class CShellWave;
 // statement's return code.
 int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellWave* item);
+
+// The sub-commands above, in index order.
+const CSubCommandKeywords& WaveCommands();
+std::span<const wchar_t* const> WaveCommandWords();

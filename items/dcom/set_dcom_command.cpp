@@ -1,15 +1,14 @@
 // SET on a DCOM item: INVOKEMETHOD, SETDATA and GETDATA.
+#include "items/dcom/set_dcom_command.h"
+
 #include <cwchar>
 #include <memory>
 
 #include "items/dcom/shell_dcom.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
-#include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_lock_guard.h"
-#include "shell/language/command_options.h"
-#include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
 #include "shell/values/sp_out.h"
@@ -17,9 +16,6 @@
 using platform::AutomationValue;
 
 namespace {
-
-enum { kInvoke, kSetData, kGetData };
-const wchar_t* const kKeywords[] = {L"INVOKEMETHOD", L"SETDATA", L"GETDATA", nullptr};
 
 enum Code : int32_t {
   kTooFew = 2,
@@ -278,30 +274,45 @@ int32_t GetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
   return GetIntoVariable(shell, target, value);
 }
 
+int32_t InvokeCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>, CShellDCOM& item) {
+  std::vector<std::wstring> arguments;
+  for (size_t i = 3; i < words.size(); ++i) arguments.push_back(words[i].m_strText);
+  return item.InvokeWithStrings(words[2].m_strText, arguments) ? 0 : kInvokeFailed;
+}
+
+int32_t SetDataCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                       CShellDCOM& item) {
+  return SetData(shell, item, words, HasOption(options, L"Cc"));
+}
+
+int32_t GetDataCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
+                       CShellDCOM& item) {
+  return GetData(shell, item, words);
+}
+
+using DcomSubCommands =
+    CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellDCOM&)>;
+
+const DcomSubCommands& Commands() {
+  static const DcomSubCommands table(
+      {{L"INVOKEMETHOD", InvokeCommand, 1}, {L"SETDATA", SetDataCommand, 2}, {L"GETDATA", GetDataCommand, 2}},
+      {kSecond, kTooFew, 3, kTooFew, 3});
+  return table;
+}
+
 }  // namespace
+
+const CSubCommandKeywords& DcomCommands() { return Commands(); }
+
+std::span<const wchar_t* const> DcomCommandWords() { return Commands().Words(); }
 
 CShellDCOM::CShellDCOM(CShell* shell) : CShellItem(shell) {}
 
 int32_t CShellDCOM::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                std::span<const OptionEntry> options) {
-  static const KeywordTable keywords(kKeywords);
-  if (words.size() < 2) return kTooFew;
-  switch (keywords.Lookup(words[1].m_strText, false)) {
-    case kInvoke: {
-      if (words.size() < 3) return kTooFew;
-      std::vector<std::wstring> arguments;
-      for (size_t i = 3; i < words.size(); ++i) arguments.push_back(words[i].m_strText);
-      return InvokeWithStrings(words[2].m_strText, arguments) ? 0 : kInvokeFailed;
-    }
-    case kSetData:
-      if (words.size() < 4) return kTooFew;
-      return SetData(shell, *this, words, HasOption(options, L"Cc"));
-    case kGetData:
-      if (words.size() < 4) return kTooFew;
-      return GetData(shell, *this, words);
-    default:
-      return kSecond;
-  }
+  int32_t index = -1;
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(shell, words, options, *this);
 }
 
 void CShellDCOM::Describe(std::wstring& text) {

@@ -1,4 +1,6 @@
 // SET on a DDECONV item: POKE, REQUEST, ADVISE, STOPADVISE and EXECUTE.
+#include "items/dde/set_dde_conv_command.h"
+
 #include <cwchar>
 
 #include "items/dde/dde_formats.h"
@@ -7,13 +9,9 @@
 #include "items/table/shell_table.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
-#include "shell/language/command_options.h"
-#include "shell/language/command_words.h"
 
 namespace {
 
-enum { kPoke, kRequest, kAdvise, kStopAdvise, kExecute };
-const wchar_t* const kKeywords[] = {L"POKE", L"REQUEST", L"ADVISE", L"STOPADVISE", L"EXECUTE", nullptr};
 const wchar_t* const kFormats[] = {L"TEXT", L"XLTABLE", L"CSV", L"UNICODETEXT", nullptr};
 
 enum Code : int32_t {
@@ -57,59 +55,89 @@ int32_t PokeData(CShell& shell, int32_t format, const std::wstring& word, std::s
   }
 }
 
+// The format word 3 names, or -1.
+int32_t FormatOf(std::span<const CommandWord> words) {
+  static const KeywordTable formats(kFormats);
+  return words.size() > 3 ? formats.Lookup(words[3].m_strText, false) : -1;
+}
+
+// Word i's text; empty past the last word.
+const std::wstring& Word(std::span<const CommandWord> words, size_t i) {
+  static const std::wstring kEmpty;
+  return i < words.size() ? words[i].m_strText : kEmpty;
+}
+
+int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
+                    CShellDDEConv& conv) {
+  const int32_t format = FormatOf(words);
+  if (Word(words, 2).empty()) return kThird;
+  if (format < 0) return kFourth;
+  std::string data;
+  if (const int32_t code = PokeData(shell, format, Word(words, 4), data)) return code;
+  return conv.Poke(Word(words, 2), format, data) ? 0 : kPokeFailed;
+}
+
+int32_t RequestCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
+                       CShellDDEConv& conv) {
+  using enum CShellDDEConv::Format;
+  const int32_t format = FormatOf(words);
+  if (Word(words, 2).empty()) return kThird;
+  if (format != kText && format != kXlTable && format != kCsv) return kFourth;
+  if (format != kText && !shell.FindItemOf<CShellTable>(Word(words, 4))) return kFifth;
+  int32_t timeout = static_cast<int32_t>(kDefaultRequestTimeout);
+  if (words.size() > 5) timeout = static_cast<int32_t>(std::wcstol(Word(words, 5).c_str(), nullptr, 10));
+  if (timeout < 0) return kSixth;
+  return conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout)) ? 0 : kRequestFailed;
+}
+
+int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                      CShellDDEConv& conv) {
+  using enum CShellDDEConv::Format;
+  const size_t n = words.size();
+  const int32_t format = FormatOf(words);
+  if (Word(words, 2).empty()) return kThird;
+  if (format < 0) return kFourth;
+  if (n > 4 && Word(words, 4).empty()) return kInvalidOption;
+  if ((format == kXlTable || format == kCsv) && n > 4 && !shell.FindItemOf<CShellTable>(Word(words, 4))) return kFifth;
+  const OptionEntry* link = FindOption(options, L"WwHh");
+  if (!link) return kMissingOption;
+  const int mode = (link->m_cLetter == L'H' || link->m_cLetter == L'h') ? 1 : 0;
+  return conv.Advise(Word(words, 2), format, n > 4 ? Word(words, 4) : std::wstring(), mode) ? 0 : kAdviseFailed;
+}
+
+int32_t StopAdviseCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>,
+                          CShellDDEConv& conv) {
+  return conv.StopAdvise(Word(words, 2)) ? 0 : kStopAdviseFailed;
+}
+
+int32_t ExecuteCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>,
+                       CShellDDEConv& conv) {
+  if (Word(words, 2).empty()) return kThird;
+  return conv.Execute(Word(words, 2)) ? 0 : kExecuteFailed;
+}
+
+using DdeConvSubCommands =
+    CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellDDEConv&)>;
+
+const DdeConvSubCommands& Commands() {
+  static const DdeConvSubCommands table({{L"POKE", PokeCommand, 3},
+                                         {L"REQUEST", RequestCommand, 3},
+                                         {L"ADVISE", AdviseCommand, 2},
+                                         {L"STOPADVISE", StopAdviseCommand},
+                                         {L"EXECUTE", ExecuteCommand, 1, 1}},
+                                        {kSecond, kTooFew, kTooMany, kTooFew, kTooMany});
+  return table;
+}
+
 }  // namespace
+
+const CSubCommandKeywords& DdeConvCommands() { return Commands(); }
+
+std::span<const wchar_t* const> DdeConvCommandWords() { return Commands().Words(); }
 
 int32_t CShellDDEConv::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                   std::span<const OptionEntry> options) {
-  static const KeywordTable keywords(kKeywords);
-  static const KeywordTable formats(kFormats);
-  const size_t n = words.size();
-  auto word = [&](size_t i) -> const std::wstring& {
-    static const std::wstring kEmpty;
-    return i < n ? words[i].m_strText : kEmpty;
-  };
-  if (n < 2) return kTooFew;
-  const int32_t keyword = keywords.Lookup(word(1), false);
-  const int32_t format = n > 3 ? formats.Lookup(word(3), false) : -1;
-
-  switch (keyword) {
-    case kPoke: {
-      if (n < 5) return kTooFew;
-      if (word(2).empty()) return kThird;
-      if (format < 0) return kFourth;
-      std::string data;
-      if (const int32_t code = PokeData(shell, format, word(4), data)) return code;
-      return Poke(word(2), format, data) ? 0 : kPokeFailed;
-    }
-    case kRequest: {
-      if (n < 5) return kTooFew;
-      if (word(2).empty()) return kThird;
-      if (format != kText && format != kXlTable && format != kCsv) return kFourth;
-      if (format != kText && !shell.FindItemOf<CShellTable>(word(4))) return kFifth;
-      int32_t timeout = static_cast<int32_t>(kDefaultRequestTimeout);
-      if (n > 5) timeout = static_cast<int32_t>(std::wcstol(word(5).c_str(), nullptr, 10));
-      if (timeout < 0) return kSixth;
-      return Request(word(2), format, word(4), static_cast<uint32_t>(timeout)) ? 0 : kRequestFailed;
-    }
-    case kAdvise: {
-      if (n < 4) return kTooFew;
-      if (word(2).empty()) return kThird;
-      if (format < 0) return kFourth;
-      if (n > 4 && word(4).empty()) return kInvalidOption;
-      if ((format == kXlTable || format == kCsv) && n > 4 && !shell.FindItemOf<CShellTable>(word(4))) return kFifth;
-      const OptionEntry* link = FindOption(options, L"WwHh");
-      if (!link) return kMissingOption;
-      const int mode = (link->m_cLetter == L'H' || link->m_cLetter == L'h') ? 1 : 0;
-      return Advise(word(2), format, n > 4 ? word(4) : std::wstring(), mode) ? 0 : kAdviseFailed;
-    }
-    case kStopAdvise:
-      return StopAdvise(n > 2 ? word(2) : std::wstring()) ? 0 : kStopAdviseFailed;
-    case kExecute:
-      if (n < 3) return kTooFew;
-      if (n > 3) return kTooMany;
-      if (word(2).empty()) return kThird;
-      return Execute(word(2)) ? 0 : kExecuteFailed;
-    default:
-      return kSecond;
-  }
+  int32_t index = -1;
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(shell, words, options, *this);
 }

@@ -4,29 +4,11 @@
 #include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
 #include "platform/text/utf8.h"
-#include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-enum : int {
-  kStatus = kFileStatus, kDelete = kFileDelete, kRename = kFileRename, kCopy = kFileCopy, kFind = kFileFind,
-  kNext = kFileNext, kLoad = kFileLoad, kSave = kFileSave, kList = kFileList, kSync = kFileSync, kLock = kFileLock,
-  kUnlock = kFileUnlock, kTryLock = kFileTryLock
-};
-
-const wchar_t* const kKeywords[] = {
-    L"STATUS", L"DELETE", L"RENAME", L"COPY", L"FIND", L"NEXT", L"LOAD", L"SAVE", L"LIST", L"SYNC",
-    L"LOCK", L"UNLOCK", L"POSITION", L"ADDFILE", L"ADDTABLE", L"ADDELEMENT", L"SETATTRIBUTE",
-    L"DELETEELEMENT", L"SETDATA", L"GETDATA", L"GOTO", L"ROOT", L"ADDNODE", L"DOCTYPE", L"VALIDATE",
-    L"EXTRACTFILE", L"EXTRACTTABLE", L"SORT", L"TRYLOCK", nullptr};
-
-const KeywordTable& Keywords() {
-  static const KeywordTable table(kKeywords);
-  return table;
-}
 
 constexpr int kInvalidSecond = 65;  // "second argument is invalid"
 
@@ -50,10 +32,21 @@ class CArguments {
   bool m_bSoft;
 };
 
-int StatusCommand(const CArguments& args, CShellFile* file) {
-  if (!args.Has(1)) return args.Code(2, 313);  // "too few arguments" / "there is no such file"
-  return file->ReadFileInfo(args.Get(1)) ? 0 : args.Code(66, 313);
-}
+// One SET statement on the item.
+struct SFileCommand {
+  CShell* m_pShell;
+  std::span<const CommandWord> m_words;
+  std::span<const OptionEntry> m_options;
+  CArguments m_args;
+  CShellFile& m_file;
+  CFileCommandItems* m_pItems;
+  int32_t m_nCommand;
+  bool m_bHeldBefore = false;  // the shell held the item's lock before the statement
+  bool m_bKeepLock = false;    // the shell keeps it after
+
+  bool IsXml() const { return m_file.GetType() == CShellFile::kXml; }
+  int RunXml() const { return SetFileXmlCommand(m_pShell, m_words, m_options, m_file, m_nCommand); }
+};
 
 int CopyCommand(const CArguments& args, std::span<const OptionEntry> options, CShellFile* file,
                 CFileCommandItems* items) {
@@ -138,78 +131,123 @@ int ListCommand(const CArguments& args, CShellFile* file, CFileCommandItems* ite
   return ok ? 0 : (rc ? rc : 7);
 }
 
-int TryLockCommand(CShell* shell, const CArguments& args, CShellFile* file) {
+int TryLockCommand(SFileCommand& c) {
+  const CArguments& args = c.m_args;
   int32_t timeout = 1;
   if (!args.Has(1) || !ParseInteger(args.Get(1), timeout) || timeout < 0) timeout = 1;
   bool alreadyOwner = false;
-  bool locked = file->TryLock(shell, &alreadyOwner, static_cast<uint32_t>(timeout), false);
+  bool locked = c.m_file.TryLock(c.m_pShell, &alreadyOwner, static_cast<uint32_t>(timeout), false);
   if (alreadyOwner) return args.Code(383, 384);  // "caller is already the owner"
   return locked ? 0 : args.Code(381, 382);        // "item is locked by someone else"
 }
 
+int StatusCommand(SFileCommand& c) {
+  const CArguments& args = c.m_args;
+  if (!args.Has(1)) return args.Code(2, 313);  // "too few arguments" / "there is no such file"
+  return c.m_file.ReadFileInfo(args.Get(1)) ? 0 : args.Code(66, 313);
+}
+
+int DeleteCommand(SFileCommand& c) {
+  const CArguments& args = c.m_args;
+  if (!args.Has(1)) return args.Code(2, 351);
+  int fileRc = 0;
+  return c.m_file.DeleteFile(args.Get(1), fileRc) ? 0 : args.Code(fileRc, 314);  // "cannot delete file"
+}
+
+int RenameCommand(SFileCommand& c) {
+  const CArguments& args = c.m_args;
+  if (!args.Has(1) || !args.Has(2)) return args.Code(2, 351);
+  int fileRc = 0;
+  return c.m_file.RenameFile(args.Get(1), args.Get(2), fileRc) ? 0 : args.Code(fileRc, 315);
+}
+
+int CopyFileCommand(SFileCommand& c) { return CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems); }
+
+int FindCommand(SFileCommand& c) {
+  if (c.IsXml()) return c.RunXml();
+  const int kind = HasOption(c.m_options, L"Dd") ? CShellFile::kFindDirectories : CShellFile::kFindFiles;
+  const bool found = c.m_file.FindFirst(c.m_args.Has(1) ? c.m_args.Get(1) : L"*", kind);
+  return found ? 0 : 280;  // "the FIND command did not manage to find the file"
+}
+
+int NextCommand(SFileCommand& c) {
+  return c.m_file.FindNext() ? 0 : 281;  // "the FIND command did not find another file"
+}
+
+template <bool bSave>
+int LoadOrSaveCommand(SFileCommand& c) {
+  return c.IsXml() ? c.RunXml() : LoadSaveCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems, bSave);
+}
+
+int ListFileCommand(SFileCommand& c) { return ListCommand(c.m_args, &c.m_file, c.m_pItems); }
+
+int SyncCommand(SFileCommand& c) { return c.m_file.Sync() ? 0 : 7; }
+
+int LockCommand(SFileCommand& c) {
+  c.m_bKeepLock = true;
+  return c.m_bHeldBefore ? 7 : 0;
+}
+
+int UnlockCommand(SFileCommand& c) {
+  c.m_bKeepLock = false;
+  return c.m_bHeldBefore ? 0 : 7;
+}
+
+// The sub-commands of XML items only.
+int XmlCommand(SFileCommand& c) { return c.IsXml() ? c.RunXml() : kInvalidSecond; }
+
+using FileSubCommands = CSubCommandTable<int (*)(SFileCommand&)>;
+
+const FileSubCommands& Commands() {
+  static const FileSubCommands table({{L"STATUS", StatusCommand},
+                                      {L"DELETE", DeleteCommand},
+                                      {L"RENAME", RenameCommand},
+                                      {L"COPY", CopyFileCommand},
+                                      {L"FIND", FindCommand},
+                                      {L"NEXT", NextCommand},
+                                      {L"LOAD", LoadOrSaveCommand<false>},
+                                      {L"SAVE", LoadOrSaveCommand<true>},
+                                      {L"LIST", ListFileCommand},
+                                      {L"SYNC", SyncCommand},
+                                      {L"LOCK", LockCommand},
+                                      {L"UNLOCK", UnlockCommand},
+                                      {L"POSITION", XmlCommand},
+                                      {L"ADDFILE", XmlCommand, 1},
+                                      {L"ADDTABLE", XmlCommand, 2},
+                                      {L"ADDELEMENT", XmlCommand},
+                                      {L"SETATTRIBUTE", XmlCommand},
+                                      {L"DELETEELEMENT", XmlCommand},
+                                      {L"SETDATA", XmlCommand},
+                                      {L"GETDATA", XmlCommand},
+                                      {L"GOTO", XmlCommand},
+                                      {L"ROOT", XmlCommand},
+                                      {L"ADDNODE", XmlCommand},
+                                      {L"DOCTYPE", XmlCommand},
+                                      {L"VALIDATE", XmlCommand},
+                                      {L"EXTRACTFILE", XmlCommand},
+                                      {L"EXTRACTTABLE", XmlCommand},
+                                      {L"SORT", XmlCommand},
+                                      {L"TRYLOCK", TryLockCommand}},
+                                     {kInvalidSecond, 2, 3, 351, 3});
+  return table;
+}
+
 }  // namespace
+
+const CSubCommandKeywords& FileCommands() { return Commands(); }
 
 int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellFile* file, CFileCommandItems* items) {
   if (!file) return 291;  // "no such file item ..."
   if (words.size() < 2) return 2;
-  const CArguments args(words, HasOption(options, L"Ss"));
-  const int command = Keywords().Lookup(words[1].m_strText, false);
-  const bool xml = file->GetType() == CShellFile::kXml;
-  if (command == kTryLock) return TryLockCommand(shell, args, file);
-
-  const bool heldBefore = file->Lock(shell, false);
-  bool keepLock = heldBefore;
-  int rc = 0;
-  int fileRc = 0;
-  switch (command) {
-    case kStatus:
-      rc = StatusCommand(args, file);
-      break;
-    case kDelete:
-      if (!args.Has(1)) rc = args.Code(2, 351);
-      else if (!file->DeleteFile(args.Get(1), fileRc)) rc = args.Code(fileRc, 314);  // "cannot delete file"
-      break;
-    case kRename:
-      if (!args.Has(1) || !args.Has(2)) rc = args.Code(2, 351);
-      else if (!file->RenameFile(args.Get(1), args.Get(2), fileRc)) rc = args.Code(fileRc, 315);
-      break;
-    case kCopy:
-      rc = CopyCommand(args, options, file, items);
-      break;
-    case kFind:
-      if (xml) rc = SetFileXmlCommand(shell, words, options, *file, command);
-      else if (!file->FindFirst(args.Has(1) ? args.Get(1) : L"*",
-                                HasOption(options, L"Dd") ? CShellFile::kFindDirectories : CShellFile::kFindFiles))
-        rc = 280;  // "the FIND command did not manage to find the file"
-      break;
-    case kNext:
-      if (!file->FindNext()) rc = 281;  // "the FIND command did not find another file"
-      break;
-    case kLoad:
-    case kSave:
-      rc = xml ? SetFileXmlCommand(shell, words, options, *file, command) : LoadSaveCommand(args, options, file, items, command == kSave);
-      break;
-    case kList:
-      rc = ListCommand(args, file, items);
-      break;
-    case kSync:
-      if (!file->Sync()) rc = 7;
-      break;
-    case kLock:
-      keepLock = true;
-      if (heldBefore) rc = 7;
-      break;
-    case kUnlock:
-      keepLock = false;
-      if (!heldBefore) rc = 7;
-      break;
-    default:  // the XML sub-commands and unknown words
-      rc = xml ? SetFileXmlCommand(shell, words, options, *file, command) : kInvalidSecond;
-      break;
-  }
-  file->Unlock(keepLock);
+  const int32_t command = Commands().Find(words[1].m_strText);
+  SFileCommand c{shell, words, options, CArguments(words, HasOption(options, L"Ss")), *file, items, command};
+  if (command == kFileTryLock) return TryLockCommand(c);
+  // Every other word, an unknown one too, runs with the item's lock.
+  c.m_bHeldBefore = c.m_bKeepLock = file->Lock(shell, false);
+  const int rc = command < 0 ? (c.IsXml() ? c.RunXml() : kInvalidSecond) : Commands().Handler(command)(c);
+  file->Unlock(c.m_bKeepLock);
   return rc;
 }
 
-std::span<const wchar_t* const> FileCommandWords() { return ListWords(kKeywords); }
+std::span<const wchar_t* const> FileCommandWords() { return Commands().Words(); }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "shell/items/sub_command_table.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
@@ -18,5 +19,8 @@ class CFileCommandItems;
 int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellFile* item, CFileCommandItems* items);
 
-// STATUS DELETE ... TRYLOCK: the sub-commands in index order.
+// STATUS DELETE ... TRYLOCK, in the index order of EFileSubCommand. The
+// argument bounds of the XML sub-commands hold on XML items only.
+const CSubCommandKeywords& FileCommands();
+// The sub-commands in index order.
 std::span<const wchar_t* const> FileCommandWords();

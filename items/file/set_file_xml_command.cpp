@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "items/file/set_file_command.h"
 #include "items/file/shell_file.h"
 #include "items/file/shell_file_xml_support.h"
 #include "items/table/shell_table.h"
@@ -117,6 +118,9 @@ class CXmlCommand {
 };
 
 int CXmlCommand::Run(int command) {
+  if (command >= 0 && command < FileCommands().GetCount() && Count() >= 2) {
+    if (const int rc = FileCommands().CheckArguments(command, Count() - 2, m_bSoft)) return rc;
+  }
   switch (command) {
     case kFileFind: return Find();
     case kFileLoad: return LoadSave(false);
@@ -252,7 +256,6 @@ int CXmlCommand::Validate() {
 }
 
 int CXmlCommand::AddFile() {
-  if (Count() < 3) return Code(kTooFew, 351);
   CShellFile* source = File(2);
   if (!source || source->GetType() != CShellFile::kXml) return Code(kXmlFileExpected, 396);
   CShellTable* table = Table(3);
@@ -289,7 +292,6 @@ int CXmlCommand::AddFile() {
 }
 
 int CXmlCommand::AddTable() {
-  if (Count() < 4) return Code(kTooFew, 351);
   CShellTable* table = Table(2);
   if (!table) return Code(kInvalidThird, 365);
   bool byField = Has(L'F');

@@ -1,20 +1,16 @@
 // SET on an IP item: CONNECT, RESET, SEND and RECEIVE.
+#include "items/ip/set_ip_command.h"
+
 #include <memory>
 
 #include "items/ip/shell_ip.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
-#include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_lock_guard.h"
-#include "shell/language/command_options.h"
-#include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-enum { kConnect, kReset, kSend, kReceive };
-const wchar_t* const kKeywords[] = {L"CONNECT", L"RESET", L"SEND", L"RECEIVE", nullptr};
 
 enum Code : int32_t { kTooFew = 2, kTooMany = 3, kInvalid = 4, kFailed = 7 };
 
@@ -39,88 +35,108 @@ int32_t FieldOf(const CShellTable& table, std::span<const CommandWord> words, si
   return field;
 }
 
+int32_t ConnectCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>, CShellIP& ip) {
+  const size_t n = words.size();
+  auto text = [&](size_t i) -> const std::wstring& { return words[i].m_strText; };
+  if (n == 2) return ip.Connect() ? 0 : kFailed;
+  // Else all four of local address and port, remote address and port.
+  if (n < 6) return kTooFew;
+  int32_t localPort = 0, remotePort = 0;
+  if (text(2).empty() || text(4).empty() || !ParseInteger(text(3), localPort) || !ParseInteger(text(5), remotePort) ||
+      localPort < 0 || remotePort < 0)
+    return kInvalid;
+  return ip.ConnectTo(text(2), static_cast<uint32_t>(localPort), text(4), static_cast<uint32_t>(remotePort))
+             ? 0
+             : kFailed;
+}
+
+int32_t ResetCommand(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellIP& ip) {
+  ip.Reset();
+  return 0;
+}
+
+int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                    CShellIP& ip) {
+  auto text = [&](size_t i) -> const std::wstring& { return words[i].m_strText; };
+  if (text(2).empty()) return kInvalid;
+  ip.Framing().SetDelimiters(text(3), text(4), text(5));
+  uint32_t framing = HasOption(options, L"Hh") ? uint32_t{CIpFraming::kHeader} : 0u;
+  if (const OptionEntry* width = FindOption(options, L"124")) {
+    ip.Framing().SetValueWidth(width->m_cLetter - L'0');
+    framing |= CIpFraming::kHeader | CIpFraming::kTyped;
+  }
+  const bool blocking = HasOption(options, L"Ww");
+  CShellTable* table = shell.FindItemOf<CShellTable>(text(2));
+  std::unique_ptr<CShellTable> temporary;
+  if (!table) {
+    // A text is sent as the single entry of a plain table (its one field
+    // holds texts), always as text.
+    temporary = std::make_unique<CShellTable>(&shell, 1, 0, 0, 0);
+    int32_t row = 0;
+    if (!temporary->AppendRows(row, 1)) return kFailed;
+    temporary->SetRowFromText(row, text(2));
+    table = temporary.get();
+    framing &= ~CIpFraming::kTyped;
+  }
+  int32_t code = 0;
+  CItemLockGuard lock(&shell, table);
+  const int32_t field = FieldOf(*table, words, 6, code);
+  if (field < 0) return code;
+  return ip.Send(*table, field, framing, blocking) ? 0 : kFailed;
+}
+
+int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                       CShellIP& ip) {
+  auto text = [&](size_t i) -> const std::wstring& { return words[i].m_strText; };
+  if (HasOption(options, L"Cc")) {
+    if (HasOption(options, L"Aa"))
+      ip.RemoveAllBuffers();
+    else
+      ip.RemoveFirstBuffer();
+    return 0;
+  }
+  if (words.size() < 6) return 0;
+  ip.Framing().SetDelimiters(text(3), text(4), text(5));
+  auto* table = shell.FindItemOf<CShellTable>(text(2));
+  if (!table) return kInvalid;
+  uint32_t framing = 0;
+  if (HasOption(options, L"Xx")) framing |= CIpFraming::kHex;
+  if (HasOption(options, L"Uu")) framing |= CIpFraming::kUnsigned;
+  if (HasOption(options, L"Aa")) framing |= CIpFraming::kAll;
+  if (HasOption(options, L"Hh")) framing |= CIpFraming::kHeader;
+  int32_t code = 0;
+  CItemLockGuard lock(&shell, table);
+  const int32_t field = FieldOf(*table, words, 6, code);
+  if (field < 0) return code;
+  table->SetRanged(0);
+  table->ModifyAllRows(-1);
+  if (ip.GetBufferCount() == 0) {
+    ip.ReportError(L"Receive: no data to receive", -1);
+    return kFailed;
+  }
+  return ip.ReceiveInto(*table, field, framing) ? 0 : kFailed;
+}
+
+using IpSubCommands =
+    CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellIP&)>;
+
+const IpSubCommands& Commands() {
+  static const IpSubCommands table({{L"CONNECT", ConnectCommand, 0, 4},
+                                    {L"RESET", ResetCommand},
+                                    {L"SEND", SendCommand, 3},
+                                    {L"RECEIVE", ReceiveCommand}},
+                                   {kInvalid, kTooFew, kTooMany, kTooFew, kTooMany});
+  return table;
+}
+
 }  // namespace
 
-int32_t CShellIP::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {
-  static const KeywordTable keywords(kKeywords);
-  const size_t n = words.size();
-  if (n < 2) return kTooFew;
-  auto text = [&](size_t i) -> const std::wstring& { return words[i].m_strText; };
+const CSubCommandKeywords& IpCommands() { return Commands(); }
 
-  switch (keywords.Lookup(text(1), false)) {
-    case kConnect: {
-      if (n == 2) return Connect() ? 0 : kFailed;
-      if (n < 6) return kTooFew;
-      if (n > 6) return kTooMany;
-      int32_t localPort = 0, remotePort = 0;
-      if (text(2).empty() || text(4).empty() || !ParseInteger(text(3), localPort) ||
-          !ParseInteger(text(5), remotePort) || localPort < 0 || remotePort < 0)
-        return kInvalid;
-      return ConnectTo(text(2), static_cast<uint32_t>(localPort), text(4), static_cast<uint32_t>(remotePort))
-                 ? 0
-                 : kFailed;
-    }
-    case kReset:
-      Reset();
-      return 0;
-    case kSend: {
-      if (n < 6) return kTooFew;
-      if (text(2).empty()) return kInvalid;
-      m_framing.SetDelimiters(text(3), text(4), text(5));
-      uint32_t framing = HasOption(options, L"Hh") ? uint32_t{CIpFraming::kHeader} : 0u;
-      if (const OptionEntry* width = FindOption(options, L"124")) {
-        m_framing.SetValueWidth(width->m_cLetter - L'0');
-        framing |= CIpFraming::kHeader | CIpFraming::kTyped;
-      }
-      const bool blocking = HasOption(options, L"Ww");
-      CShellTable* table = shell.FindItemOf<CShellTable>(text(2));
-      std::unique_ptr<CShellTable> temporary;
-      if (!table) {
-        // A text is sent as the single entry of a plain table (its one field
-        // holds texts), always as text.
-        temporary = std::make_unique<CShellTable>(&shell, 1, 0, 0, 0);
-        int32_t row = 0;
-        if (!temporary->AppendRows(row, 1)) return kFailed;
-        temporary->SetRowFromText(row, text(2));
-        table = temporary.get();
-        framing &= ~CIpFraming::kTyped;
-      }
-      int32_t code = 0;
-      CItemLockGuard lock(&shell, table);
-      const int32_t field = FieldOf(*table, words, 6, code);
-      if (field < 0) return code;
-      return Send(*table, field, framing, blocking) ? 0 : kFailed;
-    }
-    case kReceive: {
-      if (HasOption(options, L"Cc")) {
-        if (HasOption(options, L"Aa"))
-          RemoveAllBuffers();
-        else
-          RemoveFirstBuffer();
-        return 0;
-      }
-      if (n < 6) return 0;
-      m_framing.SetDelimiters(text(3), text(4), text(5));
-      auto* table = shell.FindItemOf<CShellTable>(text(2));
-      if (!table) return kInvalid;
-      uint32_t framing = 0;
-      if (HasOption(options, L"Xx")) framing |= CIpFraming::kHex;
-      if (HasOption(options, L"Uu")) framing |= CIpFraming::kUnsigned;
-      if (HasOption(options, L"Aa")) framing |= CIpFraming::kAll;
-      if (HasOption(options, L"Hh")) framing |= CIpFraming::kHeader;
-      int32_t code = 0;
-      CItemLockGuard lock(&shell, table);
-      const int32_t field = FieldOf(*table, words, 6, code);
-      if (field < 0) return code;
-      table->SetRanged(0);
-      table->ModifyAllRows(-1);
-      if (m_received.empty()) {
-        ReportError(L"Receive: no data to receive", -1);
-        return kFailed;
-      }
-      return ReceiveInto(*table, field, framing) ? 0 : kFailed;
-    }
-    default:
-      return kInvalid;
-  }
+std::span<const wchar_t* const> IpCommandWords() { return Commands().Words(); }
+
+int32_t CShellIP::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {
+  int32_t index = -1;
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(shell, words, options, *this);
 }

@@ -34,6 +34,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   void RemoveFirstBuffer();
   void RemoveAllBuffers() { m_received.clear(); }
   CIpFraming& Framing() { return m_framing; }
+  // Sets the error (a system code's text, or the item's own with code -1)
+  // and tells the shell.
+  void ReportError(const std::wstring& text, int32_t code);
 
   // CItem
   int GetTypeCode() const override { return kTypeCode; }
@@ -55,9 +58,6 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::wstring GetLastError() const override { return m_strError; }
 
  private:
-  // Sets the error (a system code's text, or the item's own with code -1)
-  // and tells the shell.
-  void ReportError(const std::wstring& text, int32_t code);
   void ReportSystemError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
   void OnReceive();

@@ -7,22 +7,14 @@
 #include "items/table/table_shell_links.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
+#include "shell/items/sub_command_table.h"
 #include "shell/language/word_lists.h"
 #include "shell/values/number_parser.h"
 
 namespace {
 
-const wchar_t* const kSubCommands[] = {L"DEFINE", L"CONFIG", L"MODE",   L"FORMAT",    L"SORT",    L"COPY",
-                                       L"FIND",   L"LOCK",   L"UNLOCK", L"CLIPBOARD", L"TRYLOCK", nullptr};
-enum SubCommand { kDefine, kConfig, kMode, kFormat, kSort, kCopy, kFind, kLock, kUnlock, kClipboard, kTryLock };
-
 const wchar_t* const kDirections[] = {L"Ascending", L"Descending", nullptr};
 const wchar_t* const kTypeWords[] = {L"NAME", L"STRING", L"INTEGER", L"NUMBER", nullptr};
-
-const KeywordTable& SubCommandTable() {
-  static const KeywordTable table(kSubCommands);
-  return table;
-}
 
 // The arguments of one command.
 struct SCommand {
@@ -31,6 +23,10 @@ struct SCommand {
   std::span<const OptionEntry> m_options;
   CShellTable& m_table;
   bool m_bSoft;
+  // The lock of the statement: whether the shell held it before, and keeps
+  // it after (UNLOCK gives it back).
+  mutable bool m_bHeldBefore = false;
+  mutable bool m_bKeepLock = false;
 
   size_t Count() const { return m_words.size(); }
   const std::wstring* Word(size_t k) const { return k < m_words.size() ? &m_words[k].m_strText : nullptr; }
@@ -256,7 +252,6 @@ int IntegerOr(const std::wstring* word, int value) {
 
 int Config(const SCommand& c) {
   CShellTable& table = c.m_table;
-  if (c.Count() < 3) return 2;
   const int32_t slot = table.FindField(*c.Word(2));
   if (slot < 0) return 57;
   auto keepable = [&](size_t k) -> const std::wstring* {
@@ -348,37 +343,65 @@ int ViewOptions(const SCommand& c) {
   return 0;
 }
 
+int Sort(const SCommand& c) { return c.m_table.IsExtended() ? SortExtended(c) : SortPlain(c); }
+
+int Copy(const SCommand& c) { return CopyTableCommand(c.m_pShell, c.m_words, c.m_options, c.m_table); }
+
+int Find(const SCommand& c) {
+  if (c.Count() < 3) {
+    c.m_table.SetRanged(0);
+    c.m_table.ModifyAllRows(1);
+    return 0;
+  }
+  return c.m_table.Filter(c.m_words.subspan(2), c.m_options);
+}
+
+int LockCommand(const SCommand& c) { return c.m_table.Lock(c.m_pShell, c.m_bSoft) ? 383 : 0; }
+
+int TryLockCommand(const SCommand& c) {
+  int32_t timeout = 1;
+  if (c.Word(2) && (!ParseInteger(*c.Word(2), timeout) || timeout < 0)) timeout = 1;
+  bool alreadyOwner = false;
+  if (!c.m_table.TryLock(c.m_pShell, &alreadyOwner, static_cast<uint32_t>(timeout), false)) return 381;
+  return alreadyOwner ? 383 : 0;
+}
+
+int UnlockCommand(const SCommand& c) {
+  c.m_bKeepLock = false;
+  return c.m_bHeldBefore ? 0 : 410;
+}
+
+struct STableHandler {
+  int (*m_pRun)(const SCommand&);
+  // kExtended: extended tables only (a plain one gives 4); kAnyTable: under
+  // the statement's lock on any table; kOwnLock: takes the lock itself.
+  enum EUse { kExtended, kAnyTable, kOwnLock } m_eUse = kExtended;
+};
+
+const CSubCommandTable<STableHandler>& Commands() {
+  using enum STableHandler::EUse;
+  static const CSubCommandTable<STableHandler> table({{L"DEFINE", {Define}},
+                                                      {L"CONFIG", {Config}, 1},
+                                                      {L"MODE", {Mode}},
+                                                      {L"FORMAT", {Format}},
+                                                      {L"SORT", {Sort, kAnyTable}},
+                                                      {L"COPY", {Copy}},
+                                                      {L"FIND", {Find}},
+                                                      {L"LOCK", {LockCommand, kOwnLock}},
+                                                      {L"UNLOCK", {UnlockCommand, kAnyTable}},
+                                                      {L"CLIPBOARD", {Clipboard, kAnyTable}},
+                                                      {L"TRYLOCK", {TryLockCommand, kOwnLock}}},
+                                                     {65, 2, 3, 351, 458});
+  return table;
+}
+
 int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
-  if (keyword == kClipboard) return Clipboard(c);
   if (c.Count() == 1) return ViewOptions(c);
-  if (!c.m_table.IsExtended()) {
-    if (isRow) return RowFormPlain(c, number);
-    return keyword == kSort ? SortPlain(c) : 4;
-  }
-  if (isRow) return RowFormExtended(c, number);
-  switch (keyword) {
-    case kDefine:
-      return Define(c);
-    case kConfig:
-      return Config(c);
-    case kMode:
-      return Mode(c);
-    case kFormat:
-      return Format(c);
-    case kSort:
-      return SortExtended(c);
-    case kCopy:
-      return CopyTableCommand(c.m_pShell, c.m_words, c.m_options, c.m_table);
-    case kFind:
-      if (c.Count() < 3) {
-        c.m_table.SetRanged(0);
-        c.m_table.ModifyAllRows(1);
-        return 0;
-      }
-      return c.m_table.Filter(c.m_words.subspan(2), c.m_options);
-    default:
-      return 4;
-  }
+  if (isRow) return c.m_table.IsExtended() ? RowFormExtended(c, number) : RowFormPlain(c, number);
+  const STableHandler& handler = Commands().Handler(keyword);
+  if (handler.m_eUse == STableHandler::kExtended && !c.m_table.IsExtended()) return 4;
+  if (const int code = Commands().CheckArguments(keyword, c.Count() - 2, c.m_bSoft)) return code;
+  return handler.m_pRun(c);
 }
 
 int Run(const SCommand& c) {
@@ -393,25 +416,15 @@ int Run(const SCommand& c) {
       number = c.m_table.GetEntryCount();
     } else if (ParseInteger(word, number, &code)) {
       isRow = true;
-    } else if ((keyword = SubCommandTable().Lookup(word, false)) < 0) {
-      return code ? code : 65;
+    } else if ((keyword = Commands().Find(word)) < 0) {
+      return code ? code : Commands().Codes().m_nUnknown;
     }
   }
-  if (keyword == kLock) return c.m_table.Lock(c.m_pShell, c.m_bSoft) ? 383 : 0;
-  if (keyword == kTryLock) {
-    int32_t timeout = 1;
-    if (c.Word(2) && (!ParseInteger(*c.Word(2), timeout) || timeout < 0)) timeout = 1;
-    bool alreadyOwner = false;
-    if (!c.m_table.TryLock(c.m_pShell, &alreadyOwner, static_cast<uint32_t>(timeout), false)) return 381;
-    return alreadyOwner ? 383 : 0;
-  }
-  const bool heldBefore = c.m_table.Lock(c.m_pShell, false);
-  if (keyword == kUnlock) {
-    c.m_table.Unlock(false);
-    return heldBefore ? 0 : 410;
-  }
+  if (keyword >= 0 && Commands().Handler(keyword).m_eUse == STableHandler::kOwnLock)
+    return Commands().Handler(keyword).m_pRun(c);
+  c.m_bHeldBefore = c.m_bKeepLock = c.m_table.Lock(c.m_pShell, false);
   const int code = RunLocked(c, keyword, isRow, number);
-  c.m_table.Unlock(heldBefore);
+  c.m_table.Unlock(c.m_bKeepLock);
   return code;
 }
 
@@ -438,5 +451,6 @@ int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span
   return command.m_bSoft ? TableSoftCode(code) : code;
 }
 
-std::span<const wchar_t* const> TableCommandWords() { return ListWords(kSubCommands); }
+const CSubCommandKeywords& TableCommands() { return Commands(); }
+std::span<const wchar_t* const> TableCommandWords() { return Commands().Words(); }
 std::span<const wchar_t* const> SortDirectionWords() { return ListWords(kDirections); }

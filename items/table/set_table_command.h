@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "shell/items/sub_command_table.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
@@ -19,6 +20,7 @@ int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::spa
                      CShellTable& table);
 
 // DEFINE CONFIG ... TRYLOCK: the sub-commands in index order.
+const CSubCommandKeywords& TableCommands();
 std::span<const wchar_t* const> TableCommandWords();
 // Ascending Descending: the SORT directions.
 std::span<const wchar_t* const> SortDirectionWords();

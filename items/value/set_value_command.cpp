@@ -4,15 +4,11 @@
 #include <vector>
 
 #include "items/value/shell_value.h"
-#include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-enum { kTimer, kInput, kOutput };
-const wchar_t* const kSubCommands[] = {L"TIMER", L"INPUT", L"OUTPUT", nullptr};
 
 std::vector<std::wstring> Texts(std::span<const CommandWord> words) {
   std::vector<std::wstring> texts;
@@ -20,7 +16,7 @@ std::vector<std::wstring> Texts(std::span<const CommandWord> words) {
   return texts;
 }
 
-int TimerCommand(std::span<const CommandWord> words, CShellValue& value) {
+int TimerCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>, CShellValue& value) {
   int32_t nNumber = 0;
   if (words.size() > 3 && ParseInteger(words[3].m_strText, nNumber) && nNumber > 0) value.SetInterval(nNumber);
   if (words.size() > 4 && ParseInteger(words[4].m_strText, nNumber) && nNumber >= 0) value.SetTimeout(nNumber);
@@ -43,8 +39,8 @@ int InputCommand(CShell& shell, std::span<const CommandWord> words, std::span<co
   return 0;
 }
 
-int OutputCommand(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellValue& value) {
-  if (words.size() < 3) return 2;
+int OutputCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry> options,
+                  CShellValue& value) {
   int nIndex = 0;
   if (FindOptionIndex(options, L"ZzYy", nIndex)) value.SetDataOnly(nIndex >= 2);
   if (FindOptionIndex(options, L"SsNnVvAa", nIndex)) return value.SetFromArguments(Texts(words.subspan(2)), nIndex / 2);
@@ -53,23 +49,26 @@ int OutputCommand(std::span<const CommandWord> words, std::span<const OptionEntr
   return value.SetText(indexes, &words[2].m_strText, HasOption(options, L"Ww"));
 }
 
+using ValueSubCommands =
+    CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellValue&)>;
+
+const ValueSubCommands& Commands() {
+  static const ValueSubCommands table(
+      {{L"TIMER", TimerCommand}, {L"INPUT", InputCommand}, {L"OUTPUT", OutputCommand, 1}}, {65, 2, 3, 2, 3});
+  return table;
+}
+
 }  // namespace
 
-std::span<const wchar_t* const> ValueCommandWords() { return ListWords(kSubCommands); }
+const CSubCommandKeywords& ValueCommands() { return Commands(); }
+
+std::span<const wchar_t* const> ValueCommandWords() { return Commands().Words(); }
 
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value) {
-  static const KeywordTable subCommands(kSubCommands);
   if (words.size() < 2) return 2;
   if (!shell || !value) return 7;
-  switch (subCommands.Lookup(words[1].m_strText, false)) {
-    case kTimer:
-      return TimerCommand(words, *value);
-    case kInput:
-      return InputCommand(*shell, words, options, *value);
-    case kOutput:
-      return OutputCommand(words, options, *value);
-    default:
-      return 65;
-  }
+  int32_t index = -1;
+  if (const int code = Commands().Select(words, false, index)) return code;
+  return Commands().Handler(index)(*shell, words, options, *value);
 }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "shell/items/sub_command_table.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
@@ -13,5 +14,7 @@ class CShellValue;
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value);
 
-// TIMER INPUT OUTPUT: the sub-commands in index order.
+// TIMER INPUT OUTPUT.
+const CSubCommandKeywords& ValueCommands();
+// The sub-commands in index order.
 std::span<const wchar_t* const> ValueCommandWords();

@@ -2,8 +2,12 @@
 
 #include <vector>
 
+#include "audio/wave/set_wave_command.h"
 #include "graph/axis_arguments.h"
+#include "items/dcom/set_dcom_command.h"
+#include "items/dde/set_dde_conv_command.h"
 #include "items/file/set_file_command.h"
+#include "items/ip/set_ip_command.h"
 #include "items/table/set_table_command.h"
 #include "items/value/set_value_command.h"
 #include "library/commands/command_keywords.h"
@@ -24,10 +28,6 @@ const wchar_t* const kDialogControls[] = {L"STATIC",      L"BUTTON",   L"CHECKBO
                                           L"LISTBOX",     L"SLIDER",   L"PROGRESS", L"SPIN", L"GROUPBOX",
                                           L"RADIOBUTTON", L"LISTVIEW", L"TREEVIEW", nullptr};
 const wchar_t* const kDialogCommands[] = {L"TITLE", L"BITMAP", L"FOCUS", L"INPUT", nullptr};
-const wchar_t* const kWaveCommands[] = {L"COPY",     L"PLAY",   L"RECORD", L"STOP", L"DEVICE", L"SIGNAL",
-                                        L"ENVELOPE", L"FILTER", L"AMOD",   L"FMOD", L"END",    nullptr};
-const wchar_t* const kIpCommands[] = {L"CONNECT", L"RESET", L"SEND", L"RECEIVE", nullptr};
-const wchar_t* const kDdeCommands[] = {L"POKE", L"REQUEST", L"ADVISE", L"STOPADVISE", L"EXECUTE", nullptr};
 // "DelToolBar " keeps the trailing blank it has always had.
 const wchar_t* const kDisplayCommands[] = {L"Height",     L"Width",      L"Axis",        L"Frame",         L"Markers",
                                            L"Bgcolors",   L"Legend",     L"Title",       L"Print",         L"Graph",
@@ -52,7 +52,6 @@ const wchar_t* const kPlayCursorStyles[] = {L"VBar",  L"HBar",      L"VBarCross"
 const wchar_t* const kDrawStyles[] = {L"Lines", L"Points", L"Area", L"Steps", L"None", nullptr};
 const wchar_t* const kDrawSymbols[] = {L"None", L"Square", L"Triangle", L"Circle", L"Cross", L"Diamond", nullptr};
 const wchar_t* const kLineStyles[] = {L"Solid", L"Dash", L"Dot", nullptr};
-const wchar_t* const kDcomCommands[] = {L"INVOKEMETHOD", L"SETDATA", L"GETDATA", nullptr};
 
 std::vector<SConstantKind> MakeKinds() {
   using enum EConstantSource;
@@ -70,12 +69,12 @@ std::vector<SConstantKind> MakeKinds() {
       {L"DIALOGCONTROLS", kWords, ListWords(kDialogControls)},
       {L"DIALOGCOMMAND", kWords, ListWords(kDialogCommands)},
       {L"VALUE", kWords, ValueCommandWords()},
-      {L"WAVE", kWords, ListWords(kWaveCommands)},
+      {L"WAVE", kWords, WaveCommandWords()},
       {L"TABLE", kWords, TableCommandWords()},
       {L"FILE", kWords, FileCommandWords()},
-      {L"IP", kWords, ListWords(kIpCommands)},
+      {L"IP", kWords, IpCommandWords()},
       {L"INSTANCE", kWords, InstanceCommandWords()},
-      {L"DDECONV", kWords, ListWords(kDdeCommands)},
+      {L"DDECONV", kWords, DdeConvCommandWords()},
       {L"DDEFORMATS", kWords, DdeFormatWords()},
       {L"SWITCH", kWords, OnOffWords()},
       {L"SORTDIR", kWords, SortDirectionWords()},
@@ -94,7 +93,7 @@ std::vector<SConstantKind> MakeKinds() {
       {L"DRAWSYMBOL", kWords, ListWords(kDrawSymbols)},
       {L"LINESTYLE", kWords, ListWords(kLineStyles)},
       {L"FONTS", kFonts, {}},
-      {L"DCOM", kWords, ListWords(kDcomCommands)},
+      {L"DCOM", kWords, DcomCommandWords()},
       {L"NAMETYPES", kWords, NameTypeWords()},
       {L"BITMAPS", kBitmaps, {}},
       {L"BUTTONS", kButtons, {}},

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/wave/set_wave_command.h"
 #include "graph/axis_arguments.h"
+#include "items/dcom/set_dcom_command.h"
+#include "items/dde/set_dde_conv_command.h"
 #include "items/file/set_file_command.h"
+#include "items/ip/set_ip_command.h"
 #include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
 #include "items/value/set_value_command.h"
@@ -74,6 +78,8 @@ TEST(ConstantLists, ListTheWordsTheCommandsRead) {
       {L"DDEFORMATS", DdeFormatWords()},    {L"SORTDIR", SortDirectionWords()},
       {L"YLABELMODE", AxisSideWords()},     {L"ZLABELMODE", AxisSideWords()},
       {L"GRIDMODE", FrameSideWords()},      {L"NAMETYPES", NameTypeWords()},
+      {L"WAVE", WaveCommandWords()},        {L"IP", IpCommandWords()},
+      {L"DDECONV", DdeConvCommandWords()},  {L"DCOM", DcomCommandWords()},
   };
   for (const auto& c : cases) {
     const std::vector<std::wstring> words = ConstantWords(KindIndex(c.pszKind));
