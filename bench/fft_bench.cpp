@@ -123,7 +123,7 @@ void BM_RealFftAnyLength(benchmark::State& state) {
   const std::vector<double> x = Signal(n);
   std::vector<double> data(n), work(RealFftWorkSize(n));
   RealFftInit(n, work.data());
-  const double ours = TimedLoop(state, [&] {
+  [[maybe_unused]] const double ours = TimedLoop(state, [&] {
     std::copy(x.begin(), x.end(), data.begin());
     RealFftForward(n, data.data(), work.data());
   });
@@ -142,7 +142,7 @@ void BM_Dct(benchmark::State& state) {
   std::vector<double> y(n);
   vec::Dct dct;
   dct.Init(n);
-  const double ours = TimedLoop(state, [&] { dct.Forward(x, y); });
+  [[maybe_unused]] const double ours = TimedLoop(state, [&] { dct.Forward(x, y); });
 #ifdef ZEQ_BENCH_HAVE_FFTW
   std::vector<double> in = x, out(n);
   fftw_plan plan = fftw_plan_r2r_1d(static_cast<int>(n), in.data(), out.data(), FFTW_REDFT10, FFTW_MEASURE);

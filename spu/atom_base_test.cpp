@@ -60,6 +60,13 @@ struct SStepCase {
   int32_t nStateAfter;
 };
 
+// Test names show the state and whether the second input is empty.
+void PrintTo(const SStepCase& c, std::ostream* os) {
+  static const char* const kNames[] = {"Constructed", "PortsDefined", "FirstPrepared", "Prepared",    "Running",
+                                       "OpenStep",    "InStep",       "Finished",      "InputMissing"};
+  *os << kNames[c.nState] << (c.bSecondEmpty ? " with second input empty" : "");
+}
+
 class AtomBeginStep : public testing::TestWithParam<SStepCase> {};
 
 TEST_P(AtomBeginStep, FollowsTheStateTable) {
@@ -133,6 +140,17 @@ struct SSignatureCase {
   int32_t nRow;
   int nOutputRows;  // 0: scalar
 };
+
+// Test names show the operands: scalar or the rows of a vector.
+void PrintTo(const SSignatureCase& c, std::ostream* os) {
+  auto operand = [os](int nRows) {
+    if (nRows == 0) *os << "scalar";
+    else *os << nRows << " rows";
+  };
+  operand(c.nRowsA);
+  *os << " and ";
+  operand(c.nRowsB);
+}
 
 class VectorAtomSignature : public testing::TestWithParam<SSignatureCase> {};
 
