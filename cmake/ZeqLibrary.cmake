@@ -13,8 +13,10 @@ function(zeq_test_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   # Test data is found from the source tree, whatever the build folder.
   target_compile_definitions(${name} PRIVATE ZEQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Listing the tests of a sanitized program on a busy machine can take longer
+  # than the 5 s CMake allows by default.
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()
 

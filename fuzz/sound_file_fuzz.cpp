@@ -1,6 +1,7 @@
 // Sound file headers and directories: the bytes become a file that is
 // opened, read from start to end (and beyond it), and whose segment
 // directory is loaded into a directory table.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,11 +12,11 @@
 #include "items/table/shell_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
-  static const std::string path = "/tmp/zeq-sound-fuzz-" + std::to_string(::getpid()) + ".wav";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(pData, 1, nSize, out);
-  std::fclose(out);
+  // A file in memory, opened by its /proc path: nothing is left on disk,
+  // not even when a run stops at a fault.
+  static const int fd = ::memfd_create("zeq-sound-fuzz", MFD_CLOEXEC);
+  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::pwrite(fd, pData, nSize, 0) != static_cast<ssize_t>(nSize)) return 0;
   CSoundFile file;
   if (file.Open(std::wstring(path.begin(), path.end()), CSoundFile::kReadOnly, 0, 0.0, 0, nullptr) != 0) return 0;
   std::vector<uint8_t> buffer(static_cast<size_t>(file.GetBufferFrameBytes()) * 64);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -62,13 +63,20 @@ __attribute__((target("avx,f16c"))) void HalvesToDoublesF16c(const std::byte* in
   }
   HalvesToDoublesPortable(in + 2 * i, n - i, out + i);
 }
+
+// The AVX check includes the operating system's saving of the wide registers;
+// F16C is read from CPUID, as clang's __builtin_cpu_supports does not know it.
+bool HasF16c() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __builtin_cpu_supports("avx") && __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C);
+}
 #endif
 
 }  // namespace
 
 void HalvesToDoubles(const std::byte* in, size_t n, double* out) {
 #if defined(__x86_64__)
-  static const bool hasF16c = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+  static const bool hasF16c = HasF16c();
   if (hasF16c) return HalvesToDoublesF16c(in, n, out);
 #endif
   HalvesToDoublesPortable(in, n, out);

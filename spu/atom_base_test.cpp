@@ -44,6 +44,13 @@ struct SStepCase {
   int32_t nStateAfter;
 };
 
+// Test names show the state and whether the second input is empty.
+void PrintTo(const SStepCase& c, std::ostream* os) {
+  static const char* const kNames[] = {"Constructed", "PortsDefined", "FirstPrepared", "Prepared",    "Running",
+                                       "OpenStep",    "InStep",       "Finished",      "InputMissing"};
+  *os << kNames[c.nState] << (c.bSecondEmpty ? " with second input empty" : "");
+}
+
 class AtomBeginStep : public testing::TestWithParam<SStepCase> {};
 
 TEST_P(AtomBeginStep, FollowsTheStateTable) {

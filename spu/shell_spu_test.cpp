@@ -63,6 +63,12 @@ struct SFailCase {
   std::vector<std::wstring> traces;  // between the start and failure lines
 };
 
+// Test names show the words and the circuit text.
+void PrintTo(const SFailCase& c, std::ostream* os) {
+  for (size_t i = 0; i < c.words.size(); ++i) *os << (i ? " " : "") << platform::ToUtf8(c.words[i]);
+  if (*c.source) *os << " with " << SpuTextOnOneLine(c.source);
+}
+
 class ShellSpuCreation : public ShellSpu, public testing::WithParamInterface<SFailCase> {};
 
 TEST_P(ShellSpuCreation, FailsWithCodeAndTrace) {

@@ -11,6 +11,9 @@ struct SCompileCase {
   const wchar_t* error;  // empty: compiles
 };
 
+// Test names show the circuit text.
+void PrintTo(const SCompileCase& c, std::ostream* os) { *os << SpuTextOnOneLine(c.text); }
+
 class SpuCodeCompile : public testing::TestWithParam<SCompileCase> {};
 
 TEST_P(SpuCodeCompile, GivesExactMessage) {

@@ -16,7 +16,15 @@
 #include "shell/language/command_words.h"
 #include "shell/language/macro_markers.h"
 #include "spu/shell_spu.h"
+#include "platform/text/utf8.h"
 #include "spu/spu_code.h"
+
+// Circuit text on one line, "a | b", for the names of parameterised tests.
+inline std::string SpuTextOnOneLine(std::wstring_view text) {
+  std::string line;
+  for (char c : platform::ToUtf8(text)) line += c == '\n' ? std::string(" | ") : std::string(1, c);
+  return line;
+}
 
 // Compiles "[SPU name ...]\nbody lines..." into a code object; none with
 // the error text in *pError.

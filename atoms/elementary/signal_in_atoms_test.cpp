@@ -87,7 +87,7 @@ TEST_F(SignalInAtoms, RandomFramesAreCentredOnPos) {
   const std::pair<double, std::vector<double>> steps[] = {
       {1, {0, 1, 2, 3}}, {9, {8, 9, 10, 0}}, {11, {8, 9, 10, 0}}, {-1, {8, 9, 10, 0}}, {4.7, {3, 4, 5, 6}}};
   for (const auto& [pos, frame] : steps) {
-    ASSERT_EQ(h->Run(1, [&](int) { h->Feed(L"POS").SetScalar(pos); }), 1);
+    ASSERT_EQ(h->Run(1, [&, pos = pos](int) { h->Feed(L"POS").SetScalar(pos); }), 1);
     EXPECT_EQ(ValuesOf(h->Output(L"X1")), frame) << pos;
   }
   EXPECT_EQ(h->Output(L"XMAX").GetScalar(), 10.0);

@@ -137,16 +137,24 @@ bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, s
     error = L"ReadHeader: invalid header length";
     return false;
   }
-  // The receiver knows the delimiters' lengths; their contents come from the header.
+  // The receiver knows the delimiters' lengths; their contents come from the
+  // header. Counts that disagree with those lengths would run past it.
   size_t at = 10;
   auto take = [&](std::string& delimiter) {
-    const size_t n = static_cast<uint8_t>(data[at]);
+    const size_t n = at < header ? static_cast<uint8_t>(data[at]) : header;
+    if (at + 1 + n > header) return false;
     delimiter.assign(data.substr(at + 1, n));
     at += 1 + n;
+    return true;
   };
-  take(m_start);
-  if (text) take(m_separator);
-  take(m_end);
+  std::string start, separator, end;
+  if (!take(start) || (text && !take(separator)) || !take(end)) {
+    error = L"ReadHeader: invalid header length";
+    return false;
+  }
+  m_start = start;
+  if (text) m_separator = separator;
+  m_end = end;
   if (m_end == std::string(1, '\0')) m_end.clear();
   if (text && m_separator == std::string(1, '\0')) m_separator.clear();
   if (!text) m_nWidth = static_cast<int32_t>(width);

@@ -101,6 +101,13 @@ TEST(IpFraming, HeaderThatDisagreesWithTheDelimitersIsRefused) {
   receiver.SetDelimiters(L"[[", L"*", L"*");
   ASSERT_TRUE(receiver.Read(message, *table, 0, CIpFraming::kHeader, consumed, error));
   EXPECT_EQ(Column(*table, 0), L"a");
+  // The right header length with a delimiter count that runs past it.
+  for (char count : {'\x7f', '\0'}) {
+    std::string lying = message;
+    lying[10] = count;
+    EXPECT_FALSE(receiver.Read(lying, *table, 0, CIpFraming::kHeader, consumed, error));
+    EXPECT_EQ(error, L"ReadHeader: invalid header length\nReceive: invalid header");
+  }
 }
 
 TEST(IpFraming, AllReadsEveryMessageOtherwiseTheFirstWaits) {

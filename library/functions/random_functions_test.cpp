@@ -83,7 +83,8 @@ TEST_F(RandomFunctionsTest, SamplesAreDistinctIndices) {
     const std::vector<double> drawn = Values(L"Sample(" + std::to_wstring(n) + L"," + std::to_wstring(k) + L")");
     ASSERT_EQ(drawn.size(), static_cast<size_t>(k));
     EXPECT_EQ(std::set<double>(drawn.begin(), drawn.end()).size(), drawn.size());
-    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [n](double i) { return i >= 0 && i < n && i == std::trunc(i); }));
+    EXPECT_TRUE(
+        std::all_of(drawn.begin(), drawn.end(), [n = n](double i) { return i >= 0 && i < n && i == std::trunc(i); }));
     if (k > n / 2) {
       EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
     }
