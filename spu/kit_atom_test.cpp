@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/core/shell.h"
@@ -87,6 +89,19 @@ struct SSpecCase {
   int m_nSeen = -1;           // index into m_seen, with m_seenValue
   double m_seenValue = 0.0;
 };
+
+// Test names show the input and what it is given.
+void PrintTo(const SSpecCase& c, std::ostream* os) {
+  auto ascii = [](std::wstring_view text) { return std::string(text.begin(), text.end()); };
+  *os << ascii(c.m_pszInput) << " given ";
+  switch (c.m_type) {
+    case SSpecCase::kNone: *os << "nothing"; break;
+    case SSpecCase::kNumber: *os << c.m_number; break;
+    case SSpecCase::kText: *os << '"' << ascii(c.m_pszText) << '"'; break;
+    case SSpecCase::kVector: *os << "a vector"; break;
+    case SSpecCase::kMatrix: *os << "a matrix"; break;
+  }
+}
 
 class KitSpecs : public testing::TestWithParam<SSpecCase> {};
 
