@@ -36,8 +36,9 @@ void CMetaSegment::ApplyInfo(const SMetaSegmentInfo& info, const platform::Rect&
     UpdateOutOfViewFlags();
   }
   if (m_info.TestChanged(Info::kFont, true)) SetFont(m_info.font);
-  if (m_info.TestChanged(Info::kFlags, true) | m_info.TestChanged(Info::kLineWidth | Info::kSelection, false))
-    Layout(plot);
+  // Both tests run: the first one clears its flag.
+  const bool flagsChanged = m_info.TestChanged(Info::kFlags, true);
+  if (flagsChanged || m_info.TestChanged(Info::kLineWidth | Info::kSelection, false)) Layout(plot);
   m_info.selected = info.selected && m_info.interactionMode != 0;
 }
 

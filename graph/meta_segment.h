@@ -81,7 +81,6 @@ class CMetaSegment : public CMarkingObject {
 
   SMetaSegmentInfo m_info;
   uint32_t m_viewBit;
-  bool m_tracking = false;
   platform::Rect m_screenRect, m_plotRect, m_savedRect;
   int m_outOfView = 0;
   bool m_userMoved = false;

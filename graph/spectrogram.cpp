@@ -163,7 +163,12 @@ bool CSpectrogram::NeedsReload(const platform::Rect& r, bool active) {
     m_set->SetHistoryLength(std::max(r.Width(), 0));
     reload = !active;
   }
-  if (!active) reload |= IsViewChanged(kX, true) | m_set->TestAndClearItemChanged(false);
+  if (!active) {
+    // Both tests run: each clears its flag.
+    const bool viewChanged = IsViewChanged(kX, true);
+    const bool itemChanged = m_set->TestAndClearItemChanged(false);
+    reload = reload || viewChanged || itemChanged;
+  }
   return reload && !active && m_set->IsReadMode();
 }
 
@@ -207,7 +212,8 @@ int CSpectrogram::Paint(platform::DrawingContext& dc, const platform::Rect& rect
     m_rebuild = true;
   }
   const int first = m_set->FindBinFloor(GetYMin()), last = m_set->FindBinCeil(GetYMax());
-  if (IsViewChanged(kY, true) | changed | m_binRows.empty() | (first != m_firstBin) | (last != m_lastBin)) {
+  const bool viewChanged = IsViewChanged(kY, true);  // clears the flag whatever else changed
+  if (viewChanged || changed || m_binRows.empty() || first != m_firstBin || last != m_lastBin) {
     m_firstBin = first;
     m_lastBin = last;
     MapBinRows(m_image.height);

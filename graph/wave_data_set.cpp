@@ -123,7 +123,10 @@ bool CWaveDataSet::IsReloadPending() {
 
 void CWaveDataSet::ReloadIfNeeded() {
   if (IsActive()) return;
-  if (m_reloadPending | IsViewChanged(kX, true) | TestAndClearChanged(true)) Reload();
+  // Both tests run: each clears its flag.
+  const bool viewChanged = IsViewChanged(kX, true);
+  const bool changed = TestAndClearChanged(true);
+  if (m_reloadPending || viewChanged || changed) Reload();
 }
 
 const double* CWaveDataSet::GetMinArray() {

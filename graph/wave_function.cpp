@@ -102,13 +102,18 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
 
   if (active || direct) {
     ComputeBackground();
-  } else if (reload | rebuilt | TestAndClearPlotRectChanged(true) | IsViewChanged(kX, true) |
-             IsViewChanged(kY, true) | TestAndClearChanged(true)) {
-    // All flags are cleared at once: one worker computes for all of them.
-    DrawBusyText(dc, r);
-    computation.unlock();
-    StartBackgroundComputation();
-    return 0;
+  } else {
+    // Every flag is tested and cleared at once: one worker computes for all of them.
+    const bool rectChanged = TestAndClearPlotRectChanged(true);
+    const bool xChanged = IsViewChanged(kX, true);
+    const bool yChanged = IsViewChanged(kY, true);
+    const bool dataChanged = TestAndClearChanged(true);
+    if (reload || rebuilt || rectChanged || xChanged || yChanged || dataChanged) {
+      DrawBusyText(dc, r);
+      computation.unlock();
+      StartBackgroundComputation();
+      return 0;
+    }
   }
   DrawEnvelope(dc, r, color);
   return 0;
