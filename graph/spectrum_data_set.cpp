@@ -252,7 +252,7 @@ bool CSpecDataSet::ReloadFromItem() {
   auto* file = dynamic_cast<CShellFile*>(GetShellItem());
   if (!file) return false;
   bool alreadyOwner = false;
-  if (!file->TryLock(nullptr, &alreadyOwner, 1000, false)) return false;
+  if (!file->TryLock(LockOwner::kNone, &alreadyOwner, 1000, false)) return false;
   bool loaded = false;
   if (CBinaryVectorFile* vectors = file->GetBinaryVectorFile()) {
     const int64_t n = vectors->GetCount();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/items/lock_owner.h"
+
 class CItem;
 class CShellEnv;
 
@@ -24,3 +26,6 @@ class CAtomOwner {
   // The environment of the owning shell (its sound devices), or none.
   virtual CShellEnv* GetEnvironment() const { return nullptr; }
 };
+
+// A circuit locks the items its atoms share under its own id, beside its shell's.
+inline LockOwner LockOwnerOf(const CAtomOwner& circuit) { return MakeLockOwner(&circuit); }

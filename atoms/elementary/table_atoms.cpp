@@ -24,7 +24,7 @@ constexpr int kDataPortCount = 10;
 class CTableLock {
  public:
   CTableLock(CShellTable& table, const AtomBase& atom)
-      : m_table(table), m_bHeld(table.Lock(reinterpret_cast<CShell*>(atom.GetOwner()), false)) {}
+      : m_table(table), m_bHeld(table.Lock(LockOwnerOf(*atom.GetOwner()), false)) {}
   ~CTableLock() { m_table.Unlock(m_bHeld); }
   CTableLock(const CTableLock&) = delete;
   CTableLock& operator=(const CTableLock&) = delete;

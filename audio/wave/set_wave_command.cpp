@@ -71,7 +71,7 @@ int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, C
   if (int code = OpenWholeCursor(stream, out, cursor)) return code;
   int length = cursor->GetLength();
   auto* frames = static_cast<float*>(cursor->GetBuffer());
-  bool held = table.Lock(shell, false);
+  bool held = table.Lock(LockOwnerOf(shell), false);
   int code = 0;
   if (out) {
     int32_t row = 0;

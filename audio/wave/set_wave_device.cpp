@@ -37,7 +37,7 @@ int OptionalInteger(std::span<const CommandWord> words, size_t index, int failur
 bool LoadChannelMap(CShell& shell, CShellTable& table, int32_t field, CChannelMap& map) {
   const int entries = table.GetEntryCount();
   if (entries < 1 || !table.AreFieldsNumeric(field, 2)) return false;
-  bool held = table.Lock(&shell, false);
+  bool held = table.Lock(LockOwnerOf(shell), false);
   map.Init(entries, false, 0);
   for (int i = 0; i < entries; ++i) {
     int32_t row = 0;

@@ -32,7 +32,7 @@ bool TakeSourceMatrix(CShell& shell, SItemNode* pSource, CNumMatrix& matrix) {
   }
   CShellTable* pTable = ItemAs<CShellTable>(pSource);
   if (!pTable) return false;
-  bool bHeld = pTable->Lock(&shell, false);
+  bool bHeld = pTable->Lock(LockOwnerOf(shell), false);
   bool bDone = matrix.SetFromTable(pTable, -1, -1);
   pTable->Unlock(bHeld);
   return bDone;

@@ -59,7 +59,7 @@ void ReadVectorFile(CShell& shell, CShellFile& file, int nCount, const std::wstr
   static const KeywordTable keywords(kVectorKeywords);
   int32_t nKeyword = SelectAttributeKeyword(keywords, pArgs[0], true);
   if (nKeyword < 0) return;
-  bool bAlreadyOwner = file.Lock(&shell, false);
+  bool bAlreadyOwner = file.Lock(LockOwnerOf(shell), false);
   if (CBinaryVectorFile* pVectors = file.GetBinaryVectorFile()) {
     switch (nKeyword) {
       case kData: {

@@ -103,7 +103,7 @@ TEST_F(FileAttribute, VectorFileRecords) {
     EXPECT_EQ(temp->GetAt(0, 0), c.first);
   }
   EXPECT_EQ(Read(*gdx, {L"!DATA", L"3"}), L"");  // nothing written there
-  EXPECT_EQ(gdx->GetLockOwner(), nullptr);
+  EXPECT_EQ(gdx->GetLockOwner(), LockOwner::kNone);
 }
 
 }  // namespace

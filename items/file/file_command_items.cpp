@@ -49,7 +49,7 @@ int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& 
     return 0;
   }
   if (CShellTable* pTable = ItemAs<CShellTable>(pNode)) {
-    bool bHeld = pTable->Lock(&m_shell, false);
+    bool bHeld = pTable->Lock(LockOwnerOf(m_shell), false);
     matrix.SetFromTable(pTable, -1, -1);
     pTable->Unlock(bHeld);
     return 0;

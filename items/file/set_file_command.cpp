@@ -136,7 +136,7 @@ int TryLockCommand(SFileCommand& c) {
   int32_t timeout = 1;
   if (!args.Has(1) || !ParseInteger(args.Get(1), timeout) || timeout < 0) timeout = 1;
   bool alreadyOwner = false;
-  bool locked = c.m_file.TryLock(c.m_pShell, &alreadyOwner, static_cast<uint32_t>(timeout), false);
+  bool locked = c.m_file.TryLock(LockOwnerOf(c.m_pShell), &alreadyOwner, static_cast<uint32_t>(timeout), false);
   if (alreadyOwner) return args.Code(383, 384);  // "caller is already the owner"
   return locked ? 0 : args.Code(381, 382);        // "item is locked by someone else"
 }
@@ -244,7 +244,7 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
   SFileCommand c{shell, words, options, CArguments(words, HasOption(options, L"Ss")), *file, items, command};
   if (command == kFileTryLock) return TryLockCommand(c);
   // Every other word, an unknown one too, runs with the item's lock.
-  c.m_bHeldBefore = c.m_bKeepLock = file->Lock(shell, false);
+  c.m_bHeldBefore = c.m_bKeepLock = file->Lock(LockOwnerOf(shell), false);
   const int rc = command < 0 ? (c.IsXml() ? c.RunXml() : kInvalidSecond) : Commands().Handler(command)(c);
   file->Unlock(c.m_bKeepLock);
   return rc;

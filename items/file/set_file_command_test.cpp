@@ -113,18 +113,18 @@ TEST_F(SetFileCommandTest, LockUnlockAndTryLock) {
   EXPECT_EQ(Run(file.get(), {L"f", L"TRYLOCK"}), 383);
   EXPECT_EQ(Run(file.get(), {L"f", L"TRYLOCK"}, L"S"), 384);
   EXPECT_EQ(Run(file.get(), {L"f", L"STATUS", Path("")}), 0) << "the shell's own lock lets it through";
-  EXPECT_EQ(file->GetLockOwner(), &m_shell) << "and stays held";
+  EXPECT_EQ(file->GetLockOwner(), LockOwnerOf(m_shell)) << "and stays held";
   // Another shell is refused at once, however long it offers to wait.
   EXPECT_EQ(Run(file.get(), {L"f", L"TRYLOCK", L"600000"}, L"", &other), 381);
   EXPECT_EQ(Run(file.get(), {L"f", L"TRYLOCK", L"x"}, L"s", &other), 382);
   EXPECT_EQ(Run(file.get(), {L"f", L"UNLOCK"}), 0);
-  EXPECT_EQ(file->GetLockOwner(), nullptr);
+  EXPECT_EQ(file->GetLockOwner(), LockOwner::kNone);
   EXPECT_EQ(Run(file.get(), {L"f", L"UNLOCK"}), 7);
-  EXPECT_EQ(file->GetLockOwner(), nullptr);
+  EXPECT_EQ(file->GetLockOwner(), LockOwner::kNone);
   EXPECT_EQ(Run(file.get(), {L"f", L"STATUS", Path("")}, L"", &other), 0) << "proceeds after the unlock";
-  EXPECT_EQ(file->GetLockOwner(), nullptr) << "a plain statement gives the lock back";
+  EXPECT_EQ(file->GetLockOwner(), LockOwner::kNone) << "a plain statement gives the lock back";
   EXPECT_EQ(Run(file.get(), {L"f", L"TRYLOCK"}, L"", &other), 0);
-  EXPECT_EQ(file->GetLockOwner(), &other);
+  EXPECT_EQ(file->GetLockOwner(), LockOwnerOf(other));
   EXPECT_EQ(Run(file.get(), {L"f", L"UNLOCK"}, L"", &other), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(SetFileCommandTest, ReturnCodesOfTheSubCommands) {
     std::wstring statement;
     for (const std::wstring& word : c.words) statement += word + L" ";
     EXPECT_EQ(Run(c.file, c.words, c.options), c.rc) << platform::ToUtf8(statement + L"/" + c.options);
-    EXPECT_EQ(c.file->GetLockOwner(), nullptr) << "every way out releases the lock";
+    EXPECT_EQ(c.file->GetLockOwner(), LockOwner::kNone) << "every way out releases the lock";
   }
   EXPECT_EQ(m_items.m_tables[L"t"].m_rows, (std::vector<std::wstring>{L"x", L"k"}));
 }

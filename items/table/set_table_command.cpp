@@ -356,13 +356,13 @@ int Find(const SCommand& c) {
   return c.m_table.Filter(c.m_words.subspan(2), c.m_options);
 }
 
-int LockCommand(const SCommand& c) { return c.m_table.Lock(c.m_pShell, c.m_bSoft) ? 383 : 0; }
+int LockCommand(const SCommand& c) { return c.m_table.Lock(LockOwnerOf(c.m_pShell), c.m_bSoft) ? 383 : 0; }
 
 int TryLockCommand(const SCommand& c) {
   int32_t timeout = 1;
   if (c.Word(2) && (!ParseInteger(*c.Word(2), timeout) || timeout < 0)) timeout = 1;
   bool alreadyOwner = false;
-  if (!c.m_table.TryLock(c.m_pShell, &alreadyOwner, static_cast<uint32_t>(timeout), false)) return 381;
+  if (!c.m_table.TryLock(LockOwnerOf(c.m_pShell), &alreadyOwner, static_cast<uint32_t>(timeout), false)) return 381;
   return alreadyOwner ? 383 : 0;
 }
 
@@ -422,7 +422,7 @@ int Run(const SCommand& c) {
   }
   if (keyword >= 0 && Commands().Handler(keyword).m_eUse == STableHandler::kOwnLock)
     return Commands().Handler(keyword).m_pRun(c);
-  c.m_bHeldBefore = c.m_bKeepLock = c.m_table.Lock(c.m_pShell, false);
+  c.m_bHeldBefore = c.m_bKeepLock = c.m_table.Lock(LockOwnerOf(c.m_pShell), false);
   const int code = RunLocked(c, keyword, isRow, number);
   c.m_table.Unlock(c.m_bKeepLock);
   return code;

@@ -71,15 +71,15 @@ TEST_F(SetTableCommandTest, LockTryLockUnlock) {
   EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {{L'S', L""}}, nullptr, kOtherShell), 382);
   EXPECT_EQ(Run({L"TRYLOCK"}), 383);
   EXPECT_EQ(Run({L"1", L"x", L"5"}), 0);  // a command keeps the macro's lock
-  EXPECT_EQ(m_table->GetLockOwner(), kShell);
+  EXPECT_EQ(m_table->GetLockOwner(), LockOwnerOf(kShell));
   EXPECT_EQ(Run({L"UNLOCK"}), 0);
-  EXPECT_EQ(m_table->GetLockOwner(), nullptr);
+  EXPECT_EQ(m_table->GetLockOwner(), LockOwner::kNone);
   EXPECT_FALSE(m_table->HasSnapshot());
   EXPECT_EQ(Run({L"UNLOCK"}), 410);
   EXPECT_EQ(Run({L"UNLOCK"}, {{L'S', L""}}), 411);
-  EXPECT_EQ(m_table->GetLockOwner(), nullptr);
+  EXPECT_EQ(m_table->GetLockOwner(), LockOwner::kNone);
   EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {}, nullptr, kOtherShell), 0);
-  EXPECT_EQ(m_table->GetLockOwner(), kOtherShell);
+  EXPECT_EQ(m_table->GetLockOwner(), LockOwnerOf(kOtherShell));
 }
 
 TEST_F(SetTableCommandTest, RowFormAppendsAssignsTagsAndDeletes) {

@@ -74,10 +74,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   void Destroy(CShell& shell) override { ReleaseFrom(shell); }
 
   // Item lock with an optional snapshot of row order, tags and view.
-  bool Lock(CShell* shell, bool snapshot) override;
+  bool Lock(LockOwner owner, bool snapshot) override;
   void Unlock(bool stillHeld) override;
-  bool LockTimed(CShell* shell, uint32_t milliseconds, bool snapshot) override;
-  bool TryLock(CShell* shell, bool* alreadyOwner, uint32_t milliseconds, bool snapshot) override;
+  bool LockTimed(LockOwner owner, uint32_t milliseconds, bool snapshot) override;
+  bool TryLock(LockOwner owner, bool* alreadyOwner, uint32_t milliseconds, bool snapshot) override;
   void Describe(std::wstring& text) override;
   bool HasSnapshot() const;
 

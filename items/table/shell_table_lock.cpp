@@ -5,8 +5,8 @@
 
 using Guard = platform::CriticalSectionLock;
 
-bool CShellTable::Lock(CShell* shell, bool snapshot) {
-  const bool alreadyOwner = CShellItem::Lock(shell, false);
+bool CShellTable::Lock(LockOwner owner, bool snapshot) {
+  const bool alreadyOwner = CShellItem::Lock(owner, false);
   if (!alreadyOwner && snapshot) TakeSnapshot();
   return alreadyOwner;
 }
@@ -17,14 +17,14 @@ void CShellTable::Unlock(bool stillHeld) {
   CShellItem::Unlock(false);
 }
 
-bool CShellTable::LockTimed(CShell* shell, uint32_t milliseconds, bool snapshot) {
-  if (!CShellItem::LockTimed(shell, milliseconds, false)) return false;
+bool CShellTable::LockTimed(LockOwner owner, uint32_t milliseconds, bool snapshot) {
+  if (!CShellItem::LockTimed(owner, milliseconds, false)) return false;
   if (snapshot) TakeSnapshot();
   return true;
 }
 
-bool CShellTable::TryLock(CShell* shell, bool* alreadyOwner, uint32_t milliseconds, bool snapshot) {
-  if (!CShellItem::TryLock(shell, alreadyOwner, milliseconds, false)) return false;
+bool CShellTable::TryLock(LockOwner owner, bool* alreadyOwner, uint32_t milliseconds, bool snapshot) {
+  if (!CShellItem::TryLock(owner, alreadyOwner, milliseconds, false)) return false;
   if (snapshot) TakeSnapshot();
   return true;
 }

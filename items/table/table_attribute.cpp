@@ -173,7 +173,7 @@ void Describe(const CShellTable& table, std::wstring& text) {
 
 void ReadTableAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs, CShellTable& table) {
   static const KeywordTable keywords(kKeywords);
-  bool bAlreadyOwner = table.Lock(&shell, false);
+  bool bAlreadyOwner = table.Lock(LockOwnerOf(shell), false);
   if (nCount == kDescribeItem || !pArgs) {
     Describe(table, text);
   } else if (nCount >= 1) {

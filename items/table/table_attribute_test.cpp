@@ -19,7 +19,7 @@ class TableAttribute : public ::testing::Test {
   std::wstring Read(CShellTable& table, std::vector<std::wstring> args) {
     std::wstring text;
     ReadTableAttribute(m_shell, text, static_cast<int>(args.size()), args.data(), table);
-    EXPECT_EQ(table.GetLockOwner(), nullptr);
+    EXPECT_EQ(table.GetLockOwner(), LockOwner::kNone);
     return text;
   }
   std::wstring Describe(CShellTable& table) {
@@ -104,12 +104,12 @@ TEST_F(TableAttribute, SimpleTable) {
 
 TEST_F(TableAttribute, ReadKeepsALockTheShellHeld) {
   auto table = MakeTable({{kFieldNum, L"X"}}, CShellTable::kExtended, &m_shell);
-  table->Lock(&m_shell, false);
+  table->Lock(LockOwnerOf(m_shell), false);
   std::wstring text;
   std::vector<std::wstring> args{L"!NROW"};
   ReadTableAttribute(m_shell, text, 1, args.data(), *table);
   EXPECT_EQ(text, L"0");
-  EXPECT_EQ(table->GetLockOwner(), &m_shell);
+  EXPECT_EQ(table->GetLockOwner(), LockOwnerOf(m_shell));
   table->Unlock(false);
 }
 

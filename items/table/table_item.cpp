@@ -52,7 +52,7 @@ int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSou
   int32_t nChunk = GetChunkSize();
   std::unique_ptr<CShellTable> pNew;
   if (CShellTable* pFrom = ItemAs<CShellTable>(pSource)) {
-    bool bHeld = pFrom->Lock(&shell, false);
+    bool bHeld = pFrom->Lock(LockOwnerOf(shell), false);
     pNew = CShellTableFromTable(&shell, *pFrom, 2, false, L"X", nStart > 0 ? nStart : pFrom->GetStartSize(),
                                 nChunk > 0 ? nChunk : pFrom->GetChunkSize());
     pFrom->Unlock(bHeld);

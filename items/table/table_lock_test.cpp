@@ -9,8 +9,8 @@
 
 namespace {
 
-CShell* const kShellA = FakeShell(1);
-CShell* const kShellB = FakeShell(2);
+constexpr LockOwner kShellA = static_cast<LockOwner>(1);
+constexpr LockOwner kShellB = static_cast<LockOwner>(2);
 
 TEST(TableLock, SnapshotRestoresOrderTagsAndViewButKeepsValues) {
   auto table = MakeTable({{kFieldInt, L"k"}, {kFieldString, L"s"}});
@@ -29,7 +29,7 @@ TEST(TableLock, SnapshotRestoresOrderTagsAndViewButKeepsValues) {
   table->ModifyAllRows(-1);
   EXPECT_EQ(table->GetRowCount(), 3);
   table->Unlock(false);
-  EXPECT_EQ(table->GetLockOwner(), nullptr);
+  EXPECT_EQ(table->GetLockOwner(), LockOwner::kNone);
   EXPECT_FALSE(table->HasSnapshot());
   EXPECT_EQ(Column(*table, 0), L"3|1|2");
   EXPECT_EQ(Column(*table, 1), L"changed|a|b");
@@ -77,7 +77,7 @@ TEST(TableLock, LockDoesNotNestAndTwoShellsExclude) {
   EXPECT_FALSE(table->Lock(kShellA, false));
   EXPECT_TRUE(table->Lock(kShellA, false));
   table->Unlock(false);
-  EXPECT_EQ(table->GetLockOwner(), nullptr);
+  EXPECT_EQ(table->GetLockOwner(), LockOwner::kNone);
 
   table->Lock(kShellA, false);
   bool already = true;

@@ -26,7 +26,7 @@ int32_t WithSourceValue(CShellValue& source, Write write) {
 // Runs the write with the table locked for this shell.
 template <typename Write>
 int32_t WithTable(CShell& shell, CShellTable& table, Write write) {
-  bool bHeld = table.Lock(&shell, false);
+  bool bHeld = table.Lock(LockOwnerOf(shell), false);
   int32_t nCode = write(table);
   table.Unlock(bHeld);
   return nCode;

@@ -33,7 +33,7 @@ CShellTable* FindTable(CShell& shell, std::wstring_view name) {
 }
 
 std::wstring FillTable(CShell& shell, CShellTable& table, const std::vector<std::wstring>& words) {
-  table.Lock(&shell, false);
+  table.Lock(LockOwnerOf(shell), false);
   table.ModifyAllRows(-1);
   for (const std::wstring& word : words) {
     int32_t row = 0;

@@ -31,7 +31,7 @@ int32_t FormatTable(CShell& shell, CShellFile& file, std::span<CommandWord> argv
   if (positionField < 0) return kInvalidThird;
   int32_t pathField = argc >= 4 ? table->FindField(argv[3].m_strText) : positionField;
   if (pathField < 0) return kInvalidFourth;
-  bool held = table->Lock(&shell, false);
+  bool held = table->Lock(LockOwnerOf(shell), false);
   int count = 0;
   for (int32_t row = -1; table->NextEntry(row);) {
     if (taggedOnly && !table->IsRowTagged(row)) continue;

@@ -40,7 +40,7 @@ TEST_F(MessageAndNameCommandsTest, EmsgFillsATableWithEveryCode) {
   table->GetCellText(486, 0, text);
   EXPECT_EQ(text, ReturnCodeLine(486));
   // The item lock was given back.
-  EXPECT_EQ(table->GetLockOwner(), nullptr);
+  EXPECT_EQ(table->GetLockOwner(), LockOwner::kNone);
 }
 
 TEST_F(MessageAndNameCommandsTest, NameChecksAndRepairs) {

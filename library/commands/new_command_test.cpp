@@ -238,7 +238,7 @@ TEST_F(NewCommandTest, TakeOverFromAnotherShellWhileItDeletesTheItem) {
   platform::Event locked;
   platform::Event takenOver;
   std::thread deleting([&] {
-    const bool stillHeld = table->Lock(owner, false);
+    const bool stillHeld = table->Lock(LockOwnerOf(owner), false);
     locked.Set();
     takenOver.Wait();
     EXPECT_FALSE(table->Release());  // the other shell's share keeps it

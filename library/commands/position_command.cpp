@@ -18,7 +18,7 @@ int32_t PositionCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv
     name = argv[1].m_strText;
   else
     name = L"P#" + std::to_wstring(pFile->NextPositionId());
-  bool bHeld = pFile->Lock(&shell, false);
+  bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
   if (pFile->GetDocument()->SavePosition(name)) result = name;
   pFile->Unlock(bHeld);
   return 0;

@@ -38,7 +38,7 @@ struct SSource {
 int32_t ReadFileLine(CShell& shell, std::span<CommandWord> argv, bool bSoft, SSource& source) {
   auto* pFile = shell.FindItemOf<CShellFile>(argv[0].m_strText);
   if (!pFile) return kBadFirstArgument.Get(bSoft);
-  const bool bHeld = pFile->Lock(&shell, false);
+  const bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
   const bool bRead = pFile->ReadTextLine(source.m_strText);
   pFile->Unlock(bHeld);
   return bRead ? 0 : kReadFailed.Get(bSoft);

@@ -95,7 +95,7 @@ TEST_F(ReadCommandsTest, ReadTakesLinesUntilTheEndOfAFile) {
   EXPECT_EQ(Run(L"READ", {L"/S", L"nosuch", L"v"}).m_nCode, 363);
   EXPECT_EQ(Run(L"READ", {L"f"}).m_nCode, 2);
   EXPECT_EQ(Var(L"v"), L"v2");
-  EXPECT_EQ(pFile->GetLockOwner(), nullptr);
+  EXPECT_EQ(pFile->GetLockOwner(), LockOwner::kNone);
   fs::remove(path);
 }
 

@@ -36,7 +36,7 @@ int32_t Either(int code, int32_t fallback) { return code != 0 ? code : fallback;
 int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
   auto* table = shell.FindItemOf<CShellTable>(name);
   if (!table || !table->IsDirectory()) return kInvalidOption;
-  bool held = table->Lock(&shell, false);
+  bool held = table->Lock(LockOwnerOf(shell), false);
   int32_t code = 0;
   {
     CCurrentSoundfile current(shell);

@@ -14,7 +14,7 @@ inline CShellTable* FindTableItem(CShell& shell, std::wstring_view name) { retur
 // Holds a table's item lock for the executing shell for one scope.
 class CTableItemLock {
  public:
-  CTableItemLock(CShellTable& table, CShell& shell) : m_table(table), m_bStillHeld(table.Lock(&shell, false)) {}
+  CTableItemLock(CShellTable& table, CShell& shell) : m_table(table), m_bStillHeld(table.Lock(LockOwnerOf(shell), false)) {}
   ~CTableItemLock() { m_table.Unlock(m_bStillHeld); }
   CTableItemLock(const CTableItemLock&) = delete;
   CTableItemLock& operator=(const CTableItemLock&) = delete;

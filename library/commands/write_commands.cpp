@@ -36,7 +36,7 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   std::wstring text;
   if (int32_t nCode = ComposeText(words.subspan(1), options, text)) return nCode;
   DecodeSpecialChars(text);
-  bool bHeld = pFile->Lock(&shell, false);
+  bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
   bool bWritten = pFile->WriteText(text);
   for (int i = CountLineBreaks(options); bWritten && i > 0; --i) bWritten = pFile->WriteText(L"\r\n");
   pFile->Unlock(bHeld);

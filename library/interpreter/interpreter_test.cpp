@@ -264,7 +264,7 @@ TEST(InstanceCommand, LockUnlockAndTryLockBetweenShells) {
   EXPECT_EQ(run(shellB, {L"i", L"TRYLOCK"}, true), 384);
   EXPECT_EQ(run(shellB, {L"i", L"UNLOCK"}), 0);
   EXPECT_EQ(run(shellB, {L"i", L"UNLOCK"}), 7);  // taken and given back
-  EXPECT_EQ(instance.GetLockOwner(), nullptr);
+  EXPECT_EQ(instance.GetLockOwner(), LockOwner::kNone);
   EXPECT_EQ(run(shellA, {L"i", L"LOCKS"}), 65);
   EXPECT_EQ(run(shellA, {L"i"}), 2);
 }

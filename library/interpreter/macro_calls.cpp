@@ -67,7 +67,7 @@ int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInst
   if (!pInstance) pInstance = pCurrent ? pCurrent->GetInstance() : nullptr;
   if (!pInstance) return kNoInstance;
   if (words.empty()) return kTooFewArguments;
-  bool bHeld = pInstance->Lock(&shell, false);
+  bool bHeld = pInstance->Lock(LockOwnerOf(shell), false);
   struct SUnlock {
     CShellInstance* m_pItem;
     bool m_bHeld;

@@ -5,8 +5,8 @@
 namespace platform {
 
 bool ItemLock::TakeLocked(Owner owner) {
-  if (m_nDepth != 0 && m_pOwner != owner) return false;
-  m_pOwner = owner;
+  if (m_nDepth != 0 && m_owner != owner) return false;
+  m_owner = owner;
   ++m_nDepth;
   return true;
 }
@@ -29,9 +29,9 @@ bool ItemLock::LockFor(Owner owner, uint32_t milliseconds) {
 
 bool ItemLock::Unlock(Owner owner) {
   std::lock_guard lock(m_mutex);
-  if (m_nDepth == 0 || m_pOwner != owner) return false;
+  if (m_nDepth == 0 || m_owner != owner) return false;
   if (--m_nDepth == 0) {
-    m_pOwner = nullptr;
+    m_owner = 0;
     m_cond.notify_all();
   }
   return true;
@@ -39,17 +39,17 @@ bool ItemLock::Unlock(Owner owner) {
 
 uint32_t ItemLock::Release(Owner owner) {
   std::lock_guard lock(m_mutex);
-  if (m_nDepth == 0 || m_pOwner != owner) return 0;
+  if (m_nDepth == 0 || m_owner != owner) return 0;
   uint32_t depth = m_nDepth;
   m_nDepth = 0;
-  m_pOwner = nullptr;
+  m_owner = 0;
   m_cond.notify_all();
   return depth;
 }
 
 ItemLock::Owner ItemLock::GetOwner() const {
   std::lock_guard lock(m_mutex);
-  return m_pOwner;
+  return m_owner;
 }
 
 uint32_t ItemLock::GetDepth() const {

@@ -12,7 +12,7 @@ namespace platform {
 // per owner: every Lock needs its Unlock.
 class ItemLock {
  public:
-  using Owner = const void*;
+  using Owner = uintptr_t;  // nonzero; who it stands for is the caller's business
 
   void Lock(Owner owner);
   bool TryLock(Owner owner);
@@ -31,7 +31,7 @@ class ItemLock {
 
   mutable std::mutex m_mutex;
   std::condition_variable m_cond;
-  Owner m_pOwner = nullptr;
+  Owner m_owner = 0;
   uint32_t m_nDepth = 0;
 };
 

@@ -75,28 +75,27 @@ TEST(Mutex, TimedLockFailsWhileAnotherThreadOwnsIt) {
 
 TEST(ItemLock, BelongsToTheOwnerNotTheThread) {
   ItemLock lock;
-  int shellA = 0, shellB = 0;
-  lock.Lock(&shellA);
-  EXPECT_TRUE(lock.TryLock(&shellA));  // recursive per owner
-  EXPECT_FALSE(lock.TryLock(&shellB));
-  EXPECT_FALSE(lock.Unlock(&shellB));  // only the owner releases
+  const ItemLock::Owner shellA = 1, shellB = 2;
+  lock.Lock(shellA);
+  EXPECT_TRUE(lock.TryLock(shellA));  // recursive per owner
+  EXPECT_FALSE(lock.TryLock(shellB));
+  EXPECT_FALSE(lock.Unlock(shellB));  // only the owner releases
   // Another thread acting for the same owner may release it.
-  std::thread([&] { EXPECT_TRUE(lock.Unlock(&shellA)); }).join();
+  std::thread([&] { EXPECT_TRUE(lock.Unlock(shellA)); }).join();
   EXPECT_EQ(lock.GetDepth(), 1u);
-  EXPECT_FALSE(lock.LockFor(&shellB, 20));
-  EXPECT_TRUE(lock.Unlock(&shellA));
-  EXPECT_TRUE(lock.TryLock(&shellB));
-  EXPECT_EQ(lock.Release(&shellB), 1u);
-  EXPECT_EQ(lock.GetOwner(), nullptr);
+  EXPECT_FALSE(lock.LockFor(shellB, 20));
+  EXPECT_TRUE(lock.Unlock(shellA));
+  EXPECT_TRUE(lock.TryLock(shellB));
+  EXPECT_EQ(lock.Release(shellB), 1u);
+  EXPECT_EQ(lock.GetOwner(), 0u);
 }
 
 TEST(ItemLock, WaitersTakeTurnsUnderContention) {
   ItemLock lock;
-  int owners[4];
   int inside = 0, maxInside = 0, total = 0;
   std::vector<std::thread> threads;
-  for (int& owner : owners) {
-    threads.emplace_back([&, token = &owner] {
+  for (ItemLock::Owner token = 1; token <= 4; ++token) {
+    threads.emplace_back([&, token] {
       for (int i = 0; i < 2000; ++i) {
         lock.Lock(token);
         maxInside = std::max(maxInside, ++inside);
@@ -113,19 +112,19 @@ TEST(ItemLock, WaitersTakeTurnsUnderContention) {
 
 TEST(ItemLock, TimedLockSucceedsWhenReleasedInTime) {
   ItemLock lock;
-  int a = 0, b = 0;
-  lock.Lock(&a);
+  const ItemLock::Owner a = 1, b = 2;
+  lock.Lock(a);
   Event waiting;
   bool taken = false;
   std::thread waiter([&] {
     waiting.Set();
-    taken = lock.LockFor(&b, 5000);
+    taken = lock.LockFor(b, 5000);
   });
   waiting.Wait();
-  lock.Unlock(&a);
+  lock.Unlock(a);
   waiter.join();
   EXPECT_TRUE(taken);
-  EXPECT_EQ(lock.GetOwner(), &b);
+  EXPECT_EQ(lock.GetOwner(), b);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ bool CShell::LockCurrentSoundfile(int* pCode) {
   m_pCurrentSoundfile = SetCurrentSoundfileVariables(pNode, pCode);
   if (!m_pCurrentSoundfile) return false;
   if ((m_pLockedSegmentTable = SharedPart(m_pEnv->GetHooks().GetSegmentTable(m_pCurrentSoundfile))))
-    m_bSegmentLockResult = m_pLockedSegmentTable->Lock(this, false);
+    m_bSegmentLockResult = m_pLockedSegmentTable->Lock(LockOwnerOf(this), false);
   return true;
 }
 

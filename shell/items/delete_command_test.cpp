@@ -145,15 +145,15 @@ TEST_F(Deletion, SharedItemLeavesWithThisShellsLock) {
   auto* table = new CountedItem(&m_shell, &deleted);
   table->AddRef();  // another shell's reference
   Add(L"t", *table);
-  table->Lock(&m_shell, false);  // LOCK t
+  table->Lock(LockOwnerOf(m_shell), false);  // LOCK t
   EXPECT_EQ(Delete({L"t"}), 0);
   EXPECT_FALSE(Has(L"t"));
   EXPECT_FALSE(deleted);
-  EXPECT_EQ(table->GetLockOwner(), nullptr);  // the other sharer can take it
+  EXPECT_EQ(table->GetLockOwner(), LockOwner::kNone);  // the other sharer can take it
   CShellEnv otherEnv(5, &m_services);
   CShell other(&otherEnv, &m_services);
   bool already = true;
-  EXPECT_TRUE(table->TryLock(&other, &already, 0, false));
+  EXPECT_TRUE(table->TryLock(LockOwnerOf(other), &already, 0, false));
   table->Unlock(false);
   EXPECT_TRUE(table->Release());
   EXPECT_TRUE(deleted);

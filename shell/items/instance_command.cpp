@@ -41,9 +41,9 @@ int SetInstanceCommand(CShell* shell, std::span<const CommandWord> words, std::s
   if (words.size() < 2) return kTooFewArguments;
   const int nSub = SubCommandOf(words[1].m_strText);
   int nSoft = HasOption(options, L"Ss") ? 1 : 0;
-  if (nSub == kLock) return pInstance->Lock(shell, false) ? kLockState : 0;
+  if (nSub == kLock) return pInstance->Lock(LockOwnerOf(shell), false) ? kLockState : 0;
   if (nSub == kUnlock) {
-    bool bHeld = pInstance->Lock(shell, false);
+    bool bHeld = pInstance->Lock(LockOwnerOf(shell), false);
     pInstance->Unlock(false);
     return bHeld ? 0 : kLockState;
   }
@@ -51,6 +51,6 @@ int SetInstanceCommand(CShell* shell, std::span<const CommandWord> words, std::s
   int32_t nTimeout = 1;
   if (words.size() < 3 || !ParseInteger(words[2].m_strText, nTimeout) || nTimeout < 0) nTimeout = 1;
   bool bAlready = false;
-  if (!pInstance->TryLock(shell, &bAlready, static_cast<uint32_t>(nTimeout), false)) return kNotObtained + nSoft;
+  if (!pInstance->TryLock(LockOwnerOf(shell), &bAlready, static_cast<uint32_t>(nTimeout), false)) return kNotObtained + nSoft;
   return bAlready ? kAlreadyOwner + nSoft : 0;
 }

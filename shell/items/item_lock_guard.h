@@ -9,7 +9,8 @@ class CShell;
 // item is no item to lock.
 class CItemLockGuard {
  public:
-  CItemLockGuard(CShell* shell, CShellItem* item) : m_pItem(item), m_bHeld(item && item->Lock(shell, false)) {}
+  CItemLockGuard(const CShell* shell, CShellItem* item)
+      : m_pItem(item), m_bHeld(item && item->Lock(LockOwnerOf(shell), false)) {}
   ~CItemLockGuard() {
     if (m_pItem) m_pItem->Unlock(m_bHeld);
   }

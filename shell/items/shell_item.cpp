@@ -13,41 +13,45 @@ void CShellItem::DetachShell(CShell*) {
   m_pShell = nullptr;
 }
 
-bool CShellItem::Lock(CShell* shell, bool) {
+namespace {
+platform::ItemLock::Owner Token(LockOwner owner) { return static_cast<platform::ItemLock::Owner>(owner); }
+}  // namespace
+
+bool CShellItem::Lock(LockOwner owner, bool) {
   {
     platform::CriticalSectionLock lock(m_guard);
-    if (m_pLockOwner == shell) return true;
+    if (m_owner == owner) return true;
   }
-  m_lock.Lock(shell);
+  m_lock.Lock(Token(owner));
   platform::CriticalSectionLock lock(m_guard);
-  m_pLockOwner = shell;
+  m_owner = owner;
   return false;
 }
 
 void CShellItem::Unlock(bool stillHeld) {
   if (stillHeld) return;
   platform::CriticalSectionLock lock(m_guard);
-  if (!m_pLockOwner) return;
-  m_lock.Release(m_pLockOwner);
-  m_pLockOwner = nullptr;
+  if (m_owner == LockOwner::kNone) return;
+  m_lock.Release(Token(m_owner));
+  m_owner = LockOwner::kNone;
 }
 
-bool CShellItem::LockTimed(CShell* shell, uint32_t milliseconds, bool) {
+bool CShellItem::LockTimed(LockOwner owner, uint32_t milliseconds, bool) {
   platform::CriticalSectionLock lock(m_guard);
-  if (m_pLockOwner || !m_lock.LockFor(shell, milliseconds)) return false;
-  m_pLockOwner = shell;
+  if (m_owner != LockOwner::kNone || !m_lock.LockFor(Token(owner), milliseconds)) return false;
+  m_owner = owner;
   return true;
 }
 
-bool CShellItem::TryLock(CShell* shell, bool* alreadyOwner, uint32_t milliseconds, bool) {
+bool CShellItem::TryLock(LockOwner owner, bool* alreadyOwner, uint32_t milliseconds, bool) {
   *alreadyOwner = false;
   platform::CriticalSectionLock lock(m_guard);
-  if (m_pLockOwner == shell && shell) {
+  if (m_owner == owner && owner != LockOwner::kNone) {
     *alreadyOwner = true;
     return true;
   }
-  if (m_pLockOwner || !m_lock.LockFor(shell, milliseconds)) return false;
-  m_pLockOwner = shell;
+  if (m_owner != LockOwner::kNone || !m_lock.LockFor(Token(owner), milliseconds)) return false;
+  m_owner = owner;
   return true;
 }
 
@@ -68,9 +72,9 @@ CShell* CShellItem::GetShell() const {
   return m_pShell;
 }
 
-CShell* CShellItem::GetLockOwner() const {
+LockOwner CShellItem::GetLockOwner() const {
   platform::CriticalSectionLock lock(m_guard);
-  return m_pLockOwner;
+  return m_owner;
 }
 
 void CShellItem::AddRef() {
@@ -89,15 +93,15 @@ bool CShellItem::Release() {
   {
     platform::CriticalSectionLock lock(m_guard);
     if (--m_nShare > 0) return false;
-    if (m_pLockOwner) m_lock.Release(m_pLockOwner);
-    m_pLockOwner = nullptr;
+    if (m_owner != LockOwner::kNone) m_lock.Release(Token(m_owner));
+    m_owner = LockOwner::kNone;
   }
   delete this;
   return true;
 }
 
 void CShellItem::ReleaseFrom(CShell& shell) {
-  Lock(&shell, false);
+  Lock(LockOwnerOf(shell), false);
   if (!Release()) Unlock(false);
 }
 

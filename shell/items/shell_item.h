@@ -5,14 +5,16 @@
 
 #include "platform/sync/critical_section.h"
 #include "platform/sync/item_lock.h"
+#include "shell/items/lock_owner.h"
 
 class CItem;
 class CShell;
 
 // The mixin of the item kinds that shells can share (TABLE, FILE, INSTANCE,
 // DDECONV, IP, DCOM), beside CItem: the creating shell, a share count, and a
-// lock that one shell at a time holds. The lock belongs to the shell, not to a thread, so any thread
-// acting for that shell may release it.
+// lock that one owner at a time holds (a shell, or an SPU acting for it).
+// The lock belongs to the owner, not to a thread, so any thread acting for
+// that owner may release it.
 class CShellItem {
  public:
   explicit CShellItem(CShell* shell);
@@ -21,21 +23,21 @@ class CShellItem {
   CShellItem& operator=(const CShellItem&) = delete;
 
   virtual void DetachShell(CShell* shell);
-  // Waits without limit; true when the shell already held the lock.
-  virtual bool Lock(CShell* shell, bool snapshot);
+  // Waits without limit; true when the owner already held the lock.
+  virtual bool Lock(LockOwner owner, bool snapshot);
   // Keeps the lock when `stillHeld` (the already-owner value a lock operation
   // reported); otherwise frees it.
   virtual void Unlock(bool stillHeld);
   // Takes a free item within the time-out; false when anyone owns it, the caller too.
-  virtual bool LockTimed(CShell* shell, uint32_t milliseconds, bool snapshot);
-  // Takes a free item within the time-out, or reports that the shell owns it;
-  // false at once when another shell owns it.
-  virtual bool TryLock(CShell* shell, bool* alreadyOwner, uint32_t milliseconds, bool snapshot);
+  virtual bool LockTimed(LockOwner owner, uint32_t milliseconds, bool snapshot);
+  // Takes a free item within the time-out, or reports that the owner holds
+  // it; false at once when another one holds it.
+  virtual bool TryLock(LockOwner owner, bool* alreadyOwner, uint32_t milliseconds, bool snapshot);
   virtual std::wstring GetDescription();
   virtual void Describe(std::wstring& text);
 
   CShell* GetShell() const;
-  CShell* GetLockOwner() const;
+  LockOwner GetLockOwner() const;
   void AddRef();
   // Gives a reference back; true when that deleted the item.
   bool Release();
@@ -54,7 +56,7 @@ class CShellItem {
  private:
   platform::ItemLock m_lock;
   CShell* m_pShell;
-  CShell* m_pLockOwner = nullptr;
+  LockOwner m_owner = LockOwner::kNone;
   int32_t m_nShare = 1;
 };
 

@@ -9,8 +9,9 @@
 
 namespace {
 
-CShell* const kShellA = reinterpret_cast<CShell*>(0x10);
-CShell* const kShellB = reinterpret_cast<CShell*>(0x20);
+CShell* const kShellA = nullptr;  // items here need no shell
+constexpr LockOwner kOwnerA = static_cast<LockOwner>(0x10);
+constexpr LockOwner kOwnerB = static_cast<LockOwner>(0x20);
 
 struct CountedItem : CShellItem {
   CountedItem(int* deletions) : CShellItem(kShellA), m_pDeletions(deletions) {}
@@ -20,30 +21,30 @@ struct CountedItem : CShellItem {
 
 TEST(ShellItem, OwnerRelocksWithoutBlockingAndStillHeldKeepsTheLock) {
   CShellItem item(kShellA);
-  EXPECT_FALSE(item.Lock(kShellA, false));
-  EXPECT_TRUE(item.Lock(kShellA, false));
+  EXPECT_FALSE(item.Lock(kOwnerA, false));
+  EXPECT_TRUE(item.Lock(kOwnerA, false));
   item.Unlock(true);
-  EXPECT_EQ(item.GetLockOwner(), kShellA);
+  EXPECT_EQ(item.GetLockOwner(), kOwnerA);
   bool already = true;
-  EXPECT_FALSE(item.TryLock(kShellB, &already, 1000, false));  // no wait on another owner
+  EXPECT_FALSE(item.TryLock(kOwnerB, &already, 1000, false));  // no wait on another owner
   EXPECT_FALSE(already);
-  EXPECT_FALSE(item.LockTimed(kShellA, 10, false));  // even for the owner itself
-  EXPECT_TRUE(item.TryLock(kShellA, &already, 0, false));
+  EXPECT_FALSE(item.LockTimed(kOwnerA, 10, false));  // even for the owner itself
+  EXPECT_TRUE(item.TryLock(kOwnerA, &already, 0, false));
   EXPECT_TRUE(already);
   item.Unlock(false);
-  EXPECT_EQ(item.GetLockOwner(), nullptr);
-  EXPECT_TRUE(item.LockTimed(kShellB, 10, false));
+  EXPECT_EQ(item.GetLockOwner(), LockOwner::kNone);
+  EXPECT_TRUE(item.LockTimed(kOwnerB, 10, false));
   item.Unlock(false);
 }
 
 TEST(ShellItem, LockWaitsUntilTheOtherShellUnlocksFromAnyThread) {
   CShellItem item(kShellA);
-  item.Lock(kShellA, false);
+  item.Lock(kOwnerA, false);
   std::atomic<bool> acquired{false};
   platform::Event trying;
   std::thread waiter([&] {
     trying.Set();
-    item.Lock(kShellB, false);
+    item.Lock(kOwnerB, false);
     acquired = true;
   });
   trying.Wait();
@@ -51,7 +52,7 @@ TEST(ShellItem, LockWaitsUntilTheOtherShellUnlocksFromAnyThread) {
   std::thread([&] { item.Unlock(false); }).join();  // shell A acting from another thread
   waiter.join();
   EXPECT_TRUE(acquired);
-  EXPECT_EQ(item.GetLockOwner(), kShellB);
+  EXPECT_EQ(item.GetLockOwner(), kOwnerB);
   item.Unlock(false);
 }
 
@@ -62,7 +63,7 @@ TEST(ShellItem, LastReleaseDeletesOnce) {
   EXPECT_EQ(item->GetShareCount(), 2);
   EXPECT_FALSE(item->Release());
   EXPECT_EQ(deletions, 0);
-  item->Lock(kShellB, false);
+  item->Lock(kOwnerB, false);
   EXPECT_TRUE(item->Release());
   EXPECT_EQ(deletions, 1);
 }
