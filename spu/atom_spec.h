@@ -36,6 +36,10 @@ struct SInputSpec {
   double m_min = -std::numeric_limits<double>::infinity();
   double m_max = std::numeric_limits<double>::infinity();
   std::span<const wchar_t* const> m_words = {};
+  // What a refusal says after the name, whatever the fault, for the atoms
+  // whose texts predate the kit's ("is no integer of 4 or more"); none for
+  // the kit's own.
+  const wchar_t* m_pszRefusal = nullptr;
 };
 
 // An input or output of one atom class, found by name at compile time, so
