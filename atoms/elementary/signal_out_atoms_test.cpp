@@ -85,6 +85,30 @@ TEST_F(SignalOutAtoms, MixAllAddsOrAverages) {
   EXPECT_FALSE(none.Prepare());
 }
 
+TEST_F(SignalOutAtoms, CyclesAllocateNothing) {
+  auto stereo = MakeWave(2, 8000, std::vector<float>(2 * 16, 9.0f));
+  CAtomHarness out(L"SIGOUT");
+  AddWave(out, L"w", *stereo);
+  out.SetConstant(L"SIG", std::wstring(L"w"));
+  out.Feed(L"X1").SetVector(4, 0.0);
+  out.SetConstant(L"X2", -1.0);
+  ASSERT_TRUE(out.Prepare());
+  EXPECT_TRUE(out.RunSteady(4, [&](int n) { out.Feed(L"X1").SetVector(4, n + 1.0); }));
+  EXPECT_EQ(SamplesOf(*stereo)[2 * 15], 4.0f);
+  EXPECT_EQ(SamplesOf(*stereo)[2 * 15 + 1], -1.0f);
+
+  CAtomHarness mix(L"MIXALL");
+  mix.SetConstant(L"MODE", 0.0);
+  mix.Feed(L"X1").SetVector(3, 0.0);
+  mix.Feed(L"X2").SetMatrix(2, 3, 0.0);
+  ASSERT_TRUE(mix.Prepare()) << testing::PrintToString(mix.Error());
+  EXPECT_TRUE(mix.RunSteady(4, [&](int n) {
+    mix.Feed(L"X1").SetVector(3, 3.0 * n);
+    mix.Feed(L"X2").SetMatrix(2, 3, -1.0);
+  }));
+  EXPECT_EQ(ValuesOf(mix.Output(L"Y")), (std::vector<double>{7, 7, 7}));
+}
+
 class Resample : public ElementaryAtoms {
  protected:
   // Resamples the input at inRate into a stream at outRate of the expected
