@@ -212,6 +212,24 @@ TEST_F(Resample, BlockSizesBoundTheWorkOfAStep) {
   }
 }
 
+// Two ratios: a whole-number one (kernels computed once) and an irregular
+// one (a kernel per sample); neither allocates after the first cycle.
+TEST_F(Resample, CyclesAllocateNothing) {
+  for (const double outRate : {8000.0, 7001.0}) {
+    auto in = MakeWave(1, 16000, Sine(500, 16000, 16000));
+    auto out = MakeWave(1, outRate, std::vector<float>(16000));
+    CAtomHarness h(L"RESAMPLE");
+    AddWave(h, L"in", *in);
+    AddWave(h, L"out", *out);
+    h.SetConstant(L"WI", std::wstring(L"in"));
+    h.SetConstant(L"WO", std::wstring(L"out"));
+    h.SetConstant(L"NBL", 500.0);
+    ASSERT_TRUE(h.Prepare());
+    EXPECT_TRUE(h.RunSteady(6)) << outRate;
+    EXPECT_FALSE(h.IsDone()) << outRate;
+  }
+}
+
 TEST_F(Resample, AnIrregularRatioAndFailures) {
   double amplitude = 0, hz = 0;
   Measure(Convert(Sine(500, 16000, 8000), 16000, 16000 / std::numbers::sqrt2), 16000 / std::numbers::sqrt2, &amplitude,
