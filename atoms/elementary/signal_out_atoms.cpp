@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "spu/atom_registry.h"
@@ -65,29 +64,16 @@ std::span<const double> ChannelSamples(const CShellData& value, int column) {
   return {p, static_cast<size_t>(RowsOf(value))};
 }
 
-// The channel inputs X1 .. X8 by name, found at compile time (a missing one
-// stops the compilation). They take any value, since a channel is a number,
-// a vector or a matrix, and any other value is passed over.
-constexpr std::array<InputId, kChannelInputs> ChannelInputs(std::span<const SInputSpec> specs) {
-  std::array<InputId, kChannelInputs> inputs{};
-  for (size_t c = 0; c < inputs.size(); ++c) {
-    size_t i = 0;
-    while (i < specs.size() && std::wstring_view(specs[i].m_pszName) != kChannelNames[c]) ++i;
-    if (i == specs.size()) throw "no input of that name";
-    inputs[c] = {static_cast<int32_t>(i)};
-  }
-  return inputs;
-}
-
 class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
  public:
-  // SIG is taken in Setup.
+  // SIG is taken in Setup; a channel input takes any value, since a channel
+  // is a number, a vector or a matrix, and any other value is passed over.
   static constexpr SInputSpec kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
                                            {L"X5"},  {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
   static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs};
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
-  static constexpr std::array<InputId, kChannelInputs> kX = ChannelInputs(kInputs);
+  static constexpr std::array<InputId, kChannelInputs> kX = InputsOf(kInputs, kChannelNames);
   static constexpr OutputId kSr = OutputOf(kOutputs, L"SR");
   static constexpr OutputId kI = OutputOf(kOutputs, L"I");
   static constexpr OutputId kXmax = OutputOf(kOutputs, L"XMAX");
@@ -150,12 +136,13 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
 class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
  public:
   // MODE is read by the atom: a MODE that is no number averages, the default.
+  // The channels are as SIGOUT's.
   static constexpr SInputSpec kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
                                            {L"X5"},   {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
   static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs};
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");
-  static constexpr std::array<InputId, kChannelInputs> kX = ChannelInputs(kInputs);
+  static constexpr std::array<InputId, kChannelInputs> kX = InputsOf(kInputs, kChannelNames);
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kYMax = OutputOf(kOutputs, L"YMax");
 
