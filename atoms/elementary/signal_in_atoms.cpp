@@ -14,8 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spu/atom_registry.h"
@@ -37,7 +37,8 @@ constexpr const wchar_t* kFrameOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L
 constexpr SInputSpec kSig{L"SIG"};
 constexpr SInputSpec kRev{L"REV", EInputKind::kSwitch, 0.0};
 constexpr SInputSpec kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is no integer of 4 or more"};
-// 0 stands for "not given": S then defaults to L / 4.
+// S not given defaults to L / 4, which Setup works out; the spec default is
+// only a placeholder.
 constexpr SInputSpec kS{L"S", EInputKind::kInteger, 0.0, -kInf, kInf, {}, L"out of range 1 to L"};
 constexpr SInputSpec kPos{L"POS"};  // read each cycle; a cycle without a number keeps the frame
 constexpr SInputSpec kK{L"K", EInputKind::kNumeric, 1.0};
