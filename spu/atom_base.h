@@ -152,6 +152,7 @@ class AtomBase {
 template <class Derived, class Base = AtomBase>
 class AtomOf : public Base {
  public:
+  using Base::Base;
   std::unique_ptr<AtomBase> Clone() const override {
     auto pAtom = std::make_unique<Derived>();
     if (!pAtom->SetPorts(Derived::kDescription)) return nullptr;

@@ -49,7 +49,7 @@ bool IsEmptyValue(const CShellData* pValue) { return !pValue || pValue->GetType(
 
 bool CheckInput(const SInputSpec& spec, const CShellData* pValue, double* pNumber, std::wstring* pWhat) {
   auto fail = [&](const std::wstring& what) {
-    *pWhat = std::wstring(spec.m_pszName) + L" " + what;
+    *pWhat = std::wstring(spec.m_pszName) + L" " + (spec.m_pszRefusal ? std::wstring(spec.m_pszRefusal) : what);
     return false;
   };
   *pNumber = std::isnan(spec.m_default) ? 0.0 : spec.m_default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -36,6 +38,10 @@ struct SInputSpec {
   double m_min = -std::numeric_limits<double>::infinity();
   double m_max = std::numeric_limits<double>::infinity();
   std::span<const wchar_t* const> m_words = {};
+  // What a refusal says after the name, whatever the fault, for the atoms
+  // whose texts predate the kit's ("is no integer of 4 or more"); none for
+  // the kit's own.
+  const wchar_t* m_pszRefusal = nullptr;
 };
 
 // An input or output of one atom class, found by name at compile time, so
@@ -57,6 +63,31 @@ consteval OutputId OutputOf(std::span<const wchar_t* const> names, std::wstring_
   for (size_t i = 0; i < names.size(); ++i)
     if (std::wstring_view(names[i]) == name) return {static_cast<int32_t>(i)};
   throw "no output of that name";
+}
+
+// A run of ports by name at once (X0 .. X9), for a constexpr member: a name
+// without a port stops the compilation as InputOf / OutputOf do.
+template <size_t N>
+constexpr std::array<InputId, N> InputsOf(std::span<const SInputSpec> specs, const wchar_t* const (&names)[N]) {
+  std::array<InputId, N> ids{};
+  for (size_t n = 0; n < N; ++n) {
+    size_t i = 0;
+    while (i < specs.size() && std::wstring_view(specs[i].m_pszName) != names[n]) ++i;
+    if (i == specs.size()) throw "no input of that name";
+    ids[n] = {static_cast<int32_t>(i)};
+  }
+  return ids;
+}
+template <size_t N>
+constexpr std::array<OutputId, N> OutputsOf(std::span<const wchar_t* const> outputs, const wchar_t* const (&names)[N]) {
+  std::array<OutputId, N> ids{};
+  for (size_t n = 0; n < N; ++n) {
+    size_t i = 0;
+    while (i < outputs.size() && std::wstring_view(outputs[i]) != names[n]) ++i;
+    if (i == outputs.size()) throw "no output of that name";
+    ids[n] = {static_cast<int32_t>(i)};
+  }
+  return ids;
 }
 
 // True when the value has no content (nothing given).

@@ -7,7 +7,8 @@
 //   h.SetConstant(L"B", 2.0);             // a constant input (number or text)
 //   h.Feed(L"A").SetScalar(1.0);          // a VALUE input the test writes
 //   h.AddItem(L"t", CShell::kTable, &t);  // a shell item the atom may look up
-//   CMemoryWaveStream wave(1, 8000.0);    // an in-memory wave stream
+//   auto w = MakeWave(1, 8000.0, samples);  // a WAVE item in memory
+//   h.AddItem(L"w", CShellWave::kTypeCode, w.get());  // (spu/wave_test_support.h)
 //   ASSERT_TRUE(h.Prepare());             // both preparation steps
 //   h.Run(3, [&](int n) { h.Feed(L"A").SetScalar(n); });  // cycles, fed first
 //   EXPECT_TRUE(h.RunSteady(100));        // the same, allocating nothing
@@ -25,40 +26,9 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "shell/values/wave_sample_stream.h"
 #include "spu/allocation_count.h"
 #include "spu/atom_registry.h"
-
-// A wave stream held in memory: interleaved frames of floats.
-class CMemoryWaveStream : public CWaveSampleStream {
- public:
-  CMemoryWaveStream(int nChannels, double rate, std::vector<float> samples = {})
-      : m_nChannels(nChannels), m_rate(rate), m_samples(std::move(samples)) {}
-
-  int GetChannels() const override { return m_nChannels; }
-  int GetLength() const override { return static_cast<int>(m_samples.size()) / m_nChannels; }
-  double GetRate() const { return m_rate; }
-  bool ReadFrames(int first, int count, float* frames) override {
-    if (first < 0 || count < 0 || first + count > GetLength()) return false;
-    std::copy_n(m_samples.begin() + first * m_nChannels, count * m_nChannels, frames);
-    return true;
-  }
-  bool WriteFrames(int first, int count, const float* frames) override {
-    if (first < 0 || count < 0) return false;
-    const size_t nEnd = static_cast<size_t>(first + count) * static_cast<size_t>(m_nChannels);
-    if (m_samples.size() < nEnd) m_samples.resize(nEnd);
-    std::copy_n(frames, count * m_nChannels, m_samples.begin() + first * m_nChannels);
-    return true;
-  }
-  std::vector<float>& Samples() { return m_samples; }
-
- private:
-  int m_nChannels;
-  double m_rate;
-  std::vector<float> m_samples;
-};
 
 class CAtomHarness : public CAtomOwner {
  public:

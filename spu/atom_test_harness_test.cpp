@@ -5,6 +5,7 @@
 #include "shell/items/fake_item_test_support.h"
 
 #include "spu/test_atoms_test_support.h"
+#include "spu/wave_test_support.h"
 
 namespace {
 
@@ -48,20 +49,20 @@ TEST_F(AtomHarness, StopsAtDoneAndKeepsTheFirstError) {
 
 TEST_F(AtomHarness, ShellItemsAndMemoryWaves) {
   CAtomHarness h(L"TESTPASS");
-  CMemoryWaveStream wave(2, 8000.0, {1, 2, 3, 4});
-  CFakeItem waveItem(9), table(2);
-  h.AddItem(L"w", 9, &waveItem);
+  auto wave = MakeWave(2, 8000.0, {1, 2, 3, 4});
+  CFakeItem table(2);
+  h.AddItem(L"w", CShellWave::kTypeCode, wave.get());
   h.AddItem(L"t", 2, &table);
-  EXPECT_EQ(h.GetShellItem(L"w", 9), &waveItem);
+  EXPECT_EQ(h.GetShellItem(L"w", CShellWave::kTypeCode), wave.get());
   EXPECT_EQ(h.GetShellItem(L"w", 2), nullptr);
   EXPECT_EQ(h.GetShellItem(L"t", 0), &table);
-  EXPECT_EQ(wave.GetLength(), 2);
+  CWaveStream& stream = *wave->GetStream(0);
+  EXPECT_EQ(stream.GetChannels(), 2);
+  EXPECT_EQ(stream.GetSamplingRate(), 8000.0);
   float frame[2] = {};
-  ASSERT_TRUE(wave.ReadFrames(1, 1, frame));
+  EXPECT_EQ(stream.Transfer(CWaveStream::kRead | kFloat, 1, 1, frame), 1);
   EXPECT_EQ(frame[1], 4.0f);
-  EXPECT_FALSE(wave.ReadFrames(1, 2, frame));
-  ASSERT_TRUE(wave.WriteFrames(2, 1, frame));
-  EXPECT_EQ(wave.GetLength(), 3);
+  EXPECT_LT(stream.Transfer(CWaveStream::kRead | kFloat, 1, 2, frame), 0);
 }
 
 }  // namespace

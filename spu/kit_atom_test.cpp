@@ -30,6 +30,7 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
       {L"TEXT", EInputKind::kText, 0.0},
       {L"T", EInputKind::kTable, 0.0},
       {L"WAVE", EInputKind::kWave, 0.0},
+      {L"R", EInputKind::kInteger, 4.0, 4.0, 100.0, {}, L"is no integer of 4 or more"},
   };
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
   static constexpr SAtomDescription kDescription{L"KITTEST", kInputs, kOutputs};
@@ -166,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         SSpecCase{L"T", SSpecCase::kNumber, 1.0, nullptr, L"atom KITTEST, T is no name"},
         SSpecCase{L"T", SSpecCase::kText, 0, L"nothing", L"atom KITTEST, T names no TABLE item"},
         SSpecCase{L"WAVE", SSpecCase::kText, 0, L"t", L"atom KITTEST, WAVE names no WAVE item"},
+        // A text of the atom's own replaces the kit's, whatever the fault.
+        SSpecCase{L"R", SSpecCase::kNumber, 3.0, nullptr, L"atom KITTEST, R is no integer of 4 or more"},
+        SSpecCase{L"R", SSpecCase::kText, 0, L"four", L"atom KITTEST, R is no integer of 4 or more"},
         // Missing without default.
         SSpecCase{L"K", SSpecCase::kNone, 0, nullptr, L"atom KITTEST, K missing"}));
 

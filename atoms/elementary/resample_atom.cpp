@@ -16,7 +16,7 @@
 
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/checked_atom.h"
+#include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
 #include "spu/item_share.h"
@@ -39,16 +39,28 @@ float Dot(const float* a, const float* b, int n) {
   return sum;
 }
 
-class ResampleAtom : public AtomOf<ResampleAtom, CheckedAtom> {
+class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
  public:
+  // The atom reads its inputs itself: a parameter that is no number takes
+  // its default.
   static constexpr SInputSpec kInputs[] = {{L"WI"}, {L"WO"}, {L"M"}, {L"WND"}, {L"NIO"}, {L"NBL"}};
   static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
   static constexpr SAtomDescription kDescription{L"RESAMPLE", kInputs, kOutputs};
-
-  bool Compute() override;
+  static constexpr InputId kWi = InputOf(kInputs, L"WI");
+  static constexpr InputId kWo = InputOf(kInputs, L"WO");
+  static constexpr InputId kM = InputOf(kInputs, L"M");
+  static constexpr InputId kWnd = InputOf(kInputs, L"WND");
+  static constexpr InputId kNio = InputOf(kInputs, L"NIO");
+  static constexpr InputId kNbl = InputOf(kInputs, L"NBL");
+  static constexpr OutputId kLi = OutputOf(kOutputs, L"LI");
+  static constexpr OutputId kLo = OutputOf(kOutputs, L"LO");
+  static constexpr OutputId kLr = OutputOf(kOutputs, L"LR");
+  static constexpr OutputId kLw = OutputOf(kOutputs, L"LW");
+  static constexpr OutputId kPp = OutputOf(kOutputs, L"PP");
 
  protected:
-  bool PrepareInputs() override;
+  bool Setup() override;
+  bool Compute() override;
 
  private:
   // The taps for the fraction f of a frame past the centre frame: element
@@ -98,11 +110,12 @@ void ResampleAtom::ComputeKernel(double f, float* pKernel) const {
   }
 }
 
-bool ResampleAtom::PrepareInputs() {
+bool ResampleAtom::Setup() {
+  if (IsTrial()) return true;
   m_pReader.reset();
   m_pWriter.reset();
-  if (!m_in.Take(*this, InputValue(1))) return Fail(L"WI names no readable WAVE item");
-  if (!m_out.Take(*this, InputValue(2))) return Fail(L"WO names no WAVE item");
+  if (!m_in.Take(*this, Value(kWi))) return Fail(L"WI names no readable WAVE item");
+  if (!m_out.Take(*this, Value(kWo))) return Fail(L"WO names no WAVE item");
   if (m_in.Stream().GetChannels() != 1 || m_out.Stream().GetChannels() != 1) return Fail(L"WI or WO is not mono");
   const double inRate = m_in.Stream().GetSamplingRate();
   const double outRate = m_out.Stream().GetSamplingRate();
@@ -111,16 +124,16 @@ bool ResampleAtom::PrepareInputs() {
   m_cutoff = std::numbers::pi / std::max(m_ratio, 1.0);
 
   int32_t nWindow = 1;
-  if (!ReadInteger(InputValue(4), 1, &nWindow)) nWindow = 1;
+  if (!ReadInteger(Value(kWnd), 1, &nWindow)) nWindow = 1;
   m_bWindow = nWindow == 1;
-  if (!ReadInteger(InputValue(3), 32, &m_nM) || m_nM < 16) {
+  if (!ReadInteger(Value(kM), 32, &m_nM) || m_nM < 16) {
     const double k = m_bWindow ? 20.0 : 100.0;
     m_nM = std::max(16, static_cast<int32_t>(SaturatedTrunc(k * m_ratio / std::numbers::pi + 1.0)));
   }
   if (m_nM > 1 << 20) return Fail(L"the ratio of the rates is too fine");
-  if (!ReadInteger(InputValue(5), 4096, &m_nIO)) m_nIO = 4096;
+  if (!ReadInteger(Value(kNio), 4096, &m_nIO)) m_nIO = 4096;
   m_nIO = std::max(m_nIO, 4 * m_nM + 1024);
-  if (!ReadInteger(InputValue(6), 4096, &m_nBlock) || m_nBlock < 100) m_nBlock = m_nIO;
+  if (!ReadInteger(Value(kNbl), 4096, &m_nBlock) || m_nBlock < 100) m_nBlock = m_nIO;
 
   // The ratio as p / q with a small q, when it is one.
   m_nQ = 0;
@@ -159,9 +172,11 @@ bool ResampleAtom::PrepareInputs() {
   m_nOutput = 0;
   m_nT = 0;
   m_t = 0.0;
-  SetOutputScalar(*this, 1, static_cast<double>(m_nInputLength));
-  SetOutputScalar(*this, 2, static_cast<double>(m_nOutputLength));
-  for (int32_t o = 3; o <= 5; ++o) SetOutputScalar(*this, o, 0.0);
+  ShapeScalar(kLi, static_cast<double>(m_nInputLength));
+  ShapeScalar(kLo, static_cast<double>(m_nOutputLength));
+  ShapeScalar(kLr);
+  ShapeScalar(kLw);
+  ShapeScalar(kPp);
   return true;
 }
 
@@ -225,9 +240,9 @@ bool ResampleAtom::Compute() {
     GetOwner()->SetDone();
   }
   const auto lo = static_cast<double>(m_nOutputLength);
-  WriteScalar(Out(2), m_pReader->GetPosition());
-  WriteScalar(Out(3), m_pWriter->GetPosition());
-  WriteScalar(Out(4), lo > 0.0 ? m_pWriter->GetPosition() / lo * 100.0 : 100.0);
+  WriteScalar(Out(kLr), m_pReader->GetPosition());
+  WriteScalar(Out(kLw), m_pWriter->GetPosition());
+  WriteScalar(Out(kPp), lo > 0.0 ? m_pWriter->GetPosition() / lo * 100.0 : 100.0);
   return true;
 }
 

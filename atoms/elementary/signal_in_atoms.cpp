@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/checked_atom.h"
+#include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
 #include "spu/item_share.h"
@@ -25,21 +28,78 @@
 namespace {
 
 constexpr int kMaxChannels = 8;
+constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr const wchar_t* kFrameOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8"};
 
-class SignalInAtom : public CheckedAtom {
+// The inputs the keywords share; each keyword lists those it has.
+// SIG is taken in Setup, after the parameters have passed, so that a bad
+// parameter is what a refusal names first.
+constexpr SInputSpec kSig{L"SIG"};
+constexpr SInputSpec kRev{L"REV", EInputKind::kSwitch, 0.0};
+constexpr SInputSpec kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is no integer of 4 or more"};
+// S not given defaults to L / 4, which Setup works out; the spec default is
+// only a placeholder.
+constexpr SInputSpec kS{L"S", EInputKind::kInteger, 0.0, -kInf, kInf, {}, L"out of range 1 to L"};
+constexpr SInputSpec kPos{L"POS"};  // read each cycle; a cycle without a number keeps the frame
+constexpr SInputSpec kK{L"K", EInputKind::kNumeric, 1.0};
+constexpr SInputSpec kD{L"D", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"out of range 0 to 1"};
+constexpr SInputSpec kTyp{L"TYP", EInputKind::kSwitch, 0.0};
+
+constexpr SInputSpec kRandomInputs[] = {kSig, kRev, kL, kPos, kK, kD, kTyp};
+constexpr const wchar_t* kRandomOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
+                                             L"X7", L"X8", L"SR", L"XMAX"};
+constexpr SInputSpec kAdjacentInputs[] = {kSig, kRev, kL, kK, kD, kTyp};
+constexpr SInputSpec kSteppedInputs[] = {kSig, kRev, kL, kS, kK, kD, kTyp};
+constexpr const wchar_t* kSequentialOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
+                                                 L"X7", L"X8", L"SR", L"N",  L"I",  L"XMAX"};
+
+// A port a keyword does not have.
+constexpr InputId kNoInput{-1};
+constexpr OutputId kNoOutput{-1};
+
+// The ports of one keyword, found at compile time.
+struct SSignalInPorts {
+  InputId m_sig, m_rev, m_l, m_s, m_pos, m_k, m_d, m_typ;
+  OutputId m_frames[kMaxChannels];
+  OutputId m_sr, m_n, m_i, m_xmax;
+};
+
+// Lookups for the ports' table, evaluated at compile time through the
+// constexpr kPorts of each keyword: a port that must exist and does not
+// stops the compilation as InputOf / OutputOf do.
+constexpr InputId InputIn(std::span<const SInputSpec> specs, std::wstring_view name, bool bRequired = true) {
+  for (size_t i = 0; i < specs.size(); ++i)
+    if (std::wstring_view(specs[i].m_pszName) == name) return {static_cast<int32_t>(i)};
+  if (bRequired) throw "no input of that name";
+  return kNoInput;
+}
+constexpr OutputId OutputIn(std::span<const wchar_t* const> names, std::wstring_view name, bool bRequired = true) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (std::wstring_view(names[i]) == name) return {static_cast<int32_t>(i)};
+  if (bRequired) throw "no output of that name";
+  return kNoOutput;
+}
+constexpr SSignalInPorts PortsOf(std::span<const SInputSpec> inputs, std::span<const wchar_t* const> outputs) {
+  SSignalInPorts ports{InputIn(inputs, L"SIG"),        InputIn(inputs, L"REV"),
+                       InputIn(inputs, L"L"),          InputIn(inputs, L"S", false),
+                       InputIn(inputs, L"POS", false), InputIn(inputs, L"K"),
+                       InputIn(inputs, L"D"),          InputIn(inputs, L"TYP"),
+                       {},                             OutputIn(outputs, L"SR"),
+                       OutputIn(outputs, L"N", false), OutputIn(outputs, L"I", false),
+                       OutputIn(outputs, L"XMAX")};
+  for (int c = 0; c < kMaxChannels; ++c) ports.m_frames[c] = OutputIn(outputs, kFrameOutputs[c]);
+  return ports;
+}
+
+class SignalInAtom : public KitAtom {
  public:
   enum Mode { kRandom, kAdjacent, kCentred, kSliding };
 
  protected:
-  void PrepareFirst() override {
-    if (int32_t nI = FindOutput(L"I")) SetOutputScalar(*this, nI, 0.0);
-  }
-  bool PrepareInputs() override;
+  SignalInAtom(Mode mode, const SSignalInPorts& ports) : m_mode(mode), m_ports(ports) {}
+  bool Setup() override;
   bool ProcessRandom();
   bool ProcessSequential();
-
-  Mode m_mode = kRandom;  // set by the keyword's class
 
  private:
   // Converts n samples of channel c of the block into dst.
@@ -64,12 +124,13 @@ class SignalInAtom : public CheckedAtom {
   }
   // The frame of channel c in the outputs opened by the step.
   double* FrameOf(int c) const {
-    return m_bMatrix ? WriteColumn(Out(m_nFrameOutput[0]), c) : ElementsOf(Out(m_nFrameOutput[c])).data();
+    return m_bMatrix ? WriteColumn(Out(m_ports.m_frames[0]), c) : ElementsOf(Out(m_ports.m_frames[c])).data();
   }
-  void WriteXmax() const {
-    if (m_nXmaxOutput >= 0) WriteScalar(Out(m_nXmaxOutput), m_xmax);
-  }
+  void WriteXmax() const { WriteScalar(Out(m_ports.m_xmax), m_xmax); }
+  bool ShapeFrames();
 
+  const Mode m_mode;
+  const SSignalInPorts& m_ports;
   ItemShare<CShellWave> m_wave;  // before the cursor, which must go first
   std::unique_ptr<CWaveStreamCursor> m_pCursor;
   std::vector<float> m_block;  // L frames of interleaved samples
@@ -84,63 +145,42 @@ class SignalInAtom : public CheckedAtom {
   int m_nChannels = 0;
   int32_t m_nN = 0;
   int32_t m_nI = 0;
-  int32_t m_nFrameOutput[kMaxChannels] = {};  // 0-based output index per channel
-  int32_t m_nPosInput = -1;
-  int32_t m_nIOutput = -1;
-  int32_t m_nXmaxOutput = -1;
 };
 
-bool SignalInAtom::PrepareInputs() {
+bool SignalInAtom::Setup() {
+  if (IsTrial()) {
+    if (m_ports.m_i.m_nIndex >= 0) ShapeScalar(m_ports.m_i);
+    return true;
+  }
   m_pCursor.reset();
-  if (!FindInput(L"L") || !ReadInteger(InputValue(L"L"), 1024, &m_nL) || m_nL < 4) return Fail(L"L is no integer of 4 or more");
-  if (FindInput(L"S") && (!ReadInteger(InputValue(L"S"), m_nL / 4, &m_nS) || m_nS < 1 || m_nS > m_nL)) return Fail(L"S out of range 1 to L");
-  bool bReverse = false;
-  if (FindInput(L"REV") && !ReadSwitch(InputValue(L"REV"), &bReverse)) return Fail(L"REV is no switch");
-  if (FindInput(L"TYP") && !ReadSwitch(InputValue(L"TYP"), &m_bMatrix)) return Fail(L"TYP is no switch");
-  m_d = 0.0;
-  if (FindInput(L"D") && (!ReadNumber(InputValue(L"D"), 0.0, &m_d) || !(m_d >= 0.0 && m_d <= 1.0))) return Fail(L"D out of range 0 to 1");
-  if (!m_wave.Take(*this, InputValue(L"SIG"))) return Fail(L"SIG names no readable WAVE item");
+  m_nL = Integer(m_ports.m_l);
+  if (m_ports.m_s.m_nIndex >= 0) {
+    m_nS = IsGiven(m_ports.m_s) ? Integer(m_ports.m_s) : m_nL / 4;
+    if (m_nS < 1 || m_nS > m_nL) return Fail(L"S out of range 1 to L");
+  }
+  const bool bReverse = Switch(m_ports.m_rev);
+  m_bMatrix = Switch(m_ports.m_typ);
+  m_d = Number(m_ports.m_d);
+  if (!m_wave.Take(*this, Value(m_ports.m_sig))) return Fail(L"SIG names no readable WAVE item");
   m_nChannels = m_wave.Stream().GetChannels();
 
   m_gain.clear();
-  const CShellData* pK = InputValue(L"K");
+  const CShellData* pK = Value(m_ports.m_k);
   if (pK && pK->GetType() == CShellData::TypeScalar) {
     m_gain.assign(static_cast<size_t>(m_nChannels), pK->GetScalar());
   } else if (pK && pK->GetType() == CShellData::TypeVector) {
     const std::span<const double> k = ElementsOf(*pK);
     if (k.size() < static_cast<size_t>(m_nChannels)) return Fail(L"K has fewer elements than SIG channels");
     m_gain.assign(k.begin(), k.begin() + m_nChannels);
-  } else if (pK && pK->GetType() != CShellData::TypeEmpty) {
-    return Fail(L"K is no number or vector");
   }
 
   m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kRead | (bReverse ? CWaveStream::kReverse : 0));
   if (!m_pCursor) return Fail(L"SIG cannot be read");
   m_state.assign(m_d != 0.0 ? static_cast<size_t>(m_nChannels) : 0, 0.0);
-  if (int32_t nSr = FindOutput(L"SR")) SetOutputScalar(*this, nSr, m_wave.Stream().GetSamplingRate());
-  m_nXmaxOutput = FindOutput(L"XMAX") - 1;
-  m_nIOutput = FindOutput(L"I") - 1;
-  m_nPosInput = FindInput(L"POS") - 1;
+  ShapeScalar(m_ports.m_sr, m_wave.Stream().GetSamplingRate());
   m_xmax = 0.0;
-  if (m_nXmaxOutput >= 0) SetOutputScalar(*this, m_nXmaxOutput + 1, 0.0);
-
-  const int nFrameOutputs = m_bMatrix ? 1 : m_nChannels;
-  if (nFrameOutputs > kMaxChannels) return Fail(L"SIG has more channels than the atom has outputs");
-  for (int c = 0; c < nFrameOutputs; ++c) {
-    m_nFrameOutput[c] = FindOutput(kFrameOutputs[c]) - 1;
-    CSPOut* pOutput = OutputAt(m_nFrameOutput[c] + 1);
-    if (!pOutput || !pOutput->Lock()) return Fail(L"SIG has more channels than the atom has outputs");
-    bool bShaped = false;
-    if (m_bMatrix) {
-      bShaped = WriteMatrix(pOutput->GetValue(), m_nL, m_nChannels);
-      for (int k = 0; bShaped && k < m_nChannels; ++k) std::fill_n(WriteColumn(pOutput->GetValue(), k), m_nL, 0.0);
-    } else if (double* pFrame = WriteVector(pOutput->GetValue(), m_nL)) {
-      std::fill_n(pFrame, m_nL, 0.0);
-      bShaped = true;
-    }
-    pOutput->Unlock(false);
-    if (!bShaped) return Fail(L"the frame outputs cannot be shaped");
-  }
+  ShapeScalar(m_ports.m_xmax);
+  if (!ShapeFrames()) return false;
 
   const int length = m_pCursor->GetLength();
   const int partial = length % m_nS != 0 ? 1 : 0;
@@ -162,13 +202,25 @@ bool SignalInAtom::PrepareInputs() {
   m_block.assign(static_cast<size_t>(m_nL) * m_nChannels, 0.0f);
   m_strEnd = L"atom " + std::wstring(GetKeyword()) + L", end of signal or read failed";
   m_nI = 0;
-  if (int32_t nN = FindOutput(L"N")) SetOutputScalar(*this, nN, m_nN);
-  if (m_nIOutput >= 0) SetOutputScalar(*this, m_nIOutput + 1, 0.0);
+  if (m_ports.m_n.m_nIndex >= 0) ShapeScalar(m_ports.m_n, m_nN);
+  if (m_ports.m_i.m_nIndex >= 0) ShapeScalar(m_ports.m_i);
+  return true;
+}
+
+// One vector of L zeros per channel, or one L x channels matrix.
+bool SignalInAtom::ShapeFrames() {
+  if (m_bMatrix) {
+    if (!ShapeMatrix(m_ports.m_frames[0], m_nL, m_nChannels)) return Fail(L"the frame outputs cannot be shaped");
+    return true;
+  }
+  if (m_nChannels > kMaxChannels) return Fail(L"SIG has more channels than the atom has outputs");
+  for (int c = 0; c < m_nChannels; ++c)
+    if (ShapeVector(m_ports.m_frames[c], m_nL).empty()) return Fail(L"the frame outputs cannot be shaped");
   return true;
 }
 
 bool SignalInAtom::ProcessRandom() {
-  const CShellData& pos = In(m_nPosInput);
+  const CShellData& pos = In(m_ports.m_pos);
   if (pos.GetType() != CShellData::TypeScalar) return true;
   const double p = SaturatedTrunc(pos.GetScalar());
   const int length = m_pCursor->GetLength();
@@ -204,45 +256,41 @@ bool SignalInAtom::ProcessSequential() {
     Convert(m_block.data(), c, got, pFrame + m_nL - h);
     std::fill(pFrame + m_nL - h + got, pFrame + m_nL, 0.0);
   }
-  if (m_nIOutput >= 0) WriteScalar(Out(m_nIOutput), m_nI);
+  WriteScalar(Out(m_ports.m_i), m_nI);
   ++m_nI;
   WriteXmax();
   return true;
 }
 
-constexpr SInputSpec kRandomInputs[] = {{L"SIG"}, {L"REV"}, {L"L"}, {L"POS"}, {L"K"}, {L"D"}, {L"TYP"}};
-constexpr const wchar_t* kRandomOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
-                                             L"X7", L"X8", L"SR", L"XMAX"};
-constexpr SInputSpec kAdjacentInputs[] = {{L"SIG"}, {L"REV"}, {L"L"}, {L"K"}, {L"D"}, {L"TYP"}};
-constexpr SInputSpec kSteppedInputs[] = {{L"SIG"}, {L"REV"}, {L"L"}, {L"S"}, {L"K"}, {L"D"}, {L"TYP"}};
-constexpr const wchar_t* kSequentialOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
-                                                 L"X7", L"X8", L"SR", L"N",  L"I",  L"XMAX"};
-
 class RSigInAtom : public AtomOf<RSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"RSIGIN", kRandomInputs, kRandomOutputs};
-  RSigInAtom() { m_mode = kRandom; }
+  static constexpr SSignalInPorts kPorts = PortsOf(kRandomInputs, kRandomOutputs);
+  RSigInAtom() : AtomOf(kRandom, kPorts) {}
   bool Compute() override { return ProcessRandom(); }
 };
 
 class ASigInAtom : public AtomOf<ASigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"ASIGIN", kAdjacentInputs, kSequentialOutputs};
-  ASigInAtom() { m_mode = kAdjacent; }
+  static constexpr SSignalInPorts kPorts = PortsOf(kAdjacentInputs, kSequentialOutputs);
+  ASigInAtom() : AtomOf(kAdjacent, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
 };
 
 class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"CSIGIN", kSteppedInputs, kSequentialOutputs};
-  CSigInAtom() { m_mode = kCentred; }
+  static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
+  CSigInAtom() : AtomOf(kCentred, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
 };
 
 class SSigInAtom : public AtomOf<SSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"SSIGIN", kSteppedInputs, kSequentialOutputs};
-  SSigInAtom() { m_mode = kSliding; }
+  static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
+  SSigInAtom() : AtomOf(kSliding, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
 };
 

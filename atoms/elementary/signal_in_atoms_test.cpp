@@ -158,6 +158,26 @@ TEST_F(SignalInAtoms, BadParametersFailPreparation) {
   EXPECT_FALSE(numeric->Prepare());
 }
 
+TEST_F(SignalInAtoms, CyclesAllocateNothing) {
+  auto wave = MakeWave(2, 8000, Ramp(64));
+  for (const wchar_t* pszKeyword : {L"ASIGIN", L"CSIGIN", L"SSIGIN"}) {
+    auto h = Reader(pszKeyword, *wave);
+    h->SetConstant(L"L", 8.0);
+    if (std::wstring(pszKeyword) != L"ASIGIN") h->SetConstant(L"S", 2.0);
+    h->SetConstant(L"D", 0.5);
+    ASSERT_TRUE(h->Prepare()) << testing::PrintToString(pszKeyword);
+    EXPECT_TRUE(h->RunSteady(4)) << testing::PrintToString(pszKeyword);
+  }
+  auto random = Reader(L"RSIGIN", *wave);
+  random->SetConstant(L"L", 8.0);
+  random->SetConstant(L"TYP", std::wstring(L"Yes"));
+  random->Feed(L"POS").SetScalar(0.0);
+  ASSERT_TRUE(random->Prepare());
+  EXPECT_TRUE(random->RunSteady(6, [&](int n) { random->Feed(L"POS").SetScalar(5.0 * n); }));
+  // The last frame starts at 25 - 4 = 21; the second channel of frame 21 is 44.
+  EXPECT_EQ(random->Output(L"X1").GetElement(0, 1), 44.0);
+}
+
 TEST_F(SignalInAtoms, AFailedReadEndsTheRun) {
   auto wave = MakeWave(1, 8000, Ramp(12), 1);
   auto h = Reader(L"ASIGIN", *wave);

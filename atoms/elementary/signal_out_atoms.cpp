@@ -4,13 +4,15 @@
 // matrix with one channel per column.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/checked_atom.h"
+#include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
 #include "spu/item_share.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kChannelInputs = 8;
+constexpr const wchar_t* kChannelNames[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8"};
 
 // Rows of a vector or matrix; a matrix held as one column is a single row.
 int RowsOf(const CShellData& value) {
@@ -26,30 +29,30 @@ int RowsOf(const CShellData& value) {
   return value.GetType() == CShellData::TypeMatrix && pMatrix->GetColumns() == 1 ? 1 : pMatrix->GetRows();
 }
 
-// The channels of the inputs X1 .. X8 from position nFirst (0-based): one
-// per scalar or vector, one per matrix column. Vectors and matrices must
-// agree in rows (*pRows; 0 when there is none).
+// The channels of the inputs: one per scalar or vector, one per matrix
+// column. Vectors and matrices must agree in rows (*pRows; 0 when there is
+// none).
 struct SChannel {
-  int32_t m_nInput;   // 0-based input index
+  InputId m_input;
   int32_t m_nColumn;  // matrix column, or 0
 };
-bool CollectChannels(int32_t nFirst, const CShellData* const* ppValues, bool bScalars,
+bool CollectChannels(std::span<const InputId> inputs, const CShellData* const* ppValues, bool bScalars,
                      std::vector<SChannel>* pChannels, int* pRows) {
   pChannels->clear();
   *pRows = 0;
-  for (int32_t i = 0; i < kChannelInputs; ++i) {
+  for (size_t i = 0; i < inputs.size(); ++i) {
     const CShellData* pValue = ppValues[i];
     if (!pValue) continue;
     const int type = pValue->GetType();
     if (type == CShellData::TypeScalar && bScalars) {
-      pChannels->push_back({nFirst + i, 0});
+      pChannels->push_back({inputs[i], 0});
       continue;
     }
     if (type != CShellData::TypeVector && type != CShellData::TypeMatrix) continue;
     if (*pRows && RowsOf(*pValue) != *pRows) return false;
     *pRows = RowsOf(*pValue);
     const int columns = type == CShellData::TypeMatrix ? pValue->GetColumns() : 1;
-    for (int c = 0; c < columns; ++c) pChannels->push_back({nFirst + i, c});
+    for (int c = 0; c < columns; ++c) pChannels->push_back({inputs[i], c});
   }
   return true;
 }
@@ -61,17 +64,45 @@ std::span<const double> ChannelSamples(const CShellData& value, int column) {
   return {p, static_cast<size_t>(RowsOf(value))};
 }
 
-class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
+class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}};
+  // SIG is taken in Setup; a channel input takes any value, since a channel
+  // is a number, a vector or a matrix, and any other value is passed over.
+  static constexpr SInputSpec kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
+                                           {L"X5"},  {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
   static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs};
+  static constexpr InputId kSig = InputOf(kInputs, L"SIG");
+  static constexpr std::array<InputId, kChannelInputs> kX = InputsOf(kInputs, kChannelNames);
+  static constexpr OutputId kSr = OutputOf(kOutputs, L"SR");
+  static constexpr OutputId kI = OutputOf(kOutputs, L"I");
+  static constexpr OutputId kXmax = OutputOf(kOutputs, L"XMAX");
+
+ protected:
+  bool Setup() override {
+    if (IsTrial()) return true;
+    m_pCursor.reset();
+    if (!m_wave.Take(*this, Value(kSig))) return Fail(L"SIG names no writable WAVE item");
+    const CShellData* values[kChannelInputs] = {};
+    for (size_t i = 0; i < kX.size(); ++i) values[i] = Value(kX[i]);
+    if (!CollectChannels(kX, values, true, &m_channels, &m_nFrames)) return Fail(L"the X inputs differ in length or are no numbers or vectors");
+    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Stream().GetChannels()) return Fail(L"the X inputs given do not match the channels of SIG");
+    m_block.assign(static_cast<size_t>(m_nFrames) * m_channels.size(), 0.0f);
+    m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
+    if (!m_pCursor || !m_pCursor->SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
+    m_nWritten = 0;
+    m_xmax = 0.0;
+    ShapeScalar(kSr, m_wave.Stream().GetSamplingRate());
+    ShapeScalar(kI);
+    ShapeScalar(kXmax);
+    return true;
+  }
 
   bool Compute() override {
     const auto nChannels = m_channels.size();
     float xmax = static_cast<float>(m_xmax);
     for (size_t c = 0; c < nChannels; ++c) {
-      const CShellData& value = In(m_channels[c].m_nInput);
+      const CShellData& value = In(m_channels[c].m_input);
       float* pFrame = m_block.data() + c;
       const std::span<const double> samples = ChannelSamples(value, m_channels[c].m_nColumn);
       const double constant = value.GetType() == CShellData::TypeScalar ? value.GetScalar() : 0.0;
@@ -85,27 +116,8 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
     // A block that does not fit whole is a failed write: frames were lost.
     if (m_pCursor->TransferBlock() != m_nFrames) return Fail(L"write failed");
     m_xmax = xmax;
-    WriteScalar(Out(1), ++m_nWritten);
-    WriteScalar(Out(2), m_xmax);
-    return true;
-  }
-
- protected:
-  bool PrepareInputs() override {
-    m_pCursor.reset();
-    if (!m_wave.Take(*this, InputValue(1))) return Fail(L"SIG names no writable WAVE item");
-    const CShellData* values[kChannelInputs] = {};
-    for (int32_t i = 0; i < kChannelInputs; ++i) values[i] = InputValue(i + 2);
-    if (!CollectChannels(1, values, true, &m_channels, &m_nFrames)) return Fail(L"the X inputs differ in length or are no numbers or vectors");
-    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Stream().GetChannels()) return Fail(L"the X inputs given do not match the channels of SIG");
-    m_block.assign(static_cast<size_t>(m_nFrames) * m_channels.size(), 0.0f);
-    m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
-    if (!m_pCursor || !m_pCursor->SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
-    m_nWritten = 0;
-    m_xmax = 0.0;
-    SetOutputScalar(*this, 1, m_wave.Stream().GetSamplingRate());
-    SetOutputScalar(*this, 2, 0.0);
-    SetOutputScalar(*this, 3, 0.0);
+    WriteScalar(Out(kI), ++m_nWritten);
+    WriteScalar(Out(kXmax), m_xmax);
     return true;
   }
 
@@ -121,17 +133,40 @@ class SigOutAtom : public AtomOf<SigOutAtom, CheckedAtom> {
   double m_xmax = 0.0;  // the largest absolute sample written
 };
 
-class MixAllAtom : public AtomOf<MixAllAtom, CheckedAtom> {
+class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}};
+  // MODE is read by the atom: a MODE that is no number averages, the default.
+  // The channels are as SIGOUT's.
+  static constexpr SInputSpec kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
+                                           {L"X5"},   {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
   static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs};
+  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
+  static constexpr std::array<InputId, kChannelInputs> kX = InputsOf(kInputs, kChannelNames);
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kYMax = OutputOf(kOutputs, L"YMax");
+
+ protected:
+  bool Setup() override {
+    if (IsTrial()) return true;
+    if (!ReadInteger(Value(kMode), 1, &m_nMode)) m_nMode = 1;
+    const CShellData* values[kChannelInputs] = {};
+    for (size_t i = 0; i < kX.size(); ++i) values[i] = Value(kX[i]);
+    int nRows = 0;
+    if (!CollectChannels(kX, values, false, &m_channels, &nRows) || m_channels.empty()) return Fail(L"no X input is a vector, or the vectors differ in length");
+    // Vectors without elements leave no Y to shape: the kit's refusal says so.
+    if (nRows < 1) return false;
+    if (ShapeVector(kY, nRows).empty()) return Fail(L"Y cannot be written");
+    m_ymax = 0.0;
+    ShapeScalar(kYMax);
+    return true;
+  }
 
   bool Compute() override {
-    const std::span<double> y = ElementsOf(Out(0));
+    const std::span<double> y = ElementsOf(Out(kY));
     std::fill(y.begin(), y.end(), 0.0);
     for (const SChannel& channel : m_channels) {
-      const std::span<const double> x = ChannelSamples(In(channel.m_nInput), channel.m_nColumn);
+      const std::span<const double> x = ChannelSamples(In(channel.m_input), channel.m_nColumn);
       for (size_t i = 0, n = std::min(x.size(), y.size()); i < n; ++i) y[i] += x[i];
     }
     if (m_nMode == 1) {
@@ -139,26 +174,8 @@ class MixAllAtom : public AtomOf<MixAllAtom, CheckedAtom> {
       for (double& v : y) v *= scale;
     }
     for (double v : y) m_ymax = std::max(m_ymax, std::fabs(v));
-    WriteScalar(Out(1), m_ymax);
+    WriteScalar(Out(kYMax), m_ymax);
     return true;
-  }
-
- protected:
-  bool PrepareInputs() override {
-    // A MODE that is no number averages, the default.
-    if (!ReadInteger(InputValue(1), 1, &m_nMode)) m_nMode = 1;
-    const CShellData* values[kChannelInputs] = {};
-    for (int32_t i = 0; i < kChannelInputs; ++i) values[i] = InputValue(i + 2);
-    int nRows = 0;
-    if (!CollectChannels(1, values, false, &m_channels, &nRows) || m_channels.empty()) return Fail(L"no X input is a vector, or the vectors differ in length");
-    CSPOut* pY = OutputAt(1);
-    if (!pY->Lock()) return Fail(L"Y cannot be written");
-    double* pElements = WriteVector(pY->GetValue(), nRows);
-    if (pElements) std::fill_n(pElements, nRows, 0.0);
-    pY->Unlock(false);
-    m_ymax = 0.0;
-    SetOutputScalar(*this, 2, 0.0);
-    return pElements != nullptr;
   }
 
  private:

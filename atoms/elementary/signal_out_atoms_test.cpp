@@ -85,6 +85,30 @@ TEST_F(SignalOutAtoms, MixAllAddsOrAverages) {
   EXPECT_FALSE(none.Prepare());
 }
 
+TEST_F(SignalOutAtoms, CyclesAllocateNothing) {
+  auto stereo = MakeWave(2, 8000, std::vector<float>(2 * 16, 9.0f));
+  CAtomHarness out(L"SIGOUT");
+  AddWave(out, L"w", *stereo);
+  out.SetConstant(L"SIG", std::wstring(L"w"));
+  out.Feed(L"X1").SetVector(4, 0.0);
+  out.SetConstant(L"X2", -1.0);
+  ASSERT_TRUE(out.Prepare());
+  EXPECT_TRUE(out.RunSteady(4, [&](int n) { out.Feed(L"X1").SetVector(4, n + 1.0); }));
+  EXPECT_EQ(SamplesOf(*stereo)[2 * 15], 4.0f);
+  EXPECT_EQ(SamplesOf(*stereo)[2 * 15 + 1], -1.0f);
+
+  CAtomHarness mix(L"MIXALL");
+  mix.SetConstant(L"MODE", 0.0);
+  mix.Feed(L"X1").SetVector(3, 0.0);
+  mix.Feed(L"X2").SetMatrix(2, 3, 0.0);
+  ASSERT_TRUE(mix.Prepare()) << testing::PrintToString(mix.Error());
+  EXPECT_TRUE(mix.RunSteady(4, [&](int n) {
+    mix.Feed(L"X1").SetVector(3, 3.0 * n);
+    mix.Feed(L"X2").SetMatrix(2, 3, -1.0);
+  }));
+  EXPECT_EQ(ValuesOf(mix.Output(L"Y")), (std::vector<double>{7, 7, 7}));
+}
+
 class Resample : public ElementaryAtoms {
  protected:
   // Resamples the input at inRate into a stream at outRate of the expected
@@ -185,6 +209,24 @@ TEST_F(Resample, BlockSizesBoundTheWorkOfAStep) {
     EXPECT_EQ(h.Run(1000), c.m_nSteps) << c.m_nbl;
     EXPECT_TRUE(h.IsDone());
     EXPECT_EQ(h.Output(L"LW").GetScalar(), 4000.0);
+  }
+}
+
+// Two ratios: a whole-number one (kernels computed once) and an irregular
+// one (a kernel per sample); neither allocates after the first cycle.
+TEST_F(Resample, CyclesAllocateNothing) {
+  for (const double outRate : {8000.0, 7001.0}) {
+    auto in = MakeWave(1, 16000, Sine(500, 16000, 16000));
+    auto out = MakeWave(1, outRate, std::vector<float>(16000));
+    CAtomHarness h(L"RESAMPLE");
+    AddWave(h, L"in", *in);
+    AddWave(h, L"out", *out);
+    h.SetConstant(L"WI", std::wstring(L"in"));
+    h.SetConstant(L"WO", std::wstring(L"out"));
+    h.SetConstant(L"NBL", 500.0);
+    ASSERT_TRUE(h.Prepare());
+    EXPECT_TRUE(h.RunSteady(6)) << outRate;
+    EXPECT_FALSE(h.IsDone()) << outRate;
   }
 }
 

@@ -4,12 +4,14 @@
 // the circuit as owner, during each transfer.
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/checked_atom.h"
+#include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/item_share.h"
 #include "spu/output_write.h"
@@ -34,17 +36,28 @@ class CTableLock {
   bool m_bHeld;
 };
 
-class Table2OutAtom : public AtomOf<Table2OutAtom, CheckedAtom> {
+class Table2OutAtom : public AtomOf<Table2OutAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"TABLE"}, {L"MODE"}, {L"C"}, {L"NC"}, {L"R"}, {L"NR"}};
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray", L"Rows", L"Columns"};
+  // TABLE is taken in Setup; C, NC, R and NR default to the table's extent,
+  // so Setup reads them too.
+  static constexpr SInputSpec kInputs[] = {
+      {L"TABLE"}, {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes, L"is no known word"},
+      {L"C"},     {L"NC"},
+      {L"R"},     {L"NR"}};
   static constexpr SAtomDescription kDescription{L"TABLE2OUT", kInputs, kDataPorts};
+  static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
+  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kNc = InputOf(kInputs, L"NC");
+  static constexpr InputId kR = InputOf(kInputs, L"R");
+  static constexpr InputId kNr = InputOf(kInputs, L"NR");
+  static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kDataPorts, kDataPorts);
   enum Mode : int32_t { kNumber, kVector, kArray, kTArray, kRows, kColumns };
 
-  bool Compute() override;
-
  protected:
-  bool PrepareInputs() override;
+  bool Setup() override;
+  bool Compute() override;
 
  private:
   ItemShare<CShellTable> m_table;
@@ -52,54 +65,38 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, CheckedAtom> {
   int32_t m_nC = 0, m_nNC = 0, m_nR = 0, m_nNR = 0;
 };
 
-bool Table2OutAtom::PrepareInputs() {
-  if (!m_table.Take(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
-  if (!ReadKeyword(InputValue(2), kModes, kNumber, &m_nMode)) return Fail(L"MODE is no known word");
+bool Table2OutAtom::Setup() {
+  if (IsTrial()) return true;
+  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
+  m_nMode = Word(kMode);
   const int fields = m_table->GetFieldCount(false);
-  if (!ReadInteger(InputValue(3), 0, &m_nC) || !ReadInteger(InputValue(4), fields - m_nC, &m_nNC)) return Fail(L"C or NC is no integer");
+  if (!ReadInteger(Value(kC), 0, &m_nC) || !ReadInteger(Value(kNc), fields - m_nC, &m_nNC)) return Fail(L"C or NC is no integer");
   if (m_nC < 0 || m_nNC < 1 || m_nNC > fields - m_nC) return Fail(L"C and NC name no fields of TABLE");
   if ((m_nMode == kNumber || m_nMode == kVector) && m_nNC > kDataPortCount) return Fail(L"NC out of range 1 to 10");
   if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Fail(L"the fields C to C+NC-1 are not all numeric");
   const int entries = m_table->GetEntryCount();
-  if (!ReadInteger(InputValue(5), 0, &m_nR) || !ReadInteger(InputValue(6), entries - m_nR, &m_nNR)) return Fail(L"R or NR is no integer");
+  if (!ReadInteger(Value(kR), 0, &m_nR) || !ReadInteger(Value(kNr), entries - m_nR, &m_nNR)) return Fail(L"R or NR is no integer");
   if (m_nR < 0 || m_nNR < 1 || m_nNR > entries - m_nR) return Fail(L"R and NR name no rows of TABLE");
 
-  auto shape = [&](int k, auto write) {
-    CSPOut* pOutput = OutputAt(k + 1);
-    if (!pOutput->Lock()) return Fail(L"an output cannot be written");
-    const bool bDone = write(pOutput->GetValue());
-    pOutput->Unlock(false);
-    return bDone;
-  };
-  auto vector = [](int n) {
-    return [n](CShellData& value) {
-      double* p = WriteVector(value, n);
-      if (p) std::fill_n(p, n, 0.0);
-      return p != nullptr;
-    };
-  };
-  auto matrix = [](int rows, int columns) {
-    return [rows, columns](CShellData& value) { return WriteMatrix(value, rows, columns); };
-  };
   bool bShaped = true;
   switch (m_nMode) {
     case kNumber:
-      for (int k = 0; k < m_nNC; ++k) SetOutputScalar(*this, k + 1, 0.0);
+      for (int k = 0; k < m_nNC; ++k) ShapeScalar(kX[static_cast<size_t>(k)]);
       break;
     case kVector:
-      for (int k = 0; k < m_nNC && bShaped; ++k) bShaped = shape(k, vector(m_nNR));
+      for (int k = 0; k < m_nNC && bShaped; ++k) bShaped = !ShapeVector(kX[static_cast<size_t>(k)], m_nNR).empty();
       break;
     case kArray:
-      bShaped = shape(0, matrix(m_nNR, m_nNC));
+      bShaped = ShapeMatrix(kX[0], m_nNR, m_nNC);
       break;
     case kTArray:
-      bShaped = shape(0, matrix(m_nNC, m_nNR));
+      bShaped = ShapeMatrix(kX[0], m_nNC, m_nNR);
       break;
     case kRows:
-      bShaped = shape(0, vector(m_nNC));
+      bShaped = !ShapeVector(kX[0], m_nNC).empty();
       break;
     default:
-      bShaped = shape(0, vector(m_nNR));
+      bShaped = !ShapeVector(kX[0], m_nNR).empty();
       break;
   }
   if (!bShaped) return Fail(L"the outputs cannot be shaped");
@@ -119,34 +116,34 @@ bool Table2OutAtom::Compute() {
       case kNumber:
         for (int k = 0; k < m_nNC && bRead; ++k) {
           double v = 0.0;
-          if (cell(m_nR + n, m_nC + k, &v)) WriteScalar(Out(k), v);
+          if (cell(m_nR + n, m_nC + k, &v)) WriteScalar(Out(kX[static_cast<size_t>(k)]), v);
         }
         break;
       case kVector:
         for (int k = 0; k < m_nNC && bRead; ++k) {
-          double* p = ElementsOf(Out(k)).data();
+          double* p = ElementsOf(Out(kX[static_cast<size_t>(k)])).data();
           for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
         }
         break;
       case kArray:
         for (int k = 0; k < m_nNC && bRead; ++k) {
-          double* p = WriteColumn(Out(0), k);
+          double* p = WriteColumn(Out(kX[0]), k);
           for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
         }
         break;
       case kTArray:
         for (int j = 0; j < m_nNR && bRead; ++j) {
-          double* p = WriteColumn(Out(0), j);
+          double* p = WriteColumn(Out(kX[0]), j);
           for (int k = 0; k < m_nNC && cell(m_nR + j, m_nC + k, p + k);) ++k;
         }
         break;
       case kRows: {
-        double* p = ElementsOf(Out(0)).data();
+        double* p = ElementsOf(Out(kX[0])).data();
         for (int k = 0; k < m_nNC && cell(m_nR + n, m_nC + k, p + k);) ++k;
         break;
       }
       default: {
-        double* p = ElementsOf(Out(0)).data();
+        double* p = ElementsOf(Out(kX[0])).data();
         for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + n, p + j);) ++j;
         break;
       }
@@ -156,16 +153,22 @@ bool Table2OutAtom::Compute() {
   return true;
 }
 
-class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
+class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"TABLE"}, {L"C"}, {L"MODE"}, {L"X0"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}, {L"X9"}};
+  // TABLE is taken and C checked against its fields in Setup; an X input is
+  // a number, a vector or a text, and any other value is passed over.
+  static constexpr SInputSpec kInputs[] = {
+      {L"TABLE"}, {L"C"},  {L"MODE", EInputKind::kSwitch, 0.0},
+      {L"X0"},    {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}, {L"X9"}};
   static constexpr SAtomDescription kDescription{L"IN2TABLE", kInputs, {}};
-  static constexpr int32_t kFirstData = 3;  // input index of X0
-
-  bool Compute() override;
+  static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
+  static constexpr std::array<InputId, kDataPortCount> kX = InputsOf(kInputs, kDataPorts);
 
  protected:
-  bool PrepareInputs() override;
+  bool Setup() override;
+  bool Compute() override;
 
  private:
   ItemShare<CShellTable> m_table;
@@ -174,19 +177,20 @@ class In2TableAtom : public AtomOf<In2TableAtom, CheckedAtom> {
   int32_t m_nColumnRows = 0;  // rows per step in column mode; 0 in row mode
 };
 
-bool In2TableAtom::PrepareInputs() {
-  if (!m_table.Take(*this, InputValue(1))) return Fail(L"TABLE names no extended TABLE item");
+bool In2TableAtom::Setup() {
+  if (IsTrial()) return true;
+  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
   const int fields = m_table->GetFieldCount(false);
-  if (!ReadInteger(InputValue(2), 0, &m_nC) || m_nC < 0 || m_nC >= fields) return Fail(L"C names no field of TABLE");
-  bool bColumns = false;
-  if (!ReadSwitch(InputValue(3), &bColumns)) return Fail(L"MODE is no switch");
+  if (!ReadInteger(Value(kC), 0, &m_nC) || m_nC < 0 || m_nC >= fields) return Fail(L"C names no field of TABLE");
+  const bool bColumns = Switch(kMode);
   int32_t nField = m_nC;
   int32_t nVectorRows = 0;
   for (int32_t i = 0; i < kDataPortCount; ++i) {
-    const CShellData* pValue = InputValue(kFirstData + i + 1);
+    const InputId x = kX[static_cast<size_t>(i)];
+    const CShellData* pValue = Value(x);
     const int type = pValue ? pValue->GetType() : CShellData::TypeEmpty;
     // Wired to an output that gives nothing (a channel the WAVE item lacks).
-    if (type == CShellData::TypeEmpty && InputAt(kFirstData + i + 1)->IsConnected())
+    if (type == CShellData::TypeEmpty && InputAt(x.m_nIndex + 1)->IsConnected())
       return Fail(L"X" + std::to_wstring(i) + L" has no value");
     if (type == CShellData::TypeScalar || type == CShellData::TypeVector) {
       const auto n = static_cast<int32_t>(ElementsOf(*pValue).size());
@@ -225,7 +229,7 @@ bool In2TableAtom::Compute() {
     for (int32_t row = nFirstRow; row < nRows && bWritten; ++row) {
       int32_t nField = m_nC;
       for (int32_t i = 0; i < kDataPortCount && bWritten; ++i) {
-        const CShellData& value = In(kFirstData + i);
+        const CShellData& value = In(kX[static_cast<size_t>(i)]);
         switch (value.GetType()) {
           case CShellData::TypeString:
             if (!m_nColumnRows) bWritten = table.SetCellText(row, nField++, *value.GetString(), &code);

@@ -156,6 +156,37 @@ TEST_F(TableAtoms, In2TableRefusesFieldsOfTheWrongType) {
 
 // The table is shared from the preparation until the atom goes, also when
 // a later check refuses it.
+TEST_F(TableAtoms, CyclesAllocateNothing) {
+  for (const wchar_t* pszMode : {L"Number", L"Array", L"Rows"}) {
+    auto h = Atom(L"TABLE2OUT");
+    h->SetConstant(L"MODE", std::wstring(pszMode));
+    h->SetConstant(L"NC", 4.0);
+    EXPECT_TRUE(h->Prepare()) << testing::PrintToString(pszMode);
+    EXPECT_TRUE(h->RunSteady(5)) << testing::PrintToString(pszMode);
+  }
+
+  auto table = MakeTable({{kFieldNum, L"A"}, {kFieldNum, L"B"}});
+  CAtomHarness columns(L"IN2TABLE");
+  columns.AddItem(L"t", CShellTable::kTypeCode, table.get());
+  columns.SetConstant(L"TABLE", std::wstring(L"t"));
+  columns.SetConstant(L"MODE", std::wstring(L"Yes"));
+  FeedValue(columns, L"X0", Vec({1, 2, 3}));
+  FeedValue(columns, L"X1", Sc(0));
+  ASSERT_TRUE(columns.Prepare());
+  EXPECT_TRUE(columns.RunSteady(4, [&](int n) { columns.Feed(L"X1").SetScalar(n); }));
+  EXPECT_EQ(Column(*table, 1), L"3|3|3");
+
+  // A row per cycle: only the table's growth allocates, its new row and now
+  // and then a longer row list.
+  CAtomHarness rows(L"IN2TABLE");
+  rows.AddItem(L"t", CShellTable::kTypeCode, table.get());
+  rows.SetConstant(L"TABLE", std::wstring(L"t"));
+  FeedValue(rows, L"X0", Vec({4, 5}));
+  ASSERT_TRUE(rows.Prepare());
+  EXPECT_TRUE(rows.RunSteady(8, nullptr, 2 * 8));
+  EXPECT_EQ(table->GetEntryCount(), 8);
+}
+
 TEST_F(TableAtoms, ShareTheTableFromPreparationToTheEnd) {
   const int32_t nShares = m_table->GetShareCount();
   for (const double nc : {1.0, 9.0}) {

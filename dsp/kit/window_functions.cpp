@@ -6,9 +6,6 @@
 #include <numbers>
 #include <span>
 
-#include "dsp/vec/arithmetic.h"
-#include "dsp/vec/fft.h"
-#include "dsp/vec/status.h"
 #include "dsp/vec/windows.h"
 
 namespace {
@@ -151,28 +148,3 @@ int FloorLog2(int n) {
 }
 
 int FloorPowerOfTwo(int n) { return 1 << FloorLog2(n); }
-
-int FftForwardInPlace(double* x, int n, double factor) {
-  if (n < 1) return vec::kSizeError;
-  if (!(factor == 1.0)) vec::MulC<double>(std::span<const double>(x, n), factor, std::span<double>(x, n));
-  vec::RealFft fft;
-  const int order = FloorLog2(n);
-  if (const int status = fft.Init(order); status != vec::kOk) return status;
-  const size_t size = size_t{1} << order;
-  return fft.Forward(std::span<const double>(x, size), std::span<double>(x, size + 2));
-}
-
-int FftInverseInPlace(double* x, int n, double factor) {
-  if (n < 1) return vec::kSizeError;
-  vec::RealFft fft;
-  const int order = FloorLog2(n);
-  const bool plainSum = factor == static_cast<double>(n);
-  if (const int status = fft.Init(order, plainSum ? vec::FftScaling::kNone : vec::FftScaling::kInverse);
-      status != vec::kOk) {
-    return status;
-  }
-  const size_t size = size_t{1} << order;
-  const int status = fft.Inverse(std::span<const double>(x, size + 2), std::span<double>(x, size));
-  if (factor != 1.0 && !plainSum) vec::MulC<double>(std::span<const double>(x, n), factor, std::span<double>(x, n));
-  return status;
-}

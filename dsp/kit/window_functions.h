@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// The window generator and the real-FFT helpers shared by the spectral atoms
-// and the evaluator's window and transform functions.
+// The window generator shared by the spectral atoms and the evaluator's
+// window and transform functions.
 
 // Window types by number, in the order of the name table.
 enum EWindowType {
@@ -37,13 +37,3 @@ int FloorLog2(int n);
 // 2^FloorLog2(n): the largest power of two not above n, 1 for n below 2.
 int FloorPowerOfTwo(int n);
 
-// Multiplies x[0 .. n-1] by factor (unless it is exactly 1.0), then replaces
-// the first FloorPowerOfTwo(n) values by their spectrum in the CCS layout
-// (FloorPowerOfTwo(n) + 2 values; x must hold n + 2). Returns the vector
-// layer's status; n below 1 is refused with nothing written.
-int FftForwardInPlace(double* x, int n, double factor);
-
-// Inverse of that layout into FloorPowerOfTwo(n) samples: factor n gives the
-// plain inverse sum, 1.0 the exact inverse of FftForwardInPlace, any other
-// factor the inverse divided by n, then n values multiplied by factor.
-int FftInverseInPlace(double* x, int n, double factor);

@@ -4,11 +4,9 @@
 
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "dsp/numeric/bessel_i0.h"
-#include "dsp/vec/status.h"
 
 namespace {
 
@@ -121,51 +119,6 @@ TEST(WindowFunctionsTest, PowersOfTwo) {
     EXPECT_EQ(FloorLog2(c.n), c.log2) << c.n;
     EXPECT_EQ(FloorPowerOfTwo(c.n), c.power) << c.n;
   }
-}
-
-TEST(WindowFunctionsTest, FftHelpersRoundTrip) {
-  const std::vector<double> x = {1, 2, -1, 0.5, 3, -2, 0, 1};
-  std::vector<double> data = x;
-  data.resize(10, 99);
-  ASSERT_EQ(FftForwardInPlace(data.data(), 8, 1.0), vec::kOk);
-  for (int k = 0; k <= 4; ++k) {
-    double re = 0, im = 0;
-    for (int j = 0; j < 8; ++j) {
-      re += x[j] * std::cos(2 * std::numbers::pi * j * k / 8);
-      im -= x[j] * std::sin(2 * std::numbers::pi * j * k / 8);
-    }
-    EXPECT_NEAR(data[2 * k], re, 1e-13);
-    EXPECT_NEAR(data[2 * k + 1], im, 1e-13);
-  }
-  EXPECT_EQ(data[1], 0);
-  EXPECT_EQ(data[9], 0);
-  struct Case {
-    double factor, expectedScale;
-  };
-  const Case cases[] = {{1.0, 1.0}, {8.0, 8.0}, {2.0, 2.0}};
-  const std::vector<double> spectrum = data;
-  for (const Case& c : cases) {
-    data = spectrum;
-    ASSERT_EQ(FftInverseInPlace(data.data(), 8, c.factor), vec::kOk);
-    for (int j = 0; j < 8; ++j) EXPECT_NEAR(data[j], x[j] * c.expectedScale, 1e-13) << c.factor;
-  }
-  // The forward factor scales before the transform.
-  data = x;
-  data.resize(10);
-  FftForwardInPlace(data.data(), 8, 0.5);
-  EXPECT_NEAR(data[0], 0.5 * spectrum[0], 1e-13);
-}
-
-TEST(WindowFunctionsTest, FftHelpersOnOtherLengths) {
-  // 10 values: the first 8 are transformed, the factor covers all 10.
-  std::vector<double> data = {1, 1, 1, 1, 1, 1, 1, 1, 5, 5, -7, -7};
-  ASSERT_EQ(FftForwardInPlace(data.data(), 10, 2.0), vec::kOk);
-  EXPECT_DOUBLE_EQ(data[0], 16);
-  EXPECT_EQ(data[10], -7);
-  double none[3] = {4, 4, 4};
-  EXPECT_EQ(FftForwardInPlace(none, 0, 1.0), vec::kSizeError);
-  EXPECT_EQ(FftInverseInPlace(none, -1, 1.0), vec::kSizeError);
-  EXPECT_EQ(none[2], 4);
 }
 
 }  // namespace

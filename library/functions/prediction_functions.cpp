@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "dsp/kit/window_functions.h"
 #include "dsp/numeric/levinson_durbin.h"
 #include "dsp/vec/fft.h"
 #include "dsp/vec/status.h"
-#include "dsp/vec/windows.h"
 
 namespace {
 
@@ -59,7 +59,9 @@ ZEQ_BUILTIN(BuiltinLPC) {
     for (int i = 0; i + 1 < n; ++i) frame[i] = scale * in[i + 1] - scale * emphasis * in[i];
     frame[n - 1] = 0.0;
   }
-  vec::WinHamming(std::span<double>(frame));
+  std::vector<double> window(n);
+  MakeWindow(kWindowHamming, 0, window.data(), n, 0.0);
+  for (int i = 0; i < n; ++i) frame[i] *= window[i];
   std::vector<double> a(p + 1), k(p);
   const double error = LevinsonDurbin(frame.data(), a.data(), k.data(), n, p);
 
