@@ -202,6 +202,15 @@ intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 }
 
 void MasterDialog::OnRequest(platform::WindowRequest& request) {
+  if (SFacts* pFacts = FactsRequest::From(request)) {
+    const QWidget& window = *m_pWidget;
+    QRect rect = window.normalGeometry();
+    if (!rect.isValid()) rect = window.geometry();
+    *pFacts = {window.isEnabled(), window.isVisible(),    window.isMinimized(), window.isMaximized(),
+               window.isActiveWindow(), rect.left(), rect.top(), rect.width(), rect.height(),
+               window.windowTitle().toStdWString()};
+    return;
+  }
   master_window::Request* pRequest = platform::TypedRequest<master_window::Request>::From(request);
   if (!pRequest) return;
   // Window events the master shell would hear of while the window changes

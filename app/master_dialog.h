@@ -44,7 +44,20 @@ class MasterDialog : public platform::Window {
   bool OnInitDialog();
 
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-  // Takes the master_window requests of shells.
+  // What the window shows, for threads that ask (SendRequest of a
+  // FactsRequest); the geometry is the normal position's.
+  struct SFacts {
+    bool bEnabled = false;
+    bool bVisible = false;
+    bool bMinimized = false;
+    bool bMaximized = false;
+    bool bActive = false;
+    int32_t nLeft = 0, nTop = 0, nWidth = 0, nHeight = 0;
+    std::wstring strTitle;
+  };
+  using FactsRequest = platform::TypedRequest<SFacts>;
+
+  // Takes the master_window requests of shells, and answers FactsRequest.
   void OnRequest(platform::WindowRequest& request) override;
 
   // "MASTERSHELL " and the command line with double quotes made apostrophes
