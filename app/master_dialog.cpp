@@ -206,9 +206,16 @@ void MasterDialog::OnRequest(platform::WindowRequest& request) {
     const QWidget& window = *m_pWidget;
     QRect rect = window.normalGeometry();
     if (!rect.isValid()) rect = window.geometry();
-    *pFacts = {window.isEnabled(), window.isVisible(),    window.isMinimized(), window.isMaximized(),
-               window.isActiveWindow(), rect.left(), rect.top(), rect.width(), rect.height(),
-               window.windowTitle().toStdWString()};
+    pFacts->bEnabled = window.isEnabled();
+    pFacts->bVisible = window.isVisible();
+    pFacts->bMinimized = window.isMinimized();
+    pFacts->bMaximized = window.isMaximized();
+    pFacts->bActive = window.isActiveWindow();
+    pFacts->nLeft = rect.left();
+    pFacts->nTop = rect.top();
+    pFacts->nWidth = rect.width();
+    pFacts->nHeight = rect.height();
+    pFacts->strTitle = window.windowTitle().toStdWString();
     return;
   }
   master_window::Request* pRequest = platform::TypedRequest<master_window::Request>::From(request);
