@@ -39,32 +39,24 @@ void CGuiDesktopAccess::PlayTone(int32_t, int32_t) {
   platform::RunInGuiThread([] { QApplication::beep(); });
 }
 
-bool CGuiDesktopAccess::IsEnabled() const {
-  bool bEnabled = false;
-  platform::RunInGuiThread([&] { bEnabled = m_master.GetWidget()->isEnabled(); });
-  return bEnabled;
+MasterDialog::SFacts CGuiDesktopAccess::AskFacts() const {
+  MasterDialog::FactsRequest request({});
+  if (!platform::SendRequest(m_hMaster, request)) return {};
+  return request.m_payload;
 }
 
-bool CGuiDesktopAccess::IsVisible() const {
-  bool bVisible = false;
-  platform::RunInGuiThread([&] { bVisible = m_master.GetWidget()->isVisible(); });
-  return bVisible;
-}
+bool CGuiDesktopAccess::IsEnabled() const { return AskFacts().bEnabled; }
+
+bool CGuiDesktopAccess::IsVisible() const { return AskFacts().bVisible; }
 
 SWindowPlacement CGuiDesktopAccess::GetPlacement() const {
+  const MasterDialog::SFacts facts = AskFacts();
   SWindowPlacement placement;
-  platform::RunInGuiThread([&] {
-    const QWidget* pWindow = m_master.GetWidget();
-    placement.m_nShowCommand = pWindow->isMinimized()   ? kShowMinimized
-                               : pWindow->isMaximized() ? kShowMaximized
-                                                        : kShowRestored;
-    QRect rect = pWindow->normalGeometry();
-    if (!rect.isValid()) rect = pWindow->geometry();
-    placement.m_nLeft = rect.left();
-    placement.m_nTop = rect.top();
-    placement.m_nRight = rect.left() + rect.width();
-    placement.m_nBottom = rect.top() + rect.height();
-  });
+  placement.m_nShowCommand = facts.bMinimized ? kShowMinimized : facts.bMaximized ? kShowMaximized : kShowRestored;
+  placement.m_nLeft = facts.nLeft;
+  placement.m_nTop = facts.nTop;
+  placement.m_nRight = facts.nLeft + facts.nWidth;
+  placement.m_nBottom = facts.nTop + facts.nHeight;
   return placement;
 }
 
@@ -83,14 +75,6 @@ void CGuiDesktopAccess::SetPlacement(const SWindowPlacement& placement) {
   });
 }
 
-std::wstring CGuiDesktopAccess::GetText() const {
-  std::wstring title;
-  platform::RunInGuiThread([&] { title = m_master.GetWidget()->windowTitle().toStdWString(); });
-  return title;
-}
+std::wstring CGuiDesktopAccess::GetText() const { return AskFacts().strTitle; }
 
-bool CGuiDesktopAccess::IsForeground() const {
-  bool bActive = false;
-  platform::RunInGuiThread([&] { bActive = m_master.GetWidget()->isActiveWindow(); });
-  return bActive;
-}
+bool CGuiDesktopAccess::IsForeground() const { return AskFacts().bActive; }

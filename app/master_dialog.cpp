@@ -183,12 +183,6 @@ bool MasterDialog::OnInitDialog() {
 
 intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
-    case kControl:
-      OnControl(wParam, lParam);
-      return 0;
-    case kLogLine:
-      OnLogLine(wParam, reinterpret_cast<std::wstring*>(lParam));
-      return 0;
     case platform::WM_COMMAND:
       if (wParam >= kFirstMenuId && wParam <= kLastMenuId) OnMenuCommand(static_cast<uint32_t>(wParam));
       return 0;
@@ -207,64 +201,76 @@ intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
   }
 }
 
-void MasterDialog::OnLogLine(uintptr_t flags, std::wstring* line) {
-  if (flags & kClearLog) m_pLogLines->Clear();
-  if (!line) return;
-  std::string utf8 = platform::ToUtf8(*line);
+void MasterDialog::OnRequest(platform::WindowRequest& request) {
+  if (SFacts* pFacts = FactsRequest::From(request)) {
+    const QWidget& window = *m_pWidget;
+    QRect rect = window.normalGeometry();
+    if (!rect.isValid()) rect = window.geometry();
+    pFacts->bEnabled = window.isEnabled();
+    pFacts->bVisible = window.isVisible();
+    pFacts->bMinimized = window.isMinimized();
+    pFacts->bMaximized = window.isMaximized();
+    pFacts->bActive = window.isActiveWindow();
+    pFacts->nLeft = rect.left();
+    pFacts->nTop = rect.top();
+    pFacts->nWidth = rect.width();
+    pFacts->nHeight = rect.height();
+    pFacts->strTitle = window.windowTitle().toStdWString();
+    return;
+  }
+  master_window::Request* pRequest = platform::TypedRequest<master_window::Request>::From(request);
+  if (!pRequest) return;
+  // Window events the master shell would hear of while the window changes
+  // at a shell's request are the shell's own doing: none is relayed.
+  m_bReady = false;
+  std::visit([this](auto& typed) { Handle(typed); }, *pRequest);
+  m_bReady = true;
+}
+
+void MasterDialog::Handle(master_window::SLogLine& request) {
+  std::string utf8 = platform::ToUtf8(request.m_strText);
   if (m_pLogFile) std::fprintf(m_pLogFile, "%s\n", utf8.c_str());
   // Batch runs see what the window shows: always headless, and whenever a
   // macro file is named, as the window may close before anyone reads it.
   bool bEcho = platform::IsHeadless() || !m_strCommandLine.empty();
-  if (bEcho && !(flags & kNotEchoed)) m_logEcho.Write(utf8);
+  if (bEcho && request.m_bEchoed) m_logEcho.Write(utf8);
   FlushLogSoon();
   // Lines come faster than anyone reads them: the list takes them in
   // batches, once a frame.
-  m_pLogLines->Append(QString::fromStdWString(*line));
+  m_pLogLines->Append(QString::fromStdWString(request.m_strText));
   if (m_pLogList) m_pLogList->ShowQueuedLinesSoon();
-  delete line;
+}
+
+void MasterDialog::Handle(master_window::SClearLog&) { m_pLogLines->Clear(); }
+
+void MasterDialog::Handle(master_window::SShow& request) { ShowWindow(request); }
+
+void MasterDialog::Handle(master_window::SHide&) { m_pWidget->hide(); }
+
+void MasterDialog::Handle(master_window::SAddPopup& request) {
+  if (m_bMenuBar || request.m_items.empty()) return;
+  Popup popup{std::move(request.m_strTitle), {}};
+  for (std::wstring& text : request.m_items) popup.items.push_back({std::move(text), 1});
+  m_popups.push_back(std::move(popup));
+}
+
+void MasterDialog::Handle(master_window::SMenuBar& request) {
+  if (!request.m_bShow)
+    RemoveMenuBar();
+  else if (!m_bMenuBar && !m_popups.empty())
+    BuildMenuBar();
+}
+
+void MasterDialog::Handle(master_window::SLogFile& request) {
+  CloseLogFile();
+  if (!request.m_strPath.empty()) m_pLogFile = std::fopen(platform::ToUtf8(request.m_strPath).c_str(), "w");
 }
 
 std::vector<std::wstring> MasterDialog::GetLogLines() const { return m_pLogLines->Lines(); }
 
-void MasterDialog::OnControl(uintptr_t command, intptr_t lParam) {
-  m_bReady = false;
-  switch (command) {
-    case kShow:
-      ShowWindow(lParam);
-      break;
-    case kHide:
-      m_pWidget->hide();
-      break;
-    case kAddPopup: {
-      std::unique_ptr<std::vector<std::wstring>> texts(reinterpret_cast<std::vector<std::wstring>*>(lParam));
-      if (texts && !m_bMenuBar && texts->size() >= 2) {
-        Popup popup{texts->front(), {}};
-        for (size_t i = 1; i < texts->size(); ++i) popup.items.push_back({(*texts)[i], 1});
-        m_popups.push_back(std::move(popup));
-      }
-      break;
-    }
-    case kBuildMenuBar:
-      if (!m_bMenuBar && !m_popups.empty()) BuildMenuBar();
-      break;
-    case kRemoveMenuBar:
-      RemoveMenuBar();
-      break;
-    case kLogFile: {
-      CloseLogFile();
-      std::unique_ptr<std::wstring> path(reinterpret_cast<std::wstring*>(lParam));
-      if (path) m_pLogFile = std::fopen(platform::ToUtf8(*path).c_str(), "w");
-      break;
-    }
-    default:
-      break;
-  }
-  m_bReady = true;
-}
-
-void MasterDialog::ShowWindow(intptr_t request) {
-  const intptr_t nMode = request & 0xF;
-  const intptr_t nStyle = (request >> 4) & 0xF;
+void MasterDialog::ShowWindow(const master_window::SShow& request) {
+  const int32_t nMode = request.m_nMode;
+  const int32_t nStyle = request.m_nStyle;
   ChangeWindow([&](QWidget& window) {
     if (nMode == 1 || nMode == 2) {
       window.hide();
@@ -374,9 +380,9 @@ void MasterDialog::StartDdeServer() {
   if (m_ddeServer.Create(ApplicationName(), &m_ddeEndpoint)) return;
   // Said on standard error, which a batch run's log on standard output
   // does not mix with; the window shows it too.
-  auto* line = new std::wstring(L"DDE server not started: " + m_ddeServer.GetLastStatus());
-  std::fprintf(stderr, "%s\n", platform::ToUtf8(*line).c_str());
-  if (!platform::PostMessage(GetHandle(), kLogLine, kNotEchoed, reinterpret_cast<intptr_t>(line))) delete line;
+  master_window::SLogLine line{L"DDE server not started: " + m_ddeServer.GetLastStatus(), false};
+  std::fprintf(stderr, "%s\n", platform::ToUtf8(line.m_strText).c_str());
+  master_window::Post(GetHandle(), std::move(line));
 }
 
 void MasterDialog::OnClose() {

@@ -12,6 +12,7 @@
 #include "platform/dde/dde_server_endpoint.h"
 #include "platform/ui/gui_platform.h"
 #include "platform/ui/window.h"
+#include "shell/core/master_window_requests.h"
 
 class CShell;
 class CShellEnv;
@@ -26,23 +27,6 @@ class QWidget;
 // the master shell. The program lives as long as its modal loop.
 class MasterDialog : public platform::Window {
  public:
-  enum Message : uint32_t {
-    kControl = 0x1002,
-    kLogLine = 0x1003,  // wParam: kLogLineFlags; lParam: heap std::wstring or 0
-  };
-  // Sub-commands of kControl (wParam).
-  enum ControlCommand : uintptr_t {
-    kShow = 0,          // lParam: see ShowWindow
-    kAddPopup = 1,      // lParam: heap std::vector<std::wstring>, title then item texts
-    kBuildMenuBar = 2,
-    kRemoveMenuBar = 3,
-    kLogFile = 4,       // lParam: heap std::wstring path, or 0 to close
-    kHide = 5,
-  };
-  enum LogLineFlags : uintptr_t {
-    kClearLog = 1,
-    kNotEchoed = 2,  // a text that went to standard error already (message boxes, start-up)
-  };
   static constexpr uint32_t kFirstMenuId = 1100;
   static constexpr uint32_t kLastMenuId = 1199;
   static constexpr size_t kMaxLogLines = 500;
@@ -60,15 +44,27 @@ class MasterDialog : public platform::Window {
   bool OnInitDialog();
 
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  // What the window shows, for threads that ask (SendRequest of a
+  // FactsRequest); the geometry is the normal position's.
+  struct SFacts {
+    bool bEnabled = false;
+    bool bVisible = false;
+    bool bMinimized = false;
+    bool bMaximized = false;
+    bool bActive = false;
+    int32_t nLeft = 0, nTop = 0, nWidth = 0, nHeight = 0;
+    std::wstring strTitle;
+  };
+  using FactsRequest = platform::TypedRequest<SFacts>;
+
+  // Takes the master_window requests of shells, and answers FactsRequest.
+  void OnRequest(platform::WindowRequest& request) override;
 
   // "MASTERSHELL " and the command line with double quotes made apostrophes
   // (those escaped by a backquote stay).
   static std::wstring BuildMasterCommand(const std::wstring& commandLine);
 
-  // A show request: bits 0-3 the mode (1 NOWINDOW, 2 HIDDEN, 3 VISIBLE,
-  // 4 ENABLED), bits 4-7 the style (1 MINIMIZED, 2 RESTORED, 3 MAXIMIZED,
-  // 4 SHOW), 0 each for no change; 0 as a whole restores the window.
-  void ShowWindow(intptr_t request);
+  void ShowWindow(const master_window::SShow& request);
   // The Qt window, and changes to it that are the program's, not the
   // user's (they are not relayed to the master shell). GUI thread only.
   QWidget* GetWidget() const;
@@ -97,8 +93,14 @@ class MasterDialog : public platform::Window {
     std::vector<PopupItem> items;
   };
 
-  void OnControl(uintptr_t command, intptr_t lParam);
-  void OnLogLine(uintptr_t flags, std::wstring* line);
+  // One handler for each kind of request.
+  void Handle(master_window::SLogLine& request);
+  void Handle(master_window::SClearLog& request);
+  void Handle(master_window::SShow& request);
+  void Handle(master_window::SHide& request);
+  void Handle(master_window::SAddPopup& request);
+  void Handle(master_window::SMenuBar& request);
+  void Handle(master_window::SLogFile& request);
   void OnMenuCommand(uint32_t id);
   // True when the window should carry the command out itself.
   bool OnSysCommand(uintptr_t command);

@@ -71,6 +71,12 @@ class MessageLoopMacro : public CShellServices {
   std::vector<std::wstring> m_messages;
 };
 
+// Hands the window a request as its GUI thread would.
+void Ask(MasterDialog& dialog, master_window::Request request) {
+  platform::TypedRequest<master_window::Request> typed(std::move(request));
+  dialog.OnRequest(typed);
+}
+
 class MasterDialogTest : public ::testing::Test {
  protected:
   MasterDialogTest() : dialog(L"") {
@@ -85,15 +91,12 @@ class MasterDialogTest : public ::testing::Test {
     dialog.SetEnvironment(nullptr);  // ends the master shell before the macro goes
   }
 
-  void Log(const std::wstring& line) {
-    dialog.OnMessage(MasterDialog::kLogLine, 0, reinterpret_cast<intptr_t>(new std::wstring(line)));
+  void Log(const std::wstring& line) { Ask(dialog, master_window::SLogLine{line}); }
+  void Control(master_window::Request request) { Ask(dialog, std::move(request)); }
+  void AddPopup(std::wstring title, std::vector<std::wstring> items) {
+    Control(master_window::SAddPopup{std::move(title), std::move(items)});
   }
-  void Control(uintptr_t command, intptr_t lParam = 0) {
-    dialog.OnMessage(MasterDialog::kControl, command, lParam);
-  }
-  void AddPopup(std::vector<std::wstring> texts) {
-    Control(MasterDialog::kAddPopup, reinterpret_cast<intptr_t>(new std::vector<std::wstring>(std::move(texts))));
-  }
+  void OpenLogFile(const std::string& path) { Control(master_window::SLogFile{std::wstring(path.begin(), path.end())}); }
   // The master shell notes a message of its own after those under test, so
   // that the test knows every earlier one has arrived.
   std::vector<std::wstring> MessagesSeen() {
@@ -108,9 +111,9 @@ class MasterDialogTest : public ::testing::Test {
 
 TEST_F(MasterDialogTest, LogKeepsLast500LinesWhileTheLogFileKeepsAll) {
   std::string path = testing::TempDir() + "zeq_master_log_" + std::to_string(getpid()) + ".txt";
-  Control(MasterDialog::kLogFile, reinterpret_cast<intptr_t>(new std::wstring(path.begin(), path.end())));
+  OpenLogFile(path);
   for (int i = 0; i < 501; ++i) Log(L"line " + std::to_wstring(i));
-  Control(MasterDialog::kLogFile, 0);  // closes the file
+  Control(master_window::SLogFile{});  // closes the file
 
   EXPECT_EQ(dialog.GetWidget()->findChild<QListView*>(), nullptr);  // headless: no list to show them
   auto lines = dialog.GetLogLines();
@@ -127,7 +130,7 @@ TEST_F(MasterDialogTest, LogKeepsLast500LinesWhileTheLogFileKeepsAll) {
 // The file takes lines a frame at a time, not only when it is closed.
 TEST_F(MasterDialogTest, LogFileHoldsTheLinesWithinAFrame) {
   std::string path = testing::TempDir() + "zeq_master_log_frame_" + std::to_string(getpid()) + ".txt";
-  Control(MasterDialog::kLogFile, reinterpret_cast<intptr_t>(new std::wstring(path.begin(), path.end())));
+  OpenLogFile(path);
   Log(L"one");
   Log(L"two");
   auto fileText = [&] {
@@ -138,14 +141,14 @@ TEST_F(MasterDialogTest, LogFileHoldsTheLinesWithinAFrame) {
   while (fileText() != "one\ntwo\n" && std::chrono::steady_clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   EXPECT_EQ(fileText(), "one\ntwo\n");
-  Control(MasterDialog::kLogFile, 0);
+  Control(master_window::SLogFile{});
   std::remove(path.c_str());
 }
 
 TEST_F(MasterDialogTest, ClearRequestWithoutTextEmptiesTheLog) {
   Log(L"a");
   Log(L"b");
-  dialog.OnMessage(MasterDialog::kLogLine, 1, 0);
+  Control(master_window::SClearLog{});
   EXPECT_TRUE(dialog.GetLogLines().empty());
 }
 
@@ -154,20 +157,20 @@ TEST(MasterLogList, ShowsTheLinesWithinAFrameWhenAsked) {
   auto* list = dialog.GetWidget()->findChild<QListView*>();
   ASSERT_NE(list, nullptr);
   for (const wchar_t* line : {L"first", L"second"})
-    dialog.OnMessage(MasterDialog::kLogLine, 0, reinterpret_cast<intptr_t>(new std::wstring(line)));
+    Ask(dialog, master_window::SLogLine{line});
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (list->model()->rowCount() < 2 && std::chrono::steady_clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   ASSERT_EQ(list->model()->rowCount(), 2);
   EXPECT_EQ(list->model()->index(1, 0).data().toString(), "second");
-  dialog.OnMessage(MasterDialog::kLogLine, MasterDialog::kClearLog, 0);
+  Ask(dialog, master_window::SClearLog{});
   EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 TEST_F(MasterDialogTest, MenuIdsSkipSeparatorsAndPostPopupAndItem) {
-  AddPopup({L"File", L"Open", L"Save", L"Quit"});
-  AddPopup({L"Edit", L"*", L"Copy", L"Paste"});
-  Control(MasterDialog::kBuildMenuBar);
+  AddPopup(L"File", {L"Open", L"Save", L"Quit"});
+  AddPopup(L"Edit", {L"*", L"Copy", L"Paste"});
+  Control(master_window::SMenuBar{true});
   ASSERT_TRUE(dialog.HasMenuBar());
 
   dialog.OnMessage(platform::WM_COMMAND, 1104, 0);  // Edit > Paste
@@ -177,15 +180,15 @@ TEST_F(MasterDialogTest, MenuIdsSkipSeparatorsAndPostPopupAndItem) {
 }
 
 TEST_F(MasterDialogTest, PopupDefinitionsAreDroppedWhenTitleOnlyOrMenuAttached) {
-  AddPopup({L"Lonely"});
-  Control(MasterDialog::kBuildMenuBar);
+  AddPopup(L"Lonely", {});
+  Control(master_window::SMenuBar{true});
   EXPECT_FALSE(dialog.HasMenuBar());  // nothing was defined
 
-  AddPopup({L"File", L"Open"});
-  Control(MasterDialog::kBuildMenuBar);
-  AddPopup({L"Late", L"Item"});  // dropped: a menu bar is attached
+  AddPopup(L"File", {L"Open"});
+  Control(master_window::SMenuBar{true});
+  AddPopup(L"Late", {L"Item"});  // dropped: a menu bar is attached
   dialog.OnMessage(platform::WM_COMMAND, 1101, 0);
-  Control(MasterDialog::kRemoveMenuBar);
+  Control(master_window::SMenuBar{false});
   EXPECT_FALSE(dialog.HasMenuBar());
   dialog.OnMessage(platform::WM_COMMAND, 1100, 0);  // no menu bar, no command
   EXPECT_TRUE(MessagesSeen().empty());
@@ -257,22 +260,23 @@ namespace {
 TEST_F(MasterDialogTest, ShowRequestAppliesModeAndStyleWithoutRelaying) {
   QWidget& window = *dialog.GetWidget();
   const struct {
-    intptr_t request;
+    int32_t mode, style;
     bool visible, enabled, minimized, maximized;
   } cases[] = {
-      {0x34, true, true, false, true},    // ENABLED MAXIMIZED
-      {0x13, true, false, true, false},   // VISIBLE MINIMIZED
-      {0x02, false, false, true, false},  // HIDDEN: only hidden
-      {0x24, true, true, false, false},   // ENABLED RESTORED
-      {0x00, true, true, false, false},   // restore
+      {4, 3, true, true, false, true},    // ENABLED MAXIMIZED
+      {3, 1, true, false, true, false},   // VISIBLE MINIMIZED
+      {2, 0, false, false, true, false},  // HIDDEN: only hidden
+      {4, 2, true, true, false, false},   // ENABLED RESTORED
+      {0, 0, true, true, false, false},   // restore
   };
   for (const auto& c : cases) {
-    Control(MasterDialog::kShow, c.request);
-    EXPECT_EQ(window.isVisible(), c.visible) << c.request;
-    EXPECT_EQ(window.isEnabled(), c.enabled) << c.request;
-    EXPECT_EQ(window.isMinimized(), c.minimized) << c.request;
+    Control(master_window::SShow{c.mode, c.style});
+    const int request = c.mode * 16 + c.style;
+    EXPECT_EQ(window.isVisible(), c.visible) << request;
+    EXPECT_EQ(window.isEnabled(), c.enabled) << request;
+    EXPECT_EQ(window.isMinimized(), c.minimized) << request;
     // A minimised window remembers that it was maximised.
-    EXPECT_EQ(!window.isMinimized() && window.isMaximized(), c.maximized) << c.request;
+    EXPECT_EQ(!window.isMinimized() && window.isMaximized(), c.maximized) << request;
   }
   EXPECT_TRUE(MessagesSeen().empty());
 }

@@ -36,10 +36,7 @@ bool CWorkstationApp::InitInstance() {
     // Headless, the boxes the program shows land in the window's log as
     // well; their text is on standard error already.
     platform::SetMessageBoxLogSink([hWnd = dialog.GetHandle()](const std::wstring& line) {
-      auto* text = new std::wstring(line);
-      if (!platform::PostMessage(hWnd, MasterDialog::kLogLine, MasterDialog::kNotEchoed,
-                                 reinterpret_cast<intptr_t>(text)))
-        delete text;
+      master_window::Post(hWnd, master_window::SLogLine{line, false});
     });
     dialog.DoModal();
     m_nExitStatus = dialog.GetExitStatus();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "library/commands/msg_kinds.h"
-#include "platform/messages/window_messages.h"
 #include "platform/sync/critical_section.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/shell.h"
@@ -17,9 +16,6 @@ namespace {
 
 enum EMsgKind : int32_t { kLoop, kMain, kMenu, kDesktop, kExit, kRun, kLogFile, kBeep, kDebug, kNoMain };
 
-constexpr uint32_t kControlMessage = 0x1002;
-constexpr uintptr_t kControlLogFile = 4;
-constexpr uintptr_t kControlHide = 5;
 constexpr int32_t kNoSuchShell = 15;
 
 // EXIT and RUN: "*" every other shell, "=" this one, else the named one.
@@ -60,13 +56,13 @@ int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool
 }
 
 int32_t MsgLogFile(CShell& shell, int32_t argc, std::span<CommandWord> argv) {
-  std::unique_ptr<std::wstring> pPath;
-  if (argc > 1 && !argv[1].m_strText.empty() && argv[1].m_strText != L"*") {
-    pPath = std::make_unique<std::wstring>(argv[1].m_strText);
-    for (wchar_t& c : *pPath)
+  master_window::SLogFile request;
+  if (argc > 1 && argv[1].m_strText != L"*") {
+    request.m_strPath = argv[1].m_strText;
+    for (wchar_t& c : request.m_strPath)
       if (c == L'\\') c = L'/';
   }
-  if (PostToMasterWindow(shell, kControlLogFile, reinterpret_cast<intptr_t>(pPath.get()))) pPath.release();
+  PostToMasterWindow(shell, std::move(request));
   return 0;
 }
 
@@ -119,12 +115,11 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
 
 }  // namespace
 
-bool PostToMasterWindow(CShell& shell, uintptr_t wParam, intptr_t lParam) {
+bool PostToMasterWindow(CShell& shell, master_window::Request request) {
   CShellEnv* pEnv = shell.GetEnvironment();
   if (!pEnv) return false;
   platform::CriticalSectionLock lock(pEnv->GetLock());
-  platform::WindowHandle hWindow = pEnv->GetMasterWindow();
-  return hWindow != 0 && platform::PostMessage(hWindow, kControlMessage, wParam, lParam);
+  return master_window::Post(pEnv->GetMasterWindow(), std::move(request));
 }
 
 int32_t MsgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
@@ -149,7 +144,7 @@ int32_t MsgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
     case kDebug:
       return MsgDebug(shell, argc, argv, options);
     case kNoMain:
-      PostToMasterWindow(shell, kControlHide, 0);
+      PostToMasterWindow(shell, master_window::SHide{});
       return 0;
     default:
       return 64;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "items/table/shell_table.h"
@@ -11,6 +12,7 @@
 #include "library/commands/desktop_access.h"
 #include "library/commands/window_state.h"
 #include "platform/messages/window_messages.h"
+#include "shell/core/master_window_requests.h"
 #include "platform/sync/event.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
@@ -18,40 +20,27 @@
 namespace {
 
 constexpr platform::WindowHandle kMaster = 91;
-constexpr uint32_t kControl = 0x1002;
 
-// Records the master window's control requests and owns what they carry.
+// Records the requests posted to the master window.
 class ControlRouter : public platform::WindowMessageRouter {
  public:
-  struct SRequest {
-    uintptr_t wParam;
-    intptr_t lParam;
-  };
   ControlRouter() { platform::SetWindowMessageRouter(this); }
-  ~ControlRouter() override {
-    platform::SetWindowMessageRouter(nullptr);
-    for (const SRequest& request : m_requests) {
-      if (request.wParam == 1) delete reinterpret_cast<std::vector<std::wstring>*>(request.lParam);
-      if (request.wParam == 4) delete reinterpret_cast<std::wstring*>(request.lParam);
-    }
-  }
-  bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+  ~ControlRouter() override { platform::SetWindowMessageRouter(nullptr); }
+  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return true; }
+  bool PostRequest(platform::WindowHandle hWnd, std::unique_ptr<platform::WindowRequest> request) override {
     std::lock_guard lock(m_mutex);
-    if (hWnd == kMaster && message == kControl) m_requests.push_back({wParam, lParam});
+    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
+    if (hWnd == kMaster && payload) m_requests.push_back(std::move(*payload));
     return true;
   }
-  std::vector<SRequest> Take() {
+  std::vector<master_window::Request> Take() {
     std::lock_guard lock(m_mutex);
-    std::vector<SRequest> taken = m_requests;
-    m_kept.insert(m_kept.end(), m_requests.begin(), m_requests.end());
-    m_requests.clear();
-    return taken;
+    return std::exchange(m_requests, {});
   }
 
  private:
   std::mutex m_mutex;
-  std::vector<SRequest> m_requests;
-  std::vector<SRequest> m_kept;
+  std::vector<master_window::Request> m_requests;
 };
 
 class FakeWindow : public CWindowStateAccess {
@@ -159,27 +148,29 @@ TEST_F(MsgCommandTest, MainReportsTheWindowAndPostsModeAndStyle) {
   struct Case {
     std::initializer_list<std::wstring> words;
     int32_t nCode;
-    intptr_t lParam;  // -1: nothing posted
+    int32_t nMode, nStyle;  // -1: nothing posted
   };
   const Case cases[] = {
-      {{L"MAIN"}, 0, -1},
-      {{L"MAIN", L"*", L"MAXIMIZED"}, 0, 48},
-      {{L"MAIN", L"hid"}, 0, 2},
-      {{L"MAIN", L"VISIBLE", L"MINIMIZED"}, 0, 1 * 16 + 3},
-      {{L"MAIN", L"*", L"sideways"}, 0, -1},
-      {{L"MAIN", L"sideways"}, 65, -1},
+      {{L"MAIN"}, 0, -1, -1},
+      {{L"MAIN", L"*", L"MAXIMIZED"}, 0, 0, 3},
+      {{L"MAIN", L"hid"}, 0, 2, 0},
+      {{L"MAIN", L"VISIBLE", L"MINIMIZED"}, 0, 3, 1},
+      {{L"MAIN", L"*", L"sideways"}, 0, -1, -1},
+      {{L"MAIN", L"sideways"}, 65, -1, -1},
   };
   for (const Case& c : cases) {
     SCommandOutcome outcome = Msg(shell, c.words);
     EXPECT_EQ(outcome.m_nCode, c.nCode);
     EXPECT_EQ(outcome.m_strValue, c.nCode ? L"*" : state);
-    std::vector<ControlRouter::SRequest> posted = m_router.Take();
-    if (c.lParam < 0) {
+    std::vector<master_window::Request> posted = m_router.Take();
+    if (c.nMode < 0) {
       EXPECT_TRUE(posted.empty());
     } else {
       ASSERT_EQ(posted.size(), 1u);
-      EXPECT_EQ(posted[0].wParam, 0u);
-      EXPECT_EQ(posted[0].lParam, c.lParam);
+      const auto* show = std::get_if<master_window::SShow>(&posted[0]);
+      ASSERT_NE(show, nullptr);
+      EXPECT_EQ(show->m_nMode, c.nMode);
+      EXPECT_EQ(show->m_nStyle, c.nStyle);
     }
   }
   m_desktop.m_bWindow = false;
@@ -207,30 +198,31 @@ TEST_F(MsgCommandTest, MenuDefinesPopupsAndShowsOrRemovesTheMenuBar) {
   struct Case {
     std::initializer_list<std::wstring> words;
     int32_t nCode;
-    uintptr_t wParam;                 // checked when something is posted
-    std::vector<std::wstring> texts;  // of an added popup
+    master_window::Request posted;  // checked when something is posted
   };
   const Case cases[] = {
-      {{L"MENU"}, 6, 0, {}},
-      {{L"MENU/S"}, 0, 2, {}},
-      {{L"MENU/D"}, 0, 3, {}},
-      {{L"MENU/A", L"File"}, 2, 0, {}},
-      {{L"MENU/A", L"File", L"Open", L"Close"}, 0, 1, {L"File", L"Open", L"Close"}},
-      {{L"MENU/A/T", L"Data", L"items"}, 0, 1, {L"Data", L"Load", L"Save"}},
-      {{L"MENU/A/T", L"Data", L"none"}, 66, 0, {}},
+      {{L"MENU"}, 6, {}},
+      {{L"MENU/S"}, 0, master_window::SMenuBar{true}},
+      {{L"MENU/D"}, 0, master_window::SMenuBar{false}},
+      {{L"MENU/A", L"File"}, 2, {}},
+      {{L"MENU/A", L"File", L"Open", L"Close"}, 0, master_window::SAddPopup{L"File", {L"Open", L"Close"}}},
+      {{L"MENU/A/T", L"Data", L"items"}, 0, master_window::SAddPopup{L"Data", {L"Load", L"Save"}}},
+      {{L"MENU/A/T", L"Data", L"none"}, 66, {}},
   };
   for (const Case& c : cases) {
     SCommandOutcome outcome = Msg(shell, c.words);
     EXPECT_EQ(outcome.m_nCode, c.nCode) << *c.words.begin();
     EXPECT_EQ(outcome.m_strValue, c.nCode ? L"*" : L"");
-    std::vector<ControlRouter::SRequest> posted = m_router.Take();
+    std::vector<master_window::Request> posted = m_router.Take();
     ASSERT_EQ(posted.size(), c.nCode ? 0u : 1u);
     if (c.nCode) continue;
-    EXPECT_EQ(posted[0].wParam, c.wParam);
-    if (c.wParam == 1) {
-      // The window owns a posted list; here the test does.
-      const std::unique_ptr<std::vector<std::wstring>> pTexts(reinterpret_cast<std::vector<std::wstring>*>(posted[0].lParam));
-      EXPECT_EQ(*pTexts, c.texts);
+    ASSERT_EQ(posted[0].index(), c.posted.index());
+    if (const auto* bar = std::get_if<master_window::SMenuBar>(&posted[0])) {
+      EXPECT_EQ(bar->m_bShow, std::get<master_window::SMenuBar>(c.posted).m_bShow);
+    }
+    if (const auto* popup = std::get_if<master_window::SAddPopup>(&posted[0])) {
+      EXPECT_EQ(popup->m_strTitle, std::get<master_window::SAddPopup>(c.posted).m_strTitle);
+      EXPECT_EQ(popup->m_items, std::get<master_window::SAddPopup>(c.posted).m_items);
     }
   }
 }
@@ -240,14 +232,13 @@ TEST_F(MsgCommandTest, LogFileAndNoMainArePostedToTheMasterWindow) {
   EXPECT_EQ(Msg(shell, {L"LOGFILE", L"logs\\run.log"}).m_nCode, 0);
   EXPECT_EQ(Msg(shell, {L"LOGFILE", L"*"}).m_nCode, 0);
   EXPECT_EQ(Msg(shell, {L"NOMAIN"}).m_nCode, 0);
-  std::vector<ControlRouter::SRequest> posted = m_router.Take();
+  std::vector<master_window::Request> posted = m_router.Take();
   ASSERT_EQ(posted.size(), 3u);
-  EXPECT_EQ(posted[0].wParam, 4u);
-  const std::unique_ptr<std::wstring> pPath(reinterpret_cast<std::wstring*>(posted[0].lParam));
-  EXPECT_EQ(*pPath, L"logs/run.log");
-  EXPECT_EQ(posted[1].wParam, 4u);
-  EXPECT_EQ(posted[1].lParam, 0);
-  EXPECT_EQ(posted[2].wParam, 5u);
+  ASSERT_TRUE(std::holds_alternative<master_window::SLogFile>(posted[0]));
+  EXPECT_EQ(std::get<master_window::SLogFile>(posted[0]).m_strPath, L"logs/run.log");
+  ASSERT_TRUE(std::holds_alternative<master_window::SLogFile>(posted[1]));
+  EXPECT_EQ(std::get<master_window::SLogFile>(posted[1]).m_strPath, L"");  // closes the file
+  EXPECT_TRUE(std::holds_alternative<master_window::SHide>(posted[2]));
 }
 
 TEST_F(MsgCommandTest, DesktopAndBeepGoThroughTheDesktop) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/core/master_window_requests.h"
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,10 +13,9 @@ class CShell;
 // The MSG kinds that concern the master window and the desktop. argv holds
 // the kind's own word first; codes as the command returns them.
 
-// Posts a control request to the master window under the environment's
-// lock; the window owns lParam once posted. False (lParam not taken) when
-// there is no master window.
-bool PostToMasterWindow(CShell& shell, uintptr_t wParam, intptr_t lParam);
+// Posts a request to the master window under the environment's lock; false
+// when there is no master window.
+bool PostToMasterWindow(CShell& shell, master_window::Request request);
 
 int32_t MsgMain(CShell& shell, std::span<CommandWord> argv);
 int32_t MsgMenu(CShell& shell, std::span<CommandWord> argv, std::span<const OptionEntry> options);

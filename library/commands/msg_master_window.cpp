@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr uintptr_t kControlShow = 0;
-constexpr uintptr_t kControlAddPopup = 1;
-constexpr uintptr_t kControlBuildMenuBar = 2;
-constexpr uintptr_t kControlRemoveMenuBar = 3;
-
 bool IsGiven(std::span<CommandWord> argv, size_t index) { return index < argv.size() && argv[index].m_strText != L"*"; }
 
 // Arguments 4 to 7 move the window's normal-position rectangle.
@@ -53,7 +48,7 @@ int32_t MsgMain(CShell& shell, std::span<CommandWord> argv) {
     if (nMode < 0) return 65;
   }
   const int32_t nStyle = IsGiven(argv, 2) ? WindowStyleKeywords().Lookup(argv[2].m_strText, false) : -1;
-  if (nMode >= 0 || nStyle >= 0) PostToMasterWindow(shell, kControlShow, (nStyle + 1) * 16 + (nMode + 1));
+  if (nMode >= 0 || nStyle >= 0) PostToMasterWindow(shell, master_window::SShow{nMode + 1, nStyle + 1});
 
   CDesktopAccess* pDesktop = GetDesktopAccess();
   CWindowStateAccess* pWindow = pDesktop ? pDesktop->GetMasterWindowState() : nullptr;
@@ -66,22 +61,21 @@ int32_t MsgMain(CShell& shell, std::span<CommandWord> argv) {
 int32_t MsgMenu(CShell& shell, std::span<CommandWord> argv, std::span<const OptionEntry> options) {
   if (!HasOption(options, L"AaSsDd")) return 6;
   if (!HasOption(options, L"Aa")) {
-    PostToMasterWindow(shell, HasOption(options, L"Ss") ? kControlBuildMenuBar : kControlRemoveMenuBar, 0);
+    PostToMasterWindow(shell, master_window::SMenuBar{HasOption(options, L"Ss")});
     return 0;
   }
   if (argv.size() < 3) return 2;
-  auto pTexts = std::make_unique<std::vector<std::wstring>>();
-  pTexts->push_back(argv[1].m_strText);
+  master_window::SAddPopup popup{argv[1].m_strText, {}};
   if (HasOption(options, L"Tt")) {
     auto* pTable = shell.FindItemOf<CShellTable>(argv[2].m_strText);
     if (!pTable) return 66;
     std::wstring text;
     for (int32_t entry = 0, row = 0; pTable->EntryToRow(row, entry) && pTable->GetCellText(row, 0, text); ++entry)
-      pTexts->push_back(text);
+      popup.m_items.push_back(text);
   } else {
-    for (size_t i = 2; i < argv.size(); ++i) pTexts->push_back(argv[i].m_strText);
+    for (size_t i = 2; i < argv.size(); ++i) popup.m_items.push_back(argv[i].m_strText);
   }
-  if (PostToMasterWindow(shell, kControlAddPopup, reinterpret_cast<intptr_t>(pTexts.get()))) pTexts.release();
+  PostToMasterWindow(shell, std::move(popup));
   return 0;
 }
 

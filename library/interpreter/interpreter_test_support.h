@@ -38,7 +38,7 @@ class CInterpreterFixture {
   }
   std::vector<std::wstring> Lines() { return m_router.LogLines(); }
   // Waits until that many log lines have been written, by any thread.
-  bool WaitForLines(size_t count) { return m_router.WaitForCount(0x1003, count); }
+  bool WaitForLines(size_t count) { return m_router.WaitForLines(count); }
   CShellEnv& Env() { return m_env; }
   std::wstring Path() const { return m_path.wstring(); }
 

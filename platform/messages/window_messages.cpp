@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/messages/window_requests.h"
+
 namespace platform {
 namespace {
 std::atomic<WindowMessageRouter*> g_router{nullptr};
@@ -12,6 +14,16 @@ void SetWindowMessageRouter(WindowMessageRouter* router) { g_router = router; }
 bool PostMessage(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   WindowMessageRouter* router = g_router;
   return router && router->Post(hWnd, message, wParam, lParam);
+}
+
+bool PostRequest(WindowHandle hWnd, std::unique_ptr<WindowRequest> request) {
+  WindowMessageRouter* router = g_router;
+  return router && router->PostRequest(hWnd, std::move(request));
+}
+
+bool SendRequest(WindowHandle hWnd, WindowRequest& request, std::chrono::milliseconds timeout) {
+  WindowMessageRouter* router = g_router;
+  return router && router->SendRequest(hWnd, request, timeout);
 }
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
+
+class WindowRequest;
 
 // Windows are named by handles that stay unique for the life of the process,
 // so a message posted to a window that has gone is simply dropped. The
@@ -31,6 +35,9 @@ class WindowMessageRouter {
  public:
   virtual ~WindowMessageRouter() = default;
   virtual bool Post(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+  virtual bool PostRequest(WindowHandle hWnd, std::unique_ptr<WindowRequest> request) = 0;
+  // A router without a GUI thread answers no request.
+  virtual bool SendRequest(WindowHandle, WindowRequest&, std::chrono::milliseconds) { return false; }
 };
 
 void SetWindowMessageRouter(WindowMessageRouter* router);

@@ -3,16 +3,54 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace platform {
+namespace {
 
-bool RunInGuiThread(const std::function<void()>& work) {
+// What the caller and the GUI thread share: the caller may give up before
+// the GUI thread takes the work, and the queued call may outlive the caller.
+struct SHandOver {
+  enum EStep { kQueued, kRunning, kDone, kDropped };
+  std::mutex mutex;
+  std::condition_variable changed;
+  EStep step = kQueued;
+};
+
+}  // namespace
+
+bool RunInGuiThread(const std::function<void()>& work, std::chrono::milliseconds timeout) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
-  if (QThread::currentThread() == app->thread())
+  if (QThread::currentThread() == app->thread()) {
     work();
-  else
-    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+    return true;
+  }
+  auto handOver = std::make_shared<SHandOver>();
+  QMetaObject::invokeMethod(
+      app,
+      [handOver, pWork = &work] {
+        {
+          std::lock_guard lock(handOver->mutex);
+          if (handOver->step == SHandOver::kDropped) return;  // the caller has gone: so has the work
+          handOver->step = SHandOver::kRunning;
+        }
+        (*pWork)();
+        {
+          std::lock_guard lock(handOver->mutex);
+          handOver->step = SHandOver::kDone;
+        }
+        handOver->changed.notify_one();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(handOver->mutex);
+  if (!handOver->changed.wait_for(lock, timeout, [&] { return handOver->step != SHandOver::kQueued; })) {
+    handOver->step = SHandOver::kDropped;
+    return false;
+  }
+  handOver->changed.wait(lock, [&] { return handOver->step == SHandOver::kDone; });
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -27,6 +28,26 @@ TEST(RunInGuiThread, RunsTheWorkThereWhileTheCallerWaits) {
   bool ranAtOnce = false;  // called in the GUI thread itself
   EXPECT_TRUE(platform::RunInGuiThread([&] { ranAtOnce = true; }));
   EXPECT_TRUE(ranAtOnce);
+}
+
+// A GUI thread that takes no work (busy, or its loop ended) costs the
+// caller its time-out, and the work dropped then never runs.
+TEST(RunInGuiThread, GivesUpAfterTheTimeOutAndDropsTheWork) {
+  constexpr auto kTimeout = std::chrono::milliseconds(100);
+  std::atomic<bool> bRan{false};
+  bool accepted = true;
+  std::chrono::steady_clock::duration waited{};
+  std::thread worker([&] {
+    const auto start = std::chrono::steady_clock::now();
+    accepted = platform::RunInGuiThread([&] { bRan = true; }, kTimeout);
+    waited = std::chrono::steady_clock::now() - start;
+  });
+  worker.join();  // the GUI thread handles no events meanwhile
+  EXPECT_FALSE(accepted);
+  EXPECT_GE(waited, kTimeout);
+  EXPECT_LT(waited, kTimeout + std::chrono::seconds(2));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(bRan);
 }
 
 }  // namespace

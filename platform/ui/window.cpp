@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ui/gui_thread.h"
+
 namespace platform {
 namespace {
 
@@ -22,11 +24,13 @@ Window* FindWindow(WindowHandle hWnd) {
   return it == g_windows.end() ? nullptr : it->second;
 }
 
+// A message, or a typed request when pRequest is set.
 struct SPostedMessage {
-  WindowHandle hWnd;
-  uint32_t message;
-  uintptr_t wParam;
-  intptr_t lParam;
+  WindowHandle hWnd = 0;
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+  std::unique_ptr<WindowRequest> pRequest;
 };
 
 // Posted messages wait in one queue. A post wakes the GUI thread only when
@@ -60,22 +64,49 @@ void DeliverQueue() {
     {
       std::lock_guard lock(g_queueMutex);
       if (g_queue.empty()) return;
-      posted = g_queue.front();
+      posted = std::move(g_queue.front());
       g_queue.pop_front();
       if (!g_queue.empty()) WakeUpOnce();
     }
-    if (Window* window = FindWindow(posted.hWnd)) window->OnMessage(posted.message, posted.wParam, posted.lParam);
+    Window* window = FindWindow(posted.hWnd);
+    if (!window) continue;
+    if (posted.pRequest)
+      window->OnRequest(*posted.pRequest);
+    else
+      window->OnMessage(posted.message, posted.wParam, posted.lParam);
   }
+}
+
+bool Enqueue(SPostedMessage posted) {
+  if (!FindWindow(posted.hWnd)) return false;
+  std::lock_guard lock(g_queueMutex);
+  g_queue.push_back(std::move(posted));
+  WakeUpOnce();
+  return true;
 }
 
 class QtRouter : public WindowMessageRouter {
  public:
   bool Post(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    return Enqueue({hWnd, message, wParam, lParam, nullptr});
+  }
+  bool PostRequest(WindowHandle hWnd, std::unique_ptr<WindowRequest> request) override {
+    return Enqueue({hWnd, 0, 0, 0, std::move(request)});
+  }
+  // The window answers after what was posted to it before.
+  bool SendRequest(WindowHandle hWnd, WindowRequest& request, std::chrono::milliseconds timeout) override {
     if (!FindWindow(hWnd)) return false;
-    std::lock_guard lock(g_queueMutex);
-    g_queue.push_back({hWnd, message, wParam, lParam});
-    WakeUpOnce();
-    return true;
+    bool bAnswered = false;
+    const bool bTaken = RunInGuiThread(
+        [&] {
+          DeliverQueue();
+          if (Window* window = FindWindow(hWnd)) {
+            window->OnRequest(request);
+            bAnswered = true;
+          }
+        },
+        timeout);
+    return bTaken && bAnswered;
   }
 };
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "platform/messages/window_messages.h"
+#include "platform/messages/window_requests.h"
 
 namespace platform {
 
 // Base of every window of the program. All windows live in the GUI thread;
-// other threads post to them (PostMessage) or run work in the GUI thread
-// (RunInGuiThread).
+// other threads post messages or typed requests to them (PostMessage,
+// PostRequest), ask them and wait (SendRequest), or run work in the GUI
+// thread (RunInGuiThread).
 class Window {
  public:
   Window();
@@ -20,6 +22,9 @@ class Window {
 
   // Handles one message in the GUI thread.
   virtual intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+  // Handles one typed request in the GUI thread; a window ignores those it
+  // does not know.
+  virtual void OnRequest(WindowRequest&) {}
 
  private:
   const WindowHandle m_hWnd;

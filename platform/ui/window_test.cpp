@@ -3,12 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/messages/window_requests.h"
+
 namespace {
+
+// A request with its argument and answer; counts the copies alive, so that
+// a test sees none is leaked.
+struct SSquare {
+  static inline std::atomic<int> s_nAlive{0};
+  explicit SSquare(int n) : m_nNumber(n) { ++s_nAlive; }
+  SSquare(const SSquare& other) : m_nNumber(other.m_nNumber), m_nAnswer(other.m_nAnswer) { ++s_nAlive; }
+  ~SSquare() { --s_nAlive; }
+  int m_nNumber;
+  int m_nAnswer = 0;
+};
+using SquareRequest = platform::TypedRequest<SSquare>;
 
 class CRecordingWindow : public platform::Window {
  public:
@@ -17,13 +33,21 @@ class CRecordingWindow : public platform::Window {
     if (m_onMessage) m_onMessage(message);
     return 0;
   }
+  // Answers squares; notes each as message 0 so that the order shows.
+  void OnRequest(platform::WindowRequest& request) override {
+    if (SSquare* square = SquareRequest::From(request)) {
+      square->m_nAnswer = square->m_nNumber * square->m_nNumber;
+      m_messages.push_back(0);
+    }
+  }
   std::vector<uint32_t> m_messages;
   std::function<void(uint32_t)> m_onMessage;
 };
 
-// Runs the event loop until `done` or some seconds have passed.
-void RunEventLoopUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Runs the event loop until `done` or `limit` has passed.
+void RunEventLoopUntil(const std::function<bool()>& done,
+                       std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done() && std::chrono::steady_clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
 }
@@ -72,6 +96,80 @@ TEST(WindowMessages, NestedEventLoopTakesTheMessagesBehindInOrder) {
   platform::DeliverPostedMessages();
   EXPECT_EQ(seenInNestedLoop, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(window.m_messages, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+// A request from another thread is answered in the GUI thread, after what
+// was posted to the window before it.
+TEST(WindowRequests, SendRequestAnswersAfterWhatWasPostedBefore) {
+  platform::InitWindowMessages();
+  CRecordingWindow window;
+  SquareRequest request(SSquare(7));
+  std::atomic<bool> bDone{false};
+  bool bAnswered = false;
+  std::thread asker([&] {
+    platform::PostMessage(window.GetHandle(), 5, 0, 0);
+    platform::PostRequest(window.GetHandle(), SSquare(3));
+    bAnswered = platform::SendRequest(window.GetHandle(), request);
+    bDone = true;
+  });
+  RunEventLoopUntil([&] { return bDone.load(); });
+  asker.join();
+  EXPECT_TRUE(bAnswered);
+  EXPECT_EQ(request.m_payload.m_nAnswer, 49);
+  EXPECT_EQ(window.m_messages, (std::vector<uint32_t>{5, 0, 0}));
+
+  bool bAskedHere = platform::SendRequest(window.GetHandle(), request);  // in the GUI thread: at once
+  EXPECT_TRUE(bAskedHere);
+  EXPECT_EQ(window.m_messages.size(), 4u);
+}
+
+// A window that is gone, or goes before its requests are handled, fails
+// them at once and frees them.
+TEST(WindowRequests, RequestsToAGoneWindowFailAndAreFreed) {
+  platform::InitWindowMessages();
+  const int nAliveBefore = SSquare::s_nAlive;
+  platform::WindowHandle hGone = 0;
+  {
+    CRecordingWindow window;
+    hGone = window.GetHandle();
+    ASSERT_TRUE(platform::PostRequest(hGone, SSquare(2)));  // still queued when the window goes
+  }
+  EXPECT_FALSE(platform::PostRequest(hGone, SSquare(4)));
+  SquareRequest request(SSquare(5));
+  bool bAnswered = true;
+  const auto start = std::chrono::steady_clock::now();
+  std::thread asker([&] { bAnswered = platform::SendRequest(hGone, request); });
+  asker.join();  // no event loop runs: the refusal must not wait for one
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(bAnswered);
+  EXPECT_EQ(request.m_payload.m_nAnswer, 0);
+  platform::DeliverPostedMessages();
+  EXPECT_EQ(SSquare::s_nAlive, nAliveBefore + 1);  // only the one on the stack here
+}
+
+// While the GUI thread is busy the asker waits no longer than its time-out,
+// and a request given up is never handled later.
+TEST(WindowRequests, BusyGuiThreadTimesTheAskerOut) {
+  platform::InitWindowMessages();
+  CRecordingWindow window;
+  constexpr auto kTimeout = std::chrono::milliseconds(100);
+  std::atomic<bool> bDone{false};
+  bool bAnswered = true;
+  std::chrono::steady_clock::duration waited{};
+  std::thread asker([&] {
+    SquareRequest request(SSquare(6));
+    const auto start = std::chrono::steady_clock::now();
+    bAnswered = platform::SendRequest(window.GetHandle(), request, kTimeout);
+    waited = std::chrono::steady_clock::now() - start;
+    bDone = true;
+  });
+  while (!bDone) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // busy: no events handled
+  asker.join();
+  EXPECT_FALSE(bAnswered);
+  EXPECT_GE(waited, kTimeout);
+  EXPECT_LT(waited, kTimeout + std::chrono::seconds(2));
+  RunEventLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(window.m_messages.empty());
 }
 
 }  // namespace

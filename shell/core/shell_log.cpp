@@ -1,19 +1,14 @@
 #include "shell/core/shell_log.h"
 
-#include <memory>
-
+#include "shell/core/master_window_requests.h"
 #include "shell/language/macro_markers.h"
 
 bool CShellLog::Post(std::wstring_view suffix) {
   if (!m_hWindow) return false;
-  auto line = std::make_unique<std::wstring>(m_strText);
-  line->append(suffix);
-  DecodeSpecialChars(*line);
-  if (!platform::PostMessage(m_hWindow, kLogLineMessage, 0, reinterpret_cast<intptr_t>(line.get()))) return false;
-  line.release();
-  return true;
+  master_window::SLogLine line{m_strText};
+  line.m_strText.append(suffix);
+  DecodeSpecialChars(line.m_strText);
+  return master_window::Post(m_hWindow, std::move(line));
 }
 
-bool CShellLog::Clear() {
-  return m_hWindow && platform::PostMessage(m_hWindow, kLogLineMessage, 1, 0);
-}
+bool CShellLog::Clear() { return master_window::Post(m_hWindow, master_window::SClearLog{}); }

@@ -6,14 +6,10 @@
 #include "platform/messages/window_messages.h"
 
 // The environment's log channel: each line becomes an entry of the master
-// window's log list. No lock of its own: writers compose m_strText under the
+// window's log list (a master_window::SLogLine request). No lock of its own: writers compose m_strText under the
 // environment's lock.
 class CShellLog {
  public:
-  // The window message that carries a line (wParam: clear flag, lParam: a
-  // heap std::wstring the window deletes).
-  static constexpr uint32_t kLogLineMessage = 0x1003;
-
   CShellLog() = default;
   virtual ~CShellLog() = default;
 

@@ -5,22 +5,25 @@
 #include <memory>
 #include <vector>
 
+#include "shell/core/master_window_requests.h"
+
 namespace {
 
 struct SPosted {
   platform::WindowHandle hWnd;
-  uint32_t nMessage;
-  uintptr_t wParam;
-  std::unique_ptr<std::wstring> pLine;
+  master_window::Request request;
 };
 
 class FakeRouter : public platform::WindowMessageRouter {
  public:
   FakeRouter() { platform::SetWindowMessageRouter(this); }
   ~FakeRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return false; }
+  bool PostRequest(platform::WindowHandle hWnd, std::unique_ptr<platform::WindowRequest> request) override {
     if (!m_bAccept) return false;
-    m_posted.push_back({hWnd, message, wParam, std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(lParam))});
+    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
+    if (!payload) return false;
+    m_posted.push_back({hWnd, std::move(*payload)});
     return true;
   }
 
@@ -41,11 +44,11 @@ TEST(ShellLog, PostsLinesAndClearToTheWindow) {
   EXPECT_TRUE(log.Clear());
   ASSERT_EQ(router.m_posted.size(), 2u);
   EXPECT_EQ(router.m_posted[0].hWnd, 7u);
-  EXPECT_EQ(router.m_posted[0].nMessage, 0x1003u);
-  EXPECT_EQ(router.m_posted[0].wParam, 0u);
-  EXPECT_EQ(*router.m_posted[0].pLine, L"line and more");
-  EXPECT_EQ(router.m_posted[1].wParam, 1u);
-  EXPECT_EQ(router.m_posted[1].pLine, nullptr);
+  const auto* line = std::get_if<master_window::SLogLine>(&router.m_posted[0].request);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->m_strText, L"line and more");
+  EXPECT_TRUE(line->m_bEchoed);
+  EXPECT_TRUE(std::holds_alternative<master_window::SClearLog>(router.m_posted[1].request));
 }
 
 TEST(ShellLog, RefusedPostReportsFailure) {
@@ -54,7 +57,7 @@ TEST(ShellLog, RefusedPostReportsFailure) {
   CShellLog log;
   log.SetWindow(7);
   log.m_strText = L"lost";
-  EXPECT_FALSE(log.Post());  // the line is freed here; a leak checker would notice otherwise
+  EXPECT_FALSE(log.Post());
 }
 
 }  // namespace

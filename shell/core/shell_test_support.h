@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/messages/window_messages.h"
+#include "shell/core/master_window_requests.h"
 
-// Records the window messages that code under test posts.
+// Records the window messages and master window requests that code under
+// test posts.
 class RecordingWindowRouter : public platform::WindowMessageRouter {
  public:
   struct SPosted {
@@ -20,11 +22,7 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
   };
 
   RecordingWindowRouter() { platform::SetWindowMessageRouter(this); }
-  ~RecordingWindowRouter() override {
-    platform::SetWindowMessageRouter(nullptr);
-    for (const SPosted& posted : m_posted)
-      if (posted.nMessage == 0x1003) delete reinterpret_cast<std::wstring*>(posted.lParam);
-  }
+  ~RecordingWindowRouter() override { platform::SetWindowMessageRouter(nullptr); }
   bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
     {
       std::lock_guard lock(m_mutex);
@@ -33,15 +31,20 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
     m_postedCondition.notify_all();
     return true;
   }
-  // Waits until `count` messages of the kind have been posted (threads of
-  // the code under test post them); false when that takes beyond reason.
-  bool WaitForCount(uint32_t message, size_t count) {
+  bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
+    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
+    if (!payload) return false;
+    {
+      std::lock_guard lock(m_mutex);
+      m_requests.push_back(std::move(*payload));
+    }
+    m_postedCondition.notify_all();
+    return true;
+  }
+  // Waits until `count` log lines have been posted.
+  bool WaitForLines(size_t count) {
     std::unique_lock lock(m_mutex);
-    return m_postedCondition.wait_for(lock, std::chrono::seconds(30), [&] {
-      size_t n = 0;
-      for (const SPosted& posted : m_posted) n += posted.nMessage == message;
-      return n >= count;
-    });
+    return m_postedCondition.wait_for(lock, std::chrono::seconds(30), [&] { return CountLines() >= count; });
   }
   size_t Count(uint32_t message) {
     std::lock_guard lock(m_mutex);
@@ -54,17 +57,25 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_posted, {});
   }
-  // Texts of the log lines (message 0x1003) posted so far.
+  // Texts of the log lines posted so far.
   std::vector<std::wstring> LogLines() {
     std::lock_guard lock(m_mutex);
     std::vector<std::wstring> lines;
-    for (const SPosted& posted : m_posted)
-      if (posted.nMessage == 0x1003 && posted.lParam) lines.push_back(*reinterpret_cast<std::wstring*>(posted.lParam));
+    for (const master_window::Request& request : m_requests)
+      if (const auto* line = std::get_if<master_window::SLogLine>(&request)) lines.push_back(line->m_strText);
     return lines;
   }
 
  private:
+  // Call with m_mutex held.
+  size_t CountLines() const {
+    size_t n = 0;
+    for (const master_window::Request& request : m_requests) n += std::holds_alternative<master_window::SLogLine>(request);
+    return n;
+  }
+
   std::mutex m_mutex;
   std::condition_variable m_postedCondition;
   std::vector<SPosted> m_posted;
+  std::vector<master_window::Request> m_requests;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/messages/window_messages.h"
+#include "shell/core/master_window_requests.h"
 #include "shell/core/shell_log.h"
 
 // A log channel whose lines are collected instead of shown.
@@ -15,9 +16,11 @@ class CCapturedLog : public platform::WindowMessageRouter {
     m_log.SetWindow(1);
   }
   ~CCapturedLog() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t lParam) override {
-    std::unique_ptr<std::wstring> pLine(reinterpret_cast<std::wstring*>(lParam));
-    if (pLine) m_lines.push_back(*pLine);
+  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return true; }
+  bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
+    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
+    if (const auto* line = payload ? std::get_if<master_window::SLogLine>(payload) : nullptr)
+      m_lines.push_back(line->m_strText);
     return true;
   }
 
