@@ -4,7 +4,6 @@
 #include "app/gui_print_dialog.h"
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
-#include "display/display_classes.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/editor_component.h"
 #include "platform/ui/fonts.h"
@@ -19,7 +18,6 @@ bool CWorkstationApp::InitInstance() {
     platform::ShowMessageBox(L"Scintilla failed to initiailze", L"Zeq", platform::MB_OK);
     return false;
   }
-  RegisterDisplayClasses();
   SetFontFamilyNames(platform::EnumerateFontFamilies());
   RegisterAtoms();
   InstallInterpreter();

@@ -231,8 +231,3 @@ void CSoundFile::RemoveUser() {
   Guard lock(m_lock);
   --m_nUsers;
 }
-
-int CSoundFile::GetUsers() {
-  Guard lock(m_lock);
-  return m_nUsers;
-}

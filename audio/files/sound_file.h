@@ -89,7 +89,6 @@ class CSoundFile {
   // Streams count themselves in and out.
   void AddUser();
   void RemoveUser();
-  int GetUsers();
 
  private:
   int OpenLocked(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
