@@ -37,8 +37,12 @@ fi
 # The Qt Core headers, one a line.
 core_headers=$(IFS='|'; for dir in $core_dirs; do [[ $dir == */QtCore ]] && ls "$dir"; done; true)
 
-sources=$(find . -mindepth 2 \( -path './build*' -o -path './.*' \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |
-          sed 's|^\./||' | sort)
+# Every top-level folder but build folders (those holding a CMakeCache.txt).
+folders=()
+for dir in */; do
+  [ -e "$dir/CMakeCache.txt" ] || folders+=("${dir%/}")
+done
+sources=$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 # shellcheck disable=SC2086
 grep -Hn '^[[:space:]]*#[[:space:]]*include' $sources | awk -v layers="$layers" -v core="$core_headers" '
   BEGIN {
@@ -118,7 +122,7 @@ grep -Hn '^[[:space:]]*#[[:space:]]*include' $sources | awk -v layers="$layers" 
       }
     }
     if (failures) {
-      print failures " include(s) break the layers of docs/architecture.md" > "/dev/stderr"
+      print failures " violation(s) of the layers in docs/architecture.md" > "/dev/stderr"
       exit 1
     }
     print "layers: every include keeps to docs/architecture.md"
