@@ -7,7 +7,6 @@
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "atoms/spectral/spectral_atoms.h"
-#include "display/display_classes.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/editor_component.h"
 #include "platform/ui/fonts.h"
@@ -22,7 +21,6 @@ bool CWorkstationApp::InitInstance() {
     platform::ShowMessageBox(L"Scintilla failed to initiailze", L"Zeq", platform::MB_OK);
     return false;
   }
-  RegisterDisplayClasses();
   SetFontFamilyNames(platform::EnumerateFontFamilies());
   RegisterElementaryAtoms();
   RegisterSpectralAtoms();

@@ -1,6 +1,6 @@
 // Sound file headers and directories: the bytes become a file that is
 // opened, read from start to end (and beyond it), and whose segment
-// directory is loaded into a directory table.
+// directory is read.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "audio/files/sound_file.h"
-#include "items/table/shell_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   // A file in memory, opened by its /proc path: nothing is left on disk,
@@ -22,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   std::vector<uint8_t> buffer(static_cast<size_t>(file.GetBufferFrameBytes()) * 64);
   int64_t frames = file.GetFrameCount();
   for (int64_t first = 0; first <= frames && first < 4096; first += 64) file.ReadFrames(first, 64, buffer.data());
-  CShellTable table(nullptr, 3, CShellTable::kDirectory, 0, 0);
-  file.SetSegmentTable(&table, true);
+  file.ReadSegmentDirectory();
   file.Close();
   return 0;
 }

@@ -7,8 +7,8 @@
 #include "graph/half_float.h"
 #include "graph/graph_object.h"
 #include "graph/support.h"
-#include "items/file/binary_vector_file.h"
-#include "items/file/shell_file.h"
+#include "shell/items/shell_item.h"
+#include "shell/values/vector_record_reader.h"
 
 void CDSFSpec::Encode(const double* values, size_t n, std::byte* out) const {
   for (size_t i = 0; i < n; ++i) {
@@ -249,26 +249,28 @@ FrameRange VisibleFrames(int64_t n, double min, double max, double lo, double hi
 }  // namespace
 
 bool CSpecDataSet::ReloadFromItem() {
-  auto* file = dynamic_cast<CShellFile*>(GetShellItem());
-  if (!file) return false;
+  CShellItem* item = GetShellItem();
+  auto* vectors = dynamic_cast<CVectorRecordReader*>(item);
+  if (!vectors) return false;
   bool alreadyOwner = false;
-  if (!file->TryLock(LockOwner::kNone, &alreadyOwner, 1000, false)) return false;
+  if (!item->TryLock(LockOwner::kNone, &alreadyOwner, 1000, false)) return false;
   bool loaded = false;
-  if (CBinaryVectorFile* vectors = file->GetBinaryVectorFile()) {
-    const int64_t n = vectors->GetCount();
+  CVectorRecordReader::SLayout layout;
+  if (vectors->GetVectorLayout(layout)) {
+    const int64_t n = layout.m_nCount;
     const FrameRange range = VisibleFrames(n, X().RangeMin(), X().RangeMax(), GetXMin(), GetXMax());
     if (range.last - range.first > 1) m_mappingFrames = range.last - range.first;
     Reset();
     // Records of another dimension are read whole and cut or padded to a line.
-    std::vector<double> record(size_t(std::max(vectors->GetDimension(), 0)));
-    const int64_t present = vectors->GetRecordsPresent();
+    std::vector<double> record(size_t(std::max(layout.m_nDimension, 0)));
+    const int64_t present = layout.m_nPresent;
     for (int64_t r = range.first; r < range.first + m_mappingFrames && r < present; ++r) {
-      if (record.empty() || !vectors->ReadRecord(record.data(), int(r))) break;
+      if (record.empty() || !vectors->ReadVectorRecord(record.data(), int(r))) break;
       AddSpectrum(std::span<const double>(record).first(std::min(record.size(), size_t(m_spectrumLength))));
       loaded = true;
     }
   }
-  file->Unlock(alreadyOwner);
+  item->Unlock(alreadyOwner);
   return loaded;
 }
 

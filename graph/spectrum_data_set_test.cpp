@@ -11,6 +11,8 @@
 
 #include "graph/graph_object.h"
 #include "graph/half_float.h"
+#include "shell/items/shell_item.h"
+#include "shell/values/vector_record_reader.h"
 
 namespace {
 
@@ -161,6 +163,45 @@ TEST_F(SpectrumRecordingTest, ActiveSetRefusesReadModeAndWritesNoFile) {
   EXPECT_EQ(set.GetSwapFile(0)->GetFramesWritten(), 0u);
   EXPECT_FALSE(set.SetReadMode(true));
   EXPECT_FALSE(set.Reload());
+}
+
+// A shared item holding vector records: record r is {r, 10 + r, 99}.
+class CFakeVectorItem : public CShellItem, public CVectorRecordReader {
+ public:
+  CFakeVectorItem() : CShellItem(nullptr) {}
+  bool GetVectorLayout(SLayout& layout) override {
+    layout = {8, 3, 6};
+    return true;
+  }
+  bool ReadVectorRecord(double* values, int index) override {
+    reads.push_back(index);
+    values[0] = index;
+    values[1] = 10 + index;
+    values[2] = 99;
+    return true;
+  }
+  std::vector<int> reads;
+};
+
+TEST_F(SpectrumRecordingTest, ReloadReadsTheVisibleRecordsOfAVectorItem) {
+  CSpecDataSet set(L"s", nullptr, nullptr, 4, 8, 2, true);
+  set.SetRange(CCoordinateObject::kX, 0, 8);
+  set.SetView(CCoordinateObject::kX, 2, 8);
+  ASSERT_TRUE(set.SetReadMode(true));
+  EXPECT_FALSE(set.Reload());  // no item and nothing recorded
+  set.SetShellItem(new CShellItem(nullptr), false);
+  set.GetShellItem()->Release();
+  EXPECT_FALSE(set.Reload());  // an item without vector records
+  auto* item = new CFakeVectorItem;
+  set.SetShellItem(item, false);
+  item->Release();  // the set holds the only share
+  EXPECT_TRUE(set.Reload());
+  // Frames 2 .. 7 are visible; only records up to the 6 present are read.
+  EXPECT_EQ(set.GetMappingFrames(), 6);
+  EXPECT_EQ(item->reads, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(item->GetLockOwner(), LockOwner::kNone);
+  ASSERT_GE(set.GetLineCount(), 1);
+  EXPECT_EQ(Read(set, 0).size(), 2u);  // records cut to the spectrum length
 }
 
 }  // namespace

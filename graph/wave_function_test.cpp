@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <chrono>
 #include <cmath>
 #include <numeric>
@@ -10,7 +9,7 @@
 
 #include "graph/fake_graph_host.h"
 #include "platform/draw/recording_context.h"
-#include "platform/gdi/painter_context.h"
+#include "platform/gdi/offscreen_test_support.h"
 #include "shell/items/shell_item.h"
 
 namespace {
@@ -190,19 +189,15 @@ TEST_F(WaveLivePlotTest, UnknownDrawModesAndHiddenPlotsDrawNothing) {
 }
 
 TEST_F(WaveLivePlotTest, TheBandIsFilledOnTheImage) {
-  QImage image(50, 20, QImage::Format_RGB32);
-  image.fill(Qt::black);
   CWaveDataSet sine(L"sine", nullptr, 1024, 1024, false, false);
   std::vector<double> samples(1024);
   for (int i = 0; i < 1024; ++i) samples[i] = std::sin(i * 0.05) * 0.5;
   sine.AddFrames(samples.data(), samples.size());
   CWaveFunction band(L"sine", &sine, -1, 1, kWhite, 0, CWaveFunction::kBand, true);
   band.SetVisible(true);
-  {
-    platform::PainterContext painter(image);
-    band.Paint(painter, {0, 0, 50, 20});
-  }
-  auto white = [&](int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); };
+  const std::vector<platform::Color> image = platform::PaintOffscreen(
+      50, 20, platform::Rgb(0, 0, 0), [&](platform::DrawingContext& painter) { band.Paint(painter, {0, 0, 50, 20}); });
+  auto white = [&](int x, int y) { return image[static_cast<size_t>(y * 50 + x)] == kWhite; };
   int lit = 0;
   for (int x = 0; x < 50; ++x)
     for (int y = 0; y < 20; ++y) lit += white(x, y);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <numeric>
+#include <vector>
 
 #include "graph/scatter_function.h"
 #include "platform/draw/recording_context.h"
-#include "platform/gdi/painter_context.h"
+#include "platform/gdi/offscreen_test_support.h"
 
 namespace {
 
@@ -97,15 +97,12 @@ TEST_F(XYPlotTest, PrintersGetWidePensInThePrintColour) {
 
 TEST_F(XYPlotTest, TheCurveIsDrawnOnTheImage) {
   SetY({0, 1, 2, 3, 4});
-  QImage image(101, 101, QImage::Format_RGB32);
-  image.fill(Qt::black);
-  {
-    platform::PainterContext painter(image);
-    plot.Paint(painter, kPlot);
-  }
-  EXPECT_EQ(image.pixel(50, 51), qRgb(255, 255, 255));  // on the diagonal
-  EXPECT_EQ(image.pixel(20, 81), qRgb(255, 255, 255));
-  EXPECT_EQ(image.pixel(50, 20), qRgb(0, 0, 0));
+  const std::vector<platform::Color> image = platform::PaintOffscreen(
+      101, 101, platform::Rgb(0, 0, 0), [&](platform::DrawingContext& painter) { plot.Paint(painter, kPlot); });
+  auto pixel = [&](int x, int y) { return image[static_cast<size_t>(y * 101 + x)]; };
+  EXPECT_EQ(pixel(50, 51), kWhite);  // on the diagonal
+  EXPECT_EQ(pixel(20, 81), kWhite);
+  EXPECT_EQ(pixel(50, 20), platform::Rgb(0, 0, 0));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "audio/devices/audio_device.h"
 
 #include "audio/wave/shell_wave.h"
-#include "items/value/shell_value.h"
 #include "shell/core/shell.h"
+#include "shell/values/timed_port.h"
 
 CAudioDevice::~CAudioDevice() = default;
 
@@ -54,7 +54,7 @@ bool CAudioDevice::Open(std::unique_ptr<SDeviceRequest> request) {
 }
 
 bool CAudioDevice::OpenStream(uint32_t mode, CShellWave* wave, int first, int end, const CChannelMap* map,
-                              int bufferCount, int framesPerBuffer, CItem* valueItem) {
+                              int bufferCount, int framesPerBuffer, CTimedPort* timer) {
   auto request = std::make_unique<SDeviceRequest>();
   request->mode = mode | SDeviceRequest::kStream;
   request->wave = wave;
@@ -63,10 +63,9 @@ bool CAudioDevice::OpenStream(uint32_t mode, CShellWave* wave, int first, int en
   request->bufferCount = bufferCount;
   request->framesPerBuffer = framesPerBuffer;
   if (map) (request->map = std::make_unique<CChannelMap>())->Copy(map);
-  auto* value = dynamic_cast<CShellValue*>(valueItem);
-  if (value) value->SetTimer(false);
+  if (timer) timer->SetTimer(false);
   const bool opened = Open(std::move(request));
-  if (value && opened) value->SetTimer(true);
+  if (timer && opened) timer->SetTimer(true);
   return opened;
 }
 

@@ -11,9 +11,9 @@
 #include "platform/sync/critical_section.h"
 #include "platform/sync/event.h"
 
-class CItem;
 class CShell;
 class CShellWave;
+class CTimedPort;
 
 // Messages of a device thread.
 namespace device_msg {
@@ -75,7 +75,7 @@ class CAudioDevice {
 
   // Client operations (any thread but the device's).
   bool OpenStream(uint32_t mode, CShellWave* wave, int first, int end, const CChannelMap* map, int bufferCount,
-                  int framesPerBuffer, CItem* valueItem = nullptr);
+                  int framesPerBuffer, CTimedPort* timer = nullptr);
   bool OpenBuffered(int format, double rate, int channels, const CChannelMap* map, int bufferCount,
                     int framesPerBuffer);
   bool QueueBuffer(float** buffer, platform::Event* doneEvent);

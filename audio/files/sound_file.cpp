@@ -200,16 +200,21 @@ bool CSoundFile::Crop(int64_t first, int64_t last) {
   return true;
 }
 
-bool CSoundFile::SetSegmentTable(CShellTable* table, bool load) {
+bool CSoundFile::SetSegmentTable(CShellTable* table) {
   Guard lock(m_lock);
   if (!m_nMode) return false;
   ReleaseSegmentTable();
   if (!table || !table->IsDirectory()) return true;
   table->AddRef();
   m_pSegments = table;
-  if (load && GetFileType() == kSf) LoadSfDirectory(m_file, *table);
-  if (load && GetFileType() == kRiffWave) LoadRiffWaveDirectory(m_file, m_layout, *table);
   return true;
+}
+
+std::vector<SSegmentRecord> CSoundFile::ReadSegmentDirectory() {
+  Guard lock(m_lock);
+  if (GetFileType() == kSf) return ReadSfDirectory(m_file);
+  if (GetFileType() == kRiffWave) return ReadRiffWaveDirectory(m_file, m_layout);
+  return {};
 }
 
 void CSoundFile::ReleaseSegmentTable() {
@@ -225,9 +230,4 @@ void CSoundFile::AddUser() {
 void CSoundFile::RemoveUser() {
   Guard lock(m_lock);
   --m_nUsers;
-}
-
-int CSoundFile::GetUsers() {
-  Guard lock(m_lock);
-  return m_nUsers;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/files/binary_file.h"
 #include "audio/files/sound_file_formats.h"
@@ -78,14 +79,16 @@ class CSoundFile {
   // Keeps frames first..last-1 of a read-write file. The kept frames go to a
   // new file that replaces the old one, so a failure loses nothing.
   bool Crop(int64_t first, int64_t last);
-  // Attaches a directory table (any other table attaches nothing) and with
-  // `load` reads the file's segment directory into it; false when closed.
-  bool SetSegmentTable(CShellTable* table, bool load);
+  // Attaches a directory table (any other table attaches nothing); false
+  // when closed.
+  bool SetSegmentTable(CShellTable* table);
+  // The segments of the file's own directory (none for raw files or when
+  // closed).
+  std::vector<SSegmentRecord> ReadSegmentDirectory();
 
   // Streams count themselves in and out.
   void AddUser();
   void RemoveUser();
-  int GetUsers();
 
  private:
   int OpenLocked(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,

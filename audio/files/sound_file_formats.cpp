@@ -8,7 +8,6 @@
 
 #include "audio/files/binary_file.h"
 #include "audio/formats/sample_format.h"
-#include "items/table/shell_table.h"
 
 namespace {
 
@@ -152,9 +151,8 @@ std::wstring RecordName(const uint8_t* bytes) {
   return extension.empty() ? name : name + L"." + extension;
 }
 
-void AddSegment(CShellTable& table, const uint8_t* name, int64_t begin, int64_t end) {
-  if (begin > INT32_MAX || end > INT32_MAX) return;
-  table.SetDirectoryRange(RecordName(name), static_cast<int32_t>(begin), static_cast<int32_t>(end), false);
+void AddSegment(std::vector<SSegmentRecord>& segments, const uint8_t* name, int64_t begin, int64_t end) {
+  segments.push_back({RecordName(name), begin, end});
 }
 
 }  // namespace
@@ -289,28 +287,32 @@ void UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
   file.WriteAt(layout.m_nDataOffset - 4, field, 4);
 }
 
-void LoadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout, CShellTable& table) {
-  if (layout.m_nDirectoryOffset <= 0) return;
+std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout) {
+  std::vector<SSegmentRecord> segments;
+  if (layout.m_nDirectoryOffset <= 0) return segments;
   // Only what the file holds is read, whatever the chunk claims.
   int64_t bytes = std::min(layout.m_nDirectoryBytes, file.GetSize() - layout.m_nDirectoryOffset);
   int64_t count = bytes / kDir5RecordBytes;
-  if (count < 1) return;
+  if (count < 1) return segments;
   std::vector<uint8_t> records(static_cast<size_t>(count * kDir5RecordBytes));
-  if (!ReadExactly(file, layout.m_nDirectoryOffset, records.data(), static_cast<int64_t>(records.size()))) return;
+  if (!ReadExactly(file, layout.m_nDirectoryOffset, records.data(), static_cast<int64_t>(records.size())))
+    return segments;
   records[static_cast<size_t>((count - 1) * kDir5RecordBytes)] = kEndOfDirectory;
   for (int64_t i = 0; i < count; ++i) {
     const uint8_t* record = records.data() + i * kDir5RecordBytes;
     if (record[0] == kEndOfDirectory) break;
-    if (record[0] & 1) AddSegment(table, record + 1, U32(record + 12), U32(record + 16));
+    if (record[0] & 1) AddSegment(segments, record + 1, U32(record + 12), U32(record + 16));
   }
+  return segments;
 }
 
-void LoadSfDirectory(const CBinaryFile& file, CShellTable& table) {
+std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file) {
+  std::vector<SSegmentRecord> segments;
   SSfHeader header;
-  if (!ReadExactly(file, 0, header.bytes, kSfHeaderBytes) || !header.HasDirectory()) return;
+  if (!ReadExactly(file, 0, header.bytes, kSfHeaderBytes) || !header.HasDirectory()) return segments;
   int count = header.RecordCount();
   std::vector<uint8_t> records(static_cast<size_t>(count) * kSfRecordBytes, 0);
-  if (file.ReadAt(kSfHeaderBytes, records.data(), static_cast<int64_t>(records.size())) < 0) return;
+  if (file.ReadAt(kSfHeaderBytes, records.data(), static_cast<int64_t>(records.size())) < 0) return segments;
   records[static_cast<size_t>(count - 1) * kSfRecordBytes] = kEndOfDirectory;
   auto record = [&](int i) { return records.data() + static_cast<size_t>(i) * kSfRecordBytes; };
   auto sameName = [](const uint8_t* a, const uint8_t* b) {
@@ -319,14 +321,15 @@ void LoadSfDirectory(const CBinaryFile& file, CShellTable& table) {
   for (int i = 0; i < count && record(i)[0] != kEndOfDirectory; ++i) {
     const uint8_t* r = record(i);
     if (r[0] & 1) {
-      AddSegment(table, r + 1, U32(r + 12), U32(r + 12));
+      AddSegment(segments, r + 1, U32(r + 12), U32(r + 12));
     } else if (r[0] & 4) {
       // A segment ends at the next record of the same name.
       for (int j = i + 1; j < count && record(j)[0] != kEndOfDirectory; ++j)
         if (sameName(r, record(j))) {
-          AddSegment(table, r + 1, U32(r + 12), U32(record(j) + 12));
+          AddSegment(segments, r + 1, U32(r + 12), U32(record(j) + 12));
           break;
         }
     }
   }
+  return segments;
 }

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CBinaryFile;
-class CShellTable;
 
 // What a header reader finds in a sound file.
 struct SSoundFileLayout {
@@ -37,7 +37,16 @@ bool WriteRiffWaveHeader(CBinaryFile& file, int format, int channels, double rat
 // when the file has grown beyond what a RIFF size can state.
 void UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout);
 
-// Segment directories into a directory table (Name, Begin, Length); the
-// first entry of a name wins. A directory that cannot be read adds nothing.
-void LoadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout, CShellTable& table);
-void LoadSfDirectory(const CBinaryFile& file, CShellTable& table);
+// One named segment of a file's directory, in frames; an SF mark begins
+// and ends at its position.
+struct SSegmentRecord {
+  std::wstring m_strName;  // "NAME.EXT" from the 8.3 bytes
+  int64_t m_nBegin = 0;
+  int64_t m_nEnd = 0;
+  bool operator==(const SSegmentRecord&) const = default;
+};
+
+// The segments of a file's directory in file order, names repeated as the
+// file repeats them. A directory that cannot be read gives none.
+std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout);
+std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file);

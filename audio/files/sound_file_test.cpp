@@ -342,7 +342,7 @@ TEST_F(SoundFileTest, SizesAre64BitUpTo4Gigabytes) {
   EXPECT_EQ(stated, static_cast<uint32_t>(dataBytes + 2));
 }
 
-TEST_F(SoundFileTest, SegmentDirectoriesFillDirectoryTables) {
+TEST_F(SoundFileTest, SegmentDirectoriesGiveTheirRecordsInFileOrder) {
   auto record = [](uint8_t flags, const char* name, uint32_t begin, uint32_t end) {
     Bytes r{flags};
     Append(r, name);
@@ -357,17 +357,17 @@ TEST_F(SoundFileTest, SegmentDirectoriesFillDirectoryTables) {
   std::wstring path = Put("dir.wav", Riff({Pcm16Mono(), Chunk("dir5", dir5), Data({1, 0})}));
   CSoundFile file;
   ASSERT_EQ(Open(file, path), 0);
+  // Unmarked records and the last one (the end of the directory) give nothing.
+  EXPECT_EQ(file.ReadSegmentDirectory(),
+            (std::vector<SSegmentRecord>{{L"A.WAV", 100, 300}, {L"A.WAV", 5, 9}, {L"1X", 1, 2}}));
   CShellTable plain(nullptr, 1, 0, 0, 0);
-  EXPECT_TRUE(file.SetSegmentTable(&plain, true));
+  EXPECT_TRUE(file.SetSegmentTable(&plain));
   EXPECT_EQ(file.GetSegmentTable(), nullptr);
   CShellTable table(nullptr, 3, CShellTable::kDirectory, 0, 0);
-  ASSERT_TRUE(file.SetSegmentTable(&table, true));
+  ASSERT_TRUE(file.SetSegmentTable(&table));
+  EXPECT_EQ(file.GetSegmentTable(), &table);
   EXPECT_EQ(table.GetShareCount(), 2);
-  int32_t begin = 0, end = 0;
-  ASSERT_TRUE(table.GetDirectoryRange(L"A.WAV", begin, end));
-  EXPECT_EQ(begin, 100);
-  EXPECT_EQ(end, 300);
-  EXPECT_EQ(table.GetEntryCount(), 1);  // the digit name and the last record add nothing
+  EXPECT_EQ(table.GetEntryCount(), 0);  // attaching reads nothing into the table
   file.Close();
   EXPECT_EQ(table.GetShareCount(), 1);
 
@@ -383,17 +383,13 @@ TEST_F(SoundFileTest, SegmentDirectoriesFillDirectoryTables) {
   put(4, 255, "S2         ", 7);
   std::wstring sfPath = Put("dir.sf", sf);
   ASSERT_EQ(Open(file, sfPath), 0);
-  CShellTable sfTable(nullptr, 3, CShellTable::kDirectory, 0, 0);
-  ASSERT_TRUE(file.SetSegmentTable(&sfTable, true));
-  ASSERT_TRUE(sfTable.GetDirectoryRange(L"M1", begin, end));
-  EXPECT_EQ(begin, 50);
-  EXPECT_EQ(end, 50);
-  ASSERT_TRUE(sfTable.GetDirectoryRange(L"S1", begin, end));
-  EXPECT_EQ(begin, 10);
-  EXPECT_EQ(end, 90);
-  EXPECT_FALSE(sfTable.GetDirectoryRange(L"S2", begin, end));
+  // A mark is a point; a segment runs to the next record of its name; one
+  // without such a record before the end gives nothing.
+  EXPECT_EQ(file.ReadSegmentDirectory(), (std::vector<SSegmentRecord>{{L"M1", 50, 50}, {L"S1", 10, 90}}));
   file.Close();
-  EXPECT_FALSE(file.SetSegmentTable(&sfTable, false));
+  EXPECT_TRUE(file.ReadSegmentDirectory().empty());
+  CShellTable sfTable(nullptr, 3, CShellTable::kDirectory, 0, 0);
+  EXPECT_FALSE(file.SetSegmentTable(&sfTable));
 }
 
 }  // namespace

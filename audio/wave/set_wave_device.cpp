@@ -12,6 +12,7 @@
 #include "shell/core/shell_env.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/signal_address.h"
+#include "shell/values/timed_port.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
   if (first > end) std::swap(first, end);
   if (first < 0 || first >= end || end > stream->GetLength()) return kOutOfRange;
 
-  CItem* valueItem = Given(words, 6) ? shell.FindItem(words[6].m_strText) : nullptr;
+  // Only a VALUE item has a timer; any other item is ignored.
+  auto* timer = Given(words, 6) ? dynamic_cast<CTimedPort*>(shell.FindItem(words[6].m_strText)) : nullptr;
   double gain = 1.0;
   CChannelMap map;
   bool mapGiven = false;
@@ -98,7 +100,7 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
     if (HasOption(options, std::wstring(1, static_cast<wchar_t>(L'0' + f)))) format = f;
   int flags = (record ? CWaveStream::kWrite : CWaveStream::kRead) | format;
   if (HasOption(options, L"Rr")) flags |= CWaveStream::kReverse;
-  return item.OpenDevice(flags, first, end, buffers, frames, valueItem, mapGiven ? &map : nullptr,
+  return item.OpenDevice(flags, first, end, buffers, frames, timer, mapGiven ? &map : nullptr,
                          static_cast<float>(gain))
              ? 0
              : kNotExecuted;

@@ -10,6 +10,7 @@
 class CAudioDevice;
 class CChannelMap;
 class CShell;
+class CTimedPort;
 
 // A WAVE item: the shell that made it and its stream (none for an item made
 // without one). The item holds the stream with those that read it later (a
@@ -49,7 +50,7 @@ class CShellWave : public CItem {
   // device; the transfer runs in the device's thread and its end comes back
   // to the shell as STOP (done) or EXIT (stopped or failed). False when a
   // device is in use already or none accepts the request.
-  bool OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CItem* valueItem,
+  bool OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CTimedPort* timer,
                   const CChannelMap* map, float gain);
   // Asks the device to stop; its end message follows.
   void StopDevice();

@@ -16,7 +16,7 @@ void CShellWave::ReleaseDevice() {
   m_pDevice = nullptr;
 }
 
-bool CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CItem* valueItem,
+bool CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CTimedPort* timer,
                             const CChannelMap* map, float gain) {
   const int access = flags & 0x3000;
   if (m_pDevice || !m_pStream || (access != CWaveStream::kRead && access != CWaveStream::kWrite)) return false;
@@ -27,7 +27,7 @@ bool CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int 
   if (!device) return false;
   device->SetGain(gain);
   if (!device->OpenStream(static_cast<uint32_t>(flags & 0xFFFF) | SDeviceRequest::kFromWaveItem, this, begin, end,
-                          map, bufferCount, bufferFrames, valueItem)) {
+                          map, bufferCount, bufferFrames, timer)) {
     env->ReleaseAudioDevice(device);
     return false;
   }

@@ -411,6 +411,20 @@ CBinaryVectorFile* CShellFile::GetBinaryVectorFile() {
   return type == kBinary || type == kGdx ? &m_vectorFile : nullptr;
 }
 
+bool CShellFile::GetVectorLayout(SLayout& layout) {
+  Guard guard(m_guard);
+  CBinaryVectorFile* vectors = GetBinaryVectorFile();
+  if (!vectors) return false;
+  layout = {vectors->GetCount(), vectors->GetDimension(), vectors->GetRecordsPresent()};
+  return true;
+}
+
+bool CShellFile::ReadVectorRecord(double* values, int index) {
+  Guard guard(m_guard);
+  CBinaryVectorFile* vectors = GetBinaryVectorFile();
+  return vectors && vectors->ReadRecord(values, index);
+}
+
 bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
   Guard guard(m_guard);
   rc = 0;

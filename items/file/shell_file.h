@@ -14,6 +14,7 @@
 #include "shell/items/item.h"
 #include "shell/items/shell_item.h"
 #include "shell/language/text_file.h"
+#include "shell/values/vector_record_reader.h"
 
 class CFileTableAccess;
 class CNumMatrix;
@@ -32,7 +33,7 @@ class CXmlFile;
 // directory, name, extension, times, attributes, size) once ReadFileInfo
 // found it. Paths from macros accept "\" and "/"; paths built here use "/".
 // Every public operation holds the item's critical section.
-class CShellFile : public CItem, public CShellItem {
+class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
  public:
   static constexpr int kTypeCode = 3;
 
@@ -104,6 +105,9 @@ class CShellFile : public CItem, public CShellItem {
   void ClearChanged();
   int NextPositionId();
   CBinaryVectorFile* GetBinaryVectorFile();
+  // The BINARY or GDX file's records for readers outside the item.
+  bool GetVectorLayout(SLayout& layout) override;
+  bool ReadVectorRecord(double* values, int index) override;
   CXmlFile* GetDocument() { return m_pDocument.get(); }
 
   // File operations on any item; each first describes the source.

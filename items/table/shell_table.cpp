@@ -177,11 +177,6 @@ uint32_t CShellTable::GetAndClearChangeFlags(uint32_t mask) {
   return flags;
 }
 
-void CShellTable::SetChangeFlags(uint32_t flags) {
-  Guard lock(m_cs);
-  m_nChange |= flags;
-}
-
 int CShellTable::GetMemorySize(bool allocated) const {
   Guard lock(m_cs);
   const int64_t n = allocated ? m_nCapacity : static_cast<int64_t>(m_rows.size());

@@ -94,7 +94,6 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   int32_t GetStartSize() const { return m_nStartSize; }
   int32_t GetChunkSize() const { return m_nChunkSize; }
   uint32_t GetAndClearChangeFlags(uint32_t mask);
-  void SetChangeFlags(uint32_t flags);
   int GetMemorySize(bool allocated) const;
 
   // Structure.

@@ -7,6 +7,7 @@
 #include "shell/items/item.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
+#include "shell/values/timed_port.h"
 
 class CShell;
 class CNumMatrix;
@@ -18,7 +19,7 @@ class CTableNumberReader;
 // that can give its shell TIMER messages. It lives in its shell's thread
 // only; the value itself sits in the output port, whose lock orders the
 // item's writes with readers in other threads.
-class CShellValue : public CItem {
+class CShellValue : public CItem, public CTimedPort {
  public:
   static constexpr int kTypeCode = 5;
 
@@ -52,7 +53,7 @@ class CShellValue : public CItem {
 
   // Restarts (bOn and a positive interval) or stops the thread timer; true
   // when a timer runs afterwards.
-  bool SetTimer(bool bOn);
+  bool SetTimer(bool bOn) override;
   // Id 0: 1 when a timer runs. The item's own id: 1 (the time-out may stop
   // the timer, this tick still counts). Any other id: 0.
   int OnTimer(uint32_t nTimerId);

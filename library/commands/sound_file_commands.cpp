@@ -1,6 +1,7 @@
 #include "library/commands/sound_file_commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <vector>
 
@@ -33,6 +34,15 @@ constexpr int32_t kLoadFailed = 316;
 
 int32_t Either(int code, int32_t fallback) { return code != 0 ? code : fallback; }
 
+// The file's segments as directory entries; the first entry of a name wins,
+// and a range a table cannot hold is left out.
+void FillSegmentTable(CShellTable& table, const std::vector<SSegmentRecord>& segments) {
+  for (const SSegmentRecord& segment : segments)
+    if (segment.m_nBegin <= INT32_MAX && segment.m_nEnd <= INT32_MAX)
+      table.SetDirectoryRange(segment.m_strName, static_cast<int32_t>(segment.m_nBegin),
+                              static_cast<int32_t>(segment.m_nEnd), false);
+}
+
 int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
   auto* table = shell.FindItemOf<CShellTable>(name);
   if (!table || !table->IsDirectory()) return kInvalidOption;
@@ -42,8 +52,10 @@ int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
     CCurrentSoundfile current(shell);
     if (!current.Get())
       code = current.GetCode() == kNoSoundfile ? kNoSoundfile : kCannotAttach;
-    else if (!current.Get()->SetSegmentTable(table, load))
+    else if (!current.Get()->SetSegmentTable(table))
       code = kNotExecuted;
+    else if (load)
+      FillSegmentTable(*table, current.Get()->ReadSegmentDirectory());
   }
   table->Unlock(held);
   return code;

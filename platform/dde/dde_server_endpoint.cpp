@@ -220,7 +220,6 @@ void DdeServerEndpoint::Stop() {
   m_pObject.reset();
 }
 
-bool DdeServerEndpoint::IsRunning() const { return m_pObject != nullptr; }
 
 void DdeServerEndpoint::PostAdvise(const std::wstring& topic, const std::wstring& item) {
   if (m_pObject) m_pObject->Advise(topic, item);

@@ -49,7 +49,6 @@ class DdeServerEndpoint : public DdeServerTransport {
   bool Start(const std::wstring& service, DdeServerHandler* handler, std::wstring& error) override;
   // Tells every client its conversation ended and gives the name back.
   void Stop() override;
-  bool IsRunning() const;
   void PostAdvise(const std::wstring& topic, const std::wstring& item) override;
 
  private:

@@ -57,17 +57,6 @@ CShellEnv::~CShellEnv() {
   }
 }
 
-void CShellEnv::SetServices(CShellServices* pServices) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_pServices = pServices ? pServices : &g_defaultServices;
-}
-
-void CShellEnv::SetHooks(CShellEnvHooks* pHooks) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_pHooks = pHooks ? pHooks : &g_defaultHooks;
-  m_pHooks->PrepareSources(m_sources);
-}
-
 CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
   platform::CriticalSectionLock lock(m_lock);
   auto pShell = std::make_unique<CShell>(this, m_pServices);

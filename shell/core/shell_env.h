@@ -37,10 +37,9 @@ class CShellEnv {
   CShellEnv& operator=(const CShellEnv&) = delete;
 
   platform::CriticalSection& GetLock() { return m_lock; }
-  // The frames, executor and items that shells use; the loader and audio hooks.
-  void SetServices(CShellServices* pServices);
+  // The frames, executor and items that shells use; the loader and audio
+  // hooks (both given at construction).
   CShellServices* GetServices() const { return m_pServices; }
-  void SetHooks(CShellEnvHooks* pHooks);
   CShellEnvHooks& GetHooks() const { return *m_pHooks; }
   void SetDdeServer(CZeqDDEServer* pServer) { m_pDdeServer = pServer; }
   CZeqDDEServer* GetDdeServer() const { return m_pDdeServer; }

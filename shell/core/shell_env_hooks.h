@@ -20,7 +20,7 @@ struct SSoundfileInfo {
 // What the source loader and the audio subsystem give the environment (whose
 // source registry the loader fills). The defaults load nothing and open no
 // file or device; those parts override them and hand their object to the
-// environment (CShellEnv::SetHooks).
+// environment when it is made.
 class CShellEnvHooks {
  public:
   virtual ~CShellEnvHooks() = default;

@@ -1,3 +1,0 @@
-#include "display/display_classes.h"
-
-void RegisterDisplayClasses() {}  // graphs and displays come later; nothing to prepare yet
