@@ -11,8 +11,6 @@ function(zeq_test_program name)
     list(APPEND ARG_LIBS GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  # Test data is found from the source tree, whatever the build folder.
-  target_compile_definitions(${name} PRIVATE ZEQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Listing the tests of a sanitized program on a busy machine can take longer
   # than the 5 s CMake allows by default.
   gtest_discover_tests(${name}
