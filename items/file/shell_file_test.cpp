@@ -13,6 +13,7 @@
 #include <string>
 
 #include "items/file/fake_table_test_support.h"
+#include "platform/files/full_device_test_support.h"
 #include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
 #include "shell/core/shell.h"
@@ -358,18 +359,9 @@ TEST_F(ShellFileTest, CopiesOntoDevicesAndPipesWriteThemAndNeverReplaceThem) {
   EXPECT_STREQ(received, "content a");
   EXPECT_TRUE(fs::is_fifo(pipe));
 
-  // A device that reports a full disk: a node of our own when we may make
-  // one; otherwise /dev/full, which only the super-user could replace.
-  fs::path device = m_dir / "full";
-  struct stat real {};
-  ASSERT_EQ(::stat("/dev/full", &real), 0);
-  if (::mknod(device.c_str(), S_IFCHR | 0666, real.st_rdev) != 0) {
-    if (::geteuid() == 0) GTEST_SKIP() << "cannot make a device node";
-    device = "/dev/full";
-  }
-  const int probe = ::open(device.c_str(), O_WRONLY);
-  if (probe < 0) GTEST_SKIP() << "the device node cannot be opened here";
-  ::close(probe);
+  const std::optional<fs::path> full = MakeFullDevice(m_dir);
+  if (!full) GTEST_SKIP() << "no device that reports a full disk can be opened here";
+  const fs::path& device = *full;
   EXPECT_FALSE(item->CopyFile(Path("a"), platform::FromUtf8(device.string()), rc));
   EXPECT_EQ(rc, 53);  // "short on magnetic storage"
   EXPECT_TRUE(fs::is_character_file(device));

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/files/full_device_test_support.h"
 #include "platform/process/unprivileged_child_test_support.h"
 
 namespace {
@@ -83,18 +83,9 @@ TEST_F(ReplaceFileTest, DevicesAndPipesAreWrittenNeverReplaced) {
   EXPECT_STREQ(received, "through the pipe");
   EXPECT_TRUE(fs::is_fifo(pipe));
 
-  // A device that reports a full disk: a node of our own when we may make
-  // one; otherwise /dev/full, which only the super-user could replace.
-  fs::path device = m_dir / "full";
-  struct stat real {};
-  ASSERT_EQ(::stat("/dev/full", &real), 0);
-  if (::mknod(device.c_str(), S_IFCHR | 0666, real.st_rdev) != 0) {
-    if (::geteuid() == 0) GTEST_SKIP() << "cannot make a device node";
-    device = "/dev/full";
-  }
-  const int probe = ::open(device.c_str(), O_WRONLY);
-  if (probe < 0) GTEST_SKIP() << "the device node cannot be opened here";
-  ::close(probe);
+  const std::optional<fs::path> full = MakeFullDevice(m_dir);
+  if (!full) GTEST_SKIP() << "no device that reports a full disk can be opened here";
+  const fs::path& device = *full;
   errno = 0;
   EXPECT_FALSE(platform::ReplaceFileContent(device, "no room"));
   EXPECT_EQ(errno, ENOSPC);
