@@ -72,11 +72,11 @@ TEST_F(NewCommandTest, TableDefinitions) {
   }
 }
 
-// AddressSanitizer's allocator ends the program where the system's throws.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' allocators end the program where the system's throws.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAllocationFailureThrows = false;
 #elif defined(__has_feature)
-constexpr bool kAllocationFailureThrows = !__has_feature(address_sanitizer);
+constexpr bool kAllocationFailureThrows = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
 #else
 constexpr bool kAllocationFailureThrows = true;
 #endif
