@@ -5,7 +5,7 @@
 namespace {
 
 const wchar_t* NameOf(const wchar_t* pszName) { return pszName; }
-const wchar_t* NameOf(const SInputSpec& spec) { return spec.m_pszName; }
+const wchar_t* NameOf(const SInputDecl& decl) { return decl.m_pszName; }
 
 template <class Port>
 int32_t FindName(std::span<const Port> ports, std::wstring_view name) {

@@ -10,15 +10,15 @@
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
 #include "spu/atom_owner.h"
-#include "spu/atom_spec.h"
+#include "spu/input_decl.h"
 
 // What every atom class states about itself, once, as static data: its
-// keyword, the specs of its inputs and the names of its outputs, in port
+// keyword, the declarations of its inputs and the names of its outputs, in port
 // order. Inputs are also the atom's parameters (a circuit gives them
 // constants or connects them).
 struct SAtomDescription {
   const wchar_t* m_pszKeyword;
-  std::span<const SInputSpec> m_inputs;
+  std::span<const SInputDecl> m_inputs;
   std::span<const wchar_t* const> m_outputs;
 };
 

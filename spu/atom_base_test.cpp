@@ -10,7 +10,7 @@ namespace {
 
 class ThreeInputAtom : public AtomOf<ThreeInputAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"GAIN"}, {L"B"}, {L"C"}};
+  static constexpr SInputDecl kInputs[] = {{L"GAIN"}, {L"B"}, {L"C"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
   static constexpr SAtomDescription kDescription{L"THREE", kInputs, kOutputs};
   void Force(int32_t nState) { SetState(nState); }

@@ -14,7 +14,7 @@ namespace {
 // HOP, windowed by WND, transformed with an FFT of length NFFT.
 class FrameTestAtom : public AtomOf<FrameTestAtom, FrameAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"X", EInputKind::kVector},
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"N", EInputKind::kInteger, 4.0, 1.0},
                                            {L"HOP", EInputKind::kInteger, 2.0, 1.0},
                                            {L"NFFT", EInputKind::kInteger, 4.0, 0.0},

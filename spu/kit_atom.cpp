@@ -45,11 +45,11 @@ bool KitAtom::Process() {
 }
 
 std::wstring KitAtom::MissingInput() {
-  const std::span<const SInputSpec> specs = GetDescription().m_inputs;
+  const std::span<const SInputDecl> decls = GetDescription().m_inputs;
   for (int32_t i = 0; i < GetInputCount(); ++i) {
     const CShellData* pValue = ReadInput(i);
     if (!pValue || (IsEmptyValue(pValue) && InputAt(i + 1)->IsConnected()))
-      return std::wstring(specs[static_cast<size_t>(i)].m_pszName) + L" has no value";
+      return std::wstring(decls[static_cast<size_t>(i)].m_pszName) + L" has no value";
   }
   return L"an output cannot be written";
 }
@@ -60,19 +60,19 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
     m_pNumbers = std::make_unique<double[]>(nInputs);
     m_ppItems = std::make_unique<CItem*[]>(nInputs);
   }
-  const std::span<const SInputSpec> specs = GetDescription().m_inputs;
+  const std::span<const SInputDecl> decls = GetDescription().m_inputs;
   for (size_t i = 0; i < nInputs; ++i) {
-    const SInputSpec& spec = specs[i];
+    const SInputDecl& decl = decls[i];
     const CShellData* pValue = ReadInput(static_cast<int32_t>(i));
     if (m_bTrial && IsEmptyValue(pValue) && InputAt(static_cast<int32_t>(i) + 1)->IsConnected()) continue;
-    if (!CheckInput(spec, pValue, &m_pNumbers[i], pWhat)) return false;
+    if (!CheckInput(decl, pValue, &m_pNumbers[i], pWhat)) return false;
     m_ppItems[i] = nullptr;
-    if (spec.m_kind != EInputKind::kTable && spec.m_kind != EInputKind::kWave) continue;
+    if (decl.m_kind != EInputKind::kTable && decl.m_kind != EInputKind::kWave) continue;
     if (IsEmptyValue(pValue)) continue;
-    const int nType = spec.m_kind == EInputKind::kTable ? CShell::kTable : CShell::kWave;
+    const int nType = decl.m_kind == EInputKind::kTable ? CShell::kTable : CShell::kWave;
     m_ppItems[i] = GetOwner() ? GetOwner()->GetShellItem(*pValue->GetString(), nType) : nullptr;
     if (!m_ppItems[i]) {
-      *pWhat = std::wstring(spec.m_pszName) + (nType == CShell::kTable ? L" names no TABLE item" : L" names no WAVE item");
+      *pWhat = std::wstring(decl.m_pszName) + (nType == CShell::kTable ? L" names no TABLE item" : L" names no WAVE item");
       return false;
     }
   }
@@ -107,8 +107,8 @@ bool KitAtom::ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns) {
 }
 
 bool KitAtom::ShapeElementWise(OutputId id, std::initializer_list<InputId> operands, bool* pVector) {
-  const std::span<const SInputSpec> specs = GetDescription().m_inputs;
-  auto name = [&](InputId input) { return std::wstring(specs[static_cast<size_t>(input.m_nIndex)].m_pszName); };
+  const std::span<const SInputDecl> decls = GetDescription().m_inputs;
+  auto name = [&](InputId input) { return std::wstring(decls[static_cast<size_t>(input.m_nIndex)].m_pszName); };
   const InputId first = *operands.begin();
   const CShellData* pFirst = Value(first);
   if (IsEmptyValue(pFirst)) return Fail(name(first) + L" missing");

@@ -9,10 +9,10 @@
 class CItem;
 
 // The base of the atoms written on the kit. The atom states its inputs as
-// specs (atom_spec.h) and writes two things:
+// declarations (input_decl.h) and writes two things:
 //
 // - Setup: runs at each preparation step once every input has passed its
-//   spec; reads the parameters (Number, Integer, Word, Switch, Item),
+//   declaration; reads the parameters (Number, Integer, Word, Switch, Item),
 //   allocates, shapes the outputs (ShapeScalar/ShapeVector/ShapeMatrix) and
 //   picks the routine Compute will run. A refusal is Fail(what).
 // - Compute: one cycle, with the inputs in In and the outputs open in Out.
@@ -36,7 +36,7 @@ class KitAtom : public AtomBase {
   // knows before it checks the rest.
   bool IsTrial() const { return m_bTrial; }
 
-  // Parameters, valid from Setup on: the value the spec check gave.
+  // Parameters, valid from Setup on: the value the declaration check gave.
   double Number(InputId id) const { return m_pNumbers[static_cast<size_t>(id.m_nIndex)]; }
   int32_t Integer(InputId id) const { return static_cast<int32_t>(Number(id)); }
   int32_t Word(InputId id) const { return Integer(id); }
@@ -73,7 +73,7 @@ class KitAtom : public AtomBase {
   }
 
  private:
-  // Checks every input against its spec and finds the items named; false
+  // Checks every input against its declaration and finds the items named; false
   // with the text in *pWhat otherwise.
   bool CheckInputs(std::wstring* pWhat);
   // Why a step could not begin: the first input without a value.

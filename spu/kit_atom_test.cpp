@@ -20,7 +20,7 @@ namespace {
 class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"Linear", L"Exponential"};
-  static constexpr SInputSpec kInputs[] = {
+  static constexpr SInputDecl kInputs[] = {
       {L"N", EInputKind::kNumber, 1.0, 0.0, 10.0},
       {L"K", EInputKind::kInteger, kRequired, 1.0, 8.0},
       {L"W", EInputKind::kWord, 0.0, 0.0, 0.0, kWords},
@@ -81,7 +81,7 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
 
 KitTestAtom& KitOf(CAtomHarness& h) { return static_cast<KitTestAtom&>(h.Atom()); }
 
-struct SSpecCase {
+struct SDeclCase {
   const wchar_t* m_pszInput;
   enum { kNone, kNumber, kText, kVector, kMatrix } m_type;
   double m_number;
@@ -92,32 +92,32 @@ struct SSpecCase {
 };
 
 // Test names show the input and what it is given.
-void PrintTo(const SSpecCase& c, std::ostream* os) {
+void PrintTo(const SDeclCase& c, std::ostream* os) {
   auto ascii = [](std::wstring_view text) { return std::string(text.begin(), text.end()); };
   *os << ascii(c.m_pszInput) << " given ";
   switch (c.m_type) {
-    case SSpecCase::kNone: *os << "nothing"; break;
-    case SSpecCase::kNumber: *os << c.m_number; break;
-    case SSpecCase::kText: *os << '"' << ascii(c.m_pszText) << '"'; break;
-    case SSpecCase::kVector: *os << "a vector"; break;
-    case SSpecCase::kMatrix: *os << "a matrix"; break;
+    case SDeclCase::kNone: *os << "nothing"; break;
+    case SDeclCase::kNumber: *os << c.m_number; break;
+    case SDeclCase::kText: *os << '"' << ascii(c.m_pszText) << '"'; break;
+    case SDeclCase::kVector: *os << "a vector"; break;
+    case SDeclCase::kMatrix: *os << "a matrix"; break;
   }
 }
 
-class KitSpecs : public testing::TestWithParam<SSpecCase> {};
+class KitInputDecls : public testing::TestWithParam<SDeclCase> {};
 
-TEST_P(KitSpecs, CheckEachInputAgainstItsSpecInOneMessageFormat) {
-  const SSpecCase& c = GetParam();
+TEST_P(KitInputDecls, CheckEachInputAgainstItsDeclarationInOneMessageFormat) {
+  const SDeclCase& c = GetParam();
   CAtomHarness h(KitTestAtom().Clone());
   CFakeItem table(CShell::kTable);
   h.AddItem(L"t", CShell::kTable, &table);
   if (std::wstring(c.m_pszInput) != L"K") h.SetConstant(L"K", 2.0);
   switch (c.m_type) {
-    case SSpecCase::kNone: break;
-    case SSpecCase::kNumber: h.SetConstant(c.m_pszInput, c.m_number); break;
-    case SSpecCase::kText: h.SetConstant(c.m_pszInput, std::wstring(c.m_pszText)); break;
-    case SSpecCase::kVector: h.Feed(c.m_pszInput).SetVector(3, c.m_number); break;
-    case SSpecCase::kMatrix: h.Feed(c.m_pszInput).SetMatrix(2, 3, c.m_number); break;
+    case SDeclCase::kNone: break;
+    case SDeclCase::kNumber: h.SetConstant(c.m_pszInput, c.m_number); break;
+    case SDeclCase::kText: h.SetConstant(c.m_pszInput, std::wstring(c.m_pszText)); break;
+    case SDeclCase::kVector: h.Feed(c.m_pszInput).SetVector(3, c.m_number); break;
+    case SDeclCase::kMatrix: h.Feed(c.m_pszInput).SetMatrix(2, 3, c.m_number); break;
   }
   const bool bPrepared = h.Prepare();
   if (!c.m_pszError) {
@@ -136,42 +136,42 @@ TEST_P(KitSpecs, CheckEachInputAgainstItsSpecInOneMessageFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, KitSpecs,
+    Kinds, KitInputDecls,
     testing::Values(
         // In range, with and without default.
-        SSpecCase{L"N", SSpecCase::kNone, 0, nullptr, nullptr, 0, 1.0},
-        SSpecCase{L"N", SSpecCase::kNumber, 10.0, nullptr, nullptr, 0, 10.0},
-        SSpecCase{L"K", SSpecCase::kNumber, 8.9, nullptr, nullptr, 1, 8.0},
-        SSpecCase{L"W", SSpecCase::kText, 0, L"exp", nullptr, 2, 1.0},
-        SSpecCase{L"W", SSpecCase::kNumber, 1.0, nullptr, nullptr, 2, 1.0},
-        SSpecCase{L"S", SSpecCase::kText, 0, L"no", nullptr, 3, 0.0},
-        SSpecCase{L"S", SSpecCase::kText, 0, L"yes", nullptr, 3, 1.0},
-        SSpecCase{L"S", SSpecCase::kNumber, 2.0, nullptr, nullptr, 3, 1.0},
-        SSpecCase{L"V", SSpecCase::kVector, 1.0, nullptr, nullptr},
-        SSpecCase{L"M", SSpecCase::kMatrix, 1.0, nullptr, nullptr},
-        SSpecCase{L"M", SSpecCase::kVector, 1.0, nullptr, nullptr},
-        SSpecCase{L"TEXT", SSpecCase::kText, 0, L"name", nullptr},
-        SSpecCase{L"T", SSpecCase::kText, 0, L"t", nullptr, 4, 1.0},
+        SDeclCase{L"N", SDeclCase::kNone, 0, nullptr, nullptr, 0, 1.0},
+        SDeclCase{L"N", SDeclCase::kNumber, 10.0, nullptr, nullptr, 0, 10.0},
+        SDeclCase{L"K", SDeclCase::kNumber, 8.9, nullptr, nullptr, 1, 8.0},
+        SDeclCase{L"W", SDeclCase::kText, 0, L"exp", nullptr, 2, 1.0},
+        SDeclCase{L"W", SDeclCase::kNumber, 1.0, nullptr, nullptr, 2, 1.0},
+        SDeclCase{L"S", SDeclCase::kText, 0, L"no", nullptr, 3, 0.0},
+        SDeclCase{L"S", SDeclCase::kText, 0, L"yes", nullptr, 3, 1.0},
+        SDeclCase{L"S", SDeclCase::kNumber, 2.0, nullptr, nullptr, 3, 1.0},
+        SDeclCase{L"V", SDeclCase::kVector, 1.0, nullptr, nullptr},
+        SDeclCase{L"M", SDeclCase::kMatrix, 1.0, nullptr, nullptr},
+        SDeclCase{L"M", SDeclCase::kVector, 1.0, nullptr, nullptr},
+        SDeclCase{L"TEXT", SDeclCase::kText, 0, L"name", nullptr},
+        SDeclCase{L"T", SDeclCase::kText, 0, L"t", nullptr, 4, 1.0},
         // Out of range.
-        SSpecCase{L"N", SSpecCase::kNumber, -0.5, nullptr, L"atom KITTEST, N out of range 0 to 10"},
-        SSpecCase{L"K", SSpecCase::kNumber, 0.9, nullptr, L"atom KITTEST, K out of range 1 to 8"},
-        SSpecCase{L"W", SSpecCase::kNumber, 2.0, nullptr, L"atom KITTEST, W is none of Linear/Exponential"},
-        SSpecCase{L"W", SSpecCase::kText, 0, L"cubic", L"atom KITTEST, W is none of Linear/Exponential"},
+        SDeclCase{L"N", SDeclCase::kNumber, -0.5, nullptr, L"atom KITTEST, N out of range 0 to 10"},
+        SDeclCase{L"K", SDeclCase::kNumber, 0.9, nullptr, L"atom KITTEST, K out of range 1 to 8"},
+        SDeclCase{L"W", SDeclCase::kNumber, 2.0, nullptr, L"atom KITTEST, W is none of Linear/Exponential"},
+        SDeclCase{L"W", SDeclCase::kText, 0, L"cubic", L"atom KITTEST, W is none of Linear/Exponential"},
         // Wrong kind.
-        SSpecCase{L"N", SSpecCase::kText, 0, L"ten", L"atom KITTEST, N is no number"},
-        SSpecCase{L"K", SSpecCase::kVector, 1.0, nullptr, L"atom KITTEST, K is no integer"},
-        SSpecCase{L"S", SSpecCase::kVector, 1.0, nullptr, L"atom KITTEST, S is no switch"},
-        SSpecCase{L"V", SSpecCase::kNumber, 1.0, nullptr, L"atom KITTEST, V is no vector"},
-        SSpecCase{L"M", SSpecCase::kText, 0, L"m", L"atom KITTEST, M is no matrix"},
-        SSpecCase{L"TEXT", SSpecCase::kNumber, 1.0, nullptr, L"atom KITTEST, TEXT is no name"},
-        SSpecCase{L"T", SSpecCase::kNumber, 1.0, nullptr, L"atom KITTEST, T is no name"},
-        SSpecCase{L"T", SSpecCase::kText, 0, L"nothing", L"atom KITTEST, T names no TABLE item"},
-        SSpecCase{L"WAVE", SSpecCase::kText, 0, L"t", L"atom KITTEST, WAVE names no WAVE item"},
+        SDeclCase{L"N", SDeclCase::kText, 0, L"ten", L"atom KITTEST, N is no number"},
+        SDeclCase{L"K", SDeclCase::kVector, 1.0, nullptr, L"atom KITTEST, K is no integer"},
+        SDeclCase{L"S", SDeclCase::kVector, 1.0, nullptr, L"atom KITTEST, S is no switch"},
+        SDeclCase{L"V", SDeclCase::kNumber, 1.0, nullptr, L"atom KITTEST, V is no vector"},
+        SDeclCase{L"M", SDeclCase::kText, 0, L"m", L"atom KITTEST, M is no matrix"},
+        SDeclCase{L"TEXT", SDeclCase::kNumber, 1.0, nullptr, L"atom KITTEST, TEXT is no name"},
+        SDeclCase{L"T", SDeclCase::kNumber, 1.0, nullptr, L"atom KITTEST, T is no name"},
+        SDeclCase{L"T", SDeclCase::kText, 0, L"nothing", L"atom KITTEST, T names no TABLE item"},
+        SDeclCase{L"WAVE", SDeclCase::kText, 0, L"t", L"atom KITTEST, WAVE names no WAVE item"},
         // A text of the atom's own replaces the kit's, whatever the fault.
-        SSpecCase{L"R", SSpecCase::kNumber, 3.0, nullptr, L"atom KITTEST, R is no integer of 4 or more"},
-        SSpecCase{L"R", SSpecCase::kText, 0, L"four", L"atom KITTEST, R is no integer of 4 or more"},
+        SDeclCase{L"R", SDeclCase::kNumber, 3.0, nullptr, L"atom KITTEST, R is no integer of 4 or more"},
+        SDeclCase{L"R", SDeclCase::kText, 0, L"four", L"atom KITTEST, R is no integer of 4 or more"},
         // Missing without default.
-        SSpecCase{L"K", SSpecCase::kNone, 0, nullptr, L"atom KITTEST, K missing"}));
+        SDeclCase{L"K", SDeclCase::kNone, 0, nullptr, L"atom KITTEST, K missing"}));
 
 TEST(KitAtom, ComputesByTheRouteSetUpAndNeverFailsSilently) {
   CAtomHarness h(KitTestAtom().Clone());
@@ -241,7 +241,7 @@ TEST(KitAtom, ShapesReuseTheOutputsStorageAndZeroIt) {
 // An atom that allocates in every cycle, or only as a doubling history.
 class AllocatingAtom : public AtomOf<AllocatingAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"HISTORY", EInputKind::kSwitch, 0.0}};
+  static constexpr SInputDecl kInputs[] = {{L"HISTORY", EInputKind::kSwitch, 0.0}};
   static constexpr SAtomDescription kDescription{L"ALLOCATING", kInputs, {}};
   bool Compute() override {
     if (Switch(InputOf(kInputs, L"HISTORY"))) m_history.push_back(1.0);

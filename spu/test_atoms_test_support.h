@@ -14,7 +14,7 @@
 // Y counts the cycles from 1; at LIMIT (when above 0) it ends the run.
 class TestCountAtom : public AtomOf<TestCountAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"LIMIT", EInputKind::kNumber, 0.0}};
+  static constexpr SInputDecl kInputs[] = {{L"LIMIT", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTCOUNT", kInputs, kOutputs};
   static constexpr InputId kLimit = InputOf(kInputs, L"LIMIT");
@@ -45,7 +45,7 @@ class TestCountAtom : public AtomOf<TestCountAtom, KitAtom> {
 // Y is A.
 class TestPassAtom : public AtomOf<TestPassAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"A"}};
+  static constexpr SInputDecl kInputs[] = {{L"A"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTPASS", kInputs, kOutputs};
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -61,7 +61,7 @@ class TestPassAtom : public AtomOf<TestPassAtom, KitAtom> {
 // Records every scalar of A, in one list for all recorders of the process.
 class TestRecordAtom : public AtomOf<TestRecordAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"A"}};
+  static constexpr SInputDecl kInputs[] = {{L"A"}};
   static constexpr const wchar_t* kOutputs[] = {L"N"};
   static constexpr SAtomDescription kDescription{L"TESTRECORD", kInputs, kOutputs};
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -94,7 +94,7 @@ class TestRecordAtom : public AtomOf<TestRecordAtom, KitAtom> {
 // PREPARE 0 fails the second preparation step; AT n (n >= 1) fails cycle n.
 class TestFailAtom : public AtomOf<TestFailAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"PREPARE", EInputKind::kNumber, 1.0}, {L"AT", EInputKind::kNumber, 0.0}};
+  static constexpr SInputDecl kInputs[] = {{L"PREPARE", EInputKind::kNumber, 1.0}, {L"AT", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"TESTFAIL", kInputs, kOutputs};
   static constexpr InputId kPrepare = InputOf(kInputs, L"PREPARE");

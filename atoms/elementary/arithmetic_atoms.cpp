@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr SInputSpec kOneInput[] = {{L"A", EInputKind::kNumeric}};
-constexpr SInputSpec kTwoInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
+constexpr SInputDecl kOneInput[] = {{L"A", EInputKind::kNumeric}};
+constexpr SInputDecl kTwoInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
 constexpr const wchar_t* kOutput[] = {L"Y"};
 
 constexpr InputId kA = InputOf(kTwoInputs, L"A");

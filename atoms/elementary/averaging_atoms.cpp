@@ -19,7 +19,7 @@ namespace {
 class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Linear", L"Exponential", L"Minimum", L"Maximum"};
-  static constexpr SInputSpec kInputs[] = {{L"X", EInputKind::kNumeric},
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
                                            {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
                                            {L"T", EInputKind::kAny},
                                            {L"RS", EInputKind::kSwitch, 0.0}};
@@ -123,7 +123,7 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
 class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Density", L"Frequency", L"Periode", L"Count"};
-  static constexpr SInputSpec kInputs[] = {{L"X", EInputKind::kVector},
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"SR", EInputKind::kNumber, 1.0},
                                            {L"XMIN", EInputKind::kNumber, 0.0, 0.0},
                                            {L"TYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes}};
@@ -216,7 +216,7 @@ void CopyValue(CShellData& dst, const CShellData& src) {
 // Y is the value X had in the previous cycle (at first: at preparation).
 class DelayAtom : public AtomOf<DelayAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"X"}};
+  static constexpr SInputDecl kInputs[] = {{L"X"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");

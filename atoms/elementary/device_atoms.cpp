@@ -68,7 +68,7 @@ class CDeviceLink {
 // by S samples a step, and optionally everything recorded into a WAVE item.
 class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
+  static constexpr SInputDecl kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
                                            {L"L", EInputKind::kInteger, 1024.0, 16.0},
                                            {L"S", EInputKind::kInteger, 0.0, 0.0},  // 0: L
                                            {L"FPB", EInputKind::kInteger, 1.0, 1.0},
@@ -214,7 +214,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
 // two device channels; a channel without a vector plays silence.
 class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
+  static constexpr SInputDecl kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
                                            {L"FPB", EInputKind::kInteger, 1.0, 1.0},
                                            {L"NUM", EInputKind::kInteger, 4.0, 2.0},
                                            {L"X1", EInputKind::kAny},

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kFloatMax = std::numeric_limits<float>::max();
 
-constexpr SInputSpec kNumericA[] = {{L"A", EInputKind::kNumeric}};
+constexpr SInputDecl kNumericA[] = {{L"A", EInputKind::kNumeric}};
 constexpr const wchar_t* kY[] = {L"Y"};
 constexpr InputId kA = InputOf(kNumericA, L"A");
 constexpr OutputId kOutY = OutputOf(kY, L"Y");
@@ -83,7 +83,7 @@ class RmsAtom : public ReductionAtom<RmsAtom> {
 // A and B both scalars or vectors of one length.
 class DotAtom : public ReductionAtom<DotAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
+  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
   static constexpr SAtomDescription kDescription{L"DOT", kInputs, kY};
   static constexpr InputId kB = InputOf(kInputs, L"B");
 
@@ -156,7 +156,7 @@ class StatAtom : public ReductionAtom<StatAtom> {
 // Y = KA * A + KB * B: A and B both scalars or vectors of one length.
 class MixAtom : public AtomOf<MixAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric},
+  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
                                            {L"KA", EInputKind::kNumber},
                                            {L"B", EInputKind::kNumeric},
                                            {L"KB", EInputKind::kNumber}};
@@ -195,7 +195,7 @@ class MixAtom : public AtomOf<MixAtom, KitAtom> {
 // missing PX means equal weights.
 class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {
+  static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kNumeric, 0.0}, {L"PX", EInputKind::kAny}, {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"M1", L"M2", L"M3", L"M4", L"N"};
   static constexpr SAtomDescription kDescription{L"EXSTAT", kInputs, kOutputs};

@@ -43,7 +43,7 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
  public:
   // The atom reads its inputs itself: a parameter that is no number takes
   // its default.
-  static constexpr SInputSpec kInputs[] = {{L"WI"}, {L"WO"}, {L"M"}, {L"WND"}, {L"NIO"}, {L"NBL"}};
+  static constexpr SInputDecl kInputs[] = {{L"WI"}, {L"WO"}, {L"M"}, {L"WND"}, {L"NIO"}, {L"NBL"}};
   static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
   static constexpr SAtomDescription kDescription{L"RESAMPLE", kInputs, kOutputs};
   static constexpr InputId kWi = InputOf(kInputs, L"WI");

@@ -37,7 +37,7 @@ int32_t SelectorIndex(const CShellData& value, std::span<const wchar_t* const> w
 // Y is A, B, or their element-wise minimum or maximum.
 class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {
+  static constexpr SInputDecl kInputs[] = {
       {L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}, {L"SEL", EInputKind::kAny}};
   static constexpr const wchar_t* kWords[] = {L"A", L"B", L"MINIMUM", L"MAXIMUM"};
   static constexpr SAtomDescription kDescription{L"SELECTAB", kInputs, kY};
@@ -80,7 +80,7 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
 // Y is C where A compares with B as COND says, else A. NaN compares false.
 class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
  public:
-  static constexpr SInputSpec kInputs[] = {{L"A", EInputKind::kNumeric},
+  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
                                            {L"B", EInputKind::kNumeric},
                                            {L"C", EInputKind::kNumeric},
                                            {L"COND", EInputKind::kAny}};

@@ -34,28 +34,24 @@ constexpr const wchar_t* kFrameOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L
 // The inputs the keywords share; each keyword lists those it has.
 // SIG is taken in Setup, after the parameters have passed, so that a bad
 // parameter is what a refusal names first.
-constexpr SInputSpec kSig{L"SIG"};
-constexpr SInputSpec kRev{L"REV", EInputKind::kSwitch, 0.0};
-constexpr SInputSpec kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is no integer of 4 or more"};
-// S not given defaults to L / 4, which Setup works out; the spec default is
+constexpr SInputDecl kSig{L"SIG"};
+constexpr SInputDecl kRev{L"REV", EInputKind::kSwitch, 0.0};
+constexpr SInputDecl kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is no integer of 4 or more"};
+// S not given defaults to L / 4, which Setup works out; the declaration default is
 // only a placeholder.
-constexpr SInputSpec kS{L"S", EInputKind::kInteger, 0.0, -kInf, kInf, {}, L"out of range 1 to L"};
-constexpr SInputSpec kPos{L"POS"};  // read each cycle; a cycle without a number keeps the frame
-constexpr SInputSpec kK{L"K", EInputKind::kNumeric, 1.0};
-constexpr SInputSpec kD{L"D", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"out of range 0 to 1"};
-constexpr SInputSpec kTyp{L"TYP", EInputKind::kSwitch, 0.0};
+constexpr SInputDecl kS{L"S", EInputKind::kInteger, 0.0, -kInf, kInf, {}, L"out of range 1 to L"};
+constexpr SInputDecl kPos{L"POS"};  // read each cycle; a cycle without a number keeps the frame
+constexpr SInputDecl kK{L"K", EInputKind::kNumeric, 1.0};
+constexpr SInputDecl kD{L"D", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"out of range 0 to 1"};
+constexpr SInputDecl kTyp{L"TYP", EInputKind::kSwitch, 0.0};
 
-constexpr SInputSpec kRandomInputs[] = {kSig, kRev, kL, kPos, kK, kD, kTyp};
+constexpr SInputDecl kRandomInputs[] = {kSig, kRev, kL, kPos, kK, kD, kTyp};
 constexpr const wchar_t* kRandomOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
                                              L"X7", L"X8", L"SR", L"XMAX"};
-constexpr SInputSpec kAdjacentInputs[] = {kSig, kRev, kL, kK, kD, kTyp};
-constexpr SInputSpec kSteppedInputs[] = {kSig, kRev, kL, kS, kK, kD, kTyp};
+constexpr SInputDecl kAdjacentInputs[] = {kSig, kRev, kL, kK, kD, kTyp};
+constexpr SInputDecl kSteppedInputs[] = {kSig, kRev, kL, kS, kK, kD, kTyp};
 constexpr const wchar_t* kSequentialOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
                                                  L"X7", L"X8", L"SR", L"N",  L"I",  L"XMAX"};
-
-// A port a keyword does not have.
-constexpr InputId kNoInput{-1};
-constexpr OutputId kNoOutput{-1};
 
 // The ports of one keyword, found at compile time.
 struct SSignalInPorts {
@@ -64,30 +60,17 @@ struct SSignalInPorts {
   OutputId m_sr, m_n, m_i, m_xmax;
 };
 
-// Lookups for the ports' table, evaluated at compile time through the
-// constexpr kPorts of each keyword: a port that must exist and does not
-// stops the compilation as InputOf / OutputOf do.
-constexpr InputId InputIn(std::span<const SInputSpec> specs, std::wstring_view name, bool bRequired = true) {
-  for (size_t i = 0; i < specs.size(); ++i)
-    if (std::wstring_view(specs[i].m_pszName) == name) return {static_cast<int32_t>(i)};
-  if (bRequired) throw "no input of that name";
-  return kNoInput;
-}
-constexpr OutputId OutputIn(std::span<const wchar_t* const> names, std::wstring_view name, bool bRequired = true) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (std::wstring_view(names[i]) == name) return {static_cast<int32_t>(i)};
-  if (bRequired) throw "no output of that name";
-  return kNoOutput;
-}
-constexpr SSignalInPorts PortsOf(std::span<const SInputSpec> inputs, std::span<const wchar_t* const> outputs) {
-  SSignalInPorts ports{InputIn(inputs, L"SIG"),        InputIn(inputs, L"REV"),
-                       InputIn(inputs, L"L"),          InputIn(inputs, L"S", false),
-                       InputIn(inputs, L"POS", false), InputIn(inputs, L"K"),
-                       InputIn(inputs, L"D"),          InputIn(inputs, L"TYP"),
-                       {},                             OutputIn(outputs, L"SR"),
-                       OutputIn(outputs, L"N", false), OutputIn(outputs, L"I", false),
-                       OutputIn(outputs, L"XMAX")};
-  for (int c = 0; c < kMaxChannels; ++c) ports.m_frames[c] = OutputIn(outputs, kFrameOutputs[c]);
+// Evaluated at compile time through the constexpr kPorts of each keyword;
+// the ports only some keywords have are -1 where missing.
+constexpr SSignalInPorts PortsOf(std::span<const SInputDecl> inputs, std::span<const wchar_t* const> outputs) {
+  SSignalInPorts ports{Required(FindInput(inputs, L"SIG")), Required(FindInput(inputs, L"REV")),
+                       Required(FindInput(inputs, L"L")),   FindInput(inputs, L"S"),
+                       FindInput(inputs, L"POS"),           Required(FindInput(inputs, L"K")),
+                       Required(FindInput(inputs, L"D")),   Required(FindInput(inputs, L"TYP")),
+                       {},                                  Required(FindOutput(outputs, L"SR")),
+                       FindOutput(outputs, L"N"),           FindOutput(outputs, L"I"),
+                       Required(FindOutput(outputs, L"XMAX"))};
+  for (int c = 0; c < kMaxChannels; ++c) ports.m_frames[c] = Required(FindOutput(outputs, kFrameOutputs[c]));
   return ports;
 }
 

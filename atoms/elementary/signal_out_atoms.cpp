@@ -68,7 +68,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
  public:
   // SIG is taken in Setup; a channel input takes any value, since a channel
   // is a number, a vector or a matrix, and any other value is passed over.
-  static constexpr SInputSpec kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
+  static constexpr SInputDecl kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
                                            {L"X5"},  {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
   static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs};
@@ -137,7 +137,7 @@ class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
  public:
   // MODE is read by the atom: a MODE that is no number averages, the default.
   // The channels are as SIGOUT's.
-  static constexpr SInputSpec kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
+  static constexpr SInputDecl kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
                                            {L"X5"},   {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
   static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs};

@@ -41,7 +41,7 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, KitAtom> {
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray", L"Rows", L"Columns"};
   // TABLE is taken in Setup; C, NC, R and NR default to the table's extent,
   // so Setup reads them too.
-  static constexpr SInputSpec kInputs[] = {
+  static constexpr SInputDecl kInputs[] = {
       {L"TABLE"}, {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes, L"is no known word"},
       {L"C"},     {L"NC"},
       {L"R"},     {L"NR"}};
@@ -157,7 +157,7 @@ class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
  public:
   // TABLE is taken and C checked against its fields in Setup; an X input is
   // a number, a vector or a text, and any other value is passed over.
-  static constexpr SInputSpec kInputs[] = {
+  static constexpr SInputDecl kInputs[] = {
       {L"TABLE"}, {L"C"},  {L"MODE", EInputKind::kSwitch, 0.0},
       {L"X0"},    {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}, {L"X9"}};
   static constexpr SAtomDescription kDescription{L"IN2TABLE", kInputs, {}};

@@ -31,7 +31,7 @@ enum class EInputKind : uint8_t {
 // The default of an input that must be given.
 inline constexpr double kRequired = std::numeric_limits<double>::quiet_NaN();
 
-struct SInputSpec {
+struct SInputDecl {
   const wchar_t* m_pszName;
   EInputKind m_kind = EInputKind::kAny;
   double m_default = kRequired;
@@ -54,48 +54,57 @@ struct OutputId {
   int32_t m_nIndex;  // from 0
 };
 
-consteval InputId InputOf(std::span<const SInputSpec> specs, std::wstring_view name) {
-  for (size_t i = 0; i < specs.size(); ++i)
-    if (std::wstring_view(specs[i].m_pszName) == name) return {static_cast<int32_t>(i)};
-  throw "no input of that name";
+// The port of that name; index -1 when there is none (for the ports that
+// only some keywords of one atom class have).
+constexpr InputId FindInput(std::span<const SInputDecl> decls, std::wstring_view name) {
+  for (size_t i = 0; i < decls.size(); ++i)
+    if (std::wstring_view(decls[i].m_pszName) == name) return {static_cast<int32_t>(i)};
+  return {-1};
 }
-consteval OutputId OutputOf(std::span<const wchar_t* const> names, std::wstring_view name) {
+constexpr OutputId FindOutput(std::span<const wchar_t* const> names, std::wstring_view name) {
   for (size_t i = 0; i < names.size(); ++i)
     if (std::wstring_view(names[i]) == name) return {static_cast<int32_t>(i)};
-  throw "no output of that name";
+  return {-1};
+}
+
+// A port that must exist: a name without one stops the compilation.
+constexpr InputId Required(InputId id) {
+  if (id.m_nIndex < 0) throw "no input of that name";
+  return id;
+}
+constexpr OutputId Required(OutputId id) {
+  if (id.m_nIndex < 0) throw "no output of that name";
+  return id;
+}
+
+consteval InputId InputOf(std::span<const SInputDecl> decls, std::wstring_view name) {
+  return Required(FindInput(decls, name));
+}
+consteval OutputId OutputOf(std::span<const wchar_t* const> names, std::wstring_view name) {
+  return Required(FindOutput(names, name));
 }
 
 // A run of ports by name at once (X0 .. X9), for a constexpr member: a name
 // without a port stops the compilation as InputOf / OutputOf do.
 template <size_t N>
-constexpr std::array<InputId, N> InputsOf(std::span<const SInputSpec> specs, const wchar_t* const (&names)[N]) {
+constexpr std::array<InputId, N> InputsOf(std::span<const SInputDecl> decls, const wchar_t* const (&names)[N]) {
   std::array<InputId, N> ids{};
-  for (size_t n = 0; n < N; ++n) {
-    size_t i = 0;
-    while (i < specs.size() && std::wstring_view(specs[i].m_pszName) != names[n]) ++i;
-    if (i == specs.size()) throw "no input of that name";
-    ids[n] = {static_cast<int32_t>(i)};
-  }
+  for (size_t n = 0; n < N; ++n) ids[n] = Required(FindInput(decls, names[n]));
   return ids;
 }
 template <size_t N>
 constexpr std::array<OutputId, N> OutputsOf(std::span<const wchar_t* const> outputs, const wchar_t* const (&names)[N]) {
   std::array<OutputId, N> ids{};
-  for (size_t n = 0; n < N; ++n) {
-    size_t i = 0;
-    while (i < outputs.size() && std::wstring_view(outputs[i]) != names[n]) ++i;
-    if (i == outputs.size()) throw "no output of that name";
-    ids[n] = {static_cast<int32_t>(i)};
-  }
+  for (size_t n = 0; n < N; ++n) ids[n] = Required(FindOutput(outputs, names[n]));
   return ids;
 }
 
 // True when the value has no content (nothing given).
 bool IsEmptyValue(const CShellData* pValue);
 
-// Checks a value against its spec. For number, integer, word and switch
+// Checks a value against its declaration. For number, integer, word and switch
 // inputs *pNumber receives the value (the default when nothing was given,
 // the word's index, 1 or 0 for a switch). On failure *pWhat says what is
 // wrong, after the input's name ("A is no number", "N out of range 1 to 8",
 // "MODE missing").
-bool CheckInput(const SInputSpec& spec, const CShellData* pValue, double* pNumber, std::wstring* pWhat);
+bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumber, std::wstring* pWhat);

@@ -1,4 +1,4 @@
-#include "spu/atom_spec.h"
+#include "spu/input_decl.h"
 
 #include <cmath>
 #include <cwchar>
@@ -47,30 +47,30 @@ bool IsKind(EInputKind kind, int nType) {
 
 bool IsEmptyValue(const CShellData* pValue) { return !pValue || pValue->GetType() == CShellData::TypeEmpty; }
 
-bool CheckInput(const SInputSpec& spec, const CShellData* pValue, double* pNumber, std::wstring* pWhat) {
+bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumber, std::wstring* pWhat) {
   auto fail = [&](const std::wstring& what) {
-    *pWhat = std::wstring(spec.m_pszName) + L" " + (spec.m_pszRefusal ? std::wstring(spec.m_pszRefusal) : what);
+    *pWhat = std::wstring(decl.m_pszName) + L" " + (decl.m_pszRefusal ? std::wstring(decl.m_pszRefusal) : what);
     return false;
   };
-  *pNumber = std::isnan(spec.m_default) ? 0.0 : spec.m_default;
-  if (spec.m_kind == EInputKind::kAny) return true;
-  if (IsEmptyValue(pValue) && std::isnan(spec.m_default)) return fail(L"missing");
-  switch (spec.m_kind) {
+  *pNumber = std::isnan(decl.m_default) ? 0.0 : decl.m_default;
+  if (decl.m_kind == EInputKind::kAny) return true;
+  if (IsEmptyValue(pValue) && std::isnan(decl.m_default)) return fail(L"missing");
+  switch (decl.m_kind) {
     case EInputKind::kNumber:
     case EInputKind::kInteger: {
       double value = 0.0;
-      if (!ReadNumber(pValue, spec.m_default, &value)) return fail(std::wstring(L"is no ") + KindText(spec.m_kind));
-      if (spec.m_kind == EInputKind::kInteger) value = SaturatedTrunc(value);
-      if (!(value >= spec.m_min && value <= spec.m_max))
-        return fail(L"out of range " + NumberText(spec.m_min) + L" to " + NumberText(spec.m_max));
+      if (!ReadNumber(pValue, decl.m_default, &value)) return fail(std::wstring(L"is no ") + KindText(decl.m_kind));
+      if (decl.m_kind == EInputKind::kInteger) value = SaturatedTrunc(value);
+      if (!(value >= decl.m_min && value <= decl.m_max))
+        return fail(L"out of range " + NumberText(decl.m_min) + L" to " + NumberText(decl.m_max));
       *pNumber = value;
       return true;
     }
     case EInputKind::kWord: {
       int32_t nIndex = 0;
-      if (!ReadKeyword(pValue, spec.m_words, static_cast<int32_t>(spec.m_default), &nIndex)) {
+      if (!ReadKeyword(pValue, decl.m_words, static_cast<int32_t>(decl.m_default), &nIndex)) {
         std::wstring words;
-        for (const wchar_t* pszWord : spec.m_words) words += (words.empty() ? L"" : L"/") + std::wstring(pszWord);
+        for (const wchar_t* pszWord : decl.m_words) words += (words.empty() ? L"" : L"/") + std::wstring(pszWord);
         return fail(L"is none of " + words);
       }
       *pNumber = nIndex;
@@ -83,8 +83,8 @@ bool CheckInput(const SInputSpec& spec, const CShellData* pValue, double* pNumbe
       return true;
     }
     default:
-      if (!IsEmptyValue(pValue) && !IsKind(spec.m_kind, pValue->GetType()))
-        return fail(std::wstring(L"is no ") + KindText(spec.m_kind));
+      if (!IsEmptyValue(pValue) && !IsKind(decl.m_kind, pValue->GetType()))
+        return fail(std::wstring(L"is no ") + KindText(decl.m_kind));
       return true;
   }
 }
