@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/core/shell.h"
+#include "spu/atom_values.h"
 #include "spu/output_write.h"
 
 bool KitAtom::Prepare() {
@@ -77,6 +78,12 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
     }
   }
   return true;
+}
+
+bool KitAtom::KeepsLength(InputId id, size_t nLength) {
+  if (ElementsOf(In(id)).size() == nLength) return true;
+  return Fail(std::wstring(GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)].m_pszName) +
+              L" has changed its length");
 }
 
 void KitAtom::ShapeScalar(OutputId id, double value) {

@@ -51,6 +51,11 @@ class KitAtom : public AtomBase {
   const CShellData& In(InputId id) const { return AtomBase::In(id.m_nIndex); }
   CShellData& Out(OutputId id) const { return AtomBase::Out(id.m_nIndex); }
 
+  // A length Setup fixed that the input no longer has fails the cycle with
+  // the one text for it, "atom KEYWORD, NAME has changed its length", so
+  // no cycle reads past what was sized at preparation.
+  bool KeepsLength(InputId id, size_t nLength);
+
   // Outside a step: lock the output, give it the shape (reusing its
   // storage), zero it and unlock it. ShapeVector gives an empty span and
   // ShapeMatrix false when the shape cannot be had.

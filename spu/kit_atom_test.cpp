@@ -71,8 +71,9 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
     return true;
   }
   bool Scale() {
-    const std::span<const double> v = ElementsOf(In(kV));
     const std::span<double> y = ElementsOf(Out(kY));
+    if (!KeepsLength(kV, y.size())) return false;
+    const std::span<const double> v = ElementsOf(In(kV));
     for (size_t i = 0; i < y.size() && i < v.size(); ++i) y[i] = v[i] * Number(kN);
     return Count();
   }
@@ -200,6 +201,15 @@ TEST(KitAtom, AConnectedInputWithoutValueEndsTheRunWithItsName) {
   EXPECT_EQ(h.Run(1, [&](int) { h.Feed(L"V").Reset(); }), 0);
   EXPECT_EQ(h.Error(), L"atom KITTEST, V has no value");
   EXPECT_EQ(h.Atom().GetState(), AtomBase::kInputMissing);
+}
+
+TEST(KitAtom, AnInputThatChangesTheLengthFixedAtPreparationFailsTheCycle) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.SetConstant(L"K", 3.0);
+  h.Feed(L"V").SetVector(2, 1.0);
+  ASSERT_TRUE(h.Prepare());
+  EXPECT_EQ(h.Run(3, [&](int n) { h.Feed(L"V").SetVector(n < 2 ? 2 : 5, 1.0); }), 2);
+  EXPECT_EQ(h.Error(), L"atom KITTEST, V has changed its length");
 }
 
 TEST(KitAtom, TrialStepKeepsQuietAboutInputsNotYetTyped) {
