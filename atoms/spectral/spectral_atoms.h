@@ -3,3 +3,8 @@
 // The spectral atoms (frame transforms, spectra, filters in the frequency
 // domain); the program calls RegisterSpectralAtoms once at start-up.
 void RegisterSpectralAtoms();
+
+// Each family registers itself from its own file.
+void RegisterSpectrumAtoms();
+void RegisterWindowAtom();
+void RegisterPeaksAtom();
