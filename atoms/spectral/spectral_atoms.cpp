@@ -2,6 +2,7 @@
 
 void RegisterSpectralAtoms() {
   RegisterSpectrumAtoms();
+  RegisterLinearPredictionAtoms();
   RegisterWindowAtom();
   RegisterPeaksAtom();
 }

@@ -6,5 +6,6 @@ void RegisterSpectralAtoms();
 
 // Each family registers itself from its own file.
 void RegisterSpectrumAtoms();
+void RegisterLinearPredictionAtoms();
 void RegisterWindowAtom();
 void RegisterPeaksAtom();
