@@ -4,5 +4,6 @@ void RegisterSpectralAtoms() {
   RegisterSpectrumAtoms();
   RegisterLinearPredictionAtoms();
   RegisterWindowAtom();
+  RegisterVectorShapingAtoms();
   RegisterPeaksAtom();
 }

@@ -8,4 +8,5 @@ void RegisterSpectralAtoms();
 void RegisterSpectrumAtoms();
 void RegisterLinearPredictionAtoms();
 void RegisterWindowAtom();
+void RegisterVectorShapingAtoms();
 void RegisterPeaksAtom();
