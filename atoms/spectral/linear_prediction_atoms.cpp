@@ -6,7 +6,6 @@
 // A silent frame gives the zero model (error 0, coefficients 0).
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <span>
 #include <string>

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "atoms/spectral/spectral_atoms.h"
@@ -20,7 +20,6 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
-#include "spu/output_write.h"
 
 namespace {
 
@@ -109,6 +108,7 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
     const CShellData* pX = Value(kX);
     if (IsEmptyValue(pX)) return Fail(L"X missing");
     m_n = pX->GetRows();
+    if (m_n < 1) return Fail(L"X has no values");
     m_nType = Word(kTyp);
     m_bFft = Word(kTrm) == 1;
     double requested = m_n;

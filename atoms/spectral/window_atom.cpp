@@ -2,7 +2,6 @@
 // its length, with the window's noise gain.
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "atoms/spectral/spectral_atoms.h"
