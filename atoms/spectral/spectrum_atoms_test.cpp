@@ -28,7 +28,7 @@ TEST_F(SpectrumAtoms, FftParGivesLengthAndBinWidth) {
     h.SetConstant(L"X", c.m_x);
     h.SetConstant(L"SR", 8000.0);
     ASSERT_TRUE(h.Prepare());
-    ASSERT_EQ(h.Run(2), 2);
+    ASSERT_TRUE(h.RunSteady(2));
     EXPECT_EQ(h.Output(L"LFFT").GetScalar(), c.m_lfft);
     EXPECT_EQ(h.Output(L"DF").GetScalar(), c.m_df);
   }
