@@ -38,11 +38,12 @@ bool KitAtom::Process() {
     return bContinue;
   }
   const int32_t nFailures = GetFailureCount();
+  m_bHold = false;
   if (!Compute()) {
     if (GetFailureCount() == nFailures) Fail(L"processing failed");
     return false;
   }
-  return EndStep(true, true);
+  return EndStep(true, !m_bHold);
 }
 
 std::wstring KitAtom::MissingInput() {

@@ -55,6 +55,10 @@ class KitAtom : public AtomBase {
   // the one text for it, "atom KEYWORD, NAME has changed its length", so
   // no cycle reads past what was sized at preparation.
   bool KeepsLength(InputId id, size_t nLength);
+  // From Compute: this cycle releases the inputs but hands the outputs on to
+  // nobody, so their readers see nothing new (an atom that collects values
+  // over several cycles).
+  void HoldOutputs() { m_bHold = true; }
 
   // Outside a step: lock the output, give it the shape (reusing its
   // storage), zero it and unlock it. ShapeVector gives an empty span and
@@ -88,6 +92,7 @@ class KitAtom : public AtomBase {
   std::unique_ptr<CItem*[]> m_ppItems;
   bool (KitAtom::*m_pRoutine)() = &KitAtom::NoRoute;
   bool m_bTrial = false;
+  bool m_bHold = false;
 
   bool NoRoute() { return Fail(L"no routine for these inputs"); }
 };

@@ -3,3 +3,10 @@
 // The spectral atoms (frame transforms, spectra, filters in the frequency
 // domain); the program calls RegisterSpectralAtoms once at start-up.
 void RegisterSpectralAtoms();
+
+// Each family registers itself from its own file.
+void RegisterSpectrumAtoms();
+void RegisterLinearPredictionAtoms();
+void RegisterWindowAtom();
+void RegisterVectorShapingAtoms();
+void RegisterPeaksAtom();

@@ -5,6 +5,11 @@
 
 double LevinsonDurbin(const double* x, double* a, double* k, int n, int p) {
   std::vector<double> r(std::max(p, 0) + 1, 0.0);
+  return LevinsonDurbin(x, a, k, n, p, r.data());
+}
+
+double LevinsonDurbin(const double* x, double* a, double* k, int n, int p, double* r) {
+  std::fill(r, r + std::max(p, 0) + 1, 0.0);
   for (int lag = 0; lag <= std::max(p, 0) && lag < n; ++lag) {
     double sum = 0.0;
     for (int i = 0; i < n - lag; ++i) sum += x[i] * x[i + lag];

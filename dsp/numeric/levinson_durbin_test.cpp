@@ -71,4 +71,14 @@ TEST(LevinsonDurbinTest, SilenceGivesTheTrivialPredictor) {
   EXPECT_EQ(a0, 1.0);
 }
 
+TEST(LevinsonDurbinTest, CallersRoomGivesTheSameModel) {
+  const std::vector<double> x = TestSignal();
+  const int p = 6;
+  std::vector<double> a(p + 1), k(p), a2(p + 1), k2(p), r(p + 1, 99.0);
+  const double error = LevinsonDurbin(x.data(), a.data(), k.data(), static_cast<int>(x.size()), p);
+  EXPECT_EQ(LevinsonDurbin(x.data(), a2.data(), k2.data(), static_cast<int>(x.size()), p, r.data()), error);
+  EXPECT_EQ(a2, a);
+  EXPECT_EQ(k2, k);
+}
+
 }  // namespace

@@ -1,0 +1,228 @@
+// LPSPECTRUM and LPCOEFS: an all-pole model of order p fitted to one
+// pre-emphasised frame per cycle, as its spectrum (scaled like SPECTRUM's,
+// so that both can be drawn over each other) or as its coefficients.
+//
+// Pre-emphasis: value i = X[i + 1] - D X[i] for i < n - 1, and 0 at n - 1.
+// A silent frame gives the zero model (error 0, coefficients 0).
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/spectral/spectrum_forms.h"
+#include "dsp/numeric/levinson_durbin.h"
+#include "dsp/vec/fft.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+constexpr double kMaxLength = 1 << 24;
+
+bool IsNumber(const CShellData& value) { return value.GetType() == CShellData::TypeScalar; }
+
+// The pre-emphasis coefficient of a cycle: D limited to 0 .. 1, 0 when D
+// holds no number.
+double Emphasis(const CShellData& d) {
+  if (!IsNumber(d)) return 0.0;
+  const double v = d.GetScalar();
+  return v > 1.0 ? 1.0 : (v > 0.0 ? v : 0.0);
+}
+
+// What both atoms share: the order, the model and the frame buffer, which
+// grows when a longer frame comes.
+class LinearPredictor {
+ public:
+  // False when the order does not suit a frame of n values.
+  static bool FitsOrder(int32_t p, int32_t n) { return p >= 2 && p <= n / 2; }
+
+  void Allocate(int32_t p, int32_t n) {
+    m_nOrder = p;
+    m_a.assign(static_cast<size_t>(p) + 1, 0.0);
+    m_rc.assign(static_cast<size_t>(p), 0.0);
+    m_r.assign(static_cast<size_t>(p) + 1, 0.0);
+    m_frame.assign(static_cast<size_t>(std::max(n, 1)), 0.0);
+  }
+
+  // The model of the frame x, pre-emphasised by d and scaled by s; returns
+  // the prediction error.
+  double Fit(std::span<const double> x, double d, double s) {
+    if (x.size() > m_frame.size()) m_frame.resize(x.size());
+    const size_t n = x.size();
+    for (size_t i = 0; i + 1 < n; ++i) m_frame[i] = s * x[i + 1] - d * s * x[i];
+    if (n > 0) m_frame[n - 1] = 0.0;
+    return LevinsonDurbin(m_frame.data(), m_a.data(), m_rc.data(), static_cast<int>(n), m_nOrder, m_r.data());
+  }
+
+  std::span<const double> A() const { return m_a; }
+  std::span<const double> Rc() const { return m_rc; }
+  int32_t Order() const { return m_nOrder; }
+
+ private:
+  int32_t m_nOrder = 2;
+  std::vector<double> m_a;      // a[0 .. p], a[0] = 1
+  std::vector<double> m_rc;     // rc[0 .. p-1]
+  std::vector<double> m_r;      // the autocorrelation's room
+  std::vector<double> m_frame;  // the pre-emphasised frame
+};
+
+// Y the model's power, amplitude or level spectrum on Nf/2 + 1 bins, ALPHA
+// the prediction error, AI the predictor, RC the reflection coefficients.
+class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
+ public:
+  static constexpr const wchar_t* kTypes[] = {L"Power", L"LInear", L"LOgarithmic"};
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"N", EInputKind::kNumber, 20.0},
+                                           {L"D"},  // read each cycle
+                                           {L"TYP", EInputKind::kWord, 2.0, 0.0, 0.0, kTypes},
+                                           {L"C"},      // read each cycle
+                                           {L"LFFT"}};  // defaults to the frame length
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"ALPHA", L"AI", L"RC"};
+  static constexpr SAtomDescription kDescription{L"LPSPECTRUM", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kN = InputOf(kInputs, L"N");
+  static constexpr InputId kD = InputOf(kInputs, L"D");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kLfft = InputOf(kInputs, L"LFFT");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kAlpha = OutputOf(kOutputs, L"ALPHA");
+  static constexpr OutputId kAi = OutputOf(kOutputs, L"AI");
+  static constexpr OutputId kRc = OutputOf(kOutputs, L"RC");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    const int32_t n = pX->GetRows();
+    const double order = Number(kN);
+    if (!(order >= 2 && order <= n / 2)) return Fail(L"N out of range 2 to " + std::to_wstring(n / 2));
+    const auto p = static_cast<int32_t>(order);
+    m_form = static_cast<ESpectrumForm>(Word(kTyp));
+    double requested = n;
+    if (!ReadNumber(Value(kLfft), n, &requested)) return Fail(L"LFFT is no number");
+    if (!(requested >= 2 && requested <= kMaxLength)) return Fail(L"LFFT out of range 2 to 16777216");
+    int32_t nOrder = 1;
+    while ((1 << nOrder) < requested) ++nOrder;
+    const int32_t nf = 1 << nOrder;
+    if (p + 1 > nf) return Fail(L"N + 1 exceeds the transform length");
+    ShapeVector(kY, nf / 2 + 1);
+    ShapeScalar(kAlpha);
+    ShapeVector(kAi, p + 1);
+    ShapeVector(kRc, p);
+    m_model.Allocate(p, n);
+    m_transform.assign(static_cast<size_t>(nf), 0.0);
+    m_spectrum.assign(static_cast<size_t>(nf) + 2, 0.0);
+    if (m_fft.Init(nOrder) != 0) return Fail(L"FFT cannot be set up");
+    return true;
+  }
+
+  bool Compute() override {
+    double factor = 1.0;
+    double offset = 0.0;
+    if (IsNumber(In(kC))) {
+      const double c = In(kC).GetScalar();
+      if (m_form == ESpectrumForm::kLogarithmic) offset = c;
+      else factor = c <= 0.0 ? 1e-12 : c;
+    }
+    const std::span<const double> x = ElementsOf(In(kX));
+    const double scale = x.empty() ? 0.0 : 2.0 * factor / static_cast<double>(x.size());
+    const double alpha = m_model.Fit(x, Emphasis(In(kD)), scale);
+    WriteScalar(Out(kAlpha), alpha);
+    const std::span<const double> a = m_model.A();
+    std::copy(a.begin(), a.end(), ElementsOf(Out(kAi)).begin());
+    std::copy(m_model.Rc().begin(), m_model.Rc().end(), ElementsOf(Out(kRc)).begin());
+    std::copy(a.begin(), a.end(), m_transform.begin());
+    m_fft.Forward(m_transform, m_spectrum);
+    const std::span<double> y = ElementsOf(Out(kY));
+    for (size_t k = 0; k < y.size(); ++k)
+      y[k] = alpha / (m_spectrum[2 * k] * m_spectrum[2 * k] + m_spectrum[2 * k + 1] * m_spectrum[2 * k + 1]);
+    ConvertPower(y, m_form, offset);
+    return true;
+  }
+
+ private:
+  ESpectrumForm m_form = ESpectrumForm::kLogarithmic;
+  LinearPredictor m_model;
+  std::vector<double> m_transform;  // a[0 .. p] and zeros, Nf values
+  std::vector<double> m_spectrum;   // its half spectrum, Nf + 2 values
+  vec::RealFft m_fft;
+};
+
+// Y the predictor a[0 .. p], the reflection coefficients, or the area
+// function (or its square roots); ALPHA the prediction error; RC the
+// reflection coefficients.
+class LpCoefsAtom : public AtomOf<LpCoefsAtom, KitAtom> {
+ public:
+  static constexpr const wchar_t* kTypes[] = {L"Ai", L"RC", L"AREA", L"LOGAREA"};
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"N", EInputKind::kNumber, 20.0},
+                                           {L"D"},  // read each cycle
+                                           {L"TYP", EInputKind::kWord, 1.0, 0.0, 0.0, kTypes}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"ALPHA", L"RC"};
+  static constexpr SAtomDescription kDescription{L"LPCOEFS", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kN = InputOf(kInputs, L"N");
+  static constexpr InputId kD = InputOf(kInputs, L"D");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kAlpha = OutputOf(kOutputs, L"ALPHA");
+  static constexpr OutputId kRc = OutputOf(kOutputs, L"RC");
+  enum Type : int32_t { kAi, kReflection, kArea, kLogArea };
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    const int32_t n = pX->GetRows();
+    const double order = Number(kN);
+    if (!(order >= 2 && order <= n / 2)) return Fail(L"N out of range 2 to " + std::to_wstring(n / 2));
+    const auto p = static_cast<int32_t>(order);
+    m_nType = Word(kTyp);
+    ShapeVector(kY, m_nType == kAi ? p + 1 : p);
+    ShapeScalar(kAlpha);
+    ShapeVector(kRc, p);
+    m_model.Allocate(p, n);
+    return true;
+  }
+
+  bool Compute() override {
+    WriteScalar(Out(kAlpha), m_model.Fit(ElementsOf(In(kX)), Emphasis(In(kD)), 1.0));
+    const std::span<const double> rc = m_model.Rc();
+    std::copy(rc.begin(), rc.end(), ElementsOf(Out(kRc)).begin());
+    const std::span<double> y = ElementsOf(Out(kY));
+    switch (m_nType) {
+      case kAi:
+        std::copy(m_model.A().begin(), m_model.A().end(), y.begin());
+        break;
+      case kReflection:
+        std::copy(rc.begin(), rc.end(), y.begin());
+        break;
+      default: {
+        double area = 1.0;
+        for (size_t i = rc.size(); i-- > 0;) {
+          area = area * (1.0 + rc[i]) / (1.0 - rc[i]);
+          y[i] = m_nType == kArea ? area : std::sqrt(area);
+        }
+        break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  int32_t m_nType = kReflection;
+  LinearPredictor m_model;
+};
+
+}  // namespace
+
+void RegisterLinearPredictionAtoms() {
+  RegisterAtom<LpSpectrumAtom>();
+  RegisterAtom<LpCoefsAtom>();
+}

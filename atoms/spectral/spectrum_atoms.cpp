@@ -1,0 +1,320 @@
+// FFTPAR, SPECTRUM and CEPSTRUM: frames of samples into spectra and cepstra.
+//
+// The spectra share one layout and one scale: the half spectrum of an
+// N-point transform, bin k as (re, im) at 2k and 2k + 1 for k = 0 .. N/2, of
+// the frame multiplied by 2K/n, so that a sine of amplitude A on a bin
+// centre reads A K in every bin.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/spectral/spectrum_forms.h"
+#include "dsp/vec/dft.h"
+#include "dsp/vec/fft.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// The longest transform a circuit may ask for.
+constexpr double kMaxTransformLength = 1 << 24;
+
+bool IsNumber(const CShellData& value) { return value.GetType() == CShellData::TypeScalar; }
+
+// The smallest power of two not below n (1 for n of 1 or less).
+int32_t CeilPowerOfTwo(double n) {
+  int32_t nPower = 1;
+  while (nPower < n) nPower *= 2;
+  return nPower;
+}
+
+// The angle reduced into (-pi, pi].
+double WrapPhase(double phase) {
+  const double wrapped = std::remainder(phase, 2.0 * kPi);
+  return wrapped <= -kPi ? wrapped + 2.0 * kPi : wrapped;
+}
+
+// LFFT the smallest power of two not below the frame length X (a number, or
+// a vector's length), DF the bin width SR / LFFT.
+class FftParAtom : public AtomOf<FftParAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
+                                           {L"SR", EInputKind::kNumber, kRequired, 0.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"LFFT", L"DF"};
+  static constexpr SAtomDescription kDescription{L"FFTPAR", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr OutputId kLfft = OutputOf(kOutputs, L"LFFT");
+  static constexpr OutputId kDf = OutputOf(kOutputs, L"DF");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    const double n = pX->GetType() == CShellData::TypeVector ? pX->GetRows() : SaturatedTrunc(pX->GetScalar());
+    if (!(n >= 2 && n <= kMaxTransformLength)) return Fail(L"X is no frame length of 2 to 16777216");
+    const double rate = Number(kRate);
+    if (!(rate > 0.0)) return Fail(L"SR is no rate above 0");
+    const int32_t nLength = CeilPowerOfTwo(n);
+    ShapeScalar(kLfft, nLength);
+    ShapeScalar(kDf, rate / nLength);
+    return true;
+  }
+  // The values made at preparation are handed on again.
+  bool Compute() override { return true; }
+};
+
+// Y the spectrum of the frame X (complex, power, amplitude, level or real
+// parts), P the phase (or the imaginary parts), LFFT the transform length.
+class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
+ public:
+  static constexpr const wchar_t* kTypes[] = {L"Complex", L"Power", L"LInear", L"LOgarithmic", L"RealImag"};
+  static constexpr const wchar_t* kTransforms[] = {L"DFT", L"FFT"};
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"TYP", EInputKind::kWord, 3.0, 0.0, 0.0, kTypes},
+                                           {L"C"},     // read each cycle
+                                           {L"LFFT"},  // defaults to the frame length
+                                           {L"PLO"},
+                                           {L"PMA1"},
+                                           {L"PMA2"},
+                                           {L"PMV"},
+                                           {L"TRM", EInputKind::kWord, 1.0, 0.0, 0.0, kTransforms}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"P", L"LFFT"};
+  static constexpr SAtomDescription kDescription{L"SPECTRUM", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kLfftIn = InputOf(kInputs, L"LFFT");
+  static constexpr InputId kPlo = InputOf(kInputs, L"PLO");
+  static constexpr InputId kPma1 = InputOf(kInputs, L"PMA1");
+  static constexpr InputId kPma2 = InputOf(kInputs, L"PMA2");
+  static constexpr InputId kPmv = InputOf(kInputs, L"PMV");
+  static constexpr InputId kTrm = InputOf(kInputs, L"TRM");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kP = OutputOf(kOutputs, L"P");
+  static constexpr OutputId kLfftOut = OutputOf(kOutputs, L"LFFT");
+  enum Type : int32_t { kComplex, kPower, kLinear, kLogarithmic, kRealImag };
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    m_n = pX->GetRows();
+    if (m_n < 1) return Fail(L"X has no values");
+    m_nType = Word(kTyp);
+    m_bFft = Word(kTrm) == 1;
+    double requested = m_n;
+    if (!ReadNumber(Value(kLfftIn), m_n, &requested)) return Fail(L"LFFT is no number");
+    if (!(requested >= m_n && requested <= kMaxTransformLength))
+      return Fail(L"LFFT out of range " + std::to_wstring(m_n) + L" to 16777216");
+    const auto nRequested = static_cast<int32_t>(requested);
+    m_nN = m_bFft ? CeilPowerOfTwo(requested) : nRequested + nRequested % 2;
+    const int32_t nBins = m_nN / 2 + 1;
+    ShapeVector(kY, m_nType == kComplex ? m_nN + 2 : nBins);
+    ShapeVector(kP, m_nType == kComplex ? m_n : nBins);
+    ShapeScalar(kLfftOut, m_nN);
+    m_frame.assign(static_cast<size_t>(m_nN), 0.0);
+    m_result.assign(static_cast<size_t>(m_nN) + 2, 0.0);
+    if (m_bFft) {
+      if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_nN))) != 0) return Fail(L"FFT cannot be set up");
+      m_dftIn.clear();
+      m_dftOut.clear();
+    } else {
+      if (m_dft.Init(static_cast<size_t>(m_nN)) != 0) return Fail(L"DFT cannot be set up");
+      m_dftIn.assign(static_cast<size_t>(m_nN), vec::Complex());
+      m_dftOut.assign(static_cast<size_t>(m_nN), vec::Complex());
+    }
+    return true;
+  }
+
+  bool Compute() override {
+    if (!KeepsLength(kX, static_cast<size_t>(m_n))) return false;
+    double factor = 1.0;
+    double offset = 0.0;
+    if (IsNumber(In(kC))) {
+      const double c = In(kC).GetScalar();
+      if (m_nType == kComplex || m_nType == kPower || m_nType == kLinear) factor = c <= 0.0 ? 1e-12 : c;
+      else offset = c;
+    }
+    Transform(ElementsOf(In(kX)), 2.0 * factor / m_n);
+    const std::span<double> y = ElementsOf(Out(kY));
+    const std::span<double> p = ElementsOf(Out(kP));
+    const size_t nBins = y.size();
+    switch (m_nType) {
+      case kComplex:
+        std::copy(m_result.begin(), m_result.end(), y.begin());
+        break;
+      case kRealImag:
+        for (size_t k = 0; k < nBins; ++k) {
+          y[k] = m_result[2 * k];
+          p[k] = m_result[2 * k + 1];
+        }
+        break;
+      default:
+        for (size_t k = 0; k < nBins; ++k) y[k] = m_result[2 * k] * m_result[2 * k] + m_result[2 * k + 1] * m_result[2 * k + 1];
+        // Phases cost more than the spectrum: they are made while someone reads P.
+        if (OutputAt(kP.m_nIndex + 1)->GetFirstInput()) Phases(y, p);
+        ConvertPower(y, m_nType == kPower ? ESpectrumForm::kPower
+                        : m_nType == kLinear ? ESpectrumForm::kLinear
+                                             : ESpectrumForm::kLogarithmic,
+                     offset);
+        break;
+    }
+    return true;
+  }
+
+ private:
+  // The scaled frame, zero-padded to N, into the half spectrum m_result.
+  void Transform(std::span<const double> x, double scale) {
+    if (m_bFft) {
+      for (size_t i = 0; i < x.size(); ++i) m_frame[i] = x[i] * scale;
+      m_fft.Forward(m_frame, m_result);
+      return;
+    }
+    for (size_t i = 0; i < x.size(); ++i) m_dftIn[i] = {x[i] * scale, 0.0};
+    m_dft.Forward(m_dftIn, m_dftOut);
+    for (size_t k = 0; k < m_result.size() / 2; ++k) {
+      m_result[2 * k] = m_dftOut[k].real();
+      m_result[2 * k + 1] = m_dftOut[k].imag();
+    }
+  }
+
+  // The phase of each bin, turned back by PLO samples when PLO is a number,
+  // and PMV where the power (in power) lies outside the mask PMA1 .. PMA2.
+  void Phases(std::span<const double> power, std::span<double> p) const {
+    const CShellData& pma1 = In(kPma1);
+    const CShellData& pma2 = In(kPma2);
+    const bool bLower = IsNumber(pma1) && pma1.GetScalar() >= 0.0;
+    const double lower = bLower ? pma1.GetScalar() * pma1.GetScalar() : 0.0;
+    // The upper limit must not lie below the lower one; without a lower
+    // limit it acts alone.
+    const double below = !IsNumber(pma1) ? -HUGE_VAL : bLower ? lower : pma1.GetScalar();
+    const bool bUpper = IsNumber(pma2) && pma2.GetScalar() >= below;
+    const double upper = bUpper ? pma2.GetScalar() * pma2.GetScalar() : 0.0;
+    const double masked = IsNumber(In(kPmv)) ? In(kPmv).GetScalar() : 0.0;
+    const bool bShift = IsNumber(In(kPlo));
+    const double turn = bShift ? 2.0 * kPi * In(kPlo).GetScalar() / m_nN : 0.0;
+    for (size_t k = 0; k < p.size(); ++k) {
+      if ((bLower && power[k] < lower) || (bUpper && power[k] > upper)) {
+        p[k] = masked;
+        continue;
+      }
+      const double phase = std::atan2(m_result[2 * k + 1], m_result[2 * k]);
+      p[k] = bShift ? WrapPhase(phase - turn * static_cast<double>(k)) : phase;
+    }
+  }
+
+  int32_t m_n = 0;   // frame length
+  int32_t m_nN = 0;  // transform length
+  int32_t m_nType = kLogarithmic;
+  bool m_bFft = true;
+  std::vector<double> m_frame;   // the scaled frame and its zero padding (FFT)
+  std::vector<double> m_result;  // the half spectrum, N + 2 values
+  vec::RealFft m_fft;
+  vec::Dft m_dft;
+  std::vector<vec::Complex> m_dftIn, m_dftOut;
+};
+
+// The real cepstrum of a half spectrum X (N/2 + 1 values), or, with N a
+// number, the spectrum smoothed by keeping the cepstral coefficients I to
+// I + N - 1 (and their mirror images).
+class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector}, {L"N"}, {L"I"}, {L"C"}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"CEPSTRUM", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kN = InputOf(kInputs, L"N");
+  static constexpr InputId kI = InputOf(kInputs, L"I");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    const int32_t nBins = pX->GetRows();
+    m_nN = 2;
+    while (m_nN < nBins && m_nN < (1 << 24)) m_nN *= 2;
+    if (2 * nBins - 2 != m_nN) return Fail(L"X has no length N/2 + 1 with N a power of two");
+    m_bSmoothing = IsGiven(kN);
+    if (m_bSmoothing && !ReadNumber(Value(kN), 0.0, &m_count)) return Fail(L"N is no number");
+    if (m_bSmoothing && !ReadNumber(Value(kI), 0.0, &m_first)) return Fail(L"I is no number");
+    if (!ReadNumber(Value(kC), m_bSmoothing ? 0.0 : 1.0, &m_c)) return Fail(L"C is no number");
+    if (ShapeVector(kY, m_bSmoothing ? m_nN / 2 + 1 : m_nN / 2).empty()) return Fail(L"Y cannot be made");
+    m_spectrum.assign(static_cast<size_t>(m_nN) + 2, 0.0);
+    m_cepstrum.assign(static_cast<size_t>(m_nN), 0.0);
+    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_nN)), vec::FftScaling::kInverse) != 0)
+      return Fail(L"FFT cannot be set up");
+    return true;
+  }
+
+  bool Compute() override {
+    if (!KeepsLength(kX, static_cast<size_t>(m_nN / 2 + 1))) return false;
+    // A connected parameter that brings no number keeps the last one.
+    if (IsNumber(In(kC))) m_c = In(kC).GetScalar();
+    if (IsNumber(In(kN))) m_count = In(kN).GetScalar();
+    if (IsNumber(In(kI))) m_first = In(kI).GetScalar();
+    const std::span<const double> x = ElementsOf(In(kX));
+    for (size_t k = 0; k < x.size(); ++k) {
+      m_spectrum[2 * k] = x[k];
+      m_spectrum[2 * k + 1] = 0.0;
+    }
+    m_fft.Inverse(m_spectrum, m_cepstrum);
+    const std::span<double> y = ElementsOf(Out(kY));
+    const int32_t nHalf = m_nN / 2;
+    if (!m_bSmoothing) {
+      for (int32_t m = 0; m < nHalf; ++m) y[m] = m_c * m_cepstrum[m];
+      return true;
+    }
+    const int32_t i0 = Index(m_first);
+    int32_t nc = Index(m_count);
+    // Nothing left to keep: Y stays as it was.
+    if (i0 >= nHalf - 1 || nc <= 1) return true;
+    nc = std::min(nc, nHalf - i0);
+    const int32_t e = i0 + nc;
+    const auto zero = [&](int32_t from, int32_t to) {
+      std::fill(m_cepstrum.begin() + from, m_cepstrum.begin() + std::max(from, to), 0.0);
+    };
+    zero(0, i0);
+    zero(m_nN - i0, m_nN);
+    zero(e, m_nN - e);
+    m_fft.Forward(m_cepstrum, m_spectrum);
+    for (int32_t k = 0; k <= nHalf; ++k) y[k] = m_spectrum[2 * k] + m_c;
+    return true;
+  }
+
+ private:
+  // A count or index: below 0 none, from 1 its integer part, in between a
+  // fraction of the N/2 cepstral values.
+  int32_t Index(double v) const {
+    if (!(v >= 0.0)) return 0;
+    if (v >= 1.0) return static_cast<int32_t>(SaturatedTrunc(v));
+    return static_cast<int32_t>(m_nN * v / 2.0);
+  }
+
+  int32_t m_nN = 2;
+  bool m_bSmoothing = false;
+  double m_count = 0.0;  // N
+  double m_first = 0.0;  // I
+  double m_c = 1.0;
+  std::vector<double> m_spectrum;  // N + 2 values
+  std::vector<double> m_cepstrum;  // N values
+  vec::RealFft m_fft;
+};
+
+}  // namespace
+
+void RegisterSpectrumAtoms() {
+  RegisterAtom<FftParAtom>();
+  RegisterAtom<SpectrumAtom>();
+  RegisterAtom<CepstrumAtom>();
+}

@@ -1,0 +1,69 @@
+// WINDOW: a window of n values, or each frame multiplied by the window of
+// its length, with the window's noise gain.
+
+#include <algorithm>
+#include <vector>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/window_functions.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+constexpr size_t kWindowTypes = 10;
+
+class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
+                                           {L"TYP"},  // a window name, read against the window table
+                                           {L"C", EInputKind::kNumber, 0.0},
+                                           {L"MODE", EInputKind::kSwitch, 1.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"K"};
+  static constexpr SAtomDescription kDescription{L"WINDOW", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kK = OutputOf(kOutputs, L"K");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    m_bApply = pX->GetType() == CShellData::TypeVector;
+    const double n = m_bApply ? pX->GetRows() : SaturatedTrunc(pX->GetScalar());
+    if (!(n >= 3 && n <= (1 << 24))) return Fail(L"X is no length of 3 to 16777216");
+    m_n = static_cast<int32_t>(n);
+    const std::span<const wchar_t* const> names(GetWindowNameTable(), kWindowTypes);
+    int32_t nType = 0;
+    if (!ReadKeyword(Value(kTyp), names, 1, &nType)) return Fail(L"TYP is no window name");
+    m_window.assign(static_cast<size_t>(m_n), 1.0);
+    const double gain = MakeWindow(nType, Switch(kMode) ? 1 : 0, m_window.data(), m_n, Number(kC));
+    const std::span<double> y = ShapeVector(kY, m_n);
+    if (y.empty()) return Fail(L"Y cannot be made");
+    if (!m_bApply) std::copy(m_window.begin(), m_window.end(), y.begin());
+    ShapeScalar(kK, gain);
+    return true;
+  }
+
+  bool Compute() override {
+    if (!m_bApply) return true;
+    if (!KeepsLength(kX, m_window.size())) return false;
+    const std::span<const double> x = ElementsOf(In(kX));
+    const std::span<double> y = ElementsOf(Out(kY));
+    for (size_t i = 0; i < y.size(); ++i) y[i] = x[i] * m_window[i];
+    return true;
+  }
+
+ private:
+  bool m_bApply = false;  // X a vector: Y is X times the window
+  int32_t m_n = 0;
+  std::vector<double> m_window;
+};
+
+}  // namespace
+
+void RegisterWindowAtom() { RegisterAtom<WindowAtom>(); }

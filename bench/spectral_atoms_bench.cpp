@@ -1,0 +1,100 @@
+// A spectral circuit over one hour of 16 kHz audio: CSIGIN (frames of 1024
+// samples every 256) -> WINDOW (Hann, not scaled) -> SPECTRUM (amplitudes),
+// beside two peers on the same file when they are installed: praat's To
+// Spectrogram (64 ms Hann frames every 16 ms) and scipy.signal.stft with
+// abs (1024-point Hann frames overlapping by 768, float64). Counters:
+// seconds, each peer's seconds and our time over theirs (*_ratio).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "atoms/elementary/elementary_atoms.h"
+#include "atoms/spectral/spectral_atoms.h"
+#include "bench/hour_of_audio.h"
+#include "bench/peer_output.h"
+#include "spu/spu_test_support.h"
+#include "spu/wave_test_support.h"
+
+namespace {
+
+// praat's seconds for To Spectrogram on the file, or 0.
+double PraatSeconds(const std::filesystem::path& folder, const std::filesystem::path& wav) {
+  const std::filesystem::path script = folder / "spectrogram.praat";
+  std::ofstream(script) << "sound = Read from file: \"" << wav.string() << "\"\n"
+                        << "stopwatch\n"
+                        << "spectrogram = To Spectrogram: 0.064, 8000, 0.016, 15.625, \"Hanning (sine-squared)\"\n"
+                        << "seconds = stopwatch\n"
+                        << "writeInfoLine: fixed$ (seconds, 6)\n";
+  return ReadPeerNumber("praat --run \"" + script.string() + "\" 2>/dev/null").value_or(0);
+}
+
+// scipy's seconds for stft and abs on the file, or 0.
+double ScipySeconds(const std::filesystem::path& folder, const std::filesystem::path& wav) {
+  const std::filesystem::path script = folder / "stft.py";
+  std::ofstream(script) << "import sys, time\n"
+                        << "import numpy as np\n"
+                        << "from scipy.io import wavfile\n"
+                        << "from scipy import signal\n"
+                        << "rate, x = wavfile.read(sys.argv[1])\n"
+                        << "x = x.astype(np.float64) / 32768.0\n"
+                        << "start = time.perf_counter()\n"
+                        << "f, t, z = signal.stft(x, fs=rate, window='hann', nperseg=1024, noverlap=768)\n"
+                        << "a = np.abs(z)\n"
+                        << "print('%.6f' % (time.perf_counter() - start))\n";
+  return ReadPeerNumber("/usr/bin/python3 \"" + script.string() + "\" \"" + wav.string() + "\" 2>/dev/null")
+      .value_or(0);
+}
+
+void BM_SpectraOfAnHour(benchmark::State& state) {
+  RegisterElementaryAtoms();
+  RegisterSpectralAtoms();
+  const CHourOfAudio audio;
+  std::vector<float> samples;
+  {
+    const std::vector<double> x = audio.Samples();
+    samples.assign(x.begin(), x.end());
+  }
+  const size_t nSamples = samples.size();
+  auto wave = MakeWave(1, CHourOfAudio::kRate, std::move(samples));
+  double best = 1e30;
+  for (auto _ : state) {
+    CFakeSpuHost::SWorld world;
+    world.Add(
+        L"[SPU SPECTRA A]\nf=CSIGIN\nf SIG=w L=1024 S=256\nw=WINDOW\nw X=f.X1 TYP=Hanning MODE=No\n"
+        L"s=SPECTRUM\ns X=w.Y TYP=LInear");
+    world.items[L"w"] = {CShellWave::kTypeCode, wave.get()};
+    int32_t nCode = 0;
+    const std::wstring words[] = {L"SPECTRA", L"s", L"0"};
+    auto pSpu = CShellSPU::Create(words, std::make_unique<CFakeSpuHost>(world), true, &nCode);
+    if (!pSpu) {
+      state.SkipWithError("the circuit did not prepare");
+      break;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    pSpu->PostCommand(&world, CShellSPU::kMsgRun, 0);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // One frame per hop, the first centred on sample 0, and the cycle that meets the end.
+    if (pSpu->GetRunCount(false) < static_cast<int32_t>(nSamples / 256)) state.SkipWithError("frames are missing");
+  }
+  state.counters["seconds"] = best;
+  if (!audio.HasFile()) return;
+  if (CHourOfAudio::HasProgram("praat"))
+    if (const double praat = PraatSeconds(audio.Folder(), audio.Wav()); praat > 0) {
+      state.counters["praat_seconds"] = praat;
+      state.counters["praat_ratio"] = best / praat;
+    }
+  if (const double scipy = ScipySeconds(audio.Folder(), audio.Wav()); scipy > 0) {
+    state.counters["scipy_seconds"] = scipy;
+    state.counters["scipy_ratio"] = best / scipy;
+  }
+}
+BENCHMARK(BM_SpectraOfAnHour)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
