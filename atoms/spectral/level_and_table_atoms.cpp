@@ -1,0 +1,7 @@
+#include "atoms/spectral/level_and_table_atoms.h"
+
+#include "atoms/spectral/spectral_atoms.h"
+
+void RegisterLevelAndTableAtoms() {
+  RegisterGeneratorAtoms();
+}

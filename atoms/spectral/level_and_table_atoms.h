@@ -1,0 +1,4 @@
+#pragma once
+
+// The families RegisterLevelAndTableAtoms registers, one per file.
+void RegisterGeneratorAtoms();
