@@ -4,4 +4,6 @@
 
 void RegisterLevelAndTableAtoms() {
   RegisterGeneratorAtoms();
+  RegisterLevelMeterAtoms();
+  RegisterDynamicsAtoms();
 }

@@ -2,3 +2,5 @@
 
 // The families RegisterLevelAndTableAtoms registers, one per file.
 void RegisterGeneratorAtoms();
+void RegisterLevelMeterAtoms();
+void RegisterDynamicsAtoms();
