@@ -6,4 +6,5 @@ void RegisterLevelAndTableAtoms() {
   RegisterGeneratorAtoms();
   RegisterLevelMeterAtoms();
   RegisterDynamicsAtoms();
+  RegisterSegmentAtoms();
 }

@@ -4,3 +4,4 @@
 void RegisterGeneratorAtoms();
 void RegisterLevelMeterAtoms();
 void RegisterDynamicsAtoms();
+void RegisterSegmentAtoms();
