@@ -7,4 +7,5 @@ void RegisterLevelAndTableAtoms() {
   RegisterLevelMeterAtoms();
   RegisterDynamicsAtoms();
   RegisterSegmentAtoms();
+  RegisterLargeTableAtoms();
 }

@@ -5,3 +5,4 @@ void RegisterGeneratorAtoms();
 void RegisterLevelMeterAtoms();
 void RegisterDynamicsAtoms();
 void RegisterSegmentAtoms();
+void RegisterLargeTableAtoms();
