@@ -8,4 +8,6 @@ void RegisterLevelAndTableAtoms() {
   RegisterDynamicsAtoms();
   RegisterSegmentAtoms();
   RegisterLargeTableAtoms();
+  RegisterIfAtom();
+  RegisterMyAtom();
 }

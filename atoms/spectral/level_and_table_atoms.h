@@ -6,3 +6,5 @@ void RegisterLevelMeterAtoms();
 void RegisterDynamicsAtoms();
 void RegisterSegmentAtoms();
 void RegisterLargeTableAtoms();
+void RegisterIfAtom();
+void RegisterMyAtom();
