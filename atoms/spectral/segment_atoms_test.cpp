@@ -24,6 +24,7 @@ TEST_F(LevelAtoms, RmsEstAveragesTheLeadInAndTheWindowsBelowTheEstimate) {
     if (bLastGiven) h->SetConstant(L"RMSVALUES", 4.0);
     ASSERT_TRUE(h->Prepare()) << bLastGiven;
     EXPECT_EQ(ScalarsByCycle(*h, L"Y", 3), (std::vector<double>{2, 0, 0})) << bLastGiven;
+    EXPECT_TRUE(h->RunSteady(3));
   }
   // A longer lead-in takes the loud window too, and the last one then
   // lies below the estimate: (1 + 1 + 1 + 10 + 1) / 5.
