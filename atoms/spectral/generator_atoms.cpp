@@ -95,9 +95,7 @@ class ToneAtom : public AtomOf<ToneAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  // Row 0: A and F numbers; row 1: A a vector; row 2: A and F vectors.
-  enum Row : int32_t { kHarmonics, kWeightedHarmonics, kPartials };
-
+  // The routines: A and F numbers; A a vector; A and F vectors.
   bool Harmonics();
   bool WeightedHarmonics();
   bool Partials();
@@ -135,9 +133,9 @@ bool ToneAtom::Setup() {
     m_nLengthP = ElementsOf(*pP).size();
     n = m_nLengthP;
   }
-  // A vector P sets the count; A and F must give a value for each phase.
-  if (m_nLengthP && bVectorA && m_nLengthP > m_nLengthA) return Fail(L"P is longer than A");
-  if (m_nLengthP && bVectorF && m_nLengthP > m_nLengthF) return Fail(L"P is longer than F");
+  // A vector P sets the count; A and F must give a value for each component.
+  if (bVectorA && n > m_nLengthA) return Fail(L"P is longer than A");
+  if (bVectorF && n > m_nLengthF) return Fail(m_nLengthP ? L"P is longer than F" : L"F is shorter than A");
   if (n < 1) return Fail(L"P is an empty vector");
   const double rate = Number(kRate);
   if (!(rate > 0.0)) return Fail(L"SR is no rate above 0");

@@ -153,6 +153,7 @@ TEST_F(LevelAtoms, ToneRefusesWhatItCannotPlay) {
       {{Sc(1), Sc(100), {}, 1, -8000.0}, L"atom TONE, SR is no rate above 0"},
       {{Vec({1, 1}), Sc(100), Vec({0, 0, 0})}, L"atom TONE, P is longer than A"},
       {{Vec({1, 1, 1}), Vec({100, 200}), Vec({0, 0, 0})}, L"atom TONE, P is longer than F"},
+      {{Vec({1, 1, 1}), Vec({100, 200})}, L"atom TONE, F is shorter than A"},
       {{Sc(1), Vec({100, 200})}, L"atom TONE, F is a vector but A is none"},
       {{Sc(1), Sc(100), {}, -2}, L"atom TONE, N is no count of 1 or more"},
   };
