@@ -4,7 +4,6 @@
 // RMSVALUES in the first cycle after preparation; later cycles find the
 // range used up.
 
-#include <string>
 
 #include "atoms/spectral/level_and_table_atoms.h"
 #include "items/table/shell_table.h"
