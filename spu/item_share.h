@@ -52,6 +52,22 @@ class ItemShare {
   Item* m_pItem = nullptr;
 };
 
+// The lock of a shared table for the circuit, held for one transfer, so that
+// shells and other circuits see the table before or after it; a lock the
+// circuit already held stays held.
+class CTableLock {
+ public:
+  CTableLock(CShellTable& table, const CAtomOwner& circuit)
+      : m_table(table), m_bHeld(table.Lock(LockOwnerOf(circuit), false)) {}
+  ~CTableLock() { m_table.Unlock(m_bHeld); }
+  CTableLock(const CTableLock&) = delete;
+  CTableLock& operator=(const CTableLock&) = delete;
+
+ private:
+  CShellTable& m_table;
+  bool m_bHeld;
+};
+
 // A WAVE item's share is its reader count and its stream, both held in
 // common with the item, so that the item may go before the circuit (at the
 // end of a shell items go in any order) while DELETE still sees the reader.

@@ -21,21 +21,6 @@ namespace {
 constexpr const wchar_t* kDataPorts[] = {L"X0", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"X9"};
 constexpr int kDataPortCount = 10;
 
-// The table's lock for the circuit (nested locking by the circuit is
-// harmless), held for one transfer.
-class CTableLock {
- public:
-  CTableLock(CShellTable& table, const AtomBase& atom)
-      : m_table(table), m_bHeld(table.Lock(LockOwnerOf(*atom.GetOwner()), false)) {}
-  ~CTableLock() { m_table.Unlock(m_bHeld); }
-  CTableLock(const CTableLock&) = delete;
-  CTableLock& operator=(const CTableLock&) = delete;
-
- private:
-  CShellTable& m_table;
-  bool m_bHeld;
-};
-
 class Table2OutAtom : public AtomOf<Table2OutAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray", L"Rows", L"Columns"};
@@ -107,7 +92,7 @@ bool Table2OutAtom::Compute() {
   const int n = GetOwner()->GetRunCount(false);
   bool bRead = true;
   {
-    CTableLock lock(*m_table, *this);
+    CTableLock lock(*m_table, *GetOwner());
     const CShellTable& table = *m_table;
     auto cell = [&](int row, int field, double* pValue) {
       return bRead = bRead && table.GetCellNumber(row, field, pValue);
@@ -216,7 +201,7 @@ bool In2TableAtom::Setup() {
 bool In2TableAtom::Compute() {
   bool bWritten = true;
   {
-    CTableLock lock(*m_table, *this);
+    CTableLock lock(*m_table, *GetOwner());
     CShellTable& table = *m_table;
     int code = 0;
     const int32_t nRows = m_nColumnRows ? m_nColumnRows : m_nRow + 1;

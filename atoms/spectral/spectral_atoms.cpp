@@ -6,4 +6,11 @@ void RegisterSpectralAtoms() {
   RegisterWindowAtom();
   RegisterVectorShapingAtoms();
   RegisterPeaksAtom();
+  RegisterGeneratorAtoms();
+  RegisterLevelMeterAtoms();
+  RegisterDynamicsAtoms();
+  RegisterSegmentAtoms();
+  RegisterLargeTableAtoms();
+  RegisterIfAtom();
+  RegisterMyAtom();
 }

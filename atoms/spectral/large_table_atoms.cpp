@@ -1,0 +1,272 @@
+// LARGEIN2TABLE writes up to twenty inputs into a TABLE item, a row per
+// cycle or, in column mode, a field per input and a row per element;
+// LARGETABLE2OUT reads a block of numeric cells onto up to twenty outputs.
+// Both keep a share of the table while they live and hold its lock, with
+// the circuit as owner, during each cycle's transfer.
+
+#include <array>
+#include <string>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "items/table/shell_table.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+constexpr const wchar_t* kPorts[] = {L"X0",  L"X1",  L"X2",  L"X3",  L"X4",  L"X5",  L"X6",
+                                     L"X7",  L"X8",  L"X9",  L"X10", L"X11", L"X12", L"X13",
+                                     L"X14", L"X15", L"X16", L"X17", L"X18", L"X19"};
+constexpr int32_t kPortCount = static_cast<int32_t>(std::size(kPorts));
+
+class LargeIn2TableAtom : public AtomOf<LargeIn2TableAtom, KitAtom> {
+ public:
+  // TABLE is taken and C checked against its fields in Setup.
+  static constexpr SInputDecl kInputs[] = {
+      {L"TABLE", EInputKind::kText}, {L"C", EInputKind::kInteger, 0.0}, {L"MODE", EInputKind::kSwitch, 0.0},
+      {L"X0"},  {L"X1"},  {L"X2"},  {L"X3"},  {L"X4"},  {L"X5"},  {L"X6"},  {L"X7"},  {L"X8"},  {L"X9"},
+      {L"X10"}, {L"X11"}, {L"X12"}, {L"X13"}, {L"X14"}, {L"X15"}, {L"X16"}, {L"X17"}, {L"X18"}, {L"X19"}};
+  static constexpr SAtomDescription kDescription{L"LARGEIN2TABLE", kInputs, {}};
+  static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
+  static constexpr std::array<InputId, kPortCount> kX = InputsOf(kInputs, kPorts);
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  // What Setup found an input to hold and the fields it was given: the
+  // cycles write there and nowhere else.
+  struct SSlot {
+    enum Kind : uint8_t { kNone, kText, kNumbers } m_kind = kNone;
+    int32_t m_nField = 0;
+    size_t m_nLength = 0;  // numbers: the elements
+  };
+  bool WriteRow(CShellTable& table, int32_t nRow);
+  bool WriteColumns(CShellTable& table);
+  // Row nRow, appended when the table ends before it.
+  static bool MakeRow(CShellTable& table, int32_t nRow);
+
+  ItemShare<CShellTable> m_table;
+  std::array<SSlot, kPortCount> m_slots;
+  bool m_bColumns = false;
+  int32_t m_nRow = 0;          // the row of the next cycle in row mode
+  int32_t m_nColumnRows = 0;   // the common length in column mode
+};
+
+bool LargeIn2TableAtom::Setup() {
+  if (IsTrial()) return true;
+  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
+  const int32_t nFields = m_table->GetFieldCount(false);
+  const int32_t nFirst = Integer(kC);
+  if (nFirst < 0 || nFirst >= nFields) return Fail(L"C names no field of TABLE");
+  m_bColumns = Switch(kMode);
+  int32_t nField = nFirst;
+  int64_t nLength = -1;  // column mode: the common length, none yet
+  for (int32_t i = 0; i < kPortCount; ++i) {
+    const InputId x = kX[static_cast<size_t>(i)];
+    const std::wstring name = kPorts[i];
+    const CShellData* pValue = Value(x);
+    const int nType = pValue ? pValue->GetType() : CShellData::TypeEmpty;
+    SSlot& slot = m_slots[static_cast<size_t>(i)];
+    slot = {SSlot::kNone, nField, 0};
+    if (nType == CShellData::TypeEmpty) {
+      // Wired to an output that gives nothing: its cycles would find no value.
+      if (InputAt(x.m_nIndex + 1)->IsConnected()) return Fail(name + L" has no value");
+      continue;
+    }
+    if (nType == CShellData::TypeString) {
+      if (m_bColumns) return Fail(name + L" is a text, which column mode cannot write");
+      if (nField >= nFields || !m_table->AreFieldsText(nField, 1)) return Fail(name + L" meets a field that is no text");
+      slot.m_kind = SSlot::kText;
+      ++nField;
+      continue;
+    }
+    if (nType != CShellData::TypeScalar && nType != CShellData::TypeVector)
+      return Fail(name + L" is no text, number or vector");
+    slot.m_kind = SSlot::kNumbers;
+    slot.m_nLength = ElementsOf(*pValue).size();
+    const auto nWidth = static_cast<int32_t>(m_bColumns ? 1 : slot.m_nLength);
+    if (int64_t{nField} + nWidth > nFields || !m_table->AreFieldsNumeric(nField, nWidth))
+      return Fail(name + L" meets a field that is not numeric");
+    nField += nWidth;
+    if (!m_bColumns || slot.m_nLength == 0) continue;
+    if (nLength >= 0 && static_cast<size_t>(nLength) != slot.m_nLength) return Fail(L"the X inputs differ in length");
+    nLength = static_cast<int64_t>(slot.m_nLength);
+  }
+  if (nField == nFirst) return Fail(L"no X input is given");
+  m_nColumnRows = nLength > 0 ? static_cast<int32_t>(nLength) : 0;
+  m_nRow = 0;
+  return true;
+}
+
+bool LargeIn2TableAtom::Compute() {
+  for (size_t i = 0; i < m_slots.size(); ++i)
+    if (m_slots[i].m_kind == SSlot::kNumbers && !KeepsLength(kX[i], m_slots[i].m_nLength)) return false;
+  bool bWritten = false;
+  {
+    CTableLock lock(*m_table, *GetOwner());
+    bWritten = m_bColumns ? WriteColumns(*m_table) : WriteRow(*m_table, m_nRow++);
+  }
+  if (!bWritten) return Fail(L"add/set table entry failed");
+  return true;
+}
+
+bool LargeIn2TableAtom::MakeRow(CShellTable& table, int32_t nRow) {
+  if (nRow < table.GetEntryCount()) return true;
+  int32_t nNew = 0;
+  return table.AppendRows(nNew, 1) && nNew == nRow;
+}
+
+bool LargeIn2TableAtom::WriteRow(CShellTable& table, int32_t nRow) {
+  if (!MakeRow(table, nRow)) return false;
+  int code = 0;
+  bool bWritten = true;
+  for (size_t i = 0; i < m_slots.size() && bWritten; ++i) {
+    const SSlot& slot = m_slots[i];
+    const CShellData& value = In(kX[i]);
+    if (slot.m_kind == SSlot::kText) {
+      bWritten = value.GetType() == CShellData::TypeString && table.SetCellText(nRow, slot.m_nField, *value.GetString(), &code);
+    } else if (slot.m_kind == SSlot::kNumbers) {
+      const std::span<const double> x = ElementsOf(value);
+      for (size_t k = 0; k < x.size() && bWritten; ++k)
+        bWritten = table.SetCellNumber(nRow, slot.m_nField + static_cast<int32_t>(k), x[k], &code);
+    }
+  }
+  return bWritten;
+}
+
+bool LargeIn2TableAtom::WriteColumns(CShellTable& table) {
+  int code = 0;
+  bool bWritten = true;
+  for (int32_t j = 0; j < m_nColumnRows && bWritten; ++j) {
+    bWritten = MakeRow(table, j);
+    for (size_t i = 0; i < m_slots.size() && bWritten; ++i) {
+      const SSlot& slot = m_slots[i];
+      const std::span<const double> x = ElementsOf(In(kX[i]));
+      // An empty vector holds its field but writes nothing.
+      if (slot.m_kind == SSlot::kNumbers && !x.empty())
+        bWritten = table.SetCellNumber(j, slot.m_nField, x[static_cast<size_t>(j)], &code);
+    }
+  }
+  return bWritten;
+}
+
+class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, KitAtom> {
+ public:
+  static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray"};
+  // TABLE is taken in Setup; C, NC, R and NR default to the table's extent,
+  // so Setup reads them too.
+  static constexpr SInputDecl kInputs[] = {{L"TABLE", EInputKind::kText},
+                                           {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes},
+                                           {L"C"},
+                                           {L"NC"},
+                                           {L"R"},
+                                           {L"NR"}};
+  static constexpr SAtomDescription kDescription{L"LARGETABLE2OUT", kInputs, kPorts};
+  static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
+  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kNc = InputOf(kInputs, L"NC");
+  static constexpr InputId kR = InputOf(kInputs, L"R");
+  static constexpr InputId kNr = InputOf(kInputs, L"NR");
+  static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kPorts, kPorts);
+  enum Mode : int32_t { kNumber, kVector, kArray, kTArray };
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  ItemShare<CShellTable> m_table;
+  int32_t m_nMode = kNumber;
+  int32_t m_nC = 0, m_nNC = 0, m_nR = 0, m_nNR = 0;
+};
+
+bool LargeTable2OutAtom::Setup() {
+  if (IsTrial()) return true;
+  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
+  m_nMode = Word(kMode);
+  const int32_t nFields = m_table->GetFieldCount(false);
+  if (!ReadInteger(Value(kC), 0, &m_nC) || !ReadInteger(Value(kNc), nFields - m_nC, &m_nNC))
+    return Fail(L"C or NC is no integer");
+  if (m_nC < 0 || m_nNC < 1 || m_nNC > nFields - m_nC) return Fail(L"C and NC name no fields of TABLE");
+  if ((m_nMode == kNumber || m_nMode == kVector) && m_nNC > kPortCount) return Fail(L"NC out of range 1 to 20");
+  if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Fail(L"the fields C to C+NC-1 are not all numeric");
+  const int32_t nEntries = m_table->GetEntryCount();
+  if (!ReadInteger(Value(kR), 0, &m_nR) || !ReadInteger(Value(kNr), nEntries - m_nR, &m_nNR))
+    return Fail(L"R or NR is no integer");
+  if (m_nR < 0 || m_nNR < 1 || m_nNR > nEntries - m_nR) return Fail(L"R and NR name no rows of TABLE");
+
+  bool bShaped = true;
+  switch (m_nMode) {
+    case kNumber:
+      for (int32_t k = 0; k < m_nNC; ++k) ShapeScalar(kX[static_cast<size_t>(k)]);
+      break;
+    case kVector:
+      for (int32_t k = 0; k < m_nNC && bShaped; ++k) bShaped = !ShapeVector(kX[static_cast<size_t>(k)], m_nNR).empty();
+      break;
+    case kArray:
+      bShaped = ShapeMatrix(kX[0], m_nNR, m_nNC);
+      break;
+    default:
+      bShaped = ShapeMatrix(kX[0], m_nNC, m_nNR);
+      break;
+  }
+  if (!bShaped) return Fail(L"the outputs cannot be shaped");
+  return true;
+}
+
+bool LargeTable2OutAtom::Compute() {
+  bool bRead = true;
+  {
+    CTableLock lock(*m_table, *GetOwner());
+    const CShellTable& table = *m_table;
+    auto cell = [&](int32_t row, int32_t field, double* pValue) {
+      return bRead = bRead && table.GetCellNumber(row, field, pValue);
+    };
+    switch (m_nMode) {
+      case kNumber: {
+        // Successive cycles read successive rows, until the table ends.
+        const int32_t nRow = m_nR + GetOwner()->GetRunCount(false);
+        for (int32_t k = 0; k < m_nNC && bRead; ++k) {
+          double v = 0.0;
+          if (cell(nRow, m_nC + k, &v)) WriteScalar(Out(kX[static_cast<size_t>(k)]), v);
+        }
+        break;
+      }
+      case kVector:
+        for (int32_t k = 0; k < m_nNC && bRead; ++k) {
+          double* p = ElementsOf(Out(kX[static_cast<size_t>(k)])).data();
+          for (int32_t j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
+        }
+        break;
+      case kArray:
+        for (int32_t k = 0; k < m_nNC && bRead; ++k) {
+          double* p = WriteColumn(Out(kX[0]), k);
+          for (int32_t j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
+        }
+        break;
+      default:
+        for (int32_t j = 0; j < m_nNR && bRead; ++j) {
+          double* p = WriteColumn(Out(kX[0]), j);
+          for (int32_t k = 0; k < m_nNC && cell(m_nR + j, m_nC + k, p + k);) ++k;
+        }
+        break;
+    }
+  }
+  if (!bRead) return Fail(L"read table entry failed");
+  return true;
+}
+
+}  // namespace
+
+void RegisterLargeTableAtoms() {
+  RegisterAtom<LargeIn2TableAtom>();
+  RegisterAtom<LargeTable2OutAtom>();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The fixture of the generator, level, segment and table atoms' tests: the
+// atoms registered for each test and forgotten after; operands and outputs
+// as the elementary atoms' tests give them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "atoms/elementary/elementary_atoms_test_support.h"
+#include "atoms/spectral/spectral_atoms.h"
+
+class LevelAtoms : public testing::Test {
+ protected:
+  LevelAtoms() { RegisterSpectralAtoms(); }
+  ~LevelAtoms() override { DeleteAtomPrototypes(); }
+};
+
+// The scalar output after each of n cycles, each cycle fed first as by Run;
+// the list ends early at a cycle that was not processed.
+inline std::vector<double> ScalarsByCycle(CAtomHarness& h, const wchar_t* pszOutput, int nCycles,
+                                          const std::function<void(int)>& feed = nullptr) {
+  std::vector<double> values;
+  for (int k = 0; k < nCycles; ++k) {
+    if (h.Run(1, [&](int) {
+          if (feed) feed(k);
+        }) != 1)
+      break;
+    values.push_back(h.Output(pszOutput).GetScalar());
+  }
+  return values;
+}

@@ -1,0 +1,257 @@
+// PPM and T1STAT: the level of a signal sample by sample, as a meter shows
+// it, and the level statistics of everything seen since preparation.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+// The level of a signal fed sample by sample: a peak held for N samples,
+// a peak decaying by half in N samples, or the RMS over about N samples.
+class CLevelDetector {
+ public:
+  enum Mode : int32_t { kHold, kExponential, kRms };
+
+  void Init(int32_t nMode, int32_t nSamples) {
+    m_nMode = nMode;
+    m_nSamples = nSamples;
+    m_level = 0.0;
+    m_a = m_nMode == kExponential ? std::pow(0.5, 1.0 / nSamples) : 0.0;
+    m_nHold = 0;
+  }
+
+  double Step(double x) {
+    const double magnitude = std::fabs(x);
+    switch (m_nMode) {
+      case kExponential:
+        m_level = std::max(m_a * m_level, magnitude);
+        break;
+      case kRms:
+        m_a = ((m_nSamples - 1) * m_a + x * x) / m_nSamples;
+        m_level = m_a > 0.0 ? std::sqrt(m_a * kRmsScale) : 0.0;
+        break;
+      default: {
+        // A peak holds for N samples after the one that set it; then the
+        // level takes the magnitude of that moment and holds it again.
+        if (magnitude > m_level) m_nHold = 0;
+        if (m_nHold-- < 1) {
+          m_level = magnitude;
+          m_nHold = m_nSamples;
+        }
+        break;
+      }
+    }
+    return m_level;
+  }
+
+ private:
+  static constexpr double kRmsScale = 2.0;  // a sine's RMS reads as its amplitude
+  int32_t m_nMode = kHold;
+  int32_t m_nSamples = 1;
+  double m_level = 0.0;
+  double m_a = 0.0;  // the decay factor, or the mean square
+  int32_t m_nHold = 0;
+};
+
+// Y the level of X as a value, its square, a ratio to REF or dB re REF; M
+// the highest level since preparation in the same unit; P, in dB, the
+// position on a peak meter's scale of SIZE.
+class PpmAtom : public AtomOf<PpmAtom, KitAtom> {
+ public:
+  static constexpr const wchar_t* kTypes[] = {L"Hold", L"Exponential", L"RMS"};
+  static constexpr const wchar_t* kUnits[] = {L"Value", L"Square", L"Ratio", L"DB"};
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
+                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
+                                           {L"T", EInputKind::kInteger, 100.0, 1.0},
+                                           {L"UNIT", EInputKind::kWord, 0.0, 0.0, 0.0, kUnits},
+                                           {L"REF", EInputKind::kNumber, 1.0},
+                                           {L"SIZE", EInputKind::kNumber, 100.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"M", L"P"};
+  static constexpr SAtomDescription kDescription{L"PPM", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kT = InputOf(kInputs, L"T");
+  static constexpr InputId kUnit = InputOf(kInputs, L"UNIT");
+  static constexpr InputId kRef = InputOf(kInputs, L"REF");
+  static constexpr InputId kSize = InputOf(kInputs, L"SIZE");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kM = OutputOf(kOutputs, L"M");
+  static constexpr OutputId kP = OutputOf(kOutputs, L"P");
+  enum Unit : int32_t { kValue, kSquare, kRatio, kDb };
+
+  // The position of a level of d dB on the meter's scale, from 0 to SIZE:
+  // piecewise linear over the attenuations 0, 20, 50, 80 and 140 dB.
+  static double ScalePosition(double d, double size);
+
+ protected:
+  bool Setup() override {
+    ShapeScalar(kY);
+    ShapeScalar(kM);
+    ShapeScalar(kP);
+    m_maximum = 0.0;
+    m_detector.Init(Word(kTyp), Integer(kT));
+    m_nUnit = Word(kUnit);
+    m_ref = Number(kRef);
+    m_size = Number(kSize);
+    if (!(m_ref > 0.0)) return Fail(L"REF is no number above 0");
+    if (!(m_size > 0.0)) return Fail(L"SIZE is no number above 0");
+    return true;
+  }
+
+  bool Compute() override {
+    const std::span<const double> x = ElementsOf(In(kX));
+    // Without samples the level stays where M shows it.
+    double level = Out(kM).GetScalar();
+    for (const double v : x) {
+      level = m_detector.Step(v);
+      m_maximum = std::max(m_maximum, level);
+    }
+    double y = level, m = m_maximum, p = 0.0;
+    switch (m_nUnit) {
+      case kSquare:
+        y = level * level;
+        m = m_maximum * m_maximum;
+        break;
+      case kRatio:
+        y = level / m_ref;
+        m = m_maximum / m_ref;
+        break;
+      case kDb:
+        y = 20.0 * std::log10(level / m_ref);
+        m = 20.0 * std::log10(m_maximum / m_ref);
+        p = ScalePosition(y, m_size);
+        break;
+      default:
+        break;
+    }
+    WriteScalar(Out(kY), y);
+    WriteScalar(Out(kM), m);
+    WriteScalar(Out(kP), p);
+    return true;
+  }
+
+ private:
+  CLevelDetector m_detector;
+  int32_t m_nUnit = kValue;
+  double m_ref = 1.0;
+  double m_size = 100.0;
+  double m_maximum = 0.0;
+};
+
+double PpmAtom::ScalePosition(double d, double size) {
+  static constexpr std::array<double, 5> kAttenuations = {0.0, 20.0, 50.0, 80.0, 140.0};
+  static constexpr std::array<double, 5> kMarks = {0.0, 19.5, 25.5, 28.5, 32.0};
+  const double v = -d;
+  if (v < 0.0) return size;
+  for (size_t i = 0; i + 1 < kAttenuations.size(); ++i) {
+    if (v < kAttenuations[i + 1]) {
+      const double mark = kMarks[i] + (v - kAttenuations[i]) / (kAttenuations[i + 1] - kAttenuations[i]) *
+                                          (kMarks[i + 1] - kMarks[i]);
+      return (32.0 - mark) * size / 32.0;
+    }
+  }
+  return 0.0;
+}
+
+// Level statistics of X since preparation: Y duration, mean, mean
+// magnitude, RMS, standard deviation, peak magnitude, and zero crossings,
+// peaks and overloads (magnitude above AMAX) per unit of time at the rate
+// SR; H the percentage of samples above each of CN class levels, AMAX CR^-1
+// down to AMAX CR^-CN. Both are written from the third sample on.
+class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
+                                           {L"SR", EInputKind::kNumber, 1.0, 1.0},
+                                           {L"AMAX", EInputKind::kNumber, 2.0},
+                                           {L"CR", EInputKind::kNumber, 2.0},
+                                           {L"CN", EInputKind::kInteger, 8.0, 2.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"H"};
+  static constexpr SAtomDescription kDescription{L"T1STAT", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr InputId kAmax = InputOf(kInputs, L"AMAX");
+  static constexpr InputId kCr = InputOf(kInputs, L"CR");
+  static constexpr InputId kCn = InputOf(kInputs, L"CN");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  static constexpr OutputId kH = OutputOf(kOutputs, L"H");
+  static constexpr int32_t kStatistics = 10;
+
+ protected:
+  bool Setup() override {
+    m_rate = Number(kRate);
+    m_amax = Number(kAmax);
+    m_ratio = Number(kCr);
+    const int32_t nClasses = Integer(kCn);
+    const int32_t nLength = std::max(nClasses, kStatistics);
+    if (ShapeVector(kY, nLength).empty() || ShapeVector(kH, nLength).empty()) return Fail(L"the outputs cannot be shaped");
+    if (!(m_amax > 0.0)) return Fail(L"AMAX is no number above 0");
+    if (!(m_ratio > 1.0)) return Fail(L"CR is no number above 1");
+    m_classes.assign(static_cast<size_t>(nClasses), 0);
+    m_nCount = m_nCrossings = m_nPeaks = m_nOverloads = 0;
+    m_sum = m_magnitudes = m_squares = m_maximum = 0.0;
+    m_last = {0.0, 0.0, 0.0};
+    return true;
+  }
+
+  bool Compute() override {
+    for (const double x : ElementsOf(In(kX))) AddSample(x);
+    if (m_nCount <= 2) return true;
+    const auto n = static_cast<double>(m_nCount);
+    const std::span<double> y = ElementsOf(Out(kY));
+    const double mean = m_sum / n;
+    y[0] = n / m_rate;
+    y[1] = mean;
+    y[2] = m_magnitudes / n;
+    y[3] = std::sqrt(m_squares / n);
+    y[4] = std::sqrt(std::max(m_squares / n - mean * mean, 0.0));  // rounding may dip below 0
+    y[5] = m_maximum;
+    y[6] = static_cast<double>(m_nCrossings) * m_rate / n;
+    y[7] = static_cast<double>(m_nPeaks) * m_rate / n;
+    y[8] = static_cast<double>(m_nOverloads) * m_rate / n;
+    const std::span<double> h = ElementsOf(Out(kH));
+    for (size_t k = 0; k < m_classes.size(); ++k) h[k] = static_cast<double>(m_classes[k]) * 100.0 / n;
+    return true;
+  }
+
+ private:
+  void AddSample(double x) {
+    const double a = std::fabs(x);
+    ++m_nCount;
+    m_sum += x;
+    m_magnitudes += a;
+    m_squares += x * x;
+    m_maximum = std::max(m_maximum, a);
+    if (a > m_amax) ++m_nOverloads;
+    // Class k counts the magnitudes above AMAX CR^(k - CN).
+    double t = m_amax / m_ratio;
+    for (size_t k = m_classes.size(); k-- > 0; t /= m_ratio)
+      if (a > t) ++m_classes[k];
+    m_last = {x, m_last[0], m_last[1]};
+    if (m_nCount < 3) return;
+    const double x1 = m_last[1], x2 = m_last[2];
+    if ((x2 > 0.0 && x1 <= 0.0) || (x2 < 0.0 && x1 >= 0.0)) ++m_nCrossings;
+    const bool bExtreme = (x1 >= x2 && x1 >= x) || (x1 <= x2 && x1 <= x);
+    if (bExtreme && std::fabs(x1) > (std::fabs(x2) + a) / 2.0) ++m_nPeaks;
+  }
+
+  double m_rate = 1.0, m_amax = 2.0, m_ratio = 2.0;
+  int64_t m_nCount = 0, m_nCrossings = 0, m_nPeaks = 0, m_nOverloads = 0;
+  double m_sum = 0.0, m_magnitudes = 0.0, m_squares = 0.0, m_maximum = 0.0;
+  std::array<double, 3> m_last = {};  // x0 the newest
+  std::vector<int64_t> m_classes;
+};
+
+}  // namespace
+
+void RegisterLevelMeterAtoms() {
+  RegisterAtom<PpmAtom>();
+  RegisterAtom<T1StatAtom>();
+}
