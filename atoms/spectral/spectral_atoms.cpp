@@ -3,4 +3,5 @@
 // No spectral atom is built yet: their keywords stay "not built yet".
 void RegisterSpectralAtoms() {
   RegisterConversionAtoms();
+  RegisterDctAtom();
 }

@@ -6,3 +6,4 @@ void RegisterSpectralAtoms();
 
 // Families, each registering its atoms.
 void RegisterConversionAtoms();
+void RegisterDctAtom();
