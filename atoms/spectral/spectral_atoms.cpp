@@ -4,4 +4,6 @@
 void RegisterSpectralAtoms() {
   RegisterConversionAtoms();
   RegisterDctAtom();
+  RegisterWeightingAtom();
+  RegisterHilbertAtom();
 }

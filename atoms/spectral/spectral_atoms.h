@@ -7,3 +7,5 @@ void RegisterSpectralAtoms();
 // Families, each registering its atoms.
 void RegisterConversionAtoms();
 void RegisterDctAtom();
+void RegisterWeightingAtom();
+void RegisterHilbertAtom();
