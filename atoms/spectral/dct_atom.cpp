@@ -39,11 +39,12 @@ class DcTransAtom : public AtomOf<DcTransAtom, KitAtom> {
     if (IsEmptyValue(pX)) return Fail(L"X missing");
     m_nInput = ElementsOf(*pX).size();
     m_direction = Word(kDir);
-    m_count = Integer(kN);
+    m_count = static_cast<size_t>(std::max(Integer(kN), 0));
     const size_t n = m_nInput;
-    const bool bCounted = m_count > 0 && static_cast<size_t>(m_count) < n;
-    m_nTransform = m_direction == kInverse && static_cast<size_t>(std::max(m_count, 0)) > n ? static_cast<size_t>(m_count) : n;
-    const size_t nOutput = m_direction == kForward && bCounted ? static_cast<size_t>(m_count) : m_nTransform;
+    const size_t count = m_count;
+    const bool bCounted = count > 0 && count < n;
+    m_nTransform = m_direction == kInverse && count > n ? count : n;
+    const size_t nOutput = m_direction == kForward && bCounted ? count : m_nTransform;
     if (ShapeVector(kY, static_cast<int32_t>(nOutput)).empty()) return Fail(L"X is empty");
     if (m_dct.Init(m_nTransform) != vec::kOk) return Fail(L"X is too long to transform");
     m_first.assign(m_nTransform, 0.0);
@@ -60,7 +61,7 @@ class DcTransAtom : public AtomOf<DcTransAtom, KitAtom> {
     auto clear = [](std::vector<double>& v, size_t from, size_t to) {
       std::fill(v.begin() + static_cast<ptrdiff_t>(from), v.begin() + static_cast<ptrdiff_t>(to), 0.0);
     };
-    const size_t count = m_count > 0 ? static_cast<size_t>(m_count) : 0;
+    const size_t count = m_count;
     const bool bCut = count > 0 && count < m_nTransform;
     const std::vector<double>* pResult = &m_second;
     switch (m_direction) {
@@ -85,7 +86,7 @@ class DcTransAtom : public AtomOf<DcTransAtom, KitAtom> {
   size_t m_nInput = 0;      // X's length, fixed at preparation
   size_t m_nTransform = 0;  // the transform's length M
   int32_t m_direction = kForward;
-  int32_t m_count = 0;  // N
+  size_t m_count = 0;  // N, 0 when not above 0
   vec::Dct m_dct;
   std::vector<double> m_first;
   std::vector<double> m_second;

@@ -32,7 +32,8 @@ std::vector<double> HilbertByDft(const std::vector<double>& x, size_t nFft) {
   }
   std::vector<double> h(x.size());
   for (size_t j = 0; j < x.size(); ++j)
-    for (size_t k = 0; k < nFft; ++k) h[j] += (spectrum[k] * std::polar(1.0, 2 * kPi * double(j * k % nFft) / nFft)).real() / nFft;
+    for (size_t k = 0; k < nFft; ++k)
+      h[j] += (spectrum[k] * std::polar(1.0, 2 * kPi * double(j * k % nFft) / nFft)).real() / nFft;
   return h;
 }
 

@@ -6,4 +6,5 @@ void RegisterSpectralAtoms() {
   RegisterDctAtom();
   RegisterWeightingAtom();
   RegisterHilbertAtom();
+  RegisterWignerAtom();
 }

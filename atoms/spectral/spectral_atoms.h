@@ -9,3 +9,4 @@ void RegisterConversionAtoms();
 void RegisterDctAtom();
 void RegisterWeightingAtom();
 void RegisterHilbertAtom();
+void RegisterWignerAtom();

@@ -21,7 +21,8 @@ struct SWeighting {
 };
 
 void PrintTo(const SWeighting& c, std::ostream* os) {
-  *os << testing::PrintToString(std::wstring(c.m_pszScale)) << " " << testing::PrintToString(std::wstring(c.m_pszWeighting));
+  *os << testing::PrintToString(std::wstring(c.m_pszScale)) << " "
+      << testing::PrintToString(std::wstring(c.m_pszWeighting));
 }
 
 std::vector<double> Weigh(const std::vector<double>& frequencies, const std::vector<double>& spectrum,
