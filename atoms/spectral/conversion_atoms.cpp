@@ -87,12 +87,6 @@ class UConvAtom : public AtomOf<UConvAtom, KitAtom> {
     if (!KeepsLength(kX, m_nLength)) return false;
     const std::span<const double> x = ElementsOf(In(kX));
     const std::span<double> y = ElementsOf(Out(kOutY));
-    if (m_conversion == kLinear) {
-      for (size_t i = 0; i < y.size(); ++i) y[i] = a * x[i];
-      if (b != 0.0)
-        for (double& v : y) v += b;
-      return true;
-    }
     for (size_t i = 0; i < y.size(); ++i) y[i] = Convert(m_conversion, x[i], a, b);
     return true;
   }

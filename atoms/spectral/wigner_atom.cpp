@@ -56,8 +56,9 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
     const auto n = MadeOdd(static_cast<int32_t>(std::min<size_t>(m_nInput, std::numeric_limits<int32_t>::max())));
     m_nSmooth = MadeOdd(Integer(kNsmt));
     m_nFir = MadeOdd(Integer(kNfir));
-    m_nLags = n - m_nFir - m_nSmooth + 2;
-    if (m_nLags < 1) return Fail(L"X is too short for NSMT and NFIR");
+    const int64_t nLags = int64_t{n} - m_nFir - m_nSmooth + 2;
+    if (nLags < 1) return Fail(L"X is too short for NSMT and NFIR");
+    m_nLags = static_cast<int32_t>(nLags);
     double transform = 0.0;
     if (!ReadNumber(Value(kNfft), n, &transform)) return Fail(L"NFFT is no number");
     if (!(transform >= n)) return Fail(L"NFFT is below the frame length");

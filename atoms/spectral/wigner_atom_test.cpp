@@ -164,7 +164,8 @@ TEST_F(WignerAtom, RefusalsAndALengthThatChanges) {
   for (const SBad& b : {SBad{256, {7, 7, 254}, L"atom WIGNER, NFFT is below the frame length"},
                         SBad{256, {7, 7, 1e9}, L"atom WIGNER, NFFT is above 16777216"},
                         SBad{11, {7, 7, 0}, L"atom WIGNER, X is too short for NSMT and NFIR"},
-                        SBad{64, {0, 7, 0}, L"atom WIGNER, NSMT out of range 1 to inf"}}) {
+                        SBad{64, {0, 7, 0}, L"atom WIGNER, NSMT out of range 1 to inf"},
+                        SBad{1, {2147483647, 2147483647, 0}, L"atom WIGNER, X is too short for NSMT and NFIR"}}) {
     CAtomHarness h(L"WIGNER");
     FeedVector(h, L"X", std::vector<double>(b.m_nFrame, 1.0));
     GiveSizes(h, b.m_sizes);
