@@ -174,8 +174,8 @@ class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
     if (pC && pC->GetType() == CShellData::TypeScalar) {
       m_c = pC->GetScalar();
     } else if (pC && pC->GetType() == CShellData::TypeVector) {
-      if (pX->GetType() != CShellData::TypeVector || ElementsOf(*pC).size() != m_nLength)
-        return Fail(L"C differs from X in length");
+      if (pX->GetType() != CShellData::TypeVector) return Fail(L"C is a vector but X is none");
+      if (ElementsOf(*pC).size() != m_nLength) return Fail(L"C differs from X in length");
       if (m_from != kComplex) return Fail(L"C is a vector but XTYP is not Complex");
       m_bParts = true;
     } else if (!IsEmptyValue(pC)) {

@@ -142,6 +142,7 @@ TEST_F(ConversionAtoms, BadInputsAreRefusedWithTheReason) {
       {L"CCONV", {{L"X", std::vector<double>{1, 2}}, {L"C", std::vector<double>{1}}}, {}},
       {L"CCONV", {{L"X", std::vector<double>{1}}}, {}},
       {L"CCONV", {{L"X", 1.0}, {L"C", L"two"}}, {}},
+      {L"CCONV", {{L"X", 1.0}, {L"C", std::vector<double>{1}}}, {}},
   };
   const wchar_t* const reasons[] = {
       L"atom UCONV, TYP is none of Linear/Hz2Cent/Cent2Hz/Hz2Bark/Bark2Hz/Lin2Log/Log2Lin/Hz2Mel/Mel2Hz/Hz2ERB/ERB2Hz",
@@ -152,6 +153,7 @@ TEST_F(ConversionAtoms, BadInputsAreRefusedWithTheReason) {
       L"atom CCONV, C differs from X in length",
       L"atom CCONV, X holds no complex value",
       L"atom CCONV, C is no number or vector",
+      L"atom CCONV, C is a vector but X is none",
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CAtomHarness h(cases[i].m_pszKeyword);
