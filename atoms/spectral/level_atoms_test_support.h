@@ -1,8 +1,8 @@
 #pragma once
 
-// The fixture of the generator, level, segment and table atoms' tests: the
-// atoms registered for each test and forgotten after; operands and outputs
-// as the elementary atoms' tests give them.
+// Helpers of the generator, level, segment and table atoms' tests, beside
+// the spectral atoms' fixture; operands and outputs as the elementary
+// atoms' tests give them.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "atoms/elementary/elementary_atoms_test_support.h"
-#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/spectral/spectral_atoms_test_support.h"
 
-class LevelAtoms : public testing::Test {
- protected:
-  LevelAtoms() { RegisterSpectralAtoms(); }
-  ~LevelAtoms() override { DeleteAtomPrototypes(); }
-};
+using LevelAtoms = SpectralAtoms;
 
 // The scalar output after each of n cycles, each cycle fed first as by Run;
 // the list ends early at a cycle that was not processed.

@@ -1,7 +1,7 @@
 #include <limits>
 #include <string>
 
-#include "atoms/spectral/spectrum_test_support.h"
+#include "atoms/spectral/spectral_atoms_test_support.h"
 
 namespace {
 

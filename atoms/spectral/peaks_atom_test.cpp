@@ -1,6 +1,6 @@
 #include <string>
 
-#include "atoms/spectral/spectrum_test_support.h"
+#include "atoms/spectral/spectral_atoms_test_support.h"
 
 namespace {
 

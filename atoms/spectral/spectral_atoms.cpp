@@ -13,4 +13,9 @@ void RegisterSpectralAtoms() {
   RegisterLargeTableAtoms();
   RegisterIfAtom();
   RegisterMyAtom();
+  RegisterConversionAtoms();
+  RegisterDctAtom();
+  RegisterWeightingAtom();
+  RegisterHilbertAtom();
+  RegisterWignerAtom();
 }

@@ -17,3 +17,8 @@ void RegisterSegmentAtoms();
 void RegisterLargeTableAtoms();
 void RegisterIfAtom();
 void RegisterMyAtom();
+void RegisterConversionAtoms();
+void RegisterDctAtom();
+void RegisterWeightingAtom();
+void RegisterHilbertAtom();
+void RegisterWignerAtom();

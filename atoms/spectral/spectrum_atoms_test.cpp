@@ -2,7 +2,7 @@
 #include <string>
 #include <tuple>
 
-#include "atoms/spectral/spectrum_test_support.h"
+#include "atoms/spectral/spectral_atoms_test_support.h"
 #include "shell/values/sp_in.h"
 
 namespace {

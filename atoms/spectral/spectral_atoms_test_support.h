@@ -1,11 +1,12 @@
 #pragma once
 
-// Helpers of the spectrum, prediction, shaping and peak atoms' tests: a
-// fixture that registers the spectral atoms, vectors fed to the harness,
-// outputs read as lists, and the plain DFT the transforms are checked by.
+// Helpers of the spectral atoms' tests: a fixture that registers the
+// spectral atoms, vectors fed to the harness, outputs read as lists and
+// compared, and the plain DFT the transforms are checked by.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -29,6 +30,17 @@ inline void FeedVector(CAtomHarness& h, const wchar_t* pszInput, const std::vect
 inline std::vector<double> ValuesOf(const CShellData& value) {
   const std::span<const double> elements = ElementsOf(value);
   return {elements.begin(), elements.end()};
+}
+
+// The largest difference of two lists of one length (infinity otherwise).
+inline double MaxDifference(const std::vector<double>& got, const std::vector<double>& want) {
+  if (got.size() != want.size()) return INFINITY;
+  double worst = 0.0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    const double d = std::fabs(got[i] - want[i]);
+    worst = std::isnan(d) ? INFINITY : std::max(worst, d);
+  }
+  return worst;
 }
 
 // X(k) = sum of x(j) e^(-2 pi i j k / n) over the n values of x, zero-padded

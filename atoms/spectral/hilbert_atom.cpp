@@ -1,0 +1,120 @@
+// HILBERT: the Hilbert transform of a frame, or its envelope, by FFT or by
+// a windowed FIR.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/window_functions.h"
+#include "dsp/vec/fft.h"
+#include "dsp/vec/status.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+enum EMethod { kFft, kFirRectangle, kFirBlackman };
+constexpr const wchar_t* kMethods[] = {L"FFT", L"FIRRectangle", L"FIRBlackman"};
+enum EFormat { kSignal, kEnvelope };
+constexpr const wchar_t* kFormats[] = {L"Signal", L"Envelope"};
+
+class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
+ public:
+  // NFIR is made odd (an even length grows by one); 2 and more.
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"TYP", EInputKind::kWord, kFft, 0.0, 0.0, kMethods},
+                                           {L"NFIR", EInputKind::kInteger, 31.0, 2.0, 65536.0},
+                                           {L"FMT", EInputKind::kWord, kSignal, 0.0, 0.0, kFormats}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"HILBERT", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kNfir = InputOf(kInputs, L"NFIR");
+  static constexpr InputId kFmt = InputOf(kInputs, L"FMT");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    m_nFrame = ElementsOf(*pX).size();
+    if (ShapeVector(kY, static_cast<int32_t>(m_nFrame)).empty()) return Fail(L"X is empty");
+    m_method = Word(kTyp);
+    m_format = Word(kFmt);
+    if (m_method == kFft) {
+      int order = 0;
+      while ((size_t{1} << order) < m_nFrame) ++order;
+      // One division by N over the forward and the inverse transform.
+      if (m_fft.Init(order, vec::FftScaling::kInverse) != vec::kOk) return Fail(L"X is too long to transform");
+      m_work.assign((size_t{1} << order) + 2, 0.0);
+      return true;
+    }
+    MakeTaps(2 * (Integer(kNfir) / 2) + 1);
+    m_work.assign(m_nFrame + m_taps.size() - 1, 0.0);
+    return true;
+  }
+
+  bool Compute() override {
+    if (!KeepsLength(kX, m_nFrame)) return false;
+    const std::span<const double> x = ElementsOf(In(kX));
+    const std::span<double> y = ElementsOf(Out(kY));
+    if (m_method == kFft) TransformByFft(x, y);
+    else TransformByFir(x, y);
+    if (m_format == kEnvelope)
+      for (size_t i = 0; i < y.size(); ++i) y[i] = std::sqrt(x[i] * x[i] + y[i] * y[i]);
+    return true;
+  }
+
+ private:
+  // The ideal Hilbert taps -2 / (pi m) at the odd offsets m from the
+  // centre, times the window of the method.
+  void MakeTaps(int32_t nTaps) {
+    m_taps.assign(static_cast<size_t>(nTaps), 1.0);
+    if (m_method == kFirBlackman) MakeWindow(kWindowBlackman, 0, m_taps.data(), nTaps, 0.0);
+    const int32_t half = nTaps / 2;
+    for (int32_t m = -half; m <= half; ++m)
+      m_taps[static_cast<size_t>(half + m)] *= m % 2 != 0 ? -2.0 / (std::numbers::pi * m) : 0.0;
+  }
+
+  // The frame padded to N, its spectrum turned by -90 degrees (bin 0 and the
+  // Nyquist bin cleared) and transformed back.
+  void TransformByFft(std::span<const double> x, std::span<double> y) {
+    const size_t nFft = m_work.size() - 2;
+    std::copy(x.begin(), x.end(), m_work.begin());
+    std::fill(m_work.begin() + static_cast<ptrdiff_t>(x.size()), m_work.end(), 0.0);
+    const std::span<double> signal(m_work.data(), nFft);
+    m_fft.Forward(signal, m_work);
+    m_work[0] = m_work[1] = 0.0;
+    for (size_t k = 2; k + 1 < m_work.size(); k += 2) {
+      const double re = m_work[k];
+      m_work[k] = m_work[k + 1];
+      m_work[k + 1] = -re;
+    }
+    m_fft.Inverse(m_work, signal);
+    std::copy_n(m_work.begin(), y.size(), y.begin());
+  }
+
+  // The frame between half a filter of zeros on each side, filtered.
+  void TransformByFir(std::span<const double> x, std::span<double> y) {
+    std::copy(x.begin(), x.end(), m_work.begin() + static_cast<ptrdiff_t>(m_taps.size() / 2));
+    for (size_t i = 0; i < y.size(); ++i) {
+      double sum = 0.0;
+      for (size_t j = 0; j < m_taps.size(); ++j) sum += m_work[i + j] * m_taps[j];
+      y[i] = sum;
+    }
+  }
+
+  size_t m_nFrame = 0;
+  int32_t m_method = kFft;
+  int32_t m_format = kSignal;
+  vec::RealFft m_fft;
+  std::vector<double> m_taps;
+  std::vector<double> m_work;  // FFT: N + 2 values; FIR: the padded frame
+};
+
+}  // namespace
+
+void RegisterHilbertAtom() { RegisterAtom<HilbertAtom>(); }

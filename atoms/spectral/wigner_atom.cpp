@@ -1,0 +1,159 @@
+// WIGNER: one slice per cycle of the smoothed pseudo Wigner-Ville
+// distribution of a frame, in dB. The frame becomes an analytic signal
+// through a windowed complex FIR; its instantaneous autocorrelation
+// z(t + tau) z*(t - tau), smoothed over a few times and windowed over the
+// lags, is transformed into the slice.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/window_functions.h"
+#include "dsp/vec/fft.h"
+#include "dsp/vec/status.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+using vec::Complex;
+
+// The largest transform NFFT may ask for.
+constexpr double kMaxTransform = 1 << 24;
+
+std::vector<double> Hamming(int32_t n) {
+  std::vector<double> window(static_cast<size_t>(n));
+  MakeWindow(kWindowHamming, 0, window.data(), n, 0.0);
+  return window;
+}
+
+// An odd count: an even one less one.
+int32_t MadeOdd(int32_t n) { return n % 2 == 0 ? n - 1 : n; }
+
+class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"NSMT", EInputKind::kInteger, 7.0, 1.0},
+                                           {L"NFIR", EInputKind::kInteger, 7.0, 1.0},
+                                           {L"NFFT", EInputKind::kAny}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"WIGNER", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kNsmt = InputOf(kInputs, L"NSMT");
+  static constexpr InputId kNfir = InputOf(kInputs, L"NFIR");
+  static constexpr InputId kNfft = InputOf(kInputs, L"NFFT");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    m_nInput = ElementsOf(*pX).size();
+    const auto n = MadeOdd(static_cast<int32_t>(std::min<size_t>(m_nInput, std::numeric_limits<int32_t>::max())));
+    m_nSmooth = MadeOdd(Integer(kNsmt));
+    m_nFir = MadeOdd(Integer(kNfir));
+    const int64_t nLags = int64_t{n} - m_nFir - m_nSmooth + 2;
+    if (nLags < 1) return Fail(L"X is too short for NSMT and NFIR");
+    m_nLags = static_cast<int32_t>(nLags);
+    double transform = 0.0;
+    if (!ReadNumber(Value(kNfft), n, &transform)) return Fail(L"NFFT is no number");
+    if (!(transform >= n)) return Fail(L"NFFT is below the frame length");
+    if (transform > kMaxTransform) return Fail(L"NFFT is above 16777216");
+    const int32_t m = FloorPowerOfTwo(static_cast<int32_t>(transform));
+    if (ShapeVector(kY, m).empty()) return Fail(L"Y cannot be allocated");
+    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m))) != vec::kOk) return Fail(L"NFFT cannot be transformed");
+    m_kernel.assign(static_cast<size_t>(m), Complex());
+    DesignAnalyticFir();
+    m_delay.assign(static_cast<size_t>(m_nFir) + 1, 0.0);
+    m_lagWindow = Hamming(m_nLags);
+    for (double& w : m_lagWindow) w *= w;
+    m_smoothing = Hamming(m_nSmooth);
+    // The kernel reads L + NSMT - 1 places; the filter fills L + NFIR - 1
+    // of them, and any beyond read 0.
+    m_analytic.assign(static_cast<size_t>(m_nLags + std::max(m_nFir, m_nSmooth) - 1), Complex());
+    m_offset = 20.0 * std::log10(4.0 / n);
+    return true;
+  }
+
+  bool Compute() override {
+    if (!KeepsLength(kX, m_nInput)) return false;
+    const std::span<const double> x = ElementsOf(In(kX));
+    size_t i = 0;
+    for (; i + 1 < static_cast<size_t>(m_nSmooth); ++i) Filter(x[i]);
+    for (size_t j = 0; j < static_cast<size_t>(m_nLags + m_nFir - 1); ++j, ++i) m_analytic[j] = Filter(x[i]);
+    AccumulateKernel();
+    m_fft.Forward(m_kernel, m_kernel);
+    const std::span<double> y = ElementsOf(Out(kY));
+    for (size_t k = 0; k < y.size(); ++k)
+      y[k] = 10.0 * std::log10(std::max(m_kernel[k].real(), std::numeric_limits<double>::min())) + m_offset;
+    return true;
+  }
+
+ private:
+  // The taps of the analytic filter: the transform, divided by m, of the
+  // one-sided spectrum (1, 2, ..., 2, 1, 0, ..., 0), centred on the middle
+  // tap (taken periodically in m) and windowed by a Hamming window of NFIR
+  // points, whose single value is 0.08 for one tap.
+  void DesignAnalyticFir() {
+    const size_t m = m_kernel.size();
+    std::vector<Complex> response(m);
+    for (size_t k = 0; k < m / 2; ++k) response[k] = 2.0;
+    response[0] = response[m / 2] = 1.0;
+    m_fft.Forward(response, response);
+    std::vector<double> window = m_nFir == 1 ? std::vector<double>{0.08} : Hamming(m_nFir);
+    const size_t centre = static_cast<size_t>(m_nFir - 1) / 2;
+    m_taps.resize(static_cast<size_t>(m_nFir));
+    for (size_t j = 0; j < m_taps.size(); ++j)
+      m_taps[j] = response[(j + m - centre % m) % m] * (window[j] / static_cast<double>(m));
+  }
+
+  // One step of the complex FIR: the sample enters the delay line, which
+  // carries over from cycle to cycle.
+  Complex Filter(double sample) {
+    const size_t nTaps = m_taps.size();
+    m_delay[nTaps] = sample;
+    Complex sum;
+    for (size_t k = 0; k < nTaps; ++k) {
+      m_delay[k] = m_delay[k + 1];
+      sum += m_delay[k] * m_taps[k];
+    }
+    return sum;
+  }
+
+  // The lag products around the centre, smoothed over NSMT times and
+  // windowed over the lags; the negative lags mirror the positive ones
+  // (with m below L they overlap).
+  void AccumulateKernel() {
+    const size_t centre = static_cast<size_t>(m_nLags - 1) / 2;
+    const size_t m = m_kernel.size();
+    std::fill(m_kernel.begin(), m_kernel.end(), Complex());
+    for (size_t s = 0; s < static_cast<size_t>(m_nSmooth); ++s) {
+      const size_t t = centre + s;
+      for (size_t tau = 0; tau <= centre; ++tau)
+        m_kernel[tau] += m_smoothing[s] * m_analytic[t + tau] * std::conj(m_analytic[t - tau]);
+    }
+    for (size_t tau = 0; tau <= centre; ++tau) m_kernel[tau] *= m_lagWindow[centre + tau];
+    for (size_t tau = 1; tau <= centre; ++tau) m_kernel[m - tau] = std::conj(m_kernel[tau]);
+  }
+
+  size_t m_nInput = 0;  // X's length, fixed at preparation
+  int32_t m_nSmooth = 7;
+  int32_t m_nFir = 7;
+  int32_t m_nLags = 1;  // L
+  double m_offset = 0.0;
+  vec::ComplexFft m_fft;
+  std::vector<Complex> m_taps;
+  std::vector<double> m_delay;
+  std::vector<double> m_lagWindow;
+  std::vector<double> m_smoothing;
+  std::vector<Complex> m_analytic;
+  std::vector<Complex> m_kernel;
+};
+
+}  // namespace
+
+void RegisterWignerAtom() { RegisterAtom<WignerAtom>(); }
