@@ -3,3 +3,6 @@
 // The spectral atoms (frame transforms, spectra, filters in the frequency
 // domain); the program calls RegisterSpectralAtoms once at start-up.
 void RegisterSpectralAtoms();
+
+// The families, each registered from RegisterSpectralAtoms.
+void RegisterFrameFftAtoms();  // FFANA, FFSYN
