@@ -2,4 +2,5 @@
 
 void RegisterSpectralAtoms() {
   RegisterFrameFftAtoms();
+  RegisterPhaseVocoderAtoms();
 }

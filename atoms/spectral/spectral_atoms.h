@@ -5,4 +5,5 @@
 void RegisterSpectralAtoms();
 
 // The families, each registered from RegisterSpectralAtoms.
-void RegisterFrameFftAtoms();  // FFANA, FFSYN
+void RegisterFrameFftAtoms();      // FFANA, FFSYN
+void RegisterPhaseVocoderAtoms();  // PVANA, PVSYN
