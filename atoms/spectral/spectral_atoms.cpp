@@ -3,4 +3,5 @@
 void RegisterSpectralAtoms() {
   RegisterFrameFftAtoms();
   RegisterPhaseVocoderAtoms();
+  RegisterCorrelationFilterAtoms();
 }

@@ -7,3 +7,4 @@ void RegisterSpectralAtoms();
 // The families, each registered from RegisterSpectralAtoms.
 void RegisterFrameFftAtoms();      // FFANA, FFSYN
 void RegisterPhaseVocoderAtoms();  // PVANA, PVSYN
+void RegisterCorrelationFilterAtoms();  // XCORR, FFTFILTER1
