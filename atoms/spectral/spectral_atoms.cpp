@@ -4,4 +4,5 @@ void RegisterSpectralAtoms() {
   RegisterFrameFftAtoms();
   RegisterPhaseVocoderAtoms();
   RegisterCorrelationFilterAtoms();
+  RegisterNoiseGateAtom();
 }

@@ -8,3 +8,4 @@ void RegisterSpectralAtoms();
 void RegisterFrameFftAtoms();      // FFANA, FFSYN
 void RegisterPhaseVocoderAtoms();  // PVANA, PVSYN
 void RegisterCorrelationFilterAtoms();  // XCORR, FFTFILTER1
+void RegisterNoiseGateAtom();          // DENOISE1
