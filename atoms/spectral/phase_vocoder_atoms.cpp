@@ -20,6 +20,7 @@
 #include "atoms/spectral/mono_wave.h"
 #include "atoms/spectral/spectral_atoms.h"
 #include "dsp/kit/window_functions.h"
+#include "dsp/numeric/vector_math.h"
 #include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -209,6 +210,9 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
     m_frame.assign(static_cast<size_t>(m_v.m_nL), 0.0);
     m_spectrum.assign(static_cast<size_t>(m_v.m_nFft) + 2, 0.0);
     m_phases.assign(static_cast<size_t>(m_v.Bins()), 0.0);
+    m_re.assign(static_cast<size_t>(m_v.Bins()), 0.0);
+    m_im.assign(static_cast<size_t>(m_v.Bins()), 0.0);
+    m_phasesNow.assign(static_cast<size_t>(m_v.Bins()), 0.0);
     m_block.assign(static_cast<size_t>(m_v.m_nD), 0.0f);
     m_nFill = m_v.m_nL;
     m_nTime = -m_v.m_nL;
@@ -231,16 +235,17 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       for (size_t k = 0; k < a.size(); ++k) a[k] = m_spectrum[2 * k], b[k] = m_spectrum[2 * k + 1];
       return true;
     }
+    for (size_t k = 0; k < a.size(); ++k) m_re[k] = m_spectrum[2 * k], m_im[k] = m_spectrum[2 * k + 1];
+    VectorAtan2(m_im.data(), m_re.data(), m_phasesNow.data(), static_cast<int>(a.size()));
     for (size_t k = 0; k < a.size(); ++k) {
-      const double re = m_spectrum[2 * k], im = m_spectrum[2 * k + 1];
-      const double power = re * re + im * im;
+      const double power = m_re[k] * m_re[k] + m_im[k] * m_im[k];
       double difference = 0.0;
       a[k] = power;
       if (power <= m_silence) {
         m_phases[k] = 0.0;
       } else {
         if (m_v.m_format == kAmplitudeFormat) a[k] = std::sqrt(power);
-        const double phase = std::atan2(im, re);
+        const double phase = m_phasesNow[k];  // atan2(im, re)
         difference = ReducePhase(phase - m_phases[k]);
         m_phases[k] = phase;
       }
@@ -293,7 +298,9 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   std::vector<double> m_window;  // times 1/L
   std::vector<double> m_frame;
   std::vector<double> m_spectrum;  // LFFT points, then LFFT/2 + 1 bins
-  std::vector<double> m_phases;    // of the last frame
+  std::vector<double> m_phases;     // of the last frame
+  std::vector<double> m_re, m_im;   // the bins of this frame
+  std::vector<double> m_phasesNow;  // of this frame
   std::vector<float> m_block;
 };
 
@@ -342,6 +349,10 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     m_sum.assign(static_cast<size_t>(m_v.m_nL), 0.0);
     m_spectrum.assign(static_cast<size_t>(m_v.m_nFft) + 2, 0.0);
     m_phases.assign(nBins, 0.0);
+    m_magnitudes.assign(nBins, 0.0);
+    m_angles.assign(nBins, 0.0);
+    m_cos.assign(nBins, 0.0);
+    m_sin.assign(nBins, 0.0);
     m_block.assign(static_cast<size_t>(m_v.m_nI), 0.0f);
     m_nTime = -(int64_t{m_v.m_nI} * m_v.m_nL) / m_v.m_nD;
     return InitFft();
@@ -378,11 +389,16 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
       return;
     }
     for (size_t k = 0; k < a.size(); ++k) {
-      const double m = m_v.m_format == kPowerFormat ? (a[k] > 0.0 ? std::sqrt(a[k]) : 0.0) : a[k];
+      m_magnitudes[k] = m_v.m_format == kPowerFormat ? (a[k] > 0.0 ? std::sqrt(a[k]) : 0.0) : a[k];
       m_phases[k] += m_v.m_phase == kDifferences ? b[k] * m_differenceFactor : b[k] - k * m_binSpacing;
-      const double angle = m_angleFactor * m_phases[k];
-      m_spectrum[2 * k] = m * std::cos(angle);
-      m_spectrum[2 * k + 1] = m * std::sin(angle);
+      m_angles[k] = m_angleFactor * m_phases[k];
+    }
+    const int nBins = static_cast<int>(a.size());
+    VectorCos(m_angles.data(), m_cos.data(), nBins);
+    VectorSin(m_angles.data(), m_sin.data(), nBins);
+    for (size_t k = 0; k < a.size(); ++k) {
+      m_spectrum[2 * k] = m_magnitudes[k] * m_cos[k];
+      m_spectrum[2 * k + 1] = m_magnitudes[k] * m_sin[k];
     }
   }
 
@@ -407,6 +423,9 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
   std::vector<double> m_sum;        // the overlap-added output, from the next sample on
   std::vector<double> m_spectrum;   // LFFT/2 + 1 bins, then LFFT points
   std::vector<double> m_phases;     // accumulated
+  std::vector<double> m_magnitudes;  // of this frame
+  std::vector<double> m_angles;      // of this frame
+  std::vector<double> m_cos, m_sin;  // of the angles
   std::vector<float> m_block;
 };
 
