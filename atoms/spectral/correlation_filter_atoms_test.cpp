@@ -97,9 +97,10 @@ TEST_F(CorrelationFilterAtoms, FftFilterEqualsDirectConvolutionInBothModes) {
     lowPass[j] = j <= kL / 8 ? 1.0 : 0.0;
     tilt[j] = 1.0 - 0.8 * std::sqrt(j / (kL / 2.0));
   }
+  const std::pair<const char*, const Vector*> responses[] = {{"ones", &ones}, {"low pass", &lowPass}, {"tilt", &tilt}};
   for (const bool bHalf : {false, true}) {
-    for (const Vector* pH : {&ones, &lowPass, &tilt}) {
-      SCOPED_TRACE(std::string(bHalf ? "half overlap " : "no overlap ") + std::to_string(pH - &ones));
+    for (const auto& [pszName, pH] : responses) {
+      SCOPED_TRACE(std::string(bHalf ? "half overlap, " : "no overlap, ") + pszName);
       CAtomHarness h(L"FFTFILTER1");
       FeedVector(h, L"X", blocks[0]);
       FeedVector(h, L"H", *pH);
