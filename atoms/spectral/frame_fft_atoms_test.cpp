@@ -147,7 +147,7 @@ TEST_F(FrameFftAtoms, AStreamEndingInsideAFrameIsPaddedThenGivesZeroSpectra) {
   UseWave(h, L"WIN", *in, L"in");
   h.SetConstant(L"L", 16);
   ASSERT_TRUE(h.Prepare());
-  ASSERT_EQ(h.Run(2), 2);
+  ASSERT_TRUE(h.RunSteady(2));
   EXPECT_NEAR(ValuesOf(h.Output(L"A"))[0], 2.0 / 16 * 4, 1e-15);  // four samples, then zeros
   ASSERT_EQ(h.Run(1), 1);
   EXPECT_EQ(ValuesOf(h.Output(L"A")), std::vector<double>(17, 0.0));

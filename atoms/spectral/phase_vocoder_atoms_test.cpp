@@ -148,7 +148,7 @@ TEST_F(PhaseVocoderAtoms, FrequenciesReadTheToneAndDifferencesAreReducedIntoMinu
     SetParams(h, {kL, kD, kD, L"Amplitude", L"normal", c.m_pszPhase});
     UseWave(h, L"SIG", *in, L"in");
     ASSERT_TRUE(h.Prepare());
-    ASSERT_EQ(h.Run(8), 8);
+    ASSERT_TRUE(h.RunSteady(8));
     EXPECT_NEAR(ValuesOf(h.Output(L"B"))[c.m_nBin], c.m_b, c.m_tolerance);
   }
 }
