@@ -18,4 +18,8 @@ void RegisterSpectralAtoms() {
   RegisterWeightingAtom();
   RegisterHilbertAtom();
   RegisterWignerAtom();
+  RegisterFrameFftAtoms();
+  RegisterPhaseVocoderAtoms();
+  RegisterCorrelationFilterAtoms();
+  RegisterNoiseGateAtom();
 }

@@ -22,3 +22,7 @@ void RegisterDctAtom();
 void RegisterWeightingAtom();
 void RegisterHilbertAtom();
 void RegisterWignerAtom();
+void RegisterFrameFftAtoms();      // FFANA, FFSYN
+void RegisterPhaseVocoderAtoms();  // PVANA, PVSYN
+void RegisterCorrelationFilterAtoms();  // XCORR, FFTFILTER1
+void RegisterNoiseGateAtom();          // DENOISE1

@@ -15,6 +15,7 @@ double Tan(double v) { return std::tan(v); }
 double Asin(double v) { return std::asin(v); }
 double Acos(double v) { return std::acos(v); }
 double Atan(double v) { return std::atan(v); }
+double Atan2(double y, double x) { return std::atan2(y, x); }
 double Exp(double v) { return std::exp(v); }
 double Log(double v) { return std::log(v); }
 double Log10(double v) { return std::log10(v); }
@@ -48,6 +49,7 @@ ZEQ_AVX2 __m256d _ZGVdN4v_tan(__m256d);
 ZEQ_AVX2 __m256d _ZGVdN4v_asin(__m256d);
 ZEQ_AVX2 __m256d _ZGVdN4v_acos(__m256d);
 ZEQ_AVX2 __m256d _ZGVdN4v_atan(__m256d);
+ZEQ_AVX2 __m256d _ZGVdN4vv_atan2(__m256d, __m256d);
 ZEQ_AVX2 __m256d _ZGVdN4v_exp(__m256d);
 ZEQ_AVX2 __m256d _ZGVdN4v_log(__m256d);
 ZEQ_AVX2 __m256d _ZGVdN4v_log10(__m256d);
@@ -85,6 +87,12 @@ ZEQ_AVX2_MAP(FloorAvx2, FloorLanes, Floor)
 ZEQ_AVX2_MAP(RoundHalfUpAvx2, RoundHalfUpLanes, RoundHalfUp)
 #undef ZEQ_AVX2_MAP
 
+ZEQ_AVX2 void Atan2Avx2(const double* y, const double* x, double* out, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, _ZGVdN4vv_atan2(_mm256_loadu_pd(y + i), _mm256_loadu_pd(x + i)));
+  for (; i < n; ++i) out[i] = Atan2(y[i], x[i]);
+}
+
 }  // namespace
 
 // The same for AVX-512, eight lanes at a time.
@@ -96,6 +104,7 @@ ZEQ_AVX512 __m512d _ZGVeN8v_tan(__m512d);
 ZEQ_AVX512 __m512d _ZGVeN8v_asin(__m512d);
 ZEQ_AVX512 __m512d _ZGVeN8v_acos(__m512d);
 ZEQ_AVX512 __m512d _ZGVeN8v_atan(__m512d);
+ZEQ_AVX512 __m512d _ZGVeN8vv_atan2(__m512d, __m512d);
 ZEQ_AVX512 __m512d _ZGVeN8v_exp(__m512d);
 ZEQ_AVX512 __m512d _ZGVeN8v_log(__m512d);
 ZEQ_AVX512 __m512d _ZGVeN8v_log10(__m512d);
@@ -120,6 +129,12 @@ ZEQ_AVX512_MAP(ExpAvx512, _ZGVeN8v_exp, Exp)
 ZEQ_AVX512_MAP(LogAvx512, _ZGVeN8v_log, Log)
 ZEQ_AVX512_MAP(Log10Avx512, _ZGVeN8v_log10, Log10)
 #undef ZEQ_AVX512_MAP
+
+ZEQ_AVX512 void Atan2Avx512(const double* y, const double* x, double* out, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm512_storeu_pd(out + i, _ZGVeN8vv_atan2(_mm512_loadu_pd(y + i), _mm512_loadu_pd(x + i)));
+  for (; i < n; ++i) out[i] = Atan2(y[i], x[i]);
+}
 
 }  // namespace
 
@@ -151,6 +166,11 @@ ZEQ_VECTOR_LIBM_FUNCTION(VectorAtan, AtanAvx512, AtanAvx2, Atan)
 ZEQ_VECTOR_LIBM_FUNCTION(VectorExp, ExpAvx512, ExpAvx2, Exp)
 ZEQ_VECTOR_LIBM_FUNCTION(VectorLog, LogAvx512, LogAvx2, Log)
 ZEQ_VECTOR_LIBM_FUNCTION(VectorLog10, Log10Avx512, Log10Avx2, Log10)
+void VectorAtan2(const double* y, const double* x, double* out, int n) {
+  if (HasAvx512()) return Atan2Avx512(y, x, out, n);
+  if (HasAvx2()) return Atan2Avx2(y, x, out, n);
+  for (int i = 0; i < n; ++i) out[i] = Atan2(y[i], x[i]);
+}
 ZEQ_VECTOR_FUNCTION(VectorSqrt, SqrtAvx2, Sqrt)
 ZEQ_VECTOR_FUNCTION(VectorFloor, FloorAvx2, Floor)
 ZEQ_VECTOR_FUNCTION(VectorRoundHalfUp, RoundHalfUpAvx2, RoundHalfUp)

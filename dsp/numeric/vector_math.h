@@ -16,6 +16,8 @@ void VectorTan(const double* x, double* y, int n);
 void VectorAsin(const double* x, double* y, int n);
 void VectorAcos(const double* x, double* y, int n);
 void VectorAtan(const double* x, double* y, int n);
+// out[i] = atan2(y[i], x[i]); out may be either input.
+void VectorAtan2(const double* y, const double* x, double* out, int n);
 void VectorExp(const double* x, double* y, int n);
 // Natural logarithm of every element; the caller keeps the arguments above 0.
 void VectorLog(const double* x, double* y, int n);

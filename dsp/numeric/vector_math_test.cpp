@@ -57,4 +57,26 @@ TEST(VectorMathTest, MatchesTheScalarFunctions) {
   LimitVectorLevel(EVectorLevel::kAvx512);
 }
 
+// atan2 on every instruction set over every pair of special values, in
+// every quadrant and on the axes (signed zeros included).
+TEST(VectorMathTest, Atan2MatchesTheScalarFunction) {
+  const double values[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1e-300, -3.14159, 1e6, INFINITY, -INFINITY, std::nan("")};
+  std::vector<double> y, x;
+  for (double a : values)
+    for (double b : values) y.push_back(a), x.push_back(b);
+  for (EVectorLevel level : {EVectorLevel::kScalar, EVectorLevel::kAvx2, EVectorLevel::kAvx512}) {
+    LimitVectorLevel(level);
+    std::vector<double> out(y.size(), -99);
+    VectorAtan2(y.data(), x.data(), out.data(), static_cast<int>(y.size()));
+    for (size_t i = 0; i < y.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "atan2(" << y[i] << ", " << x[i] << ") level " << static_cast<int>(level));
+      const double want = std::atan2(y[i], x[i]);
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(out[i]));
+      else if (want == 0.0) EXPECT_EQ(std::signbit(out[i]), std::signbit(want)) << out[i];
+      else EXPECT_NEAR(out[i], want, 4.5e-16 * std::fabs(want));
+    }
+  }
+  LimitVectorLevel(EVectorLevel::kAvx512);
+}
+
 }  // namespace

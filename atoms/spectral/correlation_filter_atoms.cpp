@@ -1,0 +1,173 @@
+// XCORR: the full cross-correlation of two vectors (or the autocorrelation
+// of one) by direct dot products, each cycle. FFTFILTER1: a stream of
+// sample blocks filtered by fast convolution with a real frequency response
+// H over 0 .. SR/2: without overlap each block of L is centred in 2L points;
+// with half overlap frames of L advance by L/2 under a Hann window.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "atoms/spectral/frame_modes.h"
+#include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/window_functions.h"
+#include "dsp/vec/fft.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
+ public:
+  // B is optional (A with itself without it); MODE and M are accepted and not read.
+  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kVector}, {L"B"}, {L"MODE"}, {L"M"}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y", L"X"};
+  static constexpr SAtomDescription kDescription{L"XCORR", kInputs, kOutputs};
+  static constexpr InputId kA = InputOf(kInputs, L"A");
+  static constexpr InputId kB = InputOf(kInputs, L"B");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pA = Value(kA);
+    const CShellData* pB = Value(kB);
+    if (!pA || pA->GetType() != CShellData::TypeVector) return Fail(L"A is no vector");
+    m_second = pB && pB->GetType() == CShellData::TypeVector ? kB : kA;
+    m_nA = ElementsOf(*pA).size();
+    m_nB = ElementsOf(*Value(m_second)).size();
+    if (ShapeVector(kY, static_cast<int32_t>(m_nA + m_nB - 1)).empty()) return Fail(L"Y cannot be shaped");
+    return true;
+  }
+
+  // Y[i] = the sum over j of A[j] B[j - t] for the lags t = i - (nB - 1),
+  // from -(nB - 1) to nA - 1.
+  bool Compute() override {
+    if (!KeepsLength(kA, m_nA) || !KeepsLength(m_second, m_nB)) return false;
+    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> b = ElementsOf(In(m_second));
+    const std::span<double> y = ElementsOf(Out(kY));
+    for (size_t i = 0; i < y.size(); ++i) {
+      // Lag t = i - (nB - 1): A from max(t, 0), B from max(-t, 0).
+      const size_t nFromA = i >= m_nB - 1 ? i - (m_nB - 1) : 0;
+      const size_t nFromB = i >= m_nB - 1 ? 0 : m_nB - 1 - i;
+      const size_t nTerms = std::min(m_nA - nFromA, m_nB - nFromB);
+      double sum = 0.0;
+      for (size_t j = 0; j < nTerms; ++j) sum += a[nFromA + j] * b[nFromB + j];
+      y[i] = sum;
+    }
+    return true;
+  }
+
+ private:
+  InputId m_second = kA;
+  size_t m_nA = 0, m_nB = 0;
+};
+
+class FftFilter1Atom : public AtomOf<FftFilter1Atom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"H", EInputKind::kVector},
+                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kOverlapWords}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"FFTFILTER1", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kH = InputOf(kInputs, L"H");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    const size_t nLength = pX ? ElementsOf(*pX).size() : 0;
+    if (nLength < 16 || !std::has_single_bit(nLength) || nLength > (size_t{1} << 24))
+      return Fail(L"X is no vector of a power of two from 16 to 16777216 values");
+    m_nL = nLength;
+    m_overlap = static_cast<EOverlap>(Word(kTyp));
+    m_nN = m_overlap == kHalfOverlap ? m_nL : 2 * m_nL;
+    if (ShapeVector(kY, static_cast<int32_t>(m_nN / 2)).empty()) return Fail(L"Y cannot be shaped");
+    if (IsTrial()) return true;
+    if (ElementsOf(*Value(kH)).size() != m_nL / 2 + 1)
+      return Fail(L"H is no vector of " + std::to_wstring(m_nL / 2 + 1) + L" values");
+    if (m_overlap == kHalfOverlap) {
+      m_window.assign(m_nL, 0.0);
+      MakeWindowByName(L"Hanning", 0, m_window.data(), static_cast<int>(m_nL), 0.0);
+    }
+    m_buffer.assign(m_nN + 2, 0.0);
+    m_inputOverlap.assign(m_overlap == kHalfOverlap ? m_nL / 2 : 0, 0.0);
+    m_outputOverlap.assign(m_nN / 2, 0.0);
+    if (m_fft.Init(std::countr_zero(m_nN)) != 0) return Fail(L"FFT cannot be set up");
+    m_bFirst = true;
+    return true;
+  }
+
+  bool Compute() override {
+    if (!KeepsLength(kX, m_nL) || !KeepsLength(kH, m_nL / 2 + 1)) return false;
+    Fill(ElementsOf(In(kX)));
+    m_bFirst = false;
+    m_fft.Forward(std::span<const double>(m_buffer).first(m_nN), m_buffer);
+    ApplyResponse(ElementsOf(In(kH)));
+    m_fft.Inverse(m_buffer, std::span<double>(m_buffer).first(m_nN));
+    const std::span<double> y = ElementsOf(Out(kY));
+    const size_t nHop = m_nN / 2;
+    for (size_t n = 0; n < nHop; ++n) {
+      y[n] = m_outputOverlap[n] + m_buffer[n];
+      m_outputOverlap[n] = m_buffer[nHop + n];
+    }
+    return true;
+  }
+
+ private:
+  // The frame into the first N points: without overlap the block between
+  // L/2 zeros on each side; with half overlap all of the first block, then
+  // the last frame's second half and the first L/2 samples of the block,
+  // under the window.
+  void Fill(std::span<const double> x) {
+    const size_t nHalf = m_nL / 2;
+    if (m_overlap == kNoOverlap) {
+      std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
+      std::copy(x.begin(), x.end(), m_buffer.begin() + static_cast<std::ptrdiff_t>(nHalf));
+      return;
+    }
+    if (m_bFirst) {
+      std::copy(x.begin(), x.end(), m_buffer.begin());
+    } else {
+      std::copy(m_inputOverlap.begin(), m_inputOverlap.end(), m_buffer.begin());
+      std::copy_n(x.begin(), nHalf, m_buffer.begin() + static_cast<std::ptrdiff_t>(nHalf));
+    }
+    std::copy_n(m_buffer.begin() + static_cast<std::ptrdiff_t>(nHalf), nHalf, m_inputOverlap.begin());
+    for (size_t n = 0; n < m_nL; ++n) m_buffer[n] *= m_window[n];
+  }
+
+  // Bin k of N points lies at k SR/N and H[j] at j SR/L: the bin takes H at
+  // k L/N, linearly interpolated, divided by N for the inverse transform.
+  void ApplyResponse(std::span<const double> h) {
+    const double scale = 1.0 / static_cast<double>(m_nN);
+    const size_t nStep = m_nN / m_nL;  // 1 or 2 bins per point of H
+    for (size_t k = 0; k <= m_nN / 2; ++k) {
+      const size_t j = k / nStep;
+      const double gain = k % nStep == 0 ? h[j] : 0.5 * (h[j] + h[j + 1]);
+      m_buffer[2 * k] *= gain * scale;
+      m_buffer[2 * k + 1] *= gain * scale;
+    }
+  }
+
+  EOverlap m_overlap = kNoOverlap;
+  size_t m_nL = 0, m_nN = 0;
+  bool m_bFirst = true;
+  std::vector<double> m_window;
+  std::vector<double> m_buffer;         // N points, then N/2 + 1 bins
+  std::vector<double> m_inputOverlap;   // the last frame's second half (half overlap)
+  std::vector<double> m_outputOverlap;  // the filtered frame's second half
+  vec::RealFft m_fft;
+};
+
+}  // namespace
+
+void RegisterCorrelationFilterAtoms() {
+  RegisterAtom<XcorrAtom>();
+  RegisterAtom<FftFilter1Atom>();
+}

@@ -1,0 +1,135 @@
+// DENOISE1: a spectral noise gate. Each cycle it smooths the one-sided
+// spectra X exponentially, compares the spread of the smoothed values in a
+// signal band with that in a noise band, sets a threshold above the noise
+// band's mean and multiplies every bin of X by its smoothed value over the
+// threshold, at most 1: bins well above the noise floor pass unchanged,
+// bins near or below it are attenuated in proportion.
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+// The band edges default from SR, so their declarations hold no default of
+// their own (0 stands for "not given"); K, O and R are read every cycle and
+// count only as scalars.
+class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"SR", EInputKind::kNumber, 1.0, 1.0},
+                                           {L"K"},
+                                           {L"O"},
+                                           {L"R"},
+                                           {L"S1", EInputKind::kNumber, 0.0},
+                                           {L"S2", EInputKind::kNumber, 0.0},
+                                           {L"N1", EInputKind::kNumber, 0.0},
+                                           {L"N2", EInputKind::kNumber, 0.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"DENOISE1", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kSr = InputOf(kInputs, L"SR");
+  static constexpr InputId kK = InputOf(kInputs, L"K");
+  static constexpr InputId kO = InputOf(kInputs, L"O");
+  static constexpr InputId kR = InputOf(kInputs, L"R");
+  static constexpr InputId kS1 = InputOf(kInputs, L"S1");
+  static constexpr InputId kS2 = InputOf(kInputs, L"S2");
+  static constexpr InputId kN1 = InputOf(kInputs, L"N1");
+  static constexpr InputId kN2 = InputOf(kInputs, L"N2");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+
+ protected:
+  bool Setup() override {
+    const CShellData* pX = Value(kX);
+    if (pX && pX->GetType() == CShellData::TypeVector && ShapeVector(kY, pX->GetRows()).empty())
+      return Fail(L"Y cannot be shaped");
+    if (IsTrial()) return true;
+    m_nBins = ElementsOf(*pX).size();
+    const double rate = Number(kSr);
+    const double binsPerUnit = (static_cast<double>(m_nBins) - 1) / (rate * 0.5);
+    if (!Band(Edge(kS1, 0.02 * rate) * binsPerUnit, Edge(kS2, 0.23 * rate) * binsPerUnit, &m_signal))
+      return Fail(L"the signal band S1 to S2 is empty or outside the spectrum");
+    if (!Band(Edge(kN1, 0.27 * rate) * binsPerUnit, Edge(kN2, 0.48 * rate) * binsPerUnit, &m_noise))
+      return Fail(L"the noise band N1 to N2 is empty or outside the spectrum");
+    m_smoothed.assign(m_nBins, 0.0);
+    return true;
+  }
+
+  bool Compute() override {
+    if (!KeepsLength(kX, m_nBins)) return false;
+    const std::span<const double> x = ElementsOf(In(kX));
+    const std::span<double> y = ElementsOf(Out(kY));
+    // K from 0 to 1 is used as it is; beyond, it stops just short of the ends.
+    double k = ScalarOr(kK, std::sqrt(0.5));
+    if (std::isnan(k)) k = std::sqrt(0.5);
+    k = k < 0.0 ? 0.0001 : k > 1.0 ? 0.9999 : k;
+    for (size_t i = 0; i < m_nBins; ++i) m_smoothed[i] = (1.0 - k) * m_smoothed[i] + k * x[i];
+    const SStatistics signal = StatisticsOf(m_signal);
+    const SStatistics noise = StatisticsOf(m_noise);
+    const double a = std::pow(10.0, ScalarOr(kO, 18.0) / 20.0);
+    const double b = std::pow(10.0, ScalarOr(kR, 12.0) / 20.0);
+    const double c = signal.m_variance > 0.0 && noise.m_variance < signal.m_variance
+                         ? b * noise.m_variance / signal.m_variance
+                         : b;
+    const double threshold = (a + c) * noise.m_mean;
+    if (!(threshold > 0.0)) {
+      std::fill(y.begin(), y.end(), 0.0);
+      return true;
+    }
+    for (size_t i = 0; i < m_nBins; ++i) y[i] = x[i] * std::min(1.0, m_smoothed[i] / threshold);
+    return true;
+  }
+
+ private:
+  struct SBand {
+    size_t m_nFirst = 0, m_nCount = 0;
+  };
+  struct SStatistics {
+    double m_mean, m_variance;
+  };
+
+  // An edge given as a number, or its default.
+  double Edge(InputId id, double defaultValue) { return IsGiven(id) ? Number(id) : defaultValue; }
+
+  // The bins from the first to the last position, each truncated toward
+  // zero; false unless 0 <= first < last < the bin count.
+  bool Band(double first, double last, SBand* pBand) const {
+    const double i1 = std::trunc(first), i2 = std::trunc(last);
+    if (!(i1 >= 0.0 && i1 < i2 && i2 < static_cast<double>(m_nBins))) return false;
+    pBand->m_nFirst = static_cast<size_t>(i1);
+    pBand->m_nCount = static_cast<size_t>(i2 - i1) + 1;
+    return true;
+  }
+
+  SStatistics StatisticsOf(const SBand& band) const {
+    double sum = 0.0, squares = 0.0;
+    for (size_t i = band.m_nFirst; i < band.m_nFirst + band.m_nCount; ++i) {
+      sum += m_smoothed[i];
+      squares += m_smoothed[i] * m_smoothed[i];
+    }
+    const double count = static_cast<double>(band.m_nCount);
+    const double mean = sum / count;
+    return {mean, squares / count - mean * mean};
+  }
+
+  // The input's scalar this cycle; any other value gives the default.
+  double ScalarOr(InputId id, double defaultValue) const {
+    const CShellData& value = In(id);
+    return value.GetType() == CShellData::TypeScalar ? value.GetScalar() : defaultValue;
+  }
+
+  size_t m_nBins = 0;
+  SBand m_signal, m_noise;
+  std::vector<double> m_smoothed;
+};
+
+}  // namespace
+
+void RegisterNoiseGateAtom() { RegisterAtom<Denoise1Atom>(); }

@@ -1,0 +1,437 @@
+// PVANA and PVSYN: a phase vocoder over mono WAVE items. PVANA cuts the
+// signal into frames of L samples advancing by D, windows each frame, folds
+// it into LFFT points at its absolute time and gives per bin the complex
+// value, or a magnitude (or power) with the phase difference to the last
+// frame or the frequency it implies. PVSYN accumulates the phases again,
+// inverts each spectrum, unfolds it at its own absolute time, advancing by
+// I, and overlap-adds it into a mono WAVE item: I other than D stretches
+// the time scale by I/D and keeps the frequencies.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "atoms/spectral/frame_modes.h"
+#include "atoms/spectral/mono_wave.h"
+#include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/window_functions.h"
+#include "dsp/numeric/vector_math.h"
+#include "dsp/vec/fft.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kLengthMax = 1 << 20;
+// The smallest normal float: bins whose power is at most 10^TYPE times it are silent.
+constexpr double kSilenceUnit = 1.1754943508222875e-38;
+
+enum EPhaseOutput { kFrequencies, kDifferences };
+constexpr const wchar_t* kPhaseWords[] = {L"frequencies", L"differences"};
+enum EWindowMode { kNormalWindow, kDualWindow, kTightWindow };
+
+// D and I default from L, so their declarations only say "an integer"; the
+// window inputs take the window tables' words and are read by the atoms.
+constexpr SInputDecl kLength{L"L", EInputKind::kInteger, 512.0, 16.0, kLengthMax, {}, L"out of range 16 to 1048576"};
+constexpr SInputDecl kAnalysisHop{L"D", EInputKind::kInteger, 0.0};
+constexpr SInputDecl kSynthesisHop{L"I", EInputKind::kInteger, 0.0};
+constexpr SInputDecl kFftLength{L"LFFT", EInputKind::kInteger, 0.0};
+constexpr SInputDecl kFormat{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords};
+constexpr SInputDecl kWindow{L"WIN"};
+constexpr SInputDecl kWindowMode{L"WTYPE"};
+constexpr SInputDecl kPhase{L"PTYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kPhaseWords};
+
+// The words of a null-terminated table.
+std::span<const wchar_t* const> WordsOf(const wchar_t* const* ppTable) {
+  size_t n = 0;
+  while (ppTable[n]) ++n;
+  return {ppTable, n};
+}
+
+// x reduced into [0, n).
+int32_t Wrap(int64_t x, int32_t n) {
+  const int64_t r = x % n;
+  return static_cast<int32_t>(r < 0 ? r + n : r);
+}
+
+// A phase difference reduced into [-pi, pi).
+double ReducePhase(double d) { return d - kTwoPi * std::floor((d + kPi) / kTwoPi); }
+
+// The parameters both atoms read, checked: L, the hops D and I (divisors of
+// L from 1 to L/2), LFFT (at least L, then floored to a power of two, so
+// that a longer frame is folded), the format, the window and its mode, the
+// phase form.
+struct SVocoder {
+  int32_t m_nL = 512, m_nD = 128, m_nI = 128, m_nFft = 512;
+  ESpectrumFormat m_format = kComplexFormat;
+  int32_t m_nWindow = kWindowHanning;
+  EWindowMode m_mode = kNormalWindow;
+  EPhaseOutput m_phase = kFrequencies;
+  int32_t Bins() const { return m_nFft / 2 + 1; }
+};
+
+struct SVocoderPorts {
+  InputId m_l, m_d, m_i, m_fft, m_format, m_window, m_mode, m_phase;
+};
+constexpr SVocoderPorts PortsOf(std::span<const SInputDecl> inputs) {
+  return {Required(FindInput(inputs, L"L")),    Required(FindInput(inputs, L"D")),
+          Required(FindInput(inputs, L"I")),    Required(FindInput(inputs, L"LFFT")),
+          Required(FindInput(inputs, L"FMT")),  Required(FindInput(inputs, L"WIN")),
+          Required(FindInput(inputs, L"WTYPE")), Required(FindInput(inputs, L"PTYPE"))};
+}
+
+// The window of one side of the pair: the type over L points; "normal" and
+// "dual" scaled to a sum of 2; "dual" and "tight" then divided point by
+// point by the sum of the squares of the points one hop apart ("tight": its
+// root); the synthesis window in "normal" divided by the sum of the squares
+// of the points 0, hop, 2 hop, ...
+std::vector<double> VocoderWindow(const SVocoder& v, int32_t nHop, bool bSynthesis) {
+  const auto nLength = static_cast<size_t>(v.m_nL);
+  const auto hop = static_cast<size_t>(nHop);
+  std::vector<double> w(nLength);
+  MakeWindow(v.m_nWindow, 0, w.data(), v.m_nL, 0.0);
+  if (v.m_mode != kTightWindow) {
+    double sum = 0.0;
+    for (double x : w) sum += x;
+    for (double& x : w) x *= 2.0 / sum;
+  }
+  if (v.m_mode == kNormalWindow) {
+    if (!bSynthesis) return w;
+    double squares = 0.0;
+    for (size_t n = 0; n < nLength; n += hop) squares += w[n] * w[n];
+    for (double& x : w) x /= squares;
+    return w;
+  }
+  std::vector<double> residues(hop, 0.0);
+  for (size_t n = 0; n < nLength; ++n) residues[n % hop] += w[n] * w[n];
+  if (v.m_mode == kTightWindow)
+    for (double& s : residues) s = std::sqrt(s);
+  for (size_t n = 0; n < nLength; ++n) w[n] /= residues[n % hop];
+  return w;
+}
+
+// What the two atoms share: the parameters, read and checked alike.
+class VocoderAtom : public KitAtom {
+ protected:
+  explicit VocoderAtom(const SVocoderPorts& ports) : m_ports(ports) {}
+
+  // Reads and checks the parameters into m_v; false after Fail.
+  bool ReadParameters() {
+    SVocoder v;
+    v.m_nL = Integer(m_ports.m_l);
+    v.m_nD = IsGiven(m_ports.m_d) ? Integer(m_ports.m_d) : v.m_nL / 4;
+    if (!IsDivisor(v.m_nD, v.m_nL)) return Fail(L"D is no divisor of L from 1 to L/2");
+    v.m_nI = IsGiven(m_ports.m_i) ? Integer(m_ports.m_i) : v.m_nD;
+    if (!IsDivisor(v.m_nI, v.m_nL)) return Fail(L"I is no divisor of L from 1 to L/2");
+    const int32_t nFft = IsGiven(m_ports.m_fft) ? Integer(m_ports.m_fft) : v.m_nL;
+    if (nFft < v.m_nL || nFft > kLengthMax) return Fail(L"LFFT out of range L to 1048576");
+    v.m_nFft = FloorPowerOfTwo(nFft);
+    v.m_format = static_cast<ESpectrumFormat>(Word(m_ports.m_format));
+    int32_t nWindow = kWindowHanning, nMode = kNormalWindow;
+    if (!ReadKeyword(Value(m_ports.m_window), WordsOf(GetWindowNameTable()), kWindowHanning, &nWindow))
+      return Fail(L"WIN names no window");
+    if (!ReadKeyword(Value(m_ports.m_mode), WordsOf(GetWindowModeTable()), kNormalWindow, &nMode))
+      return Fail(L"WTYPE is none of normal/dual/tight");
+    v.m_nWindow = nWindow;
+    v.m_mode = static_cast<EWindowMode>(nMode);
+    v.m_phase = static_cast<EPhaseOutput>(Word(m_ports.m_phase));
+    m_v = v;
+    return true;
+  }
+
+  // Sets up the transform of LFFT points; false after Fail.
+  bool InitFft() {
+    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_v.m_nFft))) == 0) return true;
+    return Fail(L"FFT cannot be set up");
+  }
+
+  SVocoder m_v;
+  vec::RealFft m_fft;
+
+ private:
+  static bool IsDivisor(int32_t nHop, int32_t nLength) { return nHop >= 1 && nHop <= nLength / 2 && nLength % nHop == 0; }
+
+  const SVocoderPorts& m_ports;
+};
+
+class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"SIG", EInputKind::kWave},
+                                           kLength,
+                                           kAnalysisHop,
+                                           kSynthesisHop,
+                                           kFftLength,
+                                           kFormat,
+                                           {L"TYPE"},
+                                           kWindow,
+                                           kWindowMode,
+                                           kPhase};
+  static constexpr const wchar_t* kOutputs[] = {L"A", L"B", L"SR", L"N"};
+  static constexpr SAtomDescription kDescription{L"PVANA", kInputs, kOutputs};
+  static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
+  static constexpr InputId kSig = InputOf(kInputs, L"SIG");
+  static constexpr InputId kType = InputOf(kInputs, L"TYPE");
+  static constexpr OutputId kA = OutputOf(kOutputs, L"A");
+  static constexpr OutputId kB = OutputOf(kOutputs, L"B");
+  static constexpr OutputId kSr = OutputOf(kOutputs, L"SR");
+  static constexpr OutputId kN = OutputOf(kOutputs, L"N");
+
+  PvanaAtom() : AtomOf(kPorts) {}
+
+ protected:
+  bool Setup() override {
+    if (!ReadParameters()) return false;
+    if (ShapeVector(kA, m_v.Bins()).empty() || ShapeVector(kB, m_v.Bins()).empty())
+      return Fail(L"A and B cannot be shaped");
+    if (IsTrial()) return true;
+    // A silence exponent that is no number counts as 0, as does one below 1.
+    int32_t nType = 0;
+    if (!ReadInteger(Value(kType), 0, &nType) || nType < 1) nType = 0;
+    m_silence = nType == 0 ? 0.0 : std::pow(10.0, nType) * kSilenceUnit;
+    if (!m_wave.Open(*this, Value(kSig), CWaveStream::kRead)) return Fail(L"SIG names no readable mono WAVE item");
+    const double rate = m_wave.Stream().GetSamplingRate();
+    const int64_t nFrames = (int64_t{m_wave.GetLength()} + m_v.m_nD - 1) / m_v.m_nD + m_v.m_nL / m_v.m_nD - 1;
+    ShapeScalar(kSr, rate);
+    ShapeScalar(kN, static_cast<double>(nFrames));
+    m_binSpacing = rate / m_v.m_nFft;
+    m_frequencyFactor = rate / (kTwoPi * m_v.m_nD);
+    // The transform's factor 1/L rides on the window.
+    m_window = VocoderWindow(m_v, m_v.m_nD, false);
+    for (double& w : m_window) w /= m_v.m_nL;
+    m_frame.assign(static_cast<size_t>(m_v.m_nL), 0.0);
+    m_spectrum.assign(static_cast<size_t>(m_v.m_nFft) + 2, 0.0);
+    m_phases.assign(static_cast<size_t>(m_v.Bins()), 0.0);
+    m_re.assign(static_cast<size_t>(m_v.Bins()), 0.0);
+    m_im.assign(static_cast<size_t>(m_v.Bins()), 0.0);
+    m_phasesNow.assign(static_cast<size_t>(m_v.Bins()), 0.0);
+    m_block.assign(static_cast<size_t>(m_v.m_nD), 0.0f);
+    m_nFill = m_v.m_nL;
+    m_nTime = -m_v.m_nL;
+    return InitFft();
+  }
+
+  bool Compute() override {
+    m_nTime += m_v.m_nD;
+    if (!NextFrame()) return Fail(L"read failed");
+    const std::span<double> a = ElementsOf(Out(kA));
+    const std::span<double> b = ElementsOf(Out(kB));
+    if (m_nFill <= 0) {
+      std::fill(a.begin(), a.end(), 0.0);
+      std::fill(b.begin(), b.end(), 0.0);
+      return true;
+    }
+    Fold();
+    m_fft.Forward(std::span<const double>(m_spectrum).first(static_cast<size_t>(m_v.m_nFft)), m_spectrum);
+    if (m_v.m_format == kComplexFormat) {
+      for (size_t k = 0; k < a.size(); ++k) a[k] = m_spectrum[2 * k], b[k] = m_spectrum[2 * k + 1];
+      return true;
+    }
+    for (size_t k = 0; k < a.size(); ++k) m_re[k] = m_spectrum[2 * k], m_im[k] = m_spectrum[2 * k + 1];
+    VectorAtan2(m_im.data(), m_re.data(), m_phasesNow.data(), static_cast<int>(a.size()));
+    for (size_t k = 0; k < a.size(); ++k) {
+      const double power = m_re[k] * m_re[k] + m_im[k] * m_im[k];
+      double difference = 0.0;
+      a[k] = power;
+      if (power <= m_silence) {
+        m_phases[k] = 0.0;
+      } else {
+        if (m_v.m_format == kAmplitudeFormat) a[k] = std::sqrt(power);
+        const double phase = m_phasesNow[k];  // atan2(im, re)
+        difference = ReducePhase(phase - m_phases[k]);
+        m_phases[k] = phase;
+      }
+      b[k] = m_v.m_phase == kDifferences ? difference : difference * m_frequencyFactor + k * m_binSpacing;
+    }
+    return true;
+  }
+
+ private:
+  // Moves the frame on by D: while the stream lasts D new samples enter at
+  // the end; after it zeros do, until the last sample has passed the first
+  // D points (m_nFill, the samples of the frame, then drops to 0). False
+  // when the stream cannot be read.
+  bool NextFrame() {
+    const auto nLength = static_cast<size_t>(m_v.m_nL);
+    const auto nHop = static_cast<size_t>(m_v.m_nD);
+    if (m_nFill <= 0) return true;
+    std::copy(m_frame.begin() + static_cast<std::ptrdiff_t>(nHop), m_frame.end(), m_frame.begin());
+    if (m_nFill == m_v.m_nL) {
+      const int nRead = m_wave.Transfer(m_block);
+      if (nRead < 0) return false;
+      std::copy_n(m_block.begin(), nRead, m_frame.begin() + static_cast<std::ptrdiff_t>(nLength - nHop));
+      m_nFill += nRead;
+    }
+    m_nFill -= m_v.m_nD;
+    if (m_nFill > 0 && m_nFill < m_v.m_nL) std::fill(m_frame.begin() + m_nFill, m_frame.end(), 0.0);
+    return true;
+  }
+
+  // The windowed frame added into LFFT points from its absolute time on,
+  // wrapping, so that a frame longer than LFFT is folded.
+  void Fold() {
+    const auto nFft = static_cast<size_t>(m_v.m_nFft);
+    std::fill_n(m_spectrum.begin(), nFft, 0.0);
+    size_t p = static_cast<size_t>(Wrap(m_nTime, m_v.m_nFft));
+    for (size_t n = 0; n < m_frame.size();) {
+      const size_t nRun = std::min(m_frame.size() - n, nFft - p);
+      for (size_t i = 0; i < nRun; ++i) m_spectrum[p + i] += m_window[n + i] * m_frame[n + i];
+      n += nRun;
+      p = 0;
+    }
+  }
+
+  CMonoWave m_wave;
+  double m_silence = 0.0;
+  double m_binSpacing = 0.0;
+  double m_frequencyFactor = 0.0;  // Hz per radian of phase difference
+  int64_t m_nTime = 0;             // the absolute time of the frame's first point
+  int32_t m_nFill = 0;
+  std::vector<double> m_window;  // times 1/L
+  std::vector<double> m_frame;
+  std::vector<double> m_spectrum;  // LFFT points, then LFFT/2 + 1 bins
+  std::vector<double> m_phases;     // of the last frame
+  std::vector<double> m_re, m_im;   // the bins of this frame
+  std::vector<double> m_phasesNow;  // of this frame
+  std::vector<float> m_block;
+};
+
+class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"SIGOUT", EInputKind::kWave},
+                                           kLength,
+                                           kAnalysisHop,
+                                           kSynthesisHop,
+                                           kFftLength,
+                                           kFormat,
+                                           {L"A", EInputKind::kVector},
+                                           {L"B", EInputKind::kVector},
+                                           kWindow,
+                                           kWindowMode,
+                                           kPhase};
+  static constexpr const wchar_t* kOutputs[] = {L"N", L"I"};
+  static constexpr SAtomDescription kDescription{L"PVSYN", kInputs, kOutputs};
+  static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
+  static constexpr InputId kSigOut = InputOf(kInputs, L"SIGOUT");
+  static constexpr InputId kA = InputOf(kInputs, L"A");
+  static constexpr InputId kB = InputOf(kInputs, L"B");
+  static constexpr OutputId kN = OutputOf(kOutputs, L"N");
+  static constexpr OutputId kI = OutputOf(kOutputs, L"I");
+
+  PvsynAtom() : AtomOf(kPorts) {}
+
+ protected:
+  bool Setup() override {
+    ShapeScalar(kN);
+    ShapeScalar(kI, -1.0);
+    if (IsTrial()) return true;
+    if (!ReadParameters()) return false;
+    const auto nBins = static_cast<size_t>(m_v.Bins());
+    if (ElementsOf(*Value(kA)).size() != nBins || ElementsOf(*Value(kB)).size() != nBins)
+      return Fail(L"A and B are no vectors of " + std::to_wstring(nBins) + L" values");
+    if (!m_wave.Open(*this, Value(kSigOut), CWaveStream::kWrite)) return Fail(L"SIGOUT names no writable mono WAVE item");
+    const double rate = m_wave.Stream().GetSamplingRate();
+    ShapeScalar(kN, static_cast<double>((int64_t{m_wave.GetLength()} + m_v.m_nI - 1) / m_v.m_nI));
+    m_binSpacing = rate / m_v.m_nFft;
+    m_differenceFactor = rate / (kTwoPi * m_v.m_nD);
+    m_angleFactor = kTwoPi * m_v.m_nI / rate;
+    // The inverse gives LFFT times the frame; the pair's factor is L.
+    m_window = VocoderWindow(m_v, m_v.m_nI, true);
+    for (double& w : m_window) w *= static_cast<double>(m_v.m_nL) / m_v.m_nFft;
+    m_sum.assign(static_cast<size_t>(m_v.m_nL), 0.0);
+    m_spectrum.assign(static_cast<size_t>(m_v.m_nFft) + 2, 0.0);
+    m_phases.assign(nBins, 0.0);
+    m_magnitudes.assign(nBins, 0.0);
+    m_angles.assign(nBins, 0.0);
+    m_cos.assign(nBins, 0.0);
+    m_sin.assign(nBins, 0.0);
+    m_block.assign(static_cast<size_t>(m_v.m_nI), 0.0f);
+    m_nTime = -(int64_t{m_v.m_nI} * m_v.m_nL) / m_v.m_nD;
+    return InitFft();
+  }
+
+  bool Compute() override {
+    const auto nBins = static_cast<size_t>(m_v.Bins());
+    if (!KeepsLength(kA, nBins) || !KeepsLength(kB, nBins)) return false;
+    m_nTime += m_v.m_nI;
+    Spectrum(ElementsOf(In(kA)), ElementsOf(In(kB)));
+    m_fft.Inverse(m_spectrum, std::span<double>(m_spectrum).first(static_cast<size_t>(m_v.m_nFft)));
+    Unfold();
+    const auto nHop = static_cast<size_t>(m_v.m_nI);
+    if (m_nTime >= 0) {
+      constexpr double kFloatMax = std::numeric_limits<float>::max();
+      for (size_t n = 0; n < nHop; ++n) m_block[n] = static_cast<float>(std::clamp(m_sum[n], -kFloatMax, kFloatMax));
+      const int nWritten = m_wave.Transfer(m_block);
+      if (nWritten < 0) return Fail(L"write failed");
+      if (static_cast<size_t>(nWritten) < nHop) GetOwner()->SetDone();
+    }
+    std::copy(m_sum.begin() + static_cast<std::ptrdiff_t>(nHop), m_sum.end(), m_sum.begin());
+    std::fill(m_sum.end() - static_cast<std::ptrdiff_t>(nHop), m_sum.end(), 0.0);
+    const int64_t nNext = m_nTime + m_v.m_nI;
+    WriteScalar(Out(kI), nNext < 0 ? -1.0 : static_cast<double>(nNext / m_v.m_nI));
+    return true;
+  }
+
+ private:
+  // The bins from A and B: as they are, or from magnitudes and the phases
+  // accumulated from the differences or frequencies.
+  void Spectrum(std::span<const double> a, std::span<const double> b) {
+    if (m_v.m_format == kComplexFormat) {
+      for (size_t k = 0; k < a.size(); ++k) m_spectrum[2 * k] = a[k], m_spectrum[2 * k + 1] = b[k];
+      return;
+    }
+    for (size_t k = 0; k < a.size(); ++k) {
+      m_magnitudes[k] = m_v.m_format == kPowerFormat ? (a[k] > 0.0 ? std::sqrt(a[k]) : 0.0) : a[k];
+      m_phases[k] += m_v.m_phase == kDifferences ? b[k] * m_differenceFactor : b[k] - k * m_binSpacing;
+      m_angles[k] = m_angleFactor * m_phases[k];
+    }
+    const int nBins = static_cast<int>(a.size());
+    VectorCos(m_angles.data(), m_cos.data(), nBins);
+    VectorSin(m_angles.data(), m_sin.data(), nBins);
+    for (size_t k = 0; k < a.size(); ++k) {
+      m_spectrum[2 * k] = m_magnitudes[k] * m_cos[k];
+      m_spectrum[2 * k + 1] = m_magnitudes[k] * m_sin[k];
+    }
+  }
+
+  // The inverse, windowed, added into the sum from its absolute time on.
+  void Unfold() {
+    const auto nFft = static_cast<size_t>(m_v.m_nFft);
+    size_t p = static_cast<size_t>(Wrap(m_nTime, m_v.m_nFft));
+    for (size_t n = 0; n < m_sum.size();) {
+      const size_t nRun = std::min(m_sum.size() - n, nFft - p);
+      for (size_t i = 0; i < nRun; ++i) m_sum[n + i] += m_window[n + i] * m_spectrum[p + i];
+      n += nRun;
+      p = 0;
+    }
+  }
+
+  CMonoWave m_wave;
+  double m_binSpacing = 0.0;
+  double m_differenceFactor = 0.0;  // phase units per radian of difference
+  double m_angleFactor = 0.0;       // radians of output per phase unit
+  int64_t m_nTime = 0;              // the absolute time of the frame's first point
+  std::vector<double> m_window;     // times L/LFFT
+  std::vector<double> m_sum;        // the overlap-added output, from the next sample on
+  std::vector<double> m_spectrum;   // LFFT/2 + 1 bins, then LFFT points
+  std::vector<double> m_phases;     // accumulated
+  std::vector<double> m_magnitudes;  // of this frame
+  std::vector<double> m_angles;      // of this frame
+  std::vector<double> m_cos, m_sin;  // of the angles
+  std::vector<float> m_block;
+};
+
+}  // namespace
+
+void RegisterPhaseVocoderAtoms() {
+  RegisterAtom<PvanaAtom>();
+  RegisterAtom<PvsynAtom>();
+}
