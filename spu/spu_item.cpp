@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/items/item_attribute.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
@@ -19,11 +20,6 @@ enum { kMode, kRunCount, kMaxRun, kCode, kOutputCount, kOutputs, kThread, kDone,
 constexpr const wchar_t* kAttributes[] = {L"MODE",   L"NRUN",   L"MAXRUN", L"CODE",   L"NOUTPUT",
                                           L"OUTPUTS", L"THREAD", L"DONE",   L"MASTER", L"FAILED",
                                           L"EMSG",   L"NINPUT", L"INPUTS", nullptr};
-
-constexpr int32_t kBadKeyword = 65;
-constexpr int32_t kBadCount = 66;
-constexpr int32_t kCannotPost = 332;
-constexpr int32_t kStillActive = 373;
 
 const wchar_t* YesNo(bool bOn) { return bOn ? L"yes" : L"no"; }
 
@@ -48,10 +44,11 @@ std::wstring NameList(int32_t nCount, const std::vector<std::wstring>& args,
 int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>) {
   static const KeywordTable commands(kCommands);
   const int32_t nCommand = words.size() > 1 ? commands.Lookup(words[1].m_strText, false) : -1;
-  if (nCommand < 0) return kBadKeyword;
+  if (nCommand < 0) return rc::kUnknownSubCommand;
   int32_t nCount = 0;
-  if (words.size() > 2 && !ParseInteger(words[2].m_strText, nCount)) return kBadCount;
-  return PostCommand(&shell, kCommandMessages[nCommand], static_cast<uintptr_t>(nCount)) ? 0 : kCannotPost;
+  if (words.size() > 2 && !ParseInteger(words[2].m_strText, nCount)) return rc::kThirdArgumentInvalid;
+  return PostCommand(&shell, kCommandMessages[nCommand], static_cast<uintptr_t>(nCount)) ? 0
+                                                                                          : rc::kCannotPostSpuMessage;
 }
 
 void CShellSPU::AppendAttribute(CShell&, const std::vector<std::wstring>& args, std::wstring& text) {
@@ -98,4 +95,4 @@ CSPOut* CShellSPU::GetOutPort(const std::wstring_view* pPort, bool* pSpu) {
   return pOutput;
 }
 
-int CShellSPU::CheckDeletion(CShell&) { return QueryState(true) == kExit ? 0 : kStillActive; }
+int CShellSPU::CheckDeletion(CShell&) { return QueryState(true) == kExit ? 0 : rc::kSpuStillActive; }
