@@ -1,4 +1,4 @@
-// The SPU item in the shell: SET SPU, the attributes, outputs reached as
+// The SPU item in the shell: the attributes, outputs reached as
 // "name.output", and deletion.
 
 #include <cwchar>
@@ -6,14 +6,10 @@
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/items/item_attribute.h"
-#include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 #include "spu/shell_spu.h"
 
 namespace {
-
-constexpr const wchar_t* kCommands[] = {L"EXIT", L"STOP", L"RUN", nullptr};
-constexpr uint32_t kCommandMessages[] = {CShellSPU::kMsgExit, CShellSPU::kMsgStop, CShellSPU::kMsgRun};
 
 enum { kMode, kRunCount, kMaxRun, kCode, kOutputCount, kOutputs, kThread, kDone, kMaster, kFailed, kMessage,
        kInputCount, kInputs };
@@ -40,16 +36,6 @@ std::wstring NameList(int32_t nCount, const std::vector<std::wstring>& args,
 }
 
 }  // namespace
-
-int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>) {
-  static const KeywordTable commands(kCommands);
-  const int32_t nCommand = words.size() > 1 ? commands.Lookup(words[1].m_strText, false) : -1;
-  if (nCommand < 0) return rc::kUnknownSubCommand;
-  int32_t nCount = 0;
-  if (words.size() > 2 && !ParseInteger(words[2].m_strText, nCount)) return rc::kThirdArgumentInvalid;
-  return PostCommand(&shell, kCommandMessages[nCommand], static_cast<uintptr_t>(nCount)) ? 0
-                                                                                          : rc::kCannotPostSpuMessage;
-}
 
 void CShellSPU::AppendAttribute(CShell&, const std::vector<std::wstring>& args, std::wstring& text) {
   static const KeywordTable attributes(kAttributes);
