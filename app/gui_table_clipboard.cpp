@@ -2,12 +2,7 @@
 
 #include "platform/ui/gui_thread.h"
 #include "platform/ui/clipboard.h"
-
-namespace {
-
-constexpr int kClipboardFailed = 412;
-
-}  // namespace
+#include "shell/core/return_codes.h"
 
 bool CGuiTableClipboard::ReadText(std::wstring& text, bool emptyAfter, int& code) {
   bool read = false;
@@ -15,13 +10,13 @@ bool CGuiTableClipboard::ReadText(std::wstring& text, bool emptyAfter, int& code
     code = 0;
     return false;
   }
-  code = read ? 0 : kClipboardFailed;
+  code = read ? 0 : rc::kClipboardFailed;
   return read;
 }
 
 bool CGuiTableClipboard::WriteText(const std::wstring& text, int& code) {
   bool written = false;
   platform::RunInGuiThread([&] { written = platform::WriteClipboardText(text); });
-  code = written ? 0 : kClipboardFailed;
+  code = written ? 0 : rc::kClipboardFailed;
   return written;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/language/command_options.h"
@@ -11,8 +12,7 @@
 #include "spu/shell_spu_host.h"
 
 SNewItem CreateNewSpu(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options) {
-  constexpr int32_t kTooFewArguments = 2;
-  if (argc < 4) return {nullptr, kTooFewArguments};
+  if (argc < 4) return {nullptr, rc::kTooFewArguments};
   // The source name comes first, then the item name as written, then the inputs.
   std::vector<std::wstring> words{argv[2].m_strText, argv[1].m_strText};
   for (int32_t i = 3; i < argc; ++i) words.push_back(argv[static_cast<size_t>(i)].m_strText);

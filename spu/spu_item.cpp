@@ -1,29 +1,21 @@
-// The SPU item in the shell: SET SPU, the attributes, outputs reached as
+// The SPU item in the shell: the attributes, outputs reached as
 // "name.output", and deletion.
 
 #include <cwchar>
 
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/items/item_attribute.h"
-#include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 #include "spu/shell_spu.h"
 
 namespace {
-
-constexpr const wchar_t* kCommands[] = {L"EXIT", L"STOP", L"RUN", nullptr};
-constexpr uint32_t kCommandMessages[] = {CShellSPU::kMsgExit, CShellSPU::kMsgStop, CShellSPU::kMsgRun};
 
 enum { kMode, kRunCount, kMaxRun, kCode, kOutputCount, kOutputs, kThread, kDone, kMaster, kFailed, kMessage,
        kInputCount, kInputs };
 constexpr const wchar_t* kAttributes[] = {L"MODE",   L"NRUN",   L"MAXRUN", L"CODE",   L"NOUTPUT",
                                           L"OUTPUTS", L"THREAD", L"DONE",   L"MASTER", L"FAILED",
                                           L"EMSG",   L"NINPUT", L"INPUTS", nullptr};
-
-constexpr int32_t kBadKeyword = 65;
-constexpr int32_t kBadCount = 66;
-constexpr int32_t kCannotPost = 332;
-constexpr int32_t kStillActive = 373;
 
 const wchar_t* YesNo(bool bOn) { return bOn ? L"yes" : L"no"; }
 
@@ -44,15 +36,6 @@ std::wstring NameList(int32_t nCount, const std::vector<std::wstring>& args,
 }
 
 }  // namespace
-
-int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>) {
-  static const KeywordTable commands(kCommands);
-  const int32_t nCommand = words.size() > 1 ? commands.Lookup(words[1].m_strText, false) : -1;
-  if (nCommand < 0) return kBadKeyword;
-  int32_t nCount = 0;
-  if (words.size() > 2 && !ParseInteger(words[2].m_strText, nCount)) return kBadCount;
-  return PostCommand(&shell, kCommandMessages[nCommand], static_cast<uintptr_t>(nCount)) ? 0 : kCannotPost;
-}
 
 void CShellSPU::AppendAttribute(CShell&, const std::vector<std::wstring>& args, std::wstring& text) {
   static const KeywordTable attributes(kAttributes);
@@ -98,4 +81,4 @@ CSPOut* CShellSPU::GetOutPort(const std::wstring_view* pPort, bool* pSpu) {
   return pOutput;
 }
 
-int CShellSPU::CheckDeletion(CShell&) { return QueryState(true) == kExit ? 0 : kStillActive; }
+int CShellSPU::CheckDeletion(CShell&) { return QueryState(true) == kExit ? 0 : rc::kSpuStillActive; }

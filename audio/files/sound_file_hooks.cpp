@@ -15,8 +15,6 @@ namespace sound_file_hooks {
 
 namespace {
 
-constexpr int32_t kOpenFailed = 247;
-
 CSoundFile* AsFile(void* file) { return static_cast<CSoundFile*>(file); }
 
 }  // namespace
@@ -32,7 +30,7 @@ void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rat
   auto file = std::make_unique<CSoundFile>();
   unsigned error = 0;
   if (int result = file->Open(path, mode, channels, rate, offset, &error); result != 0) {
-    *pCode = ErrnoToRC(static_cast<int>(error), false, kOpenFailed);
+    *pCode = ErrnoToRC(static_cast<int>(error), false, rc::kSystemCallFailedNoReason);
     if (result == CSoundFile::kNotSoundFile) problem = file->GetOpenProblem();
     return nullptr;
   }

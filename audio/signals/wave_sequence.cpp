@@ -4,6 +4,7 @@
 
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "shell/core/return_codes.h"
 
 
 CWaveSequence::CWaveSequence(int channels, double rate) {
@@ -55,7 +56,7 @@ bool CWaveSequence::RenderAll() {
 std::unique_ptr<CWaveStreamCursor> CWaveSequence::OpenCursor(int flags, int* rc, int bufferFrames, int begin,
                                                              int end) {
   if ((flags & kAccessMask) != kRead || (flags & kReverse)) {
-    if (rc) *rc = kNotWritable;
+    if (rc) *rc = rc::kStreamWithoutSoundfile;
     return nullptr;
   }
   return CWaveStream::OpenCursor(flags, rc, bufferFrames, begin, end);

@@ -10,6 +10,7 @@
 #include "audio/signals/signal_kinds.h"
 #include "audio/streams/wave_stream_cursor.h"
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(WaveSequence, StatesAndCursors) {
   EXPECT_FALSE(sequence.AddSegment(Make(sequence, kValue, {L"10"})));
   int rc = 0;
   EXPECT_EQ(sequence.OpenCursor(CWaveStream::kWrite | kFloat, &rc, 16, 0, -1), nullptr);
-  EXPECT_EQ(rc, CWaveStream::kNotWritable);
+  EXPECT_EQ(rc, rc::kStreamWithoutSoundfile);
   auto cursor = sequence.OpenCursor(CWaveStream::kRead | 2, &rc, 16, 0, -1);
   ASSERT_NE(cursor, nullptr);
   EXPECT_EQ(cursor->TransferBlock(), 10);

@@ -1,18 +1,19 @@
 #include "audio/streams/wave_copy_stream.h"
 
 #include "audio/streams/wave_stream_cursor.h"
+#include "shell/core/return_codes.h"
 
 CWaveCopyStream::CWaveCopyStream(CWaveStream* master, int* rc, int begin, int end) {
   int ignored = 0;
   int& code = rc ? *rc : ignored;
-  code = kNoMaster;
+  code = rc::kNoMasterStream;
   if (!master || !master->IsValid()) return;
   platform::CriticalSectionLock lock(master->GetLock());
   if (begin < 0) begin = master->GetBegin();
   if (end < 0) end = master->GetEnd();
-  if (begin < master->GetBegin()) code = kBeginOutside;
-  else if (begin >= end) code = kEmptyRange;
-  else if (end > master->GetEnd()) code = kEndOutside;
+  if (begin < master->GetBegin()) code = rc::kSlaveBeginOutside;
+  else if (begin >= end) code = rc::kEmptySlaveRange;
+  else if (end > master->GetEnd()) code = rc::kSlaveEndOutside;
   else code = 0;
   if (code) return;
   m_nType = master->GetType();
@@ -38,7 +39,7 @@ std::unique_ptr<CWaveStreamCursor> CWaveCopyStream::OpenCursor(int flags, int* r
   if (begin < 0) begin = 0;
   if (end < 0) end = GetLength();
   if (begin >= end || end > GetLength()) {
-    if (rc) *rc = kRangeOutside;
+    if (rc) *rc = rc::kRangeOutside;
     return nullptr;
   }
   int shift = m_nBegin - m_pMaster->GetBegin();

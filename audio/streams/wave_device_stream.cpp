@@ -6,6 +6,7 @@
 #include "audio/devices/audio_device.h"
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 
@@ -90,11 +91,11 @@ void CWaveDeviceStream::EndExchange() {
 std::unique_ptr<CWaveStreamCursor> CWaveDeviceStream::OpenCursor(int flags, int* rc, int bufferFrames, int begin,
                                                                  int end) {
   if (!Accepts(flags)) {
-    if (rc) *rc = kBadDeviceCursor;
+    if (rc) *rc = rc::kBadStreamFlag;
     return nullptr;
   }
   if (m_buffers.empty()) {
-    if (rc) *rc = kNoBuffer;
+    if (rc) *rc = rc::kNoWritableBuffer;
     return nullptr;
   }
   return CWaveStream::OpenCursor(flags, rc, bufferFrames, begin, end);

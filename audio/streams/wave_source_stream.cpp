@@ -6,6 +6,7 @@
 #include "audio/files/sound_file.h"
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "shell/core/return_codes.h"
 
 CWaveSourceStream::CWaveSourceStream(CSoundFile* file, int begin, int end, const CChannelSet& channels) {
   m_nType = kStream;
@@ -85,7 +86,7 @@ void CWaveSourceStream::ImportFrames(const void* buffer, int count, int format) 
 std::unique_ptr<CWaveStreamCursor> CWaveSourceStream::OpenCursor(int flags, int* rc, int bufferFrames, int begin,
                                                                  int end) {
   if ((flags & kAccessMask) == kWrite && m_pFile && m_pFile->GetAccessMode() != CSoundFile::kReadWrite) {
-    if (rc) *rc = kNotWritable;
+    if (rc) *rc = rc::kStreamWithoutSoundfile;
     return nullptr;
   }
   return CWaveStream::OpenCursor(flags, rc, bufferFrames, begin, end);

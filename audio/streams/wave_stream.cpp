@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/streams/wave_stream_cursor.h"
+#include "shell/core/return_codes.h"
 
 int CWaveStream::Transfer(int, int, int, void*) { return kRefused; }
 
@@ -11,13 +12,13 @@ std::unique_ptr<CWaveStreamCursor> CWaveStream::OpenCursor(int flags, int* rc, i
   int& code = rc ? *rc : ignored;
   code = 0;
   int format = flags & kFormatMask;
-  if (!IsValid()) code = kInvalidStream;
-  else if ((flags & kAccessMask) != kRead && (flags & kAccessMask) != kWrite) code = kBadAccess;
-  else if (format != 2 && format != 3 && format != 4 && format != 20) code = kBadFormat;
+  if (!IsValid()) code = rc::kInvalidStream;
+  else if ((flags & kAccessMask) != kRead && (flags & kAccessMask) != kWrite) code = rc::kBadStreamAccess;
+  else if (format != 2 && format != 3 && format != 4 && format != 20) code = rc::kBadStreamCoding;
   if (code) return nullptr;
   std::unique_ptr<CWaveStreamCursor> cursor(new (std::nothrow) CWaveStreamCursor(*this, flags, begin, end));
   if (!cursor || (bufferFrames > 0 && !cursor->SetBuffer(bufferFrames))) {
-    code = kOutOfMemory;
+    code = rc::kOutOfMemory;
     return nullptr;
   }
   return cursor;

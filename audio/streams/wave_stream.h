@@ -26,12 +26,6 @@ class CWaveStream {
   };
   // Results of Transfer and TransferBlock.
   enum Result : int { kRefused = -100, kNoMemory = -99, kReadFailed = -98, kWriteFailed = -97 };
-  // Return codes of OpenCursor and of stream construction.
-  enum Code : int {
-    kOutOfMemory = 1, kNoBuffer = 167, kInvalidStream = 168, kBadAccess = 169, kBadFormat = 170,
-    kNotWritable = 171, kRangeOutside = 172, kBadDeviceCursor = 173,
-    kNoMaster = 207, kBeginOutside = 208, kEndOutside = 209, kEmptyRange = 210,
-  };
 
   CWaveStream() = default;
   virtual ~CWaveStream() = default;

@@ -7,33 +7,28 @@
 #include "audio/streams/wave_device_stream.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-enum : int32_t {
-  kTooFewArguments = 2, kInvalidOption = 5, kNotExecuted = 7, kThirdArgument = 66, kFourthArgument = 67,
-  kFifthArgument = 68, kSixthArgument = 69, kSeventhArgument = 70, kNoSoundfile = 94, kNoCopy = 339,
-  kSoftThird = 365, kSoftFourth = 366, kSoftFifth = 367, kSoftSixth = 368, kSoftSeventh = 369,
-};
 
 // A range of the current sound file made of the listed channels.
 int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool soft,
                         std::unique_ptr<CWaveStream>& stream) {
   CCurrentSoundfile current(shell);
-  if (!current.Get()) return current.GetCode() ? current.GetCode() : kNotExecuted;
+  if (!current.Get()) return current.GetCode() ? current.GetCode() : rc::kNotExecuted;
   SSampleRange range;
   int code = 0;
   if (!ParseAddressRange(argv[2].m_strText, range, code, current.Context()))
-    return code ? code : soft ? kSoftThird : kThirdArgument;
-  if (range.m_nStart >= range.m_nEnd) return soft ? kSoftThird : kThirdArgument;
+    return code ? code : soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
+  if (range.m_nStart >= range.m_nEnd) return soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
   CChannelSet channels;
   if (argc < 4 || argv[3].m_strText == L"*")
     channels.SelectAll();
   else if (!channels.ParseList(argv.subspan(3, static_cast<size_t>(argc - 3))))
-    return soft ? kSoftFourth : kFourthArgument;
+    return soft ? rc::kFourthArgumentInvalidSoft : rc::kFourthArgumentInvalid;
   stream = std::make_unique<CWaveSourceStream>(current.Get(), range.m_nStart, range.m_nEnd, channels);
-  return stream->IsValid() ? 0 : kNotExecuted;
+  return stream->IsValid() ? 0 : rc::kNotExecuted;
 }
 
 // A bound of the copy: "*" or absent is -1 (the source's own).
@@ -45,14 +40,14 @@ bool CopyBound(int32_t argc, std::span<const CommandWord> argv, int n, const SAd
 
 int32_t NewCopyStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool relative,
                       std::unique_ptr<CWaveStream>& stream) {
-  if (argc < 3) return kTooFewArguments;
+  if (argc < 3) return rc::kTooFewArguments;
   auto* source = shell.FindItemOf<CShellWave>(argv[2].m_strText);
   CWaveStream* master = source ? source->GetStream() : nullptr;
-  if (!master || !master->IsValid()) return kInvalidOption;
+  if (!master || !master->IsValid()) return rc::kInvalidOption;
   SAddressContext context{master->GetSamplingRate(), master->GetLength(), nullptr, nullptr, {}};
   int32_t begin = -1, end = -1;
-  if (!CopyBound(argc, argv, 3, context, begin)) return kFourthArgument;
-  if (!CopyBound(argc, argv, 4, context, end)) return kFifthArgument;
+  if (!CopyBound(argc, argv, 3, context, begin)) return rc::kFourthArgumentInvalid;
+  if (!CopyBound(argc, argv, 4, context, end)) return rc::kFifthArgumentInvalid;
   if (relative) {
     if (begin >= 0) begin += master->GetBegin();
     if (end >= 0) end += master->GetBegin();
@@ -60,20 +55,22 @@ int32_t NewCopyStream(CShell& shell, int32_t argc, std::span<const CommandWord> 
   int code = 0;
   stream = std::make_unique<CWaveCopyStream>(master, &code, begin, end);
   if (stream->IsValid()) return 0;
-  return code ? code : kNoCopy;
+  return code ? code : rc::kCannotInitSlaveStream;
 }
 
 // NEW WAVE name [channels [rate]] /Q: an empty sequence.
 int32_t NewSequence(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool soft,
                     std::unique_ptr<CWaveStream>& stream) {
   int32_t channels = 1;
-  if (argc > 2 && (!ParseInteger(argv[2].m_strText, channels) || channels < 1)) return soft ? kSoftThird : kThirdArgument;
+  if (argc > 2 && (!ParseInteger(argv[2].m_strText, channels) || channels < 1))
+    return soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
   double rate = 0;
   if (argc > 3) {
-    if (!ParseNumber(argv[3].m_strText, rate) || !(rate > 0)) return soft ? kSoftFourth : kFourthArgument;
+    if (!ParseNumber(argv[3].m_strText, rate) || !(rate > 0))
+      return soft ? rc::kFourthArgumentInvalidSoft : rc::kFourthArgumentInvalid;
   } else {
     CCurrentSoundfile file(shell);
-    if (!file.Get()) return kNotExecuted;
+    if (!file.Get()) return rc::kNotExecuted;
     rate = file.Get()->GetSamplingRate();
   }
   stream = std::make_unique<CWaveSequence>(channels, rate);
@@ -90,21 +87,26 @@ int32_t NewDeviceStream(CShell& shell, int32_t argc, std::span<const CommandWord
   int flags = HasOption(options, L"4") ? kPcm32 : kPcm16;
   flags |= HasOption(options, L"Aa") ? CWaveStream::kRead : CWaveStream::kWrite;
   int32_t channels = 1;
-  if (argc > 2 && (!ParseInteger(text(2), channels) || channels < 1)) return soft ? kSoftThird : kThirdArgument;
+  if (argc > 2 && (!ParseInteger(text(2), channels) || channels < 1))
+    return soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
   double rate = 0;
   if (argc > 3) {
-    if (!ParseNumber(text(3), rate) || !(rate > 0)) return soft ? kSoftFourth : kFourthArgument;
+    if (!ParseNumber(text(3), rate) || !(rate > 0))
+      return soft ? rc::kFourthArgumentInvalidSoft : rc::kFourthArgumentInvalid;
   } else {
     CCurrentSoundfile file(shell);
-    if (!file.Get()) return file.GetCode() ? file.GetCode() : kNoSoundfile;
+    if (!file.Get()) return file.GetCode() ? file.GetCode() : rc::kCannotAttachSoundfile;
     rate = file.Get()->GetSamplingRate();
   }
   int32_t length = -1, buffers = -1, frames = -1;
   SAddressContext context;
   context.m_dSamplingRate = rate;
-  if (given(4) && !ParseAddressValue(text(4), length, context)) return soft ? kSoftFifth : kFifthArgument;
-  if (given(5) && !ParseInteger(text(5), buffers)) return soft ? kSoftSixth : kSixthArgument;
-  if (given(6) && !ParseInteger(text(6), frames)) return soft ? kSoftSeventh : kSeventhArgument;
+  if (given(4) && !ParseAddressValue(text(4), length, context))
+    return soft ? rc::kFifthArgumentInvalidSoft : rc::kFifthArgumentInvalid;
+  if (given(5) && !ParseInteger(text(5), buffers))
+    return soft ? rc::kSixthArgumentInvalidSoft : rc::kSixthArgumentInvalid;
+  if (given(6) && !ParseInteger(text(6), frames))
+    return soft ? rc::kSeventhArgumentInvalidSoft : rc::kSeventhArgumentInvalid;
   stream = std::make_unique<CWaveDeviceStream>(shell, channels, rate, length, flags, buffers, frames);
   return 0;
 }

@@ -10,18 +10,13 @@
 #include "audio/wave/set_wave_sequence.h"
 #include "audio/wave/shell_wave.h"
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/shell_data.h"
 #include "shell/values/sp_out.h"
 
 namespace {
-
-enum : int {
-  kTooFewArguments = 2, kNotExecuted = 7, kNoSuchField = 57, kFieldNotNumeric = 58, kNoSuchOutput = 60,
-  kBadSignal = 61, kNoBuffer = 62, kNoStream = 63, kSecondArgument = 65, kThirdArgument = 66,
-  kFourthArgument = 67,
-};
 
 float ToSample(double value) {
   constexpr double kMax = std::numeric_limits<float>::max();
@@ -33,21 +28,21 @@ using Cursor = std::unique_ptr<CWaveStreamCursor>;
 // This item's frames into the partner's stream, block by block.
 int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* source, CWaveStream* target) {
   int32_t block = 10000;
-  if (words.size() > 3 && (!ParseInteger(words[3].m_strText, block) || block < 2)) return kFourthArgument;
+  if (words.size() > 3 && (!ParseInteger(words[3].m_strText, block) || block < 2)) return rc::kFourthArgumentInvalid;
   int rc = 0;
   Cursor reader = source ? source->OpenCursor(CWaveStream::kRead | kFloat, &rc, 0, 0, source->GetLength())
                          : nullptr;
-  if (!reader) return kThirdArgument;
-  if (!reader->SetBuffer(block)) return kNoBuffer;
+  if (!reader) return rc::kThirdArgumentInvalid;
+  if (!reader->SetBuffer(block)) return rc::kNullBuffer;
   int access = CWaveStream::kWrite | kFloat | (reverse ? CWaveStream::kReverse : 0);
   Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, target->GetLength()) : nullptr;
-  if (!writer) return kThirdArgument;
-  if (source->GetChannels() != target->GetChannels()) return kNotExecuted;
+  if (!writer) return rc::kThirdArgumentInvalid;
+  if (source->GetChannels() != target->GetChannels()) return rc::kNotExecuted;
   for (int n; (n = reader->TransferBlock()) > 0;) {
     writer->SetBuffer(n, reader->GetBuffer());
     int written = writer->TransferBlock();
     // A shorter partner takes what fits.
-    if (written < n) return written < 0 ? kNotExecuted : 0;
+    if (written < n) return written < 0 ? rc::kNotExecuted : 0;
   }
   return 0;
 }
@@ -56,8 +51,8 @@ int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* so
 int OpenWholeCursor(CWaveStream& stream, bool out, Cursor& cursor) {
   int rc = 0;
   cursor = stream.OpenCursor((out ? CWaveStream::kRead : CWaveStream::kWrite) | kFloat, &rc, 0, 0, stream.GetLength());
-  if (!cursor) return kBadSignal;
-  return cursor->SetBuffer(stream.GetLength()) ? 0 : kNoBuffer;
+  if (!cursor) return rc::kWrongSignalKind;
+  return cursor->SetBuffer(stream.GetLength()) ? 0 : rc::kNullBuffer;
 }
 
 int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, CWaveStream& stream,
@@ -65,8 +60,8 @@ int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, C
   int channels = stream.GetChannels();
   int32_t first = 0;
   if (words.size() > 3 && words[3].m_strText != L"*" && (first = table.FindField(words[3].m_strText)) < 0)
-    return kNoSuchField;
-  if (!table.AreFieldsNumeric(first, channels)) return kFieldNotNumeric;
+    return rc::kNoSuchField;
+  if (!table.AreFieldsNumeric(first, channels)) return rc::kWrongFieldType;
   Cursor cursor;
   if (int code = OpenWholeCursor(stream, out, cursor)) return code;
   int length = cursor->GetLength();
@@ -76,7 +71,7 @@ int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, C
   if (out) {
     int32_t row = 0;
     if (cursor->TransferBlock() < length || !table.AppendEntryRows(row, length)) {
-      code = kNotExecuted;
+      code = rc::kNotExecuted;
     } else {
       for (int i = 0; i < length; ++i)
         for (int c = 0; c < channels; ++c)
@@ -93,7 +88,7 @@ int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, C
         if (table.GetCellNumber(row, first + c, &value)) frames[int64_t{i} * channels + c] = ToSample(value);
       }
     }
-    if (cursor->TransferBlock() < length) code = kNotExecuted;
+    if (cursor->TransferBlock() < length) code = rc::kNotExecuted;
   }
   table.Unlock(held);
   return code;
@@ -115,13 +110,14 @@ int CopyWithPortValue(std::span<const CommandWord> words, bool out, CWaveStream&
   int channels = stream.GetChannels();
   int32_t first = 0;
   if (value.GetType() == CShellData::TypeVector) {
-    if (channels != 1) return kNoSuchOutput;
+    if (channels != 1) return rc::kNoSuchOutput;
   } else if (value.GetType() == CShellData::TypeMatrix) {
     int parsed = 0;
-    if (words.size() > 3 && !ParseInteger(words[3].m_strText, first, &parsed)) return parsed ? parsed : kNoSuchOutput;
-    if (first < 0 || first + channels > value.GetColumns()) return kNoSuchOutput;
+    if (words.size() > 3 && !ParseInteger(words[3].m_strText, first, &parsed))
+      return parsed ? parsed : rc::kNoSuchOutput;
+    if (first < 0 || first + channels > value.GetColumns()) return rc::kNoSuchOutput;
   } else {
-    return kNoSuchOutput;
+    return rc::kNoSuchOutput;
   }
   Cursor cursor;
   if (int code = OpenWholeCursor(stream, out, cursor)) return code;
@@ -129,7 +125,7 @@ int CopyWithPortValue(std::span<const CommandWord> words, bool out, CWaveStream&
   int rows = std::min(length, value.GetRows());
   auto* frames = static_cast<float*>(cursor->GetBuffer());
   if (out) {
-    if (cursor->TransferBlock() < length) return kNotExecuted;
+    if (cursor->TransferBlock() < length) return rc::kNotExecuted;
     for (int i = 0; i < rows; ++i)
       for (int c = 0; c < channels; ++c)
         if (double* element = PortElement(value, i, first + c)) *element = frames[int64_t{i} * channels + c];
@@ -139,7 +135,7 @@ int CopyWithPortValue(std::span<const CommandWord> words, bool out, CWaveStream&
   for (int i = 0; i < rows; ++i)
     for (int c = 0; c < channels; ++c)
       if (double* element = PortElement(value, i, first + c)) frames[int64_t{i} * channels + c] = ToSample(*element);
-  return cursor->TransferBlock() < length ? kNotExecuted : 0;
+  return cursor->TransferBlock() < length ? rc::kNotExecuted : 0;
 }
 
 int Copy(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellWave& item) {
@@ -148,11 +144,11 @@ int Copy(CShell& shell, std::span<const CommandWord> words, std::span<const Opti
   if (CShellWave* wave = ItemAs<CShellWave>(node))
     return CopyToWave(words, HasOption(options, L"Rr"), item.GetStream(), wave->GetStream());
   CWaveStream* stream = item.GetStream();
-  if (!stream) return kNoStream;
+  if (!stream) return rc::kNoStream;
   bool out = HasOption(options, L"Ww");
   if (CShellTable* table = ItemAs<CShellTable>(node)) return CopyWithTable(&shell, words, out, *stream, *table);
   CSPOut* port = shell.FindOutPort(partner, nullptr, nullptr);
-  if (!port) return kThirdArgument;
+  if (!port) return rc::kThirdArgumentInvalid;
   // Waits until the port's readers let go of its previous value.
   port->BeginWrite();
   int code = CopyWithPortValue(words, out, *stream, port->GetValue());
@@ -196,7 +192,7 @@ const WaveSubCommands& Commands() {
                                       {L"AMOD", Sequence<kSequenceAmod>},
                                       {L"FMOD", Sequence<kSequenceFmod>},
                                       {L"END", Sequence<kSequenceEnd>}},
-                                     {kSecondArgument, kTooFewArguments, 3, kTooFewArguments, 3});
+                                     kHardSubCommandCodes);
   return table;
 }
 

@@ -7,6 +7,7 @@
 #include "audio/wave/shell_wave.h"
 #include "items/table/shell_table.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/command_options.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -15,11 +16,6 @@
 #include "shell/values/timed_port.h"
 
 namespace {
-
-enum : int {
-  kNotExecuted = 7, kNoStream = 63, kThird = 66, kFourth = 67, kFifth = 68, kSixth = 69, kEighth = 71, kNinth = 72,
-  kOutOfRange = 150,
-};
 
 bool Given(std::span<const CommandWord> words, size_t index) {
   return words.size() > index && words[index].m_strText != L"*";
@@ -64,18 +60,18 @@ int32_t TableField(CShellTable& table, std::span<const CommandWord> words, size_
 int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> words,
                      std::span<const OptionEntry> options, CShellWave& item) {
   CWaveStream* stream = item.GetStream();
-  if (!stream) return kNoStream;
+  if (!stream) return rc::kNoStream;
   int32_t frames = 0, buffers = 0;
-  if (int code = OptionalInteger(words, 2, kThird, frames)) return code;
-  if (int code = OptionalInteger(words, 3, kFourth, buffers)) return code;
+  if (int code = OptionalInteger(words, 2, rc::kThirdArgumentInvalid, frames)) return code;
+  if (int code = OptionalInteger(words, 3, rc::kFourthArgumentInvalid, buffers)) return code;
   SAddressContext context;
   context.m_dSamplingRate = stream->GetSamplingRate();
   context.m_nLength = stream->GetLength();
   int32_t first = 0, end = stream->GetLength();
-  if (Given(words, 4) && !ParseAddressValue(words[4].m_strText, first, context)) return kFifth;
-  if (Given(words, 5) && !ParseAddressValue(words[5].m_strText, end, context)) return kSixth;
+  if (Given(words, 4) && !ParseAddressValue(words[4].m_strText, first, context)) return rc::kFifthArgumentInvalid;
+  if (Given(words, 5) && !ParseAddressValue(words[5].m_strText, end, context)) return rc::kSixthArgumentInvalid;
   if (first > end) std::swap(first, end);
-  if (first < 0 || first >= end || end > stream->GetLength()) return kOutOfRange;
+  if (first < 0 || first >= end || end > stream->GetLength()) return rc::kWaveOutOfRange;
 
   // Only a VALUE item has a timer; any other item is ignored.
   auto* timer = Given(words, 6) ? dynamic_cast<CTimedPort*>(shell.FindItem(words[6].m_strText)) : nullptr;
@@ -87,10 +83,10 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
       mapGiven = LoadChannelMap(shell, *table, TableField(*table, words, 8), map);
     } else {
       int code = 0;
-      if (!ParseNumber(words[7].m_strText, gain, &code)) return code ? code : kEighth;
+      if (!ParseNumber(words[7].m_strText, gain, &code)) return code ? code : rc::kEighthArgumentInvalid;
       if (Given(words, 8)) {
         CShellTable* mapTable = shell.FindItemOf<CShellTable>(words[8].m_strText);
-        if (!mapTable) return kNinth;
+        if (!mapTable) return rc::kNinthArgumentInvalid;
         mapGiven = LoadChannelMap(shell, *mapTable, TableField(*mapTable, words, 9), map);
       }
     }
@@ -103,7 +99,7 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
   return item.OpenDevice(flags, first, end, buffers, frames, timer, mapGiven ? &map : nullptr,
                          static_cast<float>(gain))
              ? 0
-             : kNotExecuted;
+             : rc::kNotExecuted;
 }
 
 int SelectWaveDevices(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {

@@ -11,6 +11,7 @@
 #include "audio/wave/shell_wave.h"
 #include "items/table/shell_table.h"
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -19,11 +20,6 @@
 #include "shell/values/signal_address.h"
 
 namespace {
-
-enum : int {
-  kTooFew = 2, kInvalidArgument = 4, kNotExecuted = 7, kNoStream = 63, kBadPlacement = 64, kBadStart = 65,
-  kBadChannel = 66, kBadSignal = 67, kNoSoundFile = 94, kBadModifier = 95,
-};
 
 std::vector<std::wstring> WordsFrom(std::span<const CommandWord> words, size_t first) {
   std::vector<std::wstring> out;
@@ -47,12 +43,12 @@ int Choice(std::span<const OptionEntry> options, std::wstring_view letters) {
 
 int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
            CWaveSequence& sequence) {
-  if (words.size() < 6) return kTooFew;
-  if (!sequence.IsCollecting()) return kNotExecuted;
+  if (words.size() < 6) return rc::kTooFewArguments;
+  if (!sequence.IsCollecting()) return rc::kNotExecuted;
   SAddressContext context;
   context.m_dSamplingRate = sequence.Rate();
   int32_t start = 0;
-  if (!ParseAddressValue(words[3].m_strText, start, context)) return kBadStart;
+  if (!ParseAddressValue(words[3].m_strText, start, context)) return rc::kSecondArgumentInvalid;
   if (const CSignalSegment* last = sequence.GetSegment(-1)) {
     static const wchar_t* const kPlacements[] = {L"Absolute", L"Begin", L"End", L"*", nullptr};
     switch (FindKeywordIndex(words[2].m_strText, kPlacements, kMatchNoCase)) {
@@ -66,22 +62,22 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
         start += last->GetStart() + last->GetLength();
         break;
       default:
-        return kBadPlacement;
+        return rc::kFirstArgumentInvalid;
     }
   }
-  if (start < 0) return kBadStart;
+  if (start < 0) return rc::kSecondArgumentInvalid;
   int32_t channel = 0;
   if (words[4].m_strText != L"*" &&
       (!ParseInteger(words[4].m_strText, channel) || channel < 0 || channel > sequence.Channels()))
-    return kBadChannel;
+    return rc::kThirdArgumentInvalid;
   const int kind = FindKeywordIndex(words[5].m_strText, kSignalWords, kMatchNoCase);
-  if (kind < 0) return kBadSignal;
+  if (kind < 0) return rc::kFourthArgumentInvalid;
 
   // Wave, Table and LPSyn name their source item first.
   SSignalSource source;
   size_t parameters = 6;
   if (kind == kWave || kind == kTable || kind == kLPSyn) {
-    if (words.size() < 7) return kInvalidArgument;
+    if (words.size() < 7) return rc::kInvalidArgument;
     if (auto* wave = shell.FindItemOf<CShellWave>(words[6].m_strText)) source.m_pWave = wave->ShareStream();
     source.m_pTable = shell.FindItemOf<CShellTable>(words[6].m_strText);
     parameters = 7;
@@ -89,14 +85,14 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
   std::unique_ptr<CSignalSegment> segment;
   if (kind == kSegment) {
     CCurrentSoundfile file(shell);
-    if (!file.Get()) return kNoSoundFile;
+    if (!file.Get()) return rc::kCannotAttachSoundfile;
     source.m_pSoundFile = file.Get();
     source.m_fileContext = file.Context();
     segment = MakeSignalSegment(kind, sequence, WordsFrom(words, parameters), SignalOptions(options), source);
   } else {
     segment = MakeSignalSegment(kind, sequence, WordsFrom(words, parameters), SignalOptions(options), source);
   }
-  if (!segment->IsReady()) return kInvalidArgument;
+  if (!segment->IsReady()) return rc::kInvalidArgument;
   segment->Place(start, channel);
   sequence.AddSegment(std::move(segment));
   return 0;
@@ -105,26 +101,26 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
 int Modify(CShell& shell, int subCommand, std::span<const CommandWord> words, std::span<const OptionEntry> options,
            CWaveSequence& sequence) {
   CSignalSegment* segment = sequence.GetSegment(-1);
-  if (!segment) return kNotExecuted;
+  if (!segment) return rc::kNotExecuted;
   const std::vector<std::wstring> rest = WordsFrom(words, 2);
   switch (subCommand) {
     case kSequenceEnvelope:
-      return segment->ParseEnvelope(sequence, rest, Choice(options, L"LlCcEe")) ? 0 : kBadModifier;
+      return segment->ParseEnvelope(sequence, rest, Choice(options, L"LlCcEe")) ? 0 : rc::kCannotSetUpSequence;
     case kSequenceFilter: {
       if (HasOption(options, L"Ss")) {
-        if (words.size() < 3) return kTooFew;
+        if (words.size() < 3) return rc::kTooFewArguments;
         return segment->ParseSynthesisFilter(sequence, WordsFrom(words, 3),
                                              shell.FindItemOf<CShellTable>(words[2].m_strText))
                    ? 0
-                   : kBadModifier;
+                   : rc::kCannotSetUpSequence;
       }
       int design = 0;
       if (!FindOptionIndex(options, L"BbCcEe", design)) design = 4;
       const int type = design / 2 + (HasOption(options, L"Ii") ? 4 : 0);
-      return segment->ParseBandFilter(sequence, rest, type) ? 0 : kBadModifier;
+      return segment->ParseBandFilter(sequence, rest, type) ? 0 : rc::kCannotSetUpSequence;
     }
     default: {
-      if (words.size() < 4) return kTooFew;
+      if (words.size() < 4) return rc::kTooFewArguments;
       const CShellTable* table = shell.FindItemOf<CShellTable>(words[2].m_strText);
       const std::vector<std::wstring> parameters = table ? WordsFrom(words, 3) : rest;
       const bool ok =
@@ -133,7 +129,7 @@ int Modify(CShell& shell, int subCommand, std::span<const CommandWord> words, st
                                                   Choice(options, table ? L"LlDd" : L"SsRrTt"), table)
               : segment->ParseFrequencyModulation(sequence, parameters,
                                                   Choice(options, table ? L"HhKkCc" : L"SsRrTtWw"), table);
-      return ok ? 0 : kBadModifier;
+      return ok ? 0 : rc::kCannotSetUpSequence;
     }
   }
 }
@@ -143,16 +139,16 @@ int Modify(CShell& shell, int subCommand, std::span<const CommandWord> words, st
 int SetWaveSequenceCommand(CShell& shell, int subCommand, std::span<const CommandWord> words,
                            std::span<const OptionEntry> options, CShellWave& item) {
   auto* sequence = static_cast<CWaveSequence*>(item.GetStream(CWaveStream::kSequence));
-  if (!sequence) return kNoStream;
+  if (!sequence) return rc::kNoStream;
   switch (subCommand) {
     case kSequenceSignal:
       return Signal(shell, words, options, *sequence);
     case kSequenceEnd:
-      if (!sequence->Prepare()) return kNotExecuted;
-      if (HasOption(options, L"Ee") && !sequence->RenderAll()) return kNotExecuted;
+      if (!sequence->Prepare()) return rc::kNotExecuted;
+      if (HasOption(options, L"Ee") && !sequence->RenderAll()) return rc::kNotExecuted;
       return 0;
     default:
-      if (!sequence->IsCollecting()) return kNotExecuted;
+      if (!sequence->IsCollecting()) return rc::kNotExecuted;
       return Modify(shell, subCommand, words, options, *sequence);
   }
 }

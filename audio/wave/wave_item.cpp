@@ -8,12 +8,11 @@
 #include "audio/wave/wave_attribute.h"
 #include "audio/wave/wave_samples.h"
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/numeric_temp.h"
 
 namespace {
-
-constexpr int kWaveInUse = 375;  // "cannot delete wave item (no reason given)"
 
 SNewItem CreateWaveItem(CShell& shell, int32_t argc, std::span<CommandWord> argv,
                         std::span<const OptionEntry> options) {
@@ -77,5 +76,5 @@ bool CShellWave::ReadSourceMatrix(CNumMatrix& matrix) {
 
 int CShellWave::CheckDeletion(CShell&) {
   StopDevice();
-  return CanRelease() ? 0 : kWaveInUse;
+  return CanRelease() ? 0 : rc::kWaveInUse;
 }

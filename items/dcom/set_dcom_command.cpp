@@ -7,6 +7,7 @@
 #include "items/dcom/shell_dcom.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_lock_guard.h"
 #include "shell/values/number_parser.h"
@@ -16,22 +17,6 @@
 using platform::AutomationValue;
 
 namespace {
-
-enum Code : int32_t {
-  kTooFew = 2,
-  kFieldType = 58,
-  kNoPort = 60,
-  kSecond = 65,
-  kFourth = 67,
-  kFifth = 68,
-  kSixth = 69,
-  kNoPortData = 262,
-  kInvokeFailed = 263,
-  kCannotGrow = 264,
-  kNoUniqueName = 265,
-  kCommandFailed = 266,
-  kCannotGet = 267,
-};
 
 // Holds an output port's value for reading or writing, whichever mode the
 // port runs in.
@@ -116,14 +101,14 @@ int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
     value = NumberOrText(source);
   } else if (auto* table = shell.FindItemOf<CShellTable>(source)) {
     const int32_t entries = table->GetEntryCount();
-    if (entries == 0) return kFourth;
+    if (entries == 0) return rc::kFourthArgumentInvalid;
     const int32_t first = FieldWord(*table, words, 4);
     const STableField* field = first >= 0 ? table->GetField(first) : nullptr;
-    if (!field || !field->IsDefined()) return kFifth;
+    if (!field || !field->IsDefined()) return rc::kFifthArgumentInvalid;
     int32_t count = 1;
     if (words.size() > 5 && words[5].m_strText != L"*" && (!ParseInteger(words[5].m_strText, count) || count < 1))
-      return kSixth;
-    if (!table->AreFieldsNumeric(first, count)) return kFieldType;
+      return rc::kSixthArgumentInvalid;
+    if (!table->AreFieldsNumeric(first, count)) return rc::kWrongFieldType;
     std::vector<double> byColumn;
     byColumn.reserve(static_cast<size_t>(count) * entries);
     for (int32_t c = 0; c < count; ++c)
@@ -136,7 +121,7 @@ int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
   } else if (CSPOut* port = shell.FindOutPortByName(source, nullptr)) {
     PortAccess access(*port);
     const CShellData* data = access.Value();
-    if (!data || data->GetType() == CShellData::TypeEmpty) return kNoPortData;
+    if (!data || data->GetType() == CShellData::TypeEmpty) return rc::kNoOutputData;
     switch (data->GetType()) {
       case CShellData::TypeString:
         value = Text(*data->GetString());
@@ -155,24 +140,25 @@ int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
         break;
       }
       default:
-        return kNoPort;
+        return rc::kNoSuchOutput;
     }
   } else {
     const std::wstring text = shell.GetVariable(source);
-    if (text.empty()) return kFourth;
+    if (text.empty()) return rc::kFourthArgumentInvalid;
     value = NumberOrText(text);
   }
-  return dcom.SetSymbol(symbol, value) ? 0 : kCommandFailed;
+  return dcom.SetSymbol(symbol, value) ? 0 : rc::kDcomFailedNoReason;
 }
 
 int32_t GetIntoTable(CShell& shell, CShellTable& table, const AutomationValue& value,
                      std::span<const CommandWord> words) {
-  if (value.kind != AutomationValue::kVector && value.kind != AutomationValue::kMatrix) return kFourth;
+  if (value.kind != AutomationValue::kVector && value.kind != AutomationValue::kMatrix)
+    return rc::kFourthArgumentInvalid;
   const int32_t first = FieldWord(table, words, 4);
   const STableField* field = first >= 0 ? table.GetField(first) : nullptr;
-  if (!field || !field->IsDefined()) return kFifth;
+  if (!field || !field->IsDefined()) return rc::kFifthArgumentInvalid;
   const int32_t rows = ValueRows(value), columns = ValueColumns(value);
-  if (!table.AreFieldsNumeric(first, columns)) return kFieldType;
+  if (!table.AreFieldsNumeric(first, columns)) return rc::kWrongFieldType;
   CItemLockGuard lock(&shell, &table);
   table.SetRanged(0);
   table.ModifyAllRows(-1);
@@ -181,7 +167,7 @@ int32_t GetIntoTable(CShell& shell, CShellTable& table, const AutomationValue& v
   if (grown)
     for (int32_t r = 0; r < rows; ++r)
       for (int32_t c = 0; c < columns; ++c) table.SetCellNumber(row0 + r, first + c, ValueAt(value, r, c), nullptr);
-  return grown ? 0 : kCannotGrow;
+  return grown ? 0 : rc::kCannotGrowTable;
 }
 
 // Writes the value over the upper-left part of a rows x columns matrix
@@ -203,7 +189,7 @@ void WriteMatrix(CShellData& target, const CShellData* current, int32_t rows, in
 int32_t GetIntoPort(CSPOut& port, const AutomationValue& value) {
   PortAccess access(port);
   CShellData* data = access.Value();
-  if (!data) return kNoPortData;
+  if (!data) return rc::kNoOutputData;
   const int type = data->GetType();
   if (type == CShellData::TypeEmpty) {
     switch (value.kind) {
@@ -211,7 +197,7 @@ int32_t GetIntoPort(CSPOut& port, const AutomationValue& value) {
       case AutomationValue::kNumber: data->SetScalar(value.number); break;
       case AutomationValue::kVector: data->SetVectorFrom(static_cast<int>(value.values.size()), value.values.data()); break;
       case AutomationValue::kMatrix: WriteMatrix(*data, nullptr, value.rows, value.columns, value); break;
-      default: return kNoPort;
+      default: return rc::kNoSuchOutput;
     }
   } else if (type == CShellData::TypeString && value.kind == AutomationValue::kText) {
     data->SetString(value.text);
@@ -228,7 +214,7 @@ int32_t GetIntoPort(CSPOut& port, const AutomationValue& value) {
     const CShellData current = *data;
     WriteMatrix(*data, &current, data->GetRows(), data->GetColumns(), value);
   } else {
-    return kNoPort;
+    return rc::kNoSuchOutput;
   }
   access.Changed();
   return 0;
@@ -249,23 +235,23 @@ int32_t GetIntoVariable(CShell& shell, const std::wstring& variable, const Autom
                                                  rows + 2, 0);
       for (int32_t c = 0; c < columns; ++c) table->DefineField(false, nullptr, c, kFieldNum, L"id", 2, c);
       std::wstring name;
-      if (!shell.MakeUniqueItemName(nullptr, name, CShellTable::kTypeCode)) return kNoUniqueName;
+      if (!shell.MakeUniqueItemName(nullptr, name, CShellTable::kTypeCode)) return rc::kNoUniqueName;
       CShellTable* raw = table.get();
       if (!shell.AddItem(name, table.release(), 0)) {
         delete raw;
-        return kNoUniqueName;
+        return rc::kNoUniqueName;
       }
       shell.SetVariable(variable, name);
       return GetIntoTable(shell, *raw, value, {});
     }
     default:
-      return kFourth;
+      return rc::kFourthArgumentInvalid;
   }
 }
 
 int32_t GetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> words) {
   const AutomationValue value = dcom.GetSymbol(words[2].m_strText);
-  if (value.kind == AutomationValue::kNone) return kCannotGet;
+  if (value.kind == AutomationValue::kNone) return rc::kCannotGetDcomVariable;
   const std::wstring& target = words[3].m_strText;
   CShellTable* table = shell.FindItemOf<CShellTable>(target);
   if (!table) table = shell.FindItemOf<CShellTable>(shell.GetVariable(target));
@@ -277,7 +263,7 @@ int32_t GetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
 int32_t InvokeCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>, CShellDCOM& item) {
   std::vector<std::wstring> arguments;
   for (size_t i = 3; i < words.size(); ++i) arguments.push_back(words[i].m_strText);
-  return item.InvokeWithStrings(words[2].m_strText, arguments) ? 0 : kInvokeFailed;
+  return item.InvokeWithStrings(words[2].m_strText, arguments) ? 0 : rc::kDcomInvokeFailed;
 }
 
 int32_t SetDataCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
@@ -296,7 +282,7 @@ using DcomSubCommands =
 const DcomSubCommands& Commands() {
   static const DcomSubCommands table(
       {{L"INVOKEMETHOD", InvokeCommand, 1}, {L"SETDATA", SetDataCommand, 2}, {L"GETDATA", GetDataCommand, 2}},
-      {kSecond, kTooFew, 3, kTooFew, 3});
+      kHardSubCommandCodes);
   return table;
 }
 

@@ -8,30 +8,12 @@
 #include "items/dde/shell_dde_conv.h"
 #include "items/table/shell_table.h"
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 
 namespace {
 
 const wchar_t* const kFormats[] = {L"TEXT", L"XLTABLE", L"CSV", L"UNICODETEXT", nullptr};
-
-enum Code : int32_t {
-  kNoMemory = 1,
-  kTooFew = 2,
-  kTooMany = 3,
-  kInvalidOption = 5,
-  kMissingOption = 6,
-  kSecond = 65,
-  kThird = 66,
-  kFourth = 67,
-  kFifth = 68,
-  kSixth = 69,
-  kConversionFailed = 268,
-  kPokeFailed = 269,
-  kRequestFailed = 270,
-  kAdviseFailed = 271,
-  kStopAdviseFailed = 272,
-  kExecuteFailed = 273,
-};
 
 constexpr uint32_t kDefaultRequestTimeout = 100;
 
@@ -47,10 +29,10 @@ int32_t PokeData(CShell& shell, int32_t format, const std::wstring& word, std::s
       return 0;
     default: {
       auto* table = shell.FindItemOf<CShellTable>(word);
-      if (!table) return kFifth;
+      if (!table) return rc::kFifthArgumentInvalid;
       const bool ok = format == CShellDDEConv::kXlTable ? TableToXlTable(*table, &shell, data)
                                                          : TableToCsv(*table, &shell, data);
-      return ok ? 0 : kConversionFailed;
+      return ok ? 0 : rc::kDdeConversionFailed;
     }
   }
 }
@@ -70,24 +52,26 @@ const std::wstring& Word(std::span<const CommandWord> words, size_t i) {
 int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
                     CShellDDEConv& conv) {
   const int32_t format = FormatOf(words);
-  if (Word(words, 2).empty()) return kThird;
-  if (format < 0) return kFourth;
+  if (Word(words, 2).empty()) return rc::kThirdArgumentInvalid;
+  if (format < 0) return rc::kFourthArgumentInvalid;
   std::string data;
   if (const int32_t code = PokeData(shell, format, Word(words, 4), data)) return code;
-  return conv.Poke(Word(words, 2), format, data) ? 0 : kPokeFailed;
+  return conv.Poke(Word(words, 2), format, data) ? 0 : rc::kDdePokeFailed;
 }
 
 int32_t RequestCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
                        CShellDDEConv& conv) {
   using enum CShellDDEConv::Format;
   const int32_t format = FormatOf(words);
-  if (Word(words, 2).empty()) return kThird;
-  if (format != kText && format != kXlTable && format != kCsv) return kFourth;
-  if (format != kText && !shell.FindItemOf<CShellTable>(Word(words, 4))) return kFifth;
+  if (Word(words, 2).empty()) return rc::kThirdArgumentInvalid;
+  if (format != kText && format != kXlTable && format != kCsv) return rc::kFourthArgumentInvalid;
+  if (format != kText && !shell.FindItemOf<CShellTable>(Word(words, 4))) return rc::kFifthArgumentInvalid;
   int32_t timeout = static_cast<int32_t>(kDefaultRequestTimeout);
   if (words.size() > 5) timeout = static_cast<int32_t>(std::wcstol(Word(words, 5).c_str(), nullptr, 10));
-  if (timeout < 0) return kSixth;
-  return conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout)) ? 0 : kRequestFailed;
+  if (timeout < 0) return rc::kSixthArgumentInvalid;
+  return conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout))
+             ? 0
+             : rc::kDdeRequestFailed;
 }
 
 int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
@@ -95,25 +79,26 @@ int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::sp
   using enum CShellDDEConv::Format;
   const size_t n = words.size();
   const int32_t format = FormatOf(words);
-  if (Word(words, 2).empty()) return kThird;
-  if (format < 0) return kFourth;
-  if (n > 4 && Word(words, 4).empty()) return kInvalidOption;
-  if ((format == kXlTable || format == kCsv) && n > 4 && !shell.FindItemOf<CShellTable>(Word(words, 4))) return kFifth;
+  if (Word(words, 2).empty()) return rc::kThirdArgumentInvalid;
+  if (format < 0) return rc::kFourthArgumentInvalid;
+  if (n > 4 && Word(words, 4).empty()) return rc::kInvalidOption;
+  if ((format == kXlTable || format == kCsv) && n > 4 && !shell.FindItemOf<CShellTable>(Word(words, 4)))
+    return rc::kFifthArgumentInvalid;
   const OptionEntry* link = FindOption(options, L"WwHh");
-  if (!link) return kMissingOption;
+  if (!link) return rc::kMissingOption;
   const int mode = (link->m_cLetter == L'H' || link->m_cLetter == L'h') ? 1 : 0;
-  return conv.Advise(Word(words, 2), format, n > 4 ? Word(words, 4) : std::wstring(), mode) ? 0 : kAdviseFailed;
+  return conv.Advise(Word(words, 2), format, n > 4 ? Word(words, 4) : std::wstring(), mode) ? 0 : rc::kDdeAdviseFailed;
 }
 
 int32_t StopAdviseCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>,
                           CShellDDEConv& conv) {
-  return conv.StopAdvise(Word(words, 2)) ? 0 : kStopAdviseFailed;
+  return conv.StopAdvise(Word(words, 2)) ? 0 : rc::kDdeStopAdviseFailed;
 }
 
 int32_t ExecuteCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>,
                        CShellDDEConv& conv) {
-  if (Word(words, 2).empty()) return kThird;
-  return conv.Execute(Word(words, 2)) ? 0 : kExecuteFailed;
+  if (Word(words, 2).empty()) return rc::kThirdArgumentInvalid;
+  return conv.Execute(Word(words, 2)) ? 0 : rc::kDdeExecuteFailed;
 }
 
 using DdeConvSubCommands =
@@ -125,7 +110,7 @@ const DdeConvSubCommands& Commands() {
                                          {L"ADVISE", AdviseCommand, 2},
                                          {L"STOPADVISE", StopAdviseCommand},
                                          {L"EXECUTE", ExecuteCommand, 1, 1}},
-                                        {kSecond, kTooFew, kTooMany, kTooFew, kTooMany});
+                                        kHardSubCommandCodes);
   return table;
 }
 

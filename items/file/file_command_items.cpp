@@ -1,6 +1,7 @@
 #include "items/file/file_command_items.h"
 
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
@@ -8,9 +9,6 @@
 #include "shell/values/num_matrix.h"
 
 namespace {
-
-constexpr int kNotNumericSource = 230;
-constexpr int kNotNumericTarget = 226;
 
 // A TABLE item as the FILE commands walk it, each call under its lock.
 class CTableLines : public CFileTableAccess {
@@ -54,7 +52,7 @@ int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& 
     pTable->Unlock(bHeld);
     return 0;
   }
-  return kNotNumericSource;
+  return rc::kNotNumericSource;
 }
 
 int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) {
@@ -66,14 +64,14 @@ int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& 
   if (CShellTable* pOld = ItemAs<CShellTable>(pNode)) {
     auto pNew = CShellTable::CShellTableFromMatrix(&m_shell, matrix, false, L"X", pOld->GetStartSize(),
                                                    pOld->GetChunkSize());
-    if (!pNew) return kNotNumericTarget;
+    if (!pNew) return rc::kCorruptRecordHeader;
     uint32_t nFlags = pNode->m_nFlags;
     std::wstring key(pNode->GetKey());
     m_shell.DeleteItem(pNode);
     m_shell.AddItem(key, pNew.release(), nFlags);
     return 0;
   }
-  return kNotNumericTarget;
+  return rc::kCorruptRecordHeader;
 }
 
 bool CShellFileCommandItems::CopyFileEncoded(const std::wstring& source, const std::wstring& target,

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kInvalidSecond = 65;  // "second argument is invalid"
-
 // The arguments of a sub-command, numbered from 1 after the keyword.
 class CArguments {
  public:
@@ -194,7 +192,7 @@ int UnlockCommand(SFileCommand& c) {
 }
 
 // The sub-commands of XML items only.
-int XmlCommand(SFileCommand& c) { return c.IsXml() ? c.RunXml() : kInvalidSecond; }
+int XmlCommand(SFileCommand& c) { return c.IsXml() ? c.RunXml() : rc::kSecondArgumentInvalid; }
 
 using FileSubCommands = CSubCommandTable<int (*)(SFileCommand&)>;
 
@@ -228,7 +226,8 @@ const FileSubCommands& Commands() {
                                       {L"EXTRACTTABLE", XmlCommand},
                                       {L"SORT", XmlCommand},
                                       {L"TRYLOCK", TryLockCommand}},
-                                     {kInvalidSecond, 2, 3, 351, 3});
+                                     {rc::kUnknownSubCommand, rc::kTooFewArguments, rc::kTooManyArguments,
+                                      rc::kTooFewArgumentsSoft, rc::kTooManyArguments});
   return table;
 }
 
@@ -245,7 +244,7 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
   if (command == kFileTryLock) return TryLockCommand(c);
   // Every other word, an unknown one too, runs with the item's lock.
   c.m_bHeldBefore = c.m_bKeepLock = file->Lock(LockOwnerOf(shell), false);
-  const int rc = command < 0 ? (c.IsXml() ? c.RunXml() : kInvalidSecond) : Commands().Handler(command)(c);
+  const int rc = command < 0 ? (c.IsXml() ? c.RunXml() : rc::kSecondArgumentInvalid) : Commands().Handler(command)(c);
   file->Unlock(c.m_bKeepLock);
   return rc;
 }

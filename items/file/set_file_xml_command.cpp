@@ -18,17 +18,6 @@
 
 namespace {
 
-enum : int {
-  kTooFew = 2, kTooMany = 3, kInvalidOption = 5, kMissingOption = 6, kInvalidSecond = 65, kInvalidThird = 66,
-  kInvalidFourth = 67, kInvalidFifth = 68, kXmlFileExpected = 97, kValidationFailed = 124, kAddElementFailed = 127,
-  kAddDataFailed = 128, kFirstFailed = 129, kLastFailed = 130, kSetAttributeFailed = 131, kPositionUnset = 132,
-  kParentAttributeFailed = 133, kSetDataFailed = 134, kGetDataFailed = 135, kNextFailed = 136, kRootFailed = 137,
-  kRootAttributesFailed = 138, kRequiredMissing = 139, kDeleteNodeFailed = 140, kDocTypeFailed = 141,
-  kRemoveFailed = 142, kExtractFailed = 143, kNameUnset = 197, kTableWidth = 216, kLoadFailed = 282,
-  kSaveFailed = 283, kRestoreFailed = 285, kGotoFailed = 286, kAddDocumentFailed = 287, kAddNodeFailed = 288,
-  kPositionsDiffer = 304
-};
-
 class CXmlCommand {
  public:
   CXmlCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
@@ -86,7 +75,7 @@ class CXmlCommand {
   }
   int SetPairs(const CShellFile::AttributePairs& pairs) {
     for (const auto& [name, value] : pairs)
-      if (!m_file.SetElementAttribute(name, value)) return kSetAttributeFailed;
+      if (!m_file.SetElementAttribute(name, value)) return rc::kXmlSetAttributeFailed;
     return 0;
   }
   // First field and field count from words 3 and 4, or all fields.
@@ -137,13 +126,13 @@ int CXmlCommand::Run(int command) {
     case kFileRoot: return Undoable([this]() -> int { return Root(); });
     case kFileAddNode: return AddNode();
     case kFileDocType:
-      if (Count() < 3) return kTooFew;
-      return m_file.DefineSchema(From(2)) ? 0 : kDocTypeFailed;
+      if (Count() < 3) return rc::kTooFewArguments;
+      return m_file.DefineSchema(From(2)) ? 0 : rc::kXmlDocTypeFailed;
     case kFileValidate: return Validate();
     case kFileExtractFile: return ExtractFile();
     case kFileExtractTable: return ExtractTable();
     case kFileSort: return Sort();
-    default: return kInvalidSecond;
+    default: return rc::kSecondArgumentInvalid;
   }
 }
 
@@ -151,13 +140,13 @@ int CXmlCommand::Find() {
   // Into a table: table, field, tag and conditions; a tag alone is a search
   // too (the word count is odd then).
   if (CShellTable* table = Table(2)) {
-    if (Count() < 5) return kTooFew;
+    if (Count() < 5) return rc::kTooFewArguments;
     int field = table->FindField(Word(3));
-    if (field < 0) return kInvalidFourth;
+    if (field < 0) return rc::kFourthArgumentInvalid;
     CItemLockGuard lock(m_pShell, table);
     return m_file.FindAllElements(*table, field, From(4), Has(L'R'), Has(L'Y'));
   }
-  if (Count() != 3 && (Count() < 4 || Count() % 2 != 0)) return kTooFew;
+  if (Count() != 3 && (Count() < 4 || Count() % 2 != 0)) return rc::kTooFewArguments;
   if (Has(L'O')) m_file.GoToParent();
   int option = First(L"DPE");
   int kind = option == 0 ? CShellFile::kSeekDocType : option == 1 ? CShellFile::kSeekProcessing : CShellFile::kSeekElement;
@@ -171,33 +160,33 @@ int CXmlCommand::LoadSave(bool save) {
   if (m_file.LoadSaveXml(Word(2), save, rc)) return 0;
   int fallback = save ? 317 : 316;
   if (rc) return m_bSoft ? ToSoftRC(rc, fallback) : rc;
-  return Code(save ? kSaveFailed : kLoadFailed, fallback);
+  return Code(save ? rc::kXmlSaveFailed : rc::kXmlLoadFailed, fallback);
 }
 
 int CXmlCommand::Position() {
   const std::wstring& name = Word(2);
   int32_t number = 0;
-  if (!name.empty() && ParseInteger(name, number)) return Code(kInvalidThird, 365);
+  if (!name.empty() && ParseInteger(name, number)) return Code(rc::kThirdArgumentInvalid, 365);
   switch (First(L"DRGE")) {
     case 0:
       m_file.RemovePosition(name, Has(L'C'));
       return 0;
     case 1:
-      return name.empty() || m_file.PopPosition(name) ? 0 : Code(kRestoreFailed, 308);
+      return name.empty() || m_file.PopPosition(name) ? 0 : Code(rc::kXmlRestoreFailed, 308);
     case 2:
-      return name.empty() || m_file.RestorePosition(name) ? 0 : Code(kGotoFailed, 309);
+      return name.empty() || m_file.RestorePosition(name) ? 0 : Code(rc::kXmlGotoFailed, 309);
     case 3: {
-      if (name.empty()) return Code(kNameUnset, 310);
+      if (name.empty()) return Code(rc::kPositionArgumentUnset, 310);
       std::wstring other = Word(3);
       if (!other.empty()) {
-        if (ParseInteger(other, number)) return Code(kInvalidFourth, 366);
+        if (ParseInteger(other, number)) return Code(rc::kFourthArgumentInvalid, 366);
       } else {
         other = m_file.SaveNewPosition();
       }
-      return m_file.IsSamePosition(name, other) ? 0 : kPositionsDiffer;
+      return m_file.IsSamePosition(name, other) ? 0 : rc::kFilePositionsDiffer;
     }
     default:
-      return Code(kMissingOption, 394);
+      return Code(rc::kMissingOption, 394);
   }
 }
 
@@ -216,17 +205,17 @@ int CXmlCommand::Goto() {
     if (!tag.empty()) kind = CShellFile::kSeekElement;
     if (Has(L'O')) m_file.GoToParent();
     if (search == 0) {
-      if (!m_file.FindFirstNode(tag, kind)) rc = kFirstFailed;
+      if (!m_file.FindFirstNode(tag, kind)) rc = rc::kXmlFirstElementFailed;
     } else if (search == 1) {
-      if (!m_file.SeekNode(tag, kind) && !tag.empty()) rc = kLastFailed;
+      if (!m_file.SeekNode(tag, kind) && !tag.empty()) rc = rc::kXmlLastElementFailed;
     } else if ((search == 2 || !tag.empty()) && !m_file.FindNextNode(tag, kind)) {
-      rc = kNextFailed;
+      rc = rc::kXmlNextElementFailed;
     }
     if (rc == 0 && Has(L'I')) m_file.GoToFirstChild();
   } else {
     while (m_file.GoToParent()) {
     }
-    if (!m_file.FindFirstNode({}, kind)) rc = kFirstFailed;
+    if (!m_file.FindFirstNode({}, kind)) rc = rc::kXmlFirstElementFailed;
   }
   if (rc == 0 && Has(L'R')) m_file.GoToLevelStart();
   // A failed move leaves the cursor on the very node it was on.
@@ -244,23 +233,23 @@ int CXmlCommand::Validate() {
   if (Has(L'S')) flags |= CShellFile::kCheckNamePositions;
   std::wstring text;
   if (Has(L'I')) {
-    if (Count() < 3) return kTooFew;
+    if (Count() < 3) return rc::kTooFewArguments;
     CShellFile* source = File(3);
     if (source) text = source->GetElementText();
-    if (text.empty()) return kInvalidFourth;
+    if (text.empty()) return rc::kFourthArgumentInvalid;
     flags |= CShellFile::kCheckFragmentAfter;
   }
   CShellTable* table = Table(2);
   CItemLockGuard lock(m_pShell, table);
-  return m_file.Validate(flags, table, text.empty() ? nullptr : &text) ? 0 : kValidationFailed;
+  return m_file.Validate(flags, table, text.empty() ? nullptr : &text) ? 0 : rc::kXmlValidationFailed;
 }
 
 int CXmlCommand::AddFile() {
   CShellFile* source = File(2);
-  if (!source || source->GetType() != CShellFile::kXml) return Code(kXmlFileExpected, 396);
+  if (!source || source->GetType() != CShellFile::kXml) return Code(rc::kXmlFileExpected, 396);
   CShellTable* table = Table(3);
   bool validate = !Has(L'N');
-  auto failed = [this](int rc) { return rc ? rc : Code(kAddDocumentFailed, 395); };
+  auto failed = [this](int rc) { return rc ? rc : Code(rc::kXmlAddDocumentFailed, 395); };
   if (Has(L'C')) {
     // The texts are taken first: the source may be this very item.
     std::vector<std::wstring> texts;
@@ -293,11 +282,11 @@ int CXmlCommand::AddFile() {
 
 int CXmlCommand::AddTable() {
   CShellTable* table = Table(2);
-  if (!table) return Code(kInvalidThird, 365);
+  if (!table) return Code(rc::kThirdArgumentInvalid, 365);
   bool byField = Has(L'F');
   int tagField = byField ? table->FindField(Word(3)) : -1;
-  if (byField && tagField < 0) return Code(kInvalidFourth, 366);
-  if (byField && (Has(L'D') || Has(L'C'))) return Code(kInvalidOption, 397);
+  if (byField && tagField < 0) return Code(rc::kFourthArgumentInvalid, 366);
+  if (byField && (Has(L'D') || Has(L'C'))) return Code(rc::kInvalidOption, 397);
   bool tagging = Has(L'T');
   CItemLockGuard lock(m_pShell, table);
   SXmlEditMark mark = m_file.SnapshotDocument();
@@ -314,7 +303,7 @@ int CXmlCommand::AddTable() {
   for (int32_t row = -1; (rc == 0 || tagging) && table->NextEntry(row);) {
     std::wstring tag = byField ? CellText(*table, row, tagField) : Word(3);
     if (!m_file.AddElement(tag, next)) {
-      rc = Code(kAddElementFailed, 398);
+      rc = Code(rc::kXmlAddElementFailed, 398);
       if (tagging) table->SetRowTag(row, 1, nullptr);
       continue;
     }
@@ -335,7 +324,7 @@ int CXmlCommand::AddTable() {
       }
     }
     if (filled) continue;
-    rc = kAddDataFailed;
+    rc = rc::kXmlAddDataFailed;
     if (!tagging) continue;
     bool replaceBefore = false;
     m_file.ReplaceCurrentElement(replaceBefore);
@@ -348,12 +337,12 @@ int CXmlCommand::AddTable() {
 }
 
 int CXmlCommand::AddElement() {
-  if (Count() != 3 && (Count() < 5 || Count() % 2 == 0)) return Code(kTooFew, 351);
+  if (Count() != 3 && (Count() < 5 || Count() % 2 == 0)) return Code(rc::kTooFewArguments, 351);
   std::wstring tag = Word(2);
   CShellFile::AttributePairs pairs;
   if (Has(L'C')) {
     CShellFile* source = File(2);
-    if (!source) return Code(kInvalidThird, 365);
+    if (!source) return Code(rc::kThirdArgumentInvalid, 365);
     tag = source->GetTagName();
     for (int n = 0;; ++n) {
       std::wstring name = source->GetAttributeName(n);
@@ -366,14 +355,14 @@ int CXmlCommand::AddElement() {
   return Undoable([&]() -> int {
     if (Has(L'O')) m_file.GoToParent();
     if (Has(L'F')) {
-      if (!m_file.FindFirstNode({}, CShellFile::kSeekElement)) return kFirstFailed;
+      if (!m_file.FindFirstNode({}, CShellFile::kSeekElement)) return rc::kXmlFirstElementFailed;
     } else if (Has(L'L')) {
       m_file.SeekNode({}, CShellFile::kSeekElement);
     }
     int placement = First(L"BRA");
     bool before = placement == 0;
     if (placement == 1) m_file.ReplaceCurrentElement(before);
-    if (!m_file.AddElement(tag, before)) return Code(kAddElementFailed, 398);
+    if (!m_file.AddElement(tag, before)) return Code(rc::kXmlAddElementFailed, 398);
     if (int rc = SetPairs(pairs)) return rc;
     if (Has(L'I')) m_file.GoToFirstChild();
     return 0;
@@ -382,11 +371,11 @@ int CXmlCommand::AddElement() {
 
 int CXmlCommand::SetAttribute() {
   size_t words = Count() - 2;
-  if (words < 2) return kTooFew;
+  if (words < 2) return rc::kTooFewArguments;
   if (CShellTable* table = Table(2)) {
-    if (words % 2 != 0 || words < 4) return Code(kTooFew, 351);
+    if (words % 2 != 0 || words < 4) return Code(rc::kTooFewArguments, 351);
     int positionField = table->FindField(Word(3));
-    if (positionField < 0) return Code(kInvalidSecond, 364);
+    if (positionField < 0) return Code(rc::kSecondArgumentInvalid, 364);
     bool byField = Has(L'F');
     std::vector<std::pair<std::wstring, int>> fields;  // by field: the value's field
     CShellFile::AttributePairs pairs;
@@ -411,12 +400,12 @@ int CXmlCommand::SetAttribute() {
     m_file.SetAttributesWhere(Word(2).empty() ? L"*" : Word(2), Pairs(3, true), Has(L'R'), Has(L'Y'));
     return 0;
   }
-  if (!m_file.HasCurrentElement()) return Code(kPositionUnset, 399);
+  if (!m_file.HasCurrentElement()) return Code(rc::kXmlPositionUnset, 399);
   return Undoable([this]() -> int {
     bool parent = Has(L'P');
     for (const auto& [name, value] : Pairs(2, false)) {
       bool set = parent ? m_file.SetParentAttribute(name, value) : m_file.SetElementAttribute(name, value);
-      if (!set) return m_bSoft ? 400 : parent ? kParentAttributeFailed : kSetAttributeFailed;
+      if (!set) return m_bSoft ? 400 : parent ? rc::kXmlParentAttributeFailed : rc::kXmlSetAttributeFailed;
     }
     return 0;
   });
@@ -427,7 +416,7 @@ int CXmlCommand::DeleteElement() {
   if (Count() > 3) {
     CShellTable* table = Table(2);
     int field = table ? table->FindField(Word(3)) : -1;
-    if (field < 0) return Code(kInvalidFourth, 366);
+    if (field < 0) return Code(rc::kFourthArgumentInvalid, 366);
     CItemLockGuard lock(m_pShell, table);
     for (int32_t row = -1; table->NextEntry(row);) {
       if (Has(L'T') && !table->IsRowTagged(row)) continue;
@@ -437,7 +426,7 @@ int CXmlCommand::DeleteElement() {
     }
     return 0;
   }
-  if (!m_file.HasCurrentElement()) return Code(kPositionUnset, 399);
+  if (!m_file.HasCurrentElement()) return Code(rc::kXmlPositionUnset, 399);
   children ? m_file.DeleteChildren(Word(2)) : m_file.DeleteElements(Word(2));
   return 0;
 }
@@ -446,18 +435,18 @@ int CXmlCommand::FieldRange(CShellTable& table, int& first, int& count) const {
   first = 0;
   count = 0;
   if (Count() < 5) return 0;
-  if (!ParseInteger(Word(3), first) || first < 0) return Code(kInvalidFourth, 366);
-  if (!ParseInteger(Word(4), count) || count < 1) return kInvalidFifth;
-  if (static_cast<int64_t>(first) + count > table.GetFieldCount(false)) return kTableWidth;
+  if (!ParseInteger(Word(3), first) || first < 0) return Code(rc::kFourthArgumentInvalid, 366);
+  if (!ParseInteger(Word(4), count) || count < 1) return rc::kFifthArgumentInvalid;
+  if (static_cast<int64_t>(first) + count > table.GetFieldCount(false)) return rc::kTableWidthMismatch;
   return 0;
 }
 
 int CXmlCommand::SetData() {
-  if (Count() < 3) return kTooFew;
+  if (Count() < 3) return rc::kTooFewArguments;
   if (!Has(L'T'))
-    return Undoable([this]() -> int { return m_file.SetElementText(Word(2), Has(L'C')) ? 0 : kSetDataFailed; });
+    return Undoable([this]() -> int { return m_file.SetElementText(Word(2), Has(L'C')) ? 0 : rc::kXmlSetDataFailed; });
   CShellTable* table = Table(2);
-  if (!table) return Code(kInvalidThird, 365);
+  if (!table) return Code(rc::kThirdArgumentInvalid, 365);
   CItemLockGuard lock(m_pShell, table);
   int first = 0, count = 0;
   if (Has(L'N'))
@@ -465,55 +454,55 @@ int CXmlCommand::SetData() {
   return Undoable([&]() -> int {
     bool set = Has(L'N') ? m_file.TableToElement(*table, false, Has(L'V'), first, count)
                          : m_file.TableLinesToElement(*table, Has(L'C'));
-    return set ? 0 : kSetDataFailed;
+    return set ? 0 : rc::kXmlSetDataFailed;
   });
 }
 
 int CXmlCommand::GetData() {
-  if (Count() < 3) return kTooFew;
+  if (Count() < 3) return rc::kTooFewArguments;
   if (!Has(L'T')) {
     if (m_pShell) m_pShell->SetVariable(Word(2), m_file.GetElementData());
     return 0;
   }
   CShellTable* table = Table(2);
-  if (!table) return Code(kInvalidThird, 365);
+  if (!table) return Code(rc::kThirdArgumentInvalid, 365);
   CItemLockGuard lock(m_pShell, table);
-  if (!Has(L'N')) return m_file.ElementLinesToTable(*table) ? 0 : kGetDataFailed;
+  if (!Has(L'N')) return m_file.ElementLinesToTable(*table) ? 0 : rc::kXmlGetDataFailed;
   int first = 0, count = 0;
   if (int rc = FieldRange(*table, first, count)) return rc;
-  return m_file.ElementToTable(*table, Has(L'V'), first, count) ? 0 : kGetDataFailed;
+  return m_file.ElementToTable(*table, Has(L'V'), first, count) ? 0 : rc::kXmlGetDataFailed;
 }
 
 int CXmlCommand::Root() {
-  if (Has(L'D') && !m_file.SetRoot({})) return kRootFailed;
+  if (Has(L'D') && !m_file.SetRoot({})) return rc::kXmlRootElementFailed;
   bool named = Count() % 2 == 1;
-  if (named && Word(2) != L"*" && !m_file.SetRoot(Word(2))) return kRootFailed;
+  if (named && Word(2) != L"*" && !m_file.SetRoot(Word(2))) return rc::kXmlRootElementFailed;
   for (const auto& [name, value] : Pairs(named ? 3 : 2, false))
-    if (!m_file.SetRootAttribute(name, value)) return kRootAttributesFailed;
+    if (!m_file.SetRootAttribute(name, value)) return rc::kXmlRootAttributesFailed;
   CXmlFile* document = m_file.GetDocument();
   SXmlCursor cursor = document->GetCursor();
   bool complete = !m_file.GoToRoot() || m_file.CheckAttributes(true, true);
   document->SetCursor(cursor);
-  return complete ? 0 : kRequiredMissing;
+  return complete ? 0 : rc::kXmlRequiredAttributesMissing;
 }
 
 int CXmlCommand::AddNode() {
-  if (Count() < 3) return kTooFew;
-  if (m_options.empty()) return kMissingOption;
+  if (Count() < 3) return rc::kTooFewArguments;
+  if (m_options.empty()) return rc::kMissingOption;
   constexpr int kKinds[] = {CShellFile::kSeekComment, CShellFile::kSeekDocType, CShellFile::kSeekElement,
                             CShellFile::kSeekProcessing};
   int option = First(L"CDEP");
-  if (option < 0) return kInvalidOption;
+  if (option < 0) return rc::kInvalidOption;
   int kind = kKinds[option];
   return Undoable([&]() -> int {
     if (Has(L'O')) m_file.GoToParent();
     if (Has(L'F')) {
-      if (!m_file.FindFirstNode({}, 0)) return kFirstFailed;
+      if (!m_file.FindFirstNode({}, 0)) return rc::kXmlFirstElementFailed;
     } else if (Has(L'L')) {
       m_file.SeekNode({}, 0);
     }
-    if (Has(L'R') && !m_file.RemoveCurrentNode()) return kDeleteNodeFailed;
-    if (!m_file.AddNode(kind, Word(2), Has(L'B'))) return kAddNodeFailed;
+    if (Has(L'R') && !m_file.RemoveCurrentNode()) return rc::kXmlDeleteNodeFailed;
+    if (!m_file.AddNode(kind, Word(2), Has(L'B'))) return rc::kXmlAddNodeFailed;
     if (kind == CShellFile::kSeekElement)
       if (int rc = SetPairs(Pairs(3, false))) return rc;
     if (Has(L'I')) m_file.GoToFirstChild();
@@ -522,13 +511,13 @@ int CXmlCommand::AddNode() {
 }
 
 int CXmlCommand::ExtractFile() {
-  if (Count() < 4) return kTooFew;
+  if (Count() < 4) return rc::kTooFewArguments;
   CShellFile* target = File(2);
   const std::wstring& attribute = Word(3);
   if (!target || target->GetType() != CShellFile::kXml || target == &m_file || attribute.empty())
-    return kInvalidThird;
-  if (Count() == 4) return m_file.RemoveLinkedPositions(*target, attribute) ? 0 : kRemoveFailed;
-  if (Count() % 2 != 0) return kTooFew;
+    return rc::kThirdArgumentInvalid;
+  if (Count() == 4) return m_file.RemoveLinkedPositions(*target, attribute) ? 0 : rc::kXmlRemoveFailed;
+  if (Count() % 2 != 0) return rc::kTooFewArguments;
   std::vector<std::wstring> tags;
   std::vector<int> flags;
   for (size_t n = 4; n + 1 < Count(); n += 2) {
@@ -540,13 +529,13 @@ int CXmlCommand::ExtractFile() {
     }
     flags.push_back(static_cast<int>(flag));
   }
-  return m_file.ExtractFile(target, attribute, tags, flags) ? 0 : kExtractFailed;
+  return m_file.ExtractFile(target, attribute, tags, flags) ? 0 : rc::kXmlExtractFailed;
 }
 
 int CXmlCommand::ExtractTable() {
-  if (Count() < 3) return kTooFew;
+  if (Count() < 3) return rc::kTooFewArguments;
   CShellTable* table = Table(2);
-  if (!table) return kInvalidThird;
+  if (!table) return rc::kThirdArgumentInvalid;
   size_t n = Count() - 3;
   const OptionEntry* mode = FindOption(m_options, L"Mm");
   wchar_t letter = mode && !mode->m_strValue.empty() ? static_cast<wchar_t>(std::towupper(mode->m_strValue[0])) : 0;
@@ -563,20 +552,20 @@ int CXmlCommand::ExtractTable() {
   };
   CShellFile::SExtractFields fields;
   if (letter == L'A') {
-    if (n < 2 || n % 2 != 0) return kTooFew;
+    if (n < 2 || n % 2 != 0) return rc::kTooFewArguments;
     pairs(3, false, fields.m_names, fields.m_fields);
     m_file.CollectAttributeNames(*table, fields.m_fields, fields.m_names, Has(L'R'), Has(L'Y'));
     return 0;
   }
   if (letter == L'R') {
-    if (n < 2 || n % 2 != 0) return kTooFew;
+    if (n < 2 || n % 2 != 0) return rc::kTooFewArguments;
     fields.m_nPosition = table->FindField(Word(3));
     fields.m_nTag = table->FindField(Word(4));
     pairs(5, true, fields.m_names, fields.m_fields);
     m_file.CollectElementInfo(*table, fields, Has(L'T'));
     return 0;
   }
-  if (n < 3 || n % 2 == 0) return kTooFew;
+  if (n < 3 || n % 2 == 0) return rc::kTooFewArguments;
   fields.m_nPosition = table->FindField(Word(3));
   std::wstring tag = Word(4).empty() || Word(4)[0] == L'*' ? L"*" : Word(4);
   fields.m_nTag = table->FindField(Word(5));
@@ -606,6 +595,6 @@ int CXmlCommand::Sort() {
 
 int SetFileXmlCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                       CShellFile& file, int command) {
-  if (file.GetType() != CShellFile::kXml || !file.GetDocument()) return kInvalidSecond;
+  if (file.GetType() != CShellFile::kXml || !file.GetDocument()) return rc::kSecondArgumentInvalid;
   return CXmlCommand(shell, words, options, file).Run(command);
 }

@@ -7,6 +7,7 @@
 
 #include "items/file/file_table_access.h"
 #include "items/file/shell_file.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -105,18 +106,17 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
   CBinaryVectorFile& file = m_vectorFile;
   if (!file.IsFixed()) file.Rewind();
   m_nBinInfo = -1;
-  constexpr int kWriteError = 231;  // "write error in binary file"
   bool ok = false;
   if (source && !source->IsValid()) return false;  // nothing to write
   if (!source) {
     ok = block < 0 ? file.Truncate() : file.SeekRecord(block) && file.DeleteBlock();
-    if (!ok && block >= 0) rc = kWriteError;
+    if (!ok && block >= 0) rc = rc::kBinaryWriteError;
   } else if (block < 0) {
     ok = AppendBlock(*source, kind);
-    if (!ok) rc = kWriteError;
+    if (!ok) rc = rc::kBinaryWriteError;
   } else {
     ok = file.SeekRecord(block) && file.RecordsInMatrix(*source) == file.GetCount() && file.WriteMatrix(*source);
-    if (!ok) rc = kWriteError;
+    if (!ok) rc = rc::kBinaryWriteError;
   }
   if (ok) m_nBinInfo = block;
   return ok;

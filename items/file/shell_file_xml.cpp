@@ -9,13 +9,11 @@
 #include "items/xml/xml_condition.h"
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
 using Guard = platform::CriticalSectionLock;
-constexpr int kTooFew = 2;
-constexpr int kTooMany = 3;
-constexpr int kNotFound = 297;  // "no such XML element found"
 
 int NodeMask(int kind) {
   switch (kind) {
@@ -251,12 +249,12 @@ bool CShellFile::FindElements(CShellTable* table, int field, std::wstring_view t
 
 int CShellFile::FindElement(std::span<const std::wstring> args, bool restart, bool byBase, int kind) {
   Guard guard(m_guard);
-  if (args.empty()) return kTooFew;
-  if (!IsXml()) return kNotFound;
+  if (args.empty()) return rc::kTooFewArguments;
+  if (!IsXml()) return rc::kNoSuchXmlElement;
   std::wstring tag = args[0].empty() ? L"*" : args[0];
   std::vector<SXmlCondition> conditions;
   if (args.size() > 1) {
-    if (args.size() % 2 != 0) return kTooMany;
+    if (args.size() % 2 != 0) return rc::kTooManyArguments;
     if (int rc = ParseXmlConditions(args.subspan(1), conditions)) return rc;
   }
   CXmlDocument& document = *m_pDocument;
@@ -268,7 +266,7 @@ int CShellFile::FindElement(std::span<const std::wstring> args, bool restart, bo
   } else {
     found = FindElements(nullptr, 0, tag, conditions, false, byBase);
   }
-  if (!found) return kNotFound;
+  if (!found) return rc::kNoSuchXmlElement;
   keeper.Release();
   return 0;
 }
@@ -276,11 +274,11 @@ int CShellFile::FindElement(std::span<const std::wstring> args, bool restart, bo
 int CShellFile::FindAllElements(CShellTable& table, int field, std::span<const std::wstring> args, bool recurse,
                                 bool byBase) {
   Guard guard(m_guard);
-  if (args.empty()) return kTooFew;
+  if (args.empty()) return rc::kTooFewArguments;
   if (!IsXml()) return 0;
   std::vector<SXmlCondition> conditions;
   if (args.size() > 1) {
-    if (args.size() % 2 != 0) return kTooMany;
+    if (args.size() % 2 != 0) return rc::kTooManyArguments;
     if (int rc = ParseXmlConditions(args.subspan(1), conditions)) return rc;
   }
   CXmlCursorKeeper keeper(*m_pDocument);

@@ -7,12 +7,11 @@
 #include "items/file/shell_file_xml_support.h"
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
 using Guard = platform::CriticalSectionLock;
-constexpr int kValidationFailed = 124;
-constexpr int kInsertionFailed = 125;
 constexpr wchar_t kDeclaration[] = L"xml version=\"1.0\" encoding=\"UTF-8\"";
 
 // The content of a node text without its delimiters, as AddNode takes it.
@@ -191,7 +190,7 @@ bool CShellFile::InsertDocument(std::wstring_view text, bool before, bool valida
   std::wstring fragment(text);
   if (validate && !Validate(kCheckAncestors | kCheckChildren | kCheckAttributes | kCheckRecurse | kCheckFragmentAfter,
                             table, &fragment)) {
-    rc = kValidationFailed;
+    rc = rc::kXmlValidationFailed;
     return false;
   }
   CXmlDocument& document = *m_pDocument;
@@ -205,7 +204,7 @@ bool CShellFile::InsertDocument(std::wstring_view text, bool before, bool valida
     inserted = ReplaceRootBy(fragment);
   }
   if (!inserted) {
-    rc = kInsertionFailed;
+    rc = rc::kXmlInsertionFailed;
     return false;
   }
   keeper.Release();

@@ -6,20 +6,19 @@
 #include "items/ip/shell_ip.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_lock_guard.h"
 #include "shell/values/number_parser.h"
 
 namespace {
 
-enum Code : int32_t { kTooFew = 2, kTooMany = 3, kInvalid = 4, kFailed = 7 };
-
 // The field of a SEND or RECEIVE: slot 0 of a plain table; of an extended
 // one the field word (a name or a number), which must be defined.
 int32_t FieldOf(const CShellTable& table, std::span<const CommandWord> words, size_t index, int32_t& code) {
   if (!table.IsExtended()) return 0;
   if (index >= words.size()) {
-    code = kTooFew;
+    code = rc::kTooFewArguments;
     return -1;
   }
   int32_t field = table.FindField(words[index].m_strText);
@@ -29,7 +28,7 @@ int32_t FieldOf(const CShellTable& table, std::span<const CommandWord> words, si
   }
   const STableField* f = field >= 0 ? table.GetField(field) : nullptr;
   if (!f || !f->IsDefined()) {
-    code = kInvalid;
+    code = rc::kInvalidArgument;
     return -1;
   }
   return field;
@@ -38,16 +37,16 @@ int32_t FieldOf(const CShellTable& table, std::span<const CommandWord> words, si
 int32_t ConnectCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>, CShellIP& ip) {
   const size_t n = words.size();
   auto text = [&](size_t i) -> const std::wstring& { return words[i].m_strText; };
-  if (n == 2) return ip.Connect() ? 0 : kFailed;
+  if (n == 2) return ip.Connect() ? 0 : rc::kNotExecuted;
   // Else all four of local address and port, remote address and port.
-  if (n < 6) return kTooFew;
+  if (n < 6) return rc::kTooFewArguments;
   int32_t localPort = 0, remotePort = 0;
   if (text(2).empty() || text(4).empty() || !ParseInteger(text(3), localPort) || !ParseInteger(text(5), remotePort) ||
       localPort < 0 || remotePort < 0)
-    return kInvalid;
+    return rc::kInvalidArgument;
   return ip.ConnectTo(text(2), static_cast<uint32_t>(localPort), text(4), static_cast<uint32_t>(remotePort))
              ? 0
-             : kFailed;
+             : rc::kNotExecuted;
 }
 
 int32_t ResetCommand(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellIP& ip) {
@@ -58,7 +57,7 @@ int32_t ResetCommand(CShell&, std::span<const CommandWord>, std::span<const Opti
 int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellIP& ip) {
   auto text = [&](size_t i) -> const std::wstring& { return words[i].m_strText; };
-  if (text(2).empty()) return kInvalid;
+  if (text(2).empty()) return rc::kInvalidArgument;
   ip.Framing().SetDelimiters(text(3), text(4), text(5));
   uint32_t framing = HasOption(options, L"Hh") ? uint32_t{CIpFraming::kHeader} : 0u;
   if (const OptionEntry* width = FindOption(options, L"124")) {
@@ -73,7 +72,7 @@ int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span
     // holds texts), always as text.
     temporary = std::make_unique<CShellTable>(&shell, 1, 0, 0, 0);
     int32_t row = 0;
-    if (!temporary->AppendRows(row, 1)) return kFailed;
+    if (!temporary->AppendRows(row, 1)) return rc::kNotExecuted;
     temporary->SetRowFromText(row, text(2));
     table = temporary.get();
     framing &= ~CIpFraming::kTyped;
@@ -82,7 +81,7 @@ int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span
   CItemLockGuard lock(&shell, table);
   const int32_t field = FieldOf(*table, words, 6, code);
   if (field < 0) return code;
-  return ip.Send(*table, field, framing, blocking) ? 0 : kFailed;
+  return ip.Send(*table, field, framing, blocking) ? 0 : rc::kNotExecuted;
 }
 
 int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
@@ -98,7 +97,7 @@ int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::s
   if (words.size() < 6) return 0;
   ip.Framing().SetDelimiters(text(3), text(4), text(5));
   auto* table = shell.FindItemOf<CShellTable>(text(2));
-  if (!table) return kInvalid;
+  if (!table) return rc::kInvalidArgument;
   uint32_t framing = 0;
   if (HasOption(options, L"Xx")) framing |= CIpFraming::kHex;
   if (HasOption(options, L"Uu")) framing |= CIpFraming::kUnsigned;
@@ -112,9 +111,9 @@ int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::s
   table->ModifyAllRows(-1);
   if (ip.GetBufferCount() == 0) {
     ip.ReportError(L"Receive: no data to receive", -1);
-    return kFailed;
+    return rc::kNotExecuted;
   }
-  return ip.ReceiveInto(*table, field, framing) ? 0 : kFailed;
+  return ip.ReceiveInto(*table, field, framing) ? 0 : rc::kNotExecuted;
 }
 
 using IpSubCommands =
@@ -125,7 +124,8 @@ const IpSubCommands& Commands() {
                                     {L"RESET", ResetCommand},
                                     {L"SEND", SendCommand, 3},
                                     {L"RECEIVE", ReceiveCommand}},
-                                   {kInvalid, kTooFew, kTooMany, kTooFew, kTooMany});
+                                   {rc::kInvalidArgument, rc::kTooFewArguments, rc::kTooManyArguments,
+                                    rc::kTooFewArguments, rc::kTooManyArguments});
   return table;
 }
 

@@ -7,6 +7,7 @@
 #include "items/table/table_shell_links.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/items/sub_command_table.h"
 #include "shell/language/word_lists.h"
 #include "shell/values/number_parser.h"
@@ -391,7 +392,9 @@ const CSubCommandTable<STableHandler>& Commands() {
                                                       {L"UNLOCK", {UnlockCommand, kAnyTable}},
                                                       {L"CLIPBOARD", {Clipboard, kAnyTable}},
                                                       {L"TRYLOCK", {TryLockCommand, kOwnLock}}},
-                                                     {65, 2, 3, 351, 458});
+                                                     {rc::kUnknownSubCommand, rc::kTooFewArguments,
+                                                      rc::kTooManyArguments, rc::kTooFewArgumentsSoft,
+                                                      rc::kTooManyArgumentsSoft});
   return table;
 }
 

@@ -54,7 +54,7 @@ using ValueSubCommands =
 
 const ValueSubCommands& Commands() {
   static const ValueSubCommands table(
-      {{L"TIMER", TimerCommand}, {L"INPUT", InputCommand}, {L"OUTPUT", OutputCommand, 1}}, {65, 2, 3, 2, 3});
+      {{L"TIMER", TimerCommand}, {L"INPUT", InputCommand}, {L"OUTPUT", OutputCommand, 1}}, kHardSubCommandCodes);
   return table;
 }
 

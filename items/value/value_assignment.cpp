@@ -2,6 +2,7 @@
 
 #include "items/table/shell_table.h"
 #include "items/value/shell_value.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
@@ -11,13 +12,11 @@
 
 namespace {
 
-constexpr int32_t kCommandError = 7;
-
 // Runs the write with the source's value read under its port's lock.
 template <typename Write>
 int32_t WithSourceValue(CShellValue& source, Write write) {
   CSPOut* pPort = source.GetOutput().Lock();
-  if (!pPort) return kCommandError;
+  if (!pPort) return rc::kNotExecuted;
   int32_t nCode = write(pPort->GetValue());
   pPort->Unlock(false);
   return nCode;
@@ -46,7 +45,7 @@ void StoreText(CShellData& value, const std::wstring& text) {
 int32_t AssignWholeValue(CShell& shell, CShellValue& target, SItemNode* pSource, const std::wstring& text) {
   if (!pSource && text.empty()) return 0;
   CShellData* pValue = target.LockData(false);
-  if (!pValue) return kCommandError;
+  if (!pValue) return rc::kNotExecuted;
   int32_t nCode = 0;
   CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource);
   if (CShellValue* pFrom = ItemAs<CShellValue>(pSource)) {

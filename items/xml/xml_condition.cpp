@@ -3,12 +3,11 @@
 #include <cwctype>
 
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/wildcard_match.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int kInvalidArgument = 4;
 
 std::wstring_view Trim(std::wstring_view text) {
   auto blank = [](wchar_t c) { return c <= L' '; };
@@ -105,9 +104,9 @@ int ParseXmlConditions(std::span<const std::wstring> args, std::vector<SXmlCondi
   for (size_t n = 0; n < args.size(); ++n) {
     SXmlCondition& condition = parsed[n / 2];
     if (n % 2 == 0) {
-      if (!ParseCondition(args[n], condition)) return kInvalidArgument;
+      if (!ParseCondition(args[n], condition)) return rc::kInvalidArgument;
     } else if ((condition.m_nJoiner = FindOperator(Trim(args[n]), kJoiners, false)) < 0) {
-      return kInvalidArgument;
+      return rc::kInvalidArgument;
     }
   }
   conditions = std::move(parsed);

@@ -4,17 +4,17 @@
 
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-constexpr int32_t kUnknownMacro = 8;
 }  // namespace
 
 int32_t ArgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                    int32_t, std::wstring& result) {
   CFrame* pFrame = GetTopFrame(shell);
-  if (!pFrame) return kUnknownMacro;
+  if (!pFrame) return rc::kUnknownMacro;
   const std::vector<CommandWord>& arguments = pFrame->GetArguments();
   const auto nCount = static_cast<int32_t>(arguments.size());
   if (argc == 0) {

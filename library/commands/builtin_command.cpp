@@ -10,18 +10,15 @@
 
 namespace {
 
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kBadFirstArgument = 64;
-
 int32_t CallHandler(CShell& shell, const SBuiltinCommand& command, std::span<CommandWord> words, std::wstring& value) {
   int32_t argc = static_cast<int32_t>(words.size());
   std::vector<OptionEntry> options;
   if (command.m_bOptions) ExtractOptions(argc, words, options);
-  if (argc < command.m_nMinArgs) return kTooFewArguments;
+  if (argc < command.m_nMinArgs) return rc::kTooFewArguments;
   int32_t nMode = command.m_nMode;
   if (command.m_pSubKeywords) {
     nMode = argc > 0 ? command.m_pSubKeywords->Lookup(words[0].m_strText, true) : -1;
-    if (nMode < 0) return kBadFirstArgument;
+    if (nMode < 0) return rc::kFirstArgumentInvalid;
   }
   return command.m_pfnHandler(shell, argc, words.first(argc), options, nMode, value);
 }

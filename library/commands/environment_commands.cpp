@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int32_t kNoSuchVariable = 240;
-constexpr int32_t kNoSuchDirectory = 241;
-constexpr int32_t kPathTooLong = 242;
 // The version the program reports everywhere (OSVER "0600").
 constexpr const wchar_t* kSystemVersion = L"Windows Vista or Windows Server 2008";
 
@@ -43,7 +40,7 @@ std::wstring UserName() {
 bool ReadCurrentDirectory(std::wstring& directory, int32_t& code) {
   std::vector<char> buffer(4096);
   if (!getcwd(buffer.data(), buffer.size())) {
-    code = errno == ENOMEM ? 1 : kPathTooLong;
+    code = errno == ENOMEM ? 1 : rc::kPathTooLong;
     return false;
   }
   directory = platform::FromUtf8(buffer.data());
@@ -59,7 +56,7 @@ int32_t EnvCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<cons
   for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
   result.clear();
   const char* pszValue = name.empty() ? nullptr : std::getenv(platform::ToUtf8(name).c_str());
-  if (!pszValue) return kNoSuchVariable;
+  if (!pszValue) return rc::kNoSuchVariable;
   result = platform::FromUtf8(pszValue);
   return 0;
 }
@@ -67,7 +64,7 @@ int32_t EnvCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<cons
 int32_t PwdCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                    std::wstring& result) {
   result.clear();
-  if (argc > 0 && chdir(ToSystemPath(argv[0].m_strText).c_str()) != 0) return kNoSuchDirectory;
+  if (argc > 0 && chdir(ToSystemPath(argv[0].m_strText).c_str()) != 0) return rc::kNoSuchDirectory;
   int32_t code = 0;
   return ReadCurrentDirectory(result, code) ? 0 : code;
 }
@@ -83,10 +80,9 @@ int32_t SysInfoCommand(CShell&, int32_t, std::span<CommandWord>, std::span<const
 
 int32_t DriveCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options, int32_t,
                      std::wstring&) {
-  constexpr int32_t kInvalidDriveLetter = 245;
   constexpr int32_t kPathNotFoundError = 3;
   if (argc < 1) return 0;
   wchar_t letter = argv[0].m_strText.empty() ? 0 : argv[0].m_strText[0];
-  if (!((letter >= L'a' && letter <= L'z') || (letter >= L'A' && letter <= L'Z'))) return kInvalidDriveLetter;
+  if (!((letter >= L'a' && letter <= L'z') || (letter >= L'A' && letter <= L'Z'))) return rc::kInvalidDriveLetter;
   return Win32ErrorToRC(kPathNotFoundError, HasOption(options, L"Ss"), 247);
 }

@@ -8,13 +8,11 @@
 #include "library/eval/expression_syntax.h"
 #include "library/eval/scalar_expression.h"
 #include "library/eval/shell_eval_resolver.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/language/macro_statement.h"
 
 namespace {
-
-constexpr int32_t kNotAnExpression = 299;
-constexpr int32_t kNoReason = 7;
 
 // The end of an evaluation, value being none after a failure: 0 with the
 // value handed on, else the failure's code (for EVALCHECK always 299).
@@ -25,8 +23,8 @@ int32_t HandOn(CShell& shell, const CNumMatrix* pValue, int32_t nError, int32_t 
     if (shell.AddNumericTemp(result, *pValue)) return 0;
     result.clear();
   }
-  if (mode == 1) return kNotAnExpression;
-  return nError != 0 ? nError : kNoReason;
+  if (mode == 1) return rc::kNotAnExpression;
+  return nError != 0 ? nError : rc::kNotExecuted;
 }
 
 // An EVAL statement's expression with a slot for each variable it reads. It

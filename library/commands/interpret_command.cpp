@@ -6,14 +6,13 @@
 #include "library/commands/table_item.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/macro_markers.h"
 #include "shell/language/text_trim.h"
 #include "shell/language/wildcard_match.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int32_t kUnknownMacro = 8;
 
 // Field 0 of the entry that argument 2 gives (0 when it is no integer).
 std::wstring EntryText(CShell& shell, int32_t argc, std::span<CommandWord> argv) {
@@ -63,7 +62,7 @@ int32_t InterpretCommand(CShell& shell, int32_t argc, std::span<CommandWord> arg
     return 0;
   }
   CFrame* pFrame = GetTopFrame(shell);
-  if (!pFrame) return kUnknownMacro;
+  if (!pFrame) return rc::kUnknownMacro;
   std::wstring encoded = text;
   EncodeSpecialChars(encoded);
   std::wstring message;

@@ -3,22 +3,11 @@
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "library/commands/builtin_command_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 
 namespace {
 
-constexpr int32_t kTooFew = 2;
-constexpr int32_t kTooMany = 3;
-constexpr int32_t kNotXml = 64;
-constexpr int32_t kInvalidSecond = 65;
-constexpr int32_t kInvalidThird = 66;
-constexpr int32_t kInvalidFourth = 67;
-constexpr int32_t kCannotFormat = 289;  // "cannot format iref ..."
-constexpr int32_t kNotFound = 290;      // "iref not found"
-constexpr int32_t kNoSuchFile = 291;
-constexpr int32_t kCannotFormatSoft = 322;
-constexpr int32_t kBadFileArgument = 323;
-constexpr int32_t kNoSuchPosition = 324;
 constexpr wchar_t kSavedPosition[] = L"XMLIRefPos";
 
 bool Named(const std::wstring& word) { return !word.empty() && word != L"*"; }
@@ -28,9 +17,9 @@ int32_t FormatTable(CShell& shell, CShellFile& file, std::span<CommandWord> argv
                     bool taggedOnly, std::wstring& result) {
   auto* table = shell.FindItemOf<CShellTable>(argv[1].m_strText);
   int32_t positionField = table ? table->FindField(argv[2].m_strText) : -1;
-  if (positionField < 0) return kInvalidThird;
+  if (positionField < 0) return rc::kThirdArgumentInvalid;
   int32_t pathField = argc >= 4 ? table->FindField(argv[3].m_strText) : positionField;
-  if (pathField < 0) return kInvalidFourth;
+  if (pathField < 0) return rc::kFourthArgumentInvalid;
   bool held = table->Lock(LockOwnerOf(shell), false);
   int count = 0;
   for (int32_t row = -1; table->NextEntry(row);) {
@@ -58,29 +47,29 @@ int32_t IrefCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
                     int32_t, std::wstring& result) {
   const bool soft = HasOption(options, L"Ii");
   auto code = [soft](int32_t hard, int32_t softCode) { return soft ? softCode : hard; };
-  if (argc < 1) return code(kTooFew, kBadFileArgument);
+  if (argc < 1) return code(rc::kTooFewArguments, rc::kBadFileArgument);
   auto* file = shell.FindItemOf<CShellFile>(argv[0].m_strText);
-  if (!file) return code(kNoSuchFile, kBadFileArgument);
-  if (file->GetType() != CShellFile::kXml) return code(kNotXml, kBadFileArgument);
+  if (!file) return code(rc::kNoSuchFileItem, rc::kBadFileArgument);
+  if (file->GetType() != CShellFile::kXml) return code(rc::kFirstArgumentInvalid, rc::kBadFileArgument);
   const bool forget = HasOption(options, L"Dd");
   if (!HasOption(options, L"Ff")) {
-    if (argc < 2) return kTooFew;
+    if (argc < 2) return rc::kTooFewArguments;
     const std::wstring& reference = argv[1].m_strText;
     int32_t rc = 0;
-    if (Named(reference) && !file->GoToIdPath(reference) && !file->RestorePosition(reference)) rc = kNotFound;
+    if (Named(reference) && !file->GoToIdPath(reference) && !file->RestorePosition(reference)) rc = rc::kIrefNotFound;
     result = std::to_wstring(rc);
     return rc;
   }
-  if (argc > 4) return kTooMany;
+  if (argc > 4) return rc::kTooManyArguments;
   file->SavePosition(kSavedPosition);
   int32_t rc = 0;
   const std::wstring name = argc == 2 ? argv[1].m_strText : std::wstring();
   if (argc >= 3) {
     rc = FormatTable(shell, *file, argv, argc, forget, HasOption(options, L"Tt"), result);
   } else if (Named(name) && !file->RestorePosition(name)) {
-    rc = code(kInvalidSecond, kNoSuchPosition);
+    rc = code(rc::kSecondArgumentInvalid, rc::kNoSuchXmlPosition);
   } else if (!file->GetIdPath(result)) {
-    rc = code(kCannotFormat, kCannotFormatSoft);
+    rc = code(rc::kCannotFormatIref, rc::kCannotFormatIrefSoft);
   } else if (Named(name) && forget) {
     file->RemovePosition(name, false);
   }

@@ -6,6 +6,7 @@
 #include "library/commands/msg_kinds.h"
 #include "platform/sync/critical_section.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
@@ -15,8 +16,6 @@
 namespace {
 
 enum EMsgKind : int32_t { kLoop, kMain, kMenu, kDesktop, kExit, kRun, kLogFile, kBeep, kDebug, kNoMain };
-
-constexpr int32_t kNoSuchShell = 15;
 
 // EXIT and RUN: "*" every other shell, "=" this one, else the named one.
 int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool bRun) {
@@ -46,10 +45,10 @@ int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool
       send(*pShell);
       nCount = 1;
     } else {
-      code = kNoSuchShell;
+      code = rc::kNoSuchShell;
     }
   } else if (target != L"*") {
-    code = kNoSuchShell;
+    code = rc::kNoSuchShell;
   }
   shell.SetVariable(L"#MSG", std::to_wstring(nCount));
   return code;

@@ -5,16 +5,13 @@
 
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/item_kinds.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/items/shell_item.h"
 
 namespace {
-
-constexpr int32_t kMemory = 1;
-constexpr int32_t kInvalidOption = 5;
-constexpr int32_t kNoUniqueName = 265;
 
 int32_t Soft(bool soft, int32_t hard, int32_t softTwin) { return soft ? softTwin : hard; }
 
@@ -60,7 +57,7 @@ SNewItem Create(const SItemKind& kind, CShell& shell, int32_t argc, std::span<Co
   try {
     return kind.m_pCreate(shell, argc, argv, options);
   } catch (const std::bad_alloc&) {
-    return {nullptr, kMemory};
+    return {nullptr, rc::kOutOfMemory};
   }
 }
 
@@ -73,12 +70,12 @@ int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
   const SItemKind* kind = ItemKinds().Find(type);
   const bool exclusive = HasOption(options, L"U");
   const bool soft = HasOption(options, L"Ss");
-  if (exclusive && HasHeldOrExclusiveItem(shell)) return kInvalidOption;
+  if (exclusive && HasHeldOrExclusiveItem(shell)) return rc::kInvalidOption;
   std::wstring name;
-  if (!shell.MakeUniqueItemName(&argv[1].m_strText, name, type)) return kNoUniqueName;
+  if (!shell.MakeUniqueItemName(&argv[1].m_strText, name, type)) return rc::kNoUniqueName;
   shell.SetVariable(L"#NEW", L"*");
 
-  SNewItem made{nullptr, kCommandNotBuilt};
+  SNewItem made{nullptr, rc::kCommandNotBuilt};
   if (HasOption(options, L"Zz"))
     made = TakeOver(shell, argc, argv, kind, soft);
   else if (kind && kind->m_pCreate)

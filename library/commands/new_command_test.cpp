@@ -219,7 +219,7 @@ TEST_F(NewCommandTest, Files) {
 
 TEST_F(NewCommandTest, ItemTypesStillMissingAnswerNotBuilt) {
   for (const wchar_t* line : {L"NEW MENU m"}) {
-    EXPECT_EQ(Run(line), kCommandNotBuilt) << line;
+    EXPECT_EQ(Run(line), rc::kCommandNotBuilt) << line;
     EXPECT_EQ(m_shell.GetItemTable().GetCount(), 0) << line;
   }
 }

@@ -10,8 +10,6 @@ namespace {
 
 constexpr const wchar_t* kKindLetters = L"FfLlTtBbYySsXx";
 enum : int { kPlain, kList, kText, kBinary, kVectorFile, kSection, kXml };
-constexpr int32_t kCannotCreate = 331;
-constexpr int32_t kCannotAllocate = 333;
 
 uint32_t TypeWord(int kind, std::span<const OptionEntry> options) {
   switch (kind) {
@@ -68,7 +66,7 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
     file.reset();
   }
   if (file) return {file.release(), 0};
-  if (code == 0) code = soft ? kCannotCreate : kCannotAllocate;
-  if (soft && IsHardRC(code)) code = kCannotCreate;
+  if (code == 0) code = soft ? rc::kCannotCreateFile : rc::kCannotAllocateFile;
+  if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
   return {nullptr, code};
 }

@@ -5,6 +5,7 @@
 #include "items/dcom/shell_dcom.h"
 #include "items/dde/shell_dde_conv.h"
 #include "items/ip/shell_ip.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/language/command_words.h"
@@ -13,13 +14,11 @@
 
 namespace {
 
-enum Code : int32_t { kTooFew = 2, kTooMany = 3, kFailed = 7, kThird = 66, kFourth = 67, kFifth = 68, kSixth = 69, kSeventh = 70 };
-
 // An item whose connection failed goes again; only its creator holds it.
 template <class T>
 SNewItem Discard(std::unique_ptr<T> item) {
   item->ClearUsage();
-  return {nullptr, kFailed};
+  return {nullptr, rc::kNotExecuted};
 }
 
 // Code 7 cannot say why a connection failed; the log line does.
@@ -33,23 +32,23 @@ void LogCause(CShell& shell, const std::wstring& line) {
 }  // namespace
 
 SNewItem CreateNewDdeConv(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>) {
-  if (argc < 4) return {nullptr, kTooFew};
-  if (argc > 4) return {nullptr, kTooMany};
-  if (argv[2].m_strText.empty() || argv[3].m_strText.empty()) return {nullptr, kFourth};
+  if (argc < 4) return {nullptr, rc::kTooFewArguments};
+  if (argc > 4) return {nullptr, rc::kTooManyArguments};
+  if (argv[2].m_strText.empty() || argv[3].m_strText.empty()) return {nullptr, rc::kFourthArgumentInvalid};
   auto item = std::make_unique<CShellDDEConv>(&shell);
   if (!item->Connect(argv[2].m_strText, argv[3].m_strText)) return Discard(std::move(item));
   return {item.release(), 0};
 }
 
 SNewItem CreateNewIp(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>) {
-  if (argc < 7) return {nullptr, kTooFew};
-  if (argc > 7) return {nullptr, kTooMany};
-  if (argv[2].m_strText.empty()) return {nullptr, kThird};
-  if (argv[4].m_strText.empty()) return {nullptr, kFifth};
+  if (argc < 7) return {nullptr, rc::kTooFewArguments};
+  if (argc > 7) return {nullptr, rc::kTooManyArguments};
+  if (argv[2].m_strText.empty()) return {nullptr, rc::kThirdArgumentInvalid};
+  if (argv[4].m_strText.empty()) return {nullptr, rc::kFifthArgumentInvalid};
   int32_t localPort = 0, remotePort = 0, timeout = 0;
-  if (!ParseInteger(argv[3].m_strText, localPort) || localPort < 0) return {nullptr, kFourth};
-  if (!ParseInteger(argv[5].m_strText, remotePort) || remotePort < 0) return {nullptr, kSixth};
-  if (!ParseInteger(argv[6].m_strText, timeout)) return {nullptr, kSeventh};
+  if (!ParseInteger(argv[3].m_strText, localPort) || localPort < 0) return {nullptr, rc::kFourthArgumentInvalid};
+  if (!ParseInteger(argv[5].m_strText, remotePort) || remotePort < 0) return {nullptr, rc::kSixthArgumentInvalid};
+  if (!ParseInteger(argv[6].m_strText, timeout)) return {nullptr, rc::kSeventhArgumentInvalid};
   auto item = std::make_unique<CShellIP>(&shell, argv[2].m_strText, static_cast<uint32_t>(localPort),
                                          argv[4].m_strText, static_cast<uint32_t>(remotePort), timeout);
   if (!item->Connect()) return Discard(std::move(item));
@@ -57,8 +56,8 @@ SNewItem CreateNewIp(CShell& shell, int32_t argc, std::span<CommandWord> argv, s
 }
 
 SNewItem CreateNewDcom(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>) {
-  if (argc < 3) return {nullptr, kTooFew};
-  if (argc > 3) return {nullptr, kTooMany};
+  if (argc < 3) return {nullptr, rc::kTooFewArguments};
+  if (argc > 3) return {nullptr, rc::kTooManyArguments};
   auto item = std::make_unique<CShellDCOM>(&shell);
   std::wstring error;
   if (!item->Create(argv[2].m_strText, error)) {

@@ -8,6 +8,7 @@
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/language/text_trim.h"
 #include "shell/values/number_parser.h"
@@ -27,7 +28,6 @@ constexpr SCode kBadFirstArgument{64, 363};
 constexpr SCode kBadSecondArgument{65, 364};
 constexpr SCode kNoSuchField{57, 389};
 constexpr SCode kReadFailed{455, 316};
-constexpr int32_t kTooManyArguments = 3;
 
 // Where the template starts and what it cuts.
 struct SSource {
@@ -129,7 +129,7 @@ int32_t ReadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   const std::span<const CommandWord> words = argv.subspan(source.m_nTemplate);
   if (HasOption(options, L"Nn")) {
     if (words.empty()) return kTooFewArguments.Get(bSoft);
-    if (words.size() > 1) return kTooManyArguments;
+    if (words.size() > 1) return rc::kTooManyArguments;
     shell.SetVariable(words[0].m_strText, source.m_strText);
     shell.SetVariable(L"#READ", L"1");
     return 0;

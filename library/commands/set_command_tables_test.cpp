@@ -15,6 +15,7 @@
 #include "items/table/set_table_command.h"
 #include "items/value/set_value_command.h"
 #include "shell/core/key_compare.h"
+#include "spu/set_spu_command.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const std::vector<SKind>& Kinds() {
       {L"TABLE", TableCommands(), {65, 2, 3, 351, 458}},  {L"FILE", FileCommands(), {65, 2, 3, 351, 3}},
       {L"VALUE", ValueCommands(), {65, 2, 3, 2, 3}},      {L"WAVE", WaveCommands(), {65, 2, 3, 2, 3}},
       {L"DDECONV", DdeConvCommands(), {65, 2, 3, 2, 3}},  {L"IP", IpCommands(), {4, 2, 3, 2, 3}},
-      {L"DCOM", DcomCommands(), {65, 2, 3, 2, 3}},
+      {L"DCOM", DcomCommands(), {65, 2, 3, 2, 3}},       {L"SPU", SpuCommands(), {65, 65, 3, 65, 3}},
   };
   return kinds;
 }
@@ -65,6 +66,9 @@ TEST(SetCommandTables, GiveEachKindsCodes) {
     EXPECT_EQ(codes.m_nSoftTooFew, kind.codes.m_nSoftTooFew) << kind.pszName;
     EXPECT_EQ(codes.m_nSoftTooMany, kind.codes.m_nSoftTooMany) << kind.pszName;
     int32_t index = 0;
+    const std::vector<CommandWord> noKeyword{{CommandWord::kPlain, L"item"}};
+    EXPECT_EQ(kind.table.Select(noKeyword, false, index), codes.m_nTooFew) << kind.pszName;
+    EXPECT_EQ(kind.table.Select(noKeyword, true, index), codes.m_nSoftTooFew) << kind.pszName;
     EXPECT_EQ(kind.table.Select(Statement(L"NOSUCHCOMMAND", 0), false, index), codes.m_nUnknown) << kind.pszName;
     EXPECT_EQ(kind.table.Select(Statement(L"0", 0), false, index), codes.m_nUnknown) << kind.pszName;
   }
@@ -106,7 +110,8 @@ TEST(SetCommandTables, AbbreviationsAsTheMacrosWriteThem) {
       {L"FILE", L"ST", L"STATUS"},      {L"VALUE", L"O", L"OUTPUT"},        {L"WAVE", L"E", L"END"},
       {L"WAVE", L"EN", L"END"},         {L"WAVE", L"ENV", L"ENVELOPE"},     {L"DDECONV", L"STOP", L"STOPADVISE"},
       {L"DDECONV", L"a", L"ADVISE"},    {L"IP", L"RE", L"RESET"},           {L"IP", L"REC", L"RECEIVE"},
-      {L"DCOM", L"G", L"GETDATA"},      {L"DCOM", L"INVOKE", L"INVOKEMETHOD"},
+      {L"DCOM", L"G", L"GETDATA"},      {L"DCOM", L"INVOKE", L"INVOKEMETHOD"}, {L"SPU", L"E", L"EXIT"},
+      {L"SPU", L"s", L"STOP"},          {L"SPU", L"RUN", L"RUN"},
   };
   for (const auto& c : cases) {
     const CSubCommandKeywords& table = Kind(c.pszKind).table;

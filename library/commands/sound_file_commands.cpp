@@ -9,28 +9,13 @@
 #include "items/file/shell_file.h"
 #include "library/commands/builtin_command_table.h"
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/item_lock_guard.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kTooManyArguments = 3;
-constexpr int32_t kInvalidOption = 5;
-constexpr int32_t kNotExecuted = 7;
-constexpr int32_t kOpenFailed = 52;
-constexpr int32_t kFirstArgument = 64;
-constexpr int32_t kSecondArgument = 65;
-constexpr int32_t kThirdArgument = 66;
-constexpr int32_t kNoSoundfile = 108;
-constexpr int32_t kTruncateFailed = 193;
-constexpr int32_t kCannotAttach = 204;
-constexpr int32_t kSoundfileExpected = 214;
-constexpr int32_t kBadSegmentAddress = 243;
-constexpr int32_t kBadSegmentExpression = 306;
-constexpr int32_t kLoadFailed = 316;
 
 int32_t Either(int code, int32_t fallback) { return code != 0 ? code : fallback; }
 
@@ -45,15 +30,15 @@ void FillSegmentTable(CShellTable& table, const std::vector<SSegmentRecord>& seg
 
 int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
   auto* table = shell.FindItemOf<CShellTable>(name);
-  if (!table || !table->IsDirectory()) return kInvalidOption;
+  if (!table || !table->IsDirectory()) return rc::kInvalidOption;
   bool held = table->Lock(LockOwnerOf(shell), false);
   int32_t code = 0;
   {
     CCurrentSoundfile current(shell);
     if (!current.Get())
-      code = current.GetCode() == kNoSoundfile ? kNoSoundfile : kCannotAttach;
+      code = current.GetCode() == rc::kNoSoundfileSelected ? rc::kNoSoundfileSelected : rc::kSoundfileNotAttached;
     else if (!current.Get()->SetSegmentTable(table))
-      code = kNotExecuted;
+      code = rc::kNotExecuted;
     else if (load)
       FillSegmentTable(*table, current.Get()->ReadSegmentDirectory());
   }
@@ -66,9 +51,9 @@ int32_t SelectSoundfile(CShell& shell, CShellEnv& env, const std::wstring& word)
   NamedList* list = env.GetList(CShellEnv::kSoundfileList);
   int32_t index = 0;
   SNamedNode* node = !list ? nullptr : ParseInteger(word, index) ? list->GetAt(index) : env.FindSoundfile(word);
-  if (!node) return kSoundfileExpected;
+  if (!node) return rc::kSoundfileExpected;
   int code = 0;
-  return shell.SetCurrentSoundfileVariables(node, &code) ? 0 : Either(code, kNoSoundfile);
+  return shell.SetCurrentSoundfileVariables(node, &code) ? 0 : Either(code, rc::kNoSoundfileSelected);
 }
 
 int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args,
@@ -79,13 +64,13 @@ int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args
   int32_t code = env.LoadSoundfile(words, options, &node);
   if (code != 0) return code;
   int ignored = 0;
-  return shell.SetCurrentSoundfileVariables(node, &ignored) ? 0 : kOpenFailed;
+  return shell.SetCurrentSoundfileVariables(node, &ignored) ? 0 : rc::kOpenFailed;
 }
 
 // The range of argument 1 in the current sound file.
 int32_t ParseCurrentRange(CCurrentSoundfile& current, const std::wstring& text, SSampleRange& range) {
   int code = 0;
-  return ParseAddressRange(text, range, code, current.Context()) ? 0 : Either(code, kBadSegmentAddress);
+  return ParseAddressRange(text, range, code, current.Context()) ? 0 : Either(code, rc::kBadSegmentAddress);
 }
 
 // Segment names looked up among the child elements of an XML file item.
@@ -107,10 +92,10 @@ class CXmlSegmentElements : public CSegmentElements {
 // elements, read as the four words after the attribute name tell.
 int32_t ParseXmlRange(CShell& shell, std::span<CommandWord> argv, SSampleRange& range) {
   auto* file = shell.FindItemOf<CShellFile>(argv[1].m_strText);
-  if (!file || file->GetType() != CShellFile::kXml) return kSecondArgument;
+  if (!file || file->GetType() != CShellFile::kXml) return rc::kSecondArgumentInvalid;
   CItemLockGuard lock(&shell, file);
   double rate = 0.0;
-  if (!ParseNumber(file->GetAttribute(argv[2].m_strText), rate) || rate <= 0.0) return kThirdArgument;
+  if (!ParseNumber(file->GetAttribute(argv[2].m_strText), rate) || rate <= 0.0) return rc::kThirdArgumentInvalid;
   const std::wstring words[] = {argv[3].m_strText, argv[4].m_strText, argv[5].m_strText, argv[6].m_strText};
   CXmlSegmentElements elements(*file);
   // The name searches move the position among the children; it goes back
@@ -119,7 +104,7 @@ int32_t ParseXmlRange(CShell& shell, std::span<CommandWord> argv, SSampleRange& 
   int code = 0;
   const bool parsed = ParseAddressRange(argv[0].m_strText, range, code, {rate, -1, nullptr, &elements, words});
   if (entered) file->GoToParent();
-  return parsed ? 0 : Either(code, kFirstArgument);
+  return parsed ? 0 : Either(code, rc::kFirstArgumentInvalid);
 }
 
 }  // namespace
@@ -127,7 +112,7 @@ int32_t ParseXmlRange(CShell& shell, std::span<CommandWord> argv, SSampleRange& 
 int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
                              std::span<const OptionEntry> options) {
   CShellEnv* env = shell.GetEnvironment();
-  if (argc < 2 || !env) return kTooFewArguments;
+  if (argc < 2 || !env) return rc::kTooFewArguments;
   int32_t code = 0;
   bool soft = false;
   if (HasOption(options, L"Dd")) {
@@ -141,7 +126,7 @@ int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord>
     else
       code = LoadSoundfile(shell, *env, argv.subspan(1, static_cast<size_t>(argc - 1)), options);
   }
-  return code != 0 && soft ? kLoadFailed : code;
+  return code != 0 && soft ? rc::kLoadFailed : code;
 }
 
 int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
@@ -152,24 +137,24 @@ int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   if (argc == 1) {
     CCurrentSoundfile current(shell);
     // A failing lock keeps its own code.
-    if (!current.Get()) return Either(current.GetCode(), kCannotAttach);
+    if (!current.Get()) return Either(current.GetCode(), rc::kSoundfileNotAttached);
     code = ParseCurrentRange(current, argv[0].m_strText, range);
   } else if (argc == 3) {
     double rate = 0.0;
     int32_t length = 0;
     int parsed = 0;
     if (!ParseNumber(argv[1].m_strText, rate, &parsed) || rate <= 0.0)
-      code = Either(parsed, kSecondArgument);
+      code = Either(parsed, rc::kSecondArgumentInvalid);
     else if (!ParseInteger(argv[2].m_strText, length, &parsed) || length <= 0)
-      code = Either(parsed, kThirdArgument);
+      code = Either(parsed, rc::kThirdArgumentInvalid);
     else if (!ParseAddressRange(argv[0].m_strText, range, parsed, {rate, length, nullptr, nullptr, {}}))
-      code = Either(parsed, kFirstArgument);
+      code = Either(parsed, rc::kFirstArgumentInvalid);
   } else if (argc == 7) {
     code = ParseXmlRange(shell, argv, range);
   } else {
-    code = argc < 8 ? kTooFewArguments : kTooManyArguments;
+    code = argc < 8 ? rc::kTooFewArguments : rc::kTooManyArguments;
   }
-  if (code != 0) return soft ? kBadSegmentExpression : code;
+  if (code != 0) return soft ? rc::kBadSegmentExpression : code;
   wchar_t text[64];
   std::swprintf(text, 64, L"%ld %ld %ld", static_cast<long>(range.m_nStart), static_cast<long>(range.m_nEnd),
                 static_cast<long>(range.m_nEnd) - range.m_nStart);
@@ -180,13 +165,14 @@ int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv,
 int32_t SftruncateCommand(CShell& shell, int32_t, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                           std::wstring& result) {
   CCurrentSoundfile current(shell);
-  if (!current.Get()) return Either(current.GetCode(), kCannotAttach);
+  if (!current.Get()) return Either(current.GetCode(), rc::kSoundfileNotAttached);
   SSampleRange range;
   int code = 0;
-  if (!ParseAddressRange(argv[0].m_strText, range, code, current.Context())) return Either(code, kFirstArgument);
+  if (!ParseAddressRange(argv[0].m_strText, range, code, current.Context()))
+    return Either(code, rc::kFirstArgumentInvalid);
   // A single position keeps the frames before it.
   int64_t first = range.m_nStart == range.m_nEnd ? 0 : range.m_nStart;
-  if (!current.Get()->Crop(first, range.m_nEnd)) return kTruncateFailed;
+  if (!current.Get()->Crop(first, range.m_nEnd)) return rc::kTruncateFailed;
   result = std::to_wstring(current.Get()->GetFrameCount());
   // The current-sound-file variables tell the new length.
   shell.RefreshCurrentSoundfile(&code);

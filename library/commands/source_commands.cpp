@@ -2,6 +2,7 @@
 
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/sound_file_commands.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
@@ -10,20 +11,12 @@
 namespace {
 
 constexpr int32_t kSoundfileKind = 2;
-constexpr int32_t kCreateFailed = 1;
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kBadConstant = 156;
-constexpr int32_t kLoadFailed = 316;
-constexpr int32_t kLoadFailedNoReason = 455;
-constexpr int32_t kBadArgument = 4;
-constexpr int32_t kSecondArgument = 65;
-constexpr int32_t kLastNumberedArgument = 93;
 
 // The code that names argument i (counted from 1): 65 for the second up to
 // 93 for the thirtieth, 4 beyond.
 int32_t ArgumentCode(int32_t i) {
-  int32_t nCode = kSecondArgument + (i - 2);
-  return nCode <= kLastNumberedArgument ? nCode : kBadArgument;
+  int32_t nCode = rc::kSecondArgumentInvalid + (i - 2);
+  return nCode <= rc::kThirtiethArgumentInvalid ? nCode : rc::kInvalidArgument;
 }
 
 // The codes of a failed unload by kind, the soft twin one higher.
@@ -32,8 +25,8 @@ constexpr int32_t kUnloadCodes[] = {342, 340, 311, 344};
 int32_t LoadSources(CShell& shell, CShellEnv& env, std::span<CommandWord> args, std::span<const OptionEntry> options) {
   bool bLog = !HasOption(options, L"Nn");
   if (HasOption(options, L"Mm")) {
-    if (args.size() < 3) return kTooFewArguments;
-    return env.AddSourceToLibrary(args[1].m_strText, args[2].m_strText, bLog) ? 0 : kLoadFailedNoReason;
+    if (args.size() < 3) return rc::kTooFewArguments;
+    return env.AddSourceToLibrary(args[1].m_strText, args[2].m_strText, bLog) ? 0 : rc::kLoadFailedNoReason;
   }
   CShellEnvHooks& hooks = env.GetHooks();
   void* pConstants = hooks.NewConstantsList();
@@ -41,9 +34,9 @@ int32_t LoadSources(CShell& shell, CShellEnv& env, std::span<CommandWord> args, 
   for (const OptionEntry& option : options) {
     if (option.m_cLetter != L'D' && option.m_cLetter != L'd') continue;
     if (!IsValidSymbolName(option.m_strValue)) {
-      nCode = kBadConstant;
+      nCode = rc::kBadPreprocessorConstant;
     } else if (pConstants && !static_cast<NamedList*>(pConstants)->Add(option.m_strValue.c_str(), nullptr, 0)) {
-      if (nCode == 0) nCode = kCreateFailed;
+      if (nCode == 0) nCode = rc::kOutOfMemory;
     }
   }
   bool bTables = HasOption(options, L"Tt");
@@ -53,10 +46,10 @@ int32_t LoadSources(CShell& shell, CShellEnv& env, std::span<CommandWord> args, 
       if (!pTable) {
         nCode = ArgumentCode(static_cast<int32_t>(i) + 1);
       } else if (!env.LoadSourceTable(pTable, pConstants, bLog)) {
-        nCode = kLoadFailedNoReason;
+        nCode = rc::kLoadFailedNoReason;
       }
     } else if (!env.LoadSourceFile(args[i].m_strText, pConstants, bLog)) {
-      nCode = kLoadFailedNoReason;
+      nCode = rc::kLoadFailedNoReason;
     }
   }
   hooks.DeleteConstantsList(pConstants);
@@ -68,10 +61,10 @@ int32_t LoadSources(CShell& shell, CShellEnv& env, std::span<CommandWord> args, 
 int32_t LoadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                     int32_t mode, std::wstring&) {
   CShellEnv* pEnv = shell.GetEnvironment();
-  if (!pEnv) return kLoadFailedNoReason;
+  if (!pEnv) return rc::kLoadFailedNoReason;
   if (mode == kSoundfileKind) return LoadSoundfileCommand(shell, argc, argv, options);
   int32_t nCode = LoadSources(shell, *pEnv, argv.first(static_cast<size_t>(argc)), options);
-  return nCode != 0 && HasOption(options, L"Ss") ? kLoadFailed : nCode;
+  return nCode != 0 && HasOption(options, L"Ss") ? rc::kLoadFailed : nCode;
 }
 
 int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,

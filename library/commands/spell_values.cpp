@@ -6,16 +6,12 @@
 
 namespace {
 
-constexpr int32_t kInvalidArgument = 4;
-constexpr int32_t kFirstArgumentInvalid = 64;
 constexpr int32_t kArgumentCodeCount = 30;
-constexpr int32_t kTooLargeForSpelling = 481;
-constexpr int32_t kTooLargeForSpellingSoft = 482;
 
 int32_t BadArgumentCode(size_t index, bool bStrict) {
   const int32_t code =
-      index < kArgumentCodeCount ? kFirstArgumentInvalid + static_cast<int32_t>(index) : kInvalidArgument;
-  return bStrict ? ToSoftRC(code, kInvalidArgument) : code;
+      index < kArgumentCodeCount ? rc::kFirstArgumentInvalid + static_cast<int32_t>(index) : rc::kInvalidArgument;
+  return bStrict ? ToSoftRC(code, rc::kInvalidArgument) : code;
 }
 
 }  // namespace
@@ -39,7 +35,8 @@ int32_t SpellValues(std::span<const std::wstring> texts, const SSpellOptions& op
     if (options.m_bSkipBelowTwo && value < 2) continue;
     std::wstring words;
     if (value == 0 && options.m_bZeroAsNo) words = L"no";
-    else if (!SpellNumber(value, words)) return options.m_bStrict ? kTooLargeForSpellingSoft : kTooLargeForSpelling;
+    else if (!SpellNumber(value, words))
+      return options.m_bStrict ? rc::kTooLargeForSpellingSoft : rc::kTooLargeForSpelling;
     if (i > 0) result += L' ';
     result += options.m_bWithNumber ? std::to_wstring(value) + L" (" + words + L')' : words;
   }

@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr int32_t kSystemCallFailed = 9;
-constexpr int32_t kBadPath = 279;
-constexpr int32_t kNoSuchHelpfile = 427;
-constexpr int32_t kCommandFailed = 430;
-
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -48,7 +43,7 @@ int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
     const char* pszInterpreter = std::getenv("SHELL");
     if (!pszInterpreter || !*pszInterpreter ||
         !platform::StartProcess({platform::FromUtf8(pszInterpreter)}, bWait, nValue))
-      return fail(kSystemCallFailed);
+      return fail(rc::kSystemCallFailed);
     return 0;
   }
   if (argc >= 2 && EqualNoCase(argv[0].m_strText, L"OPEN")) {
@@ -59,17 +54,17 @@ int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
     if (EqualNoCase(argv[1].m_strText, L"CLOSE") || argc == 2) return 0;
     struct stat info {};
     if (stat(ToSystemPath(argv[1].m_strText).c_str(), &info) != 0 || !platform::OpenWithDesktop(argv[1].m_strText))
-      return fail(kNoSuchHelpfile);
+      return fail(rc::kNoSuchHelpfile);
     return 0;
   }
   if (argc == 2 && EqualNoCase(argv[0].m_strText, L"MKDIR"))
-    return MakeDirectory(ToSystemPath(argv[1].m_strText)) ? 0 : fail(kBadPath);
+    return MakeDirectory(ToSystemPath(argv[1].m_strText)) ? 0 : fail(rc::kBadPath);
   if (argc == 2 && EqualNoCase(argv[0].m_strText, L"RMDIR"))
-    return rmdir(ToSystemPath(argv[1].m_strText).c_str()) == 0 ? 0 : fail(kBadPath);
+    return rmdir(ToSystemPath(argv[1].m_strText).c_str()) == 0 ? 0 : fail(rc::kBadPath);
 
   std::vector<std::wstring> args;
   for (int32_t i = 0; i < argc; ++i) args.push_back(argv[i].m_strText);
-  if (!platform::StartProcess(args, bWait, nValue)) return fail(kSystemCallFailed);
+  if (!platform::StartProcess(args, bWait, nValue)) return fail(rc::kSystemCallFailed);
   shell.SetVariable(L"XRC", std::to_wstring(nValue));
-  return bWait && nValue != 0 ? fail(kCommandFailed) : 0;
+  return bWait && nValue != 0 ? fail(rc::kOsCommandFailed) : 0;
 }

@@ -3,19 +3,11 @@
 
 #include "library/commands/text_case.h"
 #include "library/commands/text_commands.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kBadSecondArgument = 65;
-constexpr int32_t kBadThirdArgument = 66;
-constexpr int32_t kBadStringIndex = 254;
-constexpr int32_t kBadStringLength = 255;
-constexpr int32_t kTooFewArgumentsSoft = 351;
-constexpr int32_t kNoTrimSide = 392;
-constexpr int32_t kNoTrimSideSoft = 393;
 
 enum : int32_t { kLength = 0, kLineLength = 1 };
 
@@ -49,11 +41,11 @@ int32_t SubstrCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::s
   int32_t nStart = 0;
   int32_t nLength = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
   if (argc > 1)
-    if (const int32_t code = ReadIndex(argv[1].m_strText, nStart, kBadSecondArgument)) return code;
+    if (const int32_t code = ReadIndex(argv[1].m_strText, nStart, rc::kSecondArgumentInvalid)) return code;
   if (argc > 2)
-    if (const int32_t code = ReadIndex(argv[2].m_strText, nLength, kBadThirdArgument)) return code;
-  if (nStart < 0) return kBadStringIndex;
-  if (nLength < 0) return kBadStringLength;
+    if (const int32_t code = ReadIndex(argv[2].m_strText, nLength, rc::kThirdArgumentInvalid)) return code;
+  if (nStart < 0) return rc::kBadStringIndex;
+  if (nLength < 0) return rc::kBadStringLength;
   if (static_cast<size_t>(nStart) < text.size() && nLength >= 1)
     result = text.substr(static_cast<size_t>(nStart), static_cast<size_t>(nLength));
   return 0;
@@ -89,8 +81,8 @@ int32_t TrimCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   const bool bSoft = HasOption(options, L"Ss");
   const bool bLeading = HasOption(options, L"Ll");
   const bool bTrailing = HasOption(options, L"Tt");
-  if (!bLeading && !bTrailing) return bSoft ? kNoTrimSideSoft : kNoTrimSide;
-  if (argc < 1) return bSoft ? kTooFewArgumentsSoft : kTooFewArguments;
+  if (!bLeading && !bTrailing) return bSoft ? rc::kNoTrimSideSoft : rc::kNoTrimSide;
+  if (argc < 1) return bSoft ? rc::kTooFewArgumentsSoft : rc::kTooFewArguments;
   std::wstring set;
   if (HasOption(options, L"Bb")) set = L" \t\r\n";
   if (const OptionEntry* pChars = FindOption(options, L"Cc")) set += pChars->m_strValue;

@@ -2,18 +2,12 @@
 #include <vector>
 
 #include "library/commands/text_commands.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/language/word_lists.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kBadFirstArgument = 64;
-constexpr int32_t kBadSecondArgument = 65;
-constexpr int32_t kWordIndexOutOfRange = 260;
-constexpr int32_t kTooFewArgumentsSoft = 351;
-constexpr int32_t kBadSecondArgumentSoft = 364;
 
 enum : int32_t { kWord = 0, kToken = 1 };
 
@@ -36,9 +30,9 @@ int32_t StrchrCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
                       int32_t, std::wstring& result) {
   result.clear();
   const bool bSoft = HasOption(options, L"Ss");
-  if (argc < 2) return bSoft ? kTooFewArgumentsSoft : kTooFewArguments;
+  if (argc < 2) return bSoft ? rc::kTooFewArgumentsSoft : rc::kTooFewArguments;
   const std::wstring& set = argv[0].m_strText;
-  if (set.empty()) return bSoft ? kBadSecondArgumentSoft : kBadSecondArgument;
+  if (set.empty()) return bSoft ? rc::kSecondArgumentInvalidSoft : rc::kSecondArgumentInvalid;
   const std::wstring text = HasOption(options, L"Vv") ? shell.GetVariable(argv[1].m_strText) : argv[1].m_strText;
   const size_t nPos = HasOption(options, L"Rr") ? text.find_last_of(set) : text.find_first_of(set);
   result = nPos == std::wstring::npos ? L"-1" : std::to_wstring(nPos);
@@ -67,19 +61,19 @@ int32_t KeywordCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::
 int32_t WordCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                     int32_t mode, std::wstring& result) {
   result.clear();
-  if (argc < 1) return kTooFewArguments;
+  if (argc < 1) return rc::kTooFewArguments;
   const bool bStrict = mode == kToken && HasOption(options, L"Ss");
   std::wstring delimiters;
   if (mode == kToken)
     if (const OptionEntry* pDelimiters = FindOption(options, L"Dd")) delimiters = pDelimiters->m_strValue;
   int32_t nIndex = 0;
-  if (!ParseInteger(argv[0].m_strText, nIndex)) return bStrict ? kBadFirstArgument : 0;
+  if (!ParseInteger(argv[0].m_strText, nIndex)) return bStrict ? rc::kFirstArgumentInvalid : 0;
   if (!delimiters.empty()) {
     const std::vector<std::wstring> tokens = SplitTokens(JoinCommandWords(argv.subspan(1), true), delimiters);
     if (nIndex >= 0 && static_cast<size_t>(nIndex) < tokens.size()) result = tokens[static_cast<size_t>(nIndex)];
     return 0;
   }
-  if (nIndex < 0 || nIndex >= argc - 1) return bStrict ? kWordIndexOutOfRange : 0;
+  if (nIndex < 0 || nIndex >= argc - 1) return bStrict ? rc::kWordIndexOutOfRange : 0;
   result = argv[static_cast<size_t>(nIndex) + 1].m_strText;
   return 0;
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kTooManyFiles = 244;
 // Tries before giving up: enough for any directory a person keeps, few
 // enough that a full one answers at once.
 constexpr int64_t kMaxTries = 100000;
@@ -129,5 +128,5 @@ int32_t UniqueCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<c
     }
     if (error != EEXIST) return ErrnoToRC(error, false, 247);
   }
-  return kTooManyFiles;
+  return rc::kTooManyTemporaryFiles;
 }

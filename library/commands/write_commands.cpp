@@ -1,15 +1,13 @@
 #include "library/commands/write_commands.h"
 
 #include "items/file/shell_file.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/language/format_arguments.h"
 #include "shell/language/macro_markers.h"
 
 namespace {
-
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kCommandError = 7;
 
 int CountLineBreaks(std::span<const OptionEntry> options) {
   int nCount = 0;
@@ -23,16 +21,17 @@ int32_t ComposeText(std::span<const CommandWord> words, std::span<const OptionEn
     text = JoinCommandWords(words, true);
     return 0;
   }
-  if (words.empty()) return kTooFewArguments;
+  if (words.empty()) return rc::kTooFewArguments;
   int nCode = 0;
-  if (!FormatArguments(words.subspan(1), words[0].m_strText.c_str(), text, nCode)) return nCode ? nCode : kCommandError;
+  if (!FormatArguments(words.subspan(1), words[0].m_strText.c_str(), text, nCode))
+    return nCode ? nCode : rc::kNotExecuted;
   return 0;
 }
 
 int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const OptionEntry> options) {
-  if (words.empty()) return kTooFewArguments;
+  if (words.empty()) return rc::kTooFewArguments;
   auto* pFile = shell.FindItemOf<CShellFile>(words[0].m_strText);
-  if (!pFile) return kCommandError;
+  if (!pFile) return rc::kNotExecuted;
   std::wstring text;
   if (int32_t nCode = ComposeText(words.subspan(1), options, text)) return nCode;
   DecodeSpecialChars(text);
@@ -40,7 +39,7 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   bool bWritten = pFile->WriteText(text);
   for (int i = CountLineBreaks(options); bWritten && i > 0; --i) bWritten = pFile->WriteText(L"\r\n");
   pFile->Unlock(bHeld);
-  return bWritten ? 0 : kCommandError;
+  return bWritten ? 0 : rc::kNotExecuted;
 }
 
 int32_t WriteToLog(CShell& shell, std::span<CommandWord> words, std::span<const OptionEntry> options) {

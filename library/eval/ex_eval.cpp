@@ -8,15 +8,12 @@
 
 #include "library/eval/eval_resolver.h"
 #include "library/eval/expression_syntax.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/decimal_text.h"
 
 namespace {
 
-constexpr int32_t kMemoryCode = 1;        // "general memory allocation error"
-constexpr int32_t kTooDeepCode = 211;     // "stack overflow - probably too deep or infinite recursion"
-constexpr int32_t kFirstLValueCode = 36;  // "first argument must be an l-value"
 constexpr int32_t kLValueCodeCount = 8;
-constexpr int32_t kLaterLValueCode = 44;  // "argument must be an l-value"
 
 std::wstring FormatPointer(const void* pointer) {
   wchar_t text[32];
@@ -67,7 +64,7 @@ bool CExEval::Evaluate() {
     }
     if (bDone) return m_Result.IsValid();
   } catch (const std::bad_alloc&) {
-    Fail(kMemoryCode);
+    Fail(rc::kOutOfMemory);
   } catch (...) {
     Fail(18);
   }
@@ -83,7 +80,7 @@ void CExEval::OnShellDeath(const CShell* reportingShell) {
 }
 
 bool CExEval::Fail(int32_t code) {
-  if (m_nError == 0) m_nError = CNumMatrix::AllocationFailures() != m_nAllocationFailures ? kMemoryCode : code;
+  if (m_nError == 0) m_nError = CNumMatrix::AllocationFailures() != m_nAllocationFailures ? rc::kOutOfMemory : code;
   return false;
 }
 
@@ -126,7 +123,7 @@ bool CExEval::ParseInfix(int level, CNumMatrix& value, SItemNode** lvalue) {
 
 bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {
   CDepthGuard depth(m_nDepth);
-  if (depth.IsTooDeep()) return Fail(kTooDeepCode);
+  if (depth.IsTooDeep()) return Fail(rc::kStackOverflow);
   if (lvalue) *lvalue = nullptr;
   SkipBlank();
   const wchar_t c = *m_pszCursor;
@@ -236,7 +233,7 @@ bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, C
   }
   for (int32_t k = 0; k < argCount; ++k) {
     if (!args[k].m_bChanged) continue;
-    if (!lvalues[k]) return Fail(k < kLValueCodeCount ? kFirstLValueCode + k : kLaterLValueCode);
+    if (!lvalues[k]) return Fail(k < kLValueCodeCount ? rc::kFirstArgumentNotLValue + k : rc::kArgumentNotLValue);
     const int32_t code = m_Resolver.WriteBackTable(lvalues[k], args[k]);
     if (code != 0) return Fail(code);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "library/eval/expression_syntax.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/decimal_text.h"
 
 // Recursive descent in the shape of CExEval's, emitting steps where CExEval
@@ -117,8 +118,7 @@ bool CScalarExpression::Compile(std::wstring_view text) {
 }
 
 int32_t CScalarExpression::Evaluate(std::span<const double> slots, double& value) const {
-  constexpr int32_t kNoExpression = 16;
-  if (m_steps.empty()) return kNoExpression;
+  if (m_steps.empty()) return rc::kEmptyExpression;
   double stack[kMaxStack];
   int top = 0;  // values waiting
   for (const SStep& step : m_steps) {

@@ -2,14 +2,13 @@
 
 #include "library/interpreter/interpreter.h"
 #include "shell/core/item_name.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_kind_registry.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/language/macro_markers.h"
 
 namespace {
-
-constexpr int32_t kAssignedToItself = 179;
 
 // An item named by the value that can be a source (a TABLE, VALUE or WAVE
 // item, a numeric temporary).
@@ -31,7 +30,7 @@ SItemNode* ReadSource(CShell& shell, SItemNode* pSource, const SItemNode* pTarge
 }
 
 int32_t AssignToItem(CShell& shell, SItemNode* pTarget, SItemNode* pSource, const std::wstring& value) {
-  if (pSource == pTarget) return kAssignedToItself;
+  if (pSource == pTarget) return rc::kAssignedToItself;
   return pTarget->m_pValue->AssignWhole(shell, *pTarget, ReadSource(shell, pSource, pTarget), value);
 }
 

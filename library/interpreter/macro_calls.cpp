@@ -2,6 +2,7 @@
 
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
@@ -12,16 +13,6 @@
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int32_t kCreateFailed = 1;
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kNoInstance = 7;
-constexpr int32_t kUnknownMacro = 8;
-constexpr int32_t kUnknownLabel = 10;
-constexpr int32_t kStackOverflow = 211;
-constexpr int32_t kNoSuchClass = 325;
-constexpr int32_t kNoMemberName = 326;
-constexpr int32_t kNoSuchMethod = 327;
 
 bool DepthExhausted(CShell& shell) { return shell.GetDepth() >= kMaxCallDepth; }
 
@@ -65,8 +56,8 @@ void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> word
 int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInstance* pInstance) {
   CFrame* pCurrent = GetTopFrame(shell);
   if (!pInstance) pInstance = pCurrent ? pCurrent->GetInstance() : nullptr;
-  if (!pInstance) return kNoInstance;
-  if (words.empty()) return kTooFewArguments;
+  if (!pInstance) return rc::kNoInstance;
+  if (words.empty()) return rc::kTooFewArguments;
   bool bHeld = pInstance->Lock(LockOwnerOf(shell), false);
   struct SUnlock {
     CShellInstance* m_pItem;
@@ -79,14 +70,14 @@ int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInst
   if (size_t nScope = name.find(L"::"); nScope != std::wstring_view::npos) {
     std::wstring_view className = name.substr(0, nScope);
     name = name.substr(nScope + 2);
-    if (name.empty()) return kNoMemberName;
+    if (name.empty()) return rc::kNoMemberName;
     if (className.empty()) {
       pStart = pStart ? pStart->GetParent() : nullptr;
     } else {
       CMacroCode* pNamed = FindLoadedMacro(shell, className, false);
       pStart = pNamed && ClassChainContains(pInstance->GetClass(), pNamed) ? pNamed : nullptr;
     }
-    if (!pStart) return kNoSuchClass;
+    if (!pStart) return rc::kNoSuchClass;
   }
   CShellInstance* pCallerInstance = pCurrent ? pCurrent->GetInstance() : nullptr;
   int nLevel = pCallerInstance == pInstance ? 3 : 1;
@@ -95,25 +86,25 @@ int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInst
     int nAccess = 0;
     int32_t nIndex = pClass->FindMember(name, nAccess);
     if (nIndex < 0 || nAccess > nLevel) continue;
-    if (DepthExhausted(shell)) return kStackOverflow;
+    if (DepthExhausted(shell)) return rc::kStackOverflow;
     auto* pFrame = new CFrame(pClass, pInstance, pCurrent);
     EnterFrame(shell, pFrame, words.subspan(1), pClass, pInstance);
     pFrame->SetIndex(nIndex);
     return 0;
   }
-  return kNoSuchMethod;
+  return rc::kNoSuchMethod;
 }
 
 int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, bool bSourceNames) {
-  if (words.empty()) return kTooFewArguments;
+  if (words.empty()) return rc::kTooFewArguments;
   CMacroCode* pSection = FindLoadedMacro(shell, words[0].m_strText, true, bSourceNames);
-  if (!pSection) return kUnknownMacro;
+  if (!pSection) return rc::kUnknownMacro;
   CFrame* pCurrent = GetTopFrame(shell);
   std::unique_ptr<CFrame> pFrame;
   CShell* pTarget = &shell;
   if (nMode != 2 && DepthExhausted(shell)) {
     pSection->ChangeUseCount(-1);
-    return kStackOverflow;
+    return rc::kStackOverflow;
   }
   if (nMode != 2 && pCurrent) {
     pFrame = pCurrent->PushMacro(pSection, nMode == 1);
@@ -125,7 +116,7 @@ int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, 
     }
   }
   pSection->ChangeUseCount(-1);
-  if (!pFrame || !pTarget) return kCreateFailed;
+  if (!pFrame || !pTarget) return rc::kOutOfMemory;
   CFrame* pNew = pFrame.release();
   EnterFrame(*pTarget, pNew, words.subspan(1), pSection, nullptr);
   if (pTarget != &shell) pTarget->Resume();
@@ -134,23 +125,23 @@ int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, 
 
 int32_t GosubLabel(CShell& shell, std::span<const CommandWord> words, bool bShared) {
   CFrame* pCurrent = GetTopFrame(shell);
-  if (!pCurrent) return kUnknownMacro;
-  if (words.empty()) return kTooFewArguments;
-  if (DepthExhausted(shell)) return kStackOverflow;
+  if (!pCurrent) return rc::kUnknownMacro;
+  if (words.empty()) return rc::kTooFewArguments;
+  if (DepthExhausted(shell)) return rc::kStackOverflow;
   std::unique_ptr<CFrame> pFrame = pCurrent->PushAtLabel(words[0].m_strText, bShared);
-  if (!pFrame) return kUnknownLabel;
+  if (!pFrame) return rc::kUnknownLabel;
   CMacroCode* pSection = pFrame->GetSection();
   EnterFrame(shell, pFrame.release(), words.subspan(1), pSection, nullptr);
   return 0;
 }
 
 int32_t GotoLabel(CShell& shell, std::span<const CommandWord> words) {
-  if (words.empty()) return kUnknownLabel;
+  if (words.empty()) return rc::kUnknownLabel;
   CFrame* pFrame = GetTopFrame(shell);
-  if (!pFrame) return kUnknownMacro;
+  if (!pFrame) return rc::kUnknownMacro;
   if (pFrame->JumpToLabel(words[0].m_strText)) return 0;
   if (words.size() > 1 && pFrame->JumpToLabel(words[1].m_strText)) return 0;
-  return kUnknownLabel;
+  return rc::kUnknownLabel;
 }
 
 int32_t ExitFrames(CShell& shell, const std::wstring* pCount) {

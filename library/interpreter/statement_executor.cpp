@@ -23,14 +23,6 @@
 
 namespace {
 
-constexpr int32_t kTooFewArguments = 2;
-constexpr int32_t kNotInValue = 7;
-constexpr int32_t kNoFrame = 8;
-constexpr int32_t kUnknownMacro = 8;
-constexpr int32_t kStackOverflow = 211;
-constexpr int32_t kIneffective = 259;
-constexpr int32_t kEmptyTarget = 303;
-
 const wchar_t* const kCallKeywordList[] = {L"GOSUB", L"GOSUBX", L"MACRO", L"MACROX", L"SHELL", nullptr};
 
 const KeywordTable& CallKeywords() {
@@ -194,7 +186,7 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
 [[gnu::noinline]] bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t& nCode) {
   CFrame* pFrame = GetTopFrame(shell);
   if (!pFrame) {
-    nCode = kNoFrame;
+    nCode = rc::kNoMacroFrame;
     return false;
   }
   uint32_t nType = statement.GetType();
@@ -325,7 +317,7 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
   } else if (int nKeyword = CallKeywords().FindExact(words[0].m_strText); nKeyword >= 0) {
     std::span<const CommandWord> args = std::span<const CommandWord>(words).subspan(1);
     if (words.size() < 2)
-      nCode = kTooFewArguments;
+      nCode = rc::kTooFewArguments;
     else if (nKeyword < 2)
       nCode = GosubLabel(shell, args, nKeyword == 1);
     else
@@ -333,12 +325,12 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
     bHandled = nCode == 0;
   } else if (CallMethod(shell, words, nullptr) == 0) {
     bHandled = true;
-  } else if (int32_t nCall = CallMacro(shell, words, 0); nCall == 0 || nCall == kStackOverflow) {
+  } else if (int32_t nCall = CallMacro(shell, words, 0); nCall == 0 || nCall == rc::kStackOverflow) {
     nCode = nCall;
     bHandled = nCall == 0;
   } else {
     JoinCommandWords(words, true, value);
-    if (headKey && nCall == kUnknownMacro)
+    if (headKey && nCall == rc::kUnknownMacro)
       CHeadCache::OfThisThread().Store(*headKey, words[0].m_strText, CHeadCache::kPlainText);
   }
   if (GetTopFrame(shell) != pTopBefore && GetTopFrame(shell) && GetTopFrame(shell)->GetCaller() == pTopBefore) {
@@ -373,7 +365,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
   bool bHandled = false;
   if (statement.GetType() != kStatementPlain) {
     if (pValue) {
-      nCode = kNotInValue;
+      nCode = rc::kControlInInlineCommand;
     } else {
       bHandled = RunControlStatement(shell, statement, nCode);
     }
@@ -418,7 +410,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
         if (SItemNode* pTemp = value.empty() ? nullptr : shell.FindItemNode(value, CShell::kNumericTemp))
           shell.NumericTempToText(pTemp, value);
     } else if (target.empty()) {
-      if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, kEmptyTarget);
+      if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
     } else {
       // The value is needed afterwards only for a pending result or a caller.
       if (pending.empty() && !pValue) {
@@ -439,7 +431,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
   // What the statement made for its own use goes now; an EXIT's result
   // stays for the caller, and so do results while a value is wanted.
   if (statement.GetType() != kStatementExit) shell.DeleteTemporariesOfDepth(!pValue);
-  if (!bHandled && nCode == 0) nCode = SetReturnCode(shell, kIneffective);
+  if (!bHandled && nCode == 0) nCode = SetReturnCode(shell, rc::kIneffectiveStatement);
   if (nCode != 0 && !IsSoftRC(nCode)) {
     SetReturnCode(shell, nCode);
     ReportProgramCheck(shell, nCode);

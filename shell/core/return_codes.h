@@ -10,9 +10,204 @@
 
 constexpr int32_t kReturnCodeCount = 486;  // codes 0 to 485
 
-// The code of a command or item kind whose work is not in this build: "not
-// (yet) supported".
+// The codes commands give, by what they mean to the caller. Where one
+// number carries several meanings, each meaning has its own name; the
+// texts are those of the message table. Code constants live here only
+// (the CTest test return_codes checks it).
+namespace rc {
+inline constexpr int32_t kOutOfMemory = 1;
+inline constexpr int32_t kTooFewArguments = 2;
+inline constexpr int32_t kTooManyArguments = 3;
+inline constexpr int32_t kInvalidArgument = 4;
+inline constexpr int32_t kInvalidOption = 5;
+inline constexpr int32_t kMissingOption = 6;
+// An instance LOCK or UNLOCK the lock state refused.
+inline constexpr int32_t kLockRefused = 7;
+// A method called where no instance is at hand.
+inline constexpr int32_t kNoInstance = 7;
+inline constexpr int32_t kNotExecuted = 7;
+// A control statement inside an inline command.
+inline constexpr int32_t kControlInInlineCommand = 7;
+// A jump, condition, GOTO or EXIT outside a running macro.
+inline constexpr int32_t kNoMacroFrame = 8;
+inline constexpr int32_t kUnknownMacro = 8;
+inline constexpr int32_t kSystemCallFailed = 9;
+inline constexpr int32_t kUnknownLabel = 10;
+// MSG to a shell that does not exist (a soft code).
+inline constexpr int32_t kNoSuchShell = 15;
+inline constexpr int32_t kEmptyExpression = 16;
+inline constexpr int32_t kClosedBracketExpected = 28;
+inline constexpr int32_t kIncompatibleAssignment = 30;
+inline constexpr int32_t kBadFunctionName = 32;
+inline constexpr int32_t kUnexpectedEnd = 34;
+inline constexpr int32_t kFirstArgumentNotLValue = 36;
+inline constexpr int32_t kArgumentNotLValue = 44;
+inline constexpr int32_t kConstantExpected = 45;
+inline constexpr int32_t kOpenFailed = 52;
+inline constexpr int32_t kNoSuchField = 57;
+inline constexpr int32_t kWrongFieldType = 58;
+inline constexpr int32_t kNoSuchOutput = 60;
+inline constexpr int32_t kWrongSignalKind = 61;
+inline constexpr int32_t kNullBuffer = 62;
+inline constexpr int32_t kNoStream = 63;
+inline constexpr int32_t kFirstArgumentInvalid = 64;
+inline constexpr int32_t kSecondArgumentInvalid = 65;
+// Word 1 of a SET command names no sub-command.
+inline constexpr int32_t kUnknownSubCommand = 65;
+inline constexpr int32_t kThirdArgumentInvalid = 66;
+inline constexpr int32_t kFourthArgumentInvalid = 67;
+inline constexpr int32_t kFifthArgumentInvalid = 68;
+inline constexpr int32_t kSixthArgumentInvalid = 69;
+inline constexpr int32_t kSeventhArgumentInvalid = 70;
+inline constexpr int32_t kEighthArgumentInvalid = 71;
+inline constexpr int32_t kNinthArgumentInvalid = 72;
+// The last of the numbered "argument is invalid" codes.
+inline constexpr int32_t kThirtiethArgumentInvalid = 93;
+inline constexpr int32_t kCannotAttachSoundfile = 94;
+inline constexpr int32_t kCannotSetUpSequence = 95;
+inline constexpr int32_t kXmlFileExpected = 97;
+inline constexpr int32_t kNoSoundfileSelected = 108;
+inline constexpr int32_t kNoFormatString = 116;
+inline constexpr int32_t kLonelyPercent = 117;
+inline constexpr int32_t kTwoDotsInFormat = 118;
+inline constexpr int32_t kTwoLongModifiers = 119;
+inline constexpr int32_t kBadFormatLetter = 120;
+inline constexpr int32_t kFormatWithoutArguments = 121;
+inline constexpr int32_t kNonNumericLength = 122;
+inline constexpr int32_t kNonNumericTimeLength = 123;
+inline constexpr int32_t kXmlValidationFailed = 124;
+inline constexpr int32_t kXmlInsertionFailed = 125;
+inline constexpr int32_t kXmlAddElementFailed = 127;
+inline constexpr int32_t kXmlAddDataFailed = 128;
+inline constexpr int32_t kXmlFirstElementFailed = 129;
+inline constexpr int32_t kXmlLastElementFailed = 130;
+inline constexpr int32_t kXmlSetAttributeFailed = 131;
+inline constexpr int32_t kXmlPositionUnset = 132;
+inline constexpr int32_t kXmlParentAttributeFailed = 133;
+inline constexpr int32_t kXmlSetDataFailed = 134;
+inline constexpr int32_t kXmlGetDataFailed = 135;
+inline constexpr int32_t kXmlNextElementFailed = 136;
+inline constexpr int32_t kXmlRootElementFailed = 137;
+inline constexpr int32_t kXmlRootAttributesFailed = 138;
+inline constexpr int32_t kXmlRequiredAttributesMissing = 139;
+inline constexpr int32_t kXmlDeleteNodeFailed = 140;
+inline constexpr int32_t kXmlDocTypeFailed = 141;
+inline constexpr int32_t kXmlRemoveFailed = 142;
+inline constexpr int32_t kXmlExtractFailed = 143;
+inline constexpr int32_t kWaveOutOfRange = 150;
+inline constexpr int32_t kNumberExpected = 152;
+inline constexpr int32_t kIntegerExpected = 154;
+inline constexpr int32_t kBadPreprocessorConstant = 156;
+// A command or item kind whose work is not in this build: "not (yet) supported".
 inline constexpr int32_t kCommandNotBuilt = 157;
+inline constexpr int32_t kInvalidNumbers = 163;
+inline constexpr int32_t kRowsDoNotMatchSignal = 164;
+inline constexpr int32_t kColumnsDoNotMatchChannels = 165;
+inline constexpr int32_t kChannelsDoNotMatch = 166;
+inline constexpr int32_t kNoWritableBuffer = 167;
+inline constexpr int32_t kInvalidStream = 168;
+inline constexpr int32_t kBadStreamAccess = 169;
+inline constexpr int32_t kBadStreamCoding = 170;
+inline constexpr int32_t kStreamWithoutSoundfile = 171;
+inline constexpr int32_t kRangeOutside = 172;
+inline constexpr int32_t kBadStreamFlag = 173;
+inline constexpr int32_t kAssignmentFailed = 174;
+inline constexpr int32_t kBadWaveSource = 177;
+inline constexpr int32_t kAssignedToItself = 179;
+inline constexpr int32_t kInvalidSegmentStart = 189;
+inline constexpr int32_t kInvalidSegmentEnd = 190;
+inline constexpr int32_t kTruncateFailed = 193;
+inline constexpr int32_t kPositionArgumentUnset = 197;
+inline constexpr int32_t kBadSamplingRate = 200;
+// The current soundfile cannot be opened or attached.
+inline constexpr int32_t kSoundfileNotAttached = 204;
+inline constexpr int32_t kNoMasterStream = 207;
+inline constexpr int32_t kSlaveBeginOutside = 208;
+inline constexpr int32_t kSlaveEndOutside = 209;
+inline constexpr int32_t kEmptySlaveRange = 210;
+inline constexpr int32_t kStackOverflow = 211;
+inline constexpr int32_t kParseAborted = 212;
+inline constexpr int32_t kSoundfileExpected = 214;
+inline constexpr int32_t kTableWidthMismatch = 216;
+// Also: a binary record that cannot be read into a numeric item.
+inline constexpr int32_t kCorruptRecordHeader = 226;
+inline constexpr int32_t kNotNumericSource = 230;
+inline constexpr int32_t kBinaryWriteError = 231;
+inline constexpr int32_t kNoSuchVariable = 240;
+inline constexpr int32_t kNoSuchDirectory = 241;
+inline constexpr int32_t kPathTooLong = 242;
+inline constexpr int32_t kBadSegmentAddress = 243;
+inline constexpr int32_t kTooManyTemporaryFiles = 244;
+inline constexpr int32_t kInvalidDriveLetter = 245;
+inline constexpr int32_t kSystemCallFailedNoReason = 247;
+inline constexpr int32_t kBadStringIndex = 254;
+inline constexpr int32_t kBadStringLength = 255;
+inline constexpr int32_t kIneffectiveStatement = 259;
+inline constexpr int32_t kWordIndexOutOfRange = 260;
+inline constexpr int32_t kUnsupportedItemType = 261;
+inline constexpr int32_t kNoOutputData = 262;
+inline constexpr int32_t kDcomInvokeFailed = 263;
+inline constexpr int32_t kCannotGrowTable = 264;
+inline constexpr int32_t kNoUniqueName = 265;
+inline constexpr int32_t kDcomFailedNoReason = 266;
+inline constexpr int32_t kCannotGetDcomVariable = 267;
+inline constexpr int32_t kDdeConversionFailed = 268;
+inline constexpr int32_t kDdePokeFailed = 269;
+inline constexpr int32_t kDdeRequestFailed = 270;
+inline constexpr int32_t kDdeAdviseFailed = 271;
+inline constexpr int32_t kDdeStopAdviseFailed = 272;
+inline constexpr int32_t kDdeExecuteFailed = 273;
+inline constexpr int32_t kBadPath = 279;
+inline constexpr int32_t kXmlLoadFailed = 282;
+inline constexpr int32_t kXmlSaveFailed = 283;
+inline constexpr int32_t kXmlRestoreFailed = 285;
+inline constexpr int32_t kXmlGotoFailed = 286;
+inline constexpr int32_t kXmlAddDocumentFailed = 287;
+inline constexpr int32_t kXmlAddNodeFailed = 288;
+inline constexpr int32_t kCannotFormatIref = 289;
+inline constexpr int32_t kIrefNotFound = 290;
+inline constexpr int32_t kNoSuchFileItem = 291;
+inline constexpr int32_t kNoSuchXmlElement = 297;
+inline constexpr int32_t kBadGain = 298;
+inline constexpr int32_t kNotAnExpression = 299;
+inline constexpr int32_t kEmptyAssignmentTarget = 303;
+inline constexpr int32_t kFilePositionsDiffer = 304;
+inline constexpr int32_t kBadSegmentExpression = 306;
+inline constexpr int32_t kLoadFailed = 316;
+inline constexpr int32_t kCannotFormatIrefSoft = 322;
+inline constexpr int32_t kBadFileArgument = 323;
+inline constexpr int32_t kNoSuchXmlPosition = 324;
+inline constexpr int32_t kNoSuchClass = 325;
+inline constexpr int32_t kNoMemberName = 326;
+inline constexpr int32_t kNoSuchMethod = 327;
+inline constexpr int32_t kCannotCreateFile = 331;
+inline constexpr int32_t kCannotPostSpuMessage = 332;
+inline constexpr int32_t kCannotAllocateFile = 333;
+inline constexpr int32_t kCannotInitSlaveStream = 339;
+inline constexpr int32_t kTooFewArgumentsSoft = 351;
+inline constexpr int32_t kSecondArgumentInvalidSoft = 364;
+inline constexpr int32_t kThirdArgumentInvalidSoft = 365;
+inline constexpr int32_t kFourthArgumentInvalidSoft = 366;
+inline constexpr int32_t kFifthArgumentInvalidSoft = 367;
+inline constexpr int32_t kSixthArgumentInvalidSoft = 368;
+inline constexpr int32_t kSeventhArgumentInvalidSoft = 369;
+inline constexpr int32_t kProtectedItem = 371;
+inline constexpr int32_t kSpuStillActive = 373;
+inline constexpr int32_t kWaveInUse = 375;
+inline constexpr int32_t kNoSuchItem = 379;
+inline constexpr int32_t kLockedBySomeoneElse = 381;
+inline constexpr int32_t kAlreadyOwner = 383;
+inline constexpr int32_t kNoTrimSide = 392;
+inline constexpr int32_t kNoTrimSideSoft = 393;
+inline constexpr int32_t kClipboardFailed = 412;
+inline constexpr int32_t kNoSuchHelpfile = 427;
+inline constexpr int32_t kOsCommandFailed = 430;
+inline constexpr int32_t kLoadFailedNoReason = 455;
+inline constexpr int32_t kIllFormedCellMessage = 477;
+inline constexpr int32_t kTooManyArgumentsSoft = 458;
+inline constexpr int32_t kTooLargeForSpelling = 481;
+inline constexpr int32_t kTooLargeForSpellingSoft = 482;
+}  // namespace rc
 
 // True for 0 and the soft codes; unknown codes are hard.
 bool IsSoftRC(int32_t code);

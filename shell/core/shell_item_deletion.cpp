@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 #include "shell/items/numeric_temp.h"
 
 namespace {
 
-constexpr int kProtectedItem = 371;
 constexpr int kWatchDeleted = 4;
 constexpr int kWatchRefused = 8;
 
@@ -38,7 +38,7 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
     for (SItemNode* p = m_items.GetHead(); p; p = p->m_pNext) p->m_nFlags &= ~(kHoldFlag | kExclusiveFlag);
   bool bDeleted = true;
   if (pNode->m_nFlags & (kHoldFlag | kProtectedFlag)) {
-    if (pCode) *pCode = SoftOr(kProtectedItem, bSoft);
+    if (pCode) *pCode = SoftOr(rc::kProtectedItem, bSoft);
     bDeleted = false;
   } else if (int nRefusal = pNode->m_pValue->CheckDeletion(*this)) {
     if (pCode) *pCode = SoftOr(nRefusal, bSoft);

@@ -1,13 +1,12 @@
 #include <cwchar>
 
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/items/shell_item.h"
 
 namespace {
-
-constexpr int kNoSoundfile = 108;
 
 const wchar_t* TypeText(uint32_t nType) {
   switch (nType) {
@@ -32,7 +31,7 @@ void* CShell::SetCurrentSoundfileVariables(SNamedNode* pNode, int* pCode) {
   if (!pNode || !pNode->m_pValue || !m_pEnv) {
     SetVariable(L"CSF", L"");
     if (!pNode) SetVariable(L"CSFH", L"");
-    if (pCode) *pCode = kNoSoundfile;
+    if (pCode) *pCode = rc::kNoSoundfileSelected;
     return nullptr;
   }
   CShellEnvHooks& hooks = m_pEnv->GetHooks();
@@ -55,7 +54,7 @@ void CShell::RefreshCurrentSoundfile(int* pCode) {
 bool CShell::LockCurrentSoundfile(int* pCode) {
   UnlockCurrentSoundfile(0);
   if (!m_pEnv) {
-    if (pCode) *pCode = kNoSoundfile;
+    if (pCode) *pCode = rc::kNoSoundfileSelected;
     return false;
   }
   platform::CriticalSectionLock lock(m_pEnv->GetLock());

@@ -1,12 +1,7 @@
 #include "shell/items/delete_command.h"
 
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
-
-namespace {
-
-constexpr int32_t kNoSuchItem = 379;
-
-}  // namespace
 
 int32_t DeleteCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {
   const bool bSoft = HasOption(options, L"Ss");
@@ -15,7 +10,7 @@ int32_t DeleteCommand(CShell& shell, std::span<const CommandWord> words, std::sp
   for (size_t i = 1; i < words.size(); ++i) {
     SItemNode* pNode = shell.FindItemNode(words[i].m_strText);
     if (!pNode) {
-      if (nCode == 0) nCode = bSoft ? kNoSuchItem + 1 : kNoSuchItem;
+      if (nCode == 0) nCode = bSoft ? rc::kNoSuchItem + 1 : rc::kNoSuchItem;
       continue;
     }
     if (bUnprotect) pNode->m_nFlags &= ~CShell::kProtectedFlag;

@@ -3,17 +3,12 @@
 #include <cwctype>
 
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/items/shell_instance.h"
 #include "shell/language/command_options.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int kTooFewArguments = 2;
-constexpr int kLockState = 7;
-constexpr int kBadSubCommand = 65;
-constexpr int kNotObtained = 381;
-constexpr int kAlreadyOwner = 383;
 
 enum { kLock, kUnlock, kTryLock };
 const wchar_t* const kSubCommands[] = {L"LOCK", L"UNLOCK", L"TRYLOCK", nullptr};
@@ -38,19 +33,20 @@ std::span<const wchar_t* const> InstanceCommandWords() { return ListWords(kSubCo
 
 int SetInstanceCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                        CShellInstance* pInstance) {
-  if (words.size() < 2) return kTooFewArguments;
+  if (words.size() < 2) return rc::kTooFewArguments;
   const int nSub = SubCommandOf(words[1].m_strText);
   int nSoft = HasOption(options, L"Ss") ? 1 : 0;
-  if (nSub == kLock) return pInstance->Lock(LockOwnerOf(shell), false) ? kLockState : 0;
+  if (nSub == kLock) return pInstance->Lock(LockOwnerOf(shell), false) ? rc::kLockRefused : 0;
   if (nSub == kUnlock) {
     bool bHeld = pInstance->Lock(LockOwnerOf(shell), false);
     pInstance->Unlock(false);
-    return bHeld ? 0 : kLockState;
+    return bHeld ? 0 : rc::kLockRefused;
   }
-  if (nSub != kTryLock) return kBadSubCommand;
+  if (nSub != kTryLock) return rc::kUnknownSubCommand;
   int32_t nTimeout = 1;
   if (words.size() < 3 || !ParseInteger(words[2].m_strText, nTimeout) || nTimeout < 0) nTimeout = 1;
   bool bAlready = false;
-  if (!pInstance->TryLock(LockOwnerOf(shell), &bAlready, static_cast<uint32_t>(nTimeout), false)) return kNotObtained + nSoft;
-  return bAlready ? kAlreadyOwner + nSoft : 0;
+  if (!pInstance->TryLock(LockOwnerOf(shell), &bAlready, static_cast<uint32_t>(nTimeout), false))
+    return rc::kLockedBySomeoneElse + nSoft;
+  return bAlready ? rc::kAlreadyOwner + nSoft : 0;
 }

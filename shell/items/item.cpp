@@ -3,7 +3,7 @@
 #include "shell/core/return_codes.h"
 
 int32_t CItem::RunCommand(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>) {
-  return kCommandNotBuilt;
+  return rc::kCommandNotBuilt;
 }
 
 void CItem::AppendAttribute(CShell&, const std::vector<std::wstring>&, std::wstring&) {}

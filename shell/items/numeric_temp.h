@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/core/return_codes.h"
 #include "shell/items/item.h"
 #include "shell/items/item_kind_registry.h"
 #include "shell/values/num_matrix.h"
@@ -24,12 +25,11 @@ class CNumericTemp : public CItem {
 
   int GetTypeCode() const override { return kTypeCode; }
   int32_t RunCommand(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>) override {
-    return kUnsupportedKind;
+    return rc::kUnsupportedItemType;
   }
   CNumMatrix& GetMatrix() { return m_matrix; }
 
  private:
-  static constexpr int32_t kUnsupportedKind = 261;
 
   CNumMatrix m_matrix;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/command_words.h"
 
 // The codes a kind's SET command gives when word 1 names no sub-command or
@@ -22,6 +23,11 @@ struct SSubCommandCodes {
   int m_nSoftTooFew;
   int m_nSoftTooMany;
 };
+
+// The codes of a kind without soft twins for them.
+inline constexpr SSubCommandCodes kHardSubCommandCodes{rc::kUnknownSubCommand, rc::kTooFewArguments,
+                                                       rc::kTooManyArguments, rc::kTooFewArguments,
+                                                       rc::kTooManyArguments};
 
 // No upper bound on a sub-command's arguments.
 inline constexpr size_t kAnyArguments = std::numeric_limits<size_t>::max();

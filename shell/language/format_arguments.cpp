@@ -5,19 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/core/return_codes.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
 
 namespace {
-
-constexpr int kRcNoFormat = 116;
-constexpr int kRcLonelyPercent = 117;
-constexpr int kRcTwoDots = 118;
-constexpr int kRcTwoLongs = 119;
-constexpr int kRcBadLetter = 120;
-constexpr int kRcNoArguments = 121;
-constexpr int kRcNotANumber = 122;
-constexpr int kRcBadTime = 123;
 
 // Widths and precisions beyond this are cut to it.
 constexpr int kMaxField = 1024;
@@ -51,20 +43,20 @@ int ReadConversion(std::wstring_view format, size_t& pos, SConversion& conv) {
         conv.m_nWidth = AddDigit(conv.m_nWidth, c);
       }
     } else if (c == L'.') {
-      if (conv.m_bDot) return kRcTwoDots;
+      if (conv.m_bDot) return rc::kTwoDotsInFormat;
       conv.m_bDot = true;
       conv.m_nPrecision = 0;
     } else if (c == L'l' || c == L'L') {
-      if (bLong) return kRcTwoLongs;
+      if (bLong) return rc::kTwoLongModifiers;
       bLong = true;
     } else {
       break;
     }
     conv.m_strFlags += c;
   }
-  if (pos >= format.size()) return kRcLonelyPercent;
+  if (pos >= format.size()) return rc::kLonelyPercent;
   const wchar_t c = format[pos++];
-  if (std::wstring_view(L"nsSfFgGdDthHTxX%").find(c) == std::wstring_view::npos) return kRcBadLetter;
+  if (std::wstring_view(L"nsSfFgGdDthHTxX%").find(c) == std::wstring_view::npos) return rc::kBadFormatLetter;
   conv.m_cLetter = (c == L'T' || c == L'X') ? c : static_cast<wchar_t>(c | 0x20);
   return 0;
 }
@@ -156,7 +148,7 @@ bool FormatArguments(std::span<const CommandWord> args, const wchar_t* pszFormat
   out.clear();
   code = 0;
   if (!pszFormat) {
-    code = kRcNoFormat;
+    code = rc::kNoFormatString;
     return false;
   }
   const std::wstring_view format = pszFormat;
@@ -182,7 +174,7 @@ bool FormatArguments(std::span<const CommandWord> args, const wchar_t* pszFormat
       case L't': out += L"        "; continue;
       default: break;
     }
-    if (nNext >= nArguments) return fail(kRcNoArguments);
+    if (nNext >= nArguments) return fail(rc::kFormatWithoutArguments);
     const size_t nArgument = nNext++;
     if (conv.m_cLetter == L's') {
       const std::wstring text = bSingleValue ? FormatNumber(dValue) : args[nArgument].m_strText;
@@ -191,10 +183,10 @@ bool FormatArguments(std::span<const CommandWord> args, const wchar_t* pszFormat
     }
     double d = dValue;
     if (!bSingleValue && !ParseNumber(args[nArgument].m_strText, d))
-      return fail(conv.m_cLetter == L'h' ? kRcBadTime : kRcNotANumber);
+      return fail(conv.m_cLetter == L'h' ? rc::kNonNumericTimeLength : rc::kNonNumericLength);
     std::wstring text;
     if (conv.m_cLetter == L'h') {
-      if (!FormatDuration(conv, d, cDecimal, text)) return fail(kRcBadTime);
+      if (!FormatDuration(conv, d, cDecimal, text)) return fail(rc::kNonNumericTimeLength);
       out += text;
       continue;
     }

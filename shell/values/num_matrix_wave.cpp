@@ -4,17 +4,11 @@
 #include <memory>
 #include <new>
 
+#include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/wave_sample_stream.h"
 
 namespace {
-
-constexpr int kNoStream = 63;               // "wave item has no stream"
-constexpr int kInvalidNumbers = 163;        // "invalid/uninitialized number object"
-constexpr int kRowsDoNotMatch = 164;        // "number of table rows does not match signal"
-constexpr int kColumnsDoNotMatch = 165;     // "number of columns does not match number of channels"
-constexpr int kChannelsDoNotMatch = 166;    // "number of channels does not match"
-constexpr int kNoWritableBuffer = 167;      // "no appropriate SFIO buffer (probably the wave item is read-only)"
 
 // Values beyond the float range become the largest float of their sign
 // instead of an infinity.
@@ -56,13 +50,13 @@ bool CNumMatrix::WriteToWave(CWaveSampleStream* stream, int* code, int channel, 
   int ignored = 0;
   int& result = code ? *code : ignored;
   result = 0;
-  if (!stream) result = kNoStream;
-  else if (!IsValid()) result = kInvalidNumbers;
-  else if (m_nRows < 2) result = kRowsDoNotMatch;
+  if (!stream) result = rc::kNoStream;
+  else if (!IsValid()) result = rc::kInvalidNumbers;
+  else if (m_nRows < 2) result = rc::kRowsDoNotMatchSignal;
   if (result) return false;
   int channels = stream->GetChannels();
-  if (channel < 0 || channel > channels) result = kChannelsDoNotMatch;
-  else if (m_nColumns != (channel == 0 ? channels : 1)) result = kColumnsDoNotMatch;
+  if (channel < 0 || channel > channels) result = rc::kChannelsDoNotMatch;
+  else if (m_nColumns != (channel == 0 ? channels : 1)) result = rc::kColumnsDoNotMatchChannels;
   if (result) return false;
 
   long long skip = first < 0 ? -static_cast<long long>(first) : 0;
@@ -72,13 +66,13 @@ bool CNumMatrix::WriteToWave(CWaveSampleStream* stream, int* code, int channel, 
 
   std::unique_ptr<float[]> block(new (std::nothrow) float[static_cast<size_t>(frames) * channels]);
   if (!block) {
-    result = kNoWritableBuffer;
+    result = rc::kNoWritableBuffer;
     return false;
   }
   // One channel of several: the others keep their samples.
   if (channel > 0 && channels > 1 &&
       !stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.get())) {
-    result = kNoWritableBuffer;
+    result = rc::kNoWritableBuffer;
     return false;
   }
   for (int c = 0; c < m_nColumns; ++c) {
@@ -87,7 +81,7 @@ bool CNumMatrix::WriteToWave(CWaveSampleStream* stream, int* code, int channel, 
     for (long long i = 0; i < frames; ++i) block[i * channels + target] = ToSample(source[i]);
   }
   if (!stream->WriteFrames(static_cast<int>(from), static_cast<int>(frames), block.get())) {
-    result = kNoWritableBuffer;
+    result = rc::kNoWritableBuffer;
     return false;
   }
   return true;

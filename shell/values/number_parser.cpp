@@ -5,20 +5,11 @@
 #include <numbers>
 
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/decimal_text.h"
 #include "shell/values/math_functions.h"
 
 namespace {
-
-constexpr int kRcOutOfMemory = 1;
-constexpr int kRcTooFewArguments = 2;
-constexpr int kRcTooManyArguments = 3;
-constexpr int kRcClosedBracketExpected = 28;
-constexpr int kRcBadFunctionName = 32;
-constexpr int kRcUnexpectedEnd = 34;
-constexpr int kRcConstantExpected = 45;
-constexpr int kRcIntegerExpected = 154;
-constexpr int kRcParseAborted = 212;
 
 // Nesting deeper than this (brackets, unary signs) fails instead of
 // exhausting the stack.
@@ -74,22 +65,22 @@ bool CNumberParser::Evaluate() {
     m_bResultValid = true;
     return true;
   } catch (const std::bad_alloc&) {
-    if (m_nError == 0) m_nError = kRcOutOfMemory;
+    if (m_nError == 0) m_nError = rc::kOutOfMemory;
   } catch (...) {
-    if (m_nError == 0) m_nError = kRcParseAborted;
+    if (m_nError == 0) m_nError = rc::kParseAborted;
   }
   return false;
 }
 
 bool CNumberParser::ParseExpression(int nLevel, double& dResult) {
-  if (++m_nDepth > kMaxDepth) return Fail(kRcParseAborted);
+  if (++m_nDepth > kMaxDepth) return Fail(rc::kParseAborted);
   struct DepthGuard {
     int& n;
     ~DepthGuard() { --n; }
   } guard{m_nDepth};
 
   SkipBlank();
-  if (m_nPos >= m_strText.size()) return Fail(kRcUnexpectedEnd);
+  if (m_nPos >= m_strText.size()) return Fail(rc::kUnexpectedEnd);
   if (!ParseOperand(dResult)) return false;
   SkipBlank();
   while (m_nPos < m_strText.size()) {
@@ -124,7 +115,7 @@ bool CNumberParser::ParseOperand(double& dValue) {
     ++m_nPos;
     if (!ParseExpression(0, dValue)) return false;
     SkipBlank();
-    if (!At(L')')) return Fail(kRcClosedBracketExpected);
+    if (!At(L')')) return Fail(rc::kClosedBracketExpected);
     ++m_nPos;
     return true;
   }
@@ -136,7 +127,7 @@ bool CNumberParser::ParseOperand(double& dValue) {
     return true;
   }
   if (m_bNamesAllowed) return ReadFunction(dValue);
-  return Fail(kRcBadFunctionName);
+  return Fail(rc::kBadFunctionName);
 }
 
 bool CNumberParser::ReadConstant(double& dValue) {
@@ -176,7 +167,7 @@ bool CNumberParser::ReadConstant(double& dValue) {
     }
   }
   m_nPos = nStart;
-  return Fail(kRcConstantExpected);
+  return Fail(rc::kConstantExpected);
 }
 
 bool CNumberParser::ReadFunction(double& dValue) {
@@ -184,7 +175,7 @@ bool CNumberParser::ReadFunction(double& dValue) {
   const size_t p = m_nPos;
   while (m_nPos < m_strText.size() && IsAlnum(m_strText[m_nPos])) ++m_nPos;
   const int32_t nRow = FindMathFunction(std::wstring_view(m_strText).substr(p, m_nPos - p));
-  if (nRow < 0) return Fail(kRcBadFunctionName);
+  if (nRow < 0) return Fail(rc::kBadFunctionName);
   int nGiven = 0;
   double dArgument = 0;
   const size_t nAfterName = m_nPos;
@@ -195,7 +186,7 @@ bool CNumberParser::ReadFunction(double& dValue) {
     if (!At(L')')) {
       if (!ParseExpression(0, dArgument)) return false;
       SkipBlank();
-      if (!At(L')')) return Fail(kRcClosedBracketExpected);
+      if (!At(L')')) return Fail(rc::kClosedBracketExpected);
       nGiven = 1;
     }
     ++m_nPos;
@@ -203,8 +194,8 @@ bool CNumberParser::ReadFunction(double& dValue) {
     m_nPos = nAfterName;
   }
   const SMathFunction& function = MathFunctionTable[nRow];
-  if (nGiven > function.m_nArguments) return Fail(kRcTooManyArguments);
-  if (nGiven < function.m_nArguments) return Fail(kRcTooFewArguments);
+  if (nGiven > function.m_nArguments) return Fail(rc::kTooManyArguments);
+  if (nGiven < function.m_nArguments) return Fail(rc::kTooFewArguments);
   dValue = function.m_pfnApply(dArgument);
   return true;
 }
@@ -280,7 +271,7 @@ bool ParseInteger(std::wstring_view text, int32_t& value, int* pCode) {
   const bool bInRange = dTruncated >= INT32_MIN && dTruncated <= INT32_MAX;
   value = bInRange ? static_cast<int32_t>(dTruncated) : (dValue < 0 ? INT32_MIN : INT32_MAX);
   if (!bInRange || dTruncated != dValue) {
-    if (pCode) *pCode = kRcIntegerExpected;
+    if (pCode) *pCode = rc::kIntegerExpected;
     return false;
   }
   return true;

@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/decimal_text.h"
 #include "shell/values/number_parser.h"
 
 namespace {
-
-constexpr int kRcInvalidStart = 189;
-constexpr int kRcInvalidEnd = 190;
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -127,7 +125,7 @@ bool ParseAddressRange(std::wstring_view text, SSampleRange& range, int& code, c
   const size_t nCut = text.find(L'_');
   SSampleRange result;
   if (!ParseAddress(text.substr(0, nCut), result, context)) {
-    code = kRcInvalidStart;
+    code = rc::kInvalidSegmentStart;
     return false;
   }
   if (nCut != std::wstring_view::npos) {
@@ -141,13 +139,13 @@ bool ParseAddressRange(std::wstring_view text, SSampleRange& range, int& code, c
     if (!ParseAddress(endText, endPart, context) ||
         !ToSampleIndex(int64_t{nSign == 0 ? 0 : result.m_nStart} + int64_t{nSign == 0 ? 1 : nSign} * endPart.m_nEnd,
                        result.m_nEnd)) {
-      code = kRcInvalidEnd;
+      code = rc::kInvalidSegmentEnd;
       return false;
     }
   }
   if (result.m_nEnd < result.m_nStart) std::swap(result.m_nStart, result.m_nEnd);
   if (result.m_nStart < 0) {
-    code = kRcInvalidStart;
+    code = rc::kInvalidSegmentStart;
     return false;
   }
   range = result;

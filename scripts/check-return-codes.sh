@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Finds return codes defined outside shell/core/return_codes.h. A constant
+# or enumerator counts as a return code when it holds a code number (1 to
+# 485) and the file that defines it hands it on as a code: returns it (alone
+# or as a branch of ?:), stores it in a variable named like a code, or
+# passes it to a function that takes codes. Sizes, limits, flags and
+# indexes are not handed on that way and stay where they are. platform/ and
+# dsp/ lie below the shell and know no command codes; bench/, fuzz/ and
+# tests/ are programs over the layers.
+# Usage: check-return-codes.sh SOURCE_DIR
+set -euo pipefail
+root=${1:?usage: check-return-codes.sh SOURCE_DIR}
+cd "$root"
+
+folders=()
+for dir in */; do
+  dir=${dir%/}
+  case $dir in platform | dsp | bench | fuzz | tests) continue ;; esac
+  [ -e "$dir/CMakeCache.txt" ] || folders+=("$dir")
+done
+# shellcheck disable=SC2046
+awk '
+  function check(    i, name, w, q, v, used) {
+    # A getter returns a property, never a code.
+    gsub(/Get[A-Za-z0-9_]*[(][^)]*[)][^{;]*[{][ \t]*return[^;]*;[ \t]*[}]/, "", text)
+    for (i = 1; i <= count; ++i) {
+      name = names[i]
+      w = "(^|[^A-Za-z0-9_])"
+      q = "([A-Za-z_][A-Za-z0-9_]*::)?"
+      # The whole value, either branch of ?:, an argument of a function that
+      # takes or makes codes, or the code of a returned pair.
+      v = "[ \t]*([^;]*[?][^;]*:[ \t]*)?" q name "[ \t]*[;+]"
+      v = v "|[^;]*[?][ \t]*" q name "[ \t]*:"
+      v = v "|[^;]*" w "([Ff]ail|[Cc]ode|Soft[A-Za-z]*|Either|ToSoftRC|SetReturnCode)[ \t]*[(]([^;]*[(,?:])?[ \t]*" q name "[ \t]*[),:+]"
+      v = v "|[^;]*" w "(ErrnoToRC|Win32ErrorToRC)[ \t]*[(][^;]*,[ \t]*" q name "[ \t]*[)]"
+      v = v "|[ \t]*[{][^;}]*,[ \t]*" q name "[ \t]*[}]"
+      used = w "return(" v ")"
+      used = used "|" w "([A-Za-z_]*([Cc]ode|[Ee]rror)|rc|result)[ \t]*=(" v ")"
+      used = used "|" w "(Fail|SetReturnCode|ToSoftRC|Either)[ \t]*[(]([^;]*[(,?:])?[ \t]*" q name "[ \t]*[),:]"
+      used = used "|" w "(ErrnoToRC|Win32ErrorToRC)[ \t]*[(][^;]*,[ \t]*" q name "[ \t]*[)]"
+      if (text ~ used) {
+        print file ":" lines[i] ": " name " = " values[i] " is a return code: name it in shell/core/return_codes.h" > "/dev/stderr"
+        ++failures
+      }
+    }
+  }
+  FNR == 1 {
+    if (NR > 1) check()
+    file = FILENAME; text = ""; count = 0; inEnum = 0
+  }
+  {
+    text = text $0 "\n"
+    if ($0 ~ /enum[^;]*[{]/) inEnum = 1
+    line = $0
+    declared = inEnum || line ~ /(constexpr|const)[ \t]+(static[ \t]+)?(int|int32_t|int16_t|long|short)[ \t]+k[A-Za-z0-9_]+[ \t]*=/
+    while (declared && match(line, /(^|[^A-Za-z0-9_])k[A-Za-z0-9_]+[ \t]*=[ \t]*-?[0-9]+/)) {
+      pair = substr(line, RSTART, RLENGTH)
+      line = substr(line, RSTART + RLENGTH)
+      sub(/^[^k]*/, "", pair)
+      gsub(/[ \t]/, "", pair)
+      split(pair, kv, "=")
+      if (kv[2] + 0 >= 1 && kv[2] + 0 <= 485) {
+        ++count; names[count] = kv[1]; values[count] = kv[2]; lines[count] = FNR
+      }
+    }
+    if (inEnum && $0 ~ /[}]/) inEnum = 0
+  }
+  END {
+    if (NR > 0) check()
+    if (failures) {
+      print failures " return code(s) defined outside shell/core/return_codes.h" > "/dev/stderr"
+      exit 1
+    }
+    print "return codes: every code constant is in shell/core/return_codes.h"
+  }' $(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) ! -path shell/core/return_codes.h -print | sort)

@@ -1,0 +1,34 @@
+// SET on an SPU item: EXIT, STOP and RUN, posted to the SPU's thread.
+#include "spu/set_spu_command.h"
+
+#include "shell/core/return_codes.h"
+#include "shell/values/number_parser.h"
+#include "spu/shell_spu.h"
+
+namespace {
+
+// Each sub-command is the message it posts. A missing keyword counts as an
+// unknown one, words after the count are ignored, and option S changes
+// nothing.
+using SpuSubCommands = CSubCommandTable<uint32_t>;
+
+const SpuSubCommands& Commands() {
+  static const SpuSubCommands table(
+      {{L"EXIT", CShellSPU::kMsgExit}, {L"STOP", CShellSPU::kMsgStop}, {L"RUN", CShellSPU::kMsgRun}},
+      {rc::kUnknownSubCommand, rc::kUnknownSubCommand, rc::kTooManyArguments, rc::kUnknownSubCommand,
+       rc::kTooManyArguments});
+  return table;
+}
+
+}  // namespace
+
+const CSubCommandKeywords& SpuCommands() { return Commands(); }
+
+int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>) {
+  int32_t index = -1;
+  if (const int code = Commands().Select(words, false, index)) return code;
+  int32_t nCount = 0;
+  if (words.size() > 2 && !ParseInteger(words[2].m_strText, nCount)) return rc::kThirdArgumentInvalid;
+  return PostCommand(&shell, Commands().Handler(index), static_cast<uintptr_t>(nCount)) ? 0
+                                                                                       : rc::kCannotPostSpuMessage;
+}
