@@ -16,11 +16,11 @@
 #include "shell/items/argument_parsers.h"
 #include "shell/items/instance_command.h"
 #include "shell/items/link_item_attributes.h"
+#include "spu/set_spu_command.h"
 
 namespace {
 
 const wchar_t* const kWindowModes[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED", nullptr};
-const wchar_t* const kSpuModes[] = {L"EXIT", L"STOP", L"RUN", nullptr};
 const wchar_t* const kIcons[] = {L"ZEQDefault", L"ZEQ", L"Wave", L"SegmentDir", L"Dataset", L"Viewer", nullptr};
 const wchar_t* const kWindowCommands[] = {L"TITLE",       L"LAYOUT",      L"ADDPOPUP", L"SETPOPUP", L"DELPOPUP",
                                           L"DELETEPOPUP", L"CONTEXTMENU", L"FOCUS",    nullptr};
@@ -60,7 +60,7 @@ std::vector<SConstantKind> MakeKinds() {
       {L"NEW", kWords, ItemTypeWords()},
       {L"LIST", kWords, ListKindWords()},
       {L"MSG", kWords, MessageKindWords()},
-      {L"SPUMODE", kWords, ListWords(kSpuModes)},
+      {L"SPUMODE", kWords, SpuCommands().Words()},
       {L"WINDOWMODE", kWords, ListWords(kWindowModes)},
       {L"COLORS", kWords, ColorWords()},
       {L"WINDOWSTYLE", kWords, WindowShowStateWords()},
