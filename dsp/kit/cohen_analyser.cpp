@@ -10,6 +10,31 @@ namespace {
 
 constexpr uint32_t kQueueFlags = CFrameQueue::kFilterModes | CFrameQueue::kCentred;
 
+// r_k = s_k s_-k + sum over m = 1 .. reach of g_m (s_(m+k) s_(m-k) + s_(-m+k) s_(-m-k)),
+// k < n, s pointing at the frame's centre: the terms of m and -m share
+// their weight, and two weights share each pass over the lags. Built twice,
+// for the baseline x86-64 and for AVX2 with FMA, the loader picking one (as
+// the FFT passes are); not under ThreadSanitizer.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void RealLagProducts(const double* s, int n, const double* g, int reach, double* r) {
+  for (int k = 0; k < n; ++k) r[k] = s[k] * s[-k];
+  int m = 1;
+  for (; m + 1 <= reach; m += 2) {
+    const double g1 = g[m - 1], g2 = g[m];
+    const double *later1 = s + m, *earlier1 = s - m, *later2 = s + m + 1, *earlier2 = s - m - 1;
+    for (int k = 0; k < n; ++k)
+      r[k] += g1 * (later1[k] * later1[-k] + earlier1[k] * earlier1[-k]) +
+              g2 * (later2[k] * later2[-k] + earlier2[k] * earlier2[-k]);
+  }
+  for (; m <= reach; ++m) {
+    const double* later = s + m;
+    const double* earlier = s - m;
+    for (int k = 0; k < n; ++k) r[k] += g[m - 1] * (later[k] * later[-k] + earlier[k] * earlier[-k]);
+  }
+}
+
 }  // namespace
 
 std::vector<double> MakeCohenWindow(int type, int nLags, bool bSquared) {
@@ -154,17 +179,11 @@ void CCohenAnalyser::WignerVilleLags(std::span<const double> x) {
   const int c = m_nHalf > 0 ? m_nHalf + n - 2 : n - 1;
   const int reach = m_nHalf > 0 ? m_nHalf - 1 : 0;
   double* re = m_re.data();
-  std::fill(m_re.begin(), m_re.end(), 0.0);
   if (!m_bComplex) {
-    const double* s = x.data();
-    for (int m = -reach; m <= reach; ++m) {
-      const double g = m == 0 ? 1.0 : m_smoothing[static_cast<size_t>(std::abs(m) - 1)];
-      const double* ahead = s + c + m;
-      const double* behind = s + c + m;
-      for (int k = 0; k < n; ++k) re[k] += g * ahead[k] * behind[-k];
-    }
+    RealLagProducts(x.data() + c, n, m_smoothing.data(), reach, re);
   } else {
     double* im = m_im.data();
+    std::fill(m_re.begin(), m_re.end(), 0.0);
     std::fill(m_im.begin(), m_im.end(), 0.0);
     for (int m = -reach; m <= reach; ++m) {
       const double g = m == 0 ? 1.0 : m_smoothing[static_cast<size_t>(std::abs(m) - 1)];

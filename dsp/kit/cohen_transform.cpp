@@ -38,10 +38,10 @@ int CCohenTransform::GetOutputLength() const {
 void CCohenTransform::Run(std::span<const double> re, std::span<const double> im, std::span<double> y) {
   if (m_nKind == 0) return;
   const size_t length = static_cast<size_t>(m_nLength);
-  std::fill(m_input.begin(), m_input.end(), vec::Complex());
   // Lags past the transform's length fold onto its start (kind 1, even N).
-  for (size_t k = 0; k < static_cast<size_t>(m_nLags); ++k)
-    m_input[k % length] += vec::Complex(re[k], im.empty() ? 0.0 : im[k]);
+  const size_t lags = static_cast<size_t>(m_nLags);
+  for (size_t k = 0; k < length; ++k) m_input[k] = vec::Complex(re[k], im.empty() ? 0.0 : im[k]);
+  for (size_t k = length; k < lags; ++k) m_input[k - length] += vec::Complex(re[k], im.empty() ? 0.0 : im[k]);
   if (m_bFft) m_fft.Forward(m_input, m_output);
   else m_dft.Forward(m_input, m_output);
 
@@ -51,5 +51,5 @@ void CCohenTransform::Run(std::span<const double> re, std::span<const double> im
   // Kind 1 of odd N reads the even points of the N-point transform.
   const size_t stride = m_nKind == 1 && length == static_cast<size_t>(m_nLags) ? 2 : 1;
   for (size_t j = 0; j < count && j < y.size(); ++j)
-    y[j] = std::sqrt(factor * std::max(m_output[(stride * j) % length].real() - constant, DBL_MIN));
+    y[j] = std::sqrt(factor * std::max(m_output[stride * j].real() - constant, DBL_MIN));
 }
