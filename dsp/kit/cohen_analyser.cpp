@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "dsp/kit/analyser_errors.h"
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr uint32_t kQueueFlags = CFrameQueue::kFilterModes | CFrameQueue::kCentred;
+constexpr int kMaxLength = 1 << 26;
 
 // r_k = s_k s_-k + sum over m = 1 .. reach of g_m (s_(m+k) s_(m-k) + s_(-m+k) s_(-m-k)),
 // k < n, s pointing at the frame's centre: the terms of m and -m share
@@ -66,7 +68,8 @@ void CCohenAnalyser::Clear() {
 bool CCohenAnalyser::Begin(uint32_t flags, int step, double rate, int frameLength, int* pLength) {
   Clear();
   if (!(rate >= 1)) return Fail(kAnalyserBadRate);
-  if (frameLength < 64) return Fail(kAnalyserBadFrameLength);
+  // Lengths far past any signal's would only overflow the frame's arithmetic.
+  if (frameLength < 64 || frameLength > kMaxLength || *pLength > kMaxLength) return Fail(kAnalyserBadFrameLength);
   if (step < 1) return Fail(kAnalyserBadStep);
   m_flags = flags;
   m_nStep = step;
@@ -100,9 +103,14 @@ bool CCohenAnalyser::Init(uint32_t flags, int step, double rate, int64_t maxSize
   m_nHalf = smoothLength > 0 ? smoothLength / 2 + 1 : 0;
   m_nTotal = m_nHalf > 0 ? 2 * (m_nHalf + m_nLags) - 3 : 2 * m_nLags - 1;
   m_kind = kWignerVille;
-  if (!SetUpQueue(flags, step, maxSize)) return Clear(), false;
-  m_lagWindow = MakeCohenWindow(lagWindow, m_nLags, true);
-  if (m_nHalf > 0) m_smoothing = MakeCohenWindow(smoothWindow, m_nHalf, false);
+  try {
+    if (!SetUpQueue(flags, step, maxSize)) return Clear(), false;
+    m_lagWindow = MakeCohenWindow(lagWindow, m_nLags, true);
+    if (m_nHalf > 0) m_smoothing = MakeCohenWindow(smoothWindow, m_nHalf, false);
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return Fail(kAnalyserNoMemory);
+  }
   return true;
 }
 
@@ -114,11 +122,16 @@ bool CCohenAnalyser::InitChoiWilliams(uint32_t flags, int step, double rate, int
   m_nHalf = kernelLength / 2 + 1;
   m_nTotal = 2 * (m_nHalf + m_nLags) - 3;
   m_kind = kChoiWilliams;
-  if (!SetUpQueue(flags, step, maxSize)) return Clear(), false;
-  m_lagWindow = MakeCohenWindow(lagWindow, m_nLags, true);
   const size_t row = static_cast<size_t>(m_nHalf - 1);
-  m_kernels.assign(static_cast<size_t>(m_nLags - 1) * row, 0.0);
-  m_kernelLength.assign(static_cast<size_t>(m_nLags - 1), 1);
+  try {
+    if (!SetUpQueue(flags, step, maxSize)) return Clear(), false;
+    m_lagWindow = MakeCohenWindow(lagWindow, m_nLags, true);
+    m_kernels.assign(static_cast<size_t>(m_nLags - 1) * row, 0.0);
+    m_kernelLength.assign(static_cast<size_t>(m_nLags - 1), 1);
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return Fail(kAnalyserNoMemory);
+  }
   for (int k = 1; k < m_nLags; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     m_lagWindow[i] *= std::sqrt(sigma / std::numbers::pi) / k;
