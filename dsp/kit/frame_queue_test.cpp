@@ -349,6 +349,28 @@ TEST(FrameQueueTest, CompactKeepsOnlyWhatFramesStillNeed) {
   }
 }
 
+// The sanitizers' allocators end the program where the system's refuses.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAllocationFailureReturns = false;
+#elif defined(__has_feature)
+constexpr bool kAllocationFailureReturns = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+#else
+constexpr bool kAllocationFailureReturns = true;
+#endif
+
+TEST(FrameQueueTest, ABlockBeyondMemoryIsRefusedAndTheDataStay) {
+  if (!kAllocationFailureReturns) GTEST_SKIP() << "the sanitizer's allocator does not return";
+  CFrameQueue q;
+  ASSERT_TRUE(q.Init(0, 100, 50, -1, 0, 0.45, 0.4));
+  const std::vector<double> x = TestSignal(200);
+  ASSERT_TRUE(q.AddBuffer(x.data(), 200));
+  EXPECT_FALSE(q.AddBuffer(x.data(), int64_t{1} << 46));  // nothing is read before the room is there
+  EXPECT_EQ(q.GetError(), 18);
+  EXPECT_EQ(q.GetStoredCount(), 200);
+  const std::span<const double> f = q.Frame(0);
+  EXPECT_TRUE(std::equal(f.begin(), f.end(), x.begin()));
+}
+
 TEST(FrameQueueTest, ErrorTextsKeepTheirWording) {
   EXPECT_STREQ(AnalyserErrorText(0), L"");
   EXPECT_STREQ(AnalyserErrorText(25), L"an internal error has occured");
