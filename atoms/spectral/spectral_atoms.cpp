@@ -22,4 +22,5 @@ void RegisterSpectralAtoms() {
   RegisterPhaseVocoderAtoms();
   RegisterCorrelationFilterAtoms();
   RegisterNoiseGateAtom();
+  RegisterAnalyserAtoms();
 }

@@ -20,6 +20,7 @@
 #include "library/functions/spectral_functions.h"
 #include "library/functions/statistics_functions.h"
 #include "library/functions/svd_functions.h"
+#include "library/functions/time_frequency_function.h"
 #include "library/functions/windowing_functions.h"
 
 // Each function family replaces BuiltinNotBuilt in its rows with its own
@@ -157,7 +158,7 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"F0AC", BuiltinF0AC, 2, kOpenArgs},
     {L"QRTK1", BuiltinNotBuilt, 0, kOpenArgs},
     {L"QRTK2", BuiltinNotBuilt, 0, kOpenArgs},
-    {L"QRTK3", BuiltinNotBuilt, 0, kOpenArgs},
+    {L"QRTK3", BuiltinQRTK3, 0, kOpenArgs},
     {L"PGTEST", BuiltinPGTEST, 0, kOpenArgs},
     {L"limit", BuiltinLimit, 3, 3},
     {L"limitlow", BuiltinLimitLow, 2, 2},
