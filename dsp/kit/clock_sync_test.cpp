@@ -245,4 +245,57 @@ TEST_F(ClockSyncTest, ResamplerRefusalsAndTrims) {
   EXPECT_EQ(whole->InputLengthNeeded(), static_cast<int>(whole->Positions().back()) + 17);
 }
 
+// Streaming the channel's signal through the input queue in blocks gives
+// what resampling the whole signal at once gives.
+TEST_F(ClockSyncTest, ResamplerStreamsThroughItsQueue) {
+  const double rate = 1000.0;
+  CClockSync sync(2, false, 0.0, 0);
+  ASSERT_TRUE(Set(sync, 0, m_process.Record(0, 1200, 0, 100), true));
+  ASSERT_TRUE(Set(sync, 1, m_process.Record(100, 1200, 8, 90, 1.0002, 0.01), false));
+  ASSERT_TRUE(sync.AlignToReference(-1, -1));
+  const auto resampler = sync.CreateResampler(1, rate, 0, 0);
+  ASSERT_TRUE(resampler);
+  const int n = resampler->InputLengthNeeded();
+  std::vector<float> signal(n);
+  for (int i = 0; i < n; ++i) signal[i] = static_cast<float>(std::sin(0.05 * i));
+  std::unique_ptr<float[]> whole(resampler->ResampleFloat(signal.data(), n, nullptr));
+  // The last outputs wait for a complete frame (8K + 4 samples) behind them.
+  signal.resize(n + 132, 0.0f);
+
+  EXPECT_EQ(resampler->GetAvailableCount(), 0) << "no queue";
+  EXPECT_FALSE(resampler->IsFinished());
+  CFrameQueue* queue = resampler->CreateInputQueue(false, false);
+  ASSERT_NE(queue, nullptr);
+  std::vector<float> out;
+  std::vector<float> scratch(resampler->Count());
+  bool refusedOnce = false;
+  const int fed = static_cast<int>(signal.size());
+  for (int at = 0; at < fed && !resampler->IsFinished(); at += 1000) {
+    ASSERT_TRUE(queue->AddBuffer(signal.data() + at, std::min(1000, fed - at)));
+    const int available = resampler->GetAvailableCount();
+    if (available == 0) continue;
+    if (!refusedOnce) {
+      EXPECT_EQ(resampler->Read(scratch.data(), available - 1), -1);
+      EXPECT_EQ(resampler->Read(static_cast<float*>(nullptr), available), -1);
+      EXPECT_EQ(resampler->GetAvailableCount(), available) << "nothing was delivered";
+      refusedOnce = true;
+    }
+    ASSERT_EQ(resampler->Read(scratch.data(), available), available);
+    out.insert(out.end(), scratch.begin(), scratch.begin() + available);
+  }
+  ASSERT_EQ(static_cast<int>(out.size()), resampler->Count());
+  EXPECT_TRUE(resampler->IsFinished());
+  EXPECT_EQ(resampler->GetAvailableCount(), 0);
+  for (int j = 0; j < resampler->Count(); ++j) ASSERT_EQ(out[j], whole[j]) << j;
+
+  // Copy mode hands the input samples from the first output index on.
+  queue = resampler->CreateInputQueue(true, true);
+  std::vector<double> samples(signal.begin(), signal.end());
+  ASSERT_TRUE(queue->AddBuffer(samples.data(), n));
+  std::vector<double> copied(resampler->Count());
+  const int got = resampler->Read(copied.data(), resampler->Count());
+  ASSERT_GT(got, 0);
+  for (int j = 0; j < got; ++j) ASSERT_EQ(copied[j], samples[resampler->First() + j]) << j;
+}
+
 }  // namespace

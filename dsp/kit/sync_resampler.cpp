@@ -69,10 +69,10 @@ std::unique_ptr<CSyncResampler> CSyncResampler::Create(const CSyncChannel& refer
 }
 
 template <typename T>
-double CSyncResampler::Interpolate(const T* x, int n, double position, int halfWidth) {
+double CSyncResampler::Interpolate(const T* x, int n, double position, int halfWidth, int64_t base) {
   const double whole = std::trunc(position);
   const double f = position - whole;
-  const long long i0 = static_cast<long long>(whole);
+  const long long i0 = static_cast<long long>(whole) - base;
   auto at = [&](long long i) { return i >= 0 && i < n ? static_cast<double>(x[i]) : 0.0; };
   if (f == 0.0) return at(i0);
   double sum = 0.0;
@@ -83,8 +83,8 @@ double CSyncResampler::Interpolate(const T* x, int n, double position, int halfW
   return std::sin(std::numbers::pi * f) / std::numbers::pi * sum;
 }
 
-template double CSyncResampler::Interpolate<float>(const float*, int, double, int);
-template double CSyncResampler::Interpolate<double>(const double*, int, double, int);
+template double CSyncResampler::Interpolate<float>(const float*, int, double, int, int64_t);
+template double CSyncResampler::Interpolate<double>(const double*, int, double, int, int64_t);
 
 float* CSyncResampler::ResampleFloat(const float* signal, int n, float* target) const {
   if (signal == nullptr) return nullptr;
@@ -94,3 +94,72 @@ float* CSyncResampler::ResampleFloat(const float* signal, int n, float* target) 
     target[j] = static_cast<float>(Interpolate(signal, n, m_positions[j], m_nHalfWidth));
   return target;
 }
+
+CFrameQueue* CSyncResampler::CreateInputQueue(bool doubleInput, bool copyMode) {
+  const int length = 8 * m_nHalfWidth + 4;
+  m_queue.reset(new (std::nothrow) CFrameQueue);
+  m_nRead = 0;
+  m_bCopyMode = copyMode;
+  if (m_queue && m_queue->Init(doubleInput ? 0x3 : 0x0, length, length, -1, 0, 0.45, 0.4)) return m_queue.get();
+  m_queue.reset();
+  return nullptr;
+}
+
+int CSyncResampler::GetAvailableCount() const {
+  if (!m_queue || IsFinished()) return 0;
+  const int64_t frames = m_queue->GetFrameCount();
+  if (frames < 0) return 0;
+  const int64_t start = m_queue->GetFramePosition(0);
+  const int64_t end = start + m_queue->GetStep(0) * frames;
+  const int remaining = Count() - m_nRead;
+  if (m_bCopyMode) {
+    const int64_t next = static_cast<int64_t>(m_nFirst) + m_nRead;
+    if (start > next) return 0;
+    return static_cast<int>(std::clamp<int64_t>(end - next, 0, remaining));
+  }
+  if (static_cast<double>(start) > std::trunc(m_positions[m_nRead]) - m_nHalfWidth) return 0;
+  int n = 0;
+  while (n < remaining && std::trunc(m_positions[m_nRead + n]) + m_nHalfWidth < static_cast<double>(end)) ++n;
+  return n;
+}
+
+template <typename T>
+int CSyncResampler::Read(T* target, int capacity) {
+  const int n = GetAvailableCount();
+  if (n == 0) return 0;
+  if (target == nullptr || capacity < n) return -1;
+  CFrameQueue& queue = *m_queue;
+  const int64_t step = queue.GetStep(0);
+  if (m_bCopyMode) {
+    const int64_t next = static_cast<int64_t>(m_nFirst) + m_nRead;
+    while (queue.GetFramePosition(0) + step <= next) queue.AdvanceFrame();
+    int64_t start = queue.GetFramePosition(0);
+    std::span<const double> frame = queue.Frame(0);
+    for (int j = 0; j < n; ++j) {
+      if (next + j - start >= step) {
+        queue.AdvanceFrame();
+        start += step;
+        frame = queue.Frame(0);
+      }
+      target[j] = static_cast<T>(frame[static_cast<size_t>(next + j - start)]);
+    }
+  } else {
+    const int64_t base = queue.GetFramePosition(0);
+    const int64_t frames = queue.GetFrameCount();
+    m_block.clear();
+    for (int64_t f = 0; f < frames; ++f) {
+      const std::span<const double> frame = queue.Frame(0);
+      m_block.insert(m_block.end(), frame.begin(), frame.end());
+      if (f + 1 < frames) queue.AdvanceFrame();
+    }
+    const int length = static_cast<int>(m_block.size());
+    for (int j = 0; j < n; ++j)
+      target[j] = static_cast<T>(Interpolate(m_block.data(), length, m_positions[m_nRead + j], m_nHalfWidth, base));
+  }
+  queue.Compact();
+  m_nRead += n;
+  return n;
+}
+
+template int CSyncResampler::Read<float>(float*, int);
+template int CSyncResampler::Read<double>(double*, int);
