@@ -1,5 +1,6 @@
 #include "library/eval/builtin_function.h"
 
+#include "library/functions/clock_functions.h"
 #include "library/functions/clustering_functions.h"
 #include "library/functions/complex_functions.h"
 #include "library/functions/construction_functions.h"
@@ -156,7 +157,7 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"FORMANTS", BuiltinFORMANTS, 5, kOpenArgs},
     {L"F0AC", BuiltinF0AC, 2, kOpenArgs},
     {L"QRTK1", BuiltinNotBuilt, 0, kOpenArgs},
-    {L"QRTK2", BuiltinNotBuilt, 0, kOpenArgs},
+    {L"QRTK2", BuiltinQRTK2, 0, kOpenArgs},
     {L"QRTK3", BuiltinNotBuilt, 0, kOpenArgs},
     {L"PGTEST", BuiltinPGTEST, 0, kOpenArgs},
     {L"limit", BuiltinLimit, 3, 3},
