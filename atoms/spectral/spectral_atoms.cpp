@@ -1,4 +1,5 @@
 #include "atoms/spectral/spectral_atoms.h"
 
-// No spectral atom is built yet: their keywords stay "not built yet".
-void RegisterSpectralAtoms() {}
+void RegisterSpectralAtoms() {
+  RegisterMorletAtom();
+}
