@@ -149,27 +149,31 @@ TEST_F(MorletAtomTest, RefusedSettings) {
     return p;
   };
   const SCase cases[] = {
-      {"FB 0", with([](SParams& p) { p.fb = 0; }), L"", L"", L"atom MORLET, a channel frequency FB x DF to LB x DF is not above 0"},
-      {"FB negative", with([](SParams& p) { p.fb = -3; }), L"", L"", L"atom MORLET, a channel frequency FB x DF to LB x DF is not above 0"},
-      {"F0 0", with([](SParams& p) { p.f0 = 0; }), L"", L"", L"atom MORLET, F0 is not above 0"},
-      {"F0 negative type 6", with([](SParams& p) { p.f0 = -1, p.typ = 6; }), L"", L"", L"atom MORLET, F0 is not above 0"},
-      {"order below 0.5", with([](SParams& p) { p.f0 = 0.4, p.typ = 3; }), L"", L"", L"atom MORLET, F0, the order of TYP 3, out of range 0.5 to 1000"},
-      {"exponent 0", with([](SParams& p) { p.o = 0, p.typ = 1; }), L"", L"", L"atom MORLET, O, the exponent of TYP 1, is not above 0"},
-      {"type 7", with([](SParams& p) { p.typ = 7; }), L"", L"", L"atom MORLET, TYP out of range 0 to 6"},
-      {"type -1", with([](SParams& p) { p.typ = -1; }), L"", L"", L"atom MORLET, TYP out of range 0 to 6"},
-      {"type 2.5", with([](SParams& p) { p.typ = 2.5; }), L"", L"", L"atom MORLET, TYP is no whole number"},
-      {"FB 20.5", with([](SParams& p) { p.fb = 20.5; }), L"", L"", L"atom MORLET, FB is no whole number"},
-      {"FB above LB", with([](SParams& p) { p.fb = 31; }), L"", L"", L"atom MORLET, FB exceeds LB"},
-      {"ACUT negative", with([](SParams& p) { p.acut = -1; }), L"", L"", L"atom MORLET, ACUT out of range 0 to inf"},
-      // 5 / (1 x 22 Hz) x 1000 spreads x 8000 Hz: 1.8 million taps a side
-      // is allowed; 100000 spreads are 180 million.
-      {"kernel too long", with([](SParams& p) { p.fb = 1, p.acut = 1e5; }), L"", L"", L"atom MORLET, the kernel of the lowest channel is longer than 2^24 samples"},
+      {"FB 0", with([](SParams& p) { p.fb = 0; }), L"", L"", L"a channel frequency FB x DF to LB x DF is not above 0"},
+      {"FB negative", with([](SParams& p) { p.fb = -3; }), L"", L"",
+       L"a channel frequency FB x DF to LB x DF is not above 0"},
+      {"F0 0", with([](SParams& p) { p.f0 = 0; }), L"", L"", L"F0 is not above 0"},
+      {"F0 negative type 6", with([](SParams& p) { p.f0 = -1, p.typ = 6; }), L"", L"", L"F0 is not above 0"},
+      {"order below 0.5", with([](SParams& p) { p.f0 = 0.4, p.typ = 3; }), L"", L"",
+       L"F0, the order of TYP 3, out of range 0.5 to 1000"},
+      {"exponent 0", with([](SParams& p) { p.o = 0, p.typ = 1; }), L"", L"",
+       L"O, the exponent of TYP 1, is not above 0"},
+      {"type 7", with([](SParams& p) { p.typ = 7; }), L"", L"", L"TYP out of range 0 to 6"},
+      {"type -1", with([](SParams& p) { p.typ = -1; }), L"", L"", L"TYP out of range 0 to 6"},
+      {"type 2.5", with([](SParams& p) { p.typ = 2.5; }), L"", L"", L"TYP is no whole number"},
+      {"FB 20.5", with([](SParams& p) { p.fb = 20.5; }), L"", L"", L"FB is no whole number"},
+      {"FB above LB", with([](SParams& p) { p.fb = 31; }), L"", L"", L"FB exceeds LB"},
+      {"ACUT negative", with([](SParams& p) { p.acut = -1; }), L"", L"", L"ACUT out of range 0 to inf"},
+      // 5 / 22 Hz x 100000 spreads x 8000 Hz: 180 million taps a side.
+      {"kernel too long", with([](SParams& p) { p.fb = 1, p.acut = 1e5; }), L"", L"",
+       L"the kernel of the lowest channel is longer than 2^24 samples"},
       // 16 million taps a side for the lowest of 10000 channels, 320 million
       // in all: more than one block may hold.
-      {"no memory", with([](SParams& p) { p.fb = 1, p.lb = 10000, p.acut = 9000; }), L"", L"", L"atom MORLET, no memory for the wavelet kernels"},
-      {"MAMI negative", SParams{}, L"-1", L"", L"atom MORLET, MAMI below 0"},
-      {"MAMX above 1", SParams{}, L"", L"1.5", L"atom MORLET, MAMX above 1"},
-      {"MAMX below MAMI", SParams{}, L"0.5", L"0.2", L"atom MORLET, MAMX below MAMI"},
+      {"no memory", with([](SParams& p) { p.fb = 1, p.lb = 10000, p.acut = 9000; }), L"", L"",
+       L"no memory for the wavelet kernels"},
+      {"MAMI negative", SParams{}, L"-1", L"", L"MAMI below 0"},
+      {"MAMX above 1", SParams{}, L"", L"1.5", L"MAMX above 1"},
+      {"MAMX below MAMI", SParams{}, L"0.5", L"0.2", L"MAMX below MAMI"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +182,7 @@ TEST_F(MorletAtomTest, RefusedSettings) {
     if (!c.mami.empty()) h.SetConstant(L"MAMI", std::stod(c.mami));
     if (!c.mamx.empty()) h.SetConstant(L"MAMX", std::stod(c.mamx));
     EXPECT_FALSE(h.Prepare());
-    EXPECT_EQ(h.Error(), c.error);
+    EXPECT_EQ(h.Error(), L"atom MORLET, " + c.error);
   }
   CAtomHarness h(L"MORLET");
   SParams p;

@@ -12,6 +12,7 @@
 #include "library/functions/interval_functions.h"
 #include "library/functions/order_functions.h"
 #include "library/functions/peak_functions.h"
+#include "library/functions/period_functions.h"
 #include "library/functions/pitch_functions.h"
 #include "library/functions/polygon_function.h"
 #include "library/functions/prediction_functions.h"
@@ -156,7 +157,7 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"SPPEAKS", BuiltinSPPEAKS, 1, kOpenArgs},
     {L"FORMANTS", BuiltinFORMANTS, 5, kOpenArgs},
     {L"F0AC", BuiltinF0AC, 2, kOpenArgs},
-    {L"QRTK1", BuiltinNotBuilt, 0, kOpenArgs},
+    {L"QRTK1", BuiltinQRTK1, 0, kOpenArgs},
     {L"QRTK2", BuiltinQRTK2, 0, kOpenArgs},
     {L"QRTK3", BuiltinNotBuilt, 0, kOpenArgs},
     {L"PGTEST", BuiltinPGTEST, 0, kOpenArgs},
