@@ -62,8 +62,9 @@ std::unique_ptr<CSyncResampler> CSyncResampler::Create(const CSyncChannel& refer
     const double time = InterpolateForward(channel.MergedPositions(), channel.MergedTimes(), q, channelSegment);
     resampler->m_positions[j] = time * rate;
   }
+  // Input positions count samples of a signal whose length an int holds.
   const double needed = std::trunc(resampler->m_positions.back()) + halfWidth + 1;
-  if (!(needed < 2147483647.0)) return nullptr;
+  if (!(needed < 2147483647.0) || !(resampler->m_positions.front() > -2147483648.0)) return nullptr;
   resampler->m_nInputNeeded = static_cast<int>(std::max(needed, 0.0));
   return resampler;
 }
