@@ -23,4 +23,5 @@ void RegisterSpectralAtoms() {
   RegisterCorrelationFilterAtoms();
   RegisterNoiseGateAtom();
   RegisterAnalyserAtoms();
+  RegisterMorletAtom();
 }

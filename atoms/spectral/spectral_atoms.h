@@ -28,3 +28,4 @@ void RegisterCorrelationFilterAtoms();  // XCORR, FFTFILTER1
 void RegisterNoiseGateAtom();          // DENOISE1
 // WLANA and CCANA: wavelet and Cohen-class analyses of a WAVE item.
 void RegisterAnalyserAtoms();
+void RegisterMorletAtom();
