@@ -1,20 +1,18 @@
 #include "dsp/statistics/order_statistics.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Below this many keys a merge sort beats the fixed passes of the radix sort.
-constexpr int kRadixThreshold = 512;
-constexpr int kDigitBits = 11;
-constexpr int kBuckets = 1 << kDigitBits;
-constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
+// Below this many keys a merge sort beats the bucket pass.
+constexpr int kBucketThreshold = 512;
 
 // An unsigned key whose order is the wanted order of the doubles, NaN last.
 uint64_t OrderKey(double x, bool descending) {
@@ -30,26 +28,97 @@ struct SKeyed {
   int m_nIndex;
 };
 
-void RadixOrder(const double* keys, int n, bool descending, int* order) {
-  std::vector<SKeyed> items(n), spare(n);
-  std::vector<std::array<int, kBuckets>> counts(kPasses);
-  for (auto& c : counts) c.fill(0);
+// Stable in place: a bucket of a few keys.
+void InsertionSort(SKeyed* items, int n) {
+  for (int i = 1; i < n; ++i) {
+    const SKeyed item = items[i];
+    int j = i;
+    for (; j > 0 && items[j - 1].m_nKey > item.m_nKey; --j) items[j] = items[j - 1];
+    items[j] = item;
+  }
+}
+
+// One pass scatters the keys into buckets by their value, linearly over the
+// range of the finite keys (a monotone map, so the buckets come in order),
+// with NaNs in a bucket after all; the buckets are then sorted each on its
+// own by the full key. The scatter keeps the input order within a bucket and
+// the bucket sorts are stable, so the whole is. Keys crowded into one bucket
+// cost a merge sort of that bucket, never more than a merge sort of all.
+void BucketOrder(const double* keys, int n, bool descending, int* order) {
+  double low = INFINITY, high = -INFINITY;
   for (int i = 0; i < n; ++i) {
-    const uint64_t key = OrderKey(keys[i], descending);
-    items[i] = {key, i};
-    for (int p = 0; p < kPasses; ++p) ++counts[p][(key >> (p * kDigitBits)) & (kBuckets - 1)];
+    if (std::isfinite(keys[i])) {
+      low = std::min(low, keys[i]);
+      high = std::max(high, keys[i]);
+    }
   }
-  for (int p = 0; p < kPasses; ++p) {
-    std::array<int, kBuckets>& count = counts[p];
-    const int shift = p * kDigitBits;
-    // A digit that every key shares moves nothing.
-    if (count[(items[0].m_nKey >> shift) & (kBuckets - 1)] == n) continue;
-    int start = 0;
-    for (int& c : count) start += std::exchange(c, start);
-    for (const SKeyed& item : items) spare[count[(item.m_nKey >> shift) & (kBuckets - 1)]++] = item;
-    items.swap(spare);
+  const int count = 1 << std::clamp(static_cast<int>(std::bit_width(static_cast<unsigned>(n))) - 2, 8, 16);
+  // Halves keep the difference finite for any two finite doubles.
+  const double spread = 0.5 * high - 0.5 * low;
+  const double scale = spread > 0 ? (count - 1) / spread : 0.0;
+  auto bucketOf = [&](double x) {
+    if (std::isnan(x)) return count;
+    const int bucket = x == INFINITY    ? count - 1
+                       : x == -INFINITY ? 0
+                                        : static_cast<int>(std::min<double>((0.5 * x - 0.5 * low) * scale, count - 1));
+    return descending ? count - 1 - bucket : bucket;
+  };
+  std::vector<int> starts(count + 2, 0);
+  for (int i = 0; i < n; ++i) ++starts[bucketOf(keys[i]) + 1];
+  for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<int> next(starts.begin(), starts.end() - 1);
+  // Left uninitialised: the scatter writes every element.
+  std::unique_ptr<SKeyed[]> sorted(new SKeyed[n]);
+  for (int i = 0; i < n; ++i) sorted[next[bucketOf(keys[i])]++] = {OrderKey(keys[i], descending), i};
+  for (int b = 0; b < count; ++b) {
+    SKeyed* first = sorted.get() + starts[b];
+    const int size = starts[b + 1] - starts[b];
+    if (size < 32) {
+      InsertionSort(first, size);
+    } else {
+      std::stable_sort(first, first + size, [](const SKeyed& x, const SKeyed& y) { return x.m_nKey < y.m_nKey; });
+    }
   }
-  for (int i = 0; i < n; ++i) order[i] = items[i].m_nIndex;
+  for (int i = 0; i < n; ++i) order[i] = sorted[i].m_nIndex;
+}
+
+// Floyd and Rivest's selection: puts the k-th smallest of a[left .. right]
+// (no NaNs) at a[k], with nothing larger before it and nothing smaller after.
+// Each round first selects within a small sample around the expected
+// position, so the partition that follows has a pivot very close to the
+// k-th value: about 1.5 n comparisons where a median-of-three pivot takes
+// about 3.
+void Select(double* a, ptrdiff_t left, ptrdiff_t right, ptrdiff_t k) {
+  while (right > left) {
+    if (right - left > 600) {
+      const double n = static_cast<double>(right - left + 1), i = static_cast<double>(k - left + 1);
+      const double z = std::log(n), s = 0.5 * std::exp(2 * z / 3);
+      const double sd = 0.5 * std::sqrt(z * s * (n - s) / n) * (i < n / 2 ? -1 : 1);
+      const ptrdiff_t sampleLeft = std::max(left, static_cast<ptrdiff_t>(static_cast<double>(k) - i * s / n + sd));
+      const ptrdiff_t sampleRight =
+          std::min(right, static_cast<ptrdiff_t>(static_cast<double>(k) + (n - i) * s / n + sd));
+      Select(a, sampleLeft, sampleRight, k);
+    }
+    const double pivot = a[k];
+    ptrdiff_t i = left, j = right;
+    std::swap(a[left], a[k]);
+    if (a[right] > pivot) std::swap(a[right], a[left]);
+    while (i < j) {
+      std::swap(a[i], a[j]);
+      ++i;
+      --j;
+      while (a[i] < pivot) ++i;
+      while (a[j] > pivot) --j;
+    }
+    if (a[left] == pivot) {
+      std::swap(a[left], a[j]);
+    } else {
+      ++j;
+      std::swap(a[j], a[right]);
+    }
+    if (j <= k) left = j + 1;
+    if (k <= j) right = j - 1;
+  }
 }
 
 // Less with NaN after every number.
@@ -59,7 +128,7 @@ bool NanLastLess(double a, double b) { return a < b || (!std::isnan(a) && std::i
 
 void StableOrder(const double* keys, int n, bool descending, int* order) {
   if (n <= 0) return;
-  if (n >= kRadixThreshold) return RadixOrder(keys, n, descending, order);
+  if (n >= kBucketThreshold) return BucketOrder(keys, n, descending, order);
   for (int i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order, order + n, [keys, descending](int a, int b) {
     const double x = keys[a], y = keys[b];
@@ -78,7 +147,7 @@ void Quantiles(double* work, int n, const double* q, int count, double* out) {
     const double p = q[k] * (n - 1);
     const int i = static_cast<int>(p);
     const double f = p - i;
-    if (!sorted && i < numbers) std::nth_element(work, work + i, work + numbers);
+    if (!sorted && i < numbers) Select(work, 0, numbers - 1, i);
     const double low = valueAt(i);
     if (i >= n - 1 || f == 0.0) {
       out[k] = low;
