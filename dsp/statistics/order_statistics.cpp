@@ -23,18 +23,18 @@ uint64_t OrderKey(double x, bool descending) {
   return descending ? ~key : key;  // never UINT64_MAX: that would be a NaN
 }
 
-struct SKeyed {
-  uint64_t m_nKey;
-  int m_nIndex;
-};
-
-// Stable in place: a bucket of a few keys.
-void InsertionSort(SKeyed* items, int n) {
+// Stable in place: a bucket of a few keys, with their indices alongside.
+void InsertionSort(uint64_t* keys, int* indices, int n) {
   for (int i = 1; i < n; ++i) {
-    const SKeyed item = items[i];
+    const uint64_t key = keys[i];
+    const int index = indices[i];
     int j = i;
-    for (; j > 0 && items[j - 1].m_nKey > item.m_nKey; --j) items[j] = items[j - 1];
-    items[j] = item;
+    for (; j > 0 && keys[j - 1] > key; --j) {
+      keys[j] = keys[j - 1];
+      indices[j] = indices[j - 1];
+    }
+    keys[j] = key;
+    indices[j] = index;
   }
 }
 
@@ -55,7 +55,9 @@ void BucketOrder(const double* keys, int n, bool descending, int* order) {
   const int count = 1 << std::clamp(static_cast<int>(std::bit_width(static_cast<unsigned>(n))) - 2, 8, 16);
   // Halves keep the difference finite for any two finite doubles.
   const double spread = 0.5 * high - 0.5 * low;
-  const double scale = spread > 0 ? (count - 1) / spread : 0.0;
+  // A spread too small to divide by puts everything in one bucket.
+  const double ratio = (count - 1) / spread;
+  const double scale = spread > 0 && std::isfinite(ratio) ? ratio : 0.0;
   auto bucketOf = [&](double x) {
     if (std::isnan(x)) return count;
     const int bucket = x == INFINITY    ? count - 1
@@ -67,19 +69,28 @@ void BucketOrder(const double* keys, int n, bool descending, int* order) {
   for (int i = 0; i < n; ++i) ++starts[bucketOf(keys[i]) + 1];
   for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
   std::vector<int> next(starts.begin(), starts.end() - 1);
-  // Left uninitialised: the scatter writes every element.
-  std::unique_ptr<SKeyed[]> sorted(new SKeyed[n]);
-  for (int i = 0; i < n; ++i) sorted[next[bucketOf(keys[i])]++] = {OrderKey(keys[i], descending), i};
+  // The indices go straight to order, their keys beside them (left
+  // uninitialised: the scatter writes every element).
+  std::unique_ptr<uint64_t[]> sorted(new uint64_t[n]);
+  for (int i = 0; i < n; ++i) {
+    const int slot = next[bucketOf(keys[i])]++;
+    sorted[slot] = OrderKey(keys[i], descending);
+    order[slot] = i;
+  }
+  std::vector<std::pair<uint64_t, int>> large;
   for (int b = 0; b < count; ++b) {
-    SKeyed* first = sorted.get() + starts[b];
+    uint64_t* first = sorted.get() + starts[b];
+    int* indices = order + starts[b];
     const int size = starts[b + 1] - starts[b];
     if (size < 32) {
-      InsertionSort(first, size);
-    } else {
-      std::stable_sort(first, first + size, [](const SKeyed& x, const SKeyed& y) { return x.m_nKey < y.m_nKey; });
+      InsertionSort(first, indices, size);
+      continue;
     }
+    large.resize(size);
+    for (int i = 0; i < size; ++i) large[i] = {first[i], indices[i]};
+    std::stable_sort(large.begin(), large.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (int i = 0; i < size; ++i) indices[i] = large[i].second;
   }
-  for (int i = 0; i < n; ++i) order[i] = sorted[i].m_nIndex;
 }
 
 // Floyd and Rivest's selection: puts the k-th smallest of a[left .. right]
