@@ -134,7 +134,16 @@ void BM_RealFftAnyLength(benchmark::State& state) {
   fftw_destroy_plan(plan);
 #endif
 }
-BENCHMARK(BM_RealFftAnyLength)->Arg(1000)->Arg(1009)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RealFftAnyLength)
+    ->Arg(1000)
+    ->Arg(1009)
+    ->Arg(4096)
+    ->Arg(2 * 1009)
+    ->Arg(3 * 5 * 7 * 11)
+    ->Arg(65536)
+    ->Arg(99991)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Dct(benchmark::State& state) {
   const size_t n = static_cast<size_t>(state.range(0));

@@ -1,12 +1,17 @@
 // Statements per second of two loops, each beside the same loop in tclsh
 // when it is installed (the ratio is printed as the counter tcl_ratio):
 // 10^5 iterations of text statements in a shell holding 1,000 items, and
-// 10^6 iterations of a numeric EVAL loop.
+// 10^6 iterations of a numeric EVAL loop. Beside numpy (numpy_ratio): 10^4
+// FFTs of 4096 points in a macro loop. Beside tclsh again: the start-up of
+// the zeq program running an empty macro, whole process against whole
+// process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,7 +74,8 @@ struct SRunTimes {
 // Runs the command in new shells of an environment that loaded the macro
 // source, once per benchmark iteration, each shell first given `items`
 // numeric temporaries.
-SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items) {
+SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items,
+                    const CNumMatrix* signal = nullptr) {
   BuildCommandTable();
   std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_bench_loop.mac";
   std::ofstream(path) << source;
@@ -85,6 +91,7 @@ SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wc
       matrix.CreateFilled(i, 1, 1);
       shell->AddItem(L"item" + std::to_wstring(i), new CNumericTemp(std::move(matrix)), 0);
     }
+    if (signal) shell->AddItem(L"signal", new CNumericTemp(*signal), 0);
     auto start = std::chrono::steady_clock::now();
     shell->PostCommand(command);
     shell->WaitForEnd();
@@ -131,8 +138,70 @@ void NumericLoop(benchmark::State& state) {
   if (tclSeconds > 0) state.counters["tcl_ratio"] = times.m_dBest / tclSeconds;
 }
 
+// 10^4 FFTs of a 4096-point signal held by a numeric item, each summed to
+// one number so that the loop keeps no results; numpy's loop does the same.
+constexpr int kFftIterations = 10000;
+constexpr int kFftLength = 4096;
+
+double TimeNumpyFftLoop() {
+  const std::string command =
+      "/usr/bin/python3 -c \"import numpy as np, time\n"
+      "x = np.sin(np.arange(" + std::to_string(kFftLength) + ") * 0.01)\n"
+      "best = 1e9\n"
+      "for r in range(3):\n"
+      "  t = time.perf_counter()\n"
+      "  for i in range(" + std::to_string(kFftIterations) + "): s = np.fft.rfft(x).view(float).sum()\n"
+      "  best = min(best, time.perf_counter() - t)\n"
+      "print(best)\" 2>/dev/null";
+  return ReadPeerNumber(command).value_or(-1);
+}
+
+void FftLoop(benchmark::State& state) {
+  CNumMatrix signal(kFftLength, 1);
+  for (int i = 0; i < kFftLength; ++i) *signal.GetElementPtr(i, 0) = std::sin(0.01 * i);
+  const std::string source = "[MACRO ffts]\n#i := 0\nWHILE $#i < " + std::to_string(kFftIterations) +
+                             "\n#s := EVAL Sum(FFT(signal))\n#i := EVAL $#i + 1\nEND\nEXIT 0\n";
+  const SRunTimes times = TimeMacro(state, source, L"ffts", 0, &signal);
+  state.counters["ffts_per_s"] = kFftIterations / times.m_dBest;
+  if (const double numpy = TimeNumpyFftLoop(); numpy > 0) state.counters["numpy_ratio"] = times.m_dBest / numpy;
+}
+
+#ifdef ZEQ_BINARY
+// The fastest of several runs of a command, in seconds, or a negative value
+// when it fails.
+double FastestRun(const std::string& command, int runs) {
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The zeq program started headless on a macro that only exits, against
+// tclsh on an empty script.
+void EmptyMacroStartUp(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::filesystem::path macro = folder / "zeq_bench_empty.mac", script = folder / "zeq_bench_empty.tcl";
+  std::ofstream(macro) << "[MACRO main]\nEXIT 0\n";
+  std::ofstream(script) << "\n";
+  const std::string zeq = "QT_QPA_PLATFORM=offscreen " ZEQ_BINARY " " + macro.string() + " >/dev/null 2>&1";
+  double best = 1e300;
+  for (auto _ : state) best = std::min(best, FastestRun(zeq, 1));
+  state.counters["ms"] = best * 1e3;
+  if (const double tcl = FastestRun("tclsh " + script.string() + " 2>/dev/null", kTclRuns); best > 0 && tcl > 0) {
+    state.counters["tcl_ratio"] = best / tcl;
+  }
+  std::filesystem::remove(macro);
+  std::filesystem::remove(script);
+}
+BENCHMARK(EmptyMacroStartUp)->Unit(benchmark::kMillisecond)->Iterations(kTclRuns);
+#endif
+
 }  // namespace
 
 BENCHMARK(InterpreterLoop)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FftLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -97,10 +98,6 @@ class AnsweringServer : public platform::DdeServerHandler {
 // bus daemon to the server's connection and is answered in this (the GUI)
 // thread, as a request from another program would be.
 void DdeRequestRoundTrip(benchmark::State& state) {
-  if (!QDBusConnection::sessionBus().isConnected()) {
-    state.SkipWithError("no session bus (run under dbus-run-session)");
-    return;
-  }
   platform::StartDdeClient();
   AnsweringServer handler;
   platform::DdeServerEndpoint endpoint;
@@ -128,7 +125,6 @@ void DdeRequestRoundTrip(benchmark::State& state) {
       static_cast<double>(kRequests) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(DdeRequestRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
@@ -136,6 +132,15 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   BuildCommandTable();
   benchmark::Initialize(&argc, argv);
+  // Without a session bus the D-Bus case is left out, not reported as a failure.
+  if (QDBusConnection::sessionBus().isConnected()) {
+    benchmark::RegisterBenchmark("DdeRequestRoundTrip", DdeRequestRoundTrip)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+  } else {
+    std::fprintf(stderr, "DdeRequestRoundTrip skipped: no session bus (run under dbus-run-session)\n");
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -2,5 +2,12 @@
 # Configures (once) and builds the project into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja
+# A package installed since the last configuration (a benchmark peer such as
+# FFTW, see install-peers.sh) is found only by configuring again; searches
+# that failed before are repeated then.
+stamp=build/CMakeFiles/configured.stamp
+if [ ! -f build/build.ninja ] || [ ! -f "$stamp" ] || [ /var/lib/dpkg/status -nt "$stamp" ]; then
+  cmake -S . -B build -G Ninja
+  touch "$stamp"
+fi
 cmake --build build

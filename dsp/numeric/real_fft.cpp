@@ -1,23 +1,50 @@
 #include "dsp/numeric/real_fft.h"
 
 #include <cmath>
+#include <complex>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <span>
+#include <vector>
 
+#include "dsp/vec/dft.h"
+#include "dsp/vec/setup_cache.h"
 #include "dsp/vec/statistics.h"
+#include "dsp/vec/status.h"
 
 // Work array: [0, n) scratch; [n, 2n - 1) cos and sin of 2 pi q / n for
 // q = 1 .. (n-1)/2; from 2n the factor list as 32-bit integers: n, the count,
-// the factors. A stage combines the half-complex transforms of p interleaved
-// sub-sequences (decimation in time) and moves the data between the data
-// array and the scratch area; sub-transforms stay in natural order, so no
-// permutation is needed.
+// the factors.
+//
+// An even length n = 2h runs as a complex transform of h points (the even
+// samples as real, the odd as imaginary parts) whose bins are then untangled
+// into the real spectrum; an odd length as a complex transform of n points.
+// The complex transforms are vec::Dft: mixed-radix passes for lengths of
+// small prime factors, Bluestein's convolution for any other. Their set-ups
+// are kept per length in a per-thread cache, which RealFftInit fills for the
+// calling thread.
 namespace {
 
-struct Complex {
-  double re, im;
+using vec::Complex;
+
+struct SRealFftPlan {
+  vec::Dft m_dft;                // h points for even n, n for odd n
+  std::vector<Complex> m_whole;  // odd n: the n complex values
 };
+
+// Plans longer than this are made for each transform instead of being kept.
+constexpr int kMaxKeptPlanLength = 1 << 22;
+
+std::shared_ptr<SRealFftPlan> PlanFor(int n) {
+  thread_local vec::SetupCache<int, SRealFftPlan> cache;
+  return cache.Find(n, n <= kMaxKeptPlanLength, [n](SRealFftPlan& plan) {
+    const bool even = n % 2 == 0;
+    if (plan.m_dft.Init(even ? n / 2 : n) != vec::kOk) return false;
+    if (!even) plan.m_whole.resize(n);
+    return true;
+  });
+}
 
 // The factor list is kept as bytes of the work array, so it is copied in and
 // out rather than read through a pointer of another type.
@@ -25,82 +52,51 @@ void StoreFactors(int n, double* work, const int* list, int size) {
   std::memcpy(work + 2 * n, list, size * sizeof(int));
 }
 
-class Twiddles {
- public:
-  Twiddles(int n, const double* work) : m_n(n), m_table(work + n) {}
-  // cos and sin of 2 pi q / n for 0 <= q < n.
-  Complex operator()(int q) const {
-    if (q == 0) return {1, 0};
-    if (2 * q == m_n) return {-1, 0};
-    if (2 * q < m_n) return {m_table[2 * q - 2], m_table[2 * q - 1]};
-    const int mirror = m_n - q;
-    return {m_table[2 * mirror - 2], -m_table[2 * mirror - 1]};
-  }
-
- private:
-  int m_n;
-  const double* m_table;
+struct Pair {
+  double re, im;
 };
 
-// Bin k (0 <= k < m) of the half-complex transform of length m at y.
-Complex Bin(const double* y, int m, int k) {
-  if (k == 0) return {y[0], 0};
-  if (2 * k == m) return {y[m - 1], 0};
-  if (2 * k < m) return {y[2 * k - 1], y[2 * k]};
-  const int mirror = m - k;
-  return {y[2 * mirror - 1], -y[2 * mirror]};
-}
+// e^(-2 pi i k / n) for 0 < k < n / 2, from the table.
+Pair Rotation(const double* table, int k) { return {table[2 * k - 2], -table[2 * k - 1]}; }
 
-void PutBin(double* y, int m, int k, Complex value) {
-  if (k == 0) y[0] = value.re;
-  else if (2 * k == m) y[m - 1] = value.re;
-  else y[2 * k - 1] = value.re, y[2 * k] = value.im;
-}
+Pair Mul(Pair a, Pair b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 
-// blocks: the number of output blocks (P'); m: input block length; p: factor.
-void ForwardStage(int n, const Twiddles& w, int blocks, int m, int p, const double* in, double* out) {
-  const int length = m * p;
-  for (int block = 0; block < blocks; ++block) {
-    double* target = out + static_cast<size_t>(block) * length;
-    for (int k = 0; 2 * k <= length; ++k) {
-      const int step = static_cast<int>(static_cast<long long>(k) * blocks % n);
-      const int kk = k % m;
-      Complex sum{0, 0};
-      int q = 0;
-      for (int r = 0; r < p; ++r) {
-        const Complex y = Bin(in + static_cast<size_t>(block + blocks * r) * m, m, kk);
-        const Complex t = w(q);  // e^(-i angle) = (cos, -sin)
-        sum.re += y.re * t.re + y.im * t.im;
-        sum.im += y.im * t.re - y.re * t.im;
-        q += step;
-        if (q >= n) q -= n;
-      }
-      PutBin(target, length, k, sum);
-    }
+// z: the h bins of the packed half-length transform; r: the spectrum. With
+// E = (Z(k) + conj Z(h-k)) / 2 and O = (Z(k) - conj Z(h-k)) / 2i,
+// X(k) = E + w^k O and X(h-k) = conj(E - w^k O).
+void UntangleForward(int n, const Pair* z, const double* table, double* r) {
+  const int h = n / 2;
+  r[0] = z[0].re + z[0].im;
+  r[n - 1] = z[0].re - z[0].im;
+  for (int k = 1; 2 * k <= h; ++k) {
+    const Pair a = z[k], b = z[h - k];
+    const Pair even{0.5 * (a.re + b.re), 0.5 * (a.im - b.im)};
+    const Pair odd{0.5 * (a.im + b.im), 0.5 * (b.re - a.re)};
+    const Pair turned = Mul(Rotation(table, k), odd);
+    r[2 * (h - k) - 1] = even.re - turned.re;
+    r[2 * (h - k)] = turned.im - even.im;
+    r[2 * k - 1] = even.re + turned.re;
+    r[2 * k] = even.im + turned.im;
   }
 }
 
-void BackwardStage(int n, const Twiddles& w, int blocks, int m, int p, const double* in, double* out) {
-  const int length = m * p;
-  for (int block = 0; block < blocks; ++block) {
-    const double* source = in + static_cast<size_t>(block) * length;
-    for (int r = 0; r < p; ++r) {
-      double* target = out + static_cast<size_t>(block + blocks * r) * m;
-      const int rate = static_cast<int>(static_cast<long long>(r) * blocks % n);
-      for (int k = 0; 2 * k <= m; ++k) {
-        Complex sum{0, 0};
-        for (int t = 0; t < p; ++t) {
-          const int index = k + m * t;
-          const Complex x = Bin(source, length, index);
-          const Complex c = w(static_cast<int>(static_cast<long long>(index) * rate % n));  // e^(+i angle)
-          sum.re += x.re * c.re - x.im * c.im;
-          sum.im += x.im * c.re + x.re * c.im;
-        }
-        PutBin(target, m, k, sum);
-      }
-    }
+// The inverse of UntangleForward, times two: Z(k) = E + i O with
+// E = X(k) + conj X(h-k) and O = conj(w^k) (X(k) - conj X(h-k)).
+void TangleBackward(int n, const double* r, const double* table, Pair* z) {
+  const int h = n / 2;
+  auto bin = [r](int k) { return Pair{r[2 * k - 1], r[2 * k]}; };  // 0 < k < h
+  z[0] = {r[0] + r[n - 1], r[0] - r[n - 1]};
+  for (int k = 1; 2 * k <= h; ++k) {
+    const Pair a = bin(k), b = bin(h - k);
+    const Pair even{a.re + b.re, a.im - b.im};
+    const Pair w = Rotation(table, k);
+    const Pair odd = Mul({w.re, -w.im}, {a.re - b.re, a.im + b.im});
+    z[h - k] = {even.re + odd.im, odd.re - even.im};
+    z[k] = {even.re - odd.im, even.im + odd.re};
   }
 }
+
+std::span<Complex> AsComplex(double* values, int count) { return {reinterpret_cast<Complex*>(values), static_cast<size_t>(count)}; }
 
 }  // namespace
 
@@ -135,6 +131,7 @@ void RealFftInit(int n, double* work) {
     table[2 * q - 2] = std::cos(angle);
     table[2 * q - 1] = std::sin(angle);
   }
+  PlanFor(n);
 }
 
 int RealFftFactors(int n, const double* work, int* factors) {
@@ -147,40 +144,42 @@ int RealFftFactors(int n, const double* work, int* factors) {
 
 void RealFftForward(int n, double* data, double* work) {
   if (n <= 1) return;
-  int factors[kRealFftMaxFactors];
-  const int count = RealFftFactors(n, work, factors);
-  const Twiddles w(n, work);
-  double* current = data;
-  double* other = work;
-  // Stage s joins the sub-transforms of the residues modulo the product of
-  // the factors before it; the innermost (last) factor comes first.
-  int blocks = n;
-  int m = 1;
-  for (int s = count - 1; s >= 0; --s) {
-    blocks /= factors[s];
-    ForwardStage(n, w, blocks, m, factors[s], current, other);
-    m *= factors[s];
-    std::swap(current, other);
+  const auto plan = PlanFor(n);
+  if (!plan) return;
+  if (n % 2 == 0) {
+    plan->m_dft.Forward(AsComplex(data, n / 2), AsComplex(work, n / 2));
+    UntangleForward(n, reinterpret_cast<const Pair*>(work), work + n, data);
+    return;
   }
-  if (current != data) std::memcpy(data, current, n * sizeof(double));
+  std::vector<Complex>& whole = plan->m_whole;
+  for (int j = 0; j < n; ++j) whole[j] = data[j];
+  plan->m_dft.Forward(whole, whole);
+  data[0] = whole[0].real();
+  for (int k = 1; 2 * k < n; ++k) {
+    data[2 * k - 1] = whole[k].real();
+    data[2 * k] = whole[k].imag();
+  }
 }
 
 void RealFftBackward(int n, double* data, double* work) {
   if (n <= 1) return;
-  int factors[kRealFftMaxFactors];
-  const int count = RealFftFactors(n, work, factors);
-  const Twiddles w(n, work);
-  double* current = data;
-  double* other = work;
-  int blocks = 1;
-  int m = n;
-  for (int s = 0; s < count; ++s) {
-    m /= factors[s];
-    BackwardStage(n, w, blocks, m, factors[s], current, other);
-    blocks *= factors[s];
-    std::swap(current, other);
+  const auto plan = PlanFor(n);
+  if (!plan) return;
+  if (n % 2 == 0) {
+    TangleBackward(n, data, work + n, reinterpret_cast<Pair*>(work));
+    plan->m_dft.Inverse(AsComplex(work, n / 2), AsComplex(data, n / 2));
+    return;
   }
-  if (current != data) std::memcpy(data, current, n * sizeof(double));
+  // The whole spectrum from its first half; x is real, so only the real
+  // parts of the inverse are wanted.
+  std::vector<Complex>& whole = plan->m_whole;
+  whole[0] = data[0];
+  for (int k = 1; 2 * k < n; ++k) {
+    whole[k] = {data[2 * k - 1], data[2 * k]};
+    whole[n - k] = std::conj(whole[k]);
+  }
+  plan->m_dft.Inverse(whole, whole);
+  for (int j = 0; j < n; ++j) data[j] = whole[j].real();
 }
 
 double DotProduct(const double* a, const double* b, int n) {

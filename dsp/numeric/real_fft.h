@@ -8,11 +8,14 @@
 //
 // The caller owns a work array of RealFftWorkSize(n) doubles, prepared once
 // per length by RealFftInit and then only read, apart from its scratch area,
-// by any number of transforms. Nothing is allocated and no trigonometric
-// function is called during a transform. The length is factored with the
-// trial divisors 4, 2, 3, 5, 7, 9, ... (a factor 2 leading the list); a stage
-// of factor p costs about n p / 2 complex multiplications, so long prime
-// lengths are slow. Lengths below 1 are ignored; n = 1 leaves everything as it is.
+// by any number of transforms. An even length runs as a complex FFT of half
+// the length, an odd one as a complex FFT of the whole, each mixed-radix for
+// small prime factors and by Bluestein's convolution otherwise, so every
+// length costs O(n log n). The complex transforms' set-ups are kept per
+// length in a small per-thread cache that RealFftInit fills for the calling
+// thread: transforms there allocate nothing and call no trigonometric
+// function (the first transform of a length on another thread sets it up
+// there). Lengths below 1 are ignored; n = 1 leaves everything as it is.
 
 inline constexpr int RealFftWorkSize(int n) { return 2 * n + 15; }
 
@@ -23,7 +26,8 @@ void RealFftBackward(int n, double* data, double* work);
 // No 32-bit length has more factors.
 inline constexpr int kRealFftMaxFactors = 19;
 
-// The factor list RealFftInit recorded: returns the number of factors and
+// The factor list RealFftInit recorded (trial divisors 4, 2, 3, 5, 7, 9, ...,
+// a factor 2 leading the list): returns the number of factors and
 // copies them, in stage order, to factors[0 .. count-1].
 int RealFftFactors(int n, const double* work, int* factors);
 

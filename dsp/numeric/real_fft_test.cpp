@@ -3,33 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// The half-complex spectrum by the defining sums, in long double.
-std::vector<double> NaiveSpectrum(const std::vector<double>& x) {
+// Element i of the half-complex spectrum by the defining sum, with each
+// angle reduced exactly.
+double NaiveElement(const std::vector<double>& x, int i) {
   const int n = static_cast<int>(x.size());
-  std::vector<double> r(n);
-  std::vector<long double> cosines(n), sines(n);
-  for (int q = 0; q < n; ++q) {
-    cosines[q] = std::cos(2 * std::numbers::pi_v<long double> * q / n);
-    sines[q] = std::sin(2 * std::numbers::pi_v<long double> * q / n);
+  const int k = (i + 1) / 2;
+  const bool imaginary = i > 0 && i % 2 == 0 && !(2 * k == n);
+  long double sum = 0;
+  for (long long j = 0; j < n; ++j) {
+    const double angle = 2 * std::numbers::pi * static_cast<double>(j * k % n) / n;
+    sum += imaginary ? -x[j] * std::sin(angle) : x[j] * std::cos(angle);
   }
-  for (int k = 0; 2 * k <= n; ++k) {
-    long double re = 0, im = 0;
-    for (int j = 0, q = 0; j < n; ++j, q = (q + k) % n) {
-      re += x[j] * cosines[q];
-      im -= x[j] * sines[q];
-    }
-    if (k == 0) r[0] = re;
-    else if (2 * k == n) r[n - 1] = re;
-    else r[2 * k - 1] = re, r[2 * k] = im;
-  }
-  return r;
+  return static_cast<double>(sum);
 }
 
 std::vector<double> RandomSignal(int n, unsigned seed) {
@@ -40,28 +34,62 @@ std::vector<double> RandomSignal(int n, unsigned seed) {
   return x;
 }
 
-double MaxAbs(const std::vector<double>& v) {
-  double m = 0;
-  for (double x : v) m = std::max(m, std::fabs(x));
-  return m;
-}
-
+// Every element for short lengths; for long ones (primes, a prime half,
+// smooth and rough composites) the first, last and a spread of elements.
+// The round trip checks every element.
 TEST(RealFftTest, AgreesWithTheDefiningSumsAndRoundTrips) {
   std::vector<int> lengths;
   for (int n = 1; n <= 64; ++n) lengths.push_back(n);
-  for (int n : {1000, 1009, 4096, 2 * 1009, 3 * 5 * 7 * 11}) lengths.push_back(n);
+  for (int n : {1000, 1009, 4096, 2 * 1009, 3 * 5 * 7 * 11, 65537, 2 * 49999, 99991, 100000, 3 * 17 * 1931})
+    lengths.push_back(n);
   for (int n : lengths) {
     const std::vector<double> x = RandomSignal(n, n);
     std::vector<double> work(RealFftWorkSize(n));
     RealFftInit(n, work.data());
     std::vector<double> data = x;
     RealFftForward(n, data.data(), work.data());
-    const std::vector<double> expected = NaiveSpectrum(x);
-    const double scale = MaxAbs(expected);
-    for (int i = 0; i < n; ++i) ASSERT_NEAR(data[i], expected[i], 1e-12 * scale) << "n " << n << " at " << i;
+    std::vector<int> checked;
+    for (int i = 0; i < n; i += n <= 64 ? 1 : n / 13) checked.push_back(i);
+    checked.push_back(n - 1);
+    const double scale = std::sqrt(static_cast<double>(n));  // the size of a random signal's bins
+    for (int i : checked) ASSERT_NEAR(data[i], NaiveElement(x, i), 1e-12 * scale) << "n " << n << " at " << i;
     RealFftBackward(n, data.data(), work.data());
     for (int i = 0; i < n; ++i) ASSERT_NEAR(data[i], n * x[i], 1e-12 * n) << "n " << n << " at " << i;
   }
+}
+
+// A thread that never prepared a work array's length sets the transform up
+// on its first call; two threads transform at once, each with its own work
+// array, and get exactly what one thread alone gets.
+TEST(RealFftTest, TwoThreadsAtOnce) {
+  const std::vector<int> lengths = {1000, 1009, 4096, 2 * 1009, 30, 31};
+  std::vector<std::vector<double>> works, expected;
+  for (int n : lengths) {
+    works.emplace_back(RealFftWorkSize(n));
+    RealFftInit(n, works.back().data());
+    expected.push_back(RandomSignal(n, n));
+    RealFftForward(n, expected.back().data(), works.back().data());
+  }
+  auto run = [&](size_t first, bool& agrees) {
+    agrees = true;
+    std::vector<double> work;
+    for (int round = 0; round < 20; ++round) {
+      for (size_t c = 0; c < lengths.size(); ++c) {
+        const size_t i = (first + c) % lengths.size();
+        const int n = lengths[i];
+        work = works[i];  // each thread its own copy of the prepared array
+        std::vector<double> data = RandomSignal(n, n);
+        RealFftForward(n, data.data(), work.data());
+        for (int k = 0; k < n; ++k) agrees = agrees && data[k] == expected[i][k];
+      }
+    }
+  };
+  bool first = false, second = false;
+  std::thread a(run, 0, std::ref(first)), b(run, 3, std::ref(second));
+  a.join();
+  b.join();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
 }
 
 TEST(RealFftTest, FactorListOrder) {

@@ -6,7 +6,8 @@
 
 // order receives the indices 0..n-1 arranged so that keys[order[0]],
 // keys[order[1]], ... ascend (or descend); equal keys keep their input order.
-// -0.0 equals 0.0. O(n) passes for large n (a radix sort on the key bits).
+// -0.0 equals 0.0. For large n one bucket pass over the keys' range, then
+// small sorts within the buckets.
 void StableOrder(const double* keys, int n, bool descending, int* order);
 
 // The quantiles q[0..count-1] (each in 0..1) of the n values, interpolated

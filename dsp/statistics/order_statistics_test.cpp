@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,12 +28,13 @@ std::vector<int> ReferenceOrder(const std::vector<double>& keys, bool descending
 // reference, on keys with many ties, signed zeros, infinities and NaNs.
 TEST(OrderStatisticsTest, StableOrderMatchesTheReference) {
   std::mt19937 random(7);
-  const double specials[] = {0.0, -0.0, INFINITY, -INFINITY, std::nan(""), -std::nan(""), 1e-310, -1e-310};
-  for (int n : {1, 2, 37, 511, 512, 5000}) {
+  const double specials[] = {0.0,    -0.0,    INFINITY, -INFINITY, std::nan(""), -std::nan(""),
+                             1e-310, -1e-310, DBL_MAX,  -DBL_MAX};
+  for (int n : {1, 2, 37, 511, 512, 5000, 100000}) {
     std::vector<double> keys(n);
     for (double& k : keys) {
       const unsigned pick = random() % 10;
-      k = pick < 2 ? specials[random() % 8] : pick < 5 ? static_cast<double>(random() % 5) - 2 : std::ldexp(static_cast<double>(random()) - 2e9, static_cast<int>(random() % 40) - 20);
+      k = pick < 2 ? specials[random() % 10] : pick < 5 ? static_cast<double>(random() % 5) - 2 : std::ldexp(static_cast<double>(random()) - 2e9, static_cast<int>(random() % 40) - 20);
     }
     for (bool descending : {false, true}) {
       std::vector<int> order(n);
@@ -41,21 +44,26 @@ TEST(OrderStatisticsTest, StableOrderMatchesTheReference) {
   }
 }
 
+// Few and many distinct values, lengths below and above the selection's
+// sampling size.
 TEST(OrderStatisticsTest, QuantilesBySelectionAndBySorting) {
   std::mt19937 random(3);
-  std::vector<double> values(1001);
-  for (double& v : values) v = static_cast<double>(random() % 100000) / 7;
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  const std::vector<double> q = {0, 0.1, 0.5, 0.333, 0.999, 1};
-  for (size_t count : {size_t{1}, size_t{2}, q.size()}) {
-    std::vector<double> work = values, out(count);
-    Quantiles(work.data(), static_cast<int>(work.size()), q.data(), static_cast<int>(count), out.data());
-    for (size_t k = 0; k < count; ++k) {
-      const double p = q[k] * 1000;
-      const int i = static_cast<int>(p);
-      const double want = i < 1000 ? sorted[i] + (sorted[i + 1] - sorted[i]) * (p - i) : sorted[1000];
-      EXPECT_NEAR(out[k], want, 1e-9) << q[k];
+  for (const auto& [size, distinct] : {std::pair{1001, 100000}, std::pair{20000, 7}, std::pair{20001, 100000}}) {
+    std::vector<double> values(size);
+    for (double& v : values) v = static_cast<double>(random() % distinct) / 7;
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<double> q = {0, 0.1, 0.5, 0.333, 0.999, 1};
+    const int last = size - 1;
+    for (size_t count : {size_t{1}, size_t{2}, q.size()}) {
+      std::vector<double> work = values, out(count);
+      Quantiles(work.data(), size, q.data(), static_cast<int>(count), out.data());
+      for (size_t k = 0; k < count; ++k) {
+        const double p = q[k] * last;
+        const int i = static_cast<int>(p);
+        const double want = i < last ? sorted[i] + (sorted[i + 1] - sorted[i]) * (p - i) : sorted[last];
+        EXPECT_NEAR(out[k], want, 1e-9) << size << " values, quantile " << q[k];
+      }
     }
   }
   // NaNs sort last: the upper quantiles of (1, NaN, 2) reach them.

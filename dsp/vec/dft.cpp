@@ -11,17 +11,20 @@
 namespace vec {
 namespace {
 
-// The smallest 2^a 3^b 5^c at or above n: the convolution's cheapest length.
+// The cheapest convolution length at or above n: the smallest 2^a 3^b 5^c,
+// unless the next power of two is less than 30 % longer (its passes run
+// that much faster than those of radix 3 and 5).
 size_t ConvolutionLength(size_t n) {
-  size_t best = std::bit_ceil(n);
-  for (size_t five = 1; five < best; five *= 5) {
-    for (size_t three = five; three < best; three *= 3) {
+  const size_t power = std::bit_ceil(n);
+  size_t best = power;
+  for (size_t five = 1; five < power; five *= 5) {
+    for (size_t three = five; three < power; three *= 3) {
       size_t length = three;
       while (length < n) length *= 2;
       best = std::min(best, length);
     }
   }
-  return best;
+  return 10 * power < 13 * best ? power : best;
 }
 
 }  // namespace
@@ -70,20 +73,27 @@ int Dft::Transform(std::span<const Complex> src, std::span<Complex> dst, double 
   }
   // X(k) = c(k) sum_j (x(j) c(j)) conj(c(k - j)), c(k) = e^(-i pi k^2 / n);
   // the inverse is the conjugate of the forward transform of the conjugate.
+  // The loops work on the doubles: through std::complex the compiler moves
+  // every value through memory.
   const size_t n = m_size;
+  const double sign = kInverse ? -1.0 : 1.0;
+  const double* in = reinterpret_cast<const double*>(src.data());
+  const double* chirp = reinterpret_cast<const double*>(m_chirp.data());
+  double* work = reinterpret_cast<double*>(m_work.data());
   for (size_t j = 0; j < n; ++j) {
-    const Complex x = kInverse ? std::conj(src[j]) : src[j];
-    m_work[j] = {x.real() * m_chirp[j].real() - x.imag() * m_chirp[j].imag(),
-                 x.real() * m_chirp[j].imag() + x.imag() * m_chirp[j].real()};
+    const double re = in[2 * j], im = sign * in[2 * j + 1], cre = chirp[2 * j], cim = chirp[2 * j + 1];
+    work[2 * j] = re * cre - im * cim;
+    work[2 * j + 1] = re * cim + im * cre;
   }
   std::fill(m_work.begin() + n, m_work.end(), Complex());
   m_fft.Forward(m_work, m_work);
   MulComplex<double>(m_work, m_filter, m_work);
   m_fft.Inverse(m_work, m_work);
+  double* out = reinterpret_cast<double*>(dst.data());
   for (size_t k = 0; k < n; ++k) {
-    const Complex y = m_work[k], c = m_chirp[k];
-    const Complex x{y.real() * c.real() - y.imag() * c.imag(), y.real() * c.imag() + y.imag() * c.real()};
-    dst[k] = (kInverse ? std::conj(x) : x) * scale;
+    const double re = work[2 * k], im = work[2 * k + 1], cre = chirp[2 * k], cim = chirp[2 * k + 1];
+    out[2 * k] = (re * cre - im * cim) * scale;
+    out[2 * k + 1] = sign * (re * cim + im * cre) * scale;
   }
   return kOk;
 }

@@ -128,24 +128,46 @@ template <bool kInverse>
   }
 }
 
-// Any odd prime p up to kMaxFftRadix, by its p-point DFT.
+// Any odd prime p up to kMaxFftRadix, by its p-point DFT with the outputs r
+// and p - r formed together from the sums and differences of the inputs l
+// and p - l: X(r) = A - i B and X(p - r) = A + i B (signs turned for the
+// inverse), A = a0 + sum cos(2 pi l r / p) (a_l + a_(p-l)),
+// B = sum sin(2 pi l r / p) (a_l - a_(p-l)), l = 1 .. (p-1)/2.
 template <bool kInverse>
 [[gnu::always_inline]] inline void GenericPass(size_t p, size_t n, size_t s, const Pair* x, Pair* y, const Pair* twiddles) {
-  const size_t m = n / p;
-  Pair roots[kMaxFftRadix];  // e^(-+2 pi i k / p)
-  for (size_t k = 0; k < p; ++k) {
-    const Complex root = Root(k, p);
-    roots[k] = kInverse ? Pair{root.real(), -root.imag()} : Pair{root.real(), root.imag()};
+  const size_t m = n / p, half = (p - 1) / 2;
+  constexpr size_t kHalf = (kMaxFftRadix - 1) / 2;
+  double cosines[kHalf + 1][kHalf + 1], sines[kHalf + 1][kHalf + 1];  // [r][l]
+  for (size_t r = 1; r <= half; ++r) {
+    for (size_t l = 1; l <= half; ++l) {
+      const Complex root = Root(l * r % p, p);
+      cosines[r][l] = root.real();
+      sines[r][l] = -root.imag();
+    }
   }
   for (size_t j = 0; j < m; ++j) {
     Pair* out = y + s * p * j;
+    const Pair* w = twiddles + (p - 1) * j;
     for (size_t q = 0; q < s; ++q) {
-      Pair a[kMaxFftRadix];
-      for (size_t l = 0; l < p; ++l) a[l] = x[q + s * (j + l * m)];
-      for (size_t r = 0; r < p; ++r) {
-        Pair sum{0, 0};
-        for (size_t l = 0, k = 0; l < p; ++l, k = (k + r) % p) sum = Add(sum, Mul(a[l], roots[k]));
-        out[q + r * s] = r == 0 ? sum : Mul(Twiddle<kInverse>(twiddles, (p - 1) * j + r - 1), sum);
+      const Pair a0 = x[q + s * j];
+      Pair sums[kHalf + 1], differences[kHalf + 1];
+      Pair total = a0;
+      for (size_t l = 1; l <= half; ++l) {
+        const Pair a = x[q + s * (j + l * m)], b = x[q + s * (j + (p - l) * m)];
+        sums[l] = Add(a, b);
+        differences[l] = Sub(a, b);
+        total = Add(total, sums[l]);
+      }
+      out[q] = total;
+      for (size_t r = 1; r <= half; ++r) {
+        Pair even = a0, odd{0, 0};
+        for (size_t l = 1; l <= half; ++l) {
+          even = Add(even, Scale(cosines[r][l], sums[l]));
+          odd = Add(odd, Scale(sines[r][l], differences[l]));
+        }
+        const Pair turned = QuarterTurn<kInverse>(odd);
+        out[q + r * s] = Mul(Twiddle<kInverse>(w, r - 1), Add(even, turned));
+        out[q + (p - r) * s] = Mul(Twiddle<kInverse>(w, p - r - 1), Sub(even, turned));
       }
     }
   }

@@ -143,10 +143,16 @@ ZEQ_BUILTIN(BuiltinSort) {
     if (key < 0 || key >= (byRows ? columns : rows)) return false;
   }
   const int entries = byRows ? rows : columns;
-  std::vector<double> keys(entries);
-  for (int e = 0; e < entries; ++e) keys[e] = byRows ? x.GetAt(e, key) : x.GetAt(key, e);
+  // Rows are ordered by a column, which lies in one piece; a row's keys are
+  // gathered first.
+  std::vector<double> gathered;
+  if (!byRows) {
+    gathered.resize(entries);
+    for (int e = 0; e < entries; ++e) gathered[e] = x.GetAt(key, e);
+  }
+  const double* keys = byRows ? x.GetColumnPtr(key) : gathered.data();
   std::vector<int> order(entries);
-  StableOrder(keys.data(), entries, descending, order.data());
+  StableOrder(keys, entries, descending, order.data());
   if (!result.Create(rows, columns)) return false;
   for (int c = 0; c < columns; ++c) {
     double* out = Elements(result) + static_cast<size_t>(c) * rows;

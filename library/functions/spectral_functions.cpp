@@ -1,17 +1,69 @@
 #include "library/functions/spectral_functions.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dsp/vec/dct.h"
 #include "dsp/vec/dft.h"
 #include "dsp/vec/fft.h"
+#include "dsp/vec/setup_cache.h"
 #include "dsp/vec/status.h"
 
+// Each transform keeps its set-up and buffers per length in a per-thread
+// cache, so that a macro calling it in a loop allocates nothing but results.
 namespace {
 
 using vec::Complex;
+
+struct SRealFftSetup {
+  vec::RealFft m_fft;
+  std::vector<double> m_signal;    // n samples
+  std::vector<double> m_spectrum;  // n + 2 values
+};
+
+std::shared_ptr<SRealFftSetup> CachedRealFft(int order, vec::FftScaling scaling) {
+  thread_local vec::SetupCache<std::pair<int, vec::FftScaling>, SRealFftSetup> cache;
+  const size_t n = size_t{1} << order;
+  return cache.Find({order, scaling}, n <= vec::kMaxKeptSetupLength, [&](SRealFftSetup& setup) {
+    if (setup.m_fft.Init(order, scaling) != vec::kOk) return false;
+    setup.m_signal.resize(n);
+    setup.m_spectrum.resize(n + 2);
+    return true;
+  });
+}
+
+struct SDftSetup {
+  vec::Dft m_dft;
+  std::vector<Complex> m_data;
+};
+
+// The inverse divides by the length.
+std::shared_ptr<SDftSetup> CachedDft(size_t length) {
+  thread_local vec::SetupCache<size_t, SDftSetup> cache;
+  return cache.Find(length, length <= vec::kMaxKeptSetupLength, [&](SDftSetup& setup) {
+    if (setup.m_dft.Init(length, vec::FftScaling::kInverse) != vec::kOk) return false;
+    setup.m_data.resize(length);
+    return true;
+  });
+}
+
+struct SDctSetup {
+  vec::Dct m_dct;
+  std::vector<double> m_in, m_out;
+};
+
+std::shared_ptr<SDctSetup> CachedDct(size_t length) {
+  thread_local vec::SetupCache<size_t, SDctSetup> cache;
+  return cache.Find(length, length <= vec::kMaxKeptSetupLength, [&](SDctSetup& setup) {
+    if (setup.m_dct.Init(length) != vec::kOk) return false;
+    setup.m_in.resize(length);
+    setup.m_out.resize(length);
+    return true;
+  });
+}
 
 // log2 of the smallest power of two not below n, or -1 beyond the largest
 // transform.
@@ -61,13 +113,17 @@ ZEQ_BUILTIN(BuiltinFFT) {
   const int order = CeilLog2(length);
   if (order < 0) return false;
   const int m = 1 << order;
-  vec::RealFft fft;
-  if (fft.Init(order) != vec::kOk || !result.Create(m + 2, x.GetColumns())) return false;
-  std::vector<double> signal(m);
+  const auto setup = CachedRealFft(order, vec::FftScaling::kNone);
+  if (!setup || !result.Create(m + 2, x.GetColumns())) return false;
+  std::vector<double>& signal = setup->m_signal;
   for (int c = 0; c < x.GetColumns(); ++c) {
-    std::copy_n(x.GetColumnPtr(c), rows, signal.begin());
-    std::fill(signal.begin() + rows, signal.end(), 0.0);
-    fft.Forward(signal, std::span<double>(result.GetColumnPtr(c), m + 2));
+    std::span<const double> column(x.GetColumnPtr(c), rows);
+    if (rows < m) {
+      std::copy(column.begin(), column.end(), signal.begin());
+      std::fill(signal.begin() + rows, signal.end(), 0.0);
+      column = signal;
+    }
+    setup->m_fft.Forward(column, std::span<double>(result.GetColumnPtr(c), m + 2));
   }
   return true;
 }
@@ -78,10 +134,10 @@ ZEQ_BUILTIN(BuiltinIFFT) {
   const CNumMatrix& s = args[0];
   const int m = s.GetRows() - 2;
   if (m < 8 || !IsPowerOfTwo(m)) return false;
-  vec::RealFft fft;
-  if (fft.Init(CeilLog2(m), vec::FftScaling::kInverse) != vec::kOk || !result.Create(m, s.GetColumns())) return false;
+  const auto setup = CachedRealFft(CeilLog2(m), vec::FftScaling::kInverse);
+  if (!setup || !result.Create(m, s.GetColumns())) return false;
   for (int c = 0; c < s.GetColumns(); ++c) {
-    fft.Inverse(std::span<const double>(s.GetColumnPtr(c), m + 2), std::span<double>(result.GetColumnPtr(c), m));
+    setup->m_fft.Inverse(std::span<const double>(s.GetColumnPtr(c), m + 2), std::span<double>(result.GetColumnPtr(c), m));
   }
   return true;
 }
@@ -97,9 +153,10 @@ ZEQ_BUILTIN(BuiltinDFT) {
   if (mode < 0 || mode > 3) mode = 0;
   const double* in = Elements(x);
   const size_t length = mode == 0 ? n : mode == 2 ? n - 2 : n / 2;
-  vec::Dft dft;
-  if (dft.Init(length, vec::FftScaling::kInverse) != vec::kOk) return false;
-  std::vector<Complex> data(length);
+  const auto setup = CachedDft(length);
+  if (!setup) return false;
+  vec::Dft& dft = setup->m_dft;
+  std::vector<Complex>& data = setup->m_data;
   switch (mode) {
     case 0:
       if (!result.Create(n + 2, 1)) return false;
@@ -150,10 +207,15 @@ ZEQ_BUILTIN(BuiltinCepstrum) {
     if (argCount == 3) offset = TruncatedOption(ScalarValue(args[1]));
     if (offset < 0 || kept < 2 || offset + kept > m - 1) return false;
   }
-  vec::RealFft fft;
-  if (fft.Init(CeilLog2(n), vec::FftScaling::kInverse) != vec::kOk) return false;
-  std::vector<double> spectrum(n + 2, 0.0), cepstrum(n);
-  for (int k = 0; k < m; ++k) spectrum[2 * k] = Elements(s)[k];
+  const auto setup = CachedRealFft(CeilLog2(n), vec::FftScaling::kInverse);
+  if (!setup) return false;
+  vec::RealFft& fft = setup->m_fft;
+  std::vector<double>& spectrum = setup->m_spectrum;
+  std::vector<double>& cepstrum = setup->m_signal;
+  for (int k = 0; k < m; ++k) {
+    spectrum[2 * k] = Elements(s)[k];
+    spectrum[2 * k + 1] = 0.0;
+  }
   fft.Inverse(spectrum, cepstrum);
   if (argCount == 1) {
     if (!result.Create(m - 1, 1)) return false;
@@ -186,10 +248,14 @@ ZEQ_BUILTIN(BuiltinDCT) {
   const bool truncated = k > 0 && k < n;
   const int length = inverse ? std::max(k, n) : n;
   const int count = inverse ? length : truncated ? k : n;
-  vec::Dct dct;
-  if (dct.Init(length) != vec::kOk) return false;
-  std::vector<double> in(length, 0.0), out(length);
-  std::copy_n(Elements(x), inverse && truncated ? k : n, in.begin());
+  const auto setup = CachedDct(length);
+  if (!setup) return false;
+  vec::Dct& dct = setup->m_dct;
+  std::vector<double>& in = setup->m_in;
+  std::vector<double>& out = setup->m_out;
+  const int given = inverse && truncated ? k : n;
+  std::copy_n(Elements(x), given, in.begin());
+  std::fill(in.begin() + given, in.end(), 0.0);
   if (inverse) {
     dct.Inverse(in, out);
   } else {

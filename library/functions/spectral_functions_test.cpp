@@ -1,7 +1,9 @@
 #include "library/functions/spectral_functions.h"
 
 #include <complex>
+#include <functional>
 #include <numbers>
+#include <thread>
 
 #include "library/functions/function_test_support.h"
 
@@ -176,6 +178,48 @@ TEST_F(SpectralFunctionsTest, Shapes) {
                           Fails(L"Cepstrum(s256)"),
                           Fails(L"DCT(3)"),
                       });
+}
+
+// Each thread keeps its own transform set-ups: two threads cycling through
+// more lengths than a cache keeps, at once, get what one thread alone gets.
+TEST(SpectralFunctionsThreadsTest, TwoThreadsAtOnce) {
+  const std::vector<std::wstring> texts = {L"FFT(x)",     L"IFFT(FFT(x, 64))", L"DFT(x)",         L"DCT(x)",
+                                           L"FFT(x, 256)", L"Cepstrum(s, 1, 8)", L"WHanning(x)", L"DFT(x, 1)",
+                                           L"DCT(x, 5)",  L"FFT(x, 1024)"};
+  auto evaluate = [&](const std::vector<double>& x, size_t first, std::vector<CNumMatrix>& out) {
+    CFakeEvalResolver resolver;
+    resolver.Set(L"x", CFakeEvalResolver::EKind::kTable, Column(x));
+    resolver.Set(L"s", CFakeEvalResolver::EKind::kTable, Column({x.begin(), x.begin() + 33}));  // 64 points
+    CExEval eval(resolver);
+    out.clear();
+    for (size_t c = 0; c < texts.size(); ++c) {
+      eval.SetExpression(texts[(first + c) % texts.size()]);
+      out.push_back(eval.Evaluate() ? *eval.GetResult() : CNumMatrix());
+    }
+  };
+  const std::vector<double> x = Signal(40, 0.23), y = Signal(40, 0.31);
+  std::vector<CNumMatrix> wantX, wantY;
+  evaluate(x, 0, wantX);
+  evaluate(y, 5, wantY);
+  auto run = [&](const std::vector<double>& signal, size_t first, const std::vector<CNumMatrix>& want, bool& same) {
+    same = true;
+    std::vector<CNumMatrix> got;
+    for (int round = 0; round < 50; ++round) {
+      evaluate(signal, first, got);
+      for (size_t c = 0; c < got.size(); ++c) {
+        same = same && got[c].GetElementCount() > 0 && got[c].GetElementCount() == want[c].GetElementCount() &&
+               std::equal(want[c].GetElementPtr(0, 0), want[c].GetElementPtr(0, 0) + want[c].GetElementCount(),
+                          got[c].GetElementPtr(0, 0));
+      }
+    }
+  };
+  bool sameX = false, sameY = false;
+  std::thread a(run, std::cref(x), 0, std::cref(wantX), std::ref(sameX));
+  std::thread b(run, std::cref(y), 5, std::cref(wantY), std::ref(sameY));
+  a.join();
+  b.join();
+  EXPECT_TRUE(sameX);
+  EXPECT_TRUE(sameY);
 }
 
 }  // namespace

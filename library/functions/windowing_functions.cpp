@@ -1,11 +1,31 @@
 #include "library/functions/windowing_functions.h"
 
+#include <bit>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dsp/kit/window_functions.h"
+#include "dsp/vec/setup_cache.h"
 
 namespace {
+
+// The window of a type, normalisation, length and parameter (compared by its
+// bits), kept per thread so that a macro windowing frames in a loop computes
+// it once.
+std::shared_ptr<std::vector<double>> CachedWindow(std::wstring_view name, int normalise, int n, double param) {
+  using Key = std::tuple<int, int, int, uint64_t>;
+  thread_local vec::SetupCache<Key, std::vector<double>> cache;
+  const int type = FindWindowType(name);
+  return cache.Find({type, normalise, n, std::bit_cast<uint64_t>(param)},
+                    static_cast<size_t>(n) <= vec::kMaxKeptSetupLength, [&](std::vector<double>& window) {
+                      window.resize(n);
+                      MakeWindow(type, normalise, window.data(), n, param);
+                      return true;
+                    });
+}
 
 // (A [, raw [, param]]): A is a length above 2, or a matrix of at least 3
 // rows whose columns are weighted. Unless raw is a non-zero 1 x 1 the window
@@ -23,11 +43,10 @@ bool WindowCommon(std::wstring_view name, int32_t argCount, CNumMatrix* args, CN
   const bool raw = ScalarOr(argCount, args, 1, 0.0) != 0.0;
   const double param = ScalarOr(argCount, args, 2, 0.0);
   const int rows = result.GetRows();
-  std::vector<double> window(rows);
-  MakeWindowByName(name, raw ? 0 : 1, window.data(), rows, param);
+  const auto window = CachedWindow(name, raw ? 0 : 1, rows, param);
   for (int c = 0; c < result.GetColumns(); ++c) {
     double* column = result.GetColumnPtr(c);
-    for (int i = 0; i < rows; ++i) column[i] *= window[i];
+    for (int i = 0; i < rows; ++i) column[i] *= (*window)[i];
   }
   return true;
 }
