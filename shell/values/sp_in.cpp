@@ -61,6 +61,10 @@ const CShellData* CSPIn::GetData() {
   CSPOut* pSource = m_pSource;
   if (!pSource) return &m_constant;
   if (m_pReady) return pSource->WaitForData(m_pReady.get()) ? &pSource->m_value : nullptr;
+  // The owner lock guards only the link. Let it go before taking the
+  // source's lock: a producer entering synchronous mode holds that one
+  // while it takes ours to attach the link.
+  if (ownerLock.owns_lock()) ownerLock.unlock();
   platform::CriticalSectionLock sourceLock(pSource->m_lock);
   m_snapshot = pSource->m_value;
   return &m_snapshot;
