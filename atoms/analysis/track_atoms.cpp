@@ -1,0 +1,7 @@
+#include "atoms/analysis/track_atoms.h"
+
+#include "atoms/analysis/analysis_atoms.h"
+
+void RegisterTrackAtoms() {
+  RegisterRmsbAtom();
+}
