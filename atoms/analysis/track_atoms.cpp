@@ -4,4 +4,5 @@
 
 void RegisterTrackAtoms() {
   RegisterRmsbAtom();
+  RegisterF0HGridAtom();
 }
