@@ -5,4 +5,5 @@
 void RegisterTrackAtoms() {
   RegisterRmsbAtom();
   RegisterF0HGridAtom();
+  RegisterF0SiftAtom();
 }
