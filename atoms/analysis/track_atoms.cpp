@@ -6,4 +6,5 @@ void RegisterTrackAtoms() {
   RegisterRmsbAtom();
   RegisterF0HGridAtom();
   RegisterF0SiftAtom();
+  RegisterFormantsAtom();
 }
