@@ -7,4 +7,5 @@ void RegisterTrackAtoms() {
   RegisterF0HGridAtom();
   RegisterF0SiftAtom();
   RegisterFormantsAtom();
+  RegisterASeg1Atom();
 }
