@@ -53,7 +53,10 @@ class F0SiftAtom : public AtomOf<F0SiftAtom, TrackAtom> {
  private:
   static constexpr int32_t kOrder = 4;  // of the inverse filter
 
-  CIirFilter m_decimator;
+  // The decimator's low pass run on every sample (the filter's fast path),
+  // every D-th output kept; none when undecimated.
+  CIirFilter m_lowPass;
+  std::vector<double> m_filtered;
   CIirFilter m_inverse;
   CSiftPeriodPicker m_picker;
   std::vector<double> m_window, m_workA, m_workB;
@@ -82,8 +85,13 @@ bool F0SiftAtom::Setup() {
   m_nD = std::clamp(static_cast<int32_t>(m_sr / std::max(4.0 * m_fmax, 2000.0)), 1, 50);
   m_nM = m_nL / m_nD;
   if (m_nM < 15) return Fail(L"X gives fewer than 15 samples after decimation");
-  if (m_nD >= 2) m_decimator.DesignDecimator(m_nD, 3, 0.5, 40, 3);
-  else m_decimator.Free();
+  m_lowPass.Free();
+  if (m_nD >= 2) {
+    CIirFilter decimator;
+    if (decimator.DesignDecimator(m_nD, 3, 0.5, 40, 3))
+      m_lowPass.SetCoefficients(decimator.Denominator(), decimator.Numerator());
+  }
+  m_filtered.assign(static_cast<size_t>(m_nL), 0.0);
   const auto nM = static_cast<size_t>(m_nM);
   m_window.assign(nM, 1.0);
   MakeWindow(kWindowHamming, 0, m_window.data(), m_nM, 0.0);
@@ -111,7 +119,9 @@ bool F0SiftAtom::Compute() {
   double* b = m_workB.data();
   std::fill(m_workA.begin(), m_workA.end(), 0.0);
   std::fill(m_workB.begin(), m_workB.end(), 0.0);
-  m_decimator.Process(x.data(), a, m_nL, true);
+  // Low-passed and decimated: the outputs after every D-th input.
+  m_lowPass.Process(x.data(), m_filtered.data(), m_nL, true);
+  for (size_t j = 0; j < nM; ++j) a[j] = m_filtered[(j + 1) * static_cast<size_t>(m_nD) - 1];
   // The first difference, windowed, gives the inverse filter.
   b[0] = a[0];
   for (size_t i = 1; i < nM; ++i) b[i] = a[i] - a[i - 1];
