@@ -65,18 +65,27 @@ class CFormantLinker {
   FormantCandidate& At(int32_t nFrame, int32_t nSlot) {
     return m_candidates[static_cast<size_t>(nFrame) * static_cast<size_t>(m_nPerFrame) + static_cast<size_t>(nSlot)];
   }
-  static double Distance(const FormantCandidate& a, const FormantCandidate& b) {
+  // True when a and b are near, d(a, b) / (2B + f_a + f_b) < 0.1, with the
+  // distance in *pD. Pairs whose squared distance alone rules them out
+  // (the margin far beyond rounding) skip the root and the division.
+  bool IsNear(const FormantCandidate& a, const FormantCandidate& b, double* pD) const {
     const double df = a.m_frequency - b.m_frequency, da = a.m_amplitude - b.m_amplitude;
-    return std::sqrt(df * df + da * da);
-  }
-  bool IsNear(const FormantCandidate& a, const FormantCandidate& b, double d) const {
-    return d / (2.0 * m_offset + a.m_frequency + b.m_frequency) < 0.1;
+    const double squared = df * df + da * da;
+    const double scale = 2.0 * m_offset + a.m_frequency + b.m_frequency;
+    if (squared >= 0.0102 * scale * scale) return false;
+    *pD = std::sqrt(squared);
+    return *pD / scale < 0.1;
   }
 
   // Seeds a track at the nearest free pair of frames s and s + 1 (the first
   // pair wins ties) and extends it frame by frame; a seed frame gives
   // tracks until it has no near pair left.
   void LinkTracks(int32_t nMinLength) {
+    // The tracks' values never outnumber the candidates.
+    const auto nFilled = static_cast<size_t>(std::count_if(m_candidates.begin(), m_candidates.end(),
+                                                           [](const FormantCandidate& c) { return c.m_nLink == -2; }));
+    m_frequencies.reserve(nFilled);
+    m_amplitudes.reserve(nFilled);
     for (int32_t s = 0; s < m_nFrames - 1;) {
       int32_t nBestI = -1, nBestJ = -1;
       double best = INFINITY;
@@ -86,8 +95,8 @@ class CFormantLinker {
         for (int32_t j = 0; j < m_nPerFrame; ++j) {
           const FormantCandidate& b = At(s + 1, j);
           if (b.m_nLink != -2) continue;
-          const double d = Distance(a, b);
-          if (IsNear(a, b, d) && d < best) best = d, nBestI = i, nBestJ = j;
+          double d = 0.0;
+          if (IsNear(a, b, &d) && d < best) best = d, nBestI = i, nBestJ = j;
         }
       }
       if (nBestI < 0) {
@@ -120,14 +129,14 @@ class CFormantLinker {
     for (int32_t k = 0; k < m_nPerFrame; ++k) {
       const FormantCandidate& next = At(e + 1, k);
       if (next.m_nLink != -2) continue;
-      const double d = Distance(current, next);
-      if (!IsNear(current, next, d) || !(d < best)) continue;
+      double d = 0.0;
+      if (!IsNear(current, next, &d) || !(d < best)) continue;
       bool bCloser = false;
       for (int32_t m = 0; m < m_nPerFrame && !bCloser; ++m) {
         const FormantCandidate& other = At(e, m);
         if (other.m_nLink != -2) continue;
-        const double dm = Distance(other, next);
-        bCloser = IsNear(other, next, dm) && dm < d;
+        double dm = 0.0;
+        bCloser = IsNear(other, next, &dm) && dm < d;
       }
       if (bCloser) continue;
       best = d;
