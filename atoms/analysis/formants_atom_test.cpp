@@ -50,6 +50,16 @@ TEST_F(FormantsAtom, GlidingTracksNumberedFromTheLowest) {
             (Rows{{500, 1500, 2500}, {510, 1510, 2490}, {520, 1520, 2480}, {530, 1530, 2470}}));
 }
 
+TEST_F(FormantsAtom, ATrackIsNumberedByTheLongestChainBelowIt) {
+  // 500 Hz over frames 0 .. 5, 2500 Hz from frame 2 and 200 Hz from frame
+  // 3: 200 lies below 500 where it starts, so 500 is formant 2 over its
+  // whole length (slot 0 empty before frame 3), and 2500 lies above both.
+  Formants f(3, {{L"N", 3}});
+  const std::vector<double> late = {200, 2500, 500, 0};
+  EXPECT_EQ(f.Track({{500, 0, 0, 0}, {500, 0, 0, 0}, {2500, 500, 0, 0}, late, late, late}),
+            (Rows{{0, 500, 0}, {0, 500, 0}, {0, 500, 2500}, {200, 500, 2500}, {200, 500, 2500}, {200, 500, 2500}}));
+}
+
 TEST_F(FormantsAtom, UnvoicedFramesAndShortChainsBreakTracks) {
   // Frame 2 unvoiced: frames 0 .. 1 make chains of 2 frames, shorter than T
   // and dropped; frames 3 .. 5 make tracks again.
