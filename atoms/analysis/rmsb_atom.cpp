@@ -1,0 +1,177 @@
+// RMSB: the energy of frequency bands of an amplitude spectrum per step, as
+// power, amplitude or level, on Y and as one row of a table.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "atoms/analysis/track_atom.h"
+#include "atoms/analysis/track_atoms.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/output_write.h"
+
+namespace {
+
+class RmsbAtom : public AtomOf<RmsbAtom, TrackAtom> {
+ public:
+  static constexpr const wchar_t* kDefinitions[] = {L"Direct", L"Equal", L"Geometric"};
+  static constexpr const wchar_t* kReferences[] = {L"Full", L"Absolute", L"Band", L"Relative"};
+  static constexpr const wchar_t* kForms[] = {L"Power", L"Linear", L"Logarithmic"};
+  // P1 .. P3, TABLE, WIN and DBREF depend on one another: read in Setup.
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"SR", EInputKind::kNumber, 1.0},
+                                           {L"DEF", EInputKind::kWord, 0.0, 0.0, 0.0, kDefinitions},
+                                           {L"P1"},
+                                           {L"P2"},
+                                           {L"P3"},
+                                           {L"REF", EInputKind::kWord, 0.0, 0.0, 0.0, kReferences},
+                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kForms},
+                                           {L"TABLE"},
+                                           {L"COL", EInputKind::kInteger, 0.0},
+                                           {L"WIN"},
+                                           {L"DBREF"}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"RMSB", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kSr = InputOf(kInputs, L"SR");
+  static constexpr InputId kDef = InputOf(kInputs, L"DEF");
+  static constexpr InputId kP1 = InputOf(kInputs, L"P1");
+  static constexpr InputId kP2 = InputOf(kInputs, L"P2");
+  static constexpr InputId kP3 = InputOf(kInputs, L"P3");
+  static constexpr InputId kRef = InputOf(kInputs, L"REF");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
+  static constexpr InputId kCol = InputOf(kInputs, L"COL");
+  static constexpr InputId kWin = InputOf(kInputs, L"WIN");
+  static constexpr InputId kDbRef = InputOf(kInputs, L"DBREF");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  enum Form : int32_t { kPower, kLinear, kLogarithmic };
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  struct SBand {
+    double m_lo, m_hi;
+  };
+  // The bands P1 .. P3 define by DEF, within 0 .. nyq; false after Fail.
+  bool ReadBands(double nyq, std::vector<SBand>* pBands);
+
+  std::vector<int32_t> m_firstBins, m_binCounts;
+  std::vector<double> m_values;
+  int32_t m_n = 0;
+  int32_t m_nForm = kPower;
+  bool m_bBandReference = false;
+  double m_win = 0.0;
+  double m_dbRef = 1.0;
+};
+
+bool RmsbAtom::ReadBands(double nyq, std::vector<SBand>* pBands) {
+  const CShellData* p1 = Value(kP1);
+  const CShellData* p2 = Value(kP2);
+  const auto isScalar = [](const CShellData* p) { return IsEmptyValue(p) || p->GetType() == CShellData::TypeScalar; };
+  const auto outside = [nyq](double lo, double hi) { return !(lo >= 0.0 && hi > lo && hi <= nyq); };
+  const int32_t nDefinition = Word(kDef);
+  if (nDefinition == 0) {
+    if (isScalar(p1)) {
+      double lo = 0.0, hi = nyq;
+      if (!isScalar(p2) || !ReadNumber(p1, 0.0, &lo) || !ReadNumber(p2, nyq, &hi))
+        return Fail(L"P1 and P2 are no band edges");
+      if (outside(lo, hi)) return Fail(L"P1 and P2 give no band within 0 to SR/2");
+      pBands->push_back({lo, hi});
+      return true;
+    }
+    if (p1->GetType() != CShellData::TypeVector) return Fail(L"P1 is no number or vector");
+    const std::span<const double> lo = ElementsOf(*p1);
+    if (IsEmptyValue(p2) || p2->GetType() != CShellData::TypeVector || ElementsOf(*p2).size() != lo.size())
+      return Fail(L"P2 is no vector of the length of P1");
+    const std::span<const double> hi = ElementsOf(*p2);
+    for (size_t i = 0; i < lo.size(); ++i) {
+      if (outside(lo[i], hi[i])) return Fail(L"P1 and P2 give no band within 0 to SR/2");
+      pBands->push_back({lo[i], hi[i]});
+    }
+    return true;
+  }
+  double lo = 0.0, hi = 0.0;
+  if (!ReadNumber(p1, 0.0, &lo) || !ReadNumber(p2, 0.0, &hi)) return Fail(L"P1 and P2 are no band edges");
+  const CShellData* p3 = Value(kP3);
+  double count = 0.0;
+  if (!IsEmptyValue(p3) && p3->GetType() == CShellData::TypeVector) count = static_cast<double>(ElementsOf(*p3).size());
+  else if (!IsEmptyValue(p3) && p3->GetType() == CShellData::TypeScalar) count = std::trunc(p3->GetScalar());
+  else return Fail(L"P3 is no number of bands");
+  if (nDefinition == 2 && lo == 0.0) lo = 1.0;
+  if (outside(lo, hi)) return Fail(L"P1 and P2 give no band within 0 to SR/2");
+  if (!(count >= 1.0 && count <= 1 << 24)) return Fail(L"P3 is no number of bands from 1");
+  const auto nCount = static_cast<int32_t>(count);
+  if (nDefinition == 1) {
+    const double step = (hi - lo) / nCount;
+    double edge = lo;
+    for (int32_t i = 0; i < nCount; ++i, edge += step) pBands->push_back({edge, edge + step});
+  } else {
+    const double ratio = std::pow(hi / lo, 1.0 / nCount);
+    double edge = lo;
+    for (int32_t i = 0; i < nCount; ++i, edge *= ratio) pBands->push_back({edge, edge * ratio});
+  }
+  return true;
+}
+
+bool RmsbAtom::Setup() {
+  // Only in the trial: X fed by an atom not yet prepared.
+  if (!IsGiven(kX)) return true;
+  m_n = Value(kX)->GetRows();
+  if (m_n < 2) return Fail(L"X needs at least 2 values");
+  const double nyq = Number(kSr) * 0.5;
+  std::vector<SBand> bands;
+  if (!ReadBands(nyq, &bands)) return false;
+  const double df = nyq / (m_n - 1);
+  m_firstBins.clear();
+  m_binCounts.clear();
+  for (const SBand& band : bands) {
+    const int32_t nFirst = std::max(0, static_cast<int32_t>(band.m_lo / df + 0.5));
+    const int32_t nLast = std::min(m_n - 1, static_cast<int32_t>(band.m_hi / df + 0.5));
+    m_firstBins.push_back(nFirst);
+    m_binCounts.push_back(std::max(1, nLast - nFirst + 1));
+  }
+  m_bBandReference = Word(kRef) / 2 == 1;
+  m_nForm = Word(kTyp);
+  const auto nBands = static_cast<int32_t>(bands.size());
+  if (!IsTrial() && !OpenTable(kTable, kCol, nBands)) return false;
+  m_values.assign(bands.size(), 0.0);
+  if (nBands == 1) ShapeScalar(kY);
+  else if (ShapeVector(kY, nBands).empty()) return Fail(L"Y cannot be made");
+  const CShellData* pWin = Value(kWin);
+  int32_t nWin = m_n;
+  if (!IsEmptyValue(pWin) && pWin->GetType() == CShellData::TypeVector) nWin = pWin->GetRows();
+  else if (!ReadInteger(pWin, m_n, &nWin)) return Fail(L"WIN is no integer or vector");
+  m_win = nWin;
+  m_dbRef = 1.0;
+  if (m_nForm == kLogarithmic && !ReadNumber(Value(kDbRef), 1.0, &m_dbRef)) return Fail(L"DBREF is no number");
+  return true;
+}
+
+bool RmsbAtom::Compute() {
+  if (!KeepsLength(kX, static_cast<size_t>(m_n))) return false;
+  const std::span<const double> x = ElementsOf(In(kX));
+  const double scale = m_win / (4.0 * m_n - 4.0);
+  for (size_t b = 0; b < m_values.size(); ++b) {
+    double e = 0.0;
+    const auto nFirst = static_cast<size_t>(m_firstBins[b]);
+    for (size_t k = nFirst; k < nFirst + static_cast<size_t>(m_binCounts[b]); ++k) e += x[k] * x[k];
+    if (m_bBandReference) e = e * m_binCounts[b] / m_n;
+    e *= scale;
+    if (m_nForm == kLinear) e = e > 0.0 ? std::sqrt(e) : 0.0;
+    else if (m_nForm == kLogarithmic) e = e > 0.0 ? 10.0 * std::log10(e / (m_dbRef * m_dbRef)) : -1000.0;
+    m_values[b] = e;
+  }
+  if (m_values.size() == 1) WriteScalar(Out(kY), m_values[0]);
+  else std::copy(m_values.begin(), m_values.end(), WriteVector(Out(kY), static_cast<int>(m_values.size())));
+  WriteRow(m_values);
+  return true;
+}
+
+}  // namespace
+
+void RegisterRmsbAtom() { RegisterAtom<RmsbAtom>(); }

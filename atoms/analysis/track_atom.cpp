@@ -1,0 +1,48 @@
+#include "atoms/analysis/track_atom.h"
+
+#include <string>
+
+#include "spu/atom_values.h"
+
+bool TrackAtom::OpenTable(InputId table, InputId column, int32_t nValues) {
+  m_table.Release();
+  m_bTable = false;
+  m_nNextRow = 0;
+  m_fields.clear();
+  const CShellData* pName = Value(table);
+  if (IsEmptyValue(pName)) return true;
+  if (!m_table.Take(*this, pName)) return Fail(L"TABLE names no extended TABLE item");
+  const int32_t nFields = m_table->GetFieldCount(false);
+  int32_t nColumn = 0;
+  if (column.m_nIndex >= 0 && !ReadInteger(Value(column), 0, &nColumn)) {
+    m_table.Release();
+    return Fail(L"COL is no integer");
+  }
+  if (nColumn < 0 || nColumn >= nFields) {
+    m_table.Release();
+    return Fail(L"COL names no field of TABLE");
+  }
+  for (int32_t f = nColumn; f < nFields && static_cast<int32_t>(m_fields.size()) < nValues; ++f)
+    if (m_table->AreFieldsNumeric(f, 1)) m_fields.push_back(f);
+  if (nValues < 1 || static_cast<int32_t>(m_fields.size()) < nValues) {
+    m_table.Release();
+    return Fail(L"TABLE has fewer than " + std::to_wstring(nValues) + L" numeric fields from COL on");
+  }
+  m_bTable = true;
+  return true;
+}
+
+bool TrackAtom::WriteRow(std::span<const double> values) {
+  if (!m_bTable) return true;
+  CShellTable& table = *m_table;
+  CTableLock lock(table, *GetOwner());
+  if (m_nNextRow >= table.GetEntryCount()) {
+    int32_t nRow = -1;
+    if (!table.AppendRows(nRow, 1) || nRow != m_nNextRow) return false;
+  }
+  int code = 0;
+  for (size_t i = 0; i < values.size() && i < m_fields.size(); ++i)
+    if (!table.SetCellNumber(m_nNextRow, m_fields[i], values[i], &code)) return false;
+  ++m_nNextRow;
+  return true;
+}

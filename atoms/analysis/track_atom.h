@@ -1,0 +1,34 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "items/table/shell_table.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+
+// The base of the frame-wise tracking atoms: a row writer into an extended
+// TABLE item named on an input, so that each step (or each frame, for an
+// atom that writes at Stop) appends one row of numbers to a parameter table.
+// The values go into the numeric fields from the first column on, text
+// fields being skipped; the rows start at row 0 after every preparation, so
+// a new run overwrites the table from its first row and keeps the rest.
+class TrackAtom : public KitAtom {
+ protected:
+  // Takes a share of the table that the table input names, for rows of
+  // nValues numbers from the field the column input gives (column of -1:
+  // field 0). An empty table input is no error: the atom writes no table.
+  // False after Fail.
+  bool OpenTable(InputId table, InputId column, int32_t nValues);
+  // Writes the next row (the values OpenTable was given the count of);
+  // true without a table. False when a row or cell cannot be written; the
+  // row may then be partly written.
+  bool WriteRow(std::span<const double> values);
+  bool HasTable() const { return m_bTable; }
+
+ private:
+  ItemShare<CShellTable> m_table;
+  bool m_bTable = false;
+  std::vector<int32_t> m_fields;  // the field of each value
+  int32_t m_nNextRow = 0;
+};
