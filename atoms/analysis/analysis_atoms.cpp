@@ -1,4 +1,7 @@
 #include "atoms/analysis/analysis_atoms.h"
 
-// No analysis atom is built yet: their keywords stay "not built yet".
-void RegisterAnalysisAtoms() {}
+#include "atoms/analysis/voice_atoms.h"
+
+void RegisterAnalysisAtoms() {
+  RegisterVoiceAtoms();
+}

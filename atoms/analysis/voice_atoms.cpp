@@ -1,0 +1,5 @@
+#include "atoms/analysis/voice_atoms.h"
+
+void RegisterVoiceAtoms() {
+  RegisterF0AcAtom();
+}
