@@ -2,4 +2,5 @@
 
 void RegisterVoiceAtoms() {
   RegisterF0AcAtom();
+  RegisterPerturbationAtom();
 }
