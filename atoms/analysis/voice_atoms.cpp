@@ -2,5 +2,6 @@
 
 void RegisterVoiceAtoms() {
   RegisterF0AcAtom();
+  RegisterPeriodsAtom();
   RegisterPerturbationAtom();
 }
