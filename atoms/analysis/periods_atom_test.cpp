@@ -106,13 +106,15 @@ TEST_F(Periods, GivesAStretchOfOneFrameOneMark) {
   SetWave(Voice(120, kRate, 0.2));
   m_f0 = TableOf({{0, 1001}, {120, 1101}, {0, 1201}}, 2);
   AddRow(*m_marks, L"5;5;5");  // gone after the step
-  auto h = Atom();
-  ASSERT_TRUE(h->Prepare());
-  EXPECT_EQ(h->Output(L"NFrames").GetScalar(), 3.0);
-  ASSERT_EQ(h->Run(1), 1);
-  ASSERT_EQ(m_marks->GetRowCount(), 1);
-  EXPECT_EQ(Numbers(*m_marks, 2), std::vector<double>{3.0});
-  EXPECT_NEAR(Numbers(*m_marks, 0)[0], 1101, 70);
+  {
+    auto h = Atom();
+    ASSERT_TRUE(h->Prepare());
+    EXPECT_EQ(h->Output(L"NFrames").GetScalar(), 3.0);
+    ASSERT_EQ(h->Run(1), 1);
+    ASSERT_EQ(m_marks->GetRowCount(), 1);
+    EXPECT_EQ(Numbers(*m_marks, 2), std::vector<double>{3.0});
+    EXPECT_NEAR(Numbers(*m_marks, 0)[0], 1101, 70);
+  }
 
   m_f0 = TableOf({{0, 1001}, {0, 1101}}, 2);
   auto unvoiced = Atom();
