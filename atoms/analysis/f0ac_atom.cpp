@@ -1,7 +1,7 @@
 // F0AC: the pitch track of a whole mono recording by the autocorrelation
 // method, written into a table (F0 per frame, 0 when unvoiced, and the
 // frame's centre as a position counted from 1), with the frame grid on its
-// outputs for PERIODS to follow.
+// outputs for PERIODS to follow (from preparation on).
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +56,7 @@ class F0AcAtom : public AtomOf<F0AcAtom, KitAtom> {
   bool Compute() override;
 
  private:
+  void PublishGrid();
   bool WriteTable();
 
   SWholeSignal m_signal;
@@ -89,7 +90,21 @@ bool F0AcAtom::Setup() {
   const double ratio = s.m_dCeiling / s.m_dFloor;
   if (ratio > s.m_nMaxCandidates) s.m_nMaxCandidates = static_cast<int>(std::min(ratio, 1e9));
   if (s.m_dTimeStep <= 0.0) s.m_dTimeStep = s.m_nPeriods / s.m_dFloor * 0.25;
+  PublishGrid();
   return true;
+}
+
+// The grid the steps will use, known from the settings, so that atoms
+// prepared after this one (PERIODS) can be connected to it.
+void F0AcAtom::PublishGrid() {
+  const SPitchSettings& s = m_settings;
+  const double window = s.m_nPeriods / s.m_dFloor;
+  if (window * s.m_dSampleRate > static_cast<double>(m_signal.m_samples.size())) return;
+  const int half = static_cast<int>(s.m_dSampleRate * window) / 2;
+  if (half < 2) return;
+  ShapeScalar(kWindow, 2.0 * half);
+  ShapeScalar(kDeltaTOut, s.m_dTimeStep);
+  ShapeScalar(kX1, half / s.m_dSampleRate);
 }
 
 bool F0AcAtom::Compute() {

@@ -33,6 +33,7 @@ TEST_F(F0Ac, LaysTheFramesOnTheGridOfTheWindow) {
   auto h = Atom(Voice(120, 10000, 0.5), 10000);
   ASSERT_TRUE(h->Prepare());
   EXPECT_EQ(h->Output(L"NFrames").GetScalar(), 0.0);
+  EXPECT_EQ(h->Output(L"NSampWindow").GetScalar(), 400.0);  // known from preparation on
   ASSERT_EQ(h->Run(1), 1);
   EXPECT_EQ(h->Output(L"NSampWindow").GetScalar(), 400.0);
   EXPECT_DOUBLE_EQ(h->Output(L"x1").GetScalar(), 0.02);
