@@ -30,7 +30,7 @@ enum : int { kRunFirst = 0, kRunInner = 1, kRunLast = 2, kRunAlone = 3 };
 struct SMark {
   double m_dSample;  // the sample index; refined by interpolation
   double m_dValue;
-  int m_nCode;
+  int m_nRun;  // where the mark lies in its run: kRunFirst .. kRunAlone
 };
 
 // One peak of the local autocorrelation: a lag and its weight (1 + r).
@@ -383,8 +383,8 @@ void PeriodsAtom::MarkStretch(int first, int last) {
     }
     if (bLeft) leftmost = m_marks.size() - 1;
   }
-  m_marks[leftmost].m_nCode = kRunFirst;
-  m_marks.back().m_nCode = m_marks.size() - firstMark == 1 ? kRunAlone : kRunLast;
+  m_marks[leftmost].m_nRun = kRunFirst;
+  m_marks.back().m_nRun = m_marks.size() - firstMark == 1 ? kRunAlone : kRunLast;
 }
 
 // A low pass at MaxF0 over a copy of the recording, its delay taken out;
@@ -423,7 +423,7 @@ bool PeriodsAtom::WriteMarks() {
     const SMark& mark = m_marks[static_cast<size_t>(i)];
     if (!table.SetCellNumber(first + i, 0, mark.m_dSample + 1.0, &code) ||
         !table.SetCellNumber(first + i, 1, mark.m_dValue, &code) ||
-        !table.SetCellNumber(first + i, 2, mark.m_nCode, &code))
+        !table.SetCellNumber(first + i, 2, mark.m_nRun, &code))
       return false;
   }
   return true;

@@ -48,7 +48,7 @@ class PerturbationAtom : public AtomOf<PerturbationAtom, KitAtom> {
   void ReadMarks();
   bool NextRun(int32_t& row, SRun& run) const;
   void CollectValues(const SRun& run);
-  double ComputeMeasure() const;
+  double ComputePerturbation() const;
   double ComputePerturbationQuotient() const;
 
   ItemShare<CShellTable> m_table, m_output;
@@ -131,7 +131,7 @@ void PerturbationAtom::CollectValues(const SRun& run) {
 
 // Method 0: absolute jitter in seconds, or shimmer in dB; method 1: the
 // mean change from value to value over the mean value.
-double PerturbationAtom::ComputeMeasure() const {
+double PerturbationAtom::ComputePerturbation() const {
   const size_t n = m_values.size();
   double sum = 0.0, total = m_values[0];
   for (size_t k = 1; k < n; ++k) {
@@ -168,7 +168,7 @@ bool PerturbationAtom::Compute() {
   while (bWritten && NextRun(row, run)) {
     if (run.m_nLast - run.m_nFirst < nShortest) continue;
     CollectValues(run);
-    m_ratio = m_nMethod == 2 ? ComputePerturbationQuotient() : ComputeMeasure();
+    m_ratio = m_nMethod == 2 ? ComputePerturbationQuotient() : ComputePerturbation();
     CTableLock lock(*m_output, *GetOwner());
     int32_t nRow = 0;
     int code = 0;
