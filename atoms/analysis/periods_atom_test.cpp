@@ -85,8 +85,9 @@ TEST_F(Periods, MarksEveryPeriodOfAVoiceFromItsPitchTrack) {
   }
   EXPECT_EQ(runs, 2);
 
-  // A second step rewrites the same marks, and PERTURBATION measures each run.
-  ASSERT_EQ(periods->Run(1), 1);
+  // Later steps rewrite the same marks, allocating only the table's rows
+  // (3 each), and PERTURBATION measures each run.
+  ASSERT_TRUE(periods->RunSteady(2, nullptr, 3 * static_cast<int64_t>(positions.size())));
   EXPECT_EQ(Numbers(*m_marks, 0), positions);
   auto jitter = Harness(L"PERTURBATION");
   jitter->SetConstant(L"Table", std::wstring(L"marks"));
