@@ -1,5 +1,13 @@
 #include "atoms/analysis/analysis_atoms.h"
 
 void RegisterAnalysisAtoms() {
-  RegisterTrackAtoms();
+  RegisterRmsbAtom();
+  RegisterF0HGridAtom();
+  RegisterF0SiftAtom();
+  RegisterFormantsAtom();
+  RegisterASeg1Atom();
+  RegisterF0AcAtom();
+  RegisterPeriodsAtom();
+  RegisterPerturbationAtom();
+  RegisterClusteringAtoms();
 }

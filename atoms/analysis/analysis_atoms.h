@@ -4,5 +4,17 @@
 // analysis); the program calls RegisterAnalysisAtoms once at start-up.
 void RegisterAnalysisAtoms();
 
-// Each family registers itself from its own file.
-void RegisterTrackAtoms();  // RMSB, F0SIFT, F0HGRID, FORMANTS, ASEG1
+// Each atom or family registers itself from its own file.
+void RegisterRmsbAtom();
+void RegisterF0SiftAtom();
+void RegisterF0HGridAtom();
+void RegisterFormantsAtom();
+void RegisterASeg1Atom();
+// The voice chain: the pitch track of a recording (F0AC), its period
+// marks (PERIODS) and their perturbation (PERTURBATION).
+void RegisterF0AcAtom();
+void RegisterPeriodsAtom();
+void RegisterPerturbationAtom();
+// Clustering of the rows of a table: the mountain method (MCLUST) and
+// k-means (KMEANS).
+void RegisterClusteringAtoms();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms/analysis/track_atoms.h"
+#include "atoms/analysis/analysis_atoms.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"

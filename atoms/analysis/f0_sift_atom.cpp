@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "atoms/analysis/track_atom.h"
-#include "atoms/analysis/track_atoms.h"
+#include "atoms/analysis/analysis_atoms.h"
 #include "dsp/filters/iir_filter.h"
 #include "dsp/kit/window_functions.h"
 #include "dsp/numeric/levinson_durbin.h"

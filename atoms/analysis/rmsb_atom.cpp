@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "atoms/analysis/track_atom.h"
-#include "atoms/analysis/track_atoms.h"
+#include "atoms/analysis/analysis_atoms.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/output_write.h"

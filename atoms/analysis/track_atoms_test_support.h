@@ -9,24 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "atoms/analysis/analysis_atoms.h"
-#include "atoms/elementary/elementary_atoms_test_support.h"
+#include "atoms/analysis/analysis_atoms_test_support.h"
 #include "items/table/table_test_support.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
 
-class TrackAtoms : public testing::Test {
- protected:
-  TrackAtoms() { RegisterTrackAtoms(); }
-  ~TrackAtoms() override { DeleteAtomPrototypes(); }
-};
+using TrackAtoms = AnalysisAtoms;
 
 // What a table allocates for each row appended: the atoms' steady runs allow it.
 inline constexpr int64_t kAllocationsPerRow = 3;
-
-inline void FeedVector(CAtomHarness& h, const wchar_t* pszInput, const std::vector<double>& values) {
-  h.Feed(pszInput).SetVectorFrom(static_cast<int>(values.size()), values.data());
-}
 
 // An extended table of n numeric fields, named "t" in the harness and given
 // to the atom on TABLE.

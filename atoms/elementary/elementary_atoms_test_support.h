@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -30,6 +31,11 @@ inline void FeedValue(CAtomHarness& h, const wchar_t* pszInput, const SOperandVa
     data.SetScalar(value.m_values[0]);
 }
 
+// Connects the input to a source holding the vector.
+inline void FeedVector(CAtomHarness& h, const wchar_t* pszInput, const std::vector<double>& values) {
+  h.Feed(pszInput).SetVectorFrom(static_cast<int>(values.size()), values.data());
+}
+
 inline std::vector<double> ValuesOf(const CShellData& value) {
   const std::span<const double> elements = ElementsOf(value);
   return {elements.begin(), elements.end()};
@@ -44,6 +50,17 @@ inline bool SameValues(const std::vector<double>& got, const std::vector<double>
       return false;
   }
   return true;
+}
+
+// The largest difference of two lists of one length (infinity otherwise).
+inline double MaxDifference(const std::vector<double>& got, const std::vector<double>& want) {
+  if (got.size() != want.size()) return INFINITY;
+  double worst = 0.0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    const double d = std::fabs(got[i] - want[i]);
+    worst = std::isnan(d) ? INFINITY : std::max(worst, d);
+  }
+  return worst;
 }
 
 // Registers the program's atoms for each test and forgets them after.

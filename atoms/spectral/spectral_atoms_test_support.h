@@ -25,21 +25,6 @@ class SpectralAtoms : public testing::Test {
   ~SpectralAtoms() override { DeleteAtomPrototypes(); }
 };
 
-inline void FeedVector(CAtomHarness& h, const wchar_t* pszInput, const std::vector<double>& values) {
-  h.Feed(pszInput).SetVectorFrom(static_cast<int>(values.size()), values.data());
-}
-
-// The largest difference of two lists of one length (infinity otherwise).
-inline double MaxDifference(const std::vector<double>& got, const std::vector<double>& want) {
-  if (got.size() != want.size()) return INFINITY;
-  double worst = 0.0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    const double d = std::fabs(got[i] - want[i]);
-    worst = std::isnan(d) ? INFINITY : std::max(worst, d);
-  }
-  return worst;
-}
-
 // X(k) = sum of x(j) e^(-2 pi i j k / n) over the n values of x, zero-padded
 // to nLength, for k = 0 .. nLength/2.
 inline std::vector<std::complex<double>> NaiveHalfSpectrum(const std::vector<double>& x, int nLength) {

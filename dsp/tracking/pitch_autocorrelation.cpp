@@ -20,6 +20,7 @@ struct SPitchFrames {
   int m_nFrames = 0;
   int m_nCandidates = 0;
   double m_dStep = 0.0;
+  double m_dCeiling = 0.0;
   int m_nFftOrder = 0;
   std::vector<double> m_window;             // Hann, N points
   std::vector<double> m_windowCorrelation;  // its autocorrelation over r(0), h lags
@@ -30,6 +31,7 @@ struct SPitchFrames {
 struct SCandidates {
   std::vector<double> m_frequency, m_strength;
   std::vector<int> m_count;
+  std::vector<int64_t> m_centres;  // the atom's plan only
 };
 
 // The autocorrelation of frame (N points) for the lags 0 .. L, by the
@@ -56,27 +58,9 @@ class CFrameCorrelator {
   std::vector<double> m_padded, m_spectrum;
 };
 
-bool PlanFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
-  const double fs = s.m_dSampleRate;
-  if (!(fs > 0.0) || !(s.m_dFloor > 0.0) || !(s.m_dFloor < s.m_dCeiling) || s.m_dCeiling > fs / 4.0) return false;
-  if (s.m_nPeriods < 1 || s.m_nMaxCandidates < 1) return false;
-  const double duration = n / fs;
-  const double window = s.m_nPeriods / s.m_dFloor;
-  const double step = s.m_dTimeStep > 0.0 ? s.m_dTimeStep : window / 4.0;
-  if (window > duration / 2.0 || step > window / 2.0 || step * fs < 1.0) return false;
-  plan.m_nPeriodSamples = static_cast<int>(fs / s.m_dFloor);
-  plan.m_nHalf = static_cast<int>(window * fs) / 2;
-  if (plan.m_nHalf < 2 || plan.m_nHalf < plan.m_nPeriodSamples) return false;
+// The window shared by all frames and its autocorrelation over r(0), h lags.
+void MakeWindow(SPitchFrames& plan) {
   const int length = 2 * plan.m_nHalf;
-  plan.m_nMaxLag = std::min(length / s.m_nPeriods, plan.m_nHalf);
-  plan.m_nFrames = static_cast<int>((duration - window) / step);
-  plan.m_dStep = step;
-  // A frame has at most one peak in every other lag: more columns would stay empty.
-  const double wanted = std::max<double>(s.m_nMaxCandidates, std::trunc(s.m_dCeiling / s.m_dFloor));
-  plan.m_nCandidates = static_cast<int>(std::min<double>(wanted, plan.m_nMaxLag / 2 + 2));
-  if (plan.m_nFrames < 1) return false;
-  while ((1 << plan.m_nFftOrder) < length + plan.m_nMaxLag + 1) ++plan.m_nFftOrder;
-
   plan.m_window.resize(length);
   for (int k = 0; k < length; ++k) {
     plan.m_window[k] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * k / (length - 1));
@@ -89,40 +73,113 @@ bool PlanFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
   }
   const double energy = plan.m_windowCorrelation[0];
   for (double& v : plan.m_windowCorrelation) v /= energy;
-  return true;
 }
 
-// Candidates of the frames first .. last - 1.
+void PlanFftAndCandidates(const SPitchSettings& s, SPitchFrames& plan) {
+  // A frame has at most one peak in every other lag: more columns would stay empty.
+  const double wanted = std::max<double>(s.m_nMaxCandidates, std::trunc(plan.m_dCeiling / s.m_dFloor));
+  plan.m_nCandidates = static_cast<int>(std::min<double>(wanted, plan.m_nMaxLag / 2 + 2));
+  while ((1 << plan.m_nFftOrder) < 2 * plan.m_nHalf + plan.m_nMaxLag + 1) ++plan.m_nFftOrder;
+  MakeWindow(plan);
+}
+
+EPitchFailure PlanFunctionFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
+  const double fs = s.m_dSampleRate;
+  if (!(fs > 0.0) || !(s.m_dFloor > 0.0) || !(s.m_dFloor < s.m_dCeiling) || s.m_dCeiling > fs / 4.0)
+    return EPitchFailure::kSettings;
+  if (s.m_nPeriods < 1 || s.m_nMaxCandidates < 1) return EPitchFailure::kSettings;
+  const double duration = n / fs;
+  const double window = s.m_nPeriods / s.m_dFloor;
+  const double step = s.m_dTimeStep > 0.0 ? s.m_dTimeStep : window / 4.0;
+  if (window > duration / 2.0 || step > window / 2.0 || step * fs < 1.0) return EPitchFailure::kSettings;
+  plan.m_nPeriodSamples = static_cast<int>(fs / s.m_dFloor);
+  plan.m_nHalf = static_cast<int>(window * fs) / 2;
+  if (plan.m_nHalf < 2 || plan.m_nHalf < plan.m_nPeriodSamples) return EPitchFailure::kSettings;
+  plan.m_nMaxLag = std::min(2 * plan.m_nHalf / s.m_nPeriods, plan.m_nHalf);
+  plan.m_nFrames = static_cast<int>((duration - window) / step);
+  plan.m_dStep = step;
+  plan.m_dCeiling = s.m_dCeiling;
+  if (plan.m_nFrames < 1) return EPitchFailure::kSettings;
+  PlanFftAndCandidates(s, plan);
+  return EPitchFailure::kNone;
+}
+
+EPitchFailure PlanAtomFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
+  const double fs = s.m_dSampleRate;
+  if (!(fs >= 1.0) || !(s.m_dFloor > 0.0) || !(s.m_dTimeStep > 0.0) || s.m_nPeriods < 1 || s.m_nMaxCandidates < 1)
+    return EPitchFailure::kSettings;
+  const double duration = n / fs;
+  if (s.m_dFloor < s.m_nPeriods / duration) return EPitchFailure::kTooShort;
+  plan.m_nPeriodSamples = std::max(1, static_cast<int>(fs / s.m_dFloor));
+  plan.m_dCeiling = fs / 2.0 < s.m_dCeiling ? std::trunc(fs / 2.0) : s.m_dCeiling;
+  const double window = s.m_nPeriods / s.m_dFloor;
+  plan.m_nHalf = static_cast<int>(fs * window) / 2;
+  if (plan.m_nHalf < 2) return EPitchFailure::kShortWindow;
+  plan.m_nMaxLag = std::min(2 * plan.m_nHalf / s.m_nPeriods, plan.m_nHalf);
+  if (duration < s.m_dTimeStep) return EPitchFailure::kTooShort;
+  plan.m_nFrames = static_cast<int>((duration - window) / s.m_dTimeStep);
+  plan.m_dStep = s.m_dTimeStep;
+  PlanFftAndCandidates(s, plan);
+  return EPitchFailure::kNone;
+}
+
+// The local strength of every candidate of frame i: the unvoiced one from
+// the frame's intensity, a voiced one lowered by the octave cost.
+void ComputeLocalStrengths(const SPitchSettings& s, const SPitchFrames& plan, double intensity, int i,
+                           SCandidates& c) {
+  const double voicing = s.m_dVoicingThreshold, silence = s.m_dSilenceThreshold;
+  const double unvoiced =
+      silence > 0.0 ? voicing + std::max(0.0, 2.0 - intensity / (silence / (1.0 + voicing))) : voicing;
+  const size_t row = static_cast<size_t>(i) * plan.m_nCandidates;
+  for (int j = 0; j < c.m_count[i]; ++j) {
+    const double f = c.m_frequency[row + j];
+    double& strength = c.m_strength[row + j];
+    strength = f == 0.0 || f > plan.m_dCeiling ? unvoiced : strength - s.m_dOctaveCost * std::log2(plan.m_dCeiling / f);
+  }
+}
+
+// Candidates and their local strengths for the frames first .. last - 1.
 void FindCandidates(std::span<const double> x, double peak, const SPitchSettings& s, const SPitchFrames& plan,
                     int first, int last, SCandidates& out) {
+  const bool atom = s.m_plan == EPitchFramePlan::kAtom;
   const double fs = s.m_dSampleRate;
   const int h = plan.m_nHalf, length = 2 * h, p = plan.m_nPeriodSamples, columns = plan.m_nCandidates;
   const double voicing = s.m_dVoicingThreshold, octave = s.m_dOctaveCost;
+  // The frame's first sample and local mean relative to its centre; the
+  // stretch whose magnitudes give the local peak.
+  const long start = atom ? 1 - h : -h;
+  const long meanFirst = atom ? 1 - p : -p, meanLast = p - 1;
+  const int halfPeriod = p / 2 + 1;
+  const int peakFirst = atom ? std::max(0, h - halfPeriod) : h - p / 2 - 1;
+  const int peakLast = atom ? std::min(length, h + halfPeriod) : h - p / 2 - 1 + p;
+  const int firstLag = atom ? 1 : 2, endLag = atom ? plan.m_nMaxLag : plan.m_nMaxLag - 1;
+  const double notRanked = atom ? 1.0 : HUGE_VAL;
   CFrameCorrelator correlator(plan.m_nFftOrder);
   std::vector<double> frame(length), r(plan.m_nMaxLag + 1);
   const int n = static_cast<int>(x.size());
   for (int i = first; i < last; ++i) {
     const long centre = static_cast<long>((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5);
+    if (atom) out.m_centres[i] = centre;
     double mean = 0.0;
-    for (long j = centre - p; j < centre + p; ++j) mean += j >= 0 && j < n ? x[j] : 0.0;
-    mean /= 2.0 * p;
+    for (long j = centre + meanFirst; j <= centre + meanLast; ++j) mean += j >= 0 && j < n ? x[j] : 0.0;
+    mean /= static_cast<double>(meanLast - meanFirst + 1);
     for (int j = 0; j < length; ++j) {
-      const long at = centre - h + j;
+      const long at = centre + start + j;
       frame[j] = ((at >= 0 && at < n ? x[at] : 0.0) - mean) * plan.m_window[j];
     }
-    double local = 0.0;
-    for (int j = h - p / 2 - 1; j < h - p / 2 - 1 + p; ++j) local = std::max(local, std::fabs(frame[j]));
+    double local = atom ? *std::max_element(frame.begin(), frame.end()) : 0.0;
+    for (int j = peakFirst; j < peakLast; ++j) local = std::max(local, std::fabs(frame[j]));
     const double intensity = std::min(1.0, local / peak);
 
     double* frequency = &out.m_frequency[static_cast<size_t>(i) * columns];
     double* strength = &out.m_strength[static_cast<size_t>(i) * columns];
     int count = 1;
     auto rank = [&](double f, double st) { return st - octave * std::log2(s.m_dFloor / f); };
-    if (intensity > 0.0) {
+    if (local > 0.0) {
       correlator.Correlate(frame, r);
       const double energy = r[0];
       for (int k = 0; k <= plan.m_nMaxLag; ++k) r[k] = r[k] / energy / (k < h ? plan.m_windowCorrelation[k] : 1.0);
-      for (int k = 2; k < plan.m_nMaxLag - 1; ++k) {
+      for (int k = firstLag; k < endLag; ++k) {
         if (!(r[k] > voicing / 2.0 && r[k] > r[k - 1] && r[k] >= r[k + 1])) continue;
         const double d = (r[k + 1] - r[k - 1]) / 2.0, e = 1.0 / (2.0 * r[k] - r[k - 1] - r[k + 1]);
         const double f = fs / (k + d * e);
@@ -133,35 +190,34 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
           strength[count++] = st;
           continue;
         }
-        int weakest = 1;
-        for (int j = 2; j < count; ++j) {
-          if (rank(frequency[j], strength[j]) < rank(frequency[weakest], strength[weakest])) weakest = j;
+        int weakest = 0;
+        double weakestRank = notRanked;
+        for (int j = 1; j < count; ++j) {
+          const double rj = rank(frequency[j], strength[j]);
+          if (rj < weakestRank) {
+            weakest = j;
+            weakestRank = rj;
+          }
         }
-        if (rank(f, st) > rank(frequency[weakest], strength[weakest])) {
+        if (weakest > 0 && rank(f, st) > weakestRank) {
           frequency[weakest] = f;
           strength[weakest] = st;
         }
       }
     }
-    const double silence = s.m_dSilenceThreshold;
-    const double unvoiced =
-        silence > 0.0 ? voicing + std::max(0.0, 2.0 - intensity / (silence / (1.0 + voicing))) : voicing;
-    for (int j = 0; j < count; ++j) {
-      const double f = frequency[j];
-      strength[j] = f == 0.0 || f > s.m_dCeiling ? unvoiced : strength[j] - octave * std::log2(s.m_dCeiling / f);
-    }
     out.m_count[i] = count;
+    ComputeLocalStrengths(s, plan, intensity, i, out);
   }
 }
 
-// The best path through the candidates; the frequency of each frame's pick.
-void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& f0) {
+// The forward pass: each candidate of frame t > 0 adds the best score over
+// the candidates of frame t - 1 less the transition cost, and notes it.
+void ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<int>& back) {
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
-  std::vector<int> back(static_cast<size_t>(m) * columns, 0);
   std::vector<double> pitch(static_cast<size_t>(m) * columns, 0.0);  // log2 f, or NaN when unvoiced
   for (size_t k = 0; k < pitch.size(); ++k) {
     const double f = c.m_frequency[k];
-    pitch[k] = f > 0.0 && f <= s.m_dCeiling ? std::log2(f) : std::nan("");
+    pitch[k] = f > 0.0 && f <= plan.m_dCeiling ? std::log2(f) : std::nan("");
   }
   for (int t = 1; t < m; ++t) {
     const size_t row = static_cast<size_t>(t) * columns, previous = row - columns;
@@ -187,12 +243,24 @@ void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& 
       back[row + j] = from;
     }
   }
+}
+
+// The best path through the candidates; the frequency of each frame's pick.
+void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& f0) {
+  const int m = plan.m_nFrames, columns = plan.m_nCandidates;
+  f0.assign(m, 0.0);
+  if (m < 1) return;
+  std::vector<int> back(static_cast<size_t>(m) * columns, 0);
+  ForwardPath(s, plan, c, back);
   const size_t lastRow = static_cast<size_t>(m - 1) * columns;
   int pick = 0;
+  double best = s.m_plan == EPitchFramePlan::kAtom ? 0.0 : c.m_strength[lastRow];
   for (int j = 1; j < c.m_count[m - 1]; ++j) {
-    if (c.m_strength[lastRow + j] > c.m_strength[lastRow + pick]) pick = j;
+    if (c.m_strength[lastRow + j] > best) {
+      pick = j;
+      best = c.m_strength[lastRow + j];
+    }
   }
-  f0.assign(m, 0.0);
   for (int t = m - 1; t >= 0; --t) {
     f0[t] = c.m_frequency[static_cast<size_t>(t) * columns + pick];
     pick = back[static_cast<size_t>(t) * columns + pick];
@@ -201,9 +269,14 @@ void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& 
 
 }  // namespace
 
-bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0) {
+bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track) {
+  track = SPitchTrack{};
   SPitchFrames plan;
-  if (n < 2 || !PlanFrames(n, settings, plan)) return false;
+  track.m_failure = n < 2 ? (settings.m_plan == EPitchFramePlan::kAtom ? EPitchFailure::kTooShort
+                                                                        : EPitchFailure::kSettings)
+                  : settings.m_plan == EPitchFramePlan::kAtom ? PlanAtomFrames(n, settings, plan)
+                                                              : PlanFunctionFrames(n, settings, plan);
+  if (track.m_failure != EPitchFailure::kNone) return false;
   // Each frame removes its local mean, which cancels the global one: only
   // the peak is measured from the mean-free signal.
   double mean = 0.0;
@@ -211,7 +284,10 @@ bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::v
   mean /= n;
   double peak = 0.0;
   for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(x[i] - mean));
-  if (!(peak > 0.0)) return false;
+  if (!(peak > 0.0)) {
+    track.m_failure = EPitchFailure::kSilent;
+    return false;
+  }
   const std::span<const double> signal(x, n);
 
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
@@ -219,6 +295,7 @@ bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::v
   candidates.m_frequency.assign(static_cast<size_t>(m) * columns, 0.0);
   candidates.m_strength.assign(static_cast<size_t>(m) * columns, 0.0);
   candidates.m_count.assign(m, 1);
+  if (settings.m_plan == EPitchFramePlan::kAtom) candidates.m_centres.assign(m, 0);
   const int threads = static_cast<int>(
       std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(std::max(1, m / 256))));
   std::vector<std::thread> workers;
@@ -234,6 +311,21 @@ bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::v
   }
   FindCandidates(signal, peak, settings, plan, 0, m / threads, candidates);
   for (std::thread& worker : workers) worker.join();
-  ChoosePath(settings, plan, candidates, f0);
+  ChoosePath(settings, plan, candidates, track.m_f0);
+  track.m_centres = std::move(candidates.m_centres);
+  track.m_nWindow = 2 * plan.m_nHalf;
+  track.m_dFirstCentre = plan.m_nHalf / settings.m_dSampleRate;
+  track.m_dStep = plan.m_dStep;
+  track.m_dCeiling = plan.m_dCeiling;
+  track.m_nCandidates = m > 0 ? *std::max_element(candidates.m_count.begin(), candidates.m_count.end()) : 0;
+  return true;
+}
+
+bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0) {
+  SPitchTrack track;
+  SPitchSettings s = settings;
+  s.m_plan = EPitchFramePlan::kFunction;
+  if (!TrackPitch(x, n, s, track)) return false;
+  f0 = std::move(track.m_f0);
   return true;
 }

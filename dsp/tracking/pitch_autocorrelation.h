@@ -1,11 +1,33 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // Pitch by the autocorrelation method of Boersma (1993): per frame the
 // peaks of the windowed autocorrelation, corrected by the window's own,
 // become candidates beside an unvoiced one; dynamic programming with octave,
 // octave-jump and voicing-transition costs picks one per frame.
+
+// How frames are laid over the signal and candidates kept. Both centre
+// frame i at h / rate + i * step (h the half window) on sample
+// trunc(rate t + 0.5).
+enum class EPitchFramePlan : uint8_t {
+  // The built-in function's: the frame starts h samples before the centre,
+  // the local mean covers 2P samples (P one period of the floor), lags 2
+  // to L - 2 are searched, the local peak is the largest magnitude of the
+  // central period, and settings outside the method's range are refused.
+  kFunction,
+  // The F0AC atom's: the frame starts h - 1 samples before the centre, the
+  // local mean covers the 2P - 1 samples around it, lags 1 to L - 1 are
+  // searched (L the lag limit, at most h), the local peak is the frame's
+  // largest value or the largest magnitude within one period of the centre,
+  // a ceiling above half the rate is lowered to it, a full candidate list
+  // only takes a peak in place of one ranked below 1, the last frame picks
+  // a voiced candidate only above 0, and a signal too short for one frame
+  // gives none.
+  kAtom,
+};
+
 struct SPitchSettings {
   double m_dSampleRate = 0.0;
   double m_dTimeStep = 0.0;  // 0: periods / floor / 4
@@ -18,13 +40,39 @@ struct SPitchSettings {
   double m_dOctaveCost = 0.01;
   double m_dOctaveJumpCost = 0.4;
   double m_dVoicedUnvoicedCost = 0.2;
+  EPitchFramePlan m_plan = EPitchFramePlan::kFunction;
 };
 
-// One frequency per frame, 0 for unvoiced frames; frame i is centred at
-// i * step + window / 2. False (f0 untouched) when the settings or the
-// signal cannot be analysed: floor not below ceiling, ceiling above a
-// quarter of the rate, a signal shorter than two windows, a step above half
-// a window or below one sample, a half window shorter than 2 samples or one
-// period of the floor, or a signal that is all zero once its mean is removed.
-// Frames are analysed on several threads.
+enum class EPitchFailure : uint8_t {
+  kNone,
+  kSettings,      // settings outside the method's range (the function's plan)
+  kTooShort,      // the floor below periods / duration, or a step above the duration
+  kShortWindow,   // a half window below 2 samples
+  kSilent,        // every sample equals the mean
+};
+
+// What one analysis gives beside the track.
+struct SPitchTrack {
+  std::vector<double> m_f0;         // one per frame, 0 when unvoiced
+  std::vector<int64_t> m_centres;   // the centre sample of each frame
+  int m_nWindow = 0;                // samples per window, even
+  double m_dFirstCentre = 0.0;      // the first frame's centre time, seconds
+  double m_dStep = 0.0;             // seconds between frames
+  double m_dCeiling = 0.0;          // the ceiling used
+  int m_nCandidates = 0;            // the most candidates any frame had
+  EPitchFailure m_failure = EPitchFailure::kNone;
+};
+
+// The analysis by the settings' plan; false with the failure in track
+// (the track then empty) when the settings or the signal cannot be
+// analysed. Frames are analysed on several threads.
+bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track);
+
+// The built-in function's form: one frequency per frame, 0 for unvoiced
+// frames; frame i is centred at i * step + window / 2. False (f0 untouched)
+// when the settings or the signal cannot be analysed: floor not below
+// ceiling, ceiling above a quarter of the rate, a signal shorter than two
+// windows, a step above half a window or below one sample, a half window
+// shorter than 2 samples or one period of the floor, or a signal that is
+// all zero once its mean is removed.
 bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0);

@@ -54,6 +54,32 @@ TEST(PitchAutocorrelationTest, SilenceBetweenVoicedPartsIsUnvoiced) {
   }
 }
 
+TEST(PitchAutocorrelationTest, AtomPlanLowersTheCeilingAndNamesItsFailures) {
+  const std::vector<double> x = Tone(200, {1.0}, 0.5);
+  const int n = static_cast<int>(x.size());
+  SPitchSettings s{.m_dSampleRate = kRate, .m_dTimeStep = 0.01, .m_dCeiling = 20000, .m_plan = EPitchFramePlan::kAtom};
+  SPitchTrack track;
+  ASSERT_TRUE(TrackPitch(x.data(), n, s, track));
+  EXPECT_EQ(track.m_dCeiling, 8000.0);
+  EXPECT_EQ(track.m_nWindow, 640);
+  ASSERT_EQ(track.m_f0.size(), 46u);  // (0.5 - 0.04) / 0.01
+  for (size_t i = 0; i < track.m_f0.size(); ++i) {
+    EXPECT_EQ(track.m_centres[i], 320 + 160 * static_cast<int64_t>(i)) << i;
+    EXPECT_NEAR(track.m_f0[i], 200.0, 1.0) << i;
+  }
+  const std::vector<double> flat(8000, 0.25);
+  EXPECT_FALSE(TrackPitch(flat.data(), 8000, s, track));
+  EXPECT_EQ(track.m_failure, EPitchFailure::kSilent);
+  EXPECT_FALSE(TrackPitch(x.data(), 320, s, track));  // 20 ms, shorter than a window
+  EXPECT_EQ(track.m_failure, EPitchFailure::kTooShort);
+  s.m_dFloor = 1000;
+  s.m_nPeriods = 1;  // a window of 16 samples is fine; of 2 is not
+  EXPECT_TRUE(TrackPitch(x.data(), n, s, track));
+  s.m_dFloor = 8000;
+  EXPECT_FALSE(TrackPitch(x.data(), n, s, track));
+  EXPECT_EQ(track.m_failure, EPitchFailure::kShortWindow);
+}
+
 TEST(PitchAutocorrelationTest, RefusesWhatCannotBeAnalysed) {
   const std::vector<double> x = Tone(200, {1.0}, 0.5);
   const int n = static_cast<int>(x.size());

@@ -28,13 +28,20 @@ int DefaultAnswer(uint32_t type) {
 
 int ShowMessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) {
   MessageBoxPresenter presenter;
-  LogSink sink;
   {
     std::lock_guard lock(g_mutex);
     presenter = g_presenter;
-    sink = g_logSink;
   }
   if (presenter) return presenter(text, caption, type);
+  return ShowMessageUnattended(text, caption, type);
+}
+
+int ShowMessageUnattended(const std::wstring& text, const std::wstring& caption, uint32_t type) {
+  LogSink sink;
+  {
+    std::lock_guard lock(g_mutex);
+    sink = g_logSink;
+  }
   std::wstring line = caption.empty() ? text : caption + L": " + text;
   if (sink) sink(line);
   std::fprintf(stderr, "%s\n", ToUtf8(line).c_str());

@@ -42,6 +42,9 @@ int DefaultAnswer(uint32_t type);
 // there) the box is modal and the caller waits; without one the text goes to
 // the log sink and standard error, and the default button answers.
 int ShowMessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type);
+// Shows a box the way it goes without a display, also when there is one:
+// for a thread that must not wait for a click (an SPU's).
+int ShowMessageUnattended(const std::wstring& text, const std::wstring& caption, uint32_t type);
 
 using MessageBoxPresenter =
     std::function<int(const std::wstring& text, const std::wstring& caption, uint32_t type)>;

@@ -33,7 +33,13 @@ TEST(MessageBox, WithoutPresenterLogsAndAnswersDefault) {
 TEST(MessageBox, PresenterDecidesWhenInstalled) {
   SetMessageBoxPresenter([](const std::wstring&, const std::wstring&, uint32_t) { return IDIGNORE; });
   EXPECT_EQ(ShowMessageBox(L"x", L"", MB_ABORTRETRYIGNORE), IDIGNORE);
+  // A thread that must not wait logs the box as without a display.
+  std::vector<std::wstring> logged;
+  SetMessageBoxLogSink([&](const std::wstring& line) { logged.push_back(line); });
+  EXPECT_EQ(ShowMessageUnattended(L"y", L"", MB_ABORTRETRYIGNORE), IDABORT);
+  SetMessageBoxLogSink(nullptr);
   SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(logged, std::vector<std::wstring>{L"y"});
 }
 
 }  // namespace

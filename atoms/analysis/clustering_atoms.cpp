@@ -1,0 +1,255 @@
+// MCLUST and KMEANS: clustering of the rows of a table, each row a point of
+// as many coordinates as the table has fields, once per step over all rows.
+// A cell without a number reads as the cell read before it (0 first).
+
+#include "atoms/analysis/analysis_atoms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "items/table/shell_table.h"
+#include "spu/atom_registry.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+// The first nFields cells of every row, row by row, into values.
+void ReadCells(const CShellTable& table, int nRows, int nFields, std::vector<double>& values) {
+  values.resize(static_cast<size_t>(nRows) * static_cast<size_t>(nFields));
+  double last = 0.0;
+  size_t k = 0;
+  for (int r = 0; r < nRows; ++r) {
+    for (int f = 0; f < nFields; ++f, ++k) {
+      double v = 0.0;
+      if (table.GetCellNumber(r, f, &v)) last = v;
+      values[k] = last;
+    }
+  }
+}
+
+// Empties the table and fills nRows rows of nFields from values (its
+// fields beyond the table's own left out).
+bool WriteRows(CShellTable& table, const CAtomOwner& owner, int nRows, int nFields, std::span<const double> values) {
+  CTableLock lock(table, owner);
+  table.ModifyAllRows(-1);
+  if (nRows == 0) return true;
+  const int nWritten = std::min(nFields, table.GetFieldCount(false));
+  int32_t first = 0;
+  int code = 0;
+  if (!table.AppendRows(first, nRows)) return false;
+  for (int r = 0; r < nRows; ++r)
+    for (int f = 0; f < nWritten; ++f)
+      if (!table.SetCellNumber(first + r, f, values[static_cast<size_t>(r) * nFields + f], &code)) return false;
+  return true;
+}
+
+double Distance(std::span<const double> a, std::span<const double> b) {
+  double sum = 0.0;
+  for (size_t d = 0; d < a.size(); ++d) sum += (a[d] - b[d]) * (a[d] - b[d]);
+  return std::sqrt(sum);
+}
+
+// True when both have the same size and every element compares equal (a
+// NaN never does).
+bool MatricesEqual(std::span<const double> a, std::span<const double> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// Centres by the mountain method: every point's potential is the sum of
+// exp(-Alpha distance) to all points; the point of the highest potential
+// becomes a centre and the potentials fall around it by its potential times
+// exp(-Beta distance), until MaxIt centres are found or the peak falls to
+// Threshold times the first peak.
+class MClustAtom : public AtomOf<MClustAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
+                                           {L"OutTable", EInputKind::kTable},
+                                           {L"Alpha", EInputKind::kNumber, 0.0},
+                                           {L"Beta", EInputKind::kNumber, 0.0},
+                                           {L"Threshold", EInputKind::kNumber, 0.0, 0.0},
+                                           {L"MaxIt", EInputKind::kInteger, 0.0, 1.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Iterations"};
+  static constexpr SAtomDescription kDescription{L"MCLUST", kInputs, kOutputs};
+  static constexpr InputId kIn = InputOf(kInputs, L"InTable");
+  static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
+  static constexpr InputId kAlpha = InputOf(kInputs, L"Alpha");
+  static constexpr InputId kBeta = InputOf(kInputs, L"Beta");
+  static constexpr InputId kThreshold = InputOf(kInputs, L"Threshold");
+  static constexpr InputId kMaxIt = InputOf(kInputs, L"MaxIt");
+  static constexpr OutputId kIterations = OutputOf(kOutputs, L"Iterations");
+
+ protected:
+  bool Setup() override {
+    ShapeScalar(kIterations, m_nCounter);
+    if (IsTrial()) return true;
+    if (!m_in.Take(*this, Value(kIn))) return Fail(L"InTable names no extended TABLE item");
+    if (!m_in->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of InTable are not both numeric");
+    if (!m_out.Take(*this, Value(kOut))) return Fail(L"OutTable names no extended TABLE item");
+    if (!m_out->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of OutTable are not both numeric");
+    m_alpha = Number(kAlpha);
+    if (!(m_alpha > 0.0)) return Fail(L"Alpha is no number above 0");
+    m_beta = Number(kBeta);
+    if (!(m_beta > 0.0)) return Fail(L"Beta is no number above 0");
+    m_threshold = Number(kThreshold);
+    m_nMaxIt = Integer(kMaxIt);
+    return true;
+  }
+  bool Compute() override;
+
+ private:
+  ItemShare<CShellTable> m_in, m_out;
+  double m_alpha = 1.0, m_beta = 1.0, m_threshold = 0.0;
+  int32_t m_nMaxIt = 1, m_nCounter = 0;
+  std::vector<double> m_points, m_potentials, m_centres;
+};
+
+bool MClustAtom::Compute() {
+  int n = 0, d = 0;
+  {
+    CTableLock lock(*m_in, *GetOwner());
+    n = std::max(m_in->GetRowCount(), 0);
+    d = m_in->GetFieldCount(false);
+    ReadCells(*m_in, n, d, m_points);
+  }
+  const auto dims = static_cast<size_t>(d);
+  auto point = [&](int i) { return std::span<const double>(m_points).subspan(static_cast<size_t>(i) * dims, dims); };
+  m_potentials.assign(static_cast<size_t>(n), 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) m_potentials[static_cast<size_t>(i)] += std::exp(-m_alpha * Distance(point(i), point(j)));
+  m_centres.assign(static_cast<size_t>(m_nMaxIt) * dims, 0.0);
+  int found = 0;
+  double reference = 0.0;
+  if (m_threshold < 1.0 && n > 0) {
+    for (;;) {
+      const auto top = std::max_element(m_potentials.begin(), m_potentials.end());  // the first of equal ones
+      const double peak = *top;
+      const int c = static_cast<int>(top - m_potentials.begin());
+      if (found == 0) reference = peak;
+      std::copy_n(point(c).begin(), dims, m_centres.begin() + static_cast<ptrdiff_t>(found * dims));
+      if (++found == m_nMaxIt) break;
+      for (int i = 0; i < n; ++i)
+        m_potentials[static_cast<size_t>(i)] -= peak * std::exp(-m_beta * Distance(point(i), point(c)));
+      const double ratio = m_threshold == 0.0 ? 1.0 : peak / reference;
+      if (!(ratio > m_threshold)) break;
+    }
+  }
+  m_nCounter = found;
+  WriteScalar(Out(kIterations), found);
+  return WriteRows(*m_out, *GetOwner(), found, d, m_centres) || Fail(L"add/set table entry failed");
+}
+
+// K-means from the centres of CenterTable: every point joins its nearest
+// centre (the first of equal ones), each centre moves to the mean of its
+// points, until no centre moves or MaxIt passes (0: no limit) have run. A
+// centre that loses all its points has none and stays empty.
+class KMeansAtom : public AtomOf<KMeansAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
+                                           {L"CenterTable", EInputKind::kTable},
+                                           {L"OutTable", EInputKind::kTable},
+                                           {L"ClusterSizeTable", EInputKind::kTable},
+                                           {L"MaxIt", EInputKind::kInteger, 0.0, 0.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Iterations"};
+  static constexpr SAtomDescription kDescription{L"KMEANS", kInputs, kOutputs};
+  static constexpr InputId kMaxIt = InputOf(kInputs, L"MaxIt");
+  static constexpr OutputId kIterations = OutputOf(kOutputs, L"Iterations");
+  static constexpr InputId kTables[] = {InputOf(kInputs, L"InTable"), InputOf(kInputs, L"CenterTable"),
+                                        InputOf(kInputs, L"OutTable"), InputOf(kInputs, L"ClusterSizeTable")};
+
+ protected:
+  bool Setup() override {
+    ShapeScalar(kIterations, m_nCounter);
+    if (IsTrial()) return true;
+    for (size_t t = 0; t < 4; ++t) {
+      const std::wstring name = kInputs[kTables[t].m_nIndex].m_pszName;
+      if (!m_tables[t].Take(*this, Value(kTables[t]))) return Fail(name + L" names no extended TABLE item");
+      if (!m_tables[t]->AreFieldsNumeric(0, 1)) return Fail(L"the field 0 of " + name + L" is not numeric");
+    }
+    m_nMaxIt = Integer(kMaxIt);
+    return true;
+  }
+  bool Compute() override;
+
+ private:
+  bool Converged() const;
+
+  ItemShare<CShellTable> m_tables[4];  // points, centres, assignments, cluster sizes
+  int32_t m_nMaxIt = 0, m_nCounter = 0;
+  size_t m_nDims = 0;
+  std::vector<double> m_points, m_centres, m_previous, m_labels, m_sizes;
+};
+
+// No centre of a cluster with points has moved.
+bool KMeansAtom::Converged() const {
+  for (size_t k = 0; k < m_sizes.size(); ++k) {
+    const std::span<const double> now = std::span<const double>(m_centres).subspan(k * m_nDims, m_nDims);
+    const std::span<const double> before = std::span<const double>(m_previous).subspan(k * m_nDims, m_nDims);
+    if (m_sizes[k] > 0.0 && !MatricesEqual(now, before)) return false;
+  }
+  return true;
+}
+
+bool KMeansAtom::Compute() {
+  int n = 0, d = 0, clusters = 0;
+  {
+    CTableLock points(*m_tables[0], *GetOwner());
+    CTableLock centres(*m_tables[1], *GetOwner());
+    n = std::max(m_tables[0]->GetRowCount(), 0);
+    d = m_tables[0]->GetFieldCount(false);
+    clusters = std::max(m_tables[1]->GetRowCount(), 0);
+    ReadCells(*m_tables[0], n, d, m_points);
+    ReadCells(*m_tables[1], clusters, d, m_centres);
+  }
+  m_nDims = static_cast<size_t>(d);
+  const size_t dims = m_nDims;
+  auto row = [&](std::vector<double>& m, size_t i) { return std::span<double>(m).subspan(i * dims, dims); };
+  m_labels.assign(static_cast<size_t>(n), 0.0);
+  m_sizes.assign(static_cast<size_t>(clusters), 0.0);
+  int passes = 0;
+  while (clusters > 0) {
+    ++passes;
+    std::fill(m_sizes.begin(), m_sizes.end(), 0.0);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      // An empty cluster's centre is NaN: no distance to it is ever smaller.
+      double nearest = std::numeric_limits<double>::infinity();
+      for (size_t k = 0; k < static_cast<size_t>(clusters); ++k) {
+        const double distance = Distance(row(m_points, i), row(m_centres, k));
+        if (distance < nearest) {
+          nearest = distance;
+          m_labels[i] = static_cast<double>(k);
+        }
+      }
+      if (i > 0 && std::isinf(nearest)) m_labels[i] = m_labels[i - 1];
+      m_sizes[static_cast<size_t>(m_labels[i])] += 1.0;
+    }
+    m_previous = m_centres;
+    std::fill(m_centres.begin(), m_centres.end(), 0.0);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      const std::span<double> centre = row(m_centres, static_cast<size_t>(m_labels[i]));
+      const std::span<double> x = row(m_points, i);
+      for (size_t j = 0; j < dims; ++j) centre[j] += x[j];
+    }
+    for (size_t k = 0; k < static_cast<size_t>(clusters); ++k)
+      for (double& v : row(m_centres, k)) v /= m_sizes[k];
+    if ((m_nMaxIt >= 1 && passes >= m_nMaxIt) || Converged()) break;
+  }
+  m_nCounter = passes;
+  WriteScalar(Out(kIterations), passes);
+  const CAtomOwner& owner = *GetOwner();
+  const bool bWritten = WriteRows(*m_tables[1], owner, clusters, d, m_centres) &&
+                        WriteRows(*m_tables[2], owner, n, 1, m_labels) &&
+                        WriteRows(*m_tables[3], owner, clusters, 1, m_sizes);
+  return bWritten || Fail(L"add/set table entry failed");
+}
+
+}  // namespace
+
+void RegisterClusteringAtoms() {
+  RegisterAtom<MClustAtom>();
+  RegisterAtom<KMeansAtom>();
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "atoms/analysis/voice_atoms_test_support.h"
+
+namespace {
+
+// Two groups on a line: around 0 and around 10.
+const std::vector<std::vector<double>> kPoints = {{0, 0}, {1, 0}, {-1, 0}, {10, 0}, {11, 0}, {9, 0}};
+
+class Clustering : public AnalysisAtoms {
+ protected:
+  std::unique_ptr<CAtomHarness> Harness(const wchar_t* keyword) {
+    auto h = std::make_unique<CAtomHarness>(keyword);
+    for (auto& [name, table] : m_tables) {
+      h->AddItem(name, CShellTable::kTypeCode, table.get());
+      h->SetConstant(name.c_str(), name);
+    }
+    return h;
+  }
+  CShellTable& Table(const std::wstring& name) { return *m_tables[name]; }
+  // A harness of an earlier atom may still hold the table a name had.
+  void Put(const std::wstring& name, std::unique_ptr<CShellTable> table) {
+    if (m_tables[name]) m_retired.push_back(std::move(m_tables[name]));
+    m_tables[name] = std::move(table);
+  }
+  std::map<std::wstring, std::unique_ptr<CShellTable>> m_tables;
+  std::vector<std::unique_ptr<CShellTable>> m_retired;
+};
+
+class MClust : public Clustering {
+ protected:
+  std::unique_ptr<CAtomHarness> Atom(const std::vector<std::vector<double>>& points, double threshold, int maxIt) {
+    Put(L"InTable", TableOf(points, 2));
+    Put(L"OutTable", NumericTable(2));
+    auto h = Harness(L"MCLUST");
+    h->SetConstant(L"Alpha", 1.0);
+    h->SetConstant(L"Beta", 1.0);
+    h->SetConstant(L"Threshold", threshold);
+    h->SetConstant(L"MaxIt", maxIt);
+    return h;
+  }
+};
+
+TEST_F(MClust, FindsCentresOnThePointsOfHighestPotential) {
+  // Threshold 0 goes on to MaxIt centres: the middles of both groups first.
+  auto h = Atom(kPoints, 0.0, 3);
+  ASSERT_TRUE(h->Prepare());
+  EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 0.0);
+  ASSERT_TRUE(h->RunSteady(2, nullptr, 2 * 3 * 3));  // each step rewrites 3 rows of the table
+  EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 3.0);
+  const std::vector<double> xs = Numbers(Table(L"OutTable"), 0);
+  ASSERT_EQ(xs.size(), 3u);
+  EXPECT_EQ(xs[0], 0.0);
+  EXPECT_EQ(xs[1], 10.0);
+
+  // The peak after both groups falls below half the first: the search ends
+  // with that centre, before MaxIt.
+  auto threshold = Atom(kPoints, 0.5, 5);
+  ASSERT_TRUE(threshold->Prepare());
+  ASSERT_EQ(threshold->Run(1), 1);
+  EXPECT_EQ(threshold->Output(L"Iterations").GetScalar(), 3.0);
+  EXPECT_EQ(Table(L"OutTable").GetRowCount(), 3);
+}
+
+TEST_F(MClust, TakesTheEarlierRowOfEqualPotentials) {
+  // A lone point first, then two pairs of exactly equal potentials.
+  auto h = Atom({{-5000, 0}, {0, 0}, {1, 0}, {1000, 0}, {1001, 0}}, 0.0, 1);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_EQ(Numbers(Table(L"OutTable"), 0), std::vector<double>{0.0});
+
+  auto none = Atom(kPoints, 1.0, 4);  // Threshold 1 searches nothing
+  ASSERT_TRUE(none->Prepare());
+  ASSERT_EQ(none->Run(1), 1);
+  EXPECT_EQ(none->Output(L"Iterations").GetScalar(), 0.0);
+
+  auto refused = Atom(kPoints, 0.0, 0);
+  EXPECT_FALSE(refused->Prepare());
+  EXPECT_EQ(refused->Error(), L"atom MCLUST, MaxIt out of range 1 to inf");
+}
+
+class KMeans : public Clustering {
+ protected:
+  std::unique_ptr<CAtomHarness> Atom(const std::vector<std::vector<double>>& centres, int maxIt) {
+    Put(L"InTable", TableOf(kPoints, 2));
+    Put(L"CenterTable", TableOf(centres, 2));
+    Put(L"OutTable", NumericTable(1));
+    Put(L"ClusterSizeTable", NumericTable(1));
+    auto h = Harness(L"KMEANS");
+    h->SetConstant(L"MaxIt", maxIt);
+    return h;
+  }
+};
+
+TEST_F(KMeans, MovesTheCentresToTheMeansOfTheirPoints) {
+  auto h = Atom({{-1, 0}, {1, 0}}, 0);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  // Pass 1: 0 (as near to both) and -1, the rest; pass 2: the groups; pass 3
+  // confirms.
+  EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 3.0);
+  EXPECT_EQ(Numbers(Table(L"CenterTable"), 0), (std::vector<double>{0.0, 10.0}));
+  EXPECT_EQ(Numbers(Table(L"OutTable"), 0), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+  EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{3, 3}));
+  // Converged centres take one pass; the steps allocate only the tables' rows.
+  ASSERT_TRUE(h->RunSteady(3, nullptr, 2 * 40));
+  EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 1.0);
+
+  auto once = Atom({{-1, 0}, {1, 0}}, 1);
+  ASSERT_TRUE(once->Prepare());
+  ASSERT_EQ(once->Run(1), 1);
+  EXPECT_EQ(once->Output(L"Iterations").GetScalar(), 1.0);
+  EXPECT_EQ(Numbers(Table(L"CenterTable"), 0), (std::vector<double>{-0.5, 7.75}));
+}
+
+TEST_F(KMeans, LeavesTheSecondOfTwoEqualCentresEmptyAndStillEnds) {
+  // Pass 1 moves the first centre to 5 and empties the others; pass 2 finds
+  // it unmoved.
+  auto h = Atom({{4, 0}, {4, 0}, {100, 0}}, 0);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{6, 0, 0}));
+  EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 2.0);
+  // Far points still find their nearest centre.
+  auto far = Atom({{-1e7, 0}, {1e7, 0}}, 0);
+  ASSERT_TRUE(far->Prepare());
+  ASSERT_EQ(far->Run(1), 1);
+  EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{3, 3}));
+}
+
+}  // namespace

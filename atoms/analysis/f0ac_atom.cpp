@@ -1,0 +1,148 @@
+// F0AC: the pitch track of a whole mono recording by the autocorrelation
+// method, written into a table (F0 per frame, 0 when unvoiced, and the
+// frame's centre as a position counted from 1), with the frame grid on its
+// outputs for PERIODS to follow (from preparation on).
+
+#include <algorithm>
+#include <cmath>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/whole_signal.h"
+#include "dsp/tracking/pitch_autocorrelation.h"
+#include "items/table/shell_table.h"
+#include "spu/atom_registry.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+class F0AcAtom : public AtomOf<F0AcAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {
+      {L"WaveItem", EInputKind::kWave},
+      {L"DeltaT", EInputKind::kNumber, 0.0},
+      {L"MinimumPitch", EInputKind::kNumber, 0.0, 0.0},
+      {L"PeriodsPerWindow", EInputKind::kInteger, 0.0, 1.0},
+      {L"MaxNCandidates", EInputKind::kInteger, 0.0, 1.0},
+      {L"SilenceThreshold", EInputKind::kNumber, 0.0, 0.0},
+      {L"VoicingThreshold", EInputKind::kNumber, 0.0, 0.0},
+      {L"OctaveCost", EInputKind::kNumber, 0.0, 0.0},
+      {L"OctaveJumpCost", EInputKind::kNumber, 0.0, 0.0},
+      {L"VoicedUnvoicedCost", EInputKind::kNumber, 0.0, 0.0},
+      {L"MaximumPitch", EInputKind::kNumber, 0.0},
+      {L"F0Table", EInputKind::kTable}};
+  static constexpr const wchar_t* kOutputs[] = {L"NFrames", L"NSampWindow", L"DeltaTOut", L"x1"};
+  static constexpr SAtomDescription kDescription{L"F0AC", kInputs, kOutputs};
+  static constexpr InputId kWave = InputOf(kInputs, L"WaveItem");
+  static constexpr InputId kDeltaT = InputOf(kInputs, L"DeltaT");
+  static constexpr InputId kMinimumPitch = InputOf(kInputs, L"MinimumPitch");
+  static constexpr InputId kPeriods = InputOf(kInputs, L"PeriodsPerWindow");
+  static constexpr InputId kMaxCandidates = InputOf(kInputs, L"MaxNCandidates");
+  static constexpr InputId kSilence = InputOf(kInputs, L"SilenceThreshold");
+  static constexpr InputId kVoicing = InputOf(kInputs, L"VoicingThreshold");
+  static constexpr InputId kOctave = InputOf(kInputs, L"OctaveCost");
+  static constexpr InputId kOctaveJump = InputOf(kInputs, L"OctaveJumpCost");
+  static constexpr InputId kVoicedUnvoiced = InputOf(kInputs, L"VoicedUnvoicedCost");
+  static constexpr InputId kMaximumPitch = InputOf(kInputs, L"MaximumPitch");
+  static constexpr InputId kTable = InputOf(kInputs, L"F0Table");
+  static constexpr OutputId kFrames = OutputOf(kOutputs, L"NFrames");
+  static constexpr OutputId kWindow = OutputOf(kOutputs, L"NSampWindow");
+  static constexpr OutputId kDeltaTOut = OutputOf(kOutputs, L"DeltaTOut");
+  static constexpr OutputId kX1 = OutputOf(kOutputs, L"x1");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  void PublishGrid();
+  bool WriteTable();
+
+  SWholeSignal m_signal;
+  SPitchSettings m_settings{.m_plan = EPitchFramePlan::kAtom};
+  SPitchTrack m_track;
+  ItemShare<CShellTable> m_table;
+};
+
+bool F0AcAtom::Setup() {
+  for (OutputId id : {kFrames, kWindow, kDeltaTOut, kX1}) ShapeScalar(id);
+  if (IsTrial()) return true;
+  if (!ReadWholeSignal(*this, Value(kWave), m_signal)) return Fail(L"WaveItem names no readable WAVE item of one channel");
+  SPitchSettings& s = m_settings;
+  s.m_dSampleRate = std::trunc(m_signal.m_dRate);
+  if (!(s.m_dSampleRate >= 1.0)) return Fail(L"WaveItem has no sampling rate");
+  s.m_dTimeStep = Number(kDeltaT);
+  s.m_dFloor = Number(kMinimumPitch);
+  // Every size derived from the floor divides by it.
+  if (!(s.m_dFloor > 0.0)) return Fail(L"MinimumPitch is no number above 0");
+  s.m_nPeriods = Integer(kPeriods);
+  s.m_nMaxCandidates = Integer(kMaxCandidates);
+  s.m_dSilenceThreshold = Number(kSilence);
+  s.m_dVoicingThreshold = Number(kVoicing);
+  s.m_dOctaveCost = Number(kOctave);
+  s.m_dOctaveJumpCost = Number(kOctaveJump);
+  s.m_dVoicedUnvoicedCost = Number(kVoicedUnvoiced);
+  s.m_dCeiling = Number(kMaximumPitch);
+  if (!(s.m_dCeiling > s.m_dFloor)) return Fail(L"MaximumPitch is no number above MinimumPitch");
+  if (!m_table.Take(*this, Value(kTable))) return Fail(L"F0Table names no extended TABLE item");
+  if (!m_table->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of F0Table are not both numeric");
+  const double ratio = s.m_dCeiling / s.m_dFloor;
+  if (ratio > s.m_nMaxCandidates) s.m_nMaxCandidates = static_cast<int>(std::min(ratio, 1e9));
+  if (s.m_dTimeStep <= 0.0) s.m_dTimeStep = s.m_nPeriods / s.m_dFloor * 0.25;
+  PublishGrid();
+  return true;
+}
+
+// The grid the steps will use, known from the settings, so that atoms
+// prepared after this one (PERIODS) can be connected to it.
+void F0AcAtom::PublishGrid() {
+  const SPitchSettings& s = m_settings;
+  const double window = s.m_nPeriods / s.m_dFloor;
+  if (window * s.m_dSampleRate > static_cast<double>(m_signal.m_samples.size())) return;
+  const int half = static_cast<int>(s.m_dSampleRate * window) / 2;
+  if (half < 2) return;
+  ShapeScalar(kWindow, 2.0 * half);
+  ShapeScalar(kDeltaTOut, s.m_dTimeStep);
+  ShapeScalar(kX1, half / s.m_dSampleRate);
+}
+
+bool F0AcAtom::Compute() {
+  if (!TrackPitch(m_signal.m_samples.data(), static_cast<int>(m_signal.m_samples.size()), m_settings, m_track)) {
+    switch (m_track.m_failure) {
+      case EPitchFailure::kShortWindow: return Fail(L"analysis window too short");
+      case EPitchFailure::kSilent: return Fail(L"all signal samples are 0");
+      default: return Fail(L"signal too short");
+    }
+  }
+  // What the step found stays for the next one, which analyses the same signal.
+  m_settings.m_dCeiling = m_track.m_dCeiling;
+  m_settings.m_nMaxCandidates = std::max(1, m_track.m_nCandidates);
+  WriteScalar(Out(kFrames), static_cast<double>(m_track.m_f0.size()));
+  WriteScalar(Out(kWindow), m_track.m_nWindow);
+  WriteScalar(Out(kDeltaTOut), m_track.m_dStep);
+  WriteScalar(Out(kX1), m_track.m_dFirstCentre);
+  return WriteTable() || Fail(L"add/set table entry failed");
+}
+
+bool F0AcAtom::WriteTable() {
+  CTableLock lock(*m_table, *GetOwner());
+  CShellTable& table = *m_table;
+  table.ModifyAllRows(-1);
+  const auto nFrames = static_cast<int32_t>(m_track.m_f0.size());
+  if (nFrames == 0) return true;
+  int32_t nFirst = 0;
+  int code = 0;
+  if (!table.AppendRows(nFirst, nFrames)) return false;
+  for (int32_t i = 0; i < nFrames; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (!table.SetCellNumber(nFirst + i, 0, m_track.m_f0[k], &code) ||
+        !table.SetCellNumber(nFirst + i, 1, static_cast<double>(m_track.m_centres[k] + 1), &code))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterF0AcAtom() { RegisterAtom<F0AcAtom>(); }

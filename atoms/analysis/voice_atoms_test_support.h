@@ -1,0 +1,65 @@
+#pragma once
+
+// Helpers of the voice and clustering atoms' tests: a fixture that
+// registers the analysis atoms, numeric tables, a synthetic voice as a
+// WAVE item, and table columns read back as numbers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms_test_support.h"
+#include "items/table/table_test_support.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_test_harness.h"
+#include "spu/wave_test_support.h"
+
+// An extended table of n numeric fields F0 .. Fn-1.
+inline std::unique_ptr<CShellTable> NumericTable(int n) {
+  auto table = std::make_unique<CShellTable>(nullptr, n, CShellTable::kExtended, 0, 0);
+  for (int slot = 0; slot < n; ++slot)
+    table->DefineField(false, nullptr, slot, kFieldNum, L"F" + std::to_wstring(slot), 0, 0);
+  return table;
+}
+
+// A table of numeric rows.
+inline std::unique_ptr<CShellTable> TableOf(const std::vector<std::vector<double>>& rows, int nFields) {
+  auto table = NumericTable(nFields);
+  int code = 0;
+  for (const std::vector<double>& values : rows) {
+    int32_t row = 0;
+    table->AppendRows(row, 1);
+    for (size_t f = 0; f < values.size(); ++f) table->SetCellNumber(row, static_cast<int32_t>(f), values[f], &code);
+  }
+  return table;
+}
+
+// The numbers of one field over all rows (NaN where a cell holds none).
+inline std::vector<double> Numbers(const CShellTable& table, int slot) {
+  std::vector<double> values;
+  for (int32_t r = 0; r < table.GetRowCount(); ++r) {
+    double v = NAN;
+    if (!table.GetCellNumber(r, slot, &v)) v = NAN;
+    values.push_back(v);
+  }
+  return values;
+}
+
+// A voice-like tone of f0 Hz (three harmonics falling off) at rate Hz:
+// voiced from 0 to silenceFrom and from silenceTo to the end, digital
+// silence in between.
+inline std::vector<float> Voice(double f0, double rate, double seconds, double silenceFrom = 1e9,
+                                double silenceTo = 1e9) {
+  std::vector<float> x(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    if (t >= silenceFrom && t < silenceTo) continue;
+    const double phase = 2.0 * std::numbers::pi * f0 * t;
+    x[i] = static_cast<float>(0.5 * std::sin(phase) + 0.3 * std::sin(2 * phase + 0.4) + 0.15 * std::sin(3 * phase + 1.1));
+  }
+  return x;
+}
