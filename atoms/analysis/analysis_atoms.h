@@ -3,3 +3,6 @@
 // The analysis atoms (pitch, formants, segmentation, clustering, order
 // analysis); the program calls RegisterAnalysisAtoms once at start-up.
 void RegisterAnalysisAtoms();
+
+// Each family registers itself from its own file.
+void RegisterKlattSynthesisAtom();  // KLATTSYN
