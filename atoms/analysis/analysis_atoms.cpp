@@ -3,4 +3,5 @@
 void RegisterAnalysisAtoms() {
   RegisterKlattSynthesisAtom();
   RegisterAdditiveSynthesisAtoms();
+  RegisterMaskedComponentAtom();
 }

@@ -7,3 +7,4 @@ void RegisterAnalysisAtoms();
 // Each family registers itself from its own file.
 void RegisterKlattSynthesisAtom();  // KLATTSYN
 void RegisterAdditiveSynthesisAtoms();  // ADDSYN, SHEPARD
+void RegisterMaskedComponentAtom();     // IRRECKEL
