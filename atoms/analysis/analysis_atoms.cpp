@@ -4,4 +4,5 @@ void RegisterAnalysisAtoms() {
   RegisterKlattSynthesisAtom();
   RegisterAdditiveSynthesisAtoms();
   RegisterMaskedComponentAtom();
+  RegisterChannelVocoderAtom();
 }

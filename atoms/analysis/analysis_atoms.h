@@ -8,3 +8,4 @@ void RegisterAnalysisAtoms();
 void RegisterKlattSynthesisAtom();  // KLATTSYN
 void RegisterAdditiveSynthesisAtoms();  // ADDSYN, SHEPARD
 void RegisterMaskedComponentAtom();     // IRRECKEL
+void RegisterChannelVocoderAtom();      // CISIM1
