@@ -69,13 +69,21 @@ void AsynchronousRead(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
 }
 
+// Owns the inputs, as only owned inputs take part in synchronous mode.
+class SilentOwner final : public IPortListener {
+ public:
+  void OnPortChanged(CSPIn&, PortChange) override {}
+  void OnPortDisconnected(CSPIn&) override {}
+};
+
 void SynchronousBlocks(benchmark::State& state) {
+  SilentOwner owner;
   const int blocks = static_cast<int>(state.range(0));
   for (auto _ : state) {
     CSPOut out;
     CSPIn inputs[kConsumers];
     for (int c = 0; c < kConsumers; ++c) {
-      inputs[c].SetOwnerWindow(static_cast<platform::WindowHandle>(c + 1));
+      inputs[c].SetOwner(&owner);
       inputs[c].Connect(&out);
     }
     out.SetSynchronous(true);

@@ -12,6 +12,7 @@
 
 #include "platform/messages/thread_messages.h"
 #include "shell/items/item.h"
+#include "shell/values/port_listener.h"
 #include "spu/atom_owner.h"
 #include "spu/spu_element.h"
 #include "spu/spu_host.h"
@@ -28,7 +29,7 @@ class CSPUCode;
 // outputs run in lock-step: the master (no input fed by another SPU) takes
 // the commands, its readers follow it cycle by cycle through synchronous
 // ports.
-class CShellSPU : public CItem, public CAtomOwner {
+class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
  public:
   static constexpr int kTypeCode = 6;
 
@@ -115,6 +116,11 @@ class CShellSPU : public CItem, public CAtomOwner {
   // Makes the input a driving input fed by the producer (an SPU item);
   // false for a threadless reader or beyond the limits.
   bool AddProducer(CShellSPU* pProducer, CSPIn* pInput);
+  // The owner of the driving inputs: a link attached or detached reaches the
+  // evaluation thread as SYNC (wParam 1 or 0).
+  void OnPortChanged(CSPIn& input, PortChange change) override;
+  // Nothing to do: a producer that goes takes itself off the reader lists.
+  void OnPortDisconnected(CSPIn&) override {}
   // The two preparation passes, with the trace lines of failing atoms.
   bool PreparePass(SSPUElement& element, int nStep);
   void CollectAtoms(const SSPUElement& element);

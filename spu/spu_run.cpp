@@ -23,13 +23,6 @@ void NotifyStateChange() {
   g_stateChanged.notify_all();
 }
 
-bool PostToSpu(CShellSPU* pSpu, const void* pSender, uint32_t nMessage, uintptr_t wParam) {
-  return pSpu->PostToThread(pSender, nMessage, wParam);
-}
-
-// Installs the route by which input ports tell their SPU owner of links.
-const bool g_bPosterInstalled = (CSPIn::SetSpuPoster(&PostToSpu), true);
-
 }  // namespace
 
 CShellSPU::~CShellSPU() {
@@ -53,7 +46,7 @@ CShellSPU::~CShellSPU() {
 
 bool CShellSPU::AddProducer(CShellSPU* pProducer, CSPIn* pInput) {
   if (!m_bThreaded || pProducer == this || m_drivingInputs.size() >= kMaxDrivingInputs) return false;
-  if (!pInput->SetOwnerSpu(this)) return false;
+  if (!pInput->SetOwner(this)) return false;
   {
     std::lock_guard lock(g_stateLock);
     if (std::find(m_producers.begin(), m_producers.end(), pProducer) == m_producers.end()) {
@@ -152,6 +145,12 @@ bool CShellSPU::PostToThread(const void* pSender, uint32_t nMessage, uintptr_t w
       platform::PostThreadMessage(m_nThreadId, nMessage, wParam, reinterpret_cast<intptr_t>(pSender));
   NotifyStateChange();
   return bPosted;
+}
+
+void CShellSPU::OnPortChanged(CSPIn& input, PortChange change) {
+  // Only links matter: a reader takes its values when its producer runs it.
+  if (change == PortChange::kLinked || change == PortChange::kUnlinked)
+    PostToThread(&input, kMsgSync, change == PortChange::kLinked ? 1 : 0);
 }
 
 bool CShellSPU::PostCommand(const void* pSender, uint32_t nMessage, uintptr_t wParam) {

@@ -22,4 +22,6 @@ void RegisterSpectralAtoms() {
   RegisterPhaseVocoderAtoms();
   RegisterCorrelationFilterAtoms();
   RegisterNoiseGateAtom();
+  RegisterAnalyserAtoms();
+  RegisterMorletAtom();
 }

@@ -26,3 +26,6 @@ void RegisterFrameFftAtoms();      // FFANA, FFSYN
 void RegisterPhaseVocoderAtoms();  // PVANA, PVSYN
 void RegisterCorrelationFilterAtoms();  // XCORR, FFTFILTER1
 void RegisterNoiseGateAtom();          // DENOISE1
+// WLANA and CCANA: wavelet and Cohen-class analyses of a WAVE item.
+void RegisterAnalyserAtoms();
+void RegisterMorletAtom();

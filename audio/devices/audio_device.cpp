@@ -1,5 +1,7 @@
 #include "audio/devices/audio_device.h"
 
+#include <utility>
+
 #include "audio/wave/shell_wave.h"
 #include "shell/core/shell.h"
 #include "shell/values/timed_port.h"
@@ -143,7 +145,7 @@ void CAudioDevice::ReportEnd() {
 int CAudioDevice::HandleOpen(std::unique_ptr<SDeviceRequest>) { return kUnsupported; }
 
 void CAudioDevice::DeferMessage() {
-  m_deferred = m_message;
+  m_deferred = std::move(m_message);
   m_bDeferredPending = true;
 }
 
@@ -183,7 +185,7 @@ bool CAudioDevice::OnThreadMessage() {
       break;
   }
   if (m_nState.load() == kIdle && m_bDeferredPending) {
-    m_message = m_deferred;
+    m_message = std::move(m_deferred);
     m_bDeferredPending = false;
     return OnThreadMessage();
   }

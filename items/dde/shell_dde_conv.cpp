@@ -134,10 +134,8 @@ bool CShellDDEConv::GetAdvise(int32_t n, CDdeConvView::SAdvise& advise) const {
 
 void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::wstring&, bool hasData,
                                  const std::string& data) {
-  CShell* shell = Owner();
-  if (!shell) return;
-  auto* record = new shell_msg::SAdviseData{item, hasData, data, -1};
-  if (!shell->PostMessage(this, shell_msg::kDdeAdviseData, reinterpret_cast<uintptr_t>(record))) delete record;
+  if (CShell* shell = Owner())
+    shell->PostMessage(this, shell_msg::kDdeAdviseData, shell_msg::SAdviseData{item, hasData, data, -1});
 }
 
 void CShellDDEConv::OnDisconnected() {
@@ -146,8 +144,8 @@ void CShellDDEConv::OnDisconnected() {
 
 bool CShellDDEConv::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   if (msg.message == shell_msg::kDdeDisconnected) return ClearConversation();
-  if (msg.message != shell_msg::kDdeAdviseData || !msg.wParam) return false;
-  auto* record = reinterpret_cast<shell_msg::SAdviseData*>(msg.wParam);
+  auto* record = shell_msg::PayloadOf<shell_msg::SAdviseData>(msg);
+  if (msg.message != shell_msg::kDdeAdviseData || !record) return false;
   OnAdviseData(record->m_strItem, record->m_bHasData, record->m_data);
   record->m_nAdvise = FindAdvise(record->m_strItem);
   return true;

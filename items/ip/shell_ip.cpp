@@ -46,9 +46,7 @@ void CShellIP::ReportError(const std::wstring& text, int32_t code) {
   m_strError = text;
   m_nErrorCode = code;
   // The message carries a copy: a later error must not change what the macro reads.
-  auto* copy = new std::wstring(text);
-  CShell* shell = GetShell();
-  if (!shell || !shell->PostMessage(this, shell_msg::kIpError, reinterpret_cast<uintptr_t>(copy))) delete copy;
+  if (CShell* shell = GetShell()) shell->PostMessage(this, shell_msg::kIpError, shell_msg::SText{text});
 }
 
 void CShellIP::ReportSystemError(int error, const wchar_t* fallback) {

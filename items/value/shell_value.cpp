@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/messages/thread_messages.h"
+#include "shell/core/shell_messages.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/shell_data.h"
@@ -40,7 +41,7 @@ double ElementAt(const CNumMatrix& matrix, int k) {
 
 CShellValue::CShellValue(CShell* pShell, bool bStartTimer, int32_t nInterval, int32_t nTimeout, bool bDataOnly)
     : m_pShell(pShell), m_nInterval(nInterval), m_nTimeout(nTimeout), m_bDataOnly(bDataOnly), m_pNow(SteadyTicks) {
-  m_input.SetOwnerShell(pShell);
+  if (pShell) m_input.SetOwner(&m_relay.emplace(*pShell));
   m_nStartTick = m_nLastTick = Now();
   if (bStartTimer && m_nInterval > 0) SetTimer(true);
 }
@@ -99,9 +100,9 @@ void CShellValue::TakeInputData() {
 bool CShellValue::OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t nParam) {
   if (pInput != &m_input) return false;
   if (!LockData(false)) return true;
-  if (nMessage == CSPIn::kSyncMessage) {
+  if (nMessage == shell_msg::kPortSync) {
     if (nParam != 0) TakeInputData();
-  } else if (nMessage == CSPIn::kDataMessage) {
+  } else if (nMessage == shell_msg::kPortData) {
     if (m_input.HasSyncLink()) {
       TakeInputData();
       m_input.Release();

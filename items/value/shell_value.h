@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "shell/core/shell_port_relay.h"
 #include "shell/items/item.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
@@ -59,7 +61,7 @@ class CShellValue : public CItem, public CTimedPort {
   int OnTimer(uint32_t nTimerId);
   uint32_t GetElapsed(bool bUpToLastTick) const;
 
-  // A port message (0x1019 or 0x101A) for an input; false when the input is
+  // A port message (SYNC or DATA) for an input; false when the input is
   // not this item's. A data message that brought nothing new gets id 0.
   bool OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t nParam) override;
 
@@ -99,6 +101,7 @@ class CShellValue : public CItem, public CTimedPort {
   CShellData* m_pLocked = nullptr;
   int32_t m_nInterval;
   int32_t m_nTimeout;
+  std::optional<CShellPortRelay> m_relay;  // the input's owner: outlives it
   CSPIn m_input;
   CSPOut m_output;
   bool m_bDataOnly;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/shell_messages.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
 #include "shell/values/table_number_reader.h"
@@ -165,16 +166,16 @@ TEST(ShellValue, FollowsItsInputAndPublishes) {
   source.Lock();
   source.GetValue().SetScalar(4.0);
   source.Unlock(true);
-  uint32_t message = CSPIn::kDataMessage;
+  uint32_t message = shell_msg::kPortData;
   EXPECT_TRUE(value.OnPortMessage(&value.GetInput(), message, 0));
-  EXPECT_EQ(message, CSPIn::kDataMessage);
+  EXPECT_EQ(message, shell_msg::kPortData);
   EXPECT_EQ(value.GetOutput().GetValue().GetScalar(), 4.0);
   EXPECT_EQ(subscriber.GetNewDataCount(), 1);
   // Nothing new: the message is consumed.
   EXPECT_TRUE(value.OnPortMessage(&value.GetInput(), message, 0));
   EXPECT_EQ(message, 0u);
   // Another input's message is not this item's.
-  message = CSPIn::kDataMessage;
+  message = shell_msg::kPortData;
   EXPECT_FALSE(value.OnPortMessage(&subscriber, message, 0));
 
   // A refresh lock copies the source's present value.

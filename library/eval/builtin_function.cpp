@@ -1,5 +1,6 @@
 #include "library/eval/builtin_function.h"
 
+#include "library/functions/clock_functions.h"
 #include "library/functions/clustering_functions.h"
 #include "library/functions/complex_functions.h"
 #include "library/functions/construction_functions.h"
@@ -11,6 +12,7 @@
 #include "library/functions/interval_functions.h"
 #include "library/functions/order_functions.h"
 #include "library/functions/peak_functions.h"
+#include "library/functions/period_functions.h"
 #include "library/functions/pitch_functions.h"
 #include "library/functions/polygon_function.h"
 #include "library/functions/prediction_functions.h"
@@ -20,6 +22,7 @@
 #include "library/functions/spectral_functions.h"
 #include "library/functions/statistics_functions.h"
 #include "library/functions/svd_functions.h"
+#include "library/functions/time_frequency_function.h"
 #include "library/functions/windowing_functions.h"
 
 // Each function family replaces BuiltinNotBuilt in its rows with its own
@@ -155,9 +158,9 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {L"SPPEAKS", BuiltinSPPEAKS, 1, kOpenArgs},
     {L"FORMANTS", BuiltinFORMANTS, 5, kOpenArgs},
     {L"F0AC", BuiltinF0AC, 2, kOpenArgs},
-    {L"QRTK1", BuiltinNotBuilt, 0, kOpenArgs},
-    {L"QRTK2", BuiltinNotBuilt, 0, kOpenArgs},
-    {L"QRTK3", BuiltinNotBuilt, 0, kOpenArgs},
+    {L"QRTK1", BuiltinQRTK1, 0, kOpenArgs},
+    {L"QRTK2", BuiltinQRTK2, 0, kOpenArgs},
+    {L"QRTK3", BuiltinQRTK3, 0, kOpenArgs},
     {L"PGTEST", BuiltinPGTEST, 0, kOpenArgs},
     {L"limit", BuiltinLimit, 3, 3},
     {L"limitlow", BuiltinLimitLow, 2, 2},

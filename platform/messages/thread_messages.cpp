@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -37,11 +38,14 @@ struct Queue {
   // when the queue holds nothing else.
   bool TakeLocked(ThreadMessage& msg, bool remove) {
     if (!messages.empty()) {
-      msg = messages.front();
-      if (remove) {
-        messages.pop_front();
-        RecountLocked();
+      ThreadMessage& front = messages.front();
+      if (!remove) {
+        msg = {front.message, front.wParam, front.lParam};
+        return true;
       }
+      msg = std::move(front);
+      messages.pop_front();
+      RecountLocked();
       return true;
     }
     if (timers.empty()) return false;
@@ -126,12 +130,13 @@ void ReleaseMessageQueue() {
   UnbindQueue();
 }
 
-bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                       std::unique_ptr<MessagePayload> payload) {
   auto queue = FindQueue(id);
   if (!queue) return false;
   {
     std::lock_guard lock(queue->mutex);
-    queue->messages.push_back({message, wParam, lParam});
+    queue->messages.push_back({message, wParam, lParam, std::move(payload)});
     queue->RecountLocked();
   }
   queue->cond.notify_one();

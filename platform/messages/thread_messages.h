@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -15,10 +17,34 @@ constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_TIMER = 0x0113;
 constexpr uint32_t WM_USER = 0x0400;
 
+// What a message carries beyond its two numbers. The message owns it: it
+// goes with the message, also when the queue is dropped with the message
+// still in it, so nothing is ever freed by hand.
+class MessagePayload {
+ public:
+  virtual ~MessagePayload() = default;
+};
+
+// A payload of one type, often a std::variant of everything a receiver takes.
+template <class Value>
+class TypedPayload final : public MessagePayload {
+ public:
+  explicit TypedPayload(Value value) : m_value(std::move(value)) {}
+  Value m_value;
+};
+
 struct ThreadMessage {
   uint32_t message = 0;
   uintptr_t wParam = 0;
   intptr_t lParam = 0;
+  std::unique_ptr<MessagePayload> payload = nullptr;
+
+  // The payload when it is a Value; null otherwise.
+  template <class Value>
+  Value* PayloadAs() const {
+    auto* typed = dynamic_cast<TypedPayload<Value>*>(payload.get());
+    return typed ? &typed->m_value : nullptr;
+  }
 };
 
 // Makes a queue before its thread runs, so that the creator can post to it
@@ -30,8 +56,9 @@ ThreadId CurrentThreadId();
 // Drops the calling thread's queue: later posts to it fail.
 void ReleaseMessageQueue();
 
-// False when no queue has that id.
-bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// False when no queue has that id (the payload is then dropped).
+bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                       std::unique_ptr<MessagePayload> payload = nullptr);
 // Waits for the next message of the calling thread (a due timer gives
 // WM_TIMER with wParam = the timer id). False when the message is WM_QUIT.
 bool GetMessage(ThreadMessage& msg);
@@ -48,6 +75,7 @@ inline bool MayHaveMessage() {
   return !pPending || pPending->load(std::memory_order_acquire) != 0;
 }
 // True when a message (or a due timer) is waiting; takes it when `remove`.
+// A message left in the queue keeps its payload: `msg` then has none.
 bool PeekMessage(ThreadMessage& msg, bool remove);
 // Waits at most `milliseconds` for a message; false on time-out.
 bool WaitMessage(uint32_t milliseconds);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +57,43 @@ TEST(ThreadMessages, PeekTakesOnlyWhenAsked) {
     EXPECT_FALSE(PeekMessage(msg, true));
     ReleaseMessageQueue();
   }).join();
+}
+
+// Counts the payloads alive, to show that none is left behind.
+struct SCounted {
+  explicit SCounted(std::string text) : m_text(std::move(text)) { ++s_alive; }
+  SCounted(SCounted&& other) noexcept : m_text(std::move(other.m_text)) { ++s_alive; }
+  ~SCounted() { --s_alive; }
+  std::string m_text;
+  static inline std::atomic<int> s_alive{0};
+};
+
+std::unique_ptr<MessagePayload> Counted(const char* text) {
+  return std::make_unique<TypedPayload<SCounted>>(SCounted(text));
+}
+
+TEST(ThreadMessages, PayloadsTravelWithTheirMessageAndGoWithIt) {
+  ThreadId id = CreateMessageQueue();
+  ASSERT_TRUE(PostThreadMessage(id, WM_USER, 1, 0, Counted("first")));
+  ASSERT_TRUE(PostThreadMessage(id, WM_USER, 2, 0, Counted("second")));
+  ASSERT_TRUE(PostThreadMessage(id, WM_USER, 3, 0, Counted("left in the queue")));
+  EXPECT_FALSE(PostThreadMessage(id + 1000, WM_USER, 4, 0, Counted("no queue")));
+  EXPECT_EQ(SCounted::s_alive, 3);
+  std::thread([id] {
+    BindMessageQueue(id);
+    ThreadMessage msg;
+    ASSERT_TRUE(PeekMessage(msg, false));
+    EXPECT_EQ(msg.payload, nullptr);  // a peek lends no payload
+    ASSERT_TRUE(GetMessage(msg));
+    ASSERT_NE(msg.PayloadAs<SCounted>(), nullptr);
+    EXPECT_EQ(msg.PayloadAs<SCounted>()->m_text, "first");
+    EXPECT_EQ(msg.PayloadAs<int>(), nullptr);  // another type: none
+    ASSERT_TRUE(GetMessage(msg));  // the next message frees the last one's payload
+    EXPECT_EQ(msg.PayloadAs<SCounted>()->m_text, "second");
+    EXPECT_EQ(SCounted::s_alive, 2);
+    ReleaseMessageQueue();  // with the third still queued
+  }).join();
+  EXPECT_EQ(SCounted::s_alive, 0);
 }
 
 TEST(ThreadMessages, TimersRepeatYieldToPostedMessagesAndStopWhenKilled) {

@@ -1,7 +1,9 @@
 #include "shell/core/shell.h"
 
 #include <cwchar>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
@@ -73,35 +75,27 @@ int CShell::PostMessage(const void* pSender, uint32_t nMessage, uintptr_t wParam
   return platform::PostThreadMessage(m_nThreadId, nMessage, wParam, reinterpret_cast<intptr_t>(pSender)) ? 1 : 0;
 }
 
+int CShell::PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Payload payload) {
+  auto pPayload = std::make_unique<platform::TypedPayload<shell_msg::Payload>>(std::move(payload));
+  platform::CriticalSectionLock lock(m_postLock);
+  if (m_nRunState >= kExiting || m_nThreadId == 0) return 0;
+  return platform::PostThreadMessage(m_nThreadId, nMessage, 0, reinterpret_cast<intptr_t>(pSender), std::move(pPayload))
+             ? 1
+             : 0;
+}
+
 int CShell::PostCommand(const std::wstring& text, CShell* pSender) {
   if (m_nRunState >= kExiting) return 15;
   if (text.empty()) return 14;
-  auto* pText = new std::wstring(text);
-  if (PostMessage(pSender ? pSender : this, shell_msg::kRun, reinterpret_cast<uintptr_t>(pText))) return 0;
-  delete pText;
-  return 14;
+  return PostMessage(pSender ? pSender : this, shell_msg::kRun, shell_msg::SText{text}) ? 0 : 14;
 }
 
 bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem) {
-  std::vector<std::wstring> names;
+  shell_msg::SDroppedFiles files;
   for (const std::wstring& path : paths)
-    if (!path.empty()) names.push_back(path);
-  if (names.empty()) return false;
-  CItem* pTable = m_pServices->MakeFileNameTable(*this, names);
-  if (!pTable) return false;
-  if (PostMessage(pSenderItem, shell_msg::kDropFile, reinterpret_cast<uintptr_t>(pTable))) return true;
-  FreePayload({shell_msg::kDropFile, reinterpret_cast<uintptr_t>(pTable), 0});
-  return false;
-}
-
-void CShell::FreePayload(const platform::ThreadMessage& msg) {
-  if (msg.message == shell_msg::kRun || shell_msg::CarriesText(msg.message)) {
-    delete reinterpret_cast<std::wstring*>(msg.wParam);
-  } else if (msg.message == shell_msg::kDropFile && msg.wParam) {
-    reinterpret_cast<CItem*>(msg.wParam)->Destroy(*this);
-  } else if (msg.message == shell_msg::kDdeAdviseData) {
-    delete reinterpret_cast<shell_msg::SAdviseData*>(msg.wParam);
-  }
+    if (!path.empty()) files.m_paths.push_back(path);
+  if (files.m_paths.empty()) return false;
+  return PostMessage(pSenderItem, shell_msg::kDropFile, std::move(files)) != 0;
 }
 
 std::wstring CShell::NameOfShell(intptr_t pShell) {
@@ -188,23 +182,15 @@ void CShell::ThreadProc() {
     uint32_t nId = WaitMessage(msg, true);
     if (nId == shell_msg::kExit) {
       SetRunState(kExiting);
-    } else if (nId == shell_msg::kRun && msg.wParam) {
-      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(msg.wParam));
-      m_pServices->RunCommandLine(*this, *text);
-    } else if (nId != 0) {
-      FreePayload(msg);
+    } else if (nId == shell_msg::kRun) {
+      if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SText>(msg))
+        m_pServices->RunCommandLine(*this, pCommand->m_strText);
     }
   }
   PopAllFrames();
   // No port, thread or window can reach items of an ended shell.
   DeleteAllItems();
-  {
-    // Posts are refused from now on; one still in progress has finished
-    // once the lock is had, so the drain below sees it.
-    platform::CriticalSectionLock lock(m_postLock);
-  }
-  platform::ThreadMessage msg;
-  while (platform::PeekMessage(msg, true)) FreePayload(msg);
+  // Posts are refused from now on; messages still queued go with the queue.
   platform::ReleaseMessageQueue();
   m_messages.clear();
   // Nothing below may wait for the environment: the user-interface thread

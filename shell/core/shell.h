@@ -78,9 +78,12 @@ class CShell {
   // port, or an item as its CItem pointer. 0 when the shell is exiting or
   // ended or has no thread.
   int PostMessage(const void* pSender, uint32_t nMessage, uintptr_t wParam);
+  // The same with a payload that the message owns (wParam 0).
+  int PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Payload payload);
   // 0 posted; 15 when exiting or ended; 14 for an empty text or a failed post.
   int PostCommand(const std::wstring& text, CShell* pSender = nullptr);
-  // Posts DROPFILE with a new TABLE item of the names; false when none.
+  // Posts DROPFILE with the names, of which the shell makes a new TABLE item;
+  // false when none.
   bool PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem);
 
   // The message pump of the shell's thread: the id (0x1001 to 0x102F) of
@@ -241,12 +244,10 @@ class CShell {
   // Offers a message outside the shell's range to its items; true when one took it.
   bool DispatchToItems(const platform::ThreadMessage& msg);
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
-  void AppendKeyText(uintptr_t wParam, std::wstring& text);
+  void AppendKeyText(const shell_msg::SKey& key, std::wstring& text);
   // The item node a message from that sender names: the sender's own, or
   // that of the item it reports for (CItem::GetMessageSender).
   SItemNode* FindSenderNode(intptr_t nSender);
-  // Frees what a message carries (texts, a dropped-files table, a record).
-  void FreePayload(const platform::ThreadMessage& msg);
   std::wstring NameOfShell(intptr_t pShell);
   // The table of the name's scope, the scope's prefix taken off the name.
   // Inline for the frame's "#" names, which most statements read or write.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shell/core/shell.h"
+#include "shell/core/shell_port_relay.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
@@ -117,8 +118,9 @@ TEST(ShellThread, PortNotificationsReachTheValueItemThatOwnsTheInput) {
   shell->PostCommand(L"ADDV");
   {
     CSPOut out;
+    CShellPortRelay relay(*shell);
     CSPIn in;
-    ASSERT_TRUE(in.SetOwnerShell(shell));
+    ASSERT_TRUE(in.SetOwner(&relay));
     ASSERT_TRUE(in.Connect(&out));
     shell->PostCommand(L"LOOP");
     out.Lock();

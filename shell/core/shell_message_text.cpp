@@ -1,5 +1,4 @@
 #include <cwchar>
-#include <memory>
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
@@ -28,11 +27,18 @@ std::wstring Words(std::initializer_list<std::wstring_view> words) {
   return text;
 }
 
-std::unique_ptr<std::wstring> TakeText(uintptr_t wParam) {
-  return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(wParam));
+// The text a message carries; empty when it carries none.
+std::wstring TextOf(const platform::ThreadMessage& msg) {
+  const auto* pText = shell_msg::PayloadOf<shell_msg::SText>(msg);
+  return pText ? pText->m_strText : std::wstring();
 }
 
-std::wstring TextOf(const std::unique_ptr<std::wstring>& text) { return text ? *text : std::wstring(); }
+// The number an item's message line shows after the message's name.
+int32_t NumberOf(const platform::ThreadMessage& msg) {
+  if (const auto* pKey = shell_msg::PayloadOf<shell_msg::SKey>(msg)) return pKey->Number();
+  if (const auto* pWheel = shell_msg::PayloadOf<shell_msg::SWheel>(msg)) return pWheel->Number();
+  return static_cast<int32_t>(msg.wParam);
+}
 
 // The item a message names as its sender (lParam).
 const CItem* SenderOf(const platform::ThreadMessage& msg) { return reinterpret_cast<const CItem*>(msg.lParam); }
@@ -110,9 +116,9 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
       SetRunState(kExiting);
       return {};
     case shell_msg::kRun: {
-      auto text = TakeText(msg.wParam);
-      if (m_nRunState >= kExiting || !text) return {};
-      return Words({L"SHELL", NameOfShell(msg.lParam), L"RUN", *text});
+      const auto* pCommand = shell_msg::PayloadOf<shell_msg::SText>(msg);
+      if (m_nRunState >= kExiting || !pCommand) return {};
+      return Words({L"SHELL", NameOfShell(msg.lParam), L"RUN", pCommand->m_strText});
     }
     case shell_msg::kTrace: {
       if (m_nRunState >= kExiting) return {};
@@ -122,10 +128,15 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
       return text;
     }
     case shell_msg::kDropFile: {
-      if (!msg.wParam) return {};
+      const auto* pFiles = shell_msg::PayloadOf<shell_msg::SDroppedFiles>(msg);
+      CItem* pTable = pFiles ? m_pServices->MakeFileNameTable(*this, pFiles->m_paths) : nullptr;
+      if (!pTable) return {};
       std::wstring table;
       MakeUniqueItemName(nullptr, table, kTable);
-      AddItem(table, reinterpret_cast<CItem*>(msg.wParam), 0);
+      if (!AddItem(table, pTable, 0)) {
+        pTable->Destroy(*this);
+        return {};
+      }
       SItemNode* pNode = FindSenderNode(msg.lParam);
       if (!pNode) return Words({L"MAIN MAIN DROPFILE", table});
       return Words({KindName(pNode), pNode->GetKey(), pszName, table});
@@ -135,7 +146,7 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
         return Words({L"DDECONV", pNode->GetKey(), L"EXIT"});
       return {};
     case shell_msg::kDdeAdviseData: {
-      std::unique_ptr<shell_msg::SAdviseData> record(reinterpret_cast<shell_msg::SAdviseData*>(msg.wParam));
+      const auto* record = shell_msg::PayloadOf<shell_msg::SAdviseData>(msg);
       SItemNode* pNode = FindItemByValue(SenderOf(msg), kDdeConv);
       if (!record || !pNode) return {};
       std::wstring text = Words({L"DDECONV", pNode->GetKey(), L"ADVISEDATA", record->m_strItem,
@@ -147,12 +158,10 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
       if (SItemNode* pNode = FindItemByValue(SenderOf(msg)))
         return Words({L"IP", pNode->GetKey(), L"SEND", Format(L"%d", static_cast<int32_t>(msg.wParam))});
       return {};
-    case shell_msg::kIpError: {
-      auto text = TakeText(msg.wParam);
+    case shell_msg::kIpError:
       if (SItemNode* pNode = FindItemByValue(SenderOf(msg)))
-        return Words({L"IP", pNode->GetKey(), L"ERROR", TextOf(text)});
+        return Words({L"IP", pNode->GetKey(), L"ERROR", TextOf(msg)});
       return {};
-    }
     default:
       break;
   }
@@ -160,29 +169,28 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
 }
 
 std::wstring CShell::MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName) {
-  bool bText = shell_msg::CarriesText(msg.message);
-  auto text = bText ? TakeText(msg.wParam) : nullptr;
-  std::wstring parameter = bText ? TextOf(text) : Format(L"%d", static_cast<int32_t>(msg.wParam));
+  const bool bText = shell_msg::PayloadOf<shell_msg::SText>(msg) != nullptr;
+  std::wstring parameter = bText ? TextOf(msg) : Format(L"%d", NumberOf(msg));
   if (!msg.lParam) return Words({L"MAIN MAIN", pszName, parameter});
   SItemNode* pNode = FindSenderNode(msg.lParam);
   if (!pNode) return {};
   if (m_pServices->HasDebugger(*this) && m_pServices->DebuggerClaimsMessage(*this, *pNode->m_pValue, msg))
     return L"DEBUGMSG";
+  const auto* pKey = shell_msg::PayloadOf<shell_msg::SKey>(msg);
   std::wstring line;
-  if (msg.message == shell_msg::kKey && (msg.wParam & 0xFFFF) == kEscapeKey) {
+  if (pKey && pKey->m_nKeyCode == kEscapeKey) {
     line = Words({KindName(pNode), pNode->GetKey(), shell_msg::GetName(shell_msg::kCancel), L"-1"});
   } else {
     line = Words({KindName(pNode), pNode->GetKey(), pszName, parameter});
-    if (msg.message == shell_msg::kKey) {
-      AppendKeyText(msg.wParam, line);
+    if (pKey) {
+      AppendKeyText(*pKey, line);
     } else if (msg.message == shell_msg::kToolCommand || msg.message == shell_msg::kToolCheck ||
                msg.message == shell_msg::kToolUncheck) {
       line += L' ';
       AppendToolButtonName(static_cast<uint32_t>(msg.wParam), line);
-    } else if (msg.message == shell_msg::kWheel) {
-      uint32_t nFlags = msg.wParam & 0xFFFF;
-      line += Format(L" %d %d %d %d %d", static_cast<int16_t>((msg.wParam >> 16) & 0xFFFF), (nFlags >> 3) & 1,
-                     (nFlags >> 2) & 1, nFlags & 1, (nFlags >> 1) & 1);
+    } else if (const auto* pWheel = shell_msg::PayloadOf<shell_msg::SWheel>(msg)) {
+      line += Format(L" %d %d %d %d %d", pWheel->m_nDelta, pWheel->m_bControl, pWheel->m_bShift,
+                     pWheel->m_bLeftButton, pWheel->m_bRightButton);
     }
   }
   if (!line.empty()) m_pServices->OnWatchEvent(*this, *pNode->m_pValue, line);
@@ -197,9 +205,9 @@ SItemNode* CShell::FindSenderNode(intptr_t nSender) {
   return pReporterNode ? pReporterNode : pNode;
 }
 
-void CShell::AppendKeyText(uintptr_t wParam, std::wstring& text) {
+void CShell::AppendKeyText(const shell_msg::SKey& pressed, std::wstring& text) {
   std::wstring key;
-  int nDebug = FormatKeyName(key, static_cast<int>(wParam & 0xFFFF), (wParam >> 16) & 1, (wParam >> 17) & 1);
+  int nDebug = FormatKeyName(key, pressed.m_nKeyCode, pressed.m_bControl, pressed.m_bShift);
   text += L' ';
   text += key;
   if (nDebug == 0 || !m_pServices->HasFrame(*this)) {

@@ -25,19 +25,4 @@ const wchar_t* GetName(uint32_t nMessage) {
   return nMessage >= kFirst && nMessage <= kLast ? kNames[nMessage - kFirst] : nullptr;
 }
 
-bool CarriesText(uint32_t nMessage) {
-  switch (nMessage) {
-    case kValue:
-    case kCellEdited:
-    case kCellCancelled:
-    case kCellEditedBackTab:
-    case kCellEditedTab:
-    case kDataSetLoaded:
-    case kIpError:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace shell_msg

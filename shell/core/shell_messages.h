@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/messages/thread_messages.h"
 
 // The thread messages a shell takes; each that concerns the macro becomes a
 // "#MSG" text whose third word is the message's name.
@@ -44,9 +48,49 @@ inline constexpr uint32_t kLast = 0x102F;
 // id, lParam the event and error (platform::TcpSocket).
 inline constexpr uint32_t kSocketEvent = 0x1040;
 
-// The payload of kDdeAdviseData: the DDE item's name and what came; the
-// conversation item fills in the index of its advise entry before the
-// message text is made.
+// Payloads: what a message carries beyond a number, one struct per kind.
+// A message owns its payload (platform::ThreadMessage::payload); wParam is
+// then 0.
+
+// The text of RUN (a command line), VALUE, the four CELL... messages,
+// DATASETLOADED and IP ERROR.
+struct SText {
+  std::wstring m_strText;
+};
+
+// KEY: a key pressed on a window of the shell.
+struct SKey {
+  uint16_t m_nKeyCode = 0;  // the virtual key
+  bool m_bControl = false;
+  bool m_bShift = false;
+  // The number the macro sees: the key, Ctrl as 0x10000, Shift as 0x20000.
+  int32_t Number() const { return m_nKeyCode | (m_bControl ? 0x10000 : 0) | (m_bShift ? 0x20000 : 0); }
+};
+
+// WHEEL: the mouse wheel turned over a display.
+struct SWheel {
+  int16_t m_nDelta = 0;  // signed, 120 a notch
+  bool m_bControl = false;
+  bool m_bShift = false;
+  bool m_bLeftButton = false;
+  bool m_bRightButton = false;
+  // The number the macro sees: the delta in the high 16 bits, the left
+  // button, right button, Shift and Ctrl as bits 0 to 3.
+  int32_t Number() const {
+    const uint32_t nFlags = (m_bLeftButton ? 1u : 0u) | (m_bRightButton ? 2u : 0u) | (m_bShift ? 4u : 0u) |
+                            (m_bControl ? 8u : 0u);
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(m_nDelta)) << 16) | nFlags);
+  }
+};
+
+// DROPFILE: the files dropped; the shell makes the TABLE item of their names
+// when it takes the message.
+struct SDroppedFiles {
+  std::vector<std::wstring> m_paths;
+};
+
+// DDEADVISEDATA: the DDE item's name and what came; the conversation item
+// fills in the index of its advise entry before the message text is made.
 struct SAdviseData {
   std::wstring m_strItem;
   bool m_bHasData = false;
@@ -54,9 +98,16 @@ struct SAdviseData {
   int32_t m_nAdvise = -1;
 };
 
+using Payload = std::variant<SText, SKey, SWheel, SDroppedFiles, SAdviseData>;
+
+// The message's payload when it is a Kind; null otherwise.
+template <class Kind>
+Kind* PayloadOf(const platform::ThreadMessage& msg) {
+  Payload* pPayload = msg.PayloadAs<Payload>();
+  return pPayload ? std::get_if<Kind>(pPayload) : nullptr;
+}
+
 // The name of a message from kFirst to kLast; none otherwise.
 const wchar_t* GetName(uint32_t nMessage);
-// Messages whose wParam is a heap std::wstring that the taker frees.
-bool CarriesText(uint32_t nMessage);
 
 }  // namespace shell_msg

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "shell/core/return_codes.h"
@@ -28,10 +30,15 @@ class FakeServices : public CShellServices {
   CItem* MakeTableFromMatrix(CShell& shell, const CNumMatrix&) override {
     return new CFakeSharedItem(&shell, CShell::kTable);
   }
+  CItem* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>& names) override {
+    m_fileNames.push_back(names);
+    return new CFakeSharedItem(&shell, CShell::kTable);
+  }
 
   bool m_bFrame = false;
   bool m_bInstance = false;
   VariableTable m_locals, m_self;
+  std::vector<std::vector<std::wstring>> m_fileNames;
 };
 
 // A shell whose thread never runs: its texts, variables and items are
@@ -46,11 +53,15 @@ class IdleShell : public ::testing::Test {
     while (SItemNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
   }
 
-  std::wstring Text(uint32_t message, uintptr_t wParam, const void* sender) {
+  std::wstring Text(uint32_t message, uintptr_t wParam, const void* sender,
+                    std::optional<shell_msg::Payload> payload = std::nullopt) {
     platform::ThreadMessage msg{message, wParam, reinterpret_cast<intptr_t>(sender)};
+    if (payload) msg.payload = std::make_unique<platform::TypedPayload<shell_msg::Payload>>(std::move(*payload));
     return m_shell.MakeMessageText(msg);
   }
-  static uintptr_t HeapText(const wchar_t* text) { return reinterpret_cast<uintptr_t>(new std::wstring(text)); }
+  std::wstring Text(uint32_t message, shell_msg::Payload payload, const void* sender) {
+    return Text(message, 0, sender, std::move(payload));
+  }
   // An item that lives as long as the fixture, past the shell's last deletion.
   CFakeItem& Fake(int nType) { return *m_fakes.emplace_back(std::make_unique<CFakeItem>(nType)); }
 
@@ -78,57 +89,68 @@ TEST_F(IdleShell, MessageTexts) {
     uintptr_t wParam;
     const void* sender;
     std::wstring expected;
+    std::optional<shell_msg::Payload> payload = std::nullopt;
   } cases[] = {
       {0x100A, 203, nullptr, L"MAIN MAIN POPUP 203"},
       {0x1018, 0, nullptr, L"MAIN MAIN CLOSE 0"},
       {0x1016, 0, nullptr, L"MAIN MAIN RESTORE 0"},
       {0x1005, 5, &menu, L"MENU m UPDATE 5"},
       {0x1006, 0xFFFFFFFF, &value, L"VALUE v COMMAND -1"},
-      {0x1007, HeapText(L"a b"), &value, L"VALUE v VALUE a b"},
-      {0x1011, HeapText(L"cell"), &menu, L"MENU m CELLEDITEDTAB cell"},
-      {0x100D, 27, &menu, L"MENU m CANCEL -1"},
-      {0x100D, 0x10000 | 0x74, &menu, L"MENU m KEY 65652 CF5"},
-      {0x1022, (0xFF88u << 16) | 0x9, &value, L"VALUE v WHEEL -7864311 -120 1 0 1 0"},
+      {0x1007, 0, &value, L"VALUE v VALUE a b", shell_msg::SText{L"a b"}},
+      {0x1011, 0, &menu, L"MENU m CELLEDITEDTAB cell", shell_msg::SText{L"cell"}},
+      {0x100D, 0, &menu, L"MENU m CANCEL -1", shell_msg::SKey{27}},
+      {0x100D, 0, &menu, L"MENU m KEY 65652 CF5", shell_msg::SKey{0x74, true}},
+      {0x100D, 0, &menu, L"MENU m KEY 131137 A", shell_msg::SKey{'A', false, true}},
+      {0x1022, 0, &value, L"VALUE v WHEEL -7864311 -120 1 0 1 0", shell_msg::SWheel{-120, true, false, true, false}},
+      {0x1022, 0, &value, L"VALUE v WHEEL 7864326 120 0 1 0 1", shell_msg::SWheel{120, false, true, false, true}},
       {0x1021, 4, &display, L"MENU m MSCOMMAND 4"},  // a dialog display reports for its MENU item
       {0x1013, 1, &value, L"VALUE v STOP 1"},
       {0x102D, 7, ip, L"IP net SEND 7"},
-      {0x102F, HeapText(L"refused"), ip, L"IP net ERROR refused"},
+      {0x102F, 0, ip, L"IP net ERROR refused", shell_msg::SText{L"refused"}},
       {0x102B, 0, conv, L"DDECONV conv EXIT"},
       {0x102B, 0, ip, L""},  // only a DDECONV item's conversation ends
       {0x101C, 1, &m_shell, L"SHELL X0000ABCD DEBUG"},
       {0x1005, 1, &other, L""},  // not an item of this shell
-      {0x102F, HeapText(L"lost"), &other, L""},
+      {0x102F, 0, &other, L"", shell_msg::SText{L"lost"}},
       {0x1003 - 3, 0, nullptr, L""},  // not a shell message
   };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.message, c.wParam, c.sender), c.expected) << std::hex << c.message;
+  for (const Case& c : cases)
+    EXPECT_EQ(Text(c.message, c.wParam, c.sender, c.payload), c.expected) << std::hex << c.message;
 
   EXPECT_EQ(Text(0x1001, 0, nullptr), L"");
   EXPECT_EQ(m_shell.GetRunState(), CShell::kExiting);
   EXPECT_EQ(m_shell.PostMessage(nullptr, 0x1005, 0), 0);  // an exiting shell takes no posts
   EXPECT_EQ(m_shell.PostCommand(L"x"), 15);
-  EXPECT_EQ(Text(0x1002, HeapText(L"late"), &m_shell), L"");  // RUN is refused once exiting
+  EXPECT_EQ(Text(0x1002, shell_msg::SText{L"late"}, &m_shell), L"");  // RUN is refused once exiting
 }
 
 TEST_F(IdleShell, DroppedFilesBecomeATableItem) {
   CFakeItem& menu = Fake(CShell::kMenu);
   m_shell.AddItem(L"m", &menu, 0);
-  auto table = [this] { return reinterpret_cast<uintptr_t>(static_cast<CItem*>(new CFakeSharedItem(&m_shell, CShell::kTable))); };
-  EXPECT_EQ(Text(0x102A, table(), nullptr), L"MAIN MAIN DROPFILE T#0");
-  EXPECT_EQ(Text(0x102A, table(), &menu), L"MENU m DROPFILE T#1");
+  const shell_msg::SDroppedFiles files{{L"/tmp/a.wav", L"/tmp/b c.wav"}};
+  EXPECT_EQ(Text(0x102A, files, nullptr), L"MAIN MAIN DROPFILE T#0");
+  EXPECT_EQ(Text(0x102A, files, &menu), L"MENU m DROPFILE T#1");
   EXPECT_NE(m_shell.FindItem(L"T#1", CShell::kTable), nullptr);
+  EXPECT_EQ(m_services.m_fileNames, (std::vector<std::vector<std::wstring>>(2, files.m_paths)));
+  EXPECT_EQ(Text(0x102A, 0, &menu), L"");  // no names, no table
+
+  // Empty names are left out; posted names stay queued until the shell ends
+  // and go with its queue.
+  EXPECT_FALSE(m_shell.PostDroppedFiles({L"", L""}, &menu));
+  EXPECT_TRUE(m_shell.PostDroppedFiles({L"", L"/tmp/a.wav"}, &menu));
 }
 
 TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {
   CFakeItem& menu = Fake(CShell::kMenu);
   m_shell.AddItem(L"m", &menu, 0);
-  constexpr uintptr_t kCtrlD = 0x10000 | 'D';
+  constexpr shell_msg::SKey kCtrlD{'D', true}, kCtrlB{'B', true};
   EXPECT_NE(Text(0x100D, kCtrlD, &menu), L"");  // no frame runs: an ordinary key
   m_services.m_bFrame = true;
   EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"");
   // The second press asks for the debugger; this shell has none to give.
   EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"SHELL X0000ABCD DEBUG");
-  EXPECT_EQ(Text(0x100D, 0x10000 | 'B', &menu), L"");
-  EXPECT_EQ(Text(0x100D, 0x10000 | 'B', &menu), L"");  // Ctrl+B never opens it
+  EXPECT_EQ(Text(0x100D, kCtrlB, &menu), L"");
+  EXPECT_EQ(Text(0x100D, kCtrlB, &menu), L"");  // Ctrl+B never opens it
 }
 
 TEST_F(IdleShell, VariableScopes) {

@@ -1,15 +1,6 @@
 #include "shell/values/sp_in.h"
 
-#include "shell/core/shell.h"
 #include "shell/values/sp_out.h"
-
-namespace {
-
-std::atomic<CSPIn::SpuPoster> g_spuPoster{nullptr};
-
-}  // namespace
-
-void CSPIn::SetSpuPoster(SpuPoster poster) { g_spuPoster = poster; }
 
 CSPIn::~CSPIn() {
   // A synchronous source cannot let go of an input it still lists, so a dying
@@ -29,18 +20,11 @@ CSPIn::~CSPIn() {
   m_constant.Reset();
 }
 
-bool CSPIn::SetOwner(uintptr_t nOwner, int32_t nKind) {
-  if (m_pOwnerLock || nOwner == 0 || nKind < kOwnerWindow || nKind > kOwnerShell) return false;
-  m_nOwner = nOwner;
-  m_nOwnerKind = nKind;
+bool CSPIn::SetOwner(IPortListener* pOwner) {
+  if (m_pOwner || !pOwner) return false;
   m_pOwnerLock = std::make_unique<platform::CriticalSection>();
+  m_pOwner = pOwner;
   return true;
-}
-
-bool CSPIn::GetOwnerSpu(CShellSPU** ppSpu) const {
-  bool bSpu = m_nOwnerKind == kOwnerSpu;
-  if (ppSpu) *ppSpu = bSpu ? reinterpret_cast<CShellSPU*>(m_nOwner) : nullptr;
-  return bSpu;
 }
 
 bool CSPIn::Connect(CSPOut* pOutput) {
@@ -50,10 +34,12 @@ bool CSPIn::Connect(CSPOut* pOutput) {
 }
 
 bool CSPIn::Disconnect() {
-  if (CSPOut* pSource = m_pSource)
+  if (CSPOut* pSource = m_pSource) {
     pSource->RemoveInput(this);
-  else
+    if (!IsConnected()) TellDisconnected();
+  } else {
     ResetConstant();
+  }
   return !IsConnected();
 }
 
@@ -102,7 +88,7 @@ void CSPIn::UnlockSource(bool bClearNewData) {
 
 void CSPIn::NotifyNewData() {
   ++m_nNewData;
-  TellOwner(kDataMessage, 0, 0);
+  TellOwner(PortChange::kNewData);
 }
 
 void CSPIn::NotifySyncData() {
@@ -110,7 +96,7 @@ void CSPIn::NotifySyncData() {
     m_pReleased->ResetEvent();
     m_pReady->Set();
   }
-  TellOwner(kDataMessage, 1, 1);
+  TellOwner(PortChange::kHandedOver);
 }
 
 bool CSPIn::SetSyncEvent(platform::Event* pReleased) {
@@ -134,7 +120,7 @@ void CSPIn::AttachSyncEvent(platform::Event* pReleased) {
     m_pReady = std::make_unique<platform::Event>();
     m_pReleased->Set();  // the producer's first wait passes at once
   }
-  TellOwner(kSyncMessage, 1, reinterpret_cast<intptr_t>(m_pSource));
+  TellOwner(PortChange::kLinked);
 }
 
 void CSPIn::DetachSyncEvent() { DropSyncLink(true); }
@@ -150,24 +136,5 @@ void CSPIn::DropSyncLink(bool bTellOwner) {
     m_pReady.reset();
     m_pReleased = nullptr;
   }
-  if (bTellOwner) TellOwner(kSyncMessage, 0, 0);
+  if (bTellOwner) TellOwner(PortChange::kUnlinked);
 }
-
-void CSPIn::TellOwner(uint32_t nMessage, uintptr_t nFlag, intptr_t windowLParam) {
-  switch (m_nOwnerKind) {
-    case kOwnerWindow:
-      platform::PostMessage(static_cast<platform::WindowHandle>(m_nOwner), nMessage,
-                            reinterpret_cast<uintptr_t>(this), windowLParam);
-      break;
-    case kOwnerShell:
-      reinterpret_cast<CShell*>(m_nOwner)->PostMessage(this, nMessage, nFlag);
-      break;
-    case kOwnerSpu:
-      if (nMessage == kSyncMessage)
-        if (SpuPoster poster = g_spuPoster) poster(reinterpret_cast<CShellSPU*>(m_nOwner), this, nMessage, nFlag);
-      break;
-    default:
-      break;
-  }
-}
-

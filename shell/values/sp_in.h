@@ -5,42 +5,29 @@
 #include <memory>
 #include <string>
 
-#include "platform/messages/window_messages.h"
 #include "platform/sync/critical_section.h"
 #include "platform/sync/event.h"
+#include "shell/values/port_listener.h"
 #include "shell/values/shell_data.h"
 
 class CSPOut;
-class CShell;
-class CShellSPU;
 
 // An input port: reads the value of the output it is connected to, or a
-// constant of its own. An owner (a window, an SPU instance or a shell) hears
-// of new data (0x101A) and of synchronous links (0x1019); an input without
-// an owner is fed silently.
+// constant of its own. Its owner (a shell's VALUE item, an SPU instance, a
+// window) hears of new data, of synchronous links and of the loss of its
+// source through its IPortListener; an input without an owner is fed
+// silently.
 class CSPIn {
  public:
-  enum OwnerKind : int32_t { kNoOwner = 0, kOwnerWindow = 1, kOwnerSpu = 2, kOwnerShell = 3 };
-  static constexpr uint32_t kSyncMessage = 0x1019;
-  static constexpr uint32_t kDataMessage = 0x101A;
-
-  // How a notification reaches an SPU instance's thread (sender, message,
-  // wParam); false when the SPU has no thread. The SPU engine installs it.
-  using SpuPoster = bool (*)(CShellSPU* pSpu, const void* pSender, uint32_t nMessage, uintptr_t wParam);
-  static void SetSpuPoster(SpuPoster poster);
-
   CSPIn() = default;
   ~CSPIn();
   CSPIn(const CSPIn&) = delete;
   CSPIn& operator=(const CSPIn&) = delete;
 
-  bool SetOwnerWindow(platform::WindowHandle hWindow) { return SetOwner(hWindow, kOwnerWindow); }
-  bool SetOwnerSpu(CShellSPU* pSpu) { return SetOwner(reinterpret_cast<uintptr_t>(pSpu), kOwnerSpu); }
-  bool SetOwnerShell(CShell* pShell) { return SetOwner(reinterpret_cast<uintptr_t>(pShell), kOwnerShell); }
   // Once only: false when the port has an owner already or none is given.
-  bool SetOwner(uintptr_t nOwner, int32_t nKind);
-  bool HasOwner() const { return m_pOwnerLock != nullptr; }
-  bool GetOwnerSpu(CShellSPU** ppSpu) const;
+  // The owner outlives the port.
+  bool SetOwner(IPortListener* pOwner);
+  bool HasOwner() const { return m_pOwner != nullptr; }
 
   bool IsConnected() const { return m_pSource != nullptr; }
   CSPOut* GetSource() const { return m_pSource; }
@@ -48,6 +35,7 @@ class CSPIn {
   // True when connected afterwards; a synchronous output refuses new inputs.
   bool Connect(CSPOut* pOutput);
   // True when unconnected afterwards; a synchronous source keeps its inputs.
+  // The owner hears when the port lost its source.
   bool Disconnect();
   // False when the port stays connected.
   bool SetConstant(double value);
@@ -81,14 +69,19 @@ class CSPIn {
  private:
   friend class CSPOut;
   void DropSyncLink(bool bTellOwner);
-  void TellOwner(uint32_t nMessage, uintptr_t nFlag, intptr_t windowLParam);
+  void TellOwner(PortChange change) {
+    if (m_pOwner) m_pOwner->OnPortChanged(*this, change);
+  }
+  // The source let go of the port (with its lock held, when it is dying).
+  void TellDisconnected() {
+    if (m_pOwner) m_pOwner->OnPortDisconnected(*this);
+  }
   void ResetConstant() { m_constant.Reset(); }
 
   CShellData m_constant;
   CSPOut* m_pSource = nullptr;
   CSPIn* m_pNext = nullptr;
-  int32_t m_nOwnerKind = kNoOwner;
-  uintptr_t m_nOwner = 0;
+  IPortListener* m_pOwner = nullptr;
   std::unique_ptr<platform::CriticalSection> m_pOwnerLock;
   std::atomic<int32_t> m_nNewData{0};
   std::unique_ptr<platform::Event> m_pReady;  // present exactly while a synchronous link is attached

@@ -3,17 +3,48 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <thread>
 #include <vector>
 
-#include "shell/core/shell_test_support.h"
 #include "shell/values/sp_out.h"
 
 namespace {
 
-using SPosted = RecordingWindowRouter::SPosted;
+// An owner that notes what its ports tell it, from any thread.
+class RecordingOwner final : public IPortListener {
+ public:
+  enum class Heard { kNewData, kHandedOver, kLinked, kUnlinked, kDisconnected };
+  struct SHeard {
+    const CSPIn* input;
+    Heard what;
+    bool operator==(const SHeard&) const = default;
+  };
+
+  void OnPortChanged(CSPIn& input, PortChange change) override {
+    static constexpr Heard kHeard[] = {Heard::kNewData, Heard::kHandedOver, Heard::kLinked, Heard::kUnlinked};
+    Note({&input, kHeard[static_cast<int>(change)]});
+  }
+  void OnPortDisconnected(CSPIn& input) override { Note({&input, Heard::kDisconnected}); }
+  // Everything heard so far, which the owner then forgets.
+  std::vector<SHeard> Take() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_heard, {});
+  }
+
+ private:
+  void Note(SHeard heard) {
+    std::lock_guard lock(m_mutex);
+    m_heard.push_back(heard);
+  }
+
+  std::mutex m_mutex;
+  std::vector<SHeard> m_heard;
+};
+using Heard = RecordingOwner::Heard;
+using Log = std::vector<RecordingOwner::SHeard>;
 
 TEST(Ports, ConstantsAndSources) {
   CSPOut out;
@@ -33,36 +64,29 @@ TEST(Ports, ConstantsAndSources) {
 }
 
 TEST(Ports, OwnersAndSynchronousModeRules) {
-  RecordingWindowRouter router;
+  RecordingOwner owner, other;
   CSPOut out;
   CSPIn unowned, owned;
   ASSERT_TRUE(unowned.Connect(&out));
   EXPECT_FALSE(out.EnterSynchronous());  // no owned input
   EXPECT_FALSE(out.IsSynchronous());
 
-  EXPECT_FALSE(owned.SetOwner(0, CSPIn::kOwnerWindow));
-  EXPECT_TRUE(owned.SetOwnerWindow(9));
-  EXPECT_FALSE(owned.SetOwnerWindow(10));  // once only
+  EXPECT_FALSE(owned.SetOwner(nullptr));
+  EXPECT_TRUE(owned.SetOwner(&owner));
+  EXPECT_FALSE(owned.SetOwner(&other));  // once only
   ASSERT_TRUE(owned.Connect(&out));
   EXPECT_EQ(out.GetInputCount(true), 1);
 
   out.Lock();
   out.GetValue().SetScalar(1);
   out.Unlock(true);
-  EXPECT_EQ(unowned.GetNewDataCount(), 1);
-  auto posted = router.Take();
-  ASSERT_EQ(posted.size(), 1u);  // the unowned input is fed silently
-  EXPECT_EQ(posted[0].nMessage, CSPIn::kDataMessage);
-  EXPECT_EQ(posted[0].wParam, reinterpret_cast<uintptr_t>(&owned));
-  EXPECT_EQ(posted[0].lParam, 0);
+  EXPECT_EQ(unowned.GetNewDataCount(), 1);  // the unowned input is fed silently
+  EXPECT_EQ(owner.Take(), (Log{{&owned, Heard::kNewData}}));
 
   ASSERT_TRUE(out.SetSynchronous(true));
   EXPECT_TRUE(owned.HasSyncLink());
   EXPECT_FALSE(unowned.HasSyncLink());
-  posted = router.Take();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].nMessage, CSPIn::kSyncMessage);
-  EXPECT_EQ(posted[0].lParam, reinterpret_cast<intptr_t>(&out));
+  EXPECT_EQ(owner.Take(), (Log{{&owned, Heard::kLinked}}));
 
   // While synchronous, inputs can be neither added nor removed.
   CSPIn late;
@@ -79,28 +103,52 @@ TEST(Ports, OwnersAndSynchronousModeRules) {
   EXPECT_EQ(owned.GetData()->GetScalar(), 42);
   EXPECT_NE(unowned.GetData(), nullptr);
   owned.Release();
-  posted = router.Take();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].nMessage, CSPIn::kDataMessage);
-  EXPECT_EQ(posted[0].lParam, 1);
+  EXPECT_EQ(owner.Take(), (Log{{&owned, Heard::kHandedOver}}));
 
   ASSERT_TRUE(out.SetSynchronous(false));
   EXPECT_FALSE(owned.HasSyncLink());
-  posted = router.Take();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].nMessage, CSPIn::kSyncMessage);
-  EXPECT_EQ(posted[0].lParam, 0);
+  EXPECT_EQ(owner.Take(), (Log{{&owned, Heard::kUnlinked}}));
   EXPECT_TRUE(owned.Disconnect());
+  EXPECT_TRUE(other.Take().empty());
+}
+
+TEST(Ports, OwnerHearsWhenItsInputLosesItsSource) {
+  RecordingOwner owner;
+  CSPIn in;
+  ASSERT_TRUE(in.SetOwner(&owner));
+  {
+    CSPOut first, second;
+    ASSERT_TRUE(in.Connect(&first));
+    EXPECT_TRUE(in.Disconnect());
+    EXPECT_TRUE(in.Disconnect());  // unconnected already: nothing to tell
+    EXPECT_EQ(owner.Take(), (Log{{&in, Heard::kDisconnected}}));
+
+    ASSERT_TRUE(in.Connect(&first));
+    ASSERT_TRUE(in.Connect(&second));  // leaves the first source
+    EXPECT_TRUE(in.SetConstant(2.0));
+    EXPECT_EQ(owner.Take(), (Log{{&in, Heard::kDisconnected}, {&in, Heard::kDisconnected}}));
+    ASSERT_TRUE(in.Connect(&second));
+  }
+  EXPECT_FALSE(in.IsConnected());
+  EXPECT_EQ(owner.Take(), (Log{{&in, Heard::kDisconnected}}));  // the source went away
+
+  // A synchronous source keeps its input: no disconnection to hear of.
+  CSPOut out;
+  ASSERT_TRUE(in.Connect(&out));
+  ASSERT_TRUE(out.SetSynchronous(true));
+  EXPECT_FALSE(in.Disconnect());
+  ASSERT_TRUE(out.SetSynchronous(false));
+  EXPECT_EQ(owner.Take(), (Log{{&in, Heard::kLinked}, {&in, Heard::kUnlinked}}));
 }
 
 TEST(Ports, SynchronousBlocksReachEveryConsumerOnceAndInOrder) {
-  RecordingWindowRouter router;
+  RecordingOwner owner;
   constexpr int kBlocks = 2000;
   CSPOut out;
   CSPIn consumers[2];
   std::atomic<int> released[2] = {-1, -1};
   for (int c = 0; c < 2; ++c) {
-    consumers[c].SetOwnerWindow(static_cast<platform::WindowHandle>(c + 1));
+    consumers[c].SetOwner(&owner);
     ASSERT_TRUE(consumers[c].Connect(&out));
   }
   ASSERT_TRUE(out.SetSynchronous(true));
@@ -180,14 +228,14 @@ TEST(Ports, AsynchronousReadsShareTheBlockAndWritesRecycleIt) {
 }
 
 TEST(Ports, DestroyedInputLeavesASynchronousSourceWithoutStallingIt) {
-  RecordingWindowRouter router;
+  RecordingOwner owner;
   CSPOut out;
   CSPIn keeper;
-  keeper.SetOwnerWindow(1);
+  keeper.SetOwner(&owner);
   keeper.Connect(&out);
   {
     CSPIn dying;
-    dying.SetOwnerWindow(2);
+    dying.SetOwner(&owner);
     dying.Connect(&out);
     ASSERT_TRUE(out.SetSynchronous(true));
     out.BeginWrite();

@@ -25,6 +25,7 @@ CSPOut::~CSPOut() {
     m_pFirstInput = pInput->m_pNext;
     pInput->m_pSource = nullptr;
     pInput->m_pNext = nullptr;
+    pInput->TellDisconnected();
   }
   m_value.Reset();
 }

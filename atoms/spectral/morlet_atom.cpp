@@ -1,0 +1,147 @@
+// MORLET: analyses one frame per cycle at its centre sample with a bank of
+// wavelets on a linear frequency grid (channel k at (FB + k) DF Hz) and
+// gives two results per channel in one of eleven formats: the complex
+// coefficient, power, level, phase, or phase referred to the signal's time
+// origin (from SP, the frame's first sample), with phases masked outside the
+// magnitudes MAMI .. MAMX.
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/morlet_bank.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector},  {L"SP", EInputKind::kNumber},  {L"SR", EInputKind::kNumber},
+      {L"DF", EInputKind::kNumber}, {L"FB", EInputKind::kNumber},  {L"LB", EInputKind::kNumber},
+      {L"F0", EInputKind::kNumber}, {L"ACUT", EInputKind::kNumber, kRequired, 0.0},
+      {L"TYP", EInputKind::kNumber, kRequired, 0.0, 6.0},
+      {L"O", EInputKind::kNumber},  {L"FMT", EInputKind::kNumber}, {L"MAMI"},
+      {L"MAMX"},                    {L"MPV"}};
+  static constexpr const wchar_t* kOutputs[] = {L"WR", L"WI", L"FR", L"BW", L"TW"};
+  static constexpr SAtomDescription kDescription{L"MORLET", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kSp = InputOf(kInputs, L"SP");
+  static constexpr InputId kSr = InputOf(kInputs, L"SR");
+  static constexpr InputId kDf = InputOf(kInputs, L"DF");
+  static constexpr InputId kFb = InputOf(kInputs, L"FB");
+  static constexpr InputId kLb = InputOf(kInputs, L"LB");
+  static constexpr InputId kF0 = InputOf(kInputs, L"F0");
+  static constexpr InputId kAcut = InputOf(kInputs, L"ACUT");
+  static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
+  static constexpr InputId kO = InputOf(kInputs, L"O");
+  static constexpr InputId kFmt = InputOf(kInputs, L"FMT");
+  static constexpr InputId kMami = InputOf(kInputs, L"MAMI");
+  static constexpr InputId kMamx = InputOf(kInputs, L"MAMX");
+  static constexpr InputId kMpv = InputOf(kInputs, L"MPV");
+  static constexpr OutputId kWr = OutputOf(kOutputs, L"WR");
+  static constexpr OutputId kWi = OutputOf(kOutputs, L"WI");
+  static constexpr OutputId kFr = OutputOf(kOutputs, L"FR");
+  static constexpr OutputId kBw = OutputOf(kOutputs, L"BW");
+  static constexpr OutputId kTw = OutputOf(kOutputs, L"TW");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  // An optional number: its value when it holds one, else the default.
+  double OptionalNumber(InputId id, double fallback) {
+    const CShellData* pValue = Value(id);
+    return pValue && pValue->GetType() == CShellData::TypeScalar ? pValue->GetScalar() : fallback;
+  }
+  bool WholeNumber(InputId id, const wchar_t* pszName, int* pValue);
+  bool Refuse(CMorletBank::EFault fault);
+
+  CMorletBank m_bank;
+  double m_dLow = 0.0;
+  double m_dHigh = 1.0;
+  double m_dMasked = 0.0;
+};
+
+bool MorletAtom::WholeNumber(InputId id, const wchar_t* pszName, int* pValue) {
+  const double value = Number(id);
+  if (value != std::trunc(value) || !(std::fabs(value) < 2147483648.0))
+    return Fail(std::wstring(pszName) + L" is no whole number");
+  *pValue = static_cast<int>(value);
+  return true;
+}
+
+bool MorletAtom::Refuse(CMorletBank::EFault fault) {
+  using EFault = CMorletBank::EFault;
+  switch (fault) {
+    case EFault::kNone: return true;
+    case EFault::kBadRate: return Fail(L"SR is no rate above 0");
+    case EFault::kBadType: return Fail(L"TYP out of range 0 to 6");
+    case EFault::kNoChannels: return Fail(L"FB exceeds LB");
+    case EFault::kFrequencyNotPositive: return Fail(L"a channel frequency FB x DF to LB x DF is not above 0");
+    case EFault::kFactorNotPositive: return Fail(L"F0 is not above 0");
+    case EFault::kOrderOutOfRange: return Fail(L"F0, the order of TYP 3, out of range 0.5 to 1000");
+    case EFault::kExponentNotPositive: return Fail(L"O, the exponent of TYP 1, is not above 0");
+    case EFault::kBadCut: return Fail(L"ACUT out of range 0 to inf");
+    case EFault::kKernelTooLong: return Fail(L"the kernel of the lowest channel is longer than 2^24 samples");
+    case EFault::kNoMemory: break;
+  }
+  return Fail(L"no memory for the wavelet kernels");
+}
+
+bool MorletAtom::Setup() {
+  if (IsTrial()) return true;
+  m_dLow = OptionalNumber(kMami, 0.0);
+  if (!(m_dLow >= 0.0)) return Fail(L"MAMI below 0");
+  const CShellData* pMamx = Value(kMamx);
+  m_dHigh = 1.0;
+  if (pMamx && pMamx->GetType() == CShellData::TypeScalar) {
+    m_dHigh = pMamx->GetScalar();
+    if (!(m_dHigh <= 1.0)) return Fail(L"MAMX above 1");
+    if (m_dHigh < m_dLow) return Fail(L"MAMX below MAMI");
+  }
+  m_dMasked = OptionalNumber(kMpv, 0.0);
+
+  SMorletSettings settings;
+  settings.m_dRate = Number(kSr);
+  settings.m_dSpacing = Number(kDf);
+  settings.m_dF0 = Number(kF0);
+  settings.m_dCut = Number(kAcut);
+  settings.m_dOrder = Number(kO);
+  if (!WholeNumber(kFb, L"FB", &settings.m_nFirst) || !WholeNumber(kLb, L"LB", &settings.m_nLast) ||
+      !WholeNumber(kTyp, L"TYP", &settings.m_nType) || !WholeNumber(kFmt, L"FMT", &settings.m_nFormat))
+    return false;
+  if (!Refuse(m_bank.Build(settings))) return false;
+
+  const int n = m_bank.Count();
+  if (ShapeVector(kWr, n).empty() || ShapeVector(kWi, n).empty()) return Fail(L"WR and WI cannot be shaped");
+  const std::pair<OutputId, const double*> constants[] = {
+      {kFr, m_bank.Frequencies()}, {kBw, m_bank.Bandwidths()}, {kTw, m_bank.TimeWidths()}};
+  for (const auto& [id, values] : constants) {
+    const std::span<double> out = ShapeVector(id, n);
+    if (out.empty()) return Fail(L"FR, BW and TW cannot be shaped");
+    std::copy_n(values, n, out.begin());
+  }
+  return true;
+}
+
+bool MorletAtom::Compute() {
+  const std::span<const double> x = ElementsOf(In(kX));
+  const CShellData& sp = In(kSp);
+  const double position = sp.GetType() == CShellData::TypeScalar ? sp.GetScalar() : 0.0;
+  m_bank.Analyse(x.data(), static_cast<int>(x.size()), position, m_dLow, m_dHigh, m_dMasked);
+  const std::span<double> wr = ElementsOf(Out(kWr));
+  const std::span<double> wi = ElementsOf(Out(kWi));
+  const size_t n = static_cast<size_t>(m_bank.Count());
+  std::copy_n(m_bank.Real(), std::min(n, wr.size()), wr.begin());
+  std::copy_n(m_bank.Imaginary(), std::min(n, wi.size()), wi.begin());
+  return true;
+}
+
+}  // namespace
+
+void RegisterMorletAtom() { RegisterAtom<MorletAtom>(); }
