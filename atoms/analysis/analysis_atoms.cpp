@@ -5,4 +5,5 @@ void RegisterAnalysisAtoms() {
   RegisterAdditiveSynthesisAtoms();
   RegisterMaskedComponentAtom();
   RegisterChannelVocoderAtom();
+  RegisterEventSyncAtom();
 }

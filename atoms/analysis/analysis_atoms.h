@@ -9,3 +9,4 @@ void RegisterKlattSynthesisAtom();  // KLATTSYN
 void RegisterAdditiveSynthesisAtoms();  // ADDSYN, SHEPARD
 void RegisterMaskedComponentAtom();     // IRRECKEL
 void RegisterChannelVocoderAtom();      // CISIM1
+void RegisterEventSyncAtom();          // VATDS
