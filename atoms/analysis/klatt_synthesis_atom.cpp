@@ -27,10 +27,11 @@ int32_t RoundHalfUp(double value) {
   return rounded < 2147483647.0 ? static_cast<int32_t>(rounded) : INT32_MAX;
 }
 
-// A table's value of a parameter: rounded, F0 from Hz to tenths of Hz.
+// A table's value of a parameter: rounded, F0 from Hz to tenths of Hz
+// (saturated).
 int32_t ParameterValue(size_t nParameter, double value) {
   const int32_t n = RoundHalfUp(value);
-  return nParameter == kKlattF0 && n != -1 ? n * 10 : n;
+  return nParameter == kKlattF0 && n != -1 ? RoundHalfUp(10.0 * n) : n;
 }
 
 // The formant synthesiser: one frame of a frame TABLE per cycle, rendered

@@ -23,6 +23,7 @@ const std::array<double, 88> kDecibels = MakeKlattDecibelTable();
 const std::array<int32_t, 224> kPulseShapes = MakeKlattPulseShapeTable();
 constexpr double kDoublet[3] = {0.0, 13000000.0, -13000000.0};
 constexpr int32_t kShortestOpen = 40, kLongestOpen = 263;
+constexpr int32_t kLargestValue = 100000000;
 
 double Amplitude(int32_t db) { return db >= 0 && db < 88 ? kDecibels[static_cast<size_t>(db)] * 0.001 : 0.0; }
 
@@ -76,9 +77,11 @@ double CKlattEngine::Noise() {
 }
 
 void CKlattEngine::SetUpFrame(KlattFrame& frame) {
+  // Values far beyond any voice are bounded, so that no arithmetic on them overflows.
   for (size_t i = 0; i < frame.size(); ++i) {
     if (m_fixed[i] != -1) frame[i] = m_fixed[i];
     if (frame[i] == -1) frame[i] = kKlattDefaults[i];
+    frame[i] = std::clamp(frame[i], -kLargestValue, kLargestValue);
   }
   frame[kKlattAV] = std::max(frame[kKlattAV] - 7, 0);
   m_ampAspiration = Amplitude(frame[kKlattASP]) * 0.05;
@@ -126,7 +129,7 @@ void CKlattEngine::ApplyFlutter(KlattFrame& frame) {
                        (std::sin(25.4 * std::numbers::pi * t) + std::sin(9.4 * std::numbers::pi * t) +
                         std::sin(14.2 * std::numbers::pi * t)) *
                        10.0;
-  frame[kKlattF0] += static_cast<int32_t>(delta);
+  frame[kKlattF0] += static_cast<int32_t>(std::clamp(delta, -1.0 * kLargestValue, 1.0 * kLargestValue));
 }
 
 // A new glottal period begins: its length, open phase and pulse shape.

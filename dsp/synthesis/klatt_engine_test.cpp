@@ -182,4 +182,23 @@ TEST(KlattEngine, FixedValuesOverrideTheFrameAndOddDecibelsAreSilent) {
   EXPECT_EQ(Peak(Render({}, loud, 3)), 0.0);
 }
 
+// No arithmetic on a value overflows (the sanitizers' builds check that);
+// far-off values (a negative bandwidth: an unstable filter) may give NaN.
+TEST(KlattEngine, ExtremeValuesAreSafe) {
+  for (int32_t value : {INT32_MIN, -2, 0, 1, INT32_MAX}) {
+    KlattFrame frame;
+    frame.fill(value);
+    CKlattEngine engine;
+    engine.Init(0, 0, 10000, 100, Unset(), CKlattEngine::kCascadeParallel, 8, CKlattEngine::kImpulsive, 1.0, INT32_MAX);
+    std::vector<double> out(100);
+    for (int n = 0; n < 3; ++n) {
+      KlattFrame f = frame;
+      engine.RenderFrame(f, out.data());
+    }
+    if (value >= -2 && value <= 1) {
+      for (double v : out) EXPECT_FALSE(std::isnan(v)) << value;
+    }
+  }
+}
+
 }  // namespace
