@@ -10,4 +10,9 @@ void RegisterAnalysisAtoms() {
   RegisterPeriodsAtom();
   RegisterPerturbationAtom();
   RegisterClusteringAtoms();
+  RegisterKlattSynthesisAtom();
+  RegisterAdditiveSynthesisAtoms();
+  RegisterMaskedComponentAtom();
+  RegisterChannelVocoderAtom();
+  RegisterEventSyncAtom();
 }

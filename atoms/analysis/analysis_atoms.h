@@ -18,3 +18,8 @@ void RegisterPerturbationAtom();
 // Clustering of the rows of a table: the mountain method (MCLUST) and
 // k-means (KMEANS).
 void RegisterClusteringAtoms();
+void RegisterKlattSynthesisAtom();  // KLATTSYN
+void RegisterAdditiveSynthesisAtoms();  // ADDSYN, SHEPARD
+void RegisterMaskedComponentAtom();     // IRRECKEL
+void RegisterChannelVocoderAtom();      // CISIM1
+void RegisterEventSyncAtom();          // VATDS

@@ -1,0 +1,163 @@
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "dsp/kit/clock_sync.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+// Blocks of fewer frames resample the recording in one piece.
+constexpr int32_t kShortestBlock = 512;
+constexpr int kHalfWidth = 16;
+
+// Brings two recordings of one process onto the time base of the first:
+// their event lists are aligned by clock synchronisation, and recording 2
+// is resampled onto recording 1's samples into WO2. The whole job is done
+// at preparation; a circuit with the atom ends after its first cycle.
+class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {
+      {L"OT1", EInputKind::kVector}, {L"DZ1", EInputKind::kVector}, {L"MDZ1", EInputKind::kNumber, kRequired, 2.0},
+      {L"WI1"},
+      {L"OT2", EInputKind::kVector}, {L"DZ2", EInputKind::kVector}, {L"MDZ2", EInputKind::kNumber, kRequired, 2.0},
+      {L"WI2"},                      {L"WO2"},
+      {L"BL2", EInputKind::kInteger, 0.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"IOT1", L"IOT2", L"NOT", L"I1", L"N1", L"I2", L"N2"};
+  static constexpr SAtomDescription kDescription{L"VATDS", kInputs, kOutputs};
+  static constexpr InputId kOt1 = InputOf(kInputs, L"OT1");
+  static constexpr InputId kDz1 = InputOf(kInputs, L"DZ1");
+  static constexpr InputId kMdz1 = InputOf(kInputs, L"MDZ1");
+  static constexpr InputId kWi1 = InputOf(kInputs, L"WI1");
+  static constexpr InputId kOt2 = InputOf(kInputs, L"OT2");
+  static constexpr InputId kDz2 = InputOf(kInputs, L"DZ2");
+  static constexpr InputId kMdz2 = InputOf(kInputs, L"MDZ2");
+  static constexpr InputId kWi2 = InputOf(kInputs, L"WI2");
+  static constexpr InputId kWo2 = InputOf(kInputs, L"WO2");
+  static constexpr InputId kBl2 = InputOf(kInputs, L"BL2");
+
+ protected:
+  // The items are needed only for the job.
+  bool Setup() override {
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kOutputs)); ++i) ShapeScalar(OutputId{i});
+    if (IsTrial()) return true;
+    const bool bDone = Synchronise();
+    m_in1.Release();
+    m_in2.Release();
+    m_out.Release();
+    return bDone;
+  }
+  // Nothing is left to do: the run ends here.
+  bool Compute() override {
+    GetOwner()->SetDone();
+    return true;
+  }
+
+ private:
+  bool Synchronise();
+  // The mono WAVE item the input names, at the rate when one is given.
+  bool TakeWave(InputId id, ItemShare<CShellWave>& wave, double rate);
+  bool SetChannel(CClockSync& sync, int i, InputId events, InputId times, InputId window);
+  bool Resample(const CSyncResampler& resampler);
+  bool ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock);
+
+  ItemShare<CShellWave> m_in1, m_in2, m_out;
+};
+
+bool EventSyncAtom::TakeWave(InputId id, ItemShare<CShellWave>& wave, double rate) {
+  const std::wstring name = kInputs[static_cast<size_t>(id.m_nIndex)].m_pszName;
+  if (!wave.Take(*this, Value(id)) || wave.Stream().GetChannels() != 1) return Fail(name + L" names no mono WAVE item");
+  if (rate > 0.0 && wave.Stream().GetSamplingRate() != rate) return Fail(name + L" is not at the sampling rate of WI1");
+  return true;
+}
+
+bool EventSyncAtom::SetChannel(CClockSync& sync, int i, InputId events, InputId times, InputId window) {
+  const std::span<const double> e = ElementsOf(*Value(events));
+  const std::span<const double> t = ElementsOf(*Value(times));
+  if (sync.SetChannel(i, e.data(), static_cast<int>(e.size()), t.data(), static_cast<int>(t.size()),
+                      Integer(window), i == 0, 0.0))
+    return true;
+  return Fail(std::wstring(kInputs[static_cast<size_t>(events.m_nIndex)].m_pszName) + L" and " +
+              kInputs[static_cast<size_t>(times.m_nIndex)].m_pszName + L" make no channel");
+}
+
+bool EventSyncAtom::Synchronise() {
+  if (!TakeWave(kWi1, m_in1, 0.0)) return false;
+  const double rate = m_in1.Stream().GetSamplingRate();
+  if (!TakeWave(kWi2, m_in2, rate) || !TakeWave(kWo2, m_out, rate)) return false;
+
+  CClockSync sync(2, true, 0.0, kHalfWidth);
+  if (!SetChannel(sync, 0, kOt1, kDz1, kMdz1) || !SetChannel(sync, 1, kOt2, kDz2, kMdz2)) return false;
+  if (!sync.AlignToReference(0.0, 0.0)) return Fail(L"the events of the recordings cannot be aligned");
+  const CSyncChannel& reference = *sync.GetChannel(0);
+  const CSyncChannel& second = *sync.GetChannel(1);
+  ShapeScalar(OutputOf(kOutputs, L"IOT1"), reference.m_nOffset);
+  ShapeScalar(OutputOf(kOutputs, L"IOT2"), reference.m_nOffset - second.m_nOffset);
+  ShapeScalar(OutputOf(kOutputs, L"NOT"), reference.m_nAlignedCount);
+
+  std::unique_ptr<CSyncResampler> resampler = sync.CreateResampler(1, rate, 0, 0);
+  if (!resampler) return Fail(L"the aligned events leave no sample to resample");
+  const std::vector<double>& positions = resampler->Positions();
+  const auto first = static_cast<int64_t>(positions.front() + 0.5);
+  ShapeScalar(OutputOf(kOutputs, L"I1"), resampler->First());
+  ShapeScalar(OutputOf(kOutputs, L"N1"), resampler->Count());
+  ShapeScalar(OutputOf(kOutputs, L"I2"), static_cast<double>(first));
+  ShapeScalar(OutputOf(kOutputs, L"N2"), static_cast<double>(static_cast<int64_t>(positions.back() + 0.5) - first + 1));
+
+  if (m_in1.Stream().GetLength() < static_cast<int64_t>(resampler->First()) + resampler->Count())
+    return Fail(L"WI1 is shorter than the aligned events");
+  if (m_in2.Stream().GetLength() < resampler->InputLengthNeeded()) return Fail(L"WI2 is shorter than the aligned events");
+  if (m_out.Stream().GetLength() < resampler->Count()) return Fail(L"WO2 cannot hold N1 samples");
+  const int32_t nBlock = Integer(kBl2);
+  return nBlock < kShortestBlock ? Resample(*resampler) : ResampleInBlocks(*resampler, nBlock);
+}
+
+// The whole of WI2 at once.
+bool EventSyncAtom::Resample(const CSyncResampler& resampler) {
+  const std::unique_ptr<CWaveStreamCursor> reader = OpenWaveCursor(m_in2, CWaveStream::kRead);
+  const std::unique_ptr<CWaveStreamCursor> writer = OpenWaveCursor(m_out, CWaveStream::kWrite);
+  if (!reader || !writer) return Fail(L"WI2 or WO2 cannot be opened");
+  std::vector<float> input(static_cast<size_t>(reader->GetLength()));
+  reader->SetBuffer(static_cast<int>(input.size()), input.data());
+  if (reader->TransferBlock() != static_cast<int>(input.size())) return Fail(L"WI2 cannot be read");
+  std::vector<float> output(static_cast<size_t>(resampler.Count()));
+  resampler.ResampleFloat(input.data(), static_cast<int>(input.size()), output.data());
+  writer->SetBuffer(static_cast<int>(output.size()), output.data());
+  if (writer->TransferBlock() != static_cast<int>(output.size())) return Fail(L"WO2 cannot be written");
+  return true;
+}
+
+// WI2 block by block through the resampler's input queue.
+bool EventSyncAtom::ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock) {
+  const std::unique_ptr<CWaveStreamCursor> reader = OpenWaveCursor(m_in2, CWaveStream::kRead);
+  const std::unique_ptr<CWaveStreamCursor> writer = OpenWaveCursor(m_out, CWaveStream::kWrite);
+  if (!reader || !writer) return Fail(L"WI2 or WO2 cannot be opened");
+  CFrameQueue* pQueue = resampler.CreateInputQueue(false, false);
+  if (!pQueue) return Fail(L"no input queue for WI2");
+  std::vector<float> block(static_cast<size_t>(nBlock)), output;
+  reader->SetBuffer(nBlock, block.data());
+  while (!resampler.IsFinished()) {
+    const int nRead = reader->GetPosition() < reader->GetLength() ? reader->TransferBlock() : 0;
+    if (nRead > 0 && !pQueue->AddBuffer(block.data(), nRead)) return Fail(L"WI2 cannot be queued");
+    const int nAvailable = resampler.GetAvailableCount();
+    // Without input left nothing more can come: the samples written stay.
+    if (nAvailable <= 0 && nRead <= 0) return Fail(L"WI2 ended before WO2 was complete");
+    if (nAvailable <= 0) continue;
+    output.resize(static_cast<size_t>(nAvailable));
+    if (resampler.Read(output.data(), nAvailable) != nAvailable) return Fail(L"the resampler gave less than it had");
+    writer->SetBuffer(nAvailable, output.data());
+    if (writer->TransferBlock() != nAvailable) return Fail(L"WO2 cannot be written");
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterEventSyncAtom() { RegisterAtom<EventSyncAtom>(); }
