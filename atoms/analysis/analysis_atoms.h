@@ -3,3 +3,6 @@
 // The analysis atoms (pitch, formants, segmentation, clustering, order
 // analysis); the program calls RegisterAnalysisAtoms once at start-up.
 void RegisterAnalysisAtoms();
+
+// The families, each registered from RegisterAnalysisAtoms.
+void RegisterBandDescriptorAtoms();
