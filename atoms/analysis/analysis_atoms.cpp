@@ -2,4 +2,6 @@
 
 void RegisterAnalysisAtoms() {
   RegisterBandDescriptorAtoms();
+  RegisterLevelShapeAtoms();
+  RegisterFrameClassAtom();
 }

@@ -6,3 +6,5 @@ void RegisterAnalysisAtoms();
 
 // The families, each registered from RegisterAnalysisAtoms.
 void RegisterBandDescriptorAtoms();
+void RegisterLevelShapeAtoms();
+void RegisterFrameClassAtom();

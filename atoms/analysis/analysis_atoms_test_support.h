@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "items/table/table_test_support.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
 #include "spu/atom_values.h"
@@ -32,4 +35,28 @@ inline std::vector<double> RowOf(const CShellData& value, int r) {
   std::vector<double> row;
   for (int c = 0; c < value.GetColumns(); ++c) row.push_back(value.GetElement(r, c));
   return row;
+}
+
+// What a table takes to grow by one row of numbers.
+constexpr int kRowAllocations = 3;
+
+// A parameter table: entry k holds values[k] in its one numeric field.
+inline std::unique_ptr<CShellTable> ParameterTable(const std::vector<double>& values) {
+  auto table = MakeTable({{kFieldNum, L"VALUE"}});
+  for (const double v : values) AddRow(*table, std::to_wstring(v));
+  return table;
+}
+
+// An empty table of n numeric fields.
+inline std::unique_ptr<CShellTable> NumericTable(int n) {
+  auto table = std::make_unique<CShellTable>(nullptr, n, CShellTable::kExtended, 0, 0);
+  for (int slot = 0; slot < n; ++slot)
+    table->DefineField(false, nullptr, slot, kFieldNum, L"F" + std::to_wstring(slot), 0, 0);
+  return table;
+}
+
+inline double CellNumber(const CShellTable& table, int row, int slot) {
+  double v = NAN;
+  table.GetCellNumber(row, slot, &v);
+  return v;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -128,4 +129,9 @@ double SortedQuantile(const double* x, int n, double fraction, std::vector<doubl
 void SortedQuantiles(const double* x, int n, std::span<const double> fractions, double* results,
                      std::vector<double>& scratch) {
   for (size_t j = 0; j < fractions.size(); ++j) results[j] = SortedQuantile(x, n, fractions[j], scratch);
+}
+
+double SoftStep(double x, double a, double b, double c) {
+  const double u = 2.0 * (x - a) / (b - a) - 1.0;
+  return 0.5 * (1.0 + (2.0 / std::numbers::pi) * std::atan(u * std::fabs(std::tan((2.0 * c - 1.0) * std::numbers::pi / 2.0))));
 }

@@ -65,3 +65,8 @@ void SortedQuantiles(const double* x, int n, std::span<const double> fractions, 
                      std::vector<double>& scratch);
 // One fraction of the above.
 double SortedQuantile(const double* x, int n, double fraction, std::vector<double>& scratch);
+
+// A soft step from 1 - c at x = a through 0.5 halfway to c at x = b
+// (0.5 < c < 1; below 0.5 the two swap): 0.5 (1 + (2 / pi) atan(u |tan((2c - 1)
+// pi / 2)|)) with u = 2 (x - a) / (b - a) - 1.
+double SoftStep(double x, double a, double b, double c);

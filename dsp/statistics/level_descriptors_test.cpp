@@ -119,4 +119,12 @@ TEST(LevelDescriptorsTest, CompareDoublesPutsNanLast) {
   EXPECT_EQ(CompareDoubles(&nan, &nan), 0);
 }
 
+TEST(LevelDescriptorsTest, SoftStepRisesBetweenItsLimits) {
+  EXPECT_NEAR(SoftStep(2.0, 2.0, 6.0, 0.05), 0.05, 1e-12);
+  EXPECT_NEAR(SoftStep(4.0, 2.0, 6.0, 0.05), 0.5, 1e-12);
+  EXPECT_NEAR(SoftStep(6.0, 2.0, 6.0, 0.05), 0.95, 1e-12);
+  EXPECT_NEAR(SoftStep(6.0, 2.0, 6.0, 0.9), 0.9, 1e-12);
+  EXPECT_GT(SoftStep(100.0, 2.0, 6.0, 0.05), 0.99);
+}
+
 }  // namespace
