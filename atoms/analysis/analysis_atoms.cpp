@@ -4,4 +4,5 @@ void RegisterAnalysisAtoms() {
   RegisterBandDescriptorAtoms();
   RegisterLevelShapeAtoms();
   RegisterFrameClassAtom();
+  RegisterEventSegmentAtom();
 }

@@ -8,3 +8,4 @@ void RegisterAnalysisAtoms();
 void RegisterBandDescriptorAtoms();
 void RegisterLevelShapeAtoms();
 void RegisterFrameClassAtom();
+void RegisterEventSegmentAtom();

@@ -109,6 +109,15 @@ int CompareDoubles(const void* a, const void* b) {
   return NanLast(x, y) ? -1 : NanLast(y, x) ? 1 : 0;
 }
 
+double QuantileOfAscending(const double* s, int n, double fraction) {
+  const double t = n * fraction;
+  const double k = std::trunc(t);
+  if (k < 0.0) return s[0];
+  if (k >= n - 1) return s[n - 1];
+  const int i = static_cast<int>(k);
+  return s[i] + (s[i + 1] - s[i]) * (t - k);
+}
+
 double SortedQuantile(const double* x, int n, double fraction, std::vector<double>& scratch) {
   scratch.assign(x, x + n);
   const double t = n * fraction;

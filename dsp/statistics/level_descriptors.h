@@ -63,6 +63,8 @@ int CompareDoubles(const void* a, const void* b);
 // which keeps its storage from call to call; x keeps its order. n >= 1.
 void SortedQuantiles(const double* x, int n, std::span<const double> fractions, double* results,
                      std::vector<double>& scratch);
+// The same position in values s already ascending.
+double QuantileOfAscending(const double* s, int n, double fraction);
 // One fraction of the above.
 double SortedQuantile(const double* x, int n, double fraction, std::vector<double>& scratch);
 
