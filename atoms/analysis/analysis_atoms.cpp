@@ -5,4 +5,5 @@ void RegisterAnalysisAtoms() {
   RegisterLevelShapeAtoms();
   RegisterFrameClassAtom();
   RegisterEventSegmentAtom();
+  RegisterEventRecorderAtom();
 }

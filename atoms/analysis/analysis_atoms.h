@@ -9,3 +9,4 @@ void RegisterBandDescriptorAtoms();
 void RegisterLevelShapeAtoms();
 void RegisterFrameClassAtom();
 void RegisterEventSegmentAtom();
+void RegisterEventRecorderAtom();
