@@ -6,4 +6,5 @@ void RegisterAnalysisAtoms() {
   RegisterFrameClassAtom();
   RegisterEventSegmentAtom();
   RegisterEventRecorderAtom();
+  RegisterOrderSpectrumAtom();
 }

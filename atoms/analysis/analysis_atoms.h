@@ -10,3 +10,4 @@ void RegisterLevelShapeAtoms();
 void RegisterFrameClassAtom();
 void RegisterEventSegmentAtom();
 void RegisterEventRecorderAtom();
+void RegisterOrderSpectrumAtom();
