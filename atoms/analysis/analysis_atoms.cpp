@@ -7,4 +7,5 @@ void RegisterAnalysisAtoms() {
   RegisterEventSegmentAtom();
   RegisterEventRecorderAtom();
   RegisterOrderSpectrumAtom();
+  RegisterSpectralBandAtom();
 }

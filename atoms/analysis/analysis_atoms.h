@@ -11,3 +11,4 @@ void RegisterFrameClassAtom();
 void RegisterEventSegmentAtom();
 void RegisterEventRecorderAtom();
 void RegisterOrderSpectrumAtom();
+void RegisterSpectralBandAtom();
