@@ -8,4 +8,5 @@ void RegisterAnalysisAtoms() {
   RegisterEventRecorderAtom();
   RegisterOrderSpectrumAtom();
   RegisterSpectralBandAtom();
+  RegisterOrderBandAtom();
 }

@@ -12,3 +12,4 @@ void RegisterEventSegmentAtom();
 void RegisterEventRecorderAtom();
 void RegisterOrderSpectrumAtom();
 void RegisterSpectralBandAtom();
+void RegisterOrderBandAtom();
