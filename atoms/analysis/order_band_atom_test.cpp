@@ -67,16 +67,30 @@ TEST_F(AnalysisAtoms, OrderSp3SortsThePeaksIntoOrderBands) {
   EXPECT_EQ(one.m_h.Output(L"RESULT").GetColumns(), 9);
 }
 
+TEST_F(AnalysisAtoms, OrderSp3LeavesRowsUnsmoothedForFramesOverASecond) {
+  // L above the sampling rate: a smoothing half width of 0 frames.
+  SOrderSp3 a({2.0});
+  a.m_h.SetConstant(L"L", 10000.0);
+  ASSERT_TRUE(a.m_h.Prepare());
+  ASSERT_EQ(a.m_h.Output(L"RESULT").GetRows(), 5);
+  ASSERT_EQ(a.m_h.Run(4), 4);
+  const std::vector<double> before = ValuesOf(a.m_h.Output(L"RESULT"));
+  ASSERT_EQ(a.m_h.Run(1), 1);
+  const std::vector<double> after = ValuesOf(a.m_h.Output(L"RESULT"));
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(after[k], before[k]) << k;
+  EXPECT_NE(before[0], before[3]);
+}
+
 TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   // Segment 0: samples 0 to 8000, frames 0 to 15, reference scores 5 and
   // 0 (taking the mean of the positive ones, 5). Segment 1 lies beyond the
-  // last frame.
+  // last frame; segment 2 begins before the recording and is clipped to it.
   auto segments = NumericTable(4);
   int32_t nRow = 0;
   int code = 0;
-  segments->AppendRows(nRow, 2);
-  const double cells[2][4] = {{0, 8000, 5, 0}, {40000, 50000, 0, -1}};
-  for (int r = 0; r < 2; ++r)
+  segments->AppendRows(nRow, 3);
+  const double cells[3][4] = {{0, 8000, 5, 0}, {40000, 50000, 0, -1}, {-4000, 8000, 1, 3}};
+  for (int r = 0; r < 3; ++r)
     for (int f = 0; f < 4; ++f) segments->SetCellNumber(r, f, cells[r][f], &code);
   SOrderSp3 a({2.0});
   a.m_h.SetConstant(L"SEGLIST", std::wstring(L"segs"));
@@ -88,12 +102,14 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   const CShellData& rpm = a.m_h.Output(L"RPM");
   EXPECT_EQ(RowOf(rpm, 0), (std::vector<double>{60 * frq[0], 60 * frq[15]}));
   EXPECT_EQ(RowOf(rpm, 1), (std::vector<double>{0, 0}));
+  EXPECT_EQ(RowOf(rpm, 2), RowOf(rpm, 0));
   const CShellData& score = a.m_h.Output(L"SCORE");
   ASSERT_EQ(score.GetColumns(), 3);
   EXPECT_NEAR(score.GetElement(0, 0), 1.0, 0.5);
   EXPECT_EQ(score.GetElement(0, 1), 5.0);
   EXPECT_EQ(score.GetElement(0, 2), 5.0);
   EXPECT_EQ(RowOf(score, 1), (std::vector<double>{0, 0, -1}));
+  EXPECT_EQ(score.GetElement(2, 0), score.GetElement(0, 0));
 
   // Steps of 5 rev/s from the slowest frame (the first): the threshold
   // starts at 45 and falls by 5 at each of frames 1 to 6, marking frames 0

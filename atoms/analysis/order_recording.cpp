@@ -13,10 +13,13 @@ bool CRecordingFrames::Open(const ItemShare<CShellWave>& wave) {
 }
 
 bool CRecordingFrames::Read(int64_t start, int n, double* out) {
-  const int64_t first = std::clamp<int64_t>(start, 0, m_nLength), end = std::clamp<int64_t>(start + n, 0, m_nLength);
+  const int64_t first = std::max<int64_t>(start, 0), end = std::min<int64_t>(start + n, m_nLength);
+  if (end <= first) {
+    std::fill(out, out + n, 0.0);
+    return true;
+  }
   std::fill(out, out + (first - start), 0.0);
   std::fill(out + (end - start), out + n, 0.0);
-  if (end <= first) return true;
   const int count = static_cast<int>(end - first);
   // Room for the whole frame, so that frames of one length need it once.
   if (m_buffer.size() < static_cast<size_t>(n)) m_buffer.resize(static_cast<size_t>(n));
