@@ -15,4 +15,12 @@ void RegisterAnalysisAtoms() {
   RegisterMaskedComponentAtom();
   RegisterChannelVocoderAtom();
   RegisterEventSyncAtom();
+  RegisterBandDescriptorAtoms();
+  RegisterLevelShapeAtoms();
+  RegisterFrameClassAtom();
+  RegisterEventSegmentAtom();
+  RegisterEventRecorderAtom();
+  RegisterOrderSpectrumAtom();
+  RegisterSpectralBandAtom();
+  RegisterOrderBandAtom();
 }

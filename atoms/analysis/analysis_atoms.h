@@ -23,3 +23,12 @@ void RegisterAdditiveSynthesisAtoms();  // ADDSYN, SHEPARD
 void RegisterMaskedComponentAtom();     // IRRECKEL
 void RegisterChannelVocoderAtom();      // CISIM1
 void RegisterEventSyncAtom();          // VATDS
+// The families, each registered from RegisterAnalysisAtoms.
+void RegisterBandDescriptorAtoms();
+void RegisterLevelShapeAtoms();
+void RegisterFrameClassAtom();
+void RegisterEventSegmentAtom();
+void RegisterEventRecorderAtom();
+void RegisterOrderSpectrumAtom();
+void RegisterSpectralBandAtom();
+void RegisterOrderBandAtom();

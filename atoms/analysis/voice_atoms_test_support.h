@@ -18,14 +18,6 @@
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
 
-// An extended table of n numeric fields F0 .. Fn-1.
-inline std::unique_ptr<CShellTable> NumericTable(int n) {
-  auto table = std::make_unique<CShellTable>(nullptr, n, CShellTable::kExtended, 0, 0);
-  for (int slot = 0; slot < n; ++slot)
-    table->DefineField(false, nullptr, slot, kFieldNum, L"F" + std::to_wstring(slot), 0, 0);
-  return table;
-}
-
 // A table of numeric rows.
 inline std::unique_ptr<CShellTable> TableOf(const std::vector<std::vector<double>>& rows, int nFields) {
   auto table = NumericTable(nFields);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-double TachoFrequency(const double* x, int n, double fs, double pulsesPerRevolution) {
-  if (n < 1) return 0.0;
-  const auto [low, high] = std::minmax_element(x, x + n);
+double TachoFrequency(const double* x, int n, double fs, double pulsesPerRevolution, int rangeFirst) {
+  if (n <= rangeFirst || n < 1) return 0.0;
+  const auto [low, high] = std::minmax_element(x + rangeFirst, x + n);
   const double quarter = (*high - *low) * 0.25;
   const double lo = *low + quarter, hi = *high - quarter;
   int s = 0;
@@ -73,39 +73,48 @@ double CriticalBandRate(double f) {
   return 13.0 * std::atan(0.00076 * f) + 3.5 * std::atan((f / 7500.0) * (f / 7500.0));
 }
 
-std::vector<STonalPeak> TonalPeaksMasking(const double* levels, int n, double df) {
-  struct SFound {
-    double m_dFrequency, m_dLevel;
-  };
-  std::vector<SFound> found;
+void FindTonalPeaks(const double* levels, int n, double df, double frequencyLimit, double maskingRange,
+                    std::vector<STonalPeak>& peaks) {
+  peaks.clear();
   for (int i = 2; i < n - 2;) {
     const double l = levels[i];
     if (l - 3.0 >= (levels[i - 2] + levels[i + 2]) / 2 && l >= levels[i - 1] && l >= levels[i + 1]) {
-      double offset, level;
-      Parabola(levels[i - 1], l, levels[i + 1], offset, level);
-      found.push_back({(i + offset) * df, level});
+      STonalPeak peak;
+      double offset;
+      Parabola(levels[i - 1], l, levels[i + 1], offset, peak.m_dLevel);
+      peak.m_nBin = i;
+      peak.m_dFrequency = (i + offset) * df;
+      peak.m_dRate = CriticalBandRate(peak.m_dFrequency);
+      peaks.push_back(peak);
       i += 3;
     } else {
       ++i;
     }
   }
-  std::vector<double> rates(found.size());
-  for (size_t k = 0; k < found.size(); ++k) rates[k] = CriticalBandRate(found[k].m_dFrequency);
-  std::vector<STonalPeak> peaks;
-  for (size_t k = 0; k < found.size() && found[k].m_dFrequency <= 16000.0; ++k) {
+  // The masking sum of every rated peak over all candidates in range.
+  size_t rated = 0;
+  for (; rated < peaks.size() && peaks[rated].m_dFrequency <= frequencyLimit; ++rated) {
+    STonalPeak& peak = peaks[rated];
     double masking = 0.0;
-    for (size_t j = k; j-- > 0;) {
-      const double attenuation = (rates[k] - rates[j]) * 24.0;
-      if (attenuation >= 40.0) break;
-      masking += std::pow(10.0, (found[j].m_dLevel - attenuation) / 20.0);
+    for (size_t j = rated; j-- > 0;) {
+      const double attenuation = (peak.m_dRate - peaks[j].m_dRate) * 24.0;
+      if (attenuation >= maskingRange) break;
+      masking += std::pow(10.0, (peaks[j].m_dLevel - attenuation) / 20.0);
     }
-    for (size_t j = k + 1; j < found.size(); ++j) {
-      const double attenuation = (rates[j] - rates[k]) * 27.0;
-      if (attenuation >= 40.0) break;
-      masking += std::pow(10.0, (found[j].m_dLevel - attenuation) / 20.0);
+    for (size_t j = rated + 1; j < peaks.size(); ++j) {
+      const double attenuation = (peaks[j].m_dRate - peak.m_dRate) * 27.0;
+      if (attenuation >= maskingRange) break;
+      masking += std::pow(10.0, (peaks[j].m_dLevel - attenuation) / 20.0);
     }
-    const double power = std::pow(10.0, found[k].m_dLevel / 10.0);
-    peaks.push_back({found[k].m_dFrequency, power, masking > 1.0 ? power / (masking * masking) : power});
+    peak.m_dPower = std::pow(10.0, peak.m_dLevel / 10.0);
+    peak.m_dUnmasked = masking > 1.0 ? peak.m_dPower / (masking * masking) : peak.m_dPower;
+    peak.m_dExcess = masking > 1.1754943508222875e-38 ? peak.m_dLevel - 20.0 * std::log10(masking) : maskingRange;
   }
+  peaks.resize(rated);
+}
+
+std::vector<STonalPeak> TonalPeaksMasking(const double* levels, int n, double df) {
+  std::vector<STonalPeak> peaks;
+  FindTonalPeaks(levels, n, df, 16000.0, 40.0, peaks);
   return peaks;
 }

@@ -1,0 +1,92 @@
+#include "atoms/analysis/order_recording.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dsp/kit/window_functions.h"
+
+bool CRecordingFrames::Open(const ItemShare<CShellWave>& wave) {
+  m_pCursor = OpenWaveCursor(wave, CWaveStream::kRead);
+  m_nLength = m_pCursor ? m_pCursor->GetLength() : 0;
+  return m_pCursor != nullptr;
+}
+
+bool CRecordingFrames::Read(int64_t start, int n, double* out) {
+  const int64_t first = std::max<int64_t>(start, 0), end = std::min<int64_t>(start + n, m_nLength);
+  if (end <= first) {
+    std::fill(out, out + n, 0.0);
+    return true;
+  }
+  std::fill(out, out + (first - start), 0.0);
+  std::fill(out + (end - start), out + n, 0.0);
+  const int count = static_cast<int>(end - first);
+  // Room for the whole frame, so that frames of one length need it once.
+  if (m_buffer.size() < static_cast<size_t>(n)) m_buffer.resize(static_cast<size_t>(n));
+  m_pCursor->Seek(static_cast<int>(first));
+  for (int got = 0; got < count;) {
+    m_pCursor->SetBuffer(count - got, m_buffer.data() + got);
+    const int moved = m_pCursor->TransferBlock();
+    if (moved <= 0) return false;
+    got += moved;
+  }
+  std::copy_n(m_buffer.data(), count, out + (first - start));
+  return true;
+}
+
+bool TrackRotationRate(CRecordingFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,
+                       std::vector<double>& track, double* pSlowest) {
+  const int64_t hop = frameLength / 2;
+  const int64_t length = tacho.Length();
+  const int64_t frames = length < frameLength ? 0 : (length - frameLength) / hop + 1;
+  track.assign(static_cast<size_t>(frames), 0.0);
+  std::vector<double> frame(static_cast<size_t>(frameLength));
+  *pSlowest = 0.0;
+  for (int64_t k = 0; k < frames; ++k) {
+    if (!tacho.Read(k * hop, frameLength, frame.data())) return false;
+    // The frame's range leaves its first sample out.
+    const double rate = TachoFrequency(frame.data(), frameLength, fs, pulsesPerRevolution, 1);
+    track[static_cast<size_t>(k)] = rate;
+    if (rate > 0.0 && (*pSlowest == 0.0 || rate < *pSlowest)) *pSlowest = rate;
+  }
+  return true;
+}
+
+int OrderTransformLength(double n, double fs) {
+  int length = 1;
+  while (length < n && length < (1 << 30)) length *= 2;
+  while (length > 1 && length / fs > 0.35) length /= 2;
+  return length;
+}
+
+void CLevelSpectrum::Init(int n) {
+  m_nFft = n;
+  m_fft.Init(FloorLog2(n));
+  m_window.assign(static_cast<size_t>(n), 0.0);
+  MakeWindow(kWindowHanning, 0, m_window.data(), n, 0.0);
+  m_frame.assign(static_cast<size_t>(n), 0.0);
+  m_spectrum.assign(static_cast<size_t>(n) + 2, 0.0);
+}
+
+bool CLevelSpectrum::Compute(CRecordingFrames& signal, int64_t centre, std::span<double> levels) {
+  if (!signal.Read(centre - m_nFft / 2, m_nFft, m_frame.data())) return false;
+  for (size_t j = 0; j < m_frame.size(); ++j) m_frame[j] *= m_window[j];
+  m_fft.Forward(m_frame, m_spectrum);
+  const double reference = 20.0 * std::log10(m_nFft * 0.5);
+  for (size_t k = 0; k < levels.size(); ++k) {
+    const double re = m_spectrum[2 * k], im = m_spectrum[2 * k + 1];
+    levels[k] = 10.0 * std::log10(std::max(re * re + im * im, DBL_MIN)) - reference;
+  }
+  return true;
+}
+
+void SampleOrderSpectrum(const double* s, int m, double step, double* d, int p, double fill) {
+  std::fill(d, d + p, fill);
+  if (p < 1 || m < 1) return;
+  if (step > 0.0) {
+    SampleOrderGrid(s, m, step, p, d);
+  } else {
+    // Every order lies on bin 0, which stands while it is not the last bin.
+    std::fill(d, d + (m > 1 ? p : 1), s[0]);
+  }
+}

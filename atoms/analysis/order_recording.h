@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "dsp/kit/order_analysis.h"
+#include "dsp/vec/fft.h"
+#include "spu/item_share.h"
+
+// What the order atoms share: frames of a mono recording read by position,
+// the rotation track of a tacho recording, the level spectrum of a
+// Hann-windowed frame and the choice of the transform length.
+
+// Samples of a mono WAVE item read on demand, so that a long recording is
+// never held whole.
+class CRecordingFrames {
+ public:
+  // False when the item's stream cannot be read as floats.
+  bool Open(const ItemShare<CShellWave>& wave);
+  void Close() { m_pCursor.reset(); }
+  int64_t Length() const { return m_nLength; }
+  // The n samples from start into out, 0 outside the recording; false when
+  // a read fails.
+  bool Read(int64_t start, int n, double* out);
+
+ private:
+  std::unique_ptr<CWaveStreamCursor> m_pCursor;
+  std::vector<float> m_buffer;
+  int64_t m_nLength = 0;
+};
+
+// The rotation frequency of each frame k (samples k (L/2) to k (L/2) + L - 1)
+// of a tacho recording with the given pulses per revolution; *pSlowest the
+// smallest positive one (0 for none). False when a read fails.
+bool TrackRotationRate(CRecordingFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,
+                       std::vector<double>& track, double* pSlowest);
+
+// The transform length: the smallest power of two not below n, halved
+// while it spans more than 0.35 s.
+int OrderTransformLength(double n, double fs);
+
+// The level spectrum in dB of the Hann-windowed frame of N samples around a
+// centre, re (N/2)^2; a bin without energy gets the floor of the smallest
+// normal power.
+class CLevelSpectrum {
+ public:
+  // N a power of two of 4 or more.
+  void Init(int n);
+  int Bins() const { return m_nFft / 2 + 1; }
+  // The levels, Bins() values, of the frame centred on sample centre.
+  bool Compute(CRecordingFrames& signal, int64_t centre, std::span<double> levels);
+
+ private:
+  vec::RealFft m_fft;
+  std::vector<double> m_window, m_frame, m_spectrum;
+  int m_nFft = 0;
+};
+
+// d (p values) from s (m values): s[0], then the values at i x step bins
+// (the nearest bin up to one bin per step, the largest of the step's band
+// above), the fill value where s runs out. A step of 0 samples bin 0 only.
+void SampleOrderSpectrum(const double* s, int m, double step, double* d, int p, double fill);

@@ -1,0 +1,153 @@
+// ORDERSP2: order analysis of a rotating machine from two recordings, the
+// signal and a tacho with a fixed number of pulses per revolution. At
+// preparation the tacho gives the rotation frequency of every frame (FRQ),
+// the frame count (N) and the transform length (LFFT); each cycle then
+// analyses one frame of the signal: its level spectrum sampled at multiples
+// of the frame's rotation frequency (ASP), the same reduced to its tonal
+// components (MSP), and their excess over masking (XSP).
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/order_recording.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+#include "spu/output_write.h"
+
+namespace {
+
+class OrderSp2Atom : public AtomOf<OrderSp2Atom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
+                                           {L"WROT", EInputKind::kText},
+                                           {L"L", EInputKind::kInteger, 1024.0, 128.0},
+                                           {L"TO", EInputKind::kNumber, 1.0, 1.0},
+                                           {L"NO", EInputKind::kInteger, 100.0, 10.0},
+                                           {L"DO", EInputKind::kNumber, 1.0, 0.0, 1.0},
+                                           {L"LFFT", EInputKind::kInteger, 0.0},
+                                           {L"MINSPLX", EInputKind::kNumber, -6.0, -INFINITY, 0.0},
+                                           {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"FRQ", L"ASP", L"MSP", L"XSP", L"N", L"LFFT"};
+  static constexpr SAtomDescription kDescription{L"ORDERSP2", kInputs, kOutputs};
+  static constexpr InputId kWsig = InputOf(kInputs, L"WSIG");
+  static constexpr InputId kWrot = InputOf(kInputs, L"WROT");
+  static constexpr InputId kL = InputOf(kInputs, L"L");
+  static constexpr InputId kTo = InputOf(kInputs, L"TO");
+  static constexpr InputId kNo = InputOf(kInputs, L"NO");
+  static constexpr InputId kDo = InputOf(kInputs, L"DO");
+  static constexpr InputId kLfftIn = InputOf(kInputs, L"LFFT");
+  static constexpr InputId kMinSplx = InputOf(kInputs, L"MINSPLX");
+  static constexpr InputId kMaxDown = InputOf(kInputs, L"MAXDOWN");
+  static constexpr OutputId kFrq = OutputOf(kOutputs, L"FRQ");
+  static constexpr OutputId kAsp = OutputOf(kOutputs, L"ASP");
+  static constexpr OutputId kMsp = OutputOf(kOutputs, L"MSP");
+  static constexpr OutputId kXsp = OutputOf(kOutputs, L"XSP");
+  static constexpr OutputId kN = OutputOf(kOutputs, L"N");
+  static constexpr OutputId kLfft = OutputOf(kOutputs, L"LFFT");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  // Keeps the levels of the tonal peaks below the bin limit and their two
+  // neighbours, the other bins at the minimum mn; the excess spectrum gets
+  // each peak's excess over masking.
+  void ReduceToTonalPeaks(double binLimit, double mn);
+
+  ItemShare<CShellWave> m_signalItem;
+  CRecordingFrames m_signal;
+  CLevelSpectrum m_spectrum;
+  std::vector<double> m_track, m_levels, m_excess;
+  std::vector<STonalPeak> m_peaks;
+  double m_fs = 1.0, m_df = 1.0, m_orderStep = 1.0, m_minExcess = -6.0, m_maskingRange = 80.0;
+  int32_t m_nHop = 512, m_nOrders = 100;
+  size_t m_nFrame = 0;
+};
+
+bool OrderSp2Atom::Setup() {
+  m_nOrders = Integer(kNo);
+  for (const OutputId id : {kAsp, kMsp, kXsp}) ShapeVector(id, m_nOrders);
+  if (IsTrial()) return true;
+  ItemShare<CShellWave> tachoItem;
+  if (!m_signalItem.Take(*this, Value(kWsig))) return Fail(L"WSIG names no WAVE item");
+  if (!tachoItem.Take(*this, Value(kWrot))) return Fail(L"WROT names no WAVE item");
+  CWaveStream& signal = m_signalItem.Stream();
+  CWaveStream& tacho = tachoItem.Stream();
+  if (signal.GetChannels() != 1 || tacho.GetChannels() != 1) return Fail(L"WSIG or WROT is not mono");
+  if (signal.GetLength() != tacho.GetLength() || signal.GetSamplingRate() != tacho.GetSamplingRate())
+    return Fail(L"WSIG and WROT differ in length or sampling rate");
+  m_fs = signal.GetSamplingRate();
+  if (!(m_fs > 0.0)) return Fail(L"WSIG has no sampling rate");
+  const int32_t nL = Integer(kL);
+  m_nHop = nL / 2;
+  m_orderStep = Number(kDo);
+  if (!(m_orderStep > 0.0)) return Fail(L"DO is no number above 0 and at most 1");
+  m_minExcess = Number(kMinSplx);
+  m_maskingRange = Number(kMaxDown);
+
+  CRecordingFrames tachoFrames;
+  double slowest = 0.0;
+  if (!tachoFrames.Open(tachoItem) || !TrackRotationRate(tachoFrames, m_fs, Number(kTo), nL, m_track, &slowest))
+    return Fail(L"WROT cannot be read");
+  // Two revolutions of the slowest frame: bins at most half its rotation.
+  double n = nL;
+  if (slowest > 0.0) n = std::max(n, std::trunc(m_fs / (0.5 * slowest)));
+  if (Integer(kLfftIn) > 0) {
+    if (Integer(kLfftIn) < n) return Fail(L"LFFT is below the minimum length");
+    n = Integer(kLfftIn);
+  }
+  const int nFft = OrderTransformLength(n, m_fs);
+  if (nFft < 4) return Fail(L"the sampling rate leaves a transform of fewer than 4 samples");
+  m_df = m_fs / nFft;
+  m_spectrum.Init(nFft);
+  const size_t nBins = static_cast<size_t>(m_spectrum.Bins());
+  m_levels.assign(nBins, 0.0);
+  m_excess.assign(nBins, 0.0);
+  m_peaks.reserve(nBins);
+  const std::span<double> frq = ShapeVector(kFrq, static_cast<int32_t>(m_track.size()));
+  std::copy(m_track.begin(), m_track.begin() + static_cast<ptrdiff_t>(frq.size()), frq.begin());
+  ShapeScalar(kN, static_cast<double>(m_track.size()));
+  ShapeScalar(kLfft, nFft);
+  if (!m_signal.Open(m_signalItem)) return Fail(L"WSIG cannot be read");
+  m_nFrame = 0;
+  return true;
+}
+
+void OrderSp2Atom::ReduceToTonalPeaks(double binLimit, double mn) {
+  const int nBins = static_cast<int>(m_levels.size());
+  FindTonalPeaks(m_levels.data(), nBins, m_df, binLimit * m_df, m_maskingRange, m_peaks);
+  std::fill(m_excess.begin(), m_excess.end(), m_minExcess - 1.0);
+  for (const STonalPeak& peak : m_peaks) {
+    if (!(peak.m_dExcess > m_minExcess)) continue;
+    const size_t k = static_cast<size_t>(peak.m_nBin);
+    m_excess[k] = peak.m_dExcess;
+    m_excess[k - 1] = m_excess[k + 1] = std::max(peak.m_dExcess - 6.0, m_minExcess);
+  }
+  const int nLimit = static_cast<int>(std::min<double>(binLimit, nBins));
+  for (int i = 0; i < nLimit; ++i)
+    if (m_excess[static_cast<size_t>(i)] < m_minExcess) m_levels[static_cast<size_t>(i)] = mn;
+}
+
+bool OrderSp2Atom::Compute() {
+  if (m_nFrame >= m_track.size()) return true;
+  const double step = m_track[m_nFrame] / m_df * m_orderStep;
+  const int64_t centre = static_cast<int64_t>(m_nHop) * static_cast<int64_t>(m_nFrame + 1);
+  if (!m_spectrum.Compute(m_signal, centre, m_levels)) return Fail(L"WSIG cannot be read");
+  const int nBins = static_cast<int>(m_levels.size());
+  const double mn = *std::min_element(m_levels.begin(), m_levels.end());
+  SampleOrderSpectrum(m_levels.data(), nBins, step, ElementsOf(Out(kAsp)).data(), m_nOrders, mn);
+  ReduceToTonalPeaks(std::trunc(m_nOrders * step + 0.5), mn);
+  SampleOrderSpectrum(m_levels.data(), nBins, step, ElementsOf(Out(kMsp)).data(), m_nOrders, mn);
+  SampleOrderSpectrum(m_excess.data(), nBins, step, ElementsOf(Out(kXsp)).data(), m_nOrders, m_minExcess - 1.0);
+  ++m_nFrame;
+  return true;
+}
+
+}  // namespace
+
+void RegisterOrderSpectrumAtom() { RegisterAtom<OrderSp2Atom>(); }
