@@ -3,3 +3,7 @@
 // The analysis atoms (pitch, formants, segmentation, clustering, order
 // analysis); the program calls RegisterAnalysisAtoms once at start-up.
 void RegisterAnalysisAtoms();
+
+// One per family, called from RegisterAnalysisAtoms.
+void RegisterMfccAtom();
+void RegisterPeriodicityAtom();

@@ -1,0 +1,2 @@
+// This test program counts heap allocations, for RunSteady.
+#include "spu/counting_new.h"
