@@ -57,7 +57,10 @@ TEST(PeriodicityEstimator, MatchesTheFormulasOnAnIrregularFrame) {
       i1 += squares / count;
     }
     const int32_t r = energy > i1 && i0 > i1 ? static_cast<int32_t>((i0 - i1) / (energy - i1) * 32768) : 0;
-    if (r > best) best = r, bestPeriod = p;
+    if (r > best) {
+      best = r;
+      bestPeriod = p;
+    }
   }
   int32_t period = 0;
   EXPECT_EQ(EstimatePeriodicity(s, 6, 20, &period), best);
