@@ -42,8 +42,8 @@ TEST_F(AtomRegistry, KnowsEveryKeywordAndSaysWhyOneIsMissing) {
   EXPECT_TRUE(IsAtomKeyword(L"DELAY"));
   EXPECT_FALSE(IsAtomKeyword(L"FFT"));
   std::wstring why;
-  EXPECT_EQ(CloneAtom(L"Periodicity", &why), nullptr);
-  EXPECT_EQ(why, L"atom/spu Periodicity not found - atom not built yet");
+  EXPECT_EQ(CloneAtom(L"MCLUST", &why), nullptr);
+  EXPECT_EQ(why, L"atom/spu MCLUST not found - atom not built yet");
   EXPECT_EQ(CloneAtom(L"FFT", &why), nullptr);
   EXPECT_EQ(why, L"atom/spu FFT not found");
 }

@@ -23,4 +23,6 @@ void RegisterAnalysisAtoms() {
   RegisterOrderSpectrumAtom();
   RegisterSpectralBandAtom();
   RegisterOrderBandAtom();
+  RegisterMfccAtom();
+  RegisterPeriodicityAtom();
 }

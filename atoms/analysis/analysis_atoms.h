@@ -23,7 +23,6 @@ void RegisterAdditiveSynthesisAtoms();  // ADDSYN, SHEPARD
 void RegisterMaskedComponentAtom();     // IRRECKEL
 void RegisterChannelVocoderAtom();      // CISIM1
 void RegisterEventSyncAtom();          // VATDS
-// The families, each registered from RegisterAnalysisAtoms.
 void RegisterBandDescriptorAtoms();
 void RegisterLevelShapeAtoms();
 void RegisterFrameClassAtom();
@@ -32,3 +31,6 @@ void RegisterEventRecorderAtom();
 void RegisterOrderSpectrumAtom();
 void RegisterSpectralBandAtom();
 void RegisterOrderBandAtom();
+// One per family, called from RegisterAnalysisAtoms.
+void RegisterMfccAtom();
+void RegisterPeriodicityAtom();

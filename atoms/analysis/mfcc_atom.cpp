@@ -1,0 +1,130 @@
+// MFCC: one frame of samples per cycle into mel-frequency cepstral
+// coefficients: pre-emphasis, Hamming window, magnitude spectrum, a mel
+// filter bank, logarithm and the orthonormal DCT-II; the first NMFCC of
+// the NMelFilters coefficients are written, the rest of Y stays 0.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "dsp/kit/mel_filter_bank.h"
+#include "dsp/kit/window_weighting.h"
+#include "dsp/vec/dct.h"
+#include "dsp/vec/fft.h"
+#include "dsp/vec/status.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+// Bounds the filters asked for, so that a slip cannot ask for gigabytes.
+constexpr double kMaxFilters = 1 << 16;
+// Filter energies are raised to the smallest normal float before the
+// logarithm, so a silent frame still gives finite coefficients.
+constexpr double kEnergyFloor = FLT_MIN;
+constexpr int kHamming = 2;
+
+class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector},
+      {L"SR", EInputKind::kNumber, 0.0},
+      {L"Preemphasis", EInputKind::kNumber, 1.0},
+      {L"FMin", EInputKind::kNumber, 0.0},
+      {L"FMax", EInputKind::kNumber, 0.0},
+      {L"NMelFilters", EInputKind::kInteger, 0.0, 1.0, kMaxFilters},
+      {L"NMFCC", EInputKind::kInteger, 0.0},
+      {L"Fac1", EInputKind::kNumber, 1127.0},
+      {L"Fac2", EInputKind::kNumber, 700.0},
+      {L"Weight", EInputKind::kNumber, 1.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SAtomDescription kDescription{L"MFCC", kInputs, kOutputs};
+  static constexpr InputId kX = InputOf(kInputs, L"X");
+  static constexpr InputId kRate = InputOf(kInputs, L"SR");
+  static constexpr InputId kPreemphasis = InputOf(kInputs, L"Preemphasis");
+  static constexpr InputId kFMin = InputOf(kInputs, L"FMin");
+  static constexpr InputId kFMax = InputOf(kInputs, L"FMax");
+  static constexpr InputId kFilters = InputOf(kInputs, L"NMelFilters");
+  static constexpr InputId kCoefficients = InputOf(kInputs, L"NMFCC");
+  static constexpr InputId kFac1 = InputOf(kInputs, L"Fac1");
+  static constexpr InputId kFac2 = InputOf(kInputs, L"Fac2");
+  static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+
+ protected:
+  bool Setup() override {
+    const int32_t nFilters = Integer(kFilters);
+    if (ShapeVector(kY, nFilters).empty()) return Fail(L"Y cannot be allocated");
+    const CShellData* pX = Value(kX);
+    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    m_nFrame = ElementsOf(*pX).size();
+    if (m_nFrame == 0) return Fail(L"X is empty");
+    m_preemphasis = Number(kPreemphasis);
+    m_nCoefficients = Integer(kCoefficients);
+    // Y holds NMelFilters values: more coefficients would be written past it.
+    if (m_nCoefficients > nFilters) return Fail(L"NMFCC is above NMelFilters");
+    int order = 1;
+    while ((size_t{1} << order) < m_nFrame) ++order;
+    const size_t nFft = size_t{1} << order;
+    if (!m_bank.Init(nFft, Number(kRate), Number(kFMin), Number(kFMax), static_cast<size_t>(nFilters), Number(kFac1),
+                     Number(kFac2)))
+      return Fail(L"filter bank set-up failed");
+    if (m_fft.Init(order) != vec::kOk || m_dct.Init(static_cast<size_t>(nFilters)) != vec::kOk)
+      return Fail(L"transform set-up failed");
+    m_window.assign(m_nFrame, 1.0);
+    ComputeWindow(static_cast<int>(m_nFrame), m_window.data(), kHamming);
+    m_frame.assign(nFft, 0.0);
+    m_spectrum.assign(nFft + 2, 0.0);
+    m_magnitudes.assign(nFft / 2 + 1, 0.0);
+    m_energies.assign(static_cast<size_t>(nFilters), 0.0);
+    m_cepstrum.assign(static_cast<size_t>(nFilters), 0.0);
+    return true;
+  }
+
+  bool Compute() override {
+    const std::span<const double> x = ElementsOf(In(kX));
+    if (x.size() < m_nFrame) return KeepsLength(kX, m_nFrame);
+    // The Hamming window needs three samples; no coefficient to write is
+    // a failed final conversion: both fail every cycle.
+    if (m_nFrame < 3 || m_nCoefficients < 1) return Fail(L"ipp function call failed");
+    for (size_t n = 0; n < m_nFrame; ++n) m_frame[n] = std::clamp(x[n], -double{FLT_MAX}, double{FLT_MAX});
+    for (size_t n = m_nFrame; n-- > 1;) m_frame[n] -= m_preemphasis * m_frame[n - 1];
+    for (size_t n = 0; n < m_nFrame; ++n) m_frame[n] *= m_window[n];
+    m_fft.Forward(m_frame, m_spectrum);
+    for (size_t j = 0; j < m_magnitudes.size(); ++j) {
+      const double re = m_spectrum[2 * j];
+      const double im = m_spectrum[2 * j + 1];
+      m_magnitudes[j] = std::sqrt(re * re + im * im);
+    }
+    m_bank.Apply(m_magnitudes, m_energies);
+    for (double& e : m_energies) {
+      if (std::isnan(e)) return Fail(L"ipp function call failed");
+      e = std::log(std::max(e, kEnergyFloor));
+    }
+    m_dct.Forward(m_energies, m_cepstrum);
+    const std::span<double> y = ElementsOf(Out(kY));
+    std::copy_n(m_cepstrum.begin(), m_nCoefficients, y.begin());
+    return true;
+  }
+
+ private:
+  size_t m_nFrame = 0;  // N: X's length at preparation
+  double m_preemphasis = 1.0;
+  int32_t m_nCoefficients = 0;  // C, at most the K filters
+  MelFilterBank m_bank;
+  vec::RealFft m_fft;
+  vec::Dct m_dct;
+  std::vector<double> m_window;      // the N Hamming weights
+  std::vector<double> m_frame;       // L samples, zero beyond N
+  std::vector<double> m_spectrum;    // CCS: L + 2 values
+  std::vector<double> m_magnitudes;  // L / 2 + 1 bins
+  std::vector<double> m_energies;    // K filter energies, then their logarithms
+  std::vector<double> m_cepstrum;    // the K coefficients
+};
+
+}  // namespace
+
+void RegisterMfccAtom() { RegisterAtom<MfccAtom>(); }
