@@ -3,3 +3,5 @@
 // The analysis atoms (pitch, formants, segmentation, clustering, order
 // analysis); the program calls RegisterAnalysisAtoms once at start-up.
 void RegisterAnalysisAtoms();
+
+void RegisterMixtureAtoms();

@@ -1,0 +1,2 @@
+// Counts allocations for the whole test program (RunSteady needs it).
+#include "spu/counting_new.h"
