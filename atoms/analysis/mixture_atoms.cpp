@@ -4,5 +4,6 @@
 
 void RegisterMixtureAtoms() {
   RegisterEmAtom();
+  RegisterGmmAdaptAtom();
   RegisterGmmDensityAtom();
 }
