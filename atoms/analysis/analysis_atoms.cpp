@@ -2,4 +2,5 @@
 
 void RegisterAnalysisAtoms() {
   RegisterMixtureAtoms();
+  RegisterDeltaAtoms();
 }

@@ -5,3 +5,4 @@
 void RegisterAnalysisAtoms();
 
 void RegisterMixtureAtoms();
+void RegisterDeltaAtoms();
