@@ -3,4 +3,5 @@
 void RegisterAnalysisAtoms() {
   RegisterMixtureAtoms();
   RegisterDeltaAtoms();
+  RegisterTableDistanceAtoms();
 }

@@ -6,3 +6,4 @@ void RegisterAnalysisAtoms();
 
 void RegisterMixtureAtoms();
 void RegisterDeltaAtoms();
+void RegisterTableDistanceAtoms();
