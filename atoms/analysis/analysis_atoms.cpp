@@ -25,4 +25,7 @@ void RegisterAnalysisAtoms() {
   RegisterOrderBandAtom();
   RegisterMfccAtom();
   RegisterPeriodicityAtom();
+  RegisterMixtureAtoms();
+  RegisterDeltaAtoms();
+  RegisterTableDistanceAtoms();
 }

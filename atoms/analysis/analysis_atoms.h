@@ -34,3 +34,6 @@ void RegisterOrderBandAtom();
 // One per family, called from RegisterAnalysisAtoms.
 void RegisterMfccAtom();
 void RegisterPeriodicityAtom();
+void RegisterMixtureAtoms();
+void RegisterDeltaAtoms();
+void RegisterTableDistanceAtoms();

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "dsp/numeric/vector_math.h"
+#include "dsp/statistics/covariance_regularisation.h"
 #include "dsp/vec/statistics.h"
 
 namespace {
@@ -130,4 +131,59 @@ bool MixtureMaximisation(const double* const* columns, const double* const* squa
     }
   }
   return true;
+}
+
+bool FullMixtureLogDensities(const double* const* columns, int n, int d, int count, const double* weights,
+                             const double* means, const double* covariances, double* out) {
+  const size_t cells = static_cast<size_t>(d) * d;
+  std::vector<double> inverse(cells), centred(static_cast<size_t>(d) * kBlock);
+  const double base = d * std::log(2.0 * std::numbers::pi);
+  for (int k = 0; k < count; ++k) {
+    const double* covariance = covariances + k * cells;
+    const double determinant = std::fabs(SquareDeterminant(covariance, d));
+    if (determinant == 0.0) return false;
+    std::copy(covariance, covariance + cells, inverse.begin());
+    if (!InvertSquare(inverse.data(), d)) return false;
+    const double constant = std::log(weights[k]) - 0.5 * (base + std::log(determinant));
+    const double* mean = means + static_cast<size_t>(k) * d;
+    for (int start = 0; start < n; start += kBlock) {
+      const int length = std::min(kBlock, n - start);
+      for (int c = 0; c < d; ++c) {
+        double* t = centred.data() + static_cast<size_t>(c) * kBlock;
+        for (int i = 0; i < length; ++i) t[i] = columns[c][start + i] - mean[c];
+      }
+      double* row = out + static_cast<size_t>(k) * n + start;
+      std::fill(row, row + length, 0.0);
+      for (int b = 0; b < d; ++b) {
+        const double* tb = centred.data() + static_cast<size_t>(b) * kBlock;
+        for (int a = 0; a < d; ++a) {
+          const double* ta = centred.data() + static_cast<size_t>(a) * kBlock;
+          const double w = inverse[static_cast<size_t>(b) * d + a];
+          for (int i = 0; i < length; ++i) row[i] += ta[i] * w * tb[i];
+        }
+      }
+      for (int i = 0; i < length; ++i) row[i] = constant - 0.5 * row[i];
+    }
+  }
+  return true;
+}
+
+bool MixtureFullCovariance(const double* const* columns, int n, int d, const double* responsibilities,
+                           const double* mean, double floor, double* covariance) {
+  double share = 0.0;
+  vec::Sum<double>(std::span<const double>(responsibilities, static_cast<size_t>(n)), share);
+  std::vector<double> weighted(static_cast<size_t>(n));
+  for (int b = 0; b < d; ++b) {
+    for (int i = 0; i < n; ++i) weighted[static_cast<size_t>(i)] = responsibilities[i] * columns[b][i];
+    for (int a = b; a < d; ++a) {
+      double moment = 0.0;
+      vec::Dot<double>(std::span<const double>(weighted), std::span<const double>(columns[a], static_cast<size_t>(n)),
+                       moment);
+      double value = moment / share - mean[a] * mean[b];
+      if (std::isnan(value)) return false;
+      if (a == b && value < floor) value = floor;
+      covariance[static_cast<size_t>(b) * d + a] = covariance[static_cast<size_t>(a) * d + b] = value;
+    }
+  }
+  return RegulariseCovariance(covariance, d, true);
 }

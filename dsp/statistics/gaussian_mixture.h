@@ -49,3 +49,20 @@ EExpectation MixtureExpectation(const double* const* columns, int n, const SDiag
 // the floor. False when a component has no share at all.
 bool MixtureMaximisation(const double* const* columns, const double* const* squares, int n, SDiagonalMixture& mixture,
                          double floor, const double* responsibilities);
+
+// Full covariances: covariances holds count d x d matrices, matrix k at
+// k * d * d, each column after column. out[k * n + i] := ln weight_k -
+// (d ln(2 pi) + ln |det C_k|) / 2 - (x_i - mean_k)' C_k^-1 (x_i - mean_k) / 2,
+// the determinant from the LU decomposition and the quadratic form through
+// the inverse. False when a determinant is 0 or a matrix cannot be inverted
+// (rows of out from that component on are of no use).
+bool FullMixtureLogDensities(const double* const* columns, int n, int d, int count, const double* weights,
+                             const double* means, const double* covariances, double* out);
+
+// The full covariance of one component from its responsibilities (n values)
+// and its mean: the responsibility-weighted second moments less the mean's
+// outer product, the diagonal held at least at the floor (off-diagonal
+// covariances may be negative), then regularised when nearly singular.
+// False when an element is not a number or regularisation fails.
+bool MixtureFullCovariance(const double* const* columns, int n, int d, const double* responsibilities,
+                           const double* mean, double floor, double* covariance);

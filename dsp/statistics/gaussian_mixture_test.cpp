@@ -49,4 +49,47 @@ TEST(GaussianMixtureTest, ExpectationMatchesTheDensities) {
             EExpectation::kVarianceNotPositive);
 }
 
+// Two dimensions with a negative correlation against the closed form of the
+// bivariate normal density.
+TEST(GaussianMixtureTest, FullDensitiesMatchTheBivariateNormal) {
+  const double x0[] = {0.5, -1, 3}, x1[] = {0, 2, -1};
+  const double* columns[] = {x0, x1};
+  const double weights[] = {0.4, 0.6}, means[] = {0, 0, 1, -1};
+  // Component 0: variances 2 and 1, covariance -0.5; component 1: identity.
+  const double covariances[] = {2, -0.5, -0.5, 1, 1, 0, 0, 1};
+  std::vector<double> out(6);
+  ASSERT_TRUE(FullMixtureLogDensities(columns, 3, 2, 2, weights, means, covariances, out.data()));
+  for (int i = 0; i < 3; ++i) {
+    const double det = 2 * 1 - 0.25;
+    const double q = (1 * x0[i] * x0[i] + 2 * x1[i] * x1[i] + 2 * 0.5 * x0[i] * x1[i]) / det;
+    EXPECT_NEAR(out[i], std::log(0.4 / (2 * std::numbers::pi * std::sqrt(det))) - q / 2, 1e-12);
+    const double r = (x0[i] - 1) * (x0[i] - 1) + (x1[i] + 1) * (x1[i] + 1);
+    EXPECT_NEAR(out[3 + i], std::log(0.6 / (2 * std::numbers::pi)) - r / 2, 1e-12);
+  }
+  const double singular[] = {1, 1, 1, 1, 1, 0, 0, 1};
+  EXPECT_FALSE(FullMixtureLogDensities(columns, 3, 2, 2, weights, means, singular, out.data()));
+}
+
+// The weighted covariance keeps a negative off-diagonal element and floors
+// only the diagonal.
+TEST(GaussianMixtureTest, FullCovarianceFloorsOnlyTheDiagonal) {
+  const double x0[] = {0, 1, 2, 100}, x1[] = {2, 1, 0, 100};
+  const double* columns[] = {x0, x1};
+  const double resp[] = {1, 1, 1, 0}, mean[] = {1, 1};
+  double covariance[4];
+  ASSERT_TRUE(MixtureFullCovariance(columns, 4, 2, resp, mean, 0.0, covariance));
+  // The members lie on a line: singular, so the result is regularised.
+  EXPECT_LT(covariance[1], 0.0);
+  EXPECT_EQ(covariance[1], covariance[2]);
+  EXPECT_GT(covariance[0] * covariance[3] - covariance[1] * covariance[2], 0.0);
+  const double y1[] = {0, 0.5, 2, 100};
+  const double* spread[] = {x0, y1};
+  const double m2[] = {1, 2.5 / 3};
+  ASSERT_TRUE(MixtureFullCovariance(spread, 4, 2, resp, m2, 10.0, covariance));
+  EXPECT_EQ(covariance[0], 10.0);
+  EXPECT_NEAR(covariance[1], (0 * 0 + 1 * 0.5 + 2 * 2) / 3.0 - m2[0] * m2[1], 1e-12);
+  const double none[] = {0, 0, 0, 0};
+  EXPECT_FALSE(MixtureFullCovariance(columns, 4, 2, none, mean, 0.0, covariance));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/statistics/covariance_regularisation.h"
 #include "dsp/statistics/gaussian_mixture.h"
 #include "dsp/statistics/hierarchical_clustering.h"
 #include "library/functions/cluster_labels.h"
@@ -20,20 +21,6 @@ double SampleVariance(const double* x, int n, double mean) {
 }
 
 }  // namespace
-
-bool RegulariseCovariance(CNumMatrix& s) {
-  const int d = s.GetRows();
-  for (double lambda = 0.1; lambda < 1.0; lambda += 0.01) {
-    const double det = s.GetDeterminant(false);
-    if (std::isfinite(det) && det > DBL_MIN) return true;
-    for (int c = 0; c < d; ++c) *s.GetElementPtr(c, c) += 0.01;
-    s.Invert();
-    for (int j = 0; j < s.GetElementCount(); ++j) Elements(s)[j] *= 1.0 - lambda;
-    for (int c = 0; c < d; ++c) *s.GetElementPtr(c, c) += lambda;
-    s.Invert();
-  }
-  return false;
-}
 
 CModelClustering::CModelClustering(const CNumMatrix& x, int mode, int minimum, int maximum, double weight)
     : m_X(x), m_nN(x.GetRows()), m_nD(x.GetColumns()), m_nMode(mode), m_nMinimum(minimum), m_nMaximum(maximum),
@@ -127,7 +114,7 @@ int CModelClustering::BestRow() const {
 }
 
 bool CModelClustering::StoreCovariance(int k, CNumMatrix& s, bool regularise) {
-  if (regularise && !RegulariseCovariance(s)) return false;
+  if (regularise && !RegulariseCovariance(s.GetElementPtr(0, 0), m_nD, false)) return false;
   if (m_nMode != kFull) {
     for (int a = 0; a < m_nD; ++a) {
       for (int b = 0; b < m_nD; ++b) {

@@ -51,7 +51,3 @@ class CModelClustering {
   CNumMatrix m_Linkage;
   CNumMatrix m_Scores;
 };
-
-// Makes a covariance invertible by shrinking it towards the identity; true
-// when its determinant is finite and above the smallest normal double.
-bool RegulariseCovariance(CNumMatrix& s);
