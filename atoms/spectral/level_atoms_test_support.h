@@ -9,7 +9,6 @@
 #include <functional>
 #include <vector>
 
-#include "atoms/elementary/elementary_atoms_test_support.h"
 #include "atoms/spectral/spectral_atoms_test_support.h"
 
 using LevelAtoms = SpectralAtoms;

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "atoms/elementary/elementary_atoms_test_support.h"
 #include "atoms/spectral/spectral_atoms.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
@@ -25,11 +26,6 @@ class SpectralAtoms : public testing::Test {
 
 inline void FeedVector(CAtomHarness& h, const wchar_t* pszInput, const std::vector<double>& values) {
   h.Feed(pszInput).SetVectorFrom(static_cast<int>(values.size()), values.data());
-}
-
-inline std::vector<double> ValuesOf(const CShellData& value) {
-  const std::span<const double> elements = ElementsOf(value);
-  return {elements.begin(), elements.end()};
 }
 
 // The largest difference of two lists of one length (infinity otherwise).
