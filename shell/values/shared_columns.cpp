@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/memory/large_block.h"
+
+CSharedColumns::Block::~Block() {
+  if (!m_pAdopted) platform::FreeLargeBlock(m_pValues);
+}
+
 bool CSharedColumns::Allocate(size_t rows, size_t columns) {
   Reset();
   std::unique_ptr<Block> block(new (std::nothrow) Block);
   if (!block) return false;
   // Elements that are about to be written are not zeroed first.
-  block->m_pValues.reset(new (std::nothrow) double[rows * columns]);
+  block->m_pValues = static_cast<double*>(platform::AllocateLargeBlock(rows * columns * sizeof(double)));
   if (!block->m_pValues) return false;
   if (columns >= 2) {
     block->m_ppColumns.reset(new (std::nothrow) double*[columns]);
     if (!block->m_ppColumns) return false;
-    for (size_t c = 0; c < columns; ++c) block->m_ppColumns[c] = block->m_pValues.get() + c * rows;
+    for (size_t c = 0; c < columns; ++c) block->m_ppColumns[c] = block->m_pValues + c * rows;
   }
   block->m_nRows = rows;
   block->m_nColumns = columns;
@@ -25,7 +31,8 @@ bool CSharedColumns::AdoptColumn(std::unique_ptr<double[]> values, size_t rows) 
   Reset();
   std::unique_ptr<Block> block(new (std::nothrow) Block);
   if (!block) return false;
-  block->m_pValues = std::move(values);
+  block->m_pValues = values.get();
+  block->m_pAdopted = std::move(values);
   block->m_nRows = rows;
   block->m_nColumns = 1;
   m_pBlock = block.release();

@@ -30,7 +30,7 @@ class CSharedColumns {
   void Swap(CSharedColumns& other) noexcept { std::swap(m_pBlock, other.m_pBlock); }
 
   bool IsEmpty() const { return m_pBlock == nullptr; }
-  double* Data() const { return m_pBlock ? m_pBlock->m_pValues.get() : nullptr; }
+  double* Data() const { return m_pBlock ? m_pBlock->m_pValues : nullptr; }
   // The column starts; null for a single column.
   double* const* Columns() const { return m_pBlock ? m_pBlock->m_ppColumns.get() : nullptr; }
   // True when this is the storage's only holder; the acquire pairs with the
@@ -43,10 +43,15 @@ class CSharedColumns {
 
  private:
   struct Block {
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block();
     std::atomic<int> m_nHolders{1};
     size_t m_nRows = 0;
     size_t m_nColumns = 0;
-    std::unique_ptr<double[]> m_pValues;
+    double* m_pValues = nullptr;             // a large block, unless adopted
+    std::unique_ptr<double[]> m_pAdopted;    // an array taken over instead
     std::unique_ptr<double*[]> m_ppColumns;  // two or more columns only
   };
   void Hold() {
