@@ -136,7 +136,8 @@ void Rms(benchmark::State& state, const char* create) {
     return;
   }
   const std::optional<double> theirs = numpy.m_bOk ? LastNumber(numpy.m_strOutput) : std::nullopt;
-  if (theirs && std::fabs(*ours - *theirs) > 1e-9 * std::fabs(*theirs)) {
+  // Sums of 57.6 million squares in another order differ in the ninth digit.
+  if (theirs && std::fabs(*ours - *theirs) > 1e-7 * std::fabs(*theirs)) {
     state.SkipWithError("the RMS differs from NumPy's");
     return;
   }
