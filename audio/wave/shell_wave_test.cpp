@@ -141,4 +141,36 @@ TEST_F(ShellWaveTest, MatricesReadAndWriteSamplesThroughCursors) {
   EXPECT_TRUE(m_item->CanRelease());
 }
 
+// A signal longer than the cursor's block goes into the matrix block by
+// block, each channel into its column.
+TEST_F(ShellWaveTest, LongSignalsGoStraightIntoTheColumns) {
+  constexpr int kFrames = 40000;
+  auto left = [](int i) { return static_cast<int16_t>((i * 7) % 30000 - 15000); };
+  Bytes bytes;
+  for (int i = 0; i < kFrames; ++i) {
+    Append16(bytes, static_cast<uint32_t>(left(i)));
+    Append16(bytes, static_cast<uint32_t>(-left(i)));
+  }
+  WriteBytes(m_folder.Path("long.wav"), Riff({Fmt(1, 2, 8000, 16), Chunk("data", bytes)}));
+  CSoundFile file;
+  ASSERT_EQ(file.Open(m_folder.WidePath("long.wav"), CSoundFile::kReadOnly, 0, 0.0, 0, nullptr), 0);
+  CChannelSet all;
+  all.SelectAll();
+  CWaveSourceStream stream(&file, 0, kFrames, all);
+  CWaveSamples samples(stream);
+  CNumMatrix both, right;
+  ASSERT_TRUE(both.SetFromWave(&samples, 0, 0, 0));
+  ASSERT_TRUE(right.SetFromWave(&samples, 2, 5, kFrames));
+  ASSERT_EQ(both.GetRows(), kFrames);
+  for (const int i : {0, 16383, 16384, 32768, kFrames - 1}) {
+    EXPECT_EQ(both.GetAt(i, 0), left(i) / 32768.0) << i;
+    EXPECT_EQ(both.GetAt(i, 1), -left(i) / 32768.0) << i;
+  }
+  EXPECT_EQ(right.GetAt(16379, 0), -left(16384) / 32768.0);
+  EXPECT_EQ(right.GetAt(kFrames - 6, 0), -left(kFrames - 1) / 32768.0);
+  EXPECT_EQ(right.GetAt(kFrames - 5, 0), 0.0);  // beyond the end
+  double* columns[1] = {nullptr};
+  EXPECT_FALSE(samples.ReadColumns(kFrames - 1, 2, 1, columns));
+}
+
 }  // namespace

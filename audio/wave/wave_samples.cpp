@@ -1,5 +1,7 @@
 #include "audio/wave/wave_samples.h"
 
+#include <algorithm>
+
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream.h"
 #include "audio/streams/wave_stream_cursor.h"
@@ -10,6 +12,29 @@ int CWaveSamples::GetLength() const { return m_stream.GetLength(); }
 
 bool CWaveSamples::ReadFrames(int first, int count, float* frames) {
   return Move(CWaveStream::kRead, first, count, frames);
+}
+
+// The cursor's block buffer is the only staging area: however long the
+// range, each block is spread into the columns while it is in the cache.
+bool CWaveSamples::ReadColumns(int first, int count, int channel, double* const* columns) {
+  constexpr int kBlockFrames = 16384;
+  if (first < 0 || count < 1 || count > m_stream.GetLength() - first) return false;
+  auto cursor = m_stream.OpenCursor(CWaveStream::kRead | kFloat, nullptr, std::min(count, kBlockFrames), first,
+                                    first + count);
+  if (!cursor || !cursor->GetBuffer()) return false;
+  const int channels = cursor->GetChannels();
+  if (channel < 0 || channel > channels) return false;
+  const float* block = static_cast<const float*>(cursor->GetBuffer());
+  for (int done = 0; done < count;) {
+    const int frames = cursor->TransferBlock();
+    if (frames <= 0 || frames > count - done) return false;
+    for (int c = channel == 0 ? 0 : channel - 1, last = channel == 0 ? channels - 1 : c; c <= last; ++c) {
+      double* target = columns[channel == 0 ? c : 0] + done;
+      for (int i = 0; i < frames; ++i) target[i] = block[static_cast<size_t>(i) * channels + c];
+    }
+    done += frames;
+  }
+  return true;
 }
 
 bool CWaveSamples::WriteFrames(int first, int count, const float* frames) {

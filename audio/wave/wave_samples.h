@@ -12,6 +12,7 @@ class CWaveSamples : public CWaveSampleStream {
   int GetChannels() const override;
   int GetLength() const override;
   bool ReadFrames(int first, int count, float* frames) override;
+  bool ReadColumns(int first, int count, int channel, double* const* columns) override;
   bool WriteFrames(int first, int count, const float* frames) override;
 
  private:

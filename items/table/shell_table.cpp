@@ -64,20 +64,22 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
   Guard sourceLock(source.m_cs);
   if (startSize <= 0) startSize = source.m_nStartSize;
   if (chunkSize <= 0) chunkSize = source.m_nChunkSize;
-  std::vector<const CTableRow*> rows;
+  std::vector<int32_t> rows;
   if (rowSelection > 0)
-    for (const auto& row : source.m_rows)
-      if (rowSelection >= 2 || row->m_bTag) rows.push_back(row.get());
+    for (int32_t r = 0; r < source.m_nRows; ++r)
+      if (rowSelection >= 2 || source.m_tags[static_cast<size_t>(r)]) rows.push_back(r);
+  const int32_t count = static_cast<int32_t>(rows.size());
 
   if (transpose && source.IsParameter() && !rows.empty()) {
-    table->InitSlots(static_cast<int32_t>(rows.size()), kParameter, startSize, chunkSize);
-    for (int32_t k = 0; k < static_cast<int32_t>(rows.size()); ++k)
+    table->InitSlots(count, kParameter, startSize, chunkSize);
+    for (int32_t k = 0; k < count; ++k)
       table->DefineField(false, nullptr, k, kFieldNum, table->UniqueFieldName(prefix, k), 0, 0);
     int32_t first = 0;
     if (table->AppendRows(first, source.m_nFieldCount))
-      for (int32_t f = 0; f < source.m_nFieldCount; ++f)
-        for (size_t k = 0; k < rows.size(); ++k)
-          *table->ValueAt(table->m_rows[static_cast<size_t>(f)].get(), static_cast<int32_t>(k)) = rows[k]->m_pValues[f];
+      for (int32_t k = 0; k < count; ++k) {
+        double* target = table->WritableColumn(k);
+        for (int32_t f = 0; f < source.m_nFieldCount; ++f) target[f] = source.Column(f)[rows[static_cast<size_t>(k)]];
+      }
   } else {
     table->m_nKind = source.m_nKind;
     table->m_nFieldCount = source.m_nFieldCount;
@@ -87,16 +89,25 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
     for (STableField& field : table->m_fields)
       if (!field.IsDefined()) field.Reset();
     int32_t first = 0;
-    if (!rows.empty() && table->AppendRows(first, static_cast<int32_t>(rows.size()))) {
+    if (table->IsParameter() && count >= 2 && count == source.m_nRows && count == source.BlockRows()) {
+      table->TakeBlock(source.m_block);  // every row and no spare room: the copy shares the values
+      table->m_tags = source.m_tags;
+      table->m_nTagged = source.m_nTagged;
+    } else if (!rows.empty() && table->AppendRows(first, count)) {
       const size_t fields = static_cast<size_t>(source.m_nFieldCount);
-      for (size_t k = 0; k < rows.size(); ++k) {
-        CTableRow* target = table->m_rows[k].get();
-        target->m_bTag = rows[k]->m_bTag;
-        if (table->IsParameter())
-          std::copy(rows[k]->m_pValues, rows[k]->m_pValues + fields, target->m_pValues);
-        else
-          std::copy(rows[k]->m_pCells.get(), rows[k]->m_pCells.get() + fields, target->m_pCells.get());
-        if (target->m_bTag) ++table->m_nTagged;
+      if (table->IsParameter()) {
+        for (int32_t f = 0; f < source.m_nFieldCount; ++f) {
+          const double* from = source.Column(f);
+          double* target = table->WritableColumn(f);
+          for (int32_t k = 0; k < count; ++k) target[k] = from[rows[static_cast<size_t>(k)]];
+        }
+      }
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t row = rows[static_cast<size_t>(k)];
+        const bool tag = source.m_tags[static_cast<size_t>(row)];
+        table->m_tags[static_cast<size_t>(k)] = tag;
+        if (!table->IsParameter()) std::copy(source.Cells(row), source.Cells(row) + fields, table->Cells(k));
+        if (tag) ++table->m_nTagged;
       }
     }
   }
@@ -138,11 +149,19 @@ void CShellTable::InitFromMatrix(const CNumMatrix& matrix, bool transpose, const
   } else {
     DefineField(false, nullptr, 0, kFieldNum, prefix, 0, 0);
   }
+  if (rows < 1) return;
+  if (!transpose && rows >= 2) {
+    // The table takes the matrix's columns as its own: nothing is copied, and
+    // reading the table back as a matrix gives the same columns.
+    TakeBlock(matrix);
+    return;
+  }
   int32_t first = 0;
-  if (rows < 1 || !AppendRows(first, rows)) return;
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t f = 0; f < fields; ++f)
-      *ValueAt(m_rows[static_cast<size_t>(r)].get(), f) = transpose ? matrix.GetAt(f, r) : matrix.GetAt(r, f);
+  if (!AppendRows(first, rows)) return;
+  for (int32_t f = 0; f < fields; ++f) {
+    double* target = WritableColumn(f);
+    for (int32_t r = 0; r < rows; ++r) target[r] = transpose ? matrix.GetAt(f, r) : matrix.GetAt(r, f);
+  }
 }
 
 bool CShellTable::IsRanged() const {
@@ -179,13 +198,13 @@ uint32_t CShellTable::GetAndClearChangeFlags(uint32_t mask) {
 
 int CShellTable::GetMemorySize(bool allocated) const {
   Guard lock(m_cs);
-  const int64_t n = allocated ? m_nCapacity : static_cast<int64_t>(m_rows.size());
+  const int64_t n = allocated ? m_nCapacity : static_cast<int64_t>(m_nRows);
   if (IsParameter()) return static_cast<int>((m_nFieldCount + 2) * n * 8);
   if (!IsExtended()) return -1;
   int64_t size = 16 * n;
-  for (const auto& row : m_rows)
+  for (int32_t r = 0; r < m_nRows; ++r)
     for (int32_t f = 0; f < m_nFieldCount; ++f) {
-      const STableCell& cell = row->m_pCells[static_cast<size_t>(f)];
+      const STableCell& cell = Cells(r)[f];
       if (IsTextFieldType(cell.m_nType))
         size += static_cast<int64_t>(cell.m_strText.size());
       else if (cell.m_nType == kFieldInt)
@@ -198,12 +217,12 @@ int CShellTable::GetMemorySize(bool allocated) const {
 
 int CShellTable::GetEntryCount() const {
   Guard lock(m_cs);
-  return m_bRanged ? m_nTagged : static_cast<int>(m_rows.size());
+  return m_bRanged ? m_nTagged : m_nRows;
 }
 
 int32_t CShellTable::GetRowCount() const {
   Guard lock(m_cs);
-  return static_cast<int32_t>(m_rows.size());
+  return m_nRows;
 }
 
 int32_t CShellTable::GetTaggedCount() const {
@@ -215,8 +234,8 @@ bool CShellTable::NextEntry(int32_t& row) const {
   Guard lock(m_cs);
   row = row < 0 ? 0 : row + 1;
   if (m_bRanged)
-    while (row < static_cast<int32_t>(m_rows.size()) && !m_rows[static_cast<size_t>(row)]->m_bTag) ++row;
-  return row < static_cast<int32_t>(m_rows.size());
+    while (row < m_nRows && !m_tags[static_cast<size_t>(row)]) ++row;
+  return row < m_nRows;
 }
 
 bool CShellTable::EntryToRow(int32_t& row, int32_t entry) const {
@@ -227,25 +246,19 @@ bool CShellTable::EntryToRow(int32_t& row, int32_t entry) const {
     row = m_tagIndex[static_cast<size_t>(entry)];
     return true;
   }
-  if (entry >= static_cast<int32_t>(m_rows.size())) return false;
+  if (entry >= m_nRows) return false;
   row = entry;
   return true;
 }
 
-CTableRow* CShellTable::RowAt(int32_t row) const {
-  if (row < 0 || row >= static_cast<int32_t>(m_rows.size())) return nullptr;
-  CTableRow* p = m_rows[static_cast<size_t>(row)].get();
-  return (m_bRanged && !p->m_bTag) ? nullptr : p;
-}
-
-CTableRow* CShellTable::EntryRow(int32_t entry) const {
+int32_t CShellTable::EntryRow(int32_t entry) const {
   int32_t row = 0;
-  return EntryToRow(row, entry) ? m_rows[static_cast<size_t>(row)].get() : nullptr;
+  return EntryToRow(row, entry) ? row : -1;
 }
 
-const CTableRow* CShellTable::GetRow(int32_t row) const {
+bool CShellTable::IsRowReachable(int32_t row) const {
   Guard lock(m_cs);
-  return RowAt(row);
+  return IsReachable(row);
 }
 
 const STableField* CShellTable::GetField(int32_t slot) const {
@@ -275,78 +288,104 @@ bool CShellTable::AreFieldsNumeric(int32_t first, int32_t count) const {
   return true;
 }
 
-// The value block grows geometrically underneath the table's own capacity,
-// so that appending rows one by one stays linear; rows follow a moved block.
-void CShellTable::ResizeValueBlock(size_t rows) {
-  const size_t fields = static_cast<size_t>(m_nFieldCount);
-  const size_t needed = rows * fields;
-  if (needed <= m_values.size()) return;
-  const double* before = m_values.data();
-  m_values.resize(std::max(needed, m_values.size() * 2), 0.0);
-  if (m_values.data() != before)
-    for (size_t r = 0; r < m_rows.size(); ++r) m_rows[r]->m_pValues = m_values.data() + r * fields;
+// Rows and capacity as the first AppendRows of so many rows leaves them.
+void CShellTable::TakeBlock(const CNumMatrix& block) {
+  m_block = block;
+  m_nRows = block.GetRows();
+  m_nCapacity = std::max(m_nStartSize, m_nRows);
+  m_tags.assign(static_cast<size_t>(m_nRows), false);
+  m_nChange |= kChangedData;
+}
+
+// The value columns grow geometrically underneath the table's own capacity,
+// so that appending rows one by one stays linear; new rows read 0.0.
+void CShellTable::ResizeBlock(int32_t rows) {
+  const int32_t room = BlockRows();
+  if (rows <= room) return;
+  CNumMatrix block;
+  const int64_t grown = std::max<int64_t>({rows, 2 * static_cast<int64_t>(room), 2});
+  if (!block.Create(static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX)), m_nFieldCount))
+    throw std::bad_alloc();
+  for (int32_t f = 0; f < m_nFieldCount && m_nRows > 0; ++f)
+    std::copy_n(Column(f), m_nRows, block.GetColumnPtr(f));
+  m_block = std::move(block);
 }
 
 bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
   Guard lock(m_cs);
   if (m_pSnapshot || count < 0) return false;
-  const int64_t rowCount = static_cast<int64_t>(m_rows.size());
+  const int64_t rowCount = m_nRows;
   if (rowCount + count > INT32_MAX) return false;
+  const int32_t total = static_cast<int32_t>(rowCount + count);
   try {
-    if (rowCount + count > m_nCapacity) m_nCapacity += std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count);
-    const size_t fields = static_cast<size_t>(m_nFieldCount);
-    const size_t total = static_cast<size_t>(rowCount + count);
-    if (IsParameter()) ResizeValueBlock(total);
-    for (size_t r = static_cast<size_t>(rowCount); r < total; ++r) {
-      auto row = std::make_unique<CTableRow>();
-      if (IsParameter()) {
-        row->m_bExternal = true;
-        row->m_pValues = m_values.data() + r * fields;
-        std::fill(row->m_pValues, row->m_pValues + fields, 0.0);
-      } else {
-        row->m_pCells.reset(new STableCell[fields]);
-      }
-      m_rows.push_back(std::move(row));
+    if (IsParameter()) {
+      ResizeBlock(total);
+    } else {
+      m_cells.reserve(static_cast<size_t>(total));
+      for (int32_t r = m_nRows; r < total; ++r)
+        m_cells.emplace_back(new STableCell[static_cast<size_t>(m_nFieldCount)]);
     }
+    m_tags.resize(static_cast<size_t>(total), false);
   } catch (const std::bad_alloc&) {
-    m_rows.resize(static_cast<size_t>(rowCount));
+    m_cells.resize(static_cast<size_t>(m_nRows));
     return false;
   }
+  if (total > m_nCapacity) m_nCapacity += std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count);
+  if (IsParameter() && count > 0 && BlockRows() >= total) {
+    // Rows deleted earlier may have left their values behind.
+    for (int32_t f = 0; f < m_nFieldCount; ++f) std::fill_n(WritableColumn(f) + m_nRows, count, 0.0);
+  }
+  m_nRows = total;
   firstRow = static_cast<int32_t>(rowCount);
   m_nChange |= kChangedData;
   return true;
 }
 
-void CShellTable::ReorderRows(std::vector<std::unique_ptr<CTableRow>> rows) {
-  if (IsParameter()) {
-    const size_t fields = static_cast<size_t>(m_nFieldCount);
-    std::vector<double> block(m_values.size(), 0.0);
-    for (size_t r = 0; r < rows.size(); ++r) {
-      std::copy(rows[r]->m_pValues, rows[r]->m_pValues + fields, block.data() + r * fields);
-      rows[r]->m_pValues = block.data() + r * fields;
+void CShellTable::ReorderRows(const std::vector<int32_t>& order) {
+  const int32_t kept = static_cast<int32_t>(order.size());
+  if (IsParameter() && kept > 0) {
+    CNumMatrix block;
+    if (!block.Create(std::max(BlockRows(), 2), m_nFieldCount)) throw std::bad_alloc();
+    for (int32_t f = 0; f < m_nFieldCount; ++f) {
+      const double* from = Column(f);
+      double* target = block.GetColumnPtr(f);
+      for (int32_t k = 0; k < kept; ++k) target[k] = from[order[static_cast<size_t>(k)]];
     }
-    m_values.swap(block);
+    m_block = std::move(block);
   }
-  m_rows = std::move(rows);
+  if (!IsParameter()) {
+    std::vector<std::unique_ptr<STableCell[]>> cells(static_cast<size_t>(kept));
+    for (int32_t k = 0; k < kept; ++k) cells[static_cast<size_t>(k)] = std::move(m_cells[static_cast<size_t>(order[static_cast<size_t>(k)])]);
+    m_cells = std::move(cells);
+  }
+  std::vector<bool> tags(static_cast<size_t>(kept));
+  for (int32_t k = 0; k < kept; ++k) tags[static_cast<size_t>(k)] = m_tags[static_cast<size_t>(order[static_cast<size_t>(k)])];
+  m_tags = std::move(tags);
+  if (m_pSnapshot && m_pSnapshot->m_origins.size() == static_cast<size_t>(m_nRows)) {
+    std::vector<int32_t> origins(static_cast<size_t>(kept));
+    for (int32_t k = 0; k < kept; ++k)
+      origins[static_cast<size_t>(k)] = m_pSnapshot->m_origins[static_cast<size_t>(order[static_cast<size_t>(k)])];
+    m_pSnapshot->m_origins = std::move(origins);
+  }
+  m_nRows = kept;
 }
 
 void CShellTable::RemoveRows(const std::vector<bool>& remove) {
-  std::vector<std::unique_ptr<CTableRow>> kept;
-  kept.reserve(m_rows.size());
-  for (size_t r = 0; r < m_rows.size(); ++r) {
-    if (!remove[r])
-      kept.push_back(std::move(m_rows[r]));
-    else if (m_rows[r]->m_bTag)
+  std::vector<int32_t> kept;
+  kept.reserve(static_cast<size_t>(m_nRows));
+  for (int32_t r = 0; r < m_nRows; ++r) {
+    if (!remove[static_cast<size_t>(r)])
+      kept.push_back(r);
+    else if (m_tags[static_cast<size_t>(r)])
       --m_nTagged;
   }
-  // The removed rows stay alive in m_rows until the kept ones took their values.
-  ReorderRows(std::move(kept));
+  ReorderRows(kept);
 }
 
 bool CShellTable::DeleteRow(int32_t row) {
   Guard lock(m_cs);
-  if (m_pSnapshot || !RowAt(row)) return false;
-  std::vector<bool> remove(m_rows.size(), false);
+  if (m_pSnapshot || !IsReachable(row)) return false;
+  std::vector<bool> remove(static_cast<size_t>(m_nRows), false);
   remove[static_cast<size_t>(row)] = true;
   RemoveRows(remove);
   RebuildTagIndex();
@@ -358,22 +397,23 @@ void CShellTable::ModifyAllRows(int operation) {
   Guard lock(m_cs);
   if (operation < 0) {
     if (m_pSnapshot) return;
-    std::vector<bool> remove(m_rows.size(), false);
-    for (size_t r = 0; r < m_rows.size(); ++r) remove[r] = !m_bRanged || m_rows[r]->m_bTag;
+    std::vector<bool> remove(static_cast<size_t>(m_nRows), false);
+    for (int32_t r = 0; r < m_nRows; ++r) remove[static_cast<size_t>(r)] = !m_bRanged || m_tags[static_cast<size_t>(r)];
     RemoveRows(remove);
-    if (m_rows.empty()) {
-      std::vector<std::unique_ptr<CTableRow>>().swap(m_rows);
-      std::vector<double>().swap(m_values);
+    if (m_nRows == 0) {
+      std::vector<std::unique_ptr<STableCell[]>>().swap(m_cells);
+      std::vector<bool>().swap(m_tags);
+      m_block.Free();
       m_nCapacity = 0;
       m_nTagged = 0;
     }
     m_nChange |= kChangedRows | kChangedData;
   } else if (operation <= 2) {
-    m_nTagged = 0;
-    for (auto& row : m_rows) {
-      row->m_bTag = operation == 2 ? !row->m_bTag : operation == 1;
-      if (row->m_bTag) ++m_nTagged;
-    }
+    if (operation == 2)
+      m_tags.flip();
+    else
+      m_tags.assign(m_tags.size(), operation == 1);
+    m_nTagged = static_cast<int32_t>(std::count(m_tags.begin(), m_tags.end(), true));
     m_nChange |= kChangedRows;
   } else {
     return;
@@ -383,15 +423,15 @@ void CShellTable::ModifyAllRows(int operation) {
 
 bool CShellTable::SetRowTag(int32_t row, int tag, int* code) {
   Guard lock(m_cs);
-  CTableRow* p = RowAt(row);
-  if (!p) {
+  if (!IsReachable(row)) {
     if (code) *code = 153;
     return false;
   }
   if (code) *code = 0;
-  if (tag < 0 || p->m_bTag == (tag > 0)) return true;
-  p->m_bTag = tag > 0;
-  m_nTagged += p->m_bTag ? 1 : -1;
+  auto bit = m_tags[static_cast<size_t>(row)];
+  if (tag < 0 || bit == (tag > 0)) return true;
+  bit = tag > 0;
+  m_nTagged += tag > 0 ? 1 : -1;
   RebuildTagIndex();
   m_nChange |= kChangedRows;
   return true;
@@ -399,8 +439,7 @@ bool CShellTable::SetRowTag(int32_t row, int tag, int* code) {
 
 bool CShellTable::IsRowTagged(int32_t row) const {
   Guard lock(m_cs);
-  const CTableRow* p = RowAt(row);
-  return p && p->m_bTag;
+  return IsReachable(row) && m_tags[static_cast<size_t>(row)];
 }
 
 void CShellTable::SetRanged(int on) {
@@ -415,9 +454,24 @@ void CShellTable::RebuildTagIndex() {
   m_tagIndex.clear();
   if (!m_bRanged) return;
   m_nTagged = 0;
-  for (size_t r = 0; r < m_rows.size(); ++r)
-    if (m_rows[r]->m_bTag) {
-      m_tagIndex.push_back(static_cast<int32_t>(r));
+  for (int32_t r = 0; r < m_nRows; ++r)
+    if (m_tags[static_cast<size_t>(r)]) {
+      m_tagIndex.push_back(r);
       ++m_nTagged;
     }
+}
+
+// A whole read of a parameter table in the normal view shares its columns;
+// spare rows are dropped first, once, and the compact columns become the
+// table's own, so every later read is free.
+bool CShellTable::ShareMatrix(CNumMatrix& matrix) const {
+  Guard lock(m_cs);
+  if (!IsParameter() || m_bRanged || m_nRows < 2) return false;
+  if (BlockRows() != m_nRows) {
+    CNumMatrix compact;
+    if (!compact.Create(m_nRows, m_nFieldCount)) return false;
+    for (int32_t f = 0; f < m_nFieldCount; ++f) std::copy_n(Column(f), m_nRows, compact.GetColumnPtr(f));
+    m_block = std::move(compact);
+  }
+  return matrix.Copy(m_block);
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "items/table/table_field.h"
@@ -14,26 +15,30 @@
 #include "shell/items/shell_item.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
+#include "shell/values/num_matrix.h"
 #include "shell/values/table_number_reader.h"
 
-class CNumMatrix;
 class CShellData;
 
-// Row order, tags and view saved by a lock with snapshot; the row objects
-// themselves are shared with the table.
+// Row order, tags and view saved by a lock with snapshot. While it exists
+// the table keeps, for each present row, the row number it had when the
+// snapshot was taken.
 struct STableSnapshot {
   uint32_t m_nMode = 0;
   bool m_bRanged = false;
   int32_t m_nRows = 0;
   int32_t m_nTagged = 0;
-  std::vector<int32_t> m_tags;
-  std::vector<CTableRow*> m_rows;
+  std::vector<bool> m_tags;
+  std::vector<int32_t> m_origins;
 };
 
 // The TABLE item: rows of typed cells under a fixed number of field slots.
 // Plain tables have one STRING field; extended tables typed fields;
 // directory tables begin with Name, Begin and Length; parameter tables hold
-// only INT and NUM values, as doubles in one block. Every public operation
+// only INT and NUM values, as doubles in one array per field: the columns of
+// a matrix, which an expression reading the table shares instead of copying
+// (a cell write gives the table its own copy while such a reader lives).
+// Other tables keep one array of cells per row. Every public operation
 // holds the table's critical section. Row numbers are those GetRow takes;
 // entries are the rows of the current view (all rows, or the tagged rows
 // when ranged).
@@ -102,7 +107,8 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   int32_t GetTaggedCount() const;
   bool NextEntry(int32_t& row) const;
   bool EntryToRow(int32_t& row, int32_t entry) const;
-  const CTableRow* GetRow(int32_t row) const;
+  // The row exists and is an entry of the present view.
+  bool IsRowReachable(int32_t row) const;
   const STableField* GetField(int32_t slot) const;
   int GetFieldCount(bool visibleOnly) const override;
   bool AreFieldsText(int32_t first, int32_t count) const;
@@ -163,6 +169,7 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   void GetRowNumbers(int entry, double* values, int count) const override;
   void SetColumnNumbers(int32_t slot, const double* values, int count);
   void GetColumnNumbers(int slot, double* values, int count) const override;
+  bool ShareMatrix(CNumMatrix& matrix) const override;
 
   // Data text.
   void SetRowFromText(int32_t row, const std::wstring& text);
@@ -190,13 +197,6 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool PasteFromClipboard(bool replace, bool emptyAfter, int* code);
   bool CopyToClipboard(bool dataText, int* code);
 
-  // Number of background threads now freeing the rows of destroyed tables,
-  // and how many were ever started.
-  static int GetFreeingThreadCount();
-  static uint64_t GetFreeingThreadsStarted();
-  // Returns once every such thread has ended.
-  static void WaitForFreeingThreads();
-
  private:
   CShellTable(CShell* shell);
   void InitSlots(int32_t fieldCount, uint32_t kind, int32_t startSize, int32_t chunkSize);
@@ -208,13 +208,24 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool IsDefinedSlot(int32_t slot) const {
     return slot >= 0 && slot < m_nFieldCount && m_fields[static_cast<size_t>(slot)].IsDefined();
   }
-  CTableRow* RowAt(int32_t row) const;
-  CTableRow* EntryRow(int32_t entry) const;
-  double* ValueAt(CTableRow* row, int32_t slot) const { return row->m_pValues + slot; }
-  void ResizeValueBlock(size_t rows);
-  // Puts the rows in the given order (a permutation of the present rows),
-  // moving parameter values with their rows.
-  void ReorderRows(std::vector<std::unique_ptr<CTableRow>> rows);
+  bool IsReachable(int32_t row) const {
+    return row >= 0 && row < m_nRows && (!m_bRanged || m_tags[static_cast<size_t>(row)]);
+  }
+  // The row of an entry, or -1.
+  int32_t EntryRow(int32_t entry) const;
+  STableCell* Cells(int32_t row) const { return m_cells[static_cast<size_t>(row)].get(); }
+  // Parameter tables: a field's values, for reading or (copied first while
+  // a reader shares them) for writing.
+  const double* Column(int32_t slot) const { return std::as_const(m_block).GetColumnPtr(slot); }
+  double* WritableColumn(int32_t slot) { return m_block.GetColumnPtr(slot); }
+  int32_t BlockRows() const { return m_block.IsValid() ? m_block.GetRows() : 0; }
+  void ResizeBlock(int32_t rows);
+  // An empty parameter table takes the block's rows (two or more) and
+  // shares its values.
+  void TakeBlock(const CNumMatrix& block);
+  // Keeps the rows order names, in that order (row k is the old row
+  // order[k]); the others go.
+  void ReorderRows(const std::vector<int32_t>& order);
   void RemoveRows(const std::vector<bool>& remove);
   void TakeSnapshot();
   void RestoreSnapshot();
@@ -240,10 +251,16 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   int32_t m_nChunkSize = 50;
   int32_t m_nFieldCount = 1;
   std::vector<STableField> m_fields;
-  int32_t m_nCapacity = 0;
+  int32_t m_nCapacity = 0;  // row slots by the growth rule
+  int32_t m_nRows = 0;
   int32_t m_nTagged = 0;
-  std::vector<std::unique_ptr<CTableRow>> m_rows;  // the rows in use
-  std::vector<int32_t> m_tagIndex;                 // ranged view: rows of the entries
+  std::vector<bool> m_tags;                            // one per row
+  std::vector<std::unique_ptr<STableCell[]>> m_cells;  // other tables: each row's cells
+  std::vector<int32_t> m_tagIndex;                     // ranged view: rows of the entries
   std::unique_ptr<STableSnapshot> m_pSnapshot;
-  std::vector<double> m_values;  // parameter tables: the value block
+  // Parameter tables: the values, one column per field slot, with room for
+  // at least the rows in use (always two or more rows, or empty). A read as
+  // a whole matrix may trade it for a copy without spare rows: the content
+  // stays the same, hence mutable.
+  mutable CNumMatrix m_block;
 };

@@ -46,9 +46,9 @@ bool CShellTable::AppendEntryRows(int32_t& firstRow, int32_t count) {
   if (m_bRanged) {
     // The new rows come last, so their entries go to the end of the index;
     // a rebuild per appended row would make a long copy quadratic.
-    for (size_t r = static_cast<size_t>(firstRow); r < m_rows.size(); ++r) {
-      m_rows[r]->m_bTag = true;
-      m_tagIndex.push_back(static_cast<int32_t>(r));
+    for (int32_t r = firstRow; r < m_nRows; ++r) {
+      m_tags[static_cast<size_t>(r)] = true;
+      m_tagIndex.push_back(r);
     }
     m_nTagged += count;
   }
@@ -192,8 +192,8 @@ bool CShellTable::CopyToClipboard(bool dataText, int* code) {
   std::wstring text, line;
   {
     Guard lock(m_cs);
-    for (int32_t r = 0; r < static_cast<int32_t>(m_rows.size()); ++r) {
-      if (!RowAt(r)) continue;
+    for (int32_t r = 0; r < m_nRows; ++r) {
+      if (!IsReachable(r)) continue;
       if (dataText)
         GetRowText(r, line);
       else

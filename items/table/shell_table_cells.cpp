@@ -43,8 +43,7 @@ bool IsTabSeparator(const std::wstring& sep) { return sep == L"\t" || EqualNoCas
 bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
   Guard lock(m_cs);
   if (!IsDefinedSlot(slot)) return Fail(code, 57);
-  CTableRow* p = RowAt(row);
-  if (!p) return Fail(code, 153);
+  if (!IsReachable(row)) return Fail(code, 153);
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
   double number = 0.0;
   int32_t integer = 0;
@@ -54,9 +53,9 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
     if (type == kFieldName && !IsValidItemName(text, false)) return Fail(code, 31);
   }
   if (IsParameter()) {
-    p->m_pValues[slot] = type == kFieldInt ? integer : number;
+    WritableColumn(slot)[row] = type == kFieldInt ? integer : number;
   } else {
-    STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+    STableCell& cell = Cells(row)[slot];
     cell.Clear();
     if (!text.empty()) {
       cell.m_nType = type;
@@ -76,16 +75,13 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
 bool CShellTable::SetCellNumber(int32_t row, int32_t slot, double value, int* code) {
   Guard lock(m_cs);
   if (!IsDefinedSlot(slot)) return Fail(code, 57);
-  CTableRow* p = RowAt(row);
-  if (!p) return Fail(code, 153);
+  if (!IsReachable(row)) return Fail(code, 153);
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
   if (!IsNumericFieldType(type)) return Fail(code, 155);
-  if (IsParameter()) {
-    p->m_pValues[slot] = type == kFieldInt ? ToInt32(value) : value;
-  } else {
-    STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
-    StoreNumber(cell, type, value);
-  }
+  if (IsParameter())
+    WritableColumn(slot)[row] = type == kFieldInt ? ToInt32(value) : value;
+  else
+    StoreNumber(Cells(row)[slot], type, value);
   m_nChange |= kChangedData;
   if (code) *code = 0;
   return true;
@@ -94,13 +90,12 @@ bool CShellTable::SetCellNumber(int32_t row, int32_t slot, double value, int* co
 bool CShellTable::GetCellText(int32_t row, int32_t slot, std::wstring& text) const {
   Guard lock(m_cs);
   text.clear();
-  const CTableRow* p = RowAt(row);
-  if (!p || !IsDefinedSlot(slot)) return false;
+  if (!IsReachable(row) || !IsDefinedSlot(slot)) return false;
   if (IsParameter()) {
-    text = FormatNumber(p->m_pValues[slot]);
+    text = FormatNumber(Column(slot)[row]);
     return true;
   }
-  const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+  const STableCell& cell = Cells(row)[slot];
   if (cell.m_nType == kFieldInt)
     text = std::to_wstring(cell.m_nValue);
   else if (cell.m_nType == kFieldNum)
@@ -112,13 +107,12 @@ bool CShellTable::GetCellText(int32_t row, int32_t slot, std::wstring& text) con
 
 bool CShellTable::GetCellNumber(int row, int slot, double* value) const {
   Guard lock(m_cs);
-  const CTableRow* p = RowAt(row);
-  if (!p || !IsDefinedSlot(slot)) return false;
+  if (!IsReachable(row) || !IsDefinedSlot(slot)) return false;
   if (IsParameter()) {
-    *value = p->m_pValues[slot];
+    *value = Column(slot)[row];
     return true;
   }
-  const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+  const STableCell& cell = Cells(row)[slot];
   if (cell.m_nType == kFieldInt)
     *value = cell.m_nValue;
   else if (cell.m_nType == kFieldNum)
@@ -130,32 +124,30 @@ bool CShellTable::GetCellNumber(int row, int slot, double* value) const {
 
 void CShellTable::SetRowNumbers(int32_t entry, const double* values, int count) {
   Guard lock(m_cs);
-  CTableRow* p = EntryRow(entry);
-  if (!p || !values) return;
+  const int32_t row = EntryRow(entry);
+  if (row < 0 || !values) return;
   const int n = std::min(count, m_nFieldCount);
   for (int f = 0; f < n; ++f) {
     if (IsParameter()) {
-      p->m_pValues[f] = values[f];
+      WritableColumn(f)[row] = values[f];
       continue;
     }
     const int32_t type = m_fields[static_cast<size_t>(f)].m_nType;
-    if (!IsNumericFieldType(type)) continue;
-    STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
-    StoreNumber(cell, type, values[f]);
+    if (IsNumericFieldType(type)) StoreNumber(Cells(row)[f], type, values[f]);
   }
 }
 
 void CShellTable::GetRowNumbers(int entry, double* values, int count) const {
   Guard lock(m_cs);
-  const CTableRow* p = EntryRow(entry);
-  if (!p || !values) return;
+  const int32_t row = EntryRow(entry);
+  if (row < 0 || !values) return;
   const int n = std::min(count, m_nFieldCount);
   for (int f = 0; f < n; ++f) {
     if (IsParameter()) {
-      values[f] = p->m_pValues[f];
+      values[f] = Column(f)[row];
       continue;
     }
-    const STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
+    const STableCell& cell = Cells(row)[f];
     const int32_t type = m_fields[static_cast<size_t>(f)].m_nType;
     values[f] = (type == kFieldInt && cell.m_nType == kFieldInt)   ? cell.m_nValue
                 : (type == kFieldNum && cell.m_nType == kFieldNum) ? cell.m_dValue
@@ -169,14 +161,14 @@ void CShellTable::SetColumnNumbers(int32_t slot, const double* values, int count
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
   if (!IsNumericFieldType(type)) return;
   const int n = std::min(count, GetEntryCount());
+  if (n <= 0) return;
+  double* column = IsParameter() ? WritableColumn(slot) : nullptr;
   for (int e = 0; e < n; ++e) {
-    CTableRow* p = EntryRow(e);
-    if (IsParameter()) {
-      p->m_pValues[slot] = type == kFieldInt ? ToInt32(values[e]) : values[e];
-      continue;
-    }
-    STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
-    StoreNumber(cell, type, values[e]);
+    const int32_t row = m_bRanged ? m_tagIndex[static_cast<size_t>(e)] : e;
+    if (column)
+      column[row] = type == kFieldInt ? ToInt32(values[e]) : values[e];
+    else
+      StoreNumber(Cells(row)[slot], type, values[e]);
   }
 }
 
@@ -185,13 +177,18 @@ void CShellTable::GetColumnNumbers(int slot, double* values, int count) const {
   if (!IsDefinedSlot(slot) || !values) return;
   if (!IsNumericFieldType(m_fields[static_cast<size_t>(slot)].m_nType)) return;
   const int n = std::min(count, GetEntryCount());
+  if (n <= 0) return;
+  if (IsParameter() && !m_bRanged) {
+    std::copy_n(Column(slot), n, values);
+    return;
+  }
   for (int e = 0; e < n; ++e) {
-    const CTableRow* p = EntryRow(e);
+    const int32_t row = m_bRanged ? m_tagIndex[static_cast<size_t>(e)] : e;
     if (IsParameter()) {
-      values[e] = p->m_pValues[slot];
+      values[e] = Column(slot)[row];
       continue;
     }
-    const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+    const STableCell& cell = Cells(row)[slot];
     values[e] = cell.m_nType == kFieldInt ? cell.m_nValue : cell.m_nType == kFieldNum ? cell.m_dValue : 0.0;
   }
 }
@@ -219,7 +216,7 @@ bool CShellTable::NextToken(std::wstring_view& rest, bool& spent, std::wstring_v
 
 void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
   Guard lock(m_cs);
-  if (!RowAt(row)) return;
+  if (!IsReachable(row)) return;
   const std::wstring copy = text;
   std::wstring_view rest = copy, item;
   bool spent = false;
@@ -255,13 +252,12 @@ void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
 void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
   Guard lock(m_cs);
   text.clear();
-  const CTableRow* p = RowAt(row);
-  if (!p) return;
+  if (!IsReachable(row)) return;
   const std::wstring sep = EqualNoCase(m_strListSep, L"%t") ? L"\t" : m_strListSep;
   bool any = false;
   for (int32_t f = 0; f < m_nFieldCount; ++f) {
     const STableField& field = m_fields[static_cast<size_t>(f)];
-    const bool present = IsParameter() ? field.IsDefined() : !p->m_pCells[static_cast<size_t>(f)].IsEmpty();
+    const bool present = IsParameter() ? field.IsDefined() : !Cells(row)[f].IsEmpty();
     if (!present) {
       if (!m_bTaggedIO) {
         text += sep;
@@ -271,9 +267,9 @@ void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
     }
     if (m_bTaggedIO) text += std::to_wstring(f) + m_strValueSep;
     if (IsParameter()) {
-      FormatNumberText(field, p->m_pValues[f], text, m_strNumFormat);
+      FormatNumberText(field, Column(f)[row], text, m_strNumFormat);
     } else {
-      const STableCell& cell = p->m_pCells[static_cast<size_t>(f)];
+      const STableCell& cell = Cells(row)[f];
       if (cell.m_nType == kFieldInt)
         FormatIntegerText(field, cell.m_nValue, text);
       else if (cell.m_nType == kFieldNum)
@@ -311,8 +307,8 @@ void CShellTable::GetIOSettings(bool& taggedIO, std::wstring& listSep, std::wstr
 bool CShellTable::GetDirectoryRange(const std::wstring& name, int32_t& begin, int32_t& end) const {
   Guard lock(m_cs);
   if (!IsDirectory()) return false;
-  for (const auto& row : m_rows) {
-    const STableCell* cells = row->m_pCells.get();
+  for (int32_t r = 0; r < m_nRows; ++r) {
+    const STableCell* cells = Cells(r);
     if (cells[0].IsEmpty() || !WildcardMatch(name, cells[0].m_strText, true)) continue;
     begin = cells[1].m_nType == kFieldInt ? cells[1].m_nValue : 0;
     end = begin + (cells[2].m_nType == kFieldInt ? cells[2].m_nValue : 0);
@@ -325,17 +321,17 @@ bool CShellTable::SetDirectoryRange(const std::wstring& name, int32_t begin, int
   Guard lock(m_cs);
   if (!IsDirectory() || !IsValidItemName(name, false)) return false;
   int32_t row = -1;
-  for (size_t r = 0; r < m_rows.size() && row < 0; ++r) {
-    const STableCell& cell = m_rows[r]->m_pCells[0];
-    if (!cell.IsEmpty() && WildcardMatch(name, cell.m_strText, true)) row = static_cast<int32_t>(r);
+  for (int32_t r = 0; r < m_nRows && row < 0; ++r) {
+    const STableCell& cell = Cells(r)[0];
+    if (!cell.IsEmpty() && WildcardMatch(name, cell.m_strText, true)) row = r;
   }
   if (row >= 0 && !replace) return false;
   if (row < 0) {
     if (!AppendRows(row, 1)) return false;
     // A ranged view reaches only tagged rows; the new row is written directly.
-    m_rows[static_cast<size_t>(row)]->m_pCells[0] = STableCell{kFieldName, 0, 0.0, name};
+    Cells(row)[0] = STableCell{kFieldName, 0, 0.0, name};
   }
-  STableCell* cells = m_rows[static_cast<size_t>(row)]->m_pCells.get();
+  STableCell* cells = Cells(row);
   cells[1] = STableCell{kFieldInt, begin, 0.0, {}};
   cells[2] = STableCell{kFieldInt, ToInt32(static_cast<double>(end) - begin), 0.0, {}};
   m_nChange |= kChangedData;

@@ -106,7 +106,7 @@ bool CShellTable::UndefineField(int32_t slot) {
   Guard lock(m_cs);
   if (!IsDefinedSlot(slot)) return false;
   if (!IsParameter())
-    for (auto& row : m_rows) row->m_pCells[static_cast<size_t>(slot)].Clear();
+    for (int32_t r = 0; r < m_nRows; ++r) Cells(r)[slot].Clear();
   m_fields[static_cast<size_t>(slot)].Reset();
   m_nChange |= kChangedFields;
   return true;
@@ -141,9 +141,8 @@ bool CShellTable::SetFieldFormat(int32_t slot, int visible, int prefix, double s
       field.m_strFormat = field.m_nType == kFieldInt ? L"%.0f" : L"%.20lg";
     } else {
       size_t longest = 0;
-      for (size_t r = 0; r < m_rows.size(); ++r)
-        if (const CTableRow* row = RowAt(static_cast<int32_t>(r)))
-          longest = std::max(longest, row->m_pCells[static_cast<size_t>(slot)].m_strText.size());
+      for (int32_t r = 0; r < m_nRows; ++r)
+        if (IsReachable(r)) longest = std::max(longest, Cells(r)[slot].m_strText.size());
       const std::wstring width = std::to_wstring(longest + 1);
       field.m_strFormat = L"%-" + width + L"." + width + L"s";
     }
@@ -393,15 +392,14 @@ void CShellTable::FormatIntegerText(const STableField& field, int32_t value, std
 bool CShellTable::FormatCell(int32_t row, int32_t slot, std::wstring& text) const {
   Guard lock(m_cs);
   text.clear();
-  const CTableRow* p = RowAt(row);
-  if (!p || !IsDefinedSlot(slot) || !m_fields[static_cast<size_t>(slot)].m_bVisible) return false;
+  if (!IsReachable(row) || !IsDefinedSlot(slot) || !m_fields[static_cast<size_t>(slot)].m_bVisible) return false;
   const STableField& field = m_fields[static_cast<size_t>(slot)];
   if (field.m_bNamePrefix) text = field.m_strName + m_strValueSep;
   if (IsParameter()) {
-    FormatNumberText(field, p->m_pValues[slot] * field.m_dScale, text, field.m_strFormat);
+    FormatNumberText(field, Column(slot)[row] * field.m_dScale, text, field.m_strFormat);
     return true;
   }
-  const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+  const STableCell& cell = Cells(row)[slot];
   if (IsTextFieldType(cell.m_nType)) {
     const CommandWord word{CommandWord::kPlain, cell.m_strText};
     std::wstring formatted;
@@ -418,12 +416,11 @@ bool CShellTable::FormatCell(int32_t row, int32_t slot, std::wstring& text) cons
 void CShellTable::FormatRow(int32_t row, std::wstring& text) const {
   Guard lock(m_cs);
   text.clear();
-  const CTableRow* p = RowAt(row);
-  if (!p) return;
+  if (!IsReachable(row)) return;
   std::wstring cell;
   for (int32_t f = 0; f < m_nFieldCount; ++f) {
     if (!IsDefinedSlot(f) || !m_fields[static_cast<size_t>(f)].m_bVisible) continue;
-    if (!IsParameter() && p->m_pCells[static_cast<size_t>(f)].IsEmpty()) continue;
+    if (!IsParameter() && Cells(row)[f].IsEmpty()) continue;
     FormatCell(row, f, cell);
     text += cell;
   }

@@ -1,7 +1,7 @@
 #include <cstdio>
+#include <numeric>
 
 #include "items/table/shell_table.h"
-#include "items/table/table_row_freer.h"
 
 using Guard = platform::CriticalSectionLock;
 
@@ -39,14 +39,11 @@ void CShellTable::TakeSnapshot() {
   auto snapshot = std::make_unique<STableSnapshot>();
   snapshot->m_nMode = m_nMode;
   snapshot->m_bRanged = m_bRanged;
-  snapshot->m_nRows = static_cast<int32_t>(m_rows.size());
+  snapshot->m_nRows = m_nRows;
   snapshot->m_nTagged = m_nTagged;
-  snapshot->m_rows.reserve(m_rows.size());
-  snapshot->m_tags.reserve(m_rows.size());
-  for (const auto& row : m_rows) {
-    snapshot->m_rows.push_back(row.get());
-    snapshot->m_tags.push_back(row->m_bTag ? 1 : 0);
-  }
+  snapshot->m_tags = m_tags;
+  snapshot->m_origins.resize(static_cast<size_t>(m_nRows));
+  std::iota(snapshot->m_origins.begin(), snapshot->m_origins.end(), 0);
   m_pSnapshot = std::move(snapshot);
 }
 
@@ -56,16 +53,13 @@ void CShellTable::RestoreSnapshot() {
   const std::unique_ptr<STableSnapshot> snapshot = std::move(m_pSnapshot);
   m_nMode = snapshot->m_nMode;
   m_bRanged = snapshot->m_bRanged;
-  if (snapshot->m_nRows >= 1 && snapshot->m_nRows == static_cast<int32_t>(m_rows.size())) {
+  if (snapshot->m_nRows >= 1 && snapshot->m_nRows == m_nRows) {
     // The row count could not change while the snapshot existed, so the
     // present rows are the recorded ones in another order.
-    std::vector<std::unique_ptr<CTableRow>> rows(m_rows.size());
-    for (auto& row : m_rows) row.release();
-    for (size_t r = 0; r < rows.size(); ++r) {
-      rows[r].reset(snapshot->m_rows[r]);
-      rows[r]->m_bTag = snapshot->m_tags[r] != 0;
-    }
-    ReorderRows(std::move(rows));
+    std::vector<int32_t> order(static_cast<size_t>(m_nRows));
+    for (int32_t r = 0; r < m_nRows; ++r) order[static_cast<size_t>(snapshot->m_origins[static_cast<size_t>(r)])] = r;
+    ReorderRows(order);
+    m_tags = snapshot->m_tags;
     m_nTagged = snapshot->m_nTagged;
     m_nChange |= kChangedRows;
   }
@@ -90,14 +84,5 @@ void CShellTable::Describe(std::wstring& text) {
   text = buffer;
 }
 
-CShellTable::~CShellTable() {
-  Guard lock(m_cs);
-  m_fields.clear();
-  FreeTableRows(std::move(m_rows));
-}
-
-int CShellTable::GetFreeingThreadCount() { return GetTableRowFreerCount(); }
-
-uint64_t CShellTable::GetFreeingThreadsStarted() { return GetTableRowFreersStarted(); }
-
-void CShellTable::WaitForFreeingThreads() { WaitForTableRowFreers(); }
+// A parameter table frees its values as one block, however many rows it has.
+CShellTable::~CShellTable() = default;

@@ -31,20 +31,22 @@ struct SSortKeys {
   bool m_bCaseSensitive = false;
 };
 
-int CompareParameterRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& b, size_t firstKey) {
+// Rows a and b of a parameter table, given its value columns.
+int CompareParameterRows(const SSortKeys& keys, const std::vector<const double*>& columns, int32_t a, int32_t b,
+                         size_t firstKey) {
   for (size_t k = firstKey; k < keys.m_slots.size(); ++k) {
-    const int32_t slot = keys.m_slots[k];
-    const int result = Sign(a.m_pValues[slot], b.m_pValues[slot]);
+    const double* column = columns[static_cast<size_t>(keys.m_slots[k])];
+    const int result = Sign(column[a], column[b]);
     if (result) return keys.m_descending[k] ? -result : result;
   }
   return 0;
 }
 
-int CompareCellRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& b, size_t firstKey) {
+int CompareCellRows(const SSortKeys& keys, const STableCell* a, const STableCell* b, size_t firstKey) {
   for (size_t k = firstKey; k < keys.m_slots.size(); ++k) {
     const size_t slot = static_cast<size_t>(keys.m_slots[k]);
-    const STableCell& x = a.m_pCells[slot];
-    const STableCell& y = b.m_pCells[slot];
+    const STableCell& x = a[slot];
+    const STableCell& y = b[slot];
     int result = 0;
     if (x.IsEmpty() || y.IsEmpty()) {
       result = x.IsEmpty() == y.IsEmpty() ? 0 : (x.IsEmpty() ? -1 : 1);
@@ -64,7 +66,7 @@ int CompareCellRows(const SSortKeys& keys, const CTableRow& a, const CTableRow& 
 // that most comparisons touch only this array.
 constexpr size_t kCachedKeys = 2;
 struct SSortEntry {
-  CTableRow* m_pRow = nullptr;
+  const STableCell* m_pCells = nullptr;  // tables other than parameter tables
   double m_dKeys[kCachedKeys] = {};
   bool m_bEmpty[kCachedKeys] = {};
   int32_t m_nIndex = 0;
@@ -146,15 +148,14 @@ bool EvaluateNumber(const SCondition& c, double value) {
 
 void CShellTable::Sort(int keyCount, const int32_t* keys, const int* descending, bool caseSensitive) {
   Guard lock(m_cs);
-  if (m_rows.size() <= 1) return;
-  std::vector<std::unique_ptr<CTableRow>> rows = std::move(m_rows);
-  m_rows.clear();
+  if (m_nRows <= 1) return;
+  std::vector<int32_t> order(static_cast<size_t>(m_nRows));
   if (keyCount < 1) {
-    std::reverse(rows.begin(), rows.end());
+    for (int32_t r = 0; r < m_nRows; ++r) order[static_cast<size_t>(r)] = m_nRows - 1 - r;
   } else {
     SSortKeys sortKeys;
     for (int k = 0; k < keyCount; ++k) {
-      // A key on an undefined slot of a parameter table still reads its block
+      // A key on an undefined slot of a parameter table still reads its
       // column; in other tables such a slot holds only empty cells.
       if (keys[k] < 0 || keys[k] >= m_nFieldCount) continue;
       sortKeys.m_slots.push_back(keys[k]);
@@ -162,22 +163,25 @@ void CShellTable::Sort(int keyCount, const int32_t* keys, const int* descending,
     }
     sortKeys.m_bCaseSensitive = caseSensitive;
     const bool parameter = IsParameter();
+    std::vector<const double*> columns;
+    if (parameter)
+      for (int32_t f = 0; f < m_nFieldCount; ++f) columns.push_back(Column(f));
     size_t cached = 0;
     while (cached < std::min(kCachedKeys, sortKeys.m_slots.size()) &&
            (parameter || IsNumericFieldType(m_fields[static_cast<size_t>(sortKeys.m_slots[cached])].m_nType)))
       ++cached;
-    std::vector<SSortEntry> entries(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-      SSortEntry& entry = entries[r];
-      entry.m_pRow = rows[r].get();
-      entry.m_nIndex = static_cast<int32_t>(r);
+    std::vector<SSortEntry> entries(static_cast<size_t>(m_nRows));
+    for (int32_t r = 0; r < m_nRows; ++r) {
+      SSortEntry& entry = entries[static_cast<size_t>(r)];
+      entry.m_nIndex = r;
+      if (!parameter) entry.m_pCells = Cells(r);
       for (size_t k = 0; k < cached; ++k) {
         const int32_t slot = sortKeys.m_slots[k];
         if (parameter) {
-          entry.m_dKeys[k] = entry.m_pRow->m_pValues[slot];
+          entry.m_dKeys[k] = columns[static_cast<size_t>(slot)][r];
           continue;
         }
-        const STableCell& cell = entry.m_pRow->m_pCells[static_cast<size_t>(slot)];
+        const STableCell& cell = entry.m_pCells[slot];
         entry.m_bEmpty[k] = cell.IsEmpty();
         entry.m_dKeys[k] = cell.m_nType == kFieldInt ? cell.m_nValue : cell.m_dValue;
       }
@@ -190,14 +194,12 @@ void CShellTable::Sort(int keyCount, const int32_t* keys, const int* descending,
                                : Sign(a.m_dKeys[k], b.m_dKeys[k]);
         if (result) return (sortKeys.m_descending[k] ? -result : result) < 0;
       }
-      return (parameter ? CompareParameterRows(sortKeys, *a.m_pRow, *b.m_pRow, cached)
-                        : CompareCellRows(sortKeys, *a.m_pRow, *b.m_pRow, cached)) < 0;
+      return (parameter ? CompareParameterRows(sortKeys, columns, a.m_nIndex, b.m_nIndex, cached)
+                        : CompareCellRows(sortKeys, a.m_pCells, b.m_pCells, cached)) < 0;
     });
-    std::vector<std::unique_ptr<CTableRow>> sorted(rows.size());
-    for (size_t r = 0; r < entries.size(); ++r) sorted[r] = std::move(rows[static_cast<size_t>(entries[r].m_nIndex)]);
-    rows.swap(sorted);
+    for (size_t r = 0; r < entries.size(); ++r) order[r] = entries[r].m_nIndex;
   }
-  ReorderRows(std::move(rows));
+  ReorderRows(order);
   RebuildTagIndex();
   m_nChange |= kChangedRows | kChangedData;
 }
@@ -214,12 +216,11 @@ bool CShellTable::FindNextRow(int32_t& row, bool taggedOnly, int32_t slot, const
     if (type == kFieldName && !IsValidItemName(*value, true)) return false;
     if (IsNumericFieldType(type) && !ParseNumber(*value, number)) return false;
   }
-  for (int32_t r = row < 0 ? 0 : row + 1; r < static_cast<int32_t>(m_rows.size()); ++r) {
-    const CTableRow* p = RowAt(r);
-    if (!p || (taggedOnly && !p->m_bTag)) continue;
+  for (int32_t r = row < 0 ? 0 : row + 1; r < m_nRows; ++r) {
+    if (!IsReachable(r) || (taggedOnly && !m_tags[static_cast<size_t>(r)])) continue;
     bool match = true;
     if (!anyRow) {
-      const STableCell& cell = p->m_pCells[static_cast<size_t>(slot)];
+      const STableCell& cell = Cells(r)[slot];
       if (cell.IsEmpty())
         match = false;
       else if (!withValue)
@@ -288,16 +289,16 @@ int CShellTable::Filter(std::span<const CommandWord> words, std::span<const Opti
 
   if (HasOption(options, L"Ss")) ModifyAllRows(1);
   const bool parameter = IsParameter();
-  for (auto& row : m_rows) {
-    if (!row->m_bTag) continue;
+  for (int32_t r = 0; r < m_nRows; ++r) {
+    if (!m_tags[static_cast<size_t>(r)]) continue;
     bool result = false;
     for (size_t k = 0; k < conditions.size(); ++k) {
       const SCondition& c = conditions[k];
       bool value = false;
       if (parameter) {
-        value = EvaluateNumber(c, row->m_pValues[c.m_nSlot]);
+        value = EvaluateNumber(c, Column(c.m_nSlot)[r]);
       } else {
-        const STableCell& cell = row->m_pCells[static_cast<size_t>(c.m_nSlot)];
+        const STableCell& cell = Cells(r)[c.m_nSlot];
         if (cell.IsEmpty())
           value = c.m_nOperation == kIsEmpty;
         else if (IsTextFieldType(cell.m_nType))
@@ -310,7 +311,7 @@ int CShellTable::Filter(std::span<const CommandWord> words, std::span<const Opti
       result = k == 0 ? value : (c.m_nJoin == kJoinOr ? (result || value) : (result && value));
     }
     if (!result) {
-      row->m_bTag = false;
+      m_tags[static_cast<size_t>(r)] = false;
       --m_nTagged;
     }
   }

@@ -70,7 +70,7 @@ TEST(ShellTable, RangedViewHidesUntaggedRows) {
   for (int k = 0; k < 4; ++k) AddRow(*table, std::to_wstring(k));
   table->SetRanged(1);
   EXPECT_EQ(table->GetEntryCount(), 0);
-  EXPECT_EQ(table->GetRow(0), nullptr);
+  EXPECT_FALSE(table->IsRowReachable(0));
   int code = 0;
   EXPECT_FALSE(table->SetRowTag(1, 1, &code));
   EXPECT_EQ(code, 153);

@@ -126,19 +126,4 @@ TEST(TableLock, DescriptionNamesTheKind) {
   }
 }
 
-TEST(TableLock, LargeTablesAreFreedInTheBackground) {
-  for (const int32_t rows : {1000, 1001}) {
-    const uint64_t before = CShellTable::GetFreeingThreadsStarted();
-    {
-      auto table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"i"}});
-      int32_t first = 0;
-      table->AppendRows(first, rows);
-      table->SetCellText(rows - 1, 0, L"last", nullptr);
-    }
-    EXPECT_EQ(CShellTable::GetFreeingThreadsStarted() - before, rows > 1000 ? 1u : 0u);
-  }
-  CShellTable::WaitForFreeingThreads();
-  EXPECT_EQ(CShellTable::GetFreeingThreadCount(), 0);
-}
-
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // Field types of a table; a cell's type is one of them or 0 (empty).
@@ -22,13 +21,4 @@ struct STableCell {
     m_nType = kFieldUndefined;
     std::wstring().swap(m_strText);
   }
-};
-
-// One row. A parameter table's row is external: its values live in the
-// table's value block, one double per field slot from m_pValues on.
-struct CTableRow {
-  bool m_bTag = false;
-  bool m_bExternal = false;
-  std::unique_ptr<STableCell[]> m_pCells;  // field-count cells unless external
-  double* m_pValues = nullptr;             // external rows only
 };

@@ -1,5 +1,8 @@
 #include "items/value/value_assignment.h"
 
+#include <memory>
+#include <utility>
+
 #include "items/table/shell_table.h"
 #include "items/value/shell_value.h"
 #include "shell/core/return_codes.h"
@@ -40,6 +43,13 @@ void StoreText(CShellData& value, const std::wstring& text) {
     value.SetString(text);
 }
 
+// The value takes the matrix's elements over (they may be shared with a
+// table's numbers): a whole assignment copies nothing.
+void StoreMatrix(CShellData& value, CNumMatrix&& matrix) {
+  auto owned = std::make_unique<CNumMatrix>(std::move(matrix));
+  if (value.SetNumMatrix(owned.get(), true) != CShellData::TypeEmpty) owned.release();
+}
+
 }  // namespace
 
 int32_t AssignWholeValue(CShell& shell, CShellValue& target, SItemNode* pSource, const std::wstring& text) {
@@ -57,11 +67,11 @@ int32_t AssignWholeValue(CShell& shell, CShellValue& target, SItemNode* pSource,
     nCode = WithTable(shell, *pTable, [&](const CShellTable& table) {
       CNumMatrix matrix;
       matrix.SetFromTable(&table, -1, -1);
-      pValue->SetNumMatrix(&matrix, false);
+      StoreMatrix(*pValue, std::move(matrix));
       return 0;
     });
   } else if (pTemp) {
-    pValue->SetNumMatrix(&pTemp->GetMatrix(), false);
+    StoreMatrix(*pValue, std::move(pTemp->GetMatrix()));
   } else {
     StoreText(*pValue, text);
   }

@@ -11,6 +11,7 @@
 #include "shell/items/fake_item_test_support.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
+#include "spu/allocation_count.h"
 
 namespace {
 
@@ -110,6 +111,44 @@ TEST_F(ShellEvalResolverTest, ChangedArgumentReplacesTheTableAndReleasesTheOldOn
   EXPECT_EQ(Eval(L"DoubleFirst((t))"), 0.0);
   EXPECT_TRUE(std::isnan(Eval(L"DoubleFirst(t + 0)")));
   EXPECT_EQ(m_nError, 36);
+}
+
+TEST_F(ShellEvalResolverTest, ReadingATableOrAValueSharesItsNumbers) {
+  ASSERT_TRUE(g_bAllocationsCounted);
+  CNumMatrix numbers(1000, 2);
+  for (int k = 0; k < 2000; ++k) *numbers.GetElementPtr(k % 1000, k / 1000) = k;
+  CShellTable* table = CShellTable::CShellTableFromMatrix(&m_shell, numbers, false, L"X", -1, -1).release();
+  m_shell.AddItem(L"t", table, 0);
+  CSPOut port;
+  port.GetValue().SetNumMatrix(&numbers, false);
+  CFakeItem value(CShell::kValue);
+  value.m_pPort = &port;
+  m_shell.AddItem(L"v", &value, 0);
+
+  CShellEvalResolver resolver(m_shell);
+  for (const wchar_t* name : {L"t", L"v"}) {
+    CNumMatrix operand;
+    SItemNode* node = nullptr;
+    const int64_t before = g_nThreadAllocations;
+    ASSERT_TRUE(resolver.LoadOperand(name, operand, &node)) << name;
+    EXPECT_EQ(g_nThreadAllocations - before, 0) << name;
+    EXPECT_EQ(operand.GetAt(999, 1), 1999.0) << name;
+    // The reader's write is its own: the item keeps its numbers.
+    *operand.GetElementPtr(999, 1) = -1.0;
+    CNumMatrix again;
+    ASSERT_TRUE(resolver.LoadOperand(name, again, &node)) << name;
+    EXPECT_EQ(again.GetAt(999, 1), 1999.0) << name;
+  }
+  // A cell written after a read leaves the reader's numbers alone.
+  CNumMatrix before;
+  SItemNode* node = nullptr;
+  ASSERT_TRUE(resolver.LoadOperand(L"t", before, &node));
+  table->SetCellNumber(0, 0, 42.0, nullptr);
+  EXPECT_EQ(before.GetAt(0, 0), 0.0);
+  CNumMatrix after;
+  ASSERT_TRUE(resolver.LoadOperand(L"t", after, &node));
+  EXPECT_EQ(after.GetAt(0, 0), 42.0);
+  m_shell.DeleteItem(m_shell.FindItemNode(L"v"));
 }
 
 }  // namespace

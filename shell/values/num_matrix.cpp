@@ -33,20 +33,23 @@ CNumMatrix& CNumMatrix::operator=(const CNumMatrix& other) {
 CNumMatrix& CNumMatrix::operator=(CNumMatrix&& other) noexcept {
   if (this == &other) return *this;
   m_dValue = other.m_dValue;
-  m_pData = std::move(other.m_pData);
-  m_ppColumns = std::move(other.m_ppColumns);
+  m_data = std::move(other.m_data);
   m_nRows = std::exchange(other.m_nRows, 0);
   m_nColumns = std::exchange(other.m_nColumns, 0);
   return *this;
 }
 
 bool CNumMatrix::Create(int rows, int columns) {
+  if (!Allocate(rows, columns)) return false;
+  SetAll(0.0);
+  return true;
+}
+
+bool CNumMatrix::Allocate(int rows, int columns) {
   if (rows == 1 && columns >= 2) std::swap(rows, columns);  // no row vectors
-  if (rows >= 2 && rows == m_nRows && columns == m_nColumns) {
-    // The same shape keeps its storage: a value rewritten every cycle allocates nothing.
-    SetAll(0.0);
-    return true;
-  }
+  // The same shape keeps storage that nobody else holds: a value rewritten
+  // every cycle allocates nothing.
+  if (rows >= 2 && rows == m_nRows && columns == m_nColumns && m_data.IsSole()) return true;
   Free();
   if (rows == 1 && columns == 1) {
     m_nRows = m_nColumns = 1;
@@ -54,23 +57,14 @@ bool CNumMatrix::Create(int rows, int columns) {
   }
   if (rows < 2 || columns < 1) return false;
   if (static_cast<long long>(rows) * columns > kMaxElements) return AllocationFailed();
-
-  std::unique_ptr<double[]> data(new (std::nothrow) double[static_cast<size_t>(rows) * columns]());
-  if (!data) return AllocationFailed();
-  if (columns >= 2) {
-    std::unique_ptr<double*[]> starts(new (std::nothrow) double*[columns]);
-    if (!starts) return AllocationFailed();
-    for (int c = 0; c < columns; ++c) starts[c] = data.get() + static_cast<size_t>(c) * rows;
-    m_ppColumns = std::move(starts);
-  }
-  m_pData = std::move(data);
+  if (!m_data.Allocate(static_cast<size_t>(rows), static_cast<size_t>(columns))) return AllocationFailed();
   m_nRows = rows;
   m_nColumns = columns;
   return true;
 }
 
 bool CNumMatrix::CreateFilled(double value, int rows, int columns) {
-  if (!Create(rows, columns)) return false;
+  if (!Allocate(rows, columns)) return false;
   SetAll(value);
   return true;
 }
@@ -80,9 +74,14 @@ void CNumMatrix::SetAll(double value) {
 }
 
 void CNumMatrix::Free() {
-  m_ppColumns.reset();
-  m_pData.reset();
+  m_data.Reset();
   m_nRows = m_nColumns = 0;
+}
+
+double* CNumMatrix::Data() {
+  if (m_nRows == 1) return &m_dValue;
+  m_data.MakeSole();
+  return m_data.Data();
 }
 
 bool CNumMatrix::Copy(const CNumMatrix& other) {
@@ -91,7 +90,20 @@ bool CNumMatrix::Copy(const CNumMatrix& other) {
     Free();
     return false;
   }
-  if (!Create(other.m_nRows, other.m_nColumns)) return false;
+  m_dValue = other.m_dValue;
+  m_data = other.m_data;
+  m_nRows = other.m_nRows;
+  m_nColumns = other.m_nColumns;
+  return true;
+}
+
+bool CNumMatrix::CopyElements(const CNumMatrix& other) {
+  if (&other == this) return IsValid();
+  if (!other.IsValid()) {
+    Free();
+    return false;
+  }
+  if (!Allocate(other.m_nRows, other.m_nColumns)) return false;
   std::copy_n(other.Data(), GetElementCount(), Data());
   return true;
 }
@@ -109,7 +121,7 @@ bool CNumMatrix::AdoptArray(std::unique_ptr<double[]> values, int count) {
     m_dValue = values[0];
     m_nRows = m_nColumns = 1;
   } else {
-    m_pData = std::move(values);
+    if (!m_data.AdoptColumn(std::move(values), static_cast<size_t>(count))) return AllocationFailed();
     m_nRows = count;
     m_nColumns = 1;
   }
@@ -122,23 +134,25 @@ double CNumMatrix::GetAt(int row, int column) const {
 }
 
 double* CNumMatrix::GetElementPtr(int row, int column) {
+  if (m_nRows > 1) m_data.MakeSole();
   return const_cast<double*>(std::as_const(*this).GetElementPtr(row, column));
 }
 
 const double* CNumMatrix::GetElementPtr(int row, int column) const {
   if (m_nRows == 1) return &m_dValue;
-  if (m_nColumns == 1) return m_pData.get() + row;
-  return m_ppColumns[column] + row;
+  if (m_nColumns == 1) return m_data.Data() + row;
+  return m_data.Columns()[column] + row;
 }
 
 double* CNumMatrix::GetColumnPtr(int column) {
+  if (m_nRows > 1) m_data.MakeSole();
   return const_cast<double*>(std::as_const(*this).GetColumnPtr(column));
 }
 
 const double* CNumMatrix::GetColumnPtr(int column) const {
   if (m_nRows == 1) return &m_dValue;
-  if (m_nColumns == 1) return m_pData.get();
-  return m_ppColumns[column];
+  if (m_nColumns == 1) return m_data.Data();
+  return m_data.Columns()[column];
 }
 
 double* CNumMatrix::GetRow(int row, double* values) const {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "shell/values/shared_columns.h"
+
 class CShellData;
 class CTableNumberReader;
 class CWaveSampleStream;
@@ -18,6 +20,11 @@ using NumberTextParser = std::function<bool(const std::wstring& text, double* va
 // scalar. Elements lie column after column in one block, which is also the
 // order of every whole-matrix scan: element k sits at column k / rows,
 // row k % rows.
+//
+// Copies share the elements (a copy takes a reference and allocates
+// nothing); the first write through a non-const accessor of a matrix whose
+// elements others still hold gives it its own copy first. A pointer from a
+// non-const accessor is therefore only good until the matrix is copied.
 class CNumMatrix {
  public:
   CNumMatrix() = default;
@@ -52,11 +59,16 @@ class CNumMatrix {
 
   // Storage. Each of these replaces the content and answers IsValid()
   // afterwards; a refused shape or a failed allocation leaves it empty.
+  // Create zeroes the elements.
   bool Create(int rows, int columns);
   bool CreateFilled(double value, int rows, int columns);
   void SetAll(double value);
   void Free();
+  // Shares the other's elements.
   bool Copy(const CNumMatrix& other);
+  // Copies the other's elements into storage of this matrix's own, kept when
+  // the shape stays: a value rewritten every cycle allocates nothing.
+  bool CopyElements(const CNumMatrix& other);
   // Takes the other's storage over; the other is destroyed in every case.
   bool Adopt(std::unique_ptr<CNumMatrix> other);
   // Becomes a count x 1 vector (a scalar for one) of the given doubles.
@@ -70,10 +82,14 @@ class CNumMatrix {
   double* GetColumnPtr(int column);
   const double* GetColumnPtr(int column) const;
   // The column-pointer array of a matrix (rows and columns >= 2), else null.
-  double* const* GetColumnArray() const { return m_ppColumns.get(); }
+  const double* const* GetColumnArray() const { return m_nColumns >= 2 ? m_data.Columns() : nullptr; }
+  // True when both hold the same elements (one is a copy of the other that
+  // neither wrote since).
+  bool SharesElementsWith(const CNumMatrix& other) const { return m_data.IsSharedWith(other.m_data); }
   double* GetRow(int row, double* values) const;
   double* GetColumn(int column, double* values) const;
   // Element k in column order and k advanced; null once k reaches the end.
+  // Makes the elements this matrix's own on the first call.
   double* NextElement(int& k);
 
   // Conversions. A negative row or column means all of them.
@@ -137,12 +153,14 @@ class CNumMatrix {
   bool m_bChanged = false;
 
  private:
-  double* Data() { return m_nRows == 1 ? &m_dValue : m_pData.get(); }
-  const double* Data() const { return m_nRows == 1 ? &m_dValue : m_pData.get(); }
+  // Like Create, but the elements are left for the caller to write.
+  bool Allocate(int rows, int columns);
+  // The elements, made this matrix's own first.
+  double* Data();
+  const double* Data() const { return m_nRows == 1 ? &m_dValue : m_data.Data(); }
 
-  double m_dValue = 0.0;                   // the element of a 1 x 1 matrix
-  std::unique_ptr<double[]> m_pData;       // vector or matrix elements, by column
-  std::unique_ptr<double*[]> m_ppColumns;  // matrix only: start of each column
+  double m_dValue = 0.0;   // the element of a 1 x 1 matrix
+  CSharedColumns m_data;   // vector or matrix elements, by column
   int m_nRows = 0;
   int m_nColumns = 0;
 };

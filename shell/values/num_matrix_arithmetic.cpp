@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "shell/values/num_matrix.h"
 
@@ -71,8 +72,9 @@ bool CNumMatrix::Multiply(const CNumMatrix& other) {
   if (IsVector()) {
     if (!IsSameSize(other)) return false;
     double sum = 0.0;
+    const double* x = std::as_const(*this).Data();
     const double* y = other.GetColumnPtr(0);
-    for (int i = 0; i < m_nRows; ++i) sum += m_pData[i] * y[i];
+    for (int i = 0; i < m_nRows; ++i) sum += x[i] * y[i];
     return CreateFilled(sum, 1, 1);
   }
   if (other.GetRows() != m_nColumns) return false;
@@ -83,7 +85,7 @@ bool CNumMatrix::Multiply(const CNumMatrix& other) {
     double* target = product.GetColumnPtr(j);
     const double* right = other.GetColumnPtr(j);
     for (int k = 0; k < m_nColumns; ++k) {
-      const double* left = m_ppColumns[k];
+      const double* left = std::as_const(*this).GetColumnPtr(k);
       double factor = right[k];
       for (int i = 0; i < m_nRows; ++i) target[i] += left[i] * factor;
     }
@@ -148,7 +150,8 @@ bool CNumMatrix::Abs() {
   }
   if (IsVector()) {
     double sum = 0.0;
-    for (int i = 0; i < m_nRows; ++i) sum += m_pData[i] * m_pData[i];
+    const double* x = std::as_const(*this).Data();
+    for (int i = 0; i < m_nRows; ++i) sum += x[i] * x[i];
     return CreateFilled(sum > 0.0 ? std::sqrt(sum) : 0.0, 1, 1);
   }
   double determinant = 0.0;

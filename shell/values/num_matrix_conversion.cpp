@@ -23,6 +23,8 @@ bool CNumMatrix::SetFromTable(const CTableNumberReader* table, int row, int colu
     if (column < fields && CreateFilled(0.0, entries, 1)) table->GetColumnNumbers(column, Data(), entries);
   } else if (entries == 1) {
     if (CreateFilled(0.0, fields, 1)) table->GetRowNumbers(0, Data(), fields);
+  } else if (table->ShareMatrix(*this)) {
+    return IsValid();
   } else if (CreateFilled(0.0, entries, fields)) {
     for (int f = 0; f < fields; ++f) table->GetColumnNumbers(f, GetColumnPtr(f), entries);
   }
@@ -39,10 +41,10 @@ bool CNumMatrix::AssignFromValue(const CShellData* value, int row, int column) {
   if (row < 0 && column < 0) {
     Copy(*source);
   } else if (row < 0) {
-    if (column < columns && Create(rows, 1)) source->GetColumn(column, Data());
+    if (column < columns && Allocate(rows, 1)) source->GetColumn(column, Data());
   } else if (column >= 0) {
     if (row < rows && column < columns) CreateFilled(source->GetAt(row, column), 1, 1);
-  } else if (row < rows && Create(columns, 1)) {
+  } else if (row < rows && Allocate(columns, 1)) {
     source->GetRow(row, Data());
   }
   return IsValid();
@@ -62,7 +64,7 @@ bool CNumMatrix::ParseList(const std::wstring& text, const NumberTextParser& par
     }
     start = end + 1;
   }
-  if (numbers.empty() || !Create(static_cast<int>(numbers.size()), 1)) return false;
+  if (numbers.empty() || !Allocate(static_cast<int>(numbers.size()), 1)) return false;
   std::copy(numbers.begin(), numbers.end(), Data());
   return true;
 }

@@ -78,10 +78,12 @@ bool CNumMatrix::InvertSquare() {
 
 bool CNumMatrix::Transpose() {
   if (!IsMatrix()) return IsValid();
-  CNumMatrix transposed(m_nColumns, m_nRows);
-  if (!transposed.IsValid()) return false;
+  CNumMatrix transposed;
+  if (!transposed.Allocate(m_nColumns, m_nRows)) return false;
+  double* const* target = transposed.m_data.Columns();
+  const double* const* source = m_data.Columns();
   for (int c = 0; c < m_nColumns; ++c) {
-    for (int r = 0; r < m_nRows; ++r) *transposed.GetElementPtr(c, r) = m_ppColumns[c][r];
+    for (int r = 0; r < m_nRows; ++r) target[r][c] = source[c][r];
   }
   *this = std::move(transposed);
   return true;

@@ -54,7 +54,7 @@ bool CNumMatrix::Statistic(CNumMatrix& result, int kind) const {
 bool CNumMatrix::CovarianceOrCorrelation(const CNumMatrix& other, int kind) {
   if (!IsVector() || !other.IsVector() || !IsSameSize(other) || (kind != 0 && kind != 1)) return false;
   int n = m_nRows;
-  const double* x = m_pData.get();
+  const double* x = m_data.Data();
   const double* y = other.GetColumnPtr(0);
   double mx = Mean(x, n);
   double my = Mean(y, n);

@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
@@ -27,21 +28,26 @@ bool CNumMatrix::SetFromWave(CWaveSampleStream* stream, int channel, int first, 
   if (frames < 2 || frames > INT32_MAX) return false;
   int channels = stream->GetChannels();
   if (channel < 0 || channel > channels || channels < 1) return false;
-  if (!Create(static_cast<int>(frames), channel == 0 ? channels : 1)) return false;
+  if (!Allocate(static_cast<int>(frames), channel == 0 ? channels : 1)) return false;
 
-  // Rows before the stream's start and after its end stay 0.0.
+  // Rows before the stream's start and after its end are 0.0.
   long long skip = first < 0 ? -static_cast<long long>(first) : 0;
   long long from = first + skip;
-  frames = std::min(frames - skip, length - from);
-  if (frames <= 0) return true;
-
-  // A range far beyond a short file asks for much memory: refused, not thrown.
-  std::unique_ptr<float[]> block(new (std::nothrow) float[static_cast<size_t>(frames) * channels]);
-  if (!block || !stream->ReadFrames(static_cast<int>(from), static_cast<int>(frames), block.get())) return false;
+  long long read = std::clamp(std::min(frames - skip, length - from), 0LL, frames - std::min(skip, frames));
+  std::vector<double*> columns(static_cast<size_t>(m_nColumns));
   for (int c = 0; c < m_nColumns; ++c) {
-    int source = channel == 0 ? c : channel - 1;
-    double* target = GetColumnPtr(c) + skip;
-    for (long long i = 0; i < frames; ++i) target[i] = block[i * channels + source];
+    double* column = GetColumnPtr(c);
+    const long long head = std::min(skip, frames);
+    std::fill_n(column, head, 0.0);
+    std::fill(column + head + read, column + frames, 0.0);
+    columns[static_cast<size_t>(c)] = column + head;
+  }
+  if (read <= 0) return true;
+  // The samples go straight into the columns; a range far beyond a short
+  // file is refused, not thrown.
+  if (!stream->ReadColumns(static_cast<int>(from), static_cast<int>(read), channel, columns.data())) {
+    Free();
+    return false;
   }
   return true;
 }

@@ -21,6 +21,14 @@ class CFakeStream : public CWaveSampleStream {
     std::copy_n(m_samples.begin() + first * m_nChannels, count * m_nChannels, frames);
     return true;
   }
+  bool ReadColumns(int first, int count, int channel, double* const* columns) override {
+    if (m_bNoCursor || first < 0 || first + count > GetLength()) return false;
+    for (int f = 0; f < count; ++f)
+      for (int c = 0; c < m_nChannels; ++c)
+        if (channel == 0 || channel == c + 1)
+          columns[channel == 0 ? c : 0][f] = m_samples[static_cast<size_t>((first + f) * m_nChannels + c)];
+    return true;
+  }
   bool WriteFrames(int first, int count, const float* frames) override {
     if (m_bNoCursor || m_bReadOnly || first < 0 || first + count > GetLength()) return false;
     std::copy_n(frames, count * m_nChannels, m_samples.begin() + first * m_nChannels);

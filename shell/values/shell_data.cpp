@@ -42,7 +42,7 @@ CShellData::Block& CShellData::OwnBlock() {
   Block& own = WritableBlock();
   if (HasNumbers()) {
     if (!own.m_pMatrix) own.m_pMatrix = std::make_unique<CNumMatrix>();
-    own.m_pMatrix->Copy(*current->m_pMatrix);
+    own.m_pMatrix->CopyElements(*current->m_pMatrix);
   } else if (m_nType == TypeString) {
     own.m_strText = current->m_strText;
   }
@@ -117,7 +117,7 @@ int CShellData::SetNumMatrix(CNumMatrix* matrix, bool adopt) {
     m_nType = TypeEmpty;
     WritableBlock().m_pMatrix.reset(matrix);
   } else {
-    WritableMatrix().Copy(*matrix);
+    WritableMatrix().CopyElements(*matrix);
   }
   return SetNumbers(type);
 }
@@ -180,7 +180,9 @@ const double* CShellData::GetColumnData(int column) const {
 
 double* CShellData::GetColumnData(int column) {
   if (!std::as_const(*this).GetColumnData(column)) return nullptr;
-  OwnBlock();
+  // A non-const access makes the elements, which a reader may share, this
+  // value's own.
+  OwnBlock().m_pMatrix->GetColumnPtr(0);
   return const_cast<double*>(std::as_const(*this).GetColumnData(column));
 }
 

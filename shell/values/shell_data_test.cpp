@@ -133,6 +133,28 @@ TEST(ShellData, ReplaceOnlyTheMatchingType) {
   EXPECT_EQ(d.GetNumMatrix(), nullptr);
 }
 
+TEST(ShellData, AMatrixReadOutOfTheValueKeepsItsElementsThroughLaterWrites) {
+  struct Case {
+    const char* what;
+    void (*write)(CShellData&);
+  };
+  const Case cases[] = {
+      {"same-shape setter", [](CShellData& d) { d.SetVector(3, 9.0); }},
+      {"matrix", [](CShellData& d) { *d.GetNumMatrix()->GetElementPtr(1, 0) = 9.0; }},
+      {"column", [](CShellData& d) { d.GetColumnData(0)[1] = 9.0; }},
+  };
+  for (const Case& c : cases) {
+    CShellData value;
+    value.SetVector(3, 1.0);
+    CNumMatrix read;
+    ASSERT_TRUE(read.AssignFromValue(&value, -1, -1));
+    EXPECT_TRUE(read.SharesElementsWith(*std::as_const(value).GetNumMatrix())) << c.what;
+    c.write(value);
+    EXPECT_EQ(read.GetAt(1, 0), 1.0) << c.what;
+    EXPECT_EQ(value.GetElement(1, 0), 9.0) << c.what;
+  }
+}
+
 TEST(ShellData, CopiesShareTheBlockUntilOneWrites) {
   // Each way of writing must leave the other holder's content alone.
   struct Case {

@@ -1,5 +1,7 @@
 #pragma once
 
+class CNumMatrix;
+
 // What a numeric matrix needs of a table to load numbers from it. The TABLE
 // item implements it; each call takes the table's own lock.
 class CTableNumberReader {
@@ -18,4 +20,8 @@ class CTableNumberReader {
   virtual void GetColumnNumbers(int field, double* values, int count) const = 0;
   // The entry's cells field by field, at most count values; text cells as 0.0.
   virtual void GetRowNumbers(int entry, double* values, int count) const = 0;
+  // All entries (two or more) as the rows and all fields as the columns of
+  // a matrix that shares the table's own numbers: false, and the matrix
+  // untouched, when the table keeps no such numbers.
+  virtual bool ShareMatrix(CNumMatrix& /*matrix*/) const { return false; }
 };
