@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_output.h"
+
 // The signal the benchmarks race their peers over: one hour of 16 kHz mono
 // audio, a sweep from 200 to 3000 Hz plus a 440 Hz tone. sox writes it as a
 // 16-bit WAV file in a temporary folder when it is installed, so that the
@@ -46,6 +48,19 @@ class CHourOfAudio {
   // The samples scaled to [-1, 1): the file's, or the same two components
   // synthesised when sox is missing.
   std::vector<double> Samples() const { return m_bHasFile ? ReadWav16(m_wav) : Synthesise(); }
+
+  // praat's seconds for one command on the file (a line of a praat script
+  // run on the sound just read), or 0 when there is no file or no praat.
+  double PraatSeconds(const std::string& command) const {
+    if (!m_bHasFile || !HasProgram("praat")) return 0;
+    const std::filesystem::path script = m_folder / "peer.praat";
+    std::ofstream(script) << "sound = Read from file: \"" << m_wav.string() << "\"\n"
+                          << "stopwatch\n"
+                          << command << "\n"
+                          << "seconds = stopwatch\n"
+                          << "writeInfoLine: fixed$ (seconds, 6)\n";
+    return ReadPeerNumber("praat --run \"" + script.string() + "\" 2>/dev/null").value_or(0);
+  }
 
   static bool HasProgram(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;

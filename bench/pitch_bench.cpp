@@ -19,17 +19,6 @@
 
 namespace {
 
-// praat's wall time for To Pitch (ac) on the file, or 0.
-double PraatSeconds(const std::filesystem::path& folder, const std::filesystem::path& wav) {
-  const std::filesystem::path script = folder / "pitch.praat";
-  std::ofstream(script) << "sound = Read from file: \"" << wav.string() << "\"\n"
-                        << "stopwatch\n"
-                        << "pitch = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n"
-                        << "seconds = stopwatch\n"
-                        << "writeInfoLine: fixed$ (seconds, 6)\n";
-  return ReadPeerNumber("praat --run \"" + script.string() + "\" 2>/dev/null").value_or(0);
-}
-
 void BM_F0acOneHour(benchmark::State& state) {
   const CHourOfAudio audio;
   std::vector<double> samples = audio.Samples();
@@ -55,11 +44,11 @@ void BM_F0acOneHour(benchmark::State& state) {
     benchmark::DoNotOptimize(result);
   }
   state.counters["seconds"] = best;
-  if (audio.HasFile() && CHourOfAudio::HasProgram("praat")) {
-    if (const double praat = PraatSeconds(audio.Folder(), audio.Wav()); praat > 0) {
-      state.counters["praat_seconds"] = praat;
-      state.counters["praat_ratio"] = best / praat;
-    }
+  const double praat =
+      audio.PraatSeconds("pitch = To Pitch (ac): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600");
+  if (praat > 0) {
+    state.counters["praat_seconds"] = praat;
+    state.counters["praat_ratio"] = best / praat;
   }
 }
 BENCHMARK(BM_F0acOneHour)->Iterations(2)->Unit(benchmark::kSecond);

@@ -22,17 +22,6 @@
 
 namespace {
 
-// praat's seconds for To Spectrogram on the file, or 0.
-double PraatSeconds(const std::filesystem::path& folder, const std::filesystem::path& wav) {
-  const std::filesystem::path script = folder / "spectrogram.praat";
-  std::ofstream(script) << "sound = Read from file: \"" << wav.string() << "\"\n"
-                        << "stopwatch\n"
-                        << "spectrogram = To Spectrogram: 0.064, 8000, 0.016, 15.625, \"Hanning (sine-squared)\"\n"
-                        << "seconds = stopwatch\n"
-                        << "writeInfoLine: fixed$ (seconds, 6)\n";
-  return ReadPeerNumber("praat --run \"" + script.string() + "\" 2>/dev/null").value_or(0);
-}
-
 // scipy's seconds for stft and abs on the file, or 0.
 double ScipySeconds(const std::filesystem::path& folder, const std::filesystem::path& wav) {
   const std::filesystem::path script = folder / "stft.py";
@@ -83,11 +72,12 @@ void BM_SpectraOfAnHour(benchmark::State& state) {
   }
   state.counters["seconds"] = best;
   if (!audio.HasFile()) return;
-  if (CHourOfAudio::HasProgram("praat"))
-    if (const double praat = PraatSeconds(audio.Folder(), audio.Wav()); praat > 0) {
-      state.counters["praat_seconds"] = praat;
-      state.counters["praat_ratio"] = best / praat;
-    }
+  const double praat =
+      audio.PraatSeconds("spectrogram = To Spectrogram: 0.064, 8000, 0.016, 15.625, \"Hanning (sine-squared)\"");
+  if (praat > 0) {
+    state.counters["praat_seconds"] = praat;
+    state.counters["praat_ratio"] = best / praat;
+  }
   if (const double scipy = ScipySeconds(audio.Folder(), audio.Wav()); scipy > 0) {
     state.counters["scipy_seconds"] = scipy;
     state.counters["scipy_ratio"] = best / scipy;
