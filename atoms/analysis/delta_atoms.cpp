@@ -15,16 +15,26 @@
 
 namespace {
 
+// The two atoms differ only in DeltaSize's bound: the second order has
+// offsets up to N = 7. Declared outside the template, so that the port
+// look-ups are constant expressions for every compiler.
+constexpr SInputDecl kDeltaInputs[] = {
+    {L"InTable"},
+    {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, std::numeric_limits<double>::infinity()},
+    {L"DeleteZeroes", EInputKind::kInteger, 0.0}};
+constexpr SInputDecl kDeltaDeltaInputs[] = {{L"InTable"},
+                                            {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, 7.0},
+                                            {L"DeleteZeroes", EInputKind::kInteger, 0.0}};
+constexpr InputId kIn = InputOf(kDeltaInputs, L"InTable");
+constexpr InputId kSize = InputOf(kDeltaInputs, L"DeltaSize");
+constexpr InputId kDeleteZeroes = InputOf(kDeltaInputs, L"DeleteZeroes");
+static_assert(InputOf(kDeltaDeltaInputs, L"DeltaSize").m_nIndex == kSize.m_nIndex);
+
 template <bool bSecondOrder>
 class DeltaAtom : public AtomOf<DeltaAtom<bSecondOrder>, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable"},
-                                           {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, bSecondOrder ? 7.0 : std::numeric_limits<double>::infinity()},
-                                           {L"DeleteZeroes", EInputKind::kInteger, 0.0}};
+  static constexpr const auto& kInputs = bSecondOrder ? kDeltaDeltaInputs : kDeltaInputs;
   static constexpr SAtomDescription kDescription{bSecondOrder ? L"DELTADELTA" : L"DELTA", kInputs, {}};
-  static constexpr InputId kIn = InputOf(kInputs, L"InTable");
-  static constexpr InputId kSize = InputOf(kInputs, L"DeltaSize");
-  static constexpr InputId kDeleteZeroes = InputOf(kInputs, L"DeleteZeroes");
 
  protected:
   bool Setup() override {
