@@ -26,7 +26,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "shell/items/item.h"
 #include "spu/allocation_count.h"
 #include "spu/atom_registry.h"
 
@@ -61,6 +63,15 @@ class CAtomHarness : public CAtomOwner {
   }
   // A shell item the atom finds through GetShellItem.
   void AddItem(const std::wstring& name, int nType, CItem* pItem) { m_items[name] = {nType, pItem}; }
+  // The same for an item the harness keeps until the atom has gone, as the
+  // shell keeps an item an atom holds a share of.
+  template <class T>
+  T* AddOwnedItem(const std::wstring& name, int nType, std::unique_ptr<T> pItem) {
+    T* p = pItem.get();
+    m_ownedItems.push_back(std::move(pItem));
+    AddItem(name, nType, p);
+    return p;
+  }
 
   // Both preparation steps.
   bool Prepare() {
@@ -126,7 +137,9 @@ class CAtomHarness : public CAtomOwner {
   }
 
  private:
-  // Sources first: the atom's inputs unlink from them when it goes.
+  // Items and sources first: they outlive the atom, whose shares and
+  // inputs let go of them when it goes.
+  std::vector<std::unique_ptr<CItem>> m_ownedItems;
   std::map<std::wstring, std::unique_ptr<CSPOut>> m_sources;
   std::unique_ptr<AtomBase> m_pAtom;
   std::map<std::wstring, std::pair<int, CItem*>> m_items;

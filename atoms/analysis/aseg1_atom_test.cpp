@@ -131,11 +131,14 @@ TEST_F(ASeg1, RefusesBrokenRulesAndChangedParameters) {
   auto none = Atom(0);
   EXPECT_FALSE(none->Prepare());
   EXPECT_EQ(none->Error(), L"atom ASEG1, P0 to P3 give no parameter");
+  // An atom holds its tables while it lives: let them go before TabO is replaced.
+  more.reset();
+  none.reset();
   m_o = MakeTable({{kFieldNum, L"TYPE"}, {kFieldString, L"BEGIN"}, {kFieldNum, L"END"}});
   auto text = Atom(1);
   EXPECT_FALSE(text->Prepare());
   EXPECT_EQ(text->Error(), L"atom ASEG1, the fields 0 to 2 of TabO are not all numeric");
-
+  text.reset();
   m_o = MakeTable({{kFieldNum, L"TYPE"}, {kFieldNum, L"BEGIN"}, {kFieldNum, L"END"}});
   auto changed = Atom(1);
   ASSERT_TRUE(changed->Prepare());

@@ -112,7 +112,7 @@ TEST_F(F0HGridAtom, RefusesLevelsOfAnotherLengthAndNoPeakCount) {
   FeedVector(*table, L"A", {0, 0});
   table->SetConstant(L"WIN", 512.0);
   table->SetConstant(L"FFT", 512.0);
-  auto narrow = NumberTable(*table, 1);
+  NumberTable(*table, 1);
   EXPECT_FALSE(table->Prepare());
   EXPECT_EQ(table->Error(), L"atom F0HGRID, TABLE has fewer than 2 numeric fields from COL on");
 }

@@ -37,7 +37,7 @@ class Formants {
 
  private:
   CAtomHarness m_h{L"FORMANTS"};
-  std::unique_ptr<CShellTable> m_table;
+  CShellTable* m_table = nullptr;
 };
 
 using Rows = std::vector<std::vector<double>>;

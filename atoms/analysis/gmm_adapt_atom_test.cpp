@@ -101,6 +101,7 @@ TEST_F(GmmAdaptTest, NoFramesOrAZeroVarianceFailTheAdaptation) {
     h->Run(1);
     EXPECT_EQ(h->Error(), L"atom MMADAPT, AdaptGMM() failed");
     EXPECT_EQ(Table(L"WTable"), (Rows{{0.3}, {0.9}}));
+    h.reset();  // the atom lets its tables go before one is replaced
     AddTable(L"InTable", 1, {{1}});
   }
 }

@@ -82,6 +82,8 @@ TEST_F(GmmDensityTest, FramesAndMisfits) {
   ASSERT_EQ(matrix->Run(1), 1);
   EXPECT_EQ(TableRows(*m_tables[L"APosterioriTable"]).size(), 2u);
 
+  h.reset();  // the atoms let their tables go before one is replaced
+  matrix.reset();
   AddTable(L"WTable", 1, {{1}});
   auto misfit = Density(false, false);
   ASSERT_TRUE(misfit->Prepare());

@@ -10,9 +10,8 @@ class Perturbation : public AnalysisAtoms {
   // PERTURBATION over marks (position, amplitude, code) at 10 kHz.
   std::unique_ptr<CAtomHarness> Atom(const std::vector<std::vector<double>>& marks, int jitter, int method,
                                      int parameter = 1) {
-    m_marks = TableOf(marks, 3);
     auto h = std::make_unique<CAtomHarness>(L"PERTURBATION");
-    h->AddItem(L"marks", CShellTable::kTypeCode, m_marks.get());
+    h->AddOwnedItem(L"marks", CShellTable::kTypeCode, TableOf(marks, 3));
     h->AddItem(L"out", CShellTable::kTypeCode, m_output.get());
     h->SetConstant(L"Table", std::wstring(L"marks"));
     h->SetConstant(L"OutputTable", std::wstring(L"out"));
@@ -22,7 +21,7 @@ class Perturbation : public AnalysisAtoms {
     h->SetConstant(L"Parameter", parameter);
     return h;
   }
-  std::unique_ptr<CShellTable> m_marks, m_output;
+  std::unique_ptr<CShellTable> m_output;
 };
 
 TEST_F(Perturbation, MeasuresEachRunOfMarks) {

@@ -107,8 +107,9 @@ TEST_F(RmsbAtom, WritesOneRowPerStepIntoTheNumericFieldsFromCol) {
   // land in fields 1 and 3. The rows start at 0 again after a new
   // preparation, and rows beyond are kept.
   auto h = Rmsb({{L"DEF", {}, L"Equal"}, {L"P2", Sc(4)}, {L"P3", Sc(2)}});
-  auto table = MakeTable({{kFieldNum, L"A"}, {kFieldNum, L"B"}, {kFieldString, L"T"}, {kFieldNum, L"C"}});
-  h->AddItem(L"t", CShellTable::kTypeCode, table.get());
+  CShellTable* table = h->AddOwnedItem(
+      L"t", CShellTable::kTypeCode,
+      MakeTable({{kFieldNum, L"A"}, {kFieldNum, L"B"}, {kFieldString, L"T"}, {kFieldNum, L"C"}}));
   h->SetConstant(L"TABLE", std::wstring(L"t"));
   h->SetConstant(L"COL", 1.0);
   ASSERT_TRUE(h->Prepare());
@@ -119,7 +120,7 @@ TEST_F(RmsbAtom, WritesOneRowPerStepIntoTheNumericFieldsFromCol) {
   EXPECT_TRUE(SameValues(ColumnNumbers(*table, 1), {3 * s, 12 * s, 27 * s}));
   EXPECT_TRUE(SameValues(ColumnNumbers(*table, 3), {3 * s, 12 * s, 27 * s}));
   auto again = Rmsb({{L"DEF", {}, L"Equal"}, {L"P2", Sc(4)}, {L"P3", Sc(2)}});
-  again->AddItem(L"t", CShellTable::kTypeCode, table.get());
+  again->AddItem(L"t", CShellTable::kTypeCode, table);
   again->SetConstant(L"TABLE", std::wstring(L"t"));
   again->SetConstant(L"COL", 1.0);
   ASSERT_TRUE(again->Prepare());
@@ -134,7 +135,7 @@ TEST_F(RmsbAtom, WritesOneRowPerStepIntoTheNumericFieldsFromCol) {
                   {-1, L"atom RMSB, COL names no field of TABLE"}};
   for (const auto& c : refusals) {
     auto bad = Rmsb({{L"DEF", {}, L"Equal"}, {L"P2", Sc(4)}, {L"P3", Sc(2)}});
-    bad->AddItem(L"t", CShellTable::kTypeCode, table.get());
+    bad->AddItem(L"t", CShellTable::kTypeCode, table);
     bad->SetConstant(L"TABLE", std::wstring(L"t"));
     bad->SetConstant(L"COL", c.m_col);
     EXPECT_FALSE(bad->Prepare());

@@ -19,14 +19,13 @@ using TrackAtoms = AnalysisAtoms;
 // What a table allocates for each row appended: the atoms' steady runs allow it.
 inline constexpr int64_t kAllocationsPerRow = 3;
 
-// An extended table of n numeric fields, named "t" in the harness and given
-// to the atom on TABLE.
-inline std::unique_ptr<CShellTable> NumberTable(CAtomHarness& h, int nFields) {
+// An extended table of n numeric fields, named "t" in the harness (which
+// keeps it until the atom has gone) and given to the atom on TABLE.
+inline CShellTable* NumberTable(CAtomHarness& h, int nFields) {
   auto table = std::make_unique<CShellTable>(nullptr, nFields, CShellTable::kExtended, 0, 0);
   for (int f = 0; f < nFields; ++f) table->DefineField(false, nullptr, f, kFieldNum, L"F" + std::to_wstring(f), 0, 0);
-  h.AddItem(L"t", CShellTable::kTypeCode, table.get());
   h.SetConstant(L"TABLE", std::wstring(L"t"));
-  return table;
+  return h.AddOwnedItem(L"t", CShellTable::kTypeCode, std::move(table));
 }
 
 // The numbers of one row's fields first .. first + n - 1.

@@ -8,9 +8,9 @@
 namespace {
 
 // An autocorrelation with r(0) = 1 and a symmetric peak of the given height
-// at lag (0: none), lags 0 .. 21.
+// at lag (0: none), lags 0 .. 22.
 std::vector<double> Peak(int lag, double height) {
-  std::vector<double> r(22, 0.0);
+  std::vector<double> r(23, 0.0);
   r[0] = 1.0;
   if (lag > 0) {
     r[static_cast<size_t>(lag)] = height;
