@@ -20,7 +20,7 @@
 
 namespace {
 
-class OrderSp2Atom : public AtomOf<OrderSp2Atom, KitAtom> {
+class OrderSpectrumAtom : public AtomOf<OrderSpectrumAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
                                            {L"WROT", EInputKind::kText},
@@ -69,7 +69,7 @@ class OrderSp2Atom : public AtomOf<OrderSp2Atom, KitAtom> {
   size_t m_nFrame = 0;
 };
 
-bool OrderSp2Atom::Setup() {
+bool OrderSpectrumAtom::Setup() {
   m_nOrders = Integer(kNo);
   for (const OutputId id : {kAsp, kMsp, kXsp}) ShapeVector(id, m_nOrders);
   if (IsTrial()) return true;
@@ -118,7 +118,7 @@ bool OrderSp2Atom::Setup() {
   return true;
 }
 
-void OrderSp2Atom::ReduceToTonalPeaks(double binLimit, double mn) {
+void OrderSpectrumAtom::ReduceToTonalPeaks(double binLimit, double mn) {
   const int nBins = static_cast<int>(m_levels.size());
   FindTonalPeaks(m_levels.data(), nBins, m_df, binLimit * m_df, m_maskingRange, m_peaks);
   std::fill(m_excess.begin(), m_excess.end(), m_minExcess - 1.0);
@@ -133,7 +133,7 @@ void OrderSp2Atom::ReduceToTonalPeaks(double binLimit, double mn) {
     if (m_excess[static_cast<size_t>(i)] < m_minExcess) m_levels[static_cast<size_t>(i)] = mn;
 }
 
-bool OrderSp2Atom::Compute() {
+bool OrderSpectrumAtom::Compute() {
   if (m_nFrame >= m_track.size()) return true;
   const double step = m_track[m_nFrame] / m_df * m_orderStep;
   const int64_t centre = static_cast<int64_t>(m_nHop) * static_cast<int64_t>(m_nFrame + 1);
@@ -150,4 +150,4 @@ bool OrderSp2Atom::Compute() {
 
 }  // namespace
 
-void RegisterOrderSpectrumAtom() { RegisterAtom<OrderSp2Atom>(); }
+void RegisterOrderSpectrumAtom() { RegisterAtom<OrderSpectrumAtom>(); }
