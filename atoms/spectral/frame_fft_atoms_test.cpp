@@ -18,9 +18,10 @@ double Hann(int n, int nLength) { return 0.5 - 0.5 * std::cos(2 * kPi * n / (nLe
 
 // FFANA over one item feeding FFSYN into another, the spectra handed on
 // each cycle as a circuit would.
-class CFramePair {
+class CFramePair : public CAnalysisSynthesisPair {
  public:
-  CFramePair(CShellWave& in, CShellWave& out, int nLength, const wchar_t* pszOverlap, const wchar_t* pszFormat) {
+  CFramePair(CShellWave& in, CShellWave& out, int nLength, const wchar_t* pszOverlap, const wchar_t* pszFormat)
+      : CAnalysisSynthesisPair(L"FFANA", L"FFSYN") {
     for (CAtomHarness* h : {&m_ana, &m_syn}) {
       h->SetConstant(L"L", nLength);
       h->SetConstant(L"TYP", std::wstring(pszOverlap));
@@ -29,27 +30,6 @@ class CFramePair {
     UseWave(m_ana, L"WIN", in, L"in");
     UseWave(m_syn, L"WOUT", out, L"out");
   }
-  bool Prepare() {
-    if (!m_ana.Prepare()) return false;
-    HandOn();
-    return m_syn.Prepare();
-  }
-  // n cycles of the pair, allocating nothing after the first.
-  testing::AssertionResult RunSteady(int nCycles) {
-    return m_syn.RunSteady(nCycles, [&](int) {
-      m_ana.Run(1);
-      HandOn();
-    });
-  }
-  CAtomHarness& Synthesis() { return m_syn; }
-
- private:
-  void HandOn() {
-    FeedVector(m_syn, L"A", ValuesOf(m_ana.Output(L"A")));
-    FeedVector(m_syn, L"B", ValuesOf(m_ana.Output(L"B")));
-  }
-  CAtomHarness m_ana{L"FFANA"};
-  CAtomHarness m_syn{L"FFSYN"};
 };
 
 using FrameFftAtoms = SpectralAtoms;

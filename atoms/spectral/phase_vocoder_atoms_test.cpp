@@ -25,35 +25,14 @@ void SetParams(CAtomHarness& h, const SParams& p) {
 }
 
 // PVANA over one item feeding PVSYN into another, as a circuit would.
-class CVocoderPair {
+class CVocoderPair : public CAnalysisSynthesisPair {
  public:
-  CVocoderPair(CShellWave& in, CShellWave& out, const SParams& p) {
+  CVocoderPair(CShellWave& in, CShellWave& out, const SParams& p) : CAnalysisSynthesisPair(L"PVANA", L"PVSYN") {
     SetParams(m_ana, p);
     SetParams(m_syn, p);
     UseWave(m_ana, L"SIG", in, L"in");
     UseWave(m_syn, L"SIGOUT", out, L"out");
   }
-  bool Prepare() {
-    if (!m_ana.Prepare()) return false;
-    HandOn();
-    return m_syn.Prepare();
-  }
-  testing::AssertionResult RunSteady(int nCycles) {
-    return m_syn.RunSteady(nCycles, [&](int) {
-      m_ana.Run(1);
-      HandOn();
-    });
-  }
-  CAtomHarness& Analysis() { return m_ana; }
-  CAtomHarness& Synthesis() { return m_syn; }
-
- private:
-  void HandOn() {
-    FeedVector(m_syn, L"A", ValuesOf(m_ana.Output(L"A")));
-    FeedVector(m_syn, L"B", ValuesOf(m_ana.Output(L"B")));
-  }
-  CAtomHarness m_ana{L"PVANA"};
-  CAtomHarness m_syn{L"PVSYN"};
 };
 
 std::vector<float> Tone(int nSamples, double omega, double amplitude = 0.5) {
