@@ -15,6 +15,7 @@
 
 #include "atoms/elementary/elementary_atoms.h"
 #include "atoms/spectral/spectral_atoms.h"
+#include "bench/circuit_over_hour.h"
 #include "bench/hour_of_audio.h"
 #include "bench/peer_output.h"
 #include "spu/spu_test_support.h"
@@ -43,33 +44,12 @@ void BM_SpectraOfAnHour(benchmark::State& state) {
   RegisterElementaryAtoms();
   RegisterSpectralAtoms();
   const CHourOfAudio audio;
-  std::vector<float> samples;
-  {
-    const std::vector<double> x = audio.Samples();
-    samples.assign(x.begin(), x.end());
-  }
-  const size_t nSamples = samples.size();
-  auto wave = MakeWave(1, CHourOfAudio::kRate, std::move(samples));
-  double best = 1e30;
-  for (auto _ : state) {
-    CFakeSpuHost::SWorld world;
-    world.Add(
-        L"[SPU SPECTRA A]\nf=CSIGIN\nf SIG=w L=1024 S=256\nw=WINDOW\nw X=f.X1 TYP=Hanning MODE=No\n"
-        L"s=SPECTRUM\ns X=w.Y TYP=LInear");
-    world.items[L"w"] = {CShellWave::kTypeCode, wave.get()};
-    int32_t nCode = 0;
-    const std::wstring words[] = {L"SPECTRA", L"s", L"0"};
-    auto pSpu = CShellSPU::Create(words, std::make_unique<CFakeSpuHost>(world), true, &nCode);
-    if (!pSpu) {
-      state.SkipWithError("the circuit did not prepare");
-      break;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    pSpu->PostCommand(&world, CShellSPU::kMsgRun, 0);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    // One frame per hop, the first centred on sample 0, and the cycle that meets the end.
-    if (pSpu->GetRunCount(false) < static_cast<int32_t>(nSamples / 256)) state.SkipWithError("frames are missing");
-  }
+  const std::unique_ptr<CShellWave> wave = HourAsWave(audio);
+  // One frame per hop, the first centred on sample 0, and the cycle that meets the end.
+  const double best = BestCircuitRun(state,
+                                     L"[SPU SPECTRA A]\nf=CSIGIN\nf SIG=w L=1024 S=256\nw=WINDOW\n"
+                                     L"w X=f.X1 TYP=Hanning MODE=No\ns=SPECTRUM\ns X=w.Y TYP=LInear",
+                                     L"SPECTRA", *wave, CHourOfAudio::kRate * CHourOfAudio::kSeconds / 256);
   state.counters["seconds"] = best;
   if (!audio.HasFile()) return;
   const double praat =

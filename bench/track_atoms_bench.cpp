@@ -16,6 +16,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/elementary/elementary_atoms.h"
+#include "bench/circuit_over_hour.h"
 #include "bench/hour_of_audio.h"
 #include "items/table/table_test_support.h"
 #include "spu/atom_test_harness.h"
@@ -28,30 +29,10 @@ void BM_F0SiftOneHour(benchmark::State& state) {
   RegisterElementaryAtoms();
   RegisterAnalysisAtoms();
   const CHourOfAudio audio;
-  std::vector<float> samples;
-  {
-    const std::vector<double> x = audio.Samples();
-    samples.assign(x.begin(), x.end());
-  }
-  const size_t nSamples = samples.size();
-  auto wave = MakeWave(1, CHourOfAudio::kRate, std::move(samples));
-  double best = 1e30;
-  for (auto _ : state) {
-    CFakeSpuHost::SWorld world;
-    world.Add(L"[SPU SIFT A]\nf=CSIGIN\nf SIG=w L=640 S=160\np=F0SIFT\np X=f.X1 SR=16000 MODE=Yes");
-    world.items[L"w"] = {CShellWave::kTypeCode, wave.get()};
-    int32_t nCode = 0;
-    const std::wstring words[] = {L"SIFT", L"s", L"0"};
-    auto pSpu = CShellSPU::Create(words, std::make_unique<CFakeSpuHost>(world), true, &nCode);
-    if (!pSpu) {
-      state.SkipWithError("the circuit did not prepare");
-      break;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    pSpu->PostCommand(&world, CShellSPU::kMsgRun, 0);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (pSpu->GetRunCount(false) < static_cast<int32_t>(nSamples / 160)) state.SkipWithError("frames are missing");
-  }
+  const std::unique_ptr<CShellWave> wave = HourAsWave(audio);
+  const double best =
+      BestCircuitRun(state, L"[SPU SIFT A]\nf=CSIGIN\nf SIG=w L=640 S=160\np=F0SIFT\np X=f.X1 SR=16000 MODE=Yes",
+                     L"SIFT", *wave, CHourOfAudio::kRate * CHourOfAudio::kSeconds / 160);
   state.counters["seconds"] = best;
   state.counters["realtime"] = CHourOfAudio::kSeconds / best;
 }
