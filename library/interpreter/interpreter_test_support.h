@@ -1,5 +1,8 @@
 #pragma once
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +51,10 @@ class CInterpreterFixture {
   CSourceLoaderHooks m_hooks;
   CShellEnv m_env;
   CShell* m_pShell = nullptr;
-  std::filesystem::path m_path =
-      std::filesystem::temp_directory_path() / ("zeq_interpreter_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".mac");
+  // Named by process and fixture: test programs run side by side, and an
+  // address alone repeats across processes where addresses are not random.
+  static inline std::atomic<int> s_nFixtures{0};
+  std::filesystem::path m_path = std::filesystem::temp_directory_path() /
+                                 ("zeq_interpreter_" + std::to_string(::getpid()) + "_" +
+                                  std::to_string(s_nFixtures++) + ".mac");
 };
