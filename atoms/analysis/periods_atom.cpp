@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/whole_signal.h"
 #include "dsp/filters/fir_filter.h"
 #include "items/table/shell_table.h"
@@ -20,7 +21,6 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
-#include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 namespace {
@@ -63,7 +63,7 @@ void NormalizedAutocorrelation(const double* x, int n, std::vector<double>& r) {
   }
 }
 
-class PeriodsAtom : public AtomOf<PeriodsAtom, KitAtom> {
+class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
  public:
   // The flags and the search settings read unreadable values as their
   // defaults: read in Setup.
@@ -129,6 +129,7 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, KitAtom> {
   std::vector<SPeak> m_peaks;
   std::vector<double> m_correlation;
   std::vector<SMark> m_marks;
+  std::vector<double> m_rows;  // the table's numbers: position, value and run code of each mark
   bool m_bFailed = false;
 };
 
@@ -411,22 +412,14 @@ void PeriodsAtom::InterpolateMarks() {
 }
 
 bool PeriodsAtom::WriteMarks() {
-  CTableLock lock(*m_periodTable, *GetOwner());
-  CShellTable& table = *m_periodTable;
-  table.ModifyAllRows(-1);
-  const auto n = static_cast<int32_t>(m_marks.size());
-  int32_t first = 0;
-  int code = 0;
-  if (n == 0) return true;
-  if (!table.AppendRows(first, n)) return false;
-  for (int32_t i = 0; i < n; ++i) {
-    const SMark& mark = m_marks[static_cast<size_t>(i)];
-    if (!table.SetCellNumber(first + i, 0, mark.m_dSample + 1.0, &code) ||
-        !table.SetCellNumber(first + i, 1, mark.m_dValue, &code) ||
-        !table.SetCellNumber(first + i, 2, mark.m_nRun, &code))
-      return false;
+  m_rows.resize(3 * m_marks.size());
+  for (size_t i = 0; i < m_marks.size(); ++i) {
+    const SMark& mark = m_marks[i];
+    m_rows[3 * i] = mark.m_dSample + 1.0;
+    m_rows[3 * i + 1] = mark.m_dValue;
+    m_rows[3 * i + 2] = mark.m_nRun;
   }
-  return true;
+  return ReplaceRows(*m_periodTable, static_cast<int32_t>(m_marks.size()), 3, m_rows);
 }
 
 bool PeriodsAtom::Compute() {
