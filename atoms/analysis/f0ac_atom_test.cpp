@@ -68,13 +68,7 @@ TEST_F(F0Ac, RepeatsItsAnalysisWithoutAllocating) {
   ASSERT_EQ(h->Run(1), 1);
   const std::vector<double> f0 = Numbers(*m_table, 0);
   ASSERT_EQ(f0.size(), 796u);
-  // A step may allocate what rewriting the table takes, measured on the table.
-  const int64_t nBefore = g_nThreadAllocations;
-  int32_t nFirst = 0;
-  m_table->ModifyAllRows(-1);
-  ASSERT_TRUE(m_table->AppendRows(nFirst, static_cast<int32_t>(f0.size())));
-  const int64_t nRewrite = g_nThreadAllocations - nBefore;
-  EXPECT_TRUE(h->RunSteady(3, nullptr, 2 * nRewrite));
+  EXPECT_TRUE(h->RunSteady(3, nullptr, 2 * RewriteAllocations(*m_table)));
   EXPECT_EQ(Numbers(*m_table, 0), f0);
 }
 
