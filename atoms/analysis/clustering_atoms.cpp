@@ -224,8 +224,8 @@ bool KMeansAtom::Compute() {
   }
   m_nCounter = passes;
   WriteScalar(Out(kIterations), passes);
-  const bool bWritten = ReplaceRows(*m_tables[1], clusters, d, m_centres) && ReplaceRows(*m_tables[2], n, 1, m_labels) &&
-                        ReplaceRows(*m_tables[3], clusters, 1, m_sizes);
+  const bool bWritten = ReplaceRows(*m_tables[1], clusters, d, m_centres) &&
+                        ReplaceRows(*m_tables[2], n, 1, m_labels) && ReplaceRows(*m_tables[3], clusters, 1, m_sizes);
   return bWritten || Fail(L"add/set table entry failed");
 }
 
