@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "atoms/analysis/track_atom.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
-#include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 namespace {
@@ -30,22 +30,6 @@ void ReadCells(const CShellTable& table, int nRows, int nFields, std::vector<dou
       values[k] = last;
     }
   }
-}
-
-// Empties the table and fills nRows rows of nFields from values (its
-// fields beyond the table's own left out).
-bool WriteRows(CShellTable& table, const CAtomOwner& owner, int nRows, int nFields, std::span<const double> values) {
-  CTableLock lock(table, owner);
-  table.ModifyAllRows(-1);
-  if (nRows == 0) return true;
-  const int nWritten = std::min(nFields, table.GetFieldCount(false));
-  int32_t first = 0;
-  int code = 0;
-  if (!table.AppendRows(first, nRows)) return false;
-  for (int r = 0; r < nRows; ++r)
-    for (int f = 0; f < nWritten; ++f)
-      if (!table.SetCellNumber(first + r, f, values[static_cast<size_t>(r) * nFields + f], &code)) return false;
-  return true;
 }
 
 double Distance(std::span<const double> a, std::span<const double> b) {
@@ -65,7 +49,7 @@ bool MatricesEqual(std::span<const double> a, std::span<const double> b) {
 // becomes a centre and the potentials fall around it by its potential times
 // exp(-Beta distance), until MaxIt centres are found or the peak falls to
 // Threshold times the first peak.
-class MClustAtom : public AtomOf<MClustAtom, KitAtom> {
+class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
                                            {L"OutTable", EInputKind::kTable},
@@ -140,14 +124,14 @@ bool MClustAtom::Compute() {
   }
   m_nCounter = found;
   WriteScalar(Out(kIterations), found);
-  return WriteRows(*m_out, *GetOwner(), found, d, m_centres) || Fail(L"add/set table entry failed");
+  return ReplaceRows(*m_out, found, d, m_centres) || Fail(L"add/set table entry failed");
 }
 
 // K-means from the centres of CenterTable: every point joins its nearest
 // centre (the first of equal ones), each centre moves to the mean of its
 // points, until no centre moves or MaxIt passes (0: no limit) have run. A
 // centre that loses all its points has none and stays empty.
-class KMeansAtom : public AtomOf<KMeansAtom, KitAtom> {
+class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
                                            {L"CenterTable", EInputKind::kTable},
@@ -240,10 +224,8 @@ bool KMeansAtom::Compute() {
   }
   m_nCounter = passes;
   WriteScalar(Out(kIterations), passes);
-  const CAtomOwner& owner = *GetOwner();
-  const bool bWritten = WriteRows(*m_tables[1], owner, clusters, d, m_centres) &&
-                        WriteRows(*m_tables[2], owner, n, 1, m_labels) &&
-                        WriteRows(*m_tables[3], owner, clusters, 1, m_sizes);
+  const bool bWritten = ReplaceRows(*m_tables[1], clusters, d, m_centres) &&
+                        ReplaceRows(*m_tables[2], n, 1, m_labels) && ReplaceRows(*m_tables[3], clusters, 1, m_sizes);
   return bWritten || Fail(L"add/set table entry failed");
 }
 

@@ -5,19 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/whole_signal.h"
 #include "dsp/tracking/pitch_autocorrelation.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
-#include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 namespace {
 
-class F0AcAtom : public AtomOf<F0AcAtom, KitAtom> {
+class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"WaveItem", EInputKind::kWave},
@@ -61,7 +62,9 @@ class F0AcAtom : public AtomOf<F0AcAtom, KitAtom> {
 
   SWholeSignal m_signal;
   SPitchSettings m_settings{.m_plan = EPitchFramePlan::kAtom};
+  CPitchTracker m_tracker;  // every step analyses the same signal again: its buffers stay
   SPitchTrack m_track;
+  std::vector<double> m_rows;  // the table's numbers: F0 and position of each frame
   ItemShare<CShellTable> m_table;
 };
 
@@ -108,7 +111,7 @@ void F0AcAtom::PublishGrid() {
 }
 
 bool F0AcAtom::Compute() {
-  if (!TrackPitch(m_signal.m_samples.data(), static_cast<int>(m_signal.m_samples.size()), m_settings, m_track)) {
+  if (!m_tracker.Track(m_signal.m_samples.data(), static_cast<int>(m_signal.m_samples.size()), m_settings, m_track)) {
     switch (m_track.m_failure) {
       case EPitchFailure::kShortWindow: return Fail(L"analysis window too short");
       case EPitchFailure::kSilent: return Fail(L"all signal samples are 0");
@@ -126,21 +129,13 @@ bool F0AcAtom::Compute() {
 }
 
 bool F0AcAtom::WriteTable() {
-  CTableLock lock(*m_table, *GetOwner());
-  CShellTable& table = *m_table;
-  table.ModifyAllRows(-1);
-  const auto nFrames = static_cast<int32_t>(m_track.m_f0.size());
-  if (nFrames == 0) return true;
-  int32_t nFirst = 0;
-  int code = 0;
-  if (!table.AppendRows(nFirst, nFrames)) return false;
-  for (int32_t i = 0; i < nFrames; ++i) {
-    const auto k = static_cast<size_t>(i);
-    if (!table.SetCellNumber(nFirst + i, 0, m_track.m_f0[k], &code) ||
-        !table.SetCellNumber(nFirst + i, 1, static_cast<double>(m_track.m_centres[k] + 1), &code))
-      return false;
+  const size_t nFrames = m_track.m_f0.size();
+  m_rows.resize(2 * nFrames);
+  for (size_t i = 0; i < nFrames; ++i) {
+    m_rows[2 * i] = m_track.m_f0[i];
+    m_rows[2 * i + 1] = static_cast<double>(m_track.m_centres[i] + 1);
   }
-  return true;
+  return ReplaceRows(*m_table, static_cast<int32_t>(nFrames), 2, m_rows);
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ TEST_F(F0Ac, TracksAVoiceAndLeavesItsSilenceUnvoiced) {
   }
 }
 
+TEST_F(F0Ac, RepeatsItsAnalysisWithoutAllocating) {
+  auto h = Atom(Voice(120, 10000, 8.0), 10000);  // frames enough to be shared among threads
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  const std::vector<double> f0 = Numbers(*m_table, 0);
+  ASSERT_EQ(f0.size(), 796u);
+  EXPECT_TRUE(h->RunSteady(3, nullptr, 2 * RewriteAllocations(*m_table)));
+  EXPECT_EQ(Numbers(*m_table, 0), f0);
+}
+
 TEST_F(F0Ac, KeepsOnlyTheUnvoicedCandidateBelowTheVoicingThreshold) {
   auto h = Atom(Voice(120, 10000, 0.3), 10000);
   h->SetConstant(L"VoicingThreshold", 20.0);  // no corrected peak reaches 10

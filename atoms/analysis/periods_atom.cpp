@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/whole_signal.h"
 #include "dsp/filters/fir_filter.h"
 #include "items/table/shell_table.h"
@@ -20,7 +21,6 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
-#include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 namespace {
@@ -63,7 +63,7 @@ void NormalizedAutocorrelation(const double* x, int n, std::vector<double>& r) {
   }
 }
 
-class PeriodsAtom : public AtomOf<PeriodsAtom, KitAtom> {
+class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
  public:
   // The flags and the search settings read unreadable values as their
   // defaults: read in Setup.
@@ -112,15 +112,17 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, KitAtom> {
   enum class EWalk { kEnded, kNoCandidate, kFailed };
   EWalk Walk(int& mark, bool bLeft, int bound, double f0);
   void MarkStretch(int first, int last);
-  bool FilterSignal();
+  void FilterSignal();
   void InterpolateMarks();
   bool WriteMarks();
   double Sample(int i) const { return m_original[static_cast<size_t>(i)]; }
 
   ItemShare<CShellTable> m_f0Table, m_periodTable;
   std::vector<double> m_original, m_signal;  // the recording, and the copy the walk follows
+  CFirFilter m_filter;                       // the low pass the copy may go through
+  std::vector<double> m_filtered;            // the copy through it, before its delay is taken out
   int m_rate = 0, m_length = 0;
-  double m_deltaT = 0.0, m_deviation = 0.1, m_maxF0 = 0.0, m_threshold = 0.75;
+  double m_deltaT = 0.0, m_deviation = 0.1, m_threshold = 0.75;
   bool m_bInterpolate = false, m_bFilter = false;
   int m_nMaxCandidates = 10;
   int m_nFirstCentre = 0, m_nLastCentre = 0;
@@ -129,6 +131,7 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, KitAtom> {
   std::vector<SPeak> m_peaks;
   std::vector<double> m_correlation;
   std::vector<SMark> m_marks;
+  std::vector<double> m_rows;  // the table's numbers: position, value and run code of each mark
   bool m_bFailed = false;
 };
 
@@ -151,14 +154,15 @@ bool PeriodsAtom::Setup() {
     return ReadNumber(Value(id), 0.0, &v) ? v : unreadable;
   };
   m_bInterpolate = readOr(kInterpolate, 0.0) != 0.0;
-  m_bFilter = readOr(kFilter, 0.0) != 0.0;
+  // Without a low pass to be had (MaxF0 not above 0) the walk follows the recording.
+  m_bFilter = readOr(kFilter, 0.0) != 0.0 && m_filter.Design(0.0, Number(kMaxF0) / m_rate, 32);
+  if (m_bFilter) m_filtered.resize(m_original.size());
   // Checked as the circuits expect, though the choice of a period weighs its
   // candidates by CorrSearchThreshold alone.
   const double peakPercentage = readOr(kPeakPercentage, 0.1);
   if (!(peakPercentage > 0.0 && peakPercentage < 1.0)) return Fail(L"GlobalPeakPercentage is no number between 0 and 1");
   m_deviation = readOr(kDeviation, 0.1);
   if (!(m_deviation >= 0.0 && m_deviation < 1.0)) return Fail(L"PeriodDeviation is no number from 0 to below 1");
-  m_maxF0 = Number(kMaxF0);
   const double candidates = readOr(kCandidates, 10.0);
   if (!(candidates >= 1.0 && candidates <= 1000.0)) return Fail(L"MaxCorrCandidates is no number from 1 to 1000");
   m_nMaxCandidates = static_cast<int>(candidates);
@@ -387,17 +391,15 @@ void PeriodsAtom::MarkStretch(int first, int last) {
   m_marks.back().m_nRun = m_marks.size() - firstMark == 1 ? kRunAlone : kRunLast;
 }
 
-// A low pass at MaxF0 over a copy of the recording, its delay taken out;
-// false, the copy untouched, when no such filter can be designed.
-bool PeriodsAtom::FilterSignal() {
-  CFirFilter filter;
-  if (!filter.Design(0.0, m_maxF0 / m_rate, 32)) return false;
-  std::vector<double> filtered(m_original.size());
-  filter.Process(m_original.data(), filtered.data(), m_length);
-  const int taps = filter.GetLength();
+// The low pass at MaxF0 over a copy of the recording, its delay taken out,
+// from a delay line of zeros at every step.
+void PeriodsAtom::FilterSignal() {
+  const std::span<double> delay = m_filter.DelayLine();
+  std::fill(delay.begin(), delay.end(), 0.0);
+  m_filter.Process(m_original.data(), m_filtered.data(), m_length);
+  const int taps = m_filter.GetLength();
   for (int i = 0; i < m_length; ++i)
-    m_signal[static_cast<size_t>(i)] = i < m_length - taps ? filtered[static_cast<size_t>(i + taps / 2)] : 0.0;
-  return true;
+    m_signal[static_cast<size_t>(i)] = i < m_length - taps ? m_filtered[static_cast<size_t>(i + taps / 2)] : 0.0;
 }
 
 void PeriodsAtom::InterpolateMarks() {
@@ -411,29 +413,25 @@ void PeriodsAtom::InterpolateMarks() {
 }
 
 bool PeriodsAtom::WriteMarks() {
-  CTableLock lock(*m_periodTable, *GetOwner());
-  CShellTable& table = *m_periodTable;
-  table.ModifyAllRows(-1);
-  const auto n = static_cast<int32_t>(m_marks.size());
-  int32_t first = 0;
-  int code = 0;
-  if (n == 0) return true;
-  if (!table.AppendRows(first, n)) return false;
-  for (int32_t i = 0; i < n; ++i) {
-    const SMark& mark = m_marks[static_cast<size_t>(i)];
-    if (!table.SetCellNumber(first + i, 0, mark.m_dSample + 1.0, &code) ||
-        !table.SetCellNumber(first + i, 1, mark.m_dValue, &code) ||
-        !table.SetCellNumber(first + i, 2, mark.m_nRun, &code))
-      return false;
+  m_rows.resize(3 * m_marks.size());
+  for (size_t i = 0; i < m_marks.size(); ++i) {
+    const SMark& mark = m_marks[i];
+    m_rows[3 * i] = mark.m_dSample + 1.0;
+    m_rows[3 * i + 1] = mark.m_dValue;
+    m_rows[3 * i + 2] = mark.m_nRun;
   }
-  return true;
+  return ReplaceRows(*m_periodTable, static_cast<int32_t>(m_marks.size()), 3, m_rows);
 }
 
 bool PeriodsAtom::Compute() {
   ReadF0Table();
   m_marks.clear();
   m_bFailed = false;
-  if (!m_bFilter || !FilterSignal()) std::copy(m_original.begin(), m_original.end(), m_signal.begin());
+  if (m_bFilter) {
+    FilterSignal();
+  } else {
+    std::copy(m_original.begin(), m_original.end(), m_signal.begin());
+  }
   if (!m_f0.empty() && m_length > 0) {
     m_nFirstCentre = static_cast<int>(m_centres.front());
     m_nLastCentre = static_cast<int>(m_centres.back());

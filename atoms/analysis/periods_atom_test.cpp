@@ -166,6 +166,27 @@ TEST_F(Periods, InterpolatesMarksBetweenSamples) {
   EXPECT_TRUE(moved);
 }
 
+TEST_F(Periods, WalksALowPassedCopyAndKeepsTheRecordingsValues) {
+  SetWave(Voice(120, kRate, 0.5));
+  m_f0 = TableOf({{120, 1001}, {120, 4001}, {120, 7001}}, 2);
+  auto h = Atom();
+  h->SetConstant(L"Filter", 1.0);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  const std::vector<double> positions = Numbers(*m_marks, 0), values = Numbers(*m_marks, 1);
+  ASSERT_GT(positions.size(), 40u);
+  const std::vector<float>& x = SamplesOf(*m_wave);
+  for (size_t i = 0; i < positions.size(); ++i) {
+    EXPECT_EQ(values[i], x[static_cast<size_t>(positions[i]) - 1]) << i;
+    if (i > 0) {
+      EXPECT_NEAR(positions[i] - positions[i - 1], kRate / 120, 1.0) << i;
+    }
+  }
+  // Each step filters from a fresh delay line into the same buffers.
+  ASSERT_TRUE(h->RunSteady(3, nullptr, 2 * RewriteAllocations(*m_marks)));
+  EXPECT_EQ(Numbers(*m_marks, 0), positions);
+}
+
 TEST_F(Periods, ReadsUnreadableSettingsAsTheirDefaults) {
   SetWave(Voice(120, kRate, 0.1));
   auto text = Atom();

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/track_atom.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
-#include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 namespace {
@@ -22,7 +22,7 @@ struct SRun {
   double m_dBegin = -1.0, m_dEnd = -1.0;
 };
 
-class PerturbationAtom : public AtomOf<PerturbationAtom, KitAtom> {
+class PerturbationAtom : public AtomOf<PerturbationAtom, TrackAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"Table", EInputKind::kTable},
                                            {L"OutputTable", EInputKind::kTable},
@@ -169,11 +169,8 @@ bool PerturbationAtom::Compute() {
     if (run.m_nLast - run.m_nFirst < nShortest) continue;
     CollectValues(run);
     m_ratio = m_nMethod == 2 ? ComputePerturbationQuotient() : ComputePerturbation();
-    CTableLock lock(*m_output, *GetOwner());
-    int32_t nRow = 0;
-    int code = 0;
-    bWritten = m_output->AppendRows(nRow, 1) && m_output->SetCellNumber(nRow, 0, run.m_dBegin, &code) &&
-               m_output->SetCellNumber(nRow, 1, run.m_dEnd, &code) && m_output->SetCellNumber(nRow, 2, m_ratio, &code);
+    const double values[] = {run.m_dBegin, run.m_dEnd, m_ratio};
+    bWritten = AppendRow(*m_output, values);
   }
   WriteScalar(Out(kRatio), m_ratio);
   return bWritten || Fail(L"add/set table entry failed");

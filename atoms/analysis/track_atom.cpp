@@ -1,5 +1,6 @@
 #include "atoms/analysis/track_atom.h"
 
+#include <algorithm>
 #include <string>
 
 #include "spu/atom_values.h"
@@ -44,5 +45,31 @@ bool TrackAtom::WriteRow(std::span<const double> values) {
   for (size_t i = 0; i < values.size() && i < m_fields.size(); ++i)
     if (!table.SetCellNumber(m_nNextRow, m_fields[i], values[i], &code)) return false;
   ++m_nNextRow;
+  return true;
+}
+
+bool TrackAtom::ReplaceRows(CShellTable& table, int32_t nRows, int32_t nValues, std::span<const double> values) {
+  CTableLock lock(table, *GetOwner());
+  table.ModifyAllRows(-1);
+  if (nRows == 0) return true;
+  const int32_t nWritten = std::min(nValues, static_cast<int32_t>(table.GetFieldCount(false)));
+  int32_t nFirst = 0;
+  if (!table.AppendRows(nFirst, nRows)) return false;
+  int code = 0;
+  for (int32_t r = 0; r < nRows; ++r) {
+    const size_t row = static_cast<size_t>(r) * static_cast<size_t>(nValues);
+    for (int32_t f = 0; f < nWritten; ++f)
+      if (!table.SetCellNumber(nFirst + r, f, values[row + static_cast<size_t>(f)], &code)) return false;
+  }
+  return true;
+}
+
+bool TrackAtom::AppendRow(CShellTable& table, std::span<const double> values) {
+  CTableLock lock(table, *GetOwner());
+  int32_t nRow = 0;
+  int code = 0;
+  if (!table.AppendRows(nRow, 1)) return false;
+  for (size_t f = 0; f < values.size(); ++f)
+    if (!table.SetCellNumber(nRow, static_cast<int32_t>(f), values[f], &code)) return false;
   return true;
 }

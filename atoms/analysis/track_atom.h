@@ -26,6 +26,15 @@ class TrackAtom : public KitAtom {
   bool WriteRow(std::span<const double> values);
   bool HasTable() const { return m_bTable; }
 
+  // For the atoms that rewrite a whole table at each step: empties the
+  // table (of its tagged rows when it is ranged) and appends nRows rows of
+  // nValues numbers each, taken row after row from values, into the fields
+  // from 0 on; numbers beyond the table's fields are left out. False when a
+  // row or cell cannot be written.
+  bool ReplaceRows(CShellTable& table, int32_t nRows, int32_t nValues, std::span<const double> values);
+  // Appends one row of values to the table, into the fields from 0 on.
+  bool AppendRow(CShellTable& table, std::span<const double> values);
+
  private:
   ItemShare<CShellTable> m_table;
   bool m_bTable = false;

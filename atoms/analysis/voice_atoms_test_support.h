@@ -2,11 +2,13 @@
 
 // Helpers of the voice and clustering atoms' tests: a fixture that
 // registers the analysis atoms, numeric tables, a synthetic voice as a
-// WAVE item, and table columns read back as numbers.
+// WAVE item, table columns read back as numbers, and what rewriting a
+// table allocates.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "atoms/analysis/analysis_atoms_test_support.h"
 #include "items/table/table_test_support.h"
+#include "spu/allocation_count.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
@@ -39,6 +42,18 @@ inline std::vector<double> Numbers(const CShellTable& table, int slot) {
     values.push_back(v);
   }
   return values;
+}
+
+// The allocations of emptying the table and appending its rows again,
+// measured on the table itself: what a step that rewrites it may allocate.
+// The rows are left empty.
+inline int64_t RewriteAllocations(CShellTable& table) {
+  const int32_t nRows = table.GetRowCount();
+  const int64_t nBefore = g_nThreadAllocations;
+  table.ModifyAllRows(-1);
+  int32_t nFirst = 0;
+  EXPECT_TRUE(table.AppendRows(nFirst, nRows));
+  return g_nThreadAllocations - nBefore;
 }
 
 // A voice-like tone of f0 Hz (three harmonics falling off) at rate Hz:

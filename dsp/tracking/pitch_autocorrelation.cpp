@@ -4,11 +4,10 @@
 #include <cmath>
 #include <numbers>
 #include <span>
-#include <system_error>
 #include <thread>
 
+#include "dsp/kit/worker_crew.h"
 #include "dsp/vec/fft.h"
-#include "dsp/vec/status.h"
 
 namespace {
 
@@ -31,17 +30,29 @@ struct SPitchFrames {
 struct SCandidates {
   std::vector<double> m_frequency, m_strength;
   std::vector<int> m_count;
-  std::vector<int64_t> m_centres;  // the atom's plan only
 };
 
 // The autocorrelation of frame (N points) for the lags 0 .. L, by the
-// transform of the zero-padded frame's power spectrum.
+// transform of the zero-padded frame's power spectrum; the frame and its
+// correlation are kept here for the thread that analyses with it.
 class CFrameCorrelator {
  public:
-  explicit CFrameCorrelator(int order) : m_padded(size_t{1} << order), m_spectrum((size_t{1} << order) + 2) {
-    m_fft.Init(order);
+  // Sizes for frames of length points, lags 0 .. maxLag and a transform of
+  // 2^order points; the transform is set up again only for a new order.
+  void Prepare(int order, int length, int maxLag) {
+    if (m_fft.Size() != size_t{1} << order) {
+      m_fft.Init(order);
+      m_padded.resize(size_t{1} << order);
+      m_spectrum.resize((size_t{1} << order) + 2);
+    }
+    m_frame.resize(static_cast<size_t>(length));
+    m_r.resize(static_cast<size_t>(maxLag) + 1);
   }
-  void Correlate(std::span<const double> frame, std::span<double> r) {
+  std::span<double> Frame() { return m_frame; }
+  std::span<double> Correlation() { return m_r; }
+  void Correlate() {
+    const std::span<const double> frame = m_frame;
+    const std::span<double> r = m_r;
     std::copy(frame.begin(), frame.end(), m_padded.begin());
     std::fill(m_padded.begin() + frame.size(), m_padded.end(), 0.0);
     m_fft.Forward(m_padded, m_spectrum);
@@ -55,7 +66,7 @@ class CFrameCorrelator {
 
  private:
   vec::RealFft m_fft;
-  std::vector<double> m_padded, m_spectrum;
+  std::vector<double> m_padded, m_spectrum, m_frame, m_r;
 };
 
 // The window shared by all frames and its autocorrelation over r(0), h lags.
@@ -138,9 +149,10 @@ void ComputeLocalStrengths(const SPitchSettings& s, const SPitchFrames& plan, do
   }
 }
 
-// Candidates and their local strengths for the frames first .. last - 1.
+// Candidates and their local strengths for the frames first .. last - 1;
+// their centre samples too when centres is given.
 void FindCandidates(std::span<const double> x, double peak, const SPitchSettings& s, const SPitchFrames& plan,
-                    int first, int last, SCandidates& out) {
+                    int first, int last, CFrameCorrelator& correlator, SCandidates& out, int64_t* centres) {
   const bool atom = s.m_plan == EPitchFramePlan::kAtom;
   const double fs = s.m_dSampleRate;
   const int h = plan.m_nHalf, length = 2 * h, p = plan.m_nPeriodSamples, columns = plan.m_nCandidates;
@@ -154,12 +166,11 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
   const int peakLast = atom ? std::min(length, h + halfPeriod) : h - p / 2 - 1 + p;
   const int firstLag = atom ? 1 : 2, endLag = atom ? plan.m_nMaxLag : plan.m_nMaxLag - 1;
   const double notRanked = atom ? 1.0 : HUGE_VAL;
-  CFrameCorrelator correlator(plan.m_nFftOrder);
-  std::vector<double> frame(length), r(plan.m_nMaxLag + 1);
+  const std::span<double> frame = correlator.Frame(), r = correlator.Correlation();
   const int n = static_cast<int>(x.size());
   for (int i = first; i < last; ++i) {
     const long centre = static_cast<long>((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5);
-    if (atom) out.m_centres[i] = centre;
+    if (centres) centres[i] = centre;
     double mean = 0.0;
     for (long j = centre + meanFirst; j <= centre + meanLast; ++j) mean += j >= 0 && j < n ? x[j] : 0.0;
     mean /= static_cast<double>(meanLast - meanFirst + 1);
@@ -176,7 +187,7 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
     int count = 1;
     auto rank = [&](double f, double st) { return st - octave * std::log2(s.m_dFloor / f); };
     if (local > 0.0) {
-      correlator.Correlate(frame, r);
+      correlator.Correlate();
       const double energy = r[0];
       for (int k = 0; k <= plan.m_nMaxLag; ++k) r[k] = r[k] / energy / (k < h ? plan.m_windowCorrelation[k] : 1.0);
       for (int k = firstLag; k < endLag; ++k) {
@@ -212,9 +223,11 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
 
 // The forward pass: each candidate of frame t > 0 adds the best score over
 // the candidates of frame t - 1 less the transition cost, and notes it.
-void ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<int>& back) {
+// pitch: room for log2 f of every candidate, or NaN when unvoiced.
+void ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& pitch,
+                 std::vector<int>& back) {
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
-  std::vector<double> pitch(static_cast<size_t>(m) * columns, 0.0);  // log2 f, or NaN when unvoiced
+  pitch.resize(static_cast<size_t>(m) * columns);
   for (size_t k = 0; k < pitch.size(); ++k) {
     const double f = c.m_frequency[k];
     pitch[k] = f > 0.0 && f <= plan.m_dCeiling ? std::log2(f) : std::nan("");
@@ -246,12 +259,14 @@ void ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates&
 }
 
 // The best path through the candidates; the frequency of each frame's pick.
-void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& f0) {
+// pitch and back: room the forward pass keeps its scores and choices in.
+void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& pitch,
+                std::vector<int>& back, std::vector<double>& f0) {
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
   f0.assign(m, 0.0);
   if (m < 1) return;
-  std::vector<int> back(static_cast<size_t>(m) * columns, 0);
-  ForwardPath(s, plan, c, back);
+  back.assign(static_cast<size_t>(m) * columns, 0);
+  ForwardPath(s, plan, c, pitch, back);
   const size_t lastRow = static_cast<size_t>(m - 1) * columns;
   int pick = 0;
   double best = s.m_plan == EPitchFramePlan::kAtom ? 0.0 : c.m_strength[lastRow];
@@ -267,11 +282,35 @@ void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& 
   }
 }
 
+// Empties the track, keeping the room of its vectors.
+void ClearTrack(SPitchTrack& track) {
+  track.m_f0.clear();
+  track.m_centres.clear();
+  track.m_nWindow = 0;
+  track.m_dFirstCentre = track.m_dStep = track.m_dCeiling = 0.0;
+  track.m_nCandidates = 0;
+  track.m_failure = EPitchFailure::kNone;
+}
+
 }  // namespace
 
-bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track) {
-  track = SPitchTrack{};
-  SPitchFrames plan;
+struct CPitchTracker::SWork {
+  SPitchFrames m_plan;
+  SCandidates m_candidates;
+  std::vector<double> m_pitch;
+  std::vector<int> m_back;
+  std::vector<std::unique_ptr<CFrameCorrelator>> m_correlators;  // one per part of the frames
+  CWorkerCrew m_crew;
+};
+
+CPitchTracker::CPitchTracker() : m_pWork(std::make_unique<SWork>()) {}
+CPitchTracker::~CPitchTracker() = default;
+
+bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track) {
+  ClearTrack(track);
+  SWork& work = *m_pWork;
+  SPitchFrames& plan = work.m_plan;
+  plan.m_nFftOrder = 0;  // the planning counts it up from here; the rest it sets
   track.m_failure = n < 2 ? (settings.m_plan == EPitchFramePlan::kAtom ? EPitchFailure::kTooShort
                                                                         : EPitchFailure::kSettings)
                   : settings.m_plan == EPitchFramePlan::kAtom ? PlanAtomFrames(n, settings, plan)
@@ -291,28 +330,28 @@ bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTr
   const std::span<const double> signal(x, n);
 
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
-  SCandidates candidates;
+  SCandidates& candidates = work.m_candidates;
   candidates.m_frequency.assign(static_cast<size_t>(m) * columns, 0.0);
   candidates.m_strength.assign(static_cast<size_t>(m) * columns, 0.0);
   candidates.m_count.assign(m, 1);
-  if (settings.m_plan == EPitchFramePlan::kAtom) candidates.m_centres.assign(m, 0);
-  const int threads = static_cast<int>(
-      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(std::max(1, m / 256))));
-  std::vector<std::thread> workers;
-  for (int w = 1; w < threads; ++w) {
-    const int first = static_cast<int>(static_cast<int64_t>(m) * w / threads);
-    const int last = static_cast<int>(static_cast<int64_t>(m) * (w + 1) / threads);
-    try {
-      workers.emplace_back(FindCandidates, signal, peak, std::cref(settings), std::cref(plan), first, last,
-                           std::ref(candidates));
-    } catch (const std::system_error&) {  // no thread to be had: this one does the part
-      FindCandidates(signal, peak, settings, plan, first, last, candidates);
-    }
+  int64_t* centres = nullptr;
+  if (settings.m_plan == EPitchFramePlan::kAtom) {
+    track.m_centres.assign(m, 0);
+    centres = track.m_centres.data();
   }
-  FindCandidates(signal, peak, settings, plan, 0, m / threads, candidates);
-  for (std::thread& worker : workers) worker.join();
-  ChoosePath(settings, plan, candidates, track.m_f0);
-  track.m_centres = std::move(candidates.m_centres);
+  const int wanted = static_cast<int>(
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(std::max(1, m / 256))));
+  const int parts = std::min(wanted, work.m_crew.Reserve(wanted));
+  while (static_cast<int>(work.m_correlators.size()) < parts)
+    work.m_correlators.push_back(std::make_unique<CFrameCorrelator>());
+  for (int k = 0; k < parts; ++k) work.m_correlators[k]->Prepare(plan.m_nFftOrder, 2 * plan.m_nHalf, plan.m_nMaxLag);
+  auto part = [&](int k) {
+    const int first = static_cast<int>(static_cast<int64_t>(m) * k / parts);
+    const int last = static_cast<int>(static_cast<int64_t>(m) * (k + 1) / parts);
+    FindCandidates(signal, peak, settings, plan, first, last, *work.m_correlators[k], candidates, centres);
+  };
+  work.m_crew.Run(parts, part);
+  ChoosePath(settings, plan, candidates, work.m_pitch, work.m_back, track.m_f0);
   track.m_nWindow = 2 * plan.m_nHalf;
   track.m_dFirstCentre = plan.m_nHalf / settings.m_dSampleRate;
   track.m_dStep = plan.m_dStep;
@@ -321,6 +360,10 @@ bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTr
   return true;
 }
 
+bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track) {
+  CPitchTracker tracker;
+  return tracker.Track(x, n, settings, track);
+}
 bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0) {
   SPitchTrack track;
   SPitchSettings s = settings;

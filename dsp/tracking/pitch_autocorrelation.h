@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Pitch by the autocorrelation method of Boersma (1993): per frame the
@@ -63,9 +64,27 @@ struct SPitchTrack {
   EPitchFailure m_failure = EPitchFailure::kNone;
 };
 
-// The analysis by the settings' plan; false with the failure in track
-// (the track then empty) when the settings or the signal cannot be
-// analysed. Frames are analysed on several threads.
+// The analysis by the settings' plan, with buffers and threads kept from
+// one analysis to the next: once a signal has been analysed, another of
+// the same length and settings (into the same track) allocates nothing.
+// Frames are analysed on several threads.
+class CPitchTracker {
+ public:
+  CPitchTracker();
+  CPitchTracker(const CPitchTracker&) = delete;
+  CPitchTracker& operator=(const CPitchTracker&) = delete;
+  ~CPitchTracker();
+
+  // False with the failure in track (the track then empty) when the
+  // settings or the signal cannot be analysed.
+  bool Track(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track);
+
+ private:
+  struct SWork;
+  std::unique_ptr<SWork> m_pWork;
+};
+
+// One analysis by a tracker of its own.
 bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track);
 
 // The built-in function's form: one frequency per frame, 0 for unvoiced

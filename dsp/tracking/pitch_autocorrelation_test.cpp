@@ -80,6 +80,39 @@ TEST(PitchAutocorrelationTest, AtomPlanLowersTheCeilingAndNamesItsFailures) {
   EXPECT_EQ(track.m_failure, EPitchFailure::kShortWindow);
 }
 
+TEST(PitchAutocorrelationTest, TrackerUsedAgainGivesWhatANewOneGives) {
+  // A long voice on several threads, then a shorter one by the other plan
+  // with other sizes, a failure, and the first again: nothing of an
+  // earlier analysis shows in a later one.
+  const std::vector<double> longer = Tone(150, {1.0, 0.5, 0.25}, 6.0, 0.0, 4.0);
+  const std::vector<double> shorter = Tone(230, {1.0, 0.7}, 0.7);
+  const SPitchSettings atom{.m_dSampleRate = kRate, .m_dTimeStep = 0.005, .m_dCeiling = 600,
+                            .m_plan = EPitchFramePlan::kAtom};
+  const SPitchSettings function{.m_dSampleRate = kRate, .m_dFloor = 200, .m_dCeiling = 500};
+  struct SRun {
+    const std::vector<double>* x;
+    const SPitchSettings* s;
+    int n;
+  };
+  const SRun runs[] = {{&longer, &atom, static_cast<int>(longer.size())},
+                       {&shorter, &function, static_cast<int>(shorter.size())},
+                       {&shorter, &atom, 100},
+                       {&longer, &atom, static_cast<int>(longer.size())}};
+  CPitchTracker tracker;
+  SPitchTrack again;
+  for (const SRun& run : runs) {
+    SPitchTrack fresh;
+    const bool ok = TrackPitch(run.x->data(), run.n, *run.s, fresh);
+    EXPECT_EQ(tracker.Track(run.x->data(), run.n, *run.s, again), ok);
+    EXPECT_EQ(again.m_failure, fresh.m_failure);
+    EXPECT_EQ(again.m_f0, fresh.m_f0);
+    EXPECT_EQ(again.m_centres, fresh.m_centres);
+    EXPECT_EQ(again.m_nWindow, fresh.m_nWindow);
+    EXPECT_EQ(again.m_nCandidates, fresh.m_nCandidates);
+  }
+  EXPECT_GT(again.m_f0.size(), 1000u);
+}
+
 TEST(PitchAutocorrelationTest, RefusesWhatCannotBeAnalysed) {
   const std::vector<double> x = Tone(200, {1.0}, 0.5);
   const int n = static_cast<int>(x.size());
