@@ -107,8 +107,8 @@ bool ArrayAtom::Setup() {
   m_nFrames = Integer(kFrames);
   m_nHop = Integer(kHopSize);
   m_rate = m_wave.Stream().GetSamplingRate();
-  if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nSpec)) return Fail(L"SIGNAL cannot be read");
   try {
+    if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nSpec)) return Fail(L"SIGNAL cannot be read");
     m_pAnalyser = std::make_unique<CArrayAnalyser>(nx, ny, Integer(kNkx), Integer(kNky), m_nox, m_noy, m_nSpec);
     m_block.assign(static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nSpec), 0.0);
   } catch (const std::bad_alloc&) {

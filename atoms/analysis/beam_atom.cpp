@@ -95,9 +95,9 @@ bool BeamAtom::Setup() {
   if (int64_t{nx} * ny != m_nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
   m_nSpec = Integer(kNspec);
   m_rate = m_wave.Stream().GetSamplingRate();
-  if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nLength)) return Fail(L"SIGNAL cannot be read");
   const auto points = static_cast<size_t>(m_nox) * static_cast<size_t>(m_noy);
   try {
+    if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nLength)) return Fail(L"SIGNAL cannot be read");
     m_pBeamformer = std::make_unique<CBeamformer>(nx, ny, m_nox, m_noy, m_nSpec);
     m_block.assign(static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nLength), 0.0);
     m_real.assign(points, 0.0);
