@@ -12,7 +12,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/array_recording.h"
-#include "atoms/analysis/grid_output.h"
+#include "atoms/analysis/grid_columns.h"
 #include "dsp/array/array_analyser.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"

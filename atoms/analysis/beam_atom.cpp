@@ -12,9 +12,9 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/array_recording.h"
-#include "atoms/analysis/grid_output.h"
+#include "atoms/analysis/grid_columns.h"
 #include "dsp/array/beamformer.h"
-#include "dsp/array/pair_conversion.h"
+#include "dsp/array/convert_pair.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "dsp/array/hat_fourier_weights.h"
-#include "dsp/array/pair_conversion.h"
+#include "dsp/array/convert_pair.h"
 #include "dsp/numeric/real_fft.h"
 
 namespace {

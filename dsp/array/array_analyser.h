@@ -44,7 +44,7 @@ class CArrayAnalyser {
                   double c, int q);
   // The cross-spectral matrix of the decomposed bin as M x M values into
   // the first M rows and columns of psdr, psdi (column pointers), converted
-  // by |type| (pair_conversion.h): with Z = 0, equal microphone and output
+  // by |type| (convert_pair.h): with Z = 0, equal microphone and output
   // grids and type >= 0 the averaged matrix itself, else the sum over all
   // components of their microphone fields p_q(u) conj(p_q(v)) (each
   // reconstructed in turn). -1 without a decomposition.

@@ -1,4 +1,4 @@
-#include "atoms/analysis/grid_output.h"
+#include "atoms/analysis/grid_columns.h"
 
 #include "spu/output_write.h"
 
