@@ -124,6 +124,8 @@ TEST(ArrayAnalyserTest, WritesTheComponentsAsRealAndImaginaryOrConverted) {
   for (int j = 0; j < m; ++j)
     for (int i = 0; i < m; ++i) {
       const double a = psdr.m_columns[j][i], b = psdi.m_columns[j][i];
+      // The weaker eigenvalue is 0 give or take rounding: never a NaN.
+      ASSERT_TRUE(std::isfinite(a) && std::isfinite(b)) << i << " " << j;
       EXPECT_DOUBLE_EQ(polarR.m_columns[j][i], std::hypot(a, b));
       // The angle takes the real part first: atan2(real, imaginary).
       EXPECT_DOUBLE_EQ(polarI.m_columns[j][i], std::atan2(a, b));
@@ -135,6 +137,20 @@ TEST(ArrayAnalyserTest, WritesTheComponentsAsRealAndImaginaryOrConverted) {
   // Nothing reconstructed yet: the output field is 0.
   EXPECT_EQ(datr[0], 0.0);
   EXPECT_EQ(dati[1], 0.0);
+}
+
+TEST(ArrayAnalyserTest, DecomposesTheSameBinAgainOnceBlocksWereAdded) {
+  CArrayAnalyser analyser(2, 1, 1, 1, 2, 1, 16);
+  CToneBlocks quiet(2, 16, 3, 0.2), loud(2, 16, 3, 0.2);
+  for (int m = 0; m < 2; ++m)
+    for (int k = 0; k < 16; ++k) loud.Channel(m)[k] *= 3.0;
+  analyser.AddBlock(quiet.Blocks());
+  ASSERT_EQ(analyser.Decompose(3), 0);
+  const double before = analyser.Eigenvalues()[1];
+  // The average of a block and one three times as strong: (1 + 9) / 2.
+  analyser.AddBlock(loud.Blocks());
+  ASSERT_EQ(analyser.Decompose(3), 0);
+  EXPECT_NEAR(analyser.Eigenvalues()[1], 5.0 * before, 1e-12);
 }
 
 TEST(ArrayAnalyserTest, RefusesWithoutADecompositionAndSkipsSilentComponents) {
