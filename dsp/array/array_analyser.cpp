@@ -31,8 +31,8 @@ CArrayAnalyser::CArrayAnalyser(int nx, int ny, int nkx, int nky, int nox, int no
   m_spectrum.assign(Count(m_nSpec), 0.0);
   m_blockReal.assign(channels * bins, 0.0);
   m_blockImag.assign(channels * bins, 0.0);
-  m_crossReal.assign(channels * channels * bins, 0.0);
-  m_crossImag.assign(channels * channels * bins, 0.0);
+  m_crossReal.assign(channels * (channels + 1) / 2 * bins, 0.0);
+  m_crossImag.assign(channels * (channels + 1) / 2 * bins, 0.0);
   m_field.assign(channels, 0.0);
   m_waveField.assign(Count(m_nkx) * Count(m_nky), 0.0);
   m_outputField.assign(Count(m_nox) * Count(m_noy), 0.0);
@@ -71,7 +71,7 @@ void CArrayAnalyser::AddBlock(const double* const* blocks) {
   ++m_nBlocks;
   const double previous = m_nBlocks - 1.0, count = m_nBlocks;
   const double scale = 1.0 / (static_cast<double>(m_nSpec) * m_nSpec);
-  // S[j][i] is the conjugate of S[i][j], exactly: the upper half is computed.
+  // S[j][i] is the conjugate of S[i][j]: the upper half is kept.
   for (int i = 0; i < m_nChannels; ++i) {
     const double* xri = &m_blockReal[static_cast<size_t>(i) * bins];
     const double* xii = &m_blockImag[static_cast<size_t>(i) * bins];
@@ -86,21 +86,14 @@ void CArrayAnalyser::AddBlock(const double* const* blocks) {
         sr[b] = (previous * sr[b] + pr) / count;
         si[b] = (previous * si[b] + pi) / count;
       }
-      if (j == i) continue;
-      double* tr = &m_crossReal[PairIndex(j, i)];
-      double* ti = &m_crossImag[PairIndex(j, i)];
-      for (int b = 0; b < nUsed; ++b) {
-        tr[b] = sr[b];
-        ti[b] = -si[b];
-      }
     }
   }
   m_bDecompositionStale = true;
 }
 
 std::complex<double> CArrayAnalyser::CrossSpectrum(int i, int j, int bin) const {
-  const size_t at = PairIndex(i, j) + static_cast<size_t>(bin);
-  return {m_crossReal[at], m_crossImag[at]};
+  const size_t at = PairIndex(std::min(i, j), std::max(i, j)) + static_cast<size_t>(bin);
+  return {m_crossReal[at], i <= j ? m_crossImag[at] : -m_crossImag[at]};
 }
 
 int CArrayAnalyser::Decompose(int bin) {

@@ -68,7 +68,13 @@ class CArrayAnalyser {
   const std::complex<double>* OutputField() const { return m_outputField.data(); }
 
  private:
-  size_t PairIndex(int i, int j) const { return (static_cast<size_t>(i) * m_nChannels + j) * m_nBins; }
+  // The place of S[i][j] for i <= j: the rows of the upper triangle one
+  // after the other.
+  size_t PairIndex(int i, int j) const {
+    const auto row = static_cast<size_t>(i);
+    return (row * static_cast<size_t>(m_nChannels) - row * (row - 1) / 2 + static_cast<size_t>(j - i)) *
+           static_cast<size_t>(m_nBins);
+  }
   // Forward transform, propagation and inverse transform of m_field.
   void Propagate(double z, double dx, double dy, double dkx, double dky, double dox, double doy, double k);
 
@@ -76,7 +82,7 @@ class CArrayAnalyser {
   std::vector<double> m_fftWork, m_spectrum;
   // The spectra of the current block, bins 0 .. N/2 - 1, per channel.
   std::vector<double> m_blockReal, m_blockImag;
-  std::vector<double> m_crossReal, m_crossImag;  // S[i][j][b] at PairIndex(i, j) + b
+  std::vector<double> m_crossReal, m_crossImag;  // S[i][j][b], i <= j, at PairIndex(i, j) + b
   CHermitianEigen m_eigen;
   int m_nDecomposedBin = -1;
   bool m_bDecompositionStale = false;  // blocks added since
