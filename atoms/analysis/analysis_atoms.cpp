@@ -28,4 +28,8 @@ void RegisterAnalysisAtoms() {
   RegisterMixtureAtoms();
   RegisterDeltaAtoms();
   RegisterTableDistanceAtoms();
+  RegisterArrayAtom();
+  RegisterTestArrayAtom();
+  RegisterBeamAtom();
+  RegisterLineArrayAtom();
 }

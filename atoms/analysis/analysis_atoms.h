@@ -37,3 +37,7 @@ void RegisterPeriodicityAtom();
 void RegisterMixtureAtoms();
 void RegisterDeltaAtoms();
 void RegisterTableDistanceAtoms();
+void RegisterArrayAtom();      // ARRAY
+void RegisterTestArrayAtom();  // TESTARRAY
+void RegisterBeamAtom();       // BEAM
+void RegisterLineArrayAtom();  // LINEARRAY

@@ -1,0 +1,190 @@
+// ARRAY: the analysis of a planar microphone array recorded in a
+// multichannel WAVE item. TASK chooses the cycle's work: 0 forgets the
+// averaged cross-spectral matrix, 1 adds FRAMES blocks of the recording to
+// it, 2 decomposes bin ISPEC and moves principal component ICOMP by Z onto
+// the output grid (DATR, DATI; the components in PSDR, PSDI), 3 writes the
+// matrix of the bin (PSDR, PSDI).
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/array_recording.h"
+#include "atoms/analysis/grid_columns.h"
+#include "dsp/array/array_analyser.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {
+      {L"TASK", EInputKind::kInteger},  {L"SIGNAL", EInputKind::kWave},
+      {L"HOPSIZE", EInputKind::kInteger, kRequired, 1.0},
+      {L"FRAMES", EInputKind::kInteger}, {L"NX", EInputKind::kInteger, kRequired, 1.0},
+      {L"NY", EInputKind::kInteger, kRequired, 1.0},
+      {L"NKX", EInputKind::kInteger, kRequired, 1.0},
+      {L"NKY", EInputKind::kInteger, kRequired, 1.0},
+      {L"NOX", EInputKind::kInteger, kRequired, 1.0},
+      {L"NOY", EInputKind::kInteger, kRequired, 1.0},
+      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
+      // Read by the cycles that use them.
+      {L"ISPEC"}, {L"DX"}, {L"DY"}, {L"DKX"}, {L"DKY"}, {L"DOX"}, {L"DOY"}, {L"Z"}, {L"C"}, {L"ICOMP"},
+      {L"OUTTYP"}};
+  static constexpr const wchar_t* kOutputs[] = {L"DATR", L"DATI", L"PSDR", L"PSDI"};
+  static constexpr SAtomDescription kDescription{L"ARRAY", kInputs, kOutputs};
+  static constexpr InputId kTask = InputOf(kInputs, L"TASK");
+  static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
+  static constexpr InputId kHopSize = InputOf(kInputs, L"HOPSIZE");
+  static constexpr InputId kFrames = InputOf(kInputs, L"FRAMES");
+  static constexpr InputId kNx = InputOf(kInputs, L"NX");
+  static constexpr InputId kNy = InputOf(kInputs, L"NY");
+  static constexpr InputId kNkx = InputOf(kInputs, L"NKX");
+  static constexpr InputId kNky = InputOf(kInputs, L"NKY");
+  static constexpr InputId kNox = InputOf(kInputs, L"NOX");
+  static constexpr InputId kNoy = InputOf(kInputs, L"NOY");
+  static constexpr InputId kNspec = InputOf(kInputs, L"NSPEC");
+  static constexpr InputId kIspec = InputOf(kInputs, L"ISPEC");
+  static constexpr InputId kDx = InputOf(kInputs, L"DX");
+  static constexpr InputId kDy = InputOf(kInputs, L"DY");
+  static constexpr InputId kDkx = InputOf(kInputs, L"DKX");
+  static constexpr InputId kDky = InputOf(kInputs, L"DKY");
+  static constexpr InputId kDox = InputOf(kInputs, L"DOX");
+  static constexpr InputId kDoy = InputOf(kInputs, L"DOY");
+  static constexpr InputId kZ = InputOf(kInputs, L"Z");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kIcomp = InputOf(kInputs, L"ICOMP");
+  static constexpr InputId kOuttyp = InputOf(kInputs, L"OUTTYP");
+  static constexpr OutputId kDatr = OutputOf(kOutputs, L"DATR");
+  static constexpr OutputId kDati = OutputOf(kOutputs, L"DATI");
+  static constexpr OutputId kPsdr = OutputOf(kOutputs, L"PSDR");
+  static constexpr OutputId kPsdi = OutputOf(kOutputs, L"PSDI");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  // The parameters of a decomposition and reconstruction, read in its cycle.
+  struct SHolography {
+    int32_t m_nBin = 0, m_nComponent = 0, m_nType = 0;
+    double m_dx = 0.0, m_dy = 0.0, m_dkx = 0.0, m_dky = 0.0, m_dox = 0.0, m_doy = 0.0, m_z = 0.0, m_c = 0.0;
+  };
+  bool AddFrames();
+  bool ReadHolography(bool bComponent, SHolography& h);
+  // The outputs' column pointers for this cycle.
+  bool OpenOutputs();
+
+  ItemShare<CShellWave> m_wave;
+  CArrayRecording m_recording;
+  std::unique_ptr<CArrayAnalyser> m_pAnalyser;
+  std::vector<double> m_block;  // NSPEC samples per channel
+  std::vector<double*> m_channels, m_datr, m_dati, m_psdr, m_psdi;
+  double m_rate = 0.0;
+  int32_t m_nFrames = 0, m_nHop = 1, m_nChannels = 0, m_nSpec = 1, m_nox = 1, m_noy = 1;
+};
+
+bool ArrayAtom::Setup() {
+  m_nox = Integer(kNox);
+  m_noy = Integer(kNoy);
+  m_nSpec = Integer(kNspec);
+  if (!ShapeMatrix(kDatr, m_nox, m_noy) || !ShapeMatrix(kDati, m_nox, m_noy))
+    return Fail(L"DATR and DATI cannot hold NOX x NOY values");
+  if (!ShapeMatrix(kPsdr, m_nSpec, m_nSpec) || !ShapeMatrix(kPsdi, m_nSpec, m_nSpec))
+    return Fail(L"PSDR and PSDI cannot hold NSPEC x NSPEC values");
+  if (IsTrial()) return true;
+  if (!m_wave.Take(*this, Value(kSignal))) return Fail(L"SIGNAL names no WAVE item that can be read");
+  m_nChannels = m_wave.Stream().GetChannels();
+  const int32_t nx = Integer(kNx), ny = Integer(kNy);
+  if (int64_t{nx} * ny != m_nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
+  // The components fill M x M elements of PSDR and PSDI.
+  if (m_nSpec < m_nChannels) return Fail(L"NSPEC is below the channel count of SIGNAL");
+  m_nFrames = Integer(kFrames);
+  m_nHop = Integer(kHopSize);
+  m_rate = m_wave.Stream().GetSamplingRate();
+  try {
+    if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nSpec)) return Fail(L"SIGNAL cannot be read");
+    m_pAnalyser = std::make_unique<CArrayAnalyser>(nx, ny, Integer(kNkx), Integer(kNky), m_nox, m_noy, m_nSpec);
+    m_block.assign(static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nSpec), 0.0);
+  } catch (const std::bad_alloc&) {
+    return Fail(L"not enough memory for these grids and NSPEC");
+  }
+  m_channels.resize(static_cast<size_t>(m_nChannels));
+  for (size_t m = 0; m < m_channels.size(); ++m) m_channels[m] = &m_block[m * static_cast<size_t>(m_nSpec)];
+  m_datr.resize(static_cast<size_t>(m_noy));
+  m_dati.resize(static_cast<size_t>(m_noy));
+  m_psdr.resize(static_cast<size_t>(m_nSpec));
+  m_psdi.resize(static_cast<size_t>(m_nSpec));
+  return true;
+}
+
+bool ArrayAtom::AddFrames() {
+  for (int32_t f = 0; f < m_nFrames; ++f) {
+    if (!m_recording.Read(int64_t{m_nHop} * f, m_nSpec, 0, m_nChannels, m_channels.data()))
+      return Fail(L"SIGNAL cannot be read");
+    m_pAnalyser->AddBlock(m_channels.data());
+  }
+  return true;
+}
+
+bool ArrayAtom::ReadHolography(bool bComponent, SHolography& h) {
+  // Each of them must hold a number in this cycle.
+  auto number = [&](InputId id, double* pValue) {
+    return !IsEmptyValue(&In(id)) && ReadNumber(&In(id), 0.0, pValue);
+  };
+  auto integer = [&](InputId id, int32_t* pValue) {
+    double value = 0.0;
+    if (!number(id, &value)) return false;
+    *pValue = static_cast<int32_t>(SaturatedTrunc(value));
+    return true;
+  };
+  if ((bComponent && !integer(kIcomp, &h.m_nComponent)) || !integer(kIspec, &h.m_nBin) ||
+      !integer(kOuttyp, &h.m_nType) || !number(kDx, &h.m_dx) || !number(kDy, &h.m_dy) || !number(kDkx, &h.m_dkx) ||
+      !number(kDky, &h.m_dky) || !number(kDox, &h.m_dox) || !number(kDoy, &h.m_doy) || !number(kZ, &h.m_z) ||
+      !number(kC, &h.m_c))
+    return Fail(L"invalid input data type or required input not connected");
+  return true;
+}
+
+bool ArrayAtom::OpenOutputs() {
+  if (!GridColumns(Out(kDatr), m_nox, m_noy, m_datr) || !GridColumns(Out(kDati), m_nox, m_noy, m_dati) ||
+      !GridColumns(Out(kPsdr), m_nSpec, m_nSpec, m_psdr) || !GridColumns(Out(kPsdi), m_nSpec, m_nSpec, m_psdi))
+    return Fail(L"an output cannot be written");
+  return true;
+}
+
+bool ArrayAtom::Compute() {
+  int32_t nTask = -1;
+  if (IsEmptyValue(&In(kTask)) || !ReadInteger(&In(kTask), -1, &nTask) || nTask < 0 || nTask > 3)
+    return Fail(L"invalid input value for input TASK (must be 0,1,2 or 3)");
+  if (nTask == 0) {
+    m_pAnalyser->Reset();
+    return true;
+  }
+  if (nTask == 1) return AddFrames();
+  SHolography h;
+  if (!ReadHolography(nTask == 2, h)) return false;
+  // Component q is eigenvector M - q: none outside 1 .. M.
+  if (nTask == 2 && (h.m_nComponent < 1 || h.m_nComponent > m_nChannels))
+    return Fail(L"invalid input value for input ICOMP (must be 1 to " + std::to_wstring(m_nChannels) + L")");
+  if (!OpenOutputs()) return false;
+  m_pAnalyser->Decompose(h.m_nBin);
+  const double df = m_rate / m_nSpec;
+  if (nTask == 2) {
+    m_pAnalyser->Reconstruct(h.m_z, h.m_dx, h.m_dy, h.m_dkx, h.m_dky, h.m_dox, h.m_doy, df, h.m_c, h.m_nComponent);
+    m_pAnalyser->WriteResults(m_datr.data(), m_dati.data(), m_psdr.data(), m_psdi.data(), h.m_nType);
+  } else {
+    m_pAnalyser->ReconstructAll(m_psdr.data(), m_psdi.data(), h.m_z, h.m_dx, h.m_dy, h.m_dkx, h.m_dky, h.m_dox,
+                                h.m_doy, df, h.m_c, h.m_nType);
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterArrayAtom() { RegisterAtom<ArrayAtom>(); }

@@ -1,0 +1,143 @@
+// BEAM: a focused delay-and-sum map of one frequency bin from a block of a
+// planar microphone array's recording (NX x NY microphones at DX, DY,
+// channel i + NX j), on a NOX x NOY grid of points at distance Z. Without
+// conversion DATR holds the imaginary and DATI the real part of the bin.
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/array_recording.h"
+#include "atoms/analysis/grid_columns.h"
+#include "dsp/array/beamformer.h"
+#include "dsp/array/convert_pair.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"SIGNAL", EInputKind::kWave},
+                                           {L"START", EInputKind::kInteger},
+                                           {L"LENGTH", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"OFFSET", EInputKind::kInteger},
+                                           {L"NX", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"NY", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"NOX", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"NOY", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
+                                           // Read by every cycle.
+                                           {L"ISPEC"},
+                                           {L"DX"},
+                                           {L"DY"},
+                                           {L"DOX"},
+                                           {L"DOY"},
+                                           {L"Z"},
+                                           {L"C"},
+                                           {L"OUTTYP"},
+                                           {L"WTYPE"}};
+  static constexpr const wchar_t* kOutputs[] = {L"DATR", L"DATI"};
+  static constexpr SAtomDescription kDescription{L"BEAM", kInputs, kOutputs};
+  static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
+  static constexpr InputId kStart = InputOf(kInputs, L"START");
+  static constexpr InputId kLength = InputOf(kInputs, L"LENGTH");
+  static constexpr InputId kOffset = InputOf(kInputs, L"OFFSET");
+  static constexpr InputId kNx = InputOf(kInputs, L"NX");
+  static constexpr InputId kNy = InputOf(kInputs, L"NY");
+  static constexpr InputId kNox = InputOf(kInputs, L"NOX");
+  static constexpr InputId kNoy = InputOf(kInputs, L"NOY");
+  static constexpr InputId kNspec = InputOf(kInputs, L"NSPEC");
+  static constexpr InputId kIspec = InputOf(kInputs, L"ISPEC");
+  static constexpr InputId kDx = InputOf(kInputs, L"DX");
+  static constexpr InputId kDy = InputOf(kInputs, L"DY");
+  static constexpr InputId kDox = InputOf(kInputs, L"DOX");
+  static constexpr InputId kDoy = InputOf(kInputs, L"DOY");
+  static constexpr InputId kZ = InputOf(kInputs, L"Z");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+  static constexpr InputId kOuttyp = InputOf(kInputs, L"OUTTYP");
+  static constexpr InputId kWtype = InputOf(kInputs, L"WTYPE");
+  static constexpr OutputId kDatr = OutputOf(kOutputs, L"DATR");
+  static constexpr OutputId kDati = OutputOf(kOutputs, L"DATI");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  ItemShare<CShellWave> m_wave;
+  CArrayRecording m_recording;
+  std::unique_ptr<CBeamformer> m_pBeamformer;
+  std::vector<double> m_block, m_real, m_imaginary;  // LENGTH samples per channel; a bin per point
+  std::vector<double*> m_channels, m_datr, m_dati;
+  double m_rate = 0.0;
+  int32_t m_nStart = 0, m_nLength = 1, m_nOffset = 0, m_nChannels = 0, m_nox = 1, m_noy = 1, m_nSpec = 1;
+};
+
+bool BeamAtom::Setup() {
+  m_nox = Integer(kNox);
+  m_noy = Integer(kNoy);
+  if (int64_t{m_nox} * m_noy > INT32_MAX || !ShapeMatrix(kDatr, m_nox, m_noy) || !ShapeMatrix(kDati, m_nox, m_noy))
+    return Fail(L"DATR and DATI cannot hold NOX x NOY values");
+  if (IsTrial()) return true;
+  m_nStart = Integer(kStart);
+  m_nLength = Integer(kLength);
+  m_nOffset = Integer(kOffset);
+  if (!m_wave.Take(*this, Value(kSignal))) return Fail(L"SIGNAL names no WAVE item that can be read");
+  m_nChannels = m_wave.Stream().GetChannels();
+  const int32_t nx = Integer(kNx), ny = Integer(kNy);
+  if (int64_t{nx} * ny != m_nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
+  m_nSpec = Integer(kNspec);
+  m_rate = m_wave.Stream().GetSamplingRate();
+  const auto points = static_cast<size_t>(m_nox) * static_cast<size_t>(m_noy);
+  try {
+    if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nLength)) return Fail(L"SIGNAL cannot be read");
+    m_pBeamformer = std::make_unique<CBeamformer>(nx, ny, m_nox, m_noy, m_nSpec);
+    m_block.assign(static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nLength), 0.0);
+    m_real.assign(points, 0.0);
+    m_imaginary.assign(points, 0.0);
+  } catch (const std::bad_alloc&) {
+    return Fail(L"not enough memory for these grids, LENGTH and NSPEC");
+  }
+  m_channels.resize(static_cast<size_t>(m_nChannels));
+  for (size_t m = 0; m < m_channels.size(); ++m) m_channels[m] = &m_block[m * static_cast<size_t>(m_nLength)];
+  m_datr.resize(static_cast<size_t>(m_noy));
+  m_dati.resize(static_cast<size_t>(m_noy));
+  return true;
+}
+
+bool BeamAtom::Compute() {
+  if (!m_recording.Read(m_nStart, m_nLength, 0, m_nChannels, m_channels.data())) return Fail(L"SIGNAL cannot be read");
+  double values[9] = {};
+  const InputId ids[] = {kIspec, kOuttyp, kWtype, kDx, kDox, kDy, kDoy, kZ, kC};
+  for (size_t k = 0; k < std::size(ids); ++k)
+    if (IsEmptyValue(&In(ids[k])) || !ReadNumber(&In(ids[k]), 0.0, &values[k]))
+      return Fail(L"invalid input data type or required input not connected");
+  const auto bin = static_cast<int32_t>(SaturatedTrunc(values[0]));
+  const auto type = static_cast<int32_t>(SaturatedTrunc(values[1]));
+  const bool bGaussian = SaturatedTrunc(values[2]) == 1.0;
+  // The bin must lie inside the spectrum, below its last.
+  if (bin < 1 || bin > m_nSpec / 2 - 1)
+    return Fail(L"invalid input value for input ISPEC (must be 1 to " + std::to_wstring(m_nSpec / 2 - 1) + L")");
+  if (!GridColumns(Out(kDatr), m_nox, m_noy, m_datr) || !GridColumns(Out(kDati), m_nox, m_noy, m_dati))
+    return Fail(L"an output cannot be written");
+  m_pBeamformer->SetGeometry(values[3], values[5], values[4], values[6], values[7], values[8], m_rate, bGaussian);
+  m_pBeamformer->Map(m_channels.data(), m_nLength, m_nOffset, bin, m_real.data(), m_imaginary.data());
+  for (int32_t q = 0; q < m_noy; ++q)
+    for (int32_t p = 0; p < m_nox; ++p) {
+      const size_t point = static_cast<size_t>(p) + static_cast<size_t>(m_nox) * static_cast<size_t>(q);
+      ConvertPair(type, m_imaginary[point], m_real[point], &m_datr[static_cast<size_t>(q)][p],
+                  &m_dati[static_cast<size_t>(q)][p]);
+    }
+  return true;
+}
+
+}  // namespace
+
+void RegisterBeamAtom() { RegisterAtom<BeamAtom>(); }

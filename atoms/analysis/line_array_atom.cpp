@@ -1,0 +1,140 @@
+// LINEARRAY: turns the recording of NA freely placed microphones (channels
+// NOFF .. NOFF + NA - 1 of SIGIN, at XA, YA, ZA) into the signals at NO
+// freely placed points (XO, YO, ZO; the channels of SIGOUT) by
+// delay-and-sum focusing at the speed of sound C. Every cycle rewrites
+// SIGOUT whole.
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/array_recording.h"
+#include "dsp/array/delay_sum.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+constexpr int kBlockFrames = 4096;
+
+class LineArrayAtom : public AtomOf<LineArrayAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"SIGIN", EInputKind::kWave},
+                                           {L"SIGOUT", EInputKind::kWave},
+                                           {L"NOFF", EInputKind::kInteger, kRequired, 0.0},
+                                           {L"NA", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"XA", EInputKind::kNumeric},
+                                           {L"YA", EInputKind::kNumeric},
+                                           {L"ZA", EInputKind::kNumeric},
+                                           {L"NO", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"XO", EInputKind::kNumeric},
+                                           {L"YO", EInputKind::kNumeric},
+                                           {L"ZO", EInputKind::kNumeric},
+                                           {L"C", EInputKind::kNumber}};
+  static constexpr SAtomDescription kDescription{L"LINEARRAY", kInputs, {}};
+  static constexpr InputId kSigIn = InputOf(kInputs, L"SIGIN");
+  static constexpr InputId kSigOut = InputOf(kInputs, L"SIGOUT");
+  static constexpr InputId kNoff = InputOf(kInputs, L"NOFF");
+  static constexpr InputId kNa = InputOf(kInputs, L"NA");
+  static constexpr InputId kXa = InputOf(kInputs, L"XA");
+  static constexpr InputId kYa = InputOf(kInputs, L"YA");
+  static constexpr InputId kZa = InputOf(kInputs, L"ZA");
+  static constexpr InputId kNo = InputOf(kInputs, L"NO");
+  static constexpr InputId kXo = InputOf(kInputs, L"XO");
+  static constexpr InputId kYo = InputOf(kInputs, L"YO");
+  static constexpr InputId kZo = InputOf(kInputs, L"ZO");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  // The positions an input gives, exactly n of them; false otherwise.
+  bool ReadPositions(InputId id, int32_t n, std::vector<double>& positions);
+
+  ItemShare<CShellWave> m_in, m_out;
+  CArrayRecording m_input, m_output;
+  CDelaySum m_focus;
+  bool m_bFocusMade = false;
+  std::vector<double> m_xa, m_ya, m_za, m_xo, m_yo, m_zo;
+  std::vector<double> m_signals, m_point;  // NA whole channels; one block of one point
+  std::vector<double*> m_channels;
+  double m_rate = 0.0, m_c = 0.0;
+  int32_t m_nOffset = 0, m_nMicrophones = 1, m_nPoints = 1;
+};
+
+bool LineArrayAtom::ReadPositions(InputId id, int32_t n, std::vector<double>& positions) {
+  const std::span<const double> values = ElementsOf(*Value(id));
+  if (values.size() != static_cast<size_t>(n)) return false;
+  positions.assign(values.begin(), values.end());
+  return true;
+}
+
+bool LineArrayAtom::Setup() {
+  if (IsTrial()) return true;
+  if (!m_in.Take(*this, Value(kSigIn))) return Fail(L"SIGIN names no WAVE item that can be read");
+  if (!m_out.Take(*this, Value(kSigOut))) return Fail(L"SIGOUT names no WAVE item that can be written");
+  CWaveStream& input = m_in.Stream();
+  CWaveStream& output = m_out.Stream();
+  if (input.GetLength() != output.GetLength() || input.GetSamplingRate() != output.GetSamplingRate())
+    return Fail(L"SIGIN and SIGOUT differ in length or sampling rate");
+  m_nOffset = Integer(kNoff);
+  m_nMicrophones = Integer(kNa);
+  if (int64_t{m_nOffset} + m_nMicrophones > input.GetChannels())
+    return Fail(L"NOFF + NA exceeds the channel count of SIGIN");
+  if (!ReadPositions(kXa, m_nMicrophones, m_xa) || !ReadPositions(kYa, m_nMicrophones, m_ya) ||
+      !ReadPositions(kZa, m_nMicrophones, m_za))
+    return Fail(L"XA, YA and ZA must hold NA positions each");
+  m_nPoints = Integer(kNo);
+  if (m_nPoints != output.GetChannels()) return Fail(L"NO differs from the channel count of SIGOUT");
+  if (!ReadPositions(kXo, m_nPoints, m_xo) || !ReadPositions(kYo, m_nPoints, m_yo) ||
+      !ReadPositions(kZo, m_nPoints, m_zo))
+    return Fail(L"XO, YO and ZO must hold NO positions each");
+  m_c = Number(kC);
+  m_rate = input.GetSamplingRate();
+  if (!m_input.Open(m_in, CWaveStream::kRead, kBlockFrames)) return Fail(L"SIGIN cannot be read");
+  if (!m_output.Open(m_out, CWaveStream::kWrite, kBlockFrames)) return Fail(L"SIGOUT cannot be written");
+  const auto length = static_cast<size_t>(m_input.Length());
+  try {
+    m_signals.assign(static_cast<size_t>(m_nMicrophones) * length, 0.0);
+    m_point.assign(kBlockFrames, 0.0);
+  } catch (const std::bad_alloc&) {
+    return Fail(L"not enough memory for NA channels of SIGIN");
+  }
+  m_channels.resize(static_cast<size_t>(m_nMicrophones));
+  for (size_t a = 0; a < m_channels.size(); ++a) m_channels[a] = m_signals.data() + a * length;
+  // The focusing follows the geometry of the first cycle.
+  m_bFocusMade = false;
+  return true;
+}
+
+bool LineArrayAtom::Compute() {
+  if (!m_bFocusMade) {
+    if (!m_focus.Init(m_xa, m_ya, m_za, m_xo, m_yo, m_zo, m_c, m_rate))
+      return Fail(L"linearray initialization failed");
+    m_bFocusMade = true;
+  }
+  const auto length = static_cast<int>(m_input.Length());
+  if (!m_input.Read(0, length, m_nOffset, m_nMicrophones, m_channels.data())) return Fail(L"SIGIN cannot be read");
+  const auto points = static_cast<size_t>(m_nPoints);
+  for (int begin = 0; begin < length; begin += kBlockFrames) {
+    const int frames = std::min(length - begin, kBlockFrames);
+    const std::span<float> block = m_output.Block();
+    for (size_t o = 0; o < points; ++o) {
+      m_focus.Focus(m_channels.data(), length, static_cast<int>(o), begin, frames, m_point.data());
+      for (int f = 0; f < frames; ++f) block[static_cast<size_t>(f) * points + o] = static_cast<float>(m_point[static_cast<size_t>(f)]);
+    }
+    if (m_output.Write(begin, frames) < frames) return Fail(L"signal write failed");
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterLineArrayAtom() { RegisterAtom<LineArrayAtom>(); }

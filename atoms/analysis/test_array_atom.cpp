@@ -1,0 +1,107 @@
+// TESTARRAY: fills a multichannel WAVE item with what a planar microphone
+// array (NX x NY microphones at DX, DY, channel i + NX j) records of a
+// point source of frequency FREQ at (-X0, -Y0, Z0): per microphone a
+// cosine delayed by the travel time and scaled by the inverse distance.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <span>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/array_recording.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+constexpr int kBlockFrames = 4096;
+
+class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"SIGNAL", EInputKind::kWave},
+                                           {L"NX", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"NY", EInputKind::kInteger, kRequired, 1.0},
+                                           // Read by every cycle.
+                                           {L"DX"},
+                                           {L"DY"},
+                                           {L"FREQ"},
+                                           {L"X0"},
+                                           {L"Y0"},
+                                           {L"Z0"},
+                                           {L"C"},
+                                           {L"TYP", EInputKind::kNumber}};
+  static constexpr SAtomDescription kDescription{L"TESTARRAY", kInputs, {}};
+  static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
+  static constexpr InputId kNx = InputOf(kInputs, L"NX");
+  static constexpr InputId kNy = InputOf(kInputs, L"NY");
+  static constexpr InputId kDx = InputOf(kInputs, L"DX");
+  static constexpr InputId kDy = InputOf(kInputs, L"DY");
+  static constexpr InputId kFreq = InputOf(kInputs, L"FREQ");
+  static constexpr InputId kX0 = InputOf(kInputs, L"X0");
+  static constexpr InputId kY0 = InputOf(kInputs, L"Y0");
+  static constexpr InputId kZ0 = InputOf(kInputs, L"Z0");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  ItemShare<CShellWave> m_wave;
+  CArrayRecording m_recording;
+  std::vector<double> m_distances;
+  double m_rate = 0.0;
+  int32_t m_nx = 1, m_ny = 1;
+};
+
+bool TestArrayAtom::Setup() {
+  if (IsTrial()) return true;
+  if (!m_wave.Take(*this, Value(kSignal))) return Fail(L"SIGNAL names no WAVE item that can be written");
+  m_nx = Integer(kNx);
+  m_ny = Integer(kNy);
+  const int nChannels = m_wave.Stream().GetChannels();
+  if (int64_t{m_nx} * m_ny != nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
+  m_rate = m_wave.Stream().GetSamplingRate();
+  if (!m_recording.Open(m_wave, CWaveStream::kWrite, kBlockFrames)) return Fail(L"SIGNAL cannot be written");
+  m_distances.assign(static_cast<size_t>(nChannels), 0.0);
+  return true;
+}
+
+bool TestArrayAtom::Compute() {
+  double dx = 0.0, dy = 0.0, frequency = 0.0, x0 = 0.0, y0 = 0.0, z0 = 0.0, c = 0.0;
+  auto number = [&](InputId id, double* pValue) {
+    return !IsEmptyValue(&In(id)) && ReadNumber(&In(id), 0.0, pValue);
+  };
+  if (!number(kDx, &dx) || !number(kDy, &dy) || !number(kFreq, &frequency) || !number(kX0, &x0) ||
+      !number(kY0, &y0) || !number(kZ0, &z0) || !number(kC, &c))
+    return Fail(L"invalid input data type or required input not connected");
+  for (int32_t j = 0; j < m_ny; ++j)
+    for (int32_t i = 0; i < m_nx; ++i) {
+      const double x = (i - 0.5 * (m_nx - 1)) * dx + x0, y = (j - 0.5 * (m_ny - 1)) * dy + y0;
+      m_distances[static_cast<size_t>(i + m_nx * j)] = std::sqrt(x * x + y * y + z0 * z0);
+    }
+  const int64_t length = m_recording.Length();
+  const auto channels = static_cast<size_t>(m_recording.Channels());
+  const double omega = 2.0 * std::numbers::pi * frequency;
+  for (int64_t begin = 0; begin < length; begin += kBlockFrames) {
+    const int frames = static_cast<int>(std::min<int64_t>(length - begin, kBlockFrames));
+    const std::span<float> block = m_recording.Block();
+    for (size_t m = 0; m < channels; ++m) {
+      const double r = m_distances[m];
+      for (int f = 0; f < frames; ++f)
+        block[static_cast<size_t>(f) * channels + m] =
+            static_cast<float>(std::cos(omega * (static_cast<double>(begin + f) / m_rate - r / c)) / r);
+    }
+    if (m_recording.Write(begin, frames) < frames) return Fail(L"signal read failed");
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterTestArrayAtom() { RegisterAtom<TestArrayAtom>(); }
