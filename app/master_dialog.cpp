@@ -110,8 +110,8 @@ class MasterWidget : public QDialog {
 MasterDialog::MasterDialog(std::wstring commandLine, bool bLogList)
     : m_strCommandLine(std::move(commandLine)),
       m_pLogLines(std::make_unique<LogListModel>(kMaxLogLines)),
-      m_pWidget(std::make_unique<MasterWidget>(this, bLogList ? m_pLogLines.get() : nullptr)) {
-  m_pLogList = m_pWidget->List();
+      m_bLogList(bLogList) {
+  if (m_bLogList) Widget();
 }
 
 MasterDialog::~MasterDialog() {
@@ -137,7 +137,8 @@ int MasterDialog::DoModal() {
   if (!OnInitDialog()) return m_nResult;
   // A loop of its own, not the dialog's: hiding the window (MSG NOMAIN)
   // must not end the program, nor may the window block the displays.
-  m_pWidget->show();
+  m_bShown = true;
+  if (m_pWidget) m_pWidget->show();
   QEventLoop loop;
   m_pLoop = &loop;
   if (m_nResult == 0) loop.exec();
@@ -203,7 +204,7 @@ intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 
 void MasterDialog::OnRequest(platform::WindowRequest& request) {
   if (SFacts* pFacts = FactsRequest::From(request)) {
-    const QWidget& window = *m_pWidget;
+    const QWidget& window = Widget();
     QRect rect = window.normalGeometry();
     if (!rect.isValid()) rect = window.geometry();
     pFacts->bEnabled = window.isEnabled();
@@ -245,7 +246,7 @@ void MasterDialog::Handle(master_window::SClearLog&) { m_pLogLines->Clear(); }
 
 void MasterDialog::Handle(master_window::SShow& request) { ShowWindow(request); }
 
-void MasterDialog::Handle(master_window::SHide&) { m_pWidget->hide(); }
+void MasterDialog::Handle(master_window::SHide&) { Widget().hide(); }
 
 void MasterDialog::Handle(master_window::SAddPopup& request) {
   if (m_bMenuBar || request.m_items.empty()) return;
@@ -288,14 +289,24 @@ void MasterDialog::ShowWindow(const master_window::SShow& request) {
   });
 }
 
-QWidget* MasterDialog::GetWidget() const { return m_pWidget.get(); }
+QWidget* MasterDialog::GetWidget() { return &Widget(); }
+
+MasterWidget& MasterDialog::Widget() {
+  if (!m_pWidget) {
+    m_pWidget = std::make_unique<MasterWidget>(this, m_bLogList ? m_pLogLines.get() : nullptr);
+    m_pLogList = m_pWidget->List();
+    if (m_bShown) m_pWidget->show();
+  }
+  return *m_pWidget;
+}
 
 void MasterDialog::ChangeWindow(const std::function<void(QWidget&)>& change) {
-  m_pWidget->Apply([&] { change(*m_pWidget); });
+  MasterWidget& window = Widget();
+  window.Apply([&] { change(window); });
 }
 
 void MasterDialog::BuildMenuBar() {
-  auto* bar = new QMenuBar(m_pWidget.get());
+  auto* bar = new QMenuBar(&Widget());
   uint32_t id = kFirstMenuId;
   for (const Popup& popup : m_popups) {
     QMenu* menu = bar->addMenu(QString::fromStdWString(popup.title));
@@ -412,7 +423,7 @@ void MasterDialog::OnClose() {
 void MasterDialog::FlushLogSoon() {
   if (m_bLogFlushDue) return;
   m_bLogFlushDue = true;
-  QTimer::singleShot(LogListView::kFrameMilliseconds, m_pWidget.get(), [this] {
+  QTimer::singleShot(LogListView::kFrameMilliseconds, m_pLogLines.get(), [this] {
     m_bLogFlushDue = false;
     if (m_pLogFile) std::fflush(m_pLogFile);
     m_logEcho.Flush();
@@ -427,8 +438,10 @@ void MasterDialog::CloseLogFile() {
 void MasterDialog::EndDialog(int result) {
   m_logEcho.Flush();
   m_nResult = result;
-  m_pWidget->m_bEnding = true;
-  m_pWidget->done(result);
+  if (m_pWidget) {
+    m_pWidget->m_bEnding = true;
+    m_pWidget->done(result);
+  }
   if (m_pLoop) m_pLoop->exit(result);
 }
 

@@ -33,7 +33,8 @@ class MasterDialog : public platform::Window {
 
   // `commandLine` is the program's arguments joined as one text. The log
   // list is left out when `bLogList` is false (by default when windows
-  // cannot be seen): the window then keeps its last lines without it.
+  // cannot be seen): the window then keeps its last lines without it, and
+  // makes its Qt window only when something asks for it.
   explicit MasterDialog(std::wstring commandLine, bool bLogList = !platform::IsHeadless());
   ~MasterDialog() override;
 
@@ -65,9 +66,10 @@ class MasterDialog : public platform::Window {
   static std::wstring BuildMasterCommand(const std::wstring& commandLine);
 
   void ShowWindow(const master_window::SShow& request);
-  // The Qt window, and changes to it that are the program's, not the
-  // user's (they are not relayed to the master shell). GUI thread only.
-  QWidget* GetWidget() const;
+  // The Qt window (made now if it was not yet), and changes to it that are
+  // the program's, not the user's (they are not relayed to the master
+  // shell). GUI thread only.
+  QWidget* GetWidget();
   void ChangeWindow(const std::function<void(QWidget&)>& change);
 
   // State, for the window's own widgets and for tests.
@@ -111,6 +113,7 @@ class MasterDialog : public platform::Window {
   void RemoveMenuBar();
   void FlushLogSoon();
   void CloseLogFile();
+  MasterWidget& Widget();
   void EndDialog(int result);
   CShell* FindMasterShell() const;
   void PostToMasterShell(uint32_t message, uintptr_t wParam);
@@ -134,7 +137,9 @@ class MasterDialog : public platform::Window {
   std::wstring m_strFirstShell;   // the name of the shell that runs MASTERSHELL
   std::wstring m_strFirstResult;  // its RESULT, last seen
   std::unique_ptr<LogListModel> m_pLogLines;  // outlives the list that shows it
-  std::unique_ptr<MasterWidget> m_pWidget;
+  bool m_bLogList;
+  bool m_bShown = false;  // the modal loop has shown the window
+  std::unique_ptr<MasterWidget> m_pWidget;  // none until needed, without a list
   LogListView* m_pLogList = nullptr;  // none without a list
   QEventLoop* m_pLoop = nullptr;
 };

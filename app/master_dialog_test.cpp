@@ -1,6 +1,7 @@
 #include "app/master_dialog.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QListView>
 #include <QWidget>
@@ -143,6 +144,21 @@ TEST_F(MasterDialogTest, LogFileHoldsTheLinesWithinAFrame) {
   EXPECT_EQ(fileText(), "one\ntwo\n");
   Control(master_window::SLogFile{});
   std::remove(path.c_str());
+}
+
+// Headless, the log needs no Qt window: one is made only when a request
+// needs it, and only once.
+TEST_F(MasterDialogTest, HeadlessWindowIsMadeWhenFirstAskedFor) {
+  Log(L"a line");
+  Control(master_window::SClearLog{});
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+  Control(master_window::SHide{});
+  ASSERT_EQ(QApplication::topLevelWidgets().size(), 1);
+  EXPECT_EQ(QApplication::topLevelWidgets().front(), dialog.GetWidget());
+  EXPECT_FALSE(dialog.GetWidget()->isVisible());
+  Control(master_window::SShow{});
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), 1);
+  EXPECT_TRUE(dialog.GetWidget()->isVisible());
 }
 
 TEST_F(MasterDialogTest, ClearRequestWithoutTextEmptiesTheLog) {

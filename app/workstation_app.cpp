@@ -17,11 +17,13 @@
 bool CWorkstationApp::InitInstance() {
   platform::InitWindowMessages();
   platform::InstallMessageBoxPresenter();
-  if (!platform::RegisterEditorComponent()) {
+  // The editor component is checked where windows can be seen: a headless
+  // run does without the cost of making an editor.
+  if (!platform::IsHeadless() && !platform::RegisterEditorComponent()) {
     platform::ShowMessageBox(L"Scintilla failed to initiailze", L"Zeq", platform::MB_OK);
     return false;
   }
-  SetFontFamilyNames(platform::EnumerateFontFamilies());
+  SetFontFamilySource(platform::EnumerateFontFamilies);
   RegisterElementaryAtoms();
   RegisterSpectralAtoms();
   RegisterAnalysisAtoms();

@@ -304,7 +304,7 @@ void CShellTable::ResizeBlock(int32_t rows) {
   if (rows <= room) return;
   CNumMatrix block;
   const int64_t grown = std::max<int64_t>({rows, 2 * static_cast<int64_t>(room), 2});
-  if (!block.Create(static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX)), m_nFieldCount))
+  if (!block.Allocate(static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX)), m_nFieldCount))
     throw std::bad_alloc();
   for (int32_t f = 0; f < m_nFieldCount && m_nRows > 0; ++f)
     std::copy_n(Column(f), m_nRows, block.GetColumnPtr(f));
@@ -345,7 +345,7 @@ void CShellTable::ReorderRows(const std::vector<int32_t>& order) {
   const int32_t kept = static_cast<int32_t>(order.size());
   if (IsParameter() && kept > 0) {
     CNumMatrix block;
-    if (!block.Create(std::max(BlockRows(), 2), m_nFieldCount)) throw std::bad_alloc();
+    if (!block.Allocate(std::max(BlockRows(), 2), m_nFieldCount)) throw std::bad_alloc();
     for (int32_t f = 0; f < m_nFieldCount; ++f) {
       const double* from = Column(f);
       double* target = block.GetColumnPtr(f);
@@ -469,7 +469,7 @@ bool CShellTable::ShareMatrix(CNumMatrix& matrix) const {
   if (!IsParameter() || m_bRanged || m_nRows < 2) return false;
   if (BlockRows() != m_nRows) {
     CNumMatrix compact;
-    if (!compact.Create(m_nRows, m_nFieldCount)) return false;
+    if (!compact.Allocate(m_nRows, m_nFieldCount)) return false;
     for (int32_t f = 0; f < m_nFieldCount; ++f) std::copy_n(Column(f), m_nRows, compact.GetColumnPtr(f));
     m_block = std::move(compact);
   }

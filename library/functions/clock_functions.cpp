@@ -22,7 +22,7 @@ bool ChannelTable(int mode, int32_t argCount, const CNumMatrix* args, CNumMatrix
     return false;
   if (mode == 0) {
     const int n = channel.Count();
-    if (!result.Create(n, 3)) return false;
+    if (!result.Allocate(n, 3)) return false;
     for (int k = 0; k < n; ++k) {
       ColumnOf(result, n, 0)[k] = channel.EventTimes()[k];
       ColumnOf(result, n, 1)[k] = channel.Rates()[k];
@@ -31,7 +31,7 @@ bool ChannelTable(int mode, int32_t argCount, const CNumMatrix* args, CNumMatrix
     return true;
   }
   const int m = static_cast<int>(channel.MergedTimes().size());
-  if (!result.Create(m, 2)) return false;
+  if (!result.Allocate(m, 2)) return false;
   for (int k = 0; k < m; ++k) {
     ColumnOf(result, m, 0)[k] = channel.MergedTimes()[k];
     ColumnOf(result, m, 1)[k] = channel.MergedPositions()[k];
@@ -64,7 +64,7 @@ bool Align(int mode, int32_t argCount, const CNumMatrix* args, CNumMatrix& resul
   const int reference = sync.GetReferenceIndex();
   const int length = sync.GetReferenceLength();
   if (mode <= 4) {
-    if (!result.Create(channels + 3, 1)) return false;
+    if (!result.Allocate(channels + 3, 1)) return false;
     double* out = Elements(result);
     out[0] = channels;
     out[1] = reference;

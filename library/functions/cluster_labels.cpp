@@ -80,7 +80,7 @@ bool ClusterMembers(CNumMatrix& labels, int c, const CNumMatrix* data, CNumMatri
   if (!RenumberLabels(Elements(labels), n, m, counts.data())) return false;
   const int members = static_cast<int>(counts[c]);
   const int columns = data ? data->GetColumns() : 1;
-  if (!result.Create(members, columns)) return false;
+  if (!result.Allocate(members, columns)) return false;
   // Column order also fits the vector that one member's row becomes.
   double* out = Elements(result);
   int row = 0;

@@ -14,7 +14,7 @@ bool Linkage(CNumMatrix& d, int method, CNumMatrix& result) {
   const int n = d.GetRows();
   std::vector<SLinkageStep> steps(n - 1);
   const int made = AgglomerativeClustering(Elements(d), n, static_cast<ELinkage>(method), steps.data());
-  if (made != n - 1 || !result.Create(n - 1, 3)) return false;
+  if (made != n - 1 || !result.Allocate(n - 1, 3)) return false;
   double* out = Elements(result);
   for (int s = 0; s < made; ++s) {
     out[s] = steps[s].m_nMerged;

@@ -36,7 +36,7 @@ template <typename Value>
 bool PerElement(const CNumMatrix& z, CNumMatrix& result, Value value) {
   if (!IsComplex(z)) return false;
   const int n = ComplexRows(z), m = z.GetColumns();
-  if (!(n == 1 ? result.Create(m, 1) : result.Create(n, m))) return false;
+  if (!(n == 1 ? result.Allocate(m, 1) : result.Allocate(n, m))) return false;
   double* out = Elements(result);
   const double* in = Elements(z);
   for (int k = 0; k < n * m; ++k) out[k] = value(in[2 * k], in[2 * k + 1]);

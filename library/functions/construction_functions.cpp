@@ -36,7 +36,7 @@ bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
     if (rows < 2 || args[k].GetRows() != rows) return false;
     columns += args[k].GetColumns();
   }
-  if (!result.Create(rows, columns)) return false;
+  if (!result.Allocate(rows, columns)) return false;
   double* out = Elements(result);
   for (int32_t k = 0; k < argCount; ++k) out = std::copy_n(Elements(args[k]), args[k].GetElementCount(), out);
   return true;
@@ -52,7 +52,7 @@ ZEQ_BUILTIN(BuiltinFill) {
   if (count < 1) return false;
   if ((argCount > 1 && !args[1].IsScalar()) || (argCount > 2 && !args[2].IsScalar())) return false;
   const double step = ScalarOr(argCount, args, 2, 0.0);
-  if (!result.Create(count, 1)) return false;
+  if (!result.Allocate(count, 1)) return false;
   double* out = Elements(result);
   double value = ScalarOr(argCount, args, 1, 0.0);
   for (int i = 0; i < count; ++i, value += step) out[i] = value;
@@ -91,7 +91,7 @@ ZEQ_BUILTIN(BuiltinVSubC) {
     if (mode == 0 ? x[i] < a : mode == 1 ? x[i] > a : (a < x[i] && x[i] < b)) selected.push_back(i);
   }
   const int count = static_cast<int>(selected.size());
-  if (count == 0 || !result.Create(count, source.GetColumns())) return false;
+  if (count == 0 || !result.Allocate(count, source.GetColumns())) return false;
   for (int c = 0; c < source.GetColumns(); ++c) {
     const double* in = source.GetColumnPtr(c);
     double* out = count == 1 ? Elements(result) + c : result.GetColumnPtr(c);
@@ -108,7 +108,7 @@ ZEQ_BUILTIN(BuiltinVSubN) {
   if (offset < 0 || offset > rows) return false;
   int32_t count = 0;
   if (!CountOr(argCount, args, 2, rows - offset, count)) return false;
-  if (count < 2 || count > rows - offset || !result.Create(count, m.GetColumns())) return false;
+  if (count < 2 || count > rows - offset || !result.Allocate(count, m.GetColumns())) return false;
   for (int c = 0; c < m.GetColumns(); ++c) std::copy_n(m.GetColumnPtr(c) + offset, count, result.GetColumnPtr(c));
   return true;
 }
@@ -119,7 +119,7 @@ ZEQ_BUILTIN(BuiltinMul) {
   const CNumMatrix &a = args[0], &b = args[1];
   if (!a.IsVector() || !b.IsVector()) return result.Copy(a) && result.Multiply(b);
   const int n = a.GetRows(), m = b.GetRows();
-  if (!result.Create(n, m)) return false;
+  if (!result.Allocate(n, m)) return false;
   for (int j = 0; j < m; ++j) {
     double* out = result.GetColumnPtr(j);
     for (int i = 0; i < n; ++i) out[i] = Elements(a)[i] * Elements(b)[j];
@@ -135,7 +135,7 @@ ZEQ_BUILTIN(BuiltinVVGet) {
   int32_t count = 0;
   if (!CountOr(argCount, args, 3, static_cast<int32_t>(n), count) || count < 1 || step == 0) return false;
   const long long last = start + (count - 1) * step;
-  if (start < 0 || start >= n || last < 0 || last >= n || !result.Create(count, 1)) return false;
+  if (start < 0 || start >= n || last < 0 || last >= n || !result.Allocate(count, 1)) return false;
   for (int j = 0; j < count; ++j) Elements(result)[j] = Elements(v)[start + j * step];
   return true;
 }
@@ -161,7 +161,7 @@ ZEQ_BUILTIN(BuiltinVV) {
     if (!args[k].IsScalar() && !args[k].IsVector()) return false;
     total += args[k].GetRows();
   }
-  if (total > INT32_MAX || !result.Create(static_cast<int>(total), 1)) return false;
+  if (total > INT32_MAX || !result.Allocate(static_cast<int>(total), 1)) return false;
   double* out = Elements(result);
   for (int32_t k = 0; k < argCount; ++k) out = std::copy_n(Elements(args[k]), args[k].GetRows(), out);
   return true;
@@ -172,7 +172,7 @@ ZEQ_BUILTIN(BuiltinVVCat) {
   for (int32_t k = 0; k < argCount; ++k) {
     if (!args[k].IsVector() || args[k].GetRows() != n) return false;
   }
-  if (static_cast<long long>(n) * argCount > INT32_MAX || !result.Create(n * argCount, 1)) return false;
+  if (static_cast<long long>(n) * argCount > INT32_MAX || !result.Allocate(n * argCount, 1)) return false;
   double* out = Elements(result);
   for (int i = 0; i < n; ++i) {
     for (int32_t k = 0; k < argCount; ++k) *out++ = Elements(args[k])[i];
@@ -192,7 +192,7 @@ ZEQ_BUILTIN(BuiltinInterp) {
   if (!v.IsVector() || !args[1].IsScalar()) return false;
   const int n = v.GetRows();
   int32_t m = 0;
-  if (!ReadCount(ScalarValue(args[1]), m) || m < 2 || !result.Create(m, 1)) return false;
+  if (!ReadCount(ScalarValue(args[1]), m) || m < 2 || !result.Allocate(m, 1)) return false;
   const double* in = Elements(v);
   double* out = Elements(result);
   if (m == n) return std::copy_n(in, n, out), true;
@@ -225,7 +225,7 @@ ZEQ_BUILTIN(BuiltinSelect) {
   if (!ScalarOrVectorOf(args[1], n, t) || !ScalarOrVectorOf(args[2], n, a) || !ScalarOrVectorOf(args[3], n, b)) {
     return false;
   }
-  if (!result.Create(n, 1)) return false;
+  if (!result.Allocate(n, 1)) return false;
   const double* in = Elements(x);
   for (int i = 0; i < n; ++i) Elements(result)[i] = (in[i] <= t[i] || std::isnan(in[i])) ? a[i] : b[i];
   return true;
@@ -267,7 +267,7 @@ ZEQ_BUILTIN(BuiltinRPolyReg) {
     sxx += dx * dx;
     sxy += dx * (Elements(y)[i] - my);
   }
-  if (!(sxx > 0.0) || !result.Create(2, 1)) return false;
+  if (!(sxx > 0.0) || !result.Allocate(2, 1)) return false;
   const double slope = sxy / sxx;
   Elements(result)[0] = my - slope * mx;
   Elements(result)[1] = slope;
@@ -285,7 +285,7 @@ ZEQ_BUILTIN(BuiltinSmooth) {
   const int n = v.GetRows();
   int32_t w = 0, step = 0;
   if (!CountOr(argCount, args, 2, 1, w) || !CountOr(argCount, args, 3, 1, step)) return false;
-  if (w < 1 || w > n / 2 || step < 1 || step > n / 2 || !result.Create(n / step, 1)) return false;
+  if (w < 1 || w > n / 2 || step < 1 || step > n / 2 || !result.Allocate(n / step, 1)) return false;
   const double* in = Elements(v);
   std::vector<long double> running(n + 1, 0.0L);
   for (int i = 0; i < n; ++i) running[i + 1] = running[i] + in[i];
@@ -302,7 +302,7 @@ ZEQ_BUILTIN(BuiltinYDiff) {
   const CNumMatrix& y = args[0];
   if (!y.IsVector()) return false;
   const int n = y.GetRows();
-  if (!result.Create(n - 1, 1)) return false;
+  if (!result.Allocate(n - 1, 1)) return false;
   const double* in = Elements(y);
   double* out = Elements(result);
   if (argCount > 1 && args[1].IsSameSize(y)) {
@@ -323,7 +323,7 @@ ZEQ_BUILTIN(BuiltinYInt) {
   const CNumMatrix& y = args[0];
   if (!y.IsVector()) return false;
   const int n = y.GetRows();
-  if (!result.Create(n + 1, 1)) return false;
+  if (!result.Allocate(n + 1, 1)) return false;
   const double* in = Elements(y);
   double* out = Elements(result);
   out[0] = ScalarOr(argCount, args, 2, 0.0);

@@ -138,7 +138,7 @@ ZEQ_BUILTIN(BuiltinASeg1) {
     segments = PeelPeaks(curve, minLength, fill, rel, drop, most);
   }
   const int rows = mode == 1 ? 2 : 4;
-  if (segments.empty() || !result.Create(rows, static_cast<int>(segments.size()))) return false;
+  if (segments.empty() || !result.Allocate(rows, static_cast<int>(segments.size()))) return false;
   for (size_t k = 0; k < segments.size(); ++k) {
     std::copy_n(segments[k].begin(), rows, result.GetColumnPtr(static_cast<int>(k)));
   }

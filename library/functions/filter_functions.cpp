@@ -21,7 +21,7 @@ void Decimate(CNumMatrix& result, int factor) {
   const int count = result.GetRows();
   const int kept = (count + factor - 1) / factor;
   CNumMatrix thinned;
-  if (!thinned.Create(kept, 1)) return;
+  if (!thinned.Allocate(kept, 1)) return;
   for (int i = 0; i < kept; ++i) Elements(thinned)[i] = Elements(result)[i * factor];
   result = std::move(thinned);
 }
@@ -92,7 +92,7 @@ ZEQ_BUILTIN(BuiltinFIR1) {
     return FilterColumns(args[3], result, [&](const double* in, double* out, int n) { filter.Process(in, out, n); });
   }
   const std::span<const double> coefficients = filter.Coefficients();
-  if (!result.Create(filter.GetLength(), 1)) return false;
+  if (!result.Allocate(filter.GetLength(), 1)) return false;
   std::copy(coefficients.begin(), coefficients.end(), Elements(result));
   return true;
 }
@@ -108,7 +108,7 @@ ZEQ_BUILTIN(BuiltinFIR2) {
   if (!b.IsVector() || !state.IsSameSize(b) || !(x.IsScalar() || x.IsVector())) return false;
   const int n = x.GetRows();
   const int factor = x.IsVector() ? DecimationFactor(argCount, args, 3) : 1;
-  if (!result.Create((n + factor - 1) / factor, 1)) return false;
+  if (!result.Allocate((n + factor - 1) / factor, 1)) return false;
   const double *coefficients = Elements(b), *in = Elements(x);
   double *delay = Elements(state), *out = Elements(result);
   for (int i = 0; i < n; ++i) {

@@ -55,7 +55,7 @@ ZEQ_BUILTIN(BuiltinFORMANTS) {
   }
   const std::vector<double> tracks = TrackFormants(candidates, voiced, formants, minFrames);
   const int count = static_cast<int>(formants.size());
-  if (!result.Create(m, count)) return false;
+  if (!result.Allocate(m, count)) return false;
   for (int t = 0; t < m; ++t) {
     for (int f = 0; f < count; ++f) *result.GetElementPtr(t, f) = tracks[static_cast<size_t>(t) * count + f];
   }

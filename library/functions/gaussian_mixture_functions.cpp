@@ -169,7 +169,7 @@ bool CGaussMixtureEM::Run() {
 }
 
 void CGaussMixtureEM::Report(CNumMatrix& result) const {
-  result.Create(10, 1);
+  result.Allocate(10, 1);
   const double values[10] = {static_cast<double>(m_nN), static_cast<double>(m_nD),
                              static_cast<double>(m_model.m_nComponents), m_dCounter, m_dLogLikelihood, -1.0,
                              m_dLimit, m_dThreshold, static_cast<double>(m_nAccuracy), 0.0};
@@ -305,7 +305,7 @@ ZEQ_BUILTIN(BuiltinDensity) {
     }
   }
   if (perFrame) {
-    if (!result.Create(static_cast<int>(frames.size()), 1)) return false;
+    if (!result.Allocate(static_cast<int>(frames.size()), 1)) return false;
     std::copy(frames.begin(), frames.end(), Elements(result));
     return true;
   }

@@ -58,7 +58,7 @@ bool ParseIntervalLimits(int32_t count, const CNumMatrix* limits, SIntervals& ou
 
 bool AdoptVector(const std::vector<double>& values, CNumMatrix& result) {
   const int n = static_cast<int>(values.size());
-  if (!result.Create(n, 1)) return false;
+  if (!result.Allocate(n, 1)) return false;
   std::copy(values.begin(), values.end(), Elements(result));
   return true;
 }
@@ -153,7 +153,7 @@ ZEQ_BUILTIN(BuiltinSort) {
   const double* keys = byRows ? x.GetColumnPtr(key) : gathered.data();
   std::vector<int> order(entries);
   StableOrder(keys, entries, descending, order.data());
-  if (!result.Create(rows, columns)) return false;
+  if (!result.Allocate(rows, columns)) return false;
   for (int c = 0; c < columns; ++c) {
     double* out = Elements(result) + static_cast<size_t>(c) * rows;
     if (byRows) {

@@ -59,7 +59,7 @@ bool CModelClustering::BuildWardTree() {
   std::vector<double> dist = Distances();
   std::vector<SLinkageStep> steps(m_nN - 1);
   if (AgglomerativeClustering(dist.data(), m_nN, ELinkage::kWard, steps.data()) != m_nN - 1) return false;
-  if (!m_Linkage.Create(m_nN - 1, 3)) return false;
+  if (!m_Linkage.Allocate(m_nN - 1, 3)) return false;
   double* out = Elements(m_Linkage);
   const int rows = m_nN - 1;
   for (int s = 0; s < rows; ++s) {

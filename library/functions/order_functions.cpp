@@ -37,7 +37,7 @@ struct SOrderGrid {
 };
 
 bool VectorOf(const std::vector<double>& values, CNumMatrix& result) {
-  if (!result.Create(static_cast<int>(values.size()), 1)) return false;
+  if (!result.Allocate(static_cast<int>(values.size()), 1)) return false;
   std::copy(values.begin(), values.end(), Elements(result));
   return true;
 }

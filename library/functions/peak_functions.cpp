@@ -72,7 +72,7 @@ ZEQ_BUILTIN(BuiltinIPeak) {
     peaks.push_back(i);
     i += w;
   }
-  if (peaks.empty() || !result.Create(static_cast<int>(peaks.size()), 1)) return false;
+  if (peaks.empty() || !result.Allocate(static_cast<int>(peaks.size()), 1)) return false;
   std::copy(peaks.begin(), peaks.end(), Elements(result));
   return true;
 }
@@ -148,7 +148,7 @@ ZEQ_BUILTIN(BuiltinSPPEAKS) {
       std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
     }
   }
-  if (found.empty() || !result.Create(2 * static_cast<int>(found.size()), 1)) return false;
+  if (found.empty() || !result.Allocate(2 * static_cast<int>(found.size()), 1)) return false;
   double* out = Elements(result);
   for (const auto& [position, level] : found) {
     *out++ = position;

@@ -11,7 +11,7 @@ namespace {
 bool IsTemplate(const CNumMatrix& m) { return m.GetRows() >= 2 && m.GetColumns() == 2; }
 
 bool ColumnResult(const std::vector<double>& values, CNumMatrix& result) {
-  if (!result.Create(static_cast<int>(values.size()), 1)) return false;
+  if (!result.Allocate(static_cast<int>(values.size()), 1)) return false;
   std::copy(values.begin(), values.end(), Elements(result));
   return true;
 }

@@ -40,7 +40,7 @@ ZEQ_BUILTIN(BuiltinF0AC) {
   s.m_dOctaveJumpCost = ArgPositive(argCount, args, 10, s.m_dOctaveJumpCost);
   s.m_dVoicedUnvoicedCost = ArgPositive(argCount, args, 11, s.m_dVoicedUnvoicedCost);
   std::vector<double> f0;
-  if (!TrackPitchAc(Elements(x), x.GetRows(), s, f0) || !result.Create(static_cast<int>(f0.size()), 1)) return false;
+  if (!TrackPitchAc(Elements(x), x.GetRows(), s, f0) || !result.Allocate(static_cast<int>(f0.size()), 1)) return false;
   std::copy(f0.begin(), f0.end(), Elements(result));
   return true;
 }

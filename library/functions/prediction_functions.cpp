@@ -28,7 +28,7 @@ bool PredictionSpectrum(const std::vector<double>& a, double error, int64_t nfft
   std::vector<double> padded(m, 0.0), spectrum(m + 2);
   std::copy(a.begin(), a.end(), padded.begin());
   fft.Forward(padded, spectrum);
-  if (!result.Create(m / 2 + 1, 1)) return false;
+  if (!result.Allocate(m / 2 + 1, 1)) return false;
   double* out = Elements(result);
   for (int j = 0; j <= m / 2; ++j) {
     const double re = spectrum[2 * j], im = spectrum[2 * j + 1];

@@ -14,7 +14,7 @@ template <typename Make>
 bool FillDrawn(int32_t argCount, const CNumMatrix* args, int32_t first, CNumMatrix& result, Make make) {
   int32_t rows = 0, columns = 0;
   if (!CountOr(argCount, args, first, 1, rows) || !CountOr(argCount, args, first + 1, 1, columns)) return false;
-  if (rows < 1 || columns < 1 || !result.Create(rows, columns)) return false;
+  if (rows < 1 || columns < 1 || !result.Allocate(rows, columns)) return false;
   double* out = Elements(result);
   for (int k = 0; k < result.GetElementCount(); ++k) out[k] = make();
   return true;

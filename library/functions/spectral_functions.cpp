@@ -114,7 +114,7 @@ ZEQ_BUILTIN(BuiltinFFT) {
   if (order < 0) return false;
   const int m = 1 << order;
   const auto setup = CachedRealFft(order, vec::FftScaling::kNone);
-  if (!setup || !result.Create(m + 2, x.GetColumns())) return false;
+  if (!setup || !result.Allocate(m + 2, x.GetColumns())) return false;
   std::vector<double>& signal = setup->m_signal;
   for (int c = 0; c < x.GetColumns(); ++c) {
     std::span<const double> column(x.GetColumnPtr(c), rows);
@@ -135,7 +135,7 @@ ZEQ_BUILTIN(BuiltinIFFT) {
   const int m = s.GetRows() - 2;
   if (m < 8 || !IsPowerOfTwo(m)) return false;
   const auto setup = CachedRealFft(CeilLog2(m), vec::FftScaling::kInverse);
-  if (!setup || !result.Create(m, s.GetColumns())) return false;
+  if (!setup || !result.Allocate(m, s.GetColumns())) return false;
   for (int c = 0; c < s.GetColumns(); ++c) {
     setup->m_fft.Inverse(std::span<const double>(s.GetColumnPtr(c), m + 2), std::span<double>(result.GetColumnPtr(c), m));
   }
@@ -159,19 +159,19 @@ ZEQ_BUILTIN(BuiltinDFT) {
   std::vector<Complex>& data = setup->m_data;
   switch (mode) {
     case 0:
-      if (!result.Create(n + 2, 1)) return false;
+      if (!result.Allocate(n + 2, 1)) return false;
       for (int j = 0; j < n; ++j) data[j] = in[j];
       dft.Forward(data, data);
       PackHalfSpectrum(data, Elements(result));
       return true;
     case 2:
-      if (!result.Create(n - 2, 1)) return false;
+      if (!result.Allocate(n - 2, 1)) return false;
       UnpackHalfSpectrum(in, data);
       dft.Inverse(data, data);
       for (size_t j = 0; j < length; ++j) Elements(result)[j] = data[j].real();
       return true;
     default: {
-      if (!result.Create(n, 1)) return false;
+      if (!result.Allocate(n, 1)) return false;
       for (size_t j = 0; j < length; ++j) data[j] = Complex(in[2 * j], in[2 * j + 1]);
       if (mode == 1) {
         dft.Forward(data, data);
@@ -218,7 +218,7 @@ ZEQ_BUILTIN(BuiltinCepstrum) {
   }
   fft.Inverse(spectrum, cepstrum);
   if (argCount == 1) {
-    if (!result.Create(m - 1, 1)) return false;
+    if (!result.Allocate(m - 1, 1)) return false;
     std::copy_n(cepstrum.begin(), m - 1, Elements(result));
     return true;
   }
@@ -230,7 +230,7 @@ ZEQ_BUILTIN(BuiltinCepstrum) {
     if (quefrency < offset || quefrency >= end) cepstrum[q] = 0.0;
   }
   fft.Forward(cepstrum, spectrum);
-  if (!result.Create(m, 1)) return false;
+  if (!result.Allocate(m, 1)) return false;
   for (int k = 0; k < m; ++k) Elements(result)[k] = spectrum[2 * k];
   return true;
 }
@@ -261,7 +261,7 @@ ZEQ_BUILTIN(BuiltinDCT) {
   } else {
     dct.Forward(in, out);
   }
-  if (!result.Create(count, 1)) return false;
+  if (!result.Allocate(count, 1)) return false;
   std::copy_n(out.begin(), count, Elements(result));
   return true;
 }

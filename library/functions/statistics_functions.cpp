@@ -30,7 +30,7 @@ double ColumnMean(const CNumMatrix& x, int column) {
 // symmetric by construction.
 bool CovarianceMatrix(const CNumMatrix& x, const std::vector<double>& means, CNumMatrix& result) {
   const int n = x.GetRows(), m = x.GetColumns();
-  if (!result.Create(m, m)) return false;
+  if (!result.Allocate(m, m)) return false;
   for (int j = 0; j < m; ++j) {
     const double* a = x.GetColumnPtr(j);
     for (int k = j; k < m; ++k) {
@@ -100,7 +100,7 @@ ZEQ_BUILTIN(BuiltinAvr) {
     for (int i = 0; i < n; ++i) out[i] /= m;
     return true;
   }
-  if (!result.Create(m, 1)) return false;
+  if (!result.Allocate(m, 1)) return false;
   for (int c = 0; c < m; ++c) Elements(result)[c] = ColumnMean(x, c);
   return true;
 }
@@ -167,7 +167,7 @@ ZEQ_BUILTIN(BuiltinCorrFun) {
     normalisation = TruncatedOption(ScalarValue(args[next + 1]));
     if (normalisation < 0 || normalisation > 2) return false;
   }
-  if (next + 2 < argCount || !result.Create(lags, 1)) return false;
+  if (next + 2 < argCount || !result.Allocate(lags, 1)) return false;
   const double* a = Elements(x);
   double* out = Elements(result);
   for (int k = 0; k < lags; ++k) {
@@ -195,7 +195,7 @@ ZEQ_BUILTIN(BuiltinDist) {
   if (!a.IsMatrix()) return false;
   if (b.IsVector() && b.GetRows() == a.GetColumns()) {
     const int n = a.GetRows();
-    if (!result.Create(n, 1)) return false;
+    if (!result.Allocate(n, 1)) return false;
     for (int i = 0; i < n; ++i) Elements(result)[i] = Distance(Elements(a) + i, Elements(b), a.GetColumns(), n, 1);
     return true;
   }

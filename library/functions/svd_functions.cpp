@@ -96,8 +96,8 @@ bool SingularValueDecomposition(const CNumMatrix& a, CNumMatrix& u, CNumMatrix& 
     return false;
   }
   u.CreateFilled(0.0, m, n);
-  s.Create(n, 1);
-  v.Create(n, n);
+  s.Allocate(n, 1);
+  v.Allocate(n, n);
   for (int c = 0; c < n; ++c) {
     Elements(s)[c] = c < nu ? values[c] : 0.0;
     for (int r = 0; r < m && c < nu; ++r) *u.GetElementPtr(r, c) = uRows[r][c];

@@ -36,7 +36,7 @@ bool Distribution(const CNumMatrix& x, int32_t mode, const CNumMatrix* args, CNu
   const int64_t frames = analyser.GetFrameCount();
   if (frames < kMinimumFrames || frames > INT32_MAX) return false;
   const int rows = static_cast<int>(frames);
-  if (!result.Create(rows, width)) return false;
+  if (!result.Allocate(rows, width)) return false;
   double* out = Elements(result);
   for (int f = 0; f < rows; ++f) {
     if (!analyser.ProcessFrame()) return false;

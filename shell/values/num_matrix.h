@@ -59,8 +59,10 @@ class CNumMatrix {
 
   // Storage. Each of these replaces the content and answers IsValid()
   // afterwards; a refused shape or a failed allocation leaves it empty.
-  // Create zeroes the elements.
+  // Create zeroes the elements; Allocate leaves them for a caller that
+  // writes every one before any is read.
   bool Create(int rows, int columns);
+  bool Allocate(int rows, int columns);
   bool CreateFilled(double value, int rows, int columns);
   void SetAll(double value);
   void Free();
@@ -153,8 +155,6 @@ class CNumMatrix {
   bool m_bChanged = false;
 
  private:
-  // Like Create, but the elements are left for the caller to write.
-  bool Allocate(int rows, int columns);
   // The elements, made this matrix's own first.
   double* Data();
   const double* Data() const { return m_nRows == 1 ? &m_dValue : m_data.Data(); }

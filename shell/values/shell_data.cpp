@@ -82,7 +82,7 @@ int CShellData::SetVector(int count, double value) {
 int CShellData::SetVectorFrom(int count, const double* values) {
   if (!values || count < 1) return m_nType = TypeEmpty;
   CNumMatrix& matrix = WritableMatrix();
-  if (!matrix.Create(count, 1)) return m_nType;
+  if (!matrix.Allocate(count, 1)) return m_nType;
   std::copy_n(values, count, matrix.GetColumnPtr(0));
   return SetNumbers(TypeVector);
 }
@@ -99,7 +99,7 @@ int CShellData::SetMatrixFrom(int columns, int rows, const double* const* column
     if (!columnData[c]) return m_nType = TypeEmpty;
   }
   CNumMatrix& matrix = WritableMatrix();
-  if (!matrix.Create(rows, columns)) return m_nType;
+  if (!matrix.Allocate(rows, columns)) return m_nType;
   if (rows == 1) {
     // A single row is stored as one column: element c is the c-th column's value.
     double* target = matrix.GetColumnPtr(0);
