@@ -28,4 +28,6 @@ void RegisterAnalysisAtoms() {
   RegisterMixtureAtoms();
   RegisterDeltaAtoms();
   RegisterTableDistanceAtoms();
+  RegisterHierarchicalClusteringAtoms();
+  RegisterModelClusteringAtom();
 }

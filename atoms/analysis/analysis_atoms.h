@@ -37,3 +37,5 @@ void RegisterPeriodicityAtom();
 void RegisterMixtureAtoms();
 void RegisterDeltaAtoms();
 void RegisterTableDistanceAtoms();
+void RegisterHierarchicalClusteringAtoms();  // HAC, HAC2
+void RegisterModelClusteringAtom();  // MODCLUST
