@@ -29,24 +29,40 @@ bool CMixtureTraining::Start(const CTableMatrix& frames, const double* members, 
     m_squareColumns[static_cast<size_t>(c)] = m_squares.Column(c);
     for (int i = 0; i < n; ++i) m_squares.At(i, c) = frames.At(i, c) * frames.At(i, c);
   }
+  // Counts, means and the centred second moments each in one pass over the
+  // frames, every sum still taken in the order of the frames.
   m_counts.assign(static_cast<size_t>(k), 0.0);
-  for (int i = 0; i < n; ++i) m_counts[static_cast<size_t>(m_members[static_cast<size_t>(i)])] += 1.0;
+  m_moments.assign(static_cast<size_t>(k) * d * d, 0.0);
+  for (int i = 0; i < n; ++i) {
+    const auto m = static_cast<size_t>(m_members[static_cast<size_t>(i)]);
+    m_counts[m] += 1.0;
+    double* mean = m_model.m_means.data() + m * d;
+    for (int c = 0; c < d; ++c) mean[c] += frames.At(i, c);
+  }
   for (int m = 0; m < k; ++m) {
     const double count = m_counts[static_cast<size_t>(m)];
     if (count == 0.0) return false;
     m_model.m_weights[static_cast<size_t>(m)] = count / n;
     double* mean = m_model.m_means.data() + static_cast<size_t>(m) * d;
-    for (int i = 0; i < n; ++i)
-      if (m_members[static_cast<size_t>(i)] == m)
-        for (int c = 0; c < d; ++c) mean[c] += frames.At(i, c);
     for (int c = 0; c < d; ++c) mean[c] *= 1.0 / count;
+  }
+  m_centred.resize(static_cast<size_t>(d));
+  for (int i = 0; i < n; ++i) {
+    const auto m = static_cast<size_t>(m_members[static_cast<size_t>(i)]);
+    const double* mean = m_model.m_means.data() + m * d;
+    for (int c = 0; c < d; ++c) m_centred[static_cast<size_t>(c)] = frames.At(i, c) - mean[c];
+    double* moments = m_moments.data() + m * d * d;
+    for (int a = 0; a < d; ++a)
+      for (int b = a; b < d; ++b)
+        moments[static_cast<size_t>(a) * d + b] += m_centred[static_cast<size_t>(b)] * m_centred[static_cast<size_t>(a)];
+  }
+  for (int m = 0; m < k; ++m) {
+    const double count = m_counts[static_cast<size_t>(m)];
+    const double* moments = m_moments.data() + static_cast<size_t>(m) * d * d;
     double* sigma = m_model.m_covariances.data() + static_cast<size_t>(m) * d * d;
     for (int a = 0; a < d; ++a)
       for (int b = a; b < d; ++b) {
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-          if (m_members[static_cast<size_t>(i)] == m) sum += (frames.At(i, b) - mean[b]) * (frames.At(i, a) - mean[a]);
-        double v = sum * (1.0 / (count - 1.0));
+        double v = moments[static_cast<size_t>(a) * d + b] * (1.0 / (count - 1.0));
         if (a == b && !(v > minVar)) v = minVar;
         if (a != b && diagonal) v = 0.0;
         sigma[static_cast<size_t>(b) * d + a] = sigma[static_cast<size_t>(a) * d + b] = v;

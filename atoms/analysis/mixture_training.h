@@ -38,7 +38,7 @@ class CMixtureTraining {
   SMixtureModel m_model;
   SDiagonalMixture m_fit;
   std::vector<const double*> m_columns, m_squareColumns;
-  std::vector<double> m_counts, m_members;
+  std::vector<double> m_counts, m_members, m_moments, m_centred;
   SPosteriorWork m_work;
   double m_dMinVar = 0.0;
   bool m_bDiagonal = false;
