@@ -90,6 +90,23 @@ TEST_F(ModClustAtomTest, TheLargestScoreChooses) {
   EXPECT_EQ(Table(L"BICTable"), Rows{});
 }
 
+// Entries so large that their squares overflow: every fit fails in its
+// maximisation step and scores NaN, which is never chosen, so all merges
+// apply.
+TEST_F(ModClustAtomTest, AFailedFitScoresNaN) {
+  AddTable(L"InTable", 1, {{1e155}, {1.000001e155}, {1.000002e155}});
+  auto h = ModClust(0, 1.0);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  const Rows bic = Table(L"BICTable");
+  ASSERT_EQ(bic.size(), 2u);
+  for (const std::vector<double>& row : bic) {
+    EXPECT_TRUE(std::isnan(row[1])) << row[0];
+    EXPECT_TRUE(std::isnan(row[2])) << row[0];
+  }
+  EXPECT_EQ(Labels(), (std::vector<double>{0, 0, 0}));
+}
+
 // Method 1: twice the log of the squared half-difference plus the pooled
 // variance, less twice the log of that variance.
 TEST_F(ModClustAtomTest, VarianceNormalisedDistances) {
