@@ -31,10 +31,13 @@ class CDistanceClustering {
     if (distances.GetColumns() != m_nItems) return false;
     const size_t n = static_cast<size_t>(m_nItems);
     m_distances.resize(n * n);
-    if (n == 1) m_distances[0] = distances.GetElement(0, 0);
-    else
+    // A single row is held as a column: one element is read as one.
+    if (n == 1) {
+      m_distances[0] = distances.GetElement(0, 0);
+    } else {
       for (size_t c = 0; c < n; ++c)
         std::copy_n(distances.GetColumnData(static_cast<int>(c)), n, m_distances.begin() + static_cast<ptrdiff_t>(c * n));
+    }
     const ELinkage rule = method >= 0 && method <= 6 ? static_cast<ELinkage>(method) : ELinkage::kNone;
     m_steps.resize(std::max<size_t>(n, 1) - 1);
     m_nMerges = AgglomerativeClustering(m_distances.data(), m_nItems, rule, m_steps.data());
