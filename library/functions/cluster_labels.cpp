@@ -4,7 +4,7 @@
 
 #include "dsp/statistics/hierarchical_clustering.h"
 
-CLabelGroups::CLabelGroups(int count) : m_nCount(count) {
+CLabelGroups::CLabelGroups(int count) {
   for (int t = 0; t < count; ++t) m_members.emplace_hint(m_members.end(), t, std::vector<int>{t});
 }
 

@@ -19,7 +19,6 @@ class CLabelGroups {
   void Write(double* labels) const;
 
  private:
-  int m_nCount;
   std::map<int, std::vector<int>> m_members;  // label -> objects
 };
 
