@@ -102,9 +102,11 @@ class CClustering {
   }
 
   // Row r after the merge of i into j: its entry j changed, its entry i left.
+  // The merge wrote D(j, r) and D(r, j) alike, and j's column holds it
+  // without a stride.
   void Refresh(int r, int j, int i) {
     SNearest& best = m_nearest[r];
-    const double d = At(j, r);
+    const double d = At(r, j);
     if (best.m_nColumn == i) {
       Rescan(r);
     } else if (best.m_nColumn == j) {
