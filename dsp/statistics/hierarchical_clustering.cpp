@@ -76,19 +76,34 @@ class CClustering {
 
   const SNearest& Nearest(int i) const { return m_nearest[i]; }
 
-  void Merge(int i, int j, ELinkage rule) {
+  // Merges i into j and returns the row with the closest pair after it (as
+  // ClosestRow). One pass over the clusters: the rows above j change only
+  // in their entry j, which the pass has just written when it reaches them,
+  // so each one's nearest neighbour is final once passed.
+  int Merge(int i, int j, ELinkage rule) {
     m_active[i] = 0;
     const double ni = m_size[i], nj = m_size[j], dij = At(i, j);
+    SNearest nearestOfJ;
+    int row = -1;
+    double best = DBL_MAX;
     for (int k = 0; k < m_n; ++k) {
-      if (!m_active[k] || k == j) continue;
-      const double d = Updated(rule, At(k, i), At(k, j), dij, ni, nj, m_size[k]);
-      At(k, j) = At(j, k) = d;
+      if (!m_active[k]) continue;
+      if (k == j) {
+        m_nearest[j] = nearestOfJ;
+      } else {
+        const double d = Updated(rule, At(k, i), At(k, j), dij, ni, nj, m_size[k]);
+        At(k, j) = At(j, k) = d;
+        if (k > j) Refresh(k, j, i, d);
+        else if (d < nearestOfJ.m_dDistance) nearestOfJ = {d, k};
+      }
+      const SNearest& nearest = m_nearest[k];
+      if (nearest.m_nColumn >= 0 && nearest.m_dDistance < best) {
+        best = nearest.m_dDistance;
+        row = k;
+      }
     }
     m_size[j] = ni + nj;
-    Rescan(j);
-    for (int r = j + 1; r < m_n; ++r) {
-      if (m_active[r]) Refresh(r, j, i);
-    }
+    return row;
   }
 
  private:
@@ -101,12 +116,10 @@ class CClustering {
     m_nearest[i] = best;
   }
 
-  // Row r after the merge of i into j: its entry j changed, its entry i left.
-  // The merge wrote D(j, r) and D(r, j) alike, and j's column holds it
-  // without a stride.
-  void Refresh(int r, int j, int i) {
+  // Row r after the merge of i into j: its entry j changed to d, its entry
+  // i left.
+  void Refresh(int r, int j, int i, double d) {
     SNearest& best = m_nearest[r];
-    const double d = At(r, j);
     if (best.m_nColumn == i) {
       Rescan(r);
     } else if (best.m_nColumn == j) {
@@ -130,12 +143,12 @@ int AgglomerativeClustering(double* d, int n, ELinkage rule, SLinkageStep* steps
   if (n < 2) return 0;
   thread_local SClusteringState state;
   CClustering clustering(d, n, state);
+  int i = clustering.ClosestRow();
   for (int s = 0; s < n - 1; ++s) {
-    const int i = clustering.ClosestRow();
     if (i < 0) return s;
     const SNearest nearest = clustering.Nearest(i);
     steps[s] = {i, nearest.m_nColumn, nearest.m_dDistance};
-    clustering.Merge(i, nearest.m_nColumn, rule);
+    i = clustering.Merge(i, nearest.m_nColumn, rule);
   }
   return n - 1;
 }
