@@ -32,4 +32,6 @@ void RegisterAnalysisAtoms() {
   RegisterTestArrayAtom();
   RegisterBeamAtom();
   RegisterLineArrayAtom();
+  RegisterHierarchicalClusteringAtoms();
+  RegisterModelClusteringAtom();
 }

@@ -41,3 +41,5 @@ void RegisterArrayAtom();      // ARRAY
 void RegisterTestArrayAtom();  // TESTARRAY
 void RegisterBeamAtom();       // BEAM
 void RegisterLineArrayAtom();  // LINEARRAY
+void RegisterHierarchicalClusteringAtoms();  // HAC, HAC2
+void RegisterModelClusteringAtom();  // MODCLUST

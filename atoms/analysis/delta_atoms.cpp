@@ -39,7 +39,7 @@ class DeltaAtom : public AtomOf<DeltaAtom<bSecondOrder>, KitAtom> {
  protected:
   bool Setup() override {
     if (this->IsTrial()) return true;
-    if (!TakeModelTable(*this, m_table, this->Value(kIn))) return this->Fail(L"InTable names no table with a numeric first field");
+    if (!TakeNumericTable(*this, m_table, this->Value(kIn))) return this->Fail(L"InTable names no table with a numeric first field");
     m_nSize = this->Integer(kSize);
     if (m_table->GetEntryCount() < 2 * static_cast<int64_t>(m_nSize) + 1) return this->Fail(L"InTable has fewer than 2 DeltaSize + 1 entries");
     m_bDeleteZeroes = this->Integer(kDeleteZeroes) == 1;

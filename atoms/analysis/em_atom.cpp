@@ -7,8 +7,7 @@
 
 #include "atoms/analysis/mixture_atoms.h"
 #include "atoms/analysis/mixture_model.h"
-#include "dsp/statistics/covariance_regularisation.h"
-#include "dsp/statistics/gaussian_mixture.h"
+#include "atoms/analysis/mixture_training.h"
 #include "spu/atom_registry.h"
 #include "spu/kit_atom.h"
 #include "spu/output_write.h"
@@ -48,16 +47,12 @@ class EmAtom : public AtomOf<EmAtom, KitAtom> {
 
  private:
   bool Init();
-  bool MaximisationStep();
   bool WriteTables();
 
   ItemShare<CShellTable> m_in, m_means, m_sigmas, m_members, m_weights, m_posteriors;
-  CTableMatrix m_frames, m_squares, m_memberCells, m_P;
+  CTableMatrix m_frames, m_memberCells;
   CTableMatrix m_meanCells, m_sigmaCells, m_weightCells;
-  SMixtureModel m_model;
-  SDiagonalMixture m_fit;
-  std::vector<const double*> m_columns, m_squareColumns;
-  std::vector<double> m_work;
+  CMixtureTraining m_training;
   double m_dMinVar = 0.0, m_dThreshold = 0.0, m_dLogLikelihood = 0.0;
   int32_t m_nMaxIt = 0, m_nIterations = 0;
   bool m_bDiagonal = false;
@@ -71,7 +66,7 @@ bool EmAtom::Setup() {
                                                                 {kSigma, &m_sigmas},    {kMember, &m_members},
                                                                 {kWeight, &m_weights},  {kPosterior, &m_posteriors}};
   for (const auto& table : tables)
-    if (!TakeModelTable(*this, *table.second, Value(table.first)))
+    if (!TakeNumericTable(*this, *table.second, Value(table.first)))
       return Fail(std::wstring(kInputs[static_cast<size_t>(table.first.m_nIndex)].m_pszName) +
                   L" names no table with a numeric first field");
   m_dMinVar = Number(kMinVar);
@@ -86,88 +81,15 @@ bool EmAtom::Setup() {
 bool EmAtom::Init() {
   ReadTableMatrix(*m_in, *GetOwner(), m_frames);
   ReadTableMatrix(*m_members, *GetOwner(), m_memberCells);
-  const int n = m_frames.Rows(), d = m_frames.Columns();
-  if (n == 0 || d == 0 || m_memberCells.Rows() < n) return false;
-  double largest = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double member = std::trunc(m_memberCells.At(i, 0));
-    if (!(member >= 0.0 && member < n)) return false;
-    largest = std::max(largest, member);
-  }
-  const int k = 1 + static_cast<int>(largest);
-  m_model.Resize(k, d);
-  m_squares.Resize(n, d);
-  m_columns.resize(static_cast<size_t>(d));
-  m_squareColumns.resize(static_cast<size_t>(d));
-  for (int c = 0; c < d; ++c) {
-    m_columns[static_cast<size_t>(c)] = m_frames.Column(c);
-    m_squareColumns[static_cast<size_t>(c)] = m_squares.Column(c);
-    for (int i = 0; i < n; ++i) m_squares.At(i, c) = m_frames.At(i, c) * m_frames.At(i, c);
-  }
-  std::vector<double> counts(static_cast<size_t>(k), 0.0), member(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    member[static_cast<size_t>(i)] = std::trunc(m_memberCells.At(i, 0));
-    counts[static_cast<size_t>(member[static_cast<size_t>(i)])] += 1.0;
-  }
-  for (int m = 0; m < k; ++m) {
-    const double count = counts[static_cast<size_t>(m)];
-    if (count == 0.0) return false;
-    m_model.m_weights[static_cast<size_t>(m)] = count / n;
-    double* mean = m_model.m_means.data() + static_cast<size_t>(m) * d;
-    for (int i = 0; i < n; ++i)
-      if (member[static_cast<size_t>(i)] == m)
-        for (int c = 0; c < d; ++c) mean[c] += m_frames.At(i, c);
-    for (int c = 0; c < d; ++c) mean[c] *= 1.0 / count;
-    double* sigma = m_model.m_covariances.data() + static_cast<size_t>(m) * d * d;
-    for (int a = 0; a < d; ++a)
-      for (int b = a; b < d; ++b) {
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-          if (member[static_cast<size_t>(i)] == m) sum += (m_frames.At(i, b) - mean[b]) * (m_frames.At(i, a) - mean[a]);
-        double v = sum * (1.0 / (count - 1.0));
-        if (a == b && !(v > m_dMinVar)) v = m_dMinVar;
-        if (a != b && m_bDiagonal) v = 0.0;
-        sigma[static_cast<size_t>(b) * d + a] = sigma[static_cast<size_t>(a) * d + b] = v;
-      }
-    if (!RegulariseCovariance(sigma, d, true)) return false;
-  }
-  m_P.Resize(n, k);
-  for (int i = 0; i < n; ++i) {
-    const double value = m_memberCells.At(i, 0);
-    if (value == std::trunc(value)) m_P.At(i, static_cast<int>(value)) = 1.0;
-  }
-  return true;
-}
-
-bool EmAtom::MaximisationStep() {
-  const int n = m_frames.Rows(), d = m_model.m_nDimensions, k = m_model.m_nComponents;
-  m_fit.m_nComponents = k;
-  m_fit.m_nDimensions = d;
-  m_fit.m_means.resize(m_model.m_means.size());
-  m_fit.m_variances.resize(m_model.m_means.size());
-  m_fit.m_weights.resize(m_model.m_weights.size());
-  const bool bShares = MixtureMaximisation(m_columns.data(), m_squareColumns.data(), n, m_fit, m_dMinVar, m_P.Column(0));
-  m_model.m_weights = m_fit.m_weights;
-  m_model.m_means = m_fit.m_means;
-  if (!bShares) return false;
-  for (int m = 0; m < k; ++m) {
-    double* sigma = m_model.m_covariances.data() + static_cast<size_t>(m) * d * d;
-    if (m_bDiagonal) {
-      std::fill(sigma, sigma + static_cast<size_t>(d) * d, 0.0);
-      for (int c = 0; c < d; ++c) sigma[static_cast<size_t>(c) * d + c] = m_fit.m_variances[static_cast<size_t>(m) * d + c];
-    } else if (!MixtureFullCovariance(m_columns.data(), n, d, m_P.Column(m), m_model.m_means.data() + static_cast<size_t>(m) * d,
-                                      m_dMinVar, sigma)) {
-      return false;
-    }
-  }
-  return true;
+  if (m_memberCells.Rows() < m_frames.Rows() || m_memberCells.Columns() < 1) return false;
+  return m_training.Start(m_frames, m_memberCells.Column(0), m_dMinVar, m_bDiagonal);
 }
 
 bool EmAtom::WriteTables() {
-  ModelToTables(m_model, m_weightCells, m_meanCells, m_sigmaCells);
+  ModelToTables(m_training.Model(), m_weightCells, m_meanCells, m_sigmaCells);
   return WriteTableMatrix(*m_means, *GetOwner(), m_meanCells) && WriteTableMatrix(*m_sigmas, *GetOwner(), m_sigmaCells) &&
          WriteTableMatrix(*m_weights, *GetOwner(), m_weightCells) &&
-         WriteTableMatrix(*m_posteriors, *GetOwner(), m_P);
+         WriteTableMatrix(*m_posteriors, *GetOwner(), m_training.Posteriors());
 }
 
 bool EmAtom::Compute() {
@@ -175,11 +97,9 @@ bool EmAtom::Compute() {
   m_nIterations = 0;
   if (!Init()) return Fail(L"Init() failed");
   double previous = 0.0;
-  if (MaximisationStep()) {
+  if (m_training.MaximisationStep()) {
     for (;;) {
-      if (!MixturePosteriors(m_frames, m_model, m_bDiagonal, EPosteriorRows::kFailOnEmpty, m_P, m_work,
-                             m_dLogLikelihood))
-        break;
+      if (!m_training.PosteriorStep(m_dLogLikelihood)) break;
       const double change = std::fabs(m_dLogLikelihood - previous);
       if (change < m_dThreshold || change == 0.0) break;
       if (m_nMaxIt != 0 && m_nIterations == m_nMaxIt) break;
@@ -188,7 +108,7 @@ bool EmAtom::Compute() {
       if (m_nMaxIt == 0 && m_nIterations > 0 && m_dLogLikelihood <= previous) break;
       ++m_nIterations;
       previous = m_dLogLikelihood;
-      if (!MaximisationStep()) break;
+      if (!m_training.MaximisationStep()) break;
     }
   }
   if (!WriteTables()) return Fail(L"set table entry data failed");

@@ -82,12 +82,14 @@ TEST_F(EmAtomTest, MaxItOneFollowsTheFormulas) {
 
 // Full mode keeps a negative covariance (only the diagonal is floored) and
 // writes the K d x d blocks stacked; diagonal mode writes zeros off the
-// diagonal.
+// diagonal. Steps after the first allocate only the tables' rows.
 TEST_F(EmAtomTest, CovarianceTableLayouts) {
   Tables({{0, 2}, {1, 1.2}, {2, 0.1}, {3, -1}, {10, 10}, {11, 12}, {12, 10.5}, {13, 11}}, {0, 0, 0, 0, 1, 1, 1, 1});
   auto full = Em(3, false);
   ASSERT_TRUE(full->Prepare());
-  ASSERT_EQ(full->Run(1), 1);
+  // Each step rewrites the weights, means, covariances and posteriors.
+  const int64_t rewrites = TableRewrite(2) + TableRewrite(2) + TableRewrite(4) + TableRewrite(8);
+  ASSERT_TRUE(full->RunSteady(2, nullptr, rewrites));
   Rows sigmas = Table(L"SigmaTable");
   ASSERT_EQ(sigmas.size(), 4u);
   EXPECT_LT(sigmas[0][1], 0.0);
@@ -95,7 +97,7 @@ TEST_F(EmAtomTest, CovarianceTableLayouts) {
   EXPECT_GT(sigmas[2][1], 0.0);
   auto diagonal = Em(3, true);
   ASSERT_TRUE(diagonal->Prepare());
-  ASSERT_EQ(diagonal->Run(1), 1);
+  ASSERT_TRUE(diagonal->RunSteady(2, nullptr, rewrites));
   sigmas = Table(L"SigmaTable");
   ASSERT_EQ(sigmas.size(), 4u);
   EXPECT_EQ(sigmas[0][1], 0.0);

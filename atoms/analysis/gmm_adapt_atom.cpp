@@ -48,7 +48,8 @@ class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
   ItemShare<CShellTable> m_in, m_means, m_sigmas, m_weights, m_posteriors;
   CTableMatrix m_frames, m_meanCells, m_sigmaCells, m_weightCells, m_P;
   SMixtureModel m_model;
-  std::vector<double> m_work;
+  SPosteriorWork m_work;
+  std::vector<double> m_counts, m_alpha, m_adaptedMeans, m_adaptedVariances;  // the adaptation's statistics
   double m_dRelevance = 0.0, m_dLogLikelihood = 0.0;
   int32_t m_nDiagonal = 0, m_nGetPosteriors = 0, m_nMethod = 0;
 };
@@ -65,7 +66,7 @@ bool GmmAdaptAtom::Setup() {
   const std::pair<InputId, ItemShare<CShellTable>*> tables[] = {
       {kIn, &m_in}, {kMean, &m_means}, {kSigma, &m_sigmas}, {kWeight, &m_weights}, {kPosterior, &m_posteriors}};
   for (const auto& table : tables)
-    if (!TakeModelTable(*this, *table.second, Value(table.first)))
+    if (!TakeNumericTable(*this, *table.second, Value(table.first)))
       return Refuse(std::wstring(kInputs[static_cast<size_t>(table.first.m_nIndex)].m_pszName) +
                     L" names no table with a numeric first field");
   if (!TablesFit()) return Refuse(L"the tables do not fit each other");
@@ -88,7 +89,10 @@ bool GmmAdaptAtom::Adapt() {
   if (n == 0) return false;
   if (!MixturePosteriors(m_frames, m_model, true, EPosteriorRows::kFailOnEmpty, m_P, m_work, m_dLogLikelihood))
     return false;
-  std::vector<double> counts(static_cast<size_t>(k)), alpha(static_cast<size_t>(k));
+  std::vector<double>& counts = m_counts;
+  std::vector<double>& alpha = m_alpha;
+  counts.resize(static_cast<size_t>(k));
+  alpha.resize(static_cast<size_t>(k));
   for (int m = 0; m < k; ++m) {
     double count = 0.0;
     for (int i = 0; i < n; ++i) count += m_P.At(i, m);
@@ -97,7 +101,10 @@ bool GmmAdaptAtom::Adapt() {
     alpha[static_cast<size_t>(m)] = counts[static_cast<size_t>(m)] / (counts[static_cast<size_t>(m)] + m_dRelevance);
   }
   // First and second order statistics, then the blend with the prior.
-  std::vector<double> means(m_model.m_means.size()), variances(m_model.m_means.size());
+  std::vector<double>& means = m_adaptedMeans;
+  std::vector<double>& variances = m_adaptedVariances;
+  means.resize(m_model.m_means.size());
+  variances.resize(m_model.m_means.size());
   for (int m = 0; m < k; ++m) {
     const double a = alpha[static_cast<size_t>(m)], count = counts[static_cast<size_t>(m)];
     const double* p = m_P.Column(m);

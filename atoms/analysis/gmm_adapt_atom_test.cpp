@@ -57,7 +57,8 @@ TEST_F(GmmAdaptTest, MethodZeroMovesOnlyTheMeans) {
 TEST_F(GmmAdaptTest, MethodOneWeightsSumToOneAndPosteriorsCanBeLeftOut) {
   auto h = Adapt(1, 0);
   ASSERT_TRUE(h->Prepare());
-  ASSERT_EQ(h->Run(1), 1);
+  // Adapted again and again; each step rewrites the four tables.
+  ASSERT_TRUE(h->RunSteady(3, nullptr, 2 * (3 * TableRewrite(2) + TableRewrite(1))));
   const Rows weights = Table(L"WTable");
   EXPECT_NEAR(weights[0][0] + weights[1][0], 1.0, 1e-15);
   const Rows variances = Table(L"SigmaTable");

@@ -47,7 +47,7 @@ class GmmDensityAtom : public AtomOf<GmmDensityAtom, KitAtom> {
   ItemShare<CShellTable> m_means, m_sigmas, m_weights, m_posteriors;
   CTableMatrix m_meanCells, m_sigmaCells, m_weightCells, m_posteriorCells;
   SMixtureModel m_model;
-  std::vector<double> m_work;
+  SPosteriorWork m_work;
   double m_dLogLikelihood = 0.0;
   bool m_bDiagonal = false;
   bool m_bDivByLength = false;
@@ -74,11 +74,11 @@ bool GmmDensityAtom::Setup() {
   ShapeScalar(kLogLikelihood, std::trunc(m_dLogLikelihood));
   if (IsTrial()) return true;
   if (!LoadFrames(Value(kIn))) return Fail(L"InTable holds no frames");
-  if (!TakeModelTable(*this, m_means, Value(kMean))) return Fail(L"MeanTable names no table with a numeric first field");
-  if (!TakeModelTable(*this, m_sigmas, Value(kSigma)))
+  if (!TakeNumericTable(*this, m_means, Value(kMean))) return Fail(L"MeanTable names no table with a numeric first field");
+  if (!TakeNumericTable(*this, m_sigmas, Value(kSigma)))
     return Fail(L"SigmaTable names no table with a numeric first field");
-  if (!TakeModelTable(*this, m_weights, Value(kWeight))) return Fail(L"WTable names no table with a numeric first field");
-  if (!TakeModelTable(*this, m_posteriors, Value(kPosterior)))
+  if (!TakeNumericTable(*this, m_weights, Value(kWeight))) return Fail(L"WTable names no table with a numeric first field");
+  if (!TakeNumericTable(*this, m_posteriors, Value(kPosterior)))
     return Fail(L"APosterioriTable names no table with a numeric first field");
   m_bDiagonal = Integer(kDiagonal) == 1;
   m_bDivByLength = Integer(kDivByLength) == 1;

@@ -38,7 +38,7 @@ TEST_F(GmmDensityTest, MatchesTheDirectDensity) {
     for (const bool divide : {false, true}) {
       auto h = Density(diagonal, divide);
       ASSERT_TRUE(h->Prepare());
-      ASSERT_EQ(h->Run(2), 2);
+      ASSERT_TRUE(h->RunSteady(2, nullptr, TableRewrite(3)));  // the posteriors' rows
       double want = 0;
       const Rows posteriors = TableRows(*m_tables[L"APosterioriTable"]);
       ASSERT_EQ(posteriors.size(), 3u);

@@ -41,6 +41,10 @@ inline Rows TableRows(const CShellTable& table) {
   return rows;
 }
 
+// What a step allocates to rewrite a table: a block of cells per row and the
+// regrowth of the table's lists of rows, which RunSteady allows.
+constexpr int64_t TableRewrite(int64_t rows) { return rows + 4; }
+
 // Registers the program's atoms for each test and forgets them after; keeps
 // the tables a test names.
 class MixtureAtoms : public testing::Test {
@@ -48,7 +52,10 @@ class MixtureAtoms : public testing::Test {
   MixtureAtoms() { RegisterAnalysisAtoms(); }
   ~MixtureAtoms() override { DeleteAtomPrototypes(); }
 
+  // A table under the name; one the name had before stays until the test
+  // ends, as a harness may still hold it.
   CShellTable& AddTable(const std::wstring& name, int fields, const Rows& rows = {}) {
+    if (m_tables[name]) m_retired.push_back(std::move(m_tables[name]));
     m_tables[name] = NumericTable(fields, rows);
     return *m_tables[name];
   }
@@ -61,4 +68,5 @@ class MixtureAtoms : public testing::Test {
     return h;
   }
   std::map<std::wstring, std::unique_ptr<CShellTable>> m_tables;
+  std::vector<std::unique_ptr<CShellTable>> m_retired;
 };

@@ -13,7 +13,7 @@ void SMixtureModel::Resize(int components, int dimensions) {
   m_covariances.assign(k * d * d, 0.0);
 }
 
-bool TakeModelTable(const AtomBase& atom, ItemShare<CShellTable>& table, const CShellData* pName) {
+bool TakeNumericTable(const AtomBase& atom, ItemShare<CShellTable>& table, const CShellData* pName) {
   return table.Take(atom, pName) && table->AreFieldsNumeric(0, 1);
 }
 
@@ -52,48 +52,56 @@ void ModelToTables(const SMixtureModel& model, CTableMatrix& weights, CTableMatr
 
 namespace {
 
-bool DiagonalLogDensities(const double* const* columns, int n, const SMixtureModel& model, double* out) {
+bool DiagonalLogDensities(const double* const* columns, int n, const SMixtureModel& model, SPosteriorWork& work,
+                          double* out) {
   const int k = model.m_nComponents, d = model.m_nDimensions;
-  SDiagonalMixture diagonal{k, d, model.m_means, std::vector<double>(static_cast<size_t>(k) * d), model.m_weights};
-  std::vector<double> inverse(diagonal.m_variances.size()), constants(static_cast<size_t>(k));
+  SDiagonalMixture& diagonal = work.m_diagonal;
+  diagonal.m_nComponents = k;
+  diagonal.m_nDimensions = d;
+  diagonal.m_means = model.m_means;
+  diagonal.m_weights = model.m_weights;
+  diagonal.m_variances.resize(static_cast<size_t>(k) * d);
+  work.m_inverseVariances.resize(diagonal.m_variances.size());
+  work.m_constants.resize(static_cast<size_t>(k));
   for (int m = 0; m < k; ++m)
     for (int c = 0; c < d; ++c) {
       const size_t at = static_cast<size_t>(m) * d + c;
       diagonal.m_variances[at] = model.m_covariances[(static_cast<size_t>(m) * d + c) * d + c];
-      inverse[at] = 1.0 / diagonal.m_variances[at];
+      work.m_inverseVariances[at] = 1.0 / diagonal.m_variances[at];
     }
-  if (!MixtureLogConstants(diagonal, constants.data())) return false;
-  MixtureLogDensities(columns, n, d, k, diagonal.m_means.data(), inverse.data(), constants.data(), out);
+  if (!MixtureLogConstants(diagonal, work.m_constants.data())) return false;
+  MixtureLogDensities(columns, n, d, k, diagonal.m_means.data(), work.m_inverseVariances.data(),
+                      work.m_constants.data(), out);
   return true;
 }
 
 }  // namespace
 
 bool MixturePosteriors(const CTableMatrix& frames, const SMixtureModel& model, bool diagonal, EPosteriorRows empty,
-                       CTableMatrix& posteriors, std::vector<double>& work, double& logLikelihood) {
+                       CTableMatrix& posteriors, SPosteriorWork& work, double& logLikelihood) {
   const int n = frames.Rows(), d = model.m_nDimensions, k = model.m_nComponents;
   logLikelihood = 0.0;
   posteriors.Resize(n, k);
   if (n == 0 || k == 0) return true;
-  std::vector<const double*> columns(static_cast<size_t>(d));
-  for (int c = 0; c < d; ++c) columns[static_cast<size_t>(c)] = frames.Column(c);
+  work.m_columns.resize(static_cast<size_t>(d));
+  for (int c = 0; c < d; ++c) work.m_columns[static_cast<size_t>(c)] = frames.Column(c);
   double* out = posteriors.Column(0);
   const bool bDensities =
-      diagonal ? DiagonalLogDensities(columns.data(), n, model, out)
-               : FullMixtureLogDensities(columns.data(), n, d, k, model.m_weights.data(), model.m_means.data(),
+      diagonal ? DiagonalLogDensities(work.m_columns.data(), n, model, work, out)
+               : FullMixtureLogDensities(work.m_columns.data(), n, d, k, model.m_weights.data(), model.m_means.data(),
                                          model.m_covariances.data(), out);
   if (!bDensities) return false;
   for (int i = 0; i < n * k; ++i)
     if (std::isnan(out[i])) return false;
-  work.resize(4 * static_cast<size_t>(n));
-  double* logSums = work.data();
-  double* explained = work.data() + 3 * static_cast<size_t>(n);
+  work.m_rows.resize(4 * static_cast<size_t>(n));
+  double* logSums = work.m_rows.data();
+  double* explained = work.m_rows.data() + 3 * static_cast<size_t>(n);
   for (int i = 0; i < n; ++i) {
     explained[i] = 0.0;
     for (int m = 0; m < k; ++m)
       if (out[static_cast<size_t>(m) * n + i] > -INFINITY) explained[i] = 1.0;
   }
-  LogNormalise(out, k, n, n, logSums, work.data() + n);
+  LogNormalise(out, k, n, n, logSums, work.m_rows.data() + n);
   for (int i = 0; i < n; ++i) {
     if (explained[i] == 0.0) {
       // Every density of this frame is 0 (all components of weight 0).

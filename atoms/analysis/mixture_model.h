@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "dsp/statistics/gaussian_mixture.h"
 #include "spu/item_share.h"
 #include "spu/table_matrix.h"
 
@@ -23,7 +24,7 @@ struct SMixtureModel {
 
 // Takes a share of the TABLE item the value names; false unless it exists
 // and its first field is numeric.
-bool TakeModelTable(const AtomBase& atom, ItemShare<CShellTable>& table, const CShellData* pName);
+bool TakeNumericTable(const AtomBase& atom, ItemShare<CShellTable>& table, const CShellData* pName);
 
 // The model from a weight, a mean and a full-layout covariance table
 // (K rows, K rows of d fields, K d rows of d fields); false when their sizes
@@ -39,11 +40,19 @@ enum class EPosteriorRows {
   kZeroOnEmpty,  // its posteriors become 0 and the log-likelihood -inf
 };
 
+// What the posterior step works in beside its inputs, kept from step to
+// step so that a steady step allocates nothing.
+struct SPosteriorWork {
+  std::vector<const double*> m_columns;
+  SDiagonalMixture m_diagonal;
+  std::vector<double> m_inverseVariances, m_constants, m_rows;
+};
+
 // Posteriors of every component for every frame (frames: N columns values
 // per dimension; posteriors N x K, column k for component k) and the
 // log-likelihood, in the log domain so that frames far from every component
 // keep their shares. Diagonal uses only the covariances' diagonals. False
 // when a variance is not positive, a determinant is 0 or a value is not a
-// number. work: resized to what the step needs.
+// number.
 bool MixturePosteriors(const CTableMatrix& frames, const SMixtureModel& model, bool diagonal, EPosteriorRows empty,
-                       CTableMatrix& posteriors, std::vector<double>& work, double& logLikelihood);
+                       CTableMatrix& posteriors, SPosteriorWork& work, double& logLikelihood);

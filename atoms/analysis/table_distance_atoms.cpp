@@ -23,9 +23,9 @@ class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
  protected:
   bool Setup() override {
     if (IsTrial()) return true;
-    if (!TakeModelTable(*this, m_in, Value(kIn))) return Fail(L"InTable names no table with a numeric first field");
-    if (!TakeModelTable(*this, m_means, Value(kMean))) return Fail(L"MeanTable names no table with a numeric first field");
-    if (!TakeModelTable(*this, m_deviations, Value(kDeviation)))
+    if (!TakeNumericTable(*this, m_in, Value(kIn))) return Fail(L"InTable names no table with a numeric first field");
+    if (!TakeNumericTable(*this, m_means, Value(kMean))) return Fail(L"MeanTable names no table with a numeric first field");
+    if (!TakeNumericTable(*this, m_deviations, Value(kDeviation)))
       return Fail(L"SDTable names no table with a numeric first field");
     m_bDivide = Integer(kDivSd) == 1;
     return true;
@@ -64,9 +64,9 @@ class ConvertLl2DistAtom : public AtomOf<ConvertLl2DistAtom, KitAtom> {
  protected:
   bool Setup() override {
     if (IsTrial()) return true;
-    if (!TakeModelTable(*this, m_in, Value(kIn))) return Fail(L"InTable names no table with a numeric first field");
+    if (!TakeNumericTable(*this, m_in, Value(kIn))) return Fail(L"InTable names no table with a numeric first field");
     if (m_in->GetFieldCount(false) != m_in->GetEntryCount()) return Fail(L"InTable is not square");
-    if (!TakeModelTable(*this, m_out, Value(kOut))) return Fail(L"OutTable names no table with a numeric first field");
+    if (!TakeNumericTable(*this, m_out, Value(kOut))) return Fail(L"OutTable names no table with a numeric first field");
     return true;
   }
   bool Compute() override {

@@ -78,8 +78,11 @@ void LuSolve(double* const* lines, int n, const int* permutation, double* b) {
 }
 
 bool MatrixDeterminant(double** columns, int n, double* determinant, bool nonZeroPivotsOnly) {
-  std::vector<int> permutation(std::max(n, 0));
-  std::vector<double> scale(std::max(n, 0));
+  // Kept per thread, so that a caller inverting in every step allocates nothing.
+  thread_local std::vector<int> permutation;
+  thread_local std::vector<double> scale;
+  permutation.assign(static_cast<size_t>(std::max(n, 0)), 0);
+  scale.assign(static_cast<size_t>(std::max(n, 0)), 0.0);
   // On failure the determinant keeps the sign reached so far.
   if (!LuDecompose(columns, n, permutation.data(), scale.data(), determinant, true)) return false;
   for (int i = n - 1; i >= 0; --i) {
@@ -90,8 +93,10 @@ bool MatrixDeterminant(double** columns, int n, double* determinant, bool nonZer
 
 bool MatrixInverse(double** columns, int n, double** result) {
   if (n < 1) return true;
-  std::vector<int> permutation(n);
-  std::vector<double> column(n);
+  thread_local std::vector<int> permutation;
+  thread_local std::vector<double> column;
+  permutation.assign(static_cast<size_t>(n), 0);
+  column.assign(static_cast<size_t>(n), 0.0);
   double sign = 1.0;
   // A lenient decomposition would turn a zero pivot into a huge inverse, and
   // so would a pivot that is only rounding noise: measured against its line's

@@ -8,10 +8,13 @@
 
 namespace {
 
-std::vector<double*> ColumnPointers(double* matrix, int d) {
-  std::vector<double*> columns(static_cast<size_t>(d));
-  for (int c = 0; c < d; ++c) columns[static_cast<size_t>(c)] = matrix + static_cast<size_t>(c) * d;
-  return columns;
+// The matrix and its column pointers copied into the buffers, which are
+// kept per thread by the callers so that a steady caller allocates nothing.
+double** CopyWithColumns(const double* matrix, int d, std::vector<double>& work, std::vector<double*>& columns) {
+  work.assign(matrix, matrix + static_cast<size_t>(d) * d);
+  columns.resize(static_cast<size_t>(d));
+  for (int c = 0; c < d; ++c) columns[static_cast<size_t>(c)] = work.data() + static_cast<size_t>(c) * d;
+  return columns.data();
 }
 
 void AddToDiagonal(double* matrix, int d, double value) {
@@ -23,10 +26,10 @@ void AddToDiagonal(double* matrix, int d, double value) {
 double SquareDeterminant(const double* matrix, int d) {
   if (d == 1) return matrix[0];
   if (d == 2) return matrix[0] * matrix[3] - matrix[1] * matrix[2];
-  std::vector<double> work(matrix, matrix + static_cast<size_t>(d) * d);
-  std::vector<double*> columns = ColumnPointers(work.data(), d);
+  thread_local std::vector<double> work;
+  thread_local std::vector<double*> columns;
   double determinant = 0.0;
-  return MatrixDeterminant(columns.data(), d, &determinant, false) ? determinant : 0.0;
+  return MatrixDeterminant(CopyWithColumns(matrix, d, work, columns), d, &determinant, false) ? determinant : 0.0;
 }
 
 bool InvertSquare(double* matrix, int d) {
@@ -45,11 +48,10 @@ bool InvertSquare(double* matrix, int d) {
     matrix[3] = a / determinant;
     return true;
   }
-  std::vector<double> work(matrix, matrix + static_cast<size_t>(d) * d);
-  std::vector<double> inverse(work.size());
-  std::vector<double*> columns = ColumnPointers(work.data(), d);
-  std::vector<double*> result = ColumnPointers(inverse.data(), d);
-  if (!MatrixInverse(columns.data(), d, result.data())) return false;
+  thread_local std::vector<double> work, inverse;
+  thread_local std::vector<double*> columns, result;
+  double** pColumns = CopyWithColumns(matrix, d, work, columns);
+  if (!MatrixInverse(pColumns, d, CopyWithColumns(matrix, d, inverse, result))) return false;
   std::copy(inverse.begin(), inverse.end(), matrix);
   return true;
 }

@@ -15,6 +15,10 @@ namespace {
 // results stay in the first two cache levels.
 constexpr int kBlock = 256;
 
+// The kernels' scratch vectors are kept per thread (thread_local), so that a
+// caller training or scoring step after step allocates nothing once they
+// have grown.
+
 }  // namespace
 
 bool MixtureLogConstants(const SDiagonalMixture& mixture, double* logWeights) {
@@ -80,7 +84,9 @@ void LogNormalise(double* values, int count, int n, int stride, double* logSums,
 EExpectation MixtureExpectation(const double* const* columns, int n, const SDiagonalMixture& mixture, double floor,
                                 double* responsibilities, double* work, double& logLikelihood) {
   const int count = mixture.m_nComponents, d = mixture.m_nDimensions;
-  std::vector<double> constants(count), inverse(mixture.m_variances.size());
+  thread_local std::vector<double> constants, inverse;
+  constants.assign(static_cast<size_t>(count), 0.0);
+  inverse.assign(mixture.m_variances.size(), 0.0);
   if (!MixtureLogConstants(mixture, constants.data())) return EExpectation::kVarianceNotPositive;
   for (size_t j = 0; j < inverse.size(); ++j) {
     const double v = mixture.m_variances[j];
@@ -100,7 +106,10 @@ EExpectation MixtureExpectation(const double* const* columns, int n, const SDiag
 bool MixtureMaximisation(const double* const* columns, const double* const* squares, int n, SDiagonalMixture& mixture,
                          double floor, const double* responsibilities) {
   const int count = mixture.m_nComponents, d = mixture.m_nDimensions;
-  std::vector<double> shares(count), sums(static_cast<size_t>(count) * d, 0.0), squareSums(sums.size(), 0.0);
+  thread_local std::vector<double> shares, sums, squareSums;
+  shares.assign(static_cast<size_t>(count), 0.0);
+  sums.assign(static_cast<size_t>(count) * d, 0.0);
+  squareSums.assign(sums.size(), 0.0);
   double total = 0.0;
   for (int k = 0; k < count; ++k) {
     vec::Sum<double>(std::span<const double>(responsibilities + static_cast<size_t>(k) * n, n), shares[k]);
@@ -136,7 +145,9 @@ bool MixtureMaximisation(const double* const* columns, const double* const* squa
 bool FullMixtureLogDensities(const double* const* columns, int n, int d, int count, const double* weights,
                              const double* means, const double* covariances, double* out) {
   const size_t cells = static_cast<size_t>(d) * d;
-  std::vector<double> inverse(cells), centred(static_cast<size_t>(d) * kBlock);
+  thread_local std::vector<double> inverse, centred;
+  inverse.assign(cells, 0.0);
+  centred.assign(static_cast<size_t>(d) * kBlock, 0.0);
   const double base = d * std::log(2.0 * std::numbers::pi);
   for (int k = 0; k < count; ++k) {
     const double* covariance = covariances + k * cells;
@@ -172,7 +183,8 @@ bool MixtureFullCovariance(const double* const* columns, int n, int d, const dou
                            const double* mean, double floor, double* covariance) {
   double share = 0.0;
   vec::Sum<double>(std::span<const double>(responsibilities, static_cast<size_t>(n)), share);
-  std::vector<double> weighted(static_cast<size_t>(n));
+  thread_local std::vector<double> weighted;
+  weighted.resize(static_cast<size_t>(n));
   for (int b = 0; b < d; ++b) {
     for (int i = 0; i < n; ++i) weighted[static_cast<size_t>(i)] = responsibilities[i] * columns[b][i];
     for (int a = b; a < d; ++a) {

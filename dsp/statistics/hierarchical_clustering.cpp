@@ -1,6 +1,8 @@
 #include "dsp/statistics/hierarchical_clustering.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -34,13 +36,26 @@ double Updated(ELinkage rule, double dki, double dkj, double dij, double ni, dou
       return (ni * dki + nj * dkj) / (ni + nj) - dij * ni * nj / ((ni + nj) * (ni + nj));
     case ELinkage::kWard:
       return ((ni + nk) * dki + (nj + nk) * dkj - nk * dij) / (ni + nj + nk);
+    case ELinkage::kNone:
+      break;
   }
   return dkj;
 }
 
+// The state of one clustering beside the matrix.
+struct SClusteringState {
+  std::vector<char> m_active;
+  std::vector<double> m_size;
+  std::vector<SNearest> m_nearest;
+};
+
 class CClustering {
  public:
-  CClustering(double* d, int n) : m_d(d), m_n(n), m_active(n, 1), m_size(n, 1.0), m_nearest(n) {
+  CClustering(double* d, int n, SClusteringState& state)
+      : m_d(d), m_n(n), m_active(state.m_active), m_size(state.m_size), m_nearest(state.m_nearest) {
+    m_active.assign(static_cast<size_t>(n), 1);
+    m_size.assign(static_cast<size_t>(n), 1.0);
+    m_nearest.assign(static_cast<size_t>(n), SNearest{});
     for (int i = 1; i < n; ++i) Rescan(i);
   }
 
@@ -61,19 +76,34 @@ class CClustering {
 
   const SNearest& Nearest(int i) const { return m_nearest[i]; }
 
-  void Merge(int i, int j, ELinkage rule) {
+  // Merges i into j and returns the row with the closest pair after it (as
+  // ClosestRow). One pass over the clusters: the rows above j change only
+  // in their entry j, which the pass has just written when it reaches them,
+  // so each one's nearest neighbour is final once passed.
+  int Merge(int i, int j, ELinkage rule) {
     m_active[i] = 0;
     const double ni = m_size[i], nj = m_size[j], dij = At(i, j);
+    SNearest nearestOfJ;
+    int row = -1;
+    double best = DBL_MAX;
     for (int k = 0; k < m_n; ++k) {
-      if (!m_active[k] || k == j) continue;
-      const double d = Updated(rule, At(k, i), At(k, j), dij, ni, nj, m_size[k]);
-      At(k, j) = At(j, k) = d;
+      if (!m_active[k]) continue;
+      if (k == j) {
+        m_nearest[j] = nearestOfJ;
+      } else {
+        const double d = Updated(rule, At(k, i), At(k, j), dij, ni, nj, m_size[k]);
+        At(k, j) = At(j, k) = d;
+        if (k > j) Refresh(k, j, i, d);
+        else if (d < nearestOfJ.m_dDistance) nearestOfJ = {d, k};
+      }
+      const SNearest& nearest = m_nearest[k];
+      if (nearest.m_nColumn >= 0 && nearest.m_dDistance < best) {
+        best = nearest.m_dDistance;
+        row = k;
+      }
     }
     m_size[j] = ni + nj;
-    Rescan(j);
-    for (int r = j + 1; r < m_n; ++r) {
-      if (m_active[r]) Refresh(r, j, i);
-    }
+    return row;
   }
 
  private:
@@ -86,10 +116,10 @@ class CClustering {
     m_nearest[i] = best;
   }
 
-  // Row r after the merge of i into j: its entry j changed, its entry i left.
-  void Refresh(int r, int j, int i) {
+  // Row r after the merge of i into j: its entry j changed to d, its entry
+  // i left.
+  void Refresh(int r, int j, int i, double d) {
     SNearest& best = m_nearest[r];
-    const double d = At(j, r);
     if (best.m_nColumn == i) {
       Rescan(r);
     } else if (best.m_nColumn == j) {
@@ -102,22 +132,77 @@ class CClustering {
 
   double* m_d;
   int m_n;
-  std::vector<char> m_active;
-  std::vector<double> m_size;
-  std::vector<SNearest> m_nearest;
+  std::vector<char>& m_active;
+  std::vector<double>& m_size;
+  std::vector<SNearest>& m_nearest;
 };
 
 }  // namespace
 
 int AgglomerativeClustering(double* d, int n, ELinkage rule, SLinkageStep* steps) {
   if (n < 2) return 0;
-  CClustering clustering(d, n);
+  thread_local SClusteringState state;
+  CClustering clustering(d, n, state);
+  int i = clustering.ClosestRow();
   for (int s = 0; s < n - 1; ++s) {
-    const int i = clustering.ClosestRow();
     if (i < 0) return s;
     const SNearest nearest = clustering.Nearest(i);
     steps[s] = {i, nearest.m_nColumn, nearest.m_dDistance};
-    clustering.Merge(i, nearest.m_nColumn, rule);
+    i = clustering.Merge(i, nearest.m_nColumn, rule);
   }
   return n - 1;
+}
+
+namespace {
+
+// Follows the steps as pointers from the merged index to the survivor; false
+// (labels of no use) unless every step merges two objects still unmerged
+// into the smaller, as the clustering does.
+bool PointToSurvivors(const SLinkageStep* steps, int merges, int n, double* labels) {
+  for (int t = 0; t < n; ++t) labels[t] = t;
+  for (int s = 0; s < merges; ++s) {
+    const int i = steps[s].m_nMerged, j = steps[s].m_nSurvivor;
+    if (j < 0 || i <= j || i >= n || labels[i] != i || labels[j] != j) return false;
+    labels[i] = j;
+  }
+  // Each pointer leads to a smaller index, whose label is already final.
+  for (int t = 0; t < n; ++t) labels[t] = labels[static_cast<int>(labels[t])];
+  return true;
+}
+
+}  // namespace
+
+void CutLinkage(const SLinkageStep* steps, int merges, int n, double* labels) {
+  if (PointToSurvivors(steps, merges, n, labels)) return;
+  for (int t = 0; t < n; ++t) labels[t] = t;
+  for (int s = 0; s < merges; ++s) {
+    const double merged = steps[s].m_nMerged, survivor = steps[s].m_nSurvivor;
+    for (int t = 0; t < n; ++t)
+      if (labels[t] == merged) labels[t] = survivor;
+  }
+}
+
+bool RenumberLabels(double* labels, int n, int k, double* counts) {
+  if (counts) std::fill(counts, counts + k, 0.0);
+  for (int i = 0; i < n; ++i) labels[i] = -labels[i] - 1.0;
+  long long renumbered = 0;
+  for (int c = k - 1; c >= 0; --c) {
+    double smallest = INFINITY;
+    bool any = false;
+    for (int i = 0; i < n; ++i)
+      if (!std::isnan(labels[i]) && (!any || labels[i] < smallest)) smallest = labels[i], any = true;
+    if (!any) return false;
+    long long members = 0;
+    for (int i = 0; i < n; ++i)
+      if (labels[i] == smallest) labels[i] = c, ++members;
+    renumbered += members;
+    if (counts) counts[c] = static_cast<double>(members);
+  }
+  return renumbered == n;
+}
+
+void NumberClusters(double* labels, int n, int k) {
+  if (n < 1) return;
+  const double largest = *std::max_element(labels, labels + n);
+  if (k != largest + 1 && largest != 0) RenumberLabels(labels, n, k, nullptr);
 }

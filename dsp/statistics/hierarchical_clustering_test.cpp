@@ -90,4 +90,48 @@ TEST(HierarchicalClusteringTest, UnmergeableDistancesEndTheRun) {
   }
 }
 
+TEST(ClusterLabelsTest, RenumberingKeepsTheOrderOfOldLabelsAndNeedsExactlyK) {
+  const struct {
+    std::vector<double> m_labels;
+    int m_nK;
+    bool m_bOk;
+    std::vector<double> m_want;
+  } cases[] = {
+      {{7, 3, 7, 5}, 3, true, {2, 0, 2, 1}},
+      {{7, 3, 7, 5}, 2, false, {}},
+      {{7, 3, 7, 5}, 4, false, {}},
+      {{-1, 5}, 2, true, {0, 1}},
+      {{-2, 5}, 2, false, {}},  // -2 becomes 1, the value 5 takes first
+      {{1, std::nan("")}, 1, false, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> labels = c.m_labels;
+    std::vector<double> counts(c.m_nK);
+    EXPECT_EQ(RenumberLabels(labels.data(), static_cast<int>(labels.size()), c.m_nK, counts.data()), c.m_bOk);
+    if (c.m_bOk) {
+      EXPECT_EQ(labels, c.m_want);
+    }
+  }
+}
+
+// Steps as the clustering makes them and steps of any other form relabel
+// alike: every object labelled with the merged index takes the survivor's.
+TEST(ClusterLabelsTest, CuttingRelabelsMergedObjects) {
+  const struct {
+    std::vector<SLinkageStep> m_steps;
+    std::vector<double> m_want;
+  } cases[] = {
+      {{{1, 0, 1}, {3, 2, 1}, {2, 0, 2}}, {0, 0, 0, 0, 4}},
+      {{{4, 3, 1}, {3, 1, 1}}, {0, 1, 2, 1, 1}},
+      {{{1, 3, 1}, {3, 0, 1}}, {0, 0, 2, 0, 4}},  // the survivor above the merged index
+      {{{2, 0, 1}, {2, 1, 1}}, {0, 1, 0, 3, 4}},  // an index merged twice: its label left with the first
+      {{{7, 0, 1}, {1, 1, 1}}, {0, 1, 2, 3, 4}},  // outside the objects, or onto itself
+  };
+  for (const auto& c : cases) {
+    std::vector<double> labels(5, -1.0);
+    CutLinkage(c.m_steps.data(), static_cast<int>(c.m_steps.size()), 5, labels.data());
+    EXPECT_EQ(labels, c.m_want);
+  }
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-CLabelGroups::CLabelGroups(int count) : m_nCount(count) {
+#include "dsp/statistics/hierarchical_clustering.h"
+
+CLabelGroups::CLabelGroups(int count) {
   for (int t = 0; t < count; ++t) m_members.emplace_hint(m_members.end(), t, std::vector<int>{t});
 }
 
@@ -22,51 +24,15 @@ void CLabelGroups::Write(double* labels) const {
   }
 }
 
-void CutLinkage(const CNumMatrix& linkage, int merges, double* labels) {
-  CLabelGroups groups(linkage.GetRows() + 1);
-  for (int s = 0; s < merges; ++s) {
-    groups.Merge(TruncatedOption(linkage.GetAt(s, 0)), TruncatedOption(linkage.GetAt(s, 1)));
-  }
-  groups.Write(labels);
-}
-
-// The values are held grouped by value, so each step takes the smallest group
-// at once; a group renumbered to a value that others still hold joins them,
-// as it would in a scan for equal values.
-bool RenumberLabels(double* labels, int n, int k, double* counts) {
-  if (counts) std::fill(counts, counts + k, 0.0);
-  std::map<double, std::vector<int>> groups;
-  for (int i = 0; i < n; ++i) {
-    labels[i] = -labels[i] - 1.0;
-    if (!std::isnan(labels[i])) groups[labels[i]].push_back(i);
-  }
-  long long renumbered = 0;
-  bool complete = true;
-  for (int c = k - 1; c >= 0 && complete; --c) {
-    if (groups.empty()) {
-      complete = false;
-      break;
-    }
-    std::vector<int> smallest = std::move(groups.begin()->second);
-    groups.erase(groups.begin());
-    renumbered += static_cast<long long>(smallest.size());
-    if (counts) counts[c] = static_cast<double>(smallest.size());
-    std::vector<int>& into = groups[c];
-    if (into.size() < smallest.size()) into.swap(smallest);
-    into.insert(into.end(), smallest.begin(), smallest.end());
-  }
-  for (const auto& [value, members] : groups) {
-    for (int i : members) labels[i] = value;
-  }
-  return complete && renumbered == n;
-}
-
 namespace {
 
 bool CutIntoClusters(const CNumMatrix& linkage, int k, CNumMatrix& result) {
   const int n = linkage.GetRows() + 1;
   if (k < 2 || k > n || !result.Create(n, 1)) return false;
-  CutLinkage(linkage, n - k, Elements(result));
+  std::vector<SLinkageStep> steps(static_cast<size_t>(n - k));
+  for (int s = 0; s < n - k; ++s)
+    steps[s] = {TruncatedOption(linkage.GetAt(s, 0)), TruncatedOption(linkage.GetAt(s, 1)), linkage.GetAt(s, 2)};
+  CutLinkage(steps.data(), n - k, n, Elements(result));
   return RenumberLabels(Elements(result), n, k, nullptr);
 }
 

@@ -19,19 +19,8 @@ class CLabelGroups {
   void Write(double* labels) const;
 
  private:
-  int m_nCount;
   std::map<int, std::vector<int>> m_members;  // label -> objects
 };
-
-// The labels after the first `merges` rows of the linkage (rows x 3).
-void CutLinkage(const CNumMatrix& linkage, int merges, double* labels);
-
-// Renumbers n labels in place into 0..k-1: the k distinct old labels in
-// ascending order (exactly: every x becomes -x - 1, then k times the
-// smallest value becomes the next number downwards from k - 1). counts, when
-// given, receives the members of every number (k values). True when every
-// label was renumbered exactly once, which needs exactly k distinct labels.
-bool RenumberLabels(double* labels, int n, int k, double* counts);
 
 // Cutting a linkage into k labelled clusters, or listing the members of one
 // cluster of a label vector (as indices or as rows of a data matrix); the

@@ -79,30 +79,6 @@ TEST_F(ClusteringFunctionsTest, CutsAndMembers) {
                       });
 }
 
-TEST(RenumberLabelsTest, KeepsTheOrderOfOldLabelsAndNeedsExactlyK) {
-  const struct {
-    std::vector<double> m_labels;
-    int m_nK;
-    bool m_bOk;
-    std::vector<double> m_want;
-  } cases[] = {
-      {{7, 3, 7, 5}, 3, true, {2, 0, 2, 1}},
-      {{7, 3, 7, 5}, 2, false, {}},
-      {{7, 3, 7, 5}, 4, false, {}},
-      {{-1, 5}, 2, true, {0, 1}},
-      {{-2, 5}, 2, false, {}},  // -2 becomes 1, the value 5 takes first
-      {{1, std::nan("")}, 1, false, {}},
-  };
-  for (const auto& c : cases) {
-    std::vector<double> labels = c.m_labels;
-    std::vector<double> counts(c.m_nK);
-    EXPECT_EQ(RenumberLabels(labels.data(), static_cast<int>(labels.size()), c.m_nK, counts.data()), c.m_bOk);
-    if (c.m_bOk) {
-      EXPECT_EQ(labels, c.m_want);
-    }
-  }
-}
-
 TEST_F(ClusteringFunctionsTest, ModelSelectionScoresAndHandsBack) {
   m_eval.SetExpression(L"ModClust(x, tree, scores, 1, 2, 4)");
   ASSERT_TRUE(m_eval.Evaluate());
