@@ -23,6 +23,7 @@ void RegisterAnalysisAtoms() {
   RegisterOrderSpectrumAtom();
   RegisterSpectralBandAtom();
   RegisterOrderBandAtom();
+  RegisterOrderAngleAtom();
   RegisterMfccAtom();
   RegisterPeriodicityAtom();
   RegisterMixtureAtoms();

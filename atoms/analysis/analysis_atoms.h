@@ -31,6 +31,7 @@ void RegisterEventRecorderAtom();
 void RegisterOrderSpectrumAtom();
 void RegisterSpectralBandAtom();
 void RegisterOrderBandAtom();
+void RegisterOrderAngleAtom();
 // One per family, called from RegisterAnalysisAtoms.
 void RegisterMfccAtom();
 void RegisterPeriodicityAtom();
