@@ -24,6 +24,7 @@ void RegisterAnalysisAtoms() {
   RegisterSpectralBandAtom();
   RegisterOrderBandAtom();
   RegisterOrderAngleAtom();
+  RegisterOrderFilterAtom();
   RegisterMfccAtom();
   RegisterPeriodicityAtom();
   RegisterMixtureAtoms();

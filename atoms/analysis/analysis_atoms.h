@@ -32,6 +32,7 @@ void RegisterOrderSpectrumAtom();
 void RegisterSpectralBandAtom();
 void RegisterOrderBandAtom();
 void RegisterOrderAngleAtom();
+void RegisterOrderFilterAtom();
 // One per family, called from RegisterAnalysisAtoms.
 void RegisterMfccAtom();
 void RegisterPeriodicityAtom();
