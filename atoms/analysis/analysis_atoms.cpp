@@ -25,6 +25,7 @@ void RegisterAnalysisAtoms() {
   RegisterOrderBandAtom();
   RegisterOrderAngleAtom();
   RegisterOrderFilterAtom();
+  RegisterOrderBlockAtoms();
   RegisterMfccAtom();
   RegisterPeriodicityAtom();
   RegisterMixtureAtoms();

@@ -33,6 +33,7 @@ void RegisterSpectralBandAtom();
 void RegisterOrderBandAtom();
 void RegisterOrderAngleAtom();
 void RegisterOrderFilterAtom();
+void RegisterOrderBlockAtoms();  // ORDERFFT, ORDERPHAS
 // One per family, called from RegisterAnalysisAtoms.
 void RegisterMfccAtom();
 void RegisterPeriodicityAtom();
