@@ -26,6 +26,7 @@ void RegisterAnalysisAtoms() {
   RegisterOrderAngleAtom();
   RegisterOrderFilterAtom();
   RegisterOrderBlockAtoms();
+  RegisterVoldKalmanAtom();
   RegisterMfccAtom();
   RegisterPeriodicityAtom();
   RegisterMixtureAtoms();

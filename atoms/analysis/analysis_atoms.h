@@ -34,6 +34,7 @@ void RegisterOrderBandAtom();
 void RegisterOrderAngleAtom();
 void RegisterOrderFilterAtom();
 void RegisterOrderBlockAtoms();  // ORDERFFT, ORDERPHAS
+void RegisterVoldKalmanAtom();   // VOLDKALMANFILTER
 // One per family, called from RegisterAnalysisAtoms.
 void RegisterMfccAtom();
 void RegisterPeriodicityAtom();
