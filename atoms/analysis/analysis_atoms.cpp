@@ -27,6 +27,7 @@ void RegisterAnalysisAtoms() {
   RegisterOrderFilterAtom();
   RegisterOrderBlockAtoms();
   RegisterVoldKalmanAtom();
+  RegisterOrderSpekAtom();
   RegisterMfccAtom();
   RegisterPeriodicityAtom();
   RegisterMixtureAtoms();

@@ -35,6 +35,7 @@ void RegisterOrderAngleAtom();
 void RegisterOrderFilterAtom();
 void RegisterOrderBlockAtoms();  // ORDERFFT, ORDERPHAS
 void RegisterVoldKalmanAtom();   // VOLDKALMANFILTER
+void RegisterOrderSpekAtom();
 // One per family, called from RegisterAnalysisAtoms.
 void RegisterMfccAtom();
 void RegisterPeriodicityAtom();

@@ -136,3 +136,42 @@ void CTachoAngle::ComputeSpeed(double pulsesPerRevolution, double rate, double* 
   }
   std::fill(speed + position, speed + m_n, scale / m_smoothed[static_cast<size_t>(m) - 1]);
 }
+
+void RampTachoAngle(const double* x, int n, double pulsesPerRevolution, double rate, double* angle, double* speed) {
+  std::fill(angle, angle + n, 0.0);
+  std::fill(speed, speed + n, 0.0);
+  if (n < 1) return;
+  const double mx = *std::max_element(x, x + n), mn = *std::min_element(x, x + n);
+  const double mid = (mx + mn) / 2, lower = (mid + mn) / 2, upper = (mid + mx) / 2;
+  const double T = pulsesPerRevolution;
+  bool bHigh = x[0] >= mid;
+  double rise = 0.0, previous = 0.0, before = 0.0;
+  int nPulses = 0;
+  // The samples from floor(from) to end - 1 on the ramp of one interval.
+  const auto ramp = [&](double from, int64_t end, double interval) {
+    const double start = static_cast<float>(nPulses / T);
+    const double slope = static_cast<float>(1.0 / (T * interval));
+    const double rotation = rate / (T * interval);
+    const int64_t first = static_cast<int64_t>(std::floor(from));
+    for (int64_t i = std::max<int64_t>(first, 0); i < std::min<int64_t>(end, n); ++i) {
+      angle[i] = start + static_cast<double>(i - first) * slope;
+      speed[i] = rotation;
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    if (!bHigh) {
+      if (x[i] > upper) {
+        bHigh = true;
+        rise = i;
+      }
+    } else if (x[i] < lower) {
+      const double t = (rise + i) / 2;
+      ramp(previous, static_cast<int64_t>(std::floor(t)), t - previous);
+      before = previous;
+      previous = t;
+      ++nPulses;
+      bHigh = false;
+    }
+  }
+  if (nPulses > 0) ramp(previous, n, previous - before);
+}

@@ -55,3 +55,10 @@ class CTachoAngle {
   std::unique_ptr<CFirDelayLine> m_pFilter;
   double m_filterDelta = 0.0, m_filterTe = 0.0, m_filterTg = 0.0;
 };
+
+// The simpler conversion of the order spectrum atom: thresholds over the
+// whole signal, the angle 0 at sample 0 and (m + 1)/T at pulse m, a ramp
+// between pulses whose start and slope are rounded to float, and after the
+// last pulse the last interval's ramp continued; the speed per sample is
+// that of its ramp. Without a pulse angle and speed stay 0 everywhere.
+void RampTachoAngle(const double* x, int n, double pulsesPerRevolution, double rate, double* angle, double* speed);

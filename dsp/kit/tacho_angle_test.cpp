@@ -103,3 +103,27 @@ TEST(TachoAngleTest, OnePulseOrOneIntervalGiveConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RampTachoAngleTest, CountsFromSampleZeroInFloatRamps) {
+  // Pulses at 10, 50, 90, ... : the angle is 1/T at the first pulse.
+  const int n = 400;
+  const std::vector<double> x = Pulses(n, Every(10.0, 40.0, n));
+  std::vector<double> angle(n), speed(n);
+  RampTachoAngle(x.data(), n, 3.0, 1200.0, angle.data(), speed.data());
+  EXPECT_EQ(angle[0], 0.0);
+  EXPECT_EQ(angle[5], static_cast<double>(static_cast<float>(1.0 / 30.0)) * 5);  // start and slope in float
+  EXPECT_NEAR(angle[10], 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(angle[50], 2.0 / 3.0, 1e-6);
+  EXPECT_NEAR(angle[399], 2.0 / 3.0 + 349.0 / 120.0, 1e-5);  // the last interval continued
+  EXPECT_DOUBLE_EQ(speed[0], 1200.0 / 30.0);
+  EXPECT_DOUBLE_EQ(speed[200], 1200.0 / 120.0);
+  // Without a pulse both stay 0.
+  const std::vector<double> flat(n, 1.0);
+  RampTachoAngle(flat.data(), n, 3.0, 1200.0, angle.data(), speed.data());
+  EXPECT_EQ(angle, std::vector<double>(n, 0.0));
+  EXPECT_EQ(speed, std::vector<double>(n, 0.0));
+}
+
+}  // namespace
