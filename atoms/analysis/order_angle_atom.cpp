@@ -37,7 +37,7 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
  private:
   SWholeSignal m_tacho;
   std::unique_ptr<CTachoAngle> m_pConverter;
-  std::vector<double> m_values;
+  platform::LargeVector<double> m_values;
   CWaveOutput m_angle, m_speed;
 };
 
@@ -48,12 +48,12 @@ bool OrderAngleAtom::Setup() {
   const int n = static_cast<int>(m_tacho.m_samples.size());
   m_pConverter = std::make_unique<CTachoAngle>(n);
   m_values.assign(static_cast<size_t>(n), 0.0);
-  if (!m_angle.Open(*this, Value(kAngle), n)) return Fail(L"ANGLE names no WAVE item of one channel");
+  if (!m_angle.Open(*this, Value(kAngle))) return Fail(L"ANGLE names no WAVE item of one channel");
   m_speed.Close();
   const CShellData* pRotation = Value(kRotation);
   // A name of no WAVE item writes no speed.
   if (pRotation && pRotation->GetString() && FindNamedItem<CShellWave>(*this, pRotation) &&
-      !m_speed.Open(*this, pRotation, n))
+      !m_speed.Open(*this, pRotation))
     return Fail(L"ROTATION names no WAVE item of one channel");
   return true;
 }

@@ -136,7 +136,7 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
 
   SWholeSignal m_angle, m_signal;
   COrderBlockSpectrum m_spectrum;
-  std::vector<double> m_result;
+  platform::LargeVector<double> m_result;
   CWaveOutput m_output;
 };
 
@@ -147,7 +147,7 @@ bool OrderPhasAtom::Setup() {
   if (!what.empty()) return Fail(what);
   m_spectrum.Init(Number(kBo), 2 * Integer(kHo), Integer(kWindow));
   m_result.assign(m_signal.m_samples.size(), 0.0);
-  if (!m_output.Open(*this, Value(kSigphas), static_cast<int>(m_result.size())))
+  if (!m_output.Open(*this, Value(kSigphas)))
     return Fail(L"SIGPHAS names no WAVE item of one channel");
   return true;
 }

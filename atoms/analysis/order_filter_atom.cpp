@@ -39,7 +39,7 @@ class OrderFilterAtom : public AtomOf<OrderFilterAtom, KitAtom> {
  private:
   SWholeSignal m_angle, m_signal;
   std::unique_ptr<CTrackingLowpass> m_pFilter;
-  std::vector<double> m_result;
+  platform::LargeVector<double> m_result;
   CWaveOutput m_output;
   bool m_bSpeedGiven = false;
 };
@@ -58,7 +58,7 @@ bool OrderFilterAtom::Setup() {
   m_bSpeedGiven = Integer(kTyp) == 1;
   const int n = static_cast<int>(m_signal.m_samples.size());
   m_result.assign(static_cast<size_t>(n), 0.0);
-  if (!m_output.Open(*this, Value(kSigfilt), n)) return Fail(L"SIGFILT names no WAVE item of one channel");
+  if (!m_output.Open(*this, Value(kSigfilt))) return Fail(L"SIGFILT names no WAVE item of one channel");
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ namespace {
 
 // The angle per sample as text, one "%e" line each, replacing the file whole
 // (a failed write leaves the old one).
-bool WriteAngleFile(const std::string& path, const std::vector<double>& angle) {
+bool WriteAngleFile(const std::string& path, std::span<const double> angle) {
   return platform::ReplaceFileWith(path, [&](int fd) {
     std::string chunk;
     char line[32];
@@ -104,7 +105,8 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
   void Convert();
 
   SWholeSignal m_tacho, m_signal;
-  std::vector<double> m_orders, m_angle, m_speed, m_filtered, m_sine, m_cosine;
+  std::vector<double> m_orders, m_sine, m_cosine;
+  platform::LargeVector<double> m_angle, m_speed, m_filtered;
   std::vector<int> m_counts;
   COrderBlockSpectrum m_spectrum;
   COrderFit m_fit;

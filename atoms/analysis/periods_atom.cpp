@@ -118,7 +118,8 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, KitAtom> {
   double Sample(int i) const { return m_original[static_cast<size_t>(i)]; }
 
   ItemShare<CShellTable> m_f0Table, m_periodTable;
-  std::vector<double> m_original, m_signal;  // the recording, and the copy the walk follows
+  platform::LargeVector<double> m_original;  // the recording
+  std::vector<double> m_signal;              // the copy the walk follows
   int m_rate = 0, m_length = 0;
   double m_deltaT = 0.0, m_deviation = 0.1, m_maxF0 = 0.0, m_threshold = 0.75;
   bool m_bInterpolate = false, m_bFilter = false;

@@ -7,13 +7,13 @@
 #include "spu/item_share.h"
 
 // A mono WAVE item that an atom rewrites from its start at every step (a
-// result computed over a whole recording). Opened at preparation with room
-// for the frames, so that the steps allocate nothing.
+// result computed over a whole recording), in blocks through a buffer made
+// at preparation, so that the steps allocate nothing.
 class CWaveOutput {
  public:
   // False, holding nothing, when the value names no WAVE item of one channel
   // whose stream can be opened for writing.
-  bool Open(const AtomBase& atom, const CShellData* pName, int nFrames);
+  bool Open(const AtomBase& atom, const CShellData* pName);
   void Close();
   bool IsOpen() const { return m_pCursor != nullptr; }
   // Narrows the values to floats and writes them from the first frame on, as

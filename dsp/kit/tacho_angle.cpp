@@ -11,7 +11,7 @@ CTachoAngle::CTachoAngle(int n) : m_n(std::max(n, 0)) {
 
 void CTachoAngle::DetectTicks(const double* x, int window) {
   m_nIntervals = -1;
-  m_raw.assign(static_cast<size_t>(m_n), 0.0);
+  m_raw.clear();  // within the capacity reserved: a pulse's interval is appended
   int64_t windowEnd = -1;
   bool bHigh = false, bOpened = false;
   double rise = 0.0, previous = 0.0, mx = 0.0, mn = 0.0, lower = 0.0, upper = 0.0;
@@ -35,7 +35,7 @@ void CTachoAngle::DetectTicks(const double* x, int window) {
         const double t = (rise + i) / 2;
         bHigh = false;
         if (m_nIntervals > -1) {
-          m_raw[static_cast<size_t>(m_nIntervals)] = t - previous;
+          if (m_raw.size() < m_raw.capacity()) m_raw.push_back(t - previous);
           m_last = t;
         } else {
           m_first = m_last = t;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -51,6 +52,27 @@ TEST(TrackingLowpassTest, FollowsTheOrderAcrossARunUp) {
     if (order < 3.0) EXPECT_LT(peak, 0.01);
     else EXPECT_NEAR(peak, 1.0, 0.01);
     EXPECT_GE(filter.Designs(), 10);
+  }
+}
+
+TEST(TrackingLowpassTest, ALongSignalOnSeveralThreadsMatchesTheDesignsInForce) {
+  // Over a million samples: speed 10, stopped, 20, then 20.4 (within the
+  // tolerance of 0.5: no new design).
+  const int n = (1 << 20) + 7;
+  std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.37 * static_cast<double>(i % 1000));
+  const auto speed = [&](int i) { return i < n / 3 ? 10.0 : i < n / 2 ? 0.0 : i < 3 * (n / 4) ? 20.0 : 20.4; };
+  CTrackingLowpass filter(1000.0, 2.0, 0.01, 20.0, 0.5);
+  filter.Run(x.data(), n, speed, y.data());
+  EXPECT_EQ(filter.Designs(), 2);
+  CSymFir slow(10), fast(10);
+  ASSERT_TRUE(slow.DesignKaiser(0.01, 1000.0, 0.0, 20.0));
+  ASSERT_TRUE(fast.DesignKaiser(0.01, 1000.0, 20.0, 40.0));
+  for (int t = 0; t <= 16; ++t) {
+    const int i = std::min(static_cast<int>(static_cast<long long>(n) * t / 16), n - 1);
+    double unfiltered = 0.0, want = 0.0;
+    if (speed(i) > 0.0) (speed(i) < 15.0 ? slow : fast).ApplyAt(x.data(), n, i, &unfiltered, &want);
+    EXPECT_EQ(y[static_cast<size_t>(i)], want) << i;
   }
 }
 

@@ -13,9 +13,17 @@ CVoldKalman::CVoldKalman(std::span<const double> orders, int d, double period, d
       m_r0(r0),
       m_orders(orders.begin(), orders.end()),
       m_x(static_cast<size_t>(m_nStates), 0.0),
-      m_p(m_x.size() * m_x.size(), 0.0),
+      m_p(m_x.size() * m_x.size() + 1, 0.0),
       m_h(2 * orders.size(), 0.0),
-      m_v(m_x.size(), 0.0) {}
+      m_v(m_x.size(), 0.0) {
+  for (size_t b = 0; b < m_h.size(); ++b) {
+    m_first.push_back(First(static_cast<int>(b)));
+    for (size_t j = First(static_cast<int>(b)); j + 1 < First(static_cast<int>(b) + 1); ++j) m_lower.push_back(j);
+    m_highest.push_back(First(static_cast<int>(b) + 1) - 1);
+  }
+  m_columnStep.assign(m_x.size(), 0.0);
+  for (const size_t j : m_lower) m_columnStep[j] = period;
+}
 
 void CVoldKalman::Step(double y, double speed) {
   m_angle += m_period * speed;
@@ -31,42 +39,43 @@ void CVoldKalman::Step(double y, double speed) {
 void CVoldKalman::Predict() {
   const size_t M = static_cast<size_t>(m_nStates);
   const double T = m_period;
-  const int nComponents = 2 * m_nOrders;
   // x = F x and P = F P F^T: within each component, state j takes T times
   // state j + 1 (ascending, so each reads the state before its own change).
-  for (int b = 0; b < nComponents; ++b) {
-    for (size_t j = First(b); j + 1 < First(b + 1); ++j) {
-      m_x[j] += T * m_x[j + 1];
-      double* row = &m_p[j * M];
-      const double* next = row + M;
-      for (size_t c = 0; c < M; ++c) row[c] += T * next[c];
-    }
+  for (const size_t j : m_lower) {
+    m_x[j] += T * m_x[j + 1];
+    double* row = &m_p[j * M];
+    const double* next = row + M;
+    for (size_t c = 0; c < M; ++c) row[c] += T * next[c];
   }
+  // The columns in one pass per row, with Q: q1 everywhere but on the
+  // highest state of each component. Reading state c + 1 of the last column
+  // reaches the padding after the matrix, which a step of 0 leaves unused.
+  const double* step = m_columnStep.data();
   for (size_t r = 0; r < M; ++r) {
     double* row = &m_p[r * M];
-    for (int b = 0; b < nComponents; ++b)
-      for (size_t j = First(b); j + 1 < First(b + 1); ++j) row[j] += T * row[j + 1];
-    // Q: q1 everywhere but on the highest state of each component.
-    for (size_t c = 0; c < M; ++c) row[c] += m_q1;
-    if ((r + 1) % static_cast<size_t>(m_nD) == 0) row[r] += m_q0 - m_q1;
+    for (size_t c = 0; c < M; ++c) row[c] += step[c] * row[c + 1] + m_q1;
   }
+  for (const size_t j : m_highest) m_p[j * M + j] += m_q0 - m_q1;
 }
 
 void CVoldKalman::Update(double y) {
   const size_t M = static_cast<size_t>(m_nStates);
-  const int nComponents = 2 * m_nOrders;
-  // v = P H over the 2K non-zero entries of H; S = R0 + H^T v.
-  double predicted = 0.0;
-  for (size_t r = 0; r < M; ++r) {
-    const double* row = &m_p[r * M];
-    double sum = 0.0;
-    for (int b = 0; b < nComponents; ++b) sum += row[First(b)] * m_h[static_cast<size_t>(b)];
-    m_v[r] = sum;
+  const size_t nComponents = m_h.size();
+  // v = P H over the 2K non-zero entries of H, P being symmetric: the sum of
+  // the rows of the measured states; S = R0 + H^T v.
+  for (size_t b = 0; b < nComponents; ++b) {
+    const double* row = &m_p[m_first[b] * M];
+    const double h = m_h[b];
+    if (b == 0) {
+      for (size_t c = 0; c < M; ++c) m_v[c] = h * row[c];
+    } else {
+      for (size_t c = 0; c < M; ++c) m_v[c] += h * row[c];
+    }
   }
-  double s = m_r0;
-  for (int b = 0; b < nComponents; ++b) {
-    s += m_h[static_cast<size_t>(b)] * m_v[First(b)];
-    predicted += m_h[static_cast<size_t>(b)] * m_x[First(b)];
+  double s = m_r0, predicted = 0.0;
+  for (size_t b = 0; b < nComponents; ++b) {
+    s += m_h[b] * m_v[m_first[b]];
+    predicted += m_h[b] * m_x[m_first[b]];
   }
   if (s == 0.0) return;  // no noise anywhere: nothing to weigh the sample by
   // x += G e and P -= G (H^T P) = v v^T / S, P being symmetric.
