@@ -15,7 +15,8 @@ CVoldKalman::CVoldKalman(std::span<const double> orders, int d, double period, d
       m_x(static_cast<size_t>(m_nStates), 0.0),
       m_p(m_x.size() * m_x.size() + 1, 0.0),
       m_h(2 * orders.size(), 0.0),
-      m_v(m_x.size(), 0.0) {
+      m_v(m_x.size(), 0.0),
+      m_gain(m_x.size(), 0.0) {
   for (size_t b = 0; b < m_h.size(); ++b) {
     m_first.push_back(First(static_cast<int>(b)));
     for (size_t j = First(static_cast<int>(b)); j + 1 < First(static_cast<int>(b) + 1); ++j) m_lower.push_back(j);
@@ -39,21 +40,29 @@ void CVoldKalman::Step(double y, double speed) {
 void CVoldKalman::Predict() {
   const size_t M = static_cast<size_t>(m_nStates);
   const double T = m_period;
-  // x = F x and P = F P F^T: within each component, state j takes T times
-  // state j + 1 (ascending, so each reads the state before its own change).
+  // x = F x and P = F (P - g v^T) F^T + Q, the last update's product still
+  // pending: F P F^T - (F g)(F v)^T + Q. Within each component state j takes
+  // T times state j + 1 (ascending, so each reads the state before its own
+  // change).
   for (const size_t j : m_lower) {
     m_x[j] += T * m_x[j + 1];
+    m_gain[j] += T * m_gain[j + 1];
+    m_v[j] += T * m_v[j + 1];
     double* row = &m_p[j * M];
     const double* next = row + M;
     for (size_t c = 0; c < M; ++c) row[c] += T * next[c];
   }
-  // The columns in one pass per row, with Q: q1 everywhere but on the
-  // highest state of each component. Reading state c + 1 of the last column
-  // reaches the padding after the matrix, which a step of 0 leaves unused.
+  // The columns in one pass per row, with the pending product and Q: q1
+  // everywhere but on the highest state of each component. Reading state
+  // c + 1 of the last column reaches the padding after the matrix, which a
+  // step of 0 leaves unused.
   const double* step = m_columnStep.data();
+  const double* v = m_v.data();
+  const double q1 = m_q1;
   for (size_t r = 0; r < M; ++r) {
     double* row = &m_p[r * M];
-    for (size_t c = 0; c < M; ++c) row[c] += step[c] * row[c + 1] + m_q1;
+    const double g = m_gain[r];
+    for (size_t c = 0; c < M; ++c) row[c] += step[c] * row[c + 1] + q1 - g * v[c];
   }
   for (const size_t j : m_highest) m_p[j * M + j] += m_q0 - m_q1;
 }
@@ -77,14 +86,13 @@ void CVoldKalman::Update(double y) {
     s += m_h[b] * m_v[m_first[b]];
     predicted += m_h[b] * m_x[m_first[b]];
   }
-  if (s == 0.0) return;  // no noise anywhere: nothing to weigh the sample by
-  // x += G e and P -= G (H^T P) = v v^T / S, P being symmetric.
-  const double e = (y - predicted) / s;
+  // No noise anywhere (S = 0): nothing to weigh the sample by, no update.
+  const double e = s != 0.0 ? (y - predicted) / s : 0.0;
+  // x += G e; P -= G (H^T P) = g v^T with g = v / S (P being symmetric),
+  // left to the next prediction, which passes over P anyway.
   for (size_t r = 0; r < M; ++r) {
     m_x[r] += m_v[r] * e;
-    const double g = m_v[r] / s;
-    double* row = &m_p[r * M];
-    for (size_t c = 0; c < M; ++c) row[c] -= g * m_v[c];
+    m_gain[r] = s != 0.0 ? m_v[r] / s : 0.0;
   }
 }
 

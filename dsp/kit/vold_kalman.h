@@ -41,9 +41,11 @@ class CVoldKalman {
   double m_angle = 0.0;
   std::vector<double> m_orders;
   std::vector<double> m_x;  // M
-  std::vector<double> m_p;  // M x M, row-major, symmetric, and one of padding
+  std::vector<double> m_p;  // M x M, row-major, symmetric (less the pending product), and one of padding
   std::vector<double> m_h;  // the measurement of each component's first state
-  std::vector<double> m_v;  // P H
+  // P H and the gain P H / S of the last update, whose product P takes at
+  // the next prediction.
+  std::vector<double> m_v, m_gain;
   // The first state of each component, the states below its highest (in
   // ascending order) and its highest.
   std::vector<size_t> m_first, m_lower, m_highest;
