@@ -47,7 +47,7 @@ bool OrderAngleAtom::Setup() {
     return Fail(L"WAVORD names no readable WAVE item of one channel");
   const int n = static_cast<int>(m_tacho.m_samples.size());
   m_pConverter = std::make_unique<CTachoAngle>(n);
-  m_values.assign(static_cast<size_t>(n), 0.0);
+  m_values.resize(static_cast<size_t>(n));  // written whole at every step
   if (!m_angle.Open(*this, Value(kAngle))) return Fail(L"ANGLE names no WAVE item of one channel");
   m_speed.Close();
   const CShellData* pRotation = Value(kRotation);

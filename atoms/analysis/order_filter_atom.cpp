@@ -57,7 +57,7 @@ bool OrderFilterAtom::Setup() {
   m_pFilter = std::make_unique<CTrackingLowpass>(fs, order, Number(kDelta), width, Number(kFjit) * width / order);
   m_bSpeedGiven = Integer(kTyp) == 1;
   const int n = static_cast<int>(m_signal.m_samples.size());
-  m_result.assign(static_cast<size_t>(n), 0.0);
+  m_result.resize(static_cast<size_t>(n));  // written whole at every step
   if (!m_output.Open(*this, Value(kSigfilt))) return Fail(L"SIGFILT names no WAVE item of one channel");
   return true;
 }

@@ -170,9 +170,10 @@ bool OrderSpekAtom::Setup() {
     return Fail(L"WAVSIG names no readable WAVE item of one channel");
   if (m_signal.m_samples.size() != m_tacho.m_samples.size()) return Fail(L"WAVSIG differs in length from WAVORD");
   const size_t n = m_signal.m_samples.size();
-  m_angle.assign(n, 0.0);
-  m_speed.assign(n, 0.0);
-  m_filtered.assign(IsFftMode() ? n : 0, 0.0);
+  // Written whole at the first step.
+  m_angle.resize(n);
+  m_speed.resize(n);
+  m_filtered.resize(IsFftMode() ? n : 0);
   std::wstring folder;
   CShellEnv* pEnv = GetOwner()->GetEnvironment();
   if (!pEnv || !pEnv->GetGlobalVariable(L"TEMPDIR", &folder) || folder.empty()) folder = L"/tmp";

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -14,7 +15,9 @@ namespace platform {
 void* AllocateLargeBlock(size_t bytes);
 void FreeLargeBlock(void* block);
 
-// The allocator of vectors that may hold a whole recording.
+// The allocator of vectors that may hold a whole recording. A resize leaves
+// the new numbers unset (as new double[n] would), for arrays written whole
+// next, so that their memory is not written twice.
 template <class T>
 struct LargeBlockAllocator {
   using value_type = T;
@@ -27,6 +30,14 @@ struct LargeBlockAllocator {
     return static_cast<T*>(block);
   }
   void deallocate(T* p, size_t) { FreeLargeBlock(p); }
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
 };
 template <class T>
