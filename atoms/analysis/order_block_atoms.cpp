@@ -22,6 +22,9 @@
 
 namespace {
 
+// Lines beyond any order analysis, refused before their blocks exhaust memory.
+constexpr double kMaxLines = 1e6;
+
 // The angle and signal waves of equal length, one value per sample each,
 // named by the two ports; what is wrong otherwise.
 std::wstring ReadAngleAndSignal(const KitAtom& atom, const CShellData* pAngle, std::wstring_view angleName,
@@ -41,7 +44,7 @@ class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
                                            {L"WAVFILT", EInputKind::kText},
                                            {L"SAMPLES", EInputKind::kInteger},
                                            {L"BO", EInputKind::kNumber},
-                                           {L"HO", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines},
                                            {L"WINDOW", EInputKind::kInteger},
                                            {L"OUTTYP", EInputKind::kInteger},
                                            {L"MAMI", EInputKind::kNumber, 0.0, 0.0},
@@ -109,7 +112,7 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {{L"ANGLE", EInputKind::kText},
                                            {L"WAVSIG", EInputKind::kText},
                                            {L"BO", EInputKind::kNumber},
-                                           {L"HO", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines},
                                            {L"WINDOW", EInputKind::kInteger},
                                            {L"OVERLAP", EInputKind::kNumber},
                                            {L"POWER", EInputKind::kNumber},

@@ -56,6 +56,12 @@ bool WriteAngleFile(const std::string& path, std::span<const double> angle) {
   });
 }
 
+// Steps and windows beyond any fit, and fits beyond a dense system of this
+// many columns, refused before they exhaust memory.
+constexpr double kMaxStep = 1 << 30;
+constexpr int kMaxColumns = 4096;
+constexpr int kMaxFftLines = 1 << 20;
+
 // A scalar, else the default.
 double ScalarOr(const CShellData* pValue, double defaultValue) {
   return pValue && pValue->GetType() == CShellData::TypeScalar ? pValue->GetScalar() : defaultValue;
@@ -65,7 +71,7 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"WAVORD", EInputKind::kText},   {L"TICKORD", EInputKind::kNumber}, {L"WAVSIG", EInputKind::kText},
-      {L"SAMPLES", EInputKind::kInteger}, {L"ORDTAB", EInputKind::kText},  {L"WSIZE", EInputKind::kNumber},
+      {L"SAMPLES", EInputKind::kInteger}, {L"ORDTAB", EInputKind::kText},  {L"WSIZE", EInputKind::kNumber, kRequired, -kMaxStep, kMaxStep},
       {L"MCOND", EInputKind::kNumber},  {L"SIGMA", EInputKind::kNumber},   {L"ORDEPS", EInputKind::kNumber},
       {L"DELTA", EInputKind::kNumber},  {L"WIDTH", EInputKind::kNumber},   {L"FJIT", EInputKind::kNumber},
       {L"OUTTYP", EInputKind::kNumber}, {L"MAMI", EInputKind::kAny},       {L"MAMX", EInputKind::kAny},
@@ -141,13 +147,13 @@ bool OrderSpekAtom::Setup() {
   std::vector<double> lineOrders;
   if (IsFftMode()) {
     if (m_counts.empty() || m_counts[0] < 1) return Fail(L"ORDTAB has no first row of 1 or more harmonics");
+    if (m_counts[0] > kMaxFftLines) return Fail(L"ORDTAB asks for more than 1048576 harmonics");
     m_nLines = m_counts[0];
     for (int k = 0; k < m_nLines; ++k) lineOrders.push_back(k * m_orders[0]);
     m_spectrum.Init(m_orders[0], 2 * m_nLines + 1, 0);
   } else {
     if (!m_fit.Init(m_orders, m_counts, Number(kOrdeps))) return Fail(L"ORDTAB holds an order within ORDEPS of 0");
-    if (m_nWsize < 0) m_fit.UseLu(-m_nWsize);
-    else m_fit.UseSvd(m_nWsize, Number(kMcond), Number(kSigma));
+    if (m_fit.Columns() > kMaxColumns) return Fail(L"ORDTAB asks for more than 4096 columns");
     m_nLines = m_fit.Lines();
     for (int v = 0; v < m_nLines; ++v) lineOrders.push_back(m_fit.LineOrder(v));
   }
@@ -169,6 +175,10 @@ bool OrderSpekAtom::Setup() {
   if (!ReadWholeSignal(*this, Value(kWavsig), m_signal))
     return Fail(L"WAVSIG names no readable WAVE item of one channel");
   if (m_signal.m_samples.size() != m_tacho.m_samples.size()) return Fail(L"WAVSIG differs in length from WAVORD");
+  // A window longer than the signal would only add rows of zeros.
+  if (m_nWsize > static_cast<int64_t>(m_signal.m_samples.size())) return Fail(L"WSIZE is longer than WAVSIG");
+  if (m_nWsize < 0) m_fit.UseLu(-m_nWsize);
+  else if (m_nWsize > 0) m_fit.UseSvd(m_nWsize, Number(kMcond), Number(kSigma));
   const size_t n = m_signal.m_samples.size();
   // Written whole at the first step.
   m_angle.resize(n);

@@ -133,6 +133,7 @@ TEST_F(AnalysisAtoms, OrderSpekRefusesWhatItCannotUse) {
       {L"1;2", L"MAMI", -0.5, L"atom ORDERSPEK, MAMI is below 0"},
       {L"1;2", L"WSIZE", 2.5, L"atom ORDERSPEK, WSIZE is no integer"},
       {L"1;0", L"WSIZE", 0.0, L"atom ORDERSPEK, ORDTAB has no first row of 1 or more harmonics"},
+      {L"1;2", L"WSIZE", 16001.0, L"atom ORDERSPEK, WSIZE is longer than WAVSIG"},
   };
   for (const auto& c : cases) {
     SOrderSpekRun a({c.m_pszRow}, -1.0);

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Blocks and models beyond any tracking, refused before they exhaust memory.
+constexpr double kMaxBlock = 1 << 24;
+constexpr double kMaxStates = 4096;
+
 // A WAVE item of a fixed channel count walked block by block through a float
 // cursor over its whole stream.
 class CWaveBlocks {
@@ -102,6 +106,7 @@ bool VoldKalmanAtom::Setup() {
   double n = 1024.0;
   if (IsGiven(kNmax) && !ReadNumberOrLength(Value(kNmax), &n)) n = 0.0;
   if (!(SaturatedTrunc(n) >= 1.0)) return Fail(L"NMAX is no integer of 1 or more");
+  if (n > kMaxBlock) return Fail(L"NMAX is above 16777216");
   m_nBlock = static_cast<int>(SaturatedTrunc(n));
   if (!m_signal.Open(*this, Value(kSig), 1, CWaveStream::kRead, m_nBlock))
     return Fail(L"SIG names no readable WAVE item of one channel");
@@ -119,6 +124,7 @@ bool VoldKalmanAtom::Setup() {
                                             std::tuple{kR0, &r0, L"R0 is no number of 0 or more"}})
     if (!ReadNumberOrLength(Value(id), pValue) || !(*pValue >= 0.0)) return Fail(pszWhat);
   const int nOrders = static_cast<int>(orders.size());
+  if (2.0 * nOrders * SaturatedTrunc(d) > kMaxStates) return Fail(L"DMAX and ORDER give more than 4096 states");
   if (!m_amplitude.Open(*this, Value(kOampl), nOrders, CWaveStream::kWrite, m_nBlock))
     return Fail(L"OAMPL names no WAVE item of one channel per order");
   if (!m_phase.Open(*this, Value(kOphas), nOrders, CWaveStream::kWrite, m_nBlock))

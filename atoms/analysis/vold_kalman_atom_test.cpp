@@ -75,6 +75,7 @@ TEST_F(AnalysisAtoms, VoldKalmanRefusesWhatItCannotUse) {
       {L"SR", 0.0, L"atom VOLDKALMANFILTER, SR is no number above 0"},
       {L"DMAX", 0.5, L"atom VOLDKALMANFILTER, DMAX is no integer of 1 or more"},
       {L"R0", -1.0, L"atom VOLDKALMANFILTER, R0 is no number of 0 or more"},
+      {L"DMAX", 1e6, L"atom VOLDKALMANFILTER, DMAX and ORDER give more than 4096 states"},
   };
   for (const auto& c : cases) {
     SVoldKalmanRun a;
