@@ -51,6 +51,21 @@ TEST_F(AnalysisAtoms, VoldKalmanWritesTheEnvelopeBlockByBlock) {
   EXPECT_NE(amplitude[0], -1.0f);
 }
 
+TEST_F(AnalysisAtoms, VoldKalmanRestartsReadingButKeepsItsState) {
+  // PHIS at the fifth step reads frames 0 .. 299 again, with the shaft
+  // angle from 0, into output frames 1200 .. 1499: the filter, already
+  // settled, goes on with the tone's envelope where a fresh one starts at 0.
+  SVoldKalmanRun a;
+  a.m_h.SetConstant(L"Q0", 1e-3);
+  ASSERT_TRUE(a.m_h.Prepare());
+  ASSERT_EQ(a.m_h.Run(5, [&](int n) { a.m_h.Feed(L"PHIS").SetScalar(n == 4 ? 1.0 : 0.0); }), 5);
+  const std::vector<float>& amplitude = SamplesOf(*a.m_amplitude);
+  const std::vector<float>& phase = SamplesOf(*a.m_phase);
+  EXPECT_LT(amplitude[0], 0.1f);
+  EXPECT_NEAR(amplitude[1200], 0.5, 0.05);
+  EXPECT_NEAR(phase[1200], 0.3, 0.1);
+}
+
 TEST_F(AnalysisAtoms, VoldKalmanWithoutOutputOrNoiseWritesNothingOrZeros) {
   SVoldKalmanRun quiet;
   quiet.m_h.SetConstant(L"N0OUT", 1.0);
