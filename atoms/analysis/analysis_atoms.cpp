@@ -23,6 +23,11 @@ void RegisterAnalysisAtoms() {
   RegisterOrderSpectrumAtom();
   RegisterSpectralBandAtom();
   RegisterOrderBandAtom();
+  RegisterOrderAngleAtom();
+  RegisterOrderFilterAtom();
+  RegisterOrderBlockAtoms();
+  RegisterVoldKalmanAtom();
+  RegisterOrderSpekAtom();
   RegisterMfccAtom();
   RegisterPeriodicityAtom();
   RegisterMixtureAtoms();

@@ -31,6 +31,11 @@ void RegisterEventRecorderAtom();
 void RegisterOrderSpectrumAtom();
 void RegisterSpectralBandAtom();
 void RegisterOrderBandAtom();
+void RegisterOrderAngleAtom();
+void RegisterOrderFilterAtom();
+void RegisterOrderBlockAtoms();  // ORDERFFT, ORDERPHAS
+void RegisterVoldKalmanAtom();   // VOLDKALMANFILTER
+void RegisterOrderSpekAtom();
 // One per family, called from RegisterAnalysisAtoms.
 void RegisterMfccAtom();
 void RegisterPeriodicityAtom();

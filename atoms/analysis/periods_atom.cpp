@@ -118,7 +118,8 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
   double Sample(int i) const { return m_original[static_cast<size_t>(i)]; }
 
   ItemShare<CShellTable> m_f0Table, m_periodTable;
-  std::vector<double> m_original, m_signal;  // the recording, and the copy the walk follows
+  platform::LargeVector<double> m_original;  // the recording
+  std::vector<double> m_signal;              // the copy the walk follows
   CFirFilter m_filter;                       // the low pass the copy may go through
   std::vector<double> m_filtered;            // the copy through it, before its delay is taken out
   int m_rate = 0, m_length = 0;

@@ -2,13 +2,16 @@
 
 #include <vector>
 
+#include "platform/memory/large_block.h"
+
 class AtomBase;
 class CShellData;
 
 // The samples of the mono WAVE item a text value names, read whole (the
-// voice atoms analyse a recording at once, not block by block per cycle).
+// voice and order atoms analyse a recording at once, not block by block per
+// cycle), in memory backed by huge pages where the recording is long.
 struct SWholeSignal {
-  std::vector<double> m_samples;
+  platform::LargeVector<double> m_samples;
   double m_dRate = 0.0;
 };
 

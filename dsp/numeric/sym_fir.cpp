@@ -24,6 +24,11 @@ bool CSymFir::DesignKaiser(double ripple, double rate, double f1, double f2) {
 }
 
 void CSymFir::ApplyAt(const double* x, int n, int i, double* unfiltered, double* filtered) const {
+  if (i >= m_nHalfLength && i < n - m_nHalfLength) {
+    *unfiltered = x[i];
+    *filtered = ApplyInside(x + i);
+    return;
+  }
   const auto inside = [n](long j) { return j >= 0 && j < n; };
   const double centre = inside(i) ? x[i] : 0.0;
   double sum = m_coefficients[0] * centre;
@@ -35,4 +40,19 @@ void CSymFir::ApplyAt(const double* x, int n, int i, double* unfiltered, double*
   }
   *unfiltered = centre;
   *filtered = sum;
+}
+
+double CSymFir::ApplyInside(const double* centre) const {
+  // Independent partial sums, so that the compiler may keep them in vector
+  // lanes: one product per symmetric pair of taps.
+  constexpr int kLanes = 8;
+  const double* c = m_coefficients.data();
+  double lanes[kLanes] = {};
+  int k = 1;
+  for (; k + kLanes <= m_nHalfLength + 1; k += kLanes)
+    for (int l = 0; l < kLanes; ++l) lanes[l] += c[k + l] * (centre[-(k + l)] + centre[k + l]);
+  double sum = c[0] * centre[0];
+  for (; k <= m_nHalfLength; ++k) sum += c[k] * (centre[-k] + centre[k]);
+  for (const double lane : lanes) sum += lane;
+  return sum;
 }

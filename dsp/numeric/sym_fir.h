@@ -23,6 +23,9 @@ class CSymFir {
   const double* GetWindow() const { return m_window.data(); }
 
  private:
+  // The filter at a sample whose taps all lie inside the array.
+  double ApplyInside(const double* centre) const;
+
   int m_nHalfLength = 0;
   std::vector<double> m_coefficients;
   std::vector<double> m_window;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,23 @@ TEST(SymFirTest, ApplyAtTreatsSamplesOutsideTheArrayAsZero) {
     fir.ApplyAt(x, 7, i, &unfiltered, &filtered);
     EXPECT_NEAR(filtered, expected, 1e-15) << i;
     EXPECT_EQ(unfiltered, i >= 0 && i < 7 ? x[i] : 0.0);
+  }
+}
+
+TEST(SymFirTest, ApplyAtInsideTheArrayMatchesThePlainSum) {
+  // Half length 37: the inner samples take the pairwise sum in lanes.
+  CSymFir fir(10);
+  ASSERT_TRUE(fir.DesignKaiser(0.001, 1000.0, 100.0, 150.0));
+  const int n = fir.GetHalfLength();
+  std::vector<double> x(200);
+  for (size_t j = 0; j < x.size(); ++j) x[j] = std::sin(0.37 * static_cast<double>(j * j));
+  const double* c = fir.GetCoefficients();
+  for (int i = 30; i < 170; ++i) {
+    double expected = 0.0, unfiltered = 0.0, filtered = 0.0;
+    for (int j = std::max(i - n, 0); j <= std::min(i + n, 199); ++j)
+      expected += c[std::abs(j - i)] * x[static_cast<size_t>(j)];
+    fir.ApplyAt(x.data(), 200, i, &unfiltered, &filtered);
+    ASSERT_NEAR(filtered, expected, 1e-13) << i;
   }
 }
 

@@ -1,0 +1,199 @@
+// The order atoms of the angle domain: blocks of a signal resampled at equal
+// steps of the shaft angle over 1/BO revolutions, transformed so that line k
+// is order k x BO. ORDERFFT gives the order spectrum of one block per cycle;
+// ORDERPHAS turns every line of overlapping blocks by the phase of its place
+// and overlap-adds them back into a signal.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/order_line_format.h"
+#include "atoms/analysis/wave_output.h"
+#include "atoms/analysis/whole_signal.h"
+#include "dsp/kit/order_block_spectrum.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+// Lines beyond any order analysis, refused before their blocks exhaust memory.
+constexpr double kMaxLines = 1e6;
+
+// The angle and signal waves of equal length, one value per sample each,
+// named by the two ports; what is wrong otherwise.
+std::wstring ReadAngleAndSignal(const KitAtom& atom, const CShellData* pAngle, std::wstring_view angleName,
+                                const CShellData* pSignal, std::wstring_view signalName, SWholeSignal& angle,
+                                SWholeSignal& signal) {
+  const std::wstring unreadable = L" names no readable WAVE item of one channel";
+  if (!ReadWholeSignal(atom, pAngle, angle)) return std::wstring(angleName) + unreadable;
+  if (!ReadWholeSignal(atom, pSignal, signal)) return std::wstring(signalName) + unreadable;
+  if (signal.m_samples.size() != angle.m_samples.size())
+    return std::wstring(signalName) + L" differs in length from " + std::wstring(angleName);
+  return {};
+}
+
+class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"WAVANG", EInputKind::kText},
+                                           {L"WAVFILT", EInputKind::kText},
+                                           {L"SAMPLES", EInputKind::kInteger},
+                                           {L"BO", EInputKind::kNumber},
+                                           {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines},
+                                           {L"WINDOW", EInputKind::kInteger},
+                                           {L"OUTTYP", EInputKind::kInteger},
+                                           {L"MAMI", EInputKind::kNumber, 0.0, 0.0},
+                                           {L"MAMX", EInputKind::kNumber, 1.0, -INFINITY, 1.0},
+                                           {L"MPV", EInputKind::kNumber, 0.0}};
+  static constexpr const wchar_t* kOutputs[] = {L"WS", L"WC"};
+  static constexpr SAtomDescription kDescription{L"ORDERFFT", kInputs, kOutputs};
+  static constexpr InputId kWavang = InputOf(kInputs, L"WAVANG");
+  static constexpr InputId kWavfilt = InputOf(kInputs, L"WAVFILT");
+  static constexpr InputId kSamples = InputOf(kInputs, L"SAMPLES");
+  static constexpr InputId kBo = InputOf(kInputs, L"BO");
+  static constexpr InputId kHo = InputOf(kInputs, L"HO");
+  static constexpr InputId kWindow = InputOf(kInputs, L"WINDOW");
+  static constexpr InputId kOuttyp = InputOf(kInputs, L"OUTTYP");
+  static constexpr InputId kMami = InputOf(kInputs, L"MAMI");
+  static constexpr InputId kMamx = InputOf(kInputs, L"MAMX");
+  static constexpr InputId kMpv = InputOf(kInputs, L"MPV");
+  static constexpr OutputId kWs = OutputOf(kOutputs, L"WS");
+  static constexpr OutputId kWc = OutputOf(kOutputs, L"WC");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  SWholeSignal m_angle, m_signal;
+  COrderBlockSpectrum m_spectrum;
+  SOrderLineFormat m_format;
+  int64_t m_nBlock = 0;
+};
+
+bool OrderFftAtom::Setup() {
+  const int32_t nLines = Integer(kHo) + 1;
+  ShapeVector(kWs, nLines);
+  ShapeVector(kWc, nLines);
+  if (IsTrial()) return true;
+  const std::wstring what =
+      ReadAngleAndSignal(*this, Value(kWavang), L"WAVANG", Value(kWavfilt), L"WAVFILT", m_angle, m_signal);
+  if (!what.empty()) return Fail(what);
+  if (Number(kMami) > Number(kMamx)) return Fail(L"MAMI is above MAMX");
+  const double mami = Number(kMami), mamx = Number(kMamx);
+  m_format = {Integer(kOuttyp), false, mami * mami, mamx * mamx, Number(kMpv)};
+  m_spectrum.Init(Number(kBo), 2 * Integer(kHo), Integer(kWindow));
+  m_nBlock = 0;
+  return true;
+}
+
+bool OrderFftAtom::Compute() {
+  const double s = static_cast<double>(Integer(kSamples)) * static_cast<double>(m_nBlock);
+  const int n = static_cast<int>(m_angle.m_samples.size());
+  const double centre = m_spectrum.Analyse(m_angle.m_samples.data(), m_signal.m_samples.data(), n, s);
+  const std::span<double> ws = ElementsOf(Out(kWs)), wc = ElementsOf(Out(kWc));
+  const std::span<const double> re = m_spectrum.Re(), im = m_spectrum.Im();
+  const double bo = Number(kBo);
+  for (size_t k = 0; k < wc.size() && k < ws.size() && k < re.size(); ++k) {
+    const double phi = 2 * std::numbers::pi * static_cast<double>(k) * bo * centre;
+    FormatOrderLine(m_format, re[k], im[k], phi, &wc[k], &ws[k]);
+  }
+  ++m_nBlock;
+  return true;
+}
+
+class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {{L"ANGLE", EInputKind::kText},
+                                           {L"WAVSIG", EInputKind::kText},
+                                           {L"BO", EInputKind::kNumber},
+                                           {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines},
+                                           {L"WINDOW", EInputKind::kInteger},
+                                           {L"OVERLAP", EInputKind::kNumber},
+                                           {L"POWER", EInputKind::kNumber},
+                                           {L"FACTOR", EInputKind::kNumber},
+                                           {L"SIGPHAS", EInputKind::kText}};
+  static constexpr SAtomDescription kDescription{L"ORDERPHAS", kInputs, {}};
+  static constexpr InputId kAngle = InputOf(kInputs, L"ANGLE");
+  static constexpr InputId kWavsig = InputOf(kInputs, L"WAVSIG");
+  static constexpr InputId kBo = InputOf(kInputs, L"BO");
+  static constexpr InputId kHo = InputOf(kInputs, L"HO");
+  static constexpr InputId kWindow = InputOf(kInputs, L"WINDOW");
+  static constexpr InputId kOverlap = InputOf(kInputs, L"OVERLAP");
+  static constexpr InputId kPower = InputOf(kInputs, L"POWER");
+  static constexpr InputId kFactor = InputOf(kInputs, L"FACTOR");
+  static constexpr InputId kSigphas = InputOf(kInputs, L"SIGPHAS");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  // Line k (1 .. H - 1) of the block centred on sample c with the angle theta.
+  void ChangeLine(int k, double c, double theta);
+
+  SWholeSignal m_angle, m_signal;
+  COrderBlockSpectrum m_spectrum;
+  platform::LargeVector<double> m_result;
+  CWaveOutput m_output;
+};
+
+bool OrderPhasAtom::Setup() {
+  if (IsTrial()) return true;
+  const std::wstring what =
+      ReadAngleAndSignal(*this, Value(kAngle), L"ANGLE", Value(kWavsig), L"WAVSIG", m_angle, m_signal);
+  if (!what.empty()) return Fail(what);
+  m_spectrum.Init(Number(kBo), 2 * Integer(kHo), Integer(kWindow));
+  m_result.assign(m_signal.m_samples.size(), 0.0);
+  if (!m_output.Open(*this, Value(kSigphas)))
+    return Fail(L"SIGPHAS names no WAVE item of one channel");
+  return true;
+}
+
+void OrderPhasAtom::ChangeLine(int k, double c, double theta) {
+  const int L = m_spectrum.Length();
+  const double psi =
+      2 * std::numbers::pi * k * ((c - std::floor((L + 1) / 2.0)) / L - Number(kBo) * theta);
+  double& re = m_spectrum.Re()[static_cast<size_t>(k)];
+  double& im = m_spectrum.Im()[static_cast<size_t>(k)];
+  double m = std::sqrt(re * re + im * im);
+  const double phase = std::atan2(im, re) + psi;
+  if (Number(kFactor) != 1.0) m *= Number(kFactor);
+  if (Number(kPower) != 1.0 && m > 0.0) m = std::pow(m, Number(kPower));
+  re = m * std::cos(phase);
+  im = m * std::sin(phase);
+}
+
+bool OrderPhasAtom::Compute() {
+  const int n = static_cast<int>(m_result.size());
+  const int L = m_spectrum.Length(), H = Integer(kHo);
+  const int hop = OverlapHop(Number(kOverlap), L);
+  const int64_t frames = n / hop + 1;
+  const int64_t lead = (L + 1) / 2;
+  std::fill(m_result.begin(), m_result.end(), 0.0);
+  for (int64_t f = 0; f < frames; ++f) {
+    const int64_t c = f * hop;
+    const double theta =
+        m_spectrum.Analyse(m_angle.m_samples.data(), m_signal.m_samples.data(), n, static_cast<double>(c));
+    for (int k = 1; k < H; ++k) ChangeLine(k, static_cast<double>(c), theta);
+    const std::span<const double> block = m_spectrum.Synthesise();
+    for (int64_t j = std::max<int64_t>(0, lead - c); j < L && c - lead + j < n; ++j)
+      m_result[static_cast<size_t>(c - lead + j)] += block[static_cast<size_t>(j)];
+  }
+  const double gain = static_cast<double>(hop) / L;
+  for (double& v : m_result) v *= gain;
+  if (!m_output.Write(m_result)) return Fail(L"create output buffer failed");
+  return true;
+}
+
+}  // namespace
+
+void RegisterOrderBlockAtoms() {
+  RegisterAtom<OrderFftAtom>();
+  RegisterAtom<OrderPhasAtom>();
+}

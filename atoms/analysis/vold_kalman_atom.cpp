@@ -1,0 +1,164 @@
+// VOLDKALMANFILTER: the envelopes of several shaft orders of a machine signal,
+// tracked block by block by a Kalman filter over the Vold-Kalman model, as
+// amplitude and phase waves of one channel per order.
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "dsp/kit/vold_kalman.h"
+#include "spu/atom_registry.h"
+#include "spu/atom_values.h"
+#include "spu/item_share.h"
+#include "spu/kit_atom.h"
+
+namespace {
+
+// Blocks and models beyond any tracking, refused before they exhaust memory.
+constexpr double kMaxBlock = 1 << 24;
+constexpr double kMaxStates = 4096;
+
+// A WAVE item of a fixed channel count walked block by block through a float
+// cursor over its whole stream.
+class CWaveBlocks {
+ public:
+  // False, holding nothing, when the value names no such item or its stream
+  // cannot be opened (flags CWaveStream::kRead or kWrite).
+  bool Open(const AtomBase& atom, const CShellData* pName, int nChannels, int flags, int nFrames) {
+    m_pCursor.reset();
+    if (!m_share.Take(atom, pName) || m_share.Stream().GetChannels() != nChannels ||
+        !(m_pCursor = OpenWaveCursor(m_share, flags))) {
+      m_pCursor.reset();
+      m_share.Release();
+      return false;
+    }
+    m_buffer.assign(static_cast<size_t>(nFrames) * static_cast<size_t>(nChannels), 0.0f);
+    return true;
+  }
+  // Moves the first n frames of the buffer: the frames moved, 0 at the end of
+  // the stream, or the stream's negative result.
+  int Transfer(int n) {
+    if (n < 1) return 0;
+    m_pCursor->SetBuffer(n, m_buffer.data());
+    return m_pCursor->TransferBlock();
+  }
+  void Rewind() { m_pCursor->Seek(0); }
+  float* Frames() { return m_buffer.data(); }
+
+ private:
+  ItemShare<CShellWave> m_share;  // before the cursor, which must go first
+  std::unique_ptr<CWaveStreamCursor> m_pCursor;
+  std::vector<float> m_buffer;
+};
+
+// A scalar, or the length of a vector; false for other values.
+bool ReadNumberOrLength(const CShellData* pValue, double* pNumber) {
+  if (!pValue) return false;
+  if (pValue->GetType() == CShellData::TypeScalar) *pNumber = pValue->GetScalar();
+  else if (pValue->GetType() == CShellData::TypeVector) *pNumber = static_cast<double>(ElementsOf(*pValue).size());
+  else return false;
+  return true;
+}
+
+class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
+ public:
+  static constexpr SInputDecl kInputs[] = {
+      {L"SIG", EInputKind::kText},    {L"ROT", EInputKind::kText},     {L"OAMPL", EInputKind::kText},
+      {L"OPHAS", EInputKind::kText},  {L"SR", EInputKind::kNumeric},   {L"DMAX", EInputKind::kNumeric},
+      {L"ORDER", EInputKind::kNumeric}, {L"Q0", EInputKind::kNumeric}, {L"Q1", EInputKind::kNumeric},
+      {L"R0", EInputKind::kNumeric},  {L"PHIS", EInputKind::kAny},     {L"N0OUT", EInputKind::kAny},
+      {L"NMAX", EInputKind::kAny}};
+  static constexpr SAtomDescription kDescription{L"VOLDKALMANFILTER", kInputs, {}};
+  static constexpr InputId kSig = InputOf(kInputs, L"SIG");
+  static constexpr InputId kRot = InputOf(kInputs, L"ROT");
+  static constexpr InputId kOampl = InputOf(kInputs, L"OAMPL");
+  static constexpr InputId kOphas = InputOf(kInputs, L"OPHAS");
+  static constexpr InputId kSr = InputOf(kInputs, L"SR");
+  static constexpr InputId kDmax = InputOf(kInputs, L"DMAX");
+  static constexpr InputId kOrder = InputOf(kInputs, L"ORDER");
+  static constexpr InputId kQ0 = InputOf(kInputs, L"Q0");
+  static constexpr InputId kQ1 = InputOf(kInputs, L"Q1");
+  static constexpr InputId kR0 = InputOf(kInputs, L"R0");
+  static constexpr InputId kPhis = InputOf(kInputs, L"PHIS");
+  static constexpr InputId kN0out = InputOf(kInputs, L"N0OUT");
+  static constexpr InputId kNmax = InputOf(kInputs, L"NMAX");
+
+ protected:
+  bool Setup() override;
+  bool Compute() override;
+
+ private:
+  // A switch read at every step: a scalar other than 0.
+  bool StepSwitch(InputId id) const {
+    double v = 0.0;
+    return ReadNumber(&In(id), 0.0, &v) && v != 0.0;
+  }
+
+  CWaveBlocks m_signal, m_speed, m_amplitude, m_phase;
+  std::unique_ptr<CVoldKalman> m_pFilter;
+  int m_nBlock = 1024;
+};
+
+bool VoldKalmanAtom::Setup() {
+  if (IsTrial()) return true;
+  double n = 1024.0;
+  if (IsGiven(kNmax) && !ReadNumberOrLength(Value(kNmax), &n)) n = 0.0;
+  if (!(SaturatedTrunc(n) >= 1.0)) return Fail(L"NMAX is no integer of 1 or more");
+  if (n > kMaxBlock) return Fail(L"NMAX is above 16777216");
+  m_nBlock = static_cast<int>(SaturatedTrunc(n));
+  if (!m_signal.Open(*this, Value(kSig), 1, CWaveStream::kRead, m_nBlock))
+    return Fail(L"SIG names no readable WAVE item of one channel");
+  if (!m_speed.Open(*this, Value(kRot), 1, CWaveStream::kRead, m_nBlock))
+    return Fail(L"ROT names no readable WAVE item of one channel");
+  double rate = 0.0, d = 0.0, q0 = 0.0, q1 = 0.0, r0 = 0.0;
+  if (!ReadNumberOrLength(Value(kSr), &rate) || !(rate > 0.0)) return Fail(L"SR is no number above 0");
+  if (!ReadNumberOrLength(Value(kDmax), &d) || !(SaturatedTrunc(d) >= 1.0))
+    return Fail(L"DMAX is no integer of 1 or more");
+  const CShellData* pOrder = Value(kOrder);
+  const std::span<const double> orders = ElementsOf(*pOrder);
+  if (orders.empty() || pOrder->GetType() == CShellData::TypeMatrix) return Fail(L"ORDER is no number or vector");
+  for (const auto& [id, pValue, pszWhat] : {std::tuple{kQ0, &q0, L"Q0 is no number of 0 or more"},
+                                            std::tuple{kQ1, &q1, L"Q1 is no number of 0 or more"},
+                                            std::tuple{kR0, &r0, L"R0 is no number of 0 or more"}})
+    if (!ReadNumberOrLength(Value(id), pValue) || !(*pValue >= 0.0)) return Fail(pszWhat);
+  const int nOrders = static_cast<int>(orders.size());
+  if (2.0 * nOrders * SaturatedTrunc(d) > kMaxStates) return Fail(L"DMAX and ORDER give more than 4096 states");
+  if (!m_amplitude.Open(*this, Value(kOampl), nOrders, CWaveStream::kWrite, m_nBlock))
+    return Fail(L"OAMPL names no WAVE item of one channel per order");
+  if (!m_phase.Open(*this, Value(kOphas), nOrders, CWaveStream::kWrite, m_nBlock))
+    return Fail(L"OPHAS names no WAVE item of one channel per order");
+  m_pFilter = std::make_unique<CVoldKalman>(orders, static_cast<int>(SaturatedTrunc(d)), 1.0 / rate, q0, q1, r0);
+  return true;
+}
+
+bool VoldKalmanAtom::Compute() {
+  if (StepSwitch(kPhis)) {
+    m_pFilter->RestartAngle();
+    m_signal.Rewind();
+    m_speed.Rewind();
+  }
+  const bool bWrite = !StepSwitch(kN0out);
+  // Only the frames both waves still hold are filtered and written.
+  const int n = std::min(std::max(m_signal.Transfer(m_nBlock), 0), std::max(m_speed.Transfer(m_nBlock), 0));
+  const float* y = m_signal.Frames();
+  const float* speed = m_speed.Frames();
+  const int nOrders = m_pFilter->Orders();
+  float* amplitude = m_amplitude.Frames();
+  float* phase = m_phase.Frames();
+  for (int i = 0; i < n; ++i) {
+    m_pFilter->Step(y[i], speed[i]);
+    for (int k = 0; k < nOrders; ++k) {
+      amplitude[i * nOrders + k] = static_cast<float>(m_pFilter->Amplitude(k));
+      phase[i * nOrders + k] = static_cast<float>(m_pFilter->Phase(k));
+    }
+  }
+  if (bWrite && (m_amplitude.Transfer(n) < 0 || m_phase.Transfer(n) < 0))
+    return Fail(L"the output waves refuse the block");
+  return true;
+}
+
+}  // namespace
+
+void RegisterVoldKalmanAtom() { RegisterAtom<VoldKalmanAtom>(); }

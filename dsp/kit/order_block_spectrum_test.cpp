@@ -1,0 +1,62 @@
+#include "dsp/kit/order_block_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "dsp/kit/angle_resampling.h"
+
+namespace {
+
+TEST(OrderBlockSpectrumTest, ResamplesBetweenTheEnclosingAngles) {
+  std::vector<double> angle(20), x(20);
+  for (size_t i = 0; i < 20; ++i) angle[i] = 0.1 * static_cast<double>(i), x[i] = static_cast<double>(i);
+  std::vector<double> block(12, -1.0);
+  // Three steps before the first angle, nine inside; none past the last.
+  ResampleByAngle(angle.data(), x.data(), 20, -0.15, 0.05, block.data(), 12);
+  const std::vector<double> want = {0, 0, 0, 0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4};
+  for (size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(block[j], want[j], 1e-12) << j;
+  ResampleByAngle(angle.data(), x.data(), 20, 1.8, 0.05, block.data(), 4);
+  EXPECT_NEAR(block[0], 18.0, 1e-12);
+  EXPECT_NEAR(block[2], 19.0, 1e-12);
+  EXPECT_EQ(block[3], 0.0);  // past the last angle
+  // Outside the array the angle goes on along the first or last step.
+  EXPECT_NEAR(AngleAt(angle.data(), 20, -2.0), -0.2, 1e-12);
+  EXPECT_NEAR(AngleAt(angle.data(), 20, 21.0), 2.1, 1e-12);
+  EXPECT_EQ(AngleAt(angle.data(), 1, 5.0), 0.0);
+}
+
+TEST(OrderBlockSpectrumTest, FindsAnOrderAndSynthesisesItBack) {
+  // A shaft at 1/400 revolution per sample, a tone at order 3 of amplitude 1.
+  const int n = 4000;
+  std::vector<double> angle(n), x(n), silent(n, 0.0);
+  for (int i = 0; i < n; ++i) {
+    angle[static_cast<size_t>(i)] = i / 400.0;
+    x[static_cast<size_t>(i)] = std::cos(2 * std::numbers::pi * 3.0 * angle[static_cast<size_t>(i)]);
+  }
+  COrderBlockSpectrum spectrum;
+  spectrum.Init(1.0, 64, 0);
+  spectrum.Analyse(angle.data(), x.data(), n, 2000.0);
+  for (int k = 0; k <= 32; ++k) {
+    const double m = std::hypot(spectrum.Re()[static_cast<size_t>(k)], spectrum.Im()[static_cast<size_t>(k)]);
+    EXPECT_NEAR(m, k == 3 ? 0.5 : 0.0, 1e-3) << k;
+  }
+  const std::span<const double> block = spectrum.Synthesise();
+  // The block starts half a revolution before sample 2000 (angle 5).
+  for (int j = 0; j < 64; ++j)
+    EXPECT_NEAR(block[static_cast<size_t>(j)], std::cos(2 * std::numbers::pi * 3.0 * (4.5 + j / 64.0)), 1e-3);
+  spectrum.Analyse(angle.data(), silent.data(), n, 2000.0);
+  for (int k = 0; k <= 32; ++k) EXPECT_EQ(spectrum.Re()[static_cast<size_t>(k)], 0.0);
+}
+
+TEST(OrderBlockSpectrumTest, OverlapHopIsAtLeastOne) {
+  EXPECT_EQ(OverlapHop(0.75, 64), 16);
+  EXPECT_EQ(OverlapHop(0.0, 64), 64);
+  EXPECT_EQ(OverlapHop(0.9999, 64), 1);
+  EXPECT_EQ(OverlapHop(1.0, 64), 32);
+  EXPECT_EQ(OverlapHop(-0.1, 64), 32);
+}
+
+}  // namespace
