@@ -35,14 +35,14 @@ bool IsPosition(const std::vector<std::unique_ptr<Entry>>& entries, int32_t inde
 
 }  // namespace
 
-CGraphInput::CGraphInput(std::wstring name, uint64_t serial, platform::WindowHandle hWnd)
+CGraphInputPort::CGraphInputPort(std::wstring name, uint64_t serial, platform::WindowHandle hWnd)
     : m_strName(std::move(name)), m_nSerial(serial), m_hWnd(hWnd) {
   m_port.SetOwner(this);
 }
 
-CGraphInput::~CGraphInput() = default;
+CGraphInputPort::~CGraphInputPort() = default;
 
-void CGraphInput::OnPortChanged(CSPIn&, PortChange change) {
+void CGraphInputPort::OnPortChanged(CSPIn&, PortChange change) {
   platform::PostRequest(m_hWnd, SInputNews{m_nSerial, change});
 }
 
@@ -55,7 +55,7 @@ CGraphData::~CGraphData() { RemoveAllInputs(); }
 
 int32_t CGraphData::AddInput(const std::wstring& name) {
   if (IndexOfInput(name) != 0) return 0;
-  m_inputs.push_back(std::make_unique<CGraphInput>(name, m_nNextSerial++, m_hWnd));
+  m_inputs.push_back(std::make_unique<CGraphInputPort>(name, m_nNextSerial++, m_hWnd));
   return 1;
 }
 
@@ -84,14 +84,14 @@ int32_t CGraphData::RemoveAllInputs() {
   return 1;
 }
 
-std::unique_ptr<CGraphInput> CGraphData::TakeInputAt(size_t position) {
-  std::unique_ptr<CGraphInput> input = std::move(m_inputs[position]);
+std::unique_ptr<CGraphInputPort> CGraphData::TakeInputAt(size_t position) {
+  std::unique_ptr<CGraphInputPort> input = std::move(m_inputs[position]);
   m_inputs.erase(m_inputs.begin() + static_cast<std::ptrdiff_t>(position));
   ForgetInput(*input);
   return input;  // the port goes with it, disconnected
 }
 
-void CGraphData::ForgetInput(const CGraphInput& input) {
+void CGraphData::ForgetInput(const CGraphInputPort& input) {
   auto it = m_setsByInput.find(&input);
   if (it == m_setsByInput.end()) return;
   for (CDataSet* pSet : it->second) pSet->DetachInput(&input.Source());
@@ -101,15 +101,15 @@ void CGraphData::ForgetInput(const CGraphInput& input) {
 int32_t CGraphData::IndexOfInput(const std::wstring& name) const { return IndexByName(m_inputs, name); }
 
 CSPIn* CGraphData::GetInputPort(int32_t index) {
-  CGraphInput* pInput = GetInput(index);
+  CGraphInputPort* pInput = GetInput(index);
   return pInput ? &pInput->Port() : nullptr;
 }
 
-CGraphInput* CGraphData::GetInput(int32_t index) {
+CGraphInputPort* CGraphData::GetInput(int32_t index) {
   return IsPosition(m_inputs, index) ? m_inputs[static_cast<size_t>(index) - 1].get() : nullptr;
 }
 
-CGraphInput* CGraphData::FindInput(uint64_t serial) {
+CGraphInputPort* CGraphData::FindInput(uint64_t serial) {
   for (auto& input : m_inputs)
     if (input->GetSerial() == serial) return input.get();
   return nullptr;
@@ -143,14 +143,14 @@ CSPOut* CGraphData::GetOutputPort(int32_t index) {
   return IsPosition(m_outputs, index) ? &m_outputs[static_cast<size_t>(index) - 1]->m_port : nullptr;
 }
 
-SNewPlot CGraphData::CreatePlot(int32_t type, const std::wstring& name, CGraphInput* pFirst, CGraphInput* pSecond,
+SNewPlot CGraphData::CreatePlot(int32_t type, const std::wstring& name, CGraphInputPort* pFirst, CGraphInputPort* pSecond,
                                 const SRanges& r) {
   const CSampleSource* pFirstSource = pFirst ? &pFirst->Source() : nullptr;
   const CSampleSource* pSecondSource = pSecond ? &pSecond->Source() : nullptr;
   const platform::Pen pen{platform::PS_SOLID, 1, kWhite};
   std::unique_ptr<CDataSet> set;
   std::unique_ptr<CFunction> function;
-  std::vector<const CGraphInput*> fedBy;
+  std::vector<const CGraphInputPort*> fedBy;
   switch (type) {
     case 0: {
       auto xy = std::make_unique<CXYDataSet>(name, pFirstSource, pSecondSource, 1, m_bOwnRange);
@@ -204,7 +204,7 @@ SNewPlot CGraphData::CreatePlot(int32_t type, const std::wstring& name, CGraphIn
   SNewPlot plot{set.get(), function.get()};
   m_dataSets.push_back(std::move(set));
   m_functions.push_back(std::move(function));
-  for (const CGraphInput* pInput : fedBy) AddDataSetForInput(pInput, plot.m_pDataSet);
+  for (const CGraphInputPort* pInput : fedBy) AddDataSetForInput(pInput, plot.m_pDataSet);
   return plot;
 }
 
@@ -214,7 +214,7 @@ int32_t CGraphData::IndexOfDataSet(const CDataSet* pSet) const {
   return -1;
 }
 
-int32_t CGraphData::AddDataSetForInput(const CGraphInput* pInput, CDataSet* pSet) {
+int32_t CGraphData::AddDataSetForInput(const CGraphInputPort* pInput, CDataSet* pSet) {
   std::vector<CDataSet*>& sets = m_setsByInput[pInput];
   const auto it = std::find(sets.begin(), sets.end(), pSet);
   if (it != sets.end()) return static_cast<int32_t>(it - sets.begin());
@@ -222,7 +222,7 @@ int32_t CGraphData::AddDataSetForInput(const CGraphInput* pInput, CDataSet* pSet
   return static_cast<int32_t>(sets.size()) - 1;
 }
 
-const std::vector<CDataSet*>* CGraphData::DataSetsFedBy(const CGraphInput* pInput) const {
+const std::vector<CDataSet*>* CGraphData::DataSetsFedBy(const CGraphInputPort* pInput) const {
   const auto it = m_setsByInput.find(pInput);
   return it == m_setsByInput.end() ? nullptr : &it->second;
 }

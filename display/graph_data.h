@@ -30,10 +30,10 @@ struct SInputNews {
 // One named input of a graph: its port, the adapter through which the data
 // sets read the port's value, and the listener that hands the port's news
 // to the window's thread.
-class CGraphInput final : private IPortListener {
+class CGraphInputPort final : private IPortListener {
  public:
-  CGraphInput(std::wstring name, uint64_t serial, platform::WindowHandle hWnd);
-  ~CGraphInput();
+  CGraphInputPort(std::wstring name, uint64_t serial, platform::WindowHandle hWnd);
+  ~CGraphInputPort();
 
   const std::wstring& GetName() const { return m_strName; }
   uint64_t GetSerial() const { return m_nSerial; }
@@ -85,8 +85,8 @@ class CGraphData {
   int32_t GetInputCount() const { return static_cast<int32_t>(m_inputs.size()); }
   int32_t IndexOfInput(const std::wstring& name) const;
   CSPIn* GetInputPort(int32_t index);
-  CGraphInput* GetInput(int32_t index);
-  CGraphInput* FindInput(uint64_t serial);
+  CGraphInputPort* GetInput(int32_t index);
+  CGraphInputPort* FindInput(uint64_t serial);
 
   // Outputs. A synchronous output is not removed (0).
   int32_t AddOutput(const std::wstring& name);
@@ -101,14 +101,14 @@ class CGraphData {
   struct SRanges {
     double m_dXMin = -1.0, m_dXMax = 1.0, m_dYMin = -1.0, m_dYMax = 1.0;
   };
-  SNewPlot CreatePlot(int32_t type, const std::wstring& name, CGraphInput* pFirst, CGraphInput* pSecond,
+  SNewPlot CreatePlot(int32_t type, const std::wstring& name, CGraphInputPort* pFirst, CGraphInputPort* pSecond,
                       const SRanges& ranges);
   int32_t IndexOfDataSet(const CDataSet* pSet) const;
   // The list position of the set among those the input feeds (null: the
   // sets of no input); added when absent.
-  int32_t AddDataSetForInput(const CGraphInput* pInput, CDataSet* pSet);
+  int32_t AddDataSetForInput(const CGraphInputPort* pInput, CDataSet* pSet);
   // The data sets an input feeds, in registration order; none when it feeds none.
-  const std::vector<CDataSet*>* DataSetsFedBy(const CGraphInput* pInput) const;
+  const std::vector<CDataSet*>* DataSetsFedBy(const CGraphInputPort* pInput) const;
   CDataSet* FindDataSet(const std::wstring& name) const;
   CFunction* FindFunction(const std::wstring& name) const;
   std::span<const std::unique_ptr<CDataSet>> DataSets() const { return m_dataSets; }
@@ -119,8 +119,8 @@ class CGraphData {
   static constexpr int kCursorValueCount = 20;
 
  private:
-  std::unique_ptr<CGraphInput> TakeInputAt(size_t position);
-  void ForgetInput(const CGraphInput& input);
+  std::unique_ptr<CGraphInputPort> TakeInputAt(size_t position);
+  void ForgetInput(const CGraphInputPort& input);
 
   const platform::WindowHandle m_hWnd;
   const bool m_bOwnRange;
@@ -134,6 +134,6 @@ class CGraphData {
   std::vector<std::unique_ptr<CDataSet>> m_dataSets;
   std::vector<std::unique_ptr<CSpecPalette>> m_palettes;
   std::vector<std::unique_ptr<CFunction>> m_functions;
-  std::map<const CGraphInput*, std::vector<CDataSet*>> m_setsByInput;
-  std::vector<std::unique_ptr<CGraphInput>> m_inputs;  // last: the ports go first
+  std::map<const CGraphInputPort*, std::vector<CDataSet*>> m_setsByInput;
+  std::vector<std::unique_ptr<CGraphInputPort>> m_inputs;  // last: the ports go first
 };

@@ -71,8 +71,8 @@ TEST_P(PlotCreation, MakesTheSetAndFunctionOfItsKind) {
   CGraphData data(kNoWindow, true);
   const std::wstring names[] = {L"X", L"Y0"};
   data.AddInputs(names);
-  CGraphInput* pX = data.GetInput(1);
-  CGraphInput* pY = data.GetInput(2);
+  CGraphInputPort* pX = data.GetInput(1);
+  CGraphInputPort* pY = data.GetInput(2);
   const bool bReadsX = row.m_nType == 0 || row.m_nType == 2 || row.m_nType == 5;
   const SNewPlot plot = data.CreatePlot(row.m_nType, L"Y0", bReadsX ? pX : pY, bReadsX ? pY : nullptr, {});
   ASSERT_NE(plot.m_pDataSet, nullptr);
@@ -82,7 +82,7 @@ TEST_P(PlotCreation, MakesTheSetAndFunctionOfItsKind) {
   EXPECT_EQ(plot.m_pDataSet->GetName(), L"Y0");
   EXPECT_EQ(data.FindFunction(L"y0"), plot.m_pFunction);
   EXPECT_EQ(data.IndexOfDataSet(plot.m_pDataSet), 0);
-  auto feeds = [&](CGraphInput* pInput) {
+  auto feeds = [&](CGraphInputPort* pInput) {
     const std::vector<CDataSet*>* pSets = data.DataSetsFedBy(pInput);
     return pSets && pSets->size() == 1 && pSets->front() == plot.m_pDataSet;
   };
@@ -123,7 +123,7 @@ TEST(GraphData, EachPlotOnTheSameInputsAddsItsOwnSet) {
 TEST(GraphData, RemovingAnInputDetachesItsSets) {
   CGraphData data(kNoWindow, true);
   data.AddInput(L"Y0");
-  const CGraphInput* pInput = data.GetInput(1);
+  const CGraphInputPort* pInput = data.GetInput(1);
   auto* pWave = static_cast<CWaveDataSet*>(data.CreatePlot(3, L"Y0", data.GetInput(1), nullptr, {}).m_pDataSet);
   ASSERT_EQ(pWave->GetSource(), &data.GetInput(1)->Source());
   ASSERT_EQ(data.RemoveInputAt(1), 1);
