@@ -14,6 +14,7 @@
 #include "display/graph_proxy.h"
 #include "graph/graph_settings.h"
 #include "graph/wave_data_set.h"
+#include "platform/draw/virtual_keys.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -227,6 +228,76 @@ TEST_F(GraphWindow, AnEmptyPopupListGivesOnlyCopyPrint) {
   const QList<QAction*> actions = m_graph.GetPopupMenu()->actions();
   ASSERT_EQ(actions.size(), 1);
   EXPECT_EQ(actions[0]->text(), "Copy/Print...");
+}
+
+// Keys and the wheel reach the shell as typed messages with the item holding
+// the graph as sender; Shift or Control alone, and a graph without a
+// display, send nothing.
+TEST_F(GraphWindow, KeysAndTheWheelReachTheShell) {
+  CFakeOwner owner;
+  platform::KeyEvent ctrlA{true, 'A', false, platform::MK_CONTROL};
+  m_graph.View().OnKey(ctrlA);
+  m_graph.SetDisplay(&owner, &kSender);
+  m_graph.View().OnKey({true, platform::VK_SHIFT, false, platform::MK_SHIFT});
+  m_graph.View().OnKey({true, platform::VK_CONTROL, false, platform::MK_CONTROL});
+  m_graph.View().OnKey({false, 'A', false, platform::MK_CONTROL});
+  m_graph.View().OnKey(ctrlA);
+  m_graph.View().OnWheel({-120, {10, 10}, platform::MK_SHIFT | platform::MK_LBUTTON});
+  const auto posted = owner.Posted();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kKey);
+  EXPECT_EQ(std::get<shell_msg::SKey>(*posted[0].m_payload).Number(), 0x10041);
+  EXPECT_EQ(posted[1].m_nCode, shell_msg::kWheel);
+  EXPECT_EQ(std::get<shell_msg::SWheel>(*posted[1].m_payload).Number(), int32_t(0xFF880000u | 1u | 4u));
+  for (const auto& message : posted) EXPECT_EQ(message.m_pSender, &kSender);
+}
+
+// An hour of 16 kHz audio, one second a frame, handed over through a
+// synchronous link from a producer thread into a waveform plot: after the
+// detach the plot shows the whole hour (the level rises from 0 to almost 1
+// over it), and the shell hears DATASETLOADED once.
+TEST_F(GraphWindow, RecordsAnHourFromASynchronousLink) {
+  constexpr int kRate = 16000, kSeconds = 3600;
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  CSPOut producer;
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(1);
+    proxy.CreatePlot(0, 3);
+    auto* pParams = static_cast<SSPWaveFunctionParams*>(proxy.GetYFunctionParams(0));
+    ASSERT_NE(pParams, nullptr);
+    pParams->m_nCount = kRate * kSeconds;
+    proxy.SetModified();
+    ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
+  });
+  RunAsShell([&] {
+    ASSERT_TRUE(producer.SetSynchronous(true));
+    std::vector<double> frame(kRate);
+    for (int second = 0; second < kSeconds; ++second) {
+      std::fill(frame.begin(), frame.end(), double(second) / kSeconds);
+      producer.BeginWrite();
+      producer.GetValue().SetVectorFrom(kRate, frame.data());
+      producer.EndWrite();
+    }
+    producer.SetSynchronous(false);
+  });
+  RunEventLoopUntil([&] { return !owner.Posted().empty(); });
+  const auto posted = owner.Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kDataSetLoaded);
+  ASSERT_TRUE(posted[0].m_payload);
+  EXPECT_EQ(std::get<shell_msg::SText>(*posted[0].m_payload).m_strText, L"Y0");
+
+  auto* pWave = static_cast<CWaveDataSet*>(m_graph.Data().FindDataSet(L"Y0"));
+  EXPECT_EQ(pWave->GetSamplesRecorded(), uint64_t(kRate) * kSeconds);
+  EXPECT_TRUE(pWave->IsReadMode());
+  const double* pMax = pWave->GetMaxArray();
+  const uint32_t n = pWave->GetCapacity();
+  ASSERT_EQ(pWave->GetCount(), n);
+  EXPECT_NEAR(pMax[0], 0.0, 0.01);
+  EXPECT_NEAR(pMax[n / 2], 0.5, 0.01);
+  EXPECT_NEAR(pMax[n - 1], 1.0, 0.01);
 }
 
 }  // namespace
