@@ -252,14 +252,14 @@ bool CGraphView::Scroll(uint8_t mask, double delta) {
   if (!IsZoomable()) return false;
   for (int a = 0; a < 3; ++a) {
     if (!(mask >> a & 1) || !m_view[a].set) continue;
-    // The shift stays inside the range every zoomed object shares.
-    double lo = -1e300, hi = 1e300;
+    // The shift stays inside the widest range of the objects.
+    double lo = 1e300, hi = -1e300;
     ForPlotObjects([&](CGOWnd&, CGraphObject& object) {
       auto* coordinates = dynamic_cast<CCoordinateObject*>(&object);
       if (!coordinates || !coordinates->HasOwnRange()) return;
       const CSPView& axis = a == 0 ? coordinates->X() : a == 1 ? coordinates->Y() : coordinates->Z();
-      lo = std::max(lo, axis.RangeMin());
-      hi = std::min(hi, axis.RangeMax());
+      lo = std::min(lo, axis.RangeMin());
+      hi = std::max(hi, axis.RangeMax());
     });
     AxisView& state = m_view[a];
     double shift = delta;

@@ -104,7 +104,7 @@ class CGraphView : public platform::SurfaceClient {
   // every coordinate object in the plot areas, now and when added later.
   // False (nothing changes) when the graph is not zoomable.
   bool SetView(uint8_t mask, double min, double max);
-  // Moves the visible ranges by delta, kept inside every object's range.
+  // Moves the visible ranges by delta, kept inside the widest object range.
   bool Scroll(uint8_t mask, double delta);
   // Back to the full ranges.
   void ResetView(uint8_t mask);
