@@ -82,6 +82,11 @@ class CGraphView : public platform::SurfaceClient {
   CSegments& Segments(int view) { return *m_segments[view]; }
   CMarkers& Markers(int view) { return *m_markers[view]; }
 
+  // Regular ticks of about five intervals over the range of one axis (1 x,
+  // 2 y, 4 z) of a view: its labels, scales and grid lines start again from
+  // them. The x labels are shared by every view.
+  void SetAxisTicks(int view, uint8_t axis, double min, double max);
+
   // Background colours of the frame windows and of the plot areas, and the
   // activation bars (the active view's bars take the activation colour).
   void SetBackgrounds(platform::Color frameScreen, platform::Color framePrint, platform::Color viewScreen,
