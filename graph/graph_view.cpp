@@ -13,6 +13,7 @@
 #include "graph/segments.h"
 #include "graph/support.h"
 #include "graph/text_block.h"
+#include "graph/tick_values.h"
 
 namespace {
 
@@ -168,6 +169,45 @@ platform::Surface* CGraphView::GetSurface() const {
 CLabel& CGraphView::YLabels(int view, uint32_t side) { return *m_labels[view][LabelIndex(side)]; }
 CScale& CGraphView::Scale(int view, uint32_t side) { return *m_scales[view][ScaleIndex(side)]; }
 
+void CGraphView::SetAxisTicks(int view, uint8_t axis, double min, double max) {
+  double start = 0, step = 0;
+  if (ComputeNiceTicks(min, max, 5, start, step) == 0) return;
+  const auto labels = [&](CLabel& object) {
+    object.SetRange(min, max, start, step);
+    object.SetFormat(L"");
+    object.SetLabels(min, max, start, step, SAxisLabels());
+  };
+  const auto scale = [&](CScale& object) {
+    object.SetRange(min, max, start, step);
+    object.MajorTicks().Reset();
+    object.MinorTicks().Reset();
+  };
+  const auto grid = [&](CGrid& object) {
+    object.SetRange(min, max, start, step);
+    object.SolidLines().Reset();
+    object.DottedLines().Reset();
+  };
+  if (axis == CCoordinateObject::kX) {
+    labels(XLabels(true));
+    labels(XLabels(false));
+    scale(Scale(view, kSideTop));
+    scale(Scale(view, kSideBottom));
+    grid(Grid(view, true));
+  } else if (axis == CCoordinateObject::kY) {
+    labels(YLabels(view, kSideLeft));
+    labels(YLabels(view, kSideRight));
+    scale(Scale(view, kSideLeft));
+    scale(Scale(view, kSideRight));
+    grid(Grid(view, false));
+  } else {
+    labels(YLabels(view, kSideZLeft));
+    labels(YLabels(view, kSideZRight));
+    scale(Scale(view, kSideZLeft));
+    scale(Scale(view, kSideZRight));
+  }
+  InvalidateRect(GetClientRect());
+}
+
 void CGraphView::SetBackgrounds(Color frameScreen, Color framePrint, Color viewScreen, Color viewPrint) {
   m_frameScreen = frameScreen, m_framePrint = framePrint, m_viewScreen = viewScreen, m_viewPrint = viewPrint;
   for (auto& single : m_singles) single->SetBackgrounds(frameScreen, framePrint);
@@ -252,14 +292,14 @@ bool CGraphView::Scroll(uint8_t mask, double delta) {
   if (!IsZoomable()) return false;
   for (int a = 0; a < 3; ++a) {
     if (!(mask >> a & 1) || !m_view[a].set) continue;
-    // The shift stays inside the range every zoomed object shares.
-    double lo = -1e300, hi = 1e300;
+    // The shift stays inside the widest range of the objects.
+    double lo = 1e300, hi = -1e300;
     ForPlotObjects([&](CGOWnd&, CGraphObject& object) {
       auto* coordinates = dynamic_cast<CCoordinateObject*>(&object);
       if (!coordinates || !coordinates->HasOwnRange()) return;
       const CSPView& axis = a == 0 ? coordinates->X() : a == 1 ? coordinates->Y() : coordinates->Z();
-      lo = std::max(lo, axis.RangeMin());
-      hi = std::min(hi, axis.RangeMax());
+      lo = std::min(lo, axis.RangeMin());
+      hi = std::max(hi, axis.RangeMax());
     });
     AxisView& state = m_view[a];
     double shift = delta;
@@ -304,10 +344,6 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
       add(Frame(v, FrameWindow::kLeftActivate), v, SGraphHit::kActivation);
       add(Frame(v, FrameWindow::kRightActivate), v, SGraphHit::kActivation);
     }
-    add(Frame(v, FrameWindow::kYLeftLabels), v, SGraphHit::kLabels);
-    add(Frame(v, FrameWindow::kYRightLabels), v, SGraphHit::kLabels);
-    add(Frame(v, FrameWindow::kYLeftTitle), v, SGraphHit::kAxisTitle);
-    add(Frame(v, FrameWindow::kYRightTitle), v, SGraphHit::kAxisTitle);
     add(PlotArea(v), v, SGraphHit::kPlot);
     add(Frame(v, FrameWindow::kZLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kZRightTitle), v, SGraphHit::kAxisTitle);
@@ -315,6 +351,12 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
     add(Frame(v, FrameWindow::kZRightLabels), v, SGraphHit::kLabels);
     add(Frame(v, FrameWindow::kZLeftScale), v, SGraphHit::kScale);
     add(Frame(v, FrameWindow::kZRightScale), v, SGraphHit::kScale);
+    // The z label band reaches under the y labels of the front plane: the
+    // y labels and titles come after it, or its background would hide them.
+    add(Frame(v, FrameWindow::kYLeftLabels), v, SGraphHit::kLabels);
+    add(Frame(v, FrameWindow::kYRightLabels), v, SGraphHit::kLabels);
+    add(Frame(v, FrameWindow::kYLeftTitle), v, SGraphHit::kAxisTitle);
+    add(Frame(v, FrameWindow::kYRightTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kXTopScale), v, SGraphHit::kScale);
     add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
     add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);

@@ -82,6 +82,11 @@ class CGraphView : public platform::SurfaceClient {
   CSegments& Segments(int view) { return *m_segments[view]; }
   CMarkers& Markers(int view) { return *m_markers[view]; }
 
+  // Regular ticks of about five intervals over the range of one axis (1 x,
+  // 2 y, 4 z) of a view: its labels, scales and grid lines start again from
+  // them. The x labels are shared by every view.
+  void SetAxisTicks(int view, uint8_t axis, double min, double max);
+
   // Background colours of the frame windows and of the plot areas, and the
   // activation bars (the active view's bars take the activation colour).
   void SetBackgrounds(platform::Color frameScreen, platform::Color framePrint, platform::Color viewScreen,
@@ -104,7 +109,7 @@ class CGraphView : public platform::SurfaceClient {
   // every coordinate object in the plot areas, now and when added later.
   // False (nothing changes) when the graph is not zoomable.
   bool SetView(uint8_t mask, double min, double max);
-  // Moves the visible ranges by delta, kept inside every object's range.
+  // Moves the visible ranges by delta, kept inside the widest object range.
   bool Scroll(uint8_t mask, double delta);
   // Back to the full ranges.
   void ResetView(uint8_t mask);

@@ -71,8 +71,8 @@ class Surface {
   virtual void Invalidate(const Rect& rect) = 0;
   // Redraws the overlay over the unchanged back buffer. Any thread.
   virtual void InvalidateOverlay() = 0;
-  // Mouse events keep coming to this surface until ReleaseCapture, also
-  // from outside it. GUI thread.
+  // Marks a drag that holds the mouse until ReleaseCapture; while a button
+  // is held, events from outside the surface keep coming. GUI thread.
   virtual void SetCapture() = 0;
   virtual void ReleaseCapture() = 0;
   virtual bool HasCapture() const = 0;

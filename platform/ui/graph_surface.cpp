@@ -44,19 +44,14 @@ void GraphSurface::InvalidateOverlay() {
   else QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
-void GraphSurface::SetCapture() {
-  m_captured = true;
-  if (isVisible()) grabMouse();
-}
-
-void GraphSurface::ReleaseCapture() {
-  if (!m_captured) return;
-  m_captured = false;
-  if (mouseGrabber() == this) releaseMouse();
-}
+// While a button is held Qt sends every mouse event to the widget pressed;
+// the capture also holds for the keyboard drags of the views.
+void GraphSurface::SetCapture() { m_captured = true; }
+void GraphSurface::ReleaseCapture() { m_captured = false; }
 
 bool GraphSurface::event(QEvent* event) {
-  if (event->type() == QEvent::UngrabMouse && m_captured) {
+  const bool lost = event->type() == QEvent::WindowDeactivate || event->type() == QEvent::FocusOut;
+  if (lost && m_captured) {
     m_captured = false;
     m_client.OnCaptureLost();
   }

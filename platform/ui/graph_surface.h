@@ -44,7 +44,7 @@ class GraphSurface : public QWidget, public Surface {
   void wheelEvent(QWheelEvent* event) override;
   // Tab and Shift+Tab are keys of the views, not focus moves.
   bool focusNextPrevChild(bool) override { return false; }
-  // A grab taken away by another window ends the capture.
+  // Another window taking the focus ends the capture.
   bool event(QEvent* event) override;
 
  private:
