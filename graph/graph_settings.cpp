@@ -1,5 +1,6 @@
 #include "graph/graph_settings.h"
 
+#include "graph/graph_sides.h"
 #include "graph/marking_object.h"
 #include "shell/core/key_compare.h"
 
@@ -18,6 +19,29 @@ bool SSPGraphSettings::IsViewActive(int n) const {
   if (n < 1 || n > 8) return false;
   const uint32_t bits = (1u << n) - 1;
   return (static_cast<uint32_t>(m_nViewMask) & bits) == bits;
+}
+
+int32_t SSPGraphSettings::GetSidePlacement(int element, int32_t side) const {
+  const int32_t fields[3][3] = {
+      {m_nXTitleSide, m_nYTitleSide, m_nZTitleSide},
+      {m_nXScaleSide, m_nYScaleSide, m_nZScaleSide},
+      {m_nXLabelSide, m_nYLabelSide, m_nZLabelSide},
+  };
+  if (element < 0 || element > 2) return 0;
+  switch (side) {
+    case 1:
+    case 4: return fields[element][0];
+    case 2:
+    case 8: return fields[element][1];
+    case 16:
+    case 32: return fields[element][2];
+    default: return 0;
+  }
+}
+
+bool SSPGraphSettings::IsSideShown(int element, int32_t side) const {
+  const int32_t mapped = MapSideForRotation(m_nRotation, side);
+  return (mapped & GetSidePlacement(element, mapped)) != 0;
 }
 
 SSPFunctionParams* SSPGraphSettings::FindFunctionParams(std::wstring_view name) const {

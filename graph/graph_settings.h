@@ -49,6 +49,11 @@ class SSPGraphSettings : public SSPSettings {
   bool IsZoomable() const { return m_bZoomable; }
   // Whether view n (1 to 8) is active: it and every view before it have their bit.
   bool IsViewActive(int n) const;
+  // The placement field of an element (0 axis titles, 1 scales, 2 labels)
+  // for a side: x for 1 and 4, y for 2 and 8, z for 16 and 32; else 0.
+  int32_t GetSidePlacement(int element, int32_t side) const;
+  // Whether the element stands on side once the rotation has turned it.
+  bool IsSideShown(int element, int32_t side) const;
 
   platform::Color m_crFrameBack = 0, m_crFrameBackPrint = 0;
   platform::Color m_crViewBack = 0, m_crViewBackPrint = 0;  // also waterfall backgrounds

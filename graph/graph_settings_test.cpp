@@ -199,4 +199,24 @@ TEST(GraphSettings, ActiveViewsStopAtTheFirstClearBit) {
   EXPECT_FALSE(settings.IsViewActive(9));
 }
 
+TEST(GraphSettings, SidesShownAfterTheRotation) {
+  auto settings = Defaults();
+  settings->m_nXScaleSide = 1;  // above only
+  settings->m_nYScaleSide = 2;  // left only
+  settings->m_nZLabelSide = 32;
+  EXPECT_EQ(settings->GetSidePlacement(1, 4), 1);
+  EXPECT_EQ(settings->GetSidePlacement(2, 16), 32);
+  EXPECT_EQ(settings->GetSidePlacement(0, 8), 10);
+  EXPECT_EQ(settings->GetSidePlacement(3, 1), 0);
+  EXPECT_EQ(settings->GetSidePlacement(1, 3), 0);
+  EXPECT_TRUE(settings->IsSideShown(1, 1));
+  EXPECT_FALSE(settings->IsSideShown(1, 8));
+  settings->m_nRotation = 90;  // the left scale stands above, the top one right
+  EXPECT_TRUE(settings->IsSideShown(1, 2));
+  EXPECT_FALSE(settings->IsSideShown(1, 1));
+  EXPECT_TRUE(settings->IsSideShown(2, 32));
+  settings->m_nRotation = 45;
+  EXPECT_FALSE(settings->IsSideShown(1, 1));
+}
+
 }  // namespace

@@ -2,16 +2,9 @@
 
 #include <cstdint>
 
-// Side codes of the axis decorations of a graph; a placement is a sum of
-// them and 0 is off.
-enum GraphSide : int32_t {
-  kSideAbove = 1,   // x axis
-  kSideLeft = 2,    // y axis
-  kSideBelow = 4,   // x axis
-  kSideRight = 8,   // y axis
-  kSideZLeft = 16,  // z axis
-  kSideZRight = 32,
-};
+// Side codes of the axis decorations of a graph: 1 above and 4 below (x
+// axis), 2 left and 8 right (y axis), 16 left and 32 right (z axis); a
+// placement is a sum of them and 0 is off.
 
 // Where a decoration made for side stands when the graph is turned by
 // rotation degrees: 0 leaves every side as it is; at 90, 180 and 270 the four

@@ -128,7 +128,7 @@ CGraphView::CGraphView(uint32_t creationFlags)
     m_grids[v][0] = std::make_unique<CGrid>(-1, 1, -1, 0.2, CLabellingObject::kTop, pen, kBlack);
     m_grids[v][1] = std::make_unique<CGrid>(-1, 1, -1, 0.2, CLabellingObject::kLeft, pen, kBlack);
     for (int i = 0; i < 6; ++i) {
-      m_scales[v][i] = std::make_unique<CScale>(-1, 1, -1, 0.2, 2, ObjectSide(scaleSides[i]), 0, 0, kWhite, kBlack, 5, 2);
+      m_scales[v][i] = std::make_unique<CScale>(SScaleSettings{.side = ObjectSide(scaleSides[i]), .printColor = kBlack});
       Frame(v, scaleWindows[i]).AddObject(m_scales[v][i].get(), true);
     }
     m_segments[v] = std::make_unique<CSegments>(-1, 1, -1, 1, font, kRed, kBlack, m_ownRange, 20);

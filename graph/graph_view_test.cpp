@@ -126,7 +126,9 @@ TEST(GraphViewTest, LayoutMovesAndShowsTheWindows) {
 TEST(GraphViewTest, AHitForEveryKindOfWindowAndObject) {
   CGraphView view;
   LaidOut(view);
-  CCursor cursor(0, 100, 0, 50, 50, 25, 4, 0, Rgb(255, 0, 0), Rgb(255, 255, 0), 0, 0, true);
+  CCursor cursor({.xMin = 0, .xMax = 100, .yMin = 0, .yMax = 50, .x = 50, .y = 25, .style = 4, .pairIndex = 0,
+                  .colors = {Rgb(255, 0, 0), Rgb(255, 255, 0), 0, 0}},
+                 true);
   SMetaSegmentInfo info;
   info.left = 10, info.right = 30, info.top = 40, info.bottom = 20;
   info.interactionMode = 2;
@@ -170,7 +172,7 @@ TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
   CGraphView view;
   LaidOut(view);
   CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, true);
-  CCursor cursor(0, 10, -1, 1, 5, 0, 4, 0, 0, 0, 0, 0, true);
+  CCursor cursor({.xMin = 0, .xMax = 10, .yMin = -1, .yMax = 1, .x = 5, .y = 0, .style = 4}, true);
   view.PlotArea(0).AddObject(&plot, true);
   view.PlotArea(1).AddObject(&cursor, true);
 

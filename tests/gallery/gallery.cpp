@@ -362,7 +362,8 @@ void Decorations() {
         {CLabellingObject::kRight, {520, 110, 532, 310}, {534, 110, 634, 310}, L"right"},
     };
     for (const SideCase& s : sides) {
-      CScale scale(0, 100, 0, 25, 5, s.side, 0, 0, kWhite, 0, 6, 3);
+      CScale scale({.min = 0, .max = 100, .origin = 0, .step = 25, .side = s.side, .subdivisions = 5,
+                    .pen = {platform::PS_SOLID, 0, kWhite}, .majorLength = 6, .minorLength = 3});
       scale.SetVisible(true);
       scale.Paint(dc, s.scale);
       CLabel label(0, 100, 0, 25, {}, kWhite, 0, s.side, s.caption);
@@ -377,7 +378,8 @@ void Decorations() {
     zLabel.SetAnchor(9);
     zLabel.SetLabels(0, 1, 0, 0.25, SAxisLabels());
     zLabel.Draw(dc, {20, 350, 290, 470}, CGraphObject::kScreen);
-    CScale z(0, 1, 0, 0.25, 2, CLabellingObject::kSlantLeft, 0, 0, kCyan, 0, 6, 3);
+    CScale z({.min = 0, .max = 1, .origin = 0, .step = 0.25, .side = CLabellingObject::kSlantLeft,
+              .pen = {platform::PS_SOLID, 0, kCyan}, .majorLength = 6, .minorLength = 3});
     z.SetVisible(true);
     z.Paint(dc, {120, 360, 280, 460});
     // A bottom axis under rotation 180 and each mirror code: labels and
@@ -521,7 +523,9 @@ void Cursors() {
       const Rect cell{plot.left + (style % 5) * w + 2, plot.top + (style / 5) * h + 2,
                       plot.left + (style % 5 + 1) * w - 2, plot.top + (style / 5 + 1) * h - 2};
       picture.dc->FillSolidRect(cell, Rgb(25, 25, 35));
-      CCursor cursor(0, 10, 0, 10, style >= 6 ? 1.2 : 4, style >= 6 ? 6 : 6, style, style % 2 ? 1 : 0, kRed, kYellow, 0, 0, true);
+      CCursor cursor({.xMin = 0, .xMax = 10, .yMin = 0, .yMax = 10, .x = style >= 6 ? 1.2 : 4, .y = 6, .style = style,
+                      .pairIndex = style % 2 ? 1 : 0, .colors = {kRed, kYellow, 0, 0}},
+                     true);
       cursor.SetRotation(rotation);
       if (style == 8 || style == 9) cursor.SetPosition(4, 1.2);
       cursor.Paint(*picture.dc, cell);
@@ -545,7 +549,8 @@ bool CursorMoveMatchesFreshDrawing() {
   Picture back;
   DrawFrame(*back.dc, {0, 1}, {0, 1}, L"cursor overlay", L"", L"");
   back.dc.reset();
-  CCursor cursor(0, 1, 0, 1, 0.2, 0.3, 5, 1, kRed, kYellow, 0, 0, true);
+  const SCursorSettings settings{.x = 0.2, .y = 0.3, .style = 5, .pairIndex = 1, .colors = {kRed, kYellow, 0, 0}};
+  CCursor cursor(settings, true);
   QImage overlay = back.image.copy();
   {
     platform::PainterContext dc(overlay);
@@ -558,7 +563,9 @@ bool CursorMoveMatchesFreshDrawing() {
     platform::PainterContext dc(overlay);
     cursor.Paint(dc, g_plot);
   }
-  CCursor fresh(0, 1, 0, 1, cursor.GetX(), cursor.GetY(), 5, 1, kRed, kYellow, 0, 0, true);
+  SCursorSettings moved = settings;
+  moved.x = cursor.GetX(), moved.y = cursor.GetY();
+  CCursor fresh(moved, true);
   fresh.BeginDrag();
   QImage drawn = back.image.copy();
   {
