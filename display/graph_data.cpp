@@ -202,6 +202,8 @@ SNewPlot CGraphData::CreatePlot(int32_t type, const std::wstring& name, CGraphIn
       return {};
   }
   SNewPlot plot{set.get(), function.get()};
+  m_dataSetList.push_back(plot.m_pDataSet);
+  m_functionList.push_back(plot.m_pFunction);
   m_dataSets.push_back(std::move(set));
   m_functions.push_back(std::move(function));
   for (const CGraphInputPort* pInput : fedBy) AddDataSetForInput(pInput, plot.m_pDataSet);

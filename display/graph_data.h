@@ -111,8 +111,8 @@ class CGraphData {
   const std::vector<CDataSet*>* DataSetsFedBy(const CGraphInputPort* pInput) const;
   CDataSet* FindDataSet(const std::wstring& name) const;
   CFunction* FindFunction(const std::wstring& name) const;
-  std::span<const std::unique_ptr<CDataSet>> DataSets() const { return m_dataSets; }
-  std::span<const std::unique_ptr<CFunction>> Functions() const { return m_functions; }
+  std::span<CDataSet* const> DataSets() const { return m_dataSetList; }
+  std::span<CFunction* const> Functions() const { return m_functionList; }
 
   // Writes the pair's state as the 20 values of the output "Cursors".
   void PublishCursors(CCursorPair& pair);
@@ -134,6 +134,8 @@ class CGraphData {
   std::vector<std::unique_ptr<CDataSet>> m_dataSets;
   std::vector<std::unique_ptr<CSpecPalette>> m_palettes;
   std::vector<std::unique_ptr<CFunction>> m_functions;
+  std::vector<CDataSet*> m_dataSetList;  // the same, in creation order
+  std::vector<CFunction*> m_functionList;
   std::map<const CGraphInputPort*, std::vector<CDataSet*>> m_setsByInput;
   std::vector<std::unique_ptr<CGraphInputPort>> m_inputs;  // last: the ports go first
 };

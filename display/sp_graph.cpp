@@ -8,6 +8,7 @@
 #include "display/menu_builder.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
+#include "graph/graph_sides.h"
 #include "graph/grid.h"
 #include "graph/param_data_set.h"
 #include "graph/spectrogram.h"
@@ -46,7 +47,10 @@ class CSPGraph::CContextMenuFilter : public QObject {
   CSPGraph& m_graph;
 };
 
-CSPGraph::CSPGraph(uint32_t creationFlags) : m_view(creationFlags), m_data(GetHandle(), m_view.OwnsRange()) {
+CSPGraph::CSPGraph(uint32_t creationFlags)
+    : m_view(creationFlags), m_data(GetHandle(), m_view.OwnsRange()), m_settings(m_view.IsZoomable(), *this) {
+  for (int v = 0; v < kGraphViews; ++v)
+    m_plotViews[static_cast<size_t>(v)] = std::make_unique<CPlotView>(m_view.PlotArea(v), m_view.OwnsRange());
   m_view.SetInput(this);
 }
 
@@ -61,13 +65,13 @@ CSPGraph::~CSPGraph() {
 }
 
 bool CSPGraph::Create(QWidget* pParent, int width, int height) {
-  m_pSettings = std::make_unique<SSPGraphSettings>(m_view.IsZoomable());
-  m_pSettings->SetDefaultAppearance();
+  m_settings.CreateSettings();
   m_pSurface = std::make_unique<platform::GraphSurface>(m_view, pParent);
   m_pSurface->resize(width, height);
   m_pMenuFilter = std::make_unique<CContextMenuFilter>(*this);
   m_pSurface->installEventFilter(m_pMenuFilter.get());
-  ApplySettings();
+  m_settings.ApplySettings();
+  RecalcLayout();
   return true;
 }
 
@@ -88,23 +92,89 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
   }
 }
 
-SSPGraphSettings* CSPGraph::GetEditSettings() {
-  if (!m_pSettings) return nullptr;
-  if (!m_pEditSettings) m_pEditSettings = std::make_unique<SSPGraphSettings>(m_view.IsZoomable(), *m_pSettings);
-  return m_pEditSettings.get();
+CText* CSPGraph::GetAxisTitle(int axis) {
+  switch (axis) {
+    case 0: return &m_view.XTitle();
+    case 1: return &m_view.YTitle();
+    default: return &m_view.ZTitle();
+  }
 }
 
-void CSPGraph::CommitSettings(bool apply) {
-  if (!m_pSettings || !m_pEditSettings || !apply) return;
-  m_pSettings->Assign(*m_pEditSettings);
-  m_pEditSettings.reset();
-  ApplySettings();
+SViewObjects CSPGraph::GetViewObjects(int view) {
+  SViewObjects objects;
+  if (view < 0 || view >= kGraphViews) return objects;
+  objects.plot = m_plotViews[static_cast<size_t>(view)].get();
+  const uint32_t labelSides[4] = {kSideLeft, kSideRight, kSideZLeft, kSideZRight};
+  for (size_t i = 0; i < 4; ++i) objects.labels[i] = &m_view.YLabels(view, labelSides[i]);
+  const uint32_t scaleSides[6] = {kSideLeft, kSideRight, kSideTop, kSideBottom, kSideZLeft, kSideZRight};
+  for (size_t i = 0; i < 6; ++i) objects.scales[i] = &m_view.Scale(view, scaleSides[i]);
+  objects.grids = {&m_view.Grid(view, true), &m_view.Grid(view, false)};
+  objects.segments = &m_view.Segments(view);
+  objects.markers = &m_view.Markers(view);
+  return objects;
 }
+
+void CSPGraph::SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) {
+  if (view < 0) {
+    const SSPGraphSettings* pSettings = m_settings.GetSettings();
+    m_view.SetBackgrounds(screen, print, pSettings ? pSettings->m_crViewBack : 0,
+                          pSettings ? pSettings->m_crViewBackPrint : 0xFFFFFF);
+    return;
+  }
+  for (int f = 0; f < kFrameWindows; ++f) {
+    const auto which = static_cast<FrameWindow>(f);
+    const bool bBar = which == FrameWindow::kLeftActivate || which == FrameWindow::kRightActivate;
+    m_view.Frame(view, which).SetBackgrounds(bBar ? bars : screen, print);
+  }
+}
+
+void CSPGraph::InvalidateGraph(bool) { m_view.InvalidateRect(m_view.GetClientRect()); }
 
 void CSPGraph::RecalcLayout() {
+  const SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSettings) return;
+  const SSPGraphSettings& s = *pSettings;
+  SGraphLayoutSettings layout = m_view.GetLayoutSettings();
+  layout.viewMask = static_cast<uint32_t>(s.m_nViewMask);
+  layout.title = s.m_bTitle != 0;
+  layout.marginTop = s.m_nMarginTop;
+  layout.marginSide = s.m_nMarginSide;
+  layout.majorTickLen = s.m_nMajorTickLen;
+  layout.minorTickLen = s.m_nMinorTickLen;
+  layout.viewGap = s.m_nViewGap;
+  layout.xTitleSide = static_cast<uint32_t>(s.m_nXTitleSide);
+  layout.yTitleSide = static_cast<uint32_t>(s.m_nYTitleSide);
+  layout.zTitleSide = static_cast<uint32_t>(s.m_nZTitleSide);
+  layout.xLabelSide = static_cast<uint32_t>(s.m_nXLabelSide);
+  layout.zLabelSide = static_cast<uint32_t>(s.m_nZLabelSide);
+  layout.xScaleSide = static_cast<uint32_t>(s.m_nXScaleSide);
+  layout.zScaleSide = static_cast<uint32_t>(s.m_nZScaleSide);
+  layout.depthX = s.m_dDepthX;
+  layout.depthY = s.m_dDepthY;
+  layout.shownTitles = layout.shownScales = layout.shownLabels = 0;
+  for (uint32_t side : {kSideTop, kSideLeft, kSideBottom, kSideRight}) {
+    if (s.IsSideShown(0, static_cast<int32_t>(side))) layout.shownTitles |= side;
+    if (s.IsSideShown(1, static_cast<int32_t>(side))) layout.shownScales |= side;
+    if (s.IsSideShown(2, static_cast<int32_t>(side))) layout.shownLabels |= side;
+  }
+  layout.waterfallViews = 0;
+  for (int v = 0; v < kGraphViews; ++v)
+    if (m_settings.ShowsWaterfall(v)) layout.waterfallViews |= 1u << v;
+  layout.titleFont = s.m_lfTitle;
+  layout.labelFont = s.m_lfLabel;
+  layout.titleLines = std::max(1, m_view.Title().GetLineCount());
+  m_view.SetLayoutSettings(layout);
   QImage probe(1, 1, QImage::Format_RGB32);
   platform::PainterContext measure(probe);
   m_view.RecalcLayout(measure);
+  InvalidateGraph(true);
+}
+
+void CSPGraph::OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect&) {
+  for (int v = 0; v < kGraphViews; ++v) {
+    CGOWnd& area = m_view.PlotArea(v);
+    if (area.IsShown()) m_plotViews[static_cast<size_t>(v)]->GetCursorPair().Paint(dc, area.GetRect());
+  }
 }
 
 void CSPGraph::Handle(graph_req::SSetOutputSynchronous& r) {
@@ -113,16 +183,17 @@ void CSPGraph::Handle(graph_req::SSetOutputSynchronous& r) {
 }
 
 void CSPGraph::Handle(graph_req::SCreatePlot& r) {
-  if (!m_pSettings) return;
-  const SSPGraphSettings& s = *m_pSettings;
+  SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSettings) return;
+  const SSPGraphSettings& s = *pSettings;
   const CGraphData::SRanges ranges{s.m_xRange.dMin, s.m_xRange.dMax, s.m_yRange.dMin, s.m_yRange.dMax};
   const SNewPlot plot =
       m_data.CreatePlot(r.m_nType, r.m_strName, m_data.GetInput(r.m_nFirstInput), m_data.GetInput(r.m_nSecondInput),
                         ranges);
   if (!plot.m_pDataSet) return;
   std::unique_ptr<SSPFunctionParams> params = MakeFunctionParams(r.m_nType, r.m_strName, 1);
-  if (m_pEditSettings) m_pEditSettings->m_functions.push_back(params->Clone());
-  m_pSettings->m_functions.push_back(std::move(params));
+  if (m_settings.HasEditSettings()) m_settings.GetEditSettings()->m_functions.push_back(params->Clone());
+  pSettings->m_functions.push_back(std::move(params));
   // The plot starts with the graph's present ranges and view.
   CFunction& function = *m_data.FindFunction(r.m_strName);
   CDataSet& set = *m_data.FindDataSet(r.m_strName);
@@ -158,9 +229,9 @@ void CSPGraph::OnInputNews(const SInputNews& news) {
 
 void CSPGraph::OnLinkAttached(CGraphInputPort& input) {
   const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_pSettings) return;
+  if (!pSets || !m_settings.GetSettings()) return;
   for (CDataSet* pSet : *pSets) {
-    SSPFunctionParams* pParams = m_pSettings->FindFunctionParams(pSet->GetName());
+    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
     if (!pParams) break;
     pSet->SetReadMode(false);
     const int nView = ViewIndex(*pParams);
@@ -209,9 +280,9 @@ void CSPGraph::OnLinkAttached(CGraphInputPort& input) {
 void CSPGraph::OnLinkDetached(CGraphInputPort& input) {
   input.m_bLengthPending = false;
   const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_pSettings) return;
+  if (!pSets || !m_settings.GetSettings()) return;
   for (CDataSet* pSet : *pSets) {
-    SSPFunctionParams* pParams = m_pSettings->FindFunctionParams(pSet->GetName());
+    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
     if (!pParams) break;
     pSet->SetReadMode(true);
     const int nView = ViewIndex(*pParams);
@@ -219,8 +290,8 @@ void CSPGraph::OnLinkDetached(CGraphInputPort& input) {
       if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(m_data.FindFunction(pSet->GetName())))
         pSpectrogram->SetScrollMode(CSpectrogram::kLinear);
       if (nView >= 0) {
-        m_view.Grid(nView, false).SetVisible((m_pSettings->m_nGridMask & 1) != 0);
-        m_view.Grid(nView, true).SetVisible((m_pSettings->m_nGridMask & 2) != 0);
+        m_view.Grid(nView, false).SetVisible((m_settings.GetSettings()->m_nGridMask & 1) != 0);
+        m_view.Grid(nView, true).SetVisible((m_settings.GetSettings()->m_nGridMask & 2) != 0);
       }
     }
     if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!pParams->m_bActive);
@@ -234,9 +305,9 @@ void CSPGraph::OnHandedOver(CGraphInputPort& input) {
   const CShellData* pValue = port.GetData();
   input.Source().Show(pValue);
   const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (pValue && pSets && m_pSettings) {
+  if (pValue && pSets && m_settings.GetSettings()) {
     for (CDataSet* pSet : *pSets) {
-      SSPFunctionParams* pParams = m_pSettings->FindFunctionParams(pSet->GetName());
+      SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
       if (!pParams) break;
       if (input.m_bLengthPending && pParams->GetType() == kWavePlot)
         static_cast<CWaveDataSet*>(pSet)->SetInputLength(static_cast<uint32_t>(std::max(0, pValue->GetRows())));

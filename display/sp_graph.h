@@ -8,7 +8,9 @@
 #include "display/graph_data.h"
 #include "display/graph_requests.h"
 #include "display/menu_items.h"
+#include "display/plot_view.h"
 #include "graph/graph_display.h"
+#include "graph/graph_settings_applier.h"
 #include "graph/graph_view.h"
 #include "platform/ui/window.h"
 #include "shell/core/shell_messages.h"
@@ -28,7 +30,10 @@ class GraphSurface;
 // inputs tell it of their data through posted news. What the user does
 // goes to the shell that owns the graph's display, the item holding the
 // graph as sender; without a display nothing is posted.
-class CSPGraph : public platform::Window, private CGraphDisplay, private CGraphInput {
+class CSPGraph : public platform::Window,
+                 private CGraphDisplay,
+                 private CGraphInput,
+                 private IGraphSettingsTarget {
  public:
   // Creation flags: bit 0 set gives a graph that does not own its ranges
   // (no zoom), bit 1 set one where a click does not move the cursors.
@@ -41,7 +46,8 @@ class CSPGraph : public platform::Window, private CGraphDisplay, private CGraphI
   platform::GraphSurface* GetSurface() const { return m_pSurface.get(); }
   CGraphView& View() { return m_view; }
   CGraphData& Data() { return m_data; }
-  const SSPGraphSettings* GetCurrentSettings() const { return m_pSettings.get(); }
+  const SSPGraphSettings* GetCurrentSettings() const { return m_settings.GetSettings(); }
+  CPlotView& PlotView(int view) { return *m_plotViews[static_cast<size_t>(view)]; }
   const CMenuItemList& PopupItems() const { return m_popupItems; }
   uint32_t GetKindWord() const { return m_nKindWord; }
 
@@ -51,9 +57,8 @@ class CSPGraph : public platform::Window, private CGraphDisplay, private CGraphI
 
   // The settings copy the shell edits and its commit (apply: make it take
   // effect now, else keep it for a later commit).
-  SSPGraphSettings* GetEditSettings();
-  void CommitSettings(bool apply);
-  void ApplySettings();
+  SSPGraphSettings* GetEditSettings() { return m_settings.GetEditSettings(); }
+  void CommitSettings(bool apply) { m_settings.CommitSettings(apply ? 1 : 0); }
 
   // The popup menu: the script's items, a separator, "Copy/Print..."; at a
   // point of the surface, or its centre for (-1, -1). It does not block.
@@ -103,7 +108,21 @@ class CSPGraph : public platform::Window, private CGraphDisplay, private CGraphI
 
   void Notify(uint32_t code, uintptr_t param);
   void Notify(uint32_t code, shell_msg::Payload payload);
-  void RecalcLayout();
+
+  // IGraphSettingsTarget: what the settings reach.
+  CText* GetTitle() override { return &m_view.Title(); }
+  CText* GetAxisTitle(int axis) override;
+  CLabel* GetXLabels(bool top) override { return &m_view.XLabels(top); }
+  SViewObjects GetViewObjects(int view) override;
+  std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
+  std::span<CFunction* const> GetFunctions() override { return m_data.Functions(); }
+  void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
+  int GetActiveView() const override { return m_view.GetActiveView(); }
+  platform::Color GetActivationColor() const override { return kActivationColor; }
+  void InvalidateGraph(bool erase) override;
+  // The layout follows the current record: views, titles, sides, fonts.
+  void RecalcLayout() override;
+  void FocusDisplay() override {}
 
   // CGraphDisplay: the display's half, for the objects' workers.
   bool IsClosing() const override;
@@ -115,12 +134,12 @@ class CSPGraph : public platform::Window, private CGraphDisplay, private CGraphI
   void OnPlotMouse(int view, CGOWnd& window, const platform::MouseEvent& event) override;
   void OnPlotKey(int view, const platform::KeyEvent& event) override;
   void OnPlotWheel(int view, const platform::WheelEvent& event) override;
-  void OnPaintOverlay(platform::DrawingContext&, const platform::Rect&) override {}
+  void OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect& update) override;
 
   CGraphView m_view;
   CGraphData m_data;
-  std::unique_ptr<SSPGraphSettings> m_pSettings;
-  std::unique_ptr<SSPGraphSettings> m_pEditSettings;
+  std::array<std::unique_ptr<CPlotView>, kGraphViews> m_plotViews;
+  CGraphSettingsApplier m_settings;
   CMenuItemList m_popupItems;
   std::unique_ptr<QMenu> m_pMenu;
   class CContextMenuFilter;
