@@ -13,6 +13,10 @@
 #include "display/graph_owner.h"
 #include "display/graph_proxy.h"
 #include "graph/graph_settings.h"
+#include "graph/grid.h"
+#include "graph/label.h"
+#include "graph/scale.h"
+#include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/graph_surface.h"
@@ -250,6 +254,44 @@ TEST_F(GraphWindow, KeysAndTheWheelReachTheShell) {
   EXPECT_EQ(posted[1].m_nCode, shell_msg::kWheel);
   EXPECT_EQ(std::get<shell_msg::SWheel>(*posted[1].m_payload).Number(), int32_t(0xFF880000u | 1u | 4u));
   for (const auto& message : posted) EXPECT_EQ(message.m_pSender, &kSender);
+}
+
+// A shell thread edits the settings copy through a proxy; a commit without
+// apply keeps the edits pending, the next with apply makes them take effect.
+TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
+  const platform::Color kGreen = platform::Rgb(0, 96, 0), kBlue = platform::Rgb(0, 0, 80);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    ASSERT_NE(pSettings, nullptr);
+    const std::vector<CommandWord> title{{CommandWord::kPlain, L"Level"}, {CommandWord::kPlain, L"of the hour"}};
+    proxy.SetTitle(title, false);
+    pSettings->m_bTitle = 1;
+    pSettings->m_strXTitle = L"time";
+    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, 0.0, 3600.0, {}};
+    pSettings->m_nGridMask = 0;
+    pSettings->m_crFrameBack = kBlue;
+    pSettings->m_crViewBack = kGreen;
+    pSettings->m_bCursor1 = 1;
+  });
+  EXPECT_FALSE(m_graph.View().Title().IsVisible());  // committed without apply: pending
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    EXPECT_EQ(proxy.GetSettings()->m_strTitle, L"Level\nof the hour");
+    proxy.SetModified();
+  });
+  CGraphView& view = m_graph.View();
+  EXPECT_TRUE(view.Title().IsVisible());
+  EXPECT_EQ(view.Title().GetLineCount(), 2);
+  EXPECT_TRUE(view.XTitle().IsVisible());
+  EXPECT_DOUBLE_EQ(view.XLabels(false).GetMaximum(), 3600.0);
+  EXPECT_DOUBLE_EQ(view.Scale(0, kSideBottom).GetMaximum(), 3600.0);
+  EXPECT_FALSE(view.Grid(0, true).IsVisible());
+  EXPECT_EQ(view.Single(SingleWindow::kTitle).GetBackgroundColor(), kBlue);
+  EXPECT_EQ(view.PlotArea(0).GetBackgroundColor(), kGreen);
+  EXPECT_TRUE(m_graph.PlotView(0).GetCursorPair().IsEnabled(1));
+  EXPECT_FALSE(m_graph.PlotView(0).GetCursorPair().IsEnabled(2));
+  EXPECT_GT(view.Single(SingleWindow::kTitle).GetRect().Height(), 0);
 }
 
 // An hour of 16 kHz audio, one second a frame, handed over through a
