@@ -16,7 +16,7 @@ class CPlotView : public IPlotView {
 
   // IPlotView
   CCursorPair& GetCursorPair() override { return m_pair; }
-  CCoordinateObject& GetCoordinates() override { return m_pair; }
+  CCoordinateObject& GetCoordinates() override { return m_coordinates; }
   // The play cursor and the value tips come with the views' own tools.
   void SetPlayCursor(int, platform::Color) override {}
   void SetBackgrounds(platform::Color screen, platform::Color print) override;
@@ -31,6 +31,18 @@ class CPlotView : public IPlotView {
   void SetDirectPaint(bool) override {}
 
  private:
+  // The area's ranges, which its cursors take too.
+  class CCoordinates : public CCoordinateObject {
+   public:
+    CCoordinates(CCursorPair& pair, bool ownRange) : CCoordinateObject(ownRange), m_pair(pair) {}
+    void SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) override;
+    int SetRangeMode(int mode) override;
+
+   private:
+    CCursorPair& m_pair;
+  };
+
   CGOWnd& m_area;
   CCursorPair m_pair;
+  CCoordinates m_coordinates;
 };

@@ -6,6 +6,7 @@
 
 #include "display/graph_owner.h"
 #include "display/menu_builder.h"
+#include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_sides.h"
@@ -68,6 +69,7 @@ bool CSPGraph::Create(QWidget* pParent, int width, int height) {
   m_settings.CreateSettings();
   m_pSurface = std::make_unique<platform::GraphSurface>(m_view, pParent);
   m_pSurface->resize(width, height);
+  m_view.OnResize({width, height});  // a hidden surface hears of its size only when shown
   m_pMenuFilter = std::make_unique<CContextMenuFilter>(*this);
   m_pSurface->installEventFilter(m_pMenuFilter.get());
   m_settings.ApplySettings();
@@ -365,9 +367,46 @@ void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
   m_view.SetActiveView(std::max(0, m_view.GetActiveView()), kActivationColor);
 }
 
-void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event) {
-  if (event.kind == platform::MouseEvent::kDown && event.button == platform::MouseEvent::kLeft)
+void CSPGraph::OnPlotMouse(int view, CGOWnd& area, const platform::MouseEvent& event) {
+  if (view < 0 || view >= kGraphViews) return;
+  CCursorPair& pair = m_plotViews[static_cast<size_t>(view)]->GetCursorPair();
+  const platform::Rect rect = area.GetRect();
+  const bool bLeftDown = event.kind == platform::MouseEvent::kDown && event.button == platform::MouseEvent::kLeft;
+  if (bLeftDown) {
     m_view.SetActiveView(view, kActivationColor);
+    // Ctrl and Shift clicks mark a point for the macro; a plain click grabs
+    // the cursor under it, or moves the one in hand (the first, when none
+    // is) there.
+    const int nClick = (event.keyFlags & platform::MK_CONTROL ? 1 : 0) | (event.keyFlags & platform::MK_SHIFT ? 2 : 0);
+    if (nClick) {
+      pair.SetClickPoint(rect, event.at, nClick);
+    } else if (pair.HitTest(rect, event.at.x, event.at.y)) {
+      pair.BeginDragAt(rect, event.at.x, event.at.y);
+    } else if (m_view.ClickMovesCursors()) {
+      if (!pair.Dragged()) pair.BeginDrag(pair.IsEnabled(1) ? 1 : 2);
+      pair.MoveActiveBy(rect, event.at.x, event.at.y, false);
+    }
+  } else if (event.kind == platform::MouseEvent::kMove && (event.keyFlags & platform::MK_LBUTTON) && pair.Dragged()) {
+    pair.MoveActiveBy(rect, event.at.x, event.at.y, false);
+  } else {
+    return;
+  }
+  OnCursorsMoved(view);
+}
+
+void CSPGraph::OnCursorsMoved(int view) {
+  CCursorPair& pair = m_plotViews[static_cast<size_t>(view)]->GetCursorPair();
+  m_data.PublishCursors(pair);
+  const SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (pSettings && pSettings->m_bCursorLink) {
+    for (int v = 0; v < kGraphViews; ++v) {
+      if (v == view || !m_view.PlotArea(v).IsShown()) continue;
+      CCursorPair& other = m_plotViews[static_cast<size_t>(v)]->GetCursorPair();
+      other.DragCursorTo(1, pair.First().GetX(), pair.First().GetY());
+      other.DragCursorTo(2, pair.Second().GetX(), pair.Second().GetY());
+    }
+  }
+  m_view.InvalidateOverlay();
 }
 
 void CSPGraph::OnPlotKey(int, const platform::KeyEvent& event) {

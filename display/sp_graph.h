@@ -108,6 +108,9 @@ class CSPGraph : public platform::Window,
 
   void Notify(uint32_t code, uintptr_t param);
   void Notify(uint32_t code, shell_msg::Payload payload);
+  // A view's cursors moved: their state goes out on "Cursors", and linked
+  // views follow.
+  void OnCursorsMoved(int view);
 
   // IGraphSettingsTarget: what the settings reach.
   CText* GetTitle() override { return &m_view.Title(); }

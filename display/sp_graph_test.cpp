@@ -294,6 +294,42 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
   EXPECT_GT(view.Single(SingleWindow::kTitle).GetRect().Height(), 0);
 }
 
+// Dragging a cursor publishes the pair on "Cursors"; a Ctrl click marks a
+// point there for the macro.
+TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
+    proxy.SetModified();
+  });
+  CSPIn macro;  // what a VALUE item following the output reads
+  ASSERT_TRUE(macro.Connect(m_graph.Data().GetOutputPort(1)));
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  ASSERT_GT(plot.Width(), 100);
+  const int y = (plot.top + plot.bottom) / 2;
+  m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, {plot.left + 50, y},
+                          platform::MK_LBUTTON});
+  m_graph.View().OnMouse({platform::MouseEvent::kMove, platform::MouseEvent::kNone, {plot.left + plot.Width() / 2, y},
+                          platform::MK_LBUTTON});
+  m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, {plot.left + plot.Width() / 2, y}, 0});
+  const CShellData* pValue = macro.GetData();
+  ASSERT_EQ(pValue->GetRows(), 20);
+  EXPECT_NE(pValue->GetElement(0, 0), 0.0);  // a cursor in hand
+  const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
+  const double xMiddle = (s.m_xRange.dViewMin + s.m_xRange.dViewMax) / 2;
+  const int nDragged = static_cast<int>(pValue->GetElement(0, 0));
+  EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (s.m_xRange.dMax - s.m_xRange.dMin) / 50);
+  EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
+
+  m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, {plot.left + 10, y},
+                          platform::MK_LBUTTON | platform::MK_CONTROL});
+  m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, {plot.left + 10, y}, 0});
+  pValue = macro.GetData();
+  EXPECT_EQ(pValue->GetElement(2, 0), 1.0);  // Ctrl
+  EXPECT_LT(pValue->GetElement(15, 0), xMiddle);
+}
+
 // An hour of 16 kHz audio, one second a frame, handed over through a
 // synchronous link from a producer thread into a waveform plot: after the
 // detach the plot shows the whole hour (the level rises from 0 to almost 1
