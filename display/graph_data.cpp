@@ -242,7 +242,8 @@ CFunction* CGraphData::FindFunction(const std::wstring& name) const {
 }
 
 void CGraphData::PublishCursors(CCursorPair& pair) {
-  CSPOut* pOutput = GetOutputPort(1);
+  // By name: a script may have removed the output and added others.
+  CSPOut* pOutput = GetOutputPort(IndexOfOutput(L"Cursors"));
   if (!pOutput) return;
   double values[kCursorValueCount] = {};
   CCursor& first = pair.First();

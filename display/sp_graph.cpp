@@ -30,11 +30,16 @@ int ViewIndex(const SSPFunctionParams& params) {
 
 }  // namespace
 
-// Hands the surface's context-menu events (right button, menu key) to the graph.
-class CSPGraph::CContextMenuFilter : public QObject {
+// Hands the surface's context-menu events (right button, menu key) and its
+// gaining the focus to the graph.
+class CSPGraph::CSurfaceEvents : public QObject {
  public:
-  explicit CContextMenuFilter(CSPGraph& graph) : m_graph(graph) {}
+  explicit CSurfaceEvents(CSPGraph& graph) : m_graph(graph) {}
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      m_graph.Notify(shell_msg::kRestore, 0);
+      return false;
+    }
     if (event->type() != QEvent::ContextMenu) return false;
     const auto* pMenuEvent = static_cast<QContextMenuEvent*>(event);
     if (pMenuEvent->reason() == QContextMenuEvent::Keyboard)
@@ -59,7 +64,7 @@ CSPGraph::~CSPGraph() {
   // The surface and the workers may still call in: cut them off first.
   m_pMenu.reset();
   m_pSurface.reset();
-  m_pMenuFilter.reset();
+  m_pSurfaceEvents.reset();
   SetDisplay(nullptr, nullptr);
   m_view.SetInput(nullptr);
   m_data.RemoveAllInputs();
@@ -70,8 +75,8 @@ bool CSPGraph::Create(QWidget* pParent, int width, int height) {
   m_pSurface = std::make_unique<platform::GraphSurface>(m_view, pParent);
   m_pSurface->resize(width, height);
   m_view.OnResize({width, height});  // a hidden surface hears of its size only when shown
-  m_pMenuFilter = std::make_unique<CContextMenuFilter>(*this);
-  m_pSurface->installEventFilter(m_pMenuFilter.get());
+  m_pSurfaceEvents = std::make_unique<CSurfaceEvents>(*this);
+  m_pSurface->installEventFilter(m_pSurfaceEvents.get());
   m_settings.ApplySettings();
   RecalcLayout();
   return true;
@@ -299,6 +304,7 @@ void CSPGraph::OnLinkDetached(CGraphInputPort& input) {
     if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!pParams->m_bActive);
     PostDataSetLoaded(pSet->GetName());
   }
+  if (m_pSurface) m_pSurface->unsetCursor();
 }
 
 void CSPGraph::OnHandedOver(CGraphInputPort& input) {
@@ -315,7 +321,14 @@ void CSPGraph::OnHandedOver(CGraphInputPort& input) {
         static_cast<CWaveDataSet*>(pSet)->SetInputLength(static_cast<uint32_t>(std::max(0, pValue->GetRows())));
       if (!pSet->Consume(input.Source())) continue;
       const int nView = ViewIndex(*pParams);
-      if (nView >= 0 && pParams->m_bActive) m_view.PlotArea(nView).SafeInvalidate(false);
+      if (pParams->m_bActive) {
+        if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(false);
+      } else if (pParams->GetType() == kSpectrogramPlot) {
+        if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
+      } else if (m_pSurface) {
+        // A recording shows at its end: until the link goes, the user waits.
+        m_pSurface->setCursor(Qt::WaitCursor);
+      }
     }
   }
   input.m_bLengthPending = false;

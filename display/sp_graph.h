@@ -145,8 +145,8 @@ class CSPGraph : public platform::Window,
   CGraphSettingsApplier m_settings;
   CMenuItemList m_popupItems;
   std::unique_ptr<QMenu> m_pMenu;
-  class CContextMenuFilter;
-  std::unique_ptr<CContextMenuFilter> m_pMenuFilter;
+  class CSurfaceEvents;
+  std::unique_ptr<CSurfaceEvents> m_pSurfaceEvents;
   uint32_t m_nKindWord = 0;
 
   mutable std::mutex m_ownerLock;  // the display and the sender, read by workers
