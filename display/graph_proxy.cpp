@@ -3,7 +3,6 @@
 #include <cwchar>
 
 #include "graph/graph_settings.h"
-#include "items/table/shell_table.h"
 #include "shell/language/command_words.h"
 
 namespace {
@@ -105,19 +104,13 @@ void CGraphProxy::ClearPopup() {
 
 void CGraphProxy::SetPopupItems(std::span<const CommandWord> words) {
   if (!IsValid()) return;
-  graph_req::SSetPopupItems request{std::vector<std::wstring>()};
-  for (const CommandWord& word : words) request.m_items->push_back(word.m_strText);
+  graph_req::SSetPopupItems request{TextsOf(words)};
   Send(request);
 }
 
 void CGraphProxy::SetPopupItemsFromTable(const CShellTable& table) {
   if (!IsValid()) return;
-  graph_req::SSetPopupItems request{std::vector<std::wstring>()};
-  std::wstring text;
-  for (int32_t row = -1; table.NextEntry(row);) {
-    if (!table.GetCellText(row, 0, text)) break;
-    request.m_items->push_back(text);
-  }
+  graph_req::SSetPopupItems request{FirstColumnOf(table)};
   Send(request);
 }
 

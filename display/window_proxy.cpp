@@ -1,5 +1,6 @@
 #include "display/window_proxy.h"
 
+#include "items/table/shell_table.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
@@ -23,4 +24,21 @@ void CWindowProxy::ForEachItemState(std::span<const CommandWord> words, std::spa
     int32_t nItem = 0;
     if (ParseInteger(word.m_strText, nItem)) send(nItem, nEnable, nCheck);
   }
+}
+
+std::vector<std::wstring> CWindowProxy::TextsOf(std::span<const CommandWord> words) {
+  std::vector<std::wstring> texts;
+  texts.reserve(words.size());
+  for (const CommandWord& word : words) texts.push_back(word.m_strText);
+  return texts;
+}
+
+std::vector<std::wstring> CWindowProxy::FirstColumnOf(const CShellTable& table) {
+  std::vector<std::wstring> texts;
+  std::wstring text;
+  for (int32_t row = -1; table.NextEntry(row);) {
+    if (!table.GetCellText(row, 0, text)) break;
+    texts.push_back(text);
+  }
+  return texts;
 }

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/messages/window_requests.h"
 
+class CShellTable;
 struct CommandWord;
 struct OptionEntry;
 
@@ -40,6 +43,11 @@ class CWindowProxy {
     request = std::move(std::get<Request>(typed.m_payload));
     return bAnswered;
   }
+
+  // The item texts of list requests (menus, popups): the words' texts, or
+  // column 0 of every row of a table until a row has no text.
+  static std::vector<std::wstring> TextsOf(std::span<const CommandWord> words);
+  static std::vector<std::wstring> FirstColumnOf(const CShellTable& table);
 
   // The item states of a command's options: D/E disable or enable, U/C
   // uncheck or check (-1 each when absent). For every word that is an
