@@ -199,6 +199,7 @@ TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {
     s.m_functions[1]->m_nView = 9;
     s.m_functions[2]->m_nView = -4;
     s.m_functions.push_back(std::make_unique<SSPScatterFunctionParams>(L"Y7", 1));  // no such plot
+    s.m_functions.push_back(nullptr);
   });
   for (const FakeViewObjects& view : graph.views) EXPECT_TRUE(view.plot.objects.empty());
 }
