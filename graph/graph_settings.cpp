@@ -46,7 +46,7 @@ bool SSPGraphSettings::IsSideShown(int element, int32_t side) const {
 
 SSPFunctionParams* SSPGraphSettings::FindFunctionParams(std::wstring_view name) const {
   for (const auto& record : m_functions)
-    if (EqualNoCase(record->m_strName, name)) return record.get();
+    if (record && EqualNoCase(record->m_strName, name)) return record.get();
   return nullptr;
 }
 
@@ -71,6 +71,7 @@ void SSPGraphSettings::AssignLabels(SAxisLabels& labels, const SAxisLabels& from
 
 void SSPGraphSettings::MergeFunctions(const SSPGraphSettings& from) {
   for (const auto& record : from.m_functions) {
+    if (!record) continue;  // a slot a shell left empty
     SSPFunctionParams* target = FindFunctionParams(record->m_strName);
     if (target) {
       target->AssignParams(*record);

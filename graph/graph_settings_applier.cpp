@@ -151,7 +151,9 @@ void CGraphSettingsApplier::ApplyCursorDataSet() {
   if (index < 0 || static_cast<size_t>(index) >= sets.size() || static_cast<size_t>(index) >= s.m_functions.size())
     return;
   CDataSet* set = sets[static_cast<size_t>(index)];
-  const int32_t view = s.m_functions[static_cast<size_t>(index)]->m_nView;
+  const SSPFunctionParams* record = s.m_functions[static_cast<size_t>(index)].get();
+  if (!record) return;
+  const int32_t view = record->m_nView;
   for (int v = 0; v < views; ++v)
     if (v + 1 == view) attach(m_target.GetViewObjects(v).plot, set && set->HasPoints() ? set : nullptr);
 }
@@ -167,6 +169,7 @@ void CGraphSettingsApplier::ApplyPlots() {
     }
   }
   for (const auto& record : s.m_functions) {
+    if (!record) continue;
     CFunction* function = FindByName(functions, record->m_strName, false);
     CDataSet* set = FindByName(sets, record->m_strName, false);
     ApplyFunctionParams(s, *record, function, set);

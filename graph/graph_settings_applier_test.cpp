@@ -166,9 +166,9 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
     s.m_nRotation = 180;
     s.m_zRange.dViewMin = -90;
     s.m_zRange.dViewMax = -10;
-    auto* spec = dynamic_cast<SSPSpectrogramParams*>(s.m_functions[2].get());
-    spec->m_nColors = 2;
-    spec->m_nOption = 6;
+    auto* colours = dynamic_cast<SSPSpectrogramParams*>(s.m_functions[2].get());
+    colours->m_nColors = 2;
+    colours->m_nOption = 6;
     auto* waveRecord = dynamic_cast<SSPWaveFunctionParams*>(s.m_functions[1].get());
     waveRecord->m_bWrap = true;
     waveRecord->m_bActive = true;
@@ -199,6 +199,7 @@ TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {
     s.m_functions[1]->m_nView = 9;
     s.m_functions[2]->m_nView = -4;
     s.m_functions.push_back(std::make_unique<SSPScatterFunctionParams>(L"Y7", 1));  // no such plot
+    s.m_functions.push_back(nullptr);
   });
   for (const FakeViewObjects& view : graph.views) EXPECT_TRUE(view.plot.objects.empty());
 }

@@ -154,6 +154,17 @@ TEST(GraphSettings, MergeAssignsByNameAppendsNewAndKeepsMissing) {
   EXPECT_EQ(current->ChangeBits(), kChangedAny | kChangedRepaint);
 }
 
+TEST(GraphSettings, EmptyFunctionSlotsAreSkipped) {
+  auto current = Defaults();
+  current->m_functions.push_back(nullptr);
+  SSPGraphSettings edit(true, *current);
+  edit.m_functions.push_back(nullptr);
+  edit.m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
+  current->Assign(edit);
+  ASSERT_EQ(current->m_functions.size(), 2u);
+  EXPECT_EQ(current->FindFunctionParams(L"Y0"), current->m_functions[1].get());
+}
+
 TEST(GraphSettings, FindIgnoresCaseAndReturnsTheFirst) {
   SSPGraphSettings settings(false);
   settings.m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
