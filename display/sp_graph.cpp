@@ -68,6 +68,9 @@ CSPGraph::~CSPGraph() {
   SetDisplay(nullptr, nullptr);
   m_view.SetInput(nullptr);
   m_data.RemoveAllInputs();
+  // The plots go before the view that shows them: take them out of it.
+  for (int v = 0; v < kGraphViews; ++v)
+    for (CFunction* pFunction : m_data.Functions()) m_plotViews[static_cast<size_t>(v)]->RemoveObject(pFunction);
 }
 
 bool CSPGraph::Create(QWidget* pParent, int width, int height) {
