@@ -252,6 +252,18 @@ TEST(GraphViewTest, DrawsInScreenOrPrinterColoursMappedOntoTheTarget) {
   }
 }
 
+TEST(GraphViewTest, PaintsThePlotAreasInTheirOwnBackground) {
+  CGraphView view;
+  LaidOut(view);
+  view.SetBackgrounds(Rgb(10, 10, 10), Rgb(250, 250, 250), Rgb(0, 0, 90), Rgb(200, 255, 200));
+  const std::vector<Color> pixels = platform::PaintOffscreen(400, 300, Rgb(1, 2, 3), [&](platform::DrawingContext& dc) {
+    view.OnPaint(dc, view.GetClientRect());
+  });
+  const Rect plot = view.PlotArea(1).GetRect();
+  EXPECT_EQ(pixels[static_cast<size_t>(plot.top + 20) * 400 + plot.left + 30], Rgb(0, 0, 90));
+  EXPECT_EQ(pixels[2 * 400 + 398], Rgb(10, 10, 10));
+}
+
 TEST(GraphViewTest, PaintsOnlyShownWindowsInsideTheUpdate) {
   CGraphView view;
   LaidOut(view);
