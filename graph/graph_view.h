@@ -65,12 +65,12 @@ class CGraphView : public platform::SurfaceClient {
   CGraphDisplay* GetDisplay() const;
   void SetInput(CGraphInput* input) { m_input = input; }
 
-  // Windows.
+  // Windows and objects; view indexes run 0..7 (callers check them).
   CGOWnd& Single(SingleWindow which) { return *m_singles[static_cast<int>(which)]; }
   CGOWnd& Frame(int view, FrameWindow which) { return *m_frames[view][static_cast<int>(which)]; }
   CGOWnd& PlotArea(int view) { return *m_plots[view]; }
 
-  // Objects (owned by the view).
+  // Objects, owned by the view.
   CText& Title() { return *m_title; }
   CText& XTitle() { return *m_xTitle; }
   CText& YTitle() { return *m_yTitle; }

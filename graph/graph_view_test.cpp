@@ -198,6 +198,7 @@ TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
   EXPECT_DOUBLE_EQ(cursor.X().GetMin(), 0);
   EXPECT_DOUBLE_EQ(plot.X().GetMax(), 10);
   EXPECT_FALSE(view.GetView(CCoordinateObject::kX, min, max));
+  view.SetAxisTicks(8, CCoordinateObject::kX, 0, 1);  // no such view: nothing happens
   for (CGraphObject* object : std::initializer_list<CGraphObject*>{&plot, &cursor, &later})
     for (int v = 0; v < 2; ++v) view.PlotArea(v).RemoveObject(object, false);
 }
