@@ -392,8 +392,10 @@ void CGraphView::Draw(platform::DrawingContext& dc, const Rect& target, int mode
   const Rect client = GetClientRect();
   if (client.IsEmpty()) return;
   for (const PaintEntry& entry : PaintOrder(false)) {
+    const Rect rect = entry.window->GetRect();
+    if (rect.IsEmpty()) continue;  // squeezed out by a small client area
     platform::SavedContext saved(dc);
-    entry.window->Draw(dc, MapRectProportional(entry.window->GetRect(), client, target), mode);
+    entry.window->Draw(dc, MapRectProportional(rect, client, target), mode);
   }
 }
 

@@ -282,6 +282,25 @@ TEST(GraphViewTest, PaintsOnlyShownWindowsInsideTheUpdate) {
   view.PlotArea(5).RemoveObject(&hidden, false);
 }
 
+TEST(GraphViewTest, ASurfaceTooSmallForTheDecorationsDrawsNothingAmiss) {
+  CGraphView view;
+  LaidOut(view);
+  Patch patch(Rgb(0, 200, 0));
+  CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, true);
+  view.PlotArea(0).AddObject(&patch, true);
+  view.PlotArea(0).AddObject(&plot, true);
+  for (platform::Size size : {platform::Size{0, 0}, platform::Size{3, 3}, platform::Size{40, 1}}) {
+    view.SetClientSize(size);
+    platform::RecordingContext dc;
+    view.OnPaint(dc, view.GetClientRect());
+    view.Draw(dc, {0, 0, 100, 100}, CGraphObject::kPrinter);
+    EXPECT_EQ(view.HitTest({1, 1}).kind == SGraphHit::kPlot, false);
+  }
+  EXPECT_EQ(patch.draws, 0);
+  view.PlotArea(0).RemoveObject(&patch, false);
+  view.PlotArea(0).RemoveObject(&plot, false);
+}
+
 TEST(GraphViewTest, ObjectsReachTheDisplayThroughTheirWindow) {
   CGraphView view;
   CGOWnd& window = view.PlotArea(0);
