@@ -4,7 +4,9 @@
 // the back buffer (frame, plot area, the waveform from its envelope) and
 // the surface puts it on the screen. Beside it the waveform's own draw on
 // the shared canvas, and the same repaint with title, labels, scales and
-// grids around the plot.
+// grids around the plot. Then a whole graph window: a new one to its first
+// complete paint of the hour, and a settings commit changing the title and
+// the colours, applied and repainted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <thread>
 
 #include "bench/hour_waveform.h"
+#include "display/sp_graph.h"
+#include "graph/graph_settings.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/label.h"
@@ -136,6 +140,110 @@ void SurfaceFullRepaintDecorated(benchmark::State& state) { Repaints(state, true
 BENCHMARK(WaveformDrawAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(SurfaceFullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(SurfaceFullRepaintDecorated)->Unit(benchmark::kMillisecond);
+
+// A graph window as a shell gets it: created in a display that is on the
+// screen already, with its default settings (title, axis titles, labels,
+// scales and grids around view 1), the hour's waveform in view 1, painted
+// until the waveform is on the screen.
+class GraphWindowOfHour {
+ public:
+  explicit GraphWindowOfHour(QWidget& display) {
+    Hour().set.SetView(CCoordinateObject::kX, 0, 3600);  // the whole hour
+    m_graph.Create(&display, kWidth, kHeight);
+    m_graph.View().PlotArea(0).AddObject(&Hour().plot, true);
+    m_graph.GetSurface()->show();
+    QApplication::processEvents();
+    PaintUntilDrawn();
+  }
+  ~GraphWindowOfHour() {
+    m_graph.View().PlotArea(0).RemoveObject(&Hour().plot, false);
+    Hour().plot.SetHost(&Hour().host);
+  }
+  void Repaint() {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+  }
+  // The first paints start the worker that maps the envelope to the plot
+  // rectangle; the paint is complete when the waveform is drawn.
+  void PaintUntilDrawn() {
+    for (int i = 0; i < 5000; ++i) {
+      Repaint();
+      if (i > 0 && !Hour().plot.IsComputing()) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    Repaint();
+  }
+  CSPGraph& Graph() { return m_graph; }
+  // Whether the screen shows the waveform: bright pixels above the centre
+  // line (the grid is grey) in most columns of the plot.
+  bool ShowsWaveform() {
+    const QImage& shown = m_graph.GetSurface()->Composed();
+    const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+    const int centre = (plot.top + plot.bottom) / 2;
+    int columns = 0;
+    for (int x = plot.left + 1; x < plot.right - 1; x += 8)
+      for (int y = plot.top + 1; y < centre - 2; ++y)
+        if (qGray(shown.pixel(x, y)) > 160) {
+          ++columns;
+          break;
+        }
+    return columns > plot.Width() / 8 * 3 / 4;
+  }
+  // The colour the screen shows at the right end of the title window, beyond the text.
+  QRgb TitleColor() {
+    const platform::Rect r = m_graph.View().Single(SingleWindow::kTitle).GetRect();
+    return m_graph.GetSurface()->Composed().pixel(r.right - 3, (r.top + r.bottom) / 2);
+  }
+
+ private:
+  CSPGraph m_graph;
+};
+
+// The display's window, shown once.
+QWidget& Display() {
+  static QWidget* display = [] {
+    auto* widget = new QWidget;
+    widget->resize(kWidth, kHeight);
+    widget->show();
+    QApplication::processEvents();
+    return widget;
+  }();
+  return *display;
+}
+
+void NewGraphWindowFirstPaint(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  Display();
+  for (auto _ : state) {
+    GraphWindowOfHour window(Display());
+    if (!window.ShowsWaveform()) state.SkipWithError("the waveform is not on the screen");
+  }
+}
+
+// A shell's settings commit that changes the title and the background
+// colours, applied and repainted.
+void SettingsCommitRepaint(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  CSPGraph& graph = window.Graph();
+  int n = 0;
+  for (auto _ : state) {
+    SSPGraphSettings* pSettings = graph.GetEditSettings();
+    const bool bOdd = ++n % 2 != 0;
+    pSettings->m_bTitle = 1;
+    pSettings->m_strTitle = bOdd ? L"one hour\nof 16 kHz audio" : L"the same hour\nagain";
+    pSettings->m_crFrameBack = bOdd ? platform::Rgb(0, 0, 64) : 0;
+    pSettings->m_crViewBack = bOdd ? platform::Rgb(0, 32, 0) : 0;
+    graph.CommitSettings(true);
+    window.Repaint();
+    if (bOdd && window.TitleColor() != qRgb(0, 0, 64)) state.SkipWithError("the commit is not on the screen");
+  }
+}
+
+BENCHMARK(NewGraphWindowFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(SettingsCommitRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
