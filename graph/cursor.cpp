@@ -5,23 +5,21 @@
 
 #include "platform/messages/message_box.h"
 
-CCursor::CCursor(double xMin, double xMax, double yMin, double yMax, double x, double y, int style,
-                 int pairIndex, platform::Color screenNormal, platform::Color screenActive,
-                 platform::Color printNormal, platform::Color printActive, bool ownRange)
+CCursor::CCursor(const SCursorSettings& s, bool ownRange)
     : CCoordinateObject(ownRange),
-      m_x(xMin),
-      m_y(yMin),
-      m_pairIndex(pairIndex),
-      m_screenNormal(screenNormal),
-      m_screenActive(screenActive),
-      m_printNormal(printNormal),
-      m_printActive(printActive),
-      m_style(style) {
-  CCoordinateObject::SetRange(kX, xMin, xMax);
-  SetView(kX, xMin, xMax);
-  CCoordinateObject::SetRange(kY, yMin, yMax);
-  SetView(kY, yMin, yMax);
-  SetPosition(x, y);
+      m_x(s.xMin),
+      m_y(s.yMin),
+      m_pairIndex(s.pairIndex),
+      m_screenNormal(s.colors.screenNormal),
+      m_screenActive(s.colors.screenActive),
+      m_printNormal(s.colors.printNormal),
+      m_printActive(s.colors.printActive),
+      m_style(s.style) {
+  CCoordinateObject::SetRange(kX, s.xMin, s.xMax);
+  SetView(kX, s.xMin, s.xMax);
+  CCoordinateObject::SetRange(kY, s.yMin, s.yMax);
+  SetView(kY, s.yMin, s.yMax);
+  SetPosition(s.x, s.y);
   SetVisible(true);
   const int height = GetScreenHeight();
   m_markerSize = height <= 800 ? 5 : height <= 1024 ? 6 : 7;

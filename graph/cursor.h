@@ -6,6 +6,22 @@
 #include "graph/data_set.h"
 #include "graph/graph_object.h"
 
+// The colours of a cursor: normal and while dragged, on screen and printed.
+struct SCursorColors {
+  platform::Color screenNormal = platform::Rgb(255, 0, 0), screenActive = platform::Rgb(128, 0, 0);
+  platform::Color printNormal = 0, printActive = 0;
+};
+
+// What a cursor is made with: its bounds (x and y ranges), its place, its
+// style, its number in a pair (0 alone, 1 or 2) and its colours.
+struct SCursorSettings {
+  double xMin = 0.0, xMax = 1.0, yMin = 0.0, yMax = 1.0;
+  double x = 0.0, y = 0.0;
+  int style = 0;
+  int pairIndex = 0;
+  SCursorColors colors;
+};
+
 // A marker the user places on a plot to read values: a line of constant x
 // or y, a line with a short cross tick, a small cross, a crosshair, or a
 // harmonic cursor (a base line with ticks at the multiples of its
@@ -21,19 +37,21 @@ class CCursor : public CCoordinateObject, public CGraphObject {
   enum DragState { kIdle = 0, kBoth = 1, kOnlyY = 2, kOnlyX = 3 };
   static constexpr const wchar_t* kBadStyleText = L"CCursor::GetScreenStyle() - Error: style does not exist";
 
-  CCursor(double xMin, double xMax, double yMin, double yMax, double x, double y, int style, int pairIndex,
-          platform::Color screenNormal, platform::Color screenActive, platform::Color printNormal,
-          platform::Color printActive, bool ownRange);
+  CCursor(const SCursorSettings& settings, bool ownRange);
 
   void SetUnits(std::wstring xUnit, std::wstring yUnit);
   std::wstring GetXUnit() const { return m_xUnit; }
   std::wstring GetYUnit() const { return m_yUnit; }
   void SetScreenColors(platform::Color normal, platform::Color active);
   void SetPrintColors(platform::Color normal, platform::Color active);
+  platform::Color GetScreenNormalColor() const { return m_screenNormal; }
   platform::Color GetScreenActiveColor() const { return m_screenActive; }
+  platform::Color GetPrintNormalColor() const { return m_printNormal; }
   platform::Color GetPrintActiveColor() const { return m_printActive; }
   // 0: full ranges, unclamped; 2: visible ranges, clamped; others: full ranges, clamped.
   void SetClampMode(int mode);
+  // 0 unclamped, 1 clamped to the full ranges, 2 to the visible ranges.
+  int GetClampMode() const { return m_clamp ? (m_visibleBounds ? 2 : 1) : 0; }
   void SetStyle(int style) { m_style = style; }
   int GetStyle() const { return m_style; }
   void SetPlacement(int code) { m_placement = code; }

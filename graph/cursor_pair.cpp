@@ -4,10 +4,12 @@ CCursorPair::CCursorPair(double xMin, double xMax, double yMin, double yMax, dou
                          double y2, int pairStyle, platform::Color screenNormal, platform::Color screenActive,
                          platform::Color printNormal, platform::Color printActive, bool ownRange)
     : CCoordinateObject(ownRange),
-      m_first(std::make_unique<CCursor>(xMin, xMax, yMin, yMax, x1, y1, 4, 1, screenNormal, screenActive,
-                                        printNormal, printActive, ownRange)),
-      m_second(std::make_unique<CCursor>(xMin, xMax, yMin, yMax, x2, y2, 4, 2, screenNormal, screenActive,
-                                         printNormal, printActive, ownRange)),
+      m_first(std::make_unique<CCursor>(SCursorSettings{xMin, xMax, yMin, yMax, x1, y1, 4, 1,
+                                                        {screenNormal, screenActive, printNormal, printActive}},
+                                        ownRange)),
+      m_second(std::make_unique<CCursor>(SCursorSettings{xMin, xMax, yMin, yMax, x2, y2, 4, 2,
+                                                         {screenNormal, screenActive, printNormal, printActive}},
+                                         ownRange)),
       m_clickX(xMin),
       m_clickY(yMin) {
   SetStyle(pairStyle);

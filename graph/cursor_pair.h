@@ -20,6 +20,7 @@ class CCursorPair : public CGraphObject, public CCoordinateObject {
   int GetStyle() const { return m_style; }
   void SetConnector(bool on) { m_connector = on; }
   void Enable(bool first, bool second);
+  bool IsEnabled(int which) const { return which == 2 ? m_secondEnabled : m_firstEnabled; }
 
   void SetRange(uint8_t mask, double min, double max) override;
   void SetView(uint8_t mask, double viewMin, double viewMax) override;

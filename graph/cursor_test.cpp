@@ -26,7 +26,9 @@ class TenPoints : public CDataSet {
 };
 
 CCursor MakeCursor(int style, int pairIndex = 0) {
-  return CCursor(0, 100, 0, 50, 0, 0, style, pairIndex, 0xFF, 0xFF00, 0, 0x808080, true);
+  return CCursor({.xMin = 0, .xMax = 100, .yMin = 0, .yMax = 50, .style = style, .pairIndex = pairIndex,
+                  .colors = {0xFF, 0xFF00, 0, 0x808080}},
+                 true);
 }
 
 TEST(CursorTest, ValuesSurviveEveryRotationAndMirrorAsARoundTrip) {
@@ -111,7 +113,7 @@ TEST(CursorTest, MarkerSizeFollowsTheScreenHeight) {
 
 TEST(CursorTest, AttachedCursorReadsAndStepsThroughPoints) {
   TenPoints points;
-  CCursor cursor(0, 9, 0, 90, 4.2, 0, 4, 0, 0, 0, 0, 0, true);
+  CCursor cursor({.xMin = 0, .xMax = 9, .yMin = 0, .yMax = 90, .x = 4.2, .style = 4, .colors = {0, 0, 0, 0}}, true);
   cursor.AttachDataSet(&points);
   EXPECT_EQ(cursor.GetPointIndex(), 4);
   EXPECT_EQ(cursor.GetY(), 40);
@@ -131,7 +133,9 @@ TEST(CursorTest, AttachedCursorReadsAndStepsThroughPoints) {
 }
 
 TEST(CursorTest, HarmonicCursorGrabsItsTicks) {
-  CCursor cursor(0, 1000, 0, 100, 40, 20, 6, 0, 0, 0, 0, 0, true);
+  CCursor cursor({.xMin = 0, .xMax = 1000, .yMin = 0, .yMax = 100, .x = 40, .y = 20, .style = 6,
+                  .colors = {0, 0, 0, 0}},
+                 true);
   const platform::Rect rect{0, 0, 1001, 300};  // one pixel per x unit
   const int base = cursor.GetPixelY(rect);
   EXPECT_EQ(cursor.GetPixelX(rect), 40);

@@ -33,6 +33,8 @@ class CDataSet : public CCoordinateObject {
   // Takes the current value of the input; true when there is new data to draw.
   virtual bool Consume(const CSampleSource& input) = 0;
   // Sets with addressable points (x/y, parameter tracks) override these.
+  // The input went away: the set no longer takes it for one of its own.
+  virtual void DetachInput(const CSampleSource* input) { (void)input; }
   virtual bool HasPoints() { return false; }
   virtual int GetLastPointIndex() { return 0; }
   virtual int FindNearestPoint(double x, double y) { (void)x, (void)y; return 0; }

@@ -1,5 +1,7 @@
 #include "graph/graph_functions.h"
 
+#include "graph/graph_settings.h"
+
 namespace {
 
 struct SPlotTypeWord {
@@ -8,25 +10,27 @@ struct SPlotTypeWord {
 };
 
 constexpr SPlotTypeWord kPlotTypeWords[] = {
-    {0, L"XYPlot"}, {2, L"Spectrogram"}, {5, L"Waterfall"}, {1, L"Parameter"}, {3, L"Waveform"},
+    {kXYPlot, L"XYPlot"},         {kSpectrogramPlot, L"Spectrogram"}, {kWaterfallPlot, L"Waterfall"},
+    {kParamPlot, L"Parameter"}, {kWavePlot, L"Waveform"},
 };
+
+const SSPFunctionParams* PlotOf(const SSPGraphSettings& settings, int32_t n) {
+  return settings.FindFunctionParams(L"Y" + std::to_wstring(n));
+}
 
 }  // namespace
 
-std::wstring CountGraphFunctions(const CGraphPlotAccess& graph) {
+std::wstring CountGraphFunctions(const SSPGraphSettings& settings, int32_t yInputCount) {
   int32_t count = 0;
-  const int32_t nInputs = graph.GetYInputCount();
-  for (int32_t n = 0; n < nInputs; ++n) {
-    int32_t typeId = 0;
-    if (graph.GetYFunctionType(n, typeId)) ++count;
-  }
+  for (int32_t n = 0; n < yInputCount; ++n)
+    if (PlotOf(settings, n)) ++count;
   return std::to_wstring(count);
 }
 
-std::wstring GetGraphFunctionTypeText(const CGraphPlotAccess& graph, int32_t n) {
-  int32_t typeId = 0;
-  if (n < 0 || n >= graph.GetYInputCount() || !graph.GetYFunctionType(n, typeId)) return L"*";
+std::wstring GetGraphFunctionTypeText(const SSPGraphSettings& settings, int32_t n) {
+  const SSPFunctionParams* plot = PlotOf(settings, n);
+  if (!plot) return L"*";
   for (const SPlotTypeWord& entry : kPlotTypeWords)
-    if (entry.m_nTypeId == typeId) return entry.m_pszWord;
+    if (entry.m_nTypeId == plot->GetType()) return entry.m_pszWord;
   return L"*";
 }

@@ -2,39 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "graph/graph_settings.h"
 
 namespace {
 
-struct CFakePlots : CGraphPlotAccess {
-  int32_t GetYInputCount() const override { return m_nInputs; }
-  bool GetYFunctionType(int32_t n, int32_t& typeId) const override {
-    const auto found = m_types.find(n);
-    if (found == m_types.end()) return false;
-    typeId = found->second;
-    return true;
-  }
-  int32_t m_nInputs = 0;
-  std::map<int32_t, int32_t> m_types;  // Y input -> plot type id
-};
+void AddPlots(SSPGraphSettings& settings) {
+  const struct {
+    int32_t type;
+    const wchar_t* name;
+  } plots[] = {{kXYPlot, L"Y0"},   {kSpectrogramPlot, L"y1"}, {kWaterfallPlot, L"Y2"}, {kParamPlot, L"Y3"},
+               {kWavePlot, L"Y4"}, {kScatterPlot, L"Y5"},     {kWavePlot, L"X"},       {kXYPlot, L"Y9"}};
+  for (const auto& plot : plots) settings.m_functions.push_back(MakeFunctionParams(plot.type, plot.name, 1));
+}
 
-TEST(GraphFunctions, CountsOnlyInputsWithPlotParameters) {
-  CFakePlots graph;
-  EXPECT_EQ(CountGraphFunctions(graph), L"0");
-  graph.m_nInputs = 4;
-  graph.m_types = {{0, 0}, {2, 3}, {3, 9}, {7, 1}};  // input 7 lies beyond the count
-  EXPECT_EQ(CountGraphFunctions(graph), L"3");
+TEST(GraphFunctions, CountsTheInputsWithPlots) {
+  SSPGraphSettings settings(true);
+  AddPlots(settings);
+  EXPECT_EQ(CountGraphFunctions(settings, 0), L"0");
+  EXPECT_EQ(CountGraphFunctions(settings, 3), L"3");
+  EXPECT_EQ(CountGraphFunctions(settings, 8), L"6");  // Y6 and Y7 have none; Y9 lies beyond
+  EXPECT_EQ(CountGraphFunctions(settings, -2), L"0");
+  EXPECT_EQ(CountGraphFunctions(SSPGraphSettings(false), 4), L"0");
 }
 
 TEST(GraphFunctions, TypeWordOfEachInput) {
-  CFakePlots graph;
-  graph.m_nInputs = 8;
-  graph.m_types = {{0, 0}, {1, 2}, {2, 5}, {3, 1}, {4, 3}, {5, 4}, {6, -1}};
+  SSPGraphSettings settings(true);
+  AddPlots(settings);
   const wchar_t* const expected[] = {L"XYPlot", L"Spectrogram", L"Waterfall", L"Parameter",
                                      L"Waveform", L"*", L"*", L"*"};
-  for (int32_t n = 0; n < 8; ++n) EXPECT_EQ(GetGraphFunctionTypeText(graph, n), expected[n]) << n;
-  EXPECT_EQ(GetGraphFunctionTypeText(graph, -1), L"*");
-  EXPECT_EQ(GetGraphFunctionTypeText(graph, 8), L"*");
+  for (int32_t n = 0; n < 8; ++n) EXPECT_EQ(GetGraphFunctionTypeText(settings, n), expected[n]) << n;
+  EXPECT_EQ(GetGraphFunctionTypeText(settings, -1), L"*");
+  EXPECT_EQ(GetGraphFunctionTypeText(settings, 9), L"XYPlot");
 }
 
 }  // namespace

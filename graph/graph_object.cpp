@@ -90,17 +90,19 @@ void CGraphObject::Invalidate(bool erase) {
 }
 
 void CGraphObject::ApplySettings(const SSPSettings& record) {
-  const auto& settings = dynamic_cast<const SSPGraphObjectSettings&>(record);
-  SetVisible(settings.visible);
-  SetRotation(settings.rotation);
-  SetMirror(settings.mirror);
+  const auto* settings = dynamic_cast<const SSPGraphObjectSettings*>(&record);
+  if (!settings) return;  // a record of another family has nothing for the object
+  SetVisible(settings->visible);
+  SetRotation(settings->rotation);
+  SetMirror(settings->mirror);
 }
 
 bool CGraphObject::GetSettings(SSPSettings& record) {
-  auto& settings = dynamic_cast<SSPGraphObjectSettings&>(record);
-  settings.visible = IsVisible();
-  settings.rotation = GetRotation();
-  settings.mirror = GetMirror();
+  auto* settings = dynamic_cast<SSPGraphObjectSettings*>(&record);
+  if (!settings) return false;
+  settings->visible = IsVisible();
+  settings->rotation = GetRotation();
+  settings->mirror = GetMirror();
   return true;
 }
 

@@ -45,6 +45,8 @@ class CGraphObject {
   virtual CGraphHost* GetHost();
   // Repaints the whole window when the object is visible and its window lives.
   virtual void Invalidate(bool erase);
+  // Visibility, rotation and mirror code from or into an SSPGraphObjectSettings;
+  // a record of another kind is left alone (GetSettings answers false).
   virtual void ApplySettings(const SSPSettings& record);
   virtual bool GetSettings(SSPSettings& record);
 

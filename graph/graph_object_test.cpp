@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "graph/graph_settings.h"
+
 #include "graph/fake_graph_host.h"
 
 namespace {
@@ -86,6 +88,12 @@ TEST(GraphObjectTest, SettingsRecordsCarryVisibilityRotationAndMirror) {
   EXPECT_EQ(copy.ChangeBits(), bits);
   copy.Assign(read);
   EXPECT_EQ(copy.ChangeBits(), 0u);  // nothing differed
+
+  // A record of another family is refused, not a crash.
+  SSPGraphSettings graphSettings(true);
+  object.ApplySettings(graphSettings);
+  EXPECT_EQ(object.GetRotation(), 90);
+  EXPECT_FALSE(object.GetSettings(graphSettings));
 }
 
 }  // namespace

@@ -11,6 +11,13 @@ CGrid::CGrid(double min, double max, double origin, double step, uint32_t side,
   SetAnchor(side == kLeft || side == kRight || side == kSlantLeft || side == kSlantRight ? 1 : 8);
 }
 
+void CGrid::SetRangeAndTicks(double min, double max, double origin, double step, const STickValues& solid,
+                             const STickValues& dotted) {
+  SetRange(min, max, origin, step);
+  m_solid = solid;
+  m_dotted = dotted;
+}
+
 void CGrid::SetWidths(int solid, int dotted) {
   m_solidWidth = solid;
   m_dottedWidth = dotted;

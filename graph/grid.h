@@ -14,8 +14,14 @@ class CGrid : public CLabellingObject {
         platform::Color printColor);
 
   void SetSwitches(int switches) { m_switches = switches; }
+  int GetSwitches() const { return m_switches; }
   void SetPen(const platform::Pen& pen) { m_pen = pen; }
+  const platform::Pen& GetPen() const { return m_pen; }
   void SetPrintColor(platform::Color color) { m_printColor = color; }
+  platform::Color GetPrintColor() const { return m_printColor; }
+  // The range and regular ticks (kept only when valid, as SetRange) and both line lists.
+  void SetRangeAndTicks(double min, double max, double origin, double step, const STickValues& solid,
+                        const STickValues& dotted);
   void SetWidths(int solid, int dotted);
   STickValues& SolidLines() { return m_solid; }
   STickValues& DottedLines() { return m_dotted; }

@@ -5,12 +5,13 @@ namespace {
 // Calls visit(graph, row, pane) for each present graph in order until it
 // answers true; returns the graph's position then, or -1.
 template <typename Visit>
-int32_t WalkGraphs(std::span<const SLayoutRow> rows, Visit visit) {
+int32_t WalkGraphs(std::span<const SGraphCell> cells, Visit visit) {
   int32_t position = 0;
-  for (size_t row = 0; row < rows.size(); ++row) {
-    const int32_t nPanes = rows[row].m_bTwoPanes ? 2 : 1;
-    for (int32_t pane = 0; pane < nPanes; ++pane) {
-      CSPGraph* graph = rows[row].m_pGraphs[pane];
+  for (size_t row = 0; row < cells.size(); ++row) {
+    const SGraphCell& cell = cells[row];
+    const bool twoPanes = cell.m_nKind == SGraphCell::kTwoPanes;
+    for (int32_t pane = 0; pane < (twoPanes ? 2 : 1); ++pane) {
+      CSPGraph* graph = twoPanes ? cell.m_pPanes[pane] : cell.m_pGraph;
       if (!graph) continue;
       if (visit(graph, static_cast<int32_t>(row), pane)) return position;
       ++position;
@@ -21,20 +22,20 @@ int32_t WalkGraphs(std::span<const SLayoutRow> rows, Visit visit) {
 
 }  // namespace
 
-int32_t CountLayoutGraphs(std::span<const SLayoutRow> rows) {
+int32_t CountLayoutGraphs(std::span<const SGraphCell> cells) {
   int32_t count = 0;
-  WalkGraphs(rows, [&](CSPGraph*, int32_t, int32_t) {
+  WalkGraphs(cells, [&](CSPGraph*, int32_t, int32_t) {
     ++count;
     return false;
   });
   return count;
 }
 
-SLayoutGraph GetLayoutGraph(std::span<const SLayoutRow> rows, int32_t n) {
+SLayoutGraph GetLayoutGraph(std::span<const SGraphCell> cells, int32_t n) {
   SLayoutGraph found;
   if (n < 0) return found;
   int32_t seen = 0;
-  WalkGraphs(rows, [&](CSPGraph* graph, int32_t row, int32_t pane) {
+  WalkGraphs(cells, [&](CSPGraph* graph, int32_t row, int32_t pane) {
     if (seen++ != n) return false;
     found = {graph, row, pane};
     return true;
@@ -42,7 +43,7 @@ SLayoutGraph GetLayoutGraph(std::span<const SLayoutRow> rows, int32_t n) {
   return found;
 }
 
-int32_t IndexOfLayoutGraph(std::span<const SLayoutRow> rows, const CSPGraph* graph) {
+int32_t IndexOfLayoutGraph(std::span<const SGraphCell> cells, const CSPGraph* graph) {
   if (!graph) return -1;
-  return WalkGraphs(rows, [&](CSPGraph* candidate, int32_t, int32_t) { return candidate == graph; });
+  return WalkGraphs(cells, [&](CSPGraph* candidate, int32_t, int32_t) { return candidate == graph; });
 }

@@ -12,14 +12,30 @@ CSPGraph* Graph(int n) {
   return reinterpret_cast<CSPGraph*>(&storage[n]);
 }
 
+SGraphCell OneGraph(CSPGraph* graph, CSPGraph* stalePane = nullptr) {
+  SGraphCell cell;
+  cell.m_pGraph = graph;
+  cell.m_pPanes[0] = stalePane;
+  return cell;
+}
+
+SGraphCell TwoPanes(CSPGraph* left, CSPGraph* right, CSPGraph* staleGraph = nullptr) {
+  SGraphCell cell;
+  cell.m_nKind = SGraphCell::kTwoPanes;
+  cell.m_pGraph = staleGraph;
+  cell.m_pPanes[0] = left;
+  cell.m_pPanes[1] = right;
+  return cell;
+}
+
 TEST(LayoutGraphs, RowOrderPaneZeroFirst) {
-  // Row 0: two panes; row 1: one graph; row 2: two panes, pane 0 empty;
-  // row 3: one graph that has a stale second slot.
-  const std::vector<SLayoutRow> rows = {
-      {true, {Graph(0), Graph(1)}},
-      {false, {Graph(2), nullptr}},
-      {true, {nullptr, Graph(3)}},
-      {false, {Graph(4), Graph(5)}},
+  // Row 0: two panes (and a stale single graph); row 1: one graph; row 2:
+  // two panes, the left one empty; row 3: one graph with a stale pane.
+  const std::vector<SGraphCell> rows = {
+      TwoPanes(Graph(0), Graph(1), Graph(6)),
+      OneGraph(Graph(2)),
+      TwoPanes(nullptr, Graph(3)),
+      OneGraph(Graph(4), Graph(5)),
   };
   EXPECT_EQ(CountLayoutGraphs(rows), 5);
   const struct {
@@ -35,6 +51,7 @@ TEST(LayoutGraphs, RowOrderPaneZeroFirst) {
   EXPECT_EQ(GetLayoutGraph(rows, 5).m_pGraph, nullptr);
   EXPECT_EQ(GetLayoutGraph(rows, -1).m_pGraph, nullptr);
   EXPECT_EQ(IndexOfLayoutGraph(rows, Graph(5)), -1);
+  EXPECT_EQ(IndexOfLayoutGraph(rows, Graph(6)), -1);
   EXPECT_EQ(IndexOfLayoutGraph(rows, nullptr), -1);
 }
 

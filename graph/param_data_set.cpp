@@ -39,6 +39,11 @@ void CParamDataSet::SetActive(bool active) {
   CDataSet::SetActive(active);
 }
 
+void CParamDataSet::DetachInput(const CSampleSource* input) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (m_view == input) m_view = nullptr;
+}
+
 bool CParamDataSet::Consume(const CSampleSource& input) {
   platform::CriticalSectionLock lock(m_lock);
   switch (input.GetKind()) {

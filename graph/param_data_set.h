@@ -32,6 +32,7 @@ class CParamDataSet : public CDataSet {
 
   // The graph view that asked for the set; kept for the graph.
   void* GetView() const { return m_view; }
+  void DetachInput(const CSampleSource* input) override;
   bool SetLength(unsigned n);
   const double* GetXBuffer();
   const double* GetYBuffer();

@@ -6,17 +6,15 @@
 
 #include "graph/coordinate_object.h"
 
-CScale::CScale(double min, double max, double origin, double step, int subdivisions, uint32_t side,
-               int penStyle, int penWidth, platform::Color penColor, platform::Color printColor,
-               int majorLength, int minorLength)
-    : CLabellingObject(min, max, origin, step),
-      m_subdivisions(subdivisions < 0 ? 0 : subdivisions),
-      m_minorLength(minorLength),
-      m_majorLength(majorLength),
-      m_pen{penStyle, penWidth, penColor},
-      m_printColor(printColor) {
-  SetSide(side);
-  switch (side) {
+CScale::CScale(const SScaleSettings& s)
+    : CLabellingObject(s.min, s.max, s.origin, s.step),
+      m_subdivisions(s.subdivisions < 0 ? 0 : s.subdivisions),
+      m_minorLength(s.minorLength),
+      m_majorLength(s.majorLength),
+      m_pen(s.pen),
+      m_printColor(s.printColor) {
+  SetSide(s.side);
+  switch (s.side) {
     case kLeft: SetAnchor(8), m_tickDirection = kRightward; break;
     case kTop: SetAnchor(1), m_tickDirection = kUp; break;
     case kRight: SetAnchor(8), m_tickDirection = kLeftward; break;
@@ -29,6 +27,13 @@ CScale::CScale(double min, double max, double origin, double step, int subdivisi
 void CScale::SetTickLengths(int major, int minor) {
   m_majorLength = major;
   m_minorLength = minor;
+}
+
+void CScale::SetRangeAndTicks(double min, double max, double origin, double step, const STickValues& major,
+                              const STickValues& minor) {
+  SetRange(min, max, origin, step);
+  m_major = major;
+  m_minor = minor;
 }
 
 bool CScale::TicksVertical(int anchor) const {

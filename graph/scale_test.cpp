@@ -10,7 +10,7 @@ namespace {
 using platform::Rect;
 
 TEST(ScaleTest, ABottomScaleClearsItsUpperHalfAndTicksPointDown) {
-  CScale scale(0, 1, 0, 0.5, 2, CLabellingObject::kBottom, 0, 0, 0xFFFFFF, 0, 5, 2);
+  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 0.5, .side = CLabellingObject::kBottom});
   scale.SetVisible(true);
   platform::RecordingContext dc;
   scale.Paint(dc, {0, 0, 101, 20});
@@ -22,7 +22,7 @@ TEST(ScaleTest, ABottomScaleClearsItsUpperHalfAndTicksPointDown) {
 }
 
 TEST(ScaleTest, TickListsAreKeptAcrossRangeChanges) {
-  CScale scale(0, 1, 0, 0.5, 0, CLabellingObject::kLeft, 0, 0, 0xFFFFFF, 0, 5, 2);
+  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 0.5, .side = CLabellingObject::kLeft, .subdivisions = 0});
   scale.SetVisible(true);
   platform::RecordingContext dc;
   scale.Paint(dc, {0, 0, 20, 101});
@@ -37,7 +37,8 @@ TEST(ScaleTest, TickListsAreKeptAcrossRangeChanges) {
 }
 
 TEST(ScaleTest, PrintedTicksAreMeasuredInTheContextsUnits) {
-  CScale scale(0, 1, 0, 1, 1, CLabellingObject::kTop, 0, 0, 0xFFFFFF, 0x123456, 5, 2);
+  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 1, .side = CLabellingObject::kTop, .subdivisions = 1,
+                .printColor = 0x123456});
   scale.SetVisible(true);
   platform::RecordingContext dc;
   scale.Draw(dc, {0, 0, 11, 20}, CGraphObject::kPrinter);

@@ -26,6 +26,7 @@ class CSegments : public CMarkingObject {
   void Add(const SSegmentInfo& segment) { m_segments.push_back(segment); }
   void RemoveAll() { m_segments.clear(); }
   void SetLaneMode(bool on) { m_laneMode = on; }
+  bool GetLaneMode() const { return m_laneMode; }
   // The lane of each segment in list order; -1 for one outside the x view.
   std::vector<int> AssignLanes(int lanes);
 

@@ -13,18 +13,18 @@ bool SSPSettings::TestChanged(uint32_t bits, bool clear) {
 }
 
 void SSPSettings::SetDouble(double& field, double value, uint32_t bit) {
-  Store(field, value, bit);  // NaN never equals, so it always counts as a change
+  SetField(field, value, bit);  // NaN never equals, so it always counts as a change
 }
-void SSPSettings::SetBool(bool& field, bool value, uint32_t bit) { Store(field, value, bit); }
-void SSPSettings::SetInt(int32_t& field, int32_t value, uint32_t bit) { Store(field, value, bit); }
+void SSPSettings::SetBool(bool& field, bool value, uint32_t bit) { SetField(field, value, bit); }
+void SSPSettings::SetInt(int32_t& field, int32_t value, uint32_t bit) { SetField(field, value, bit); }
 void SSPSettings::SetString(std::wstring& field, const std::wstring& value, uint32_t bit) {
-  Store(field, value, bit);
+  SetField(field, value, bit);
 }
 void SSPSettings::SetFont(platform::Font& field, const platform::Font& value, uint32_t bit) {
-  Store(field, value, bit);
+  SetField(field, value, bit);
 }
 void SSPSettings::SetPen(platform::Pen& field, const platform::Pen& value, uint32_t bit) {
-  Store(field, value, bit);
+  SetField(field, value, bit);
 }
 
 void SSPGraphObjectSettings::Assign(const SSPSettings& other) {

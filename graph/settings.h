@@ -5,6 +5,27 @@
 
 #include "platform/draw/drawing_context.h"
 
+// Groups of settings fields: an assignment that changes a field ORs the
+// field's groups and kChangedAny into the record's change bits, and the code
+// that applies the record reads the groups.
+enum SettingsChange : uint32_t {
+  kChangedAny = 1,
+  kChangedLayout = 2,      // the graph lays out again after the commit
+  kChangedRepaint = 8,     // the graph window repaints after the commit
+  kChangedCursors = 16,    // every active view repaints
+  kChangedLabels = 32,
+  kChangedScales = 64,
+  kChangedGrids = 128,
+  kChangedSegments = 256,
+  kChangedMarkers = 512,
+  kChangedRanges = 1024,   // value ranges, ticks, rotation, mirroring, overview
+  kChangedFrames = 4096,   // frame-window backgrounds
+  kChangedWaterfall = 8192,  // every assignment of a waterfall record
+  kChangedViews = 32768,   // the set of active views
+  // What the views show of cursors, segments, markers and units.
+  kChangedViewLook = kChangedLabels | kChangedSegments | kChangedMarkers,
+};
+
 // Base of every settings record. The change bits say which fields an
 // assignment really changed (bit 0: anything); the field mask travels with
 // an assignment and lets a record say which of its fields it concerns.
@@ -19,27 +40,30 @@ class SSPSettings {
   virtual bool TestChanged(uint32_t bits, bool clear);
 
   uint32_t ChangeBits() const { return m_changeBits; }
+  // ORs bits into the change bits (an applied title that changed its line count).
+  void MarkChanged(uint32_t bits) { m_changeBits |= bits; }
   uint32_t FieldMask() const { return m_fieldMask; }
   void SetFieldMask(uint32_t mask) { m_fieldMask = mask; }
 
  protected:
+  void SetChangeBits(uint32_t bits) { m_changeBits = bits; }
+  // Stores value when it differs (by ==) and then ORs bits | 1 into the change bits.
+  template <typename T>
+  void SetField(T& field, const T& value, uint32_t bits) {
+    if (field == value) return;
+    field = value;
+    m_changeBits |= bits | 1;
+  }
   // Each stores the value when it differs and sets bit | 1 in the change bits.
   void SetDouble(double& field, double value, uint32_t bit);
   void SetBool(bool& field, bool value, uint32_t bit);
   void SetInt(int32_t& field, int32_t value, uint32_t bit);
-  void SetUnsigned(uint32_t& field, uint32_t value, uint32_t bit) { Store(field, value, bit); }
+  void SetUnsigned(uint32_t& field, uint32_t value, uint32_t bit) { SetField(field, value, bit); }
   void SetString(std::wstring& field, const std::wstring& value, uint32_t bit);
   void SetFont(platform::Font& field, const platform::Font& value, uint32_t bit);
   void SetPen(platform::Pen& field, const platform::Pen& value, uint32_t bit);
 
  private:
-  template <typename T>
-  void Store(T& field, const T& value, uint32_t bit) {
-    if (field == value) return;
-    field = value;
-    m_changeBits |= bit | 1;
-  }
-
   uint32_t m_changeBits = 0;
   uint32_t m_fieldMask = 0;
 };

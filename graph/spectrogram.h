@@ -24,7 +24,9 @@ class CSpectrogram : public CSpecFunction {
 
   // The graph's settings word, kept for it; drawing does not use it.
   int GetSettingsWord() const { return m_settings; }
+  void SetSettingsWord(int word) { m_settings = word; }
   void SetPalette(CSpecPalette* palette);
+  CSpecPalette* GetPalette() const { return m_palette; }
   void SetScrollMode(int mode);
   int GetScrollMode();
   int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;

@@ -19,6 +19,12 @@ void C3DSpectrogram::SetPen(const platform::Pen& pen) {
   m_pen = pen;
 }
 
+void C3DSpectrogram::SetDepth(double widthFraction, double heightFraction) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_widthFraction = widthFraction;
+  m_heightFraction = heightFraction;
+}
+
 void C3DSpectrogram::SetColors(const Colors& colors) {
   platform::CriticalSectionLock lock(m_lock);
   m_colors = colors;

@@ -25,6 +25,9 @@ class C3DSpectrogram : public CSpecFunction {
                  bool incremental, const platform::Pen& pen, const Colors& colors, bool ownRange);
 
   void SetPen(const platform::Pen& pen);
+  // The depth shifts of the stack: sideways (-1 .. 1, below 0 to the right) and down (0 .. 1).
+  void SetDepth(double widthFraction, double heightFraction);
+  const Colors& GetColors() const { return m_colors; }
   // Kept for the settings; the stack is redrawn whole on every paint, which
   // is what an incremental waterfall shows as well.
   bool IsIncremental() const { return m_incremental; }

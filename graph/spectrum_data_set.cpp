@@ -152,6 +152,12 @@ bool CSpecDataSet::Records() {
   return !IsReadMode() && !IsActive() && HasOwnRange() && GetSwapFileCount() == 2;
 }
 
+void CSpecDataSet::DetachInput(const CSampleSource* input) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (m_axisInput == input) m_axisInput = nullptr;
+  if (m_spectrumInput == input) m_spectrumInput = nullptr;
+}
+
 bool CSpecDataSet::Consume(const CSampleSource& input) {
   platform::CriticalSectionLock lock(m_lock);
   if (&input == m_axisInput) {

@@ -61,7 +61,8 @@ class CSpecDataSet : public CDataSet {
   std::span<const double> GetBinAxis();
   int FindBinFloor(double value);
   int FindBinCeil(double value);
-  bool IsFedBy(const CSampleSource* input) const { return input == m_spectrumInput; }
+  bool IsFedBy(const CSampleSource* input) const { return input && input == m_spectrumInput; }
+  void DetachInput(const CSampleSource* input) override;
 
  private:
   void StoreLine(const double* line);

@@ -8,6 +8,11 @@ CText::CText(const std::wstring& text, const platform::Font& font, platform::Col
   SetText(text);
 }
 
+void CText::SetColors(platform::Color screen, platform::Color print) {
+  m_screenColor = screen;
+  m_printColor = print;
+}
+
 bool CText::SetText(const std::wstring& text) {
   m_text = text;
   const int before = m_lineCount;

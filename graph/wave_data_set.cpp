@@ -41,6 +41,11 @@ bool CWaveDataSet::IsActive() {
   return m_active || !HasOwnRange();
 }
 
+void CWaveDataSet::DetachInput(const CSampleSource* input) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (m_source == input) m_source = nullptr;
+}
+
 bool CWaveDataSet::Records() { return !IsReadMode() && !IsActive() && HasOwnRange(); }
 
 bool CWaveDataSet::Consume(const CSampleSource& input) {

@@ -29,6 +29,7 @@ class CWaveDataSet : public CDataSet {
   bool SetReadMode(bool mode) override;
 
   const CSampleSource* GetSource() const { return m_source; }
+  void DetachInput(const CSampleSource* input) override;
   void SetWrap(bool wrap);
   void SetInputLength(uint32_t rows);
   void SetLength(uint32_t displayLength);

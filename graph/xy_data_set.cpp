@@ -11,6 +11,12 @@ CXYDataSet::CXYDataSet(std::wstring name, const CSampleSource* xInput,
   SetFlags(1);
 }
 
+void CXYDataSet::DetachInput(const CSampleSource* input) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (m_xInput == input) m_xInput = nullptr;
+  if (m_yInput == input) m_yInput = nullptr;
+}
+
 bool CXYDataSet::Consume(const CSampleSource& input) {
   platform::CriticalSectionLock lock(m_lock);
   const std::span<const double> data = input.Values();
@@ -108,6 +114,12 @@ CScatterDataSet::CScatterDataSet(std::wstring name, const CSampleSource* xInput,
       m_frontCount(std::max(0, n)),
       m_backSize(std::max(0, n)) {
   SetFlags(1);
+}
+
+void CScatterDataSet::DetachInput(const CSampleSource* input) {
+  platform::CriticalSectionLock lock(m_lock);
+  if (m_xInput == input) m_xInput = nullptr;
+  if (m_yInput == input) m_yInput = nullptr;
 }
 
 bool CScatterDataSet::Consume(const CSampleSource& input) {

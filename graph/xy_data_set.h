@@ -13,6 +13,7 @@ class CXYDataSet : public CDataSet {
 
   // True when the length stayed: a new length waits for the other coordinate.
   bool Consume(const CSampleSource& input) override;
+  void DetachInput(const CSampleSource* input) override;
   bool HasPoints() override { return true; }
   int GetLastPointIndex() override;
   int FindNearestPoint(double x, double y) override;
@@ -49,6 +50,7 @@ class CScatterDataSet : public CDataSet {
 
   // True when the delivery completed a pair.
   bool Consume(const CSampleSource& input) override;
+  void DetachInput(const CSampleSource* input) override;
   void AddX(std::span<const double> data);
   void AddY(std::span<const double> data);
   void SwapBuffers();

@@ -18,6 +18,7 @@ inline constexpr uint32_t kTimer = 0x1004;
 inline constexpr uint32_t kValue = 0x1007;
 inline constexpr uint32_t kCancel = 0x1009;
 inline constexpr uint32_t kPopup = 0x100A;
+inline constexpr uint32_t kCmItem = 0x100C;
 inline constexpr uint32_t kKey = 0x100D;
 inline constexpr uint32_t kCellEdited = 0x100E;
 inline constexpr uint32_t kCellCancelled = 0x100F;

@@ -15,6 +15,7 @@
 
 #include "graph/cursor_pair.h"
 #include "graph/fake_graph_host.h"
+#include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/markers.h"
 #include "graph/meta_segment.h"
@@ -22,6 +23,7 @@
 #include "graph/segments.h"
 #include "graph/spectrogram.h"
 #include "graph/spectrogram_3d.h"
+#include "graph/support.h"
 #include "graph/text_block.h"
 #include "graph/label.h"
 #include "graph/scale.h"
@@ -31,6 +33,7 @@
 #include "graph/xy_function.h"
 #include "platform/gdi/painter_context.h"
 #include "platform/gdi/pdf_page.h"
+#include "tests/gallery/graph_view_pictures.h"
 
 namespace {
 
@@ -46,70 +49,81 @@ constexpr Color kCyan = Rgb(0, 220, 255);
 constexpr Color kRed = Rgb(255, 60, 60);
 
 QString g_folder;
+Rect g_plot;  // the plot rectangle of a picture's frame
 
 struct Axis {
   double min, max;
 };
 
-// The decorations of one graph around its plot rectangle: grids, scales on
-// the bottom and left, tick labels with captions, and a title.
-void DrawFrame(platform::DrawingContext& dc, const Rect& plot, Axis x, Axis y, const wchar_t* title,
-               const wchar_t* xCaption, const wchar_t* yCaption, int mode = CGraphObject::kScreen,
-               int unit = 1) {
-  double xStart, xStep, yStart, yStep;
-  ComputeNiceTicks(x.min, x.max, 5, xStart, xStep);
-  ComputeNiceTicks(y.min, y.max, 5, yStart, yStep);
+constexpr platform::Size kPictureSize{640, 300};
+constexpr int kMargin = 10;
 
-  CGrid xGrid(x.min, x.max, xStart, xStep, CLabellingObject::kTop, {0, 1, kGridColor}, Rgb(160, 160, 160));
-  CGrid yGrid(y.min, y.max, yStart, yStep, CLabellingObject::kLeft, {0, 1, kGridColor}, Rgb(160, 160, 160));
-  for (CGrid* grid : {&xGrid, &yGrid}) {
-    grid->SetVisible(true);
-    grid->SetWidths(unit, unit);
-    grid->Draw(dc, plot, mode);
+// The decorations of one graph, drawn by a graph view over the whole
+// picture (unit device pixels a pixel): grids, scales on the bottom and
+// left, tick labels with captions and a title. Returns the plot rectangle,
+// where the caller draws its plots.
+Rect DrawFrame(platform::DrawingContext& dc, Axis x, Axis y, const wchar_t* title, const wchar_t* xCaption,
+               const wchar_t* yCaption, int mode = CGraphObject::kScreen, int unit = 1, int margin = kMargin) {
+  CGraphView view;
+  SGraphLayoutSettings settings;
+  settings.marginTop = 4;
+  settings.marginSide = margin;
+  settings.majorTickLen = -6;  // ticks out of the plot, away from the plots drawn later
+  settings.minorTickLen = -3;
+  settings.shownLabels = settings.shownScales = kSideLeft | kSideBottom;
+  settings.titleFont = {110, L"Arial", 700};
+  settings.labelFont = {90, L"Arial"};
+  view.SetLayoutSettings(settings);
+  view.SetBackgrounds(kBackground, Rgb(255, 255, 255), kBackground, Rgb(255, 255, 255));
+
+  view.Title().SetText(title);
+  view.Title().SetFont(settings.titleFont);
+  view.Title().SetStyle(0x10);  // centred, at the top
+  view.Title().SetVisible(true);
+  view.SetAxisTicks(0, CCoordinateObject::kX, x.min, x.max);
+  view.SetAxisTicks(0, CCoordinateObject::kY, y.min, y.max);
+  for (bool xTicks : {true, false}) {
+    CGrid& grid = view.Grid(0, xTicks);
+    grid.SetPen({0, 1, kGridColor});
+    grid.SetPrintColor(Rgb(160, 160, 160));
+    grid.SetWidths(unit, unit);
+    grid.SetVisible(true);
+  }
+  for (uint32_t side : {kSideBottom, kSideLeft}) {
+    view.Scale(0, side).SetTickLengths(settings.majorTickLen, settings.minorTickLen);
+    view.Scale(0, side).SetVisible(true);
+  }
+  CLabel& xLabels = view.XLabels(false);
+  CLabel& yLabels = view.YLabels(0, kSideLeft);
+  xLabels.SetCaption(xCaption);
+  yLabels.SetCaption(yCaption);
+  for (CLabel* labels : {&xLabels, &yLabels}) {
+    labels->SetFont(settings.labelFont);
+    labels->SetVisible(true);
   }
 
-  const int tick = 6 * unit;
-  CScale bottom(x.min, x.max, xStart, xStep, 5, CLabellingObject::kBottom, 0, 0, kWhite, 0, 6, 3);
-  CScale left(y.min, y.max, yStart, yStep, 5, CLabellingObject::kLeft, 0, 0, kWhite, 0, 6, 3);
-  bottom.SetVisible(true);
-  left.SetVisible(true);
-  const Rect bottomRect{plot.left, plot.bottom, plot.right, plot.bottom + 2 * tick};
-  const Rect leftRect{plot.left - 2 * tick, plot.top, plot.left, plot.bottom};
-  if (mode == CGraphObject::kScreen) {
-    bottom.Paint(dc, bottomRect);
-    left.Paint(dc, leftRect);
-  } else {
-    bottom.Draw(dc, bottomRect, mode);
-    left.Draw(dc, leftRect, mode);
-  }
+  // Text sizes in device pixels (rounded up), whatever the context's unit.
+  SLayoutMetrics metrics = MeasureLayoutMetrics(dc, settings);
+  for (int* length : {&metrics.ha, &metrics.wa, &metrics.titleH, &metrics.lw, &metrics.lh})
+    *length = (*length + unit - 1) / unit;
+  view.SetClientSize(kPictureSize);
+  view.RecalcLayout(metrics);
+  const Rect target{0, 0, kPictureSize.cx * unit, kPictureSize.cy * unit};
+  view.Draw(dc, target, mode);
+  return MapRectProportional(view.PlotArea(0).GetRect(), view.GetClientRect(), target);
+}
 
-  platform::Font font;
-  font.height = 90;
-  CLabel xLabels(x.min, x.max, xStart, xStep, font, kWhite, 0, CLabellingObject::kBottom, xCaption);
-  CLabel yLabels(y.min, y.max, yStart, yStep, font, kWhite, 0, CLabellingObject::kLeft, yCaption);
-  xLabels.SetFormat(L"");
-  yLabels.SetFormat(L"");
-  xLabels.SetLabels(x.min, x.max, xStart, xStep, SAxisLabels());
-  yLabels.SetLabels(y.min, y.max, yStart, yStep, SAxisLabels());
-  xLabels.SetVisible(true);
-  yLabels.SetVisible(true);
-  xLabels.Draw(dc, {plot.left, plot.bottom + 2 * tick, plot.right, plot.bottom + 2 * tick + 20 * unit}, mode);
-  yLabels.Draw(dc, {plot.left - 2 * tick - 100 * unit, plot.top, plot.left - 2 * tick - 2 * unit, plot.bottom}, mode);
-
-  platform::SavedContext saved(dc);
-  font.height = 110;
-  font.weight = 700;
-  dc.SetFont(font);
-  dc.SetTextColor(mode == CGraphObject::kScreen ? kWhite : Rgb(0, 0, 0));
-  dc.SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
-  dc.TextOut({plot.left, 4 * unit}, title);
+// The plot rectangle of a picture's frame.
+Rect PlotOfFrame(int margin = kMargin) {
+  QImage scratch(kPictureSize.cx, kPictureSize.cy, QImage::Format_RGB32);
+  platform::PainterContext dc(scratch);
+  return DrawFrame(dc, {0, 1}, {0, 1}, L"", L"", L"", CGraphObject::kScreen, 1, margin);
 }
 
 // One picture: an image with a black background and the plot rectangle of a
 // graph with its decorations.
 struct Picture {
-  static constexpr int kWidth = 640, kHeight = 300;
-  static constexpr Rect kPlot{110, 30, 620, 250};
+  static constexpr int kWidth = kPictureSize.cx, kHeight = kPictureSize.cy;
 
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
@@ -150,7 +164,7 @@ void WaitForWorker(CFunction& plot, FakeGraphHost& host) {
 // zoom is rebuilt in a worker, with the busy text in between.
 void Waveforms() {
   const std::vector<double> signal = Signal(160000);
-  const Rect plot = Picture::kPlot;
+  const Rect plot = g_plot;
   FakeGraphHost host;
   CWaveDataSet set(L"wave", nullptr, plot.Width(), static_cast<uint32_t>(signal.size()), false, true);
   set.SetInputLength(1600);
@@ -165,7 +179,7 @@ void Waveforms() {
   bool busyShown = false;
   auto paint = [&](const char* name, const wchar_t* title, Axis x) {
     auto picture = std::make_unique<Picture>();
-    DrawFrame(*picture->dc, plot, x, {-1, 1}, title, L"s", L"");
+    DrawFrame(*picture->dc, x, {-1, 1}, title, L"s", L"");
     const int before = host.invalidations;
     wave.Paint(*picture->dc, plot);  // starts the worker: the busy text (black) meanwhile
     WaitForWorker(wave, host);
@@ -173,13 +187,13 @@ void Waveforms() {
       if (!busyShown) {
         busyShown = true;
         Picture busy;
-        busy.image.fill(QColor(200, 200, 200));
-        DrawFrame(*busy.dc, plot, x, {-1, 1}, L"busy text while a worker computes", L"s", L"");
+        DrawFrame(*busy.dc, x, {-1, 1}, L"busy text while a worker computes", L"s", L"");
+        busy.dc->FillSolidRect(plot, Rgb(200, 200, 200));
         CFunction::DrawBusyText(*busy.dc, plot);
         busy.Save("waveform_busy_text");
       }
       picture = std::make_unique<Picture>();
-      DrawFrame(*picture->dc, plot, x, {-1, 1}, title, L"s", L"");
+      DrawFrame(*picture->dc, x, {-1, 1}, title, L"s", L"");
       wave.Paint(*picture->dc, plot);
     }
     picture->Save(name);
@@ -201,8 +215,8 @@ void LiveWaveform() {
   CWaveFunction wave(L"live", &set, -1, 1, kCyan, 0, CWaveFunction::kBand, false);
   wave.SetVisible(true);
   Picture picture;
-  DrawFrame(*picture.dc, Picture::kPlot, {0, 1024}, {-1, 1}, L"live waveform, wrapped ring", L"entry", L"");
-  wave.Paint(*picture.dc, Picture::kPlot);
+  DrawFrame(*picture.dc, {0, 1024}, {-1, 1}, L"live waveform, wrapped ring", L"entry", L"");
+  wave.Paint(*picture.dc, g_plot);
   picture.Save("waveform_live_wrap");
 }
 
@@ -235,9 +249,9 @@ void XYPlots() {
     set.SetX(x.data());
     set.Consume(ySource);
     Picture picture;
-    DrawFrame(*picture.dc, Picture::kPlot, {0, 10}, {-1, 1}, kind.title, L"x", L"y");
+    DrawFrame(*picture.dc, {0, 10}, {-1, 1}, kind.title, L"x", L"y");
     if (kind.style == CXYFunction::kNoLine) {
-      const Rect plot = Picture::kPlot;
+      const Rect plot = g_plot;
       for (int symbol = 1; symbol <= 5; ++symbol) {
         std::vector<double> shifted(y);
         for (double& v : shifted) v = v * 0.3 + 0.9 - symbol * 0.35;
@@ -254,7 +268,7 @@ void XYPlots() {
       CXYFunction f(L"xy", &set, 0, 10, -1, 1, kind.style, 0, kind.style == CXYFunction::kDots ? 5 : 1,
                     kYellow, 0, true);
       f.SetVisible(true);
-      f.Paint(*picture.dc, Picture::kPlot);
+      f.Paint(*picture.dc, g_plot);
     }
     picture.Save(kind.file);
   }
@@ -287,8 +301,8 @@ void ScatterPlots() {
     CScatterFunction f(L"cloud", &set, -1, 1, -1, 1, kind.style, 0, 1, kCyan, 0, true);
     f.SetVisible(true);
     Picture picture;
-    DrawFrame(*picture.dc, Picture::kPlot, {-1, 1}, {-1, 1}, kind.title, L"x", L"y");
-    f.Paint(*picture.dc, Picture::kPlot);
+    DrawFrame(*picture.dc, {-1, 1}, {-1, 1}, kind.title, L"x", L"y");
+    f.Paint(*picture.dc, g_plot);
     picture.Save(kind.file);
   }
 }
@@ -348,7 +362,8 @@ void Decorations() {
         {CLabellingObject::kRight, {520, 110, 532, 310}, {534, 110, 634, 310}, L"right"},
     };
     for (const SideCase& s : sides) {
-      CScale scale(0, 100, 0, 25, 5, s.side, 0, 0, kWhite, 0, 6, 3);
+      CScale scale({.min = 0, .max = 100, .origin = 0, .step = 25, .side = s.side, .subdivisions = 5,
+                    .pen = {platform::PS_SOLID, 0, kWhite}, .majorLength = 6, .minorLength = 3});
       scale.SetVisible(true);
       scale.Paint(dc, s.scale);
       CLabel label(0, 100, 0, 25, {}, kWhite, 0, s.side, s.caption);
@@ -363,7 +378,8 @@ void Decorations() {
     zLabel.SetAnchor(9);
     zLabel.SetLabels(0, 1, 0, 0.25, SAxisLabels());
     zLabel.Draw(dc, {20, 350, 290, 470}, CGraphObject::kScreen);
-    CScale z(0, 1, 0, 0.25, 2, CLabellingObject::kSlantLeft, 0, 0, kCyan, 0, 6, 3);
+    CScale z({.min = 0, .max = 1, .origin = 0, .step = 0.25, .side = CLabellingObject::kSlantLeft,
+              .pen = {platform::PS_SOLID, 0, kCyan}, .majorLength = 6, .minorLength = 3});
     z.SetVisible(true);
     z.Paint(dc, {120, 360, 280, 460});
     // A bottom axis under rotation 180 and each mirror code: labels and
@@ -401,11 +417,10 @@ void Printout() {
   CWaveFunction wave(L"print", &set, -1, 1, kYellow, Rgb(0, 0, 160), CWaveFunction::kLines, true);
   wave.SetRange(CCoordinateObject::kX, 0, 3);
   wave.SetVisible(true);
-  const Rect plot{1100, 300, 6200, 2500};
   auto draw = [&](platform::DrawingContext& dc) {
     dc.SetBackgroundColor(Rgb(255, 255, 255));
     dc.FillSolidRect({0, 0, 6400, 3000}, Rgb(255, 255, 255));
-    DrawFrame(dc, plot, {0, 3}, {-1, 1}, L"printout: print colours, wide pens", L"s", L"", CGraphObject::kPrinter, 10);
+    const Rect plot = DrawFrame(dc, {0, 3}, {-1, 1}, L"printout: print colours, wide pens", L"s", L"", CGraphObject::kPrinter, 10);
     wave.Draw(dc, plot, CGraphObject::kPrinter);
   };
   platform::PdfPage page(g_folder + "/printout.pdf", {640, 300});
@@ -424,8 +439,8 @@ void Printout() {
 // text blocks in their orientations.
 void Marks() {
   Picture picture;
-  const Rect plot = Picture::kPlot;
-  DrawFrame(*picture.dc, plot, {0, 10}, {0, 1}, L"segments, markers and text blocks", L"s", L"");
+  const Rect plot = g_plot;
+  DrawFrame(*picture.dc, {0, 10}, {0, 1}, L"segments, markers and text blocks", L"s", L"");
   const platform::Font font = MakeLogFont(80, L"", false, false, false);
   CSegments lanes(0, 10, 0, 1, font, kRed, 0, true, 12);
   lanes.SetVisible(true);
@@ -460,8 +475,8 @@ void Marks() {
 // box-and-whisker figures along both axes.
 void MetaSegments() {
   Picture picture;
-  const Rect plot = Picture::kPlot;
-  DrawFrame(*picture.dc, plot, {0, 100}, {0, 100}, L"meta segments", L"", L"");
+  const Rect plot = g_plot;
+  DrawFrame(*picture.dc, {0, 100}, {0, 100}, L"meta segments", L"", L"");
   SMetaSegmentInfo info;
   info.font = MakeLogFont(80, L"", false, false, false);
   info.lineColor = kYellow;
@@ -501,14 +516,16 @@ void MetaSegments() {
 void Cursors() {
   for (int rotation : {0, 90}) {
     Picture picture;
-    const Rect plot = Picture::kPlot;
-    DrawFrame(*picture.dc, plot, {0, 10}, {0, 10}, rotation ? L"cursor styles 0 .. 9, turned by 90 degrees" : L"cursor styles 0 .. 9", L"", L"");
+    const Rect plot = g_plot;
+    DrawFrame(*picture.dc, {0, 10}, {0, 10}, rotation ? L"cursor styles 0 .. 9, turned by 90 degrees" : L"cursor styles 0 .. 9", L"", L"");
     const int w = plot.Width() / 5, h = plot.Height() / 2;
     for (int style = 0; style < 10; ++style) {
       const Rect cell{plot.left + (style % 5) * w + 2, plot.top + (style / 5) * h + 2,
                       plot.left + (style % 5 + 1) * w - 2, plot.top + (style / 5 + 1) * h - 2};
       picture.dc->FillSolidRect(cell, Rgb(25, 25, 35));
-      CCursor cursor(0, 10, 0, 10, style >= 6 ? 1.2 : 4, style >= 6 ? 6 : 6, style, style % 2 ? 1 : 0, kRed, kYellow, 0, 0, true);
+      CCursor cursor({.xMin = 0, .xMax = 10, .yMin = 0, .yMax = 10, .x = style >= 6 ? 1.2 : 4, .y = 6, .style = style,
+                      .pairIndex = style % 2 ? 1 : 0, .colors = {kRed, kYellow, 0, 0}},
+                     true);
       cursor.SetRotation(rotation);
       if (style == 8 || style == 9) cursor.SetPosition(4, 1.2);
       cursor.Paint(*picture.dc, cell);
@@ -516,8 +533,8 @@ void Cursors() {
     picture.Save(rotation ? "cursors_turned" : "cursors");
   }
   Picture picture;
-  const Rect plot = Picture::kPlot;
-  DrawFrame(*picture.dc, plot, {0, 1}, {0, 1}, L"cursor pair: crosshairs with connector, second dragged", L"", L"");
+  const Rect plot = g_plot;
+  DrawFrame(*picture.dc, {0, 1}, {0, 1}, L"cursor pair: crosshairs with connector, second dragged", L"", L"");
   CCursorPair pair(0, 1, 0, 1, 0.3, 0.35, 0.7, 0.75, 1, kRed, kYellow, 0, 0, true);
   pair.Enable(true, true);
   pair.SetConnector(true);
@@ -530,27 +547,30 @@ void Cursors() {
 // the copy) gives the same picture as drawing it fresh at the new place.
 bool CursorMoveMatchesFreshDrawing() {
   Picture back;
-  DrawFrame(*back.dc, Picture::kPlot, {0, 1}, {0, 1}, L"cursor overlay", L"", L"");
+  DrawFrame(*back.dc, {0, 1}, {0, 1}, L"cursor overlay", L"", L"");
   back.dc.reset();
-  CCursor cursor(0, 1, 0, 1, 0.2, 0.3, 5, 1, kRed, kYellow, 0, 0, true);
+  const SCursorSettings settings{.x = 0.2, .y = 0.3, .style = 5, .pairIndex = 1, .colors = {kRed, kYellow, 0, 0}};
+  CCursor cursor(settings, true);
   QImage overlay = back.image.copy();
   {
     platform::PainterContext dc(overlay);
-    cursor.Paint(dc, Picture::kPlot);
+    cursor.Paint(dc, g_plot);
   }
   cursor.BeginDrag();
-  cursor.MoveByPixels(Picture::kPlot, 37, -21, true);
+  cursor.MoveByPixels(g_plot, 37, -21, true);
   overlay = back.image.copy();  // erasing: the back buffer again
   {
     platform::PainterContext dc(overlay);
-    cursor.Paint(dc, Picture::kPlot);
+    cursor.Paint(dc, g_plot);
   }
-  CCursor fresh(0, 1, 0, 1, cursor.GetX(), cursor.GetY(), 5, 1, kRed, kYellow, 0, 0, true);
+  SCursorSettings moved = settings;
+  moved.x = cursor.GetX(), moved.y = cursor.GetY();
+  CCursor fresh(moved, true);
   fresh.BeginDrag();
   QImage drawn = back.image.copy();
   {
     platform::PainterContext dc(drawn);
-    fresh.Paint(dc, Picture::kPlot);
+    fresh.Paint(dc, g_plot);
   }
   overlay.save(g_folder + "/cursor_moved.png");
   return overlay == drawn;
@@ -559,8 +579,8 @@ bool CursorMoveMatchesFreshDrawing() {
 // Parameter tracks as a line, steps with gaps, a filled area and points with symbols.
 void ParamTracks() {
   Picture picture;
-  const Rect plot = Picture::kPlot;
-  DrawFrame(*picture.dc, plot, {0, 100}, {0, 4}, L"parameter tracks: line, steps with gaps, area, symbols", L"", L"");
+  const Rect plot = g_plot;
+  DrawFrame(*picture.dc, {0, 100}, {0, 4}, L"parameter tracks: line, steps with gaps, area, symbols", L"", L"");
   struct Track {
     unsigned flags;
     Color color;
@@ -600,7 +620,8 @@ std::vector<double> ChirpSpectrum(int frame, int bins) {
 // worker), the palette's colour bar, and a live circular picture.
 void Spectrograms() {
   constexpr int kBins = 256, kFrames = 4000;
-  const Rect plot{110, 30, 590, 250};
+  constexpr int kPaletteMargin = 50;  // room for the palette's bar
+  const Rect plot = PlotOfFrame(kPaletteMargin);
   FakeGraphHost host;
   CSpecPalette palette;
   palette.SetVisible(true);
@@ -617,7 +638,7 @@ void Spectrograms() {
   auto paint = [&](const char* name, const wchar_t* title, Axis x) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       Picture picture;
-      DrawFrame(*picture.dc, plot, x, {0, kBins - 1}, title, L"s", L"bin");
+      DrawFrame(*picture.dc, x, {0, kBins - 1}, title, L"s", L"bin", CGraphObject::kScreen, 1, kPaletteMargin);
       spectrogram.Paint(*picture.dc, plot);
       palette.Draw(*picture.dc, {plot.right + 12, plot.top, plot.right + 36, plot.bottom}, CGraphObject::kScreen);
       if (!spectrogram.IsComputing()) {
@@ -638,7 +659,8 @@ void Spectrograms() {
   scrolling.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
   scrolling.SetVisible(true);
   Picture picture;
-  DrawFrame(*picture.dc, plot, {0, double(plot.Width())}, {0, kBins - 1}, L"live spectrogram, circular picture shown unrolled", L"line", L"bin");
+  DrawFrame(*picture.dc, {0, double(plot.Width())}, {0, kBins - 1}, L"live spectrogram, circular picture shown unrolled", L"line", L"bin",
+            CGraphObject::kScreen, 1, kPaletteMargin);
   for (int k = 0; k < 700; ++k) {
     live.AddSpectrum(ChirpSpectrum(k * 3, kBins));
     if (k % 50 == 49) scrolling.Paint(*picture.dc, plot);
@@ -658,7 +680,7 @@ std::vector<double> SmoothSpectrum(int frame, int bins) {
 
 void Waterfall() {
   constexpr int kBins = 64;
-  const Rect plot = Picture::kPlot;
+  const Rect plot = g_plot;
   CSpecDataSet set(L"3d", nullptr, nullptr, 100, 50, kBins, false);
   set.SetActive(true);
   C3DSpectrogram::Colors colors;
@@ -691,6 +713,7 @@ void Waterfall() {
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
+  g_plot = PlotOfFrame();
   g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(ZEQ_GALLERY_DIR);
   if (!QDir().mkpath(g_folder)) {
     std::fprintf(stderr, "cannot make %s\n", g_folder.toUtf8().constData());
@@ -713,6 +736,7 @@ int main(int argc, char** argv) {
   ParamTracks();
   Spectrograms();
   Waterfall();
+  if (!GraphViewPictures(g_folder)) return 1;
   std::printf("gallery written to %s\n", g_folder.toUtf8().constData());
   return 0;
 }

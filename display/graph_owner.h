@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "shell/core/shell_messages.h"
+
+// The display that holds a graph, as the graph sees it: its closing flag,
+// its count of running plot workers, and the way to the shell that owns
+// it. A graph without one counts nothing and tells nobody. Every operation
+// may be called from a plot's worker thread.
+class CGraphOwner {
+ public:
+  virtual bool IsClosing() const = 0;
+  virtual void ChangeBusyCount(int delta) = 0;
+  // Posts a message to the owning shell; the sender is the item that holds
+  // the graph. Nothing when the display has no owning shell.
+  virtual void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) = 0;
+  virtual void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) = 0;
+
+ protected:
+  ~CGraphOwner() = default;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "display/graph_requests.h"
+#include "display/window_proxy.h"
+
+class CShellTable;
+class CSPIn;
+class CSPOut;
+class SSPFunctionParams;
+class SSPGraphSettings;
+
+// A shell thread's hand on a graph window for one item command. The
+// settings edit copy is fetched at most once and committed when the proxy
+// ends (applied when the proxy was marked modified).
+class CGraphProxy : public CWindowProxy {
+ public:
+  explicit CGraphProxy(platform::WindowHandle hWnd) : CWindowProxy(hWnd) {}
+  ~CGraphProxy() override;
+
+  // The graph's settings edit copy, which the shell edits until the commit.
+  SSPGraphSettings* GetSettings();
+  // Adds the inputs "X", "Y0" .. "Y<count-1>"; false for a count below 1.
+  bool AddAxisInputs(int32_t count);
+  int32_t GetYInputCount();
+  CSPIn* GetXInput();
+  CSPIn* GetYInput(int32_t i);
+  CSPOut* GetOutputByName(const std::wstring& name);
+  // A plot of the kind for input "Y<i>"; XY, spectrogram and waterfall plots
+  // also read the input "X".
+  void CreatePlot(int32_t i, int32_t type);
+  // The function parameters of the plot "Y<i>" in the settings edit copy.
+  SSPFunctionParams* GetYFunctionParams(int32_t i);
+  // The title from the first word, or the first two on two lines; with
+  // send also shown at once.
+  bool SetTitle(std::span<const CommandWord> words, bool send);
+  void ClearPopup();
+  void SetPopupItems(std::span<const CommandWord> words);
+  // The first column of every row, until a row has no text.
+  void SetPopupItemsFromTable(const CShellTable& table);
+  void SetPopupItemStates(std::span<const CommandWord> words, std::span<const OptionEntry> options);
+
+ private:
+  template <class Request>
+  bool Send(Request& request) {
+    return CWindowProxy::Send<graph_req::Request>(request);
+  }
+
+  SSPGraphSettings* m_pSettings = nullptr;
+};

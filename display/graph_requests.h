@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/messages/window_requests.h"
+
+class CSPIn;
+class CSPOut;
+class SSPGraphSettings;
+
+// What shell threads ask a graph window to do, each sent through the one
+// GUI-thread path and answered there. Results stay 0 (or null) when the
+// window is gone or goes before answering. Positions are 1-based.
+namespace graph_req {
+
+struct SAddInput {
+  std::wstring m_strName;
+  int32_t m_nResult = 0;
+};
+struct SAddInputs {
+  std::vector<std::wstring> m_names;
+  int32_t m_nResult = 0;
+};
+struct SRemoveInput {
+  std::wstring m_strName;
+  int32_t m_nResult = 0;
+};
+struct SRemoveInputAt {
+  int32_t m_nIndex = 0;
+  int32_t m_nResult = 0;
+};
+struct SRemoveAllInputs {
+  int32_t m_nResult = 0;
+};
+struct SGetInputCount {
+  int32_t m_nResult = 0;
+};
+struct SIndexOfInput {
+  std::wstring m_strName;
+  int32_t m_nResult = 0;
+};
+struct SGetInputPort {
+  int32_t m_nIndex = 0;
+  CSPIn* m_pResult = nullptr;
+};
+struct SAddOutput {
+  std::wstring m_strName;
+  int32_t m_nResult = 0;
+};
+struct SRemoveOutput {
+  std::wstring m_strName;
+  int32_t m_nResult = 0;
+};
+struct SRemoveOutputAt {
+  int32_t m_nIndex = 0;
+  int32_t m_nResult = 0;
+};
+struct SGetOutputCount {
+  int32_t m_nResult = 0;
+};
+struct SIndexOfOutput {
+  std::wstring m_strName;
+  int32_t m_nResult = 0;
+};
+struct SGetOutputPort {
+  int32_t m_nIndex = 0;
+  CSPOut* m_pResult = nullptr;
+};
+// Switches one of the graph's outputs into or out of synchronous mode.
+struct SSetOutputSynchronous {
+  int32_t m_nIndex = 0;
+  bool m_bOn = false;
+  int32_t m_nResult = 0;
+};
+struct SSetKindWord {
+  uint32_t m_nWord = 0;
+};
+// A plot of one kind (0 XY .. 5 waterfall) named like its function
+// parameters, fed by up to two inputs (0: none).
+struct SCreatePlot {
+  std::wstring m_strName;
+  int32_t m_nType = 0;
+  int32_t m_nFirstInput = 0;
+  int32_t m_nSecondInput = 0;
+};
+// Answered after everything sent before: lets a caller wait for the window.
+struct SSync {};
+// The settings edit copy: the pending one, or a new copy of the current.
+struct SGetSettings {
+  SSPGraphSettings* m_pResult = nullptr;
+};
+struct SCommitSettings {
+  bool m_bApply = false;
+};
+struct SSetTitle {
+  std::wstring m_strTitle;
+};
+// Replaces the popup items; none empties the list.
+struct SSetPopupItems {
+  std::optional<std::vector<std::wstring>> m_items;
+};
+// The states of selectable popup item m_nItem (from 0); -1 leaves one as it is.
+struct SSetPopupItemState {
+  int32_t m_nItem = 0;
+  int32_t m_nEnable = -1;
+  int32_t m_nCheck = -1;
+};
+
+using Request = std::variant<SAddInput, SAddInputs, SRemoveInput, SRemoveInputAt, SRemoveAllInputs, SGetInputCount,
+                             SIndexOfInput, SGetInputPort, SAddOutput, SRemoveOutput, SRemoveOutputAt,
+                             SGetOutputCount, SIndexOfOutput, SGetOutputPort, SSetOutputSynchronous, SSetKindWord,
+                             SCreatePlot, SSync, SGetSettings, SCommitSettings, SSetTitle, SSetPopupItems,
+                             SSetPopupItemState>;
+using TypedRequest = platform::TypedRequest<Request>;
+
+}  // namespace graph_req

@@ -1,0 +1,446 @@
+#include "display/sp_graph.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QWidget>
+
+#include "display/graph_owner.h"
+#include "display/menu_builder.h"
+#include "graph/cursor.h"
+#include "graph/function.h"
+#include "graph/graph_settings.h"
+#include "graph/graph_sides.h"
+#include "graph/grid.h"
+#include "graph/param_data_set.h"
+#include "graph/spectrogram.h"
+#include "graph/spectrogram_3d.h"
+#include "graph/spectrum_data_set.h"
+#include "graph/text_block.h"
+#include "graph/wave_data_set.h"
+#include "platform/draw/virtual_keys.h"
+#include "platform/gdi/painter_context.h"
+#include "platform/ui/graph_surface.h"
+
+namespace {
+
+// The view index (0..7) a plot's parameters name; -1 for none.
+int ViewIndex(const SSPFunctionParams& params) {
+  return params.m_nView >= 1 && params.m_nView <= kGraphViews ? params.m_nView - 1 : -1;
+}
+
+}  // namespace
+
+// Hands the surface's context-menu events (right button, menu key) and its
+// gaining the focus to the graph.
+class CSPGraph::CSurfaceEvents : public QObject {
+ public:
+  explicit CSurfaceEvents(CSPGraph& graph) : m_graph(graph) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      m_graph.Notify(shell_msg::kRestore, 0);
+      return false;
+    }
+    if (event->type() != QEvent::ContextMenu) return false;
+    const auto* pMenuEvent = static_cast<QContextMenuEvent*>(event);
+    if (pMenuEvent->reason() == QContextMenuEvent::Keyboard)
+      m_graph.ShowPopupMenu({-1, -1});
+    else
+      m_graph.ShowPopupMenu({pMenuEvent->pos().x(), pMenuEvent->pos().y()});
+    return true;
+  }
+
+ private:
+  CSPGraph& m_graph;
+};
+
+CSPGraph::CSPGraph(uint32_t creationFlags)
+    : m_view(creationFlags), m_data(GetHandle(), m_view.OwnsRange()), m_settings(m_view.IsZoomable(), *this) {
+  for (int v = 0; v < kGraphViews; ++v)
+    m_plotViews[static_cast<size_t>(v)] = std::make_unique<CPlotView>(m_view.PlotArea(v), m_view.OwnsRange());
+  m_view.SetInput(this);
+}
+
+CSPGraph::~CSPGraph() {
+  // The surface and the workers may still call in: cut them off first.
+  m_pMenu.reset();
+  m_pSurface.reset();
+  m_pSurfaceEvents.reset();
+  SetDisplay(nullptr, nullptr);
+  m_view.SetInput(nullptr);
+  m_data.RemoveAllInputs();
+  // The plots go before the view that shows them: take them out of it.
+  for (int v = 0; v < kGraphViews; ++v)
+    for (CFunction* pFunction : m_data.Functions()) m_plotViews[static_cast<size_t>(v)]->RemoveObject(pFunction);
+}
+
+bool CSPGraph::Create(QWidget* pParent, int width, int height) {
+  m_settings.CreateSettings();
+  m_pSurface = std::make_unique<platform::GraphSurface>(m_view, pParent);
+  m_pSurface->resize(width, height);
+  m_view.OnResize({width, height});  // a hidden surface hears of its size only when shown
+  m_pSurfaceEvents = std::make_unique<CSurfaceEvents>(*this);
+  m_pSurface->installEventFilter(m_pSurfaceEvents.get());
+  m_settings.ApplySettings();
+  RecalcLayout();
+  return true;
+}
+
+void CSPGraph::SetDisplay(CGraphOwner* pOwner, const void* pSender) {
+  {
+    std::lock_guard lock(m_ownerLock);
+    m_pOwner = pOwner;
+    m_pSender = pSender;
+  }
+  m_view.SetDisplay(pOwner ? static_cast<CGraphDisplay*>(this) : nullptr);
+}
+
+void CSPGraph::OnRequest(platform::WindowRequest& request) {
+  if (auto* pRequest = graph_req::TypedRequest::From(request)) {
+    std::visit([this](auto& typed) { Handle(typed); }, *pRequest);
+  } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
+    OnInputNews(*pNews);
+  }
+}
+
+CText* CSPGraph::GetAxisTitle(int axis) {
+  switch (axis) {
+    case 0: return &m_view.XTitle();
+    case 1: return &m_view.YTitle();
+    default: return &m_view.ZTitle();
+  }
+}
+
+SViewObjects CSPGraph::GetViewObjects(int view) {
+  SViewObjects objects;
+  if (view < 0 || view >= kGraphViews) return objects;
+  objects.plot = m_plotViews[static_cast<size_t>(view)].get();
+  const uint32_t labelSides[4] = {kSideLeft, kSideRight, kSideZLeft, kSideZRight};
+  for (size_t i = 0; i < 4; ++i) objects.labels[i] = &m_view.YLabels(view, labelSides[i]);
+  const uint32_t scaleSides[6] = {kSideLeft, kSideRight, kSideTop, kSideBottom, kSideZLeft, kSideZRight};
+  for (size_t i = 0; i < 6; ++i) objects.scales[i] = &m_view.Scale(view, scaleSides[i]);
+  objects.grids = {&m_view.Grid(view, true), &m_view.Grid(view, false)};
+  objects.segments = &m_view.Segments(view);
+  objects.markers = &m_view.Markers(view);
+  return objects;
+}
+
+void CSPGraph::SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) {
+  if (view < 0) {
+    const SSPGraphSettings* pSettings = m_settings.GetSettings();
+    m_view.SetBackgrounds(screen, print, pSettings ? pSettings->m_crViewBack : 0,
+                          pSettings ? pSettings->m_crViewBackPrint : 0xFFFFFF);
+    return;
+  }
+  for (int f = 0; f < kFrameWindows; ++f) {
+    const auto which = static_cast<FrameWindow>(f);
+    const bool bBar = which == FrameWindow::kLeftActivate || which == FrameWindow::kRightActivate;
+    m_view.Frame(view, which).SetBackgrounds(bBar ? bars : screen, print);
+  }
+}
+
+void CSPGraph::InvalidateGraph(bool) { m_view.InvalidateRect(m_view.GetClientRect()); }
+
+void CSPGraph::RecalcLayout() {
+  const SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSettings) return;
+  const SSPGraphSettings& s = *pSettings;
+  SGraphLayoutSettings layout = m_view.GetLayoutSettings();
+  layout.viewMask = static_cast<uint32_t>(s.m_nViewMask);
+  layout.title = s.m_bTitle != 0;
+  layout.marginTop = s.m_nMarginTop;
+  layout.marginSide = s.m_nMarginSide;
+  layout.majorTickLen = s.m_nMajorTickLen;
+  layout.minorTickLen = s.m_nMinorTickLen;
+  layout.viewGap = s.m_nViewGap;
+  layout.xTitleSide = static_cast<uint32_t>(s.m_nXTitleSide);
+  layout.yTitleSide = static_cast<uint32_t>(s.m_nYTitleSide);
+  layout.zTitleSide = static_cast<uint32_t>(s.m_nZTitleSide);
+  layout.xLabelSide = static_cast<uint32_t>(s.m_nXLabelSide);
+  layout.zLabelSide = static_cast<uint32_t>(s.m_nZLabelSide);
+  layout.xScaleSide = static_cast<uint32_t>(s.m_nXScaleSide);
+  layout.zScaleSide = static_cast<uint32_t>(s.m_nZScaleSide);
+  layout.depthX = s.m_dDepthX;
+  layout.depthY = s.m_dDepthY;
+  layout.shownTitles = layout.shownScales = layout.shownLabels = 0;
+  for (uint32_t side : {kSideTop, kSideLeft, kSideBottom, kSideRight}) {
+    if (s.IsSideShown(0, static_cast<int32_t>(side))) layout.shownTitles |= side;
+    if (s.IsSideShown(1, static_cast<int32_t>(side))) layout.shownScales |= side;
+    if (s.IsSideShown(2, static_cast<int32_t>(side))) layout.shownLabels |= side;
+  }
+  layout.waterfallViews = 0;
+  for (int v = 0; v < kGraphViews; ++v)
+    if (m_settings.ShowsWaterfall(v)) layout.waterfallViews |= 1u << v;
+  layout.titleFont = s.m_lfTitle;
+  layout.labelFont = s.m_lfLabel;
+  layout.titleLines = std::max(1, m_view.Title().GetLineCount());
+  m_view.SetLayoutSettings(layout);
+  QImage probe(1, 1, QImage::Format_RGB32);
+  platform::PainterContext measure(probe);
+  m_view.RecalcLayout(measure);
+  InvalidateGraph(true);
+}
+
+void CSPGraph::OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect&) {
+  for (int v = 0; v < kGraphViews; ++v) {
+    CGOWnd& area = m_view.PlotArea(v);
+    if (area.IsShown()) m_plotViews[static_cast<size_t>(v)]->GetCursorPair().Paint(dc, area.GetRect());
+  }
+}
+
+void CSPGraph::Handle(graph_req::SSetOutputSynchronous& r) {
+  CSPOut* pOutput = m_data.GetOutputPort(r.m_nIndex);
+  r.m_nResult = pOutput && pOutput->SetSynchronous(r.m_bOn) ? 1 : 0;
+}
+
+void CSPGraph::Handle(graph_req::SCreatePlot& r) {
+  SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSettings) return;
+  const SSPGraphSettings& s = *pSettings;
+  const CGraphData::SRanges ranges{s.m_xRange.dMin, s.m_xRange.dMax, s.m_yRange.dMin, s.m_yRange.dMax};
+  const SNewPlot plot =
+      m_data.CreatePlot(r.m_nType, r.m_strName, m_data.GetInput(r.m_nFirstInput), m_data.GetInput(r.m_nSecondInput),
+                        ranges);
+  if (!plot.m_pDataSet) return;
+  std::unique_ptr<SSPFunctionParams> params = MakeFunctionParams(r.m_nType, r.m_strName, 1);
+  if (m_settings.HasEditSettings()) m_settings.GetEditSettings()->m_functions.push_back(params->Clone());
+  pSettings->m_functions.push_back(std::move(params));
+  // The plot starts with the graph's present ranges and view.
+  CFunction& function = *m_data.FindFunction(r.m_strName);
+  CDataSet& set = *m_data.FindDataSet(r.m_strName);
+  function.SetRotation(s.m_nRotation);
+  function.SetMirror(s.m_nMirror);
+  const SAxisRange* axes[3] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
+  for (uint8_t i = 0; i < 3; ++i) {
+    const uint8_t mask = static_cast<uint8_t>(1u << i);
+    for (CCoordinateObject* pObject : {static_cast<CCoordinateObject*>(&function), static_cast<CCoordinateObject*>(&set)})
+      pObject->SetRangeAndView(mask, axes[i]->dViewMin, axes[i]->dViewMax, axes[i]->dMin, axes[i]->dMax);
+  }
+  function.SetRangeMode(s.m_bOverview);
+  set.SetRangeMode(s.m_bOverview);
+}
+
+void CSPGraph::Handle(graph_req::SSetTitle& r) {
+  const int nLines = m_view.Title().GetLineCount();
+  m_view.Title().SetText(r.m_strTitle);
+  if (m_view.Title().GetLineCount() != nLines) RecalcLayout();
+  m_view.InvalidateRect(m_view.Single(SingleWindow::kTitle).GetRect());
+}
+
+void CSPGraph::OnInputNews(const SInputNews& news) {
+  CGraphInputPort* pInput = m_data.FindInput(news.m_nInput);
+  if (!pInput) return;  // removed in the meantime
+  switch (news.m_change) {
+    case PortChange::kLinked: OnLinkAttached(*pInput); break;
+    case PortChange::kUnlinked: OnLinkDetached(*pInput); break;
+    case PortChange::kHandedOver: OnHandedOver(*pInput); break;
+    case PortChange::kNewData: break;  // asynchronous data are not taken here
+  }
+}
+
+void CSPGraph::OnLinkAttached(CGraphInputPort& input) {
+  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
+  if (!pSets || !m_settings.GetSettings()) return;
+  for (CDataSet* pSet : *pSets) {
+    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
+    if (!pParams) break;
+    pSet->SetReadMode(false);
+    const int nView = ViewIndex(*pParams);
+    switch (pParams->GetType()) {
+      case kParamPlot:
+        static_cast<CParamDataSet*>(pSet)->SetLength(
+            static_cast<unsigned>(std::max(0, static_cast<SSPParamFunctionParams*>(pParams)->m_nCount)));
+        break;
+      case kSpectrogramPlot:
+      case kWaterfallPlot: {
+        auto* pSpec = static_cast<CSpecDataSet*>(pSet);
+        const bool bSpectrogram = pParams->GetType() == kSpectrogramPlot;
+        if (bSpectrogram) pSpec->Reset();
+        if (!pSpec->IsFedBy(&input.Source())) break;
+        auto* pFunction = dynamic_cast<CSpecFunction*>(m_data.FindFunction(pSet->GetName()));
+        if (pFunction) pFunction->ResetImage();
+        if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(pFunction)) pSpectrogram->SetScrollMode(CSpectrogram::kCircular);
+        if (nView < 0) break;
+        const int32_t nCount = bSpectrogram ? static_cast<SSPSpectrogramParams*>(pParams)->m_nCount
+                                            : static_cast<SSPWaterfallParams*>(pParams)->m_nCount;
+        if (bSpectrogram) {
+          m_view.Grid(nView, true).SetVisible(false);
+          m_view.Grid(nView, false).SetVisible(false);
+        }
+        pSpec->SetDisplayFrames(nCount);
+        pSpec->SetHistoryLength(bSpectrogram ? m_view.PlotArea(nView).GetRect().Width()
+                                             : static_cast<SSPWaterfallParams*>(pParams)->m_nDepth);
+        if (pFunction) pFunction->SetVisible(true);
+        m_view.PlotArea(nView).SafeInvalidate(true);
+        break;
+      }
+      case kWavePlot: {
+        auto* pWave = static_cast<CWaveDataSet*>(pSet);
+        pWave->SetLength(static_cast<uint32_t>(std::max(0, static_cast<SSPWaveFunctionParams*>(pParams)->m_nCount)));
+        // The producer may not have written yet; waiting for its value
+        // here would hold this thread: the first delivery gives the length.
+        input.m_bLengthPending = true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void CSPGraph::OnLinkDetached(CGraphInputPort& input) {
+  input.m_bLengthPending = false;
+  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
+  if (!pSets || !m_settings.GetSettings()) return;
+  for (CDataSet* pSet : *pSets) {
+    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
+    if (!pParams) break;
+    pSet->SetReadMode(true);
+    const int nView = ViewIndex(*pParams);
+    if (pParams->GetType() == kSpectrogramPlot && static_cast<CSpecDataSet*>(pSet)->IsFedBy(&input.Source())) {
+      if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(m_data.FindFunction(pSet->GetName())))
+        pSpectrogram->SetScrollMode(CSpectrogram::kLinear);
+      if (nView >= 0) {
+        m_view.Grid(nView, false).SetVisible((m_settings.GetSettings()->m_nGridMask & 1) != 0);
+        m_view.Grid(nView, true).SetVisible((m_settings.GetSettings()->m_nGridMask & 2) != 0);
+      }
+    }
+    if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!pParams->m_bActive);
+    PostDataSetLoaded(pSet->GetName());
+  }
+  if (m_pSurface) m_pSurface->unsetCursor();
+}
+
+void CSPGraph::OnHandedOver(CGraphInputPort& input) {
+  CSPIn& port = input.Port();
+  if (!port.HasSyncLink()) return;
+  const CShellData* pValue = port.GetData();
+  input.Source().Show(pValue);
+  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
+  if (pValue && pSets && m_settings.GetSettings()) {
+    for (CDataSet* pSet : *pSets) {
+      SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
+      if (!pParams) break;
+      if (input.m_bLengthPending && pParams->GetType() == kWavePlot)
+        static_cast<CWaveDataSet*>(pSet)->SetInputLength(static_cast<uint32_t>(std::max(0, pValue->GetRows())));
+      if (!pSet->Consume(input.Source())) continue;
+      const int nView = ViewIndex(*pParams);
+      if (pParams->m_bActive) {
+        if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(false);
+      } else if (pParams->GetType() == kSpectrogramPlot) {
+        if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
+      } else if (m_pSurface) {
+        // A recording shows at its end: until the link goes, the user waits.
+        m_pSurface->setCursor(Qt::WaitCursor);
+      }
+    }
+  }
+  input.m_bLengthPending = false;
+  input.Source().Show(nullptr);
+  port.Release();
+}
+
+void CSPGraph::Notify(uint32_t code, uintptr_t param) {
+  std::lock_guard lock(m_ownerLock);
+  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, param);
+}
+
+void CSPGraph::Notify(uint32_t code, shell_msg::Payload payload) {
+  std::lock_guard lock(m_ownerLock);
+  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, std::move(payload));
+}
+
+bool CSPGraph::IsClosing() const {
+  std::lock_guard lock(m_ownerLock);
+  return m_pOwner && m_pOwner->IsClosing();
+}
+
+void CSPGraph::ChangeBusyCount(int delta) {
+  std::lock_guard lock(m_ownerLock);
+  if (m_pOwner) m_pOwner->ChangeBusyCount(delta);
+}
+
+void CSPGraph::PostDataSetLoaded(const std::wstring& name) {
+  Notify(shell_msg::kDataSetLoaded, shell_msg::SText{name});
+}
+
+void CSPGraph::ShowPopupMenu(platform::Point at) {
+  if (!m_pSurface) return;
+  m_pMenu = std::make_unique<QMenu>(m_pSurface.get());
+  const auto chosen = [this](uint32_t id) { OnMenuCommand(id); };
+  FillMenu(*m_pMenu, BuildMenuEntries(m_popupItems.Items(), kFirstItemId), chosen);
+  if (!m_popupItems.IsEmpty()) m_pMenu->addSeparator();
+  const std::vector<SMenuEntry> fixed{SMenuEntry{SMenuEntry::kItem, L"Copy/Print...", kCopyPrintId, true, false, {}}};
+  FillMenu(*m_pMenu, fixed, chosen);
+  if (at.x == -1 && at.y == -1) at = {m_pSurface->width() / 2, m_pSurface->height() / 2};
+  m_pMenu->popup(m_pSurface->mapToGlobal(QPoint(at.x, at.y)));
+}
+
+void CSPGraph::OnMenuCommand(uint32_t id) {
+  if (id >= kFirstItemId && id <= kLastItemId) Notify(shell_msg::kCmItem, id - kFirstItemId);
+}
+
+void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
+  m_view.SetActiveView(std::max(0, m_view.GetActiveView()), kActivationColor);
+}
+
+void CSPGraph::OnPlotMouse(int view, CGOWnd& area, const platform::MouseEvent& event) {
+  if (view < 0 || view >= kGraphViews) return;
+  CCursorPair& pair = m_plotViews[static_cast<size_t>(view)]->GetCursorPair();
+  const platform::Rect rect = area.GetRect();
+  const bool bLeftDown = event.kind == platform::MouseEvent::kDown && event.button == platform::MouseEvent::kLeft;
+  if (bLeftDown) {
+    m_view.SetActiveView(view, kActivationColor);
+    // Ctrl and Shift clicks mark a point for the macro; a plain click grabs
+    // the cursor under it, or moves the one in hand (the first, when none
+    // is) there.
+    const int nClick = (event.keyFlags & platform::MK_CONTROL ? 1 : 0) | (event.keyFlags & platform::MK_SHIFT ? 2 : 0);
+    if (nClick) {
+      pair.SetClickPoint(rect, event.at, nClick);
+    } else if (pair.HitTest(rect, event.at.x, event.at.y)) {
+      pair.BeginDragAt(rect, event.at.x, event.at.y);
+    } else if (m_view.ClickMovesCursors()) {
+      if (!pair.Dragged()) pair.BeginDrag(pair.IsEnabled(1) ? 1 : 2);
+      pair.MoveActiveBy(rect, event.at.x, event.at.y, false);
+    }
+  } else if (event.kind == platform::MouseEvent::kMove && (event.keyFlags & platform::MK_LBUTTON) && pair.Dragged()) {
+    pair.MoveActiveBy(rect, event.at.x, event.at.y, false);
+  } else {
+    return;
+  }
+  OnCursorsMoved(view);
+}
+
+void CSPGraph::OnCursorsMoved(int view) {
+  CCursorPair& pair = m_plotViews[static_cast<size_t>(view)]->GetCursorPair();
+  m_data.PublishCursors(pair);
+  const SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (pSettings && pSettings->m_bCursorLink) {
+    for (int v = 0; v < kGraphViews; ++v) {
+      if (v == view || !m_view.PlotArea(v).IsShown()) continue;
+      CCursorPair& other = m_plotViews[static_cast<size_t>(v)]->GetCursorPair();
+      other.DragCursorTo(1, pair.First().GetX(), pair.First().GetY());
+      other.DragCursorTo(2, pair.Second().GetX(), pair.Second().GetY());
+    }
+  }
+  m_view.InvalidateOverlay();
+}
+
+void CSPGraph::OnPlotKey(int, const platform::KeyEvent& event) {
+  if (!event.down) return;
+  if (event.virtualKey == platform::VK_SHIFT || event.virtualKey == platform::VK_CONTROL) return;
+  shell_msg::SKey key;
+  key.m_nKeyCode = static_cast<uint16_t>(event.virtualKey);
+  key.m_bControl = (event.keyFlags & platform::MK_CONTROL) != 0;
+  key.m_bShift = (event.keyFlags & platform::MK_SHIFT) != 0;
+  Notify(shell_msg::kKey, key);
+}
+
+void CSPGraph::OnPlotWheel(int, const platform::WheelEvent& event) {
+  shell_msg::SWheel wheel;
+  wheel.m_nDelta = static_cast<int16_t>(event.delta);
+  wheel.m_bControl = (event.keyFlags & platform::MK_CONTROL) != 0;
+  wheel.m_bShift = (event.keyFlags & platform::MK_SHIFT) != 0;
+  wheel.m_bLeftButton = (event.keyFlags & platform::MK_LBUTTON) != 0;
+  wheel.m_bRightButton = (event.keyFlags & platform::MK_RBUTTON) != 0;
+  Notify(shell_msg::kWheel, wheel);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "display/graph_data.h"
+#include "display/graph_requests.h"
+#include "display/menu_items.h"
+#include "display/plot_view.h"
+#include "graph/graph_display.h"
+#include "graph/graph_settings_applier.h"
+#include "graph/graph_view.h"
+#include "platform/ui/window.h"
+#include "shell/core/shell_messages.h"
+
+class CGraphOwner;
+class QMenu;
+class QWidget;
+class SSPGraphSettings;
+namespace platform {
+class GraphSurface;
+}
+
+// One graph window, in the GUI thread: the graph view with its surface,
+// the graph's data side (ports, data sets, functions), its settings (the
+// current record and the copy a shell edits) and its popup items. Shell
+// threads reach it only through typed requests (graph_req, CGraphProxy);
+// inputs tell it of their data through posted news. What the user does
+// goes to the shell that owns the graph's display, the item holding the
+// graph as sender; without a display nothing is posted.
+class CSPGraph : public platform::Window,
+                 private CGraphDisplay,
+                 private CGraphInput,
+                 private IGraphSettingsTarget {
+ public:
+  // Creation flags: bit 0 set gives a graph that does not own its ranges
+  // (no zoom), bit 1 set one where a click does not move the cursors.
+  explicit CSPGraph(uint32_t creationFlags = 0);
+  ~CSPGraph() override;
+
+  // Makes the surface in the parent widget (none: a top-level widget) at
+  // the given size, then the settings, and applies them.
+  bool Create(QWidget* pParent, int width, int height);
+  platform::GraphSurface* GetSurface() const { return m_pSurface.get(); }
+  CGraphView& View() { return m_view; }
+  CGraphData& Data() { return m_data; }
+  const SSPGraphSettings* GetCurrentSettings() const { return m_settings.GetSettings(); }
+  CPlotView& PlotView(int view) { return *m_plotViews[static_cast<size_t>(view)]; }
+  const CMenuItemList& PopupItems() const { return m_popupItems; }
+  uint32_t GetKindWord() const { return m_nKindWord; }
+
+  // The display that holds the graph and the item that holds it (the sender
+  // of its messages); none detaches it. Any thread.
+  void SetDisplay(CGraphOwner* pOwner, const void* pSender);
+
+  // The settings copy the shell edits and its commit (apply: make it take
+  // effect now, else keep it for a later commit).
+  SSPGraphSettings* GetEditSettings() { return m_settings.GetEditSettings(); }
+  void CommitSettings(bool apply) { m_settings.CommitSettings(apply ? 1 : 0); }
+
+  // The popup menu: the script's items, a separator, "Copy/Print..."; at a
+  // point of the surface, or its centre for (-1, -1). It does not block.
+  void ShowPopupMenu(platform::Point at);
+  QMenu* GetPopupMenu() const { return m_pMenu.get(); }
+  // An item of the popup menu was chosen.
+  void OnMenuCommand(uint32_t id);
+  static constexpr uint32_t kCopyPrintId = 0x8006;
+  static constexpr uint32_t kFirstItemId = 0x8008;
+  static constexpr uint32_t kLastItemId = 0x806C;
+  static constexpr platform::Color kActivationColor = platform::Rgb(255, 0, 0);
+
+  // platform::Window
+  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  void OnRequest(platform::WindowRequest& request) override;
+
+ private:
+  void Handle(graph_req::SAddInput& r) { r.m_nResult = m_data.AddInput(r.m_strName); }
+  void Handle(graph_req::SAddInputs& r) { r.m_nResult = m_data.AddInputs(r.m_names); }
+  void Handle(graph_req::SRemoveInput& r) { r.m_nResult = m_data.RemoveInput(r.m_strName); }
+  void Handle(graph_req::SRemoveInputAt& r) { r.m_nResult = m_data.RemoveInputAt(r.m_nIndex); }
+  void Handle(graph_req::SRemoveAllInputs& r) { r.m_nResult = m_data.RemoveAllInputs(); }
+  void Handle(graph_req::SGetInputCount& r) { r.m_nResult = m_data.GetInputCount(); }
+  void Handle(graph_req::SIndexOfInput& r) { r.m_nResult = m_data.IndexOfInput(r.m_strName); }
+  void Handle(graph_req::SGetInputPort& r) { r.m_pResult = m_data.GetInputPort(r.m_nIndex); }
+  void Handle(graph_req::SAddOutput& r) { r.m_nResult = m_data.AddOutput(r.m_strName); }
+  void Handle(graph_req::SRemoveOutput& r) { r.m_nResult = m_data.RemoveOutput(r.m_strName); }
+  void Handle(graph_req::SRemoveOutputAt& r) { r.m_nResult = m_data.RemoveOutputAt(r.m_nIndex); }
+  void Handle(graph_req::SGetOutputCount& r) { r.m_nResult = m_data.GetOutputCount(); }
+  void Handle(graph_req::SIndexOfOutput& r) { r.m_nResult = m_data.IndexOfOutput(r.m_strName); }
+  void Handle(graph_req::SGetOutputPort& r) { r.m_pResult = m_data.GetOutputPort(r.m_nIndex); }
+  void Handle(graph_req::SSetOutputSynchronous& r);
+  void Handle(graph_req::SSetKindWord& r) { m_nKindWord = r.m_nWord; }
+  void Handle(graph_req::SCreatePlot& r);
+  void Handle(graph_req::SSync&) {}
+  void Handle(graph_req::SGetSettings& r) { r.m_pResult = GetEditSettings(); }
+  void Handle(graph_req::SCommitSettings& r) { CommitSettings(r.m_bApply); }
+  void Handle(graph_req::SSetTitle& r);
+  void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }
+  void Handle(graph_req::SSetPopupItemState& r) { m_popupItems.SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
+
+  // An input's news, in this thread.
+  void OnInputNews(const SInputNews& news);
+  void OnLinkAttached(CGraphInputPort& input);
+  void OnLinkDetached(CGraphInputPort& input);
+  void OnHandedOver(CGraphInputPort& input);
+
+  void Notify(uint32_t code, uintptr_t param);
+  void Notify(uint32_t code, shell_msg::Payload payload);
+  // A view's cursors moved: their state goes out on "Cursors", and linked
+  // views follow.
+  void OnCursorsMoved(int view);
+
+  // IGraphSettingsTarget: what the settings reach.
+  CText* GetTitle() override { return &m_view.Title(); }
+  CText* GetAxisTitle(int axis) override;
+  CLabel* GetXLabels(bool top) override { return &m_view.XLabels(top); }
+  SViewObjects GetViewObjects(int view) override;
+  std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
+  std::span<CFunction* const> GetFunctions() override { return m_data.Functions(); }
+  void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
+  int GetActiveView() const override { return m_view.GetActiveView(); }
+  platform::Color GetActivationColor() const override { return kActivationColor; }
+  void InvalidateGraph(bool erase) override;
+  // The layout follows the current record: views, titles, sides, fonts.
+  void RecalcLayout() override;
+  void FocusDisplay() override {}
+
+  // CGraphDisplay: the display's half, for the objects' workers.
+  bool IsClosing() const override;
+  void ChangeBusyCount(int delta) override;
+  void PostDataSetLoaded(const std::wstring& name) override;
+
+  // CGraphInput: what the user does on the surface.
+  void OnFrameClick(CGOWnd& window, int view, const platform::MouseEvent& event) override;
+  void OnPlotMouse(int view, CGOWnd& window, const platform::MouseEvent& event) override;
+  void OnPlotKey(int view, const platform::KeyEvent& event) override;
+  void OnPlotWheel(int view, const platform::WheelEvent& event) override;
+  void OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect& update) override;
+
+  CGraphView m_view;
+  CGraphData m_data;
+  std::array<std::unique_ptr<CPlotView>, kGraphViews> m_plotViews;
+  CGraphSettingsApplier m_settings;
+  CMenuItemList m_popupItems;
+  std::unique_ptr<QMenu> m_pMenu;
+  class CSurfaceEvents;
+  std::unique_ptr<CSurfaceEvents> m_pSurfaceEvents;
+  uint32_t m_nKindWord = 0;
+
+  mutable std::mutex m_ownerLock;  // the display and the sender, read by workers
+  CGraphOwner* m_pOwner = nullptr;
+  const void* m_pSender = nullptr;
+
+  std::unique_ptr<platform::GraphSurface> m_pSurface;  // last: it goes first
+};

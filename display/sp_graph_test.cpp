@@ -1,0 +1,396 @@
+#include "display/sp_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "display/graph_owner.h"
+#include "display/graph_proxy.h"
+#include "graph/graph_settings.h"
+#include "graph/grid.h"
+#include "graph/label.h"
+#include "graph/scale.h"
+#include "graph/text_block.h"
+#include "graph/wave_data_set.h"
+#include "items/table/table_test_support.h"
+#include "platform/draw/virtual_keys.h"
+#include "platform/ui/graph_surface.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
+
+namespace {
+
+// The display and its shell, as far as a graph sees them: what was posted.
+class CFakeOwner final : public CGraphOwner {
+ public:
+  struct SPosted {
+    const void* m_pSender;
+    uint32_t m_nCode;
+    uintptr_t m_nParam;
+    std::optional<shell_msg::Payload> m_payload;
+  };
+  bool IsClosing() const override { return false; }
+  void ChangeBusyCount(int) override {}
+  void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override {
+    std::lock_guard lock(m_mutex);
+    m_posted.push_back({pSender, code, param, std::nullopt});
+  }
+  void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override {
+    std::lock_guard lock(m_mutex);
+    m_posted.push_back({pSender, code, 0, std::move(payload)});
+  }
+  std::vector<SPosted> Posted() {
+    std::lock_guard lock(m_mutex);
+    return m_posted;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<SPosted> m_posted;
+};
+
+const int kSender = 0;  // stands for the item that holds the graph
+
+// Runs the GUI thread's loop until `done` (at most a minute).
+void RunEventLoopUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Runs the work in a thread of its own, as a shell would, while the GUI
+// thread serves the graph.
+void RunAsShell(const std::function<void()>& work) {
+  std::atomic<bool> done = false;
+  std::thread shell([&] {
+    work();
+    done = true;
+  });
+  RunEventLoopUntil([&] { return done.load(); });
+  shell.join();
+}
+
+class GraphWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::InitWindowMessages();
+    m_graph.Create(nullptr, 1600, 400);
+  }
+  CSPGraph m_graph;
+};
+
+TEST(GraphProxy, AProxyForNoWindowSendsNothing) {
+  CGraphProxy proxy(0);
+  EXPECT_FALSE(proxy.IsValid());
+  EXPECT_EQ(proxy.GetSettings(), nullptr);
+  EXPECT_FALSE(proxy.AddAxisInputs(2));
+  EXPECT_EQ(proxy.GetYInputCount(), 0);
+  EXPECT_EQ(proxy.GetXInput(), nullptr);
+  EXPECT_EQ(proxy.GetOutputByName(L"Cursors"), nullptr);
+  EXPECT_EQ(proxy.GetYFunctionParams(0), nullptr);
+}
+
+// A window that counts the settings requests it answers.
+class CCountingWindow : public platform::Window {
+ public:
+  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  void OnRequest(platform::WindowRequest& request) override {
+    auto* pRequest = graph_req::TypedRequest::From(request);
+    if (!pRequest) return;
+    if (auto* pGet = std::get_if<graph_req::SGetSettings>(pRequest)) {
+      ++m_nGets;
+      pGet->m_pResult = &m_settings;
+    } else if (auto* pCommit = std::get_if<graph_req::SCommitSettings>(pRequest)) {
+      m_commits.push_back(pCommit->m_bApply);
+    }
+  }
+  int m_nGets = 0;
+  std::vector<bool> m_commits;
+  SSPGraphSettings m_settings{true};
+};
+
+TEST(GraphProxy, SettingsAreFetchedOnceAndCommittedAtTheEnd) {
+  platform::InitWindowMessages();
+  CCountingWindow window;
+  {
+    CGraphProxy proxy(window.GetHandle());
+    EXPECT_EQ(proxy.GetSettings(), &window.m_settings);
+    EXPECT_EQ(proxy.GetSettings(), &window.m_settings);
+    EXPECT_EQ(window.m_nGets, 1);
+    EXPECT_TRUE(window.m_commits.empty());
+  }
+  EXPECT_EQ(window.m_commits, std::vector<bool>{false});
+  {
+    CGraphProxy proxy(window.GetHandle());
+    proxy.GetSettings();
+    proxy.SetModified();
+  }
+  EXPECT_EQ(window.m_commits, (std::vector<bool>{false, true}));
+}
+
+// The window goes while the shell's request waits in the GUI thread's
+// queue: the request answers 0 at once instead of waiting for ever.
+TEST(GraphProxy, AWindowThatGoesBeforeAnsweringAnswersZero) {
+  platform::InitWindowMessages();
+  auto pGraph = std::make_unique<CSPGraph>();
+  pGraph->Create(nullptr, 200, 100);
+  pGraph->Data().AddInput(L"X");
+  std::atomic<int32_t> nAnswer = -1;
+  std::atomic<bool> done = false;
+  std::thread shell([&, hWnd = pGraph->GetHandle()] {
+    CGraphProxy proxy(hWnd);
+    nAnswer = proxy.GetXInput() != nullptr ? 1 : 0;
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is queued, not yet taken
+  pGraph.reset();
+  RunEventLoopUntil([&] { return done.load(); });
+  shell.join();
+  EXPECT_EQ(nAnswer, 0);
+}
+
+TEST_F(GraphWindow, ProxyNamesTheAxisInputsAndFindsThem) {
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    EXPECT_FALSE(proxy.AddAxisInputs(0));
+    EXPECT_TRUE(proxy.AddAxisInputs(2));
+    EXPECT_EQ(proxy.GetYInputCount(), 2);
+    EXPECT_EQ(proxy.GetXInput(), m_graph.Data().GetInputPort(1));
+    EXPECT_EQ(proxy.GetYInput(1), m_graph.Data().GetInputPort(3));
+    EXPECT_EQ(proxy.GetYInput(-1), nullptr);
+    EXPECT_EQ(proxy.GetOutputByName(L"cursors"), m_graph.Data().GetOutputPort(1));
+    EXPECT_EQ(proxy.GetOutputByName(L""), nullptr);
+  });
+  EXPECT_EQ(m_graph.Data().IndexOfInput(L"Y1"), 3);
+}
+
+// The plot creators enter a parameter record of the kind with view 1 in the
+// current settings and in a pending edit copy; XY, spectrogram and
+// waterfall plots read X first.
+TEST_F(GraphWindow, CreatedPlotsGetTheirRecords) {
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(6);
+    proxy.GetSettings();  // a pending edit copy
+    for (int32_t kind = 0; kind <= 5; ++kind) proxy.CreatePlot(kind, kind);
+    for (int32_t kind = 0; kind <= 5; ++kind) {
+      SSPFunctionParams* pParams = proxy.GetYFunctionParams(kind);
+      ASSERT_NE(pParams, nullptr);
+      EXPECT_EQ(pParams->GetType(), kind);
+      EXPECT_EQ(pParams->m_nView, 1);
+    }
+  });
+  const CGraphData& data = m_graph.Data();
+  for (int32_t kind = 0; kind <= 5; ++kind) {
+    const std::wstring name = L"Y" + std::to_wstring(kind);
+    ASSERT_NE(m_graph.GetCurrentSettings()->FindFunctionParams(name), nullptr);
+    const bool bReadsX = kind == 0 || kind == 2 || kind == 5;
+    const auto* pXSets = data.DataSetsFedBy(m_graph.Data().GetInput(1));
+    const bool bFedByX = std::find(pXSets->begin(), pXSets->end(), data.FindDataSet(name)) != pXSets->end();
+    EXPECT_EQ(bFedByX, bReadsX) << "kind " << kind;
+  }
+}
+
+TEST_F(GraphWindow, PopupIdsFollowTheItemsAndChoicesReachTheShell) {
+  CFakeOwner owner;
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    const std::vector<CommandWord> items{{CommandWord::kPlain, L"Open"}, {CommandWord::kPlain, L"*"},
+                                         {CommandWord::kPlain, L">Sub"}, {CommandWord::kPlain, L"A"},
+                                         {CommandWord::kPlain, L"<"},    {CommandWord::kPlain, L"Close"}};
+    proxy.SetPopupItems(items);
+    const std::vector<CommandWord> second{{CommandWord::kPlain, L"1"}};
+    const std::vector<OptionEntry> disable{{L'D', L""}};
+    proxy.SetPopupItemStates(second, disable);
+  });
+  m_graph.ShowPopupMenu({-1, -1});
+  QMenu* pMenu = m_graph.GetPopupMenu();
+  ASSERT_NE(pMenu, nullptr);
+  const QList<QAction*> actions = pMenu->actions();
+  ASSERT_EQ(actions.size(), 6);  // Open, -, Sub, Close, -, Copy/Print...
+  EXPECT_EQ(actions[3]->text(), "Close");
+  EXPECT_EQ(actions.back()->text(), "Copy/Print...");
+  ASSERT_NE(actions[2]->menu(), nullptr);
+  EXPECT_FALSE(actions[2]->menu()->actions().front()->isEnabled());  // A greyed
+  actions[3]->trigger();  // nobody hears without a display
+  m_graph.SetDisplay(&owner, &kSender);
+  actions[3]->trigger();
+  const auto posted = owner.Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kCmItem);
+  EXPECT_EQ(posted[0].m_nParam, 2u);
+  EXPECT_EQ(posted[0].m_pSender, &kSender);
+}
+
+TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
+  auto table = MakeTable({{kFieldString, L"item"}, {kFieldInt, L"n"}});
+  for (const wchar_t* text : {L"Play", L">More", L"Loop"}) {
+    int32_t row = 0;
+    table->AppendRows(row, 1);
+    table->SetCellText(row, 0, text, nullptr);
+  }
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).SetPopupItemsFromTable(*table); });
+  const auto items = m_graph.PopupItems().Items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].m_strText, L">More");
+  EXPECT_EQ(BuildMenuEntries(items, CSPGraph::kFirstItemId)[1].m_children[0].m_nId, CSPGraph::kFirstItemId + 1);
+}
+
+TEST_F(GraphWindow, AnEmptyPopupListGivesOnlyCopyPrint) {
+  m_graph.ShowPopupMenu({5, 5});
+  const QList<QAction*> actions = m_graph.GetPopupMenu()->actions();
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0]->text(), "Copy/Print...");
+}
+
+// Keys and the wheel reach the shell as typed messages with the item holding
+// the graph as sender; Shift or Control alone, and a graph without a
+// display, send nothing.
+TEST_F(GraphWindow, KeysAndTheWheelReachTheShell) {
+  CFakeOwner owner;
+  platform::KeyEvent ctrlA{true, 'A', false, platform::MK_CONTROL};
+  m_graph.View().OnKey(ctrlA);
+  m_graph.SetDisplay(&owner, &kSender);
+  m_graph.View().OnKey({true, platform::VK_SHIFT, false, platform::MK_SHIFT});
+  m_graph.View().OnKey({true, platform::VK_CONTROL, false, platform::MK_CONTROL});
+  m_graph.View().OnKey({false, 'A', false, platform::MK_CONTROL});
+  m_graph.View().OnKey(ctrlA);
+  m_graph.View().OnWheel({-120, {10, 10}, platform::MK_SHIFT | platform::MK_LBUTTON});
+  const auto posted = owner.Posted();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kKey);
+  EXPECT_EQ(std::get<shell_msg::SKey>(*posted[0].m_payload).Number(), 0x10041);
+  EXPECT_EQ(posted[1].m_nCode, shell_msg::kWheel);
+  EXPECT_EQ(std::get<shell_msg::SWheel>(*posted[1].m_payload).Number(), int32_t(0xFF880000u | 1u | 4u));
+  for (const auto& message : posted) EXPECT_EQ(message.m_pSender, &kSender);
+}
+
+// A shell thread edits the settings copy through a proxy; a commit without
+// apply keeps the edits pending, the next with apply makes them take effect.
+TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
+  const platform::Color kGreen = platform::Rgb(0, 96, 0), kBlue = platform::Rgb(0, 0, 80);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    ASSERT_NE(pSettings, nullptr);
+    const std::vector<CommandWord> title{{CommandWord::kPlain, L"Level"}, {CommandWord::kPlain, L"of the hour"}};
+    proxy.SetTitle(title, false);
+    pSettings->m_bTitle = 1;
+    pSettings->m_strXTitle = L"time";
+    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, 0.0, 3600.0, {}};
+    pSettings->m_nGridMask = 0;
+    pSettings->m_crFrameBack = kBlue;
+    pSettings->m_crViewBack = kGreen;
+    pSettings->m_bCursor1 = 1;
+  });
+  EXPECT_FALSE(m_graph.View().Title().IsVisible());  // committed without apply: pending
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    EXPECT_EQ(proxy.GetSettings()->m_strTitle, L"Level\nof the hour");
+    proxy.SetModified();
+  });
+  CGraphView& view = m_graph.View();
+  EXPECT_TRUE(view.Title().IsVisible());
+  EXPECT_EQ(view.Title().GetLineCount(), 2);
+  EXPECT_TRUE(view.XTitle().IsVisible());
+  EXPECT_DOUBLE_EQ(view.XLabels(false).GetMaximum(), 3600.0);
+  EXPECT_DOUBLE_EQ(view.Scale(0, kSideBottom).GetMaximum(), 3600.0);
+  EXPECT_FALSE(view.Grid(0, true).IsVisible());
+  EXPECT_EQ(view.Single(SingleWindow::kTitle).GetBackgroundColor(), kBlue);
+  EXPECT_EQ(view.PlotArea(0).GetBackgroundColor(), kGreen);
+  EXPECT_TRUE(m_graph.PlotView(0).GetCursorPair().IsEnabled(1));
+  EXPECT_FALSE(m_graph.PlotView(0).GetCursorPair().IsEnabled(2));
+  EXPECT_GT(view.Single(SingleWindow::kTitle).GetRect().Height(), 0);
+}
+
+// Dragging a cursor publishes the pair on "Cursors"; a Ctrl click marks a
+// point there for the macro.
+TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
+    proxy.SetModified();
+  });
+  CSPIn macro;  // what a VALUE item following the output reads
+  ASSERT_TRUE(macro.Connect(m_graph.Data().GetOutputPort(1)));
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  ASSERT_GT(plot.Width(), 100);
+  const int y = (plot.top + plot.bottom) / 2;
+  m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, {plot.left + 50, y},
+                          platform::MK_LBUTTON});
+  m_graph.View().OnMouse({platform::MouseEvent::kMove, platform::MouseEvent::kNone, {plot.left + plot.Width() / 2, y},
+                          platform::MK_LBUTTON});
+  m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, {plot.left + plot.Width() / 2, y}, 0});
+  const CShellData* pValue = macro.GetData();
+  ASSERT_EQ(pValue->GetRows(), 20);
+  EXPECT_NE(pValue->GetElement(0, 0), 0.0);  // a cursor in hand
+  const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
+  const double xMiddle = (s.m_xRange.dViewMin + s.m_xRange.dViewMax) / 2;
+  const int nDragged = static_cast<int>(pValue->GetElement(0, 0));
+  EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (s.m_xRange.dMax - s.m_xRange.dMin) / 50);
+  EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
+
+  m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, {plot.left + 10, y},
+                          platform::MK_LBUTTON | platform::MK_CONTROL});
+  m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, {plot.left + 10, y}, 0});
+  pValue = macro.GetData();
+  EXPECT_EQ(pValue->GetElement(2, 0), 1.0);  // Ctrl
+  EXPECT_LT(pValue->GetElement(15, 0), xMiddle);
+}
+
+// An hour of 16 kHz audio, one second a frame, handed over through a
+// synchronous link from a producer thread into a waveform plot: after the
+// detach the plot shows the whole hour (the level rises from 0 to almost 1
+// over it), and the shell hears DATASETLOADED once.
+TEST_F(GraphWindow, RecordsAnHourFromASynchronousLink) {
+  constexpr int kRate = 16000, kSeconds = 3600;
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  CSPOut producer;
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(1);
+    proxy.CreatePlot(0, 3);
+    auto* pParams = static_cast<SSPWaveFunctionParams*>(proxy.GetYFunctionParams(0));
+    ASSERT_NE(pParams, nullptr);
+    pParams->m_nCount = kRate * kSeconds;
+    proxy.SetModified();
+    ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
+  });
+  RunAsShell([&] {
+    ASSERT_TRUE(producer.SetSynchronous(true));
+    std::vector<double> frame(kRate);
+    for (int second = 0; second < kSeconds; ++second) {
+      std::fill(frame.begin(), frame.end(), double(second) / kSeconds);
+      producer.BeginWrite();
+      producer.GetValue().SetVectorFrom(kRate, frame.data());
+      producer.EndWrite();
+    }
+    producer.SetSynchronous(false);
+  });
+  RunEventLoopUntil([&] { return !owner.Posted().empty(); });
+  const auto posted = owner.Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kDataSetLoaded);
+  ASSERT_TRUE(posted[0].m_payload);
+  EXPECT_EQ(std::get<shell_msg::SText>(*posted[0].m_payload).m_strText, L"Y0");
+
+  auto* pWave = static_cast<CWaveDataSet*>(m_graph.Data().FindDataSet(L"Y0"));
+  EXPECT_EQ(pWave->GetSamplesRecorded(), uint64_t(kRate) * kSeconds);
+  EXPECT_TRUE(pWave->IsReadMode());
+  const double* pMax = pWave->GetMaxArray();
+  const uint32_t n = pWave->GetCapacity();
+  ASSERT_EQ(pWave->GetCount(), n);
+  EXPECT_NEAR(pMax[0], 0.0, 0.01);
+  EXPECT_NEAR(pMax[n / 2], 0.5, 0.01);
+  EXPECT_NEAR(pMax[n - 1], 1.0, 0.01);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "graph/graph_settings.h"
+#include "graph/settings_targets.h"
+
+// Applying a graph's settings to one decoration each. Every one runs only
+// when its change groups or kChangedRanges are set in the settings (tested,
+// not cleared); the side of a scale, label strip or grid is first turned by
+// the settings' rotation. Ranges are the full ones with overview, else the
+// visible ones.
+
+// Scales (kChangedScales): hidden unless the turned side is in its placement.
+void ApplyScale(const SSPGraphSettings& settings, CScale& scale);
+// Label strips (kChangedLabels): hidden when the placement of the turned
+// side is 0 or the side is none of the six.
+void ApplyLabels(const SSPGraphSettings& settings, CLabel& label);
+// Grids (kChangedGrids): left/right sides show the lines at y values by grid
+// mask bits 0 and 2, top/bottom the lines at x values by bits 1 and 3; z
+// sides show none.
+void ApplyGrid(const SSPGraphSettings& settings, CGrid& grid);
+// Segment marks (kChangedSegments) and markers (kChangedMarkers).
+void ApplySegments(const SSPGraphSettings& settings, CSegments& segments);
+void ApplyMarkers(const SSPGraphSettings& settings, CMarkers& markers);
+// A plot view's cursors, ranges and options (kChangedViewLook).
+void ApplyCursors(const SSPGraphSettings& settings, IPlotView& view);

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graph/function_params.h"
+#include "graph/settings.h"
+#include "graph/tick_values.h"
+
+// The value range of one axis of a graph, its regular ticks and its zoom window.
+struct SAxisRange {
+  double dMin = 0.0, dMax = 0.0;
+  double dTickOrigin = 0.0, dTickStep = 0.0;
+  bool bInverted = false;  // z: only where the z labels stand
+  double dViewMin = 0.0, dViewMax = 0.0;
+  std::wstring strFormat;  // printf format of the tick labels
+
+  // The full range with overview, else the visible range.
+  double Low(bool overview) const { return overview ? dMin : dViewMin; }
+  double High(bool overview) const { return overview ? dMax : dViewMax; }
+};
+
+// Everything adjustable of one graph window, with one function record per
+// plotted input. A shell edits a copy and the graph assigns the copy to its
+// current record: Assign leaves in the change bits the groups of the fields
+// that differed (SettingsChange), and the graph applies those groups.
+// Colours come as a screen colour and a printer colour (suffix Print);
+// placements are sums of the side codes of graph/graph_sides.h.
+class SSPGraphSettings : public SSPSettings {
+ public:
+  explicit SSPGraphSettings(bool zoomable) : m_bZoomable(zoomable) {}
+  // An empty record with the flag, then assigned from source.
+  SSPGraphSettings(bool zoomable, const SSPGraphSettings& source);
+  SSPGraphSettings(const SSPGraphSettings&) = delete;
+  SSPGraphSettings& operator=(const SSPGraphSettings&) = delete;
+
+  // Copies every field and merges the function lists: a record of source
+  // assigns the record of the same name (ignoring case) or is cloned to the
+  // end; records source lacks stay. A source of another kind copies the
+  // base part only.
+  void Assign(const SSPSettings& other) override;
+  // The defaults of a new graph; all change bits of the first application set.
+  void SetDefaultAppearance();
+  // The first function record named so, ignoring case; null when none.
+  SSPFunctionParams* FindFunctionParams(std::wstring_view name) const;
+  bool IsZoomable() const { return m_bZoomable; }
+  // Whether view n (1 to 8) is active: it and every view before it have their bit.
+  bool IsViewActive(int n) const;
+  // The placement field of an element (0 axis titles, 1 scales, 2 labels)
+  // for a side: x for 1 and 4, y for 2 and 8, z for 16 and 32; else 0.
+  int32_t GetSidePlacement(int element, int32_t side) const;
+  // Whether the element stands on side once the rotation has turned it.
+  bool IsSideShown(int element, int32_t side) const;
+
+  platform::Color m_crFrameBack = 0, m_crFrameBackPrint = 0;
+  platform::Color m_crViewBack = 0, m_crViewBackPrint = 0;  // also waterfall backgrounds
+  int32_t m_nMarginTop = 0, m_nMarginSide = 0;              // pixels around the content
+  int32_t m_bTitle = 0;
+  std::wstring m_strTitle;  // one or two lines separated by "\n"
+  platform::Font m_lfTitle;
+  platform::Color m_crTitle = 0, m_crTitlePrint = 0;
+  int32_t m_bLegend = 0;
+  platform::Font m_lfLegend;
+  platform::Color m_crLegend = 0, m_crLegendPrint = 0;
+  int32_t m_nXTitleSide = 0, m_nYTitleSide = 0, m_nZTitleSide = 0;
+  std::wstring m_strXTitle, m_strYTitle, m_strZTitle;
+  platform::Font m_lfAxisTitle;
+  platform::Color m_crAxisTitle = 0, m_crAxisTitlePrint = 0;
+  int32_t m_nXLabelSide = 0, m_nYLabelSide = 0, m_nZLabelSide = 0;
+  int32_t m_bXUnit = 0, m_bYUnit = 0, m_bZUnit = 0;
+  std::wstring m_strXUnit, m_strYUnit, m_strZUnit;
+  platform::Font m_lfLabel;
+  platform::Color m_crLabel = 0, m_crLabelPrint = 0;
+  bool m_bXLogarithmic = false;  // cursor read-outs show 10 to the x value
+  int32_t m_nXScaleSide = 0, m_nYScaleSide = 0, m_nZScaleSide = 0;
+  int32_t m_nXSubTicks = 0, m_nYSubTicks = 0, m_nZSubTicks = 0;  // below 0 counts as 0
+  int32_t m_nMajorTickLen = 0, m_nMinorTickLen = 0;
+  platform::Pen m_lpScale;
+  platform::Color m_crScalePrint = 0;
+  SAxisLabels m_xLabels, m_yLabels, m_zLabels;
+  STickValues m_xMajorTicks, m_xMinorTicks, m_yMajorTicks, m_yMinorTicks, m_zMajorTicks, m_zMinorTicks;
+  // Bit 0 major and bit 2 minor lines of the left/right grid (at y values),
+  // bit 1 major and bit 3 minor lines of the top/bottom grid (at x values).
+  int32_t m_nGridMask = 0;
+  platform::Pen m_lpGrid;
+  platform::Color m_crGridPrint = 0;
+  STickValues m_xMajorGrid, m_xMinorGrid, m_yMajorGrid, m_yMinorGrid;
+  double m_dDepthX = 0.0;  // waterfall depth shift -1 .. 1; below 0 moves the z axis across
+  double m_dDepthY = 0.0;  // 0 .. 1
+  int32_t m_bSegments = 0, m_bSegmentsOption = 0;
+  platform::Font m_lfSegment;
+  platform::Color m_crSegment = 0, m_crSegmentPrint = 0;
+  int32_t m_bMarkers = 0;
+  platform::Font m_lfMarker;
+  platform::Color m_crMarker = 0, m_crMarkerPrint = 0;
+  platform::Font m_lfView;  // texts inside the views
+  platform::Color m_crViewText1 = 0, m_crViewText1Print = 0;
+  platform::Color m_crViewText2 = 0, m_crViewText2Print = 0;
+  platform::Color m_crViewText3 = 0, m_crViewText3Print = 0;
+  SAxisRange m_xRange, m_yRange;
+  bool m_bZUsed = false;
+  SAxisRange m_zRange;
+  bool m_bOverview = false;  // plots over the full range instead of the zoom window
+  int32_t m_nRotation = 0;   // 0, 90, 180 or 270
+  int32_t m_nMirror = 0;     // 1 mirrors x, 2 mirrors y
+  int32_t m_nViewMask = 0;   // bit n-1: view n shown
+  int32_t m_nViewGap = 0;
+  int32_t m_bCursor1 = 0, m_bCursor2 = 0;
+  int32_t m_nCursorStyle = 0;
+  int32_t m_bCursorOption = 0;
+  int32_t m_nCursorDataSet = 0;  // index of the data set the cursors follow; -1 none
+  int32_t m_bCursorLink = 0;
+  int32_t m_bCursorValues = 0;
+  platform::Color m_crCursor = 0, m_crCursorPrint = 0;
+  platform::Color m_crCursorActive = 0, m_crCursorActivePrint = 0;
+  int32_t m_nCursorClamp = 0;  // 0 none, 1 full range, 2 visible range
+  int32_t m_nPlayCursorStyle = 0;
+  platform::Color m_crPlayCursor = 0;
+  int32_t m_bPlayCursorAtY = 0;
+  int32_t m_nSelectMode = 0;
+  std::vector<std::unique_ptr<SSPFunctionParams>> m_functions;
+
+ private:
+  void AssignRange(SAxisRange& range, const SAxisRange& from);
+  void AssignLabels(SAxisLabels& labels, const SAxisLabels& from);
+  void MergeFunctions(const SSPGraphSettings& from);
+
+  bool m_bZoomable;
+};

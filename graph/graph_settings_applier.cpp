@@ -1,0 +1,221 @@
+#include "graph/graph_settings_applier.h"
+
+#include "graph/cursor_pair.h"
+#include "graph/data_set.h"
+#include "graph/decoration_settings.h"
+#include "graph/function.h"
+#include "graph/label.h"
+#include "graph/plot_settings.h"
+#include "graph/text_block.h"
+
+namespace {
+
+constexpr int kViews = 8;
+
+}  // namespace
+
+void CGraphSettingsApplier::CreateSettings() {
+  m_current = std::make_unique<SSPGraphSettings>(m_zoomable);
+  SetDefaultAppearance();
+}
+
+void CGraphSettingsApplier::SetDefaultAppearance() {
+  if (m_current) m_current->SetDefaultAppearance();
+}
+
+SSPGraphSettings* CGraphSettingsApplier::BeginEditSettings() {
+  if (!m_current) return nullptr;
+  m_edit = std::make_unique<SSPGraphSettings>(m_zoomable, *m_current);
+  return m_edit.get();
+}
+
+SSPGraphSettings* CGraphSettingsApplier::GetEditSettings() { return m_edit ? m_edit.get() : BeginEditSettings(); }
+
+void CGraphSettingsApplier::SyncSettings(int toCurrent) {
+  if (!m_current || !m_edit) return;
+  if (toCurrent) m_current->Assign(*m_edit);
+  else m_edit->Assign(*m_current);
+}
+
+bool CGraphSettingsApplier::ShowsSpectrogram(int view) const {
+  return view >= 0 && view < kViews && m_spectrogram[view];
+}
+
+bool CGraphSettingsApplier::ShowsWaterfall(int view) const { return view >= 0 && view < kViews && m_waterfall[view]; }
+
+int CGraphSettingsApplier::ActiveViewCount() const {
+  int n = 0;
+  while (n < kViews && m_current->IsViewActive(n + 1)) ++n;
+  return n;
+}
+
+void CGraphSettingsApplier::ApplyScale(CScale& scale) {
+  if (m_current) ::ApplyScale(*m_current, scale);
+}
+void CGraphSettingsApplier::ApplyLabels(CLabel& label) {
+  if (m_current) ::ApplyLabels(*m_current, label);
+}
+void CGraphSettingsApplier::ApplyGrid(CGrid& grid) {
+  if (m_current) ::ApplyGrid(*m_current, grid);
+}
+void CGraphSettingsApplier::ApplySegments(CSegments& segments) {
+  if (m_current) ::ApplySegments(*m_current, segments);
+}
+void CGraphSettingsApplier::ApplyMarkers(CMarkers& markers) {
+  if (m_current) ::ApplyMarkers(*m_current, markers);
+}
+void CGraphSettingsApplier::ApplyCursors(IPlotView& view) {
+  if (m_current) ::ApplyCursors(*m_current, view);
+}
+
+void CGraphSettingsApplier::ApplyTicks() {
+  SSPGraphSettings& s = *m_current;
+  if ((s.ChangeBits() & kChangedRanges) == 0) return;
+  for (SAxisRange* range : {&s.m_xRange, &s.m_yRange, &s.m_zRange})
+    ComputeNiceTicks(range->Low(s.m_bOverview), range->High(s.m_bOverview), 5, range->dTickOrigin,
+                     range->dTickStep);
+}
+
+void CGraphSettingsApplier::ApplyFrameBackgrounds() {
+  const SSPGraphSettings& s = *m_current;
+  if ((s.ChangeBits() & kChangedFrames) == 0) return;
+  m_target.InvalidateGraph(true);
+  const int active = m_target.GetActiveView();
+  const int views = ActiveViewCount();
+  for (int v = 0; v < views; ++v) {
+    const platform::Color bars = v == active ? m_target.GetActivationColor() : s.m_crFrameBack;
+    m_target.SetFrameBackgrounds(v, s.m_crFrameBack, s.m_crFrameBackPrint, bars);
+  }
+  m_target.SetFrameBackgrounds(-1, s.m_crFrameBack, s.m_crFrameBackPrint, s.m_crFrameBack);
+}
+
+void CGraphSettingsApplier::ApplyTitles() {
+  SSPGraphSettings& s = *m_current;
+  if (CText* title = m_target.GetTitle()) {
+    title->SetVisible(s.m_bTitle != 0);
+    if (s.m_bTitle) {
+      title->SetFont(s.m_lfTitle);
+      title->SetColors(s.m_crTitle, s.m_crTitlePrint);
+    }
+    if (title->SetText(s.m_strTitle) && s.m_bTitle) s.MarkChanged(kChangedLayout);
+  }
+  // Turned a quarter, the horizontal axis title names the y axis.
+  const bool across = s.m_nRotation == 90 || s.m_nRotation == 270;
+  const std::wstring* texts[] = {across ? &s.m_strYTitle : &s.m_strXTitle,
+                                 across ? &s.m_strXTitle : &s.m_strYTitle, &s.m_strZTitle};
+  const int32_t sides[] = {s.m_nXTitleSide, s.m_nYTitleSide, s.m_nZTitleSide};
+  for (int axis = 0; axis < 3; ++axis) {
+    CText* text = m_target.GetAxisTitle(axis);
+    if (!text) continue;
+    text->SetVisible(sides[axis] != 0);
+    if (!sides[axis]) continue;  // a hidden title keeps its text and look
+    text->SetText(*texts[axis]);
+    text->SetFont(s.m_lfAxisTitle);
+    text->SetColors(s.m_crAxisTitle, s.m_crAxisTitlePrint);
+  }
+}
+
+void CGraphSettingsApplier::ApplyDecorations() {
+  const SSPGraphSettings& s = *m_current;
+  for (bool top : {true, false})
+    if (CLabel* labels = m_target.GetXLabels(top)) ::ApplyLabels(s, *labels);
+  const int views = ActiveViewCount();
+  for (int v = 0; v < views; ++v) {
+    const SViewObjects objects = m_target.GetViewObjects(v);
+    for (CLabel* labels : objects.labels)
+      if (labels) ::ApplyLabels(s, *labels);
+    for (CScale* scale : objects.scales)
+      if (scale) ::ApplyScale(s, *scale);
+    for (CGrid* grid : objects.grids)
+      if (grid) ::ApplyGrid(s, *grid);
+    if (objects.segments) ::ApplySegments(s, *objects.segments);
+    if (objects.markers) ::ApplyMarkers(s, *objects.markers);
+  }
+}
+
+void CGraphSettingsApplier::ApplyCursorDataSet() {
+  const SSPGraphSettings& s = *m_current;
+  const std::span<CDataSet* const> sets = m_target.GetDataSets();
+  const int32_t index = s.m_nCursorDataSet;
+  const int views = ActiveViewCount();
+  auto attach = [](IPlotView* plot, CDataSet* set) {
+    if (!plot) return;
+    plot->GetCursorPair().First().AttachDataSet(set);
+    plot->GetCursorPair().Second().AttachDataSet(set);
+  };
+  if (index == -1) {
+    for (int v = 0; v < views; ++v) attach(m_target.GetViewObjects(v).plot, nullptr);
+    return;
+  }
+  // The record at the same place as the data set says its view.
+  if (index < 0 || static_cast<size_t>(index) >= sets.size() || static_cast<size_t>(index) >= s.m_functions.size())
+    return;
+  CDataSet* set = sets[static_cast<size_t>(index)];
+  const SSPFunctionParams* record = s.m_functions[static_cast<size_t>(index)].get();
+  if (!record) return;
+  const int32_t view = record->m_nView;
+  for (int v = 0; v < views; ++v)
+    if (v + 1 == view) attach(m_target.GetViewObjects(v).plot, set && set->HasPoints() ? set : nullptr);
+}
+
+void CGraphSettingsApplier::ApplyPlots() {
+  SSPGraphSettings& s = *m_current;
+  const std::span<CFunction* const> functions = m_target.GetFunctions();
+  const std::span<CDataSet* const> sets = m_target.GetDataSets();
+  for (CFunction* function : functions) {
+    for (int v = 0; v < kViews; ++v) {
+      IPlotView* plot = m_target.GetViewObjects(v).plot;
+      if (function && plot && plot->HasObject(function)) plot->RemoveObject(function);
+    }
+  }
+  for (const auto& record : s.m_functions) {
+    if (!record) continue;
+    CFunction* function = FindByName(functions, record->m_strName, false);
+    CDataSet* set = FindByName(sets, record->m_strName, false);
+    ApplyFunctionParams(s, *record, function, set);
+    const int32_t view = record->m_nView;
+    if (!function || view < 1 || view > kViews) continue;
+    IPlotView* plot = m_target.GetViewObjects(view - 1).plot;
+    if (!plot) continue;
+    // Pictures lie beneath the curves.
+    const int32_t type = record->GetType();
+    const bool picture = type == kSpectrogramPlot || type == kWaterfallPlot;
+    plot->AddObject(function, !picture);
+    function->SetVisible(true);
+    if (type == kSpectrogramPlot) m_spectrogram[view - 1] = true;
+    if (type == kWaterfallPlot) m_waterfall[view - 1] = true;
+  }
+}
+
+void CGraphSettingsApplier::ApplySettings() {
+  if (!m_current) return;
+  const SSPGraphSettings& s = *m_current;
+  ApplyTicks();
+  ApplyFrameBackgrounds();
+  const int views = ActiveViewCount();
+  for (int v = 0; v < views; ++v)
+    if (IPlotView* plot = m_target.GetViewObjects(v).plot) plot->SetBackgrounds(s.m_crViewBack, s.m_crViewBackPrint);
+  ApplyTitles();
+  ApplyDecorations();
+  ApplyCursorDataSet();
+  for (int v = 0; v < views; ++v) m_spectrogram[v] = m_waterfall[v] = false;
+  ApplyPlots();
+  for (int v = 0; v < views; ++v) {
+    IPlotView* plot = m_target.GetViewObjects(v).plot;
+    if (!plot) continue;
+    ::ApplyCursors(s, *plot);
+    if (s.ChangeBits() & kChangedCursors) plot->Invalidate(true);
+  }
+  for (int v = 0; v < views; ++v)
+    if (IPlotView* plot = m_target.GetViewObjects(v).plot) plot->SetDirectPaint(m_spectrogram[v]);
+}
+
+void CGraphSettingsApplier::CommitSettings(int apply) {
+  if (!apply || !m_current) return;
+  if (m_edit) m_current->Assign(*m_edit);
+  ApplySettings();
+  if (m_current->TestChanged(kChangedLayout, true)) m_target.RecalcLayout();
+  if (m_current->TestChanged(kChangedRepaint, true)) m_target.InvalidateGraph(true);
+  m_edit.reset();
+  m_target.FocusDisplay();
+}

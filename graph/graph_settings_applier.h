@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "graph/graph_settings.h"
+#include "graph/settings_targets.h"
+
+// The settings of one graph window: its current record, the copy a shell
+// edits, and how the current record reaches the graph's objects. A shell
+// fetches the edit copy (GetEditSettings), writes its fields, and commits
+// it: with apply the copy is assigned to the current record, applied, and
+// dropped; without, it stays and is handed out again. Applying reads the
+// change groups that the last assignment left and clears only those of
+// relayout and repaint at a commit.
+//
+// "Each active view" is view 1, 2, ... up to the first view whose bit in the
+// view mask is clear. All in the thread that owns the graph.
+class CGraphSettingsApplier {
+ public:
+  CGraphSettingsApplier(bool zoomable, IGraphSettingsTarget& target) : m_zoomable(zoomable), m_target(target) {}
+
+  // A new current record with the defaults of a new graph.
+  void CreateSettings();
+  // The defaults written into the current record, every first-application group marked.
+  void SetDefaultAppearance();
+  // A fresh edit copy of the current record, replacing any other.
+  SSPGraphSettings* BeginEditSettings();
+  // The edit copy, made first when there is none; null before CreateSettings.
+  SSPGraphSettings* GetEditSettings();
+  // 0: the edit copy takes the current record; else the current record takes the edit copy.
+  void SyncSettings(int toCurrent);
+  // The whole current record to the graph: ticks, backgrounds, titles,
+  // decorations, cursor data set and plots.
+  void ApplySettings();
+  // One object each, from the current record.
+  void ApplyScale(CScale& scale);
+  void ApplyLabels(CLabel& label);
+  void ApplyGrid(CGrid& grid);
+  void ApplySegments(CSegments& segments);
+  void ApplyMarkers(CMarkers& markers);
+  void ApplyCursors(IPlotView& view);
+  // With apply 0 nothing happens; else the edit copy (if any) is assigned,
+  // the record applied, the layout and window redone as it says, the copy
+  // dropped and the display focused.
+  void CommitSettings(int apply);
+
+  SSPGraphSettings* GetSettings() const { return m_current.get(); }
+  bool HasEditSettings() const { return m_edit != nullptr; }
+  // Whether view 0..7 shows a spectrogram or a waterfall plot.
+  bool ShowsSpectrogram(int view) const;
+  bool ShowsWaterfall(int view) const;
+
+ private:
+  void ApplyTicks();
+  void ApplyFrameBackgrounds();
+  void ApplyTitles();
+  void ApplyDecorations();
+  void ApplyCursorDataSet();
+  void ApplyPlots();
+  // Views 0.. up to the first inactive one.
+  int ActiveViewCount() const;
+
+  const bool m_zoomable;
+  IGraphSettingsTarget& m_target;
+  std::unique_ptr<SSPGraphSettings> m_current, m_edit;
+  std::array<bool, 8> m_spectrogram{}, m_waterfall{};
+};

@@ -1,0 +1,224 @@
+#include "graph/graph_settings_applier.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graph/fake_settings_target.h"
+#include "graph/scale.h"
+#include "graph/spectrogram.h"
+#include "graph/spectrogram_palette.h"
+#include "graph/spectrum_data_set.h"
+#include "graph/wave_data_set.h"
+#include "graph/wave_function.h"
+#include "graph/xy_data_set.h"
+#include "graph/xy_function.h"
+
+namespace {
+
+class GraphSettingsApplier : public testing::Test {
+ protected:
+  GraphSettingsApplier() { applier.CreateSettings(); }
+  SSPGraphSettings& Settings() { return *applier.GetSettings(); }
+  // Commits an edit made by the function and returns the current record.
+  template <typename Edit>
+  SSPGraphSettings& Commit(Edit edit) {
+    edit(*applier.GetEditSettings());
+    applier.CommitSettings(1);
+    return Settings();
+  }
+
+  FakeGraph graph;
+  CGraphSettingsApplier applier{true, graph};
+};
+
+TEST_F(GraphSettingsApplier, EditCopyStaysUntilACommitWithApply) {
+  SSPGraphSettings* edit = applier.GetEditSettings();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_NE(edit, applier.GetSettings());
+  edit->m_strTitle = L"new";
+  applier.CommitSettings(0);
+  EXPECT_EQ(Settings().m_strTitle, L"");
+  EXPECT_EQ(applier.GetEditSettings(), edit);  // handed out again, with the change
+  EXPECT_EQ(edit->m_strTitle, L"new");
+  EXPECT_EQ(graph.focus, 0);
+
+  applier.CommitSettings(1);
+  EXPECT_EQ(Settings().m_strTitle, L"new");
+  EXPECT_FALSE(applier.HasEditSettings());
+  EXPECT_EQ(graph.focus, 1);
+  EXPECT_EQ(graph.layouts, 0);  // the assignment replaced the defaults' groups
+}
+
+TEST_F(GraphSettingsApplier, CommitWithoutEditCopyAppliesTheDefaultsGroups) {
+  applier.CommitSettings(1);
+  EXPECT_EQ(graph.layouts, 1);
+  EXPECT_EQ(graph.graphInvalidations, 1);
+  EXPECT_FALSE(Settings().TestChanged(kChangedLayout | kChangedRepaint, false));
+  EXPECT_TRUE(Settings().TestChanged(kChangedScales, false));  // only those two are cleared
+  EXPECT_TRUE(graph.views[0].scales[0]->IsVisible());
+  EXPECT_EQ(graph.views[0].plot.invalidations, 1);
+  EXPECT_EQ(graph.views[1].plot.invalidations, 0);
+}
+
+TEST_F(GraphSettingsApplier, SyncCopiesEitherWay) {
+  applier.SyncSettings(1);  // no edit copy: nothing
+  SSPGraphSettings* edit = applier.GetEditSettings();
+  edit->m_nViewGap = 9;
+  applier.SyncSettings(0);
+  EXPECT_EQ(edit->m_nViewGap, 5);
+  edit->m_nViewGap = 9;
+  applier.SyncSettings(1);
+  EXPECT_EQ(Settings().m_nViewGap, 9);
+  EXPECT_EQ(Settings().ChangeBits(), kChangedAny | kChangedLayout);
+}
+
+TEST_F(GraphSettingsApplier, NothingBeforeTheSettingsExist) {
+  CGraphSettingsApplier bare(false, graph);
+  EXPECT_EQ(bare.GetEditSettings(), nullptr);
+  bare.ApplySettings();
+  bare.CommitSettings(1);
+  bare.SyncSettings(1);
+  EXPECT_EQ(graph.focus, 0);
+}
+
+TEST_F(GraphSettingsApplier, EveryViewLoopStopsAtTheFirstClearBit) {
+  Commit([](SSPGraphSettings& s) {
+    s.m_nViewMask = 5;  // views 1 and 3
+    s.m_crFrameBack = 0x10;
+    s.m_crViewBack = 0x20;
+    s.m_bCursor1 = 1;
+    s.m_nYSubTicks = 4;
+  });
+  EXPECT_EQ(graph.views[0].plot.background, 0x20u);
+  EXPECT_EQ(graph.views[2].plot.background, kUntouched);
+  EXPECT_EQ(graph.views[2].plot.rotation, -1);  // no cursors applied
+  EXPECT_FALSE(graph.views[2].scales[0]->IsVisible());
+  EXPECT_TRUE(graph.views[0].scales[0]->IsVisible());
+  const std::vector<FakeGraph::Frame> frames = {{0, 0x10, 0xFFFFFF, 0x10}, {-1, 0x10, 0xFFFFFF, 0x10}};
+  EXPECT_EQ(graph.frames, frames);
+}
+
+TEST_F(GraphSettingsApplier, FrameBackgroundsOnlyWhenTheyChanged) {
+  graph.activeView = 1;
+  applier.ApplySettings();  // the defaults do not mark the frames
+  EXPECT_TRUE(graph.frames.empty());
+  EXPECT_EQ(graph.graphInvalidations, 0);
+  Commit([](SSPGraphSettings& s) {
+    s.m_nViewMask = 3;
+    s.m_crFrameBackPrint = 0x30;
+  });
+  const std::vector<FakeGraph::Frame> frames = {
+      {0, 0, 0x30, 0}, {1, 0, 0x30, 0x0000FF}, {-1, 0, 0x30, 0}};  // view 2 active: its bars coloured
+  EXPECT_EQ(graph.frames, frames);
+  EXPECT_EQ(graph.graphInvalidations, 1);
+}
+
+TEST_F(GraphSettingsApplier, TitlesFollowTheRotation) {
+  Commit([](SSPGraphSettings& s) {
+    s.m_bTitle = 1;
+    s.m_strTitle = L"one line";
+    s.m_strXTitle = L"time";
+    s.m_strYTitle = L"level";
+    s.m_nRotation = 90;
+    s.m_nZTitleSide = 0;
+  });
+  EXPECT_TRUE(graph.title.IsVisible());
+  EXPECT_EQ(graph.title.GetLineCount(), 1);
+  EXPECT_EQ(graph.xTitle.SplitLines(), std::vector<std::wstring>{L"level"});
+  EXPECT_EQ(graph.yTitle.SplitLines(), std::vector<std::wstring>{L"time"});
+  EXPECT_FALSE(graph.zTitle.IsVisible());
+  EXPECT_EQ(graph.zTitle.SplitLines(), std::vector<std::wstring>{L"sample z title"});  // hidden keeps its text
+
+  // A visible title that changes its line count relays out by itself.
+  const int layouts = graph.layouts;
+  Commit([](SSPGraphSettings& s) { s.m_strTitle = L"two\nlines"; });
+  EXPECT_EQ(graph.layouts, layouts + 1);
+  Commit([](SSPGraphSettings& s) { s.m_strTitle = L"two\nlines, longer"; });
+  EXPECT_EQ(graph.layouts, layouts + 1);
+}
+
+// A graph with an x/y plot Y0 in view 1, a wave plot Y1 in view 2 and a
+// spectrogram Y2 in view 1.
+class GraphSettingsPlots : public GraphSettingsApplier {
+ protected:
+  GraphSettingsPlots() {
+    graph.sets = {&xySet, &waveSet, &specSet};
+    graph.functions = {&xy, &wave, &spectrogram};
+    Settings().m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
+    Settings().m_functions.push_back(std::make_unique<SSPWaveFunctionParams>(L"Y1", 2));
+    Settings().m_functions.push_back(std::make_unique<SSPSpectrogramParams>(L"Y2", 1));
+    Settings().m_nViewMask = 3;
+  }
+
+  CXYDataSet xySet{L"Y0", nullptr, nullptr, 4, true};
+  CWaveDataSet waveSet{L"y1", nullptr, 64, 64, false, true};
+  CSpecDataSet specSet{L"Y2", nullptr, nullptr, 8, 8, 16, false};
+  CXYFunction xy{L"Y0", &xySet, 0, 1, 0, 1, 0, 0, 0, 0, 0, true};
+  CWaveFunction wave{L"Y1", &waveSet, -1, 1, 0, 0, 0, true};
+  CSpecPalette palette;
+  CSpectrogram spectrogram{L"Y2", &specSet, 0, &palette, 0, false};
+};
+
+TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
+  graph.views[3].plot.AddObject(&xy, true);  // wherever it was before goes
+  Commit([](SSPGraphSettings& s) {
+    s.m_nRotation = 180;
+    s.m_zRange.dViewMin = -90;
+    s.m_zRange.dViewMax = -10;
+    auto* colours = dynamic_cast<SSPSpectrogramParams*>(s.m_functions[2].get());
+    colours->m_nColors = 2;
+    colours->m_nOption = 6;
+    auto* waveRecord = dynamic_cast<SSPWaveFunctionParams*>(s.m_functions[1].get());
+    waveRecord->m_bWrap = true;
+    waveRecord->m_bActive = true;
+  });
+  EXPECT_EQ(graph.views[0].plot.objects, (std::vector<CGraphObject*>{&spectrogram, &xy}));
+  EXPECT_EQ(graph.views[1].plot.objects, std::vector<CGraphObject*>{&wave});
+  EXPECT_TRUE(graph.views[3].plot.objects.empty());
+  EXPECT_TRUE(applier.ShowsSpectrogram(0));
+  EXPECT_FALSE(applier.ShowsSpectrogram(1));
+  EXPECT_TRUE(graph.views[0].plot.directPaint);
+  EXPECT_FALSE(graph.views[1].plot.directPaint);
+  EXPECT_TRUE(xy.IsVisible());
+  EXPECT_EQ(xy.GetRotation(), 180);
+  EXPECT_EQ(xySet.X().RangeMax(), 20);
+  EXPECT_EQ(palette.GetColorCount(), 2);
+  EXPECT_EQ(palette.GetLow(), -90);
+  EXPECT_EQ(spectrogram.GetSettingsWord(), 6);
+  EXPECT_TRUE(waveSet.IsActive());  // found by name without regard to case
+
+  // A second application does not add the plots twice.
+  applier.ApplySettings();
+  EXPECT_EQ(graph.views[0].plot.objects.size(), 2u);
+}
+
+TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {
+  Commit([](SSPGraphSettings& s) {
+    s.m_functions[0]->m_nView = 0;
+    s.m_functions[1]->m_nView = 9;
+    s.m_functions[2]->m_nView = -4;
+    s.m_functions.push_back(std::make_unique<SSPScatterFunctionParams>(L"Y7", 1));  // no such plot
+    s.m_functions.push_back(nullptr);
+  });
+  for (const FakeViewObjects& view : graph.views) EXPECT_TRUE(view.plot.objects.empty());
+}
+
+TEST_F(GraphSettingsPlots, CursorsFollowTheChosenDataSet) {
+  Commit([](SSPGraphSettings& s) { s.m_nCursorDataSet = 0; });
+  EXPECT_EQ(graph.views[0].plot.pair.First().GetDataSet(), &xySet);
+  EXPECT_EQ(graph.views[0].plot.pair.Second().GetDataSet(), &xySet);
+  EXPECT_EQ(graph.views[1].plot.pair.First().GetDataSet(), nullptr);
+
+  Commit([](SSPGraphSettings& s) { s.m_nCursorDataSet = 7; });  // only three sets: nothing changes
+  EXPECT_EQ(graph.views[0].plot.pair.First().GetDataSet(), &xySet);
+
+  Commit([](SSPGraphSettings& s) { s.m_nCursorDataSet = 1; });  // a wave set has no points
+  EXPECT_EQ(graph.views[1].plot.pair.First().GetDataSet(), nullptr);
+  EXPECT_EQ(graph.views[0].plot.pair.First().GetDataSet(), &xySet);
+
+  Commit([](SSPGraphSettings& s) { s.m_nCursorDataSet = -1; });
+  EXPECT_EQ(graph.views[0].plot.pair.First().GetDataSet(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "graph/graph_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr uint32_t kLook = kChangedViewLook;
+
+std::unique_ptr<SSPGraphSettings> Defaults(bool zoomable = true) {
+  auto settings = std::make_unique<SSPGraphSettings>(zoomable);
+  settings->SetDefaultAppearance();
+  return settings;
+}
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(SSPGraphSettings&)> edit;
+  uint32_t bits;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class AssignChangeBits : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(AssignChangeBits, LeaveExactlyTheGroupsOfTheField) {
+  auto current = Defaults();
+  current->m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
+  SSPGraphSettings edit(true, *current);
+  GetParam().edit(edit);
+  current->Assign(edit);
+  EXPECT_EQ(current->ChangeBits(), GetParam().bits | kChangedAny);
+  // The fields are now equal: assigning again finds nothing.
+  current->Assign(edit);
+  EXPECT_EQ(current->ChangeBits(), 0u);
+}
+
+const ChangeCase kChangeCases[] = {
+    {"FrameBack", [](SSPGraphSettings& s) { s.m_crFrameBack = 5; }, kChangedFrames | kChangedRepaint},
+    {"FrameBackPrint", [](SSPGraphSettings& s) { s.m_crFrameBackPrint = 5; }, kChangedFrames},
+    {"ViewBack", [](SSPGraphSettings& s) { s.m_crViewBackPrint = 5; }, kLook},
+    {"Margin", [](SSPGraphSettings& s) { s.m_nMarginSide = 4; }, kChangedLayout},
+    {"TitleShown", [](SSPGraphSettings& s) { s.m_bTitle = 1; }, kChangedLayout},
+    {"TitleText", [](SSPGraphSettings& s) { s.m_strTitle = L"a\nb"; }, 0},
+    {"TitleFont", [](SSPGraphSettings& s) { s.m_lfTitle.weight = 700; }, kChangedLayout},
+    {"LegendColour", [](SSPGraphSettings& s) { s.m_crLegend = 5; }, 0},
+    {"AxisTitleSide", [](SSPGraphSettings& s) { s.m_nZTitleSide = 16; }, kChangedLayout},
+    {"LabelSide", [](SSPGraphSettings& s) { s.m_nYLabelSide = 2; }, kChangedLayout | kChangedLabels},
+    {"Unit", [](SSPGraphSettings& s) { s.m_strXUnit = L"s"; }, kLook},
+    {"LabelColour", [](SSPGraphSettings& s) { s.m_crLabel = 5; }, kChangedLayout | kChangedLabels},
+    {"LabelPrintColour", [](SSPGraphSettings& s) { s.m_crLabelPrint = 5; }, kChangedLabels},
+    {"Logarithmic", [](SSPGraphSettings& s) { s.m_bXLogarithmic = true; }, kLook},
+    {"ScaleSide", [](SSPGraphSettings& s) { s.m_nXScaleSide = 1; }, kChangedLayout | kChangedScales},
+    {"SubTicks", [](SSPGraphSettings& s) { s.m_nZSubTicks = 2; }, kChangedScales},
+    {"ScalePen", [](SSPGraphSettings& s) { s.m_lpScale.width = 2; }, kChangedScales},
+    {"UserLabels", [](SSPGraphSettings& s) { s.m_yLabels.texts = {L"a"}; }, kChangedLabels},
+    {"UserTicks", [](SSPGraphSettings& s) { s.m_zMinorTicks.SetValues(0, 1, {0.5}); }, kChangedScales},
+    {"GridMask", [](SSPGraphSettings& s) { s.m_nGridMask = 1; }, kChangedGrids},
+    {"GridValues", [](SSPGraphSettings& s) { s.m_yMinorGrid.SetValues(0, 1, {0.5}); }, kChangedGrids},
+    {"Depth", [](SSPGraphSettings& s) { s.m_dDepthX = -0.5; }, kChangedLayout | kChangedLabels | kChangedScales},
+    {"Segments", [](SSPGraphSettings& s) { s.m_lfSegment.height = 90; }, kChangedSegments},
+    {"Markers", [](SSPGraphSettings& s) { s.m_bMarkers = 1; }, kChangedMarkers},
+    {"ViewFont", [](SSPGraphSettings& s) { s.m_lfView.italic = true; }, kLook},
+    {"ViewText", [](SSPGraphSettings& s) { s.m_crViewText3Print = 5; }, 0},
+    {"RangeEnd", [](SSPGraphSettings& s) { s.m_yRange.dMax = 2; }, kChangedRepaint | kChangedRanges},
+    {"ViewEnd", [](SSPGraphSettings& s) { s.m_zRange.dViewMin = 1; }, kChangedRepaint | kChangedRanges},
+    {"TickStep", [](SSPGraphSettings& s) { s.m_xRange.dTickStep = 2; }, kChangedRanges},
+    {"Inverted", [](SSPGraphSettings& s) { s.m_xRange.bInverted = true; }, kChangedRanges},
+    {"Format", [](SSPGraphSettings& s) { s.m_yRange.strFormat = L"%g"; }, kChangedLabels},
+    {"ZUsed", [](SSPGraphSettings& s) { s.m_bZUsed = true; }, kChangedRanges},
+    {"Overview", [](SSPGraphSettings& s) { s.m_bOverview = true; }, kChangedRepaint | kChangedRanges},
+    {"Rotation", [](SSPGraphSettings& s) { s.m_nRotation = 90; },
+     kChangedLayout | kChangedCursors | kChangedRanges},
+    {"Mirror", [](SSPGraphSettings& s) { s.m_nMirror = 1; }, kChangedCursors | kChangedRanges},
+    {"ViewMask", [](SSPGraphSettings& s) { s.m_nViewMask = 3; }, kChangedLayout | kChangedViews},
+    {"ViewGap", [](SSPGraphSettings& s) { s.m_nViewGap = 0; }, kChangedLayout},
+    {"CursorEnable", [](SSPGraphSettings& s) { s.m_bCursor2 = 1; }, kChangedCursors | kLook},
+    {"CursorDataSet", [](SSPGraphSettings& s) { s.m_nCursorDataSet = 0; }, kChangedCursors},
+    {"CursorLink", [](SSPGraphSettings& s) { s.m_bCursorLink = 0; }, kChangedCursors},
+    {"CursorValues", [](SSPGraphSettings& s) { s.m_bCursorValues = 0; }, kLook},
+    {"CursorColour", [](SSPGraphSettings& s) { s.m_crCursorActive = 5; }, kChangedCursors | kLook},
+    {"CursorPrintColour", [](SSPGraphSettings& s) { s.m_crCursorActivePrint = 5; }, kLook},
+    {"PlayCursor", [](SSPGraphSettings& s) { s.m_bPlayCursorAtY = 1; }, kLook},
+    {"SelectMode", [](SSPGraphSettings& s) { s.m_nSelectMode = 2; }, kLook},
+    {"FunctionField", [](SSPGraphSettings& s) { s.m_functions[0]->m_bActive = true; }, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, AssignChangeBits, testing::ValuesIn(kChangeCases),
+                         [](const testing::TestParamInfo<ChangeCase>& c) { return c.param.name; });
+
+TEST(GraphSettings, IdenticalRecordLeavesNothingButWaterfallAssignments) {
+  auto current = Defaults();
+  current->m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
+  current->m_functions.push_back(std::make_unique<SSPWaterfallParams>(L"Y1", 2));
+  current->m_functions.push_back(std::make_unique<SSPWaterfallParams>(L"Y2", 3));
+  current->m_functions.push_back(std::make_unique<SSPSpectrogramParams>(L"Y3", 4));
+  SSPGraphSettings same(true, *current);
+  current->Assign(same);
+  EXPECT_EQ(current->ChangeBits(), kChangedWaterfall);
+  EXPECT_EQ(current->m_functions[1]->ChangeBits(), kChangedWaterfall);
+  EXPECT_EQ(current->m_functions[0]->ChangeBits(), 0u);
+
+  auto* waterfall = dynamic_cast<SSPWaterfallParams*>(same.m_functions[2].get());
+  waterfall->m_nDepth = 3;
+  current->Assign(same);
+  EXPECT_EQ(current->ChangeBits(), kChangedAny | kChangedLayout | kChangedWaterfall);
+
+  current->m_functions.resize(1);
+  SSPGraphSettings withoutWaterfall(true, *current);
+  current->Assign(withoutWaterfall);
+  EXPECT_EQ(current->ChangeBits(), 0u);
+}
+
+TEST(GraphSettings, SelfAssignmentChangesNothing) {
+  auto current = Defaults();
+  current->Assign(*current);
+  EXPECT_EQ(current->ChangeBits(), 255u);
+}
+
+TEST(GraphSettings, LabelFormatOfTheTargetStaysAndCountsNoChange) {
+  auto current = Defaults();
+  current->m_xLabels.format = L"%0.3f";
+  SSPGraphSettings edit(true, *current);
+  edit.m_xLabels.format = L"%g";
+  current->Assign(edit);
+  EXPECT_EQ(current->ChangeBits(), 0u);
+  EXPECT_EQ(current->m_xLabels.format, L"%0.3f");
+}
+
+TEST(GraphSettings, MergeAssignsByNameAppendsNewAndKeepsMissing) {
+  auto current = Defaults();
+  current->m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
+  current->m_functions.push_back(std::make_unique<SSPWaveFunctionParams>(L"Y1", 1));
+  SSPGraphSettings edit(true, *current);
+  edit.m_functions.erase(edit.m_functions.begin() + 1);  // Y1 missing from the edit
+  edit.m_functions[0]->m_strName = L"y0";                // found ignoring case
+  edit.m_functions[0]->m_nView = 2;
+  auto added = std::make_unique<SSPParamFunctionParams>(L"Y2", 3);
+  added->MarkChanged(kChangedRepaint);
+  edit.m_functions.push_back(std::move(added));
+  const SSPFunctionParams* y0 = current->m_functions[0].get();
+
+  current->Assign(edit);
+  ASSERT_EQ(current->m_functions.size(), 3u);
+  EXPECT_EQ(current->m_functions[0].get(), y0);  // assigned in place
+  EXPECT_EQ(y0->m_strName, L"y0");
+  EXPECT_EQ(y0->m_nView, 2);
+  EXPECT_EQ(current->m_functions[1]->m_strName, L"Y1");
+  EXPECT_EQ(current->m_functions[2]->GetType(), kParamPlot);
+  EXPECT_EQ(current->m_functions[2]->m_nView, 3);
+  EXPECT_NE(current->m_functions[2].get(), edit.m_functions[1].get());  // a clone
+  // The clone brings its own change bits with it.
+  EXPECT_EQ(current->ChangeBits(), kChangedAny | kChangedRepaint);
+}
+
+TEST(GraphSettings, EmptyFunctionSlotsAreSkipped) {
+  auto current = Defaults();
+  current->m_functions.push_back(nullptr);
+  SSPGraphSettings edit(true, *current);
+  edit.m_functions.push_back(nullptr);
+  edit.m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
+  current->Assign(edit);
+  ASSERT_EQ(current->m_functions.size(), 2u);
+  EXPECT_EQ(current->FindFunctionParams(L"Y0"), current->m_functions[1].get());
+}
+
+TEST(GraphSettings, FindIgnoresCaseAndReturnsTheFirst) {
+  SSPGraphSettings settings(false);
+  settings.m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
+  settings.m_functions.push_back(std::make_unique<SSPWaveFunctionParams>(L"y0", 2));
+  settings.m_functions.push_back(std::make_unique<SSPScatterFunctionParams>(L"Y10", 3));
+  EXPECT_EQ(settings.FindFunctionParams(L"y0"), settings.m_functions[0].get());
+  EXPECT_EQ(settings.FindFunctionParams(L"y10"), settings.m_functions[2].get());
+  EXPECT_EQ(settings.FindFunctionParams(L"Y1"), nullptr);
+  EXPECT_EQ(settings.FindFunctionParams(L""), nullptr);
+}
+
+TEST(GraphSettings, CopyTakesTheZoomableFlagAfterTheFields) {
+  auto current = Defaults(false);
+  current->m_functions.push_back(std::make_unique<SSPSpectrogramParams>(L"Y0", 1));
+  EXPECT_TRUE(current->m_bOverview);
+  SSPGraphSettings copy(true, *current);
+  EXPECT_FALSE(copy.IsZoomable());  // the source's flag is assigned last
+  EXPECT_TRUE(copy.m_bOverview);
+  ASSERT_EQ(copy.m_functions.size(), 1u);
+  EXPECT_EQ(copy.m_functions[0]->GetType(), kSpectrogramPlot);
+}
+
+TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
+  auto settings = Defaults();
+  EXPECT_EQ(settings->ChangeBits(), 255u);
+  EXPECT_FALSE(settings->m_bOverview);
+  EXPECT_EQ(settings->m_nViewMask, 1);
+  EXPECT_EQ(settings->m_nCursorDataSet, -1);
+  EXPECT_EQ(settings->m_lfView.face, L"Arial Unicode MS");
+  EXPECT_EQ(settings->m_lpGrid.style, platform::PS_DOT);
+  EXPECT_EQ(settings->m_yRange.dViewMin, -1.0);
+}
+
+TEST(GraphSettings, ActiveViewsStopAtTheFirstClearBit) {
+  SSPGraphSettings settings(true);
+  settings.m_nViewMask = 5;  // views 1 and 3
+  EXPECT_TRUE(settings.IsViewActive(1));
+  EXPECT_FALSE(settings.IsViewActive(2));
+  EXPECT_FALSE(settings.IsViewActive(3));
+  settings.m_nViewMask = -1;
+  EXPECT_TRUE(settings.IsViewActive(8));
+  EXPECT_FALSE(settings.IsViewActive(0));
+  EXPECT_FALSE(settings.IsViewActive(9));
+}
+
+TEST(GraphSettings, SidesShownAfterTheRotation) {
+  auto settings = Defaults();
+  settings->m_nXScaleSide = 1;  // above only
+  settings->m_nYScaleSide = 2;  // left only
+  settings->m_nZLabelSide = 32;
+  EXPECT_EQ(settings->GetSidePlacement(1, 4), 1);
+  EXPECT_EQ(settings->GetSidePlacement(2, 16), 32);
+  EXPECT_EQ(settings->GetSidePlacement(0, 8), 10);
+  EXPECT_EQ(settings->GetSidePlacement(3, 1), 0);
+  EXPECT_EQ(settings->GetSidePlacement(1, 3), 0);
+  EXPECT_TRUE(settings->IsSideShown(1, 1));
+  EXPECT_FALSE(settings->IsSideShown(1, 8));
+  settings->m_nRotation = 90;  // the left scale stands above, the top one right
+  EXPECT_TRUE(settings->IsSideShown(1, 2));
+  EXPECT_FALSE(settings->IsSideShown(1, 1));
+  EXPECT_TRUE(settings->IsSideShown(2, 32));
+  settings->m_nRotation = 45;
+  EXPECT_FALSE(settings->IsSideShown(1, 1));
+}
+
+}  // namespace
