@@ -172,7 +172,7 @@ TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
   CGraphView view;
   LaidOut(view);
   CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, true);
-  CCursor cursor({.xMin = 0, .xMax = 10, .yMin = -1, .yMax = 1, .x = 5, .y = 0, .style = 4}, true);
+  CCursor cursor({.xMin = 0, .xMax = 10, .yMin = -1, .yMax = 1, .x = 5, .y = 0, .style = 4, .colors = {}}, true);
   view.PlotArea(0).AddObject(&plot, true);
   view.PlotArea(1).AddObject(&cursor, true);
 
