@@ -22,6 +22,8 @@
 #include "display/sp_graph.h"
 #include "display/sp_tool_bar.h"
 #include "graph/graph_settings.h"
+#include "platform/joystick/joystick.h"
+#include "platform/messages/message_box.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -479,6 +481,26 @@ TEST_F(DisplayLife, ACreationTheGuiThreadNeverTakesReturns) {
   std::thread shell([&] { hDisplay = CSPDisplayThread::CreateDisplay(creation); });
   shell.join();
   EXPECT_EQ(hDisplay, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayJoystick, WithoutAJoystickTheDisplayWorksAndSaysSoOnce) {
+  platform::InitWindowMessages();
+  if (platform::Joystick::OpenFirst()) GTEST_SKIP() << "a joystick is attached";
+  std::vector<std::wstring> shown;
+  platform::SetMessageBoxPresenter([&](const std::wstring& text, const std::wstring&, uint32_t) {
+    shown.push_back(text);
+    return 1;
+  });
+  CSPDisplay display;
+  SDisplayCreation creation;
+  creation.m_nKind = 8;
+  EXPECT_TRUE(display.Create(creation, nullptr));
+  platform::SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(shown, std::vector<std::wstring>{L"Failed to initialise joystick"});
 }
 
 }  // namespace
