@@ -546,8 +546,14 @@ void CSPDisplay::Handle(display_req::SRemoveMenu& r) {
 
 void CSPDisplay::SetCentral(QWidget* pWidget) {
   if (m_pFrame->centralWidget() == pWidget) return;
-  if (m_pFrame->centralWidget()) m_pFrame->takeCentralWidget();
-  if (pWidget) m_pFrame->setCentralWidget(pWidget);
+  // The one taken out stays the frame's, hidden, so that it goes with it.
+  if (QWidget* pOld = m_pFrame->takeCentralWidget()) {
+    pOld->setParent(m_pFrame.get());
+    pOld->hide();
+  }
+  if (!pWidget) return;
+  m_pFrame->setCentralWidget(pWidget);
+  pWidget->show();
 }
 
 void CSPDisplay::CreateDefaultDialog() {

@@ -336,10 +336,13 @@ TEST_P(DialogBeside, TheDialogKeepsItsSizeAndTheGraphsTakeTheRest) {
   EXPECT_EQ(nDialog, 200);
   EXPECT_EQ(nGraphs, nTotal - 200 - 5);
   EXPECT_EQ(pSplitter->indexOf(pDialog), c.m_bDialogFirst ? 0 : 1);
+  const QSize client = pCentral->size();
 
   // Hidden, the graphs take the whole client area again.
   RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 1); });
   EXPECT_EQ(pDisplay->Frame()->centralWidget(), pDisplay->Container());
+  EXPECT_TRUE(pDisplay->Container()->isVisible());
+  EXPECT_EQ(pDisplay->Container()->size(), client);
   EXPECT_FALSE(pDialog->isVisible());
 }
 
