@@ -22,6 +22,7 @@
 #include <functional>
 #include <thread>
 
+#include "display/dialog_requests.h"
 #include "display/display_proxy.h"
 #include "display/graph_container.h"
 #include "display/hosted_dialog.h"
@@ -484,6 +485,23 @@ TEST_F(Display, FocusMovesCellByCellAndRound) {
   int nActive = 0;
   for (CSPGraph* pGraph : forward) nActive += pGraph->View().GetActiveView() >= 0;
   EXPECT_EQ(nActive, 1);  // the others are deactivated
+}
+
+// The answer of a dialog request sent to the display.
+template <class Request>
+int32_t DialogAnswer(platform::WindowHandle hDisplay, Request request) {
+  dialog_req::TypedRequest typed{dialog_req::Request{request}};
+  if (!platform::SendRequest(hDisplay, typed)) return -1;
+  return std::get<Request>(typed.m_payload).m_nResult;
+}
+
+TEST_F(Display, UntilAScriptBuildsOneTheDialogHasNoControls) {
+  auto pDisplay = Make(1);
+  RunAsShell([&] {
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SConnectControl{3}), dialog_req::kNoControl);
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SStartCellEdit{3}), 187);
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SEditorFunction{3, 1, 100}), 187);
+  });
 }
 
 // Displays made and ended as a shell does it.
