@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "display/display_icons.h"
 #include "display/graph_container.h"
 #include "display/hosted_dialog.h"
 #include "display/menu_builder.h"
@@ -121,8 +122,10 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
 
   m_pFrame = std::make_unique<CFrame>(*this);
   QMainWindow& frame = *m_pFrame;
-  if (creation.m_nClassIndex >= 0 && creation.m_nClassIndex <= 5)
+  if (creation.m_nClassIndex >= 0 && creation.m_nClassIndex <= 5) {
     frame.setObjectName(QString::fromLatin1(kClassNames[creation.m_nClassIndex]));
+    frame.setWindowIcon(DisplayClassIcon(creation.m_nClassIndex));
+  }
   if (Type() == 1 || Type() == 2) frame.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                         (Type() == 1 ? Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                                                                      : Qt::WindowType(0)));
