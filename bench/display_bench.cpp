@@ -6,15 +6,23 @@
 // the shared canvas, and the same repaint with title, labels, scales and
 // grids around the plot. Then a whole graph window: a new one to its first
 // complete paint of the hour, and a settings commit changing the title and
-// the colours, applied and repainted.
+// the colours, applied and repainted. Last whole displays: a new display of
+// four graphs, from the shell's NEW to its first complete paint, and a
+// resize of such a display, relaid and repainted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QPixmap>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "bench/hour_waveform.h"
+#include "display/display_proxy.h"
+#include "display/display_thread.h"
+#include "display/sp_display.h"
 #include "display/sp_graph.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_view.h"
@@ -245,11 +253,69 @@ void SettingsCommitRepaint(benchmark::State& state) {
 BENCHMARK(NewGraphWindowFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(SettingsCommitRepaint)->Unit(benchmark::kMillisecond);
 
+constexpr int kDisplayGraphs = 4;
+
+// What a macro does: NEW DISPLAY, four rows, a graph in each, shown. The
+// requests are answered at once, the GUI thread asking itself.
+platform::WindowHandle NewDisplayOfFourGraphs() {
+  SDisplayCreation creation;
+  creation.m_strCaption = L"bench";
+  const platform::WindowHandle hDisplay = CSPDisplayThread::CreateDisplay(creation);
+  {
+    CDisplayProxy proxy(hDisplay);
+    SDisplayLayout* pLayout = proxy.ModifyLayout();
+    if (!pLayout) return 0;
+    pLayout->m_nCellCount = kDisplayGraphs;
+    for (int i = 0; i < kDisplayGraphs; ++i)
+      pLayout->m_cells[static_cast<size_t>(i)] = SGraphCell{(i + 1.0) / kDisplayGraphs};
+  }
+  CDisplayProxy proxy(hDisplay);
+  for (int i = 0; i < kDisplayGraphs; ++i) proxy.NewGraph(1, 0, i, 0, 0, nullptr);
+  std::array<int32_t, 4> place{0, 0, 800, 600};
+  proxy.Placement(place, true);
+  proxy.ShowAndEnable(3, false);
+  return hDisplay;
+}
+
+// Paints the whole frame with every graph in it, as the screen gets it.
+void PaintDisplay(platform::WindowHandle hDisplay) {
+  if (CSPDisplay* pDisplay = CSPDisplayThread::FindDisplay(hDisplay))
+    benchmark::DoNotOptimize(pDisplay->Frame()->grab());
+}
+
+void NewDisplayToFirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
+    PaintDisplay(hDisplay);
+    state.PauseTiming();
+    CSPDisplayThread::CloseDisplay(hDisplay);
+    while (CSPDisplayThread::FindDisplay(hDisplay)) QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+void ResizeDisplayOfFourGraphs(benchmark::State& state) {
+  const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
+  CSPDisplay* pDisplay = CSPDisplayThread::FindDisplay(hDisplay);
+  int nWidth = 800;
+  for (auto _ : state) {
+    nWidth = nWidth == 800 ? 820 : 800;
+    pDisplay->Frame()->resize(nWidth, 600);
+    PaintDisplay(hDisplay);
+  }
+  CSPDisplayThread::CloseDisplay(hDisplay);
+  while (CSPDisplayThread::FindDisplay(hDisplay)) QApplication::processEvents();
+}
+
+BENCHMARK(NewDisplayToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResizeDisplayOfFourGraphs)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  platform::InitWindowMessages();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

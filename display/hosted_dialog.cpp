@@ -1,0 +1,28 @@
+#include "display/hosted_dialog.h"
+
+#include <QWidget>
+#include <type_traits>
+
+#include "display/dialog_requests.h"
+
+CPlaceholderDialog::CPlaceholderDialog() : m_pWidget(new QWidget) {
+  m_pWidget->setWindowTitle(QStringLiteral("defaultCaption"));
+  m_pWidget->setObjectName(QStringLiteral("defaultCaption"));
+  m_pWidget->resize(200, 200);
+  m_pWidget->hide();
+}
+
+CPlaceholderDialog::~CPlaceholderDialog() { delete m_pWidget; }
+
+bool CPlaceholderDialog::OnDialogRequest(platform::WindowRequest& request) {
+  auto* pRequest = dialog_req::TypedRequest::From(request);
+  if (!pRequest) return false;
+  std::visit(
+      [](auto& typed) {
+        using Type = std::decay_t<decltype(typed)>;
+        typed.m_nResult = std::is_same_v<Type, dialog_req::SConnectControl> ? dialog_req::kNoControl
+                                                                            : dialog_req::kNoDialogControl;
+      },
+      *pRequest);
+  return true;
+}
