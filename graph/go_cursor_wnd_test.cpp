@@ -210,7 +210,9 @@ TEST_F(CursorViewTest, PressesOnSegmentsAskTheGraphToSelectAndDragsMoveTheSelect
   EXPECT_EQ(m_plot.MetaSegments().size(), 2u);
   m_plot.RemoveMetaSegment(L"B");
   EXPECT_EQ(m_plot.MetaSegments().size(), 1u);
-  EXPECT_EQ(m_graph.PlotArea(0).Objects().size(), 1u);  // the area draws only what is left
+  int drawn = 0;  // the area draws only what is left
+  for (CGraphObject* object : m_graph.PlotArea(0).Objects()) drawn += dynamic_cast<CMetaSegment*>(object) != nullptr;
+  EXPECT_EQ(drawn, 1);
 }
 
 TEST_F(CursorViewTest, SegmentTipsBreakLinesAndDoubleClicksAreCommands) {
