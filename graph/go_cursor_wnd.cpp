@@ -520,8 +520,12 @@ void CGOCursorWnd::SetSegmentBounds(const std::wstring& name, double left, doubl
 
 bool CGOCursorWnd::MoveSelectedSegments(int dx, int dy, const Rect& bounds, int hit) {
   std::vector<CMetaSegment*> editable;
+  // Their pixel rectangles follow the present ranges before they move.
   for (auto& segment : m_segments)
-    if (segment->IsEditable()) editable.push_back(segment.get());
+    if (segment->IsEditable()) {
+      segment->CalcPixelRect(GetClientRect());
+      editable.push_back(segment.get());
+    }
   if (editable.empty()) return false;
   const auto pick = [&](auto better) {
     CMetaSegment* best = editable.front();
@@ -581,6 +585,7 @@ void CGOCursorWnd::DragOverview(uint32_t keyFlags) {
     else
       dy = 0;
   }
+  m_overview->CalcPixelRect(GetClientRect());
   m_overview->MoveBy(dx, dy, GetClientRect(), m_hit);
 }
 
