@@ -83,10 +83,16 @@ void CGOCursorWnd::Deliver() {
   std::vector<News> news;
   news.swap(m_news);
   if (!m_owner) return;
+  // One event changes the pair once for the graph: its state goes out once,
+  // so that a click point is not taken by an earlier report of the same event.
+  bool cursorsTold = false;
   for (const News& n : news) {
     switch (n.kind) {
       case News::kPressed: m_owner->OnViewPressed(m_index); break;
-      case News::kCursors: m_owner->OnViewCursorsChanged(m_index); break;
+      case News::kCursors:
+        if (!cursorsTold) m_owner->OnViewCursorsChanged(m_index);
+        cursorsTold = true;
+        break;
       case News::kKey: m_owner->OnViewKey(m_index, n.key); break;
       case News::kSegment: m_owner->OnMetaSegmentNews(m_index, n.segmentNews, n.segment); break;
     }
@@ -451,16 +457,21 @@ void CGOCursorWnd::AddMetaSegment(const SMetaSegmentInfo& info, bool update) {
   }
   auto segment = std::make_unique<CMetaSegment>(GetXMin(), GetXMax(), GetYMin(), GetYMax(), info, m_index, rect,
                                                 m_rotation, m_mirror);
-  for (uint8_t axis : {kX, kY}) {
-    const CSPView& range = axis == kX ? X() : Y();
-    segment->SetRangeAndView(axis, range.GetMin(), range.GetMax(), range.RangeMin(), range.RangeMax());
-  }
   segment->SetRangeMode(GetRangeMode());
-  segment->Layout(rect);
   if (InOverview()) segment->SetVisible(false);
   m_area.AddObject(segment.get(), true);
+  TakeRanges(*segment);
   if (CGraphView* graph = m_area.GetGraph()) graph->InvalidateRect(segment->UpdateArea());
   m_segments.push_back(std::move(segment));
+}
+
+void CGOCursorWnd::TakeRanges(CMetaSegment& segment) {
+  // The area hands its objects the graph's zoom; a segment maps as the view does.
+  for (uint8_t axis : {kX, kY}) {
+    const CSPView& range = axis == kX ? X() : Y();
+    segment.SetRangeAndView(axis, range.GetMin(), range.GetMax(), range.RangeMin(), range.RangeMax());
+  }
+  segment.Layout(GetClientRect());
 }
 
 CMetaSegment* CGOCursorWnd::FindMetaSegment(const std::wstring& name) {
@@ -477,6 +488,7 @@ void CGOCursorWnd::MoveToTail(CMetaSegment* segment, bool tail) {
   m_segments.insert(tail ? m_segments.end() : m_segments.begin(), std::move(owned));
   m_area.RemoveObject(segment, false);
   m_area.AddObject(segment, tail);
+  TakeRanges(*segment);
   if (CGraphView* graph = m_area.GetGraph(); graph && !segment->GetPixelRect().IsEmpty())
     graph->InvalidateRect(Inflate(segment->GetPixelRect(), 1));
 }

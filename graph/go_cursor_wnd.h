@@ -112,6 +112,7 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   void DragOverview(uint32_t keyFlags);
   void ShowTipText(const std::wstring& text, platform::Point at, bool wrapWhenNarrow, const platform::Font* font);
   void MoveToTail(CMetaSegment* segment, bool tail);
+  void TakeRanges(CMetaSegment& segment);
   bool DoKey(int virtualKey, bool shift);
   void RedrawCursors() { if (m_owner) m_owner->InvalidateOverlay(); }
 
