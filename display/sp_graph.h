@@ -63,6 +63,7 @@ class CSPGraph : public platform::Window,
   void ActivateFirstView();
   void ActivateLastView();
   void DeactivateViews() { SetActiveView(-1); }
+  int GetActiveView() const override { return m_view.GetActiveView(); }
   // Ctrl went down or up: every shown view updates its pointer.
   void OnCtrlKeyState(bool down);
   // The visible ranges of the current settings, which then take effect.
@@ -167,7 +168,6 @@ class CSPGraph : public platform::Window,
   std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
   std::span<CFunction* const> GetFunctions() override { return m_data.Functions(); }
   void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
-  int GetActiveView() const override { return m_view.GetActiveView(); }
   platform::Color GetActivationColor() const override { return kActivationColor; }
   void InvalidateGraph(bool erase) override;
   // The layout follows the current record: views, titles, sides, fonts.
