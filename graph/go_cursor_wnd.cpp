@@ -115,7 +115,8 @@ void CGOCursorWnd::OnLeftDown(Point at, uint32_t keyFlags) {
       pair.Second().ClearDragMode();
       Post({News::kCursors});
     }
-    if (InOverview()) m_segmentKeys = false;
+    // A drag from anywhere but a segment moves no segment.
+    m_segmentKeys = false;
     onSegment = UpdateSegmentCursor(at, keyFlags);
     if (onSegment) {
       PressOnSegment(at, keyFlags);

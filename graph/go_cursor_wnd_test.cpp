@@ -201,6 +201,15 @@ TEST_F(CursorViewTest, PressesOnSegmentsAskTheGraphToSelectAndDragsMoveTheSelect
   EXPECT_NEAR(bounds.left, 0, 0.06);
   EXPECT_NEAR(bounds.right, 2, 0.06);
 
+  // A drag from empty space moves no segment, even after a segment drag.
+  m_owner.log.clear();
+  m_plot.GetCursorPair().Enable(false, false);
+  m_plot.OnLeftDown({195, 95}, MK_LBUTTON | MK_CONTROL);
+  m_plot.OnMouseMove({150, 95}, MK_LBUTTON | MK_CONTROL);
+  m_plot.OnLeftUp({150, 95}, 0);
+  EXPECT_EQ(m_owner.log, (std::vector<std::wstring>{L"deselect all", L"pressed"}));
+  EXPECT_EQ(PixelRect(L"A").left, 0);
+
   // Shrinking from the right edge stops when the narrower one is 10 pixels wide.
   EXPECT_TRUE(m_plot.MoveSelectedSegments(-200, 0, kRect, CMetaSegment::kRight));
   EXPECT_EQ(PixelRect(L"A").Width(), 10);
