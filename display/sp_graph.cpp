@@ -55,14 +55,24 @@ class CSPGraph::CSurfaceEvents : public QObject {
 
 CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags), m_data(GetHandle(), m_view.OwnsRange()), m_settings(m_view.IsZoomable(), *this) {
-  for (int v = 0; v < kGraphViews; ++v)
-    m_plotViews[static_cast<size_t>(v)] = std::make_unique<CPlotView>(m_view.PlotArea(v), m_view.OwnsRange());
+  std::array<CGOCursorWnd*, kGraphViews> views{};
+  IPlotViewOwner* pOwner = this;
+  for (int v = 0; v < kGraphViews; ++v) {
+    m_plotViews[static_cast<size_t>(v)] =
+        std::make_unique<CGOCursorWnd>(m_view.PlotArea(v), v, m_view.OwnsRange(), m_view.ClickMovesCursors(), pOwner);
+    views[static_cast<size_t>(v)] = m_plotViews[static_cast<size_t>(v)].get();
+  }
+  m_pMetaSegments = std::make_unique<CMetaSegmentDefinitions>(
+      views, [this] { return ShownViews(); },
+      [this](uint32_t code, int position) { Notify(code, static_cast<uintptr_t>(position)); });
   m_view.SetInput(this);
 }
 
 CSPGraph::~CSPGraph() {
   // The surface and the workers may still call in: cut them off first.
   m_pMenu.reset();
+  for (auto& plot : m_plotViews) plot->SetTip(nullptr);
+  m_pTip.reset();
   m_pSurface.reset();
   m_pSurfaceEvents.reset();
   SetDisplay(nullptr, nullptr);
@@ -78,6 +88,8 @@ bool CSPGraph::Create(QWidget* pParent, int width, int height) {
   m_pSurface = std::make_unique<platform::GraphSurface>(m_view, pParent);
   m_pSurface->resize(width, height);
   m_view.OnResize({width, height});  // a hidden surface hears of its size only when shown
+  m_pTip = std::make_unique<CSurfaceTip>(m_pSurface.get());
+  for (auto& plot : m_plotViews) plot->SetTip(m_pTip.get());
   m_pSurfaceEvents = std::make_unique<CSurfaceEvents>(*this);
   m_pSurface->installEventFilter(m_pSurfaceEvents.get());
   m_settings.ApplySettings();
@@ -177,14 +189,13 @@ void CSPGraph::RecalcLayout() {
   QImage probe(1, 1, QImage::Format_RGB32);
   platform::PainterContext measure(probe);
   m_view.RecalcLayout(measure);
+  for (auto& plot : m_plotViews) plot->LayoutSegments();
   InvalidateGraph(true);
 }
 
 void CSPGraph::OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect&) {
-  for (int v = 0; v < kGraphViews; ++v) {
-    CGOWnd& area = m_view.PlotArea(v);
-    if (area.IsShown()) m_plotViews[static_cast<size_t>(v)]->GetCursorPair().Paint(dc, area.GetRect());
-  }
+  for (int v = 0; v < kGraphViews; ++v)
+    if (m_view.PlotArea(v).IsShown()) PlotView(v).PaintOverlay(dc);
 }
 
 void CSPGraph::Handle(graph_req::SSetOutputSynchronous& r) {
@@ -383,35 +394,43 @@ void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
   m_view.SetActiveView(std::max(0, m_view.GetActiveView()), kActivationColor);
 }
 
-void CSPGraph::OnPlotMouse(int view, CGOWnd& area, const platform::MouseEvent& event) {
+void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event) {
   if (view < 0 || view >= kGraphViews) return;
-  CCursorPair& pair = m_plotViews[static_cast<size_t>(view)]->GetCursorPair();
-  const platform::Rect rect = area.GetRect();
-  const bool bLeftDown = event.kind == platform::MouseEvent::kDown && event.button == platform::MouseEvent::kLeft;
-  if (bLeftDown) {
-    m_view.SetActiveView(view, kActivationColor);
-    // Ctrl and Shift clicks mark a point for the macro; a plain click grabs
-    // the cursor under it, or moves the one in hand (the first, when none
-    // is) there.
-    const int nClick = (event.keyFlags & platform::MK_CONTROL ? 1 : 0) | (event.keyFlags & platform::MK_SHIFT ? 2 : 0);
-    if (nClick) {
-      pair.SetClickPoint(rect, event.at, nClick);
-    } else if (pair.HitTest(rect, event.at.x, event.at.y)) {
-      pair.BeginDragAt(rect, event.at.x, event.at.y);
-    } else if (m_view.ClickMovesCursors()) {
-      if (!pair.Dragged()) pair.BeginDrag(pair.IsEnabled(1) ? 1 : 2);
-      pair.MoveActiveBy(rect, event.at.x, event.at.y, false);
-    }
-  } else if (event.kind == platform::MouseEvent::kMove && (event.keyFlags & platform::MK_LBUTTON) && pair.Dragged()) {
-    pair.MoveActiveBy(rect, event.at.x, event.at.y, false);
-  } else {
-    return;
+  CGOCursorWnd& plot = PlotView(view);
+  const bool bLeft = event.button == platform::MouseEvent::kLeft;
+  switch (event.kind) {
+    case platform::MouseEvent::kDown:
+      if (bLeft) plot.OnLeftDown(event.at, event.keyFlags);
+      break;
+    case platform::MouseEvent::kUp:
+      if (bLeft) plot.OnLeftUp(event.at, event.keyFlags);
+      break;
+    case platform::MouseEvent::kMove:
+      plot.OnMouseMove(event.at, event.keyFlags);
+      break;
+    case platform::MouseEvent::kDoubleClick:
+      if (bLeft) plot.OnDoubleClick(event.at, event.keyFlags);
+      break;
   }
-  OnCursorsMoved(view);
+  UpdatePointer(plot.GetPointer());
+}
+
+void CSPGraph::UpdatePointer(MousePointer pointer) {
+  if (pointer == m_pointer || !m_pSurface) return;
+  m_pointer = pointer;
+  switch (pointer) {
+    case MousePointer::kNone: m_pSurface->unsetCursor(); break;
+    case MousePointer::kHand: m_pSurface->setCursor(Qt::PointingHandCursor); break;
+    case MousePointer::kSizeAll: m_pSurface->setCursor(Qt::SizeAllCursor); break;
+    case MousePointer::kSizeWE: m_pSurface->setCursor(Qt::SizeHorCursor); break;
+    case MousePointer::kSizeNS: m_pSurface->setCursor(Qt::SizeVerCursor); break;
+    case MousePointer::kSizeNWSE: m_pSurface->setCursor(Qt::SizeFDiagCursor); break;
+    case MousePointer::kSizeNESW: m_pSurface->setCursor(Qt::SizeBDiagCursor); break;
+  }
 }
 
 void CSPGraph::OnCursorsMoved(int view) {
-  CCursorPair& pair = m_plotViews[static_cast<size_t>(view)]->GetCursorPair();
+  CCursorPair& pair = PlotView(view).GetCursorPair();
   m_data.PublishCursors(pair);
   const SSPGraphSettings* pSettings = m_settings.GetSettings();
   if (pSettings && pSettings->m_bCursorLink) {
@@ -425,8 +444,16 @@ void CSPGraph::OnCursorsMoved(int view) {
   m_view.InvalidateOverlay();
 }
 
-void CSPGraph::OnPlotKey(int, const platform::KeyEvent& event) {
+void CSPGraph::OnPlotKey(int view, const platform::KeyEvent& event) {
+  if (event.virtualKey == platform::VK_CONTROL) OnCtrlKeyState(event.down);
   if (!event.down) return;
+  if (view >= 0 && view < kGraphViews)
+    PlotView(view).OnKeyDown(event);
+  else
+    OnViewKey(view, event);
+}
+
+void CSPGraph::OnViewKey(int, const platform::KeyEvent& event) {
   if (event.virtualKey == platform::VK_SHIFT || event.virtualKey == platform::VK_CONTROL) return;
   shell_msg::SKey key;
   key.m_nKeyCode = static_cast<uint16_t>(event.virtualKey);
@@ -443,4 +470,158 @@ void CSPGraph::OnPlotWheel(int, const platform::WheelEvent& event) {
   wheel.m_bLeftButton = (event.keyFlags & platform::MK_LBUTTON) != 0;
   wheel.m_bRightButton = (event.keyFlags & platform::MK_RBUTTON) != 0;
   Notify(shell_msg::kWheel, wheel);
+}
+
+uint32_t CSPGraph::ShownViews() const {
+  const SSPGraphSettings* pSettings = m_settings.GetSettings();
+  return pSettings ? static_cast<uint32_t>(pSettings->m_nViewMask) & ((1u << kGraphViews) - 1) : 0;
+}
+
+void CSPGraph::SetActiveView(int view) {
+  m_view.SetActiveView(view, kActivationColor);
+  if (view >= 0 && view < kGraphViews && (ShownViews() >> view & 1) && m_pSurface) m_pSurface->setFocus();
+}
+
+void CSPGraph::ActivateNextView() {
+  const int active = m_view.GetActiveView();
+  if (active >= 0)
+    for (int v = active + 1; v < kGraphViews; ++v)
+      if (ShownViews() >> v & 1) return SetActiveView(v);
+  SetActiveView(-1);
+}
+
+void CSPGraph::ActivatePreviousView() {
+  const int active = m_view.GetActiveView();
+  if (active >= 0)
+    for (int v = active - 1; v >= 0; --v)
+      if (ShownViews() >> v & 1) return SetActiveView(v);
+  SetActiveView(-1);
+}
+
+void CSPGraph::ActivateFirstView() {
+  for (int v = 0; v < kGraphViews; ++v)
+    if (ShownViews() >> v & 1) return SetActiveView(v);
+  SetActiveView(-1);
+}
+
+void CSPGraph::ActivateLastView() {
+  for (int v = kGraphViews - 1; v >= 0; --v)
+    if (ShownViews() >> v & 1) return SetActiveView(v);
+  SetActiveView(-1);
+}
+
+void CSPGraph::OnCtrlKeyState(bool down) {
+  for (int v = 0; v < kGraphViews; ++v)
+    if (ShownViews() >> v & 1) PlotView(v).OnCtrlKeyState(down);
+}
+
+void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) {
+  SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSettings) return;
+  const std::pair<double, double> views[3] = {{xMin, xMax}, {yMin, yMax}, {zMin, zMax}};
+  SAxisRange* axes[3] = {&pSettings->m_xRange, &pSettings->m_yRange, &pSettings->m_zRange};
+  for (int a = 0; a < 3; ++a) {
+    axes[a]->dViewMin = views[a].first;
+    axes[a]->dViewMax = views[a].second;
+  }
+  pSettings->MarkChanged(kChangedAny | kChangedRanges | kChangedViewLook | kChangedScales | kChangedGrids |
+                         kChangedCursors | kChangedRepaint);
+  m_settings.ApplySettings();
+  InvalidateGraph(true);
+}
+
+void CSPGraph::MoveCursor(int cursor, double x, double y, int mode) {
+  if (cursor != 1 && cursor != 2) return;
+  for (int v = 0; v < kGraphViews; ++v) {
+    if (!m_view.PlotArea(v).Exists()) continue;
+    CCursorPair& pair = PlotView(v).GetCursorPair();
+    pair.DragCursorTo(cursor, x, y);
+    if (mode == 1)
+      pair.BeginDrag(cursor);
+    else if (mode != 0)
+      (cursor == 1 ? pair.First() : pair.Second()).ClearDragMode();
+  }
+  m_view.InvalidateOverlay();
+}
+
+void CSPGraph::ShowPlayCursor(double x, double y, uint32_t viewMask) {
+  const SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSettings) return;
+  if (!pSettings->m_bPlayCursorAtY) y = pSettings->m_yRange.dMax - (pSettings->m_yRange.dMax - pSettings->m_yRange.dMin) * 0.5;
+  for (int v = 0; v < kGraphViews; ++v)
+    if ((viewMask >> v & 1) && m_view.PlotArea(v).Exists()) PlotView(v).ShowPlayCursor(x, y);
+}
+
+void CSPGraph::HidePlayCursor() {
+  for (auto& plot : m_plotViews)
+    if (plot->GetPlayCursor().IsVisible()) plot->HidePlayCursor();
+}
+
+void CSPGraph::AddSegment(const SSegmentInfo& info, uint32_t viewMask) {
+  for (int v = 0; v < kGraphViews; ++v)
+    if (viewMask >> v & 1) m_view.Segments(v).Add(info);
+}
+
+void CSPGraph::ClearSegments() {
+  for (int v = 0; v < kGraphViews; ++v) m_view.Segments(v).RemoveAll();
+  InvalidateGraph(true);
+}
+
+void CSPGraph::AddMarker(const SMarkerInfo& info, uint32_t viewMask) {
+  for (int v = 0; v < kGraphViews; ++v)
+    if (viewMask >> v & 1) m_view.Markers(v).Add(info);
+}
+
+void CSPGraph::ClearMarkers() {
+  for (int v = 0; v < kGraphViews; ++v) m_view.Markers(v).RemoveAll();
+}
+
+void CSPGraph::OnViewPressed(int view) {
+  for (int v = 0; v < kGraphViews; ++v) {
+    if (v == view || !m_view.PlotArea(v).Exists()) continue;
+    PlotView(v).GetCursorPair().First().ClearDragMode();
+    PlotView(v).GetCursorPair().Second().ClearDragMode();
+  }
+  SetActiveView(view);
+  m_view.InvalidateOverlay();
+}
+
+void CSPGraph::OnMetaSegmentNews(int, MetaSegmentNews news, CMetaSegment* segment) {
+  m_pMetaSegments->OnNews(news, segment);
+}
+
+void CSPGraph::OnViewTab(int, bool backwards) {
+  if (backwards)
+    ActivatePreviousView();
+  else
+    ActivateNextView();
+}
+
+void CSPGraph::SelectDataSet(int view, bool next) {
+  const SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSettings || view < 0 || view >= kGraphViews) return;
+  // The n-th data set belongs to the n-th plot record.
+  const std::span<CDataSet* const> sets = m_data.DataSets();
+  std::vector<CDataSet*> candidates;
+  for (size_t n = 0; n < std::min(sets.size(), pSettings->m_functions.size()); ++n)
+    if (pSettings->m_functions[n]->m_nView == view + 1 && (!next || sets[n]->HasPoints())) candidates.push_back(sets[n]);
+  CCursorPair& pair = PlotView(view).GetCursorPair();
+  const auto it = std::find(candidates.begin(), candidates.end(), pair.First().GetDataSet());
+  if (it == candidates.end() || !pair.First().GetDataSet()) {
+    if (!next) pair.AttachDataSet(nullptr);
+    return;
+  }
+  const size_t n = candidates.size(), p = static_cast<size_t>(it - candidates.begin());
+  pair.AttachDataSet(candidates[next ? (p + 1) % n : (n + p - 1) % n]);
+}
+
+void CSPGraph::InvalidateViewCompanions(int view) {
+  if (view < 0 || view >= kGraphViews) return;
+  for (FrameWindow which : {FrameWindow::kZLeftLabels, FrameWindow::kZRightLabels, FrameWindow::kXTopScale,
+                            FrameWindow::kXBottomScale, FrameWindow::kYLeftScale, FrameWindow::kYRightScale,
+                            FrameWindow::kZLeftScale, FrameWindow::kZRightScale, FrameWindow::kZLeftTitle,
+                            FrameWindow::kZRightTitle}) {
+    CGOWnd& window = m_view.Frame(view, which);
+    if (window.IsShown()) m_view.InvalidateRect(window.GetRect());
+  }
 }

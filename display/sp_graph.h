@@ -8,10 +8,14 @@
 #include "display/graph_data.h"
 #include "display/graph_requests.h"
 #include "display/menu_items.h"
-#include "display/plot_view.h"
+#include "display/surface_tip.h"
 #include "graph/graph_display.h"
 #include "graph/graph_settings_applier.h"
+#include "graph/go_cursor_wnd.h"
 #include "graph/graph_view.h"
+#include "graph/markers.h"
+#include "graph/meta_segment_definitions.h"
+#include "graph/segments.h"
 #include "platform/ui/window.h"
 #include "shell/core/shell_messages.h"
 
@@ -33,7 +37,8 @@ class GraphSurface;
 class CSPGraph : public platform::Window,
                  private CGraphDisplay,
                  private CGraphInput,
-                 private IGraphSettingsTarget {
+                 private IGraphSettingsTarget,
+                 private IPlotViewOwner {
  public:
   // Creation flags: bit 0 set gives a graph that does not own its ranges
   // (no zoom), bit 1 set one where a click does not move the cursors.
@@ -47,7 +52,39 @@ class CSPGraph : public platform::Window,
   CGraphView& View() { return m_view; }
   CGraphData& Data() { return m_data; }
   const SSPGraphSettings* GetCurrentSettings() const { return m_settings.GetSettings(); }
-  CPlotView& PlotView(int view) { return *m_plotViews[static_cast<size_t>(view)]; }
+  CGOCursorWnd& PlotView(int view) { return *m_plotViews[static_cast<size_t>(view)]; }
+  CSurfaceTip* GetTip() const { return m_pTip.get(); }
+
+  // The views: the one with the focus (-1 none) and the moves of the focus
+  // over the shown views (after the last or before the first: none).
+  void SetActiveView(int view);
+  void ActivateNextView();
+  void ActivatePreviousView();
+  void ActivateFirstView();
+  void ActivateLastView();
+  void DeactivateViews() { SetActiveView(-1); }
+  int GetActiveView() const override { return m_view.GetActiveView(); }
+  // Ctrl went down or up: every shown view updates its pointer.
+  void OnCtrlKeyState(bool down);
+  // The visible ranges of the current settings, which then take effect.
+  void SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) override;
+
+  // Cursor 1 or 2 of every view to (x, y); mode 1 leaves it in hand, 0
+  // changes nothing else, others let it go.
+  void MoveCursor(int cursor, double x, double y, int mode);
+  // The play cursor in the views of the mask (bit 0 view 1), at y or, unless
+  // the settings say otherwise, in the middle of the y range.
+  void ShowPlayCursor(double x, double y, uint32_t viewMask);
+  void HidePlayCursor();
+  // Interval marks and point marks in the views of the mask, drawn when the
+  // views next paint; clearing the marks repaints the graph.
+  void AddSegment(const SSegmentInfo& info, uint32_t viewMask);
+  void ClearSegments();
+  void AddMarker(const SMarkerInfo& info, uint32_t viewMask);
+  void ClearMarkers();
+  // The meta-segment definitions: add, update, find, remove.
+  CMetaSegmentDefinitions& MetaSegments() { return *m_pMetaSegments; }
+  uint32_t ShownViews() const;
   const CMenuItemList& PopupItems() const { return m_popupItems; }
   uint32_t GetKindWord() const { return m_nKindWord; }
 
@@ -106,6 +143,17 @@ class CSPGraph : public platform::Window,
   void OnLinkDetached(CGraphInputPort& input);
   void OnHandedOver(CGraphInputPort& input);
 
+  // IPlotViewOwner: what the views report.
+  void OnViewPressed(int view) override;
+  void OnViewCursorsChanged(int view) override { OnCursorsMoved(view); }
+  void OnViewKey(int view, const platform::KeyEvent& event) override;
+  void OnMetaSegmentNews(int, MetaSegmentNews news, CMetaSegment* segment) override;
+  void OnViewTab(int, bool backwards) override;
+  void SelectDataSet(int view, bool next) override;
+  void InvalidateViewCompanions(int view) override;
+  void InvalidateOverlay() override { m_view.InvalidateOverlay(); }
+  void UpdatePointer(MousePointer pointer);
+
   void Notify(uint32_t code, uintptr_t param);
   void Notify(uint32_t code, shell_msg::Payload payload);
   // A view's cursors moved: their state goes out on "Cursors", and linked
@@ -120,7 +168,6 @@ class CSPGraph : public platform::Window,
   std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
   std::span<CFunction* const> GetFunctions() override { return m_data.Functions(); }
   void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
-  int GetActiveView() const override { return m_view.GetActiveView(); }
   platform::Color GetActivationColor() const override { return kActivationColor; }
   void InvalidateGraph(bool erase) override;
   // The layout follows the current record: views, titles, sides, fonts.
@@ -141,7 +188,10 @@ class CSPGraph : public platform::Window,
 
   CGraphView m_view;
   CGraphData m_data;
-  std::array<std::unique_ptr<CPlotView>, kGraphViews> m_plotViews;
+  std::array<std::unique_ptr<CGOCursorWnd>, kGraphViews> m_plotViews;
+  std::unique_ptr<CMetaSegmentDefinitions> m_pMetaSegments;
+  std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
+  MousePointer m_pointer = MousePointer::kNone;
   CGraphSettingsApplier m_settings;
   CMenuItemList m_popupItems;
   std::unique_ptr<QMenu> m_pMenu;

@@ -345,6 +345,110 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   EXPECT_LT(pValue->GetElement(15, 0), xMiddle);
 }
 
+// Shows the views of the mask through a shell's settings edit.
+void ShowViews(CSPGraph& graph, int32_t mask) {
+  RunAsShell([&] {
+    CGraphProxy proxy(graph.GetHandle());
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    pSettings->m_nViewMask = mask;
+    pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
+    pSettings->m_yRange.dMin = pSettings->m_yRange.dViewMin = -1;
+    pSettings->m_yRange.dMax = pSettings->m_yRange.dViewMax = 1;
+    proxy.SetModified();
+  });
+}
+
+TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
+  ShowViews(m_graph, 0b10011);  // views 1, 2 and 5
+  m_graph.ActivateLastView();
+  EXPECT_EQ(m_graph.GetActiveView(), 4);
+  m_graph.ActivateFirstView();
+  m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
+  EXPECT_EQ(m_graph.GetActiveView(), 1);
+  m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
+  EXPECT_EQ(m_graph.GetActiveView(), 4);
+  m_graph.View().OnKey({true, platform::VK_TAB, false, 0});  // after the last: no view
+  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  m_graph.ActivateNextView();  // none active: stays so
+  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  m_graph.SetActiveView(4);
+  m_graph.View().OnKey({true, platform::VK_TAB, false, platform::MK_SHIFT});
+  EXPECT_EQ(m_graph.GetActiveView(), 1);
+}
+
+TEST_F(GraphWindow, PlayCursorAndMarksGoToTheViewsOfTheirMask) {
+  ShowViews(m_graph, 0b011);
+  m_graph.ShowPlayCursor(0.25, 0.7, 1);
+  CCursor& play = m_graph.PlotView(0).GetPlayCursor();
+  EXPECT_TRUE(play.IsVisible());
+  EXPECT_DOUBLE_EQ(play.GetX(), 0.25);
+  EXPECT_DOUBLE_EQ(play.GetY(), 0.0);  // the middle of the y range
+  EXPECT_FALSE(m_graph.PlotView(1).GetPlayCursor().IsVisible());
+  m_graph.HidePlayCursor();
+  EXPECT_FALSE(play.IsVisible());
+
+  SSegmentInfo segment;
+  segment.start = 0.1, segment.end = 0.2;
+  m_graph.AddSegment(segment, 0);
+  m_graph.AddSegment(segment, 5);  // views 1 and 3, shown or not
+  EXPECT_EQ(m_graph.View().Segments(0).AssignLanes(3).size(), 1u);
+  EXPECT_EQ(m_graph.View().Segments(1).AssignLanes(3).size(), 0u);
+  EXPECT_EQ(m_graph.View().Segments(2).AssignLanes(3).size(), 1u);
+  m_graph.ClearSegments();
+  EXPECT_EQ(m_graph.View().Segments(0).AssignLanes(3).size(), 0u);
+
+  m_graph.MoveCursor(2, 0.5, 0.25, 1);  // /S: in hand
+  EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), &m_graph.PlotView(1).GetCursorPair().Second());
+  EXPECT_NEAR(m_graph.PlotView(1).GetCursorPair().Second().GetX(), 0.5, 1e-9);
+  m_graph.MoveCursor(2, 0.5, 0.25, -1);  // /D: let go
+  EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), nullptr);
+}
+
+// A meta segment pressed, Ctrl-dragged and double-clicked in view 1: the
+// shell hears MSSELECT, MSRESIZING, MSUPDATE and MSCOMMAND with its position.
+TEST_F(GraphWindow, MetaSegmentsEditedWithTheMouseAreToldToTheShell) {
+  ShowViews(m_graph, 0b011);
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
+  const double xSpan = s.m_xRange.dViewMax - s.m_xRange.dViewMin;
+  SMetaSegmentInfo info;
+  info.name = L"vowel";
+  info.views = 0b11;
+  info.interactionMode = 2;
+  info.left = s.m_xRange.dViewMin + 0.6 * xSpan, info.right = s.m_xRange.dViewMin + 0.8 * xSpan;
+  info.top = 0.5, info.bottom = -0.5;
+  m_graph.MetaSegments().Add(info, true);
+  ASSERT_TRUE(m_graph.PlotView(1).FindMetaSegment(L"vowel"));
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  const platform::Rect r = m_graph.PlotView(0).FindMetaSegment(L"vowel")->CalcPixelRect(plot);
+  const platform::Point inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  using platform::MouseEvent;
+  m_graph.View().OnMouse({MouseEvent::kDown, MouseEvent::kLeft, inside, platform::MK_LBUTTON | platform::MK_CONTROL});
+  m_graph.View().OnMouse({MouseEvent::kMove, MouseEvent::kNone, {inside.x - 30, inside.y},
+                          platform::MK_LBUTTON | platform::MK_CONTROL});
+  m_graph.View().OnMouse({MouseEvent::kUp, MouseEvent::kLeft, {inside.x - 30, inside.y}, 0});
+  m_graph.View().OnMouse({MouseEvent::kDoubleClick, MouseEvent::kLeft, {inside.x - 30, inside.y}, platform::MK_LBUTTON});
+  m_graph.View().OnMouse({MouseEvent::kUp, MouseEvent::kLeft, {inside.x - 30, inside.y}, 0});
+  std::vector<std::pair<uint32_t, uintptr_t>> told;
+  for (const auto& message : owner.Posted())
+    if (message.m_nCode >= shell_msg::kMsSelect && message.m_nCode <= shell_msg::kMsCommand)
+      told.emplace_back(message.m_nCode, message.m_nParam);
+  using V = std::vector<std::pair<uint32_t, uintptr_t>>;
+  EXPECT_EQ(told, (V{{shell_msg::kMsSelect, 0}, {shell_msg::kMsResizing, 0}, {shell_msg::kMsUpdate, 0},
+                     {shell_msg::kMsCommand, 0}}));
+  // Both views show the new place.
+  SMetaSegmentInfo moved;
+  m_graph.PlotView(1).FindMetaSegment(L"vowel")->GetBounds(moved);
+  EXPECT_LT(moved.left, info.left);
+  EXPECT_NEAR(moved.right - moved.left, info.right - info.left, xSpan / 100);
+  int index = -1;
+  SMetaSegmentInfo found;
+  found.name = L"vowel";
+  ASSERT_TRUE(m_graph.MetaSegments().Find(found, index));
+  EXPECT_NEAR(found.left, moved.left, 1e-9);
+}
+
 // An hour of 16 kHz audio, one second a frame, handed over through a
 // synchronous link from a producer thread into a waveform plot: after the
 // detach the plot shows the whole hour (the level rises from 0 to almost 1

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/draw/virtual_keys.h"
+
 namespace {
 
 // Rounds to nearest, ties to even, without a library call per value, and
@@ -159,4 +161,19 @@ platform::Color InvertColor(platform::Color color) { return color ^ 0x00FFFFFFu;
 int GetDecimalPlaces(double x) {
   const double e = std::floor(std::log10(x));
   return e <= 0 && std::isfinite(e) ? static_cast<int>(-e) : 0;
+}
+
+bool IsFunctionKey(int key) { return key >= platform::VK_F1 && key <= platform::VK_F24; }
+
+bool IsNavigationKey(int key) {
+  return key == platform::VK_TAB || key == platform::VK_CLEAR || key == platform::VK_RETURN ||
+         key == platform::VK_ESCAPE || (key >= platform::VK_PRIOR && key <= platform::VK_DELETE);
+}
+
+bool IsLockKey(int key) {
+  return key == platform::VK_CAPITAL || key == platform::VK_NUMLOCK || key == platform::VK_SCROLL;
+}
+
+bool IsTextKey(int key, bool modifierHeld) {
+  return !modifierHeld && !IsFunctionKey(key) && !IsNavigationKey(key) && !IsLockKey(key);
 }

@@ -51,3 +51,11 @@ platform::Color InvertColor(platform::Color color);
 
 // Decimals that show a step of x: 0.05 gives 2, 3 and 250 give 0.
 int GetDecimalPlaces(double x);
+
+// Classes of Windows virtual keys: F1 to F24; tab, clear, return, escape and
+// the keys from page up to delete; caps, num and scroll lock. A text key is
+// none of those, typed while neither Control, Shift nor Alt is held.
+bool IsFunctionKey(int key);
+bool IsNavigationKey(int key);
+bool IsLockKey(int key);
+bool IsTextKey(int key, bool modifierHeld);

@@ -7,6 +7,7 @@ namespace platform {
 enum VirtualKey : int {
   VK_BACK = 0x08,
   VK_TAB = 0x09,
+  VK_CLEAR = 0x0C,
   VK_RETURN = 0x0D,
   VK_SHIFT = 0x10,
   VK_CONTROL = 0x11,
@@ -32,7 +33,11 @@ enum VirtualKey : int {
   VK_DECIMAL = 0x6E,
   VK_DIVIDE = 0x6F,
   VK_F1 = 0x70,
+  VK_F2 = 0x71,
+  VK_F3 = 0x72,
   VK_F24 = 0x87,
+  VK_NUMLOCK = 0x90,
+  VK_SCROLL = 0x91,
   VK_OEM_1 = 0xBA,       // ;:
   VK_OEM_PLUS = 0xBB,    // =+
   VK_OEM_COMMA = 0xBC,   // ,<
