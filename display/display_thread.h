@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/messages/window_messages.h"
+
+class CShell;
+
+// What a new display is made with.
+struct SDisplayCreation {
+  std::wstring m_strCaption;
+  uint32_t m_nKind = 0;   // bits 0-2 the type (0 graphs, 1 dialog, 2 dialog without caption), bit 3 joystick
+  uint32_t m_nFlags = 0;  // bits 4-6 the side of the dialog pane, bit 1 the dialog in a dock widget
+  int32_t m_nClassIndex = 0;                // the icon, 0..5
+  platform::WindowHandle m_hParent = 0;     // the display a modal one disables; 0 none
+  bool m_bModal = false;
+  CShell* m_pOwner = nullptr;               // receives the display's messages
+  const void* m_pSender = nullptr;          // the item they name (DISPLAY, or MENU for a dialog display)
+};
+
+// The life of display windows, for the shells that own them. Each display
+// is served by the GUI thread as a dispatcher of its own requests; shells
+// reach a live display only through CDisplayProxy.
+class CSPDisplayThread {
+ public:
+  // Returns once the frame exists: its handle, or 0 when it could not be
+  // made.
+  static platform::WindowHandle CreateDisplay(const SDisplayCreation& creation);
+  // The item is deleted: the window hides at once and goes once its plot
+  // workers have ended. Does not wait.
+  static void CloseDisplay(platform::WindowHandle hDisplay);
+  // The owning shell ends: nothing more is posted to it. Returns once no
+  // message to it is under way.
+  static void ForgetOwner(platform::WindowHandle hDisplay);
+};
