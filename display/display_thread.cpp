@@ -1,7 +1,97 @@
 #include "display/display_thread.h"
 
-platform::WindowHandle CSPDisplayThread::CreateDisplay(const SDisplayCreation&) { return 0; }
+#include <QCoreApplication>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <mutex>
 
-void CSPDisplayThread::CloseDisplay(platform::WindowHandle) {}
+#include "display/sp_display.h"
+#include "platform/ui/gui_thread.h"
 
-void CSPDisplayThread::ForgetOwner(platform::WindowHandle) {}
+namespace {
+
+constexpr int kWorkerPollMs = 5;
+
+// The displays alive, by handle. The map itself is the GUI thread's; the
+// owner links are also reached by shell threads, under their lock.
+struct SRegistry {
+  std::map<platform::WindowHandle, std::unique_ptr<CSPDisplay>> m_displays;
+  std::mutex m_linksLock;
+  std::map<platform::WindowHandle, std::shared_ptr<SDisplayOwnerLink>> m_links;
+};
+
+SRegistry& Registry() {
+  static SRegistry* pRegistry = new SRegistry;  // outlives the displays, which go with the application
+  return *pRegistry;
+}
+
+CSPDisplay* FindDisplay(platform::WindowHandle hDisplay) {
+  auto it = Registry().m_displays.find(hDisplay);
+  return it == Registry().m_displays.end() ? nullptr : it->second.get();
+}
+
+void Forget(platform::WindowHandle hDisplay) {
+  SRegistry& registry = Registry();
+  {
+    std::lock_guard lock(registry.m_linksLock);
+    registry.m_links.erase(hDisplay);
+  }
+  registry.m_displays.erase(hDisplay);
+}
+
+// The application ends: every display goes with it, before the widgets'
+// application object.
+void DestroyAllAtQuit() {
+  static bool bConnected = false;
+  if (bConnected || !QCoreApplication::instance()) return;
+  bConnected = true;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    while (!Registry().m_displays.empty()) Forget(Registry().m_displays.begin()->first);
+  });
+}
+
+}  // namespace
+
+platform::WindowHandle CSPDisplayThread::CreateDisplay(const SDisplayCreation& creation) {
+  platform::WindowHandle hDisplay = 0;
+  platform::RunInGuiThread([&] {
+    DestroyAllAtQuit();
+    auto pDisplay = std::make_unique<CSPDisplay>();
+    if (!pDisplay->Create(creation, FindDisplay(creation.m_hParent))) return;
+    hDisplay = pDisplay->GetHandle();
+    {
+      std::lock_guard lock(Registry().m_linksLock);
+      Registry().m_links[hDisplay] = pDisplay->OwnerLink();
+    }
+    Registry().m_displays[hDisplay] = std::move(pDisplay);
+  });
+  return hDisplay;
+}
+
+void CSPDisplayThread::CloseDisplay(platform::WindowHandle hDisplay) {
+  if (hDisplay) platform::PostRequest(hDisplay, SEndDisplay{});
+}
+
+void CSPDisplayThread::ForgetOwner(platform::WindowHandle hDisplay) {
+  std::shared_ptr<SDisplayOwnerLink> pLink;
+  {
+    std::lock_guard lock(Registry().m_linksLock);
+    auto it = Registry().m_links.find(hDisplay);
+    if (it == Registry().m_links.end()) return;
+    pLink = it->second;
+  }
+  std::lock_guard lock(pLink->m_lock);
+  pLink->m_pOwner.reset();
+}
+
+void CSPDisplayThread::DestroyWhenIdle(platform::WindowHandle hDisplay) {
+  CSPDisplay* pDisplay = FindDisplay(hDisplay);
+  if (!pDisplay) return;
+  if (pDisplay->BusyCount() <= 0) {
+    // Not from inside the display's own handler: at the next turn of the loop.
+    QTimer::singleShot(0, QCoreApplication::instance(), [hDisplay] { Forget(hDisplay); });
+    return;
+  }
+  QTimer::singleShot(kWorkerPollMs, QCoreApplication::instance(), [hDisplay] { DestroyWhenIdle(hDisplay); });
+}

@@ -5,6 +5,7 @@
 
 #include "platform/messages/window_messages.h"
 
+class CItem;
 class CShell;
 
 // What a new display is made with.
@@ -16,7 +17,7 @@ struct SDisplayCreation {
   platform::WindowHandle m_hParent = 0;     // the display a modal one disables; 0 none
   bool m_bModal = false;
   CShell* m_pOwner = nullptr;               // receives the display's messages
-  const void* m_pSender = nullptr;          // the item they name (DISPLAY, or MENU for a dialog display)
+  const CItem* m_pSender = nullptr;         // the item they name (DISPLAY, or MENU for a dialog display)
 };
 
 // The life of display windows, for the shells that own them. Each display
@@ -33,4 +34,8 @@ class CSPDisplayThread {
   // The owning shell ends: nothing more is posted to it. Returns once no
   // message to it is under way.
   static void ForgetOwner(platform::WindowHandle hDisplay);
+
+  // GUI thread: the display goes once its plot workers have ended (polled,
+  // without blocking the GUI thread).
+  static void DestroyWhenIdle(platform::WindowHandle hDisplay);
 };

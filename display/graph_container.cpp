@@ -1,0 +1,153 @@
+#include "display/graph_container.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "display/scale_splitter.h"
+#include "display/sp_graph.h"
+#include "display/split_proportions.h"
+#include "graph/layout_graphs.h"
+#include "graph/graph_settings.h"
+#include "platform/ui/graph_surface.h"
+
+CSPGraphContainerWnd::CSPGraphContainerWnd(QWidget* pParent) : QWidget(pParent) {
+  setObjectName(QStringLiteral("graph container"));
+}
+
+void CSPGraphContainerWnd::SetCells(std::span<const SGraphCell> cells) {
+  m_nCellCount = static_cast<int>(std::min(cells.size(), m_cells.size()));
+  std::copy_n(cells.begin(), m_nCellCount, m_cells.begin());
+}
+
+bool CSPGraphContainerWnd::AddPane(CSPGraph*, int row, int) {
+  if (row < 0 || row >= SGraphCell::kMaxCells) return false;
+  ApplyProportions();
+  return true;
+}
+
+bool CSPGraphContainerWnd::RemovePane(CSPGraph* pGraph, int row, int) {
+  if (row < 0 || row >= SGraphCell::kMaxCells) return false;
+  // The graph has left the cells already; it was active when its surface
+  // still shows an active view.
+  const bool bWasActive = pGraph && pGraph->View().GetActiveView() >= 0;
+  if (pGraph && pGraph->GetSurface()) {
+    pGraph->GetSurface()->hide();
+    pGraph->GetSurface()->setParent(this);
+  }
+  ApplyProportions();
+  if (bWasActive && !GetActiveGraph()) {
+    const SLayoutGraph next = GetLayoutGraph(Cells(), 0);
+    if (next.m_pGraph) FocusGraph(next.m_pGraph, true);
+  }
+  return true;
+}
+
+void CSPGraphContainerWnd::ApplyProportions() {
+  // Graphs leave the old splitters before these go, so that only the
+  // splitters and the empty pane fillers are deleted.
+  for (const SGraphCell& cell : m_cells) {
+    for (CSPGraph* pGraph : {cell.m_pGraph, cell.m_pPanes[0], cell.m_pPanes[1]})
+      if (pGraph && pGraph->GetSurface()) pGraph->GetSurface()->setParent(this);
+  }
+  delete m_pRoot;
+  m_pRoot = nullptr;
+  m_rowSplitters.fill(nullptr);
+  m_columnSplitters.fill(nullptr);
+
+  std::vector<int> rows;
+  for (int row = 0; row < m_nCellCount; ++row) {
+    const SGraphCell& cell = m_cells[static_cast<size_t>(row)];
+    const bool bHolds = cell.m_nKind == SGraphCell::kOneGraph ? cell.m_pGraph != nullptr
+                        : cell.m_nKind == SGraphCell::kTwoPanes ? (cell.m_pPanes[0] || cell.m_pPanes[1])
+                                                                : false;
+    if (bHolds) rows.push_back(row);
+  }
+  // Bottom up: each row splitter takes the rows below as its lower pane.
+  CScaleSplitter* pBelow = nullptr;
+  for (size_t n = rows.size(); n-- > 0;) {
+    const int row = rows[n];
+    const SGraphCell& cell = m_cells[static_cast<size_t>(row)];
+    auto* pColumns = new CScaleSplitter(Qt::Horizontal, m_nBarWidth, nullptr);
+    pColumns->setObjectName(QStringLiteral("colSplitter row: %1").arg(row));
+    if (cell.m_nKind == SGraphCell::kOneGraph) {
+      pColumns->addWidget(cell.m_pGraph->GetSurface());
+    } else {
+      for (CSPGraph* pGraph : cell.m_pPanes) {
+        QWidget* pPane = pGraph ? static_cast<QWidget*>(pGraph->GetSurface()) : new QWidget;
+        pColumns->addWidget(pPane);
+        pPane->show();
+      }
+      pColumns->SetProportion(cell.m_dPaneSplit);
+    }
+    auto* pRow = new CScaleSplitter(Qt::Vertical, m_nBarWidth, nullptr);
+    pRow->setObjectName(QStringLiteral("rowSplitter row: %1").arg(row));
+    pRow->addWidget(pColumns);
+    if (pBelow) pRow->addWidget(pBelow);
+    pRow->SetProportion(RowProportion(Cells(), row, n > 0 ? rows[n - 1] : -1));
+    m_rowSplitters[static_cast<size_t>(row)] = pRow;
+    m_columnSplitters[static_cast<size_t>(row)] = pColumns;
+    pBelow = pRow;
+  }
+  m_pRoot = pBelow;
+  if (!m_pRoot) return;
+  m_pRoot->setParent(this);
+  m_pRoot->setGeometry(rect());
+  for (const SGraphCell& cell : Cells()) {
+    for (CSPGraph* pGraph : {cell.m_pGraph, cell.m_pPanes[0], cell.m_pPanes[1]})
+      if (pGraph && pGraph->GetSurface() && pGraph->GetSurface()->parentWidget() != this) pGraph->GetSurface()->show();
+  }
+  m_pRoot->show();
+}
+
+void CSPGraphContainerWnd::resizeEvent(QResizeEvent* pEvent) {
+  QWidget::resizeEvent(pEvent);
+  if (m_pRoot) m_pRoot->setGeometry(rect());
+}
+
+bool CSPGraphContainerWnd::HoldsGraph(const CSPGraph* pGraph) const {
+  return IndexOfLayoutGraph(Cells(), pGraph) >= 0;
+}
+
+void CSPGraphContainerWnd::FocusGraph(CSPGraph* pGraph, bool firstView) {
+  const SSPGraphSettings* pSettings = pGraph->GetCurrentSettings();
+  int nView = 0;
+  if (!firstView && pSettings) {
+    while (nView + 1 < kGraphViews && pSettings->IsViewActive(nView + 2)) ++nView;
+  }
+  DeactivateOthers(pGraph);
+  pGraph->View().SetActiveView(nView, CSPGraph::kActivationColor);
+  if (pGraph->GetSurface()) pGraph->GetSurface()->setFocus(Qt::TabFocusReason);
+}
+
+void CSPGraphContainerWnd::FocusNextGraph(CSPGraph* pGraph) {
+  const int32_t nIndex = IndexOfLayoutGraph(Cells(), pGraph);
+  if (nIndex < 0) return;
+  const int32_t nCount = CountLayoutGraphs(Cells());
+  FocusGraph(GetLayoutGraph(Cells(), (nIndex + 1) % nCount).m_pGraph, true);
+}
+
+void CSPGraphContainerWnd::FocusPreviousGraph(CSPGraph* pGraph) {
+  const int32_t nIndex = IndexOfLayoutGraph(Cells(), pGraph);
+  if (nIndex < 0) return;
+  const int32_t nCount = CountLayoutGraphs(Cells());
+  FocusGraph(GetLayoutGraph(Cells(), (nIndex + nCount - 1) % nCount).m_pGraph, false);
+}
+
+void CSPGraphContainerWnd::DeactivateOthers(CSPGraph* pExcept) {
+  for (int32_t n = 0;; ++n) {
+    CSPGraph* pGraph = GetLayoutGraph(Cells(), n).m_pGraph;
+    if (!pGraph) break;
+    if (pGraph != pExcept) pGraph->View().SetActiveView(-1, CSPGraph::kActivationColor);
+  }
+}
+
+void CSPGraphContainerWnd::ActivateGraph(CSPGraph* pGraph) {
+  if (HoldsGraph(pGraph)) FocusGraph(pGraph, true);
+}
+
+CSPGraph* CSPGraphContainerWnd::GetActiveGraph() const {
+  for (int32_t n = 0;; ++n) {
+    CSPGraph* pGraph = GetLayoutGraph(Cells(), n).m_pGraph;
+    if (!pGraph || pGraph->View().GetActiveView() >= 0) return pGraph;
+  }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include <QWidget>
+
+#include "graph/graph_cell.h"
+
+class CSPGraph;
+class CScaleSplitter;
+
+// The part of a display that shows its graph cells, top to bottom: every
+// row that holds a graph is a splitter whose upper pane is the row (one
+// graph, or two panes side by side) and whose lower pane holds the rows
+// below. Every split keeps its proportion when the display is resized.
+class CSPGraphContainerWnd : public QWidget {
+ public:
+  explicit CSPGraphContainerWnd(QWidget* pParent);
+
+  void SetBarWidth(int width) { m_nBarWidth = width; }
+  // A copy of the cells; the arrangement follows at the next Add, Remove or
+  // ApplyProportions.
+  void SetCells(std::span<const SGraphCell> cells);
+  // Puts the graph's surface into the arrangement at its cell position,
+  // which SetCells holds already; false for a row outside 0..19.
+  bool AddPane(CSPGraph* pGraph, int row, int column);
+  // Takes the graph out (the cells no longer hold it); the focus moves on
+  // when it was the active graph.
+  bool RemovePane(CSPGraph* pGraph, int row, int column);
+  // Builds the arrangement again from the cells and their proportions.
+  void ApplyProportions();
+
+  // Focus order: cell by cell, a left pane before its right one, round.
+  void FocusNextGraph(CSPGraph* pGraph);
+  void FocusPreviousGraph(CSPGraph* pGraph);
+  void DeactivateOthers(CSPGraph* pExcept);
+  void ActivateGraph(CSPGraph* pGraph);
+  // The first graph with an active view; null when none.
+  CSPGraph* GetActiveGraph() const;
+
+  // The splitter of a row and of its panes (null when the row shows nothing).
+  CScaleSplitter* RowSplitter(int row) const { return m_rowSplitters[static_cast<size_t>(row)]; }
+  CScaleSplitter* ColumnSplitter(int row) const { return m_columnSplitters[static_cast<size_t>(row)]; }
+
+ protected:
+  void resizeEvent(QResizeEvent* pEvent) override;
+
+ private:
+  std::span<const SGraphCell> Cells() const { return {m_cells.data(), static_cast<size_t>(m_nCellCount)}; }
+  bool HoldsGraph(const CSPGraph* pGraph) const;
+  // Activates the first (or last) shown view of the graph and focuses it.
+  void FocusGraph(CSPGraph* pGraph, bool firstView);
+
+  int m_nBarWidth = 5;
+  int m_nCellCount = 0;
+  std::array<SGraphCell, SGraphCell::kMaxCells> m_cells{};
+  std::array<CScaleSplitter*, SGraphCell::kMaxCells> m_rowSplitters{};
+  std::array<CScaleSplitter*, SGraphCell::kMaxCells> m_columnSplitters{};
+  CScaleSplitter* m_pRoot = nullptr;
+};

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <QRect>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "display/display_layout.h"
+#include "display/display_owner.h"
+#include "display/display_requests.h"
+#include "display/display_thread.h"
+#include "display/graph_owner.h"
+#include "display/menu_items.h"
+#include "platform/ui/window.h"
+
+class CSPGraph;
+class CSPGraphContainerWnd;
+class CSPToolBar;
+class IHostedDialog;
+class QDockWidget;
+class QMainWindow;
+class QMenu;
+class QSplitter;
+namespace platform {
+class Joystick;
+}
+
+// Requests a display takes besides the shells' (display_req): the end of
+// its item, and a modal child's close that enables it again.
+struct SEndDisplay {};
+struct SEnableDisplay {};
+
+// A display: a top-level frame in the GUI thread holding up to 20 graph
+// cells, toolbars, a menu bar and one hosted dialog. Shells reach it only
+// through typed requests (CDisplayProxy); what the user does goes to the
+// owning shell with the display's item as sender.
+class CSPDisplay : public platform::Window, public CGraphOwner {
+ public:
+  CSPDisplay();
+  ~CSPDisplay() override;
+
+  // Makes the frame; false when it could not be made. A modal display
+  // disables its parent (which lives in this thread too) until it ends.
+  bool Create(const SDisplayCreation& creation, CSPDisplay* pParent);
+  QMainWindow* Frame() const { return m_pFrame.get(); }
+  CSPGraphContainerWnd* Container() const { return m_pContainer; }
+  IHostedDialog* Dialog() const { return m_pDialog.get(); }
+  uint32_t Type() const { return m_nKind & 7u; }
+  const std::shared_ptr<SDisplayOwnerLink>& OwnerLink() const { return m_pOwnerLink; }
+  // The graph at a cell position; null when there is none.
+  CSPGraph* GetCellGraph(int cell, int pane) const;
+  const SDisplayLayout& Layout() const { return m_layout; }
+
+  // The item is deleted: hide now, go once the plot workers have ended.
+  void End();
+  // Plot workers: counted while they run, waited for before the window goes.
+  int BusyCount() const { return m_nBusy.load(); }
+
+  // CGraphOwner
+  bool IsClosing() const override { return m_bClosing.load(); }
+  void ChangeBusyCount(int delta) override { m_nBusy += delta; }
+  void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
+  void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
+
+  // platform::Window
+  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  void OnRequest(platform::WindowRequest& request) override;
+
+  // What the frame reports of the user (GUI thread).
+  void OnCloseRequested();
+  void OnKey(int virtualKey, bool control, bool shift);
+  void OnWheel(int delta, bool control, bool shift, bool left, bool right);
+  void OnDroppedFiles(const std::vector<std::wstring>& paths);
+  bool AcceptsDroppedFiles() const { return m_nKind != 0; }
+  void OnToolCommand(int command);
+  void OnMenuCommand(int popup, uint32_t id);
+
+ private:
+  class CFrame;
+
+  void Handle(display_req::SCreateGraph& r);
+  void Handle(display_req::SRemoveGraph& r);
+  void Handle(display_req::SGetLayout& r);
+  void Handle(display_req::SCommitLayout& r);
+  void Handle(display_req::SGetAppearance& r);
+  void Handle(display_req::SCommitAppearance& r);
+  void Handle(display_req::SSetPlacement& r);
+  void Handle(display_req::SGetPlacement& r);
+  void Handle(display_req::SShowAndEnable& r);
+  void Handle(display_req::SSetShowState& r);
+  void Handle(display_req::SCenter& r);
+  void Handle(display_req::SSetCaption& r);
+  void Handle(display_req::SActivateGraph& r);
+  void Handle(display_req::SCreateToolBar& r);
+  void Handle(display_req::SDestroyToolBar& r);
+  void Handle(display_req::SShowToolBar& r);
+  void Handle(display_req::SSetToolBarButton& r);
+  void Handle(display_req::SBuildMenu& r);
+  void Handle(display_req::SSetMenuItemState& r);
+  void Handle(display_req::SRemoveMenu& r);
+  void Handle(display_req::SSetDialogPane& r);
+  void Handle(display_req::SSync&) {}
+
+  void SetCaption(const std::wstring& text);
+  bool HoldsGraph(const CSPGraph* pGraph) const;
+  CSPGraph* GraphOf(platform::WindowHandle hGraph) const;
+  void ApplyLayout();
+  void SetFullScreen(bool on);
+  void ApplyAppearanceToGraph(CSPGraph& graph);
+  void EnableParent();
+
+  // Toolbars, visited by id 1, 2, ... up to their number.
+  CSPToolBar* FindToolBar(int id) const;
+  CSPToolBar* FindToolBarWith(int command) const;
+  void RemoveToolBar(CSPToolBar* pToolBar);
+  void FillMenuPopup(size_t popup);
+
+  // The dialog pane: a fresh placeholder, hidden, shown (disabled) or
+  // shown and enabled; placed by the display's type, flags and side.
+  void CreateDefaultDialog();
+  void HideDialog();
+  void ShowDialog();
+  void PlaceDialog();
+  // Makes `widget` the frame's central widget without deleting the one before.
+  void SetCentral(QWidget* pWidget);
+
+  void OpenJoystick();
+  void PollJoystick();
+
+  std::unique_ptr<QMainWindow> m_pFrame;
+  CSPGraphContainerWnd* m_pContainer = nullptr;  // owned by the frame
+  SDisplayLayout m_layout;
+  std::unique_ptr<SDisplayLayout> m_pLayoutCopy;
+  SDisplayAppearance m_appearance;
+  std::unique_ptr<SDisplayAppearance> m_pAppearanceCopy;
+  std::vector<std::unique_ptr<CSPGraph>> m_graphs;
+  std::shared_ptr<SDisplayOwnerLink> m_pOwnerLink = std::make_shared<SDisplayOwnerLink>();
+  platform::WindowHandle m_hParent = 0;  // a modal display's parent, enabled again at the end
+  QPointer<QWidget> m_pParentFrame;      // the parent display's frame, to centre on
+  std::vector<CSPToolBar*> m_toolBars;   // in creation order; owned by the frame
+  struct SMenuPopup {
+    QMenu* m_pMenu;
+    CMenuItemList m_items;
+  };
+  std::vector<SMenuPopup> m_menus;
+  std::unique_ptr<IHostedDialog> m_pDialog;
+  bool m_bDialogShown = false;
+  bool m_bDialogEnabled = false;
+  QSplitter* m_pDialogSplitter = nullptr;  // owned by the frame while it is central
+  QDockWidget* m_pDock = nullptr;          // owned by the frame
+  uint32_t m_nKind = 0;
+  uint32_t m_nFlags = 0;
+  QRect m_savedGeometry;  // this display's place before it went full screen
+  std::unique_ptr<platform::Joystick> m_pJoystick;
+  std::atomic<bool> m_bClosing = false;
+  std::atomic<int> m_nBusy = 0;
+};
