@@ -26,11 +26,6 @@ SRegistry& Registry() {
   return *pRegistry;
 }
 
-CSPDisplay* FindDisplay(platform::WindowHandle hDisplay) {
-  auto it = Registry().m_displays.find(hDisplay);
-  return it == Registry().m_displays.end() ? nullptr : it->second.get();
-}
-
 void Forget(platform::WindowHandle hDisplay) {
   SRegistry& registry = Registry();
   {
@@ -52,6 +47,11 @@ void DestroyAllAtQuit() {
 }
 
 }  // namespace
+
+CSPDisplay* CSPDisplayThread::FindDisplay(platform::WindowHandle hDisplay) {
+  auto it = Registry().m_displays.find(hDisplay);
+  return it == Registry().m_displays.end() ? nullptr : it->second.get();
+}
 
 platform::WindowHandle CSPDisplayThread::CreateDisplay(const SDisplayCreation& creation) {
   platform::WindowHandle hDisplay = 0;

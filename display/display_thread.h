@@ -7,6 +7,7 @@
 
 class CItem;
 class CShell;
+class CSPDisplay;
 
 // What a new display is made with.
 struct SDisplayCreation {
@@ -38,4 +39,6 @@ class CSPDisplayThread {
   // GUI thread: the display goes once its plot workers have ended (polled,
   // without blocking the GUI thread).
   static void DestroyWhenIdle(platform::WindowHandle hDisplay);
+  // GUI thread: the live display of a handle; null when there is none.
+  static CSPDisplay* FindDisplay(platform::WindowHandle hDisplay);
 };

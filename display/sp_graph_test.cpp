@@ -18,6 +18,7 @@
 #include "graph/scale.h"
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
+#include "items/table/table_test_support.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/language/command_options.h"
@@ -225,6 +226,20 @@ TEST_F(GraphWindow, PopupIdsFollowTheItemsAndChoicesReachTheShell) {
   EXPECT_EQ(posted[0].m_nCode, shell_msg::kCmItem);
   EXPECT_EQ(posted[0].m_nParam, 2u);
   EXPECT_EQ(posted[0].m_pSender, &kSender);
+}
+
+TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
+  auto table = MakeTable({{kFieldString, L"item"}, {kFieldInt, L"n"}});
+  for (const wchar_t* text : {L"Play", L">More", L"Loop"}) {
+    int32_t row = 0;
+    table->AppendRows(row, 1);
+    table->SetCellText(row, 0, text, nullptr);
+  }
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).SetPopupItemsFromTable(*table); });
+  const auto items = m_graph.PopupItems().Items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].m_strText, L">More");
+  EXPECT_EQ(BuildMenuEntries(items, CSPGraph::kFirstItemId)[1].m_children[0].m_nId, CSPGraph::kFirstItemId + 1);
 }
 
 TEST_F(GraphWindow, AnEmptyPopupListGivesOnlyCopyPrint) {

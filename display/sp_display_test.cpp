@@ -1,0 +1,506 @@
+#include "display/sp_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "display/display_proxy.h"
+#include "display/graph_container.h"
+#include "display/hosted_dialog.h"
+#include "display/sp_graph.h"
+#include "display/sp_tool_bar.h"
+#include "graph/graph_settings.h"
+#include "platform/joystick/joystick.h"
+#include "platform/messages/message_box.h"
+#include "platform/ui/graph_surface.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
+
+namespace {
+
+// The shell, as far as a display sees it: what was posted.
+class CFakeOwner final : public IDisplayOwner {
+ public:
+  struct SPosted {
+    const void* m_pSender;
+    uint32_t m_nCode;
+    int64_t m_nNumber;  // the parameter, or the payload's number
+  };
+  explicit CFakeOwner(std::vector<SPosted>& posted) : m_posted(posted) {}
+  void Post(const void* pSender, uint32_t code, uintptr_t param) override {
+    m_posted.push_back({pSender, code, static_cast<int64_t>(param)});
+  }
+  void Post(const void* pSender, uint32_t code, shell_msg::Payload payload) override {
+    int64_t nNumber = -1;
+    if (auto* pKey = std::get_if<shell_msg::SKey>(&payload)) nNumber = pKey->Number();
+    if (auto* pWheel = std::get_if<shell_msg::SWheel>(&payload)) nNumber = pWheel->Number();
+    m_posted.push_back({pSender, code, nNumber});
+  }
+  void PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSender) override {
+    m_posted.push_back({pSender, shell_msg::kDropFile, static_cast<int64_t>(paths.size())});
+  }
+
+ private:
+  std::vector<SPosted>& m_posted;
+};
+
+const CItem* const kSender = reinterpret_cast<const CItem*>(&kSender);  // stands for the DISPLAY item
+
+void RunEventLoopUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
+void ProcessEventsFor(std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs the work in a thread of its own, as a shell would, while the GUI
+// thread serves the display.
+void RunAsShell(const std::function<void()>& work) {
+  std::atomic<bool> done = false;
+  std::thread shell([&] {
+    work();
+    done = true;
+  });
+  RunEventLoopUntil([&] { return done.load(); });
+  shell.join();
+}
+
+std::vector<CommandWord> Words(std::initializer_list<const wchar_t*> texts) {
+  std::vector<CommandWord> words;
+  for (const wchar_t* text : texts) words.push_back(CommandWord{CommandWord::kPlain, text});
+  return words;
+}
+
+bool Exists(platform::WindowHandle hWnd) {
+  platform::TypedRequest<display_req::Request> sync{display_req::SSync{}};
+  return platform::SendRequest(hWnd, sync, std::chrono::milliseconds(200));
+}
+
+class Display : public testing::Test {
+ protected:
+  void SetUp() override { platform::InitWindowMessages(); }
+  // A display of that kind and flags, owned by the fake shell.
+  std::unique_ptr<CSPDisplay> Make(uint32_t kind = 0, uint32_t flags = 0) {
+    auto pDisplay = std::make_unique<CSPDisplay>();
+    SDisplayCreation creation;
+    creation.m_strCaption = L"Test";
+    creation.m_nKind = kind;
+    creation.m_nFlags = flags;
+    creation.m_pSender = kSender;
+    pDisplay->Create(creation, nullptr);
+    pDisplay->OwnerLink()->m_pOwner = std::make_unique<CFakeOwner>(m_posted);
+    pDisplay->Frame()->resize(400, 300);
+    pDisplay->Frame()->show();
+    return pDisplay;
+  }
+  // Cells in the layout through a shell's proxy: row ends and kinds.
+  void SetCells(CSPDisplay& display, std::vector<std::pair<double, uint8_t>> cells, int32_t side = 16) {
+    RunAsShell([&] {
+      CDisplayProxy proxy(display.GetHandle());
+      SDisplayLayout* pLayout = proxy.ModifyLayout();
+      ASSERT_NE(pLayout, nullptr);
+      pLayout->m_nCellCount = static_cast<int32_t>(cells.size());
+      for (size_t i = 0; i < cells.size(); ++i) {
+        pLayout->m_cells[i].m_dRowEnd = cells[i].first;
+        pLayout->m_cells[i].m_nKind = cells[i].second;
+        pLayout->m_cells[i].m_dPaneSplit = 0.5;
+      }
+      pLayout->m_nDialogSide = side;
+    });
+  }
+  platform::WindowHandle NewGraph(CSPDisplay& display, int32_t cell, int32_t pane) {
+    platform::WindowHandle hGraph = 0;
+    RunAsShell([&] { hGraph = CDisplayProxy(display.GetHandle()).NewGraph(1, 0, cell, pane, 0, kSender); });
+    return hGraph;
+  }
+  void Key(QWidget* pTarget, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QCoreApplication::sendEvent(pTarget, &press);
+  }
+
+  std::vector<CFakeOwner::SPosted> m_posted;
+};
+
+TEST(DisplayProxy, AProxyForNoWindowSendsNothing) {
+  CDisplayProxy proxy(0);
+  EXPECT_EQ(proxy.GetLayout(), nullptr);
+  EXPECT_EQ(proxy.ModifyLayout(), nullptr);
+  EXPECT_EQ(proxy.GetAppearance(), nullptr);
+  EXPECT_FALSE(proxy.CommitEdits(true));
+  EXPECT_EQ(proxy.NewGraph(1, 0, 0, 0, 0, nullptr), 0u);
+  EXPECT_EQ(proxy.ActivateGraph(), 0u);
+  EXPECT_EQ(proxy.CreateToolBar(1, L"t", std::vector<int32_t>{4001}), 0);
+  EXPECT_EQ(proxy.SetDialogPane(true, 3), 0);
+  std::array<int32_t, 4> rect{1, 2, 3, 4};
+  EXPECT_FALSE(proxy.Placement(rect, false));
+}
+
+TEST_F(Display, KeysWheelAndHelpReachTheOwnerWithTheItemAsSender) {
+  auto pDisplay = Make();
+  Key(pDisplay->Frame(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  Key(pDisplay->Frame(), Qt::Key_Shift, Qt::ShiftModifier);  // Shift alone reports nothing
+  Key(pDisplay->Frame(), Qt::Key_F1, Qt::NoModifier);
+  QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(pDisplay->Frame(), &wheel);
+  ASSERT_EQ(m_posted.size(), 3u);
+  EXPECT_EQ(m_posted[0].m_pSender, kSender);
+  EXPECT_EQ(m_posted[0].m_nCode, shell_msg::kKey);
+  EXPECT_EQ(m_posted[0].m_nNumber, 0x30041);
+  EXPECT_EQ(m_posted[1].m_nNumber, 112);
+  EXPECT_EQ(m_posted[2].m_nCode, shell_msg::kWheel);
+  EXPECT_EQ(m_posted[2].m_nNumber, static_cast<int32_t>(0xFF880008));
+}
+
+TEST_F(Display, CloseWithAnOwnerOnlyTellsIt) {
+  auto pDisplay = Make();
+  pDisplay->Frame()->close();
+  ASSERT_EQ(m_posted.size(), 1u);
+  EXPECT_EQ(m_posted[0].m_nCode, shell_msg::kClose);
+  EXPECT_EQ(m_posted[0].m_pSender, kSender);
+  EXPECT_TRUE(pDisplay->Frame()->isVisible());
+  EXPECT_FALSE(pDisplay->IsClosing());
+}
+
+TEST_F(Display, ToolbarClicksReportCommandsAndChecks) {
+  auto pDisplay = Make();
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    EXPECT_EQ(proxy.CreateToolBar(1, L"transport", std::vector<int32_t>{4001, 0, 4002, 5000}), 1);
+    EXPECT_EQ(proxy.CreateToolBar(2, L"again", std::vector<int32_t>{4001}), 0);  // 4001 is taken
+    EXPECT_EQ(proxy.CreateToolBar(2, L"empty", std::vector<int32_t>{0, 17}), 0);
+    EXPECT_EQ(proxy.CreateToolBar(2, L"zoom", std::vector<int32_t>{4040, 4047}), 1);
+    EXPECT_EQ(proxy.SetToolBarButton(4002, -1, -1, 1), 1);
+    EXPECT_EQ(proxy.SetToolBarButton(4003, 1, -1, -1), 0);
+  });
+  auto* pToolBar = pDisplay->Frame()->findChild<CSPToolBar*>(QStringLiteral("transport"));
+  ASSERT_NE(pToolBar, nullptr);
+  EXPECT_EQ(pToolBar->FindButton(4001)->toolTip(), QStringLiteral("play from cursor"));
+  pToolBar->FindButton(4001)->trigger();
+  pToolBar->FindButton(4002)->trigger();
+  pToolBar->FindButton(4002)->trigger();
+  ASSERT_EQ(m_posted.size(), 3u);
+  EXPECT_EQ(m_posted[0].m_nCode, shell_msg::kToolCommand);
+  EXPECT_EQ(m_posted[0].m_nNumber, 4001);
+  EXPECT_EQ(m_posted[1].m_nCode, shell_msg::kToolCheck);
+  EXPECT_EQ(m_posted[2].m_nCode, shell_msg::kToolUncheck);
+  EXPECT_EQ(m_posted[2].m_nNumber, 4002);
+  // The second toolbar sits right of the first, on the top line.
+  auto* pZoom = pDisplay->Frame()->findChild<CSPToolBar*>(QStringLiteral("zoom"));
+  ASSERT_NE(pZoom, nullptr);
+  EXPECT_EQ(pDisplay->Frame()->toolBarArea(pZoom), Qt::TopToolBarArea);
+  EXPECT_FALSE(pDisplay->Frame()->toolBarBreak(pZoom));
+}
+
+TEST_F(Display, MenuBarItemsReportPopupTimesHundredPlusItem) {
+  auto pDisplay = Make();
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    proxy.BuildMenu(CommandWord{CommandWord::kPlain, L"View"}, Words({L">Zoom", L"in", L"out", L"<", L"Reset"}));
+    proxy.BuildMenu(CommandWord{CommandWord::kPlain, L"Edit"}, Words({L"Undo", L"*", L"Redo"}));
+    const std::vector<OptionEntry> disable{OptionEntry{L'D', L""}};
+    proxy.SetMenuItemStates(Words({L"101"}), disable);
+  });
+  QList<QAction*> popups = pDisplay->Frame()->menuBar()->actions();
+  ASSERT_EQ(popups.size(), 2);
+  QList<QAction*> view = popups[0]->menu()->actions();
+  ASSERT_EQ(view.size(), 2);
+  ASSERT_NE(view[0]->menu(), nullptr);
+  EXPECT_EQ(view[0]->text(), QStringLiteral("Zoom"));
+  view[0]->menu()->actions()[1]->trigger();  // out
+  view[1]->trigger();                        // Reset
+  QList<QAction*> edit = popups[1]->menu()->actions();
+  ASSERT_EQ(edit.size(), 3);
+  edit[0]->trigger();
+  EXPECT_TRUE(edit[1]->isSeparator());
+  EXPECT_FALSE(edit[2]->isEnabled());
+  ASSERT_EQ(m_posted.size(), 3u);
+  EXPECT_EQ(m_posted[0].m_nCode, shell_msg::kMenuCommand);
+  EXPECT_EQ(m_posted[0].m_nNumber, 1);
+  EXPECT_EQ(m_posted[1].m_nNumber, 2);
+  EXPECT_EQ(m_posted[2].m_nNumber, 100);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).RemoveMenu(); });
+  EXPECT_EQ(pDisplay->Frame()->menuWidget(), nullptr);
+}
+
+TEST_F(Display, GraphsGoIntoFreeCellPositionsOnly) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{0.5, SGraphCell::kOneGraph}, {1.0, SGraphCell::kTwoPanes}, {1.0, 2}});
+  const platform::WindowHandle hTop = NewGraph(*pDisplay, 0, 0);
+  const platform::WindowHandle hRight = NewGraph(*pDisplay, 1, 1);
+  EXPECT_NE(hTop, 0u);
+  EXPECT_NE(hRight, 0u);
+  EXPECT_EQ(NewGraph(*pDisplay, 0, 0), 0u);  // taken
+  EXPECT_EQ(NewGraph(*pDisplay, 1, 2), 0u);  // no third pane
+  EXPECT_EQ(NewGraph(*pDisplay, 2, 0), 0u);  // a cell of no known kind
+  EXPECT_EQ(NewGraph(*pDisplay, 3, 0), 0u);  // beyond the cells
+  EXPECT_EQ(pDisplay->GetCellGraph(0, 0)->GetSurface()->objectName(), QStringLiteral("graph00"));
+  EXPECT_EQ(pDisplay->GetCellGraph(1, 1)->GetSurface()->objectName(), QStringLiteral("graph11"));
+  EXPECT_EQ(pDisplay->GetCellGraph(1, 1)->Data().GetInputCount(), 2);  // X and Y0
+
+  platform::WindowHandle hActive = 0;
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    hActive = proxy.ActivateGraph(hRight);
+    proxy.RemoveGraph(hTop);
+  });
+  EXPECT_EQ(hActive, hRight);
+  EXPECT_EQ(pDisplay->GetCellGraph(0, 0), nullptr);
+  EXPECT_EQ(NewGraph(*pDisplay, 0, 0) != 0, true);  // free again
+}
+
+TEST_F(Display, AnAppearanceCommitReachesTheGraphsThereAreNow) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}});
+  NewGraph(*pDisplay, 0, 0);
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    proxy.GetAppearance()->m_crFrameBack = platform::Rgb(1, 2, 3);
+  });
+  EXPECT_NE(pDisplay->GetCellGraph(0, 0)->GetCurrentSettings()->m_crFrameBack, platform::Rgb(1, 2, 3));
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    EXPECT_EQ(proxy.GetAppearance()->m_crFrameBack, platform::Rgb(1, 2, 3));  // kept from before
+    proxy.SetModified();
+  });
+  EXPECT_EQ(pDisplay->GetCellGraph(0, 0)->GetCurrentSettings()->m_crFrameBack, platform::Rgb(1, 2, 3));
+}
+
+// Rows at 1/3, 2/3 and 1, the middle one of two panes at 1/4: each split
+// keeps its share when the display is resized.
+TEST_F(Display, SplittersKeepTheirProportionsOnResize) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{1.0 / 3, SGraphCell::kOneGraph}, {2.0 / 3, SGraphCell::kTwoPanes}, {1.0, SGraphCell::kOneGraph}});
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    proxy.ModifyLayout()->m_cells[1].m_dPaneSplit = 0.25;
+  });
+  for (auto [cell, pane] : {std::pair{0, 0}, {1, 0}, {1, 1}, {2, 0}}) NewGraph(*pDisplay, cell, pane);
+  for (QSize size : {QSize(400, 305), QSize(800, 605)}) {
+    pDisplay->Container()->resize(size);
+    QCoreApplication::processEvents();
+    auto height = [&](int cell, int pane) { return pDisplay->GetCellGraph(cell, pane)->GetSurface()->height(); };
+    auto width = [&](int cell, int pane) { return pDisplay->GetCellGraph(cell, pane)->GetSurface()->width(); };
+    const int nRows = size.height() - 2 * 5;  // two bars
+    EXPECT_NEAR(height(0, 0), nRows / 3, 2) << size.height();
+    EXPECT_NEAR(height(1, 0), nRows / 3, 2);
+    EXPECT_NEAR(height(2, 0), nRows / 3, 2);
+    EXPECT_EQ(width(1, 0), static_cast<int>(0.25 * size.width()));
+    EXPECT_EQ(width(1, 0) + width(1, 1) + 5, size.width());
+    EXPECT_EQ(width(0, 0), size.width());
+  }
+}
+
+struct SDialogPlacement {
+  const char* m_pszName;
+  int32_t m_nSide;
+  bool m_bRows;          // the dialog above or below the graphs
+  bool m_bDialogFirst;   // above or left
+};
+void PrintTo(const SDialogPlacement& c, std::ostream* os) { *os << c.m_pszName; }
+
+class DialogBeside : public Display, public testing::WithParamInterface<SDialogPlacement> {};
+
+TEST_P(DialogBeside, TheDialogKeepsItsSizeAndTheGraphsTakeTheRest) {
+  const SDialogPlacement& c = GetParam();
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}}, c.m_nSide);
+  NewGraph(*pDisplay, 0, 0);
+  RunAsShell([&] { EXPECT_EQ(CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3), 1); });
+  QCoreApplication::processEvents();
+  QWidget* pDialog = pDisplay->Dialog()->Widget();
+  QWidget* pCentral = pDisplay->Frame()->centralWidget();
+  auto* pSplitter = qobject_cast<QSplitter*>(pCentral);
+  ASSERT_NE(pSplitter, nullptr);
+  EXPECT_TRUE(pDialog->isVisible());
+  EXPECT_TRUE(pDialog->isEnabled());
+  const int nTotal = c.m_bRows ? pCentral->height() : pCentral->width();
+  const int nDialog = c.m_bRows ? pDialog->height() : pDialog->width();
+  const int nGraphs = c.m_bRows ? pDisplay->Container()->height() : pDisplay->Container()->width();
+  EXPECT_EQ(nDialog, 200);
+  EXPECT_EQ(nGraphs, nTotal - 200 - 5);
+  EXPECT_EQ(pSplitter->indexOf(pDialog), c.m_bDialogFirst ? 0 : 1);
+
+  // Hidden, the graphs take the whole client area again.
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 1); });
+  EXPECT_EQ(pDisplay->Frame()->centralWidget(), pDisplay->Container());
+  EXPECT_FALSE(pDialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, DialogBeside,
+                         testing::Values(SDialogPlacement{"above", 0, true, true},
+                                         SDialogPlacement{"below", 16, true, false},
+                                         SDialogPlacement{"left", 32, false, true},
+                                         SDialogPlacement{"right", 64, false, false}),
+                         [](const auto& param) { return std::string(param.param.m_pszName); });
+
+TEST_F(Display, ADialogDisplayShowsItsDialogAlone) {
+  auto pDisplay = Make(1);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+  EXPECT_EQ(pDisplay->Frame()->centralWidget(), pDisplay->Dialog()->Widget());
+  EXPECT_EQ(pDisplay->Dialog()->Widget()->objectName(), QStringLiteral("defaultCaption"));
+}
+
+TEST_F(Display, ADockableDialogGoesIntoTheDockWidget) {
+  auto pDisplay = Make(0, 2 | 64);
+  SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}}, 64);
+  NewGraph(*pDisplay, 0, 0);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 2); });
+  auto* pDock = pDisplay->Frame()->findChild<QDockWidget*>(QStringLiteral("docked dialog"));
+  ASSERT_NE(pDock, nullptr);
+  EXPECT_EQ(pDock->windowTitle(), QStringLiteral("docked dialog"));
+  EXPECT_EQ(pDock->widget(), pDisplay->Dialog()->Widget());
+  EXPECT_EQ(pDisplay->Frame()->dockWidgetArea(pDock), Qt::RightDockWidgetArea);
+  EXPECT_FALSE(pDisplay->Dialog()->Widget()->isEnabled());  // mode 2: shown, disabled
+  EXPECT_EQ(pDisplay->Frame()->centralWidget(), pDisplay->Container());
+}
+
+TEST_F(Display, ACaptionlessDisplayKeepsNoCaption) {
+  auto pDisplay = Make(2);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetCaption(L"Title"); });
+  EXPECT_TRUE(pDisplay->Frame()->windowTitle().isEmpty());
+  EXPECT_TRUE(pDisplay->Frame()->acceptDrops());  // any kind but 0 takes files
+  auto pGraphs = Make(0);
+  EXPECT_FALSE(pGraphs->Frame()->acceptDrops());  // kind 0 takes no files
+}
+
+TEST_F(Display, PositionWordsFallBackToTheCurrentPlace) {
+  auto pDisplay = Make();
+  pDisplay->Frame()->setGeometry(50, 60, 300, 200);
+  std::array<int32_t, 4> rect{};
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    proxy.SetPositionFromArgs(Words({L"10", L"10", L"5", L"5"}));
+    proxy.Placement(rect, false);
+  });
+  EXPECT_EQ(rect, (std::array<int32_t, 4>{10, 10, 300, 200}));
+  RunAsShell([&] {
+    CDisplayProxy proxy(pDisplay->GetHandle());
+    proxy.SetPositionFromArgs(Words({L"x", L"20", L"320"}));
+    proxy.Placement(rect, false);
+  });
+  EXPECT_EQ(rect, (std::array<int32_t, 4>{10, 20, 320, 200}));
+}
+
+// Each display goes back to its own place when it leaves full screen; a
+// second display stays as it is while the first is in full screen.
+TEST_F(Display, FullScreenIsOneDisplayAtATimeAndEachKeepsItsPlace) {
+  auto pFirst = Make();
+  auto pSecond = Make();
+  pFirst->Frame()->setGeometry(10, 20, 300, 200);
+  pSecond->Frame()->setGeometry(400, 20, 250, 150);
+  auto setFullScreen = [&](CSPDisplay& display, bool on) {
+    RunAsShell([&] {
+      CDisplayProxy proxy(display.GetHandle());
+      proxy.ModifyLayout()->m_bFullScreen = on;
+    });
+  };
+  setFullScreen(*pFirst, true);
+  setFullScreen(*pSecond, true);
+  EXPECT_TRUE(pFirst->Frame()->isFullScreen());
+  EXPECT_FALSE(pSecond->Frame()->isFullScreen());
+  setFullScreen(*pFirst, false);
+  setFullScreen(*pSecond, false);
+  EXPECT_EQ(pFirst->Frame()->geometry(), QRect(10, 20, 300, 200));
+  EXPECT_EQ(pSecond->Frame()->geometry(), QRect(400, 20, 250, 150));
+}
+
+// Displays made and ended as a shell does it.
+class DisplayLife : public testing::Test {
+ protected:
+  void SetUp() override { platform::InitWindowMessages(); }
+  static platform::WindowHandle Create(uint32_t kind, platform::WindowHandle hParent = 0, bool modal = false) {
+    SDisplayCreation creation;
+    creation.m_nKind = kind;
+    creation.m_hParent = hParent;
+    creation.m_bModal = modal;
+    platform::WindowHandle hDisplay = 0;
+    RunAsShell([&] { hDisplay = CSPDisplayThread::CreateDisplay(creation); });
+    return hDisplay;
+  }
+};
+
+TEST_F(DisplayLife, AModalDisplayDisablesItsParentUntilItCloses) {
+  const platform::WindowHandle hParent = Create(0);
+  const platform::WindowHandle hChild = Create(1, hParent, true);
+  ASSERT_NE(hParent, 0u);
+  ASSERT_NE(hChild, 0u);
+  QWidget* pParentFrame = CSPDisplayThread::FindDisplay(hParent)->Frame();
+  EXPECT_FALSE(pParentFrame->isEnabled());
+  // The child closes without an owner: the parent is enabled again and the
+  // child goes.
+  CSPDisplayThread::FindDisplay(hChild)->Frame()->close();
+  RunEventLoopUntil([&] { return pParentFrame->isEnabled() && !Exists(hChild); });
+  EXPECT_TRUE(pParentFrame->isEnabled());
+  EXPECT_FALSE(Exists(hChild));
+  EXPECT_TRUE(Exists(hParent));
+  CSPDisplayThread::CloseDisplay(hParent);
+  RunEventLoopUntil([&] { return !Exists(hParent); });
+  EXPECT_FALSE(Exists(hParent));
+}
+
+TEST_F(DisplayLife, ClosingWaitsForThePlotWorkersWithoutBlocking) {
+  const platform::WindowHandle hDisplay = Create(0);
+  CSPDisplay* pDisplay = CSPDisplayThread::FindDisplay(hDisplay);
+  ASSERT_NE(pDisplay, nullptr);
+  RunAsShell([&] { CDisplayProxy(hDisplay).ShowAndEnable(3, false); });
+  EXPECT_TRUE(pDisplay->Frame()->isVisible());
+  pDisplay->ChangeBusyCount(1);  // a worker runs
+  RunAsShell([&] { CSPDisplayThread::CloseDisplay(hDisplay); });
+  ProcessEventsFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(pDisplay->IsClosing());
+  EXPECT_FALSE(pDisplay->Frame()->isVisible());  // hidden at once
+  EXPECT_EQ(CSPDisplayThread::FindDisplay(hDisplay), pDisplay);  // but still there
+  // A proxy of the closing display gets 0 and never waits.
+  RunAsShell([&] { EXPECT_EQ(CDisplayProxy(hDisplay).GetLayout(), nullptr); });
+  pDisplay->ChangeBusyCount(-1);
+  RunEventLoopUntil([&] { return CSPDisplayThread::FindDisplay(hDisplay) == nullptr; });
+  EXPECT_EQ(CSPDisplayThread::FindDisplay(hDisplay), nullptr);
+}
+
+TEST_F(DisplayLife, ACreationTheGuiThreadNeverTakesReturns) {
+  SDisplayCreation creation;
+  platform::WindowHandle hDisplay = 1;
+  // The GUI thread does not serve its loop while the shell waits.
+  std::thread shell([&] { hDisplay = CSPDisplayThread::CreateDisplay(creation); });
+  shell.join();
+  EXPECT_EQ(hDisplay, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayJoystick, WithoutAJoystickTheDisplayWorksAndSaysSoOnce) {
+  platform::InitWindowMessages();
+  if (platform::Joystick::OpenFirst()) GTEST_SKIP() << "a joystick is attached";
+  std::vector<std::wstring> shown;
+  platform::SetMessageBoxPresenter([&](const std::wstring& text, const std::wstring&, uint32_t) {
+    shown.push_back(text);
+    return 1;
+  });
+  CSPDisplay display;
+  SDisplayCreation creation;
+  creation.m_nKind = 8;
+  EXPECT_TRUE(display.Create(creation, nullptr));
+  platform::SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(shown, std::vector<std::wstring>{L"Failed to initialise joystick"});
+}
+
+}  // namespace
