@@ -9,10 +9,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "display/display_command.h"
 #include "display/display_proxy.h"
 #include "display/display_thread.h"
 #include "display/sp_display.h"
 #include "platform/ui/gui_thread.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_services.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
 
 namespace {
 
@@ -68,6 +74,27 @@ void ResizeFourGraphs(benchmark::State& state) {
   CSPDisplayThread::CloseDisplay(hDisplay);
 }
 
+// A DISPLAY command from a shell thread, parsed, sent and answered: SET d *
+// SHOW is one request; SET d Title on * * x fetches the appearance copy,
+// sets the caption and commits the copy.
+void DisplayCommandRoundTrip(benchmark::State& state, std::vector<CommandWord> words) {
+  const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
+  CShellServices services;
+  CShellEnv env(0, &services);
+  CShell shell(&env, &services);
+  for (auto _ : state) benchmark::DoNotOptimize(SetDisplayCommand(shell, words, {}, hDisplay));
+  CSPDisplayThread::CloseDisplay(hDisplay);
+}
+
+BENCHMARK_CAPTURE(DisplayCommandRoundTrip, ShowState, {{CommandWord::kPlain, L"d"}, {CommandWord::kPlain, L"*"},
+                                                       {CommandWord::kPlain, L"SHOW"}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(DisplayCommandRoundTrip, Title, {{CommandWord::kPlain, L"d"}, {CommandWord::kPlain, L"Title"},
+                                                   {CommandWord::kPlain, L"on"}, {CommandWord::kPlain, L"*"},
+                                                   {CommandWord::kPlain, L"*"}, {CommandWord::kPlain, L"x"}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(NewDisplayToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ResizeFourGraphs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
