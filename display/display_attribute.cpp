@@ -7,6 +7,7 @@
 #include "display/display_layout.h"
 #include "display/display_layout_edits.h"
 #include "display/display_proxy.h"
+#include "display/display_window_state.h"
 #include "display/sp_graph.h"
 #include "graph/layout_graphs.h"
 #include "shell/core/keyword_table.h"
@@ -52,13 +53,6 @@ std::vector<SPaneWidths> PaneWidths(std::span<const SGraphCell> cells) {
   return rows;
 }
 
-std::wstring WindowText(CDisplayProxy& proxy) {
-  std::array<int32_t, 4> rect{-1, -1, -1, -1};
-  proxy.Placement(rect, false);
-  return std::to_wstring(rect[0]) + L" " + std::to_wstring(rect[1]) + L" " + std::to_wstring(rect[2]) + L" " +
-         std::to_wstring(rect[3]);
-}
-
 std::wstring GraphsText(CShell& shell, std::span<const SGraphCell> cells, int nCount, const std::wstring* pArgs) {
   int32_t n = 0;
   if (nCount < 2 || !ParseInteger(pArgs[1], n)) return std::to_wstring(CountLayoutGraphs(cells));
@@ -66,6 +60,12 @@ std::wstring GraphsText(CShell& shell, std::span<const SGraphCell> cells, int nC
   if (!graph.m_pGraph) return L"";
   return ItemNameOfWindow(shell, CShell::kGraph, HandleOf(graph.m_pGraph)) + L" " + std::to_wstring(graph.m_nRow) +
          L" " + std::to_wstring(graph.m_nPane);
+}
+
+// A window-state text of the display, asked for the read.
+std::wstring ReadWindow(platform::WindowHandle hDisplay, std::wstring (*read)(const CWindowStateAccess*)) {
+  const CDisplayWindowState window(hDisplay);
+  return read(&window);
 }
 
 }  // namespace
@@ -81,14 +81,21 @@ void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const s
   const SDisplayLayout& layout = pLayout ? *pLayout : empty;
   const std::span<const SGraphCell> cells = CellsOf(layout);
   if (nCount == kDescribeItem || !pArgs) {
+    const CDisplayWindowState window(hDisplay);
     const std::wstring active = ItemNameOfWindow(shell, CShell::kGraph, proxy.ActivateGraph());
-    text = L"window=" + WindowText(proxy) + L", graphs=" + std::to_wstring(CountLayoutGraphs(cells)) +
-           L", active=" + (active == L"*" ? L"none" : active) + L", dialog=none";
+    text = L"mode=" + GetWindowModeText(&window) + L", style=" + GetWindowShowStateText(&window) + L", window=" +
+           GetWindowRectText(&window) + L", caption=\"" + GetWindowTitleText(&window) +
+           L"\", graphs=" + std::to_wstring(CountLayoutGraphs(cells)) + L", active=" +
+           (active == L"*" ? L"none" : active) + L", dialog=none";
     return;
   }
   if (nCount < 1) return;
   switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
-    case kWindow: text = WindowText(proxy); break;
+    case kMode: text = ReadWindow(hDisplay, GetWindowModeText); break;
+    case kStyle: text = ReadWindow(hDisplay, GetWindowShowStateText); break;
+    case kWindow: text = ReadWindow(hDisplay, GetWindowRectText); break;
+    case kTitle: text = ReadWindow(hDisplay, GetWindowTitleText); break;
+    case kForeground: text = ReadWindow(hDisplay, GetForegroundText); break;
     case kRows: text = std::to_wstring(cells.size()); break;
     case kColumns: text = LayoutColumnsText(cells); break;
     case kRowHeights: text = RowSharesText(RowHeights(cells)); break;
