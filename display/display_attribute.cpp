@@ -1,5 +1,6 @@
 #include "display/display_attribute.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -26,7 +27,8 @@ constexpr const wchar_t* kKeywords[] = {L"MODE",        L"STYLE",      L"WINDOW"
                                         L"FOREGROUND",  nullptr};
 
 std::span<const SGraphCell> CellsOf(const SDisplayLayout& layout) {
-  return std::span(layout.m_cells).first(static_cast<size_t>(std::clamp(layout.m_nCellCount, 0, SGraphCell::kMaxCells)));
+  const int32_t nCount = std::clamp(layout.m_nCellCount, 0, SGraphCell::kMaxCells);
+  return std::span(layout.m_cells).first(static_cast<size_t>(nCount));
 }
 
 platform::WindowHandle HandleOf(const CSPGraph* pGraph) { return pGraph ? pGraph->GetHandle() : 0; }
@@ -84,9 +86,9 @@ void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const s
     const CDisplayWindowState window(hDisplay);
     const std::wstring active = ItemNameOfWindow(shell, CShell::kGraph, proxy.ActivateGraph());
     text = L"mode=" + GetWindowModeText(&window) + L", style=" + GetWindowShowStateText(&window) + L", window=" +
-           GetWindowRectText(&window) + L", caption=\"" + GetWindowTitleText(&window) +
-           L"\", graphs=" + std::to_wstring(CountLayoutGraphs(cells)) + L", active=" +
-           (active == L"*" ? L"none" : active) + L", dialog=none";
+           GetWindowRectText(&window) + L", caption=\"" + GetWindowTitleText(&window) + L"\", graphs=" +
+           std::to_wstring(CountLayoutGraphs(cells)) + L", active=" + (active == L"*" ? L"none" : active) +
+           L", dialog=none";
     return;
   }
   if (nCount < 1) return;

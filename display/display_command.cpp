@@ -118,7 +118,8 @@ int32_t SetToolBar(SContext& c) {
     const int32_t nCheck = HasOption(c.m_options, L"C") ? 1 : HasOption(c.m_options, L"U") ? 0 : -1;
     const int32_t nStyle = HasOption(c.m_options, L"B") ? 0 : HasOption(c.m_options, L"S") ? 1 : -1;
     for (const CommandWord& word : Arguments(c)) {
-      if (const int32_t nButton = ToolButtonId(word.m_strText)) c.m_proxy.SetToolBarButton(nButton, nEnable, nCheck, nStyle);
+      if (const int32_t nButton = ToolButtonId(word.m_strText))
+        c.m_proxy.SetToolBarButton(nButton, nEnable, nCheck, nStyle);
     }
     return 0;
   }
@@ -190,13 +191,13 @@ const wchar_t* const kStates[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED"
 const wchar_t* const kShowWords[] = {L"MINIMIZED", L"RESTORED", L"MAXIMIZED", L"SHOW", nullptr};
 constexpr int32_t kShowMaximized = 2;
 
+bool SameUpper(wchar_t cUpper, wchar_t c) { return cUpper == static_cast<wchar_t>(std::towupper(c)); }
+
 // The position of the word in the list, whole and in any case; -1 for none.
 int32_t FindWholeWord(const std::wstring& word, const wchar_t* const* ppszList) {
   for (int32_t i = 0; ppszList[i]; ++i) {
     const std::wstring_view entry(ppszList[i]);
-    if (entry.size() == word.size() &&
-        std::equal(entry.begin(), entry.end(), word.begin(), [](wchar_t a, wchar_t b) { return a == static_cast<wchar_t>(std::towupper(b)); }))
-      return i;
+    if (entry.size() == word.size() && std::equal(entry.begin(), entry.end(), word.begin(), SameUpper)) return i;
   }
   return -1;
 }

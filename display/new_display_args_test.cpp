@@ -31,7 +31,9 @@ struct SDisplayCase {
   int32_t m_nCode;
 };
 
-void PrintTo(const SDisplayCase& c, std::ostream* os) { *os << std::string(c.m_pszLine, c.m_pszLine + wcslen(c.m_pszLine)); }
+void PrintTo(const SDisplayCase& c, std::ostream* os) {
+  *os << std::string(c.m_pszLine, c.m_pszLine + wcslen(c.m_pszLine));
+}
 
 class NewDisplayCodes : public testing::TestWithParam<SDisplayCase> {};
 
