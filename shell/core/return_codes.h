@@ -184,7 +184,6 @@ inline constexpr int32_t kNoSuchMethod = 327;
 inline constexpr int32_t kCannotCreateFile = 331;
 inline constexpr int32_t kCannotPostSpuMessage = 332;
 inline constexpr int32_t kCannotAllocateFile = 333;
-inline constexpr int32_t kDisplayThreadFailed = 337;
 // NEW DISPLAY with no graph cells and no dialog pane.
 inline constexpr int32_t kDisplayWithoutCells = 338;
 inline constexpr int32_t kCannotInitSlaveStream = 339;
