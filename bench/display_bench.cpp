@@ -1,30 +1,270 @@
-// Speed of displays, offscreen: a new display of four graphs from the
-// shell's NEW to its first complete paint, and a resize of such a display,
-// relaid and repainted.
+// Speed of a graph window's repaint, offscreen: the hour waveform of the
+// graph benchmark in the plot area of a graph view on a 1600 x 400 graph
+// surface. A full repaint invalidates the whole surface: the view paints
+// the back buffer (frame, plot area, the waveform from its envelope) and
+// the surface puts it on the screen. Beside it the waveform's own draw on
+// the shared canvas, and the same repaint with title, labels, scales and
+// grids around the plot. Then a whole graph window: a new one to its first
+// complete paint of the hour, and a settings commit changing the title and
+// the colours, applied and repainted. Last whole displays: a new display of
+// four graphs, from the shell's NEW to its first complete paint, and a
+// resize of such a display, relaid and repainted, and a DISPLAY command's
+// round trip from a shell thread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QPixmap>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
+#include "bench/hour_waveform.h"
 #include "display/display_command.h"
 #include "display/display_proxy.h"
 #include "display/display_thread.h"
 #include "display/sp_display.h"
-#include "platform/ui/gui_thread.h"
+#include "display/sp_graph.h"
+#include "graph/graph_settings.h"
+#include "graph/graph_view.h"
+#include "graph/grid.h"
+#include "graph/label.h"
+#include "graph/scale.h"
+#include "graph/text_block.h"
+#include "platform/ui/graph_surface.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
-#include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
 namespace {
 
-constexpr int kGraphs = 4;
+using namespace hour_waveform;
 
-// What a macro does: NEW DISPLAY, four rows, a graph in each, shown.
+class NoDisplay : public CGraphDisplay {
+ public:
+  bool IsClosing() const override { return false; }
+  void ChangeBusyCount(int) override {}
+  void PostDataSetLoaded(const std::wstring&) override {}
+};
+
+// The hour's plot in view 1 of a shown surface, its envelope computed.
+class Window {
+ public:
+  explicit Window(bool decorated) : m_surface(m_view) {
+    SGraphLayoutSettings s;
+    s.marginTop = s.marginSide = 0;
+    if (decorated) {
+      s.marginTop = s.marginSide = 4;
+      s.titleFont = {110, L"Arial", 700};
+      s.labelFont = {85, L"Arial"};
+      s.shownTitles = s.shownLabels = s.shownScales = kSideLeft | kSideBottom;
+      m_view.Title().SetText(L"one hour of 16 kHz audio");
+      m_view.Title().SetFont(s.titleFont);
+      m_view.Title().SetVisible(true);
+      for (CLabel* labels : {&m_view.XLabels(false), &m_view.YLabels(0, kSideLeft)}) {
+        labels->SetFont(s.labelFont);
+        labels->SetVisible(true);
+      }
+      m_view.XTitle().SetVisible(true);
+      m_view.YTitle().SetVisible(true);
+      for (uint32_t side : {kSideLeft, kSideBottom}) m_view.Scale(0, side).SetVisible(true);
+      for (bool xTicks : {true, false}) {
+        m_view.Grid(0, xTicks).SetPen({platform::PS_SOLID, 1, platform::Rgb(90, 90, 90)});
+        m_view.Grid(0, xTicks).SetVisible(true);
+      }
+      m_view.SetAxisTicks(0, CCoordinateObject::kX, 0, 3600);
+      m_view.SetAxisTicks(0, CCoordinateObject::kY, -1, 1);
+    } else {
+      s.title = false;
+      s.activationBarWidth = 0;
+    }
+    m_view.SetLayoutSettings(s);
+    m_view.SetDisplay(&m_display);
+    m_view.PlotArea(0).AddObject(&Hour().plot, true);
+    m_surface.resize(kWidth, kHeight);
+    m_surface.show();
+    QApplication::processEvents();
+    {
+      QImage scratch(1, 1, QImage::Format_RGB32);
+      platform::PainterContext measure(scratch);
+      m_view.RecalcLayout(measure);
+    }
+    // The first paints start the worker that maps the envelope to the new
+    // plot rectangle; then every repaint draws it.
+    for (int i = 0; i < 5000; ++i) {
+      Repaint();
+      if (!Hour().plot.IsComputing() && i > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Repaint();
+  }
+  ~Window() {
+    m_view.PlotArea(0).RemoveObject(&Hour().plot, false);
+    Hour().plot.SetHost(&Hour().host);
+  }
+  // Whether the screen shows the waveform (white lines across the plot)
+  // rather than a busy text.
+  bool ShowsWaveform() {
+    const QImage& shown = m_surface.Composed();
+    const platform::Rect plot = m_view.PlotArea(0).GetRect();
+    int columns = 0;
+    for (int x = plot.left + 1; x < plot.right - 1; x += 8)
+      for (int y = plot.top + 1; y < plot.bottom - 1; ++y)
+        if (shown.pixel(x, y) == qRgb(255, 255, 255)) {
+          ++columns;
+          break;
+        }
+    return columns > plot.Width() / 8 * 9 / 10;
+  }
+  void Repaint() {
+    m_view.InvalidateRect(m_view.GetClientRect());
+    m_surface.repaint();
+  }
+
+ private:
+  NoDisplay m_display;
+  CGraphView m_view;
+  platform::GraphSurface m_surface;
+};
+
+void WaveformDrawAlone(benchmark::State& state) {
+  HourRecording& hour = Hour();
+  Canvas canvas;
+  hour.host.updateRect = kPlot;  // as in a window's paint: the envelope is drawn, not recomputed
+  hour.plot.Paint(canvas.dc, kPlot);
+  while (hour.plot.IsComputing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (auto _ : state) {
+    canvas.image.fill(Qt::black);
+    hour.plot.Paint(canvas.dc, kPlot);
+  }
+  hour.host.updateRect = {};
+}
+
+void Repaints(benchmark::State& state, bool decorated) {
+  Window window(decorated);
+  if (!window.ShowsWaveform()) state.SkipWithError("the waveform is not on the screen");
+  for (auto _ : state) window.Repaint();
+}
+
+void SurfaceFullRepaint(benchmark::State& state) { Repaints(state, false); }
+void SurfaceFullRepaintDecorated(benchmark::State& state) { Repaints(state, true); }
+
+BENCHMARK(WaveformDrawAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(SurfaceFullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(SurfaceFullRepaintDecorated)->Unit(benchmark::kMillisecond);
+
+// A graph window as a shell gets it: created in a display that is on the
+// screen already, with its default settings (title, axis titles, labels,
+// scales and grids around view 1), the hour's waveform in view 1, painted
+// until the waveform is on the screen.
+class GraphWindowOfHour {
+ public:
+  explicit GraphWindowOfHour(QWidget& display) {
+    Hour().set.SetView(CCoordinateObject::kX, 0, 3600);  // the whole hour
+    m_graph.Create(&display, kWidth, kHeight);
+    m_graph.View().PlotArea(0).AddObject(&Hour().plot, true);
+    m_graph.GetSurface()->show();
+    QApplication::processEvents();
+    PaintUntilDrawn();
+  }
+  ~GraphWindowOfHour() {
+    m_graph.View().PlotArea(0).RemoveObject(&Hour().plot, false);
+    Hour().plot.SetHost(&Hour().host);
+  }
+  void Repaint() {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+  }
+  // The first paints start the worker that maps the envelope to the plot
+  // rectangle; the paint is complete when the waveform is drawn.
+  void PaintUntilDrawn() {
+    for (int i = 0; i < 5000; ++i) {
+      Repaint();
+      if (i > 0 && !Hour().plot.IsComputing()) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    Repaint();
+  }
+  CSPGraph& Graph() { return m_graph; }
+  // Whether the screen shows the waveform: bright pixels above the centre
+  // line (the grid is grey) in most columns of the plot.
+  bool ShowsWaveform() {
+    const QImage& shown = m_graph.GetSurface()->Composed();
+    const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+    const int centre = (plot.top + plot.bottom) / 2;
+    int columns = 0;
+    for (int x = plot.left + 1; x < plot.right - 1; x += 8)
+      for (int y = plot.top + 1; y < centre - 2; ++y)
+        if (qGray(shown.pixel(x, y)) > 160) {
+          ++columns;
+          break;
+        }
+    return columns > plot.Width() / 8 * 3 / 4;
+  }
+  // The colour the screen shows at the right end of the title window, beyond the text.
+  QRgb TitleColor() {
+    const platform::Rect r = m_graph.View().Single(SingleWindow::kTitle).GetRect();
+    return m_graph.GetSurface()->Composed().pixel(r.right - 3, (r.top + r.bottom) / 2);
+  }
+
+ private:
+  CSPGraph m_graph;
+};
+
+// The display's window, shown once.
+QWidget& Display() {
+  static QWidget* display = [] {
+    auto* widget = new QWidget;
+    widget->resize(kWidth, kHeight);
+    widget->show();
+    QApplication::processEvents();
+    return widget;
+  }();
+  return *display;
+}
+
+void NewGraphWindowFirstPaint(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  Display();
+  for (auto _ : state) {
+    GraphWindowOfHour window(Display());
+    if (!window.ShowsWaveform()) state.SkipWithError("the waveform is not on the screen");
+  }
+}
+
+// A shell's settings commit that changes the title and the background
+// colours, applied and repainted.
+void SettingsCommitRepaint(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  CSPGraph& graph = window.Graph();
+  int n = 0;
+  for (auto _ : state) {
+    SSPGraphSettings* pSettings = graph.GetEditSettings();
+    const bool bOdd = ++n % 2 != 0;
+    pSettings->m_bTitle = 1;
+    pSettings->m_strTitle = bOdd ? L"one hour\nof 16 kHz audio" : L"the same hour\nagain";
+    pSettings->m_crFrameBack = bOdd ? platform::Rgb(0, 0, 64) : 0;
+    pSettings->m_crViewBack = bOdd ? platform::Rgb(0, 32, 0) : 0;
+    graph.CommitSettings(true);
+    window.Repaint();
+    if (bOdd && window.TitleColor() != qRgb(0, 0, 64)) state.SkipWithError("the commit is not on the screen");
+  }
+}
+
+BENCHMARK(NewGraphWindowFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(SettingsCommitRepaint)->Unit(benchmark::kMillisecond);
+
+constexpr int kDisplayGraphs = 4;
+
+// What a macro does: NEW DISPLAY, four rows, a graph in each, shown. The
+// requests are answered at once, the GUI thread asking itself.
 platform::WindowHandle NewDisplayOfFourGraphs() {
   SDisplayCreation creation;
   creation.m_strCaption = L"bench";
@@ -33,86 +273,98 @@ platform::WindowHandle NewDisplayOfFourGraphs() {
     CDisplayProxy proxy(hDisplay);
     SDisplayLayout* pLayout = proxy.ModifyLayout();
     if (!pLayout) return 0;
-    pLayout->m_nCellCount = kGraphs;
-    for (int i = 0; i < kGraphs; ++i) pLayout->m_cells[static_cast<size_t>(i)] = SGraphCell{(i + 1.0) / kGraphs};
+    pLayout->m_nCellCount = kDisplayGraphs;
+    for (int i = 0; i < kDisplayGraphs; ++i)
+      pLayout->m_cells[static_cast<size_t>(i)] = SGraphCell{(i + 1.0) / kDisplayGraphs};
   }
   CDisplayProxy proxy(hDisplay);
-  for (int i = 0; i < kGraphs; ++i) proxy.NewGraph(1, 0, i, 0, 0, nullptr);
+  for (int i = 0; i < kDisplayGraphs; ++i) proxy.NewGraph(1, 0, i, 0, 0, nullptr);
   std::array<int32_t, 4> place{0, 0, 800, 600};
   proxy.Placement(place, true);
   proxy.ShowAndEnable(3, false);
   return hDisplay;
 }
 
-// Paints the whole frame, every graph in it, as the screen would get it.
-void PaintAll(platform::WindowHandle hDisplay, int width = 0) {
-  platform::RunInGuiThread([&] {
-    CSPDisplay* pDisplay = CSPDisplayThread::FindDisplay(hDisplay);
-    if (!pDisplay) return;
-    if (width > 0) pDisplay->Frame()->resize(width, 600);
+// Paints the whole frame with every graph in it, as the screen gets it.
+void PaintDisplay(platform::WindowHandle hDisplay) {
+  if (CSPDisplay* pDisplay = CSPDisplayThread::FindDisplay(hDisplay))
     benchmark::DoNotOptimize(pDisplay->Frame()->grab());
-  });
 }
 
 void NewDisplayToFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
-    PaintAll(hDisplay);
+    PaintDisplay(hDisplay);
     state.PauseTiming();
     CSPDisplayThread::CloseDisplay(hDisplay);
+    while (CSPDisplayThread::FindDisplay(hDisplay)) QApplication::processEvents();
     state.ResumeTiming();
   }
 }
 
-void ResizeFourGraphs(benchmark::State& state) {
+void ResizeDisplayOfFourGraphs(benchmark::State& state) {
   const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
+  CSPDisplay* pDisplay = CSPDisplayThread::FindDisplay(hDisplay);
   int nWidth = 800;
   for (auto _ : state) {
     nWidth = nWidth == 800 ? 820 : 800;
-    PaintAll(hDisplay, nWidth);
+    pDisplay->Frame()->resize(nWidth, 600);
+    PaintDisplay(hDisplay);
   }
   CSPDisplayThread::CloseDisplay(hDisplay);
+  while (CSPDisplayThread::FindDisplay(hDisplay)) QApplication::processEvents();
 }
 
 // A DISPLAY command from a shell thread, parsed, sent and answered: SET d *
 // SHOW is one request; SET d Title on * * x fetches the appearance copy,
-// sets the caption and commits the copy.
+// sets the caption and commits the copy. The shell runs a batch of commands
+// in a thread of its own while this thread serves the display; the time
+// is a command's, so a fixed count of batches keeps the run short.
 void DisplayCommandRoundTrip(benchmark::State& state, std::vector<CommandWord> words) {
+  constexpr int kBatch = 1000;
   const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
-  CShellServices services;
-  CShellEnv env(0, &services);
-  CShell shell(&env, &services);
-  for (auto _ : state) benchmark::DoNotOptimize(SetDisplayCommand(shell, words, {}, hDisplay));
+  for (auto _ : state) {
+    std::atomic<bool> bDone = false;
+    double dSeconds = 0.0;
+    std::thread shellThread([&] {
+      CShellServices services;
+      CShellEnv env(0, &services);
+      CShell shell(&env, &services);
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(SetDisplayCommand(shell, words, {}, hDisplay));
+      dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kBatch;
+      bDone = true;
+    });
+    while (!bDone) QApplication::processEvents();
+    shellThread.join();
+    state.SetIterationTime(dSeconds);
+  }
   CSPDisplayThread::CloseDisplay(hDisplay);
+  while (CSPDisplayThread::FindDisplay(hDisplay)) QApplication::processEvents();
 }
 
+BENCHMARK(NewDisplayToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResizeDisplayOfFourGraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DisplayCommandRoundTrip, ShowState, {{CommandWord::kPlain, L"d"}, {CommandWord::kPlain, L"*"},
                                                        {CommandWord::kPlain, L"SHOW"}})
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseManualTime()
+    ->Iterations(20);
 BENCHMARK_CAPTURE(DisplayCommandRoundTrip, Title, {{CommandWord::kPlain, L"d"}, {CommandWord::kPlain, L"Title"},
                                                    {CommandWord::kPlain, L"on"}, {CommandWord::kPlain, L"*"},
                                                    {CommandWord::kPlain, L"*"}, {CommandWord::kPlain, L"x"}})
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(NewDisplayToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ResizeFourGraphs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseManualTime()
+    ->Iterations(20);
 
 }  // namespace
 
-// The benchmarks run in a thread of their own, as a shell does; the main
-// thread is the GUI thread and waits in its event loop.
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication application(argc, argv);
+  QApplication app(argc, argv);
   platform::InitWindowMessages();
   benchmark::Initialize(&argc, argv);
-  std::thread shell([&] {
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
-  });
-  application.exec();
-  shell.join();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }

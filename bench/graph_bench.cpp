@@ -11,56 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "graph/fake_graph_host.h"
-#include "graph/wave_function.h"
+#include "bench/hour_waveform.h"
 #include "graph/xy_function.h"
-#include "platform/gdi/painter_context.h"
 
 namespace {
 
-constexpr int kWidth = 1600, kHeight = 400;
-constexpr platform::Rect kPlot{0, 0, kWidth, kHeight};
-constexpr uint32_t kRate = 16000;
-constexpr uint32_t kHour = 3600 * kRate;
-constexpr uint32_t kBlock = 1600;
-
-std::vector<double> Block(uint32_t first) {
-  std::vector<double> block(kBlock);
-  for (uint32_t i = 0; i < kBlock; ++i) block[i] = std::sin((first + i) * 0.01) * (0.5 + 0.5 * std::sin((first + i) * 1e-6));
-  return block;
-}
-
-// One hour recorded once, shared by the view benchmarks.
-struct HourRecording {
-  HourRecording() : set(L"hour", nullptr, kWidth, kHour, false, true),
-                    plot(L"hour", &set, -1, 1, 0xFFFFFF, 0, CWaveFunction::kLines, true) {
-    set.SetInputLength(kBlock);
-    set.SetRange(CCoordinateObject::kX, 0, 3600);
-    plot.SetRange(CCoordinateObject::kX, 0, 3600);
-    for (uint32_t first = 0; first < kHour; first += kBlock) {
-      const std::vector<double> block = Block(first);
-      set.AddFrames(block.data(), kBlock);
-    }
-    set.SetReadMode(true);
-    host.updateRect = {};  // direct drawing: compute in the calling thread
-    plot.SetHost(&host);
-    plot.SetVisible(true);
-  }
-  FakeGraphHost host;
-  CWaveDataSet set;
-  CWaveFunction plot;
-};
-
-HourRecording& Hour() {
-  static HourRecording recording;
-  return recording;
-}
-
-struct Canvas {
-  Canvas() : image(kWidth, kHeight, QImage::Format_RGB32), dc(image) {}
-  QImage image;
-  platform::PainterContext dc;
-};
+using namespace hour_waveform;
 
 void WaveformFullHourView(benchmark::State& state) {
   HourRecording& hour = Hour();

@@ -22,7 +22,9 @@ struct SRegistry {
 };
 
 SRegistry& Registry() {
-  static SRegistry* pRegistry = new SRegistry;  // outlives the displays, which go with the application
+  // Never destroyed: displays still open when the program ends go with the
+  // process, not after the application object.
+  static SRegistry* pRegistry = new SRegistry;
   return *pRegistry;
 }
 
@@ -35,17 +37,6 @@ void Forget(platform::WindowHandle hDisplay) {
   registry.m_displays.erase(hDisplay);
 }
 
-// The application ends: every display goes with it, before the widgets'
-// application object.
-void DestroyAllAtQuit() {
-  static bool bConnected = false;
-  if (bConnected || !QCoreApplication::instance()) return;
-  bConnected = true;
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
-    while (!Registry().m_displays.empty()) Forget(Registry().m_displays.begin()->first);
-  });
-}
-
 }  // namespace
 
 CSPDisplay* CSPDisplayThread::FindDisplay(platform::WindowHandle hDisplay) {
@@ -56,7 +47,6 @@ CSPDisplay* CSPDisplayThread::FindDisplay(platform::WindowHandle hDisplay) {
 platform::WindowHandle CSPDisplayThread::CreateDisplay(const SDisplayCreation& creation) {
   platform::WindowHandle hDisplay = 0;
   platform::RunInGuiThread([&] {
-    DestroyAllAtQuit();
     auto pDisplay = std::make_unique<CSPDisplay>();
     if (!pDisplay->Create(creation, FindDisplay(creation.m_hParent))) return;
     hDisplay = pDisplay->GetHandle();

@@ -1,7 +1,9 @@
 #include "display/hosted_dialog.h"
 
-#include <QPointer>
 #include <QWidget>
+#include <type_traits>
+
+#include "display/dialog_requests.h"
 
 CPlaceholderDialog::CPlaceholderDialog() : m_pWidget(new QWidget) {
   m_pWidget->setWindowTitle(QStringLiteral("defaultCaption"));
@@ -11,3 +13,16 @@ CPlaceholderDialog::CPlaceholderDialog() : m_pWidget(new QWidget) {
 }
 
 CPlaceholderDialog::~CPlaceholderDialog() { delete m_pWidget; }
+
+bool CPlaceholderDialog::OnDialogRequest(platform::WindowRequest& request) {
+  auto* pRequest = dialog_req::TypedRequest::From(request);
+  if (!pRequest) return false;
+  std::visit(
+      [](auto& typed) {
+        using Type = std::decay_t<decltype(typed)>;
+        typed.m_nResult = std::is_same_v<Type, dialog_req::SConnectControl> ? dialog_req::kNoControl
+                                                                            : dialog_req::kNoDialogControl;
+      },
+      *pRequest);
+  return true;
+}

@@ -25,7 +25,8 @@ class CPlaceholderDialog final : public IHostedDialog {
   ~CPlaceholderDialog() override;
   QWidget* Widget() override { return m_pWidget; }
   QSize WantedSize() const override { return {200, 200}; }
-  bool OnDialogRequest(platform::WindowRequest&) override { return false; }
+  // Every control request answers that there is no such control.
+  bool OnDialogRequest(platform::WindowRequest& request) override;
 
  private:
   QWidget* m_pWidget;  // owned until a display takes it into its frame

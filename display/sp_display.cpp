@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "display/display_icons.h"
 #include "display/graph_container.h"
 #include "display/hosted_dialog.h"
 #include "display/menu_builder.h"
@@ -121,8 +122,10 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
 
   m_pFrame = std::make_unique<CFrame>(*this);
   QMainWindow& frame = *m_pFrame;
-  if (creation.m_nClassIndex >= 0 && creation.m_nClassIndex <= 5)
+  if (creation.m_nClassIndex >= 0 && creation.m_nClassIndex <= 5) {
     frame.setObjectName(QString::fromLatin1(kClassNames[creation.m_nClassIndex]));
+    frame.setWindowIcon(DisplayClassIcon(creation.m_nClassIndex));
+  }
   if (Type() == 1 || Type() == 2) frame.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                         (Type() == 1 ? Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                                                                      : Qt::WindowType(0)));
@@ -546,8 +549,14 @@ void CSPDisplay::Handle(display_req::SRemoveMenu& r) {
 
 void CSPDisplay::SetCentral(QWidget* pWidget) {
   if (m_pFrame->centralWidget() == pWidget) return;
-  if (m_pFrame->centralWidget()) m_pFrame->takeCentralWidget();
-  if (pWidget) m_pFrame->setCentralWidget(pWidget);
+  // The one taken out stays the frame's, hidden, so that it goes with it.
+  if (QWidget* pOld = m_pFrame->takeCentralWidget()) {
+    pOld->setParent(m_pFrame.get());
+    pOld->hide();
+  }
+  if (!pWidget) return;
+  m_pFrame->setCentralWidget(pWidget);
+  pWidget->show();
 }
 
 void CSPDisplay::CreateDefaultDialog() {

@@ -10,12 +10,19 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
 #include <QSplitter>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "display/dialog_requests.h"
 #include "display/display_proxy.h"
 #include "display/graph_container.h"
 #include "display/hosted_dialog.h"
@@ -336,10 +343,13 @@ TEST_P(DialogBeside, TheDialogKeepsItsSizeAndTheGraphsTakeTheRest) {
   EXPECT_EQ(nDialog, 200);
   EXPECT_EQ(nGraphs, nTotal - 200 - 5);
   EXPECT_EQ(pSplitter->indexOf(pDialog), c.m_bDialogFirst ? 0 : 1);
+  const QSize client = pCentral->size();
 
   // Hidden, the graphs take the whole client area again.
   RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 1); });
   EXPECT_EQ(pDisplay->Frame()->centralWidget(), pDisplay->Container());
+  EXPECT_TRUE(pDisplay->Container()->isVisible());
+  EXPECT_EQ(pDisplay->Container()->size(), client);
   EXPECT_FALSE(pDialog->isVisible());
 }
 
@@ -421,6 +431,79 @@ TEST_F(Display, FullScreenIsOneDisplayAtATimeAndEachKeepsItsPlace) {
   EXPECT_EQ(pSecond->Frame()->geometry(), QRect(400, 20, 250, 150));
 }
 
+TEST_F(Display, DroppedFilesGoToTheOwner) {
+  auto pDisplay = Make(1);
+  auto* pMime = new QMimeData;
+  pMime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.wav")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.wav"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, pMime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(pDisplay->Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, pMime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(pDisplay->Frame(), &drop);
+  delete pMime;
+  ASSERT_EQ(m_posted.size(), 1u);
+  EXPECT_EQ(m_posted[0].m_nCode, shell_msg::kDropFile);
+  EXPECT_EQ(m_posted[0].m_nNumber, 2);
+  EXPECT_EQ(m_posted[0].m_pSender, kSender);
+}
+
+TEST_F(Display, CentringPutsTheDisplayInTheMiddleOfTheScreen) {
+  auto pDisplay = Make();
+  pDisplay->Frame()->setGeometry(0, 0, 300, 200);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).Center(); });
+  QScreen* pScreen = QGuiApplication::screenAt(QCursor::pos());
+  if (!pScreen) pScreen = QGuiApplication::primaryScreen();
+  ASSERT_NE(pScreen, nullptr);
+  const QPoint offset = pDisplay->Frame()->frameGeometry().center() - pScreen->availableGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 2);
+}
+
+// Tab order over the cells: a left pane before its right one, round, empty
+// places skipped; Shift+Tab goes back to the last view of the one before.
+TEST_F(Display, FocusMovesCellByCellAndRound) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{0.25, SGraphCell::kOneGraph}, {0.5, SGraphCell::kOneGraph}, {0.75, SGraphCell::kTwoPanes},
+                       {1.0, SGraphCell::kOneGraph}});
+  for (auto [cell, pane] : {std::pair{0, 0}, {2, 0}, {2, 1}, {3, 0}}) NewGraph(*pDisplay, cell, pane);
+  CSPGraphContainerWnd& container = *pDisplay->Container();
+  CSPGraph* pFirst = pDisplay->GetCellGraph(0, 0);
+  CSPGraph* pLeft = pDisplay->GetCellGraph(2, 0);
+  CSPGraph* pRight = pDisplay->GetCellGraph(2, 1);
+  CSPGraph* pLast = pDisplay->GetCellGraph(3, 0);
+  container.ActivateGraph(pFirst);
+  EXPECT_EQ(container.GetActiveGraph(), pFirst);
+  const std::vector<CSPGraph*> forward{pLeft, pRight, pLast, pFirst};
+  for (CSPGraph* pExpected : forward) {
+    container.FocusNextGraph(container.GetActiveGraph());
+    EXPECT_EQ(container.GetActiveGraph(), pExpected);
+    EXPECT_EQ(pExpected->View().GetActiveView(), 0);
+  }
+  container.FocusPreviousGraph(pFirst);
+  EXPECT_EQ(container.GetActiveGraph(), pLast);
+  container.FocusPreviousGraph(pLeft);
+  EXPECT_EQ(container.GetActiveGraph(), pFirst);
+  int nActive = 0;
+  for (CSPGraph* pGraph : forward) nActive += pGraph->View().GetActiveView() >= 0;
+  EXPECT_EQ(nActive, 1);  // the others are deactivated
+}
+
+// The answer of a dialog request sent to the display.
+template <class Request>
+int32_t DialogAnswer(platform::WindowHandle hDisplay, Request request) {
+  dialog_req::TypedRequest typed{dialog_req::Request{request}};
+  if (!platform::SendRequest(hDisplay, typed)) return -1;
+  return std::get<Request>(typed.m_payload).m_nResult;
+}
+
+TEST_F(Display, UntilAScriptBuildsOneTheDialogHasNoControls) {
+  auto pDisplay = Make(1);
+  RunAsShell([&] {
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SConnectControl{3}), dialog_req::kNoControl);
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SStartCellEdit{3}), 187);
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SEditorFunction{3, 1, 100}), 187);
+  });
+}
+
 // Displays made and ended as a shell does it.
 class DisplayLife : public testing::Test {
  protected:
@@ -470,6 +553,22 @@ TEST_F(DisplayLife, ClosingWaitsForThePlotWorkersWithoutBlocking) {
   // A proxy of the closing display gets 0 and never waits.
   RunAsShell([&] { EXPECT_EQ(CDisplayProxy(hDisplay).GetLayout(), nullptr); });
   pDisplay->ChangeBusyCount(-1);
+  RunEventLoopUntil([&] { return CSPDisplayThread::FindDisplay(hDisplay) == nullptr; });
+  EXPECT_EQ(CSPDisplayThread::FindDisplay(hDisplay), nullptr);
+}
+
+TEST_F(DisplayLife, AShellThatEndsHearsNothingMore) {
+  const platform::WindowHandle hDisplay = Create(0);
+  CSPDisplay* pDisplay = CSPDisplayThread::FindDisplay(hDisplay);
+  ASSERT_NE(pDisplay, nullptr);
+  std::vector<CFakeOwner::SPosted> posted;
+  pDisplay->OwnerLink()->m_pOwner = std::make_unique<CFakeOwner>(posted);
+  RunAsShell([&] { CSPDisplayThread::ForgetOwner(hDisplay); });
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QCoreApplication::sendEvent(pDisplay->Frame(), &press);
+  EXPECT_TRUE(posted.empty());
+  // Without an owner a close request closes the display itself.
+  pDisplay->Frame()->close();
   RunEventLoopUntil([&] { return CSPDisplayThread::FindDisplay(hDisplay) == nullptr; });
   EXPECT_EQ(CSPDisplayThread::FindDisplay(hDisplay), nullptr);
 }

@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-#include "display/toolbar_icons.h"
+#include "display/display_icons.h"
 #include "shell/core/tool_buttons.h"
 
 CSPToolBar::CSPToolBar(int id, const QString& name, QWidget* pParent) : QToolBar(name, pParent), m_nId(id) {

@@ -79,7 +79,9 @@ void CGOWnd::Paint(platform::DrawingContext& dc, const platform::Rect& update) {
   platform::SavedContext saved(dc);
   dc.IntersectClip(m_updateRect);
   dc.SetBackgroundColor(m_screenBackground);
-  if (!(m_style & (kNoErase | kTransparent))) dc.FillSolidRect(rect, m_screenBackground);
+  // Every window shares the surface's back buffer: only a transparent one
+  // leaves what lies under it.
+  if (!(m_style & kTransparent)) dc.FillSolidRect(rect, m_screenBackground);
   for (CGraphObject* object : m_objects) object->Paint(dc, rect);
   m_updateRect = {};
 }

@@ -20,7 +20,7 @@ class CGOWnd : public CGraphHost {
   // Style flags.
   enum Style : uint32_t {
     kDirectPaint = 1,  // needs no back buffer of its own (all windows share the surface's)
-    kNoErase = 2,      // no background fill before a screen paint
+    kNoErase = 2,      // paints its own background (filled all the same: the back buffer is shared)
     kTransparent = 4,  // no background fill at all, for the screen and the printer
   };
 

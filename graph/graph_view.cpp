@@ -171,7 +171,7 @@ CScale& CGraphView::Scale(int view, uint32_t side) { return *m_scales[view][Scal
 
 void CGraphView::SetAxisTicks(int view, uint8_t axis, double min, double max) {
   double start = 0, step = 0;
-  if (ComputeNiceTicks(min, max, 5, start, step) == 0) return;
+  if (view < 0 || view >= kGraphViews || ComputeNiceTicks(min, max, 5, start, step) == 0) return;
   const auto labels = [&](CLabel& object) {
     object.SetRange(min, max, start, step);
     object.SetFormat(L"");
@@ -392,8 +392,10 @@ void CGraphView::Draw(platform::DrawingContext& dc, const Rect& target, int mode
   const Rect client = GetClientRect();
   if (client.IsEmpty()) return;
   for (const PaintEntry& entry : PaintOrder(false)) {
+    const Rect rect = entry.window->GetRect();
+    if (rect.IsEmpty()) continue;  // squeezed out by a small client area
     platform::SavedContext saved(dc);
-    entry.window->Draw(dc, MapRectProportional(entry.window->GetRect(), client, target), mode);
+    entry.window->Draw(dc, MapRectProportional(rect, client, target), mode);
   }
 }
 

@@ -40,8 +40,11 @@ struct SGraphHit {
 // printer colours.
 //
 // The graph window owns its data sets and plotted functions and puts them
-// into the plot areas with PlotArea(v).AddObject. All in the GUI thread,
-// except the host operations the objects' workers call.
+// into the plot areas with PlotArea(v).AddObject; it deletes them (which
+// waits for their workers) or takes them out with RemoveObject before the
+// view goes, since a worker reports to the window it was started from.
+// Objects still listed when the view goes lose their host. All in the GUI
+// thread, except the host operations the objects' workers call.
 class CGraphView : public platform::SurfaceClient {
  public:
   // Creation flags: bit 0 set gives a graph that does not own its ranges
@@ -62,12 +65,12 @@ class CGraphView : public platform::SurfaceClient {
   CGraphDisplay* GetDisplay() const;
   void SetInput(CGraphInput* input) { m_input = input; }
 
-  // Windows.
+  // Windows and objects; view indexes run 0..7 (callers check them).
   CGOWnd& Single(SingleWindow which) { return *m_singles[static_cast<int>(which)]; }
   CGOWnd& Frame(int view, FrameWindow which) { return *m_frames[view][static_cast<int>(which)]; }
   CGOWnd& PlotArea(int view) { return *m_plots[view]; }
 
-  // Objects (owned by the view).
+  // Objects, owned by the view.
   CText& Title() { return *m_title; }
   CText& XTitle() { return *m_xTitle; }
   CText& YTitle() { return *m_yTitle; }

@@ -200,6 +200,7 @@ TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
   EXPECT_DOUBLE_EQ(cursor.X().GetMin(), 0);
   EXPECT_DOUBLE_EQ(plot.X().GetMax(), 10);
   EXPECT_FALSE(view.GetView(CCoordinateObject::kX, min, max));
+  view.SetAxisTicks(8, CCoordinateObject::kX, 0, 1);  // no such view: nothing happens
   for (CGraphObject* object : std::initializer_list<CGraphObject*>{&plot, &cursor, &later})
     for (int v = 0; v < 2; ++v) view.PlotArea(v).RemoveObject(object, false);
 }
@@ -254,6 +255,18 @@ TEST(GraphViewTest, DrawsInScreenOrPrinterColoursMappedOntoTheTarget) {
   }
 }
 
+TEST(GraphViewTest, PaintsThePlotAreasInTheirOwnBackground) {
+  CGraphView view;
+  LaidOut(view);
+  view.SetBackgrounds(Rgb(10, 10, 10), Rgb(250, 250, 250), Rgb(0, 0, 90), Rgb(200, 255, 200));
+  const std::vector<Color> pixels = platform::PaintOffscreen(400, 300, Rgb(1, 2, 3), [&](platform::DrawingContext& dc) {
+    view.OnPaint(dc, view.GetClientRect());
+  });
+  const Rect plot = view.PlotArea(1).GetRect();
+  EXPECT_EQ(pixels[static_cast<size_t>(plot.top + 20) * 400 + plot.left + 30], Rgb(0, 0, 90));
+  EXPECT_EQ(pixels[2 * 400 + 398], Rgb(10, 10, 10));
+}
+
 TEST(GraphViewTest, PaintsOnlyShownWindowsInsideTheUpdate) {
   CGraphView view;
   LaidOut(view);
@@ -269,6 +282,25 @@ TEST(GraphViewTest, PaintsOnlyShownWindowsInsideTheUpdate) {
   EXPECT_EQ(inView.draws, 1);
   view.PlotArea(0).RemoveObject(&inView, false);
   view.PlotArea(5).RemoveObject(&hidden, false);
+}
+
+TEST(GraphViewTest, ASurfaceTooSmallForTheDecorationsDrawsNothingAmiss) {
+  CGraphView view;
+  LaidOut(view);
+  Patch patch(Rgb(0, 200, 0));
+  CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, true);
+  view.PlotArea(0).AddObject(&patch, true);
+  view.PlotArea(0).AddObject(&plot, true);
+  for (platform::Size size : {platform::Size{0, 0}, platform::Size{3, 3}, platform::Size{40, 1}}) {
+    view.SetClientSize(size);
+    platform::RecordingContext dc;
+    view.OnPaint(dc, view.GetClientRect());
+    view.Draw(dc, {0, 0, 100, 100}, CGraphObject::kPrinter);
+    EXPECT_EQ(view.HitTest({1, 1}).kind == SGraphHit::kPlot, false);
+  }
+  EXPECT_EQ(patch.draws, 0);
+  view.PlotArea(0).RemoveObject(&patch, false);
+  view.PlotArea(0).RemoveObject(&plot, false);
 }
 
 TEST(GraphViewTest, ObjectsReachTheDisplayThroughTheirWindow) {

@@ -14,7 +14,7 @@ namespace platform {
 // back buffer that the client draws cursors and rubber bands on before the
 // picture goes to the screen. Mouse, key, wheel and resize events reach the
 // client as plain events, keys as Windows virtual-key codes. The client is
-// told of the surface when it is made and when it goes.
+// told of the surface when it is made and when it goes, and outlives it.
 class GraphSurface : public QWidget, public Surface {
  public:
   explicit GraphSurface(SurfaceClient& client, QWidget* parent = nullptr);

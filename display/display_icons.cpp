@@ -1,4 +1,4 @@
-#include "display/toolbar_icons.h"
+#include "display/display_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -153,4 +153,31 @@ QIcon ToolButtonIcon(int command) {
     DrawShape(p, shape);
   p.end();
   return QIcon(pixmap);
+}
+
+QIcon DisplayClassIcon(int classIndex) {
+  static const QColor kColors[] = {QColor(0, 90, 200), QColor(0, 150, 80), QColor(200, 120, 0),
+                                   QColor(170, 0, 60), QColor(110, 0, 170), QColor(0, 140, 160)};
+  if (classIndex < 0 || classIndex > 5) return {};
+  QIcon icon;
+  for (int size : {16, 32}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 16.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(kColors[classIndex]);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 2 * unit, 2 * unit);
+    p.setBrush(Qt::black);
+    p.drawRect(QRectF(2 * unit, 4 * unit, 12 * unit, 10 * unit));
+    QPainterPath curve(QPointF(2.5 * unit, 9 * unit));
+    curve.cubicTo(QPointF(6 * unit, 2 * unit), QPointF(9 * unit, 16 * unit), QPointF(13.5 * unit, 7 * unit));
+    p.setPen(QPen(QColor(255, 230, 0), unit));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }

@@ -6,3 +6,6 @@
 // shapes: transport symbols, cursors, magnifiers, pages and letters. A
 // null icon for other commands.
 QIcon ToolButtonIcon(int command);
+// The icon of a display's window class (0..5): a small framed plot, in a
+// colour of its own for each class; a null icon for other classes.
+QIcon DisplayClassIcon(int classIndex);
