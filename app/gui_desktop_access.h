@@ -2,7 +2,7 @@
 
 #include "app/master_dialog.h"
 #include "library/commands/desktop_access.h"
-#include "library/commands/window_state.h"
+#include "shell/core/window_state.h"
 
 // The MSG command's view of the desktop: the master window, the screens and
 // the system's beep. Shell threads call it; every access runs in the GUI

@@ -3,9 +3,11 @@
 #include "app/gui_table_clipboard.h"
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
+#include "display/display_item_kinds.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
 #include "library/commands/builtin_command_table.h"
+#include "library/commands/item_kinds.h"
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "shell/core/shell.h"
@@ -22,6 +24,8 @@ CShellEnvHooks& GetEnvironmentHooks() {
 
 void InstallInterpreter() {
   BuildCommandTable();
+  ItemKinds();
+  RegisterDisplayItemKinds();
   STableShellLinks links;
   links.m_findTable = [](CShell* pShell, const std::wstring& name) {
     return pShell ? pShell->FindItemOf<CShellTable>(name) : nullptr;

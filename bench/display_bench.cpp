@@ -8,18 +8,22 @@
 // complete paint of the hour, and a settings commit changing the title and
 // the colours, applied and repainted. Last whole displays: a new display of
 // four graphs, from the shell's NEW to its first complete paint, and a
-// resize of such a display, relaid and repainted.
+// resize of such a display, relaid and repainted, and a DISPLAY command's
+// round trip from a shell thread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "bench/hour_waveform.h"
+#include "display/display_command.h"
 #include "display/display_proxy.h"
 #include "display/display_thread.h"
 #include "display/sp_display.h"
@@ -31,6 +35,10 @@
 #include "graph/scale.h"
 #include "graph/text_block.h"
 #include "platform/ui/graph_surface.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_services.h"
+#include "shell/language/command_words.h"
 
 namespace {
 
@@ -307,8 +315,47 @@ void ResizeDisplayOfFourGraphs(benchmark::State& state) {
   while (CSPDisplayThread::FindDisplay(hDisplay)) QApplication::processEvents();
 }
 
+// A DISPLAY command from a shell thread, parsed, sent and answered: SET d *
+// SHOW is one request; SET d Title on * * x fetches the appearance copy,
+// sets the caption and commits the copy. The shell runs a batch of commands
+// in a thread of its own while this thread serves the display; the time
+// is a command's, so a fixed count of batches keeps the run short.
+void DisplayCommandRoundTrip(benchmark::State& state, std::vector<CommandWord> words) {
+  constexpr int kBatch = 1000;
+  const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
+  for (auto _ : state) {
+    std::atomic<bool> bDone = false;
+    double dSeconds = 0.0;
+    std::thread shellThread([&] {
+      CShellServices services;
+      CShellEnv env(0, &services);
+      CShell shell(&env, &services);
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(SetDisplayCommand(shell, words, {}, hDisplay));
+      dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kBatch;
+      bDone = true;
+    });
+    while (!bDone) QApplication::processEvents();
+    shellThread.join();
+    state.SetIterationTime(dSeconds);
+  }
+  CSPDisplayThread::CloseDisplay(hDisplay);
+  while (CSPDisplayThread::FindDisplay(hDisplay)) QApplication::processEvents();
+}
+
 BENCHMARK(NewDisplayToFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResizeDisplayOfFourGraphs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DisplayCommandRoundTrip, ShowState, {{CommandWord::kPlain, L"d"}, {CommandWord::kPlain, L"*"},
+                                                       {CommandWord::kPlain, L"SHOW"}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(DisplayCommandRoundTrip, Title, {{CommandWord::kPlain, L"d"}, {CommandWord::kPlain, L"Title"},
+                                                   {CommandWord::kPlain, L"on"}, {CommandWord::kPlain, L"*"},
+                                                   {CommandWord::kPlain, L"*"}, {CommandWord::kPlain, L"x"}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 }  // namespace
 

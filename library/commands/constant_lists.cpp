@@ -12,7 +12,7 @@
 #include "items/value/set_value_command.h"
 #include "library/commands/command_keywords.h"
 #include "library/commands/name_command.h"
-#include "library/commands/window_state.h"
+#include "shell/core/window_state.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/items/instance_command.h"
 #include "shell/items/link_item_attributes.h"

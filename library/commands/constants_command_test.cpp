@@ -18,7 +18,7 @@
 #include "library/commands/command_test_support.h"
 #include "library/commands/constant_lists.h"
 #include "library/commands/name_command.h"
-#include "library/commands/window_state.h"
+#include "shell/core/window_state.h"
 #include "shell/core/tool_buttons.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/items/instance_command.h"

@@ -17,7 +17,8 @@ constexpr uint32_t kTakeOver = SItemKind::kTakeOver;
 constexpr uint32_t kSource = SItemKind::kSource;
 
 // One line a kind. A kind without a creator is not built yet: NEW answers
-// 157 for it, but its name and prefix are known.
+// 157 for it, but its name and prefix are known. DISPLAY and GRAPH get their
+// creators from the display layer at start-up (RegisterDisplayItemKinds).
 void RegisterItemKinds(CItemKindRegistry& registry) {
   registry.Register({CShell::kTable, L"TABLE", L"T", CreateNewTable, kTakeOver | kSource});
   registry.Register({CShell::kFile, L"FILE", L"F", CreateNewFile, kTakeOver});

@@ -10,7 +10,7 @@
 #include "items/table/shell_table.h"
 #include "library/commands/command_test_support.h"
 #include "library/commands/desktop_access.h"
-#include "library/commands/window_state.h"
+#include "shell/core/window_state.h"
 #include "platform/messages/window_messages.h"
 #include "shell/core/master_window_requests.h"
 #include "platform/sync/event.h"

@@ -8,7 +8,7 @@
 #include "library/commands/constant_lists.h"
 #include "library/commands/desktop_access.h"
 #include "library/commands/msg_kinds.h"
-#include "library/commands/window_state.h"
+#include "shell/core/window_state.h"
 #include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 

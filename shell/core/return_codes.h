@@ -118,6 +118,7 @@ inline constexpr int32_t kInvalidSegmentStart = 189;
 inline constexpr int32_t kInvalidSegmentEnd = 190;
 inline constexpr int32_t kTruncateFailed = 193;
 inline constexpr int32_t kPositionArgumentUnset = 197;
+inline constexpr int32_t kSumOfHeightsNotPositive = 199;
 inline constexpr int32_t kBadSamplingRate = 200;
 // The current soundfile cannot be opened or attached.
 inline constexpr int32_t kSoundfileNotAttached = 204;
@@ -183,6 +184,8 @@ inline constexpr int32_t kNoSuchMethod = 327;
 inline constexpr int32_t kCannotCreateFile = 331;
 inline constexpr int32_t kCannotPostSpuMessage = 332;
 inline constexpr int32_t kCannotAllocateFile = 333;
+// NEW DISPLAY with no graph cells and no dialog pane.
+inline constexpr int32_t kDisplayWithoutCells = 338;
 inline constexpr int32_t kCannotInitSlaveStream = 339;
 inline constexpr int32_t kTooFewArgumentsSoft = 351;
 inline constexpr int32_t kSecondArgumentInvalidSoft = 364;
@@ -203,6 +206,8 @@ inline constexpr int32_t kClipboardFailed = 412;
 inline constexpr int32_t kNoSuchHelpfile = 427;
 inline constexpr int32_t kOsCommandFailed = 430;
 inline constexpr int32_t kLoadFailedNoReason = 455;
+inline constexpr int32_t kInvalidDisplayWidth = 456;
+inline constexpr int32_t kDisplayPrintFailed = 457;
 inline constexpr int32_t kIllFormedCellMessage = 477;
 inline constexpr int32_t kTooManyArgumentsSoft = 458;
 inline constexpr int32_t kTooLargeForSpelling = 481;

@@ -1,4 +1,4 @@
-#include "library/commands/window_state.h"
+#include "shell/core/window_state.h"
 
 #include <algorithm>
 

@@ -1,0 +1,114 @@
+#include "display/display_attribute.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "display/display_item.h"
+#include "display/display_layout.h"
+#include "display/display_layout_edits.h"
+#include "display/display_proxy.h"
+#include "display/display_window_state.h"
+#include "display/sp_graph.h"
+#include "graph/layout_graphs.h"
+#include "shell/core/keyword_table.h"
+#include "shell/items/item_attribute.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+enum {
+  kMode, kStyle, kWindow, kTitle, kRows, kColumns, kRowHeights, kColumnWidths, kGraphs, kActiveGraph,
+  kFullScreen, kDialogItem, kDialogMode, kDialogAlign, kOnTop, kForeground
+};
+constexpr const wchar_t* kKeywords[] = {L"MODE",        L"STYLE",      L"WINDOW",     L"TITLE",      L"NROWS",
+                                        L"NCOLS",       L"HROWS",      L"WCOLS",      L"GRAPHS",     L"ACTIVEGRAPH",
+                                        L"FULLSCREEN",  L"DIALOGITEM", L"DIALOGMODE", L"DIALOGALIGN", L"ONTOP",
+                                        L"FOREGROUND",  nullptr};
+
+std::span<const SGraphCell> CellsOf(const SDisplayLayout& layout) {
+  const int32_t nCount = std::clamp(layout.m_nCellCount, 0, SGraphCell::kMaxCells);
+  return std::span(layout.m_cells).first(static_cast<size_t>(nCount));
+}
+
+platform::WindowHandle HandleOf(const CSPGraph* pGraph) { return pGraph ? pGraph->GetHandle() : 0; }
+
+// The rows' heights as the layout shares them out; rows without a left graph
+// count 0.
+std::vector<double> RowHeights(std::span<const SGraphCell> cells) {
+  std::vector<double> heights;
+  double dTop = 0.0;
+  for (const SGraphCell& cell : cells) {
+    const CSPGraph* pLeft = cell.m_nKind == SGraphCell::kTwoPanes ? cell.m_pPanes[0] : cell.m_pGraph;
+    heights.push_back(pLeft ? cell.m_dRowEnd - dTop : 0.0);
+    dTop = cell.m_dRowEnd;
+  }
+  return heights;
+}
+
+std::vector<SPaneWidths> PaneWidths(std::span<const SGraphCell> cells) {
+  std::vector<SPaneWidths> rows;
+  for (const SGraphCell& cell : cells) {
+    const bool bTwo = cell.m_nKind == SGraphCell::kTwoPanes && cell.m_pPanes[0] && cell.m_pPanes[1];
+    rows.push_back({cell.m_dPaneSplit, 1.0 - cell.m_dPaneSplit, bTwo});
+  }
+  return rows;
+}
+
+std::wstring GraphsText(CShell& shell, std::span<const SGraphCell> cells, int nCount, const std::wstring* pArgs) {
+  int32_t n = 0;
+  if (nCount < 2 || !ParseInteger(pArgs[1], n)) return std::to_wstring(CountLayoutGraphs(cells));
+  const SLayoutGraph graph = GetLayoutGraph(cells, n);
+  if (!graph.m_pGraph) return L"";
+  return ItemNameOfWindow(shell, CShell::kGraph, HandleOf(graph.m_pGraph)) + L" " + std::to_wstring(graph.m_nRow) +
+         L" " + std::to_wstring(graph.m_nPane);
+}
+
+// A window-state text of the display, asked for the read.
+std::wstring ReadWindow(platform::WindowHandle hDisplay, std::wstring (*read)(const CWindowStateAccess*)) {
+  const CDisplayWindowState window(hDisplay);
+  return read(&window);
+}
+
+}  // namespace
+
+std::span<const wchar_t* const> DisplayAttributeWords() { return {kKeywords, std::size(kKeywords) - 1}; }
+
+void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
+                          platform::WindowHandle hDisplay) {
+  static const KeywordTable keywords(kKeywords);
+  CDisplayProxy proxy(hDisplay);
+  const SDisplayLayout* pLayout = proxy.GetLayout();
+  const SDisplayLayout empty;
+  const SDisplayLayout& layout = pLayout ? *pLayout : empty;
+  const std::span<const SGraphCell> cells = CellsOf(layout);
+  if (nCount == kDescribeItem || !pArgs) {
+    const CDisplayWindowState window(hDisplay);
+    const std::wstring active = ItemNameOfWindow(shell, CShell::kGraph, proxy.ActivateGraph());
+    text = L"mode=" + GetWindowModeText(&window) + L", style=" + GetWindowShowStateText(&window) + L", window=" +
+           GetWindowRectText(&window) + L", caption=\"" + GetWindowTitleText(&window) + L"\", graphs=" +
+           std::to_wstring(CountLayoutGraphs(cells)) + L", active=" + (active == L"*" ? L"none" : active) +
+           L", dialog=none";
+    return;
+  }
+  if (nCount < 1) return;
+  switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
+    case kMode: text = ReadWindow(hDisplay, GetWindowModeText); break;
+    case kStyle: text = ReadWindow(hDisplay, GetWindowShowStateText); break;
+    case kWindow: text = ReadWindow(hDisplay, GetWindowRectText); break;
+    case kTitle: text = ReadWindow(hDisplay, GetWindowTitleText); break;
+    case kForeground: text = ReadWindow(hDisplay, GetForegroundText); break;
+    case kRows: text = std::to_wstring(cells.size()); break;
+    case kColumns: text = LayoutColumnsText(cells); break;
+    case kRowHeights: text = RowSharesText(RowHeights(cells)); break;
+    case kColumnWidths: text = PaneSharesText(PaneWidths(cells)); break;
+    case kGraphs: text = GraphsText(shell, cells, nCount, pArgs); break;
+    case kActiveGraph: text = ItemNameOfWindow(shell, CShell::kGraph, proxy.ActivateGraph()); break;
+    case kFullScreen: text = FlagText(layout.m_bFullScreen); break;
+    case kDialogItem:
+    case kDialogMode: text = L"*"; break;
+    case kDialogAlign: text = DialogAlignText(layout.m_nDialogSide); break;
+    case kOnTop: text = FlagText(layout.m_bTopmost); break;
+    default: break;
+  }
+}

@@ -1,0 +1,55 @@
+#include "display/display_item.h"
+
+#include "display/display_attribute.h"
+#include "display/display_command.h"
+#include "display/display_proxy.h"
+#include "display/display_thread.h"
+
+CDisplayItem::~CDisplayItem() {
+  if (m_hDisplay == 0) return;
+  CSPDisplayThread::ForgetOwner(m_hDisplay);
+  CSPDisplayThread::CloseDisplay(m_hDisplay);
+}
+
+int32_t CDisplayItem::RunCommand(CShell& shell, std::span<const CommandWord> words,
+                                 std::span<const OptionEntry> options) {
+  return SetDisplayCommand(shell, words, options, m_hDisplay);
+}
+
+void CDisplayItem::AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) {
+  std::wstring attribute;
+  ReadDisplayAttribute(shell, attribute, static_cast<int>(args.size()), args.data(), m_hDisplay);
+  text += attribute;
+}
+
+void CDisplayItem::Destroy(CShell& shell) {
+  // The graphs go with the display's window: their items go without asking it.
+  SItemNode* pNode = shell.GetItemTable().GetHead();
+  while (pNode) {
+    SItemNode* pNext = pNode->m_pNext;
+    CGraphItem* pGraph = ItemAs<CGraphItem>(pNode);
+    if (pGraph && pGraph->GetDisplay() == m_hDisplay) {
+      shell.DropItemNode(pNode);
+      delete pGraph;
+    }
+    pNode = pNext;
+  }
+  delete this;
+}
+
+void CGraphItem::Destroy(CShell&) {
+  if (m_hGraph != 0) CDisplayProxy(m_hDisplay).RemoveGraph(m_hGraph);
+  delete this;
+}
+
+std::wstring ItemNameOfWindow(CShell& shell, int nType, platform::WindowHandle hWnd) {
+  if (hWnd == 0) return L"*";
+  for (SItemNode* pNode = shell.GetItemTable().GetHead(); pNode; pNode = pNode->m_pNext) {
+    if (!pNode->m_pValue || pNode->m_pValue->GetTypeCode() != nType) continue;
+    const platform::WindowHandle hItem = nType == CShell::kDisplay
+                                             ? static_cast<const CDisplayItem*>(pNode->m_pValue)->GetWindow()
+                                             : static_cast<const CGraphItem*>(pNode->m_pValue)->GetWindow();
+    if (hItem == hWnd) return std::wstring(pNode->GetKey());
+  }
+  return L"*";
+}
