@@ -168,10 +168,10 @@ SNewPlot CGraphData::CreatePlot(int32_t type, const std::wstring& name, CGraphIn
       break;
     }
     case 2: {
-      auto spec = std::make_unique<CSpecDataSet>(name, pFirstSource, pSecondSource, 100, 100, 512, m_bOwnRange);
+      auto spectra = std::make_unique<CSpecDataSet>(name, pFirstSource, pSecondSource, 100, 100, 512, m_bOwnRange);
       m_palettes.push_back(std::make_unique<CSpecPalette>());
-      function = std::make_unique<CSpectrogram>(name, spec.get(), 0, m_palettes.back().get(), 0, m_bOwnRange);
-      set = std::move(spec);
+      function = std::make_unique<CSpectrogram>(name, spectra.get(), 0, m_palettes.back().get(), 0, m_bOwnRange);
+      set = std::move(spectra);
       fedBy = {pFirst, pSecond};
       break;
     }
@@ -190,11 +190,11 @@ SNewPlot CGraphData::CreatePlot(int32_t type, const std::wstring& name, CGraphIn
       break;
     }
     case 5: {
-      auto spec = std::make_unique<CSpecDataSet>(name, pFirstSource, pSecondSource, 100, 50, 512, m_bOwnRange);
+      auto spectra = std::make_unique<CSpecDataSet>(name, pFirstSource, pSecondSource, 100, 50, 512, m_bOwnRange);
       const platform::Pen line{platform::PS_SOLID, 1, 0};
-      function = std::make_unique<C3DSpectrogram>(name, spec.get(), 0.5, C3DSpectrogram::kDefaultHeightFraction,
+      function = std::make_unique<C3DSpectrogram>(name, spectra.get(), 0.5, C3DSpectrogram::kDefaultHeightFraction,
                                                   false, line, C3DSpectrogram::Colors{}, m_bOwnRange);
-      set = std::move(spec);
+      set = std::move(spectra);
       fedBy = {pFirst, pSecond};
       break;
     }
