@@ -20,7 +20,7 @@ void RegisterAnalysisAtoms() {
   RegisterFrameClassAtom();
   RegisterEventSegmentAtom();
   RegisterEventRecorderAtom();
-  RegisterOrderSpectrumAtom();
+  RegisterOrderLevelsAtom();
   RegisterSpectralBandAtom();
   RegisterOrderBandAtom();
   RegisterOrderAngleAtom();

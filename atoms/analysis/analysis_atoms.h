@@ -28,7 +28,7 @@ void RegisterLevelShapeAtoms();
 void RegisterFrameClassAtom();
 void RegisterEventSegmentAtom();
 void RegisterEventRecorderAtom();
-void RegisterOrderSpectrumAtom();
+void RegisterOrderLevelsAtom();
 void RegisterSpectralBandAtom();
 void RegisterOrderBandAtom();
 void RegisterOrderAngleAtom();

@@ -15,7 +15,7 @@
 #include "atoms/analysis/order_line_format.h"
 #include "atoms/analysis/wave_output.h"
 #include "atoms/analysis/whole_signal.h"
-#include "dsp/kit/order_block_spectrum.h"
+#include "dsp/kit/angle_block_spectrum.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
@@ -71,7 +71,7 @@ class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
 
  private:
   SWholeSignal m_angle, m_signal;
-  COrderBlockSpectrum m_spectrum;
+  CAngleBlockSpectrum m_spectrum;
   SOrderLineFormat m_format;
   int64_t m_nBlock = 0;
 };
@@ -138,7 +138,7 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
   void ChangeLine(int k, double c, double theta);
 
   SWholeSignal m_angle, m_signal;
-  COrderBlockSpectrum m_spectrum;
+  CAngleBlockSpectrum m_spectrum;
   platform::LargeVector<double> m_result;
   CWaveOutput m_output;
 };

@@ -21,7 +21,7 @@
 #include "atoms/analysis/order_line_format.h"
 #include "atoms/analysis/whole_signal.h"
 #include "dsp/kit/angle_resampling.h"
-#include "dsp/kit/order_block_spectrum.h"
+#include "dsp/kit/angle_block_spectrum.h"
 #include "dsp/kit/order_fit.h"
 #include "dsp/kit/tacho_angle.h"
 #include "dsp/kit/tracking_lowpass.h"
@@ -114,7 +114,7 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
   std::vector<double> m_orders, m_sine, m_cosine;
   platform::LargeVector<double> m_angle, m_speed, m_filtered;
   std::vector<int> m_counts;
-  COrderBlockSpectrum m_spectrum;
+  CAngleBlockSpectrum m_spectrum;
   COrderFit m_fit;
   SOrderLineFormat m_format;
   std::string m_anglePath;

@@ -9,7 +9,7 @@
 // before the angle at s. Lines are scaled by 1/L; the block may be weighted
 // by a window (ComputeWindow's types; 0 none) before the transform, and the
 // lines may be transformed back into a block (unscaled).
-class COrderBlockSpectrum {
+class CAngleBlockSpectrum {
  public:
   // Allocates for blocks of length L >= 1.
   void Init(double baseOrder, int length, int windowType);

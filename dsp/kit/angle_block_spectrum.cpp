@@ -1,4 +1,4 @@
-#include "dsp/kit/order_block_spectrum.h"
+#include "dsp/kit/angle_block_spectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "dsp/kit/window_weighting.h"
 #include "dsp/numeric/real_fft.h"
 
-void COrderBlockSpectrum::Init(double baseOrder, int length, int windowType) {
+void CAngleBlockSpectrum::Init(double baseOrder, int length, int windowType) {
   m_baseOrder = baseOrder;
   m_nLength = std::max(length, 1);
   m_nWindow = windowType;
@@ -18,7 +18,7 @@ void COrderBlockSpectrum::Init(double baseOrder, int length, int windowType) {
   m_im.assign(m_re.size(), 0.0);
 }
 
-double COrderBlockSpectrum::Analyse(const double* angle, const double* x, int n, double s) {
+double CAngleBlockSpectrum::Analyse(const double* angle, const double* x, int n, double s) {
   const int L = m_nLength;
   const double centre = AngleAt(angle, n, s);
   ResampleByAngle(angle, x, n, centre - 1.0 / (2 * m_baseOrder), 1.0 / (m_baseOrder * L), m_block.data(), L);
@@ -38,7 +38,7 @@ double COrderBlockSpectrum::Analyse(const double* angle, const double* x, int n,
   return centre;
 }
 
-std::span<const double> COrderBlockSpectrum::Synthesise() {
+std::span<const double> CAngleBlockSpectrum::Synthesise() {
   const int L = m_nLength;
   m_block[0] = m_re[0];
   for (int k = 1; 2 * k < L; ++k) {

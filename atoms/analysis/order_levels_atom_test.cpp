@@ -8,10 +8,10 @@
 
 namespace {
 
-struct SOrderSpectrumRun {
+struct SOrderLevelsRun {
   SMachineRecording m_recording;
   CAtomHarness m_h{L"ORDERSP2"};
-  explicit SOrderSpectrumRun(int nSamples = 32000) : m_recording(nSamples) {
+  explicit SOrderLevelsRun(int nSamples = 32000) : m_recording(nSamples) {
     m_h.SetConstant(L"WSIG", std::wstring(L"sig"));
     m_h.SetConstant(L"WROT", std::wstring(L"rot"));
     m_h.SetConstant(L"TO", kPulsesPerRevolution);
@@ -21,8 +21,8 @@ struct SOrderSpectrumRun {
   }
 };
 
-TEST_F(AnalysisAtoms, OrderSpectrumTracksTheRotationAndFindsTheOrder) {
-  SOrderSpectrumRun a;
+TEST_F(AnalysisAtoms, OrderLevelsTrackTheRotationAndFindTheOrder) {
+  SOrderLevelsRun a;
   ASSERT_TRUE(a.m_h.Prepare());
   // 61 frames of 1024 samples at a hop of 512; two revolutions at 10 rev/s
   // ask for 1600 samples: 2048.
@@ -47,26 +47,26 @@ TEST_F(AnalysisAtoms, OrderSpectrumTracksTheRotationAndFindsTheOrder) {
   EXPECT_EQ(a.m_h.Run(2), 2);  // past the last frame the outputs stay
 }
 
-TEST_F(AnalysisAtoms, OrderSpectrumLimitsTheTransformLength) {
+TEST_F(AnalysisAtoms, OrderLevelsLimitTheTransformLength) {
   // 8192 samples are over 0.35 s at 8000 Hz: halved down to 2048.
-  SOrderSpectrumRun longer;
+  SOrderLevelsRun longer;
   longer.m_h.SetConstant(L"LFFT", 8192.0);
   ASSERT_TRUE(longer.m_h.Prepare());
   EXPECT_EQ(longer.m_h.Output(L"LFFT").GetScalar(), 2048.0);
 
-  SOrderSpectrumRun shorter;
+  SOrderLevelsRun shorter;
   shorter.m_h.SetConstant(L"LFFT", 1000.0);
   EXPECT_FALSE(shorter.m_h.Prepare());
   EXPECT_EQ(shorter.m_h.Error(), L"atom ORDERSP2, LFFT is below the minimum length");
 
   // A recording shorter than a frame: no frames, the length from L alone.
-  SOrderSpectrumRun brief(1000);
+  SOrderLevelsRun brief(1000);
   ASSERT_TRUE(brief.m_h.Prepare());
   EXPECT_EQ(brief.m_h.Output(L"N").GetScalar(), 0.0);
   EXPECT_EQ(brief.m_h.Output(L"LFFT").GetScalar(), 1024.0);
   EXPECT_EQ(brief.m_h.Run(3), 3);
 
-  SOrderSpectrumRun stereo;
+  SOrderLevelsRun stereo;
   auto wave = MakeWave(2, kOrderRate, std::vector<float>(64000, 0.0f));
   stereo.m_h.AddItem(L"sig", CShellWave::kTypeCode, wave.get());
   EXPECT_FALSE(stereo.m_h.Prepare());

@@ -1,4 +1,4 @@
-#include "dsp/kit/order_block_spectrum.h"
+#include "dsp/kit/angle_block_spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(OrderBlockSpectrumTest, ResamplesBetweenTheEnclosingAngles) {
+TEST(AngleBlockSpectrumTest, ResamplesBetweenTheEnclosingAngles) {
   std::vector<double> angle(20), x(20);
   for (size_t i = 0; i < 20; ++i) angle[i] = 0.1 * static_cast<double>(i), x[i] = static_cast<double>(i);
   std::vector<double> block(12, -1.0);
@@ -28,7 +28,7 @@ TEST(OrderBlockSpectrumTest, ResamplesBetweenTheEnclosingAngles) {
   EXPECT_EQ(AngleAt(angle.data(), 1, 5.0), 0.0);
 }
 
-TEST(OrderBlockSpectrumTest, FindsAnOrderAndSynthesisesItBack) {
+TEST(AngleBlockSpectrumTest, FindsAnOrderAndSynthesisesItBack) {
   // A shaft at 1/400 revolution per sample, a tone at order 3 of amplitude 1.
   const int n = 4000;
   std::vector<double> angle(n), x(n), silent(n, 0.0);
@@ -36,7 +36,7 @@ TEST(OrderBlockSpectrumTest, FindsAnOrderAndSynthesisesItBack) {
     angle[static_cast<size_t>(i)] = i / 400.0;
     x[static_cast<size_t>(i)] = std::cos(2 * std::numbers::pi * 3.0 * angle[static_cast<size_t>(i)]);
   }
-  COrderBlockSpectrum spectrum;
+  CAngleBlockSpectrum spectrum;
   spectrum.Init(1.0, 64, 0);
   spectrum.Analyse(angle.data(), x.data(), n, 2000.0);
   for (int k = 0; k <= 32; ++k) {
@@ -51,7 +51,7 @@ TEST(OrderBlockSpectrumTest, FindsAnOrderAndSynthesisesItBack) {
   for (int k = 0; k <= 32; ++k) EXPECT_EQ(spectrum.Re()[static_cast<size_t>(k)], 0.0);
 }
 
-TEST(OrderBlockSpectrumTest, OverlapHopIsAtLeastOne) {
+TEST(AngleBlockSpectrumTest, OverlapHopIsAtLeastOne) {
   EXPECT_EQ(OverlapHop(0.75, 64), 16);
   EXPECT_EQ(OverlapHop(0.0, 64), 64);
   EXPECT_EQ(OverlapHop(0.9999, 64), 1);

@@ -20,7 +20,7 @@
 
 namespace {
 
-class OrderSpectrumAtom : public AtomOf<OrderSpectrumAtom, KitAtom> {
+class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
                                            {L"WROT", EInputKind::kText},
@@ -69,7 +69,7 @@ class OrderSpectrumAtom : public AtomOf<OrderSpectrumAtom, KitAtom> {
   size_t m_nFrame = 0;
 };
 
-bool OrderSpectrumAtom::Setup() {
+bool OrderLevelsAtom::Setup() {
   m_nOrders = Integer(kNo);
   for (const OutputId id : {kAsp, kMsp, kXsp}) ShapeVector(id, m_nOrders);
   if (IsTrial()) return true;
@@ -118,7 +118,7 @@ bool OrderSpectrumAtom::Setup() {
   return true;
 }
 
-void OrderSpectrumAtom::ReduceToTonalPeaks(double binLimit, double mn) {
+void OrderLevelsAtom::ReduceToTonalPeaks(double binLimit, double mn) {
   const int nBins = static_cast<int>(m_levels.size());
   FindTonalPeaks(m_levels.data(), nBins, m_df, binLimit * m_df, m_maskingRange, m_peaks);
   std::fill(m_excess.begin(), m_excess.end(), m_minExcess - 1.0);
@@ -133,7 +133,7 @@ void OrderSpectrumAtom::ReduceToTonalPeaks(double binLimit, double mn) {
     if (m_excess[static_cast<size_t>(i)] < m_minExcess) m_levels[static_cast<size_t>(i)] = mn;
 }
 
-bool OrderSpectrumAtom::Compute() {
+bool OrderLevelsAtom::Compute() {
   if (m_nFrame >= m_track.size()) return true;
   const double step = m_track[m_nFrame] / m_df * m_orderStep;
   const int64_t centre = static_cast<int64_t>(m_nHop) * static_cast<int64_t>(m_nFrame + 1);
@@ -150,4 +150,4 @@ bool OrderSpectrumAtom::Compute() {
 
 }  // namespace
 
-void RegisterOrderSpectrumAtom() { RegisterAtom<OrderSpectrumAtom>(); }
+void RegisterOrderLevelsAtom() { RegisterAtom<OrderLevelsAtom>(); }
