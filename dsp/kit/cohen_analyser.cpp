@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "dsp/kit/analyser_errors.h"
+#include "dsp/vec/wide_clones.h"
 
 namespace {
 
@@ -14,12 +15,8 @@ constexpr int kMaxLength = 1 << 26;
 
 // r_k = s_k s_-k + sum over m = 1 .. reach of g_m (s_(m+k) s_(m-k) + s_(-m+k) s_(-m-k)),
 // k < n, s pointing at the frame's centre: the terms of m and -m share
-// their weight, and two weights share each pass over the lags. Built twice,
-// for the baseline x86-64 and for AVX2 with FMA, the loader picking one (as
-// the FFT passes are); not under ThreadSanitizer.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+// their weight, and two weights share each pass over the lags.
+ZEQ_WIDE_CLONES
 void RealLagProducts(const double* s, int n, const double* g, int reach, double* r) {
   for (int k = 0; k < n; ++k) r[k] = s[k] * s[-k];
   int m = 1;

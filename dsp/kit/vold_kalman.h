@@ -28,7 +28,7 @@ class CVoldKalman {
 
   int Orders() const { return m_nOrders; }
   double Amplitude(int k) const;
-  double Phase(int k) const;  // radians, -pi .. pi
+  float Phase(int k) const;  // radians, -pi .. pi, in single precision as the waves keep it
 
  private:
   // The first state of component b.
@@ -40,6 +40,7 @@ class CVoldKalman {
   double m_period, m_q0, m_q1, m_r0;
   double m_angle = 0.0;
   std::vector<double> m_orders;
+  bool m_bWholeOrders;  // every order a whole number from 1 to 1024
   std::vector<double> m_x;  // M
   std::vector<double> m_p;  // M x M, row-major, symmetric (less the pending product), and one of padding
   std::vector<double> m_h;  // the measurement of each component's first state

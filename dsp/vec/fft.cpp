@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "dsp/vec/status.h"
+#include "dsp/vec/wide_clones.h"
 
 namespace vec {
 namespace {
@@ -247,13 +248,8 @@ template <bool kInverse>
   }
 }
 
-// The passes are built twice, for the baseline x86-64 and for processors with
-// AVX2 and FMA, and the loader picks one (the benchmark shows about a third
-// less time with the wider vectors). Not under ThreadSanitizer, whose
-// instrumentation cannot run in the loader's choice before it has started.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+// The wider vectors take about a third less time (see the benchmark).
+ZEQ_WIDE_CLONES
 void RunPasses(bool inverse, const int* radices, size_t count, size_t n, const Pair* source, Pair* const* buffers,
                const Pair* twiddles) {
   if (inverse) RunPassesOf<true>(radices, count, n, source, buffers, twiddles);
