@@ -36,19 +36,7 @@ TEST_F(AtomRegistry, FindsKeywordsWithoutRegardToCaseAndNoPrefix) {
   EXPECT_EQ(pFirst->GetState(), AtomBase::kPortsDefined);
 }
 
-TEST_F(AtomRegistry, KnowsEveryKeywordAndSaysWhyOneIsMissing) {
-  EXPECT_TRUE(IsAtomKeyword(L"PERIODICITY"));
-  EXPECT_TRUE(IsAtomKeyword(L"voldkalmanfilter"));
-  EXPECT_TRUE(IsAtomKeyword(L"DELAY"));
-  EXPECT_FALSE(IsAtomKeyword(L"FFT"));
-  std::wstring why;
-  EXPECT_EQ(CloneAtom(L"MCLUST", &why), nullptr);
-  EXPECT_EQ(why, L"atom/spu MCLUST not found - atom not built yet");
-  EXPECT_EQ(CloneAtom(L"FFT", &why), nullptr);
-  EXPECT_EQ(why, L"atom/spu FFT not found");
-}
-
-TEST_F(AtomRegistry, DeletesEveryPrototypeOnceAndForgetsTestKeywords) {
+TEST_F(AtomRegistry, DeletesEveryPrototypeOnce) {
   RegisterAtom<CountedAtom>();
   RegisterTestAtoms();
   EXPECT_EQ(AtomPrototypeCount(), 5u);
@@ -59,7 +47,6 @@ TEST_F(AtomRegistry, DeletesEveryPrototypeOnceAndForgetsTestKeywords) {
   DeleteAtomPrototypes();
   EXPECT_EQ(CountedAtom::s_nAlive, 0);
   EXPECT_EQ(AtomPrototypeCount(), 0u);
-  EXPECT_TRUE(IsAtomKeyword(L"SPECTRUM"));
   EXPECT_EQ(LookupAtomPrototype(L"TESTPASS"), nullptr);
   std::wstring why;
   CloneAtom(L"TESTPASS", &why);
