@@ -25,8 +25,7 @@
 #include "library/functions/time_frequency_function.h"
 #include "library/functions/windowing_functions.h"
 
-// Each function family replaces BuiltinNotBuilt in its rows with its own
-// handler. Aliases share one handler: Cols/NCol, Rows/NRow, Avr/Avg,
+// Aliases share one handler: Cols/NCol, Rows/NRow, Avr/Avg,
 // StdDev/Dev, Log2Lin/dB, SinX/SinC. Abs and Det part at the scalar: its
 // absolute value, against its determinant (the scalar itself).
 constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1] = {
@@ -168,4 +167,3 @@ constinit const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1]
     {nullptr, nullptr, 0, 0},
 };
 
-bool BuiltinNotBuilt(CExEval&, int32_t, CNumMatrix*, CNumMatrix&) { return false; }

@@ -29,6 +29,3 @@ constexpr int32_t kBuiltinFunctionCount = 135;
 
 // The functions in their fixed order, ended by a row with a null name.
 extern const SBuiltinFunction BuiltinFunctionTable[kBuiltinFunctionCount + 1];
-
-// The handler of every function whose computation is not built yet: it fails.
-bool BuiltinNotBuilt(CExEval& eval, int32_t argCount, CNumMatrix* args, CNumMatrix& result);

@@ -72,7 +72,7 @@ TEST(BuiltinFunctionTableTest, AliasesShareTheirRow) {
 }
 
 // The real table through the evaluator: the bounds are checked before a
-// handler runs, and a function not built yet fails as any refusing one.
+// handler runs.
 TEST(BuiltinFunctionTableTest, BoundsThroughTheEvaluator) {
   std::wstring args64 = L"1";
   for (int k = 1; k < kMaxCallArgs; ++k) args64 += L",1";
@@ -94,24 +94,6 @@ TEST(BuiltinFunctionTableTest, BoundsThroughTheEvaluator) {
     eval.SetExpression(c.m_strText);
     EXPECT_FALSE(eval.Evaluate());
     EXPECT_EQ(eval.GetError(), c.m_nCode) << testing::PrintToString(c.m_strText);
-  }
-  resolver.Set(L"t", CFakeEvalResolver::EKind::kTable, MakeVector({1, 2}));
-  const struct {
-    std::wstring m_strText;
-    const wchar_t* m_pszFunction;
-  } kNotBuilt[] = {
-      {L"PI", L"Pi"},
-      {L"pi()", L"Pi"},
-      {L"Rand", L"Rand"},
-      {L"Rand()", L"Rand"},
-      {L"1 + 2 + FFT(t)", L"FFT"},
-      {L"Min(" + args64 + L")", L"Min"},
-  };
-  for (const auto& c : kNotBuilt) {
-    if (Row(c.m_pszFunction).m_pfnHandler != BuiltinNotBuilt) continue;
-    eval.SetExpression(c.m_strText);
-    EXPECT_FALSE(eval.Evaluate());
-    EXPECT_EQ(eval.GetError(), 33) << testing::PrintToString(c.m_strText);
   }
 }
 

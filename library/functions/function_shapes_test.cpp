@@ -36,7 +36,6 @@ TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
   CExEval eval(resolver);
   uint32_t pick = 12345;
   for (const SBuiltinFunction* row = BuiltinFunctionTable; row->m_pszName; ++row) {
-    if (row->m_pfnHandler == BuiltinNotBuilt) continue;
     const std::wstring name = row->m_pszName;
     const bool handsBack = name == L"ModClust" || name == L"EM" || name == L"SVD";
     const int32_t slots = row->m_nMaxArgs < 0 ? kMaxCallArgs : row->m_nMaxArgs;
