@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/graph_attribute.h"
 #include "display/graph_proxy.h"
 #include "display/graph_requests.h"
 #include "graph/function_params.h"
@@ -355,6 +356,45 @@ TEST(GraphCommand, XYPlotParameters) {
   EXPECT_EQ(xy.m_crPrint, platform::Rgb(0, 0, 128));
   EXPECT_EQ(xy.m_lpPen.color, kWhite);
   EXPECT_FALSE(graph.m_pSettings->m_bZUsed);
+}
+
+// What macros read back: ranges with z only for a graph that uses it, the
+// mode, and the cursor mode as the cursors shown.
+TEST(GraphAttributes, RangesModeAndCursorMode) {
+  platform::InitWindowMessages();
+  CFakeGraph graph(true);
+  const auto read = [&graph](std::vector<std::wstring> args) {
+    std::wstring text;
+    ReadGraphAttribute(Shell(), text, static_cast<int>(args.size()), args.data(), 0, graph.GetHandle());
+    return text;
+  };
+  EXPECT_EQ(read({L"!RANGE"}), L"0 10 -1 1");
+  EXPECT_EQ(read({L"!MODE"}), L"range");
+  EXPECT_EQ(read({L"MODE"}), L"");
+  graph.m_pSettings->m_bZUsed = true;
+  graph.m_pSettings->m_zRange.dViewMin = 50.0;
+  EXPECT_EQ(read({L"!VIEW"}), L"0 10 -1 1 50 100");
+  EXPECT_EQ(read({L"8"}), L"view");
+  graph.m_pSettings->m_bOverview = true;
+  EXPECT_EQ(read({L"!MODE"}), L"overview");
+  const struct {
+    int32_t m_bFirst, m_bSecond;
+    const wchar_t* m_pszMode;
+  } kCursors[] = {{0, 0, L"0"}, {1, 0, L"1"}, {0, 1, L"2"}, {1, 1, L"3"}};
+  for (const auto& c : kCursors) {
+    graph.m_pSettings->m_bCursor1 = c.m_bFirst;
+    graph.m_pSettings->m_bCursor2 = c.m_bSecond;
+    EXPECT_EQ(read({L"!CURSORMODE"}), c.m_pszMode);
+  }
+  graph.m_pSettings->m_nCursorClamp = 7;
+  EXPECT_EQ(read({L"!CURSORLIMIT"}), L"");
+  graph.m_pSettings->m_nRotation = 270;
+  EXPECT_EQ(read({L"!ORIENTATION"}), L"270 0");
+  EXPECT_EQ(read({L"!DISPLAY"}), L"*");
+  EXPECT_EQ(read({L"!INDEX"}), L"-1");
+  EXPECT_EQ(read({}), L"function=0, display=none, index=-1, inputs=1, segments=0, x=0..10, y=-1..1");
+  ASSERT_EQ(GraphAttributeWords().size(), 11u);
+  EXPECT_EQ(std::wstring(GraphAttributeWords()[10]), L"CURSORLIMIT");
 }
 
 }  // namespace
