@@ -17,7 +17,9 @@
 
 namespace {
 
-enum { kFunctions, kDisplay, kIndex, kInputs, kSegments, kRange, kOrientation, kView, kMode, kCursorMode, kCursorLimit };
+enum {
+  kFunctions, kDisplay, kIndex, kInputs, kSegments, kRange, kOrientation, kView, kMode, kCursorMode, kCursorLimit
+};
 constexpr const wchar_t* kKeywords[] = {L"FUNCTIONS", L"DISPLAY",     L"INDEX", L"INPUTS",     L"SEGMENTS",
                                         L"RANGE",     L"ORIENTATION", L"VIEW",  L"MODE",       L"CURSORMODE",
                                         L"CURSORLIMIT", nullptr};

@@ -188,9 +188,8 @@ int32_t SetGraphX(SGraphCommandContext& c) {
   return pPort->Connect(pOutput) ? 0 : rc::kSetDataFailed;
 }
 
-// Y index [source [kind [view [plot parameters ...]]]].
+// Y index [source [kind [view [plot parameters ...]]]]; the table asks for the index.
 int32_t SetGraphY(SGraphCommandContext& c) {
-  if (c.m_words.size() < 3) return rc::kTooFewArguments;
   int32_t nIndex = 0;
   int nParseCode = 0;
   if (!ParseInteger(c.m_words[2].m_strText, nIndex, &nParseCode))
