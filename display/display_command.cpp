@@ -82,8 +82,8 @@ int32_t Title(SContext& c) {
   return 0;
 }
 
-// Printing is the display's printing service, which is not there yet.
-int32_t Print(SContext&) { return rc::kDisplayPrintFailed; }
+// Print [CLIPBOARD | PRINTER | file] /P /S /E /B /G.
+int32_t Print(SContext& c) { return c.m_proxy.PrintOrCopy(Arguments(c), c.m_options) ? 0 : rc::kDisplayPrintFailed; }
 
 int32_t Graph(SContext& c) {
   if (c.m_words.size() < 3 || c.m_words[2].m_strText.empty() || c.m_words[2].m_strText == L"*") return 0;

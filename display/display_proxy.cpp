@@ -1,6 +1,7 @@
 #include "display/display_proxy.h"
 
 #include "display/graph_proxy.h"
+#include "display/print_request.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 
@@ -168,4 +169,19 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode) {
   display_req::SSetDialogPane request{show, mode};
   Send(request);
   return request.m_nResult;
+}
+
+bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
+  const SPrintRequest print = ParsePrintRequest(arguments, options);
+  switch (print.m_target) {
+    case SPrintRequest::kClipboard: {
+      display_req::SCopyToClipboard copy{print.m_nPictureMode, false};
+      return Send(copy) && copy.m_bResult;
+    }
+    case SPrintRequest::kFile: {
+      display_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
+      return Send(save) && save.m_bResult;
+    }
+    default: return false;
+  }
 }

@@ -75,6 +75,12 @@ class CDisplayProxy : public CWindowProxy {
   // 1 hidden, 2 shown and disabled, 3 shown and enabled.
   int32_t SetDialogPane(bool show, int32_t mode);
 
+  // The Print keyword (arguments from word 2 on): copies the picture to the
+  // clipboard or saves it to a file, after storing the options in the print
+  // settings. False when that failed; printing (the printer, the print
+  // dialog) answers false as well.
+  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
+
  private:
   template <class Request>
   bool Send(Request& request) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "graph/graph_settings.h"
+#include "display/print_request.h"
 #include "shell/language/command_words.h"
 
 namespace {
@@ -120,4 +121,19 @@ void CGraphProxy::SetPopupItemStates(std::span<const CommandWord> words, std::sp
     graph_req::SSetPopupItemState request{item, enable, check};
     Send(request);
   });
+}
+
+bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
+  const SPrintRequest print = ParsePrintRequest(arguments, options);
+  switch (print.m_target) {
+    case SPrintRequest::kClipboard: {
+      graph_req::SCopyToClipboard copy{print.m_nPictureMode, false};
+      return Send(copy) && copy.m_bResult;
+    }
+    case SPrintRequest::kFile: {
+      graph_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
+      return Send(save) && save.m_bResult;
+    }
+    default: return false;
+  }
 }

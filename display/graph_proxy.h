@@ -44,6 +44,12 @@ class CGraphProxy : public CWindowProxy {
   void SetPopupItemsFromTable(const CShellTable& table);
   void SetPopupItemStates(std::span<const CommandWord> words, std::span<const OptionEntry> options);
 
+  // The Print keyword (arguments from word 2 on): copies the picture to the
+  // clipboard or saves it to a file, after storing the options in the print
+  // settings. False when that failed; printing (the printer, the print
+  // dialog) answers false as well.
+  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
+
  private:
   template <class Request>
   bool Send(Request& request) {

@@ -112,11 +112,25 @@ struct SSetPopupItemState {
   int32_t m_nCheck = -1;
 };
 
+// The graph's picture (picture mode 0 screen colours, 1 printer colours) on
+// the clipboard or in a picture file (format 0 EMF, 1 bitmap, 2 PNG; a
+// native path); m_bResult is false when nothing was copied or written.
+struct SCopyToClipboard {
+  int32_t m_nPictureMode = 0;
+  bool m_bResult = false;
+};
+struct SSaveToFile {
+  std::string m_strPath;
+  int32_t m_nPictureMode = 0;
+  int32_t m_nFormat = 0;
+  bool m_bResult = false;
+};
+
 using Request = std::variant<SAddInput, SAddInputs, SRemoveInput, SRemoveInputAt, SRemoveAllInputs, SGetInputCount,
                              SIndexOfInput, SGetInputPort, SAddOutput, SRemoveOutput, SRemoveOutputAt,
                              SGetOutputCount, SIndexOfOutput, SGetOutputPort, SSetOutputSynchronous, SSetKindWord,
                              SCreatePlot, SSync, SGetSettings, SCommitSettings, SSetTitle, SSetPopupItems,
-                             SSetPopupItemState>;
+                             SSetPopupItemState, SCopyToClipboard, SSaveToFile>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace graph_req

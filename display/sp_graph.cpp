@@ -18,7 +18,10 @@
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
+#include "platform/gdi/metafile_player.h"
 #include "platform/gdi/painter_context.h"
+#include "platform/gdi/picture_file.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
 
 namespace {
@@ -112,6 +115,25 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
     OnInputNews(*pNews);
   }
+}
+
+std::unique_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
+  const platform::Rect client = m_view.GetClientRect();
+  if (client.IsEmpty()) return nullptr;
+  auto picture = std::make_unique<platform::MetafileWriter>(platform::Size{client.Width(), client.Height()},
+                                                             platform::ScreenTextMeasure());
+  Draw(*picture, picture->Bounds(), mode);
+  return picture;
+}
+
+bool CSPGraph::CopyToClipboard(int mode) {
+  const auto picture = CreateMetafile(mode);
+  return picture && platform::WriteClipboardPicture(*picture);
+}
+
+bool CSPGraph::SaveToFile(const std::string& path, int mode, int format) {
+  const auto picture = CreateMetafile(mode);
+  return picture && platform::SavePictureFile(*picture, path, format);
 }
 
 CText* CSPGraph::GetAxisTitle(int axis) {
