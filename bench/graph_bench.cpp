@@ -4,10 +4,7 @@
 // data set, and an x/y plot of 10^5 points.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -84,11 +81,4 @@ BENCHMARK(XYPlotHundredThousandPoints)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunPaintBenchmarks(argc, argv); }

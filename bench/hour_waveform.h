@@ -3,14 +3,13 @@
 // The fixture the graph and display benchmarks share: one hour of 16 kHz
 // audio recorded once into a waveform data set and its plot, 1600 pixels
 // wide, and a 1600 x 400 canvas to draw on.
-#include <QImage>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench/paint_canvas.h"
 #include "graph/fake_graph_host.h"
 #include "graph/wave_function.h"
-#include "platform/gdi/painter_context.h"
 
 namespace hour_waveform {
 
@@ -52,10 +51,8 @@ inline HourRecording& Hour() {
   return recording;
 }
 
-struct Canvas {
-  Canvas() : image(kWidth, kHeight, QImage::Format_RGB32), dc(image) {}
-  QImage image;
-  platform::PainterContext dc;
+struct Canvas : PaintCanvas {
+  Canvas() : PaintCanvas(kWidth, kHeight) {}
 };
 
 }  // namespace hour_waveform

@@ -63,12 +63,9 @@ double RunCircuit(const std::wstring& source, SHourItems& items) {
   return pSpu->HasFailed() ? -1.0 : seconds;
 }
 
-void BM_FrameFftPairOneHour(benchmark::State& state) {
-  RegisterSpectralAtoms();
-  const CHourOfAudio audio;
-  SHourItems items(audio);
-  const std::wstring source =
-      L"[SPU PAIR]\na=FFANA\na WIN=in L=1024 TYP=HalfOverlap\ns=FFSYN\ns WOUT=out L=1024 TYP=HalfOverlap A=a.A B=a.B";
+// Runs the circuit once per iteration and reports the best time, also as a
+// multiple of real time; returns it.
+double BestOfRuns(benchmark::State& state, const std::wstring& source, SHourItems& items) {
   double best = 1e30;
   for (auto _ : state) {
     const double seconds = RunCircuit(source, items);
@@ -77,6 +74,16 @@ void BM_FrameFftPairOneHour(benchmark::State& state) {
   }
   state.counters["seconds"] = best;
   state.counters["x_real_time"] = CHourOfAudio::kSeconds / best;
+  return best;
+}
+
+void BM_FrameFftPairOneHour(benchmark::State& state) {
+  RegisterSpectralAtoms();
+  const CHourOfAudio audio;
+  SHourItems items(audio);
+  const std::wstring source =
+      L"[SPU PAIR]\na=FFANA\na WIN=in L=1024 TYP=HalfOverlap\ns=FFSYN\ns WOUT=out L=1024 TYP=HalfOverlap A=a.A B=a.B";
+  const double best = BestOfRuns(state, source, items);
   if (audio.HasFile() && std::filesystem::exists("/usr/bin/python3")) {
     if (const double scipy = ScipySeconds(audio.Folder(), audio.Wav()); scipy > 0) {
       state.counters["scipy_seconds"] = scipy;
@@ -93,14 +100,7 @@ void BM_PhaseVocoderPairOneHour(benchmark::State& state) {
   const std::wstring source =
       L"[SPU PAIR]\na=PVANA\na SIG=in L=1024 D=256 I=256 FMT=Amplitude PTYPE=frequencies\n"
       L"s=PVSYN\ns SIGOUT=out L=1024 D=256 I=256 FMT=Amplitude PTYPE=frequencies A=a.A B=a.B";
-  double best = 1e30;
-  for (auto _ : state) {
-    const double seconds = RunCircuit(source, items);
-    if (seconds < 0) state.SkipWithError("the circuit failed");
-    best = std::min(best, seconds);
-  }
-  state.counters["seconds"] = best;
-  state.counters["x_real_time"] = CHourOfAudio::kSeconds / best;
+  BestOfRuns(state, source, items);
 }
 BENCHMARK(BM_PhaseVocoderPairOneHour)->Iterations(2)->Unit(benchmark::kSecond);
 

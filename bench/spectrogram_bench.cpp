@@ -5,15 +5,12 @@
 // scrolling of 1,000 new frames.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QImage>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "bench/paint_canvas.h"
 #include "graph/fake_graph_host.h"
 #include "graph/spectrogram.h"
-#include "platform/gdi/painter_context.h"
 
 namespace {
 
@@ -69,10 +66,8 @@ HourRecording& Hour() {
   return recording;
 }
 
-struct Canvas {
-  Canvas() : image(kWidth, kHeight, QImage::Format_RGB32), dc(image) {}
-  QImage image;
-  platform::PainterContext dc;
+struct Canvas : PaintCanvas {
+  Canvas() : PaintCanvas(kWidth, kHeight) {}
 };
 
 void SpectrogramFullHourView(benchmark::State& state) {
@@ -126,11 +121,4 @@ BENCHMARK(SpectrogramLiveThousandFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunPaintBenchmarks(argc, argv); }

@@ -83,8 +83,8 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
   ItemShare<CShellWave> m_wave;
   CArrayRecording m_recording;
   std::unique_ptr<CArrayAnalyser> m_pAnalyser;
-  std::vector<double> m_block;  // NSPEC samples per channel
-  std::vector<double*> m_channels, m_datr, m_dati, m_psdr, m_psdi;
+  CChannelColumns m_channels;  // NSPEC samples per channel
+  std::vector<double*> m_datr, m_dati, m_psdr, m_psdi;
   double m_rate = 0.0;
   int32_t m_nFrames = 0, m_nHop = 1, m_nChannels = 0, m_nSpec = 1, m_nox = 1, m_noy = 1;
 };
@@ -110,12 +110,10 @@ bool ArrayAtom::Setup() {
   try {
     if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nSpec)) return Fail(L"SIGNAL cannot be read");
     m_pAnalyser = std::make_unique<CArrayAnalyser>(nx, ny, Integer(kNkx), Integer(kNky), m_nox, m_noy, m_nSpec);
-    m_block.assign(static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nSpec), 0.0);
+    m_channels.Assign(static_cast<size_t>(m_nChannels), static_cast<size_t>(m_nSpec));
   } catch (const std::bad_alloc&) {
     return Fail(L"not enough memory for these grids and NSPEC");
   }
-  m_channels.resize(static_cast<size_t>(m_nChannels));
-  for (size_t m = 0; m < m_channels.size(); ++m) m_channels[m] = &m_block[m * static_cast<size_t>(m_nSpec)];
   m_datr.resize(static_cast<size_t>(m_noy));
   m_dati.resize(static_cast<size_t>(m_noy));
   m_psdr.resize(static_cast<size_t>(m_nSpec));
@@ -125,9 +123,9 @@ bool ArrayAtom::Setup() {
 
 bool ArrayAtom::AddFrames() {
   for (int32_t f = 0; f < m_nFrames; ++f) {
-    if (!m_recording.Read(int64_t{m_nHop} * f, m_nSpec, 0, m_nChannels, m_channels.data()))
+    if (!m_recording.Read(int64_t{m_nHop} * f, m_nSpec, 0, m_nChannels, m_channels.Columns()))
       return Fail(L"SIGNAL cannot be read");
-    m_pAnalyser->AddBlock(m_channels.data());
+    m_pAnalyser->AddBlock(m_channels.Columns());
   }
   return true;
 }

@@ -48,3 +48,9 @@ int CArrayRecording::Write(int64_t start, int n) {
   }
   return put;
 }
+
+void CChannelColumns::Assign(size_t channels, size_t n) {
+  m_block.assign(channels * n, 0.0);
+  m_columns.resize(channels);
+  for (size_t c = 0; c < channels; ++c) m_columns[c] = m_block.data() + c * n;
+}

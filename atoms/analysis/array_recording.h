@@ -37,3 +37,17 @@ class CArrayRecording {
   int m_nChannels = 0, m_nBlockFrames = 0;
   int64_t m_nLength = 0;
 };
+
+// One column of doubles a channel, in one block: what Read fills and the
+// array analysers take.
+class CChannelColumns {
+ public:
+  // channels columns of n zeros each; throws std::bad_alloc when the block
+  // cannot be had.
+  void Assign(size_t channels, size_t n);
+  double* const* Columns() const { return m_columns.data(); }
+
+ private:
+  std::vector<double> m_block;
+  std::vector<double*> m_columns;
+};

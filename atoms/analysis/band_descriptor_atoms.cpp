@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
@@ -34,13 +35,76 @@ void ThresholdWeights(std::vector<double>& weights, size_t n, double df) {
   }
 }
 
-// The spectrum A of the cycle into work, multiplied by the weights when
-// there are any.
-void WeightSpectrum(std::span<const double> a, const std::vector<double>& weights, std::vector<double>& work) {
-  for (size_t k = 0; k < work.size(); ++k) work[k] = weights.empty() ? a[k] : a[k] * weights[k];
+// What ADSET1 and ADSET2 share: N rows of RES1, one a cycle from the
+// spectrum A (AREF its reference amplitude, DF its bin spacing), weighted
+// by the inverse threshold of hearing when HTH is set.
+class BandRowsAtom : public KitAtom {
+ public:
+  struct SPorts {
+    InputId m_n, m_a, m_aref, m_hth, m_df;
+    OutputId m_res;
+  };
+
+  explicit BandRowsAtom(const SPorts& ports) : m_ports(ports) {}
+
+ protected:
+  bool Setup() final;
+  bool Compute() final;
+
+  // The columns of RES1, valid from Setup on.
+  virtual int32_t GetColumnCount() const = 0;
+  // The derived atom's own inputs, for A of n bins spaced df; false after Fail.
+  virtual bool SetupBands(size_t n, double df) = 0;
+  // The row of this cycle's spectrum, weighted; the spectrum may be spent.
+  virtual void Describe(std::span<double> spectrum, std::span<double> row) = 0;
+
+  double Aref() const { return m_aref; }
+  bool IsFirstRow() const { return m_nRow == 0; }
+
+ private:
+  const SPorts& m_ports;
+  std::vector<double> m_work, m_weights, m_row;
+  double m_aref = 1.0;
+  int32_t m_nRows = 0, m_nRow = 0;
+};
+
+bool BandRowsAtom::Setup() {
+  m_nRows = Integer(m_ports.m_n);
+  m_nRow = 0;
+  const int32_t nColumns = GetColumnCount();
+  if (!ShapeMatrix(m_ports.m_res, m_nRows, nColumns)) return Fail(L"RES1 cannot be shaped");
+  if (!IsGiven(m_ports.m_a)) return IsTrial() || Fail(L"A missing");
+  const size_t n = ElementsOf(*Value(m_ports.m_a)).size();
+  m_aref = Number(m_ports.m_aref);
+  if (!(m_aref > 0.0)) return Fail(L"AREF is no number above 0");
+  const double df = Number(m_ports.m_df);
+  if (!(df > 0.0)) return Fail(L"DF is no number above 0");
+  if (!SetupBands(n, df)) return false;
+  if (Switch(m_ports.m_hth))
+    ThresholdWeights(m_weights, n, df);
+  else
+    m_weights.clear();
+  m_work.assign(n, 0.0);
+  m_row.assign(static_cast<size_t>(nColumns), 0.0);
+  return true;
 }
 
-class AdSet1Atom : public AtomOf<AdSet1Atom, KitAtom> {
+bool BandRowsAtom::Compute() {
+  if (m_nRow >= m_nRows) return true;
+  if (!KeepsLength(m_ports.m_a, m_work.size())) return false;
+  const std::span<const double> a = ElementsOf(In(m_ports.m_a));
+  for (size_t k = 0; k < m_work.size(); ++k) m_work[k] = m_weights.empty() ? a[k] : a[k] * m_weights[k];
+  std::fill(m_row.begin(), m_row.end(), 0.0);
+  Describe(m_work, m_row);
+  CShellData& res = Out(m_ports.m_res);
+  const auto nColumns = static_cast<int32_t>(m_row.size());
+  if (!WriteMatrix(res, m_nRows, nColumns)) return Fail(L"RES1 cannot be written");
+  for (int32_t c = 0; c < nColumns; ++c) WriteColumn(res, c)[m_nRow] = m_row[static_cast<size_t>(c)];
+  ++m_nRow;
+  return true;
+}
+
+class AdSet1Atom : public AtomOf<AdSet1Atom, BandRowsAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"N", EInputKind::kInteger, kRequired, 2.0},
                                            {L"A", EInputKind::kVector},
@@ -52,47 +116,32 @@ class AdSet1Atom : public AtomOf<AdSet1Atom, KitAtom> {
                                            {L"AFLOOR", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"RES1"};
   static constexpr SAtomDescription kDescription{L"ADSET1", kInputs, kOutputs};
-  static constexpr InputId kN = InputOf(kInputs, L"N");
-  static constexpr InputId kA = InputOf(kInputs, L"A");
-  static constexpr InputId kAref = InputOf(kInputs, L"AREF");
-  static constexpr InputId kHth = InputOf(kInputs, L"HTH");
-  static constexpr InputId kDf = InputOf(kInputs, L"DF");
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kFmax = InputOf(kInputs, L"FMAX");
   static constexpr InputId kAfloor = InputOf(kInputs, L"AFLOOR");
-  static constexpr OutputId kRes = OutputOf(kOutputs, L"RES1");
+  static constexpr SPorts kPorts{InputOf(kInputs, L"N"),  InputOf(kInputs, L"A"),  InputOf(kInputs, L"AREF"),
+                                 InputOf(kInputs, L"HTH"), InputOf(kInputs, L"DF"), OutputOf(kOutputs, L"RES1")};
   static constexpr int32_t kColumns = 8;
 
+  AdSet1Atom() : AtomOf(kPorts) {}
+
  protected:
-  bool Setup() override;
-  bool Compute() override;
+  int32_t GetColumnCount() const override { return kColumns; }
+  bool SetupBands(size_t n, double df) override;
+  void Describe(std::span<double> spectrum, std::span<double> row) override;
 
  private:
-  std::vector<double> m_work, m_weights, m_reference, m_frequencies, m_octaves;
-  double m_aref = 1.0, m_floor = 0.0;
-  int32_t m_nMin = 0, m_nBand = 0, m_nRows = 0, m_nRow = 0;
+  std::vector<double> m_reference, m_frequencies, m_octaves;
+  double m_floor = 0.0;
+  int32_t m_nMin = 0, m_nBand = 0;
 };
 
-bool AdSet1Atom::Setup() {
-  m_nRows = Integer(kN);
-  m_nRow = 0;
-  if (!ShapeMatrix(kRes, m_nRows, kColumns)) return Fail(L"RES1 cannot be shaped");
-  if (!IsGiven(kA)) return IsTrial() || Fail(L"A missing");
-  const size_t n = ElementsOf(*Value(kA)).size();
-  m_aref = Number(kAref);
-  if (!(m_aref > 0.0)) return Fail(L"AREF is no number above 0");
+bool AdSet1Atom::SetupBands(size_t n, double df) {
   m_floor = Number(kAfloor);
-  const double df = Number(kDf);
-  if (!(df > 0.0)) return Fail(L"DF is no number above 0");
   m_nMin = BinOf(Number(kFmin), df);
   const int32_t nMax = BinOf(Number(kFmax), df);
   if (m_nMin < 0 || nMax <= m_nMin || static_cast<size_t>(nMax) >= n)
     return Fail(L"FMIN and FMAX are no bins 0 <= FMIN < FMAX < the length of A");
-  if (Switch(kHth))
-    ThresholdWeights(m_weights, n, df);
-  else
-    m_weights.clear();
-  m_work.assign(n, 0.0);
   m_nBand = nMax - m_nMin + 1;
   m_frequencies.resize(static_cast<size_t>(m_nBand));
   m_octaves.resize(static_cast<size_t>(m_nBand));
@@ -108,15 +157,11 @@ bool AdSet1Atom::Setup() {
   return true;
 }
 
-bool AdSet1Atom::Compute() {
-  if (m_nRow >= m_nRows) return true;
-  if (!KeepsLength(kA, m_work.size())) return false;
-  WeightSpectrum(ElementsOf(In(kA)), m_weights, m_work);
-  double* band = m_work.data() + m_nMin;
-  double row[kColumns] = {};
-  row[0] = BandLevelDecibels(band, m_nBand, m_aref);
-  row[4] = CorrelateWithReference(band, m_reference.data(), m_nBand, m_nRow == 0);
-  AmplitudesToDecibels(band, m_nBand, m_aref);
+void AdSet1Atom::Describe(std::span<double> spectrum, std::span<double> row) {
+  double* band = spectrum.data() + m_nMin;
+  row[0] = BandLevelDecibels(band, m_nBand, Aref());
+  row[4] = CorrelateWithReference(band, m_reference.data(), m_nBand, IsFirstRow());
+  AmplitudesToDecibels(band, m_nBand, Aref());
   row[6] = StandardDeviation(band, m_nBand);
   row[5] = CentreDeviationSum(band, m_nBand, 1);
   double sum = 0.0;
@@ -130,14 +175,9 @@ bool AdSet1Atom::Compute() {
     row[7] = 1000.0 * LinearRegression(m_frequencies.data(), band, m_nBand).m_dSlope;
     row[3] = LinearRegression(m_octaves.data(), band, m_nBand).m_dSlope;
   }
-  CShellData& res = Out(kRes);
-  if (!WriteMatrix(res, m_nRows, kColumns)) return Fail(L"RES1 cannot be written");
-  for (int32_t c = 0; c < kColumns; ++c) WriteColumn(res, c)[m_nRow] = row[c];
-  ++m_nRow;
-  return true;
 }
 
-class AdSet2Atom : public AtomOf<AdSet2Atom, KitAtom> {
+class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"N", EInputKind::kInteger, kRequired, 2.0},
                                            {L"A", EInputKind::kVector},
@@ -149,44 +189,30 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, KitAtom> {
                                            {L"TYPE", EInputKind::kAny}};
   static constexpr const wchar_t* kOutputs[] = {L"RES1"};
   static constexpr SAtomDescription kDescription{L"ADSET2", kInputs, kOutputs};
-  static constexpr InputId kN = InputOf(kInputs, L"N");
-  static constexpr InputId kA = InputOf(kInputs, L"A");
-  static constexpr InputId kAref = InputOf(kInputs, L"AREF");
-  static constexpr InputId kHth = InputOf(kInputs, L"HTH");
-  static constexpr InputId kDf = InputOf(kInputs, L"DF");
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kM = InputOf(kInputs, L"M");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");
-  static constexpr OutputId kRes = OutputOf(kOutputs, L"RES1");
+  static constexpr SPorts kPorts{InputOf(kInputs, L"N"),  InputOf(kInputs, L"A"),  InputOf(kInputs, L"AREF"),
+                                 InputOf(kInputs, L"HTH"), InputOf(kInputs, L"DF"), OutputOf(kOutputs, L"RES1")};
+
+  AdSet2Atom() : AtomOf(kPorts) {}
 
  protected:
-  bool Setup() override;
-  bool Compute() override;
+  int32_t GetColumnCount() const override { return Integer(kM); }
+  bool SetupBands(size_t n, double df) override;
+  void Describe(std::span<double> spectrum, std::span<double> row) override;
 
  private:
-  std::vector<double> m_work, m_weights;
   std::vector<int32_t> m_edges;  // M + 1 bins; the bin between two bands is in both
-  double m_aref = 1.0;
-  int32_t m_nRows = 0, m_nRow = 0;
 };
 
-bool AdSet2Atom::Setup() {
-  m_nRows = Integer(kN);
-  m_nRow = 0;
-  const int32_t nBands = Integer(kM);
-  if (!ShapeMatrix(kRes, m_nRows, nBands)) return Fail(L"RES1 cannot be shaped");
-  if (!IsGiven(kA)) return IsTrial() || Fail(L"A missing");
-  const size_t n = ElementsOf(*Value(kA)).size();
-  m_aref = Number(kAref);
-  if (!(m_aref > 0.0)) return Fail(L"AREF is no number above 0");
-  const double df = Number(kDf);
-  if (!(df > 0.0)) return Fail(L"DF is no number above 0");
+bool AdSet2Atom::SetupBands(size_t n, double df) {
   // TYPE 1 is Bark bands; anything else, also a value that is no number,
   // third-octave bands.
   int32_t nType = 0;
   if (!ReadInteger(Value(kType), 0, &nType)) nType = 0;
   const double fmin = Number(kFmin);
-  m_edges.resize(static_cast<size_t>(nBands) + 1);
+  m_edges.resize(static_cast<size_t>(GetColumnCount()) + 1);
   const double step = std::pow(2.0, 1.0 / 3.0);
   double f = fmin;
   for (size_t i = 0; i < m_edges.size(); ++i) {
@@ -195,27 +221,14 @@ bool AdSet2Atom::Setup() {
     if (m_edges[i] < 0 || static_cast<size_t>(m_edges[i]) >= n || (i > 0 && m_edges[i] < m_edges[i - 1]))
       return Fail(L"the band edges are no ascending bins of A");
   }
-  if (Switch(kHth))
-    ThresholdWeights(m_weights, n, df);
-  else
-    m_weights.clear();
-  m_work.assign(n, 0.0);
   return true;
 }
 
-bool AdSet2Atom::Compute() {
-  if (m_nRow >= m_nRows) return true;
-  if (!KeepsLength(kA, m_work.size())) return false;
-  WeightSpectrum(ElementsOf(In(kA)), m_weights, m_work);
-  CShellData& res = Out(kRes);
-  const int32_t nBands = static_cast<int32_t>(m_edges.size()) - 1;
-  if (!WriteMatrix(res, m_nRows, nBands)) return Fail(L"RES1 cannot be written");
-  for (int32_t b = 0; b < nBands; ++b) {
-    const int32_t lo = m_edges[static_cast<size_t>(b)], hi = m_edges[static_cast<size_t>(b) + 1];
-    WriteColumn(res, b)[m_nRow] = BandLevelDecibels(m_work.data() + lo, hi - lo + 1, m_aref);
+void AdSet2Atom::Describe(std::span<double> spectrum, std::span<double> row) {
+  for (size_t b = 0; b < row.size(); ++b) {
+    const int32_t lo = m_edges[b], hi = m_edges[b + 1];
+    row[b] = BandLevelDecibels(spectrum.data() + lo, hi - lo + 1, Aref());
   }
-  ++m_nRow;
-  return true;
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
   ItemShare<CShellWave> m_wave;
   CArrayRecording m_recording;
   std::unique_ptr<CBeamformer> m_pBeamformer;
-  std::vector<double> m_block, m_real, m_imaginary;  // LENGTH samples per channel; a bin per point
-  std::vector<double*> m_channels, m_datr, m_dati;
+  CChannelColumns m_channels;               // LENGTH samples per channel
+  std::vector<double> m_real, m_imaginary;  // a bin per point
+  std::vector<double*> m_datr, m_dati;
   double m_rate = 0.0;
   int32_t m_nStart = 0, m_nLength = 1, m_nOffset = 0, m_nChannels = 0, m_nox = 1, m_noy = 1, m_nSpec = 1;
 };
@@ -99,21 +100,19 @@ bool BeamAtom::Setup() {
   try {
     if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nLength)) return Fail(L"SIGNAL cannot be read");
     m_pBeamformer = std::make_unique<CBeamformer>(nx, ny, m_nox, m_noy, m_nSpec);
-    m_block.assign(static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nLength), 0.0);
+    m_channels.Assign(static_cast<size_t>(m_nChannels), static_cast<size_t>(m_nLength));
     m_real.assign(points, 0.0);
     m_imaginary.assign(points, 0.0);
   } catch (const std::bad_alloc&) {
     return Fail(L"not enough memory for these grids, LENGTH and NSPEC");
   }
-  m_channels.resize(static_cast<size_t>(m_nChannels));
-  for (size_t m = 0; m < m_channels.size(); ++m) m_channels[m] = &m_block[m * static_cast<size_t>(m_nLength)];
   m_datr.resize(static_cast<size_t>(m_noy));
   m_dati.resize(static_cast<size_t>(m_noy));
   return true;
 }
 
 bool BeamAtom::Compute() {
-  if (!m_recording.Read(m_nStart, m_nLength, 0, m_nChannels, m_channels.data())) return Fail(L"SIGNAL cannot be read");
+  if (!m_recording.Read(m_nStart, m_nLength, 0, m_nChannels, m_channels.Columns())) return Fail(L"SIGNAL cannot be read");
   double values[9] = {};
   const InputId ids[] = {kIspec, kOuttyp, kWtype, kDx, kDox, kDy, kDoy, kZ, kC};
   for (size_t k = 0; k < std::size(ids); ++k)
@@ -128,7 +127,7 @@ bool BeamAtom::Compute() {
   if (!GridColumns(Out(kDatr), m_nox, m_noy, m_datr) || !GridColumns(Out(kDati), m_nox, m_noy, m_dati))
     return Fail(L"an output cannot be written");
   m_pBeamformer->SetGeometry(values[3], values[5], values[4], values[6], values[7], values[8], m_rate, bGaussian);
-  m_pBeamformer->Map(m_channels.data(), m_nLength, m_nOffset, bin, m_real.data(), m_imaginary.data());
+  m_pBeamformer->Map(m_channels.Columns(), m_nLength, m_nOffset, bin, m_real.data(), m_imaginary.data());
   for (int32_t q = 0; q < m_noy; ++q)
     for (int32_t p = 0; p < m_nox; ++p) {
       const size_t point = static_cast<size_t>(p) + static_cast<size_t>(m_nox) * static_cast<size_t>(q);

@@ -63,8 +63,8 @@ class LineArrayAtom : public AtomOf<LineArrayAtom, KitAtom> {
   CDelaySum m_focus;
   bool m_bFocusMade = false;
   std::vector<double> m_xa, m_ya, m_za, m_xo, m_yo, m_zo;
-  std::vector<double> m_signals, m_point;  // NA whole channels; one block of one point
-  std::vector<double*> m_channels;
+  CChannelColumns m_channels;   // NA whole channels
+  std::vector<double> m_point;  // one block of one point
   double m_rate = 0.0, m_c = 0.0;
   int32_t m_nOffset = 0, m_nMicrophones = 1, m_nPoints = 1;
 };
@@ -102,13 +102,11 @@ bool LineArrayAtom::Setup() {
   if (!m_output.Open(m_out, CWaveStream::kWrite, kBlockFrames)) return Fail(L"SIGOUT cannot be written");
   const auto length = static_cast<size_t>(m_input.Length());
   try {
-    m_signals.assign(static_cast<size_t>(m_nMicrophones) * length, 0.0);
+    m_channels.Assign(static_cast<size_t>(m_nMicrophones), length);
     m_point.assign(kBlockFrames, 0.0);
   } catch (const std::bad_alloc&) {
     return Fail(L"not enough memory for NA channels of SIGIN");
   }
-  m_channels.resize(static_cast<size_t>(m_nMicrophones));
-  for (size_t a = 0; a < m_channels.size(); ++a) m_channels[a] = m_signals.data() + a * length;
   // The focusing follows the geometry of the first cycle.
   m_bFocusMade = false;
   return true;
@@ -121,13 +119,13 @@ bool LineArrayAtom::Compute() {
     m_bFocusMade = true;
   }
   const auto length = static_cast<int>(m_input.Length());
-  if (!m_input.Read(0, length, m_nOffset, m_nMicrophones, m_channels.data())) return Fail(L"SIGIN cannot be read");
+  if (!m_input.Read(0, length, m_nOffset, m_nMicrophones, m_channels.Columns())) return Fail(L"SIGIN cannot be read");
   const auto points = static_cast<size_t>(m_nPoints);
   for (int begin = 0; begin < length; begin += kBlockFrames) {
     const int frames = std::min(length - begin, kBlockFrames);
     const std::span<float> block = m_output.Block();
     for (size_t o = 0; o < points; ++o) {
-      m_focus.Focus(m_channels.data(), length, static_cast<int>(o), begin, frames, m_point.data());
+      m_focus.Focus(m_channels.Columns(), length, static_cast<int>(o), begin, frames, m_point.data());
       for (int f = 0; f < frames; ++f) block[static_cast<size_t>(f) * points + o] = static_cast<float>(m_point[static_cast<size_t>(f)]);
     }
     if (m_output.Write(begin, frames) < frames) return Fail(L"signal write failed");

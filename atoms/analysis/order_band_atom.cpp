@@ -100,15 +100,9 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
 bool OrderSp3Atom::Setup() {
   if (IsTrial()) return true;
   ItemShare<CShellWave> tachoItem;
-  if (!m_signalItem.Take(*this, Value(kWsig))) return Fail(L"WSIG names no WAVE item");
-  if (!tachoItem.Take(*this, Value(kWrot))) return Fail(L"WROT names no WAVE item");
-  CWaveStream& signal = m_signalItem.Stream();
-  CWaveStream& tacho = tachoItem.Stream();
-  if (signal.GetChannels() != 1 || tacho.GetChannels() != 1) return Fail(L"WSIG or WROT is not mono");
-  if (signal.GetLength() != tacho.GetLength() || signal.GetSamplingRate() != tacho.GetSamplingRate())
-    return Fail(L"WSIG and WROT differ in length or sampling rate");
-  m_fs = signal.GetSamplingRate();
-  if (!(m_fs > 0.0)) return Fail(L"WSIG has no sampling rate");
+  if (const wchar_t* pWhy = TakeRecordingAndTacho(*this, Value(kWsig), Value(kWrot), m_signalItem, tachoItem))
+    return Fail(pWhy);
+  m_fs = m_signalItem.Stream().GetSamplingRate();
   if (!ReadInteger(Value(kL), static_cast<int32_t>(SaturatedTrunc(m_fs * 0.25)), &m_nL) || m_nL < 128)
     return Fail(L"L is no integer of 128 or more");
   const std::span<const double> orders = ElementsOf(*Value(kOx));

@@ -74,15 +74,9 @@ bool OrderLevelsAtom::Setup() {
   for (const OutputId id : {kAsp, kMsp, kXsp}) ShapeVector(id, m_nOrders);
   if (IsTrial()) return true;
   ItemShare<CShellWave> tachoItem;
-  if (!m_signalItem.Take(*this, Value(kWsig))) return Fail(L"WSIG names no WAVE item");
-  if (!tachoItem.Take(*this, Value(kWrot))) return Fail(L"WROT names no WAVE item");
-  CWaveStream& signal = m_signalItem.Stream();
-  CWaveStream& tacho = tachoItem.Stream();
-  if (signal.GetChannels() != 1 || tacho.GetChannels() != 1) return Fail(L"WSIG or WROT is not mono");
-  if (signal.GetLength() != tacho.GetLength() || signal.GetSamplingRate() != tacho.GetSamplingRate())
-    return Fail(L"WSIG and WROT differ in length or sampling rate");
-  m_fs = signal.GetSamplingRate();
-  if (!(m_fs > 0.0)) return Fail(L"WSIG has no sampling rate");
+  if (const wchar_t* pWhy = TakeRecordingAndTacho(*this, Value(kWsig), Value(kWrot), m_signalItem, tachoItem))
+    return Fail(pWhy);
+  m_fs = m_signalItem.Stream().GetSamplingRate();
   const int32_t nL = Integer(kL);
   m_nHop = nL / 2;
   m_orderStep = Number(kDo);

@@ -6,6 +6,19 @@
 
 #include "dsp/kit/window_functions.h"
 
+const wchar_t* TakeRecordingAndTacho(const AtomBase& atom, const CShellData* pSignalName, const CShellData* pTachoName,
+                                     ItemShare<CShellWave>& signal, ItemShare<CShellWave>& tacho) {
+  if (!signal.Take(atom, pSignalName)) return L"WSIG names no WAVE item";
+  if (!tacho.Take(atom, pTachoName)) return L"WROT names no WAVE item";
+  CWaveStream& s = signal.Stream();
+  CWaveStream& t = tacho.Stream();
+  if (s.GetChannels() != 1 || t.GetChannels() != 1) return L"WSIG or WROT is not mono";
+  if (s.GetLength() != t.GetLength() || s.GetSamplingRate() != t.GetSamplingRate())
+    return L"WSIG and WROT differ in length or sampling rate";
+  if (!(s.GetSamplingRate() > 0.0)) return L"WSIG has no sampling rate";
+  return nullptr;
+}
+
 bool CRecordingFrames::Open(const ItemShare<CShellWave>& wave) {
   m_pCursor = OpenWaveCursor(wave, CWaveStream::kRead);
   m_nLength = m_pCursor ? m_pCursor->GetLength() : 0;

@@ -31,6 +31,12 @@ class CRecordingFrames {
   int64_t m_nLength = 0;
 };
 
+// Takes shares of the recording and of its tacho that the text values name
+// (the WSIG and WROT inputs): two mono WAVE items of one length and one
+// sampling rate above 0. None when they fit, else why not.
+const wchar_t* TakeRecordingAndTacho(const AtomBase& atom, const CShellData* pSignalName, const CShellData* pTachoName,
+                                     ItemShare<CShellWave>& signal, ItemShare<CShellWave>& tacho);
+
 // The rotation frequency of each frame k (samples k (L/2) to k (L/2) + L - 1)
 // of a tacho recording with the given pulses per revolution; *pSlowest the
 // smallest positive one (0 for none). False when a read fails.

@@ -14,14 +14,14 @@
 #include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/item_share.h"
-#include "spu/output_write.h"
+#include "spu/table_block_atom.h"
 
 namespace {
 
 constexpr const wchar_t* kDataPorts[] = {L"X0", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"X9"};
 constexpr int kDataPortCount = 10;
 
-class Table2OutAtom : public AtomOf<Table2OutAtom, KitAtom> {
+class Table2OutAtom : public AtomOf<Table2OutAtom, TableBlockAtom> {
  public:
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray", L"Rows", L"Columns"};
   // TABLE is taken in Setup; C, NC, R and NR default to the table's extent,
@@ -31,112 +31,12 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, KitAtom> {
       {L"C"},     {L"NC"},
       {L"R"},     {L"NR"}};
   static constexpr SAtomDescription kDescription{L"TABLE2OUT", kInputs, kDataPorts};
-  static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
-  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
-  static constexpr InputId kC = InputOf(kInputs, L"C");
-  static constexpr InputId kNc = InputOf(kInputs, L"NC");
-  static constexpr InputId kR = InputOf(kInputs, L"R");
-  static constexpr InputId kNr = InputOf(kInputs, L"NR");
   static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kDataPorts, kDataPorts);
-  enum Mode : int32_t { kNumber, kVector, kArray, kTArray, kRows, kColumns };
+  static constexpr SPorts kBlock =
+      PortsOf(kInputs, kX, L"NC out of range 1 to 10", L"get table entry data failed");
 
- protected:
-  bool Setup() override;
-  bool Compute() override;
-
- private:
-  ItemShare<CShellTable> m_table;
-  int32_t m_nMode = kNumber;
-  int32_t m_nC = 0, m_nNC = 0, m_nR = 0, m_nNR = 0;
+  Table2OutAtom() : AtomOf(kBlock) {}
 };
-
-bool Table2OutAtom::Setup() {
-  if (IsTrial()) return true;
-  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
-  m_nMode = Word(kMode);
-  const int fields = m_table->GetFieldCount(false);
-  if (!ReadInteger(Value(kC), 0, &m_nC) || !ReadInteger(Value(kNc), fields - m_nC, &m_nNC)) return Fail(L"C or NC is no integer");
-  if (m_nC < 0 || m_nNC < 1 || m_nNC > fields - m_nC) return Fail(L"C and NC name no fields of TABLE");
-  if ((m_nMode == kNumber || m_nMode == kVector) && m_nNC > kDataPortCount) return Fail(L"NC out of range 1 to 10");
-  if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Fail(L"the fields C to C+NC-1 are not all numeric");
-  const int entries = m_table->GetEntryCount();
-  if (!ReadInteger(Value(kR), 0, &m_nR) || !ReadInteger(Value(kNr), entries - m_nR, &m_nNR)) return Fail(L"R or NR is no integer");
-  if (m_nR < 0 || m_nNR < 1 || m_nNR > entries - m_nR) return Fail(L"R and NR name no rows of TABLE");
-
-  bool bShaped = true;
-  switch (m_nMode) {
-    case kNumber:
-      for (int k = 0; k < m_nNC; ++k) ShapeScalar(kX[static_cast<size_t>(k)]);
-      break;
-    case kVector:
-      for (int k = 0; k < m_nNC && bShaped; ++k) bShaped = !ShapeVector(kX[static_cast<size_t>(k)], m_nNR).empty();
-      break;
-    case kArray:
-      bShaped = ShapeMatrix(kX[0], m_nNR, m_nNC);
-      break;
-    case kTArray:
-      bShaped = ShapeMatrix(kX[0], m_nNC, m_nNR);
-      break;
-    case kRows:
-      bShaped = !ShapeVector(kX[0], m_nNC).empty();
-      break;
-    default:
-      bShaped = !ShapeVector(kX[0], m_nNR).empty();
-      break;
-  }
-  if (!bShaped) return Fail(L"the outputs cannot be shaped");
-  return true;
-}
-
-bool Table2OutAtom::Compute() {
-  const int n = GetOwner()->GetRunCount(false);
-  bool bRead = true;
-  {
-    CTableLock lock(*m_table, *GetOwner());
-    const CShellTable& table = *m_table;
-    auto cell = [&](int row, int field, double* pValue) {
-      return bRead = bRead && table.GetCellNumber(row, field, pValue);
-    };
-    switch (m_nMode) {
-      case kNumber:
-        for (int k = 0; k < m_nNC && bRead; ++k) {
-          double v = 0.0;
-          if (cell(m_nR + n, m_nC + k, &v)) WriteScalar(Out(kX[static_cast<size_t>(k)]), v);
-        }
-        break;
-      case kVector:
-        for (int k = 0; k < m_nNC && bRead; ++k) {
-          double* p = ElementsOf(Out(kX[static_cast<size_t>(k)])).data();
-          for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
-        }
-        break;
-      case kArray:
-        for (int k = 0; k < m_nNC && bRead; ++k) {
-          double* p = WriteColumn(Out(kX[0]), k);
-          for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
-        }
-        break;
-      case kTArray:
-        for (int j = 0; j < m_nNR && bRead; ++j) {
-          double* p = WriteColumn(Out(kX[0]), j);
-          for (int k = 0; k < m_nNC && cell(m_nR + j, m_nC + k, p + k);) ++k;
-        }
-        break;
-      case kRows: {
-        double* p = ElementsOf(Out(kX[0])).data();
-        for (int k = 0; k < m_nNC && cell(m_nR + n, m_nC + k, p + k);) ++k;
-        break;
-      }
-      default: {
-        double* p = ElementsOf(Out(kX[0])).data();
-        for (int j = 0; j < m_nNR && cell(m_nR + j, m_nC + n, p + j);) ++j;
-        break;
-      }
-    }
-  }
-  if (!bRead) return Fail(L"get table entry data failed");
-  return true;
-}
 
 class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
  public:

@@ -94,6 +94,35 @@ TEST_F(TableAtoms, Table2OutRefusesBadBlocks) {
   EXPECT_FALSE(h.Prepare());
 }
 
+TEST_F(TableAtoms, Table2OutHasTenOutputs) {
+  auto wide = MakeTable({{kFieldNum, L"F0"}, {kFieldNum, L"F1"}, {kFieldNum, L"F2"}, {kFieldNum, L"F3"},
+                         {kFieldNum, L"F4"}, {kFieldNum, L"F5"}, {kFieldNum, L"F6"}, {kFieldNum, L"F7"},
+                         {kFieldNum, L"F8"}, {kFieldNum, L"F9"}, {kFieldNum, L"F10"}});
+  AddRow(*wide, L"0;1;2;3;4;5;6;7;8;9;10");
+  auto table2Out = [&](const wchar_t* pszMode) {
+    auto h = std::make_unique<CAtomHarness>(L"TABLE2OUT");
+    h->AddItem(L"w", CShellTable::kTypeCode, wide.get());
+    h->SetConstant(L"TABLE", std::wstring(L"w"));
+    h->SetConstant(L"MODE", std::wstring(pszMode));
+    return h;
+  };
+  for (const wchar_t* pszMode : {L"Number", L"Vector"}) {
+    auto h = table2Out(pszMode);
+    EXPECT_FALSE(h->Prepare());
+    EXPECT_EQ(h->Error(), L"atom TABLE2OUT, NC out of range 1 to 10");
+
+    auto ten = table2Out(pszMode);
+    ten->SetConstant(L"C", 1.0);
+    ASSERT_TRUE(ten->Prepare()) << testing::PrintToString(pszMode);
+    ASSERT_EQ(ten->Run(1), 1);
+    EXPECT_EQ(ten->Output(L"X9").GetNumMatrix()->GetColumnPtr(0)[0], 10.0);
+  }
+  auto rows = table2Out(L"Rows");
+  ASSERT_TRUE(rows->Prepare());
+  ASSERT_EQ(rows->Run(1), 1);
+  EXPECT_EQ(rows->Output(L"X0").GetNumMatrix()->GetRows(), 11);
+}
+
 TEST_F(TableAtoms, In2TableWritesRowsAndAppends) {
   auto table = MakeTable({{kFieldNum, L"A"},
                           {kFieldString, L"T"},

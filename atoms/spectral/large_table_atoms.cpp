@@ -13,7 +13,7 @@
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
-#include "spu/output_write.h"
+#include "spu/table_block_atom.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ bool LargeIn2TableAtom::WriteColumns(CShellTable& table) {
   return bWritten;
 }
 
-class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, KitAtom> {
+class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, TableBlockAtom> {
  public:
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray"};
   // TABLE is taken in Setup; C, NC, R and NR default to the table's extent,
@@ -169,100 +169,11 @@ class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, KitAtom> {
                                            {L"R"},
                                            {L"NR"}};
   static constexpr SAtomDescription kDescription{L"LARGETABLE2OUT", kInputs, kPorts};
-  static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
-  static constexpr InputId kMode = InputOf(kInputs, L"MODE");
-  static constexpr InputId kC = InputOf(kInputs, L"C");
-  static constexpr InputId kNc = InputOf(kInputs, L"NC");
-  static constexpr InputId kR = InputOf(kInputs, L"R");
-  static constexpr InputId kNr = InputOf(kInputs, L"NR");
   static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kPorts, kPorts);
-  enum Mode : int32_t { kNumber, kVector, kArray, kTArray };
+  static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"NC out of range 1 to 20", L"read table entry failed");
 
- protected:
-  bool Setup() override;
-  bool Compute() override;
-
- private:
-  ItemShare<CShellTable> m_table;
-  int32_t m_nMode = kNumber;
-  int32_t m_nC = 0, m_nNC = 0, m_nR = 0, m_nNR = 0;
+  LargeTable2OutAtom() : AtomOf(kBlock) {}
 };
-
-bool LargeTable2OutAtom::Setup() {
-  if (IsTrial()) return true;
-  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
-  m_nMode = Word(kMode);
-  const int32_t nFields = m_table->GetFieldCount(false);
-  if (!ReadInteger(Value(kC), 0, &m_nC) || !ReadInteger(Value(kNc), nFields - m_nC, &m_nNC))
-    return Fail(L"C or NC is no integer");
-  if (m_nC < 0 || m_nNC < 1 || m_nNC > nFields - m_nC) return Fail(L"C and NC name no fields of TABLE");
-  if ((m_nMode == kNumber || m_nMode == kVector) && m_nNC > kPortCount) return Fail(L"NC out of range 1 to 20");
-  if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Fail(L"the fields C to C+NC-1 are not all numeric");
-  const int32_t nEntries = m_table->GetEntryCount();
-  if (!ReadInteger(Value(kR), 0, &m_nR) || !ReadInteger(Value(kNr), nEntries - m_nR, &m_nNR))
-    return Fail(L"R or NR is no integer");
-  if (m_nR < 0 || m_nNR < 1 || m_nNR > nEntries - m_nR) return Fail(L"R and NR name no rows of TABLE");
-
-  bool bShaped = true;
-  switch (m_nMode) {
-    case kNumber:
-      for (int32_t k = 0; k < m_nNC; ++k) ShapeScalar(kX[static_cast<size_t>(k)]);
-      break;
-    case kVector:
-      for (int32_t k = 0; k < m_nNC && bShaped; ++k) bShaped = !ShapeVector(kX[static_cast<size_t>(k)], m_nNR).empty();
-      break;
-    case kArray:
-      bShaped = ShapeMatrix(kX[0], m_nNR, m_nNC);
-      break;
-    default:
-      bShaped = ShapeMatrix(kX[0], m_nNC, m_nNR);
-      break;
-  }
-  if (!bShaped) return Fail(L"the outputs cannot be shaped");
-  return true;
-}
-
-bool LargeTable2OutAtom::Compute() {
-  bool bRead = true;
-  {
-    CTableLock lock(*m_table, *GetOwner());
-    const CShellTable& table = *m_table;
-    auto cell = [&](int32_t row, int32_t field, double* pValue) {
-      return bRead = bRead && table.GetCellNumber(row, field, pValue);
-    };
-    switch (m_nMode) {
-      case kNumber: {
-        // Successive cycles read successive rows, until the table ends.
-        const int32_t nRow = m_nR + GetOwner()->GetRunCount(false);
-        for (int32_t k = 0; k < m_nNC && bRead; ++k) {
-          double v = 0.0;
-          if (cell(nRow, m_nC + k, &v)) WriteScalar(Out(kX[static_cast<size_t>(k)]), v);
-        }
-        break;
-      }
-      case kVector:
-        for (int32_t k = 0; k < m_nNC && bRead; ++k) {
-          double* p = ElementsOf(Out(kX[static_cast<size_t>(k)])).data();
-          for (int32_t j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
-        }
-        break;
-      case kArray:
-        for (int32_t k = 0; k < m_nNC && bRead; ++k) {
-          double* p = WriteColumn(Out(kX[0]), k);
-          for (int32_t j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
-        }
-        break;
-      default:
-        for (int32_t j = 0; j < m_nNR && bRead; ++j) {
-          double* p = WriteColumn(Out(kX[0]), j);
-          for (int32_t k = 0; k < m_nNC && cell(m_nR + j, m_nC + k, p + k);) ++k;
-        }
-        break;
-    }
-  }
-  if (!bRead) return Fail(L"read table entry failed");
-  return true;
-}
 
 }  // namespace
 

@@ -38,8 +38,15 @@ double Emphasis(const CShellData& d) {
 // grows when a longer frame comes.
 class LinearPredictor {
  public:
-  // False when the order does not suit a frame of n values.
-  static bool FitsOrder(int32_t p, int32_t n) { return p >= 2 && p <= n / 2; }
+  // The frame length *pN of X and the order *pP that N gives it, from 2 to
+  // half the frame; the failure text when there is none.
+  static std::wstring ReadOrder(const CShellData* pX, double order, int32_t* pN, int32_t* pP) {
+    if (IsEmptyValue(pX)) return L"X missing";
+    *pN = pX->GetRows();
+    if (!(order >= 2 && order <= *pN / 2)) return L"N out of range 2 to " + std::to_wstring(*pN / 2);
+    *pP = static_cast<int32_t>(order);
+    return {};
+  }
 
   void Allocate(int32_t p, int32_t n) {
     m_nOrder = p;
@@ -97,12 +104,9 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
 
  protected:
   bool Setup() override {
-    const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
-    const int32_t n = pX->GetRows();
-    const double order = Number(kN);
-    if (!(order >= 2 && order <= n / 2)) return Fail(L"N out of range 2 to " + std::to_wstring(n / 2));
-    const auto p = static_cast<int32_t>(order);
+    int32_t n = 0, p = 0;
+    if (const std::wstring why = LinearPredictor::ReadOrder(Value(kX), Number(kN), &n, &p); !why.empty())
+      return Fail(why);
     m_form = static_cast<ESpectrumForm>(Word(kTyp));
     double requested = n;
     if (!ReadNumber(Value(kLfft), n, &requested)) return Fail(L"LFFT is no number");
@@ -177,12 +181,9 @@ class LpCoefsAtom : public AtomOf<LpCoefsAtom, KitAtom> {
 
  protected:
   bool Setup() override {
-    const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
-    const int32_t n = pX->GetRows();
-    const double order = Number(kN);
-    if (!(order >= 2 && order <= n / 2)) return Fail(L"N out of range 2 to " + std::to_wstring(n / 2));
-    const auto p = static_cast<int32_t>(order);
+    int32_t n = 0, p = 0;
+    if (const std::wstring why = LinearPredictor::ReadOrder(Value(kX), Number(kN), &n, &p); !why.empty())
+      return Fail(why);
     m_nType = Word(kTyp);
     ShapeVector(kY, m_nType == kAi ? p + 1 : p);
     ShapeScalar(kAlpha);
