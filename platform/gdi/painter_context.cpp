@@ -47,7 +47,18 @@ void LoadBundledFonts() {
 }
 
 PainterContext::PainterContext(QPaintDevice& device, double unitsPerPixel)
-    : m_device(device), m_painter(&device), m_unitsPerPixel(unitsPerPixel) {
+    : m_ownPainter(std::in_place, &device), m_painter(*m_ownPainter), m_device(device), m_unitsPerPixel(unitsPerPixel) {
+  Begin();
+}
+
+PainterContext::PainterContext(QPainter& painter, double unitsPerPixel)
+    : m_painter(painter), m_device(*painter.device()), m_base(painter.worldTransform()),
+      m_unitsPerPixel(unitsPerPixel) {
+  m_painter.save();
+  Begin();
+}
+
+void PainterContext::Begin() {
   LoadBundledFonts();
   m_state = {0, TA_LEFT | TA_TOP, Rgb(255, 255, 255), QFont(kDefaultFace), 0};
   m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -58,7 +69,11 @@ PainterContext::PainterContext(QPaintDevice& device, double unitsPerPixel)
   SetFont({});
 }
 
-PainterContext::~PainterContext() { m_painter.end(); }
+PainterContext::~PainterContext() {
+  while (!m_saved.empty()) Restore();
+  if (m_ownPainter) m_painter.end();
+  else m_painter.restore();
+}
 
 void PainterContext::Save() {
   m_painter.save();
@@ -107,7 +122,7 @@ void PainterContext::IntersectClip(const Rect& r) {
 void PainterContext::SetTransform(const Transform& t) {
   const double s = 1.0 / m_unitsPerPixel;
   m_painter.setWorldTransform(QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy) *
-                              QTransform::fromScale(s, s));
+                              QTransform::fromScale(s, s) * m_base);
 }
 
 Size PainterContext::DeviceToLogical(Size device) const {

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QTransform>
+#include <optional>
 #include <vector>
 
 #include "platform/draw/drawing_context.h"
@@ -18,6 +20,10 @@ namespace platform {
 class PainterContext : public DrawingContext {
  public:
   explicit PainterContext(QPaintDevice& device, double unitsPerPixel = 1.0);
+  // Draws through a painter that is already active (a printer page, a
+  // preview): its transform at this point maps the context's pixels, and the
+  // painter is left as it was when the context goes.
+  PainterContext(QPainter& painter, double unitsPerPixel);
   ~PainterContext() override;
   PainterContext(const PainterContext&) = delete;
   PainterContext& operator=(const PainterContext&) = delete;
@@ -54,8 +60,12 @@ class PainterContext : public DrawingContext {
     int escapement;
   };
 
+  void Begin();
+
+  std::optional<QPainter> m_ownPainter;
+  QPainter& m_painter;
   QPaintDevice& m_device;
-  QPainter m_painter;
+  QTransform m_base;
   double m_unitsPerPixel;
   State m_state;
   std::vector<State> m_saved;

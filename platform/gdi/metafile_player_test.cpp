@@ -1,0 +1,73 @@
+#include "platform/gdi/metafile_player.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "platform/gdi/painter_context.h"
+
+namespace platform {
+namespace {
+
+// Background, a clipped diagonal, a text and a stretched two-colour image:
+// logical units are tenths of a pixel.
+void DrawScene(DrawingContext& dc) {
+  dc.FillSolidRect({0, 0, 400, 300}, Rgb(0, 0, 128));
+  SavedContext saved(dc);
+  dc.IntersectClip({0, 0, 300, 300});
+  dc.SetPen({PS_SOLID, 0, Rgb(255, 255, 0)});
+  const Point diagonal[] = {{0, 0}, {390, 290}};
+  dc.Polyline(diagonal);
+  dc.SetTextColor(Rgb(255, 255, 255));
+  Font font;
+  font.height = 90;
+  dc.SetFont(font);
+  dc.TextOut({20, 150}, L"Zeq");
+  const uint8_t bits[] = {0, 1, 1, 0};
+  const Color colors[] = {Rgb(255, 0, 0), Rgb(0, 255, 0)};
+  dc.DrawImage({bits, 2, 2, 2, colors}, {0, 0, 2, 2}, {200, 200, 300, 300});
+}
+
+TEST(MetafilePlayerTest, RendersTheRecordingAsDrawingStraightIntoTheImageWould) {
+  MetafileWriter picture({40, 30}, ScreenTextMeasure());
+  DrawScene(picture);
+  const QImage played = RenderMetafile(picture);
+  ASSERT_EQ(played.format(), QImage::Format_BGR888);
+  ASSERT_EQ(played.size(), QSize(40, 30));
+
+  QImage direct(40, 30, QImage::Format_RGB32);
+  direct.fill(Qt::black);
+  {
+    PainterContext dc(direct, MetafileWriter::kUnitsPerPixel);
+    DrawScene(dc);
+  }
+  EXPECT_EQ(played, direct.convertToFormat(QImage::Format_BGR888));
+  // The image's cells, five pixels each: red, green / green, red.
+  EXPECT_EQ(played.pixelColor(26, 21), QColor(0, 255, 0));
+  EXPECT_EQ(played.pixelColor(21, 26), QColor(0, 255, 0));
+  EXPECT_EQ(played.pixelColor(27, 28), QColor(255, 0, 0));
+  EXPECT_TRUE(RenderMetafile(MetafileWriter({0, 30}, ScreenTextMeasure())).isNull());
+}
+
+TEST(MetafilePlayerTest, PlaysStretchedIntoATargetAndLeavesThePainterAsItWas) {
+  MetafileWriter picture({40, 30}, ScreenTextMeasure());
+  DrawScene(picture);
+  QImage page(200, 100, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.translate(10, 0);
+  const QTransform before = painter.worldTransform();
+  PlayMetafile(picture, painter, QRectF(10, 10, 80, 60));  // twice the size, at 20, 10 on the page
+  EXPECT_EQ(painter.worldTransform(), before);
+  EXPECT_FALSE(painter.hasClipping());
+  painter.end();
+  EXPECT_EQ(page.pixelColor(19, 10), QColor(Qt::white));
+  EXPECT_EQ(page.pixelColor(100, 70), QColor(Qt::white));
+  // Picture pixel x, y lands at 20 + 2x, 10 + 2y.
+  EXPECT_EQ(page.pixelColor(90, 20), QColor(0, 0, 128));
+  EXPECT_EQ(page.pixelColor(74, 66), QColor(255, 0, 0));
+  EXPECT_EQ(page.pixelColor(72, 52), QColor(0, 255, 0));
+}
+
+}  // namespace
+}  // namespace platform
