@@ -1,6 +1,9 @@
 #include "display/display_proxy.h"
 
+#include <QPrinter>
+
 #include "display/graph_proxy.h"
+#include "display/sp_graph_print_dlg.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 
@@ -168,4 +171,18 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode) {
   display_req::SSetDialogPane request{show, mode};
   Send(request);
   return request.m_nResult;
+}
+
+bool CDisplayProxy::PrintOnPrinter(int32_t pictureMode) {
+  display_req::SPrint request{nullptr, pictureMode};
+  return Send(request);
+}
+
+bool CDisplayProxy::PrintWithDialog(int32_t pictureMode) {
+  display_req::SGetClientSize size;
+  if (!Send(size)) return false;
+  std::shared_ptr<QPrinter> pPrinter = RunGraphPrintDialog({size.m_nWidth, size.m_nHeight});
+  if (!pPrinter) return false;
+  display_req::SPrint request{std::move(pPrinter), pictureMode};
+  return Send(request);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/core/shell_messages.h"
 
@@ -16,6 +17,8 @@ class CGraphOwner {
   // the graph. Nothing when the display has no owning shell.
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) = 0;
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) = 0;
+  // The header of the display's printed pages, which its graphs print too.
+  virtual std::wstring GetPrintTitle() const = 0;
 
  protected:
   ~CGraphOwner() = default;

@@ -1,7 +1,9 @@
 #include "display/graph_proxy.h"
 
+#include <QPrinter>
 #include <cwchar>
 
+#include "display/sp_graph_print_dlg.h"
 #include "graph/graph_settings.h"
 #include "shell/language/command_words.h"
 
@@ -120,4 +122,18 @@ void CGraphProxy::SetPopupItemStates(std::span<const CommandWord> words, std::sp
     graph_req::SSetPopupItemState request{item, enable, check};
     Send(request);
   });
+}
+
+bool CGraphProxy::PrintOnPrinter(int32_t pictureMode) {
+  graph_req::SPrint request{nullptr, pictureMode};
+  return Send(request);
+}
+
+bool CGraphProxy::PrintWithDialog(int32_t pictureMode) {
+  graph_req::SGetClientSize size;
+  if (!Send(size)) return false;
+  std::shared_ptr<QPrinter> pPrinter = RunGraphPrintDialog({size.m_nWidth, size.m_nHeight});
+  if (!pPrinter) return false;
+  graph_req::SPrint request{std::move(pPrinter), pictureMode};
+  return Send(request);
 }

@@ -43,6 +43,15 @@ class CGraphProxy : public CWindowProxy {
   void SetPopupItemsFromTable(const CShellTable& table);
   void SetPopupItemStates(std::span<const CommandWord> words, std::span<const OptionEntry> options);
 
+  // One printed page of the graph's picture in a picture mode (0 screen, 1
+  // printer colours) on the printer of the print settings; the owning shell
+  // hears STOP once it is printed. False when the window did not answer.
+  bool PrintOnPrinter(int32_t pictureMode);
+  // The print dialog for the graph's picture, in the GUI thread; when
+  // confirmed, one page on the printer chosen there (the owner then hears
+  // STOP). False when cancelled, always so without a display.
+  bool PrintWithDialog(int32_t pictureMode);
+
  private:
   template <class Request>
   bool Send(Request& request) {

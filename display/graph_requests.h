@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -8,6 +9,7 @@
 
 #include "platform/messages/window_requests.h"
 
+class QPrinter;
 class CSPIn;
 class CSPOut;
 class SSPGraphSettings;
@@ -110,11 +112,24 @@ struct SSetPopupItemState {
   int32_t m_nCheck = -1;
 };
 
+// The size of the window's picture (its client area) in pixels.
+struct SGetClientSize {
+  int32_t m_nWidth = 0;
+  int32_t m_nHeight = 0;
+};
+// One printed page of the window's picture in a picture mode (0 screen, 1
+// printer colours): on the printer given, or else on the printer of the
+// print settings. Answered first; the owning shell then hears STOP.
+struct SPrint {
+  std::shared_ptr<QPrinter> m_pPrinter;
+  int32_t m_nPictureMode = 1;
+};
+
 using Request = std::variant<SAddInput, SAddInputs, SRemoveInput, SRemoveInputAt, SRemoveAllInputs, SGetInputCount,
                              SIndexOfInput, SGetInputPort, SAddOutput, SRemoveOutput, SRemoveOutputAt,
                              SGetOutputCount, SIndexOfOutput, SGetOutputPort, SSetOutputSynchronous, SSetKindWord,
                              SCreatePlot, SSync, SGetSettings, SCommitSettings, SSetTitle, SSetPopupItems,
-                             SSetPopupItemState>;
+                             SSetPopupItemState, SGetClientSize, SPrint>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace graph_req

@@ -17,6 +17,7 @@
 #include "display/menu_items.h"
 #include "platform/ui/window.h"
 
+class QPrinter;
 class CSPGraph;
 class CSPGraphContainerWnd;
 class CSPToolBar;
@@ -65,6 +66,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void ChangeBusyCount(int delta) override { m_nBusy += delta; }
   void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
+  // The caption, " printed " and the local time.
+  std::wstring GetPrintTitle() const override;
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
@@ -104,6 +107,10 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void Handle(display_req::SRemoveMenu& r);
   void Handle(display_req::SSetDialogPane& r);
   void Handle(display_req::SSync&) {}
+  void Handle(display_req::SGetClientSize& r);
+  void Handle(display_req::SPrint& r);
+  // Prints one page of the display's picture, then tells the owner STOP.
+  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
 
   void SetCaption(const std::wstring& text);
   bool HoldsGraph(const CSPGraph* pGraph) const;

@@ -2,10 +2,12 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include "display/graph_owner.h"
 #include "display/menu_builder.h"
+#include "display/print_job.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
@@ -18,6 +20,8 @@
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
+#include "platform/draw/metafile_writer.h"
+#include "platform/gdi/metafile_player.h"
 #include "platform/gdi/painter_context.h"
 #include "platform/ui/graph_surface.h"
 
@@ -384,6 +388,38 @@ void CSPGraph::ShowPopupMenu(platform::Point at) {
   FillMenu(*m_pMenu, fixed, chosen);
   if (at.x == -1 && at.y == -1) at = {m_pSurface->width() / 2, m_pSurface->height() / 2};
   m_pMenu->popup(m_pSurface->mapToGlobal(QPoint(at.x, at.y)));
+}
+
+void CSPGraph::Handle(graph_req::SGetClientSize& r) {
+  if (!m_pSurface) return;
+  r.m_nWidth = m_pSurface->width();
+  r.m_nHeight = m_pSurface->height();
+}
+
+void CSPGraph::Handle(graph_req::SPrint& r) {
+  // The shell goes on at once: the page (and a message box) may take long.
+  if (!m_pSurface) return Print(r.m_pPrinter, r.m_nPictureMode);
+  QTimer::singleShot(0, m_pSurface.get(),
+                     [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
+}
+
+std::shared_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
+  const platform::Size client = m_pSurface ? platform::Size{m_pSurface->width(), m_pSurface->height()} : platform::Size{};
+  auto pPicture = std::make_shared<platform::MetafileWriter>(client, platform::ScreenTextMeasure());
+  if (!pPicture->IsEmpty()) m_view.Draw(*pPicture, pPicture->Bounds(), mode);
+  return pPicture;
+}
+
+std::wstring CSPGraph::GetPrintTitle() const {
+  std::lock_guard lock(m_ownerLock);
+  return m_pOwner ? m_pOwner->GetPrintTitle() : std::wstring(kGraphPrintTitle);
+}
+
+void CSPGraph::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
+  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
+  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
+  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
+  Notify(shell_msg::kDeviceStop, 0);
 }
 
 void CSPGraph::OnMenuCommand(uint32_t id) {

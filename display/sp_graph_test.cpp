@@ -45,6 +45,7 @@ class CFakeOwner final : public CGraphOwner {
     std::lock_guard lock(m_mutex);
     m_posted.push_back({pSender, code, 0, std::move(payload)});
   }
+  std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
