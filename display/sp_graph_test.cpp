@@ -7,7 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "display/graph_owner.h"
@@ -19,8 +23,11 @@
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "items/table/table_test_support.h"
+#include "platform/draw/metafile_writer.h"
 #include "platform/draw/virtual_keys.h"
+#include "platform/messages/message_box.h"
 #include "platform/ui/graph_surface.h"
+#include "shell/core/print_settings.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
@@ -227,6 +234,75 @@ TEST_F(GraphWindow, PopupIdsFollowTheItemsAndChoicesReachTheShell) {
   EXPECT_EQ(posted[0].m_nCode, shell_msg::kCmItem);
   EXPECT_EQ(posted[0].m_nParam, 2u);
   EXPECT_EQ(posted[0].m_pSender, &kSender);
+}
+
+// Prints through a shell's proxy and waits until the shell hears STOP.
+std::vector<CFakeOwner::SPosted> PrintAndWaitForStop(CSPGraph& graph, CFakeOwner& owner) {
+  bool answered = false;
+  RunAsShell([&] { answered = CGraphProxy(graph.GetHandle()).PrintOnPrinter(1); });
+  EXPECT_TRUE(answered);
+  RunEventLoopUntil([&] { return !owner.Posted().empty(); });
+  return owner.Posted();
+}
+
+TEST_F(GraphWindow, PrintingGoesToThePdfOfTheSettingsWithTheDisplaysHeaderThenStop) {
+  const SPrintSettings before = GetPrintSettings();
+  const std::filesystem::path pdf =
+      std::filesystem::temp_directory_path() / ("zeq_graph_print_" + std::to_string(getpid()) + ".pdf");
+  ModifyPrintSettings([&](SPrintSettings& settings) { settings.m_strPrinter = pdf.wstring(); });
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  const auto posted = PrintAndWaitForStop(m_graph, owner);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kDeviceStop);
+  EXPECT_EQ(posted[0].m_pSender, &kSender);
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+  if (std::system("command -v pdftotext > /dev/null 2>&1") == 0) {
+    const std::filesystem::path text = pdf.string() + ".txt";
+    ASSERT_EQ(std::system(("pdftotext '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    std::ifstream textIn(text);
+    const std::string words{std::istreambuf_iterator<char>(textIn), {}};
+    EXPECT_NE(words.find("Display 7 printed now"), std::string::npos) << words;
+    std::filesystem::remove(text);
+  }
+  std::filesystem::remove(pdf);
+  ModifyPrintSettings([&](SPrintSettings& settings) { settings = before; });
+}
+
+TEST_F(GraphWindow, WithoutAPrinterTheUserIsToldAndStopStillFollows) {
+  const SPrintSettings before = GetPrintSettings();
+  ModifyPrintSettings([](SPrintSettings& settings) { settings.m_strPrinter.clear(); });
+  std::vector<std::wstring> told;
+  platform::SetMessageBoxLogSink([&](const std::wstring& line) { told.push_back(line); });
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  const auto posted = PrintAndWaitForStop(m_graph, owner);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kDeviceStop);
+  EXPECT_EQ(told, std::vector<std::wstring>{L"Zeq: Could not open default printer"});
+  platform::SetMessageBoxLogSink(nullptr);
+  ModifyPrintSettings([&](SPrintSettings& settings) { settings = before; });
+}
+
+TEST_F(GraphWindow, ThePrintDialogWithoutADisplayIsCancelledAndNothingIsPrinted) {
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  bool printed = true;
+  RunAsShell([&] { printed = CGraphProxy(m_graph.GetHandle()).PrintWithDialog(1); });
+  EXPECT_FALSE(printed);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(owner.Posted().empty());
+}
+
+TEST_F(GraphWindow, APictureIsRecordedAtTheClientSizeAndNoneForAnEmptyGraph) {
+  const auto pPicture = m_graph.CreateMetafile(1);
+  EXPECT_EQ(pPicture->ClientSize(), (platform::Size{1600, 400}));
+  EXPECT_FALSE(pPicture->Calls().empty());
+  CSPGraph empty;
+  EXPECT_TRUE(empty.CreateMetafile(1)->IsEmpty());
+  EXPECT_EQ(empty.GetPrintTitle(), L"Zeq Graphics Printout");
 }
 
 TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
