@@ -11,9 +11,7 @@
 #include "display/display_layout_edits.h"
 #include "display/display_proxy.h"
 #include "items/table/shell_table.h"
-#include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
-#include "shell/core/print_settings.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/tool_buttons.h"
@@ -84,18 +82,8 @@ int32_t Title(SContext& c) {
   return 0;
 }
 
-// PRINTER prints one page on the printer of the print settings; without a
-// word the print dialog decides, and cancelling it fails the command.
-int32_t Print(SContext& c) {
-  const int32_t nMode = GetPrintSettings().m_nPictureMode;
-  const std::span<const CommandWord> args = Arguments(c);
-  if (args.empty()) return c.m_proxy.PrintWithDialog(nMode) ? 0 : rc::kDisplayPrintFailed;
-  if (EqualNoCase(args[0].m_strText, L"PRINTER")) {
-    c.m_proxy.PrintOnPrinter(nMode);
-    return 0;
-  }
-  return rc::kDisplayPrintFailed;
-}
+// Print [CLIPBOARD | PRINTER | file] /P /S /E /B /G.
+int32_t Print(SContext& c) { return c.m_proxy.PrintOrCopy(Arguments(c), c.m_options) ? 0 : rc::kDisplayPrintFailed; }
 
 int32_t Graph(SContext& c) {
   if (c.m_words.size() < 3 || c.m_words[2].m_strText.empty() || c.m_words[2].m_strText == L"*") return 0;

@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "display/graph_proxy.h"
+#include "display/print_request.h"
 #include "display/sp_graph_print_dlg.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
@@ -185,4 +186,24 @@ bool CDisplayProxy::PrintWithDialog(int32_t pictureMode) {
   if (!pPrinter) return false;
   display_req::SPrint request{std::move(pPrinter), pictureMode};
   return Send(request);
+}
+
+bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
+  const SPrintRequest print = ParsePrintRequest(arguments, options);
+  switch (print.m_target) {
+    case SPrintRequest::kClipboard: {
+      display_req::SCopyToClipboard copy{print.m_nPictureMode, false};
+      return Send(copy) && copy.m_bResult;
+    }
+    case SPrintRequest::kFile: {
+      display_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
+      return Send(save) && save.m_bResult;
+    }
+    case SPrintRequest::kPrinter:
+      PrintOnPrinter(print.m_nPictureMode);
+      return true;
+    case SPrintRequest::kDialog:
+      return PrintWithDialog(print.m_nPictureMode);
+  }
+  return false;
 }

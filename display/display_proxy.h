@@ -84,6 +84,12 @@ class CDisplayProxy : public CWindowProxy {
   // 1 hidden, 2 shown and disabled, 3 shown and enabled.
   int32_t SetDialogPane(bool show, int32_t mode);
 
+  // The Print keyword (arguments from word 2 on), after storing the options
+  // in the print settings: copies the picture to the clipboard, saves it to
+  // a file, prints it (PRINTER), or lets the print dialog decide (no word).
+  // False when copying or saving failed or the dialog was cancelled.
+  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
+
  private:
   template <class Request>
   bool Send(Request& request) {

@@ -115,6 +115,19 @@ struct SSetDialogPane {
 };
 // Answered after everything sent before.
 struct SSync {};
+// The display's picture (picture mode 0 screen colours, 1 printer colours)
+// on the clipboard or in a picture file (format 0 EMF, 1 bitmap, 2 PNG; a
+// native path); m_bResult is false when nothing was copied or written.
+struct SCopyToClipboard {
+  int32_t m_nPictureMode = 0;
+  bool m_bResult = false;
+};
+struct SSaveToFile {
+  std::string m_strPath;
+  int32_t m_nPictureMode = 0;
+  int32_t m_nFormat = 0;
+  bool m_bResult = false;
+};
 
 // The size of the window's picture (its client area) in pixels.
 struct SGetClientSize {
@@ -132,7 +145,7 @@ struct SPrint {
 using Request = std::variant<SCreateGraph, SRemoveGraph, SGetLayout, SCommitLayout, SGetAppearance, SCommitAppearance,
                              SSetPlacement, SGetPlacement, SShowAndEnable, SSetShowState, SCenter, SSetCaption,
                              SActivateGraph, SCreateToolBar, SDestroyToolBar, SShowToolBar, SSetToolBarButton,
-                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SSync, SGetClientSize, SPrint>;
+                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SSync, SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace display_req

@@ -3,6 +3,7 @@
 #include <QPrinter>
 #include <cwchar>
 
+#include "display/print_request.h"
 #include "display/sp_graph_print_dlg.h"
 #include "graph/graph_settings.h"
 #include "shell/language/command_words.h"
@@ -29,7 +30,7 @@ SSPGraphSettings* CGraphProxy::GetSettings() {
     Send(request);
     m_pSettings = request.m_pResult;
   }
-  return m_pSettings;
+  return m_pSettings.get();
 }
 
 bool CGraphProxy::AddAxisInputs(int32_t count) {
@@ -136,4 +137,24 @@ bool CGraphProxy::PrintWithDialog(int32_t pictureMode) {
   if (!pPrinter) return false;
   graph_req::SPrint request{std::move(pPrinter), pictureMode};
   return Send(request);
+}
+
+bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
+  const SPrintRequest print = ParsePrintRequest(arguments, options);
+  switch (print.m_target) {
+    case SPrintRequest::kClipboard: {
+      graph_req::SCopyToClipboard copy{print.m_nPictureMode, false};
+      return Send(copy) && copy.m_bResult;
+    }
+    case SPrintRequest::kFile: {
+      graph_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
+      return Send(save) && save.m_bResult;
+    }
+    case SPrintRequest::kPrinter:
+      PrintOnPrinter(print.m_nPictureMode);
+      return true;
+    case SPrintRequest::kDialog:
+      return PrintWithDialog(print.m_nPictureMode);
+  }
+  return false;
 }

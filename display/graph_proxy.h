@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -51,6 +52,11 @@ class CGraphProxy : public CWindowProxy {
   // confirmed, one page on the printer chosen there (the owner then hears
   // STOP). False when cancelled, always so without a display.
   bool PrintWithDialog(int32_t pictureMode);
+  // The Print keyword (arguments from word 2 on), after storing the options
+  // in the print settings: copies the picture to the clipboard, saves it to
+  // a file, prints it (PRINTER), or lets the print dialog decide (no word).
+  // False when copying or saving failed or the dialog was cancelled.
+  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
 
  private:
   template <class Request>
@@ -58,5 +64,7 @@ class CGraphProxy : public CWindowProxy {
     return CWindowProxy::Send<graph_req::Request>(request);
   }
 
-  SSPGraphSettings* m_pSettings = nullptr;
+  // Shared with the graph: valid while the proxy lives, even when the
+  // graph goes or another shell commits first.
+  std::shared_ptr<SSPGraphSettings> m_pSettings;
 };

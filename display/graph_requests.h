@@ -91,9 +91,10 @@ struct SCreatePlot {
 };
 // Answered after everything sent before: lets a caller wait for the window.
 struct SSync {};
-// The settings edit copy: the pending one, or a new copy of the current.
+// The settings edit copy: the pending one, or a new copy of the current;
+// shared, so that the asking shell's hold on it survives the graph.
 struct SGetSettings {
-  SSPGraphSettings* m_pResult = nullptr;
+  std::shared_ptr<SSPGraphSettings> m_pResult;
 };
 struct SCommitSettings {
   bool m_bApply = false;
@@ -124,12 +125,25 @@ struct SPrint {
   std::shared_ptr<QPrinter> m_pPrinter;
   int32_t m_nPictureMode = 1;
 };
+// The graph's picture (picture mode 0 screen colours, 1 printer colours) on
+// the clipboard or in a picture file (format 0 EMF, 1 bitmap, 2 PNG; a
+// native path); m_bResult is false when nothing was copied or written.
+struct SCopyToClipboard {
+  int32_t m_nPictureMode = 0;
+  bool m_bResult = false;
+};
+struct SSaveToFile {
+  std::string m_strPath;
+  int32_t m_nPictureMode = 0;
+  int32_t m_nFormat = 0;
+  bool m_bResult = false;
+};
 
 using Request = std::variant<SAddInput, SAddInputs, SRemoveInput, SRemoveInputAt, SRemoveAllInputs, SGetInputCount,
                              SIndexOfInput, SGetInputPort, SAddOutput, SRemoveOutput, SRemoveOutputAt,
                              SGetOutputCount, SIndexOfOutput, SGetOutputPort, SSetOutputSynchronous, SSetKindWord,
                              SCreatePlot, SSync, SGetSettings, SCommitSettings, SSetTitle, SSetPopupItems,
-                             SSetPopupItemState, SGetClientSize, SPrint>;
+                             SSetPopupItemState, SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace graph_req

@@ -13,11 +13,13 @@
 
 namespace {
 
+// Pages are drawn at the screen's resolution: recorded pictures size their
+// text for it, and PDF and printer output stay vectors all the same.
 bool IsPdfName(const QString& name) { return name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
 
 std::unique_ptr<QPrinter> OpenNamedPrinter(const QString& name) {
   if (IsPdfName(name)) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(name);
     return printer;
@@ -26,7 +28,7 @@ std::unique_ptr<QPrinter> OpenNamedPrinter(const QString& name) {
   QPrinterInfo info = name.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(name);
   if (info.isNull()) info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return nullptr;
-  return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  return std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
 }
 
 }  // namespace
@@ -69,13 +71,5 @@ void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& pictur
 PagePicture MetafilePicture(std::shared_ptr<const platform::MetafileWriter> pPicture) {
   return [pPicture = std::move(pPicture)](QPainter& painter, const QRect& target) {
     if (pPicture && !pPicture->IsEmpty()) platform::PlayMetafile(*pPicture, painter, target);
-  };
-}
-
-PagePicture ImagePicture(QImage image) {
-  return [image = std::move(image)](QPainter& painter, const QRect& target) {
-    if (image.isNull()) return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, image);
   };
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <functional>
 #include <memory>
@@ -37,8 +36,7 @@ void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& pictur
 
 // A recorded picture played into the target rectangle.
 PagePicture MetafilePicture(std::shared_ptr<const platform::MetafileWriter> pPicture);
-// A picture drawn from an image: stretched into the target rectangle.
-PagePicture ImagePicture(QImage image);
+
 
 // The header title of a graph outside a display.
 inline constexpr wchar_t kGraphPrintTitle[] = L"Zeq Graphics Printout";

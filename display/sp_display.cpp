@@ -30,7 +30,9 @@
 #include "graph/graph_settings.h"
 #include "graph/print_layout.h"
 #include "platform/joystick/joystick.h"
+#include "platform/gdi/picture_file.h"
 #include "platform/messages/message_box.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
 #include "platform/ui/virtual_keys.h"
 #include "shell/core/shell.h"
@@ -253,6 +255,37 @@ CSPGraph* CSPDisplay::GetCellGraph(int cell, int pane) const {
   if (c.m_nKind == SGraphCell::kOneGraph) return c.m_pGraph;
   if (c.m_nKind == SGraphCell::kTwoPanes && (pane == 0 || pane == 1)) return c.m_pPanes[pane];
   return nullptr;
+}
+
+SDisplayPictureParts CSPDisplay::PictureParts() const {
+  SDisplayPictureParts parts;
+  parts.m_pFrame = m_pFrame.get();
+  parts.m_crBack = m_appearance.m_crFrameBack;
+  parts.m_crBackPrint = m_appearance.m_crFrameBackPrint;
+  for (int i = 0; i < m_layout.m_nCellCount; ++i) {
+    const bool bTwo = m_layout.m_cells[static_cast<size_t>(i)].m_nKind == SGraphCell::kTwoPanes;
+    for (int pane = 0; pane < (bTwo ? 2 : 1); ++pane)
+      if (CSPGraph* pGraph = GetCellGraph(i, pane)) parts.m_graphs.push_back(pGraph);
+  }
+  if (!m_pFrame) return parts;
+  QWidget* pCentral = m_pFrame->centralWidget();
+  if (pCentral && pCentral->isVisibleTo(m_pFrame.get())) parts.m_client = pCentral->geometry();
+  QWidget* pDialog = m_pDialog && m_bDialogShown ? m_pDialog->Widget() : nullptr;
+  if (pDialog && pDialog->window() == m_pFrame.get() && pDialog->isVisibleTo(m_pFrame.get())) {
+    parts.m_pDialog = pDialog;
+    parts.m_client |= QRect(pDialog->mapTo(m_pFrame.get(), QPoint(0, 0)), pDialog->size());
+  }
+  return parts;
+}
+
+bool CSPDisplay::CopyToClipboard(int mode) const {
+  const auto picture = CreateMetafile(mode);
+  return picture && platform::WriteClipboardPicture(*picture);
+}
+
+bool CSPDisplay::SaveToFile(const std::string& path, int mode, int format) const {
+  const auto picture = CreateMetafile(mode);
+  return picture && platform::SavePictureFile(*picture, path, format);
 }
 
 bool CSPDisplay::HoldsGraph(const CSPGraph* pGraph) const {
@@ -663,9 +696,8 @@ void CSPDisplay::Handle(display_req::SPrint& r) {
                      [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
 }
 
-void CSPDisplay::Print(const std::shared_ptr<QPrinter>& pPrinter, int) {
-  QWidget* pClient = m_pFrame ? m_pFrame->centralWidget() : nullptr;
-  const PagePicture picture = ImagePicture(pClient && !pClient->size().isEmpty() ? pClient->grab().toImage() : QImage());
+void CSPDisplay::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
+  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
   if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
   else PrintOnSettingsPrinter(GetPrintTitle(), picture);
   std::lock_guard lock(m_pOwnerLink->m_lock);

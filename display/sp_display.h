@@ -11,6 +11,7 @@
 
 #include "display/display_layout.h"
 #include "display/display_owner.h"
+#include "display/display_picture.h"
 #include "display/display_requests.h"
 #include "display/display_thread.h"
 #include "display/graph_owner.h"
@@ -55,6 +56,21 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   // The graph at a cell position; null when there is none.
   CSPGraph* GetCellGraph(int cell, int pane) const;
   const SDisplayLayout& Layout() const { return m_layout; }
+
+  // The display's picture in screen colours (mode 0) or printer colours
+  // (1): what it shows, drawn into a rectangle of any context, recorded at
+  // the client size (null for an empty client area), put on the clipboard or
+  // saved as a picture file (format 0 EMF, 1 bitmap, 2 PNG). False when
+  // nothing could be copied or written.
+  SDisplayPictureParts PictureParts() const;
+  void DrawPicture(platform::DrawingContext& dc, const platform::Rect& target, int mode) const {
+    DrawDisplayPicture(PictureParts(), dc, target, mode);
+  }
+  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode) const {
+    return CreateDisplayMetafile(PictureParts(), mode);
+  }
+  bool CopyToClipboard(int mode) const;
+  bool SaveToFile(const std::string& path, int mode, int format) const;
 
   // The item is deleted: hide now, go once the plot workers have ended.
   void End();
@@ -111,6 +127,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void Handle(display_req::SPrint& r);
   // Prints one page of the display's picture, then tells the owner STOP.
   void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
+  void Handle(display_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
+  void Handle(display_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
 
   void SetCaption(const std::wstring& text);
   bool HoldsGraph(const CSPGraph* pGraph) const;

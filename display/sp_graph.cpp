@@ -23,6 +23,8 @@
 #include "platform/draw/metafile_writer.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/gdi/painter_context.h"
+#include "platform/gdi/picture_file.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
 
 namespace {
@@ -116,6 +118,25 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
     OnInputNews(*pNews);
   }
+}
+
+std::unique_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
+  const platform::Rect client = m_view.GetClientRect();
+  if (client.IsEmpty()) return nullptr;
+  auto picture = std::make_unique<platform::MetafileWriter>(platform::Size{client.Width(), client.Height()},
+                                                             platform::ScreenTextMeasure());
+  Draw(*picture, picture->Bounds(), mode);
+  return picture;
+}
+
+bool CSPGraph::CopyToClipboard(int mode) {
+  const auto picture = CreateMetafile(mode);
+  return picture && platform::WriteClipboardPicture(*picture);
+}
+
+bool CSPGraph::SaveToFile(const std::string& path, int mode, int format) {
+  const auto picture = CreateMetafile(mode);
+  return picture && platform::SavePictureFile(*picture, path, format);
 }
 
 CText* CSPGraph::GetAxisTitle(int axis) {
@@ -401,13 +422,6 @@ void CSPGraph::Handle(graph_req::SPrint& r) {
   if (!m_pSurface) return Print(r.m_pPrinter, r.m_nPictureMode);
   QTimer::singleShot(0, m_pSurface.get(),
                      [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
-}
-
-std::shared_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
-  const platform::Size client = m_pSurface ? platform::Size{m_pSurface->width(), m_pSurface->height()} : platform::Size{};
-  auto pPicture = std::make_shared<platform::MetafileWriter>(client, platform::ScreenTextMeasure());
-  if (!pPicture->IsEmpty()) m_view.Draw(*pPicture, pPicture->Bounds(), mode);
-  return pPicture;
 }
 
 std::wstring CSPGraph::GetPrintTitle() const {

@@ -16,6 +16,7 @@
 #include "graph/markers.h"
 #include "graph/meta_segment_definitions.h"
 #include "graph/segments.h"
+#include "platform/draw/metafile_writer.h"
 #include "platform/ui/window.h"
 #include "shell/core/shell_messages.h"
 
@@ -106,9 +107,6 @@ class CSPGraph : public platform::Window,
   // An item of the popup menu was chosen.
   void OnMenuCommand(uint32_t id);
 
-  // The graph's picture at its client size in a picture mode (0 screen,
-  // 1 printer colours), recorded; empty for an empty client area.
-  std::shared_ptr<platform::MetafileWriter> CreateMetafile(int mode);
   // The header of its printed page: its display's, or else the graph's own.
   std::wstring GetPrintTitle() const;
   // Prints one page on the printer (none: the printer of the print
@@ -118,6 +116,16 @@ class CSPGraph : public platform::Window,
   static constexpr uint32_t kFirstItemId = 0x8008;
   static constexpr uint32_t kLastItemId = 0x806C;
   static constexpr platform::Color kActivationColor = platform::Rgb(255, 0, 0);
+
+  // The graph's picture in screen colours (mode 0) or printer colours (1):
+  // drawn into a rectangle of any context, recorded at the client size
+  // (null for an empty client area), put on the clipboard, or saved as a
+  // picture file (format 0 EMF, 1 bitmap, 2 PNG). False when nothing could
+  // be copied or written.
+  void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode) { m_view.Draw(dc, target, mode); }
+  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode);
+  bool CopyToClipboard(int mode);
+  bool SaveToFile(const std::string& path, int mode, int format);
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
@@ -142,13 +150,15 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSetKindWord& r) { m_nKindWord = r.m_nWord; }
   void Handle(graph_req::SCreatePlot& r);
   void Handle(graph_req::SSync&) {}
-  void Handle(graph_req::SGetSettings& r) { r.m_pResult = GetEditSettings(); }
+  void Handle(graph_req::SGetSettings& r) { r.m_pResult = m_settings.ShareEditSettings(); }
   void Handle(graph_req::SCommitSettings& r) { CommitSettings(r.m_bApply); }
   void Handle(graph_req::SSetTitle& r);
   void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }
   void Handle(graph_req::SSetPopupItemState& r) { m_popupItems.SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
   void Handle(graph_req::SGetClientSize& r);
   void Handle(graph_req::SPrint& r);
+  void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
+  void Handle(graph_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
 
   // An input's news, in this thread.
   void OnInputNews(const SInputNews& news);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <atomic>
 #include <chrono>
@@ -22,6 +27,10 @@
 #include "graph/scale.h"
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
+#include "platform/gdi/metafile_player.h"
+#include "shell/core/print_settings.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
 #include "items/table/table_test_support.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/draw/virtual_keys.h"
@@ -113,14 +122,14 @@ class CCountingWindow : public platform::Window {
     if (!pRequest) return;
     if (auto* pGet = std::get_if<graph_req::SGetSettings>(pRequest)) {
       ++m_nGets;
-      pGet->m_pResult = &m_settings;
+      pGet->m_pResult = m_pSettings;
     } else if (auto* pCommit = std::get_if<graph_req::SCommitSettings>(pRequest)) {
       m_commits.push_back(pCommit->m_bApply);
     }
   }
   int m_nGets = 0;
   std::vector<bool> m_commits;
-  SSPGraphSettings m_settings{true};
+  std::shared_ptr<SSPGraphSettings> m_pSettings = std::make_shared<SSPGraphSettings>(true);
 };
 
 TEST(GraphProxy, SettingsAreFetchedOnceAndCommittedAtTheEnd) {
@@ -128,8 +137,8 @@ TEST(GraphProxy, SettingsAreFetchedOnceAndCommittedAtTheEnd) {
   CCountingWindow window;
   {
     CGraphProxy proxy(window.GetHandle());
-    EXPECT_EQ(proxy.GetSettings(), &window.m_settings);
-    EXPECT_EQ(proxy.GetSettings(), &window.m_settings);
+    EXPECT_EQ(proxy.GetSettings(), window.m_pSettings.get());
+    EXPECT_EQ(proxy.GetSettings(), window.m_pSettings.get());
     EXPECT_EQ(window.m_nGets, 1);
     EXPECT_TRUE(window.m_commits.empty());
   }
@@ -296,12 +305,8 @@ TEST_F(GraphWindow, ThePrintDialogWithoutADisplayIsCancelledAndNothingIsPrinted)
   EXPECT_TRUE(owner.Posted().empty());
 }
 
-TEST_F(GraphWindow, APictureIsRecordedAtTheClientSizeAndNoneForAnEmptyGraph) {
-  const auto pPicture = m_graph.CreateMetafile(1);
-  EXPECT_EQ(pPicture->ClientSize(), (platform::Size{1600, 400}));
-  EXPECT_FALSE(pPicture->Calls().empty());
+TEST_F(GraphWindow, AGraphOutsideADisplayPrintsItsOwnHeader) {
   CSPGraph empty;
-  EXPECT_TRUE(empty.CreateMetafile(1)->IsEmpty());
   EXPECT_EQ(empty.GetPrintTitle(), L"Zeq Graphics Printout");
 }
 
@@ -572,6 +577,53 @@ TEST_F(GraphWindow, RecordsAnHourFromASynchronousLink) {
   EXPECT_NEAR(pMax[0], 0.0, 0.01);
   EXPECT_NEAR(pMax[n / 2], 0.5, 0.01);
   EXPECT_NEAR(pMax[n - 1], 1.0, 0.01);
+}
+
+// Print through the proxy: the options stay in the print settings; a file
+// holds the graph's picture; failures leave no file.
+TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {
+  const SPrintSettings before = GetPrintSettings();
+  QTemporaryDir folder;
+  const std::wstring png = folder.filePath("g.png").toStdWString();
+  auto print = [&](std::vector<std::wstring> texts, std::vector<wchar_t> letters) {
+    std::vector<CommandWord> words;
+    for (const std::wstring& text : texts) words.push_back({CommandWord::kPlain, text});
+    std::vector<OptionEntry> options;
+    for (wchar_t letter : letters) options.push_back({letter, L""});
+    bool bResult = false;
+    RunAsShell([&] { bResult = CGraphProxy(m_graph.GetHandle()).PrintOrCopy(words, options); });
+    return bResult;
+  };
+
+  ASSERT_TRUE(print({png}, {L'g', L'S'}));
+  EXPECT_EQ(GetPrintSettings().m_nFileFormat, 2);
+  EXPECT_EQ(GetPrintSettings().m_nPictureMode, 0);
+  const QImage saved(QString::fromStdWString(png));
+  const QImage drawn = platform::RenderMetafile(*m_graph.CreateMetafile(0));
+  ASSERT_EQ(saved.size(), QSize(1600, 400));
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
+
+  ASSERT_TRUE(print({L"clipboard"}, {L'P', L'B'}));  // the options stay for later requests
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1600, 400));
+  EXPECT_EQ(GetPrintSettings().m_nFileFormat, 1);
+  EXPECT_EQ(GetPrintSettings().m_nPictureMode, 1);
+
+  struct SFailure {
+    const char* m_pszName;
+    std::vector<std::wstring> m_words;
+  };
+  const SFailure failures[] = {
+      {"no such folder", {folder.filePath("none/g.bmp").toStdWString()}},
+      {"a folder", {folder.path().toStdWString()}},
+      {"the print dialog, cancelled without a display", {}},
+  };
+  for (const SFailure& c : failures) EXPECT_FALSE(print(c.m_words, {})) << c.m_pszName;
+  // The printer always succeeds: without one the user is told instead.
+  EXPECT_TRUE(print({L"Printer"}, {}));
+  m_graph.View().SetClientSize({0, 0});
+  EXPECT_FALSE(print({folder.filePath("empty.emf").toStdWString()}, {L'E'})) << "empty picture";
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"g.png"});
+  ModifyPrintSettings([&](SPrintSettings& s) { s = before; });
 }
 
 }  // namespace

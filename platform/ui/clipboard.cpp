@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "platform/gdi/metafile_player.h"
+
 namespace platform {
 
 bool ReadClipboardText(std::wstring& text, bool emptyAfter) {
@@ -19,6 +21,14 @@ bool WriteClipboardText(const std::wstring& text) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return false;
   clipboard->setText(QString::fromStdWString(text));
+  return true;
+}
+
+bool WriteClipboardPicture(const MetafileWriter& picture) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QImage image = RenderMetafile(picture);
+  if (!clipboard || image.isNull()) return false;
+  clipboard->setImage(image);
   return true;
 }
 

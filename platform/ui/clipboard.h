@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/draw/metafile_writer.h"
+
 namespace platform {
 
 // The desktop clipboard as Unicode text. GUI thread only: other threads ask
@@ -12,5 +14,8 @@ namespace platform {
 bool ReadClipboardText(std::wstring& text, bool emptyAfter);
 // Replaces the clipboard's content with the text; false without a clipboard.
 bool WriteClipboardText(const std::wstring& text);
+// Replaces the clipboard's content with the picture as an image of its
+// client size; false for an empty picture or without a clipboard.
+bool WriteClipboardPicture(const MetafileWriter& picture);
 
 }  // namespace platform

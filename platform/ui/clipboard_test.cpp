@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "platform/gdi/metafile_player.h"
+
 namespace {
 
 TEST(Clipboard, UnicodeTextGoesInAndOut) {
@@ -11,6 +17,20 @@ TEST(Clipboard, UnicodeTextGoesInAndOut) {
   ASSERT_TRUE(platform::ReadClipboardText(read, true));
   EXPECT_EQ(read, text);
   EXPECT_FALSE(platform::ReadClipboardText(read, false));  // emptied by the read
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Clipboard, APictureGoesOnAsAnImageOfItsClientSize) {
+  platform::MetafileWriter picture({30, 20}, platform::ScreenTextMeasure());
+  picture.FillSolidRect(picture.Bounds(), platform::Rgb(0, 128, 255));
+  ASSERT_TRUE(platform::WriteClipboardPicture(picture));
+  const QImage image = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(image.size(), QSize(30, 20));
+  EXPECT_EQ(image.pixelColor(29, 19), QColor(0, 128, 255));
+  EXPECT_FALSE(platform::WriteClipboardPicture(platform::MetafileWriter({0, 0}, platform::ScreenTextMeasure())));
 }
 
 }  // namespace

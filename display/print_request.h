@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct CommandWord;
+struct OptionEntry;
+
+// What the Print keyword of a graph or a display asks for: the clipboard,
+// the printer, a picture file, or (without a word) the print dialog.
+struct SPrintRequest {
+  enum Target { kDialog, kClipboard, kPrinter, kFile };
+  Target m_target = kDialog;
+  std::string m_strPath;          // the file, as a native path
+  int32_t m_nPictureMode = 1;     // 0 screen colours, 1 printer colours
+  int32_t m_nFileFormat = 2;      // 0 enhanced metafile, 1 bitmap, 2 PNG
+};
+
+// Reads the Print keyword's arguments: the first word "CLIPBOARD" or
+// "PRINTER" in any case, or a file name. Options P and S (printer or screen
+// colours) and E, B and G (EMF, bitmap or PNG files) are stored in the print
+// settings first and stay there for later requests; the request takes its
+// picture mode and format from the settings.
+SPrintRequest ParsePrintRequest(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);

@@ -1,0 +1,27 @@
+#include "platform/gdi/picture_file.h"
+
+#include "platform/draw/bmp_writer.h"
+#include "platform/draw/color_table.h"
+#include "platform/draw/png_writer.h"
+#include "platform/files/replace_file.h"
+#include "platform/gdi/metafile_player.h"
+
+namespace platform {
+
+bool SavePictureFile(const MetafileWriter& picture, const std::string& path, int format) {
+  if (picture.IsEmpty() || format < kPictureEmf || format > kPicturePng) return false;
+  std::string bytes;
+  if (format == kPictureEmf) {
+    bytes = picture.EmfBytes();
+  } else {
+    const QImage image = RenderMetafile(picture);
+    if (image.isNull()) return false;
+    const IndexedPicture indexed =
+        BuildColorTable(image.width(), image.height(), image.constBits(), static_cast<int>(image.bytesPerLine()));
+    if (format == kPictureBmp) bytes = EncodeBmp(indexed);
+    else if (EncodePng(indexed, bytes) != 0) return false;
+  }
+  return ReplaceFileContent(path, bytes);
+}
+
+}  // namespace platform
