@@ -5,6 +5,7 @@
 #include "display/graph_command_context.h"
 #include "display/graph_cursor_keywords.h"
 #include "display/graph_input_keywords.h"
+#include "display/graph_print_keyword.h"
 #include "display/graph_proxy.h"
 #include "display/graph_view_keywords.h"
 #include "shell/items/sub_command_table.h"

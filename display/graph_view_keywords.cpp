@@ -72,10 +72,3 @@ int32_t SetGraphOverview(SGraphCommandContext& c) {
   pSettings->m_bOverview = nState != 0;
   return 0;
 }
-
-// Printing is the graph's printing service, which is not there yet; the
-// edits stay pending as after any print.
-int32_t SetGraphPrint(SGraphCommandContext& c) {
-  c.m_bKeepPending = true;
-  return rc::kGraphPrintFailed;
-}

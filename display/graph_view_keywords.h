@@ -4,8 +4,7 @@
 
 struct SGraphCommandContext;
 
-// The views shown, their orientation, the overview switch and printing.
+// The views shown, their orientation and the overview switch.
 int32_t SetGraphSplitters(SGraphCommandContext& c);
 int32_t SetGraphOrientation(SGraphCommandContext& c);
 int32_t SetGraphOverview(SGraphCommandContext& c);
-int32_t SetGraphPrint(SGraphCommandContext& c);

@@ -29,6 +29,7 @@
 #include "display/sp_graph.h"
 #include "display/sp_tool_bar.h"
 #include "graph/graph_settings.h"
+#include "platform/gdi/metafile_player.h"
 #include "platform/joystick/joystick.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/graph_surface.h"
@@ -580,6 +581,56 @@ TEST_F(DisplayLife, ACreationTheGuiThreadNeverTakesReturns) {
   std::thread shell([&] { hDisplay = CSPDisplayThread::CreateDisplay(creation); });
   shell.join();
   EXPECT_EQ(hDisplay, 0u);
+}
+
+// The picture shows every graph where the screen has it, drawn as the graph
+// draws itself, the docked dialog as it renders itself, and the frame
+// background of the picture mode elsewhere.
+TEST_F(Display, ThePictureShowsTheGraphsAndTheDockedDialogWhereTheyAre) {
+  auto pDisplay = Make(0, 2 | 64);
+  SetCells(*pDisplay, {{0.5, SGraphCell::kOneGraph}, {1.0, SGraphCell::kTwoPanes}}, 64);
+  NewGraph(*pDisplay, 0, 0);
+  NewGraph(*pDisplay, 1, 1);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+  ProcessEventsFor(std::chrono::milliseconds(50));
+  const SDisplayPictureParts parts = pDisplay->PictureParts();
+  ASSERT_EQ(parts.m_pDialog, pDisplay->Dialog()->Widget());
+  ASSERT_EQ(parts.m_graphs.size(), 2u);
+  const QImage image = platform::RenderMetafile(*pDisplay->CreateMetafile(0)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(image.size(), parts.m_client.size());
+  auto place = [&](QWidget* pWidget) {
+    return QRect(pWidget->mapTo(pDisplay->Frame(), QPoint(0, 0)) - parts.m_client.topLeft(), pWidget->size());
+  };
+  for (CSPGraph* pGraph : parts.m_graphs)
+    EXPECT_EQ(image.copy(place(pGraph->GetSurface())),
+              platform::RenderMetafile(*pGraph->CreateMetafile(0)).convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(image.copy(place(parts.m_pDialog)), parts.m_pDialog->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  // The empty left pane of the second row.
+  const QPoint empty = place(parts.m_graphs[1]->GetSurface()).bottomLeft() - QPoint(20, 1);
+  auto colour = [](platform::Color c) { return QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)); };
+  EXPECT_EQ(image.pixelColor(empty), colour(parts.m_crBack));
+  const QImage paper = platform::RenderMetafile(*pDisplay->CreateMetafile(1));
+  EXPECT_EQ(paper.pixelColor(empty), colour(parts.m_crBackPrint));
+}
+
+TEST_F(Display, ADialogThatIsNotDockedStaysOutOfThePicture) {
+  for (const char* pszCase : {"hidden", "floating"}) {
+    auto pDisplay = Make(0, 2 | 64);
+    SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}}, 64);
+    NewGraph(*pDisplay, 0, 0);
+    RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+    if (std::string_view(pszCase) == "hidden")
+      RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 1); });
+    else
+      pDisplay->Frame()->findChild<QDockWidget*>(QStringLiteral("docked dialog"))->setFloating(true);
+    ProcessEventsFor(std::chrono::milliseconds(50));
+    const SDisplayPictureParts parts = pDisplay->PictureParts();
+    EXPECT_EQ(parts.m_pDialog, nullptr) << pszCase;
+    EXPECT_EQ(parts.m_client, pDisplay->Container()->geometry()) << pszCase;
+    EXPECT_EQ(pDisplay->CreateMetafile(0)->ClientSize(),
+              (platform::Size{pDisplay->Container()->width(), pDisplay->Container()->height()}))
+        << pszCase;
+  }
 }
 
 }  // namespace
