@@ -704,6 +704,11 @@ void CSPDisplay::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
   if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, shell_msg::kDeviceStop, 0);
 }
 
+platform::Size CSPDisplay::GetPictureSize() const {
+  const QRect client = PictureParts().m_client;
+  return {client.width(), client.height()};
+}
+
 std::wstring CSPDisplay::GetPrintTitle() const {
   return PrintTitle(m_pFrame ? m_pFrame->windowTitle().toStdWString() : std::wstring(), std::time(nullptr));
 }

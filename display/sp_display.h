@@ -84,6 +84,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
   // The caption, " printed " and the local time.
   std::wstring GetPrintTitle() const override;
+  std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const override { return CreateMetafile(mode); }
+  platform::Size GetPictureSize() const override;
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }

@@ -7,7 +7,10 @@
 
 #include "display/graph_owner.h"
 #include "display/menu_builder.h"
+#include "display/picture_file_dialog.h"
 #include "display/print_job.h"
+#include "display/sp_graph_copy_print_select_dlg.h"
+#include "display/sp_graph_print_dlg.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
@@ -436,7 +439,48 @@ void CSPGraph::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
   Notify(shell_msg::kDeviceStop, 0);
 }
 
+void CSPGraph::CopyOrPrint() {
+  const auto picture = [this](int area, int mode) -> std::unique_ptr<platform::MetafileWriter> {
+    if (area == CSPGraphCopyPrintSelectDlg::kGraph) return CreateMetafile(mode);
+    std::lock_guard lock(m_ownerLock);
+    return m_pOwner ? m_pOwner->CreatePicture(mode) : nullptr;
+  };
+  platform::Size displaySize;
+  {
+    std::lock_guard lock(m_ownerLock);
+    if (m_pOwner) displaySize = m_pOwner->GetPictureSize();
+  }
+  const platform::Rect client = m_view.GetClientRect();
+  CSPGraphCopyPrintSelectDlg select({QSize(client.Width(), client.Height()), QSize(displaySize.cx, displaySize.cy), picture},
+                                    m_pSurface.get());
+  if (select.exec() != QDialog::Accepted) return;
+  const int area = select.GetArea();
+  const int mode = select.GetPictureMode();
+  switch (select.GetCommand()) {
+    case CSPGraphCopyPrintSelectDlg::kCopy: {
+      if (const auto pPicture = picture(area, mode)) platform::WriteClipboardPicture(*pPicture);
+      break;
+    }
+    case CSPGraphCopyPrintSelectDlg::kPrint: {
+      const QSize pictureSize = area == CSPGraphCopyPrintSelectDlg::kGraph ? QSize(client.Width(), client.Height())
+                                                                           : QSize(displaySize.cx, displaySize.cy);
+      std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
+      CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_pSurface.get());
+      if (print.exec() != QDialog::Accepted) break;
+      PrintPage(*pPrinter, GetPrintTitle(), MetafilePicture(picture(area, mode)));
+      break;
+    }
+    case CSPGraphCopyPrintSelectDlg::kSave: {
+      const std::string path = AskPictureFileName(m_pSurface.get());
+      if (path.empty()) break;
+      if (const auto pPicture = picture(area, mode)) platform::SavePictureFile(*pPicture, path, PictureFormatOf(path));
+      break;
+    }
+  }
+}
+
 void CSPGraph::OnMenuCommand(uint32_t id) {
+  if (id == kCopyPrintId) return CopyOrPrint();
   if (id >= kFirstItemId && id <= kLastItemId) Notify(shell_msg::kCmItem, id - kFirstItemId);
 }
 

@@ -112,6 +112,9 @@ class CSPGraph : public platform::Window,
   // Prints one page on the printer (none: the printer of the print
   // settings), then tells the owning shell STOP.
   void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
+  // The "Copy/Print..." choice: the selection dialog, then the copy, the
+  // print dialog and page, or the file dialog and file it asks for.
+  void CopyOrPrint();
   static constexpr uint32_t kCopyPrintId = 0x8006;
   static constexpr uint32_t kFirstItemId = 0x8008;
   static constexpr uint32_t kLastItemId = 0x806C;

@@ -62,6 +62,8 @@ class CFakeOwner final : public CGraphOwner {
     m_posted.push_back({pSender, code, 0, std::move(payload)});
   }
   std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
+  std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
+  platform::Size GetPictureSize() const override { return {}; }
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
