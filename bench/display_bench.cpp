@@ -9,7 +9,8 @@
 // the colours, applied and repainted. Last whole displays: a new display of
 // four graphs, from the shell's NEW to its first complete paint, and a
 // resize of such a display, relaid and repainted, and a DISPLAY command's
-// round trip from a shell thread.
+// round trip from a shell thread. Between them, saving the hour's graph as
+// PNG, bitmap and EMF files, and the colour table of a full HD picture.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,7 +19,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -34,6 +38,8 @@
 #include "graph/label.h"
 #include "graph/scale.h"
 #include "graph/text_block.h"
+#include "platform/draw/color_table.h"
+#include "platform/gdi/picture_file.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -260,6 +266,57 @@ void SettingsCommitRepaint(benchmark::State& state) {
 
 BENCHMARK(NewGraphWindowFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(SettingsCommitRepaint)->Unit(benchmark::kMillisecond);
+
+// Saving the hour's graph window as a picture file, as SET g Print does:
+// the graph recorded, then written as an enhanced metafile, or played at
+// 1600 x 400 and reduced to 256 colours for the bitmap and the PNG file;
+// each file written under a new name, flushed to disk and renamed (in
+// TMPDIR, else /tmp).
+void SaveGraphPicture(benchmark::State& state, int format, const char* extension) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  if (!window.ShowsWaveform()) state.SkipWithError("the waveform is not on the screen");
+  const char* folder = std::getenv("TMPDIR");
+  const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/zeq_display_bench_" +
+                           std::to_string(getpid()) + extension;
+  for (auto _ : state)
+    if (!window.Graph().SaveToFile(path, 0, format)) state.SkipWithError("the file was not written");
+  std::remove(path.c_str());
+}
+
+BENCHMARK_CAPTURE(SaveGraphPicture, Png, platform::kPicturePng, ".png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SaveGraphPicture, Bmp, platform::kPictureBmp, ".bmp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SaveGraphPicture, Emf, platform::kPictureEmf, ".emf")->Unit(benchmark::kMillisecond);
+
+// The colour table of a 1920 x 1080 picture: with 256 colours in blocks,
+// as a graph's picture has them, and with a horizontal gradient of 1920
+// colours, whose pixels beyond the first 256 colours take the nearest.
+std::vector<uint8_t> FullHdPixels(bool gradient) {
+  constexpr int kW = 1920, kH = 1080;
+  std::vector<uint8_t> pixels(static_cast<size_t>(kW) * 3 * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * kW + x) * 3];
+      const int n = gradient ? x : (x / 30 + y / 30 * 64) % 256;
+      p[0] = static_cast<uint8_t>(n * 37), p[1] = static_cast<uint8_t>(n / 8 * 20), p[2] = static_cast<uint8_t>(n);
+    }
+  return pixels;
+}
+
+void BuildColorTableFullHd(benchmark::State& state, bool gradient) {
+  const std::vector<uint8_t> pixels = FullHdPixels(gradient);
+  size_t colours = 0;
+  for (auto _ : state) {
+    const platform::IndexedPicture picture = platform::BuildColorTable(1920, 1080, pixels.data(), 1920 * 3);
+    colours = picture.colors.size();
+    benchmark::DoNotOptimize(picture.indices.data());
+  }
+  state.counters["colours"] = static_cast<double>(colours);
+}
+
+BENCHMARK_CAPTURE(BuildColorTableFullHd, Colours256, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BuildColorTableFullHd, Gradient, true)->Unit(benchmark::kMillisecond);
 
 constexpr int kDisplayGraphs = 4;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace platform {
 namespace {
 
@@ -44,6 +47,36 @@ TEST(ColorTableTest, KeepsTheFirst256ColoursAndGivesLaterOnesTheNearest) {
   EXPECT_EQ(picture.indices[304 + 2], 7);
   EXPECT_EQ(picture.indices[255], 255);
   EXPECT_EQ(picture.indices[300], 0);  // the black rest of the first row
+}
+
+TEST(ColorTableTest, LaterColoursTakeTheNearestOfAllTableColours) {
+  // 256 scattered table colours in the first row, then many others.
+  Rows rows(512, 8);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<int>((seed >> 8) & 0xFF); };
+  std::vector<Color> first;
+  while (first.size() < 256) {
+    const Color c = Rgb(next(), next(), next());
+    if (std::find(first.begin(), first.end(), c) == first.end()) first.push_back(c);
+  }
+  for (int x = 0; x < 256; ++x) rows.Set(x, 0, first[static_cast<size_t>(x)]);
+  for (int y = 1; y < 8; ++y)
+    for (int x = 0; x < 512; ++x) rows.Set(x, y, Rgb(next(), next(), next()));
+  const IndexedPicture picture = rows.Build();
+  ASSERT_EQ(picture.colors.size(), 256u);
+  auto distance = [](Color a, Color b) {
+    const int dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
+    return dr * dr + dg * dg + db * db;
+  };
+  for (int y = 1; y < 8; ++y)
+    for (int x = 0; x < 512; ++x) {
+      const uint8_t* p = rows.bytes.data() + static_cast<size_t>(y) * rows.stride + 3 * x;
+      const Color c = Rgb(p[2], p[1], p[0]);
+      int best = INT_MAX;
+      for (Color t : picture.colors) best = std::min(best, distance(t, c));
+      ASSERT_EQ(distance(picture.colors[picture.indices[static_cast<size_t>(y) * picture.stride + x]], c), best)
+          << x << "," << y;
+    }
 }
 
 TEST(ColorTableTest, AnEmptyPictureHasNoColours) {

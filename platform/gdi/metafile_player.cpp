@@ -8,7 +8,7 @@
 namespace platform {
 
 void PlayMetafile(const MetafileWriter& picture, QPainter& painter, const QRectF& target) {
-  if (picture.IsEmpty() || target.isEmpty()) return;
+  if (picture.IsEmpty() || target.isEmpty() || !painter.isActive()) return;
   const Size client = picture.ClientSize();
   painter.save();
   painter.translate(target.topLeft());
