@@ -38,12 +38,12 @@ std::unique_ptr<QPrinter> OpenSettingsPrinter(const SPrintSettings& settings) {
   if (!printer || !printer->isValid()) return nullptr;
   if (settings.m_bLandscape == 0) printer->setPageOrientation(QPageLayout::Portrait);
   else if (settings.m_bLandscape == 1) printer->setPageOrientation(QPageLayout::Landscape);
-  printer->setDocName(QString::fromWCharArray(kGraphPrintTitle));
   return printer;
 }
 
 bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& picture) {
   const SPrintSettings settings = GetPrintSettings();
+  printer.setDocName(QString::fromWCharArray(kGraphPrintTitle));
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const SPrintDevice device{printer.width(), printer.height(), static_cast<double>(printer.widthMM()),
