@@ -1,7 +1,10 @@
 #include "display/display_proxy.h"
 
+#include <QPrinter>
+
 #include "display/graph_proxy.h"
 #include "display/print_request.h"
+#include "display/sp_graph_print_dlg.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 
@@ -171,6 +174,20 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode) {
   return request.m_nResult;
 }
 
+bool CDisplayProxy::PrintOnPrinter(int32_t pictureMode) {
+  display_req::SPrint request{nullptr, pictureMode};
+  return Send(request);
+}
+
+bool CDisplayProxy::PrintWithDialog(int32_t pictureMode) {
+  display_req::SGetClientSize size;
+  if (!Send(size)) return false;
+  std::shared_ptr<QPrinter> pPrinter = RunGraphPrintDialog({size.m_nWidth, size.m_nHeight});
+  if (!pPrinter) return false;
+  display_req::SPrint request{std::move(pPrinter), pictureMode};
+  return Send(request);
+}
+
 bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
   const SPrintRequest print = ParsePrintRequest(arguments, options);
   switch (print.m_target) {
@@ -182,6 +199,11 @@ bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::spa
       display_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
       return Send(save) && save.m_bResult;
     }
-    default: return false;
+    case SPrintRequest::kPrinter:
+      PrintOnPrinter(print.m_nPictureMode);
+      return true;
+    case SPrintRequest::kDialog:
+      return PrintWithDialog(print.m_nPictureMode);
   }
+  return false;
 }

@@ -31,6 +31,15 @@ class CDisplayProxy : public CWindowProxy {
   // else they wait in the display for a later commit.
   bool CommitEdits(bool apply);
 
+  // One printed page of the display's picture in a picture mode (0 screen, 1
+  // printer colours) on the printer of the print settings; the owning shell
+  // hears STOP once it is printed. False when the window did not answer.
+  bool PrintOnPrinter(int32_t pictureMode);
+  // The print dialog for the display's picture, in the GUI thread; when
+  // confirmed, one page on the printer chosen there (the owner then hears
+  // STOP). False when cancelled, always so without a display.
+  bool PrintWithDialog(int32_t pictureMode);
+
   // A graph in the cell position (pane 0 or 1 of a two-pane cell) with the
   // inputs "X", "Y0" .. "Y<yInputs-1>" and the kind word; its messages name
   // pSender (the GRAPH item). 0 when the display refuses the place.
@@ -75,10 +84,10 @@ class CDisplayProxy : public CWindowProxy {
   // 1 hidden, 2 shown and disabled, 3 shown and enabled.
   int32_t SetDialogPane(bool show, int32_t mode);
 
-  // The Print keyword (arguments from word 2 on): copies the picture to the
-  // clipboard or saves it to a file, after storing the options in the print
-  // settings. False when that failed; printing (the printer, the print
-  // dialog) answers false as well.
+  // The Print keyword (arguments from word 2 on), after storing the options
+  // in the print settings: copies the picture to the clipboard, saves it to
+  // a file, prints it (PRINTER), or lets the print dialog decide (no word).
+  // False when copying or saving failed or the dialog was cancelled.
   bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
 
  private:

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/messages/window_requests.h"
 
+class QPrinter;
 struct SDisplayAppearance;
 struct SDisplayLayout;
 
@@ -127,10 +129,23 @@ struct SSaveToFile {
   bool m_bResult = false;
 };
 
+// The size of the window's picture (its client area) in pixels.
+struct SGetClientSize {
+  int32_t m_nWidth = 0;
+  int32_t m_nHeight = 0;
+};
+// One printed page of the window's picture in a picture mode (0 screen, 1
+// printer colours): on the printer given, or else on the printer of the
+// print settings. Answered first; the owning shell then hears STOP.
+struct SPrint {
+  std::shared_ptr<QPrinter> m_pPrinter;
+  int32_t m_nPictureMode = 1;
+};
+
 using Request = std::variant<SCreateGraph, SRemoveGraph, SGetLayout, SCommitLayout, SGetAppearance, SCommitAppearance,
                              SSetPlacement, SGetPlacement, SShowAndEnable, SSetShowState, SCenter, SSetCaption,
                              SActivateGraph, SCreateToolBar, SDestroyToolBar, SShowToolBar, SSetToolBarButton,
-                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SSync, SCopyToClipboard, SSaveToFile>;
+                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SSync, SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace display_req

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/draw/metafile_writer.h"
 
 #include "shell/core/shell_messages.h"
 
@@ -16,6 +20,12 @@ class CGraphOwner {
   // the graph. Nothing when the display has no owning shell.
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) = 0;
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) = 0;
+  // The header of the display's printed pages, which its graphs print too.
+  virtual std::wstring GetPrintTitle() const = 0;
+  // The whole display's picture and its size, for a graph's "Copy/Print..."
+  // (GUI thread only): null and empty for an empty client area.
+  virtual std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const = 0;
+  virtual platform::Size GetPictureSize() const = 0;
 
  protected:
   ~CGraphOwner() = default;

@@ -1,9 +1,11 @@
 #include "display/graph_proxy.h"
 
+#include <QPrinter>
 #include <cwchar>
 
-#include "graph/graph_settings.h"
 #include "display/print_request.h"
+#include "display/sp_graph_print_dlg.h"
+#include "graph/graph_settings.h"
 #include "shell/language/command_words.h"
 
 namespace {
@@ -123,6 +125,20 @@ void CGraphProxy::SetPopupItemStates(std::span<const CommandWord> words, std::sp
   });
 }
 
+bool CGraphProxy::PrintOnPrinter(int32_t pictureMode) {
+  graph_req::SPrint request{nullptr, pictureMode};
+  return Send(request);
+}
+
+bool CGraphProxy::PrintWithDialog(int32_t pictureMode) {
+  graph_req::SGetClientSize size;
+  if (!Send(size)) return false;
+  std::shared_ptr<QPrinter> pPrinter = RunGraphPrintDialog({size.m_nWidth, size.m_nHeight});
+  if (!pPrinter) return false;
+  graph_req::SPrint request{std::move(pPrinter), pictureMode};
+  return Send(request);
+}
+
 bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
   const SPrintRequest print = ParsePrintRequest(arguments, options);
   switch (print.m_target) {
@@ -134,6 +150,11 @@ bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<
       graph_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
       return Send(save) && save.m_bResult;
     }
-    default: return false;
+    case SPrintRequest::kPrinter:
+      PrintOnPrinter(print.m_nPictureMode);
+      return true;
+    case SPrintRequest::kDialog:
+      return PrintWithDialog(print.m_nPictureMode);
   }
+  return false;
 }

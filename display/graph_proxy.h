@@ -44,10 +44,18 @@ class CGraphProxy : public CWindowProxy {
   void SetPopupItemsFromTable(const CShellTable& table);
   void SetPopupItemStates(std::span<const CommandWord> words, std::span<const OptionEntry> options);
 
-  // The Print keyword (arguments from word 2 on): copies the picture to the
-  // clipboard or saves it to a file, after storing the options in the print
-  // settings. False when that failed; printing (the printer, the print
-  // dialog) answers false as well.
+  // One printed page of the graph's picture in a picture mode (0 screen, 1
+  // printer colours) on the printer of the print settings; the owning shell
+  // hears STOP once it is printed. False when the window did not answer.
+  bool PrintOnPrinter(int32_t pictureMode);
+  // The print dialog for the graph's picture, in the GUI thread; when
+  // confirmed, one page on the printer chosen there (the owner then hears
+  // STOP). False when cancelled, always so without a display.
+  bool PrintWithDialog(int32_t pictureMode);
+  // The Print keyword (arguments from word 2 on), after storing the options
+  // in the print settings: copies the picture to the clipboard, saves it to
+  // a file, prints it (PRINTER), or lets the print dialog decide (no word).
+  // False when copying or saving failed or the dialog was cancelled.
   bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
 
  private:

@@ -9,6 +9,7 @@
 
 #include "platform/messages/window_requests.h"
 
+class QPrinter;
 class CSPIn;
 class CSPOut;
 class SSPGraphSettings;
@@ -112,6 +113,18 @@ struct SSetPopupItemState {
   int32_t m_nCheck = -1;
 };
 
+// The size of the window's picture (its client area) in pixels.
+struct SGetClientSize {
+  int32_t m_nWidth = 0;
+  int32_t m_nHeight = 0;
+};
+// One printed page of the window's picture in a picture mode (0 screen, 1
+// printer colours): on the printer given, or else on the printer of the
+// print settings. Answered first; the owning shell then hears STOP.
+struct SPrint {
+  std::shared_ptr<QPrinter> m_pPrinter;
+  int32_t m_nPictureMode = 1;
+};
 // The graph's picture (picture mode 0 screen colours, 1 printer colours) on
 // the clipboard or in a picture file (format 0 EMF, 1 bitmap, 2 PNG; a
 // native path); m_bResult is false when nothing was copied or written.
@@ -130,7 +143,7 @@ using Request = std::variant<SAddInput, SAddInputs, SRemoveInput, SRemoveInputAt
                              SIndexOfInput, SGetInputPort, SAddOutput, SRemoveOutput, SRemoveOutputAt,
                              SGetOutputCount, SIndexOfOutput, SGetOutputPort, SSetOutputSynchronous, SSetKindWord,
                              SCreatePlot, SSync, SGetSettings, SCommitSettings, SSetTitle, SSetPopupItems,
-                             SSetPopupItemState, SCopyToClipboard, SSaveToFile>;
+                             SSetPopupItemState, SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace graph_req

@@ -18,14 +18,17 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <ctime>
 
 #include "display/display_icons.h"
 #include "display/graph_container.h"
 #include "display/hosted_dialog.h"
 #include "display/menu_builder.h"
+#include "display/print_job.h"
 #include "display/sp_graph.h"
 #include "display/sp_tool_bar.h"
 #include "graph/graph_settings.h"
+#include "graph/print_layout.h"
 #include "platform/joystick/joystick.h"
 #include "platform/gdi/picture_file.h"
 #include "platform/messages/message_box.h"
@@ -677,6 +680,37 @@ void CSPDisplay::PlaceDialog() {
   const int nRest = std::max(0, nTotal - nDialog - m_pDialogSplitter->handleWidth());
   m_pDialogSplitter->setSizes(bDialogFirst ? QList<int>{nDialog, nRest} : QList<int>{nRest, nDialog});
   m_pContainer->show();
+}
+
+void CSPDisplay::Handle(display_req::SGetClientSize& r) {
+  const QWidget* pClient = m_pFrame ? m_pFrame->centralWidget() : nullptr;
+  if (!pClient) return;
+  r.m_nWidth = pClient->width();
+  r.m_nHeight = pClient->height();
+}
+
+void CSPDisplay::Handle(display_req::SPrint& r) {
+  // The shell goes on at once: the page (and a message box) may take long.
+  if (!m_pFrame) return Print(r.m_pPrinter, r.m_nPictureMode);
+  QTimer::singleShot(0, m_pFrame.get(),
+                     [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
+}
+
+void CSPDisplay::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
+  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
+  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
+  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
+  std::lock_guard lock(m_pOwnerLink->m_lock);
+  if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, shell_msg::kDeviceStop, 0);
+}
+
+platform::Size CSPDisplay::GetPictureSize() const {
+  const QRect client = PictureParts().m_client;
+  return {client.width(), client.height()};
+}
+
+std::wstring CSPDisplay::GetPrintTitle() const {
+  return PrintTitle(m_pFrame ? m_pFrame->windowTitle().toStdWString() : std::wstring(), std::time(nullptr));
 }
 
 void CSPDisplay::Handle(display_req::SSetDialogPane& r) {

@@ -18,6 +18,7 @@
 #include "display/menu_items.h"
 #include "platform/ui/window.h"
 
+class QPrinter;
 class CSPGraph;
 class CSPGraphContainerWnd;
 class CSPToolBar;
@@ -81,6 +82,10 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void ChangeBusyCount(int delta) override { m_nBusy += delta; }
   void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
+  // The caption, " printed " and the local time.
+  std::wstring GetPrintTitle() const override;
+  std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const override { return CreateMetafile(mode); }
+  platform::Size GetPictureSize() const override;
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
@@ -120,6 +125,10 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void Handle(display_req::SRemoveMenu& r);
   void Handle(display_req::SSetDialogPane& r);
   void Handle(display_req::SSync&) {}
+  void Handle(display_req::SGetClientSize& r);
+  void Handle(display_req::SPrint& r);
+  // Prints one page of the display's picture, then tells the owner STOP.
+  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
   void Handle(display_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
   void Handle(display_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
 

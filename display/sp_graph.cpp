@@ -2,10 +2,15 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include "display/graph_owner.h"
 #include "display/menu_builder.h"
+#include "display/picture_file_dialog.h"
+#include "display/print_job.h"
+#include "display/sp_graph_copy_print_select_dlg.h"
+#include "display/sp_graph_print_dlg.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
@@ -18,6 +23,7 @@
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
+#include "platform/draw/metafile_writer.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/gdi/painter_context.h"
 #include "platform/gdi/picture_file.h"
@@ -408,7 +414,73 @@ void CSPGraph::ShowPopupMenu(platform::Point at) {
   m_pMenu->popup(m_pSurface->mapToGlobal(QPoint(at.x, at.y)));
 }
 
+void CSPGraph::Handle(graph_req::SGetClientSize& r) {
+  if (!m_pSurface) return;
+  r.m_nWidth = m_pSurface->width();
+  r.m_nHeight = m_pSurface->height();
+}
+
+void CSPGraph::Handle(graph_req::SPrint& r) {
+  // The shell goes on at once: the page (and a message box) may take long.
+  if (!m_pSurface) return Print(r.m_pPrinter, r.m_nPictureMode);
+  QTimer::singleShot(0, m_pSurface.get(),
+                     [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
+}
+
+std::wstring CSPGraph::GetPrintTitle() const {
+  std::lock_guard lock(m_ownerLock);
+  return m_pOwner ? m_pOwner->GetPrintTitle() : std::wstring(kGraphPrintTitle);
+}
+
+void CSPGraph::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
+  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
+  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
+  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
+  Notify(shell_msg::kDeviceStop, 0);
+}
+
+void CSPGraph::CopyOrPrint() {
+  const auto picture = [this](int area, int mode) -> std::unique_ptr<platform::MetafileWriter> {
+    if (area == CSPGraphCopyPrintSelectDlg::kGraph) return CreateMetafile(mode);
+    std::lock_guard lock(m_ownerLock);
+    return m_pOwner ? m_pOwner->CreatePicture(mode) : nullptr;
+  };
+  platform::Size displaySize;
+  {
+    std::lock_guard lock(m_ownerLock);
+    if (m_pOwner) displaySize = m_pOwner->GetPictureSize();
+  }
+  const platform::Rect client = m_view.GetClientRect();
+  CSPGraphCopyPrintSelectDlg select({QSize(client.Width(), client.Height()), QSize(displaySize.cx, displaySize.cy), picture},
+                                    m_pSurface.get());
+  if (select.exec() != QDialog::Accepted) return;
+  const int area = select.GetArea();
+  const int mode = select.GetPictureMode();
+  switch (select.GetCommand()) {
+    case CSPGraphCopyPrintSelectDlg::kCopy: {
+      if (const auto pPicture = picture(area, mode)) platform::WriteClipboardPicture(*pPicture);
+      break;
+    }
+    case CSPGraphCopyPrintSelectDlg::kPrint: {
+      const QSize pictureSize = area == CSPGraphCopyPrintSelectDlg::kGraph ? QSize(client.Width(), client.Height())
+                                                                           : QSize(displaySize.cx, displaySize.cy);
+      std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
+      CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_pSurface.get());
+      if (print.exec() != QDialog::Accepted) break;
+      PrintPage(*pPrinter, GetPrintTitle(), MetafilePicture(picture(area, mode)));
+      break;
+    }
+    case CSPGraphCopyPrintSelectDlg::kSave: {
+      const std::string path = AskPictureFileName(m_pSurface.get());
+      if (path.empty()) break;
+      if (const auto pPicture = picture(area, mode)) platform::SavePictureFile(*pPicture, path, PictureFormatOf(path));
+      break;
+    }
+  }
+}
+
 void CSPGraph::OnMenuCommand(uint32_t id) {
+  if (id == kCopyPrintId) return CopyOrPrint();
   if (id >= kFirstItemId && id <= kLastItemId) Notify(shell_msg::kCmItem, id - kFirstItemId);
 }
 

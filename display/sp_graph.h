@@ -22,10 +22,12 @@
 
 class CGraphOwner;
 class QMenu;
+class QPrinter;
 class QWidget;
 class SSPGraphSettings;
 namespace platform {
 class GraphSurface;
+class MetafileWriter;
 }
 
 // One graph window, in the GUI thread: the graph view with its surface,
@@ -104,6 +106,15 @@ class CSPGraph : public platform::Window,
   QMenu* GetPopupMenu() const { return m_pMenu.get(); }
   // An item of the popup menu was chosen.
   void OnMenuCommand(uint32_t id);
+
+  // The header of its printed page: its display's, or else the graph's own.
+  std::wstring GetPrintTitle() const;
+  // Prints one page on the printer (none: the printer of the print
+  // settings), then tells the owning shell STOP.
+  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
+  // The "Copy/Print..." choice: the selection dialog, then the copy, the
+  // print dialog and page, or the file dialog and file it asks for.
+  void CopyOrPrint();
   static constexpr uint32_t kCopyPrintId = 0x8006;
   static constexpr uint32_t kFirstItemId = 0x8008;
   static constexpr uint32_t kLastItemId = 0x806C;
@@ -147,6 +158,8 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSetTitle& r);
   void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }
   void Handle(graph_req::SSetPopupItemState& r) { m_popupItems.SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
+  void Handle(graph_req::SGetClientSize& r);
+  void Handle(graph_req::SPrint& r);
   void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
   void Handle(graph_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
 

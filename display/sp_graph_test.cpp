@@ -12,7 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "display/graph_owner.h"
@@ -28,8 +32,11 @@
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 #include "items/table/table_test_support.h"
+#include "platform/draw/metafile_writer.h"
 #include "platform/draw/virtual_keys.h"
+#include "platform/messages/message_box.h"
 #include "platform/ui/graph_surface.h"
+#include "shell/core/print_settings.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
@@ -54,6 +61,9 @@ class CFakeOwner final : public CGraphOwner {
     std::lock_guard lock(m_mutex);
     m_posted.push_back({pSender, code, 0, std::move(payload)});
   }
+  std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
+  std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
+  platform::Size GetPictureSize() const override { return {}; }
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
@@ -235,6 +245,71 @@ TEST_F(GraphWindow, PopupIdsFollowTheItemsAndChoicesReachTheShell) {
   EXPECT_EQ(posted[0].m_nCode, shell_msg::kCmItem);
   EXPECT_EQ(posted[0].m_nParam, 2u);
   EXPECT_EQ(posted[0].m_pSender, &kSender);
+}
+
+// Prints through a shell's proxy and waits until the shell hears STOP.
+std::vector<CFakeOwner::SPosted> PrintAndWaitForStop(CSPGraph& graph, CFakeOwner& owner) {
+  bool answered = false;
+  RunAsShell([&] { answered = CGraphProxy(graph.GetHandle()).PrintOnPrinter(1); });
+  EXPECT_TRUE(answered);
+  RunEventLoopUntil([&] { return !owner.Posted().empty(); });
+  return owner.Posted();
+}
+
+TEST_F(GraphWindow, PrintingGoesToThePdfOfTheSettingsWithTheDisplaysHeaderThenStop) {
+  const SPrintSettings before = GetPrintSettings();
+  const std::filesystem::path pdf =
+      std::filesystem::temp_directory_path() / ("zeq_graph_print_" + std::to_string(getpid()) + ".pdf");
+  ModifyPrintSettings([&](SPrintSettings& settings) { settings.m_strPrinter = pdf.wstring(); });
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  const auto posted = PrintAndWaitForStop(m_graph, owner);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kDeviceStop);
+  EXPECT_EQ(posted[0].m_pSender, &kSender);
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+  if (std::system("command -v pdftotext > /dev/null 2>&1") == 0) {
+    const std::filesystem::path text = pdf.string() + ".txt";
+    ASSERT_EQ(std::system(("pdftotext '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    std::ifstream textIn(text);
+    const std::string words{std::istreambuf_iterator<char>(textIn), {}};
+    EXPECT_NE(words.find("Display 7 printed now"), std::string::npos) << words;
+    std::filesystem::remove(text);
+  }
+  std::filesystem::remove(pdf);
+  ModifyPrintSettings([&](SPrintSettings& settings) { settings = before; });
+}
+
+TEST_F(GraphWindow, WithoutAPrinterTheUserIsToldAndStopStillFollows) {
+  const SPrintSettings before = GetPrintSettings();
+  ModifyPrintSettings([](SPrintSettings& settings) { settings.m_strPrinter.clear(); });
+  std::vector<std::wstring> told;
+  platform::SetMessageBoxLogSink([&](const std::wstring& line) { told.push_back(line); });
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  const auto posted = PrintAndWaitForStop(m_graph, owner);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].m_nCode, shell_msg::kDeviceStop);
+  EXPECT_EQ(told, std::vector<std::wstring>{L"Zeq: Could not open default printer"});
+  platform::SetMessageBoxLogSink(nullptr);
+  ModifyPrintSettings([&](SPrintSettings& settings) { settings = before; });
+}
+
+TEST_F(GraphWindow, ThePrintDialogWithoutADisplayIsCancelledAndNothingIsPrinted) {
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
+  bool printed = true;
+  RunAsShell([&] { printed = CGraphProxy(m_graph.GetHandle()).PrintWithDialog(1); });
+  EXPECT_FALSE(printed);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(owner.Posted().empty());
+}
+
+TEST_F(GraphWindow, AGraphOutsideADisplayPrintsItsOwnHeader) {
+  CSPGraph empty;
+  EXPECT_EQ(empty.GetPrintTitle(), L"Zeq Graphics Printout");
 }
 
 TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
@@ -542,10 +617,11 @@ TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {
   const SFailure failures[] = {
       {"no such folder", {folder.filePath("none/g.bmp").toStdWString()}},
       {"a folder", {folder.path().toStdWString()}},
-      {"the printer", {L"Printer"}},
-      {"the print dialog", {}},
+      {"the print dialog, cancelled without a display", {}},
   };
   for (const SFailure& c : failures) EXPECT_FALSE(print(c.m_words, {})) << c.m_pszName;
+  // The printer always succeeds: without one the user is told instead.
+  EXPECT_TRUE(print({L"Printer"}, {}));
   m_graph.View().SetClientSize({0, 0});
   EXPECT_FALSE(print({folder.filePath("empty.emf").toStdWString()}, {L'E'})) << "empty picture";
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"g.png"});

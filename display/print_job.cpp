@@ -1,0 +1,75 @@
+#include "display/print_job.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "graph/print_header.h"
+#include "graph/print_layout.h"
+#include "platform/gdi/metafile_player.h"
+#include "platform/gdi/painter_context.h"
+#include "platform/messages/message_box.h"
+#include "platform/ui/gui_platform.h"
+
+namespace {
+
+// Pages are drawn at the screen's resolution: recorded pictures size their
+// text for it, and PDF and printer output stay vectors all the same.
+bool IsPdfName(const QString& name) { return name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
+
+std::unique_ptr<QPrinter> OpenNamedPrinter(const QString& name) {
+  if (IsPdfName(name)) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(name);
+    return printer;
+  }
+  if (platform::IsHeadless()) return nullptr;
+  QPrinterInfo info = name.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(name);
+  if (info.isNull()) info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) return nullptr;
+  return std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
+}
+
+}  // namespace
+
+std::unique_ptr<QPrinter> OpenSettingsPrinter(const SPrintSettings& settings) {
+  std::unique_ptr<QPrinter> printer = OpenNamedPrinter(QString::fromStdWString(settings.m_strPrinter));
+  if (!printer || !printer->isValid()) return nullptr;
+  if (settings.m_bLandscape == 0) printer->setPageOrientation(QPageLayout::Portrait);
+  else if (settings.m_bLandscape == 1) printer->setPageOrientation(QPageLayout::Landscape);
+  return printer;
+}
+
+bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& picture) {
+  const SPrintSettings settings = GetPrintSettings();
+  printer.setDocName(QString::fromWCharArray(kGraphPrintTitle));
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  const SPrintDevice device{printer.width(), printer.height(), static_cast<double>(printer.widthMM()),
+                            static_cast<double>(printer.heightMM())};
+  {
+    platform::PainterContext dc(painter, 1.0);
+    DrawPrintHeader(dc, device, title, settings.m_fHeaderHeight);
+  }
+  const platform::Rect mm = GetPrintArea(settings, device.m_dWidthMm, device.m_dHeightMm);
+  const QRect target(QPoint(MillimetresToDeviceX(device, mm.left), MillimetresToDeviceY(device, mm.top)),
+                     QPoint(MillimetresToDeviceX(device, mm.right) - 1, MillimetresToDeviceY(device, mm.bottom) - 1));
+  if (picture && target.isValid()) picture(painter, target);
+  return painter.end();
+}
+
+void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& picture) {
+  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+  if (!printer) {
+    platform::ShowMessageBox(L"Could not open default printer", L"Zeq", platform::MB_OK);
+    return;
+  }
+  PrintPage(*printer, title, picture);
+}
+
+PagePicture MetafilePicture(std::shared_ptr<const platform::MetafileWriter> pPicture) {
+  return [pPicture = std::move(pPicture)](QPainter& painter, const QRect& target) {
+    if (pPicture && !pPicture->IsEmpty()) platform::PlayMetafile(*pPicture, painter, target);
+  };
+}

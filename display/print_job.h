@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/core/print_settings.h"
+
+class QPainter;
+class QPrinter;
+namespace platform {
+class MetafileWriter;
+}
+
+// One printed page of a graph or display, on the printer the print settings
+// or the print dialog chose.
+
+// The printer of the settings: a name ending in ".pdf" prints into that PDF
+// file; otherwise the installed printer of that name or else the default
+// printer. Null when there is none (always so without a display). The
+// orientation follows the settings (0 portrait, 1 landscape, else the
+// printer's own).
+std::unique_ptr<QPrinter> OpenSettingsPrinter(const SPrintSettings& settings);
+
+// Draws the picture stretched into the target rectangle of the page.
+using PagePicture = std::function<void(QPainter& painter, const QRect& target)>;
+
+// Prints one page: the header with the title, then the picture into the
+// print area of the settings. False when the printer refused the page.
+bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& picture);
+
+// Prints one page on the printer of the settings; without a printer the
+// user hears "Could not open default printer".
+void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& picture);
+
+// A recorded picture played into the target rectangle.
+PagePicture MetafilePicture(std::shared_ptr<const platform::MetafileWriter> pPicture);
+
+
+// The header title of a graph outside a display.
+inline constexpr wchar_t kGraphPrintTitle[] = L"Zeq Graphics Printout";

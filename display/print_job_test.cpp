@@ -1,0 +1,108 @@
+#include "display/print_job.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QPainter>
+#include <QPrinter>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/messages/message_box.h"
+
+namespace {
+
+// A PDF path of this process, removed with the fixture; the print settings
+// are as before afterwards.
+class PrintJob : public testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    m_path = std::filesystem::temp_directory_path() /
+             ("zeq_print_job_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".pdf");
+    m_before = GetPrintSettings();
+  }
+  void TearDown() override {
+    std::filesystem::remove(m_path);
+    ModifyPrintSettings([this](SPrintSettings& settings) { settings = m_before; });
+    platform::SetMessageBoxLogSink(nullptr);
+  }
+  void PrintInto(const std::wstring& printer) {
+    ModifyPrintSettings([&](SPrintSettings& settings) { settings.m_strPrinter = printer; });
+  }
+  std::string Bytes() const {
+    std::ifstream in(m_path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::filesystem::path m_path;
+  SPrintSettings m_before;
+};
+
+size_t CountPages(const std::string& pdf) {
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
+
+// The text of a PDF file, when pdftotext is there to read it.
+bool ReadPdfText(const std::filesystem::path& path, std::string& text) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) return false;
+  FILE* pipe = popen(("pdftotext '" + path.string() + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return false;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  return pclose(pipe) == 0;
+}
+
+TEST_F(PrintJob, APrinterNameEndingInPdfPrintsOnePageIntoThatFileWithTheHeader) {
+  PrintInto(m_path.wstring());
+  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);  // the settings' default
+  QRect drawnInto;
+  EXPECT_TRUE(PrintPage(*printer, L"Display 1 printed 2026-12-13 12:00:00",
+                        [&](QPainter& painter, const QRect& target) {
+                          drawnInto = target;
+                          painter.fillRect(target, Qt::red);
+                        }));
+  const std::string pdf = Bytes();
+  ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(CountPages(pdf), 1u);
+  // The full-page area inside 1 cm margins below the 1 cm header.
+  const double perMm = printer->width() / static_cast<double>(printer->widthMM());
+  EXPECT_NEAR(drawnInto.left(), 10 * perMm, 1);
+  EXPECT_NEAR(drawnInto.top(), 20 * perMm, 1);
+  EXPECT_NEAR(drawnInto.right() + 1, (printer->widthMM() - 10) * perMm, 1);
+  std::string text;
+  if (ReadPdfText(m_path, text)) {
+    EXPECT_NE(text.find("Display 1 printed 2026-12-13 12:00:00"), std::string::npos) << text;
+  }
+}
+
+TEST_F(PrintJob, WithoutAPrinterTheUserIsToldAndNothingIsPrinted) {
+  // Without a display no printer of the system is taken.
+  PrintInto(L"");
+  EXPECT_EQ(OpenSettingsPrinter(GetPrintSettings()), nullptr);
+  std::vector<std::wstring> told;
+  platform::SetMessageBoxLogSink([&](const std::wstring& line) { told.push_back(line); });
+  bool drawn = false;
+  PrintOnSettingsPrinter(L"title", [&](QPainter&, const QRect&) { drawn = true; });
+  EXPECT_FALSE(drawn);
+  EXPECT_EQ(told, std::vector<std::wstring>{L"Zeq: Could not open default printer"});
+}
+
+TEST_F(PrintJob, PortraitSettingsGiveAPortraitPage) {
+  PrintInto(m_path.wstring());
+  ModifyPrintSettings([](SPrintSettings& settings) { settings.m_bLandscape = 0; });
+  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
+  EXPECT_GT(printer->heightMM(), printer->widthMM());
+}
+
+}  // namespace
