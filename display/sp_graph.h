@@ -136,6 +136,17 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSetTitle& r);
   void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }
   void Handle(graph_req::SSetPopupItemState& r) { m_popupItems.SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
+  void Handle(graph_req::SSetCursorPosition& r);
+  void Handle(graph_req::SPublishCursors&);
+  void Handle(graph_req::SShowPlayCursor& r) { ShowPlayCursor(r.m_dX, r.m_dY, r.m_nViewMask); }
+  void Handle(graph_req::SHidePlayCursor&) { HidePlayCursor(); }
+  void Handle(graph_req::SAddSegment& r) { AddSegment(r.m_info, r.m_nViewMask); }
+  void Handle(graph_req::SClearSegments&) { ClearSegments(); }
+  void Handle(graph_req::SAddMarker& r) { AddMarker(r.m_info, r.m_nViewMask); }
+  void Handle(graph_req::SClearMarkers&) { ClearMarkers(); }
+  void Handle(graph_req::SAddMetaSegment& r);
+  void Handle(graph_req::SRemoveMetaSegment& r);
+  void Handle(graph_req::SGetMetaSegment& r);
 
   // An input's news, in this thread.
   void OnInputNews(const SInputNews& news);
