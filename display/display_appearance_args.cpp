@@ -5,6 +5,7 @@
 #include "display/display_layout.h"
 #include "display/font_description.h"
 #include "graph/axis_arguments.h"
+#include "graph/graph_settings.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/language/command_words.h"
 
@@ -46,9 +47,8 @@ void SetIfRead(int32_t nValue, int32_t& field) {
   if (nValue >= 0) field = nValue;
 }
 
-}  // namespace
-
-void SetAxisAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+template <class TLook>
+void AxisLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
   std::array<int32_t, 10> values{};
   ParseAxisArguments(args, values);
   SetIfRead(values[0], look.m_nXLabelSide);
@@ -65,7 +65,8 @@ void SetAxisAppearance(SDisplayAppearance& look, std::span<const CommandWord> ar
   SetIfRead(values[9], look.m_nMarginSide);
 }
 
-void SetFrameAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+template <class TLook>
+void FrameLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
   static constexpr int32_t kGridMasks[] = {0, 5, 10, 15};
   std::array<int32_t, 9> values{};
   ParseFrameArguments(args, values);
@@ -80,7 +81,8 @@ void SetFrameAppearance(SDisplayAppearance& look, std::span<const CommandWord> a
   if (values[8] != 0) look.m_nMinorTickLen = values[8];
 }
 
-void SetMarkersAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+template <class TLook>
+void MarkersLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
   SetSwitch(args, 0, look.m_bSegments);
   SetSwitch(args, 1, look.m_bSegmentsOption);
   SetFont(args, 2, look.m_lfSegment);
@@ -93,19 +95,72 @@ void SetMarkersAppearance(SDisplayAppearance& look, std::span<const CommandWord>
   SetColor(args, 7, bPrinter, look.m_crViewText3, look.m_crViewText3Print);
 }
 
-void SetBackgroundAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+template <class TLook>
+void BackgroundLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
   SetColor(args, 0, bPrinter, look.m_crFrameBack, look.m_crFrameBackPrint);
   SetColor(args, 1, bPrinter, look.m_crViewBack, look.m_crViewBackPrint);
 }
 
-void SetLegendAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+template <class TLook>
+void LegendLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
   SetSwitch(args, 0, look.m_bLegend);
   SetFont(args, 1, look.m_lfLegend);
   SetColor(args, 2, bPrinter, look.m_crLegend, look.m_crLegendPrint);
 }
 
-void SetTitleAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+template <class TLook>
+void TitleLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
   SetSwitch(args, 0, look.m_bTitle);
   SetFont(args, 1, look.m_lfTitle);
   SetColor(args, 2, bPrinter, look.m_crTitle, look.m_crTitlePrint);
+}
+
+}  // namespace
+
+void SetAxisAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  AxisLook(look, args, bPrinter);
+}
+
+void SetFrameAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  FrameLook(look, args, bPrinter);
+}
+
+void SetMarkersAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  MarkersLook(look, args, bPrinter);
+}
+
+void SetBackgroundAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  BackgroundLook(look, args, bPrinter);
+}
+
+void SetLegendAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  LegendLook(look, args, bPrinter);
+}
+
+void SetTitleAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  TitleLook(look, args, bPrinter);
+}
+
+void SetAxisAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
+  AxisLook(look, args, bPrinter);
+}
+
+void SetFrameAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
+  FrameLook(look, args, bPrinter);
+}
+
+void SetMarkersAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
+  MarkersLook(look, args, bPrinter);
+}
+
+void SetBackgroundAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
+  BackgroundLook(look, args, bPrinter);
+}
+
+void SetLegendAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
+  LegendLook(look, args, bPrinter);
+}
+
+void SetTitleAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
+  TitleLook(look, args, bPrinter);
 }

@@ -4,6 +4,7 @@
 #include "display/display_command.h"
 #include "display/display_proxy.h"
 #include "display/display_thread.h"
+#include "display/graph_command.h"
 
 CDisplayItem::~CDisplayItem() {
   if (m_hDisplay == 0) return;
@@ -35,6 +36,11 @@ void CDisplayItem::Destroy(CShell& shell) {
     pNode = pNext;
   }
   delete this;
+}
+
+int32_t CGraphItem::RunCommand(CShell& shell, std::span<const CommandWord> words,
+                               std::span<const OptionEntry> options) {
+  return SetGraphCommand(shell, words, options, m_hGraph);
 }
 
 void CGraphItem::Destroy(CShell&) {

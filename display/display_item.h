@@ -40,6 +40,7 @@ class CGraphItem : public CItem {
   CGraphItem(platform::WindowHandle hDisplay) : m_hDisplay(hDisplay) {}
 
   int GetTypeCode() const override { return kTypeCode; }
+  int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
   void Destroy(CShell& shell) override;
 
   platform::WindowHandle GetDisplay() const { return m_hDisplay; }

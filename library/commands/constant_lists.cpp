@@ -4,6 +4,7 @@
 
 #include "audio/wave/set_wave_command.h"
 #include "graph/axis_arguments.h"
+#include "graph/graph_word_lists.h"
 #include "items/dcom/set_dcom_command.h"
 #include "items/dde/set_dde_conv_command.h"
 #include "items/file/set_file_command.h"
@@ -33,9 +34,6 @@ const wchar_t* const kDisplayCommands[] = {L"Height",     L"Width",      L"Axis"
                                            L"Bgcolors",   L"Legend",     L"Title",       L"Print",         L"Graph",
                                            L"AddToolBar", L"SetToolBar", L"DelToolBar ", L"DeleteToolBar", L"AddPopup",
                                            L"SetPopup",   L"DelPopup",   L"DeletePopup", nullptr};
-const wchar_t* const kGraphTypes[] = {L"XYPlot",    L"Function",      L"Spectrogram", L"ColorSpectrogram",
-                                      L"Waterfall", L"3DSpectrogram", L"Parameter",   L"Parameter",
-                                      L"Waveform",  L"Signal",        nullptr};
 const wchar_t* const kGraphCommands[] = {
     L"X",          L"Y",        L"Axis",        L"Frame",     L"Markers",    L"BgColors",       L"Legend",
     L"Title",      L"XScale",   L"YScale",      L"Splitters", L"CursorMode", L"CursorPosition", L"AddPopup",
@@ -44,14 +42,6 @@ const wchar_t* const kGraphCommands[] = {
 // The X axis itself reads Off Above Below Both.
 const wchar_t* const kXLabelModes[] = {L"Off", L"Left", L"Right", L"Both", nullptr};
 const wchar_t* const kScaleTypes[] = {L"label", L"majortick", L"minortick", L"majorgrid", L"minorgrid", nullptr};
-const wchar_t* const kCursorModes[] = {L"Off", L"1", L"2", L"Both", nullptr};
-const wchar_t* const kCursorStyles[] = {L"Cross",     L"Crosshair",      L"HBar",     L"VBar",      L"HBarCross",
-                                        L"VBarCross", L"RangeSelection", L"Harmonic", L"YHarmonic", nullptr};
-const wchar_t* const kPlayCursorStyles[] = {L"VBar",  L"HBar",      L"VBarCross", L"HBarCross",
-                                            L"Cross", L"Crosshair", nullptr};
-const wchar_t* const kDrawStyles[] = {L"Lines", L"Points", L"Area", L"Steps", L"None", nullptr};
-const wchar_t* const kDrawSymbols[] = {L"None", L"Square", L"Triangle", L"Circle", L"Cross", L"Diamond", nullptr};
-const wchar_t* const kLineStyles[] = {L"Solid", L"Dash", L"Dot", nullptr};
 
 std::vector<SConstantKind> MakeKinds() {
   using enum EConstantSource;
@@ -79,19 +69,19 @@ std::vector<SConstantKind> MakeKinds() {
       {L"SWITCH", kWords, OnOffWords()},
       {L"SORTDIR", kWords, SortDirectionWords()},
       {L"DISPLAY", kWords, ListWords(kDisplayCommands)},
-      {L"GRAPHTYPE", kWords, ListWords(kGraphTypes)},
+      {L"GRAPHTYPE", kWords, GraphPlotKindWords().Words()},
       {L"GRAPH", kWords, ListWords(kGraphCommands)},
       {L"XLABELMODE", kWords, ListWords(kXLabelModes)},
       {L"YLABELMODE", kWords, AxisSideWords()},
       {L"ZLABELMODE", kWords, AxisSideWords()},
       {L"GRIDMODE", kWords, FrameSideWords()},
       {L"SCALETYPE", kWords, ListWords(kScaleTypes)},
-      {L"CURSORMODE", kWords, ListWords(kCursorModes)},
-      {L"CURSORSTYLE", kWords, ListWords(kCursorStyles)},
-      {L"PLAYCURSORSTYLE", kWords, ListWords(kPlayCursorStyles)},
-      {L"DRAWSTYLE", kWords, ListWords(kDrawStyles)},
-      {L"DRAWSYMBOL", kWords, ListWords(kDrawSymbols)},
-      {L"LINESTYLE", kWords, ListWords(kLineStyles)},
+      {L"CURSORMODE", kWords, GraphCursorShownWords().Words()},
+      {L"CURSORSTYLE", kWords, GraphCursorStyleWords().Words()},
+      {L"PLAYCURSORSTYLE", kWords, GraphPlayCursorStyleWords().Words()},
+      {L"DRAWSTYLE", kWords, GraphLineStyleWords().Words()},
+      {L"DRAWSYMBOL", kWords, GraphSymbolWords().Words()},
+      {L"LINESTYLE", kWords, GraphPenStyleWords().Words()},
       {L"FONTS", kFonts, {}},
       {L"DCOM", kWords, DcomCommandWords()},
       {L"NAMETYPES", kWords, NameTypeWords()},
