@@ -291,14 +291,9 @@ void ApplyMetaSegmentWords(SMetaSegmentInfo& info, std::span<const CommandWord> 
 }
 
 int32_t CheckMetaSegmentExtents(SMetaSegmentInfo& info) {
-  if (info.left == info.right) return kBadHorizontalExtent;
-  if (info.top == info.bottom) return kBadVerticalExtent;
+  if (info.left == info.right) return rc::kBadLeftOrRight;
+  if (info.top == info.bottom) return rc::kBadTopOrBottom;
   if (info.left > info.right) std::swap(info.left, info.right);
   if (info.bottom > info.top) std::swap(info.bottom, info.top);
   return 0;
-}
-
-int32_t MetaSegmentRowCode(int index) {
-  const int32_t code = rc::kFirstArgumentInvalid + index;
-  return code <= rc::kThirtiethArgumentInvalid ? code : rc::kInvalidArgument;
 }

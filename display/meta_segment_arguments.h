@@ -50,13 +50,6 @@ int ApplyMetaSegmentRows(SMetaSegmentInfo& info, std::span<const SMetaSegmentRow
 // not accepted change nothing.
 void ApplyMetaSegmentWords(SMetaSegmentInfo& info, std::span<const CommandWord> words, MetaSegmentViewMode mode,
                            bool toolButtonSet1);
-inline constexpr int32_t kBadHorizontalExtent = 334;  // "bad left or right position ..."
-inline constexpr int32_t kBadVerticalExtent = 335;    // "bad top or bottom position ..."
-inline constexpr int32_t kNoIdRow = 483;              // "ADDMARKER control table lacking the ID entry"
-
-// kBadHorizontalExtent for equal x extents, kBadVerticalExtent for equal y
+// rc::kBadLeftOrRight for equal x extents, rc::kBadTopOrBottom for equal y
 // extents, else 0 with swapped extents put in order.
 int32_t CheckMetaSegmentExtents(SMetaSegmentInfo& info);
-// The code of a failed control-table row: the argument code of its index
-// while one exists, then 4 "invalid argument".
-int32_t MetaSegmentRowCode(int index);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graph/graph_settings.h"
+#include "shell/core/return_codes.h"
 #include "shell/items/argument_parsers.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST(MetaSegmentArguments, ParameterNamesAbbreviateInListOrderOrGoByPosition) {
   EXPECT_EQ(info.flags, Info::kVertical);
 }
 
-TEST(MetaSegmentArguments, FailedRowGivesItsIndexAndCode) {
+TEST(MetaSegmentArguments, FailedRowGivesItsIndex) {
   struct Case {
     std::vector<SMetaSegmentRow> rows;
     int failed;
@@ -99,12 +100,6 @@ TEST(MetaSegmentArguments, FailedRowGivesItsIndexAndCode) {
     EXPECT_EQ(ApplyMetaSegmentRows(info, c.rows, Mode::kAdd, false), c.failed);
   }
   EXPECT_EQ(FindIdRow(std::vector{Row(L"xmin", L"", 1.0), Row(L"caption", L"id")}), -1);
-  EXPECT_EQ(MetaSegmentRowCode(0), 64);
-  EXPECT_EQ(MetaSegmentRowCode(2), 66);
-  EXPECT_EQ(MetaSegmentRowCode(29), 93);
-  // Rows past the argument texts give "invalid argument", not a code without text.
-  EXPECT_EQ(MetaSegmentRowCode(30), 4);
-  EXPECT_EQ(MetaSegmentRowCode(200), 4);
 }
 
 TEST(MetaSegmentArguments, ValueWordsSetTheirFlags) {
@@ -194,7 +189,7 @@ TEST(MetaSegmentArguments, ExtentsMustDiffer) {
     double left, right, bottom, top;
     int32_t code;
   };
-  for (const Case& c : {Case{2, 2, 0, 1, kBadHorizontalExtent}, Case{0, 1, 3, 3, kBadVerticalExtent},
+  for (const Case& c : {Case{2, 2, 0, 1, rc::kBadLeftOrRight}, Case{0, 1, 3, 3, rc::kBadTopOrBottom},
                         Case{3, 1, 1, 0, 0}}) {
     Info info;
     info.left = c.left, info.right = c.right, info.bottom = c.bottom, info.top = c.top;
