@@ -7,6 +7,7 @@
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "atoms/spectral/spectral_atoms.h"
+#include "display/display_thread.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/editor_component.h"
 #include "platform/ui/fonts.h"
@@ -39,6 +40,7 @@ bool CWorkstationApp::InitInstance() {
       master_window::Post(hWnd, master_window::SLogLine{line, false});
     });
     dialog.DoModal();
+    CSPDisplayThread::CloseAll();
     m_nExitStatus = dialog.GetExitStatus();
     SetDesktopAccess(nullptr);
     platform::SetMessageBoxLogSink(nullptr);

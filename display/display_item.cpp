@@ -4,7 +4,9 @@
 #include "display/display_command.h"
 #include "display/display_proxy.h"
 #include "display/display_thread.h"
+#include "display/graph_attribute.h"
 #include "display/graph_command.h"
+#include "display/graph_proxy.h"
 
 CDisplayItem::~CDisplayItem() {
   if (m_hDisplay == 0) return;
@@ -41,6 +43,18 @@ void CDisplayItem::Destroy(CShell& shell) {
 int32_t CGraphItem::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                std::span<const OptionEntry> options) {
   return SetGraphCommand(shell, words, options, m_hGraph);
+}
+
+void CGraphItem::AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) {
+  std::wstring attribute;
+  ReadGraphAttribute(shell, attribute, static_cast<int>(args.size()), args.data(), m_hDisplay, m_hGraph);
+  text += attribute;
+}
+
+CSPOut* CGraphItem::GetOutPort(const std::wstring_view* pPort, bool* pSpu) {
+  if (pSpu) *pSpu = false;
+  if (!pPort || pPort->empty()) return nullptr;
+  return CGraphProxy(m_hGraph).GetOutputByName(std::wstring(*pPort));
 }
 
 void CGraphItem::Destroy(CShell&) {

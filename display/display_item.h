@@ -41,6 +41,9 @@ class CGraphItem : public CItem {
 
   int GetTypeCode() const override { return kTypeCode; }
   int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
+  void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  // "graph.name": the graph's output of that name; the graph itself has none.
+  CSPOut* GetOutPort(const std::wstring_view* pPort, bool* pSpu) override;
   void Destroy(CShell& shell) override;
 
   platform::WindowHandle GetDisplay() const { return m_hDisplay; }

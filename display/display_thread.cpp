@@ -1,10 +1,13 @@
 #include "display/display_thread.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "display/sp_display.h"
 #include "platform/ui/gui_thread.h"
@@ -12,6 +15,7 @@
 namespace {
 
 constexpr int kWorkerPollMs = 5;
+constexpr auto kCloseAllTimeout = std::chrono::seconds(5);
 
 // The displays alive, by handle. The map itself is the GUI thread's; the
 // owner links are also reached by shell threads, under their lock.
@@ -84,4 +88,18 @@ void CSPDisplayThread::DestroyWhenIdle(platform::WindowHandle hDisplay) {
     return;
   }
   QTimer::singleShot(kWorkerPollMs, QCoreApplication::instance(), [hDisplay] { DestroyWhenIdle(hDisplay); });
+}
+
+void CSPDisplayThread::CloseAll() {
+  const auto deadline = std::chrono::steady_clock::now() + kCloseAllTimeout;
+  // Requests still posted to the displays run first; then the idle ones go.
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kWorkerPollMs);
+    std::vector<platform::WindowHandle> idle;
+    for (const auto& [hDisplay, pDisplay] : Registry().m_displays)
+      if (pDisplay->BusyCount() <= 0) idle.push_back(hDisplay);
+    for (const platform::WindowHandle hDisplay : idle) Forget(hDisplay);
+    if (Registry().m_displays.empty() || std::chrono::steady_clock::now() >= deadline) return;
+    QThread::msleep(kWorkerPollMs);
+  }
 }

@@ -39,6 +39,11 @@ class CSPDisplayThread {
   // GUI thread: the display goes once its plot workers have ended (polled,
   // without blocking the GUI thread).
   static void DestroyWhenIdle(platform::WindowHandle hDisplay);
+  // GUI thread, once no shell runs any more: every display left goes, each
+  // after its plot workers have ended (a display whose workers do not end
+  // within the time-out stays), so that nothing they hold outlives the
+  // program, such as the data sets' swap files.
+  static void CloseAll();
   // GUI thread: the live display of a handle; null when there is none.
   static CSPDisplay* FindDisplay(platform::WindowHandle hDisplay);
 };

@@ -16,7 +16,7 @@ using GraphSubCommands = CSubCommandTable<GraphKeywordHandler>;
 // Macros know the keywords by their positions: the order stays.
 const GraphSubCommands& Commands() {
   static const GraphSubCommands table({{L"X", SetGraphX},
-                                       {L"Y", SetGraphY},
+                                       {L"Y", SetGraphY, 1},
                                        {L"Axis", SetGraphAxis},
                                        {L"Frame", SetGraphFrame},
                                        {L"Markers", SetGraphMarkers},
@@ -38,8 +38,8 @@ const GraphSubCommands& Commands() {
                                        {L"Print", SetGraphPrint},
                                        {L"PlayCursor", SetGraphPlayCursor},
                                        {L"ZScale", SetGraphZScale},
-                                       {L"Orientation", SetGraphOrientation},
-                                       {L"Overview", SetGraphOverview}},
+                                       {L"Orientation", SetGraphOrientation, 2, 2},
+                                       {L"Overview", SetGraphOverview, 0, 1}},
                                       kHardSubCommandCodes);
   return table;
 }

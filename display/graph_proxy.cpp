@@ -27,7 +27,7 @@ SSPGraphSettings* CGraphProxy::GetSettings() {
     Send(request);
     m_pSettings = request.m_pResult;
   }
-  return m_pSettings;
+  return m_pSettings.get();
 }
 
 bool CGraphProxy::AddAxisInputs(int32_t count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -68,5 +69,7 @@ class CGraphProxy : public CWindowProxy {
     return CWindowProxy::Send<graph_req::Request>(request);
   }
 
-  SSPGraphSettings* m_pSettings = nullptr;
+  // Shared with the graph: valid while the proxy lives, even when the
+  // graph goes or another shell commits first.
+  std::shared_ptr<SSPGraphSettings> m_pSettings;
 };

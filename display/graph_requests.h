@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -92,9 +93,10 @@ struct SCreatePlot {
 };
 // Answered after everything sent before: lets a caller wait for the window.
 struct SSync {};
-// The settings edit copy: the pending one, or a new copy of the current.
+// The settings edit copy: the pending one, or a new copy of the current;
+// shared, so that the asking shell's hold on it survives the graph.
 struct SGetSettings {
-  SSPGraphSettings* m_pResult = nullptr;
+  std::shared_ptr<SSPGraphSettings> m_pResult;
 };
 struct SCommitSettings {
   bool m_bApply = false;

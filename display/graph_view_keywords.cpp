@@ -36,10 +36,8 @@ int32_t SetGraphSplitters(SGraphCommandContext& c) {
   return 0;
 }
 
-// Orientation rotation mirror: "*" keeps either.
+// Orientation rotation mirror (the table asks for exactly two): "*" keeps either.
 int32_t SetGraphOrientation(SGraphCommandContext& c) {
-  if (c.Arguments().size() < 2) return rc::kTooFewArguments;
-  if (c.Arguments().size() > 2) return rc::kTooManyArguments;
   SSPGraphSettings* pSettings = c.m_proxy.GetSettings();
   if (!pSettings) return 0;
   const CommandWord& rotation = c.Arguments()[0];
@@ -59,10 +57,9 @@ int32_t SetGraphOrientation(SGraphCommandContext& c) {
   return 0;
 }
 
-// Overview [Off|On]: without a word the switch toggles. Only a zoomable
-// graph may toggle or leave the overview.
+// Overview [Off|On], one word at most (the table's bound): without a word
+// the switch toggles. Only a zoomable graph may toggle or leave the overview.
 int32_t SetGraphOverview(SGraphCommandContext& c) {
-  if (c.Arguments().size() > 1) return rc::kTooManyArguments;
   SSPGraphSettings* pSettings = c.m_proxy.GetSettings();
   if (!pSettings) return 0;
   const bool bToggle = c.Arguments().empty();

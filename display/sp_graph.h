@@ -131,7 +131,7 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSetKindWord& r) { m_nKindWord = r.m_nWord; }
   void Handle(graph_req::SCreatePlot& r);
   void Handle(graph_req::SSync&) {}
-  void Handle(graph_req::SGetSettings& r) { r.m_pResult = GetEditSettings(); }
+  void Handle(graph_req::SGetSettings& r) { r.m_pResult = m_settings.ShareEditSettings(); }
   void Handle(graph_req::SCommitSettings& r) { CommitSettings(r.m_bApply); }
   void Handle(graph_req::SSetTitle& r);
   void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }

@@ -105,14 +105,14 @@ class CCountingWindow : public platform::Window {
     if (!pRequest) return;
     if (auto* pGet = std::get_if<graph_req::SGetSettings>(pRequest)) {
       ++m_nGets;
-      pGet->m_pResult = &m_settings;
+      pGet->m_pResult = m_pSettings;
     } else if (auto* pCommit = std::get_if<graph_req::SCommitSettings>(pRequest)) {
       m_commits.push_back(pCommit->m_bApply);
     }
   }
   int m_nGets = 0;
   std::vector<bool> m_commits;
-  SSPGraphSettings m_settings{true};
+  std::shared_ptr<SSPGraphSettings> m_pSettings = std::make_shared<SSPGraphSettings>(true);
 };
 
 TEST(GraphProxy, SettingsAreFetchedOnceAndCommittedAtTheEnd) {
@@ -120,8 +120,8 @@ TEST(GraphProxy, SettingsAreFetchedOnceAndCommittedAtTheEnd) {
   CCountingWindow window;
   {
     CGraphProxy proxy(window.GetHandle());
-    EXPECT_EQ(proxy.GetSettings(), &window.m_settings);
-    EXPECT_EQ(proxy.GetSettings(), &window.m_settings);
+    EXPECT_EQ(proxy.GetSettings(), window.m_pSettings.get());
+    EXPECT_EQ(proxy.GetSettings(), window.m_pSettings.get());
     EXPECT_EQ(window.m_nGets, 1);
     EXPECT_TRUE(window.m_commits.empty());
   }

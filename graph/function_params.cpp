@@ -74,6 +74,8 @@ SSPSpectrogramParams::SSPSpectrogramParams(std::wstring name, int32_t view)
 
 int32_t SSPSpectrogramParams::ColorCount() const { return std::clamp(m_nColors, 0, kMaxColors); }
 
+int32_t SSPSpectrogramParams::PrintColorCount() const { return std::clamp(m_nPrintColors, 0, kMaxColors); }
+
 void SSPSpectrogramParams::AssignParams(const SSPFunctionParams& other) {
   if (&other == this) return;
   SSPFunctionParams::AssignParams(other);
@@ -82,12 +84,11 @@ void SSPSpectrogramParams::AssignParams(const SSPFunctionParams& other) {
   SetInt(m_nCount, from->m_nCount, kChangedAny);
   SetInt(m_nOption, from->m_nOption, kChangedAny);
   SetInt(m_nColors, from->m_nColors, kChangedAny);
+  SetInt(m_nPrintColors, from->m_nPrintColors, kChangedAny);
   // A count written by a shell may lie outside the tables.
-  const int32_t n = ColorCount();
-  for (int32_t i = 0; i < n; ++i) {
-    SetUnsigned(m_crColors[i], from->m_crColors[i], kChangedAny);
+  for (int32_t i = 0; i < ColorCount(); ++i) SetUnsigned(m_crColors[i], from->m_crColors[i], kChangedAny);
+  for (int32_t i = 0; i < PrintColorCount(); ++i)
     SetUnsigned(m_crPrintColors[i], from->m_crPrintColors[i], kChangedAny);
-  }
 }
 
 std::unique_ptr<SSPFunctionParams> SSPSpectrogramParams::Clone() const { return CloneOf(*this); }

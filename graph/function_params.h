@@ -6,8 +6,7 @@
 #include <string>
 
 #include "graph/settings.h"
-
-class CShellItem;
+#include "shell/items/item_share.h"
 
 // The plot kinds, as the type of a function record.
 enum PlotType : int32_t { kXYPlot = 0, kParamPlot = 1, kSpectrogramPlot = 2, kWavePlot = 3, kScatterPlot = 4,
@@ -31,8 +30,11 @@ class SSPFunctionParams : public SSPSettings {
   int32_t m_nView;        // 1 to 8; 0 shows the plot nowhere
   bool m_bActive = false;  // the data set takes data
   int32_t m_nTag = 0;
-  CShellItem* m_pItem = nullptr;  // bound to the data set; not owned
-  bool m_bItemChanged = false;    // m_pItem was set and waits to be bound
+  // The item to bind to the data set. A share from the moment it is
+  // recorded, so that deleting the item before the commit frees nothing the
+  // graph will use.
+  CItemShare m_pItem;
+  bool m_bItemChanged = false;  // m_pItem was set and waits to be bound
 
  protected:
   SSPFunctionParams(const SSPFunctionParams& other) = default;
@@ -71,16 +73,20 @@ class SSPSpectrogramParams : public SSPFunctionParams {
 
   // With the default palette of 16 colours.
   SSPSpectrogramParams(std::wstring name, int32_t view);
-  // Compares and copies only the first m_nColors entries of the tables.
+  // Compares and copies only the counted entries of each table.
   void AssignParams(const SSPFunctionParams& other) override;
   int32_t GetType() const override { return kSpectrogramPlot; }
   std::unique_ptr<SSPFunctionParams> Clone() const override;
-  // m_nColors within 0 .. kMaxColors.
+  // m_nColors and m_nPrintColors within 0 .. kMaxColors.
   int32_t ColorCount() const;
+  int32_t PrintColorCount() const;
 
   int32_t m_nCount = 100;
   int32_t m_nOption = 0;
+  // Each table has its own count: a palette given for the printer leaves
+  // the screen's as it was.
   int32_t m_nColors = 16;
+  int32_t m_nPrintColors = 16;
   std::array<platform::Color, kMaxColors> m_crColors{};
   std::array<platform::Color, kMaxColors> m_crPrintColors{};
 };

@@ -106,12 +106,19 @@ TEST(FunctionParams, SpectrogramCountsOnlyItsColours) {
   EXPECT_EQ(record.m_crColors[16], 0x777u);
   EXPECT_EQ(record.m_crPrintColors[200], 0u);
 
+  // Each table has its own count: a longer screen table copies no printer colour.
+  source.m_nColors = 201;
+  record.AssignParams(source);
+  EXPECT_EQ(record.m_nPrintColors, 16);
+  EXPECT_EQ(record.m_crPrintColors[200], 0u);
+
   // Counts written by a shell beyond the tables stay inside them.
   for (int32_t count : {100000, -5}) {
-    source.m_nColors = count;
+    source.m_nColors = source.m_nPrintColors = count;
     source.m_crPrintColors[255] = 0x5;
     record.AssignParams(source);
     EXPECT_EQ(record.m_nColors, count);
+    EXPECT_EQ(record.m_nPrintColors, count);
     EXPECT_EQ(record.m_crPrintColors[255], count > 0 ? 0x5u : 0u);
     source.m_crPrintColors[255] = 0;
     record.m_crPrintColors[255] = 0;

@@ -25,11 +25,16 @@ void CGraphSettingsApplier::SetDefaultAppearance() {
 
 SSPGraphSettings* CGraphSettingsApplier::BeginEditSettings() {
   if (!m_current) return nullptr;
-  m_edit = std::make_unique<SSPGraphSettings>(m_zoomable, *m_current);
+  m_edit = std::make_shared<SSPGraphSettings>(m_zoomable, *m_current);
   return m_edit.get();
 }
 
 SSPGraphSettings* CGraphSettingsApplier::GetEditSettings() { return m_edit ? m_edit.get() : BeginEditSettings(); }
+
+std::shared_ptr<SSPGraphSettings> CGraphSettingsApplier::ShareEditSettings() {
+  GetEditSettings();
+  return m_edit;
+}
 
 void CGraphSettingsApplier::SyncSettings(int toCurrent) {
   if (!m_current || !m_edit) return;

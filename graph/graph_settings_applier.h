@@ -29,6 +29,10 @@ class CGraphSettingsApplier {
   SSPGraphSettings* BeginEditSettings();
   // The edit copy, made first when there is none; null before CreateSettings.
   SSPGraphSettings* GetEditSettings();
+  // The same as a share for a shell that edits it from its own thread: the
+  // copy outlives a commit by another shell and the graph itself, so that
+  // the editing shell never writes into freed memory.
+  std::shared_ptr<SSPGraphSettings> ShareEditSettings();
   // 0: the edit copy takes the current record; else the current record takes the edit copy.
   void SyncSettings(int toCurrent);
   // The whole current record to the graph: ticks, backgrounds, titles,
@@ -64,6 +68,7 @@ class CGraphSettingsApplier {
 
   const bool m_zoomable;
   IGraphSettingsTarget& m_target;
-  std::unique_ptr<SSPGraphSettings> m_current, m_edit;
+  std::unique_ptr<SSPGraphSettings> m_current;
+  std::shared_ptr<SSPGraphSettings> m_edit;
   std::array<bool, 8> m_spectrogram{}, m_waterfall{};
 };

@@ -13,7 +13,7 @@ TEST(GraphWords, PlotKindsByWordAbbreviationAndPosition) {
   const struct {
     const wchar_t* m_pszWord;
     int32_t m_nType;
-  } kCases[] = {{L"XYPlot", kXYPlot},        {L"function", kXYPlot},          {L"Spec", kSpectrogramPlot},
+  } kCases[] = {{L"XYPlot", kXYPlot},        {L"function", kXYPlot},          {L"Spectro", kSpectrogramPlot},
                 {L"ColorSp", kSpectrogramPlot}, {L"3D", kWaterfallPlot},      {L"Waterfall", kWaterfallPlot},
                 {L"Parameter", kParamPlot}, {L"6", kParamPlot},              {L"7", kParamPlot},
                 {L"2", kSpectrogramPlot},   {L"3", kSpectrogramPlot},        {L"Signal", kWavePlot},

@@ -59,15 +59,15 @@ void ApplyLook(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* 
       const SSPSpectrogramParams* r = nullptr;
       if (auto* f = Kind<CSpectrogram>(function, record, r)) {
         if (CSpecPalette* palette = f->GetPalette()) {
-          const size_t n = static_cast<size_t>(r->ColorCount());
-          palette->SetColors(std::span(r->m_crColors).first(n), std::span(r->m_crPrintColors).first(n));
+          palette->SetColors(std::span(r->m_crColors).first(static_cast<size_t>(r->ColorCount())),
+                             std::span(r->m_crPrintColors).first(static_cast<size_t>(r->PrintColorCount())));
           palette->SetRange(s.m_zRange.dViewMin, s.m_zRange.dViewMax);
           f->SetPalette(palette);
         }
         f->SetSettingsWord(r->m_nOption);
       }
       Activate(set, record);
-      if (set) set->SetShellItem(record.m_pItem, record.m_bItemChanged);
+      if (set) set->SetShellItem(record.m_pItem.Get(), record.m_bItemChanged);
       record.m_bItemChanged = false;
       return;
     }

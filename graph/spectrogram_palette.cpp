@@ -27,13 +27,16 @@ CSpecPalette::CSpecPalette()
     : CSpecPalette(kDefaultScreenColors, kDefaultPrintColors, kDefaultLow, kDefaultHigh, 0) {}
 
 void CSpecPalette::SetColors(std::span<const platform::Color> screen, std::span<const platform::Color> print) {
-  const size_t n = std::min(screen.size(), print.size());
-  m_screen.assign(screen.begin(), screen.begin() + n);
-  m_print.assign(print.begin(), print.begin() + n);
-  if (n == 0) {
+  if (screen.empty() || print.empty()) {
     m_screen.assign(1, 0);
     m_print.assign(1, 0);
+    return;
   }
+  m_screen.assign(screen.begin(), screen.end());
+  // The printer table spreads over the screen's colours: colour i of n takes
+  // the printer colour at the same place of its own scale.
+  m_print.resize(screen.size());
+  for (size_t i = 0; i < screen.size(); ++i) m_print[i] = print[i * print.size() / screen.size()];
 }
 
 void CSpecPalette::SetRange(double low, double high) {

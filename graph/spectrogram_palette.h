@@ -24,7 +24,8 @@ class CSpecPalette : public CGraphObject {
   // The defaults the graph uses for a new spectrogram.
   CSpecPalette();
 
-  // Tables of unequal length are cut to the shorter one; an empty table leaves one black colour.
+  // The screen table sets the count; a printer table of another length is
+  // spread over it. An empty table leaves one black colour.
   void SetColors(std::span<const platform::Color> screen, std::span<const platform::Color> print);
   void SetRange(double low, double high);
   void MapValues(std::span<const double> values, std::span<int> out);

@@ -34,6 +34,22 @@ TEST(SpecPaletteTest, DefaultsMapValuesToColours) {
   EXPECT_EQ(out, std::vector<int>(values.size(), 0));
 }
 
+// A printer table of another length spreads over the screen's colours, and
+// the screen table alone sets the count.
+TEST(SpecPaletteTest, PrinterTableOfAnotherLengthSpreadsOverTheScreenColours) {
+  CSpecPalette palette;
+  const platform::Color screen[] = {1, 2, 3, 4};
+  const platform::Color print[] = {10, 20};
+  palette.SetColors(screen, print);
+  EXPECT_EQ(palette.GetColorCount(), 4);
+  const std::vector<platform::Color> spread(palette.GetPrintColors().begin(), palette.GetPrintColors().end());
+  EXPECT_EQ(spread, (std::vector<platform::Color>{10, 10, 20, 20}));
+  const platform::Color longPrint[] = {10, 20, 30, 40, 50, 60, 70, 80};
+  palette.SetColors(std::span(screen).first(2), longPrint);
+  const std::vector<platform::Color> sampled(palette.GetPrintColors().begin(), palette.GetPrintColors().end());
+  EXPECT_EQ(sampled, (std::vector<platform::Color>{10, 50}));
+}
+
 TEST(SpecPaletteTest, ColourBarStripesHighestOnTop) {
   CSpecPalette palette;
   palette.SetVisible(true);
