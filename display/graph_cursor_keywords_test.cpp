@@ -27,7 +27,7 @@ class CRecordingGraph : public platform::Window {
     auto* pRequest = graph_req::TypedRequest::From(request);
     if (!pRequest) return;
     if (auto* pGet = std::get_if<graph_req::SGetSettings>(pRequest)) {
-      pGet->m_pResult = &m_settings;
+      pGet->m_pResult = std::shared_ptr<SSPGraphSettings>(std::shared_ptr<void>(), &m_settings);
     } else if (auto* pCommit = std::get_if<graph_req::SCommitSettings>(pRequest)) {
       m_applied = pCommit->m_bApply;
     } else if (auto* pFind = std::get_if<graph_req::SGetMetaSegment>(pRequest)) {
