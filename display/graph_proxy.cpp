@@ -124,7 +124,11 @@ void CGraphProxy::SetPopupItemStates(std::span<const CommandWord> words, std::sp
 
 void CGraphProxy::SetCursorPosition(int32_t cursor, double x, double y, int32_t mode) {
   graph_req::SSetCursorPosition request{cursor, x, y, mode};
-  Send(request);
+  if (!Send(request)) return;
+  // The values go out on "Cursors" after the answer: waiting for them lets
+  // the next statement of the macro read them.
+  graph_req::SSync sync;
+  Send(sync);
 }
 
 void CGraphProxy::ShowPlayCursor(double x, double y) {

@@ -45,7 +45,8 @@ class CGraphProxy : public CWindowProxy {
   void SetPopupItemsFromTable(const CShellTable& table);
   void SetPopupItemStates(std::span<const CommandWord> words, std::span<const OptionEntry> options);
 
-  // Cursor 1 or 2 of every view at once (move mode as the request says).
+  // Cursor 1 or 2 of every view at once (move mode as the request says);
+  // returns once view 1's cursor state is out on "Cursors".
   void SetCursorPosition(int32_t cursor, double x, double y, int32_t mode);
   void ShowPlayCursor(double x, double y);
   void HidePlayCursor();
