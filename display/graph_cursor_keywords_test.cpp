@@ -36,7 +36,7 @@ class CRecordingGraph : public platform::Window {
         pFind->m_nIndex = 0;
         pFind->m_nResult = 1;
       }
-    } else {
+    } else if (!std::holds_alternative<graph_req::SSync>(*pRequest)) {
       m_sent.push_back(*pRequest);
     }
   }
