@@ -1,6 +1,7 @@
 #include "display/graph_attribute.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "display/display_item.h"
 #include "display/display_layout.h"
@@ -10,6 +11,7 @@
 #include "graph/graph_functions.h"
 #include "graph/graph_settings.h"
 #include "graph/layout_graphs.h"
+#include "graph/meta_segment_info.h"
 #include "shell/core/keyword_table.h"
 #include "shell/items/item_attribute.h"
 #include "shell/values/number_parser.h"
@@ -76,6 +78,33 @@ std::wstring InputsText(CGraphProxy& proxy, const SSPGraphSettings& s, int nCoun
   return GetGraphFunctionTypeText(s, n);
 }
 
+int32_t MetaSegmentCount(CGraphProxy& proxy) {
+  int32_t count = 0;
+  return proxy.GetMetaSegment(nullptr, count) ? count : 0;
+}
+
+// The number of meta segments; with an index or a name that meta segment:
+// its position, name, selected and moved flags, and its left, right, top and
+// bottom bounds. Empty when there is no such meta segment.
+std::wstring SegmentsText(CGraphProxy& proxy, int nCount, const std::wstring* pArgs) {
+  if (nCount < 2) return std::to_wstring(MetaSegmentCount(proxy));
+  SMetaSegmentInfo info;
+  int32_t index = -1;
+  if (!ParseInteger(pArgs[1], index) || index < 0) {
+    index = -1;
+    info.name = pArgs[1];
+  }
+  if (!proxy.GetMetaSegment(&info, index)) return L"";
+  std::wstring text = std::to_wstring(index) + L" " + info.name + L" " + std::to_wstring(info.selected ? 1 : 0) + L" " +
+                      std::to_wstring(info.modified ? 1 : 0);
+  for (double bound : {info.left, info.right, info.top, info.bottom}) {
+    wchar_t number[64];
+    swprintf(number, std::size(number), L" %.20g", bound);
+    text += number;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::span<const wchar_t* const> GraphAttributeWords() { return {kKeywords, std::size(kKeywords) - 1}; }
@@ -92,8 +121,9 @@ void ReadGraphAttribute(CShell& shell, std::wstring& text, int nCount, const std
     const int32_t nInputs = proxy.GetYInputCount();
     text = L"function=" + CountGraphFunctions(s, nInputs) + L", display=" + (display == L"*" ? L"none" : display) +
            L", index=" + std::to_wstring(GraphIndex(hDisplay, hGraph)) + L", inputs=" + std::to_wstring(nInputs) +
-           L", segments=0, x=" + FormatNumber(s.m_xRange.dMin) + L".." + FormatNumber(s.m_xRange.dMax) + L", y=" +
-           FormatNumber(s.m_yRange.dMin) + L".." + FormatNumber(s.m_yRange.dMax);
+           L", segments=" + std::to_wstring(MetaSegmentCount(proxy)) + L", x=" + FormatNumber(s.m_xRange.dMin) +
+           L".." + FormatNumber(s.m_xRange.dMax) + L", y=" + FormatNumber(s.m_yRange.dMin) + L".." +
+           FormatNumber(s.m_yRange.dMax);
     return;
   }
   if (nCount < 1) return;
@@ -102,6 +132,7 @@ void ReadGraphAttribute(CShell& shell, std::wstring& text, int nCount, const std
     case kDisplay: text = display; break;
     case kIndex: text = std::to_wstring(GraphIndex(hDisplay, hGraph)); break;
     case kInputs: text = InputsText(proxy, s, nCount, pArgs); break;
+    case kSegments: text = SegmentsText(proxy, nCount, pArgs); break;
     case kRange: text = RangesText(s, false); break;
     case kOrientation: text = std::to_wstring(s.m_nRotation) + L" " + std::to_wstring(s.m_nMirror); break;
     case kView: text = RangesText(s, true); break;

@@ -158,3 +158,59 @@ bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<
   }
   return false;
 }
+
+void CGraphProxy::SetCursorPosition(int32_t cursor, double x, double y, int32_t mode) {
+  graph_req::SSetCursorPosition request{cursor, x, y, mode};
+  if (!Send(request)) return;
+  // The values go out on "Cursors" after the answer: waiting for them lets
+  // the next statement of the macro read them.
+  graph_req::SSync sync;
+  Send(sync);
+}
+
+void CGraphProxy::ShowPlayCursor(double x, double y) {
+  graph_req::SShowPlayCursor request{x, y};
+  Send(request);
+}
+
+void CGraphProxy::HidePlayCursor() {
+  graph_req::SHidePlayCursor request;
+  Send(request);
+}
+
+void CGraphProxy::AddSegment(const std::wstring& text, double x1, double x2, double y, uint32_t style) {
+  graph_req::SAddSegment request{SSegmentInfo{x1, x2, y, text, style}};
+  Send(request);
+}
+
+void CGraphProxy::ClearSegments() {
+  graph_req::SClearSegments request;
+  Send(request);
+}
+
+void CGraphProxy::AddMarker(const std::wstring& text, double x, double y, uint32_t style) {
+  graph_req::SAddMarker request{SMarkerInfo{x, y, text, style}};
+  Send(request);
+}
+
+void CGraphProxy::AddMetaSegment(const SMetaSegmentInfo* pInfo, bool repaint) {
+  graph_req::SAddMetaSegment request;
+  if (pInfo) request.m_info = *pInfo;
+  request.m_bRepaint = pInfo ? repaint : true;
+  Send(request);
+}
+
+void CGraphProxy::RemoveMetaSegment(const std::wstring& name) {
+  graph_req::SRemoveMetaSegment request{name};
+  Send(request);
+}
+
+bool CGraphProxy::GetMetaSegment(SMetaSegmentInfo* pInfo, int32_t& index) {
+  graph_req::SGetMetaSegment request;
+  if (pInfo) request.m_info = *pInfo;
+  request.m_nIndex = index;
+  if (!Send(request) || request.m_nResult == 0) return false;
+  index = request.m_nIndex;
+  if (pInfo && request.m_info) *pInfo = *request.m_info;
+  return true;
+}

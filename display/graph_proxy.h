@@ -13,6 +13,7 @@ class CSPIn;
 class CSPOut;
 class SSPFunctionParams;
 class SSPGraphSettings;
+class SMetaSegmentInfo;
 
 // A shell thread's hand on a graph window for one item command. The
 // settings edit copy is fetched at most once and committed when the proxy
@@ -57,6 +58,24 @@ class CGraphProxy : public CWindowProxy {
   // a file, prints it (PRINTER), or lets the print dialog decide (no word).
   // False when copying or saving failed or the dialog was cancelled.
   bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
+  // Cursor 1 or 2 of every view at once (move mode as the request says);
+  // returns once view 1's cursor state is out on "Cursors".
+  void SetCursorPosition(int32_t cursor, double x, double y, int32_t mode);
+  void ShowPlayCursor(double x, double y);
+  void HidePlayCursor();
+  // Marks in every view.
+  void AddSegment(const std::wstring& text, double x1, double x2, double y, uint32_t style);
+  void ClearSegments();
+  void AddMarker(const std::wstring& text, double x, double y, uint32_t style);
+  // Adds or updates a meta segment; none only repaints the graph.
+  void AddMetaSegment(const SMetaSegmentInfo* pInfo, bool repaint);
+  // An empty name removes every meta segment.
+  void RemoveMetaSegment(const std::wstring& name);
+  // Without a record: index becomes the number of meta segments. With one:
+  // the meta segment at index, or for a negative index the one of the
+  // record's name (index becomes its position), is copied into the record.
+  // False when nothing was copied.
+  bool GetMetaSegment(SMetaSegmentInfo* pInfo, int32_t& index);
 
  private:
   template <class Request>

@@ -7,6 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "graph/markers.h"
+#include "graph/meta_segment_info.h"
+#include "graph/segments.h"
 #include "platform/messages/window_requests.h"
 
 class QPrinter;
@@ -138,12 +141,62 @@ struct SSaveToFile {
   int32_t m_nFormat = 0;
   bool m_bResult = false;
 };
+// View masks: bit 0 is view 1; all bits set reaches every view.
+inline constexpr uint32_t kAllViews = 0xFFFFFFFF;
+
+// Cursor 1 or 2 of every view to (x, y); move mode 1 leaves it in hand, -1
+// lets it go, 0 neither. View 1's cursor state then goes out on "Cursors",
+// after the answer.
+struct SSetCursorPosition {
+  int32_t m_nCursor = 1;
+  double m_dX = 0, m_dY = 0;
+  int32_t m_nMode = 0;
+};
+// Posted by the graph to itself: view 1's cursor state to "Cursors".
+struct SPublishCursors {};
+struct SShowPlayCursor {
+  double m_dX = 0, m_dY = 0;
+  uint32_t m_nViewMask = kAllViews;
+};
+struct SHidePlayCursor {};
+struct SAddSegment {
+  SSegmentInfo m_info;
+  uint32_t m_nViewMask = kAllViews;
+};
+struct SClearSegments {};
+struct SAddMarker {
+  SMarkerInfo m_info;
+  uint32_t m_nViewMask = kAllViews;
+};
+struct SClearMarkers {};
+// Adds or updates the meta segment of the record's name (exact case); none
+// only repaints the graph. With repaint the views showing it repaint.
+struct SAddMetaSegment {
+  std::optional<SMetaSegmentInfo> m_info;
+  bool m_bRepaint = true;
+};
+// Removes the meta segment of that name; an empty name removes all.
+struct SRemoveMetaSegment {
+  std::wstring m_strName;
+};
+// Without a record: m_nIndex becomes the number of meta segments, result 1.
+// An index of 0 or more copies that meta segment into the record; a negative
+// one copies the one of the record's name and sets m_nIndex to its position.
+// The result says whether one was copied.
+struct SGetMetaSegment {
+  std::optional<SMetaSegmentInfo> m_info;
+  int32_t m_nIndex = -1;
+  int32_t m_nResult = 0;
+};
 
 using Request = std::variant<SAddInput, SAddInputs, SRemoveInput, SRemoveInputAt, SRemoveAllInputs, SGetInputCount,
                              SIndexOfInput, SGetInputPort, SAddOutput, SRemoveOutput, SRemoveOutputAt,
                              SGetOutputCount, SIndexOfOutput, SGetOutputPort, SSetOutputSynchronous, SSetKindWord,
                              SCreatePlot, SSync, SGetSettings, SCommitSettings, SSetTitle, SSetPopupItems,
-                             SSetPopupItemState, SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
+                             SSetPopupItemState, SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint,
+                             SSetCursorPosition, SPublishCursors, SShowPlayCursor, SHidePlayCursor,
+                             SAddSegment, SClearSegments, SAddMarker, SClearMarkers, SAddMetaSegment,
+                             SRemoveMetaSegment, SGetMetaSegment>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace graph_req

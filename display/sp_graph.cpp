@@ -265,6 +265,42 @@ void CSPGraph::Handle(graph_req::SSetTitle& r) {
   m_view.InvalidateRect(m_view.Single(SingleWindow::kTitle).GetRect());
 }
 
+void CSPGraph::Handle(graph_req::SSetCursorPosition& r) {
+  MoveCursor(r.m_nCursor, r.m_dX, r.m_dY, r.m_nMode);
+  // A synchronous reader of "Cursors" may be the very shell that waits for
+  // this answer: the values go out once it has it.
+  if (m_view.PlotArea(0).Exists()) platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{}});
+}
+
+void CSPGraph::Handle(graph_req::SPublishCursors&) {
+  if (m_view.PlotArea(0).Exists()) m_data.PublishCursors(PlotView(0).GetCursorPair());
+}
+
+void CSPGraph::Handle(graph_req::SAddMetaSegment& r) {
+  if (r.m_info)
+    m_pMetaSegments->Add(*r.m_info, r.m_bRepaint);
+  else
+    InvalidateGraph(true);
+}
+
+void CSPGraph::Handle(graph_req::SRemoveMetaSegment& r) {
+  if (r.m_strName.empty())
+    m_pMetaSegments->Clear();
+  else
+    m_pMetaSegments->Remove(r.m_strName);
+}
+
+void CSPGraph::Handle(graph_req::SGetMetaSegment& r) {
+  if (!r.m_info) {
+    r.m_nIndex = m_pMetaSegments->GetCount();
+    r.m_nResult = 1;
+  } else if (r.m_nIndex >= 0) {
+    r.m_nResult = m_pMetaSegments->GetAt(*r.m_info, r.m_nIndex) ? 1 : 0;
+  } else {
+    r.m_nResult = m_pMetaSegments->Find(*r.m_info, r.m_nIndex) ? 1 : 0;
+  }
+}
+
 void CSPGraph::OnInputNews(const SInputNews& news) {
   CGraphInputPort* pInput = m_data.FindInput(news.m_nInput);
   if (!pInput) return;  // removed in the meantime

@@ -162,6 +162,17 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SPrint& r);
   void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
   void Handle(graph_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
+  void Handle(graph_req::SSetCursorPosition& r);
+  void Handle(graph_req::SPublishCursors&);
+  void Handle(graph_req::SShowPlayCursor& r) { ShowPlayCursor(r.m_dX, r.m_dY, r.m_nViewMask); }
+  void Handle(graph_req::SHidePlayCursor&) { HidePlayCursor(); }
+  void Handle(graph_req::SAddSegment& r) { AddSegment(r.m_info, r.m_nViewMask); }
+  void Handle(graph_req::SClearSegments&) { ClearSegments(); }
+  void Handle(graph_req::SAddMarker& r) { AddMarker(r.m_info, r.m_nViewMask); }
+  void Handle(graph_req::SClearMarkers&) { ClearMarkers(); }
+  void Handle(graph_req::SAddMetaSegment& r);
+  void Handle(graph_req::SRemoveMetaSegment& r);
+  void Handle(graph_req::SGetMetaSegment& r);
 
   // An input's news, in this thread.
   void OnInputNews(const SInputNews& news);

@@ -628,4 +628,143 @@ TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {
   ModifyPrintSettings([&](SPrintSettings& s) { s = before; });
 }
 
+// What CursorPosition, PlayCursor, the marks and the meta-segment keywords
+// send, from a shell thread through the proxy.
+TEST_F(GraphWindow, ProxyMovesCursorsAndMarksEveryView) {
+  ShowViews(m_graph, 0b011);
+  CSPIn macro;
+  ASSERT_TRUE(macro.Connect(m_graph.Data().GetOutputPort(1)));
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.SetCursorPosition(2, 0.5, 0.25, 1);
+    proxy.ShowPlayCursor(0.3, 0.7);
+    proxy.AddSegment(L"Part", 0.1, 0.2, 0.5, 13);
+    proxy.AddMarker(L"Onset", 0.4, 0.0, 2);
+  });
+  for (int v : {0, 1}) {
+    CCursorPair& pair = m_graph.PlotView(v).GetCursorPair();
+    EXPECT_NEAR(pair.Second().GetX(), 0.5, 1e-9);
+    EXPECT_EQ(pair.Dragged(), &pair.Second());
+    EXPECT_TRUE(m_graph.PlotView(v).GetPlayCursor().IsVisible());
+    EXPECT_EQ(m_graph.View().Segments(v).AssignLanes(3).size(), 1u);
+  }
+  EXPECT_EQ(m_graph.View().Segments(7).AssignLanes(3).size(), 1u);  // every view, shown or not
+  // The cursor state goes out once the shell has its answer.
+  RunEventLoopUntil([&] { return macro.GetData() && macro.GetData()->GetElement(0, 0) != 0.0; });
+  ASSERT_EQ(macro.GetData()->GetRows(), 20);
+  EXPECT_EQ(macro.GetData()->GetElement(0, 0), 2.0);  // cursor 2 in hand
+  EXPECT_NEAR(macro.GetData()->GetElement(10, 0), 0.5, 1e-9);
+  EXPECT_NEAR(macro.GetData()->GetElement(11, 0), 0.25, 1e-9);
+
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.HidePlayCursor();
+    proxy.ClearSegments();
+  });
+  EXPECT_FALSE(m_graph.PlotView(0).GetPlayCursor().IsVisible());
+  EXPECT_EQ(m_graph.View().Segments(0).AssignLanes(3).size(), 0u);
+}
+
+TEST_F(GraphWindow, MetaSegmentRequestsAddFindAndRemoveByExactName) {
+  ShowViews(m_graph, 0b011);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    SMetaSegmentInfo info;
+    info.name = L"SEG";
+    info.views = 0b10;
+    info.left = 0.1, info.right = 0.2, info.top = 0.5, info.bottom = -0.5;
+    proxy.AddMetaSegment(&info, true);
+    info.name = L"seg";
+    proxy.AddMetaSegment(&info, false);
+    info.text = L"updated";
+    info.views = 0b01;
+    proxy.AddMetaSegment(&info, true);  // the same name: an update, moved to view 1
+    proxy.AddMetaSegment(nullptr, true);  // only repaints
+
+    int32_t count = -1;
+    EXPECT_TRUE(proxy.GetMetaSegment(nullptr, count));
+    EXPECT_EQ(count, 2);
+    SMetaSegmentInfo found;
+    found.name = L"seg";
+    int32_t index = -1;
+    EXPECT_TRUE(proxy.GetMetaSegment(&found, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(found.text, L"updated");
+    found.name = L"Seg";
+    index = -1;
+    EXPECT_FALSE(proxy.GetMetaSegment(&found, index));
+    EXPECT_EQ(index, -1);
+    index = 0;
+    EXPECT_TRUE(proxy.GetMetaSegment(&found, index));
+    EXPECT_EQ(found.name, L"SEG");
+    index = 2;
+    EXPECT_FALSE(proxy.GetMetaSegment(&found, index));
+  });
+  EXPECT_TRUE(m_graph.PlotView(0).FindMetaSegment(L"seg"));
+  EXPECT_FALSE(m_graph.PlotView(1).FindMetaSegment(L"seg"));
+  EXPECT_TRUE(m_graph.PlotView(1).FindMetaSegment(L"SEG"));
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).RemoveMetaSegment(L"Seg"); });
+  EXPECT_EQ(m_graph.MetaSegments().GetCount(), 2);
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).RemoveMetaSegment(L"SEG"); });
+  EXPECT_EQ(m_graph.MetaSegments().GetCount(), 1);
+  EXPECT_FALSE(m_graph.PlotView(1).FindMetaSegment(L"SEG"));
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).RemoveMetaSegment(L""); });
+  EXPECT_EQ(m_graph.MetaSegments().GetCount(), 0);
+  EXPECT_FALSE(m_graph.PlotView(0).FindMetaSegment(L"seg"));
+}
+
+// Sets the overview flag, and the cursor flags, through a shell's commit;
+// with zoom the x view is the second quarter of the range.
+void SetOverview(CSPGraph& graph, bool on, int cursor1, bool zoom = false) {
+  RunAsShell([&] {
+    CGraphProxy proxy(graph.GetHandle());
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    if (zoom) {
+      SAxisRange& x = pSettings->m_xRange;
+      x.dViewMin = x.dMin + (x.dMax - x.dMin) / 4;
+      x.dViewMax = x.dMin + (x.dMax - x.dMin) / 2;
+    }
+    pSettings->m_bOverview = on;
+    pSettings->m_bCursor1 = cursor1;
+    proxy.SetModified();
+  });
+}
+
+// Two views enter and leave the overview together; cursor flags applied
+// meanwhile wait for its end instead of showing cursors over the rectangle,
+// and the rectangle the user moved in one view becomes the graph's zoom.
+TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
+  ShowViews(m_graph, 0b011);
+  SetOverview(m_graph, true, 1, true);
+  for (int v : {0, 1}) {
+    EXPECT_TRUE(m_graph.PlotView(v).InOverview()) << v;
+    EXPECT_FALSE(m_graph.PlotView(v).GetCursorPair().IsEnabled(2)) << v;
+  }
+  SetOverview(m_graph, true, 0);
+  EXPECT_FALSE(m_graph.PlotView(0).GetCursorPair().IsEnabled(2));
+
+  CGOCursorWnd& view = m_graph.PlotView(0);
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  const platform::Rect r = view.GetOverviewSegment().CalcPixelRect(plot);
+  const platform::Point inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  using platform::MouseEvent;
+  const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
+  const double before = s.m_xRange.dViewMin;
+  // Move the rectangle to the right, then end the overview.
+  m_graph.View().OnMouse({MouseEvent::kDown, MouseEvent::kLeft, inside, platform::MK_LBUTTON});
+  m_graph.View().OnMouse({MouseEvent::kMove, MouseEvent::kNone, {inside.x + 100, inside.y}, platform::MK_LBUTTON});
+  m_graph.View().OnMouse({MouseEvent::kUp, MouseEvent::kLeft, {inside.x + 100, inside.y}, 0});
+  SMetaSegmentInfo rect;
+  view.GetOverviewSegment().GetBounds(rect);
+  SetOverview(m_graph, false, 0);
+  for (int v : {0, 1}) {
+    EXPECT_FALSE(m_graph.PlotView(v).InOverview()) << v;
+    EXPECT_FALSE(m_graph.PlotView(v).GetCursorPair().IsEnabled(1)) << v;  // switched off meanwhile
+    EXPECT_TRUE(m_graph.PlotView(v).GetCursorPair().IsEnabled(2)) << v;
+  }
+  EXPECT_GT(rect.left, before);
+  EXPECT_NEAR(m_graph.GetCurrentSettings()->m_xRange.dViewMin, rect.left, 1e-9);
+  EXPECT_NEAR(m_graph.GetCurrentSettings()->m_xRange.dViewMax, rect.right, 1e-9);
+}
+
 }  // namespace

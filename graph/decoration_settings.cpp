@@ -160,7 +160,7 @@ void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
 void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
   if (!Gate(s, kChangedViewLook)) return;
   CCursorPair& pair = view.GetCursorPair();
-  pair.Enable(s.m_bCursor1 != 0, s.m_bCursor2 != 0);
+  view.EnableCursors(s.m_bCursor1 != 0, s.m_bCursor2 != 0);
   if (!s.m_bCursor1) pair.First().ClearDragMode();
   if (!s.m_bCursor2) pair.Second().ClearDragMode();
   pair.SetStyle(s.m_nCursorStyle);

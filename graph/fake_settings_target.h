@@ -23,6 +23,7 @@ struct FakePlotView : IPlotView {
   FakePlotView() : pair(0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, 0, 0, 0, 0, true) {}
 
   CCursorPair& GetCursorPair() override { return pair; }
+  void EnableCursors(bool first, bool second) override { pair.Enable(first, second); }
   CCoordinateObject& GetCoordinates() override { return coordinates; }
   void SetPlayCursor(int state, platform::Color color) override { playState = state, playColor = color; }
   void SetBackgrounds(platform::Color screen, platform::Color print) override {

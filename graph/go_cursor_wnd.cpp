@@ -681,6 +681,13 @@ int CGOCursorWnd::SetRangeMode(int mode) {
   return GetRangeMode();
 }
 
+void CGOCursorWnd::EnableCursors(bool first, bool second) {
+  if (m_savedEnable >= 0)
+    m_savedEnable = (first ? 1 : 0) | (second ? 2 : 0);
+  else
+    m_pair->Enable(first, second);
+}
+
 void CGOCursorWnd::SetRange(uint8_t mask, double min, double max) {
   CCoordinateObject::SetRange(mask, min, max);
   for (auto& segment : m_segments) segment->SetRange(mask, min, max);

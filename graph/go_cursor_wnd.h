@@ -77,6 +77,8 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
 
   // IPlotView
   CCursorPair& GetCursorPair() override { return *m_pair; }
+  // In the overview the cursors stay hidden: the flags take effect when it ends.
+  void EnableCursors(bool first, bool second) override;
   CCoordinateObject& GetCoordinates() override { return *this; }
   void SetPlayCursor(int state, platform::Color color) override;
   void SetBackgrounds(platform::Color screen, platform::Color print) override;

@@ -12,7 +12,7 @@ class SMetaSegmentInfo : public SSPSettings {
  public:
   // Change bits (also field-mask bits).
   enum : uint32_t {
-    kLeft = 0x20000, kRight = 0x40000, kTop = 0x80000, kBottom = 0x100000, kBounds = 0x1E0000,
+    kCaption = 0x10000, kLeft = 0x20000, kRight = 0x40000, kTop = 0x80000, kBottom = 0x100000, kBounds = 0x1E0000,
     kFont = 0x200000, kFlags = 0x400000, kLineWidth = 0x800000, kSelection = 0x1000000,
   };
   // Flags.

@@ -24,6 +24,8 @@ class IPlotView {
   virtual ~IPlotView() = default;
 
   virtual CCursorPair& GetCursorPair() = 0;
+  // Which cursors the settings show.
+  virtual void EnableCursors(bool first, bool second) = 0;
   // The view's own ranges, handed on to its cursors.
   virtual CCoordinateObject& GetCoordinates() = 0;
   // The play cursor's state word and its one colour (screen and printer).

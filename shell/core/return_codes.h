@@ -223,6 +223,7 @@ inline constexpr int32_t kIllFormedCellMessage = 477;
 inline constexpr int32_t kTooManyArgumentsSoft = 458;
 inline constexpr int32_t kTooLargeForSpelling = 481;
 inline constexpr int32_t kTooLargeForSpellingSoft = 482;
+inline constexpr int32_t kMarkerTableWithoutId = 483;
 }  // namespace rc
 
 // True for 0 and the soft codes; unknown codes are hard.
