@@ -4,6 +4,8 @@
 
 #include "shell/core/shell_messages.h"
 
+class CSPGraph;
+
 // The display that holds a graph, as the graph sees it: its closing flag,
 // its count of running plot workers, and the way to the shell that owns
 // it. A graph without one counts nothing and tells nobody. Every operation
@@ -16,6 +18,10 @@ class CGraphOwner {
   // the graph. Nothing when the display has no owning shell.
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) = 0;
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) = 0;
+  // Tab past the graph's last shown view (Shift+Tab before its first):
+  // the focus goes on to the next (previous) graph of the display. GUI
+  // thread only.
+  virtual void PassFocusOn(CSPGraph& graph, bool backwards) = 0;
 
  protected:
   ~CGraphOwner() = default;

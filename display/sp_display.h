@@ -65,6 +65,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void ChangeBusyCount(int delta) override { m_nBusy += delta; }
   void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
+  void PassFocusOn(CSPGraph& graph, bool backwards) override;
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
@@ -103,6 +104,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void Handle(display_req::SSetMenuItemState& r);
   void Handle(display_req::SRemoveMenu& r);
   void Handle(display_req::SSetDialogPane& r);
+  void Handle(display_req::SMeasureCells& r);
   void Handle(display_req::SSync&) {}
 
   void SetCaption(const std::wstring& text);

@@ -12,6 +12,7 @@
 
 #include "display/graph_owner.h"
 #include "display/graph_proxy.h"
+#include "graph/function.h"
 #include "graph/graph_settings.h"
 #include "graph/grid.h"
 #include "graph/label.h"
@@ -45,10 +46,13 @@ class CFakeOwner final : public CGraphOwner {
     std::lock_guard lock(m_mutex);
     m_posted.push_back({pSender, code, 0, std::move(payload)});
   }
+  void PassFocusOn(CSPGraph&, bool backwards) override { m_focusPassed.push_back(backwards); }
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
   }
+
+  std::vector<bool> m_focusPassed;  // backwards or not, in order
 
  private:
   std::mutex m_mutex;
@@ -360,6 +364,8 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
 
 TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   ShowViews(m_graph, 0b10011);  // views 1, 2 and 5
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
   m_graph.ActivateLastView();
   EXPECT_EQ(m_graph.GetActiveView(), 4);
   m_graph.ActivateFirstView();
@@ -374,6 +380,13 @@ TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   m_graph.SetActiveView(4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, platform::MK_SHIFT});
   EXPECT_EQ(m_graph.GetActiveView(), 1);
+  m_graph.ActivatePreviousView();
+  EXPECT_EQ(m_graph.GetActiveView(), 0);
+  m_graph.ActivatePreviousView();  // before the first: none, the display goes back
+  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  // Leaving after the last view and when none is active, then before the first.
+  EXPECT_EQ(owner.m_focusPassed, (std::vector<bool>{false, false, true}));
+  m_graph.SetDisplay(nullptr, nullptr);
 }
 
 TEST_F(GraphWindow, PlayCursorAndMarksGoToTheViewsOfTheirMask) {
@@ -495,6 +508,82 @@ TEST_F(GraphWindow, RecordsAnHourFromASynchronousLink) {
   EXPECT_NEAR(pMax[0], 0.0, 0.01);
   EXPECT_NEAR(pMax[n / 2], 0.5, 0.01);
   EXPECT_NEAR(pMax[n - 1], 1.0, 0.01);
+}
+
+// A minute recorded in tenths of a second while the window is shown and
+// repaints as the data come: once the link goes, the envelope (a level
+// rising from 0 to 1 over the y range -1 to 1) is drawn up to the right
+// end of the plot, also where it runs along the top edge.
+TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
+  constexpr int kRate = 16000, kSeconds = 60, kBlock = kRate / 10;
+  CSPOut producer;
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(1);
+    proxy.CreatePlot(0, 3);
+    auto* pParams = static_cast<SSPWaveFunctionParams*>(proxy.GetYFunctionParams(0));
+    ASSERT_NE(pParams, nullptr);
+    pParams->m_nCount = kRate * kSeconds;
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    pSettings->m_xRange.dMin = pSettings->m_xRange.dViewMin = 0;
+    pSettings->m_xRange.dMax = pSettings->m_xRange.dViewMax = kSeconds;
+    pSettings->m_yRange.dMin = pSettings->m_yRange.dViewMin = -1;
+    pSettings->m_yRange.dMax = pSettings->m_yRange.dViewMax = 1;
+    proxy.SetModified();
+    ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
+  });
+  m_graph.GetSurface()->show();
+  std::atomic<bool> done = false;
+  std::thread shell([&] {
+    producer.SetSynchronous(true);
+    std::vector<double> frame(kBlock);
+    for (int block = 0; block < kSeconds * 10; ++block) {
+      std::fill(frame.begin(), frame.end(), double(block) / (kSeconds * 10));
+      producer.BeginWrite();
+      producer.GetValue().SetVectorFrom(kBlock, frame.data());
+      producer.EndWrite();
+    }
+    producer.SetSynchronous(false);
+    done = true;
+  });
+  RunEventLoopUntil([&] {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    return done.load();
+  });
+  shell.join();
+  auto* pWave = static_cast<CWaveDataSet*>(m_graph.Data().FindDataSet(L"Y0"));
+  ASSERT_NE(pWave, nullptr);
+  EXPECT_EQ(pWave->GetSamplesRecorded(), uint64_t(kRate) * kSeconds);
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  RunEventLoopUntil([&] {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    return pWave->IsReadMode() && !m_graph.Data().FindFunction(L"Y0")->IsComputing() &&
+           pWave->GetCount() == pWave->GetCapacity();
+  });
+  // Painted until the worker's picture is on the screen: the curve crosses
+  // the middle column at half the height of the plot's upper half.
+  const QImage& shown = m_graph.GetSurface()->Composed();
+  const auto bright = [&](int x, int yFrom, int yTo) {
+    for (int y = yFrom; y < yTo; ++y)
+      if (qGray(shown.pixel(x, y)) > 200) return true;
+    return false;
+  };
+  const int middle = (plot.left + plot.right) / 2, quarter = plot.top + plot.Height() / 4;
+  RunEventLoopUntil([&] {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    return bright(middle, quarter - 3, quarter + 3);
+  });
+  // The last second lies at the top of the plot, under the x top scale's
+  // band: every column of it shows the curve.
+  const int lastSecond = plot.Width() / kSeconds;
+  int drawn = 0;
+  for (int x = plot.right - lastSecond; x < plot.right; ++x) drawn += bright(x, plot.top, plot.top + 10);
+  EXPECT_EQ(drawn, lastSecond);
+  const double* pMax = pWave->GetMaxArray();
+  EXPECT_NEAR(pMax[pWave->GetCapacity() - 1], 1.0, 0.01);
 }
 
 }  // namespace

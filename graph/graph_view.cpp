@@ -344,6 +344,13 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
       add(Frame(v, FrameWindow::kLeftActivate), v, SGraphHit::kActivation);
       add(Frame(v, FrameWindow::kRightActivate), v, SGraphHit::kActivation);
     }
+    // The x and y scale bands reach half into the plot area: the plot lies
+    // above them, so that their inner halves never hide what it shows and
+    // only the outer halves with the axis lines and ticks stay in sight.
+    add(Frame(v, FrameWindow::kXTopScale), v, SGraphHit::kScale);
+    add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
+    add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);
+    add(Frame(v, FrameWindow::kYRightScale), v, SGraphHit::kScale);
     add(PlotArea(v), v, SGraphHit::kPlot);
     add(Frame(v, FrameWindow::kZLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kZRightTitle), v, SGraphHit::kAxisTitle);
@@ -357,10 +364,6 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
     add(Frame(v, FrameWindow::kYRightLabels), v, SGraphHit::kLabels);
     add(Frame(v, FrameWindow::kYLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kYRightTitle), v, SGraphHit::kAxisTitle);
-    add(Frame(v, FrameWindow::kXTopScale), v, SGraphHit::kScale);
-    add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
-    add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);
-    add(Frame(v, FrameWindow::kYRightScale), v, SGraphHit::kScale);
   }
   return order;
 }
