@@ -417,6 +417,38 @@ TEST_F(GraphWindow, PlayCursorAndMarksGoToTheViewsOfTheirMask) {
   EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), nullptr);
 }
 
+// Page Down and Page Up in view 1 step its cursors round the view's three
+// XY plots; cursors on no data set stay so with Page Down and are detached
+// (again none) with Page Up.
+TEST_F(GraphWindow, PageKeysStepTheCursorsOverTheDataSetsOfTheView) {
+  ShowViews(m_graph, 0b1);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(3);
+    for (int i = 0; i < 3; ++i) proxy.CreatePlot(i, kXYPlot);
+  });
+  CDataSet* sets[3] = {m_graph.Data().FindDataSet(L"Y0"), m_graph.Data().FindDataSet(L"Y1"),
+                       m_graph.Data().FindDataSet(L"Y2")};
+  for (CDataSet* pSet : sets) ASSERT_NE(pSet, nullptr);
+  CCursorPair& pair = m_graph.PlotView(0).GetCursorPair();
+  m_graph.SetActiveView(0);
+  const auto press = [&](int key) { m_graph.View().OnKey({true, key, false, 0}); };
+  pair.AttachDataSet(sets[2]);
+  press(platform::VK_NEXT);
+  EXPECT_EQ(pair.First().GetDataSet(), sets[0]);
+  EXPECT_EQ(pair.Second().GetDataSet(), sets[0]);
+  press(platform::VK_NEXT);
+  EXPECT_EQ(pair.First().GetDataSet(), sets[1]);
+  press(platform::VK_PRIOR);
+  press(platform::VK_PRIOR);
+  EXPECT_EQ(pair.First().GetDataSet(), sets[2]);
+  pair.AttachDataSet(nullptr);
+  press(platform::VK_NEXT);
+  EXPECT_EQ(pair.First().GetDataSet(), nullptr);
+  press(platform::VK_PRIOR);
+  EXPECT_EQ(pair.First().GetDataSet(), nullptr);
+}
+
 // A meta segment pressed, Ctrl-dragged and double-clicked in view 1: the
 // shell hears MSSELECT, MSRESIZING, MSUPDATE and MSCOMMAND with its position.
 TEST_F(GraphWindow, MetaSegmentsEditedWithTheMouseAreToldToTheShell) {
