@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "graph/wave_data_set.h"
 #include "items/table/table_test_support.h"
 #include "platform/draw/virtual_keys.h"
+#include "platform/gdi/image_bitmap_loader.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -492,6 +497,43 @@ TEST_F(GraphWindow, MetaSegmentsEditedWithTheMouseAreToldToTheShell) {
   found.name = L"vowel";
   ASSERT_TRUE(m_graph.MetaSegments().Find(found, index));
   EXPECT_NEAR(found.left, moved.left, 1e-9);
+}
+
+// A meta segment filled with a picture file shows the picture in the
+// window: its left half red and its right half blue, stretched over the
+// segment's rectangle.
+TEST_F(GraphWindow, AMetaSegmentFilledWithAPictureShowsIt) {
+  static const platform::ImageBitmapLoader loader;
+  platform::SetBitmapLoader(&loader);
+  const std::string path = "/tmp/zeq_gview_fill_" + std::to_string(getpid()) + ".png";
+  QImage picture(2, 1, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(255, 0, 0));
+  picture.setPixel(1, 0, qRgb(0, 0, 255));
+  ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+  ShowViews(m_graph, 0b1);
+  const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
+  const double xSpan = s.m_xRange.dViewMax - s.m_xRange.dViewMin;
+  SMetaSegmentInfo info;
+  info.name = L"picture";
+  info.views = 0b1;
+  info.flags = SMetaSegmentInfo::kFilled;
+  info.fillColor = platform::Rgb(0, 255, 0);
+  info.bitmapFile = std::wstring(path.begin(), path.end());
+  info.left = s.m_xRange.dViewMin + 0.2 * xSpan, info.right = s.m_xRange.dViewMin + 0.6 * xSpan;
+  info.top = 0.5, info.bottom = -0.5;
+  m_graph.MetaSegments().Add(info, true);
+  std::remove(path.c_str());
+  m_graph.GetSurface()->show();
+  QCoreApplication::processEvents();
+  m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+  m_graph.GetSurface()->repaint();
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  const platform::Rect r = m_graph.PlotView(0).FindMetaSegment(L"picture")->CalcPixelRect(plot);
+  const QImage& shown = m_graph.GetSurface()->Composed();
+  const int y = (r.top + r.bottom) / 2;
+  EXPECT_EQ(shown.pixel(r.left + r.Width() / 4, y), qRgb(255, 0, 0));
+  EXPECT_EQ(shown.pixel(r.right - r.Width() / 4, y), qRgb(0, 0, 255));
+  platform::SetBitmapLoader(nullptr);
 }
 
 // An hour of 16 kHz audio, one second a frame, handed over through a
