@@ -270,11 +270,14 @@ BENCHMARK(SettingsCommitRepaint)->Unit(benchmark::kMillisecond);
 
 // The visible x range of the hour's plot and its data set, as a commit of
 // XScale /V (or the end of an overview drag) sets it, the window
-// invalidated; then painted until the rebuilt waveform is on the screen.
+// invalidated. The paint starts the plot's worker, which rebuilds the
+// envelope; as in a window, the next paint comes when the worker is done.
 void ShowRange(GraphWindowOfHour& window, double from, double to) {
   Hour().set.SetView(CCoordinateObject::kX, from, to);
   Hour().plot.SetView(CCoordinateObject::kX, from, to);
-  window.PaintUntilDrawn();
+  window.Repaint();
+  while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  window.Repaint();
 }
 
 // Whether the window shows the whole ring of the range [from, to].
