@@ -11,14 +11,20 @@
 // resize of such a display, relaid and repainted, and a DISPLAY command's
 // round trip from a shell thread. Between them, saving the hour's graph as
 // PNG, bitmap and EMF files, and the colour table of a full HD picture.
+// Then the user's view changes on the hour in a graph window, each to its
+// complete picture: a zoom to ten minutes, a scroll of such a view by a
+// tenth, and a drag of a cursor, one synthetic mouse move at a time (the
+// overlay only).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +39,8 @@
 #include "display/sp_display.h"
 #include "display/sp_graph.h"
 #include "graph/graph_settings.h"
+#include "graph/cursor_pair.h"
+#include "graph/go_cursor_wnd.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/label.h"
@@ -317,6 +325,96 @@ void BuildColorTableFullHd(benchmark::State& state, bool gradient) {
 
 BENCHMARK_CAPTURE(BuildColorTableFullHd, Colours256, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BuildColorTableFullHd, Gradient, true)->Unit(benchmark::kMillisecond);
+
+// The visible x range of the hour's plot and its data set, as a commit of
+// XScale /V (or the end of an overview drag) sets it, the window
+// invalidated. The paint starts the plot's worker, which rebuilds the
+// envelope; as in a window, the next paint comes when the worker is done.
+void ShowRange(GraphWindowOfHour& window, double from, double to) {
+  Hour().set.SetView(CCoordinateObject::kX, from, to);
+  Hour().plot.SetView(CCoordinateObject::kX, from, to);
+  window.Repaint();
+  while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  window.Repaint();
+}
+
+// Whether the window shows the whole ring of the range [from, to].
+bool ShowsRange(double from, double to) {
+  HourRecording& hour = Hour();
+  return hour.set.GetXMin() == from && hour.set.GetXMax() == to && !hour.plot.IsComputing() &&
+         hour.set.GetCount() == hour.set.GetCapacity();
+}
+
+// A zoom of the hour's window to ten minutes.
+void ZoomToTenMinutes(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  double start = 0;
+  for (auto _ : state) {
+    start = std::fmod(start + 437, 3000);
+    ShowRange(window, start, start + 600);
+  }
+  if (!ShowsRange(start, start + 600)) state.SkipWithError("the ten minutes are not on the screen");
+  ShowRange(window, 0, 3600);
+}
+
+// A ten-minute view scrolled by a tenth of its span, forth and back.
+void ScrollTenMinutesByATenth(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  double start = 1200;
+  ShowRange(window, start, start + 600);
+  int n = 0;
+  for (auto _ : state) {
+    start += n++ % 20 < 10 ? 60 : -60;
+    ShowRange(window, start, start + 600);
+  }
+  if (!ShowsRange(start, start + 600)) state.SkipWithError("the ten minutes are not on the screen");
+  ShowRange(window, 0, 3600);
+}
+
+// Cursor 1 pressed and dragged over the hour, one mouse move per frame:
+// the surface puts the back buffer and the cursors' overlay on the screen;
+// the plots are not drawn again.
+void CursorDragMouseMove(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  CSPGraph& graph = window.Graph();
+  SSPGraphSettings* pSettings = graph.GetEditSettings();
+  pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
+  graph.CommitSettings(true);
+  graph.MoveCursor(1, 1800, 0, 0);
+  window.PaintUntilDrawn();
+  QWidget& surface = *graph.GetSurface();
+  const platform::Rect plot = graph.View().PlotArea(0).GetRect();
+  const int y = (plot.top + plot.bottom) / 2;
+  const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+    const QPointF at(x, y);
+    QMouseEvent event(type, at, surface.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(&surface, &event);
+  };
+  const int middle = (plot.left + plot.right) / 2;
+  send(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+  surface.repaint();
+  CCursor& first = graph.PlotView(0).GetCursorPair().First();
+  int x = middle;
+  for (auto _ : state) {
+    x = x >= plot.right - 10 ? plot.left + 10 : x + 3;
+    send(QEvent::MouseMove, x, Qt::LeftButton);
+    surface.repaint();
+  }
+  const double dragged = first.GetX();
+  send(QEvent::MouseButtonRelease, x, Qt::NoButton);
+  if (std::abs(dragged - 1800) < 1e-9) state.SkipWithError("the cursor did not follow the mouse");
+}
+
+BENCHMARK(ZoomToTenMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollTenMinutesByATenth)->Unit(benchmark::kMillisecond);
+BENCHMARK(CursorDragMouseMove)->Unit(benchmark::kMillisecond);
 
 constexpr int kDisplayGraphs = 4;
 

@@ -33,24 +33,17 @@ std::span<const SGraphCell> CellsOf(const SDisplayLayout& layout) {
 
 platform::WindowHandle HandleOf(const CSPGraph* pGraph) { return pGraph ? pGraph->GetHandle() : 0; }
 
-// The rows' heights as the layout shares them out; rows without a left graph
+// The rows' heights as the windows have them; rows without a left graph
 // count 0.
-std::vector<double> RowHeights(std::span<const SGraphCell> cells) {
-  std::vector<double> heights;
-  double dTop = 0.0;
-  for (const SGraphCell& cell : cells) {
-    const CSPGraph* pLeft = cell.m_nKind == SGraphCell::kTwoPanes ? cell.m_pPanes[0] : cell.m_pGraph;
-    heights.push_back(pLeft ? cell.m_dRowEnd - dTop : 0.0);
-    dTop = cell.m_dRowEnd;
-  }
-  return heights;
+std::vector<double> RowHeights(const display_req::SMeasureCells& measured) {
+  return {measured.m_heights.begin(), measured.m_heights.end()};
 }
 
-std::vector<SPaneWidths> PaneWidths(std::span<const SGraphCell> cells) {
+std::vector<SPaneWidths> PaneWidths(const display_req::SMeasureCells& measured) {
   std::vector<SPaneWidths> rows;
-  for (const SGraphCell& cell : cells) {
-    const bool bTwo = cell.m_nKind == SGraphCell::kTwoPanes && cell.m_pPanes[0] && cell.m_pPanes[1];
-    rows.push_back({cell.m_dPaneSplit, 1.0 - cell.m_dPaneSplit, bTwo});
+  for (size_t row = 0; row < measured.m_leftWidths.size(); ++row) {
+    const double dLeft = measured.m_leftWidths[row], dRight = measured.m_rightWidths[row];
+    rows.push_back({dLeft, dRight, dLeft + dRight > 0});
   }
   return rows;
 }
@@ -100,8 +93,8 @@ void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const s
     case kForeground: text = ReadWindow(hDisplay, GetForegroundText); break;
     case kRows: text = std::to_wstring(cells.size()); break;
     case kColumns: text = LayoutColumnsText(cells); break;
-    case kRowHeights: text = RowSharesText(RowHeights(cells)); break;
-    case kColumnWidths: text = PaneSharesText(PaneWidths(cells)); break;
+    case kRowHeights: text = RowSharesText(RowHeights(proxy.MeasureCells())); break;
+    case kColumnWidths: text = PaneSharesText(PaneWidths(proxy.MeasureCells())); break;
     case kGraphs: text = GraphsText(shell, cells, nCount, pArgs); break;
     case kActiveGraph: text = ItemNameOfWindow(shell, CShell::kGraph, proxy.ActivateGraph()); break;
     case kFullScreen: text = FlagText(layout.m_bFullScreen); break;

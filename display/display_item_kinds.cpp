@@ -7,6 +7,7 @@
 #include "display/display_proxy.h"
 #include "display/display_thread.h"
 #include "display/new_display_args.h"
+#include "platform/gdi/image_bitmap_loader.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/language/command_words.h"
@@ -67,6 +68,9 @@ SNewItem CreateNewGraph(CShell& shell, int32_t argc, std::span<CommandWord> argv
 }
 
 void RegisterDisplayItemKinds() {
+  // Meta segments of the graphs fill with pictures read by Qt.
+  static const platform::ImageBitmapLoader loader;
+  platform::SetBitmapLoader(&loader);
   CItemKindRegistry& registry = CItemKindRegistry::Get();
   registry.Register({CShell::kDisplay, L"DISPLAY", L"D", CreateNewDisplay});
   registry.Register({CShell::kGraph, L"GRAPH", L"G", CreateNewGraph});

@@ -68,6 +68,12 @@ int32_t CDisplayProxy::RemoveGraph(platform::WindowHandle hGraph) {
   return 0;
 }
 
+display_req::SMeasureCells CDisplayProxy::MeasureCells() {
+  display_req::SMeasureCells request;
+  Send(request);
+  return request;
+}
+
 platform::WindowHandle CDisplayProxy::ActivateGraph(platform::WindowHandle hGraph) {
   display_req::SActivateGraph request{hGraph};
   Send(request);

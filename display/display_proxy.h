@@ -47,6 +47,8 @@ class CDisplayProxy : public CWindowProxy {
                                   uint32_t creationFlags, const void* pSender);
   // Removes the graph from its cell and destroys it.
   int32_t RemoveGraph(platform::WindowHandle hGraph);
+  // The graph windows' sizes per cell, as the display has laid them out.
+  display_req::SMeasureCells MeasureCells();
   // With a graph, makes it the active one first; the active graph (0 none).
   platform::WindowHandle ActivateGraph(platform::WindowHandle hGraph = 0);
 

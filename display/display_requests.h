@@ -113,6 +113,13 @@ struct SSetDialogPane {
   int32_t m_nMode = 0;
   int32_t m_nResult = 0;
 };
+// The graph windows as laid out, per cell: the height of the window in pane
+// 0 (or of the cell's one graph; 0 without), and for a cell of two graphs
+// the widths of both windows (0 otherwise).
+struct SMeasureCells {
+  std::vector<int32_t> m_heights;
+  std::vector<int32_t> m_leftWidths, m_rightWidths;
+};
 // Answered after everything sent before.
 struct SSync {};
 // The display's picture (picture mode 0 screen colours, 1 printer colours)
@@ -145,7 +152,8 @@ struct SPrint {
 using Request = std::variant<SCreateGraph, SRemoveGraph, SGetLayout, SCommitLayout, SGetAppearance, SCommitAppearance,
                              SSetPlacement, SGetPlacement, SShowAndEnable, SSetShowState, SCenter, SSetCaption,
                              SActivateGraph, SCreateToolBar, SDestroyToolBar, SShowToolBar, SSetToolBarButton,
-                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SSync, SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
+                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SMeasureCells, SSync,
+                             SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace display_req

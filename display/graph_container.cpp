@@ -1,5 +1,6 @@
 #include "display/graph_container.h"
 
+#include <QLayout>
 #include <algorithm>
 #include <vector>
 
@@ -97,6 +98,20 @@ void CSPGraphContainerWnd::ApplyProportions() {
       if (pGraph && pGraph->GetSurface() && pGraph->GetSurface()->parentWidget() != this) pGraph->GetSurface()->show();
   }
   m_pRoot->show();
+}
+
+void CSPGraphContainerWnd::LayOutNow() {
+  if (QWidget* pFrame = window(); pFrame && pFrame->layout()) pFrame->layout()->activate();
+  if (!m_pRoot) return;
+  m_pRoot->setGeometry(rect());
+  // Top down (parents come before their children): each splitter shares
+  // out the size its parent has just given it.
+  std::vector<CScaleSplitter*> splitters{m_pRoot};
+  for (CScaleSplitter* pSplitter : m_pRoot->findChildren<CScaleSplitter*>()) splitters.push_back(pSplitter);
+  for (CScaleSplitter* pSplitter : splitters) {
+    pSplitter->refresh();
+    pSplitter->SetProportion(pSplitter->Proportion());
+  }
 }
 
 void CSPGraphContainerWnd::resizeEvent(QResizeEvent* pEvent) {

@@ -30,6 +30,9 @@ class CSPGraphContainerWnd : public QWidget {
   bool RemovePane(CSPGraph* pGraph, int row, int column);
   // Builds the arrangement again from the cells and their proportions.
   void ApplyProportions();
+  // Gives every pane its geometry now, also while the display is hidden
+  // (Qt lays hidden widgets out only when they are shown).
+  void LayOutNow();
 
   // Focus order: cell by cell, a left pane before its right one, round.
   void FocusNextGraph(CSPGraph* pGraph);

@@ -8,6 +8,8 @@
 
 #include "shell/core/shell_messages.h"
 
+class CSPGraph;
+
 // The display that holds a graph, as the graph sees it: its closing flag,
 // its count of running plot workers, and the way to the shell that owns
 // it. A graph without one counts nothing and tells nobody. Every operation
@@ -26,6 +28,10 @@ class CGraphOwner {
   // (GUI thread only): null and empty for an empty client area.
   virtual std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const = 0;
   virtual platform::Size GetPictureSize() const = 0;
+  // Tab past the graph's last shown view (Shift+Tab before its first):
+  // the focus goes on to the next (previous) graph of the display. GUI
+  // thread only.
+  virtual void PassFocusOn(CSPGraph& graph, bool backwards) = 0;
 
  protected:
   ~CGraphOwner() = default;

@@ -170,6 +170,14 @@ void CSPDisplay::PostOwnerNotification(const void* pSender, uint32_t code, shell
   if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(pSender, code, std::move(payload));
 }
 
+void CSPDisplay::PassFocusOn(CSPGraph& graph, bool backwards) {
+  if (!m_pContainer) return;
+  if (backwards)
+    m_pContainer->FocusPreviousGraph(&graph);
+  else
+    m_pContainer->FocusNextGraph(&graph);
+}
+
 void CSPDisplay::OnCloseRequested() {
   EnableParent();
   {
@@ -348,6 +356,22 @@ void CSPDisplay::Handle(display_req::SRemoveGraph& r) {
   }
   pGraph->SetDisplay(nullptr, nullptr);
   m_graphs.erase(std::find_if(m_graphs.begin(), m_graphs.end(), [&](const auto& p) { return p.get() == pGraph; }));
+}
+
+void CSPDisplay::Handle(display_req::SMeasureCells& r) {
+  if (!m_pContainer) return;
+  m_pContainer->LayOutNow();
+  const auto size = [](const CSPGraph* pGraph) {
+    return pGraph && pGraph->GetSurface() ? pGraph->GetSurface()->size() : QSize(0, 0);
+  };
+  for (int row = 0; row < m_layout.m_nCellCount; ++row) {
+    const SGraphCell& cell = m_layout.m_cells[static_cast<size_t>(row)];
+    const bool bTwo = cell.m_nKind == SGraphCell::kTwoPanes;
+    r.m_heights.push_back(size(bTwo ? cell.m_pPanes[0] : cell.m_pGraph).height());
+    const bool bBoth = bTwo && cell.m_pPanes[0] && cell.m_pPanes[1];
+    r.m_leftWidths.push_back(bBoth ? size(cell.m_pPanes[0]).width() : 0);
+    r.m_rightWidths.push_back(bBoth ? size(cell.m_pPanes[1]).width() : 0);
+  }
 }
 
 void CSPDisplay::Handle(display_req::SActivateGraph& r) {

@@ -86,6 +86,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   std::wstring GetPrintTitle() const override;
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const override { return CreateMetafile(mode); }
   platform::Size GetPictureSize() const override;
+  void PassFocusOn(CSPGraph& graph, bool backwards) override;
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
@@ -124,6 +125,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void Handle(display_req::SSetMenuItemState& r);
   void Handle(display_req::SRemoveMenu& r);
   void Handle(display_req::SSetDialogPane& r);
+  void Handle(display_req::SMeasureCells& r);
   void Handle(display_req::SSync&) {}
   void Handle(display_req::SGetClientSize& r);
   void Handle(display_req::SPrint& r);

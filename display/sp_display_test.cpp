@@ -29,6 +29,7 @@
 #include "display/sp_graph.h"
 #include "display/sp_tool_bar.h"
 #include "graph/graph_settings.h"
+#include "platform/draw/virtual_keys.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/joystick/joystick.h"
 #include "platform/messages/message_box.h"
@@ -486,6 +487,30 @@ TEST_F(Display, FocusMovesCellByCellAndRound) {
   int nActive = 0;
   for (CSPGraph* pGraph : forward) nActive += pGraph->View().GetActiveView() >= 0;
   EXPECT_EQ(nActive, 1);  // the others are deactivated
+}
+
+// Tab in a graph's only view goes on to the next graph; Shift+Tab there
+// comes back; Tab in the last graph goes round to the first.
+TEST_F(Display, TabInTheLastViewMovesTheFocusToTheNextGraph) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{0.5, SGraphCell::kOneGraph}, {1.0, SGraphCell::kOneGraph}});
+  for (int cell : {0, 1}) NewGraph(*pDisplay, cell, 0);
+  CSPGraphContainerWnd& container = *pDisplay->Container();
+  CSPGraph* pTop = pDisplay->GetCellGraph(0, 0);
+  CSPGraph* pBottom = pDisplay->GetCellGraph(1, 0);
+  container.ActivateGraph(pTop);
+  const platform::KeyEvent tab{true, platform::VK_TAB, false, 0};
+  const platform::KeyEvent backTab{true, platform::VK_TAB, false, platform::MK_SHIFT};
+  pTop->View().OnKey(tab);
+  EXPECT_EQ(container.GetActiveGraph(), pBottom);
+  EXPECT_EQ(pTop->GetActiveView(), -1);
+  EXPECT_EQ(pBottom->GetActiveView(), 0);
+  pBottom->View().OnKey(backTab);
+  EXPECT_EQ(container.GetActiveGraph(), pTop);
+  EXPECT_EQ(pBottom->GetActiveView(), -1);
+  container.ActivateGraph(pBottom);
+  pBottom->View().OnKey(tab);
+  EXPECT_EQ(container.GetActiveGraph(), pTop);
 }
 
 // The answer of a dialog request sent to the display.

@@ -618,6 +618,7 @@ void CSPGraph::ActivateNextView() {
     for (int v = active + 1; v < kGraphViews; ++v)
       if (ShownViews() >> v & 1) return SetActiveView(v);
   SetActiveView(-1);
+  PassFocusOn(false);
 }
 
 void CSPGraph::ActivatePreviousView() {
@@ -626,6 +627,16 @@ void CSPGraph::ActivatePreviousView() {
     for (int v = active - 1; v >= 0; --v)
       if (ShownViews() >> v & 1) return SetActiveView(v);
   SetActiveView(-1);
+  PassFocusOn(true);
+}
+
+void CSPGraph::PassFocusOn(bool backwards) {
+  CGraphOwner* pOwner = nullptr;
+  {
+    std::lock_guard lock(m_ownerLock);
+    pOwner = m_pOwner;
+  }
+  if (pOwner) pOwner->PassFocusOn(*this, backwards);
 }
 
 void CSPGraph::ActivateFirstView() {

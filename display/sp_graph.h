@@ -59,7 +59,8 @@ class CSPGraph : public platform::Window,
   CSurfaceTip* GetTip() const { return m_pTip.get(); }
 
   // The views: the one with the focus (-1 none) and the moves of the focus
-  // over the shown views (after the last or before the first: none).
+  // over the shown views (after the last or before the first: none, and
+  // the display passes the focus on to the next or previous graph).
   void SetActiveView(int view);
   void ActivateNextView();
   void ActivatePreviousView();
@@ -135,6 +136,7 @@ class CSPGraph : public platform::Window,
   void OnRequest(platform::WindowRequest& request) override;
 
  private:
+  void PassFocusOn(bool backwards);
   void Handle(graph_req::SAddInput& r) { r.m_nResult = m_data.AddInput(r.m_strName); }
   void Handle(graph_req::SAddInputs& r) { r.m_nResult = m_data.AddInputs(r.m_names); }
   void Handle(graph_req::SRemoveInput& r) { r.m_nResult = m_data.RemoveInput(r.m_strName); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 
 #include "display/graph_owner.h"
 #include "display/graph_proxy.h"
+#include "graph/function.h"
 #include "graph/graph_settings.h"
 #include "graph/grid.h"
 #include "graph/label.h"
@@ -34,6 +38,7 @@
 #include "items/table/table_test_support.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/draw/virtual_keys.h"
+#include "platform/gdi/image_bitmap_loader.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/core/print_settings.h"
@@ -64,10 +69,13 @@ class CFakeOwner final : public CGraphOwner {
   std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
   platform::Size GetPictureSize() const override { return {}; }
+  void PassFocusOn(CSPGraph&, bool backwards) override { m_focusPassed.push_back(backwards); }
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
   }
+
+  std::vector<bool> m_focusPassed;  // backwards or not, in order
 
  private:
   std::mutex m_mutex;
@@ -444,6 +452,8 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
 
 TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   ShowViews(m_graph, 0b10011);  // views 1, 2 and 5
+  CFakeOwner owner;
+  m_graph.SetDisplay(&owner, &kSender);
   m_graph.ActivateLastView();
   EXPECT_EQ(m_graph.GetActiveView(), 4);
   m_graph.ActivateFirstView();
@@ -458,6 +468,13 @@ TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   m_graph.SetActiveView(4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, platform::MK_SHIFT});
   EXPECT_EQ(m_graph.GetActiveView(), 1);
+  m_graph.ActivatePreviousView();
+  EXPECT_EQ(m_graph.GetActiveView(), 0);
+  m_graph.ActivatePreviousView();  // before the first: none, the display goes back
+  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  // Leaving after the last view and when none is active, then before the first.
+  EXPECT_EQ(owner.m_focusPassed, (std::vector<bool>{false, false, true}));
+  m_graph.SetDisplay(nullptr, nullptr);
 }
 
 TEST_F(GraphWindow, PlayCursorAndMarksGoToTheViewsOfTheirMask) {
@@ -486,6 +503,38 @@ TEST_F(GraphWindow, PlayCursorAndMarksGoToTheViewsOfTheirMask) {
   EXPECT_NEAR(m_graph.PlotView(1).GetCursorPair().Second().GetX(), 0.5, 1e-9);
   m_graph.MoveCursor(2, 0.5, 0.25, -1);  // /D: let go
   EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), nullptr);
+}
+
+// Page Down and Page Up in view 1 step its cursors round the view's three
+// XY plots; cursors on no data set stay so with Page Down and are detached
+// (again none) with Page Up.
+TEST_F(GraphWindow, PageKeysStepTheCursorsOverTheDataSetsOfTheView) {
+  ShowViews(m_graph, 0b1);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(3);
+    for (int i = 0; i < 3; ++i) proxy.CreatePlot(i, kXYPlot);
+  });
+  CDataSet* sets[3] = {m_graph.Data().FindDataSet(L"Y0"), m_graph.Data().FindDataSet(L"Y1"),
+                       m_graph.Data().FindDataSet(L"Y2")};
+  for (CDataSet* pSet : sets) ASSERT_NE(pSet, nullptr);
+  CCursorPair& pair = m_graph.PlotView(0).GetCursorPair();
+  m_graph.SetActiveView(0);
+  const auto press = [&](int key) { m_graph.View().OnKey({true, key, false, 0}); };
+  pair.AttachDataSet(sets[2]);
+  press(platform::VK_NEXT);
+  EXPECT_EQ(pair.First().GetDataSet(), sets[0]);
+  EXPECT_EQ(pair.Second().GetDataSet(), sets[0]);
+  press(platform::VK_NEXT);
+  EXPECT_EQ(pair.First().GetDataSet(), sets[1]);
+  press(platform::VK_PRIOR);
+  press(platform::VK_PRIOR);
+  EXPECT_EQ(pair.First().GetDataSet(), sets[2]);
+  pair.AttachDataSet(nullptr);
+  press(platform::VK_NEXT);
+  EXPECT_EQ(pair.First().GetDataSet(), nullptr);
+  press(platform::VK_PRIOR);
+  EXPECT_EQ(pair.First().GetDataSet(), nullptr);
 }
 
 // A meta segment pressed, Ctrl-dragged and double-clicked in view 1: the
@@ -531,6 +580,43 @@ TEST_F(GraphWindow, MetaSegmentsEditedWithTheMouseAreToldToTheShell) {
   found.name = L"vowel";
   ASSERT_TRUE(m_graph.MetaSegments().Find(found, index));
   EXPECT_NEAR(found.left, moved.left, 1e-9);
+}
+
+// A meta segment filled with a picture file shows the picture in the
+// window: its left half red and its right half blue, stretched over the
+// segment's rectangle.
+TEST_F(GraphWindow, AMetaSegmentFilledWithAPictureShowsIt) {
+  static const platform::ImageBitmapLoader loader;
+  platform::SetBitmapLoader(&loader);
+  const std::string path = "/tmp/zeq_gview_fill_" + std::to_string(getpid()) + ".png";
+  QImage picture(2, 1, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(255, 0, 0));
+  picture.setPixel(1, 0, qRgb(0, 0, 255));
+  ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+  ShowViews(m_graph, 0b1);
+  const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
+  const double xSpan = s.m_xRange.dViewMax - s.m_xRange.dViewMin;
+  SMetaSegmentInfo info;
+  info.name = L"picture";
+  info.views = 0b1;
+  info.flags = SMetaSegmentInfo::kFilled;
+  info.fillColor = platform::Rgb(0, 255, 0);
+  info.bitmapFile = std::wstring(path.begin(), path.end());
+  info.left = s.m_xRange.dViewMin + 0.2 * xSpan, info.right = s.m_xRange.dViewMin + 0.6 * xSpan;
+  info.top = 0.5, info.bottom = -0.5;
+  m_graph.MetaSegments().Add(info, true);
+  std::remove(path.c_str());
+  m_graph.GetSurface()->show();
+  QCoreApplication::processEvents();
+  m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+  m_graph.GetSurface()->repaint();
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  const platform::Rect r = m_graph.PlotView(0).FindMetaSegment(L"picture")->CalcPixelRect(plot);
+  const QImage& shown = m_graph.GetSurface()->Composed();
+  const int y = (r.top + r.bottom) / 2;
+  EXPECT_EQ(shown.pixel(r.left + r.Width() / 4, y), qRgb(255, 0, 0));
+  EXPECT_EQ(shown.pixel(r.right - r.Width() / 4, y), qRgb(0, 0, 255));
+  platform::SetBitmapLoader(nullptr);
 }
 
 // An hour of 16 kHz audio, one second a frame, handed over through a
@@ -765,6 +851,82 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
   EXPECT_GT(rect.left, before);
   EXPECT_NEAR(m_graph.GetCurrentSettings()->m_xRange.dViewMin, rect.left, 1e-9);
   EXPECT_NEAR(m_graph.GetCurrentSettings()->m_xRange.dViewMax, rect.right, 1e-9);
+}
+
+// A minute recorded in tenths of a second while the window is shown and
+// repaints as the data come: once the link goes, the envelope (a level
+// rising from 0 to 1 over the y range -1 to 1) is drawn up to the right
+// end of the plot, also where it runs along the top edge.
+TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
+  constexpr int kRate = 16000, kSeconds = 60, kBlock = kRate / 10;
+  CSPOut producer;
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(1);
+    proxy.CreatePlot(0, 3);
+    auto* pParams = static_cast<SSPWaveFunctionParams*>(proxy.GetYFunctionParams(0));
+    ASSERT_NE(pParams, nullptr);
+    pParams->m_nCount = kRate * kSeconds;
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    pSettings->m_xRange.dMin = pSettings->m_xRange.dViewMin = 0;
+    pSettings->m_xRange.dMax = pSettings->m_xRange.dViewMax = kSeconds;
+    pSettings->m_yRange.dMin = pSettings->m_yRange.dViewMin = -1;
+    pSettings->m_yRange.dMax = pSettings->m_yRange.dViewMax = 1;
+    proxy.SetModified();
+    ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
+  });
+  m_graph.GetSurface()->show();
+  std::atomic<bool> done = false;
+  std::thread shell([&] {
+    producer.SetSynchronous(true);
+    std::vector<double> frame(kBlock);
+    for (int block = 0; block < kSeconds * 10; ++block) {
+      std::fill(frame.begin(), frame.end(), double(block) / (kSeconds * 10));
+      producer.BeginWrite();
+      producer.GetValue().SetVectorFrom(kBlock, frame.data());
+      producer.EndWrite();
+    }
+    producer.SetSynchronous(false);
+    done = true;
+  });
+  RunEventLoopUntil([&] {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    return done.load();
+  });
+  shell.join();
+  auto* pWave = static_cast<CWaveDataSet*>(m_graph.Data().FindDataSet(L"Y0"));
+  ASSERT_NE(pWave, nullptr);
+  EXPECT_EQ(pWave->GetSamplesRecorded(), uint64_t(kRate) * kSeconds);
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  RunEventLoopUntil([&] {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    return pWave->IsReadMode() && !m_graph.Data().FindFunction(L"Y0")->IsComputing() &&
+           pWave->GetCount() == pWave->GetCapacity();
+  });
+  // Painted until the worker's picture is on the screen: the curve crosses
+  // the middle column at half the height of the plot's upper half.
+  const QImage& shown = m_graph.GetSurface()->Composed();
+  const auto bright = [&](int x, int yFrom, int yTo) {
+    for (int y = yFrom; y < yTo; ++y)
+      if (qGray(shown.pixel(x, y)) > 200) return true;
+    return false;
+  };
+  const int middle = (plot.left + plot.right) / 2, quarter = plot.top + plot.Height() / 4;
+  RunEventLoopUntil([&] {
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    return bright(middle, quarter - 3, quarter + 3);
+  });
+  // The last second lies at the top of the plot, under the x top scale's
+  // band: every column of it shows the curve.
+  const int lastSecond = plot.Width() / kSeconds;
+  int drawn = 0;
+  for (int x = plot.right - lastSecond; x < plot.right; ++x) drawn += bright(x, plot.top, plot.top + 10);
+  EXPECT_EQ(drawn, lastSecond);
+  const double* pMax = pWave->GetMaxArray();
+  EXPECT_NEAR(pMax[pWave->GetCapacity() - 1], 1.0, 0.01);
 }
 
 }  // namespace

@@ -344,6 +344,17 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
       add(Frame(v, FrameWindow::kLeftActivate), v, SGraphHit::kActivation);
       add(Frame(v, FrameWindow::kRightActivate), v, SGraphHit::kActivation);
     }
+    const auto addScales = [&] {
+      add(Frame(v, FrameWindow::kXTopScale), v, SGraphHit::kScale);
+      add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
+      add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);
+      add(Frame(v, FrameWindow::kYRightScale), v, SGraphHit::kScale);
+    };
+    // In the plane layout the x and y scale bands reach half into the plot
+    // area: the plot lies above them, so that their inner halves never hide
+    // what it shows and the outer halves with the axis lines and ticks stay
+    // in sight. The waterfall's scales run inside its plot area, above it.
+    if (!m_layout.waterfall) addScales();
     add(PlotArea(v), v, SGraphHit::kPlot);
     add(Frame(v, FrameWindow::kZLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kZRightTitle), v, SGraphHit::kAxisTitle);
@@ -357,10 +368,7 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
     add(Frame(v, FrameWindow::kYRightLabels), v, SGraphHit::kLabels);
     add(Frame(v, FrameWindow::kYLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kYRightTitle), v, SGraphHit::kAxisTitle);
-    add(Frame(v, FrameWindow::kXTopScale), v, SGraphHit::kScale);
-    add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
-    add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);
-    add(Frame(v, FrameWindow::kYRightScale), v, SGraphHit::kScale);
+    if (m_layout.waterfall) addScales();
   }
   return order;
 }

@@ -30,7 +30,15 @@ CMetaSegment::CMetaSegment(double xMin, double xMax, double yMin, double yMax, c
 }
 
 void CMetaSegment::ApplyInfo(const SMetaSegmentInfo& info, const platform::Rect& plot) {
+  // A named picture that failed to load before is tried again.
+  const bool reload = info.bitmapFile != m_info.bitmapFile || (info.bitmapFile.empty() && info.bitmapResource != 0) ||
+                      (!info.bitmapFile.empty() && !m_picture);
+  const std::wstring formerFile = m_info.bitmapFile;
   m_info.Assign(info);
+  if (reload) {
+    m_info.bitmapFile = formerFile;
+    LoadBitmap(info.bitmapFile);
+  }
   if (m_info.TestChanged(Info::kBounds, true)) {
     m_stale = true;
     UpdateOutOfViewFlags();
@@ -40,6 +48,19 @@ void CMetaSegment::ApplyInfo(const SMetaSegmentInfo& info, const platform::Rect&
   const bool flagsChanged = m_info.TestChanged(Info::kFlags, true);
   if (flagsChanged || m_info.TestChanged(Info::kLineWidth | Info::kSelection, false)) Layout(plot);
   m_info.selected = info.selected && m_info.interactionMode != 0;
+}
+
+bool CMetaSegment::LoadBitmap(const std::wstring& path) {
+  m_picture.reset();
+  if (path.empty()) return true;
+  const platform::BitmapLoader* loader = platform::GetBitmapLoader();
+  platform::Bitmap bitmap;
+  if (!loader || !loader->LoadBitmapFile(path, bitmap)) return false;
+  auto picture = std::make_shared<platform::IndexedPicture>(platform::ToIndexedPicture(bitmap));
+  if (picture->indices.empty()) return false;
+  m_picture = std::move(picture);
+  m_info.bitmapFile = path;
+  return true;
 }
 
 void CMetaSegment::SetBounds(double left, double right, double top, double bottom) {
@@ -363,8 +384,10 @@ void CMetaSegment::DrawSegment(platform::DrawingContext& dc, const platform::Rec
     fill = InvertColor(fill);
     if (filled) text = InvertColor(text);
   }
-  // Bitmaps are not drawn here: a filled segment shows its fill colour.
-  if (filled && (style == 0 || style == Info::kNoFrame)) dc.FillSolidRect(r, fill);
+  if (filled && m_picture)
+    dc.DrawImage(m_picture->Image(), {0, 0, m_picture->width, m_picture->height}, r);
+  else if (filled && (style == 0 || style == Info::kNoFrame))
+    dc.FillSolidRect(r, fill);
   const platform::Pen solid{platform::PS_SOLID, w, line}, dashed{platform::PS_DASH, w, line};
   for (const MsLine& l : m_figure) {
     dc.SetPen(&l == m_parts[3] ? dashed : solid);

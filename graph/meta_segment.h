@@ -1,11 +1,13 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graph/marking_object.h"
 #include "graph/meta_segment_info.h"
+#include "platform/draw/bitmap_file.h"
 
 // The mouse pointer a meta segment asks for.
 enum class MousePointer { kNone, kHand, kSizeAll, kSizeWE, kSizeNS, kSizeNWSE, kSizeNESW };
@@ -31,6 +33,12 @@ class CMetaSegment : public CMarkingObject {
                const platform::Rect& plot, int rotation, int mirror);
 
   void ApplyInfo(const SMetaSegmentInfo& info, const platform::Rect& plot);
+  // The picture a filled segment shows: the file's (kept in the record on
+  // success), or with no name the record's tool-button picture, of which
+  // graphs know none. False when the file cannot be loaded: the segment
+  // then has no picture and the record keeps its former file name.
+  bool LoadBitmap(const std::wstring& path);
+  bool HasPicture() const { return m_picture != nullptr; }
   void SetBounds(double left, double right, double top, double bottom);
   void GetBounds(SMetaSegmentInfo& record);
   const SMetaSegmentInfo& GetInfo();
@@ -80,6 +88,7 @@ class CMetaSegment : public CMarkingObject {
   uint32_t VerticalLock() { return GetRotation() % 180 ? SMetaSegmentInfo::kFixX : SMetaSegmentInfo::kFixY; }
 
   SMetaSegmentInfo m_info;
+  std::shared_ptr<const platform::IndexedPicture> m_picture;
   uint32_t m_viewBit;
   platform::Rect m_screenRect, m_plotRect, m_savedRect;
   int m_outOfView = 0;

@@ -121,4 +121,57 @@ TEST(MetaSegmentTest, SelectionPointersAndToolTips) {
   EXPECT_TRUE(dc.CallsOf("TextOut").empty());  // a figure draws no text
 }
 
+// Serves one 2 x 1 picture (red, blue) for the path "pic.png".
+class FakeLoader : public platform::BitmapLoader {
+ public:
+  bool LoadBitmapFile(const std::wstring& path, platform::Bitmap& out) const override {
+    if (path != L"pic.png") return false;
+    out = {2, 1, 24, {platform::Rgb(255, 0, 0), platform::Rgb(0, 0, 255)}, {}};
+    return true;
+  }
+};
+
+// How a filled segment is drawn: its picture stretched over its rectangle,
+// else its fill colour; a file that cannot be read leaves no picture and
+// the record's former file name.
+TEST(MetaSegmentTest, AFilledSegmentShowsItsPictureOrItsColour) {
+  const FakeLoader loader;
+  platform::SetBitmapLoader(&loader);
+  Info info = Record(10, 30, 60, 40);
+  info.flags = Info::kFilled;
+  info.fillColor = platform::Rgb(0, 255, 0);
+  info.bitmapFile = L"pic.png";
+  CMetaSegment segment(0, 100, 0, 100, info, 0, kPlot, 0, 0);
+  EXPECT_TRUE(segment.HasPicture());
+  const auto drawn = [&] {
+    platform::RecordingContext dc;
+    segment.DrawSegment(dc, kPlot, CGraphObject::kScreen, 1);
+    std::vector<std::string> fills;
+    for (const std::string& call : dc.Calls())
+      if (call.starts_with("DrawImage") || call.starts_with("FillSolidRect")) fills.push_back(call);
+    return fills;
+  };
+  const platform::Rect r = segment.CalcPixelRect(kPlot);
+  const std::string target = std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                             "," + std::to_string(r.bottom);
+  ASSERT_EQ(drawn().size(), 1u);
+  EXPECT_TRUE(drawn()[0].starts_with("DrawImage 2x1 ")) << drawn()[0];
+  EXPECT_NE(drawn()[0].find(target), std::string::npos) << drawn()[0] << " into " << target;
+
+  info.bitmapFile = L"missing.png";
+  segment.ApplyInfo(info, kPlot);
+  EXPECT_FALSE(segment.HasPicture());
+  EXPECT_EQ(segment.GetInfo().bitmapFile, L"pic.png");
+  ASSERT_EQ(drawn().size(), 1u);
+  EXPECT_TRUE(drawn()[0].starts_with("FillSolidRect")) << drawn()[0];
+
+  info.bitmapFile = L"pic.png";  // the name the record kept: loaded again
+  segment.ApplyInfo(info, kPlot);
+  EXPECT_TRUE(segment.HasPicture());
+  info.flags = 0;  // framed only: no fill at all
+  segment.ApplyInfo(info, kPlot);
+  EXPECT_TRUE(drawn().empty());
+  platform::SetBitmapLoader(nullptr);
+}
+
 }  // namespace

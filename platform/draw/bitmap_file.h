@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,21 @@ class BitmapLoader {
 // The 256 colours offered for pictures deeper than 8 bits: a 6 x 6 x 6
 // colour cube and a ramp of 40 greys.
 std::vector<Color> HalftonePalette();
+
+// The loader graph objects use for their pictures; none until the program
+// (or a test) sets one, and then pictures are not loaded.
+void SetBitmapLoader(const BitmapLoader* loader);
+const BitmapLoader* GetBitmapLoader();
+
+// A loaded picture as drawing contexts take it: a palette index per pixel.
+// Pictures of 8 bits or fewer keep their own colours; deeper ones take the
+// nearest colour of the halftone cube.
+struct IndexedPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> indices;
+  std::vector<Color> colors;
+  IndexedImage Image() const { return {indices.data(), width, height, width, colors}; }
+};
+IndexedPicture ToIndexedPicture(const Bitmap& bitmap);
 
 }  // namespace platform
