@@ -41,6 +41,7 @@ IndexedPicture ToIndexedPicture(const Bitmap& bitmap) {
   if (count == 0 || bitmap.pixels.size() < count) return picture;
   picture.width = bitmap.width;
   picture.height = bitmap.height;
+  picture.stride = bitmap.width;
   picture.indices.resize(count);
   const bool ownColors = bitmap.bitsPerPixel <= 8 && !bitmap.palette.empty() && bitmap.palette.size() <= 256;
   if (!ownColors) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/color_table.h"
 #include "platform/draw/drawing_context.h"
 
 namespace platform {
@@ -35,15 +36,9 @@ std::vector<Color> HalftonePalette();
 void SetBitmapLoader(const BitmapLoader* loader);
 const BitmapLoader* GetBitmapLoader();
 
-// A loaded picture as drawing contexts take it: a palette index per pixel.
-// Pictures of 8 bits or fewer keep their own colours; deeper ones take the
-// nearest colour of the halftone cube.
-struct IndexedPicture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> indices;
-  std::vector<Color> colors;
-  IndexedImage Image() const { return {indices.data(), width, height, width, colors}; }
-};
+// A loaded picture as drawing contexts take it, rows unpadded. Pictures of 8
+// bits or fewer keep their own colours; deeper ones take the nearest colour
+// of the halftone cube.
 IndexedPicture ToIndexedPicture(const Bitmap& bitmap);
 
 }  // namespace platform
