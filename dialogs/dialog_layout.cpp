@@ -34,7 +34,7 @@ int32_t UnitsToPixels(int64_t units, int32_t charExtent) {
   return static_cast<int32_t>(units * charExtent * 17 / 1000);
 }
 
-SPixelRect LayoutControlRect(const SUnitRect& item, const SDialogMargins& margins, SCharSize chars) {
+SPixelRect LayoutControlRect(const SItemUnits& item, const SDialogMargins& margins, SCharSize chars) {
   const int64_t nLeft = int64_t{margins.m_nLeft} + item.m_nX;
   const int64_t nTop = int64_t{margins.m_nTop} + item.m_nY;
   return {UnitsToPixels(nLeft, chars.m_nWidth) + 1, UnitsToPixels(nTop, chars.m_nHeight) + 1,

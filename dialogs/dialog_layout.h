@@ -14,7 +14,7 @@ struct SPixelRect {
   bool operator==(const SPixelRect&) const = default;
 };
 
-struct SUnitRect {
+struct SItemUnits {
   int32_t m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
 };
 
@@ -31,7 +31,7 @@ struct SCharSize {
 int32_t UnitsToPixels(int64_t units, int32_t charExtent);
 
 // A control's pixel rectangle: one pixel in from the unit grid on each side.
-SPixelRect LayoutControlRect(const SUnitRect& item, const SDialogMargins& margins, SCharSize chars);
+SPixelRect LayoutControlRect(const SItemUnits& item, const SDialogMargins& margins, SCharSize chars);
 
 // The client size that holds controls reaching maxRight and maxBottom
 // (units x 100), margins on all sides.

@@ -89,7 +89,7 @@ void CDialogProxy::TrackPopup(const CommandWord* pWord) {
   Send(request);
 }
 
-bool CDialogProxy::AddControl(const SControlInfo& info) {
+bool CDialogProxy::AddControl(const dialogs::SControlInfo& info) {
   dlg_req::SAddControl request{info, 0};
   return Send(request) && request.m_nResult == 0;
 }

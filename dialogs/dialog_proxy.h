@@ -33,7 +33,7 @@ class CDialogProxy : public CWindowProxy {
   void DeleteAllPopups();
   // No word: popup 0; an integer: that popup; anything else: by name.
   void TrackPopup(const CommandWord* pWord);
-  bool AddControl(const SControlInfo& info);
+  bool AddControl(const dialogs::SControlInfo& info);
   // Words: text, font, text colour, background colour ("*" each: unchanged);
   // options N<count>, R/W transfer, L/l layout. The transfer's code.
   int32_t SetControlStatesFromArgs(int32_t index, int32_t state, std::span<const CommandWord> words,

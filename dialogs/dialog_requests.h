@@ -6,7 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "dialogs/control_info.h"
+#include "dialogs/controls/control_info.h"
+#include "shell/items/argument_parsers.h"
 #include "display/dialog_requests.h"
 #include "display/font_record.h"
 #include "platform/messages/window_requests.h"
@@ -47,7 +48,7 @@ struct STrackPopup {
 };
 // 0 added, 1 refused.
 struct SAddControl {
-  SControlInfo m_info;
+  dialogs::SControlInfo m_info;
   int32_t m_nResult = 0;
 };
 // State, text, colours and transfer of m_nCount controls from m_nIndex

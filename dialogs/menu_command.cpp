@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "dialogs/dialog_proxy.h"
+#include "dialogs/controls/control_info.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
+
+using dialogs::SControlInfo;
 
 namespace {
 
@@ -210,16 +213,16 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
   uint32_t& bits = info.m_nOptions;
   auto has = [&](wchar_t letter) { return Letter(s, letter) != nullptr; };
   switch (info.m_nType) {
-    case SControlInfo::kStatic:
+    case dialogs::kStaticControl:
       if (has(L'S')) bits |= 0x1;
       break;
-    case SControlInfo::kButton:
+    case dialogs::kButtonControl:
       if (has(L'D')) bits |= 0x400;
       break;
-    case SControlInfo::kCheckBox:
+    case dialogs::kCheckBoxControl:
       if (has(L'3')) bits |= 0x100;
       break;
-    case SControlInfo::kEdit:
+    case dialogs::kEditControl:
       bits |= has(L'I') ? 0x10 : has(L'N') ? 0x20 : 0;
       if (has(L'M')) bits |= 0x2000;
       if (has(L'P')) bits |= 0x1000;
@@ -230,7 +233,7 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
         if (p->m_strValue.find(L'L') != std::wstring::npos) bits |= 0x400000;
       }
       break;
-    case SControlInfo::kComboBox:
+    case dialogs::kComboBoxControl:
       if (has(L'T') || has(L'X')) bits |= 0x8000;
       bits |= has(L'I') ? 0x10 : has(L'N') ? 0x20 : 0;
       if (has(L'E')) bits |= 0x800;
@@ -240,11 +243,11 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
         info.m_cDelimiter = p->m_strValue[0];
       }
       break;
-    case SControlInfo::kListBox:
+    case dialogs::kListBoxControl:
       if (has(L'T')) bits |= 0x8000;
       if (has(L'X')) bits |= 0x18000;
       break;
-    case SControlInfo::kSlider:
+    case dialogs::kSliderControl:
       bits |= has(L'V') ? 0x80 : 0x40;
       if (has(L'2')) bits |= 0x200;
       if (const OptionEntry* p = Letter(s, L'S')) {
@@ -254,12 +257,12 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
         bits |= static_cast<uint32_t>(nSide);
       }
       break;
-    case SControlInfo::kProgress:
+    case dialogs::kProgressControl:
       bits |= has(L'V') ? 0x80 : 0x40;
       if (has(L'S')) bits |= 0x4000;
       break;
-    case SControlInfo::kSpin: bits |= has(L'H') ? 0x40 : 0x80; break;
-    case SControlInfo::kListView:
+    case dialogs::kSpinControl: bits |= has(L'H') ? 0x40 : 0x80; break;
+    case dialogs::kListViewControl:
       bits |= 0x8000;
       if (has(L'X')) bits |= 0x10000;
       else if (!has(L'T')) return rc::kMissingOption;
@@ -276,7 +279,7 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
         info.m_nRowsPerRow = nRows;
       }
       break;
-    case SControlInfo::kTreeView:
+    case dialogs::kTreeViewControl:
       if (has(L'X')) bits |= 0x10000;
       if (has(L'E')) bits |= 0x8000;
       if (has(L'V')) bits |= 0x4000;
@@ -287,13 +290,13 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
 }
 
 bool NeedsVariable(int32_t type) {
-  return type != SControlInfo::kStatic && type != SControlInfo::kButton && type != SControlInfo::kGroupBox &&
-         type != SControlInfo::kRadioButton;
+  return type != dialogs::kStaticControl && type != dialogs::kButtonControl && type != dialogs::kGroupBoxControl &&
+         type != dialogs::kRadioButtonControl;
 }
 
 bool NeedsSecondName(int32_t type) {
-  return type == SControlInfo::kComboBox || type == SControlInfo::kListBox || type == SControlInfo::kListView ||
-         type == SControlInfo::kTreeView;
+  return type == dialogs::kComboBoxControl || type == dialogs::kListBoxControl || type == dialogs::kListViewControl ||
+         type == dialogs::kTreeViewControl;
 }
 
 // w3 .. w14: x, y, text, variable, width, height, second name, text colour,
@@ -307,18 +310,24 @@ int32_t AddControl(SStatement& s, int32_t index, int32_t type) {
   if (!ParseNumber(p[0].m_strText, info.m_dX) || info.m_dX < 0) return rc::kFirstArgumentInvalid;
   if (!ParseNumber(p[1].m_strText, info.m_dY) || info.m_dY < 0) return rc::kSecondArgumentInvalid;
   auto given = [&](size_t n) { return !IsOmitted(p, n); };
-  if (given(2)) info.m_text = p[2].m_strText;
-  if (given(3)) info.m_variable = p[3].m_strText;
+  if (given(2)) info.m_strText = p[2].m_strText;
+  if (given(3)) info.m_strVariable = p[3].m_strText;
   auto size = [&](size_t n, double& value) {
     if (given(n) && (!ParseNumber(p[n].m_strText, value) || value < 0)) value = 0.0;
   };
   size(4, info.m_dWidth);
   size(5, info.m_dHeight);
-  if (given(6)) info.m_secondName = p[6].m_strText;
+  if (given(6)) info.m_strSecondName = p[6].m_strText;
   ColorRef color = 0;
-  if (given(7) && ParseColor(p[7].m_strText, color)) info.m_textColor = color;
-  if (given(8) && ParseColor(p[8].m_strText, color)) info.m_backColor = color;
-  if (type == SControlInfo::kGroupBox) {
+  if (given(7) && ParseColor(p[7].m_strText, color)) {
+    info.m_textColour = color;
+    info.m_nColourFlags |= 1;
+  }
+  if (given(8) && ParseColor(p[8].m_strText, color)) {
+    info.m_backColour = color;
+    info.m_nColourFlags |= 2;
+  }
+  if (type == dialogs::kGroupBoxControl) {
     if (!given(10) || !ParseInteger(p[10].m_strText, info.m_nGroupFirst) || info.m_nGroupFirst < 0)
       return rc::kFirstArgumentInvalid;
     if (!given(11) || !ParseInteger(p[11].m_strText, info.m_nGroupLast) || info.m_nGroupLast < info.m_nGroupFirst)
@@ -326,15 +335,15 @@ int32_t AddControl(SStatement& s, int32_t index, int32_t type) {
   }
 
   int nSide = 0;
-  info.m_nLabelSide = FindOptionIndex(s.m_options, L"LlRrAaBb", nSide) ? 1 << (nSide / 2) : SControlInfo::kLabelLeft;
-  if (Letter(s, L'C')) info.m_nLabelSide |= SControlInfo::kLabelCentre;
+  info.m_nLabelSide = FindOptionIndex(s.m_options, L"LlRrAaBb", nSide) ? 1 << (nSide / 2) : dialogs::kLabelLeft;
+  if (Letter(s, L'C')) info.m_nLabelSide |= dialogs::kLabelCentre;
   if (const OptionEntry* pResize = Letter(s, L'W')) {
     if (!ParseResizeSpec(pResize->m_strValue, info.m_nResizeFlags)) return rc::kInvalidOption;
   }
   if (const int32_t nCode = TypeOptions(s, info)) return nCode;
-  if (NeedsVariable(type) && !info.m_variable) return code::kNotBound;
-  if (NeedsSecondName(type) && !info.m_secondName) return code::kNotBound;
-  if (type == SControlInfo::kComboBox && (info.m_nOptions & 0x8000) && !s.m_host.FindTable(*info.m_secondName))
+  if (NeedsVariable(type) && info.m_strVariable.empty()) return code::kNotBound;
+  if (NeedsSecondName(type) && info.m_strSecondName.empty()) return code::kNotBound;
+  if (type == dialogs::kComboBoxControl && (info.m_nOptions & 0x8000) && !s.m_host.FindTable(info.m_strSecondName))
     return code::kTenthArgumentInvalid;
 
   if (!s.m_dialog.AddControl(info)) return code::kCannotAdd;

@@ -76,26 +76,26 @@ struct SMenuTest : ::testing::Test {
     const std::vector<CommandWord> words = Words(texts);
     return SetMenuCommand(words, options, proxy, host);
   }
-  SControlInfo Added() {
+  dialogs::SControlInfo Added() {
     const auto added = proxy.Sent<dlg_req::SAddControl>();
-    return added.empty() ? SControlInfo{} : added.back().m_info;
+    return added.empty() ? dialogs::SControlInfo{} : added.back().m_info;
   }
 };
 
 TEST_F(SMenuTest, AddsAnEditWithItsLabelAndDefaults) {
   EXPECT_EQ(Run({L"3", L"EDIT", L"1", L"2", L"Name", L"myVar"}), 0);
-  const SControlInfo info = Added();
-  EXPECT_EQ(info.m_nType, SControlInfo::kEdit);
+  const dialogs::SControlInfo info = Added();
+  EXPECT_EQ(info.m_nType, dialogs::kEditControl);
   EXPECT_EQ(info.m_nIndex, 3);
   EXPECT_EQ(info.m_dX, 1.0);
   EXPECT_EQ(info.m_dY, 2.0);
   EXPECT_EQ(info.m_dWidth, 0.0);
-  EXPECT_EQ(info.m_text, L"Name");
-  EXPECT_EQ(info.m_variable, L"myVar");
-  EXPECT_EQ(info.m_nLabelSide, SControlInfo::kLabelLeft);
+  EXPECT_EQ(info.m_strText, L"Name");
+  EXPECT_EQ(info.m_strVariable, L"myVar");
+  EXPECT_EQ(info.m_nLabelSide, dialogs::kLabelLeft);
   // A type given as its number.
   EXPECT_EQ(Run({L"4", L"2", L"1", L"2", L"Check", L"v"}), 0);
-  EXPECT_EQ(Added().m_nType, SControlInfo::kCheckBox);
+  EXPECT_EQ(Added().m_nType, dialogs::kCheckBoxControl);
 }
 
 TEST_F(SMenuTest, ControlOptionsBecomeBits) {
