@@ -186,7 +186,7 @@ void CSPDialog::LayoutControls(bool visibleOnly) {
   const bool bChanged = !m_firstLayout || !(*m_firstLayout == client);
   m_firstLayout = client;
   m_pWidget->setMinimumSize(client.Width(), client.Height());
-  m_pWidget->resize(std::max(m_pWidget->width(), client.Width()), std::max(m_pWidget->height(), client.Height()));
+  m_pWidget->resize(client.Width(), client.Height());
   // The display places the dialog again once this request is done.
   if (bChanged) {
     QMetaObject::invokeMethod(m_pWidget, [this] { m_host.OnDialogResized(); }, Qt::QueuedConnection);
