@@ -63,6 +63,8 @@ bool CDialogTestDriver::DoubleClickRow(int index, int row) const {
   auto* pList = qobject_cast<QListWidget*>(Widget(index));
   if (!pList || row < 0 || row >= pList->count()) return false;
   const QPoint at = pList->visualItemRect(pList->item(row)).center();
+  // The view takes a double click on the row that the first click pressed.
+  QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, at);
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class CFakeControlHost : public IControlHost {
     int m_nId;
     double m_dValue;
     bool operator==(const SReport&) const = default;
+    friend void PrintTo(const SReport& r, std::ostream* os) {
+      *os << std::hex << "0x" << r.m_nCode << std::dec << " " << r.m_nId << " " << r.m_dValue;
+    }
   };
 
   std::map<std::wstring, std::wstring> m_variables;
