@@ -66,12 +66,13 @@ KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int& classCode) const {
 }
 
 bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
-  if (pEvent->type() == QEvent::KeyRelease) m_pLastEvent = nullptr;
   if (pEvent->type() != QEvent::KeyPress || !pWatched->isWidgetType() || !m_pDialog) return false;
   auto* pKey = static_cast<QKeyEvent*>(pEvent);
-  if (pEvent == m_pLastEvent && pKey->timestamp() == m_nLastTimestamp) return false;
+  // A key that the widget left passes on to its parent: judged once.
+  const bool bPassedOn = pEvent == m_pLastEvent && pWatched == m_pNextParent;
   m_pLastEvent = pEvent;
-  m_nLastTimestamp = pKey->timestamp();
+  m_pNextParent = pWatched->parent();
+  if (bPassedOn) return false;
   int classCode = 0;
   const KeyTarget target = TargetOf(static_cast<QWidget*>(pWatched), classCode);
   if (target == KeyTarget::kOther) return false;

@@ -56,10 +56,10 @@ class CDialogKeyFilter : public QObject {
   QWidget* m_pOwner;
   std::function<void(uint32_t)> m_report;
   std::function<void()> m_toggleFocus;
-  // A key passed up to parents is judged once: the press seen last, until a
-  // release.
+  // A key passed up to parents is judged once: the press seen last and the
+  // parent it would go to next.
   const QEvent* m_pLastEvent = nullptr;
-  uint64_t m_nLastTimestamp = 0;
+  const QObject* m_pNextParent = nullptr;
 };
 
 }  // namespace dialogs

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
+#include "dialogs/controls/control_test_dialog.h"
 #include "dialogs/controls/dialog_template.h"
 #include "platform/draw/virtual_keys.h"
 
@@ -61,6 +65,33 @@ INSTANTIATE_TEST_SUITE_P(
         SKeyCase{"F13Told", kCtl, kClassButton, 0x7C, false, false, false, Told(0x7C)},
         SKeyCase{"ArrowTold", kCtl, kClassOther, VK_LEFT, false, false, false, Told(VK_LEFT)}),
     [](const testing::TestParamInfo<SKeyCase>& c) { return std::string(c.param.m_pszName); });
+
+// Keys pressed on real controls reach the rules with their class codes.
+TEST(DialogKeyFilter, JudgesKeysOnTheDialogsControls) {
+  CControlTestDialog d;
+  ASSERT_TRUE(d.Add(CControlTestDialog::Info(kEditControl, 0, 0, 0, L"text")));
+  ASSERT_TRUE(d.Add(CControlTestDialog::Info(kListBoxControl, 1, 0, 2, L"sel", L"words")));
+  ASSERT_TRUE(d.Add(CControlTestDialog::Info(kSliderControl, 2, 0, 6, L"level")));
+  d.Create();
+  std::vector<uint32_t> reported;
+  int nToggles = 0;
+  QWidget outside;
+  CDialogKeyFilter filter(d.m_controls, &d.m_window, nullptr, [&](uint32_t key) { reported.push_back(key); },
+                          [&] { ++nToggles; });
+  d.m_driver.PressKey(0, Qt::Key_A);                          // an edit keeps its letters
+  d.m_driver.PressKey(0, Qt::Key_Return, Qt::ControlModifier);
+  d.m_driver.PressKey(1, Qt::Key_Delete);
+  d.m_driver.PressKey(2, Qt::Key_F5, Qt::ShiftModifier);
+  d.m_driver.PressKey(2, Qt::Key_Tab, Qt::ControlModifier);
+  d.m_driver.PressKey(2, Qt::Key_X);  // left by the slider, passed on to the dialog: told once
+  QTest::keyClick(&d.m_window, Qt::Key_B);
+  QTest::keyClick(&outside, Qt::Key_C);
+  EXPECT_EQ(reported, (std::vector<uint32_t>{VK_RETURN + 0x10000, VK_DELETE, 0x74 + 0x20000, 'X', 'B'}));
+  EXPECT_EQ(nToggles, 1);
+  // A kept key does not reach the control; a told one does.
+  auto& edit = dynamic_cast<QLineEdit&>(*d.Ctrl(0).GetWnd());
+  EXPECT_EQ(edit.text(), "a");
+}
 
 }  // namespace
 }  // namespace dialogs
