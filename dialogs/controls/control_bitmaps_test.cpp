@@ -42,12 +42,14 @@ TEST_F(ControlBitmapsTest, FilePicturesOnButtonsAndStatics) {
   EXPECT_FALSE(m_d.As<CSPPushButton>(0).icon().isNull());
   EXPECT_EQ(Item(0).m_nStyle & 0xB80, 0xB80u);
   EXPECT_EQ(m_d.Ctrl(0).GetWnd()->toolTip(), "Red");
+  EXPECT_EQ(m_d.As<CSPPushButton>(0).text(), "");
   ASSERT_TRUE(SetCtrlBitmapFile(Item(1), m_d.Ctrl(1), L"red.bmp", L"", m_loader));
   EXPECT_TRUE(m_d.As<CSPStatic>(1).HasBitmap());
   EXPECT_EQ(Item(1).m_nStyle & 0xA0E, 0xA0Eu);
   // A file that does not load puts the text back.
   EXPECT_FALSE(SetCtrlBitmapFile(Item(0), m_d.Ctrl(0), L"missing.bmp", L"", m_loader));
   EXPECT_TRUE(m_d.As<CSPPushButton>(0).icon().isNull());
+  EXPECT_EQ(m_d.As<CSPPushButton>(0).text(), "Play");
   EXPECT_EQ(Item(0).m_nStyle & 0x380, 0u);
   EXPECT_FALSE(SetCtrlBitmapFile(Item(1), m_d.Ctrl(1), L"missing.bmp", L"", m_loader));
   EXPECT_FALSE(m_d.As<CSPStatic>(1).HasBitmap());
