@@ -15,6 +15,8 @@ struct SStyleCase {
   SControlStyle m_expected;
 };
 
+void PrintTo(const SStyleCase& c, std::ostream* os) { *os << c.m_pszName; }
+
 class ControlStyleTest : public testing::TestWithParam<SStyleCase> {};
 
 TEST_P(ControlStyleTest, ClassAndStyleWords) {

@@ -23,6 +23,8 @@ struct SKeyCase {
   SKeyVerdict m_expected;
 };
 
+void PrintTo(const SKeyCase& c, std::ostream* os) { *os << c.m_pszName; }
+
 constexpr SKeyVerdict kNothing{};
 constexpr SKeyVerdict Kept(uint32_t n) { return {true, true, false, n}; }
 constexpr SKeyVerdict Told(uint32_t n) { return {true, false, false, n}; }
