@@ -33,6 +33,7 @@ struct STableRows {
 // called in the GUI thread.
 class IControlHost {
  public:
+  virtual ~IControlHost() = default;
   // The variable's text (empty when the shell has no such variable), or
   // none when the dialog has no owning shell.
   virtual std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) = 0;
@@ -45,9 +46,6 @@ class IControlHost {
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
   virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;
-
- protected:
-  ~IControlHost() = default;
 };
 
 }  // namespace dialogs

@@ -50,7 +50,12 @@ void SetColours(SDialogItem& item, int textFlag, platform::Color text, int backF
 
 CDialogControls::CDialogControls(IControlHost& host) : m_host(host) {}
 
-CDialogControls::~CDialogControls() = default;
+CDialogControls::~CDialogControls() {
+  // Controls deleted here find the map empty when they tell of their end.
+  auto controls = std::move(m_controls);
+  m_controls.clear();
+  controls.clear();
+}
 
 CSPCtrl* CDialogControls::GetCtrl(int id) const {
   const auto it = m_controls.find(id);
@@ -172,6 +177,13 @@ std::unique_ptr<CSPCtrl> CDialogControls::MakeControl(const SControlInfo& info, 
 void CDialogControls::Enter(SDialogItem item, std::unique_ptr<CSPCtrl> pCtrl) {
   const int id = item.m_nId;
   m_template.AddItem(std::move(item));
+  // A widget deleted with its parent window leaves the map.
+  QObject::connect(pCtrl->GetWnd(), &QObject::destroyed, [this, id] {
+    if (const auto it = m_controls.find(id); it != m_controls.end()) {
+      (void)it->second.release();
+      m_controls.erase(it);
+    }
+  });
   m_controls[id] = std::move(pCtrl);
   ++m_nWindows;
 }

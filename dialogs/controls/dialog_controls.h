@@ -17,7 +17,8 @@ namespace dialogs {
 // The controls of a script-built dialog: its template items and a control
 // object (a widget with the CSPCtrl mixin) per item, labels included. They
 // are added while the dialog window does not exist; CreateWindows then puts
-// every widget into the dialog once.
+// every widget into the dialog once. The controls are deleted with this
+// object, or before it with their dialog window.
 class CDialogControls {
  public:
   explicit CDialogControls(IControlHost& host);

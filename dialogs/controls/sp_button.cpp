@@ -31,7 +31,15 @@ int CSPPushButton::Get() {
 }
 
 void CSPPushButton::SetBitmap(const QImage& image) {
-  setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  // A picture button shows the picture alone.
+  if (image.isNull()) {
+    setIcon(QIcon());
+    setText(m_strText);
+    return;
+  }
+  if (icon().isNull()) m_strText = text();
+  setText(QString());
+  setIcon(QIcon(QPixmap::fromImage(image)));
   setIconSize(image.size());
 }
 

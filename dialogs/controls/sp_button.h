@@ -22,6 +22,7 @@ class CSPPushButton : public QPushButton, public CSPCtrl {
 
  private:
   bool m_bPushed = false;
+  QString m_strText;  // shown again when the picture goes
 };
 
 // A check box, two- or three-state: "0", "1" and "2" (three-state only)

@@ -78,7 +78,7 @@ void CSPProgressCtrl::paintEvent(QPaintEvent*) {
   // Blocks two thirds of the bar's thickness long, one pixel apart.
   const int thickness = bVertical ? inner.width() : inner.height();
   const int block = std::max(2, thickness * 2 / 3);
-  for (int at = 0; at + block <= filled || (at < filled && at == 0); at += block + 1) {
+  for (int at = 0; at < filled; at += block + 1) {
     const int len = std::min(block, filled - at);
     painter.fillRect(bVertical ? QRect(inner.left(), inner.bottom() - at - len + 1, inner.width(), len)
                                : QRect(inner.left() + at, inner.top(), len, inner.height()),
