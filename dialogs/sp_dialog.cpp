@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QResizeEvent>
@@ -16,7 +15,9 @@
 #include <functional>
 #include <type_traits>
 
+#include "dialogs/controls/dialog_key_filter.h"
 #include "dialogs/controls/sp_button.h"
+#include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/sp_static.h"
 #include "dialogs/dialog_notification.h"
 #include "display/display_icons.h"
@@ -28,7 +29,6 @@ namespace dialogs {
 
 namespace {
 
-constexpr int kTableLockMs = 100;
 constexpr int kDefaultSide = 200;  // an empty dialog's width and height
 
 QRect ToQRect(const SPixelRect& r) { return QRect(r.m_nLeft, r.m_nTop, r.Width(), r.Height()); }
@@ -93,13 +93,6 @@ class CSPDialog::CWidget : public QWidget {
                                                                 (buttons & Qt::RightButton) != 0}});
     event->accept();
   }
-  void keyPressEvent(QKeyEvent* event) override {
-    // Enter and Escape are reported; the dialog stays open.
-    if (event->key() == Qt::Key_Escape) m_dialog.Post(shell_msg::kCancel, -1);
-    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) m_dialog.Post(shell_msg::kOkay, -1);
-    else if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier)) m_dialog.m_host.ToggleDialogFocus();
-    else QWidget::keyPressEvent(event);
-  }
 
  private:
   CSPDialog& m_dialog;
@@ -111,6 +104,7 @@ CSPDialog::CSPDialog(IDialogHost& host) : m_host(host), m_controls(*this), m_pWi
 }
 
 CSPDialog::~CSPDialog() {
+  m_pKeyFilter.reset();
   delete m_pMenu.data();
   // The controls' widgets are children of the dialog's: they go with it
   // once the controls have let go of them.
@@ -166,6 +160,11 @@ void CSPDialog::CreateWindow() {
     m_pWidget->setFont(font);
   }
   m_controls.CreateWindows(m_pWidget);
+  // Keys for the dialog, its display and its controls reach the shell by
+  // the dialog's rules; Escape reads as CANCEL there.
+  m_pKeyFilter = std::make_unique<CDialogKeyFilter>(
+      m_controls, m_pWidget, m_pWidget->window(),
+      [this](uint32_t key) { OnControlNotify(shell_msg::kKey, 0, key); }, [this] { m_host.ToggleDialogFocus(); });
   LayoutControls(false);
 }
 
@@ -451,30 +450,12 @@ void CSPDialog::SetOwnerVariable(const std::wstring& name, const std::wstring& t
 
 int CSPDialog::ReadTable(const std::wstring& name, STableRows& rows) {
   CShellTable* pTable = m_pRequester ? m_pRequester->FindItemOf<CShellTable>(name) : nullptr;
-  if (!pTable) return -1;
-  bool bAlready = false;
-  if (!pTable->TryLock(LockOwnerOf(m_pRequester), &bAlready, kTableLockMs, false) && !bAlready) return kItemLocked;
-  rows = {};
-  std::wstring text;
-  for (int32_t row = -1; pTable->NextEntry(row);) {
-    text.clear();
-    pTable->GetCellText(row, 0, text);
-    rows.m_texts.push_back(text);
-    rows.m_tagged.push_back(pTable->IsRowTagged(row));
-  }
-  pTable->Unlock(bAlready);
-  return 0;
+  return pTable ? ReadTableRows(*pTable, LockOwnerOf(m_pRequester), rows) : -1;
 }
 
 int CSPDialog::WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) {
   CShellTable* pTable = m_pRequester ? m_pRequester->FindItemOf<CShellTable>(name) : nullptr;
-  if (!pTable) return -1;
-  bool bAlready = false;
-  if (!pTable->TryLock(LockOwnerOf(m_pRequester), &bAlready, kTableLockMs, false) && !bAlready) return kItemLocked;
-  size_t n = 0;
-  for (int32_t row = -1; pTable->NextEntry(row) && n < tagged.size(); ++n) pTable->SetRowTag(row, tagged[n] ? 1 : 0, nullptr);
-  pTable->Unlock(bAlready);
-  return 0;
+  return pTable ? dialogs::WriteTableTags(*pTable, LockOwnerOf(m_pRequester), tagged) : -1;
 }
 
 std::unique_ptr<IHostedDialog> MakeScriptDialog(IDialogHost& host) { return std::make_unique<CSPDialog>(host); }

@@ -20,6 +20,8 @@ class QWidget;
 
 namespace dialogs {
 
+class CDialogKeyFilter;
+
 // The dialog a MENU item builds in its display: controls are added to its
 // template until it is first shown, then they become widgets laid out on a
 // grid of the dialog font's characters. Lives in the GUI thread; shells
@@ -98,6 +100,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   std::optional<SPixelRect> m_firstLayout;
   int m_nFocusId = 0;  // the control that had the focus last
   CShell* m_pRequester = nullptr;  // the shell waiting for the request in hand
+  std::unique_ptr<CDialogKeyFilter> m_pKeyFilter;
 };
 
 // Makes the dialogs of displays; installed at start-up.

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "dialogs/controls/dialog_test_driver.h"
 #include "dialogs/dialog_notification.h"
 
 namespace dialogs {
@@ -184,6 +185,30 @@ TEST_F(SDialogTest, ConnectingAndListRequestsNameMissingControls) {
   EXPECT_EQ(Ask(dialog_req::SEditorFunction{7, 1, 10}).m_nResult, 187);
   ASSERT_EQ(Add(Control(kButtonControl, 7, 1, 1, 10, 1, L"Go")), 0);
   EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 463);
+}
+
+TEST_F(SDialogTest, WhatTheUserDoesReachesTheShellByIndex) {
+  ASSERT_EQ(Add(Control(kCheckBoxControl, 3, 1, 1, 10, 1, L"Check")), 0);
+  ASSERT_EQ(Add(Control(kButtonControl, 12, 1, 3, 10, 1, L"Go")), 0);
+  Show();
+  CDialogTestDriver driver(dialog.Controls());
+  ASSERT_TRUE(driver.Click(3));
+  ASSERT_FALSE(host.m_posted.empty());
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kUpdate);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 3u);
+  ASSERT_TRUE(driver.Click(12));
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCommand);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 12u);
+
+  // A popup shown while the macro goes on; the user's choice comes later.
+  Ask(dlg_req::SDefinePopup{L"first", {L"x"}});
+  Ask(dlg_req::SDefinePopup{L"second", {L"Open", L"*", L">More", L"A", L"B", L"<", L"Close"}});
+  Ask(dlg_req::STrackPopup{false, 1, {}});
+  QApplication::processEvents();
+  ASSERT_TRUE(CDialogTestDriver::ChoosePopupItem(3));
+  QApplication::processEvents();
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCmItem);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 103u);
 }
 
 TEST(DialogNotification, ControlReportsNameIndexes) {
