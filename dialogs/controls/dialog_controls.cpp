@@ -200,6 +200,10 @@ void CDialogControls::CreateWindows(QWidget* pDialog) {
     pWnd->show();
     ctrl.SetLive();
   });
+  // Group boxes come after the controls they surround: they go beneath.
+  ForEach([](const SDialogItem&, CSPCtrl& ctrl) {
+    if (dynamic_cast<CSPGroupBox*>(&ctrl)) ctrl.GetWnd()->lower();
+  });
 }
 
 void CDialogControls::LinkRadioGroups() {
