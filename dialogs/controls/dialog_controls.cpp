@@ -90,7 +90,9 @@ bool CDialogControls::AddControl(const SControlInfo& info) {
   SUnitRect control = *rect;
   SUnitRect label;
   if (bLabel) {
-    const auto placed = PlaceLabel(control, 100 * static_cast<int32_t>(info.m_strText.size()), info.m_nLabelSide);
+    // Any text longer than the template is wide refuses the label below.
+    const auto width = static_cast<int32_t>(100 * std::min<size_t>(info.m_strText.size(), 1000));
+    const auto placed = PlaceLabel(control, width, info.m_nLabelSide);
     control = placed.m_control;
     label = placed.m_label;
     if (!FitsTemplate(label)) return false;

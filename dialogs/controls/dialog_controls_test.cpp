@@ -119,6 +119,7 @@ TEST_F(DialogControlsTest, RefusesBadDescriptions) {
       {"check box without variable", Control(kCheckBoxControl, 8, 0, 0, L"c", L"")},
       {"slider without variable", Control(kSliderControl, 8, 0, 0, L"", L"")},
       {"combo box without list", noList},
+      {"label wider than the template", Control(kEditControl, 8, 0, 0, std::wstring(400, L'x'))},
   };
   for (const SCase& c : cases) EXPECT_FALSE(m_controls.AddControl(c.m_info)) << c.m_pszWhy;
   EXPECT_EQ(m_controls.GetWindowCount(), 1);
