@@ -213,3 +213,14 @@ bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::spa
   }
   return false;
 }
+
+void CDisplayProxy::SetDialogSender(const CItem* pSender) {
+  display_req::SSetDialogSender request{pSender};
+  Send(request);
+}
+
+display_req::SGetDialogState CDisplayProxy::GetDialogState() {
+  display_req::SGetDialogState request;
+  if (!Send(request)) return {};
+  return request;
+}

@@ -85,6 +85,10 @@ class CDisplayProxy : public CWindowProxy {
   // Shows the dialog pane (show) and sets its mode: 0 a new empty dialog,
   // 1 hidden, 2 shown and disabled, 3 shown and enabled.
   int32_t SetDialogPane(bool show, int32_t mode);
+  // The MENU item that the hosted dialog's messages name.
+  void SetDialogSender(const CItem* pSender);
+  // The hosted dialog's item and window state; all empty when the display is gone.
+  display_req::SGetDialogState GetDialogState();
 
   // The Print keyword (arguments from word 2 on), after storing the options
   // in the print settings: copies the picture to the clipboard, saves it to

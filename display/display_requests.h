@@ -8,6 +8,7 @@
 
 #include "platform/messages/window_requests.h"
 
+class CItem;
 class QPrinter;
 struct SDisplayAppearance;
 struct SDisplayLayout;
@@ -120,6 +121,19 @@ struct SMeasureCells {
   std::vector<int32_t> m_heights;
   std::vector<int32_t> m_leftWidths, m_rightWidths;
 };
+// The MENU item that the hosted dialog's messages name (none: they are dropped).
+struct SSetDialogSender {
+  const CItem* m_pSender = nullptr;
+};
+// The hosted dialog: its MENU item and its window's state (no window until
+// it was first shown).
+struct SGetDialogState {
+  const CItem* m_pSender = nullptr;
+  bool m_bWindow = false;
+  bool m_bVisible = false;
+  bool m_bEnabled = false;
+  bool m_bDialogOnly = false;  // a display of type 1 or 2, or without graph cells
+};
 // Answered after everything sent before.
 struct SSync {};
 // The display's picture (picture mode 0 screen colours, 1 printer colours)
@@ -152,8 +166,9 @@ struct SPrint {
 using Request = std::variant<SCreateGraph, SRemoveGraph, SGetLayout, SCommitLayout, SGetAppearance, SCommitAppearance,
                              SSetPlacement, SGetPlacement, SShowAndEnable, SSetShowState, SCenter, SSetCaption,
                              SActivateGraph, SCreateToolBar, SDestroyToolBar, SShowToolBar, SSetToolBarButton,
-                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SMeasureCells, SSync,
-                             SCopyToClipboard, SSaveToFile, SGetClientSize, SPrint>;
+                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SMeasureCells,
+                             SSetDialogSender, SGetDialogState, SSync, SCopyToClipboard, SSaveToFile,
+                             SGetClientSize, SPrint>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace display_req

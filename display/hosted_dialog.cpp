@@ -5,6 +5,19 @@
 
 #include "display/dialog_requests.h"
 
+namespace {
+
+HostedDialogFactory g_factory = nullptr;
+
+}  // namespace
+
+void SetHostedDialogFactory(HostedDialogFactory factory) { g_factory = factory; }
+
+std::unique_ptr<IHostedDialog> MakeHostedDialog(IDialogHost& host) {
+  if (g_factory) return g_factory(host);
+  return std::make_unique<CPlaceholderDialog>();
+}
+
 CPlaceholderDialog::CPlaceholderDialog() : m_pWidget(new QWidget) {
   m_pWidget->setWindowTitle(QStringLiteral("defaultCaption"));
   m_pWidget->setObjectName(QStringLiteral("defaultCaption"));
@@ -13,6 +26,8 @@ CPlaceholderDialog::CPlaceholderDialog() : m_pWidget(new QWidget) {
 }
 
 CPlaceholderDialog::~CPlaceholderDialog() { delete m_pWidget; }
+
+bool CPlaceholderDialog::HasWindow() const { return m_pWidget->testAttribute(Qt::WA_WState_Created); }
 
 bool CPlaceholderDialog::OnDialogRequest(platform::WindowRequest& request) {
   auto* pRequest = dialog_req::TypedRequest::From(request);

@@ -15,6 +15,7 @@
 #include "display/display_requests.h"
 #include "display/display_thread.h"
 #include "display/graph_owner.h"
+#include "display/hosted_dialog.h"
 #include "display/menu_items.h"
 #include "platform/ui/window.h"
 
@@ -22,7 +23,6 @@ class QPrinter;
 class CSPGraph;
 class CSPGraphContainerWnd;
 class CSPToolBar;
-class IHostedDialog;
 class QDockWidget;
 class QMainWindow;
 class QMenu;
@@ -40,7 +40,7 @@ struct SEnableDisplay {};
 // cells, toolbars, a menu bar and one hosted dialog. Shells reach it only
 // through typed requests (CDisplayProxy); what the user does goes to the
 // owning shell with the display's item as sender.
-class CSPDisplay : public platform::Window, public CGraphOwner {
+class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHost {
  public:
   CSPDisplay();
   ~CSPDisplay() override;
@@ -88,6 +88,12 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   platform::Size GetPictureSize() const override;
   void PassFocusOn(CSPGraph& graph, bool backwards) override;
 
+  // IDialogHost
+  void PostDialogNotification(uint32_t code, uintptr_t param) override;
+  void PostDialogNotification(uint32_t code, shell_msg::Payload payload) override;
+  void OnDialogResized() override;
+  void ToggleDialogFocus() override;
+
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override;
@@ -126,6 +132,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void Handle(display_req::SRemoveMenu& r);
   void Handle(display_req::SSetDialogPane& r);
   void Handle(display_req::SMeasureCells& r);
+  void Handle(display_req::SSetDialogSender& r);
+  void Handle(display_req::SGetDialogState& r);
   void Handle(display_req::SSync&) {}
   void Handle(display_req::SGetClientSize& r);
   void Handle(display_req::SPrint& r);
@@ -148,7 +156,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void RemoveToolBar(CSPToolBar* pToolBar);
   void FillMenuPopup(size_t popup);
 
-  // The dialog pane: a fresh placeholder, hidden, shown (disabled) or
+  // The dialog pane: a fresh empty dialog, hidden, shown (disabled) or
   // shown and enabled; placed by the display's type, flags and side.
   void CreateDefaultDialog();
   void HideDialog();
