@@ -72,6 +72,16 @@ std::wstring ReadWindow(platform::WindowHandle hDisplay, std::wstring (*read)(co
 
 }  // namespace
 
+std::wstring DialogModeText(const display_req::SGetDialogState& state) {
+  if (!state.m_bWindow) return L"NOWINDOW";
+  return state.m_bEnabled ? L"ENABLED" : state.m_bVisible ? L"VISIBLE" : L"HIDDEN";
+}
+
+std::wstring DialogItemText(CShell& shell, const display_req::SGetDialogState& state) {
+  const SItemNode* pNode = state.m_pSender ? shell.FindItemByValue(state.m_pSender) : nullptr;
+  return pNode ? std::wstring(pNode->GetKey()) : L"*";
+}
+
 std::span<const wchar_t* const> DisplayAttributeWords() { return {kKeywords, std::size(kKeywords) - 1}; }
 
 void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
@@ -85,10 +95,11 @@ void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const s
   if (nCount == kDescribeItem || !pArgs) {
     const CDisplayWindowState window(hDisplay);
     const std::wstring active = ItemNameOfWindow(shell, CShell::kGraph, proxy.ActivateGraph());
+    const std::wstring dialog = DialogItemText(shell, proxy.GetDialogState());
     text = L"mode=" + GetWindowModeText(&window) + L", style=" + GetWindowShowStateText(&window) + L", window=" +
            GetWindowRectText(&window) + L", caption=\"" + GetWindowTitleText(&window) + L"\", graphs=" +
            std::to_wstring(CountLayoutGraphs(cells)) + L", active=" + (active == L"*" ? L"none" : active) +
-           L", dialog=none";
+           L", dialog=" + (dialog == L"*" ? L"none" : dialog);
     return;
   }
   if (nCount < 1) return;
@@ -105,8 +116,8 @@ void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const s
     case kGraphs: text = GraphsText(shell, cells, nCount, pArgs); break;
     case kActiveGraph: text = ItemNameOfWindow(shell, CShell::kGraph, proxy.ActivateGraph()); break;
     case kFullScreen: text = FlagText(layout.m_bFullScreen); break;
-    case kDialogItem:
-    case kDialogMode: text = L"*"; break;
+    case kDialogItem: text = DialogItemText(shell, proxy.GetDialogState()); break;
+    case kDialogMode: text = DialogModeText(proxy.GetDialogState()); break;
     case kDialogAlign: text = DialogAlignText(layout.m_nDialogSide); break;
     case kOnTop: text = FlagText(layout.m_bTopmost); break;
     default: break;

@@ -28,5 +28,6 @@ std::unique_ptr<IDisplayOwner> MakeShellOwner(CShell& shell);
 struct SDisplayOwnerLink {
   std::mutex m_lock;
   std::unique_ptr<IDisplayOwner> m_pOwner;
-  const CItem* m_pSender = nullptr;  // the item the messages name
+  const CItem* m_pSender = nullptr;        // the item the messages name
+  const CItem* m_pDialogSender = nullptr;  // the MENU item the dialog's messages name
 };

@@ -169,3 +169,14 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode) {
   Send(request);
   return request.m_nResult;
 }
+
+void CDisplayProxy::SetDialogSender(const CItem* pSender) {
+  display_req::SSetDialogSender request{pSender};
+  Send(request);
+}
+
+display_req::SGetDialogState CDisplayProxy::GetDialogState() {
+  display_req::SGetDialogState request;
+  if (!Send(request)) return {};
+  return request;
+}

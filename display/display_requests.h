@@ -7,6 +7,7 @@
 
 #include "platform/messages/window_requests.h"
 
+class CItem;
 struct SDisplayAppearance;
 struct SDisplayLayout;
 
@@ -111,13 +112,26 @@ struct SSetDialogPane {
   int32_t m_nMode = 0;
   int32_t m_nResult = 0;
 };
+// The MENU item that the hosted dialog's messages name (none: they are dropped).
+struct SSetDialogSender {
+  const CItem* m_pSender = nullptr;
+};
+// The hosted dialog: its MENU item and its window's state (no window until
+// it was first shown).
+struct SGetDialogState {
+  const CItem* m_pSender = nullptr;
+  bool m_bWindow = false;
+  bool m_bVisible = false;
+  bool m_bEnabled = false;
+};
 // Answered after everything sent before.
 struct SSync {};
 
 using Request = std::variant<SCreateGraph, SRemoveGraph, SGetLayout, SCommitLayout, SGetAppearance, SCommitAppearance,
                              SSetPlacement, SGetPlacement, SShowAndEnable, SSetShowState, SCenter, SSetCaption,
                              SActivateGraph, SCreateToolBar, SDestroyToolBar, SShowToolBar, SSetToolBarButton,
-                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SSync>;
+                             SBuildMenu, SSetMenuItemState, SRemoveMenu, SSetDialogPane, SSetDialogSender,
+                             SGetDialogState, SSync>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace display_req

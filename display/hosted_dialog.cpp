@@ -5,6 +5,19 @@
 
 #include "display/dialog_requests.h"
 
+namespace {
+
+HostedDialogFactory g_factory = nullptr;
+
+}  // namespace
+
+void SetHostedDialogFactory(HostedDialogFactory factory) { g_factory = factory; }
+
+std::unique_ptr<IHostedDialog> MakeHostedDialog(IDialogHost& host) {
+  if (g_factory) return g_factory(host);
+  return std::make_unique<CPlaceholderDialog>();
+}
+
 CPlaceholderDialog::CPlaceholderDialog() : m_pWidget(new QWidget) {
   m_pWidget->setWindowTitle(QStringLiteral("defaultCaption"));
   m_pWidget->setObjectName(QStringLiteral("defaultCaption"));

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QSize>
+#include <cstdint>
+#include <memory>
 
 #include "platform/messages/window_requests.h"
+#include "shell/core/shell_messages.h"
 
 class QWidget;
 
@@ -16,6 +19,26 @@ class IHostedDialog {
   // A request for the dialog; false when it is none of the dialog's.
   virtual bool OnDialogRequest(platform::WindowRequest& request) = 0;
 };
+
+// What a hosted dialog asks of its display, in the GUI thread.
+class IDialogHost {
+ public:
+  virtual ~IDialogHost() = default;
+  // A message to the display's owner naming the dialog's MENU item; dropped
+  // while the dialog has no item or the display no owner.
+  virtual void PostDialogNotification(uint32_t code, uintptr_t param) = 0;
+  virtual void PostDialogNotification(uint32_t code, shell_msg::Payload payload) = 0;
+  // The dialog wants another size (WantedSize): the display places it again.
+  virtual void OnDialogResized() = 0;
+  // Ctrl+Tab in the dialog: the focus goes to the active graph, or back.
+  virtual void ToggleDialogFocus() = 0;
+};
+
+// Makes the dialog a display hosts; the placeholder below unless a factory
+// is installed at start-up (before any display exists).
+using HostedDialogFactory = std::unique_ptr<IHostedDialog> (*)(IDialogHost& host);
+void SetHostedDialogFactory(HostedDialogFactory factory);
+std::unique_ptr<IHostedDialog> MakeHostedDialog(IDialogHost& host);
 
 // The empty dialog every display starts with, until a MENU item puts its
 // own in its place: 200 x 200 pixels, titled "defaultCaption", no controls.

@@ -1,6 +1,7 @@
 #include "display/sp_display.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDockWidget>
@@ -99,7 +100,7 @@ CSPDisplay::~CSPDisplay() {
   for (auto& pGraph : m_graphs) pGraph->SetDisplay(nullptr, nullptr);
   m_graphs.clear();
   if (m_pDialog && m_pFrame) {
-    // The placeholder deletes its widget itself; the frame must not.
+    // The dialog deletes its widget itself; the frame must not.
     QWidget* pWidget = m_pDialog->Widget();
     if (pWidget) pWidget->setParent(nullptr);
   }
@@ -163,6 +164,18 @@ void CSPDisplay::PostOwnerNotification(const void* pSender, uint32_t code, uintp
 void CSPDisplay::PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) {
   std::lock_guard lock(m_pOwnerLink->m_lock);
   if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(pSender, code, std::move(payload));
+}
+
+void CSPDisplay::PostDialogNotification(uint32_t code, uintptr_t param) {
+  std::lock_guard lock(m_pOwnerLink->m_lock);
+  if (m_pOwnerLink->m_pOwner && m_pOwnerLink->m_pDialogSender)
+    m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pDialogSender, code, param);
+}
+
+void CSPDisplay::PostDialogNotification(uint32_t code, shell_msg::Payload payload) {
+  std::lock_guard lock(m_pOwnerLink->m_lock);
+  if (m_pOwnerLink->m_pOwner && m_pOwnerLink->m_pDialogSender)
+    m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pDialogSender, code, std::move(payload));
 }
 
 void CSPDisplay::OnCloseRequested() {
@@ -563,7 +576,7 @@ void CSPDisplay::CreateDefaultDialog() {
   if (m_bDialogShown) HideDialog();
   if (m_pDialog && m_pDialog->Widget()) m_pDialog->Widget()->setParent(nullptr);
   if (m_pDock) m_pDock->setWidget(nullptr);
-  m_pDialog = std::make_unique<CPlaceholderDialog>();
+  m_pDialog = MakeHostedDialog(*this);
 }
 
 void CSPDisplay::HideDialog() {
@@ -644,6 +657,33 @@ void CSPDisplay::PlaceDialog() {
   const int nRest = std::max(0, nTotal - nDialog - m_pDialogSplitter->handleWidth());
   m_pDialogSplitter->setSizes(bDialogFirst ? QList<int>{nDialog, nRest} : QList<int>{nRest, nDialog});
   m_pContainer->show();
+}
+
+void CSPDisplay::OnDialogResized() {
+  if (m_bDialogShown && !IsClosing()) PlaceDialog();
+}
+
+void CSPDisplay::ToggleDialogFocus() {
+  QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
+  const bool bInDialog = pDialog && pDialog->isAncestorOf(QApplication::focusWidget());
+  if (bInDialog && m_pContainer) m_pContainer->setFocus(Qt::OtherFocusReason);
+  else if (pDialog && m_bDialogShown) pDialog->setFocus(Qt::OtherFocusReason);
+}
+
+void CSPDisplay::Handle(display_req::SSetDialogSender& r) {
+  std::lock_guard lock(m_pOwnerLink->m_lock);
+  m_pOwnerLink->m_pDialogSender = r.m_pSender;
+}
+
+void CSPDisplay::Handle(display_req::SGetDialogState& r) {
+  {
+    std::lock_guard lock(m_pOwnerLink->m_lock);
+    r.m_pSender = m_pOwnerLink->m_pDialogSender;
+  }
+  QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
+  r.m_bWindow = pWidget && (m_bDialogShown || pWidget->testAttribute(Qt::WA_WState_Created));
+  r.m_bVisible = r.m_bWindow && m_bDialogShown;
+  r.m_bEnabled = r.m_bVisible && m_bDialogEnabled;
 }
 
 void CSPDisplay::Handle(display_req::SSetDialogPane& r) {

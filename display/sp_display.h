@@ -14,13 +14,13 @@
 #include "display/display_requests.h"
 #include "display/display_thread.h"
 #include "display/graph_owner.h"
+#include "display/hosted_dialog.h"
 #include "display/menu_items.h"
 #include "platform/ui/window.h"
 
 class CSPGraph;
 class CSPGraphContainerWnd;
 class CSPToolBar;
-class IHostedDialog;
 class QDockWidget;
 class QMainWindow;
 class QMenu;
@@ -38,7 +38,7 @@ struct SEnableDisplay {};
 // cells, toolbars, a menu bar and one hosted dialog. Shells reach it only
 // through typed requests (CDisplayProxy); what the user does goes to the
 // owning shell with the display's item as sender.
-class CSPDisplay : public platform::Window, public CGraphOwner {
+class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHost {
  public:
   CSPDisplay();
   ~CSPDisplay() override;
@@ -65,6 +65,12 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void ChangeBusyCount(int delta) override { m_nBusy += delta; }
   void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
+
+  // IDialogHost
+  void PostDialogNotification(uint32_t code, uintptr_t param) override;
+  void PostDialogNotification(uint32_t code, shell_msg::Payload payload) override;
+  void OnDialogResized() override;
+  void ToggleDialogFocus() override;
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
@@ -103,6 +109,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void Handle(display_req::SSetMenuItemState& r);
   void Handle(display_req::SRemoveMenu& r);
   void Handle(display_req::SSetDialogPane& r);
+  void Handle(display_req::SSetDialogSender& r);
+  void Handle(display_req::SGetDialogState& r);
   void Handle(display_req::SSync&) {}
 
   void SetCaption(const std::wstring& text);
@@ -119,7 +127,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner {
   void RemoveToolBar(CSPToolBar* pToolBar);
   void FillMenuPopup(size_t popup);
 
-  // The dialog pane: a fresh placeholder, hidden, shown (disabled) or
+  // The dialog pane: a fresh empty dialog, hidden, shown (disabled) or
   // shown and enabled; placed by the display's type, flags and side.
   void CreateDefaultDialog();
   void HideDialog();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dialogs {
+
+// Codes a control reports to its dialog, which hands them to the owning
+// shell with the control's index in place of its window id.
+inline constexpr uint32_t kNotifyUpdate = 0x1005;   // the value changed
+inline constexpr uint32_t kNotifyCommand = 0x1006;  // an action
+inline constexpr uint32_t kNotifyValue = 0x1007;    // a clicked value
+inline constexpr uint32_t kNotifyKey = 0x100D;      // a key a control let through
+
+// Window ids: 1000 + index for a control, 2000 + index for its label.
+inline constexpr int kFirstControlId = 1000;
+inline constexpr int kFirstLabelId = 2000;
+
+// Return codes of transfers between controls and variables.
+inline constexpr int kItemLocked = 385;       // "data transfer to/from GUI failed (item is locked by another shell)"
+inline constexpr int kBadSliderValue = 387;   // "bad slider value"
+
+// The rows of a TABLE item as a list shows them.
+struct STableRows {
+  std::vector<std::wstring> m_texts;
+  std::vector<bool> m_tagged;
+};
+
+// What the controls of a dialog need of it: the owning shell's variables
+// and TABLE items, and a way to report the user's actions. Everything is
+// called in the GUI thread.
+class IControlHost {
+ public:
+  virtual ~IControlHost() = default;
+  // The variable's text (empty when the shell has no such variable), or
+  // none when the dialog has no owning shell.
+  virtual std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) = 0;
+  virtual void SetOwnerVariable(const std::wstring& name, const std::wstring& text) = 0;
+  // A TABLE item's rows read under its lock: 0; kItemLocked when the lock
+  // stays taken for 100 ms; -1 when there is no such item.
+  virtual int ReadTable(const std::wstring& name, STableRows& rows) = 0;
+  // Tags the rows marked true and untags the others: 0, kItemLocked, -1.
+  virtual int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) = 0;
+  // A user action on the control with that window id. kNotifyValue
+  // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
+  virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;
+};
+
+}  // namespace dialogs

@@ -1,0 +1,89 @@
+#include "dialogs/controls/dialog_key_filter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "dialogs/controls/dialog_controls.h"
+#include "platform/draw/virtual_keys.h"
+#include "platform/ui/virtual_keys.h"
+
+namespace dialogs {
+
+namespace {
+constexpr int kVkApps = 0x5D;
+constexpr int kVkF12 = 0x7B;
+}  // namespace
+
+SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int vk, bool bCtrl, bool bShift, bool bAlt) {
+  using namespace platform;
+  if (bCtrl && vk == VK_TAB) return {false, true, true, 0};
+  if (vk == VK_TAB || vk == VK_SHIFT || vk == VK_CONTROL || vk == kVkApps || vk == VK_F1) return {};
+  const uint32_t reported = static_cast<uint32_t>(vk) + (bCtrl ? 0x10000u : 0u) + (bShift ? 0x20000u : 0u);
+  const SKeyVerdict reportAndKeep{true, true, false, reported};
+  const SKeyVerdict reportOnly{true, false, false, reported};
+  switch (target) {
+    case KeyTarget::kDialog: return reportAndKeep;
+    case KeyTarget::kOther: return {};
+    case KeyTarget::kControl: break;
+  }
+  if (classCode == kClassEdit) return bCtrl && vk == VK_RETURN ? reportAndKeep : SKeyVerdict{};
+  if (bCtrl) return bAlt ? SKeyVerdict{} : reportOnly;
+  if (vk == VK_BACK || vk == VK_INSERT || vk == VK_DELETE) {
+    const bool bList = classCode == kClassListBox || classCode == kClassListView || classCode == kClassTreeView;
+    return bList ? reportAndKeep : SKeyVerdict{};
+  }
+  if (vk == VK_RETURN) return classCode == kClassButton ? SKeyVerdict{} : reportOnly;
+  if (vk >= VK_F2 && vk <= kVkF12) return reportAndKeep;
+  return reportOnly;
+}
+
+CDialogKeyFilter::CDialogKeyFilter(const CDialogControls& controls, QWidget* pDialog, QWidget* pOwner,
+                                   std::function<void(uint32_t)> report, std::function<void()> toggleFocus)
+    : m_controls(controls),
+      m_pDialog(pDialog),
+      m_pOwner(pOwner),
+      m_report(std::move(report)),
+      m_toggleFocus(std::move(toggleFocus)) {
+  qApp->installEventFilter(this);
+}
+
+CDialogKeyFilter::~CDialogKeyFilter() { qApp->removeEventFilter(this); }
+
+KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int& classCode) const {
+  if (pWidget == m_pDialog || (m_pOwner && pWidget == m_pOwner)) return KeyTarget::kDialog;
+  for (QWidget* p = pWidget; p && p != m_pDialog; p = p->parentWidget()) {
+    bool bFound = false;
+    m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
+      if (!bFound && ctrl.GetWnd() == p) {
+        classCode = m_controls.GetCtrlClass(item.m_nId);
+        bFound = true;
+      }
+    });
+    if (bFound) return KeyTarget::kControl;
+  }
+  return KeyTarget::kOther;
+}
+
+bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
+  if (pEvent->type() != QEvent::KeyPress || !pWatched->isWidgetType() || !m_pDialog) return false;
+  auto* pKey = static_cast<QKeyEvent*>(pEvent);
+  // A key that the widget left passes on to its parent: judged once.
+  const bool bPassedOn = pEvent == m_pLastEvent && pWatched == m_pNextParent;
+  m_pLastEvent = pEvent;
+  m_pNextParent = pWatched->parent();
+  if (bPassedOn) return false;
+  int classCode = 0;
+  const KeyTarget target = TargetOf(static_cast<QWidget*>(pWatched), classCode);
+  if (target == KeyTarget::kOther) return false;
+  const Qt::KeyboardModifiers mods = pKey->modifiers();
+  const int vk = platform::VirtualKeyOf(pKey->key(), mods);
+  if (vk == 0) return false;
+  const SKeyVerdict verdict = FilterDialogKey(target, classCode, vk, mods & Qt::ControlModifier,
+                                              mods & Qt::ShiftModifier, mods & Qt::AltModifier);
+  if (verdict.m_bToggleFocus && m_toggleFocus) m_toggleFocus();
+  if (verdict.m_bReport && m_report) m_report(verdict.m_nReported);
+  return verdict.m_bConsume;
+}
+
+}  // namespace dialogs

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+namespace dialogs {
+
+class CDialogControls;
+
+// Whom a key of the display's thread is for.
+enum class KeyTarget {
+  kDialog,   // the dialog window itself or its owner display
+  kControl,  // a control of the dialog (its class code tells which kind)
+  kOther,    // any other window
+};
+
+// What the dialog does with a key: report it to the owning shell as
+// m_nReported (the virtual-key code + 0x10000 with Ctrl + 0x20000 with
+// Shift), keep it from its window, or switch the focus between dialog and
+// graphs (Ctrl+Tab).
+struct SKeyVerdict {
+  bool m_bReport = false;
+  bool m_bConsume = false;
+  bool m_bToggleFocus = false;
+  uint32_t m_nReported = 0;
+  bool operator==(const SKeyVerdict&) const = default;
+};
+
+// The dialog's key rules. Edit fields let every key through but Ctrl+Enter;
+// list boxes, list views and trees keep Backspace, Insert and Delete; F2 to
+// F12 are kept from every control; Tab, Shift, Ctrl, the menu key and F1
+// are never reported.
+SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int virtualKey, bool bCtrl, bool bShift, bool bAlt);
+
+// Applies the rules to the key presses of the GUI thread: installed on the
+// application, it judges the keys for the dialog, its owner and its
+// controls (and their inner widgets).
+class CDialogKeyFilter : public QObject {
+ public:
+  CDialogKeyFilter(const CDialogControls& controls, QWidget* pDialog, QWidget* pOwner,
+                   std::function<void(uint32_t)> report, std::function<void()> toggleFocus);
+  ~CDialogKeyFilter() override;
+
+ protected:
+  bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+ private:
+  // The target of a key for that widget, with the control's class code.
+  KeyTarget TargetOf(QWidget* pWidget, int& classCode) const;
+
+  const CDialogControls& m_controls;
+  QWidget* m_pDialog;
+  QWidget* m_pOwner;
+  std::function<void(uint32_t)> m_report;
+  std::function<void()> m_toggleFocus;
+  // A key passed up to parents is judged once: the press seen last and the
+  // parent it would go to next.
+  const QEvent* m_pLastEvent = nullptr;
+  const QObject* m_pNextParent = nullptr;
+};
+
+}  // namespace dialogs

@@ -1,0 +1,117 @@
+#include "dialogs/controls/dialog_test_driver.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <vector>
+
+#include "dialogs/controls/dialog_controls.h"
+#include "dialogs/controls/sp_spin_button_ctrl.h"
+
+namespace dialogs {
+
+QWidget* CDialogTestDriver::Widget(int index) const {
+  CSPCtrl* pCtrl = m_controls.GetCtrl(kFirstControlId + index);
+  return pCtrl ? pCtrl->GetWnd() : nullptr;
+}
+
+bool CDialogTestDriver::Click(int index) const {
+  QWidget* pWidget = Widget(index);
+  if (!pWidget) return false;
+  QTest::mouseClick(pWidget, Qt::LeftButton, {}, pWidget->rect().center());
+  return true;
+}
+
+bool CDialogTestDriver::ClickAt(int index, QPoint point) const {
+  QWidget* pWidget = Widget(index);
+  if (!pWidget) return false;
+  QTest::mouseClick(pWidget, Qt::LeftButton, {}, point);
+  return true;
+}
+
+bool CDialogTestDriver::Step(int index, int direction) const {
+  auto* pSpin = dynamic_cast<CSPSpinButtonCtrl*>(m_controls.GetCtrl(kFirstControlId + index));
+  if (!pSpin) return false;
+  QToolButton* pArrow = direction > 0 ? pSpin->UpArrow() : pSpin->DownArrow();
+  QTest::mouseClick(pArrow, Qt::LeftButton, {}, pArrow->rect().center());
+  return true;
+}
+
+bool CDialogTestDriver::Select(int index, int row) const {
+  QWidget* pWidget = Widget(index);
+  if (auto* pCombo = qobject_cast<QComboBox*>(pWidget)) {
+    if (row < 0 || row >= pCombo->count()) return false;
+    pCombo->showPopup();
+    QAbstractItemView* pView = pCombo->view();
+    const QRect r = pView->visualRect(pView->model()->index(row, pCombo->modelColumn()));
+    QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, r.center());
+    return true;
+  }
+  if (auto* pList = qobject_cast<QListWidget*>(pWidget)) {
+    if (row < 0 || row >= pList->count()) return false;
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->visualItemRect(pList->item(row)).center());
+    return true;
+  }
+  return false;
+}
+
+bool CDialogTestDriver::DoubleClickRow(int index, int row) const {
+  auto* pList = qobject_cast<QListWidget*>(Widget(index));
+  if (!pList || row < 0 || row >= pList->count()) return false;
+  const QPoint at = pList->visualItemRect(pList->item(row)).center();
+  // The view takes a double click on the row that the first click pressed.
+  QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, at);
+  return true;
+}
+
+bool CDialogTestDriver::Type(int index, const std::wstring& text) const {
+  QWidget* pWidget = Widget(index);
+  if (!pWidget) return false;
+  QTest::keyClicks(pWidget, QString::fromStdWString(text));
+  return true;
+}
+
+bool CDialogTestDriver::PressKey(int index, Qt::Key key, Qt::KeyboardModifiers modifiers) const {
+  QWidget* pWidget = Widget(index);
+  if (!pWidget) return false;
+  QTest::keyClick(pWidget, key, modifiers);
+  return true;
+}
+
+namespace {
+
+void CollectItems(QMenu& menu, std::vector<std::pair<QMenu*, QAction*>>& items) {
+  for (QAction* pAction : menu.actions()) {
+    if (pAction->isSeparator()) continue;
+    if (QMenu* pSub = pAction->menu())
+      CollectItems(*pSub, items);
+    else
+      items.emplace_back(&menu, pAction);
+  }
+}
+
+}  // namespace
+
+bool CDialogTestDriver::ChoosePopupItem(int n) {
+  auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!pMenu) return false;
+  std::vector<std::pair<QMenu*, QAction*>> items;
+  CollectItems(*pMenu, items);
+  if (n < 0 || n >= static_cast<int>(items.size())) return false;
+  auto [pOwner, pAction] = items[static_cast<size_t>(n)];
+  if (pOwner == pMenu) {
+    QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pAction).center());
+  } else {
+    // An item of a submenu: chosen as the keyboard would, then the menus close.
+    pAction->trigger();
+    pMenu->close();
+  }
+  return true;
+}
+
+}  // namespace dialogs

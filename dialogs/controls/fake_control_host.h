@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialogs/controls/control_host.h"
+
+namespace dialogs {
+
+// A dialog for tests of controls: variables and TABLE items in maps, the
+// reports in a list. Without a shell it reads every variable as absent.
+class CFakeControlHost : public IControlHost {
+ public:
+  struct SReport {
+    uint32_t m_nCode;
+    int m_nId;
+    double m_dValue;
+    bool operator==(const SReport&) const = default;
+    friend void PrintTo(const SReport& r, std::ostream* os) {
+      *os << std::hex << "0x" << r.m_nCode << std::dec << " " << r.m_nId << " " << r.m_dValue;
+    }
+  };
+
+  std::map<std::wstring, std::wstring> m_variables;
+  std::map<std::wstring, STableRows> m_tables;
+  bool m_bHasShell = true;
+  bool m_bTablesLocked = false;
+  std::vector<SReport> m_reports;
+
+  std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override {
+    if (!m_bHasShell) return std::nullopt;
+    const auto it = m_variables.find(name);
+    return it == m_variables.end() ? std::wstring() : it->second;
+  }
+  void SetOwnerVariable(const std::wstring& name, const std::wstring& text) override { m_variables[name] = text; }
+  int ReadTable(const std::wstring& name, STableRows& rows) override {
+    if (m_bTablesLocked) return kItemLocked;
+    const auto it = m_tables.find(name);
+    if (it == m_tables.end()) return -1;
+    rows = it->second;
+    return 0;
+  }
+  int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) override {
+    if (m_bTablesLocked) return kItemLocked;
+    const auto it = m_tables.find(name);
+    if (it == m_tables.end()) return -1;
+    it->second.m_tagged = tagged;
+    it->second.m_tagged.resize(it->second.m_texts.size());
+    return 0;
+  }
+  void OnControlNotify(uint32_t code, int windowId, double value) override {
+    m_reports.push_back({code, windowId, value});
+  }
+};
+
+}  // namespace dialogs

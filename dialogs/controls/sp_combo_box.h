@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QComboBox>
+
+#include "dialogs/controls/sp_ctrl.h"
+
+namespace dialogs {
+
+// A drop-down list or an editable combo box. The list comes from the
+// variable named by the second name (a text cut at the delimiter) or from
+// the rows of a TABLE item; the bound variable holds the selected index, or
+// the text of the editable kind. A choice or leaving the editable field is
+// an update, Return with the list closed a command.
+class CSPComboBox : public QComboBox, public CSPCtrl {
+ public:
+  CSPComboBox(IControlHost& host, int windowId, std::wstring variable, std::wstring secondName, bool bTable,
+              wchar_t delimiter, bool bEditable);
+  int Put() override;
+  int Get() override;
+  QWidget* GetWnd() override { return this; }
+
+ protected:
+  bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+ private:
+  std::wstring m_strSecondName;
+  bool m_bTable;
+  wchar_t m_cDelimiter;
+};
+
+}  // namespace dialogs
