@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/return_codes.h"
+
 namespace dialogs {
 
 // Codes a control reports to its dialog, which hands them to the owning
@@ -19,8 +21,8 @@ inline constexpr int kFirstControlId = 1000;
 inline constexpr int kFirstLabelId = 2000;
 
 // Return codes of transfers between controls and variables.
-inline constexpr int kItemLocked = 385;       // "data transfer to/from GUI failed (item is locked by another shell)"
-inline constexpr int kBadSliderValue = 387;   // "bad slider value"
+inline constexpr int kItemLocked = rc::kGuiTransferLocked;
+inline constexpr int kBadSliderValue = rc::kBadSliderValue;
 
 // The rows of a TABLE item as a list shows them.
 struct STableRows {

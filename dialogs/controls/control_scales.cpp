@@ -7,11 +7,13 @@
 namespace dialogs {
 
 bool CSliderScale::SetRange(double minimum, double maximum, double tickStep) {
-  if (!(maximum > minimum) || !std::isfinite(minimum) || !std::isfinite(maximum)) return false;
+  const double resolution = (maximum - minimum) / kPositions;
+  // A span that overflows, or one too small for a step between positions.
+  if (!(maximum > minimum) || !std::isfinite(resolution) || !(resolution > 0)) return false;
   m_dMin = minimum;
   m_dMax = maximum;
   m_dTickStep = tickStep;
-  m_dResolution = (maximum - minimum) / kPositions;
+  m_dResolution = resolution;
   return true;
 }
 
@@ -24,7 +26,7 @@ int CSliderScale::PositionOf(double value) const {
   if (std::isnan(value)) value = m_dMin;
   const double v = std::clamp(value, m_dMin, m_dMax);
   const double p = m_bVertical ? (m_dMax - v) / m_dResolution + 0.5 : (v - m_dMin) / m_dResolution + 0.5;
-  return std::clamp(static_cast<int>(p), 0, kPositions);
+  return static_cast<int>(std::clamp(p, 0.0, static_cast<double>(kPositions)));
 }
 
 std::vector<int> CSliderScale::TickPositions() const {

@@ -58,6 +58,8 @@ TEST(SliderScale, RefusedRangeKeepsTheOldOneWhole) {
   EXPECT_FALSE(scale.SetRange(5, 5, 1));
   EXPECT_FALSE(scale.SetRange(7, 3, 1));
   EXPECT_FALSE(scale.SetRange(0, std::numeric_limits<double>::infinity(), 1));
+  EXPECT_FALSE(scale.SetRange(-1e308, 1e308, 1));   // the span overflows
+  EXPECT_FALSE(scale.SetRange(0, 1e-321, 1));       // no step between positions
   EXPECT_EQ(scale.Minimum(), 0);
   EXPECT_EQ(scale.Maximum(), 10);
   EXPECT_EQ(scale.TickStep(), 2);

@@ -90,7 +90,9 @@ bool CDialogControls::AddControl(const SControlInfo& info) {
   SUnitRect control = *rect;
   SUnitRect label;
   if (bLabel) {
-    const auto placed = PlaceLabel(control, 100 * static_cast<int32_t>(info.m_strText.size()), info.m_nLabelSide);
+    // Any text longer than the template is wide refuses the label below.
+    const auto width = static_cast<int32_t>(100 * std::min<size_t>(info.m_strText.size(), 1000));
+    const auto placed = PlaceLabel(control, width, info.m_nLabelSide);
     control = placed.m_control;
     label = placed.m_label;
     if (!FitsTemplate(label)) return false;
@@ -199,6 +201,10 @@ void CDialogControls::CreateWindows(QWidget* pDialog) {
     if (item.m_bTextColour || item.m_bBackColour) ctrl.ApplyColours(item);
     pWnd->show();
     ctrl.SetLive();
+  });
+  // Group boxes come after the controls they surround: they go beneath.
+  ForEach([](const SDialogItem&, CSPCtrl& ctrl) {
+    if (dynamic_cast<CSPGroupBox*>(&ctrl)) ctrl.GetWnd()->lower();
   });
 }
 

@@ -86,6 +86,21 @@ TEST_F(DialogControlsTest, GroupBoxSurroundsItsControlsAndLabels) {
   EXPECT_EQ(RectOf(m_controls, 1011), (SUnitRect{200, 200, 700, 300}));
 }
 
+TEST_F(DialogControlsTest, GroupBoxesLieBeneathTheControlsTheySurround) {
+  ASSERT_TRUE(m_controls.AddControl(Control(kRadioButtonControl, 1, 1, 1)));
+  SControlInfo box = Control(kGroupBoxControl, 2, 0.5, 0.5, L"Group", L"");
+  box.m_nGroupFirst = 1;
+  box.m_nGroupLast = 1;
+  ASSERT_TRUE(m_controls.AddControl(box));
+  QWidget dialog;
+  m_controls.CreateWindows(&dialog);
+  QWidget* pRadio = m_controls.GetCtrl(1001)->GetWnd();
+  m_controls.GetCtrl(1002)->GetWnd()->setGeometry(0, 0, 200, 100);
+  pRadio->setGeometry(20, 20, 30, 20);
+  EXPECT_EQ(dialog.childAt(30, 30), pRadio);
+  EXPECT_EQ(dialog.childAt(150, 80), nullptr);  // the frame takes no clicks
+}
+
 TEST_F(DialogControlsTest, RefusesBadDescriptions) {
   ASSERT_TRUE(m_controls.AddControl(Control(kStaticControl, 7, 0, 0, L"x")));
   struct SCase {
@@ -104,6 +119,7 @@ TEST_F(DialogControlsTest, RefusesBadDescriptions) {
       {"check box without variable", Control(kCheckBoxControl, 8, 0, 0, L"c", L"")},
       {"slider without variable", Control(kSliderControl, 8, 0, 0, L"", L"")},
       {"combo box without list", noList},
+      {"label wider than the template", Control(kEditControl, 8, 0, 0, std::wstring(400, L'x'))},
   };
   for (const SCase& c : cases) EXPECT_FALSE(m_controls.AddControl(c.m_info)) << c.m_pszWhy;
   EXPECT_EQ(m_controls.GetWindowCount(), 1);

@@ -112,6 +112,9 @@ int CSPRadioButton::Get() {
 }
 
 CSPGroupBox::CSPGroupBox(IControlHost& host, int windowId, const std::wstring& text)
-    : QGroupBox(QString::fromStdWString(text)), CSPCtrl(host, windowId, L"") {}
+    : QGroupBox(QString::fromStdWString(text)), CSPCtrl(host, windowId, L"") {
+  // The controls it surrounds take the mouse, as if the frame were not there.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 }  // namespace dialogs

@@ -60,7 +60,7 @@ class CSPRadioButton : public QRadioButton, public CSPCtrl {
   std::vector<CSPRadioButton*> m_members;  // of the head only
 };
 
-// A frame with a title around other controls; no value.
+// A frame with a title around other controls, beneath them; no value.
 class CSPGroupBox : public QGroupBox, public CSPCtrl {
  public:
   CSPGroupBox(IControlHost& host, int windowId, const std::wstring& text);

@@ -14,7 +14,9 @@ CSPCtrl::CSPCtrl(IControlHost& host, int windowId, std::wstring variable)
 
 CSPCtrl::~CSPCtrl() {
   if (m_pMailbox) m_pMailbox->Close();
+  // The port goes while the mailbox still takes (and drops) its news.
   if (m_pInPort) m_pInPort->Disconnect();
+  m_pInPort.reset();
 }
 
 void CSPCtrl::ApplyColours(const SDialogItem& item) {

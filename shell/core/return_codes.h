@@ -207,6 +207,10 @@ inline constexpr int32_t kWaveInUse = 375;
 inline constexpr int32_t kNoSuchItem = 379;
 inline constexpr int32_t kLockedBySomeoneElse = 381;
 inline constexpr int32_t kAlreadyOwner = 383;
+// A dialog control could not take a TABLE item another shell keeps locked.
+inline constexpr int32_t kGuiTransferLocked = 385;
+// A slider's range or value that it cannot show.
+inline constexpr int32_t kBadSliderValue = 387;
 inline constexpr int32_t kNoTrimSide = 392;
 inline constexpr int32_t kNoTrimSideSoft = 393;
 inline constexpr int32_t kClipboardFailed = 412;
