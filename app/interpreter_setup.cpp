@@ -3,6 +3,7 @@
 #include "app/gui_table_clipboard.h"
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
+#include "dialogs/menu_item.h"
 #include "display/display_item_kinds.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
@@ -26,6 +27,7 @@ void InstallInterpreter() {
   BuildCommandTable();
   ItemKinds();
   RegisterDisplayItemKinds();
+  RegisterDialogItemKinds();
   STableShellLinks links;
   links.m_findTable = [](CShell* pShell, const std::wstring& name) {
     return pShell ? pShell->FindItemOf<CShellTable>(name) : nullptr;

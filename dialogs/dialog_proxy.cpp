@@ -114,6 +114,7 @@ int32_t CDialogProxy::SetControlStatesFromArgs(int32_t index, int32_t state, std
   request.m_nLayout = HasOption(options, L"L") ? dlg_req::SSetControlStates::kLayoutAll
                       : HasOption(options, L"l") ? dlg_req::SSetControlStates::kLayoutVisible
                                                  : dlg_req::SSetControlStates::kNoLayout;
+  request.m_pShell = m_pShell;
   ReadColor(words, 2, request.m_nTextColorFlag, request.m_textColor);
   ReadColor(words, 3, request.m_nBackColorFlag, request.m_backColor);
   Send(request);
@@ -129,6 +130,7 @@ int32_t CDialogProxy::SetControlStates(int32_t index, int32_t count, int32_t sta
   request.m_nTransfer = transfer;
   request.m_text = text;
   request.m_nLayout = layout;
+  request.m_pShell = m_pShell;
   Send(request);
   return request.m_nResult;
 }

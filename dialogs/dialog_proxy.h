@@ -16,7 +16,9 @@ class CSPOut;
 // or a display that is gone, sends nothing and reads every answer as 0.
 class CDialogProxy : public CWindowProxy {
  public:
-  explicit CDialogProxy(platform::WindowHandle hDisplay) : CWindowProxy(hDisplay) {}
+  // Transfers read and write the variables of `pShell` (the caller's).
+  explicit CDialogProxy(platform::WindowHandle hDisplay, CShell* pShell = nullptr)
+      : CWindowProxy(hDisplay), m_pShell(pShell) {}
 
   // What the dialog tells about itself; m_bAnswered false when nothing answers.
   dlg_req::SGetInfo GetInfo();
@@ -71,4 +73,6 @@ class CDialogProxy : public CWindowProxy {
     request = std::move(std::get<Request>(payload));
     return bAnswered;
   }
+
+  CShell* const m_pShell;
 };

@@ -15,6 +15,8 @@
 // What a MENU item asks of its display's dialog, sent to the display and
 // handed on to whichever dialog it hosts at that moment. Control indexes
 // are the script's (0 to 999); -1 stands for the dialog as a whole.
+class CShell;
+
 namespace dlg_req {
 
 // A control's font, or the dialog's (index -1, only before it is shown);
@@ -66,7 +68,10 @@ struct SSetControlStates {
   ColorRef m_textColor = 0;
   int32_t m_nBackColorFlag = -1;
   ColorRef m_backColor = 0;
-  // The first non-zero transfer code of the controls, else 0.
+  // The shell that waits for the transfer: the controls read and write its
+  // variables meanwhile.
+  CShell* m_pShell = nullptr;
+  // The largest transfer code of the controls, else 0.
   int32_t m_nResult = 0;
 };
 // A button's or static's bitmap: a toolbar image or a file.

@@ -26,14 +26,16 @@ void CDisplayItem::AppendAttribute(CShell& shell, const std::vector<std::wstring
 }
 
 void CDisplayItem::Destroy(CShell& shell) {
-  // The graphs go with the display's window: their items go without asking it.
+  // The graphs and the dialog go with the display's window: their items go
+  // without asking it.
   SItemNode* pNode = shell.GetItemTable().GetHead();
   while (pNode) {
     SItemNode* pNext = pNode->m_pNext;
-    CGraphItem* pGraph = ItemAs<CGraphItem>(pNode);
-    if (pGraph && pGraph->GetDisplay() == m_hDisplay) {
+    const auto* pPart = dynamic_cast<const CDisplayPart*>(pNode->m_pValue);
+    if (pPart && pPart->GetDisplay() == m_hDisplay) {
+      CItem* pItem = pNode->m_pValue;
       shell.DropItemNode(pNode);
-      delete pGraph;
+      delete pItem;
     }
     pNode = pNext;
   }

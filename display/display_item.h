@@ -9,6 +9,14 @@
 #include "shell/core/shell.h"
 #include "shell/items/item.h"
 
+// An item that lives in a display (GRAPH, MENU): deleting the display's
+// item takes it along.
+class CDisplayPart {
+ public:
+  virtual ~CDisplayPart() = default;
+  virtual platform::WindowHandle GetDisplay() const = 0;
+};
+
 // A DISPLAY item: a display window that lives in the GUI thread. The shell
 // reaches it only through CDisplayProxy; deleting the item takes its GRAPH
 // items along and closes the window.
@@ -33,7 +41,7 @@ class CDisplayItem : public CItem {
 
 // A GRAPH item: a graph window in one of its display's cells. The display
 // owns the window; deleting the item asks the display to remove it.
-class CGraphItem : public CItem {
+class CGraphItem : public CItem, public CDisplayPart {
  public:
   static constexpr int kTypeCode = CShell::kGraph;
 
@@ -46,7 +54,7 @@ class CGraphItem : public CItem {
   CSPOut* GetOutPort(const std::wstring_view* pPort, bool* pSpu) override;
   void Destroy(CShell& shell) override;
 
-  platform::WindowHandle GetDisplay() const { return m_hDisplay; }
+  platform::WindowHandle GetDisplay() const override { return m_hDisplay; }
   platform::WindowHandle GetWindow() const { return m_hGraph; }
   void SetWindow(platform::WindowHandle hGraph) { m_hGraph = hGraph; }
 

@@ -123,6 +123,7 @@ struct SGetDialogState {
   bool m_bWindow = false;
   bool m_bVisible = false;
   bool m_bEnabled = false;
+  bool m_bDialogOnly = false;  // a display of type 1 or 2, or without graph cells
 };
 // Answered after everything sent before.
 struct SSync {};

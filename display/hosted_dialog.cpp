@@ -27,6 +27,8 @@ CPlaceholderDialog::CPlaceholderDialog() : m_pWidget(new QWidget) {
 
 CPlaceholderDialog::~CPlaceholderDialog() { delete m_pWidget; }
 
+bool CPlaceholderDialog::HasWindow() const { return m_pWidget->testAttribute(Qt::WA_WState_Created); }
+
 bool CPlaceholderDialog::OnDialogRequest(platform::WindowRequest& request) {
   auto* pRequest = dialog_req::TypedRequest::From(request);
   if (!pRequest) return false;

@@ -16,6 +16,8 @@ class IHostedDialog {
   virtual ~IHostedDialog() = default;
   virtual QWidget* Widget() = 0;
   virtual QSize WantedSize() const = 0;
+  // The dialog has been shown once: its controls are windows now.
+  virtual bool HasWindow() const = 0;
   // A request for the dialog; false when it is none of the dialog's.
   virtual bool OnDialogRequest(platform::WindowRequest& request) = 0;
 };
@@ -48,6 +50,7 @@ class CPlaceholderDialog final : public IHostedDialog {
   ~CPlaceholderDialog() override;
   QWidget* Widget() override { return m_pWidget; }
   QSize WantedSize() const override { return {200, 200}; }
+  bool HasWindow() const override;
   // Every control request answers that there is no such control.
   bool OnDialogRequest(platform::WindowRequest& request) override;
 

@@ -681,9 +681,10 @@ void CSPDisplay::Handle(display_req::SGetDialogState& r) {
     r.m_pSender = m_pOwnerLink->m_pDialogSender;
   }
   QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
-  r.m_bWindow = pWidget && (m_bDialogShown || pWidget->testAttribute(Qt::WA_WState_Created));
+  r.m_bWindow = pWidget && (m_bDialogShown || m_pDialog->HasWindow());
   r.m_bVisible = r.m_bWindow && m_bDialogShown;
   r.m_bEnabled = r.m_bVisible && m_bDialogEnabled;
+  r.m_bDialogOnly = Type() == 1 || Type() == 2 || m_layout.m_nCellCount == 0;
 }
 
 void CSPDisplay::Handle(display_req::SSetDialogPane& r) {

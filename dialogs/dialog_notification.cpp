@@ -1,0 +1,25 @@
+#include "dialogs/dialog_notification.h"
+
+#include <cwchar>
+#include <iterator>
+
+int32_t ControlIndexOfId(int windowId) {
+  if (windowId >= 1000 && windowId <= 1999) return windowId - 1000;
+  if (windowId >= 2000 && windowId <= 2999) return windowId - 2000;
+  return -1;
+}
+
+SDialogNotification RewriteControlNotification(uint32_t code, int windowId, double value) {
+  const int32_t nIndex = windowId >= 1000 ? ControlIndexOfId(windowId) : windowId;
+  if (code == shell_msg::kValue) {
+    wchar_t text[64];
+    std::swprintf(text, std::size(text), L"%d %.20lg", nIndex, value);
+    return {code, shell_msg::Payload{shell_msg::SText{text}}};
+  }
+  if (code == shell_msg::kKey) {
+    const auto nKey = static_cast<uint32_t>(value);
+    shell_msg::SKey key{static_cast<uint16_t>(nKey & 0xFFFFu), (nKey & 0x10000u) != 0, (nKey & 0x20000u) != 0};
+    return {code, shell_msg::Payload{key}};
+  }
+  return {code, static_cast<uintptr_t>(static_cast<intptr_t>(nIndex))};
+}

@@ -1,0 +1,72 @@
+#include "dialogs/menu_attribute.h"
+
+#include <iterator>
+
+#include "dialogs/dialog_proxy.h"
+#include "display/display_attribute.h"
+#include "display/display_item.h"
+#include "display/display_proxy.h"
+#include "display/display_window_state.h"
+#include "shell/core/keyword_table.h"
+#include "shell/core/shell.h"
+#include "shell/core/window_state.h"
+#include "shell/items/item_attribute.h"
+
+namespace {
+
+enum {
+  kMode, kStyle, kWindow, kTitle, kBackgroundColor, kControls, kParent, kDisplay, kDialogMode, kDialogOnly,
+  kFocus, kFree, kForeground, kEditing
+};
+constexpr const wchar_t* kKeywords[] = {L"MODE",       L"STYLE",      L"WINDOW", L"TITLE", L"BACKGROUNDCOLOR",
+                                        L"CONTROLS",   L"PARENT",     L"DISPLAY", L"DIALOGMODE", L"DIALOGONLY",
+                                        L"FOCUS",      L"NFREE",      L"FOREGROUND", L"EDITING", nullptr};
+constexpr int kMaxWindows = 255;
+
+std::wstring ReadWindow(platform::WindowHandle hDisplay, std::wstring (*read)(const CWindowStateAccess*)) {
+  const CDisplayWindowState window(hDisplay);
+  return read(&window);
+}
+
+std::wstring DisplayName(CShell& shell, platform::WindowHandle hDisplay) {
+  const std::wstring name = ItemNameOfWindow(shell, CShell::kDisplay, hDisplay);
+  return name == L"*" ? std::wstring() : name;
+}
+
+}  // namespace
+
+std::span<const wchar_t* const> MenuAttributeWords() { return {kKeywords, std::size(kKeywords) - 1}; }
+
+void ReadMenuAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
+                       platform::WindowHandle hDisplay) {
+  static const KeywordTable keywords(kKeywords);
+  CDialogProxy dialog(hDisplay, &shell);
+  const dlg_req::SGetInfo info = dialog.GetInfo();
+  if (!info.m_bAnswered) return;
+  CDisplayProxy display(hDisplay);
+  if (nCount == kDescribeItem || !pArgs) {
+    text = L"display=" + DisplayName(shell, hDisplay) + L", mode=" + DialogModeText(display.GetDialogState()) +
+           L", controls=" + std::to_wstring(kMaxWindows - info.m_nWindowCount) +
+           L", focus=" + std::to_wstring(dialog.GetFocusControl());
+    return;
+  }
+  if (nCount < 1) return;
+  switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
+    case kMode: text = ReadWindow(hDisplay, GetWindowModeText); break;
+    case kStyle: text = ReadWindow(hDisplay, GetWindowShowStateText); break;
+    case kWindow: text = ReadWindow(hDisplay, GetWindowRectText); break;
+    case kTitle: text = ReadWindow(hDisplay, GetWindowTitleText); break;
+    case kForeground: text = ReadWindow(hDisplay, GetForegroundText); break;
+    case kBackgroundColor:
+    case kParent: text = L"*"; break;
+    case kControls: text = std::to_wstring(info.m_nHighestIndex + 1); break;
+    case kDisplay: text = DisplayName(shell, hDisplay); break;
+    case kDialogMode: text = DialogModeText(display.GetDialogState()); break;
+    case kDialogOnly: text = display.GetDialogState().m_bDialogOnly ? L"1" : L"0"; break;
+    case kFocus: text = std::to_wstring(dialog.GetFocusControl()); break;
+    case kFree: text = std::to_wstring(kMaxWindows - info.m_nWindowCount); break;
+    // No control edits cells yet.
+    case kEditing: text = L"*"; break;
+    default: break;
+  }
+}

@@ -1,0 +1,463 @@
+#include "dialogs/sp_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <type_traits>
+
+#include "dialogs/controls/dialog_key_filter.h"
+#include "dialogs/controls/sp_button.h"
+#include "dialogs/controls/table_rows.h"
+#include "dialogs/controls/sp_static.h"
+#include "dialogs/dialog_notification.h"
+#include "display/display_icons.h"
+#include "items/table/shell_table.h"
+#include "shell/core/shell.h"
+#include "shell/items/lock_owner.h"
+
+namespace dialogs {
+
+namespace {
+
+constexpr int kDefaultSide = 200;  // an empty dialog's width and height
+
+QRect ToQRect(const SPixelRect& r) { return QRect(r.m_nLeft, r.m_nTop, r.Width(), r.Height()); }
+
+void AddEntries(QMenu& menu, const std::vector<SMenuEntry>& entries, const std::function<void(uint32_t)>& chosen) {
+  for (const SMenuEntry& entry : entries) {
+    switch (entry.m_kind) {
+      case SMenuEntry::kSeparator: menu.addSeparator(); break;
+      case SMenuEntry::kSubmenu:
+        AddEntries(*menu.addMenu(QString::fromStdWString(entry.m_strText)), entry.m_children, chosen);
+        break;
+      default: {
+        QAction* pAction = menu.addAction(QString::fromStdWString(entry.m_strText));
+        pAction->setCheckable(entry.m_bChecked);
+        pAction->setChecked(entry.m_bChecked);
+        pAction->setEnabled(entry.m_bEnabled);
+        const uint32_t nId = entry.m_nId;
+        QObject::connect(pAction, &QAction::triggered, &menu, [chosen, nId] { chosen(nId); });
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// The dialog's own widget: creation on the first show, resizing, and what
+// the user does on the dialog's background.
+class CSPDialog::CWidget : public QWidget {
+ public:
+  explicit CWidget(CSPDialog& dialog) : m_dialog(dialog) {
+    setObjectName(QStringLiteral("defaultCaption"));
+    setWindowTitle(QStringLiteral("defaultCaption"));
+    setFocusPolicy(Qt::StrongFocus);
+    resize(kDefaultSide, kDefaultSide);
+  }
+
+ protected:
+  // The display shows the dialog even while its own frame is hidden: the
+  // controls become widgets then, not at the first paint.
+  void setVisible(bool visible) override {
+    if (visible) m_dialog.CreateWindow();
+    QWidget::setVisible(visible);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    m_dialog.ResizeControls(event->size());
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    QWidget* pTarget = childAt(event->pos());
+    m_dialog.OnContextMenu(pTarget ? pTarget : this, event->globalPos(),
+                           event->reason() == QContextMenuEvent::Keyboard);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    const Qt::MouseButtons buttons = event->buttons();
+    m_dialog.m_host.PostDialogNotification(
+        shell_msg::kWheel, shell_msg::Payload{shell_msg::SWheel{static_cast<int16_t>(event->angleDelta().y()),
+                                                                (keys & Qt::ControlModifier) != 0,
+                                                                (keys & Qt::ShiftModifier) != 0,
+                                                                (buttons & Qt::LeftButton) != 0,
+                                                                (buttons & Qt::RightButton) != 0}});
+    event->accept();
+  }
+
+ private:
+  CSPDialog& m_dialog;
+};
+
+CSPDialog::CSPDialog(IDialogHost& host) : m_host(host), m_controls(*this), m_pWidget(new CWidget(*this)) {
+  m_controls.Template().SetTitle(L"defaultCaption");
+  m_pWidget->hide();
+}
+
+CSPDialog::~CSPDialog() {
+  m_pKeyFilter.reset();
+  delete m_pMenu.data();
+  // The controls' widgets are children of the dialog's: they go with it
+  // once the controls have let go of them.
+  m_controls.ForEach([](const SDialogItem&, CSPCtrl& ctrl) { ctrl.GetWnd()->setParent(nullptr); });
+  delete m_pWidget;
+}
+
+QWidget* CSPDialog::Widget() { return m_pWidget; }
+
+SCharSize CSPDialog::CharSize() const {
+  const CDialogTemplate& tmpl = m_controls.Template();
+  QFont font = m_pWidget->font();
+  if (tmpl.HasFont()) {
+    font.setFamily(QString::fromStdWString(tmpl.GetFaceName()));
+    if (tmpl.GetPointSize() > 0) font.setPointSize(tmpl.GetPointSize());
+  }
+  const QFontMetrics metrics(font);
+  return {std::max(1, metrics.averageCharWidth()), std::max(1, metrics.height())};
+}
+
+SPixelRect CSPDialog::ClientRectFor(SCharSize chars) const {
+  int32_t nRight = 0, nBottom = 0;
+  for (const SDialogItem& item : m_controls.Template().Items()) {
+    nRight = std::max(nRight, item.Right());
+    nBottom = std::max(nBottom, item.Bottom());
+  }
+  return LayoutClientRect(nRight, nBottom, m_margins, chars);
+}
+
+QSize CSPDialog::WantedSize() const {
+  if (m_firstLayout) return {m_firstLayout->Width(), m_firstLayout->Height()};
+  if (m_controls.Template().GetCount() == 0) return {kDefaultSide, kDefaultSide};
+  const SPixelRect client = ClientRectFor(CharSize());
+  return {client.Width(), client.Height()};
+}
+
+bool CSPDialog::OnDialogRequest(platform::WindowRequest& request) {
+  auto* pRequest = dlg_req::TypedRequest::From(request);
+  if (!pRequest) return false;
+  std::visit([this](auto& typed) { Handle(typed); }, *pRequest);
+  return true;
+}
+
+// --- creation and layout ------------------------------------------------------------
+
+void CSPDialog::CreateWindow() {
+  if (m_controls.IsCreated()) return;
+  const CDialogTemplate& tmpl = m_controls.Template();
+  if (tmpl.HasFont()) {
+    QFont font = m_pWidget->font();
+    font.setFamily(QString::fromStdWString(tmpl.GetFaceName()));
+    if (tmpl.GetPointSize() > 0) font.setPointSize(tmpl.GetPointSize());
+    m_pWidget->setFont(font);
+  }
+  m_controls.CreateWindows(m_pWidget);
+  // Keys for the dialog, its display and its controls reach the shell by
+  // the dialog's rules; Escape reads as CANCEL there.
+  m_pKeyFilter = std::make_unique<CDialogKeyFilter>(
+      m_controls, m_pWidget, m_pWidget->window(),
+      [this](uint32_t key) { OnControlNotify(shell_msg::kKey, 0, key); }, [this] { m_host.ToggleDialogFocus(); });
+  LayoutControls(false);
+}
+
+void CSPDialog::LayoutControls(bool visibleOnly) {
+  if (!m_controls.IsCreated()) return;
+  const SCharSize chars = CharSize();
+  int32_t nRight = 0, nBottom = 0;
+  m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
+    QWidget* pWnd = ctrl.GetWnd();
+    if (visibleOnly && pWnd->isHidden()) return;
+    const SPixelRect rect = LayoutControlRect({item.m_nX, item.m_nY, item.m_nCx, item.m_nCy}, m_margins, chars);
+    nRight = std::max(nRight, item.Right());
+    nBottom = std::max(nBottom, item.Bottom());
+    pWnd->setGeometry(ToQRect(rect));
+    ctrl.SetLayoutRect(ToQRect(rect));
+  });
+  const SPixelRect client = LayoutClientRect(nRight, nBottom, m_margins, chars);
+  const bool bChanged = !m_firstLayout || !(*m_firstLayout == client);
+  m_firstLayout = client;
+  m_pWidget->setMinimumSize(client.Width(), client.Height());
+  m_pWidget->resize(client.Width(), client.Height());
+  // The display places the dialog again once this request is done.
+  if (bChanged) {
+    QMetaObject::invokeMethod(m_pWidget, [this] { m_host.OnDialogResized(); }, Qt::QueuedConnection);
+  }
+}
+
+void CSPDialog::ResizeControls(QSize client) {
+  if (!m_firstLayout || m_firstLayout->Width() == 0 || m_firstLayout->Height() == 0) return;
+  m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
+    if (item.m_nResizeFlags == 0) return;
+    const QRect& laid = ctrl.GetLayoutRect();
+    const SPixelRect from{laid.left(), laid.top(), laid.left() + laid.width(), laid.top() + laid.height()};
+    ctrl.GetWnd()->setGeometry(ToQRect(ResizeControlRect(from, item.m_nResizeFlags, m_firstLayout->Width(),
+                                                         m_firstLayout->Height(), client.width(), client.height())));
+  });
+  m_pWidget->update();
+}
+
+// --- requests -------------------------------------------------------------------------
+
+void CSPDialog::Handle(dlg_req::SSetFont& r) {
+  const std::wstring& face = r.m_font.m_strFaceName;
+  const int nPoints = r.m_font.m_nHeight / 10;
+  if (r.m_nIndex < 0) {
+    if (!m_controls.IsCreated()) m_controls.Template().SetFont(nPoints, face);
+    return;
+  }
+  SDialogItem* pItem = m_controls.Template().GetItem(kFirstControlId + r.m_nIndex);
+  if (!pItem) return;
+  QFont font(QString::fromStdWString(face));
+  if (nPoints > 0) font.setPointSize(nPoints);
+  font.setBold(r.m_font.m_nWeight >= 600);
+  font.setItalic(r.m_font.m_bItalic);
+  font.setUnderline(r.m_font.m_bUnderline);
+  pItem->m_font = font;
+  if (CSPCtrl* pCtrl = m_controls.GetCtrl(pItem->m_nId); pCtrl && m_controls.IsCreated()) pCtrl->GetWnd()->setFont(font);
+}
+
+void CSPDialog::Handle(dlg_req::SSetMargins& r) {
+  m_margins = {MarginUnits(r.m_dLeft, m_margins.m_nLeft), MarginUnits(r.m_dTop, m_margins.m_nTop),
+               MarginUnits(r.m_dRight, m_margins.m_nRight), MarginUnits(r.m_dBottom, m_margins.m_nBottom)};
+  LayoutControls(false);
+}
+
+void CSPDialog::Handle(dlg_req::SDefinePopup& r) { m_popups.Define(r.m_strName, r.m_items); }
+
+void CSPDialog::Handle(dlg_req::SSetPopupItemState& r) { m_popups.SetItemState(r.m_nCode, r.m_nEnable, r.m_nCheck); }
+
+void CSPDialog::Handle(dlg_req::SDeleteAllPopups&) {
+  // Answered first: the popups go after the shell has its answer.
+  QMetaObject::invokeMethod(m_pWidget, [this] { m_popups.Clear(); }, Qt::QueuedConnection);
+}
+
+void CSPDialog::Handle(dlg_req::STrackPopup& r) {
+  const int32_t nIndex = r.m_bByName ? m_popups.Find(r.m_strName) : r.m_nNumber;
+  QMetaObject::invokeMethod(m_pWidget, [this, nIndex] { TrackPopup(nIndex); }, Qt::QueuedConnection);
+}
+
+void CSPDialog::Handle(dlg_req::SAddControl& r) { r.m_nResult = m_controls.AddControl(r.m_info) ? 0 : 1; }
+
+void CSPDialog::Handle(dlg_req::SSetControlStates& r) {
+  m_pRequester = r.m_pShell;
+  int nResult = 0;
+  if (r.m_nIndex < 0) {
+    if (r.m_nTransfer >= 0) {
+      m_controls.ForEach([&](const SDialogItem& item, CSPCtrl&) {
+        nResult = std::max(nResult, Transfer(item.m_nId, r.m_nTransfer == dlg_req::SSetControlStates::kPut));
+      });
+    }
+  } else {
+    const int nLast = std::min(r.m_nIndex + r.m_nCount - 1, 999);
+    for (int i = r.m_nIndex; i <= nLast; ++i) {
+      const int nId = kFirstControlId + i;
+      if (!m_controls.GetCtrl(nId)) continue;
+      const int nLabel = kFirstLabelId + i;
+      const bool bLabel = m_controls.GetCtrl(nLabel) != nullptr;
+      if (r.m_nState > 0) {
+        if (bLabel) SetCtrlState(nLabel, r.m_nState > 1, r.m_nState == 3);
+        SetCtrlState(nId, r.m_nState > 1, r.m_nState == 3);
+      }
+      if (r.m_text) SetCtrlText(bLabel ? nLabel : nId, *r.m_text);
+      if (r.m_nTextColorFlag >= 0 || r.m_nBackColorFlag >= 0) {
+        for (int nWindow : {nLabel, nId})
+          m_controls.SetCtrlColours(nWindow, r.m_nTextColorFlag, r.m_textColor, r.m_nBackColorFlag, r.m_backColor);
+      }
+      if (r.m_nTransfer >= 0)
+        nResult = std::max(nResult, Transfer(nId, r.m_nTransfer == dlg_req::SSetControlStates::kPut));
+    }
+  }
+  if (r.m_nLayout != dlg_req::SSetControlStates::kNoLayout)
+    LayoutControls(r.m_nLayout == dlg_req::SSetControlStates::kLayoutVisible);
+  m_pRequester = nullptr;
+  r.m_nResult = nResult;
+}
+
+void CSPDialog::Handle(dlg_req::SSetBitmap& r) {
+  CSPCtrl* pCtrl = m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
+  if (!pCtrl || !m_controls.IsCreated()) return;
+  QImage image;
+  if (r.m_bFromFile) image.load(QString::fromStdWString(r.m_strPath));
+  else image = ToolButtonIcon(static_cast<int>(r.m_nButton)).pixmap(32, 32).toImage();
+  if (auto* pButton = dynamic_cast<CSPPushButton*>(pCtrl)) pButton->SetBitmap(image);
+  else if (auto* pStatic = dynamic_cast<CSPStatic*>(pCtrl)) pStatic->SetBitmap(image);
+  else return;
+  if (r.m_tooltip && !r.m_tooltip->empty()) pCtrl->GetWnd()->setToolTip(QString::fromStdWString(*r.m_tooltip));
+}
+
+void CSPDialog::Handle(dlg_req::SSetFocus& r) {
+  // Answered first: the focus moves after the shell has its answer.
+  const int nIndex = r.m_nIndex;
+  QMetaObject::invokeMethod(m_pWidget, [this, nIndex] { SetCtrlFocus(nIndex); }, Qt::QueuedConnection);
+}
+
+void CSPDialog::Handle(dlg_req::SGetFocus& r) { r.m_nIndex = ControlIndexAt(QApplication::focusWidget()); }
+
+void CSPDialog::Handle(dlg_req::SGetInfo& r) {
+  r.m_bAnswered = true;
+  r.m_nHighestIndex = m_controls.GetHighestIndex();
+  r.m_nWindowCount = m_controls.GetWindowCount();
+  r.m_bWindow = m_controls.IsCreated();
+  r.m_bVisible = r.m_bWindow && m_pWidget->isVisible();
+  r.m_bEnabled = r.m_bVisible && m_pWidget->isEnabled();
+}
+
+void CSPDialog::Handle(dialog_req::SConnectControl& r) {
+  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  if (!pCtrl) {
+    r.m_nResult = dialog_req::kNoControl;
+    return;
+  }
+  r.m_nResult = pCtrl->Connect(r.m_pOutput, r.m_bSpu) ? 0 : 2;
+}
+
+// Cell editing and editor functions come with the list view and edit
+// controls' own behaviour; until then no control takes them.
+void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
+  const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
+  r.m_nResult = bControl ? 463 : dialog_req::kNoDialogControl;
+}
+
+void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
+  const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
+  r.m_nResult = bControl ? 463 : dialog_req::kNoDialogControl;
+}
+
+// --- per control --------------------------------------------------------------------
+
+int CSPDialog::Transfer(int id, bool put) {
+  CSPCtrl* pCtrl = m_controls.GetCtrl(id);
+  if (!pCtrl || !m_controls.IsCreated()) return 0;
+  return put ? pCtrl->Put() : pCtrl->Get();
+}
+
+void CSPDialog::SetCtrlText(int id, const std::wstring& text) {
+  if (SDialogItem* pItem = m_controls.Template().GetItem(id)) pItem->m_strTitle = text;
+  CSPCtrl* pCtrl = m_controls.GetCtrl(id);
+  if (!pCtrl) return;
+  QWidget* pWnd = pCtrl->GetWnd();
+  const QString qText = QString::fromStdWString(text);
+  if (auto* pStatic = dynamic_cast<CSPStatic*>(pCtrl)) pStatic->SetText(text);
+  else if (auto* pButton = qobject_cast<QAbstractButton*>(pWnd)) pButton->setText(qText);
+  else if (auto* pGroup = qobject_cast<QGroupBox*>(pWnd)) pGroup->setTitle(qText);
+  else if (auto* pEdit = qobject_cast<QLineEdit*>(pWnd)) pEdit->setText(qText);
+  else pWnd->setWindowTitle(qText);
+}
+
+void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
+  CSPCtrl* pCtrl = m_controls.GetCtrl(id);
+  if (!pCtrl || !m_controls.IsCreated()) return;
+  QWidget* pWnd = pCtrl->GetWnd();
+  const bool bHadFocus = pWnd->hasFocus() || pWnd->isAncestorOf(QApplication::focusWidget());
+  pWnd->setVisible(show);
+  pWnd->setEnabled(enable);
+  if (bHadFocus && (!show || !enable)) m_pWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void CSPDialog::SetCtrlFocus(int index) {
+  if (!m_controls.IsCreated()) return;
+  int nId = index >= 0 ? kFirstControlId + index : m_nFocusId;
+  if (nId == 0) {
+    // The default button, else the control of the lowest index.
+    int nLowest = 0;
+    m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
+      if (item.m_nId >= kFirstLabelId) return;
+      auto* pButton = dynamic_cast<CSPPushButton*>(&ctrl);
+      if (pButton && pButton->isDefault() && nId == 0) nId = item.m_nId;
+      if (nLowest == 0 || item.m_nId < nLowest) nLowest = item.m_nId;
+    });
+    if (nId == 0) nId = nLowest;
+  }
+  CSPCtrl* pCtrl = nId != 0 ? m_controls.GetCtrl(nId) : nullptr;
+  if (pCtrl && pCtrl->GetWnd()->isVisibleTo(m_pWidget) && pCtrl->GetWnd()->isEnabled()) {
+    pCtrl->GetWnd()->setFocus(Qt::OtherFocusReason);
+    m_nFocusId = nId;
+    return;
+  }
+  m_pWidget->setFocus(Qt::OtherFocusReason);
+}
+
+int32_t CSPDialog::ControlIndexAt(const QWidget* pWidget) const {
+  if (!pWidget) return -1;
+  int32_t nIndex = -1;
+  m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
+    QWidget* pWnd = ctrl.GetWnd();
+    if (nIndex < 0 && (pWnd == pWidget || pWnd->isAncestorOf(pWidget))) nIndex = ControlIndexOfId(item.m_nId);
+  });
+  return nIndex;
+}
+
+// --- popups and context menus ----------------------------------------------------------
+
+void CSPDialog::TrackPopup(int32_t index) {
+  if (!m_controls.IsCreated()) return;
+  const std::vector<SMenuEntry> entries = m_popups.Entries(index);
+  if (entries.empty()) return;
+  delete m_pMenu.data();
+  m_pMenu = new QMenu(m_pWidget);
+  m_nTrackedPopup = index;
+  AddEntries(*m_pMenu, entries, [this, index](uint32_t id) {
+    // Items from the 101st on would name the next popup's items.
+    const int32_t nCode = CDialogPopups::CodeOf(index, id);
+    if (nCode >= 0) Post(shell_msg::kCmItem, nCode);
+  });
+  m_pMenu->popup(m_menuPoint);
+}
+
+void CSPDialog::OnContextMenu(QWidget* pTarget, QPoint globalPos, bool fromKeyboard) {
+  const int32_t nIndex = ControlIndexAt(pTarget);
+  m_menuPoint = globalPos;
+  if (fromKeyboard && nIndex >= 0) {
+    if (CSPCtrl* pCtrl = m_controls.GetCtrl(kFirstControlId + nIndex)) {
+      QWidget* pWnd = pCtrl->GetWnd();
+      const QPoint origin = pWnd->mapToGlobal(QPoint(0, 0));
+      m_menuPoint = origin + QPoint(pWnd->width() / 4, pWnd->height() / 4);
+    }
+  }
+  Post(shell_msg::kCmStat, nIndex);
+}
+
+// --- what goes to the shell ---------------------------------------------------------
+
+void CSPDialog::Post(uint32_t code, intptr_t param) {
+  m_host.PostDialogNotification(code, static_cast<uintptr_t>(param));
+}
+
+void CSPDialog::OnControlNotify(uint32_t code, int windowId, double value) {
+  SDialogNotification notification = RewriteControlNotification(code, windowId, value);
+  if (auto* pNumber = std::get_if<uintptr_t>(&notification.m_param))
+    m_host.PostDialogNotification(notification.m_nCode, *pNumber);
+  else
+    m_host.PostDialogNotification(notification.m_nCode, std::move(std::get<shell_msg::Payload>(notification.m_param)));
+}
+
+std::optional<std::wstring> CSPDialog::GetOwnerVariable(const std::wstring& name) {
+  if (!m_pRequester) return std::nullopt;
+  return m_pRequester->GetVariable(name);
+}
+
+void CSPDialog::SetOwnerVariable(const std::wstring& name, const std::wstring& text) {
+  if (m_pRequester) m_pRequester->SetVariable(name, text);
+}
+
+int CSPDialog::ReadTable(const std::wstring& name, STableRows& rows) {
+  CShellTable* pTable = m_pRequester ? m_pRequester->FindItemOf<CShellTable>(name) : nullptr;
+  return pTable ? ReadTableRows(*pTable, LockOwnerOf(m_pRequester), rows) : -1;
+}
+
+int CSPDialog::WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) {
+  CShellTable* pTable = m_pRequester ? m_pRequester->FindItemOf<CShellTable>(name) : nullptr;
+  return pTable ? dialogs::WriteTableTags(*pTable, LockOwnerOf(m_pRequester), tagged) : -1;
+}
+
+std::unique_ptr<IHostedDialog> MakeScriptDialog(IDialogHost& host) { return std::make_unique<CSPDialog>(host); }
+
+}  // namespace dialogs

@@ -1,0 +1,245 @@
+#include "dialogs/sp_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QWidget>
+
+#include "dialogs/controls/dialog_test_driver.h"
+#include "dialogs/dialog_notification.h"
+
+namespace dialogs {
+namespace {
+
+struct SPosted {
+  uint32_t m_nCode = 0;
+  uintptr_t m_nParam = 0;
+  std::wstring m_strText;
+};
+
+class CFakeHost : public IDialogHost {
+ public:
+  std::vector<SPosted> m_posted;
+  int m_nResized = 0;
+  void PostDialogNotification(uint32_t code, uintptr_t param) override { m_posted.push_back({code, param, {}}); }
+  void PostDialogNotification(uint32_t code, shell_msg::Payload payload) override {
+    const auto* pText = std::get_if<shell_msg::SText>(&payload);
+    m_posted.push_back({code, 0, pText ? pText->m_strText : L""});
+  }
+  void OnDialogResized() override { ++m_nResized; }
+  void ToggleDialogFocus() override {}
+};
+
+SControlInfo Control(int type, int index, double x, double y, double cx, double cy, std::wstring text = {}) {
+  SControlInfo info;
+  info.m_nType = type;
+  info.m_nIndex = index;
+  info.m_dX = x;
+  info.m_dY = y;
+  info.m_dWidth = cx;
+  info.m_dHeight = cy;
+  info.m_strText = std::move(text);
+  info.m_strVariable = L"v" + std::to_wstring(index);
+  return info;
+}
+
+struct SDialogTest : ::testing::Test {
+  CFakeHost host;
+  CSPDialog dialog{host};
+
+  template <class Request>
+  Request Ask(Request request) {
+    dlg_req::TypedRequest typed{dlg_req::Request{request}};
+    EXPECT_TRUE(dialog.OnDialogRequest(typed));
+    return std::get<Request>(typed.m_payload);
+  }
+  int Add(const SControlInfo& info) { return Ask(dlg_req::SAddControl{info, -1}).m_nResult; }
+  QWidget* WidgetOf(int id) {
+    CSPCtrl* pCtrl = dialog.Controls().GetCtrl(id);
+    return pCtrl ? pCtrl->GetWnd() : nullptr;
+  }
+  void Show() {
+    dialog.Widget()->show();
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
+  ASSERT_EQ(Add(Control(kButtonControl, 0, 2, 1, 10, 1, L"Go")), 0);
+  SControlInfo grow = Control(kStaticControl, 1, 2, 3, 10, 1, L"text");
+  grow.m_nResizeFlags = 0x80;  // widen by the growth
+  grow.m_strVariable.clear();
+  ASSERT_EQ(Add(grow), 0);
+  const QSize wanted = dialog.WantedSize();
+  Show();
+  EXPECT_EQ(dialog.WantedSize(), wanted);
+  const SCharSize chars = dialog.CharSize();
+  const SPixelRect expected = LayoutControlRect({200, 100, 1000, 100}, {}, chars);
+  EXPECT_EQ(WidgetOf(1000)->geometry(), QRect(expected.m_nLeft, expected.m_nTop, expected.Width(), expected.Height()));
+  // Nothing is added once the dialog is shown.
+  EXPECT_EQ(Add(Control(kButtonControl, 2, 2, 5, 10, 1, L"Late")), 1);
+
+  const QRect laid = dialog.Controls().GetCtrl(1001)->GetLayoutRect();
+  EXPECT_EQ(WidgetOf(1001)->geometry(), laid);
+  dialog.Widget()->resize(wanted.width() + 50, wanted.height());
+  QApplication::processEvents();
+  EXPECT_EQ(WidgetOf(1001)->geometry(), laid.adjusted(0, 0, 50, 0));
+  EXPECT_EQ(WidgetOf(1000)->geometry().width(), expected.Width());
+  // Smaller than the first layout: everything where the layout put it.
+  dialog.Widget()->resize(wanted.width() - 20, wanted.height() - 5);
+  QApplication::processEvents();
+  EXPECT_EQ(WidgetOf(1001)->geometry(), laid);
+
+  // Margins lay the controls out again.
+  Ask(dlg_req::SSetMargins{1.0, 1.0, -1.0, -1.0});
+  const SPixelRect moved = LayoutControlRect({200, 100, 1000, 100}, {100, 100, 0, 0}, chars);
+  EXPECT_EQ(WidgetOf(1000)->geometry().topLeft(), QPoint(moved.m_nLeft, moved.m_nTop));
+}
+
+TEST_F(SDialogTest, StatesAndTextsReachLabelsAndRanges) {
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Add(Control(kCheckBoxControl, i, 1, 1 + 2 * i, 10, 1, L"c")), 0);
+  SControlInfo labelled = Control(kSliderControl, 3, 12, 1, 10, 1, L"Level");
+  ASSERT_EQ(Add(labelled), 0);
+  ASSERT_NE(WidgetOf(2003), nullptr);
+  Show();
+
+  dlg_req::SSetControlStates hide;
+  hide.m_nIndex = 1;
+  hide.m_nCount = 3;
+  hide.m_nState = 1;
+  Ask(hide);
+  EXPECT_FALSE(WidgetOf(1000)->isHidden());
+  for (int id : {1001, 1002, 1003, 2003}) EXPECT_TRUE(WidgetOf(id)->isHidden()) << id;
+  dlg_req::SSetControlStates show;
+  show.m_nIndex = 3;
+  show.m_nState = 2;
+  show.m_text = L"New label";
+  Ask(show);
+  EXPECT_FALSE(WidgetOf(1003)->isHidden());
+  EXPECT_FALSE(WidgetOf(1003)->isEnabled());
+  EXPECT_EQ(dialog.Controls().Template().GetItem(2003)->m_strTitle, L"New label");
+  // A control above 999 is none, whatever its low bits.
+  dlg_req::SSetControlStates far;
+  far.m_nIndex = 4096;
+  far.m_nState = 1;
+  Ask(far);
+  EXPECT_FALSE(WidgetOf(1000)->isHidden());
+
+  const dlg_req::SGetInfo info = Ask(dlg_req::SGetInfo{});
+  EXPECT_TRUE(info.m_bAnswered);
+  EXPECT_EQ(info.m_nHighestIndex, 3);
+  EXPECT_EQ(info.m_nWindowCount, 5);
+}
+
+TEST_F(SDialogTest, PopupItemsAndContextMenusReportTheirCodes) {
+  ASSERT_EQ(Add(Control(kButtonControl, 4, 1, 1, 10, 1, L"Go")), 0);
+  SControlInfo labelled = Control(kSliderControl, 5, 12, 3, 10, 1, L"Level");
+  ASSERT_EQ(Add(labelled), 0);
+  Show();
+  Ask(dlg_req::SDefinePopup{L"a", {L"x"}});
+  Ask(dlg_req::SDefinePopup{L"b", {L"y"}});
+  Ask(dlg_req::SDefinePopup{L"Tools", {L"Open", L"*", L">More", L"A", L"B", L"<", L"Close"}});
+  Ask(dlg_req::SSetPopupItemState{203, -1, 1});
+  Ask(dlg_req::STrackPopup{true, 0, L"TOOLS"});
+  // The request is answered before the menu opens.
+  EXPECT_EQ(dialog.OpenPopup(), nullptr);
+  QApplication::processEvents();
+  QMenu* pMenu = dialog.OpenPopup();
+  ASSERT_NE(pMenu, nullptr);
+  const QList<QAction*> actions = pMenu->actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_TRUE(actions[3]->isChecked());
+  QMenu* pMore = actions[2]->menu();
+  ASSERT_NE(pMore, nullptr);
+  pMore->actions()[1]->trigger();
+  ASSERT_FALSE(host.m_posted.empty());
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCmItem);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 202u);
+
+  // A right click on a label names its control; on the background -1.
+  QWidget* pLabel = WidgetOf(2005);
+  ASSERT_NE(pLabel, nullptr);
+  const QPoint inLabel = pLabel->geometry().center();
+  QContextMenuEvent onLabel(QContextMenuEvent::Mouse, inLabel, dialog.Widget()->mapToGlobal(inLabel));
+  QApplication::sendEvent(dialog.Widget(), &onLabel);
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCmStat);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 5u);
+  QContextMenuEvent onBackground(QContextMenuEvent::Mouse, QPoint(1, 1), dialog.Widget()->mapToGlobal(QPoint(1, 1)));
+  QApplication::sendEvent(dialog.Widget(), &onBackground);
+  EXPECT_EQ(static_cast<intptr_t>(host.m_posted.back().m_nParam), -1);
+
+  // Deleting is answered first too; then tracking shows nothing.
+  Ask(dlg_req::SDeleteAllPopups{});
+  QApplication::processEvents();
+  Ask(dlg_req::STrackPopup{false, 2, {}});
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.OpenPopup(), pMenu);
+}
+
+TEST_F(SDialogTest, ConnectingAndListRequestsNameMissingControls) {
+  EXPECT_EQ(Ask(dialog_req::SConnectControl{7, nullptr, false, 0}).m_nResult, dialog_req::kNoControl);
+  EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 187);
+  EXPECT_EQ(Ask(dialog_req::SEditorFunction{7, 1, 10}).m_nResult, 187);
+  ASSERT_EQ(Add(Control(kButtonControl, 7, 1, 1, 10, 1, L"Go")), 0);
+  EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 463);
+}
+
+TEST_F(SDialogTest, WhatTheUserDoesReachesTheShellByIndex) {
+  ASSERT_EQ(Add(Control(kCheckBoxControl, 3, 1, 1, 10, 1, L"Check")), 0);
+  ASSERT_EQ(Add(Control(kButtonControl, 12, 1, 3, 10, 1, L"Go")), 0);
+  Show();
+  CDialogTestDriver driver(dialog.Controls());
+  ASSERT_TRUE(driver.Click(3));
+  ASSERT_FALSE(host.m_posted.empty());
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kUpdate);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 3u);
+  ASSERT_TRUE(driver.Click(12));
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCommand);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 12u);
+
+  // A popup shown while the macro goes on; the user's choice comes later.
+  Ask(dlg_req::SDefinePopup{L"first", {L"x"}});
+  Ask(dlg_req::SDefinePopup{L"second", {L"Open", L"*", L">More", L"A", L"B", L"<", L"Close"}});
+  Ask(dlg_req::STrackPopup{false, 1, {}});
+  QApplication::processEvents();
+  ASSERT_TRUE(CDialogTestDriver::ChoosePopupItem(3));
+  QApplication::processEvents();
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCmItem);
+  EXPECT_EQ(host.m_posted.back().m_nParam, 103u);
+}
+
+TEST(DialogNotification, ControlReportsNameIndexes) {
+  struct SCase {
+    uint32_t code;
+    int id;
+    double value;
+    uintptr_t param;
+    std::wstring text;
+  };
+  const SCase cases[] = {
+      {shell_msg::kUpdate, 1007, 0, 7, L""},
+      {shell_msg::kCommand, 2004, 0, 4, L""},
+      {shell_msg::kUpdate, 12, 0, 12, L""},
+      {shell_msg::kValue, 1003, 0.5, 0, L"3 0.5"},
+      {shell_msg::kValue, 1999, 0.1, 0, L"999 0.10000000000000000555"},
+  };
+  for (const SCase& c : cases) {
+    const SDialogNotification n = RewriteControlNotification(c.code, c.id, c.value);
+    EXPECT_EQ(n.m_nCode, c.code);
+    if (c.text.empty()) {
+      EXPECT_EQ(std::get<uintptr_t>(n.m_param), c.param) << c.id;
+    } else {
+      const auto& payload = std::get<shell_msg::Payload>(n.m_param);
+      EXPECT_EQ(std::get<shell_msg::SText>(payload).m_strText, c.text);
+    }
+  }
+  const SDialogNotification key = RewriteControlNotification(shell_msg::kKey, 1001, 0x10000 + 0x41);
+  const auto& payload = std::get<shell_msg::Payload>(key.m_param);
+  EXPECT_EQ(std::get<shell_msg::SKey>(payload).Number(), 0x10041);
+}
+
+}  // namespace
+}  // namespace dialogs
