@@ -192,8 +192,9 @@ void ScriptEditor::OutputText(std::wstring_view text) {
   if ((mode_ == L"log" && newLine && text.empty()) || (mode_ == L"cli" && text.empty())) {
     editor_.SetText(L"");
   } else if (newLine || EqualsWord(writingMode_, L"append")) {
-    if (newLine && editor_.GetLength() > 0) editor_.AppendText(lineEnd_.size(), lineEnd_);
-    editor_.AppendText(text.size(), text);
+    // One append for the line end and the text.
+    const std::wstring appended = (newLine && editor_.GetLength() > 0 ? lineEnd_ : std::wstring()) + std::wstring(text);
+    editor_.AppendText(appended.size(), appended);
     TrimToLimit();
     editor_.GotoPos(editor_.GetLength());
     editor_.ScrollCaret();
@@ -219,10 +220,12 @@ void ScriptEditor::OutputText(std::wstring_view text) {
 
 void ScriptEditor::TrimToLimit() {
   if (lineLimit_ <= 0) return;
-  while (editor_.GetLineCount() - 1 >= lineLimit_) {
-    editor_.GotoPos(0);
-    editor_.LineDelete();
-  }
+  // The first lines beyond the limit go in one deletion.
+  const intptr_t excess = editor_.GetLineCount() - lineLimit_;
+  if (excess <= 0) return;
+  editor_.SetTargetStart(0);
+  editor_.SetTargetEnd(editor_.PositionFromLine(excess));
+  editor_.ReplaceTarget(0, L"");
 }
 
 void ScriptEditor::SetOutputLineLimit(int limit) {
@@ -516,6 +519,7 @@ bool ScriptEditor::OnConsoleKey(int key, bool ctrl, bool shift, bool alt) {
 }
 
 bool ScriptEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (!editor_.IsCreated()) return false;
   if (event->type() == QEvent::Resize && watched == editor_.Widget()->parentWidget()) {
     const QWidget* host = editor_.Widget()->parentWidget();
     editor_.MoveWindow(platform::Rect{0, 0, host->width(), host->height()});
