@@ -17,18 +17,6 @@ using dialogs::SControlInfo;
 
 namespace {
 
-namespace code {
-constexpr int32_t kInvalidDialogItem = 109;
-constexpr int32_t kBadRow = 180;
-constexpr int32_t kBadColumn = 181;
-constexpr int32_t kNotBound = 188;
-constexpr int32_t kCannotAdd = 274;
-constexpr int32_t kTenthArgumentInvalid = 73;
-constexpr int32_t kEmptyOptionValue = 328;
-constexpr int32_t kBadOptionValue = 329;
-constexpr int32_t kOneCharacterValue = 330;
-constexpr int32_t kBadRowsPerRow = 447;
-}  // namespace code
 
 constexpr const wchar_t* kDialogWords[] = {L"TITLE",       L"LAYOUT",      L"ADDPOPUP", L"SETPOPUP", L"DELPOPUP",
                                            L"DELETEPOPUP", L"CONTEXTMENU", L"FOCUS",    nullptr};
@@ -238,8 +226,8 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
       bits |= has(L'I') ? 0x10 : has(L'N') ? 0x20 : 0;
       if (has(L'E')) bits |= 0x800;
       if (const OptionEntry* p = Letter(s, L'D')) {
-        if (p->m_strValue.empty()) return code::kEmptyOptionValue;
-        if (p->m_strValue.size() > 1) return code::kOneCharacterValue;
+        if (p->m_strValue.empty()) return rc::kEmptyOptionArgument;
+        if (p->m_strValue.size() > 1) return rc::kOneCharacterOptionArgument;
         info.m_cDelimiter = p->m_strValue[0];
       }
       break;
@@ -251,9 +239,9 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
       bits |= has(L'V') ? 0x80 : 0x40;
       if (has(L'2')) bits |= 0x200;
       if (const OptionEntry* p = Letter(s, L'S')) {
-        if (p->m_strValue.empty()) return code::kEmptyOptionValue;
+        if (p->m_strValue.empty()) return rc::kEmptyOptionArgument;
         const int32_t nSide = TickSide(p->m_strValue);
-        if (nSide < 0) return code::kBadOptionValue;
+        if (nSide < 0) return rc::kInvalidOptionArgument;
         bits |= static_cast<uint32_t>(nSide);
       }
       break;
@@ -275,7 +263,7 @@ int32_t TypeOptions(const SStatement& s, SControlInfo& info) {
       if (const OptionEntry* p = Letter(s, L'F')) bits |= CharacterClasses(p->m_strValue);
       if (const OptionEntry* p = Letter(s, L'R')) {
         int32_t nRows = 0;
-        if (!ParseInteger(p->m_strValue, nRows) || nRows < 0 || nRows > 100) return code::kBadRowsPerRow;
+        if (!ParseInteger(p->m_strValue, nRows) || nRows < 0 || nRows > 100) return rc::kBadRowsPerRow;
         info.m_nRowsPerRow = nRows;
       }
       break;
@@ -341,12 +329,12 @@ int32_t AddControl(SStatement& s, int32_t index, int32_t type) {
     if (!ParseResizeSpec(pResize->m_strValue, info.m_nResizeFlags)) return rc::kInvalidOption;
   }
   if (const int32_t nCode = TypeOptions(s, info)) return nCode;
-  if (NeedsVariable(type) && info.m_strVariable.empty()) return code::kNotBound;
-  if (NeedsSecondName(type) && info.m_strSecondName.empty()) return code::kNotBound;
+  if (NeedsVariable(type) && info.m_strVariable.empty()) return rc::kControlNotBound;
+  if (NeedsSecondName(type) && info.m_strSecondName.empty()) return rc::kControlNotBound;
   if (type == dialogs::kComboBoxControl && (info.m_nOptions & 0x8000) && !s.m_host.FindTable(info.m_strSecondName))
-    return code::kTenthArgumentInvalid;
+    return rc::kTenthArgumentInvalid;
 
-  if (!s.m_dialog.AddControl(info)) return code::kCannotAdd;
+  if (!s.m_dialog.AddControl(info)) return rc::kCannotAddDialogControl;
   if (given(9)) s.m_dialog.SetControlFont(p[9].m_strText, index);
   return 0;
 }
@@ -357,8 +345,8 @@ int32_t StartEdit(SStatement& s, int32_t index) {
   if (s.m_words.size() < 5) return rc::kTooFewArguments;
   if (s.m_words.size() > 5) return rc::kTooManyArguments;
   int32_t nColumn = 0, nRow = 0;
-  if (!ParseInteger(s.m_words[3].m_strText, nColumn) || nColumn < 0) return code::kBadColumn;
-  if (!ParseInteger(s.m_words[4].m_strText, nRow) || nRow < 0) return code::kBadRow;
+  if (!ParseInteger(s.m_words[3].m_strText, nColumn) || nColumn < 0) return rc::kBadTableColumn;
+  if (!ParseInteger(s.m_words[4].m_strText, nRow) || nRow < 0) return rc::kBadTableRow;
   return s.m_dialog.EditListCell(index, nColumn, nRow, s.Has(L"Ff"));
 }
 
@@ -398,7 +386,7 @@ int32_t ControlForm(SStatement& s, int32_t index) {
 
 int32_t SetMenuCommand(std::span<const CommandWord> words, std::span<const OptionEntry> options,
                        CDialogProxy& dialog, IMenuHost& host) {
-  if (!dialog.GetInfo().m_bAnswered) return code::kInvalidDialogItem;
+  if (!dialog.GetInfo().m_bAnswered) return rc::kInvalidDialogItem;
   SStatement s{words, options, dialog, host};
   if (words.size() < 2 || words[1].m_strText == L"*") return DialogState(s, -1);
   const std::wstring& w1 = words[1].m_strText;

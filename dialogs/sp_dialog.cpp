@@ -22,6 +22,7 @@
 #include "dialogs/dialog_notification.h"
 #include "display/display_icons.h"
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/lock_owner.h"
 
@@ -29,7 +30,7 @@ namespace dialogs {
 
 namespace {
 
-constexpr int kDefaultSide = 200;  // an empty dialog's width and height
+constexpr QSize kEmptySize(200, 200);  // an empty dialog's
 
 QRect ToQRect(const SPixelRect& r) { return QRect(r.m_nLeft, r.m_nTop, r.Width(), r.Height()); }
 
@@ -63,7 +64,7 @@ class CSPDialog::CWidget : public QWidget {
     setObjectName(QStringLiteral("defaultCaption"));
     setWindowTitle(QStringLiteral("defaultCaption"));
     setFocusPolicy(Qt::StrongFocus);
-    resize(kDefaultSide, kDefaultSide);
+    resize(kEmptySize);
   }
 
  protected:
@@ -136,7 +137,7 @@ SPixelRect CSPDialog::ClientRectFor(SCharSize chars) const {
 
 QSize CSPDialog::WantedSize() const {
   if (m_firstLayout) return {m_firstLayout->Width(), m_firstLayout->Height()};
-  if (m_controls.Template().GetCount() == 0) return {kDefaultSide, kDefaultSide};
+  if (m_controls.Template().GetCount() == 0) return kEmptySize;
   const SPixelRect client = ClientRectFor(CharSize());
   return {client.Width(), client.Height()};
 }
@@ -323,12 +324,12 @@ void CSPDialog::Handle(dialog_req::SConnectControl& r) {
 // controls' own behaviour; until then no control takes them.
 void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
   const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
-  r.m_nResult = bControl ? 463 : dialog_req::kNoDialogControl;
+  r.m_nResult = bControl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
 }
 
 void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
   const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
-  r.m_nResult = bControl ? 463 : dialog_req::kNoDialogControl;
+  r.m_nResult = bControl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
 }
 
 // --- per control --------------------------------------------------------------------
