@@ -640,11 +640,15 @@ TEST_F(GraphWindow, RecordsAnHourFromASynchronousLink) {
   });
   RunAsShell([&] {
     ASSERT_TRUE(producer.SetSynchronous(true));
-    std::vector<double> frame(kRate);
-    for (int second = 0; second < kSeconds; ++second) {
-      std::fill(frame.begin(), frame.end(), double(second) / kSeconds);
+    // Ten seconds a hand-over, each second at its own level: few enough
+    // hand-overs between the threads to stay quick on a busy machine.
+    constexpr int kSecondsPerFrame = 10;
+    std::vector<double> frame(kRate * kSecondsPerFrame);
+    for (int first = 0; first < kSeconds; first += kSecondsPerFrame) {
+      for (int s = 0; s < kSecondsPerFrame; ++s)
+        std::fill_n(frame.begin() + s * kRate, kRate, double(first + s) / kSeconds);
       producer.BeginWrite();
-      producer.GetValue().SetVectorFrom(kRate, frame.data());
+      producer.GetValue().SetVectorFrom(static_cast<int32_t>(frame.size()), frame.data());
       producer.EndWrite();
     }
     producer.SetSynchronous(false);
