@@ -184,7 +184,7 @@ void CSPGraphPrintDlg::accept() {
 
 std::shared_ptr<QPrinter> SettingsPrinterForDialog() {
   const SPrintSettings settings = GetPrintSettings();
-  auto pPrinter = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+  auto pPrinter = std::make_shared<QPrinter>(QPrinter::HighResolution);
   const QString name = QString::fromStdWString(settings.m_strPrinter);
   if (IsPdfName(settings.m_strPrinter)) {
     pPrinter->setOutputFormat(QPrinter::PdfFormat);
