@@ -18,11 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -479,8 +479,9 @@ void DisplayCommandRoundTrip(benchmark::State& state, std::vector<CommandWord> w
   constexpr int kBatch = 1000;
   const platform::WindowHandle hDisplay = NewDisplayOfFourGraphs();
   for (auto _ : state) {
-    std::atomic<bool> bDone = false;
     double dSeconds = 0.0;
+    // The GUI thread waits in its event loop, as it does for a real shell.
+    QEventLoop loop;
     std::thread shellThread([&] {
       CShellServices services;
       CShellEnv env(0, &services);
@@ -488,9 +489,9 @@ void DisplayCommandRoundTrip(benchmark::State& state, std::vector<CommandWord> w
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(SetDisplayCommand(shell, words, {}, hDisplay));
       dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kBatch;
-      bDone = true;
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!bDone) QApplication::processEvents();
+    loop.exec();
     shellThread.join();
     state.SetIterationTime(dSeconds);
   }

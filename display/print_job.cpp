@@ -13,13 +13,13 @@
 
 namespace {
 
-// Pages are drawn at the screen's resolution: recorded pictures size their
-// text for it, and PDF and printer output stay vectors all the same.
+// Pages are drawn at the printer's own resolution: recorded pictures keep
+// their text in proportion when played, and the header is sized in points.
 bool IsPdfName(const QString& name) { return name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
 
 std::unique_ptr<QPrinter> OpenNamedPrinter(const QString& name) {
   if (IsPdfName(name)) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(name);
     return printer;
@@ -28,7 +28,7 @@ std::unique_ptr<QPrinter> OpenNamedPrinter(const QString& name) {
   QPrinterInfo info = name.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(name);
   if (info.isNull()) info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return nullptr;
-  return std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
+  return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -278,6 +279,18 @@ CSPGraph* CSPDisplay::GetCellGraph(int cell, int pane) const {
   return nullptr;
 }
 
+namespace {
+
+// A window that was never shown has not been laid out: its cells still have
+// the size every new widget starts with. Rendering a corner of it lays it out
+// at its set size as showing it would (layouts activated, sizes delivered).
+void LayOutHidden(QWidget& frame) {
+  QImage corner(1, 1, QImage::Format_RGB32);
+  frame.render(&corner, QPoint(), QRegion(0, 0, 1, 1));
+}
+
+}  // namespace
+
 SDisplayPictureParts CSPDisplay::PictureParts() const {
   SDisplayPictureParts parts;
   parts.m_pFrame = m_pFrame.get();
@@ -289,6 +302,7 @@ SDisplayPictureParts CSPDisplay::PictureParts() const {
       if (CSPGraph* pGraph = GetCellGraph(i, pane)) parts.m_graphs.push_back(pGraph);
   }
   if (!m_pFrame) return parts;
+  if (!m_pFrame->isVisible()) LayOutHidden(*m_pFrame);
   QWidget* pCentral = m_pFrame->centralWidget();
   if (pCentral && pCentral->isVisibleTo(m_pFrame.get())) parts.m_client = pCentral->geometry();
   QWidget* pDialog = m_pDialog && m_bDialogShown ? m_pDialog->Widget() : nullptr;

@@ -105,7 +105,7 @@ class Display : public testing::Test {
  protected:
   void SetUp() override { platform::InitWindowMessages(); }
   // A display of that kind and flags, owned by the fake shell.
-  std::unique_ptr<CSPDisplay> Make(uint32_t kind = 0, uint32_t flags = 0) {
+  std::unique_ptr<CSPDisplay> Make(uint32_t kind = 0, uint32_t flags = 0, bool bShown = true) {
     auto pDisplay = std::make_unique<CSPDisplay>();
     SDisplayCreation creation;
     creation.m_strCaption = L"Test";
@@ -115,7 +115,7 @@ class Display : public testing::Test {
     pDisplay->Create(creation, nullptr);
     pDisplay->OwnerLink()->m_pOwner = std::make_unique<CFakeOwner>(m_posted);
     pDisplay->Frame()->resize(400, 300);
-    pDisplay->Frame()->show();
+    if (bShown) pDisplay->Frame()->show();
     return pDisplay;
   }
   // Cells in the layout through a shell's proxy: row ends and kinds.
@@ -636,6 +636,31 @@ TEST_F(Display, ThePictureShowsTheGraphsAndTheDockedDialogWhereTheyAre) {
   EXPECT_EQ(image.pixelColor(empty), colour(parts.m_crBack));
   const QImage paper = platform::RenderMetafile(*pDisplay->CreateMetafile(1));
   EXPECT_EQ(paper.pixelColor(empty), colour(parts.m_crBackPrint));
+}
+
+// A display that was never shown gives the picture it would give on screen.
+TEST_F(Display, AHiddenDisplaysPictureHasItsSetSize) {
+  auto pDisplay = Make(0, 0, false);
+  SetCells(*pDisplay, {{0.5, SGraphCell::kOneGraph}, {1.0, SGraphCell::kTwoPanes}});
+  NewGraph(*pDisplay, 0, 0);
+  NewGraph(*pDisplay, 1, 1);
+  ASSERT_FALSE(pDisplay->Frame()->isVisible());
+  auto sizes = [&] {
+    const QSize client = pDisplay->PictureParts().m_client.size();
+    std::vector<std::pair<int, int>> seen{{client.width(), client.height()}};
+    for (CSPGraph* pGraph : pDisplay->PictureParts().m_graphs)
+      seen.emplace_back(pGraph->GetSurface()->width(), pGraph->GetSurface()->height());
+    const platform::Size picture = pDisplay->CreateMetafile(0)->ClientSize();
+    seen.emplace_back(picture.cx, picture.cy);
+    return seen;
+  };
+  const std::vector<std::pair<int, int>> hidden = sizes();
+  EXPECT_FALSE(pDisplay->Frame()->isVisible());
+  EXPECT_GT(hidden[0].first, 300);
+  EXPECT_GT(hidden[0].second, 200);
+  pDisplay->Frame()->show();
+  ProcessEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(hidden, sizes());
 }
 
 TEST_F(Display, ADialogThatIsNotDockedStaysOutOfThePicture) {

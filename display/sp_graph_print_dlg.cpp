@@ -1,11 +1,14 @@
 #include "display/sp_graph_print_dlg.h"
 
 #include <QButtonGroup>
+#include <QChildEvent>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
@@ -147,8 +150,7 @@ void CSPGraphPrintDlg::Refresh() {
   m_margins[1]->setEnabled(mode <= 2);
   m_margins[3]->setEnabled(mode <= 2);
   SPreviewLayout layout;
-  // The sheet as it lies: the page layout's size already follows its orientation.
-  const QRectF paper = printer()->pageLayout().fullRect(QPageLayout::Millimeter);
+  const QSizeF paper = ChosenPaperMillimetres();
   if (!paper.isEmpty()) {
     layout.m_fPaperWidth = static_cast<float>(paper.width() / 10.0);
     layout.m_fPaperHeight = static_cast<float>(paper.height() / 10.0);
@@ -162,6 +164,36 @@ void CSPGraphPrintDlg::Refresh() {
   layout.m_fWidth = static_cast<float>(m_pWidth->value());
   layout.m_fHeight = static_cast<float>(m_pHeight->value());
   m_pPreview->SetLayout(layout);
+}
+
+void CSPGraphPrintDlg::childEvent(QChildEvent* pEvent) {
+  QPrintDialog::childEvent(pEvent);
+  // The page set-up widgets come with the printer properties dialog, made
+  // when it is first opened and again for another printer.
+  if (pEvent->type() == QEvent::ChildPolished && m_pPreview) FollowPageSetup();
+}
+
+void CSPGraphPrintDlg::FollowPageSetup() {
+  if (auto* pSizes = findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+    connect(pSizes, &QComboBox::currentIndexChanged, this, &CSPGraphPrintDlg::Refresh, Qt::UniqueConnection);
+  for (const char* name : {"portrait", "landscape", "reversePortrait", "reverseLandscape"})
+    if (auto* pButton = findChild<QRadioButton*>(QLatin1String(name)))
+      connect(pButton, &QAbstractButton::toggled, this, &CSPGraphPrintDlg::Refresh, Qt::UniqueConnection);
+  Refresh();
+}
+
+QSizeF CSPGraphPrintDlg::ChosenPaperMillimetres() const {
+  QPageLayout layout = printer()->pageLayout();
+  const auto* pSizes = findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+  const QPageSize chosen = pSizes ? pSizes->currentData().value<QPageSize>() : QPageSize();
+  if (chosen.isValid()) layout.setPageSize(chosen);
+  const auto* pLandscape = findChild<QRadioButton*>(QStringLiteral("landscape"));
+  const auto* pReversed = findChild<QRadioButton*>(QStringLiteral("reverseLandscape"));
+  if (pLandscape && pReversed)
+    layout.setOrientation(pLandscape->isChecked() || pReversed->isChecked() ? QPageLayout::Landscape
+                                                                            : QPageLayout::Portrait);
+  // The sheet as it lies: the layout's full size follows its orientation.
+  return layout.fullRect(QPageLayout::Millimeter).size();
 }
 
 void CSPGraphPrintDlg::accept() {
@@ -184,7 +216,7 @@ void CSPGraphPrintDlg::accept() {
 
 std::shared_ptr<QPrinter> SettingsPrinterForDialog() {
   const SPrintSettings settings = GetPrintSettings();
-  auto pPrinter = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+  auto pPrinter = std::make_shared<QPrinter>(QPrinter::HighResolution);
   const QString name = QString::fromStdWString(settings.m_strPrinter);
   if (IsPdfName(settings.m_strPrinter)) {
     pPrinter->setOutputFormat(QPrinter::PdfFormat);

@@ -31,12 +31,19 @@ class CSPGraphPrintDlg : public QPrintDialog {
 
   void accept() override;
 
+ protected:
+  void childEvent(QChildEvent* pEvent) override;
+
  private:
   QWidget* CreateLayoutTab();
   void OnWidthTyped();
   void OnHeightTyped();
   // Enables the edits by the size mode and redraws the sketch.
   void Refresh();
+  // The desktop dialog keeps the paper and orientation chosen in its page
+  // set-up widgets until it is confirmed: the sketch follows them there.
+  void FollowPageSetup();
+  QSizeF ChosenPaperMillimetres() const;
 
   QSize m_picture;
   float m_fHeaderHeight = 1.0f;

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+#include <utility>
+#include <vector>
 #include <QPrinter>
 
 #include "display/print_preview_button.h"
@@ -79,6 +87,40 @@ TEST_F(PrintDialog, ConfirmingStoresTheLayoutAndAPortraitPage) {
 
 TEST_F(PrintDialog, WithoutADisplayTheDialogAnswersAsCancelled) {
   EXPECT_EQ(RunGraphPrintDialog({640, 480}), nullptr);
+}
+
+// The desktop dialog's own page set-up (in its printer properties) changes
+// paper and orientation before anything is confirmed: the sketch follows.
+TEST_F(PrintDialog, TheSketchFollowsPaperAndOrientationChosenInThePrinterProperties) {
+  m_printer.setPageOrientation(QPageLayout::Portrait);
+  CSPGraphPrintDlg dialog(&m_printer, {400, 300});
+  auto paper = [&] {
+    return std::pair(dialog.Preview()->Layout().m_fPaperWidth, dialog.Preview()->Layout().m_fPaperHeight);
+  };
+  std::vector<std::pair<float, float>> seen;
+  QTimer::singleShot(0, &dialog, [&] {
+    auto* pSizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* pLandscape = dialog.findChild<QRadioButton*>(QStringLiteral("landscape"));
+    QDialog* pProperties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!pSizes || !pLandscape || !pProperties) return;
+    seen.push_back(paper());
+    pSizes->setCurrentIndex(pSizes->findText(QStringLiteral("A5")));
+    seen.push_back(paper());
+    pLandscape->click();
+    seen.push_back(paper());
+    pProperties->accept();
+  });
+  QPushButton* pProperties = dialog.findChild<QPushButton*>(QStringLiteral("properties"));
+  if (!pProperties || !pProperties->isEnabled()) GTEST_SKIP() << "no printer properties in this desktop dialog";
+  pProperties->click();
+  ASSERT_EQ(seen.size(), 3u) << "the page set-up widgets were not found";
+  auto near = [](std::pair<float, float> cm, float width, float height) {
+    return std::abs(cm.first - width) < 0.1f && std::abs(cm.second - height) < 0.1f;
+  };
+  EXPECT_TRUE(near(seen[0], 21.0f, 29.7f));
+  EXPECT_TRUE(near(seen[1], 14.8f, 21.0f));
+  EXPECT_TRUE(near(seen[2], 21.0f, 14.8f));
+  EXPECT_TRUE(near(paper(), 21.0f, 14.8f));
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 #include "platform/gdi/painter_context.h"
 
 namespace platform {
+namespace {
+
+// The resolution texts are measured at while recording (ScreenTextMeasure's
+// surface): a recording's pixels stand for pixels of it on every device.
+int RecordingPixelsPerInch() { return QImage(1, 1, QImage::Format_RGB32).logicalDpiY(); }
+
+}  // namespace
 
 void PlayMetafile(const MetafileWriter& picture, QPainter& painter, const QRectF& target) {
   if (picture.IsEmpty() || target.isEmpty() || !painter.isActive()) return;
@@ -15,7 +22,7 @@ void PlayMetafile(const MetafileWriter& picture, QPainter& painter, const QRectF
   painter.scale(target.width() / client.cx, target.height() / client.cy);
   painter.setClipRect(QRectF(0, 0, client.cx, client.cy), Qt::IntersectClip);
   {
-    PainterContext dc(painter, MetafileWriter::kUnitsPerPixel);
+    PainterContext dc(painter, MetafileWriter::kUnitsPerPixel, RecordingPixelsPerInch());
     picture.Play(dc);
   }
   painter.restore();

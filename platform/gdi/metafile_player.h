@@ -11,6 +11,7 @@ namespace platform {
 
 // Plays the picture into the target rectangle of an active painter (in its
 // current coordinates), stretched to fill it: printer pages and previews.
+// Texts keep their size against the picture at any device resolution.
 // Nothing for an empty picture or a painter that is not active.
 void PlayMetafile(const MetafileWriter& picture, QPainter& painter, const QRectF& target);
 

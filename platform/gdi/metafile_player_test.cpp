@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
 
 #include "platform/gdi/painter_context.h"
 
@@ -67,6 +68,48 @@ TEST(MetafilePlayerTest, PlaysStretchedIntoATargetAndLeavesThePainterAsItWas) {
   EXPECT_EQ(page.pixelColor(90, 20), QColor(0, 0, 128));
   EXPECT_EQ(page.pixelColor(74, 66), QColor(255, 0, 0));
   EXPECT_EQ(page.pixelColor(72, 52), QColor(0, 255, 0));
+}
+
+// The bounds of the pixels that are not black.
+QRect InkBounds(const QImage& image) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(0, 0, 0)) bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+// The picture played onto a page of 2 x 1.5 inches at the resolution given,
+// filling its left half.
+QImage PlayOnPage(const MetafileWriter& picture, int dpi) {
+  QImage page(2 * dpi, 3 * dpi / 2, QImage::Format_RGB32);
+  page.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  page.setDotsPerMeterY(page.dotsPerMeterX());
+  page.fill(Qt::black);
+  QPainter painter(&page);
+  PlayMetafile(picture, painter, QRectF(0, 0, dpi, 3 * dpi / 4.0));
+  return page;
+}
+
+TEST(MetafilePlayerTest, TextKeepsItsSizeAgainstThePageAtAPrintersResolution) {
+  MetafileWriter picture({80, 60}, ScreenTextMeasure());  // 1.2 page pixels a pixel at 96 dpi
+  picture.SetTextColor(Rgb(255, 255, 255));
+  Font font;
+  font.height = 120;
+  picture.SetFont(font);
+  picture.TextOut({50, 50}, L"Zeq 42");
+  const QRectF screen = InkBounds(PlayOnPage(picture, 96));
+  const QRectF printer = InkBounds(PlayOnPage(picture, 1200));
+  ASSERT_FALSE(screen.isEmpty());
+  ASSERT_FALSE(printer.isEmpty());
+  // Measured in pages: the finer pixels only sharpen the same text.
+  constexpr double kRatio = 1200.0 / 96;
+  EXPECT_NEAR(printer.width() / kRatio, screen.width(), 2.0);
+  EXPECT_NEAR(printer.height() / kRatio, screen.height(), 2.0);
+  EXPECT_NEAR(printer.left() / kRatio, screen.left(), 1.5);
+  // What is drawn is as wide as the recording measured it.
+  const double measured = picture.TextExtent(L"Zeq 42").cx / 10.0 * 1.2;
+  EXPECT_NEAR(screen.width(), measured, measured * 0.15);
 }
 
 }  // namespace

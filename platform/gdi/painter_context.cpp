@@ -51,9 +51,11 @@ PainterContext::PainterContext(QPaintDevice& device, double unitsPerPixel)
   Begin();
 }
 
-PainterContext::PainterContext(QPainter& painter, double unitsPerPixel)
+PainterContext::PainterContext(QPainter& painter, double unitsPerPixel, int pixelsPerInch)
     : m_painter(painter), m_device(*painter.device()), m_base(painter.worldTransform()),
       m_unitsPerPixel(unitsPerPixel) {
+  if (pixelsPerInch > 0 && m_device.logicalDpiY() > 0)
+    m_pointScale = static_cast<double>(pixelsPerInch) / m_device.logicalDpiY();
   m_painter.save();
   Begin();
 }
@@ -101,7 +103,7 @@ void PainterContext::SetHollowBrush() { m_painter.setBrush(Qt::NoBrush); }
 
 void PainterContext::SetFont(const Font& font) {
   QFont qfont(font.face.empty() ? QString(kDefaultFace) : QString::fromStdWString(font.face));
-  qfont.setPointSizeF(std::max(1, font.height) / 10.0 * m_unitsPerPixel);
+  qfont.setPointSizeF(std::max(1, font.height) / 10.0 * m_unitsPerPixel * m_pointScale);
   qfont.setBold(font.weight >= 600);
   qfont.setItalic(font.italic);
   qfont.setUnderline(font.underline);

@@ -22,8 +22,11 @@ class PainterContext : public DrawingContext {
   explicit PainterContext(QPaintDevice& device, double unitsPerPixel = 1.0);
   // Draws through a painter that is already active (a printer page, a
   // preview): its transform at this point maps the context's pixels, and the
-  // painter is left as it was when the context goes.
-  PainterContext(QPainter& painter, double unitsPerPixel);
+  // painter is left as it was when the context goes. Text is sized for
+  // pixelsPerInch, the resolution the context's pixels stand for (0: the
+  // device's own), so a recording made for the screen keeps its text in
+  // proportion when the transform maps it onto a printer's finer pixels.
+  PainterContext(QPainter& painter, double unitsPerPixel, int pixelsPerInch = 0);
   ~PainterContext() override;
   PainterContext(const PainterContext&) = delete;
   PainterContext& operator=(const PainterContext&) = delete;
@@ -67,6 +70,7 @@ class PainterContext : public DrawingContext {
   QPaintDevice& m_device;
   QTransform m_base;
   double m_unitsPerPixel;
+  double m_pointScale = 1.0;  // point sizes at the context's resolution, given at the device's
   State m_state;
   std::vector<State> m_saved;
 };
