@@ -450,6 +450,33 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
   });
 }
 
+TEST_F(GraphWindow, AViewShownLaterDrawsItsScalesAndGrids) {
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.GetSettings()->m_nGridMask = 3;
+    proxy.SetModified();
+  });
+  ShowViews(m_graph, 0b1);
+  ShowViews(m_graph, 0b11);
+  m_graph.GetSurface()->show();
+  QCoreApplication::processEvents();
+  m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+  m_graph.GetSurface()->repaint();
+  const QImage& shown = m_graph.GetSurface()->Composed();
+  for (int v = 0; v < 2; ++v) {
+    SCOPED_TRACE(v);
+    EXPECT_TRUE(m_graph.View().Scale(v, kSideLeft).IsVisible());
+    EXPECT_TRUE(m_graph.View().Grid(v, false).IsVisible());
+    // Something is drawn in the scale window beside the plot.
+    const platform::Rect scale = m_graph.View().Frame(v, FrameWindow::kYLeftScale).GetRect();
+    const QRgb back = shown.pixel(scale.left, scale.top);
+    bool drawn = false;
+    for (int y = scale.top; y < scale.bottom && !drawn; ++y)
+      for (int x = scale.left; x < scale.right && !drawn; ++x) drawn = shown.pixel(x, y) != back;
+    EXPECT_TRUE(drawn);
+  }
+}
+
 TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   ShowViews(m_graph, 0b10011);  // views 1, 2 and 5
   CFakeOwner owner;

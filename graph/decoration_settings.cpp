@@ -54,7 +54,7 @@ void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
 }  // namespace
 
 void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
-  if (!Gate(s, kChangedScales)) return;
+  if (!Gate(s, kChangedScales | kChangedViews)) return;  // a view shown later needs its scales
   const int32_t side = TurnedSide(s, scale);
   const Axis axis = AxisOfSide(side);
   if ((side & s.GetSidePlacement(1, side)) == 0) {
@@ -85,7 +85,7 @@ void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
-  if (!Gate(s, kChangedLabels)) return;
+  if (!Gate(s, kChangedLabels | kChangedViews)) return;
   const int32_t side = TurnedSide(s, label);
   const Axis axis = AxisOfSide(side);
   // Unlike scales, labels look at the placement alone.
@@ -111,7 +111,7 @@ void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
-  if (!Gate(s, kChangedGrids)) return;
+  if (!Gate(s, kChangedGrids | kChangedViews)) return;
   const Axis axis = AxisOfSide(TurnedSide(s, grid));
   const int32_t mask = s.m_nGridMask;
   if (axis == Axis::kZ) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "graph/graph_layout.h"
 #include "platform/draw/surface_client.h"
 
+class CDataSet;
 class CGOWnd;
 
 // The display half of what a graph's objects ask of their window: the
@@ -39,4 +41,7 @@ class CGraphInput {
   virtual void OnPlotWheel(int view, const platform::WheelEvent& event) = 0;
   // Cursors and rubber bands, drawn over a copy of the back buffer.
   virtual void OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect& update) = 0;
+  // The data sets the plots draw: the view state reaches them as it reaches
+  // the plots, so that a zoom rebuilds what they hold.
+  virtual std::span<CDataSet* const> GetDataSets() { return {}; }
 };

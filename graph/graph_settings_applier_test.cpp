@@ -99,6 +99,25 @@ TEST_F(GraphSettingsApplier, EveryViewLoopStopsAtTheFirstClearBit) {
   EXPECT_EQ(graph.frames, frames);
 }
 
+TEST_F(GraphSettingsApplier, AViewShownLaterGetsItsScalesLabelsAndGrids) {
+  Commit([](SSPGraphSettings& s) {
+    s.m_nViewMask = 1;
+    s.m_nGridMask = 3;  // major lines at both ticks
+    s.m_nYSubTicks = 4;
+    s.m_bYUnit = 1;
+  });
+  ASSERT_TRUE(graph.views[0].scales[0]->IsVisible());
+  ASSERT_FALSE(graph.views[1].scales[0]->IsVisible());
+  Commit([](SSPGraphSettings& s) { s.m_nViewMask = 3; });  // nothing else changes
+  for (int v = 0; v < 2; ++v) {
+    SCOPED_TRACE(v);
+    EXPECT_TRUE(graph.views[v].scales[0]->IsVisible());
+    EXPECT_TRUE(graph.views[v].labels[0]->IsVisible());
+    EXPECT_TRUE(graph.views[v].grids[0]->IsVisible());
+    EXPECT_TRUE(graph.views[v].grids[1]->IsVisible());
+  }
+}
+
 TEST_F(GraphSettingsApplier, FrameBackgroundsOnlyWhenTheyChanged) {
   graph.activeView = 1;
   applier.ApplySettings();  // the defaults do not mark the frames

@@ -5,6 +5,7 @@
 
 #include "graph/cursor.h"
 #include "graph/cursor_pair.h"
+#include "graph/data_set.h"
 #include "graph/grid.h"
 #include "graph/label.h"
 #include "graph/markers.h"
@@ -256,34 +257,47 @@ void CGraphView::ApplyLayout() {
 }
 
 template <typename F>
-void CGraphView::ForPlotObjects(F&& f) {
+void CGraphView::ForViewedObjects(F&& f) {
   for (auto& plot : m_plots)
-    for (CGraphObject* object : plot->Objects()) f(*plot, *object);
+    for (CGraphObject* object : plot->Objects())
+      if (auto* coordinates = dynamic_cast<CCoordinateObject*>(object)) f(*coordinates);
+  if (m_input)
+    for (CDataSet* set : m_input->GetDataSets())
+      if (set) f(*set);
 }
 
-void CGraphView::ApplyView(CGraphObject& object, uint8_t mask) {
-  auto* coordinates = dynamic_cast<CCoordinateObject*>(&object);
-  if (!coordinates || !coordinates->HasOwnRange()) return;
-  const CSPView* axes[3] = {&coordinates->X(), &coordinates->Y(), &coordinates->Z()};
+void CGraphView::ApplyView(CCoordinateObject& object, uint8_t mask) {
+  if (!object.HasOwnRange()) return;
+  const CSPView* axes[3] = {&object.X(), &object.Y(), &object.Z()};
   for (int a = 0; a < 3; ++a) {
     const auto bit = static_cast<uint8_t>(1 << a);
     if (!(mask & bit)) continue;
     const AxisView& state = m_view[a];
-    if (state.set) coordinates->SetView(bit, state.min, state.max);
-    else coordinates->SetView(bit, axes[a]->RangeMin(), axes[a]->RangeMax());
+    if (state.set) object.SetView(bit, state.min, state.max);
+    else object.SetView(bit, axes[a]->RangeMin(), axes[a]->RangeMax());
   }
 }
 
 void CGraphView::OnObjectAdded(CGOWnd& window, CGraphObject& object) {
-  for (auto& plot : m_plots)
-    if (plot.get() == &window) ApplyView(object, CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ);
+  constexpr uint8_t kAll = CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ;
+  const bool inPlotArea = std::any_of(m_plots.begin(), m_plots.end(), [&](auto& plot) { return plot.get() == &window; });
+  if (!inPlotArea) return;
+  if (auto* coordinates = dynamic_cast<CCoordinateObject*>(&object)) ApplyView(*coordinates, kAll);
+  // The plot's data set may be new too; the others keep views that settings
+  // gave them, so only axes with a view state are applied.
+  uint8_t zoomed = 0;
+  for (int a = 0; a < 3; ++a)
+    if (m_view[a].set) zoomed |= static_cast<uint8_t>(1 << a);
+  if (m_input && zoomed)
+    for (CDataSet* set : m_input->GetDataSets())
+      if (set) ApplyView(*set, zoomed);
 }
 
 bool CGraphView::SetView(uint8_t mask, double min, double max) {
   if (!IsZoomable() || !(min < max)) return false;
   for (int a = 0; a < 3; ++a)
     if (mask >> a & 1) m_view[a] = {true, min, max};
-  ForPlotObjects([&](CGOWnd&, CGraphObject& object) { ApplyView(object, mask); });
+  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
   InvalidateRect(GetClientRect());
   return true;
 }
@@ -294,10 +308,9 @@ bool CGraphView::Scroll(uint8_t mask, double delta) {
     if (!(mask >> a & 1) || !m_view[a].set) continue;
     // The shift stays inside the widest range of the objects.
     double lo = 1e300, hi = -1e300;
-    ForPlotObjects([&](CGOWnd&, CGraphObject& object) {
-      auto* coordinates = dynamic_cast<CCoordinateObject*>(&object);
-      if (!coordinates || !coordinates->HasOwnRange()) return;
-      const CSPView& axis = a == 0 ? coordinates->X() : a == 1 ? coordinates->Y() : coordinates->Z();
+    ForViewedObjects([&](CCoordinateObject& object) {
+      if (!object.HasOwnRange()) return;
+      const CSPView& axis = a == 0 ? object.X() : a == 1 ? object.Y() : object.Z();
       lo = std::min(lo, axis.RangeMin());
       hi = std::max(hi, axis.RangeMax());
     });
@@ -308,7 +321,7 @@ bool CGraphView::Scroll(uint8_t mask, double delta) {
     state.min += shift;
     state.max += shift;
   }
-  ForPlotObjects([&](CGOWnd&, CGraphObject& object) { ApplyView(object, mask); });
+  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
   InvalidateRect(GetClientRect());
   return true;
 }
@@ -316,7 +329,7 @@ bool CGraphView::Scroll(uint8_t mask, double delta) {
 void CGraphView::ResetView(uint8_t mask) {
   for (int a = 0; a < 3; ++a)
     if (mask >> a & 1) m_view[a].set = false;
-  ForPlotObjects([&](CGOWnd&, CGraphObject& object) { ApplyView(object, mask); });
+  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
   InvalidateRect(GetClientRect());
 }
 

@@ -10,6 +10,7 @@
 #include "graph/graph_layout.h"
 #include "platform/draw/surface_client.h"
 
+class CCoordinateObject;
 class CGrid;
 class CLabel;
 class CMarkers;
@@ -109,7 +110,8 @@ class CGraphView : public platform::SurfaceClient {
   void SetClientSize(platform::Size size);
 
   // View state: the visible range of the masked axes (1 x, 2 y, 4 z) of
-  // every coordinate object in the plot areas, now and when added later.
+  // every coordinate object in the plot areas and of the input's data sets,
+  // now and when added later.
   // False (nothing changes) when the graph is not zoomable.
   bool SetView(uint8_t mask, double min, double max);
   // Moves the visible ranges by delta, kept inside the widest object range.
@@ -155,9 +157,10 @@ class CGraphView : public platform::SurfaceClient {
   };
   std::vector<PaintEntry> PaintOrder(bool screen);
   void ApplyLayout();
-  void ApplyView(CGraphObject& object, uint8_t mask);
+  void ApplyView(CCoordinateObject& object, uint8_t mask);
+  // The plot objects with coordinates, then the data sets.
   template <typename F>
-  void ForPlotObjects(F&& f);
+  void ForViewedObjects(F&& f);
 
   const bool m_ownRange;
   const bool m_clickMovesCursors;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "graph/meta_segment.h"
 #include "graph/scale.h"
 #include "graph/text_block.h"
+#include "graph/wave_data_set.h"
+#include "graph/wave_function.h"
 #include "graph/xy_function.h"
 #include "platform/draw/recording_context.h"
 #include "platform/gdi/offscreen_test_support.h"
@@ -203,6 +206,51 @@ TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
   view.SetAxisTicks(8, CCoordinateObject::kX, 0, 1);  // no such view: nothing happens
   for (CGraphObject* object : std::initializer_list<CGraphObject*>{&plot, &cursor, &later})
     for (int v = 0; v < 2; ++v) view.PlotArea(v).RemoveObject(object, false);
+}
+
+// The graph window hands out its data sets through the input.
+class InputWithDataSets : public RecordedInput {
+ public:
+  std::span<CDataSet* const> GetDataSets() override { return sets; }
+  std::vector<CDataSet*> sets;
+};
+
+TEST(GraphViewTest, ZoomAndScrollReachTheDataSetsAndRebuildAWaveform) {
+  // 1000 samples 0..999 recorded into a ring of 100 entries.
+  CWaveDataSet wave(L"wave", nullptr, 100, 1000, false, true);
+  wave.SetInputLength(100);
+  wave.SetRange(CCoordinateObject::kX, 0, 1000);
+  std::vector<double> samples(1000);
+  std::iota(samples.begin(), samples.end(), 0.0);
+  wave.AddFrames(samples.data(), samples.size());
+  wave.SetReadMode(true);
+  CXYDataSet other(L"other", nullptr, nullptr, 4, true);
+  other.SetRange(CCoordinateObject::kX, 0, 1000);
+  other.SetView(CCoordinateObject::kX, 100, 200);  // as settings zoomed it
+  CWaveFunction plot(L"wave", &wave, -1, 1000, 0, 0, CWaveFunction::kLines, true);
+  plot.SetRange(CCoordinateObject::kX, 0, 1000);
+
+  CGraphView view;
+  InputWithDataSets input;
+  input.sets = {&wave, &other};
+  view.SetInput(&input);
+  view.PlotArea(0).AddObject(&plot, true);  // no view state yet: the sets keep theirs
+  EXPECT_DOUBLE_EQ(other.X().GetMin(), 100);
+
+  ASSERT_TRUE(view.SetView(CCoordinateObject::kX, 250, 750));
+  EXPECT_DOUBLE_EQ(wave.X().GetMin(), 250);
+  EXPECT_DOUBLE_EQ(other.X().GetMax(), 750);
+  EXPECT_DOUBLE_EQ(plot.X().GetMin(), 250);
+  EXPECT_EQ(wave.GetMinArray()[0], 250);  // the ring now spans the view
+  EXPECT_EQ(wave.GetMaxArray()[99], 747);
+
+  ASSERT_TRUE(view.Scroll(CCoordinateObject::kX, 1000));  // stops at the data sets' end
+  EXPECT_DOUBLE_EQ(wave.X().GetMin(), 500);
+  EXPECT_DOUBLE_EQ(wave.GetMaxArray()[99], 997);
+  view.ResetView(CCoordinateObject::kX);
+  EXPECT_DOUBLE_EQ(other.X().GetMin(), 0);
+  EXPECT_DOUBLE_EQ(wave.X().GetMax(), 1000);
+  view.PlotArea(0).RemoveObject(&plot, false);
 }
 
 TEST(GraphViewTest, AGraphThatDoesNotOwnItsRangeIsNotZoomed) {

@@ -107,6 +107,32 @@ void CDSFile::ReadFrames(double* data, uint64_t n) {
   m_framesRead += n;
 }
 
+void CDSFile::ReadFramesAt(uint64_t first, double* data, uint64_t n) {
+  platform::CriticalSectionLock lock(m_lock);
+  const size_t width = ElementWidth();
+  const uint64_t values = m_frameSize / 8 * n;
+  std::vector<std::byte> bytes(values * width);
+  Flush();
+  size_t got = 0;
+  const uint64_t offset = m_frameSize / 8 * first * width;
+  while (m_fd >= 0 && got < bytes.size()) {
+    const ssize_t done = ::pread(m_fd, bytes.data() + got, bytes.size() - got,
+                                 static_cast<off_t>(offset + got));
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) ReportError(errno);
+    if (done <= 0) break;
+    got += static_cast<size_t>(done);
+  }
+  if (got < bytes.size()) ReportError(EIO);  // the rest reads as zeros, as Fetch gives it
+  Decode(bytes.data(), values, data);
+}
+
+void CDSFile::StoredValues(const double* values, size_t n, double* stored) const {
+  std::vector<std::byte> bytes(n * ElementWidth());
+  Encode(values, n, bytes.data());
+  Decode(bytes.data(), n, stored);
+}
+
 void CDSFile::SkipFrames(uint64_t n) {
   platform::CriticalSectionLock lock(m_lock);
   if (n == 0) return;

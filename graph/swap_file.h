@@ -40,6 +40,11 @@ class CDSFile {
   void ReadFrame(double* data);
   void ReadFrames(double* data, uint64_t n);
   void SkipFrames(uint64_t n);
+  // Reads n frames from frame `first` on without moving the read position
+  // and without reading ahead: for small scattered reads.
+  void ReadFramesAt(uint64_t first, double* data, uint64_t n);
+  // The values as reading them back from the file gives them.
+  void StoredValues(const double* values, size_t n, double* stored) const;
   uint64_t GetCount(int kind);
   uint64_t GetFramesWritten() { return GetCount(kFramesWritten); }
   // Back to the first frame for reading.

@@ -4,26 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-Extremes FindExtremes(std::span<const double> values) {
-  // Four lanes keep the loop free of a dependency chain; NaN never enters.
-  double mn[4] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
-  double mx[4] = {-DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
-  const size_t n = values.size();
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (size_t lane = 0; lane < 4; ++lane) {
-      const double v = values[i + lane];
-      mn[lane] = v < mn[lane] ? v : mn[lane];
-      mx[lane] = v > mx[lane] ? v : mx[lane];
-    }
-  for (; i < n; ++i) {
-    mn[0] = values[i] < mn[0] ? values[i] : mn[0];
-    mx[0] = values[i] > mx[0] ? values[i] : mx[0];
-  }
-  return {std::min(std::min(mn[0], mn[1]), std::min(mn[2], mn[3])),
-          std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]))};
-}
-
 CWaveDataSet::CWaveDataSet(std::wstring name, const CSampleSource* source, uint32_t capacity,
                            uint32_t displayLength, bool wrap, bool ownRange)
     : CDataSet(std::move(name), ownRange), m_source(source), m_runningMin(0), m_runningMax(0) {
@@ -67,6 +47,7 @@ bool CWaveDataSet::SetReadMode(bool mode) {
   if (HasOwnRange()) {
     m_samplesRecorded = 0;
     CreateSwapFiles(2);
+    m_blocks.Clear();
     for (int i = 0; i < GetSwapFileCount(); ++i) GetSwapFile(i)->SetFrameSize(8);
   }
   return CDataSet::SetReadMode(false);
@@ -175,7 +156,12 @@ bool CWaveDataSet::AddFrames(const double* data, uint64_t n) {
   if (Records() && m_samplesRecorded < m_displayLength) {
     const uint64_t k = std::min<uint64_t>(n, m_displayLength - m_samplesRecorded);
     if (k > 0) {
-      if (CDSFile* samples = GetSwapFile(0)) samples->WriteFrames(data, k);
+      if (CDSFile* samples = GetSwapFile(0)) {
+        samples->WriteFrames(data, k);
+        m_stored.resize(k);
+        samples->StoredValues(data, k, m_stored.data());
+        m_blocks.Add(m_stored);
+      }
       const Extremes e = FindExtremes({data, k});
       const double pair[2] = {e.min, e.max};
       if (CDSFile* pairs = GetSwapFile(1)) pairs->WriteFrames(pair, 2);
@@ -183,9 +169,9 @@ bool CWaveDataSet::AddFrames(const double* data, uint64_t n) {
     }
   }
   if (m_span == 0 || m_capacity == 0) return false;
-  const double entries = double(m_capacity) / double(m_span) * double(n);
 
   if (m_span <= m_capacity) {  // stretch: each sample fills one or more entries
+    const double entries = double(m_capacity) / double(m_span) * double(n);
     const double step = double(n) / entries;
     uint64_t j = 0;
     for (; double(j) < entries; ++j) {
@@ -195,33 +181,59 @@ bool CWaveDataSet::AddFrames(const double* data, uint64_t n) {
     return j > 0;
   }
 
-  // Reduce: entries are centred on sample positions, so the boundary of
-  // entry k lies half an entry before its end.
+  Extremes running{m_runningMin, m_runningMax};
+  uint64_t from = 0;
+  const bool completed = AdvanceEntries(n, [&](uint64_t to) {
+    const Extremes e = FindExtremes({data + from, to - from});
+    AddEntry(std::min(running.min, e.min), std::max(running.max, e.max));
+    running = {DBL_MAX, -DBL_MAX};
+    from = to;
+  });
+  const Extremes rest = FindExtremes({data + from, n - from});
+  m_runningMin = std::min(running.min, rest.min);
+  m_runningMax = std::max(running.max, rest.max);
+  return completed;
+}
+
+template <class EntryEnd>
+bool CWaveDataSet::AdvanceEntries(uint64_t n, EntryEnd entryEnd) {
+  // Entries are centred on sample positions, so the boundary of entry k lies
+  // half an entry before its end.
+  const double entries = double(m_capacity) / double(m_span) * double(n);
   const double p0 = m_entryPosition;
   m_entryPosition = p0 + entries;
-  if (m_entryPosition < 0.5) {
-    const Extremes e = FindExtremes({data, n});
-    m_runningMin = std::min(m_runningMin, e.min);
-    m_runningMax = std::max(m_runningMax, e.max);
-    return false;
-  }
+  if (m_entryPosition < 0.5) return false;
   uint64_t from = 0;
   for (uint64_t k = 1; m_entryPosition >= 0.5; ++k) {
     const double boundary = std::floor((double(k) - 0.5 - p0) / entries * double(n) + 0.5);
     const uint64_t to = boundary <= double(from) ? from : std::min<uint64_t>(uint64_t(boundary), n);
-    const Extremes e = FindExtremes({data + from, to - from});
-    AddEntry(std::min(m_runningMin, e.min), std::max(m_runningMax, e.max));
-    m_runningMin = DBL_MAX;
-    m_runningMax = -DBL_MAX;
+    entryEnd(to);
     from = to;
     const double before = m_entryPosition;
     m_entryPosition -= 1.0;
     if (m_entryPosition == before) break;
   }
-  const Extremes rest = FindExtremes({data + from, n - from});
+  return true;
+}
+
+void CWaveDataSet::ReduceFromBlocks(CDSFile& samples, uint64_t first, uint64_t n, uint64_t chunk) {
+  // The same entry boundaries as reading the samples chunk by chunk through
+  // AddFrames, so the envelope is the same; only the extremes come from the
+  // blocks.
+  uint64_t entryStart = first, chunkStart = first;
+  for (uint64_t left = n; left > 0;) {
+    const uint64_t count = std::min(left, chunk);
+    AdvanceEntries(count, [&](uint64_t to) {
+      const Extremes e = m_blocks.Find(samples, entryStart, chunkStart + to);
+      AddEntry(e.min, e.max);
+      entryStart = chunkStart + to;
+    });
+    chunkStart += count;
+    left -= count;
+  }
+  const Extremes rest = m_blocks.Find(samples, entryStart, first + n);
   m_runningMin = rest.min;
   m_runningMax = rest.max;
-  return true;
 }
 
 bool CWaveDataSet::Reload() {
@@ -245,10 +257,16 @@ bool CWaveDataSet::Reload() {
   const double first = std::trunc((vmin - rmin) * q), last = std::trunc((vmax - rmin) * q);
   if (!(last - first >= 1)) return false;
   const uint64_t n = static_cast<uint64_t>(last - first);
-  source->SkipFrames(static_cast<uint64_t>(first));
   m_span = n;
+  const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, m_inputLength));
+  const bool blocksFit = source == samples && m_blocks.GetSampleCount() == samples->GetFramesWritten();
+  if (n > 1 && n > m_capacity && blocksFit && first >= 0 && last <= double(m_blocks.GetSampleCount())) {
+    ReduceFromBlocks(*samples, static_cast<uint64_t>(first), n, chunk);
+    m_rebuilt = true;
+    return true;
+  }
+  source->SkipFrames(static_cast<uint64_t>(first));
   if (n > 1) {
-    const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, m_inputLength));
     m_readBuffer.resize(chunk);
     for (uint64_t left = n; left > 0;) {
       const uint64_t count = std::min(left, chunk);

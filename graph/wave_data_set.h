@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "graph/block_extremes.h"
 #include "graph/data_set.h"
 
 // The envelope a waveform plot draws: a ring of (minimum, maximum) entries,
@@ -57,6 +58,13 @@ class CWaveDataSet : public CDataSet {
 
  private:
   void AddEntry(double min, double max);
+  // Advances the entry position over n samples, calling entryEnd with the
+  // end (within the n) of each entry completed; true when one was.
+  template <class EntryEnd>
+  bool AdvanceEntries(uint64_t n, EntryEnd entryEnd);
+  // Rebuilds the ring for n samples from `first` on from the block extremes,
+  // as reading them chunk by chunk would.
+  void ReduceFromBlocks(CDSFile& samples, uint64_t first, uint64_t n, uint64_t chunk);
   void ReloadIfNeeded();
   bool Records();
 
@@ -75,10 +83,6 @@ class CWaveDataSet : public CDataSet {
   bool m_rebuilt = false;
   bool m_reloadPending = false;
   std::vector<double> m_readBuffer;
+  CBlockExtremes m_blocks;        // of swap file 0
+  std::vector<double> m_stored;  // samples as swap file 0 keeps them
 };
-
-// Minimum and maximum of a run of samples (none: +max and -max of double).
-struct Extremes {
-  double min, max;
-};
-Extremes FindExtremes(std::span<const double> values);

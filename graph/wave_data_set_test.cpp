@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -160,4 +161,40 @@ TEST_F(WaveRecordingTest, WriteModeStartsANewRecording) {
   EXPECT_EQ(set.GetSwapFileCount(), 2);
 }
 
+// A zoom rebuilds from the block extremes kept while recording; the ring
+// must be the one reading every visible sample chunk by chunk gives: a live
+// set fed the stored samples in the same chunks.
+TEST(WaveDataSetTest, ZoomsFromTheBlockExtremesGiveTheRingOfEverySample) {
+  constexpr uint32_t kSamples = 20'011, kInput = 333;
+  std::vector<double> samples(kSamples);
+  for (uint32_t i = 0; i < kSamples; ++i) samples[i] = std::sin(i * 0.37) * std::sin(i * 0.0011) * 3;
+  samples[4'100] = 1e39;  // stored as the largest float
+  samples[9'000] = NAN;   // stored as the negative largest
+  std::vector<double> stored(kSamples);
+  CDSFile().StoredValues(samples.data(), kSamples, stored.data());
+
+  struct Case {
+    uint32_t capacity;
+    double from, to;
+  };
+  for (const Case& c : {Case{100, 250.5, 7'750.3}, Case{100, 17, 118}, Case{37, 8'000, 12'000},
+                        Case{160, 19'000, 20'011}, Case{1, 3'000, 9'500}, Case{512, 0, 20'000}}) {
+    SCOPED_TRACE(testing::Message() << c.capacity << " " << c.from << ".." << c.to);
+    CWaveDataSet set(L"rec", nullptr, c.capacity, kSamples, false, true);
+    set.SetInputLength(kInput);
+    set.SetRange(CCoordinateObject::kX, 0, kSamples);
+    for (uint32_t i = 0; i < kSamples; i += kInput)
+      set.AddFrames(samples.data() + i, std::min(kInput, kSamples - i));
+    set.SetReadMode(true);
+    set.SetView(CCoordinateObject::kX, c.from, c.to);
+
+    const auto first = static_cast<uint32_t>(c.from), n = static_cast<uint32_t>(c.to) - first;
+    CWaveDataSet live(L"live", nullptr, c.capacity, n, false, false);
+    for (uint32_t i = 0; i < n; i += std::min(n, kInput))
+      live.AddFrames(stored.data() + first + i, std::min({n, kInput, n - i}));
+    EXPECT_EQ(Ring(set), Ring(live));
+  }
+}
+
 }  // namespace
+
