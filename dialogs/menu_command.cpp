@@ -130,12 +130,12 @@ int32_t ResizeLevel(wchar_t c) {
   }
 }
 
-// W<spec>: two letters (horizontal, vertical behaviour) or four (horizontal
+// W<letters>: two letters (horizontal, vertical behaviour) or four (horizontal
 // move, vertical move, width growth, height growth).
-bool ParseResizeSpec(const std::wstring& spec, uint8_t& flags) {
+bool ParseResizeLetters(const std::wstring& letters, uint8_t& flags) {
   unsigned nFlags = 0;
-  if (spec.size() == 2) {
-    switch (spec[0]) {
+  if (letters.size() == 2) {
+    switch (letters[0]) {
       case L'x': nFlags |= 0x04; break;
       case L'X': nFlags |= 0x08; break;
       case L'w': nFlags |= 0x40; break;
@@ -144,7 +144,7 @@ bool ParseResizeSpec(const std::wstring& spec, uint8_t& flags) {
       case L'B': nFlags |= 0x88; break;
       default: break;
     }
-    switch (spec[1]) {
+    switch (letters[1]) {
       case L'y': nFlags |= 0x01; break;
       case L'Y': nFlags |= 0x02; break;
       case L'h': nFlags |= 0x10; break;
@@ -153,9 +153,9 @@ bool ParseResizeSpec(const std::wstring& spec, uint8_t& flags) {
       case L'B': nFlags |= 0x22; break;
       default: break;
     }
-  } else if (spec.size() == 4) {
-    nFlags = static_cast<unsigned>(ResizeLevel(spec[0]) << 2 | ResizeLevel(spec[1]) | ResizeLevel(spec[2]) << 6 |
-                                   ResizeLevel(spec[3]) << 4);
+  } else if (letters.size() == 4) {
+    nFlags = static_cast<unsigned>(ResizeLevel(letters[0]) << 2 | ResizeLevel(letters[1]) | ResizeLevel(letters[2]) << 6 |
+                                   ResizeLevel(letters[3]) << 4);
   } else {
     return false;
   }
@@ -326,7 +326,7 @@ int32_t AddControl(SStatement& s, int32_t index, int32_t type) {
   info.m_nLabelSide = FindOptionIndex(s.m_options, L"LlRrAaBb", nSide) ? 1 << (nSide / 2) : dialogs::kLabelLeft;
   if (Letter(s, L'C')) info.m_nLabelSide |= dialogs::kLabelCentre;
   if (const OptionEntry* pResize = Letter(s, L'W')) {
-    if (!ParseResizeSpec(pResize->m_strValue, info.m_nResizeFlags)) return rc::kInvalidOption;
+    if (!ParseResizeLetters(pResize->m_strValue, info.m_nResizeFlags)) return rc::kInvalidOption;
   }
   if (const int32_t nCode = TypeOptions(s, info)) return nCode;
   if (NeedsVariable(type) && info.m_strVariable.empty()) return rc::kControlNotBound;

@@ -178,18 +178,18 @@ TEST_F(GraphCursorKeywords, SegmentAndMarkerStylesAndCodes) {
       {L"AddMarker Onset 1.0 2.0 /R/U", 0, false, 9},
       {L"AddMarker Onset 1.0 2.0 /B/D", 0, false, 20},
       {L"AddMarker Onset 1.0 2.0 /L/M", 0, false, 32},
-      {L"AddMarker Part 1 2 0.5 /L/H/V", 0, true, 0},
-      {L"AddMarker Part 1 2 0.5", 0, true, 13},
-      {L"AddMarker Part 1 1 0.5 /R/N", 0, true, 30},
-      {L"AddMarker Part 2 1 0.5", 68},
-      {L"AddMarker Part 2 1 0.5 /I", 367},
-      {L"AddMarker Part x 1 0.5", 67},
-      {L"AddMarker Part 1 2 y /I", 368},
+      {L"AddMarker Onset 1 2 0.5 /L/H/V", 0, true, 0},
+      {L"AddMarker Onset 1 2 0.5", 0, true, 13},
+      {L"AddMarker Onset 1 1 0.5 /R/N", 0, true, 30},
+      {L"AddMarker Onset 2 1 0.5", 68},
+      {L"AddMarker Onset 2 1 0.5 /I", 367},
+      {L"AddMarker Onset x 1 0.5", 67},
+      {L"AddMarker Onset 1 2 y /I", 368},
       {L"AddMarker Onset x 2", 67},
       {L"AddMarker Onset 1 y /I", 367},
-      {L"AddMarker Part 1", 67},
+      {L"AddMarker Onset 1", 67},
       {L"AddMarker", 67},
-      {L"AddMarker Part 1 /I", 366},
+      {L"AddMarker Onset 1 /I", 366},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.command), c.code) << c.command;
@@ -199,7 +199,7 @@ TEST_F(GraphCursorKeywords, SegmentAndMarkerStylesAndCodes) {
       const auto* pSegment = m_graph.Last<graph_req::SAddSegment>();
       ASSERT_TRUE(pSegment) << c.command;
       EXPECT_EQ(pSegment->m_info.style, c.style) << c.command;
-      EXPECT_EQ(pSegment->m_info.text, L"Part");
+      EXPECT_EQ(pSegment->m_info.text, L"Onset");
       EXPECT_EQ(pSegment->m_nViewMask, graph_req::kAllViews);
     } else {
       const auto* pMarker = m_graph.Last<graph_req::SAddMarker>();

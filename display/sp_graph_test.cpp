@@ -755,7 +755,7 @@ TEST_F(GraphWindow, ProxyMovesCursorsAndMarksEveryView) {
     CGraphProxy proxy(m_graph.GetHandle());
     proxy.SetCursorPosition(2, 0.5, 0.25, 1);
     proxy.ShowPlayCursor(0.3, 0.7);
-    proxy.AddSegment(L"Part", 0.1, 0.2, 0.5, 13);
+    proxy.AddSegment(L"Stem", 0.1, 0.2, 0.5, 13);
     proxy.AddMarker(L"Onset", 0.4, 0.0, 2);
   });
   for (int v : {0, 1}) {
