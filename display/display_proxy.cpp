@@ -1,10 +1,7 @@
 #include "display/display_proxy.h"
 
-#include <QPrinter>
-
 #include "display/graph_proxy.h"
-#include "display/print_request.h"
-#include "display/sp_graph_print_dlg.h"
+#include "display/picture_print.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 
@@ -181,37 +178,16 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode) {
 }
 
 bool CDisplayProxy::PrintOnPrinter(int32_t pictureMode) {
-  display_req::SPrint request{nullptr, pictureMode};
-  return Send(request);
+  return picture_print::OnPrinter([this](auto& request) { return Send(request); }, pictureMode);
 }
 
 bool CDisplayProxy::PrintWithDialog(int32_t pictureMode) {
-  display_req::SGetClientSize size;
-  if (!Send(size)) return false;
-  std::shared_ptr<QPrinter> pPrinter = RunGraphPrintDialog({size.m_nWidth, size.m_nHeight});
-  if (!pPrinter) return false;
-  display_req::SPrint request{std::move(pPrinter), pictureMode};
-  return Send(request);
+  return picture_print::WithDialog([this](auto& request) { return Send(request); }, pictureMode);
 }
 
 bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
-  const SPrintRequest print = ParsePrintRequest(arguments, options);
-  switch (print.m_target) {
-    case SPrintRequest::kClipboard: {
-      display_req::SCopyToClipboard copy{print.m_nPictureMode, false};
-      return Send(copy) && copy.m_bResult;
-    }
-    case SPrintRequest::kFile: {
-      display_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
-      return Send(save) && save.m_bResult;
-    }
-    case SPrintRequest::kPrinter:
-      PrintOnPrinter(print.m_nPictureMode);
-      return true;
-    case SPrintRequest::kDialog:
-      return PrintWithDialog(print.m_nPictureMode);
-  }
-  return false;
+  return picture_print::PrintOrCopy([this](auto& request) { return Send(request); },
+                                    ParsePrintRequest(arguments, options));
 }
 
 void CDisplayProxy::SetDialogSender(const CItem* pSender) {

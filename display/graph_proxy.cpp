@@ -1,10 +1,8 @@
 #include "display/graph_proxy.h"
 
-#include <QPrinter>
 #include <cwchar>
 
-#include "display/print_request.h"
-#include "display/sp_graph_print_dlg.h"
+#include "display/picture_print.h"
 #include "graph/graph_settings.h"
 #include "shell/language/command_words.h"
 
@@ -126,37 +124,16 @@ void CGraphProxy::SetPopupItemStates(std::span<const CommandWord> words, std::sp
 }
 
 bool CGraphProxy::PrintOnPrinter(int32_t pictureMode) {
-  graph_req::SPrint request{nullptr, pictureMode};
-  return Send(request);
+  return picture_print::OnPrinter([this](auto& request) { return Send(request); }, pictureMode);
 }
 
 bool CGraphProxy::PrintWithDialog(int32_t pictureMode) {
-  graph_req::SGetClientSize size;
-  if (!Send(size)) return false;
-  std::shared_ptr<QPrinter> pPrinter = RunGraphPrintDialog({size.m_nWidth, size.m_nHeight});
-  if (!pPrinter) return false;
-  graph_req::SPrint request{std::move(pPrinter), pictureMode};
-  return Send(request);
+  return picture_print::WithDialog([this](auto& request) { return Send(request); }, pictureMode);
 }
 
 bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
-  const SPrintRequest print = ParsePrintRequest(arguments, options);
-  switch (print.m_target) {
-    case SPrintRequest::kClipboard: {
-      graph_req::SCopyToClipboard copy{print.m_nPictureMode, false};
-      return Send(copy) && copy.m_bResult;
-    }
-    case SPrintRequest::kFile: {
-      graph_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
-      return Send(save) && save.m_bResult;
-    }
-    case SPrintRequest::kPrinter:
-      PrintOnPrinter(print.m_nPictureMode);
-      return true;
-    case SPrintRequest::kDialog:
-      return PrintWithDialog(print.m_nPictureMode);
-  }
-  return false;
+  return picture_print::PrintOrCopy([this](auto& request) { return Send(request); },
+                                    ParsePrintRequest(arguments, options));
 }
 
 void CGraphProxy::SetCursorPosition(int32_t cursor, double x, double y, int32_t mode) {

@@ -7,12 +7,12 @@
 #include <variant>
 #include <vector>
 
+#include "display/picture_requests.h"
 #include "graph/markers.h"
 #include "graph/meta_segment_info.h"
 #include "graph/segments.h"
 #include "platform/messages/window_requests.h"
 
-class QPrinter;
 class CSPIn;
 class CSPOut;
 class SSPGraphSettings;
@@ -115,32 +115,10 @@ struct SSetPopupItemState {
   int32_t m_nEnable = -1;
   int32_t m_nCheck = -1;
 };
-
-// The size of the window's picture (its client area) in pixels.
-struct SGetClientSize {
-  int32_t m_nWidth = 0;
-  int32_t m_nHeight = 0;
-};
-// One printed page of the window's picture in a picture mode (0 screen, 1
-// printer colours): on the printer given, or else on the printer of the
-// print settings. Answered first; the owning shell then hears STOP.
-struct SPrint {
-  std::shared_ptr<QPrinter> m_pPrinter;
-  int32_t m_nPictureMode = 1;
-};
-// The graph's picture (picture mode 0 screen colours, 1 printer colours) on
-// the clipboard or in a picture file (format 0 EMF, 1 bitmap, 2 PNG; a
-// native path); m_bResult is false when nothing was copied or written.
-struct SCopyToClipboard {
-  int32_t m_nPictureMode = 0;
-  bool m_bResult = false;
-};
-struct SSaveToFile {
-  std::string m_strPath;
-  int32_t m_nPictureMode = 0;
-  int32_t m_nFormat = 0;
-  bool m_bResult = false;
-};
+using picture_req::SCopyToClipboard;
+using picture_req::SGetClientSize;
+using picture_req::SPrint;
+using picture_req::SSaveToFile;
 // View masks: bit 0 is view 1; all bits set reaches every view.
 inline constexpr uint32_t kAllViews = 0xFFFFFFFF;
 
