@@ -1,14 +1,23 @@
 // Speed of script-dialog controls, offscreen: 200 controls of mixed types
-// added and made into widgets, a transfer of all of them, and a burst of
-// port values that a static takes once.
+// added and made into widgets, a transfer of all of them, a burst of port
+// values that a static takes once, and a static fed at 1 kHz while the GUI
+// thread runs its event loop.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <cwchar>
+#include <thread>
 
 #include "dialogs/controls/dialog_controls.h"
 #include "dialogs/controls/fake_control_host.h"
+#include "dialogs/controls/sp_static.h"
 #include "shell/values/sp_out.h"
 
 namespace {
@@ -87,6 +96,74 @@ void BM_PortBurstOf1000(benchmark::State& state) {
   controls.GetCtrl(1000)->Connect(nullptr, false);
 }
 BENCHMARK(BM_PortBurstOf1000)->Unit(benchmark::kMicrosecond);
+
+// The GUI thread's processor time in seconds.
+double GuiThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A producer thread writes 1, 2, 3 ... to a shown static's port once a
+// millisecond for a second while the GUI thread runs its event loop. At
+// every 16 ms frame the static must show at least the value written by the
+// frame before ("stale_frames" counts those that do not); "gui_busy_pct" is
+// the GUI thread's processor time over the second.
+void BM_PortAt1kHzToStatic(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kValues = 1000;
+  CFakeControlHost host;
+  CDialogControls controls(host);
+  SControlInfo info = MixedControl(0);
+  info.m_strVariable.clear();
+  controls.AddControl(info);
+  QWidget dialog;
+  controls.CreateWindows(&dialog);
+  dialog.resize(200, 60);
+  dialog.show();
+  QApplication::processEvents();
+  auto& shown = dynamic_cast<CSPStatic&>(*controls.GetCtrl(1000));
+  CSPOut out;
+  shown.Connect(&out, false);
+  double busy = 0, stale = 0, frames = 0;
+  for (auto _ : state) {
+    std::atomic<int> written{0};
+    std::atomic<bool> bDone{false};
+    int nFrameBefore = 0;
+    QEventLoop loop;
+    QTimer frame;
+    frame.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frame, &QTimer::timeout, [&] {
+      const long nShown = std::wcstol(shown.GetText().c_str(), nullptr, 10);
+      if (nShown < nFrameBefore) ++stale;
+      ++frames;
+      nFrameBefore = written.load();
+      if (bDone) loop.quit();
+    });
+    const double cpuStart = GuiThreadSeconds();
+    const Clock::time_point start = Clock::now();
+    std::thread producer([&] {
+      for (int i = 1; i <= kValues; ++i) {
+        out.Lock();
+        out.GetValue().SetScalar(i);
+        out.Unlock(true);
+        written = i;
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
+      }
+      bDone = true;
+    });
+    frame.start(16);
+    loop.exec();
+    producer.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    busy += (GuiThreadSeconds() - cpuStart) / seconds;
+  }
+  shown.Connect(nullptr, false);
+  state.counters["gui_busy_pct"] = benchmark::Counter(100.0 * busy, benchmark::Counter::kAvgIterations);
+  state.counters["stale_frames"] = stale;
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_PortAt1kHzToStatic)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

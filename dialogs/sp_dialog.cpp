@@ -5,7 +5,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QResizeEvent>
@@ -15,12 +14,12 @@
 #include <functional>
 #include <type_traits>
 
+#include "dialogs/controls/control_bitmaps.h"
 #include "dialogs/controls/dialog_key_filter.h"
 #include "dialogs/controls/sp_button.h"
 #include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/sp_static.h"
 #include "dialogs/dialog_notification.h"
-#include "display/display_icons.h"
 #include "items/table/shell_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -283,15 +282,15 @@ void CSPDialog::Handle(dlg_req::SSetControlStates& r) {
 }
 
 void CSPDialog::Handle(dlg_req::SSetBitmap& r) {
-  CSPCtrl* pCtrl = m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
-  if (!pCtrl || !m_controls.IsCreated()) return;
-  QImage image;
-  if (r.m_bFromFile) image.load(QString::fromStdWString(r.m_strPath));
-  else image = ToolButtonIcon(static_cast<int>(r.m_nButton)).pixmap(32, 32).toImage();
-  if (auto* pButton = dynamic_cast<CSPPushButton*>(pCtrl)) pButton->SetBitmap(image);
-  else if (auto* pStatic = dynamic_cast<CSPStatic*>(pCtrl)) pStatic->SetBitmap(image);
-  else return;
-  if (r.m_tooltip && !r.m_tooltip->empty()) pCtrl->GetWnd()->setToolTip(QString::fromStdWString(*r.m_tooltip));
+  const int nId = kFirstControlId + r.m_nIndex;
+  CSPCtrl* pCtrl = m_controls.GetCtrl(nId);
+  SDialogItem* pItem = m_controls.Template().GetItem(nId);
+  if (!pCtrl || !pItem || !m_controls.IsCreated()) return;
+  if (!r.m_bFromFile) {
+    SetCtrlBitmapResource(*pItem, *pCtrl, r.m_nButton, r.m_tooltip ? &*r.m_tooltip : nullptr);
+  } else if (const platform::BitmapLoader* pLoader = platform::GetBitmapLoader()) {
+    SetCtrlBitmapFile(*pItem, *pCtrl, r.m_strPath, r.m_tooltip.value_or(std::wstring()), *pLoader);
+  }
 }
 
 void CSPDialog::Handle(dlg_req::SSetFocus& r) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -9,6 +10,8 @@
 #include <QWidget>
 
 #include "dialogs/controls/dialog_test_driver.h"
+#include "dialogs/controls/sp_static.h"
+#include "platform/draw/bitmap_file.h"
 #include "dialogs/dialog_notification.h"
 
 namespace dialogs {
@@ -209,6 +212,59 @@ TEST_F(SDialogTest, WhatTheUserDoesReachesTheShellByIndex) {
   QApplication::processEvents();
   EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCmItem);
   EXPECT_EQ(host.m_posted.back().m_nParam, 103u);
+}
+
+// Loads a 1 x 1 picture from "dot.png" and nothing else.
+class CDotLoader : public platform::BitmapLoader {
+ public:
+  bool LoadBitmapFile(const std::wstring& path, platform::Bitmap& out) const override {
+    if (path != L"dot.png") return false;
+    out.width = out.height = 1;
+    out.pixels = {platform::Rgb(0, 128, 0)};
+    return true;
+  }
+};
+
+// Files come through the program's picture loader, toolbar pictures by
+// number; either way the template item takes the picture style.
+TEST_F(SDialogTest, BitmapsComeFromThePictureLoaderOrTheToolbar) {
+  ASSERT_EQ(Add(Control(kButtonControl, 0, 1, 1, 10, 1, L"Play")), 0);
+  ASSERT_EQ(Add(Control(kStaticControl, 1, 1, 3, 10, 1, L"Picture")), 0);
+  Show();
+  auto* pButton = dynamic_cast<QAbstractButton*>(WidgetOf(1000));
+  auto* pStatic = dynamic_cast<CSPStatic*>(dialog.Controls().GetCtrl(1001));
+  ASSERT_TRUE(pButton && pStatic);
+  const CDotLoader loader;
+  platform::SetBitmapLoader(&loader);
+  dlg_req::SSetBitmap file;
+  file.m_nIndex = 1;
+  file.m_bFromFile = true;
+  file.m_strPath = L"dot.png";
+  file.m_tooltip = L"A dot";
+  Ask(file);
+  EXPECT_TRUE(pStatic->HasBitmap());
+  EXPECT_EQ(WidgetOf(1001)->toolTip(), "A dot");
+  EXPECT_EQ(dialog.Controls().Template().GetItem(1001)->m_nStyle & 0xA0E, 0xA0Eu);
+  file.m_nIndex = 0;
+  file.m_strPath = L"missing.png";
+  file.m_tooltip.reset();
+  Ask(file);
+  EXPECT_TRUE(pButton->icon().isNull());
+  EXPECT_EQ(pButton->text(), "Play");
+  platform::SetBitmapLoader(nullptr);
+  // Without a loader no file is read: the static keeps its picture.
+  file.m_nIndex = 1;
+  file.m_strPath = L"dot.png";
+  Ask(file);
+  EXPECT_TRUE(pStatic->HasBitmap());
+
+  dlg_req::SSetBitmap tool;
+  tool.m_nIndex = 0;
+  tool.m_nButton = 4001;
+  Ask(tool);
+  EXPECT_FALSE(pButton->icon().isNull());
+  EXPECT_EQ(WidgetOf(1000)->toolTip(), "play from cursor");
+  EXPECT_EQ(dialog.Controls().Template().GetItem(1000)->m_nStyle & 0x380, 0x380u);
 }
 
 TEST(DialogNotification, ControlReportsNameIndexes) {

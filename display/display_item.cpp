@@ -42,6 +42,11 @@ void CDisplayItem::Destroy(CShell& shell) {
   delete this;
 }
 
+const CItem* CDisplayItem::GetMessageSender() {
+  const display_req::SGetDialogState state = CDisplayProxy(m_hDisplay).GetDialogState();
+  return state.m_bDialogOnly && state.m_pSender ? state.m_pSender : this;
+}
+
 int32_t CGraphItem::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                std::span<const OptionEntry> options) {
   return SetGraphCommand(shell, words, options, m_hGraph);

@@ -31,6 +31,9 @@ class CDisplayItem : public CItem {
   int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
   void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
   void Destroy(CShell& shell) override;
+  // A dialog-only display is its dialog: it reports for the MENU item that
+  // holds the dialog.
+  const CItem* GetMessageSender() override;
 
   platform::WindowHandle GetWindow() const { return m_hDisplay; }
   void SetWindow(platform::WindowHandle hDisplay) { m_hDisplay = hDisplay; }

@@ -33,8 +33,11 @@ int CSPPushButton::Get() {
 void CSPPushButton::SetBitmap(const QImage& image) {
   // A picture button shows the picture alone.
   if (image.isNull()) {
-    setIcon(QIcon());
-    setText(m_strText);
+    // Only a picture shown gives its text back: a button without one keeps its own.
+    if (!icon().isNull()) {
+      setIcon(QIcon());
+      setText(m_strText);
+    }
     return;
   }
   if (icon().isNull()) m_strText = text();

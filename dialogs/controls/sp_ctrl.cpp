@@ -1,5 +1,6 @@
 #include "dialogs/controls/sp_ctrl.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include "dialogs/controls/dialog_template.h"
@@ -8,6 +9,12 @@
 #include "shell/values/sp_in.h"
 
 namespace dialogs {
+
+namespace {
+// New data are taken at most this often: a port fed at 1 kHz still shows its
+// newest value within a 60 Hz frame, at a fraction of the GUI thread's time.
+constexpr std::chrono::milliseconds kTakeInterval{8};
+}  // namespace
 
 CSPCtrl::CSPCtrl(IControlHost& host, int windowId, std::wstring variable)
     : m_host(host), m_nId(windowId), m_strVariable(std::move(variable)) {}
@@ -74,6 +81,14 @@ void CSPCtrl::TakePortValue(bool bHandedOver) {
       value = pData->GetScalar();
     m_pInPort->Release();
   } else {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextTake) {
+      // The mailbox stays pending meanwhile: the producer posts nothing more.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextTake - now);
+      QTimer::singleShot(wait, GetWnd(), [this] { TakePortValue(false); });
+      return;
+    }
+    m_nextTake = now + kTakeInterval;
     m_pMailbox->Taken();
     if (const CShellData* pData = m_pInPort->LockSource()) {
       if (pData->GetType() == CShellData::TypeScalar) value = pData->GetScalar();

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,8 @@ class CSPCtrl : private IPortListener {
  private:
   void OnPortChanged(CSPIn& input, PortChange change) override;
   void OnPortDisconnected(CSPIn&) override {}
-  // In the GUI thread: takes the newest value of the port (once per burst).
+  // In the GUI thread: takes the newest value of the port (once per burst,
+  // and new data at most once per half frame).
   void TakePortValue(bool bHandedOver);
 
   IControlHost& m_host;
@@ -75,6 +77,7 @@ class CSPCtrl : private IPortListener {
   std::wstring m_strVariable;
   std::unique_ptr<CSPIn> m_pInPort;
   std::shared_ptr<CPortMailbox> m_pMailbox;
+  std::chrono::steady_clock::time_point m_nextTake;
   QRect m_rcLayout;
   bool m_bLive = false;
 };

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QWidget>
+#include <chrono>
 #include <thread>
 
 #include "dialogs/controls/control_test_dialog.h"
@@ -32,6 +33,12 @@ void Write(CSPOut& out, double value) {
   out.Unlock(true);
 }
 
+// New data are taken at most every few milliseconds: lets a frame pass.
+void ProcessFrame() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+  while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents();
+}
+
 TEST(ControlPorts, ABurstOfValuesIsTakenOnceAsTheNewest) {
   CFakeControlHost host;
   CCountingCtrl ctrl(host);
@@ -44,7 +51,7 @@ TEST(ControlPorts, ABurstOfValuesIsTakenOnceAsTheNewest) {
   QCoreApplication::processEvents();
   EXPECT_EQ(ctrl.m_values, (std::vector<double>{1000}));
   Write(out, 5);
-  QCoreApplication::processEvents();
+  ProcessFrame();
   EXPECT_EQ(ctrl.m_values, (std::vector<double>{1000, 5}));
 }
 
@@ -124,7 +131,7 @@ TEST(StaticPort, ShowsValuesThroughTheVariablesFormat) {
   EXPECT_EQ(d.As<CSPStatic>(1).GetText(), L"2.25");
   d.Var(L"fmt") = L"%s and %f";  // no one-number format: the number rule
   Write(out, 0.5);
-  QCoreApplication::processEvents();
+  ProcessFrame();
   EXPECT_EQ(d.As<CSPStatic>(0).GetText(), L"0.5");
   // Put shows the variable's text itself.
   d.Var(L"fmt") = L"Hello";

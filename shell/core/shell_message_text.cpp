@@ -200,7 +200,7 @@ std::wstring CShell::MakeItemMessageText(platform::ThreadMessage& msg, const wch
 SItemNode* CShell::FindSenderNode(intptr_t nSender) {
   SItemNode* pNode = FindItemByValue(reinterpret_cast<const CItem*>(nSender));
   if (!pNode) return nullptr;
-  CItem* pReporter = pNode->m_pValue->GetMessageSender();
+  const CItem* pReporter = pNode->m_pValue->GetMessageSender();
   SItemNode* pReporterNode = pReporter != pNode->m_pValue ? FindItemByValue(pReporter) : nullptr;
   return pReporterNode ? pReporterNode : pNode;
 }

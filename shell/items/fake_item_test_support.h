@@ -53,7 +53,7 @@ class CFakeItem : public CItem {
     if (m_pLog) m_pLog->push_back(this);
     if (m_bOnHeap) delete this;
   }
-  CItem* GetMessageSender() override { return m_pReportsFor ? m_pReportsFor : this; }
+  const CItem* GetMessageSender() override { return m_pReportsFor ? m_pReportsFor : this; }
   bool OnPortMessage(CSPIn*, uint32_t&, uintptr_t) override { return m_bOwnsInputs; }
 
   std::wstring m_strName;           // the attribute echo's name

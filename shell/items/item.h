@@ -86,7 +86,7 @@ class CItem {
   // Thread messages for the shell's items. The item whose name the messages
   // this one sends carry: itself, or another (a dialog display reports for
   // the MENU item that holds its dialog).
-  virtual CItem* GetMessageSender() { return this; }
+  virtual const CItem* GetMessageSender() { return this; }
   // A timer of the item: true with the elapsed time to report.
   virtual bool ClaimTimer(uint32_t nTimerId, uintptr_t* pElapsed);
   // A port message (sync or data) for one of the item's inputs: true when
