@@ -117,24 +117,14 @@ void CSPGraphPrintDlg::SetSizeMode(int mode) {
   if (m_pPreview) Refresh();
 }
 
-void CSPGraphPrintDlg::OnWidthTyped() {
-  if (SizeMode() == 3) {
-    const SCentimetreSize size = FollowTypedWidth({static_cast<float>(m_pWidth->value()),
-                                                   static_cast<float>(m_pHeight->value())},
-                                                  m_picture.width(), m_picture.height());
-    const QSignalBlocker blockWidth(m_pWidth);
-    const QSignalBlocker blockHeight(m_pHeight);
-    m_pWidth->setValue(size.m_fWidth);
-    m_pHeight->setValue(size.m_fHeight);
-  }
-  Refresh();
-}
+void CSPGraphPrintDlg::OnWidthTyped() { FollowTyped(3, FollowTypedWidth); }
 
-void CSPGraphPrintDlg::OnHeightTyped() {
-  if (SizeMode() == 4) {
-    const SCentimetreSize size = FollowTypedHeight({static_cast<float>(m_pWidth->value()),
-                                                    static_cast<float>(m_pHeight->value())},
-                                                   m_picture.width(), m_picture.height());
+void CSPGraphPrintDlg::OnHeightTyped() { FollowTyped(4, FollowTypedHeight); }
+
+void CSPGraphPrintDlg::FollowTyped(int sizeMode, SCentimetreSize (*follow)(SCentimetreSize, int, int)) {
+  if (SizeMode() == sizeMode) {
+    const SCentimetreSize size = follow({static_cast<float>(m_pWidth->value()), static_cast<float>(m_pHeight->value())},
+                                        m_picture.width(), m_picture.height());
     const QSignalBlocker blockWidth(m_pWidth);
     const QSignalBlocker blockHeight(m_pHeight);
     m_pWidth->setValue(size.m_fWidth);

@@ -3,6 +3,7 @@
 #include <QPrintDialog>
 #include <memory>
 
+#include "graph/picture_size_exchange.h"
 #include "shell/core/print_settings.h"
 
 class CPrintPreviewButton;
@@ -38,6 +39,9 @@ class CSPGraphPrintDlg : public QPrintDialog {
   QWidget* CreateLayoutTab();
   void OnWidthTyped();
   void OnHeightTyped();
+  // In the size mode that keeps the picture's proportions (3 for a typed
+  // width, 4 for a typed height), the other side follows the one typed.
+  void FollowTyped(int sizeMode, SCentimetreSize (*follow)(SCentimetreSize, int, int));
   // Enables the edits by the size mode and redraws the sketch.
   void Refresh();
   // The desktop dialog keeps the paper and orientation chosen in its page
