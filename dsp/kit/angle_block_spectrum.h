@@ -3,12 +3,11 @@
 #include <span>
 #include <vector>
 
-// The spectrum of one block of a signal resampled in the angle domain: L
-// samples at equal angle steps spanning 1/BO revolutions, so that line k
-// (0 .. L/2) is order k x BO. The block around sample s starts half a span
-// before the angle at s. Lines are scaled by 1/L; the block may be weighted
-// by a window (ComputeWindow's types; 0 none) before the transform, and the
-// lines may be transformed back into a block (unscaled).
+// Fourier lines of a signal taken at equal shaft-angle steps: a block of L
+// values covers 1/BO turns centred on the angle at sample s, so line k
+// (0 .. L/2) lies at k x BO times the shaft rate. Lines carry a factor 1/L;
+// an optional window (ComputeWindow's types, 0 for none) weights the block
+// first, and Synthesise turns the lines back into a block without scaling.
 class CAngleBlockSpectrum {
  public:
   // Allocates for blocks of length L >= 1.
