@@ -33,11 +33,14 @@
 #include "platform/gdi/metafile_player.h"
 #include "platform/joystick/joystick.h"
 #include "platform/messages/message_box.h"
+#include "platform/ui/event_loop_test_support.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
 namespace {
+
+using platform::RunEventLoopUntil;
 
 // The shell, as far as a display sees it: what was posted.
 class CFakeOwner final : public IDisplayOwner {
@@ -66,12 +69,6 @@ class CFakeOwner final : public IDisplayOwner {
 };
 
 const CItem* const kSender = reinterpret_cast<const CItem*>(&kSender);  // stands for the DISPLAY item
-
-void RunEventLoopUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
 
 void ProcessEventsFor(std::chrono::milliseconds time) {
   const auto end = std::chrono::steady_clock::now() + time;

@@ -40,12 +40,15 @@
 #include "platform/draw/virtual_keys.h"
 #include "platform/gdi/image_bitmap_loader.h"
 #include "platform/messages/message_box.h"
+#include "platform/ui/event_loop_test_support.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/core/print_settings.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
 namespace {
+
+using platform::RunEventLoopUntil;
 
 // The display and its shell, as far as a graph sees them: what was posted.
 class CFakeOwner final : public CGraphOwner {
@@ -83,13 +86,6 @@ class CFakeOwner final : public CGraphOwner {
 };
 
 const int kSender = 0;  // stands for the item that holds the graph
-
-// Runs the GUI thread's loop until `done` (at most a minute).
-void RunEventLoopUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
 
 // Runs the work in a thread of its own, as a shell would, while the GUI
 // thread serves the graph.

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "platform/messages/window_requests.h"
+#include "platform/ui/event_loop_test_support.h"
 
 namespace {
+
+using platform::RunEventLoopUntil;
 
 // A request with its argument and answer; counts the copies alive, so that
 // a test sees none is leaked.
@@ -43,14 +46,6 @@ class CRecordingWindow : public platform::Window {
   std::vector<uint32_t> m_messages;
   std::function<void(uint32_t)> m_onMessage;
 };
-
-// Runs the event loop until `done` or `limit` has passed.
-void RunEventLoopUntil(const std::function<bool()>& done,
-                       std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-}
 
 // Posted messages wait for the event loop, or for DeliverPostedMessages,
 // which hands them over at once and in the order they were posted.
