@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/workstation_app.h"
@@ -53,7 +54,12 @@ int main(int argc, char** argv) {
   // standard output, not the macro.
   std::signal(SIGPIPE, SIG_IGN);
   platform::SelectQtPlatform();
-  QApplication application(argc, argv);
+  // Headless, the application object is left for the end of the process:
+  // its teardown costs a sixth of an empty macro's run, most of it the
+  // offscreen platform loading the whole font configuration only to free
+  // it. With windows it goes, so that the platform hands over what the
+  // program left on the clipboard.
+  auto application = std::make_unique<QApplication>(argc, argv);
   platform::ReportDisplayFallback();
   // Without a window and without a macro file there is nothing to do.
   if (argc < 2 && platform::IsHeadless()) return RefuseCommandLine(nullptr);
@@ -62,5 +68,6 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   CWorkstationApp app(JoinArguments(argc, argv));
   app.InitInstance();
+  if (platform::IsHeadless()) application.release();
   return app.ExitInstance();
 }

@@ -180,19 +180,24 @@ double FastestRun(const std::string& command, int runs) {
 }
 
 // The zeq program started headless on a macro that only exits, against
-// tclsh on an empty script.
+// tclsh on an empty script. The two take turns, so that both see the same
+// load of a shared machine.
 void EmptyMacroStartUp(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
   const std::filesystem::path macro = folder / "zeq_bench_empty.mac", script = folder / "zeq_bench_empty.tcl";
   std::ofstream(macro) << "[MACRO main]\nEXIT 0\n";
   std::ofstream(script) << "\n";
   const std::string zeq = "QT_QPA_PLATFORM=offscreen " ZEQ_BINARY " " + macro.string() + " >/dev/null 2>&1";
-  double best = 1e300;
-  for (auto _ : state) best = std::min(best, FastestRun(zeq, 1));
-  state.counters["ms"] = best * 1e3;
-  if (const double tcl = FastestRun("tclsh " + script.string() + " 2>/dev/null", kTclRuns); best > 0 && tcl > 0) {
-    state.counters["tcl_ratio"] = best / tcl;
+  const std::string tclsh = "tclsh " + script.string() + " 2>/dev/null";
+  double best = 1e300, tcl = 1e300;
+  for (auto _ : state) {
+    best = std::min(best, FastestRun(zeq, 1));
+    state.PauseTiming();
+    tcl = std::min(tcl, FastestRun(tclsh, 1));
+    state.ResumeTiming();
   }
+  state.counters["ms"] = best * 1e3;
+  if (best > 0 && tcl > 0) state.counters["tcl_ratio"] = best / tcl;
   std::filesystem::remove(macro);
   std::filesystem::remove(script);
 }

@@ -20,8 +20,9 @@ class CHermitianEigen {
   const double* Eigenvalues() const { return m_eigenvalues.data(); }
 
   // LAPACK's status: 0 on success, below 0 for a bad argument, above 0 when
-  // the iteration did not converge.
+  // the iteration did not converge; kNoLapack when LAPACK cannot be loaded.
   int Decompose();
+  static constexpr int kNoLapack = -1000;
 
  private:
   int m_n;

@@ -1,8 +1,10 @@
 #include "dsp/numeric/hermitian_eigen.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +48,21 @@ TEST(HermitianEigenTest, EigenvectorsSatisfyTheirEquations) {
     }
     EXPECT_NEAR(norm, 1.0, 1e-12);
   }
+}
+
+// Start-up does without the library: the first decomposition opens it.
+TEST(HermitianEigenTest, OpensLapackOnlyForTheFirstDecomposition) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, which no other test has decomposed in
+  EXPECT_EXIT(
+      {
+        const bool bLoadedBefore = dlopen(ZEQ_LAPACK_LIBRARY, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+        CHermitianEigen eigen(1);
+        eigen.Matrix()[0] = 4.0;
+        const bool bDecomposed = eigen.Decompose() == 0 && eigen.Eigenvalues()[0] == 4.0;
+        const bool bLoadedAfter = dlopen(ZEQ_LAPACK_LIBRARY, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+        std::_Exit(!bLoadedBefore && bDecomposed && bLoadedAfter ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

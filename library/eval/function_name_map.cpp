@@ -11,8 +11,8 @@ const SBuiltinFunction* CFunctionNameMap::Find(std::wstring_view name) const {
   return node ? static_cast<const SBuiltinFunction*>(node->m_pValue) : nullptr;
 }
 
-namespace {
-const CFunctionNameMap g_functionNameMap(BuiltinFunctionTable);
-}  // namespace
-
-const CFunctionNameMap& FunctionNameMap() { return g_functionNameMap; }
+const CFunctionNameMap& FunctionNameMap() {
+  // Made by the first expression that names a function, not at start-up.
+  static const CFunctionNameMap map(BuiltinFunctionTable);
+  return map;
+}

@@ -42,10 +42,24 @@ class DdeClientRouter : public QObject {
     if (!Instance()) Instance() = new DdeClientRouter();
   }
 
+  // Subscribes to the servers' signals before the first conversation starts:
+  // a run that never speaks to a server opens no client connection. From
+  // any thread.
+  void Listen() {
+    std::call_once(m_listening, [this] {
+      QDBusConnection bus = ClientBus();
+      bus.connect(QString(), kDdeObjectPath, kDdeInterface, "AdviseData", this, SLOT(OnAdviseData(QDBusMessage)));
+      bus.connect(QString(), kDdeObjectPath, kDdeInterface, "Disconnected", this, SLOT(OnDisconnected(QDBusMessage)));
+    });
+  }
+
   void Add(const std::string& server, uint32_t id, DdeClientConversation* conversation) {
     std::lock_guard lock(m_mutex);
     m_conversations[{server, id}] = conversation;
-    QMetaObject::invokeMethod(this, [this, name = QString::fromStdString(server)] { m_watcher->addWatchedService(name); });
+    QMetaObject::invokeMethod(this, [this, name = QString::fromStdString(server)] {
+      if (m_watcher->connection().name().isEmpty()) m_watcher->setConnection(ClientBus());
+      m_watcher->addWatchedService(name);
+    });
   }
 
   void Remove(const std::string& server, uint32_t id) {
@@ -67,12 +81,10 @@ class DdeClientRouter : public QObject {
   }
 
  private:
-  // The watcher is a child, so that it moves to the GUI thread with the router.
-  DdeClientRouter()
-      : m_watcher(new QDBusServiceWatcher(QString(), ClientBus(), QDBusServiceWatcher::WatchForUnregistration, this)) {
-    QDBusConnection bus = ClientBus();
-    bus.connect(QString(), kDdeObjectPath, kDdeInterface, "AdviseData", this, SLOT(OnAdviseData(QDBusMessage)));
-    bus.connect(QString(), kDdeObjectPath, kDdeInterface, "Disconnected", this, SLOT(OnDisconnected(QDBusMessage)));
+  // The watcher is a child, so that it moves to the GUI thread with the router;
+  // it is given the client connection with its first service.
+  DdeClientRouter() : m_watcher(new QDBusServiceWatcher(this)) {
+    m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
       ServerLeft(name.toStdString());
     });
@@ -102,6 +114,7 @@ class DdeClientRouter : public QObject {
     m_watcher->removeWatchedService(QString::fromStdString(server));
   }
 
+  std::once_flag m_listening;
   std::mutex m_mutex;  // guards the conversations; held while one is told, so it cannot go meanwhile
   std::map<std::pair<std::string, uint32_t>, DdeClientConversation*> m_conversations;
   QDBusServiceWatcher* m_watcher;
@@ -147,6 +160,7 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
     status = L"Failed to connect to " + service + L"|" + topic + L". The DDE client is not started";
     return false;
   }
+  DdeClientRouter::Instance()->Listen();
   const QString name = QString::fromStdString(DdeBusName(service));
   const auto owner = bus.isConnected() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();
   QList<QVariant> reply;

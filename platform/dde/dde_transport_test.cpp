@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
@@ -89,7 +91,8 @@ void InWorker(const std::function<void()>& work) {
 template <typename Condition>
 bool ServeUntil(Condition condition) {
   QDeadlineTimer deadline(2000);
-  QTimer::singleShot(2000, [] {});  // wakes the wait when nothing else comes
+  QTimer wake;  // ends every wait in time, also when other events came first
+  wake.start(50);
   while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return condition();
 }
@@ -183,6 +186,36 @@ TEST_F(DdeTransport, ASecondServerOfTheSameNameIsRefused) {
   std::wstring error;
   EXPECT_FALSE(second.Start(Service(L"zeqtest"), &other, error));
   EXPECT_NE(error.find(L"taken"), std::wstring::npos);
+}
+
+// A server on a bus connection of its own, which leaves the bus as a program
+// that ends does, without a word to its clients.
+class VanishingServer : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QLatin1String("Connect")) return false;
+    return connection.send(message.createReply(QVariant::fromValue(7u)));
+  }
+};
+
+TEST_F(DdeTransport, AServerThatLeavesTheBusEndsItsConversations) {
+  const QString connectionName = QStringLiteral("zeq-vanishing-server");
+  VanishingServer server;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    ASSERT_TRUE(bus.registerVirtualObject(kDdeObjectPath, &server));
+    ASSERT_TRUE(bus.registerService(QString::fromStdString(DdeBusName(Service(L"Vanishing")))));
+  }
+  Listener listener;
+  DdeClientConversation conversation(&listener);
+  InWorker([&] {
+    std::wstring status;
+    ASSERT_TRUE(conversation.Connect(Service(L"Vanishing"), L"T", status));
+  });
+  QDBusConnection::disconnectFromBus(connectionName);
+  EXPECT_TRUE(ServeUntil([&] { return listener.disconnected == 1; }));
+  EXPECT_FALSE(conversation.IsConnected());
 }
 
 }  // namespace
