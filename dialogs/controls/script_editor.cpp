@@ -42,8 +42,8 @@ constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kGreen = 0x008000;
 constexpr uint32_t kYellow = 0x00FFFF;
 
-uint32_t SystemColour(QPalette::ColorRole role) {
-  const QColor colour = QApplication::palette().color(role);
+uint32_t SystemColour(QPalette::ColorRole role, QPalette::ColorGroup group = QPalette::Active) {
+  const QColor colour = QApplication::palette().color(group, role);
   return static_cast<uint32_t>(colour.red()) | static_cast<uint32_t>(colour.green()) << 8 |
          static_cast<uint32_t>(colour.blue()) << 16;
 }
@@ -64,6 +64,9 @@ ScriptEditor::~ScriptEditor() = default;
 bool ScriptEditor::Create(QWidget* host) {
   if (!editor_.Create(host, platform::Rect{0, 0, host->width(), host->height()})) return false;
   QsciScintillaBase* widget = editor_.Widget();
+  // No modification is reported unless asked for: each report costs a count
+  // of the characters before it, which made a log slow.
+  editor_.SetModEventMask(0);
   editor_.SetLexer(kLexerNone);
   editor_.SetMarginWidthN(kMarginBreakpoints, 0);
   editor_.SetMarginTypeN(kMarginNumbers, 1);
@@ -96,7 +99,7 @@ bool ScriptEditor::Create(QWidget* host) {
   editor_.StyleSetFore(kCodeSection, kRed);
   editor_.StyleSetFore(kCodeLabel, kRed);
   editor_.StyleSetBack(kStyleDisabled, SystemColour(QPalette::Button));
-  editor_.StyleSetFore(kStyleDisabled, SystemColour(QPalette::PlaceholderText));
+  editor_.StyleSetFore(kStyleDisabled, SystemColour(QPalette::Text, QPalette::Disabled));
 
   connect(widget, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { OnStyleNeeded(position); });
   connect(widget, &QsciScintillaBase::SCN_MARGINCLICK, this,
@@ -276,7 +279,7 @@ bool ScriptEditor::HasBreakpoint(intptr_t line) const {
 void ScriptEditor::ShowEnabled(bool enabled) {
   if (enabled && mode_ != L"edit") return;
   editor_.StyleSetBack(kStyleDefault, enabled ? kWhite : SystemColour(QPalette::Button));
-  editor_.StyleSetFore(kStyleDefault, enabled ? kBlack : SystemColour(QPalette::PlaceholderText));
+  editor_.StyleSetFore(kStyleDefault, enabled ? kBlack : SystemColour(QPalette::Text, QPalette::Disabled));
   editor_.StartStyling(0, kStyleMask);
   editor_.SetStyling(editor_.GetLength(), enabled ? kStyleDefault : kStyleDisabled);
 }

@@ -24,6 +24,7 @@ constexpr int kVkEscape = 27;
 constexpr int kVkShift = 16;
 constexpr int kVkControl = 17;
 constexpr int kVkAlt = 18;
+constexpr int kUserEdits = 3;  // text inserted or deleted
 constexpr uint32_t kCtrlBit = 0x10000;
 constexpr uint32_t kShiftBit = 0x20000;
 constexpr uint32_t kKeyClasses = CSPEdit::kKeyText | CSPEdit::kKeyFunction | CSPEdit::kKeyNavigation |
@@ -92,8 +93,9 @@ bool CSPEdit::CreateEditor() {
     if (!MakeEditor()) return false;
     QsciScintillaBase* pEditor = m_editor.Editor().Widget();
     pEditor->viewport()->installEventFilter(this);
+    m_editor.Editor().SetModEventMask(kUserEdits);
     connect(pEditor, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
-      if (type & 3) m_bModified = true;  // text inserted or deleted
+      if (type & kUserEdits) m_bModified = true;
     });
     if (testAttribute(Qt::WA_SetFont)) SetEditorFont(font());
     if (!isEnabled()) m_editor.ShowEnabled(false);
@@ -136,6 +138,10 @@ int CSPEdit::Transfer(bool put) {
                                         L": the text editor could not be made; its transfers do nothing");
     return 0;
   }
+  // What the transfer writes is no edit of the user's: not reported, it
+  // costs nothing per line.
+  platform::CScintillaCtrl& editor = m_editor.Editor();
+  editor.SetModEventMask(0);
   const int code = Host().UseTables(GetVariable(), m_bPassword ? std::wstring() : m_strSecondName,
                                     [this, put](CShellTable* pTable, CShellTable* pSettings) {
                                       m_pSettings = pSettings;
@@ -148,6 +154,7 @@ int CSPEdit::Transfer(bool put) {
                                       m_bModified = false;
                                       return 0;
                                     });
+  editor.SetModEventMask(kUserEdits);
   return code == kNoOwningShell ? 0 : code;
 }
 
