@@ -5,7 +5,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -359,7 +358,6 @@ void CSPDialog::SetCtrlText(int id, const std::wstring& text) {
   if (auto* pStatic = dynamic_cast<CSPStatic*>(pCtrl)) pStatic->SetText(text);
   else if (auto* pButton = qobject_cast<QAbstractButton*>(pWnd)) pButton->setText(qText);
   else if (auto* pGroup = qobject_cast<QGroupBox*>(pWnd)) pGroup->setTitle(qText);
-  else if (auto* pEdit = qobject_cast<QLineEdit*>(pWnd)) pEdit->setText(qText);
   else pWnd->setWindowTitle(qText);
 }
 

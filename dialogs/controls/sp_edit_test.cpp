@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QTest>
 #include <cwchar>
 #include <initializer_list>
 #include <string>
@@ -273,6 +272,25 @@ TEST_F(EditControlTest, LeavingTheControlIsAChangeExceptInTheConsole) {
     const bool bConsole = std::wcscmp(mode, L"cli") == 0;
     EXPECT_EQ(f.ReportCodes(), bConsole ? std::vector<uint32_t>{} : std::vector<uint32_t>{kNotifyUpdate});
   }
+}
+
+TEST_F(EditControlTest, TabLeavesAnEditFieldAndTheNextOneTakesItsText) {
+  ASSERT_TRUE(d.Add(CControlTestDialog::Info(kEditControl, 1, 1, 12, L"w")));
+  Var(L"v") = L"first";
+  Var(L"w") = L"second";
+  CSPEdit& edit = Make();
+  auto& next = d.As<CSPEdit>(1);
+  ASSERT_EQ(edit.Put(), 0);
+  ASSERT_EQ(next.Put(), 0);
+  QApplication::setActiveWindow(&d.m_window);
+  edit.setFocus(Qt::OtherFocusReason);
+  Sci().SetSel(0, 3);
+  d.TakeReports();
+  d.m_driver.PressKey(0, Qt::Key_Tab);
+  EXPECT_TRUE(next.Editor().Editor().Widget()->hasFocus());
+  EXPECT_EQ(Sci().Send(2143), Sci().Send(2145));  // SCI_GETSELECTIONSTART, END: no selection left behind
+  EXPECT_EQ(next.Editor().Editor().Send(2145), 6);  // reached by Tab: its whole text is chosen
+  EXPECT_EQ(d.TakeReports(), (std::vector<Report>{{kNotifyUpdate, kId, 0}}));
 }
 
 TEST_F(EditControlTest, DisabledTextTurnsGreyAndEnabledEditTextBlackAgain) {
