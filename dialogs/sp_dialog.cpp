@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <type_traits>
 
 #include "dialogs/controls/control_bitmaps.h"
@@ -476,7 +477,10 @@ int CSPDialog::UseTables(const std::wstring& name, const std::wstring& secondNam
 bool CSPDialog::LogLine(const std::wstring& line) {
   CShellEnv* pEnv = m_pRequester ? m_pRequester->GetEnvironment() : nullptr;
   if (!pEnv) return false;
-  platform::CriticalSectionLock lock(pEnv->GetLock());
+  // The GUI thread never waits for a shell's lock: a busy log is tried again
+  // at the next transfer.
+  std::unique_lock lock(pEnv->GetLock(), std::try_to_lock);
+  if (!lock.owns_lock()) return false;
   PostLogLine(pEnv->GetLog(), line);
   return true;
 }

@@ -64,7 +64,7 @@ class IControlHost {
   // an owning shell; `use` is not called then.
   virtual int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) = 0;
   // A line for the program's log; false when it cannot be written now
-  // (no owning shell in hand).
+  // (no owning shell in hand, or its log is busy).
   virtual bool LogLine(const std::wstring& line) = 0;
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
