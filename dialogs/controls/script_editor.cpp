@@ -114,6 +114,11 @@ void ScriptEditor::SetCaret(bool on) { editor_.SetCaretStyle(on ? 1 : 0); }
 
 void ScriptEditor::SetMode(std::wstring mode) {
   mode_ = std::move(mode);
+  // The read-only panes keep no undo history: a log's would hold every line
+  // it ever showed.
+  const bool readOnlyPane = EqualsWord(mode_, L"code") || EqualsWord(mode_, L"cli") || EqualsWord(mode_, L"log");
+  editor_.SetUndoCollection(!readOnlyPane);
+  if (readOnlyPane) editor_.EmptyUndoBuffer();
   if (EqualsWord(mode_, L"code")) {
     editor_.SetHScrollBar(true);
     editor_.SetLexer(kLexerContainer);

@@ -181,6 +181,7 @@ TEST_F(EditControlTest, LogKeepsTheLastThousandLinesOfAThousandAndOnePuts) {
   EXPECT_EQ(Sci().GetLineCount(), 1000);
   EXPECT_EQ(Sci().GetLine(0), L"line 2\r\n");
   EXPECT_EQ(Sci().GetLine(999), L"line 1001");
+  EXPECT_EQ(Sci().Send(2174), 0);  // SCI_CANUNDO: no history of the lines gone
   Var(L"v") = L"";
   ASSERT_EQ(edit.Put(), 0);
   EXPECT_EQ(Text(), L"");
