@@ -1,21 +1,31 @@
 // Milliseconds for a script dialog of 200 controls of mixed types (20 edit
 // fields, half of them labelled) to be added and shown with its controls
 // loaded (a macro's "m ENABLED /W"), for that show alone on a built
-// dialog, and for loading one control ("m i /W"). A shell thread asks, as
-// in a macro; the GUI thread serves a real display, offscreen.
+// dialog, and for loading one control ("m i /W"). Then the edit control:
+// a "code" view loaded from a TABLE item of 20,000 lines and painted (its
+// visible lines coloured), and a log loaded 10,000 times with one line
+// under its limit of 1,000 lines. A shell thread asks, as in a macro; the
+// GUI thread serves a real display, offscreen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "dialogs/controls/sp_edit.h"
 #include "dialogs/dialog_proxy.h"
 #include "dialogs/sp_dialog.h"
 #include "display/display_proxy.h"
 #include "display/display_thread.h"
+#include "items/table/shell_table.h"
+#include "items/table/table_row.h"
+#include "platform/ui/gui_thread.h"
 #include "platform/ui/window.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_services.h"
 
 namespace {
 
@@ -84,9 +94,108 @@ void LoadOneControl(benchmark::State& state) {
   for (auto _ : state) dialog.SetControlStates(42, 1, -1, dlg_req::SSetControlStates::kPut, std::nullopt, 0);
 }
 
+// --- the edit control -----------------------------------------------------------------
+
+CShell* g_pShell = nullptr;
+constexpr int kSourceLines = 20000;
+constexpr int kLogPuts = 10000;
+
+CShellTable& AddTable(const std::wstring& name, std::initializer_list<const wchar_t*> fields) {
+  auto* pTable = new CShellTable(g_pShell, static_cast<int32_t>(fields.size()), 0, 0, 0);
+  int32_t slot = 0;
+  for (const wchar_t* field : fields) pTable->DefineField(false, nullptr, slot++, kFieldString, field, 0, 0);
+  g_pShell->AddItem(name, pTable, CShell::kTable);
+  return *pTable;
+}
+
+// A settings table whose one tagged row sets the mode.
+void SetMode(const std::wstring& name, const wchar_t* mode) {
+  CShellTable* pTable = g_pShell->FindItemOf<CShellTable>(name);
+  if (!pTable) pTable = &AddTable(name, {L"parameter", L"string"});
+  pTable->ModifyAllRows(-1);
+  int32_t row = 0;
+  pTable->AppendRows(row, 1);
+  pTable->SetCellText(row, 0, L"type", nullptr);
+  pTable->SetCellText(row, 1, mode, nullptr);
+  pTable->SetRowTag(row, 1, nullptr);
+}
+
+// A new dialog with one large EDIT control, shown.
+bool ShowEditDialog(const std::wstring& variable, const std::wstring& settings) {
+  CDisplayProxy(g_hDisplay).SetDialogPane(true, 0);
+  dialogs::SControlInfo info;
+  info.m_nType = dialogs::kEditControl;
+  info.m_nIndex = 0;
+  info.m_dWidth = 60;
+  info.m_dHeight = 30;
+  info.m_strVariable = variable;
+  info.m_strSecondName = settings;
+  if (!CDialogProxy(g_hDisplay, g_pShell).AddControl(info)) return false;
+  CDisplayProxy(g_hDisplay).SetDialogPane(true, 3);
+  return true;
+}
+
+int PutEdit(CDialogProxy& dialog) {
+  return dialog.SetControlStates(0, 1, -1, dlg_req::SSetControlStates::kPut, std::nullopt, 0);
+}
+
+// The editor of the EDIT control with those settings.
+QPointer<QsciScintillaBase> FindEditor(const std::wstring& settings) {
+  QPointer<QsciScintillaBase> pFound;
+  platform::RunInGuiThread([&] {
+    for (QWidget* pWidget : QApplication::allWidgets())
+      if (auto* pEdit = dynamic_cast<dialogs::CSPEdit*>(pWidget); pEdit && pEdit->SecondName() == settings)
+        pFound = pEdit->Editor().Editor().Widget();
+  });
+  return pFound;
+}
+
+void CodeViewOf20000Lines(benchmark::State& state) {
+  CShellTable& source = AddTable(L"src", {L"line"});
+  int32_t row = 0;
+  source.AppendRows(row, kSourceLines);
+  for (int32_t i = 0; i < kSourceLines; ++i) {
+    const std::wstring line = i % 50 == 0 ? L"[section" + std::to_wstring(i) + L"]"
+                                          : L"label" + std::to_wstring(i) + L": play x " + std::to_wstring(i) +
+                                                L" // note";
+    source.SetCellText(i, 0, line, nullptr);
+  }
+  SetMode(L"codeSettings", L"code");
+  if (!ShowEditDialog(L"src", L"codeSettings")) state.SkipWithError("the edit control was refused");
+  const QPointer<QsciScintillaBase> pEditor = FindEditor(L"codeSettings");
+  if (!pEditor) state.SkipWithError("no editor");
+  CDialogProxy dialog(g_hDisplay, g_pShell);
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    source.SetCellText(0, 0, L"[run" + std::to_wstring(n++) + L"]", nullptr);  // a new text each time
+    state.ResumeTiming();
+    if (PutEdit(dialog) != 0) state.SkipWithError("the transfer failed");
+    platform::RunInGuiThread([&] {
+      if (pEditor) benchmark::DoNotOptimize(pEditor->grab());  // painting colours the visible lines
+    });
+  }
+}
+
+void Log10000PutsWithLimit1000(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetMode(L"logSettings", L"log");
+    if (!ShowEditDialog(L"#line", L"logSettings")) state.SkipWithError("the edit control was refused");
+    CDialogProxy dialog(g_hDisplay, g_pShell);
+    state.ResumeTiming();
+    for (int i = 0; i < kLogPuts; ++i) {
+      g_pShell->SetVariable(L"#line", L"log line " + std::to_wstring(i));
+      if (PutEdit(dialog) != 0) state.SkipWithError("the transfer failed");
+    }
+  }
+}
+
 BENCHMARK(AddAndShow200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Show200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadOneControl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CodeViewOf20000Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Log10000PutsWithLimit1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
@@ -99,6 +208,9 @@ int main(int argc, char** argv) {
   SetHostedDialogFactory(dialogs::MakeScriptDialog);
   benchmark::Initialize(&argc, argv);
   std::thread shell([&] {
+    CShellServices services;
+    CShell macroShell(nullptr, &services);
+    g_pShell = &macroShell;
     SDisplayCreation creation;
     creation.m_strCaption = L"bench";
     creation.m_nKind = 1;

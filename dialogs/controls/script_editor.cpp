@@ -42,8 +42,8 @@ constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kGreen = 0x008000;
 constexpr uint32_t kYellow = 0x00FFFF;
 
-uint32_t SystemColour(QPalette::ColorRole role) {
-  const QColor colour = QApplication::palette().color(role);
+uint32_t SystemColour(QPalette::ColorRole role, QPalette::ColorGroup group = QPalette::Active) {
+  const QColor colour = QApplication::palette().color(group, role);
   return static_cast<uint32_t>(colour.red()) | static_cast<uint32_t>(colour.green()) << 8 |
          static_cast<uint32_t>(colour.blue()) << 16;
 }
@@ -64,6 +64,9 @@ ScriptEditor::~ScriptEditor() = default;
 bool ScriptEditor::Create(QWidget* host) {
   if (!editor_.Create(host, platform::Rect{0, 0, host->width(), host->height()})) return false;
   QsciScintillaBase* widget = editor_.Widget();
+  // No modification is reported unless asked for: each report costs a count
+  // of the characters before it, which made a log slow.
+  editor_.SetModEventMask(0);
   editor_.SetLexer(kLexerNone);
   editor_.SetMarginWidthN(kMarginBreakpoints, 0);
   editor_.SetMarginTypeN(kMarginNumbers, 1);
@@ -96,7 +99,7 @@ bool ScriptEditor::Create(QWidget* host) {
   editor_.StyleSetFore(kCodeSection, kRed);
   editor_.StyleSetFore(kCodeLabel, kRed);
   editor_.StyleSetBack(kStyleDisabled, SystemColour(QPalette::Button));
-  editor_.StyleSetFore(kStyleDisabled, SystemColour(QPalette::PlaceholderText));
+  editor_.StyleSetFore(kStyleDisabled, SystemColour(QPalette::Text, QPalette::Disabled));
 
   connect(widget, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { OnStyleNeeded(position); });
   connect(widget, &QsciScintillaBase::SCN_MARGINCLICK, this,
@@ -111,6 +114,11 @@ void ScriptEditor::SetCaret(bool on) { editor_.SetCaretStyle(on ? 1 : 0); }
 
 void ScriptEditor::SetMode(std::wstring mode) {
   mode_ = std::move(mode);
+  // The read-only panes keep no undo history: a log's would hold every line
+  // it ever showed.
+  const bool readOnlyPane = EqualsWord(mode_, L"code") || EqualsWord(mode_, L"cli") || EqualsWord(mode_, L"log");
+  editor_.SetUndoCollection(!readOnlyPane);
+  if (readOnlyPane) editor_.EmptyUndoBuffer();
   if (EqualsWord(mode_, L"code")) {
     editor_.SetHScrollBar(true);
     editor_.SetLexer(kLexerContainer);
@@ -191,6 +199,7 @@ void ScriptEditor::OutputText(std::wstring_view text) {
   const bool newLine = EqualsWord(writingMode_, L"newline");
   if ((mode_ == L"log" && newLine && text.empty()) || (mode_ == L"cli" && text.empty())) {
     editor_.SetText(L"");
+    inputActive_ = false;  // the prompt went with the text
   } else if (newLine || EqualsWord(writingMode_, L"append")) {
     // One append for the line end and the text.
     const std::wstring appended = (newLine && editor_.GetLength() > 0 ? lineEnd_ : std::wstring()) + std::wstring(text);
@@ -262,6 +271,33 @@ void ScriptEditor::ShowLine(int line) {
     editor_.GotoLine(line + count / 2);
 }
 
+void ScriptEditor::SetBreakpoints(const std::vector<bool>& lines) {
+  editor_.MarkerDeleteAll(kMarkerBreakpoint);
+  for (size_t line = 0; line < lines.size(); ++line)
+    if (lines[line]) editor_.MarkerAdd(static_cast<intptr_t>(line), kMarkerBreakpoint);
+}
+
+bool ScriptEditor::HasBreakpoint(intptr_t line) const {
+  return (editor_.MarkerGet(line) & (1u << kMarkerBreakpoint)) != 0;
+}
+
+void ScriptEditor::ShowEnabled(bool enabled) {
+  if (enabled && mode_ != L"edit") return;
+  editor_.StyleSetBack(kStyleDefault, enabled ? kWhite : SystemColour(QPalette::Button));
+  editor_.StyleSetFore(kStyleDefault, enabled ? kBlack : SystemColour(QPalette::Text, QPalette::Disabled));
+  editor_.StartStyling(0, kStyleMask);
+  editor_.SetStyling(editor_.GetLength(), enabled ? kStyleDefault : kStyleDisabled);
+}
+
+void ScriptEditor::SetFont(std::wstring_view face, int points) {
+  editor_.StyleSetFont(kStyleDefault, face);
+  editor_.StyleSetSize(kStyleDefault, points);
+  for (int style = 0; style <= kStyleInput; ++style) {
+    editor_.StyleSetFont(style, face);
+    editor_.StyleSetSize(style, points);
+  }
+}
+
 void ScriptEditor::StyleRun(int count, int style) {
   for (int i = 0; i < count; ++i) {
     const intptr_t position = editor_.GetEndStyled();
@@ -300,7 +336,7 @@ void ScriptEditor::OnStyleNeeded(int position) {
 
 void ScriptEditor::OnMarginClick(int position) {
   const intptr_t line = editor_.LineFromPosition(position);
-  if ((editor_.MarkerGet(line) & (1u << kMarkerBreakpoint)) == 0)
+  if (!HasBreakpoint(line))
     editor_.MarkerAdd(line, kMarkerBreakpoint);
   else
     editor_.MarkerDelete(line, kMarkerBreakpoint);
@@ -388,8 +424,9 @@ void ScriptEditor::SubmitCommand(const std::optional<std::wstring>& command) {
   }
   if (submitted == ConsoleQueue::Submitted::kWaiting) return;
   if (!command && queue_.NextCommand() != nullptr) {
+    // Without an open prompt the last line may be shorter than the prompt.
     editor_.SetReadOnly(false);
-    editor_.InsertText(InputStart(), *queue_.NextCommand());
+    editor_.InsertText(std::min(InputStart(), editor_.GetLength()), *queue_.NextCommand());
     editor_.SetReadOnly(true);
   }
   inputActive_ = false;
@@ -456,6 +493,7 @@ void ScriptEditor::PasteCommands() {
     SubmitCommand(std::nullopt);
     return;
   }
+  if (!inputActive_) return;  // no input line to paste into
   editor_.SetReadOnly(false);
   editor_.GotoPos(inputPosition_);
   editor_.InsertText(inputPosition_, text);

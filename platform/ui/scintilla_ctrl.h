@@ -71,6 +71,9 @@ class CScintillaCtrl {
   void SetTargetEnd(intptr_t pos) { Send(2192, pos); }
   int GetMarginWidthN(int margin) const { return static_cast<int>(Send(2243, margin)); }
   void SetLayoutCache(int mode) { Send(2272, mode); }
+  void SetModEventMask(int mask) { Send(2359, mask); }
+  void SetUndoCollection(bool collect) { Send(2012, collect); }
+  void EmptyUndoBuffer() { Send(2175); }
   intptr_t LineLength(intptr_t line) const { return Send(2350, line); }
   void UsePopUp(bool use) { Send(2371, use); }
   intptr_t PositionBefore(intptr_t pos) const { return Send(2417, pos); }
