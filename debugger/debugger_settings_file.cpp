@@ -9,6 +9,7 @@
 
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
+#include "shell/core/shell_env.h"
 
 namespace {
 
@@ -28,17 +29,24 @@ SSettingsFolders DefaultSettingsFolders(std::wstring_view root) {
   return folders;
 }
 
+SSettingsFolders DefaultSettingsFolders(CShellEnv& env) {
+  std::wstring root;
+  env.GetGlobalVariable(L"ROOT", &root);
+  return DefaultSettingsFolders(root);
+}
+
 std::string SettingsReadPath(const SSettingsFolders& folders) {
-  if (IsWritableFolder(folders.m_strRoot)) return folders.m_strRoot + kFileName;
-  if (!folders.m_strConfig.empty()) {
-    std::string path = folders.m_strConfig + kFileName;
+  if (folders.m_strRoot.empty()) return {};
+  if (!IsWritableFolder(folders.m_strRoot) && !folders.m_strConfig.empty()) {
+    std::string own = folders.m_strConfig + kFileName;
     std::error_code error;
-    if (std::filesystem::exists(path, error) || folders.m_strRoot.empty()) return path;
+    if (std::filesystem::exists(own, error)) return own;
   }
-  return folders.m_strRoot.empty() ? std::string() : folders.m_strRoot + kFileName;
+  return folders.m_strRoot + kFileName;
 }
 
 std::string SettingsWritePath(const SSettingsFolders& folders) {
+  if (folders.m_strRoot.empty()) return {};
   if (IsWritableFolder(folders.m_strRoot)) return folders.m_strRoot + kFileName;
   return folders.m_strConfig.empty() ? std::string() : folders.m_strConfig + kFileName;
 }

@@ -6,10 +6,13 @@
 #include "debugger/breakpoint_list.h"
 #include "debugger/debugger_settings.h"
 
+class CShellEnv;
+
 // Where the settings file "Zeq.DBg" lives: beside the executable (ROOT)
 // while that folder is writable, else in the user's configuration folder,
-// which is then read first. Native (UTF-8) folder paths; either may be
-// empty (unknown).
+// which is then read first. Without ROOT (a program that is not the
+// workstation, such as a test) there is no file. Native (UTF-8) folder
+// paths; either may be empty.
 struct SSettingsFolders {
   std::string m_strRoot;
   std::string m_strConfig;
@@ -17,6 +20,8 @@ struct SSettingsFolders {
 
 // ROOT's folder, and $XDG_CONFIG_HOME/zeq, else ~/.config/zeq.
 SSettingsFolders DefaultSettingsFolders(std::wstring_view root);
+// The same with the environment's global variable ROOT.
+SSettingsFolders DefaultSettingsFolders(CShellEnv& env);
 
 // The file to read and the file to write; empty when there is none.
 std::string SettingsReadPath(const SSettingsFolders& folders);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/process/unprivileged_child_test_support.h"
+#include "shell/core/shell_env.h"
 
 namespace {
 
@@ -118,12 +119,13 @@ TEST_F(DebuggerSettingsFileTest, NowhereToWriteIsAFailure) {
   std::optional<std::string> answer = WithReadOnlyBin([&]() -> std::string {
     SDebuggerSettings settings;
     if (WriteDebuggerSettings({m_folders.m_strRoot, ""}, {}, list)) return "written without a configuration folder";
-    if (WriteDebuggerSettings({"", ""}, {}, list)) return "written without folders";
+    if (WriteDebuggerSettings({"", m_folders.m_strConfig}, {}, list)) return "written without ROOT";
     if (ReadDebuggerSettings({"", ""}, settings, list)) return "read without folders";
     return "";
   });
   if (!answer) GTEST_SKIP() << "no user whom the folder's permissions bind";
   EXPECT_EQ(*answer, "");
+  EXPECT_FALSE(fs::exists(m_dir / "config" / "zeq"));
 }
 
 TEST(DebuggerSettingsFolders, ConfigurationFolderFromTheEnvironment) {
@@ -133,6 +135,9 @@ TEST(DebuggerSettingsFolders, ConfigurationFolderFromTheEnvironment) {
   SSettingsFolders folders = DefaultSettingsFolders(L"/opt/zeq");
   EXPECT_EQ(folders.m_strRoot, "/opt/zeq");
   EXPECT_EQ(folders.m_strConfig, "/x/cfg/zeq");
+  CShellEnv env(platform::WindowHandle{0});
+  env.SetGlobalVariable(L"ROOT", L"/opt/zeq/bin");
+  EXPECT_EQ(DefaultSettingsFolders(env).m_strRoot, "/opt/zeq/bin");
   ::setenv("XDG_CONFIG_HOME", "", 1);
   if (const char* pszHome = std::getenv("HOME"); pszHome && *pszHome) {
     EXPECT_EQ(DefaultSettingsFolders(L"/opt/zeq").m_strConfig, std::string(pszHome) + "/.config/zeq");
