@@ -128,8 +128,10 @@ bool CBreakpointList::Refresh(std::wstring_view file, NamedList& lines) {
   }
 
   std::vector<uint32_t> lineBits(texts.size(), 0);
-  for (uint32_t nFlags : flags)
-    if (static_cast<size_t>(bf::LineOf(nFlags)) < lineBits.size()) lineBits[bf::LineOf(nFlags)] |= nFlags & bf::kStateBits;
+  for (uint32_t nFlags : flags) {
+    const auto nLine = static_cast<size_t>(bf::LineOf(nFlags));
+    if (nLine < lineBits.size()) lineBits[nLine] |= nFlags & bf::kStateBits;
+  }
   size_t nLine = 0;
   for (SNamedNode* pNode = lines.GetHead(); pNode; pNode = pNode->m_pNext, ++nLine)
     pNode->m_nFlags = (pNode->m_nFlags & ~bf::kStateBits) | lineBits[nLine];

@@ -57,7 +57,8 @@ TEST(DebuggerSettings, GoldenBytesAndBack) {
 
   // Names beyond the basic plane count two units each.
   const std::vector<SBreakpoint> wide = {{L"\U0001F600", 0x30001}};
-  EXPECT_EQ(FormatDebuggerSettings({}, wide).substr(56), Word(8) + Word(0x30001) + std::string("\x3D\xD8\x00\xDE", 4) + Word(0));
+  const std::string surrogates("\x3D\xD8\x00\xDE", 4);
+  EXPECT_EQ(FormatDebuggerSettings({}, wide).substr(56), Word(8) + Word(0x30001) + surrogates + Word(0));
   ASSERT_TRUE(Parse(FormatDebuggerSettings({}, wide), settings, breakpoints));
   EXPECT_EQ(breakpoints, wide);
 }

@@ -44,7 +44,8 @@ TEST(StatementLines, TellsStatementLinesFromTheRest) {
       {L"`// text\n`/* text\ny = 1", "sss"},
       {L"MSG 'a // b'", "s"},
   };
-  for (const SCase& c : cases) EXPECT_EQ(Classify(c.m_pszSource), c.m_pszExpected) << std::wstring(c.m_pszSource).size();
+  for (const SCase& c : cases)
+    EXPECT_EQ(Classify(c.m_pszSource), c.m_pszExpected) << std::wstring(c.m_pszSource).size();
 }
 
 }  // namespace
