@@ -3,7 +3,9 @@
 #include "app/gui_table_clipboard.h"
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
+#include "debugger/breakpoint_links.h"
 #include "debugger/debugger_factory.h"
+#include "debugger/debugger_links.h"
 #include "dialogs/menu_item.h"
 #include "display/display_item_kinds.h"
 #include "items/table/shell_table.h"
@@ -37,4 +39,7 @@ void InstallInterpreter() {
   static CGuiTableClipboard clipboard;
   SetTableClipboard(&clipboard);
   SetMacroDebuggerFactory(&MakeShellDebugger);
+  SDebuggerLinks debuggerLinks;
+  AddBreakpointLinks(debuggerLinks);
+  SetDebuggerLinks(debuggerLinks);
 }
