@@ -410,15 +410,18 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else {
       std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
       if (!words) return false;
-      if (bTrace) pDebugger->TraceIfActive(JoinCommandWords(*words, true));
       if (bScalarResult) shell.OpenScalarResult();
       if (statement.m_nType & kStatementBuiltin) {
+        if (bTrace)
+          pDebugger->TraceIfActive(std::wstring(GetBuiltinCommand(statement.m_nArgument).m_pszName) + L" " +
+                                   JoinCommandWords(*words, true));
         bool bSoft = false;
         nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
         bHandled = bSoft;
         SetReturnCode(shell, nCode);
       } else {
         bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
+        if (bTrace) pDebugger->TraceIfActive(JoinCommandWords(*words, true));
         nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, statement);
       }
     }
