@@ -166,7 +166,7 @@ TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {
   EXPECT_EQ(Text(0x100D, shell_msg::SKey{'A'}, &menu), L"MENU m KEY 65 a");
   EXPECT_EQ(CRecordingDebugger::Lines(),
             (std::vector<std::wstring>{L"break", L"trace debug key detected -> enter debug mode",
-                                       L"watch m:2 MENU m KEY 65 A"}));
+                                       L"watch m:2 SHELL X0000ABCD DEBUG", L"watch m:2 MENU m KEY 65 a"}));
   // A shell that may not debug refuses a debugger it has.
   m_shell.SetDebugAllowed(false);
   EXPECT_FALSE(m_shell.EnterDebugMode(true, nullptr));
