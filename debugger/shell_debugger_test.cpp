@@ -68,7 +68,7 @@ class FakeTraceWindow : public ITraceWindow {
     }
     m_bActing = false;
   }
-  void ShowOutput(const std::deque<std::wstring>& rows) override {
+  void ShowOutput(const std::vector<std::wstring>& rows) override {
     m_script.m_output.insert(m_script.m_output.end(), rows.begin(), rows.end());
     m_script.m_batches.emplace_back(rows.begin(), rows.end());
   }
