@@ -32,7 +32,11 @@ struct SScript {
   std::vector<std::wstring> m_output;
   std::vector<std::vector<std::wstring>> m_batches;
   std::vector<int32_t> m_states;
+  bool m_bAttach = true;
   bool m_bDetached = false;
+  // What the script's variable asks as output line limit, what was shown.
+  std::optional<int32_t> m_nAskedLimit;
+  std::vector<int32_t> m_shownLimits;
 };
 
 SScript* g_pScript = nullptr;
@@ -43,7 +47,7 @@ class FakeTraceWindow : public ITraceWindow {
 
   bool Attach(CShellDebugger& debugger) override {
     debugger.Options() = m_script.m_options;
-    return true;
+    return m_script.m_bAttach;
   }
   void Show(CShellDebugger&) override {}
   void Detach(CShellDebugger&) override { m_script.m_bDetached = true; }
@@ -72,8 +76,8 @@ class FakeTraceWindow : public ITraceWindow {
     m_script.m_output.insert(m_script.m_output.end(), rows.begin(), rows.end());
     m_script.m_batches.emplace_back(rows.begin(), rows.end());
   }
-  std::optional<int32_t> ReadOutputLineLimit() override { return std::nullopt; }
-  void ShowOutputLineLimit(int32_t) override {}
+  std::optional<int32_t> ReadOutputLineLimit() override { return m_script.m_nAskedLimit; }
+  void ShowOutputLineLimit(int32_t nLimit) override { m_script.m_shownLimits.push_back(nLimit); }
   bool HandleMessage(CShellDebugger&, CItem&, const platform::ThreadMessage&) override { return false; }
 
  private:
@@ -356,6 +360,84 @@ TEST_F(ShellDebuggerTest, TraceLinesWaitForTheNextStopUnlessShownWhileRunning) {
     ASSERT_NE(batch, m_script.m_batches.end());
     EXPECT_EQ(std::find(batch->begin(), batch->end(), L"here") != batch->end(), !bRun);
     EXPECT_EQ(batch->size() == 1, bRun);
+  }
+}
+
+TEST_F(ShellDebuggerTest, WithoutTheDebugObjectNothingStops) {
+  m_script.m_bAttach = false;
+  g_breakpointLines = {5};
+  EXPECT_EQ(Run(kCalls), std::vector<std::wstring>{L"b=2 c=3"});
+  EXPECT_TRUE(m_script.m_stops.empty());
+  EXPECT_TRUE(m_script.m_states.empty());
+}
+
+TEST_F(ShellDebuggerTest, EndingDebugModeStopsOnceMoreWithBEnd) {
+  const std::string source =
+      "[MACRO main]\n"
+      "MSG DEBUG INIT /S\n"
+      "#a := 1\n"
+      "MSG DEBUG OFF\n"
+      "#b := 2\n"
+      "#c := 3\n"
+      "EXIT 0\n";
+  for (bool bEnd : {false, true}) {
+    SCOPED_TRACE(bEnd);
+    m_script = SScript();
+    m_script.m_options.m_bEnd = bEnd;
+    g_breakpointLines = {6};  // off: no longer seen
+    Run(source);
+    // The stop at the end stands at the statement that ended debug mode.
+    const std::vector<std::wstring> stops = bEnd ? std::vector<std::wstring>{L"main:3", L"main:4"}
+                                                 : std::vector<std::wstring>{L"main:3"};
+    EXPECT_EQ(m_script.m_stops, stops);
+    EXPECT_EQ(Output(L"BREAK: End Debug Mode"), bEnd);
+    EXPECT_TRUE(m_script.m_bDetached);
+  }
+}
+
+TEST_F(ShellDebuggerTest, TheStackRowChoosesTheFrameWhoseVariablesChange) {
+  Then([](CShellDebugger& debugger) { debugger.StepOver(); });
+  Then([](CShellDebugger& debugger) { debugger.StepInto(); });
+  Then([](CShellDebugger& debugger) {
+    EXPECT_FALSE(debugger.SelectStackRow(2));
+    EXPECT_FALSE(debugger.SetVariable(1, L"m", L"x"));  // no instance
+    EXPECT_TRUE(debugger.SelectStackRow(1));
+    EXPECT_EQ(debugger.GetSelectedStackRow(), 1);
+    EXPECT_TRUE(debugger.SetVariable(0, L"b", L"from the debugger"));
+    EXPECT_TRUE(debugger.SetVariable(3, L"g", L"global"));
+    EXPECT_FALSE(debugger.SetVariable(4, L"g", L"nowhere"));
+    // Stepping out of the chosen frame runs main to its end.
+    debugger.StepOut();
+  });
+  const std::string source =
+      "[MACRO main]\n"
+      "MSG DEBUG INIT /S\n"
+      "#a := 1\n"
+      "sub\n"
+      "WRITELOG b=$#b g=$@g\n"
+      "EXIT 0\n"
+      "[MACRO sub]\n"
+      "#x := 1\n"
+      "EXIT\n";
+  EXPECT_EQ(Run(source), std::vector<std::wstring>{L"b=from the debugger g=global"});
+  EXPECT_EQ(m_script.m_stops, (std::vector<std::wstring>{L"main:3", L"main:4", L"sub:8"}));
+}
+
+TEST_F(ShellDebuggerTest, TheOutputLineLimitComesFromTheScript) {
+  struct Case {
+    std::optional<int32_t> nAsked;
+    std::vector<int32_t> shown;  // at switching on, then at a command
+  };
+  const Case cases[] = {
+      {std::nullopt, {1000, 1000}},  // no integer: the limit is written back
+      {250, {250}},                  // unchanged at the command: nothing shown
+      {-3, {1}},                     // at least one line
+  };
+  for (const Case& c : cases) {
+    m_script = SScript();
+    m_script.m_nAskedLimit = c.nAsked;
+    Run(kCalls);
+    EXPECT_EQ(m_script.m_shownLimits, c.shown);
   }
 }
 
