@@ -15,6 +15,7 @@
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "shell/core/shell.h"
+#include "shell/language/source_registry.h"
 
 CShellServices& GetInterpreterServices() {
   static CInterpreterServices* pServices = new CInterpreterServices;
@@ -42,4 +43,5 @@ void InstallInterpreter() {
   SDebuggerLinks debuggerLinks;
   AddBreakpointLinks(debuggerLinks);
   SetDebuggerLinks(debuggerLinks);
+  SetSourceLoadedHook(&ApplyBreakpointsOnLoad);
 }
