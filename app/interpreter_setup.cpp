@@ -3,6 +3,9 @@
 #include "app/gui_table_clipboard.h"
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
+#include "debugger/breakpoint_links.h"
+#include "debugger/debugger_factory.h"
+#include "debugger/debugger_links.h"
 #include "dialogs/menu_item.h"
 #include "display/display_item_kinds.h"
 #include "items/table/shell_table.h"
@@ -12,6 +15,7 @@
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "shell/core/shell.h"
+#include "shell/language/source_registry.h"
 
 CShellServices& GetInterpreterServices() {
   static CInterpreterServices* pServices = new CInterpreterServices;
@@ -35,4 +39,9 @@ void InstallInterpreter() {
   SetTableShellLinks(std::move(links));
   static CGuiTableClipboard clipboard;
   SetTableClipboard(&clipboard);
+  SetMacroDebuggerFactory(&MakeShellDebugger);
+  SDebuggerLinks debuggerLinks;
+  AddBreakpointLinks(debuggerLinks);
+  SetDebuggerLinks(debuggerLinks);
+  SetSourceLoadedHook(&ApplyBreakpointsOnLoad);
 }

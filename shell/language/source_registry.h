@@ -11,6 +11,12 @@
 #include "shell/language/macro_code.h"
 #include "shell/language/source_code.h"
 
+// Called with each source just loaded, under the loader's lock (the
+// environment's): the debugger places the process's breakpoints on its
+// lines. Set once at start-up; none by default.
+using SourceLoadedHook = void (*)(SourceFile& file);
+void SetSourceLoadedHook(SourceLoadedHook hook);
+
 // The loaded macro sources: the "Shell Macros" registry (MACRO and CLASS
 // sections), the "Signal Processing Units" registry (SPU sections), both
 // keyed by section name and owning their sections, and one record per
@@ -48,6 +54,8 @@ class CSourceRegistry {
   SortedNamedList& GetMacros() { return m_macros; }
   SortedNamedList& GetSpus() { return m_spus; }
   SourceFile* FindSourceFile(std::wstring_view name);
+  // Every loaded source, in load order.
+  std::vector<SourceFile*> GetSourceFiles() const;
 
   // Makes the section object for [SPU name] headers (default CSpuSource).
   void SetSpuFactory(SpuFactory factory) { m_spuFactory = std::move(factory); }
