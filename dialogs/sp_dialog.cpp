@@ -458,6 +458,16 @@ int CSPDialog::WriteTableTags(const std::wstring& name, const std::vector<bool>&
   return pTable ? dialogs::WriteTableTags(*pTable, LockOwnerOf(m_pRequester), tagged) : -1;
 }
 
+CItem* CSPDialog::FindOwnerItem(const std::wstring& name, int type) {
+  return m_pRequester ? m_pRequester->FindItem(name, type) : nullptr;
+}
+
+LockOwner CSPDialog::OwnerLock() { return LockOwnerOf(m_pRequester); }
+
+void CSPDialog::PostOwnerValue(shell_msg::SControlValue value) {
+  m_host.PostDialogNotification(shell_msg::kStoreControlValue, shell_msg::Payload{std::move(value)});
+}
+
 std::unique_ptr<IHostedDialog> MakeScriptDialog(IDialogHost& host) { return std::make_unique<CSPDialog>(host); }
 
 }  // namespace dialogs

@@ -47,6 +47,9 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void SetOwnerVariable(const std::wstring& name, const std::wstring& text) override;
   int ReadTable(const std::wstring& name, STableRows& rows) override;
   int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) override;
+  CItem* FindOwnerItem(const std::wstring& name, int type) override;
+  LockOwner OwnerLock() override;
+  void PostOwnerValue(shell_msg::SControlValue value) override;
   void OnControlNotify(uint32_t code, int windowId, double value) override;
 
   CDialogControls& Controls() { return m_controls; }

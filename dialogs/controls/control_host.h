@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "shell/core/return_codes.h"
+#include "shell/core/shell_messages.h"
+#include "shell/items/lock_owner.h"
+
+class CItem;
 
 namespace dialogs {
 
@@ -45,6 +49,15 @@ class IControlHost {
   virtual int ReadTable(const std::wstring& name, STableRows& rows) = 0;
   // Tags the rows marked true and untags the others: 0, kItemLocked, -1.
   virtual int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) = 0;
+  // An item of the owning shell during a transfer (the shell waits
+  // meanwhile): none outside one, or when the shell has no such item of that
+  // type code.
+  virtual CItem* FindOwnerItem(const std::wstring& name, int type) = 0;
+  // Whom a transfer locks shared items for: the owning shell (kNone
+  // outside a transfer).
+  virtual LockOwner OwnerLock() = 0;
+  // Hands a value to the owning shell, which stores it in its own thread.
+  virtual void PostOwnerValue(shell_msg::SControlValue value) = 0;
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
   virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/controls/control_host.h"
+#include "shell/items/item.h"
 
 namespace dialogs {
 
@@ -28,6 +29,11 @@ class CFakeControlHost : public IControlHost {
   bool m_bHasShell = true;
   bool m_bTablesLocked = false;
   std::vector<SReport> m_reports;
+  // Items a transfer finds by name (not owned), who locks them, and the
+  // values handed to the shell.
+  std::map<std::wstring, CItem*> m_items;
+  LockOwner m_owner = static_cast<LockOwner>(0x5000);
+  std::vector<shell_msg::SControlValue> m_posted;
 
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override {
     if (!m_bHasShell) return std::nullopt;
@@ -50,6 +56,12 @@ class CFakeControlHost : public IControlHost {
     it->second.m_tagged.resize(it->second.m_texts.size());
     return 0;
   }
+  CItem* FindOwnerItem(const std::wstring& name, int type) override {
+    const auto it = m_items.find(name);
+    return m_bHasShell && it != m_items.end() && it->second->GetTypeCode() == type ? it->second : nullptr;
+  }
+  LockOwner OwnerLock() override { return m_bHasShell ? m_owner : LockOwner::kNone; }
+  void PostOwnerValue(shell_msg::SControlValue value) override { m_posted.push_back(std::move(value)); }
   void OnControlNotify(uint32_t code, int windowId, double value) override {
     m_reports.push_back({code, windowId, value});
   }

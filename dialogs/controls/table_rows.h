@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "dialogs/controls/control_host.h"
@@ -18,5 +19,10 @@ namespace dialogs {
 int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows);
 // Tags the entries marked true, untags every other row.
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged);
+
+// The entries' rows as text lines (fields joined by the table's separator).
+int ReadTableRowTexts(CShellTable& table, LockOwner owner, std::vector<std::wstring>& rows);
+// Deletes the rows and appends one per text, filled from it.
+int WriteTableRowTexts(CShellTable& table, LockOwner owner, const std::vector<std::wstring>& rows);
 
 }  // namespace dialogs
