@@ -132,6 +132,7 @@ TEST_F(TreeCtrl, KeysSurviveAPut) {
   EXPECT_NE(Var(), old);
   EXPECT_EQ(TagOf(Var()), L"b");
   EXPECT_EQ(TagOf(old), L"(none)") << "the old keys are gone";
+  ASSERT_NE(tree.Caret(), nullptr);
   EXPECT_EQ(tree.Caret()->text(0), "b n=\"1\"");
   EXPECT_TRUE(tree.topLevelItem(0)->isExpanded()) << "no rebuild";
 
@@ -141,6 +142,7 @@ TEST_F(TreeCtrl, KeysSurviveAPut) {
   ASSERT_TRUE(m_file->SavePosition(L"mine"));
   Var() = L"mine";
   tree.Put();
+  ASSERT_NE(tree.Caret(), nullptr);
   EXPECT_EQ(tree.Caret()->text(0), "c");
   EXPECT_EQ(TagOf(Var()), L"c");
   EXPECT_EQ(TagOf(L"mine"), L"c");
@@ -151,6 +153,7 @@ TEST_F(TreeCtrl, KeysSurviveAPut) {
   ASSERT_TRUE(m_file->FindNextNode(L"", CShellFile::kSeekElement));  // e
   Var() = L"";
   tree.Put();
+  ASSERT_NE(tree.Caret(), nullptr);
   EXPECT_EQ(tree.Caret()->text(0), "e");
   EXPECT_EQ(TagOf(L"Put"), L"d");
   EXPECT_EQ(m_file->GetTagName(), L"d") << "TagOf moved there; the tree put the position back";
