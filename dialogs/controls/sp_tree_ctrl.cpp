@@ -129,6 +129,7 @@ int CSPTreeCtrl::Put() {
     DeselectAll();
     for (const std::wstring& key : wanted) {
       if (QTreeWidgetItem* item = FindItemByPosition(file, key)) {
+        ShowItem(item);
         item->setSelected(true);
         SetCaret(item);
       }
@@ -136,6 +137,7 @@ int CSPTreeCtrl::Put() {
   } else {
     QTreeWidgetItem* item = wanted.empty() ? nullptr : FindItemByPosition(file, wanted.front());
     if (item) {
+      ShowItem(item);
       setCurrentItem(item);
     } else {
       clearSelection();
@@ -146,11 +148,7 @@ int CSPTreeCtrl::Put() {
   if (!current.empty()) file.RemovePosition(current, false);
   // The renewed keys take the old ones' place.
   if (t.m_pTable) {
-    t.m_pTable->ModifyAllRows(-1);
-    for (const std::wstring& key : SelectedKeys()) {
-      int32_t row = 0;
-      if (t.m_pTable->AppendRows(row, 1)) t.m_pTable->SetRowFromText(row, key);
-    }
+    WriteSelectedKeys(*t.m_pTable);
   } else if (!t.m_strText.empty()) {
     WriteVariable(ItemKey(Caret()));
   }
@@ -164,11 +162,7 @@ int CSPTreeCtrl::Get() {
   WritePendingExpansions(*t.m_pFile);
   if (GetVariable().empty()) return 0;
   if (t.m_pTable) {
-    t.m_pTable->ModifyAllRows(-1);
-    for (const std::wstring& key : SelectedKeys()) {
-      int32_t row = 0;
-      if (t.m_pTable->AppendRows(row, 1)) t.m_pTable->SetRowFromText(row, key);
-    }
+    WriteSelectedKeys(*t.m_pTable);
   } else {
     WriteVariable(ItemKey(Caret()));
   }
@@ -223,6 +217,10 @@ QTreeWidgetItem* CSPTreeCtrl::FindItemByPosition(CShellFile& file, const std::ws
   return nullptr;
 }
 
+void CSPTreeCtrl::ShowItem(QTreeWidgetItem* item) {
+  for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent()) parent->setExpanded(true);
+}
+
 std::vector<std::wstring> CSPTreeCtrl::AllKeys() const {
   std::vector<std::wstring> keys;
   for (QTreeWidgetItem* item = FirstVisible(); item; item = NextInTree(item)) keys.push_back(ItemKey(item));
@@ -233,6 +231,14 @@ std::vector<std::wstring> CSPTreeCtrl::SelectedKeys() const {
   std::vector<std::wstring> keys;
   for (QTreeWidgetItem* item = FirstSelected(); item; item = NextSelected(item)) keys.push_back(ItemKey(item));
   return keys;
+}
+
+void CSPTreeCtrl::WriteSelectedKeys(CShellTable& table) const {
+  table.ModifyAllRows(-1);
+  for (const std::wstring& key : SelectedKeys()) {
+    int32_t row = 0;
+    if (table.AppendRows(row, 1)) table.SetRowFromText(row, key);
+  }
 }
 
 // --- expansion ------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 class CShellFile;
 class CShellItem;
+class CShellTable;
 
 namespace dialogs {
 
@@ -56,8 +57,12 @@ class CSPTreeCtrl : public CTreeCtrlEx, public CSPCtrl {
   void WalkLevel(CShellFile& file, QTreeWidgetItem* parent, int depth, bool build);
   // The first item whose key names the same element as the position name.
   QTreeWidgetItem* FindItemByPosition(CShellFile& file, const std::wstring& name) const;
+  // Expands the item's ancestors: only visible items count as selected.
+  static void ShowItem(QTreeWidgetItem* item);
   std::vector<std::wstring> AllKeys() const;
   std::vector<std::wstring> SelectedKeys() const;
+  // The table's rows become the selected visible items' keys, one a row.
+  void WriteSelectedKeys(CShellTable& table) const;
   // Writes the expansion changes that could not be written when they happened.
   void WritePendingExpansions(CShellFile& file);
   void OnExpansionChanged(QTreeWidgetItem* item, bool expanded);

@@ -305,6 +305,30 @@ TEST_F(TreeCtrl, TableKeysSurviveAPut) {
   EXPECT_EQ(Rows(), L"b e");
 }
 
+// A key that names an item below a collapsed one shows the item: only
+// visible items are selected.
+TEST_F(TreeCtrl, SelectedItemsAreShown) {
+  CSPTreeCtrl& tree = Make(L"<top><box><a/></box></top>");
+  ASSERT_TRUE(m_file->GoToFirstChild() && m_file->GoToFirstChild());  // a
+  ASSERT_TRUE(m_file->SavePosition(L"deep"));
+  Var() = L"deep";
+  ASSERT_EQ(tree.Put(), 0);
+  EXPECT_EQ(Selected(tree), L"a");
+  EXPECT_TRUE(Find(tree, "box")->isExpanded());
+}
+
+TEST_F(TreeCtrl, SelectedRowsAreShown) {
+  CSPTreeCtrl& tree = Make(L"<top><box><a/></box></top>", option::kMultipleSelection);
+  ASSERT_TRUE(m_file->GoToFirstChild() && m_file->GoToFirstChild());  // a
+  ASSERT_TRUE(m_file->SavePosition(L"deep"));
+  int32_t row = 0;
+  m_table->AppendRows(row, 1);
+  m_table->SetRowFromText(row, L"deep");
+  ASSERT_EQ(tree.Put(), 0);
+  EXPECT_EQ(Selected(tree), L"a");
+  EXPECT_EQ(Rows(), L"a");
+}
+
 // A right click hands the clicked item's key to the shell, which stores it
 // in its own thread: the variable is not written from here.
 TEST_F(TreeCtrl, ARightClickHandsTheKeyToTheShell) {

@@ -104,7 +104,10 @@ bool CTreeCtrlEx::SelectRange(QTreeWidgetItem* anchor, QTreeWidgetItem* target) 
   for (QTreeWidgetItem* item = FirstVisible(); item; item = NextVisible(item)) {
     if (!done && item == first) inside = true;
     if (item->isSelected() != inside) item->setSelected(inside);
-    if (inside && item == last) inside = false, done = true;
+    if (inside && item == last) {
+      inside = false;
+      done = true;
+    }
   }
   return true;
 }
