@@ -74,6 +74,17 @@ TEST_F(TreeCtrlEx, RangesCoverVisibleItems) {
   EXPECT_EQ(order, "rabb1b2c");
 }
 
+// The page keys move the caret as the tree does; alone they select the new
+// caret, with Shift the range from the anchor to it.
+TEST_F(TreeCtrlEx, PageKeys) {
+  Click("a");
+  QTest::keyClick(&m_tree, Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), "a b c");
+  QTest::keyClick(&m_tree, Qt::Key_PageUp);
+  EXPECT_EQ(Selected(), "r");
+  EXPECT_EQ(m_tree.Anchor(), Item("r"));
+}
+
 // A click on the caret's label edits it once the double-click time has
 // passed; a double click in that time does not.
 TEST_F(TreeCtrlEx, LabelEditingWaitsForTheDoubleClickTime) {
