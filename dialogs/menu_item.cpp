@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dialogs/controls/control_value_store.h"
 #include "dialogs/dialog_proxy.h"
 #include "dialogs/menu_attribute.h"
 #include "dialogs/menu_command.h"
@@ -70,6 +71,12 @@ void CMenuItem::AppendAttribute(CShell& shell, const std::vector<std::wstring>& 
   std::wstring attribute;
   ReadMenuAttribute(shell, attribute, static_cast<int>(args.size()), args.data(), m_hDisplay);
   text += attribute;
+}
+
+bool CMenuItem::OnMessage(CShell& shell, const platform::ThreadMessage& msg) {
+  if (msg.message != shell_msg::kStoreControlValue || msg.lParam != reinterpret_cast<intptr_t>(this)) return false;
+  if (const auto* pValue = shell_msg::PayloadOf<shell_msg::SControlValue>(msg)) dialogs::StoreControlValue(shell, *pValue);
+  return true;
 }
 
 void CMenuItem::Destroy(CShell& shell) {

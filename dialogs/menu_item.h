@@ -24,6 +24,8 @@ class CMenuItem : public CItem, public CDisplayPart {
   // The last MENU item of a dialog-only display takes the display along;
   // otherwise the display gets a new empty dialog.
   void Destroy(CShell& shell) override;
+  // Stores what a control of the dialog handed to the shell.
+  bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
 
   platform::WindowHandle GetDisplay() const override { return m_hDisplay; }
 

@@ -485,6 +485,16 @@ bool CSPDialog::LogLine(const std::wstring& line) {
   return true;
 }
 
+CItem* CSPDialog::FindOwnerItem(const std::wstring& name, int type) {
+  return m_pRequester ? m_pRequester->FindItem(name, type) : nullptr;
+}
+
+LockOwner CSPDialog::OwnerLock() { return LockOwnerOf(m_pRequester); }
+
+void CSPDialog::PostOwnerValue(shell_msg::SControlValue value) {
+  m_host.PostDialogNotification(shell_msg::kStoreControlValue, shell_msg::Payload{std::move(value)});
+}
+
 std::unique_ptr<IHostedDialog> MakeScriptDialog(IDialogHost& host) { return std::make_unique<CSPDialog>(host); }
 
 }  // namespace dialogs

@@ -49,6 +49,9 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) override;
   int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) override;
   bool LogLine(const std::wstring& line) override;
+  CItem* FindOwnerItem(const std::wstring& name, int type) override;
+  LockOwner OwnerLock() override;
+  void PostOwnerValue(shell_msg::SControlValue value) override;
   void OnControlNotify(uint32_t code, int windowId, double value) override;
 
   CDialogControls& Controls() { return m_controls; }

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "shell/core/return_codes.h"
+#include "shell/core/shell_messages.h"
+#include "shell/items/lock_owner.h"
+
+class CItem;
 
 class CShellTable;
 
@@ -66,6 +70,15 @@ class IControlHost {
   // A line for the program's log; false when it cannot be written now
   // (no owning shell in hand, or its log is busy).
   virtual bool LogLine(const std::wstring& line) = 0;
+  // An item of the owning shell during a transfer (the shell waits
+  // meanwhile): none outside one, or when the shell has no such item of that
+  // type code.
+  virtual CItem* FindOwnerItem(const std::wstring& name, int type) = 0;
+  // Whom a transfer locks shared items for: the owning shell (kNone
+  // outside a transfer).
+  virtual LockOwner OwnerLock() = 0;
+  // Hands a value to the owning shell, which stores it in its own thread.
+  virtual void PostOwnerValue(shell_msg::SControlValue value) = 0;
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
   virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;

@@ -9,6 +9,7 @@
 #include "dialogs/controls/control_host.h"
 #include "dialogs/controls/table_rows.h"
 #include "items/table/shell_table.h"
+#include "shell/items/item.h"
 
 namespace dialogs {
 
@@ -33,8 +34,12 @@ class CFakeControlHost : public IControlHost {
   bool m_bTablesLocked = false;
   std::vector<SReport> m_reports;
   std::map<std::wstring, std::unique_ptr<CShellTable>> m_shellTables;
-  LockOwner m_owner = static_cast<LockOwner>(1);
   std::vector<std::wstring> m_log;
+  // Items a transfer finds by name (not owned), who locks them, and the
+  // values handed to the shell.
+  std::map<std::wstring, CItem*> m_items;
+  LockOwner m_owner = static_cast<LockOwner>(0x5000);
+  std::vector<shell_msg::SControlValue> m_posted;
 
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override {
     if (!m_bHasShell) return std::nullopt;
@@ -69,6 +74,12 @@ class CFakeControlHost : public IControlHost {
     if (m_bHasShell) m_log.push_back(line);
     return m_bHasShell;
   }
+  CItem* FindOwnerItem(const std::wstring& name, int type) override {
+    const auto it = m_items.find(name);
+    return m_bHasShell && it != m_items.end() && it->second->GetTypeCode() == type ? it->second : nullptr;
+  }
+  LockOwner OwnerLock() override { return m_bHasShell ? m_owner : LockOwner::kNone; }
+  void PostOwnerValue(shell_msg::SControlValue value) override { m_posted.push_back(std::move(value)); }
   void OnControlNotify(uint32_t code, int windowId, double value) override {
     m_reports.push_back({code, windowId, value});
   }

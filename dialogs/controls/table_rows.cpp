@@ -2,36 +2,13 @@
 
 #include <optional>
 
+#include "dialogs/controls/item_transfer_lock.h"
 #include "items/table/shell_table.h"
 
 namespace dialogs {
 
-namespace {
-
-constexpr uint32_t kLockWait = 100;  // milliseconds
-
-// The table's lock for the time of one transfer.
-class CTransferLock {
- public:
-  CTransferLock(CShellTable& table, LockOwner owner)
-      : m_table(table), m_bLocked(table.TryLock(owner, &m_bAlreadyHeld, kLockWait, false)) {}
-  ~CTransferLock() {
-    if (m_bLocked) m_table.Unlock(m_bAlreadyHeld);
-  }
-  CTransferLock(const CTransferLock&) = delete;
-  CTransferLock& operator=(const CTransferLock&) = delete;
-  bool IsHeld() const { return m_bLocked || m_bAlreadyHeld; }
-
- private:
-  CShellTable& m_table;
-  bool m_bAlreadyHeld = false;
-  bool m_bLocked;
-};
-
-}  // namespace
-
 int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows) {
-  const CTransferLock lock(table, owner);
+  const CItemTransferLock lock(table, owner);
   if (!lock.IsHeld()) return kItemLocked;
   rows = {};
   for (int32_t row = -1; table.NextEntry(row);) {
@@ -42,14 +19,14 @@ int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows) {
 }
 
 int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, const TableUse& use) {
-  std::optional<CTransferLock> first, second;
+  std::optional<CItemTransferLock> first, second;
   if (pTable && !first.emplace(*pTable, owner).IsHeld()) return kItemLocked;
   if (pSecond && pSecond != pTable && !second.emplace(*pSecond, owner).IsHeld()) return kItemLocked;
   return use(pTable, pSecond);
 }
 
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged) {
-  const CTransferLock lock(table, owner);
+  const CItemTransferLock lock(table, owner);
   if (!lock.IsHeld()) return kItemLocked;
   std::vector<int32_t> entries;
   for (int32_t row = -1; table.NextEntry(row);) entries.push_back(row);
@@ -57,6 +34,26 @@ int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>&
   table.ModifyAllRows(0);
   for (size_t i = 0; i < entries.size() && i < tagged.size(); ++i)
     if (tagged[i]) table.SetRowTag(entries[i], 1, nullptr);
+  return 0;
+}
+
+int ReadTableRowTexts(CShellTable& table, LockOwner owner, std::vector<std::wstring>& rows) {
+  const CItemTransferLock lock(table, owner);
+  if (!lock.IsHeld()) return kItemLocked;
+  rows.clear();
+  for (int32_t row = -1; table.NextEntry(row);) table.GetRowText(row, rows.emplace_back());
+  return 0;
+}
+
+int WriteTableRowTexts(CShellTable& table, LockOwner owner, const std::vector<std::wstring>& rows) {
+  const CItemTransferLock lock(table, owner);
+  if (!lock.IsHeld()) return kItemLocked;
+  table.ModifyAllRows(-1);
+  for (const std::wstring& text : rows) {
+    int32_t row = 0;
+    if (!table.AppendRows(row, 1)) break;
+    table.SetRowFromText(row, text);
+  }
   return 0;
 }
 

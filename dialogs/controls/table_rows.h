@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "dialogs/controls/control_host.h"
@@ -21,5 +22,10 @@ int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>&
 // Runs `use` with both tables (either may be null, or both the same item)
 // locked: its answer, or kItemLocked.
 int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, const TableUse& use);
+
+// The entries' rows as text lines (fields joined by the table's separator).
+int ReadTableRowTexts(CShellTable& table, LockOwner owner, std::vector<std::wstring>& rows);
+// Deletes the rows and appends one per text, filled from it.
+int WriteTableRowTexts(CShellTable& table, LockOwner owner, const std::vector<std::wstring>& rows);
 
 }  // namespace dialogs

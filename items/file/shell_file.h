@@ -200,6 +200,13 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   bool Validate(int flags, CShellTable* table, const std::wstring* text);
   bool CheckAttributes(bool checkValues, bool withDocument);
   bool GetElementDisplayText(std::wstring& label);
+  // Whether a tree shows the current element's children: the schema's word,
+  // always without a closed schema.
+  bool ShowsChildren();
+  // The child elements of the current element.
+  int CountChildren();
+  // The whole document as text (empty for other FILE items).
+  std::wstring GetDocumentText();
 
   // ---- XML editing ----
   bool AddElement(std::wstring_view name, bool before);

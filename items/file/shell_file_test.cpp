@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "items/file/fake_table_test_support.h"
+#include "items/xml/xml_file.h"
 #include "platform/files/full_device_test_support.h"
 #include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
@@ -509,6 +511,40 @@ TEST_F(ShellFileTest, XmlItemsLoadAndSaveTheirDocument) {
   ItemPtr empty = Make(CShellFile::kXml, "", rc);
   EXPECT_EQ(empty->GetTypeAccess(), CShellFile::kXml);
   EXPECT_FALSE(empty->LoadSaveXml(L"", true, rc)) << "no path to save to";
+}
+
+// What a tree of the document asks of the current element: its children,
+// whether the schema shows them, and the text it was built from.
+TEST_F(ShellFileTest, XmlItemsAnswerWhatATreeAsks) {
+  int rc = -1;
+  ItemPtr xml = Make(CShellFile::kXml, "", rc);
+  const std::wstring text = L"<top><box><a/><b/></box><leaf/></top>";
+  xml->GetDocument()->SetDocument(text);
+  EXPECT_EQ(xml->GetDocumentText(), text);
+  ASSERT_TRUE(xml->GoToRoot());
+  EXPECT_EQ(xml->CountChildren(), 2);
+  ASSERT_TRUE(xml->GoToFirstChild());  // box
+  EXPECT_EQ(xml->CountChildren(), 2);
+  EXPECT_TRUE(xml->ShowsChildren()) << "no schema: every element shows its children";
+  for (const wchar_t* statement : {L"element top", L"element box * * * * yes no", L"element leaf", L"element a",
+                                   L"element b", L"root top", L"name s", L"close"}) {
+    std::vector<std::wstring> words;
+    for (size_t start = 0, end = 0; start < std::wcslen(statement); start = end + 1) {
+      end = std::wstring_view(statement).find(L' ', start);
+      if (end == std::wstring_view::npos) end = std::wcslen(statement);
+      words.emplace_back(statement + start, end - start);
+    }
+    ASSERT_TRUE(xml->DefineSchema(words)) << statement;
+  }
+  EXPECT_FALSE(xml->ShowsChildren()) << "the schema hides box's children";
+  EXPECT_EQ(xml->CountChildren(), 2) << "they are there all the same";
+  ASSERT_TRUE(xml->FindNextNode(L"", CShellFile::kSeekElement));  // leaf
+  EXPECT_EQ(xml->CountChildren(), 0);
+
+  ItemPtr text_file = Make(CShellFile::kText, "", rc);
+  EXPECT_EQ(text_file->GetDocumentText(), L"");
+  EXPECT_EQ(text_file->CountChildren(), 0);
+  EXPECT_FALSE(text_file->ShowsChildren());
 }
 
 }  // namespace

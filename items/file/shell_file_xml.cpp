@@ -311,6 +311,23 @@ bool CShellFile::GetElementDisplayText(std::wstring& label) {
   return !IsXml() || m_pDocType->GetDisplayText(label);
 }
 
+bool CShellFile::ShowsChildren() {
+  Guard guard(m_guard);
+  if (!IsXml()) return false;
+  const SXmlElementDef* def = m_pDocType->CurrentDef();
+  return !def || (def->m_nFlags & SXmlElementDef::kShowChildren);
+}
+
+int CShellFile::CountChildren() {
+  Guard guard(m_guard);
+  return IsXml() ? m_pDocument->CountChildren() : 0;
+}
+
+std::wstring CShellFile::GetDocumentText() {
+  Guard guard(m_guard);
+  return IsXml() ? m_pDocument->GetText() : std::wstring();
+}
+
 void CShellFile::ApplyDefaultAttributes() {
   const SXmlElementDef* def = m_pDocType->CurrentDef();
   if (!def) return;

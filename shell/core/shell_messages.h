@@ -60,6 +60,11 @@ inline constexpr uint32_t kLast = 0x102F;
 // Socket events of IP items, outside the macro's range: wParam the socket's
 // id, lParam the event and error (platform::TcpSocket).
 inline constexpr uint32_t kSocketEvent = 0x1040;
+// What a dialog's control stores between transfers (a right click names the
+// item under the mouse): the shell stores it in its own thread, where its
+// frame variables live, before it takes the dialog's next message. lParam
+// is the dialog's item; the payload an SControlValue.
+inline constexpr uint32_t kStoreControlValue = 0x1041;
 
 // Payloads: what a message carries beyond a number, one struct per kind.
 // A message owns its payload (platform::ThreadMessage::payload); wParam is
@@ -111,7 +116,14 @@ struct SAdviseData {
   int32_t m_nAdvise = -1;
 };
 
-using Payload = std::variant<SText, SKey, SWheel, SDroppedFiles, SAdviseData>;
+// STORECONTROLVALUE: a variable's new text, or the rows a TABLE item gets.
+struct SControlValue {
+  std::wstring m_strName;  // the variable or the TABLE item
+  bool m_bTable = false;
+  std::vector<std::wstring> m_texts;  // the text (one), or the rows
+};
+
+using Payload = std::variant<SText, SKey, SWheel, SDroppedFiles, SAdviseData, SControlValue>;
 
 // The message's payload when it is a Kind; null otherwise.
 template <class Kind>
