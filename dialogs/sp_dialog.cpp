@@ -458,6 +458,10 @@ int CSPDialog::WriteTableTags(const std::wstring& name, const std::vector<bool>&
   return pTable ? dialogs::WriteTableTags(*pTable, LockOwnerOf(m_pRequester), tagged) : -1;
 }
 
+CShellTable* CSPDialog::FindOwnerTable(const std::wstring& name) {
+  return m_pRequester ? m_pRequester->FindItemOf<CShellTable>(name) : nullptr;
+}
+
 std::unique_ptr<IHostedDialog> MakeScriptDialog(IDialogHost& host) { return std::make_unique<CSPDialog>(host); }
 
 }  // namespace dialogs

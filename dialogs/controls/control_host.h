@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "shell/core/return_codes.h"
+#include "shell/items/lock_owner.h"
+
+class CShellTable;
 
 namespace dialogs {
 
@@ -45,6 +48,10 @@ class IControlHost {
   virtual int ReadTable(const std::wstring& name, STableRows& rows) = 0;
   // Tags the rows marked true and untags the others: 0, kItemLocked, -1.
   virtual int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) = 0;
+  // A TABLE item of the owning shell (null when there is none), for a
+  // control that locks it itself for the shell named by GetOwnerLock.
+  virtual CShellTable* FindOwnerTable(const std::wstring& name) = 0;
+  virtual LockOwner GetOwnerLock() const = 0;
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
   virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;

@@ -28,6 +28,10 @@ class CFakeControlHost : public IControlHost {
   bool m_bHasShell = true;
   bool m_bTablesLocked = false;
   std::vector<SReport> m_reports;
+  // TABLE items for controls that read them themselves, and the shell
+  // they lock them for.
+  std::map<std::wstring, CShellTable*> m_shellTables;
+  LockOwner m_owner = static_cast<LockOwner>(0x1000);
 
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override {
     if (!m_bHasShell) return std::nullopt;
@@ -50,6 +54,11 @@ class CFakeControlHost : public IControlHost {
     it->second.m_tagged.resize(it->second.m_texts.size());
     return 0;
   }
+  CShellTable* FindOwnerTable(const std::wstring& name) override {
+    const auto it = m_shellTables.find(name);
+    return m_bHasShell && it != m_shellTables.end() ? it->second : nullptr;
+  }
+  LockOwner GetOwnerLock() const override { return m_owner; }
   void OnControlNotify(uint32_t code, int windowId, double value) override {
     m_reports.push_back({code, windowId, value});
   }

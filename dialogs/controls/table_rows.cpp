@@ -1,32 +1,9 @@
 #include "dialogs/controls/table_rows.h"
 
+#include "dialogs/controls/table_transfer_lock.h"
 #include "items/table/shell_table.h"
 
 namespace dialogs {
-
-namespace {
-
-constexpr uint32_t kLockWait = 100;  // milliseconds
-
-// The table's lock for the time of one transfer.
-class CTransferLock {
- public:
-  CTransferLock(CShellTable& table, LockOwner owner)
-      : m_table(table), m_bLocked(table.TryLock(owner, &m_bAlreadyHeld, kLockWait, false)) {}
-  ~CTransferLock() {
-    if (m_bLocked) m_table.Unlock(m_bAlreadyHeld);
-  }
-  CTransferLock(const CTransferLock&) = delete;
-  CTransferLock& operator=(const CTransferLock&) = delete;
-  bool IsHeld() const { return m_bLocked || m_bAlreadyHeld; }
-
- private:
-  CShellTable& m_table;
-  bool m_bAlreadyHeld = false;
-  bool m_bLocked;
-};
-
-}  // namespace
 
 int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows) {
   const CTransferLock lock(table, owner);
