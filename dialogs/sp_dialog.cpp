@@ -17,6 +17,7 @@
 #include "dialogs/controls/control_bitmaps.h"
 #include "dialogs/controls/dialog_key_filter.h"
 #include "dialogs/controls/sp_button.h"
+#include "dialogs/controls/sp_list_ctrl.h"
 #include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/sp_static.h"
 #include "dialogs/dialog_notification.h"
@@ -319,13 +320,22 @@ void CSPDialog::Handle(dialog_req::SConnectControl& r) {
   r.m_nResult = pCtrl->Connect(r.m_pOutput, r.m_bSpu) ? 0 : 2;
 }
 
-// Cell editing and editor functions come with the list view and edit
-// controls' own behaviour; until then no control takes them.
 void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
-  const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
-  r.m_nResult = bControl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  auto* pList = dynamic_cast<CSPListCtrl*>(pCtrl);
+  if (!pList) r.m_nResult = pCtrl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+  else if (pList->IsEditing() && !r.m_bForce) r.m_nResult = rc::kTableAlreadyEditing;
+  else r.m_nResult = pList->StartEdit(r.m_nColumn, r.m_nRow);
 }
 
+void CSPDialog::Handle(dlg_req::SGetCellEditing& r) {
+  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  const auto* pList = dynamic_cast<const CSPListCtrl*>(pCtrl);
+  r.m_nResult = pList ? pList->IsEditing() : -1;
+}
+
+// Editor functions come with the edit control's own behaviour; until then
+// no control takes them.
 void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
   const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
   r.m_nResult = bControl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
@@ -437,6 +447,10 @@ void CSPDialog::OnControlNotify(uint32_t code, int windowId, double value) {
     m_host.PostDialogNotification(notification.m_nCode, *pNumber);
   else
     m_host.PostDialogNotification(notification.m_nCode, std::move(std::get<shell_msg::Payload>(notification.m_param)));
+}
+
+void CSPDialog::OnCellEditNotify(uint32_t code, const std::wstring& text) {
+  m_host.PostDialogNotification(code, shell_msg::Payload{shell_msg::SText{RewriteCellEditText(text)}});
 }
 
 std::optional<std::wstring> CSPDialog::GetOwnerVariable(const std::wstring& name) {

@@ -50,6 +50,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   CShellTable* FindOwnerTable(const std::wstring& name) override;
   LockOwner GetOwnerLock() const override { return LockOwnerOf(m_pRequester); }
   void OnControlNotify(uint32_t code, int windowId, double value) override;
+  void OnCellEditNotify(uint32_t code, const std::wstring& text) override;
 
   CDialogControls& Controls() { return m_controls; }
   // The popup open now, if any (tests choose its items).
@@ -74,6 +75,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void Handle(dlg_req::SGetInfo& r);
   void Handle(dialog_req::SConnectControl& r);
   void Handle(dialog_req::SStartCellEdit& r);
+  void Handle(dlg_req::SGetCellEditing& r);
   void Handle(dialog_req::SEditorFunction& r);
 
   // The widgets are made once, when the dialog is first shown.

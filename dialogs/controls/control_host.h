@@ -55,6 +55,9 @@ class IControlHost {
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
   virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;
+  // The end of a cell edit (0x100E to 0x1011) with its text, which begins
+  // with the list's window id.
+  virtual void OnCellEditNotify(uint32_t code, const std::wstring& text) = 0;
 };
 
 }  // namespace dialogs

@@ -28,6 +28,15 @@ class CDialogTestDriver {
   // Chooses a row of a combo box (from its opened list) or a list box.
   bool Select(int index, int row) const;
   bool DoubleClickRow(int index, int row) const;
+  // A click on a cell of a list view.
+  bool ClickCell(int index, int row, int column) const;
+  // The list view's open cell editor, or null.
+  QWidget* CellEditor(int index) const;
+  // Types into the list view's open cell editor, or presses a key there.
+  bool TypeInCell(int index, const std::wstring& text) const;
+  bool PressKeyInCell(int index, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+  // Scrolls a list view by rows, as the arrows of its scroll bar do.
+  bool ScrollRows(int index, int rows) const;
   // Types a text into the control, character by character.
   bool Type(int index, const std::wstring& text) const;
   bool PressKey(int index, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;

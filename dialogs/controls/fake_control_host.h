@@ -32,6 +32,7 @@ class CFakeControlHost : public IControlHost {
   // they lock them for.
   std::map<std::wstring, CShellTable*> m_shellTables;
   LockOwner m_owner = static_cast<LockOwner>(0x1000);
+  std::vector<std::pair<uint32_t, std::wstring>> m_cellEdits;
 
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override {
     if (!m_bHasShell) return std::nullopt;
@@ -62,6 +63,7 @@ class CFakeControlHost : public IControlHost {
   void OnControlNotify(uint32_t code, int windowId, double value) override {
     m_reports.push_back({code, windowId, value});
   }
+  void OnCellEditNotify(uint32_t code, const std::wstring& text) override { m_cellEdits.emplace_back(code, text); }
 };
 
 }  // namespace dialogs

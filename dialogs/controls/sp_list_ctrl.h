@@ -2,10 +2,13 @@
 
 #include <QRect>
 #include <QTableView>
+#include <memory>
 #include <string>
 
+#include "dialogs/controls/cell_editing.h"
 #include "dialogs/controls/list_view_model.h"
 #include "dialogs/controls/sp_ctrl.h"
+#include "platform/ui/tool_tip_window.h"
 
 class CShellTable;
 
@@ -27,7 +30,12 @@ inline constexpr uint32_t kKeyClasses = 0x1F0;  // keys the cell editors report
 // the number of selected rows), the cells an editor changed, and the
 // column widths. A header click only records a sort that the next transfer
 // makes. The table is locked for the owning shell for each transfer.
-class CSPListCtrl : public QTableView, public CSPCtrl {
+//
+// A click on an editable cell of the focused row, or the shell's STARTEDIT,
+// opens a text or choice editor over the cell (option E); its end goes to
+// the shell with the new and the old text. A cell whose text does not fit
+// shows it whole in a tip while the mouse is over it.
+class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
  public:
   // style: the window style of the control (single selection, no header,
   // no sort header, cell editing).
@@ -60,10 +68,24 @@ class CSPListCtrl : public QTableView, public CSPCtrl {
 
   const CListViewModel& Model() const { return m_model; }
 
+  // A cell editor is open.
+  bool IsEditing() const { return m_cellEditing.IsEditing(); }
+  // Cancels an open editor and opens the cell (list column and row) in one
+  // when the list edits cells: 0, or the code of a cell outside the list
+  // or not editable.
+  int StartEdit(int column, int row);
+  // The cell tip while it shows, else null.
+  const platform::ToolTipWindow* CellTip() const;
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  // Scrolling ends an open editor first.
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   // Put with the table locked.
@@ -77,6 +99,13 @@ class CSPListCtrl : public QTableView, public CSPCtrl {
   // The pixels of one WIDTH unit, the same both ways.
   int CharWidth() const;
 
+  // Cell editing and tips.
+  bool OpenCell(int row, int column);
+  void OnCellEditEnded(int row, int column, const std::optional<std::wstring>& text, CellEditEnd how) override;
+  void ReportCellKey(uint32_t key) override { Notify(kNotifyKey, key); }
+  void ShowCellTip(QPoint at);
+  void DestroyCellTip();
+
   CListViewModel m_model;
   std::wstring m_strTable;
   uint32_t m_nListFlags;
@@ -86,6 +115,9 @@ class CSPListCtrl : public QTableView, public CSPCtrl {
   int m_nLastSortColumn = -1;  // list column of the previous sort
   bool m_bColumnsMade = false;
   bool m_bDoubleClicked = false;  // the release that ends a double click
+  CCellEditing m_cellEditing{*this, *this};
+  std::unique_ptr<platform::ToolTipWindow> m_pTip;
+  int m_nTipRow = -1, m_nTipColumn = -1;  // the cell the tip shows
 };
 
 }  // namespace dialogs
