@@ -52,7 +52,7 @@ CSPListCtrl::CSPListCtrl(IControlHost& host, int windowId, std::wstring variable
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(m_bMultiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setMouseTracking(true);  // for the cell tips
+  viewport()->setMouseTracking(true);  // for the cell tips
   setShowGrid(listFlags & list_flag::kGridLines);
   setWordWrap(m_nRowsPerRow > 1);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -150,6 +150,20 @@ TEST(ListCellEditing, ClicksOpenTheFocusedRowsEditableCells) {
   EXPECT_TRUE(d.m_dialog.TakeReports().empty());
 }
 
+TEST(ListCellEditing, TheTextEditorGrowsToTheListsEdge) {
+  CCellDialog d;
+  ASSERT_EQ(d.List().StartEdit(1, 0), 0);
+  QWidget* pEditor = d.Driver().CellEditor(3);
+  ASSERT_NE(pEditor, nullptr);
+  const QRect start = pEditor->geometry();
+  EXPECT_EQ(start, d.List().GetCellRect(0, 1));
+  ASSERT_TRUE(d.Driver().TypeInCell(3, L"abcdefghijklmnop"));
+  EXPECT_GT(pEditor->width(), start.width());
+  ASSERT_TRUE(d.Driver().TypeInCell(3, std::wstring(200, L'w')));
+  EXPECT_EQ(pEditor->geometry().right(), d.List().viewport()->width() - 1);
+  EXPECT_EQ(pEditor->geometry().left(), start.left());
+}
+
 TEST(ListCellEditing, ChoiceEditsAreWrittenBackToo) {
   CCellDialog d;
   CSPListCtrl& list = d.List();
@@ -192,6 +206,44 @@ TEST(ListCellEditing, TheEditorReportsTheChosenKeyClasses) {
                                                           {kNotifyKey, 1003, 'C' + 0x10000},
                                                           {kNotifyKey, 1003, 0x11},
                                                           {kNotifyKey, 1003, 0x10}}));
+}
+
+}  // namespace
+}  // namespace dialogs
+
+namespace dialogs {
+namespace {
+
+TEST(ListCellTips, ShowTheWholeTextOfACellThatDoesNotFit) {
+  CCellDialog d;
+  const std::wstring longText = L"a long note that is far wider than its column";
+  d.m_table->SetCellText(1, 1, longText, nullptr);
+  CSPListCtrl& list = d.List();
+  ASSERT_EQ(list.Put(), 0);
+  QWidget* pViewport = list.viewport();
+  QTest::mouseMove(pViewport, list.GetCellRect(0, 1).center());
+  EXPECT_EQ(list.CellTip(), nullptr);  // "abc" fits
+  const QRect cell = list.GetCellRect(1, 1);
+  QTest::mouseMove(pViewport, cell.center());
+  ASSERT_NE(list.CellTip(), nullptr);
+  EXPECT_EQ(list.CellTip()->GetText(), longText);
+  // Over the cell from its top-left corner, its text wrapped in the
+  // cell's width.
+  const QRect tip = list.CellTip()->geometry();
+  EXPECT_EQ(tip.topLeft(), pViewport->mapToGlobal(cell.topLeft()));
+  EXPECT_LE(tip.width(), cell.width() + 4);
+  EXPECT_GT(tip.height(), cell.height());
+  QTest::mouseMove(pViewport, list.GetCellRect(0, 0).center());
+  EXPECT_EQ(list.CellTip(), nullptr);
+  // A click takes it away; no tip shows while a cell is edited.
+  QTest::mouseMove(pViewport, cell.center());
+  ASSERT_NE(list.CellTip(), nullptr);
+  ASSERT_TRUE(d.Driver().ClickCell(3, 1, 1));
+  EXPECT_EQ(list.CellTip(), nullptr);
+  ASSERT_TRUE(d.Driver().ClickCell(3, 1, 1));
+  ASSERT_TRUE(list.IsEditing());
+  QTest::mouseMove(pViewport, cell.center() + QPoint(1, 0));
+  EXPECT_EQ(list.CellTip(), nullptr);
 }
 
 }  // namespace
