@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
+#include <utility>
 
 #include "dialogs/controls/combo_box_ext.h"
 #include "dialogs/controls/in_place_edit.h"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dialogs/controls/control_test_dialog.h"
+#include "dialogs/controls/dialog_key_filter.h"
 #include "dialogs/controls/sp_list_ctrl.h"
 #include "items/table/table_test_support.h"
 #include "shell/core/return_codes.h"
@@ -115,7 +116,9 @@ TEST(ListCellEditing, EveryEndReachesTheShellAtOnce) {
     ASSERT_TRUE(list.IsEditing());
     QWidget* pEditor = d.Driver().CellEditor(3);
     ASSERT_NE(pEditor, nullptr);
-    EXPECT_EQ(dynamic_cast<QLineEdit*>(pEditor)->selectedText(), QStringLiteral("abc"));
+    auto* pEdit = qobject_cast<QLineEdit*>(pEditor);
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_EQ(pEdit->selectedText(), QStringLiteral("abc"));
     ASSERT_TRUE(d.Driver().TypeInCell(3, L"a b"));
     c.m_end(d);
     // Decided without waiting for any event: the message is there now.
@@ -140,14 +143,19 @@ TEST(ListCellEditing, ClicksOpenTheFocusedRowsEditableCells) {
   EXPECT_FALSE(list.IsEditing());  // n is not editable
   ASSERT_TRUE(d.Driver().ClickCell(3, 2, 1));
   ASSERT_TRUE(list.IsEditing());
-  // Delete and Ctrl+A act in the editor; the dialog takes neither.
-  d.m_dialog.TakeReports();
+  // Delete and Ctrl+A act in the editor; the dialog's key rules take
+  // neither (the list's own Delete they keep and report).
+  std::vector<uint32_t> keys;
+  const CDialogKeyFilter filter(d.m_dialog.m_controls, &d.m_dialog.m_window, nullptr,
+                                [&keys](uint32_t key) { keys.push_back(key); }, {});
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Delete));
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_A, Qt::ControlModifier));
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Delete));
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Return));
   EXPECT_EQ(d.TakeEdits(), (Edits{{kEdited, L"1003 2 1 0  2 r2"}}));
-  EXPECT_TRUE(d.m_dialog.TakeReports().empty());
+  EXPECT_TRUE(keys.empty());
+  ASSERT_TRUE(d.Driver().PressKey(3, Qt::Key_Delete));
+  EXPECT_EQ(keys, (std::vector<uint32_t>{0x2E}));
 }
 
 TEST(ListCellEditing, TheTextEditorGrowsToTheListsEdge) {
