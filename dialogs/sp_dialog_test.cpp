@@ -198,6 +198,11 @@ TEST_F(SDialogTest, ConnectingAndListRequestsNameMissingControls) {
   Show();
   EXPECT_EQ(Ask(dialog_req::SStartCellEdit{8, 0, 0}).m_nResult, rc::kTableColumnOutOfBounds);
   EXPECT_EQ(Ask(dlg_req::SGetCellEditing{8}).m_nResult, 0);
+  // The end of an edit reaches the shell with the list's index.
+  dialog.OnCellEditNotify(shell_msg::kCellEditedTab, L"1008 0 1 3 a b 3 abc");
+  ASSERT_FALSE(host.m_posted.empty());
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCellEditedTab);
+  EXPECT_EQ(host.m_posted.back().m_strText, L"8 0 1 3 a b 3 abc");
 }
 
 TEST_F(SDialogTest, WhatTheUserDoesReachesTheShellByIndex) {
