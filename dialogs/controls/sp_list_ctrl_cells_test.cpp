@@ -158,6 +158,19 @@ TEST(ListCellEditing, ClicksOpenTheFocusedRowsEditableCells) {
   EXPECT_EQ(keys, (std::vector<uint32_t>{0x2E}));
 }
 
+TEST(ListCellEditing, ACellOutOfSightIsScrolledToFirst) {
+  CCellDialog d;
+  CSPListCtrl& list = d.List();
+  ASSERT_EQ(list.StartEdit(1, 35), 0);
+  // Its own scrolling does not end the new editor.
+  ASSERT_TRUE(list.IsEditing());
+  EXPECT_TRUE(d.TakeEdits().empty());
+  QWidget* pEditor = d.Driver().CellEditor(3);
+  ASSERT_NE(pEditor, nullptr);
+  EXPECT_TRUE(list.viewport()->rect().contains(pEditor->geometry().center()));
+  EXPECT_EQ(pEditor->geometry().topLeft(), list.GetCellRect(35, 1).topLeft());
+}
+
 TEST(ListCellEditing, TheTextEditorGrowsToTheListsEdge) {
   CCellDialog d;
   ASSERT_EQ(d.List().StartEdit(1, 0), 0);
