@@ -174,6 +174,8 @@ BENCHMARK(ListViewGet1000Selected)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  // The list views' dialogs come and go; the loop ends only when asked.
+  QApplication::setQuitOnLastWindowClosed(false);
   platform::InitWindowMessages();
   SetHostedDialogFactory(dialogs::MakeScriptDialog);
   benchmark::Initialize(&argc, argv);

@@ -9,20 +9,22 @@ void CListViewModel::BeginLoad(std::vector<SListColumn> columns, int rowCount) {
   m_columns = std::move(columns);
   m_nRows = rowCount;
   m_text.clear();
-  m_cellEnds.clear();
-  m_cellEnds.reserve(static_cast<size_t>(rowCount) * m_columns.size());
+  m_cells.clear();
+  m_cells.reserve(static_cast<size_t>(rowCount) * m_columns.size());
   m_edited.clear();
   m_nPending = 0;
 }
 
-void CListViewModel::AppendCell(std::wstring_view text) {
-  m_text.append(text);
-  m_cellEnds.push_back(static_cast<uint32_t>(m_text.size()));
+void CListViewModel::AppendCell(const STableCell& cell) {
+  if (IsTextFieldType(cell.m_nType)) m_text += cell.m_strText;
+  const double value = cell.m_nType == kFieldInt ? cell.m_nValue : cell.m_dValue;
+  m_cells.push_back({value, static_cast<uint32_t>(m_text.size()), cell.m_nType});
 }
 
 void CListViewModel::EndLoad() {
   // A table that gave fewer cells than asked shows empty ones.
-  m_cellEnds.resize(static_cast<size_t>(m_nRows) * m_columns.size(), static_cast<uint32_t>(m_text.size()));
+  m_cells.resize(static_cast<size_t>(m_nRows) * m_columns.size(),
+                 {0.0, static_cast<uint32_t>(m_text.size()), kFieldUndefined});
   endResetModel();
 }
 
@@ -34,16 +36,28 @@ SListColumn* CListViewModel::Column(int column) {
   return column >= 0 && column < ColumnCount() ? &m_columns[static_cast<size_t>(column)] : nullptr;
 }
 
-std::wstring_view CListViewModel::StoredText(int row, int column) const {
-  const size_t cell = static_cast<size_t>(row) * m_columns.size() + static_cast<size_t>(column);
-  const uint32_t begin = cell ? m_cellEnds[cell - 1] : 0;
-  return std::wstring_view(m_text).substr(begin, m_cellEnds[cell] - begin);
+std::wstring CListViewModel::StoredText(int row, int column) const {
+  const size_t n = static_cast<size_t>(row) * m_columns.size() + static_cast<size_t>(column);
+  const SStoredCell& stored = m_cells[n];
+  STableCell cell;
+  cell.m_nType = stored.m_nType;
+  if (IsTextFieldType(stored.m_nType)) {
+    const uint32_t begin = n ? m_cells[n - 1].m_nTextEnd : 0;
+    cell.m_strText.assign(m_text, begin, stored.m_nTextEnd - begin);
+  } else if (stored.m_nType == kFieldInt) {
+    cell.m_nValue = static_cast<int32_t>(stored.m_dValue);
+  } else {
+    cell.m_dValue = stored.m_dValue;
+  }
+  std::wstring text;
+  FormatCellText(m_columns[static_cast<size_t>(column)].m_format, cell, text);
+  return text;
 }
 
 std::wstring CListViewModel::CellText(int row, int column) const {
   if (row < 0 || row >= m_nRows || !Column(column)) return {};
   if (const auto it = m_edited.find({row, column}); it != m_edited.end()) return it->second.m_strText;
-  return std::wstring(StoredText(row, column));
+  return StoredText(row, column);
 }
 
 bool CListViewModel::RecordEdit(int row, int column, std::wstring text) {
@@ -88,8 +102,7 @@ QVariant CListViewModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     if (const auto it = m_edited.find({index.row(), index.column()}); it != m_edited.end())
       return QString::fromStdWString(it->second.m_strText);
-    const std::wstring_view text = StoredText(index.row(), index.column());
-    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdWString(StoredText(index.row(), index.column()));
   }
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(Qt::AlignVCenter |

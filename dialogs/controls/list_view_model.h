@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "items/table/table_cell_format.h"
 
 namespace dialogs {
 
@@ -14,7 +15,8 @@ namespace dialogs {
 // field's column and value-table attributes.
 struct SListColumn {
   std::wstring m_strHeader;
-  int32_t m_nField = -1;       // the table field shown
+  int32_t m_nField = -1;  // the table field shown
+  SCellFormat m_format;   // how the field's cells are shown
   int m_nWidth = 0;            // pixels
   bool m_bAlignRight = false;  // ALIGN (never the table's first field)
   bool m_bSortable = false;
@@ -38,20 +40,18 @@ struct SCellEdit {
   bool operator==(const SCellEdit&) const = default;
 };
 
-// The rows and columns a list view shows: the cell texts of a TABLE item as
-// its last load formatted them, packed in one buffer, and the cells an
-// editor changed since, which show their new text until the next load.
-// Qt asks only for the cells it paints.
+// The rows and columns a list view shows: the cells of a TABLE item as its
+// last load copied them, packed, and the cells an editor changed since,
+// which show their new text until the next load. A cell is formatted only
+// when it is asked for: painting costs the visible rows only.
 class CListViewModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
   // Loading: the columns, then every row's cells in column order.
   void BeginLoad(std::vector<SListColumn> columns, int rowCount);
-  void AppendCell(std::wstring_view text);
+  void AppendCell(const STableCell& cell);
   void EndLoad();
-  // The columns keep their attributes; only the rows are loaded.
-  void BeginRowLoad(int rowCount) { BeginLoad(std::move(m_columns), rowCount); }
 
   int RowCount() const { return m_nRows; }
   int ColumnCount() const { return static_cast<int>(m_columns.size()); }
@@ -85,12 +85,17 @@ class CListViewModel : public QAbstractTableModel {
     std::wstring m_strText;
     bool m_bPending;
   };
-  std::wstring_view StoredText(int row, int column) const;
+  struct SStoredCell {
+    double m_dValue;      // a number (an integer exactly)
+    uint32_t m_nTextEnd;  // a text's end in m_text
+    int32_t m_nType;
+  };
+  std::wstring StoredText(int row, int column) const;
 
   std::vector<SListColumn> m_columns;
   int m_nRows = 0;
-  std::wstring m_text;             // every cell's text, row by row
-  std::vector<uint32_t> m_cellEnds;  // end of each cell's text in m_text
+  std::vector<SStoredCell> m_cells;  // row by row
+  std::wstring m_text;               // the texts of the text cells, in cell order
   std::map<std::pair<int, int>, SEdited> m_edited;
   int m_nPending = 0;
 };

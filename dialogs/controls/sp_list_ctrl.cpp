@@ -123,12 +123,9 @@ void CSPListCtrl::Load(CShellTable& table, uint32_t changes) {
     }
     const int nRows = table.GetEntryCount();
     m_model.BeginLoad(std::move(columns), nRows);
-    std::wstring text;
-    for (int32_t row = -1, n = 0; n < nRows && table.NextEntry(row); ++n)
-      for (const SListColumn& column : m_model.Columns()) {
-        table.FormatCell(row, column.m_nField, text);
-        m_model.AppendCell(text);
-      }
+    std::vector<int32_t> fields;
+    for (const SListColumn& column : m_model.Columns()) fields.push_back(column.m_nField);
+    table.ReadEntryCells(fields, [this](const STableCell& cell) { m_model.AppendCell(cell); });
     m_model.EndLoad();
     for (int c = 0; c < m_model.ColumnCount(); ++c) setColumnWidth(c, m_model.Columns()[static_cast<size_t>(c)].m_nWidth);
     if (m_nListFlags & list_flag::kFitWidths) FitWidths();
@@ -159,6 +156,7 @@ std::vector<SListColumn> CSPListCtrl::ReadColumns(const CShellTable& table) cons
     table.GetColumnInfo(field, column.m_strHeader, width, bAlign, column.m_bSortable, bSortMark, column.m_bEditable,
                         bMultiRow);
     column.m_nField = field;
+    column.m_format = table.GetCellFormat(field);
     column.m_nLines = bMultiRow && m_nRowsPerRow > 1 ? m_nRowsPerRow : 1;
     column.m_bAlignRight = field > 0 && bAlign;
     column.m_bHasValueTable = table.HasFieldValueTable(field);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QHeaderView>
+#include <QImage>
 #include <QTest>
 
 #include "dialogs/controls/control_test_dialog.h"
@@ -228,6 +231,22 @@ TEST_F(ListViewTest, WidthsKeepTheirValueOverManyTransfers) {
   }
   EXPECT_EQ(widthOf(0), a);
   EXPECT_EQ(widthOf(2), c);
+}
+
+TEST_F(ListViewTest, PaintsTheHeaderTheCellsAndTheSelectedRow) {
+  m_table->SetColumnFormat(2, nullptr, 10, 1, -1, -1, -1);  // c right-aligned, 10 wide
+  CSPListCtrl& list = Make(option::kHorizontal | option::kThreeState);  // header, grid lines
+  m_dialog.Var(L"sel") = L"1";
+  ASSERT_EQ(list.Put(), 0);
+  const QImage image = list.grab().toImage();
+  const QRect cell = list.GetCellRect(1, 0);
+  ASSERT_FALSE(cell.isEmpty());
+  const QPoint inSelection = list.viewport()->mapTo(&list, QPoint(cell.right() - 2, cell.center().y()));
+  EXPECT_EQ(image.pixelColor(inSelection), list.palette().color(QPalette::Highlight));
+  EXPECT_EQ(list.columnWidth(1), std::lround(10 * list.fontMetrics().horizontalAdvance(QLatin1Char('M'))));
+  EXPECT_EQ(list.Model().data(list.Model().index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignRight,
+            Qt::AlignRight);
 }
 
 }  // namespace
