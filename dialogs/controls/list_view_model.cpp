@@ -93,6 +93,11 @@ std::wstring CListViewModel::StartingText(int row, int column) const {
   return text;
 }
 
+QVariant CListViewModel::Alignment(int column) const {
+  const bool bRight = m_columns[static_cast<size_t>(column)].m_bAlignRight;
+  return QVariant::fromValue(Qt::AlignVCenter | (bRight ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 int CListViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_nRows; }
 
 int CListViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount(); }
@@ -104,19 +109,14 @@ QVariant CListViewModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdWString(it->second.m_strText);
     return QString::fromStdWString(StoredText(index.row(), index.column()));
   }
-  if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(Qt::AlignVCenter |
-                               (m_columns[static_cast<size_t>(index.column())].m_bAlignRight ? Qt::AlignRight
-                                                                                             : Qt::AlignLeft));
+  if (role == Qt::TextAlignmentRole) return Alignment(index.column());
   return {};
 }
 
 QVariant CListViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || !Column(section)) return {};
   if (role == Qt::DisplayRole) return QString::fromStdWString(m_columns[static_cast<size_t>(section)].m_strHeader);
-  if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(Qt::AlignVCenter |
-                               (m_columns[static_cast<size_t>(section)].m_bAlignRight ? Qt::AlignRight : Qt::AlignLeft));
+  if (role == Qt::TextAlignmentRole) return Alignment(section);
   return {};
 }
 

@@ -91,6 +91,7 @@ class CListViewModel : public QAbstractTableModel {
     int32_t m_nType;
   };
   std::wstring StoredText(int row, int column) const;
+  QVariant Alignment(int column) const;
 
   std::vector<SListColumn> m_columns;
   int m_nRows = 0;

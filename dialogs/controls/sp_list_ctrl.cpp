@@ -117,7 +117,7 @@ void CSPListCtrl::Load(CShellTable& table, uint32_t changes) {
     std::vector<SListColumn> columns = bRebuild ? ReadColumns(table) : m_model.Columns();
     m_bColumnsMade = true;
     if (m_nSortColumn >= 0) {
-      SortPending(table);
+      SortPending(table, columns);
       // The sort's own changes are shown by this load.
       changes |= table.GetAndClearChangeFlags(0);
     }
@@ -127,7 +127,8 @@ void CSPListCtrl::Load(CShellTable& table, uint32_t changes) {
     for (const SListColumn& column : m_model.Columns()) fields.push_back(column.m_nField);
     table.ReadEntryCells(fields, [this](const STableCell& cell) { m_model.AppendCell(cell); });
     m_model.EndLoad();
-    for (int c = 0; c < m_model.ColumnCount(); ++c) setColumnWidth(c, m_model.Columns()[static_cast<size_t>(c)].m_nWidth);
+    for (int c = 0; c < m_model.ColumnCount(); ++c)
+      setColumnWidth(c, m_model.Columns()[static_cast<size_t>(c)].m_nWidth);
     if (m_nListFlags & list_flag::kFitWidths) FitWidths();
   }
   const bool bCentre = m_nListFlags & list_flag::kCentre;
@@ -184,8 +185,10 @@ std::vector<SListColumn> CSPListCtrl::ReadColumns(const CShellTable& table) cons
   return columns;
 }
 
-void CSPListCtrl::SortPending(CShellTable& table) {
-  if (const SListColumn* pColumn = m_model.Column(m_nSortColumn); pColumn && pColumn->m_bSortable) {
+void CSPListCtrl::SortPending(CShellTable& table, const std::vector<SListColumn>& columns) {
+  const SListColumn* pColumn =
+      m_nSortColumn < static_cast<int>(columns.size()) ? &columns[static_cast<size_t>(m_nSortColumn)] : nullptr;
+  if (pColumn && pColumn->m_bSortable) {
     std::wstring header;
     double width = 0;
     bool bAlign = false, bSortable = false, bDescending = false, bEditable = false, bMultiRow = false;

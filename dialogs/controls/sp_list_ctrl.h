@@ -91,7 +91,9 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
   // Put with the table locked.
   void Load(CShellTable& table, uint32_t changes);
   std::vector<SListColumn> ReadColumns(const CShellTable& table) const;
-  void SortPending(CShellTable& table);
+  // Sorts by the column whose header was clicked (of the columns shown
+  // from now on), or reverses when it was clicked twice.
+  void SortPending(CShellTable& table, const std::vector<SListColumn>& columns);
   void FitWidths();
   void SelectRow(int row, bool centre);
   void SelectTaggedRows(const CShellTable& table);

@@ -233,6 +233,26 @@ TEST_F(ListViewTest, WidthsKeepTheirValueOverManyTransfers) {
   EXPECT_EQ(widthOf(2), c);
 }
 
+TEST_F(ListViewTest, ClicksAndKeysAreReportedTransfersAreNot) {
+  CSPListCtrl& list = Make();
+  ASSERT_EQ(list.Put(), 0);
+  ASSERT_EQ(list.Get(), 0);
+  EXPECT_TRUE(m_dialog.TakeReports().empty());
+  const QPoint cell = list.GetCellRect(2, 0).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(m_dialog.TakeReports(), (std::vector<Report>{{kNotifyUpdate, 1000, 0}}));
+  // The second click of a double click is the command only (its release
+  // reports nothing more).
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(m_dialog.TakeReports(), (std::vector<Report>{{kNotifyCommand, 1000, 0}}));
+  QTest::keyClick(&list, Qt::Key_Shift);
+  EXPECT_TRUE(m_dialog.TakeReports().empty());
+  QTest::keyClick(&list, Qt::Key_Up);
+  EXPECT_EQ(m_dialog.TakeReports(), (std::vector<Report>{{kNotifyUpdate, 1000, 0}}));
+  ASSERT_EQ(list.Get(), 0);
+  EXPECT_EQ(m_dialog.Var(L"sel"), L"1");
+}
+
 TEST_F(ListViewTest, PaintsTheHeaderTheCellsAndTheSelectedRow) {
   m_table->SetColumnFormat(2, nullptr, 10, 1, -1, -1, -1);  // c right-aligned, 10 wide
   CSPListCtrl& list = Make(option::kHorizontal | option::kThreeState);  // header, grid lines

@@ -399,7 +399,8 @@ SCellFormat CShellTable::GetCellFormat(int32_t slot) const {
   return format;
 }
 
-void CShellTable::ReadEntryCells(std::span<const int32_t> slots, const std::function<void(const STableCell&)>& take) const {
+void CShellTable::ReadEntryCells(std::span<const int32_t> slots,
+                                 const std::function<void(const STableCell&)>& take) const {
   Guard lock(m_cs);
   const STableCell empty;
   STableCell number;
