@@ -6,6 +6,9 @@
 // visible lines coloured), and a log loaded 10,000 times with one line
 // under its limit of 1,000 lines. A shell thread asks, as in a macro; the
 // GUI thread serves a real display, offscreen.
+// Also a list view's Put of a 50,000-row TABLE of 8 fields (two of them
+// formatted numbers) and its Get with 1,000 rows selected, in the GUI
+// thread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +19,8 @@
 #include <thread>
 
 #include "dialogs/controls/sp_edit.h"
+#include "dialogs/controls/control_test_dialog.h"
+#include "dialogs/controls/sp_list_ctrl.h"
 #include "dialogs/dialog_proxy.h"
 #include "dialogs/sp_dialog.h"
 #include "display/display_proxy.h"
@@ -23,6 +28,7 @@
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
 #include "platform/ui/gui_thread.h"
+#include "items/table/table_test_support.h"
 #include "platform/ui/window.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
@@ -191,11 +197,84 @@ void Log10000PutsWithLimit1000(benchmark::State& state) {
   }
 }
 
+// A list view over a table of 50,000 rows and 8 fields, made and run in
+// the GUI thread.
+class CListViewBench {
+ public:
+  static constexpr int kRows = 50000;
+
+  CListViewBench() {
+    const std::wstring format = L"%.3f";
+    for (int32_t field : {2, 5}) m_table->SetFieldFormat(field, -1, -1, 0, &format, -1, nullptr, 0.0);
+    int32_t row = 0;
+    m_table->AppendRows(row, kRows);
+    for (int32_t r = 0; r < kRows; ++r) {
+      const std::wstring n = std::to_wstring(r);
+      m_table->SetRowFromText(r, L"name" + n + L";" + n + L";" + n + L".25;x" + n + L";" + n + L";0." + n +
+                                     L";" + n + L";last");
+    }
+    m_dialog.m_host.m_items[L"t"] = m_table.get();
+    dialogs::SControlInfo info = dialogs::CControlTestDialog::Info(dialogs::kListViewControl, 0, 0, 0, L"n", L"t");
+    info.m_dWidth = 80;
+    info.m_dHeight = 20;
+    info.m_nOptions = dialogs::option::kMultipleSelection;
+    m_dialog.Add(info);
+    m_dialog.Create();
+  }
+  dialogs::CSPListCtrl& List() { return m_dialog.As<dialogs::CSPListCtrl>(0); }
+  // The table changed: the next Put loads every row.
+  void Touch() { m_table->SetCellText(0, 0, L"name0", nullptr); }
+  void SelectEvery50th() {
+    for (int32_t r = 0; r < kRows; ++r) m_table->SetRowTag(r, r % 50 == 0 ? 1 : 0, nullptr);
+  }
+
+ private:
+  std::unique_ptr<CShellTable> m_table =
+      MakeTable({{kFieldString, L"name"}, {kFieldInt, L"i"}, {kFieldNum, L"x"}, {kFieldString, L"s"},
+                 {kFieldInt, L"j"}, {kFieldNum, L"y"}, {kFieldInt, L"k"}, {kFieldString, L"t"}});
+  dialogs::CControlTestDialog m_dialog;
+};
+
+CListViewBench* g_pListView = nullptr;
+
+template <class Function>
+void InGuiThread(Function f) {
+  QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+}
+
+void ListViewPut50000(benchmark::State& state) {
+  InGuiThread([] { g_pListView = new CListViewBench; });
+  for (auto _ : state) {
+    state.PauseTiming();
+    InGuiThread([] { g_pListView->Touch(); });
+    state.ResumeTiming();
+    InGuiThread([] {
+      if (g_pListView->List().Put() != 0) std::abort();
+    });
+  }
+  InGuiThread([] { delete std::exchange(g_pListView, nullptr); });
+}
+
+void ListViewGet1000Selected(benchmark::State& state) {
+  InGuiThread([] {
+    g_pListView = new CListViewBench;
+    g_pListView->SelectEvery50th();
+    g_pListView->List().Put();
+  });
+  for (auto _ : state)
+    InGuiThread([] {
+      if (g_pListView->List().Get() != 0) std::abort();
+    });
+  InGuiThread([] { delete std::exchange(g_pListView, nullptr); });
+}
+
 BENCHMARK(AddAndShow200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Show200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadOneControl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CodeViewOf20000Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Log10000PutsWithLimit1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ListViewPut50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListViewGet1000Selected)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -204,6 +283,8 @@ BENCHMARK(Log10000PutsWithLimit1000)->Unit(benchmark::kMillisecond)->UseRealTime
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  // The list views' dialogs come and go; the loop ends only when asked.
+  QApplication::setQuitOnLastWindowClosed(false);
   platform::InitWindowMessages();
   SetHostedDialogFactory(dialogs::MakeScriptDialog);
   benchmark::Initialize(&argc, argv);

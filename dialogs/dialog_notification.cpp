@@ -1,6 +1,7 @@
 #include "dialogs/dialog_notification.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <iterator>
 
 int32_t ControlIndexOfId(int windowId) {
@@ -22,4 +23,21 @@ SDialogNotification RewriteControlNotification(uint32_t code, int windowId, doub
     return {code, shell_msg::Payload{key}};
   }
   return {code, static_cast<uintptr_t>(static_cast<intptr_t>(nIndex))};
+}
+
+std::wstring RewriteCellEditText(const std::wstring& text) {
+  const wchar_t* p = text.c_str();
+  long numbers[3];
+  for (long& n : numbers) {
+    wchar_t* pEnd = nullptr;
+    n = std::wcstol(p, &pEnd, 10);
+    if (pEnd == p) return text;
+    p = pEnd;
+  }
+  if (numbers[0] >= 1000) numbers[0] -= 1000;
+  std::wstring result =
+      std::to_wstring(numbers[0]) + L' ' + std::to_wstring(numbers[1]) + L' ' + std::to_wstring(numbers[2]);
+  while (std::iswspace(*p)) ++p;
+  const std::wstring rest(p, std::wcscspn(p, L"\x01"));
+  return rest.empty() ? result : result + L' ' + rest;
 }

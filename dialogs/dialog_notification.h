@@ -16,6 +16,11 @@ struct SDialogNotification {
 
 SDialogNotification RewriteControlNotification(uint32_t code, int windowId, double value);
 
+// A cell edit's text for the shell: of "id row column rest" the control's
+// index in place of a window id from 1000 on, and the rest only up to a
+// character 1. A text without three numbers passes unchanged.
+std::wstring RewriteCellEditText(const std::wstring& text);
+
 // The script's index of a window id: id - 1000 for controls, id - 2000 for
 // labels; -1 for other ids.
 int32_t ControlIndexOfId(int windowId);

@@ -175,6 +175,11 @@ int32_t CDialogProxy::EditListCell(int32_t index, int32_t column, int32_t row, b
   return request.m_nResult;
 }
 
+int32_t CDialogProxy::IsEditingCell(int32_t index) {
+  dlg_req::SGetCellEditing request{index, -1};
+  return Send(request) ? request.m_nResult : -1;
+}
+
 int32_t CDialogProxy::SetOutputLineLimit(int32_t index, int32_t function, int32_t limit) {
   if (index < 0 || !IsValid()) return dialog_req::kNoDialogControl;
   dialog_req::SEditorFunction request{index, function, limit, dialog_req::kNoDialogControl};

@@ -52,6 +52,9 @@ class CDialogProxy : public CWindowProxy {
   // Feeds the control from the port (none: cuts it off); true when connected.
   bool ConnectControl(int32_t index, CSPOut* pOutput, bool spu);
   int32_t EditListCell(int32_t index, int32_t column, int32_t row, bool force);
+  // 1 while list view index edits a cell, 0 when it does not, -1 when the
+  // control is no list view (or there is none).
+  int32_t IsEditingCell(int32_t index);
   int32_t SetOutputLineLimit(int32_t index, int32_t function, int32_t limit);
 
   // Column 0 of a table's rows, as popup items.

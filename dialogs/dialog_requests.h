@@ -100,10 +100,17 @@ struct SGetInfo {
   bool m_bEnabled = false;
 };
 
+// Whether control m_nIndex, a list view, edits a cell: 1 or 0; -1 when it
+// is no list view or not there.
+struct SGetCellEditing {
+  int32_t m_nIndex = 0;
+  int32_t m_nResult = -1;
+};
+
 using Request = std::variant<SSetFont, SSetMargins, SDefinePopup, SSetPopupItemState, SDeleteAllPopups,
                              STrackPopup, SAddControl, SSetControlStates, SSetBitmap, SSetFocus, SGetFocus,
                              SGetInfo, dialog_req::SConnectControl, dialog_req::SStartCellEdit,
-                             dialog_req::SEditorFunction>;
+                             dialog_req::SEditorFunction, SGetCellEditing>;
 using TypedRequest = platform::TypedRequest<Request>;
 
 }  // namespace dlg_req

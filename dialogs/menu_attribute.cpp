@@ -11,6 +11,7 @@
 #include "shell/core/shell.h"
 #include "shell/core/window_state.h"
 #include "shell/items/item_attribute.h"
+#include "shell/values/number_parser.h"
 
 namespace {
 
@@ -31,6 +32,15 @@ std::wstring ReadWindow(platform::WindowHandle hDisplay, std::wstring (*read)(co
 std::wstring DisplayName(CShell& shell, platform::WindowHandle hDisplay) {
   const std::wstring name = ItemNameOfWindow(shell, CShell::kDisplay, hDisplay);
   return name == L"*" ? std::wstring() : name;
+}
+
+// "1" while the list view named by the second argument edits a cell, "0"
+// when not, "*" for anything else.
+std::wstring EditingText(CDialogProxy& dialog, int nCount, const std::wstring* pArgs) {
+  int32_t nIndex = 0;
+  if (nCount < 2 || !ParseInteger(pArgs[1], nIndex) || nIndex < 0) return L"*";
+  const int32_t nEditing = dialog.IsEditingCell(nIndex);
+  return nEditing < 0 ? L"*" : std::to_wstring(nEditing);
 }
 
 }  // namespace
@@ -65,8 +75,7 @@ void ReadMenuAttribute(CShell& shell, std::wstring& text, int nCount, const std:
     case kDialogOnly: text = display.GetDialogState().m_bDialogOnly ? L"1" : L"0"; break;
     case kFocus: text = std::to_wstring(dialog.GetFocusControl()); break;
     case kFree: text = std::to_wstring(kMaxWindows - info.m_nWindowCount); break;
-    // No control edits cells yet.
-    case kEditing: text = L"*"; break;
+    case kEditing: text = EditingText(dialog, nCount, pArgs); break;
     default: break;
   }
 }

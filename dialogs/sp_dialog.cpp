@@ -18,6 +18,7 @@
 #include "dialogs/controls/dialog_key_filter.h"
 #include "dialogs/controls/sp_button.h"
 #include "dialogs/controls/sp_edit.h"
+#include "dialogs/controls/sp_list_ctrl.h"
 #include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/sp_static.h"
 #include "dialogs/dialog_notification.h"
@@ -322,13 +323,22 @@ void CSPDialog::Handle(dialog_req::SConnectControl& r) {
   r.m_nResult = pCtrl->Connect(r.m_pOutput, r.m_bSpu) ? 0 : 2;
 }
 
-// Cell editing comes with the list view's own behaviour; until then no
-// control takes it.
 void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
-  const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
-  r.m_nResult = bControl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  auto* pList = dynamic_cast<CSPListCtrl*>(pCtrl);
+  if (!pList) r.m_nResult = pCtrl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+  else if (pList->IsEditing() && !r.m_bForce) r.m_nResult = rc::kTableAlreadyEditing;
+  else r.m_nResult = pList->StartEdit(r.m_nColumn, r.m_nRow);
 }
 
+void CSPDialog::Handle(dlg_req::SGetCellEditing& r) {
+  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  const auto* pList = dynamic_cast<const CSPListCtrl*>(pCtrl);
+  r.m_nResult = pList ? pList->IsEditing() : -1;
+}
+
+// Editor functions come with the edit control's own behaviour; until then
+// no control takes them.
 void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
   CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
   auto* pEdit = dynamic_cast<CSPEdit*>(pCtrl);
@@ -449,6 +459,10 @@ void CSPDialog::OnControlNotify(uint32_t code, int windowId, double value) {
     m_host.PostDialogNotification(notification.m_nCode, std::move(std::get<shell_msg::Payload>(notification.m_param)));
 }
 
+void CSPDialog::OnCellEditNotify(uint32_t code, const std::wstring& text) {
+  m_host.PostDialogNotification(code, shell_msg::Payload{shell_msg::SText{RewriteCellEditText(text)}});
+}
+
 std::optional<std::wstring> CSPDialog::GetOwnerVariable(const std::wstring& name) {
   if (!m_pRequester) return std::nullopt;
   return m_pRequester->GetVariable(name);
@@ -466,12 +480,6 @@ int CSPDialog::ReadTable(const std::wstring& name, STableRows& rows) {
 int CSPDialog::WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) {
   CShellTable* pTable = m_pRequester ? m_pRequester->FindItemOf<CShellTable>(name) : nullptr;
   return pTable ? dialogs::WriteTableTags(*pTable, LockOwnerOf(m_pRequester), tagged) : -1;
-}
-
-int CSPDialog::UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) {
-  if (!m_pRequester) return kNoOwningShell;
-  auto find = [this](const std::wstring& n) { return n.empty() ? nullptr : m_pRequester->FindItemOf<CShellTable>(n); };
-  return UseLockedTables(find(name), find(secondName), LockOwnerOf(m_pRequester), use);
 }
 
 bool CSPDialog::LogLine(const std::wstring& line) {

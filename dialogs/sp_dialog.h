@@ -47,12 +47,12 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void SetOwnerVariable(const std::wstring& name, const std::wstring& text) override;
   int ReadTable(const std::wstring& name, STableRows& rows) override;
   int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) override;
-  int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) override;
   bool LogLine(const std::wstring& line) override;
   CItem* FindOwnerItem(const std::wstring& name, int type) override;
   LockOwner OwnerLock() override;
   void PostOwnerValue(shell_msg::SControlValue value) override;
   void OnControlNotify(uint32_t code, int windowId, double value) override;
+  void OnCellEditNotify(uint32_t code, const std::wstring& text) override;
 
   CDialogControls& Controls() { return m_controls; }
   // The popup open now, if any (tests choose its items).
@@ -77,6 +77,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void Handle(dlg_req::SGetInfo& r);
   void Handle(dialog_req::SConnectControl& r);
   void Handle(dialog_req::SStartCellEdit& r);
+  void Handle(dlg_req::SGetCellEditing& r);
   void Handle(dialog_req::SEditorFunction& r);
 
   // The widgets are made once, when the dialog is first shown.

@@ -18,6 +18,7 @@
 #include "dialogs/controls/sp_static.h"
 #include "platform/draw/bitmap_file.h"
 #include "dialogs/dialog_notification.h"
+#include "shell/core/return_codes.h"
 
 namespace dialogs {
 namespace {
@@ -191,8 +192,22 @@ TEST_F(SDialogTest, ConnectingAndListRequestsNameMissingControls) {
   EXPECT_EQ(Ask(dialog_req::SConnectControl{7, nullptr, false, 0}).m_nResult, dialog_req::kNoControl);
   EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 187);
   EXPECT_EQ(Ask(dialog_req::SEditorFunction{7, 1, 10}).m_nResult, 187);
+  EXPECT_EQ(Ask(dlg_req::SGetCellEditing{7}).m_nResult, -1);
   ASSERT_EQ(Add(Control(kButtonControl, 7, 1, 1, 10, 1, L"Go")), 0);
   EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 463);
+  EXPECT_EQ(Ask(dlg_req::SGetCellEditing{7}).m_nResult, -1);
+  // A list view without rows has no cell to edit, and edits none.
+  SControlInfo list = Control(kListViewControl, 8, 1, 3, 20, 5);
+  list.m_strSecondName = L"t";
+  ASSERT_EQ(Add(list), 0);
+  Show();
+  EXPECT_EQ(Ask(dialog_req::SStartCellEdit{8, 0, 0}).m_nResult, rc::kTableColumnOutOfBounds);
+  EXPECT_EQ(Ask(dlg_req::SGetCellEditing{8}).m_nResult, 0);
+  // The end of an edit reaches the shell with the list's index.
+  dialog.OnCellEditNotify(shell_msg::kCellEditedTab, L"1008 0 1 3 a b 3 abc");
+  ASSERT_FALSE(host.m_posted.empty());
+  EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCellEditedTab);
+  EXPECT_EQ(host.m_posted.back().m_strText, L"8 0 1 3 a b 3 abc");
 }
 
 TEST_F(SDialogTest, TheEditorFunctionSetsAnEditControlsLineLimit) {
@@ -354,6 +369,21 @@ TEST(DialogNotification, ControlReportsNameIndexes) {
   const SDialogNotification key = RewriteControlNotification(shell_msg::kKey, 1001, 0x10000 + 0x41);
   const auto& payload = std::get<shell_msg::Payload>(key.m_param);
   EXPECT_EQ(std::get<shell_msg::SKey>(payload).Number(), 0x10041);
+}
+
+TEST(DialogNotification, CellEditTextsNameTheIndex) {
+  const struct {
+    const wchar_t* m_pszFrom;
+    const wchar_t* m_pszTo;
+  } cases[] = {
+      {L"1003 0 1 3 a b 3 abc", L"3 0 1 3 a b 3 abc"},
+      {L"1003 2 1", L"3 2 1"},
+      {L"12 2 1 0  0 ", L"12 2 1 0  0 "},
+      {L"1003 0 1 5 a\x01" L"bc 0 ", L"3 0 1 5 a"},  // the rest ends at a character 1
+      {L"1003 0", L"1003 0"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RewriteCellEditText(c.m_pszFrom), c.m_pszTo) << c.m_pszFrom;
 }
 
 }  // namespace

@@ -61,12 +61,6 @@ class IControlHost {
   virtual int ReadTable(const std::wstring& name, STableRows& rows) = 0;
   // Tags the rows marked true and untags the others: 0, kItemLocked, -1.
   virtual int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) = 0;
-  // The TABLE items named `name` and `secondName` (null for an empty name
-  // or one that names no TABLE item; the same pointer twice for one item),
-  // each locked for the owning shell within 100 ms, for the time of `use`:
-  // its answer. kItemLocked when one stays locked, kNoOwningShell without
-  // an owning shell; `use` is not called then.
-  virtual int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) = 0;
   // A line for the program's log; false when it cannot be written now
   // (no owning shell in hand, or its log is busy).
   virtual bool LogLine(const std::wstring& line) = 0;
@@ -82,6 +76,9 @@ class IControlHost {
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
   virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;
+  // The end of a cell edit (0x100E to 0x1011) with its text, which begins
+  // with the list's window id.
+  virtual void OnCellEditNotify(uint32_t code, const std::wstring& text) = 0;
 };
 
 }  // namespace dialogs

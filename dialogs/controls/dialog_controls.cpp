@@ -170,7 +170,7 @@ std::unique_ptr<CSPCtrl> CDialogControls::MakeControl(const SControlInfo& info, 
     case kRadioButtonControl: return std::make_unique<CSPRadioButton>(m_host, id, info.m_strVariable);
     case kListViewControl:
       return std::make_unique<CSPListCtrl>(m_host, id, info.m_strVariable, info.m_strSecondName, ListFlagsOf(o),
-                                           info.m_nRowsPerRow);
+                                           info.m_nRowsPerRow, s.m_nStyle);
     default:
       return std::make_unique<CSPTreeCtrl>(m_host, id, info.m_strVariable, info.m_strSecondName, TreeFlagsOf(o));
   }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "dialogs/controls/cell_editor.h"
 #include "dialogs/controls/dialog_controls.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
@@ -53,6 +54,8 @@ CDialogKeyFilter::~CDialogKeyFilter() { qApp->removeEventFilter(this); }
 KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int& classCode) const {
   if (pWidget == m_pDialog || (m_pOwner && pWidget == m_pOwner)) return KeyTarget::kDialog;
   for (QWidget* p = pWidget; p && p != m_pDialog; p = p->parentWidget()) {
+    // A cell's editor keeps every key it is typed (Delete and Ctrl+C too).
+    if (dynamic_cast<CCellEditor*>(p)) return KeyTarget::kOther;
     bool bFound = false;
     m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
       if (!bFound && ctrl.GetWnd() == p) {

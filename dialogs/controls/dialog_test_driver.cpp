@@ -3,12 +3,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <vector>
 
+#include "dialogs/controls/cell_editor.h"
 #include "dialogs/controls/dialog_controls.h"
 #include "dialogs/controls/sp_spin_button_ctrl.h"
 
@@ -69,6 +74,56 @@ bool CDialogTestDriver::DoubleClickRow(int index, int row) const {
   // The view takes a double click on the row that the first click pressed.
   QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, at);
+  return true;
+}
+
+bool CDialogTestDriver::ClickCell(int index, int row, int column) const {
+  auto* pView = qobject_cast<QTableView*>(Widget(index));
+  const QModelIndex cell = pView && pView->model() ? pView->model()->index(row, column) : QModelIndex();
+  if (!cell.isValid()) return false;
+  QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, pView->visualRect(cell).center());
+  return true;
+}
+
+QWidget* CDialogTestDriver::CellEditor(int index) const {
+  auto* pView = qobject_cast<QTableView*>(Widget(index));
+  if (!pView) return nullptr;
+  // An editor that ended is hidden until it goes.
+  for (QWidget* pChild : pView->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (dynamic_cast<CCellEditor*>(pChild) && !pChild->isHidden()) return pChild;
+  return nullptr;
+}
+
+namespace {
+
+// Where the editor's keys go: the edit field of an editable choice.
+QWidget* KeyTarget(QWidget* pEditor) {
+  auto* pCombo = qobject_cast<QComboBox*>(pEditor);
+  return pCombo && pCombo->lineEdit() ? pCombo->lineEdit() : pEditor;
+}
+
+}  // namespace
+
+bool CDialogTestDriver::TypeInCell(int index, const std::wstring& text) const {
+  QWidget* pEditor = CellEditor(index);
+  if (!pEditor) return false;
+  QTest::keyClicks(KeyTarget(pEditor), QString::fromStdWString(text));
+  return true;
+}
+
+bool CDialogTestDriver::PressKeyInCell(int index, Qt::Key key, Qt::KeyboardModifiers modifiers) const {
+  QWidget* pEditor = CellEditor(index);
+  if (!pEditor) return false;
+  QTest::keyClick(KeyTarget(pEditor), key, modifiers);
+  return true;
+}
+
+bool CDialogTestDriver::ScrollRows(int index, int rows) const {
+  auto* pView = qobject_cast<QTableView*>(Widget(index));
+  if (!pView) return false;
+  QScrollBar* pBar = pView->verticalScrollBar();
+  for (int i = 0; i < std::abs(rows); ++i)
+    pBar->triggerAction(rows > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
   return true;
 }
 

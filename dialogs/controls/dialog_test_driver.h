@@ -31,6 +31,15 @@ class CDialogTestDriver {
   bool DoubleClickRow(int index, int row) const;
   // The widget that takes the control's keys (the one it hands its focus to).
   QWidget* KeyReceiver(int index) const;
+  // A click on a cell of a list view.
+  bool ClickCell(int index, int row, int column) const;
+  // The list view's open cell editor, or null.
+  QWidget* CellEditor(int index) const;
+  // Types into the list view's open cell editor, or presses a key there.
+  bool TypeInCell(int index, const std::wstring& text) const;
+  bool PressKeyInCell(int index, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+  // Scrolls a list view by rows, as the arrows of its scroll bar do.
+  bool ScrollRows(int index, int rows) const;
   // Types a text into the control, character by character.
   bool Type(int index, const std::wstring& text) const;
   bool PressKey(int index, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "dialogs/controls/control_host.h"
-#include "dialogs/controls/table_rows.h"
-#include "items/table/shell_table.h"
 #include "shell/items/item.h"
 
 namespace dialogs {
 
 // A dialog for tests of controls: variables and TABLE items in maps, the
 // reports and log lines in lists. Without a shell it reads every variable
-// as absent. Its shell locks the TABLE items in m_shellTables as m_owner.
+// as absent. Its shell locks the items in m_items as m_owner.
 class CFakeControlHost : public IControlHost {
  public:
   struct SReport {
@@ -33,13 +31,13 @@ class CFakeControlHost : public IControlHost {
   bool m_bHasShell = true;
   bool m_bTablesLocked = false;
   std::vector<SReport> m_reports;
-  std::map<std::wstring, std::unique_ptr<CShellTable>> m_shellTables;
-  std::vector<std::wstring> m_log;
   // Items a transfer finds by name (not owned), who locks them, and the
   // values handed to the shell.
   std::map<std::wstring, CItem*> m_items;
   LockOwner m_owner = static_cast<LockOwner>(0x5000);
   std::vector<shell_msg::SControlValue> m_posted;
+  std::vector<std::wstring> m_log;
+  std::vector<std::pair<uint32_t, std::wstring>> m_cellEdits;
 
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override {
     if (!m_bHasShell) return std::nullopt;
@@ -62,14 +60,6 @@ class CFakeControlHost : public IControlHost {
     it->second.m_tagged.resize(it->second.m_texts.size());
     return 0;
   }
-  int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) override {
-    if (!m_bHasShell) return kNoOwningShell;
-    auto find = [this](const std::wstring& n) -> CShellTable* {
-      const auto it = m_shellTables.find(n);
-      return it == m_shellTables.end() ? nullptr : it->second.get();
-    };
-    return UseLockedTables(find(name), find(secondName), m_owner, use);
-  }
   bool LogLine(const std::wstring& line) override {
     if (m_bHasShell) m_log.push_back(line);
     return m_bHasShell;
@@ -83,6 +73,7 @@ class CFakeControlHost : public IControlHost {
   void OnControlNotify(uint32_t code, int windowId, double value) override {
     m_reports.push_back({code, windowId, value});
   }
+  void OnCellEditNotify(uint32_t code, const std::wstring& text) override { m_cellEdits.emplace_back(code, text); }
 };
 
 }  // namespace dialogs

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/value_text.h"
 #include "graph/support.h"
 #include "items/table/shell_table.h"
@@ -109,7 +110,7 @@ bool CSPEdit::CreateEditor() {
   // table and wait for this thread: the table is read only when that
   // shell's request is in hand and the lock comes within 100 ms. Otherwise
   // the settings stay tagged and the next Put applies them.
-  Host().UseTables({}, m_strSecondName, [this](CShellTable*, CShellTable* pSettings) {
+  UseOwnerTables(Host(), {}, m_strSecondName, [this](CShellTable*, CShellTable* pSettings) {
     if (pSettings) ApplySettings(*pSettings);
     return 0;
   });
@@ -142,7 +143,7 @@ int CSPEdit::Transfer(bool put) {
   // costs nothing per line.
   platform::CScintillaCtrl& editor = m_editor.Editor();
   editor.SetModEventMask(0);
-  const int code = Host().UseTables(GetVariable(), m_bPassword ? std::wstring() : m_strSecondName,
+  const int code = UseOwnerTables(Host(), GetVariable(), m_bPassword ? std::wstring() : m_strSecondName,
                                     [this, put](CShellTable* pTable, CShellTable* pSettings) {
                                       m_pSettings = pSettings;
                                       if (put && pSettings) ApplySettings(*pSettings);

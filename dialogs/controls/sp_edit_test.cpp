@@ -7,11 +7,14 @@
 #include <QLineEdit>
 #include <cwchar>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dialogs/controls/control_test_dialog.h"
+#include "items/table/shell_table.h"
 #include "items/table/table_row.h"
 #include "platform/ui/clipboard.h"
 
@@ -29,8 +32,7 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 struct CEditFixture {
   // A TABLE item of the dialog's shell: one text field, a row per text.
   CShellTable& Table(const std::wstring& name, std::initializer_list<const wchar_t*> rows = {}) {
-    auto& table = d.m_host.m_shellTables[name];
-    table = std::make_unique<CShellTable>(nullptr, 1, 0, 0, 0);
+    auto& table = Own(name, std::make_unique<CShellTable>(nullptr, 1, 0, 0, 0));
     table->DefineField(false, nullptr, 0, kFieldString, L"text", 0, 0);
     for (const wchar_t* text : rows) {
       int32_t row = 0;
@@ -41,8 +43,7 @@ struct CEditFixture {
   }
   // A settings table; its rows are tagged unless said otherwise.
   CShellTable& Settings(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> rows) {
-    auto& table = d.m_host.m_shellTables[L"s"];
-    table = std::make_unique<CShellTable>(nullptr, 2, 0, 0, 0);
+    auto& table = Own(L"s", std::make_unique<CShellTable>(nullptr, 2, 0, 0, 0));
     table->DefineField(false, nullptr, 0, kFieldString, L"parameter", 0, 0);
     table->DefineField(false, nullptr, 1, kFieldString, L"string", 0, 0);
     for (const auto& [parameter, value] : rows) AddSetting(*table, parameter, value);
@@ -54,6 +55,11 @@ struct CEditFixture {
     table.SetCellText(row, 0, parameter, nullptr);
     table.SetCellText(row, 1, value, nullptr);
     if (tagged) table.SetRowTag(row, 1, nullptr);
+  }
+  // Keeps the table and hands it to the dialog's shell under that name.
+  std::unique_ptr<CShellTable>& Own(const std::wstring& name, std::unique_ptr<CShellTable> pTable) {
+    d.m_host.m_items[name] = pTable.get();
+    return m_tables[name] = std::move(pTable);
   }
   // An EDIT control 0 bound to `variable` with the settings table "s".
   CSPEdit& Make(std::wstring variable = L"v", uint32_t options = 0, std::wstring secondName = L"s") {
@@ -88,6 +94,7 @@ struct CEditFixture {
   }
   std::wstring& Var(const std::wstring& name) { return d.Var(name); }
 
+  std::map<std::wstring, std::unique_ptr<CShellTable>> m_tables;  // outlive the dialog
   CControlTestDialog d;
 };
 
@@ -322,7 +329,7 @@ TEST_F(EditControlTest, APasswordIsAMaskedFieldThatOnlyEdits) {
   EXPECT_FALSE(edit.Editor().Editor().IsCreated());
   EXPECT_EQ(edit.PasswordField()->text(), QStringLiteral("secret"));
   EXPECT_FALSE(edit.PasswordField()->displayText().contains(QStringLiteral("secret")));
-  EXPECT_TRUE(d.m_host.m_shellTables[L"s"]->IsRowTagged(0));  // takes no settings
+  EXPECT_TRUE(m_tables[L"s"]->IsRowTagged(0));  // takes no settings
   edit.PasswordField()->setText(QStringLiteral("new one"));
   ASSERT_EQ(edit.Get(), 0);
   EXPECT_EQ(Var(L"v"), L"new one");

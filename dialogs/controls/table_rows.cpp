@@ -4,6 +4,7 @@
 
 #include "dialogs/controls/item_transfer_lock.h"
 #include "items/table/shell_table.h"
+#include "shell/core/shell.h"
 
 namespace dialogs {
 
@@ -23,6 +24,18 @@ int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, 
   if (pTable && !first.emplace(*pTable, owner).IsHeld()) return kItemLocked;
   if (pSecond && pSecond != pTable && !second.emplace(*pSecond, owner).IsHeld()) return kItemLocked;
   return use(pTable, pSecond);
+}
+
+CShellTable* FindOwnerTable(IControlHost& host, const std::wstring& name) {
+  return static_cast<CShellTable*>(host.FindOwnerItem(name, CShell::kTable));
+}
+
+int UseOwnerTables(IControlHost& host, const std::wstring& name, const std::wstring& secondName,
+                   const TableUse& use) {
+  const LockOwner owner = host.OwnerLock();
+  if (owner == LockOwner::kNone) return kNoOwningShell;
+  auto find = [&host](const std::wstring& n) { return n.empty() ? nullptr : FindOwnerTable(host, n); };
+  return UseLockedTables(find(name), find(secondName), owner, use);
 }
 
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged) {

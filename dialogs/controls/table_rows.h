@@ -19,6 +19,14 @@ namespace dialogs {
 int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows);
 // Tags the entries marked true, untags every other row.
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged);
+// The owning shell's TABLE item of that name during a transfer, or null.
+CShellTable* FindOwnerTable(IControlHost& host, const std::wstring& name);
+// Runs `use` with the owning shell's TABLE items named `name` and
+// `secondName` (null for an empty name or one that names no TABLE item; the
+// same pointer twice for one item) locked: its answer, kItemLocked, or
+// kNoOwningShell outside a transfer (`use` is not called then).
+int UseOwnerTables(IControlHost& host, const std::wstring& name, const std::wstring& secondName,
+                   const TableUse& use);
 // Runs `use` with both tables (either may be null, or both the same item)
 // locked: its answer, or kItemLocked.
 int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, const TableUse& use);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "items/table/table_cell_format.h"
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
 #include "platform/sync/critical_section.h"
@@ -156,6 +158,12 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
 
   // Display text.
   bool FormatCell(int32_t row, int32_t slot, std::wstring& text) const;
+  // How the field's cells are shown, for readers that show copies of them.
+  SCellFormat GetCellFormat(int32_t slot) const;
+  // Hands the cells of the slots of every entry, entry after entry, to take
+  // under one hold of the table (a parameter table's values as NUM cells,
+  // an undefined slot's as empty cells).
+  void ReadEntryCells(std::span<const int32_t> slots, const std::function<void(const STableCell&)>& take) const;
   void FormatRow(int32_t row, std::wstring& text) const;
 
   // Cells.

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "items/table/shell_table.h"
+#include "items/table/table_cell_format.h"
 #include "items/table/table_shell_links.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
@@ -342,16 +343,6 @@ void CShellTable::SetColumnInfo(int32_t slot, double width, int sortMark, bool e
 
 namespace {
 
-// A missing value shows its symbol; true when it did.
-bool AppendMissing(const STableField& field, double value, std::wstring& out) {
-  if (!field.m_bMissingMode || value != field.m_dMissingValue) return false;
-  if (field.m_strMissingSymbol == L"<blank>")
-    out += L' ';
-  else if (field.m_strMissingSymbol != L"<empty>")
-    out += field.m_strMissingSymbol;
-  return true;
-}
-
 // Integer formats may use %i; our formatter knows it as %d.
 std::wstring IntegerFormat(const std::wstring& format) {
   std::wstring result = format;
@@ -370,17 +361,11 @@ std::wstring IntegerFormat(const std::wstring& format) {
 
 void CShellTable::FormatNumberText(const STableField& field, double value, std::wstring& out,
                                    const std::wstring& format) const {
-  if (AppendMissing(field, value, out)) return;
-  std::wstring text;
-  int code = 0;
-  if (FormatArguments({}, format.c_str(), text, code, true, value, m_cDecimal))
-    out += text;
-  else
-    out += FormatNumber(value);
+  AppendNumberText(field, value, format, m_cDecimal, out);
 }
 
 void CShellTable::FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const {
-  if (AppendMissing(field, value, out)) return;
+  if (AppendMissingSymbol(field, value, out)) return;
   std::wstring text;
   int code = 0;
   if (FormatArguments({}, IntegerFormat(m_strIntFormat).c_str(), text, code, true, value, L'.'))
@@ -394,23 +379,43 @@ bool CShellTable::FormatCell(int32_t row, int32_t slot, std::wstring& text) cons
   text.clear();
   if (!IsReachable(row) || !IsDefinedSlot(slot) || !m_fields[static_cast<size_t>(slot)].m_bVisible) return false;
   const STableField& field = m_fields[static_cast<size_t>(slot)];
-  if (field.m_bNamePrefix) text = field.m_strName + m_strValueSep;
   if (IsParameter()) {
-    FormatNumberText(field, Column(slot)[row] * field.m_dScale, text, field.m_strFormat);
-    return true;
-  }
-  const STableCell& cell = Cells(row)[slot];
-  if (IsTextFieldType(cell.m_nType)) {
-    const CommandWord word{CommandWord::kPlain, cell.m_strText};
-    std::wstring formatted;
-    int code = 0;
-    text += FormatArguments({&word, 1}, field.m_strFormat.c_str(), formatted, code) ? formatted : cell.m_strText;
-  } else if (cell.m_nType == kFieldInt) {
-    FormatNumberText(field, cell.m_nValue * field.m_dScale, text, field.m_strFormat);
-  } else if (cell.m_nType == kFieldNum) {
-    FormatNumberText(field, cell.m_dValue * field.m_dScale, text, field.m_strFormat);
+    STableCell cell;
+    cell.m_nType = kFieldNum;
+    cell.m_dValue = Column(slot)[row];
+    FormatCellText(field, m_strValueSep, m_cDecimal, cell, text);
+  } else {
+    FormatCellText(field, m_strValueSep, m_cDecimal, Cells(row)[slot], text);
   }
   return true;
+}
+
+SCellFormat CShellTable::GetCellFormat(int32_t slot) const {
+  Guard lock(m_cs);
+  SCellFormat format;
+  if (IsDefinedSlot(slot)) format.m_field = m_fields[static_cast<size_t>(slot)];
+  format.m_strValueSep = m_strValueSep;
+  format.m_cDecimal = m_cDecimal;
+  return format;
+}
+
+void CShellTable::ReadEntryCells(std::span<const int32_t> slots,
+                                 const std::function<void(const STableCell&)>& take) const {
+  Guard lock(m_cs);
+  const STableCell empty;
+  STableCell number;
+  number.m_nType = kFieldNum;
+  for (int32_t row = -1; NextEntry(row);)
+    for (const int32_t slot : slots) {
+      if (!IsDefinedSlot(slot)) {
+        take(empty);
+      } else if (IsParameter()) {
+        number.m_dValue = Column(slot)[row];
+        take(number);
+      } else {
+        take(Cells(row)[slot]);
+      }
+    }
 }
 
 void CShellTable::FormatRow(int32_t row, std::wstring& text) const {

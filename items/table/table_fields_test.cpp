@@ -163,3 +163,32 @@ TEST(TableFields, ValueTablesAreFoundThroughTheShell) {
 }
 
 }  // namespace
+
+// Cells copied out of the table show as the table shows them, for every
+// kind of table and only for the entries of the present view.
+TEST(TableFields, CopiedCellsFormatAsTheTableDoes) {
+  const uint32_t kinds[] = {CShellTable::kExtended, CShellTable::kExtended | CShellTable::kParameter};
+  for (const uint32_t kind : kinds) {
+    auto table = MakeTable({{kFieldNum, L"a"}, {kFieldInt, L"i"}}, kind);
+    const std::wstring format = L"<%.2f>";
+    table->SetFieldFormat(0, -1, 1, 10, &format, -1, nullptr, 0.0);
+    for (const wchar_t* row : {L"0.5;1", L"0.25;2", L"0.125;3"}) AddRow(*table, row);
+    table->SetRowTag(0, 1, nullptr);
+    table->SetRowTag(2, 1, nullptr);
+    table->SetRanged(1);
+    const int32_t slots[] = {0, 1, 5};
+    const SCellFormat formats[] = {table->GetCellFormat(0), table->GetCellFormat(1), table->GetCellFormat(5)};
+    std::vector<std::wstring> shown;
+    size_t n = 0;
+    table->ReadEntryCells(slots, [&](const STableCell& cell) {
+      FormatCellText(formats[n++ % 3], cell, shown.emplace_back());
+    });
+    std::vector<std::wstring> expected;
+    for (const int32_t row : {0, 2})
+      for (const int32_t slot : {0, 1}) table->FormatCell(row, slot, expected.emplace_back());
+    ASSERT_EQ(shown.size(), 6u) << kind;
+    EXPECT_EQ(shown[0], L"a=<5.00>") << kind;
+    EXPECT_EQ((std::vector<std::wstring>{shown[0], shown[1], shown[3], shown[4]}), expected) << kind;
+    EXPECT_EQ(shown[2], L"") << kind;  // no such field: an empty cell
+  }
+}

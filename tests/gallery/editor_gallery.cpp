@@ -9,10 +9,13 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "dialogs/controls/control_test_dialog.h"
 #include "dialogs/controls/script_editor.h"
 #include "dialogs/controls/sp_edit.h"
+#include "items/table/shell_table.h"
 #include "items/table/table_row.h"
 
 namespace {
@@ -58,14 +61,18 @@ bool RenderConsole(const QString& folder) {
   return Save(window, folder, "editor_console");
 }
 
+// The gallery's TABLE items, kept to the end of the run.
+std::vector<std::unique_ptr<CShellTable>> g_tables;
+
 // A TABLE item of the dialog's shell with one text field per name.
 CShellTable& AddTable(dialogs::CFakeControlHost& host, const std::wstring& name,
                       std::initializer_list<const wchar_t*> fields) {
-  auto& table = host.m_shellTables[name];
-  table = std::make_unique<CShellTable>(nullptr, static_cast<int32_t>(fields.size()), 0, 0, 0);
+  CShellTable& table = *g_tables.emplace_back(
+      std::make_unique<CShellTable>(nullptr, static_cast<int32_t>(fields.size()), 0, 0, 0));
+  host.m_items[name] = &table;
   int32_t slot = 0;
-  for (const wchar_t* field : fields) table->DefineField(false, nullptr, slot++, kFieldString, field, 0, 0);
-  return *table;
+  for (const wchar_t* field : fields) table.DefineField(false, nullptr, slot++, kFieldString, field, 0, 0);
+  return table;
 }
 
 void AddRow(CShellTable& table, std::initializer_list<const wchar_t*> cells, bool tagged = false) {

@@ -1,0 +1,273 @@
+#include "dialogs/controls/sp_list_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QTest>
+
+#include "dialogs/controls/control_test_dialog.h"
+#include "items/table/table_test_support.h"
+
+namespace dialogs {
+namespace {
+
+using Report = CFakeControlHost::SReport;
+
+// A dialog with one list view (index 0, variable "sel") over the table
+// "t": three fields, a (text), b (hidden) and c (a number shown scaled by
+// 10 with one decimal), and three rows.
+class ListViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring format = L"%.1f";
+    m_table->SetFieldFormat(1, 0, -1, 0, nullptr, -1, nullptr, 0.0);
+    m_table->SetFieldFormat(2, -1, -1, 10, &format, -1, nullptr, 0.0);
+    for (const wchar_t* row : {L"x;1;0.25", L"y;2;0.5", L"z;3;0.125"}) AddRow(*m_table, row);
+    m_dialog.m_host.m_items[L"t"] = m_table.get();
+  }
+  CSPListCtrl& Make(uint32_t options = 0) {
+    SControlInfo info = CControlTestDialog::Info(kListViewControl, 0, 0, 0, L"sel", L"t");
+    info.m_dWidth = 60;
+    info.m_dHeight = 12;
+    info.m_nOptions = options;
+    EXPECT_TRUE(m_dialog.Add(info));
+    m_dialog.Create();
+    return m_dialog.As<CSPListCtrl>(0);
+  }
+  static std::wstring Shown(const CSPListCtrl& list) {
+    std::wstring text;
+    for (int r = 0; r < list.Model().RowCount(); ++r)
+      for (int c = 0; c < list.Model().ColumnCount(); ++c) text += (r || c ? L"|" : L"") + list.GetCellText(r, c);
+    return text;
+  }
+  std::vector<bool> Tags() const {
+    std::vector<bool> tags;
+    for (int32_t r = 0; r < m_table->GetRowCount(); ++r) tags.push_back(m_table->IsRowTagged(r));
+    return tags;
+  }
+
+  std::unique_ptr<CShellTable> m_table = MakeTable({{kFieldString, L"a"}, {kFieldInt, L"b"}, {kFieldNum, L"c"}});
+  CControlTestDialog m_dialog;
+};
+
+TEST_F(ListViewTest, ShowsVisibleFieldsAndWritesBackOnlyTheEditedCell) {
+  CSPListCtrl& list = Make();
+  ASSERT_EQ(list.Put(), 0);
+  ASSERT_EQ(list.Model().ColumnCount(), 2);
+  EXPECT_EQ(list.GetColumn(1)->m_strHeader, L"c");
+  EXPECT_EQ(list.GetColumn(1)->m_nField, 2);
+  EXPECT_EQ(Shown(list), L"x |2.5|y |5.0|z |1.2");  // the table's own formats
+
+  ASSERT_TRUE(list.RecordCellEdit(1, 1, L"7"));
+  EXPECT_FALSE(list.RecordCellEdit(3, 0, L"no such row"));
+  EXPECT_EQ(list.GetCellText(1, 1), L"7");
+  ASSERT_EQ(list.Get(), 0);
+  // The edit went into field c of the second row; no other cell took its
+  // shown (scaled, formatted) text.
+  EXPECT_EQ(Column(*m_table, 2), L"0.25|7|0.125");
+  EXPECT_EQ(Column(*m_table, 1), L"1|2|3");
+  EXPECT_EQ(Column(*m_table, 0), L"x|y|z");
+  m_table->SetCellText(1, 2, L"0.5", nullptr);
+  ASSERT_EQ(list.Get(), 0);  // written once only
+  EXPECT_EQ(Cell(*m_table, 1, 2), L"0.5");
+}
+
+TEST_F(ListViewTest, AnEditSurvivesAPutAndAPendingSort) {
+  m_table->SetColumnFormat(0, nullptr, 0, -1, 1, 1, -1);
+  CSPListCtrl& list = Make();
+  ASSERT_EQ(list.Put(), 0);
+  list.RecordCellEdit(0, 0, L"edited");
+  ASSERT_EQ(list.Put(), 0);  // a Put in between must not drop the edit
+  EXPECT_EQ(Cell(*m_table, 0, 0), L"edited");
+  EXPECT_EQ(list.GetCellText(0, 0), L"edited ");  // loaded again, formatted
+
+  list.RecordCellEdit(2, 0, L"a");
+  emit list.horizontalHeader()->sectionClicked(0);
+  ASSERT_EQ(list.Get(), 0);  // the sort loads the table again
+  EXPECT_EQ(Column(*m_table, 0), L"y|edited|a");  // descending: the opposite of the field's mark
+  EXPECT_EQ(Column(*m_table, 1), L"2|1|3");  // the edit went to z's row
+}
+
+TEST_F(ListViewTest, SingleSelectionFromAndToTheVariable) {
+  CSPListCtrl& list = Make();
+  const struct {
+    const wchar_t* m_pszPut;
+    const wchar_t* m_pszGet;
+  } cases[] = {{L"2", L"2"}, {L"7", L"0"}, {L"-1", L"0"}, {L"text", L"0"}, {L"1", L"1"}};
+  for (const auto& c : cases) {
+    m_table->SetCellText(0, 0, c.m_pszPut, nullptr);  // a changed table loads again
+    m_dialog.Var(L"sel") = c.m_pszPut;
+    ASSERT_EQ(list.Put(), 0);
+    ASSERT_EQ(list.Get(), 0);
+    EXPECT_EQ(m_dialog.Var(L"sel"), c.m_pszGet) << testing::PrintToString(std::wstring(c.m_pszPut));
+  }
+  EXPECT_EQ(Tags(), (std::vector<bool>{false, true, false}));
+  list.clearSelection();
+  ASSERT_EQ(list.Get(), 0);
+  EXPECT_EQ(m_dialog.Var(L"sel"), L"0");  // nothing selected writes 0 all the same
+  EXPECT_TRUE(m_dialog.TakeReports().empty());
+}
+
+TEST_F(ListViewTest, MultipleSelectionIsTheTagsAndATagChangeKeepsTheRows) {
+  m_table->SetRowTag(0, 1, nullptr);
+  m_table->SetRowTag(2, 1, nullptr);
+  CSPListCtrl& list = Make(option::kMultipleSelection);
+  ASSERT_EQ(list.Put(), 0);
+  EXPECT_EQ(list.selectionModel()->selectedRows().size(), 2);
+  EXPECT_TRUE(list.selectionModel()->isRowSelected(2, {}));
+  list.selectionModel()->select(list.Model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  list.selectionModel()->select(list.Model().index(0, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+  ASSERT_EQ(list.Get(), 0);
+  EXPECT_EQ(m_dialog.Var(L"sel"), L"2");
+  EXPECT_EQ(Tags(), (std::vector<bool>{false, true, true}));
+
+  // A cell changed behind the list's back (its change flags taken), then a
+  // tag: only the selection follows, the rows stay as they were.
+  m_table->SetCellText(0, 0, L"changed", nullptr);
+  m_table->GetAndClearChangeFlags(0);
+  m_table->SetRowTag(1, 0, nullptr);
+  ASSERT_EQ(list.Put(), 0);
+  EXPECT_EQ(list.GetCellText(0, 0), L"x ");
+  EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
+  EXPECT_TRUE(list.selectionModel()->isRowSelected(2, {}));
+}
+
+TEST_F(ListViewTest, HeaderClickSortsAtTheNextTransferAndAgainReverses) {
+  m_table->SetColumnFormat(2, nullptr, 0, -1, 1, -1, -1);  // c sortable, a not
+  CSPListCtrl& list = Make(option::kHorizontal | option::kVertical);  // header, clickable
+  ASSERT_EQ(list.Put(), 0);
+  const int x = list.columnViewportPosition(1) + list.columnWidth(1) / 2;
+  QTest::mouseClick(list.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+  EXPECT_EQ(m_dialog.TakeReports(), (std::vector<Report>{{kNotifyUpdate, 1000, 0}}));
+  EXPECT_EQ(Column(*m_table, 0), L"x|y|z");  // nothing before the transfer
+  ASSERT_EQ(list.Put(), 0);
+  const std::wstring first = Column(*m_table, 0);
+  EXPECT_TRUE(first == L"z|x|y" || first == L"y|x|z") << testing::PrintToString(first);
+  EXPECT_EQ(Shown(list).substr(0, 1), first.substr(0, 1));
+  emit list.horizontalHeader()->sectionClicked(1);
+  ASSERT_EQ(list.Put(), 0);
+  EXPECT_EQ(Column(*m_table, 0), std::wstring(first.rbegin(), first.rend()));
+  emit list.horizontalHeader()->sectionClicked(1);
+  ASSERT_EQ(list.Get(), 0);  // a Get sorts too
+  EXPECT_EQ(Column(*m_table, 0), first);
+  emit list.horizontalHeader()->sectionClicked(0);  // not sortable: forgotten
+  ASSERT_EQ(list.Put(), 0);
+  EXPECT_EQ(Column(*m_table, 0), first);
+}
+
+TEST_F(ListViewTest, StartingTextFollowsTheValueTableDefaults) {
+  auto colours = MakeTable({{kFieldString, L"name"}});
+  for (const wchar_t* name : {L"red", L"", L"green"}) AddRow(*colours, name);
+  m_dialog.m_host.m_items[L"colours"] = colours.get();
+  const std::wstring valueTable = L"colours";
+  m_table->SetColumnFormat(0, nullptr, 0, -1, -1, 1, -1);
+  m_table->SetValueTable(0, &valueTable, 0, false, true, true, false);
+  m_table->SetCellText(1, 0, L"", nullptr);
+  m_table->SetCellText(2, 0, L"red", nullptr);
+  CSPListCtrl& list = Make();
+  ASSERT_EQ(list.Put(), 0);
+  const SListColumn& column = *list.GetColumn(0);
+  EXPECT_EQ(column.m_values, (std::vector<std::wstring>{L"red", L"green"}));
+  EXPECT_TRUE(column.m_bChoiceEditable);
+  // Rows x, an empty cell and red: the empty one starts with the first
+  // value; once blue was entered, the empty one and red start with blue.
+  const struct {
+    int m_nRow;
+    const wchar_t* m_pszBefore;
+    const wchar_t* m_pszAfter;
+  } cases[] = {{1, L"red", L"blue"}, {2, L"red", L"blue"}};
+  EXPECT_EQ(list.GetStartingText(0, 0), L"x");  // trailing blank cut
+  for (const auto& c : cases) EXPECT_EQ(list.GetStartingText(c.m_nRow, 0), c.m_pszBefore) << c.m_nRow;
+  list.RecordCellEdit(0, 0, L"blue");
+  for (const auto& c : cases) EXPECT_EQ(list.GetStartingText(c.m_nRow, 0), c.m_pszAfter) << c.m_nRow;
+  list.RecordCellEdit(0, 0, L"");  // an empty text keeps the user default
+  EXPECT_EQ(list.GetStartingText(1, 0), L"blue");
+  EXPECT_EQ(list.GetStartingText(1, 1), L"5.0");  // not editable: its text
+}
+
+TEST_F(ListViewTest, AnotherShellsLockOrNoTableAnswers385AndChangesNothing) {
+  m_table->SetRowTag(1, 1, nullptr);
+  CSPListCtrl& list = Make(option::kMultipleSelection);
+  ASSERT_EQ(list.Put(), 0);
+  list.clearSelection();
+  bool bAlreadyHeld = false;
+  ASSERT_TRUE(m_table->TryLock(static_cast<LockOwner>(0x2000), &bAlreadyHeld, 0, false));
+  m_table->SetCellText(0, 0, L"new", nullptr);
+  EXPECT_EQ(list.Put(), kItemLocked);
+  EXPECT_EQ(list.GetCellText(0, 0), L"x ");
+  m_dialog.Var(L"sel") = L"kept";
+  EXPECT_EQ(list.Get(), kItemLocked);
+  EXPECT_EQ(Tags(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(m_dialog.Var(L"sel"), L"kept");
+  m_table->Unlock(false);
+  ASSERT_EQ(list.Put(), 0);
+  EXPECT_EQ(list.GetCellText(0, 0), L"new ");
+  m_dialog.m_host.m_items.clear();
+  EXPECT_EQ(list.Put(), kItemLocked);
+  EXPECT_EQ(list.Get(), kItemLocked);
+}
+
+TEST_F(ListViewTest, WidthsKeepTheirValueOverManyTransfers) {
+  m_table->SetColumnFormat(0, nullptr, 12, -1, -1, -1, -1);
+  m_table->SetColumnFormat(2, nullptr, 7.3, -1, -1, -1, -1);
+  CSPListCtrl& list = Make();
+  const auto widthOf = [this](int32_t field) {
+    std::wstring width;
+    m_table->GetFieldAttribute(field, L"WIDTH", width);
+    return std::stod(width);
+  };
+  ASSERT_EQ(list.Put(), 0);
+  ASSERT_EQ(list.Get(), 0);
+  const double a = widthOf(0), c = widthOf(2);
+  EXPECT_NEAR(a, 12, 0.01);
+  EXPECT_NEAR(c, 7.3, 0.1);
+  for (int i = 0; i < 10; ++i) {
+    m_table->SetCellText(0, 0, std::to_wstring(i), nullptr);  // each Put loads
+    ASSERT_EQ(list.Put(), 0);
+    ASSERT_EQ(list.Get(), 0);
+  }
+  EXPECT_EQ(widthOf(0), a);
+  EXPECT_EQ(widthOf(2), c);
+}
+
+TEST_F(ListViewTest, ClicksAndKeysAreReportedTransfersAreNot) {
+  CSPListCtrl& list = Make();
+  ASSERT_EQ(list.Put(), 0);
+  ASSERT_EQ(list.Get(), 0);
+  EXPECT_TRUE(m_dialog.TakeReports().empty());
+  const QPoint cell = list.GetCellRect(2, 0).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(m_dialog.TakeReports(), (std::vector<Report>{{kNotifyUpdate, 1000, 0}}));
+  // The second click of a double click is the command only (its release
+  // reports nothing more).
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(m_dialog.TakeReports(), (std::vector<Report>{{kNotifyCommand, 1000, 0}}));
+  QTest::keyClick(&list, Qt::Key_Shift);
+  EXPECT_TRUE(m_dialog.TakeReports().empty());
+  QTest::keyClick(&list, Qt::Key_Up);
+  EXPECT_EQ(m_dialog.TakeReports(), (std::vector<Report>{{kNotifyUpdate, 1000, 0}}));
+  ASSERT_EQ(list.Get(), 0);
+  EXPECT_EQ(m_dialog.Var(L"sel"), L"1");
+}
+
+TEST_F(ListViewTest, PaintsTheHeaderTheCellsAndTheSelectedRow) {
+  m_table->SetColumnFormat(2, nullptr, 10, 1, -1, -1, -1);  // c right-aligned, 10 wide
+  CSPListCtrl& list = Make(option::kHorizontal | option::kThreeState);  // header, grid lines
+  m_dialog.Var(L"sel") = L"1";
+  ASSERT_EQ(list.Put(), 0);
+  const QImage image = list.grab().toImage();
+  const QRect cell = list.GetCellRect(1, 0);
+  ASSERT_FALSE(cell.isEmpty());
+  const QPoint inSelection = list.viewport()->mapTo(&list, QPoint(cell.right() - 2, cell.center().y()));
+  EXPECT_EQ(image.pixelColor(inSelection), list.palette().color(QPalette::Highlight));
+  EXPECT_EQ(list.columnWidth(1), std::lround(10 * list.fontMetrics().horizontalAdvance(QLatin1Char('M'))));
+  EXPECT_EQ(list.Model().data(list.Model().index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignRight,
+            Qt::AlignRight);
+}
+
+}  // namespace
+}  // namespace dialogs
