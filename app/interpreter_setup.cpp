@@ -3,6 +3,7 @@
 #include "app/gui_table_clipboard.h"
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
+#include "debugger/debugger_factory.h"
 #include "dialogs/menu_item.h"
 #include "display/display_item_kinds.h"
 #include "items/table/shell_table.h"
@@ -35,4 +36,5 @@ void InstallInterpreter() {
   SetTableShellLinks(std::move(links));
   static CGuiTableClipboard clipboard;
   SetTableClipboard(&clipboard);
+  SetMacroDebuggerFactory(&MakeShellDebugger);
 }

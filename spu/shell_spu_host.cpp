@@ -29,7 +29,7 @@ bool CShellSpuHost::PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t
 }
 
 void CShellSpuHost::Trace(const std::wstring& text) {
-  if (m_shell.GetServices().HasDebugger(m_shell)) {
+  if (m_shell.GetDebugger()) {
     m_shell.Trace(text);
     return;
   }

@@ -90,22 +90,22 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
     pTarget->PostMessage(&shell, shell_msg::kTrace, wParam);
     return 0;
   }
-  CShellServices& services = shell.GetServices();
+  IMacroDebugger* pDebugger = shell.GetDebugger();
   const bool bNo = EqualNoCase(keyword, L"NO");
   if (!shell.IsDebugAllowed() || bNo || EqualNoCase(keyword, L"OFF")) {
-    if (services.HasDebugger(shell)) services.SetDebugBreakState(shell, 0, nullptr);
+    if (pDebugger) pDebugger->SetBreakState(0, nullptr);
     if (bNo) shell.SetDebugAllowed(false);
     return 0;
   }
   const std::wstring* pArgument = argc > 2 ? &argv[2].m_strText : nullptr;
   if (EqualNoCase(keyword, L"ON")) {
-    if (services.HasDebugger(shell)) services.SetDebugBreakState(shell, 1, pArgument);
+    if (pDebugger) pDebugger->SetBreakState(1, pArgument);
     return 0;
   }
   if (EqualNoCase(keyword, L"STEP")) {
-    if (services.HasDebugger(shell)) {
-      services.DebugBreakNow(shell);
-      if (pArgument) services.Trace(shell, *pArgument);
+    if (pDebugger) {
+      pDebugger->BreakNow();
+      if (pArgument) pDebugger->Trace(*pArgument);
     }
     return 0;
   }

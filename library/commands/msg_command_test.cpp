@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/messages/window_messages.h"
 #include "shell/core/master_window_requests.h"
 #include "platform/sync/event.h"
+#include "shell/core/recording_debugger_test_support.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 
@@ -75,7 +78,7 @@ class FakeDesktop : public CDesktopAccess {
   std::vector<std::wstring> m_sounds;
 };
 
-// Command lines that shells receive, a debugger's switches, and "LOOP",
+// Command lines that shells receive, and "LOOP",
 // which makes the shell take its next message into "#MSG".
 class RecordingServices : public CShellServices {
  public:
@@ -88,28 +91,12 @@ class RecordingServices : public CShellServices {
     m_lines.push_back(text);
     m_changed.notify_all();
   }
-  bool EnterDebugMode(CShell&, bool bBreak, const std::wstring*) override {
-    m_bBreak = bBreak;
-    m_debugEntered.Set();
-    return true;
-  }
-  bool HasDebugger(CShell&) override { return m_bDebugger; }
-  void SetDebugBreakState(CShell&, int nState, const std::wstring* pMacro) override {
-    m_calls.push_back(L"state " + std::to_wstring(nState) + (pMacro ? L" " + *pMacro : L""));
-  }
-  void DebugBreakNow(CShell&) override { m_calls.push_back(L"break"); }
-  void Trace(CShell&, const std::wstring& text) override { m_calls.push_back(L"trace " + text); }
-
   std::vector<std::wstring> WaitForLines(size_t nCount) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_lines.size() >= nCount; });
     return m_lines;
   }
 
-  platform::Event m_debugEntered;
-  bool m_bBreak = false;
-  bool m_bDebugger = true;
-  std::vector<std::wstring> m_calls;
 
  private:
   std::mutex m_mutex;
@@ -136,6 +123,7 @@ class MsgCommandTest : public ::testing::Test {
   }
 
   ControlRouter m_router;
+  CRecordingDebuggerScope m_debuggerScope;
   RecordingServices m_services;
   CShellEnv m_env{kMaster, &m_services};
   FakeDesktop m_desktop;
@@ -321,15 +309,22 @@ TEST_F(MsgCommandTest, DebugSwitchesErrorReportsAndTheDebugger) {
   EXPECT_EQ(Msg(shell, {L"DEBUG", L"RTERROR", L"Off"}).m_nCode, 0);
   EXPECT_FALSE(m_env.GetReportErrors());
 
+  // Without a debugger the switches reach nothing.
+  EXPECT_EQ(Msg(shell, {L"DEBUG", L"ON", L"main"}).m_nCode, 0);
+  EXPECT_EQ(Msg(shell, {L"DEBUG", L"STEP"}).m_nCode, 0);
+  EXPECT_TRUE(CRecordingDebugger::Lines().empty());
+
+  ASSERT_TRUE(shell.EnterDebugMode(false, nullptr));
   Msg(shell, {L"DEBUG", L"ON", L"main"});
   Msg(shell, {L"DEBUG", L"STEP", L"here"});
   Msg(shell, {L"DEBUG", L"OFF"});
   Msg(shell, {L"DEBUG", L"NO"});
   // Debugging is forbidden now: ON only ends debug mode.
   Msg(shell, {L"DEBUG", L"ON"});
-  EXPECT_EQ(m_services.m_calls,
+  EXPECT_EQ(CRecordingDebugger::Lines(),
             (std::vector<std::wstring>{L"state 1 main", L"break", L"trace here", L"state 0", L"state 0", L"state 0"}));
   EXPECT_FALSE(shell.IsDebugAllowed());
+  EXPECT_FALSE(shell.EnterDebugMode(true, nullptr));
 }
 
 TEST_F(MsgCommandTest, DebugInitMakesTheNamedShellEnterDebugMode) {
@@ -337,8 +332,13 @@ TEST_F(MsgCommandTest, DebugInitMakesTheNamedShellEnterDebugMode) {
   CShell& target = NewShell();
   target.PostCommand(L"LOOP");
   EXPECT_EQ(Msg(shell, {L"DEBUG/S", L"INIT", target.GetName()}).m_nCode, 0);
-  m_services.m_debugEntered.Wait();
-  EXPECT_TRUE(m_services.m_bBreak);
+  // The target makes its debugger in its own thread and stops at once.
+  const std::vector<std::wstring> expected{
+      L"break", L"trace Trace-Message \"SHELL " + shell.GetName() + L" DEBUG\" received -> enter debug mode"};
+  for (int i = 0; i < 1000 && CRecordingDebugger::Lines().size() < expected.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(CRecordingDebugger::Lines(), expected);
+  EXPECT_NE(target.GetDebugger(), nullptr);
 }
 
 }  // namespace

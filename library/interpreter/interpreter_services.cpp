@@ -17,6 +17,8 @@ bool CInterpreterServices::RunNextStatement(CShell& shell) {
   CFrame* pFrame = GetTopFrame(shell);
   const MacroStatement* pStatement = nullptr;
   if (!pFrame || !pFrame->NextStatement(pStatement)) return false;
+  // The one test a shell without a debugger pays per statement.
+  if (IMacroDebugger* pDebugger = shell.GetDebugger()) pDebugger->OnStatement();
   if (pFrame->IsInlineStatement(pStatement)) {
     // The frame may take a new inline command while this one runs.
     MacroStatement copy = *pStatement;

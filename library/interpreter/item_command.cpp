@@ -20,7 +20,12 @@ int32_t SetItemCommand(CShell& shell, SItemNode* pNode, std::span<CommandWord> w
   int32_t argc = static_cast<int32_t>(words.size());
   std::vector<OptionEntry> options;
   ExtractOptions(argc, words, options);
+  // The item may be gone after its command: the debugger compares it only.
+  const CItem* pItem = pNode->m_pValue;
+  IMacroDebugger* pDebugger = shell.GetDebugger();
+  if (pDebugger) pDebugger->OnWatchEvent(*pItem, IMacroDebugger::kWatchCommand, {});
   int32_t nCode = pNode->m_pValue->RunCommand(shell, words.first(static_cast<size_t>(argc)), options);
+  if (pDebugger && nCode != 0) pDebugger->OnWatchEvent(*pItem, IMacroDebugger::kWatchFailure, {});
   wchar_t buffer[16];
   std::swprintf(buffer, 16, L"%d", nCode);
   result = buffer;

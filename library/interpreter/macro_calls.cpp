@@ -51,6 +51,7 @@ void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> word
   if (pInstance)
     if (SItemNode* pNode = shell.FindItemByValue(pInstance, CShell::kInstance))
       shell.SetVariable(L"#THIS", pNode->GetKey());
+  if (IMacroDebugger* pDebugger = shell.GetDebugger()) pDebugger->OnMacroStart();
 }
 
 int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInstance* pInstance) {
@@ -147,6 +148,13 @@ int32_t GotoLabel(CShell& shell, std::span<const CommandWord> words) {
 int32_t ExitFrames(CShell& shell, const std::wstring* pCount) {
   int32_t nCount = 1;
   if (pCount && !ParseInteger(*pCount, nCount)) nCount = 1;
+  // A callback of the debugger's trace window ends with its own frames,
+  // the outermost included, never with the shell.
+  IMacroDebugger* pDebugger = shell.GetDebugger();
+  if (pDebugger && pDebugger->GetState() == IMacroDebugger::kCallback) {
+    for (int32_t i = 0; (nCount <= 0 || i < nCount) && GetTopFrame(shell); ++i) shell.PopFrame();
+    return 0;
+  }
   if (nCount == 0) {
     shell.SetRunState(CShell::kExiting);
     return 0;

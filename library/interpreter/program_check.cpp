@@ -45,7 +45,7 @@ std::wstring DescribeStatement(const CFrame& frame) {
 
 void ReportProgramCheck(CShell& shell, int32_t nCode) {
   CShellEnv* pEnv = shell.GetEnvironment();
-  if (!pEnv || !pEnv->GetReportErrors() || shell.GetServices().HasDebugger(shell)) return;
+  if (!pEnv || !pEnv->GetReportErrors() || shell.GetDebugger()) return;
   CFrame* pFrame = GetTopFrame(shell);
   std::wstring macro, place;
   int32_t nLine = 0;

@@ -64,6 +64,18 @@ void RunNestedFrames(CShell& shell, int32_t nDepth) {
 // call back into Interpret stay out of line, so that their locals do not
 // swell those frames.
 
+bool IsTracing(const IMacroDebugger& debugger) {
+  const int32_t nState = debugger.GetState();
+  return nState == IMacroDebugger::kRunning || nState == IMacroDebugger::kBreakPending ||
+         nState == IMacroDebugger::kStopped;
+}
+
+// A statement's code as the debugger's error or warning line.
+[[gnu::noinline]] void ReportToDebugger(CShell& shell, IMacroDebugger& debugger, int32_t nCode) {
+  const std::wstring message = L"RC=" + std::to_wstring(nCode) + L", " + shell.GetVariable(L"EMSG");
+  debugger.OnProgramCheck(message, !IsSoftRC(nCode));
+}
+
 // The statement's words from its presplit form; none when a value would
 // split differently.
 [[gnu::noinline]] std::optional<size_t> FillPresplitWords(CShell& shell, const CPresplitWords& presplit,
@@ -363,6 +375,10 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
   if (pValue) pValue->clear();
   int32_t nCode = 0;
   bool bHandled = false;
+  // A statement run for its own sake shows its words and its assignment to
+  // a debugger that is on.
+  IMacroDebugger* pDebugger = pValue ? nullptr : shell.GetDebugger();
+  const bool bTrace = pDebugger && IsTracing(*pDebugger);
   if (statement.GetType() != kStatementPlain) {
     if (pValue) {
       nCode = rc::kControlInInlineCommand;
@@ -394,6 +410,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else {
       std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
       if (!words) return false;
+      if (bTrace) pDebugger->TraceIfActive(JoinCommandWords(*words, true));
       if (bScalarResult) shell.OpenScalarResult();
       if (statement.m_nType & kStatementBuiltin) {
         bool bSoft = false;
@@ -412,6 +429,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else if (target.empty()) {
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
     } else {
+      if (bTrace) pDebugger->TraceIfActive(target + L" := " + value);
       // The value is needed afterwards only for a pending result or a caller.
       if (pending.empty() && !pValue) {
         Assign(shell, target, value);
@@ -432,9 +450,8 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
   // stays for the caller, and so do results while a value is wanted.
   if (statement.GetType() != kStatementExit) shell.DeleteTemporariesOfDepth(!pValue);
   if (!bHandled && nCode == 0) nCode = SetReturnCode(shell, rc::kIneffectiveStatement);
-  if (nCode != 0 && !IsSoftRC(nCode)) {
-    SetReturnCode(shell, nCode);
-    ReportProgramCheck(shell, nCode);
-  }
+  if (nCode != 0 && !IsSoftRC(nCode)) SetReturnCode(shell, nCode);
+  if (nCode != 0 && pDebugger) ReportToDebugger(shell, *pDebugger, nCode);
+  if (nCode != 0 && !IsSoftRC(nCode)) ReportProgramCheck(shell, nCode);
   return true;
 }

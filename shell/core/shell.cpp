@@ -39,7 +39,6 @@ CShell::~CShell() {
     if (nState < kExiting && m_nThreadId) platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
   }
   m_resumeEvent.Set();
-  m_pServices->DeleteDebugger(*this);
   if (m_thread.joinable()) {
     m_endEvent.Wait();
     m_thread.join();
@@ -145,6 +144,7 @@ bool CShell::PopFrame() {
     m_nDepth = 0;
     return false;
   }
+  if (m_pDebugger) m_pDebugger->FrameEnded(m_pTopFrame);
   bool bMore = m_pServices->PopFrame(*this);
   if (m_nDepth > 0) --m_nDepth;
   return bMore;
@@ -161,7 +161,9 @@ uint32_t CShell::GetElapsedMs() const {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-void CShell::Trace(const std::wstring& text) { m_pServices->Trace(*this, text); }
+void CShell::Trace(const std::wstring& text) {
+  if (m_pDebugger) m_pDebugger->Trace(text);
+}
 
 void CShell::DeleteAllItems() {
   // Deleted in reverse order of creation, so items made from others go first.
@@ -170,7 +172,14 @@ void CShell::DeleteAllItems() {
 
 bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {
   if (!m_bDebugAllowed) return false;
-  return m_pServices->EnterDebugMode(*this, bBreak, pText);
+  if (!m_pDebugger)
+    if (MacroDebuggerFactory make = GetMacroDebuggerFactory()) m_pDebugger = make(*this);
+  if (!m_pDebugger) return false;
+  if (bBreak) {
+    m_pDebugger->BreakNow();
+    if (pText) m_pDebugger->Trace(*pText);
+  }
+  return true;
 }
 
 void CShell::ThreadProc() {
@@ -188,6 +197,9 @@ void CShell::ThreadProc() {
     }
   }
   PopAllFrames();
+  // The debugger switches off (its window and settings) while the items
+  // it shows still exist.
+  m_pDebugger.reset();
   // No port, thread or window can reach items of an ended shell.
   DeleteAllItems();
   // Posts are refused from now on; messages still queued go with the queue.

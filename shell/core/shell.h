@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/messages/thread_messages.h"
 #include "platform/sync/critical_section.h"
 #include "platform/sync/event.h"
+#include "shell/core/macro_debugger.h"
 #include "shell/core/shell_messages.h"
 #include "shell/core/sorted_named_list.h"
 #include "shell/core/variable_table.h"
@@ -142,8 +144,12 @@ class CShell {
   void* SetCurrentSoundfileVariables(SNamedNode* pNode, int* pCode);
   void* GetCurrentSoundfile() const { return m_pCurrentSoundfile; }
 
-  // Debugging.
+  // Debugging. EnterDebugMode makes the debugger when there is none yet;
+  // true when one exists afterwards (stopping at the next statement with
+  // bBreak, the text shown). A shell that never entered debug mode has none.
   bool EnterDebugMode(bool bBreak, const std::wstring* pText);
+  IMacroDebugger* GetDebugger() const { return m_pDebugger.get(); }
+  // Passes a trace line to the debugger, when there is one.
   void Trace(const std::wstring& text);
   void SetDebugAllowed(bool bAllowed) { m_bDebugAllowed = bAllowed; }
   bool IsDebugAllowed() const { return m_bDebugAllowed; }
@@ -277,6 +283,7 @@ class CShell {
   platform::Event m_endEvent;
   platform::CriticalSection m_postLock;
   bool m_bDebugAllowed = true;
+  std::unique_ptr<IMacroDebugger> m_pDebugger;
   CShellEnv* m_pEnv;
   CShellServices* m_pServices;
   std::wstring m_strName;

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kWatchDeleted = 4;
-constexpr int kWatchRefused = 8;
-
 int DepthOf(const SItemNode* pNode) {
   return static_cast<int>((pNode->m_nFlags & CShell::kDepthMask) >> CShell::kDepthShift);
 }
@@ -26,14 +23,14 @@ void CShell::RemoveItemNode(SItemNode* pNode) {
 
 void CShell::DropItemNode(SItemNode* pNode) {
   if (!pNode) return;
-  m_pServices->OnDeletionWatch(*this, *pNode, kWatchDeleted);
+  if (m_pDebugger) m_pDebugger->OnWatchEvent(*pNode->m_pValue, IMacroDebugger::kWatchDeletion, {});
   RemoveItemNode(pNode);
 }
 
 bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode** ppNext, bool bIncludeResults) {
   if (!pNode) return DeleteTemporaries(bIncludeResults);
   SItemNode* pNext = pNode->m_pNext;
-  m_pServices->OnDeletionWatch(*this, *pNode, kWatchDeleted);
+  if (m_pDebugger) m_pDebugger->OnWatchEvent(*pNode->m_pValue, IMacroDebugger::kWatchDeletion, {});
   if ((pNode->m_nFlags & kExclusiveFlag) && DepthOf(pNode) >= m_nDepth)
     for (SItemNode* p = m_items.GetHead(); p; p = p->m_pNext) p->m_nFlags &= ~(kHoldFlag | kExclusiveFlag);
   bool bDeleted = true;
@@ -42,7 +39,7 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
     bDeleted = false;
   } else if (int nRefusal = pNode->m_pValue->CheckDeletion(*this)) {
     if (pCode) *pCode = SoftOr(nRefusal, bSoft);
-    m_pServices->OnDeletionWatch(*this, *pNode, kWatchRefused);
+    if (m_pDebugger) m_pDebugger->OnWatchEvent(*pNode->m_pValue, IMacroDebugger::kWatchFailure, {});
     bDeleted = false;
   } else {
     // The node goes first, so that nothing reaches the item by its name
@@ -54,7 +51,7 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
     m_ppDeletionNext = ppOuterNext;
   }
   if (ppNext) *ppNext = pNext;
-  m_pServices->PruneWatches(*this);
+  if (m_pDebugger) m_pDebugger->PruneWatches();
   return bDeleted;
 }
 

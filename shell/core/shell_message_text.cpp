@@ -151,7 +151,7 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
       if (!record || !pNode) return {};
       std::wstring text = Words({L"DDECONV", pNode->GetKey(), L"ADVISEDATA", record->m_strItem,
                                  Format(L"%d", record->m_nAdvise)});
-      m_pServices->OnWatchEvent(*this, *pNode->m_pValue, text);
+      if (m_pDebugger) m_pDebugger->OnWatchEvent(*pNode->m_pValue, IMacroDebugger::kWatchMessage, text);
       return text;
     }
     case shell_msg::kIpSend:
@@ -174,7 +174,7 @@ std::wstring CShell::MakeItemMessageText(platform::ThreadMessage& msg, const wch
   if (!msg.lParam) return Words({L"MAIN MAIN", pszName, parameter});
   SItemNode* pNode = FindSenderNode(msg.lParam);
   if (!pNode) return {};
-  if (m_pServices->HasDebugger(*this) && m_pServices->DebuggerClaimsMessage(*this, *pNode->m_pValue, msg))
+  if (m_pDebugger && (pNode->m_nFlags & kTypeMask) == kMenu && m_pDebugger->ClaimsMessage(*pNode->m_pValue, msg))
     return L"DEBUGMSG";
   const auto* pKey = shell_msg::PayloadOf<shell_msg::SKey>(msg);
   std::wstring line;
@@ -193,7 +193,7 @@ std::wstring CShell::MakeItemMessageText(platform::ThreadMessage& msg, const wch
                      pWheel->m_bLeftButton, pWheel->m_bRightButton);
     }
   }
-  if (!line.empty()) m_pServices->OnWatchEvent(*this, *pNode->m_pValue, line);
+  if (!line.empty() && m_pDebugger) m_pDebugger->OnWatchEvent(*pNode->m_pValue, IMacroDebugger::kWatchMessage, line);
   return line;
 }
 

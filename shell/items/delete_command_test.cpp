@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/core/shell.h"
+#include "shell/core/recording_debugger_test_support.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
@@ -19,14 +20,10 @@
 namespace {
 
 // The debugger's view of deletions.
-class DeletionServices : public CShellServices {
- public:
-  void OnDeletionWatch(CShell&, const SItemNode& node, int bit) override {
-    m_watches.push_back(std::wstring(node.m_pszKey ? node.m_pszKey : L"?") + L":" + std::to_wstring(bit));
-  }
-
-  std::vector<std::wstring> m_watches;
-};
+bool HasWatch(const std::wstring& line) {
+  std::vector<std::wstring> lines = CRecordingDebugger::Lines();
+  return std::find(lines.begin(), lines.end(), L"watch " + line) != lines.end();
+}
 
 // A display-like item: its graphs go with it.
 class CContainerItem : public CFakeItem {
@@ -41,7 +38,10 @@ class CContainerItem : public CFakeItem {
 
 class Deletion : public ::testing::Test {
  protected:
-  Deletion() : m_env(5, &m_services), m_shell(&m_env, &m_services) { RegisterTestItemKinds(); }
+  Deletion() : m_env(5, &m_services), m_shell(&m_env, &m_services) {
+    RegisterTestItemKinds();
+    m_shell.EnterDebugMode(false, nullptr);
+  }
   ~Deletion() override {
     while (SItemNode* node = m_shell.GetItemTable().GetHead()) m_shell.DeleteItem(node);
   }
@@ -65,7 +65,8 @@ class Deletion : public ::testing::Test {
   std::vector<std::unique_ptr<CFakeItem>> m_fakes;
   std::vector<CItem*> m_destroyed;
   RecordingWindowRouter m_router;
-  DeletionServices m_services;
+  CRecordingDebuggerScope m_debuggerScope;
+  CShellServices m_services;
   CShellEnv m_env;
   CShell m_shell;
 };
@@ -97,8 +98,7 @@ TEST_F(Deletion, CommandCodes) {
   EXPECT_FALSE(Has(L"p"));
   EXPECT_TRUE(Has(L"spu"));
   EXPECT_EQ(m_destroyed, (std::vector<CItem*>{&v, &p}));
-  EXPECT_NE(std::find(m_services.m_watches.begin(), m_services.m_watches.end(), L"spu:8"),
-            m_services.m_watches.end());
+  EXPECT_TRUE(HasWatch(L"spu:8"));
 }
 
 TEST_F(Deletion, ExclusiveItemLiftsTheHoldEvenWhenItStays) {
@@ -128,8 +128,7 @@ TEST_F(Deletion, AnItemMayTakeFurtherNodesAlong) {
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->m_pValue, &other);
   EXPECT_EQ(m_destroyed, (std::vector<CItem*>{&display}));  // the members' objects belong to the container
-  for (const wchar_t* watch : {L"g1:4", L"g2:4", L"m:4"})
-    EXPECT_NE(std::find(m_services.m_watches.begin(), m_services.m_watches.end(), watch), m_services.m_watches.end());
+  for (const wchar_t* watch : {L"g1:4", L"g2:4", L"m:4"}) EXPECT_TRUE(HasWatch(watch)) << watch;
 }
 
 // A shared item that reports its deletion.
