@@ -24,4 +24,25 @@ std::wstring FromUtf16(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
+std::string ToUtf16Le(std::wstring_view text) {
+  std::string bytes;
+  bytes.reserve(2 * text.size());
+  auto put = [&](char32_t unit) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  };
+  for (wchar_t wc : text) {
+    auto c = static_cast<char32_t>(wc);
+    if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
+      put(0xFFFD);
+    } else if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace platform

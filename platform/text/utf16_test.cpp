@@ -24,4 +24,13 @@ TEST(Utf16, LoneSurrogatesAndAnOddByte) {
   for (const auto& [bytes, text] : cases) EXPECT_EQ(platform::FromUtf16(bytes, false), text) << bytes.size();
 }
 
+TEST(Utf16, EncodesLittleEndianAndReadsBack) {
+  const std::wstring text = L"A\u00E9\u03B1\U0001F600\uFFFF";
+  const std::string bytes = platform::ToUtf16Le(text);
+  EXPECT_EQ(bytes, std::string("A\0\xE9\0\xB1\x03\x3D\xD8\x00\xDE\xFF\xFF", 12));
+  EXPECT_EQ(platform::FromUtf16(bytes, false), text);
+  // What is no character cannot be written as one.
+  EXPECT_EQ(platform::ToUtf16Le(std::wstring{wchar_t(0xD800), wchar_t(0x110000)}), "\xFD\xFF\xFD\xFF");
+}
+
 }  // namespace
