@@ -4,6 +4,8 @@
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
 #include "debugger/debugger_factory.h"
+#include "debugger/debugger_links.h"
+#include "debugger/library_trace_window.h"
 #include "dialogs/menu_item.h"
 #include "display/display_item_kinds.h"
 #include "items/table/shell_table.h"
@@ -37,4 +39,8 @@ void InstallInterpreter() {
   static CGuiTableClipboard clipboard;
   SetTableClipboard(&clipboard);
   SetMacroDebuggerFactory(&MakeShellDebugger);
+  // The trace window is the macro library's; the other links keep theirs.
+  SDebuggerLinks debuggerLinks = GetDebuggerLinks();
+  debuggerLinks.m_makeTraceWindow = &MakeLibraryTraceWindow;
+  SetDebuggerLinks(debuggerLinks);
 }
