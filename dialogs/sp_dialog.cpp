@@ -17,12 +17,15 @@
 #include "dialogs/controls/control_bitmaps.h"
 #include "dialogs/controls/dialog_key_filter.h"
 #include "dialogs/controls/sp_button.h"
+#include "dialogs/controls/sp_edit.h"
 #include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/sp_static.h"
 #include "dialogs/dialog_notification.h"
 #include "items/table/shell_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/language/source_log.h"
 #include "shell/items/lock_owner.h"
 
 namespace dialogs {
@@ -319,16 +322,24 @@ void CSPDialog::Handle(dialog_req::SConnectControl& r) {
   r.m_nResult = pCtrl->Connect(r.m_pOutput, r.m_bSpu) ? 0 : 2;
 }
 
-// Cell editing and editor functions come with the list view and edit
-// controls' own behaviour; until then no control takes them.
+// Cell editing comes with the list view's own behaviour; until then no
+// control takes it.
 void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
   const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
   r.m_nResult = bControl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
 }
 
 void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
-  const bool bControl = r.m_nIndex >= 0 && r.m_nIndex <= 999 && m_controls.GetCtrl(kFirstControlId + r.m_nIndex);
-  r.m_nResult = bControl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  auto* pEdit = dynamic_cast<CSPEdit*>(pCtrl);
+  if (!pEdit) {
+    r.m_nResult = pCtrl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+  } else if (r.m_nFunction != dialog_req::kEditorLineLimit) {
+    r.m_nResult = rc::kUnknownFunctionCode;
+  } else {
+    pEdit->SetOutputLineLimit(r.m_nLimit);
+    r.m_nResult = 0;
+  }
 }
 
 // --- per control --------------------------------------------------------------------
@@ -456,6 +467,20 @@ int CSPDialog::ReadTable(const std::wstring& name, STableRows& rows) {
 int CSPDialog::WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) {
   CShellTable* pTable = m_pRequester ? m_pRequester->FindItemOf<CShellTable>(name) : nullptr;
   return pTable ? dialogs::WriteTableTags(*pTable, LockOwnerOf(m_pRequester), tagged) : -1;
+}
+
+int CSPDialog::UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) {
+  if (!m_pRequester) return kNoOwningShell;
+  auto find = [this](const std::wstring& n) { return n.empty() ? nullptr : m_pRequester->FindItemOf<CShellTable>(n); };
+  return UseLockedTables(find(name), find(secondName), LockOwnerOf(m_pRequester), use);
+}
+
+bool CSPDialog::LogLine(const std::wstring& line) {
+  CShellEnv* pEnv = m_pRequester ? m_pRequester->GetEnvironment() : nullptr;
+  if (!pEnv) return false;
+  platform::CriticalSectionLock lock(pEnv->GetLock());
+  PostLogLine(pEnv->GetLog(), line);
+  return true;
 }
 
 std::unique_ptr<IHostedDialog> MakeScriptDialog(IDialogHost& host) { return std::make_unique<CSPDialog>(host); }

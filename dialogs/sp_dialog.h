@@ -47,6 +47,8 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void SetOwnerVariable(const std::wstring& name, const std::wstring& text) override;
   int ReadTable(const std::wstring& name, STableRows& rows) override;
   int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) override;
+  int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) override;
+  bool LogLine(const std::wstring& line) override;
   void OnControlNotify(uint32_t code, int windowId, double value) override;
 
   CDialogControls& Controls() { return m_controls; }

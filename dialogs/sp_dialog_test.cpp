@@ -10,6 +10,11 @@
 #include <QWidget>
 
 #include "dialogs/controls/dialog_test_driver.h"
+#include "dialogs/controls/sp_edit.h"
+#include "items/table/shell_table.h"
+#include "items/table/table_row.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_services.h"
 #include "dialogs/controls/sp_static.h"
 #include "platform/draw/bitmap_file.h"
 #include "dialogs/dialog_notification.h"
@@ -188,6 +193,60 @@ TEST_F(SDialogTest, ConnectingAndListRequestsNameMissingControls) {
   EXPECT_EQ(Ask(dialog_req::SEditorFunction{7, 1, 10}).m_nResult, 187);
   ASSERT_EQ(Add(Control(kButtonControl, 7, 1, 1, 10, 1, L"Go")), 0);
   EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 463);
+}
+
+TEST_F(SDialogTest, TheEditorFunctionSetsAnEditControlsLineLimit) {
+  ASSERT_EQ(Add(Control(kEditControl, 4, 1, 1, 20, 5)), 0);
+  ASSERT_EQ(Add(Control(kButtonControl, 5, 1, 7, 10, 1, L"Go")), 0);
+  Show();
+  auto& edit = dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(1004));
+  edit.Editor().Apply({EditSetting::kType, L"log"});
+  for (const wchar_t* line : {L"1", L"2", L"3", L"4"}) edit.Editor().OutputText(line);
+  EXPECT_EQ(Ask(dialog_req::SEditorFunction{4, 1, 2}).m_nResult, 0);
+  EXPECT_EQ(edit.Editor().Editor().GetText(), L"3\r\n4");
+  EXPECT_EQ(Ask(dialog_req::SEditorFunction{4, 2, 2}).m_nResult, 465);
+  EXPECT_EQ(Ask(dialog_req::SEditorFunction{5, 1, 2}).m_nResult, 463);
+}
+
+// The edit control reaches the requesting shell's TABLE items: its settings
+// wait while no shell is in hand (when its editor is made) and act at the
+// shell's next transfer; the rows of a TABLE variable become its lines.
+TEST_F(SDialogTest, EditTransfersReachTheRequestingShellsTables) {
+  CShellServices services;
+  CShell shell(nullptr, &services);
+  auto* pSettings = new CShellTable(&shell, 2, 0, 0, 0);
+  ASSERT_TRUE(shell.AddItem(L"s", pSettings, CShell::kTable));
+  pSettings->DefineField(false, nullptr, 0, kFieldString, L"parameter", 0, 0);
+  pSettings->DefineField(false, nullptr, 1, kFieldString, L"string", 0, 0);
+  int32_t row = 0;
+  pSettings->AppendRows(row, 1);
+  pSettings->SetCellText(row, 0, L"type", nullptr);
+  pSettings->SetCellText(row, 1, L"code", nullptr);
+  pSettings->SetRowTag(row, 1, nullptr);
+  auto* pSource = new CShellTable(&shell, 1, 0, 0, 0);
+  ASSERT_TRUE(shell.AddItem(L"src", pSource, CShell::kTable));
+  pSource->DefineField(false, nullptr, 0, kFieldString, L"line", 0, 0);
+  pSource->AppendRows(row, 2);
+  pSource->SetCellText(0, 0, L"start:", nullptr);
+  pSource->SetCellText(1, 0, L"go", nullptr);
+  SControlInfo info = Control(kEditControl, 0, 1, 1, 30, 6);
+  info.m_strVariable = L"src";
+  info.m_strSecondName = L"s";
+  ASSERT_EQ(Add(info), 0);
+  Show();
+  auto& edit = dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(1000));
+  EXPECT_EQ(edit.Editor().Mode(), L"edit");
+  EXPECT_TRUE(pSettings->IsRowTagged(0));
+
+  dlg_req::SSetControlStates put;
+  put.m_nIndex = 0;
+  put.m_nTransfer = dlg_req::SSetControlStates::kPut;
+  put.m_pShell = &shell;
+  EXPECT_EQ(Ask(put).m_nResult, 0);
+  EXPECT_EQ(edit.Editor().Mode(), L"code");
+  EXPECT_FALSE(pSettings->IsRowTagged(0));
+  EXPECT_EQ(edit.Editor().Editor().GetText(), L"start:\r\ngo");
+  EXPECT_EQ(pSource->GetLockOwner(), LockOwner::kNone);
 }
 
 TEST_F(SDialogTest, WhatTheUserDoesReachesTheShellByIndex) {

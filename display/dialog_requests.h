@@ -33,8 +33,10 @@ struct SStartCellEdit {
   bool m_bForce = false;
   int32_t m_nResult = 0;
 };
-// A function of an editor control (1: the output line limit); 463 when the
-// control is no editor, 464 refused, 465 no such function, kNoDialogControl.
+// A function of an editor control (kEditorLineLimit: the most lines its
+// output keeps); 463 when the control is no editor, 464 refused, 465 no
+// such function, kNoDialogControl.
+inline constexpr int32_t kEditorLineLimit = 1;
 struct SEditorFunction {
   int32_t m_nIndex = 0;
   int32_t m_nFunction = 0;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/core/return_codes.h"
+
+class CShellTable;
 
 namespace dialogs {
 
@@ -15,6 +18,9 @@ inline constexpr uint32_t kNotifyUpdate = 0x1005;   // the value changed
 inline constexpr uint32_t kNotifyCommand = 0x1006;  // an action
 inline constexpr uint32_t kNotifyValue = 0x1007;    // a clicked value
 inline constexpr uint32_t kNotifyKey = 0x100D;      // a key a control let through
+// The dialog's OK (Enter) and Cancel (Escape), reported with window id -1.
+inline constexpr uint32_t kNotifyOkay = 0x1008;
+inline constexpr uint32_t kNotifyCancel = 0x1009;
 
 // Window ids: 1000 + index for a control, 2000 + index for its label.
 inline constexpr int kFirstControlId = 1000;
@@ -23,6 +29,12 @@ inline constexpr int kFirstLabelId = 2000;
 // Return codes of transfers between controls and variables.
 inline constexpr int kItemLocked = rc::kGuiTransferLocked;
 inline constexpr int kBadSliderValue = rc::kBadSliderValue;
+
+// The dialog has no owning shell in hand: no variable or item is reached.
+inline constexpr int kNoOwningShell = -1;
+
+// What a control does with TABLE items while they are locked for it.
+using TableUse = std::function<int(CShellTable* pTable, CShellTable* pSecond)>;
 
 // The rows of a TABLE item as a list shows them.
 struct STableRows {
@@ -45,6 +57,15 @@ class IControlHost {
   virtual int ReadTable(const std::wstring& name, STableRows& rows) = 0;
   // Tags the rows marked true and untags the others: 0, kItemLocked, -1.
   virtual int WriteTableTags(const std::wstring& name, const std::vector<bool>& tagged) = 0;
+  // The TABLE items named `name` and `secondName` (null for an empty name
+  // or one that names no TABLE item; the same pointer twice for one item),
+  // each locked for the owning shell within 100 ms, for the time of `use`:
+  // its answer. kItemLocked when one stays locked, kNoOwningShell without
+  // an owning shell; `use` is not called then.
+  virtual int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) = 0;
+  // A line for the program's log; false when it cannot be written now
+  // (no owning shell in hand).
+  virtual bool LogLine(const std::wstring& line) = 0;
   // A user action on the control with that window id. kNotifyValue
   // carries a value; kNotifyKey a key code (with Ctrl and Shift bits).
   virtual void OnControlNotify(uint32_t code, int windowId, double value) = 0;

@@ -152,7 +152,7 @@ std::unique_ptr<CSPCtrl> CDialogControls::MakeControl(const SControlInfo& info, 
                                            info.m_nLabelSide != kLabelRight);
     case kEditControl:
       return std::make_unique<CSPEdit>(m_host, id, info.m_strVariable, info.m_strSecondName, EditFlagsOf(o),
-                                       o & option::kPassword);
+                                       o & option::kPassword, o & option::kMultiLine);
     case kComboBoxControl:
       return std::make_unique<CSPComboBox>(m_host, id, info.m_strVariable, info.m_strSecondName, o & option::kTable,
                                            info.m_cDelimiter, o & option::kEditable);
@@ -201,6 +201,10 @@ void CDialogControls::CreateWindows(QWidget* pDialog) {
     if (item.m_bTextColour || item.m_bBackColour) ctrl.ApplyColours(item);
     pWnd->show();
     ctrl.SetLive();
+  });
+  // Edit controls make their editors once they are part of the dialog.
+  ForEach([](const SDialogItem&, CSPCtrl& ctrl) {
+    if (auto* pEdit = dynamic_cast<CSPEdit*>(&ctrl)) pEdit->CreateEditor();
   });
   // Group boxes come after the controls they surround: they go beneath.
   ForEach([](const SDialogItem&, CSPCtrl& ctrl) {

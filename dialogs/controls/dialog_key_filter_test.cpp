@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QTest>
 
 #include "dialogs/controls/control_test_dialog.h"
+#include "dialogs/controls/sp_edit.h"
 #include "dialogs/controls/dialog_template.h"
 #include "platform/draw/virtual_keys.h"
 
@@ -91,8 +91,7 @@ TEST(DialogKeyFilter, JudgesKeysOnTheDialogsControls) {
   EXPECT_EQ(reported, (std::vector<uint32_t>{VK_RETURN + 0x10000, VK_DELETE, 0x74 + 0x20000, 'X', 'B'}));
   EXPECT_EQ(nToggles, 1);
   // A kept key does not reach the control; a told one does.
-  auto& edit = dynamic_cast<QLineEdit&>(*d.Ctrl(0).GetWnd());
-  EXPECT_EQ(edit.text(), "a");
+  EXPECT_EQ(d.As<CSPEdit>(0).Editor().Editor().GetText(), L"a");
 }
 
 }  // namespace

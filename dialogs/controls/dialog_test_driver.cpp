@@ -29,7 +29,10 @@ bool CDialogTestDriver::Click(int index) const {
 bool CDialogTestDriver::ClickAt(int index, QPoint point) const {
   QWidget* pWidget = Widget(index);
   if (!pWidget) return false;
-  QTest::mouseClick(pWidget, Qt::LeftButton, {}, point);
+  // The click lands on the innermost widget there, as the mouse's would.
+  QWidget* pTarget = pWidget->childAt(point);
+  if (!pTarget) pTarget = pWidget;
+  QTest::mouseClick(pTarget, Qt::LeftButton, {}, pTarget->mapFrom(pWidget, point));
   return true;
 }
 
@@ -69,15 +72,22 @@ bool CDialogTestDriver::DoubleClickRow(int index, int row) const {
   return true;
 }
 
-bool CDialogTestDriver::Type(int index, const std::wstring& text) const {
+QWidget* CDialogTestDriver::KeyReceiver(int index) const {
+  // Keys go where the control passes its focus on to.
   QWidget* pWidget = Widget(index);
+  while (pWidget && pWidget->focusProxy()) pWidget = pWidget->focusProxy();
+  return pWidget;
+}
+
+bool CDialogTestDriver::Type(int index, const std::wstring& text) const {
+  QWidget* pWidget = KeyReceiver(index);
   if (!pWidget) return false;
   QTest::keyClicks(pWidget, QString::fromStdWString(text));
   return true;
 }
 
 bool CDialogTestDriver::PressKey(int index, Qt::Key key, Qt::KeyboardModifiers modifiers) const {
-  QWidget* pWidget = Widget(index);
+  QWidget* pWidget = KeyReceiver(index);
   if (!pWidget) return false;
   QTest::keyClick(pWidget, key, modifiers);
   return true;

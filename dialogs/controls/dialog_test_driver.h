@@ -20,7 +20,8 @@ class CDialogTestDriver {
 
   // The control's widget, or null.
   QWidget* Widget(int index) const;
-  // A left click at the centre, or at a point of the control.
+  // A left click at the centre, or at a point of the control (on whatever
+  // part of it lies there).
   bool Click(int index) const;
   bool ClickAt(int index, QPoint point) const;
   // A click on the up (+1) or down (-1) arrow of a spin control.
@@ -28,6 +29,8 @@ class CDialogTestDriver {
   // Chooses a row of a combo box (from its opened list) or a list box.
   bool Select(int index, int row) const;
   bool DoubleClickRow(int index, int row) const;
+  // The widget that takes the control's keys (the one it hands its focus to).
+  QWidget* KeyReceiver(int index) const;
   // Types a text into the control, character by character.
   bool Type(int index, const std::wstring& text) const;
   bool PressKey(int index, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;

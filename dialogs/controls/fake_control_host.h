@@ -1,16 +1,20 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "dialogs/controls/control_host.h"
+#include "dialogs/controls/table_rows.h"
+#include "items/table/shell_table.h"
 
 namespace dialogs {
 
 // A dialog for tests of controls: variables and TABLE items in maps, the
-// reports in a list. Without a shell it reads every variable as absent.
+// reports and log lines in lists. Without a shell it reads every variable
+// as absent. Its shell locks the TABLE items in m_shellTables as m_owner.
 class CFakeControlHost : public IControlHost {
  public:
   struct SReport {
@@ -28,6 +32,9 @@ class CFakeControlHost : public IControlHost {
   bool m_bHasShell = true;
   bool m_bTablesLocked = false;
   std::vector<SReport> m_reports;
+  std::map<std::wstring, std::unique_ptr<CShellTable>> m_shellTables;
+  LockOwner m_owner = static_cast<LockOwner>(1);
+  std::vector<std::wstring> m_log;
 
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override {
     if (!m_bHasShell) return std::nullopt;
@@ -49,6 +56,18 @@ class CFakeControlHost : public IControlHost {
     it->second.m_tagged = tagged;
     it->second.m_tagged.resize(it->second.m_texts.size());
     return 0;
+  }
+  int UseTables(const std::wstring& name, const std::wstring& secondName, const TableUse& use) override {
+    if (!m_bHasShell) return kNoOwningShell;
+    auto find = [this](const std::wstring& n) -> CShellTable* {
+      const auto it = m_shellTables.find(n);
+      return it == m_shellTables.end() ? nullptr : it->second.get();
+    };
+    return UseLockedTables(find(name), find(secondName), m_owner, use);
+  }
+  bool LogLine(const std::wstring& line) override {
+    if (m_bHasShell) m_log.push_back(line);
+    return m_bHasShell;
   }
   void OnControlNotify(uint32_t code, int windowId, double value) override {
     m_reports.push_back({code, windowId, value});

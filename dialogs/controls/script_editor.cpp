@@ -191,6 +191,7 @@ void ScriptEditor::OutputText(std::wstring_view text) {
   const bool newLine = EqualsWord(writingMode_, L"newline");
   if ((mode_ == L"log" && newLine && text.empty()) || (mode_ == L"cli" && text.empty())) {
     editor_.SetText(L"");
+    inputActive_ = false;  // the prompt went with the text
   } else if (newLine || EqualsWord(writingMode_, L"append")) {
     // One append for the line end and the text.
     const std::wstring appended = (newLine && editor_.GetLength() > 0 ? lineEnd_ : std::wstring()) + std::wstring(text);
@@ -262,6 +263,33 @@ void ScriptEditor::ShowLine(int line) {
     editor_.GotoLine(line + count / 2);
 }
 
+void ScriptEditor::SetBreakpoints(const std::vector<bool>& lines) {
+  editor_.MarkerDeleteAll(kMarkerBreakpoint);
+  for (size_t line = 0; line < lines.size(); ++line)
+    if (lines[line]) editor_.MarkerAdd(static_cast<intptr_t>(line), kMarkerBreakpoint);
+}
+
+bool ScriptEditor::HasBreakpoint(intptr_t line) const {
+  return (editor_.MarkerGet(line) & (1u << kMarkerBreakpoint)) != 0;
+}
+
+void ScriptEditor::ShowEnabled(bool enabled) {
+  if (enabled && mode_ != L"edit") return;
+  editor_.StyleSetBack(kStyleDefault, enabled ? kWhite : SystemColour(QPalette::Button));
+  editor_.StyleSetFore(kStyleDefault, enabled ? kBlack : SystemColour(QPalette::PlaceholderText));
+  editor_.StartStyling(0, kStyleMask);
+  editor_.SetStyling(editor_.GetLength(), enabled ? kStyleDefault : kStyleDisabled);
+}
+
+void ScriptEditor::SetFont(std::wstring_view face, int points) {
+  editor_.StyleSetFont(kStyleDefault, face);
+  editor_.StyleSetSize(kStyleDefault, points);
+  for (int style = 0; style <= kStyleInput; ++style) {
+    editor_.StyleSetFont(style, face);
+    editor_.StyleSetSize(style, points);
+  }
+}
+
 void ScriptEditor::StyleRun(int count, int style) {
   for (int i = 0; i < count; ++i) {
     const intptr_t position = editor_.GetEndStyled();
@@ -300,7 +328,7 @@ void ScriptEditor::OnStyleNeeded(int position) {
 
 void ScriptEditor::OnMarginClick(int position) {
   const intptr_t line = editor_.LineFromPosition(position);
-  if ((editor_.MarkerGet(line) & (1u << kMarkerBreakpoint)) == 0)
+  if (!HasBreakpoint(line))
     editor_.MarkerAdd(line, kMarkerBreakpoint);
   else
     editor_.MarkerDelete(line, kMarkerBreakpoint);
@@ -388,8 +416,9 @@ void ScriptEditor::SubmitCommand(const std::optional<std::wstring>& command) {
   }
   if (submitted == ConsoleQueue::Submitted::kWaiting) return;
   if (!command && queue_.NextCommand() != nullptr) {
+    // Without an open prompt the last line may be shorter than the prompt.
     editor_.SetReadOnly(false);
-    editor_.InsertText(InputStart(), *queue_.NextCommand());
+    editor_.InsertText(std::min(InputStart(), editor_.GetLength()), *queue_.NextCommand());
     editor_.SetReadOnly(true);
   }
   inputActive_ = false;
@@ -456,6 +485,7 @@ void ScriptEditor::PasteCommands() {
     SubmitCommand(std::nullopt);
     return;
   }
+  if (!inputActive_) return;  // no input line to paste into
   editor_.SetReadOnly(false);
   editor_.GotoPos(inputPosition_);
   editor_.InsertText(inputPosition_, text);

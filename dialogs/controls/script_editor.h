@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/controls/code_scanner.h"
 #include "dialogs/controls/console_history.h"
@@ -38,6 +39,7 @@ class ScriptEditor : public QObject {
   // false when the editor cannot be made.
   bool Create(QWidget* host);
   platform::CScintillaCtrl& Editor() { return editor_; }
+  const platform::CScintillaCtrl& Editor() const { return editor_; }
 
   // One setting of the settings table.
   void Apply(const PendingEditSetting& setting);
@@ -48,8 +50,17 @@ class ScriptEditor : public QObject {
   void OutputText(std::wstring_view text);
   void SetOutputLineLimit(int limit);
   void MarkCurrentLine(int line);
+  int CurrentLine() const { return currentLine_; }
   void ShowLine(int line);
   bool BreakpointsShown() const { return editor_.GetMarginWidthN(1) != 0; }
+  // Breakpoints on the lines marked true, none on the others.
+  void SetBreakpoints(const std::vector<bool>& lines);
+  bool HasBreakpoint(intptr_t line) const;
+  // The look of an enabled or disabled control: disabled text is grey in
+  // every mode, enabled text black again in mode "edit".
+  void ShowEnabled(bool enabled);
+  // The face and size (points) of every style the control uses.
+  void SetFont(std::wstring_view face, int points);
 
   // Console: an answer from the macro and the command the macro takes.
   void PutConsoleAnswer(std::wstring_view text, bool tableVariable);

@@ -1,5 +1,7 @@
 #include "dialogs/controls/table_rows.h"
 
+#include <optional>
+
 #include "items/table/shell_table.h"
 
 namespace dialogs {
@@ -37,6 +39,13 @@ int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows) {
     rows.m_tagged.push_back(table.IsRowTagged(row));
   }
   return 0;
+}
+
+int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, const TableUse& use) {
+  std::optional<CTransferLock> first, second;
+  if (pTable && !first.emplace(*pTable, owner).IsHeld()) return kItemLocked;
+  if (pSecond && pSecond != pTable && !second.emplace(*pSecond, owner).IsHeld()) return kItemLocked;
+  return use(pTable, pSecond);
 }
 
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged) {

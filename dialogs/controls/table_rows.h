@@ -18,5 +18,8 @@ namespace dialogs {
 int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows);
 // Tags the entries marked true, untags every other row.
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged);
+// Runs `use` with both tables (either may be null, or both the same item)
+// locked: its answer, or kItemLocked.
+int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, const TableUse& use);
 
 }  // namespace dialogs

@@ -236,6 +236,7 @@ inline constexpr int32_t kDisplayPrintFailed = 457;
 inline constexpr int32_t kIllFormedCellMessage = 477;
 inline constexpr int32_t kTooManyArgumentsSoft = 458;
 inline constexpr int32_t kNotForThisControl = 463;
+inline constexpr int32_t kUnknownFunctionCode = 465;
 inline constexpr int32_t kTooLargeForSpelling = 481;
 inline constexpr int32_t kTooLargeForSpellingSoft = 482;
 inline constexpr int32_t kMarkerTableWithoutId = 483;
