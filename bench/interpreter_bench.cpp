@@ -1,7 +1,9 @@
 // Statements per second of two loops, each beside the same loop in tclsh
 // when it is installed (the ratio is printed as the counter tcl_ratio):
 // 10^5 iterations of text statements in a shell holding 1,000 items, and
-// 10^6 iterations of a numeric EVAL loop. Beside numpy (numpy_ratio): 10^4
+// 10^6 iterations of a numeric EVAL loop. The text loop again with a
+// debugger attached and running (debugger_ratio: its time over the loop's
+// without one, both in this run). Beside numpy (numpy_ratio): 10^4
 // FFTs of 4096 points in a macro loop. Beside tclsh again: the start-up of
 // the zeq program running an empty macro, whole process against whole
 // process.
@@ -15,14 +17,20 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/peer_output.h"
+#include "debugger/debugger_factory.h"
+#include "debugger/debugger_links.h"
+#include "debugger/shell_debugger.h"
+#include "debugger/trace_window.h"
 #include "library/commands/builtin_command_table.h"
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
+#include "shell/language/source_code.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -72,10 +80,12 @@ struct SRunTimes {
 };
 
 // Runs the command in new shells of an environment that loaded the macro
-// source, once per benchmark iteration, each shell first given `items`
-// numeric temporaries.
-SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items,
-                    const CNumMatrix* signal = nullptr) {
+// source, once per benchmark iteration and way of preparing a shell (none:
+// nothing to prepare), each shell first given `items` numeric temporaries;
+// the times of each way.
+std::vector<SRunTimes> TimeMacroPrepared(benchmark::State& state, const std::string& source, const wchar_t* command,
+                                         int items, const CNumMatrix* signal,
+                                         const std::vector<void (*)(CShell&)>& preparations) {
   BuildCommandTable();
   std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_bench_loop.mac";
   std::ofstream(path) << source;
@@ -83,25 +93,33 @@ SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wc
   CSourceLoaderHooks hooks;
   CShellEnv env(0, &services, &hooks);
   env.LoadSourceFile(path.wstring(), false);
-  SRunTimes times;
+  std::vector<SRunTimes> times(preparations.size());
   for (auto _ : state) {
-    CShell* shell = env.CreateShell(nullptr, nullptr);
-    for (int i = 0; i < items; ++i) {
-      CNumMatrix matrix;
-      matrix.CreateFilled(i, 1, 1);
-      shell->AddItem(L"item" + std::to_wstring(i), new CNumericTemp(std::move(matrix)), 0);
+    for (size_t n = 0; n < preparations.size(); ++n) {
+      CShell* shell = env.CreateShell(nullptr, nullptr);
+      for (int i = 0; i < items; ++i) {
+        CNumMatrix matrix;
+        matrix.CreateFilled(i, 1, 1);
+        shell->AddItem(L"item" + std::to_wstring(i), new CNumericTemp(std::move(matrix)), 0);
+      }
+      if (signal) shell->AddItem(L"signal", new CNumericTemp(*signal), 0);
+      if (preparations[n]) preparations[n](*shell);
+      auto start = std::chrono::steady_clock::now();
+      shell->PostCommand(command);
+      shell->WaitForEnd();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      times[n].m_dTotal += seconds;
+      times[n].m_dBest = std::min(times[n].m_dBest, seconds);
+      env.DeleteShell(shell);
     }
-    if (signal) shell->AddItem(L"signal", new CNumericTemp(*signal), 0);
-    auto start = std::chrono::steady_clock::now();
-    shell->PostCommand(command);
-    shell->WaitForEnd();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    times.m_dTotal += seconds;
-    times.m_dBest = std::min(times.m_dBest, seconds);
-    env.DeleteShell(shell);
   }
   std::filesystem::remove(path);
   return times;
+}
+
+SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items,
+                    const CNumMatrix* signal = nullptr) {
+  return TimeMacroPrepared(state, source, command, items, signal, {nullptr}).front();
 }
 
 void InterpreterLoop(benchmark::State& state) {
@@ -109,6 +127,48 @@ void InterpreterLoop(benchmark::State& state) {
   state.counters["statements_per_s"] = double(kInnerIterations) * kStatementsPerIteration / times.m_dBest;
   double tclSeconds = TimeTclLoop();
   if (tclSeconds > 0) state.counters["tcl_ratio"] = times.m_dBest / tclSeconds;
+}
+
+// A trace window that takes everything and shows nothing.
+class CSilentTraceWindow : public ITraceWindow {
+ public:
+  bool Attach(CShellDebugger&) override { return true; }
+  void Show(CShellDebugger&) override {}
+  void Detach(CShellDebugger&) override {}
+  CShellInstance* GetDebugObject() override { return nullptr; }
+  void ShowState(CShellDebugger&, int32_t) override {}
+  void ShowPosition(CShellDebugger&) override {}
+  void ShowOutput(const std::vector<std::wstring>&) override {}
+  std::optional<int32_t> ReadOutputLineLimit() override { return std::nullopt; }
+  void ShowOutputLineLimit(int32_t) override {}
+  bool HandleMessage(CShellDebugger&, CItem&, const platform::ThreadMessage&) override { return false; }
+};
+
+// The loop with a running debugger: breakpoints only in another file, the
+// trace lines collected (bRun off) for a window that never shows them.
+void InterpreterLoopWithDebugger(benchmark::State& state) {
+  SDebuggerLinks links;
+  links.m_isBreakpointLine = [](const SourceFile& file, int32_t nLine) {
+    return nLine == 3 && file.m_strName == L"/elsewhere/other.mac";
+  };
+  links.m_makeTraceWindow = [](CShell&) -> std::unique_ptr<ITraceWindow> {
+    return std::make_unique<CSilentTraceWindow>();
+  };
+  SetDebuggerLinks(links);
+  SetMacroDebuggerFactory(&MakeShellDebugger);
+  const std::string source = "[MACRO loop]\n" + LoopLevel(0) + "EXIT 0\n";
+  // The two loops take turns, so that both see the same machine.
+  const std::vector<SRunTimes> times =
+      TimeMacroPrepared(state, source, L"loop", 1000, nullptr, {nullptr, [](CShell& shell) {
+                          shell.EnterDebugMode(false, nullptr);
+                          shell.GetDebugger()->SetBreakState(1, nullptr);
+                        }});
+  const SRunTimes& plain = times[0];
+  const SRunTimes& debugged = times[1];
+  SetMacroDebuggerFactory(nullptr);
+  SetDebuggerLinks({});
+  state.counters["statements_per_s"] = double(kInnerIterations) * kStatementsPerIteration / debugged.m_dBest;
+  state.counters["debugger_ratio"] = debugged.m_dBest / plain.m_dBest;
 }
 
 // The sum of 0 to n - 1 by EVAL statements over "#" variables: three
@@ -202,6 +262,7 @@ BENCHMARK(EmptyMacroStartUp)->Unit(benchmark::kMillisecond)->Iterations(kTclRuns
 }  // namespace
 
 BENCHMARK(InterpreterLoop)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(InterpreterLoopWithDebugger)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FftLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

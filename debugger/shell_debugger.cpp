@@ -25,7 +25,7 @@ std::wstring Format(const wchar_t* pszFormat, auto... args) {
 }  // namespace
 
 CShellDebugger::CShellDebugger(CShell& shell, std::unique_ptr<ITraceWindow> pWindow)
-    : m_shell(shell), m_pWindow(std::move(pWindow)) {}
+    : m_shell(shell), m_pWindow(std::move(pWindow)), m_outputRing(kMaxOutputRows) {}
 
 CShellDebugger::~CShellDebugger() { Activate(false); }
 
@@ -146,6 +146,7 @@ bool CShellDebugger::ClaimsMessage(CItem& menu, const platform::ThreadMessage& m
   if (m_nState == kOff || m_nState == kCallback || !m_pWindow) return false;
   const bool bRunning = m_nState == kRunning;
   if (!m_pWindow->HandleMessage(*this, menu, msg)) return false;
+  ApplyOutputLineLimit();
   if (bRunning) Interrupt();
   return true;
 }
@@ -279,15 +280,27 @@ int CShellDebugger::GetWatchBits(const std::wstring& item) const {
 }
 
 void CShellDebugger::Output(const std::wstring& text) {
-  m_output.push_back(text);
-  if (m_output.size() > kMaxOutputRows) m_output.pop_front();
+  size_t nSlot = (m_nOutputFirst + m_nOutputCount) % kMaxOutputRows;
+  if (m_nOutputCount == kMaxOutputRows)
+    m_nOutputFirst = (m_nOutputFirst + 1) % kMaxOutputRows;
+  else
+    ++m_nOutputCount;
+  m_outputRing[nSlot] = text;
   if (m_options.m_bRun) FlushOutput();
 }
 
+std::vector<std::wstring> CShellDebugger::GetOutputRows() const {
+  std::vector<std::wstring> rows;
+  rows.reserve(m_nOutputCount);
+  for (size_t i = 0; i < m_nOutputCount; ++i) rows.push_back(m_outputRing[(m_nOutputFirst + i) % kMaxOutputRows]);
+  return rows;
+}
+
 void CShellDebugger::FlushOutput() {
-  if (m_output.empty() || !m_pWindow || m_nState == kOff) return;
-  m_pWindow->ShowOutput(m_output);
-  m_output.clear();
+  if (m_nOutputCount == 0 || !m_pWindow || m_nState == kOff) return;
+  std::vector<std::wstring> rows = GetOutputRows();
+  m_nOutputFirst = m_nOutputCount = 0;
+  m_pWindow->ShowOutput(rows);
 }
 
 void CShellDebugger::ApplyOutputLineLimit() {

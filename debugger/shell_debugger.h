@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,7 +94,8 @@ class CShellDebugger final : public IMacroDebugger {
   CFrame* GetCurrentFrame() const { return m_pCurrentFrame; }
   int32_t GetStepMode() const { return m_nStepMode; }
   int32_t GetSelectedStackRow() const { return m_nStackRow; }
-  const std::deque<std::wstring>& GetOutputRows() const { return m_output; }
+  // The rows kept and not yet shown, oldest first.
+  std::vector<std::wstring> GetOutputRows() const;
   int32_t GetOutputLineLimit() const { return m_nOutputLineLimit; }
 
   // What the settings file keeps.
@@ -137,6 +137,10 @@ class CShellDebugger final : public IMacroDebugger {
   std::vector<SWatch> m_watches;
   int32_t m_nState = kOff;
   int32_t m_nStepMode = kNoStep;
-  std::deque<std::wstring> m_output;
+  // The kept rows as a ring whose strings keep their buffers: a trace line
+  // per statement costs no allocation once the ring is full.
+  std::vector<std::wstring> m_outputRing;
+  size_t m_nOutputFirst = 0;
+  size_t m_nOutputCount = 0;
   int32_t m_nOutputLineLimit = 1000;
 };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <deque>
+#include <vector>
 #include <string>
 
 #include "platform/messages/thread_messages.h"
@@ -36,7 +36,7 @@ class ITraceWindow {
   // frame's line, its sections and the selected view.
   virtual void ShowPosition(CShellDebugger& debugger) = 0;
   // Rows for the output console, oldest first.
-  virtual void ShowOutput(const std::deque<std::wstring>& rows) = 0;
+  virtual void ShowOutput(const std::vector<std::wstring>& rows) = 0;
 
   // The integer the script asks as output line limit; none when its
   // variable holds no integer.

@@ -70,6 +70,16 @@ bool IsTracing(const IMacroDebugger& debugger) {
          nState == IMacroDebugger::kStopped;
 }
 
+// "T := E", made in a buffer that keeps its size from one statement to
+// the next.
+[[gnu::noinline]] void TraceAssignment(IMacroDebugger& debugger, const std::wstring& target, const std::wstring& value) {
+  thread_local std::wstring line;
+  line.assign(target);
+  line += L" := ";
+  line += value;
+  debugger.TraceIfActive(line);
+}
+
 // A statement's code as the debugger's error or warning line.
 [[gnu::noinline]] void ReportToDebugger(CShell& shell, IMacroDebugger& debugger, int32_t nCode) {
   const std::wstring message = L"RC=" + std::to_wstring(nCode) + L", " + shell.GetVariable(L"EMSG");
@@ -410,15 +420,18 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else {
       std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
       if (!words) return false;
-      if (bTrace) pDebugger->TraceIfActive(JoinCommandWords(*words, true));
       if (bScalarResult) shell.OpenScalarResult();
       if (statement.m_nType & kStatementBuiltin) {
+        if (bTrace)
+          pDebugger->TraceIfActive(std::wstring(GetBuiltinCommand(statement.m_nArgument).m_pszName) + L" " +
+                                   JoinCommandWords(*words, true));
         bool bSoft = false;
         nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
         bHandled = bSoft;
         SetReturnCode(shell, nCode);
       } else {
         bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
+        if (bTrace) pDebugger->TraceIfActive(JoinCommandWords(*words, true));
         nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, statement);
       }
     }
@@ -429,7 +442,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else if (target.empty()) {
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
     } else {
-      if (bTrace) pDebugger->TraceIfActive(target + L" := " + value);
+      if (bTrace) TraceAssignment(*pDebugger, target, value);
       // The value is needed afterwards only for a pending result or a caller.
       if (pending.empty() && !pValue) {
         Assign(shell, target, value);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/core/return_codes.h"
+#include "shell/core/recording_debugger_test_support.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/shell_test_support.h"
@@ -147,10 +148,28 @@ TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {
   EXPECT_NE(Text(0x100D, kCtrlD, &menu), L"");  // no frame runs: an ordinary key
   m_services.m_bFrame = true;
   EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"");
-  // The second press asks for the debugger; this shell has none to give.
+  // The second press asks for the debugger; without a factory there is none.
   EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"SHELL X0000ABCD DEBUG");
+  EXPECT_EQ(m_shell.GetDebugger(), nullptr);
   EXPECT_EQ(Text(0x100D, kCtrlB, &menu), L"");
   EXPECT_EQ(Text(0x100D, kCtrlB, &menu), L"");  // Ctrl+B never opens it
+
+  // With one, the second press makes it and stops the macro; from then on
+  // the item's messages are reported to it.
+  CRecordingDebuggerScope debuggerScope;
+  EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"");
+  EXPECT_EQ(Text(0x100D, shell_msg::SKey{'A'}, &menu), L"MENU m KEY 65 a");  // another key: counting starts again
+  EXPECT_EQ(m_shell.GetDebugger(), nullptr);
+  EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"");
+  EXPECT_EQ(Text(0x100D, kCtrlD, &menu), L"SHELL X0000ABCD DEBUG");
+  EXPECT_NE(m_shell.GetDebugger(), nullptr);
+  EXPECT_EQ(Text(0x100D, shell_msg::SKey{'A'}, &menu), L"MENU m KEY 65 a");
+  EXPECT_EQ(CRecordingDebugger::Lines(),
+            (std::vector<std::wstring>{L"break", L"trace debug key detected -> enter debug mode",
+                                       L"watch m:2 SHELL X0000ABCD DEBUG", L"watch m:2 MENU m KEY 65 a"}));
+  // A shell that may not debug refuses a debugger it has.
+  m_shell.SetDebugAllowed(false);
+  EXPECT_FALSE(m_shell.EnterDebugMode(true, nullptr));
 }
 
 TEST_F(IdleShell, VariableScopes) {
