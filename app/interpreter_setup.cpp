@@ -3,6 +3,7 @@
 #include "app/gui_table_clipboard.h"
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file_hooks.h"
+#include "debugger/breakpoint_links.h"
 #include "debugger/debugger_factory.h"
 #include "debugger/debugger_links.h"
 #include "debugger/library_trace_window.h"
@@ -39,8 +40,9 @@ void InstallInterpreter() {
   static CGuiTableClipboard clipboard;
   SetTableClipboard(&clipboard);
   SetMacroDebuggerFactory(&MakeShellDebugger);
-  // The trace window is the macro library's; the other links keep theirs.
-  SDebuggerLinks debuggerLinks = GetDebuggerLinks();
+  SDebuggerLinks debuggerLinks;
+  AddBreakpointLinks(debuggerLinks);
+  // The trace window is the macro library's.
   debuggerLinks.m_makeTraceWindow = &MakeLibraryTraceWindow;
   SetDebuggerLinks(debuggerLinks);
 }

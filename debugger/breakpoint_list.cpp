@@ -99,10 +99,13 @@ void CBreakpointList::MatchRows(std::wstring_view file, const std::vector<bool>&
   }
 }
 
-bool CBreakpointList::Refresh(std::wstring_view file, NamedList& lines) {
+bool CBreakpointList::Refresh(SourceFile& source) {
+  if (!source.m_pLines) return false;
+  const std::wstring_view file = source.m_strName;
   std::vector<std::wstring_view> texts;
-  texts.reserve(static_cast<size_t>(lines.GetCount()));
-  for (const SNamedNode* pNode = lines.GetHead(); pNode; pNode = pNode->m_pNext) texts.push_back(pNode->GetKey());
+  texts.reserve(static_cast<size_t>(source.m_pLines->GetCount()));
+  for (const SNamedNode* pNode = source.m_pLines->GetHead(); pNode; pNode = pNode->m_pNext)
+    texts.push_back(pNode->GetKey());
   const std::vector<bool> statementLines = FindStatementLines(texts);
 
   std::lock_guard lock(m_mutex);
@@ -127,14 +130,12 @@ bool CBreakpointList::Refresh(std::wstring_view file, NamedList& lines) {
     m_entries.resize(nKept);
   }
 
-  std::vector<uint32_t> lineBits(texts.size(), 0);
+  std::vector<uint32_t> lineBits(source.m_lineFlags.GetCount(), 0);
   for (uint32_t nFlags : flags) {
     const auto nLine = static_cast<size_t>(bf::LineOf(nFlags));
     if (nLine < lineBits.size()) lineBits[nLine] |= nFlags & bf::kStateBits;
   }
-  size_t nLine = 0;
-  for (SNamedNode* pNode = lines.GetHead(); pNode; pNode = pNode->m_pNext, ++nLine)
-    pNode->m_nFlags = (pNode->m_nFlags & ~bf::kStateBits) | lineBits[nLine];
+  for (size_t nLine = 0; nLine < lineBits.size(); ++nLine) source.m_lineFlags.Set(nLine, lineBits[nLine]);
   return bChanged;
 }
 

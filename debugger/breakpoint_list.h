@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "debugger/breakpoint.h"
-#include "shell/core/named_list.h"
+#include "shell/language/source_code.h"
 
 // The breakpoints of every source file, shared by all shells' debuggers,
 // in the order they were set. One lock guards the list; every operation
@@ -39,11 +39,12 @@ class CBreakpointList {
   // Breakpoints on rows beyond the view stay.
   void MatchRows(std::wstring_view file, const std::vector<bool>& tagged);
 
-  // Moves and merges the file's breakpoints over its lines (see
-  // PlaceBreakpoints) and gives each of the lines' flag words (the nodes of
-  // a loaded source, in order) the state bits of its breakpoint, clearing
-  // the others. True when any breakpoint moved or merged.
-  bool Refresh(std::wstring_view file, NamedList& lines);
+  // Moves and merges a loaded source's breakpoints over its lines (see
+  // PlaceBreakpoints) and gives each line's flag word the state bits of its
+  // breakpoint, clearing the others. True when any breakpoint moved or
+  // merged. A source without lines (a prepared library) keeps its
+  // breakpoints where they are.
+  bool Refresh(SourceFile& file);
 
   // Runs the function with the entries under the list's lock, to read or
   // rebuild them whole (the settings file does, so that two debuggers

@@ -57,9 +57,12 @@ TEST(BreakpointList, TaggedRowsBecomeTheFilesBreakpoints) {
 }
 
 TEST(BreakpointList, RefreshPlacesTheFilesBreakpointsAndMarksItsLines) {
-  NamedList lines(true);
-  for (const wchar_t* pszLine : {L"[MACRO m]", L"// why", L"x = 1", L"done:", L"END"}) lines.Add(pszLine, nullptr, 0);
-  lines.GetAt(4)->m_nFlags = bf::kPresent;  // left from an earlier refresh
+  SourceFile source(L"m.mac");
+  source.m_pLines = std::make_unique<NamedList>(true);
+  for (const wchar_t* pszLine : {L"[MACRO m]", L"// why", L"x = 1", L"done:", L"END"})
+    source.m_pLines->Add(pszLine, nullptr, 0);
+  source.m_lineFlags.Reset(5);
+  source.m_lineFlags.Set(4, bf::kPresent);  // left from an earlier refresh
   CBreakpointList list;
   list.Add(L"other", 0);
   list.Add(L"m.mac", 1);
@@ -68,14 +71,19 @@ TEST(BreakpointList, RefreshPlacesTheFilesBreakpointsAndMarksItsLines) {
   list.Toggle(L"m.mac", 3);
   list.Add(L"m.mac", 0);
 
-  EXPECT_TRUE(list.Refresh(L"m.mac", lines));
+  EXPECT_TRUE(list.Refresh(source));
   // 0 -> 1 -> 2, merging with the one from line 1; 3 -> 4, disabled.
   EXPECT_EQ(list.GetAll(), (std::vector<SBreakpoint>{
                                {L"other", 0x30000}, {L"m.mac", 0x30002}, {L"M.mac", 0x30001}, {L"m.mac", 0x10004}}));
   std::vector<uint32_t> lineFlags;
-  for (const SNamedNode* pNode = lines.GetHead(); pNode; pNode = pNode->m_pNext) lineFlags.push_back(pNode->m_nFlags);
+  for (int64_t nLine = 0; nLine < 5; ++nLine) lineFlags.push_back(source.m_lineFlags.Get(nLine));
   EXPECT_EQ(lineFlags, (std::vector<uint32_t>{0, 0, 0x30000, 0, 0x10000}));
-  EXPECT_FALSE(list.Refresh(L"m.mac", lines));
+  EXPECT_FALSE(list.Refresh(source));
+
+  // A prepared library has no lines to place breakpoints on.
+  SourceFile library(L"other");
+  EXPECT_FALSE(list.Refresh(library));
+  EXPECT_TRUE(list.Find(L"other", 0));
 }
 
 // Shells toggle breakpoints from their own threads while a view reads the

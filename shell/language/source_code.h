@@ -9,6 +9,7 @@
 #include "shell/core/named_list.h"
 #include "shell/core/shell_log.h"
 #include "shell/language/command_words.h"
+#include "shell/language/line_flags.h"
 
 class CSourceCode;
 
@@ -19,6 +20,7 @@ struct SourceFile {
   std::wstring m_strName;
   NamedList m_sections{false};       // values: CSourceCode*
   std::unique_ptr<NamedList> m_pLines;  // the source lines of a preprocessed load
+  CLineFlags m_lineFlags;               // one per source line: a breakpoint's state bits
 };
 
 // Base of every section object (MACRO, CLASS, SPU). A section with a

@@ -67,6 +67,13 @@ SourceFile* CSourceRegistry::FindSourceFile(std::wstring_view name) {
   return pNode ? static_cast<SourceFile*>(pNode->m_pValue) : nullptr;
 }
 
+std::vector<SourceFile*> CSourceRegistry::GetSourceFiles() const {
+  std::vector<SourceFile*> files;
+  for (const SNamedNode* pNode = m_files.GetHead(); pNode; pNode = pNode->m_pNext)
+    files.push_back(static_cast<SourceFile*>(pNode->m_pValue));
+  return files;
+}
+
 bool CSourceRegistry::LoadSourceFile(const std::wstring& path, NamedList& constants, CShellLog* pLog) {
   CShellLog privateLog;
   CShellLog& log = pLog ? *pLog : privateLog;
@@ -97,6 +104,7 @@ bool CSourceRegistry::LoadText(const std::wstring& name, std::optional<std::wstr
     std::wstring directory = DirectoryOfPath(name);
     if (Preprocess(*pLines, codeLines, constants, includes, 0, &directory, log)) {
       SetLoaderWarnings(constants.Find(L"IgnoreLoaderWarnings") != nullptr);
+      pFile->m_lineFlags.Reset(static_cast<size_t>(pLines->GetCount()));
       pFile->m_pLines = std::move(pLines);
       bLoaded = LoadSections(*pFile, codeLines, constants, log);
     }

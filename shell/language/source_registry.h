@@ -48,6 +48,8 @@ class CSourceRegistry {
   SortedNamedList& GetMacros() { return m_macros; }
   SortedNamedList& GetSpus() { return m_spus; }
   SourceFile* FindSourceFile(std::wstring_view name);
+  // Every loaded source, in load order.
+  std::vector<SourceFile*> GetSourceFiles() const;
 
   // Makes the section object for [SPU name] headers (default CSpuSource).
   void SetSpuFactory(SpuFactory factory) { m_spuFactory = std::move(factory); }
