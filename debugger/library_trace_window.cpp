@@ -208,7 +208,7 @@ void CLibraryTraceWindow::FillSections(int32_t nSelected) {
 }
 
 void CLibraryTraceWindow::RefreshBreakpoints() {
-  if (m_pShownFile && m_pShownFile->m_pLines) g_BreakpointList.Refresh(m_pShownFile->m_strName, *m_pShownFile->m_pLines);
+  if (m_pShownFile) g_BreakpointList.Refresh(*m_pShownFile);
 }
 
 void CLibraryTraceWindow::FillView(bool bReset) {
@@ -266,7 +266,7 @@ void CLibraryTraceWindow::FillView(bool bReset) {
   Reload(m_pMain, ListControlOfView(nView));
 }
 
-void CLibraryTraceWindow::ShowOutput(const std::deque<std::wstring>& rows) {
+void CLibraryTraceWindow::ShowOutput(const std::vector<std::wstring>& rows) {
   CShellTable* pTable = Table(L"iExe");
   if (!pTable) return;
   TraceRows table;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -31,7 +31,7 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
   CShellInstance* GetDebugObject() override { return m_pObject; }
   void ShowState(CShellDebugger& debugger, int32_t nState) override;
   void ShowPosition(CShellDebugger& debugger) override;
-  void ShowOutput(const std::deque<std::wstring>& rows) override;
+  void ShowOutput(const std::vector<std::wstring>& rows) override;
   std::optional<int32_t> ReadOutputLineLimit() override;
   void ShowOutputLineLimit(int32_t nLimit) override;
   bool HandleMessage(CShellDebugger& debugger, CItem& menu, const platform::ThreadMessage& msg) override;
