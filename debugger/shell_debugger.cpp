@@ -113,7 +113,8 @@ void CShellDebugger::TraceIfActive(const std::wstring& text) {
 void CShellDebugger::Trace(const std::wstring& text) { Output(text); }
 
 void CShellDebugger::BreakNow() {
-  if (m_nState != kCallback && Activate(true)) m_nState = kBreakPending;
+  // A macro already stopped stays in its break loop.
+  if (m_nState != kCallback && m_nState != kStopped && Activate(true)) m_nState = kBreakPending;
 }
 
 bool CShellDebugger::SetBreakState(int nMode, const std::wstring* pText) {
@@ -348,5 +349,5 @@ void CShellDebugger::CallObjectMethod(const std::wstring& name, const std::wstri
   m_shell.SetVariable(L"RESULT", result);
   m_shell.SetVariable(L"RC", code);
   m_shell.SetVariable(L"EMSG", message);
-  SetState(nReturnState == kOff ? kOff : kStopped);
+  SetState(nReturnState);
 }

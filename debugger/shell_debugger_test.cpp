@@ -15,6 +15,7 @@
 #include "debugger/trace_window.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter_test_support.h"
+#include "platform/messages/message_box.h"
 #include "shell/items/shell_instance.h"
 #include "shell/language/macro_code.h"
 
@@ -361,6 +362,27 @@ TEST_F(ShellDebuggerTest, TraceLinesWaitForTheNextStopUnlessShownWhileRunning) {
     EXPECT_EQ(std::find(batch->begin(), batch->end(), L"here") != batch->end(), !bRun);
     EXPECT_EQ(batch->size() == 1, bRun);
   }
+}
+
+TEST_F(ShellDebuggerTest, RetryInTheProgramCheckBoxStopsEvenWhereDebuggingIsForbidden) {
+  platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&, uint32_t) { return platform::IDRETRY; });
+  Then([](CShellDebugger& debugger) {
+    EXPECT_FALSE(debugger.GetShell().IsDebugAllowed());  // allowed only for the moment
+    debugger.Continue();
+  });
+  const std::string source =
+      "[MACRO main]\n"
+      "MSG DEBUG NO\n"
+      "MSG DEBUG RTERROR On\n"
+      "DELETE nothing\n"
+      "#a := 1\n"
+      "EXIT 0\n";
+  Run(source);
+  platform::SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(m_script.m_stops, std::vector<std::wstring>{L"main:5"});
+  EXPECT_TRUE(std::any_of(m_script.m_output.begin(), m_script.m_output.end(), [](const std::wstring& row) {
+    return row.starts_with(L"Program check interruption in line") && row.find(L"RC=379") != std::wstring::npos;
+  }));
 }
 
 TEST_F(ShellDebuggerTest, WithoutTheDebugObjectNothingStops) {

@@ -71,8 +71,10 @@ void ReportProgramCheck(CShell& shell, int32_t nCode) {
     pEnv->SetReportErrors(false);
   } else if (nAnswer == platform::IDRETRY) {
     std::wstring trace = Format(L"Program check interruption in line %d - RC=%d, EMSG=%ls", nLine, nCode, pszText);
+    const bool bAllowed = shell.IsDebugAllowed();
     shell.SetDebugAllowed(true);
     shell.EnterDebugMode(true, &trace);
+    shell.SetDebugAllowed(bAllowed);
   }
 }
 

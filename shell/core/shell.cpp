@@ -172,8 +172,15 @@ void CShell::DeleteAllItems() {
 
 bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {
   if (!m_bDebugAllowed) return false;
-  if (!m_pDebugger)
-    if (MacroDebuggerFactory make = GetMacroDebuggerFactory()) m_pDebugger = make(*this);
+  // Making it runs the DEBUG macro, whose errors may ask for debug mode
+  // again: that request finds no debugger yet and is refused.
+  if (!m_pDebugger && !m_bMakingDebugger)
+    if (MacroDebuggerFactory make = GetMacroDebuggerFactory()) {
+      m_bMakingDebugger = true;
+      std::unique_ptr<IMacroDebugger> pDebugger = make(*this);
+      m_bMakingDebugger = false;
+      m_pDebugger = std::move(pDebugger);
+    }
   if (!m_pDebugger) return false;
   if (bBreak) {
     m_pDebugger->BreakNow();

@@ -284,6 +284,7 @@ class CShell {
   platform::CriticalSection m_postLock;
   bool m_bDebugAllowed = true;
   std::unique_ptr<IMacroDebugger> m_pDebugger;
+  bool m_bMakingDebugger = false;
   CShellEnv* m_pEnv;
   CShellServices* m_pServices;
   std::wstring m_strName;
