@@ -16,6 +16,7 @@
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "shell/core/shell.h"
+#include "shell/language/source_registry.h"
 
 CShellServices& GetInterpreterServices() {
   static CInterpreterServices* pServices = new CInterpreterServices;
@@ -45,4 +46,5 @@ void InstallInterpreter() {
   // The trace window is the macro library's.
   debuggerLinks.m_makeTraceWindow = &MakeLibraryTraceWindow;
   SetDebuggerLinks(debuggerLinks);
+  SetSourceLoadedHook(&ApplyBreakpointsOnLoad);
 }

@@ -58,6 +58,8 @@ bool IsBreakpointLine(const SourceFile& file, int32_t nLine) {
   return breakpoint_flags::IsEnabled(file.m_lineFlags.Get(nLine));
 }
 
+void ApplyBreakpointsOnLoad(SourceFile& file) { g_BreakpointList.Refresh(file); }
+
 void RefreshBreakpoints(CShellDebugger& debugger, const std::wstring* pFile) {
   CShellEnv* pEnv = debugger.GetShell().GetEnvironment();
   if (!pEnv) return;

@@ -12,6 +12,9 @@ void AddBreakpointLinks(SDebuggerLinks& links);
 // True when the line of the loaded source has an enabled breakpoint (its
 // flag word, as the last refresh left it).
 bool IsBreakpointLine(const SourceFile& file, int32_t nLine);
+// Places the process's breakpoints on the lines of a source just loaded
+// (the program sets it as the source registry's loaded hook).
+void ApplyBreakpointsOnLoad(SourceFile& file);
 // Places the breakpoints of the loaded source with that exact name (none:
 // of every loaded source) on its lines, under the environment's lock.
 void RefreshBreakpoints(CShellDebugger& debugger, const std::wstring* pFile);

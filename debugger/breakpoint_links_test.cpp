@@ -56,6 +56,17 @@ TEST_F(BreakpointLinksTest, RefreshMovesBreakpointsOntoStatementsTheShellSees) {
   EXPECT_TRUE(IsBreakpointLine(Source(), 4));
 }
 
+TEST_F(BreakpointLinksTest, ASourceLoadedAgainGetsItsBreakpointsAtOnce) {
+  const std::wstring path = m_fixture.Path();
+  g_BreakpointList.Add(path, 3);
+  SetSourceLoadedHook(&ApplyBreakpointsOnLoad);
+  const bool bLoaded = m_fixture.Load("[MACRO m]\n// why\nx = 1\ndone:\nEXIT 0\n");
+  SetSourceLoadedHook(nullptr);
+  ASSERT_TRUE(bLoaded);
+  EXPECT_TRUE(IsBreakpointLine(Source(), 4));
+  EXPECT_EQ(g_BreakpointList.GetFile(path), (std::vector<SBreakpoint>{{path, 0x30004}}));
+}
+
 TEST_F(BreakpointLinksTest, SettingsGoBesideTheProgramAndComeBack) {
   const fs::path root = fs::temp_directory_path() / ("zeq-dbglinks-" + std::to_string(::getpid()));
   fs::create_directories(root);

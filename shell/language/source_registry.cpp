@@ -1,5 +1,6 @@
 #include "shell/language/source_registry.h"
 
+#include <atomic>
 #include <optional>
 
 #include "shell/core/key_compare.h"
@@ -11,6 +12,9 @@
 #include "shell/language/spu_source.h"
 
 namespace {
+
+// Atomic: test programs set it while other tests' shells may load.
+std::atomic<SourceLoadedHook> g_sourceLoadedHook{nullptr};
 
 std::wstring UpperCase(std::wstring text) {
   for (wchar_t& c : text)
@@ -67,6 +71,8 @@ SourceFile* CSourceRegistry::FindSourceFile(std::wstring_view name) {
   return pNode ? static_cast<SourceFile*>(pNode->m_pValue) : nullptr;
 }
 
+void SetSourceLoadedHook(SourceLoadedHook hook) { g_sourceLoadedHook = hook; }
+
 std::vector<SourceFile*> CSourceRegistry::GetSourceFiles() const {
   std::vector<SourceFile*> files;
   for (const SNamedNode* pNode = m_files.GetHead(); pNode; pNode = pNode->m_pNext)
@@ -112,6 +118,7 @@ bool CSourceRegistry::LoadText(const std::wstring& name, std::optional<std::wstr
   if (!bLoaded) return false;
   SourceFile* pRecord = pFile.release();
   m_files.Add(name.c_str(), pRecord, 0);
+  if (SourceLoadedHook hook = g_sourceLoadedHook.load()) hook(*pRecord);
   return true;
 }
 

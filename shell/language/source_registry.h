@@ -11,6 +11,12 @@
 #include "shell/language/macro_code.h"
 #include "shell/language/source_code.h"
 
+// Called with each source just loaded, under the loader's lock (the
+// environment's): the debugger places the process's breakpoints on its
+// lines. Set once at start-up; none by default.
+using SourceLoadedHook = void (*)(SourceFile& file);
+void SetSourceLoadedHook(SourceLoadedHook hook);
+
 // The loaded macro sources: the "Shell Macros" registry (MACRO and CLASS
 // sections), the "Signal Processing Units" registry (SPU sections), both
 // keyed by section name and owning their sections, and one record per

@@ -87,6 +87,22 @@ TEST_F(SourceRegistryTest, FailedLoadKeepsOlderSectionsOfAnotherSource) {
   EXPECT_EQ(DumpMacroCode(*pOld), L"0: do {old}\n1: exit\n");
 }
 
+// Each source that loads is handed on once, with a flag word per line;
+// one that fails is not.
+TEST_F(SourceRegistryTest, TheLoadedHookSeesEachSourceThatLoads) {
+  static std::vector<std::pair<std::wstring, size_t>> s_loaded;
+  s_loaded.clear();
+  SetSourceLoadedHook([](SourceFile& file) { s_loaded.emplace_back(file.m_strName, file.m_lineFlags.GetCount()); });
+  std::wstring good = Write("good.zeq", "[MACRO m]\n// note\nx = 1\n");
+  std::wstring bad = Write("bad.zeq", "[MACRO bad]\nEND\n");
+  EXPECT_TRUE(Load(good));
+  EXPECT_FALSE(Load(bad));
+  EXPECT_TRUE(Load(good));
+  SetSourceLoadedHook(nullptr);
+  EXPECT_TRUE(Load(good));
+  EXPECT_EQ(s_loaded, (std::vector<std::pair<std::wstring, size_t>>{{good, 3}, {good, 3}}));
+}
+
 TEST_F(SourceRegistryTest, ReplacingAndReloadingFollowTheUseCounts) {
   std::wstring first = Write("first.zeq", "[MACRO m]\nold\n");
   std::wstring second = Write("second.zeq", "[MACRO m]\nnew\n");
