@@ -6,6 +6,7 @@
 #include "debugger/breakpoint_links.h"
 #include "debugger/debugger_factory.h"
 #include "debugger/debugger_links.h"
+#include "debugger/library_trace_window.h"
 #include "dialogs/menu_item.h"
 #include "display/display_item_kinds.h"
 #include "items/table/shell_table.h"
@@ -42,6 +43,8 @@ void InstallInterpreter() {
   SetMacroDebuggerFactory(&MakeShellDebugger);
   SDebuggerLinks debuggerLinks;
   AddBreakpointLinks(debuggerLinks);
+  // The trace window is the macro library's.
+  debuggerLinks.m_makeTraceWindow = &MakeLibraryTraceWindow;
   SetDebuggerLinks(debuggerLinks);
   SetSourceLoadedHook(&ApplyBreakpointsOnLoad);
 }

@@ -1,0 +1,503 @@
+#include "debugger/library_trace_window.h"
+
+#include <algorithm>
+
+#include "debugger/breakpoint_list.h"
+#include "debugger/shell_debugger.h"
+#include "debugger/trace_controls.h"
+#include "debugger/trace_keys.h"
+#include "items/table/shell_table.h"
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "platform/sync/critical_section.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_messages.h"
+#include "shell/items/shell_instance.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
+#include "shell/language/macro_code.h"
+#include "shell/values/number_parser.h"
+
+namespace {
+
+constexpr const wchar_t* kDebugObject = L"iDebugObject";
+// Each view's table and selection variable.
+constexpr const wchar_t* kViewTables[kTraceViewCount] = {L"iVar", L"iVar", L"iVar", L"iVar",
+                                                         L"iObj", L"iPrg", L"iBrk", L"iSnd"};
+constexpr const wchar_t* kViewSelections[kTraceViewCount] = {L"vVar", L"vVar", L"vVar", L"vVar",
+                                                             L"vObj", L"vPrg", L"vBrk", L"vSnd"};
+
+const wchar_t* StateWord(int nState) {
+  return nState == kControlHidden ? L"HIDDEN" : nState == kControlDisabled ? L"VISIBLE" : L"ENABLED";
+}
+
+int ListControlOfView(int nView) { return nView < kItemView ? trace_ctrl::kVariables : trace_ctrl::kItems + nView - kItemView; }
+
+// The source file a frame runs, or none.
+SourceFile* SourceOf(const CFrame* pFrame) {
+  const CMacroCode* pSection = pFrame ? pFrame->GetSection() : nullptr;
+  return pSection ? pSection->GetSourceFile() : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ITraceWindow> MakeLibraryTraceWindow(CShell& shell) {
+  return std::make_unique<CLibraryTraceWindow>(shell);
+}
+
+std::wstring CLibraryTraceWindow::Member(const wchar_t* pszName) const {
+  return m_pObject ? m_pObject->GetMembers().Get(pszName) : std::wstring();
+}
+
+void CLibraryTraceWindow::SetMember(const wchar_t* pszName, const std::wstring& value) const {
+  if (m_pObject) m_pObject->GetMembers().Set(pszName, value);
+}
+
+CShellTable* CLibraryTraceWindow::Table(const wchar_t* pszVariable) const {
+  const std::wstring name = Member(pszVariable);
+  return name.empty() ? nullptr : m_shell.FindItemOf<CShellTable>(name);
+}
+
+int32_t CLibraryTraceWindow::Dialog(CItem* pMenu, std::initializer_list<std::wstring> words,
+                                    std::initializer_list<OptionEntry> options) const {
+  SItemNode* pNode = pMenu ? m_shell.FindItemByValue(pMenu, CShell::kMenu) : nullptr;
+  if (!pNode) return -1;
+  std::vector<CommandWord> statement{{CommandWord::kPlain, std::wstring(pNode->GetKey())}};
+  for (const std::wstring& word : words) statement.push_back({CommandWord::kQuoted, word});
+  std::vector<OptionEntry> optionList(options);
+  return pMenu->RunCommand(m_shell, statement, optionList);
+}
+
+void CLibraryTraceWindow::Reload(CItem* pMenu, int nControl) const {
+  Dialog(pMenu, {std::to_wstring(nControl)}, {{L'W', L""}});
+}
+
+int32_t CLibraryTraceWindow::SelectedRow(const wchar_t* pszSelection, const wchar_t* pszTable, TraceRows* pRow) const {
+  CShellTable* pTable = Table(pszTable);
+  int32_t nRow = -1;
+  if (!pTable || !ParseInteger(Member(pszSelection), nRow) || nRow < 0 || nRow >= pTable->GetRowCount()) return -1;
+  if (pRow) {
+    pRow->assign(1, {});
+    for (int32_t c = 0; c < pTable->GetFieldCount(false); ++c) {
+      std::wstring text;
+      pTable->GetCellText(nRow, c, text);
+      pRow->front().push_back(text);
+    }
+  }
+  return nRow;
+}
+
+bool CLibraryTraceWindow::Attach(CShellDebugger& debugger) {
+  m_pDebugger = &debugger;
+  m_pObject = m_shell.FindItemOf<CShellInstance>(kDebugObject);
+  m_pMain = m_pObject ? m_shell.FindItem(Member(L"iDlg"), CShell::kMenu) : nullptr;
+  m_pFloating = m_pMain ? m_shell.FindItem(Member(L"jDlg"), CShell::kMenu) : nullptr;
+  if (!m_pMain) m_pObject = nullptr;
+  m_pShownFile = nullptr;
+  return m_pMain != nullptr;
+}
+
+void CLibraryTraceWindow::Show(CShellDebugger&) {
+  Dialog(m_pMain, {L"ENABLED"}, {{L'W', L""}});
+  Dialog(m_pFloating, {L"HIDDEN"});
+  ApplyLayout();
+}
+
+void CLibraryTraceWindow::ApplyLayout() {
+  const bool bFloating = m_pDebugger && m_pDebugger->Options().m_bFlt;
+  CItem* pShown = bFloating && m_pFloating ? m_pFloating : m_pMain;
+  CItem* pHidden = pShown == m_pMain ? m_pFloating : m_pMain;
+  Dialog(pHidden, {std::to_wstring(trace_ctrl::kOutputPane), L"HIDDEN"}, {{L'N', L"2"}});
+  Dialog(pShown, {std::to_wstring(trace_ctrl::kOutputPane), L"ENABLED"}, {{L'N', L"2"}, {L'W', L""}});
+  if (m_pFloating) Dialog(m_pFloating, {bFloating ? L"ENABLED" : L"HIDDEN"});
+}
+
+void CLibraryTraceWindow::Detach(CShellDebugger&) {
+  Dialog(m_pFloating, {L"HIDDEN"});
+  Dialog(m_pMain, {L"HIDDEN"});
+  m_pObject = nullptr;
+  m_pMain = m_pFloating = nullptr;
+  m_pShownFile = nullptr;
+}
+
+void CLibraryTraceWindow::ShowState(CShellDebugger& debugger, int32_t nState) {
+  m_nState = nState;
+  if (nState == IMacroDebugger::kOff || nState == IMacroDebugger::kCallback) return;
+  const bool bLabels = Table(L"iLab") && Table(L"iLab")->GetRowCount() > 0;
+  for (const STraceControlState& run : TraceControlStates(nState, debugger.GetView(), m_pShownFile, bLabels))
+    Dialog(m_pMain, {std::to_wstring(run.m_nFirst), StateWord(run.m_nState)},
+           {{L'N', std::to_wstring(run.m_nLast - run.m_nFirst + 1)}});
+  Dialog(m_pMain, {L"ENABLED"});
+  const CShellDebugger::SOptions& options = debugger.Options();
+  const std::pair<const wchar_t*, bool> switches[] = {{L"bErr", options.m_bErr}, {L"bSoftErr", options.m_bSoftErr},
+                                                      {L"bEnd", options.m_bEnd}, {L"bFlt", options.m_bFlt},
+                                                      {L"bRun", options.m_bRun}};
+  for (const auto& [pszName, bOn] : switches) SetMember(pszName, bOn ? L"1" : L"0");
+  for (int nControl : {trace_ctrl::kErrors, trace_ctrl::kSoftErrors, trace_ctrl::kEndBreak, trace_ctrl::kFloating,
+                       trace_ctrl::kRunOutput})
+    Reload(m_pMain, nControl);
+}
+
+void CLibraryTraceWindow::ShowPosition(CShellDebugger& debugger) {
+  FillStack();
+  const CFrame* pFrame = debugger.GetCurrentFrame();
+  ShowSource(SourceOf(pFrame), pFrame ? pFrame->GetLine() : 0);
+  SetEditorLine(L"currentLine", pFrame ? pFrame->GetLine() : -1);
+  FillView(false);
+}
+
+void CLibraryTraceWindow::FillStack() {
+  CShellTable* pTable = Table(L"iStk");
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  if (!pTable || !pEnv || !m_pDebugger) return;
+  FillTraceTable(LockOwnerOf(m_shell), *pTable, StackRows(*pEnv, GetTopFrame(m_shell)));
+  SetMember(L"vStk", std::to_wstring(m_pDebugger->GetSelectedStackRow()));
+  Reload(m_pMain, trace_ctrl::kStack);
+}
+
+void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine) {
+  CShellTable* pSource = Table(L"iSrc");
+  if (pFile && pFile != m_pShownFile && pFile->m_pLines && pSource) {
+    m_pShownFile = pFile;
+    RefreshBreakpoints();
+    SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines);
+    FillTraceTable(LockOwnerOf(m_shell), *pSource, editor.m_rows, &editor.m_tagged);
+    Dialog(m_pMain, {L"TITLE", L"Debug " + pFile->m_strName + L"  (" + Member(L"strHelp") + L")"});
+    FillSections(-1);
+  }
+  SetEditorLine(L"showLine", nLine);
+}
+
+void CLibraryTraceWindow::SetEditorLine(const wchar_t* pszParameter, int32_t nLine) {
+  CShellTable* pSettings = Table(L"iSrcSettings");
+  if (!pSettings) return;
+  const bool bAlreadyOwner = pSettings->Lock(LockOwnerOf(m_shell), false);
+  const std::wstring parameter = pszParameter;
+  int32_t nRow = 0;
+  const int32_t nSlot = pSettings->FindField(L"parameter"), nValue = pSettings->FindField(L"string");
+  int nCode = 0;
+  if (nSlot >= 0 && nValue >= 0) {
+    if (!pSettings->FindNextRow(nRow, false, nSlot, &parameter, true) && pSettings->AppendRows(nRow, 1))
+      pSettings->SetCellText(nRow, nSlot, parameter, &nCode);
+    pSettings->SetCellText(nRow, nValue, std::to_wstring(nLine), &nCode);
+    pSettings->SetRowTag(nRow, 1, &nCode);
+  }
+  pSettings->Unlock(bAlreadyOwner);
+  Reload(m_pMain, trace_ctrl::kSource);
+}
+
+void CLibraryTraceWindow::FillSections(int32_t nSelected) {
+  CShellTable* pTable = Table(L"iSec");
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  if (!pTable || !pEnv || !m_pShownFile) return;
+  TraceRows rows;
+  {
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    for (const SNamedNode* pNode = m_pShownFile->m_sections.GetHead(); pNode; pNode = pNode->m_pNext) {
+      const auto* pSection = static_cast<const CSourceCode*>(pNode->m_pValue);
+      if (const auto* pMacro = dynamic_cast<const CMacroCode*>(pSection))
+        rows.push_back({(pMacro->GetKind() == CMacroCode::kClass ? L"Class " : L"Macro ") + pEnv->GetMacroName(pMacro)});
+      else
+        rows.push_back({L"SPU " + pEnv->GetSpuName(pSection)});
+    }
+  }
+  FillTraceTable(LockOwnerOf(m_shell), *pTable, rows);
+  SetMember(L"vSec", std::to_wstring(std::max(nSelected, 0)));
+  Reload(m_pMain, trace_ctrl::kSections);
+}
+
+void CLibraryTraceWindow::RefreshBreakpoints() {
+  if (m_pShownFile) g_BreakpointList.Refresh(*m_pShownFile);
+}
+
+void CLibraryTraceWindow::FillView(bool bReset) {
+  if (!m_pDebugger) return;
+  if (bReset)
+    for (const wchar_t* pszName : {L"vVar", L"vObj", L"vPrg", L"vBrk", L"vSnd"}) SetMember(pszName, L"0");
+  const int nView = std::clamp(m_pDebugger->GetView(), 0, kTraceViewCount - 1);
+  CShellTable* pTable = Table(kViewTables[nView]);
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  if (!pTable || !pEnv) return;
+  CFrame* pFrame = m_pDebugger->GetCurrentFrame();
+  CShellInstance* pInstance = pFrame ? pFrame->GetInstance() : nullptr;
+  TraceRows rows;
+  switch (nView) {
+    case kLocalView:
+      if (pFrame) rows = VariableRows(pFrame->GetLocals(), L"#");
+      break;
+    case kMemberView:
+      if (pInstance) rows = VariableRows(pInstance->GetMembers(), L"&");
+      break;
+    case kShellView: rows = VariableRows(m_shell.GetShellVariables(), L""); break;
+    case kGlobalView: rows = VariableRows(pEnv->GetGlobalVariables(), L"@"); break;
+    case kItemView: {
+      std::vector<std::wstring> hidden = {kDebugObject, Member(L"iDlg"), Member(L"jDlg")};
+      for (const wchar_t* pszTable : {L"iSrc", L"iStk", L"iExe", L"iVar", L"iObj", L"iPrg", L"iBrk", L"iSnd",
+                                      L"iSrcSettings"})
+        hidden.push_back(Member(pszTable));
+      for (CItem* pMenu : {m_pMain, m_pFloating}) {
+        std::wstring display;
+        if (SItemNode* pNode = pMenu ? m_shell.FindItemByValue(pMenu, CShell::kMenu) : nullptr)
+          m_shell.GetItemAttribute(pNode->GetKey(), {L"!DISPLAY"}, display);
+        hidden.push_back(display);
+      }
+      rows = ItemRows(m_shell, hidden,
+                      [this](std::wstring_view name) { return m_pDebugger->GetWatchBits(std::wstring(name)); });
+      break;
+    }
+    case kSourceView: rows = SourceRows(*pEnv); break;
+    case kBreakpointView: {
+      std::vector<STraceBreakpoint> points;
+      for (const SBreakpoint& point : g_BreakpointList.GetAll())
+        points.push_back({point.m_strFile, point.GetLine(), point.IsEnabled()});
+      rows = BreakpointRows(points);
+      break;
+    }
+    case kSoundfileView: rows = SoundfileRows(*pEnv); break;
+    default: break;
+  }
+  FillTraceTable(LockOwnerOf(m_shell), *pTable, rows);
+  int32_t nSelected = 0;
+  const wchar_t* pszSelection = kViewSelections[nView];
+  if (!ParseInteger(Member(pszSelection), nSelected) || nSelected < 0 || nSelected >= static_cast<int32_t>(rows.size()))
+    SetMember(pszSelection, L"0");
+  Dialog(m_pMain, {std::to_wstring(trace_ctrl::kViewCaption), L"TITLE", TraceViewCaption(nView, rows.size())});
+  Reload(m_pMain, ListControlOfView(nView));
+}
+
+void CLibraryTraceWindow::ShowOutput(const std::vector<std::wstring>& rows) {
+  CShellTable* pTable = Table(L"iExe");
+  if (!pTable) return;
+  TraceRows table;
+  for (const std::wstring& row : rows) table.push_back({row});
+  FillTraceTable(LockOwnerOf(m_shell), *pTable, table);
+  SetMember(L"vExe", std::to_wstring(table.size() - 1));
+  const bool bFloating = m_pDebugger && m_pDebugger->Options().m_bFlt && m_pFloating;
+  Reload(bFloating ? m_pFloating : m_pMain, trace_ctrl::kOutput);
+  // The console keeps what it showed.
+  FillTraceTable(LockOwnerOf(m_shell), *pTable, {});
+}
+
+std::optional<int32_t> CLibraryTraceWindow::ReadOutputLineLimit() {
+  int32_t nLimit = 0;
+  if (!ParseInteger(Member(L"iLnLm"), nLimit)) return std::nullopt;
+  return nLimit;
+}
+
+void CLibraryTraceWindow::ShowOutputLineLimit(int32_t nLimit) {
+  SetMember(L"iLnLm", std::to_wstring(nLimit));
+  CShellTable* pSettings = Table(L"iExeSettings");
+  if (!pSettings) return;
+  const bool bAlreadyOwner = pSettings->Lock(LockOwnerOf(m_shell), false);
+  const std::wstring parameter = L"outputLineLimit";
+  const int32_t nSlot = pSettings->FindField(L"parameter"), nValue = pSettings->FindField(L"string");
+  int32_t nRow = 0;
+  int nCode = 0;
+  if (nSlot >= 0 && nValue >= 0) {
+    if (!pSettings->FindNextRow(nRow, false, nSlot, &parameter, true) && pSettings->AppendRows(nRow, 1))
+      pSettings->SetCellText(nRow, nSlot, parameter, &nCode);
+    pSettings->SetCellText(nRow, nValue, std::to_wstring(nLimit), &nCode);
+    pSettings->SetRowTag(nRow, 1, &nCode);
+  }
+  pSettings->Unlock(bAlreadyOwner);
+  Reload(m_pMain, trace_ctrl::kOutput);
+  Reload(m_pFloating, trace_ctrl::kOutput);
+}
+
+bool CLibraryTraceWindow::HandleMessage(CShellDebugger& debugger, CItem& menu, const platform::ThreadMessage& msg) {
+  const bool bMain = &menu == m_pMain;
+  if (!bMain && &menu != m_pFloating) return false;
+  m_pDebugger = &debugger;
+  int nControl = static_cast<int>(msg.wParam);
+  if (msg.message == shell_msg::kKey) {
+    const auto* pKey = shell_msg::PayloadOf<shell_msg::SKey>(msg);
+    nControl = pKey ? TraceKeyCommand(static_cast<uint32_t>(pKey->Number())) : 0;
+  } else if (msg.message == shell_msg::kUpdate || msg.message == shell_msg::kCommand) {
+    Dialog(&menu, {std::to_wstring(nControl)}, {{L'R', L""}});
+  }
+  switch (ClassifyTraceMessage(debugger.GetState(), bMain, msg.message, nControl, debugger.Options().m_bFlt)) {
+    case TraceMessageAction::kSwitchOff: debugger.Activate(false); break;
+    case TraceMessageAction::kTakeBreakpoints: TakeBreakpointsFromTags(); break;
+    case TraceMessageAction::kFloatingOff:
+      debugger.Options().m_bFlt = false;
+      ApplyLayout();
+      break;
+    case TraceMessageAction::kUpdate: RunTraceUpdate(*this, nControl); break;
+    case TraceMessageAction::kCommand: RunTraceCommand(*this, nControl); break;
+    case TraceMessageAction::kBreak:
+    case TraceMessageAction::kNothing: break;
+  }
+  return true;
+}
+
+void CLibraryTraceWindow::ApplyOutputLineLimit() { m_pDebugger->ApplyOutputLineLimit(); }
+void CLibraryTraceWindow::Continue() { m_pDebugger->Continue(); }
+void CLibraryTraceWindow::StepOver() { m_pDebugger->StepOver(); }
+void CLibraryTraceWindow::StepInto() { m_pDebugger->StepInto(); }
+void CLibraryTraceWindow::StepOut() { m_pDebugger->StepOut(); }
+
+void CLibraryTraceWindow::ExitMacro() {
+  std::wstring error;
+  if (CFrame* pFrame = m_pDebugger->GetCurrentFrame()) pFrame->ParseInline(L"EXIT -1", error);
+  m_pDebugger->Continue();
+}
+
+void CLibraryTraceWindow::SelectView(int nView) {
+  m_pDebugger->SetView(nView);
+  FillView(false);
+  ShowState(*m_pDebugger, m_nState);
+}
+
+void CLibraryTraceWindow::EditSelectedVariable() {
+  TraceRows row;
+  if (SelectedRow(L"vVar", L"iVar", &row) < 0 || row.front().size() < 2) return;
+  const std::wstring argument = row.front()[0] + L" " + row.front()[1];
+  m_pDebugger->CallObjectMethod(L"DlgVariable", &argument);
+  const int nView = m_pDebugger->GetView();
+  if (IsVariableEditAccepted(Member(L"varCommand")))
+    m_pDebugger->SetVariable(nView, VariableNameInScope(nView, row.front()[0]), Member(L"varValue"));
+  FillView(false);
+}
+
+void CLibraryTraceWindow::ShowSelectedItem() {
+  TraceRows row;
+  if (SelectedRow(L"vObj", L"iObj", &row) < 0) return;
+  m_pDebugger->CallObjectMethod(L"DlgItem", &row.front()[0]);
+  FillView(false);
+}
+
+void CLibraryTraceWindow::ShowSelectedSource() {
+  TraceRows row;
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  if (!pEnv || SelectedRow(L"vPrg", L"iPrg", &row) < 0 || row.front().size() < 2) return;
+  const CSourceCode* pSection = row.front()[1] == L"SPU" ? pEnv->FindSpu(row.front()[0]) : pEnv->FindMacro(row.front()[0]);
+  if (pSection) ShowSource(pSection->GetSourceFile(), std::max(pSection->GetLinePosition(), 0));
+}
+
+void CLibraryTraceWindow::ToggleSelectedWatch(uint32_t nBits) {
+  TraceRows row;
+  if (SelectedRow(L"vObj", L"iObj", &row) < 0) return;
+  m_pDebugger->ToggleWatch(row.front()[0], static_cast<int>(nBits));
+  FillView(false);
+}
+
+void CLibraryTraceWindow::ToggleSelectedBreakpoint() {
+  TraceRows row;
+  int32_t nLine = 0;
+  if (SelectedRow(L"vBrk", L"iBrk", &row) < 0 || row.front().size() < 3 || !ParseInteger(row.front()[0], nLine)) return;
+  g_BreakpointList.Toggle(row.front()[2], nLine - 1);
+  SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
+  ShowSource(pShown, 0);
+  FillView(false);
+}
+
+void CLibraryTraceWindow::DeleteBreakpoints(bool bAll) {
+  TraceRows row;
+  int32_t nLine = 0;
+  if (bAll)
+    g_BreakpointList.RemoveAll();
+  else if (SelectedRow(L"vBrk", L"iBrk", &row) >= 0 && row.front().size() >= 3 && ParseInteger(row.front()[0], nLine))
+    g_BreakpointList.Remove(row.front()[2], nLine - 1);
+  SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
+  ShowSource(pShown, 0);
+  FillView(false);
+}
+
+void CLibraryTraceWindow::GoToSelectedBreakpoint() {
+  TraceRows row;
+  int32_t nLine = 0;
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  if (!pEnv || SelectedRow(L"vBrk", L"iBrk", &row) < 0 || row.front().size() < 3 || !ParseInteger(row.front()[0], nLine))
+    return;
+  const std::wstring& file = row.front()[2];
+  SourceFile* pFile = pEnv->GetSources().FindSourceFile(file);
+  if (!pFile && pEnv->LoadSourceFile(file, false)) pFile = pEnv->GetSources().FindSourceFile(file);
+  if (!pFile) {
+    const std::wstring message = kBreakpointFileNotLoadable;
+    m_pDebugger->CallObjectMethod(L"DebuggerMessage", &message);
+    return;
+  }
+  ShowSource(pFile, nLine - 1);
+}
+
+void CLibraryTraceWindow::TakeBreakpointsFromTags() {
+  CShellTable* pSource = Table(L"iSrc");
+  if (!pSource || !m_pShownFile) return;
+  std::vector<bool> tagged;
+  {
+    const bool bAlreadyOwner = pSource->Lock(LockOwnerOf(m_shell), false);
+    for (int32_t r = 0; r < pSource->GetRowCount(); ++r) tagged.push_back(pSource->IsRowTagged(r));
+    pSource->Unlock(bAlreadyOwner);
+  }
+  g_BreakpointList.MatchRows(m_pShownFile->m_strName, tagged);
+  SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
+  ShowSource(pShown, 0);
+  FillView(false);
+}
+
+void CLibraryTraceWindow::UnloadSelectedSoundfile() {
+  TraceRows row;
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  std::wstring message;
+  if (!pEnv || SelectedRow(L"vSnd", L"iSnd", &row) < 0 || row.front().size() < 6)
+    message = kNoSoundfileToUnload;
+  else if (!pEnv->UnloadSoundfile(row.front()[5]))
+    message = kSoundfileInUse;
+  if (!message.empty()) m_pDebugger->CallObjectMethod(L"DebuggerMessage", &message);
+  FillView(false);
+}
+
+void CLibraryTraceWindow::CallWithSelectedSoundfile(const wchar_t* pszMethod, const wchar_t* pszNoneSelected) {
+  TraceRows row;
+  std::wstring argument = pszNoneSelected;
+  const bool bSelected = SelectedRow(L"vSnd", L"iSnd", &row) >= 0 && row.front().size() >= 6;
+  if (bSelected) argument = row.front()[5];
+  m_pDebugger->CallObjectMethod(bSelected ? pszMethod : L"DebuggerMessage", &argument);
+}
+
+void CLibraryTraceWindow::LoadSoundfile() {
+  m_pDebugger->CallObjectMethod(L"DebuggerLoad", nullptr);
+  FillView(false);
+}
+
+void CLibraryTraceWindow::SelectStackRow() {
+  int32_t nRow = 0;
+  if (!ParseInteger(Member(L"vStk"), nRow) || !m_pDebugger->SelectStackRow(nRow)) m_pDebugger->SelectStackRow(0);
+  const CFrame* pFrame = m_pDebugger->GetCurrentFrame();
+  if (m_pDebugger->GetView() == kMemberView && (!pFrame || !pFrame->GetInstance())) m_pDebugger->SetView(kLocalView);
+}
+
+void CLibraryTraceWindow::ReadOption(int nControl) {
+  const auto on = [this](const wchar_t* pszName) {
+    int32_t nValue = 0;
+    return ParseInteger(Member(pszName), nValue) && nValue > 0;
+  };
+  CShellDebugger::SOptions& options = m_pDebugger->Options();
+  switch (nControl) {
+    case trace_ctrl::kErrors: options.m_bErr = on(L"bErr"); break;
+    case trace_ctrl::kSoftErrors: options.m_bSoftErr = on(L"bSoftErr"); break;
+    case trace_ctrl::kEndBreak: options.m_bEnd = on(L"bEnd"); break;
+    case trace_ctrl::kRunOutput: options.m_bRun = on(L"bRun"); break;
+    case trace_ctrl::kFloating:
+      options.m_bFlt = on(L"bFlt");
+      ApplyLayout();
+      break;
+    default: break;
+  }
+}
+
+void CLibraryTraceWindow::ChooseSection() {
+  TraceRows row;
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  if (!pEnv || SelectedRow(L"vSec", L"iSec", &row) < 0 || row.front().empty()) return;
+  const std::wstring& text = row.front()[0];
+  const size_t nBlank = text.find(L' ');
+  if (nBlank == std::wstring::npos || text.starts_with(L"SPU ")) return;
+  if (const CMacroCode* pSection = pEnv->FindMacro(text.substr(nBlank + 1)))
+    SetEditorLine(L"showLine", std::max(pSection->GetLinePosition(), 0));
+}
+
+// The sections' labels are not listed (a compiled section does not hand
+// them out), so the labels list never offers one to choose.
+void CLibraryTraceWindow::ChooseLabel() {}
