@@ -63,13 +63,18 @@ std::wstring CListViewModel::CellText(int row, int column) const {
 bool CListViewModel::RecordEdit(int row, int column, std::wstring text) {
   SListColumn* pColumn = Column(column);
   if (row < 0 || row >= m_nRows || !pColumn) return false;
-  if (pColumn->m_bKeepUserDefault && !text.empty()) pColumn->m_strUserDefault = text;
+  KeepUserDefault(column, text);
   SEdited& edited = m_edited[{row, column}];
   if (!edited.m_bPending) ++m_nPending;
   edited = {std::move(text), true};
   const QModelIndex cell = index(row, column);
   emit dataChanged(cell, cell, {Qt::DisplayRole});
   return true;
+}
+
+void CListViewModel::KeepUserDefault(int column, const std::wstring& text) {
+  SListColumn* pColumn = Column(column);
+  if (pColumn && pColumn->m_bKeepUserDefault && !text.empty()) pColumn->m_strUserDefault = text;
 }
 
 std::vector<SCellEdit> CListViewModel::TakePendingEdits() {

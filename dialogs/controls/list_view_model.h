@@ -66,6 +66,9 @@ class CListViewModel : public QAbstractTableModel {
   // writes it into the table. A column that keeps its user default takes a
   // text that is not empty as it. False outside the list.
   bool RecordEdit(int row, int column, std::wstring text);
+  // A text the user entered in a column, changed or not: a column that
+  // keeps its user default takes one that is not empty as it.
+  void KeepUserDefault(int column, const std::wstring& text);
   // The edits not yet written, in row and column order; they stay shown.
   std::vector<SCellEdit> TakePendingEdits();
   bool HasPendingEdits() const { return m_nPending > 0; }

@@ -10,6 +10,7 @@
 
 #include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/item_transfer_lock.h"
+#include "dialogs/controls/multi_line_row_delegate.h"
 #include "dialogs/controls/value_text.h"
 #include "items/table/shell_table.h"
 
@@ -62,9 +63,7 @@ CSPListCtrl::CSPListCtrl(IControlHost& host, int windowId, std::wstring variable
   QHeaderView* pRows = verticalHeader();
   pRows->hide();
   pRows->setSectionResizeMode(QHeaderView::Fixed);
-  const int lineHeight = fontMetrics().height();
-  pRows->setDefaultSectionSize(m_nRowsPerRow > 1 ? static_cast<int>(lineHeight * m_nRowsPerRow * 1.1)
-                                                 : lineHeight + 4);
+  pRows->setDefaultSectionSize(RowHeight());
   QHeaderView* pHeader = horizontalHeader();
   pHeader->setVisible(!(style & kStyleNoHeader));
   pHeader->setSectionsClickable(!(style & kStyleNoSortHeader));
@@ -74,7 +73,32 @@ CSPListCtrl::CSPListCtrl(IControlHost& host, int windowId, std::wstring variable
     m_nSortColumn = column;
     Notify(kNotifyUpdate);
   });
+  // A scroll bar's action (a click, a drag, the wheel) comes before its
+  // scrolling.
+  for (QScrollBar* pBar : {verticalScrollBar(), horizontalScrollBar()})
+    connect(pBar, &QAbstractSlider::actionTriggered, this, [this] { TakeFocusToScroll(); });
 }
+
+int CSPListCtrl::RowHeight() const { return fontMetrics().height() + 4; }
+
+void CSPListCtrl::SetRowFont() {
+  m_bRowFontMade = true;
+  if (m_nRowsPerRow <= 1) return;
+  // The dialog's font is the list's by now.
+  const QFont normal = font();
+  QFont enlarged = normal;
+  enlarged.setPixelSize(static_cast<int>(QFontInfo(normal).pixelSize() * m_nRowsPerRow * 1.1));
+  m_lineFont = normal;
+  m_lineFont.setPixelSize(std::max(1, enlarged.pixelSize() / m_nRowsPerRow));
+  QFont header = normal;
+  header.setResolveMask(QFont::AllPropertiesResolved);  // not the list's, once that is enlarged
+  horizontalHeader()->setFont(header);
+  setFont(enlarged);
+  verticalHeader()->setDefaultSectionSize(RowHeight());
+  setItemDelegate(new CMultiLineRowDelegate(m_lineFont, this));
+}
+
+QFont CSPListCtrl::LineFont() const { return m_nRowsPerRow > 1 && m_bRowFontMade ? m_lineFont : font(); }
 
 int CSPListCtrl::CharWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M'))); }
 
@@ -95,6 +119,7 @@ QRect CSPListCtrl::GetCellRect(int row, int column) const {
 // --- transfers ----------------------------------------------------------------------
 
 int CSPListCtrl::Put() {
+  if (!m_bRowFontMade && IsLive()) SetRowFont();
   if (GetVariable().empty() || m_strTable.empty() || !IsLive()) return kItemLocked;
   CShellTable* pTable = FindOwnerTable(Host(), m_strTable);
   if (!pTable) return kItemLocked;
@@ -219,9 +244,19 @@ void CSPListCtrl::FitWidths() {
 
 void CSPListCtrl::SelectRow(int row, bool centre) {
   if (row < 0 || row >= m_model.RowCount()) return;
+  if (centre) CentreRow(row);
   const QModelIndex index = m_model.index(row, 0);
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  if (centre) scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void CSPListCtrl::CentreRow(int row) {
+  updateGeometries();  // the scroll range of rows loaded just now
+  const int nRowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+  const int nPerPage = viewport()->height() / nRowHeight;
+  // A row within the first half page stays where it is.
+  if (row < nPerPage * 0.5) return;
+  const int nTop = row - nPerPage / 2;
+  verticalScrollBar()->setValue(verticalScrollMode() == ScrollPerItem ? nTop : nTop * nRowHeight);
 }
 
 void CSPListCtrl::SelectTaggedRows(const CShellTable& table) {
@@ -240,8 +275,8 @@ void CSPListCtrl::SelectTaggedRows(const CShellTable& table) {
   if (first >= 0) selection.select(m_model.index(first, 0), m_model.index(n - 1, last));
   selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   if (firstTagged >= 0) {
+    if (m_nListFlags & list_flag::kCentre) CentreRow(firstTagged);
     selectionModel()->setCurrentIndex(m_model.index(firstTagged, 0), QItemSelectionModel::NoUpdate);
-    if (m_nListFlags & list_flag::kCentre) scrollTo(m_model.index(firstTagged, 0), PositionAtCenter);
   } else if (m_model.RowCount() > 0 && !currentIndex().isValid()) {
     selectionModel()->setCurrentIndex(m_model.index(0, 0), QItemSelectionModel::NoUpdate);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QTableView>
 #include <memory>
@@ -47,6 +48,10 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
 
   uint32_t Flags() const { return m_nListFlags; }
   int RowsPerRow() const { return m_nRowsPerRow; }
+  // The font of one text line of a cell: with rows several lines high the
+  // list's own font is enlarged to their height, and cells are drawn (and
+  // tips measured) in the font of one line.
+  QFont LineFont() const;
   const std::wstring& SecondName() const { return m_strTable; }
   bool IsMultipleSelection() const { return m_bMultiple; }
   // Cells of EDITABLE fields may be opened in an editor (option E).
@@ -84,7 +89,7 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
-  // Scrolling ends an open editor first.
+  // Any scrolling (the list's own too) ends an open editor first.
   void scrollContentsBy(int dx, int dy) override;
 
  private:
@@ -96,8 +101,15 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
   void SortPending(CShellTable& table, const std::vector<SListColumn>& columns);
   void FitWidths();
   void SelectRow(int row, bool centre);
+  // Scrolls a row past the first half page to the middle of the page.
+  void CentreRow(int row);
   void SelectTaggedRows(const CShellTable& table);
   std::vector<bool> SelectedRows() const;
+  // Rows several lines high get an enlarged font (the header keeps the
+  // normal one) and draw their own cells; once, when the list first shows
+  // a table, its dialog's font then being its own.
+  void SetRowFont();
+  int RowHeight() const;
   // The pixels of one WIDTH unit, the same both ways.
   int CharWidth() const;
 
@@ -105,6 +117,9 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
   bool OpenCell(int row, int column);
   void OnCellEditEnded(int row, int column, const std::optional<std::wstring>& text, CellEditEnd how) override;
   void ReportCellKey(uint32_t key) override { Notify(kNotifyKey, key); }
+  // The user scrolls the list: it takes the keyboard focus first, which
+  // ends an open editor.
+  void TakeFocusToScroll();
   void ShowCellTip(QPoint at);
   void DestroyCellTip();
 
@@ -116,6 +131,8 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
   int m_nSortColumn = -1;      // list column whose header was clicked
   int m_nLastSortColumn = -1;  // list column of the previous sort
   bool m_bColumnsMade = false;
+  bool m_bRowFontMade = false;
+  QFont m_lineFont;
   bool m_bDoubleClicked = false;  // the release that ends a double click
   CCellEditing m_cellEditing{*this, *this};
   std::unique_ptr<platform::ToolTipWindow> m_pTip;

@@ -66,7 +66,10 @@ void CSPListCtrl::OnCellEditEnded(int row, int column, const std::optional<std::
   // format may add. Only a changed cell is written back: an unchanged one
   // keeps the table's own value, not its shown (formatted) text.
   const std::wstring old = TrimTrailingBlanks(GetCellText(row, column));
-  if (*text != old) RecordCellEdit(row, column, *text);
+  if (*text != old)
+    RecordCellEdit(row, column, *text);
+  else
+    m_model.KeepUserDefault(column, *text);
   Host().OnCellEditNotify(CellEditCode(how), CellEditedText(GetId(), row, column, *text, old));
 }
 
@@ -80,6 +83,13 @@ void CSPListCtrl::mousePressEvent(QMouseEvent* event) {
     if (OpenCell(cell.row(), cell.column())) return;
   }
   QTableView::mousePressEvent(event);
+}
+
+void CSPListCtrl::TakeFocusToScroll() {
+  if (IsEditing())
+    m_cellEditing.End(CellEditEnd::kNormal);  // which gives the list the focus
+  else if (window()->focusWidget() != this)
+    setFocus(Qt::OtherFocusReason);
 }
 
 void CSPListCtrl::scrollContentsBy(int dx, int dy) {
@@ -114,13 +124,15 @@ void CSPListCtrl::ShowCellTip(QPoint at) {
   const std::wstring text = TrimTrailingBlanks(GetCellText(nRow, nColumn));
   const QRect rect = GetCellRect(nRow, nColumn);
   if (text.empty() || rect.width() < kNarrowestColumn) return;
-  // The text fits when, wrapped in the cell's width, it is no higher than
-  // the cell and its first word is no wider.
+  // The text fits when, wrapped in the cell's width (in the font the cells
+  // are drawn with), it is no higher than the cell and its first word (in
+  // the list's font) is no wider.
   const QFontMetrics metrics(font());
   const QString qText = QString::fromStdWString(text);
   const int nMargin = nColumn > 0 && RowsPerRow() > 1 ? 12 : 6;
   const int nFirstWord = metrics.horizontalAdvance(qText.section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0));
-  const int nHeight = metrics.boundingRect(QRect(0, 0, rect.width(), 0), Qt::TextWordWrap, qText).height();
+  const int nHeight =
+      QFontMetrics(LineFont()).boundingRect(QRect(0, 0, rect.width(), 0), Qt::TextWordWrap, qText).height();
   if (nHeight <= rect.height() && nFirstWord + nMargin <= rect.width()) {
     DestroyCellTip();
     return;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <functional>
 
@@ -55,6 +57,14 @@ class CCellDialog {
   CControlTestDialog m_dialog;
 };
 
+// One notch of the mouse wheel down over the list's cells.
+void TurnWheel(CSPListCtrl& list) {
+  const QPoint at = list.viewport()->rect().center();
+  QWheelEvent wheel(at, list.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &wheel);
+}
+
 constexpr uint32_t kEdited = shell_msg::kCellEdited;
 constexpr uint32_t kCancelled = shell_msg::kCellCancelled;
 
@@ -104,6 +114,7 @@ TEST(ListCellEditing, EveryEndReachesTheShellAtOnce) {
       {"Escape", [](CCellDialog& d) { d.Driver().PressKeyInCell(3, Qt::Key_Escape); }, cancelled, false, L"abc"},
       {"a click on another control", [](CCellDialog& d) { d.Driver().Click(4); }, edited, false, L"a b"},
       {"scrolling", [](CCellDialog& d) { d.Driver().ScrollRows(3, 2); }, edited, false, L"a b"},
+      {"the wheel", [](CCellDialog& d) { TurnWheel(d.List()); }, edited, false, L"a b"},
       {"STARTEDIT /F", [](CCellDialog& d) { EXPECT_EQ(d.List().StartEdit(1, 1), 0); }, cancelled, true, L"abc"},
       {"a click opening the next cell", [](CCellDialog& d) { d.Driver().ClickCell(3, 0, 0); }, edited, true,
        L"a b"},
@@ -131,6 +142,36 @@ TEST(ListCellEditing, EveryEndReachesTheShellAtOnce) {
     ASSERT_EQ(list.Get(), 0);
     EXPECT_EQ(Cell(*d.m_table, 0, 1), c.m_pszWritten);
     EXPECT_EQ(Cell(*d.m_table, 1, 1), L"r1");
+  }
+}
+
+TEST(ListCellEditing, ScrollingTakesTheFocusFirst) {
+  CCellDialog d;
+  CSPListCtrl& list = d.List();
+  QWidget* pButton = d.Driver().Widget(4);
+  const struct {
+    const char* m_pszWay;
+    std::function<void()> m_scroll;
+  } ways[] = {{"down", [&d] { d.Driver().ScrollRows(3, 1); }},
+              {"up", [&d] { d.Driver().ScrollRows(3, -1); }},
+              {"sideways",
+               [&list] { list.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+              {"the wheel", [&list] { TurnWheel(list); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.m_pszWay);
+    pButton->setFocus();
+    ASSERT_EQ(list.window()->focusWidget(), pButton);
+    way.m_scroll();
+    EXPECT_EQ(list.window()->focusWidget(), &list);
+    // With an editor open, the focus it loses is its end.
+    ASSERT_EQ(list.StartEdit(1, 5), 0);
+    QWidget* pEditor = d.Driver().CellEditor(3);
+    ASSERT_NE(pEditor, nullptr);
+    ASSERT_EQ(list.window()->focusWidget(), pEditor);
+    way.m_scroll();
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(list.window()->focusWidget(), &list);
+    EXPECT_EQ(d.TakeEdits(), (Edits{{kEdited, L"1003 5 1 2 r5 2 r5"}}));
   }
 }
 
@@ -208,6 +249,48 @@ TEST(ListCellEditing, ChoiceEditsAreWrittenBackToo) {
   EXPECT_EQ(pChoice->currentText(), QStringLiteral("green"));
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Escape));
   EXPECT_EQ(d.TakeEdits(), (Edits{{kCancelled, L"1003 0 0"}}));
+}
+
+// A value table without a value to offer, or none at all, leaves the
+// column's cells to the text editor.
+TEST(ListCellEditing, AValueTableWithoutValuesIsEditedAsText) {
+  for (const wchar_t* valueTable : {L"colours", L"missing"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(valueTable)));
+    CCellDialog d;
+    for (int32_t row = 0; row < 2; ++row) d.m_colours->SetCellText(row, 0, L"", nullptr);
+    const std::wstring name = valueTable;
+    d.m_table->SetValueTable(0, &name, 0, true, true, false, false);
+    ASSERT_EQ(d.List().Put(), 0);
+    EXPECT_TRUE(d.List().GetColumn(0)->m_values.empty());
+    ASSERT_EQ(d.List().StartEdit(0, 0), 0);
+    EXPECT_NE(qobject_cast<QLineEdit*>(d.Driver().CellEditor(3)), nullptr);
+    EXPECT_EQ(TrimTrailingBlanks(d.List().GetCellText(0, 0)), L"x");  // no default choice either
+  }
+}
+
+// A text entered, changed or not, is the column's default for empty cells
+// when it keeps one; a cancelled edit leaves the default as it was.
+TEST(ListCellEditing, AnEnteredTextBecomesTheKeptDefaultEvenUnchanged) {
+  CCellDialog d;
+  CSPListCtrl& list = d.List();
+  d.m_table->SetValueTable(1, nullptr, 0, false, false, true, false);  // b: VUSERDEFAULT
+  d.m_table->SetCellText(3, 1, L"", nullptr);
+  ASSERT_EQ(list.Put(), 0);
+  ASSERT_EQ(list.StartEdit(1, 1), 0);
+  ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Escape));
+  EXPECT_EQ(list.GetStartingText(3, 1), L"");
+  ASSERT_EQ(list.StartEdit(1, 0), 0);
+  ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Return));
+  EXPECT_EQ(d.TakeEdits(), (Edits{{kCancelled, L"1003 1 1"}, {kEdited, L"1003 0 1 3 abc 3 abc"}}));
+  EXPECT_EQ(list.GetStartingText(3, 1), L"abc");
+  ASSERT_EQ(list.StartEdit(1, 3), 0);
+  EXPECT_EQ(list.GetCellText(3, 1), L"abc");  // shown at once
+  ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Escape));
+  ASSERT_EQ(list.Get(), 0);
+  // The unchanged cell was not written; the default shown in the empty
+  // cell was.
+  EXPECT_EQ(Cell(*d.m_table, 0, 1), L"abc");
+  EXPECT_EQ(Cell(*d.m_table, 3, 1), L"abc");
 }
 
 TEST(ListCellEditing, TheEditorReportsTheChosenKeyClasses) {

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include <QHeaderView>
+#include <QFontInfo>
 #include <QImage>
+#include <QScrollBar>
+#include <functional>
 #include <QTest>
 
 #include "dialogs/controls/control_test_dialog.h"
@@ -188,6 +191,45 @@ TEST_F(ListViewTest, StartingTextFollowsTheValueTableDefaults) {
   EXPECT_EQ(list.GetStartingText(1, 1), L"5.0");  // not editable: its text
 }
 
+// Option C: a selected row past the first half page comes to the middle,
+// the page's top row being the row less half a page; one within the first
+// half page leaves the list where it is.
+TEST_F(ListViewTest, OptionCScrollsTheSelectedRowToTheMiddle) {
+  for (int i = 3; i < 40; ++i) AddRow(*m_table, L"r;0;" + std::to_wstring(i));
+  m_table->SetRowTag(30, 1, nullptr);
+  CSPListCtrl& single = Make(option::kDefaultButton);
+  ASSERT_EQ(single.Put(), 0);
+  const int perPage = single.viewport()->height() / single.verticalHeader()->defaultSectionSize();
+  ASSERT_GE(perPage, 2);
+  // The top row (the scroll bar's value) ends at the last page.
+  QScrollBar* pBar = single.verticalScrollBar();
+  ASSERT_EQ(single.verticalScrollMode(), QAbstractItemView::ScrollPerItem);
+  const auto centred = [perPage, pBar](int row) { return std::min(row - perPage / 2, pBar->maximum()); };
+  const struct {
+    int m_nRow, m_nTop;
+  } cases[] = {{(perPage - 1) / 2, 0}, {20, centred(20)}, {35, centred(35)}, {10, centred(10)}, {39, centred(39)}};
+  for (const auto& c : cases) {
+    m_dialog.Var(L"sel") = std::to_wstring(c.m_nRow);
+    ASSERT_EQ(single.Put(), 0);  // the table is unchanged: only the selection follows
+    EXPECT_EQ(pBar->value(), c.m_nTop) << c.m_nRow;
+    EXPECT_EQ(single.currentIndex().row(), c.m_nRow);
+    EXPECT_TRUE(single.selectionModel()->isRowSelected(c.m_nRow, {}));
+  }
+  // With multiple selection the first tagged row is centred at a load.
+  SControlInfo info = CControlTestDialog::Info(kListViewControl, 1, 0, 20, L"many", L"t");
+  info.m_dWidth = 60;
+  info.m_dHeight = 12;
+  info.m_nOptions = option::kDefaultButton | option::kMultipleSelection;
+  CControlTestDialog other;
+  other.m_host.m_items[L"t"] = m_table.get();
+  ASSERT_TRUE(other.Add(info));
+  other.Create();
+  CSPListCtrl& multiple = other.As<CSPListCtrl>(1);
+  ASSERT_EQ(multiple.Put(), 0);
+  EXPECT_EQ(multiple.verticalScrollBar()->value(), centred(30));
+  EXPECT_EQ(multiple.currentIndex().row(), 30);
+}
+
 TEST_F(ListViewTest, AnotherShellsLockOrNoTableAnswers385AndChangesNothing) {
   m_table->SetRowTag(1, 1, nullptr);
   CSPListCtrl& list = Make(option::kMultipleSelection);
@@ -267,6 +309,49 @@ TEST_F(ListViewTest, PaintsTheHeaderTheCellsAndTheSelectedRow) {
   EXPECT_EQ(list.Model().data(list.Model().index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() &
                 Qt::AlignRight,
             Qt::AlignRight);
+}
+
+// Rows per row 2: the list's font is enlarged to two lines (the header's
+// is not), cells wrap their text in the font of one line, and the selected
+// row is yellow inverted: blue, with light text.
+TEST_F(ListViewTest, RowsOfTwoLinesDrawTheirOwnCells) {
+  m_table->SetColumnFormat(0, nullptr, 6, -1, -1, -1, -1);
+  m_table->SetCellText(2, 0, L"wrapped words in a narrow cell", nullptr);
+  SControlInfo info = CControlTestDialog::Info(kListViewControl, 0, 0, 0, L"sel", L"t");
+  info.m_dWidth = 80;
+  info.m_dHeight = 40;
+  info.m_nOptions = option::kHorizontal;
+  info.m_nRowsPerRow = 2;
+  ASSERT_TRUE(m_dialog.Add(info));
+  m_dialog.Create();
+  CSPListCtrl& list = m_dialog.As<CSPListCtrl>(0);
+  const int normal = QFontInfo(list.font()).pixelSize();
+  m_dialog.Var(L"sel") = L"1";
+  ASSERT_EQ(list.Put(), 0);
+  EXPECT_EQ(QFontInfo(list.horizontalHeader()->font()).pixelSize(), normal);
+  EXPECT_EQ(list.font().pixelSize(), static_cast<int>(normal * 2 * 1.1));
+  EXPECT_EQ(list.LineFont().pixelSize(), list.font().pixelSize() / 2);
+  const int lineHeight = QFontMetrics(list.LineFont()).height();
+  ASSERT_GE(list.GetCellRect(0, 0).height(), 2 * lineHeight);
+
+  const QImage image = list.viewport()->grab().toImage();
+  const auto inks = [&image](const QRect& r, const std::function<bool(QColor)>& ink) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += ink(image.pixelColor(x, y));
+    return n;
+  };
+  const auto dark = [](QColor c) { return c.lightness() < 100; };
+  const auto light = [](QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; };
+  const QRect selected = list.GetCellRect(1, 1).adjusted(1, 1, -2, -2);
+  EXPECT_EQ(image.pixelColor(selected.bottomRight()), QColor(0, 0, 255));
+  EXPECT_GT(inks(list.GetCellRect(1, 0).adjusted(1, 1, -2, -2), light), 0);  // "y", inverted
+  const QRect wrapped = list.GetCellRect(2, 0).adjusted(1, 1, -2, -2);
+  EXPECT_EQ(image.pixelColor(wrapped.bottomRight()), QColor(Qt::white));
+  // Two lines of text: ink in the upper line and in the lower one.
+  const QRect upper(wrapped.left(), wrapped.top(), wrapped.width(), lineHeight);
+  EXPECT_GT(inks(upper, dark), 0);
+  EXPECT_GT(inks(upper.translated(0, lineHeight), dark), 0);
 }
 
 }  // namespace
