@@ -1,12 +1,16 @@
 #include "debugger/library_trace_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +18,8 @@
 #include "debugger/debugger_factory.h"
 #include "debugger/debugger_links.h"
 #include "debugger/shell_debugger.h"
+#include "audio/devices/audio_device_hooks.h"
+#include "audio/files/sound_file_hooks.h"
 #include "display/display_item.h"
 #include "display/display_requests.h"
 #include "items/table/shell_table.h"
@@ -308,5 +314,76 @@ TEST_F(LibraryTraceWindowTest, WithoutADisplayTheStoredPlacementSurvives) {
   Run({});
   EXPECT_EQ(AsRect(g_written), (Rect{10, 20, 300, 200}));
 }
+
+}  // namespace
+
+namespace {
+
+struct SSoundCase {
+  const char* m_pszName;
+  int m_nButton;
+  std::wstring m_strAfter;  // the current file's name and the played wave's length
+};
+void PrintTo(const SSoundCase& c, std::ostream* os) { *os << c.m_pszName; }
+
+// The program's environment: sources, sound files and audio devices.
+class LibrarySoundTest : public LibraryTraceWindowTest, public ::testing::WithParamInterface<SSoundCase> {
+ protected:
+  CAudioDeviceHooks<CSoundFileHooks<CSourceLoaderHooks>> m_hooks;
+  CInterpreterFixture m_soundFixture{&m_hooks};
+};
+
+// The shipped library's debug object plays or activates the sound file
+// chosen in the sound-file view (of two small files, the first): playing
+// leaves the macro's current file as it was, activating changes it.
+TEST_P(LibrarySoundTest, TheLibraryPlaysOrActivatesTheChosenSoundfile) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zeq_trace_sound_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ifstream library(std::filesystem::path(ZEQ_SOURCE_DIR) / "app/zeq.lib", std::ios::binary);
+  std::ostringstream source;
+  source << library.rdbuf();
+  source << "[MACRO main]\n"
+            "NEW TABLE samples 1\n"
+            "SET samples DEFINE 0 NUMBER x\n"
+            "FOR #i := 0 TO $#i < 800 STEP #i := EVAL $#i + 1\n"
+            "  SET samples * x $(EVAL 0.5 * Sin($#i / 4))\n"
+            "END\n"
+            "LOAD SOUNDFILE '" << folder.string() << "/a.wav' 8000 1 PCM16 wave /C\n"
+            "NEW WAVE wa 0_800\n"
+            "SET wa COPY samples\n"
+            "LOAD SOUNDFILE '" << folder.string() << "/b.wav' 8000 1 PCM16 wave /C\n"
+            "NEW INSTANCE iDebugObject DEBUGWINDOW\n"
+            "FOR #i := 0 TO $#i < 5 STEP #i := EVAL $#i + 1\n"
+            "  #v := WORD $#i iSrc iSec iLab iSnd iSrcSettings\n"
+            "  iDebugObject[$#v] := t$#v\n"
+            "END\n"
+            "NEW TABLE tiSrc\n"
+            "NEW TABLE tiSec\n"
+            "NEW TABLE tiLab\n"
+            "NEW TABLE tiSnd 6 rate channels access type format name\n"
+            "NEW TABLE tiSrcSettings 2 parameter string\n"
+            "iDebugObject[iDlg] := menu\n"
+            "MSG DEBUG INIT /S\n"
+            "WRITELOG '$CSF ~iDebugWave[!LENGTH] RC $RC'\n"
+            "EXIT 0\n";
+  ASSERT_TRUE(m_soundFixture.Load(source.str()));
+  CShell* pShell = m_soundFixture.Start();
+  // The sound-file view, then the button.
+  pShell->AddItem(L"menu",
+                  new CClickingDialog(m_seen,
+                                      {{57, nullptr, L"", shell_msg::kCommand},
+                                       {GetParam().m_nButton, nullptr, L"", shell_msg::kCommand}},
+                                      {}),
+                  0);
+  const std::vector<std::wstring> log = m_soundFixture.Run(L"main");
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(log, std::vector<std::wstring>{folder.wstring() + L"/" + GetParam().m_strAfter + L" RC 0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, LibrarySoundTest,
+                         ::testing::Values(SSoundCase{"play", 92, L"b.wav 800"},
+                                           SSoundCase{"activate", 93, L"a.wav "}),
+                         [](const auto& param) { return std::string(param.param.m_pszName); });
 
 }  // namespace
