@@ -1,14 +1,18 @@
 #include "debugger/library_trace_window.h"
 
 #include <algorithm>
+#include <array>
 
 #include "debugger/breakpoint_list.h"
 #include "debugger/shell_debugger.h"
 #include "debugger/trace_controls.h"
 #include "debugger/trace_keys.h"
+#include "display/display_item.h"
+#include "display/display_proxy.h"
 #include "items/table/shell_table.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "platform/messages/message_box.h"
 #include "platform/sync/critical_section.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -22,6 +26,9 @@
 namespace {
 
 constexpr const wchar_t* kDebugObject = L"iDebugObject";
+// The debug object's method that tells the user something; without it the
+// debugger shows the text in a message box.
+constexpr const wchar_t* kUserMessageMethod = L"DebuggerMessage";
 // Each view's table and selection variable.
 constexpr const wchar_t* kViewTables[kTraceViewCount] = {L"iVar", L"iVar", L"iVar", L"iVar",
                                                          L"iObj", L"iPrg", L"iBrk", L"iSnd"};
@@ -38,6 +45,22 @@ int ListControlOfView(int nView) { return nView < kItemView ? trace_ctrl::kVaria
 SourceFile* SourceOf(const CFrame* pFrame) {
   const CMacroCode* pSection = pFrame ? pFrame->GetSection() : nullptr;
   return pSection ? pSection->GetSourceFile() : nullptr;
+}
+
+// Sets the value ("string") of an editor's setting ("parameter"), in its
+// row or a new one, tagged so that the editor takes it.
+void SetSettingRow(LockOwner owner, CShellTable& settings, const std::wstring& parameter, const std::wstring& value) {
+  const bool bAlreadyOwner = settings.Lock(owner, false);
+  const int32_t nSlot = settings.FindField(L"parameter"), nValue = settings.FindField(L"string");
+  int32_t nRow = -1;  // the search begins after this row
+  int nCode = 0;
+  if (nSlot >= 0 && nValue >= 0) {
+    if (!settings.FindNextRow(nRow, false, nSlot, &parameter, true) && settings.AppendRows(nRow, 1))
+      settings.SetCellText(nRow, nSlot, parameter, &nCode);
+    settings.SetCellText(nRow, nValue, value, &nCode);
+    settings.SetRowTag(nRow, 1, &nCode);
+  }
+  settings.Unlock(bAlreadyOwner);
 }
 
 }  // namespace
@@ -98,7 +121,9 @@ bool CLibraryTraceWindow::Attach(CShellDebugger& debugger) {
   return m_pMain != nullptr;
 }
 
-void CLibraryTraceWindow::Show(CShellDebugger&) {
+void CLibraryTraceWindow::Show(CShellDebugger& debugger) {
+  DisplayPlacement(m_pMain, debugger.MainPlacement(), true);
+  DisplayPlacement(m_pFloating, debugger.FloatingPlacement(), true);
   Dialog(m_pMain, {L"ENABLED"}, {{L'W', L""}});
   Dialog(m_pFloating, {L"HIDDEN"});
   ApplyLayout();
@@ -113,7 +138,22 @@ void CLibraryTraceWindow::ApplyLayout() {
   if (m_pFloating) Dialog(m_pFloating, {bFloating ? L"ENABLED" : L"HIDDEN"});
 }
 
-void CLibraryTraceWindow::Detach(CShellDebugger&) {
+bool CLibraryTraceWindow::DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const {
+  SItemNode* pNode = pMenu ? m_shell.FindItemByValue(pMenu, CShell::kMenu) : nullptr;
+  if (!pNode || (bSet && (placement.m_nWidth <= 0 || placement.m_nHeight <= 0))) return false;
+  std::wstring name;
+  m_shell.GetItemAttribute(pNode->GetKey(), {L"!DISPLAY"}, name);
+  CDisplayItem* pDisplay = name.empty() ? nullptr : m_shell.FindItemOf<CDisplayItem>(name);
+  if (!pDisplay) return false;
+  std::array<int32_t, 4> rect{placement.m_nX, placement.m_nY, placement.m_nWidth, placement.m_nHeight};
+  if (!CDisplayProxy(pDisplay->GetWindow()).Placement(rect, bSet)) return false;
+  if (!bSet && rect[2] > 0 && rect[3] > 0) placement = {rect[0], rect[1], rect[2], rect[3]};
+  return true;
+}
+
+void CLibraryTraceWindow::Detach(CShellDebugger& debugger) {
+  DisplayPlacement(m_pMain, debugger.MainPlacement(), false);
+  DisplayPlacement(m_pFloating, debugger.FloatingPlacement(), false);
   Dialog(m_pFloating, {L"HIDDEN"});
   Dialog(m_pMain, {L"HIDDEN"});
   m_pObject = nullptr;
@@ -142,7 +182,7 @@ void CLibraryTraceWindow::ShowState(CShellDebugger& debugger, int32_t nState) {
 void CLibraryTraceWindow::ShowPosition(CShellDebugger& debugger) {
   FillStack();
   const CFrame* pFrame = debugger.GetCurrentFrame();
-  ShowSource(SourceOf(pFrame), pFrame ? pFrame->GetLine() : 0);
+  ShowSource(SourceOf(pFrame), pFrame ? pFrame->GetLine() : 0, pFrame ? pFrame->GetSection() : nullptr);
   SetEditorLine(L"currentLine", pFrame ? pFrame->GetLine() : -1);
   FillView(false);
 }
@@ -156,15 +196,18 @@ void CLibraryTraceWindow::FillStack() {
   Reload(m_pMain, trace_ctrl::kStack);
 }
 
-void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine) {
+void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine, const CSourceCode* pSection) {
   CShellTable* pSource = Table(L"iSrc");
   if (pFile && pFile != m_pShownFile && pFile->m_pLines && pSource) {
     m_pShownFile = pFile;
+    m_pShownSection = nullptr;
     RefreshBreakpoints();
     SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines);
     FillTraceTable(LockOwnerOf(m_shell), *pSource, editor.m_rows, &editor.m_tagged);
     Dialog(m_pMain, {L"TITLE", L"Debug " + pFile->m_strName + L"  (" + Member(L"strHelp") + L")"});
-    FillSections(-1);
+    FillSections(pSection);
+  } else if (pFile && pFile == m_pShownFile && pSection && pSection != m_pShownSection) {
+    FillSections(pSection);
   }
   SetEditorLine(L"showLine", nLine);
 }
@@ -172,39 +215,55 @@ void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine) {
 void CLibraryTraceWindow::SetEditorLine(const wchar_t* pszParameter, int32_t nLine) {
   CShellTable* pSettings = Table(L"iSrcSettings");
   if (!pSettings) return;
-  const bool bAlreadyOwner = pSettings->Lock(LockOwnerOf(m_shell), false);
-  const std::wstring parameter = pszParameter;
-  int32_t nRow = 0;
-  const int32_t nSlot = pSettings->FindField(L"parameter"), nValue = pSettings->FindField(L"string");
-  int nCode = 0;
-  if (nSlot >= 0 && nValue >= 0) {
-    if (!pSettings->FindNextRow(nRow, false, nSlot, &parameter, true) && pSettings->AppendRows(nRow, 1))
-      pSettings->SetCellText(nRow, nSlot, parameter, &nCode);
-    pSettings->SetCellText(nRow, nValue, std::to_wstring(nLine), &nCode);
-    pSettings->SetRowTag(nRow, 1, &nCode);
-  }
-  pSettings->Unlock(bAlreadyOwner);
+  SetSettingRow(LockOwnerOf(m_shell), *pSettings, pszParameter, std::to_wstring(nLine));
   Reload(m_pMain, trace_ctrl::kSource);
 }
 
-void CLibraryTraceWindow::FillSections(int32_t nSelected) {
+void CLibraryTraceWindow::FillSections(const CSourceCode* pSelected) {
   CShellTable* pTable = Table(L"iSec");
   CShellEnv* pEnv = m_shell.GetEnvironment();
   if (!pTable || !pEnv || !m_pShownFile) return;
   TraceRows rows;
+  size_t nSelected = 0;
   {
     platform::CriticalSectionLock lock(pEnv->GetLock());
     for (const SNamedNode* pNode = m_pShownFile->m_sections.GetHead(); pNode; pNode = pNode->m_pNext) {
       const auto* pSection = static_cast<const CSourceCode*>(pNode->m_pValue);
+      if (pSection == pSelected) nSelected = rows.size();
       if (const auto* pMacro = dynamic_cast<const CMacroCode*>(pSection))
         rows.push_back({(pMacro->GetKind() == CMacroCode::kClass ? L"Class " : L"Macro ") + pEnv->GetMacroName(pMacro)});
       else
         rows.push_back({L"SPU " + pEnv->GetSpuName(pSection)});
     }
   }
+  m_pShownSection = pSelected;
   FillTraceTable(LockOwnerOf(m_shell), *pTable, rows);
-  SetMember(L"vSec", std::to_wstring(std::max(nSelected, 0)));
+  SetMember(L"vSec", std::to_wstring(nSelected));
   Reload(m_pMain, trace_ctrl::kSections);
+  FillLabels();
+}
+
+const CMacroCode* CLibraryTraceWindow::ChosenMacro() const {
+  TraceRows row;
+  CShellEnv* pEnv = m_shell.GetEnvironment();
+  if (!pEnv || SelectedRow(L"vSec", L"iSec", &row) < 0 || row.front().empty()) return nullptr;
+  const std::wstring& text = row.front()[0];
+  const size_t nBlank = text.find(L' ');
+  if (nBlank == std::wstring::npos || text.starts_with(L"SPU ")) return nullptr;
+  return pEnv->FindMacro(text.substr(nBlank + 1));
+}
+
+void CLibraryTraceWindow::FillLabels() {
+  CShellTable* pTable = Table(L"iLab");
+  if (!pTable) return;
+  TraceRows rows;
+  if (const CMacroCode* pMacro = ChosenMacro())
+    for (const STraceLabel& label : SectionLabels(*pMacro)) rows.push_back({label.m_strText});
+  FillTraceTable(LockOwnerOf(m_shell), *pTable, rows);
+  SetMember(L"vLab", L"0");
+  Reload(m_pMain, trace_ctrl::kLabels);
+  if (m_nState == IMacroDebugger::kStopped)
+    Dialog(m_pMain, {std::to_wstring(trace_ctrl::kLabels), StateWord(rows.empty() ? kControlDisabled : kControlEnabled)});
 }
 
 void CLibraryTraceWindow::RefreshBreakpoints() {
@@ -289,18 +348,7 @@ void CLibraryTraceWindow::ShowOutputLineLimit(int32_t nLimit) {
   SetMember(L"iLnLm", std::to_wstring(nLimit));
   CShellTable* pSettings = Table(L"iExeSettings");
   if (!pSettings) return;
-  const bool bAlreadyOwner = pSettings->Lock(LockOwnerOf(m_shell), false);
-  const std::wstring parameter = L"outputLineLimit";
-  const int32_t nSlot = pSettings->FindField(L"parameter"), nValue = pSettings->FindField(L"string");
-  int32_t nRow = 0;
-  int nCode = 0;
-  if (nSlot >= 0 && nValue >= 0) {
-    if (!pSettings->FindNextRow(nRow, false, nSlot, &parameter, true) && pSettings->AppendRows(nRow, 1))
-      pSettings->SetCellText(nRow, nSlot, parameter, &nCode);
-    pSettings->SetCellText(nRow, nValue, std::to_wstring(nLimit), &nCode);
-    pSettings->SetRowTag(nRow, 1, &nCode);
-  }
-  pSettings->Unlock(bAlreadyOwner);
+  SetSettingRow(LockOwnerOf(m_shell), *pSettings, L"outputLineLimit", std::to_wstring(nLimit));
   Reload(m_pMain, trace_ctrl::kOutput);
   Reload(m_pFloating, trace_ctrl::kOutput);
 }
@@ -329,6 +377,16 @@ bool CLibraryTraceWindow::HandleMessage(CShellDebugger& debugger, CItem& menu, c
     case TraceMessageAction::kNothing: break;
   }
   return true;
+}
+
+void CLibraryTraceWindow::TellUser(const std::wstring& text) {
+  int nAccess = 0;
+  CMacroCode* pClass = m_pObject ? m_pObject->GetClass() : nullptr;
+  if (pClass && pClass->FindMember(kUserMessageMethod, nAccess) >= 0 && nAccess == 3) {
+    m_pDebugger->CallObjectMethod(kUserMessageMethod, &text);
+    return;
+  }
+  platform::ShowMessageBox(text, L"Debug", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
 void CLibraryTraceWindow::ApplyOutputLineLimit() { m_pDebugger->ApplyOutputLineLimit(); }
@@ -388,7 +446,7 @@ void CLibraryTraceWindow::ToggleSelectedBreakpoint() {
   if (SelectedRow(L"vBrk", L"iBrk", &row) < 0 || row.front().size() < 3 || !ParseInteger(row.front()[0], nLine)) return;
   g_BreakpointList.Toggle(row.front()[2], nLine - 1);
   SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
-  ShowSource(pShown, 0);
+  ShowSource(pShown, 0, m_pShownSection);
   FillView(false);
 }
 
@@ -400,7 +458,7 @@ void CLibraryTraceWindow::DeleteBreakpoints(bool bAll) {
   else if (SelectedRow(L"vBrk", L"iBrk", &row) >= 0 && row.front().size() >= 3 && ParseInteger(row.front()[0], nLine))
     g_BreakpointList.Remove(row.front()[2], nLine - 1);
   SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
-  ShowSource(pShown, 0);
+  ShowSource(pShown, 0, m_pShownSection);
   FillView(false);
 }
 
@@ -414,8 +472,7 @@ void CLibraryTraceWindow::GoToSelectedBreakpoint() {
   SourceFile* pFile = pEnv->GetSources().FindSourceFile(file);
   if (!pFile && pEnv->LoadSourceFile(file, false)) pFile = pEnv->GetSources().FindSourceFile(file);
   if (!pFile) {
-    const std::wstring message = kBreakpointFileNotLoadable;
-    m_pDebugger->CallObjectMethod(L"DebuggerMessage", &message);
+    TellUser(kBreakpointFileNotLoadable);
     return;
   }
   ShowSource(pFile, nLine - 1);
@@ -432,7 +489,7 @@ void CLibraryTraceWindow::TakeBreakpointsFromTags() {
   }
   g_BreakpointList.MatchRows(m_pShownFile->m_strName, tagged);
   SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
-  ShowSource(pShown, 0);
+  ShowSource(pShown, 0, m_pShownSection);
   FillView(false);
 }
 
@@ -444,16 +501,16 @@ void CLibraryTraceWindow::UnloadSelectedSoundfile() {
     message = kNoSoundfileToUnload;
   else if (!pEnv->UnloadSoundfile(row.front()[5]))
     message = kSoundfileInUse;
-  if (!message.empty()) m_pDebugger->CallObjectMethod(L"DebuggerMessage", &message);
+  if (!message.empty()) TellUser(message);
   FillView(false);
 }
 
 void CLibraryTraceWindow::CallWithSelectedSoundfile(const wchar_t* pszMethod, const wchar_t* pszNoneSelected) {
   TraceRows row;
-  std::wstring argument = pszNoneSelected;
-  const bool bSelected = SelectedRow(L"vSnd", L"iSnd", &row) >= 0 && row.front().size() >= 6;
-  if (bSelected) argument = row.front()[5];
-  m_pDebugger->CallObjectMethod(bSelected ? pszMethod : L"DebuggerMessage", &argument);
+  if (SelectedRow(L"vSnd", L"iSnd", &row) < 0 || row.front().size() < 6)
+    TellUser(pszNoneSelected);
+  else
+    m_pDebugger->CallObjectMethod(pszMethod, &row.front()[5]);
 }
 
 void CLibraryTraceWindow::LoadSoundfile() {
@@ -488,16 +545,17 @@ void CLibraryTraceWindow::ReadOption(int nControl) {
 }
 
 void CLibraryTraceWindow::ChooseSection() {
-  TraceRows row;
-  CShellEnv* pEnv = m_shell.GetEnvironment();
-  if (!pEnv || SelectedRow(L"vSec", L"iSec", &row) < 0 || row.front().empty()) return;
-  const std::wstring& text = row.front()[0];
-  const size_t nBlank = text.find(L' ');
-  if (nBlank == std::wstring::npos || text.starts_with(L"SPU ")) return;
-  if (const CMacroCode* pSection = pEnv->FindMacro(text.substr(nBlank + 1)))
-    SetEditorLine(L"showLine", std::max(pSection->GetLinePosition(), 0));
+  const CMacroCode* pMacro = ChosenMacro();
+  if (pMacro) SetEditorLine(L"showLine", std::max(pMacro->GetLinePosition(), 0));
+  FillLabels();
 }
 
-// The sections' labels are not listed (a compiled section does not hand
-// them out), so the labels list never offers one to choose.
-void CLibraryTraceWindow::ChooseLabel() {}
+// The list holds each label's text once (a member's with its lower-case
+// prefix), so the text alone finds its line.
+void CLibraryTraceWindow::ChooseLabel() {
+  TraceRows row;
+  const CMacroCode* pMacro = ChosenMacro();
+  if (!pMacro || SelectedRow(L"vLab", L"iLab", &row) < 0 || row.front().empty()) return;
+  for (const STraceLabel& label : SectionLabels(*pMacro))
+    if (label.m_strText == row.front()[0]) SetEditorLine(L"showLine", label.m_nLine);
+}

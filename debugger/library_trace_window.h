@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "debugger/shell_debugger.h"
 #include "debugger/trace_command_target.h"
 #include "debugger/trace_views.h"
 #include "debugger/trace_window.h"
 
 class CShell;
+class CMacroCode;
 class CShellTable;
+class CSourceCode;
 struct OptionEntry;
 struct SourceFile;
 
@@ -77,11 +80,24 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
 
   void FillView(bool bReset);
   void FillStack();
-  void ShowSource(SourceFile* pFile, int32_t nLine);
+  // Shows the file at the line; its sections are listed anew when the file
+  // or the given section changes.
+  void ShowSource(SourceFile* pFile, int32_t nLine, const CSourceCode* pSection = nullptr);
   void SetEditorLine(const wchar_t* pszParameter, int32_t nLine);
-  void FillSections(int32_t nSelected);
+  // The sections of the shown file, the given one (or the first) chosen,
+  // and that section's labels.
+  void FillSections(const CSourceCode* pSelected);
+  // The macro or class of the chosen section (vSec); none for an SPU.
+  const CMacroCode* ChosenMacro() const;
+  void FillLabels();
   void ApplyLayout();
+  // The normal rectangle of the display that holds the dialog: read into
+  // the placement, or set from it (a placement never stored, of no size,
+  // is not set). False without a display that answers.
+  bool DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const;
   void RefreshBreakpoints();
+  // A user error: to the debug object's DebuggerMessage, or in a box.
+  void TellUser(const std::wstring& text);
 
   CShell& m_shell;
   CShellDebugger* m_pDebugger = nullptr;
@@ -89,6 +105,7 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
   CItem* m_pMain = nullptr;
   CItem* m_pFloating = nullptr;
   SourceFile* m_pShownFile = nullptr;
+  const CSourceCode* m_pShownSection = nullptr;
   int32_t m_nState = 0;
 };
 

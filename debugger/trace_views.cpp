@@ -190,6 +190,17 @@ TraceRows StackRows(CShellEnv& env, const CFrame* pTop) {
   return rows;
 }
 
+std::vector<STraceLabel> SectionLabels(const CMacroCode& section) {
+  constexpr const wchar_t* kPrefixes[] = {L"", L"public_", L"protected_", L"private_"};
+  std::vector<STraceLabel> labels;
+  for (const CMacroCode::SLabel& label : section.GetLabels())
+    labels.push_back({kPrefixes[std::clamp(label.m_nAccess, 0, 3)] + label.m_strName, label.m_nLine});
+  std::stable_sort(labels.begin(), labels.end(), [](const STraceLabel& a, const STraceLabel& b) {
+    return CollateText(a.m_strText, b.m_strText, false) < 0;
+  });
+  return labels;
+}
+
 std::wstring ExpandSourceTabs(std::wstring_view line) {
   std::wstring text;
   bool bQuoted = false;

@@ -11,6 +11,7 @@
 #include "shell/items/lock_owner.h"
 
 class CFrame;
+class CMacroCode;
 class CShell;
 class CShellEnv;
 class CShellTable;
@@ -67,6 +68,16 @@ TraceRows SoundfileRows(CShellEnv& env);
 // The stack list: "%s (%d)" with each frame's macro name and line number,
 // from the top frame down.
 TraceRows StackRows(CShellEnv& env, const CFrame* pTop);
+
+// The labels list of a section: its labels, then its members as "public_",
+// "protected_" or "private_" and the name; each with its source line
+// (index from 0); sorted by text, case-insensitively.
+struct STraceLabel {
+  std::wstring m_strText;
+  int32_t m_nLine = 0;
+  bool operator==(const STraceLabel&) const = default;
+};
+std::vector<STraceLabel> SectionLabels(const CMacroCode& section);
 
 // A source line as the source editor shows it: each tab outside an
 // apostrophe-quoted text becomes the blanks up to the next multiple of 4.

@@ -9,6 +9,8 @@
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "shell/items/shell_instance.h"
+#include "shell/language/log_capture_test_support.h"
+#include "shell/language/source_registry.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -191,6 +193,25 @@ TEST(TraceTableTest, FillingReplacesRowsAndTags) {
   EXPECT_TRUE(table.IsRowTagged(1));
   FillTraceTable(shell, table, {});
   EXPECT_EQ(table.GetRowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Labels and members of a class mix in one list by text; the lines lead
+// the source view to each.
+TEST(TraceViewTextTest, SectionLabelsMixLabelsAndPrefixedMembersByText) {
+  CCapturedLog capture;
+  CSourceRegistry registry;
+  NamedList constants(true);
+  ASSERT_TRUE(registry.LoadSourceTable({L"[CLASS c]", L"zeta: a", L"Public_Run: b", L"protected_alpha:", L"loop: c"},
+                                       constants, &capture.m_log))
+      << capture.All();
+  const CMacroCode* pCode = registry.FindMacro(L"c");
+  ASSERT_NE(pCode, nullptr);
+  EXPECT_EQ(SectionLabels(*pCode), (std::vector<STraceLabel>{
+                                       {L"LOOP", 4}, {L"protected_ALPHA", 3}, {L"public_RUN", 2}, {L"ZETA", 1}}));
 }
 
 }  // namespace

@@ -24,7 +24,12 @@ class CInterpreterFixture {
  public:
   static constexpr platform::WindowHandle kMaster = 91;
 
-  CInterpreterFixture() : m_env(kMaster, &m_services, &m_hooks) { BuildCommandTable(); }
+  // With hooks of its own (they outlive the fixture), the environment also
+  // reaches what they add, such as sound files.
+  explicit CInterpreterFixture(CSourceLoaderHooks* pHooks = nullptr)
+      : m_env(kMaster, &m_services, pHooks ? pHooks : &m_hooks) {
+    BuildCommandTable();
+  }
   ~CInterpreterFixture() { std::filesystem::remove(m_path); }
 
   bool Load(const std::string& source) {

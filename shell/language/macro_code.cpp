@@ -37,6 +37,29 @@ int32_t CMacroCode::FindMember(std::wstring_view name, int& nAccess) const {
   return static_cast<int32_t>(pNode->m_nFlags & 0xFFFF);
 }
 
+std::vector<CMacroCode::SLabel> CMacroCode::GetLabels() const {
+  const auto lineOf = [](const SNamedNode* pNode) {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(pNode->m_pValue));
+  };
+  // A label that made a member is listed once, as the member.
+  const auto isMemberLabel = [this](const SNamedNode* pLabel) {
+    for (int nAccess = 1; nAccess <= 3; ++nAccess) {
+      const std::wstring_view prefix = kAccessPrefixes[nAccess - 1];
+      const std::wstring_view key = pLabel->GetKey();
+      if (key.size() <= prefix.size() || CompareNoCase(key.data(), prefix.data(), prefix.size()) != 0) continue;
+      const SNamedNode* pMember = m_members.FindKey(key.substr(prefix.size()));
+      return pMember && pMember->m_nFlags == (pLabel->m_nFlags | static_cast<uint32_t>(nAccess) << 16);
+    }
+    return false;
+  };
+  std::vector<SLabel> labels;
+  for (int32_t i = 0; const SNamedNode* pNode = m_labels.GetSortedAt(i); ++i)
+    if (!isMemberLabel(pNode)) labels.push_back({std::wstring(pNode->GetKey()), 0, lineOf(pNode)});
+  for (int32_t i = 0; const SNamedNode* pNode = m_members.GetSortedAt(i); ++i)
+    labels.push_back({std::wstring(pNode->GetKey()), static_cast<int>(pNode->m_nFlags >> 16 & 0xF), lineOf(pNode)});
+  return labels;
+}
+
 bool CMacroCode::AddStatement(const std::wstring* pText, uint32_t nType, int32_t nArgument, int32_t nLine,
                               std::wstring& message) {
   message = L"line " + std::to_wstring(nLine + 1) + L": ";

@@ -38,6 +38,17 @@ class CMacroCode : public CSourceCode {
   // A label with the prefix public_ (access 1), protected_ (2) or private_
   // (3), found by the name without the prefix; the index, or -1.
   int32_t FindMember(std::wstring_view name, int& nAccess) const;
+  // A label as a reader lists it: a member by the name after its prefix
+  // with its access (1 public, 2 protected, 3 private), any other label by
+  // its whole name with access 0; each with its source line (index from 0).
+  struct SLabel {
+    std::wstring m_strName;
+    int m_nAccess = 0;
+    int32_t m_nLine = 0;
+    bool operator==(const SLabel&) const = default;
+  };
+  // The labels in key order, then the members in key order.
+  std::vector<SLabel> GetLabels() const;
 
   // Parses the text (marker form; none for a jump) into a new statement
   // and appends it. On failure message holds "line %d: " and the reason.

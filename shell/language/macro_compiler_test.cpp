@@ -152,6 +152,25 @@ TEST(MacroCompiler, LabelsAndMembers) {
   EXPECT_EQ(pCode->FindMember(L"start", nAccess), -1);
 }
 
+// A label that made a member is listed once, as the member; a second
+// prefixed label of the same name made no member and stays a label.
+TEST(MacroCompiler, LabelsListedWithTheirLinesAndMembersApart) {
+  CCapturedLog capture;
+  CSourceRegistry registry;
+  NamedList constants(true);
+  ASSERT_TRUE(registry.LoadSourceTable({L"[CLASS c]", L"start: a", L"Public_Run: b", L"// note", L"private_run:",
+                                        L"protected_x: c", L"loop:", L"d"},
+                                       constants, &capture.m_log))
+      << capture.All();
+  CMacroCode* pCode = registry.FindMacro(L"c");
+  ASSERT_NE(pCode, nullptr);
+  using L = CMacroCode::SLabel;
+  EXPECT_EQ(pCode->GetLabels(), (std::vector<L>{{L"LOOP", 0, 6}, {L"START", 0, 1}, {L"PRIVATE_RUN", 0, 4},
+                                                {L"X", 2, 5}, {L"RUN", 1, 2}}));
+  ASSERT_TRUE(registry.LoadSourceTable({L"[MACRO m]", L"x"}, constants, &capture.m_log));
+  EXPECT_TRUE(registry.FindMacro(L"m")->GetLabels().empty());
+}
+
 TEST(MacroCompiler, EmptyDefaultArgumentIsAWarning) {
   CCapturedLog capture;
   CSourceRegistry registry;
