@@ -214,17 +214,34 @@ void ScriptEditor::OutputText(std::wstring_view text) {
     editor_.GotoPos(editor_.GetLength());
     editor_.ScrollCaret();
   } else if (editor_.GetText() != text) {
-    if (mode_ == L"code") {
-      const intptr_t caret = editor_.GetCurrentPos();
-      editor_.SetText(text);
-      editor_.GotoPos(std::min(caret, editor_.GetLength()));
-      editor_.ScrollCaret();
-    } else {
-      const bool enabled = editor_.Widget() == nullptr || editor_.Widget()->isEnabled();
-      ClearAndStyle(text, enabled ? kStyleDefault : kStyleDisabled);
-    }
+    ReplaceWhole(text);
   }
   if (readOnly) editor_.SetReadOnly(true);
+}
+
+void ScriptEditor::ReplaceWhole(std::wstring_view text) {
+  if (mode_ == L"code") {
+    const intptr_t caret = editor_.GetCurrentPos();
+    editor_.SetText(text);
+    editor_.GotoPos(std::min(caret, editor_.GetLength()));
+    editor_.ScrollCaret();
+  } else {
+    const bool enabled = editor_.Widget() == nullptr || editor_.Widget()->isEnabled();
+    ClearAndStyle(text, enabled ? kStyleDefault : kStyleDisabled);
+  }
+}
+
+void ScriptEditor::ShowText(std::wstring_view text) {
+  const bool readOnly = editor_.GetReadOnly();
+  if (readOnly) editor_.SetReadOnly(false);
+  ReplaceWhole(text);
+  if (readOnly) editor_.SetReadOnly(true);
+  // A console takes commands again below the new text.
+  if (mode_ == L"cli") {
+    inputActive_ = false;
+    if (editor_.GetLength() > 0) ReplaceRange(lineEnd_, editor_.GetLength(), editor_.GetLength());
+    StartPrompt();
+  }
 }
 
 void ScriptEditor::TrimToLimit() {

@@ -48,6 +48,9 @@ class ScriptEditor : public QObject {
   // Writes text by the writing mode ("overwrite", "append", "newLine",
   // "overwriteLastLine").
   void OutputText(std::wstring_view text);
+  // The whole text, whatever the writing mode (a console opens a new prompt
+  // below it).
+  void ShowText(std::wstring_view text);
   void SetOutputLineLimit(int limit);
   void MarkCurrentLine(int line);
   int CurrentLine() const { return currentLine_; }
@@ -87,6 +90,7 @@ class ScriptEditor : public QObject {
   void OnMarginClick(int position);
   void OnCharAdded(int character);
   void TrimToLimit();
+  void ReplaceWhole(std::wstring_view text);
   void ReplaceRange(std::wstring_view text, intptr_t start, intptr_t end);
   intptr_t InputStart() const;
   void StartPrompt();
