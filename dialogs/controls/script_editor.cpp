@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -49,6 +51,15 @@ uint32_t SystemColour(QPalette::ColorRole role, QPalette::ColorGroup group = QPa
 }
 
 intptr_t Utf8Length(std::wstring_view text) { return static_cast<intptr_t>(platform::ToUtf8(text).size()); }
+
+// The line ends in a text: CR LF, CR or LF each.
+intptr_t LineBreaks(std::wstring_view text) {
+  intptr_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\n' || (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'))) ++count;
+  }
+  return count;
+}
 
 int Utf8Length(wchar_t c) {
   const auto code = static_cast<uint32_t>(c);
@@ -203,8 +214,18 @@ void ScriptEditor::OutputText(std::wstring_view text) {
   } else if (newLine || EqualsWord(writingMode_, L"append")) {
     // One append for the line end and the text.
     const std::wstring appended = (newLine && editor_.GetLength() > 0 ? lineEnd_ : std::wstring()) + std::wstring(text);
-    editor_.AppendText(appended.size(), appended);
-    TrimToLimit();
+    const intptr_t newLines = LineBreaks(appended);
+    {
+      // A full log that keeps its line count keeps its scroll range: the
+      // step between (fewer lines, then more) is no news for the scroll bar,
+      // whose every range change costs the GUI thread a wake-up.
+      const bool full = lineLimit_ > 0 && newLines > 0 && editor_.GetLineCount() == lineLimit_ &&
+                        newLines < lineLimit_;
+      const QSignalBlocker quiet(full && editor_.Widget() ? editor_.Widget()->verticalScrollBar() : nullptr);
+      MakeRoomFor(newLines);
+      editor_.AppendText(appended.size(), appended);
+    }
+    TrimToLimit();  // a text longer than the limit on its own
     editor_.GotoPos(editor_.GetLength());
     editor_.ScrollCaret();
   } else if (EqualsWord(writingMode_, L"overwritelastline")) {
@@ -248,6 +269,17 @@ void ScriptEditor::TrimToLimit() {
   if (lineLimit_ <= 0) return;
   // The first lines beyond the limit go in one deletion.
   const intptr_t excess = editor_.GetLineCount() - lineLimit_;
+  if (excess <= 0) return;
+  editor_.SetTargetStart(0);
+  editor_.SetTargetEnd(editor_.PositionFromLine(excess));
+  editor_.ReplaceTarget(0, L"");
+}
+
+void ScriptEditor::MakeRoomFor(intptr_t newLines) {
+  if (lineLimit_ <= 0 || newLines <= 0) return;
+  // The lines that would go beyond the limit go first, so that a full log
+  // keeps its line count, and its scroll range, while lines come and go.
+  const intptr_t excess = std::min(editor_.GetLineCount() + newLines - lineLimit_, editor_.GetLineCount() - 1);
   if (excess <= 0) return;
   editor_.SetTargetStart(0);
   editor_.SetTargetEnd(editor_.PositionFromLine(excess));

@@ -90,6 +90,8 @@ class ScriptEditor : public QObject {
   void OnMarginClick(int position);
   void OnCharAdded(int character);
   void TrimToLimit();
+  // Deletes first lines so that `newLines` more stay within the limit.
+  void MakeRoomFor(intptr_t newLines);
   void ReplaceWhole(std::wstring_view text);
   void ReplaceRange(std::wstring_view text, intptr_t start, intptr_t end);
   intptr_t InputStart() const;
