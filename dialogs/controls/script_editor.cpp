@@ -36,6 +36,7 @@ constexpr int kBreakpointMarginWidth = 16;
 constexpr int kLexerContainer = 0;
 constexpr int kLexerNone = 1;
 constexpr int kStyleMask = 31;
+constexpr int kFrameMs = 16;
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -68,7 +69,11 @@ int Utf8Length(wchar_t c) {
 
 }  // namespace
 
-ScriptEditor::ScriptEditor(Notify notify) : notify_(std::move(notify)) {}
+ScriptEditor::ScriptEditor(Notify notify) : notify_(std::move(notify)) {
+  scrollTimer_.setSingleShot(true);
+  scrollTimer_.setInterval(kFrameMs);
+  connect(&scrollTimer_, &QTimer::timeout, this, [this] { editor_.ScrollCaret(); });
+}
 
 ScriptEditor::~ScriptEditor() = default;
 
@@ -226,14 +231,12 @@ void ScriptEditor::OutputText(std::wstring_view text) {
       editor_.AppendText(appended.size(), appended);
     }
     TrimToLimit();  // a text longer than the limit on its own
-    editor_.GotoPos(editor_.GetLength());
-    editor_.ScrollCaret();
+    CaretToEnd();
   } else if (EqualsWord(writingMode_, L"overwritelastline")) {
     const intptr_t last = editor_.GetLineCount() - 1;
     editor_.SetSel(editor_.PositionFromLine(last), editor_.GetLineEndPosition(last));
     editor_.ReplaceSel(text);
-    editor_.GotoPos(editor_.GetLength());
-    editor_.ScrollCaret();
+    CaretToEnd();
   } else if (editor_.GetText() != text) {
     ReplaceWhole(text);
   }
@@ -263,6 +266,13 @@ void ScriptEditor::ShowText(std::wstring_view text) {
     if (editor_.GetLength() > 0) ReplaceRange(lineEnd_, editor_.GetLength(), editor_.GetLength());
     StartPrompt();
   }
+}
+
+void ScriptEditor::CaretToEnd() {
+  editor_.SetEmptySelection(editor_.GetLength());
+  // Bringing the caret into view lays its line out: once a frame is enough
+  // for a log that takes lines faster than it can be looked at.
+  if (!scrollTimer_.isActive()) scrollTimer_.start();
 }
 
 void ScriptEditor::TrimToLimit() {

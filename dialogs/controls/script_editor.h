@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -89,6 +90,8 @@ class ScriptEditor : public QObject {
   void OnStyleNeeded(int position);
   void OnMarginClick(int position);
   void OnCharAdded(int character);
+  // The caret goes to the end now; the view follows within a frame.
+  void CaretToEnd();
   void TrimToLimit();
   // Deletes first lines so that `newLines` more stay within the limit.
   void MakeRoomFor(intptr_t newLines);
@@ -111,6 +114,7 @@ class ScriptEditor : public QObject {
   int lineLimit_ = 0;
   int currentLine_ = -1;
   bool scrollPending_ = false;
+  QTimer scrollTimer_;
   bool append_ = false;
   int outputStyle_ = 1;
   // Console.

@@ -87,6 +87,16 @@ TEST_F(ScriptEditorTest, LogLimitCountsEveryLineEndAndKeepsAFullLogsScrollRange)
   EXPECT_EQ(Sci().GetLineCount(), 50);
 }
 
+TEST_F(ScriptEditorTest, TheViewFollowsALogWithinAFrame) {
+  host_.show();
+  Set(EditSetting::kType, L"log");
+  for (int i = 0; i < 200; ++i) editor_.OutputText(L"line " + std::to_wstring(i));
+  EXPECT_EQ(Sci().GetCurrentPos(), Sci().GetLength());
+  QTest::qWait(100);
+  EXPECT_GE(Sci().GetFirstVisibleLine() + Sci().LinesOnScreen(), Sci().GetLineCount());
+  EXPECT_GT(Sci().GetFirstVisibleLine(), 0);
+}
+
 TEST_F(ScriptEditorTest, WritingModesPlaceTheText) {
   struct Case {
     const wchar_t* mode;
