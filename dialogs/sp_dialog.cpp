@@ -367,6 +367,7 @@ void CSPDialog::SetCtrlText(int id, const std::wstring& text) {
   QWidget* pWnd = pCtrl->GetWnd();
   const QString qText = QString::fromStdWString(text);
   if (auto* pStatic = dynamic_cast<CSPStatic*>(pCtrl)) pStatic->SetText(text);
+  else if (auto* pEdit = dynamic_cast<CSPEdit*>(pCtrl)) pEdit->SetText(text);
   else if (auto* pButton = qobject_cast<QAbstractButton*>(pWnd)) pButton->setText(qText);
   else if (auto* pGroup = qobject_cast<QGroupBox*>(pWnd)) pGroup->setTitle(qText);
   else pWnd->setWindowTitle(qText);

@@ -210,6 +210,26 @@ TEST_F(SDialogTest, ConnectingAndListRequestsNameMissingControls) {
   EXPECT_EQ(host.m_posted.back().m_strText, L"8 0 1 3 a b 3 abc");
 }
 
+// A text for an EDIT goes to its label when it has one, else into the editor
+// the user sees (not only the window beneath it).
+TEST_F(SDialogTest, AnEditsTextReachesItsLabelElseItsEditor) {
+  ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 2)), 0);
+  ASSERT_EQ(Add(Control(kEditControl, 1, 12, 4, 20, 2, L"Name")), 0);
+  Show();
+  for (int index : {0, 1}) {
+    dlg_req::SSetControlStates text;
+    text.m_nIndex = index;
+    text.m_text = L"typed";
+    Ask(text);
+  }
+  auto editorText = [this](int id) {
+    return dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(id)).Editor().Editor().GetText();
+  };
+  EXPECT_EQ(editorText(1000), L"typed");
+  EXPECT_EQ(editorText(1001), L"");
+  EXPECT_EQ(dialog.Controls().Template().GetItem(2001)->m_strTitle, L"typed");
+}
+
 TEST_F(SDialogTest, TheEditorFunctionSetsAnEditControlsLineLimit) {
   ASSERT_EQ(Add(Control(kEditControl, 4, 1, 1, 20, 5)), 0);
   ASSERT_EQ(Add(Control(kButtonControl, 5, 1, 7, 10, 1, L"Go")), 0);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,6 +36,7 @@ constexpr int kBreakpointMarginWidth = 16;
 constexpr int kLexerContainer = 0;
 constexpr int kLexerNone = 1;
 constexpr int kStyleMask = 31;
+constexpr int kFrameMs = 16;
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -50,6 +53,15 @@ uint32_t SystemColour(QPalette::ColorRole role, QPalette::ColorGroup group = QPa
 
 intptr_t Utf8Length(std::wstring_view text) { return static_cast<intptr_t>(platform::ToUtf8(text).size()); }
 
+// The line ends in a text: CR LF, CR or LF each.
+intptr_t LineBreaks(std::wstring_view text) {
+  intptr_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\n' || (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'))) ++count;
+  }
+  return count;
+}
+
 int Utf8Length(wchar_t c) {
   const auto code = static_cast<uint32_t>(c);
   return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
@@ -57,7 +69,11 @@ int Utf8Length(wchar_t c) {
 
 }  // namespace
 
-ScriptEditor::ScriptEditor(Notify notify) : notify_(std::move(notify)) {}
+ScriptEditor::ScriptEditor(Notify notify) : notify_(std::move(notify)) {
+  scrollTimer_.setSingleShot(true);
+  scrollTimer_.setInterval(kFrameMs);
+  connect(&scrollTimer_, &QTimer::timeout, this, [this] { editor_.ScrollCaret(); });
+}
 
 ScriptEditor::~ScriptEditor() = default;
 
@@ -203,34 +219,77 @@ void ScriptEditor::OutputText(std::wstring_view text) {
   } else if (newLine || EqualsWord(writingMode_, L"append")) {
     // One append for the line end and the text.
     const std::wstring appended = (newLine && editor_.GetLength() > 0 ? lineEnd_ : std::wstring()) + std::wstring(text);
-    editor_.AppendText(appended.size(), appended);
-    TrimToLimit();
-    editor_.GotoPos(editor_.GetLength());
-    editor_.ScrollCaret();
+    const intptr_t newLines = LineBreaks(appended);
+    {
+      // A full log that keeps its line count keeps its scroll range: the
+      // step between (fewer lines, then more) is no news for the scroll bar,
+      // whose every range change costs the GUI thread a wake-up.
+      const bool full = lineLimit_ > 0 && newLines > 0 && editor_.GetLineCount() == lineLimit_ &&
+                        newLines < lineLimit_;
+      const QSignalBlocker quiet(full && editor_.Widget() ? editor_.Widget()->verticalScrollBar() : nullptr);
+      MakeRoomFor(newLines);
+      editor_.AppendText(appended.size(), appended);
+    }
+    TrimToLimit();  // a text longer than the limit on its own
+    CaretToEnd();
   } else if (EqualsWord(writingMode_, L"overwritelastline")) {
     const intptr_t last = editor_.GetLineCount() - 1;
     editor_.SetSel(editor_.PositionFromLine(last), editor_.GetLineEndPosition(last));
     editor_.ReplaceSel(text);
-    editor_.GotoPos(editor_.GetLength());
-    editor_.ScrollCaret();
+    CaretToEnd();
   } else if (editor_.GetText() != text) {
-    if (mode_ == L"code") {
-      const intptr_t caret = editor_.GetCurrentPos();
-      editor_.SetText(text);
-      editor_.GotoPos(std::min(caret, editor_.GetLength()));
-      editor_.ScrollCaret();
-    } else {
-      const bool enabled = editor_.Widget() == nullptr || editor_.Widget()->isEnabled();
-      ClearAndStyle(text, enabled ? kStyleDefault : kStyleDisabled);
-    }
+    ReplaceWhole(text);
   }
   if (readOnly) editor_.SetReadOnly(true);
+}
+
+void ScriptEditor::ReplaceWhole(std::wstring_view text) {
+  if (mode_ == L"code") {
+    const intptr_t caret = editor_.GetCurrentPos();
+    editor_.SetText(text);
+    editor_.GotoPos(std::min(caret, editor_.GetLength()));
+    editor_.ScrollCaret();
+  } else {
+    const bool enabled = editor_.Widget() == nullptr || editor_.Widget()->isEnabled();
+    ClearAndStyle(text, enabled ? kStyleDefault : kStyleDisabled);
+  }
+}
+
+void ScriptEditor::ShowText(std::wstring_view text) {
+  const bool readOnly = editor_.GetReadOnly();
+  if (readOnly) editor_.SetReadOnly(false);
+  ReplaceWhole(text);
+  if (readOnly) editor_.SetReadOnly(true);
+  // A console takes commands again below the new text.
+  if (mode_ == L"cli") {
+    inputActive_ = false;
+    if (editor_.GetLength() > 0) ReplaceRange(lineEnd_, editor_.GetLength(), editor_.GetLength());
+    StartPrompt();
+  }
+}
+
+void ScriptEditor::CaretToEnd() {
+  editor_.SetEmptySelection(editor_.GetLength());
+  // Bringing the caret into view lays its line out: once a frame is enough
+  // for a log that takes lines faster than it can be looked at.
+  if (!scrollTimer_.isActive()) scrollTimer_.start();
 }
 
 void ScriptEditor::TrimToLimit() {
   if (lineLimit_ <= 0) return;
   // The first lines beyond the limit go in one deletion.
   const intptr_t excess = editor_.GetLineCount() - lineLimit_;
+  if (excess <= 0) return;
+  editor_.SetTargetStart(0);
+  editor_.SetTargetEnd(editor_.PositionFromLine(excess));
+  editor_.ReplaceTarget(0, L"");
+}
+
+void ScriptEditor::MakeRoomFor(intptr_t newLines) {
+  if (lineLimit_ <= 0 || newLines <= 0) return;
+  // The lines that would go beyond the limit go first, so that a full log
+  // keeps its line count, and its scroll range, while lines come and go.
+  const intptr_t excess = std::min(editor_.GetLineCount() + newLines - lineLimit_, editor_.GetLineCount() - 1);
   if (excess <= 0) return;
   editor_.SetTargetStart(0);
   editor_.SetTargetEnd(editor_.PositionFromLine(excess));

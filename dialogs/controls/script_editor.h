@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -48,6 +49,9 @@ class ScriptEditor : public QObject {
   // Writes text by the writing mode ("overwrite", "append", "newLine",
   // "overwriteLastLine").
   void OutputText(std::wstring_view text);
+  // The whole text, whatever the writing mode (a console opens a new prompt
+  // below it).
+  void ShowText(std::wstring_view text);
   void SetOutputLineLimit(int limit);
   void MarkCurrentLine(int line);
   int CurrentLine() const { return currentLine_; }
@@ -86,7 +90,12 @@ class ScriptEditor : public QObject {
   void OnStyleNeeded(int position);
   void OnMarginClick(int position);
   void OnCharAdded(int character);
+  // The caret goes to the end now; the view follows within a frame.
+  void CaretToEnd();
   void TrimToLimit();
+  // Deletes first lines so that `newLines` more stay within the limit.
+  void MakeRoomFor(intptr_t newLines);
+  void ReplaceWhole(std::wstring_view text);
   void ReplaceRange(std::wstring_view text, intptr_t start, intptr_t end);
   intptr_t InputStart() const;
   void StartPrompt();
@@ -105,6 +114,7 @@ class ScriptEditor : public QObject {
   int lineLimit_ = 0;
   int currentLine_ = -1;
   bool scrollPending_ = false;
+  QTimer scrollTimer_;
   bool append_ = false;
   int outputStyle_ = 1;
   // Console.

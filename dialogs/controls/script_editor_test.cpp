@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <cwchar>
@@ -52,6 +54,47 @@ TEST_F(ScriptEditorTest, LogKeepsTheLastLinesOfTheLimit) {
   EXPECT_EQ(Sci().GetLineCount(), 3);
   editor_.OutputText(L"");
   EXPECT_EQ(Sci().GetLength(), 0);
+}
+
+// Texts of several lines (any line end) keep the last lines of the limit,
+// and a full log keeps its scroll range while lines come and go.
+TEST_F(ScriptEditorTest, LogLimitCountsEveryLineEndAndKeepsAFullLogsScrollRange) {
+  struct Case {
+    int limit;
+    std::vector<std::wstring> texts;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {3, {L"a", L"b", L"c", L"d\r\ne"}, L"c\r\nd\r\ne"},
+      {3, {L"a", L"b\nc\rd"}, L"b\nc\rd"},
+      {2, {L"a", L"x\r\ny\r\nz"}, L"y\r\nz"},
+      {1, {L"a", L"b"}, L"b"},
+      {2, {L"a\r\n", L"b"}, L"\r\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Set(EditSetting::kType, L"log");
+    editor_.OutputText(L"");
+    editor_.SetOutputLineLimit(c.limit);
+    for (const std::wstring& text : c.texts) editor_.OutputText(text);
+    EXPECT_EQ(Sci().GetText(), c.expected);
+  }
+  editor_.SetOutputLineLimit(50);
+  for (int i = 0; i < 60; ++i) editor_.OutputText(L"line");
+  QSignalSpy ranges(Sci().Widget()->verticalScrollBar(), &QScrollBar::rangeChanged);
+  for (int i = 0; i < 10; ++i) editor_.OutputText(L"more");
+  EXPECT_EQ(ranges.count(), 0);
+  EXPECT_EQ(Sci().GetLineCount(), 50);
+}
+
+TEST_F(ScriptEditorTest, TheViewFollowsALogWithinAFrame) {
+  host_.show();
+  Set(EditSetting::kType, L"log");
+  for (int i = 0; i < 200; ++i) editor_.OutputText(L"line " + std::to_wstring(i));
+  EXPECT_EQ(Sci().GetCurrentPos(), Sci().GetLength());
+  QTest::qWait(100);
+  EXPECT_GE(Sci().GetFirstVisibleLine() + Sci().LinesOnScreen(), Sci().GetLineCount());
+  EXPECT_GT(Sci().GetFirstVisibleLine(), 0);
 }
 
 TEST_F(ScriptEditorTest, WritingModesPlaceTheText) {

@@ -105,7 +105,12 @@ bool CSPEdit::CreateEditor() {
   pInner->installEventFilter(this);
   setFocusProxy(pInner);
   m_bReady = true;
-  if (m_bPassword) return true;
+  if (!m_bPassword) TakePendingSettings();
+  if (!windowTitle().isEmpty()) SetText(windowTitle().toStdWString());
+  return true;
+}
+
+void CSPEdit::TakePendingSettings() {
   // Made in the GUI thread while the owning shell may hold the settings
   // table and wait for this thread: the table is read only when that
   // shell's request is in hand and the lock comes within 100 ms. Otherwise
@@ -115,7 +120,19 @@ bool CSPEdit::CreateEditor() {
     return 0;
   });
   m_bModified = false;
-  return true;
+}
+
+void CSPEdit::SetText(const std::wstring& text) {
+  // The host keeps the text too, for the editor still to be made.
+  setWindowTitle(QString::fromStdWString(text));
+  if (!m_bReady) return;
+  if (m_pPassword) {
+    m_pPassword->setText(QString::fromStdWString(text));
+    return;
+  }
+  m_editor.ShowText(text);
+  // Differs from the variable now: a table takes the lines at the next Get.
+  m_bModified = true;
 }
 
 void CSPEdit::SetEditorFont(const QFont& font) {

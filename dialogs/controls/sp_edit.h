@@ -52,6 +52,10 @@ class CSPEdit : public QWidget, public CSPCtrl {
   // False when no editor can be made: the transfers then do nothing and the
   // first one says why in the log.
   bool CreateEditor();
+  // The control's own text (a dialog's state request): the editor or the
+  // password field shows it, and the next Get stores it. Text set before
+  // the editor exists is shown once it is made.
+  void SetText(const std::wstring& text);
   // The face and size of the editor's text.
   void SetEditorFont(const QFont& font);
   // The editor request's function 1: the most lines the output keeps.
@@ -74,6 +78,8 @@ class CSPEdit : public QWidget, public CSPCtrl {
  private:
   int Transfer(bool put);
   bool InEditMode() const { return m_editor.Mode() == L"edit"; }
+  // The settings the new editor can reach now.
+  void TakePendingSettings();
   void ApplySettings(CShellTable& settings);
   void AddStackRow(const std::wstring& command);
   void LoadFromTable(CShellTable& table);

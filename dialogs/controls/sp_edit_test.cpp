@@ -335,6 +335,54 @@ TEST_F(EditControlTest, APasswordIsAMaskedFieldThatOnlyEdits) {
   EXPECT_EQ(Var(L"v"), L"new one");
 }
 
+// The control's own text (set by the dialog) is what the user sees, in
+// every mode, read-only or not, and what the next Get stores.
+TEST(EditText, IsShownInEveryModeAndStoredByTheNextGet) {
+  struct Case {
+    const wchar_t* mode;
+    bool table;
+    uint32_t options;
+    std::wstring shown, stored;
+  };
+  const Case cases[] = {
+      {L"edit", false, 0, L"new\r\ntext", L"new  text"},
+      {L"edit", true, 0, L"new\r\ntext", L"new|text"},
+      {L"log", false, 0, L"new\r\ntext", L"old"},
+      {L"code", true, 0, L"new\r\ntext", L"new|text"},
+      {L"cli", false, 0, L"new\r\ntext\r\n>   ", L""},
+      {L"edit", false, option::kPassword, L"new\r\ntext", L"new  text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(std::wstring(c.mode) + (c.table ? L" table " : L" plain ") + std::to_wstring(c.options)));
+    CEditFixture f;
+    f.Settings({{L"type", c.mode}});
+    CShellTable* pTable = c.table ? &f.Table(L"t", {L"old"}) : nullptr;
+    f.Var(L"v") = L"old";
+    CSPEdit& edit = f.Make(c.table ? L"t" : L"v", c.options);
+    ASSERT_EQ(edit.Put(), 0);
+    const bool readOnly = edit.PasswordField() == nullptr && f.Sci().GetReadOnly();
+    edit.SetText(L"new\r\ntext");
+    if (edit.PasswordField()) {
+      EXPECT_EQ(edit.PasswordField()->text().toStdWString(), c.shown);
+    } else {
+      EXPECT_EQ(f.Text(), c.shown);
+      EXPECT_EQ(f.Sci().GetReadOnly(), readOnly);
+    }
+    ASSERT_EQ(edit.Get(), 0);
+    EXPECT_EQ(pTable ? CEditFixture::Rows(*pTable) : f.Var(L"v"), c.stored);
+  }
+}
+
+TEST_F(EditControlTest, TextSetBeforeTheEditorIsMadeIsShownOnceItIs) {
+  SControlInfo info = CControlTestDialog::Info(kEditControl, 0, 1, 1, L"v", L"s");
+  info.m_dWidth = 40;
+  info.m_dHeight = 2;
+  ASSERT_TRUE(d.Add(info));
+  d.As<CSPEdit>(0).SetText(L"early");
+  d.Create();
+  EXPECT_EQ(Text(), L"early");
+}
+
 TEST(EditWithoutEditor, TransfersDoNothingAndTheLogSaysWhyOnce) {
   class CNoEditor : public CSPEdit {
    public:

@@ -60,6 +60,8 @@ class CScintillaCtrl {
   int GetStyleAt(intptr_t pos) const { return static_cast<int>(Send(2010, pos)); }
   void GotoLine(intptr_t line) { Send(2024, line); }
   void GotoPos(intptr_t pos) { Send(2025, pos); }
+  // Caret (and an empty selection) at `pos`, without scrolling to it.
+  void SetEmptySelection(intptr_t pos) { Send(2556, pos); }
   void MarkerDeleteAll(int marker) { Send(2045, marker); }
   unsigned MarkerGet(intptr_t line) const { return static_cast<unsigned>(Send(2046, line)); }
   void SetHScrollBar(bool show) { Send(2130, show); }
