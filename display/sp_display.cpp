@@ -36,6 +36,7 @@
 #include "platform/messages/message_box.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
+#include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
 #include "shell/core/shell.h"
 
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int kFirstToolCommand = 4001, kLastToolCommand = 4099;
 constexpr uint32_t kFirstMenuCommand = 4100, kLastMenuCommand = 4149;
-constexpr int kVkShift = 0x10, kVkControl = 0x11;
 constexpr int kJoystickInterval = 10;  // ms
 
 // The one display in full screen: a second one waits until it leaves.
@@ -205,7 +205,7 @@ void CSPDisplay::OnCloseRequested() {
 }
 
 void CSPDisplay::OnKey(int virtualKey, bool control, bool shift) {
-  if (virtualKey == kVkShift || virtualKey == kVkControl) return;
+  if (virtualKey == platform::VK_SHIFT || virtualKey == platform::VK_CONTROL) return;
   std::lock_guard lock(m_pOwnerLink->m_lock);
   if (!m_pOwnerLink->m_pOwner) return;
   m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, shell_msg::kKey,

@@ -13,18 +13,13 @@
 #include "dialogs/controls/value_text.h"
 #include "graph/support.h"
 #include "items/table/shell_table.h"
+#include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
 
 namespace dialogs {
 
 namespace {
 
-constexpr int kVkTab = 9;
-constexpr int kVkReturn = 13;
-constexpr int kVkEscape = 27;
-constexpr int kVkShift = 16;
-constexpr int kVkControl = 17;
-constexpr int kVkAlt = 18;
 constexpr int kUserEdits = 3;  // text inserted or deleted
 constexpr uint32_t kCtrlBit = 0x10000;
 constexpr uint32_t kShiftBit = 0x20000;
@@ -346,15 +341,15 @@ bool CSPEdit::OnKeyDown(const QKeyEvent& key) {
   }
   if (!InEditMode()) return false;
   switch (vk) {
-    case kVkTab:
+    case platform::VK_TAB:
       if (!m_pPassword) m_editor.Editor().SetSel(-1, 0);
       focusNextPrevChild(!bShift && key.key() != Qt::Key_Backtab);
       return true;
-    case kVkReturn:
+    case platform::VK_RETURN:
       if (m_bMultiLine) break;
       Host().OnControlNotify(kNotifyOkay, -1, 0);
       return true;
-    case kVkEscape: Host().OnControlNotify(kNotifyCancel, -1, 0); return true;
+    case platform::VK_ESCAPE: Host().OnControlNotify(kNotifyCancel, -1, 0); return true;
     default: break;
   }
   return bCtrl && vk > 0 && vk < 32;
@@ -371,7 +366,7 @@ void CSPEdit::OnKeyUp(const QKeyEvent& key) {
   if (m_nFlags & kFlagEveryKey) Notify(kNotifyUpdate);
   // Shift, Ctrl and Alt on their own are no keys the macro hears of (the
   // dialog never reports them either).
-  const bool bModifierKey = vk == kVkShift || vk == kVkControl || vk == kVkAlt;
+  const bool bModifierKey = vk == platform::VK_SHIFT || vk == platform::VK_CONTROL || vk == platform::VK_MENU;
   if ((m_nFlags & kKeyClasses) && !bModifierKey) {
     // The first class that is asked for and fits the key reports it.
     if ((m_nFlags & kKeyLock) && IsLockKey(vk)) {
@@ -385,7 +380,7 @@ void CSPEdit::OnKeyUp(const QKeyEvent& key) {
       Notify(kNotifyKey, vk);
     }
   }
-  if (InEditMode() && vk == kVkReturn && (!m_bMultiLine || bCtrl)) Notify(kNotifyCommand);
+  if (InEditMode() && vk == platform::VK_RETURN && (!m_bMultiLine || bCtrl)) Notify(kNotifyCommand);
 }
 
 void CSPEdit::OnFocusLost() {
