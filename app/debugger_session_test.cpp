@@ -1,0 +1,163 @@
+// The macro debugger as a user meets it: the library's trace window on real
+// (offscreen) dialogs, a macro stopped at a breakpoint, keys pressed in the
+// window, the settings file written when the macro switches the debugger
+// off.
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/interpreter_setup.h"
+#include "app/master_dialog.h"
+#include "debugger/breakpoint_list.h"
+#include "platform/ui/window.h"
+#include "dialogs/controls/sp_list_ctrl.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int kStackList = 5;
+
+// A debugger made (INIT) and switched on (ON); the breakpoint goes on
+// "#b := 1" (line 5); the call of sub is line 6, the callee's lines 11 and 12.
+constexpr const char* kMacro =
+    "[MACRO main]\n"
+    "MSG DEBUG INIT\n"
+    "MSG DEBUG ON\n"
+    "#a := 1\n"
+    "#b := 1\n"
+    "sub\n"
+    "#a := 2\n"
+    "WRITELOG 'a=$#a b=$#b'\n"
+    "MSG DEBUG OFF\n"
+    "[MACRO sub]\n"
+    "#x := 7\n"
+    "#x := 8\n";
+
+// Serves the GUI thread until the condition holds, for at most 20 s.
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// The visible top-level window whose title begins with the text.
+QWidget* FindWindow(const QString& title) {
+  for (QWidget* pWidget : QApplication::topLevelWidgets())
+    if (pWidget->isVisible() && pWidget->windowTitle().startsWith(title)) return pWidget;
+  return nullptr;
+}
+
+// The list view of the trace window's main dialog with that control index.
+dialogs::CSPListCtrl* FindList(int index) {
+  QWidget* pDialog = FindWindow(QStringLiteral("Debug /"));
+  if (!pDialog) return nullptr;
+  for (auto* pList : pDialog->findChildren<dialogs::CSPListCtrl*>())
+    if (pList->GetId() == dialogs::kFirstControlId + index) return pList;
+  return nullptr;
+}
+
+std::wstring Cell(int list, int row, int column) {
+  dialogs::CSPListCtrl* pList = FindList(list);
+  if (!pList || row >= pList->model()->rowCount()) return {};
+  // The stored cells of a table end in a blank.
+  return pList->model()->data(pList->model()->index(row, column)).toString().trimmed().toStdWString();
+}
+
+std::wstring TopOfStack() { return Cell(kStackList, 0, 0); }
+
+class DebuggerSessionTest : public ::testing::Test {
+ protected:
+  // As the program starts: window messages reach their windows through Qt's
+  // loop (without it no dialog would ever answer the shell).
+  static void SetUpTestSuite() {
+    platform::InitWindowMessages();
+    InstallInterpreter();
+  }
+
+  DebuggerSessionTest() : folder(fs::path(testing::TempDir()) / ("zeq_debugger_session_" + std::to_string(getpid()))) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "session.mac") << kMacro;
+  }
+  ~DebuggerSessionTest() override {
+    // The shells end while the GUI thread still answers their dialogs.
+    if (dialog) WaitUntil([this] { return dialog->IsEnded(); });
+    dialog.reset();
+    g_BreakpointList.RemoveAll();
+    fs::remove_all(folder);
+  }
+
+  // Starts the program as it starts, with ROOT at the test's folder (where
+  // the settings file goes) and the library from the source tree.
+  void Start() {
+    dialog = std::make_unique<MasterDialog>(L"", false);
+    auto env = std::make_unique<CShellEnv>(dialog->GetHandle(), &GetInterpreterServices(), &GetEnvironmentHooks());
+    env->SetGlobalVariable(L"ROOT", folder.wstring());
+    ASSERT_TRUE(env->LoadSourceFile(ZEQ_LIBRARY_FILE, false));
+    CShell* master = env->CreateShell(nullptr, nullptr);
+    ASSERT_NE(master, nullptr);
+    dialog->SetEnvironment(std::move(env));
+    dialog->SetStarted(true);
+    master->PostCommand(L"MASTERSHELL " + (folder / "session.mac").wstring());
+  }
+
+  // A key pressed in the trace window; then the stack's top row.
+  std::wstring Press(Qt::Key key, Qt::KeyboardModifiers modifiers, const std::wstring& expectedTop) {
+    dialogs::CSPListCtrl* pStack = FindList(kStackList);
+    if (!pStack) return L"(no stack list)";
+    QTest::keyClick(pStack, key, modifiers);
+    WaitUntil([&] { return TopOfStack() == expectedTop; });
+    return TopOfStack();
+  }
+
+  fs::path folder;
+  std::unique_ptr<MasterDialog> dialog;
+};
+
+TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
+  const std::wstring file = (folder / "session.mac").wstring();
+  ASSERT_TRUE(g_BreakpointList.Add(file, 4));  // line index 4: "#b := 1"
+  Start();
+
+  ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"main (5)"; })) << "top of stack: " << TopOfStack();
+  EXPECT_EQ(Cell(kStackList, 1, 0).substr(0, 12), L"MASTERSHELL ");
+
+  EXPECT_EQ(Press(Qt::Key_F8, Qt::NoModifier, L"main (6)"), L"main (6)");
+  EXPECT_EQ(Press(Qt::Key_F11, Qt::NoModifier, L"sub (11)"), L"sub (11)");
+  EXPECT_EQ(Cell(kStackList, 1, 0), L"main (6)");
+  EXPECT_EQ(Press(Qt::Key_F8, Qt::NoModifier, L"sub (12)"), L"sub (12)");
+  EXPECT_EQ(Press(Qt::Key_F11, Qt::ControlModifier, L"main (7)"), L"main (7)");
+
+  // F5 runs to the end; switching off writes the settings file.
+  const fs::path settings = folder / "Zeq.DBg";
+  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  ASSERT_TRUE(WaitUntil([&] { return dialog->IsEnded() || fs::exists(settings); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::wstring& line : dialog->GetLogLines())
+      if (line == L"a=2 b=1") return true;
+    return false;
+  }));
+  EXPECT_TRUE(fs::exists(settings));
+  EXPECT_GT(fs::file_size(settings), 4u);
+}
+
+}  // namespace
