@@ -199,7 +199,13 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
       error = L"Receive: incomplete message";
       return false;
     }
+    // An empty end delimiter in the header stands for one zero byte, which
+    // can make the header longer than the message it announces.
     begin = HeaderSize(kHeader, text);
+    if (begin > length) {
+      error = L"ReadHeader: invalid header length\nReceive: invalid header";
+      return false;
+    }
   }
   const std::string_view message = data.substr(begin, length - begin);
   if (!m_start.empty() && message.substr(0, m_start.size()) != m_start) {

@@ -108,6 +108,12 @@ TEST(IpFraming, HeaderThatDisagreesWithTheDelimitersIsRefused) {
     EXPECT_FALSE(receiver.Read(lying, *table, 0, CIpFraming::kHeader, consumed, error));
     EXPECT_EQ(error, L"ReadHeader: invalid header length\nReceive: invalid header");
   }
+  // A binary header of 14 bytes whose empty end delimiter grows it past the
+  // length it states.
+  receiver.SetDelimiters(L"<", L";", L">");
+  const std::string grown("\x0e\0\0\0\x0e\0\0\0\x02\0\x02\0\0\0", 14);
+  EXPECT_FALSE(receiver.Read(grown, *table, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(error, L"ReadHeader: invalid header length\nReceive: invalid header");
 }
 
 TEST(IpFraming, AllReadsEveryMessageOtherwiseTheFirstWaits) {
