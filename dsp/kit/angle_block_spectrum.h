@@ -3,18 +3,19 @@
 #include <span>
 #include <vector>
 
-// Fourier lines of a signal taken at equal shaft-angle steps: a block of L
-// values covers 1/BO turns centred on the angle at sample s, so line k
-// (0 .. L/2) lies at k x BO times the shaft rate. Lines carry a factor 1/L;
-// an optional window (ComputeWindow's types, 0 for none) weights the block
-// first, and Synthesise turns the lines back into a block without scaling.
+// Spectrum of a shaft signal over equal angle steps. Each block is
+// resampled so that it spans one period of the base order, centred on the
+// angle at a given sample; its lines are therefore whole multiples of that
+// order. Lines are divided by the block length; the block may be windowed
+// first (ComputeWindow's types, 0 for none). Synthesise inverts the lines
+// into a block without further scaling.
 class CAngleBlockSpectrum {
  public:
-  // Allocates for blocks of length L >= 1.
+  // Allocates for blocks of `length` samples (at least one).
   void Init(double baseOrder, int length, int windowType);
 
-  // The lines of the block around sample s of the signal x whose angle per
-  // sample is angle (n values each); returns the angle at s.
+  // Analyses the block of `x` centred on sample `s`, where `angle` gives
+  // the shaft angle of each of the `n` samples; returns the centre angle.
   double Analyse(const double* angle, const double* x, int n, double s);
   // The block of the lines as they stand now.
   std::span<const double> Synthesise();
@@ -30,7 +31,7 @@ class CAngleBlockSpectrum {
   std::vector<double> m_work, m_block, m_re, m_im;
 };
 
-// The hop between the blocks of an overlap-add of blocks of length L:
-// (1 - overlap) L rounded, at least 1; an overlap outside 0 .. 1 (1 itself
-// too) counts as 0.5.
+// Samples between successive blocks when blocks of `length` overlap by the
+// fraction `overlap`: the non-overlapping share rounded, never below one.
+// A fraction that is not in [0, 1) falls back to half.
 int OverlapHop(double overlap, int length);
