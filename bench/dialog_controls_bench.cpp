@@ -72,16 +72,22 @@ void BM_Put200Controls(benchmark::State& state) {
 }
 BENCHMARK(BM_Put200Controls)->Unit(benchmark::kMicrosecond);
 
+// One static bound to no variable, its window made in the dialog: what a
+// port alone drives.
+void AddUnboundStatic(CDialogControls& controls, QWidget& dialog) {
+  SControlInfo info = MixedControl(0);
+  info.m_strVariable.clear();
+  controls.AddControl(info);
+  controls.CreateWindows(&dialog);
+}
+
 // 1000 values written to a static's port, then the GUI thread's turn: the
 // control takes the newest once.
 void BM_PortBurstOf1000(benchmark::State& state) {
   CFakeControlHost host;
   CDialogControls controls(host);
-  SControlInfo info = MixedControl(0);
-  info.m_strVariable.clear();
-  controls.AddControl(info);
   QWidget dialog;
-  controls.CreateWindows(&dialog);
+  AddUnboundStatic(controls, dialog);
   CSPOut out;
   controls.GetCtrl(1000)->Connect(&out, false);
   double value = 0;
@@ -114,11 +120,8 @@ void BM_PortAt1kHzToStatic(benchmark::State& state) {
   constexpr int kValues = 1000;
   CFakeControlHost host;
   CDialogControls controls(host);
-  SControlInfo info = MixedControl(0);
-  info.m_strVariable.clear();
-  controls.AddControl(info);
   QWidget dialog;
-  controls.CreateWindows(&dialog);
+  AddUnboundStatic(controls, dialog);
   dialog.resize(200, 60);
   dialog.show();
   QApplication::processEvents();
