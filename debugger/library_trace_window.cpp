@@ -202,7 +202,7 @@ void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine, const CSo
     m_pShownFile = pFile;
     m_pShownSection = nullptr;
     RefreshBreakpoints();
-    SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines);
+    SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines, pFile->m_lineFlags);
     FillTraceTable(LockOwnerOf(m_shell), *pSource, editor.m_rows, &editor.m_tagged);
     Dialog(m_pMain, {L"TITLE", L"Debug " + pFile->m_strName + L"  (" + Member(L"strHelp") + L")"});
     FillSections(pSection);
