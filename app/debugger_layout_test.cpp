@@ -79,9 +79,10 @@ QWidget* FindWindow(const QString& title) {
 QWidget* Control(const QString& window, int index) {
   QWidget* pWindow = FindWindow(window);
   if (!pWindow) return nullptr;
-  for (QWidget* pChild : pWindow->findChildren<QWidget*>())
-    if (auto* pCtrl = dynamic_cast<dialogs::CSPCtrl*>(pChild); pCtrl && pCtrl->GetId() == dialogs::kFirstControlId + index)
-      return pChild;
+  for (QWidget* pChild : pWindow->findChildren<QWidget*>()) {
+    auto* pCtrl = dynamic_cast<dialogs::CSPCtrl*>(pChild);
+    if (pCtrl && pCtrl->GetId() == dialogs::kFirstControlId + index) return pChild;
+  }
   return nullptr;
 }
 
@@ -89,6 +90,13 @@ std::wstring TopOfStack() {
   auto* pList = dynamic_cast<dialogs::CSPListCtrl*>(Control(kMainTitle, kStack));
   if (!pList || pList->model()->rowCount() == 0) return {};
   return pList->model()->data(pList->model()->index(0, 0)).toString().trimmed().toStdWString();
+}
+
+// The markers of a line of the source editor: bit 1 a breakpoint, bit 2
+// the current-line arrow.
+unsigned SourceMarkers(int line) {
+  auto* pSource = dynamic_cast<dialogs::CSPEdit*>(Control(kMainTitle, kSource));
+  return pSource ? pSource->Editor().Editor().MarkerGet(line) : 0;
 }
 
 // Where the main dialog's controls are, in its own coordinates, and whether
@@ -142,7 +150,7 @@ class DebuggerLayoutTest : public ::testing::Test {
 
   // Starts the program with ROOT at the test's folder (where the settings
   // file goes) and the library from the source tree; true once the macro
-  // stopped at its first breakpoint.
+  // stopped at its first breakpoint and the window shows where.
   bool StartAndStop() {
     const std::wstring file = (folder / "layout.mac").wstring();
     if (!g_BreakpointList.Add(file, 3) || !g_BreakpointList.Add(file, 4)) return false;
@@ -155,7 +163,7 @@ class DebuggerLayoutTest : public ::testing::Test {
     dialog->SetEnvironment(std::move(env));
     dialog->SetStarted(true);
     master->PostCommand(L"MASTERSHELL " + file);
-    return WaitUntil([] { return TopOfStack() == L"main (4)"; });
+    return WaitUntil([] { return TopOfStack() == L"main (4)" && (SourceMarkers(3) & 4u) != 0; });
   }
 
   // Clicks the floating-output check box; waits until the layout shows the
@@ -177,14 +185,10 @@ class DebuggerLayoutTest : public ::testing::Test {
 };
 
 TEST_F(DebuggerLayoutTest, TheStoppedLineShowsItsBreakpointUnderTheArrow) {
-  ASSERT_TRUE(StartAndStop()) << "top of stack: " << TopOfStack();
-  auto* pSource = dynamic_cast<dialogs::CSPEdit*>(Control(kMainTitle, kSource));
-  ASSERT_NE(pSource, nullptr);
-  const platform::CScintillaCtrl& editor = pSource->Editor().Editor();
-  // Marker 1 the breakpoint, 2 the arrow.
-  EXPECT_EQ(editor.MarkerGet(3), 6u);
-  EXPECT_EQ(editor.MarkerGet(4), 2u);
-  EXPECT_EQ(editor.MarkerGet(2), 0u);
+  ASSERT_TRUE(StartAndStop()) << "top of stack: " << TopOfStack() << ", line 4 markers " << SourceMarkers(3);
+  EXPECT_EQ(SourceMarkers(3), 6u);
+  EXPECT_EQ(SourceMarkers(4), 2u);
+  EXPECT_EQ(SourceMarkers(2), 0u);
 }
 
 // The main display keeps its size: with the output floating its lists and
