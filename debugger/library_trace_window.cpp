@@ -130,12 +130,25 @@ void CLibraryTraceWindow::Show(CShellDebugger& debugger) {
 }
 
 void CLibraryTraceWindow::ApplyLayout() {
-  const bool bFloating = m_pDebugger && m_pDebugger->Options().m_bFlt;
-  CItem* pShown = bFloating && m_pFloating ? m_pFloating : m_pMain;
-  CItem* pHidden = pShown == m_pMain ? m_pFloating : m_pMain;
-  Dialog(pHidden, {std::to_wstring(trace_ctrl::kOutputPane), L"HIDDEN"}, {{L'N', L"2"}});
-  Dialog(pShown, {std::to_wstring(trace_ctrl::kOutputPane), L"ENABLED"}, {{L'N', L"2"}, {L'W', L""}});
-  if (m_pFloating) Dialog(m_pFloating, {bFloating ? L"ENABLED" : L"HIDDEN"});
+  const bool bFloating = m_pDebugger && m_pDebugger->Options().m_bFlt && m_pFloating;
+  // The main display keeps its place and size while its dialog is laid out
+  // again over the controls left visible: placed again, the dialog's lists
+  // take the room the output leaves, or give it back.
+  CShellDebugger::SPlacement main;
+  const bool bMainPlaced = DisplayPlacement(m_pMain, main, false);
+  const std::wstring output = std::to_wstring(trace_ctrl::kOutputPane);
+  if (bFloating) {
+    Dialog(m_pMain, {output, L"HIDDEN"}, {{L'N', L"2"}, {L'l', L""}});
+    Dialog(m_pFloating, {output, L"ENABLED"}, {{L'N', L"2"}, {L'W', L""}});
+    Dialog(m_pFloating, {L"ENABLED"});
+    DisplayPlacement(m_pFloating, m_pDebugger->FloatingPlacement(), true);
+  } else {
+    Dialog(m_pMain, {output, L"ENABLED"}, {{L'N', L"2"}, {L'W', L""}, {L'l', L""}});
+    // Shown again later where the user left it.
+    if (m_pDebugger) DisplayPlacement(m_pFloating, m_pDebugger->FloatingPlacement(), false);
+    Dialog(m_pFloating, {L"HIDDEN"});
+  }
+  if (bMainPlaced) DisplayPlacement(m_pMain, main, true);
 }
 
 bool CLibraryTraceWindow::DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const {
@@ -202,7 +215,7 @@ void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine, const CSo
     m_pShownFile = pFile;
     m_pShownSection = nullptr;
     RefreshBreakpoints();
-    SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines);
+    SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines, pFile->m_lineFlags);
     FillTraceTable(LockOwnerOf(m_shell), *pSource, editor.m_rows, &editor.m_tagged);
     Dialog(m_pMain, {L"TITLE", L"Debug " + pFile->m_strName + L"  (" + Member(L"strHelp") + L")"});
     FillSections(pSection);

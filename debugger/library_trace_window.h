@@ -90,6 +90,8 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
   // The macro or class of the chosen section (vSec); none for an SPU.
   const CMacroCode* ChosenMacro() const;
   void FillLabels();
+  // The output in the main dialog, or (bFlt) in the floating one, shown
+  // beside it.
   void ApplyLayout();
   // The normal rectangle of the display that holds the dialog: read into
   // the placement, or set from it (a placement never stored, of no size,

@@ -216,11 +216,12 @@ std::wstring ExpandSourceTabs(std::wstring_view line) {
   return text;
 }
 
-SSourceEditorRows SourceEditorRows(const NamedList& lines) {
+SSourceEditorRows SourceEditorRows(const NamedList& lines, const CLineFlags& lineFlags) {
   SSourceEditorRows editor;
-  for (const SNamedNode* pNode = lines.GetHead(); pNode; pNode = pNode->m_pNext) {
+  int64_t nLine = 0;
+  for (const SNamedNode* pNode = lines.GetHead(); pNode; pNode = pNode->m_pNext, ++nLine) {
     editor.m_rows.push_back({ExpandSourceTabs(pNode->GetKey())});
-    editor.m_tagged.push_back((pNode->m_nFlags & 0x20000) != 0);
+    editor.m_tagged.push_back((lineFlags.Get(nLine) & 0x20000) != 0);
   }
   return editor;
 }

@@ -9,6 +9,7 @@
 
 #include "shell/core/named_list.h"
 #include "shell/items/lock_owner.h"
+#include "shell/language/line_flags.h"
 
 class CFrame;
 class CMacroCode;
@@ -84,12 +85,13 @@ std::vector<STraceLabel> SectionLabels(const CMacroCode& section);
 std::wstring ExpandSourceTabs(std::wstring_view line);
 
 // The source editor's rows: one per loaded line (its key), tagged when the
-// line's flags carry an enabled breakpoint (bit 17).
+// line's flag word (which the breakpoint list keeps) carries an enabled
+// breakpoint (bit 17).
 struct SSourceEditorRows {
   TraceRows m_rows;
   std::vector<bool> m_tagged;
 };
-SSourceEditorRows SourceEditorRows(const NamedList& lines);
+SSourceEditorRows SourceEditorRows(const NamedList& lines, const CLineFlags& lineFlags);
 
 // Empties the table under its lock (taken for the owner, the debugger's
 // shell) and fills it with

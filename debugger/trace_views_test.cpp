@@ -166,11 +166,16 @@ TEST(TraceViewTextTest, BreakpointsSortByLineNumberThenFile) {
 }
 
 TEST(TraceViewTextTest, SourceEditorTagsLinesWithEnabledBreakpoints) {
+  // The line nodes' own flags are the loader's: only the flag words count.
   NamedList lines(true);
-  lines.Add(L"[MACRO m]", nullptr, 0);
-  lines.Add(L"\tx := 1", nullptr, 0x30000);
-  lines.Add(L"y := 2", nullptr, 0x10000);  // a disabled breakpoint
-  SSourceEditorRows editor = SourceEditorRows(lines);
+  lines.Add(L"[MACRO m]", nullptr, 0x30000);
+  lines.Add(L"\tx := 1", nullptr, 0);
+  lines.Add(L"y := 2", nullptr, 0);
+  CLineFlags lineFlags;
+  lineFlags.Reset(3);
+  lineFlags.Set(1, 0x30000);
+  lineFlags.Set(2, 0x10000);  // a disabled breakpoint
+  SSourceEditorRows editor = SourceEditorRows(lines, lineFlags);
   EXPECT_EQ(editor.m_rows, (TraceRows{{L"[MACRO m]"}, {L"    x := 1"}, {L"y := 2"}}));
   EXPECT_EQ(editor.m_tagged, (std::vector<bool>{false, true, false}));
 }

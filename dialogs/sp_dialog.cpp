@@ -190,6 +190,10 @@ void CSPDialog::LayoutControls(bool visibleOnly) {
   m_firstLayout = client;
   m_pWidget->setMinimumSize(client.Width(), client.Height());
   m_pWidget->resize(client.Width(), client.Height());
+  // A hidden control that this layout skipped may stand where an earlier
+  // size moved it: it follows the resize rule from the new layout too, as
+  // no resize comes when the dialog keeps its size.
+  ResizeControls(m_pWidget->size());
   // The display places the dialog again once this request is done.
   if (bChanged) {
     QMetaObject::invokeMethod(m_pWidget, [this] { m_host.OnDialogResized(); }, Qt::QueuedConnection);

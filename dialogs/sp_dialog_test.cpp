@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <map>
+
 #include "dialogs/controls/dialog_test_driver.h"
 #include "dialogs/controls/sp_edit.h"
 #include "items/table/shell_table.h"
@@ -106,6 +108,48 @@ TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
   Ask(dlg_req::SSetMargins{1.0, 1.0, -1.0, -1.0});
   const SPixelRect moved = LayoutControlRect({200, 100, 1000, 100}, {100, 100, 0, 0}, chars);
   EXPECT_EQ(WidgetOf(1000)->geometry().topLeft(), QPoint(moved.m_nLeft, moved.m_nTop));
+}
+
+// A pane hidden and the dialog laid out over the visible controls: the
+// controls above take its room when the dialog keeps its size, and a
+// control hidden meanwhile is where the layout wants it once the pane is
+// back.
+TEST_F(SDialogTest, ALayoutOfTheVisibleControlsGivesAHiddenPanesRoomAndTakesItBack) {
+  SControlInfo list = Control(kStaticControl, 0, 1, 1, 10, 4, L"list");
+  list.m_nResizeFlags = 0x20;  // grows by the height gained
+  SControlInfo button = Control(kButtonControl, 1, 1, 6, 10, 1, L"under the list");
+  button.m_nResizeFlags = 0x02;  // moves down by it
+  SControlInfo pane = Control(kStaticControl, 2, 1, 8, 10, 3, L"pane");
+  pane.m_nResizeFlags = 0x02;
+  for (SControlInfo* pInfo : {&list, &button, &pane}) {
+    pInfo->m_strVariable.clear();
+    ASSERT_EQ(Add(*pInfo), 0);
+  }
+  Show();
+  const QSize full = dialog.Widget()->size();
+  std::map<int, QRect> laid;
+  for (int id : {1000, 1001, 1002}) laid[id] = WidgetOf(id)->geometry();
+  auto states = [&](int index, int state) {
+    dlg_req::SSetControlStates request;
+    request.m_nIndex = index;
+    request.m_nState = state;
+    request.m_nLayout = dlg_req::SSetControlStates::kLayoutVisible;
+    Ask(request);
+    // The display keeps the dialog's size.
+    dialog.Widget()->resize(full);
+    QApplication::processEvents();
+  };
+
+  states(2, 1);
+  const int room = full.height() - dialog.WantedSize().height();
+  ASSERT_GT(room, laid[1002].height());
+  EXPECT_EQ(WidgetOf(1000)->geometry(), laid[1000].adjusted(0, 0, 0, room));
+  EXPECT_EQ(WidgetOf(1001)->geometry(), laid[1001].translated(0, room));
+
+  states(1, 1);
+  states(2, 3);
+  EXPECT_EQ(dialog.WantedSize(), full);
+  for (int id : {1000, 1001, 1002}) EXPECT_EQ(WidgetOf(id)->geometry(), laid[id]) << id;
 }
 
 TEST_F(SDialogTest, StatesAndTextsReachLabelsAndRanges) {

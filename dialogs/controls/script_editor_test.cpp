@@ -5,6 +5,7 @@
 #include "platform/ui/clipboard.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -136,6 +137,52 @@ TEST_F(ScriptEditorTest, CodeViewColoursLabelsCommentsAndMarksLines) {
   editor_.MarkCurrentLine(3);
   EXPECT_EQ(Sci().MarkerGet(2), 0u);
   EXPECT_EQ(Sci().MarkerGet(3), 4u);
+}
+
+// What the breakpoint margin shows on a line: the colour at the middle of
+// the line's cell and whether red (a breakpoint) shows anywhere in it.
+struct MarginCell {
+  QRgb middle;
+  bool red;
+};
+
+MarginCell BreakpointCell(const QImage& image, platform::CScintillaCtrl& sci, intptr_t line) {
+  const int left = sci.GetMarginWidthN(0);
+  const int width = sci.GetMarginWidthN(1);
+  const int top = static_cast<int>(sci.Send(2165, 0, sci.PositionFromLine(line)));  // SCI_POINTYFROMPOSITION
+  const int height = static_cast<int>(sci.Send(2279, static_cast<uintptr_t>(line)));  // SCI_TEXTHEIGHT
+  MarginCell cell{image.pixel(left + width / 2, top + height / 2), false};
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + width; ++x)
+      if (image.pixel(x, y) == qRgb(255, 0, 0)) cell.red = true;
+  return cell;
+}
+
+// A macro stopped at a breakpoint: the yellow arrow lies over the red
+// circle, which still shows around it; both survive the other's changes.
+TEST_F(ScriptEditorTest, TheCurrentLineArrowIsDrawnOverItsBreakpoint) {
+  Set(EditSetting::kType, L"code");
+  editor_.OutputText(L"[main]\r\n#a := 1\r\n#b := 2\r\n");
+  editor_.SetBreakpoints({false, true, true});
+  editor_.MarkCurrentLine(1);
+  editor_.SetBreakpoints({false, true, true});  // the source shown again
+  EXPECT_EQ(Sci().MarkerGet(1), 6u);  // breakpoint (1) and arrow (2)
+  EXPECT_EQ(Sci().MarkerGet(2), 2u);
+  QImage image = host_.grab().toImage();
+  const QRgb yellow = qRgb(255, 255, 0), red = qRgb(255, 0, 0);
+  MarginCell stopped = BreakpointCell(image, Sci(), 1);
+  EXPECT_EQ(stopped.middle, yellow);
+  EXPECT_TRUE(stopped.red);
+  EXPECT_EQ(BreakpointCell(image, Sci(), 2).middle, red);
+  EXPECT_FALSE(BreakpointCell(image, Sci(), 0).red);
+
+  editor_.MarkCurrentLine(2);
+  image = host_.grab().toImage();
+  EXPECT_EQ(Sci().MarkerGet(1), 2u);
+  EXPECT_EQ(BreakpointCell(image, Sci(), 1).middle, red);
+  stopped = BreakpointCell(image, Sci(), 2);
+  EXPECT_EQ(stopped.middle, yellow);
+  EXPECT_TRUE(stopped.red);
 }
 
 TEST_F(ScriptEditorTest, CodeViewKeepsMultiByteTextAligned) {
@@ -270,3 +317,4 @@ TEST_F(ConsoleTest, PastedLinesQueueAndTheFirstIsReported) {
 }
 
 }  // namespace
+

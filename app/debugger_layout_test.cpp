@@ -1,0 +1,234 @@
+// The library's trace window on real (offscreen) dialogs, a macro stopped
+// at a breakpoint: what the source editor shows on the stopped line, and
+// where the main dialog's controls go when the output floats and when it
+// comes back.
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/interpreter_setup.h"
+#include "app/master_dialog.h"
+#include "debugger/breakpoint_list.h"
+#include "dialogs/controls/sp_ctrl.h"
+#include "dialogs/controls/sp_edit.h"
+#include "dialogs/controls/sp_list_ctrl.h"
+#include "platform/ui/window.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int kSource = 1;
+constexpr int kOutputCaption = 2;
+constexpr int kOutput = 3;
+constexpr int kStack = 5;
+constexpr int kVariables = 7;
+constexpr int kSections = 13;
+constexpr int kFloating = 18;
+constexpr int kBreakpointToggle = 61;
+constexpr int kWatchS = 81;
+
+// Breakpoints go on "#a := 1" (line index 3) and "#b := 1" (4).
+constexpr const char* kMacro =
+    "[MACRO main]\n"
+    "MSG DEBUG INIT\n"
+    "MSG DEBUG ON\n"
+    "#a := 1\n"
+    "#b := 1\n"
+    "MSG DEBUG OFF\n";
+
+const QString kMainTitle = QStringLiteral("Debug /");
+const QString kFloatingTitle = QStringLiteral("Debug output");
+
+// Serves the GUI thread until the condition holds, for at most 20 s.
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// The visible top-level window whose title begins with the text.
+QWidget* FindWindow(const QString& title) {
+  for (QWidget* pWidget : QApplication::topLevelWidgets())
+    if (pWidget->isVisible() && pWidget->windowTitle().startsWith(title)) return pWidget;
+  return nullptr;
+}
+
+// The widget of a control of the dialog in that window, by its index.
+QWidget* Control(const QString& window, int index) {
+  QWidget* pWindow = FindWindow(window);
+  if (!pWindow) return nullptr;
+  for (QWidget* pChild : pWindow->findChildren<QWidget*>()) {
+    auto* pCtrl = dynamic_cast<dialogs::CSPCtrl*>(pChild);
+    if (pCtrl && pCtrl->GetId() == dialogs::kFirstControlId + index) return pChild;
+  }
+  return nullptr;
+}
+
+std::wstring TopOfStack() {
+  auto* pList = dynamic_cast<dialogs::CSPListCtrl*>(Control(kMainTitle, kStack));
+  if (!pList || pList->model()->rowCount() == 0) return {};
+  return pList->model()->data(pList->model()->index(0, 0)).toString().trimmed().toStdWString();
+}
+
+// The markers of a line of the source editor: bit 1 a breakpoint, bit 2
+// the current-line arrow.
+unsigned SourceMarkers(int line) {
+  auto* pSource = dynamic_cast<dialogs::CSPEdit*>(Control(kMainTitle, kSource));
+  return pSource ? pSource->Editor().Editor().MarkerGet(line) : 0;
+}
+
+// Where the main dialog's controls are, in its own coordinates, and whether
+// they show.
+struct SPlaced {
+  QRect m_rect;
+  bool m_bShown = false;
+  bool operator==(const SPlaced&) const = default;
+};
+using Placements = std::map<int, SPlaced>;
+
+Placements MainPlacements() {
+  Placements placed;
+  for (int index : {kSource, kOutputCaption, kOutput, kStack, kVariables, kSections, kBreakpointToggle, kWatchS})
+    if (QWidget* pWidget = Control(kMainTitle, index)) placed[index] = {pWidget->geometry(), !pWidget->isHidden()};
+  return placed;
+}
+
+QSize MainSize() {
+  QWidget* pWindow = FindWindow(kMainTitle);
+  return pWindow ? pWindow->size() : QSize();
+}
+
+class DebuggerLayoutTest : public ::testing::Test {
+ protected:
+  // As the program starts: window messages reach their windows through Qt's
+  // loop (without it no dialog would ever answer the shell).
+  static void SetUpTestSuite() {
+    platform::InitWindowMessages();
+    InstallInterpreter();
+  }
+
+  DebuggerLayoutTest() : folder(fs::path(testing::TempDir()) / ("zeq_debugger_layout_" + std::to_string(getpid()))) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "layout.mac") << kMacro;
+  }
+  ~DebuggerLayoutTest() override {
+    // F5 runs on to the second breakpoint, F5 again to the end; the shells
+    // end while the GUI thread still answers their dialogs.
+    for (const std::wstring next : {L"main (5)", L""}) {
+      QWidget* pStack = dialog ? Control(kMainTitle, kStack) : nullptr;
+      if (!pStack) break;
+      QTest::keyClick(pStack, Qt::Key_F5);
+      WaitUntil([&] { return dialog->IsEnded() || TopOfStack() == next; });
+    }
+    if (dialog) WaitUntil([this] { return dialog->IsEnded(); });
+    dialog.reset();
+    g_BreakpointList.RemoveAll();
+    fs::remove_all(folder);
+  }
+
+  // Starts the program with ROOT at the test's folder (where the settings
+  // file goes) and the library from the source tree; true once the macro
+  // stopped at its first breakpoint and the window shows where.
+  bool StartAndStop() {
+    const std::wstring file = (folder / "layout.mac").wstring();
+    if (!g_BreakpointList.Add(file, 3) || !g_BreakpointList.Add(file, 4)) return false;
+    dialog = std::make_unique<MasterDialog>(L"", false);
+    auto env = std::make_unique<CShellEnv>(dialog->GetHandle(), &GetInterpreterServices(), &GetEnvironmentHooks());
+    env->SetGlobalVariable(L"ROOT", folder.wstring());
+    if (!env->LoadSourceFile(ZEQ_LIBRARY_FILE, false)) return false;
+    CShell* master = env->CreateShell(nullptr, nullptr);
+    if (!master) return false;
+    dialog->SetEnvironment(std::move(env));
+    dialog->SetStarted(true);
+    master->PostCommand(L"MASTERSHELL " + file);
+    return WaitUntil([] { return TopOfStack() == L"main (4)" && (SourceMarkers(3) & 4u) != 0; });
+  }
+
+  // Clicks the floating-output check box; waits until the layout shows the
+  // output floating (or not) with the source editor as tall as `height`
+  // (within a pixel either way).
+  bool SwitchFloating(bool bFloating, int height) {
+    QWidget* pBox = Control(kMainTitle, kFloating);
+    if (!pBox) return false;
+    QTest::mouseClick(pBox, Qt::LeftButton, {}, pBox->rect().center());
+    return WaitUntil([&] {
+      QWidget* pSource = Control(kMainTitle, kSource);
+      return (FindWindow(kFloatingTitle) != nullptr) == bFloating && pSource &&
+             std::abs(pSource->height() - height) <= 1;
+    });
+  }
+
+  fs::path folder;
+  std::unique_ptr<MasterDialog> dialog;
+};
+
+TEST_F(DebuggerLayoutTest, TheStoppedLineShowsItsBreakpointUnderTheArrow) {
+  ASSERT_TRUE(StartAndStop()) << "top of stack: " << TopOfStack() << ", line 4 markers " << SourceMarkers(3);
+  EXPECT_EQ(SourceMarkers(3), 6u);
+  EXPECT_EQ(SourceMarkers(4), 2u);
+  EXPECT_EQ(SourceMarkers(2), 0u);
+}
+
+// The main display keeps its size: with the output floating its lists and
+// source grow into the output's room and the buttons under them move down;
+// back in place, every control is where it was.
+TEST_F(DebuggerLayoutTest, FloatingOutputLeavesItsRoomToTheListsAndTakesItBack) {
+  ASSERT_TRUE(StartAndStop()) << "top of stack: " << TopOfStack();
+  const Placements docked = MainPlacements();
+  const QSize size = MainSize();
+  ASSERT_EQ(docked.size(), 8u);
+  ASSERT_TRUE(docked.at(kOutput).m_bShown);
+  EXPECT_EQ(FindWindow(kFloatingTitle), nullptr);
+
+  // The output's room: from the source's bottom to the console's.
+  const int room = docked.at(kOutput).m_rect.bottom() - docked.at(kSource).m_rect.bottom();
+  ASSERT_GT(room, docked.at(kOutput).m_rect.height());
+  const int grownSource = docked.at(kSource).m_rect.height() + room;
+  ASSERT_TRUE(SwitchFloating(true, grownSource)) << "source height " << MainPlacements()[kSource].m_rect.height()
+                                                 << ", wanted about " << grownSource;
+  const Placements floating = MainPlacements();
+  EXPECT_EQ(MainSize(), size);
+  EXPECT_FALSE(floating.at(kOutput).m_bShown);
+  EXPECT_FALSE(floating.at(kOutputCaption).m_bShown);
+  QWidget* pFloatingOutput = Control(kFloatingTitle, kOutput);
+  ASSERT_NE(pFloatingOutput, nullptr);
+  EXPECT_TRUE(pFloatingOutput->isVisible());
+  const int growth = floating.at(kSource).m_rect.height() - docked.at(kSource).m_rect.height();
+  EXPECT_EQ(floating.at(kSource).m_rect.top(), docked.at(kSource).m_rect.top());
+  EXPECT_EQ(floating.at(kVariables).m_rect, docked.at(kVariables).m_rect.adjusted(0, 0, 0, growth));
+  for (int button : {kBreakpointToggle, kWatchS})
+    EXPECT_EQ(floating.at(button).m_rect, docked.at(button).m_rect.translated(0, growth)) << button;
+  for (int fixed : {kStack, kSections}) EXPECT_EQ(floating.at(fixed), docked.at(fixed)) << fixed;
+
+  ASSERT_TRUE(SwitchFloating(false, docked.at(kSource).m_rect.height()));
+  EXPECT_EQ(MainSize(), size);
+  const Placements back = MainPlacements();
+  for (const auto& [index, placed] : docked) {
+    EXPECT_EQ(back.at(index).m_rect, placed.m_rect) << index;
+    EXPECT_EQ(back.at(index).m_bShown, placed.m_bShown) << index;
+  }
+}
+
+}  // namespace
