@@ -19,6 +19,8 @@ namespace dialogs {
 namespace {
 
 // Editor styles and markers.
+// Text a mode leaves unstyled keeps the editor's first style.
+constexpr int kStyleUnstyled = 0;
 constexpr int kStylePrompt = 0;
 constexpr int kStyleOutput = 1;
 constexpr int kStyleError = 2;
@@ -341,11 +343,30 @@ bool ScriptEditor::HasBreakpoint(intptr_t line) const {
 }
 
 void ScriptEditor::ShowEnabled(bool enabled) {
-  if (enabled && mode_ != L"edit") return;
   editor_.StyleSetBack(kStyleDefault, enabled ? kWhite : SystemColour(QPalette::Button));
   editor_.StyleSetFore(kStyleDefault, enabled ? kBlack : SystemColour(QPalette::Text, QPalette::Disabled));
   editor_.StartStyling(0, kStyleMask);
-  editor_.SetStyling(editor_.GetLength(), enabled ? kStyleDefault : kStyleDisabled);
+  if (!enabled)
+    editor_.SetStyling(editor_.GetLength(), kStyleDisabled);
+  else
+    RestyleEnabledText();
+}
+
+// Enabled again, every mode gets its look back, not only the edit field: a
+// log or console shown again after hiding stayed grey. The text takes the
+// style new text of the mode gets; source its colours from the scanner, a
+// console's open prompt line its own styles.
+void ScriptEditor::RestyleEnabledText() {
+  if (mode_ == L"code") {
+    editor_.Colourise(0, -1);
+    return;
+  }
+  const int style = mode_ == L"edit" ? kStyleDefault : mode_ == L"cli" ? outputStyle_ : kStyleUnstyled;
+  editor_.SetStyling(editor_.GetLength(), style);
+  if (mode_ != L"cli" || !inputActive_) return;
+  editor_.StartStyling(editor_.PositionFromLine(editor_.LineFromPosition(inputPosition_)), kStyleMask);
+  StyleRun(static_cast<int>(prompt_.size()), kStylePrompt);
+  StyleInputLine();
 }
 
 void ScriptEditor::SetFont(std::wstring_view face, int points) {

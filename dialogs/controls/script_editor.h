@@ -61,7 +61,7 @@ class ScriptEditor : public QObject {
   void SetBreakpoints(const std::vector<bool>& lines);
   bool HasBreakpoint(intptr_t line) const;
   // The look of an enabled or disabled control: disabled text is grey in
-  // every mode, enabled text black again in mode "edit".
+  // every mode, enabled text looks as its mode styles it.
   void ShowEnabled(bool enabled);
   // The face and size (points) of every style the control uses.
   void SetFont(std::wstring_view face, int points);
@@ -100,6 +100,7 @@ class ScriptEditor : public QObject {
   intptr_t InputStart() const;
   void StartPrompt();
   void StyleInputLine();
+  void RestyleEnabledText();
   void SubmitCommand(const std::optional<std::wstring>& command);
   void PutConsoleText(std::wstring text);
   void BrowseHistory(bool older);

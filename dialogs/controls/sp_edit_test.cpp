@@ -301,15 +301,30 @@ TEST_F(EditControlTest, TabLeavesAnEditFieldAndTheNextOneTakesItsText) {
   EXPECT_EQ(d.TakeReports(), (std::vector<Report>{{kNotifyUpdate, kId, 0}}));
 }
 
-TEST_F(EditControlTest, DisabledTextTurnsGreyAndEnabledEditTextBlackAgain) {
-  Var(L"v") = L"text";
-  CSPEdit& edit = Make();
-  ASSERT_EQ(edit.Put(), 0);
-  EXPECT_EQ(Sci().GetStyleAt(1), 32);
-  edit.setEnabled(false);
-  EXPECT_EQ(Sci().GetStyleAt(1), 19);
-  edit.setEnabled(true);
-  EXPECT_EQ(Sci().GetStyleAt(1), 32);
+// Disabled text is grey in every mode; enabled again, each mode looks as
+// before: a log or console hidden and shown again must not stay grey.
+TEST_F(EditControlTest, DisabledTextTurnsGreyAndEnabledTextLooksAsBefore) {
+  for (const wchar_t* mode : {L"edit", L"log", L"cli", L"code"}) {
+    SCOPED_TRACE(Narrow(mode));
+    CEditFixture f;
+    f.Settings({{L"type", mode}});
+    const bool bCode = std::wcscmp(mode, L"code") == 0;
+    if (bCode)
+      f.Table(L"src", {L"[MACRO main]", L"// note"});
+    else
+      f.Var(L"v") = L"[MACRO main]";
+    CSPEdit& edit = f.Make(bCode ? L"src" : L"v");
+    ASSERT_EQ(edit.Put(), 0);
+    f.Sci().Colourise(0, -1);
+    const int style = f.Sci().GetStyleAt(1);
+    const uint32_t back = f.Sci().StyleGetBack(32);
+    edit.setEnabled(false);
+    EXPECT_EQ(f.Sci().GetStyleAt(1), 19);
+    EXPECT_NE(f.Sci().StyleGetBack(32), back);
+    edit.setEnabled(true);
+    EXPECT_EQ(f.Sci().GetStyleAt(1), style);
+    EXPECT_EQ(f.Sci().StyleGetBack(32), back);
+  }
 }
 
 TEST_F(EditControlTest, AFontOfItsOwnReachesEveryStyle) {

@@ -86,12 +86,15 @@ class CScintillaCtrl {
   // Colours are 0x00BBGGRR.
   void StartStyling(intptr_t pos, int mask) { Send(2032, pos, mask); }
   void SetStyling(intptr_t length, int style) { Send(2033, length, style); }
+  // Styles the range now, asking the container for it if it styles the text.
+  void Colourise(intptr_t start, intptr_t end) { Send(4003, start, end); }
   void MarkerDefine(int marker, int symbol) { Send(2040, marker, symbol); }
   void MarkerSetBack(int marker, uint32_t colour) { Send(2042, marker, colour); }
   void MarkerAdd(intptr_t line, int marker) { Send(2043, line, marker); }
   void MarkerDelete(intptr_t line, int marker) { Send(2044, line, marker); }
   void StyleSetFore(int style, uint32_t colour) { Send(2051, style, colour); }
   void StyleSetBack(int style, uint32_t colour) { Send(2052, style, colour); }
+  uint32_t StyleGetBack(int style) const { return static_cast<uint32_t>(Send(2482, style)); }
   void StyleSetSize(int style, int points) { Send(2055, style, points); }
   void SetSelFore(bool use, uint32_t colour) { Send(2067, use, colour); }
   void SetSelBack(bool use, uint32_t colour) { Send(2068, use, colour); }
