@@ -15,8 +15,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
@@ -32,6 +34,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr int kStackList = 5;
+constexpr int kVariablesList = 7;
 
 // A debugger made (INIT) and switched on (ON); the breakpoint goes on
 // "#b := 1" (line 5); the call of sub is line 6, the callee's lines 11 and 12.
@@ -85,6 +88,14 @@ std::wstring Cell(int list, int row, int column) {
 
 std::wstring TopOfStack() { return Cell(kStackList, 0, 0); }
 
+// The names the variables view lists.
+std::vector<std::wstring> VariableNames() {
+  std::vector<std::wstring> names;
+  dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+  for (int row = 0; pList && row < pList->model()->rowCount(); ++row) names.push_back(Cell(kVariablesList, row, 0));
+  return names;
+}
+
 class DebuggerSessionTest : public ::testing::Test {
  protected:
   // As the program starts: window messages reach their windows through Qt's
@@ -94,9 +105,10 @@ class DebuggerSessionTest : public ::testing::Test {
     InstallInterpreter();
   }
 
-  DebuggerSessionTest() : folder(fs::path(testing::TempDir()) / ("zeq_debugger_session_" + std::to_string(getpid()))) {
+  explicit DebuggerSessionTest(const char* pszMacro = kMacro)
+      : folder(fs::path(testing::TempDir()) / ("zeq_debugger_session_" + std::to_string(getpid()))) {
     fs::create_directories(folder);
-    std::ofstream(folder / "session.mac") << kMacro;
+    std::ofstream(folder / "session.mac") << pszMacro;
   }
   ~DebuggerSessionTest() override {
     // The shells end while the GUI thread still answers their dialogs.
@@ -118,6 +130,15 @@ class DebuggerSessionTest : public ::testing::Test {
     dialog->SetEnvironment(std::move(env));
     dialog->SetStarted(true);
     master->PostCommand(L"MASTERSHELL " + (folder / "session.mac").wstring());
+  }
+
+  // Waits until the macro writes the line to the log.
+  bool Logged(const std::wstring& text) {
+    return WaitUntil([&] {
+      for (const std::wstring& line : dialog->GetLogLines())
+        if (line == text) return true;
+      return false;
+    });
   }
 
   // A key pressed in the trace window; then the stack's top row.
@@ -159,5 +180,50 @@ TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_GT(fs::file_size(settings), 4u);
 }
+
+// Macros that set #a and #b before their first stop: at a breakpoint on
+// line 6 after MSG DEBUG ON, at the stop MSG DEBUG INIT /S asks for, and at
+// MSG DEBUG STEP after MSG DEBUG ON.
+struct SFirstStop {
+  const char* m_pszName;
+  const char* m_pszMacro;
+  bool m_bBreakpoint;
+  const wchar_t* m_pszStop;  // the stack's top row there
+};
+
+void PrintTo(const SFirstStop& stop, std::ostream* pOut) { *pOut << stop.m_pszName; }
+
+const SFirstStop kFirstStops[] = {
+    {"Breakpoint", "[MACRO main]\nMSG DEBUG INIT\nMSG DEBUG ON\n#a := 1\n#b := 1\nWRITELOG 'done'\nMSG DEBUG OFF\n",
+     true, L"main (6)"},
+    {"InitStop", "[MACRO main]\n#a := 1\n#b := 1\nMSG DEBUG INIT /S\n#c := 1\nWRITELOG 'done'\nMSG DEBUG OFF\n", false,
+     L"main (5)"},
+    {"Step",
+     "[MACRO main]\nMSG DEBUG INIT\nMSG DEBUG ON\n#a := 1\n#b := 1\nMSG DEBUG STEP\n#c := 1\n"
+     "WRITELOG 'done'\nMSG DEBUG OFF\n",
+     false, L"main (7)"},
+};
+
+class DebuggerFirstStopTest : public DebuggerSessionTest, public ::testing::WithParamInterface<SFirstStop> {
+ protected:
+  DebuggerFirstStopTest() : DebuggerSessionTest(GetParam().m_pszMacro) {}
+};
+
+// Once the stack shows the stop, the view shows the frame as it stands
+// there, not as it stood when the debugger was switched on.
+TEST_P(DebuggerFirstStopTest, VariablesViewListsWhatTheMacroSetSoFar) {
+  if (GetParam().m_bBreakpoint) {
+    ASSERT_TRUE(g_BreakpointList.Add((folder / "session.mac").wstring(), 5));
+  }
+  Start();
+  const std::wstring stop = GetParam().m_pszStop;
+  ASSERT_TRUE(WaitUntil([&] { return TopOfStack() == stop; })) << "top of stack: " << TopOfStack();
+  EXPECT_EQ(VariableNames(), (std::vector<std::wstring>{L"#a", L"#b", L"#MAC"}));
+  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  EXPECT_TRUE(Logged(L"done"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, DebuggerFirstStopTest, ::testing::ValuesIn(kFirstStops),
+                         [](const testing::TestParamInfo<SFirstStop>& stop) { return std::string(stop.param.m_pszName); });
 
 }  // namespace
