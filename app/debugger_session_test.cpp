@@ -2,6 +2,7 @@
 // (offscreen) dialogs, a macro stopped at a breakpoint, keys pressed in the
 // window, the settings file written when the macro switches the debugger
 // off.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -24,6 +25,7 @@
 #include "app/master_dialog.h"
 #include "debugger/breakpoint_list.h"
 #include "platform/ui/window.h"
+#include "dialogs/controls/sp_edit.h"
 #include "dialogs/controls/sp_list_ctrl.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -52,9 +54,9 @@ constexpr const char* kMacro =
     "#x := 7\n"
     "#x := 8\n";
 
-// Serves the GUI thread until the condition holds, for at most 20 s.
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+// Serves the GUI thread until the condition holds, for at most the limit.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -94,6 +96,14 @@ std::vector<std::wstring> VariableNames() {
   dialogs::CSPListCtrl* pList = FindList(kVariablesList);
   for (int row = 0; pList && row < pList->model()->rowCount(); ++row) names.push_back(Cell(kVariablesList, row, 0));
   return names;
+}
+
+// The value the variables view lists for the name.
+std::wstring ListedValue(const std::wstring& name) {
+  dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+  for (int row = 0; pList && row < pList->model()->rowCount(); ++row)
+    if (Cell(kVariablesList, row, 0) == name) return Cell(kVariablesList, row, 1);
+  return {};
 }
 
 class DebuggerSessionTest : public ::testing::Test {
@@ -179,6 +189,75 @@ TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
   }));
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_GT(fs::file_size(settings), 4u);
+}
+
+// The variable dialog asks for #a's new value at the breakpoint on line 5;
+// line 6 shows the value the macro goes on with.
+constexpr const char* kEditMacro =
+    "[MACRO main]\n"
+    "MSG DEBUG INIT\n"
+    "MSG DEBUG ON\n"
+    "#a := 1\n"
+    "#b := 1\n"
+    "WRITELOG 'a=$#a b=$#b'\n"
+    "MSG DEBUG OFF\n";
+
+class DebuggerVariableEditTest : public DebuggerSessionTest {
+ protected:
+  DebuggerVariableEditTest() : DebuggerSessionTest(kEditMacro) {}
+
+  // Double-clicks the variable's row as a user does, types the text over
+  // the value in the dialog that opens and presses the button; the
+  // dialog's name says whether it was found and closed.
+  std::wstring EditVariable(const std::wstring& name, const QString& text, const QString& button) {
+    dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+    // While a dialog of the debugger was open, the list was disabled.
+    if (!pList || !WaitUntil([pList] { return pList->isEnabled(); })) return L"(no variables list)";
+    int row = 0;
+    while (row < pList->model()->rowCount() && Cell(kVariablesList, row, 0) != name) ++row;
+    if (row == pList->model()->rowCount()) return L"(no row " + name + L")";
+    const QPoint point = pList->visualRect(pList->model()->index(row, 0)).center();
+    QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    const QString title = QStringLiteral("Variable ") + QString::fromStdWString(name);
+    // The display shows its title before the dialog's controls are made.
+    QWidget* pAsk = nullptr;
+    QWidget* pField = nullptr;
+    if (!WaitUntil([&] {
+          if (!(pAsk = FindWindow(title))) return false;
+          for (QWidget* pChild : pAsk->findChildren<QWidget*>())
+            if (auto* pEdit = dynamic_cast<dialogs::CSPEdit*>(pChild)) pField = pEdit->focusProxy();
+          return pField != nullptr;
+        }))
+      return pAsk ? L"(no edit field)" : L"(no dialog)";
+    // The user types at once: the keys go where the focus is.
+    const bool bFocused = WaitUntil([&] { return QApplication::focusWidget() == pField; }, 5s);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+    QAbstractButton* pButton = nullptr;
+    for (auto* pCandidate : pAsk->findChildren<QAbstractButton*>())
+      if (pCandidate->text() == button) pButton = pCandidate;
+    if (!pButton) return L"(no button)";
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    if (!WaitUntil([&] { return FindWindow(title) == nullptr; })) return L"(dialog stays open)";
+    return bFocused ? L"closed" : L"closed (the field had no focus)";
+  }
+};
+
+// A value typed in the dialog and cancelled changes nothing; with Okay the
+// variable takes it, and the macro goes on with it.
+TEST_F(DebuggerVariableEditTest, TypedValueReachesTheMacroOnlyWithOkay) {
+  ASSERT_TRUE(g_BreakpointList.Add((folder / "session.mac").wstring(), 4));
+  Start();
+  ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"main (5)"; })) << "top of stack: " << TopOfStack();
+  ASSERT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"1"; })) << "#a: " << ListedValue(L"#a");
+
+  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("9"), QStringLiteral("Cancel")), L"closed");
+  EXPECT_EQ(ListedValue(L"#a"), L"1");
+  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("42"), QStringLiteral("Okay")), L"closed");
+  EXPECT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"42"; }, 5s)) << "#a: " << ListedValue(L"#a");
+
+  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  EXPECT_TRUE(Logged(L"a=42 b=1"));
 }
 
 // Macros that set #a and #b before their first stop: at a breakpoint on
