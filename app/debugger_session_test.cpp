@@ -202,14 +202,21 @@ constexpr const char* kEditMacro =
     "WRITELOG 'a=$#a b=$#b'\n"
     "MSG DEBUG OFF\n";
 
+// How the user leaves the variable dialog: a button's click, or a key in
+// the field.
+struct SDialogClose {
+  QString m_strButton;
+  Qt::Key m_key = Qt::Key_unknown;
+};
+
 class DebuggerVariableEditTest : public DebuggerSessionTest {
  protected:
   DebuggerVariableEditTest() : DebuggerSessionTest(kEditMacro) {}
 
   // Double-clicks the variable's row as a user does, types the text over
-  // the value in the dialog that opens and presses the button; the
-  // dialog's name says whether it was found and closed.
-  std::wstring EditVariable(const std::wstring& name, const QString& text, const QString& button) {
+  // the value in the dialog that opens and closes it; the answer says
+  // whether the dialog was found, took the keys and closed.
+  std::wstring EditVariable(const std::wstring& name, const QString& text, const SDialogClose& close) {
     dialogs::CSPListCtrl* pList = FindList(kVariablesList);
     // While a dialog of the debugger was open, the list was disabled.
     if (!pList || !WaitUntil([pList] { return pList->isEnabled(); })) return L"(no variables list)";
@@ -233,32 +240,52 @@ class DebuggerVariableEditTest : public DebuggerSessionTest {
     const bool bFocused = WaitUntil([&] { return QApplication::focusWidget() == pField; }, 5s);
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
-    QAbstractButton* pButton = nullptr;
-    for (auto* pCandidate : pAsk->findChildren<QAbstractButton*>())
-      if (pCandidate->text() == button) pButton = pCandidate;
-    if (!pButton) return L"(no button)";
-    QTest::mouseClick(pButton, Qt::LeftButton);
-    if (!WaitUntil([&] { return FindWindow(title) == nullptr; })) return L"(dialog stays open)";
+    if (close.m_key != Qt::Key_unknown) {
+      QTest::keyClick(static_cast<QWidget*>(nullptr), close.m_key);
+    } else {
+      QAbstractButton* pButton = nullptr;
+      for (auto* pCandidate : pAsk->findChildren<QAbstractButton*>())
+        if (pCandidate->text() == close.m_strButton) pButton = pCandidate;
+      if (!pButton) return L"(no button)";
+      QTest::mouseClick(pButton, Qt::LeftButton);
+    }
+    if (!WaitUntil([&] { return FindWindow(title) == nullptr; }, 5s)) return L"(dialog stays open)";
     return bFocused ? L"closed" : L"closed (the field had no focus)";
   }
 };
 
-// A value typed in the dialog and cancelled changes nothing; with Okay the
-// variable takes it, and the macro goes on with it.
-TEST_F(DebuggerVariableEditTest, TypedValueReachesTheMacroOnlyWithOkay) {
+// A value typed in the dialog and cancelled changes nothing; accepted, the
+// variable takes it, and the macro goes on with it. The field's Escape and
+// Enter answer as the Cancel and Okay buttons do.
+struct SEditWay {
+  const char* m_pszName;
+  SDialogClose m_cancel;
+  SDialogClose m_accept;
+};
+
+void PrintTo(const SEditWay& way, std::ostream* pOut) { *pOut << way.m_pszName; }
+
+class DebuggerVariableEditWays : public DebuggerVariableEditTest, public ::testing::WithParamInterface<SEditWay> {};
+
+TEST_P(DebuggerVariableEditWays, TypedValueReachesTheMacroOnlyWhenAccepted) {
   ASSERT_TRUE(g_BreakpointList.Add((folder / "session.mac").wstring(), 4));
   Start();
   ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"main (5)"; })) << "top of stack: " << TopOfStack();
   ASSERT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"1"; })) << "#a: " << ListedValue(L"#a");
 
-  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("9"), QStringLiteral("Cancel")), L"closed");
+  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("9"), GetParam().m_cancel), L"closed");
   EXPECT_EQ(ListedValue(L"#a"), L"1");
-  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("42"), QStringLiteral("Okay")), L"closed");
+  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("42"), GetParam().m_accept), L"closed");
   EXPECT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"42"; }, 5s)) << "#a: " << ListedValue(L"#a");
 
   QTest::keyClick(FindList(kStackList), Qt::Key_F5);
   EXPECT_TRUE(Logged(L"a=42 b=1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, DebuggerVariableEditWays,
+                         ::testing::Values(SEditWay{"Buttons", {QStringLiteral("Cancel")}, {QStringLiteral("Okay")}},
+                                           SEditWay{"Keys", {{}, Qt::Key_Escape}, {{}, Qt::Key_Return}}),
+                         [](const testing::TestParamInfo<SEditWay>& way) { return std::string(way.param.m_pszName); });
 
 // Macros that set #a and #b before their first stop: at a breakpoint on
 // line 6 after MSG DEBUG ON, at the stop MSG DEBUG INIT /S asks for, and at
