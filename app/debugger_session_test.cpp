@@ -2,6 +2,7 @@
 // (offscreen) dialogs, a macro stopped at a breakpoint, keys pressed in the
 // window, the settings file written when the macro switches the debugger
 // off.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -15,13 +16,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
 #include "debugger/breakpoint_list.h"
 #include "platform/ui/window.h"
+#include "dialogs/controls/sp_edit.h"
 #include "dialogs/controls/sp_list_ctrl.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -32,6 +36,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr int kStackList = 5;
+constexpr int kVariablesList = 7;
 
 // A debugger made (INIT) and switched on (ON); the breakpoint goes on
 // "#b := 1" (line 5); the call of sub is line 6, the callee's lines 11 and 12.
@@ -49,9 +54,9 @@ constexpr const char* kMacro =
     "#x := 7\n"
     "#x := 8\n";
 
-// Serves the GUI thread until the condition holds, for at most 20 s.
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+// Serves the GUI thread until the condition holds, for at most the limit.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -85,6 +90,22 @@ std::wstring Cell(int list, int row, int column) {
 
 std::wstring TopOfStack() { return Cell(kStackList, 0, 0); }
 
+// The names the variables view lists.
+std::vector<std::wstring> VariableNames() {
+  std::vector<std::wstring> names;
+  dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+  for (int row = 0; pList && row < pList->model()->rowCount(); ++row) names.push_back(Cell(kVariablesList, row, 0));
+  return names;
+}
+
+// The value the variables view lists for the name.
+std::wstring ListedValue(const std::wstring& name) {
+  dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+  for (int row = 0; pList && row < pList->model()->rowCount(); ++row)
+    if (Cell(kVariablesList, row, 0) == name) return Cell(kVariablesList, row, 1);
+  return {};
+}
+
 class DebuggerSessionTest : public ::testing::Test {
  protected:
   // As the program starts: window messages reach their windows through Qt's
@@ -94,9 +115,10 @@ class DebuggerSessionTest : public ::testing::Test {
     InstallInterpreter();
   }
 
-  DebuggerSessionTest() : folder(fs::path(testing::TempDir()) / ("zeq_debugger_session_" + std::to_string(getpid()))) {
+  explicit DebuggerSessionTest(const char* pszMacro = kMacro)
+      : folder(fs::path(testing::TempDir()) / ("zeq_debugger_session_" + std::to_string(getpid()))) {
     fs::create_directories(folder);
-    std::ofstream(folder / "session.mac") << kMacro;
+    std::ofstream(folder / "session.mac") << pszMacro;
   }
   ~DebuggerSessionTest() override {
     // The shells end while the GUI thread still answers their dialogs.
@@ -118,6 +140,15 @@ class DebuggerSessionTest : public ::testing::Test {
     dialog->SetEnvironment(std::move(env));
     dialog->SetStarted(true);
     master->PostCommand(L"MASTERSHELL " + (folder / "session.mac").wstring());
+  }
+
+  // Waits until the macro writes the line to the log.
+  bool Logged(const std::wstring& text) {
+    return WaitUntil([&] {
+      for (const std::wstring& line : dialog->GetLogLines())
+        if (line == text) return true;
+      return false;
+    });
   }
 
   // A key pressed in the trace window; then the stack's top row.
@@ -159,5 +190,146 @@ TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_GT(fs::file_size(settings), 4u);
 }
+
+// The variable dialog asks for #a's new value at the breakpoint on line 5;
+// line 6 shows the value the macro goes on with.
+constexpr const char* kEditMacro =
+    "[MACRO main]\n"
+    "MSG DEBUG INIT\n"
+    "MSG DEBUG ON\n"
+    "#a := 1\n"
+    "#b := 1\n"
+    "WRITELOG 'a=$#a b=$#b'\n"
+    "MSG DEBUG OFF\n";
+
+// How the user leaves the variable dialog: a button's click, or a key in
+// the field.
+struct SDialogClose {
+  QString m_strButton;
+  Qt::Key m_key = Qt::Key_unknown;
+};
+
+class DebuggerVariableEditTest : public DebuggerSessionTest {
+ protected:
+  DebuggerVariableEditTest() : DebuggerSessionTest(kEditMacro) {}
+
+  // Double-clicks the variable's row as a user does, types the text over
+  // the value in the dialog that opens and closes it; the answer says
+  // whether the dialog was found, took the keys and closed.
+  std::wstring EditVariable(const std::wstring& name, const QString& text, const SDialogClose& close) {
+    dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+    // While a dialog of the debugger was open, the list was disabled.
+    if (!pList || !WaitUntil([pList] { return pList->isEnabled(); })) return L"(no variables list)";
+    int row = 0;
+    while (row < pList->model()->rowCount() && Cell(kVariablesList, row, 0) != name) ++row;
+    if (row == pList->model()->rowCount()) return L"(no row " + name + L")";
+    const QPoint point = pList->visualRect(pList->model()->index(row, 0)).center();
+    QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    const QString title = QStringLiteral("Variable ") + QString::fromStdWString(name);
+    // The display shows its title before the dialog's controls are made.
+    QWidget* pAsk = nullptr;
+    QWidget* pField = nullptr;
+    if (!WaitUntil([&] {
+          if (!(pAsk = FindWindow(title))) return false;
+          for (QWidget* pChild : pAsk->findChildren<QWidget*>())
+            if (auto* pEdit = dynamic_cast<dialogs::CSPEdit*>(pChild)) pField = pEdit->focusProxy();
+          return pField != nullptr;
+        }))
+      return pAsk ? L"(no edit field)" : L"(no dialog)";
+    // The user types at once: the keys go where the focus is.
+    const bool bFocused = WaitUntil([&] { return QApplication::focusWidget() == pField; }, 5s);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+    if (close.m_key != Qt::Key_unknown) {
+      QTest::keyClick(static_cast<QWidget*>(nullptr), close.m_key);
+    } else {
+      QAbstractButton* pButton = nullptr;
+      for (auto* pCandidate : pAsk->findChildren<QAbstractButton*>())
+        if (pCandidate->text() == close.m_strButton) pButton = pCandidate;
+      if (!pButton) return L"(no button)";
+      QTest::mouseClick(pButton, Qt::LeftButton);
+    }
+    if (!WaitUntil([&] { return FindWindow(title) == nullptr; }, 5s)) return L"(dialog stays open)";
+    return bFocused ? L"closed" : L"closed (the field had no focus)";
+  }
+};
+
+// A value typed in the dialog and cancelled changes nothing; accepted, the
+// variable takes it, and the macro goes on with it. The field's Escape and
+// Enter answer as the Cancel and Okay buttons do.
+struct SEditWay {
+  const char* m_pszName;
+  SDialogClose m_cancel;
+  SDialogClose m_accept;
+};
+
+void PrintTo(const SEditWay& way, std::ostream* pOut) { *pOut << way.m_pszName; }
+
+class DebuggerVariableEditWays : public DebuggerVariableEditTest, public ::testing::WithParamInterface<SEditWay> {};
+
+TEST_P(DebuggerVariableEditWays, TypedValueReachesTheMacroOnlyWhenAccepted) {
+  ASSERT_TRUE(g_BreakpointList.Add((folder / "session.mac").wstring(), 4));
+  Start();
+  ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"main (5)"; })) << "top of stack: " << TopOfStack();
+  ASSERT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"1"; })) << "#a: " << ListedValue(L"#a");
+
+  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("9"), GetParam().m_cancel), L"closed");
+  EXPECT_EQ(ListedValue(L"#a"), L"1");
+  EXPECT_EQ(EditVariable(L"#a", QStringLiteral("42"), GetParam().m_accept), L"closed");
+  EXPECT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"42"; }, 5s)) << "#a: " << ListedValue(L"#a");
+
+  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  EXPECT_TRUE(Logged(L"a=42 b=1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DebuggerVariableEditWays,
+                         ::testing::Values(SEditWay{"Buttons", {QStringLiteral("Cancel")}, {QStringLiteral("Okay")}},
+                                           SEditWay{"Keys", {{}, Qt::Key_Escape}, {{}, Qt::Key_Return}}),
+                         [](const testing::TestParamInfo<SEditWay>& way) { return std::string(way.param.m_pszName); });
+
+// Macros that set #a and #b before their first stop: at a breakpoint on
+// line 6 after MSG DEBUG ON, at the stop MSG DEBUG INIT /S asks for, and at
+// MSG DEBUG STEP after MSG DEBUG ON.
+struct SFirstStop {
+  const char* m_pszName;
+  const char* m_pszMacro;
+  bool m_bBreakpoint;
+  const wchar_t* m_pszStop;  // the stack's top row there
+};
+
+void PrintTo(const SFirstStop& stop, std::ostream* pOut) { *pOut << stop.m_pszName; }
+
+const SFirstStop kFirstStops[] = {
+    {"Breakpoint", "[MACRO main]\nMSG DEBUG INIT\nMSG DEBUG ON\n#a := 1\n#b := 1\nWRITELOG 'done'\nMSG DEBUG OFF\n",
+     true, L"main (6)"},
+    {"InitStop", "[MACRO main]\n#a := 1\n#b := 1\nMSG DEBUG INIT /S\n#c := 1\nWRITELOG 'done'\nMSG DEBUG OFF\n", false,
+     L"main (5)"},
+    {"Step",
+     "[MACRO main]\nMSG DEBUG INIT\nMSG DEBUG ON\n#a := 1\n#b := 1\nMSG DEBUG STEP\n#c := 1\n"
+     "WRITELOG 'done'\nMSG DEBUG OFF\n",
+     false, L"main (7)"},
+};
+
+class DebuggerFirstStopTest : public DebuggerSessionTest, public ::testing::WithParamInterface<SFirstStop> {
+ protected:
+  DebuggerFirstStopTest() : DebuggerSessionTest(GetParam().m_pszMacro) {}
+};
+
+// Once the stack shows the stop, the view shows the frame as it stands
+// there, not as it stood when the debugger was switched on.
+TEST_P(DebuggerFirstStopTest, VariablesViewListsWhatTheMacroSetSoFar) {
+  if (GetParam().m_bBreakpoint) {
+    ASSERT_TRUE(g_BreakpointList.Add((folder / "session.mac").wstring(), 5));
+  }
+  Start();
+  const std::wstring stop = GetParam().m_pszStop;
+  ASSERT_TRUE(WaitUntil([&] { return TopOfStack() == stop; })) << "top of stack: " << TopOfStack();
+  EXPECT_EQ(VariableNames(), (std::vector<std::wstring>{L"#a", L"#b", L"#MAC"}));
+  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  EXPECT_TRUE(Logged(L"done"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, DebuggerFirstStopTest, ::testing::ValuesIn(kFirstStops),
+                         [](const testing::TestParamInfo<SFirstStop>& stop) { return std::string(stop.param.m_pszName); });
 
 }  // namespace

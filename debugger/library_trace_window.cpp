@@ -192,12 +192,15 @@ void CLibraryTraceWindow::ShowState(CShellDebugger& debugger, int32_t nState) {
     Reload(m_pMain, nControl);
 }
 
+// The stack goes last: once it shows the new position, so do the source
+// and the view (until then they still show where the debugger was switched
+// on or stopped before, which a user or a test must not take for the stop).
 void CLibraryTraceWindow::ShowPosition(CShellDebugger& debugger) {
-  FillStack();
   const CFrame* pFrame = debugger.GetCurrentFrame();
   ShowSource(SourceOf(pFrame), pFrame ? pFrame->GetLine() : 0, pFrame ? pFrame->GetSection() : nullptr);
   SetEditorLine(L"currentLine", pFrame ? pFrame->GetLine() : -1);
   FillView(false);
+  FillStack();
 }
 
 void CLibraryTraceWindow::FillStack() {
