@@ -81,6 +81,12 @@ class CSPDialog::CWidget : public QWidget {
     QWidget::resizeEvent(event);
     m_dialog.ResizeControls(event->size());
   }
+  // The dialog passes the focus on: to the control that had it last, else
+  // the default button, else the first control.
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    m_dialog.SetCtrlFocus(-1);
+  }
   void contextMenuEvent(QContextMenuEvent* event) override {
     QWidget* pTarget = childAt(event->pos());
     m_dialog.OnContextMenu(pTarget ? pTarget : this, event->globalPos(),

@@ -110,6 +110,29 @@ TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
   EXPECT_EQ(WidgetOf(1000)->geometry().topLeft(), QPoint(moved.m_nLeft, moved.m_nTop));
 }
 
+// The dialog's own window hands the focus on: to the default button at
+// first, later to the control a macro gave the focus last.
+TEST_F(SDialogTest, TheDialogPassesTheFocusToTheDefaultButtonThenToTheRememberedControl) {
+  ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 1)), 0);
+  SControlInfo okay = Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay");
+  okay.m_nOptions = option::kDefaultButton;
+  ASSERT_EQ(Add(okay), 0);
+  Show();
+  QApplication::setActiveWindow(dialog.Widget());
+  const auto focusIn = [this](int id) {
+    const QWidget* pFocus = QApplication::focusWidget();
+    return pFocus == WidgetOf(id) || WidgetOf(id)->isAncestorOf(pFocus);
+  };
+  dialog.Widget()->setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(focusIn(1001));
+  Ask(dlg_req::SSetFocus{0});
+  QApplication::processEvents();
+  ASSERT_TRUE(focusIn(1000));
+  WidgetOf(1001)->setFocus(Qt::OtherFocusReason);
+  dialog.Widget()->setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(focusIn(1000));
+}
+
 // A pane hidden and the dialog laid out over the visible controls: the
 // controls above take its room when the dialog keeps its size, and a
 // control hidden meanwhile is where the layout wants it once the pane is
