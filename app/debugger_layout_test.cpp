@@ -2,44 +2,23 @@
 // at a breakpoint: what the source editor shows on the stopped line, and
 // where the main dialog's controls go when the output floats and when it
 // comes back.
-#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "app/interpreter_setup.h"
-#include "app/master_dialog.h"
-#include "debugger/breakpoint_list.h"
-#include "dialogs/controls/sp_ctrl.h"
+#include "app/trace_window_test_support.h"
 #include "dialogs/controls/sp_edit.h"
-#include "dialogs/controls/sp_list_ctrl.h"
-#include "platform/ui/window.h"
-#include "shell/core/shell.h"
-#include "shell/core/shell_env.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
+using namespace trace_window_test;
 
 constexpr int kSource = 1;
 constexpr int kOutputCaption = 2;
 constexpr int kOutput = 3;
-constexpr int kStack = 5;
-constexpr int kVariables = 7;
 constexpr int kSections = 13;
 constexpr int kFloating = 18;
 constexpr int kBreakpointToggle = 61;
@@ -54,43 +33,7 @@ constexpr const char* kMacro =
     "#b := 1\n"
     "MSG DEBUG OFF\n";
 
-const QString kMainTitle = QStringLiteral("Debug /");
 const QString kFloatingTitle = QStringLiteral("Debug output");
-
-// Serves the GUI thread until the condition holds, for at most 20 s.
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-// The visible top-level window whose title begins with the text.
-QWidget* FindWindow(const QString& title) {
-  for (QWidget* pWidget : QApplication::topLevelWidgets())
-    if (pWidget->isVisible() && pWidget->windowTitle().startsWith(title)) return pWidget;
-  return nullptr;
-}
-
-// The widget of a control of the dialog in that window, by its index.
-QWidget* Control(const QString& window, int index) {
-  QWidget* pWindow = FindWindow(window);
-  if (!pWindow) return nullptr;
-  for (QWidget* pChild : pWindow->findChildren<QWidget*>()) {
-    auto* pCtrl = dynamic_cast<dialogs::CSPCtrl*>(pChild);
-    if (pCtrl && pCtrl->GetId() == dialogs::kFirstControlId + index) return pChild;
-  }
-  return nullptr;
-}
-
-std::wstring TopOfStack() {
-  auto* pList = dynamic_cast<dialogs::CSPListCtrl*>(Control(kMainTitle, kStack));
-  if (!pList || pList->model()->rowCount() == 0) return {};
-  return pList->model()->data(pList->model()->index(0, 0)).toString().trimmed().toStdWString();
-}
 
 // The markers of a line of the source editor: bit 1 a breakpoint, bit 2
 // the current-line arrow.
@@ -110,7 +53,7 @@ using Placements = std::map<int, SPlaced>;
 
 Placements MainPlacements() {
   Placements placed;
-  for (int index : {kSource, kOutputCaption, kOutput, kStack, kVariables, kSections, kBreakpointToggle, kWatchS})
+  for (int index : {kSource, kOutputCaption, kOutput, kStackList, kVariablesList, kSections, kBreakpointToggle, kWatchS})
     if (QWidget* pWidget = Control(kMainTitle, index)) placed[index] = {pWidget->geometry(), !pWidget->isHidden()};
   return placed;
 }
@@ -120,49 +63,25 @@ QSize MainSize() {
   return pWindow ? pWindow->size() : QSize();
 }
 
-class DebuggerLayoutTest : public ::testing::Test {
+class DebuggerLayoutTest : public CTraceWindowSession {
  protected:
-  // As the program starts: window messages reach their windows through Qt's
-  // loop (without it no dialog would ever answer the shell).
-  static void SetUpTestSuite() {
-    platform::InitWindowMessages();
-    InstallInterpreter();
-  }
-
-  DebuggerLayoutTest() : folder(fs::path(testing::TempDir()) / ("zeq_debugger_layout_" + std::to_string(getpid()))) {
-    fs::create_directories(folder);
-    std::ofstream(folder / "layout.mac") << kMacro;
-  }
+  DebuggerLayoutTest() : CTraceWindowSession("debugger_layout", kMacro) {}
   ~DebuggerLayoutTest() override {
     // F5 runs on to the second breakpoint, F5 again to the end; the shells
     // end while the GUI thread still answers their dialogs.
     for (const std::wstring next : {L"main (5)", L""}) {
-      QWidget* pStack = dialog ? Control(kMainTitle, kStack) : nullptr;
+      QWidget* pStack = dialog ? Control(kMainTitle, kStackList) : nullptr;
       if (!pStack) break;
       QTest::keyClick(pStack, Qt::Key_F5);
       WaitUntil([&] { return dialog->IsEnded() || TopOfStack() == next; });
     }
-    if (dialog) WaitUntil([this] { return dialog->IsEnded(); });
-    dialog.reset();
-    g_BreakpointList.RemoveAll();
-    fs::remove_all(folder);
   }
 
-  // Starts the program with ROOT at the test's folder (where the settings
-  // file goes) and the library from the source tree; true once the macro
-  // stopped at its first breakpoint and the window shows where.
+  // True once the macro stopped at its first breakpoint and the window
+  // shows where.
   bool StartAndStop() {
-    const std::wstring file = (folder / "layout.mac").wstring();
-    if (!g_BreakpointList.Add(file, 3) || !g_BreakpointList.Add(file, 4)) return false;
-    dialog = std::make_unique<MasterDialog>(L"", false);
-    auto env = std::make_unique<CShellEnv>(dialog->GetHandle(), &GetInterpreterServices(), &GetEnvironmentHooks());
-    env->SetGlobalVariable(L"ROOT", folder.wstring());
-    if (!env->LoadSourceFile(ZEQ_LIBRARY_FILE, false)) return false;
-    CShell* master = env->CreateShell(nullptr, nullptr);
-    if (!master) return false;
-    dialog->SetEnvironment(std::move(env));
-    dialog->SetStarted(true);
-    master->PostCommand(L"MASTERSHELL " + file);
+    const std::wstring file = macro.wstring();
+    if (!g_BreakpointList.Add(file, 3) || !g_BreakpointList.Add(file, 4) || !Start()) return false;
     return WaitUntil([] { return TopOfStack() == L"main (4)" && (SourceMarkers(3) & 4u) != 0; });
   }
 
@@ -179,9 +98,6 @@ class DebuggerLayoutTest : public ::testing::Test {
              std::abs(pSource->height() - height) <= 1;
     });
   }
-
-  fs::path folder;
-  std::unique_ptr<MasterDialog> dialog;
 };
 
 TEST_F(DebuggerLayoutTest, TheStoppedLineShowsItsBreakpointUnderTheArrow) {
@@ -217,10 +133,10 @@ TEST_F(DebuggerLayoutTest, FloatingOutputLeavesItsRoomToTheListsAndTakesItBack) 
   EXPECT_TRUE(pFloatingOutput->isVisible());
   const int growth = floating.at(kSource).m_rect.height() - docked.at(kSource).m_rect.height();
   EXPECT_EQ(floating.at(kSource).m_rect.top(), docked.at(kSource).m_rect.top());
-  EXPECT_EQ(floating.at(kVariables).m_rect, docked.at(kVariables).m_rect.adjusted(0, 0, 0, growth));
+  EXPECT_EQ(floating.at(kVariablesList).m_rect, docked.at(kVariablesList).m_rect.adjusted(0, 0, 0, growth));
   for (int button : {kBreakpointToggle, kWatchS})
     EXPECT_EQ(floating.at(button).m_rect, docked.at(button).m_rect.translated(0, growth)) << button;
-  for (int fixed : {kStack, kSections}) EXPECT_EQ(floating.at(fixed), docked.at(fixed)) << fixed;
+  for (int fixed : {kStackList, kSections}) EXPECT_EQ(floating.at(fixed), docked.at(fixed)) << fixed;
 
   ASSERT_TRUE(SwitchFloating(false, docked.at(kSource).m_rect.height()));
   EXPECT_EQ(MainSize(), size);

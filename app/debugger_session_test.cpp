@@ -3,40 +3,22 @@
 // window, the settings file written when the macro switches the debugger
 // off.
 #include <QAbstractButton>
-#include <QApplication>
 #include <QTest>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/interpreter_setup.h"
-#include "app/master_dialog.h"
-#include "debugger/breakpoint_list.h"
-#include "platform/ui/window.h"
+#include "app/trace_window_test_support.h"
 #include "dialogs/controls/sp_edit.h"
-#include "dialogs/controls/sp_list_ctrl.h"
-#include "shell/core/shell.h"
-#include "shell/core/shell_env.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace trace_window_test;
 namespace fs = std::filesystem;
-
-constexpr int kStackList = 5;
-constexpr int kVariablesList = 7;
 
 // A debugger made (INIT) and switched on (ON); the breakpoint goes on
 // "#b := 1" (line 5); the call of sub is line 6, the callee's lines 11 and 12.
@@ -54,41 +36,7 @@ constexpr const char* kMacro =
     "#x := 7\n"
     "#x := 8\n";
 
-// Serves the GUI thread until the condition holds, for at most the limit.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-// The visible top-level window whose title begins with the text.
-QWidget* FindWindow(const QString& title) {
-  for (QWidget* pWidget : QApplication::topLevelWidgets())
-    if (pWidget->isVisible() && pWidget->windowTitle().startsWith(title)) return pWidget;
-  return nullptr;
-}
-
-// The list view of the trace window's main dialog with that control index.
-dialogs::CSPListCtrl* FindList(int index) {
-  QWidget* pDialog = FindWindow(QStringLiteral("Debug /"));
-  if (!pDialog) return nullptr;
-  for (auto* pList : pDialog->findChildren<dialogs::CSPListCtrl*>())
-    if (pList->GetId() == dialogs::kFirstControlId + index) return pList;
-  return nullptr;
-}
-
-std::wstring Cell(int list, int row, int column) {
-  dialogs::CSPListCtrl* pList = FindList(list);
-  if (!pList || row >= pList->model()->rowCount()) return {};
-  // The stored cells of a table end in a blank.
-  return pList->model()->data(pList->model()->index(row, column)).toString().trimmed().toStdWString();
-}
-
-std::wstring TopOfStack() { return Cell(kStackList, 0, 0); }
+dialogs::CSPListCtrl* FindList(int index) { return MainList(index); }
 
 // The names the variables view lists.
 std::vector<std::wstring> VariableNames() {
@@ -106,50 +54,9 @@ std::wstring ListedValue(const std::wstring& name) {
   return {};
 }
 
-class DebuggerSessionTest : public ::testing::Test {
+class DebuggerSessionTest : public CTraceWindowSession {
  protected:
-  // As the program starts: window messages reach their windows through Qt's
-  // loop (without it no dialog would ever answer the shell).
-  static void SetUpTestSuite() {
-    platform::InitWindowMessages();
-    InstallInterpreter();
-  }
-
-  explicit DebuggerSessionTest(const char* pszMacro = kMacro)
-      : folder(fs::path(testing::TempDir()) / ("zeq_debugger_session_" + std::to_string(getpid()))) {
-    fs::create_directories(folder);
-    std::ofstream(folder / "session.mac") << pszMacro;
-  }
-  ~DebuggerSessionTest() override {
-    // The shells end while the GUI thread still answers their dialogs.
-    if (dialog) WaitUntil([this] { return dialog->IsEnded(); });
-    dialog.reset();
-    g_BreakpointList.RemoveAll();
-    fs::remove_all(folder);
-  }
-
-  // Starts the program as it starts, with ROOT at the test's folder (where
-  // the settings file goes) and the library from the source tree.
-  void Start() {
-    dialog = std::make_unique<MasterDialog>(L"", false);
-    auto env = std::make_unique<CShellEnv>(dialog->GetHandle(), &GetInterpreterServices(), &GetEnvironmentHooks());
-    env->SetGlobalVariable(L"ROOT", folder.wstring());
-    ASSERT_TRUE(env->LoadSourceFile(ZEQ_LIBRARY_FILE, false));
-    CShell* master = env->CreateShell(nullptr, nullptr);
-    ASSERT_NE(master, nullptr);
-    dialog->SetEnvironment(std::move(env));
-    dialog->SetStarted(true);
-    master->PostCommand(L"MASTERSHELL " + (folder / "session.mac").wstring());
-  }
-
-  // Waits until the macro writes the line to the log.
-  bool Logged(const std::wstring& text) {
-    return WaitUntil([&] {
-      for (const std::wstring& line : dialog->GetLogLines())
-        if (line == text) return true;
-      return false;
-    });
-  }
+  explicit DebuggerSessionTest(const char* pszMacro = kMacro) : CTraceWindowSession("debugger_session", pszMacro) {}
 
   // A key pressed in the trace window; then the stack's top row.
   std::wstring Press(Qt::Key key, Qt::KeyboardModifiers modifiers, const std::wstring& expectedTop) {
@@ -159,15 +66,12 @@ class DebuggerSessionTest : public ::testing::Test {
     WaitUntil([&] { return TopOfStack() == expectedTop; });
     return TopOfStack();
   }
-
-  fs::path folder;
-  std::unique_ptr<MasterDialog> dialog;
 };
 
 TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
-  const std::wstring file = (folder / "session.mac").wstring();
+  const std::wstring file = macro.wstring();
   ASSERT_TRUE(g_BreakpointList.Add(file, 4));  // line index 4: "#b := 1"
-  Start();
+  ASSERT_TRUE(Start());
 
   ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"main (5)"; })) << "top of stack: " << TopOfStack();
   EXPECT_EQ(Cell(kStackList, 1, 0).substr(0, 12), L"MASTERSHELL ");
@@ -182,11 +86,7 @@ TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
   const fs::path settings = folder / "Zeq.DBg";
   QTest::keyClick(FindList(kStackList), Qt::Key_F5);
   ASSERT_TRUE(WaitUntil([&] { return dialog->IsEnded() || fs::exists(settings); }));
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const std::wstring& line : dialog->GetLogLines())
-      if (line == L"a=2 b=1") return true;
-    return false;
-  }));
+  ASSERT_TRUE(Logged(L"a=2 b=1"));
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_GT(fs::file_size(settings), 4u);
 }
@@ -268,8 +168,8 @@ void PrintTo(const SEditWay& way, std::ostream* pOut) { *pOut << way.m_pszName; 
 class DebuggerVariableEditWays : public DebuggerVariableEditTest, public ::testing::WithParamInterface<SEditWay> {};
 
 TEST_P(DebuggerVariableEditWays, TypedValueReachesTheMacroOnlyWhenAccepted) {
-  ASSERT_TRUE(g_BreakpointList.Add((folder / "session.mac").wstring(), 4));
-  Start();
+  ASSERT_TRUE(g_BreakpointList.Add(macro.wstring(), 4));
+  ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"main (5)"; })) << "top of stack: " << TopOfStack();
   ASSERT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"1"; })) << "#a: " << ListedValue(L"#a");
 
@@ -319,9 +219,9 @@ class DebuggerFirstStopTest : public DebuggerSessionTest, public ::testing::With
 // there, not as it stood when the debugger was switched on.
 TEST_P(DebuggerFirstStopTest, VariablesViewListsWhatTheMacroSetSoFar) {
   if (GetParam().m_bBreakpoint) {
-    ASSERT_TRUE(g_BreakpointList.Add((folder / "session.mac").wstring(), 5));
+    ASSERT_TRUE(g_BreakpointList.Add(macro.wstring(), 5));
   }
-  Start();
+  ASSERT_TRUE(Start());
   const std::wstring stop = GetParam().m_pszStop;
   ASSERT_TRUE(WaitUntil([&] { return TopOfStack() == stop; })) << "top of stack: " << TopOfStack();
   EXPECT_EQ(VariableNames(), (std::vector<std::wstring>{L"#a", L"#b", L"#MAC"}));
