@@ -5,11 +5,14 @@
 #include <QTest>
 #include <QWidget>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "app/trace_window_test_support.h"
+#include "debugger/debugger_links.h"
+#include "debugger/shell_debugger.h"
 #include "dialogs/controls/sp_edit.h"
 
 namespace {
@@ -145,6 +148,24 @@ TEST_F(DebuggerLayoutTest, FloatingOutputLeavesItsRoomToTheListsAndTakesItBack) 
     EXPECT_EQ(back.at(index).m_rect, placed.m_rect) << index;
     EXPECT_EQ(back.at(index).m_bShown, placed.m_bShown) << index;
   }
+}
+
+// The place and size stored in the settings file hold once the window is
+// built, though its dialog is laid out after them at a size of its own.
+TEST_F(DebuggerLayoutTest, TheStoredPlacementOutlivesTheDialogsLayout) {
+  const SDebuggerLinks links = GetDebuggerLinks();
+  SDebuggerLinks storing = links;
+  storing.m_readSettings = [](CShellDebugger& debugger) { debugger.MainPlacement() = {40, 50, 1100, 800}; };
+  SetDebuggerLinks(storing);
+  const bool bStopped = StartAndStop();
+  SetDebuggerLinks(links);
+  ASSERT_TRUE(bStopped) << "top of stack: " << TopOfStack();
+  QCoreApplication::processEvents();
+  const QWidget* pMain = FindWindow(kMainTitle);
+  ASSERT_NE(pMain, nullptr);
+  const QRect placed = pMain->geometry();
+  EXPECT_EQ((std::array<int, 4>{placed.x(), placed.y(), placed.width(), placed.height()}),
+            (std::array<int, 4>{40, 50, 1100, 800}));
 }
 
 }  // namespace

@@ -122,10 +122,12 @@ bool CLibraryTraceWindow::Attach(CShellDebugger& debugger) {
 }
 
 void CLibraryTraceWindow::Show(CShellDebugger& debugger) {
-  DisplayPlacement(m_pMain, debugger.MainPlacement(), true);
-  DisplayPlacement(m_pFloating, debugger.FloatingPlacement(), true);
+  // A display showing its dialog alone takes the size of the dialog's first
+  // layout: the stored places come after it.
   Dialog(m_pMain, {L"ENABLED"}, {{L'W', L""}});
   Dialog(m_pFloating, {L"HIDDEN"});
+  DisplayPlacement(m_pMain, debugger.MainPlacement(), true);
+  DisplayPlacement(m_pFloating, debugger.FloatingPlacement(), true);
   ApplyLayout();
 }
 

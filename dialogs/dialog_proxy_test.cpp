@@ -20,7 +20,7 @@ class CQuietHost : public IDialogHost {
  public:
   void PostDialogNotification(uint32_t, uintptr_t) override { ++m_nPosted; }
   void PostDialogNotification(uint32_t, shell_msg::Payload) override { ++m_nPosted; }
-  void OnDialogResized() override {}
+  void OnDialogResized(QSize) override {}
   void ToggleDialogFocus() override {}
   int m_nPosted = 0;
 };

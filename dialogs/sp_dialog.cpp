@@ -200,10 +200,8 @@ void CSPDialog::LayoutControls(bool visibleOnly) {
   // size moved it: it follows the resize rule from the new layout too, as
   // no resize comes when the dialog keeps its size.
   ResizeControls(m_pWidget->size());
-  // The display places the dialog again once this request is done.
-  if (bChanged) {
-    QMetaObject::invokeMethod(m_pWidget, [this] { m_host.OnDialogResized(); }, Qt::QueuedConnection);
-  }
+  // Told at once, so that a placement asked for after this layout wins.
+  if (bChanged) m_host.OnDialogResized({client.Width(), client.Height()});
 }
 
 void CSPDialog::ResizeControls(QSize client) {

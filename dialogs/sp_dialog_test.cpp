@@ -34,13 +34,13 @@ struct SPosted {
 class CFakeHost : public IDialogHost {
  public:
   std::vector<SPosted> m_posted;
-  int m_nResized = 0;
+  std::vector<QSize> m_resized;
   void PostDialogNotification(uint32_t code, uintptr_t param) override { m_posted.push_back({code, param, {}}); }
   void PostDialogNotification(uint32_t code, shell_msg::Payload payload) override {
     const auto* pText = std::get_if<shell_msg::SText>(&payload);
     m_posted.push_back({code, 0, pText ? pText->m_strText : L""});
   }
-  void OnDialogResized() override { ++m_nResized; }
+  void OnDialogResized(QSize size) override { m_resized.push_back(size); }
   void ToggleDialogFocus() override {}
 };
 
@@ -173,6 +173,34 @@ TEST_F(SDialogTest, ALayoutOfTheVisibleControlsGivesAHiddenPanesRoomAndTakesItBa
   states(2, 3);
   EXPECT_EQ(dialog.WantedSize(), full);
   for (int id : {1000, 1001, 1002}) EXPECT_EQ(WidgetOf(id)->geometry(), laid[id]) << id;
+}
+
+// The display hears of each new layout size while the request that laid
+// the dialog out still runs, so that what the shell asks for next comes
+// after it; a layout of the same size says nothing.
+TEST_F(SDialogTest, TheHostHearsEachNewLayoutSizeAtOnce) {
+  for (SControlInfo info : {Control(kStaticControl, 0, 1, 1, 20, 4, L"top"),
+                            Control(kStaticControl, 1, 1, 6, 10, 3, L"pane")}) {
+    info.m_strVariable.clear();
+    ASSERT_EQ(Add(info), 0);
+  }
+  Show();
+  const QSize full = dialog.Widget()->size();
+  EXPECT_EQ(host.m_resized, std::vector<QSize>{full});
+  const auto layOut = [&](int index, int state) {
+    dlg_req::SSetControlStates request;
+    request.m_nIndex = index;
+    request.m_nState = state;
+    request.m_nLayout = dlg_req::SSetControlStates::kLayoutVisible;
+    Ask(request);
+  };
+  layOut(1, 1);
+  const QSize small = dialog.WantedSize();
+  ASSERT_LT(small.height(), full.height());
+  EXPECT_EQ(host.m_resized, (std::vector<QSize>{full, small}));
+  layOut(0, 3);
+  layOut(1, 3);
+  EXPECT_EQ(host.m_resized, (std::vector<QSize>{full, small, full}));
 }
 
 TEST_F(SDialogTest, StatesAndTextsReachLabelsAndRanges) {

@@ -30,8 +30,10 @@ class IDialogHost {
   // while the dialog has no item or the display no owner.
   virtual void PostDialogNotification(uint32_t code, uintptr_t param) = 0;
   virtual void PostDialogNotification(uint32_t code, shell_msg::Payload payload) = 0;
-  // The dialog wants another size (WantedSize): the display places it again.
-  virtual void OnDialogResized() = 0;
+  // The dialog has been laid out at another size (its window's size): a
+  // display showing nothing else takes that size, and the dialog is placed
+  // again once the dialog's request is done.
+  virtual void OnDialogResized(QSize size) = 0;
   // Ctrl+Tab in the dialog: the focus goes to the active graph, or back.
   virtual void ToggleDialogFocus() = 0;
 };

@@ -651,6 +651,7 @@ void CSPDisplay::CreateDefaultDialog() {
   if (m_pDialog && m_pDialog->Widget()) m_pDialog->Widget()->setParent(nullptr);
   if (m_pDock) m_pDock->setWidget(nullptr);
   m_pDialog = MakeHostedDialog(*this);
+  m_dialogSize = {200, 200};  // the empty dialog's, until a layout reports its own
 }
 
 void CSPDisplay::HideDialog() {
@@ -764,8 +765,26 @@ std::wstring CSPDisplay::GetPrintTitle() const {
   return PrintTitle(m_pFrame ? m_pFrame->windowTitle().toStdWString() : std::wstring(), std::time(nullptr));
 }
 
-void CSPDisplay::OnDialogResized() {
-  if (m_bDialogShown && !IsClosing()) PlaceDialog();
+void CSPDisplay::OnDialogResized(QSize size) {
+  if (IsClosing() || size == m_dialogSize) return;
+  m_dialogSize = size;
+  if (IsDialogOnly()) FitFrameToDialog();
+  // Placed again once the dialog's request is done; gone with the frame.
+  QMetaObject::invokeMethod(
+      m_pFrame.get(), [this] {
+        if (m_bDialogShown && !IsClosing()) PlaceDialog();
+      },
+      Qt::QueuedConnection);
+}
+
+void CSPDisplay::FitFrameToDialog() {
+  if (m_pFrame->isMaximized() || m_pFrame->isFullScreen()) return;
+  int nBars = 0;
+  for (const CSPToolBar* pToolBar : m_toolBars) nBars += pToolBar->sizeHint().height();
+  // The menu bar sits inside the Qt frame, above its client area.
+  const QWidget* pMenuBar = m_pFrame->menuWidget();
+  const int nMenu = pMenuBar && !pMenuBar->isHidden() ? pMenuBar->sizeHint().height() : 0;
+  m_pFrame->resize(m_dialogSize.width() + nBars, m_dialogSize.height() + nBars + nMenu);
 }
 
 void CSPDisplay::ToggleDialogFocus() {
@@ -789,7 +808,7 @@ void CSPDisplay::Handle(display_req::SGetDialogState& r) {
   r.m_bWindow = pWidget && (m_bDialogShown || m_pDialog->HasWindow());
   r.m_bVisible = r.m_bWindow && m_bDialogShown;
   r.m_bEnabled = r.m_bVisible && m_bDialogEnabled;
-  r.m_bDialogOnly = Type() == 1 || Type() == 2 || m_layout.m_nCellCount == 0;
+  r.m_bDialogOnly = IsDialogOnly();
 }
 
 void CSPDisplay::Handle(display_req::SSetDialogPane& r) {

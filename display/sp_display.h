@@ -91,7 +91,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   // IDialogHost
   void PostDialogNotification(uint32_t code, uintptr_t param) override;
   void PostDialogNotification(uint32_t code, shell_msg::Payload payload) override;
-  void OnDialogResized() override;
+  void OnDialogResized(QSize size) override;
   void ToggleDialogFocus() override;
 
   // platform::Window
@@ -162,6 +162,11 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void HideDialog();
   void ShowDialog();
   void PlaceDialog();
+  // A display of dialog type, or without cells, shows its dialog alone.
+  bool IsDialogOnly() const { return Type() == 1 || Type() == 2 || m_layout.m_nCellCount == 0; }
+  // The frame's client area takes the dialog's size (the toolbars' height
+  // added to both sides) unless the frame fills the screen.
+  void FitFrameToDialog();
   // Makes `widget` the frame's central widget without deleting the one before.
   void SetCentral(QWidget* pWidget);
 
@@ -187,6 +192,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   std::unique_ptr<IHostedDialog> m_pDialog;
   bool m_bDialogShown = false;
   bool m_bDialogEnabled = false;
+  QSize m_dialogSize;  // the size the dialog last asked for
   QSplitter* m_pDialogSplitter = nullptr;  // owned by the frame while it is central
   QDockWidget* m_pDock = nullptr;          // owned by the frame
   uint32_t m_nKind = 0;

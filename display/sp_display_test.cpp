@@ -366,6 +366,105 @@ TEST_F(Display, ADialogDisplayShowsItsDialogAlone) {
   EXPECT_EQ(pDisplay->Dialog()->Widget()->objectName(), QStringLiteral("defaultCaption"));
 }
 
+// A display showing its dialog alone takes the size each new layout of the
+// dialog asks for; one with graphs keeps its own.
+struct SDialogFit {
+  const char* m_pszName;
+  uint32_t m_nKind;
+  bool m_bGraphs;
+  bool m_bFits;
+};
+void PrintTo(const SDialogFit& c, std::ostream* os) { *os << c.m_pszName; }
+
+class DialogFit : public Display, public testing::WithParamInterface<SDialogFit> {
+ protected:
+  void Report(CSPDisplay& display, QSize size) {
+    display.OnDialogResized(size);
+    QCoreApplication::processEvents();
+  }
+  void ShowDialog(CSPDisplay& display) {
+    RunAsShell([&] { CDisplayProxy(display.GetHandle()).SetDialogPane(true, 3); });
+  }
+};
+
+TEST_P(DialogFit, TheFrameFollowsTheDialogOnlyWithoutGraphs) {
+  const SDialogFit& c = GetParam();
+  auto pDisplay = Make(c.m_nKind);
+  if (c.m_bGraphs) {
+    SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}});
+    NewGraph(*pDisplay, 0, 0);
+  }
+  ShowDialog(*pDisplay);
+  QMainWindow* pFrame = pDisplay->Frame();
+  for (const QSize size : {QSize(260, 140), QSize(330, 190)}) {
+    Report(*pDisplay, size);
+    EXPECT_EQ(pFrame->size(), c.m_bFits ? size : QSize(400, 300)) << size.width();
+    if (c.m_bFits) {
+      EXPECT_EQ(pDisplay->Dialog()->Widget()->size(), size);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DialogFit,
+                         testing::Values(SDialogFit{"dialog", 1, false, true},
+                                         SDialogFit{"captionless", 2, false, true},
+                                         SDialogFit{"noCells", 0, false, true},
+                                         SDialogFit{"graphs", 0, true, false}),
+                         [](const auto& param) { return std::string(param.param.m_pszName); });
+
+// The size the dialog has already does nothing: a frame the user sized
+// keeps its size, and so does a fresh display for the empty dialog's size.
+TEST_F(DialogFit, TheSameSizeAgainChangesNothing) {
+  auto pDisplay = Make(1);
+  ShowDialog(*pDisplay);
+  Report(*pDisplay, {200, 200});
+  EXPECT_EQ(pDisplay->Frame()->size(), QSize(400, 300));
+  Report(*pDisplay, {260, 140});
+  pDisplay->Frame()->resize(500, 350);
+  Report(*pDisplay, {260, 140});
+  EXPECT_EQ(pDisplay->Frame()->size(), QSize(500, 350));
+}
+
+TEST_F(DialogFit, AMaximisedFrameKeepsItsSize) {
+  auto pDisplay = Make(1);
+  ShowDialog(*pDisplay);
+  pDisplay->Frame()->showMaximized();
+  QCoreApplication::processEvents();
+  const QSize maximised = pDisplay->Frame()->size();
+  Report(*pDisplay, {260, 140});
+  EXPECT_TRUE(pDisplay->Frame()->isMaximized());
+  EXPECT_EQ(pDisplay->Frame()->size(), maximised);
+}
+
+// Each toolbar's height is added to both sides of the client area.
+TEST_F(DialogFit, ToolbarsAddTheirHeightToBothSides) {
+  auto pDisplay = Make(1);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).CreateToolBar(1, L"transport", std::vector<int32_t>{4001}); });
+  ShowDialog(*pDisplay);
+  auto* pToolBar = pDisplay->Frame()->findChild<CSPToolBar*>(QStringLiteral("transport"));
+  ASSERT_NE(pToolBar, nullptr);
+  const int nBar = pToolBar->sizeHint().height();
+  ASSERT_GT(nBar, 0);
+  Report(*pDisplay, {260, 140});
+  EXPECT_EQ(pDisplay->Frame()->size(), QSize(260 + nBar, 140 + nBar));
+  EXPECT_EQ(pDisplay->Dialog()->Widget()->size(), QSize(260 + nBar, 140));
+}
+
+// A macro that places the display after its dialog was laid out has the
+// last word.
+TEST_F(DialogFit, APlacementAfterTheLayoutWins) {
+  auto pDisplay = Make(1);
+  ShowDialog(*pDisplay);
+  Report(*pDisplay, {260, 140});
+  pDisplay->OnDialogResized({300, 170});
+  RunAsShell([&] {
+    std::array<int32_t, 4> rect{30, 40, 500, 350};
+    CDisplayProxy(pDisplay->GetHandle()).Placement(rect, true);
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pDisplay->Frame()->geometry(), QRect(30, 40, 500, 350));
+}
+
 TEST_F(Display, ADockableDialogGoesIntoTheDockWidget) {
   auto pDisplay = Make(0, 2 | 64);
   SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}}, 64);
