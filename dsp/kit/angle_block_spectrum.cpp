@@ -18,35 +18,41 @@ void CAngleBlockSpectrum::Init(double baseOrder, int length, int windowType) {
   m_im.assign(m_re.size(), 0.0);
 }
 
-double CAngleBlockSpectrum::Analyse(const double* angle, const double* x, int n, double s) {
-  const int L = m_nLength;
-  const double centre = AngleAt(angle, n, s);
-  ResampleByAngle(angle, x, n, centre - 1.0 / (2 * m_baseOrder), 1.0 / (m_baseOrder * L), m_block.data(), L);
-  if (m_nWindow != 0) ComputeWindow(L, m_block.data(), m_nWindow);
-  RealFftForward(L, m_block.data(), m_work.data());
-  const double scale = 1.0 / L;
+double CAngleBlockSpectrum::Analyse(const double* angle, const double* x, int n, double centreSample) {
+  const int length = m_nLength;
+  const double centre = AngleAt(angle, n, centreSample);
+  // One base-order period, starting half a period before the centre.
+  const double period = 1.0 / m_baseOrder;
+  ResampleByAngle(angle, x, n, centre - period / 2, period / length, m_block.data(), length);
+  if (m_nWindow != 0) ComputeWindow(length, m_block.data(), m_nWindow);
+  // The packed real transform: the mean first, then cosine and sine pairs,
+  // and for an even length the alternating line last.
+  RealFftForward(length, m_block.data(), m_work.data());
+  const double scale = 1.0 / length;
+  const size_t pairs = static_cast<size_t>((length - 1) / 2);
   m_re[0] = m_block[0] * scale;
   m_im[0] = 0.0;
-  for (int k = 1; 2 * k < L; ++k) {
-    m_re[static_cast<size_t>(k)] = m_block[static_cast<size_t>(2 * k - 1)] * scale;
-    m_im[static_cast<size_t>(k)] = m_block[static_cast<size_t>(2 * k)] * scale;
+  for (size_t line = 1; line <= pairs; ++line) {
+    m_re[line] = m_block[2 * line - 1] * scale;
+    m_im[line] = m_block[2 * line] * scale;
   }
-  if (L % 2 == 0 && L > 1) {
-    m_re[static_cast<size_t>(L / 2)] = m_block[static_cast<size_t>(L - 1)] * scale;
-    m_im[static_cast<size_t>(L / 2)] = 0.0;
+  if (length % 2 == 0 && length > 1) {
+    m_re[pairs + 1] = m_block[static_cast<size_t>(length - 1)] * scale;
+    m_im[pairs + 1] = 0.0;
   }
   return centre;
 }
 
 std::span<const double> CAngleBlockSpectrum::Synthesise() {
-  const int L = m_nLength;
+  const int length = m_nLength;
+  const size_t pairs = static_cast<size_t>((length - 1) / 2);
   m_block[0] = m_re[0];
-  for (int k = 1; 2 * k < L; ++k) {
-    m_block[static_cast<size_t>(2 * k - 1)] = m_re[static_cast<size_t>(k)];
-    m_block[static_cast<size_t>(2 * k)] = m_im[static_cast<size_t>(k)];
+  for (size_t line = 1; line <= pairs; ++line) {
+    m_block[2 * line - 1] = m_re[line];
+    m_block[2 * line] = m_im[line];
   }
-  if (L % 2 == 0 && L > 1) m_block[static_cast<size_t>(L - 1)] = m_re[static_cast<size_t>(L / 2)];
-  RealFftBackward(L, m_block.data(), m_work.data());
+  if (length % 2 == 0 && length > 1) m_block[static_cast<size_t>(length - 1)] = m_re[pairs + 1];
+  RealFftBackward(length, m_block.data(), m_work.data());
   return m_block;
 }
 

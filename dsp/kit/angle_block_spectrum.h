@@ -3,21 +3,21 @@
 #include <span>
 #include <vector>
 
-// Spectrum of a shaft signal over equal angle steps. Each block is
-// resampled so that it spans one period of the base order, centred on the
-// angle at a given sample; its lines are therefore whole multiples of that
-// order. Lines are divided by the block length; the block may be windowed
-// first (ComputeWindow's types, 0 for none). Synthesise inverts the lines
-// into a block without further scaling.
+// Order spectra of a rotating machine: the signal is read at equal steps of
+// shaft angle, one base-order period per block, so every spectral line is a
+// whole multiple of the base order. The lines are normalised by the block
+// length, the block optionally windowed beforehand (ComputeWindow's types,
+// 0 for none), and Synthesise turns the lines back into a block unscaled.
 class CAngleBlockSpectrum {
  public:
-  // Allocates for blocks of `length` samples (at least one).
+  // Makes room for blocks of `length` samples (at least one).
   void Init(double baseOrder, int length, int windowType);
 
-  // Analyses the block of `x` centred on sample `s`, where `angle` gives
-  // the shaft angle of each of the `n` samples; returns the centre angle.
-  double Analyse(const double* angle, const double* x, int n, double s);
-  // The block of the lines as they stand now.
+  // The lines of the block of `x` around sample `centreSample` (fractions
+  // allowed), `angle` holding the shaft angle of each of the `n` samples;
+  // returns the shaft angle at the centre.
+  double Analyse(const double* angle, const double* x, int n, double centreSample);
+  // The block the current lines stand for.
   std::span<const double> Synthesise();
 
   int Length() const { return m_nLength; }
@@ -31,7 +31,7 @@ class CAngleBlockSpectrum {
   std::vector<double> m_work, m_block, m_re, m_im;
 };
 
-// Samples between successive blocks when blocks of `length` overlap by the
-// fraction `overlap`: the non-overlapping share rounded, never below one.
-// A fraction that is not in [0, 1) falls back to half.
+// How far apart successive blocks start when blocks of `length` samples
+// share the fraction `overlap` of their samples: at least one sample; a
+// fraction of 1 or more, or below 0, counts as one half.
 int OverlapHop(double overlap, int length);
