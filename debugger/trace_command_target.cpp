@@ -3,6 +3,7 @@
 #include "debugger/trace_controls.h"
 #include "debugger/trace_views.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/macro_debugger.h"
 
 bool RunTraceCommand(CTraceCommandTarget& target, int nCommand) {
   using namespace trace_ctrl;
@@ -21,7 +22,7 @@ bool RunTraceCommand(CTraceCommandTarget& target, int nCommand) {
   if (bView) {
     target.SelectView(nCommand - kFirstViewSelector);
   } else if (bWatch) {
-    target.ToggleSelectedWatch(nCommand == kWatchAllButton ? kWatchAll : 1u << (nCommand - kWatchFirst));
+    target.ToggleSelectedWatch(nCommand == kWatchAllButton ? IMacroDebugger::kWatchAll : 1u << (nCommand - kWatchFirst));
   } else {
     switch (nCommand) {
       case kVariables: target.EditSelectedVariable(); break;
