@@ -221,7 +221,7 @@ void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine, const CSo
   if (pFile && pFile != m_pShownFile && pFile->m_pLines && pSource) {
     m_pShownFile = pFile;
     m_pShownSection = nullptr;
-    RefreshBreakpoints();
+    g_BreakpointList.Refresh(*pFile);
     SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines, pFile->m_lineFlags);
     FillTraceTable(LockOwnerOf(m_shell), *pSource, editor.m_rows, &editor.m_tagged);
     Dialog(m_pMain, {L"TITLE", L"Debug " + pFile->m_strName + L"  (" + Member(L"strHelp") + L")"});
@@ -284,10 +284,6 @@ void CLibraryTraceWindow::FillLabels() {
   Reload(m_pMain, trace_ctrl::kLabels);
   if (m_nState == IMacroDebugger::kStopped)
     Dialog(m_pMain, {std::to_wstring(trace_ctrl::kLabels), StateWord(rows.empty() ? kControlDisabled : kControlEnabled)});
-}
-
-void CLibraryTraceWindow::RefreshBreakpoints() {
-  if (m_pShownFile) g_BreakpointList.Refresh(*m_pShownFile);
 }
 
 void CLibraryTraceWindow::FillView(bool bReset) {

@@ -99,7 +99,6 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
   // the placement, or set from it (a placement never stored, of no size,
   // is not set). False without a display that answers.
   bool DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const;
-  void RefreshBreakpoints();
   // Lists the shown file anew (its breakpoints changed), then the view.
   void ShowBreakpointsAgain();
   // A user error: to the debug object's DebuggerMessage, or in a box.
