@@ -181,7 +181,8 @@ void CLibraryTraceWindow::Detach(CShellDebugger& debugger) {
 void CLibraryTraceWindow::ShowState(CShellDebugger& debugger, int32_t nState) {
   m_nState = nState;
   if (nState == IMacroDebugger::kOff || nState == IMacroDebugger::kCallback) return;
-  const bool bLabels = Table(L"iLab") && Table(L"iLab")->GetRowCount() > 0;
+  const CShellTable* pLabels = Table(L"iLab");
+  const bool bLabels = pLabels && pLabels->GetRowCount() > 0;
   for (const STraceControlState& run : TraceControlStates(nState, debugger.GetView(), m_pShownFile, bLabels))
     Dialog(m_pMain, {std::to_wstring(run.m_nFirst), StateWord(run.m_nState)},
            {{L'N', std::to_wstring(run.m_nLast - run.m_nFirst + 1)}});
