@@ -18,14 +18,7 @@
 namespace {
 
 using namespace trace_window_test;
-
-constexpr int kSource = 1;
-constexpr int kOutputCaption = 2;
-constexpr int kOutput = 3;
-constexpr int kSections = 13;
-constexpr int kFloating = 18;
-constexpr int kBreakpointToggle = 61;
-constexpr int kWatchS = 81;
+using namespace trace_ctrl;
 
 // Breakpoints go on "#a := 1" (line index 3) and "#b := 1" (4).
 constexpr const char* kMacro =
@@ -56,7 +49,7 @@ using Placements = std::map<int, SPlaced>;
 
 Placements MainPlacements() {
   Placements placed;
-  for (int index : {kSource, kOutputCaption, kOutput, kStackList, kVariablesList, kSections, kBreakpointToggle, kWatchS})
+  for (int index : {kSource, kOutputPane, kOutput, kStack, kVariables, kSections, kToggleBreakpoint, kWatchFirst})
     if (QWidget* pWidget = Control(kMainTitle, index)) placed[index] = {pWidget->geometry(), !pWidget->isHidden()};
   return placed;
 }
@@ -73,7 +66,7 @@ class DebuggerLayoutTest : public CTraceWindowSession {
     // F5 runs on to the second breakpoint, F5 again to the end; the shells
     // end while the GUI thread still answers their dialogs.
     for (const std::wstring next : {L"main (5)", L""}) {
-      QWidget* pStack = dialog ? Control(kMainTitle, kStackList) : nullptr;
+      QWidget* pStack = dialog ? Control(kMainTitle, kStack) : nullptr;
       if (!pStack) break;
       QTest::keyClick(pStack, Qt::Key_F5);
       WaitUntil([&] { return dialog->IsEnded() || TopOfStack() == next; });
@@ -130,16 +123,16 @@ TEST_F(DebuggerLayoutTest, FloatingOutputLeavesItsRoomToTheListsAndTakesItBack) 
   const Placements floating = MainPlacements();
   EXPECT_EQ(MainSize(), size);
   EXPECT_FALSE(floating.at(kOutput).m_bShown);
-  EXPECT_FALSE(floating.at(kOutputCaption).m_bShown);
+  EXPECT_FALSE(floating.at(kOutputPane).m_bShown);
   QWidget* pFloatingOutput = Control(kFloatingTitle, kOutput);
   ASSERT_NE(pFloatingOutput, nullptr);
   EXPECT_TRUE(pFloatingOutput->isVisible());
   const int growth = floating.at(kSource).m_rect.height() - docked.at(kSource).m_rect.height();
   EXPECT_EQ(floating.at(kSource).m_rect.top(), docked.at(kSource).m_rect.top());
-  EXPECT_EQ(floating.at(kVariablesList).m_rect, docked.at(kVariablesList).m_rect.adjusted(0, 0, 0, growth));
-  for (int button : {kBreakpointToggle, kWatchS})
+  EXPECT_EQ(floating.at(kVariables).m_rect, docked.at(kVariables).m_rect.adjusted(0, 0, 0, growth));
+  for (int button : {kToggleBreakpoint, kWatchFirst})
     EXPECT_EQ(floating.at(button).m_rect, docked.at(button).m_rect.translated(0, growth)) << button;
-  for (int fixed : {kStackList, kSections}) EXPECT_EQ(floating.at(fixed), docked.at(fixed)) << fixed;
+  for (int fixed : {kStack, kSections}) EXPECT_EQ(floating.at(fixed), docked.at(fixed)) << fixed;
 
   ASSERT_TRUE(SwitchFloating(false, docked.at(kSource).m_rect.height()));
   EXPECT_EQ(MainSize(), size);

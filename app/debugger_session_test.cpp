@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace trace_window_test;
+using namespace trace_ctrl;
 namespace fs = std::filesystem;
 
 // A debugger made (INIT) and switched on (ON); the breakpoint goes on
@@ -36,21 +37,19 @@ constexpr const char* kMacro =
     "#x := 7\n"
     "#x := 8\n";
 
-dialogs::CSPListCtrl* FindList(int index) { return MainList(index); }
-
 // The names the variables view lists.
 std::vector<std::wstring> VariableNames() {
   std::vector<std::wstring> names;
-  dialogs::CSPListCtrl* pList = FindList(kVariablesList);
-  for (int row = 0; pList && row < pList->model()->rowCount(); ++row) names.push_back(Cell(kVariablesList, row, 0));
+  dialogs::CSPListCtrl* pList = MainList(kVariables);
+  for (int row = 0; pList && row < pList->model()->rowCount(); ++row) names.push_back(Cell(kVariables, row, 0));
   return names;
 }
 
 // The value the variables view lists for the name.
 std::wstring ListedValue(const std::wstring& name) {
-  dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+  dialogs::CSPListCtrl* pList = MainList(kVariables);
   for (int row = 0; pList && row < pList->model()->rowCount(); ++row)
-    if (Cell(kVariablesList, row, 0) == name) return Cell(kVariablesList, row, 1);
+    if (Cell(kVariables, row, 0) == name) return Cell(kVariables, row, 1);
   return {};
 }
 
@@ -60,7 +59,7 @@ class DebuggerSessionTest : public CTraceWindowSession {
 
   // A key pressed in the trace window; then the stack's top row.
   std::wstring Press(Qt::Key key, Qt::KeyboardModifiers modifiers, const std::wstring& expectedTop) {
-    dialogs::CSPListCtrl* pStack = FindList(kStackList);
+    dialogs::CSPListCtrl* pStack = MainList(kStack);
     if (!pStack) return L"(no stack list)";
     QTest::keyClick(pStack, key, modifiers);
     WaitUntil([&] { return TopOfStack() == expectedTop; });
@@ -74,17 +73,17 @@ TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
   ASSERT_TRUE(Start());
 
   ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"main (5)"; })) << "top of stack: " << TopOfStack();
-  EXPECT_EQ(Cell(kStackList, 1, 0).substr(0, 12), L"MASTERSHELL ");
+  EXPECT_EQ(Cell(kStack, 1, 0).substr(0, 12), L"MASTERSHELL ");
 
   EXPECT_EQ(Press(Qt::Key_F8, Qt::NoModifier, L"main (6)"), L"main (6)");
   EXPECT_EQ(Press(Qt::Key_F11, Qt::NoModifier, L"sub (11)"), L"sub (11)");
-  EXPECT_EQ(Cell(kStackList, 1, 0), L"main (6)");
+  EXPECT_EQ(Cell(kStack, 1, 0), L"main (6)");
   EXPECT_EQ(Press(Qt::Key_F8, Qt::NoModifier, L"sub (12)"), L"sub (12)");
   EXPECT_EQ(Press(Qt::Key_F11, Qt::ControlModifier, L"main (7)"), L"main (7)");
 
   // F5 runs to the end; switching off writes the settings file.
   const fs::path settings = folder / "Zeq.DBg";
-  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  QTest::keyClick(MainList(kStack), Qt::Key_F5);
   ASSERT_TRUE(WaitUntil([&] { return dialog->IsEnded() || fs::exists(settings); }));
   ASSERT_TRUE(Logged(L"a=2 b=1"));
   EXPECT_TRUE(fs::exists(settings));
@@ -117,11 +116,11 @@ class DebuggerVariableEditTest : public DebuggerSessionTest {
   // the value in the dialog that opens and closes it; the answer says
   // whether the dialog was found, took the keys and closed.
   std::wstring EditVariable(const std::wstring& name, const QString& text, const SDialogClose& close) {
-    dialogs::CSPListCtrl* pList = FindList(kVariablesList);
+    dialogs::CSPListCtrl* pList = MainList(kVariables);
     // While a dialog of the debugger was open, the list was disabled.
     if (!pList || !WaitUntil([pList] { return pList->isEnabled(); })) return L"(no variables list)";
     int row = 0;
-    while (row < pList->model()->rowCount() && Cell(kVariablesList, row, 0) != name) ++row;
+    while (row < pList->model()->rowCount() && Cell(kVariables, row, 0) != name) ++row;
     if (row == pList->model()->rowCount()) return L"(no row " + name + L")";
     const QPoint point = pList->visualRect(pList->model()->index(row, 0)).center();
     QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, point);
@@ -178,7 +177,7 @@ TEST_P(DebuggerVariableEditWays, TypedValueReachesTheMacroOnlyWhenAccepted) {
   EXPECT_EQ(EditVariable(L"#a", QStringLiteral("42"), GetParam().m_accept), L"closed");
   EXPECT_TRUE(WaitUntil([] { return ListedValue(L"#a") == L"42"; }, 5s)) << "#a: " << ListedValue(L"#a");
 
-  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  QTest::keyClick(MainList(kStack), Qt::Key_F5);
   EXPECT_TRUE(Logged(L"a=42 b=1"));
 }
 
@@ -225,7 +224,7 @@ TEST_P(DebuggerFirstStopTest, VariablesViewListsWhatTheMacroSetSoFar) {
   const std::wstring stop = GetParam().m_pszStop;
   ASSERT_TRUE(WaitUntil([&] { return TopOfStack() == stop; })) << "top of stack: " << TopOfStack();
   EXPECT_EQ(VariableNames(), (std::vector<std::wstring>{L"#a", L"#b", L"#MAC"}));
-  QTest::keyClick(FindList(kStackList), Qt::Key_F5);
+  QTest::keyClick(MainList(kStack), Qt::Key_F5);
   EXPECT_TRUE(Logged(L"done"));
 }
 

@@ -20,6 +20,7 @@
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
 #include "debugger/breakpoint_list.h"
+#include "debugger/trace_controls.h"
 #include "dialogs/controls/sp_ctrl.h"
 #include "dialogs/controls/sp_list_ctrl.h"
 #include "platform/ui/event_loop_test_support.h"
@@ -30,8 +31,6 @@
 namespace trace_window_test {
 
 inline const QString kMainTitle = QStringLiteral("Debug /");
-inline constexpr int kStackList = 5;
-inline constexpr int kVariablesList = 7;
 
 // Serves the GUI thread until the condition holds, for at most the limit.
 inline bool WaitUntil(const std::function<bool()>& condition,
@@ -69,7 +68,7 @@ inline std::wstring Cell(int list, int row, int column) {
   return pList->model()->data(pList->model()->index(row, column)).toString().trimmed().toStdWString();
 }
 
-inline std::wstring TopOfStack() { return Cell(kStackList, 0, 0); }
+inline std::wstring TopOfStack() { return Cell(trace_ctrl::kStack, 0, 0); }
 
 // A macro file in a folder of its own, which is also ROOT (where the
 // settings file goes), and the program started on it with the library from

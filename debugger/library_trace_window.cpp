@@ -96,19 +96,21 @@ void CLibraryTraceWindow::Reload(CItem* pMenu, int nControl) const {
   Dialog(pMenu, {std::to_wstring(nControl)}, {{L'W', L""}});
 }
 
-int32_t CLibraryTraceWindow::SelectedRow(const wchar_t* pszSelection, const wchar_t* pszTable, TraceRows* pRow) const {
+std::vector<std::wstring> CLibraryTraceWindow::SelectedRow(const wchar_t* pszSelection, const wchar_t* pszTable) const {
   CShellTable* pTable = Table(pszTable);
   int32_t nRow = -1;
-  if (!pTable || !ParseInteger(Member(pszSelection), nRow) || nRow < 0 || nRow >= pTable->GetRowCount()) return -1;
-  if (pRow) {
-    pRow->assign(1, {});
-    for (int32_t c = 0; c < pTable->GetFieldCount(false); ++c) {
-      std::wstring text;
-      pTable->GetCellText(nRow, c, text);
-      pRow->front().push_back(text);
-    }
-  }
-  return nRow;
+  std::vector<std::wstring> cells;
+  if (!pTable || !ParseInteger(Member(pszSelection), nRow) || nRow < 0 || nRow >= pTable->GetRowCount()) return cells;
+  for (int32_t c = 0; c < pTable->GetFieldCount(false); ++c) pTable->GetCellText(nRow, c, cells.emplace_back());
+  return cells;
+}
+
+bool CLibraryTraceWindow::SelectedBreakpoint(std::wstring& file, int32_t& nLine) const {
+  const std::vector<std::wstring> cells = SelectedRow(L"vBrk", L"iBrk");
+  if (cells.size() < 3 || !ParseInteger(cells[0], nLine)) return false;
+  file = cells[2];
+  --nLine;
+  return true;
 }
 
 bool CLibraryTraceWindow::Attach(CShellDebugger& debugger) {
@@ -179,7 +181,8 @@ void CLibraryTraceWindow::Detach(CShellDebugger& debugger) {
 void CLibraryTraceWindow::ShowState(CShellDebugger& debugger, int32_t nState) {
   m_nState = nState;
   if (nState == IMacroDebugger::kOff || nState == IMacroDebugger::kCallback) return;
-  const bool bLabels = Table(L"iLab") && Table(L"iLab")->GetRowCount() > 0;
+  const CShellTable* pLabels = Table(L"iLab");
+  const bool bLabels = pLabels && pLabels->GetRowCount() > 0;
   for (const STraceControlState& run : TraceControlStates(nState, debugger.GetView(), m_pShownFile, bLabels))
     Dialog(m_pMain, {std::to_wstring(run.m_nFirst), StateWord(run.m_nState)},
            {{L'N', std::to_wstring(run.m_nLast - run.m_nFirst + 1)}});
@@ -219,7 +222,7 @@ void CLibraryTraceWindow::ShowSource(SourceFile* pFile, int32_t nLine, const CSo
   if (pFile && pFile != m_pShownFile && pFile->m_pLines && pSource) {
     m_pShownFile = pFile;
     m_pShownSection = nullptr;
-    RefreshBreakpoints();
+    g_BreakpointList.Refresh(*pFile);
     SSourceEditorRows editor = SourceEditorRows(*pFile->m_pLines, pFile->m_lineFlags);
     FillTraceTable(LockOwnerOf(m_shell), *pSource, editor.m_rows, &editor.m_tagged);
     Dialog(m_pMain, {L"TITLE", L"Debug " + pFile->m_strName + L"  (" + Member(L"strHelp") + L")"});
@@ -262,10 +265,10 @@ void CLibraryTraceWindow::FillSections(const CSourceCode* pSelected) {
 }
 
 const CMacroCode* CLibraryTraceWindow::ChosenMacro() const {
-  TraceRows row;
   CShellEnv* pEnv = m_shell.GetEnvironment();
-  if (!pEnv || SelectedRow(L"vSec", L"iSec", &row) < 0 || row.front().empty()) return nullptr;
-  const std::wstring& text = row.front()[0];
+  const std::vector<std::wstring> row = pEnv ? SelectedRow(L"vSec", L"iSec") : std::vector<std::wstring>();
+  if (row.empty()) return nullptr;
+  const std::wstring& text = row[0];
   const size_t nBlank = text.find(L' ');
   if (nBlank == std::wstring::npos || text.starts_with(L"SPU ")) return nullptr;
   return pEnv->FindMacro(text.substr(nBlank + 1));
@@ -282,10 +285,6 @@ void CLibraryTraceWindow::FillLabels() {
   Reload(m_pMain, trace_ctrl::kLabels);
   if (m_nState == IMacroDebugger::kStopped)
     Dialog(m_pMain, {std::to_wstring(trace_ctrl::kLabels), StateWord(rows.empty() ? kControlDisabled : kControlEnabled)});
-}
-
-void CLibraryTraceWindow::RefreshBreakpoints() {
-  if (m_pShownFile) g_BreakpointList.Refresh(*m_pShownFile);
 }
 
 void CLibraryTraceWindow::FillView(bool bReset) {
@@ -426,74 +425,68 @@ void CLibraryTraceWindow::SelectView(int nView) {
 }
 
 void CLibraryTraceWindow::EditSelectedVariable() {
-  TraceRows row;
-  if (SelectedRow(L"vVar", L"iVar", &row) < 0 || row.front().size() < 2) return;
-  const std::wstring argument = row.front()[0] + L" " + row.front()[1];
+  const std::vector<std::wstring> row = SelectedRow(L"vVar", L"iVar");
+  if (row.size() < 2) return;
+  const std::wstring argument = row[0] + L" " + row[1];
   m_pDebugger->CallObjectMethod(L"DlgVariable", &argument);
   const int nView = m_pDebugger->GetView();
   if (IsVariableEditAccepted(Member(L"varCommand")))
-    m_pDebugger->SetVariable(nView, VariableNameInScope(nView, row.front()[0]), Member(L"varValue"));
+    m_pDebugger->SetVariable(nView, VariableNameInScope(nView, row[0]), Member(L"varValue"));
   FillView(false);
 }
 
 void CLibraryTraceWindow::ShowSelectedItem() {
-  TraceRows row;
-  if (SelectedRow(L"vObj", L"iObj", &row) < 0) return;
-  m_pDebugger->CallObjectMethod(L"DlgItem", &row.front()[0]);
+  const std::vector<std::wstring> row = SelectedRow(L"vObj", L"iObj");
+  if (row.empty()) return;
+  m_pDebugger->CallObjectMethod(L"DlgItem", &row[0]);
   FillView(false);
 }
 
 void CLibraryTraceWindow::ShowSelectedSource() {
-  TraceRows row;
   CShellEnv* pEnv = m_shell.GetEnvironment();
-  if (!pEnv || SelectedRow(L"vPrg", L"iPrg", &row) < 0 || row.front().size() < 2) return;
-  const CSourceCode* pSection = row.front()[1] == L"SPU" ? pEnv->FindSpu(row.front()[0]) : pEnv->FindMacro(row.front()[0]);
+  const std::vector<std::wstring> row = pEnv ? SelectedRow(L"vPrg", L"iPrg") : std::vector<std::wstring>();
+  if (row.size() < 2) return;
+  const CSourceCode* pSection = row[1] == L"SPU" ? pEnv->FindSpu(row[0]) : pEnv->FindMacro(row[0]);
   if (pSection) ShowSource(pSection->GetSourceFile(), std::max(pSection->GetLinePosition(), 0));
 }
 
 void CLibraryTraceWindow::ToggleSelectedWatch(uint32_t nBits) {
-  TraceRows row;
-  if (SelectedRow(L"vObj", L"iObj", &row) < 0) return;
-  m_pDebugger->ToggleWatch(row.front()[0], static_cast<int>(nBits));
+  const std::vector<std::wstring> row = SelectedRow(L"vObj", L"iObj");
+  if (row.empty()) return;
+  m_pDebugger->ToggleWatch(row[0], static_cast<int>(nBits));
   FillView(false);
 }
 
 void CLibraryTraceWindow::ToggleSelectedBreakpoint() {
-  TraceRows row;
+  std::wstring file;
   int32_t nLine = 0;
-  if (SelectedRow(L"vBrk", L"iBrk", &row) < 0 || row.front().size() < 3 || !ParseInteger(row.front()[0], nLine)) return;
-  g_BreakpointList.Toggle(row.front()[2], nLine - 1);
-  SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
-  ShowSource(pShown, 0, m_pShownSection);
-  FillView(false);
+  if (!SelectedBreakpoint(file, nLine)) return;
+  g_BreakpointList.Toggle(file, nLine);
+  ShowBreakpointsAgain();
 }
 
 void CLibraryTraceWindow::DeleteBreakpoints(bool bAll) {
-  TraceRows row;
+  std::wstring file;
   int32_t nLine = 0;
   if (bAll)
     g_BreakpointList.RemoveAll();
-  else if (SelectedRow(L"vBrk", L"iBrk", &row) >= 0 && row.front().size() >= 3 && ParseInteger(row.front()[0], nLine))
-    g_BreakpointList.Remove(row.front()[2], nLine - 1);
-  SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
-  ShowSource(pShown, 0, m_pShownSection);
-  FillView(false);
+  else if (SelectedBreakpoint(file, nLine))
+    g_BreakpointList.Remove(file, nLine);
+  ShowBreakpointsAgain();
 }
 
 void CLibraryTraceWindow::GoToSelectedBreakpoint() {
-  TraceRows row;
+  std::wstring file;
   int32_t nLine = 0;
   CShellEnv* pEnv = m_shell.GetEnvironment();
-  if (!pEnv || SelectedRow(L"vBrk", L"iBrk", &row) < 0 || row.front().size() < 3 || !ParseInteger(row.front()[0], nLine))
-    return;
-  const std::wstring& file = row.front()[2];
+  if (!pEnv || !SelectedBreakpoint(file, nLine)) return;
   SourceFile* pFile = pEnv->GetSources().FindSourceFile(file);
   if (!pFile && pEnv->LoadSourceFile(file, false)) pFile = pEnv->GetSources().FindSourceFile(file);
   if (!pFile) {
     TellUser(kBreakpointFileNotLoadable);
     return;
   }
-  ShowSource(pFile, nLine - 1);
+  ShowSource(pFile, nLine);
 }
 
 void CLibraryTraceWindow::TakeBreakpointsFromTags() {
@@ -506,29 +499,32 @@ void CLibraryTraceWindow::TakeBreakpointsFromTags() {
     pSource->Unlock(bAlreadyOwner);
   }
   g_BreakpointList.MatchRows(m_pShownFile->m_strName, tagged);
-  SourceFile* pShown = std::exchange(m_pShownFile, nullptr);
-  ShowSource(pShown, 0, m_pShownSection);
+  ShowBreakpointsAgain();
+}
+
+void CLibraryTraceWindow::ShowBreakpointsAgain() {
+  ShowSource(std::exchange(m_pShownFile, nullptr), 0, m_pShownSection);
   FillView(false);
 }
 
 void CLibraryTraceWindow::UnloadSelectedSoundfile() {
-  TraceRows row;
   CShellEnv* pEnv = m_shell.GetEnvironment();
+  const std::vector<std::wstring> row = pEnv ? SelectedRow(L"vSnd", L"iSnd") : std::vector<std::wstring>();
   std::wstring message;
-  if (!pEnv || SelectedRow(L"vSnd", L"iSnd", &row) < 0 || row.front().size() < 6)
+  if (row.size() < 6)
     message = kNoSoundfileToUnload;
-  else if (!pEnv->UnloadSoundfile(row.front()[5]))
+  else if (!pEnv->UnloadSoundfile(row[5]))
     message = kSoundfileInUse;
   if (!message.empty()) TellUser(message);
   FillView(false);
 }
 
 void CLibraryTraceWindow::CallWithSelectedSoundfile(const wchar_t* pszMethod, const wchar_t* pszNoneSelected) {
-  TraceRows row;
-  if (SelectedRow(L"vSnd", L"iSnd", &row) < 0 || row.front().size() < 6)
+  const std::vector<std::wstring> row = SelectedRow(L"vSnd", L"iSnd");
+  if (row.size() < 6)
     TellUser(pszNoneSelected);
   else
-    m_pDebugger->CallObjectMethod(pszMethod, &row.front()[5]);
+    m_pDebugger->CallObjectMethod(pszMethod, &row[5]);
 }
 
 void CLibraryTraceWindow::LoadSoundfile() {
@@ -571,9 +567,9 @@ void CLibraryTraceWindow::ChooseSection() {
 // The list holds each label's text once (a member's with its lower-case
 // prefix), so the text alone finds its line.
 void CLibraryTraceWindow::ChooseLabel() {
-  TraceRows row;
   const CMacroCode* pMacro = ChosenMacro();
-  if (!pMacro || SelectedRow(L"vLab", L"iLab", &row) < 0 || row.front().empty()) return;
+  const std::vector<std::wstring> row = pMacro ? SelectedRow(L"vLab", L"iLab") : std::vector<std::wstring>();
+  if (row.empty()) return;
   for (const STraceLabel& label : SectionLabels(*pMacro))
-    if (label.m_strText == row.front()[0]) SetEditorLine(L"showLine", label.m_nLine);
+    if (label.m_strText == row[0]) SetEditorLine(L"showLine", label.m_nLine);
 }

@@ -74,9 +74,11 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
                  std::initializer_list<OptionEntry> options = {}) const;
   // Loads the control from its variable (and table).
   void Reload(CItem* pMenu, int nControl) const;
-  // The selected row of a list (its variable, an index into the table's
-  // rows), or -1; with pRow its cells.
-  int32_t SelectedRow(const wchar_t* pszSelection, const wchar_t* pszTable, TraceRows* pRow = nullptr) const;
+  // The cells of a list's selected row (its variable, an index into the
+  // table's rows); none without a selected row.
+  std::vector<std::wstring> SelectedRow(const wchar_t* pszSelection, const wchar_t* pszTable) const;
+  // The selected breakpoint's file and line (index from 0); false without one.
+  bool SelectedBreakpoint(std::wstring& file, int32_t& nLine) const;
 
   void FillView(bool bReset);
   void FillStack();
@@ -97,7 +99,8 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
   // the placement, or set from it (a placement never stored, of no size,
   // is not set). False without a display that answers.
   bool DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const;
-  void RefreshBreakpoints();
+  // Lists the shown file anew (its breakpoints changed), then the view.
+  void ShowBreakpointsAgain();
   // A user error: to the debug object's DebuggerMessage, or in a box.
   void TellUser(const std::wstring& text);
 

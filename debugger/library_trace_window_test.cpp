@@ -160,6 +160,14 @@ CShellDebugger::SPlacement g_stored, g_written;
 
 Rect AsRect(const CShellDebugger::SPlacement& p) { return {p.m_nX, p.m_nY, p.m_nWidth, p.m_nHeight}; }
 
+// The debugger's settings come from g_stored and go to g_written.
+void LinkStoredPlacement() {
+  SDebuggerLinks links = GetDebuggerLinks();
+  links.m_readSettings = [](CShellDebugger& debugger) { debugger.MainPlacement() = g_stored; };
+  links.m_writeSettings = [](CShellDebugger& debugger) { g_written = debugger.MainPlacement(); };
+  SetDebuggerLinks(links);
+}
+
 // Lines count from 0 at the first section header.
 constexpr const char* kSource =
     "[MACRO main]\n"            // 0
@@ -272,12 +280,7 @@ void PrintTo(const SPlacementCase& c, std::ostream* os) { *os << c.m_pszName; }
 
 class TraceWindowPlacement : public LibraryTraceWindowTest, public ::testing::WithParamInterface<SPlacementCase> {
  protected:
-  TraceWindowPlacement() {
-    SDebuggerLinks links = GetDebuggerLinks();
-    links.m_readSettings = [](CShellDebugger& debugger) { debugger.MainPlacement() = g_stored; };
-    links.m_writeSettings = [](CShellDebugger& debugger) { g_written = debugger.MainPlacement(); };
-    SetDebuggerLinks(links);
-  }
+  TraceWindowPlacement() { LinkStoredPlacement(); }
   CPlacementRouter m_router;
 };
 
@@ -305,10 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, TraceWindowPlacement,
 
 // Without a display that answers, the stored placement survives as it was.
 TEST_F(LibraryTraceWindowTest, WithoutADisplayTheStoredPlacementSurvives) {
-  SDebuggerLinks links = GetDebuggerLinks();
-  links.m_readSettings = [](CShellDebugger& debugger) { debugger.MainPlacement() = g_stored; };
-  links.m_writeSettings = [](CShellDebugger& debugger) { g_written = debugger.MainPlacement(); };
-  SetDebuggerLinks(links);
+  LinkStoredPlacement();
   g_stored = {10, 20, 300, 200};
   g_written = {};
   Run({});

@@ -1,9 +1,9 @@
 #include "debugger/trace_command_target.h"
 
-#include <cwctype>
-
 #include "debugger/trace_controls.h"
 #include "debugger/trace_views.h"
+#include "shell/core/key_compare.h"
+#include "shell/core/macro_debugger.h"
 
 bool RunTraceCommand(CTraceCommandTarget& target, int nCommand) {
   using namespace trace_ctrl;
@@ -22,7 +22,7 @@ bool RunTraceCommand(CTraceCommandTarget& target, int nCommand) {
   if (bView) {
     target.SelectView(nCommand - kFirstViewSelector);
   } else if (bWatch) {
-    target.ToggleSelectedWatch(nCommand == kWatchAllButton ? kWatchAll : 1u << (nCommand - kWatchFirst));
+    target.ToggleSelectedWatch(nCommand == kWatchAllButton ? IMacroDebugger::kWatchAll : 1u << (nCommand - kWatchFirst));
   } else {
     switch (nCommand) {
       case kVariables: target.EditSelectedVariable(); break;
@@ -72,10 +72,4 @@ std::wstring VariableNameInScope(int nView, std::wstring_view listed) {
   return std::wstring(listed);
 }
 
-bool IsVariableEditAccepted(std::wstring_view command) {
-  constexpr std::wstring_view kOkay = L"okay";
-  if (command.size() != kOkay.size()) return false;
-  for (size_t i = 0; i < kOkay.size(); ++i)
-    if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(command[i]))) != kOkay[i]) return false;
-  return true;
-}
+bool IsVariableEditAccepted(std::wstring_view command) { return EqualNoCase(command, L"okay"); }

@@ -38,9 +38,8 @@ std::wstring TraceViewCaption(int nView, size_t nRows);
 // Views 0 to 3: prefix and name, value; by name.
 TraceRows VariableRows(VariableTable& variables, std::wstring_view prefix);
 
-// Watch bits of an item: 1 item command, 2 message, 4 deletion, 8 failure.
-enum : uint32_t { kWatchCommand = 1, kWatchMessage = 2, kWatchDeletion = 4, kWatchFailure = 8, kWatchAll = 15 };
-// "SMDE" with "-" for each bit that is off.
+// "SMDE" with "-" for each of an item's watch bits (IMacroDebugger's
+// kWatchCommand, kWatchMessage, kWatchDeletion, kWatchFailure) that is off.
 std::wstring WatchBitsText(uint32_t nBits);
 // "Table" ... "IP" for the item type codes 2 to 12; empty for any other.
 const wchar_t* ItemTypeWord(int nType);

@@ -8,6 +8,7 @@
 #include "items/table/text_collation.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter_test_support.h"
+#include "shell/core/macro_debugger.h"
 #include "shell/items/shell_instance.h"
 #include "shell/language/log_capture_test_support.h"
 #include "shell/language/source_registry.h"
@@ -132,8 +133,8 @@ TEST_F(TraceViewsTest, SourcesAndStackNameTheRunningSections) {
 
 TEST(TraceViewTextTest, WatchBitsAndTypeWords) {
   EXPECT_EQ(WatchBitsText(0), L"----");
-  EXPECT_EQ(WatchBitsText(kWatchAll), L"SMDE");
-  EXPECT_EQ(WatchBitsText(kWatchMessage | kWatchFailure), L"-M-E");
+  EXPECT_EQ(WatchBitsText(IMacroDebugger::kWatchAll), L"SMDE");
+  EXPECT_EQ(WatchBitsText(IMacroDebugger::kWatchMessage | IMacroDebugger::kWatchFailure), L"-M-E");
   EXPECT_STREQ(ItemTypeWord(CShell::kTable), L"Table");
   EXPECT_STREQ(ItemTypeWord(CShell::kDdeConv), L"DDEConv");
   EXPECT_STREQ(ItemTypeWord(CShell::kIp), L"IP");
