@@ -13,8 +13,6 @@ namespace dialogs {
 
 namespace {
 
-constexpr int kNarrowestColumn = 5;
-
 platform::Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 platform::Font FontOf(const QFont& font) {
@@ -123,7 +121,7 @@ void CSPListCtrl::ShowCellTip(QPoint at) {
   m_nTipColumn = nColumn;
   const std::wstring text = TrimTrailingBlanks(GetCellText(nRow, nColumn));
   const QRect rect = GetCellRect(nRow, nColumn);
-  if (text.empty() || rect.width() < kNarrowestColumn) return;
+  if (text.empty() || rect.width() < CCellEditing::kNarrowestColumn) return;
   // The text fits when, wrapped in the cell's width (in the font the cells
   // are drawn with), it is no higher than the cell and its first word (in
   // the list's font) is no wider.
