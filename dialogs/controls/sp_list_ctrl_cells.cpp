@@ -2,7 +2,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QScreen>
 
 #include "dialogs/controls/cell_tip_placement.h"
@@ -128,7 +127,7 @@ void CSPListCtrl::ShowCellTip(QPoint at) {
   const QFontMetrics metrics(font());
   const QString qText = QString::fromStdWString(text);
   const int nMargin = nColumn > 0 && RowsPerRow() > 1 ? 12 : 6;
-  const int nFirstWord = metrics.horizontalAdvance(qText.section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0));
+  const int nFirstWord = metrics.horizontalAdvance(QString::fromStdWString(text.substr(0, text.find_first_of(L" \t"))));
   const int nHeight =
       QFontMetrics(LineFont()).boundingRect(QRect(0, 0, rect.width(), 0), Qt::TextWordWrap, qText).height();
   if (nHeight <= rect.height() && nFirstWord + nMargin <= rect.width()) {
