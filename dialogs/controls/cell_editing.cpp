@@ -11,10 +11,6 @@
 
 namespace dialogs {
 
-namespace {
-constexpr int kNarrowestColumn = 5;
-}  // namespace
-
 CCellEditing::CCellEditing(QAbstractItemView& view, ICellEditHost& host) : m_view(view), m_host(host) {}
 
 CCellEditing::~CCellEditing() {

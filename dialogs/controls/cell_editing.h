@@ -26,6 +26,9 @@ class ICellEditHost {
 // editor, or the list's cancel.
 class CCellEditing final : public QObject, private ICellEditorOwner {
  public:
+  // Pixels: a narrower column opens no editor and shows no tip.
+  static constexpr int kNarrowestColumn = 5;
+
   CCellEditing(QAbstractItemView& view, ICellEditHost& host);
   ~CCellEditing() override;
 
@@ -33,7 +36,7 @@ class CCellEditing final : public QObject, private ICellEditorOwner {
   CCellEditor* Editor() const { return m_pEditor; }
   // Opens a text editor, or a choice editor offering the values, over the
   // cell (the view's row and column), after ending an open one. False when
-  // there is no such cell or its column is narrower than 5 pixels.
+  // there is no such cell or its column is narrower than kNarrowestColumn.
   bool OpenText(int row, int column, const std::wstring& text, uint32_t keyFlags);
   bool OpenChoice(int row, int column, const std::vector<std::wstring>& values, bool editable,
                   const std::wstring& text, uint32_t keyFlags);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +10,6 @@
 #include "shell/items/lock_owner.h"
 
 class CItem;
-
-class CShellTable;
 
 namespace dialogs {
 
@@ -36,9 +33,6 @@ inline constexpr int kBadSliderValue = rc::kBadSliderValue;
 
 // The dialog has no owning shell in hand: no variable or item is reached.
 inline constexpr int kNoOwningShell = -1;
-
-// What a control does with TABLE items while they are locked for it.
-using TableUse = std::function<int(CShellTable* pTable, CShellTable* pSecond)>;
 
 // The rows of a TABLE item as a list shows them.
 struct STableRows {

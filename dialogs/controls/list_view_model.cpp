@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "dialogs/controls/cell_edit_rules.h"
+
 namespace dialogs {
 
 void CListViewModel::BeginLoad(std::vector<SListColumn> columns, int rowCount) {
@@ -86,8 +88,7 @@ std::vector<SCellEdit> CListViewModel::TakePendingEdits() {
 }
 
 std::wstring CListViewModel::StartingText(int row, int column) const {
-  std::wstring text = CellText(row, column);
-  text.erase(text.find_last_not_of(L" \t") + 1);
+  std::wstring text = TrimTrailingBlanks(CellText(row, column));
   const SListColumn* pColumn = Column(column);
   if (!pColumn || !pColumn->m_bEditable) return text;
   std::optional<std::wstring> user, choice;
@@ -109,11 +110,7 @@ int CListViewModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant CListViewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_nRows || index.column() >= ColumnCount()) return {};
-  if (role == Qt::DisplayRole) {
-    if (const auto it = m_edited.find({index.row(), index.column()}); it != m_edited.end())
-      return QString::fromStdWString(it->second.m_strText);
-    return QString::fromStdWString(StoredText(index.row(), index.column()));
-  }
+  if (role == Qt::DisplayRole) return QString::fromStdWString(CellText(index.row(), index.column()));
   if (role == Qt::TextAlignmentRole) return Alignment(index.column());
   return {};
 }

@@ -229,7 +229,8 @@ void ScriptEditor::OutputText(std::wstring_view text) {
       const bool full = lineLimit_ > 0 && newLines > 0 && editor_.GetLineCount() == lineLimit_ &&
                         newLines < lineLimit_;
       const QSignalBlocker quiet(full && editor_.Widget() ? editor_.Widget()->verticalScrollBar() : nullptr);
-      MakeRoomFor(newLines);
+      // The lines that would go beyond the limit go first.
+      if (newLines > 0) TrimToLimit(newLines);
       editor_.AppendText(appended.size(), appended);
     }
     TrimToLimit();  // a text longer than the limit on its own
@@ -277,21 +278,12 @@ void ScriptEditor::CaretToEnd() {
   if (!scrollTimer_.isActive()) scrollTimer_.start();
 }
 
-void ScriptEditor::TrimToLimit() {
+void ScriptEditor::TrimToLimit(intptr_t newLines) {
   if (lineLimit_ <= 0) return;
-  // The first lines beyond the limit go in one deletion.
-  const intptr_t excess = editor_.GetLineCount() - lineLimit_;
-  if (excess <= 0) return;
-  editor_.SetTargetStart(0);
-  editor_.SetTargetEnd(editor_.PositionFromLine(excess));
-  editor_.ReplaceTarget(0, L"");
-}
-
-void ScriptEditor::MakeRoomFor(intptr_t newLines) {
-  if (lineLimit_ <= 0 || newLines <= 0) return;
-  // The lines that would go beyond the limit go first, so that a full log
-  // keeps its line count, and its scroll range, while lines come and go.
-  const intptr_t excess = std::min(editor_.GetLineCount() + newLines - lineLimit_, editor_.GetLineCount() - 1);
+  // The first lines beyond the limit go in one deletion; the last line
+  // always stays.
+  const intptr_t lines = editor_.GetLineCount();
+  const intptr_t excess = std::min(lines + newLines - lineLimit_, lines - 1);
   if (excess <= 0) return;
   editor_.SetTargetStart(0);
   editor_.SetTargetEnd(editor_.PositionFromLine(excess));

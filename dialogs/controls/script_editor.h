@@ -92,9 +92,9 @@ class ScriptEditor : public QObject {
   void OnCharAdded(int character);
   // The caret goes to the end now; the view follows within a frame.
   void CaretToEnd();
-  void TrimToLimit();
-  // Deletes first lines so that `newLines` more stay within the limit.
-  void MakeRoomFor(intptr_t newLines);
+  // Deletes first lines so that the text, with `newLines` more, stays
+  // within the limit.
+  void TrimToLimit(intptr_t newLines = 0);
   void ReplaceWhole(std::wstring_view text);
   void ReplaceRange(std::wstring_view text, intptr_t start, intptr_t end);
   intptr_t InputStart() const;

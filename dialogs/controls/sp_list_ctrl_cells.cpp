@@ -2,7 +2,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QScreen>
 
 #include "dialogs/controls/cell_tip_placement.h"
@@ -12,8 +11,6 @@
 namespace dialogs {
 
 namespace {
-
-constexpr int kNarrowestColumn = 5;
 
 platform::Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
@@ -123,14 +120,14 @@ void CSPListCtrl::ShowCellTip(QPoint at) {
   m_nTipColumn = nColumn;
   const std::wstring text = TrimTrailingBlanks(GetCellText(nRow, nColumn));
   const QRect rect = GetCellRect(nRow, nColumn);
-  if (text.empty() || rect.width() < kNarrowestColumn) return;
+  if (text.empty() || rect.width() < CCellEditing::kNarrowestColumn) return;
   // The text fits when, wrapped in the cell's width (in the font the cells
   // are drawn with), it is no higher than the cell and its first word (in
   // the list's font) is no wider.
   const QFontMetrics metrics(font());
   const QString qText = QString::fromStdWString(text);
   const int nMargin = nColumn > 0 && RowsPerRow() > 1 ? 12 : 6;
-  const int nFirstWord = metrics.horizontalAdvance(qText.section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0));
+  const int nFirstWord = metrics.horizontalAdvance(QString::fromStdWString(text.substr(0, text.find_first_of(L" \t"))));
   const int nHeight =
       QFontMetrics(LineFont()).boundingRect(QRect(0, 0, rect.width(), 0), Qt::TextWordWrap, qText).height();
   if (nHeight <= rect.height() && nFirstWord + nMargin <= rect.width()) {

@@ -1,10 +1,10 @@
 #include "dialogs/controls/sp_tree_ctrl.h"
 
 #include <QMouseEvent>
-#include <QTreeWidgetItemIterator>
 #include <optional>
 
 #include "dialogs/controls/item_transfer_lock.h"
+#include "dialogs/controls/table_rows.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 
@@ -104,7 +104,7 @@ int CSPTreeCtrl::Put() {
   std::vector<std::wstring> wanted;
   std::wstring current;
   if (t.m_pTable) {
-    for (int32_t row = -1; t.m_pTable->NextEntry(row);) t.m_pTable->GetRowText(row, wanted.emplace_back());
+    ReadTableRowTexts(*t.m_pTable, m_owner, wanted);
   } else if (!t.m_strText.empty()) {
     wanted.push_back(t.m_strText);
   } else {
@@ -148,7 +148,7 @@ int CSPTreeCtrl::Put() {
   if (!current.empty()) file.RemovePosition(current, false);
   // The renewed keys take the old ones' place.
   if (t.m_pTable) {
-    WriteSelectedKeys(*t.m_pTable);
+    WriteTableRowTexts(*t.m_pTable, m_owner, SelectedKeys());
   } else if (!t.m_strText.empty()) {
     WriteVariable(ItemKey(Caret()));
   }
@@ -162,7 +162,7 @@ int CSPTreeCtrl::Get() {
   WritePendingExpansions(*t.m_pFile);
   if (GetVariable().empty()) return 0;
   if (t.m_pTable) {
-    WriteSelectedKeys(*t.m_pTable);
+    WriteTableRowTexts(*t.m_pTable, m_owner, SelectedKeys());
   } else {
     WriteVariable(ItemKey(Caret()));
   }
@@ -231,14 +231,6 @@ std::vector<std::wstring> CSPTreeCtrl::SelectedKeys() const {
   std::vector<std::wstring> keys;
   for (QTreeWidgetItem* item = FirstSelected(); item; item = NextSelected(item)) keys.push_back(ItemKey(item));
   return keys;
-}
-
-void CSPTreeCtrl::WriteSelectedKeys(CShellTable& table) const {
-  table.ModifyAllRows(-1);
-  for (const std::wstring& key : SelectedKeys()) {
-    int32_t row = 0;
-    if (table.AppendRows(row, 1)) table.SetRowFromText(row, key);
-  }
 }
 
 // --- expansion ------------------------------------------------------------------------------------

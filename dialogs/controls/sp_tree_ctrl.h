@@ -60,9 +60,9 @@ class CSPTreeCtrl : public CTreeCtrlEx, public CSPCtrl {
   // Expands the item's ancestors: only visible items count as selected.
   static void ShowItem(QTreeWidgetItem* item);
   std::vector<std::wstring> AllKeys() const;
+  // The selected visible items' keys, which a multi-selection tree's table
+  // takes as its rows.
   std::vector<std::wstring> SelectedKeys() const;
-  // The table's rows become the selected visible items' keys, one a row.
-  void WriteSelectedKeys(CShellTable& table) const;
   // Writes the expansion changes that could not be written when they happened.
   void WritePendingExpansions(CShellFile& file);
   void OnExpansionChanged(QTreeWidgetItem* item, bool expanded);

@@ -1,7 +1,6 @@
 #include "dialogs/controls/sp_tree_ctrl.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>

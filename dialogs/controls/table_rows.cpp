@@ -19,13 +19,6 @@ int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows) {
   return 0;
 }
 
-int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, const TableUse& use) {
-  std::optional<CItemTransferLock> first, second;
-  if (pTable && !first.emplace(*pTable, owner).IsHeld()) return kItemLocked;
-  if (pSecond && pSecond != pTable && !second.emplace(*pSecond, owner).IsHeld()) return kItemLocked;
-  return use(pTable, pSecond);
-}
-
 CShellTable* FindOwnerTable(IControlHost& host, const std::wstring& name) {
   return static_cast<CShellTable*>(host.FindOwnerItem(name, CShell::kTable));
 }
@@ -35,7 +28,12 @@ int UseOwnerTables(IControlHost& host, const std::wstring& name, const std::wstr
   const LockOwner owner = host.OwnerLock();
   if (owner == LockOwner::kNone) return kNoOwningShell;
   auto find = [&host](const std::wstring& n) { return n.empty() ? nullptr : FindOwnerTable(host, n); };
-  return UseLockedTables(find(name), find(secondName), owner, use);
+  CShellTable* pTable = find(name);
+  CShellTable* pSecond = find(secondName);
+  std::optional<CItemTransferLock> first, second;
+  if (pTable && !first.emplace(*pTable, owner).IsHeld()) return kItemLocked;
+  if (pSecond && pSecond != pTable && !second.emplace(*pSecond, owner).IsHeld()) return kItemLocked;
+  return use(pTable, pSecond);
 }
 
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ namespace dialogs {
 int ReadTableRows(CShellTable& table, LockOwner owner, STableRows& rows);
 // Tags the entries marked true, untags every other row.
 int WriteTableTags(CShellTable& table, LockOwner owner, const std::vector<bool>& tagged);
+
+// What a control does with TABLE items while they are locked for it.
+using TableUse = std::function<int(CShellTable* pTable, CShellTable* pSecond)>;
+
 // The owning shell's TABLE item of that name during a transfer, or null.
 CShellTable* FindOwnerTable(IControlHost& host, const std::wstring& name);
 // Runs `use` with the owning shell's TABLE items named `name` and
@@ -27,9 +32,6 @@ CShellTable* FindOwnerTable(IControlHost& host, const std::wstring& name);
 // kNoOwningShell outside a transfer (`use` is not called then).
 int UseOwnerTables(IControlHost& host, const std::wstring& name, const std::wstring& secondName,
                    const TableUse& use);
-// Runs `use` with both tables (either may be null, or both the same item)
-// locked: its answer, or kItemLocked.
-int UseLockedTables(CShellTable* pTable, CShellTable* pSecond, LockOwner owner, const TableUse& use);
 
 // The entries' rows as text lines (fields joined by the table's separator).
 int ReadTableRowTexts(CShellTable& table, LockOwner owner, std::vector<std::wstring>& rows);

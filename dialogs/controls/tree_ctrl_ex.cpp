@@ -125,10 +125,7 @@ void CTreeCtrlEx::SelectOnClick(QTreeWidgetItem* item, Qt::KeyboardModifiers key
     item->setSelected(!wasSelected);
     if (!Anchor()) m_anchor = indexFromItem(item);
   } else {
-    DeselectAll();
-    SetCaret(item);
-    item->setSelected(true);
-    m_anchor = indexFromItem(item);
+    MoveSelection(item);
   }
 }
 
