@@ -237,35 +237,30 @@ class CListViewBench {
 
 CListViewBench* g_pListView = nullptr;
 
-template <class Function>
-void InGuiThread(Function f) {
-  QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
-}
-
 void ListViewPut50000(benchmark::State& state) {
-  InGuiThread([] { g_pListView = new CListViewBench; });
+  platform::RunInGuiThread([] { g_pListView = new CListViewBench; });
   for (auto _ : state) {
     state.PauseTiming();
-    InGuiThread([] { g_pListView->Touch(); });
+    platform::RunInGuiThread([] { g_pListView->Touch(); });
     state.ResumeTiming();
-    InGuiThread([] {
+    platform::RunInGuiThread([] {
       if (g_pListView->List().Put() != 0) std::abort();
     });
   }
-  InGuiThread([] { delete std::exchange(g_pListView, nullptr); });
+  platform::RunInGuiThread([] { delete std::exchange(g_pListView, nullptr); });
 }
 
 void ListViewGet1000Selected(benchmark::State& state) {
-  InGuiThread([] {
+  platform::RunInGuiThread([] {
     g_pListView = new CListViewBench;
     g_pListView->SelectEvery50th();
     g_pListView->List().Put();
   });
   for (auto _ : state)
-    InGuiThread([] {
+    platform::RunInGuiThread([] {
       if (g_pListView->List().Get() != 0) std::abort();
     });
-  InGuiThread([] { delete std::exchange(g_pListView, nullptr); });
+  platform::RunInGuiThread([] { delete std::exchange(g_pListView, nullptr); });
 }
 
 BENCHMARK(AddAndShow200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -322,8 +322,12 @@ void CSPDialog::Handle(dlg_req::SGetInfo& r) {
   r.m_bEnabled = r.m_bVisible && m_pWidget->isEnabled();
 }
 
+CSPCtrl* CSPDialog::ControlOfIndex(int32_t index) const {
+  return index >= 0 && index <= 999 ? m_controls.GetCtrl(kFirstControlId + index) : nullptr;
+}
+
 void CSPDialog::Handle(dialog_req::SConnectControl& r) {
-  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   if (!pCtrl) {
     r.m_nResult = dialog_req::kNoControl;
     return;
@@ -332,7 +336,7 @@ void CSPDialog::Handle(dialog_req::SConnectControl& r) {
 }
 
 void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
-  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   auto* pList = dynamic_cast<CSPListCtrl*>(pCtrl);
   if (!pList) r.m_nResult = pCtrl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
   else if (pList->IsEditing() && !r.m_bForce) r.m_nResult = rc::kTableAlreadyEditing;
@@ -340,15 +344,13 @@ void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
 }
 
 void CSPDialog::Handle(dlg_req::SGetCellEditing& r) {
-  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   const auto* pList = dynamic_cast<const CSPListCtrl*>(pCtrl);
   r.m_nResult = pList ? pList->IsEditing() : -1;
 }
 
-// Editor functions come with the edit control's own behaviour; until then
-// no control takes them.
 void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
-  CSPCtrl* pCtrl = r.m_nIndex >= 0 && r.m_nIndex <= 999 ? m_controls.GetCtrl(kFirstControlId + r.m_nIndex) : nullptr;
+  CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   auto* pEdit = dynamic_cast<CSPEdit*>(pCtrl);
   if (!pEdit) {
     r.m_nResult = pCtrl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;

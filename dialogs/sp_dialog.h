@@ -92,6 +92,8 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void TrackPopup(int32_t index);
   void OnContextMenu(QWidget* pTarget, QPoint globalPos, bool fromKeyboard);
   int32_t ControlIndexAt(const QWidget* pWidget) const;
+  // The control of script index 0..999; null for other indexes or none.
+  CSPCtrl* ControlOfIndex(int32_t index) const;
   SPixelRect ClientRectFor(SCharSize chars) const;
   void Post(uint32_t code, intptr_t param);
 

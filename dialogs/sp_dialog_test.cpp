@@ -76,6 +76,14 @@ struct SDialogTest : ::testing::Test {
     dialog.Widget()->show();
     QApplication::processEvents();
   }
+  // Sets a control's state, then lays the dialog out over its visible controls.
+  void SetStateAndLayOut(int index, int state) {
+    dlg_req::SSetControlStates request;
+    request.m_nIndex = index;
+    request.m_nState = state;
+    request.m_nLayout = dlg_req::SSetControlStates::kLayoutVisible;
+    Ask(request);
+  }
 };
 
 TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
@@ -153,11 +161,7 @@ TEST_F(SDialogTest, ALayoutOfTheVisibleControlsGivesAHiddenPanesRoomAndTakesItBa
   std::map<int, QRect> laid;
   for (int id : {1000, 1001, 1002}) laid[id] = WidgetOf(id)->geometry();
   auto states = [&](int index, int state) {
-    dlg_req::SSetControlStates request;
-    request.m_nIndex = index;
-    request.m_nState = state;
-    request.m_nLayout = dlg_req::SSetControlStates::kLayoutVisible;
-    Ask(request);
+    SetStateAndLayOut(index, state);
     // The display keeps the dialog's size.
     dialog.Widget()->resize(full);
     QApplication::processEvents();
@@ -187,19 +191,12 @@ TEST_F(SDialogTest, TheHostHearsEachNewLayoutSizeAtOnce) {
   Show();
   const QSize full = dialog.Widget()->size();
   EXPECT_EQ(host.m_resized, std::vector<QSize>{full});
-  const auto layOut = [&](int index, int state) {
-    dlg_req::SSetControlStates request;
-    request.m_nIndex = index;
-    request.m_nState = state;
-    request.m_nLayout = dlg_req::SSetControlStates::kLayoutVisible;
-    Ask(request);
-  };
-  layOut(1, 1);
+  SetStateAndLayOut(1, 1);
   const QSize small = dialog.WantedSize();
   ASSERT_LT(small.height(), full.height());
   EXPECT_EQ(host.m_resized, (std::vector<QSize>{full, small}));
-  layOut(0, 3);
-  layOut(1, 3);
+  SetStateAndLayOut(0, 3);
+  SetStateAndLayOut(1, 3);
   EXPECT_EQ(host.m_resized, (std::vector<QSize>{full, small, full}));
 }
 

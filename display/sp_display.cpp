@@ -651,7 +651,7 @@ void CSPDisplay::CreateDefaultDialog() {
   if (m_pDialog && m_pDialog->Widget()) m_pDialog->Widget()->setParent(nullptr);
   if (m_pDock) m_pDock->setWidget(nullptr);
   m_pDialog = MakeHostedDialog(*this);
-  m_dialogSize = {200, 200};  // the empty dialog's, until a layout reports its own
+  m_dialogSize = m_pDialog->WantedSize();  // the empty dialog's, until a layout reports its own
 }
 
 void CSPDisplay::HideDialog() {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "items/file/fake_table_test_support.h"
@@ -528,12 +528,8 @@ TEST_F(ShellFileTest, XmlItemsAnswerWhatATreeAsks) {
   EXPECT_TRUE(xml->ShowsChildren()) << "no schema: every element shows its children";
   for (const wchar_t* statement : {L"element top", L"element box * * * * yes no", L"element leaf", L"element a",
                                    L"element b", L"root top", L"name s", L"close"}) {
-    std::vector<std::wstring> words;
-    for (size_t start = 0, end = 0; start < std::wcslen(statement); start = end + 1) {
-      end = std::wstring_view(statement).find(L' ', start);
-      if (end == std::wstring_view::npos) end = std::wcslen(statement);
-      words.emplace_back(statement + start, end - start);
-    }
+    std::wistringstream in(statement);
+    const std::vector<std::wstring> words(std::istream_iterator<std::wstring, wchar_t>(in), {});
     ASSERT_TRUE(xml->DefineSchema(words)) << statement;
   }
   EXPECT_FALSE(xml->ShowsChildren()) << "the schema hides box's children";

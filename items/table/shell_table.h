@@ -237,7 +237,6 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   void RemoveRows(const std::vector<bool>& remove);
   void TakeSnapshot();
   void RestoreSnapshot();
-  void FormatNumberText(const STableField& field, double value, std::wstring& out, const std::wstring& format) const;
   void FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const;
   bool NextToken(std::wstring_view& rest, bool& spent, std::wstring_view& item) const;
   // Appends rows until the entry exists; 0, or 1 when that failed.

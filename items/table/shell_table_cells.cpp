@@ -267,13 +267,13 @@ void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
     }
     if (m_bTaggedIO) text += std::to_wstring(f) + m_strValueSep;
     if (IsParameter()) {
-      FormatNumberText(field, Column(f)[row], text, m_strNumFormat);
+      AppendNumberText(field, Column(f)[row], m_strNumFormat, m_cDecimal, text);
     } else {
       const STableCell& cell = Cells(row)[f];
       if (cell.m_nType == kFieldInt)
         FormatIntegerText(field, cell.m_nValue, text);
       else if (cell.m_nType == kFieldNum)
-        FormatNumberText(field, cell.m_dValue, text, m_strNumFormat);
+        AppendNumberText(field, cell.m_dValue, m_strNumFormat, m_cDecimal, text);
       else
         text += cell.m_strText;
     }

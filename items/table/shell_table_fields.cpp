@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "items/table/shell_table.h"
-#include "items/table/table_cell_format.h"
 #include "items/table/table_shell_links.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
@@ -358,11 +357,6 @@ std::wstring IntegerFormat(const std::wstring& format) {
 }
 
 }  // namespace
-
-void CShellTable::FormatNumberText(const STableField& field, double value, std::wstring& out,
-                                   const std::wstring& format) const {
-  AppendNumberText(field, value, format, m_cDecimal, out);
-}
 
 void CShellTable::FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const {
   if (AppendMissingSymbol(field, value, out)) return;

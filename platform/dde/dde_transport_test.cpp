@@ -4,10 +4,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/dde/dde_server_endpoint.h"
+#include "platform/ui/event_loop_test_support.h"
 
 namespace platform {
 namespace {
@@ -88,14 +88,7 @@ void InWorker(const std::function<void()>& work) {
 }
 
 // Serves events until the condition holds, at most two seconds.
-template <typename Condition>
-bool ServeUntil(Condition condition) {
-  QDeadlineTimer deadline(2000);
-  QTimer wake;  // ends every wait in time, also when other events came first
-  wake.start(50);
-  while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return condition();
-}
+bool ServeUntil(const std::function<bool()>& condition) { return RunEventLoopUntil(condition, std::chrono::seconds(2)); }
 
 class DdeTransport : public testing::Test {
  protected:
