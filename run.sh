@@ -7,7 +7,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")" && pwd)"
 {
   "$repo/scripts/install-deps.sh"
-  "$repo/scripts/build.sh"
+  "$repo/scripts/build.sh" zeq
 } >&2
 if [ $# -eq 0 ]; then
   set -- "$repo/tests/demo/demo.mac"

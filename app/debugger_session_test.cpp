@@ -14,7 +14,7 @@
 #include "app/trace_window_test_support.h"
 #include "dialogs/controls/sp_edit.h"
 
-namespace {
+namespace debugger_session_test {
 
 using namespace std::chrono_literals;
 using namespace trace_window_test;

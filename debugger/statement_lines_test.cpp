@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace statement_lines_test {
 
 // Each case: source lines joined by "\n", and per line 's' (can hold a
 // statement) or '.' (cannot).

@@ -17,10 +17,9 @@ using dialogs::SControlInfo;
 
 namespace {
 
-
 constexpr const wchar_t* kDialogWords[] = {L"TITLE",       L"LAYOUT",      L"ADDPOPUP", L"SETPOPUP", L"DELPOPUP",
                                            L"DELETEPOPUP", L"CONTEXTMENU", L"FOCUS",    nullptr};
-enum DialogWord { kTitle, kLayout, kAddPopup, kSetPopup, kDelPopup, kDeletePopup, kContextMenu, kFocus };
+enum DialogWord { kDialogTitle, kDialogLayout, kDialogAddPopup, kDialogSetPopup, kDialogDelPopup, kDialogDeletePopup, kDialogContextMenu, kDialogFocus };
 constexpr const wchar_t* kStateWords[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED", nullptr};
 enum StateWord { kNoWindow };
 constexpr const wchar_t* kStartEditWords[] = {L"STARTEDIT", nullptr};
@@ -96,18 +95,18 @@ int32_t AddPopup(SStatement& s) {
 }
 
 int32_t DialogCommand(SStatement& s, int32_t word) {
-  const bool bPopup = word == kAddPopup || word == kSetPopup || word == kDelPopup || word == kDeletePopup;
+  const bool bPopup = word == kDialogAddPopup || word == kDialogSetPopup || word == kDialogDelPopup || word == kDialogDeletePopup;
   if (bPopup && !s.Has(L"Xx")) return ToDisplay(s);
   switch (word) {
-    case kTitle:
+    case kDialogTitle:
       s.m_host.SetCaption(IsOmitted(s.m_words, 2) ? std::wstring() : s.m_words[2].m_strText);
       return 0;
-    case kLayout: s.m_dialog.SetMargins(s.From(2)); return 0;
-    case kAddPopup: return AddPopup(s);
-    case kSetPopup: s.m_dialog.SetPopupItemStates(s.From(2), s.m_options); return 0;
-    case kDelPopup:
-    case kDeletePopup: s.m_dialog.DeleteAllPopups(); return 0;
-    case kContextMenu: s.m_dialog.TrackPopup(s.m_words.size() > 2 ? &s.m_words[2] : nullptr); return 0;
+    case kDialogLayout: s.m_dialog.SetMargins(s.From(2)); return 0;
+    case kDialogAddPopup: return AddPopup(s);
+    case kDialogSetPopup: s.m_dialog.SetPopupItemStates(s.From(2), s.m_options); return 0;
+    case kDialogDelPopup:
+    case kDialogDeletePopup: s.m_dialog.DeleteAllPopups(); return 0;
+    case kDialogContextMenu: s.m_dialog.TrackPopup(s.m_words.size() > 2 ? &s.m_words[2] : nullptr); return 0;
     default: s.m_dialog.SetFocusControl(-1); return 0;
   }
 }

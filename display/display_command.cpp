@@ -164,7 +164,7 @@ int32_t DeletePopup(SContext& c) {
 
 using DisplaySubCommands = CSubCommandTable<Handler>;
 
-const DisplaySubCommands& Commands() {
+const DisplaySubCommands& DisplaySubCommandTable() {
   static const DisplaySubCommands table({{L"Height", Height},
                                          {L"Width", Width},
                                          {L"Axis", Appearance<SetAxisAppearance>},
@@ -189,7 +189,7 @@ const DisplaySubCommands& Commands() {
 
 const wchar_t* const kStates[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED", nullptr};
 const wchar_t* const kShowWords[] = {L"MINIMIZED", L"RESTORED", L"MAXIMIZED", L"SHOW", nullptr};
-constexpr int32_t kShowMaximized = 2;
+constexpr int32_t kMaximizedWord = 2;
 
 bool SameUpper(wchar_t cUpper, wchar_t c) { return cUpper == static_cast<wchar_t>(std::towupper(c)); }
 
@@ -213,13 +213,13 @@ int32_t FindState(const std::wstring& word) {
 int32_t WindowState(SContext& c, int32_t nState) {
   const int32_t nShow = c.m_words.size() > 2 ? FindWholeWord(c.m_words[2].m_strText, kShowWords) : -1;
   if (nState == 0 || nState == 1) c.m_proxy.ShowAndEnable(nState, false);
-  if (nShow == kShowMaximized) c.m_proxy.SetShowState(kShowMaximized);
+  if (nShow == kMaximizedWord) c.m_proxy.SetShowState(kMaximizedWord);
   if (HasOption(c.m_options, L"C"))
     c.m_proxy.Center();
   else if (c.m_words.size() > 3)
     c.m_proxy.SetPositionFromArgs(c.m_words.subspan(3));
   if (nState == 2 || nState == 3) c.m_proxy.ShowAndEnable(nState, HasOption(c.m_options, L"F"));
-  if (nShow >= 0 && nShow != kShowMaximized) c.m_proxy.SetShowState(nShow);
+  if (nShow >= 0 && nShow != kMaximizedWord) c.m_proxy.SetShowState(nShow);
   const OptionEntry* pSide = FindOption(c.m_options, L"D");
   const OptionEntry* pMode = FindOption(c.m_options, L"V");
   if (!pSide && !pMode) return 0;
@@ -242,7 +242,7 @@ int32_t WindowState(SContext& c, int32_t nState) {
 
 }  // namespace
 
-std::span<const wchar_t* const> DisplayCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> DisplayCommandWords() { return DisplaySubCommandTable().Words(); }
 
 int32_t SetDisplayCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                           platform::WindowHandle hDisplay) {
@@ -256,8 +256,8 @@ int32_t SetDisplayCommand(CShell& shell, std::span<const CommandWord> words, std
     nCode = WindowState(context, nState);
   } else {
     int32_t nIndex = -1;
-    nCode = Commands().Select(words, false, nIndex);
-    if (nCode == 0) nCode = Commands().Handler(nIndex)(context);
+    nCode = DisplaySubCommandTable().Select(words, false, nIndex);
+    if (nCode == 0) nCode = DisplaySubCommandTable().Handler(nIndex)(context);
   }
   // The copies are committed as the proxy ends, applied only after ModifyLayout:
   // a command that failed leaves its edits pending.

@@ -20,9 +20,9 @@
 namespace {
 
 enum {
-  kFunctions, kDisplay, kIndex, kInputs, kSegments, kRange, kOrientation, kView, kMode, kCursorMode, kCursorLimit
+  kGraphFunctions, kGraphDisplay, kGraphIndex, kGraphInputs, kGraphSegments, kGraphRange, kGraphOrientation, kGraphView, kGraphMode, kGraphCursorMode, kGraphCursorLimit
 };
-constexpr const wchar_t* kKeywords[] = {L"FUNCTIONS", L"DISPLAY",     L"INDEX", L"INPUTS",     L"SEGMENTS",
+constexpr const wchar_t* kGraphKeywords[] = {L"FUNCTIONS", L"DISPLAY",     L"INDEX", L"INPUTS",     L"SEGMENTS",
                                         L"RANGE",     L"ORIENTATION", L"VIEW",  L"MODE",       L"CURSORMODE",
                                         L"CURSORLIMIT", nullptr};
 
@@ -107,11 +107,11 @@ std::wstring SegmentsText(CGraphProxy& proxy, int nCount, const std::wstring* pA
 
 }  // namespace
 
-std::span<const wchar_t* const> GraphAttributeWords() { return {kKeywords, std::size(kKeywords) - 1}; }
+std::span<const wchar_t* const> GraphAttributeWords() { return {kGraphKeywords, std::size(kGraphKeywords) - 1}; }
 
 void ReadGraphAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
                         platform::WindowHandle hDisplay, platform::WindowHandle hGraph) {
-  static const KeywordTable keywords(kKeywords);
+  static const KeywordTable keywords(kGraphKeywords);
   CGraphProxy proxy(hGraph);
   const SSPGraphSettings* pSettings = proxy.GetSettings();
   const SSPGraphSettings empty(false);
@@ -128,18 +128,18 @@ void ReadGraphAttribute(CShell& shell, std::wstring& text, int nCount, const std
   }
   if (nCount < 1) return;
   switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
-    case kFunctions: text = CountGraphFunctions(s, proxy.GetYInputCount()); break;
-    case kDisplay: text = display; break;
-    case kIndex: text = std::to_wstring(GraphIndex(hDisplay, hGraph)); break;
-    case kInputs: text = InputsText(proxy, s, nCount, pArgs); break;
-    case kSegments: text = SegmentsText(proxy, nCount, pArgs); break;
-    case kRange: text = RangesText(s, false); break;
-    case kOrientation: text = std::to_wstring(s.m_nRotation) + L" " + std::to_wstring(s.m_nMirror); break;
-    case kView: text = RangesText(s, true); break;
-    case kMode: text = ModeText(s); break;
+    case kGraphFunctions: text = CountGraphFunctions(s, proxy.GetYInputCount()); break;
+    case kGraphDisplay: text = display; break;
+    case kGraphIndex: text = std::to_wstring(GraphIndex(hDisplay, hGraph)); break;
+    case kGraphInputs: text = InputsText(proxy, s, nCount, pArgs); break;
+    case kGraphSegments: text = SegmentsText(proxy, nCount, pArgs); break;
+    case kGraphRange: text = RangesText(s, false); break;
+    case kGraphOrientation: text = std::to_wstring(s.m_nRotation) + L" " + std::to_wstring(s.m_nMirror); break;
+    case kGraphView: text = RangesText(s, true); break;
+    case kGraphMode: text = ModeText(s); break;
     // What CursorMode Off, 1, 2 and Both set: bit 0 cursor 1, bit 1 cursor 2.
-    case kCursorMode: text = std::to_wstring((s.m_bCursor1 != 0) + 2 * (s.m_bCursor2 != 0)); break;
-    case kCursorLimit: text = CursorLimitText(s.m_nCursorClamp); break;
+    case kGraphCursorMode: text = std::to_wstring((s.m_bCursor1 != 0) + 2 * (s.m_bCursor2 != 0)); break;
+    case kGraphCursorLimit: text = CursorLimitText(s.m_nCursorClamp); break;
     default: break;
   }
 }

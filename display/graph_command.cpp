@@ -15,7 +15,7 @@ namespace {
 using GraphSubCommands = CSubCommandTable<GraphKeywordHandler>;
 
 // Macros know the keywords by their positions: the order stays.
-const GraphSubCommands& Commands() {
+const GraphSubCommands& GraphSubCommandTable() {
   static const GraphSubCommands table({{L"X", SetGraphX},
                                        {L"Y", SetGraphY, 1},
                                        {L"Axis", SetGraphAxis},
@@ -47,15 +47,15 @@ const GraphSubCommands& Commands() {
 
 }  // namespace
 
-std::span<const wchar_t* const> GraphCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> GraphCommandWords() { return GraphSubCommandTable().Words(); }
 
 int32_t SetGraphCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                         platform::WindowHandle hGraph) {
   CGraphProxy proxy(hGraph);
   SGraphCommandContext context{shell, words, options, proxy, HasOption(options, L"P")};
   int32_t nIndex = -1;
-  int32_t nCode = Commands().Select(words, false, nIndex);
-  if (nCode == 0) nCode = Commands().Handler(nIndex)(context);
+  int32_t nCode = GraphSubCommandTable().Select(words, false, nIndex);
+  if (nCode == 0) nCode = GraphSubCommandTable().Handler(nIndex)(context);
   // The edit copy goes back as the proxy ends, applied only when modified;
   // a failure leaves its edits pending.
   if (nCode == 0 && !context.m_bKeepPending && HasOption(options, L"A")) proxy.SetModified();

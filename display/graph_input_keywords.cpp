@@ -84,7 +84,7 @@ void ReadPalette(const SGraphCommandContext& c, const std::wstring& name, SSPSpe
   CItemLockGuard lock(&c.m_shell, pTable);
   const int32_t nEntries = pTable->GetEntryCount();
   if (nEntries < kMinPaletteColors || nEntries > SSPSpectrogramParams::kMaxColors) return;
-  const int32_t slots[3] = {pTable->FindField(L"R"), pTable->FindField(L"G"), pTable->FindField(L"B")};
+  const int32_t rgbFields[3] = {pTable->FindField(L"R"), pTable->FindField(L"G"), pTable->FindField(L"B")};
   auto& colors = c.m_bPrinter ? params.m_crPrintColors : params.m_crColors;
   int32_t nRow = -1;
   for (int32_t nEntry = 0; nEntry < nEntries && pTable->NextEntry(nRow); ++nEntry) {
@@ -92,7 +92,7 @@ void ReadPalette(const SGraphCommandContext& c, const std::wstring& name, SSPSpe
     for (size_t i = 0; i < 3; ++i) {
       std::wstring text;
       int32_t value = 0;
-      if (slots[i] >= 0 && pTable->GetCellText(nRow, slots[i], text) && ParseInteger(text, value))
+      if (rgbFields[i] >= 0 && pTable->GetCellText(nRow, rgbFields[i], text) && ParseInteger(text, value))
         rgb[i] = std::clamp(value, 0, 255);
     }
     colors[static_cast<size_t>(nEntry)] = platform::Rgb(rgb[0], rgb[1], rgb[2]);

@@ -16,10 +16,10 @@ namespace {
 constexpr uint32_t kEveryView = 0xFFFFFFFF;
 constexpr int kViews = 8;
 
-enum Parameter {
-  kId, kXMin, kXMax, kYMin, kYMax, kCaption, kMode, kStyle, kLineWidth, kLineColor, kFillMode, kFillColor,
-  kHAlign, kVAlign, kTextColor, kSplitters, kValueAxis, kMin, kMax, kMean, kMedian, kIqrMin, kIqrMax, kUnit,
-  kInvertSelected, kModifyKeys, kFont,
+enum SegmentParameter {
+  kSegmentId, kSegmentXMin, kSegmentXMax, kSegmentYMin, kSegmentYMax, kSegmentCaption, kSegmentMode, kSegmentStyle, kSegmentLineWidth, kSegmentLineColor, kSegmentFillMode, kSegmentFillColor,
+  kSegmentHAlign, kSegmentVAlign, kSegmentTextColor, kSegmentSplitters, kSegmentValueAxis, kSegmentMin, kSegmentMax, kSegmentMean, kSegmentMedian, kSegmentIqrMin, kSegmentIqrMax, kSegmentUnit,
+  kSegmentInvertSelected, kSegmentModifyKeys, kSegmentFont,
 };
 constexpr std::array kParameters{L"id",        L"xmin",      L"xmax",   L"ymin",       L"ymax",       L"caption",
                                  L"mode",      L"style",     L"linewidth", L"linecolor", L"fillmode",   L"fillcolor",
@@ -118,7 +118,7 @@ void SetFill(SMetaSegmentInfo& info, std::wstring_view text, bool toolButtonSet1
   }
 }
 
-void SetExtent(SMetaSegmentInfo& info, Parameter which, double value) {
+void SetExtent(SMetaSegmentInfo& info, SegmentParameter which, double value) {
   static constexpr uint32_t kBits[] = {0, SMetaSegmentInfo::kLeft, SMetaSegmentInfo::kRight,
                                        SMetaSegmentInfo::kBottom, SMetaSegmentInfo::kTop};
   double* fields[] = {nullptr, &info.left, &info.right, &info.bottom, &info.top};
@@ -126,10 +126,10 @@ void SetExtent(SMetaSegmentInfo& info, Parameter which, double value) {
   info.SetFieldMask(info.FieldMask() | kBits[which]);
 }
 
-void SetStatistic(SMetaSegmentInfo& info, Parameter which, std::optional<double> value) {
+void SetStatistic(SMetaSegmentInfo& info, SegmentParameter which, std::optional<double> value) {
   double* fields[] = {&info.minimum, &info.maximum, &info.mean, &info.median, &info.lowerQuartile,
                       &info.upperQuartile};
-  const int i = which - kMin;
+  const int i = which - kSegmentMin;
   if (value) *fields[i] = *value;
   info.flags |= SMetaSegmentInfo::kMinLine << i;
 }
@@ -152,31 +152,31 @@ bool ApplyRow(SMetaSegmentInfo& info, const SMetaSegmentRow& row, MetaSegmentVie
   const int parameter = FindListWord(kParameters, row.m_strParameter);
   const std::wstring& text = row.m_strString;
   switch (parameter) {
-    case kId: break;
-    case kXMin: case kXMax: case kYMin: case kYMax:
-      if (row.m_number) SetExtent(info, static_cast<Parameter>(parameter), *row.m_number);
+    case kSegmentId: break;
+    case kSegmentXMin: case kSegmentXMax: case kSegmentYMin: case kSegmentYMax:
+      if (row.m_number) SetExtent(info, static_cast<SegmentParameter>(parameter), *row.m_number);
       break;
-    case kCaption:
+    case kSegmentCaption:
       info.text = text;
       info.SetFieldMask(info.FieldMask() | SMetaSegmentInfo::kCaption);
       break;
-    case kMode: SetMode(info, FindListWord(kModes, text)); break;
-    case kStyle: {
+    case kSegmentMode: SetMode(info, FindListWord(kModes, text)); break;
+    case kSegmentStyle: {
       const int style = FindListWord(kTableStyles, text);
       if (style < 0 && !text.empty()) return false;
       SetStyle(info, style);
       break;
     }
-    case kLineWidth:
+    case kSegmentLineWidth:
       if (row.m_integer) info.lineWidth = static_cast<int32_t>(*row.m_integer);
       break;
-    case kLineColor: SetColor(info.lineColor, text); break;
-    case kFillMode: SetFillMode(info, FindListWord(kFillModes, text)); break;
-    case kFillColor: SetFill(info, text, toolButtonSet1); break;
-    case kHAlign: SetHAlign(info, FindListWord(kHAligns, text)); break;
-    case kVAlign: SetVAlign(info, FindListWord(kVAligns, text)); break;
-    case kTextColor: SetColor(info.textColor, text); break;
-    case kSplitters: {
+    case kSegmentLineColor: SetColor(info.lineColor, text); break;
+    case kSegmentFillMode: SetFillMode(info, FindListWord(kFillModes, text)); break;
+    case kSegmentFillColor: SetFill(info, text, toolButtonSet1); break;
+    case kSegmentHAlign: SetHAlign(info, FindListWord(kHAligns, text)); break;
+    case kSegmentVAlign: SetVAlign(info, FindListWord(kVAligns, text)); break;
+    case kSegmentTextColor: SetColor(info.textColor, text); break;
+    case kSegmentSplitters: {
       size_t start = 0;
       while (start < text.size()) {
         const size_t end = std::min(text.find(L' ', start), text.size());
@@ -185,24 +185,24 @@ bool ApplyRow(SMetaSegmentInfo& info, const SMetaSegmentRow& row, MetaSegmentVie
       }
       break;
     }
-    case kValueAxis:
+    case kSegmentValueAxis:
       if (const int axis = FindListWord(kValueAxes, text); axis >= 0)
         SetFlags(info, SMetaSegmentInfo::kVertical, axis == 1 ? uint32_t{SMetaSegmentInfo::kVertical} : 0u);
       break;
-    case kMin: case kMax: case kMean: case kMedian: case kIqrMin: case kIqrMax:
-      SetStatistic(info, static_cast<Parameter>(parameter), row.m_number);
+    case kSegmentMin: case kSegmentMax: case kSegmentMean: case kSegmentMedian: case kSegmentIqrMin: case kSegmentIqrMax:
+      SetStatistic(info, static_cast<SegmentParameter>(parameter), row.m_number);
       break;
-    case kUnit: info.label = text; break;
-    case kInvertSelected:
+    case kSegmentUnit: info.label = text; break;
+    case kSegmentInvertSelected:
       if (EqualNoCase(text, L"true")) info.invertWhenSelected = true;
       if (EqualNoCase(text, L"false")) info.invertWhenSelected = false;
       break;
-    case kModifyKeys: {
+    case kSegmentModifyKeys: {
       const int keys = FindListWord(kModifyKeyWords, text);
       info.requiredKeys = keys < 0 ? 8 : kModifyKeyValues[keys];
       break;
     }
-    case kFont: SetFont(info, text); break;
+    case kSegmentFont: SetFont(info, text); break;
     default: return false;
   }
   return true;
@@ -250,7 +250,7 @@ void SetNewMetaSegment(SMetaSegmentInfo& info, const SSPGraphSettings& settings)
 
 int FindIdRow(std::span<const SMetaSegmentRow> rows) {
   for (size_t i = 0; i < rows.size(); ++i)
-    if (!rows[i].m_strParameter.empty() && FindListWord(kParameters, rows[i].m_strParameter) == kId)
+    if (!rows[i].m_strParameter.empty() && FindListWord(kParameters, rows[i].m_strParameter) == kSegmentId)
       return static_cast<int>(i);
   return -1;
 }
@@ -273,9 +273,9 @@ void ApplyMetaSegmentWords(SMetaSegmentInfo& info, std::span<const CommandWord> 
     info.text = word(0);
     info.SetFieldMask(SMetaSegmentInfo::kCaption);
   }
-  for (int i = kXMin; i <= kYMax && static_cast<size_t>(i) < words.size(); ++i)
+  for (int i = kSegmentXMin; i <= kSegmentYMax && static_cast<size_t>(i) < words.size(); ++i)
     if (double value = 0; ParseNumber(word(static_cast<size_t>(i)), value))
-      SetExtent(info, static_cast<Parameter>(i), value);
+      SetExtent(info, static_cast<SegmentParameter>(i), value);
   if (words.size() > 5) SetMode(info, FindListWord(kModes, word(5)));
   if (words.size() > 6) SetStyle(info, FindListWord(kWordStyles, word(6)));
   if (int32_t width = 0; words.size() > 7 && ParseInteger(word(7), width) && width >= 0 && width <= 4)

@@ -8,7 +8,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/items/argument_parsers.h"
 
-namespace {
+namespace meta_segment_arguments_test {
 
 using Info = SMetaSegmentInfo;
 using Mode = MetaSegmentViewMode;

@@ -15,7 +15,7 @@ const wchar_t* const kIcons[] = {L"ZEQDefault", L"ZEQ", L"Wave", L"SegmentDir", 
 const wchar_t* const kOnOff[] = {L"on", L"off", nullptr};
 
 // The code naming argument n (64 + n up to the thirtieth, then 4).
-int32_t ArgumentCode(size_t n) {
+int32_t NewDisplayArgumentCode(size_t n) {
   const int32_t nCode = rc::kFirstArgumentInvalid + static_cast<int32_t>(n);
   return nCode <= rc::kThirtiethArgumentInvalid ? nCode : rc::kInvalidArgument;
 }
@@ -65,7 +65,7 @@ int32_t ParseNewDisplayArgs(std::span<const CommandWord> argv, std::span<const O
   args.m_cellKinds.assign(static_cast<size_t>(nCells), SGraphCell::kOneGraph);
   for (size_t i = 0; i < args.m_cellKinds.size() && 4 + i < argv.size(); ++i) {
     int32_t nType = 0;
-    if (!ParseInteger(argv[4 + i].m_strText, nType) || nType < 1 || nType > 2) return ArgumentCode(4 + i);
+    if (!ParseInteger(argv[4 + i].m_strText, nType) || nType < 1 || nType > 2) return NewDisplayArgumentCode(4 + i);
     args.m_cellKinds[i] = nType == 2 ? SGraphCell::kTwoPanes : SGraphCell::kOneGraph;
   }
   if (nCells == 0 && !FindOption(options, L"D")) return rc::kDisplayWithoutCells;

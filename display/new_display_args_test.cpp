@@ -10,7 +10,7 @@
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
-namespace {
+namespace new_display_args_test {
 
 std::vector<CommandWord> Words(const std::wstring& line) {
   std::vector<CommandWord> words;

@@ -38,7 +38,7 @@
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
-namespace {
+namespace sp_display_test {
 
 using platform::RunEventLoopUntil;
 
@@ -781,7 +781,7 @@ TEST_F(Display, ADialogThatIsNotDockedStaysOutOfThePicture) {
 
 }  // namespace
 
-namespace {
+namespace sp_display_test {
 
 TEST(DisplayJoystick, WithoutAJoystickTheDisplayWorksAndSaysSoOnce) {
   platform::InitWindowMessages();

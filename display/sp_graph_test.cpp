@@ -46,7 +46,7 @@
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
-namespace {
+namespace sp_graph_test {
 
 using platform::RunEventLoopUntil;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace split_proportions_test {
 
 TEST(SplitSizes, RowsMeasureWithoutTheBarColumnsWithTheWholeWidth) {
   struct Case {

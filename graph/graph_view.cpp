@@ -72,7 +72,7 @@ int ScaleIndex(uint32_t side) {
   }
 }
 
-bool Contains(const Rect& r, platform::Point p) {
+bool ViewContains(const Rect& r, platform::Point p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
@@ -390,7 +390,7 @@ SGraphHit CGraphView::HitTest(platform::Point at) {
   const std::vector<PaintEntry> order = PaintOrder(true);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const Rect rect = it->window->GetRect();
-    if (!Contains(rect, at)) continue;
+    if (!ViewContains(rect, at)) continue;
     SGraphHit hit{it->kind, it->window, it->view};
     if (hit.kind != SGraphHit::kPlot) return hit;
     const auto& objects = it->window->Objects();

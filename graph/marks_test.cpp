@@ -8,7 +8,7 @@
 #include "graph/text_block.h"
 #include "platform/draw/recording_context.h"
 
-namespace {
+namespace marks_test {
 
 using Strings = std::vector<std::string>;
 constexpr platform::Rect kRect{0, 0, 101, 101};

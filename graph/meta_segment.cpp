@@ -11,9 +11,9 @@ using Info = SMetaSegmentInfo;
 constexpr uint32_t kStatistics[6] = {Info::kMinLine, Info::kMaxLine, Info::kMeanLine,
                                      Info::kMedianLine, Info::kBox, Info::kWhiskers};
 
-platform::Rect Inflate(const platform::Rect& r, int d) { return {r.left - d, r.top - d, r.right + d, r.bottom + d}; }
+platform::Rect InflateSegment(const platform::Rect& r, int d) { return {r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 
-bool Contains(const platform::Rect& r, platform::Point p) {
+bool SegmentContains(const platform::Rect& r, platform::Point p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
@@ -168,12 +168,12 @@ bool CMetaSegment::SetPixelRectEdges(const platform::Rect& screen, const platfor
   return true;
 }
 
-platform::Rect CMetaSegment::UpdateArea() const { return Inflate(m_screenRect, 2); }
+platform::Rect CMetaSegment::UpdateArea() const { return InflateSegment(m_screenRect, 2); }
 
 int CMetaSegment::HitTest(const platform::Rect& plot, platform::Point pt, bool tolerance) {
   const int t = tolerance ? 2 : 0;
   const platform::Rect r = CalcPixelRect(plot);
-  if (!Contains(Inflate(r, t), pt)) return kOutside;
+  if (!SegmentContains(InflateSegment(r, t), pt)) return kOutside;
   const auto near = [t](int a, int edge) { return edge - t <= a && a <= edge + t; };
   const int code = (near(pt.x, r.left) ? kLeft : 0) | (near(pt.x, r.right) ? kRight : 0) |
                    (near(pt.y, r.top) ? kTop : 0) | (near(pt.y, r.bottom) ? kBottom : 0);

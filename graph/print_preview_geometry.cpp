@@ -5,7 +5,7 @@
 
 namespace {
 
-int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int RoundPreview(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 platform::Rect FitPage(float paperWidth, float paperHeight, const platform::Rect& area) {
   const int areaW = area.Width();
@@ -42,7 +42,7 @@ SPreviewGeometry ComputePreviewGeometry(const SPreviewLayout& l, const platform:
   double layoutBottom = g.m_page.bottom;
   if (l.m_nPageLayout == 1 || l.m_nPageLayout == 2) layoutBottom = headerBottom + (g.m_page.bottom - headerBottom) / 2;
   if (l.m_nPageLayout == 2) layoutRight = g.m_page.left + pageW / 2;
-  g.m_layout = {g.m_page.left, Round(headerBottom), Round(layoutRight), Round(layoutBottom)};
+  g.m_layout = {g.m_page.left, RoundPreview(headerBottom), RoundPreview(layoutRight), RoundPreview(layoutBottom)};
 
   const double left = g.m_page.left + l.m_fMarginLeft / w * pageW;
   const double top = headerBottom + l.m_fMarginTop / h * pageH;
@@ -52,7 +52,7 @@ SPreviewGeometry ComputePreviewGeometry(const SPreviewLayout& l, const platform:
     right = left + l.m_fWidth / w * pageW;
     bottom = top + l.m_fHeight / h * pageH;
   }
-  g.m_picture = {Round(left), Round(top), Round(right), Round(bottom)};
+  g.m_picture = {RoundPreview(left), RoundPreview(top), RoundPreview(right), RoundPreview(bottom)};
   return g;
 }
 

@@ -12,7 +12,7 @@
 #include "platform/gdi/offscreen_test_support.h"
 #include "shell/items/shell_item.h"
 
-namespace {
+namespace wave_function_test {
 
 using platform::Rect;
 constexpr platform::Color kWhite = platform::Rgb(255, 255, 255);

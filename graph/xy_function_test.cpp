@@ -9,7 +9,7 @@
 #include "platform/draw/recording_context.h"
 #include "platform/gdi/offscreen_test_support.h"
 
-namespace {
+namespace xy_function_test {
 
 using platform::Rect;
 constexpr platform::Color kWhite = platform::Rgb(255, 255, 255);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the project into build/.
+# Configures (once) and builds the project into build/: everything, or only
+# the given targets (run.sh builds just the program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # A package installed since the last configuration (a benchmark peer such as
@@ -10,4 +11,6 @@ if [ ! -f build/build.ninja ] || [ ! -f "$stamp" ] || [ /var/lib/dpkg/status -nt
   cmake -S . -B build -G Ninja
   touch "$stamp"
 fi
-cmake --build build
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build build "${targets[@]}"

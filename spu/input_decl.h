@@ -77,6 +77,9 @@ constexpr OutputId Required(OutputId id) {
   return id;
 }
 
+// The output list of the many atoms whose one output is Y.
+inline constexpr const wchar_t* kOutputY[] = {L"Y"};
+
 consteval InputId InputOf(std::span<const SInputDecl> decls, std::wstring_view name) {
   return Required(FindInput(decls, name));
 }

@@ -12,7 +12,7 @@ namespace {
 // nothing.
 using SpuSubCommands = CSubCommandTable<uint32_t>;
 
-const SpuSubCommands& Commands() {
+const SpuSubCommands& SpuSubCommandTable() {
   static const SpuSubCommands table(
       {{L"EXIT", CShellSPU::kMsgExit}, {L"STOP", CShellSPU::kMsgStop}, {L"RUN", CShellSPU::kMsgRun}},
       {rc::kUnknownSubCommand, rc::kUnknownSubCommand, rc::kTooManyArguments, rc::kUnknownSubCommand,
@@ -22,13 +22,13 @@ const SpuSubCommands& Commands() {
 
 }  // namespace
 
-const CSubCommandKeywords& SpuCommands() { return Commands(); }
+const CSubCommandKeywords& SpuCommands() { return SpuSubCommandTable(); }
 
 int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>) {
   int32_t index = -1;
-  if (const int code = Commands().Select(words, false, index)) return code;
+  if (const int code = SpuSubCommandTable().Select(words, false, index)) return code;
   int32_t nCount = 0;
   if (words.size() > 2 && !ParseInteger(words[2].m_strText, nCount)) return rc::kThirdArgumentInvalid;
-  return PostCommand(&shell, Commands().Handler(index), static_cast<uintptr_t>(nCount)) ? 0
+  return PostCommand(&shell, SpuSubCommandTable().Handler(index), static_cast<uintptr_t>(nCount)) ? 0
                                                                                        : rc::kCannotPostSpuMessage;
 }

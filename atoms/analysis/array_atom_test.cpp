@@ -8,7 +8,7 @@
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
 
-namespace {
+namespace array_atom_test {
 
 using Complex = std::complex<double>;
 

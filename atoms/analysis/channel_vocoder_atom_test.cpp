@@ -7,7 +7,7 @@
 #include "dsp/filters/iir_filter.h"
 #include "items/table/table_test_support.h"
 
-namespace {
+namespace channel_vocoder_atom_test {
 
 constexpr double kRate = 20000.0;  // the default top edge 8000 Hz lies below SR/2
 constexpr int kBlock = 160;

@@ -32,11 +32,11 @@ namespace {
 constexpr double kMaxDelaySamples = 1e8;
 
 // The parameters of TPAR by entry.
-enum EParameter {
-  kWeighting, kLowEdge, kHighEdge, kPercent, kBackground, kMinDuration, kHold, kPre, kPost, kTriggerDb, kStableDb,
-  kParameterCount
+enum ERecorderParameter {
+  kRecorderWeighting, kRecorderLowEdge, kRecorderHighEdge, kRecorderPercent, kRecorderBackground, kRecorderMinDuration, kRecorderHold, kRecorderPre, kRecorderPost, kRecorderTriggerDb, kRecorderStableDb,
+  kRecorderParameterCount
 };
-constexpr std::array<double, kParameterCount> kDefaults = {1, 0, 8000, 95, 60, 3, 2, 1, 1, 10, 6};
+constexpr std::array<double, kRecorderParameterCount> kRecorderDefaults = {1, 0, 8000, 95, 60, 3, 2, 1, 1, 10, 6};
 
 enum ETrigger { kIdle, kConfirming, kRecording, kTrailing };
 
@@ -117,26 +117,26 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
 };
 
 bool AdRecordAtom::ReadParameters(double fs) {
-  std::array<double, kParameterCount> p = kDefaults;
+  std::array<double, kRecorderParameterCount> p = kRecorderDefaults;
   if (!ReadParameterTable(*this, Value(kTpar), 0, p)) return Fail(L"TPAR names no TABLE item with a numeric field 0");
   const double df = fs / m_nFft, t = static_cast<double>(m_nX) / fs;
-  const double first = SaturatedTrunc(p[kLowEdge] / df), last = SaturatedTrunc(p[kHighEdge] / df);
+  const double first = SaturatedTrunc(p[kRecorderLowEdge] / df), last = SaturatedTrunc(p[kRecorderHighEdge] / df);
   if (!(first >= 0.0 && first < last && last < m_nFft / 2))
     return Fail(L"TPAR entries 1 and 2 are no band 0 <= low < high below half the sampling rate");
-  m_fraction = 1.0 - p[kPercent] / 100.0;
+  m_fraction = 1.0 - p[kRecorderPercent] / 100.0;
   if (!(m_fraction >= 0.01 && m_fraction <= 0.99)) return Fail(L"TPAR entry 3, the percentage, is not 1 to 99");
-  const auto frames = [&](EParameter e, double least) { return std::max(least, SaturatedTrunc(p[e] / t + 0.5)); };
-  const double nBg = frames(kBackground, 10), nMin = frames(kMinDuration, 2), nPre = frames(kPre, 0),
-               nPost = frames(kPost, 0);
-  double nHold = frames(kHold, 1);
+  const auto frames = [&](ERecorderParameter e, double least) { return std::max(least, SaturatedTrunc(p[e] / t + 0.5)); };
+  const double nBg = frames(kRecorderBackground, 10), nMin = frames(kRecorderMinDuration, 2), nPre = frames(kRecorderPre, 0),
+               nPost = frames(kRecorderPost, 0);
+  double nHold = frames(kRecorderHold, 1);
   if (nPre + nPost > nHold) nHold = nPre + nPost + 1;
   const double nBlocks = nMin + 2 * nHold;
   if (nBg > kMaxDelaySamples || nBlocks * static_cast<double>(m_nX) * m_nChannels > kMaxDelaySamples)
     return Fail(L"TPAR gives windows of more than 100000000 samples");
-  const double triggerRatio = std::pow(10.0, p[kTriggerDb] / 10.0), stableRatio = std::pow(10.0, p[kStableDb] / 10.0);
+  const double triggerRatio = std::pow(10.0, p[kRecorderTriggerDb] / 10.0), stableRatio = std::pow(10.0, p[kRecorderStableDb] / 10.0);
   if (!(triggerRatio >= 2.0 && triggerRatio >= stableRatio))
     return Fail(L"TPAR entry 9, the trigger threshold, is below 3 dB or the stability range");
-  m_bWeighted = p[kWeighting] > 0.0;
+  m_bWeighted = p[kRecorderWeighting] > 0.0;
   m_nFirstValue = 2 * static_cast<int32_t>(first);
   m_nValues = 2 * static_cast<int32_t>(last - first + 1);
   m_nBg = static_cast<int32_t>(nBg);

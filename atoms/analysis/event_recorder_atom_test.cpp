@@ -8,7 +8,7 @@
 #include "atoms/analysis/analysis_atoms_test_support.h"
 #include "spu/wave_test_support.h"
 
-namespace {
+namespace event_recorder_atom_test {
 
 constexpr int kFrame = 256;  // 32 ms at 8000 Hz
 constexpr double kRate = 8000.0;

@@ -28,11 +28,11 @@ constexpr int kMaxChannels = 2;
 constexpr double kMaxFrames = 1e7;
 
 // The parameters of TABPAR by entry; NaN for the required ones.
-enum EParameter {
-  kStep, kBinSpacing, kWeighting, kReference, kLowEdge, kHighEdge, kLongWindow, kLongPercent,
-  kLevelPercent, kShortWindow, kShortPercent, kEventDb, kStableDb, kMinDuration, kRegionDb, kParameterCount
+enum ESegmentParameter {
+  kSegmentStep, kSegmentBinSpacing, kSegmentWeighting, kSegmentReference, kSegmentLowEdge, kSegmentHighEdge, kSegmentLongWindow, kSegmentLongPercent,
+  kSegmentLevelPercent, kSegmentShortWindow, kSegmentShortPercent, kSegmentEventDb, kSegmentStableDb, kSegmentMinDuration, kSegmentRegionDb, kSegmentParameterCount
 };
-constexpr std::array<double, kParameterCount> kDefaults = {NAN, NAN, 1, 2e-5, 0, 8000, 60, 95, 25, 1, 95, 10, 6, 3, 10};
+constexpr std::array<double, kSegmentParameterCount> kSegmentDefaults = {NAN, NAN, 1, 2e-5, 0, 8000, 60, 95, 25, 1, 95, 10, 6, 3, 10};
 
 double Decibels(double power) { return 10.0 * std::log10(power); }
 
@@ -76,38 +76,38 @@ class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
 };
 
 bool AdASegAtom::ReadParameters() {
-  std::array<double, kParameterCount> p = kDefaults;
+  std::array<double, kSegmentParameterCount> p = kSegmentDefaults;
   if (!ReadParameterTable(*this, Value(kTabPar), 2, p))
     return Fail(L"TABPAR names no TABLE item with 2 entries or more and a numeric field 0");
-  m_step = p[kStep];
+  m_step = p[kSegmentStep];
   if (!(m_step > 0.0)) return Fail(L"TABPAR entry 0, the frame step, is not above 0");
-  if (!(20.0 * m_step <= p[kShortWindow])) return Fail(L"TABPAR entry 9, the short window, is below 20 frames");
-  if (!(10.0 * p[kShortWindow] <= p[kLongWindow]))
+  if (!(20.0 * m_step <= p[kSegmentShortWindow])) return Fail(L"TABPAR entry 9, the short window, is below 20 frames");
+  if (!(10.0 * p[kSegmentShortWindow] <= p[kSegmentLongWindow]))
     return Fail(L"TABPAR entry 6, the long window, is below 10 short windows");
-  if (!(2.0 * p[kShortWindow] <= p[kMinDuration]))
+  if (!(2.0 * p[kSegmentShortWindow] <= p[kSegmentMinDuration]))
     return Fail(L"TABPAR entry 13, the minimum duration, is below 2 short windows");
-  const double nShort = SaturatedTrunc(p[kShortWindow] / m_step + 0.5);
-  const double nLong = SaturatedTrunc(p[kLongWindow] / m_step + 0.5);
+  const double nShort = SaturatedTrunc(p[kSegmentShortWindow] / m_step + 0.5);
+  const double nLong = SaturatedTrunc(p[kSegmentLongWindow] / m_step + 0.5);
   if (nLong > kMaxFrames) return Fail(L"TABPAR gives a long window of more than 10000000 frames");
   m_nShort = static_cast<int32_t>(nShort);
   m_nLong = static_cast<int32_t>(nLong);
-  m_nMinFrames = static_cast<int32_t>(SaturatedTrunc(p[kMinDuration] / m_step + 0.5));
-  for (const int e : {kShortPercent, kLongPercent, kLevelPercent})
+  m_nMinFrames = static_cast<int32_t>(SaturatedTrunc(p[kSegmentMinDuration] / m_step + 0.5));
+  for (const int e : {kSegmentShortPercent, kSegmentLongPercent, kSegmentLevelPercent})
     if (!(p[static_cast<size_t>(e)] >= 1.0 && p[static_cast<size_t>(e)] <= 99.0))
       return Fail(L"TABPAR entries 7, 8 and 10, the percentages, are not all 1 to 99");
-  m_shortFraction = 1.0 - p[kShortPercent] / 100.0;
-  m_longFraction = 1.0 - p[kLongPercent] / 100.0;
-  m_levelFraction = 1.0 - p[kLevelPercent] / 100.0;
-  if (!(p[kStableDb] >= 3.0) || !(p[kEventDb] >= p[kStableDb]) || !(p[kRegionDb] >= 3.0))
+  m_shortFraction = 1.0 - p[kSegmentShortPercent] / 100.0;
+  m_longFraction = 1.0 - p[kSegmentLongPercent] / 100.0;
+  m_levelFraction = 1.0 - p[kSegmentLevelPercent] / 100.0;
+  if (!(p[kSegmentStableDb] >= 3.0) || !(p[kSegmentEventDb] >= p[kSegmentStableDb]) || !(p[kSegmentRegionDb] >= 3.0))
     return Fail(L"TABPAR entries 11, 12 and 14 are no thresholds 11 >= 12 >= 3 and 14 >= 3 dB");
-  m_eventRatio = std::pow(10.0, p[kEventDb] / 10.0);
-  m_stableRatio = std::pow(10.0, p[kStableDb] / 10.0);
-  m_regionRatio = std::pow(10.0, p[kRegionDb] / 10.0);
-  m_reference = p[kReference];
+  m_eventRatio = std::pow(10.0, p[kSegmentEventDb] / 10.0);
+  m_stableRatio = std::pow(10.0, p[kSegmentStableDb] / 10.0);
+  m_regionRatio = std::pow(10.0, p[kSegmentRegionDb] / 10.0);
+  m_reference = p[kSegmentReference];
   if (!(m_reference > 0.0)) return Fail(L"TABPAR entry 3, the reference, is not above 0");
-  const double df = p[kBinSpacing];
+  const double df = p[kSegmentBinSpacing];
   if (!(df > 0.0)) return Fail(L"TABPAR entry 1, the bin spacing, is not above 0");
-  if (!m_band.Build(p[kLowEdge], p[kHighEdge], df, m_nLength, p[kWeighting] == 1.0))
+  if (!m_band.Build(p[kSegmentLowEdge], p[kSegmentHighEdge], df, m_nLength, p[kSegmentWeighting] == 1.0))
     return Fail(L"TABPAR entries 4 and 5 are no band of 2 bins or more within A1");
   return true;
 }

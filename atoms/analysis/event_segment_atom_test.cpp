@@ -4,7 +4,7 @@
 
 #include "atoms/analysis/analysis_atoms_test_support.h"
 
-namespace {
+namespace event_segment_atom_test {
 
 constexpr int kBins = 33;  // 0 to 320 Hz at 10 Hz
 

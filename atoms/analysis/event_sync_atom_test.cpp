@@ -7,7 +7,7 @@
 #include "atoms/analysis/analysis_atoms_test_support.h"
 #include "spu/wave_test_support.h"
 
-namespace {
+namespace event_sync_atom_test {
 
 constexpr double kRate = 1000.0;
 

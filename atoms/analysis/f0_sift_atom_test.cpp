@@ -5,7 +5,7 @@
 
 #include "atoms/analysis/track_atoms_test_support.h"
 
-namespace {
+namespace f0_sift_atom_test {
 
 using F0SiftAtom = TrackAtoms;
 

@@ -6,7 +6,7 @@
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
 
-namespace {
+namespace line_array_atom_test {
 
 // C = rate: distances are in samples. Three microphones at 3, 4 and 5
 // samples from the origin on channels 1 .. 3 of SIGIN (channel 0 is

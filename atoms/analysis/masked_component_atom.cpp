@@ -26,7 +26,7 @@ constexpr int32_t kMaxGrid = 1 << 22;
 // (fewer non-zero bins than PAR asks for): 2^100, about 301 dB.
 constexpr int kMaxMoves = 100;
 
-constexpr double kAboveZero = std::numeric_limits<double>::denorm_min();
+constexpr double kMaskAboveZero = std::numeric_limits<double>::denorm_min();
 
 // The critical bandwidth in Hz at f.
 double CriticalBand(double f) { return 25.0 + 75.0 * std::pow(1.0 + 1.4e-6 * f * f, 0.69); }
@@ -44,8 +44,8 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
       {L"SR", EInputKind::kNumber, kRequired, 5000.0},
       {L"MODE", EInputKind::kWord, 0.0, 0.0, 2.0, kModes},
       {L"PAR"},
-      {L"L", EInputKind::kNumber, 27.0, kAboveZero},
-      {L"U", EInputKind::kNumber, 24.0, kAboveZero},
+      {L"L", EInputKind::kNumber, 27.0, kMaskAboveZero},
+      {L"U", EInputKind::kNumber, 24.0, kMaskAboveZero},
       {L"T", EInputKind::kNumber, 0.3, 0.0},
       {L"NB"},
       {L"RHT", EInputKind::kNumber, 0.0, -std::numeric_limits<double>::infinity(), 1.0},

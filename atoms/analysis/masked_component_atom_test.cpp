@@ -5,7 +5,7 @@
 #include "atoms/analysis/analysis_atoms_test_support.h"
 #include "dsp/numeric/bark_scale.h"
 
-namespace {
+namespace masked_component_atom_test {
 
 class MaskedComponents : public AnalysisAtoms {};
 

@@ -3,7 +3,7 @@
 
 #include "atoms/analysis/mixture_atoms_test_support.h"
 
-namespace {
+namespace model_clustering_atom_test {
 
 constexpr const wchar_t* kTables[] = {L"InTable", L"OutTable", L"PartitionTable", L"BICTable"};
 

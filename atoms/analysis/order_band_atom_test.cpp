@@ -5,7 +5,7 @@
 #include "atoms/analysis/analysis_atoms_test_support.h"
 #include "atoms/analysis/order_test_support.h"
 
-namespace {
+namespace order_band_atom_test {
 
 struct SOrderSp3 {
   SMachineRecording m_recording;

@@ -5,7 +5,7 @@
 #include "atoms/analysis/voice_atoms_test_support.h"
 #include "platform/messages/message_box.h"
 
-namespace {
+namespace periods_atom_test {
 
 constexpr double kRate = 16000;
 

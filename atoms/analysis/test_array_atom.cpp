@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kBlockFrames = 4096;
+constexpr int kTestArrayBlockFrames = 4096;
 
 class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
  public:
@@ -67,7 +67,7 @@ bool TestArrayAtom::Setup() {
   const int nChannels = m_wave.Stream().GetChannels();
   if (int64_t{m_nx} * m_ny != nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
   m_rate = m_wave.Stream().GetSamplingRate();
-  if (!m_recording.Open(m_wave, CWaveStream::kWrite, kBlockFrames)) return Fail(L"SIGNAL cannot be written");
+  if (!m_recording.Open(m_wave, CWaveStream::kWrite, kTestArrayBlockFrames)) return Fail(L"SIGNAL cannot be written");
   m_distances.assign(static_cast<size_t>(nChannels), 0.0);
   return true;
 }
@@ -88,8 +88,8 @@ bool TestArrayAtom::Compute() {
   const int64_t length = m_recording.Length();
   const auto channels = static_cast<size_t>(m_recording.Channels());
   const double omega = 2.0 * std::numbers::pi * frequency;
-  for (int64_t begin = 0; begin < length; begin += kBlockFrames) {
-    const int frames = static_cast<int>(std::min<int64_t>(length - begin, kBlockFrames));
+  for (int64_t begin = 0; begin < length; begin += kTestArrayBlockFrames) {
+    const int frames = static_cast<int>(std::min<int64_t>(length - begin, kTestArrayBlockFrames));
     const std::span<float> block = m_recording.Block();
     for (size_t m = 0; m < channels; ++m) {
       const double r = m_distances[m];

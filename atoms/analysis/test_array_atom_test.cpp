@@ -6,7 +6,7 @@
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
 
-namespace {
+namespace test_array_atom_test {
 
 constexpr double kRate = 8000.0;
 

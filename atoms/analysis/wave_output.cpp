@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-constexpr size_t kBlockFrames = 65536;
+constexpr size_t kWaveOutputBlockFrames = 65536;
 }
 
 bool CWaveOutput::Open(const AtomBase& atom, const CShellData* pName) {
@@ -17,7 +17,7 @@ bool CWaveOutput::Open(const AtomBase& atom, const CShellData* pName) {
     m_share.Release();
     return false;
   }
-  m_buffer.assign(kBlockFrames, 0.0f);
+  m_buffer.assign(kWaveOutputBlockFrames, 0.0f);
   return true;
 }
 

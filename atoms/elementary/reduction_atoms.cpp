@@ -17,9 +17,8 @@ namespace {
 constexpr double kFloatMax = std::numeric_limits<float>::max();
 
 constexpr SInputDecl kNumericA[] = {{L"A", EInputKind::kNumeric}};
-constexpr const wchar_t* kY[] = {L"Y"};
-constexpr InputId kA = InputOf(kNumericA, L"A");
-constexpr OutputId kOutY = OutputOf(kY, L"Y");
+constexpr InputId kReductionA = InputOf(kNumericA, L"A");
+constexpr OutputId kOutY = OutputOf(kOutputY, L"Y");
 
 // The base of the reductions of A (a scalar counts as a vector of one
 // element): the outputs are scalars, 0 until the first cycle.
@@ -34,11 +33,11 @@ class ReductionAtom : public AtomOf<Derived, KitAtom> {
 
 class LengthAtom : public ReductionAtom<LengthAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"LENGTH", kNumericA, kY};
+  static constexpr SAtomDescription kDescription{L"LENGTH", kNumericA, kOutputY};
 
  protected:
   bool Setup() override {
-    const CShellData* pA = Value(kA);
+    const CShellData* pA = Value(kReductionA);
     ShapeScalar(kOutY, pA ? static_cast<double>(ElementsOf(*pA).size()) : 0.0);
     return true;
   }
@@ -48,12 +47,12 @@ class LengthAtom : public ReductionAtom<LengthAtom> {
 
 class SumAtom : public ReductionAtom<SumAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"SUM", kNumericA, kY};
+  static constexpr SAtomDescription kDescription{L"SUM", kNumericA, kOutputY};
 
  protected:
   bool Compute() override {
     double sum = 0.0;
-    for (double v : ElementsOf(In(kA))) sum += v;
+    for (double v : ElementsOf(In(kReductionA))) sum += v;
     WriteScalar(Out(kOutY), sum);
     return true;
   }
@@ -70,7 +69,7 @@ class RmsAtom : public ReductionAtom<RmsAtom> {
 
  protected:
   bool Compute() override {
-    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> a = ElementsOf(In(kReductionA));
     double s = 0.0;
     for (double v : a) s += v * v;
     const double y = s > 0.0 ? std::sqrt(s / static_cast<double>(a.size())) : 0.0;
@@ -84,13 +83,13 @@ class RmsAtom : public ReductionAtom<RmsAtom> {
 class DotAtom : public ReductionAtom<DotAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
-  static constexpr SAtomDescription kDescription{L"DOT", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"DOT", kInputs, kOutputY};
   static constexpr InputId kB = InputOf(kInputs, L"B");
 
  protected:
   bool Setup() override {
     ShapeScalar(kOutY);
-    const CShellData* pA = Value(kA);
+    const CShellData* pA = Value(kReductionA);
     const CShellData* pB = Value(kB);
     if (IsEmptyValue(pA) || IsEmptyValue(pB)) return Fail(IsEmptyValue(pA) ? L"A missing" : L"B missing");
     if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
@@ -98,7 +97,7 @@ class DotAtom : public ReductionAtom<DotAtom> {
     return true;
   }
   bool Compute() override {
-    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> a = ElementsOf(In(kReductionA));
     const std::span<const double> b = ElementsOf(In(kB));
     double dot = 0.0;
     for (size_t i = 0, n = std::min(a.size(), b.size()); i < n; ++i) dot += a[i] * b[i];
@@ -116,7 +115,7 @@ class RangeAtom : public ReductionAtom<RangeAtom> {
 
  protected:
   bool Compute() override {
-    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> a = ElementsOf(In(kReductionA));
     double lo = a.empty() ? 0.0 : a[0];
     double hi = lo;
     for (double v : a) {
@@ -139,7 +138,7 @@ class StatAtom : public ReductionAtom<StatAtom> {
 
  protected:
   bool Compute() override {
-    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> a = ElementsOf(In(kReductionA));
     const auto n = static_cast<double>(a.size());
     double sum = 0.0;
     for (double v : a) sum += v;
@@ -160,14 +159,14 @@ class MixAtom : public AtomOf<MixAtom, KitAtom> {
                                            {L"KA", EInputKind::kNumber},
                                            {L"B", EInputKind::kNumeric},
                                            {L"KB", EInputKind::kNumber}};
-  static constexpr SAtomDescription kDescription{L"MIX", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"MIX", kInputs, kOutputY};
   static constexpr InputId kKa = InputOf(kInputs, L"KA");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kKb = InputOf(kInputs, L"KB");
 
  protected:
   bool Setup() override {
-    const CShellData* pA = Value(kA);
+    const CShellData* pA = Value(kReductionA);
     if (IsEmptyValue(pA)) return Fail(L"A missing");
     if (pA->GetType() == CShellData::TypeVector) ShapeVector(kOutY, pA->GetRows());
     else ShapeScalar(kOutY);
@@ -178,7 +177,7 @@ class MixAtom : public AtomOf<MixAtom, KitAtom> {
     return true;
   }
   bool Compute() override {
-    const std::span<const double> a = ElementsOf(In(kA));
+    const std::span<const double> a = ElementsOf(In(kReductionA));
     const std::span<const double> b = ElementsOf(In(kB));
     const double ka = In(kKa).GetScalar();
     const double kb = In(kKb).GetScalar();

@@ -4,7 +4,7 @@
 
 #include "atoms/elementary/elementary_atoms_test_support.h"
 
-namespace {
+namespace reduction_atoms_test {
 
 using ReductionAtoms = ElementaryAtoms;
 

@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr const wchar_t* kY[] = {L"Y"};
-constexpr OutputId kOutY = OutputOf(kY, L"Y");
+constexpr OutputId kSelectionOutY = OutputOf(kOutputY, L"Y");
 
 // The element i of a vector, or the scalar for every i.
 struct SOperand {
@@ -40,7 +39,7 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}, {L"SEL", EInputKind::kAny}};
   static constexpr const wchar_t* kWords[] = {L"A", L"B", L"MINIMUM", L"MAXIMUM"};
-  static constexpr SAtomDescription kDescription{L"SELECTAB", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"SELECTAB", kInputs, kOutputY};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kSel = InputOf(kInputs, L"SEL");
@@ -58,16 +57,16 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
     }
   }
 
-  bool Setup() override { return ShapeElementWise(kOutY, {kA, kB}, &m_bVector); }
+  bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));
     const SOperand b(In(kB));
     const int32_t nSel = SelectorIndex(In(kSel), kWords);
     if (!m_bVector) {
-      WriteScalar(Out(kOutY), SelectValue(a[0], b[0], nSel));
+      WriteScalar(Out(kSelectionOutY), SelectValue(a[0], b[0], nSel));
       return true;
     }
-    const std::span<double> y = ElementsOf(Out(kOutY));
+    const std::span<double> y = ElementsOf(Out(kSelectionOutY));
     const size_t n = std::min({y.size(), a.Size(), b.Size()});
     for (size_t i = 0; i < n; ++i) y[i] = SelectValue(a[i], b[i], nSel);
     return true;
@@ -85,7 +84,7 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
                                            {L"C", EInputKind::kNumeric},
                                            {L"COND", EInputKind::kAny}};
   static constexpr const wchar_t* kWords[] = {L"<", L">", L"<=", L">="};
-  static constexpr SAtomDescription kDescription{L"MASKABC", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"MASKABC", kInputs, kOutputY};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kC = InputOf(kInputs, L"C");
@@ -104,17 +103,17 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
     }
   }
 
-  bool Setup() override { return ShapeElementWise(kOutY, {kA, kB, kC}, &m_bVector); }
+  bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB, kC}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));
     const SOperand b(In(kB));
     const SOperand c(In(kC));
     const int32_t nCond = SelectorIndex(In(kCond), kWords);
     if (!m_bVector) {
-      WriteScalar(Out(kOutY), MaskValue(a[0], b[0], c[0], nCond));
+      WriteScalar(Out(kSelectionOutY), MaskValue(a[0], b[0], c[0], nCond));
       return true;
     }
-    const std::span<double> y = ElementsOf(Out(kOutY));
+    const std::span<double> y = ElementsOf(Out(kSelectionOutY));
     const size_t n = std::min({y.size(), a.Size(), b.Size(), c.Size()});
     for (size_t i = 0; i < n; ++i) y[i] = MaskValue(a[i], b[i], c[i], nCond);
     return true;

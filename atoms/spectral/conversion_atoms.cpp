@@ -14,8 +14,7 @@
 
 namespace {
 
-constexpr const wchar_t* kY[] = {L"Y"};
-constexpr OutputId kOutY = OutputOf(kY, L"Y");
+constexpr OutputId kOutY = OutputOf(kOutputY, L"Y");
 
 enum EConversion {
   kLinear, kHz2Cent, kCent2Hz, kHz2Bark, kBark2Hz, kLin2Log, kLog2Lin, kHz2Mel, kMel2Hz, kHz2Erb, kErb2Hz,
@@ -57,7 +56,7 @@ class UConvAtom : public AtomOf<UConvAtom, KitAtom> {
                                            {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kConversions},
                                            {L"A", EInputKind::kAny},
                                            {L"B", EInputKind::kAny}};
-  static constexpr SAtomDescription kDescription{L"UCONV", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"UCONV", kInputs, kOutputY};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -155,7 +154,7 @@ class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
                                            {L"C", EInputKind::kAny},
                                            {L"XTYP", EInputKind::kWord, kComplex, 0.0, 0.0, kForms},
                                            {L"YTYP", EInputKind::kWord, kLevel, 0.0, 0.0, kForms}};
-  static constexpr SAtomDescription kDescription{L"CCONV", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"CCONV", kInputs, kOutputY};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kXTyp = InputOf(kInputs, L"XTYP");

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 using Vector = std::vector<double>;
 
 using CorrelationFilterAtoms = SpectralAtoms;
@@ -63,10 +62,10 @@ Vector FilterDirectly(const std::vector<Vector>& blocks, const Vector& h, bool b
   }
   for (size_t t = 0; t < nN; ++t) {
     double sum = gains[0] + gains[nN / 2] * (t % 2 ? -1 : 1);
-    for (size_t k = 1; k < nN / 2; ++k) sum += 2 * gains[k] * std::cos(2 * kPi * static_cast<double>(k * t) / nN);
+    for (size_t k = 1; k < nN / 2; ++k) sum += 2 * gains[k] * std::cos(2 * std::numbers::pi * static_cast<double>(k * t) / nN);
     response[t] = sum / nN;
   }
-  for (size_t n = 0; n < nL; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * kPi * n / (nL - 1));
+  for (size_t n = 0; n < nL; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / (nL - 1));
   for (size_t b = 0; b < blocks.size(); ++b) {
     Vector frame(nN, 0.0);
     if (!bHalf) {
@@ -138,7 +137,7 @@ TEST_F(CorrelationFilterAtoms, FftFilterWithoutOverlapAppliesHUpToHalfTheSamplin
     int nBlock = 0;
     filter.Run(8, [&](int n) {
       Vector x(kL);
-      for (size_t i = 0; i < kL; ++i) x[i] = std::sin(2 * kPi * frequency * static_cast<double>(n * kL + i));
+      for (size_t i = 0; i < kL; ++i) x[i] = std::sin(2 * std::numbers::pi * frequency * static_cast<double>(n * kL + i));
       FeedVector(filter, L"X", x);
       nBlock = n;
     });

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const wchar_t* kY[] = {L"Y"};
-
 // Passes magnitudes up to LIM and maps larger ones towards MAX: at once
 // ("Rectangle"), or along an arctangent or exponential curve that leaves
 // the straight line at LIM with slope 1. Counts the samples passed and
@@ -140,7 +138,7 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
                                            {L"GINT", EInputKind::kNumber, 1.1},
                                            {L"DELAY", EInputKind::kInteger, 64.0, 3.0},
                                            {L"PAUSE", EInputKind::kAny}};
-  static constexpr SAtomDescription kDescription{L"AGCR", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"AGCR", kInputs, kOutputY};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kFull = InputOf(kInputs, L"FULL");
   static constexpr InputId kAmax = InputOf(kInputs, L"AMAX");
@@ -150,7 +148,7 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
   static constexpr InputId kGint = InputOf(kInputs, L"GINT");
   static constexpr InputId kDelay = InputOf(kInputs, L"DELAY");
   static constexpr InputId kPause = InputOf(kInputs, L"PAUSE");
-  static constexpr OutputId kOut = OutputOf(kY, L"Y");
+  static constexpr OutputId kOut = OutputOf(kOutputY, L"Y");
 
  protected:
   bool Setup() override;

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 std::vector<float> TestSignal(int nSamples) {
   std::vector<float> x(static_cast<size_t>(nSamples));
   for (int i = 0; i < nSamples; ++i) x[static_cast<size_t>(i)] = static_cast<float>(std::sin(0.3 * i) + 0.5 * std::cos(0.011 * i * i));
@@ -14,7 +12,7 @@ std::vector<float> TestSignal(int nSamples) {
 }
 
 // The Hann window of the half-overlap frames, denominator L - 1.
-double Hann(int n, int nLength) { return 0.5 - 0.5 * std::cos(2 * kPi * n / (nLength - 1)); }
+double Hann(int n, int nLength) { return 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / (nLength - 1)); }
 
 // FFANA over one item feeding FFSYN into another, the spectra handed on
 // each cycle as a circuit would.
@@ -75,11 +73,11 @@ TEST_F(FrameFftAtoms, AnalysisScalesByTwoOverLAndGivesPhasesInRadians) {
     double m_a1, m_b1;
     size_t m_nBins;
   } const cases[] = {
-      {L"NoOverlap", L"Complex", 0.125 * std::cos(-2 * kPi * 12 / 32), 0.125 * std::sin(-2 * kPi * 12 / 32), 17},
-      {L"NoOverlap", L"Amplitude", 0.125, -3 * kPi / 4, 17},
-      {L"NoOverlap", L"Power", 0.125 * 0.125, -3 * kPi / 4, 17},
+      {L"NoOverlap", L"Complex", 0.125 * std::cos(-2 * std::numbers::pi * 12 / 32), 0.125 * std::sin(-2 * std::numbers::pi * 12 / 32), 17},
+      {L"NoOverlap", L"Amplitude", 0.125, -3 * std::numbers::pi / 4, 17},
+      {L"NoOverlap", L"Power", 0.125 * 0.125, -3 * std::numbers::pi / 4, 17},
       {L"HalfOverlap", L"Complex", 0.0, -halfGain, 9},
-      {L"HalfOverlap", L"Amplitude", halfGain, -kPi / 2, 9},
+      {L"HalfOverlap", L"Amplitude", halfGain, -std::numbers::pi / 2, 9},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.m_pszOverlap) + L" " + c.m_pszFormat));

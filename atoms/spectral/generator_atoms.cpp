@@ -19,8 +19,6 @@ namespace {
 
 std::atomic<uint32_t> g_nNoiseSeeds{1};
 
-constexpr const wchar_t* kY[] = {L"Y"};
-
 // Y a uniform value between A and B ("linear"), or the sum of twelve
 // uniform values around A, each within +-|B| ("gauss": standard deviation
 // 2|B|). A 16-bit linear congruential generator, seeded at preparation.
@@ -30,11 +28,11 @@ class NoiseAtom : public AtomOf<NoiseAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {{L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
                                            {L"A", EInputKind::kNumber},
                                            {L"B", EInputKind::kNumber}};
-  static constexpr SAtomDescription kDescription{L"NOISE", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"NOISE", kInputs, kOutputY};
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
-  static constexpr OutputId kOut = OutputOf(kY, L"Y");
+  static constexpr OutputId kOut = OutputOf(kOutputY, L"Y");
 
  protected:
   bool Setup() override {
@@ -82,13 +80,13 @@ class ToneAtom : public AtomOf<ToneAtom, KitAtom> {
                                            {L"P", EInputKind::kAny},
                                            {L"N", EInputKind::kAny},
                                            {L"SR", EInputKind::kNumber, 1.0}};
-  static constexpr SAtomDescription kDescription{L"TONE", kInputs, kY};
+  static constexpr SAtomDescription kDescription{L"TONE", kInputs, kOutputY};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kP = InputOf(kInputs, L"P");
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
-  static constexpr OutputId kOut = OutputOf(kY, L"Y");
+  static constexpr OutputId kOut = OutputOf(kOutputY, L"Y");
 
  protected:
   bool Setup() override;

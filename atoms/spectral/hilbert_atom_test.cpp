@@ -11,11 +11,9 @@ namespace {
 
 using HilbertAtom = SpectralAtoms;
 
-constexpr double kPi = std::numbers::pi;
-
 std::vector<double> Cosine(size_t n, double periods, double amplitude) {
   std::vector<double> x(n);
-  for (size_t i = 0; i < n; ++i) x[i] = amplitude * std::cos(2 * kPi * periods * static_cast<double>(i) / n);
+  for (size_t i = 0; i < n; ++i) x[i] = amplitude * std::cos(2 * std::numbers::pi * periods * static_cast<double>(i) / n);
   return x;
 }
 
@@ -25,7 +23,7 @@ std::vector<double> Cosine(size_t n, double periods, double amplitude) {
 std::vector<double> HilbertByDft(const std::vector<double>& x, size_t nFft) {
   std::vector<std::complex<double>> spectrum(nFft);
   for (size_t k = 0; k < nFft; ++k)
-    for (size_t j = 0; j < x.size(); ++j) spectrum[k] += x[j] * std::polar(1.0, -2 * kPi * double(j * k % nFft) / nFft);
+    for (size_t j = 0; j < x.size(); ++j) spectrum[k] += x[j] * std::polar(1.0, -2 * std::numbers::pi * double(j * k % nFft) / nFft);
   for (size_t k = 0; k < nFft; ++k) {
     const double sign = k == 0 || 2 * k == nFft ? 0.0 : 2 * k < nFft ? -1.0 : 1.0;
     spectrum[k] *= std::complex<double>(0.0, sign);
@@ -33,7 +31,7 @@ std::vector<double> HilbertByDft(const std::vector<double>& x, size_t nFft) {
   std::vector<double> h(x.size());
   for (size_t j = 0; j < x.size(); ++j)
     for (size_t k = 0; k < nFft; ++k)
-      h[j] += (spectrum[k] * std::polar(1.0, 2 * kPi * double(j * k % nFft) / nFft)).real() / nFft;
+      h[j] += (spectrum[k] * std::polar(1.0, 2 * std::numbers::pi * double(j * k % nFft) / nFft)).real() / nFft;
   return h;
 }
 
@@ -52,7 +50,7 @@ std::vector<double> Transform(const std::vector<double>& x, const std::wstring& 
 TEST_F(HilbertAtom, FftTurnsACosineIntoASine) {
   const std::vector<double> x = Cosine(64, 8, 1.5);
   std::vector<double> sine(64);
-  for (size_t i = 0; i < 64; ++i) sine[i] = 1.5 * std::sin(2 * kPi * 8 * static_cast<double>(i) / 64);
+  for (size_t i = 0; i < 64; ++i) sine[i] = 1.5 * std::sin(2 * std::numbers::pi * 8 * static_cast<double>(i) / 64);
   EXPECT_LE(MaxDifference(Transform(x, L"FFT", L"Signal"), sine), 1e-12);
   EXPECT_LE(MaxDifference(Transform(x, L"f", L"E"), std::vector<double>(64, 1.5)), 1e-12);
 }
@@ -81,7 +79,7 @@ TEST_F(HilbertAtom, FirTapsAreTheWindowedIdealResponse) {
     std::vector<double> want(64, 0.0);
     const int half = c.m_length / 2;
     for (int m = -half; m <= half; ++m)
-      if (m % 2 != 0) want[static_cast<size_t>(32 + m)] = 2 / (kPi * m) * window[static_cast<size_t>(half + m)];
+      if (m % 2 != 0) want[static_cast<size_t>(32 + m)] = 2 / (std::numbers::pi * m) * window[static_cast<size_t>(half + m)];
     EXPECT_LE(MaxDifference(Transform(impulse, c.m_pszMethod, L"Signal", c.m_taps), want), 1e-15)
         << testing::PrintToString(std::wstring(c.m_pszMethod)) << " " << c.m_taps;
   }

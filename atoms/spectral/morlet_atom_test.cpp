@@ -11,13 +11,11 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // A frame of 301 samples: a 440 Hz tone at 8 kHz, small enough that every
 // coefficient's magnitude stays below 1 (no phase is masked by default).
 std::vector<double> Frame() {
   std::vector<double> x(301);
-  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.01 * std::cos(2 * kPi * 440 * i / 8000.0 + 0.3);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.01 * std::cos(2 * std::numbers::pi * 440 * i / 8000.0 + 0.3);
   return x;
 }
 
@@ -68,8 +66,8 @@ TEST_F(MorletAtomTest, FormatTable) {
     for (size_t k = 0; k < re.size(); ++k) {
       const double power = re[k] * re[k] + im[k] * im[k];
       const double phase = std::atan2(im[k], re[k]);
-      const double theta = 2 * kPi * (20 + k) * 22.0 * time;
-      const double absolute = std::remainder(phase + theta, 2 * kPi);
+      const double theta = 2 * std::numbers::pi * (20 + k) * 22.0 * time;
+      const double absolute = std::remainder(phase + theta, 2 * std::numbers::pi);
       const double level = 10 * std::log10(power);
       const std::pair<double, double> want[] = {
           {re[k], im[k]}, {power, phase},    {re[k], 0},       {im[k], 0},     {power, 0},
@@ -126,7 +124,7 @@ TEST_F(MorletAtomTest, PreparationOutputsAndSteadyCycles) {
   EXPECT_EQ(fr[0], 440.0);
   EXPECT_EQ(fr[10], 660.0);
   EXPECT_DOUBLE_EQ(bw[0], 5 * 440.0);
-  EXPECT_DOUBLE_EQ(tw[0], 440.0 / (2 * kPi) / 5);
+  EXPECT_DOUBLE_EQ(tw[0], 440.0 / (2 * std::numbers::pi) / 5);
   const std::vector<double> frame = Frame();
   EXPECT_TRUE(h.RunSteady(20, [&](int n) {
     h.Feed(L"X").SetVectorFrom(static_cast<int>(frame.size()), frame.data());

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kLengthMax = 1 << 20;
 // The smallest normal float: bins whose power is at most 10^TYPE times it are silent.
@@ -45,7 +44,7 @@ constexpr SInputDecl kLength{L"L", EInputKind::kInteger, 512.0, 16.0, kLengthMax
 constexpr SInputDecl kAnalysisHop{L"D", EInputKind::kInteger, 0.0};
 constexpr SInputDecl kSynthesisHop{L"I", EInputKind::kInteger, 0.0};
 constexpr SInputDecl kFftLength{L"LFFT", EInputKind::kInteger, 0.0};
-constexpr SInputDecl kFormat{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords};
+constexpr SInputDecl kFormatInput{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords};
 constexpr SInputDecl kWindow{L"WIN"};
 constexpr SInputDecl kWindowMode{L"WTYPE"};
 constexpr SInputDecl kPhase{L"PTYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kPhaseWords};
@@ -64,7 +63,7 @@ int32_t Wrap(int64_t x, int32_t n) {
 }
 
 // A phase difference reduced into [-pi, pi).
-double ReducePhase(double d) { return d - kTwoPi * std::floor((d + kPi) / kTwoPi); }
+double ReducePhase(double d) { return d - kTwoPi * std::floor((d + std::numbers::pi) / kTwoPi); }
 
 // The parameters both atoms read, checked: L, the hops D and I (divisors of
 // L from 1 to L/2), LFFT (at least L, then floored to a power of two, so
@@ -170,7 +169,7 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
                                            kAnalysisHop,
                                            kSynthesisHop,
                                            kFftLength,
-                                           kFormat,
+                                           kFormatInput,
                                            {L"TYPE"},
                                            kWindow,
                                            kWindowMode,
@@ -311,7 +310,7 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
                                            kAnalysisHop,
                                            kSynthesisHop,
                                            kFftLength,
-                                           kFormat,
+                                           kFormatInput,
                                            {L"A", EInputKind::kVector},
                                            {L"B", EInputKind::kVector},
                                            kWindow,

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 struct SParams {
   int m_nL = 32, m_nD = 8, m_nI = 8;
   const wchar_t* m_pszFormat = L"Complex";
@@ -47,7 +45,7 @@ std::vector<float> Tone(int nSamples, double omega, double amplitude = 0.5) {
 // in "normal" divided by the sum of squares at 0, hop, 2 hop, ...
 std::vector<double> Window(int nL, int nHop, const std::wstring& mode, bool bSynthesis) {
   std::vector<double> w(static_cast<size_t>(nL));
-  for (int n = 0; n < nL; ++n) w[static_cast<size_t>(n)] = 0.5 - 0.5 * std::cos(2 * kPi * n / (nL - 1));
+  for (int n = 0; n < nL; ++n) w[static_cast<size_t>(n)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / (nL - 1));
   if (mode != L"tight") {
     double sum = 0;
     for (double x : w) sum += x;
@@ -107,7 +105,7 @@ TEST_F(PhaseVocoderAtoms, FrequenciesReadTheToneAndDifferencesAreReducedIntoMinu
   // -4 radians a frame, reported as 4 - 2 pi and 2 pi - 4.
   constexpr double kRate = 16000;
   constexpr int kL = 512, kD = 128;
-  const double bin40 = 2 * kPi * 40 / kL;
+  const double bin40 = 2 * std::numbers::pi * 40 / kL;
   struct SCase {
     double m_omega;
     const wchar_t* m_pszPhase;
@@ -115,10 +113,10 @@ TEST_F(PhaseVocoderAtoms, FrequenciesReadTheToneAndDifferencesAreReducedIntoMinu
     double m_b;
     double m_tolerance;
   } const cases[] = {
-      {2 * kPi * 1010 / kRate, L"frequencies", 32, 1010.0, 1e-3},
-      {2 * kPi * 1010 / kRate, L"differences", 32, 2 * kPi * 10 / kRate * kD, 1e-6},
-      {bin40 + 4.0 / kD, L"differences", 40, 4 - 2 * kPi, 1e-3},
-      {bin40 - 4.0 / kD, L"differences", 40, 2 * kPi - 4, 1e-3},
+      {2 * std::numbers::pi * 1010 / kRate, L"frequencies", 32, 1010.0, 1e-3},
+      {2 * std::numbers::pi * 1010 / kRate, L"differences", 32, 2 * std::numbers::pi * 10 / kRate * kD, 1e-6},
+      {bin40 + 4.0 / kD, L"differences", 40, 4 - 2 * std::numbers::pi, 1e-3},
+      {bin40 - 4.0 / kD, L"differences", 40, 2 * std::numbers::pi - 4, 1e-3},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.m_pszPhase)) + " " + std::to_string(c.m_omega));
@@ -221,7 +219,7 @@ TEST_F(PhaseVocoderAtoms, ASynthesisHopOfTwiceTheAnalysisHopDoublesTheDurationAt
   // 1000 Hz at 16 kHz: 16 samples a period, so 2000 sign changes in 16000
   // samples; 4000 samples stretched fill an item of 8000.
   constexpr double kRate = 16000;
-  auto in = MakeWave(1, kRate, Tone(4000, 2 * kPi * 1000 / kRate));
+  auto in = MakeWave(1, kRate, Tone(4000, 2 * std::numbers::pi * 1000 / kRate));
   auto out = MakeWave(1, kRate, std::vector<float>(8000, 0.0f));
   CVocoderPair pair(*in, *out, {512, 64, 128, L"Amplitude", L"normal", L"frequencies"});
   ASSERT_TRUE(pair.Prepare());

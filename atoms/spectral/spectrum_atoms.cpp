@@ -23,11 +23,10 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // The longest transform a circuit may ask for.
 constexpr double kMaxTransformLength = 1 << 24;
 
-bool IsNumber(const CShellData& value) { return value.GetType() == CShellData::TypeScalar; }
+bool IsScalarValue(const CShellData& value) { return value.GetType() == CShellData::TypeScalar; }
 
 // The smallest power of two not below n (1 for n of 1 or less).
 int32_t CeilPowerOfTwo(double n) {
@@ -38,8 +37,8 @@ int32_t CeilPowerOfTwo(double n) {
 
 // The angle reduced into (-pi, pi].
 double WrapPhase(double phase) {
-  const double wrapped = std::remainder(phase, 2.0 * kPi);
-  return wrapped <= -kPi ? wrapped + 2.0 * kPi : wrapped;
+  const double wrapped = std::remainder(phase, 2.0 * std::numbers::pi);
+  return wrapped <= -std::numbers::pi ? wrapped + 2.0 * std::numbers::pi : wrapped;
 }
 
 // LFFT the smallest power of two not below the frame length X (a number, or
@@ -139,7 +138,7 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
     if (!KeepsLength(kX, static_cast<size_t>(m_n))) return false;
     double factor = 1.0;
     double offset = 0.0;
-    if (IsNumber(In(kC))) {
+    if (IsScalarValue(In(kC))) {
       const double c = In(kC).GetScalar();
       if (m_nType == kComplex || m_nType == kPower || m_nType == kLinear) factor = c <= 0.0 ? 1e-12 : c;
       else offset = c;
@@ -192,16 +191,16 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
   void Phases(std::span<const double> power, std::span<double> p) const {
     const CShellData& pma1 = In(kPma1);
     const CShellData& pma2 = In(kPma2);
-    const bool bLower = IsNumber(pma1) && pma1.GetScalar() >= 0.0;
+    const bool bLower = IsScalarValue(pma1) && pma1.GetScalar() >= 0.0;
     const double lower = bLower ? pma1.GetScalar() * pma1.GetScalar() : 0.0;
     // The upper limit must not lie below the lower one; without a lower
     // limit it acts alone.
-    const double below = !IsNumber(pma1) ? -HUGE_VAL : bLower ? lower : pma1.GetScalar();
-    const bool bUpper = IsNumber(pma2) && pma2.GetScalar() >= below;
+    const double below = !IsScalarValue(pma1) ? -HUGE_VAL : bLower ? lower : pma1.GetScalar();
+    const bool bUpper = IsScalarValue(pma2) && pma2.GetScalar() >= below;
     const double upper = bUpper ? pma2.GetScalar() * pma2.GetScalar() : 0.0;
-    const double masked = IsNumber(In(kPmv)) ? In(kPmv).GetScalar() : 0.0;
-    const bool bShift = IsNumber(In(kPlo));
-    const double turn = bShift ? 2.0 * kPi * In(kPlo).GetScalar() / m_nN : 0.0;
+    const double masked = IsScalarValue(In(kPmv)) ? In(kPmv).GetScalar() : 0.0;
+    const bool bShift = IsScalarValue(In(kPlo));
+    const double turn = bShift ? 2.0 * std::numbers::pi * In(kPlo).GetScalar() / m_nN : 0.0;
     for (size_t k = 0; k < p.size(); ++k) {
       if ((bLower && power[k] < lower) || (bUpper && power[k] > upper)) {
         p[k] = masked;
@@ -260,9 +259,9 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
   bool Compute() override {
     if (!KeepsLength(kX, static_cast<size_t>(m_nN / 2 + 1))) return false;
     // A connected parameter that brings no number keeps the last one.
-    if (IsNumber(In(kC))) m_c = In(kC).GetScalar();
-    if (IsNumber(In(kN))) m_count = In(kN).GetScalar();
-    if (IsNumber(In(kI))) m_first = In(kI).GetScalar();
+    if (IsScalarValue(In(kC))) m_c = In(kC).GetScalar();
+    if (IsScalarValue(In(kN))) m_count = In(kN).GetScalar();
+    if (IsScalarValue(In(kI))) m_first = In(kI).GetScalar();
     const std::span<const double> x = ElementsOf(In(kX));
     for (size_t k = 0; k < x.size(); ++k) {
       m_spectrum[2 * k] = x[k];

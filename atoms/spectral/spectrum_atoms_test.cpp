@@ -5,7 +5,7 @@
 #include "atoms/spectral/spectral_atoms_test_support.h"
 #include "shell/values/sp_in.h"
 
-namespace {
+namespace spectrum_atoms_test {
 
 using SpectrumAtoms = SpectralAtoms;
 

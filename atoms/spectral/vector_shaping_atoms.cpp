@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kMaxLength = 1 << 24;
+constexpr double kMaxShapedLength = 1 << 24;
 
 // Y the last L values of X (a number per cycle, Y handed on after every S
 // of them) or the last L values of the blocks X (Y handed on every cycle);
@@ -25,7 +25,7 @@ constexpr double kMaxLength = 1 << 24;
 class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxLength},
+                                           {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxShapedLength},
                                            {L"S"}};  // the hop of single values
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
   static constexpr SAtomDescription kDescription{L"VMERGE", kInputs, kOutputs};
@@ -92,7 +92,7 @@ class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
 class VSplitAtom : public AtomOf<VSplitAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxLength},
+                                           {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxShapedLength},
                                            {L"O", EInputKind::kInteger, 0.0, 0.0},
                                            {L"INC", EInputKind::kInteger, 1.0, 1.0},
                                            {L"REF", EInputKind::kSwitch, 0.0}};
@@ -151,7 +151,7 @@ class StepsAtom : public AtomOf<StepsAtom, KitAtom> {
   static constexpr const wchar_t* kTypes[] = {L"arithmetical", L"geometrical"};
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumber},
                                            {L"DX", EInputKind::kNumber},
-                                           {L"N", EInputKind::kInteger, kRequired, 2.0, kMaxLength},
+                                           {L"N", EInputKind::kInteger, kRequired, 2.0, kMaxShapedLength},
                                            {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"STEPS", kInputs, kOutputs};

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum EScale { kPower, kLinear, kLogarithmic };
+enum EScale { kScalePower, kScaleLinear, kScaleLogarithmic };
 constexpr const wchar_t* kScales[] = {L"Power", L"Linear", L"Logarithmic"};
 enum EWeighting { kNone, kAWeighting, kCWeighting, kThreshold, kPhon };
 constexpr const wchar_t* kWeightings[] = {L"None", L"A", L"C", L"HTH", L"Phon"};
@@ -28,7 +28,7 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kAny},
                                            {L"A", EInputKind::kVector},
-                                           {L"TYP", EInputKind::kWord, kPower, 0.0, 0.0, kScales},
+                                           {L"TYP", EInputKind::kWord, kScalePower, 0.0, 0.0, kScales},
                                            {L"W", EInputKind::kWord, kNone, 0.0, 0.0, kWeightings},
                                            {L"MIMI", EInputKind::kSwitch, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMIN", L"YMAX"};
@@ -68,15 +68,15 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
     switch (m_weighting) {
       case kNone: std::copy(a.begin(), a.end(), y.begin()); break;
       case kPhon:
-        if (m_scale == kLogarithmic) {
+        if (m_scale == kScaleLogarithmic) {
           for (size_t k = 0; k < y.size(); ++k) y[k] = LoudnessLevel(w[k], a[k]);
         } else {
-          const double g = m_scale == kPower ? 10.0 : 20.0;
+          const double g = m_scale == kScalePower ? 10.0 : 20.0;
           for (size_t k = 0; k < y.size(); ++k) y[k] = std::pow(10.0, LoudnessLevel(w[k], g * std::log10(a[k])) / g);
         }
         break;
       default:
-        if (m_scale == kLogarithmic)
+        if (m_scale == kScaleLogarithmic)
           for (size_t k = 0; k < y.size(); ++k) y[k] = a[k] + w[k];
         else
           for (size_t k = 0; k < y.size(); ++k) y[k] = a[k] * w[k];
@@ -122,14 +122,14 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
       const double gain = m_weighting == kThreshold ? std::pow(10.0, -0.05 * HearingThreshold(value, false))
                                                     : FrequencyWeighting(value, m_weighting - kAWeighting);
       switch (m_scale) {
-        case kPower: value = gain * gain; break;
-        case kLinear: value = gain; break;
+        case kScalePower: value = gain * gain; break;
+        case kScaleLinear: value = gain; break;
         default: value = gain > 0.0 ? 20.0 * std::log10(gain) : kZeroGainLevel;
       }
     }
   }
 
-  int32_t m_scale = kPower;
+  int32_t m_scale = kScalePower;
   int32_t m_weighting = kNone;
   // 0: the extremes of each cycle; 1: running extremes from the next
   // cycle on; 2: running.

@@ -13,8 +13,6 @@ namespace {
 using WignerAtom = SpectralAtoms;
 using Complex = std::complex<double>;
 
-constexpr double kPi = std::numbers::pi;
-
 struct SSizes {
   int m_nSmooth = 7;
   int m_nFir = 7;
@@ -25,11 +23,11 @@ void PrintTo(const SSizes& s, std::ostream* os) {
   *os << "NSMT " << s.m_nSmooth << " NFIR " << s.m_nFir << " NFFT " << s.m_nTransform;
 }
 
-double Hamming(size_t k, size_t n) { return n < 2 ? 1.0 : 0.54 - 0.46 * std::cos(2 * kPi * k / (n - 1.0)); }
+double Hamming(size_t k, size_t n) { return n < 2 ? 1.0 : 0.54 - 0.46 * std::cos(2 * std::numbers::pi * k / (n - 1.0)); }
 
 Complex NaiveDftBin(const std::vector<Complex>& v, size_t k) {
   Complex sum;
-  for (size_t j = 0; j < v.size(); ++j) sum += v[j] * std::polar(1.0, -2 * kPi * double(j * k % v.size()) / v.size());
+  for (size_t j = 0; j < v.size(); ++j) sum += v[j] * std::polar(1.0, -2 * std::numbers::pi * double(j * k % v.size()) / v.size());
   return sum;
 }
 
@@ -146,7 +144,7 @@ TEST_F(WignerAtom, SizesAndEdgeValues) {
 
 TEST_F(WignerAtom, ASineShowsAtTwiceItsFrequency) {
   std::vector<double> x(256);
-  for (size_t i = 0; i < x.size(); ++i) x[i] = std::cos(2 * kPi * i / 8.0);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::cos(2 * std::numbers::pi * i / 8.0);
   CAtomHarness h(L"WIGNER");
   FeedVector(h, L"X", x);
   ASSERT_TRUE(h.Prepare());

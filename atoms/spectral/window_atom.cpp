@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kWindowTypes = 10;
+constexpr size_t kWindowTypeCount = 10;
 
 class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
  public:
@@ -37,7 +37,7 @@ class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
     const double n = m_bApply ? pX->GetRows() : SaturatedTrunc(pX->GetScalar());
     if (!(n >= 3 && n <= (1 << 24))) return Fail(L"X is no length of 3 to 16777216");
     m_n = static_cast<int32_t>(n);
-    const std::span<const wchar_t* const> names(GetWindowNameTable(), kWindowTypes);
+    const std::span<const wchar_t* const> names(GetWindowNameTable(), kWindowTypeCount);
     int32_t nType = 0;
     if (!ReadKeyword(Value(kTyp), names, 1, &nType)) return Fail(L"TYP is no window name");
     m_window.assign(static_cast<size_t>(m_n), 1.0);

@@ -13,20 +13,20 @@
 
 namespace {
 
-constexpr const wchar_t* kBeginCenter[] = {L"begin", L"center"};
+constexpr const wchar_t* kWlanaAlignWords[] = {L"begin", L"center"};
 constexpr const wchar_t* kBinWords[] = {L"rangeDelta", L"rangeQuotient", L"delta", L"quotient", L"vector"};
 constexpr const wchar_t* kWaveletWords[] = {L"morlet",     L"gaussgeneral", L"laplace", L"gaussNderiv",
                                             L"mexicanhat", L"gouppillaud",  L"morletii"};
 constexpr const wchar_t* kOutputForms[] = {L"RealImag", L"LinAmpPhase", L"LogAmpPhase"};
 constexpr int kVectorBins = 4;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kWlanaInf = std::numeric_limits<double>::infinity();
 
 class WlanaAtom : public AtomOf<WlanaAtom, AnalyserAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"WAVE"},
-      {L"HOPSIZE", EInputKind::kInteger, 32.0, 1.0, kInf},
-      {L"ITYP", EInputKind::kWord, 0.0, 0.0, 1.0, kBeginCenter},
+      {L"HOPSIZE", EInputKind::kInteger, 32.0, 1.0, kWlanaInf},
+      {L"ITYP", EInputKind::kWord, 0.0, 0.0, 1.0, kWlanaAlignWords},
       {L"MAXSIZE", EInputKind::kInteger, -1.0},
       {L"FTYP", EInputKind::kWord, 0.0, 0.0, 4.0, kBinWords},
       {L"FCNT", EInputKind::kInteger, 1.0},

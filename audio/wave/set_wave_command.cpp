@@ -180,7 +180,7 @@ int Sequence(CShell& shell, std::span<const CommandWord> words, std::span<const 
 using WaveSubCommands =
     CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellWave&)>;
 
-const WaveSubCommands& Commands() {
+const WaveSubCommands& WaveSubCommandTable() {
   static const WaveSubCommands table({{L"COPY", Copy, 1},
                                       {L"PLAY", PlayOrRecord<false>},
                                       {L"RECORD", PlayOrRecord<true>},
@@ -198,13 +198,13 @@ const WaveSubCommands& Commands() {
 
 }  // namespace
 
-const CSubCommandKeywords& WaveCommands() { return Commands(); }
+const CSubCommandKeywords& WaveCommands() { return WaveSubCommandTable(); }
 
-std::span<const wchar_t* const> WaveCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> WaveCommandWords() { return WaveSubCommandTable().Words(); }
 
 int SetWaveCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellWave* item) {
   int32_t index = -1;
-  if (const int code = Commands().Select(words, false, index)) return code;
-  return Commands().Handler(index)(*shell, words, options, *item);
+  if (const int code = WaveSubCommandTable().Select(words, false, index)) return code;
+  return WaveSubCommandTable().Handler(index)(*shell, words, options, *item);
 }

@@ -97,7 +97,7 @@ QWidget* CDialogTestDriver::CellEditor(int index) const {
 namespace {
 
 // Where the editor's keys go: the edit field of an editable choice.
-QWidget* KeyTarget(QWidget* pEditor) {
+QWidget* EditorKeyTarget(QWidget* pEditor) {
   auto* pCombo = qobject_cast<QComboBox*>(pEditor);
   return pCombo && pCombo->lineEdit() ? pCombo->lineEdit() : pEditor;
 }
@@ -107,14 +107,14 @@ QWidget* KeyTarget(QWidget* pEditor) {
 bool CDialogTestDriver::TypeInCell(int index, const std::wstring& text) const {
   QWidget* pEditor = CellEditor(index);
   if (!pEditor) return false;
-  QTest::keyClicks(KeyTarget(pEditor), QString::fromStdWString(text));
+  QTest::keyClicks(EditorKeyTarget(pEditor), QString::fromStdWString(text));
   return true;
 }
 
 bool CDialogTestDriver::PressKeyInCell(int index, Qt::Key key, Qt::KeyboardModifiers modifiers) const {
   QWidget* pEditor = CellEditor(index);
   if (!pEditor) return false;
-  QTest::keyClick(KeyTarget(pEditor), key, modifiers);
+  QTest::keyClick(EditorKeyTarget(pEditor), key, modifiers);
   return true;
 }
 

@@ -16,7 +16,7 @@
 #include "items/xml/xml_file.h"
 
 namespace dialogs {
-namespace {
+namespace sp_tree_ctrl_test {
 
 using Report = CFakeControlHost::SReport;
 

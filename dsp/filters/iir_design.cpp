@@ -11,7 +11,6 @@ namespace {
 
 using Complex = std::complex<double>;
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kDecibel = 10 / std::numbers::ln10;  // dB = kDecibel ln(power ratio)
 constexpr double kHuge = 1.5e38;
 constexpr int kMaxOrder = 24;      // the s plane holds 25 roots
@@ -47,18 +46,18 @@ double StopEdgeFromAttenuation(const SDesign& d) {
   const double m1 = (d.eps / std::sqrt(attenuation - 1)) * (d.eps / std::sqrt(attenuation - 1));
   const double kk1 = EllipticKOfComplement(1 - m1);
   const double kpk1 = EllipticKOfComplement(m1);
-  const double q = std::exp(-kPi * kpk1 / (d.rn * kk1));
+  const double q = std::exp(-std::numbers::pi * kpk1 / (d.rn * kk1));
   const double k = EllipticModulusFromNome(q);
   const double wr = d.Inverted() ? k : 1 / k;
-  if (!d.IsBand()) return std::atan(d.c * wr) * d.fs / kPi;
+  if (!d.IsBand()) return std::atan(d.c * wr) * d.fs / std::numbers::pi;
   const double a = (d.c * wr) * (d.c * wr);
   const double b = (d.cgam + std::sqrt(a * (1 - d.cgam * d.cgam) + a * a)) / (1 + a);
-  return (kPi / 2 - std::asin(b)) * d.fs / (2 * kPi);
+  return (std::numbers::pi / 2 - std::asin(b)) * d.fs / (2 * std::numbers::pi);
 }
 
 // Checks the stop-band edge and sets the elliptic design's selectivity.
 int EllipticStopBand(SDesign& d, double a) {
-  d.cgam = std::cos((a + d.f1) * kPi / d.fs) / d.cang;
+  d.cgam = std::cos((a + d.f1) * std::numbers::pi / d.fs) / d.cang;
   const double f3 = d.dbd > 0 ? d.dbd : StopEdgeFromAttenuation(d);
   switch (d.kind) {
     case kIirLowPass: if (f3 <= d.f2) return 8; break;
@@ -66,7 +65,7 @@ int EllipticStopBand(SDesign& d, double a) {
     case kIirHighPass: if (f3 >= d.f2) return 10; break;
     default: if (!(f3 > d.f1 && f3 < d.f2)) return 11; break;
   }
-  double ang = f3 * kPi / d.fs;
+  double ang = f3 * std::numbers::pi / d.fs;
   double cang = std::cos(ang), sang = std::sin(ang);
   double wr;
   if (!d.IsBand()) {
@@ -90,7 +89,7 @@ void EllipticLambdaPlane(SDesign& d) {
   d.m = d.k * d.k;
   d.kk = EllipticKOfComplement(1 - d.m);
   const double kpk = EllipticKOfComplement(d.m);
-  const double q = std::exp(-kPi * d.rn * kpk / d.kk);
+  const double q = std::exp(-std::numbers::pi * d.rn * kpk / d.kk);
   const double k1 = EllipticModulusFromNome(q);
   const double m1 = k1 * k1;
   const double kk1 = EllipticKOfComplement(1 - m1);
@@ -132,8 +131,8 @@ void SPlane(SDesign& d) {
     b = (r + 1 / r) / 2;
     a = (r - 1 / r) / 2;
   }
-  double t = d.n % 2 == 0 ? kPi / (2 * d.n) : 0;
-  for (int i = 0; i < np; ++i, t += kPi / d.n) d.sPoles.push_back({-a * std::cos(t), b * std::sin(t)});
+  double t = d.n % 2 == 0 ? std::numbers::pi / (2 * d.n) : 0;
+  for (int i = 0; i < np; ++i, t += std::numbers::pi / d.n) d.sPoles.push_back({-a * std::cos(t), b * std::sin(t)});
   if (d.Inverted()) {
     for (Complex& r : d.sPoles) r = Invert(r);
     const int zeros = d.kind == kIirBandStop ? np + d.n / 2 : np;
@@ -188,13 +187,13 @@ std::pair<double, double> ReferenceValues(const SDesign& d, const std::vector<do
   if (d.kind == kIirBandPass) {
     // The band centre, where both polynomials times z^-order/2 are real (even
     // symmetry) or imaginary (odd symmetry, an odd half order).
-    const double gam = kPi / 2 - std::asin(d.cgam);
+    const double gam = std::numbers::pi / 2 - std::asin(d.cgam);
     const int mh = order / 2;
     const int ai = mh % 2;
     pn = ai ? 0 : pp[mh];
     an = ai ? 0 : aa[mh];
     for (int j = 1; j <= mh; ++j) {
-      const double cg = std::cos(j * gam - ai * kPi / 2);
+      const double cg = std::cos(j * gam - ai * std::numbers::pi / 2);
       pn += cg * (pp[mh + j] + (1 - 2 * ai) * pp[mh - j]);
       an += cg * (aa[mh + j] + (1 - 2 * ai) * aa[mh - j]);
     }
@@ -250,7 +249,7 @@ int DesignIIRFilter(int type, int kind, double order, double passRipple, double 
 
   const double bw = kind == kIirHighPass ? d.f2 : d.f2 - d.f1;
   const double a = kind == kIirHighPass ? d.fnyq : d.f2;
-  const double ang = bw * kPi / fs;
+  const double ang = bw * std::numbers::pi / fs;
   d.cang = std::cos(ang);
   d.c = std::sin(ang) / d.cang;
   if (type == kIirElliptic) {
@@ -259,8 +258,8 @@ int DesignIIRFilter(int type, int kind, double order, double passRipple, double 
     if (d.n > kMaxOrder) return 12;
   } else {
     d.wc = d.c;
-    d.cgam = std::cos((a + d.f1) * kPi / fs) / d.cang;
-    d.cbp = (d.cgam - std::cos(2 * kPi * d.f2 / fs)) / std::sin(2 * kPi * d.f2 / fs);
+    d.cgam = std::cos((a + d.f1) * std::numbers::pi / fs) / d.cang;
+    d.cbp = (d.cgam - std::cos(2 * std::numbers::pi * d.f2 / fs)) / std::sin(2 * std::numbers::pi * d.f2 / fs);
     if (type == kIirButterworth) d.scale = 1;
     if (d.n > kMaxOrder) return 12;
   }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kSqrt2 = std::numbers::sqrt2;
 // The most channels and kernel taps one bank holds: as many doubles as a
 // matrix may; more fail as a failed allocation does.
@@ -42,7 +41,7 @@ CMorletBank::EFault CMorletBank::Build(const SMorletSettings& settings) {
   double p = settings.m_dOrder;
   if (type == 3) {
     if (!(settings.m_dF0 >= 0.5 && settings.m_dF0 <= 1000.0)) return EFault::kOrderOutOfRange;
-    c = std::sqrt(std::trunc(settings.m_dF0 + 0.5)) / (2 * kPi);
+    c = std::sqrt(std::trunc(settings.m_dF0 + 0.5)) / (2 * std::numbers::pi);
     p = settings.m_dF0;
   } else if (type == 4) {
     c = 0.225079079;
@@ -74,7 +73,7 @@ CMorletBank::EFault CMorletBank::Build(const SMorletSettings& settings) {
     const double sigma = c / f;
     m_pFrequencies[k] = f;
     m_pBandwidths[k] = c * f;
-    m_pTimeWidths[k] = f / (2 * kPi) / c;
+    m_pTimeWidths[k] = f / (2 * std::numbers::pi) / c;
     m_pReal[k] = 0.0;
     m_pImaginary[k] = 0.0;
     m_pHalfLengths[k] = static_cast<int>(sigma * settings.m_dCut * rate);
@@ -103,12 +102,12 @@ void CMorletBank::DesignKernel(double sigma, double c, double p, int halfLength,
   // sqrt(2 pi)).
   const int order = type == 3 ? static_cast<int>(std::trunc(p + 0.5)) : 0;
   const double norm3 =
-      std::exp(order / 2.0 - 0.5 * std::log(2 * kPi) - (order > 0 ? order / 2.0 * std::log(order) : 0.0));
+      std::exp(order / 2.0 - 0.5 * std::log(2 * std::numbers::pi) - (order > 0 ? order / 2.0 * std::log(order) : 0.0));
   const double norm1 = type == 1 ? std::sqrt((p / 2) / std::exp(LogGamma(1 / p))) : 0.0;
-  const double cosineShift = std::exp(-kPi * c * c);
+  const double cosineShift = std::exp(-std::numbers::pi * c * c);
   for (int i = 0; i <= halfLength; ++i) {
     const double u = i * (1 / sigma) * dt;
-    const double phi = 2 * kPi * c * u;
+    const double phi = 2 * std::numbers::pi * c * u;
     double g = 0.0;
     switch (type) {
       case 0: g = 0.797884561 * std::exp(-u * u / 2) * scale; break;
@@ -132,10 +131,10 @@ void CMorletBank::DesignKernel(double sigma, double c, double p, int halfLength,
         sine[i] = 0.0;
         continue;
       case 5:
-        g = 0.797884561 * (std::exp(-u * u / 2) - kSqrt2 * std::exp(-u * u - kPi * kPi * c * c)) * scale;
+        g = 0.797884561 * (std::exp(-u * u / 2) - kSqrt2 * std::exp(-u * u - std::numbers::pi * std::numbers::pi * c * c)) * scale;
         break;
       default:
-        g = std::exp(-2 * kPi * u * u) * scale;
+        g = std::exp(-2 * std::numbers::pi * u * u) * scale;
         cosine[i] = g * (std::cos(phi) - cosineShift);
         sine[i] = g * std::sin(phi);
         continue;
@@ -148,7 +147,7 @@ void CMorletBank::DesignKernel(double sigma, double c, double p, int halfLength,
 void CMorletBank::Analyse(const double* x, int n, double position, double low, double high, double masked) {
   const int format = m_settings.m_nFormat;
   const bool absolute = format == 6 || format > 7;
-  const double factor = absolute ? (std::trunc(position + 0.5) + n / 2) * 2 * kPi / m_settings.m_dRate : 0.0;
+  const double factor = absolute ? (std::trunc(position + 0.5) + n / 2) * 2 * std::numbers::pi / m_settings.m_dRate : 0.0;
   const int centre = n < 1 ? 0 : std::clamp(n / 2, 0, n - 1);
   for (int k = 0; k < m_nCount; ++k) {
     double re = 0.0;

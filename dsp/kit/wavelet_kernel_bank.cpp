@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kGaussNorm = 0.797884561;  // sqrt(2 / pi)
 constexpr double kMexicanHatF0 = 0.225079079;
 constexpr double kMexicanHatNorm = 0.5422187756483375;
@@ -62,8 +61,8 @@ bool CWaveletKernelBank::Init(int* pError, uint32_t flags, int nBins, double f0,
     if (m_type == kGaussDerivative) {
       m_nDerivative = static_cast<int>(order + 0.5);
       const double n = m_nDerivative;
-      f0 = std::sqrt(n) / (2 * kPi);
-      m_norm = std::exp(n / 2) / (std::sqrt(2 * kPi) * std::pow(n, n / 2));
+      f0 = std::sqrt(n) / (2 * std::numbers::pi);
+      m_norm = std::exp(n / 2) / (std::sqrt(2 * std::numbers::pi) * std::pow(n, n / 2));
     } else {
       m_norm = std::sqrt(order / (2 * std::exp(LogGamma(1 / order))));
     }
@@ -97,7 +96,7 @@ bool CWaveletKernelBank::SetBin(int* pError, int i, double fs, double f) {
   const double sqrt2 = std::numbers::sqrt2;
   double u = 0;
   for (int k = 0; k <= h; ++k, u += dt) {
-    const double p = 2 * kPi * m_f0 * u;
+    const double p = 2 * std::numbers::pi * m_f0 * u;
     const double gauss = std::exp(-u * u / 2);
     double envelope = 0, r = 0, c = 0;
     bool bReal = false;
@@ -123,11 +122,11 @@ bool CWaveletKernelBank::SetBin(int* pError, int i, double fs, double f) {
         bReal = true;
         break;
       case kGoupillaud:
-        envelope = kGaussNorm * dt * (gauss - sqrt2 * std::exp(-kPi * kPi * m_f0 * m_f0 - u * u));
+        envelope = kGaussNorm * dt * (gauss - sqrt2 * std::exp(-std::numbers::pi * std::numbers::pi * m_f0 * m_f0 - u * u));
         break;
       case kMorletII: {
-        const double e = std::exp(-2 * kPi * u * u);
-        r = dt * (std::cos(p) - std::exp(-kPi * m_f0 * m_f0)) * e;
+        const double e = std::exp(-2 * std::numbers::pi * u * u);
+        r = dt * (std::cos(p) - std::exp(-std::numbers::pi * m_f0 * m_f0)) * e;
         c = dt * std::sin(p) * e;
         bReal = true;
         break;

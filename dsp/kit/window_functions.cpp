@@ -15,8 +15,6 @@ const wchar_t* const kWindowNames[] = {L"Rectangle", L"Hanning",      L"Hamming"
                                        nullptr};
 const wchar_t* const kWindowModes[] = {L"normal", L"dual", L"tight", nullptr};
 
-constexpr double kPi = std::numbers::pi;
-
 // The classic C library generator (values 0 .. 32767), seeded afresh on each
 // call so that a window's gain does not depend on what ran before.
 class CNoiseSequence {
@@ -41,19 +39,19 @@ void WindowTapRectangle(double* w, int n) {
   const int m = (n - 2) / 10;
   if (m < 1) return;
   const int taper = m + 1;
-  for (int k = 0; k < taper; ++k) w[k] = w[n - 1 - k] = (1 - std::cos(kPi * k / taper)) / 2;
+  for (int k = 0; k < taper; ++k) w[k] = w[n - 1 - k] = (1 - std::cos(std::numbers::pi * k / taper)) / 2;
 }
 
 void WindowNuttall(double* w, int n) {
   FillSymmetric(w, n, [](double x) {
-    return 0.3635819 - 0.4891775 * std::cos(2 * kPi * x) + 0.1365995 * std::cos(4 * kPi * x) -
-           0.0106411 * std::cos(6 * kPi * x);
+    return 0.3635819 - 0.4891775 * std::cos(2 * std::numbers::pi * x) + 0.1365995 * std::cos(4 * std::numbers::pi * x) -
+           0.0106411 * std::cos(6 * std::numbers::pi * x);
   });
 }
 
 void WindowFlatTop(double* w, int n) {
   FillSymmetric(w, n, [](double x) {
-    return 0.2810639 - 0.5208972 * std::cos(2 * kPi * x) + 0.1980399 * std::cos(4 * kPi * x);
+    return 0.2810639 - 0.5208972 * std::cos(2 * std::numbers::pi * x) + 0.1980399 * std::cos(4 * std::numbers::pi * x);
   });
 }
 

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr double kPrecision = 1.1e-16;
-constexpr double kPi = std::numbers::pi;
 // The means agree to the last bits within six steps from any start above
 // 1e-300; the bound only stops a loop that rounding keeps one unit apart.
 constexpr int kMaxMeanSteps = 40;
@@ -25,23 +24,23 @@ double EllipticKOfComplement(double mc) {
     b = std::sqrt(a * b);
     a = mean;
   }
-  return kPi / (2 * a);
+  return std::numbers::pi / (2 * a);
 }
 
 double EllipticF(double phi, double m) {
   if (m == 0) return phi;
   if (m == 1) {
-    if (std::fabs(phi) >= kPi / 2) return kEllipticHuge;
-    return std::log(std::tan(kPi / 4 + phi / 2));
+    if (std::fabs(phi) >= std::numbers::pi / 2) return kEllipticHuge;
+    return std::log(std::tan(std::numbers::pi / 4 + phi / 2));
   }
   // Descending Landen: phi(j+1) = phi(j) + atan((b/a) tan phi(j)) on the branch
   // that follows phi(j) through every multiple of pi, a and b their arithmetic
   // and geometric means; F = phi(N) / (2^N a(N)).
   double a = 1, b = std::sqrt(1 - m), scale = 1;
   for (int step = 0; MeansDiffer(a, b, step); ++step) {
-    const double turns = std::floor(phi / kPi + 0.5);
-    const double rest = phi - turns * kPi;  // in -pi/2 .. pi/2
-    phi += turns * kPi + std::atan(b / a * std::tan(rest));
+    const double turns = std::floor(phi / std::numbers::pi + 0.5);
+    const double rest = phi - turns * std::numbers::pi;  // in -pi/2 .. pi/2
+    phi += turns * std::numbers::pi + std::atan(b / a * std::tan(rest));
     const double mean = (a + b) / 2;
     b = std::sqrt(a * b);
     a = mean;

@@ -7,14 +7,12 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 TEST(EllipticFunctionsTest, CompleteIntegralAtTheComplementaryParameter) {
   struct Case {
     double mc, expected;
   };
   const Case cases[] = {
-      {1, kPi / 2},
+      {1, std::numbers::pi / 2},
       {0.5, 1.8540746773013719},  // K(1/2), the lemniscate case
       {0.25, 2.1565156474996432},  // K(3/4)
       {0.75, 1.6857503548125961},  // K(1/4)
@@ -32,8 +30,8 @@ TEST(EllipticFunctionsTest, IncompleteIntegralAndJacobiFunctionsInvertEachOther)
   for (double m : {0.0, 1e-12, 0.1, 0.5, 0.9, 0.999999, 0.99999999999}) {
     const double k = EllipticKOfComplement(1 - m);
     if (m > 0 && m < 0.99) {
-      EXPECT_NEAR(EllipticF(kPi / 2, m), k, 1e-13 * k) << m;
-      EXPECT_NEAR(EllipticF(0.4 + kPi, m), EllipticF(0.4, m) + 2 * k, 1e-12) << m;
+      EXPECT_NEAR(EllipticF(std::numbers::pi / 2, m), k, 1e-13 * k) << m;
+      EXPECT_NEAR(EllipticF(0.4 + std::numbers::pi, m), EllipticF(0.4, m) + 2 * k, 1e-12) << m;
     }
     for (double phi : {-1.2, 0.1, 0.7, 1.5}) {
       const double u = EllipticF(phi, m);
@@ -46,7 +44,7 @@ TEST(EllipticFunctionsTest, IncompleteIntegralAndJacobiFunctionsInvertEachOther)
   }
   EXPECT_EQ(EllipticF(0.3, 0), 0.3);
   EXPECT_NEAR(EllipticF(0.3, 1), std::atanh(std::sin(0.3)), 1e-15);
-  EXPECT_EQ(EllipticF(kPi / 2, 1), kEllipticHuge);
+  EXPECT_EQ(EllipticF(std::numbers::pi / 2, 1), kEllipticHuge);
   double sn, cn, dn;
   JacobiElliptic(0.5, 1.2, sn, cn, dn);
   EXPECT_EQ(sn, 0);
@@ -55,7 +53,7 @@ TEST(EllipticFunctionsTest, IncompleteIntegralAndJacobiFunctionsInvertEachOther)
 
 TEST(EllipticFunctionsTest, ModulusFromNome) {
   for (double k : {0.01, 0.3, 0.7, 0.99}) {
-    const double q = std::exp(-kPi * EllipticKOfComplement(k * k) / EllipticKOfComplement(1 - k * k));
+    const double q = std::exp(-std::numbers::pi * EllipticKOfComplement(k * k) / EllipticKOfComplement(1 - k * k));
     EXPECT_NEAR(EllipticModulusFromNome(q), k, 1e-13) << k;
   }
 }

@@ -1,4 +1,5 @@
 #include "dsp/numeric/kaiser_lowpass.h"
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,10 @@
 
 namespace {
 
-const double kPi = std::atan2(0.0, -1.0);
-
 // Magnitude of the zero-phase response at f (units of the rate).
 double Response(const double* c, int halfLength, double f, double rate) {
   double sum = c[0];
-  for (int k = 1; k <= halfLength; ++k) sum += 2.0 * c[k] * std::cos(2.0 * kPi * f / rate * k);
+  for (int k = 1; k <= halfLength; ++k) sum += 2.0 * c[k] * std::cos(2.0 * std::numbers::pi * f / rate * k);
   return std::fabs(sum);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool NanLast(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+bool NanLastInWindow(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
 
 }  // namespace
 
@@ -22,12 +22,12 @@ void CSortedWindow::Add(double v) {
   if (m_sorted.size() == m_ring.size()) {
     const double old = m_ring[m_nNext];
     // The first of the equal values: any one of them is the same value.
-    const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), old, NanLast);
+    const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), old, NanLastInWindow);
     m_sorted.erase(it);
   }
   m_ring[m_nNext] = v;
   m_nNext = (m_nNext + 1) % m_ring.size();
-  m_sorted.insert(std::upper_bound(m_sorted.begin(), m_sorted.end(), v, NanLast), v);
+  m_sorted.insert(std::upper_bound(m_sorted.begin(), m_sorted.end(), v, NanLastInWindow), v);
 }
 
 double CSortedWindow::Quantile(double fraction) const {

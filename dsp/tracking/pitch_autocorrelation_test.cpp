@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+namespace pitch_autocorrelation_test {
 
 constexpr double kRate = 16000;
 

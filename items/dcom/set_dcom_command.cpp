@@ -279,7 +279,7 @@ int32_t GetDataCommand(CShell& shell, std::span<const CommandWord> words, std::s
 using DcomSubCommands =
     CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellDCOM&)>;
 
-const DcomSubCommands& Commands() {
+const DcomSubCommands& DcomSubCommandTable() {
   static const DcomSubCommands table(
       {{L"INVOKEMETHOD", InvokeCommand, 1}, {L"SETDATA", SetDataCommand, 2}, {L"GETDATA", GetDataCommand, 2}},
       kHardSubCommandCodes);
@@ -288,17 +288,17 @@ const DcomSubCommands& Commands() {
 
 }  // namespace
 
-const CSubCommandKeywords& DcomCommands() { return Commands(); }
+const CSubCommandKeywords& DcomCommands() { return DcomSubCommandTable(); }
 
-std::span<const wchar_t* const> DcomCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> DcomCommandWords() { return DcomSubCommandTable().Words(); }
 
 CShellDCOM::CShellDCOM(CShell* shell) : CShellItem(shell) {}
 
 int32_t CShellDCOM::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                std::span<const OptionEntry> options) {
   int32_t index = -1;
-  if (const int code = Commands().Select(words, false, index)) return code;
-  return Commands().Handler(index)(shell, words, options, *this);
+  if (const int code = DcomSubCommandTable().Select(words, false, index)) return code;
+  return DcomSubCommandTable().Handler(index)(shell, words, options, *this);
 }
 
 void CShellDCOM::Describe(std::wstring& text) {

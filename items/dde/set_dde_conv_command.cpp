@@ -104,7 +104,7 @@ int32_t ExecuteCommand(CShell&, std::span<const CommandWord> words, std::span<co
 using DdeConvSubCommands =
     CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellDDEConv&)>;
 
-const DdeConvSubCommands& Commands() {
+const DdeConvSubCommands& DdeConvSubCommandTable() {
   static const DdeConvSubCommands table({{L"POKE", PokeCommand, 3},
                                          {L"REQUEST", RequestCommand, 3},
                                          {L"ADVISE", AdviseCommand, 2},
@@ -116,13 +116,13 @@ const DdeConvSubCommands& Commands() {
 
 }  // namespace
 
-const CSubCommandKeywords& DdeConvCommands() { return Commands(); }
+const CSubCommandKeywords& DdeConvCommands() { return DdeConvSubCommandTable(); }
 
-std::span<const wchar_t* const> DdeConvCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> DdeConvCommandWords() { return DdeConvSubCommandTable().Words(); }
 
 int32_t CShellDDEConv::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                   std::span<const OptionEntry> options) {
   int32_t index = -1;
-  if (const int code = Commands().Select(words, false, index)) return code;
-  return Commands().Handler(index)(shell, words, options, *this);
+  if (const int code = DdeConvSubCommandTable().Select(words, false, index)) return code;
+  return DdeConvSubCommandTable().Handler(index)(shell, words, options, *this);
 }

@@ -196,7 +196,7 @@ int XmlCommand(SFileCommand& c) { return c.IsXml() ? c.RunXml() : rc::kSecondArg
 
 using FileSubCommands = CSubCommandTable<int (*)(SFileCommand&)>;
 
-const FileSubCommands& Commands() {
+const FileSubCommands& FileSubCommandTable() {
   static const FileSubCommands table({{L"STATUS", StatusCommand},
                                       {L"DELETE", DeleteCommand},
                                       {L"RENAME", RenameCommand},
@@ -233,20 +233,20 @@ const FileSubCommands& Commands() {
 
 }  // namespace
 
-const CSubCommandKeywords& FileCommands() { return Commands(); }
+const CSubCommandKeywords& FileCommands() { return FileSubCommandTable(); }
 
 int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellFile* file, CFileCommandItems* items) {
   if (!file) return 291;  // "no such file item ..."
   if (words.size() < 2) return 2;
-  const int32_t command = Commands().Find(words[1].m_strText);
+  const int32_t command = FileSubCommandTable().Find(words[1].m_strText);
   SFileCommand c{shell, words, options, CArguments(words, HasOption(options, L"Ss")), *file, items, command};
   if (command == kFileTryLock) return TryLockCommand(c);
   // Every other word, an unknown one too, runs with the item's lock.
   c.m_bHeldBefore = c.m_bKeepLock = file->Lock(LockOwnerOf(shell), false);
-  const int rc = command < 0 ? (c.IsXml() ? c.RunXml() : rc::kSecondArgumentInvalid) : Commands().Handler(command)(c);
+  const int rc = command < 0 ? (c.IsXml() ? c.RunXml() : rc::kSecondArgumentInvalid) : FileSubCommandTable().Handler(command)(c);
   file->Unlock(c.m_bKeepLock);
   return rc;
 }
 
-std::span<const wchar_t* const> FileCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> FileCommandWords() { return FileSubCommandTable().Words(); }

@@ -20,17 +20,17 @@ namespace {
 
 using Guard = platform::CriticalSectionLock;
 
-constexpr size_t kCopyPiece = 16384;
+constexpr size_t kFileCopyPiece = 16384;
 
 bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Streams the whole source to the descriptor; false when a piece could not
 // be read or written, or the source ended before its length.
 bool CopyContent(int source, int64_t length, int target) {
-  std::vector<char> piece(kCopyPiece);
+  std::vector<char> piece(kFileCopyPiece);
   int64_t copied = 0;
   while (copied < length) {
-    size_t n = static_cast<size_t>(std::min<int64_t>(length - copied, kCopyPiece));
+    size_t n = static_cast<size_t>(std::min<int64_t>(length - copied, kFileCopyPiece));
     if (!platform::ReadAllAt(source, copied, piece.data(), n) ||
         !platform::WriteAll(target, std::string_view(piece.data(), n)))
       return false;

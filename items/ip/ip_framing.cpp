@@ -33,14 +33,14 @@ void PutCounted(std::string& out, const std::string& text) {
   out += text;
 }
 
-int32_t FieldType(const CShellTable& table, int32_t field) {
+int32_t FramedFieldType(const CShellTable& table, int32_t field) {
   const STableField* f = table.GetField(field);
   return f && f->IsDefined() ? f->m_nType : kFieldUndefined;
 }
 
 // A plain table's one field, or a STRING field, holds texts.
 bool HoldsTexts(const CShellTable& table, int32_t field) {
-  return !table.IsExtended() || FieldType(table, field) == kFieldString;
+  return !table.IsExtended() || FramedFieldType(table, field) == kFieldString;
 }
 
 bool ValidWidth(int32_t width) { return width == 1 || width == 2 || width == 4; }
@@ -69,7 +69,7 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
   bool text = false;
   if ((options & kTyped) && HoldsTexts(table, field))
     text = false;
-  else if (table.IsExtended() && FieldType(table, field) == kFieldInt)
+  else if (table.IsExtended() && FramedFieldType(table, field) == kFieldInt)
     text = false;
   else if (!(options & kTyped) && HoldsTexts(table, field))
     text = true;
@@ -163,7 +163,7 @@ bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, s
 
 bool CIpFraming::StoreInteger(CShellTable& table, int32_t field, uint32_t options, int64_t value,
                               std::wstring& error) const {
-  const bool number = table.IsExtended() && FieldType(table, field) == kFieldInt;
+  const bool number = table.IsExtended() && FramedFieldType(table, field) == kFieldInt;
   if (!number && !HoldsTexts(table, field)) {
     error = L"Receive: invalid field type";
     return false;
@@ -259,7 +259,7 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
     consumed = terminator == std::string_view::npos ? data.size() : m_start.size() + terminator + 1;
   }
   body = body.substr(0, bodyEnd);
-  if (table.IsExtended() && FieldType(table, field) != kFieldString) return true;
+  if (table.IsExtended() && FramedFieldType(table, field) != kFieldString) return true;
   const std::string separator = OrZeroByte(m_separator);
   size_t at = 0;
   while (at < body.size()) {

@@ -119,7 +119,7 @@ int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::s
 using IpSubCommands =
     CSubCommandTable<int32_t (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellIP&)>;
 
-const IpSubCommands& Commands() {
+const IpSubCommands& IpSubCommandTable() {
   static const IpSubCommands table({{L"CONNECT", ConnectCommand, 0, 4},
                                     {L"RESET", ResetCommand},
                                     {L"SEND", SendCommand, 3},
@@ -131,12 +131,12 @@ const IpSubCommands& Commands() {
 
 }  // namespace
 
-const CSubCommandKeywords& IpCommands() { return Commands(); }
+const CSubCommandKeywords& IpCommands() { return IpSubCommandTable(); }
 
-std::span<const wchar_t* const> IpCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> IpCommandWords() { return IpSubCommandTable().Words(); }
 
 int32_t CShellIP::RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {
   int32_t index = -1;
-  if (const int code = Commands().Select(words, false, index)) return code;
-  return Commands().Handler(index)(shell, words, options, *this);
+  if (const int code = IpSubCommandTable().Select(words, false, index)) return code;
+  return IpSubCommandTable().Handler(index)(shell, words, options, *this);
 }

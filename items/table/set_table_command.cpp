@@ -379,7 +379,7 @@ struct STableHandler {
   enum EUse { kExtended, kAnyTable, kOwnLock } m_eUse = kExtended;
 };
 
-const CSubCommandTable<STableHandler>& Commands() {
+const CSubCommandTable<STableHandler>& TableSubCommandTable() {
   using enum STableHandler::EUse;
   static const CSubCommandTable<STableHandler> table({{L"DEFINE", {Define}},
                                                       {L"CONFIG", {Config}, 1},
@@ -401,9 +401,9 @@ const CSubCommandTable<STableHandler>& Commands() {
 int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
   if (c.Count() == 1) return ViewOptions(c);
   if (isRow) return c.m_table.IsExtended() ? RowFormExtended(c, number) : RowFormPlain(c, number);
-  const STableHandler& handler = Commands().Handler(keyword);
+  const STableHandler& handler = TableSubCommandTable().Handler(keyword);
   if (handler.m_eUse == STableHandler::kExtended && !c.m_table.IsExtended()) return 4;
-  if (const int code = Commands().CheckArguments(keyword, c.Count() - 2, c.m_bSoft)) return code;
+  if (const int code = TableSubCommandTable().CheckArguments(keyword, c.Count() - 2, c.m_bSoft)) return code;
   return handler.m_pRun(c);
 }
 
@@ -419,12 +419,12 @@ int Run(const SCommand& c) {
       number = c.m_table.GetEntryCount();
     } else if (ParseInteger(word, number, &code)) {
       isRow = true;
-    } else if ((keyword = Commands().Find(word)) < 0) {
-      return code ? code : Commands().Codes().m_nUnknown;
+    } else if ((keyword = TableSubCommandTable().Find(word)) < 0) {
+      return code ? code : TableSubCommandTable().Codes().m_nUnknown;
     }
   }
-  if (keyword >= 0 && Commands().Handler(keyword).m_eUse == STableHandler::kOwnLock)
-    return Commands().Handler(keyword).m_pRun(c);
+  if (keyword >= 0 && TableSubCommandTable().Handler(keyword).m_eUse == STableHandler::kOwnLock)
+    return TableSubCommandTable().Handler(keyword).m_pRun(c);
   c.m_bHeldBefore = c.m_bKeepLock = c.m_table.Lock(LockOwnerOf(c.m_pShell), false);
   const int code = RunLocked(c, keyword, isRow, number);
   c.m_table.Unlock(c.m_bKeepLock);
@@ -454,6 +454,6 @@ int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span
   return command.m_bSoft ? TableSoftCode(code) : code;
 }
 
-const CSubCommandKeywords& TableCommands() { return Commands(); }
-std::span<const wchar_t* const> TableCommandWords() { return Commands().Words(); }
+const CSubCommandKeywords& TableCommands() { return TableSubCommandTable(); }
+std::span<const wchar_t* const> TableCommandWords() { return TableSubCommandTable().Words(); }
 std::span<const wchar_t* const> SortDirectionWords() { return ListWords(kDirections); }

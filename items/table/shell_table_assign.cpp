@@ -31,7 +31,7 @@ const wchar_t* const kAttributeIndexes[] = {L"!EDITABLE", L"!VUSERDEFAULT", L"!V
 constexpr uint32_t kAttributeFlags[] = {
     STableField::kEditable, STableField::kValueUserDefault, STableField::kValueDefault, STableField::kValueOnly, 0, 0,
     STableField::kMultiRow};
-constexpr int kAttrVTable = 4, kAttrVField = 5;
+constexpr int kAssignVTable = 4, kAssignVField = 5;
 
 }  // namespace
 
@@ -111,9 +111,9 @@ int CShellTable::SetFieldFlags(std::span<const std::wstring> indexes, const std:
   if (kAttributeFlags[attribute] && !ParseInteger(text, flag)) return 152;
   for (int32_t slot = first + count - 1; slot >= first; --slot) {
     if (!IsDefinedSlot(slot)) return 57;
-    if (attribute == kAttrVTable) {
+    if (attribute == kAssignVTable) {
       SetFieldValueTableName(slot, text);
-    } else if (attribute == kAttrVField) {
+    } else if (attribute == kAssignVField) {
       const CShellTable* values = GetFieldValueTable(slot);
       if (!values) return 432;
       const int32_t field = values->LookupField(&text);

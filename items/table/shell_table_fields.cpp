@@ -46,7 +46,7 @@ const KeywordTable& AttributeTable() {
 
 int Code(bool soft, int hard, int twin) { return soft ? twin : hard; }
 
-bool Fail(int* code, int value) {
+bool FailField(int* code, int value) {
   if (code) *code = value;
   return false;
 }
@@ -63,14 +63,14 @@ bool CShellTable::IsFieldNameUsed(std::wstring_view name) const {
 bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
                               int32_t start) {
   Guard lock(m_cs);
-  if (slot < 0) return Fail(code, Code(soft, 403, 404));
-  if (slot >= m_nFieldCount) return Fail(code, Code(soft, 401, 402));
-  if (m_fields[static_cast<size_t>(slot)].IsDefined()) return Fail(code, Code(soft, 405, 406));
-  if (type < 1 || type > 4 || name.empty() || !IsValidItemName(name, false)) return Fail(code, Code(soft, 112, 409));
-  if (IsParameter() && !IsNumericFieldType(type)) return Fail(code, Code(soft, 407, 408));
+  if (slot < 0) return FailField(code, Code(soft, 403, 404));
+  if (slot >= m_nFieldCount) return FailField(code, Code(soft, 401, 402));
+  if (m_fields[static_cast<size_t>(slot)].IsDefined()) return FailField(code, Code(soft, 405, 406));
+  if (type < 1 || type > 4 || name.empty() || !IsValidItemName(name, false)) return FailField(code, Code(soft, 112, 409));
+  if (IsParameter() && !IsNumericFieldType(type)) return FailField(code, Code(soft, 407, 408));
   std::wstring unique = name;
   if (numbering == 0) {
-    if (IsFieldNameUsed(name)) return Fail(code, Code(soft, 405, 406));
+    if (IsFieldNameUsed(name)) return FailField(code, Code(soft, 405, 406));
   } else if (numbering == 1) {
     if (IsFieldNameUsed(name)) unique = UniqueFieldName(name, 1);
   } else {
@@ -88,14 +88,14 @@ bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, 
 
 bool CShellTable::RenameField(bool soft, int* code, int32_t slot, const std::wstring& name) {
   Guard lock(m_cs);
-  if (slot < 0) return Fail(code, Code(soft, 403, 404));
-  if (slot >= m_nFieldCount) return Fail(code, Code(soft, 401, 402));
-  if (!IsDefinedSlot(slot)) return Fail(code, Code(soft, 57, 389));
-  if (name.empty() || !IsValidItemName(name, false)) return Fail(code, Code(soft, 461, 462));
+  if (slot < 0) return FailField(code, Code(soft, 403, 404));
+  if (slot >= m_nFieldCount) return FailField(code, Code(soft, 401, 402));
+  if (!IsDefinedSlot(slot)) return FailField(code, Code(soft, 57, 389));
+  if (name.empty() || !IsValidItemName(name, false)) return FailField(code, Code(soft, 461, 462));
   // Names stay unique: a second field of the same name could never be found
   // by its name again.
   STableField& field = m_fields[static_cast<size_t>(slot)];
-  if (!EqualNoCase(field.m_strName, name) && IsFieldNameUsed(name)) return Fail(code, Code(soft, 405, 406));
+  if (!EqualNoCase(field.m_strName, name) && IsFieldNameUsed(name)) return FailField(code, Code(soft, 405, 406));
   field.m_strName = name;
   m_nChange |= kChangedFields;
   if (code) *code = 0;

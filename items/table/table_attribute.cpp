@@ -11,10 +11,10 @@
 namespace {
 
 enum {
-  kIO, kListSep, kValueSep, kNumFormat, kIntFormat, kExtended, kDirectory, kParameter, kShell, kRanged,
-  kFields, kUsers, kRows, kColumns, kStartSize, kChunkSize, kMemory, kSort
+  kTableIO, kTableListSep, kTableValueSep, kTableNumFormat, kTableIntFormat, kTableExtended, kTableDirectory, kTableParameter, kTableShell, kTableRanged,
+  kTableFields, kTableUsers, kTableRows, kTableColumns, kTableStartSize, kTableChunkSize, kTableMemory, kTableSort
 };
-constexpr const wchar_t* kKeywords[] = {L"IO",      L"LSEP",    L"VSEP",    L"NUMFORMAT", L"INTFORMAT", L"EXTENDED",
+constexpr const wchar_t* kTableKeywords[] = {L"IO",      L"LSEP",    L"VSEP",    L"NUMFORMAT", L"INTFORMAT", L"EXTENDED",
                                         L"DIRECTORY", L"PARAMETER", L"SHELL", L"RANGED", L"FIELDS", L"USERS",
                                         L"NROW",    L"NCOL",    L"STARTSZ", L"CHUNKSZ",  L"MEMORY",   L"SORT",
                                         nullptr};
@@ -33,31 +33,31 @@ void ReadKeyword(const CShellTable& table, int nKeyword, int nCount, const std::
   std::wstring io[4];
   table.GetIOSettings(bTaggedIO, io[0], io[1], io[2], io[3]);
   switch (nKeyword) {
-    case kIO:
+    case kTableIO:
       text = FlagText(bTaggedIO);
       break;
-    case kListSep:
-    case kValueSep:
-    case kNumFormat:
-    case kIntFormat:
-      text = io[nKeyword - kListSep];
+    case kTableListSep:
+    case kTableValueSep:
+    case kTableNumFormat:
+    case kTableIntFormat:
+      text = io[nKeyword - kTableListSep];
       break;
-    case kExtended:
+    case kTableExtended:
       text = FlagText(table.IsExtended());
       break;
-    case kDirectory:
+    case kTableDirectory:
       text = FlagText(table.IsDirectory());
       break;
-    case kParameter:
+    case kTableParameter:
       text = FlagText(table.IsParameter());
       break;
-    case kShell:
+    case kTableShell:
       text = ShellKeyText(table.GetShell());
       break;
-    case kRanged:
+    case kTableRanged:
       text = FlagText(table.IsRanged());
       break;
-    case kFields: {
+    case kTableFields: {
       if (nCount < 2) {
         text = std::to_wstring(table.GetFieldCount(false));
         break;
@@ -72,22 +72,22 @@ void ReadKeyword(const CShellTable& table, int nKeyword, int nCount, const std::
       }
       break;
     }
-    case kUsers:
+    case kTableUsers:
       text = std::to_wstring(table.GetShareCount());
       break;
-    case kRows:
+    case kTableRows:
       text = std::to_wstring(table.GetEntryCount());
       break;
-    case kColumns:
+    case kTableColumns:
       text = std::to_wstring(table.GetFieldCount(false));
       break;
-    case kStartSize:
+    case kTableStartSize:
       text = std::to_wstring(table.GetStartSize());
       break;
-    case kChunkSize:
+    case kTableChunkSize:
       text = std::to_wstring(table.GetChunkSize());
       break;
-    case kMemory:
+    case kTableMemory:
       text = std::to_wstring(table.GetMemorySize(true)) + L' ' + std::to_wstring(table.GetMemorySize(false));
       break;
     default:  // SORT: the table keeps no record of how it was last sorted
@@ -172,7 +172,7 @@ void Describe(const CShellTable& table, std::wstring& text) {
 }  // namespace
 
 void ReadTableAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs, CShellTable& table) {
-  static const KeywordTable keywords(kKeywords);
+  static const KeywordTable keywords(kTableKeywords);
   bool bAlreadyOwner = table.Lock(LockOwnerOf(shell), false);
   if (nCount == kDescribeItem || !pArgs) {
     Describe(table, text);

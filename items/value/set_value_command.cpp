@@ -52,7 +52,7 @@ int OutputCommand(CShell&, std::span<const CommandWord> words, std::span<const O
 using ValueSubCommands =
     CSubCommandTable<int (*)(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellValue&)>;
 
-const ValueSubCommands& Commands() {
+const ValueSubCommands& ValueSubCommandTable() {
   static const ValueSubCommands table(
       {{L"TIMER", TimerCommand}, {L"INPUT", InputCommand}, {L"OUTPUT", OutputCommand, 1}}, kHardSubCommandCodes);
   return table;
@@ -60,15 +60,15 @@ const ValueSubCommands& Commands() {
 
 }  // namespace
 
-const CSubCommandKeywords& ValueCommands() { return Commands(); }
+const CSubCommandKeywords& ValueCommands() { return ValueSubCommandTable(); }
 
-std::span<const wchar_t* const> ValueCommandWords() { return Commands().Words(); }
+std::span<const wchar_t* const> ValueCommandWords() { return ValueSubCommandTable().Words(); }
 
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value) {
   if (words.size() < 2) return 2;
   if (!shell || !value) return 7;
   int32_t index = -1;
-  if (const int code = Commands().Select(words, false, index)) return code;
-  return Commands().Handler(index)(*shell, words, options, *value);
+  if (const int code = ValueSubCommandTable().Select(words, false, index)) return code;
+  return ValueSubCommandTable().Handler(index)(*shell, words, options, *value);
 }

@@ -11,12 +11,12 @@
 
 namespace {
 
-enum { kInput, kOutput, kType, kData, kTimer, kTimeout, kElapsed, kDiffTime, kDataOnly, kRows, kColumns };
-constexpr const wchar_t* kKeywords[] = {L"INPUT",   L"OUTPUT",   L"TYPE", L"DATA", L"TIMER", L"TIMEOUT",
+enum { kValueInput, kValueOutput, kValueType, kValueData, kValueTimer, kValueTimeout, kValueElapsed, kValueDiffTime, kValueDataOnly, kValueRows, kValueColumns };
+constexpr const wchar_t* kValueKeywords[] = {L"INPUT",   L"OUTPUT",   L"TYPE", L"DATA", L"TIMER", L"TIMEOUT",
                                         L"ELAPSED", L"DIFFTIME", L"DATAONLY", L"NROW", L"NCOL", nullptr};
 
 const KeywordTable& Keywords() {
-  static const KeywordTable table(kKeywords);
+  static const KeywordTable table(kValueKeywords);
   return table;
 }
 
@@ -65,40 +65,40 @@ void ReadKeyword(CShellValue& value, const CShellData* pData, int nKeyword, int 
   int nRows = 0, nColumns = 0;
   SizeOf(pData, nRows, nColumns);
   switch (nKeyword) {
-    case kInput:
+    case kValueInput:
       text = std::to_wstring(InputState(value));
       break;
-    case kOutput:
+    case kValueOutput:
       text = std::to_wstring(OutputState(value));
       break;
-    case kType:
+    case kValueType:
       text = GetDataTypeText(pData);
       break;
-    case kData:
+    case kValueData:
       if (nCount < 2)
         text = GetDataText(pData);
       else
         GetDataElementText(pData, pArgs[1], nCount > 2 ? std::wstring_view(pArgs[2]) : L"0", text);
       break;
-    case kTimer:
+    case kValueTimer:
       text = FlagText(value.IsTimerRunning());
       break;
-    case kTimeout:
+    case kValueTimeout:
       text = std::to_wstring(value.GetInterval());
       break;
-    case kElapsed:
+    case kValueElapsed:
       text = std::to_wstring(static_cast<int32_t>(value.GetElapsed(true)));
       break;
-    case kDiffTime:
+    case kValueDiffTime:
       text = std::to_wstring(static_cast<int32_t>(value.GetElapsed(false)));
       break;
-    case kDataOnly:
+    case kValueDataOnly:
       text = FlagText(pData && value.IsDataOnly());
       break;
-    case kRows:
+    case kValueRows:
       text = std::to_wstring(nRows);
       break;
-    case kColumns:
+    case kValueColumns:
       text = std::to_wstring(nColumns);
       break;
     default:

@@ -8,10 +8,10 @@
 namespace {
 
 enum {
-  kRoot, kParent, kParentPath, kElements, kAll, kTag, kAttributes, kEmpty, kCData, kChilds, kSize, kData,
-  kNodeType, kChildren
+  kXRoot, kXParent, kXParentPath, kXElements, kXAll, kXTag, kXAttributes, kXEmpty, kXCData, kXChilds, kXSize, kXData,
+  kXNodeType, kXChildren
 };
-constexpr const wchar_t* kKeywords[] = {L"XROOT",  L"XPARENT",     L"XPARENTPATH", L"XELEMENTS", L"XALL",
+constexpr const wchar_t* kXmlKeywords[] = {L"XROOT",  L"XPARENT",     L"XPARENTPATH", L"XELEMENTS", L"XALL",
                                         L"XTAG",   L"XATTRIBUTES", L"XEMPTY",      L"XCDATA",    L"XCHILDS",
                                         L"XSIZE",  L"XDATA",       L"XNODETYPE",   L"XCHILDREN", nullptr};
 
@@ -75,25 +75,25 @@ std::wstring GetXmlRootTag(CXmlDocument& document) {
 }
 
 bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pArgs, std::wstring& text) {
-  static const KeywordTable keywords(kKeywords);
+  static const KeywordTable keywords(kXmlKeywords);
   int32_t nKeyword = nCount >= 1 ? SelectAttributeKeyword(keywords, pArgs[0], true) : -1;
   if (nKeyword < 0) return false;
   SXmlPosition position = document.GetPosition();
   int element = position.iElement;
   switch (nKeyword) {
-    case kRoot:
+    case kXRoot:
       text = GetXmlRootTag(document);
       break;
-    case kParent:
+    case kXParent:
       text = document.GetTagName(position.iParent);
       break;
-    case kParentPath:
+    case kXParentPath:
       text = ParentPath(document);
       break;
-    case kElements:
+    case kXElements:
       text = std::to_wstring(CountElementsOnLevel(document, position.iParent));
       break;
-    case kAll: {
+    case kXAll: {
       int nAttributes = CountAttributes(document);
       text = document.GetTagName(element) + L' ' + FlagText(document.GetData(element).empty()) + L' ' +
              FlagText(document.IsDataCData()) + L' ' + std::to_wstring(document.CountChildren()) + L' ' +
@@ -101,10 +101,10 @@ bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pA
       for (int n = 0; n < nAttributes; ++n) text += L' ' + document.GetAttributeName(n);
       break;
     }
-    case kTag:
+    case kXTag:
       text = document.GetNodeName();
       break;
-    case kAttributes: {
+    case kXAttributes: {
       int32_t n = 0;
       if (nCount < 2)
         text = std::to_wstring(CountAttributes(document));
@@ -114,23 +114,23 @@ bool ReadXmlAttribute(CXmlDocument& document, int nCount, const std::wstring* pA
         text = document.GetAttribute(pArgs[1]);
       break;
     }
-    case kEmpty:
+    case kXEmpty:
       text = FlagText(document.GetData(element).empty());
       break;
-    case kCData:
+    case kXCData:
       text = FlagText(document.IsDataCData());
       break;
-    case kChilds:
-    case kChildren:
+    case kXChilds:
+    case kXChildren:
       text = std::to_wstring(document.CountChildren());
       break;
-    case kSize:
+    case kXSize:
       text = std::to_wstring(document.GetData(element).size());
       break;
-    case kData:
+    case kXData:
       text = document.GetData(element);
       break;
-    case kNodeType:
+    case kXNodeType:
       text = NodeTypeText(document.GetNodeKind());
       break;
     default:

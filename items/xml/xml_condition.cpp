@@ -40,7 +40,7 @@ constexpr SOperatorWord kTextual[] = {{L"==", SXmlCondition::kEqual},    {L"!=",
                                       {L"=I", SXmlCondition::kLike},     {L"=R", SXmlCondition::kLikeCase},
                                       {L"!I", SXmlCondition::kNotLike},  {L"!R", SXmlCondition::kNotLikeCase}};
 constexpr SOperatorWord kPresence[] = {{L"=", SXmlCondition::kPresent}, {L"!", SXmlCondition::kAbsent}};
-constexpr SOperatorWord kJoiners[] = {{L"OR", SXmlCondition::kOr},
+constexpr SOperatorWord kConditionJoiners[] = {{L"OR", SXmlCondition::kOr},
                                       {L"||", SXmlCondition::kOr},
                                       {L"AND", SXmlCondition::kAnd},
                                       {L"&&", SXmlCondition::kAnd}};
@@ -105,7 +105,7 @@ int ParseXmlConditions(std::span<const std::wstring> args, std::vector<SXmlCondi
     SXmlCondition& condition = parsed[n / 2];
     if (n % 2 == 0) {
       if (!ParseCondition(args[n], condition)) return rc::kInvalidArgument;
-    } else if ((condition.m_nJoiner = FindOperator(Trim(args[n]), kJoiners, false)) < 0) {
+    } else if ((condition.m_nJoiner = FindOperator(Trim(args[n]), kConditionJoiners, false)) < 0) {
       return rc::kInvalidArgument;
     }
   }

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { kNo, kYes, kAll };
+enum { kChoiceNo, kChoiceYes, kChoiceAll };
 constexpr const wchar_t* kYesNo[] = {L"no", L"yes", L"all", nullptr};
 enum { kStatementRoot, kStatementElement, kStatementChild, kStatementAttribute, kStatementName, kStatementClose };
 constexpr const wchar_t* kStatements[] = {L"root", L"element", L"child", L"attribute", L"name", L"close", nullptr};
@@ -195,14 +195,14 @@ bool CXmlDocType::DefineElement(std::span<const std::wstring> words) {
   if (Given(words, 5)) def->m_strDescription = words[5];
   auto flag = [&](size_t n, uint32_t bit) {
     int word = Given(words, n) ? YesNo(words[n]) : -1;
-    if (word == kNo) def->m_nFlags &= ~bit;
-    if (word == kYes || word == kAll) def->m_nFlags |= bit;
+    if (word == kChoiceNo) def->m_nFlags &= ~bit;
+    if (word == kChoiceYes || word == kChoiceAll) def->m_nFlags |= bit;
   };
   flag(6, SXmlElementDef::kShowTag);
   flag(7, SXmlElementDef::kShowChildren);
   int display = Given(words, 8) ? YesNo(words[8]) : -1;
   if (display >= 0)
-    def->m_nFlags = (def->m_nFlags & ~SXmlElementDef::kDisplayMask) | (display == kAll ? 3u : uint32_t(display));
+    def->m_nFlags = (def->m_nFlags & ~SXmlElementDef::kDisplayMask) | (display == kChoiceAll ? 3u : uint32_t(display));
   return true;
 }
 
@@ -225,13 +225,13 @@ bool CXmlDocType::DefineAttribute(std::span<const std::wstring> words) {
   attribute->m_strName = words[1];
   int required = YesNo(words[2]);
   if (required < 0) return false;
-  if (required != kNo) attribute->m_nFlags |= SXmlAttributeDef::kRequired;
+  if (required != kChoiceNo) attribute->m_nFlags |= SXmlAttributeDef::kRequired;
   if (words[3] == L"*") {
     attribute->m_nFlags |= m_pCurrent->m_nFlags & SXmlElementDef::kDisplayMask;
   } else {
     int display = YesNo(words[3]);
     if (display < 0) return false;
-    attribute->m_nFlags |= display == kAll ? 3u : uint32_t(display);
+    attribute->m_nFlags |= display == kChoiceAll ? 3u : uint32_t(display);
   }
   if (Given(words, 4)) attribute->m_strDefault = words[4];
   int type = types.Lookup(words[5], true);
@@ -258,7 +258,7 @@ bool CXmlDocType::DefineAttribute(std::span<const std::wstring> words) {
       auto flag = [&](size_t n, bool& on) {
         if (n >= words.size()) return true;
         int word = YesNo(words[n]);
-        on = word == kYes || word == kAll;
+        on = word == kChoiceYes || word == kChoiceAll;
         return word >= 0;
       };
       if (!flag(6, attribute->m_bHasMin) || !flag(7, attribute->m_bHasMax)) return false;

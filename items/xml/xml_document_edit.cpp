@@ -10,7 +10,7 @@ namespace {
 
 using Lock = platform::CriticalSectionLock;
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+bool IsXmlSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
 // Nodes written on a line of their own.
 bool IsBlockNode(int kind) {
@@ -108,7 +108,7 @@ bool CXmlDocument::EraseAttribute(int element, std::wstring_view name) {
     // to the closing quote and would then run into what stood before.
     wchar_t after = Text()[closingQuote + 1];
     int from = token.start;
-    if (IsSpace(Text()[from - 1]) && (IsSpace(after) || after == L'>' || after == L'/')) --from;
+    if (IsXmlSpace(Text()[from - 1]) && (IsXmlSpace(after) || after == L'>' || after == L'/')) --from;
     SpliceText(from, closingQuote + 1 - from, {});
     return true;
   }

@@ -30,7 +30,7 @@ struct SUniqueRequest {
   int32_t m_nStart = 0;
 };
 
-bool IsGiven(const std::span<CommandWord> argv, size_t index) {
+bool IsWordGiven(const std::span<CommandWord> argv, size_t index) {
   return index < argv.size() && argv[index].m_strText != L"*";
 }
 
@@ -43,15 +43,15 @@ int32_t ReadRequest(std::span<CommandWord> argv, SUniqueRequest& request) {
   }
   if (argv.size() > 1) request.m_strExtension = argv[1].m_strText;
   int32_t value = 0;
-  if (IsGiven(argv, 2)) {
+  if (IsWordGiven(argv, 2)) {
     if (!ParseInteger(argv[2].m_strText, value)) return 66;
     request.m_bRandom = value != 0;
   }
-  if (IsGiven(argv, 3)) {
+  if (IsWordGiven(argv, 3)) {
     if (!ParseInteger(argv[3].m_strText, value) || value < 1 || value > 8) return 67;
     request.m_nDigits = value;
   }
-  if (!request.m_bRandom && IsGiven(argv, 4)) {
+  if (!request.m_bRandom && IsWordGiven(argv, 4)) {
     int64_t limit = 1;
     for (int32_t i = 0; i < request.m_nDigits; ++i) limit *= 10;
     if (!ParseInteger(argv[4].m_strText, value) || value < 0 || value >= limit - 1) return 68;

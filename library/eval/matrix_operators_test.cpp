@@ -7,7 +7,7 @@
 
 #include "library/eval/fake_eval_resolver.h"
 
-namespace {
+namespace matrix_operators_test {
 
 CNumMatrix Matrix2x2(double a, double b, double c, double d) {
   CNumMatrix matrix(2, 2);

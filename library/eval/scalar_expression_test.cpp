@@ -60,9 +60,9 @@ TEST(ScalarExpression, SlotsTakeTheirValues) {
   CScalarExpression expression;
   ASSERT_TRUE(expression.Compile(text));
   EXPECT_EQ(expression.GetSlotCount(), 3);
-  const double slots[] = {1.5, 99.0, 4.0};
+  const double operands[] = {1.5, 99.0, 4.0};
   double value = 0.0;
-  EXPECT_EQ(expression.Evaluate(slots, value), 0);
+  EXPECT_EQ(expression.Evaluate(operands, value), 0);
   EXPECT_EQ(value, 2.5);
 }
 

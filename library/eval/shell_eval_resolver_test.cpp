@@ -13,7 +13,7 @@
 #include "shell/values/sp_out.h"
 #include "spu/allocation_count.h"
 
-namespace {
+namespace shell_eval_resolver_test {
 
 // Doubles its first argument in place.
 bool DoubleFirst(CExEval&, int32_t, CNumMatrix* args, CNumMatrix& result) {

@@ -38,11 +38,11 @@ TEST(FunctionShapesTest, EveryFunctionSurvivesEveryShape) {
   for (const SBuiltinFunction* row = BuiltinFunctionTable; row->m_pszName; ++row) {
     const std::wstring name = row->m_pszName;
     const bool handsBack = name == L"ModClust" || name == L"EM" || name == L"SVD";
-    const int32_t slots = row->m_nMaxArgs < 0 ? kMaxCallArgs : row->m_nMaxArgs;
-    const int32_t most = std::min(slots, row->m_nMinArgs + 3);
+    const int32_t argSlots = row->m_nMaxArgs < 0 ? kMaxCallArgs : row->m_nMaxArgs;
+    const int32_t most = std::min(argSlots, row->m_nMinArgs + 3);
     for (int32_t count = row->m_nMinArgs; count <= most; ++count) {
       for (int trial = 0; trial < (count == 0 ? 1 : 150); ++trial) {
-        std::vector<CNumMatrix> args(std::max(slots, 1));
+        std::vector<CNumMatrix> args(std::max(argSlots, 1));
         for (int32_t k = 0; k < count; ++k) {
           pick = pick * 1664525u + 1013904223u;
           args[k] = shapes[(pick >> 8) % shapes.size()];

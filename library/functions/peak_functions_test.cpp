@@ -2,7 +2,7 @@
 
 #include "library/functions/function_test_support.h"
 
-namespace {
+namespace peak_functions_test {
 
 CNumMatrix Column(const std::vector<double>& v) {
   CNumMatrix m(static_cast<int>(v.size()), 1);

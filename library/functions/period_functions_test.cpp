@@ -6,7 +6,7 @@
 #include "library/functions/function_test_support.h"
 #include "library/functions/period_fold_buffer.h"
 
-namespace {
+namespace period_functions_test {
 
 using EKind = CFakeEvalResolver::EKind;
 

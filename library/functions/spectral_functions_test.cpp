@@ -7,7 +7,7 @@
 
 #include "library/functions/function_test_support.h"
 
-namespace {
+namespace spectral_functions_test {
 
 using Complex = std::complex<double>;
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kSweepLimit = 500;
 
-double ColumnMean(const CNumMatrix& x, int c) {
+double SvdColumnMean(const CNumMatrix& x, int c) {
   double sum = 0.0;
   for (int r = 0; r < x.GetRows(); ++r) sum += x.GetAt(r, c);
   return sum / x.GetRows();
@@ -25,7 +25,7 @@ bool NormaliseForSvd(CNumMatrix& x, int kind) {
   for (int j = 0; j < m * n; ++j) grand += p[j];
   grand /= static_cast<double>(m) * n;
   std::vector<double> columnMeans(n), rowMeans(m, 0.0);
-  for (int c = 0; c < n; ++c) columnMeans[c] = ColumnMean(x, c);
+  for (int c = 0; c < n; ++c) columnMeans[c] = SvdColumnMean(x, c);
   for (int c = 0; c < n; ++c) {
     for (int r = 0; r < m; ++r) rowMeans[r] += x.GetAt(r, c) / n;
   }

@@ -17,7 +17,7 @@
 #include "platform/ui/event_loop_test_support.h"
 
 namespace platform {
-namespace {
+namespace dde_transport_test {
 
 TEST(DdeBusName, FoldsCaseAndEscapesWhatABusNameCannotHold) {
   struct Case {

@@ -7,7 +7,7 @@
 #include "platform/draw/recording_context.h"
 
 namespace platform {
-namespace {
+namespace metafile_writer_test {
 
 Size FixedCells(const Font&, std::wstring_view text) { return {7 * static_cast<int>(text.size()), 12}; }
 

@@ -1,4 +1,5 @@
 #include "platform/wave/alsa_wave.h"
+#include "platform/wave/standard_rates.h"
 
 #include <alsa/asoundlib.h>
 
@@ -9,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr int kStandardRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
 constexpr unsigned kLatencyMicroseconds = 100000;
 
 snd_pcm_stream_t StreamOf(WaveDirection direction) {

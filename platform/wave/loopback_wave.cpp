@@ -1,4 +1,5 @@
 #include "platform/wave/loopback_wave.h"
+#include "platform/wave/standard_rates.h"
 
 #include <time.h>
 
@@ -9,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr int kStandardRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
 constexpr int64_t kNanos = 1000000000;
 // An input that nobody reads keeps at most this many seconds of sound.
 constexpr int kWireSeconds = 10;

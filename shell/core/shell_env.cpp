@@ -13,7 +13,7 @@
 
 namespace {
 
-CShellServices g_defaultServices;
+CShellServices g_envDefaultServices;
 CShellEnvHooks g_defaultHooks;
 
 // Registry names count up process-wide, so they stay eight hex digits and
@@ -29,7 +29,7 @@ std::wstring NextShellName() {
 }  // namespace
 
 CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices, CShellEnvHooks* pHooks)
-    : m_pServices(pServices ? pServices : &g_defaultServices), m_pHooks(pHooks ? pHooks : &g_defaultHooks) {
+    : m_pServices(pServices ? pServices : &g_envDefaultServices), m_pHooks(pHooks ? pHooks : &g_defaultHooks) {
   SetMasterWindow(hMasterWindow);
   m_pHooks->PrepareSources(m_sources);
 }

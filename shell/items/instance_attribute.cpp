@@ -8,8 +8,8 @@
 
 namespace {
 
-enum { kClass, kParent, kVariable, kShell, kBase, kUsers, kMember };
-constexpr const wchar_t* kKeywords[] = {L"CLASS", L"PARENT", L"VARIABLE", L"SHELL", L"BASE", L"USERS", L"MEMBER",
+enum { kInstanceClass, kInstanceParent, kInstanceVariable, kInstanceShell, kInstanceBase, kInstanceUsers, kInstanceMember };
+constexpr const wchar_t* kInstanceKeywords[] = {L"CLASS", L"PARENT", L"VARIABLE", L"SHELL", L"BASE", L"USERS", L"MEMBER",
                                         nullptr};
 
 std::wstring Member(const CInstanceView& instance, std::wstring_view name) {
@@ -32,7 +32,7 @@ std::wstring MethodAccess(const CInstanceView& instance, const std::wstring& met
 
 void ReadInstanceAttribute(CShell&, std::wstring& text, int nCount, const std::wstring* pArgs,
                            const CInstanceView& instance) {
-  static const KeywordTable keywords(kKeywords);
+  static const KeywordTable keywords(kInstanceKeywords);
   std::vector<std::wstring> chain = instance.GetClassChain();
   std::wstring className = chain.empty() ? std::wstring() : chain.front();
   std::wstring parent = chain.size() > 1 ? chain[1] : std::wstring();
@@ -44,19 +44,19 @@ void ReadInstanceAttribute(CShell&, std::wstring& text, int nCount, const std::w
   }
   if (nCount < 1) return;
   switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
-    case kClass:
+    case kInstanceClass:
       text = className;
       break;
-    case kParent:
+    case kInstanceParent:
       text = parent;
       break;
-    case kVariable:
+    case kInstanceVariable:
       if (nCount >= 2) text = Member(instance, pArgs[1]);
       break;
-    case kShell:
+    case kInstanceShell:
       text = ShellKeyText(instance.GetOwnerShell());
       break;
-    case kBase:
+    case kInstanceBase:
       if (nCount < 2) {
         if (!chain.empty()) text = chain.back();
       } else {
@@ -65,10 +65,10 @@ void ReadInstanceAttribute(CShell&, std::wstring& text, int nCount, const std::w
         text = FlagText(bFound);
       }
       break;
-    case kUsers:
+    case kInstanceUsers:
       text = std::to_wstring(instance.GetShareCount());
       break;
-    case kMember:
+    case kInstanceMember:
       if (nCount >= 2) text = MethodAccess(instance, pArgs[1]);
       break;
     default:

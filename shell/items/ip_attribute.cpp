@@ -4,14 +4,14 @@
 
 namespace {
 
-enum { kLocalAddress, kLocalPort, kRemoteAddress, kRemotePort, kBuffers, kBytes, kReady, kCode, kMessage };
-constexpr const wchar_t* kKeywords[] = {L"LADDR", L"LPORT", L"RADDR", L"RPORT", L"NBUF",
+enum { kIpLocalAddress, kIpLocalPort, kIpRemoteAddress, kIpRemotePort, kIpBuffers, kIpBytes, kIpReady, kIpCode, kIpMessage };
+constexpr const wchar_t* kIpKeywords[] = {L"LADDR", L"LPORT", L"RADDR", L"RPORT", L"NBUF",
                                         L"NBYTES", L"READY", L"RC",   L"EMSG",  nullptr};
 
 }  // namespace
 
 void ReadIpAttribute(CShell&, std::wstring& text, int nCount, const std::wstring* pArgs, const CIpView& link) {
-  static const KeywordTable keywords(kKeywords);
+  static const KeywordTable keywords(kIpKeywords);
   if (nCount == kDescribeItem || !pArgs) {
     text = L"local=" + link.GetLocalAddress() + L"(" + std::to_wstring(link.GetLocalPort()) + L"), remote=" +
            link.GetRemoteAddress() + L"(" + std::to_wstring(link.GetRemotePort()) + L"), buffers=" +
@@ -22,15 +22,15 @@ void ReadIpAttribute(CShell&, std::wstring& text, int nCount, const std::wstring
   }
   if (nCount < 1) return;
   switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
-    case kLocalAddress: text = link.GetLocalAddress(); break;
-    case kLocalPort: text = std::to_wstring(link.GetLocalPort()); break;
-    case kRemoteAddress: text = link.GetRemoteAddress(); break;
-    case kRemotePort: text = std::to_wstring(link.GetRemotePort()); break;
-    case kBuffers: text = std::to_wstring(link.GetBufferCount()); break;
-    case kBytes: text = std::to_wstring(link.GetReceivedBuffer(1)); break;
-    case kReady: text = FlagText(link.IsConnected()); break;
-    case kCode: text = std::to_wstring(link.GetLastCode()); break;
-    case kMessage: text = link.GetLastError(); break;
+    case kIpLocalAddress: text = link.GetLocalAddress(); break;
+    case kIpLocalPort: text = std::to_wstring(link.GetLocalPort()); break;
+    case kIpRemoteAddress: text = link.GetRemoteAddress(); break;
+    case kIpRemotePort: text = std::to_wstring(link.GetRemotePort()); break;
+    case kIpBuffers: text = std::to_wstring(link.GetBufferCount()); break;
+    case kIpBytes: text = std::to_wstring(link.GetReceivedBuffer(1)); break;
+    case kIpReady: text = FlagText(link.IsConnected()); break;
+    case kIpCode: text = std::to_wstring(link.GetLastCode()); break;
+    case kIpMessage: text = link.GetLastError(); break;
     default: break;
   }
 }

@@ -7,7 +7,7 @@
 
 #include "platform/sync/event.h"
 
-namespace {
+namespace shell_item_test {
 
 CShell* const kShellA = nullptr;  // items here need no shell
 constexpr LockOwner kOwnerA = static_cast<LockOwner>(0x10);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace format_arguments_test {
 
 std::vector<CommandWord> Words(std::initializer_list<const wchar_t*> texts) {
   std::vector<CommandWord> words;

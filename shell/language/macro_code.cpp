@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const wchar_t* kAccessPrefixes[] = {L"public_", L"protected_", L"private_"};
+constexpr const wchar_t* kMacroAccessPrefixes[] = {L"public_", L"protected_", L"private_"};
 
 std::wstring UpperCase(std::wstring_view text) {
   std::wstring result(text);
@@ -44,7 +44,7 @@ std::vector<CMacroCode::SLabel> CMacroCode::GetLabels() const {
   // A label that made a member is listed once, as the member.
   const auto isMemberLabel = [this](const SNamedNode* pLabel) {
     for (int nAccess = 1; nAccess <= 3; ++nAccess) {
-      const std::wstring_view prefix = kAccessPrefixes[nAccess - 1];
+      const std::wstring_view prefix = kMacroAccessPrefixes[nAccess - 1];
       const std::wstring_view key = pLabel->GetKey();
       if (key.size() <= prefix.size() || CompareNoCase(key.data(), prefix.data(), prefix.size()) != 0) continue;
       const SNamedNode* pMember = m_members.FindKey(key.substr(prefix.size()));
@@ -82,7 +82,7 @@ bool CMacroCode::AddLabel(std::wstring_view name, int32_t nLine) {
   uint32_t nIndex = static_cast<uint32_t>(m_statements.size());
   m_labels.Add(key.c_str(), reinterpret_cast<void*>(static_cast<intptr_t>(nLine)), nIndex);
   for (uint32_t nAccess = 1; nAccess <= 3; ++nAccess) {
-    std::wstring_view prefix = kAccessPrefixes[nAccess - 1];
+    std::wstring_view prefix = kMacroAccessPrefixes[nAccess - 1];
     if (key.size() > prefix.size() && CompareNoCase(key.data(), prefix.data(), prefix.size()) == 0) {
       std::wstring member = key.substr(prefix.size());
       if (!m_members.FindKey(member))

@@ -1,4 +1,5 @@
 #include "shell/core/key_compare.h"
+#include "shell/values/ascii_digit.h"
 #include "shell/language/preprocessor.h"
 
 namespace {
@@ -7,7 +8,6 @@ namespace {
 constexpr int kMaxParenthesisDepth = 200;
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 class CPPParser {
  public:

@@ -6,7 +6,7 @@
 
 #include "shell/language/macro_markers.h"
 
-namespace {
+namespace presplit_words_test {
 
 using Values = std::map<std::wstring, std::wstring, std::less<>>;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 struct SByteOrderMark {
   std::string_view m_strBytes;
@@ -19,7 +19,7 @@ struct SByteOrderMark {
 
 // In the order they are tested.
 constexpr SByteOrderMark kMarks[] = {
-    {kUtf8Mark, L"UTF-8"},
+    {kUtf8ByteOrderMark, L"UTF-8"},
     {std::string_view("\xFF\xFE\0\0", 4), L"UTF-32LE"},
     {std::string_view("\0\0\xFE\xFF", 4), L"UTF-32BE"},
     {"\xFF\xFE", L"UTF-16LE"},
@@ -44,7 +44,7 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   if (!file.ReadAt(0, static_cast<size_t>(size), old)) return false;
   const std::optional<std::wstring> decoded = DecodeText(old);
   if (!decoded) return false;
-  std::string content(kUtf8Mark);
+  std::string content(kUtf8ByteOrderMark);
   content += platform::ToUtf8(*decoded);
   content += platform::ToUtf8(text);
   return file.Replace(content);

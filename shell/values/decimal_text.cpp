@@ -1,18 +1,15 @@
 #include "shell/values/decimal_text.h"
+#include "shell/values/ascii_digit.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-namespace {
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-}
-
 bool ReadDecimalNumber(std::wstring_view text, size_t& pos, double& value) {
   size_t end = pos;
   auto digits = [&] {
     const size_t start = end;
-    while (end < text.size() && IsDigit(text[end])) ++end;
+    while (end < text.size() && IsAsciiDigit(text[end])) ++end;
     return end - start;
   };
   if (end < text.size() && (text[end] == L'+' || text[end] == L'-')) ++end;
@@ -35,7 +32,7 @@ bool ReadDecimalNumber(std::wstring_view text, size_t& pos, double& value) {
   if (end < text.size() && (text[end] == L'e' || text[end] == L'E')) {
     size_t exponent = end + 1;
     if (exponent < text.size() && (text[exponent] == L'+' || text[exponent] == L'-')) ++exponent;
-    if (exponent < text.size() && IsDigit(text[exponent])) {
+    if (exponent < text.size() && IsAsciiDigit(text[exponent])) {
       end = exponent;
       digits();
     }

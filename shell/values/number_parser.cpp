@@ -1,4 +1,5 @@
 #include "shell/values/number_parser.h"
+#include "shell/values/ascii_digit.h"
 
 #include <cmath>
 #include <new>
@@ -17,7 +18,6 @@ constexpr int kMaxDepth = 256;
 constexpr int kUnaryLevel = 10;
 
 bool IsAlnum(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 int HexDigit(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
   if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -144,7 +144,7 @@ bool CNumberParser::ReadConstant(double& dValue) {
     dValue = static_cast<double>(nValue);
     return true;
   }
-  if (p < text.size() && (IsDigit(text[p]) || (text[p] == L'.' && p + 1 < text.size() && IsDigit(text[p + 1])))) {
+  if (p < text.size() && (IsAsciiDigit(text[p]) || (text[p] == L'.' && p + 1 < text.size() && IsAsciiDigit(text[p + 1])))) {
     size_t q = p;
     if (ReadDecimalNumber(text, q, dValue)) {
       m_nPos = q;
@@ -223,7 +223,7 @@ ENumberText ClassifyNumberText(std::wstring_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const wchar_t c = text[i];
-    if (IsDigit(c) || c == L'.') {
+    if (IsAsciiDigit(c) || c == L'.') {
       while (i < text.size() && (IsAlnum(text[i]) || text[i] == L'.')) ++i;
       bOperand = true;
     } else if (IsAlnum(c)) {

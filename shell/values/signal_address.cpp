@@ -1,4 +1,5 @@
 #include "shell/values/signal_address.h"
+#include "shell/values/ascii_digit.h"
 
 #include <cmath>
 
@@ -8,8 +9,6 @@
 #include "shell/values/number_parser.h"
 
 namespace {
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool ToSampleIndex(double dValue, int32_t& n) {
   const double t = std::trunc(dValue);
@@ -84,8 +83,8 @@ bool ParseAddress(std::wstring_view text, SSampleRange& range, const SAddressCon
   while (true) {
     int64_t nTermStart = 0, nTermEnd = 0;
     const bool bNumeric = pos < text.size() &&
-                          (IsDigit(text[pos]) ||
-                           ((text[pos] == L'.' || text[pos] == L'-') && pos + 1 < text.size() && IsDigit(text[pos + 1])));
+                          (IsAsciiDigit(text[pos]) ||
+                           ((text[pos] == L'.' || text[pos] == L'-') && pos + 1 < text.size() && IsAsciiDigit(text[pos + 1])));
     if (bNumeric) {
       double dValue = 0;
       if (!ReadDecimalNumber(text, pos, dValue)) return false;

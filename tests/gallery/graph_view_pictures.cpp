@@ -28,8 +28,8 @@ using platform::Rgb;
 
 constexpr Color kFrame = Rgb(16, 16, 24);
 constexpr Color kPlotBackground = Rgb(0, 0, 0);
-constexpr Color kYellow = Rgb(255, 220, 0);
-constexpr Color kCyan = Rgb(0, 220, 255);
+constexpr Color kViewYellow = Rgb(255, 220, 0);
+constexpr Color kViewCyan = Rgb(0, 220, 255);
 constexpr Color kGreen = Rgb(90, 230, 90);
 constexpr Color kActivation = Rgb(255, 0, 0);
 
@@ -146,13 +146,13 @@ bool ThreeViews(const QString& folder) {
   wave.SetRange(CCoordinateObject::kX, 0, 10);
   for (size_t i = 0; i < samples.size(); i += 1600) wave.AddFrames(samples.data() + i, 1600);
   wave.SetReadMode(true);
-  CWaveFunction wavePlot(L"wave", &wave, -1, 1, kYellow, 0, CWaveFunction::kLines, true);
+  CWaveFunction wavePlot(L"wave", &wave, -1, 1, kViewYellow, 0, CWaveFunction::kLines, true);
   wavePlot.SetRange(CCoordinateObject::kX, 0, 10);
   wavePlot.SetVisible(true);
 
   CParamDataSet track(L"track", nullptr, 100, false);
   for (int i = 0; i < 100; ++i) track.AddValue(120 + 60 * std::sin(i * 0.12));
-  CParamFunction trackPlot(L"track", &track, 0, 250, CParamFunction::kLine, {platform::PS_SOLID, 2, kCyan}, 0, true);
+  CParamFunction trackPlot(L"track", &track, 0, 250, CParamFunction::kLine, {platform::PS_SOLID, 2, kViewCyan}, 0, true);
   trackPlot.SetRange(CCoordinateObject::kX, 0, 10);
   trackPlot.SetVisible(true);
 
@@ -178,10 +178,10 @@ bool ThreeViews(const QString& folder) {
   CountingDisplay display;
   const QImage image = PaintView(view, display, {800, 560}, {&wavePlot, &trackPlot, &curvePlot});
   image.save(folder + "/graph_three_views.png");
-  bool ok = Check(CountColour(image, view.PlotArea(0).GetRect(), kYellow) > 500, "no waveform in view 1");
-  ok &= Check(CountColour(image, view.PlotArea(1).GetRect(), kCyan) > 300, "no track in view 2");
+  bool ok = Check(CountColour(image, view.PlotArea(0).GetRect(), kViewYellow) > 500, "no waveform in view 1");
+  ok &= Check(CountColour(image, view.PlotArea(1).GetRect(), kViewCyan) > 300, "no track in view 2");
   ok &= Check(CountColour(image, view.PlotArea(2).GetRect(), kGreen) > 300, "no curve in view 3");
-  ok &= Check(CountColour(image, view.PlotArea(0).GetRect(), kCyan) == 0, "the track leaks into view 1");
+  ok &= Check(CountColour(image, view.PlotArea(0).GetRect(), kViewCyan) == 0, "the track leaks into view 1");
   ok &= Check(CountColour(image, view.Frame(1, FrameWindow::kLeftActivate).GetRect(), kActivation) > 0,
               "the active view has no bar");
   ok &= Check(CountColour(image, view.Frame(0, FrameWindow::kLeftActivate).GetRect(), kActivation) == 0,
@@ -263,7 +263,7 @@ bool Turned(const QString& folder) {
   CXYDataSet ramp(L"ramp", nullptr, &ys, 41, true);
   ramp.SetX(x.data());
   ramp.Consume(ys);
-  CXYFunction plot(L"ramp", &ramp, 0, 10, 0, 1, CXYFunction::kLine | 16, 0, 2, kYellow, 0, true);
+  CXYFunction plot(L"ramp", &ramp, 0, 10, 0, 1, CXYFunction::kLine | 16, 0, 2, kViewYellow, 0, true);
   plot.SetVisible(true);
   view.PlotArea(0).AddObject(&plot, true);
   // The settings give the turned axes' ranges to the windows on their screen sides.
@@ -282,8 +282,8 @@ bool Turned(const QString& folder) {
   const Rect r = view.PlotArea(0).GetRect();
   const Rect lowerLeft{r.left, r.bottom - r.Height() / 4, r.left + r.Width() / 4, r.bottom};
   const Rect lowerRight{r.right - r.Width() / 4, r.bottom - r.Height() / 4, r.right, r.bottom};
-  bool ok = Check(CountColour(image, lowerRight, kYellow) > 20, "the turned ramp does not start bottom right");
-  ok &= Check(CountColour(image, lowerLeft, kYellow) == 0, "the turned ramp is not turned");
+  bool ok = Check(CountColour(image, lowerRight, kViewYellow) > 20, "the turned ramp does not start bottom right");
+  ok &= Check(CountColour(image, lowerLeft, kViewYellow) == 0, "the turned ramp is not turned");
   view.PlotArea(0).RemoveObject(&plot, false);
   return ok;
 }
