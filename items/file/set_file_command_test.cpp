@@ -20,7 +20,7 @@
 #include "shell/language/encoded_file_copy.h"
 #include "shell/values/num_matrix.h"
 
-namespace {
+namespace set_file_command_test {
 
 namespace fs = std::filesystem;
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "items/table/table_test_support.h"
 #include "items/value/shell_value.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -33,8 +34,3 @@ class ValueShell {
   CShell m_shell;
 };
 
-inline std::vector<CommandWord> Words(std::initializer_list<const wchar_t*> texts) {
-  std::vector<CommandWord> words;
-  for (const wchar_t* text : texts) words.push_back({CommandWord::kPlain, text});
-  return words;
-}
