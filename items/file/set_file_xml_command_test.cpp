@@ -12,7 +12,7 @@
 #include "items/xml/xml_file.h"
 #include "shell/core/shell.h"
 
-namespace {
+namespace set_file_xml_command_test {
 
 struct SRelease {
   void operator()(CShellItem* item) const { item->Release(); }
