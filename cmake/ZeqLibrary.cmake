@@ -11,6 +11,10 @@ function(zeq_test_program name)
     list(APPEND ARG_LIBS GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # The tests' own code compiles at -O1, in far less time than at -O2: the
+  # work they time and check runs in the libraries, which keep the flags
+  # users run.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   # Listing the tests of a sanitized program on a busy machine can take longer
   # than the 5 s CMake allows by default.
   gtest_discover_tests(${name}

@@ -21,7 +21,7 @@
 #include "shell/core/shell.h"
 #include "shell/values/num_matrix.h"
 
-namespace {
+namespace shell_file_test {
 
 namespace fs = std::filesystem;
 
@@ -486,7 +486,7 @@ TEST_F(ShellFileTest, RandomAccessItemNeedsAWholeBlock) {
 
 }  // namespace
 
-namespace {
+namespace shell_file_test {
 
 TEST_F(ShellFileTest, XmlItemsLoadAndSaveTheirDocument) {
   Write("d.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<top a=\"1\"><in/></top>");
