@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,6 +60,54 @@ TEST_F(AnalysisAtoms, AdSet1DescribesAThreeDbPerOctaveSlope) {
   EXPECT_EQ(row[7], 0.0);
   EXPECT_GT(row[0], 0.0);
   EXPECT_GT(row[6], 0.0);
+}
+
+// Columns 1, 2, 5 and 6 by their formulas over the levels L_j = 20 log10(a_j
+// / AREF) of the band (0 at or below 0 dB): 6 the population deviation of
+// L, 5 the sum over the windows i = 0 .. n - 4 of L_(i+1) less the mean of
+// L_i .. L_(i+2); then with F_j = max(L_j - AFLOOR, 0) and S their sum, 1
+// the centroid sum F_j f_j / S and 2 the spread sqrt(sum F_j (f_j - c)^2 /
+// S) / c.
+TEST_F(AnalysisAtoms, AdSet1ShapeColumnsFollowTheirFormulas) {
+  // Bins 4 .. 10 at 50 Hz form the band; the first is below AREF, the
+  // sixth lies below the floor.
+  const std::vector<double> band = {0.005, 0.2, 1.5, 0.7, 3.0, 0.02, 0.9};
+  std::vector<double> a(20, 0.3);
+  std::copy(band.begin(), band.end(), a.begin() + 4);
+  const double aref = 0.01, floor = 10.0;
+  CAtomHarness h(L"ADSET1");
+  h.SetConstant(L"N", 2.0);
+  FeedVector(h, L"A", a);
+  h.SetConstant(L"AREF", aref);
+  h.SetConstant(L"DF", 50.0);
+  h.SetConstant(L"FMIN", 190.0);
+  h.SetConstant(L"FMAX", 510.0);
+  h.SetConstant(L"AFLOOR", floor);
+  ASSERT_TRUE(h.Prepare());
+  ASSERT_EQ(h.Run(1), 1);
+  const std::vector<double> row = RowOf(h.Output(L"RES1"), 0);
+
+  const size_t n = band.size();
+  std::vector<double> level(n), floored(n), f(n);
+  double mean = 0, sum = 0;
+  for (size_t j = 0; j < n; ++j) {
+    level[j] = std::max(20 * std::log10(band[j] / aref), 0.0);
+    floored[j] = std::max(level[j] - floor, 0.0);
+    f[j] = 50.0 * static_cast<double>(4 + j);
+    mean += level[j] / static_cast<double>(n);
+    sum += floored[j];
+  }
+  ASSERT_EQ(level[0], 0.0);
+  ASSERT_EQ(floored[5], 0.0);
+  double deviation = 0, roughness = 0, centroid = 0, spread = 0;
+  for (size_t j = 0; j < n; ++j) deviation += (level[j] - mean) * (level[j] - mean) / static_cast<double>(n);
+  for (size_t i = 0; i + 3 < n; ++i) roughness += level[i + 1] - (level[i] + level[i + 1] + level[i + 2]) / 3;
+  for (size_t j = 0; j < n; ++j) centroid += floored[j] * f[j] / sum;
+  for (size_t j = 0; j < n; ++j) spread += floored[j] * (f[j] - centroid) * (f[j] - centroid) / sum;
+  EXPECT_NEAR(row[6], std::sqrt(deviation), 1e-9);
+  EXPECT_NEAR(row[5], roughness, 1e-9);
+  EXPECT_NEAR(row[1], centroid, 1e-9);
+  EXPECT_NEAR(row[2], std::sqrt(spread) / centroid, 1e-12);
 }
 
 TEST_F(AnalysisAtoms, AdSet1RefusesBadBandsAndChangedSpectra) {

@@ -115,6 +115,69 @@ TEST_F(ChannelVocoder, DefaultsVocodeWithoutAllocating) {
   EXPECT_EQ(h->Error(), L"atom CISIM1, X has changed its length");
 }
 
+// Two channels on the linear scale from 300 to 3000 Hz (edges 300, 1650,
+// 3000), sine carriers, gain 2: the output is 2 sum_i e_i(t) sin(2 pi f_i t +
+// phi_i), e_i the pre-emphasised input band-passed between the channel's
+// edges, rectified and low-passed at 160 Hz, f_i the mean of its edges. The
+// start phases are random: they are fitted, and the carriers must come out
+// of unit amplitude with nothing left over.
+TEST_F(ChannelVocoder, SineCarriersCarryTheBandEnvelopes) {
+  auto table = Parameters({{5, 2}, {6, 1}, {7, 300}, {8, 3000}, {13, 1}, {15, 2}});
+  auto h = Atom(*table);
+  ASSERT_TRUE(h->Prepare());
+  std::vector<double> x;
+  const std::vector<double> y = Run(*h, 20, &x);
+  const int n = static_cast<int>(x.size());
+
+  CIirFilter emphasis;
+  ASSERT_TRUE(emphasis.Design(1200 / kRate, 0.5, 1, 0, 20, false, 1));
+  emphasis.Process(x.data(), x.data(), n, true);
+  const double edges[] = {300, 1650, 3000};
+  // Columns of the fit: e_i sin(w_i t) and e_i cos(w_i t) of both channels.
+  std::vector<std::vector<double>> basis;
+  for (int i = 0; i < 2; ++i) {
+    CIirFilter band, envelope;
+    ASSERT_TRUE(band.Design(edges[i] / kRate, edges[i + 1] / kRate, 4, 0, 40, false, 1));
+    ASSERT_TRUE(envelope.Design(0, 160 / kRate, 2, 0, 20, false, 1));
+    std::vector<double> e(x.size());
+    band.Process(x.data(), e.data(), n, true);
+    for (double& v : e) v = 2 * std::fabs(v);
+    envelope.Process(e.data(), e.data(), n, true);
+    const double w = 2 * M_PI * (edges[i] + edges[i + 1]) / 2 / kRate;
+    std::vector<double> sine(x.size()), cosine(x.size());
+    for (size_t t = 0; t < x.size(); ++t) {
+      sine[t] = e[t] * std::sin(w * static_cast<double>(t));
+      cosine[t] = e[t] * std::cos(w * static_cast<double>(t));
+    }
+    basis.push_back(sine);
+    basis.push_back(cosine);
+  }
+  // The least-squares coefficients by the normal equations.
+  double a[4][5] = {};
+  for (size_t r = 0; r < 4; ++r) {
+    for (size_t c = 0; c < 4; ++c)
+      for (size_t t = 0; t < x.size(); ++t) a[r][c] += basis[r][t] * basis[c][t];
+    for (size_t t = 0; t < x.size(); ++t) a[r][4] += basis[r][t] * y[t];
+  }
+  for (size_t p = 0; p < 4; ++p)
+    for (size_t r = 0; r < 4; ++r) {
+      if (r == p) continue;
+      const double f = a[r][p] / a[p][p];
+      for (size_t c = p; c < 5; ++c) a[r][c] -= f * a[p][c];
+    }
+  double coefficient[4];
+  for (size_t r = 0; r < 4; ++r) coefficient[r] = a[r][4] / a[r][r];
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(std::hypot(coefficient[2 * i], coefficient[2 * i + 1]), 1.0, 1e-6) << i;
+  double residual = 0;
+  for (size_t t = 0; t < x.size(); ++t) {
+    double fit = 0;
+    for (size_t r = 0; r < 4; ++r) fit += coefficient[r] * basis[r][t];
+    residual += (y[t] - fit) * (y[t] - fit);
+  }
+  EXPECT_LT(std::sqrt(residual / n), 1e-6 * Rms(y, 0));
+  EXPECT_GT(Rms(y, 0), 0.01);
+}
+
 TEST_F(ChannelVocoder, LevelMatchingFollowsTheInput) {
   for (double carrier : {0.0, 1.0}) {
     auto table = Parameters({{13, carrier}, {14, 1}, {16, 0.02}});

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "atoms/analysis/mixture_atoms_test_support.h"
 
 namespace {
@@ -34,6 +39,55 @@ TEST_F(DeltaAtoms, RegressionCoefficientsOfTheSquares) {
   for (const SCase& c : cases)
     EXPECT_EQ(Run(c.m_pszKeyword, c.m_nSize, c.m_nDeleteZeroes, kSquares), c.m_want)
         << testing::PrintToString(c.m_pszKeyword) << c.m_nSize << c.m_nDeleteZeroes;
+}
+
+// One step by the formula: entry t of every field becomes sum_k w(k) x[t +
+// k] / sum_k w(k)^2 over k = -N .. N, with w(k) = k (DELTA) or k^2 - c(N)
+// (DELTADELTA, c(N) the integer part of N(N + 1) / 3); the N entries at
+// each end become 0 or go.
+Rows DeltaStep(const Rows& x, int n, bool bSecondOrder, bool bDeleteZeroes) {
+  const double offset = std::trunc(n * (n + 1) / 3.0);
+  auto weight = [&](int k) { return bSecondOrder ? k * k - offset : k; };
+  double sum = 0;
+  for (int k = -n; k <= n; ++k) sum += weight(k) * weight(k);
+  const int entries = static_cast<int>(x.size()), first = bDeleteZeroes ? n : 0;
+  Rows out(static_cast<size_t>(std::max(bDeleteZeroes ? entries - 2 * n : entries, 0)),
+           std::vector<double>(x[0].size(), 0.0));
+  for (int t = n; t < entries - n; ++t)
+    for (size_t f = 0; f < x[0].size(); ++f) {
+      double v = 0;
+      for (int k = -n; k <= n; ++k) v += weight(k) * x[static_cast<size_t>(t + k)][f];
+      out[static_cast<size_t>(t - first)][f] = v / sum;
+    }
+  return out;
+}
+
+// Every step differentiates the table the step before wrote; the steps after
+// the first allocate only to rewrite the table.
+TEST_F(DeltaAtoms, StepsDifferentiateAgainWithoutAllocating) {
+  const Rows start = {{1, -2}, {3, 0.5}, {2, 4}, {7, 1}, {5, -3}, {6, 2.5}, {11, 0}, {8, 1}, {9, 6}, {4, -1}, {3, 2}};
+  struct SCase {
+    const wchar_t* m_pszKeyword;
+    int m_nSize, m_nDeleteZeroes;
+  } const cases[] = {{L"DELTA", 2, 0}, {L"DELTA", 1, 1}, {L"DELTADELTA", 3, 0}, {L"DELTADELTA", 4, 0},
+                     {L"DELTADELTA", 1, 1}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.m_pszKeyword) + " " + std::to_string(c.m_nSize) + " " +
+                 std::to_string(c.m_nDeleteZeroes));
+    const bool bSecond = c.m_pszKeyword == std::wstring(L"DELTADELTA");
+    AddTable(L"InTable", 2, start);
+    auto h = Atom(c.m_pszKeyword, {L"InTable"});
+    h->SetConstant(L"DeltaSize", c.m_nSize);
+    h->SetConstant(L"DeleteZeroes", c.m_nDeleteZeroes);
+    ASSERT_TRUE(h->Prepare());
+    ASSERT_TRUE(h->RunSteady(3, nullptr, 2 * TableRewrite(static_cast<int64_t>(start.size()))));
+    Rows want = start;
+    for (int step = 0; step < 3; ++step) want = DeltaStep(want, c.m_nSize, bSecond, c.m_nDeleteZeroes == 1);
+    const Rows got = TableRows(*m_tables[L"InTable"]);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t t = 0; t < want.size(); ++t)
+      for (size_t f = 0; f < 2; ++f) EXPECT_NEAR(got[t][f], want[t][f], 1e-12) << t << " " << f;
+  }
 }
 
 TEST_F(DeltaAtoms, FieldsAreProcessedOneByOne) {

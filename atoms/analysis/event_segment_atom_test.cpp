@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,8 +29,12 @@ struct SAdASeg {
   // n frames of background amplitude 10 with amplitude 1000 in frames
   // first .. first + length - 1, in every channel given.
   testing::AssertionResult Run(int n, int first, int length, int nChannels) {
-    return m_h.RunSteady(n, [&, first, length, nChannels](int k) {
-      const double a = k >= first && k < first + length ? 1000.0 : 10.0;
+    return Run(n, [first, length](int k) { return k >= first && k < first + length ? 1000.0 : 10.0; }, nChannels);
+  }
+  // n frames whose bins all have the amplitude of the frame.
+  testing::AssertionResult Run(int n, const std::function<double(int)>& amplitude, int nChannels = 1) {
+    return m_h.RunSteady(n, [&](int k) {
+      const double a = amplitude(k);
       FeedVector(m_h, L"A1", std::vector<double>(kBins, a));
       if (nChannels == 2) FeedVector(m_h, L"A2", std::vector<double>(kBins, a));
     }, kRowAllocations, true);
@@ -57,6 +62,47 @@ TEST_F(AnalysisAtoms, AdASegWritesOneRowPerEvent) {
   ASSERT_TRUE(shortBurst.m_h.Prepare());
   ASSERT_TRUE(shortBurst.Run(800, 400, 50, 1));
   EXPECT_EQ(shortBurst.m_segments->GetRowCount(), 0);
+}
+
+// The loudest region of a segment: from the first frame after the last one
+// below q99 / r14 before the maximum (the segment's first frame is never
+// looked at) to the first one below it after. Loud (amplitude 1000) from
+// frame 400 to 499: the segment opens at frame 418 and keeps 63 frames, each
+// of the power 31 a^2.
+TEST_F(AnalysisAtoms, AdASegFindsTheLoudestRegion) {
+  struct SCase {
+    const char* name;
+    double (*amplitude)(int k);
+    int start, length;  // of the region, in frames of the segment
+    double power;       // its mean power
+  } const cases[] = {
+      // q99 is the burst's power; the loud frames lie 20 dB below it.
+      {"a burst inside", [](int k) { return k >= 440 && k < 450 ? 1e4 : k >= 400 && k < 500 ? 1e3 : 10.0; }, 22, 10,
+       31e8},
+      {"a burst up to the end", [](int k) { return k >= 471 && k < 500 ? 1e4 : k >= 400 && k < 500 ? 1e3 : 10.0; },
+       53, 10, 31e8},
+      // A quieter first frame (amplitude 100), and a burst of 3000 from frame
+      // 430 whose q99 / 10 lies below the loud frames: the region runs from
+      // the segment's second frame to its end.
+      {"a quiet first frame",
+       [](int k) { return k == 418 ? 100.0 : k >= 430 && k < 440 ? 3e3 : k >= 400 && k < 500 ? 1e3 : 10.0; }, 1, 62,
+       (52 * 31e6 + 10 * 279e6) / 62},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SAdASeg a(kParameters, 1);
+    ASSERT_TRUE(a.m_h.Prepare());
+    ASSERT_TRUE(a.Run(800, c.amplitude));
+    ASSERT_EQ(a.m_segments->GetRowCount(), 1);
+    const CShellTable& t = *a.m_segments;
+    EXPECT_NEAR(CellNumber(t, 0, 0), 418 * 0.05, 1e-9);
+    EXPECT_NEAR(CellNumber(t, 0, 2), 63 * 0.05, 1e-9);
+    EXPECT_NEAR(CellNumber(t, 0, 5), (418 + c.start) * 0.05, 1e-9);
+    EXPECT_NEAR(CellNumber(t, 0, 6), (418 + c.start + c.length) * 0.05, 1e-9);
+    EXPECT_NEAR(CellNumber(t, 0, 7), c.length * 0.05, 1e-9);
+    EXPECT_NEAR(CellNumber(t, 0, 8), c.start * 0.05, 1e-9);
+    EXPECT_NEAR(CellNumber(t, 0, 12), 10 * std::log10(c.power), 1e-9);
+  }
 }
 
 TEST_F(AnalysisAtoms, AdASegKeepsEveryFrameOfALongSegment) {

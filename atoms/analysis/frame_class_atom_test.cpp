@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -59,6 +60,67 @@ TEST_F(AnalysisAtoms, AdAna2ScoresWindowsOfFrames) {
   ASSERT_TRUE(reversed.m_h.Prepare());
   EXPECT_EQ(reversed.Run(4), 4);
   EXPECT_EQ(CellNumber(*reversed.m_data, 0, 5), 100.0);
+}
+
+// The features of a frame of A by their formulas, a_i = 10^(A_i / 20):
+// 1 the share in % of the a_i above mean + 2 sd; 2 the share of the
+// isolated peaks (a_(i-2) < a_(i-1) <= a_i >= a_(i+1) > a_(i+2), a_i above
+// the threshold), each counted with its two neighbours; 3 the variance in
+// dB; 4 100 (1 - q90), q90 the share of the largest a_i that make 90 % of
+// their sum, the last one taken in part.
+std::vector<double> AdAna2Features(const std::vector<double>& decibels, double threshold) {
+  std::vector<double> a;
+  for (double v : decibels) a.push_back(std::pow(10.0, v / 20));
+  const double n = static_cast<double>(a.size());
+  double sum = 0, variance = 0, high = 0, peaks = 0;
+  for (double v : a) sum += v;
+  for (double v : a) variance += (v - sum / n) * (v - sum / n) / n;
+  for (double v : a) high += v > sum / n + 2 * std::sqrt(variance) ? v : 0;
+  for (size_t i = 2; i + 2 < a.size(); ++i)
+    if (a[i] > threshold && a[i - 2] < a[i - 1] && a[i - 1] <= a[i] && a[i] >= a[i + 1] && a[i + 1] > a[i + 2]) {
+      peaks += a[i - 1] + a[i] + a[i + 1];
+      i += 2;
+    }
+  std::sort(a.rbegin(), a.rend());
+  double taken = 0, q90 = 1;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (taken + a[k] >= 0.9 * sum) {
+      q90 = (static_cast<double>(k) + (0.9 * sum - taken) / a[k]) / n;
+      break;
+    }
+    taken += a[k];
+  }
+  return {100 * high / sum, 100 * peaks / sum, 10 * std::log10(variance), 100 * (1 - q90)};
+}
+
+TEST_F(AnalysisAtoms, AdAna2FeaturesFollowTheirFormulas) {
+  // Frame 1 has two peaks above 6 dB; frame 2 one, and one at 3 dB below
+  // the threshold; frame 3 is frame 1 raised by 6 dB: the shares stay, the
+  // variance rises by 20 log10 2 dB.
+  const std::vector<double> first = {0, 3, 10, 20, 12, 2, 0, 5, 9, 14, 8, 1};
+  const std::vector<double> second = {-5, 0, 4, 8, 15, 9, 3, 0, 2, 3, 2, 0};
+  std::vector<double> third = first;
+  for (double& v : third) v += 6;
+  const std::vector<double>* frames[] = {&first, &first, &first, &second, &third};
+  SAdAna2 a({1, 0.1, 6, 0.2, 0.2});
+  FeedVector(a.m_h, L"X", std::vector<double>(12, 0.0));
+  FeedVector(a.m_h, L"A", first);
+  ASSERT_TRUE(a.m_h.Prepare());
+  // Two start-up frames, then windows of two: rows of frames 1 and 2, 2 and 3.
+  ASSERT_EQ(a.m_h.Run(5, [&](int k) {
+    FeedVector(a.m_h, L"X", std::vector<double>(12, 0.0));
+    FeedVector(a.m_h, L"A", *frames[k]);
+  }), 5);
+  ASSERT_EQ(a.m_data->GetRowCount(), 2);
+  const double threshold = std::pow(10.0, 6.0 / 20);
+  const std::vector<double> features[] = {AdAna2Features(first, threshold), AdAna2Features(second, threshold),
+                                          AdAna2Features(third, threshold)};
+  ASSERT_GT(features[0][1], 0.0);
+  for (int row = 0; row < 2; ++row)
+    for (int f = 1; f <= 4; ++f) {
+      const double want = (features[row][static_cast<size_t>(f - 1)] + features[row + 1][static_cast<size_t>(f - 1)]) / 2;
+      EXPECT_NEAR(CellNumber(*a.m_data, row, f), want, 1e-9) << row << " " << f;
+    }
 }
 
 TEST_F(AnalysisAtoms, AdAna2RefusesBadParameters) {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "atoms/analysis/mixture_atoms_test_support.h"
 
@@ -104,6 +105,69 @@ TEST_F(GmmAdaptTest, NoFramesOrAZeroVarianceFailTheAdaptation) {
     EXPECT_EQ(Table(L"WTable"), (Rows{{0.3}, {0.9}}));
     h.reset();  // the atom lets its tables go before one is replaced
     AddTable(L"InTable", 1, {{1}});
+  }
+}
+
+// A diagonal model adapted by its formulas: posteriors P under the prior,
+// counts n_k, first and second moments E1 and E2 of the frames, alpha_k =
+// n_k / (n_k + r); weights (n_k alpha_k / N + (1 - alpha_k) w_k) scaled to
+// sum 1, means alpha E1 + (1 - alpha) mu, variances alpha E2 + (1 - alpha)
+// (sigma^2 + mu^2) - adapted mu^2.
+TEST_F(GmmAdaptTest, MethodOneAdaptsEveryPartOfTheModel) {
+  const Rows x = {{0.2, 1.0}, {-0.4, 0.5}, {0.9, 1.6}, {3.8, -1.0}, {4.4, -0.2}, {2.9, -1.5}, {1.8, 0.1}};
+  const Rows mu = {{0.0, 1.0}, {4.0, -1.0}}, var = {{0.5, 0.4}, {0.8, 0.6}};
+  const double w[] = {0.4, 0.6}, r = 3.0;
+  AddTable(L"InTable", 2, x);
+  AddTable(L"MeanTable", 2, mu);
+  AddTable(L"SigmaTable", 2, var);
+  AddTable(L"WTable", 1, {{w[0]}, {w[1]}});
+  const size_t n = x.size();
+  std::vector<std::vector<double>> p(n, std::vector<double>(2));
+  double logLikelihood = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double sum = 0;
+    for (size_t k = 0; k < 2; ++k) {
+      double density = w[k];
+      for (size_t j = 0; j < 2; ++j)
+        density *= std::exp(-(x[i][j] - mu[k][j]) * (x[i][j] - mu[k][j]) / (2 * var[k][j])) /
+                   std::sqrt(2 * std::numbers::pi * var[k][j]);
+      p[i][k] = density;
+      sum += density;
+    }
+    for (double& v : p[i]) v /= sum;
+    logLikelihood += std::log(sum);
+  }
+  Rows wantMeans(2, std::vector<double>(2)), wantVariances(2, std::vector<double>(2));
+  double wantWeights[2], weightSum = 0;
+  for (size_t k = 0; k < 2; ++k) {
+    double count = 0;
+    for (size_t i = 0; i < n; ++i) count += p[i][k];
+    const double alpha = count / (count + r);
+    wantWeights[k] = count * alpha / static_cast<double>(n) + (1 - alpha) * w[k];
+    weightSum += wantWeights[k];
+    for (size_t j = 0; j < 2; ++j) {
+      double first = 0, second = 0;
+      for (size_t i = 0; i < n; ++i) first += p[i][k] * x[i][j], second += p[i][k] * x[i][j] * x[i][j];
+      wantMeans[k][j] = alpha * first / count + (1 - alpha) * mu[k][j];
+      wantVariances[k][j] = alpha * second / count + (1 - alpha) * (var[k][j] + mu[k][j] * mu[k][j]) -
+                            wantMeans[k][j] * wantMeans[k][j];
+    }
+  }
+  auto h = Adapt(1, 1, r);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_NEAR(h->Output(L"LogLikelihood").GetScalar(), logLikelihood / static_cast<double>(n), 1e-12);
+  const Rows weights = Table(L"WTable"), means = Table(L"MeanTable"), variances = Table(L"SigmaTable");
+  const Rows posteriors = Table(L"APosterioriTable");
+  ASSERT_EQ(posteriors.size(), n);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(posteriors[i][k], p[i][k], 1e-12) << i << " " << k;
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_NEAR(weights[k][0], wantWeights[k] / weightSum, 1e-12) << k;
+    for (size_t j = 0; j < 2; ++j) {
+      EXPECT_NEAR(means[k][j], wantMeans[k][j], 1e-12) << k << " " << j;
+      EXPECT_NEAR(variances[k][j], wantVariances[k][j], 1e-12) << k << " " << j;
+    }
   }
 }
 

@@ -111,6 +111,62 @@ TEST(WaveletAnalyserTest, KernelShapesAndTheirParameters) {
   EXPECT_EQ(IntegerPower(1.5, 0), 1.0);
 }
 
+// "gaussgeneral", "laplace" and "morletii" tap by tap against their
+// formulas: R = dt g(u) (cos p - shift), I = dt g(u) sin p with
+// dt = 1 / (fs s), s = F0 / f, u = k dt and p = 2 pi F0 u; offset -k holds
+// R and -I of offset +k; Apply is the dot product of the taps with the
+// samples around the centre.
+TEST(WaveletAnalyserTest, KernelsFollowTheirFormulas) {
+  constexpr double kPi = std::numbers::pi;
+  struct SCase {
+    uint32_t type;
+    double f0, order;
+    double (*envelope)(double u, double order);
+    double shift;
+  } const cases[] = {
+      {Bank::kGaussGeneral, 1.5, 3,
+       [](double u, double order) {
+         return std::sqrt(order / (2 * std::tgamma(1 / order))) * std::exp(-std::pow(u / std::sqrt(2.0), order));
+       },
+       0.0},
+      {Bank::kLaplace, 2, 0, [](double u, double) { return std::sqrt(2.0) / 2 * std::exp(-u / std::sqrt(2.0)); }, 0.0},
+      // F0 near its lowest, so that the shift e^(-pi F0^2) of R counts.
+      {Bank::kMorletII, 0.6, 0, [](double u, double) { return std::exp(-2 * kPi * u * u); },
+       std::exp(-kPi * 0.6 * 0.6)},
+  };
+  const double frequencies[] = {310.0, 1234.5};
+  std::vector<double> x(4001);
+  for (size_t j = 0; j < x.size(); ++j)
+    x[j] = std::cos(2 * kPi * 300 * j / kRate + 0.2) + 0.5 * std::sin(2 * kPi * 1250 * j / kRate);
+  const double* centre = x.data() + 2000;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    int error = 0;
+    Bank bank;
+    ASSERT_TRUE(bank.Init(&error, c.type, 2, c.f0, 3, c.order));
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(bank.SetBin(&error, i, kRate, frequencies[i]));
+      const double scale = c.f0 / frequencies[i], dt = 1 / (kRate * scale);
+      const int h = static_cast<int>(3 * scale * kRate);
+      ASSERT_EQ(bank.GetHalfLength(i), h);
+      ASSERT_LT(h, 2000);
+      double re = 0, im = 0;
+      for (int k = -h; k <= h; ++k) {
+        const double u = std::abs(k) * dt, p = 2 * kPi * c.f0 * u, g = dt * c.envelope(u, c.order);
+        const double r = g * (std::cos(p) - c.shift), q = (k < 0 ? -g : g) * std::sin(p);
+        EXPECT_NEAR(bank.Real(i, k), r, 1e-9 * dt) << i << " offset " << k;
+        EXPECT_NEAR(bank.Imaginary(i, k), q, 1e-9 * dt) << i << " offset " << k;
+        re += r * centre[k];
+        im += q * centre[k];
+      }
+      double appliedRe = 0, appliedIm = 0;
+      bank.Apply(i, &appliedRe, &appliedIm, centre);
+      EXPECT_NEAR(appliedRe, re, 1e-9) << i;
+      EXPECT_NEAR(appliedIm, im, 1e-9) << i;
+    }
+  }
+}
+
 // Amplitudes and phases of the bins over frames of a long sine at the
 // frequency of bin `bin`.
 std::vector<std::vector<double>> AnalyseSine(uint32_t options, int bin, int frames) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <thread>
@@ -156,7 +157,6 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
   const bool atom = s.m_plan == EPitchFramePlan::kAtom;
   const double fs = s.m_dSampleRate;
   const int h = plan.m_nHalf, length = 2 * h, p = plan.m_nPeriodSamples, columns = plan.m_nCandidates;
-  const double voicing = s.m_dVoicingThreshold, octave = s.m_dOctaveCost;
   // The frame's first sample and local mean relative to its centre; the
   // stretch whose magnitudes give the local peak.
   const long start = atom ? 1 - h : -h;
@@ -164,8 +164,13 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
   const int halfPeriod = p / 2 + 1;
   const int peakFirst = atom ? std::max(0, h - halfPeriod) : h - p / 2 - 1;
   const int peakLast = atom ? std::min(length, h + halfPeriod) : h - p / 2 - 1 + p;
-  const int firstLag = atom ? 1 : 2, endLag = atom ? plan.m_nMaxLag : plan.m_nMaxLag - 1;
-  const double notRanked = atom ? 1.0 : HUGE_VAL;
+  const SPeakCandidateRules rules{.m_dRate = fs,
+                                  .m_dFloor = s.m_dFloor,
+                                  .m_dVoicingThreshold = s.m_dVoicingThreshold,
+                                  .m_dOctaveCost = s.m_dOctaveCost,
+                                  .m_nFirstLag = atom ? 1 : 2,
+                                  .m_nEndLag = atom ? plan.m_nMaxLag : plan.m_nMaxLag - 1,
+                                  .m_dReplaceBelow = atom ? 1.0 : std::numeric_limits<double>::infinity()};
   const std::span<double> frame = correlator.Frame(), r = correlator.Correlation();
   const int n = static_cast<int>(x.size());
   for (int i = first; i < last; ++i) {
@@ -185,36 +190,11 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
     double* frequency = &out.m_frequency[static_cast<size_t>(i) * columns];
     double* strength = &out.m_strength[static_cast<size_t>(i) * columns];
     int count = 1;
-    auto rank = [&](double f, double st) { return st - octave * std::log2(s.m_dFloor / f); };
     if (local > 0.0) {
       correlator.Correlate();
       const double energy = r[0];
       for (int k = 0; k <= plan.m_nMaxLag; ++k) r[k] = r[k] / energy / (k < h ? plan.m_windowCorrelation[k] : 1.0);
-      for (int k = firstLag; k < endLag; ++k) {
-        if (!(r[k] > voicing / 2.0 && r[k] > r[k - 1] && r[k] >= r[k + 1])) continue;
-        const double d = (r[k + 1] - r[k - 1]) / 2.0, e = 1.0 / (2.0 * r[k] - r[k - 1] - r[k + 1]);
-        const double f = fs / (k + d * e);
-        double st = r[k] + d * d * e / 2.0;
-        if (st > 1.0) st = 1.0 / st;
-        if (count < columns) {
-          frequency[count] = f;
-          strength[count++] = st;
-          continue;
-        }
-        int weakest = 0;
-        double weakestRank = notRanked;
-        for (int j = 1; j < count; ++j) {
-          const double rj = rank(frequency[j], strength[j]);
-          if (rj < weakestRank) {
-            weakest = j;
-            weakestRank = rj;
-          }
-        }
-        if (weakest > 0 && rank(f, st) > weakestRank) {
-          frequency[weakest] = f;
-          strength[weakest] = st;
-        }
-      }
+      count = AddPeakCandidates(r, rules, columns, frequency, strength, count);
     }
     out.m_count[i] = count;
     ComputeLocalStrengths(s, plan, intensity, i, out);
@@ -293,6 +273,37 @@ void ClearTrack(SPitchTrack& track) {
 }
 
 }  // namespace
+
+int AddPeakCandidates(std::span<const double> r, const SPeakCandidateRules& rules, int columns, double* frequency,
+                      double* strength, int count) {
+  auto rank = [&](double f, double st) { return st - rules.m_dOctaveCost * std::log2(rules.m_dFloor / f); };
+  for (int k = rules.m_nFirstLag; k < rules.m_nEndLag; ++k) {
+    if (!(r[k] > rules.m_dVoicingThreshold / 2.0 && r[k] > r[k - 1] && r[k] >= r[k + 1])) continue;
+    const double d = (r[k + 1] - r[k - 1]) / 2.0, e = 1.0 / (2.0 * r[k] - r[k - 1] - r[k + 1]);
+    const double f = rules.m_dRate / (k + d * e);
+    double st = r[k] + d * d * e / 2.0;
+    if (st > 1.0) st = 1.0 / st;
+    if (count < columns) {
+      frequency[count] = f;
+      strength[count++] = st;
+      continue;
+    }
+    int weakest = 0;
+    double weakestRank = rules.m_dReplaceBelow;
+    for (int j = 1; j < count; ++j) {
+      const double rj = rank(frequency[j], strength[j]);
+      if (rj < weakestRank) {
+        weakest = j;
+        weakestRank = rj;
+      }
+    }
+    if (weakest > 0 && rank(f, st) > weakestRank) {
+      frequency[weakest] = f;
+      strength[weakest] = st;
+    }
+  }
+  return count;
+}
 
 struct CPitchTracker::SWork {
   SPitchFrames m_plan;

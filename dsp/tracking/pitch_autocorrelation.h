@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Pitch by the autocorrelation method of Boersma (1993): per frame the
@@ -95,3 +97,26 @@ bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTr
 // shorter than 2 samples or one period of the floor, or a signal that is
 // all zero once its mean is removed.
 bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0);
+
+// How the peaks of one frame's corrected autocorrelation become its
+// candidates: a peak at lag k (first <= k < end) above half the voicing
+// threshold, interpolated by a parabola, gives the frequency rate / lag and
+// the strength of the vertex (its reciprocal when above 1). A full row
+// replaces its weakest candidate, ranked by s - octave cost x log2(floor /
+// f) (the first of equal ones), when the new one ranks higher and the
+// weakest ranks below the limit.
+struct SPeakCandidateRules {
+  double m_dRate = 0.0;
+  double m_dFloor = 0.0;
+  double m_dVoicingThreshold = 0.0;
+  double m_dOctaveCost = 0.0;
+  int m_nFirstLag = 1;
+  int m_nEndLag = 0;
+  double m_dReplaceBelow = std::numeric_limits<double>::infinity();
+};
+
+// Adds the peaks of r (lags 0 .. end, r[end] read as a neighbour only) to
+// a row of columns candidates of which count are used (column 0 the
+// unvoiced one); returns the new count.
+int AddPeakCandidates(std::span<const double> r, const SPeakCandidateRules& rules, int columns, double* frequency,
+                      double* strength, int count);

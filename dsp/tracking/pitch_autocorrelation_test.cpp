@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 namespace pitch_autocorrelation_test {
 
@@ -129,6 +131,72 @@ TEST(PitchAutocorrelationTest, RefusesWhatCannotBeAnalysed) {
   EXPECT_TRUE(refuses({.m_dSampleRate = -1}));
   const std::vector<double> flat(8000, 0.25);
   EXPECT_FALSE(TrackPitchAc(flat.data(), 8000, {.m_dSampleRate = kRate}, f0));
+}
+
+// One frame's candidate rules on a made autocorrelation: 0.1 at every lag
+// but 0 (1.0) and the peaks, each given by its value and its neighbours'.
+// A candidate's frequency and strength are those of the parabola's vertex
+// through the three, f = rate / (k + d e) and s = r(k) + d^2 e / 2 with
+// d = (r(k+1) - r(k-1)) / 2 and e = 1 / (2 r(k) - r(k-1) - r(k+1)).
+TEST(PitchAutocorrelationTest, PeakCandidateRules) {
+  struct SPeak {
+    int lag;
+    double before, top, after;
+  };
+  struct SCase {
+    const char* name;
+    std::vector<SPeak> peaks;  // by rising lag
+    double octaveCost;
+    double replaceBelow;
+    int columns;
+    std::vector<size_t> want;  // the peak in column 1, 2, ...
+  };
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const SCase cases[] = {
+      // 1.2 + 0.05^2 x 2 / 2 = 1.2025 is stored as 1 / 1.2025; a top at
+      // exactly half the voicing threshold is no peak.
+      {"vertex above 1", {{10, 0.9, 1.2, 1.0}, {20, 0.1, 0.2, 0.15}}, 0, kInf, 4, {0}},
+      {"a stronger peak takes the weakest place of a full row",
+       {{10, 0.4, 0.6, 0.5}, {20, 0.6, 0.8, 0.7}, {30, 0.5, 0.7, 0.6}}, 0, kInf, 3, {2, 1}},
+      {"a weaker one does not", {{10, 0.4, 0.6, 0.5}, {20, 0.6, 0.8, 0.7}, {30, 0.3, 0.5, 0.4}}, 0, kInf, 3, {0, 1}},
+      {"of two equally weak the first goes", {{10, 0.4, 0.6, 0.5}, {20, 0.4, 0.6, 0.5}, {30, 0.5, 0.7, 0.6}}, 0,
+       kInf, 3, {2, 1}},
+      // Without the octave cost the peak at lag 10 is the weakest; with 0.1
+      // per octave its higher frequency ranks it above the one at lag 40.
+      {"ranked by strength", {{10, 0.4, 0.6, 0.5}, {40, 0.45, 0.65, 0.55}, {50, 0.5, 0.7, 0.6}}, 0, kInf, 3, {2, 1}},
+      {"ranked with the octave cost", {{10, 0.4, 0.6, 0.5}, {40, 0.45, 0.65, 0.55}, {50, 0.5, 0.7, 0.6}}, 0.1, kInf, 3,
+       {0, 2}},
+      // With 0.2 per octave every rank is above 1: the atom's rule keeps the row.
+      {"any rank may be replaced", {{4, 0.4, 0.6, 0.5}, {7, 0.4, 0.6, 0.5}, {10, 0.7, 0.9, 0.8}}, 0.2, kInf, 3, {0, 2}},
+      {"only a rank below 1", {{4, 0.4, 0.6, 0.5}, {7, 0.4, 0.6, 0.5}, {10, 0.7, 0.9, 0.8}}, 0.2, 1.0, 3, {0, 1}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> r(61, 0.1);
+    r[0] = 1.0;
+    for (const SPeak& p : c.peaks) {
+      r[static_cast<size_t>(p.lag) - 1] = p.before;
+      r[static_cast<size_t>(p.lag)] = p.top;
+      r[static_cast<size_t>(p.lag) + 1] = p.after;
+    }
+    const SPeakCandidateRules rules{.m_dRate = kRate,
+                                    .m_dFloor = 75,
+                                    .m_dVoicingThreshold = 0.4,
+                                    .m_dOctaveCost = c.octaveCost,
+                                    .m_nFirstLag = 2,
+                                    .m_nEndLag = 60,
+                                    .m_dReplaceBelow = c.replaceBelow};
+    std::vector<double> frequency(static_cast<size_t>(c.columns)), strength(static_cast<size_t>(c.columns));
+    const int count = AddPeakCandidates(r, rules, c.columns, frequency.data(), strength.data(), 1);
+    ASSERT_EQ(count, static_cast<int>(c.want.size()) + 1);
+    for (size_t j = 0; j < c.want.size(); ++j) {
+      const SPeak& p = c.peaks[c.want[j]];
+      const double d = (p.after - p.before) / 2, e = 1 / (2 * p.top - p.before - p.after);
+      const double vertex = p.top + d * d * e / 2;
+      EXPECT_NEAR(frequency[j + 1], kRate / (p.lag + d * e), 1e-9) << j;
+      EXPECT_NEAR(strength[j + 1], vertex > 1 ? 1 / vertex : vertex, 1e-12) << j;
+    }
+  }
 }
 
 }  // namespace
