@@ -7,6 +7,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool ReadWeight(std::span<const CommandWord> words, size_t i, double& dWeight) {
   return ParseNumber(words[i].m_strText, dWeight) && dWeight >= 0.0;
 }
 
-void AppendNumber(std::wstring& text, const char* pszFormat, double dValue) {
+void AppendFormatted(std::wstring& text, const char* pszFormat, double dValue) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, pszFormat, dValue);
   for (const char* p = buffer; *p; ++p) text += static_cast<wchar_t>(*p);
@@ -99,7 +100,10 @@ std::wstring RowSharesText(std::span<const double> heights) {
   double dSum = 0.0;
   for (double dHeight : heights) dSum += dHeight;
   std::wstring text;
-  for (double dHeight : heights) AppendNumber(text, "%.20g", dSum > 0.0 ? dHeight / dSum : 0.0);
+  for (double dHeight : heights) {
+    AppendNumber(dSum > 0.0 ? dHeight / dSum : 0.0, text);
+    text += L' ';
+  }
   return text;
 }
 
@@ -107,7 +111,7 @@ std::wstring PaneSharesText(std::span<const SPaneWidths> rows) {
   std::wstring text;
   for (const SPaneWidths& row : rows) {
     const double dSum = row.m_dLeft + row.m_dRight;
-    AppendNumber(text, "%g", row.m_bTwoPanes && dSum > 0.0 ? row.m_dLeft / dSum : 0.0);
+    AppendFormatted(text, "%g", row.m_bTwoPanes && dSum > 0.0 ? row.m_dLeft / dSum : 0.0);
   }
   return text;
 }
