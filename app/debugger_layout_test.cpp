@@ -156,7 +156,8 @@ TEST_F(DebuggerLayoutTest, TheStoredPlacementOutlivesTheDialogsLayout) {
   QCoreApplication::processEvents();
   const QWidget* pMain = FindWindow(kMainTitle);
   ASSERT_NE(pMain, nullptr);
-  const QRect placed = pMain->geometry();
+  // The frame's corner at the place, the client area of the size.
+  const QRect placed(pMain->pos(), pMain->size());
   EXPECT_EQ((std::array<int, 4>{placed.x(), placed.y(), placed.width(), placed.height()}),
             (std::array<int, 4>{40, 50, 1100, 800}));
 }

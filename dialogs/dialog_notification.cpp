@@ -4,6 +4,8 @@
 #include <cwctype>
 #include <iterator>
 
+#include "shell/values/number_text.h"
+
 int32_t ControlIndexOfId(int windowId) {
   if (windowId >= 1000 && windowId <= 1999) return windowId - 1000;
   if (windowId >= 2000 && windowId <= 2999) return windowId - 2000;
@@ -13,9 +15,9 @@ int32_t ControlIndexOfId(int windowId) {
 SDialogNotification RewriteControlNotification(uint32_t code, int windowId, double value) {
   const int32_t nIndex = windowId >= 1000 ? ControlIndexOfId(windowId) : windowId;
   if (code == shell_msg::kValue) {
-    wchar_t text[64];
-    std::swprintf(text, std::size(text), L"%d %.20lg", nIndex, value);
-    return {code, shell_msg::Payload{shell_msg::SText{text}}};
+    std::wstring text = std::to_wstring(nIndex) + L' ';
+    AppendNumber(value, text);
+    return {code, shell_msg::Payload{shell_msg::SText{std::move(text)}}};
   }
   if (code == shell_msg::kKey) {
     const auto nKey = static_cast<uint32_t>(value);

@@ -22,7 +22,7 @@ class CMenuHost final : public IMenuHost {
   CMenuHost(CShell& shell, platform::WindowHandle hDisplay) : m_shell(shell), m_hDisplay(hDisplay), m_display(hDisplay) {}
 
   bool IsDialogDisplay() override { return m_display.GetDialogState().m_bDialogOnly; }
-  void SetDialogPane(bool show, int32_t mode) override { m_display.SetDialogPane(show, mode); }
+  void SetDialogPane(bool show, int32_t mode) override { m_display.SetDialogPane(show, mode, &m_shell); }
   void SetCaption(const std::wstring& text) override { m_display.SetCaption(text); }
   int32_t RunDisplayCommand(std::span<const CommandWord> words, std::span<const OptionEntry> options) override {
     return SetDisplayCommand(m_shell, words, options, m_hDisplay);

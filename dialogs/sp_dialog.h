@@ -37,6 +37,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   QSize WantedSize() const override;
   bool HasWindow() const override { return m_controls.IsCreated(); }
   bool OnDialogRequest(platform::WindowRequest& request) override;
+  void SetRequester(CShell* pShell) override { m_pRequester = pShell; }
 
   // platform::Window
   intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }

@@ -14,10 +14,12 @@
 
 namespace {
 
-// An owner named by O: a DISPLAY item's window; none when the name is no
-// such item.
+// An owner named by O: a MENU item's display (the display that hosts its
+// dialog), else a DISPLAY item's window; none when the name is neither.
 platform::WindowHandle FindOwnerWindow(CShell& shell, const std::wstring& name) {
   if (name.empty()) return 0;
+  if (const auto* pMenu = dynamic_cast<const CDisplayPart*>(shell.FindItem(name, CShell::kMenu)))
+    return pMenu->GetDisplay();
   const CDisplayItem* pDisplay = shell.FindItemOf<CDisplayItem>(name);
   return pDisplay ? pDisplay->GetWindow() : 0;
 }

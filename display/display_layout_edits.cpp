@@ -7,6 +7,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
 
 namespace {
 
@@ -99,7 +100,10 @@ std::wstring RowSharesText(std::span<const double> heights) {
   double dSum = 0.0;
   for (double dHeight : heights) dSum += dHeight;
   std::wstring text;
-  for (double dHeight : heights) AppendFormatted(text, "%.20g", dSum > 0.0 ? dHeight / dSum : 0.0);
+  for (double dHeight : heights) {
+    AppendFormatted(dSum > 0.0 ? dHeight / dSum : 0.0, text);
+    text += L' ';
+  }
   return text;
 }
 

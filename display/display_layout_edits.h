@@ -27,7 +27,8 @@ std::wstring LayoutColumnsText(std::span<const SGraphCell> cells);
 std::wstring DialogAlignText(int32_t nAlign);
 // The dialog alignment of the letter A, B, L or R (either case); -1 for another.
 int32_t DialogAlignOfLetter(wchar_t cLetter);
-// Each row's share of the sum, "%.20lg " a row (0 each when the sum is 0).
+// Each row's share of the sum as numbers for macros (FormatNumber), each
+// followed by a blank (0 each when the sum is 0).
 std::wstring RowSharesText(std::span<const double> heights);
 // Per row the left pane's share of both widths ("%lg "), 0 for one-graph rows.
 struct SPaneWidths {

@@ -171,8 +171,8 @@ void CDisplayProxy::RemoveMenu() {
   Send(request);
 }
 
-int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode) {
-  display_req::SSetDialogPane request{show, mode};
+int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode, CShell* pShell) {
+  display_req::SSetDialogPane request{show, mode, pShell};
   Send(request);
   return request.m_nResult;
 }

@@ -84,7 +84,7 @@ class CDisplayProxy : public CWindowProxy {
 
   // Shows the dialog pane (show) and sets its mode: 0 a new empty dialog,
   // 1 hidden, 2 shown and disabled, 3 shown and enabled.
-  int32_t SetDialogPane(bool show, int32_t mode);
+  int32_t SetDialogPane(bool show, int32_t mode, CShell* pShell = nullptr);
   // The MENU item that the hosted dialog's messages name.
   void SetDialogSender(const CItem* pSender);
   // The hosted dialog's item and window state; all empty when the display is gone.

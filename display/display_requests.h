@@ -10,6 +10,7 @@
 #include "platform/messages/window_requests.h"
 
 class CItem;
+class CShell;
 struct SDisplayAppearance;
 struct SDisplayLayout;
 
@@ -108,10 +109,12 @@ struct SRemoveMenu {
   int32_t m_nResult = 0;
 };
 // Shows the dialog pane (when m_bShow) and sets its mode: 0 a new empty
-// dialog, 1 hidden, 2 shown and disabled, 3 shown and enabled.
+// dialog, 1 hidden, 2 shown and disabled, 3 shown and enabled. Controls
+// made meanwhile read the items of m_pShell, the shell that waits.
 struct SSetDialogPane {
   bool m_bShow = false;
   int32_t m_nMode = 0;
+  CShell* m_pShell = nullptr;
   int32_t m_nResult = 0;
 };
 // The graph windows as laid out, per cell: the height of the window in pane

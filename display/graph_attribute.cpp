@@ -1,7 +1,6 @@
 #include "display/graph_attribute.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #include "display/display_item.h"
 #include "display/display_layout.h"
@@ -98,9 +97,8 @@ std::wstring SegmentsText(CGraphProxy& proxy, int nCount, const std::wstring* pA
   std::wstring text = std::to_wstring(index) + L" " + info.name + L" " + std::to_wstring(info.selected ? 1 : 0) + L" " +
                       std::to_wstring(info.modified ? 1 : 0);
   for (double bound : {info.left, info.right, info.top, info.bottom}) {
-    wchar_t number[64];
-    swprintf(number, std::size(number), L" %.20g", bound);
-    text += number;
+    text += L' ';
+    AppendNumber(bound, text);
   }
   return text;
 }

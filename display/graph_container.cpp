@@ -8,7 +8,6 @@
 #include "display/sp_graph.h"
 #include "display/split_proportions.h"
 #include "graph/layout_graphs.h"
-#include "graph/graph_settings.h"
 #include "platform/ui/graph_surface.h"
 
 CSPGraphContainerWnd::CSPGraphContainerWnd(QWidget* pParent) : QWidget(pParent) {
@@ -124,14 +123,11 @@ bool CSPGraphContainerWnd::HoldsGraph(const CSPGraph* pGraph) const {
 }
 
 void CSPGraphContainerWnd::FocusGraph(CSPGraph* pGraph, bool firstView) {
-  const SSPGraphSettings* pSettings = pGraph->GetCurrentSettings();
-  int nView = 0;
-  if (!firstView && pSettings) {
-    while (nView + 1 < kGraphViews && pSettings->IsViewActive(nView + 2)) ++nView;
-  }
   DeactivateOthers(pGraph);
-  pGraph->View().SetActiveView(nView, CSPGraph::kActivationColor);
-  if (pGraph->GetSurface()) pGraph->GetSurface()->setFocus(Qt::TabFocusReason);
+  if (firstView)
+    pGraph->ActivateFirstView();
+  else
+    pGraph->ActivateLastView();
 }
 
 void CSPGraphContainerWnd::FocusNextGraph(CSPGraph* pGraph) {

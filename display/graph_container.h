@@ -52,7 +52,8 @@ class CSPGraphContainerWnd : public QWidget {
  private:
   std::span<const SGraphCell> Cells() const { return {m_cells.data(), static_cast<size_t>(m_nCellCount)}; }
   bool HoldsGraph(const CSPGraph* pGraph) const;
-  // Activates the first (or last) shown view of the graph and focuses it.
+  // Activates the first (or last) shown view of the graph, which takes the
+  // focus; the other graphs' views go inactive.
   void FocusGraph(CSPGraph* pGraph, bool firstView);
 
   int m_nBarWidth = 5;

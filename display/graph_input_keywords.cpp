@@ -201,7 +201,7 @@ int32_t SetGraphY(SGraphCommandContext& c) {
     if (c.m_words.size() < 5) return rc::kTooFewArguments;
     const int32_t nType = FindPlotType(c.m_words[4].m_strText);
     if (nType < 0) return rc::kFifthArgumentInvalid;
-    c.m_proxy.CreatePlot(nIndex, nType);
+    if (!c.m_proxy.CreatePlot(nIndex, nType)) return rc::kSetFunctionFailed;
     pParams = c.m_proxy.GetYFunctionParams(nIndex);
     if (!pParams) return rc::kSetFunctionFailed;
   }

@@ -32,6 +32,9 @@ class CGraphOwner {
   // the focus goes on to the next (previous) graph of the display. GUI
   // thread only.
   virtual void PassFocusOn(CSPGraph& graph, bool backwards) = 0;
+  // A left click in the graph: it is the display's active graph now, the
+  // others' views go inactive. GUI thread only.
+  virtual void OnGraphClicked(CSPGraph& graph) = 0;
 
  protected:
   ~CGraphOwner() = default;

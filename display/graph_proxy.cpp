@@ -70,13 +70,13 @@ CSPOut* CGraphProxy::GetOutputByName(const std::wstring& name) {
   return port.m_pResult;
 }
 
-void CGraphProxy::CreatePlot(int32_t i, int32_t type) {
-  if (!IsValid()) return;
+bool CGraphProxy::CreatePlot(int32_t i, int32_t type) {
+  if (!IsValid()) return false;
   graph_req::SCreatePlot request{InputName(i), type};
   const bool bReadsX = type == 0 || type == 2 || type == 5;
   request.m_nFirstInput = bReadsX ? 1 : i + 2;
   request.m_nSecondInput = bReadsX ? i + 2 : 0;
-  Send(request);
+  return Send(request) && request.m_nResult == 0;
 }
 
 SSPFunctionParams* CGraphProxy::GetYFunctionParams(int32_t i) {

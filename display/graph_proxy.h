@@ -32,8 +32,9 @@ class CGraphProxy : public CWindowProxy {
   CSPIn* GetYInput(int32_t i);
   CSPOut* GetOutputByName(const std::wstring& name);
   // A plot of the kind for input "Y<i>"; XY, spectrogram and waterfall plots
-  // also read the input "X".
-  void CreatePlot(int32_t i, int32_t type);
+  // also read the input "X". False when the graph made none (no window, or
+  // a kind it does not know).
+  bool CreatePlot(int32_t i, int32_t type);
   // The function parameters of the plot "Y<i>" in the settings edit copy.
   SSPFunctionParams* GetYFunctionParams(int32_t i);
   // The title from the first word, or the first two on two lines; with

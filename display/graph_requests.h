@@ -85,12 +85,13 @@ struct SSetKindWord {
   uint32_t m_nWord = 0;
 };
 // A plot of one kind (0 XY .. 5 waterfall) named like its function
-// parameters, fed by up to two inputs (0: none).
+// parameters, fed by up to two inputs (0: none); result 0 when made, 1 not.
 struct SCreatePlot {
   std::wstring m_strName;
   int32_t m_nType = 0;
   int32_t m_nFirstInput = 0;
   int32_t m_nSecondInput = 0;
+  int32_t m_nResult = 1;
 };
 // Answered after everything sent before: lets a caller wait for the window.
 struct SSync {};

@@ -7,6 +7,7 @@
 #include "platform/messages/window_requests.h"
 #include "shell/core/shell_messages.h"
 
+class CShell;
 class QWidget;
 
 // The dialog a display hosts (a MENU item's): its widget, the size it wants,
@@ -20,6 +21,9 @@ class IHostedDialog {
   virtual bool HasWindow() const = 0;
   // A request for the dialog; false when it is none of the dialog's.
   virtual bool OnDialogRequest(platform::WindowRequest& request) = 0;
+  // The shell whose request the display has in hand (none after it):
+  // controls made meanwhile read that shell's items at once.
+  virtual void SetRequester(CShell* pShell) = 0;
 };
 
 // What a hosted dialog asks of its display, in the GUI thread.
@@ -55,6 +59,7 @@ class CPlaceholderDialog final : public IHostedDialog {
   bool HasWindow() const override;
   // Every control request answers that there is no such control.
   bool OnDialogRequest(platform::WindowRequest& request) override;
+  void SetRequester(CShell*) override {}
 
  private:
   QWidget* m_pWidget;  // owned until a display takes it into its frame

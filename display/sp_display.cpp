@@ -180,6 +180,10 @@ void CSPDisplay::PassFocusOn(CSPGraph& graph, bool backwards) {
     m_pContainer->FocusNextGraph(&graph);
 }
 
+void CSPDisplay::OnGraphClicked(CSPGraph& graph) {
+  if (m_pContainer) m_pContainer->DeactivateOthers(&graph);
+}
+
 void CSPDisplay::PostDialogNotification(uint32_t code, uintptr_t param) {
   std::lock_guard lock(m_pOwnerLink->m_lock);
   if (m_pOwnerLink->m_pOwner && m_pOwnerLink->m_pDialogSender)
@@ -472,29 +476,43 @@ void CSPDisplay::ApplyLayout() {
 }
 
 void CSPDisplay::SetFullScreen(bool on) {
+  // The window state changes; whether the window shows does not.
   const bool bIsFull = g_pFullScreenDisplay == this;
   if (on && !bIsFull && !g_pFullScreenDisplay) {
     m_savedGeometry = m_pFrame->geometry();
+    m_savedPlacement = NormalPlacement();
     g_pFullScreenDisplay = this;
-    m_pFrame->showFullScreen();
+    m_pFrame->setWindowState(m_pFrame->windowState() | Qt::WindowFullScreen);
   } else if (!on && bIsFull) {
     g_pFullScreenDisplay = nullptr;
-    m_pFrame->showNormal();
+    m_pFrame->setWindowState(m_pFrame->windowState() & ~Qt::WindowFullScreen);
     m_pFrame->setGeometry(m_savedGeometry);
   }
 }
 
 // --- window placement ---------------------------------------------------------
 
+// A placement's position is the frame's outer corner, its size the client
+// area's: what is placed reads back the same, wherever the window system
+// puts the client area within the frame.
+QRect CSPDisplay::NormalPlacement() const {
+  const QRect client = m_pFrame->normalGeometry().isValid() ? m_pFrame->normalGeometry() : m_pFrame->geometry();
+  const QPoint frameOffset = m_pFrame->geometry().topLeft() - m_pFrame->pos();
+  return client.translated(-frameOffset);
+}
+
+void CSPDisplay::Place(const QRect& placement) {
+  m_pFrame->move(placement.topLeft());
+  m_pFrame->resize(std::max(placement.width(), 1), std::max(placement.height(), 1));
+}
+
 void CSPDisplay::Handle(display_req::SSetPlacement& r) {
   if (g_pFullScreenDisplay == this) return;
-  m_pFrame->setGeometry(r.m_nX, r.m_nY, std::max(r.m_nWidth, 1), std::max(r.m_nHeight, 1));
+  Place(QRect(r.m_nX, r.m_nY, r.m_nWidth, r.m_nHeight));
 }
 
 void CSPDisplay::Handle(display_req::SGetPlacement& r) {
-  const QRect rect = g_pFullScreenDisplay == this ? m_savedGeometry : m_pFrame->normalGeometry().isValid()
-                                                                          ? m_pFrame->normalGeometry()
-                                                                          : m_pFrame->geometry();
+  const QRect rect = g_pFullScreenDisplay == this ? m_savedPlacement : NormalPlacement();
   r = {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
@@ -812,6 +830,13 @@ void CSPDisplay::Handle(display_req::SGetDialogState& r) {
 }
 
 void CSPDisplay::Handle(display_req::SSetDialogPane& r) {
+  // The pane may make the dialog's controls now, for the waiting shell.
+  if (m_pDialog) m_pDialog->SetRequester(r.m_pShell);
+  SetDialogPane(r);
+  if (m_pDialog) m_pDialog->SetRequester(nullptr);
+}
+
+void CSPDisplay::SetDialogPane(display_req::SSetDialogPane& r) {
   QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
   const bool bVisible = pWidget && m_bDialogShown;
   if (!r.m_bShow && bVisible) return;

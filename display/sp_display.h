@@ -87,6 +87,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const override { return CreateMetafile(mode); }
   platform::Size GetPictureSize() const override;
   void PassFocusOn(CSPGraph& graph, bool backwards) override;
+  void OnGraphClicked(CSPGraph& graph) override;
 
   // IDialogHost
   void PostDialogNotification(uint32_t code, uintptr_t param) override;
@@ -131,6 +132,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void Handle(display_req::SSetMenuItemState& r);
   void Handle(display_req::SRemoveMenu& r);
   void Handle(display_req::SSetDialogPane& r);
+  void SetDialogPane(display_req::SSetDialogPane& r);
   void Handle(display_req::SMeasureCells& r);
   void Handle(display_req::SSetDialogSender& r);
   void Handle(display_req::SGetDialogState& r);
@@ -147,6 +149,9 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   CSPGraph* GraphOf(platform::WindowHandle hGraph) const;
   void ApplyLayout();
   void SetFullScreen(bool on);
+  // The normal placement (frame corner, client size), read and set.
+  QRect NormalPlacement() const;
+  void Place(const QRect& placement);
   void ApplyAppearanceToGraph(CSPGraph& graph);
   void EnableParent();
 
@@ -197,7 +202,9 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   QDockWidget* m_pDock = nullptr;          // owned by the frame
   uint32_t m_nKind = 0;
   uint32_t m_nFlags = 0;
-  QRect m_savedGeometry;  // this display's place before it went full screen
+  // This display's place before it went full screen: its client area, and
+  // as its placement reads.
+  QRect m_savedGeometry, m_savedPlacement;
   std::unique_ptr<platform::Joystick> m_pJoystick;
   std::atomic<bool> m_bClosing = false;
   std::atomic<int> m_nBusy = 0;

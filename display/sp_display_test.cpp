@@ -462,7 +462,9 @@ TEST_F(DialogFit, APlacementAfterTheLayoutWins) {
     CDisplayProxy(pDisplay->GetHandle()).Placement(rect, true);
   });
   QCoreApplication::processEvents();
-  EXPECT_EQ(pDisplay->Frame()->geometry(), QRect(30, 40, 500, 350));
+  // The frame's corner at the place, the client area of the size.
+  EXPECT_EQ(pDisplay->Frame()->pos(), QPoint(30, 40));
+  EXPECT_EQ(pDisplay->Frame()->size(), QSize(500, 350));
 }
 
 TEST_F(Display, ADockableDialogGoesIntoTheDockWidget) {
@@ -504,6 +506,32 @@ TEST_F(Display, PositionWordsFallBackToTheCurrentPlace) {
     proxy.Placement(rect, false);
   });
   EXPECT_EQ(rect, (std::array<int32_t, 4>{10, 20, 320, 200}));
+}
+
+// A placement reads back as it was set, also at the screen's corner where
+// the window system keeps the frame on the screen.
+TEST_F(Display, APlacementReadsBackAsSet) {
+  auto pDisplay = Make();
+  for (const std::array<int32_t, 4>& placed :
+       {std::array<int32_t, 4>{0, 0, 600, 500}, {10, 20, 600, 500}, {1, 1, 320, 240}}) {
+    std::array<int32_t, 4> rect = placed, read{};
+    RunAsShell([&] {
+      CDisplayProxy proxy(pDisplay->GetHandle());
+      proxy.Placement(rect, true);
+      proxy.Placement(read, false);
+    });
+    EXPECT_EQ(read, placed);
+  }
+}
+
+// Full screen on and off changes the window's state, not whether it shows.
+TEST_F(Display, FullScreenLeavesAHiddenDisplayHidden) {
+  auto pDisplay = Make(0, 0, false);
+  for (bool on : {true, false}) {
+    RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).ModifyLayout()->m_bFullScreen = on; });
+    EXPECT_FALSE(pDisplay->Frame()->isVisible()) << on;
+    EXPECT_EQ(pDisplay->Frame()->windowState().testFlag(Qt::WindowFullScreen), on);
+  }
 }
 
 // Each display goes back to its own place when it leaves full screen; a
@@ -607,6 +635,52 @@ TEST_F(Display, TabInTheLastViewMovesTheFocusToTheNextGraph) {
   container.ActivateGraph(pBottom);
   pBottom->View().OnKey(tab);
   EXPECT_EQ(container.GetActiveGraph(), pTop);
+}
+
+// Tab and Shift+Tab land on a graph's first or last shown view, never on a
+// hidden one; a click in one graph leaves it the only active graph, and
+// ACTIVEGRAPH names it.
+TEST_F(Display, FocusAndClicksLeaveOneGraphActiveOnAShownView) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{0.5, SGraphCell::kOneGraph}, {1.0, SGraphCell::kOneGraph}});
+  for (int cell : {0, 1}) NewGraph(*pDisplay, cell, 0);
+  CSPGraphContainerWnd& container = *pDisplay->Container();
+  container.LayOutNow();
+  CSPGraph* pTop = pDisplay->GetCellGraph(0, 0);
+  CSPGraph* pBottom = pDisplay->GetCellGraph(1, 0);
+  pBottom->GetEditSettings()->m_nViewMask = 0b110;  // views 2 and 3
+  pBottom->CommitSettings(true);
+  const auto activeGraph = [&] {
+    platform::WindowHandle hActive = 0;
+    RunAsShell([&] { hActive = CDisplayProxy(pDisplay->GetHandle()).ActivateGraph(); });
+    return hActive;
+  };
+  const auto click = [](CSPGraph& graph, const platform::Rect& r) {
+    const platform::Point at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, at, platform::MK_LBUTTON});
+    graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, at, 0});
+  };
+  const platform::KeyEvent tab{true, platform::VK_TAB, false, 0};
+  const platform::KeyEvent backTab{true, platform::VK_TAB, false, platform::MK_SHIFT};
+
+  container.ActivateGraph(pTop);
+  pTop->View().OnKey(tab);
+  EXPECT_EQ(pBottom->GetActiveView(), 1);
+  pBottom->View().OnKey(backTab);  // before its first shown view: back to the top
+  EXPECT_EQ(pTop->GetActiveView(), 0);
+  pTop->View().OnKey(backTab);  // round to the bottom graph's last shown view
+  EXPECT_EQ(pBottom->GetActiveView(), 2);
+  EXPECT_EQ(pTop->GetActiveView(), -1);
+
+  click(*pTop, pTop->View().PlotArea(0).GetRect());
+  EXPECT_EQ(pTop->GetActiveView(), 0);
+  EXPECT_EQ(pBottom->GetActiveView(), -1);
+  EXPECT_EQ(activeGraph(), pTop->GetHandle());
+  // A click beside the plot activates the first shown view.
+  click(*pBottom, pBottom->View().Frame(1, FrameWindow::kYLeftScale).GetRect());
+  EXPECT_EQ(pBottom->GetActiveView(), 1);
+  EXPECT_EQ(pTop->GetActiveView(), -1);
+  EXPECT_EQ(activeGraph(), pBottom->GetHandle());
 }
 
 // The answer of a dialog request sent to the display.

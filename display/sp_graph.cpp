@@ -240,6 +240,7 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
       m_data.CreatePlot(r.m_nType, r.m_strName, m_data.GetInput(r.m_nFirstInput), m_data.GetInput(r.m_nSecondInput),
                         ranges);
   if (!plot.m_pDataSet) return;
+  r.m_nResult = 0;
   std::unique_ptr<SSPFunctionParams> params = MakeFunctionParams(r.m_nType, r.m_strName, 1);
   if (m_settings.HasEditSettings()) m_settings.GetEditSettings()->m_functions.push_back(params->Clone());
   pSettings->m_functions.push_back(std::move(params));
@@ -521,7 +522,15 @@ void CSPGraph::OnMenuCommand(uint32_t id) {
 }
 
 void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
-  m_view.SetActiveView(std::max(0, m_view.GetActiveView()), kActivationColor);
+  if (m_view.GetActiveView() < 0)
+    ActivateFirstView();
+  else
+    SetActiveView(m_view.GetActiveView());
+  TellDisplayOfClick();
+}
+
+void CSPGraph::TellDisplayOfClick() {
+  if (CGraphOwner* pOwner = Owner()) pOwner->OnGraphClicked(*this);
 }
 
 void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event) {
@@ -530,7 +539,9 @@ void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event)
   const bool bLeft = event.button == platform::MouseEvent::kLeft;
   switch (event.kind) {
     case platform::MouseEvent::kDown:
-      if (bLeft) plot.OnLeftDown(event.at, event.keyFlags);
+      if (!bLeft) break;
+      plot.OnLeftDown(event.at, event.keyFlags);
+      TellDisplayOfClick();
       break;
     case platform::MouseEvent::kUp:
       if (bLeft) plot.OnLeftUp(event.at, event.keyFlags);
@@ -630,13 +641,13 @@ void CSPGraph::ActivatePreviousView() {
   PassFocusOn(true);
 }
 
+CGraphOwner* CSPGraph::Owner() const {
+  std::lock_guard lock(m_ownerLock);
+  return m_pOwner;
+}
+
 void CSPGraph::PassFocusOn(bool backwards) {
-  CGraphOwner* pOwner = nullptr;
-  {
-    std::lock_guard lock(m_ownerLock);
-    pOwner = m_pOwner;
-  }
-  if (pOwner) pOwner->PassFocusOn(*this, backwards);
+  if (CGraphOwner* pOwner = Owner()) pOwner->PassFocusOn(*this, backwards);
 }
 
 void CSPGraph::ActivateFirstView() {

@@ -136,7 +136,12 @@ class CSPGraph : public platform::Window,
   void OnRequest(platform::WindowRequest& request) override;
 
  private:
+  // The display that holds the graph, read under the owner lock; none when
+  // detached.
+  CGraphOwner* Owner() const;
   void PassFocusOn(bool backwards);
+  // A left click: the display makes this its only graph with an active view.
+  void TellDisplayOfClick();
   void Handle(graph_req::SAddInput& r) { r.m_nResult = m_data.AddInput(r.m_strName); }
   void Handle(graph_req::SAddInputs& r) { r.m_nResult = m_data.AddInputs(r.m_names); }
   void Handle(graph_req::SRemoveInput& r) { r.m_nResult = m_data.RemoveInput(r.m_strName); }

@@ -73,6 +73,7 @@ class CFakeOwner final : public CGraphOwner {
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
   platform::Size GetPictureSize() const override { return {}; }
   void PassFocusOn(CSPGraph&, bool backwards) override { m_focusPassed.push_back(backwards); }
+  void OnGraphClicked(CSPGraph&) override {}
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
@@ -117,6 +118,7 @@ TEST(GraphProxy, AProxyForNoWindowSendsNothing) {
   EXPECT_EQ(proxy.GetXInput(), nullptr);
   EXPECT_EQ(proxy.GetOutputByName(L"Cursors"), nullptr);
   EXPECT_EQ(proxy.GetYFunctionParams(0), nullptr);
+  EXPECT_FALSE(proxy.CreatePlot(0, 0));
 }
 
 // A window that counts the settings requests it answers.
@@ -195,13 +197,14 @@ TEST_F(GraphWindow, ProxyNamesTheAxisInputsAndFindsThem) {
 
 // The plot creators enter a parameter record of the kind with view 1 in the
 // current settings and in a pending edit copy; XY, spectrogram and
-// waterfall plots read X first.
+// waterfall plots read X first. A kind the graph does not know makes none.
 TEST_F(GraphWindow, CreatedPlotsGetTheirRecords) {
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
     proxy.AddAxisInputs(6);
     proxy.GetSettings();  // a pending edit copy
-    for (int32_t kind = 0; kind <= 5; ++kind) proxy.CreatePlot(kind, kind);
+    for (int32_t kind = 0; kind <= 5; ++kind) EXPECT_TRUE(proxy.CreatePlot(kind, kind));
+    EXPECT_FALSE(proxy.CreatePlot(0, 6));
     for (int32_t kind = 0; kind <= 5; ++kind) {
       SSPFunctionParams* pParams = proxy.GetYFunctionParams(kind);
       ASSERT_NE(pParams, nullptr);

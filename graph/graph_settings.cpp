@@ -15,10 +15,8 @@ SSPGraphSettings::SSPGraphSettings(bool zoomable, const SSPGraphSettings& source
   Assign(source);
 }
 
-bool SSPGraphSettings::IsViewActive(int n) const {
-  if (n < 1 || n > 8) return false;
-  const uint32_t bits = (1u << n) - 1;
-  return (static_cast<uint32_t>(m_nViewMask) & bits) == bits;
+bool SSPGraphSettings::IsViewShown(int n) const {
+  return n >= 1 && n <= 8 && (static_cast<uint32_t>(m_nViewMask) >> (n - 1) & 1u) != 0;
 }
 
 int32_t SSPGraphSettings::GetSidePlacement(int element, int32_t side) const {

@@ -47,8 +47,8 @@ class SSPGraphSettings : public SSPSettings {
   // The first function record named so, ignoring case; null when none.
   SSPFunctionParams* FindFunctionParams(std::wstring_view name) const;
   bool IsZoomable() const { return m_bZoomable; }
-  // Whether view n (1 to 8) is active: it and every view before it have their bit.
-  bool IsViewActive(int n) const;
+  // Whether view n (1 to 8) is shown: its bit of the view mask is set.
+  bool IsViewShown(int n) const;
   // The placement field of an element (0 axis titles, 1 scales, 2 labels)
   // for a side: x for 1 and 4, y for 2 and 8, z for 16 and 32; else 0.
   int32_t GetSidePlacement(int element, int32_t side) const;

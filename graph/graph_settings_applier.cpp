@@ -48,10 +48,10 @@ bool CGraphSettingsApplier::ShowsSpectrogram(int view) const {
 
 bool CGraphSettingsApplier::ShowsWaterfall(int view) const { return view >= 0 && view < kViews && m_waterfall[view]; }
 
-int CGraphSettingsApplier::ActiveViewCount() const {
-  int n = 0;
-  while (n < kViews && m_current->IsViewActive(n + 1)) ++n;
-  return n;
+bool CGraphSettingsApplier::IsViewShown(int view) const { return m_current->IsViewShown(view + 1); }
+
+IPlotView* CGraphSettingsApplier::ShownPlot(int view) {
+  return IsViewShown(view) ? m_target.GetViewObjects(view).plot : nullptr;
 }
 
 void CGraphSettingsApplier::ApplyScale(CScale& scale) {
@@ -86,8 +86,8 @@ void CGraphSettingsApplier::ApplyFrameBackgrounds() {
   if ((s.ChangeBits() & kChangedFrames) == 0) return;
   m_target.InvalidateGraph(true);
   const int active = m_target.GetActiveView();
-  const int views = ActiveViewCount();
-  for (int v = 0; v < views; ++v) {
+  for (int v = 0; v < kViews; ++v) {
+    if (!IsViewShown(v)) continue;
     const platform::Color bars = v == active ? m_target.GetActivationColor() : s.m_crFrameBack;
     m_target.SetFrameBackgrounds(v, s.m_crFrameBack, s.m_crFrameBackPrint, bars);
   }
@@ -124,8 +124,8 @@ void CGraphSettingsApplier::ApplyDecorations() {
   const SSPGraphSettings& s = *m_current;
   for (bool top : {true, false})
     if (CLabel* labels = m_target.GetXLabels(top)) ::ApplyLabels(s, *labels);
-  const int views = ActiveViewCount();
-  for (int v = 0; v < views; ++v) {
+  for (int v = 0; v < kViews; ++v) {
+    if (!IsViewShown(v)) continue;
     const SViewObjects objects = m_target.GetViewObjects(v);
     for (CLabel* labels : objects.labels)
       if (labels) ::ApplyLabels(s, *labels);
@@ -142,14 +142,13 @@ void CGraphSettingsApplier::ApplyCursorDataSet() {
   const SSPGraphSettings& s = *m_current;
   const std::span<CDataSet* const> sets = m_target.GetDataSets();
   const int32_t index = s.m_nCursorDataSet;
-  const int views = ActiveViewCount();
   auto attach = [](IPlotView* plot, CDataSet* set) {
     if (!plot) return;
     plot->GetCursorPair().First().AttachDataSet(set);
     plot->GetCursorPair().Second().AttachDataSet(set);
   };
   if (index == -1) {
-    for (int v = 0; v < views; ++v) attach(m_target.GetViewObjects(v).plot, nullptr);
+    for (int v = 0; v < kViews; ++v) attach(ShownPlot(v), nullptr);
     return;
   }
   // The record at the same place as the data set says its view.
@@ -159,8 +158,7 @@ void CGraphSettingsApplier::ApplyCursorDataSet() {
   const SSPFunctionParams* record = s.m_functions[static_cast<size_t>(index)].get();
   if (!record) return;
   const int32_t view = record->m_nView;
-  for (int v = 0; v < views; ++v)
-    if (v + 1 == view) attach(m_target.GetViewObjects(v).plot, set && set->HasPoints() ? set : nullptr);
+  if (view >= 1 && view <= kViews) attach(ShownPlot(view - 1), set && set->HasPoints() ? set : nullptr);
 }
 
 void CGraphSettingsApplier::ApplyPlots() {
@@ -197,22 +195,22 @@ void CGraphSettingsApplier::ApplySettings() {
   const SSPGraphSettings& s = *m_current;
   ApplyTicks();
   ApplyFrameBackgrounds();
-  const int views = ActiveViewCount();
-  for (int v = 0; v < views; ++v)
-    if (IPlotView* plot = m_target.GetViewObjects(v).plot) plot->SetBackgrounds(s.m_crViewBack, s.m_crViewBackPrint);
+  for (int v = 0; v < kViews; ++v)
+    if (IPlotView* plot = ShownPlot(v)) plot->SetBackgrounds(s.m_crViewBack, s.m_crViewBackPrint);
   ApplyTitles();
   ApplyDecorations();
   ApplyCursorDataSet();
-  for (int v = 0; v < views; ++v) m_spectrogram[v] = m_waterfall[v] = false;
+  m_spectrogram.fill(false);
+  m_waterfall.fill(false);
   ApplyPlots();
-  for (int v = 0; v < views; ++v) {
-    IPlotView* plot = m_target.GetViewObjects(v).plot;
+  for (int v = 0; v < kViews; ++v) {
+    IPlotView* plot = ShownPlot(v);
     if (!plot) continue;
     ::ApplyCursors(s, *plot);
     if (s.ChangeBits() & kChangedCursors) plot->Invalidate(true);
   }
-  for (int v = 0; v < views; ++v)
-    if (IPlotView* plot = m_target.GetViewObjects(v).plot) plot->SetDirectPaint(m_spectrogram[v]);
+  for (int v = 0; v < kViews; ++v)
+    if (IPlotView* plot = ShownPlot(v)) plot->SetDirectPaint(m_spectrogram[v]);
 }
 
 void CGraphSettingsApplier::CommitSettings(int apply) {

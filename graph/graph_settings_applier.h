@@ -63,8 +63,10 @@ class CGraphSettingsApplier {
   void ApplyDecorations();
   void ApplyCursorDataSet();
   void ApplyPlots();
-  // Views 0.. up to the first inactive one.
-  int ActiveViewCount() const;
+  // Whether view 0..7 is shown (its bit of the view mask is set).
+  bool IsViewShown(int view) const;
+  // The plot view of a shown view; null for a view not shown.
+  IPlotView* ShownPlot(int view);
 
   const bool m_zoomable;
   IGraphSettingsTarget& m_target;

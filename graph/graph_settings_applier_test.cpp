@@ -82,21 +82,32 @@ TEST_F(GraphSettingsApplier, NothingBeforeTheSettingsExist) {
   EXPECT_EQ(graph.focus, 0);
 }
 
-TEST_F(GraphSettingsApplier, EveryViewLoopStopsAtTheFirstClearBit) {
-  Commit([](SSPGraphSettings& s) {
-    s.m_nViewMask = 5;  // views 1 and 3
-    s.m_crFrameBack = 0x10;
-    s.m_crViewBack = 0x20;
-    s.m_bCursor1 = 1;
-    s.m_nYSubTicks = 4;
-  });
-  EXPECT_EQ(graph.views[0].plot.background, 0x20u);
-  EXPECT_EQ(graph.views[2].plot.background, kUntouched);
-  EXPECT_EQ(graph.views[2].plot.rotation, -1);  // no cursors applied
-  EXPECT_FALSE(graph.views[2].scales[0]->IsVisible());
-  EXPECT_TRUE(graph.views[0].scales[0]->IsVisible());
-  const std::vector<FakeGraph::Frame> frames = {{0, 0x10, 0xFFFFFF, 0x10}, {-1, 0x10, 0xFFFFFF, 0x10}};
-  EXPECT_EQ(graph.frames, frames);
+// Every shown view takes the settings, also one after a view left out;
+// a view left out takes none.
+TEST_F(GraphSettingsApplier, EveryShownViewTakesTheSettings) {
+  for (int32_t mask : {5, 2}) {
+    SCOPED_TRACE(mask);
+    FakeGraph fresh;
+    CGraphSettingsApplier shown(true, fresh);
+    shown.CreateSettings();
+    SSPGraphSettings& edit = *shown.GetEditSettings();
+    edit.m_nViewMask = mask;
+    edit.m_crFrameBack = 0x10;
+    edit.m_crViewBack = 0x20;
+    edit.m_bCursor1 = 1;
+    edit.m_nYSubTicks = 4;
+    shown.CommitSettings(1);
+    std::vector<FakeGraph::Frame> frames;
+    for (int v = 0; v < 3; ++v) {
+      const bool bShown = (mask >> v & 1) != 0;
+      EXPECT_EQ(fresh.views[v].plot.background, bShown ? 0x20u : kUntouched) << v;
+      EXPECT_EQ(fresh.views[v].plot.rotation, bShown ? 0 : -1) << v;  // the cursors' part
+      EXPECT_EQ(fresh.views[v].scales[0]->IsVisible(), bShown) << v;
+      if (bShown) frames.push_back({v, 0x10, 0xFFFFFF, 0x10});
+    }
+    frames.push_back({-1, 0x10, 0xFFFFFF, 0x10});
+    EXPECT_EQ(fresh.frames, frames);
+  }
 }
 
 TEST_F(GraphSettingsApplier, AViewShownLaterGetsItsScalesLabelsAndGrids) {

@@ -198,16 +198,16 @@ TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
   EXPECT_EQ(settings->m_yRange.dViewMin, -1.0);
 }
 
-TEST(GraphSettings, ActiveViewsStopAtTheFirstClearBit) {
+TEST(GraphSettings, EachViewIsShownByItsOwnBit) {
   SSPGraphSettings settings(true);
   settings.m_nViewMask = 5;  // views 1 and 3
-  EXPECT_TRUE(settings.IsViewActive(1));
-  EXPECT_FALSE(settings.IsViewActive(2));
-  EXPECT_FALSE(settings.IsViewActive(3));
+  EXPECT_TRUE(settings.IsViewShown(1));
+  EXPECT_FALSE(settings.IsViewShown(2));
+  EXPECT_TRUE(settings.IsViewShown(3));
   settings.m_nViewMask = -1;
-  EXPECT_TRUE(settings.IsViewActive(8));
-  EXPECT_FALSE(settings.IsViewActive(0));
-  EXPECT_FALSE(settings.IsViewActive(9));
+  EXPECT_TRUE(settings.IsViewShown(8));
+  EXPECT_FALSE(settings.IsViewShown(0));
+  EXPECT_FALSE(settings.IsViewShown(9));
 }
 
 TEST(GraphSettings, SidesShownAfterTheRotation) {

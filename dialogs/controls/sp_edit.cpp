@@ -15,6 +15,7 @@
 #include "items/table/shell_table.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
+#include "shell/values/number_text.h"
 
 namespace dialogs {
 
@@ -277,7 +278,7 @@ void CSPEdit::StoreIntoVariable() {
   if (m_nFlags & kFlagNumber) {
     const std::optional<double> number = ParseValue(text);
     if (!number) return;
-    text = NumberText(*number);
+    text = FormatNumber(*number);
   } else if (m_nFlags & kFlagInteger) {
     const std::optional<int> number = ParseIndex(text);
     if (!number) return;

@@ -8,6 +8,7 @@
 
 #include "dialogs/controls/control_styles.h"
 #include "dialogs/controls/value_text.h"
+#include "shell/values/number_text.h"
 
 namespace dialogs {
 
@@ -61,9 +62,9 @@ int CSPSliderCtrl::Get() {
   if (GetVariable().empty()) return 0;
   if (m_nStyle & style::kTrackSelRange) {
     const double a = m_scale.ValueOf(m_nSelStart), b = m_scale.ValueOf(m_nSelEnd);
-    WriteVariable(NumberText(std::min(a, b)) + L" " + NumberText(std::max(a, b)));
+    WriteVariable(FormatNumber(std::min(a, b)) + L" " + FormatNumber(std::max(a, b)));
   } else {
-    WriteVariable(NumberText(m_scale.ValueOf(m_nPos)));
+    WriteVariable(FormatNumber(m_scale.ValueOf(m_nPos)));
   }
   return 0;
 }

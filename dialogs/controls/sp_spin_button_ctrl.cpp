@@ -5,6 +5,7 @@
 #include <array>
 
 #include "dialogs/controls/value_text.h"
+#include "shell/values/number_text.h"
 
 namespace dialogs {
 
@@ -70,7 +71,7 @@ int CSPSpinButtonCtrl::Put() {
 }
 
 int CSPSpinButtonCtrl::Get() {
-  if (!GetVariable().empty()) WriteVariable(NumberText(m_scale.ValueOf(m_nPos)));
+  if (!GetVariable().empty()) WriteVariable(FormatNumber(m_scale.ValueOf(m_nPos)));
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/controls/control_test_dialog.h"
+#include "shell/values/number_text.h"
 
 namespace dialogs {
 namespace {
@@ -33,6 +34,8 @@ TEST(SpinCtrl, PutAndGetTable) {
     EXPECT_EQ(spin.Position(), c.m_nPosition) << testing::PrintToString(std::wstring(c.m_pszRange));
     spin.Get();
     EXPECT_NEAR(std::stod(d.Var(L"value")), c.m_dGet, 1e-9) << testing::PrintToString(std::wstring(c.m_pszRange));
+    // As macros write numbers: 0.6 is "0.59999999999999998".
+    EXPECT_EQ(d.Var(L"value"), FormatNumber(std::stod(d.Var(L"value"))));
   }
 }
 

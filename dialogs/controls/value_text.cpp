@@ -5,14 +5,9 @@
 
 #include "shell/language/format_arguments.h"
 #include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
 
 namespace dialogs {
-
-std::wstring NumberText(double value) {
-  wchar_t buffer[64];
-  std::swprintf(buffer, std::size(buffer), L"%.20lg", value);
-  return buffer;
-}
 
 size_t ScanNumbers(std::wstring_view text, std::span<double> values) {
   const std::wstring copy(text);
@@ -77,7 +72,7 @@ std::wstring FormatPortValue(std::wstring_view format, double value) {
     int code = 0;
     if (FormatArguments({}, copy.c_str(), out, code, true, value)) return out;
   }
-  return NumberText(value);
+  return FormatNumber(value);
 }
 
 }  // namespace dialogs

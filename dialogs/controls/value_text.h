@@ -8,8 +8,6 @@
 
 namespace dialogs {
 
-// A value as controls write it into variables ("%.20lg").
-std::wstring NumberText(double value);
 // Up to values.size() numbers separated by blanks, read from the start of
 // the text as "%lg" reads them; stops at the first that does not read.
 // The count read; the fields not read keep their values.
@@ -21,7 +19,7 @@ std::optional<int> ParseIndex(std::wstring_view text);
 
 // A port value shown through a format: the format when it holds exactly
 // one number conversion (and nothing that takes another argument), else
-// the value by the number rule ("%.20lg").
+// the value as every number for macros is written (FormatNumber).
 std::wstring FormatPortValue(std::wstring_view format, double value);
 
 }  // namespace dialogs

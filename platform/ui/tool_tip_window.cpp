@@ -37,25 +37,29 @@ QRect ToolTipWindow::TextRect(const QRect& start, int flags) const {
   return {start.topLeft(), measured.size()};
 }
 
-Size ToolTipWindow::CalcSize(const std::optional<Rect>& bounds) const {
+Size TipWindowSize(const TipTextMeasure& measure, bool wordWrap, bool shape, int marginX, int marginY,
+                   const std::optional<Rect>& bounds, QSize wrapArea) {
   QRect r = bounds ? QRect(bounds->left, bounds->top, bounds->Width(), bounds->Height()) : QRect();
-  if (!m_wordWrap) {
-    r = TextRect(QRect(r.topLeft(), QSize(0, 0)), 0);
+  if (!wordWrap) {
+    r = measure(QRect(r.topLeft(), QSize(0, 0)), 0);
   } else {
-    if (!bounds) {
-      const QScreen* screen = QGuiApplication::primaryScreen();
-      const QSize full = screen ? screen->size() : QSize(1024, 768);
-      r = QRect(0, 0, full.width() * 3 / 4, full.height() * 3 / 4);
-    }
-    r = TextRect(r, Qt::TextWordWrap);
-    if (m_shape) {
+    if (!bounds) r = QRect(QPoint(0, 0), wrapArea);
+    r = measure(r, Qt::TextWordWrap);
+    if (shape) {
       const double s = std::sqrt(static_cast<double>(r.width()) * r.height());
       r.setWidth(static_cast<int>(s / 0.75 + 0.5));
       r.setHeight(static_cast<int>(0.75 * s + 0.5));
-      r = TextRect(r, Qt::TextWordWrap);
+      r = measure(r, Qt::TextWordWrap);
     }
   }
-  return {r.width() + 2 * m_marginX, r.height() + 2 * m_marginY};
+  return {r.width() + 2 * marginX, r.height() + 2 * marginY};
+}
+
+Size ToolTipWindow::CalcSize(const std::optional<Rect>& bounds) const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize full = screen ? screen->size() : QSize(1024, 768);
+  return TipWindowSize([this](const QRect& start, int flags) { return TextRect(start, flags); }, m_wordWrap, m_shape,
+                       m_marginX, m_marginY, bounds, QSize(full.width() * 3 / 4, full.height() * 3 / 4));
 }
 
 void ToolTipWindow::ShowNear(QPoint global) {

@@ -2,12 +2,21 @@
 
 #include <QFont>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/draw/drawing_context.h"
 
 namespace platform {
+
+// A text's extent laid out from a start rectangle with Qt's text flags.
+using TipTextMeasure = std::function<QRect(const QRect& start, int flags)>;
+// The box a tip needs for a text: its measured extent, within the bounds
+// when given (with word wrap and no bounds: the screen area given), reshaped
+// to 4:3 of the same area with shape, plus the margins on every side.
+Size TipWindowSize(const TipTextMeasure& measure, bool wordWrap, bool shape, int marginX, int marginY,
+                   const std::optional<Rect>& bounds, QSize wrapArea);
 
 // A small frameless tool window that shows a text in a black-framed box. It
 // never takes the focus; its owner sets the text, measures it, places it

@@ -4,7 +4,9 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,36 @@ TEST(ToolTipWindowTest, OneLineTextTakesItsSizeAndTheMargins) {
   EXPECT_EQ(size.cy, text.height() + 2);
   tip.SetMargins(2, 0);
   EXPECT_EQ(tip.CalcSize().cy, text.height());
+}
+
+// The box around a measured text: 60 x 14 pixels on one line give 64 x 16;
+// with word wrap and shape, 1200 x 16 pixels are measured again at a width
+// of trunc(sqrt(1200 * 16) / 0.75 + 0.5) = 185.
+TEST(ToolTipWindowTest, TheBoxIsTheMeasuredTextAndItsMargins) {
+  std::vector<QRect> starts;
+  const platform::TipTextMeasure oneLine = [&](const QRect& start, int) {
+    starts.push_back(start);
+    return QRect(start.topLeft(), QSize(60, 14));
+  };
+  const Size plain = platform::TipWindowSize(oneLine, false, false, 2, 1, std::nullopt, QSize(768, 576));
+  EXPECT_EQ(plain.cx, 64);
+  EXPECT_EQ(plain.cy, 16);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].size(), QSize(0, 0));
+
+  starts.clear();
+  const platform::TipTextMeasure wrapping = [&](const QRect& start, int flags) {
+    starts.push_back(start);
+    EXPECT_EQ(flags, Qt::TextWordWrap);
+    const int width = std::min(1200, start.width());
+    return QRect(start.topLeft(), QSize(width, 16 * ((1200 + width - 1) / width)));
+  };
+  const Size box = platform::TipWindowSize(wrapping, true, true, 2, 1, std::nullopt, QSize(1600, 900));
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0].size(), QSize(1600, 900));  // the whole wrap area first
+  EXPECT_EQ(starts[1].width(), 185);
+  EXPECT_EQ(box.cx, 185 + 4);
+  EXPECT_EQ(box.cy, 16 * 7 + 2);  // 1200 / 185 pixels: 7 lines
 }
 
 TEST(ToolTipWindowTest, LineBreaksAndShapeMakeALongTextABox) {
