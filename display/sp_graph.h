@@ -181,6 +181,13 @@ class CSPGraph : public platform::Window,
   void OnLinkAttached(CGraphInputPort& input);
   void OnLinkDetached(CGraphInputPort& input);
   void OnHandedOver(CGraphInputPort& input);
+  // Feeds the value the source of an input without a synchronous link (a
+  // VALUE item, an axis set once) shows now into the data sets the input
+  // feeds, or into pOnly alone; true when a set completed a delivery.
+  bool ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly);
+  // The same for every other input of the set: a plot made on inputs that
+  // already hold values, or whose new length waits for its other coordinate.
+  bool ReadUnlinkedInputsOf(const CDataSet& set, const CGraphInputPort* pExcept);
 
   // IPlotViewOwner: what the views report.
   void OnViewPressed(int view) override;

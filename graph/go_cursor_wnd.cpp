@@ -701,6 +701,9 @@ void CGOCursorWnd::SetView(uint8_t mask, double viewMin, double viewMax) {
   for (auto& segment : m_segments) segment->SetView(mask, viewMin, viewMax);
   m_pair->SetView(mask, viewMin, viewMax);
   m_play->SetView(mask, viewMin, viewMax);
+  // A tip no longer sits at what it tells of: a zoom moved the cursor or
+  // segment, perhaps out of view.
+  HideToolTip(false);
 }
 
 void CGOCursorWnd::SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) {

@@ -143,6 +143,11 @@ TEST_F(CursorViewTest, AClickMovesTheCursorsAndADragStaysInsideTheView) {
   EXPECT_NEAR(First().GetX(), 5, 0.06);
   m_plot.OnLeftUp({500, 300}, 0);
   EXPECT_FALSE(m_tip.exists);
+  // A zoom while the tip shows puts the cursor elsewhere: the tip goes.
+  m_plot.OnMouseMove({Second().GetPixelX(kRect), Second().GetPixelY(kRect)}, 0);
+  ASSERT_TRUE(m_tip.shown);
+  m_plot.SetRangeAndView(CCoordinateObject::kX, 0, 5, 0, 10);
+  EXPECT_FALSE(m_tip.shown);
   EXPECT_EQ(m_plot.GetCursorPair().Dragged(), &Second());  // still active, no longer dragged by the mouse
   EXPECT_EQ(Second().GetDragMode(), CCursor::kBoth);
 

@@ -93,6 +93,15 @@ void PainterContext::SetPen(const Pen& pen) {
   QPen qpen(ToQColor(pen.color));
   qpen.setStyle(ToQtStyle(pen.style));
   qpen.setWidthF(pen.width);  // 0 is one device pixel
+  // Qt measures dashes in pen widths: a pen thinner than a pixel of the
+  // recording would shrink its dots until the line looks solid, so they
+  // keep the length they have at one pixel.
+  const double pixels = pen.width / m_unitsPerPixel;
+  if (pen.width > 0 && pixels < 1 && qpen.style() != Qt::SolidLine && qpen.style() != Qt::NoPen) {
+    QList<qreal> pattern = qpen.dashPattern();
+    for (qreal& length : pattern) length /= pixels;
+    qpen.setDashPattern(pattern);
+  }
   qpen.setCapStyle(pen.round ? Qt::RoundCap : Qt::SquareCap);
   qpen.setJoinStyle(pen.round ? Qt::RoundJoin : Qt::MiterJoin);
   m_painter.setPen(qpen);
