@@ -219,7 +219,7 @@ TEST_F(EditControlTest, AMarginClickThenGetTagsThatRowAndPutShowsTagsAsBreakpoin
 // editor shows the characters.
 TEST_F(EditControlTest, MarkersInTableRowsShowAsTheCharactersTheyStandFor) {
   Settings({{L"type", L"code"}});
-  Table(L"src", {L"\x03MACRO hello\x04", L"x := \x01a\x02b\x01"});
+  Table(L"src", {L"\x03MACRO hello\x04", L"x := \x01" L"a\x02" L"b\x01"});
   ASSERT_EQ(Make(L"src").Put(), 0);
   EXPECT_EQ(Text(), L"[MACRO hello]\r\nx := 'a~b'");
 }

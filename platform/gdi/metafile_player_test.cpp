@@ -112,10 +112,14 @@ TEST(MetafilePlayerTest, TextKeepsItsSizeAgainstThePageAtAPrintersResolution) {
   EXPECT_NEAR(screen.width(), measured, measured * 0.15);
 }
 
-// A dotted line of the thinnest width stays dotted however the picture is
-// played: its dots and gaps are the recording's pixels, not tenths of them.
-TEST(MetafilePlayerTest, ADottedLineStaysDottedInThePictureAndOnAPage) {
+// Lines of the thinnest width are a pixel of the recording wide, as on the
+// screen: a solid one shows in its full colour, and a dotted one stays
+// dotted however the picture is played.
+TEST(MetafilePlayerTest, ThinLinesShowAsOnTheScreenInThePictureAndOnAPage) {
   MetafileWriter picture({100, 10}, ScreenTextMeasure());
+  picture.SetPen({PS_SOLID, 1, Rgb(255, 255, 0)});
+  picture.Line({0, 85}, {1000, 85});
+  EXPECT_EQ(RenderMetafile(picture).pixelColor(50, 8), QColor(255, 255, 0));
   picture.SetPen({PS_DOT, 1, Rgb(255, 255, 255)});
   picture.Line({0, 50}, {1000, 50});
   const auto litShare = [](const QImage& image, int y, int from, int to) {
@@ -131,7 +135,7 @@ TEST(MetafilePlayerTest, ADottedLineStaysDottedInThePictureAndOnAPage) {
   // At 600 dpi a recording pixel is six page pixels: the dots are that long.
   const QImage page = PlayOnPage(picture, 600);
   double onPage = 0;
-  for (int y = 0; y < page.height() / 2; ++y) onPage = std::max(onPage, litShare(page, y, 60, 540));
+  for (int y = 0; y < page.height() / 3; ++y) onPage = std::max(onPage, litShare(page, y, 60, 540));
   EXPECT_GT(onPage, 0.2);
   EXPECT_LT(onPage, 0.7);
 }

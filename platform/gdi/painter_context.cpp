@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -92,17 +93,13 @@ void PainterContext::Restore() {
 void PainterContext::SetPen(const Pen& pen) {
   QPen qpen(ToQColor(pen.color));
   qpen.setStyle(ToQtStyle(pen.style));
-  qpen.setWidthF(pen.width);  // 0 is one device pixel
-  // Qt measures dashes in pen widths: a pen thinner than a pixel of the
-  // recording would shrink its dots until the line looks solid, so they
-  // keep the length they have at one pixel.
-  const double pixels = pen.width / m_unitsPerPixel;
-  if (pen.width > 0 && pixels < 1 && qpen.style() != Qt::SolidLine && qpen.style() != Qt::NoPen) {
-    QList<qreal> pattern = qpen.dashPattern();
-    for (qreal& length : pattern) length /= pixels;
-    qpen.setDashPattern(pattern);
-  }
-  qpen.setCapStyle(pen.round ? Qt::RoundCap : Qt::SquareCap);
+  // 0 is one device pixel. Other pens are at least a pixel of the recording
+  // wide, as the screen draws them: thinner ones would show dim in a picture
+  // and shrink the dots of a dotted pen (Qt measures dashes in widths) until
+  // the line looks solid on a page.
+  qpen.setWidthF(pen.width > 0 ? std::max<double>(pen.width, m_unitsPerPixel) : 0.0);
+  const bool bDashed = qpen.style() != Qt::SolidLine && qpen.style() != Qt::NoPen;
+  qpen.setCapStyle(pen.round ? Qt::RoundCap : bDashed ? Qt::FlatCap : Qt::SquareCap);
   qpen.setJoinStyle(pen.round ? Qt::RoundJoin : Qt::MiterJoin);
   m_painter.setPen(qpen);
 }

@@ -60,11 +60,12 @@ TEST(PictureFileTest, WritesEachFormatOfThePicture) {
 TEST(PictureFileTest, APictureOfMoreColoursThanATableKeepsThemAll) {
   QTemporaryDir folder;
   MetafileWriter picture({300, 20}, ScreenTextMeasure());
+  constexpr int k = MetafileWriter::kUnitsPerPixel;
   for (int x = 0; x < 300; ++x) {
     const int level = x * 255 / 299;
-    picture.FillSolidRect({x, 0, x + 1, 10}, Rgb(level, level, (level + x % 2) % 256));
+    picture.FillSolidRect({x * k, 0, (x + 1) * k, 10 * k}, Rgb(level, level, (level + x % 2) % 256));
   }
-  picture.FillSolidRect({0, 10, 300, 20}, Rgb(0, 200, 0));
+  picture.FillSolidRect({0, 10 * k, 300 * k, 20 * k}, Rgb(0, 200, 0));
   for (const char* name : {"many.png", "many.bmp"}) {
     const QString path = folder.filePath(name);
     ASSERT_TRUE(SavePictureFile(picture, path.toStdString(), QString(name).endsWith("png") ? kPicturePng : kPictureBmp));

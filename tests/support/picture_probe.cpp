@@ -41,7 +41,7 @@ bool ParseProbeCheck(const QString& text, SProbeCheck& check) {
 }
 
 // True when the band holds the pixels and spans the rows asked for; the
-// findings go to standard output.
+// findings go to standard error, away from the macro's log.
 bool RunProbeCheck(const QImage& image, const SProbeCheck& check, int index) {
   const int first = int(check.top * image.height()), last = int(check.bottom * image.height());
   long pixels = 0;
@@ -54,7 +54,7 @@ bool RunProbeCheck(const QImage& image, const SProbeCheck& check, int index) {
       highest = y;
     }
   const double span = lowest < 0 ? 0.0 : double(highest - lowest + 1) / std::max(1, last - first);
-  std::printf("check %d: %ld pixels over %.2f of the band\n", index, pixels, span);
+  std::fprintf(stderr, "check %d: %ld pixels over %.2f of the band\n", index, pixels, span);
   return pixels >= check.pixels && span >= check.rows;
 }
 
