@@ -3,7 +3,7 @@
 # -D SOURCE=... -D EXPECTED=... When NAME.args lies beside the source, its
 # lines are the command-line arguments instead, one argument a line (a macro
 # file, a macro name, its arguments); "@DIR@" stands for the source's folder
-# and "@PROBE@" for the picture probe (-D PROBE=...).
+# and "@PROBE@" for the picture probe (-D PICTURE_PROBE=...).
 # The program's exit status must be 0, or the number in NAME.status. The run
 # gets a temporary folder of its own (TEMP), which is also its working folder
 # and which it must leave empty.
@@ -16,7 +16,7 @@ set(arguments ${SOURCE})
 if(EXISTS ${folder}/${base}.args)
   file(STRINGS ${folder}/${base}.args arguments)
   list(TRANSFORM arguments REPLACE "@DIR@" "${folder}")
-  list(TRANSFORM arguments REPLACE "@PROBE@" "${PROBE}")
+  list(TRANSFORM arguments REPLACE "@PROBE@" "${PICTURE_PROBE}")
 endif()
 # Each run has a session bus of its own, so that the program's DDE service
 # and the objects a test talks to are its own.
