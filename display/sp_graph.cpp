@@ -22,6 +22,7 @@
 #include "graph/spectrogram.h"
 #include "graph/spectrogram_3d.h"
 #include "graph/spectrum_data_set.h"
+#include "graph/support.h"
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
@@ -132,6 +133,18 @@ std::unique_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
                                                              platform::ScreenTextMeasure());
   Draw(*picture, picture->Bounds(), mode);
   return picture;
+}
+
+void CSPGraph::Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode) {
+  m_view.Draw(dc, target, mode);
+  const platform::Rect client = m_view.GetClientRect();
+  if (client.IsEmpty()) return;
+  for (int v = 0; v < kGraphViews; ++v) {
+    CGOWnd& area = m_view.PlotArea(v);
+    if (!(ShownViews() >> v & 1) || !area.IsShown() || area.GetRect().IsEmpty()) continue;
+    platform::SavedContext saved(dc);
+    PlotView(v).DrawCursors(dc, MapRectProportional(area.GetRect(), client, target), mode);
+  }
 }
 
 bool CSPGraph::CopyToClipboard(int mode) {

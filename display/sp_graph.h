@@ -126,7 +126,8 @@ class CSPGraph : public platform::Window,
   // (null for an empty client area), put on the clipboard, or saved as a
   // picture file (format 0 EMF, 1 bitmap, 2 PNG). False when nothing could
   // be copied or written.
-  void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode) { m_view.Draw(dc, target, mode); }
+  // The graph's picture: its windows, then the cursors over the shown views.
+  void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode);
   std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode);
   bool CopyToClipboard(int mode);
   bool SaveToFile(const std::string& path, int mode, int format);

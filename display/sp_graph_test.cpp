@@ -742,6 +742,22 @@ TEST_F(GraphWindow, AnAxisHeldBeforeThePlotIsMadeReachesItsPlot) {
   }
 }
 
+// A picture of the graph shows its cursors as the screen does, over their
+// plot.
+TEST_F(GraphWindow, ThePictureShowsTheCursors) {
+  ShowViews(m_graph, 0b1);
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  const QImage drawn = platform::RenderMetafile(*m_graph.CreateMetafile(0));
+  ASSERT_FALSE(drawn.isNull());
+  int red = 0;
+  for (int y = plot.top; y < plot.bottom; ++y)
+    for (int x = plot.left; x < plot.right; ++x) {
+      const QColor c = drawn.pixelColor(x, y);
+      red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    }
+  EXPECT_GT(red, 8);
+}
+
 // Print through the proxy: the options stay in the print settings; a file
 // holds the graph's picture; failures leave no file.
 TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {

@@ -617,6 +617,11 @@ void CGOCursorWnd::PaintOverlay(platform::DrawingContext& dc) {
   if (InOverview()) m_overview->Paint(dc, rect);
 }
 
+void CGOCursorWnd::DrawCursors(platform::DrawingContext& dc, const Rect& rect, int mode) {
+  if (m_play->IsVisible()) m_play->Draw(dc, rect, mode);
+  m_pair->Draw(dc, rect, mode);
+}
+
 void CGOCursorWnd::ShowPlayCursor(double x, double y) {
   m_play->SetPosition(x, y);
   m_play->SetVisible(true);
