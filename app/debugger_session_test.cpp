@@ -90,6 +90,31 @@ TEST_F(DebuggerSessionTest, BreakpointStepKeysAndSettingsFile) {
   EXPECT_GT(fs::file_size(settings), 4u);
 }
 
+// ON with a macro's name and no INIT before it makes the debugger and stops
+// when that macro starts, at its first statement (line 8).
+constexpr const char* kOnMacroMacro =
+    "[MACRO main]\n"
+    "MSG DEBUG ON sub\n"
+    "#a := 1\n"
+    "sub\n"
+    "WRITELOG 'done'\n"
+    "MSG DEBUG OFF\n"
+    "[MACRO sub]\n"
+    "#x := 7\n";
+
+class DebuggerOnMacroTest : public DebuggerSessionTest {
+ protected:
+  DebuggerOnMacroTest() : DebuggerSessionTest(kOnMacroMacro) {}
+};
+
+TEST_F(DebuggerOnMacroTest, OnNameWithoutInitStopsWhenThatMacroStarts) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitUntil([] { return TopOfStack() == L"sub (8)"; })) << "top of stack: " << TopOfStack();
+  EXPECT_EQ(Cell(kStack, 1, 0), L"main (4)");
+  QTest::keyClick(MainList(kStack), Qt::Key_F5);
+  EXPECT_TRUE(Logged(L"done"));
+}
+
 // The variable dialog asks for #a's new value at the breakpoint on line 5;
 // line 6 shows the value the macro goes on with.
 constexpr const char* kEditMacro =

@@ -311,7 +311,21 @@ void CSPDialog::Handle(dlg_req::SSetFocus& r) {
   QMetaObject::invokeMethod(m_pWidget, [this, nIndex] { SetCtrlFocus(nIndex); }, Qt::QueuedConnection);
 }
 
-void CSPDialog::Handle(dlg_req::SGetFocus& r) { r.m_nIndex = ControlIndexAt(QApplication::focusWidget()); }
+void CSPDialog::Handle(dlg_req::SGetFocus& r) {
+  const QWidget* pFocus = QApplication::focusWidget();
+  r.m_nIndex = ControlIndexAt(pFocus);
+  // While its window is not the active one (just shown, or another window
+  // has the keys) or the focus has not been handed on yet, a shown dialog
+  // answers the control the focus rule gives it: the one that had the
+  // focus, the default button or the first.
+  const bool bNotHandedOn = !pFocus || pFocus == m_pWidget || pFocus->window() != m_pWidget->window();
+  if (r.m_nIndex < 0 && bNotHandedOn && m_controls.IsCreated() && m_pWidget->isVisible() &&
+      m_pWidget->isEnabled()) {
+    CSPCtrl* pCtrl = m_controls.GetCtrl(FocusRuleId());
+    if (pCtrl && pCtrl->GetWnd()->isVisibleTo(m_pWidget) && pCtrl->GetWnd()->isEnabled())
+      r.m_nIndex = ControlIndexAt(pCtrl->GetWnd());
+  }
+}
 
 void CSPDialog::Handle(dlg_req::SGetInfo& r) {
   r.m_bAnswered = true;
@@ -393,20 +407,22 @@ void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
   if (bHadFocus && (!show || !enable)) m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
+int CSPDialog::FocusRuleId() const {
+  if (m_nFocusId != 0) return m_nFocusId;
+  // The default button, else the control of the lowest index.
+  int nId = 0, nLowest = 0;
+  m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
+    if (item.m_nId >= kFirstLabelId) return;
+    auto* pButton = dynamic_cast<CSPPushButton*>(&ctrl);
+    if (pButton && pButton->isDefault() && nId == 0) nId = item.m_nId;
+    if (nLowest == 0 || item.m_nId < nLowest) nLowest = item.m_nId;
+  });
+  return nId != 0 ? nId : nLowest;
+}
+
 void CSPDialog::SetCtrlFocus(int index) {
   if (!m_controls.IsCreated()) return;
-  int nId = index >= 0 ? kFirstControlId + index : m_nFocusId;
-  if (nId == 0) {
-    // The default button, else the control of the lowest index.
-    int nLowest = 0;
-    m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
-      if (item.m_nId >= kFirstLabelId) return;
-      auto* pButton = dynamic_cast<CSPPushButton*>(&ctrl);
-      if (pButton && pButton->isDefault() && nId == 0) nId = item.m_nId;
-      if (nLowest == 0 || item.m_nId < nLowest) nLowest = item.m_nId;
-    });
-    if (nId == 0) nId = nLowest;
-  }
+  const int nId = index >= 0 ? kFirstControlId + index : FocusRuleId();
   CSPCtrl* pCtrl = nId != 0 ? m_controls.GetCtrl(nId) : nullptr;
   if (pCtrl && pCtrl->GetWnd()->isVisibleTo(m_pWidget) && pCtrl->GetWnd()->isEnabled()) {
     pCtrl->GetWnd()->setFocus(Qt::OtherFocusReason);

@@ -90,6 +90,9 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void SetCtrlText(int id, const std::wstring& text);
   void SetCtrlState(int id, bool show, bool enable);
   void SetCtrlFocus(int index);
+  // The control the dialog hands the focus on to: the one that had it
+  // last, else the default button, else the control of the lowest index.
+  int FocusRuleId() const;
   void TrackPopup(int32_t index);
   void OnContextMenu(QWidget* pTarget, QPoint globalPos, bool fromKeyboard);
   int32_t ControlIndexAt(const QWidget* pWidget) const;

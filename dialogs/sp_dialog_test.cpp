@@ -141,6 +141,27 @@ TEST_F(SDialogTest, TheDialogPassesTheFocusToTheDefaultButtonThenToTheRemembered
   EXPECT_TRUE(focusIn(1000));
 }
 
+// Shown while another window has the keys (as a dialog is right after it
+// was shown), the dialog answers FOCUS with the control the focus rule
+// gives it: the default button first, later the one given the focus.
+TEST_F(SDialogTest, AnInactiveDialogAnswersTheControlTheFocusRuleGives) {
+  ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 1)), 0);
+  SControlInfo okay = Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay");
+  okay.m_nOptions = option::kDefaultButton;
+  ASSERT_EQ(Add(okay), 0);
+  EXPECT_EQ(Ask(dlg_req::SGetFocus{}).m_nIndex, -1);  // not shown yet
+  Show();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  other.setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(Ask(dlg_req::SGetFocus{}).m_nIndex, 1);
+  Ask(dlg_req::SSetFocus{0});
+  QApplication::processEvents();
+  QApplication::setActiveWindow(&other);
+  EXPECT_EQ(Ask(dlg_req::SGetFocus{}).m_nIndex, 0);
+}
+
 // A pane hidden and the dialog laid out over the visible controls: the
 // controls above take its room when the dialog keeps its size, and a
 // control hidden meanwhile is where the layout wants it once the pane is

@@ -161,13 +161,19 @@ void SetPlotParameters(const SGraphCommandContext& c, SSPGraphSettings& s, SSPFu
   if (params.GetType() == kSpectrogramPlot || params.GetType() == kWaterfallPlot) s.m_bZUsed = true;
 }
 
+// Connects the input; the graph then reads what the source holds already.
+int32_t ConnectInput(CSPIn& port, CSPOut& output) {
+  if (!port.Connect(&output)) return rc::kSetDataFailed;
+  port.NotifyNewData();
+  return 0;
+}
+
 // Word 3 of Y: "*" keeps the connection; an output is connected; a binary
 // vector FILE item is recorded for the data set; a TABLE item is accepted.
 int32_t SetSource(SGraphCommandContext& c, CSPIn& port, SSPFunctionParams& params) {
   const std::wstring& source = c.m_words[3].m_strText;
   if (source == L"*") return 0;
-  if (CSPOut* pOutput = c.m_shell.FindOutPortByName(source, nullptr))
-    return port.Connect(pOutput) ? 0 : rc::kSetDataFailed;
+  if (CSPOut* pOutput = c.m_shell.FindOutPortByName(source, nullptr)) return ConnectInput(port, *pOutput);
   if (CShellFile* pFile = c.m_shell.FindItemOf<CShellFile>(source); pFile && pFile->GetType() == CShellFile::kGdx) {
     params.m_pItem = CItemShare(pFile);
     params.m_bItemChanged = true;
@@ -185,7 +191,7 @@ int32_t SetGraphX(SGraphCommandContext& c) {
   if (c.m_words.size() < 3) return pPort->Disconnect() ? 0 : rc::kSetDataFailed;
   CSPOut* pOutput = c.m_shell.FindOutPortByName(c.m_words[2].m_strText, nullptr);
   if (!pOutput) return rc::kThirdArgumentInvalid;
-  return pPort->Connect(pOutput) ? 0 : rc::kSetDataFailed;
+  return ConnectInput(*pPort, *pOutput);
 }
 
 // Y index [source [kind [view [plot parameters ...]]]]; the table asks for the index.

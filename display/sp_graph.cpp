@@ -1,5 +1,7 @@
 #include "display/sp_graph.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "graph/spectrogram.h"
 #include "graph/spectrogram_3d.h"
 #include "graph/spectrum_data_set.h"
+#include "graph/support.h"
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
@@ -130,6 +133,18 @@ std::unique_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
                                                              platform::ScreenTextMeasure());
   Draw(*picture, picture->Bounds(), mode);
   return picture;
+}
+
+void CSPGraph::Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode) {
+  m_view.Draw(dc, target, mode);
+  const platform::Rect client = m_view.GetClientRect();
+  if (client.IsEmpty()) return;
+  for (int v = 0; v < kGraphViews; ++v) {
+    CGOWnd& area = m_view.PlotArea(v);
+    if (!(ShownViews() >> v & 1) || !area.IsShown() || area.GetRect().IsEmpty()) continue;
+    platform::SavedContext saved(dc);
+    PlotView(v).DrawCursors(dc, MapRectProportional(area.GetRect(), client, target), mode);
+  }
 }
 
 bool CSPGraph::CopyToClipboard(int mode) {
@@ -257,6 +272,7 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   }
   function.SetRangeMode(s.m_bOverview);
   set.SetRangeMode(s.m_bOverview);
+  ReadUnlinkedInputsOf(set, nullptr);
 }
 
 void CSPGraph::Handle(graph_req::SSetTitle& r) {
@@ -309,7 +325,7 @@ void CSPGraph::OnInputNews(const SInputNews& news) {
     case PortChange::kLinked: OnLinkAttached(*pInput); break;
     case PortChange::kUnlinked: OnLinkDetached(*pInput); break;
     case PortChange::kHandedOver: OnHandedOver(*pInput); break;
-    case PortChange::kNewData: break;  // asynchronous data are not taken here
+    case PortChange::kNewData: ReadUnlinkedInput(*pInput, nullptr); break;
   }
 }
 
@@ -398,7 +414,11 @@ void CSPGraph::OnHandedOver(CGraphInputPort& input) {
       if (!pParams) break;
       if (input.m_bLengthPending && pParams->GetType() == kWavePlot)
         static_cast<CWaveDataSet*>(pSet)->SetInputLength(static_cast<uint32_t>(std::max(0, pValue->GetRows())));
-      if (!pSet->Consume(input.Source())) continue;
+      // A new length of an XY plot cleared its other coordinate: read again
+      // when that one arrives without a link.
+      if (!pSet->Consume(input.Source()) &&
+          !(pParams->GetType() == kXYPlot && ReadUnlinkedInputsOf(*pSet, &input)))
+        continue;
       const int nView = ViewIndex(*pParams);
       if (pParams->m_bActive) {
         if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(false);
@@ -413,6 +433,41 @@ void CSPGraph::OnHandedOver(CGraphInputPort& input) {
   input.m_bLengthPending = false;
   input.Source().Show(nullptr);
   port.Release();
+}
+
+bool CSPGraph::ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly) {
+  CSPIn& port = input.Port();
+  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
+  if (!pSets || !m_settings.GetSettings() || port.HasSyncLink()) return false;
+  const CShellData* pValue = port.LockSource();
+  if (!pValue) return false;
+  input.Source().Show(pValue);
+  bool bCompleted = false;
+  for (CDataSet* pSet : *pSets) {
+    const SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
+    if ((pOnly && pSet != pOnly) || !pParams) continue;
+    // Only plots over two inputs take such values: their x values or axis.
+    const int32_t nType = pParams->GetType();
+    if (nType != kXYPlot && nType != kSpectrogramPlot && nType != kWaterfallPlot) continue;
+    bCompleted |= pSet->Consume(input.Source());
+    // A new axis or new x values change the picture even while the set waits.
+    const int nView = ViewIndex(*pParams);
+    if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
+  }
+  input.Source().Show(nullptr);
+  port.UnlockSource(true);
+  return bCompleted;
+}
+
+bool CSPGraph::ReadUnlinkedInputsOf(const CDataSet& set, const CGraphInputPort* pExcept) {
+  bool bCompleted = false;
+  for (int32_t i = 1; i <= m_data.GetInputCount(); ++i) {
+    CGraphInputPort* pInput = m_data.GetInput(i);
+    const std::vector<CDataSet*>* pSets = pInput && pInput != pExcept ? m_data.DataSetsFedBy(pInput) : nullptr;
+    if (pSets && std::find(pSets->begin(), pSets->end(), &set) != pSets->end())
+      bCompleted |= ReadUnlinkedInput(*pInput, &set);
+  }
+  return bCompleted;
 }
 
 void CSPGraph::Notify(uint32_t code, uintptr_t param) {

@@ -126,7 +126,8 @@ class CSPGraph : public platform::Window,
   // (null for an empty client area), put on the clipboard, or saved as a
   // picture file (format 0 EMF, 1 bitmap, 2 PNG). False when nothing could
   // be copied or written.
-  void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode) { m_view.Draw(dc, target, mode); }
+  // The graph's picture: its windows, then the cursors over the shown views.
+  void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode);
   std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode);
   bool CopyToClipboard(int mode);
   bool SaveToFile(const std::string& path, int mode, int format);
@@ -186,6 +187,13 @@ class CSPGraph : public platform::Window,
   void OnLinkAttached(CGraphInputPort& input);
   void OnLinkDetached(CGraphInputPort& input);
   void OnHandedOver(CGraphInputPort& input);
+  // Feeds the value the source of an input without a synchronous link (a
+  // VALUE item, an axis set once) shows now into the data sets the input
+  // feeds, or into pOnly alone; true when a set completed a delivery.
+  bool ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly);
+  // The same for every other input of the set: a plot made on inputs that
+  // already hold values, or whose new length waits for its other coordinate.
+  bool ReadUnlinkedInputsOf(const CDataSet& set, const CGraphInputPort* pExcept);
 
   // IPlotViewOwner: what the views report.
   void OnViewPressed(int view) override;

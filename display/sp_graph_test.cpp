@@ -30,7 +30,9 @@
 #include "graph/label.h"
 #include "graph/scale.h"
 #include "graph/text_block.h"
+#include "graph/spectrum_data_set.h"
 #include "graph/wave_data_set.h"
+#include "graph/xy_data_set.h"
 #include "platform/gdi/metafile_player.h"
 #include "shell/core/print_settings.h"
 #include "shell/language/command_options.h"
@@ -695,6 +697,68 @@ TEST_F(GraphWindow, RecordsAnHourFromASynchronousLink) {
   EXPECT_NEAR(pMax[0], 0.0, 0.01);
   EXPECT_NEAR(pMax[n / 2], 0.5, 0.01);
   EXPECT_NEAR(pMax[n - 1], 1.0, 0.01);
+}
+
+// A frequency axis that a VALUE item held before the plot was made (an
+// output written once, not linked) reaches the plots made on it, while
+// the levels come over a synchronous link: the x values of an XY plot
+// outlast the first spectrum's new length, and a spectrogram takes the
+// axis as its bins.
+TEST_F(GraphWindow, AnAxisHeldBeforeThePlotIsMadeReachesItsPlot) {
+  constexpr int kBins = 5;
+  const double axis[kBins] = {0, 2000, 4000, 6000, 8000};
+  const double levels[kBins] = {-110, -80, -32, -60, -90};
+  for (int32_t type : {kXYPlot, kSpectrogramPlot}) {
+    SCOPED_TRACE(type);
+    CSPGraph graph;
+    graph.Create(nullptr, 800, 400);
+    CSPOut values, producer;
+    values.Lock()->GetValue().SetVectorFrom(kBins, axis);
+    values.Unlock(true);
+    RunAsShell([&] {
+      CGraphProxy proxy(graph.GetHandle());
+      proxy.AddAxisInputs(1);
+      ASSERT_TRUE(proxy.GetXInput()->Connect(&values));
+      proxy.CreatePlot(0, type);
+      ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
+    });
+    RunAsShell([&] {
+      ASSERT_TRUE(producer.SetSynchronous(true));
+      producer.BeginWrite();
+      producer.GetValue().SetVectorFrom(kBins, levels);
+      producer.EndWrite();
+      producer.SetSynchronous(false);
+    });
+    CDataSet* pSet = graph.Data().FindDataSet(L"Y0");
+    ASSERT_NE(pSet, nullptr);
+    if (type == kXYPlot) {
+      auto* pXY = static_cast<CXYDataSet*>(pSet);
+      RunEventLoopUntil([&] { return pXY->GetLength() == kBins && pXY->GetYArray()[2] == -32; });
+      ASSERT_EQ(pXY->GetLength(), kBins);
+      EXPECT_EQ(std::vector<double>(pXY->GetXArray(), pXY->GetXArray() + kBins),
+                std::vector<double>(axis, axis + kBins));
+      EXPECT_EQ(pXY->GetYArray()[2], -32);
+    } else {
+      const std::span<const double> bins = static_cast<CSpecDataSet*>(pSet)->GetBinAxis();
+      EXPECT_EQ(std::vector<double>(bins.begin(), bins.end()), std::vector<double>(axis, axis + kBins));
+    }
+  }
+}
+
+// A picture of the graph shows its cursors as the screen does, over their
+// plot.
+TEST_F(GraphWindow, ThePictureShowsTheCursors) {
+  ShowViews(m_graph, 0b1);
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  const QImage drawn = platform::RenderMetafile(*m_graph.CreateMetafile(0));
+  ASSERT_FALSE(drawn.isNull());
+  int red = 0;
+  for (int y = plot.top; y < plot.bottom; ++y)
+    for (int x = plot.left; x < plot.right; ++x) {
+      const QColor c = drawn.pixelColor(x, y);
+      red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    }
+  EXPECT_GT(red, 8);
 }
 
 // Print through the proxy: the options stay in the print settings; a file

@@ -617,6 +617,11 @@ void CGOCursorWnd::PaintOverlay(platform::DrawingContext& dc) {
   if (InOverview()) m_overview->Paint(dc, rect);
 }
 
+void CGOCursorWnd::DrawCursors(platform::DrawingContext& dc, const Rect& rect, int mode) {
+  if (m_play->IsVisible()) m_play->Draw(dc, rect, mode);
+  m_pair->Draw(dc, rect, mode);
+}
+
 void CGOCursorWnd::ShowPlayCursor(double x, double y) {
   m_play->SetPosition(x, y);
   m_play->SetVisible(true);
@@ -701,6 +706,9 @@ void CGOCursorWnd::SetView(uint8_t mask, double viewMin, double viewMax) {
   for (auto& segment : m_segments) segment->SetView(mask, viewMin, viewMax);
   m_pair->SetView(mask, viewMin, viewMax);
   m_play->SetView(mask, viewMin, viewMax);
+  // A tip no longer sits at what it tells of: a zoom moved the cursor or
+  // segment, perhaps out of view.
+  HideToolTip(false);
 }
 
 void CGOCursorWnd::SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) {

@@ -68,6 +68,9 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   // Paints the play cursor, the cursor pair and, in the overview, its
   // rectangle over the back buffer.
   void PaintOverlay(platform::DrawingContext& dc);
+  // The play cursor and the cursor pair in a picture of the view, in the
+  // colours of the mode, within rect.
+  void DrawCursors(platform::DrawingContext& dc, const platform::Rect& rect, int mode);
 
   // CCoordinateObject: every range reaches the segments and cursors.
   int SetRangeMode(int mode) override;

@@ -131,6 +131,50 @@ TEST_F(CursorViewTest, ArrowsMoveOnlyTheActiveCursorAndOtherKeysGoToTheGraph) {
   EXPECT_EQ(m_owner.log, (std::vector<std::wstring>{L"tab", L"back tab", L"next set"}));
 }
 
+// Each key alone after a click: the click puts both cursors there and hands
+// over the second; F2 takes the first instead. Moves are in pixels (x, y)
+// from the clicked point, of the first and of the second cursor; Home and
+// End go to the view's first and last column.
+TEST_F(CursorViewTest, EachKeyAloneAfterAClick) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, uint32_t>> keys;
+    Point first, second;
+  };
+  constexpr int kHome = -1000, kEnd = 1000;  // stand for the edges
+  const Case cases[] = {
+      {"Right", {{platform::VK_RIGHT, 0}}, {0, 0}, {1, 0}},
+      {"Shift+Right", {{platform::VK_RIGHT, MK_SHIFT}}, {0, 0}, {5, 0}},
+      {"Left", {{platform::VK_LEFT, 0}}, {0, 0}, {-1, 0}},
+      {"Shift+Left", {{platform::VK_LEFT, MK_SHIFT}}, {0, 0}, {-5, 0}},
+      {"Up", {{platform::VK_UP, 0}}, {0, 0}, {0, -1}},
+      {"Shift+Down", {{platform::VK_DOWN, MK_SHIFT}}, {0, 0}, {0, 5}},
+      {"Home", {{platform::VK_HOME, 0}}, {0, 0}, {kHome, 0}},
+      {"End", {{platform::VK_END, 0}}, {0, 0}, {kEnd, 0}},
+      {"F2 then Right", {{platform::VK_F2, 0}, {platform::VK_RIGHT, 0}}, {1, 0}, {0, 0}},
+      {"F2 then Shift+Up", {{platform::VK_F2, 0}, {platform::VK_UP, MK_SHIFT}}, {0, -5}, {0, 0}},
+      {"Shift+Right then F3", {{platform::VK_RIGHT, MK_SHIFT}, {platform::VK_F3, 0}}, {10, 0}, {5, 0}},
+  };
+  const auto expected = [](int click, int move) { return move == kHome ? 0 : move == kEnd ? 200 : click + move; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Neither cursor in hand, both away from the click.
+    First().ClearDragMode();
+    Second().ClearDragMode();
+    m_plot.GetCursorPair().DragCursorTo(1, 2, 5);
+    m_plot.GetCursorPair().DragCursorTo(2, 6, 5);
+    m_plot.OnLeftDown({100, 50}, MK_LBUTTON);
+    m_plot.OnLeftUp({100, 50}, 0);
+    const Point at{First().GetPixelX(kRect), First().GetPixelY(kRect)};
+    ASSERT_EQ(Second().GetPixelX(kRect), at.x);
+    for (const auto& [key, flags] : c.keys) Key(key, flags);
+    EXPECT_EQ(First().GetPixelX(kRect), expected(at.x, c.first.x));
+    EXPECT_EQ(First().GetPixelY(kRect), expected(at.y, c.first.y));
+    EXPECT_EQ(Second().GetPixelX(kRect), expected(at.x, c.second.x));
+    EXPECT_EQ(Second().GetPixelY(kRect), expected(at.y, c.second.y));
+  }
+}
+
 TEST_F(CursorViewTest, AClickMovesTheCursorsAndADragStaysInsideTheView) {
   m_plot.OnLeftDown({100, 20}, MK_LBUTTON);
   EXPECT_NEAR(First().GetX(), 5, 0.06);
@@ -143,6 +187,12 @@ TEST_F(CursorViewTest, AClickMovesTheCursorsAndADragStaysInsideTheView) {
   EXPECT_NEAR(First().GetX(), 5, 0.06);
   m_plot.OnLeftUp({500, 300}, 0);
   EXPECT_FALSE(m_tip.exists);
+  // A zoom while the tip shows puts the cursor elsewhere: the tip goes.
+  m_plot.OnMouseMove({Second().GetPixelX(kRect), Second().GetPixelY(kRect)}, 0);
+  ASSERT_TRUE(m_tip.shown);
+  m_plot.SetRangeAndView(CCoordinateObject::kX, 0, 5, 0, 10);
+  EXPECT_FALSE(m_tip.shown);
+  m_plot.SetRangeAndView(CCoordinateObject::kX, 0, 10, 0, 10);
   EXPECT_EQ(m_plot.GetCursorPair().Dragged(), &Second());  // still active, no longer dragged by the mouse
   EXPECT_EQ(Second().GetDragMode(), CCursor::kBoth);
 

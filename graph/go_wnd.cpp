@@ -62,9 +62,11 @@ void CGOWnd::SetBackgrounds(platform::Color screen, platform::Color print) {
 }
 
 int CGOWnd::Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) {
-  if (!(m_style & kTransparent) && (mode == CGraphObject::kScreen || mode == CGraphObject::kPrinter)) {
+  if (mode == CGraphObject::kScreen || mode == CGraphObject::kPrinter) {
     const platform::Color background = mode == CGraphObject::kScreen ? m_screenBackground : m_printBackground;
-    dc.FillSolidRect(rect, background);
+    if (!(m_style & kTransparent)) dc.FillSolidRect(rect, background);
+    // A transparent window's objects clear with its colour too (the scales'
+    // outer halves), as on the screen.
     dc.SetBackgroundColor(background);
   }
   for (CGraphObject* object : m_objects) object->Draw(dc, rect, mode);

@@ -394,14 +394,31 @@ TEST(GOWndTest, ObjectListKeepsOrderDuplicatesAndOwnership) {
   window.RemoveObject(&a, false);
 }
 
-TEST(GOWndTest, TransparentWindowsFillNothingForScreenOrPrinter) {
+// The background an object meets while it draws.
+class BackgroundProbe : public CGraphObject {
+ public:
+  BackgroundProbe() { SetVisible(true); }
+  int Draw(platform::DrawingContext& dc, const Rect&, int) override {
+    seen = dc.GetBackgroundColor();
+    return 0;
+  }
+  Color seen = 0;
+};
+
+// A transparent window fills nothing, but its objects clear with its colour
+// of the mode as on the screen (a scale's outer half in a picture).
+TEST(GOWndTest, TransparentWindowsFillNothingButLendTheirColour) {
   for (uint32_t style : {0u, static_cast<uint32_t>(CGOWnd::kTransparent)})
     for (int mode : {CGraphObject::kScreen, CGraphObject::kPrinter}) {
       CGOWnd window(nullptr);
       window.Create(L"w", style, {0, 0, 10, 10}, Rgb(1, 1, 1), Rgb(2, 2, 2));
+      BackgroundProbe probe;
+      window.AddObject(&probe, true);
       platform::RecordingContext dc;
       window.Draw(dc, {0, 0, 10, 10}, mode);
       EXPECT_EQ(dc.CallsOf("FillSolidRect").size(), style ? 0u : 1u) << style << " " << mode;
+      EXPECT_EQ(probe.seen, mode == CGraphObject::kScreen ? Rgb(1, 1, 1) : Rgb(2, 2, 2)) << style << " " << mode;
+      window.RemoveObject(&probe, false);
     }
 }
 

@@ -2,7 +2,8 @@
 # (standard output) with the expected file. Called by CTest with -D ZEQ=...
 # -D SOURCE=... -D EXPECTED=... When NAME.args lies beside the source, its
 # lines are the command-line arguments instead, one argument a line (a macro
-# file, a macro name, its arguments); "@DIR@" stands for the source's folder.
+# file, a macro name, its arguments); "@DIR@" stands for the source's folder
+# and "@PROBE@" for the picture probe (-D PICTURE_PROBE=...).
 # The program's exit status must be 0, or the number in NAME.status. The run
 # gets a temporary folder of its own (TEMP), which is also its working folder
 # and which it must leave empty.
@@ -15,6 +16,7 @@ set(arguments ${SOURCE})
 if(EXISTS ${folder}/${base}.args)
   file(STRINGS ${folder}/${base}.args arguments)
   list(TRANSFORM arguments REPLACE "@DIR@" "${folder}")
+  list(TRANSFORM arguments REPLACE "@PROBE@" "${PICTURE_PROBE}")
 endif()
 # Each run has a session bus of its own, so that the program's DDE service
 # and the objects a test talks to are its own.

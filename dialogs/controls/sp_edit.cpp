@@ -16,6 +16,7 @@
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
 #include "shell/values/number_text.h"
+#include "shell/language/macro_markers.h"
 
 namespace dialogs {
 
@@ -211,6 +212,9 @@ void CSPEdit::LoadFromTable(CShellTable& table) {
     tagged.push_back(table.IsRowTagged(row));
   }
   if (!text.empty()) text.resize(text.size() - kLineEnd.size());
+  // A macro's literal keeps its brackets and quotes as markers in the table;
+  // the editor shows the characters they stand for.
+  DecodeSpecialChars(text);
   if (m_editor.Mode() == L"cli")
     m_editor.PutConsoleAnswer(text, true);
   else

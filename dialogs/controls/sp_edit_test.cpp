@@ -216,6 +216,15 @@ TEST_F(EditControlTest, AMarginClickThenGetTagsThatRowAndPutShowsTagsAsBreakpoin
   EXPECT_FALSE(edit.Editor().HasBreakpoint(3));
 }
 
+// Rows a macro wrote from literals keep brackets and quotes as markers; the
+// editor shows the characters.
+TEST_F(EditControlTest, MarkersInTableRowsShowAsTheCharactersTheyStandFor) {
+  Settings({{L"type", L"code"}});
+  Table(L"src", {L"\x03MACRO hello\x04", L"x := \x01" L"a\x02" L"b\x01"});
+  ASSERT_EQ(Make(L"src").Put(), 0);
+  EXPECT_EQ(Text(), L"[MACRO hello]\r\nx := 'a~b'");
+}
+
 TEST_F(EditControlTest, CtrlBIsReportedInEveryModeAndByThePasswordField) {
   for (const wchar_t* mode : {L"edit", L"log", L"cli", L"code", L"password"}) {
     SCOPED_TRACE(Narrow(mode));

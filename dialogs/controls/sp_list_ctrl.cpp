@@ -23,6 +23,9 @@ constexpr uint32_t kStyleNoHeader = 0x4000;
 constexpr uint32_t kStyleNoSortHeader = 0x8000;
 constexpr int kHeaderMargin = 16;  // pixels beside a header's text, and beside a fitted cell's
 constexpr int kValueListMargin = 16;  // more for the drop-down arrow of a choice column
+// A column without a WIDTH widens to its widest cell up to this many
+// average characters.
+constexpr int kFittedCharsLimit = 40;
 
 // The field attribute's text, empty when it is not set.
 std::wstring Attribute(const CShellTable& table, int32_t field, std::wstring_view name) {
@@ -56,8 +59,9 @@ CSPListCtrl::CSPListCtrl(IControlHost& host, int windowId, std::wstring variable
   viewport()->setMouseTracking(true);  // for the cell tips
   setShowGrid(listFlags & list_flag::kGridLines);
   setWordWrap(m_nRowsPerRow > 1);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Scroll bars only on a list whose rows or columns do not fit.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // Every row is as high as the others: painting and scrolling then cost
   // the visible rows only.
   QHeaderView* pRows = verticalHeader();
@@ -152,9 +156,7 @@ void CSPListCtrl::Load(CShellTable& table, uint32_t changes) {
     for (const SListColumn& column : m_model.Columns()) fields.push_back(column.m_nField);
     table.ReadEntryCells(fields, [this](const STableCell& cell) { m_model.AppendCell(cell); });
     m_model.EndLoad();
-    for (int c = 0; c < m_model.ColumnCount(); ++c)
-      setColumnWidth(c, m_model.Columns()[static_cast<size_t>(c)].m_nWidth);
-    if (m_nListFlags & list_flag::kFitWidths) FitWidths();
+    FitWidths((m_nListFlags & list_flag::kFitWidths) != 0);
   }
   const bool bCentre = m_nListFlags & list_flag::kCentre;
   if (m_bMultiple) {
@@ -204,6 +206,7 @@ std::vector<SListColumn> CSPListCtrl::ReadColumns(const CShellTable& table) cons
       }
     }
     const int headerWidth = metrics.horizontalAdvance(QString::fromStdWString(column.m_strHeader)) + kHeaderMargin;
+    column.m_bWidthGiven = width > 0;
     column.m_nWidth = std::max(headerWidth, static_cast<int>(std::lround(charWidth * width)));
     columns.push_back(std::move(column));
   }
@@ -228,17 +231,25 @@ void CSPListCtrl::SortPending(CShellTable& table, const std::vector<SListColumn>
   m_nLastSortColumn = std::exchange(m_nSortColumn, -1);
 }
 
-void CSPListCtrl::FitWidths() {
+void CSPListCtrl::FitWidths(bool bFitAll) {
   const QFontMetrics metrics = fontMetrics();
   const QFontMetrics headerMetrics = horizontalHeader()->fontMetrics();
+  const int limit = metrics.averageCharWidth() * kFittedCharsLimit;
   for (int c = 0; c < m_model.ColumnCount(); ++c) {
     const SListColumn& column = m_model.Columns()[static_cast<size_t>(c)];
+    if (!bFitAll && column.m_bWidthGiven) {
+      setColumnWidth(c, column.m_nWidth);
+      continue;
+    }
     int widest = 0;
     for (int r = 0; r < m_model.RowCount(); ++r)
       widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdWString(m_model.CellText(r, c))));
     widest += kHeaderMargin + (column.m_bHasValueTable ? kValueListMargin : 0);
+    widest /= std::max(1, column.m_nLines);
     const int header = headerMetrics.horizontalAdvance(QString::fromStdWString(column.m_strHeader)) + kHeaderMargin;
-    setColumnWidth(c, std::max(header, widest / std::max(1, column.m_nLines)));
+    // Fitting all (the list's option) follows the cells; a column without
+    // a WIDTH follows them up to the limit.
+    setColumnWidth(c, std::max(header, bFitAll ? widest : std::min(widest, limit)));
   }
 }
 

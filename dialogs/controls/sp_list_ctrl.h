@@ -99,7 +99,9 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
   // Sorts by the column whose header was clicked (of the columns shown
   // from now on), or reverses when it was clicked twice.
   void SortPending(CShellTable& table, const std::vector<SListColumn>& columns);
-  void FitWidths();
+  // Sets the column widths: with bFitAll every column fits its cells and title;
+  // otherwise a column without a WIDTH does, up to a limit, and one with it keeps it.
+  void FitWidths(bool bFitAll);
   void SelectRow(int row, bool centre);
   // Scrolls a row past the first half page to the middle of the page.
   void CentreRow(int row);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QFontInfo>
 #include <QImage>
@@ -273,6 +274,30 @@ TEST_F(ListViewTest, WidthsKeepTheirValueOverManyTransfers) {
   }
   EXPECT_EQ(widthOf(0), a);
   EXPECT_EQ(widthOf(2), c);
+}
+
+// A column without a WIDTH is as wide as its title and, up to forty average
+// characters, its widest cell; a WIDTH given stays. Scroll bars show only
+// on a list whose rows or columns do not fit.
+TEST_F(ListViewTest, ColumnsWithoutAWidthFitTheirCellsAndScrollBarsShowWhenNeeded) {
+  m_table->SetColumnFormat(2, nullptr, 7.3, -1, -1, -1, -1);
+  const std::wstring wide = L"a value wider than its title";
+  m_table->SetCellText(1, 0, wide, nullptr);
+  CSPListCtrl& list = Make();
+  ASSERT_EQ(list.Put(), 0);
+  QApplication::processEvents();
+  const QFontMetrics metrics = list.fontMetrics();
+  EXPECT_GE(list.columnWidth(0), metrics.horizontalAdvance(QString::fromStdWString(wide)));
+  EXPECT_EQ(list.columnWidth(1), std::lround(7.3 * metrics.horizontalAdvance(QLatin1Char('M'))));
+  EXPECT_FALSE(list.horizontalScrollBar()->isVisibleTo(&list));
+  EXPECT_FALSE(list.verticalScrollBar()->isVisibleTo(&list));
+
+  m_table->SetCellText(1, 0, std::wstring(200, L'w'), nullptr);
+  for (int i = 0; i < 40; ++i) AddRow(*m_table, L"r;0;1");
+  ASSERT_EQ(list.Put(), 0);
+  QApplication::processEvents();
+  EXPECT_EQ(list.columnWidth(0), metrics.averageCharWidth() * 40);
+  EXPECT_TRUE(list.verticalScrollBar()->isVisibleTo(&list));
 }
 
 TEST_F(ListViewTest, ClicksAndKeysAreReportedTransfersAreNot) {

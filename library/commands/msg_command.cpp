@@ -97,19 +97,20 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
     if (bNo) shell.SetDebugAllowed(false);
     return 0;
   }
+  const bool bOn = EqualNoCase(keyword, L"ON");
+  if (!bOn && !EqualNoCase(keyword, L"STEP")) return 65;
+  // Switching on or stepping makes the debugger when the shell has none yet,
+  // so that ON name also breaks without an INIT before it.
+  if (!pDebugger && shell.EnterDebugMode(false, nullptr)) pDebugger = shell.GetDebugger();
+  if (!pDebugger) return 0;
   const std::wstring* pArgument = argc > 2 ? &argv[2].m_strText : nullptr;
-  if (EqualNoCase(keyword, L"ON")) {
-    if (pDebugger) pDebugger->SetBreakState(1, pArgument);
-    return 0;
+  if (bOn) {
+    pDebugger->SetBreakState(1, pArgument);
+  } else {
+    pDebugger->BreakNow();
+    if (pArgument) pDebugger->Trace(*pArgument);
   }
-  if (EqualNoCase(keyword, L"STEP")) {
-    if (pDebugger) {
-      pDebugger->BreakNow();
-      if (pArgument) pDebugger->Trace(*pArgument);
-    }
-    return 0;
-  }
-  return 65;
+  return 0;
 }
 
 }  // namespace

@@ -309,14 +309,11 @@ TEST_F(MsgCommandTest, DebugSwitchesErrorReportsAndTheDebugger) {
   EXPECT_EQ(Msg(shell, {L"DEBUG", L"RTERROR", L"Off"}).m_nCode, 0);
   EXPECT_FALSE(m_env.GetReportErrors());
 
-  // Without a debugger the switches reach nothing.
+  // Without a debugger ON makes one, as INIT does, and tells it the macro.
   EXPECT_EQ(Msg(shell, {L"DEBUG", L"ON", L"main"}).m_nCode, 0);
-  EXPECT_EQ(Msg(shell, {L"DEBUG", L"STEP"}).m_nCode, 0);
-  EXPECT_TRUE(CRecordingDebugger::Lines().empty());
-
-  ASSERT_TRUE(shell.EnterDebugMode(false, nullptr));
-  Msg(shell, {L"DEBUG", L"ON", L"main"});
-  Msg(shell, {L"DEBUG", L"STEP", L"here"});
+  ASSERT_NE(shell.GetDebugger(), nullptr);
+  EXPECT_EQ(CRecordingDebugger::Lines(), (std::vector<std::wstring>{L"state 1 main"}));
+  EXPECT_EQ(Msg(shell, {L"DEBUG", L"STEP", L"here"}).m_nCode, 0);
   Msg(shell, {L"DEBUG", L"OFF"});
   Msg(shell, {L"DEBUG", L"NO"});
   // Debugging is forbidden now: ON only ends debug mode.

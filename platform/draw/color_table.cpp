@@ -128,7 +128,9 @@ IndexedPicture BuildColorTable(int width, int height, const uint8_t* pixels, int
       uint8_t index;
       if (!indexOf.Find(c, index)) {
         const auto at = std::lower_bound(table.begin(), table.end(), c);
-        index = at != table.end() && *at == c ? static_cast<uint8_t>(at - table.begin()) : nearest.Find(c);
+        const bool bExact = at != table.end() && *at == c;
+        index = bExact ? static_cast<uint8_t>(at - table.begin()) : nearest.Find(c);
+        picture.complete = picture.complete && bExact;
         indexOf.Put(c, index);
       }
       out[x] = index;

@@ -15,6 +15,7 @@ struct IndexedPicture {
   int stride = 0;
   std::vector<Color> colors;
   std::vector<uint8_t> indices;
+  bool complete = true;  // every pixel has its own colour in the table
   IndexedImage Image() const { return {indices.data(), width, height, stride, colors}; }
 };
 
@@ -23,7 +24,7 @@ struct IndexedPicture {
 // in ascending order of blue, then green, then red (the order of Color
 // values), rows padded to a multiple of four bytes. The table takes the
 // first 256 distinct colours in row order; a pixel of any later colour
-// takes the table colour nearest to it.
+// takes the table colour nearest to it, and the picture is not complete.
 IndexedPicture BuildColorTable(int width, int height, const uint8_t* pixels, int stride);
 
 }  // namespace platform

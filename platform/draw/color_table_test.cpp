@@ -31,6 +31,7 @@ TEST(ColorTableTest, SortsTheColoursByBlueGreenRedAndIndexesEveryPixel) {
   EXPECT_EQ(picture.colors, (std::vector<Color>{0, Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 255)}));
   EXPECT_EQ(picture.stride, 4);
   EXPECT_EQ(picture.indices, (std::vector<uint8_t>{4, 3, 1, 0, 2, 0, 0, 0}));
+  EXPECT_TRUE(picture.complete);
 }
 
 TEST(ColorTableTest, KeepsTheFirst256ColoursAndGivesLaterOnesTheNearest) {
@@ -47,6 +48,7 @@ TEST(ColorTableTest, KeepsTheFirst256ColoursAndGivesLaterOnesTheNearest) {
   EXPECT_EQ(picture.indices[304 + 2], 7);
   EXPECT_EQ(picture.indices[255], 255);
   EXPECT_EQ(picture.indices[300], 0);  // the black rest of the first row
+  EXPECT_FALSE(picture.complete);
 }
 
 TEST(ColorTableTest, LaterColoursTakeTheNearestOfAllTableColours) {

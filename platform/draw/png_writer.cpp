@@ -18,22 +18,25 @@ void NoFlush(png_structp) {}
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Everything with a destructor lives outside: libpng leaves by a long jump.
-int Write(png_structp png, png_infop info, const IndexedPicture& picture, const std::vector<png_color>& palette,
+// Without a palette the rows are true colour.
+int Write(png_structp png, png_infop info, int width, int height, const std::vector<png_color>* pPalette,
           std::vector<png_bytep>& rows, std::string& out) {
   if (setjmp(png_jmpbuf(png))) return 2;
   png_set_write_fn(png, &out, Append, NoFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  const int type = pPalette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (pPalette) png_set_PLTE(png, info, pPalette->data(), static_cast<int>(pPalette->size()));
   png_write_info(png, info);
+  // The rows hold blue, green, red.
+  if (type == PNG_COLOR_TYPE_RGB) png_set_bgr(png);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   return 0;
 }
 
-}  // namespace
-
-int EncodePng(const IndexedPicture& picture, std::string& out) {
+int Encode(int width, int height, const std::vector<png_color>* pPalette, std::vector<png_bytep>& rows,
+           std::string& out) {
   // The running library's own version string: libpng refuses any other.
   png_structp png = png_create_write_struct(png_get_libpng_ver(nullptr), nullptr, Fail, IgnoreWarning);
   if (!png) return 1;
@@ -42,6 +45,14 @@ int EncodePng(const IndexedPicture& picture, std::string& out) {
     png_destroy_write_struct(&png, nullptr);
     return 1;
   }
+  const int result = Write(png, info, width, height, pPalette, rows, out);
+  png_destroy_write_struct(&png, &info);
+  return result;
+}
+
+}  // namespace
+
+int EncodePng(const IndexedPicture& picture, std::string& out) {
   std::vector<png_color> palette;
   for (Color c : picture.colors)
     palette.push_back({static_cast<png_byte>(RedOf(c)), static_cast<png_byte>(GreenOf(c)),
@@ -49,9 +60,14 @@ int EncodePng(const IndexedPicture& picture, std::string& out) {
   std::vector<png_bytep> rows;
   for (int y = 0; y < picture.height; ++y)
     rows.push_back(const_cast<png_bytep>(picture.indices.data()) + static_cast<size_t>(y) * picture.stride);
-  const int result = Write(png, info, picture, palette, rows, out);
-  png_destroy_write_struct(&png, &info);
-  return result;
+  return Encode(picture.width, picture.height, &palette, rows, out);
+}
+
+int EncodeTrueColorPng(int width, int height, const uint8_t* pixels, int stride, std::string& out) {
+  std::vector<png_bytep> rows;
+  for (int y = 0; pixels && y < height; ++y)
+    rows.push_back(const_cast<png_bytep>(pixels) + static_cast<size_t>(y) * stride);
+  return Encode(width, height, nullptr, rows, out);
 }
 
 }  // namespace platform

@@ -112,5 +112,33 @@ TEST(MetafilePlayerTest, TextKeepsItsSizeAgainstThePageAtAPrintersResolution) {
   EXPECT_NEAR(screen.width(), measured, measured * 0.15);
 }
 
+// Lines of the thinnest width are a pixel of the recording wide, as on the
+// screen: a solid one shows in its full colour, and a dotted one stays
+// dotted however the picture is played.
+TEST(MetafilePlayerTest, ThinLinesShowAsOnTheScreenInThePictureAndOnAPage) {
+  MetafileWriter picture({100, 10}, ScreenTextMeasure());
+  picture.SetPen({PS_SOLID, 1, Rgb(255, 255, 0)});
+  picture.Line({0, 85}, {1000, 85});
+  EXPECT_EQ(RenderMetafile(picture).pixelColor(50, 8), QColor(255, 255, 0));
+  picture.SetPen({PS_DOT, 1, Rgb(255, 255, 255)});
+  picture.Line({0, 50}, {1000, 50});
+  const auto litShare = [](const QImage& image, int y, int from, int to) {
+    int lit = 0;
+    for (int x = from; x < to; ++x) lit += image.pixel(x, y) != qRgb(0, 0, 0);
+    return double(lit) / (to - from);
+  };
+  const QImage played = RenderMetafile(picture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(played.isNull());
+  const double shown = std::max(litShare(played, 5, 10, 90), litShare(played, 4, 10, 90));
+  EXPECT_GT(shown, 0.2);
+  EXPECT_LT(shown, 0.7);
+  // At 600 dpi a recording pixel is six page pixels: the dots are that long.
+  const QImage page = PlayOnPage(picture, 600);
+  double onPage = 0;
+  for (int y = 0; y < page.height() / 3; ++y) onPage = std::max(onPage, litShare(page, y, 60, 540));
+  EXPECT_GT(onPage, 0.2);
+  EXPECT_LT(onPage, 0.7);
+}
+
 }  // namespace
 }  // namespace platform

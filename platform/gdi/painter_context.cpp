@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -92,8 +93,13 @@ void PainterContext::Restore() {
 void PainterContext::SetPen(const Pen& pen) {
   QPen qpen(ToQColor(pen.color));
   qpen.setStyle(ToQtStyle(pen.style));
-  qpen.setWidthF(pen.width);  // 0 is one device pixel
-  qpen.setCapStyle(pen.round ? Qt::RoundCap : Qt::SquareCap);
+  // 0 is one device pixel. Other pens are at least a pixel of the recording
+  // wide, as the screen draws them: thinner ones would show dim in a picture
+  // and shrink the dots of a dotted pen (Qt measures dashes in widths) until
+  // the line looks solid on a page.
+  qpen.setWidthF(pen.width > 0 ? std::max<double>(pen.width, m_unitsPerPixel) : 0.0);
+  const bool bDashed = qpen.style() != Qt::SolidLine && qpen.style() != Qt::NoPen;
+  qpen.setCapStyle(pen.round ? Qt::RoundCap : bDashed ? Qt::FlatCap : Qt::SquareCap);
   qpen.setJoinStyle(pen.round ? Qt::RoundJoin : Qt::MiterJoin);
   m_painter.setPen(qpen);
 }

@@ -16,10 +16,15 @@ bool SavePictureFile(const MetafileWriter& picture, const std::string& path, int
   } else {
     const QImage image = RenderMetafile(picture);
     if (image.isNull()) return false;
-    const IndexedPicture indexed =
-        BuildColorTable(image.width(), image.height(), image.constBits(), static_cast<int>(image.bytesPerLine()));
-    if (format == kPictureBmp) bytes = EncodeBmp(indexed);
-    else if (EncodePng(indexed, bytes) != 0) return false;
+    const int stride = static_cast<int>(image.bytesPerLine());
+    const IndexedPicture indexed = BuildColorTable(image.width(), image.height(), image.constBits(), stride);
+    // A picture of more colours than a table holds keeps them all.
+    if (format == kPictureBmp)
+      bytes = indexed.complete ? EncodeBmp(indexed)
+                               : EncodeTrueColorBmp(image.width(), image.height(), image.constBits(), stride);
+    else if ((indexed.complete ? EncodePng(indexed, bytes)
+                               : EncodeTrueColorPng(image.width(), image.height(), image.constBits(), stride, bytes)) != 0)
+      return false;
   }
   return ReplaceFileContent(path, bytes);
 }

@@ -55,6 +55,28 @@ TEST(PictureFileTest, WritesEachFormatOfThePicture) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);  // no temporary files left
 }
 
+// Three hundred greys met first (as anti-aliased text gives them), then a
+// green line: each file shows the green as it was drawn.
+TEST(PictureFileTest, APictureOfMoreColoursThanATableKeepsThemAll) {
+  QTemporaryDir folder;
+  MetafileWriter picture({300, 20}, ScreenTextMeasure());
+  constexpr int k = MetafileWriter::kUnitsPerPixel;
+  for (int x = 0; x < 300; ++x) {
+    const int level = x * 255 / 299;
+    picture.FillSolidRect({x * k, 0, (x + 1) * k, 10 * k}, Rgb(level, level, (level + x % 2) % 256));
+  }
+  picture.FillSolidRect({0, 10 * k, 300 * k, 20 * k}, Rgb(0, 200, 0));
+  for (const char* name : {"many.png", "many.bmp"}) {
+    const QString path = folder.filePath(name);
+    ASSERT_TRUE(SavePictureFile(picture, path.toStdString(), QString(name).endsWith("png") ? kPicturePng : kPictureBmp));
+    const QImage image(path);
+    ASSERT_EQ(image.size(), QSize(300, 20)) << name;
+    EXPECT_EQ(image.pixelColor(150, 15), QColor(0, 200, 0)) << name;
+    EXPECT_EQ(image.pixelColor(299, 5), QColor(255, 255, 0)) << name;
+    EXPECT_EQ(image.pixelColor(1, 5), QColor(0, 0, 1)) << name;
+  }
+}
+
 TEST(PictureFileTest, FailsWithoutLeavingAFile) {
   QTemporaryDir folder;
   const MetafileWriter picture = TwoBands({20, 10});
