@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 
@@ -84,9 +85,9 @@ int CShell::PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Paylo
 }
 
 int CShell::PostCommand(const std::wstring& text, CShell* pSender) {
-  if (m_nRunState >= kExiting) return 15;
-  if (text.empty()) return 14;
-  return PostMessage(pSender ? pSender : this, shell_msg::kRun, shell_msg::SText{text}) ? 0 : 14;
+  if (m_nRunState >= kExiting) return rc::kShellCancelled;
+  if (text.empty()) return rc::kShellBusy;
+  return PostMessage(pSender ? pSender : this, shell_msg::kRun, shell_msg::SText{text}) ? 0 : rc::kShellBusy;
 }
 
 bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem) {

@@ -1,4 +1,5 @@
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/values/number_parser.h"
@@ -18,33 +19,33 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
                              SNamedNode** ppNode) {
   platform::CriticalSectionLock lock(m_lock);
   *ppNode = nullptr;
-  if (words.empty()) return 2;
+  if (words.empty()) return rc::kTooFewArguments;
   if ((*ppNode = FindSoundfile(words[0]))) return 0;
   bool bLayout = words.size() >= 5;
   double rate = 0.0;
   double channels = 0.0;
   uint32_t nMode = 0;
   if (bLayout) {
-    if (!ParseNumber(words[1], rate) || rate < 1.0) return 65;
+    if (!ParseNumber(words[1], rate) || rate < 1.0) return rc::kSecondArgumentInvalid;
     int nCode = 0;
-    if (!ParseNumber(words[2], channels, &nCode)) return nCode ? nCode : 66;
-    if (channels < 1.0) return 66;
+    if (!ParseNumber(words[2], channels, &nCode)) return nCode ? nCode : rc::kThirdArgumentInvalid;
+    if (channels < 1.0) return rc::kThirdArgumentInvalid;
     int nFormat = m_pHooks->ParseSampleFormatName(words[3]);
-    if (nFormat == 0) return 67;
+    if (nFormat == 0) return rc::kFourthArgumentInvalid;
     nMode = static_cast<uint32_t>(nFormat);
   }
   int32_t nChannels = static_cast<int32_t>(channels);
   void* pFile = nullptr;
   if (FindOption(options, L"Cc")) {
-    if (!bLayout) return 2;
+    if (!bLayout) return rc::kTooFewArguments;
     if (EqualNoCase(words[4], L"WAVE"))
       nMode |= kRiffWave;
     else if (EqualNoCase(words[4], L"QM5"))
       nMode |= kOwnFormat;
     else
-      return 68;
+      return rc::kFifthArgumentInvalid;
     pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate);
-    if (!pFile) return 56;
+    if (!pFile) return rc::kCannotCreateFileNoReason;
   } else {
     nMode |= FindOption(options, L"Rr") ? kReadOnly : kReadWrite;
     int32_t nOffset = 0;
@@ -52,10 +53,10 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
       nMode |= kRawFile;
       double offset = 0.0;
       int nCode = 0;
-      if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0) return nCode ? nCode : 68;
+      if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0) return nCode ? nCode : rc::kFifthArgumentInvalid;
       nOffset = static_cast<int32_t>(offset);
     }
-    int nCode = 247;
+    int nCode = rc::kSystemCallFailedNoReason;
     std::wstring problem;
     pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode, problem);
     if (!pFile) {
@@ -76,7 +77,7 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   if (*ppNode) return 0;
   m_pHooks->CloseSoundfile(pFile);
   m_pHooks->DeleteSoundfile(pFile);
-  return 247;
+  return rc::kSystemCallFailedNoReason;
 }
 
 SNamedNode* CShellEnv::FindSoundfile(std::wstring_view name) {

@@ -53,7 +53,7 @@ class CShellEnvHooks {
   }
   virtual void* OpenSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,
                               double /*rate*/, int32_t /*nOffset*/, int* pCode, std::wstring& /*problem*/) {
-    *pCode = 247;
+    *pCode = rc::kSystemCallFailedNoReason;
     return nullptr;
   }
   // The name the file reports: its canonical path.
