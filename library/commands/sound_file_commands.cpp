@@ -61,8 +61,13 @@ int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args
   std::vector<std::wstring> words;
   for (const CommandWord& word : args) words.push_back(word.m_strText);
   SNamedNode* node = nullptr;
-  int32_t code = env.LoadSoundfile(words, options, &node);
-  if (code != 0) return code;
+  std::wstring problem;
+  int32_t code = env.LoadSoundfile(words, options, &node, &problem);
+  // The code's table text cannot tell what is wrong with the file.
+  if (code != 0) {
+    shell.SetReturnDetail(code, problem);
+    return code;
+  }
   int ignored = 0;
   return shell.SetCurrentSoundfileVariables(node, &ignored) ? 0 : rc::kOpenFailed;
 }

@@ -13,10 +13,23 @@ constexpr uint32_t kOwnFormat = 0x200;
 constexpr uint32_t kRiffWave = 0x300;
 constexpr uint32_t kInputDevice = 1;
 
+// The name alone: the folder is the one the macro gave.
+std::wstring SoundfileLogName(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"/\\");
+  return L"'" + (cut == std::wstring::npos ? path : path.substr(cut + 1)) + L"'";
+}
+
 }  // namespace
 
+void CShellEnv::LogSoundfileProblem(std::wstring text, std::wstring* pProblem) {
+  m_log.m_strText = text;
+  m_log.Post();
+  m_log.m_strText.clear();
+  if (pProblem) *pProblem = std::move(text);
+}
+
 int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options,
-                             SNamedNode** ppNode) {
+                             SNamedNode** ppNode, std::wstring* pProblem) {
   platform::CriticalSectionLock lock(m_lock);
   *ppNode = nullptr;
   if (words.empty()) return rc::kTooFewArguments;
@@ -61,16 +74,17 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode, problem);
     if (!pFile) {
       // The code's text cannot tell what is wrong with the file.
-      if (!problem.empty()) {
-        // The name alone: the folder is the one the macro gave.
-        const size_t cut = words[0].find_last_of(L"/\\");
-        const std::wstring name = cut == std::wstring::npos ? words[0] : words[0].substr(cut + 1);
-        m_log.m_strText = L"'" + name + L"' is not a sound file: " + problem;
-        m_log.Post();
-        m_log.m_strText.clear();
-      }
+      if (!problem.empty())
+        LogSoundfileProblem(SoundfileLogName(words[0]) + L" is not a sound file: " + problem, pProblem);
       return nCode;
     }
+    // A recording cut short (or still being written) is read as far as it
+    // goes, but not without a word.
+    SSoundfileInfo info;
+    if (m_pHooks->GetSoundfileInfo(pFile, info) && info.m_nMissingBytes > 0)
+      LogSoundfileProblem(SoundfileLogName(words[0]) + L" is cut short: " + std::to_wstring(info.m_nMissingBytes) +
+                              L" bytes missing; read as the " + std::to_wstring(info.m_nFrames) + L" frames it holds",
+                          pProblem);
   }
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
