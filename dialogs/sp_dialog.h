@@ -38,9 +38,6 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   bool HasWindow() const override { return m_controls.IsCreated(); }
   bool OnDialogRequest(platform::WindowRequest& request) override;
 
-  // platform::Window
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
-
   // IControlHost: variables and tables of the shell whose request is being
   // handled (it waits meanwhile); none outside such a request.
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override;

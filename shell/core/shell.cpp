@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "shell/core/master_window_requests.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
@@ -216,6 +217,6 @@ void CShell::ThreadProc() {
   // Nothing below may wait for the environment: the user-interface thread
   // deletes the shell under its lock as soon as it has ended.
   m_nRunState = kEnded;
-  if (m_pEnv) platform::PostMessage(m_pEnv->GetMasterWindow(), platform::WM_CLOSE, 0, 0);
+  if (m_pEnv) master_window::Post(m_pEnv->GetMasterWindow(), master_window::SClose{});
   m_endEvent.Set();
 }

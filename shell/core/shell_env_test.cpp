@@ -102,7 +102,7 @@ TEST(ShellThread, RunsCommandLinesServesMessageLoopsAndEndsCleanly) {
   shell->WaitForEnd();
   EXPECT_TRUE(shell->IsEnded());
   EXPECT_EQ(services.m_nDeleted, 1);  // the ending shell deleted its item
-  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
   EXPECT_EQ(shell->PostMessage(nullptr, 0x1005, 0), 0);
   EXPECT_EQ(shell->PostCommand(L"NOTE"), 15);
   EXPECT_TRUE(router.LogLines().empty());  // no warning about items left
@@ -145,7 +145,7 @@ TEST(ShellThread, DestroyingARunningShellWakesAndEndsIt) {
   shell->Resume();
   shell->PostCommand(L"LOOP");  // now waiting for a message
   shell.reset();
-  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
 }
 
 TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
@@ -159,7 +159,7 @@ TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
   ASSERT_EQ(shell->GetRunState(), CShell::kWaiting);
   env.reset();  // must not leave the thread running over freed objects
   EXPECT_EQ(services.m_nDeleted, 1);
-  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
 }
 
 TEST(ShellThread, ChildShellsKnowTheirParent) {
