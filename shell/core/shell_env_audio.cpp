@@ -78,14 +78,15 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
         LogSoundfileProblem(SoundfileLogName(words[0]) + L" is not a sound file: " + problem, pProblem);
       return nCode;
     }
-    // A recording cut short (or still being written) is read as far as it
-    // goes, but not without a word.
-    SSoundfileInfo info;
-    if (m_pHooks->GetSoundfileInfo(pFile, info) && info.m_nMissingBytes > 0)
-      LogSoundfileProblem(SoundfileLogName(words[0]) + L" is cut short: " + std::to_wstring(info.m_nMissingBytes) +
-                              L" bytes missing; read as the " + std::to_wstring(info.m_nFrames) + L" frames it holds",
-                          pProblem);
   }
+  // A recording cut short (or still being written) is read as far as it
+  // goes, but not without a word.
+  SSoundfileInfo info;
+  if (m_pHooks->GetSoundfileInfo(pFile, info) && info.m_nMissingBytes > 0)
+    LogSoundfileProblem(SoundfileLogName(words[0]) + L" is cut short (bytes missing: " +
+                            std::to_wstring(info.m_nMissingBytes) + L"): read as the " +
+                            std::to_wstring(info.m_nFrames) + L" frames it holds",
+                        pProblem);
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
   if (*ppNode) return 0;
