@@ -66,7 +66,7 @@ class MasterWidget : public QDialog {
       event->accept();
       return;
     }
-    m_pOwner->OnMessage(platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
+    m_pOwner->OnCloseBox();
   }
 
   void changeEvent(QEvent* event) override {
@@ -91,10 +91,10 @@ class MasterWidget : public QDialog {
   }
 
   void dropEvent(QDropEvent* event) override {
-    auto* paths = new std::vector<std::wstring>;
+    std::vector<std::wstring> paths;
     for (const QUrl& url : event->mimeData()->urls())
-      if (url.isLocalFile()) paths->push_back(url.toLocalFile().toStdWString());
-    m_pOwner->OnMessage(platform::WM_DROPFILES, 0, reinterpret_cast<intptr_t>(paths));
+      if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
+    m_pOwner->OnDropFiles(paths);
     event->acceptProposedAction();
   }
 
@@ -182,24 +182,8 @@ bool MasterDialog::OnInitDialog() {
   return true;
 }
 
-intptr_t MasterDialog::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  switch (message) {
-    case platform::WM_COMMAND:
-      if (wParam >= kFirstMenuId && wParam <= kLastMenuId) OnMenuCommand(static_cast<uint32_t>(wParam));
-      return 0;
-    case platform::WM_SYSCOMMAND:
-      if (OnSysCommand(wParam & ~uintptr_t{0xF}) && (wParam & ~uintptr_t{0xF}) == platform::SC_CLOSE)
-        OnClose();
-      return 0;
-    case platform::WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<std::vector<std::wstring>*>(lParam));
-      return 0;
-    case platform::WM_CLOSE:
-      OnClose();
-      return 0;
-    default:
-      return 0;
-  }
+void MasterDialog::OnCloseBox() {
+  if (OnSysCommand(platform::SC_CLOSE)) OnClose();
 }
 
 void MasterDialog::OnRequest(platform::WindowRequest& request) {
@@ -243,6 +227,8 @@ void MasterDialog::Handle(master_window::SLogLine& request) {
 }
 
 void MasterDialog::Handle(master_window::SClearLog&) { m_pLogLines->Clear(); }
+
+void MasterDialog::Handle(master_window::SClose&) { OnClose(); }
 
 void MasterDialog::Handle(master_window::SShow& request) { ShowWindow(request); }
 
@@ -320,9 +306,7 @@ void MasterDialog::BuildMenuBar() {
       action->setCheckable(item.flags & 2);
       action->setChecked(item.flags & 2);
       uint32_t itemId = id++;
-      QObject::connect(action, &QAction::triggered, [this, itemId] {
-        OnMessage(platform::WM_COMMAND, itemId, 0);
-      });
+      QObject::connect(action, &QAction::triggered, [this, itemId] { OnMenuCommand(itemId); });
     }
   }
   m_pWidget->SetMenuBar(bar);
@@ -339,7 +323,7 @@ void MasterDialog::RemoveMenuBar() {
 }
 
 void MasterDialog::OnMenuCommand(uint32_t id) {
-  if (!m_bMenuBar) return;
+  if (!m_bMenuBar || id < kFirstMenuId || id > kLastMenuId) return;
   uint32_t position = 0;
   for (size_t p = 0; p < m_popups.size(); ++p) {
     uint32_t i = 0;
@@ -378,9 +362,8 @@ bool MasterDialog::OnSysCommand(uintptr_t command) {
   }
 }
 
-void MasterDialog::OnDropFiles(std::vector<std::wstring>* paths) {
-  std::unique_ptr<std::vector<std::wstring>> owned(paths);
-  if (CShell* master = FindMasterShell(); master && owned) master->PostDroppedFiles(*owned, nullptr);
+void MasterDialog::OnDropFiles(const std::vector<std::wstring>& paths) {
+  if (CShell* master = FindMasterShell()) master->PostDroppedFiles(paths, nullptr);
 }
 
 // Serves the program's DDE service on the session bus; without a bus, or when

@@ -44,7 +44,15 @@ class MasterDialog : public platform::Window {
   // Start-up; false when it ended the dialog.
   bool OnInitDialog();
 
-  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  // What the user does to the window, relayed to the master shell: a menu
+  // bar item (by its id), a system command (true when the window should
+  // carry it out itself), the close box, files dropped on the window.
+  void OnMenuCommand(uint32_t id);
+  bool OnSysCommand(uintptr_t command);
+  void OnCloseBox();
+  void OnDropFiles(const std::vector<std::wstring>& paths);
+  // Ends the program when no shell is left.
+  void OnClose();
   // What the window shows, for threads that ask (SendRequest of a
   // FactsRequest); the geometry is the normal position's.
   struct SFacts {
@@ -98,17 +106,13 @@ class MasterDialog : public platform::Window {
   // One handler for each kind of request.
   void Handle(master_window::SLogLine& request);
   void Handle(master_window::SClearLog& request);
+  void Handle(master_window::SClose& request);
   void Handle(master_window::SShow& request);
   void Handle(master_window::SHide& request);
   void Handle(master_window::SAddPopup& request);
   void Handle(master_window::SMenuBar& request);
   void Handle(master_window::SLogFile& request);
-  void OnMenuCommand(uint32_t id);
-  // True when the window should carry the command out itself.
-  bool OnSysCommand(uintptr_t command);
-  void OnDropFiles(std::vector<std::wstring>* paths);
   void StartDdeServer();
-  void OnClose();
   void BuildMenuBar();
   void RemoveMenuBar();
   void FlushLogSoon();

@@ -189,9 +189,9 @@ TEST_F(MasterDialogTest, MenuIdsSkipSeparatorsAndPostPopupAndItem) {
   Control(master_window::SMenuBar{true});
   ASSERT_TRUE(dialog.HasMenuBar());
 
-  dialog.OnMessage(platform::WM_COMMAND, 1104, 0);  // Edit > Paste
-  dialog.OnMessage(platform::WM_COMMAND, 1101, 0);  // File > Save
-  dialog.OnMessage(platform::WM_COMMAND, 1105, 0);  // no such item
+  dialog.OnMenuCommand(1104);  // Edit > Paste
+  dialog.OnMenuCommand(1101);  // File > Save
+  dialog.OnMenuCommand(1105);  // no such item
   EXPECT_EQ(MessagesSeen(), (std::vector<std::wstring>{L"MAIN MAIN POPUP 101", L"MAIN MAIN POPUP 1"}));
 }
 
@@ -203,42 +203,41 @@ TEST_F(MasterDialogTest, PopupDefinitionsAreDroppedWhenTitleOnlyOrMenuAttached) 
   AddPopup(L"File", {L"Open"});
   Control(master_window::SMenuBar{true});
   AddPopup(L"Late", {L"Item"});  // dropped: a menu bar is attached
-  dialog.OnMessage(platform::WM_COMMAND, 1101, 0);
+  dialog.OnMenuCommand(1101);
   Control(master_window::SMenuBar{false});
   EXPECT_FALSE(dialog.HasMenuBar());
-  dialog.OnMessage(platform::WM_COMMAND, 1100, 0);  // no menu bar, no command
+  dialog.OnMenuCommand(1100);  // no menu bar, no command
   EXPECT_TRUE(MessagesSeen().empty());
 }
 
 TEST_F(MasterDialogTest, SystemCommandsAreRelayedNotCarriedOut) {
-  dialog.OnMessage(platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
-  dialog.OnMessage(platform::WM_SYSCOMMAND, platform::SC_CLOSE | 2, 0);
+  EXPECT_FALSE(dialog.OnSysCommand(platform::SC_MINIMIZE));
+  dialog.OnCloseBox();
   EXPECT_EQ(MessagesSeen(), (std::vector<std::wstring>{L"MAIN MAIN MINIMIZE 0", L"MAIN MAIN CLOSE 0"}));
   EXPECT_FALSE(dialog.IsEnded());
 }
 
 TEST_F(MasterDialogTest, CloseBoxBeforeTheMasterShellStartedEndsTheProgram) {
   dialog.SetStarted(false);
-  dialog.OnMessage(platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
+  dialog.OnCloseBox();
   EXPECT_TRUE(dialog.IsEnded());
   EXPECT_EQ(dialog.GetResult(), 1);
 }
 
 TEST_F(MasterDialogTest, ClosesOnlyWhenNoShellIsLeft) {
-  dialog.OnMessage(platform::WM_CLOSE, 0, 0);
+  dialog.OnClose();
   EXPECT_FALSE(dialog.IsEnded());
   macro.m_bEnd = true;
   master->PostMessage(nullptr, shell_msg::kExit, 0);
   master->WaitForEnd();
-  dialog.OnMessage(platform::WM_CLOSE, 0, 0);
+  dialog.OnClose();
   EXPECT_TRUE(dialog.IsEnded());
   EXPECT_EQ(dialog.GetResult(), 1);
   EXPECT_EQ(dialog.GetEnvironment(), nullptr);
 }
 
 TEST_F(MasterDialogTest, DroppedFilesGoToTheMasterShell) {
-  dialog.OnMessage(platform::WM_DROPFILES, 0,
-                   reinterpret_cast<intptr_t>(new std::vector<std::wstring>{L"/tmp/a.wav"}));
+  dialog.OnDropFiles({L"/tmp/a.wav"});
   auto seen = MessagesSeen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], L"MAIN MAIN DROPFILE T#0");

@@ -23,7 +23,6 @@ using SumRequest = platform::TypedRequest<SSum>;
 
 class SumWindow : public platform::Window {
  public:
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override {
     if (SSum* sum = SumRequest::From(request)) sum->m_nAnswer = sum->m_nLeft + sum->m_nRight;
   }

@@ -123,7 +123,6 @@ class CPlacementRouter : public platform::WindowMessageRouter {
  public:
   CPlacementRouter() { platform::SetWindowMessageRouter(this); }
   ~CPlacementRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return true; }
   bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest>) override { return false; }
   bool SendRequest(platform::WindowHandle hWnd, platform::WindowRequest& request, std::chrono::milliseconds) override {
     auto* pPayload = platform::TypedRequest<display_req::Request>::From(request);

@@ -29,7 +29,6 @@ class CQuietHost : public IDialogHost {
 class CHostWindow : public platform::Window {
  public:
   explicit CHostWindow(CSPDialog& dialog) : m_dialog(dialog) {}
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override { m_dialog.OnDialogRequest(request); }
 
  private:

@@ -39,9 +39,6 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   bool OnDialogRequest(platform::WindowRequest& request) override;
   void SetRequester(CShell* pShell) override { m_pRequester = pShell; }
 
-  // platform::Window
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
-
   // IControlHost: variables and tables of the shell whose request is being
   // handled (it waits meanwhile); none outside such a request.
   std::optional<std::wstring> GetOwnerVariable(const std::wstring& name) override;

@@ -14,7 +14,6 @@ namespace {
 // A display window that answers only the dialog state it is given.
 class CDialogStateWindow : public platform::Window {
  public:
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override {
     auto* pRequest = display_req::TypedRequest::From(request);
     if (!pRequest) return;

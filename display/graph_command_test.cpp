@@ -45,7 +45,6 @@ class CFakeGraph : public platform::Window {
     m_pSettings->m_yRange = {-1.0, 1.0, 0.0, 0.0, false, -1.0, 1.0, L""};
     m_pSettings->m_zRange = {0.0, 100.0, 0.0, 0.0, false, 0.0, 100.0, L""};
   }
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override {
     auto* pRequest = graph_req::TypedRequest::From(request);
     if (!pRequest) return;

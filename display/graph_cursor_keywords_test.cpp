@@ -22,7 +22,6 @@ namespace {
 // own records and keeps every other request it is sent.
 class CRecordingGraph : public platform::Window {
  public:
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override {
     auto* pRequest = graph_req::TypedRequest::From(request);
     if (!pRequest) return;

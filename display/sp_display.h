@@ -96,7 +96,6 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void ToggleDialogFocus() override;
 
   // platform::Window
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override;
 
   // What the frame reports of the user (GUI thread).

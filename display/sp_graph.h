@@ -133,7 +133,6 @@ class CSPGraph : public platform::Window,
   bool SaveToFile(const std::string& path, int mode, int format);
 
   // platform::Window
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override;
 
  private:

@@ -126,7 +126,6 @@ TEST(GraphProxy, AProxyForNoWindowSendsNothing) {
 // A window that counts the settings requests it answers.
 class CCountingWindow : public platform::Window {
  public:
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
   void OnRequest(platform::WindowRequest& request) override {
     auto* pRequest = graph_req::TypedRequest::From(request);
     if (!pRequest) return;

@@ -4,9 +4,12 @@
 # 485) and the file that defines it hands it on as a code: returns it (alone
 # or as a branch of ?:), stores it in a variable named like a code, or
 # passes it to a function that takes codes. Sizes, limits, flags and
-# indexes are not handed on that way and stay where they are. platform/ and
-# dsp/ lie below the shell and know no command codes; bench/, fuzz/ and
-# tests/ are programs over the layers.
+# indexes are not handed on that way and stay where they are. A file that
+# handles commands (it reads command words or options, or knows the named
+# codes) may not hand on a bare number of 2 to 485 in those ways either.
+# platform/ and dsp/ lie below the shell and know no command codes; bench/,
+# fuzz/ and tests/ are programs over the layers, and unit tests write codes
+# as the numbers a macro sees.
 # Usage: check-return-codes.sh SOURCE_DIR
 set -euo pipefail
 root=${1:?usage: check-return-codes.sh SOURCE_DIR}
@@ -20,36 +23,54 @@ for dir in */; do
 done
 # shellcheck disable=SC2046
 awk '
-  function check(    i, name, w, q, v, used) {
+  # Where a code named `name` is handed on: returned (alone or as a branch
+  # of ?:), stored in a variable named like a code, passed to a function
+  # that takes or makes codes, or the code of a returned pair.
+  function handedOn(name,    w, q, v, used) {
+    w = "(^|[^A-Za-z0-9_])"
+    q = "([A-Za-z_][A-Za-z0-9_]*::)?"
+    v = "[ \t]*([^;]*[?][^;]*:[ \t]*)?" q name "[ \t)]*[;+]"
+    v = v "|[^;]*[?][ \t]*" q name "[ \t]*:"
+    v = v "|[^;]*" w "([Ff]ail|[Cc]ode|Soft[A-Za-z]*|Either|ToSoftRC|SetReturnCode)[ \t]*[(]([^;]*[(,?:])?[ \t]*" q name "[ \t]*[),:+]"
+    v = v "|[^;]*" w "(ErrnoToRC|Win32ErrorToRC)[ \t]*[(][^;]*,[ \t]*" q name "[ \t]*[)]"
+    v = v "|[ \t]*[{][^;}]*,[ \t]*" q name "[ \t]*[}]"
+    used = w "return(" v ")"
+    used = used "|" w "([A-Za-z_]*([Cc]ode|[Ee]rror)|rc|result)[ \t]*=(" v ")"
+    used = used "|" w "(Fail|SetReturnCode|ToSoftRC|Either)[ \t]*[(]([^;]*[(,?:])?[ \t]*" q name "[ \t]*[),:]"
+    used = used "|" w "(ErrnoToRC|Win32ErrorToRC)[ \t]*[(][^;]*,[ \t]*" q name "[ \t]*[)]"
+    return used
+  }
+  function check(    i, line) {
     # A getter returns a property, never a code.
     gsub(/Get[A-Za-z0-9_]*[(][^)]*[)][^{;]*[{][ \t]*return[^;]*;[ \t]*[}]/, "", text)
     for (i = 1; i <= count; ++i) {
-      name = names[i]
-      w = "(^|[^A-Za-z0-9_])"
-      q = "([A-Za-z_][A-Za-z0-9_]*::)?"
-      # The whole value, either branch of ?:, an argument of a function that
-      # takes or makes codes, or the code of a returned pair.
-      v = "[ \t]*([^;]*[?][^;]*:[ \t]*)?" q name "[ \t]*[;+]"
-      v = v "|[^;]*[?][ \t]*" q name "[ \t]*:"
-      v = v "|[^;]*" w "([Ff]ail|[Cc]ode|Soft[A-Za-z]*|Either|ToSoftRC|SetReturnCode)[ \t]*[(]([^;]*[(,?:])?[ \t]*" q name "[ \t]*[),:+]"
-      v = v "|[^;]*" w "(ErrnoToRC|Win32ErrorToRC)[ \t]*[(][^;]*,[ \t]*" q name "[ \t]*[)]"
-      v = v "|[ \t]*[{][^;}]*,[ \t]*" q name "[ \t]*[}]"
-      used = w "return(" v ")"
-      used = used "|" w "([A-Za-z_]*([Cc]ode|[Ee]rror)|rc|result)[ \t]*=(" v ")"
-      used = used "|" w "(Fail|SetReturnCode|ToSoftRC|Either)[ \t]*[(]([^;]*[(,?:])?[ \t]*" q name "[ \t]*[),:]"
-      used = used "|" w "(ErrnoToRC|Win32ErrorToRC)[ \t]*[(][^;]*,[ \t]*" q name "[ \t]*[)]"
-      if (text ~ used) {
-        print file ":" lines[i] ": " name " = " values[i] " is a return code: name it in shell/core/return_codes.h" > "/dev/stderr"
+      if (text ~ handedOn(names[i])) {
+        print file ":" lines[i] ": " names[i] " = " values[i] " is a return code: name it in shell/core/return_codes.h" > "/dev/stderr"
+        ++failures
+      }
+    }
+    if (!handler || file ~ /_test[.]cpp$/) return
+    for (i = 1; i <= nbody; ++i) {
+      line = body[i]
+      sub(/[/][/].*/, "", line)
+      # Constants are checked above; a switch that maps keys to small
+      # numbers maps no codes.
+      if (line ~ /constexpr|(^|[^A-Za-z0-9_])(case[^:]*|default):[ \t]*return/) continue
+      if (line ~ bare) {
+        print file ":" i ": a bare return code: name it in shell/core/return_codes.h" > "/dev/stderr"
         ++failures
       }
     }
   }
+  BEGIN { bare = handedOn("([2-9]|[1-9][0-9]|[1-3][0-9][0-9]|4[0-7][0-9]|48[0-5])") }
   FNR == 1 {
     if (NR > 1) check()
-    file = FILENAME; text = ""; count = 0; inEnum = 0
+    file = FILENAME; text = ""; count = 0; inEnum = 0; nbody = 0; handler = 0
   }
+  /CommandWord|OptionEntry|shell[/]core[/]return_codes[.]h/ { handler = 1 }
   {
     text = text $0 "\n"
+    body[++nbody] = $0
     if ($0 ~ /enum[^;]*[{]/) inEnum = 1
     line = $0
     declared = inEnum || line ~ /(constexpr|const)[ \t]+(static[ \t]+)?(int|int32_t|int16_t|long|short)[ \t]+k[A-Za-z0-9_]+[ \t]*=/
@@ -68,7 +89,7 @@ awk '
   END {
     if (NR > 0) check()
     if (failures) {
-      print failures " return code(s) defined outside shell/core/return_codes.h" > "/dev/stderr"
+      print failures " return code(s) not named in shell/core/return_codes.h" > "/dev/stderr"
       exit 1
     }
     print "return codes: every code constant is in shell/core/return_codes.h"

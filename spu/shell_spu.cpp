@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "shell/core/return_codes.h"
 #include "spu/spu_code.h"
 
 CShellSPU::CShellSPU(std::unique_ptr<CSpuHost> pHost) : m_pHost(std::move(pHost)) {}
@@ -19,18 +20,18 @@ std::unique_ptr<CShellSPU> CShellSPU::Create(std::span<const std::wstring> words
   };
   if (words.size() < 2) {
     pSpu->Trace(L"no sourcecode specified");
-    return fail(98);
+    return fail(rc::kNoSourceCode);
   }
   if (!pSpu->m_pHost->FindSpu(words[0])) {
     pSpu->Trace(L"sourcecode " + words[0] + L" not loaded");
-    return fail(99);
+    return fail(rc::kSourceNotLoaded);
   }
   // The input values are the root's ordered values, resolved in no scope.
   pSpu->m_root.m_values.assign(words.begin() + 2, words.end());
   int32_t nTreeCode = 0;
-  if (!pSpu->BuildElementTree(pSpu->m_root, words[0], words[1], &nTreeCode)) return fail(100);
+  if (!pSpu->BuildElementTree(pSpu->m_root, words[0], words[1], &nTreeCode)) return fail(rc::kSpuInitStep1Failed);
   if (pSpu->m_root.m_children.empty() || !pSpu->PreparePass(pSpu->m_root, 1) || !pSpu->PreparePass(pSpu->m_root, 2))
-    return fail(101);
+    return fail(rc::kSpuInitStep2Failed);
   pSpu->CollectAtoms(pSpu->m_root);
   pSpu->m_nState = kStop;
   if (bNoThread) {

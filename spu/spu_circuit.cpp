@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/number_parser.h"
 #include "spu/atom_registry.h"
 #include "spu/shell_spu.h"
@@ -34,7 +35,7 @@ bool CShellSPU::BuildElementTree(SSPUElement& element, const std::wstring& defin
       if (pAncestor->m_pCode == pSource) {
         Trace(L"recursive use of spu " + definition);
         pSource->ChangeUseCount(-1);
-        *pCode = 103;
+        *pCode = rc::kRecursiveSpu;
         return false;
       }
     }
@@ -44,7 +45,7 @@ bool CShellSPU::BuildElementTree(SSPUElement& element, const std::wstring& defin
     std::unique_ptr<AtomBase> pAtom = CloneAtom(definition, &why);
     if (!pAtom) {
       Trace(why);
-      *pCode = 102;
+      *pCode = rc::kAtomNotFound;
       return false;
     }
     pAtom->SetOwner(this);
@@ -57,12 +58,12 @@ bool CShellSPU::BuildElementTree(SSPUElement& element, const std::wstring& defin
   for (int32_t i = 1; i <= code.GetConnectionCount(); ++i) {
     const CSPUCode::SConnection* pLine = code.GetConnection(i);
     if (!pLine || pLine->m_strElement.empty()) {
-      *pCode = 104;
+      *pCode = rc::kNoSpuPseudoName;
       return false;
     }
     const std::wstring* pDefinition = code.GetLocalDefinition(code.FindLocalElement(pLine->m_strElement));
     if (!pDefinition) {
-      *pCode = 105;
+      *pCode = rc::kNoSpuDefinition;
       return false;
     }
     auto pChild = std::make_unique<SSPUElement>();
@@ -75,7 +76,7 @@ bool CShellSPU::BuildElementTree(SSPUElement& element, const std::wstring& defin
     CSPOut* pOutput = code.GetOutputAssignment(k, &elementName, &port) ? ResolveOutputPath(element, elementName, port)
                                                                       : nullptr;
     if (!pOutput) {
-      *pCode = 106;
+      *pCode = rc::kUnconnectedSpuOutput;
       return false;
     }
     element.m_outputs.push_back(pOutput);

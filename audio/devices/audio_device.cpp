@@ -18,7 +18,7 @@ bool CAudioDevice::StartThread() {
 
 void CAudioDevice::EndThread() {
   if (!m_thread.joinable()) return;
-  Request(platform::WM_QUIT, 0, 0);
+  Request(platform::WM_QUIT);
   m_thread.join();
 }
 
@@ -33,26 +33,21 @@ void CAudioDevice::ThreadProc() {
   platform::ReleaseMessageQueue();
 }
 
-bool CAudioDevice::PostRequest(uint32_t id, uintptr_t wParam, intptr_t lParam) {
-  m_reply.ResetEvent();
-  if (m_nState.load() != kNoThread && platform::PostThreadMessage(m_nThreadId, id, wParam, lParam)) return true;
-  m_reply.Set();
-  return false;
-}
-
-bool CAudioDevice::Request(uint32_t id, uintptr_t wParam, intptr_t lParam) {
+bool CAudioDevice::Request(uint32_t id, std::unique_ptr<DeviceCall> call) {
   platform::CriticalSectionLock lock(m_requestLock);
-  if (!PostRequest(id, wParam, lParam)) return false;
+  m_reply.ResetEvent();
+  if (m_nState.load() == kNoThread ||
+      !platform::PostThreadMessage(m_nThreadId, id, 0, 0,
+                                   call ? std::make_unique<platform::TypedPayload<DeviceCall>>(std::move(*call))
+                                        : nullptr))
+    return false;
   m_reply.Wait();
   return true;
 }
 
 bool CAudioDevice::Open(std::unique_ptr<SDeviceRequest> request) {
-  platform::CriticalSectionLock lock(m_requestLock);
-  if (!PostRequest(device_msg::kRun, 1, reinterpret_cast<intptr_t>(request.get()))) return false;
-  request.release();  // the device thread owns it now
-  m_reply.Wait();
-  return m_nResult == kAccepted;
+  return Request(device_msg::kCall, std::make_unique<DeviceCall>(SOpenDevice{std::move(request)})) &&
+         m_nResult == kAccepted;
 }
 
 bool CAudioDevice::OpenStream(uint32_t mode, CShellWave* wave, int first, int end, const CChannelMap* map,
@@ -86,18 +81,18 @@ bool CAudioDevice::OpenBuffered(int format, double rate, int channels, const CCh
 bool CAudioDevice::QueueBuffer(float** buffer, platform::Event* doneEvent) {
   if (!buffer || !doneEvent) return false;
   doneEvent->ResetEvent();
-  if (Request(device_msg::kData, reinterpret_cast<uintptr_t>(doneEvent), reinterpret_cast<intptr_t>(buffer)) &&
+  if (Request(device_msg::kCall, std::make_unique<DeviceCall>(SQueueBuffer{buffer, doneEvent})) &&
       m_nResult == kAccepted)
     return true;
   doneEvent->Set();
   return false;
 }
 
-bool CAudioDevice::Stop() { return Request(device_msg::kStop, 0, 0) && m_nResult == kAccepted; }
+bool CAudioDevice::Stop() { return Request(device_msg::kStop) && m_nResult == kAccepted; }
 
 bool CAudioDevice::GetProgress(uint32_t* mode, int* total, int* current, int* percent) {
-  SDeviceStatus status;
-  if (!Request(device_msg::kRun, 0, reinterpret_cast<intptr_t>(&status)) || m_nResult != 0) return false;
+  if (!Request(device_msg::kCall, std::make_unique<DeviceCall>(SQueryStatus{}))) return false;
+  const SDeviceStatus status = m_status;
   if (mode) *mode = status.mode;
   if (total) *total = status.total;
   if (current) *current = status.current;
@@ -110,13 +105,9 @@ void CAudioDevice::Reply(int value) {
   m_reply.Set();
 }
 
-int CAudioDevice::GetStatus(SDeviceStatus* status) const {
-  if (!status) return 1;
-  *status = {};
-  if (m_pRequest && m_nState.load() != kIdle) {
-    *status = {m_pRequest->mode, m_nTotalFrames, m_nCurrentFrame};
-  }
-  return 0;
+void CAudioDevice::TakeStatus() {
+  m_status = {};
+  if (m_pRequest && m_nState.load() != kIdle) m_status = {m_pRequest->mode, m_nTotalFrames, m_nCurrentFrame};
 }
 
 void CAudioDevice::PostToOwner(uint32_t message) const {
@@ -166,19 +157,21 @@ bool CAudioDevice::OnThreadMessage() {
       else
         DeferMessage();
       break;
-    case device_msg::kRun:
-      if (m_message.wParam == 0) {
-        Reply(GetStatus(reinterpret_cast<SDeviceStatus*>(m_message.lParam)));
-        break;
-      }
-      if (idle) {
-        Reply(HandleOpen(std::unique_ptr<SDeviceRequest>(reinterpret_cast<SDeviceRequest*>(m_message.lParam))));
-      } else if (m_pRequest && (m_pRequest->mode & SDeviceRequest::kFromWaveItem) &&
-                 (m_pRequest->mode & SDeviceRequest::kStream)) {
-        DeferMessage();  // the running stream stops, then this one opens
+    case device_msg::kCall:
+      if (CallOf<SQueryStatus>()) {
+        TakeStatus();
+        Reply(0);
+      } else if (SOpenDevice* open = CallOf<SOpenDevice>()) {
+        if (idle) {
+          Reply(HandleOpen(std::move(open->request)));
+        } else if (m_pRequest && (m_pRequest->mode & SDeviceRequest::kFromWaveItem) &&
+                   (m_pRequest->mode & SDeviceRequest::kStream)) {
+          DeferMessage();  // the running stream stops, then this one opens
+        } else {
+          Reply(kBusy);  // the request goes with the message
+        }
       } else {
-        delete reinterpret_cast<SDeviceRequest*>(m_message.lParam);
-        Reply(kBusy);
+        Reply(kBusy);  // a call this device does not take
       }
       break;
     default:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <variant>
 
 #include "audio/devices/channel_map.h"
 #include "audio/streams/wave_stream_cursor.h"
@@ -18,8 +19,7 @@ class CTimedPort;
 // Messages of a device thread.
 namespace device_msg {
 inline constexpr uint32_t kStop = 0x1013;
-inline constexpr uint32_t kRun = 0x1014;   // wParam 1 open (lParam the request), 0 status
-inline constexpr uint32_t kData = 0x101A;  // wParam the done event, lParam the buffer
+inline constexpr uint32_t kCall = 0x1014;  // a DeviceCall payload
 // To the owning shell, wParam the current frame, the WAVE item as sender.
 inline constexpr uint32_t kShellExit = 0x1012;
 inline constexpr uint32_t kShellStop = 0x1013;
@@ -53,6 +53,18 @@ struct SDeviceStatus {
   int32_t total = 0;
   int32_t current = 0;
 };
+
+// What a client asks of the device thread, as the payload of a kCall
+// message; the thread answers through the device's reply.
+struct SOpenDevice {
+  std::unique_ptr<SDeviceRequest> request;
+};
+struct SQueryStatus {};  // the answer goes to the device's status
+struct SQueueBuffer {
+  float** buffer = nullptr;
+  platform::Event* doneEvent = nullptr;
+};
+using DeviceCall = std::variant<SOpenDevice, SQueryStatus, SQueueBuffer>;
 
 // A sound device object with a thread of its own. Clients drive it only by
 // posting requests to its thread and waiting for the reply; the thread
@@ -110,6 +122,12 @@ class CAudioDevice {
   State GetState() const { return m_nState.load(); }
   void SetState(State state) { m_nState = state; }
   platform::ThreadId GetThreadId() const { return m_nThreadId; }
+  // The current message's call when it is a T, else null.
+  template <class T>
+  T* CallOf() const {
+    auto* call = m_message.message == device_msg::kCall ? m_message.PayloadAs<DeviceCall>() : nullptr;
+    return call ? std::get_if<T>(call) : nullptr;
+  }
 
   platform::ThreadMessage m_message;
   std::unique_ptr<SDeviceRequest> m_pRequest;
@@ -127,16 +145,17 @@ class CAudioDevice {
   std::atomic<float> m_fGain{1.0f};
 
  private:
-  bool PostRequest(uint32_t id, uintptr_t wParam, intptr_t lParam);
-  bool Request(uint32_t id, uintptr_t wParam, intptr_t lParam);
+  // Posts a message (a kCall with its call) and waits for the reply.
+  bool Request(uint32_t id, std::unique_ptr<DeviceCall> call = nullptr);
   bool Open(std::unique_ptr<SDeviceRequest> request);
   void ThreadProc();
-  int GetStatus(SDeviceStatus* status) const;
+  void TakeStatus();
 
   platform::ThreadMessage m_deferred;
   bool m_bDeferredPending = false;
   platform::Event m_reply;
   std::atomic<int> m_nResult{0};
+  SDeviceStatus m_status;  // the answer to SQueryStatus
   std::atomic<State> m_nState{kNoThread};
   std::atomic<int> m_nHolders{0};
   platform::CriticalSection m_requestLock;

@@ -93,18 +93,19 @@ bool CMMEDevice::OnThreadMessage() {
     case platform::MM_WIM_DATA:
       ServiceBuffer(reinterpret_cast<platform::WaveHeader*>(m_message.lParam));
       break;
-    case device_msg::kData:
-      if (GetState() == kRunning && m_pRequest && !IsStreamRequest() && !m_pRequest->buffer) {
-        m_pRequest->doneEvent = reinterpret_cast<platform::Event*>(m_message.wParam);
-        m_pRequest->buffer = reinterpret_cast<float**>(m_message.lParam);
-        Reply(kAccepted);
-        ServiceBuffer(nullptr);
-      } else {
-        Reply(kBusy);
-      }
-      return true;
     default:
       break;
+  }
+  if (const SQueueBuffer* queued = CallOf<SQueueBuffer>()) {
+    if (GetState() == kRunning && m_pRequest && !IsStreamRequest() && !m_pRequest->buffer) {
+      m_pRequest->doneEvent = queued->doneEvent;
+      m_pRequest->buffer = queued->buffer;
+      Reply(kAccepted);
+      ServiceBuffer(nullptr);
+    } else {
+      Reply(kBusy);
+    }
+    return true;
   }
   return CAudioDevice::OnThreadMessage();
 }

@@ -65,6 +65,7 @@ int CSoundFile::OpenLocked(std::wstring_view path, uint32_t requestMode, int cha
     layout.m_nDataOffset = headerBytes;
     // A header larger than the file leaves no frames.
     layout.m_nDataBytes = std::max<int64_t>(0, m_file.GetSize() - headerBytes);
+    if (ok) layout.m_nMissingBytes = MissingTailBytes(headerBytes, channels * SampleBytes(format), m_file.GetSize());
   } else if ((ok = ReadSfHeader(m_file, layout, m_strProblem))) {
     type = kSf;
   } else if ((ok = ReadRiffWaveHeader(m_file, layout, m_strProblem))) {

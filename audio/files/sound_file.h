@@ -66,6 +66,9 @@ class CSoundFile {
   CShellTable* GetSegmentTable() const { return m_pSegments; }
 
   int64_t GetFrameCount();
+  // Bytes the header promised beyond the end of the file when it was
+  // opened (0 for a whole file): the frames they held are not counted.
+  int64_t GetMissingBytes() const { return m_nMode ? m_layout.m_nMissingBytes : 0; }
   bool GetPath(std::wstring& path);
   // Bytes of one frame in the presented format (A-law files: 16-bit).
   int GetBufferFrameBytes() const;

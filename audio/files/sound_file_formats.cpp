@@ -157,6 +157,12 @@ void AddSegment(std::vector<SSegmentRecord>& segments, const uint8_t* name, int6
 
 }  // namespace
 
+int64_t MissingTailBytes(int64_t dataOffset, int frameBytes, int64_t fileBytes) {
+  if (fileBytes < dataOffset) return dataOffset - fileBytes;
+  const int64_t partial = frameBytes > 0 ? (fileBytes - dataOffset) % frameBytes : 0;
+  return partial ? frameBytes - partial : 0;
+}
+
 bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem) {
   SSfHeader header{};
   const int64_t got = file.ReadAt(0, header.bytes, kSfHeaderBytes);
@@ -185,6 +191,8 @@ bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstrin
   layout.m_dRate = rate;
   layout.m_nDataOffset = kSfHeaderBytes + int64_t{kSfRecordBytes} * header.RecordCount();
   layout.m_nDataBytes = std::max<int64_t>(0, file.GetSize() - layout.m_nDataOffset);
+  layout.m_nMissingBytes =
+      MissingTailBytes(layout.m_nDataOffset, channels * SampleBytes(layout.m_nFormat), file.GetSize());
   return true;
 }
 
@@ -235,6 +243,7 @@ bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::
   // A stated size that runs past the end of the file is cut to the file.
   layout.m_nDataOffset = chunk.Content();
   layout.m_nDataBytes = std::clamp<int64_t>(size - chunk.Content(), 0, chunk.m_nSize);
+  layout.m_nMissingBytes = int64_t{chunk.m_nSize} - layout.m_nDataBytes;
   layout.m_bDataIsLast = chunk.Content() + chunk.m_nSize + (chunk.m_nSize & 1) >= size;
   return true;
 }

@@ -13,6 +13,10 @@ struct SSoundFileLayout {
   double m_dRate = 0.0;
   int64_t m_nDataOffset = 0;
   int64_t m_nDataBytes = 0;  // clamped to the file
+  // Bytes the header promises beyond the end of the file: the rest of a
+  // stated data size, a header or directory, or the last frame, that a cut
+  // (or a writer still at work) left out.
+  int64_t m_nMissingBytes = 0;
   bool m_bALaw = false;
   // The sample data runs to the end of the file, so writing may grow it.
   bool m_bDataIsLast = true;
@@ -20,6 +24,11 @@ struct SSoundFileLayout {
   int64_t m_nDirectoryOffset = 0;
   int64_t m_nDirectoryBytes = 0;
 };
+
+// The bytes a file of that layout lacks when it ends `fileBytes` from its
+// start, having no stated data size: the rest of the header and directory,
+// or of its last frame.
+int64_t MissingTailBytes(int64_t dataOffset, int frameBytes, int64_t fileBytes);
 
 // Header readers: true when the file is of their kind and acceptable. A
 // file that bears their kind's mark but is refused gets the reason (which

@@ -64,6 +64,7 @@ bool GetInfo(void* file, SSoundfileInfo& info) {
   info.m_nFormat = sound->GetSampleFormat();
   info.m_nType = sound->GetFileType();
   info.m_nAccess = sound->GetAccessMode();
+  info.m_nMissingBytes = sound->GetMissingBytes();
   return true;
 }
 

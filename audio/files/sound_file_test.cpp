@@ -146,6 +146,75 @@ TEST_F(SoundFileTest, ARefusedHeaderSaysWhatIsWrongWithIt) {
   EXPECT_EQ(file.GetOpenProblem(), L"");
 }
 
+// A file cut short, as by a copy that stopped or a recorder still at work:
+// a cut header is refused with its reason; past the header the file is read
+// as far as it goes, its length is what it holds and the bytes the header
+// promised beyond are counted. Stereo PCM16, frames of 4 bytes.
+TEST_F(SoundFileTest, ACutFileIsReadAsFarAsItGoes) {
+  Bytes samples(40);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i + 1);
+  const Bytes wave = Riff({Fmt(1, 2, 8000, 16), Chunk("data", samples)});  // 84 bytes, data at 44
+  Bytes sf = SfHeader(64, 16, 2, 8000.0f, 2, 3);
+  sf.resize(64 + 64 * 16);  // data at 1088
+  sf.insert(sf.end(), samples.begin(), samples.end());
+  const struct {
+    const char* name;
+    const Bytes& whole;
+    size_t cut;
+    int result;
+    int64_t frames;
+    int64_t missing;
+    const wchar_t* problem;
+  } cases[] = {
+      {"wave inside the RIFF header", wave, 6, CSoundFile::kNotSoundFile, 0, 0, L"RIFF header: shorter than 12 bytes"},
+      {"wave inside fmt", wave, 30, CSoundFile::kNotSoundFile, 0, 0,
+       L"\"fmt \" chunk of 16 bytes runs past the end of the file"},
+      {"wave inside the data chunk's header", wave, 40, CSoundFile::kNotSoundFile, 0, 0, L"no \"data\" chunk"},
+      {"wave before the first frame", wave, 44, 0, 0, 40, L""},
+      {"wave inside frame 4", wave, 44 + 3 * 4 + 1, 0, 3, 27, L""},
+      {"wave after frame 9", wave, 80, 0, 9, 4, L""},
+      {"whole wave", wave, 84, 0, 10, 0, L""},
+      {"sf inside the header", sf, 40, CSoundFile::kNotSoundFile, 0, 0, L"SF header: shorter than 64 bytes"},
+      {"sf inside the directory", sf, 500, 0, 0, 588, L""},
+      {"sf inside frame 4", sf, 1088 + 3 * 4 + 2, 0, 3, 2, L""},
+      {"whole sf", sf, sf.size(), 0, 10, 0, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSoundFile file;
+    ASSERT_EQ(Open(file, Put("cut.wav", Bytes(c.whole.begin(), c.whole.begin() + static_cast<ptrdiff_t>(c.cut))),
+                   kRead),
+              c.result);
+    EXPECT_EQ(file.GetOpenProblem(), c.problem);
+    EXPECT_EQ(file.GetFrameCount(), c.frames);
+    EXPECT_EQ(file.GetMissingBytes(), c.missing);
+    if (c.frames == 0) continue;
+    // The frames held read as they are; the file's last frame is the last.
+    Bytes frames(static_cast<size_t>(c.frames) * 4);
+    ASSERT_TRUE(file.ReadFrames(0, c.frames, frames.data()));
+    EXPECT_EQ(frames, Bytes(samples.begin(), samples.begin() + static_cast<ptrdiff_t>(frames.size())));
+  }
+}
+
+// A raw file states no size: only a cut inside its header or last frame
+// leaves bytes missing.
+TEST_F(SoundFileTest, ARawFileMissesTheRestOfItsHeaderOrLastFrame) {
+  const struct {
+    size_t bytes;
+    int64_t header;
+    int64_t frames;
+    int64_t missing;
+  } cases[] = {{100, 100, 0, 0}, {50, 100, 0, 50}, {107, 100, 1, 1}, {108, 100, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    CSoundFile file;
+    ASSERT_EQ(file.Open(Put("cut.raw", Bytes(c.bytes)), kRead | CSoundFile::kRaw | kPcm16, 2, 8000.0, c.header, nullptr),
+              0);
+    EXPECT_EQ(file.GetFrameCount(), c.frames);
+    EXPECT_EQ(file.GetMissingBytes(), c.missing);
+  }
+}
+
 TEST_F(SoundFileTest, NewWaveFilesHaveTheFixedHeaderAndTrueSizesAfterWriting) {
   std::wstring path = m_folder.WidePath("new.wav");
   CSoundFile file;

@@ -49,32 +49,32 @@ struct SFileCommand {
 int CopyCommand(const CArguments& args, std::span<const OptionEntry> options, CShellFile* file,
                 CFileCommandItems* items) {
   if (HasOption(options, L"Zz")) {
-    if (!HasOption(options, L"EeDd")) return 6;  // "missing option"
-    if (!args.Has(1)) return 2;
+    if (!HasOption(options, L"EeDd")) return rc::kMissingOption;
+    if (!args.Has(1)) return rc::kTooFewArguments;
     auto path = [](const std::wstring& text) { return text.empty() ? text : platform::FromUtf8(NativePath(text)); };
     bool ok = items &&
               items->CopyFileEncoded(path(args.Get(1)), path(args.Get(2)), args.Get(3), HasOption(options, L"Dd"));
-    return ok ? 0 : 7;  // "command error - not/partially executed"
+    return ok ? 0 : rc::kNotExecuted;
   }
-  if (!args.Has(1) || !args.Has(2)) return 2;
+  if (!args.Has(1) || !args.Has(2)) return rc::kTooFewArguments;
   int rc = 0;
   if (file->CopyFile(args.Get(1), args.Get(2), rc)) return 0;
-  return rc ? rc : 277;
+  return rc ? rc : rc::kCannotCopyFile;
 }
 
 // LOAD and SAVE of TEXT and SECTION items: a table and an optional section.
 int TableTransfer(const CArguments& args, CShellFile* file, CFileCommandItems* items, bool save) {
   CFileTableAccess* table = items ? items->FindTable(args.Raw(1)) : nullptr;
-  if (!table) return args.Code(66, 365);
+  if (!table) return args.Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   int rc = 0;
   bool text = file->GetType() == CShellFile::kText;
   if (!save) {
     if (file->LoadToTable(*table, args.Get(2), args.Get(3), rc)) return 0;
-    return args.Code(rc ? rc : (text ? 234 : 235), 316);  // "load failed"
+    return args.Code(rc ? rc : (text ? rc::kTextLoadFailed : rc::kSectionLoadFailed), rc::kLoadFailed);
   }
   if (file->SaveFromTable(*table, args.Get(2), args.Get(3), rc)) return 0;
-  rc = rc ? rc : (text ? 236 : 237);
-  return args.IsSoft() ? ToSoftRC(rc, 317) : rc;  // "cannot save"
+  rc = rc ? rc : (text ? rc::kTextWriteFailed : rc::kSectionWriteFailed);
+  return args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
 }
 
 // The block index argument: none is -1.
@@ -86,26 +86,27 @@ bool BlockIndex(const CArguments& args, int& block) {
 int BinaryTransfer(const CArguments& args, std::span<const OptionEntry> options, CShellFile* file,
                    CFileCommandItems* items, bool save) {
   bool noSource = save && args.Raw(1) == L"*";
-  if (!noSource && !(items && items->ItemExists(args.Raw(1)))) return args.Code(66, 365);
+  if (!noSource && !(items && items->ItemExists(args.Raw(1))))
+    return args.Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   int block = -1;
-  if (!BlockIndex(args, block)) return args.Code(67, 366);  // "fourth argument is invalid"
+  if (!BlockIndex(args, block)) return args.Code(rc::kFourthArgumentInvalid, rc::kFourthArgumentInvalidSoft);
   int rc = 0;
   CNumMatrix matrix;
   if (!save) {
-    if (!file->LoadBinary(matrix, block, rc)) return args.Code(rc ? rc : 233, 316);
+    if (!file->LoadBinary(matrix, block, rc)) return args.Code(rc ? rc : rc::kBinaryLoadFailed, rc::kLoadFailed);
     return items->PutItemMatrix(args.Raw(1), matrix);
   }
   if (!noSource && (rc = items->GetItemMatrix(args.Raw(1), matrix)) != 0) return rc;
   int kind = 3;  // the letter's position: 16-bit, 32-bit integer, float, double
   FindOptionIndex(options, L"1234", kind);
   if (file->SaveBinary(noSource ? nullptr : &matrix, block, kind + 1, rc)) return 0;
-  rc = rc ? rc : 231;  // "write error in binary file"
-  return args.IsSoft() ? ToSoftRC(rc, 317) : rc;
+  rc = rc ? rc : rc::kBinaryWriteError;
+  return args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
 }
 
 int LoadSaveCommand(const CArguments& args, std::span<const OptionEntry> options, CShellFile* file,
                     CFileCommandItems* items, bool save) {
-  if (!args.IsWritten(1)) return args.Code(2, 351);
+  if (!args.IsWritten(1)) return args.Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   switch (file->GetType()) {
     case CShellFile::kText:
     case CShellFile::kSection:
@@ -113,20 +114,20 @@ int LoadSaveCommand(const CArguments& args, std::span<const OptionEntry> options
     case CShellFile::kBinary:
       return BinaryTransfer(args, options, file, items, save);
     default:
-      return 195;  // "XML, binary, text, or section file expected"
+      return rc::kFileOfKnownKindExpected;
   }
 }
 
 int ListCommand(const CArguments& args, CShellFile* file, CFileCommandItems* items) {
   uint32_t type = file->GetType();
-  if (type != CShellFile::kBinary && type != CShellFile::kSection) return 196;
-  if (!args.IsWritten(1)) return args.Code(2, 351);
+  if (type != CShellFile::kBinary && type != CShellFile::kSection) return rc::kBinaryOrSectionFileExpected;
+  if (!args.IsWritten(1)) return args.Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   CFileTableAccess* table = items ? items->FindTable(args.Raw(1)) : nullptr;
-  if (!table) return args.Code(66, 365);
+  if (!table) return args.Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   int rc = 0;
   bool ok = type == CShellFile::kSection ? file->ListSections(*table, args.Get(2), args.Get(3), rc)
                                          : file->ListBlocks(*table, rc);
-  return ok ? 0 : (rc ? rc : 7);
+  return ok ? 0 : (rc ? rc : rc::kNotExecuted);
 }
 
 int TryLockCommand(SFileCommand& c) {
@@ -135,28 +136,28 @@ int TryLockCommand(SFileCommand& c) {
   if (!args.Has(1) || !ParseInteger(args.Get(1), timeout) || timeout < 0) timeout = 1;
   bool alreadyOwner = false;
   bool locked = c.m_file.TryLock(LockOwnerOf(c.m_pShell), &alreadyOwner, static_cast<uint32_t>(timeout), false);
-  if (alreadyOwner) return args.Code(383, 384);  // "caller is already the owner"
-  return locked ? 0 : args.Code(381, 382);        // "item is locked by someone else"
+  if (alreadyOwner) return args.Code(rc::kAlreadyOwner, rc::kAlreadyOwnerSoft);
+  return locked ? 0 : args.Code(rc::kLockedBySomeoneElse, rc::kLockedBySomeoneElseSoft);
 }
 
 int StatusCommand(SFileCommand& c) {
   const CArguments& args = c.m_args;
-  if (!args.Has(1)) return args.Code(2, 313);  // "too few arguments" / "there is no such file"
-  return c.m_file.ReadFileInfo(args.Get(1)) ? 0 : args.Code(66, 313);
+  if (!args.Has(1)) return args.Code(rc::kTooFewArguments, rc::kNoSuchFile);
+  return c.m_file.ReadFileInfo(args.Get(1)) ? 0 : args.Code(rc::kThirdArgumentInvalid, rc::kNoSuchFile);
 }
 
 int DeleteCommand(SFileCommand& c) {
   const CArguments& args = c.m_args;
-  if (!args.Has(1)) return args.Code(2, 351);
+  if (!args.Has(1)) return args.Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   int fileRc = 0;
-  return c.m_file.DeleteFile(args.Get(1), fileRc) ? 0 : args.Code(fileRc, 314);  // "cannot delete file"
+  return c.m_file.DeleteFile(args.Get(1), fileRc) ? 0 : args.Code(fileRc, rc::kCannotDeleteFileSoft);
 }
 
 int RenameCommand(SFileCommand& c) {
   const CArguments& args = c.m_args;
-  if (!args.Has(1) || !args.Has(2)) return args.Code(2, 351);
+  if (!args.Has(1) || !args.Has(2)) return args.Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   int fileRc = 0;
-  return c.m_file.RenameFile(args.Get(1), args.Get(2), fileRc) ? 0 : args.Code(fileRc, 315);
+  return c.m_file.RenameFile(args.Get(1), args.Get(2), fileRc) ? 0 : args.Code(fileRc, rc::kCannotRenameFileSoft);
 }
 
 int CopyFileCommand(SFileCommand& c) { return CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems); }
@@ -165,11 +166,11 @@ int FindCommand(SFileCommand& c) {
   if (c.IsXml()) return c.RunXml();
   const int kind = HasOption(c.m_options, L"Dd") ? CShellFile::kFindDirectories : CShellFile::kFindFiles;
   const bool found = c.m_file.FindFirst(c.m_args.Has(1) ? c.m_args.Get(1) : L"*", kind);
-  return found ? 0 : 280;  // "the FIND command did not manage to find the file"
+  return found ? 0 : rc::kFindFoundNothing;
 }
 
 int NextCommand(SFileCommand& c) {
-  return c.m_file.FindNext() ? 0 : 281;  // "the FIND command did not find another file"
+  return c.m_file.FindNext() ? 0 : rc::kFindFoundNoMore;
 }
 
 template <bool bSave>
@@ -179,16 +180,16 @@ int LoadOrSaveCommand(SFileCommand& c) {
 
 int ListFileCommand(SFileCommand& c) { return ListCommand(c.m_args, &c.m_file, c.m_pItems); }
 
-int SyncCommand(SFileCommand& c) { return c.m_file.Sync() ? 0 : 7; }
+int SyncCommand(SFileCommand& c) { return c.m_file.Sync() ? 0 : rc::kNotExecuted; }
 
 int LockCommand(SFileCommand& c) {
   c.m_bKeepLock = true;
-  return c.m_bHeldBefore ? 7 : 0;
+  return c.m_bHeldBefore ? rc::kNotExecuted : 0;
 }
 
 int UnlockCommand(SFileCommand& c) {
   c.m_bKeepLock = false;
-  return c.m_bHeldBefore ? 0 : 7;
+  return c.m_bHeldBefore ? 0 : rc::kNotExecuted;
 }
 
 // The sub-commands of XML items only.
@@ -237,8 +238,8 @@ const CSubCommandKeywords& FileCommands() { return FileSubCommandTable(); }
 
 int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                    CShellFile* file, CFileCommandItems* items) {
-  if (!file) return 291;  // "no such file item ..."
-  if (words.size() < 2) return 2;
+  if (!file) return rc::kNoSuchFileItem;
+  if (words.size() < 2) return rc::kTooFewArguments;
   const int32_t command = FileSubCommandTable().Find(words[1].m_strText);
   SFileCommand c{shell, words, options, CArguments(words, HasOption(options, L"Ss")), *file, items, command};
   if (command == kFileTryLock) return TryLockCommand(c);

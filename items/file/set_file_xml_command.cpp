@@ -158,7 +158,7 @@ int CXmlCommand::Find() {
 int CXmlCommand::LoadSave(bool save) {
   int rc = 0;
   if (m_file.LoadSaveXml(Word(2), save, rc)) return 0;
-  int fallback = save ? 317 : 316;
+  int fallback = save ? rc::kSaveFailed : rc::kLoadFailed;
   if (rc) return m_bSoft ? ToSoftRC(rc, fallback) : rc;
   return Code(save ? rc::kXmlSaveFailed : rc::kXmlLoadFailed, fallback);
 }
@@ -166,27 +166,28 @@ int CXmlCommand::LoadSave(bool save) {
 int CXmlCommand::Position() {
   const std::wstring& name = Word(2);
   int32_t number = 0;
-  if (!name.empty() && ParseInteger(name, number)) return Code(rc::kThirdArgumentInvalid, 365);
+  if (!name.empty() && ParseInteger(name, number))
+    return Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   switch (First(L"DRGE")) {
     case 0:
       m_file.RemovePosition(name, Has(L'C'));
       return 0;
     case 1:
-      return name.empty() || m_file.PopPosition(name) ? 0 : Code(rc::kXmlRestoreFailed, 308);
+      return name.empty() || m_file.PopPosition(name) ? 0 : Code(rc::kXmlRestoreFailed, rc::kXmlRestoreFailedSoft);
     case 2:
-      return name.empty() || m_file.RestorePosition(name) ? 0 : Code(rc::kXmlGotoFailed, 309);
+      return name.empty() || m_file.RestorePosition(name) ? 0 : Code(rc::kXmlGotoFailed, rc::kXmlGotoFailedSoft);
     case 3: {
-      if (name.empty()) return Code(rc::kPositionArgumentUnset, 310);
+      if (name.empty()) return Code(rc::kPositionArgumentUnset, rc::kPositionArgumentUnsetSoft);
       std::wstring other = Word(3);
       if (!other.empty()) {
-        if (ParseInteger(other, number)) return Code(rc::kFourthArgumentInvalid, 366);
+        if (ParseInteger(other, number)) return Code(rc::kFourthArgumentInvalid, rc::kFourthArgumentInvalidSoft);
       } else {
         other = m_file.SaveNewPosition();
       }
       return m_file.IsSamePosition(name, other) ? 0 : rc::kFilePositionsDiffer;
     }
     default:
-      return Code(rc::kMissingOption, 394);
+      return Code(rc::kMissingOption, rc::kMissingOptionSoft);
   }
 }
 
@@ -246,10 +247,10 @@ int CXmlCommand::Validate() {
 
 int CXmlCommand::AddFile() {
   CShellFile* source = File(2);
-  if (!source || source->GetType() != CShellFile::kXml) return Code(rc::kXmlFileExpected, 396);
+  if (!source || source->GetType() != CShellFile::kXml) return Code(rc::kXmlFileExpected, rc::kXmlFileExpectedSoft);
   CShellTable* table = Table(3);
   bool validate = !Has(L'N');
-  auto failed = [this](int rc) { return rc ? rc : Code(rc::kXmlAddDocumentFailed, 395); };
+  auto failed = [this](int rc) { return rc ? rc : Code(rc::kXmlAddDocumentFailed, rc::kXmlAddDocumentFailedSoft); };
   if (Has(L'C')) {
     // The texts are taken first: the source may be this very item.
     std::vector<std::wstring> texts;
@@ -282,11 +283,11 @@ int CXmlCommand::AddFile() {
 
 int CXmlCommand::AddTable() {
   CShellTable* table = Table(2);
-  if (!table) return Code(rc::kThirdArgumentInvalid, 365);
+  if (!table) return Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   bool byField = Has(L'F');
   int tagField = byField ? table->FindField(Word(3)) : -1;
-  if (byField && tagField < 0) return Code(rc::kFourthArgumentInvalid, 366);
-  if (byField && (Has(L'D') || Has(L'C'))) return Code(rc::kInvalidOption, 397);
+  if (byField && tagField < 0) return Code(rc::kFourthArgumentInvalid, rc::kFourthArgumentInvalidSoft);
+  if (byField && (Has(L'D') || Has(L'C'))) return Code(rc::kInvalidOption, rc::kInvalidOptionSoft);
   bool tagging = Has(L'T');
   CItemLockGuard lock(m_pShell, table);
   SXmlEditMark mark = m_file.SnapshotDocument();
@@ -303,7 +304,7 @@ int CXmlCommand::AddTable() {
   for (int32_t row = -1; (rc == 0 || tagging) && table->NextEntry(row);) {
     std::wstring tag = byField ? CellText(*table, row, tagField) : Word(3);
     if (!m_file.AddElement(tag, next)) {
-      rc = Code(rc::kXmlAddElementFailed, 398);
+      rc = Code(rc::kXmlAddElementFailed, rc::kXmlAddElementFailedSoft);
       if (tagging) table->SetRowTag(row, 1, nullptr);
       continue;
     }
@@ -337,12 +338,12 @@ int CXmlCommand::AddTable() {
 }
 
 int CXmlCommand::AddElement() {
-  if (Count() != 3 && (Count() < 5 || Count() % 2 == 0)) return Code(rc::kTooFewArguments, 351);
+  if (Count() != 3 && (Count() < 5 || Count() % 2 == 0)) return Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   std::wstring tag = Word(2);
   CShellFile::AttributePairs pairs;
   if (Has(L'C')) {
     CShellFile* source = File(2);
-    if (!source) return Code(rc::kThirdArgumentInvalid, 365);
+    if (!source) return Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
     tag = source->GetTagName();
     for (int n = 0;; ++n) {
       std::wstring name = source->GetAttributeName(n);
@@ -362,7 +363,7 @@ int CXmlCommand::AddElement() {
     int placement = First(L"BRA");
     bool before = placement == 0;
     if (placement == 1) m_file.ReplaceCurrentElement(before);
-    if (!m_file.AddElement(tag, before)) return Code(rc::kXmlAddElementFailed, 398);
+    if (!m_file.AddElement(tag, before)) return Code(rc::kXmlAddElementFailed, rc::kXmlAddElementFailedSoft);
     if (int rc = SetPairs(pairs)) return rc;
     if (Has(L'I')) m_file.GoToFirstChild();
     return 0;
@@ -373,9 +374,9 @@ int CXmlCommand::SetAttribute() {
   size_t words = Count() - 2;
   if (words < 2) return rc::kTooFewArguments;
   if (CShellTable* table = Table(2)) {
-    if (words % 2 != 0 || words < 4) return Code(rc::kTooFewArguments, 351);
+    if (words % 2 != 0 || words < 4) return Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
     int positionField = table->FindField(Word(3));
-    if (positionField < 0) return Code(rc::kSecondArgumentInvalid, 364);
+    if (positionField < 0) return Code(rc::kSecondArgumentInvalid, rc::kSecondArgumentInvalidSoft);
     bool byField = Has(L'F');
     std::vector<std::pair<std::wstring, int>> fields;  // by field: the value's field
     CShellFile::AttributePairs pairs;
@@ -400,12 +401,14 @@ int CXmlCommand::SetAttribute() {
     m_file.SetAttributesWhere(Word(2).empty() ? L"*" : Word(2), Pairs(3, true), Has(L'R'), Has(L'Y'));
     return 0;
   }
-  if (!m_file.HasCurrentElement()) return Code(rc::kXmlPositionUnset, 399);
+  if (!m_file.HasCurrentElement()) return Code(rc::kXmlPositionUnset, rc::kXmlPositionUnsetSoft);
   return Undoable([this]() -> int {
     bool parent = Has(L'P');
     for (const auto& [name, value] : Pairs(2, false)) {
       bool set = parent ? m_file.SetParentAttribute(name, value) : m_file.SetElementAttribute(name, value);
-      if (!set) return m_bSoft ? 400 : parent ? rc::kXmlParentAttributeFailed : rc::kXmlSetAttributeFailed;
+      if (!set)
+        return m_bSoft ? rc::kXmlParentAttributeFailedSoft
+                       : parent ? rc::kXmlParentAttributeFailed : rc::kXmlSetAttributeFailed;
     }
     return 0;
   });
@@ -416,7 +419,7 @@ int CXmlCommand::DeleteElement() {
   if (Count() > 3) {
     CShellTable* table = Table(2);
     int field = table ? table->FindField(Word(3)) : -1;
-    if (field < 0) return Code(rc::kFourthArgumentInvalid, 366);
+    if (field < 0) return Code(rc::kFourthArgumentInvalid, rc::kFourthArgumentInvalidSoft);
     CItemLockGuard lock(m_pShell, table);
     for (int32_t row = -1; table->NextEntry(row);) {
       if (Has(L'T') && !table->IsRowTagged(row)) continue;
@@ -426,7 +429,7 @@ int CXmlCommand::DeleteElement() {
     }
     return 0;
   }
-  if (!m_file.HasCurrentElement()) return Code(rc::kXmlPositionUnset, 399);
+  if (!m_file.HasCurrentElement()) return Code(rc::kXmlPositionUnset, rc::kXmlPositionUnsetSoft);
   children ? m_file.DeleteChildren(Word(2)) : m_file.DeleteElements(Word(2));
   return 0;
 }
@@ -435,7 +438,8 @@ int CXmlCommand::FieldRange(CShellTable& table, int& first, int& count) const {
   first = 0;
   count = 0;
   if (Count() < 5) return 0;
-  if (!ParseInteger(Word(3), first) || first < 0) return Code(rc::kFourthArgumentInvalid, 366);
+  if (!ParseInteger(Word(3), first) || first < 0)
+    return Code(rc::kFourthArgumentInvalid, rc::kFourthArgumentInvalidSoft);
   if (!ParseInteger(Word(4), count) || count < 1) return rc::kFifthArgumentInvalid;
   if (static_cast<int64_t>(first) + count > table.GetFieldCount(false)) return rc::kTableWidthMismatch;
   return 0;
@@ -446,7 +450,7 @@ int CXmlCommand::SetData() {
   if (!Has(L'T'))
     return Undoable([this]() -> int { return m_file.SetElementText(Word(2), Has(L'C')) ? 0 : rc::kXmlSetDataFailed; });
   CShellTable* table = Table(2);
-  if (!table) return Code(rc::kThirdArgumentInvalid, 365);
+  if (!table) return Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   CItemLockGuard lock(m_pShell, table);
   int first = 0, count = 0;
   if (Has(L'N'))
@@ -465,7 +469,7 @@ int CXmlCommand::GetData() {
     return 0;
   }
   CShellTable* table = Table(2);
-  if (!table) return Code(rc::kThirdArgumentInvalid, 365);
+  if (!table) return Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   CItemLockGuard lock(m_pShell, table);
   if (!Has(L'N')) return m_file.ElementLinesToTable(*table) ? 0 : rc::kXmlGetDataFailed;
   int first = 0, count = 0;

@@ -15,6 +15,7 @@
 #include "items/xml/xml_file.h"
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/text_encoding.h"
 #include "shell/values/number_text.h"
 
@@ -42,35 +43,35 @@ constexpr STypeName kTypeNames[] = {{CShellFile::kFile, L"FILE"},       {CShellF
 int FileErrorToRC(int error) {
   switch (error) {
     case 0:
-      return 50;  // "unexpected end of file"
+      return rc::kUnexpectedEndOfFile;
     case ENOENT:
-      return 46;  // "file not found"
+      return rc::kFileNotFound;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL:
-      return 279;  // "bad path"
+      return rc::kBadPath;
     case EMFILE: case ENFILE: case EIO: case ENXIO: case ENODEV:
-      return 48;  // "device not ready"
+      return rc::kDeviceNotReady;
     case EACCES: case EPERM: case EROFS: case ETXTBSY: case EISDIR:
-      return 47;  // "Access denied. ..."
+      return rc::kAccessDenied;
     case ENOSPC: case EDQUOT: case EFBIG:
-      return 53;  // "short on magnetic storage"
+      return rc::kDiskFull;
     case EWOULDBLOCK: case EBUSY:
-      return 49;  // "sharing violation"
+      return rc::kSharingViolation;
     case EDEADLK:
-      return 469;  // "Windows reports a lock violation"
+      return rc::kLockViolation;
     default:
-      return 278;  // "unexpected exception ..."
+      return rc::kUnexpectedException;
   }
 }
 
 int ReadDecodedText(int fd, std::wstring& text) {
   struct stat status;
   if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
-  if (!S_ISREG(status.st_mode)) return 47;  // a folder or device is no text
-  if (status.st_size > INT_MAX) return 107;  // "file size exceeding word size"
+  if (!S_ISREG(status.st_mode)) return rc::kAccessDenied;  // a folder or device is no text
+  if (status.st_size > INT_MAX) return rc::kFileTooLarge;
   std::string bytes(static_cast<size_t>(status.st_size), '\0');
   if (!platform::ReadAllAt(fd, 0, bytes.data(), bytes.size())) return FileErrorToRC(errno);
   std::optional<std::wstring> decoded = DecodeText(bytes);
-  if (!decoded) return 485;  // "unsupported byte order mark"
+  if (!decoded) return rc::kUnsupportedByteOrderMark;
   text = std::move(*decoded);
   return 0;
 }
@@ -129,7 +130,7 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
     item->ReadFileInfo(path);
   } else {
     if (fd >= 0) close(fd);
-    rc = 279;  // "bad path"
+    rc = rc::kBadPath;
   }
   return item;
 }
@@ -178,7 +179,7 @@ void CShellFile::OpenBinary(const std::wstring& path, int& rc) {
     if (m_nFile < 0) {
       rc = FileErrorToRC(errno);
     } else if (fstat(m_nFile, &status) != 0 || !S_ISREG(status.st_mode)) {
-      rc = 47;  // a folder or device holds no blocks
+      rc = rc::kAccessDenied;  // a folder or device holds no blocks
       CloseFile();
     }
     m_nType = kBinary | (write ? kWrite : kRead);

@@ -32,7 +32,7 @@ bool CShellFile::ListBlocks(CFileTableAccess& table, int& rc) {
   Guard guard(m_guard);
   rc = 0;
   if ((m_nType & kTypeMask) != kBinary) {
-    rc = 196;  // "binary or section file expected"
+    rc = rc::kBinaryOrSectionFileExpected;
     return false;
   }
   m_nBinInfo = -1;
@@ -44,12 +44,12 @@ bool CShellFile::ListBlocks(CFileTableAccess& table, int& rc) {
     if (table.AppendRows(row, 1)) table.SetRowFromText(row, BlockText(file));
     ++blocks;
     if (!file.SkipBlockData()) {
-      rc = 228;  // "record data truncated in binary file"
+      rc = rc::kRecordDataTruncated;
       return false;
     }
   }
   if (file.GetError() == CBinaryVectorFile::kBadHeader) {
-    rc = 226;  // "record header corrupted in binary file"
+    rc = rc::kCorruptRecordHeader;
     return false;
   }
   m_nBinInfo = blocks;
@@ -60,21 +60,21 @@ bool CShellFile::LoadBinary(CNumMatrix& matrix, int block, int& rc) {
   Guard guard(m_guard);
   rc = 0;
   if ((m_nType & kTypeMask) != kBinary) {
-    rc = 229;  // "operation is only applicable to binary files"
+    rc = rc::kBinaryFileOnly;
     return false;
   }
   if (!m_vectorFile.IsFixed()) m_vectorFile.Rewind();
   m_nBinInfo = -1;
   if (block < 0) {
-    rc = 223;  // "bad record index for binary file"
+    rc = rc::kBadRecordIndex;
     return false;
   }
   if (!m_vectorFile.SeekRecord(block)) {
-    rc = 224;  // "no such record in binary file"
+    rc = rc::kNoSuchRecord;
     return false;
   }
   if (!m_vectorFile.ReadMatrix(matrix)) {
-    rc = 228;  // "record data truncated in binary file"
+    rc = rc::kRecordDataTruncated;
     return false;
   }
   m_nBinInfo = block;
@@ -100,7 +100,7 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
   Guard guard(m_guard);
   rc = 0;
   if ((m_nType & kTypeMask) != kBinary) {
-    rc = 229;
+    rc = rc::kBinaryFileOnly;
     return false;
   }
   CBinaryVectorFile& file = m_vectorFile;

@@ -15,6 +15,7 @@
 #include "items/file/shell_file.h"
 #include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
   Guard guard(m_guard);
   rc = 0;
   if (!ReadFileInfo(path)) {
-    rc = 46;  // "file not found"
+    rc = rc::kFileNotFound;
     return false;
   }
   if (unlink(NativePath(MakePath()).c_str()) == 0) return true;
   switch (errno) {
-    case ENOENT: rc = 46; break;
-    case EACCES: case EPERM: case EISDIR: case EROFS: case EBUSY: rc = 47; break;
-    default: rc = 275;  // "cannot delete file (no reason given)"
+    case ENOENT: rc = rc::kFileNotFound; break;
+    case EACCES: case EPERM: case EISDIR: case EROFS: case EBUSY: rc = rc::kAccessDenied; break;
+    default: rc = rc::kCannotDeleteFile;
   }
   return false;
 }
@@ -61,7 +62,7 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
   Guard guard(m_guard);
   rc = 0;
   if (!ReadFileInfo(oldPath)) {
-    rc = 46;
+    rc = rc::kFileNotFound;
     return false;
   }
   std::string from = NativePath(MakePath());
@@ -75,10 +76,10 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
   }
   if (result == 0) return true;
   switch (errno) {
-    case ENOENT: rc = 46; break;
-    case EINVAL: rc = 54; break;  // "invalid filename"
-    case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EISDIR: case EROFS: case EBUSY: rc = 47; break;
-    default: rc = 276;  // "cannot rename file (no reason given)"
+    case ENOENT: rc = rc::kFileNotFound; break;
+    case EINVAL: rc = rc::kInvalidFilename; break;
+    case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EISDIR: case EROFS: case EBUSY: rc = rc::kAccessDenied; break;
+    default: rc = rc::kCannotRenameFile;
   }
   return false;
 }
@@ -87,7 +88,7 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   Guard guard(m_guard);
   rc = 0;
   if (!ReadFileInfo(source)) {
-    rc = 46;
+    rc = rc::kFileNotFound;
     return false;
   }
   std::string from = NativePath(MakePath());
@@ -106,7 +107,7 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   }
   if (!S_ISREG(status.st_mode) || (targetExists && S_ISDIR(target.st_mode))) {
     close(fd);
-    rc = 47;
+    rc = rc::kAccessDenied;
     return false;
   }
   auto length = static_cast<int64_t>(status.st_size);
@@ -116,6 +117,6 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   if (ok) return true;
   // A failure to create the destination has a cause; a failed transfer has none.
   rc = FileErrorToRC(error);
-  if (rc == 278 || rc == 50) rc = 277;  // "cannot copy file (no reason given)"
+  if (rc == rc::kUnexpectedException || rc == rc::kUnexpectedEndOfFile) rc = rc::kCannotCopyFile;
   return false;
 }

@@ -12,6 +12,7 @@
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/code_pages.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
   switch (m_nType & kTypeMask) {
     case kSection: {
       if (name.empty() && value.empty()) {
-        rc = 221;  // "neither name nor type supplied"
+        rc = rc::kNoNameOrType;
         return false;
       }
       SNamedNode* header = FindHeader(SectionKey(name, value));
@@ -100,11 +101,11 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
     }
     case kText: {
       if (!(m_nType & kRead)) {
-        rc = 217;  // "file is not open for reading"
+        rc = rc::kNotOpenForReading;
         return false;
       }
       if (!HasOpenFile()) {
-        rc = 219;  // "file is not open at all (no handle)"
+        rc = rc::kFileNotOpen;
         return false;
       }
       // CR LF and LF CR are one break each, two equal break characters two.
@@ -120,7 +121,7 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
       return true;
     }
     default:
-      rc = 220;  // "section or text file expected"
+      rc = rc::kSectionOrTextFileExpected;
       return false;
   }
 }
@@ -131,7 +132,7 @@ bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, 
   switch (m_nType & kTypeMask) {
     case kSection: {
       if (name.empty() && value.empty()) {
-        rc = 221;
+        rc = rc::kNoNameOrType;
         return false;
       }
       std::wstring key = SectionKey(name, value);
@@ -149,11 +150,11 @@ bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, 
     }
     case kText: {
       if (!(m_nType & (kWrite | kAppend))) {
-        rc = 218;  // "file is not open for writing"
+        rc = rc::kNotOpenForWriting;
         return false;
       }
       if (!HasOpenFile()) {
-        rc = 219;
+        rc = rc::kFileNotOpen;
         return false;
       }
       std::wstring all, text;
@@ -164,7 +165,7 @@ bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, 
       return WriteText(all);
     }
     default:
-      rc = 220;
+      rc = rc::kSectionOrTextFileExpected;
       return false;
   }
 }
@@ -173,7 +174,7 @@ bool CShellFile::ListSections(CFileTableAccess& table, std::wstring_view name, s
   Guard guard(m_guard);
   rc = 0;
   if ((m_nType & kTypeMask) != kSection) {
-    rc = 196;  // "binary or section file expected"
+    rc = rc::kBinaryOrSectionFileExpected;
     return false;
   }
   std::wstring key = SectionKey(name, value);

@@ -122,7 +122,7 @@ using IpSubCommands =
 const IpSubCommands& IpSubCommandTable() {
   static const IpSubCommands table({{L"CONNECT", ConnectCommand, 0, 4},
                                     {L"RESET", ResetCommand},
-                                    {L"SEND", SendCommand, 3},
+                                    {L"SEND", SendCommand, 4},
                                     {L"RECEIVE", ReceiveCommand}},
                                    {rc::kInvalidArgument, rc::kTooFewArguments, rc::kTooManyArguments,
                                     rc::kTooFewArguments, rc::kTooManyArguments});

@@ -58,7 +58,7 @@ int TagByOptions(const SCommand& c, int32_t row) {
   if (which < 0) return 0;
   const int tag = which <= 1 ? 0 : (which == 2 ? 1 : (c.m_table.IsRowTagged(row) ? 0 : 1));
   int code = 0;
-  return c.m_table.SetRowTag(row, tag, &code) ? 0 : (code ? code : 4);
+  return c.m_table.SetRowTag(row, tag, &code) ? 0 : (code ? code : rc::kInvalidArgument);
 }
 
 // Field-value pairs from word 2 on; with stopOnError the first failure ends them.
@@ -69,7 +69,7 @@ int AssignPairs(const SCommand& c, int32_t row, bool stopOnError, int failCode) 
     const std::wstring empty;
     const std::wstring* value = c.Word(w + 1) ? c.Word(w + 1) : &empty;
     if (slot < 0) {
-      result = 57;
+      result = rc::kNoSuchField;
     } else {
       int code = 0;
       result = c.m_table.SetCellText(row, slot, *value, &code) ? 0 : (code ? code : failCode);
@@ -99,18 +99,19 @@ int RowFormRepeated(const SCommand& c, int32_t entry, int32_t row) {
   const std::wstring& value = option->m_strValue;
   int32_t count = 0;
   const bool all = EqualNoCase(value, L"A"), tagged = EqualNoCase(value, L"T");
-  if (c.Count() < 3 || (!all && !tagged && (!ParseInteger(value, count) || count < 1))) return 5;
+  if (c.Count() < 3 || (!all && !tagged && (!ParseInteger(value, count) || count < 1))) return rc::kInvalidOption;
   if (tagged) {
     if (!SkipToTagged(c.m_table, entry)) return 0;
     c.m_table.EntryToRow(row, entry);
   }
   for (;;) {
-    if (const int code = AssignRow(c, row, true, 414)) return code;
+    if (const int code = AssignRow(c, row, true, rc::kCannotAddEntry)) return code;
     if (count > 0 && --count == 0) return 0;
     ++entry;
-    if (count > 0 && entry >= c.m_table.GetEntryCount() && !c.m_table.AppendEntryRows(row, 1)) return 414;
+    if (count > 0 && entry >= c.m_table.GetEntryCount() && !c.m_table.AppendEntryRows(row, 1))
+      return rc::kCannotAddEntry;
     if (tagged && !SkipToTagged(c.m_table, entry)) return 0;
-    if (!c.m_table.EntryToRow(row, entry)) return count > 0 ? 416 : 0;
+    if (!c.m_table.EntryToRow(row, entry)) return count > 0 ? rc::kNoSuchEntryIndex : 0;
   }
 }
 
@@ -128,7 +129,7 @@ int RowFormTarget(const SCommand& c, int32_t number, int appendFailCode, int32_t
     row = number;
     return 0;
   }
-  return c.m_table.EntryToRow(row, entry) ? 0 : 153;
+  return c.m_table.EntryToRow(row, entry) ? 0 : rc::kTableIndexOutOfRange;
 }
 
 int RowFormExtended(const SCommand& c, int32_t number) {
@@ -138,25 +139,25 @@ int RowFormExtended(const SCommand& c, int32_t number) {
   if (c.Option(L"Nn")) return RowFormRepeated(c, entry, row);
   const bool tagOption = FirstOption(c, L"VvUuTtIi") >= 0;
   if (const int code = TagByOptions(c, row)) return code;
-  if ((!tagOption && c.Count() == 2) || c.Has(L"Dd")) return c.m_table.DeleteRow(row) ? 0 : 416;
+  if ((!tagOption && c.Count() == 2) || c.Has(L"Dd")) return c.m_table.DeleteRow(row) ? 0 : rc::kNoSuchEntryIndex;
   if (c.Count() == 2) return 0;
-  return AssignRow(c, row, false, 418);
+  return AssignRow(c, row, false, rc::kEntryAccessFailed);
 }
 
 int RowFormPlain(const SCommand& c, int32_t number) {
   int32_t entry = 0, row = 0;
-  if (const int code = RowFormTarget(c, number, 414, entry, row, false)) return code;
+  if (const int code = RowFormTarget(c, number, rc::kCannotAddEntry, entry, row, false)) return code;
   if (c.Count() == 2) {
     int code = 0;
     if (c.Has(L"Tt") || c.Has(L"Uu")) {
       const int tag = FirstOption(c, L"TtUu") == 0 ? 1 : 0;
-      return c.m_table.SetRowTag(row, tag, &code) ? 0 : (code ? code : 418);
+      return c.m_table.SetRowTag(row, tag, &code) ? 0 : (code ? code : rc::kEntryAccessFailed);
     }
-    return c.m_table.DeleteRow(row) ? 0 : 424;
+    return c.m_table.DeleteRow(row) ? 0 : rc::kCannotDeleteEntry;
   }
   const std::wstring text = JoinCommandWords(c.m_words.subspan(2), true);
   int code = 0;
-  if (!c.m_table.SetCellText(row, 0, text, &code)) return code ? code : 418;
+  if (!c.m_table.SetCellText(row, 0, text, &code)) return code ? code : rc::kEntryAccessFailed;
   return TagByOptions(c, row);
 }
 
@@ -168,7 +169,7 @@ int SortPlain(const SCommand& c) {
     return 0;
   }
   const int descending = Direction(*c.Word(2));
-  if (descending < 0) return 66;
+  if (descending < 0) return rc::kThirdArgumentInvalid;
   const int32_t key = 0;
   c.m_table.Sort(1, &key, &descending, c.Has(L"Rr"));
   return 0;
@@ -179,13 +180,13 @@ int SortExtended(const SCommand& c) {
     c.m_table.Sort(0, nullptr, nullptr, false);
     return 0;
   }
-  if ((c.Count() - 2) % 2) return 2;
+  if ((c.Count() - 2) % 2) return rc::kTooFewArguments;
   std::vector<int32_t> keys;
   std::vector<int> directions;
   for (size_t w = 2; w < c.Count(); w += 2) {
     const int32_t slot = c.m_table.FindField(*c.Word(w));
     const int direction = Direction(*c.Word(w + 1));
-    if (slot < 0 || direction < 0) return 4;
+    if (slot < 0 || direction < 0) return rc::kInvalidArgument;
     keys.push_back(slot);
     directions.push_back(direction);
   }
@@ -204,41 +205,44 @@ bool DefineNumber(const std::wstring& word, int32_t& value, int& code, int fallb
 int Define(const SCommand& c) {
   CShellTable& table = c.m_table;
   if (c.Has(L"Rr")) {
-    if (c.Count() != 4) return c.Count() < 4 ? 2 : 3;
+    if (c.Count() != 4) return c.Count() < 4 ? rc::kTooFewArguments : rc::kTooManyArguments;
     const int32_t slot = table.FindField(*c.Word(2));
-    if (slot < 0) return 57;
+    if (slot < 0) return rc::kNoSuchField;
     int code = 0;
-    return table.RenameField(c.m_bSoft, &code, slot, *c.Word(3)) ? 0 : (code ? code : 459);
+    return table.RenameField(c.m_bSoft, &code, slot, *c.Word(3)) ? 0 : (code ? code : rc::kCannotRenameField);
   }
   if (c.Has(L"Uu") || c.Count() == 3) {
     for (size_t w = 2; w < c.Count(); ++w) {
       const int32_t slot = table.FindField(*c.Word(w));
-      if (slot < 0 || !table.UndefineField(slot)) return 57;
+      if (slot < 0 || !table.UndefineField(slot)) return rc::kNoSuchField;
     }
     return 0;
   }
-  if (c.Count() < 5) return 2;
+  if (c.Count() < 5) return rc::kTooFewArguments;
   const int32_t fields = table.GetFieldCount(false);
   int32_t slot = 0, count = 0, start = 0;
   int code = 0;
   if (*c.Word(2) == L"*") {
     while (slot < fields && table.GetField(slot)) ++slot;
-    if (slot >= fields) return 401;
-  } else if (!DefineNumber(*c.Word(2), slot, code, 66) || slot < 0 || slot >= fields) {
-    return c.SoftOr(code ? code : 66, 365);
+    if (slot >= fields) return rc::kTooManyFields;
+  } else if (!DefineNumber(*c.Word(2), slot, code, rc::kThirdArgumentInvalid) || slot < 0 || slot >= fields) {
+    return c.SoftOr(code ? code : rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   }
   const int type = FindKeywordIndex(*c.Word(3), kTypeWords, kMatchNoCase);
-  if (type < 0) return 67;
-  if (c.Word(5) && (!DefineNumber(*c.Word(5), count, code, 69) || count < 1 || slot + count - 1 >= fields))
-    return c.SoftOr(code ? code : 69, 368);
-  if (c.Word(6) && (!DefineNumber(*c.Word(6), start, code, 70) || start < 0)) return c.SoftOr(code ? code : 70, 369);
+  if (type < 0) return rc::kFourthArgumentInvalid;
+  if (c.Word(5) &&
+      (!DefineNumber(*c.Word(5), count, code, rc::kSixthArgumentInvalid) || count < 1 || slot + count - 1 >= fields))
+    return c.SoftOr(code ? code : rc::kSixthArgumentInvalid, rc::kSixthArgumentInvalidSoft);
+  if (c.Word(6) && (!DefineNumber(*c.Word(6), start, code, rc::kSeventhArgumentInvalid) || start < 0))
+    return c.SoftOr(code ? code : rc::kSeventhArgumentInvalid, rc::kSeventhArgumentInvalidSoft);
   if (count > 0) {
     for (int32_t k = 0; k < count; ++k)
-      if (!table.DefineField(c.m_bSoft, &code, slot + k, type + 1, *c.Word(4), 2, start + k)) return code ? code : 112;
+      if (!table.DefineField(c.m_bSoft, &code, slot + k, type + 1, *c.Word(4), 2, start + k))
+        return code ? code : rc::kBadFieldType;
     return 0;
   }
-  return table.DefineField(c.m_bSoft, &code, slot, type + 1, *c.Word(4), c.Has(L"Aa") ? 1 : 0, 0) ? 0
-                                                                                                  : (code ? code : 112);
+  if (table.DefineField(c.m_bSoft, &code, slot, type + 1, *c.Word(4), c.Has(L"Aa") ? 1 : 0, 0)) return 0;
+  return code ? code : rc::kBadFieldType;
 }
 
 double NumberOr(const std::wstring* word, double value) {
@@ -254,7 +258,7 @@ int IntegerOr(const std::wstring* word, int value) {
 int Config(const SCommand& c) {
   CShellTable& table = c.m_table;
   const int32_t slot = table.FindField(*c.Word(2));
-  if (slot < 0) return 57;
+  if (slot < 0) return rc::kNoSuchField;
   auto keepable = [&](size_t k) -> const std::wstring* {
     const std::wstring* word = c.Word(k);
     return (word && *word != L"*") ? word : nullptr;
@@ -264,12 +268,12 @@ int Config(const SCommand& c) {
   const std::wstring* mvalue = keepable(8);
   if (!table.SetFieldFormat(slot, OnOff(c.Word(3), -1), OnOff(c.Word(4), -1), NumberOr(c.Word(5), 0.0), format,
                             OnOff(c.Word(7), -1), keepable(9), NumberOr(mvalue, 0.0)))
-    return 178;
+    return rc::kBadFieldFormat;
   if (c.Count() > 10) {
     const double width = NumberOr(c.Word(11), -1.0);
     if (!table.SetColumnFormat(slot, keepable(10), width, IntegerOr(c.Word(12), -1), IntegerOr(c.Word(13), -1),
                                IntegerOr(c.Word(14), -1), 0))
-      return 178;
+      return rc::kBadFieldFormat;
   }
   if (c.Count() > 15) {
     const bool userDefault = OnOff(c.Word(19), 0) != 0, multiRow = OnOff(c.Word(20), 0) != 0;
@@ -279,11 +283,11 @@ int Config(const SCommand& c) {
       ok = table.SetValueTable(slot, nullptr, 0, false, false, userDefault, multiRow);
     } else {
       const int32_t field = values->LookupField(c.Word(16));
-      if (field < 0) return 57;
+      if (field < 0) return rc::kNoSuchField;
       ok = table.SetValueTable(slot, c.Word(15), field, OnOff(c.Word(17), 0) != 0, OnOff(c.Word(18), 0) != 0,
                                userDefault, multiRow);
     }
-    if (!ok) return 178;
+    if (!ok) return rc::kBadFieldFormat;
   }
   return 0;
 }
@@ -316,7 +320,7 @@ int Clipboard(const SCommand& c) {
   const bool ok = c.Has(L"Rr") ? c.m_table.PasteFromClipboard(c.Has(L"Dd"), c.Has(L"Ee"), &code)
                                : c.m_table.CopyToClipboard(c.Has(L"Ww"), &code);
   if (ok) return 0;
-  return c.SoftOr(code ? code : 412, 413);
+  return c.SoftOr(code ? code : rc::kClipboardFailed, rc::kClipboardFailedSoft);
 }
 
 int ViewOptions(const SCommand& c) {
@@ -357,19 +361,22 @@ int Find(const SCommand& c) {
   return c.m_table.Filter(c.m_words.subspan(2), c.m_options);
 }
 
-int LockCommand(const SCommand& c) { return c.m_table.Lock(LockOwnerOf(c.m_pShell), c.m_bSoft) ? 383 : 0; }
+int LockCommand(const SCommand& c) {
+  return c.m_table.Lock(LockOwnerOf(c.m_pShell), c.m_bSoft) ? rc::kAlreadyOwner : 0;
+}
 
 int TryLockCommand(const SCommand& c) {
   int32_t timeout = 1;
   if (c.Word(2) && (!ParseInteger(*c.Word(2), timeout) || timeout < 0)) timeout = 1;
   bool alreadyOwner = false;
-  if (!c.m_table.TryLock(LockOwnerOf(c.m_pShell), &alreadyOwner, static_cast<uint32_t>(timeout), false)) return 381;
-  return alreadyOwner ? 383 : 0;
+  if (!c.m_table.TryLock(LockOwnerOf(c.m_pShell), &alreadyOwner, static_cast<uint32_t>(timeout), false))
+    return rc::kLockedBySomeoneElse;
+  return alreadyOwner ? rc::kAlreadyOwner : 0;
 }
 
 int UnlockCommand(const SCommand& c) {
   c.m_bKeepLock = false;
-  return c.m_bHeldBefore ? 0 : 410;
+  return c.m_bHeldBefore ? 0 : rc::kNotOwner;
 }
 
 struct STableHandler {
@@ -402,7 +409,7 @@ int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
   if (c.Count() == 1) return ViewOptions(c);
   if (isRow) return c.m_table.IsExtended() ? RowFormExtended(c, number) : RowFormPlain(c, number);
   const STableHandler& handler = TableSubCommandTable().Handler(keyword);
-  if (handler.m_eUse == STableHandler::kExtended && !c.m_table.IsExtended()) return 4;
+  if (handler.m_eUse == STableHandler::kExtended && !c.m_table.IsExtended()) return rc::kInvalidArgument;
   if (const int code = TableSubCommandTable().CheckArguments(keyword, c.Count() - 2, c.m_bSoft)) return code;
   return handler.m_pRun(c);
 }
@@ -434,10 +441,28 @@ int Run(const SCommand& c) {
 }  // namespace
 
 int TableSoftCode(int code) {
-  static const int kTwins[][2] = {{2, 351},   {3, 458},   {57, 389},  {66, 365},  {67, 366},  {68, 367},
-                                  {69, 368},  {70, 369},  {96, 352},  {112, 409}, {114, 420}, {153, 423},
-                                  {381, 382}, {383, 384}, {401, 402}, {410, 411}, {412, 413}, {414, 415},
-                                  {416, 417}, {418, 419}, {424, 425}, {459, 460}};
+  static const int kTwins[][2] = {{rc::kTooFewArguments, rc::kTooFewArgumentsSoft},
+                                  {rc::kTooManyArguments, rc::kTooManyArgumentsSoft},
+                                  {rc::kNoSuchField, rc::kNoSuchFieldSoft},
+                                  {rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft},
+                                  {rc::kFourthArgumentInvalid, rc::kFourthArgumentInvalidSoft},
+                                  {rc::kFifthArgumentInvalid, rc::kFifthArgumentInvalidSoft},
+                                  {rc::kSixthArgumentInvalid, rc::kSixthArgumentInvalidSoft},
+                                  {rc::kSeventhArgumentInvalid, rc::kSeventhArgumentInvalidSoft},
+                                  {rc::kTypeMismatch, rc::kTypeMismatchSoft},
+                                  {rc::kBadFieldType, rc::kBadFieldTypeSoft},
+                                  {rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft},
+                                  {rc::kTableIndexOutOfRange, rc::kTableIndexOutOfRangeSoft},
+                                  {rc::kLockedBySomeoneElse, rc::kLockedBySomeoneElseSoft},
+                                  {rc::kAlreadyOwner, rc::kAlreadyOwnerSoft},
+                                  {rc::kTooManyFields, rc::kTooManyFieldsSoft},
+                                  {rc::kNotOwner, rc::kNotOwnerSoft},
+                                  {rc::kClipboardFailed, rc::kClipboardFailedSoft},
+                                  {rc::kCannotAddEntry, rc::kCannotAddEntrySoft},
+                                  {rc::kNoSuchEntryIndex, rc::kNoSuchEntryIndexSoft},
+                                  {rc::kEntryAccessFailed, rc::kEntryAccessFailedSoft},
+                                  {rc::kCannotDeleteEntry, rc::kCannotDeleteEntrySoft},
+                                  {rc::kCannotRenameField, rc::kCannotRenameFieldSoft}};
   for (const auto& twin : kTwins)
     if (twin[0] == code) return twin[1];
   return code;
@@ -445,10 +470,10 @@ int TableSoftCode(int code) {
 
 int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellTable* table) {
-  if (!table || words.empty()) return 4;
+  if (!table || words.empty()) return rc::kInvalidArgument;
   // A negative row number fails at once, with the hard code even under S.
   int32_t number = 0;
-  if (words.size() >= 2 && ParseInteger(words[1].m_strText, number) && number < 0) return 153;
+  if (words.size() >= 2 && ParseInteger(words[1].m_strText, number) && number < 0) return rc::kTableIndexOutOfRange;
   const SCommand command{shell, words, options, *table, HasOption(options, L"Ss")};
   const int code = Run(command);
   return command.m_bSoft ? TableSoftCode(code) : code;

@@ -4,6 +4,7 @@
 #include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/shell_data.h"
 
@@ -40,16 +41,16 @@ int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntr
       if (s >= 0 && t >= 0) pairs.push_back({s, t});
     }
   }
-  if (pairs.empty()) return 4;
+  if (pairs.empty()) return rc::kInvalidArgument;
   if (create) {
     for (SFieldPair& pair : pairs) {
       const STableField from = *source.GetField(pair.m_nSource);
       int32_t slot = 0;
       while (slot < table.GetFieldCount(false) && table.GetField(slot)) ++slot;
       int code = 0;
-      if (slot >= table.GetFieldCount(false)) return soft ? 420 : 114;
+      if (slot >= table.GetFieldCount(false)) return soft ? rc::kBadFieldDefinitionSoft : rc::kBadFieldDefinition;
       if (!table.DefineField(soft, &code, slot, from.m_nType, from.m_strName, 1, 0))
-        return code ? code : (soft ? 420 : 114);
+        return code ? code : (soft ? rc::kBadFieldDefinitionSoft : rc::kBadFieldDefinition);
       table.SetFieldFormat(slot, from.m_bVisible, from.m_bNamePrefix, from.m_dScale, &from.m_strFormat,
                            from.m_bMissingMode, &from.m_strMissingSymbol, from.m_dMissingValue);
       pair.m_nTarget = slot;
@@ -99,15 +100,15 @@ int WriteIntoPort(CShellTable& table, CShellData& data, int32_t entry, int32_t f
   switch (data.GetType()) {
     case CShellData::TypeString: {
       std::wstring text;
-      if (!table.EntryToRow(row, entry)) return 416;
-      if (!table.GetCellText(row, field, text)) return 422;
+      if (!table.EntryToRow(row, entry)) return rc::kNoSuchEntryIndex;
+      if (!table.GetCellText(row, field, text)) return rc::kEntryLost;
       data.ReplaceString(&text);
       return 0;
     }
     case CShellData::TypeScalar: {
       double value = 0.0;
-      if (!table.EntryToRow(row, entry)) return 416;
-      if (!table.GetCellNumber(row, field, &value)) return 422;
+      if (!table.EntryToRow(row, entry)) return rc::kNoSuchEntryIndex;
+      if (!table.GetCellNumber(row, field, &value)) return rc::kEntryLost;
       data.ReplaceScalar(value);
       return 0;
     }
@@ -119,13 +120,13 @@ int WriteIntoPort(CShellTable& table, CShellData& data, int32_t entry, int32_t f
         double* column = data.GetColumnData(c);
         for (int32_t k = 0; k < elements; ++k) {
           const bool ok = byRow ? number(entry + c, field + k, column[k]) : number(entry + k, field + c, column[k]);
-          if (!ok) return 416;
+          if (!ok) return rc::kNoSuchEntryIndex;
         }
       }
       return 0;
     }
     default:
-      return 96;
+      return rc::kTypeMismatch;
   }
 }
 
@@ -134,11 +135,11 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
   int code = 0;
   switch (data.GetType()) {
     case CShellData::TypeString:
-      if (!EntryOrNewRow(table, entry, row)) return 414;
+      if (!EntryOrNewRow(table, entry, row)) return rc::kCannotAddEntry;
       table.SetCellText(row, field, *data.GetString(), &code);
       return code;
     case CShellData::TypeScalar:
-      if (!EntryOrNewRow(table, entry, row)) return 414;
+      if (!EntryOrNewRow(table, entry, row)) return rc::kCannotAddEntry;
       table.SetCellNumber(row, field, data.GetScalar(), &code);
       return code;
     case CShellData::TypeVector:
@@ -146,7 +147,7 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
       const bool vector = data.GetType() == CShellData::TypeVector;
       const int32_t columns = vector ? 1 : data.GetColumns();
       const int32_t elements = ElementsPerColumn(data);
-      const int failedAppend = vector ? 414 : 1;
+      const int failedAppend = vector ? rc::kCannotAddEntry : rc::kOutOfMemory;
       for (int32_t c = 0; c < columns; ++c) {
         const double* column = data.GetColumnData(c);
         if (byRow && !EntryOrNewRow(table, entry + c, row)) return failedAppend;
@@ -158,7 +159,7 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
       return 0;
     }
     default:
-      return 96;
+      return rc::kTypeMismatch;
   }
 }
 
@@ -170,10 +171,10 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
     if (words[3].m_strText == L"*")
       entry = table.GetEntryCount();
     else if (!ParseInteger(words[3].m_strText, entry, &code) || entry < 0)
-      return code ? code : 67;
+      return code ? code : rc::kFourthArgumentInvalid;
     entry = std::min(entry, static_cast<int32_t>(table.GetEntryCount()));
   }
-  if (words.size() > 4 && (field = table.FindField(words[4].m_strText)) < 0) return 68;
+  if (words.size() > 4 && (field = table.FindField(words[4].m_strText)) < 0) return rc::kFifthArgumentInvalid;
   CShellData* data = port.BeginWrite();
   if (!data) return 0;
   const bool byRow = HasOption(options, L"Rr");
@@ -187,10 +188,10 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
 
 int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                      CShellTable& table) {
-  if (words.size() < 3) return 2;
+  if (words.size() < 3) return rc::kTooFewArguments;
   const std::wstring& name = words[2].m_strText;
   CShellTable* source = FindShellTable(shell, name);
   if (source && source->IsExtended()) return CopyFromTable(words, options, table, *source);
   if (CTablePort* port = FindShellOutPort(shell, name)) return TransferWithPort(words, options, table, *port);
-  return 96;
+  return rc::kTypeMismatch;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
 
@@ -424,7 +425,7 @@ void CShellTable::ModifyAllRows(int operation) {
 bool CShellTable::SetRowTag(int32_t row, int tag, int* code) {
   Guard lock(m_cs);
   if (!IsReachable(row)) {
-    if (code) *code = 153;
+    if (code) *code = rc::kTableIndexOutOfRange;
     return false;
   }
   if (code) *code = 0;

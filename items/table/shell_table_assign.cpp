@@ -5,6 +5,7 @@
 #include "items/table/table_clipboard.h"
 #include "items/table/table_shell_links.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/shell_data.h"
@@ -69,19 +70,19 @@ int CShellTable::AssignValue(std::span<const std::wstring> indexes, const CNumMa
   const bool withField = indexes.size() >= 2 && indexes[1] != L"*";
   if (withField) {
     const int32_t slot = FindField(indexes[1]);
-    if (slot < 0) return 57;
+    if (slot < 0) return rc::kNoSuchField;
     if (indexes.empty() || indexes[0] == L"*") {
-      if (n > GetEntryCount() && AppendUpTo(n - 1)) return 151;
+      if (n > GetEntryCount() && AppendUpTo(n - 1)) return rc::kBadTableIndex;
       SetColumnNumbers(slot, column.data(), n);
     } else {
       int32_t entry = 0;
-      if (n != 1 || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return 151;
+      if (n != 1 || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return rc::kBadTableIndex;
       int32_t row = 0;
       if (EntryToRow(row, entry)) SetCellNumber(row, slot, column[0], nullptr);
     }
   } else {
     int32_t entry = 0;
-    if (indexes.empty() || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return 151;
+    if (indexes.empty() || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return rc::kBadTableIndex;
     SetRowNumbers(entry, column.data(), n);
   }
   m_nChange |= kChangedData;
@@ -90,34 +91,34 @@ int CShellTable::AssignValue(std::span<const std::wstring> indexes, const CNumMa
 
 int CShellTable::AssignData(std::span<const std::wstring> indexes, const CShellData& value) {
   const CNumMatrix* matrix = value.GetNumMatrix();
-  if (!matrix || !matrix->IsValid()) return 96;
+  if (!matrix || !matrix->IsValid()) return rc::kTypeMismatch;
   return AssignValue(indexes, *matrix);
 }
 
 int CShellTable::AssignTable(std::span<const std::wstring> indexes, CShellTable& source) {
   CNumMatrix matrix;
-  if (!matrix.SetFromTable(&source, -1, -1)) return 96;
+  if (!matrix.SetFromTable(&source, -1, -1)) return rc::kTypeMismatch;
   return AssignValue(indexes, matrix);
 }
 
 int CShellTable::SetFieldFlags(std::span<const std::wstring> indexes, const std::wstring& text, int attribute) {
-  if (indexes.size() < 2) return 2;
-  if (indexes.size() > 3) return 3;
+  if (indexes.size() < 2) return rc::kTooFewArguments;
+  if (indexes.size() > 3) return rc::kTooManyArguments;
   const int32_t first = FindField(indexes[1]);
-  if (first < 0) return 57;
+  if (first < 0) return rc::kNoSuchField;
   int32_t count = 1;
-  if (indexes.size() == 3 && (!ParseInteger(indexes[2], count) || count < 1)) return 66;
+  if (indexes.size() == 3 && (!ParseInteger(indexes[2], count) || count < 1)) return rc::kThirdArgumentInvalid;
   int32_t flag = 0;
-  if (kAttributeFlags[attribute] && !ParseInteger(text, flag)) return 152;
+  if (kAttributeFlags[attribute] && !ParseInteger(text, flag)) return rc::kNumberExpected;
   for (int32_t slot = first + count - 1; slot >= first; --slot) {
-    if (!IsDefinedSlot(slot)) return 57;
+    if (!IsDefinedSlot(slot)) return rc::kNoSuchField;
     if (attribute == kAssignVTable) {
       SetFieldValueTableName(slot, text);
     } else if (attribute == kAssignVField) {
       const CShellTable* values = GetFieldValueTable(slot);
-      if (!values) return 432;
+      if (!values) return rc::kNoValueTable;
       const int32_t field = values->LookupField(&text);
-      if (field < 0) return 57;
+      if (field < 0) return rc::kNoSuchField;
       SetFieldValueField(slot, field);
     } else {
       SetFieldFlag(slot, kAttributeFlags[attribute], flag != 0);
@@ -135,23 +136,24 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
   Guard lock(m_cs);
   if (IsParameter()) {
     CNumMatrix matrix;
-    if (!matrix.ParseList(text, ReadListNumber)) return 4;
+    if (!matrix.ParseList(text, ReadListNumber)) return rc::kInvalidArgument;
     return AssignValue(indexes, matrix);
   }
   int32_t entry = 0;
-  if (indexes.empty() || indexes.size() > 2 || !ReadRowIndex(indexes[0], GetEntryCount(), true, entry)) return 4;
+  if (indexes.empty() || indexes.size() > 2 || !ReadRowIndex(indexes[0], GetEntryCount(), true, entry))
+    return rc::kInvalidArgument;
   const bool withField = indexes.size() == 2 && indexes[1] != L"*";
   if (withField && EqualNoCase(indexes[1], L"!tag")) {
     int32_t tag = 0;
-    if (!ParseInteger(text, tag)) return 152;
+    if (!ParseInteger(text, tag)) return rc::kNumberExpected;
     if (AppendUpTo(entry)) return 1;
     int32_t row = 0;
     if (EntryToRow(row, entry)) SetRowTag(row, tag != 0 ? 1 : 0, nullptr);
     return 0;
   }
   const int32_t slot = withField ? FindField(indexes[1]) : -1;
-  if (withField && slot < 0) return 57;
-  if (AppendUpTo(entry)) return withField ? 1 : 7;
+  if (withField && slot < 0) return rc::kNoSuchField;
+  if (AppendUpTo(entry)) return withField ? 1 : rc::kNotExecuted;
   int32_t row = 0;
   if (!EntryToRow(row, entry)) return 0;
   if (withField)
@@ -168,7 +170,7 @@ bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
   if (replace) ModifyAllRows(-1);
   CTableClipboard* clipboard = GetTableClipboard();
   std::wstring text;
-  int result = 412;
+  int result = rc::kClipboardFailed;
   if (!clipboard || !clipboard->ReadText(text, emptyAfter, result)) {
     if (code) *code = result;
     return false;
@@ -203,7 +205,7 @@ bool CShellTable::CopyToClipboard(bool dataText, int* code) {
     }
   }
   CTableClipboard* clipboard = GetTableClipboard();
-  int result = 412;
+  int result = rc::kClipboardFailed;
   if (clipboard && clipboard->WriteText(text, result)) return true;
   if (code) *code = result;
   return false;

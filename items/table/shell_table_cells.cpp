@@ -3,6 +3,7 @@
 
 #include "items/table/shell_table.h"
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/name_check.h"
 #include "shell/language/text_trim.h"
 #include "shell/language/wildcard_match.h"
@@ -42,15 +43,15 @@ bool IsTabSeparator(const std::wstring& sep) { return sep == L"\t" || EqualNoCas
 
 bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
   Guard lock(m_cs);
-  if (!IsDefinedSlot(slot)) return Fail(code, 57);
-  if (!IsReachable(row)) return Fail(code, 153);
+  if (!IsDefinedSlot(slot)) return Fail(code, rc::kNoSuchField);
+  if (!IsReachable(row)) return Fail(code, rc::kTableIndexOutOfRange);
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
   double number = 0.0;
   int32_t integer = 0;
   if (!text.empty() || IsParameter()) {
-    if (type == kFieldInt && !text.empty() && !ParseInteger(text, integer)) return Fail(code, 154);
-    if (type == kFieldNum && !text.empty() && !ParseNumber(text, number)) return Fail(code, 152);
-    if (type == kFieldName && !IsValidItemName(text, false)) return Fail(code, 31);
+    if (type == kFieldInt && !text.empty() && !ParseInteger(text, integer)) return Fail(code, rc::kIntegerExpected);
+    if (type == kFieldNum && !text.empty() && !ParseNumber(text, number)) return Fail(code, rc::kNumberExpected);
+    if (type == kFieldName && !IsValidItemName(text, false)) return Fail(code, rc::kNameExpected);
   }
   if (IsParameter()) {
     WritableColumn(slot)[row] = type == kFieldInt ? integer : number;
@@ -74,10 +75,10 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
 
 bool CShellTable::SetCellNumber(int32_t row, int32_t slot, double value, int* code) {
   Guard lock(m_cs);
-  if (!IsDefinedSlot(slot)) return Fail(code, 57);
-  if (!IsReachable(row)) return Fail(code, 153);
+  if (!IsDefinedSlot(slot)) return Fail(code, rc::kNoSuchField);
+  if (!IsReachable(row)) return Fail(code, rc::kTableIndexOutOfRange);
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
-  if (!IsNumericFieldType(type)) return Fail(code, 155);
+  if (!IsNumericFieldType(type)) return Fail(code, rc::kNumericFieldExpected);
   if (IsParameter())
     WritableColumn(slot)[row] = type == kFieldInt ? ToInt32(value) : value;
   else

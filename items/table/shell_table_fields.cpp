@@ -4,6 +4,7 @@
 #include "items/table/table_shell_links.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/format_arguments.h"
 #include "shell/language/name_check.h"
 #include "shell/values/number_parser.h"
@@ -63,14 +64,17 @@ bool CShellTable::IsFieldNameUsed(std::wstring_view name) const {
 bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
                               int32_t start) {
   Guard lock(m_cs);
-  if (slot < 0) return FailField(code, Code(soft, 403, 404));
-  if (slot >= m_nFieldCount) return FailField(code, Code(soft, 401, 402));
-  if (m_fields[static_cast<size_t>(slot)].IsDefined()) return FailField(code, Code(soft, 405, 406));
-  if (type < 1 || type > 4 || name.empty() || !IsValidItemName(name, false)) return FailField(code, Code(soft, 112, 409));
-  if (IsParameter() && !IsNumericFieldType(type)) return FailField(code, Code(soft, 407, 408));
+  if (slot < 0) return FailField(code, Code(soft, rc::kNegativeFieldIndex, rc::kNegativeFieldIndexSoft));
+  if (slot >= m_nFieldCount) return FailField(code, Code(soft, rc::kTooManyFields, rc::kTooManyFieldsSoft));
+  if (m_fields[static_cast<size_t>(slot)].IsDefined())
+    return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
+  if (type < 1 || type > 4 || name.empty() || !IsValidItemName(name, false))
+    return FailField(code, Code(soft, rc::kBadFieldType, rc::kBadFieldTypeSoft));
+  if (IsParameter() && !IsNumericFieldType(type))
+    return FailField(code, Code(soft, rc::kNonNumericParameterField, rc::kNonNumericParameterFieldSoft));
   std::wstring unique = name;
   if (numbering == 0) {
-    if (IsFieldNameUsed(name)) return FailField(code, Code(soft, 405, 406));
+    if (IsFieldNameUsed(name)) return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
   } else if (numbering == 1) {
     if (IsFieldNameUsed(name)) unique = UniqueFieldName(name, 1);
   } else {
@@ -88,14 +92,16 @@ bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, 
 
 bool CShellTable::RenameField(bool soft, int* code, int32_t slot, const std::wstring& name) {
   Guard lock(m_cs);
-  if (slot < 0) return FailField(code, Code(soft, 403, 404));
-  if (slot >= m_nFieldCount) return FailField(code, Code(soft, 401, 402));
-  if (!IsDefinedSlot(slot)) return FailField(code, Code(soft, 57, 389));
-  if (name.empty() || !IsValidItemName(name, false)) return FailField(code, Code(soft, 461, 462));
+  if (slot < 0) return FailField(code, Code(soft, rc::kNegativeFieldIndex, rc::kNegativeFieldIndexSoft));
+  if (slot >= m_nFieldCount) return FailField(code, Code(soft, rc::kTooManyFields, rc::kTooManyFieldsSoft));
+  if (!IsDefinedSlot(slot)) return FailField(code, Code(soft, rc::kNoSuchField, rc::kNoSuchFieldSoft));
+  if (name.empty() || !IsValidItemName(name, false))
+    return FailField(code, Code(soft, rc::kBadFieldName, rc::kBadFieldNameSoft));
   // Names stay unique: a second field of the same name could never be found
   // by its name again.
   STableField& field = m_fields[static_cast<size_t>(slot)];
-  if (!EqualNoCase(field.m_strName, name) && IsFieldNameUsed(name)) return FailField(code, Code(soft, 405, 406));
+  if (!EqualNoCase(field.m_strName, name) && IsFieldNameUsed(name))
+    return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
   field.m_strName = name;
   m_nChange |= kChangedFields;
   if (code) *code = 0;

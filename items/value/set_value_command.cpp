@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "items/value/shell_value.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/values/number_parser.h"
@@ -31,9 +32,9 @@ int InputCommand(CShell& shell, std::span<const CommandWord> words, std::span<co
                  CShellValue& value) {
   if (words.size() > 2 && words[2].m_strText != L"*") {
     CSPOut* pSource = shell.FindOutPortByName(words[2].m_strText, nullptr);
-    if (!pSource) return 66;
+    if (!pSource) return rc::kThirdArgumentInvalid;
     // Following its own output would feed every change back to itself.
-    if (pSource == &value.GetOutput() || !value.GetInput().Connect(pSource)) return 7;
+    if (pSource == &value.GetOutput() || !value.GetInput().Connect(pSource)) return rc::kNotExecuted;
     if (HasOption(options, L"Rr") && value.LockData(true)) value.UnlockData(false);
   }
   return 0;
@@ -66,8 +67,8 @@ std::span<const wchar_t* const> ValueCommandWords() { return ValueSubCommandTabl
 
 int SetValueCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellValue* value) {
-  if (words.size() < 2) return 2;
-  if (!shell || !value) return 7;
+  if (words.size() < 2) return rc::kTooFewArguments;
+  if (!shell || !value) return rc::kNotExecuted;
   int32_t index = -1;
   if (const int code = ValueSubCommandTable().Select(words, false, index)) return code;
   return ValueSubCommandTable().Handler(index)(*shell, words, options, *value);

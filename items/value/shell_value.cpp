@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/messages/thread_messages.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_messages.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
@@ -29,8 +30,8 @@ double* ElementOf(CNumMatrix& matrix, int row, int column) {
 
 // The value becomes a copy of the matrix; 4 when the matrix holds nothing.
 int CopyInto(CShellData& value, const CNumMatrix& matrix) {
-  if (!matrix.IsValid()) return 4;
-  return value.SetNumMatrix(new CNumMatrix(matrix), true) != CShellData::TypeEmpty ? 0 : 4;
+  if (!matrix.IsValid()) return rc::kInvalidArgument;
+  return value.SetNumMatrix(new CNumMatrix(matrix), true) != CShellData::TypeEmpty ? 0 : rc::kInvalidArgument;
 }
 
 double ElementAt(const CNumMatrix& matrix, int k) {
@@ -121,8 +122,8 @@ bool CShellValue::OnPortMessage(CSPIn* pInput, uint32_t& nMessage, uintptr_t nPa
 }
 
 int CShellValue::SetFromArguments(std::span<const std::wstring> words, int nKind) {
-  if (words.empty()) return 2;
-  if (m_output.GetInputCount(false) > 0) return 7;
+  if (words.empty()) return rc::kTooFewArguments;
+  if (m_output.GetInputCount(false) > 0) return rc::kNotExecuted;
   CShellData value;
   int nCode = 0;
   double dFill = 0.0;
@@ -141,28 +142,28 @@ int CShellValue::SetFromArguments(std::span<const std::wstring> words, int nKind
       value.SetVector(nRows, dFill);
       break;
     case 3:
-      if (words.size() < 2) return 2;
+      if (words.size() < 2) return rc::kTooFewArguments;
       if (!ParseInteger(words[0], nRows, &nCode) || nRows < 1) return CodeOr(nCode, 64);
       if (!ParseInteger(words[1], nColumns, &nCode) || nColumns < 1) return CodeOr(nCode, 65);
       if (words.size() > 2 && !ParseNumber(words[2], dFill, &nCode)) return CodeOr(nCode, 66);
       value.SetMatrix(nColumns, nRows, dFill);
       break;
     default:
-      return 5;
+      return rc::kInvalidOption;
   }
-  if (value.GetType() == CShellData::TypeEmpty) return 7;
+  if (value.GetType() == CShellData::TypeEmpty) return rc::kNotExecuted;
   bool bWasLocked = m_pLocked != nullptr;
   CShellData* pTarget = LockData(false);
-  if (!pTarget) return 7;
+  if (!pTarget) return rc::kNotExecuted;
   pTarget->Assign(&value);
   bool bCopied = pTarget->GetType() == value.GetType();
   if (!bWasLocked) UnlockData(false);
-  return bCopied ? 0 : 7;
+  return bCopied ? 0 : rc::kNotExecuted;
 }
 
 int CShellValue::SetText(std::span<const std::wstring> indexes, const std::wstring* pText, bool bNotify) {
   CShellData* pValue = LockData(false);
-  if (!pValue) return 7;
+  if (!pValue) return rc::kNotExecuted;
   if (!pText) {
     UnlockData(bNotify);
     return 0;
@@ -170,7 +171,7 @@ int CShellValue::SetText(std::span<const std::wstring> indexes, const std::wstri
   int nCode = 0;
   if (pValue->GetType() == CShellData::TypeString) {
     if (IsAbsent(indexes, 0)) {
-      if (!pValue->ReplaceString(pText)) nCode = 7;
+      if (!pValue->ReplaceString(pText)) nCode = rc::kNotExecuted;
     } else {
       int32_t nAt = 0;
       std::wstring text = *pValue->GetString();
@@ -187,7 +188,7 @@ int CShellValue::SetText(std::span<const std::wstring> indexes, const std::wstri
     CNumMatrix numbers;
     auto parse = [](const std::wstring& word, double* pNumber) { return ParseNumber(word, *pNumber); };
     if (!numbers.ParseList(*pText, parse)) {
-      nCode = 4;
+      nCode = rc::kInvalidArgument;
     } else {
       return SetElements(indexes, numbers, bNotify);
     }
@@ -201,7 +202,7 @@ int CShellValue::WriteElements(CShellData& value, std::span<const std::wstring> 
     case CShellData::TypeEmpty:
       return CopyInto(value, matrix);
     case CShellData::TypeString:
-      return 4;
+      return rc::kInvalidArgument;
     case CShellData::TypeScalar:
       if (matrix.IsScalar()) {
         value.ReplaceScalar(matrix.GetAt(0, 0));
@@ -219,25 +220,27 @@ int CShellValue::WriteElements(CShellData& value, std::span<const std::wstring> 
   CNumMatrix* pTarget = value.GetNumMatrix();
   int nCount = matrix.GetElementCount();
   if (bNoColumn) {
-    if (!ParseInteger(indexes[0], nRow) || nRow < 0 || nRow >= nRows || nCount != nColumns) return 64;
+    if (!ParseInteger(indexes[0], nRow) || nRow < 0 || nRow >= nRows || nCount != nColumns)
+      return rc::kFirstArgumentInvalid;
     for (int k = 0; k < nColumns; ++k) *ElementOf(*pTarget, nRow, k) = ElementAt(matrix, k);
     return 0;
   }
   if (bNoRow) {
-    if (!ParseInteger(indexes[1], nColumn) || nColumn < 0 || nColumn >= nColumns || nCount < nRows) return 65;
+    if (!ParseInteger(indexes[1], nColumn) || nColumn < 0 || nColumn >= nColumns || nCount < nRows)
+      return rc::kSecondArgumentInvalid;
     for (int k = 0; k < nRows; ++k) *ElementOf(*pTarget, k, nColumn) = ElementAt(matrix, k);
     return 0;
   }
   if (!ParseInteger(indexes[0], nRow) || !ParseInteger(indexes[1], nColumn) || nRow < 0 || nRow >= nRows ||
       nColumn < 0 || nColumn >= nColumns || !matrix.IsScalar())
-    return 4;
+    return rc::kInvalidArgument;
   *ElementOf(*pTarget, nRow, nColumn) = matrix.GetAt(0, 0);
   return 0;
 }
 
 int CShellValue::SetElements(std::span<const std::wstring> indexes, const CNumMatrix& matrix, bool bNotify) {
   CShellData* pValue = LockData(false);
-  if (!pValue) return 7;
+  if (!pValue) return rc::kNotExecuted;
   int nCode = WriteElements(*pValue, indexes, matrix);
   UnlockData(nCode == 0 && bNotify);
   return nCode;
@@ -246,7 +249,7 @@ int CShellValue::SetElements(std::span<const std::wstring> indexes, const CNumMa
 int CShellValue::SetFromTable(std::span<const std::wstring> indexes, const CTableNumberReader* pTable,
                               bool bNotify) {
   CNumMatrix numbers;
-  if (!pTable || !numbers.SetFromTable(pTable, -1, -1)) return 4;
+  if (!pTable || !numbers.SetFromTable(pTable, -1, -1)) return rc::kInvalidArgument;
   return SetElements(indexes, numbers, bNotify);
 }
 
@@ -258,13 +261,13 @@ int CShellValue::SetFromData(std::span<const std::wstring> indexes, const CShell
       return SetElements(indexes, *source.GetNumMatrix(), bNotify);
     case CShellData::TypeString: {
       CShellData* pValue = LockData(false);
-      if (!pValue) return 7;
+      if (!pValue) return rc::kNotExecuted;
       if (pValue->GetType() == CShellData::TypeEmpty) pValue->Assign(&source);
       bool bString = pValue->GetType() == CShellData::TypeString;
       UnlockData(false);
-      return bString ? SetText(indexes, source.GetString(), bNotify) : 4;
+      return bString ? SetText(indexes, source.GetString(), bNotify) : rc::kInvalidArgument;
     }
     default:
-      return 4;
+      return rc::kInvalidArgument;
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/files/replace_file.h"
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/code_pages.h"
 
 namespace {
@@ -28,17 +29,17 @@ std::string ToPath(std::wstring_view path) {
 int ErrnoToRC(int error) {
   switch (error) {
     case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EISDIR:
-      return 46;  // "file not found"
+      return rc::kFileNotFound;
     case EACCES: case EPERM: case EROFS: case ETXTBSY:
-      return 47;  // "Access denied. ..."
+      return rc::kAccessDenied;
     case EMFILE: case ENFILE: case EIO: case ENXIO: case ENODEV:
-      return 48;  // "device not ready"
+      return rc::kDeviceNotReady;
     case EWOULDBLOCK:
-      return 49;  // "sharing violation"
+      return rc::kSharingViolation;
     case ENOSPC: case EDQUOT:
-      return 53;  // "short on magnetic storage"
+      return rc::kDiskFull;
     default:
-      return 247;  // "system call failed for no apparent reason"
+      return rc::kSystemCallFailedNoReason;
   }
 }
 
@@ -176,11 +177,11 @@ bool CXmlFile::Load(std::wstring_view path, int& rc) {
   std::string file = ToPath(path);
   struct stat status;
   if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    rc = 46;
+    rc = rc::kFileNotFound;
     return false;
   }
   if (status.st_size == 0) {
-    rc = 50;
+    rc = rc::kUnexpectedEndOfFile;
     return false;
   }
   if (m_bKeepOpen) {
@@ -200,11 +201,11 @@ bool CXmlFile::ReadFromFile(int& rc) {
   Lock lock(m_csLock);
   struct stat status;
   if (m_nFile < 0 || fstat(m_nFile, &status) != 0) {
-    rc = 48;
+    rc = rc::kDeviceNotReady;
     return false;
   }
   if (status.st_size > INT_MAX) {
-    rc = 53;
+    rc = rc::kDiskFull;
     return false;
   }
   std::string bytes(static_cast<size_t>(status.st_size), '\0');
@@ -213,11 +214,11 @@ bool CXmlFile::ReadFromFile(int& rc) {
     ssize_t n = pread(m_nFile, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      rc = 48;
+      rc = rc::kDeviceNotReady;
       return false;
     }
     if (n == 0) {  // the file shrank under us
-      rc = 50;
+      rc = rc::kUnexpectedEndOfFile;
       return false;
     }
     done += static_cast<size_t>(n);
@@ -237,7 +238,7 @@ bool CXmlFile::ReadFromFile(int& rc) {
       // Bytes that are no UTF-8 would come back as replacement characters
       // and be lost on the next save: refuse them.
       if (platform::ToUtf8(text) != data) {
-        rc = 282;  // "cannot load XML file (no reason given)"
+        rc = rc::kXmlLoadFailed;
         return false;
       }
       break;

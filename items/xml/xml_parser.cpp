@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "items/xml/xml_document.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ int CXmlDocument::ParseElement(int parent, int depth) {
     }
     name = GetTokenText(token);
     // "stack overflow - probably too deep or infinite recursion"
-    if (depth > kMaxDepth) return ParseError(L"Element %s nested too deeply", &name, 211);
+    if (depth > kMaxDepth) return ParseError(L"Element %s nested too deeply", &name, rc::kStackOverflow);
     tagEnd = token.next;
     if (!FindChar(text, tagEnd, L'>')) return ParseError(L"End of tag not found", nullptr);
     break;

@@ -30,7 +30,7 @@ std::wstring ReturnCodeLine(int32_t code) {
 int32_t EmsgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                     std::wstring& result) {
   result.clear();
-  if (argc < 1) return 2;
+  if (argc < 1) return rc::kTooFewArguments;
   const std::wstring& word = argv[0].m_strText;
   if (SItemNode* node = shell.FindItemNode(word, CShell::kTable)) {
     const int32_t code = FillTable(shell, *TableOfNode(node));
@@ -38,7 +38,7 @@ int32_t EmsgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
     return code;
   }
   int32_t code = 0;
-  if (!ParseInteger(word, code)) return 115;
+  if (!ParseInteger(word, code)) return rc::kTableOrNumberExpected;
   if (code < 0 || code > kFirstInvalidCode) code = kFirstInvalidCode;
   result = ReturnCodeLine(code);
   return 0;

@@ -84,5 +84,5 @@ int32_t DriveCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::sp
   if (argc < 1) return 0;
   wchar_t letter = argv[0].m_strText.empty() ? 0 : argv[0].m_strText[0];
   if (!((letter >= L'a' && letter <= L'z') || (letter >= L'A' && letter <= L'Z'))) return rc::kInvalidDriveLetter;
-  return Win32ErrorToRC(kPathNotFoundError, HasOption(options, L"Ss"), 247);
+  return Win32ErrorToRC(kPathNotFoundError, HasOption(options, L"Ss"), rc::kSystemCallFailedNoReason);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "library/commands/table_item.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/language/macro_code.h"
@@ -77,7 +78,7 @@ int32_t ListCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   int32_t slot = 0;
   if (table && table->IsExtended()) {
     slot = argc > 2 ? table->FindField(argv[2].m_strText) : -1;
-    if (slot < 0) return 65;
+    if (slot < 0) return rc::kSecondArgumentInvalid;
   }
   if (table && argc > 3) {
     int32_t clear = 0;

@@ -19,7 +19,7 @@ enum EMsgKind : int32_t { kLoop, kMain, kMenu, kDesktop, kExit, kRun, kLogFile, 
 
 // EXIT and RUN: "*" every other shell, "=" this one, else the named one.
 int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool bRun) {
-  if (argc < (bRun ? 3 : 2)) return 2;
+  if (argc < (bRun ? 3 : 2)) return rc::kTooFewArguments;
   const std::wstring text = bRun ? JoinCommandWords(argv.subspan(2), true) : std::wstring{};
   auto send = [&](CShell& target) {
     if (bRun)
@@ -66,13 +66,13 @@ int32_t MsgLogFile(CShell& shell, int32_t argc, std::span<CommandWord> argv) {
 }
 
 int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options) {
-  if (argc < 2) return 2;
+  if (argc < 2) return rc::kTooFewArguments;
   const std::wstring& keyword = argv[1].m_strText;
   if (EqualNoCase(keyword, L"RTERROR")) {
-    if (argc < 3) return 2;
+    if (argc < 3) return rc::kTooFewArguments;
     int32_t nOn = -1;
     ParseOnOff(argv[2].m_strText, nOn);
-    if (nOn < 0) return 66;
+    if (nOn < 0) return rc::kThirdArgumentInvalid;
     if (CShellEnv* pEnv = shell.GetEnvironment()) pEnv->SetReportErrors(nOn != 0);
     return 0;
   }
@@ -83,10 +83,10 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
       return 0;
     }
     CShellEnv* pEnv = shell.GetEnvironment();
-    if (!pEnv || argv[2].m_strText.empty()) return 66;
+    if (!pEnv || argv[2].m_strText.empty()) return rc::kThirdArgumentInvalid;
     platform::CriticalSectionLock lock(pEnv->GetLock());
     CShell* pTarget = pEnv->FindShell(argv[2].m_strText);
-    if (!pTarget) return 66;
+    if (!pTarget) return rc::kThirdArgumentInvalid;
     pTarget->PostMessage(&shell, shell_msg::kTrace, wParam);
     return 0;
   }
@@ -98,7 +98,7 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
     return 0;
   }
   const bool bOn = EqualNoCase(keyword, L"ON");
-  if (!bOn && !EqualNoCase(keyword, L"STEP")) return 65;
+  if (!bOn && !EqualNoCase(keyword, L"STEP")) return rc::kSecondArgumentInvalid;
   // Switching on or stepping makes the debugger when the shell has none yet,
   // so that ON name also breaks without an INIT before it.
   if (!pDebugger && shell.EnterDebugMode(false, nullptr)) pDebugger = shell.GetDebugger();
@@ -147,6 +147,6 @@ int32_t MsgCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
       PostToMasterWindow(shell, master_window::SHide{});
       return 0;
     default:
-      return 64;
+      return rc::kFirstArgumentInvalid;
   }
 }

@@ -24,16 +24,17 @@ namespace {
 
 constexpr platform::WindowHandle kMaster = 91;
 
-// Records the requests posted to the master window.
+// Records the requests posted to the master window, but for the close a
+// shell's end asks for.
 class ControlRouter : public platform::WindowMessageRouter {
  public:
   ControlRouter() { platform::SetWindowMessageRouter(this); }
   ~ControlRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return true; }
   bool PostRequest(platform::WindowHandle hWnd, std::unique_ptr<platform::WindowRequest> request) override {
     std::lock_guard lock(m_mutex);
     auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
-    if (hWnd == kMaster && payload) m_requests.push_back(std::move(*payload));
+    if (hWnd == kMaster && payload && !std::holds_alternative<master_window::SClose>(*payload))
+      m_requests.push_back(std::move(*payload));
     return true;
   }
   std::vector<master_window::Request> Take() {

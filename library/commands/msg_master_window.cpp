@@ -8,6 +8,7 @@
 #include "library/commands/constant_lists.h"
 #include "library/commands/desktop_access.h"
 #include "library/commands/msg_kinds.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/window_state.h"
 #include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
@@ -45,7 +46,7 @@ int32_t MsgMain(CShell& shell, std::span<CommandWord> argv) {
   int32_t nMode = -1;
   if (IsGiven(argv, 1)) {
     nMode = WindowModeKeywords().Lookup(argv[1].m_strText, false);
-    if (nMode < 0) return 65;
+    if (nMode < 0) return rc::kSecondArgumentInvalid;
   }
   const int32_t nStyle = IsGiven(argv, 2) ? WindowStyleKeywords().Lookup(argv[2].m_strText, false) : -1;
   if (nMode >= 0 || nStyle >= 0) PostToMasterWindow(shell, master_window::SShow{nMode + 1, nStyle + 1});
@@ -59,16 +60,16 @@ int32_t MsgMain(CShell& shell, std::span<CommandWord> argv) {
 }
 
 int32_t MsgMenu(CShell& shell, std::span<CommandWord> argv, std::span<const OptionEntry> options) {
-  if (!HasOption(options, L"AaSsDd")) return 6;
+  if (!HasOption(options, L"AaSsDd")) return rc::kMissingOption;
   if (!HasOption(options, L"Aa")) {
     PostToMasterWindow(shell, master_window::SMenuBar{HasOption(options, L"Ss")});
     return 0;
   }
-  if (argv.size() < 3) return 2;
+  if (argv.size() < 3) return rc::kTooFewArguments;
   master_window::SAddPopup popup{argv[1].m_strText, {}};
   if (HasOption(options, L"Tt")) {
     auto* pTable = shell.FindItemOf<CShellTable>(argv[2].m_strText);
-    if (!pTable) return 66;
+    if (!pTable) return rc::kThirdArgumentInvalid;
     std::wstring text;
     for (int32_t entry = 0, row = 0; pTable->EntryToRow(row, entry) && pTable->GetCellText(row, 0, text); ++entry)
       popup.m_items.push_back(text);

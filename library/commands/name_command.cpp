@@ -1,6 +1,7 @@
 #include "library/commands/name_command.h"
 
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/name_check.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::span<const wchar_t* const> NameTypeWords() { return ListWords(kNameKinds); 
 int32_t NameCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                     std::wstring& result) {
   result.clear();
-  if (argc < 1) return 2;
+  if (argc < 1) return rc::kTooFewArguments;
   static const KeywordTable kinds(kNameKinds);
   int32_t kind = 0;
   if (argc > 1 && argv[1].m_strText != L"*") kind = kinds.Lookup(argv[1].m_strText, true);
@@ -27,7 +28,7 @@ int32_t NameCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::spa
     if (repair) result = text;
     return 0;
   }
-  if (kind < 0) return 65;
+  if (kind < 0) return rc::kSecondArgumentInvalid;
   if (CheckIdentifier(text, kind, repair)) result = text;
   return 0;
 }

@@ -33,19 +33,19 @@ void HoldAllItems(CShell& shell) {
 // never the item lock, so a shell that holds the item while it waits for
 // the environment cannot block this one, nor this one it.
 SNewItem TakeOver(CShell& shell, int32_t argc, std::span<CommandWord> argv, const SItemKind* kind, bool soft) {
-  if (argc < 3) return {nullptr, Soft(soft, 2, 351)};
-  if (!kind || !kind->Has(SItemKind::kTakeOver)) return {nullptr, Soft(soft, 96, 352)};
+  if (argc < 3) return {nullptr, Soft(soft, rc::kTooFewArguments, rc::kTooFewArgumentsSoft)};
+  if (!kind || !kind->Has(SItemKind::kTakeOver)) return {nullptr, Soft(soft, rc::kTypeMismatch, rc::kTypeMismatchSoft)};
   CShellEnv* env = shell.GetEnvironment();
   std::unique_lock<platform::CriticalSection> lock;
   if (env) lock = std::unique_lock(env->GetLock());
   CShell* source = &shell;
   if (argc > 3 && argv[3].m_strText != L"=") {
     source = env ? env->FindShell(argv[3].m_strText) : nullptr;
-    if (!source) return {nullptr, 15};
+    if (!source) return {nullptr, rc::kNoSuchShell};
   }
   CItem* item = source->FindItem(argv[2].m_strText, kind->m_nType);
   CShellItem* shared = SharedPart(item);
-  if (!shared) return {nullptr, Soft(soft, 349, 350)};
+  if (!shared) return {nullptr, Soft(soft, rc::kShellNotFound, rc::kShellNotFoundSoft)};
   shared->AddRef();
   return {item, 0};
 }
@@ -65,7 +65,7 @@ SNewItem Create(const SItemKind& kind, CShell& shell, int32_t argc, std::span<Co
 
 int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                    int32_t mode, std::wstring&) {
-  if (argc < 2) return 2;
+  if (argc < 2) return rc::kTooFewArguments;
   const int32_t type = mode + CShell::kTable;
   const SItemKind* kind = ItemKinds().Find(type);
   const bool exclusive = HasOption(options, L"U");
@@ -81,7 +81,7 @@ int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
   else if (kind && kind->m_pCreate)
     made = Create(*kind, shell, argc, argv, options);
   if (made.m_nCode != 0) return made.m_nCode;
-  if (!made.m_pItem) return Soft(soft, 348, 484);
+  if (!made.m_pItem) return Soft(soft, rc::kCannotAllocateItem, rc::kCannotAllocateItemSoft);
 
   uint32_t flags = 0;
   if (HasOption(options, L"Gg")) flags |= CShell::kTemporaryFlag;

@@ -48,7 +48,7 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   int letter = 0;
   const int kind = FindOptionIndex(options, kKindLetters, letter) ? letter / 2 : kPlain;
   const bool needsPath = kind == kText || kind == kBinary || kind == kVectorFile || kind == kSection;
-  if (needsPath && argc < 3) return {nullptr, soft ? 351 : 2};
+  if (needsPath && argc < 3) return {nullptr, soft ? rc::kTooFewArgumentsSoft : rc::kTooFewArguments};
   const uint32_t typeWord = TypeWord(kind, options);
   const std::wstring path = argc > 2 && kind != kPlain && kind != kList ? argv[2].m_strText : std::wstring();
 

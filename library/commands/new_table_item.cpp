@@ -4,6 +4,7 @@
 
 #include "library/commands/table_item.h"
 #include "library/eval/port_value_reader.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/language/word_lists.h"
@@ -28,9 +29,9 @@ SNewItem Made(std::unique_ptr<CShellTable> table) { return {table.release(), 0};
 int32_t ReadSizeOption(std::span<const OptionEntry> options, const wchar_t* letters, int32_t argc, int32_t& size) {
   const OptionEntry* option = FindOption(options, letters);
   if (!option) return 0;
-  if (option->m_strValue.empty() || argc < 3) return 110;
+  if (option->m_strValue.empty() || argc < 3) return rc::kOptionArgumentMissing;
   int32_t value = 0;
-  if (!ParseInteger(option->m_strValue, value) || value < 1) return 111;
+  if (!ParseInteger(option->m_strValue, value) || value < 1) return rc::kBadOptionArgument;
   size = value;
   return 0;
 }
@@ -38,7 +39,7 @@ int32_t ReadSizeOption(std::span<const OptionEntry> options, const wchar_t* lett
 // The segment table of the current sound file, shared with it.
 SNewItem SegmentTable(CShell& shell) {
   int code = 0;
-  if (!shell.LockCurrentSoundfile(&code)) return {nullptr, code != 0 ? code : 484};
+  if (!shell.LockCurrentSoundfile(&code)) return {nullptr, code != 0 ? code : rc::kCannotAllocateItemSoft};
   CItem* table = shell.GetEnvironment()->GetHooks().GetSegmentTable(shell.GetCurrentSoundfile());
   if (CShellItem* shared = SharedPart(table)) shared->AddRef();
   shell.UnlockCurrentSoundfile(0);
@@ -47,7 +48,7 @@ SNewItem SegmentTable(CShell& shell) {
 
 SNewItem CopyTable(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,
                    STableRequest request) {
-  if (argc < 3) return {nullptr, Code(request, 2, 351)};
+  if (argc < 3) return {nullptr, Code(request, rc::kTooFewArguments, rc::kTooFewArgumentsSoft)};
   const std::wstring prefix = argc > 3 ? argv[3].m_strText : L"X";
   const bool transpose = HasOption(options, L"Rr");
   if (CShellTable* source = FindTableItem(shell, argv[2].m_strText)) {
@@ -64,7 +65,7 @@ SNewItem CopyTable(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
       return CShellTable::CShellTableFromData(&shell, value, transpose, prefix, startSize, request.m_nChunkSize);
     }));
   }
-  return {nullptr, Code(request, 96, 352)};
+  return {nullptr, Code(request, rc::kTypeMismatch, rc::kTypeMismatchSoft)};
 }
 
 // "type:name:count" cut into its parts; the type word is empty for "name".
@@ -117,21 +118,21 @@ int32_t DefineFields(CShellTable& table, std::span<CommandWord> definitions, con
     int32_t type = defaultType;
     if (definition.m_bTyped) {
       const int index = FindKeywordIndex(definition.m_strType, kFieldTypeWords, kMatchNoCase);
-      if (index < 0) return Code(request, 112, 409);
+      if (index < 0) return Code(request, rc::kBadFieldType, rc::kBadFieldTypeSoft);
       type = index + 1;
     }
     int32_t repeat = 0;
     if (definition.m_bCounted && (!ParseInteger(definition.m_strCount, repeat) || repeat < 1))
-      return Code(request, 113, 446);
+      return Code(request, rc::kBadFieldRepetition, rc::kBadFieldRepetitionSoft);
     int code = 0;
     if (!definition.m_bCounted) {
       if (!table.DefineField(request.m_bSoft, &code, slot++, type, definition.m_strName, 0, 0))
-        return Code(request, 114, 420);
+        return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
       continue;
     }
     for (int32_t k = 0; k < repeat; ++k)
       if (!table.DefineField(request.m_bSoft, &code, slot++, type, definition.m_strName + std::to_wstring(k), 0, 0))
-        return Code(request, 114, 420);
+        return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
   }
   return 0;
 }
@@ -152,8 +153,8 @@ SNewItem NewTable(CShell& shell, int32_t argc, std::span<CommandWord> argv, std:
     if (argv[2].m_strText == L"*")
       fields = CountDefinedFields(definitions);
     else if (!ParseInteger(argv[2].m_strText, fields))
-      return {nullptr, Code(request, 66, 365)};
-    if (fields < 1) return {nullptr, Code(request, 2, 351)};
+      return {nullptr, Code(request, rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft)};
+    if (fields < 1) return {nullptr, Code(request, rc::kTooFewArguments, rc::kTooFewArgumentsSoft)};
     if (kind == 0) kind = CShellTable::kExtended;
   }
   auto table = std::make_unique<CShellTable>(&shell, fields, kind, request.m_nStartSize, request.m_nChunkSize);
@@ -170,7 +171,8 @@ SNewItem CreateNewTable(CShell& shell, int32_t argc, std::span<CommandWord> argv
   STableRequest request;
   request.m_bSoft = HasOption(options, L"Ll");
   const int32_t startFailure = ReadSizeOption(options, L"Ii", argc, request.m_nStartSize);
-  if (const int32_t code = ReadSizeOption(options, L"Nn", argc, request.m_nChunkSize); code != 0) return {nullptr, code};
+  if (const int32_t code = ReadSizeOption(options, L"Nn", argc, request.m_nChunkSize); code != 0)
+    return {nullptr, code};
   if (startFailure != 0) return {nullptr, startFailure};
   if (HasOption(options, L"Ss")) return SegmentTable(shell);
   if (HasOption(options, L"Cc")) return CopyTable(shell, argc, argv, options, request);

@@ -56,13 +56,15 @@ int32_t SelectSoundfile(CShell& shell, CShellEnv& env, const std::wstring& word)
   return shell.SetCurrentSoundfileVariables(node, &code) ? 0 : Either(code, rc::kNoSoundfileSelected);
 }
 
+// What is wrong with a file that is refused goes to `problem`.
 int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args,
-                      std::span<const OptionEntry> options) {
+                      std::span<const OptionEntry> options, std::wstring& problem) {
   std::vector<std::wstring> words;
   for (const CommandWord& word : args) words.push_back(word.m_strText);
   SNamedNode* node = nullptr;
-  int32_t code = env.LoadSoundfile(words, options, &node);
+  int32_t code = env.LoadSoundfile(words, options, &node, &problem);
   if (code != 0) return code;
+  problem.clear();  // a file cut short loads
   int ignored = 0;
   return shell.SetCurrentSoundfileVariables(node, &ignored) ? 0 : rc::kOpenFailed;
 }
@@ -115,6 +117,7 @@ int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord>
   if (argc < 2 || !env) return rc::kTooFewArguments;
   int32_t code = 0;
   bool soft = false;
+  std::wstring problem;
   if (HasOption(options, L"Dd")) {
     code = AttachSegmentTable(shell, argv[1].m_strText, HasOption(options, L"Ll"));
     soft = HasOption(options, L"Ss");
@@ -124,9 +127,12 @@ int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord>
     if (HasOption(options, L"IiSs"))
       code = SelectSoundfile(shell, *env, argv[1].m_strText);
     else
-      code = LoadSoundfile(shell, *env, argv.subspan(1, static_cast<size_t>(argc - 1)), options);
+      code = LoadSoundfile(shell, *env, argv.subspan(1, static_cast<size_t>(argc - 1)), options, problem);
   }
-  return code != 0 && soft ? rc::kLoadFailed : code;
+  if (code != 0 && soft) code = rc::kLoadFailed;
+  // The code's table text cannot tell what is wrong with the file.
+  if (code != 0) shell.SetReturnDetail(code, problem);
+  return code;
 }
 
 int32_t SegmentCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,

@@ -20,7 +20,8 @@ int32_t ArgumentCode(int32_t i) {
 }
 
 // The codes of a failed unload by kind, the soft twin one higher.
-constexpr int32_t kUnloadCodes[] = {342, 340, 311, 344};
+constexpr int32_t kUnloadCodes[] = {rc::kCannotUnloadMacro, rc::kCannotUnloadSpu, rc::kCannotUnloadSoundfile,
+                                     rc::kCannotUnloadSource};
 
 int32_t LoadSources(CShell& shell, CShellEnv& env, std::span<CommandWord> args, std::span<const OptionEntry> options) {
   bool bLog = !HasOption(options, L"Nn");

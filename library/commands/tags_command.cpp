@@ -1,6 +1,7 @@
 #include "library/commands/tags_command.h"
 
 #include "library/commands/table_item.h"
+#include "shell/core/return_codes.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/values/number_parser.h"
 
@@ -35,7 +36,7 @@ int32_t TagListedRows(CShellTable& table, std::wstring_view list) {
 int32_t TagsCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                     std::wstring& result) {
   CShellTable* table = argc > 0 ? FindTableItem(shell, argv[0].m_strText) : nullptr;
-  if (!table) return 64;
+  if (!table) return rc::kFirstArgumentInvalid;
   int32_t reset = 0;
   if (argc > 1) ParseOnOff(argv[1].m_strText, reset);
   table->SetRanged(0);

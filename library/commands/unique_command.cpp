@@ -38,23 +38,23 @@ int32_t ReadRequest(std::span<CommandWord> argv, SUniqueRequest& request) {
   if (!argv.empty() && !argv[0].m_strText.empty() && argv[0].m_strText != L"*") {
     request.m_strDirectory = ToSystemPath(argv[0].m_strText);
     struct stat info {};
-    if (stat(request.m_strDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 64;
+    if (stat(request.m_strDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return rc::kFirstArgumentInvalid;
     if (request.m_strDirectory.back() != '/') request.m_strDirectory += '/';
   }
   if (argv.size() > 1) request.m_strExtension = argv[1].m_strText;
   int32_t value = 0;
   if (IsWordGiven(argv, 2)) {
-    if (!ParseInteger(argv[2].m_strText, value)) return 66;
+    if (!ParseInteger(argv[2].m_strText, value)) return rc::kThirdArgumentInvalid;
     request.m_bRandom = value != 0;
   }
   if (IsWordGiven(argv, 3)) {
-    if (!ParseInteger(argv[3].m_strText, value) || value < 1 || value > 8) return 67;
+    if (!ParseInteger(argv[3].m_strText, value) || value < 1 || value > 8) return rc::kFourthArgumentInvalid;
     request.m_nDigits = value;
   }
   if (!request.m_bRandom && IsWordGiven(argv, 4)) {
     int64_t limit = 1;
     for (int32_t i = 0; i < request.m_nDigits; ++i) limit *= 10;
-    if (!ParseInteger(argv[4].m_strText, value) || value < 0 || value >= limit - 1) return 68;
+    if (!ParseInteger(argv[4].m_strText, value) || value < 0 || value >= limit - 1) return rc::kFifthArgumentInvalid;
     request.m_nStart = value;
   }
   return 0;
@@ -126,7 +126,7 @@ int32_t UniqueCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<c
       result = name;
       return 0;
     }
-    if (error != EEXIST) return ErrnoToRC(error, false, 247);
+    if (error != EEXIST) return ErrnoToRC(error, false, rc::kSystemCallFailedNoReason);
   }
   return rc::kTooManyTemporaryFiles;
 }

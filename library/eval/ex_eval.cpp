@@ -48,7 +48,7 @@ bool CExEval::SetExpression(std::wstring_view text) {
 bool CExEval::Evaluate() {
   m_Result.Free();
   if (!m_bHasExpression) {
-    m_nError = 16;
+    m_nError = rc::kEmptyExpression;
     return false;
   }
   m_nError = 0;
@@ -60,13 +60,13 @@ bool CExEval::Evaluate() {
     if (bDone) {
       SkipBlank();
       // An embedded null character is left-over text too, never an end.
-      if (m_pszCursor != m_strExpression.c_str() + m_strExpression.size()) bDone = Fail(17);
+      if (m_pszCursor != m_strExpression.c_str() + m_strExpression.size()) bDone = Fail(rc::kEndOfExpressionExpected);
     }
     if (bDone) return m_Result.IsValid();
   } catch (const std::bad_alloc&) {
     Fail(rc::kOutOfMemory);
   } catch (...) {
-    Fail(18);
+    Fail(rc::kDoesNotCompute);
   }
   m_Result.Free();
   return false;
@@ -94,7 +94,7 @@ bool CExEval::ParseConditional(CNumMatrix& value, SItemNode** lvalue) {
   CNumMatrix thenPart;
   if (!ParseInfix(0, thenPart, nullptr)) return false;
   SkipBlank();
-  if (*m_pszCursor != L':') return Fail(161);
+  if (*m_pszCursor != L':') return Fail(rc::kColonExpected);
   ++m_pszCursor;
   CNumMatrix elsePart;
   if (!ParseInfix(0, elsePart, nullptr)) return false;
@@ -132,31 +132,31 @@ bool CExEval::ParseOperand(CNumMatrix& value, SItemNode** lvalue) {
       ++m_pszCursor;
       if (!ParseConditional(value, lvalue)) return false;
       SkipBlank();
-      if (*m_pszCursor != L')') return Fail(28);
+      if (*m_pszCursor != L')') return Fail(rc::kClosedBracketExpected);
       ++m_pszCursor;
       return true;
     case L'|':
       ++m_pszCursor;
       if (!ParseConditional(value, nullptr)) return false;
       SkipBlank();
-      if (*m_pszCursor != L'|') return Fail(27);
+      if (*m_pszCursor != L'|') return Fail(rc::kBarExpected);
       ++m_pszCursor;
       value.Abs();  // a failure leaves no value, which the next step refuses
       return true;
     case L'-':
       ++m_pszCursor;
-      return ParseOperand(value, nullptr) && (value.Negate() || Fail(25));
+      return ParseOperand(value, nullptr) && (value.Negate() || Fail(rc::kNegationFailed));
     case L'\0':
-      return Fail(34);
+      return Fail(rc::kUnexpectedEnd);
     default:
       break;
   }
   if (c == L'!' && m_pszCursor[1] != L'=') {
     ++m_pszCursor;
-    return ParseOperand(value, nullptr) && (value.LogicalNot() || Fail(353));
+    return ParseOperand(value, nullptr) && (value.LogicalNot() || Fail(rc::kLogicalNotFailed));
   }
   if (StartsNumber(m_pszCursor)) return ParseNumber(value);
-  if (!IsExpressionLetter(c)) return Fail(300);
+  if (!IsExpressionLetter(c)) return Fail(rc::kTerminalOrBracketExpected);
   return ParseName(value, lvalue);
 }
 
@@ -166,9 +166,9 @@ bool CExEval::ParseNumber(CNumMatrix& value) {
   const std::wstring_view rest(m_pszCursor, m_strExpression.c_str() + m_strExpression.size());
   size_t length = 0;
   double number = 0.0;
-  if (!ReadDecimalNumber(rest, length, number)) return Fail(300);
+  if (!ReadDecimalNumber(rest, length, number)) return Fail(rc::kTerminalOrBracketExpected);
   m_pszCursor += length;
-  return value.CreateFilled(number, 1, 1) || Fail(30);
+  return value.CreateFilled(number, 1, 1) || Fail(rc::kIncompatibleAssignment);
 }
 
 // An item or port name runs over letters, digits, "#" and "."; a function
@@ -186,7 +186,7 @@ bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
   end = start + 1;
   while (IsExpressionAlphanumeric(*end)) ++end;
   const SBuiltinFunction* function = m_Functions.Find(std::wstring_view(start, end));
-  if (!function) return Fail(32);
+  if (!function) return Fail(rc::kBadFunctionName);
   m_pszCursor = end;
   return ParseCall(*function, value);
 }
@@ -204,7 +204,7 @@ bool CExEval::ParseCall(const SBuiltinFunction& function, CNumMatrix& value) {
   if (*m_pszCursor == L')') {
     ++m_pszCursor;
   } else {
-    if (maxArgs == 0) return Fail(3);
+    if (maxArgs == 0) return Fail(rc::kTooManyArguments);
     for (;;) {
       if (!ParseConditional(args[argCount], &lvalues[argCount])) return false;
       ++argCount;
@@ -213,9 +213,9 @@ bool CExEval::ParseCall(const SBuiltinFunction& function, CNumMatrix& value) {
         ++m_pszCursor;
         break;
       }
-      if (*m_pszCursor != L',') return Fail(213);
+      if (*m_pszCursor != L',') return Fail(rc::kCommaExpected);
       ++m_pszCursor;
-      if (argCount == maxArgs) return Fail(3);
+      if (argCount == maxArgs) return Fail(rc::kTooManyArguments);
     }
   }
   return CallFunction(function, argCount, args.data(), lvalues.data(), value);
@@ -225,11 +225,11 @@ bool CExEval::ParseCall(const SBuiltinFunction& function, CNumMatrix& value) {
 // can never hand on a value an earlier operand left there.
 bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, CNumMatrix* args,
                            SItemNode* const* lvalues, CNumMatrix& value) {
-  if (argCount < function.m_nMinArgs) return Fail(2);
+  if (argCount < function.m_nMinArgs) return Fail(rc::kTooFewArguments);
   value.Free();
   if (!function.m_pfnHandler(*this, argCount, args, value)) {
     value.Free();
-    return Fail(33);
+    return Fail(rc::kEvalFunctionFailed);
   }
   for (int32_t k = 0; k < argCount; ++k) {
     if (!args[k].m_bChanged) continue;

@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 
+#include "shell/core/return_codes.h"
 #include "shell/values/decimal_text.h"
 
 namespace {
@@ -14,21 +15,24 @@ struct SInfixLevel {
 
 // The two-character tokens of a level come before the one-character tokens
 // they start with.
-constexpr SInfixOperator kOrOperators[] = {{L"||", OpOr, ScalarOr, 355}};
-constexpr SInfixOperator kAndOperators[] = {{L"&&", OpAnd, ScalarAnd, 354}};
+constexpr SInfixOperator kOrOperators[] = {{L"||", OpOr, ScalarOr, rc::kLogicalOrFailed}};
+constexpr SInfixOperator kAndOperators[] = {{L"&&", OpAnd, ScalarAnd, rc::kLogicalAndFailed}};
 constexpr SInfixOperator kComparisonOperators[] = {
-    {L"==", OpEqual, ScalarEqual, 356},
-    {L"!=", OpNotEqual, ScalarNotEqual, 357},
-    {L"<>", OpNotEqual, ScalarNotEqual, 357},
-    {L"<=", OpLessOrEqual, ScalarLessOrEqual, 361},
-    {L">=", OpGreaterOrEqual, ScalarGreaterOrEqual, 360},
-    {L"<", OpLess, ScalarLess, 359},
-    {L">", OpGreater, ScalarGreater, 358},
+    {L"==", OpEqual, ScalarEqual, rc::kEqualityFailed},
+    {L"!=", OpNotEqual, ScalarNotEqual, rc::kInequalityFailed},
+    {L"<>", OpNotEqual, ScalarNotEqual, rc::kInequalityFailed},
+    {L"<=", OpLessOrEqual, ScalarLessOrEqual, rc::kLessOrEqualFailed},
+    {L">=", OpGreaterOrEqual, ScalarGreaterOrEqual, rc::kGreaterOrEqualFailed},
+    {L"<", OpLess, ScalarLess, rc::kLessFailed},
+    {L">", OpGreater, ScalarGreater, rc::kGreaterFailed},
 };
-constexpr SInfixOperator kAdditiveOperators[] = {{L"+", OpAdd, ScalarAdd, 19}, {L"-", OpSubtract, ScalarSubtract, 20}};
+constexpr SInfixOperator kAdditiveOperators[] = {{L"+", OpAdd, ScalarAdd, rc::kAdditionFailed},
+                                                 {L"-", OpSubtract, ScalarSubtract, rc::kSubtractionFailed}};
 constexpr SInfixOperator kMultiplicativeOperators[] = {
-    {L"*", OpMultiply, ScalarMultiply, 21}, {L"/", OpDivide, ScalarDivide, 22}, {L"%", OpModulus, ScalarModulus, 23}};
-constexpr SInfixOperator kPowerOperators[] = {{L"^", OpPower, ScalarPower, 24}};
+    {L"*", OpMultiply, ScalarMultiply, rc::kMultiplicationFailed},
+    {L"/", OpDivide, ScalarDivide, rc::kDivisionFailed},
+    {L"%", OpModulus, ScalarModulus, rc::kModulusFailed}};
+constexpr SInfixOperator kPowerOperators[] = {{L"^", OpPower, ScalarPower, rc::kPowerFailed}};
 
 template <size_t N>
 constexpr SInfixLevel Level(const SInfixOperator (&operators)[N]) {

@@ -4,6 +4,7 @@
 
 #include "library/commands/table_item.h"
 #include "library/eval/port_value_reader.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
@@ -24,7 +25,7 @@ bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, 
 
 int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) {
   CShellTable* old = TableOfNode(tableNode);
-  if (!old) return 26;
+  if (!old) return rc::kInternalParserError;
   // The new table belongs to the shell whose node holds it: a table taken
   // over from another shell must not tie its replacement to that shell.
   std::unique_ptr<CShellTable> table =

@@ -83,7 +83,7 @@ void QueueInterpretMessage(CShell& shell, int32_t nCode, bool bHandled, const st
   std::wstring message = shell.GetVariable(L"EMSG");
   if (!bHandled) {
     if (!message.empty()) message += L" -- ";
-    message += GetRCMessage(259);
+    message += GetRCMessage(rc::kIneffectiveStatement);
   }
   shell.QueueMessageText(Format(L"SHELL %ls INTERPRET %d %d %d %d %ls%ls%ls", shell.GetName().c_str(), nCode,
                                 static_cast<int>(target.size()), static_cast<int>(value.size()),

@@ -377,6 +377,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       shell.DeleteTemporariesOfDepth(true);
       return true;
     }
+  shell.BeginStatement();
   // A statement that pops its own frame (EXIT, frames run to their end
   // within it) keeps its section loaded until it has ended.
   std::optional<CSectionHold> hold;

@@ -11,11 +11,6 @@ std::atomic<WindowMessageRouter*> g_router{nullptr};
 
 void SetWindowMessageRouter(WindowMessageRouter* router) { g_router = router; }
 
-bool PostMessage(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  WindowMessageRouter* router = g_router;
-  return router && router->Post(hWnd, message, wParam, lParam);
-}
-
 bool PostRequest(WindowHandle hWnd, std::unique_ptr<WindowRequest> request) {
   WindowMessageRouter* router = g_router;
   return router && router->PostRequest(hWnd, std::move(request));

@@ -24,12 +24,9 @@ Window* FindWindow(WindowHandle hWnd) {
   return it == g_windows.end() ? nullptr : it->second;
 }
 
-// A message, or a typed request when pRequest is set.
+// A typed request on its way to a window.
 struct SPostedMessage {
   WindowHandle hWnd = 0;
-  uint32_t message = 0;
-  uintptr_t wParam = 0;
-  intptr_t lParam = 0;
   std::unique_ptr<WindowRequest> pRequest;
 };
 
@@ -68,12 +65,7 @@ void DeliverQueue() {
       g_queue.pop_front();
       if (!g_queue.empty()) WakeUpOnce();
     }
-    Window* window = FindWindow(posted.hWnd);
-    if (!window) continue;
-    if (posted.pRequest)
-      window->OnRequest(*posted.pRequest);
-    else
-      window->OnMessage(posted.message, posted.wParam, posted.lParam);
+    if (Window* window = FindWindow(posted.hWnd)) window->OnRequest(*posted.pRequest);
   }
 }
 
@@ -87,11 +79,8 @@ bool Enqueue(SPostedMessage posted) {
 
 class QtRouter : public WindowMessageRouter {
  public:
-  bool Post(WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-    return Enqueue({hWnd, message, wParam, lParam, nullptr});
-  }
   bool PostRequest(WindowHandle hWnd, std::unique_ptr<WindowRequest> request) override {
-    return Enqueue({hWnd, 0, 0, 0, std::move(request)});
+    return Enqueue({hWnd, std::move(request)});
   }
   // The window answers after what was posted to it before.
   bool SendRequest(WindowHandle hWnd, WindowRequest& request, std::chrono::milliseconds timeout) override {

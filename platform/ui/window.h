@@ -8,9 +8,8 @@
 namespace platform {
 
 // Base of every window of the program. All windows live in the GUI thread;
-// other threads post messages or typed requests to them (PostMessage,
-// PostRequest), ask them and wait (SendRequest), or run work in the GUI
-// thread (RunInGuiThread).
+// other threads post typed requests to them (PostRequest), ask them and
+// wait (SendRequest), or run work in the GUI thread (RunInGuiThread).
 class Window {
  public:
   Window();
@@ -20,8 +19,6 @@ class Window {
 
   WindowHandle GetHandle() const { return m_hWnd; }
 
-  // Handles one message in the GUI thread.
-  virtual intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
   // Handles one typed request in the GUI thread; a window ignores those it
   // does not know.
   virtual void OnRequest(WindowRequest&) {}
@@ -30,7 +27,7 @@ class Window {
   const WindowHandle m_hWnd;
 };
 
-// Routes window messages through the Qt event loop. Runs once in the GUI
+// Routes window requests through the Qt event loop. Runs once in the GUI
 // thread after the Qt application object exists.
 void InitWindowMessages();
 // Handles now, in the GUI thread, every window message posted so far: a

@@ -29,16 +29,24 @@ struct SSquare {
 };
 using SquareRequest = platform::TypedRequest<SSquare>;
 
+// A request that only asks to be noted, by its number.
+struct SWindowNote {
+  uint32_t m_nNumber;
+};
+
+bool PostWindowNote(platform::WindowHandle hWnd, uint32_t number) {
+  return platform::PostRequest(hWnd, SWindowNote{number});
+}
+
 class CRecordingWindow : public platform::Window {
  public:
-  intptr_t OnMessage(uint32_t message, uintptr_t, intptr_t) override {
-    m_messages.push_back(message);
-    if (m_onMessage) m_onMessage(message);
-    return 0;
-  }
-  // Answers squares; notes each as message 0 so that the order shows.
+  // Notes the numbers of notes; answers squares and notes each as 0 so that
+  // the order shows.
   void OnRequest(platform::WindowRequest& request) override {
-    if (SSquare* square = SquareRequest::From(request)) {
+    if (const SWindowNote* note = platform::TypedRequest<SWindowNote>::From(request)) {
+      m_messages.push_back(note->m_nNumber);
+      if (m_onMessage) m_onMessage(note->m_nNumber);
+    } else if (SSquare* square = SquareRequest::From(request)) {
       square->m_nAnswer = square->m_nNumber * square->m_nNumber;
       m_messages.push_back(0);
     }
@@ -47,13 +55,13 @@ class CRecordingWindow : public platform::Window {
   std::function<void(uint32_t)> m_onMessage;
 };
 
-// Posted messages wait for the event loop, or for DeliverPostedMessages,
+// Posted requests wait for the event loop, or for DeliverPostedMessages,
 // which hands them over at once and in the order they were posted.
 TEST(WindowMessages, DeliverPostedMessagesHandsOverWhatWaits) {
   platform::InitWindowMessages();
   CRecordingWindow window;
-  ASSERT_TRUE(platform::PostMessage(window.GetHandle(), 0x1001, 0, 0));
-  ASSERT_TRUE(platform::PostMessage(window.GetHandle(), 0x1002, 0, 0));
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 0x1001));
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 0x1002));
   EXPECT_TRUE(window.m_messages.empty());
   platform::DeliverPostedMessages();
   EXPECT_EQ(window.m_messages, (std::vector<uint32_t>{0x1001, 0x1002}));
@@ -62,12 +70,12 @@ TEST(WindowMessages, DeliverPostedMessagesHandsOverWhatWaits) {
 }
 
 // A flood from another thread arrives whole and in order.
-TEST(WindowMessages, MessagesFromAnotherThreadArriveInOrder) {
+TEST(WindowMessages, RequestsFromAnotherThreadArriveInOrder) {
   platform::InitWindowMessages();
   CRecordingWindow window;
   constexpr uint32_t kCount = 10000;
   std::thread poster([&] {
-    for (uint32_t i = 0; i < kCount; ++i) platform::PostMessage(window.GetHandle(), i, 0, 0);
+    for (uint32_t i = 0; i < kCount; ++i) PostWindowNote(window.GetHandle(), i);
   });
   RunEventLoopUntil([&] { return window.m_messages.size() >= kCount; });
   poster.join();
@@ -86,7 +94,7 @@ TEST(WindowMessages, NestedEventLoopTakesTheMessagesBehindInOrder) {
     RunEventLoopUntil([&] { return window.m_messages.size() >= 3; });
     seenInNestedLoop = window.m_messages;
   };
-  for (uint32_t message : {1u, 2u, 3u}) platform::PostMessage(window.GetHandle(), message, 0, 0);
+  for (uint32_t message : {1u, 2u, 3u}) PostWindowNote(window.GetHandle(), message);
   RunEventLoopUntil([&] { return window.m_messages.size() >= 3; });
   platform::DeliverPostedMessages();
   EXPECT_EQ(seenInNestedLoop, (std::vector<uint32_t>{1, 2, 3}));
@@ -102,7 +110,7 @@ TEST(WindowRequests, SendRequestAnswersAfterWhatWasPostedBefore) {
   std::atomic<bool> bDone{false};
   bool bAnswered = false;
   std::thread asker([&] {
-    platform::PostMessage(window.GetHandle(), 5, 0, 0);
+    PostWindowNote(window.GetHandle(), 5);
     platform::PostRequest(window.GetHandle(), SSquare(3));
     bAnswered = platform::SendRequest(window.GetHandle(), request);
     bDone = true;

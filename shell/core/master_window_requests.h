@@ -18,6 +18,8 @@ struct SLogLine {
   bool m_bEchoed = true;
 };
 struct SClearLog {};
+// A shell ended: the window closes when no shell is left.
+struct SClose {};
 // Mode 1 NOWINDOW, 2 HIDDEN, 3 VISIBLE, 4 ENABLED; style 1 MINIMIZED,
 // 2 RESTORED, 3 MAXIMIZED, 4 SHOW; 0 each for no change, both 0 restores.
 struct SShow {
@@ -39,7 +41,7 @@ struct SLogFile {
   std::wstring m_strPath;
 };
 
-using Request = std::variant<SLogLine, SClearLog, SShow, SHide, SAddPopup, SMenuBar, SLogFile>;
+using Request = std::variant<SLogLine, SClearLog, SClose, SShow, SHide, SAddPopup, SMenuBar, SLogFile>;
 
 inline bool Post(platform::WindowHandle hWnd, Request request) {
   return hWnd != 0 && platform::PostRequest(hWnd, std::move(request));

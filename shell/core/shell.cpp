@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "shell/core/master_window_requests.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 
@@ -84,9 +86,9 @@ int CShell::PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Paylo
 }
 
 int CShell::PostCommand(const std::wstring& text, CShell* pSender) {
-  if (m_nRunState >= kExiting) return 15;
-  if (text.empty()) return 14;
-  return PostMessage(pSender ? pSender : this, shell_msg::kRun, shell_msg::SText{text}) ? 0 : 14;
+  if (m_nRunState >= kExiting) return rc::kShellCancelled;
+  if (text.empty()) return rc::kShellBusy;
+  return PostMessage(pSender ? pSender : this, shell_msg::kRun, shell_msg::SText{text}) ? 0 : rc::kShellBusy;
 }
 
 bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem) {
@@ -215,6 +217,6 @@ void CShell::ThreadProc() {
   // Nothing below may wait for the environment: the user-interface thread
   // deletes the shell under its lock as soon as it has ended.
   m_nRunState = kEnded;
-  if (m_pEnv) platform::PostMessage(m_pEnv->GetMasterWindow(), platform::WM_CLOSE, 0, 0);
+  if (m_pEnv) master_window::Post(m_pEnv->GetMasterWindow(), master_window::SClose{});
   m_endEvent.Set();
 }

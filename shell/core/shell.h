@@ -174,6 +174,12 @@ class CShell {
   // and formats both only when they are read. A macro that assigns either
   // puts both into the variable table, where they stay until the next code.
   void SetReturnCode(int32_t nCode);
+  // What is wrong, in the words of the command that found it: EMSG says it
+  // instead of the code's table text while the code stands, until a later
+  // statement sets a code.
+  void SetReturnDetail(int32_t nCode, std::wstring text);
+  // A statement begins: a detail of an earlier one goes at its next code.
+  void BeginStatement() { ++m_nStatement; }
 
   // Items. Depth is the number of frames pushed by calls above the first.
   int32_t GetDepth() const { return m_nDepth; }
@@ -267,6 +273,10 @@ class CShell {
   VariableTable* SelectOtherScope(std::wstring_view& name);
   // RC and EMSG are read from the code, not from the table.
   bool ReadsReturnCode() const { return m_bReturnCodeSet && !m_bReturnCodeAssigned; }
+  // The detail EMSG gives for the current code, or none.
+  const std::wstring* ReturnDetail() const {
+    return m_nDetailCode != 0 && m_nDetailCode == m_nReturnCode ? &m_strReturnDetail : nullptr;
+  }
   // The table that holds the variable of that name and the name it has
   // there, handed to write (VariableTable&, key) or read (the same,
   // returning bool); RC and EMSG are taken into the table when written.
@@ -296,6 +306,10 @@ class CShell {
   int32_t m_nReturnCode = 0;
   bool m_bReturnCodeSet = false;       // RC and EMSG read from the code
   bool m_bReturnCodeAssigned = false;  // a macro assigned one: the table holds both
+  std::wstring m_strReturnDetail;      // EMSG for m_nDetailCode
+  int32_t m_nDetailCode = 0;           // 0: EMSG is the table text
+  uint32_t m_nStatement = 0;           // counts the statements begun
+  uint32_t m_nDetailStatement = 0;     // the statement that set the detail
   int32_t m_nDepth = 0;
   // The deepest depth a temporary, numeric temporary or result item may
   // have, -1 for none: the sweep after each statement skips the walk over

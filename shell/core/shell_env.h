@@ -96,8 +96,11 @@ class CShellEnv {
   int AddSourceToLibrary(const std::wstring& source, const std::wstring& library, bool bLog);
 
   // LOAD SOUNDFILE: path [rate channels format offset-or-type]; options C
-  // (create) and R (read only). 0 with the node, else a return code.
-  int LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options, SNamedNode** ppNode);
+  // (create) and R (read only). 0 with the node, else a return code. What
+  // is wrong with a file that is refused, or cut short, goes to the log and
+  // to *pProblem.
+  int LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options, SNamedNode** ppNode,
+                    std::wstring* pProblem = nullptr);
   // The loaded file of that name, however the path names it (relative,
   // through links): the files are registered under their canonical path.
   SNamedNode* FindSoundfile(std::wstring_view name);
@@ -114,6 +117,8 @@ class CShellEnv {
 
  private:
   SNamedNode* FindShellNode(const CShell* pShell);
+  // One log line about a sound file, also handed to *pProblem.
+  void LogSoundfileProblem(std::wstring text, std::wstring* pProblem);
 
   platform::CriticalSection m_lock;
   CZeqDDEServer* m_pDdeServer = nullptr;

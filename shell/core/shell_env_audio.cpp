@@ -1,4 +1,5 @@
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/values/number_parser.h"
@@ -12,39 +13,52 @@ constexpr uint32_t kOwnFormat = 0x200;
 constexpr uint32_t kRiffWave = 0x300;
 constexpr uint32_t kInputDevice = 1;
 
+// The name alone: the folder is the one the macro gave.
+std::wstring SoundfileLogName(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"/\\");
+  return L"'" + (cut == std::wstring::npos ? path : path.substr(cut + 1)) + L"'";
+}
+
 }  // namespace
 
+void CShellEnv::LogSoundfileProblem(std::wstring text, std::wstring* pProblem) {
+  m_log.m_strText = text;
+  m_log.Post();
+  m_log.m_strText.clear();
+  if (pProblem) *pProblem = std::move(text);
+}
+
 int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options,
-                             SNamedNode** ppNode) {
+                             SNamedNode** ppNode, std::wstring* pProblem) {
   platform::CriticalSectionLock lock(m_lock);
   *ppNode = nullptr;
-  if (words.empty()) return 2;
+  if (words.empty()) return rc::kTooFewArguments;
   if ((*ppNode = FindSoundfile(words[0]))) return 0;
   bool bLayout = words.size() >= 5;
   double rate = 0.0;
   double channels = 0.0;
   uint32_t nMode = 0;
   if (bLayout) {
-    if (!ParseNumber(words[1], rate) || rate < 1.0) return 65;
+    if (!ParseNumber(words[1], rate) || rate < 1.0) return rc::kSecondArgumentInvalid;
     int nCode = 0;
-    if (!ParseNumber(words[2], channels, &nCode)) return nCode ? nCode : 66;
-    if (channels < 1.0) return 66;
+    if (!ParseNumber(words[2], channels, &nCode)) return nCode ? nCode : rc::kThirdArgumentInvalid;
+    if (channels < 1.0) return rc::kThirdArgumentInvalid;
     int nFormat = m_pHooks->ParseSampleFormatName(words[3]);
-    if (nFormat == 0) return 67;
+    if (nFormat == 0) return rc::kFourthArgumentInvalid;
     nMode = static_cast<uint32_t>(nFormat);
   }
   int32_t nChannels = static_cast<int32_t>(channels);
   void* pFile = nullptr;
   if (FindOption(options, L"Cc")) {
-    if (!bLayout) return 2;
+    if (!bLayout) return rc::kTooFewArguments;
     if (EqualNoCase(words[4], L"WAVE"))
       nMode |= kRiffWave;
     else if (EqualNoCase(words[4], L"QM5"))
       nMode |= kOwnFormat;
     else
-      return 68;
+      return rc::kFifthArgumentInvalid;
     pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate);
-    if (!pFile) return 56;
+    if (!pFile) return rc::kCannotCreateFileNoReason;
   } else {
     nMode |= FindOption(options, L"Rr") ? kReadOnly : kReadWrite;
     int32_t nOffset = 0;
@@ -52,31 +66,33 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
       nMode |= kRawFile;
       double offset = 0.0;
       int nCode = 0;
-      if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0) return nCode ? nCode : 68;
+      if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0) return nCode ? nCode : rc::kFifthArgumentInvalid;
       nOffset = static_cast<int32_t>(offset);
     }
-    int nCode = 247;
+    int nCode = rc::kSystemCallFailedNoReason;
     std::wstring problem;
     pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode, problem);
     if (!pFile) {
       // The code's text cannot tell what is wrong with the file.
-      if (!problem.empty()) {
-        // The name alone: the folder is the one the macro gave.
-        const size_t cut = words[0].find_last_of(L"/\\");
-        const std::wstring name = cut == std::wstring::npos ? words[0] : words[0].substr(cut + 1);
-        m_log.m_strText = L"'" + name + L"' is not a sound file: " + problem;
-        m_log.Post();
-        m_log.m_strText.clear();
-      }
+      if (!problem.empty())
+        LogSoundfileProblem(SoundfileLogName(words[0]) + L" is not a sound file: " + problem, pProblem);
       return nCode;
     }
   }
+  // A recording cut short (or still being written) is read as far as it
+  // goes, but not without a word.
+  SSoundfileInfo info;
+  if (m_pHooks->GetSoundfileInfo(pFile, info) && info.m_nMissingBytes > 0)
+    LogSoundfileProblem(SoundfileLogName(words[0]) + L" is cut short (bytes missing: " +
+                            std::to_wstring(info.m_nMissingBytes) + L"): read as the " +
+                            std::to_wstring(info.m_nFrames) + L" frames it holds",
+                        pProblem);
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
   if (*ppNode) return 0;
   m_pHooks->CloseSoundfile(pFile);
   m_pHooks->DeleteSoundfile(pFile);
-  return 247;
+  return rc::kSystemCallFailedNoReason;
 }
 
 SNamedNode* CShellEnv::FindSoundfile(std::wstring_view name) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/core/return_codes.h"
+
 class CItem;
 class CShellEnv;
 class CSourceRegistry;
@@ -15,6 +17,8 @@ struct SSoundfileInfo {
   int m_nFormat = 0;       // sample format code
   uint32_t m_nType = 0;    // 0x100 raw, 0x200 own format, 0x300 RIFF/WAVE
   uint32_t m_nAccess = 0;  // 0x1000 read, 0x3000 read-write
+  // Bytes the header promised beyond the end of the file when it was opened.
+  int64_t m_nMissingBytes = 0;
 };
 
 // What the source loader and the audio subsystem give the environment (whose
@@ -53,7 +57,7 @@ class CShellEnvHooks {
   }
   virtual void* OpenSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,
                               double /*rate*/, int32_t /*nOffset*/, int* pCode, std::wstring& /*problem*/) {
-    *pCode = 247;
+    *pCode = rc::kSystemCallFailedNoReason;
     return nullptr;
   }
   // The name the file reports: its canonical path.

@@ -102,7 +102,7 @@ TEST(ShellThread, RunsCommandLinesServesMessageLoopsAndEndsCleanly) {
   shell->WaitForEnd();
   EXPECT_TRUE(shell->IsEnded());
   EXPECT_EQ(services.m_nDeleted, 1);  // the ending shell deleted its item
-  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
   EXPECT_EQ(shell->PostMessage(nullptr, 0x1005, 0), 0);
   EXPECT_EQ(shell->PostCommand(L"NOTE"), 15);
   EXPECT_TRUE(router.LogLines().empty());  // no warning about items left
@@ -145,7 +145,7 @@ TEST(ShellThread, DestroyingARunningShellWakesAndEndsIt) {
   shell->Resume();
   shell->PostCommand(L"LOOP");  // now waiting for a message
   shell.reset();
-  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
 }
 
 TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
@@ -159,7 +159,7 @@ TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
   ASSERT_EQ(shell->GetRunState(), CShell::kWaiting);
   env.reset();  // must not leave the thread running over freed objects
   EXPECT_EQ(services.m_nDeleted, 1);
-  EXPECT_EQ(router.Count(platform::WM_CLOSE), 1u);
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
 }
 
 TEST(ShellThread, ChildShellsKnowTheirParent) {
@@ -257,6 +257,7 @@ class FakeAudio : public CShellEnvHooks {
   bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override {
     auto* f = static_cast<SFile*>(file);
     info = {f->rate, f->channels, 1000, static_cast<int>(f->mode & 0xFF), f->mode & 0xF00, f->mode & 0xF000};
+    info.m_nMissingBytes = f->path.starts_with(L"/cut") ? 96 : 0;
     return true;
   }
   std::wstring GetSampleFormatName(int code) override { return code == 2 ? L"PCM16" : L""; }
@@ -303,6 +304,7 @@ TEST(ShellEnv, LoadSoundfileWords) {
       {{L"/q.sf", L"8000", L"2", L"PCM16", L"QM5"}, &create, 0, 0x202},
       {{L"/raw.pcm", L"16000", L"1", L"PCM16", L"44"}, &readOnly, 0, 0x1102},
       {{L"/own.wav"}, &none, 0, 0x3000},
+      {{L"/cut.wav"}, &readOnly, 0, 0x1000},
   };
   for (const Case& c : cases) {
     SNamedNode* node = nullptr;
@@ -311,9 +313,12 @@ TEST(ShellEnv, LoadSoundfileWords) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(static_cast<FakeAudio::SFile*>(node->m_pValue)->mode, c.mode) << c.words[0];
   }
-  // Only the refusal whose code cannot tell the cause has a log line.
+  // Only the refusal whose code cannot tell the cause has a log line, and
+  // the file that loads though it is cut short.
   EXPECT_EQ(router.LogLines(),
-            std::vector<std::wstring>{L"'corrupt.wav' is not a sound file: RIFF header: no WAVE form"});
+            (std::vector<std::wstring>{
+                L"'corrupt.wav' is not a sound file: RIFF header: no WAVE form",
+                L"'cut.wav' is cut short (bytes missing: 96): read as the 1000 frames it holds"}));
   // A loaded file is given back whatever the other words say.
   SNamedNode* first = env.FindSoundfile(L"/c.wav");
   SNamedNode* again = nullptr;

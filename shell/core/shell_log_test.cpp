@@ -18,7 +18,6 @@ class FakeRouter : public platform::WindowMessageRouter {
  public:
   FakeRouter() { platform::SetWindowMessageRouter(this); }
   ~FakeRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return false; }
   bool PostRequest(platform::WindowHandle hWnd, std::unique_ptr<platform::WindowRequest> request) override {
     if (!m_bAccept) return false;
     auto* payload = platform::TypedRequest<master_window::Request>::From(*request);

@@ -239,6 +239,27 @@ TEST_F(IdleShell, ReturnCodeVariablesFollowTheCodeUntilAssigned) {
   EXPECT_EQ(m_shell.GetShellVariables().GetCount(), 0);
 }
 
+// A command's own words for its code stand in EMSG while the statement's
+// code stands: a later statement reads them, and its own code ends them,
+// even the same code.
+TEST_F(IdleShell, ADetailStandsForItsCodeUntilTheNextStatementsCode) {
+  m_shell.BeginStatement();
+  m_shell.SetReturnDetail(247, L"'a.wav' is not a sound file: RIFF header: no WAVE form");
+  m_shell.SetReturnCode(247);
+  m_shell.SetReturnCode(247);  // the statement's end sets it once more
+  EXPECT_EQ(m_shell.GetVariable(L"RC"), L"247");
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"'a.wav' is not a sound file: RIFF header: no WAVE form");
+  m_shell.BeginStatement();
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"'a.wav' is not a sound file: RIFF header: no WAVE form");
+  m_shell.SetReturnCode(247);
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(247));
+  // A detail for another code than the one the statement ends with is none.
+  m_shell.BeginStatement();
+  m_shell.SetReturnDetail(247, L"no WAVE form");
+  m_shell.SetReturnCode(316);
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(316));
+}
+
 TEST_F(IdleShell, GeneratedItemNames) {
   std::wstring name;
   std::vector<std::wstring> tables;

@@ -10,27 +10,11 @@
 #include "platform/messages/window_messages.h"
 #include "shell/core/master_window_requests.h"
 
-// Records the window messages and master window requests that code under
-// test posts.
+// Records the master window requests that code under test posts.
 class RecordingWindowRouter : public platform::WindowMessageRouter {
  public:
-  struct SPosted {
-    platform::WindowHandle hWnd;
-    uint32_t nMessage;
-    uintptr_t wParam;
-    intptr_t lParam;
-  };
-
   RecordingWindowRouter() { platform::SetWindowMessageRouter(this); }
   ~RecordingWindowRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-    {
-      std::lock_guard lock(m_mutex);
-      m_posted.push_back({hWnd, message, wParam, lParam});
-    }
-    m_postedCondition.notify_all();
-    return true;
-  }
   bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
     auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
     if (!payload) return false;
@@ -46,16 +30,13 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
     std::unique_lock lock(m_mutex);
     return m_postedCondition.wait_for(lock, std::chrono::seconds(30), [&] { return CountLines() >= count; });
   }
-  size_t Count(uint32_t message) {
+  // How many requests of the kind T were posted.
+  template <class T>
+  size_t Count() {
     std::lock_guard lock(m_mutex);
     size_t n = 0;
-    for (const SPosted& posted : m_posted) n += posted.nMessage == message;
+    for (const master_window::Request& request : m_requests) n += std::holds_alternative<T>(request);
     return n;
-  }
-  // Everything posted so far, which the router then forgets.
-  std::vector<SPosted> Take() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_posted, {});
   }
   // Texts of the log lines posted so far.
   std::vector<std::wstring> LogLines() {
@@ -76,6 +57,5 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
 
   std::mutex m_mutex;
   std::condition_variable m_postedCondition;
-  std::vector<SPosted> m_posted;
   std::vector<master_window::Request> m_requests;
 };

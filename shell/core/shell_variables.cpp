@@ -31,9 +31,10 @@ ReturnCodeVariable ReturnCodeVariableOf(std::wstring_view name) {
   return ReturnCodeVariable::kNone;
 }
 
-void AppendReturnCode(int32_t nCode, ReturnCodeVariable which, std::wstring& text) {
+// EMSG is the detail a command gave for the code, else the table text.
+void AppendReturnCode(int32_t nCode, const std::wstring* pDetail, ReturnCodeVariable which, std::wstring& text) {
   if (which == ReturnCodeVariable::kMessage) {
-    if (nCode != 0) text += GetRCMessage(nCode);
+    if (nCode != 0) text += pDetail ? pDetail->c_str() : GetRCMessage(nCode);
     return;
   }
   char digits[12];
@@ -56,8 +57,18 @@ void CShell::SetReturnCode(int32_t nCode) {
     m_variables.SetUnderLock(L"EMSG", L"");
     m_bReturnCodeAssigned = false;
   }
+  if (m_nDetailCode != 0 && (nCode != m_nDetailCode || m_nStatement != m_nDetailStatement)) {
+    m_nDetailCode = 0;
+    m_strReturnDetail.clear();
+  }
   m_nReturnCode = nCode;
   m_bReturnCodeSet = true;
+}
+
+void CShell::SetReturnDetail(int32_t nCode, std::wstring text) {
+  m_nDetailCode = text.empty() ? 0 : nCode;
+  m_strReturnDetail = std::move(text);
+  m_nDetailStatement = m_nStatement;
 }
 
 VariableTable* CShell::SelectOtherScope(std::wstring_view& name) {
@@ -93,8 +104,8 @@ void CShell::WriteVariable(std::wstring_view name, Write write) {
   if (pTable == &m_variables && CodeVariableOf(ReadsReturnCode(), name) != ReturnCodeVariable::kNone) {
     // The table takes both over, so that the other one keeps its text.
     std::wstring code, message;
-    AppendReturnCode(m_nReturnCode, ReturnCodeVariable::kCode, code);
-    AppendReturnCode(m_nReturnCode, ReturnCodeVariable::kMessage, message);
+    AppendReturnCode(m_nReturnCode, nullptr, ReturnCodeVariable::kCode, code);
+    AppendReturnCode(m_nReturnCode, ReturnDetail(), ReturnCodeVariable::kMessage, message);
     platform::CriticalSectionLock lock(m_variables.GetLock());
     m_variables.SetUnderLock(L"RC", code);
     m_variables.SetUnderLock(L"EMSG", message);
@@ -150,7 +161,7 @@ std::wstring CShell::GetVariable(std::wstring_view name, std::wstring* pCopy) {
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& text) {
   if (ReturnCodeVariable which = CodeVariableOf(ReadsReturnCode(), name); which != ReturnCodeVariable::kNone) {
-    AppendReturnCode(m_nReturnCode, which, text);
+    AppendReturnCode(m_nReturnCode, ReturnDetail(), which, text);
     return;
   }
   ReadVariable(name, [&text](VariableTable& table, std::wstring_view key) {
@@ -162,7 +173,7 @@ void CShell::AppendVariable(std::wstring_view name, std::wstring& text) {
 bool CShell::ReadVariableNumber(std::wstring_view name, double& value, VariableTable::TextNumberReader readText) {
   if (ReturnCodeVariable which = CodeVariableOf(ReadsReturnCode(), name); which != ReturnCodeVariable::kNone) {
     std::wstring text;
-    AppendReturnCode(m_nReturnCode, which, text);
+    AppendReturnCode(m_nReturnCode, ReturnDetail(), which, text);
     return readText(text, value);
   }
   return ReadVariable(name, [&value, readText](VariableTable& table, std::wstring_view key) {

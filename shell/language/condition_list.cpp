@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/language/name_check.h"
 #include "shell/language/wildcard_match.h"
 #include "shell/values/number_parser.h"
@@ -72,19 +73,19 @@ bool IsLogicalOperator(std::wstring_view word, bool* pAnd) {
 int32_t EvaluateConditionList(std::span<const CommandWord> words, bool& bResult, size_t& nConsumed) {
   size_t n = words.size();
   size_t k = (n + 1) / 4;
-  if (k < 1 || n != 4 * k - 1) return 2;
+  if (k < 1 || n != 4 * k - 1) return rc::kTooFewArguments;
   bool bValue = false;
   for (size_t i = 0; i < k; ++i) {
     const CommandWord* pTriple = &words[4 * i];
     int nOperator = FindCompareOperator(pTriple[1].m_strText);
-    if (nOperator < 0) return 12;
+    if (nOperator < 0) return rc::kConditionSyntaxError;
     bool bThis = CompareOperands(nOperator, {pTriple[0].m_strText}, {pTriple[2].m_strText});
     if (i == 0) {
       bValue = bThis;
       continue;
     }
     bool bAnd = false;
-    if (!IsLogicalOperator(words[4 * i - 1].m_strText, &bAnd)) return 12;
+    if (!IsLogicalOperator(words[4 * i - 1].m_strText, &bAnd)) return rc::kConditionSyntaxError;
     bValue = bAnd ? (bValue && bThis) : (bValue || bThis);
   }
   bResult = bValue;

@@ -16,7 +16,6 @@ class CCapturedLog : public platform::WindowMessageRouter {
     m_log.SetWindow(1);
   }
   ~CCapturedLog() override { platform::SetWindowMessageRouter(nullptr); }
-  bool Post(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) override { return true; }
   bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
     auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
     if (const auto* line = payload ? std::get_if<master_window::SLogLine>(payload) : nullptr)

@@ -1,7 +1,10 @@
-// A command as the return-code check sees it: two codes of its own, which
-// it must report, beside a limit, a type code and a Windows error, which
-// are no codes.
+// A command as the return-code check sees it: two codes of its own and a
+// bare one, which it must report, beside a limit, a type code, a Windows
+// error and a switch of small numbers, which are no codes.
 #include <cstdint>
+#include <span>
+
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -9,6 +12,13 @@ constexpr int32_t kTooFew = 2;
 enum : int32_t { kSecond = 65 };
 constexpr int32_t kMaxWords = 10;
 constexpr uint32_t kPathNotFound = 3;
+
+int32_t SampleBytes(int32_t format) {
+  switch (format) {
+    case 2: return 2;
+    default: return 4;
+  }
+}
 
 }  // namespace
 
@@ -20,8 +30,10 @@ class CSampleItem {
 
 int32_t Win32ErrorToRC(uint32_t error, bool soft, int32_t defaultCode);
 
-int32_t SampleCommand(int32_t nWords, bool bKnown) {
+int32_t SampleCommand(std::span<const CommandWord> words, bool bKnown) {
+  const auto nWords = static_cast<int32_t>(words.size());
   if (nWords < 2) return kTooFew;
-  if (nWords > kMaxWords) return Win32ErrorToRC(kPathNotFound, false, 4);
+  if (nWords > kMaxWords) return Win32ErrorToRC(kPathNotFound, false, rc::kInvalidArgument);
+  if (SampleBytes(nWords) > 2) return 7;
   return bKnown ? 0 : kSecond;
 }
