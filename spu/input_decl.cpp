@@ -66,7 +66,9 @@ bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumbe
       double value = 0.0;
       if (!ReadNumber(pValue, decl.m_default, &value)) return fail(std::wstring(L"is no ") + KindText(decl.m_kind));
       if (decl.m_kind == EInputKind::kInteger) value = SaturatedTrunc(value);
-      if (!(value >= decl.m_min && value <= decl.m_max))
+      // A number without bounds takes any value, NaN too (an operand).
+      const bool bBounded = decl.m_min > -kUnbounded || decl.m_max < kUnbounded;
+      if (bBounded && !(value >= decl.m_min && value <= decl.m_max))
         return fail(L"out of range " + NumberText(decl.m_min) + L" to " + NumberText(decl.m_max));
       *pNumber = value;
       return true;
