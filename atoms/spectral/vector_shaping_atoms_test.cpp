@@ -72,7 +72,7 @@ TEST_F(VectorShapingAtoms, VMergeSlidesBlocks) {
       {{1, 2, 3}, 2, NAN, L"atom VMERGE, the hop is out of range 1 to L"},
       {{1}, 4, 5, L"atom VMERGE, the hop is out of range 1 to L"},
       {{1}, 4, 0, L"atom VMERGE, the hop is out of range 1 to L"},
-      {{1}, 4, NAN, L"atom VMERGE, S is no number"},
+      {{1}, 4, NAN, L"atom VMERGE, S missing"},
       {{1}, 0, 1, L"atom VMERGE, L out of range 1 to 16777216"},
   };
   for (const SCase& c : cases) {
