@@ -2,18 +2,9 @@
 // its own, in the one format "atom KEYWORD, what"; a value of the wrong kind
 // is refused, never replaced by a default.
 
-#include <map>
-
 #include "atoms/elementary/elementary_atoms_test_support.h"
 
 namespace {
-
-struct SRefusal {
-  const wchar_t* m_pszKeyword;
-  std::map<std::wstring, SOperandValue> m_fed;
-  std::map<std::wstring, std::wstring> m_texts;
-  const wchar_t* m_pszError;
-};
 
 using RefusedPrepares = ElementaryAtoms;
 
@@ -53,15 +44,7 @@ TEST_F(RefusedPrepares, LeaveTheAtomsOwnText) {
       {L"WAVEOUT", {}, {}, L"atom WAVEOUT, neither X1 nor X2 is a vector"},
       {L"WAVEOUT", {{L"X1", Sc(1)}}, {}, L"atom WAVEOUT, X1 is no vector"},
   };
-  for (const SRefusal& c : cases) {
-    CAtomHarness h(c.m_pszKeyword);
-    ASSERT_TRUE(h.IsValid()) << testing::PrintToString(c.m_pszKeyword);
-    for (const auto& [name, value] : c.m_fed) FeedValue(h, name.c_str(), value);
-    for (const auto& [name, text] : c.m_texts) ASSERT_TRUE(h.SetConstant(name.c_str(), text));
-    EXPECT_FALSE(h.Prepare()) << testing::PrintToString(c.m_pszKeyword);
-    EXPECT_EQ(h.Error(), c.m_pszError);
-    EXPECT_EQ(h.Atom().GetState(), AtomBase::kFailed) << testing::PrintToString(c.m_pszKeyword);
-  }
+  ExpectRefusals(cases);
 }
 
 }  // namespace
