@@ -71,6 +71,12 @@ bool ReadNumber(const CShellData* pValue, double defaultValue, double* pNumber) 
     *pNumber = defaultValue;
     return true;
   }
+  // A vector stands for its number of elements (a length given as the
+  // vector it measures).
+  if (pValue->GetType() == CShellData::TypeVector) {
+    *pNumber = pValue->GetRows();
+    return true;
+  }
   if (pValue->GetType() != CShellData::TypeScalar) return false;
   *pNumber = pValue->GetScalar();
   return true;

@@ -23,7 +23,8 @@ bool ReadKeyword(const CShellData* pValue, std::span<const wchar_t* const> words
 // A switch: empty, 0 and an abbreviation of "No" are no; any other number
 // or text is yes. False for other values.
 bool ReadSwitch(const CShellData* pValue, bool* pYes);
-// A number (a scalar) or the default for an empty value; false otherwise.
+// A number: a scalar's value, a vector's length, the default for an empty
+// value; false for a text or a matrix.
 bool ReadNumber(const CShellData* pValue, double defaultValue, double* pNumber);
 // The same converted toward zero to a 32-bit integer, saturated.
 bool ReadInteger(const CShellData* pValue, int32_t nDefault, int32_t* pNumber);

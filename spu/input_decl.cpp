@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <limits>
 
 #include "shell/values/shell_data.h"
 #include "spu/atom_values.h"
@@ -10,7 +11,7 @@ namespace {
 
 std::wstring NumberText(double value) {
   wchar_t buffer[32];
-  std::swprintf(buffer, std::size(buffer), L"%g", value);
+  std::swprintf(buffer, std::size(buffer), L"%.15g", value);
   return buffer;
 }
 
@@ -58,10 +59,16 @@ bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumbe
   switch (decl.m_kind) {
     case EInputKind::kNumber:
     case EInputKind::kInteger: {
+      if (decl.m_default == kByAtom && IsEmptyValue(pValue)) {
+        *pNumber = std::numeric_limits<double>::quiet_NaN();
+        return true;
+      }
       double value = 0.0;
       if (!ReadNumber(pValue, decl.m_default, &value)) return fail(std::wstring(L"is no ") + KindText(decl.m_kind));
       if (decl.m_kind == EInputKind::kInteger) value = SaturatedTrunc(value);
-      if (!(value >= decl.m_min && value <= decl.m_max))
+      // A number without bounds takes any value, NaN too (an operand).
+      const bool bBounded = decl.m_min > -kUnbounded || decl.m_max < kUnbounded;
+      if (bBounded && !(value >= decl.m_min && value <= decl.m_max))
         return fail(L"out of range " + NumberText(decl.m_min) + L" to " + NumberText(decl.m_max));
       *pNumber = value;
       return true;

@@ -16,8 +16,8 @@ class CShellData;
 // preparation, a connected one by its kind only.
 enum class EInputKind : uint8_t {
   kAny,      // anything, also nothing: the atom reads it itself
-  kNumber,   // a scalar in [min, max]
-  kInteger,  // a scalar, truncated toward zero, in [min, max]
+  kNumber,   // a scalar (a vector stands for its length) in [min, max]
+  kInteger,  // a number, truncated toward zero, in [min, max]
   kWord,     // one of words, by index or by a case-insensitive abbreviation
   kSwitch,   // empty, 0 or "No..." is no; any other number or text is yes
   kText,     // a text
@@ -30,13 +30,24 @@ enum class EInputKind : uint8_t {
 
 // The default of an input that must be given.
 inline constexpr double kRequired = std::numeric_limits<double>::quiet_NaN();
+// The default of an input the atom settles itself when it is not given: it
+// works the value out from its other inputs (a transform length that follows
+// the frame's), does without (an optional mask), or asks for it only where
+// it needs it; the declaration's comment says which. A number or integer
+// reads NaN then, and NumberOr / IntegerOr give the atom's value.
+inline constexpr double kByAtom = std::numeric_limits<double>::lowest();
+// The end of a range without a bound (-kUnbounded below, kUnbounded above).
+inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+// The largest length or count an input may ask for, so that no value
+// allocates gigabytes: 2^24 elements.
+inline constexpr double kLargestCount = 1 << 24;
 
 struct SInputDecl {
   const wchar_t* m_pszName;
   EInputKind m_kind = EInputKind::kAny;
   double m_default = kRequired;
-  double m_min = -std::numeric_limits<double>::infinity();
-  double m_max = std::numeric_limits<double>::infinity();
+  double m_min = -kUnbounded;
+  double m_max = kUnbounded;
   std::span<const wchar_t* const> m_words = {};
   // What a refusal says after the name, whatever the fault, for the atoms
   // whose texts predate the kit's ("is no integer of 4 or more"); none for
@@ -106,8 +117,8 @@ constexpr std::array<OutputId, N> OutputsOf(std::span<const wchar_t* const> outp
 bool IsEmptyValue(const CShellData* pValue);
 
 // Checks a value against its declaration. For number, integer, word and switch
-// inputs *pNumber receives the value (the default when nothing was given,
-// the word's index, 1 or 0 for a switch). On failure *pWhat says what is
-// wrong, after the input's name ("A is no number", "N out of range 1 to 8",
-// "MODE missing").
+// inputs *pNumber receives the value (the default when nothing was given, NaN
+// for kByAtom, the word's index, 1 or 0 for a switch). On failure *pWhat says
+// what is wrong, after the input's name ("A is no number", "N out of range 1
+// to 8", "MODE missing").
 bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumber, std::wstring* pWhat);

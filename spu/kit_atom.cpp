@@ -1,6 +1,7 @@
 #include "spu/kit_atom.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "shell/core/shell.h"
 #include "spu/atom_values.h"
@@ -79,6 +80,13 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
     }
   }
   return true;
+}
+
+double KitAtom::CycleNumber(InputId id) const {
+  const CShellData& value = In(id);
+  if (value.GetType() == CShellData::TypeScalar) return value.GetScalar();
+  const double fallback = GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)].m_default;
+  return fallback == kByAtom ? std::numeric_limits<double>::quiet_NaN() : fallback;
 }
 
 bool KitAtom::KeepsLength(InputId id, size_t nLength) {

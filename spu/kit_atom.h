@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <span>
 
 #include "spu/atom_base.h"
+#include "spu/atom_values.h"
 
 class CItem;
 
@@ -38,7 +40,16 @@ class KitAtom : public AtomBase {
 
   // Parameters, valid from Setup on: the value the declaration check gave.
   double Number(InputId id) const { return m_pNumbers[static_cast<size_t>(id.m_nIndex)]; }
-  int32_t Integer(InputId id) const { return static_cast<int32_t>(Number(id)); }
+  // A number declared with a computed default: the atom's value when not given.
+  double NumberOr(InputId id, double computed) const {
+    const double value = Number(id);
+    return std::isnan(value) ? computed : value;
+  }
+  // Saturated at the ends of the 32-bit range; NaN (not given) reads 0.
+  int32_t Integer(InputId id) const { return static_cast<int32_t>(SaturatedTrunc(Number(id))); }
+  int32_t IntegerOr(InputId id, int32_t nComputed) const {
+    return static_cast<int32_t>(SaturatedTrunc(NumberOr(id, nComputed)));
+  }
   int32_t Word(InputId id) const { return Integer(id); }
   bool Switch(InputId id) const { return Number(id) != 0.0; }
   // The value the input holds at preparation; none when it has none.
@@ -49,6 +60,9 @@ class KitAtom : public AtomBase {
 
   // The values of the open step.
   const CShellData& In(InputId id) const { return AtomBase::In(id.m_nIndex); }
+  // A number read each cycle: the input's scalar, else its declared default
+  // (NaN for a required or computed one).
+  double CycleNumber(InputId id) const;
   CShellData& Out(OutputId id) const { return AtomBase::Out(id.m_nIndex); }
 
   // A length Setup fixed that the input no longer has fails the cycle with

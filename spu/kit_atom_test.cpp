@@ -31,6 +31,7 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
       {L"T", EInputKind::kTable, 0.0},
       {L"WAVE", EInputKind::kWave, 0.0},
       {L"R", EInputKind::kInteger, 4.0, 4.0, 100.0, {}, L"is no integer of 4 or more"},
+      {L"L", EInputKind::kInteger, kByAtom, 2.0, 100.0},  // -1 when not given
   };
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
   static constexpr SAtomDescription kDescription{L"KITTEST", kInputs, kOutputs};
@@ -40,19 +41,20 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
   static constexpr InputId kS = InputOf(kInputs, L"S");
   static constexpr InputId kV = InputOf(kInputs, L"V");
   static constexpr InputId kT = InputOf(kInputs, L"T");
+  static constexpr InputId kL = InputOf(kInputs, L"L");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kZ = OutputOf(kOutputs, L"Z");
   static_assert(kK.m_nIndex == 1 && kZ.m_nIndex == 1);
 
   int m_nSetups = 0;
   int m_nFailAt = 0;  // a cycle that returns false without a text
-  std::vector<double> m_seen;  // N, K, W, S as Setup read them; T found
+  std::vector<double> m_seen;  // N, K, W, S as Setup read them; T found; L
 
  protected:
   bool Setup() override {
     ++m_nSetups;
     m_seen = {Number(kN), static_cast<double>(Integer(kK)), static_cast<double>(Word(kW)), Switch(kS) ? 1.0 : 0.0,
-              Item(kT) ? 1.0 : 0.0};
+              Item(kT) ? 1.0 : 0.0, static_cast<double>(IntegerOr(kL, -1))};
     ShapeScalar(kZ);
     if (IsGiven(kV)) {
       ShapeVector(kY, Value(kV)->GetRows());
@@ -153,6 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
         SDeclCase{L"M", SDeclCase::kVector, 1.0, nullptr, nullptr},
         SDeclCase{L"TEXT", SDeclCase::kText, 0, L"name", nullptr},
         SDeclCase{L"T", SDeclCase::kText, 0, L"t", nullptr, 4, 1.0},
+        // A number or integer given a vector reads its length (three here).
+        SDeclCase{L"N", SDeclCase::kVector, 7.0, nullptr, nullptr, 0, 3.0},
+        SDeclCase{L"K", SDeclCase::kVector, 7.0, nullptr, nullptr, 1, 3.0},
+        // A default the atom computes when nothing is given; a value given is checked.
+        SDeclCase{L"L", SDeclCase::kNone, 0, nullptr, nullptr, 5, -1.0},
+        SDeclCase{L"L", SDeclCase::kNumber, 50.5, nullptr, nullptr, 5, 50.0},
+        SDeclCase{L"L", SDeclCase::kNumber, 1.0, nullptr, L"atom KITTEST, L out of range 2 to 100"},
+        SDeclCase{L"L", SDeclCase::kText, 0, L"auto", L"atom KITTEST, L is no integer"},
         // Out of range.
         SDeclCase{L"N", SDeclCase::kNumber, -0.5, nullptr, L"atom KITTEST, N out of range 0 to 10"},
         SDeclCase{L"K", SDeclCase::kNumber, 0.9, nullptr, L"atom KITTEST, K out of range 1 to 8"},
@@ -160,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         SDeclCase{L"W", SDeclCase::kText, 0, L"cubic", L"atom KITTEST, W is none of Linear/Exponential"},
         // Wrong kind.
         SDeclCase{L"N", SDeclCase::kText, 0, L"ten", L"atom KITTEST, N is no number"},
-        SDeclCase{L"K", SDeclCase::kVector, 1.0, nullptr, L"atom KITTEST, K is no integer"},
+        SDeclCase{L"K", SDeclCase::kMatrix, 1.0, nullptr, L"atom KITTEST, K is no integer"},
         SDeclCase{L"S", SDeclCase::kVector, 1.0, nullptr, L"atom KITTEST, S is no switch"},
         SDeclCase{L"V", SDeclCase::kNumber, 1.0, nullptr, L"atom KITTEST, V is no vector"},
         SDeclCase{L"M", SDeclCase::kText, 0, L"m", L"atom KITTEST, M is no matrix"},
@@ -171,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A text of the atom's own replaces the kit's, whatever the fault.
         SDeclCase{L"R", SDeclCase::kNumber, 3.0, nullptr, L"atom KITTEST, R is no integer of 4 or more"},
         SDeclCase{L"R", SDeclCase::kText, 0, L"four", L"atom KITTEST, R is no integer of 4 or more"},
+        SDeclCase{L"R", SDeclCase::kVector, 9.0, nullptr, L"atom KITTEST, R is no integer of 4 or more"},
         // Missing without default.
         SDeclCase{L"K", SDeclCase::kNone, 0, nullptr, L"atom KITTEST, K missing"}));
 

@@ -8,16 +8,16 @@ bool TableBlockAtom::Setup() {
   if (!m_table.Take(*this, Value(m_ports.m_table))) return Fail(L"TABLE names no extended TABLE item");
   m_nMode = Word(m_ports.m_mode);
   const int32_t nFields = m_table->GetFieldCount(false);
-  if (!ReadInteger(Value(m_ports.m_c), 0, &m_nC) || !ReadInteger(Value(m_ports.m_nc), nFields - m_nC, &m_nNC))
-    return Fail(L"C or NC is no integer");
-  if (m_nC < 0 || m_nNC < 1 || m_nNC > nFields - m_nC) return Fail(L"C and NC name no fields of TABLE");
+  m_nC = Integer(m_ports.m_c);
+  m_nNC = IntegerOr(m_ports.m_nc, nFields - m_nC);
+  if (m_nNC < 1 || m_nNC > nFields - m_nC) return Fail(L"C and NC name no fields of TABLE");
   if ((m_nMode == kNumber || m_nMode == kVector) && static_cast<size_t>(m_nNC) > m_ports.m_outputs.size())
     return Fail(m_ports.m_pTooManyFields);
   if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Fail(L"the fields C to C+NC-1 are not all numeric");
   const int32_t nEntries = m_table->GetEntryCount();
-  if (!ReadInteger(Value(m_ports.m_r), 0, &m_nR) || !ReadInteger(Value(m_ports.m_nr), nEntries - m_nR, &m_nNR))
-    return Fail(L"R or NR is no integer");
-  if (m_nR < 0 || m_nNR < 1 || m_nNR > nEntries - m_nR) return Fail(L"R and NR name no rows of TABLE");
+  m_nR = Integer(m_ports.m_r);
+  m_nNR = IntegerOr(m_ports.m_nr, nEntries - m_nR);
+  if (m_nNR < 1 || m_nNR > nEntries - m_nR) return Fail(L"R and NR name no rows of TABLE");
   if (!ShapeOutputs()) return Fail(L"the outputs cannot be shaped");
   return true;
 }

@@ -64,8 +64,10 @@ class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"SR", EInputKind::kNumber, 44100.0, 1.0}, {L"L", EInputKind::kInteger, 1.0, 1.0, 1e8},
       {L"F", EInputKind::kNumeric},               {L"A", EInputKind::kNumeric},
+      // The start phases: one for all, a vector of them, or a word of kPhaseWords.
       {L"P"},                                     {L"N", EInputKind::kInteger, 1.0, 1.0, 1e6},
-      {L"DF"},                                    {L"DA"}};
+      // Read each cycle: the ratios of successive partials' frequencies and amplitudes.
+      {L"DF", EInputKind::kNumber, 1.0},          {L"DA", EInputKind::kNumber, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"ADDSYN", kInputs, kOutputs};
   static_assert(InputOf(kInputs, L"SR").m_nIndex == kRate.m_nIndex && InputOf(kInputs, L"L").m_nIndex == kBlock.m_nIndex);
@@ -139,7 +141,7 @@ bool AddSynAtom::FillSeries(InputId id, InputId factor, bool bVector, size_t nLe
     std::copy_n(ElementsOf(value).begin(), out.size(), out.begin());
   } else if (value.GetType() == CShellData::TypeScalar) {
     const double first = value.GetScalar();
-    const double step = In(factor).GetType() == CShellData::TypeScalar ? In(factor).GetScalar() : 1.0;
+    const double step = CycleNumber(factor);
     double power = 1.0;
     for (size_t i = 0; i < out.size(); ++i, power *= step) out[i] = first * (bHarmonic ? static_cast<double>(i + 1) : 1.0) * power;
   } else {

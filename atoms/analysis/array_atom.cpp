@@ -33,9 +33,13 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
       {L"NOX", EInputKind::kInteger, kRequired, 1.0},
       {L"NOY", EInputKind::kInteger, kRequired, 1.0},
       {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
-      // Read by the cycles that use them.
-      {L"ISPEC"}, {L"DX"}, {L"DY"}, {L"DKX"}, {L"DKY"}, {L"DOX"}, {L"DOY"}, {L"Z"}, {L"C"}, {L"ICOMP"},
-      {L"OUTTYP"}};
+      // Read by the cycles of TASK 2 and 3, which need them (ICOMP only TASK 2).
+      {L"ISPEC", EInputKind::kInteger, kByAtom}, {L"DX", EInputKind::kNumber, kByAtom},
+      {L"DY", EInputKind::kNumber, kByAtom},     {L"DKX", EInputKind::kNumber, kByAtom},
+      {L"DKY", EInputKind::kNumber, kByAtom},    {L"DOX", EInputKind::kNumber, kByAtom},
+      {L"DOY", EInputKind::kNumber, kByAtom},    {L"Z", EInputKind::kNumber, kByAtom},
+      {L"C", EInputKind::kNumber, kByAtom},      {L"ICOMP", EInputKind::kInteger, kByAtom},
+      {L"OUTTYP", EInputKind::kInteger, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"DATR", L"DATI", L"PSDR", L"PSDI"};
   static constexpr SAtomDescription kDescription{L"ARRAY", kInputs, kOutputs};
   static constexpr InputId kTask = InputOf(kInputs, L"TASK");

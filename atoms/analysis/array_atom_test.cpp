@@ -136,8 +136,6 @@ TEST_F(AnalysisAtoms, ArrayRefusesBadTasksAndInputs) {
   const SCase cases[] = {
       {"task 4", 4, nullptr, 1, L"atom ARRAY, invalid input value for input TASK (must be 0,1,2 or 3)"},
       {"task -1", -1, nullptr, 1, L"atom ARRAY, invalid input value for input TASK (must be 0,1,2 or 3)"},
-      {"text C", 3, L"C", 1, L"atom ARRAY, invalid input data type or required input not connected"},
-      {"text ICOMP", 2, L"ICOMP", 1, L"atom ARRAY, invalid input data type or required input not connected"},
       {"ICOMP 0", 2, nullptr, 0, L"atom ARRAY, invalid input value for input ICOMP (must be 1 to 4)"},
       {"ICOMP 5", 2, nullptr, 5, L"atom ARRAY, invalid input value for input ICOMP (must be 1 to 4)"},
   };
@@ -149,9 +147,17 @@ TEST_F(AnalysisAtoms, ArrayRefusesBadTasksAndInputs) {
     EXPECT_FALSE(a.Task(c.m_nTask)) << c.m_pszName;
     EXPECT_EQ(a.m_h.Error(), c.m_pszError) << c.m_pszName;
   }
+  // A text where a number is due is refused before the cycles that read it.
+  for (const auto& [pszInput, pszError] : {std::pair{L"C", L"atom ARRAY, C is no number"},
+                                           std::pair{L"ICOMP", L"atom ARRAY, ICOMP is no integer"}}) {
+    SArray text;
+    text.m_h.SetConstant(pszInput, std::wstring(L"x"));
+    EXPECT_FALSE(text.m_h.Prepare());
+    EXPECT_EQ(text.m_h.Error(), pszError);
+  }
   // TASK 3 needs no ICOMP.
   SArray noComponent;
-  noComponent.m_h.SetConstant(L"ICOMP", std::wstring(L"x"));
+  noComponent.m_h.SetConstant(L"ICOMP", 0.0);
   ASSERT_TRUE(noComponent.m_h.Prepare());
   EXPECT_TRUE(noComponent.Task(3));
 

@@ -109,10 +109,11 @@ class ASeg1Atom : public AtomOf<ASeg1Atom, KitAtom> {
                                            {L"TabS", EInputKind::kText},
                                            {L"TabM", EInputKind::kText},
                                            {L"TabO", EInputKind::kText},
-                                           {L"P0"},
-                                           {L"P1"},
-                                           {L"P2"},
-                                           {L"P3"}};
+                                           // The parameters, a value or a vector of them each; any may be left out.
+                                           {L"P0", EInputKind::kNumeric, kByAtom},
+                                           {L"P1", EInputKind::kNumeric, kByAtom},
+                                           {L"P2", EInputKind::kNumeric, kByAtom},
+                                           {L"P3", EInputKind::kNumeric, kByAtom}};
   static constexpr SAtomDescription kDescription{L"ASEG1", kInputs, {}};
   static constexpr InputId kDt = InputOf(kInputs, L"DT");
   static constexpr InputId kTabP = InputOf(kInputs, L"TabP");

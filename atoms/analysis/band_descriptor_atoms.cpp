@@ -186,7 +186,7 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
                                            {L"DF", EInputKind::kNumber},
                                            {L"FMIN", EInputKind::kNumber},
                                            {L"M", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"TYPE", EInputKind::kAny}};
+                                           {L"TYPE", EInputKind::kInteger, 0.0}};  // 1 Bark, else third octaves
   static constexpr const wchar_t* kOutputs[] = {L"RES1"};
   static constexpr SAtomDescription kDescription{L"ADSET2", kInputs, kOutputs};
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
@@ -207,10 +207,8 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
 };
 
 bool AdSet2Atom::SetupBands(size_t n, double df) {
-  // TYPE 1 is Bark bands; anything else, also a value that is no number,
-  // third-octave bands.
-  int32_t nType = 0;
-  if (!ReadInteger(Value(kType), 0, &nType)) nType = 0;
+  // TYPE 1 is Bark bands; any other number third-octave bands.
+  const int32_t nType = Integer(kType);
   const double fmin = Number(kFmin);
   m_edges.resize(static_cast<size_t>(GetColumnCount()) + 1);
   const double step = std::pow(2.0, 1.0 / 3.0);

@@ -33,16 +33,16 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
                                            {L"NOX", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NOY", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
-                                           // Read by every cycle.
-                                           {L"ISPEC"},
-                                           {L"DX"},
-                                           {L"DY"},
-                                           {L"DOX"},
-                                           {L"DOY"},
-                                           {L"Z"},
-                                           {L"C"},
-                                           {L"OUTTYP"},
-                                           {L"WTYPE"}};
+                                           // Read by every cycle, which needs them.
+                                           {L"ISPEC", EInputKind::kInteger, kByAtom},
+                                           {L"DX", EInputKind::kNumber, kByAtom},
+                                           {L"DY", EInputKind::kNumber, kByAtom},
+                                           {L"DOX", EInputKind::kNumber, kByAtom},
+                                           {L"DOY", EInputKind::kNumber, kByAtom},
+                                           {L"Z", EInputKind::kNumber, kByAtom},
+                                           {L"C", EInputKind::kNumber, kByAtom},
+                                           {L"OUTTYP", EInputKind::kInteger, kByAtom},
+                                           {L"WTYPE", EInputKind::kInteger, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"DATR", L"DATI"};
   static constexpr SAtomDescription kDescription{L"BEAM", kInputs, kOutputs};
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");

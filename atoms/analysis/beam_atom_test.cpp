@@ -94,15 +94,19 @@ TEST_F(AnalysisAtoms, BeamRefusesABinOutsideTheSpectrumAndMissingInputs) {
   const SCase cases[] = {
       {"bin 0", L"ISPEC", 0.0, L"atom BEAM, invalid input value for input ISPEC (must be 1 to 63)"},
       {"bin 64", L"ISPEC", 64.0, L"atom BEAM, invalid input value for input ISPEC (must be 1 to 63)"},
-      {"text C", L"C", NAN, L"atom BEAM, invalid input data type or required input not connected"},
-      {"text WTYPE", L"WTYPE", NAN, L"atom BEAM, invalid input data type or required input not connected"},
+      {"text C", L"C", NAN, L"atom BEAM, C is no number"},
+      {"text WTYPE", L"WTYPE", NAN, L"atom BEAM, WTYPE is no integer"},
   };
   for (const SCase& c : cases) {
     SBeam b(1, 1, Signal(1, 200));
-    if (std::isnan(c.m_value)) b.m_h.SetConstant(c.m_pszInput, std::wstring(L"x"));
+    // A text is refused at preparation; a bin is checked by the cycle.
+    const bool bText = std::isnan(c.m_value);
+    if (bText) b.m_h.SetConstant(c.m_pszInput, std::wstring(L"x"));
     else b.m_h.SetConstant(c.m_pszInput, c.m_value);
-    ASSERT_TRUE(b.m_h.Prepare()) << c.m_pszName;
-    EXPECT_EQ(b.m_h.Run(1), 0) << c.m_pszName;
+    ASSERT_EQ(b.m_h.Prepare(), !bText) << c.m_pszName;
+    if (!bText) {
+      EXPECT_EQ(b.m_h.Run(1), 0) << c.m_pszName;
+    }
     EXPECT_EQ(b.m_h.Error(), c.m_pszError) << c.m_pszName;
   }
   SBeam wrongGrid(1, 1, Signal(1, 200));

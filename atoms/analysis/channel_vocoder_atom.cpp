@@ -11,9 +11,9 @@
 #include "dsp/filters/iir_filter.h"
 #include "dsp/scales/band_edges.h"
 #include "dsp/vec/random.h"
+#include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
 #include "spu/kit_atom.h"
 
 namespace {
@@ -42,7 +42,10 @@ struct SOscillator {
 // one-field parameter table PT. Filters and carriers run on across cycles.
 class ChannelVocoderAtom : public AtomOf<ChannelVocoderAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector}, {L"SR"}, {L"PT"}};
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"SR", EInputKind::kNumber, kRequired, 0.0, kUnbounded, {},
+                                            L"is no number above 0"},
+                                           {L"PT", EInputKind::kTable}};  // a parameter table of one field
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"CISIM1", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -72,8 +75,7 @@ class ChannelVocoderAtom : public AtomOf<ChannelVocoderAtom, KitAtom> {
 };
 
 bool ChannelVocoderAtom::ReadSettings(double rate, double* s) {
-  CShellTable* pTable = FindNamedItem<CShellTable>(*this, Value(kTable));
-  if (!pTable) return Fail(L"PT names no TABLE item");
+  auto* pTable = static_cast<CShellTable*>(Item(kTable));
   if (!pTable->IsParameter() || pTable->GetFieldCount(false) != 1) return Fail(L"PT is no parameter table of one field");
   for (int32_t k = 0; k < kSettingCount; ++k) {
     s[k] = kDefaults[k];
@@ -155,10 +157,7 @@ bool ChannelVocoderAtom::Setup() {
   m_nLength = pX ? static_cast<size_t>(pX->GetRows()) : 0;
   if (m_nLength == 0) return Fail(L"X is no vector");
   if (ShapeVector(kY, static_cast<int32_t>(m_nLength)).empty()) return Fail(L"Y cannot hold X's length");
-  const CShellData* pRate = Value(kRate);
-  double rate = NAN;
-  if (pRate && pRate->GetType() == CShellData::TypeScalar) rate = pRate->GetScalar();
-  if (pRate && pRate->GetType() == CShellData::TypeVector) rate = pRate->GetRows();
+  const double rate = Number(kRate);
   if (!(rate > 0.0 && rate < 1e9)) return Fail(L"SR is no number above 0");
   double s[kSettingCount];
   if (!ReadSettings(rate, s)) return false;

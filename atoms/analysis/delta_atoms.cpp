@@ -19,10 +19,10 @@ namespace {
 // offsets up to N = 7. Declared outside the template, so that the port
 // look-ups are constant expressions for every compiler.
 constexpr SInputDecl kDeltaInputs[] = {
-    {L"InTable"},
+    {L"InTable", EInputKind::kText},
     {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, std::numeric_limits<double>::infinity()},
     {L"DeleteZeroes", EInputKind::kInteger, 0.0}};
-constexpr SInputDecl kDeltaDeltaInputs[] = {{L"InTable"},
+constexpr SInputDecl kDeltaDeltaInputs[] = {{L"InTable", EInputKind::kText},
                                             {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, 7.0},
                                             {L"DeleteZeroes", EInputKind::kInteger, 0.0}};
 constexpr InputId kIn = InputOf(kDeltaInputs, L"InTable");

@@ -16,12 +16,12 @@ namespace {
 
 class EmAtom : public AtomOf<EmAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable"},
-                                           {L"MeanTable"},
-                                           {L"MemberTable"},
-                                           {L"SigmaTable"},
-                                           {L"WTable"},
-                                           {L"APosterioriTable"},
+  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kText},
+                                           {L"MeanTable", EInputKind::kText},
+                                           {L"MemberTable", EInputKind::kText},
+                                           {L"SigmaTable", EInputKind::kText},
+                                           {L"WTable", EInputKind::kText},
+                                           {L"APosterioriTable", EInputKind::kText},
                                            {L"MinVar", EInputKind::kNumber, 0.0, 0.0},
                                            {L"MaxIt", EInputKind::kInteger, 0.0, 0.0},
                                            {L"LikelihoodThreshold", EInputKind::kNumber, 0.0, 0.0},

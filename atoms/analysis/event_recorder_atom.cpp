@@ -68,7 +68,7 @@ class CLogShare {
 class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X1", EInputKind::kVector},
-                                           {L"X2", EInputKind::kAny},
+                                           {L"X2", EInputKind::kVector, kByAtom},  // a second channel
                                            {L"WOUT", EInputKind::kText},
                                            {L"TPAR", EInputKind::kText},
                                            {L"TSEG", EInputKind::kText}};

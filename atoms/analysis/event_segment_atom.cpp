@@ -39,7 +39,7 @@ double Decibels(double power) { return 10.0 * std::log10(power); }
 class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"A1", EInputKind::kVector},
-                                           {L"A2", EInputKind::kAny},
+                                           {L"A2", EInputKind::kVector, kByAtom},  // a second channel
                                            {L"TABPAR", EInputKind::kText},
                                            {L"TABSEG", EInputKind::kText}};
   static constexpr SAtomDescription kDescription{L"ADASEG", kInputs, {}};

@@ -26,9 +26,9 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"OT1", EInputKind::kVector}, {L"DZ1", EInputKind::kVector}, {L"MDZ1", EInputKind::kNumber, kRequired, 2.0},
-      {L"WI1"},
+      {L"WI1", EInputKind::kText},  // WAVE items, taken in Setup
       {L"OT2", EInputKind::kVector}, {L"DZ2", EInputKind::kVector}, {L"MDZ2", EInputKind::kNumber, kRequired, 2.0},
-      {L"WI2"},                      {L"WO2"},
+      {L"WI2", EInputKind::kText},   {L"WO2", EInputKind::kText},
       {L"BL2", EInputKind::kInteger, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"IOT1", L"IOT2", L"NOT", L"I1", L"N1", L"I2", L"N2"};
   static constexpr SAtomDescription kDescription{L"VATDS", kInputs, kOutputs};

@@ -99,19 +99,21 @@ void SearchGrid(std::span<const HarmonicPeak> peaks, double tol, double fmin, do
 
 class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
  public:
-  // DF, FMIN, FMAX and N are read each step and take their defaults when
-  // they hold no number; A, M, TABLE, WIN and FFT are read in Setup.
   static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kVector},
-                                           {L"A"},
-                                           {L"M"},
-                                           {L"DF"},
-                                           {L"FMIN"},
-                                           {L"FMAX"},
-                                           {L"N"},
-                                           {L"TABLE"},
+                                           {L"A", EInputKind::kVector, kByAtom},  // the peaks' levels
+                                           {L"M", EInputKind::kNumber},           // the peaks of F to use
+                                           // Read each cycle; a cycle without a number takes the default.
+                                           {L"DF", EInputKind::kNumber, 1.0},
+                                           {L"FMIN", EInputKind::kNumber, 50.0},
+                                           {L"FMAX", EInputKind::kNumber, 400.0},
+                                           {L"N", EInputKind::kNumber, 1.0},
+                                           kTableDecl,
                                            {L"COL", EInputKind::kInteger, 0.0},
-                                           {L"WIN"},
-                                           {L"FFT"}};
+                                           // With A, the frame length and the transform length (a
+                                           // spectrum of LFFT/2 + 1 values stands for LFFT): the
+                                           // table then takes the levels too.
+                                           {L"WIN", EInputKind::kNumber, kByAtom},
+                                           {L"FFT", EInputKind::kNumeric, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"F0", L"RMSH"};
   static constexpr SAtomDescription kDescription{L"F0HGRID", kInputs, kOutputs};
   static constexpr InputId kF = InputOf(kInputs, L"F");
@@ -133,12 +135,6 @@ class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
   bool Compute() override;
 
  private:
-  // The input's number when it holds one, else the default.
-  double ScalarOr(InputId id, double defaultValue) const {
-    const CShellData& value = In(id);
-    return value.GetType() == CShellData::TypeScalar ? value.GetScalar() : defaultValue;
-  }
-
   std::vector<HarmonicPeak> m_peaks;
   bool m_bLevels = false;
   double m_win = 0.0, m_fft = 0.0;
@@ -157,16 +153,11 @@ bool F0HGridAtom::Setup() {
   if (!IsEmptyValue(pA)) {
     if (pA->GetType() != CShellData::TypeVector || pA->GetRows() != pF->GetRows())
       return Fail(L"A is no vector of the length of F");
-    const CShellData* pWin = Value(kWin);
     const CShellData* pFft = Value(kFft);
-    const auto readLength = [](const CShellData* p, bool bSpectrum) {
-      if (IsEmptyValue(p)) return 0.0;
-      if (p->GetType() == CShellData::TypeScalar) return std::trunc(p->GetScalar());
-      if (p->GetType() == CShellData::TypeVector) return bSpectrum ? 2.0 * p->GetRows() - 2.0 : 1.0 * p->GetRows();
-      return 0.0;
-    };
-    m_win = readLength(pWin, false);
-    m_fft = readLength(pFft, true);
+    m_win = std::trunc(NumberOr(kWin, 0.0));
+    m_fft = IsEmptyValue(pFft)                          ? 0.0
+            : pFft->GetType() == CShellData::TypeVector ? 2.0 * pFft->GetRows() - 2.0
+                                                        : std::trunc(pFft->GetScalar());
     m_bLevels = m_win != 0.0 && m_fft != 0.0;
   }
   const CShellData* pM = Value(kM);
@@ -177,13 +168,13 @@ bool F0HGridAtom::Setup() {
 }
 
 bool F0HGridAtom::Compute() {
-  double df = ScalarOr(kDf, 1.0);
+  double df = CycleNumber(kDf);
   if (df <= 0.0) df = 1.0;
-  double fmin = ScalarOr(kFMin, 50.0);
+  double fmin = CycleNumber(kFMin);
   if (fmin <= 0.0) fmin = 1.0;
-  double fmax = ScalarOr(kFMax, 400.0);
+  double fmax = CycleNumber(kFMax);
   if (fmax <= fmin) fmax = 2.0 * fmin;
-  const int32_t nMinimum = std::max(1, static_cast<int32_t>(SaturatedTrunc(ScalarOr(kN, 1.0))));
+  const int32_t nMinimum = std::max(1, static_cast<int32_t>(SaturatedTrunc(CycleNumber(kN))));
 
   // M counts only the values F (and A) have.
   std::span<const double> f = ElementsOf(In(kF));

@@ -106,7 +106,7 @@ TEST_F(F0HGridAtom, RefusesLevelsOfAnotherLengthAndNoPeakCount) {
   CAtomHarness count(L"F0HGRID");
   FeedVector(count, L"F", {200, 400});
   EXPECT_FALSE(count.Prepare());
-  EXPECT_EQ(count.Error(), L"atom F0HGRID, M is no number");
+  EXPECT_EQ(count.Error(), L"atom F0HGRID, M missing");
 
   auto table = F0HGrid({200, 400});
   FeedVector(*table, L"A", {0, 0});

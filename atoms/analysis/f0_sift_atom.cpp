@@ -30,7 +30,7 @@ class F0SiftAtom : public AtomOf<F0SiftAtom, TrackAtom> {
                                            {L"FMIN", EInputKind::kNumber, 50.0, 0.0},
                                            {L"FMAX", EInputKind::kNumber, 400.0, 0.0},
                                            {L"MODE", EInputKind::kSwitch, 1.0},
-                                           {L"TABLE"},
+                                           kTableDecl,
                                            {L"COL", EInputKind::kInteger, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"F0", L"ACF"};
   static constexpr SAtomDescription kDescription{L"F0SIFT", kInputs, kOutputs};

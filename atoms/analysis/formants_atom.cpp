@@ -198,16 +198,17 @@ class CFormantLinker {
 
 class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
  public:
-  // A, M, F0 and TABLE are read in Setup and the steps.
   static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kVector},
-                                           {L"A"},
-                                           {L"M"},
-                                           {L"F0"},
+                                           {L"A", EInputKind::kVector, kByAtom},  // the peaks' levels
+                                           {L"M", EInputKind::kNumber},           // the peaks of F to use
+                                           // Voicing, a number each cycle or a vector over the frames;
+                                           // voiced when not given.
+                                           {L"F0", EInputKind::kNumeric, kByAtom},
                                            {L"N", EInputKind::kInteger, 4.0, 1.0},
                                            {L"B", EInputKind::kNumber, 1000.0},
                                            {L"T", EInputKind::kInteger, 3.0, 3.0},
                                            {L"MODE", EInputKind::kInteger, 0.0, 0.0, 2.0},
-                                           {L"TABLE"},
+                                           {L"TABLE", EInputKind::kText},  // an extended TABLE item
                                            {L"COL", EInputKind::kInteger, 0.0}};
   static constexpr SAtomDescription kDescription{L"FORMANTS", kInputs, {}};
   static constexpr InputId kF = InputOf(kInputs, L"F");
@@ -257,7 +258,6 @@ bool FormantsAtom::Setup() {
   m_nMinLength = Integer(kT);
   m_nMode = Integer(kMode);
   if (IsTrial()) return true;
-  if (!IsGiven(kTable)) return Fail(L"TABLE missing");
   if (!OpenTable(kTable, kCol, m_nMode == 0 ? m_nFormants : 2 * m_nFormants)) return false;
   m_nPerFrame = n;
   m_nFrames = 0;

@@ -1,7 +1,7 @@
 // GMMADAPT adapts a diagonal Gaussian mixture held in tables (variances one
 // row per component) to the frames of another table by maximum-a-posteriori
 // adaptation with one relevance factor: the means always, with Method 1 the
-// weights and variances too. Its texts call it MMADAPT.
+// weights and variances too. Its texts while it runs call it MMADAPT.
 
 #include <cfloat>
 #include <cmath>
@@ -17,12 +17,16 @@ namespace {
 
 class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable"},         {L"MeanTable"},
-                                           {L"SigmaTable"},      {L"WTable"},
-                                           {L"APosterioriTable"}, {L"Diagonal", EInputKind::kAny, 0.0},
-                                           {L"RelevanceFactor", EInputKind::kAny, 0.0},
-                                           {L"GetAposterioriTable", EInputKind::kAny, 0.0},
-                                           {L"Method", EInputKind::kAny, 0.0}};
+  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kText},
+                                           {L"MeanTable", EInputKind::kText},
+                                           {L"SigmaTable", EInputKind::kText},
+                                           {L"WTable", EInputKind::kText},
+                                           {L"APosterioriTable", EInputKind::kText},
+                                           {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0},
+                                           // 0 is refused: the factor must be above 0.
+                                           {L"RelevanceFactor", EInputKind::kNumber, 0.0, 0.0},
+                                           {L"GetAposterioriTable", EInputKind::kInteger, 0.0, 0.0, 1.0},
+                                           {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"LogLikelihood"};
   static constexpr SAtomDescription kDescription{L"GMMADAPT", kInputs, kOutputs};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
@@ -41,6 +45,7 @@ class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
   bool Compute() override;
 
  private:
+  // A failure while running, in the atom's own text.
   bool Refuse(const std::wstring& what) { return FailWith(L"atom MMADAPT, " + what); }
   bool TablesFit() const;
   bool Adapt();
@@ -67,19 +72,16 @@ bool GmmAdaptAtom::Setup() {
       {kIn, &m_in}, {kMean, &m_means}, {kSigma, &m_sigmas}, {kWeight, &m_weights}, {kPosterior, &m_posteriors}};
   for (const auto& table : tables)
     if (!TakeNumericTable(*this, *table.second, Value(table.first)))
-      return Refuse(std::wstring(kInputs[static_cast<size_t>(table.first.m_nIndex)].m_pszName) +
-                    L" names no table with a numeric first field");
-  if (!TablesFit()) return Refuse(L"the tables do not fit each other");
-  if (!ReadInteger(Value(kDiagonal), 0, &m_nDiagonal) || (m_nDiagonal != 0 && m_nDiagonal != 1))
-    return Refuse(L"Diagonal is neither 0 nor 1");
+      return Fail(std::wstring(kInputs[static_cast<size_t>(table.first.m_nIndex)].m_pszName) +
+                  L" names no table with a numeric first field");
+  if (!TablesFit()) return Fail(L"the tables do not fit each other");
+  m_nDiagonal = Integer(kDiagonal);
   // The variance layout holds no full covariances.
-  if (m_nDiagonal == 0 && m_in->GetFieldCount(false) > 1) return Refuse(L"Diagonal 0 needs one dimension");
-  if (!ReadNumber(Value(kRelevance), 0.0, &m_dRelevance) || !(m_dRelevance > 0.0))
-    return Refuse(L"RelevanceFactor is not above 0");
-  if (!ReadInteger(Value(kGetPosteriors), 0, &m_nGetPosteriors) || (m_nGetPosteriors != 0 && m_nGetPosteriors != 1))
-    return Refuse(L"GetAposterioriTable is neither 0 nor 1");
-  if (!ReadInteger(Value(kMethod), 0, &m_nMethod) || (m_nMethod != 0 && m_nMethod != 1))
-    return Refuse(L"Method is neither 0 nor 1");
+  if (m_nDiagonal == 0 && m_in->GetFieldCount(false) > 1) return Fail(L"Diagonal 0 needs one dimension");
+  m_dRelevance = Number(kRelevance);
+  if (!(m_dRelevance > 0.0)) return Fail(L"RelevanceFactor is not above 0");
+  m_nGetPosteriors = Integer(kGetPosteriors);
+  m_nMethod = Integer(kMethod);
   return true;
 }
 

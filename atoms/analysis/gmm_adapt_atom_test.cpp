@@ -68,16 +68,17 @@ TEST_F(GmmAdaptTest, MethodOneWeightsSumToOneAndPosteriorsCanBeLeftOut) {
   EXPECT_EQ(Table(L"APosterioriTable"), (Rows{{0, 0}}));
 }
 
-TEST_F(GmmAdaptTest, RefusalsSayMmadapt) {
+TEST_F(GmmAdaptTest, RefusalsNameTheInputAndWhy) {
   struct SCase {
     const wchar_t* m_pszInput;
     double m_value;
     const wchar_t* m_pszError;
   } const cases[] = {
-      {L"RelevanceFactor", 0.0, L"atom MMADAPT, RelevanceFactor is not above 0"},
-      {L"Method", 2.0, L"atom MMADAPT, Method is neither 0 nor 1"},
-      {L"GetAposterioriTable", -1.0, L"atom MMADAPT, GetAposterioriTable is neither 0 nor 1"},
-      {L"Diagonal", 3.0, L"atom MMADAPT, Diagonal is neither 0 nor 1"},
+      {L"RelevanceFactor", 0.0, L"atom GMMADAPT, RelevanceFactor is not above 0"},
+      {L"RelevanceFactor", -1.0, L"atom GMMADAPT, RelevanceFactor out of range 0 to inf"},
+      {L"Method", 2.0, L"atom GMMADAPT, Method out of range 0 to 1"},
+      {L"GetAposterioriTable", -1.0, L"atom GMMADAPT, GetAposterioriTable out of range 0 to 1"},
+      {L"Diagonal", 3.0, L"atom GMMADAPT, Diagonal out of range 0 to 1"},
   };
   for (const SCase& c : cases) {
     auto h = Adapt(0);
@@ -91,7 +92,7 @@ TEST_F(GmmAdaptTest, RefusalsSayMmadapt) {
   auto full = Adapt(0);
   full->SetConstant(L"Diagonal", 0.0);
   EXPECT_FALSE(full->Prepare());
-  EXPECT_EQ(full->Error(), L"atom MMADAPT, Diagonal 0 needs one dimension");
+  EXPECT_EQ(full->Error(), L"atom GMMADAPT, Diagonal 0 needs one dimension");
 }
 
 TEST_F(GmmAdaptTest, NoFramesOrAZeroVarianceFailTheAdaptation) {

@@ -19,10 +19,10 @@ namespace {
 class GmmDensityAtom : public AtomOf<GmmDensityAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"InTable"},
-                                           {L"MeanTable"},
-                                           {L"SigmaTable"},
-                                           {L"WTable"},
-                                           {L"APosterioriTable"},
+                                           {L"MeanTable", EInputKind::kText},
+                                           {L"SigmaTable", EInputKind::kText},
+                                           {L"WTable", EInputKind::kText},
+                                           {L"APosterioriTable", EInputKind::kText},
                                            {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0},
                                            {L"DivByLength", EInputKind::kInteger, 0.0, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"LogLikelihood"};

@@ -15,7 +15,6 @@
 #include "atoms/analysis/mixture_model.h"
 #include "dsp/statistics/hierarchical_clustering.h"
 #include "spu/atom_registry.h"
-#include "spu/atom_values.h"
 #include "spu/kit_atom.h"
 
 namespace {
@@ -111,7 +110,7 @@ class DistanceClusteringAtom : public KitAtom {
       return Fail(L"OutTable has fewer than " + std::to_wstring(nMergeFields) + L" fields");
     if (!TakeNumericTable(*this, m_partition, Value(ports.m_partition)))
       return Fail(L"PartitionTable names no table with a numeric first field");
-    if (!ReadInteger(Value(ports.m_nClusters), 0, &m_nClusters)) m_nClusters = 1;
+    m_nClusters = Integer(ports.m_nClusters);
     m_dHeight = Number(ports.m_height);
     if (m_nClusters < 1 && !(m_dHeight > 0.0)) return Fail(L"NClusters below 1 needs a Height above 0");
     const CShellData* pDistances = Value(ports.m_in);
@@ -164,7 +163,7 @@ class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
   static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kMatrix},
                                            {L"OutTable", EInputKind::kTable},
                                            {L"PartitionTable", EInputKind::kTable},
-                                           {L"NClusters"},
+                                           {L"NClusters", EInputKind::kInteger, 0.0},  // lowered to the items
                                            {L"Height", EInputKind::kNumber, 0.0},
                                            {L"Method", EInputKind::kInteger, 0.0}};
   static constexpr SAtomDescription kDescription{L"HAC", kInputs, {}};
@@ -183,7 +182,7 @@ class Hac2Atom : public AtomOf<Hac2Atom, DistanceClusteringAtom> {
                                            {L"SuspectTable", EInputKind::kTable},
                                            {L"OutTable", EInputKind::kTable},
                                            {L"PartitionTable", EInputKind::kTable},
-                                           {L"NClusters"},
+                                           {L"NClusters", EInputKind::kInteger, 0.0},  // lowered to the items
                                            {L"Height", EInputKind::kNumber, 0.0},
                                            {L"Method", EInputKind::kInteger, 0.0}};
   static constexpr SAtomDescription kDescription{L"HAC2", kInputs, {}};

@@ -41,6 +41,11 @@ int32_t ParameterValue(size_t nParameter, double value) {
 // "loop" row 0 is rendered in every cycle, so a macro steers the voice live.
 class KlattSynthesisAtom : public AtomOf<KlattSynthesisAtom, KitAtom> {
  public:
+  // The atom reads its inputs itself, since its refusals have texts of their
+  // own ("Argument SR must be a number"): SR (at least 1) and N (at least
+  // 0) integers, a vector giving its length; SYNMODE and OUTMODE words of
+  // kSynthesisModes and kOutputModes; TCONFIG and TFRAME names of extended
+  // TABLE items.
   static constexpr SInputDecl kInputs[] = {{L"SR"},      {L"N"},       {L"SYNMODE"},
                                            {L"OUTMODE"}, {L"TCONFIG"}, {L"TFRAME"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"I", L"T"};

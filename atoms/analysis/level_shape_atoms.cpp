@@ -40,7 +40,7 @@ class AdPar1Atom : public AtomOf<AdPar1Atom, KitAtom> {
                                            {L"A", EInputKind::kVector},
                                            {L"AW", EInputKind::kWord, 0.0, 0.0, 0.0, kWeightings},
                                            {L"AREF", EInputKind::kNumber},
-                                           {L"ARANGE", EInputKind::kAny},
+                                           {L"ARANGE", EInputKind::kNumber, kByAtom},  // ADSET1 needs it
                                            {L"DF", EInputKind::kNumber},
                                            {L"FMIN", EInputKind::kNumber},
                                            {L"FMAX", EInputKind::kNumber}};
@@ -85,8 +85,8 @@ bool AdPar1Atom::Setup() {
   m_nLength = ElementsOf(*Value(kA)).size();
   m_aref = Number(kAref);
   if (!(m_aref > 0.0)) return Fail(L"AREF is no number above 0");
-  if (m_delivery == kSet1 && !(ReadNumber(Value(kArange), NAN, &m_range) && m_range > 0.0))
-    return Fail(L"ARANGE is no number above 0");
+  m_range = NumberOr(kArange, NAN);
+  if (m_delivery == kSet1 && !(m_range > 0.0)) return Fail(L"ARANGE is no number above 0");
   const double df = Number(kDf);
   if (!(df > 0.0)) return Fail(L"DF is no number above 0");
   if (!m_band.Build(Number(kFmin), Number(kFmax), df, m_nLength, Word(kAw) == 1))

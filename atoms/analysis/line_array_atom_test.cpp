@@ -98,7 +98,6 @@ TEST_F(AnalysisAtoms, LineArrayRefusesInconsistentInputs) {
       {"short XA", L"XA", {3.0, 0.0}, L"atom LINEARRAY, XA, YA and ZA must hold NA positions each"},
       {"long ZO", L"ZO", {0.0, 1.0, 2.0}, L"atom LINEARRAY, XO, YO and ZO must hold NO positions each"},
       {"NO", L"NO", {3.0}, L"atom LINEARRAY, NO differs from the channel count of SIGOUT"},
-      {"C vector", L"C", {1.0, 2.0}, L"atom LINEARRAY, C is no number"},
   };
   for (const SCase& c : cases) {
     SLineArray l;

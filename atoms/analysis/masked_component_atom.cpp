@@ -43,11 +43,12 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
       {L"X", EInputKind::kVector},
       {L"SR", EInputKind::kNumber, kRequired, 5000.0},
       {L"MODE", EInputKind::kWord, 0.0, 0.0, 2.0, kModes},
-      {L"PAR"},
+      // Level: a threshold offset in dB (0); the others: the share to keep (0.5).
+      {L"PAR", EInputKind::kNumber, kByAtom},
       {L"L", EInputKind::kNumber, 27.0, kMaskAboveZero},
       {L"U", EInputKind::kNumber, 24.0, kMaskAboveZero},
       {L"T", EInputKind::kNumber, 0.3, 0.0},
-      {L"NB"},
+      {L"NB", EInputKind::kNumber, kByAtom, 1.0},  // 2 N: twice the transform length
       {L"RHT", EInputKind::kNumber, 0.0, -std::numeric_limits<double>::infinity(), 1.0},
       {L"NORM", EInputKind::kWord, 2.0, 0.0, 4.0, kNorms}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"M", L"MC", L"MA"};
@@ -106,11 +107,9 @@ bool MaskedComponentAtom::Setup() {
   const int32_t nLength = static_cast<int32_t>(2 * n - 2);
   m_nMode = Word(kMode);
   const double parDefault = m_nMode == kLevel ? 0.0 : 0.5;
-  if (!ReadNumber(Value(kPar), parDefault, &m_par)) return Fail(L"PAR is no number");
+  m_par = NumberOr(kPar, parDefault);
   if (m_nMode != kLevel && !(m_par > 0.0 && m_par < 1.0)) return Fail(L"PAR out of range 0 to 1");
-  double grid = 2.0 * nLength;
-  if (!ReadNumber(Value(kGrid), grid, &grid)) return Fail(L"NB is no number");
-  if (!(grid >= 1.0)) return Fail(L"NB below 1");
+  const double grid = NumberOr(kGrid, 2.0 * nLength);
   m_nGrid = static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(std::min<double>(grid, kMaxGrid))));
 
   BuildBandMap(rate);

@@ -17,7 +17,6 @@
 #include "atoms/analysis/mixture_training.h"
 #include "dsp/statistics/hierarchical_clustering.h"
 #include "spu/atom_registry.h"
-#include "spu/atom_values.h"
 #include "spu/kit_atom.h"
 
 namespace {
@@ -31,11 +30,12 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
                                            {L"OutTable", EInputKind::kTable},
                                            {L"PartitionTable", EInputKind::kTable},
                                            {L"BICTable", EInputKind::kTable},
-                                           {L"NClusters"},
-                                           {L"MinM"},
-                                           {L"MaxM"},
+                                           // Below 1 or above the entries: chosen by BIC.
+                                           {L"NClusters", EInputKind::kInteger, 0.0},
+                                           {L"MinM", EInputKind::kInteger, 0.0},  // raised to 2
+                                           {L"MaxM", EInputKind::kInteger, 0.0},  // lowered to the entries
                                            {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0},
-                                           {L"Alpha"}};
+                                           {L"Alpha", EInputKind::kNumber, 0.0, 0.0, 100.0}};
   static constexpr SAtomDescription kDescription{L"MODCLUST", kInputs, {}};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
@@ -74,14 +74,12 @@ bool ModClustAtom::Setup() {
                   L" names no table with a numeric first field");
   if (m_merges->GetFieldCount(false) < 3) return Fail(L"OutTable has fewer than 3 fields");
   const int entries = m_in->GetEntryCount();
-  if (!ReadInteger(Value(kNClusters), 0, &m_nClusters) || m_nClusters < 1 || m_nClusters > entries) m_nClusters = 0;
-  if (!ReadInteger(Value(kMinM), 0, &m_nMinM)) return Fail(L"MinM is no number");
-  if (!ReadInteger(Value(kMaxM), 0, &m_nMaxM)) return Fail(L"MaxM is no number");
-  m_nMinM = std::max(m_nMinM, 2);
-  m_nMaxM = std::min(m_nMaxM, entries);
+  m_nClusters = Integer(kNClusters);
+  if (m_nClusters < 1 || m_nClusters > entries) m_nClusters = 0;
+  m_nMinM = std::max(Integer(kMinM), 2);
+  m_nMaxM = std::min(Integer(kMaxM), entries);
   m_nMethod = Integer(kMethod);
-  if (!ReadNumber(Value(kAlpha), 0.0, &m_dAlpha)) m_dAlpha = 1.0;
-  if (!(m_dAlpha >= 0.0 && m_dAlpha <= 100.0)) return Fail(L"Alpha out of range 0 to 100");
+  m_dAlpha = Number(kAlpha);
   return true;
 }
 

@@ -138,10 +138,14 @@ TEST_F(ModClustAtomTest, RefusesBadSettings) {
     EXPECT_FALSE(h->Prepare());
     EXPECT_EQ(h->Error(), c.m_pszError);
   }
-  auto text = ModClust(0, 1.0);
-  text->SetConstant(L"MaxM", std::wstring(L"all"));
-  EXPECT_FALSE(text->Prepare());
-  EXPECT_EQ(text->Error(), L"atom MODCLUST, MaxM is no number");
+  // A text is refused, where Alpha and NClusters once took 1 and 0 for it.
+  for (const wchar_t* pszInput : {L"MaxM", L"Alpha", L"NClusters"}) {
+    auto text = ModClust(0, 1.0);
+    text->SetConstant(pszInput, std::wstring(L"all"));
+    EXPECT_FALSE(text->Prepare());
+    EXPECT_EQ(text->Error(), L"atom MODCLUST, " + std::wstring(pszInput) +
+                                 (std::wstring(pszInput) == L"Alpha" ? L" is no number" : L" is no integer"));
+  }
   auto heavy = ModClust(0, 100.0);
   EXPECT_TRUE(heavy->Prepare());
 

@@ -19,7 +19,8 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"WAVORD", EInputKind::kText}, {L"TICKORD", EInputKind::kNumber}, {L"ANGLE", EInputKind::kText},
       {L"DELTA", EInputKind::kNumber}, {L"TE", EInputKind::kNumber},     {L"TG", EInputKind::kNumber},
-      {L"ROTATION", EInputKind::kAny},  {L"WINDOW", EInputKind::kNumber}};
+      // A mono WAVE item for the speed; none written without one.
+      {L"ROTATION", EInputKind::kText, kByAtom}, {L"WINDOW", EInputKind::kNumber}};
   static constexpr SAtomDescription kDescription{L"ORDERANGLE", kInputs, {}};
   static constexpr InputId kWavord = InputOf(kInputs, L"WAVORD");
   static constexpr InputId kTickord = InputOf(kInputs, L"TICKORD");

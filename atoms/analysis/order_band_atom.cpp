@@ -48,13 +48,16 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
                                            {L"WROT", EInputKind::kText},
-                                           {L"L", EInputKind::kAny},
+                                           // The frame length, a quarter of a second by default.
+                                           {L"L", EInputKind::kInteger, kByAtom, 128.0, kUnbounded, {},
+                                            L"is no integer of 128 or more"},
                                            {L"TO", EInputKind::kNumber, 1.0, 1.0},
                                            {L"OX", EInputKind::kNumeric},
                                            {L"OB", EInputKind::kNumber, 1.0, 0.2},
                                            {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0},
-                                           {L"SEGLIST", EInputKind::kAny},
-                                           {L"DR", EInputKind::kAny}};
+                                           {L"SEGLIST", EInputKind::kText, kByAtom},  // a segment table, optional
+                                           // Read at the end: a speed step of 100 or more writes BW.
+                                           {L"DR", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"FRQ", L"RESULT", L"SCORE", L"RPM", L"BW"};
   static constexpr SAtomDescription kDescription{L"ORDERSP3", kInputs, kOutputs};
   static constexpr InputId kWsig = InputOf(kInputs, L"WSIG");
@@ -103,8 +106,8 @@ bool OrderSp3Atom::Setup() {
   if (const wchar_t* pWhy = TakeRecordingAndTacho(*this, Value(kWsig), Value(kWrot), m_signalItem, tachoItem))
     return Fail(pWhy);
   m_fs = m_signalItem.Stream().GetSamplingRate();
-  if (!ReadInteger(Value(kL), static_cast<int32_t>(SaturatedTrunc(m_fs * 0.25)), &m_nL) || m_nL < 128)
-    return Fail(L"L is no integer of 128 or more");
+  m_nL = IntegerOr(kL, static_cast<int32_t>(SaturatedTrunc(m_fs * 0.25)));
+  if (m_nL < 128) return Fail(L"L is no integer of 128 or more");
   const std::span<const double> orders = ElementsOf(*Value(kOx));
   m_orders.assign(orders.begin(), orders.end());
   const size_t nOrders = m_orders.size();
@@ -112,7 +115,7 @@ bool OrderSp3Atom::Setup() {
   m_maskingRange = Number(kMaxDown);
   m_bSegments = false;
   m_segments.Release();
-  if (const CShellData* pList = Value(kSegList); pList && pList->GetString()) {
+  if (const CShellData* pList = Value(kSegList); !IsEmptyValue(pList)) {
     if (!m_segments.Take(*this, pList)) return Fail(L"SEGLIST names no extended TABLE item");
     const int nFields = m_segments->GetFieldCount(false);
     if (nFields < 3 || m_segments->GetEntryCount() < 2 || !m_segments->AreFieldsNumeric(0, nFields))
@@ -315,8 +318,7 @@ bool OrderSp3Atom::Conclude() {
     shares[j] = std::max(inside[j] + 6.0, 0.0) /
                 (10.0 * std::log10(std::pow(10.0, outside[j] / 10.0) + std::pow(10.0, inside[j] / 10.0)) + 6.0);
   if (m_bSegments) WriteSegments(shares);
-  const CShellData& dr = In(kDr);
-  const double step = dr.GetType() == CShellData::TypeScalar ? dr.GetScalar() : 0.0;
+  const double step = CycleNumber(kDr);
   if (step >= 100.0) WriteSpeedSteps(step, shares);
   return true;
 }

@@ -85,8 +85,8 @@ TEST_F(AnalysisAtoms, OrderFftRefusesBadGatesAndNoLines) {
   } cases[] = {
       {L"MAMX", 1.5, L"atom ORDERFFT, MAMX out of range -inf to 1"},
       {L"MAMI", 2.0, L"atom ORDERFFT, MAMI is above MAMX"},
-      {L"HO", 0.5, L"atom ORDERFFT, HO out of range 1 to 1e+06"},
-      {L"HO", 2e6, L"atom ORDERFFT, HO out of range 1 to 1e+06"},
+      {L"HO", 0.5, L"atom ORDERFFT, HO out of range 1 to 1000000"},
+      {L"HO", 2e6, L"atom ORDERFFT, HO out of range 1 to 1000000"},
   };
   for (const auto& c : cases) {
     SOrderFftRun a(1.0);

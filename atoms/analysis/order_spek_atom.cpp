@@ -62,11 +62,6 @@ constexpr double kMaxStep = 1 << 30;
 constexpr int kMaxColumns = 4096;
 constexpr int kMaxFftLines = 1 << 20;
 
-// A scalar, else the default.
-double ScalarOr(const CShellData* pValue, double defaultValue) {
-  return pValue && pValue->GetType() == CShellData::TypeScalar ? pValue->GetScalar() : defaultValue;
-}
-
 class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
@@ -74,8 +69,10 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
       {L"SAMPLES", EInputKind::kInteger}, {L"ORDTAB", EInputKind::kText},  {L"WSIZE", EInputKind::kNumber, kRequired, -kMaxStep, kMaxStep},
       {L"MCOND", EInputKind::kNumber},  {L"SIGMA", EInputKind::kNumber},   {L"ORDEPS", EInputKind::kNumber},
       {L"DELTA", EInputKind::kNumber},  {L"WIDTH", EInputKind::kNumber},   {L"FJIT", EInputKind::kNumber},
-      {L"OUTTYP", EInputKind::kNumber}, {L"MAMI", EInputKind::kAny},       {L"MAMX", EInputKind::kAny},
-      {L"MPV", EInputKind::kAny}};
+      {L"OUTTYP", EInputKind::kNumber},
+      // The phase mask: amplitudes from MAMI to MAMX keep their phase, others take MPV.
+      {L"MAMI", EInputKind::kNumber, 0.0, 0.0}, {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0},
+      {L"MPV", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"WS", L"WC", L"WORD"};
   static constexpr SAtomDescription kDescription{L"ORDERSPEK", kInputs, kOutputs};
   static constexpr InputId kWavord = InputOf(kInputs, L"WAVORD");
@@ -164,10 +161,9 @@ bool OrderSpekAtom::Setup() {
   m_sine.assign(static_cast<size_t>(m_nLines) + 1, 0.0);
   m_cosine.assign(m_sine.size(), 0.0);
 
-  const double mami = ScalarOr(Value(kMami), 0.0), mamx = ScalarOr(Value(kMamx), 1.0);
-  if (!(mami >= 0.0)) return Fail(L"MAMI is below 0");
-  if (!(mamx <= 1.0 && mamx >= mami)) return Fail(L"MAMX is above 1 or below MAMI");
-  m_format = {Integer(kOuttyp), true, mami * mami, mamx * mamx, ScalarOr(Value(kMpv), 0.0)};
+  const double mami = Number(kMami), mamx = Number(kMamx);
+  if (mamx < mami) return Fail(L"MAMX is below MAMI");
+  m_format = {Integer(kOuttyp), true, mami * mami, mamx * mamx, Number(kMpv)};
   if (IsTrial()) return true;
 
   if (!ReadWholeSignal(*this, Value(kWavord), m_tacho))

@@ -129,8 +129,8 @@ TEST_F(AnalysisAtoms, OrderSpekRefusesWhatItCannotUse) {
     const wchar_t* m_pszError;
   } cases[] = {
       {L"0.005;1", L"WSIZE", -4.0, L"atom ORDERSPEK, ORDTAB holds an order within ORDEPS of 0"},
-      {L"1;2", L"MAMX", 1.5, L"atom ORDERSPEK, MAMX is above 1 or below MAMI"},
-      {L"1;2", L"MAMI", -0.5, L"atom ORDERSPEK, MAMI is below 0"},
+      {L"1;2", L"MAMX", 1.5, L"atom ORDERSPEK, MAMX out of range -inf to 1"},
+      {L"1;2", L"MAMI", -0.5, L"atom ORDERSPEK, MAMI out of range 0 to inf"},
       {L"1;2", L"WSIZE", 2.5, L"atom ORDERSPEK, WSIZE is no integer"},
       {L"1;0", L"WSIZE", 0.0, L"atom ORDERSPEK, ORDTAB has no first row of 1 or more harmonics"},
       {L"1;2", L"WSIZE", 16001.0, L"atom ORDERSPEK, WSIZE is longer than WAVSIG"},
@@ -141,10 +141,11 @@ TEST_F(AnalysisAtoms, OrderSpekRefusesWhatItCannotUse) {
     EXPECT_FALSE(a.m_h.Prepare());
     EXPECT_EQ(a.m_h.Error(), c.m_pszError);
   }
-  // An empty MAMI keeps 0.
+  // An empty text is no number either.
   SOrderSpekRun a({L"1;2"}, -1.0);
   a.m_h.SetConstant(L"MAMI", std::wstring());
-  EXPECT_TRUE(a.m_h.Prepare());
+  EXPECT_FALSE(a.m_h.Prepare());
+  EXPECT_EQ(a.m_h.Error(), L"atom ORDERSPEK, MAMI is no number");
 }
 
 }  // namespace

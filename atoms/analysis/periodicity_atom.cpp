@@ -37,7 +37,7 @@ class PeriodicityAtom : public AtomOf<PeriodicityAtom, KitAtom> {
       {L"MaxPitch", EInputKind::kNumber, 0.0},
       {L"SR", EInputKind::kNumber, 0.0},
       {L"Bits", EInputKind::kInteger, 0.0},
-      {L"WinLength", EInputKind::kAny, 0.0}};
+      {L"WinLength", EInputKind::kAny, 0.0}};  // accepted, not read
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"PERIODICITY", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");

@@ -65,21 +65,22 @@ void NormalizedAutocorrelation(const double* x, int n, std::vector<double>& r) {
 
 class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
  public:
-  // The flags and the search settings read unreadable values as their
-  // defaults: read in Setup.
   static constexpr SInputDecl kInputs[] = {{L"WaveItem", EInputKind::kWave},
                                            {L"F0Table", EInputKind::kTable},
                                            {L"PeriodTable", EInputKind::kTable},
                                            {L"NSampWindow", EInputKind::kInteger, 0.0, 1.0},
                                            {L"DeltaT", EInputKind::kNumber, 0.0},
                                            {L"x1", EInputKind::kNumber, 0.0, 0.0},
-                                           {L"Interpolate", EInputKind::kAny},
-                                           {L"Filter", EInputKind::kAny},
-                                           {L"GlobalPeakPercentage", EInputKind::kAny},
-                                           {L"PeriodDeviation", EInputKind::kAny},
+                                           {L"Interpolate", EInputKind::kNumber, 0.0},  // any number but 0: yes
+                                           {L"Filter", EInputKind::kNumber, 0.0},       // any number but 0: yes
+                                           {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, 0.0, 1.0, {},
+                                            L"is no number between 0 and 1"},
+                                           {L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {},
+                                            L"is no number from 0 to below 1"},
                                            {L"MaxF0", EInputKind::kNumber, 0.0},
-                                           {L"MaxCorrCandidates", EInputKind::kAny},
-                                           {L"CorrSearchThreshold", EInputKind::kAny}};
+                                           {L"MaxCorrCandidates", EInputKind::kInteger, 0.0, 1.0, 1000.0, {},
+                                            L"is no number from 1 to 1000"},
+                                           {L"CorrSearchThreshold", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"NFrames"};
   static constexpr SAtomDescription kDescription{L"PERIODS", kInputs, kOutputs};
   static constexpr InputId kWave = InputOf(kInputs, L"WaveItem");
@@ -150,24 +151,18 @@ bool PeriodsAtom::Setup() {
   if (!m_periodTable->AreFieldsNumeric(0, 3)) return Fail(L"the fields 0 to 2 of PeriodTable are not all numeric");
   m_deltaT = Number(kDeltaT);
   if (!(m_deltaT > 0.0)) return Fail(L"DeltaT is no number above 0");
-  auto readOr = [&](InputId id, double unreadable) {
-    double v = 0.0;
-    return ReadNumber(Value(id), 0.0, &v) ? v : unreadable;
-  };
-  m_bInterpolate = readOr(kInterpolate, 0.0) != 0.0;
+  m_bInterpolate = Number(kInterpolate) != 0.0;
   // Without a low pass to be had (MaxF0 not above 0) the walk follows the recording.
-  m_bFilter = readOr(kFilter, 0.0) != 0.0 && m_filter.Design(0.0, Number(kMaxF0) / m_rate, 32);
+  m_bFilter = Number(kFilter) != 0.0 && m_filter.Design(0.0, Number(kMaxF0) / m_rate, 32);
   if (m_bFilter) m_filtered.resize(m_original.size());
   // Checked as the circuits expect, though the choice of a period weighs its
   // candidates by CorrSearchThreshold alone.
-  const double peakPercentage = readOr(kPeakPercentage, 0.1);
+  const double peakPercentage = Number(kPeakPercentage);
   if (!(peakPercentage > 0.0 && peakPercentage < 1.0)) return Fail(L"GlobalPeakPercentage is no number between 0 and 1");
-  m_deviation = readOr(kDeviation, 0.1);
-  if (!(m_deviation >= 0.0 && m_deviation < 1.0)) return Fail(L"PeriodDeviation is no number from 0 to below 1");
-  const double candidates = readOr(kCandidates, 10.0);
-  if (!(candidates >= 1.0 && candidates <= 1000.0)) return Fail(L"MaxCorrCandidates is no number from 1 to 1000");
-  m_nMaxCandidates = static_cast<int>(candidates);
-  m_threshold = readOr(kThreshold, 0.75);
+  m_deviation = Number(kDeviation);
+  if (!(m_deviation < 1.0)) return Fail(L"PeriodDeviation is no number from 0 to below 1");
+  m_nMaxCandidates = Integer(kCandidates);
+  m_threshold = Number(kThreshold);
   m_peaks.assign(static_cast<size_t>(m_nMaxCandidates), SPeak{});
   m_signal.resize(m_original.size());
   ShapeScalar(kFrames, m_f0Table->GetEntryCount());

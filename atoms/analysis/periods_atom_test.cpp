@@ -187,22 +187,28 @@ TEST_F(Periods, WalksALowPassedCopyAndKeepsTheRecordingsValues) {
   EXPECT_EQ(Numbers(*m_marks, 0), positions);
 }
 
-TEST_F(Periods, ReadsUnreadableSettingsAsTheirDefaults) {
+TEST_F(Periods, RefusesSettingsOutOfRangeOrUnreadable) {
   SetWave(Voice(120, kRate, 0.1));
-  auto text = Atom();
-  text->SetConstant(L"GlobalPeakPercentage", std::wstring(L"much"));
-  text->SetConstant(L"MaxCorrCandidates", std::wstring(L"many"));
-  EXPECT_TRUE(text->Prepare());
-  const std::pair<const wchar_t*, const wchar_t*> refused[] = {
-      {L"GlobalPeakPercentage", L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1"},
-      {L"PeriodDeviation", L"atom PERIODS, PeriodDeviation is no number from 0 to below 1"},
-      {L"DeltaT", L"atom PERIODS, DeltaT is no number above 0"},
-      {L"MaxCorrCandidates", L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000"}};
-  for (const auto& [input, error] : refused) {
+  const struct {
+    const wchar_t* m_pszInput;
+    double m_number;
+    const wchar_t* m_pszText;  // given instead of the number
+    const wchar_t* m_pszError;
+  } refused[] = {
+      {L"GlobalPeakPercentage", 0, nullptr, L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1"},
+      {L"GlobalPeakPercentage", 0, L"much", L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1"},
+      {L"PeriodDeviation", 1, nullptr, L"atom PERIODS, PeriodDeviation is no number from 0 to below 1"},
+      {L"DeltaT", 0, nullptr, L"atom PERIODS, DeltaT is no number above 0"},
+      {L"MaxCorrCandidates", 0, nullptr, L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000"},
+      {L"MaxCorrCandidates", 0, L"many", L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000"},
+      {L"CorrSearchThreshold", 0, L"high", L"atom PERIODS, CorrSearchThreshold is no number"},
+      {L"Interpolate", 0, L"yes", L"atom PERIODS, Interpolate is no number"}};
+  for (const auto& c : refused) {
     auto h = Atom();
-    h->SetConstant(input, std::wstring(input) == L"PeriodDeviation" ? 1.0 : 0.0);
+    if (c.m_pszText) h->SetConstant(c.m_pszInput, std::wstring(c.m_pszText));
+    else h->SetConstant(c.m_pszInput, c.m_number);
     EXPECT_FALSE(h->Prepare());
-    EXPECT_EQ(h->Error(), error);
+    EXPECT_EQ(h->Error(), c.m_pszError);
   }
 }
 

@@ -19,19 +19,20 @@ class RmsbAtom : public AtomOf<RmsbAtom, TrackAtom> {
   static constexpr const wchar_t* kDefinitions[] = {L"Direct", L"Equal", L"Geometric"};
   static constexpr const wchar_t* kReferences[] = {L"Full", L"Absolute", L"Band", L"Relative"};
   static constexpr const wchar_t* kForms[] = {L"Power", L"Linear", L"Logarithmic"};
-  // P1 .. P3, TABLE, WIN and DBREF depend on one another: read in Setup.
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"SR", EInputKind::kNumber, 1.0},
                                            {L"DEF", EInputKind::kWord, 0.0, 0.0, 0.0, kDefinitions},
-                                           {L"P1"},
-                                           {L"P2"},
-                                           {L"P3"},
+                                           // The band edges (vectors of them for several bands by edges),
+                                           // 0 and SR/2 by default; P3 the band count of the other DEFs.
+                                           {L"P1", EInputKind::kNumeric, kByAtom},
+                                           {L"P2", EInputKind::kNumeric, kByAtom},
+                                           {L"P3", EInputKind::kNumber, kByAtom},
                                            {L"REF", EInputKind::kWord, 0.0, 0.0, 0.0, kReferences},
                                            {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kForms},
-                                           {L"TABLE"},
+                                           kTableDecl,
                                            {L"COL", EInputKind::kInteger, 0.0},
-                                           {L"WIN"},
-                                           {L"DBREF"}};
+                                           {L"WIN", EInputKind::kInteger, kByAtom},  // the length of X
+                                           {L"DBREF", EInputKind::kNumber, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"RMSB", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -97,11 +98,8 @@ bool RmsbAtom::ReadBands(double nyq, std::vector<SBand>* pBands) {
   }
   double lo = 0.0, hi = 0.0;
   if (!ReadNumber(p1, 0.0, &lo) || !ReadNumber(p2, 0.0, &hi)) return Fail(L"P1 and P2 are no band edges");
-  const CShellData* p3 = Value(kP3);
-  double count = 0.0;
-  if (!IsEmptyValue(p3) && p3->GetType() == CShellData::TypeVector) count = static_cast<double>(ElementsOf(*p3).size());
-  else if (!IsEmptyValue(p3) && p3->GetType() == CShellData::TypeScalar) count = std::trunc(p3->GetScalar());
-  else return Fail(L"P3 is no number of bands");
+  if (!IsGiven(kP3)) return Fail(L"P3 is no number of bands");
+  const double count = std::trunc(Number(kP3));
   if (nDefinition == 2 && lo == 0.0) lo = 1.0;
   if (outside(lo, hi)) return Fail(L"P1 and P2 give no band within 0 to SR/2");
   if (!(count >= 1.0 && count <= 1 << 24)) return Fail(L"P3 is no number of bands from 1");
@@ -142,13 +140,8 @@ bool RmsbAtom::Setup() {
   m_values.assign(bands.size(), 0.0);
   if (nBands == 1) ShapeScalar(kY);
   else if (ShapeVector(kY, nBands).empty()) return Fail(L"Y cannot be made");
-  const CShellData* pWin = Value(kWin);
-  int32_t nWin = m_n;
-  if (!IsEmptyValue(pWin) && pWin->GetType() == CShellData::TypeVector) nWin = pWin->GetRows();
-  else if (!ReadInteger(pWin, m_n, &nWin)) return Fail(L"WIN is no integer or vector");
-  m_win = nWin;
-  m_dbRef = 1.0;
-  if (m_nForm == kLogarithmic && !ReadNumber(Value(kDbRef), 1.0, &m_dbRef)) return Fail(L"DBREF is no number");
+  m_win = IntegerOr(kWin, m_n);
+  m_dbRef = m_nForm == kLogarithmic ? Number(kDbRef) : 1.0;
   return true;
 }
 

@@ -85,7 +85,7 @@ TEST_F(RmsbAtom, RefusesBandsOutsideTheSpectrum) {
       {{{L"DEF", {}, L"Equal"}, {L"P2", Sc(4)}, {L"P3", Sc(0.5)}}, L"atom RMSB, P3 is no number of bands from 1"},
       {{{L"DEF", {}, L"Geometric"}, {L"P1", Sc(-1)}, {L"P2", Sc(4)}, {L"P3", Sc(2)}},
        L"atom RMSB, P1 and P2 give no band within 0 to SR/2"},
-      {{{L"WIN", {}, L"long"}}, L"atom RMSB, WIN is no integer or vector"},
+      {{{L"WIN", {}, L"long"}}, L"atom RMSB, WIN is no integer"},
   };
   for (const auto& c : cases) {
     auto h = Rmsb(c.m_inputs);

@@ -67,7 +67,8 @@ class SpbCoefsAtom : public AtomOf<SpbCoefsAtom, KitAtom> {
                                            {L"F", EInputKind::kVector},
                                            {L"F1", EInputKind::kNumeric},
                                            {L"F2", EInputKind::kNumeric},
-                                           {L"N", EInputKind::kAny},
+                                           // The band count when F1 and F2 are numbers.
+                                           {L"N", EInputKind::kInteger, kByAtom},
                                            {L"W", EInputKind::kWord, kRectangle, 0.0, 0.0, kShapes},
                                            {L"R", EInputKind::kSwitch, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
@@ -108,8 +109,8 @@ bool SpbCoefsAtom::BandEdges(double fFirst, double fLast, int32_t nShape, std::v
     }
     return true;
   }
-  int32_t nBands = 0;
-  if (!ReadInteger(Value(kN), 0, &nBands) || nBands < nLeast) return Fail(L"N is too small for the band shape");
+  const int32_t nBands = IntegerOr(kN, 0);
+  if (nBands < nLeast) return Fail(L"N is too small for the band shape");
   double lo = 0.0, hi = 0.0;
   if (!ReadNumber(&f1, 0.0, &lo) || !ReadNumber(&f2, 0.0, &hi)) return Fail(L"F1 or F2 is no number");
   lo = std::max(lo, fFirst);

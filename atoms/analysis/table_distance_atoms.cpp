@@ -13,7 +13,10 @@ namespace {
 class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"InTable"}, {L"MeanTable"}, {L"SDTable"}, {L"DivSD", EInputKind::kInteger, 0.0}};
+      {L"InTable", EInputKind::kText},
+      {L"MeanTable", EInputKind::kText},
+      {L"SDTable", EInputKind::kText},
+      {L"DivSD", EInputKind::kInteger, 0.0}};
   static constexpr SAtomDescription kDescription{L"CMR", kInputs, {}};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");
@@ -56,7 +59,7 @@ class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
 
 class ConvertLl2DistAtom : public AtomOf<ConvertLl2DistAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable"}, {L"OutTable"}};
+  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kText}, {L"OutTable", EInputKind::kText}};
   static constexpr SAtomDescription kDescription{L"CONVERTLL2DIST", kInputs, {}};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");

@@ -26,14 +26,14 @@ class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {{L"SIGNAL", EInputKind::kWave},
                                            {L"NX", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NY", EInputKind::kInteger, kRequired, 1.0},
-                                           // Read by every cycle.
-                                           {L"DX"},
-                                           {L"DY"},
-                                           {L"FREQ"},
-                                           {L"X0"},
-                                           {L"Y0"},
-                                           {L"Z0"},
-                                           {L"C"},
+                                           // Read by every cycle, which needs them.
+                                           {L"DX", EInputKind::kNumber, kByAtom},
+                                           {L"DY", EInputKind::kNumber, kByAtom},
+                                           {L"FREQ", EInputKind::kNumber, kByAtom},
+                                           {L"X0", EInputKind::kNumber, kByAtom},
+                                           {L"Y0", EInputKind::kNumber, kByAtom},
+                                           {L"Z0", EInputKind::kNumber, kByAtom},
+                                           {L"C", EInputKind::kNumber, kByAtom},
                                            {L"TYP", EInputKind::kNumber}};
   static constexpr SAtomDescription kDescription{L"TESTARRAY", kInputs, {}};
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");

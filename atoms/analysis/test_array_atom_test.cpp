@@ -63,9 +63,8 @@ TEST_F(AnalysisAtoms, TestArrayReportsMissingInputsAndFailedWrites) {
   SPointSource source;
   STestArray missing(source, 4, 100);
   missing.m_h.SetConstant(L"FREQ", std::wstring(L"loud"));  // no number
-  ASSERT_TRUE(missing.m_h.Prepare());
-  EXPECT_EQ(missing.m_h.Run(1), 0);
-  EXPECT_EQ(missing.m_h.Error(), L"atom TESTARRAY, invalid input data type or required input not connected");
+  EXPECT_FALSE(missing.m_h.Prepare());
+  EXPECT_EQ(missing.m_h.Error(), L"atom TESTARRAY, FREQ is no number");
 
   STestArray failing(source, 4, 100, 0);
   ASSERT_TRUE(failing.m_h.Prepare());

@@ -14,11 +14,7 @@ bool TrackAtom::OpenTable(InputId table, InputId column, int32_t nValues) {
   if (IsEmptyValue(pName)) return true;
   if (!m_table.Take(*this, pName)) return Fail(L"TABLE names no extended TABLE item");
   const int32_t nFields = m_table->GetFieldCount(false);
-  int32_t nColumn = 0;
-  if (column.m_nIndex >= 0 && !ReadInteger(Value(column), 0, &nColumn)) {
-    m_table.Release();
-    return Fail(L"COL is no integer");
-  }
+  const int32_t nColumn = column.m_nIndex >= 0 ? Integer(column) : 0;
   if (nColumn < 0 || nColumn >= nFields) {
     m_table.Release();
     return Fail(L"COL names no field of TABLE");

@@ -15,6 +15,10 @@
 // a new run overwrites the table from its first row and keeps the rest.
 class TrackAtom : public KitAtom {
  protected:
+  // The declaration of the table input: the name of an extended TABLE item,
+  // or nothing for no table.
+  static constexpr SInputDecl kTableDecl{L"TABLE", EInputKind::kText, kByAtom};
+
   // Takes a share of the table that the table input names, for rows of
   // nValues numbers from the field the column input gives (column of -1:
   // field 0). An empty table input is no error: the atom writes no table.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
@@ -17,7 +16,6 @@
 namespace {
 
 // Blocks and models beyond any tracking, refused before they exhaust memory.
-constexpr double kMaxBlock = 1 << 24;
 constexpr double kMaxStates = 4096;
 
 // A WAVE item of a fixed channel count walked block by block through a float
@@ -53,23 +51,20 @@ class CWaveBlocks {
   std::vector<float> m_buffer;
 };
 
-// A scalar, or the length of a vector; false for other values.
-bool ReadNumberOrLength(const CShellData* pValue, double* pNumber) {
-  if (!pValue) return false;
-  if (pValue->GetType() == CShellData::TypeScalar) *pNumber = pValue->GetScalar();
-  else if (pValue->GetType() == CShellData::TypeVector) *pNumber = static_cast<double>(ElementsOf(*pValue).size());
-  else return false;
-  return true;
-}
-
 class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"SIG", EInputKind::kText},    {L"ROT", EInputKind::kText},     {L"OAMPL", EInputKind::kText},
-      {L"OPHAS", EInputKind::kText},  {L"SR", EInputKind::kNumeric},   {L"DMAX", EInputKind::kNumeric},
-      {L"ORDER", EInputKind::kNumeric}, {L"Q0", EInputKind::kNumeric}, {L"Q1", EInputKind::kNumeric},
-      {L"R0", EInputKind::kNumeric},  {L"PHIS", EInputKind::kAny},     {L"N0OUT", EInputKind::kAny},
-      {L"NMAX", EInputKind::kAny}};
+      {L"OPHAS", EInputKind::kText},
+      {L"SR", EInputKind::kNumber, kRequired, 0.0, kUnbounded, {}, L"is no number above 0"},
+      {L"DMAX", EInputKind::kInteger, kRequired, 1.0},
+      {L"ORDER", EInputKind::kNumeric},
+      {L"Q0", EInputKind::kNumber, kRequired, 0.0},
+      {L"Q1", EInputKind::kNumber, kRequired, 0.0},
+      {L"R0", EInputKind::kNumber, kRequired, 0.0},
+      {L"PHIS", EInputKind::kSwitch, 0.0},   // read each cycle
+      {L"N0OUT", EInputKind::kSwitch, 0.0},  // read each cycle
+      {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount}};
   static constexpr SAtomDescription kDescription{L"VOLDKALMANFILTER", kInputs, {}};
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kRot = InputOf(kInputs, L"ROT");
@@ -90,10 +85,10 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  // A switch read at every step: a scalar other than 0.
+  // A switch read at every step.
   bool StepSwitch(InputId id) const {
-    double v = 0.0;
-    return ReadNumber(&In(id), 0.0, &v) && v != 0.0;
+    bool bYes = false;
+    return ReadSwitch(&In(id), &bYes) && bYes;
   }
 
   CWaveBlocks m_signal, m_speed, m_amplitude, m_phase;
@@ -103,33 +98,25 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
 
 bool VoldKalmanAtom::Setup() {
   if (IsTrial()) return true;
-  double n = 1024.0;
-  if (IsGiven(kNmax) && !ReadNumberOrLength(Value(kNmax), &n)) n = 0.0;
-  if (!(SaturatedTrunc(n) >= 1.0)) return Fail(L"NMAX is no integer of 1 or more");
-  if (n > kMaxBlock) return Fail(L"NMAX is above 16777216");
-  m_nBlock = static_cast<int>(SaturatedTrunc(n));
+  m_nBlock = Integer(kNmax);
   if (!m_signal.Open(*this, Value(kSig), 1, CWaveStream::kRead, m_nBlock))
     return Fail(L"SIG names no readable WAVE item of one channel");
   if (!m_speed.Open(*this, Value(kRot), 1, CWaveStream::kRead, m_nBlock))
     return Fail(L"ROT names no readable WAVE item of one channel");
-  double rate = 0.0, d = 0.0, q0 = 0.0, q1 = 0.0, r0 = 0.0;
-  if (!ReadNumberOrLength(Value(kSr), &rate) || !(rate > 0.0)) return Fail(L"SR is no number above 0");
-  if (!ReadNumberOrLength(Value(kDmax), &d) || !(SaturatedTrunc(d) >= 1.0))
-    return Fail(L"DMAX is no integer of 1 or more");
+  const double rate = Number(kSr);
+  if (!(rate > 0.0)) return Fail(L"SR is no number above 0");
+  const double d = Number(kDmax);
   const CShellData* pOrder = Value(kOrder);
   const std::span<const double> orders = ElementsOf(*pOrder);
   if (orders.empty() || pOrder->GetType() == CShellData::TypeMatrix) return Fail(L"ORDER is no number or vector");
-  for (const auto& [id, pValue, pszWhat] : {std::tuple{kQ0, &q0, L"Q0 is no number of 0 or more"},
-                                            std::tuple{kQ1, &q1, L"Q1 is no number of 0 or more"},
-                                            std::tuple{kR0, &r0, L"R0 is no number of 0 or more"}})
-    if (!ReadNumberOrLength(Value(id), pValue) || !(*pValue >= 0.0)) return Fail(pszWhat);
   const int nOrders = static_cast<int>(orders.size());
-  if (2.0 * nOrders * SaturatedTrunc(d) > kMaxStates) return Fail(L"DMAX and ORDER give more than 4096 states");
+  if (2.0 * nOrders * d > kMaxStates) return Fail(L"DMAX and ORDER give more than 4096 states");
   if (!m_amplitude.Open(*this, Value(kOampl), nOrders, CWaveStream::kWrite, m_nBlock))
     return Fail(L"OAMPL names no WAVE item of one channel per order");
   if (!m_phase.Open(*this, Value(kOphas), nOrders, CWaveStream::kWrite, m_nBlock))
     return Fail(L"OPHAS names no WAVE item of one channel per order");
-  m_pFilter = std::make_unique<CVoldKalman>(orders, static_cast<int>(SaturatedTrunc(d)), 1.0 / rate, q0, q1, r0);
+  m_pFilter =
+      std::make_unique<CVoldKalman>(orders, Integer(kDmax), 1.0 / rate, Number(kQ0), Number(kQ1), Number(kR0));
   return true;
 }
 

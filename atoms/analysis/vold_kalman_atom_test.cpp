@@ -86,10 +86,12 @@ TEST_F(AnalysisAtoms, VoldKalmanRefusesWhatItCannotUse) {
     double m_value;
     const wchar_t* m_pszError;
   } cases[] = {
-      {L"NMAX", 0.0, L"atom VOLDKALMANFILTER, NMAX is no integer of 1 or more"},
+      {L"NMAX", 0.0, L"atom VOLDKALMANFILTER, NMAX out of range 1 to 16777216"},
+      {L"NMAX", 1e9, L"atom VOLDKALMANFILTER, NMAX out of range 1 to 16777216"},
       {L"SR", 0.0, L"atom VOLDKALMANFILTER, SR is no number above 0"},
-      {L"DMAX", 0.5, L"atom VOLDKALMANFILTER, DMAX is no integer of 1 or more"},
-      {L"R0", -1.0, L"atom VOLDKALMANFILTER, R0 is no number of 0 or more"},
+      {L"SR", -1.0, L"atom VOLDKALMANFILTER, SR is no number above 0"},
+      {L"DMAX", 0.5, L"atom VOLDKALMANFILTER, DMAX out of range 1 to inf"},
+      {L"R0", -1.0, L"atom VOLDKALMANFILTER, R0 out of range 0 to inf"},
       {L"DMAX", 1e6, L"atom VOLDKALMANFILTER, DMAX and ORDER give more than 4096 states"},
   };
   for (const auto& c : cases) {

@@ -21,6 +21,8 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
   static constexpr const wchar_t* kTypes[] = {L"Linear", L"Exponential", L"Minimum", L"Maximum"};
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
                                            {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
+                                           // Linear: the cycles averaged (0 all); Exponential: the
+                                           // factor, a number read each cycle.
                                            {L"T", EInputKind::kAny},
                                            {L"RS", EInputKind::kSwitch, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
@@ -216,7 +218,7 @@ void CopyValue(CShellData& dst, const CShellData& src) {
 // Y is the value X had in the previous cycle (at first: at preparation).
 class DelayAtom : public AtomOf<DelayAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X"}};
+  static constexpr SInputDecl kInputs[] = {{L"X"}};  // any value
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");

@@ -217,8 +217,9 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
                                            {L"FPB", EInputKind::kInteger, 1.0, 1.0},
                                            {L"NUM", EInputKind::kInteger, 4.0, 2.0},
-                                           {L"X1", EInputKind::kAny},
-                                           {L"X2", EInputKind::kAny}};
+                                           // The two channels; one of them at least.
+                                           {L"X1", EInputKind::kVector, kByAtom},
+                                           {L"X2", EInputKind::kVector, kByAtom}};
   static constexpr SAtomDescription kDescription{L"WAVEOUT", kInputs, {}};
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");

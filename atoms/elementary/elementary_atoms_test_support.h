@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "atoms/elementary/elementary_atoms.h"
@@ -34,6 +37,28 @@ inline void FeedValue(CAtomHarness& h, const wchar_t* pszInput, const SOperandVa
 // Connects the input to a source holding the vector.
 inline void FeedVector(CAtomHarness& h, const wchar_t* pszInput, const std::vector<double>& values) {
   h.Feed(pszInput).SetVectorFrom(static_cast<int>(values.size()), values.data());
+}
+
+// A preparation that must be refused: the values fed and the texts given,
+// and the refusal's text.
+struct SRefusal {
+  const wchar_t* m_pszKeyword;
+  std::map<std::wstring, SOperandValue> m_fed;
+  std::map<std::wstring, std::wstring> m_texts;
+  const wchar_t* m_pszError;
+};
+
+// Prepares each case's atom and checks that it is refused with the text.
+inline void ExpectRefusals(std::span<const SRefusal> cases) {
+  for (const SRefusal& c : cases) {
+    CAtomHarness h(c.m_pszKeyword);
+    ASSERT_TRUE(h.IsValid()) << testing::PrintToString(c.m_pszKeyword);
+    for (const auto& [name, value] : c.m_fed) FeedValue(h, name.c_str(), value);
+    for (const auto& [name, text] : c.m_texts) ASSERT_TRUE(h.SetConstant(name.c_str(), text));
+    EXPECT_FALSE(h.Prepare()) << testing::PrintToString(c.m_pszKeyword);
+    EXPECT_EQ(h.Error(), c.m_pszError);
+    EXPECT_EQ(h.Atom().GetState(), AtomBase::kFailed) << testing::PrintToString(c.m_pszKeyword);
+  }
 }
 
 inline std::vector<double> ValuesOf(const CShellData& value) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "spu/atom_registry.h"
@@ -174,6 +175,9 @@ class MixAtom : public AtomOf<MixAtom, KitAtom> {
     if (IsEmptyValue(pB)) return Fail(L"B missing");
     if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
     if (pA->GetRows() != pB->GetRows()) return Fail(L"B differs from A in length");
+    // The factors are operands, read each cycle: a vector is no factor.
+    for (const auto& [id, pszWhat] : {std::pair{kKa, L"KA is no number"}, std::pair{kKb, L"KB is no number"}})
+      if (const CShellData* pK = Value(id); pK && pK->GetType() == CShellData::TypeVector) return Fail(pszWhat);
     return true;
   }
   bool Compute() override {
@@ -195,7 +199,9 @@ class MixAtom : public AtomOf<MixAtom, KitAtom> {
 class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"X", EInputKind::kNumeric, 0.0}, {L"PX", EInputKind::kAny}, {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0}};
+      {L"X", EInputKind::kNumeric, 0.0},
+      {L"PX", EInputKind::kVector, kByAtom},  // equal weights when not given
+      {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"M1", L"M2", L"M3", L"M4", L"N"};
   static constexpr SAtomDescription kDescription{L"EXSTAT", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");

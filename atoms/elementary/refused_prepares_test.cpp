@@ -1,18 +1,10 @@
 // Every family of elementary atoms refuses a bad preparation with a text of
-// its own, in the one format "atom KEYWORD, what".
-
-#include <map>
+// its own, in the one format "atom KEYWORD, what"; a value of the wrong kind
+// is refused, never replaced by a default.
 
 #include "atoms/elementary/elementary_atoms_test_support.h"
 
 namespace {
-
-struct SRefusal {
-  const wchar_t* m_pszKeyword;
-  std::map<std::wstring, SOperandValue> m_fed;
-  std::map<std::wstring, std::wstring> m_texts;
-  const wchar_t* m_pszError;
-};
 
 using RefusedPrepares = ElementaryAtoms;
 
@@ -32,26 +24,27 @@ TEST_F(RefusedPrepares, LeaveTheAtomsOwnText) {
        L"atom AVR, TYP is none of Linear/Exponential/Minimum/Maximum"},
       {L"ZEROCROSS", {{L"X", Sc(1)}}, {}, L"atom ZEROCROSS, X is no vector"},
       {L"ASIGIN", {}, {{L"SIG", L"nowave"}}, L"atom ASIGIN, SIG names no readable WAVE item"},
-      {L"RSIGIN", {{L"L", Sc(2)}}, {}, L"atom RSIGIN, L is no integer of 4 or more"},
+      {L"RSIGIN", {{L"L", Sc(2)}}, {{L"SIG", L"nowave"}}, L"atom RSIGIN, L is no integer of 4 or more"},
       {L"SIGOUT", {}, {{L"SIG", L"nowave"}}, L"atom SIGOUT, SIG names no writable WAVE item"},
       {L"MIXALL", {}, {}, L"atom MIXALL, no X input is a vector, or the vectors differ in length"},
-      {L"RESAMPLE", {}, {{L"WI", L"nowave"}}, L"atom RESAMPLE, WI names no readable WAVE item"},
+      {L"RESAMPLE", {}, {{L"WI", L"nowave"}, {L"WO", L"nowave"}}, L"atom RESAMPLE, WI names no readable WAVE item"},
+      {L"RESAMPLE", {}, {{L"WI", L"in"}, {L"WO", L"out"}, {L"NBL", L"many"}}, L"atom RESAMPLE, NBL is no integer"},
+      {L"RESAMPLE", {{L"M", Sc(2e6)}}, {{L"WI", L"in"}, {L"WO", L"out"}},
+       L"atom RESAMPLE, M out of range -inf to 1048576"},
+      {L"MIXALL", {{L"X1", Vec({1, 2})}}, {{L"MODE", L"sum"}}, L"atom MIXALL, MODE is no integer"},
+      {L"SELECTAB", {{L"A", Sc(1)}, {L"B", Sc(2)}}, {{L"SEL", L"median"}},
+       L"atom SELECTAB, SEL is none of A/B/MINIMUM/MAXIMUM"},
+      {L"EXSTAT", {{L"X", Vec({1, 2})}, {L"PX", Sc(1)}}, {}, L"atom EXSTAT, PX is no vector"},
+      {L"RSIGIN", {}, {{L"SIG", L"nowave"}, {L"POS", L"middle"}}, L"atom RSIGIN, POS is no number"},
       {L"TABLE2OUT", {}, {{L"TABLE", L"notable"}}, L"atom TABLE2OUT, TABLE names no extended TABLE item"},
       {L"IN2TABLE", {}, {{L"TABLE", L"notable"}}, L"atom IN2TABLE, TABLE names no extended TABLE item"},
       {L"WAVEIN", {{L"L", Sc(16)}, {L"S", Sc(20)}}, {}, L"atom WAVEIN, S out of range 4 to L"},
       {L"WAVEIN", {{L"SR", Sc(0)}}, {}, L"atom WAVEIN, SR out of range 1 to inf"},
       {L"WAVEIN", {}, {{L"WI", L"nowave"}}, L"atom WAVEIN, WI names no WAVE item"},
-      {L"WAVEOUT", {{L"X1", Sc(1)}}, {}, L"atom WAVEOUT, neither X1 nor X2 is a vector"},
+      {L"WAVEOUT", {}, {}, L"atom WAVEOUT, neither X1 nor X2 is a vector"},
+      {L"WAVEOUT", {{L"X1", Sc(1)}}, {}, L"atom WAVEOUT, X1 is no vector"},
   };
-  for (const SRefusal& c : cases) {
-    CAtomHarness h(c.m_pszKeyword);
-    ASSERT_TRUE(h.IsValid()) << testing::PrintToString(c.m_pszKeyword);
-    for (const auto& [name, value] : c.m_fed) FeedValue(h, name.c_str(), value);
-    for (const auto& [name, text] : c.m_texts) ASSERT_TRUE(h.SetConstant(name.c_str(), text));
-    EXPECT_FALSE(h.Prepare()) << testing::PrintToString(c.m_pszKeyword);
-    EXPECT_EQ(h.Error(), c.m_pszError);
-    EXPECT_EQ(h.Atom().GetState(), AtomBase::kFailed) << testing::PrintToString(c.m_pszKeyword);
-  }
+  ExpectRefusals(cases);
 }
 
 }  // namespace

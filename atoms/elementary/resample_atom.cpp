@@ -41,9 +41,14 @@ float Dot(const float* a, const float* b, int n) {
 
 class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
  public:
-  // The atom reads its inputs itself: a parameter that is no number takes
-  // its default.
-  static constexpr SInputDecl kInputs[] = {{L"WI"}, {L"WO"}, {L"M"}, {L"WND"}, {L"NIO"}, {L"NBL"}};
+  // M below 16 selects the automatic tap count, WND other than 1 no window,
+  // NIO is raised to 4 M + 1024 and NBL below 100 takes NIO.
+  static constexpr SInputDecl kInputs[] = {{L"WI", EInputKind::kText},
+                                           {L"WO", EInputKind::kText},
+                                           {L"M", EInputKind::kInteger, 32.0, -kUnbounded, 1 << 20},
+                                           {L"WND", EInputKind::kInteger, 1.0},
+                                           {L"NIO", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount},
+                                           {L"NBL", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount}};
   static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
   static constexpr SAtomDescription kDescription{L"RESAMPLE", kInputs, kOutputs};
   static constexpr InputId kWi = InputOf(kInputs, L"WI");
@@ -123,17 +128,15 @@ bool ResampleAtom::Setup() {
   m_ratio = inRate / outRate;
   m_cutoff = std::numbers::pi / std::max(m_ratio, 1.0);
 
-  int32_t nWindow = 1;
-  if (!ReadInteger(Value(kWnd), 1, &nWindow)) nWindow = 1;
-  m_bWindow = nWindow == 1;
-  if (!ReadInteger(Value(kM), 32, &m_nM) || m_nM < 16) {
+  m_bWindow = Integer(kWnd) == 1;
+  m_nM = Integer(kM);
+  if (m_nM < 16) {
     const double k = m_bWindow ? 20.0 : 100.0;
     m_nM = std::max(16, static_cast<int32_t>(SaturatedTrunc(k * m_ratio / std::numbers::pi + 1.0)));
   }
   if (m_nM > 1 << 20) return Fail(L"the ratio of the rates is too fine");
-  if (!ReadInteger(Value(kNio), 4096, &m_nIO)) m_nIO = 4096;
-  m_nIO = std::max(m_nIO, 4 * m_nM + 1024);
-  if (!ReadInteger(Value(kNbl), 4096, &m_nBlock) || m_nBlock < 100) m_nBlock = m_nIO;
+  m_nIO = std::max(Integer(kNio), 4 * m_nM + 1024);
+  m_nBlock = Integer(kNbl) < 100 ? m_nIO : Integer(kNbl);
 
   // The ratio as p / q with a small q, when it is one.
   m_nQ = 0;

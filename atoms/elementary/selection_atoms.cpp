@@ -36,9 +36,10 @@ int32_t SelectorIndex(const CShellData& value, std::span<const wchar_t* const> w
 // Y is A, B, or their element-wise minimum or maximum.
 class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {
-      {L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}, {L"SEL", EInputKind::kAny}};
   static constexpr const wchar_t* kWords[] = {L"A", L"B", L"MINIMUM", L"MAXIMUM"};
+  // SEL is read each cycle; a cycle's value that names no word takes A.
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}, {L"SEL", EInputKind::kWord, 0.0, 0.0, 0.0, kWords}};
   static constexpr SAtomDescription kDescription{L"SELECTAB", kInputs, kOutputY};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
@@ -79,11 +80,12 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
 // Y is C where A compares with B as COND says, else A. NaN compares false.
 class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
  public:
+  static constexpr const wchar_t* kWords[] = {L"<", L">", L"<=", L">="};
+  // COND is read each cycle; a cycle's value that names no word takes <.
   static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
                                            {L"B", EInputKind::kNumeric},
                                            {L"C", EInputKind::kNumeric},
-                                           {L"COND", EInputKind::kAny}};
-  static constexpr const wchar_t* kWords[] = {L"<", L">", L"<=", L">="};
+                                           {L"COND", EInputKind::kWord, 0.0, 0.0, 0.0, kWords}};
   static constexpr SAtomDescription kDescription{L"MASKABC", kInputs, kOutputY};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");

@@ -29,8 +29,6 @@ TEST_F(SelectionAtoms, SelectAbChoosesPerSelector) {
       {Vec({1, 5}), Sc(3), {L"B"}, {3, 3}},
       {Vec({1, 5}), Sc(3), {L"A"}, {1, 5}},
       {Vec({1, 5}), Sc(3), {}, {1, 5}},
-      {Vec({1, 5}), Sc(3), {L"X"}, {1, 5}},
-      {Vec({1, 5}), Sc(3), {nullptr, 7}, {1, 5}},
       {Vec({1, 5}), Sc(3), {nullptr, 1}, {3, 3}},
       {Vec({1, 5}), Vec({4, 2}), {L"MIN"}, {1, 2}},
       {Vec({1, 5}), Vec({4, 2}), {L"MAX"}, {4, 5}},
@@ -64,7 +62,6 @@ TEST_F(SelectionAtoms, MaskAbcTakesCWhereTheComparisonHolds) {
       {Vec({1, 2, 3}), Sc(2), Vec({7, 8, 9}), L"<=", {7, 8, 3}},
       {Vec({nan, 1}), Sc(2), Sc(0), L"<=", {nan, 0}},
       {Sc(1), Sc(2), Sc(5), L"<", {5}},
-      {Sc(1), Sc(2), Sc(5), L"?", {5}},
   };
   for (const SCase& c : cases) {
     CAtomHarness h(L"MASKABC");
@@ -88,6 +85,40 @@ TEST_F(SelectionAtoms, AScalarAWithAVectorOperandFailsPreparation) {
   FeedValue(mask, L"B", Sc(1));
   FeedValue(mask, L"C", Vec({1, 2}));
   EXPECT_FALSE(mask.Prepare());
+}
+
+// A constant selector that names no word is refused; a cycle's selector that
+// names none takes the first word, since a cycle does not fail.
+TEST_F(SelectionAtoms, ASelectorOfNoWordIsRefusedAtPreparationAndReadAsTheFirstInACycle) {
+  const struct {
+    const wchar_t* m_pszKeyword;
+    const wchar_t* m_pszInput;
+    SSelector m_selector;
+    const wchar_t* m_pszError;
+  } refused[] = {
+      {L"SELECTAB", L"SEL", {L"X"}, L"atom SELECTAB, SEL is none of A/B/MINIMUM/MAXIMUM"},
+      {L"SELECTAB", L"SEL", {nullptr, 7}, L"atom SELECTAB, SEL is none of A/B/MINIMUM/MAXIMUM"},
+      {L"MASKABC", L"COND", {L"?"}, L"atom MASKABC, COND is none of </>/<=/>="},
+  };
+  for (const auto& c : refused) {
+    CAtomHarness h(c.m_pszKeyword);
+    for (const wchar_t* pszOperand : {L"A", L"B", L"C"})
+      if (std::wstring(pszOperand) != L"C" || std::wstring(c.m_pszKeyword) == L"MASKABC")
+        FeedValue(h, pszOperand, Vec({1, 5}));
+    SetSelector(h, c.m_pszInput, c.m_selector);
+    EXPECT_FALSE(h.Prepare());
+    EXPECT_EQ(h.Error(), c.m_pszError);
+  }
+  CAtomHarness h(L"SELECTAB");
+  FeedValue(h, L"A", Vec({1, 5}));
+  FeedValue(h, L"B", Sc(3));
+  h.Feed(L"SEL").SetString(L"B");
+  ASSERT_TRUE(h.Prepare());
+  ASSERT_EQ(h.Run(1), 1);
+  EXPECT_EQ(ValuesOf(h.Output(L"Y")), (std::vector<double>{3, 3}));
+  h.Feed(L"SEL").SetString(L"X");
+  ASSERT_EQ(h.Run(1), 1);
+  EXPECT_EQ(ValuesOf(h.Output(L"Y")), (std::vector<double>{1, 5}));
 }
 
 }  // namespace

@@ -32,15 +32,13 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr const wchar_t* kFrameOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8"};
 
 // The inputs the keywords share; each keyword lists those it has.
-// SIG is taken in Setup, after the parameters have passed, so that a bad
-// parameter is what a refusal names first.
-constexpr SInputDecl kSig{L"SIG"};
+// SIG names the WAVE item, taken in Setup.
+constexpr SInputDecl kSig{L"SIG", EInputKind::kText};
 constexpr SInputDecl kRev{L"REV", EInputKind::kSwitch, 0.0};
 constexpr SInputDecl kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is no integer of 4 or more"};
-// S not given defaults to L / 4, which Setup works out; the declaration default is
-// only a placeholder.
-constexpr SInputDecl kS{L"S", EInputKind::kInteger, 0.0, -kInf, kInf, {}, L"out of range 1 to L"};
-constexpr SInputDecl kPos{L"POS"};  // read each cycle; a cycle without a number keeps the frame
+constexpr SInputDecl kS{L"S", EInputKind::kInteger, kByAtom, -kInf, kInf, {}, L"out of range 1 to L"};  // L / 4
+// Read each cycle; a cycle without a number keeps the frame.
+constexpr SInputDecl kPos{L"POS", EInputKind::kNumber, kByAtom};
 constexpr SInputDecl kK{L"K", EInputKind::kNumeric, 1.0};
 constexpr SInputDecl kD{L"D", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"out of range 0 to 1"};
 constexpr SInputDecl kTyp{L"TYP", EInputKind::kSwitch, 0.0};
@@ -138,7 +136,7 @@ bool SignalInAtom::Setup() {
   m_pCursor.reset();
   m_nL = Integer(m_ports.m_l);
   if (m_ports.m_s.m_nIndex >= 0) {
-    m_nS = IsGiven(m_ports.m_s) ? Integer(m_ports.m_s) : m_nL / 4;
+    m_nS = IntegerOr(m_ports.m_s, m_nL / 4);
     if (m_nS < 1 || m_nS > m_nL) return Fail(L"S out of range 1 to L");
   }
   const bool bReverse = Switch(m_ports.m_rev);

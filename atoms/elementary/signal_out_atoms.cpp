@@ -66,9 +66,10 @@ std::span<const double> ChannelSamples(const CShellData& value, int column) {
 
 class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
  public:
-  // SIG is taken in Setup; a channel input takes any value, since a channel
-  // is a number, a vector or a matrix, and any other value is passed over.
-  static constexpr SInputDecl kInputs[] = {{L"SIG"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
+  // SIG names the WAVE item, taken in Setup; a channel input takes any value,
+  // since a channel is a number, a vector or a matrix, and any other value is
+  // passed over.
+  static constexpr SInputDecl kInputs[] = {{L"SIG", EInputKind::kText}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
                                            {L"X5"},  {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
   static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs};
@@ -135,9 +136,9 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
 
 class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
  public:
-  // MODE is read by the atom: a MODE that is no number averages, the default.
-  // The channels are as SIGOUT's.
-  static constexpr SInputDecl kInputs[] = {{L"MODE"}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
+  // MODE 1 averages the channels, any other number adds them. The channels
+  // are as SIGOUT's.
+  static constexpr SInputDecl kInputs[] = {{L"MODE", EInputKind::kInteger, 1.0}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
                                            {L"X5"},   {L"X6"}, {L"X7"}, {L"X8"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
   static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs};
@@ -149,7 +150,7 @@ class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
  protected:
   bool Setup() override {
     if (IsTrial()) return true;
-    if (!ReadInteger(Value(kMode), 1, &m_nMode)) m_nMode = 1;
+    m_nMode = Integer(kMode);
     const CShellData* values[kChannelInputs] = {};
     for (size_t i = 0; i < kX.size(); ++i) values[i] = Value(kX[i]);
     int nRows = 0;

@@ -24,12 +24,10 @@ constexpr int kDataPortCount = 10;
 class Table2OutAtom : public AtomOf<Table2OutAtom, TableBlockAtom> {
  public:
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray", L"Rows", L"Columns"};
-  // TABLE is taken in Setup; C, NC, R and NR default to the table's extent,
-  // so Setup reads them too.
-  static constexpr SInputDecl kInputs[] = {
-      {L"TABLE"}, {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes, L"is no known word"},
-      {L"C"},     {L"NC"},
-      {L"R"},     {L"NR"}};
+  // TABLE names an extended TABLE item, taken in Setup.
+  static constexpr SInputDecl kInputs[] = {{L"TABLE", EInputKind::kText},
+                                           {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes, L"is no known word"},
+                                           kC, kNC, kR, kNR};
   static constexpr SAtomDescription kDescription{L"TABLE2OUT", kInputs, kDataPorts};
   static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kDataPorts, kDataPorts);
   static constexpr SPorts kBlock =
@@ -40,10 +38,11 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, TableBlockAtom> {
 
 class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
  public:
-  // TABLE is taken and C checked against its fields in Setup; an X input is
-  // a number, a vector or a text, and any other value is passed over.
+  // TABLE names an extended TABLE item, taken and C checked against its
+  // fields in Setup; an X input is a number, a vector or a text, and any
+  // other value is passed over.
   static constexpr SInputDecl kInputs[] = {
-      {L"TABLE"}, {L"C"},  {L"MODE", EInputKind::kSwitch, 0.0},
+      {L"TABLE", EInputKind::kText}, {L"C", EInputKind::kInteger, 0.0}, {L"MODE", EInputKind::kSwitch, 0.0},
       {L"X0"},    {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}, {L"X9"}};
   static constexpr SAtomDescription kDescription{L"IN2TABLE", kInputs, {}};
   static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
@@ -66,7 +65,8 @@ bool In2TableAtom::Setup() {
   if (IsTrial()) return true;
   if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
   const int fields = m_table->GetFieldCount(false);
-  if (!ReadInteger(Value(kC), 0, &m_nC) || m_nC < 0 || m_nC >= fields) return Fail(L"C names no field of TABLE");
+  m_nC = Integer(kC);
+  if (m_nC < 0 || m_nC >= fields) return Fail(L"C names no field of TABLE");
   const bool bColumns = Switch(kMode);
   int32_t nField = m_nC;
   int32_t nVectorRows = 0;

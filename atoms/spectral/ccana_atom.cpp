@@ -28,15 +28,15 @@ constexpr SInputDecl kSmoothingWindow{L"WSMO", EInputKind::kWord, 0.0, 0.0, 2.0,
 class CcanaAtom : public AtomOf<CcanaAtom, AnalyserAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"WAVE"},
+      {L"WAVE", EInputKind::kText},  // a mono WAVE item, taken in Setup
       {L"HOPSIZE", EInputKind::kInteger, 32.0, 1.0, kInf},
       {L"ITYP", EInputKind::kWord, 0.0, 0.0, 1.0, kBeginCenter},
       {L"IFLT", EInputKind::kWord, 0.0, 0.0, 3.0, kFilterWords},
       {L"MAXSIZE", EInputKind::kInteger, -1.0},
       {L"DTYP", EInputKind::kWord, 0.0, 0.0, 1.0, kDistributionWords},
-      {L"LSIG", EInputKind::kInteger, 0.0},  // default rate / 10, worked out in Setup
+      {L"LSIG", EInputKind::kInteger, kByAtom},  // a tenth of the rate
       {L"WSIG", EInputKind::kWord, 0.0, 0.0, 2.0, kWindowWords},
-      {L"LSMO", EInputKind::kInteger, 0.0},  // default LSIG / 20
+      {L"LSMO", EInputKind::kInteger, kByAtom},  // LSIG / 20
       {L"WSMO"},                             // a window word or sigma, by DTYP
       {L"EPS", EInputKind::kNumber, 1e-08},
       {L"DB", EInputKind::kSwitch, 0.0},
@@ -75,9 +75,9 @@ bool CcanaAtom::Setup() {
   int step = 0;
   if (!PrepareInputs(&rate, &flags, &step)) return false;
   flags |= kFilterFlags[Word(kIflt)];
-  const int length = IsGiven(kLsig) ? Integer(kLsig) : static_cast<int>(rate) / 10;
+  const int length = IntegerOr(kLsig, static_cast<int>(rate) / 10);
   const int lagWindow = kWindowTypes[Word(kWsig)];
-  const int smoothing = IsGiven(kLsmo) ? Integer(kLsmo) : length / 20;
+  const int smoothing = IntegerOr(kLsmo, length / 20);
   m_bLog = Switch(kDb);
   bool bReady = false;
   if (Word(kDtyp) == 1) {

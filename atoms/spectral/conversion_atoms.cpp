@@ -54,8 +54,9 @@ class UConvAtom : public AtomOf<UConvAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
                                            {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kConversions},
-                                           {L"A", EInputKind::kAny},
-                                           {L"B", EInputKind::kAny}};
+                                           // Read each cycle; each conversion's own when not given.
+                                           {L"A", EInputKind::kNumber, kByAtom},
+                                           {L"B", EInputKind::kNumber, kByAtom}};
   static constexpr SAtomDescription kDescription{L"UCONV", kInputs, kOutputY};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
@@ -69,11 +70,6 @@ class UConvAtom : public AtomOf<UConvAtom, KitAtom> {
     m_nLength = ElementsOf(*Value(kX)).size();
     m_conversion = Word(kTyp);
     m_defaults = kParameterDefaults[m_conversion];
-    for (InputId id : {kA, kB}) {
-      const CShellData* pValue = Value(id);
-      if (!IsEmptyValue(pValue) && pValue->GetType() != CShellData::TypeScalar)
-        return Fail(id.m_nIndex == kA.m_nIndex ? L"A is no number" : L"B is no number");
-    }
     return true;
   }
 
@@ -151,7 +147,8 @@ class CFormChain {
 class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"C", EInputKind::kAny},
+                                           // A factor, or with a Complex X its imaginary parts.
+                                           {L"C", EInputKind::kNumeric, 1.0},
                                            {L"XTYP", EInputKind::kWord, kComplex, 0.0, 0.0, kForms},
                                            {L"YTYP", EInputKind::kWord, kLevel, 0.0, 0.0, kForms}};
   static constexpr SAtomDescription kDescription{L"CCONV", kInputs, kOutputY};
@@ -177,8 +174,6 @@ class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
       if (ElementsOf(*pC).size() != m_nLength) return Fail(L"C differs from X in length");
       if (m_from != kComplex) return Fail(L"C is a vector but XTYP is not Complex");
       m_bParts = true;
-    } else if (!IsEmptyValue(pC)) {
-      return Fail(L"C is no number or vector");
     }
     m_bScalar = pX->GetType() != CShellData::TypeVector;
     if (m_bScalar) {

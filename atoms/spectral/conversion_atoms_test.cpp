@@ -135,7 +135,7 @@ TEST_F(ConversionAtoms, ParametersAreReadEachCycle) {
 TEST_F(ConversionAtoms, BadInputsAreRefusedWithTheReason) {
   const SCase cases[] = {
       {L"UCONV", {{L"X", 1.0}, {L"TYP", L"Hz2Foo"}}, {}},
-      {L"UCONV", {{L"X", 1.0}, {L"A", std::vector<double>{1, 2}}}, {}},
+      {L"UCONV", {{L"X", 1.0}, {L"A", L"one"}}, {}},
       {L"UCONV", {{L"X", 1.0}, {L"B", L"ten"}}, {}},
       {L"CCONV", {{L"X", 1.0}, {L"YTYP", L"dB"}}, {}},
       {L"CCONV", {{L"X", std::vector<double>{1, 2}}, {L"C", std::vector<double>{1, 2}}, {L"XTYP", L"Power"}}, {}},

@@ -23,8 +23,9 @@ namespace {
 
 class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
  public:
-  // B is optional (A with itself without it); MODE and M are accepted and not read.
-  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kVector}, {L"B"}, {L"MODE"}, {L"M"}};
+  // Without B, A with itself; MODE and M are accepted and not read.
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kVector}, {L"B", EInputKind::kVector, kByAtom}, {L"MODE"}, {L"M"}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"X"};
   static constexpr SAtomDescription kDescription{L"XCORR", kInputs, kOutputs};
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -35,8 +36,8 @@ class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
   bool Setup() override {
     const CShellData* pA = Value(kA);
     const CShellData* pB = Value(kB);
-    if (!pA || pA->GetType() != CShellData::TypeVector) return Fail(L"A is no vector");
-    m_second = pB && pB->GetType() == CShellData::TypeVector ? kB : kA;
+    if (IsEmptyValue(pA)) return Fail(L"A missing");
+    m_second = IsEmptyValue(pB) ? kA : kB;
     m_nA = ElementsOf(*pA).size();
     m_nB = ElementsOf(*Value(m_second)).size();
     if (ShapeVector(kY, static_cast<int32_t>(m_nA + m_nB - 1)).empty()) return Fail(L"Y cannot be shaped");

@@ -128,16 +128,15 @@ class LimiterAtom : public AtomOf<LimiterAtom, KitAtom> {
 // moves to its target geometrically.
 class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
  public:
-  // AMAX and PAUSE default to a share of FULL and DELAY: read in Setup.
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
                                            {L"FULL", EInputKind::kNumber, 1.0},
-                                           {L"AMAX", EInputKind::kAny},
+                                           {L"AMAX", EInputKind::kNumber, kByAtom},  // FULL / 2
                                            {L"NULL", EInputKind::kNumber, 0.0},
                                            {L"GMAX", EInputKind::kNumber, 8.0},
                                            {L"GREF", EInputKind::kNumber, 1.5},
                                            {L"GINT", EInputKind::kNumber, 1.1},
                                            {L"DELAY", EInputKind::kInteger, 64.0, 3.0},
-                                           {L"PAUSE", EInputKind::kAny}};
+                                           {L"PAUSE", EInputKind::kInteger, kByAtom}};  // 16 DELAY
   static constexpr SAtomDescription kDescription{L"AGCR", kInputs, kOutputY};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kFull = InputOf(kInputs, L"FULL");
@@ -187,7 +186,7 @@ bool AgcrAtom::Setup() {
   if (!ShapeElementWise(kOut, {kX}, &bVector)) return false;
   m_nLength = ElementsOf(*Value(kX)).size();
   m_full = Number(kFull);
-  if (!ReadNumber(Value(kAmax), m_full / 2.0, &m_amax)) return Fail(L"AMAX is no number");
+  m_amax = NumberOr(kAmax, m_full / 2.0);
   m_null = Number(kNull);
   if (!(m_amax > 0.0 && m_full > m_amax)) return Fail(L"AMAX is no number above 0 and below FULL");
   if (m_null > m_amax) return Fail(L"NULL is above AMAX");
@@ -198,11 +197,9 @@ bool AgcrAtom::Setup() {
   if (!(m_gref > 1.0)) return Fail(L"GREF is no number above 1");
   if (!(m_gint > 1.0)) return Fail(L"GINT is no number above 1");
   m_nDelay = Integer(kDelay);
-  int32_t nPause = 0;
   const int64_t nDefaultPause = 16 * static_cast<int64_t>(m_nDelay);
-  if (!ReadInteger(Value(kPause), static_cast<int32_t>(std::min<int64_t>(nDefaultPause, INT32_MAX)), &nPause) ||
-      nPause < m_nDelay)
-    return Fail(L"PAUSE is no integer of DELAY or more");
+  const int32_t nPause = IntegerOr(kPause, static_cast<int32_t>(std::min<int64_t>(nDefaultPause, INT32_MAX)));
+  if (nPause < m_nDelay) return Fail(L"PAUSE is no integer of DELAY or more");
   m_nPause = nPause;
   m_samples.assign(static_cast<size_t>(m_nDelay), 0.0);
   m_magnitudes.assign(static_cast<size_t>(m_nDelay), 0.0);

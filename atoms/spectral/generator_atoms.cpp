@@ -77,8 +77,10 @@ class ToneAtom : public AtomOf<ToneAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
                                            {L"F", EInputKind::kNumeric},
-                                           {L"P", EInputKind::kAny},
-                                           {L"N", EInputKind::kAny},
+                                           // The start phase, or one per component (which sets their count).
+                                           {L"P", EInputKind::kNumeric, 0.0},
+                                           // The count of harmonics of one amplitude (a number A).
+                                           {L"N", EInputKind::kInteger, 1.0, 1.0, kLargestCount},
                                            {L"SR", EInputKind::kNumber, 1.0}};
   static constexpr SAtomDescription kDescription{L"TONE", kInputs, kOutputY};
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -119,15 +121,10 @@ bool ToneAtom::Setup() {
   m_nLengthA = bVectorA ? ElementsOf(a).size() : 0;
   m_nLengthF = bVectorF ? ElementsOf(f).size() : 0;
   size_t n = m_nLengthA;
-  if (!bVectorA) {
-    int32_t nComponents = 1;
-    if (!ReadInteger(Value(kN), 1, &nComponents) || nComponents < 1) return Fail(L"N is no count of 1 or more");
-    n = static_cast<size_t>(nComponents);
-  }
+  if (!bVectorA) n = static_cast<size_t>(Integer(kN));
   const CShellData* pP = Value(kP);
   m_nLengthP = 0;
-  if (!IsEmptyValue(pP) && pP->GetType() != CShellData::TypeScalar) {
-    if (pP->GetType() != CShellData::TypeVector) return Fail(L"P is no number or vector");
+  if (!IsEmptyValue(pP) && pP->GetType() == CShellData::TypeVector) {
     m_nLengthP = ElementsOf(*pP).size();
     n = m_nLengthP;
   }

@@ -5,28 +5,22 @@
 
 #include "atoms/spectral/spectral_atoms.h"
 #include "spu/atom_registry.h"
-#include "spu/atom_values.h"
 #include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
 namespace {
 
-// A number as IF reads it at preparation: a scalar's value or a vector's
-// length; false for other values.
-bool ReadNumberOrLength(const CShellData* pValue, double* pNumber) {
-  if (!pValue) return false;
-  if (pValue->GetType() == CShellData::TypeScalar) *pNumber = pValue->GetScalar();
-  else if (pValue->GetType() == CShellData::TypeVector) *pNumber = pValue->GetRows();
-  else return false;
-  return true;
-}
-
 // Operator: 0 A > B, 1 A < B, 2 A >= B, 3 A <= B, 4 A = B, 5 A differs
 // from B; truncated toward zero. Y is Then when the relation holds, else
-// Else; under another Operator Y keeps its value.
+// Else; under another Operator Y keeps its value. All five are read each
+// cycle as scalars (anything else counts 0) and checked at preparation.
 class IfAtom : public AtomOf<IfAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A"}, {L"Operator"}, {L"B"}, {L"Then"}, {L"Else"}};
+  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumber},
+                                           {L"Operator", EInputKind::kNumber, kRequired, 0.0, 5.0},
+                                           {L"B", EInputKind::kNumber},
+                                           {L"Then", EInputKind::kNumber, 0.0},
+                                           {L"Else", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"IF", kInputs, kOutputs};
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -39,11 +33,6 @@ class IfAtom : public AtomOf<IfAtom, KitAtom> {
  protected:
   bool Setup() override {
     ShapeScalar(kY);
-    double a = 0.0, b = 0.0, code = 0.0;
-    if (!ReadNumberOrLength(Value(kA), &a)) return Fail(L"A is no number");
-    if (!ReadNumberOrLength(Value(kB), &b)) return Fail(L"B is no number");
-    if (!ReadNumberOrLength(Value(kOperator), &code)) return Fail(L"Operator is no number");
-    if (!(code >= 0.0 && code <= 5.0)) return Fail(L"Operator out of range 0 to 5");
     return true;
   }
 

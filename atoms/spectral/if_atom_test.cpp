@@ -58,7 +58,7 @@ TEST_F(LevelAtoms, IfTruncatesTheOperator) {
   missing.SetConstant(L"Operator", 1.0);
   missing.SetConstant(L"B", 1.0);
   EXPECT_FALSE(missing.Prepare());
-  EXPECT_EQ(missing.Error(), L"atom IF, A is no number");
+  EXPECT_EQ(missing.Error(), L"atom IF, A missing");
 }
 
 }  // namespace

@@ -164,10 +164,7 @@ class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, TableBlockAtom> {
   // so Setup reads them too.
   static constexpr SInputDecl kInputs[] = {{L"TABLE", EInputKind::kText},
                                            {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes},
-                                           {L"C"},
-                                           {L"NC"},
-                                           {L"R"},
-                                           {L"NR"}};
+                                           kC, kNC, kR, kNR};
   static constexpr SAtomDescription kDescription{L"LARGETABLE2OUT", kInputs, kPorts};
   static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kPorts, kPorts);
   static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"NC out of range 1 to 20", L"read table entry failed");

@@ -231,9 +231,9 @@ TEST_F(LargeTableAtoms, Table2OutRefusesBadBlocks) {
   const wchar_t* const errors[] = {
       L"atom LARGETABLE2OUT, the fields C to C+NC-1 are not all numeric",
       L"atom LARGETABLE2OUT, C and NC name no fields of TABLE",
-      L"atom LARGETABLE2OUT, C and NC name no fields of TABLE",
+      L"atom LARGETABLE2OUT, C out of range 0 to 16777216",
       L"atom LARGETABLE2OUT, R and NR name no rows of TABLE",
-      L"atom LARGETABLE2OUT, R and NR name no rows of TABLE",
+      L"atom LARGETABLE2OUT, NR out of range 1 to 16777216",
       L"atom LARGETABLE2OUT, MODE is none of Number/Vector/Array/TArray",
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

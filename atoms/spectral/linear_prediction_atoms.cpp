@@ -26,6 +26,9 @@ constexpr double kMaxLength = 1 << 24;
 
 bool IsNumber(const CShellData& value) { return value.GetType() == CShellData::TypeScalar; }
 
+// The pre-emphasis coefficient, read each cycle.
+constexpr SInputDecl kEmphasis{L"D", EInputKind::kNumber, 0.0};
+
 // The pre-emphasis coefficient of a cycle: D limited to 0 .. 1, 0 when D
 // holds no number.
 double Emphasis(const CShellData& d) {
@@ -85,10 +88,12 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
   static constexpr const wchar_t* kTypes[] = {L"Power", L"LInear", L"LOgarithmic"};
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"N", EInputKind::kNumber, 20.0},
-                                           {L"D"},  // read each cycle
+                                           kEmphasis,
                                            {L"TYP", EInputKind::kWord, 2.0, 0.0, 0.0, kTypes},
-                                           {L"C"},      // read each cycle
-                                           {L"LFFT"}};  // defaults to the frame length
+                                           // Read each cycle: the factor (1) or the level offset (0).
+                                           {L"C", EInputKind::kNumber, kByAtom},
+                                           // The frame length when not given.
+                                           {L"LFFT", EInputKind::kNumber, kByAtom, 2.0, kMaxLength}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"ALPHA", L"AI", L"RC"};
   static constexpr SAtomDescription kDescription{L"LPSPECTRUM", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -108,8 +113,7 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
     if (const std::wstring why = LinearPredictor::ReadOrder(Value(kX), Number(kN), &n, &p); !why.empty())
       return Fail(why);
     m_form = static_cast<ESpectrumForm>(Word(kTyp));
-    double requested = n;
-    if (!ReadNumber(Value(kLfft), n, &requested)) return Fail(L"LFFT is no number");
+    const double requested = NumberOr(kLfft, n);
     if (!(requested >= 2 && requested <= kMaxLength)) return Fail(L"LFFT out of range 2 to 16777216");
     int32_t nOrder = 1;
     while ((1 << nOrder) < requested) ++nOrder;
@@ -166,7 +170,7 @@ class LpCoefsAtom : public AtomOf<LpCoefsAtom, KitAtom> {
   static constexpr const wchar_t* kTypes[] = {L"Ai", L"RC", L"AREA", L"LOGAREA"};
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"N", EInputKind::kNumber, 20.0},
-                                           {L"D"},  // read each cycle
+                                           kEmphasis,
                                            {L"TYP", EInputKind::kWord, 1.0, 0.0, 0.0, kTypes}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"ALPHA", L"RC"};
   static constexpr SAtomDescription kDescription{L"LPCOEFS", kInputs, kOutputs};

@@ -24,8 +24,10 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
       {L"DF", EInputKind::kNumber}, {L"FB", EInputKind::kNumber},  {L"LB", EInputKind::kNumber},
       {L"F0", EInputKind::kNumber}, {L"ACUT", EInputKind::kNumber, kRequired, 0.0},
       {L"TYP", EInputKind::kNumber, kRequired, 0.0, 6.0},
-      {L"O", EInputKind::kNumber},  {L"FMT", EInputKind::kNumber}, {L"MAMI"},
-      {L"MAMX"},                    {L"MPV"}};
+      {L"O", EInputKind::kNumber},  {L"FMT", EInputKind::kNumber},
+      // The phase mask: magnitudes from MAMI to MAMX keep their phase, others take MPV.
+      {L"MAMI", EInputKind::kNumber, 0.0, 0.0}, {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0},
+      {L"MPV", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"WR", L"WI", L"FR", L"BW", L"TW"};
   static constexpr SAtomDescription kDescription{L"MORLET", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -53,11 +55,6 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  // An optional number: its value when it holds one, else the default.
-  double OptionalNumber(InputId id, double fallback) {
-    const CShellData* pValue = Value(id);
-    return pValue && pValue->GetType() == CShellData::TypeScalar ? pValue->GetScalar() : fallback;
-  }
   bool WholeNumber(InputId id, const wchar_t* pszName, int* pValue);
   bool Refuse(CMorletBank::EFault fault);
 
@@ -95,16 +92,11 @@ bool MorletAtom::Refuse(CMorletBank::EFault fault) {
 
 bool MorletAtom::Setup() {
   if (IsTrial()) return true;
-  m_dLow = OptionalNumber(kMami, 0.0);
-  if (!(m_dLow >= 0.0)) return Fail(L"MAMI below 0");
-  const CShellData* pMamx = Value(kMamx);
-  m_dHigh = 1.0;
-  if (pMamx && pMamx->GetType() == CShellData::TypeScalar) {
-    m_dHigh = pMamx->GetScalar();
-    if (!(m_dHigh <= 1.0)) return Fail(L"MAMX above 1");
-    if (m_dHigh < m_dLow) return Fail(L"MAMX below MAMI");
-  }
-  m_dMasked = OptionalNumber(kMpv, 0.0);
+  m_dLow = Number(kMami);
+  m_dHigh = Number(kMamx);
+  // Without MAMX the mask ends at 1, whatever MAMI.
+  if (IsGiven(kMamx) && m_dHigh < m_dLow) return Fail(L"MAMX below MAMI");
+  m_dMasked = Number(kMpv);
 
   SMorletSettings settings;
   settings.m_dRate = Number(kSr);

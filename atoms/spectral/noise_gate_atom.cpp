@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,13 +26,16 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"SR", EInputKind::kNumber, 1.0, 1.0},
-                                           {L"K"},
-                                           {L"O"},
-                                           {L"R"},
-                                           {L"S1", EInputKind::kNumber, 0.0},
-                                           {L"S2", EInputKind::kNumber, 0.0},
-                                           {L"N1", EInputKind::kNumber, 0.0},
-                                           {L"N2", EInputKind::kNumber, 0.0}};
+                                           // Read each cycle: the smoothing factor and the two levels in dB.
+                                           {L"K", EInputKind::kNumber, std::numbers::sqrt2 / 2.0},
+                                           {L"O", EInputKind::kNumber, 18.0},
+                                           {L"R", EInputKind::kNumber, 12.0},
+                                           // The signal and noise bands in Hz: 0.02 SR to 0.23 SR and
+                                           // 0.27 SR to 0.48 SR by default.
+                                           {L"S1", EInputKind::kNumber, kByAtom},
+                                           {L"S2", EInputKind::kNumber, kByAtom},
+                                           {L"N1", EInputKind::kNumber, kByAtom},
+                                           {L"N2", EInputKind::kNumber, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"DENOISE1", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -54,9 +58,9 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
     m_nBins = ElementsOf(*pX).size();
     const double rate = Number(kSr);
     const double binsPerUnit = (static_cast<double>(m_nBins) - 1) / (rate * 0.5);
-    if (!Band(Edge(kS1, 0.02 * rate) * binsPerUnit, Edge(kS2, 0.23 * rate) * binsPerUnit, &m_signal))
+    if (!Band(NumberOr(kS1, 0.02 * rate) * binsPerUnit, NumberOr(kS2, 0.23 * rate) * binsPerUnit, &m_signal))
       return Fail(L"the signal band S1 to S2 is empty or outside the spectrum");
-    if (!Band(Edge(kN1, 0.27 * rate) * binsPerUnit, Edge(kN2, 0.48 * rate) * binsPerUnit, &m_noise))
+    if (!Band(NumberOr(kN1, 0.27 * rate) * binsPerUnit, NumberOr(kN2, 0.48 * rate) * binsPerUnit, &m_noise))
       return Fail(L"the noise band N1 to N2 is empty or outside the spectrum");
     m_smoothed.assign(m_nBins, 0.0);
     return true;
@@ -67,14 +71,14 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
     const std::span<const double> x = ElementsOf(In(kX));
     const std::span<double> y = ElementsOf(Out(kY));
     // K from 0 to 1 is used as it is; beyond, it stops just short of the ends.
-    double k = ScalarOr(kK, std::sqrt(0.5));
+    double k = CycleNumber(kK);
     if (std::isnan(k)) k = std::sqrt(0.5);
     k = k < 0.0 ? 0.0001 : k > 1.0 ? 0.9999 : k;
     for (size_t i = 0; i < m_nBins; ++i) m_smoothed[i] = (1.0 - k) * m_smoothed[i] + k * x[i];
     const SStatistics signal = StatisticsOf(m_signal);
     const SStatistics noise = StatisticsOf(m_noise);
-    const double a = std::pow(10.0, ScalarOr(kO, 18.0) / 20.0);
-    const double b = std::pow(10.0, ScalarOr(kR, 12.0) / 20.0);
+    const double a = std::pow(10.0, CycleNumber(kO) / 20.0);
+    const double b = std::pow(10.0, CycleNumber(kR) / 20.0);
     const double c = signal.m_variance > 0.0 && noise.m_variance < signal.m_variance
                          ? b * noise.m_variance / signal.m_variance
                          : b;
@@ -95,9 +99,6 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
     double m_mean, m_variance;
   };
 
-  // An edge given as a number, or its default.
-  double Edge(InputId id, double defaultValue) { return IsGiven(id) ? Number(id) : defaultValue; }
-
   // The bins from the first to the last position, each truncated toward
   // zero; false unless 0 <= first < last < the bin count.
   bool Band(double first, double last, SBand* pBand) const {
@@ -117,12 +118,6 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
     const double count = static_cast<double>(band.m_nCount);
     const double mean = sum / count;
     return {mean, squares / count - mean * mean};
-  }
-
-  // The input's scalar this cycle; any other value gives the default.
-  double ScalarOr(InputId id, double defaultValue) const {
-    const CShellData& value = In(id);
-    return value.GetType() == CShellData::TypeScalar ? value.GetScalar() : defaultValue;
   }
 
   size_t m_nBins = 0;

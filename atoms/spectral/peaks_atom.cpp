@@ -18,11 +18,13 @@ namespace {
 class PeaksAtom : public AtomOf<PeaksAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kOrders[] = {L"X", L"Y"};
-  static constexpr SInputDecl kInputs[] = {{L"X"},  // the axis, or its spacing (default 1)
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric, 1.0},  // the axis, or its spacing
                                            {L"Y", EInputKind::kVector},
-                                           {L"TH"},  // a threshold curve or level, read each cycle
-                                           {L"XMIN", EInputKind::kAny},
-                                           {L"XMAX", EInputKind::kAny},
+                                           // A threshold curve or level, read each cycle; none when not given.
+                                           {L"TH", EInputKind::kNumeric, kByAtom},
+                                           // The axis from its W-th value to its W-th last when not given.
+                                           {L"XMIN", EInputKind::kNumber, kByAtom},
+                                           {L"XMAX", EInputKind::kNumber, kByAtom},
                                            {L"M", EInputKind::kInteger, 10.0, 1.0, 1 << 24},
                                            {L"W", EInputKind::kInteger, 1.0, 1.0},
                                            {L"I", EInputKind::kInteger, 1.0, 0.0},
@@ -59,8 +61,8 @@ class PeaksAtom : public AtomOf<PeaksAtom, KitAtom> {
     m_bByHeight = Word(kSort) == 1;
     const std::span<const double> x = Axis();
     if (!x.empty()) {
-      if (!ReadNumber(Value(kXMin), x[static_cast<size_t>(m_nW)], &m_xmin)) return Fail(L"XMIN is no number");
-      if (!ReadNumber(Value(kXMax), x[static_cast<size_t>(m_n - m_nW - 1)], &m_xmax)) return Fail(L"XMAX is no number");
+      m_xmin = NumberOr(kXMin, x[static_cast<size_t>(m_nW)]);
+      m_xmax = NumberOr(kXMax, x[static_cast<size_t>(m_n - m_nW - 1)]);
     }
     m_found.assign(static_cast<size_t>(m_n), 0);
     return true;

@@ -74,9 +74,9 @@ TEST_F(PeaksAtom, RefusesBadInputAndChangedLengths) {
   } const cases[] = {
       {L"W", 4, L"atom PEAKS, W out of range 1 to 3"},
       {L"I", 2, L"atom PEAKS, I out of range 0 to W"},
-      {L"M", 0, L"atom PEAKS, M out of range 1 to 1.67772e+07"},
+      {L"M", 0, L"atom PEAKS, M out of range 1 to 16777216"},
       {L"X", 0, L"atom PEAKS, X is no spacing above 0"},
-      {L"M", 1e9, L"atom PEAKS, M out of range 1 to 1.67772e+07"},
+      {L"M", 1e9, L"atom PEAKS, M out of range 1 to 16777216"},
   };
   for (const SCase& c : cases) {
     CAtomHarness h(L"PEAKS");

@@ -38,23 +38,16 @@ enum EPhaseOutput { kFrequencies, kDifferences };
 constexpr const wchar_t* kPhaseWords[] = {L"frequencies", L"differences"};
 enum EWindowMode { kNormalWindow, kDualWindow, kTightWindow };
 
-// D and I default from L, so their declarations only say "an integer"; the
-// window inputs take the window tables' words and are read by the atoms.
+// The inputs both atoms share; D, I and LFFT default from L and each other.
 constexpr SInputDecl kLength{L"L", EInputKind::kInteger, 512.0, 16.0, kLengthMax, {}, L"out of range 16 to 1048576"};
-constexpr SInputDecl kAnalysisHop{L"D", EInputKind::kInteger, 0.0};
-constexpr SInputDecl kSynthesisHop{L"I", EInputKind::kInteger, 0.0};
-constexpr SInputDecl kFftLength{L"LFFT", EInputKind::kInteger, 0.0};
+constexpr SInputDecl kAnalysisHop{L"D", EInputKind::kInteger, kByAtom};     // L/4
+constexpr SInputDecl kSynthesisHop{L"I", EInputKind::kInteger, kByAtom};    // D
+constexpr SInputDecl kFftLength{L"LFFT", EInputKind::kInteger, kByAtom};    // L
 constexpr SInputDecl kFormatInput{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords};
-constexpr SInputDecl kWindow{L"WIN"};
-constexpr SInputDecl kWindowMode{L"WTYPE"};
+constexpr SInputDecl kWindow{L"WIN", EInputKind::kWord, kWindowHanning, 0.0, 0.0,
+                             kWindowNameWords, L"names no window"};
+constexpr SInputDecl kWindowMode{L"WTYPE", EInputKind::kWord, kNormalWindow, 0.0, 0.0, kWindowModeWords};
 constexpr SInputDecl kPhase{L"PTYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kPhaseWords};
-
-// The words of a null-terminated table.
-std::span<const wchar_t* const> WordsOf(const wchar_t* const* ppTable) {
-  size_t n = 0;
-  while (ppTable[n]) ++n;
-  return {ppTable, n};
-}
 
 // x reduced into [0, n).
 int32_t Wrap(int64_t x, int32_t n) {
@@ -127,21 +120,16 @@ class VocoderAtom : public KitAtom {
   bool ReadParameters() {
     SVocoder v;
     v.m_nL = Integer(m_ports.m_l);
-    v.m_nD = IsGiven(m_ports.m_d) ? Integer(m_ports.m_d) : v.m_nL / 4;
+    v.m_nD = IntegerOr(m_ports.m_d, v.m_nL / 4);
     if (!IsDivisor(v.m_nD, v.m_nL)) return Fail(L"D is no divisor of L from 1 to L/2");
-    v.m_nI = IsGiven(m_ports.m_i) ? Integer(m_ports.m_i) : v.m_nD;
+    v.m_nI = IntegerOr(m_ports.m_i, v.m_nD);
     if (!IsDivisor(v.m_nI, v.m_nL)) return Fail(L"I is no divisor of L from 1 to L/2");
-    const int32_t nFft = IsGiven(m_ports.m_fft) ? Integer(m_ports.m_fft) : v.m_nL;
+    const int32_t nFft = IntegerOr(m_ports.m_fft, v.m_nL);
     if (nFft < v.m_nL || nFft > kLengthMax) return Fail(L"LFFT out of range L to 1048576");
     v.m_nFft = FloorPowerOfTwo(nFft);
     v.m_format = static_cast<ESpectrumFormat>(Word(m_ports.m_format));
-    int32_t nWindow = kWindowHanning, nMode = kNormalWindow;
-    if (!ReadKeyword(Value(m_ports.m_window), WordsOf(GetWindowNameTable()), kWindowHanning, &nWindow))
-      return Fail(L"WIN names no window");
-    if (!ReadKeyword(Value(m_ports.m_mode), WordsOf(GetWindowModeTable()), kNormalWindow, &nMode))
-      return Fail(L"WTYPE is none of normal/dual/tight");
-    v.m_nWindow = nWindow;
-    v.m_mode = static_cast<EWindowMode>(nMode);
+    v.m_nWindow = Word(m_ports.m_window);
+    v.m_mode = static_cast<EWindowMode>(Word(m_ports.m_mode));
     v.m_phase = static_cast<EPhaseOutput>(Word(m_ports.m_phase));
     m_v = v;
     return true;
@@ -170,7 +158,7 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
                                            kSynthesisHop,
                                            kFftLength,
                                            kFormatInput,
-                                           {L"TYPE"},
+                                           {L"TYPE", EInputKind::kInteger, 0.0},  // below 1: 0
                                            kWindow,
                                            kWindowMode,
                                            kPhase};
@@ -192,9 +180,8 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
     if (ShapeVector(kA, m_v.Bins()).empty() || ShapeVector(kB, m_v.Bins()).empty())
       return Fail(L"A and B cannot be shaped");
     if (IsTrial()) return true;
-    // A silence exponent that is no number counts as 0, as does one below 1.
-    int32_t nType = 0;
-    if (!ReadInteger(Value(kType), 0, &nType) || nType < 1) nType = 0;
+    // A silence exponent below 1 counts as 0.
+    const int32_t nType = std::max(Integer(kType), 0);
     m_silence = nType == 0 ? 0.0 : std::pow(10.0, nType) * kSilenceUnit;
     if (!m_wave.Open(*this, Value(kSig), CWaveStream::kRead)) return Fail(L"SIG names no readable mono WAVE item");
     const double rate = m_wave.Stream().GetSamplingRate();

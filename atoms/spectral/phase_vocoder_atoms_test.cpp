@@ -189,6 +189,19 @@ TEST_F(PhaseVocoderAtoms, ParametersFramesAndRefusals) {
     EXPECT_EQ(h.Output(L"N").GetScalar(), c.m_nFrames);
     EXPECT_EQ(h.Output(L"SR").GetScalar(), 8000.0);
   }
+  // A text where a number or a window is due is refused, not read as the default.
+  const std::pair<const wchar_t*, const wchar_t*> texts[] = {
+      {L"TYPE", L"atom PVANA, TYPE is no integer"},
+      {L"WIN", L"atom PVANA, WIN names no window"},
+      {L"WTYPE", L"atom PVANA, WTYPE is none of normal/dual/tight"}};
+  for (const auto& [pszInput, pszError] : texts) {
+    auto in = MakeWave(1, 8000, std::vector<float>(1000, 0.0f));
+    CAtomHarness h(L"PVANA");
+    UseWave(h, L"SIG", *in, L"in");
+    h.SetConstant(pszInput, std::wstring(L"wide"));
+    EXPECT_FALSE(h.Prepare());
+    EXPECT_EQ(h.Error(), pszError);
+  }
 }
 
 TEST_F(PhaseVocoderAtoms, SynthesisWritesFromItsFirstWholeFrameAndCountsBlocks) {

@@ -15,12 +15,13 @@
 
 namespace {
 
-// The window range RMSI to RMSVALUES (by default the last window) of a
-// track of n windows; false unless 0 <= RMSI, RMSI + nSpan <= RMSVALUES < n.
-bool ReadWindowRange(const CShellData* pFirst, const CShellData* pLast, int32_t n, int32_t nSpan, int32_t* pFirstOut,
-                     int32_t* pLastOut) {
-  return ReadInteger(pFirst, 0, pFirstOut) && ReadInteger(pLast, n - 1, pLastOut) && *pFirstOut >= 0 &&
-         int64_t{*pLastOut} - *pFirstOut >= nSpan && *pLastOut < n;
+// The last window of the range both atoms take; the last of RMS when not given.
+constexpr SInputDecl kLastWindow{L"RMSVALUES", EInputKind::kInteger, kByAtom};
+
+// True when the windows RMSI to RMSVALUES fit a track of n windows:
+// 0 <= RMSI, RMSI + nSpan <= RMSVALUES < n.
+bool IsWindowRange(int32_t nFirst, int32_t nLast, int32_t n, int32_t nSpan) {
+  return nFirst >= 0 && int64_t{nLast} - nFirst >= nSpan && nLast < n;
 }
 
 // Y the background level of RMS: the running mean of the windows within
@@ -28,13 +29,12 @@ bool ReadWindowRange(const CShellData* pFirst, const CShellData* pLast, int32_t 
 // estimate, the estimate being the mean times THETA.
 class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
  public:
-  // RMSVALUES defaults to the last window of RMS: read in Setup.
   static constexpr SInputDecl kInputs[] = {{L"RMS", EInputKind::kVector},
                                            {L"THETA", EInputKind::kNumber, 1.0},
                                            {L"NVORLAUF", EInputKind::kInteger, kRequired, 0.0},
                                            {L"WINSHIFT", EInputKind::kInteger, kRequired, 1.0},
                                            {L"RMSI", EInputKind::kInteger, 0.0},
-                                           {L"RMSVALUES", EInputKind::kAny}};
+                                           kLastWindow};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"RMSEST", kInputs, kOutputs};
   static constexpr InputId kRms = InputOf(kInputs, L"RMS");
@@ -55,7 +55,9 @@ class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
     if (!(m_theta > 0.0)) return Fail(L"THETA is no number above 0");
     m_nLead = Integer(kLead);
     m_nShift = Integer(kShift);
-    if (!ReadWindowRange(Value(kFirst), Value(kLast), m_n, 1, &m_nNext, &m_nLast))
+    m_nNext = Integer(kFirst);
+    m_nLast = IntegerOr(kLast, m_n - 1);
+    if (!IsWindowRange(m_nNext, m_nLast, m_n, 1))
       return Fail(L"RMSI and RMSVALUES are no windows 0 <= RMSI < RMSVALUES < the length of RMS");
     return true;
   }
@@ -91,13 +93,13 @@ class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
 // spans i WINSHIFT - WINLENGTH/2 to that plus WINLENGTH.
 class AutoSegAtom : public AtomOf<AutoSegAtom, KitAtom> {
  public:
-  // RMSVALUES defaults to the last window and SEGTABLE is taken: both in Setup.
+  // SEGTABLE names an extended TABLE item, taken in Setup.
   static constexpr SInputDecl kInputs[] = {{L"RMS", EInputKind::kVector},
                                            {L"RMSRATIO", EInputKind::kVector},
                                            {L"MINRMS", EInputKind::kNumber, 0.0, 0.0, 1.0},
                                            {L"RMSRATIOTHRESHOLD", EInputKind::kNumber, 1.0},
                                            {L"RMSI", EInputKind::kInteger, 0.0},
-                                           {L"RMSVALUES", EInputKind::kAny},
+                                           kLastWindow,
                                            {L"WINSHIFT", EInputKind::kInteger, kRequired, 1.0},
                                            {L"WINLENGTH", EInputKind::kInteger, kRequired, 1.0},
                                            {L"SEGTABLE", EInputKind::kText}};
@@ -130,7 +132,9 @@ bool AutoSegAtom::Setup() {
   if (ElementsOf(*Value(kRatio)).size() != static_cast<size_t>(m_n)) return Fail(L"RMSRATIO differs from RMS in length");
   m_minRms = Number(kMinRms);
   m_threshold = Number(kThreshold);
-  if (!ReadWindowRange(Value(kFirst), Value(kLast), m_n, 0, &m_nNext, &m_nLast))
+  m_nNext = Integer(kFirst);
+  m_nLast = IntegerOr(kLast, m_n - 1);
+  if (!IsWindowRange(m_nNext, m_nLast, m_n, 0))
     return Fail(L"RMSI and RMSVALUES are no windows 0 <= RMSI <= RMSVALUES < the length of RMS");
   m_nShift = Integer(kShift);
   m_nLength = Integer(kLength);

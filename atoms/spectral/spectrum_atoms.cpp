@@ -79,12 +79,15 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
   static constexpr const wchar_t* kTransforms[] = {L"DFT", L"FFT"};
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"TYP", EInputKind::kWord, 3.0, 0.0, 0.0, kTypes},
-                                           {L"C"},     // read each cycle
-                                           {L"LFFT"},  // defaults to the frame length
-                                           {L"PLO"},
-                                           {L"PMA1"},
-                                           {L"PMA2"},
-                                           {L"PMV"},
+                                           // Read each cycle: the factor (1) or the level offset (0).
+                                           {L"C", EInputKind::kNumber, kByAtom},
+                                           // From the frame length (its default) to 2^24.
+                                           {L"LFFT", EInputKind::kNumber, kByAtom},
+                                           // Read each cycle; the first three may be left out.
+                                           {L"PLO", EInputKind::kNumber, kByAtom},
+                                           {L"PMA1", EInputKind::kNumber, kByAtom},
+                                           {L"PMA2", EInputKind::kNumber, kByAtom},
+                                           {L"PMV", EInputKind::kNumber, 0.0},
                                            {L"TRM", EInputKind::kWord, 1.0, 0.0, 0.0, kTransforms}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"P", L"LFFT"};
   static constexpr SAtomDescription kDescription{L"SPECTRUM", kInputs, kOutputs};
@@ -110,8 +113,7 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
     if (m_n < 1) return Fail(L"X has no values");
     m_nType = Word(kTyp);
     m_bFft = Word(kTrm) == 1;
-    double requested = m_n;
-    if (!ReadNumber(Value(kLfftIn), m_n, &requested)) return Fail(L"LFFT is no number");
+    const double requested = NumberOr(kLfftIn, m_n);
     if (!(requested >= m_n && requested <= kMaxTransformLength))
       return Fail(L"LFFT out of range " + std::to_wstring(m_n) + L" to 16777216");
     const auto nRequested = static_cast<int32_t>(requested);
@@ -227,7 +229,11 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
 // I + N - 1 (and their mirror images).
 class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector}, {L"N"}, {L"I"}, {L"C"}};
+  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
+                                           {L"N", EInputKind::kNumber, kByAtom},  // not given: no smoothing
+                                           {L"I", EInputKind::kNumber, 0.0},
+                                           // The factor (1), or in smoothing the offset (0).
+                                           {L"C", EInputKind::kNumber, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"CEPSTRUM", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -245,9 +251,9 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
     while (m_nN < nBins && m_nN < (1 << 24)) m_nN *= 2;
     if (2 * nBins - 2 != m_nN) return Fail(L"X has no length N/2 + 1 with N a power of two");
     m_bSmoothing = IsGiven(kN);
-    if (m_bSmoothing && !ReadNumber(Value(kN), 0.0, &m_count)) return Fail(L"N is no number");
-    if (m_bSmoothing && !ReadNumber(Value(kI), 0.0, &m_first)) return Fail(L"I is no number");
-    if (!ReadNumber(Value(kC), m_bSmoothing ? 0.0 : 1.0, &m_c)) return Fail(L"C is no number");
+    m_count = NumberOr(kN, 0.0);
+    m_first = Number(kI);
+    m_c = NumberOr(kC, m_bSmoothing ? 0.0 : 1.0);
     if (ShapeVector(kY, m_bSmoothing ? m_nN / 2 + 1 : m_nN / 2).empty()) return Fail(L"Y cannot be made");
     m_spectrum.assign(static_cast<size_t>(m_nN) + 2, 0.0);
     m_cepstrum.assign(static_cast<size_t>(m_nN), 0.0);

@@ -26,7 +26,8 @@ class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
                                            {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxShapedLength},
-                                           {L"S"}};  // the hop of single values
+                                           // The hop of single values; needed when X is a number.
+                                           {L"S", EInputKind::kInteger, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
   static constexpr SAtomDescription kDescription{L"VMERGE", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -46,9 +47,8 @@ class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
     if (m_bBlocks) {
       m_nHop = pX->GetRows();
     } else {
-      double hop = 0.0;
-      if (!IsGiven(kS) || !ReadNumber(Value(kS), 0.0, &hop)) return Fail(L"S is no number");
-      m_nHop = static_cast<int32_t>(SaturatedTrunc(hop));
+      if (!IsGiven(kS)) return Fail(L"S missing");
+      m_nHop = Integer(kS);
     }
     if (m_nHop < 1 || m_nHop > nLength) return Fail(L"the hop is out of range 1 to L");
     m_nCollected = 0;

@@ -72,8 +72,8 @@ TEST_F(VectorShapingAtoms, VMergeSlidesBlocks) {
       {{1, 2, 3}, 2, NAN, L"atom VMERGE, the hop is out of range 1 to L"},
       {{1}, 4, 5, L"atom VMERGE, the hop is out of range 1 to L"},
       {{1}, 4, 0, L"atom VMERGE, the hop is out of range 1 to L"},
-      {{1}, 4, NAN, L"atom VMERGE, S is no number"},
-      {{1}, 0, 1, L"atom VMERGE, L out of range 1 to 1.67772e+07"},
+      {{1}, 4, NAN, L"atom VMERGE, S missing"},
+      {{1}, 0, 1, L"atom VMERGE, L out of range 1 to 16777216"},
   };
   for (const SCase& c : cases) {
     CAtomHarness bad(L"VMERGE");
@@ -114,7 +114,7 @@ TEST_F(VectorShapingAtoms, VSplitTakesEvenlySpacedValues) {
     EXPECT_EQ(ValuesOf(h.Output(L"Y")), c.m_y) << c.m_l << " " << c.m_o << " " << c.m_inc;
   }
   for (const auto& [name, value, error] :
-       {std::tuple{L"L", 0.0, L"atom VSPLIT, L out of range 1 to 1.67772e+07"},
+       {std::tuple{L"L", 0.0, L"atom VSPLIT, L out of range 1 to 16777216"},
         std::tuple{L"O", -1.0, L"atom VSPLIT, O out of range 0 to inf"},
         std::tuple{L"INC", 0.0, L"atom VSPLIT, INC out of range 1 to inf"}}) {
     CAtomHarness h(L"VSPLIT");
@@ -183,7 +183,7 @@ TEST_F(VectorShapingAtoms, StepsBuildsRampsInSinglePrecision) {
   one.SetConstant(L"DX", 2.0);
   one.SetConstant(L"N", 1.0);
   EXPECT_FALSE(one.Prepare());
-  EXPECT_EQ(one.Error(), L"atom STEPS, N out of range 2 to 1.67772e+07");
+  EXPECT_EQ(one.Error(), L"atom STEPS, N out of range 2 to 16777216");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr double kZeroGainLevel = -120.0;
 
 class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kAny},
+  static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kNumeric},  // the frequencies, or the sampling rate
                                            {L"A", EInputKind::kVector},
                                            {L"TYP", EInputKind::kWord, kScalePower, 0.0, 0.0, kScales},
                                            {L"W", EInputKind::kWord, kNone, 0.0, 0.0, kWeightings},
@@ -100,6 +100,7 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
   // spreads them from 0 to F/2, F a vector gives them one by one.
   bool MakeAxis(const CShellData* pF, size_t n) {
     m_work.assign(n, 0.0);
+    // Only in the trial: F fed by an atom not yet prepared.
     if (IsEmptyValue(pF)) return Fail(L"F missing");
     if (pF->GetType() == CShellData::TypeVector) {
       const std::span<const double> f = ElementsOf(*pF);
@@ -107,7 +108,6 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
       std::copy(f.begin(), f.end(), m_work.begin());
       return true;
     }
-    if (pF->GetType() != CShellData::TypeScalar) return Fail(L"F is no number or vector");
     // Two values at least: a single one would divide by zero.
     if (n < 2) return Fail(L"A has fewer than 2 values for a sampling rate F");
     const double step = 0.5 * pF->GetScalar() / static_cast<double>(n - 1);

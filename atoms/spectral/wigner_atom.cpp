@@ -39,7 +39,8 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
                                            {L"NSMT", EInputKind::kInteger, 7.0, 1.0},
                                            {L"NFIR", EInputKind::kInteger, 7.0, 1.0},
-                                           {L"NFFT", EInputKind::kAny}};
+                                           // From the frame length (its default) to 2^24.
+                                           {L"NFFT", EInputKind::kNumber, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SAtomDescription kDescription{L"WIGNER", kInputs, kOutputs};
   static constexpr InputId kX = InputOf(kInputs, L"X");
@@ -59,8 +60,7 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
     const int64_t nLags = int64_t{n} - m_nFir - m_nSmooth + 2;
     if (nLags < 1) return Fail(L"X is too short for NSMT and NFIR");
     m_nLags = static_cast<int32_t>(nLags);
-    double transform = 0.0;
-    if (!ReadNumber(Value(kNfft), n, &transform)) return Fail(L"NFFT is no number");
+    const double transform = NumberOr(kNfft, n);
     if (!(transform >= n)) return Fail(L"NFFT is below the frame length");
     if (transform > kMaxTransform) return Fail(L"NFFT is above 16777216");
     const int32_t m = FloorPowerOfTwo(static_cast<int32_t>(transform));

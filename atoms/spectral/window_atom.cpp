@@ -12,12 +12,11 @@
 
 namespace {
 
-constexpr size_t kWindowTypeCount = 10;
-
 class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"TYP"},  // a window name, read against the window table
+                                           {L"TYP", EInputKind::kWord, kWindowHanning, 0.0, 0.0, kWindowNameWords,
+                                            L"is no window name"},
                                            {L"C", EInputKind::kNumber, 0.0},
                                            {L"MODE", EInputKind::kSwitch, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"K"};
@@ -37,11 +36,8 @@ class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
     const double n = m_bApply ? pX->GetRows() : SaturatedTrunc(pX->GetScalar());
     if (!(n >= 3 && n <= (1 << 24))) return Fail(L"X is no length of 3 to 16777216");
     m_n = static_cast<int32_t>(n);
-    const std::span<const wchar_t* const> names(GetWindowNameTable(), kWindowTypeCount);
-    int32_t nType = 0;
-    if (!ReadKeyword(Value(kTyp), names, 1, &nType)) return Fail(L"TYP is no window name");
     m_window.assign(static_cast<size_t>(m_n), 1.0);
-    const double gain = MakeWindow(nType, Switch(kMode) ? 1 : 0, m_window.data(), m_n, Number(kC));
+    const double gain = MakeWindow(Word(kTyp), Switch(kMode) ? 1 : 0, m_window.data(), m_n, Number(kC));
     const std::span<double> y = ShapeVector(kY, m_n);
     if (y.empty()) return Fail(L"Y cannot be made");
     if (!m_bApply) std::copy(m_window.begin(), m_window.end(), y.begin());

@@ -24,7 +24,7 @@ constexpr double kWlanaInf = std::numeric_limits<double>::infinity();
 class WlanaAtom : public AtomOf<WlanaAtom, AnalyserAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"WAVE"},
+      {L"WAVE", EInputKind::kText},  // a mono WAVE item, taken in Setup
       {L"HOPSIZE", EInputKind::kInteger, 32.0, 1.0, kWlanaInf},
       {L"ITYP", EInputKind::kWord, 0.0, 0.0, 1.0, kWlanaAlignWords},
       {L"MAXSIZE", EInputKind::kInteger, -1.0},

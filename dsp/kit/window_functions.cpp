@@ -10,10 +10,6 @@
 
 namespace {
 
-const wchar_t* const kWindowNames[] = {L"Rectangle", L"Hanning",      L"Hamming", L"Blackman", L"Kaiser",
-                                       L"Bartlett",  L"TapRectangle", L"NutTall", L"FlatTop",  L"Gaussian",
-                                       nullptr};
-const wchar_t* const kWindowModes[] = {L"normal", L"dual", L"tight", nullptr};
 
 // The classic C library generator (values 0 .. 32767), seeded afresh on each
 // call so that a window's gain does not depend on what ran before.
@@ -105,8 +101,8 @@ bool ParseInteger(std::wstring_view text, long& value) {
 
 }  // namespace
 
-const wchar_t* const* GetWindowNameTable() { return kWindowNames; }
-const wchar_t* const* GetWindowModeTable() { return kWindowModes; }
+const wchar_t* const* GetWindowNameTable() { return kWindowNameTable; }
+const wchar_t* const* GetWindowModeTable() { return kWindowModeTable; }
 
 double MakeWindow(int type, int normalise, double* w, int n, double param) {
   for (int k = 0; k < n; ++k) w[k] = 1.0;
@@ -128,8 +124,8 @@ double MakeWindow(int type, int normalise, double* w, int n, double param) {
 
 int FindWindowType(std::wstring_view name) {
   if (name.empty()) return -1;
-  for (int type = 0; kWindowNames[type]; ++type) {
-    if (IsPrefixIgnoringCase(name, kWindowNames[type])) return type;
+  for (int type = 0; kWindowNameTable[type]; ++type) {
+    if (IsPrefixIgnoringCase(name, kWindowNameTable[type])) return type;
   }
   long value;
   return ParseInteger(name, value) && value >= 0 && value <= 9 ? static_cast<int>(value) : -1;

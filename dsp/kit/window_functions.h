@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iterator>
+#include <span>
 #include <string_view>
 
 // The window generator shared by the spectral atoms and the evaluator's
@@ -13,6 +15,13 @@ enum EWindowType {
 
 // "Rectangle" .. "Gaussian" and "normal", "dual", "tight", each followed by a
 // null pointer; keyword look-ups take them as word lists.
+inline constexpr const wchar_t* kWindowNameTable[] = {
+    L"Rectangle", L"Hanning", L"Hamming", L"Blackman", L"Kaiser", L"Bartlett", L"TapRectangle", L"NutTall",
+    L"FlatTop",   L"Gaussian", nullptr};
+inline constexpr const wchar_t* kWindowModeTable[] = {L"normal", L"dual", L"tight", nullptr};
+// The same without the null pointer, for an atom's keyword input.
+inline constexpr std::span<const wchar_t* const> kWindowNameWords{kWindowNameTable, std::size(kWindowNameTable) - 1};
+inline constexpr std::span<const wchar_t* const> kWindowModeWords{kWindowModeTable, std::size(kWindowModeTable) - 1};
 const wchar_t* const* GetWindowNameTable();
 const wchar_t* const* GetWindowModeTable();
 
