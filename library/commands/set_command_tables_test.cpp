@@ -131,7 +131,7 @@ TEST(SetCommandTables, BoundedSubCommandsGiveTheirCodes) {
       {L"WAVE", L"COPY", 1, kAnyArguments},         {L"DDECONV", L"POKE", 3, kAnyArguments},
       {L"DDECONV", L"REQUEST", 3, kAnyArguments},   {L"DDECONV", L"ADVISE", 2, kAnyArguments},
       {L"DDECONV", L"EXECUTE", 1, 1},               {L"IP", L"CONNECT", 0, 4},
-      {L"IP", L"SEND", 3, kAnyArguments},           {L"DCOM", L"INVOKEMETHOD", 1, kAnyArguments},
+      {L"IP", L"SEND", 4, kAnyArguments},           {L"DCOM", L"INVOKEMETHOD", 1, kAnyArguments},
       {L"DCOM", L"SETDATA", 2, kAnyArguments},      {L"DCOM", L"GETDATA", 2, kAnyArguments},
   };
   for (const auto& c : cases) {
