@@ -97,10 +97,10 @@ void KitAtom::ShapeScalar(OutputId id, double value) {
 std::span<double> KitAtom::ShapeVector(OutputId id, int32_t nLength) {
   CSPOut* pOutput = OutputAt(id.m_nIndex + 1);
   if (nLength < 1 || !pOutput->Lock()) return {};
-  double* pElements = WriteVector(pOutput->GetValue(), nLength);
-  if (pElements) std::fill_n(pElements, nLength, 0.0);
+  const std::span<double> elements = WriteVector(pOutput->GetValue(), nLength);
+  std::ranges::fill(elements, 0.0);
   pOutput->Unlock(false);
-  return pElements ? std::span<double>(pElements, static_cast<size_t>(nLength)) : std::span<double>();
+  return elements;
 }
 
 bool KitAtom::ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns) {
@@ -108,8 +108,7 @@ bool KitAtom::ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns) {
   if (nRows < 1 || nColumns < 1 || !pOutput->Lock()) return false;
   CShellData& value = pOutput->GetValue();
   const bool bShaped = WriteMatrix(value, nRows, nColumns);
-  if (bShaped)
-    for (int32_t c = 0; c < nColumns; ++c) std::fill_n(WriteColumn(value, c), nRows, 0.0);
+  if (bShaped) value.GetNumMatrix()->SetAll(0.0);
   pOutput->Unlock(false);
   return bShaped;
 }

@@ -114,6 +114,10 @@ bool ArrayAtom::Setup() {
   } catch (const std::bad_alloc&) {
     return Fail(L"not enough memory for these grids and NSPEC");
   }
+  // A frame that begins past the end would read nothing but zeros; this
+  // also bounds the frames a cycle reads by the signal.
+  if (m_nFrames > 1 && int64_t{m_nHop} * (m_nFrames - 1) >= m_recording.Length())
+    return Fail(L"FRAMES frames HOPSIZE apart reach past the end of SIGNAL");
   m_datr.resize(static_cast<size_t>(m_noy));
   m_dati.resize(static_cast<size_t>(m_noy));
   m_psdr.resize(static_cast<size_t>(m_nSpec));

@@ -136,7 +136,8 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     if (m_nCount % m_nFpb == 0) m_link.Wait();
     const int hop = (m_nCount % m_nFpb) * m_nS;
     for (int c = 0; c < 2; ++c) {
-      double* frame = WriteVector(Out(kChannels[c]), m_nL);
+      double* frame = WriteVector(Out(kChannels[c]), m_nL).data();
+      if (!frame) return Fail(L"the frame outputs cannot be written");
       std::memmove(frame, frame + m_nS, sizeof(double) * static_cast<size_t>(m_nL - m_nS));
       const float* fresh = m_link.Channel(c) + hop;
       for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];

@@ -9,6 +9,7 @@
 #include "library/eval/scalar_expression.h"
 #include "library/eval/shell_eval_resolver.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/return_detail.h"
 #include "shell/core/shell.h"
 #include "shell/language/macro_statement.h"
 
@@ -66,7 +67,9 @@ int32_t EvalCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   CExEval eval(resolver);
   eval.SetExpression(result);
   const bool bDone = eval.Evaluate();
-  return HandOn(shell, bDone ? eval.GetResult() : nullptr, eval.GetError(), mode, result);
+  const int32_t nCode = HandOn(shell, bDone ? eval.GetResult() : nullptr, eval.GetError(), mode, result);
+  if (nCode == eval.GetError()) SetReturnDetail(nCode, eval.GetFailureText());
+  return nCode;
 }
 
 std::shared_ptr<const CCompiledWords> CompileEvalWords(const MacroStatement& statement) {

@@ -14,6 +14,7 @@
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/return_detail.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
@@ -377,6 +378,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       shell.DeleteTemporariesOfDepth(true);
       return true;
     }
+  BeginReturnDetailStatement();
   // A statement that pops its own frame (EXIT, frames run to their end
   // within it) keeps its section loaded until it has ended.
   std::optional<CSectionHold> hold;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/core/return_codes.h"
+#include "shell/core/return_detail.h"
 #include "shell/core/recording_debugger_test_support.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
@@ -237,6 +238,27 @@ TEST_F(IdleShell, ReturnCodeVariablesFollowTheCodeUntilAssigned) {
   EXPECT_EQ(m_shell.GetVariable(L"RC"), L"0");
   EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"");
   EXPECT_EQ(m_shell.GetShellVariables().GetCount(), 0);
+}
+
+// A command's own words for its code stand in EMSG while that code does,
+// and go with the next statement's code.
+TEST_F(IdleShell, ReturnDetailIsEmsgForItsCodeUntilTheNextStatement) {
+  BeginReturnDetailStatement();
+  SetReturnDetail(101, L"atom CLIP, LIMT is no input of the atom");
+  m_shell.SetReturnCode(101);
+  m_shell.SetReturnCode(101);  // set again as the statement ends
+  EXPECT_EQ(m_shell.GetVariable(L"RC"), L"101");
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"atom CLIP, LIMT is no input of the atom");
+  BeginReturnDetailStatement();
+  m_shell.SetReturnCode(101);  // the same code without words of its own
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(101));
+
+  BeginReturnDetailStatement();
+  SetReturnDetail(33, L"F0AC, the signal is shorter than 3 periods of FMin");
+  m_shell.SetReturnCode(7);  // another code than the words were given for
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(7));
+  m_shell.SetReturnCode(0);
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"");
 }
 
 TEST_F(IdleShell, GeneratedItemNames) {

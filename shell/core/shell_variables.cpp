@@ -5,6 +5,7 @@
 
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/return_detail.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/items/shell_instance.h"
@@ -33,7 +34,10 @@ ReturnCodeVariable ReturnCodeVariableOf(std::wstring_view name) {
 
 void AppendReturnCode(int32_t nCode, ReturnCodeVariable which, std::wstring& text) {
   if (which == ReturnCodeVariable::kMessage) {
-    if (nCode != 0) text += GetRCMessage(nCode);
+    if (const std::wstring* pDetail = GetReturnDetail(nCode))
+      text += *pDetail;
+    else if (nCode != 0)
+      text += GetRCMessage(nCode);
     return;
   }
   char digits[12];
@@ -58,6 +62,7 @@ void CShell::SetReturnCode(int32_t nCode) {
   }
   m_nReturnCode = nCode;
   m_bReturnCodeSet = true;
+  BindReturnDetail(nCode);
 }
 
 VariableTable* CShell::SelectOtherScope(std::wstring_view& name) {
