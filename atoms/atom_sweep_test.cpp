@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -169,7 +170,7 @@ std::vector<SSweepValue> PlainValues(const SInputDecl& decl) {
     case EInputKind::kTable: values = {Text(L"t"), Text(L"p")}; break;
     case EInputKind::kWave: values = {Text(L"w")}; break;
     case EInputKind::kNumeric:
-    case EInputKind::kVector: values = {FedVector(64), FedVector(512)}; break;
+    case EInputKind::kVector: values = {FedVector(8), FedVector(64), FedVector(512)}; break;
     case EInputKind::kMatrix:
       values = {Fed(L"matrix 16 x 4", [](CShellData& data) { data.SetMatrix(4, 16, 0.5); })};
       break;
@@ -215,6 +216,11 @@ std::vector<SSweepValue> EdgeValues() {
   return values;
 }
 
+// Atoms whose own texts name them otherwise: GMMADAPT's as MMADAPT,
+// KLATTSYN's by the input they refuse.
+constexpr std::pair<const wchar_t*, const wchar_t*> kSweepOwnTexts[] = {
+    {L"GMMADAPT", L"atom MMADAPT,"}, {L"KLATTSYN", L"Argument "}, {L"KLATTSYN", L"Illegal value for argument "}};
+
 // One circuit: the atom, its inputs' values and items of its own, which
 // outlive it.
 class CSweepCase {
@@ -233,10 +239,11 @@ class CSweepCase {
         for (const auto& cycle : m_cycles) cycle();
       });
       m_h.Stop();
+      if (g_nSweepRefusedSize != 0) return AskedFor();
       if (!m_h.Error().empty()) return Named(keyword, L"failed in a cycle");
       if (nDone < kSweepCycles && !m_h.IsDone()) return L"a cycle ended the run without a reason";
     } catch (const std::bad_alloc&) {
-      return L"asked for " + std::to_wstring(g_nSweepRefusedSize.load()) + L" bytes at once";
+      return AskedFor();
     } catch (const std::exception& e) {
       return L"threw " + std::wstring(e.what(), e.what() + std::strlen(e.what()));
     }
@@ -245,11 +252,21 @@ class CSweepCase {
   const std::wstring& Error() const { return m_h.Error(); }
 
  private:
-  // Empty when the text names the atom and says more; else what is wrong.
+  // Empty when the text names the atom (in the words its texts have always
+  // had) and says more; else what is wrong.
   std::wstring Named(const std::wstring& keyword, const wchar_t* pszWhen) const {
     const std::wstring& text = m_h.Error();
-    if (SweepNameHas(text, keyword) && text.size() > keyword.size() + 8) return {};
+    auto startsWith = [&text](std::wstring_view start) {
+      return SweepNameHas(text.substr(0, std::min(text.size(), start.size() + 6)), start) &&
+             text.size() > start.size() + 2;
+    };
+    if (startsWith(keyword)) return {};
+    for (const auto& [pszKeyword, pszStart] : kSweepOwnTexts)
+      if (keyword == pszKeyword && startsWith(pszStart)) return {};
     return std::wstring(pszWhen) + L" with \"" + text + L"\"";
+  }
+  static std::wstring AskedFor() {
+    return L"asked for " + std::to_wstring(g_nSweepRefusedSize.load()) + L" bytes at once";
   }
 
   SSweepItems m_items;
@@ -257,11 +274,19 @@ class CSweepCase {
   std::vector<std::function<void()>> m_cycles;
 };
 
-// The input a refusal names first ("atom K, NAME ..."), or -1.
+// The input a refusal names first ("atom K, NAME ...", "Argument NAME ..."),
+// or -1.
 int RefusedInput(const std::wstring& error, std::span<const SInputDecl> inputs) {
-  const size_t nComma = error.find(L", ");
-  if (nComma == std::wstring::npos) return -1;
-  const std::wstring_view rest = std::wstring_view(error).substr(nComma + 2);
+  std::wstring_view rest = error;
+  if (rest.starts_with(L"Argument ")) {
+    rest.remove_prefix(9);
+  } else if (const size_t nComma = rest.find(L", "); nComma != std::wstring_view::npos) {
+    rest.remove_prefix(nComma + 2);
+  } else {
+    const size_t nArgument = rest.rfind(L"argument ");
+    if (nArgument == std::wstring_view::npos) return -1;
+    rest.remove_prefix(nArgument + 9);
+  }
   const std::wstring_view word = rest.substr(0, rest.find_first_of(L" ,"));
   for (size_t i = 0; i < inputs.size(); ++i)
     if (EqualNoCase(word, inputs[i].m_pszName)) return static_cast<int>(i);

@@ -1,6 +1,7 @@
 #include "spu/kit_atom.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "shell/core/shell.h"
 #include "spu/atom_values.h"
@@ -66,7 +67,12 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
   for (size_t i = 0; i < nInputs; ++i) {
     const SInputDecl& decl = decls[i];
     const CShellData* pValue = ReadInput(static_cast<int32_t>(i));
-    if (m_bTrial && IsEmptyValue(pValue) && InputAt(static_cast<int32_t>(i) + 1)->IsConnected()) continue;
+    if (m_bTrial && IsEmptyValue(pValue) && InputAt(static_cast<int32_t>(i) + 1)->IsConnected()) {
+      // Not yet fed: Setup's trial reads the default meanwhile.
+      m_pNumbers[i] = std::isnan(decl.m_default) ? 0.0 : decl.m_default;
+      m_ppItems[i] = nullptr;
+      continue;
+    }
     if (!CheckInput(decl, pValue, &m_pNumbers[i], pWhat)) return false;
     m_ppItems[i] = nullptr;
     if (decl.m_kind != EInputKind::kTable && decl.m_kind != EInputKind::kWave) continue;

@@ -32,7 +32,7 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
       {L"NKY", EInputKind::kInteger, kRequired, 1.0},
       {L"NOX", EInputKind::kInteger, kRequired, 1.0},
       {L"NOY", EInputKind::kInteger, kRequired, 1.0},
-      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
+      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, 1 << 24},
       // Read by the cycles that use them.
       {L"ISPEC"}, {L"DX"}, {L"DY"}, {L"DKX"}, {L"DKY"}, {L"DOX"}, {L"DOY"}, {L"Z"}, {L"C"}, {L"ICOMP"},
       {L"OUTTYP"}};

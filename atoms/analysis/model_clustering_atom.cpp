@@ -78,7 +78,8 @@ bool ModClustAtom::Setup() {
   if (!ReadInteger(Value(kMinM), 0, &m_nMinM)) return Fail(L"MinM is no number");
   if (!ReadInteger(Value(kMaxM), 0, &m_nMaxM)) return Fail(L"MaxM is no number");
   m_nMinM = std::max(m_nMinM, 2);
-  m_nMaxM = std::min(m_nMaxM, entries);
+  // MaxM below MinM asks for no count (and no count of rows below 0).
+  m_nMaxM = std::max(std::min(m_nMaxM, entries), m_nMinM - 1);
   m_nMethod = Integer(kMethod);
   if (!ReadNumber(Value(kAlpha), 0.0, &m_dAlpha)) m_dAlpha = 1.0;
   if (!(m_dAlpha >= 0.0 && m_dAlpha <= 100.0)) return Fail(L"Alpha out of range 0 to 100");

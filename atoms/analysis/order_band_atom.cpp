@@ -104,8 +104,9 @@ bool OrderSp3Atom::Setup() {
   if (const wchar_t* pWhy = TakeRecordingAndTacho(*this, Value(kWsig), Value(kWrot), m_signalItem, tachoItem))
     return Fail(pWhy);
   m_fs = m_signalItem.Stream().GetSamplingRate();
-  if (!ReadInteger(Value(kL), static_cast<int32_t>(SaturatedTrunc(m_fs * 0.25)), &m_nL) || m_nL < 128)
-    return Fail(L"L is no integer of 128 or more");
+  if (!ReadInteger(Value(kL), static_cast<int32_t>(SaturatedTrunc(m_fs * 0.25)), &m_nL) || m_nL < 128 ||
+      m_nL > 1 << 24)
+    return Fail(L"L is no integer of 128 to 16777216");
   const std::span<const double> orders = ElementsOf(*Value(kOx));
   m_orders.assign(orders.begin(), orders.end());
   const size_t nOrders = m_orders.size();

@@ -134,6 +134,7 @@ bool ResampleAtom::Setup() {
   if (!ReadInteger(Value(kNio), 4096, &m_nIO)) m_nIO = 4096;
   m_nIO = std::max(m_nIO, 4 * m_nM + 1024);
   if (!ReadInteger(Value(kNbl), 4096, &m_nBlock) || m_nBlock < 100) m_nBlock = m_nIO;
+  if (m_nIO > 1 << 24 || m_nBlock > 1 << 24) return Fail(L"NIO or NBL is above 16777216");
 
   // The ratio as p / q with a small q, when it is one.
   m_nQ = 0;
