@@ -222,6 +222,17 @@ TEST(KitAtom, TrialStepKeepsQuietAboutInputsNotYetTyped) {
   EXPECT_EQ(h.Output(L"Y").GetScalar(), 4.0);
 }
 
+// A parameter fed by an atom not yet prepared reads its default in the
+// trial, not a number left from nowhere.
+TEST(KitAtom, TrialStepReadsTheDefaultOfAnInputNotYetFed) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.SetConstant(L"K", 3.0);
+  h.Feed(L"N");
+  ASSERT_TRUE(h.Atom().Prepare());
+  EXPECT_EQ(static_cast<KitTestAtom&>(h.Atom()).m_seen[0], 1.0);
+  EXPECT_EQ(h.Output(L"Y").GetScalar(), 3.0);
+}
+
 class ShapeAtom : public AtomOf<ShapeAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kOutputs[] = {L"Y"};

@@ -167,6 +167,15 @@ TEST_F(AnalysisAtoms, ArrayRefusesBadTasksAndInputs) {
   noHop.m_h.SetConstant(L"HOPSIZE", 0.0);
   EXPECT_FALSE(noHop.m_h.Prepare());
   EXPECT_EQ(noHop.m_h.Error(), L"atom ARRAY, HOPSIZE out of range 1 to inf");
+  // Sizes read from inputs are bounded: by 2^24, and the frames by the signal.
+  SArray hugeSpectrum;
+  hugeSpectrum.m_h.SetConstant(L"NSPEC", 2147483648.0);
+  EXPECT_FALSE(hugeSpectrum.m_h.Prepare());
+  EXPECT_EQ(hugeSpectrum.m_h.Error(), L"atom ARRAY, NSPEC out of range 1 to 1.67772e+07");
+  SArray pastTheEnd;
+  pastTheEnd.m_h.SetConstant(L"FRAMES", 2147483648.0);
+  EXPECT_FALSE(pastTheEnd.m_h.Prepare());
+  EXPECT_EQ(pastTheEnd.m_h.Error(), L"atom ARRAY, FRAMES frames HOPSIZE apart reach past the end of SIGNAL");
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ TEST_F(AnalysisAtoms, OrderSp3SortsThePeaksIntoOrderBands) {
   one.m_h.SetConstant(L"OX", 2.0);
   ASSERT_TRUE(one.m_h.Prepare());
   EXPECT_EQ(one.m_h.Output(L"RESULT").GetColumns(), 9);
+  SOrderSp3 huge({2.0});
+  huge.m_h.SetConstant(L"L", 2147483648.0);
+  EXPECT_FALSE(huge.m_h.Prepare());
+  EXPECT_EQ(huge.m_h.Error(), L"atom ORDERSP3, L is no integer of 128 to 16777216");
 }
 
 TEST_F(AnalysisAtoms, OrderSp3LeavesRowsUnsmoothedForFramesOverASecond) {
@@ -110,6 +114,18 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   EXPECT_EQ(score.GetElement(0, 2), 5.0);
   EXPECT_EQ(RowOf(score, 1), (std::vector<double>{0, 0, -1}));
   EXPECT_EQ(score.GetElement(2, 0), score.GetElement(0, 0));
+
+  // One segment alone: SCORE and RPM of one row, held as one column.
+  auto first = NumericTable(4);
+  first->AppendRows(nRow, 1);
+  for (int f = 0; f < 4; ++f) first->SetCellNumber(0, f, cells[0][f], &code);
+  SOrderSp3 single({2.0});
+  single.m_h.SetConstant(L"SEGLIST", std::wstring(L"segs"));
+  single.m_h.AddItem(L"segs", CShellTable::kTypeCode, first.get());
+  ASSERT_TRUE(single.m_h.Prepare());
+  ASSERT_EQ(single.m_h.Run(kFrames), kFrames);
+  EXPECT_EQ(RowOf(single.m_h.Output(L"RPM"), 0), RowOf(rpm, 0));
+  EXPECT_EQ(RowOf(single.m_h.Output(L"SCORE"), 0), RowOf(score, 0));
 
   // Steps of 5 rev/s from the slowest frame (the first): the threshold
   // starts at 45 and falls by 5 at each of frames 1 to 6, marking frames 0
