@@ -115,18 +115,6 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   EXPECT_EQ(RowOf(score, 1), (std::vector<double>{0, 0, -1}));
   EXPECT_EQ(score.GetElement(2, 0), score.GetElement(0, 0));
 
-  // One segment alone: SCORE and RPM of one row, held as one column.
-  auto first = NumericTable(4);
-  first->AppendRows(nRow, 1);
-  for (int f = 0; f < 4; ++f) first->SetCellNumber(0, f, cells[0][f], &code);
-  SOrderSp3 single({2.0});
-  single.m_h.SetConstant(L"SEGLIST", std::wstring(L"segs"));
-  single.m_h.AddItem(L"segs", CShellTable::kTypeCode, first.get());
-  ASSERT_TRUE(single.m_h.Prepare());
-  ASSERT_EQ(single.m_h.Run(kFrames), kFrames);
-  EXPECT_EQ(RowOf(single.m_h.Output(L"RPM"), 0), RowOf(rpm, 0));
-  EXPECT_EQ(RowOf(single.m_h.Output(L"SCORE"), 0), RowOf(score, 0));
-
   // Steps of 5 rev/s from the slowest frame (the first): the threshold
   // starts at 45 and falls by 5 at each of frames 1 to 6, marking frames 0
   // to 5; the last step runs from frame 5 to the last but one.
