@@ -101,7 +101,7 @@ std::wstring RowSharesText(std::span<const double> heights) {
   for (double dHeight : heights) dSum += dHeight;
   std::wstring text;
   for (double dHeight : heights) {
-    AppendFormatted(dSum > 0.0 ? dHeight / dSum : 0.0, text);
+    AppendNumber(dSum > 0.0 ? dHeight / dSum : 0.0, text);
     text += L' ';
   }
   return text;

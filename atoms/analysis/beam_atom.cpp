@@ -26,13 +26,13 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"SIGNAL", EInputKind::kWave},
                                            {L"START", EInputKind::kInteger},
-                                           {L"LENGTH", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"LENGTH", EInputKind::kInteger, kRequired, 1.0, 1 << 24},
                                            {L"OFFSET", EInputKind::kInteger},
                                            {L"NX", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NY", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NOX", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NOY", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, kLargestCount},
                                            // Read by every cycle, which needs them.
                                            {L"ISPEC", EInputKind::kInteger, kByAtom},
                                            {L"DX", EInputKind::kNumber, kByAtom},

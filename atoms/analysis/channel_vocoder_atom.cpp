@@ -76,6 +76,7 @@ class ChannelVocoderAtom : public AtomOf<ChannelVocoderAtom, KitAtom> {
 
 bool ChannelVocoderAtom::ReadSettings(double rate, double* s) {
   auto* pTable = static_cast<CShellTable*>(Item(kTable));
+  if (!pTable) return Fail(L"PT names no TABLE item");
   if (!pTable->IsParameter() || pTable->GetFieldCount(false) != 1) return Fail(L"PT is no parameter table of one field");
   for (int32_t k = 0; k < kSettingCount; ++k) {
     s[k] = kDefaults[k];

@@ -105,6 +105,8 @@ bool MClustAtom::Compute() {
   m_potentials.assign(static_cast<size_t>(n), 0.0);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) m_potentials[static_cast<size_t>(i)] += std::exp(-m_alpha * Distance(point(i), point(j)));
+  if (static_cast<double>(m_nMaxIt) * static_cast<double>(dims) > 1 << 24)
+    return Fail(L"MaxIt centres of the fields of InTable take more than 16777216 values");
   m_centres.assign(static_cast<size_t>(m_nMaxIt) * dims, 0.0);
   int found = 0;
   double reference = 0.0;

@@ -79,6 +79,12 @@ TEST_F(MClust, TakesTheEarlierRowOfEqualPotentials) {
   auto refused = Atom(kPoints, 0.0, 0);
   EXPECT_FALSE(refused->Prepare());
   EXPECT_EQ(refused->Error(), L"atom MCLUST, MaxIt out of range 1 to inf");
+
+  // The centres are bounded as every size an atom reads is.
+  auto huge = Atom(kPoints, 0.0, 1 << 30);
+  ASSERT_TRUE(huge->Prepare());
+  EXPECT_EQ(huge->Run(1), 0);
+  EXPECT_EQ(huge->Error(), L"atom MCLUST, MaxIt centres of the fields of InTable take more than 16777216 values");
 }
 
 class KMeans : public Clustering {

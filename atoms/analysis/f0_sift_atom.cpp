@@ -134,7 +134,9 @@ bool F0SiftAtom::Compute() {
   for (size_t i = 0; i < nM; ++i) whitened[i] *= m_window[i];
   const size_t nLags = nM / 2;
   vec::AutoCorr(std::span<const double>(whitened, nM), std::span<double>(a, nLags));
-  std::copy_n(a, nLags, WriteVector(Out(kAcf), static_cast<int>(nLags)));
+  const std::span<double> acf = WriteVector(Out(kAcf), static_cast<int>(nLags));
+  if (acf.size() != nLags) return Fail(L"ACF cannot be written");
+  std::copy_n(a, nLags, acf.begin());
   double f = m_picker.PickPeriod(a);
   if (f < m_fmin || f > m_fmax) f = 0.0;
   // With the tracker the first two frames decide nothing yet.

@@ -69,9 +69,13 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
     int order = 1;
     while ((size_t{1} << order) < m_nFrame) ++order;
     const size_t nFft = size_t{1} << order;
-    if (!m_bank.Init(nFft, Number(kRate), Number(kFMin), Number(kFMax), static_cast<size_t>(nFilters), Number(kFac1),
-                     Number(kFac2)))
-      return Fail(L"filter bank set-up failed");
+    const double rate = Number(kRate), fMin = Number(kFMin), fMax = Number(kFMax);
+    if (!(rate > 0.0)) return Fail(L"SR is no number above 0");
+    if (!(fMin > 0.0)) return Fail(L"FMin is no number above 0");
+    if (!(fMax >= fMin)) return Fail(L"FMax is below FMin");
+    if (fMax > rate / 2.0) return Fail(L"FMax is above SR/2");
+    if (!m_bank.Init(nFft, rate, fMin, fMax, static_cast<size_t>(nFilters), Number(kFac1), Number(kFac2)))
+      return Fail(L"Fac1 and Fac2 make no mel scale");
     if (m_fft.Init(order) != vec::kOk || m_dct.Init(static_cast<size_t>(nFilters)) != vec::kOk)
       return Fail(L"transform set-up failed");
     m_window.assign(m_nFrame, 1.0);

@@ -65,6 +65,10 @@ TEST_F(AnalysisAtoms, OrderSp3SortsThePeaksIntoOrderBands) {
   one.m_h.SetConstant(L"OX", 2.0);
   ASSERT_TRUE(one.m_h.Prepare());
   EXPECT_EQ(one.m_h.Output(L"RESULT").GetColumns(), 9);
+  SOrderSp3 huge({2.0});
+  huge.m_h.SetConstant(L"L", 2147483648.0);
+  EXPECT_FALSE(huge.m_h.Prepare());
+  EXPECT_EQ(huge.m_h.Error(), L"atom ORDERSP3, L is no integer of 128 to 16777216");
 }
 
 TEST_F(AnalysisAtoms, OrderSp3LeavesRowsUnsmoothedForFramesOverASecond) {

@@ -24,9 +24,9 @@ class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
                                            {L"WROT", EInputKind::kText},
-                                           {L"L", EInputKind::kInteger, 1024.0, 128.0},
+                                           {L"L", EInputKind::kInteger, 1024.0, 128.0, 1 << 24},
                                            {L"TO", EInputKind::kNumber, 1.0, 1.0},
-                                           {L"NO", EInputKind::kInteger, 100.0, 10.0},
+                                           {L"NO", EInputKind::kInteger, 100.0, 10.0, 1 << 24},
                                            {L"DO", EInputKind::kNumber, 1.0, 0.0, 1.0},
                                            {L"LFFT", EInputKind::kInteger, 0.0},
                                            {L"MINSPLX", EInputKind::kNumber, -6.0, -INFINITY, 0.0},

@@ -69,7 +69,7 @@ class CDeviceLink {
 class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
-                                           {L"L", EInputKind::kInteger, 1024.0, 16.0},
+                                           {L"L", EInputKind::kInteger, 1024.0, 16.0, 1 << 24},
                                            {L"S", EInputKind::kInteger, 0.0, 0.0},  // 0: L
                                            {L"FPB", EInputKind::kInteger, 1.0, 1.0},
                                            {L"NUM", EInputKind::kInteger, 4.0, 2.0},
@@ -97,6 +97,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     m_nFpb = Integer(kFramesPerBuffer);
     m_nNum = Integer(kBuffers);
     if (m_nS < 4 || m_nS > m_nL) return Fail(L"S out of range 4 to L");
+    if (static_cast<double>(m_nFpb) * m_nS * m_nNum > 1 << 24) return Fail(L"FPB x S x NUM is above 16777216");
     for (OutputId channel : kChannels) ShapeVector(channel, m_nL);
     ShapeScalar(kCount);
     ShapeScalar(kRecorded);
@@ -115,15 +116,15 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
 
   bool Start() override {
     if (GetState() != kPrepared) return false;
-    if (!m_link.Acquire(GetOwner(), true)) return false;
+    if (!m_link.Acquire(GetOwner(), true)) return Fail(L"no sound input device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nS)) {
       m_link.Release();
-      return false;
+      return Fail(L"the sound input device cannot be opened for SR, FPB and NUM");
     }
     if (!m_link.Queue()) {
       m_link.Stop();
       m_link.Release();
-      return false;
+      return Fail(L"the sound input device takes no buffer");
     }
     if (m_recording) m_ring.assign(static_cast<size_t>(m_recording.Stream().GetChannels()) * m_nCap * m_nS, 0.0f);
     m_nCount = 0;
@@ -136,7 +137,8 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     if (m_nCount % m_nFpb == 0) m_link.Wait();
     const int hop = (m_nCount % m_nFpb) * m_nS;
     for (int c = 0; c < 2; ++c) {
-      double* frame = WriteVector(Out(kChannels[c]), m_nL);
+      double* frame = WriteVector(Out(kChannels[c]), m_nL).data();
+      if (!frame) return Fail(L"the frame outputs cannot be written");
       std::memmove(frame, frame + m_nS, sizeof(double) * static_cast<size_t>(m_nL - m_nS));
       const float* fresh = m_link.Channel(c) + hop;
       for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];
@@ -241,16 +243,18 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
       m_nN = x->GetRows();
     }
     if (m_nN == 0) return Fail(L"neither X1 nor X2 is a vector");
+    if (static_cast<double>(m_nFpb) * m_nN * m_nNum > 1 << 24) return Fail(L"FPB x NUM x the length of X1 is above 16777216");
     return true;
   }
 
  public:
 
   bool Start() override {
-    if (GetState() != kPrepared || !m_link.Acquire(GetOwner(), false)) return false;
+    if (GetState() != kPrepared) return false;
+    if (!m_link.Acquire(GetOwner(), false)) return Fail(L"no sound output device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nN)) {
       m_link.Release();
-      return false;
+      return Fail(L"the sound output device cannot be opened for SR, FPB and NUM");
     }
     m_nCount = 0;
     SetState(kRunning);

@@ -71,6 +71,19 @@ TEST_F(DeviceAtoms, PreparationChecksItsParameters) {
   EXPECT_FALSE(none.Prepare());
 }
 
+// A circuit without sound devices cannot start them, and says so.
+TEST_F(DeviceAtoms, StartWithoutADeviceSaysWhy) {
+  CAtomHarness in(L"WAVEIN");
+  ASSERT_TRUE(in.Prepare());
+  EXPECT_FALSE(in.Atom().Start());
+  EXPECT_EQ(in.Error(), L"atom WAVEIN, no sound input device can be had");
+  CAtomHarness out(L"WAVEOUT");
+  out.Feed(L"X1").SetVector(kHop, 0.0);
+  ASSERT_TRUE(out.Prepare());
+  EXPECT_FALSE(out.Atom().Start());
+  EXPECT_EQ(out.Error(), L"atom WAVEOUT, no sound output device can be had");
+}
+
 // WAVEOUT plays X1 into the loop-back and WAVEIN hears it: the signal comes
 // back within 16-bit precision, the channel WAVEOUT was given nothing for
 // stays silent, and WAVEIN's steps keep the device's pace.

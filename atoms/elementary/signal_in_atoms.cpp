@@ -103,9 +103,12 @@ class SignalInAtom : public KitAtom {
     }
     m_xmax = xmax;
   }
-  // The frame of channel c in the outputs opened by the step.
+  // The frame of channel c in the outputs opened by the step; null when an
+  // output no longer holds L elements for it.
   double* FrameOf(int c) const {
-    return m_bMatrix ? WriteColumn(Out(m_ports.m_frames[0]), c) : ElementsOf(Out(m_ports.m_frames[c])).data();
+    const std::span<double> frame =
+        m_bMatrix ? WriteColumn(Out(m_ports.m_frames[0]), c, m_nL) : ElementsOf(Out(m_ports.m_frames[c]));
+    return frame.size() == static_cast<size_t>(m_nL) ? frame.data() : nullptr;
   }
   void WriteXmax() const { WriteScalar(Out(m_ports.m_xmax), m_xmax); }
   bool ShapeFrames();
@@ -215,6 +218,7 @@ bool SignalInAtom::ProcessRandom() {
   const int used = std::min(got, m_nL - lead);
   for (int c = 0; c < m_nChannels; ++c) {
     double* pFrame = FrameOf(c);
+    if (!pFrame) return Fail(L"the frame outputs cannot be written");
     std::fill_n(pFrame, lead, 0.0);
     if (!m_state.empty()) m_state[static_cast<size_t>(c)] = 0.0;
     Convert(m_block.data(), c, used, pFrame + lead);
@@ -233,6 +237,7 @@ bool SignalInAtom::ProcessSequential() {
   if (got < 0) return FailWith(m_strEnd);
   for (int c = 0; c < m_nChannels; ++c) {
     double* pFrame = FrameOf(c);
+    if (!pFrame) return Fail(L"the frame outputs cannot be written");
     std::copy(pFrame + h, pFrame + m_nL, pFrame);
     Convert(m_block.data(), c, got, pFrame + m_nL - h);
     std::fill(pFrame + m_nL - h + got, pFrame + m_nL, 0.0);
