@@ -13,8 +13,9 @@ std::unique_ptr<CShellTable> Configuration(std::initializer_list<const wchar_t*>
   return table;
 }
 
-std::unique_ptr<CShellTable> Frames(std::initializer_list<const wchar_t*> rows) {
-  auto table = MakeTable({{kFieldNum, L"F0"}, {kFieldNum, L"F1"}, {kFieldNum, L"AV"}});
+std::unique_ptr<CShellTable> Frames(std::initializer_list<const wchar_t*> rows,
+                                    uint32_t nKind = CShellTable::kExtended) {
+  auto table = MakeTable({{kFieldNum, L"F0"}, {kFieldNum, L"F1"}, {kFieldNum, L"AV"}}, nKind);
   for (const wchar_t* row : rows) AddRow(*table, row);
   return table;
 }
@@ -96,6 +97,21 @@ TEST_F(KlattSynthesis, ListModeRendersEachRowThenFinishes) {
   EXPECT_EQ(frames->GetShareCount(), 2);
   h.reset();
   EXPECT_EQ(frames->GetShareCount(), 1);
+}
+
+TEST_F(KlattSynthesis, FramesOfAParameterTableSoundAsThoseOfAnExtendedOne) {
+  auto config = Configuration();
+  auto extended = Frames({L"100;500;60", L"120;600;60"});
+  auto parameter = Frames({L"100;500;60", L"120;600;60"}, CShellTable::kParameter);
+  auto a = Atom(*config, *extended);
+  auto b = Atom(*config, *parameter);
+  ASSERT_TRUE(a->Prepare());
+  ASSERT_TRUE(b->Prepare()) << b->Error();
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(a->Run(1), 1);
+    ASSERT_EQ(b->Run(1), 1);
+    EXPECT_EQ(ValuesOf(a->Output(L"Y")), ValuesOf(b->Output(L"Y"))) << n;
+  }
 }
 
 TEST_F(KlattSynthesis, ConfigurationValueOverridesEveryRow) {

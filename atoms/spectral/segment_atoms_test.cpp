@@ -115,6 +115,13 @@ TEST_F(AutoSeg, TakesTheWindowsOfItsRange) {
   ASSERT_TRUE(one->Prepare());
   ASSERT_EQ(one->Run(1), 1);
   EXPECT_EQ(Rows().back(), L"2;10;30");
+
+  // A parameter table (NEW TABLE /P) takes the rows alike.
+  m_table = MakeTable({{kFieldInt, L"N"}, {kFieldNum, L"START"}, {kFieldNum, L"END"}}, CShellTable::kParameter);
+  auto parameter = Atom({3, 0, 0, 0, 3});
+  ASSERT_TRUE(parameter->Prepare()) << parameter->Error();
+  ASSERT_EQ(parameter->Run(1), 1);
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"0;-10;10", L"1;30;50"}));
 }
 
 TEST_F(AutoSeg, RefusesRangesOutsideTheTrackAndTablesItCannotWrite) {
@@ -143,7 +150,7 @@ TEST_F(AutoSeg, RefusesRangesOutsideTheTrackAndTablesItCannotWrite) {
   auto missing = Atom({3, 3});
   missing->SetConstant(L"SEGTABLE", std::wstring(L"none"));
   EXPECT_FALSE(missing->Prepare());
-  EXPECT_EQ(missing->Error(), L"atom AUTOSEG, SEGTABLE names no extended TABLE item");
+  EXPECT_EQ(missing->Error(), L"atom AUTOSEG, SEGTABLE names no TABLE item");
 }
 
 }  // namespace
