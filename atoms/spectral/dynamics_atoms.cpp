@@ -138,7 +138,9 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
                                            {L"GMAX", EInputKind::kNumber, 8.0},
                                            {L"GREF", EInputKind::kNumber, 1.5},
                                            {L"GINT", EInputKind::kNumber, 1.1},
-                                           {L"DELAY", EInputKind::kInteger, 64.0, 3.0},
+                                           // Two lines of DELAY doubles are kept: at most 256 MB.
+                                           {L"DELAY", EInputKind::kInteger, 64.0, 3.0, 1 << 24, {},
+                                            L"out of range 3 to 16777216"},
                                            {L"PAUSE", EInputKind::kAny}};
   static constexpr SAtomDescription kDescription{L"AGCR", kInputs, kY};
   static constexpr InputId kX = InputOf(kInputs, L"X");

@@ -123,7 +123,9 @@ bool ToneAtom::Setup() {
   size_t n = m_nLengthA;
   if (!bVectorA) {
     int32_t nComponents = 1;
-    if (!ReadInteger(Value(kN), 1, &nComponents) || nComponents < 1) return Fail(L"N is no count of 1 or more");
+    // One phase per component is kept: the count is bounded like the other atoms' lengths.
+    if (!ReadInteger(Value(kN), 1, &nComponents) || nComponents < 1 || nComponents > (1 << 24))
+      return Fail(L"N is no count of 1 to 16777216");
     n = static_cast<size_t>(nComponents);
   }
   const CShellData* pP = Value(kP);

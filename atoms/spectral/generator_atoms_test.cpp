@@ -155,7 +155,8 @@ TEST_F(LevelAtoms, ToneRefusesWhatItCannotPlay) {
       {{Vec({1, 1, 1}), Vec({100, 200}), Vec({0, 0, 0})}, L"atom TONE, P is longer than F"},
       {{Vec({1, 1, 1}), Vec({100, 200})}, L"atom TONE, F is shorter than A"},
       {{Sc(1), Vec({100, 200})}, L"atom TONE, F is a vector but A is none"},
-      {{Sc(1), Sc(100), {}, -2}, L"atom TONE, N is no count of 1 or more"},
+      {{Sc(1), Sc(100), {}, -2}, L"atom TONE, N is no count of 1 to 16777216"},
+      {{Sc(1), Sc(100), {}, 33554432}, L"atom TONE, N is no count of 1 to 16777216"},
   };
   for (const SCase& c : cases) {
     auto h = Tone(c.m_tone);
