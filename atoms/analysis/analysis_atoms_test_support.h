@@ -51,11 +51,3 @@ inline double CellNumber(const CShellTable& table, int row, int slot) {
   table.GetCellNumber(row, slot, &v);
   return v;
 }
-
-// Every cell as a number, row by row.
-inline std::vector<double> CellNumbers(const CShellTable& table) {
-  std::vector<double> cells;
-  for (int row = 0; row < table.GetRowCount(); ++row)
-    for (int slot = 0; slot < table.GetFieldCount(false); ++slot) cells.push_back(CellNumber(table, row, slot));
-  return cells;
-}

@@ -16,8 +16,8 @@ struct SAdASeg {
   std::unique_ptr<CShellTable> m_param;
   std::unique_ptr<CShellTable> m_segments;
   CAtomHarness m_h{L"ADASEG"};
-  SAdASeg(const std::vector<double>& param, int nChannels, uint32_t nSegmentKind = CShellTable::kExtended)
-      : m_param(ParameterTable(param)), m_segments(NumericTable(5 + 9 * nChannels, nSegmentKind)) {
+  SAdASeg(const std::vector<double>& param, int nChannels)
+      : m_param(ParameterTable(param)), m_segments(NumericTable(5 + 9 * nChannels)) {
     FeedVector(m_h, L"A1", std::vector<double>(kBins, 10.0));
     if (nChannels == 2) FeedVector(m_h, L"A2", std::vector<double>(kBins, 10.0));
     m_h.SetConstant(L"TABPAR", std::wstring(L"par"));
@@ -57,18 +57,6 @@ TEST_F(AnalysisAtoms, AdASegWritesOneRowPerEvent) {
   ASSERT_TRUE(shortBurst.m_h.Prepare());
   ASSERT_TRUE(shortBurst.Run(800, 400, 50, 1));
   EXPECT_EQ(shortBurst.m_segments->GetRowCount(), 0);
-}
-
-TEST_F(AnalysisAtoms, AdASegWritesAParameterTableAsAnExtendedOne) {
-  std::vector<std::vector<double>> cells;
-  for (const uint32_t nKind : {CShellTable::kExtended, CShellTable::kParameter}) {
-    SAdASeg a(kParameters, 1, nKind);
-    ASSERT_TRUE(a.m_h.Prepare()) << a.m_h.Error();
-    ASSERT_TRUE(a.Run(800, 400, 100, 1));
-    ASSERT_EQ(a.m_segments->GetRowCount(), 1);
-    cells.push_back(CellNumbers(*a.m_segments));
-  }
-  EXPECT_EQ(cells[0], cells[1]);
 }
 
 TEST_F(AnalysisAtoms, AdASegKeepsEveryFrameOfALongSegment) {

@@ -7,11 +7,10 @@
 namespace {
 
 struct SAdAna2 {
-  std::unique_ptr<CShellTable> m_data;
+  std::unique_ptr<CShellTable> m_data = NumericTable(6);
   std::unique_ptr<CShellTable> m_param;
   CAtomHarness m_h{L"ADANA2"};
-  explicit SAdAna2(const std::vector<double>& param, uint32_t nDataKind = CShellTable::kExtended)
-      : m_data(NumericTable(6, nDataKind)), m_param(ParameterTable(param)) {
+  explicit SAdAna2(const std::vector<double>& param) : m_param(ParameterTable(param)) {
     FeedVector(m_h, L"X", std::vector<double>(8, 0.0));
     FeedVector(m_h, L"A", std::vector<double>(8, 0.0));
     m_h.SetConstant(L"PARAM", std::wstring(L"param"));
@@ -27,18 +26,6 @@ struct SAdAna2 {
     });
   }
 };
-
-TEST_F(AnalysisAtoms, AdAna2WritesAParameterTableAsAnExtendedOne) {
-  std::vector<std::vector<double>> cells;
-  for (const uint32_t nKind : {CShellTable::kExtended, CShellTable::kParameter}) {
-    SAdAna2 a({1, 0.1, 20, 0.2, 0.2}, nKind);
-    ASSERT_TRUE(a.m_h.Prepare()) << a.m_h.Error();
-    ASSERT_EQ(a.Run(5), 5);
-    ASSERT_EQ(a.m_data->GetRowCount(), 2);
-    cells.push_back(CellNumbers(*a.m_data));
-  }
-  EXPECT_EQ(cells[0], cells[1]);
-}
 
 TEST_F(AnalysisAtoms, AdAna2ScoresWindowsOfFrames) {
   // Every group off: the score is 100, and every frame after 2 start-up

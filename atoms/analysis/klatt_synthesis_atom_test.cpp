@@ -13,9 +13,8 @@ std::unique_ptr<CShellTable> Configuration(std::initializer_list<const wchar_t*>
   return table;
 }
 
-std::unique_ptr<CShellTable> Frames(std::initializer_list<const wchar_t*> rows,
-                                    uint32_t nKind = CShellTable::kExtended) {
-  auto table = MakeTable({{kFieldNum, L"F0"}, {kFieldNum, L"F1"}, {kFieldNum, L"AV"}}, nKind);
+std::unique_ptr<CShellTable> Frames(std::initializer_list<const wchar_t*> rows) {
+  auto table = MakeTable({{kFieldNum, L"F0"}, {kFieldNum, L"F1"}, {kFieldNum, L"AV"}});
   for (const wchar_t* row : rows) AddRow(*table, row);
   return table;
 }
@@ -99,12 +98,16 @@ TEST_F(KlattSynthesis, ListModeRendersEachRowThenFinishes) {
   EXPECT_EQ(frames->GetShareCount(), 1);
 }
 
-TEST_F(KlattSynthesis, FramesOfAParameterTableSoundAsThoseOfAnExtendedOne) {
+TEST_F(KlattSynthesis, FramesOfAPlainOneColumnTableSoundAsThoseOfAnExtendedOne) {
+  // A table of one column is plain unless made extended: either kind names
+  // the parameters by its column.
   auto config = Configuration();
-  auto extended = Frames({L"100;500;60", L"120;600;60"});
-  auto parameter = Frames({L"100;500;60", L"120;600;60"}, CShellTable::kParameter);
+  auto extended = MakeTable({{kFieldNum, L"F0"}}, CShellTable::kExtended);
+  auto plain = MakeTable({{kFieldNum, L"F0"}}, 0);
+  for (CShellTable* table : {extended.get(), plain.get()})
+    for (const wchar_t* row : {L"100", L"120"}) AddRow(*table, row);
   auto a = Atom(*config, *extended);
-  auto b = Atom(*config, *parameter);
+  auto b = Atom(*config, *plain);
   ASSERT_TRUE(a->Prepare());
   ASSERT_TRUE(b->Prepare()) << b->Error();
   for (int n = 0; n < 2; ++n) {

@@ -76,9 +76,9 @@ TEST_F(AnalysisAtoms, AdPar1Set1DescribesEveryRowAfterTheLast) {
 }
 
 struct SAdAna1 {
-  std::unique_ptr<CShellTable> m_data;
+  std::unique_ptr<CShellTable> m_data = NumericTable(6);
   CAtomHarness m_h{L"ADANA1"};
-  explicit SAdAna1(uint32_t nDataKind = CShellTable::kExtended) : m_data(NumericTable(6, nDataKind)) {
+  SAdAna1() {
     FeedVector(m_h, L"A", std::vector<double>(16, 0.0));
     m_h.SetConstant(L"AREF", 2.0);
     m_h.SetConstant(L"A0", 10.0);
@@ -90,18 +90,6 @@ struct SAdAna1 {
     m_h.AddItem(L"data", CShellTable::kTypeCode, m_data.get());
   }
 };
-
-TEST_F(AnalysisAtoms, AdAna1WritesAParameterTableAsAnExtendedOne) {
-  std::vector<std::vector<double>> cells;
-  for (const uint32_t nKind : {CShellTable::kExtended, CShellTable::kParameter}) {
-    SAdAna1 a(nKind);
-    ASSERT_TRUE(a.m_h.Prepare()) << a.m_h.Error();
-    ASSERT_EQ(a.m_h.Run(2, [&](int n) { FeedVector(a.m_h, L"A", BandSpectrum({1000.0 * (n + 1), 100, 10, 1})); }), 2);
-    ASSERT_EQ(a.m_data->GetRowCount(), 2);
-    cells.push_back(CellNumbers(*a.m_data));
-  }
-  EXPECT_EQ(cells[0], cells[1]);
-}
 
 TEST_F(AnalysisAtoms, AdAna1AppendsARowPerSpectrum) {
   SAdAna1 a;

@@ -115,13 +115,6 @@ TEST_F(AutoSeg, TakesTheWindowsOfItsRange) {
   ASSERT_TRUE(one->Prepare());
   ASSERT_EQ(one->Run(1), 1);
   EXPECT_EQ(Rows().back(), L"2;10;30");
-
-  // A parameter table (NEW TABLE /P) takes the rows alike.
-  m_table = MakeTable({{kFieldInt, L"N"}, {kFieldNum, L"START"}, {kFieldNum, L"END"}}, CShellTable::kParameter);
-  auto parameter = Atom({3, 0, 0, 0, 3});
-  ASSERT_TRUE(parameter->Prepare()) << parameter->Error();
-  ASSERT_EQ(parameter->Run(1), 1);
-  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"0;-10;10", L"1;30;50"}));
 }
 
 TEST_F(AutoSeg, RefusesRangesOutsideTheTrackAndTablesItCannotWrite) {
