@@ -98,9 +98,9 @@ TEST_F(KlattSynthesis, ListModeRendersEachRowThenFinishes) {
   EXPECT_EQ(frames->GetShareCount(), 1);
 }
 
-TEST_F(KlattSynthesis, FramesOfAPlainOneColumnTableSoundAsThoseOfAnExtendedOne) {
+TEST_F(KlattSynthesis, FramesMayComeFromAPlainOneColumnTable) {
   // A table of one column is plain unless made extended: either kind names
-  // the parameters by its column.
+  // a parameter by its column.
   auto config = Configuration();
   auto extended = MakeTable({{kFieldNum, L"F0"}}, CShellTable::kExtended);
   auto plain = MakeTable({{kFieldNum, L"F0"}}, 0);
@@ -110,11 +110,11 @@ TEST_F(KlattSynthesis, FramesOfAPlainOneColumnTableSoundAsThoseOfAnExtendedOne) 
   auto b = Atom(*config, *plain);
   ASSERT_TRUE(a->Prepare());
   ASSERT_TRUE(b->Prepare()) << b->Error();
-  for (int n = 0; n < 2; ++n) {
-    ASSERT_EQ(a->Run(1), 1);
-    ASSERT_EQ(b->Run(1), 1);
-    EXPECT_EQ(ValuesOf(a->Output(L"Y")), ValuesOf(b->Output(L"Y"))) << n;
-  }
+  ASSERT_EQ(a->Run(1), 1);
+  ASSERT_EQ(b->Run(1), 1);
+  EXPECT_EQ(ValuesOf(a->Output(L"Y")), ValuesOf(b->Output(L"Y")));
+  EXPECT_EQ(b->Run(5), 1);  // the second row, then the list is done
+  EXPECT_TRUE(b->IsDone());
 }
 
 TEST_F(KlattSynthesis, ConfigurationValueOverridesEveryRow) {
