@@ -31,6 +31,7 @@ std::unique_ptr<CShellSPU> CShellSPU::Create(std::span<const std::wstring> words
   pSpu->m_root.m_values.assign(words.begin() + 2, words.end());
   int32_t nTreeCode = 0;
   if (!pSpu->BuildElementTree(pSpu->m_root, words[0], words[1], &nTreeCode)) return fail(rc::kSpuInitStep1Failed);
+  for (CSPOut* pOutput : pSpu->m_root.m_outputs) pOutput->SetPublished();
   if (pSpu->m_root.m_children.empty() || !pSpu->PreparePass(pSpu->m_root, 1) || !pSpu->PreparePass(pSpu->m_root, 2))
     return fail(rc::kSpuInitStep2Failed);
   pSpu->CollectAtoms(pSpu->m_root);

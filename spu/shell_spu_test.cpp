@@ -153,6 +153,19 @@ TEST_F(ShellSpu, NestedReferencesResolveInTheScopeWhereTheyWereWritten) {
   EXPECT_EQ(m_world.sources[L"S"]->GetUseCount(), 0u);
 }
 
+TEST_F(ShellSpu, OutputsOfTheItemCountAsReadWithoutAConnection) {
+  // Macros read them with EVAL only while nothing is connected: atoms must
+  // not skip their values.
+  Load(L"[SPU S A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  CShellSPU* pSpu = New({L"S", L"s", L"0"}, true);
+  ASSERT_NE(pSpu, nullptr);
+  const CSPOut* pOutput = pSpu->GetOutputPort(1);
+  ASSERT_NE(pOutput, nullptr);
+  EXPECT_EQ(pOutput->GetFirstInput(), nullptr);
+  EXPECT_TRUE(pOutput->IsRead());
+  EXPECT_FALSE(CSPOut().IsRead());
+}
+
 TEST_F(ShellSpu, ThreadlessRunsInsideTheCommandUntilDone) {
   Load(L"[SPU S LIMIT OUT Y]\nc=TESTCOUNT\nc $LIMIT\nY=c.Y");
   CShellSPU* pSpu = New({L"S", L"s", L"3"}, true);

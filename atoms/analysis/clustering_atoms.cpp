@@ -182,13 +182,17 @@ bool KMeansAtom::Converged() const {
 
 bool KMeansAtom::Compute() {
   int n = 0, d = 0, clusters = 0;
+  // One table lock at a time: a circuit holding the other table and
+  // waiting for this one cannot deadlock with us.
   {
     CTableLock points(*m_tables[0], *GetOwner());
-    CTableLock centres(*m_tables[1], *GetOwner());
     n = std::max(m_tables[0]->GetRowCount(), 0);
     d = m_tables[0]->GetFieldCount(false);
-    clusters = std::max(m_tables[1]->GetRowCount(), 0);
     ReadCells(*m_tables[0], n, d, m_points);
+  }
+  {
+    CTableLock centres(*m_tables[1], *GetOwner());
+    clusters = std::max(m_tables[1]->GetRowCount(), 0);
     ReadCells(*m_tables[1], clusters, d, m_centres);
   }
   m_nDims = static_cast<size_t>(d);

@@ -236,7 +236,7 @@ bool AdAna1Atom::Setup() {
   m_levels.assign(n, 0.0);
   m_previous.assign(n, 0.0);
   m_excess.assign(n, 0.0);
-  if (!m_data.Take(*this, Value(kData))) return Fail(L"DATA names no extended TABLE item");
+  if (!m_data.Take(*this, Value(kData), ETableKind::kAny)) return Fail(L"DATA names no TABLE item");
   if (!m_data->AreFieldsNumeric(0, kFields)) return Fail(L"the fields 0 to 5 of DATA are not all numeric");
   m_bFirstRow = true;
   return true;

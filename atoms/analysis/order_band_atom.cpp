@@ -117,7 +117,7 @@ bool OrderSp3Atom::Setup() {
   m_bSegments = false;
   m_segments.Release();
   if (const CShellData* pList = Value(kSegList); !IsEmptyValue(pList)) {
-    if (!m_segments.Take(*this, pList)) return Fail(L"SEGLIST names no extended TABLE item");
+    if (!m_segments.Take(*this, pList, ETableKind::kParameter)) return Fail(L"SEGLIST names no parameter TABLE item");
     const int nFields = m_segments->GetFieldCount(false);
     if (nFields < 3 || m_segments->GetEntryCount() < 2 || !m_segments->AreFieldsNumeric(0, nFields))
       return Fail(L"SEGLIST is no table of numbers with 3 fields and 2 entries or more");

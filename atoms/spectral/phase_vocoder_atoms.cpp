@@ -327,8 +327,7 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     const double rate = m_wave.Stream().GetSamplingRate();
     ShapeScalar(kN, static_cast<double>((int64_t{m_wave.GetLength()} + m_v.m_nI - 1) / m_v.m_nI));
     m_binSpacing = rate / m_v.m_nFft;
-    m_differenceFactor = rate / (kTwoPi * m_v.m_nD);
-    m_angleFactor = kTwoPi * m_v.m_nI / rate;
+    m_radiansPerHz = kTwoPi * m_v.m_nD / rate;
     // The inverse gives LFFT times the frame; the pair's factor is L.
     m_window = VocoderWindow(m_v, m_v.m_nI, true);
     for (double& w : m_window) w *= static_cast<double>(m_v.m_nL) / m_v.m_nFft;
@@ -341,6 +340,7 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     m_sin.assign(nBins, 0.0);
     m_block.assign(static_cast<size_t>(m_v.m_nI), 0.0f);
     m_nTime = -(int64_t{m_v.m_nI} * m_v.m_nL) / m_v.m_nD;
+    m_nAnalysisTime = -m_v.m_nL;
     return InitFft();
   }
 
@@ -348,6 +348,7 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     const auto nBins = static_cast<size_t>(m_v.Bins());
     if (!KeepsLength(kA, nBins) || !KeepsLength(kB, nBins)) return false;
     m_nTime += m_v.m_nI;
+    m_nAnalysisTime += m_v.m_nD;
     Spectrum(ElementsOf(In(kA)), ElementsOf(In(kB)));
     m_fft.Inverse(m_spectrum, std::span<double>(m_spectrum).first(static_cast<size_t>(m_v.m_nFft)));
     Unfold();
@@ -367,17 +368,24 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
   }
 
  private:
-  // The bins from A and B: as they are, or from magnitudes and the phases
-  // accumulated from the differences or frequencies.
+  // The bins from A and B: as they are, or from magnitudes and phases. The
+  // differences add up to the phases of the analysis at its own time; each
+  // bin's frequency (its difference over D samples) carries its phase on to
+  // this frame's time, so that with I other than D the grain lies centred
+  // in this frame's window and overlaps the others in phase. Carried anew
+  // from every frame, the phases keep no error of the first, partly empty
+  // frames.
   void Spectrum(std::span<const double> a, std::span<const double> b) {
     if (m_v.m_format == kComplexFormat) {
       for (size_t k = 0; k < a.size(); ++k) m_spectrum[2 * k] = a[k], m_spectrum[2 * k + 1] = b[k];
       return;
     }
+    const double ahead = static_cast<double>(m_nTime - m_nAnalysisTime) / m_v.m_nD;
     for (size_t k = 0; k < a.size(); ++k) {
       m_magnitudes[k] = m_v.m_format == kPowerFormat ? (a[k] > 0.0 ? std::sqrt(a[k]) : 0.0) : a[k];
-      m_phases[k] += m_v.m_phase == kDifferences ? b[k] * m_differenceFactor : b[k] - k * m_binSpacing;
-      m_angles[k] = m_angleFactor * m_phases[k];
+      const double difference = m_v.m_phase == kDifferences ? b[k] : (b[k] - k * m_binSpacing) * m_radiansPerHz;
+      m_phases[k] += difference;
+      m_angles[k] = m_phases[k] + difference * ahead;
     }
     const int nBins = static_cast<int>(a.size());
     VectorCos(m_angles.data(), m_cos.data(), nBins);
@@ -388,10 +396,12 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     }
   }
 
-  // The inverse, windowed, added into the sum from its absolute time on.
+  // The inverse, windowed, added into the sum from the frame's absolute
+  // time on; bins taken as they are hold the grain at the analysis time.
   void Unfold() {
     const auto nFft = static_cast<size_t>(m_v.m_nFft);
-    size_t p = static_cast<size_t>(Wrap(m_nTime, m_v.m_nFft));
+    const int64_t grain = m_v.m_format == kComplexFormat ? m_nAnalysisTime : m_nTime;
+    size_t p = static_cast<size_t>(Wrap(grain, m_v.m_nFft));
     for (size_t n = 0; n < m_sum.size();) {
       const size_t nRun = std::min(m_sum.size() - n, nFft - p);
       for (size_t i = 0; i < nRun; ++i) m_sum[n + i] += m_window[n + i] * m_spectrum[p + i];
@@ -402,15 +412,15 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
 
   CMonoWave m_wave;
   double m_binSpacing = 0.0;
-  double m_differenceFactor = 0.0;  // phase units per radian of difference
-  double m_angleFactor = 0.0;       // radians of output per phase unit
+  double m_radiansPerHz = 0.0;      // phase difference over D samples per Hz off the bin
   int64_t m_nTime = 0;              // the absolute time of the frame's first point
+  int64_t m_nAnalysisTime = 0;      // the same of the analysis frame, D apart
   std::vector<double> m_window;     // times L/LFFT
   std::vector<double> m_sum;        // the overlap-added output, from the next sample on
   std::vector<double> m_spectrum;   // LFFT/2 + 1 bins, then LFFT points
-  std::vector<double> m_phases;     // accumulated
+  std::vector<double> m_phases;     // of the analysis, accumulated, in radians
   std::vector<double> m_magnitudes;  // of this frame
-  std::vector<double> m_angles;      // of this frame
+  std::vector<double> m_angles;      // the phases carried on to this frame's time
   std::vector<double> m_cos, m_sin;  // of the angles
   std::vector<float> m_block;
 };

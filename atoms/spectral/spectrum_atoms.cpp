@@ -161,8 +161,8 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
         break;
       default:
         for (size_t k = 0; k < nBins; ++k) y[k] = m_result[2 * k] * m_result[2 * k] + m_result[2 * k + 1] * m_result[2 * k + 1];
-        // Phases cost more than the spectrum: they are made while someone reads P.
-        if (OutputAt(kP.m_nIndex + 1)->GetFirstInput()) Phases(y, p);
+        // Phases cost more than the spectrum: they are made while someone can read P.
+        if (OutputAt(kP.m_nIndex + 1)->IsRead()) Phases(y, p);
         ConvertPower(y, m_nType == kPower ? ESpectrumForm::kPower
                         : m_nType == kLinear ? ESpectrumForm::kLinear
                                              : ESpectrumForm::kLogarithmic,
