@@ -16,9 +16,9 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/parameter_table.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
 #include "dsp/statistics/sorted_window.h"
-#include "dsp/vec/fft.h"
 #include "dsp/weighting/frequency_weighting.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
@@ -100,8 +100,8 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   std::wstring m_text;  // a row of the log
   ItemShare<CShellWave> m_wave;
   std::unique_ptr<CWaveStreamCursor> m_pCursor;  // goes before the share
-  vec::RealFft m_fft;
-  std::vector<double> m_spectrum, m_weights;
+  CFrameSpectrum m_fft;  // the first 2^k samples of X1
+  std::vector<double> m_weights;
   CSortedWindow m_background;
   // The delay ring: per block, a mark and nX frames of interleaved samples.
   std::vector<float> m_ring;
@@ -172,7 +172,6 @@ bool AdRecordAtom::Setup() {
     return Fail(L"TSEG names no empty TABLE item that is not extended");
   m_text.reserve(80);
   m_fft.Init(FloorLog2(m_nFft));
-  m_spectrum.assign(static_cast<size_t>(m_nFft) + 2, 0.0);
   m_background.Reset(m_nBg);
   m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
   if (!m_pCursor) return Fail(L"WOUT cannot be opened for writing");
@@ -187,8 +186,7 @@ bool AdRecordAtom::Setup() {
 }
 
 double AdRecordAtom::BandPower(std::span<const double> x) {
-  m_fft.Forward(x.first(static_cast<size_t>(m_nFft)), m_spectrum);
-  const double* v = m_spectrum.data() + m_nFirstValue;
+  const double* v = m_fft.Forward(x.first(static_cast<size_t>(m_nFft))).data() + m_nFirstValue;
   double power = 0.0;
   for (int32_t i = 0; i < m_nValues; ++i) {
     const double w = m_bWeighted ? v[i] * m_weights[static_cast<size_t>(i)] : v[i];

@@ -75,19 +75,16 @@ int OrderTransformLength(double n, double fs) {
 void CLevelSpectrum::Init(int n) {
   m_nFft = n;
   m_fft.Init(FloorLog2(n));
-  m_window.assign(static_cast<size_t>(n), 0.0);
-  MakeWindow(kWindowHanning, 0, m_window.data(), n, 0.0);
+  m_fft.SetWindow(kWindowHanning, static_cast<size_t>(n));
   m_frame.assign(static_cast<size_t>(n), 0.0);
-  m_spectrum.assign(static_cast<size_t>(n) + 2, 0.0);
 }
 
 bool CLevelSpectrum::Compute(CRecordingFrames& signal, int64_t centre, std::span<double> levels) {
   if (!signal.Read(centre - m_nFft / 2, m_nFft, m_frame.data())) return false;
-  for (size_t j = 0; j < m_frame.size(); ++j) m_frame[j] *= m_window[j];
-  m_fft.Forward(m_frame, m_spectrum);
+  const std::span<const double> spectrum = m_fft.Forward(m_frame);
   const double reference = 20.0 * std::log10(m_nFft * 0.5);
   for (size_t k = 0; k < levels.size(); ++k) {
-    const double re = m_spectrum[2 * k], im = m_spectrum[2 * k + 1];
+    const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
     levels[k] = 10.0 * std::log10(std::max(re * re + im * im, DBL_MIN)) - reference;
   }
   return true;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dsp/kit/order_analysis.h"
-#include "dsp/vec/fft.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "spu/item_share.h"
 
 // What the order atoms share: frames of a mono recording read by position,
@@ -59,8 +59,8 @@ class CLevelSpectrum {
   bool Compute(CRecordingFrames& signal, int64_t centre, std::span<double> levels);
 
  private:
-  vec::RealFft m_fft;
-  std::vector<double> m_window, m_frame, m_spectrum;
+  CFrameSpectrum m_fft;
+  std::vector<double> m_frame;
   int m_nFft = 0;
 };
 
