@@ -23,7 +23,7 @@
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
+#include "spu/wave_cursor.h"
 #include "spu/kit_atom.h"
 
 namespace {
@@ -98,8 +98,7 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
 
   CLogShare m_log;
   std::wstring m_text;  // a row of the log
-  ItemShare<CShellWave> m_wave;
-  std::unique_ptr<CWaveStreamCursor> m_pCursor;  // goes before the share
+  CWaveCursor m_wave;
   CFrameSpectrum m_fft;  // the first 2^k samples of X1
   std::vector<double> m_weights;
   CSortedWindow m_background;
@@ -155,7 +154,7 @@ bool AdRecordAtom::ReadParameters(double fs) {
 
 bool AdRecordAtom::Setup() {
   if (IsTrial()) return true;
-  m_pCursor.reset();
+  m_wave.Close();
   CloseSegment();
   const size_t nX = ElementsOf(*Value(kX1)).size();
   m_nX = nX;
@@ -165,7 +164,7 @@ bool AdRecordAtom::Setup() {
     m_nChannels = 2;
   }
   m_nFft = FloorPowerOfTwo(static_cast<int>(std::min<size_t>(nX, 1 << 30)));
-  if (!m_wave.Take(*this, Value(kWout))) return Fail(L"WOUT names no WAVE item");
+  if (!m_wave.Open(*this, Value(kWout), CWaveStream::kWrite, 0)) return Fail(L"WOUT names no writable WAVE item");
   if (m_wave.Stream().GetChannels() != m_nChannels) return Fail(L"WOUT has not as many channels as the frames");
   if (!ReadParameters(m_wave.Stream().GetSamplingRate())) return false;
   if (!m_log.Take(FindNamedItem<CShellTable>(*this, Value(kTseg))))
@@ -173,8 +172,6 @@ bool AdRecordAtom::Setup() {
   m_text.reserve(80);
   m_fft.Init(FloorLog2(m_nFft));
   m_background.Reset(m_nBg);
-  m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
-  if (!m_pCursor) return Fail(L"WOUT cannot be opened for writing");
   m_ring.assign(static_cast<size_t>(m_nBlocks) * nX * static_cast<size_t>(m_nChannels), 0.0f);
   m_marks.assign(static_cast<size_t>(m_nBlocks), 0);
   m_nFrame = 0;
@@ -273,9 +270,9 @@ bool AdRecordAtom::WriteOldestFrame() {
     return true;
   }
   const int nX = static_cast<int>(m_nX);
-  m_pCursor->SetBuffer(nX, m_ring.data() + nBlock * m_nX * static_cast<size_t>(m_nChannels));
+  m_wave.Cursor().SetBuffer(nX, m_ring.data() + nBlock * m_nX * static_cast<size_t>(m_nChannels));
   // A full output ends the run after this cycle.
-  if (m_pCursor->TransferBlock() < nX) return false;
+  if (m_wave.Cursor().TransferBlock() < nX) return false;
   if (m_nSegmentStart < 0) m_nSegmentStart = m_nWritten;
   ++m_nWritten;
   return true;

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/analysis_atoms.h"
 #include "dsp/filters/iir_filter.h"
 #include "dsp/kit/window_functions.h"
@@ -20,6 +19,7 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "atoms/spectral/frame_modes.h"
-#include "atoms/spectral/mono_wave.h"
 #include "atoms/spectral/spectral_atoms.h"
 #include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
     return nRead;
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   SFrames m_frames{512, kNoOverlap};
   ESpectrumFormat m_format = kComplexFormat;
   bool m_bFirst = true;
@@ -198,7 +198,7 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
     return static_cast<float>(std::clamp(v, -kFloatMax, kFloatMax));
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   SFrames m_frames{512, kNoOverlap};
   ESpectrumFormat m_format = kComplexFormat;
   bool m_bFirst = true;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "atoms/spectral/frame_modes.h"
-#include "atoms/spectral/mono_wave.h"
 #include "atoms/spectral/spectral_atoms.h"
 #include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
@@ -26,6 +25,7 @@
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
 #include "spu/output_write.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
     }
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   double m_silence = 0.0;
   double m_binSpacing = 0.0;
   double m_frequencyFactor = 0.0;  // Hz per radian of phase difference
@@ -411,7 +411,7 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     }
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   double m_binSpacing = 0.0;
   double m_differenceFactor = 0.0;  // phase units per radian of difference
   double m_angleFactor = 0.0;       // radians of output per phase unit
