@@ -11,8 +11,8 @@
 #include "dsp/kit/vold_kalman.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/wave_cursor.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
