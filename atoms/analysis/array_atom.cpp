@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/array_recording.h"
 #include "atoms/analysis/grid_columns.h"
 #include "dsp/array/array_analyser.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
   bool OpenOutputs();
 
   ItemShare<CShellWave> m_wave;
-  CArrayRecording m_recording;
+  CWaveFrames m_recording;
   std::unique_ptr<CArrayAnalyser> m_pAnalyser;
   CChannelColumns m_channels;  // NSPEC samples per channel
   std::vector<double*> m_datr, m_dati, m_psdr, m_psdi;

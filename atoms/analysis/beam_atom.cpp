@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/array_recording.h"
 #include "atoms/analysis/grid_columns.h"
 #include "dsp/array/beamformer.h"
 #include "dsp/array/convert_pair.h"
@@ -19,6 +18,7 @@
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
 
  private:
   ItemShare<CShellWave> m_wave;
-  CArrayRecording m_recording;
+  CWaveFrames m_recording;
   std::unique_ptr<CBeamformer> m_pBeamformer;
   CChannelColumns m_channels;               // LENGTH samples per channel
   std::vector<double> m_real, m_imaginary;  // a bin per point

@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/analysis_atoms.h"
 #include "dsp/filters/iir_filter.h"
 #include "dsp/kit/window_functions.h"
@@ -20,6 +19,7 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 
@@ -93,8 +93,7 @@ bool F0SiftAtom::Setup() {
   }
   m_filtered.assign(static_cast<size_t>(m_nL), 0.0);
   const auto nM = static_cast<size_t>(m_nM);
-  m_window.assign(nM, 1.0);
-  MakeWindow(kWindowHamming, 0, m_window.data(), m_nM, 0.0);
+  m_window = WindowOf(kWindowHamming, nM);
   m_workA.assign(nM + kOrder, 0.0);
   m_workB.assign(nM + kOrder, 0.0);
   m_reflection.assign(kOrder + 1, 0.0);

@@ -92,7 +92,7 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   ItemShare<CShellWave> m_signalItem;
   ItemShare<CShellTable> m_segments;
   bool m_bSegments = false;
-  CRecordingFrames m_signal;
+  CWaveFrames m_signal;
   CLevelSpectrum m_spectrum;
   std::vector<double> m_track, m_levels, m_orders, m_lows, m_highs, m_row, m_buffer;
   std::vector<STonalPeak> m_peaks;
@@ -124,9 +124,10 @@ bool OrderSp3Atom::Setup() {
     m_bSegments = true;
   }
 
-  CRecordingFrames tachoFrames;
+  CWaveFrames tachoFrames;
   double slowest = 0.0;
-  if (!tachoFrames.Open(tachoItem) || !TrackRotationRate(tachoFrames, m_fs, Number(kTo), m_nL, m_track, &slowest))
+  if (!tachoFrames.Open(tachoItem, CWaveStream::kRead, kRecordingBlockFrames) ||
+      !TrackRotationRate(tachoFrames, m_fs, Number(kTo), m_nL, m_track, &slowest))
     return Fail(L"WROT cannot be read");
   // Half the band width resolved at the slowest frame.
   double n = m_nL;
@@ -152,7 +153,7 @@ bool OrderSp3Atom::Setup() {
     if (!ShapeMatrix(kScore, nEntries, m_segments->GetFieldCount(false) - 1) || !ShapeMatrix(kRpm, nEntries, 2))
       return Fail(L"SCORE or RPM cannot be shaped");
   }
-  if (!m_signal.Open(m_signalItem)) return Fail(L"WSIG cannot be read");
+  if (!m_signal.Open(m_signalItem, CWaveStream::kRead, kRecordingBlockFrames)) return Fail(L"WSIG cannot be read");
   m_nFrame = 0;
   return true;
 }

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/track_atom.h"
-#include "atoms/analysis/whole_signal.h"
 #include "dsp/filters/fir_filter.h"
 #include "items/table/shell_table.h"
 #include "platform/messages/message_box.h"
@@ -22,6 +20,8 @@
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 

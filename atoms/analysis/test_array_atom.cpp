@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/array_recording.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
 
  private:
   ItemShare<CShellWave> m_wave;
-  CArrayRecording m_recording;
+  CWaveFrames m_recording;
   std::vector<double> m_distances;
   double m_rate = 0.0;
   int32_t m_nx = 1, m_ny = 1;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/devices/audio_device.h"
 #include "audio/formats/sample_format.h"
 #include "audio/wave/shell_wave.h"
 #include "shell/core/shell_env.h"
+#include "shell/values/number_text.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
@@ -64,6 +66,12 @@ class CDeviceLink {
   platform::Event m_event;
 };
 
+// Why a device would not open: the inputs it was asked for, by name.
+std::wstring RefusalOf(const wchar_t* direction, double rate, int buffers, const wchar_t* frameInputs, int frames) {
+  return std::wstring(L"the sound ") + direction + L" device refuses SR " + FormatNumber(rate) + L" with NUM " +
+         std::to_wstring(buffers) + L" buffers of " + frameInputs + L" = " + std::to_wstring(frames) + L" frames";
+}
+
 // "WAVEIN": a sliding frame of L samples of both device channels, moved on
 // by S samples a step, and optionally everything recorded into a WAVE item.
 class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
@@ -115,16 +123,16 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
 
   bool Start() override {
-    if (GetState() != kPrepared) return false;
+    if (GetState() != kPrepared) return Fail(L"cannot start unprepared");
     if (!m_link.Acquire(GetOwner(), true)) return Fail(L"no sound input device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nS)) {
       m_link.Release();
-      return Fail(L"the sound input device cannot be opened for SR, FPB and NUM");
+      return Fail(RefusalOf(L"input", m_dRate, m_nNum, L"FPB x S", m_nFpb * m_nS));
     }
     if (!m_link.Queue()) {
       m_link.Stop();
       m_link.Release();
-      return Fail(L"the sound input device takes no buffer");
+      return Fail(L"the sound input device takes no buffer of NUM");
     }
     if (m_recording) m_ring.assign(static_cast<size_t>(m_recording.Stream().GetChannels()) * m_nCap * m_nS, 0.0f);
     m_nCount = 0;
@@ -250,11 +258,11 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
  public:
 
   bool Start() override {
-    if (GetState() != kPrepared) return false;
+    if (GetState() != kPrepared) return Fail(L"cannot start unprepared");
     if (!m_link.Acquire(GetOwner(), false)) return Fail(L"no sound output device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nN)) {
       m_link.Release();
-      return Fail(L"the sound output device cannot be opened for SR, FPB and NUM");
+      return Fail(RefusalOf(L"output", m_dRate, m_nNum, L"FPB x the length of X1", m_nFpb * m_nN));
     }
     m_nCount = 0;
     SetState(kRunning);
