@@ -1,5 +1,6 @@
 #include "spu/atom_registry.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "shell/core/key_compare.h"
@@ -47,5 +48,13 @@ std::unique_ptr<AtomBase> CloneAtom(std::wstring_view keyword, std::wstring* pWh
 }
 
 size_t AtomPrototypeCount() { return GetRegistry().size(); }
+
+std::vector<std::wstring> AtomKeywords() {
+  std::vector<std::wstring> keywords;
+  keywords.reserve(GetRegistry().size());
+  for (const auto& entry : GetRegistry()) keywords.push_back(entry.first);
+  std::ranges::sort(keywords);
+  return keywords;
+}
 
 void DeleteAtomPrototypes() { GetRegistry().clear(); }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "spu/atom_base.h"
 
@@ -23,5 +24,7 @@ const AtomBase* LookupAtomPrototype(std::wstring_view keyword);
 // found".
 std::unique_ptr<AtomBase> CloneAtom(std::wstring_view keyword, std::wstring* pWhy);
 size_t AtomPrototypeCount();
+// Every registered keyword, in alphabetical order.
+std::vector<std::wstring> AtomKeywords();
 // Deletes every prototype once.
 void DeleteAtomPrototypes();

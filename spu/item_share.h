@@ -19,6 +19,10 @@ Item* FindNamedItem(const AtomBase& atom, const CShellData* pName) {
   return static_cast<Item*>(atom.GetOwner()->GetShellItem(*pText, Item::kTypeCode));
 }
 
+// The kinds of TABLE item an atom takes: extended tables (typed fields),
+// parameter tables (NEW TABLE /P, or made from a matrix), or any table.
+enum class ETableKind { kExtended, kParameter, kAny };
+
 // A share of a TABLE item of the circuit's shell (its reference), taken when
 // the atom prepares and given back when it prepares again or goes, so that
 // the item cannot be deleted in between.
@@ -30,12 +34,14 @@ class ItemShare {
   ItemShare(const ItemShare&) = delete;
   ItemShare& operator=(const ItemShare&) = delete;
 
-  // Takes a share of the extended table that the text value names; false
-  // when there is none the atom can use.
-  bool Take(const AtomBase& atom, const CShellData* pName) {
+  // Takes a share of the table of that kind that the text value names;
+  // false when there is none the atom can use.
+  bool Take(const AtomBase& atom, const CShellData* pName, ETableKind kind = ETableKind::kExtended) {
     Release();
     Item* pItem = FindNamedItem<Item>(atom, pName);
-    if (!pItem || !pItem->IsExtended()) return false;
+    if (!pItem) return false;
+    if (kind == ETableKind::kExtended ? !pItem->IsExtended() : kind == ETableKind::kParameter && !pItem->IsParameter())
+      return false;
     pItem->AddRef();
     m_pItem = pItem;
     return true;

@@ -1,6 +1,7 @@
 #include "spu/kit_atom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "shell/core/shell.h"
@@ -67,7 +68,12 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
   for (size_t i = 0; i < nInputs; ++i) {
     const SInputDecl& decl = decls[i];
     const CShellData* pValue = ReadInput(static_cast<int32_t>(i));
-    if (m_bTrial && IsEmptyValue(pValue) && InputAt(static_cast<int32_t>(i) + 1)->IsConnected()) continue;
+    if (m_bTrial && IsEmptyValue(pValue) && InputAt(static_cast<int32_t>(i) + 1)->IsConnected()) {
+      // Not yet fed: Setup's trial reads the default meanwhile.
+      m_pNumbers[i] = std::isnan(decl.m_default) ? 0.0 : decl.m_default;
+      m_ppItems[i] = nullptr;
+      continue;
+    }
     if (!CheckInput(decl, pValue, &m_pNumbers[i], pWhat)) return false;
     m_ppItems[i] = nullptr;
     if (decl.m_kind != EInputKind::kTable && decl.m_kind != EInputKind::kWave) continue;
@@ -105,10 +111,10 @@ void KitAtom::ShapeScalar(OutputId id, double value) {
 std::span<double> KitAtom::ShapeVector(OutputId id, int32_t nLength) {
   CSPOut* pOutput = OutputAt(id.m_nIndex + 1);
   if (nLength < 1 || !pOutput->Lock()) return {};
-  double* pElements = WriteVector(pOutput->GetValue(), nLength);
-  if (pElements) std::fill_n(pElements, nLength, 0.0);
+  const std::span<double> elements = WriteVector(pOutput->GetValue(), nLength);
+  std::ranges::fill(elements, 0.0);
   pOutput->Unlock(false);
-  return pElements ? std::span<double>(pElements, static_cast<size_t>(nLength)) : std::span<double>();
+  return elements;
 }
 
 bool KitAtom::ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns) {
@@ -116,8 +122,7 @@ bool KitAtom::ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns) {
   if (nRows < 1 || nColumns < 1 || !pOutput->Lock()) return false;
   CShellData& value = pOutput->GetValue();
   const bool bShaped = WriteMatrix(value, nRows, nColumns);
-  if (bShaped)
-    for (int32_t c = 0; c < nColumns; ++c) std::fill_n(WriteColumn(value, c), nRows, 0.0);
+  if (bShaped) value.GetNumMatrix()->SetAll(0.0);
   pOutput->Unlock(false);
   return bShaped;
 }

@@ -233,6 +233,17 @@ TEST(KitAtom, TrialStepKeepsQuietAboutInputsNotYetTyped) {
   EXPECT_EQ(h.Output(L"Y").GetScalar(), 4.0);
 }
 
+// A parameter fed by an atom not yet prepared reads its default in the
+// trial, not a number left from nowhere.
+TEST(KitAtom, TrialStepReadsTheDefaultOfAnInputNotYetFed) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.SetConstant(L"K", 3.0);
+  h.Feed(L"N");
+  ASSERT_TRUE(h.Atom().Prepare());
+  EXPECT_EQ(static_cast<KitTestAtom&>(h.Atom()).m_seen[0], 1.0);
+  EXPECT_EQ(h.Output(L"Y").GetScalar(), 3.0);
+}
+
 class ShapeAtom : public AtomOf<ShapeAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
@@ -257,6 +268,38 @@ TEST(KitAtom, ShapesReuseTheOutputsStorageAndZeroIt) {
   ASSERT_TRUE(shape.ShapeMatrix(ShapeAtom::kY, 3, 2));
   EXPECT_EQ(pAtom->OutputAt(1)->GetValue().GetType(), CShellData::TypeMatrix);
   EXPECT_FALSE(shape.ShapeMatrix(ShapeAtom::kY, 0, 2));
+}
+
+// A matrix of one row is held as one column: every column of every shape is
+// still written through WriteColumn, and nothing outside the shape is.
+TEST(KitAtom, MatricesOfOneRowOrOneColumnAreWrittenByColumn) {
+  ShapeAtom atom;
+  auto pAtom = atom.Clone();
+  auto& shape = static_cast<ShapeAtom&>(*pAtom);
+  CShellData& value = pAtom->OutputAt(1)->GetValue();
+  const std::pair<int, int> shapes[] = {{1, 11}, {11, 1}, {1, 1}, {3, 2}};
+  for (const auto& [rows, columns] : shapes) {
+    SCOPED_TRACE(testing::Message() << rows << " x " << columns);
+    ASSERT_TRUE(shape.ShapeMatrix(ShapeAtom::kY, rows, columns));
+    ASSERT_EQ(value.GetType(), CShellData::TypeMatrix);
+    for (int c = 0; c < columns; ++c) {
+      const std::span<double> column = WriteColumn(value, c, rows);
+      ASSERT_EQ(column.size(), static_cast<size_t>(rows));
+      for (int r = 0; r < rows; ++r) column[static_cast<size_t>(r)] = 100.0 * r + c;
+    }
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) EXPECT_EQ(value.GetElement(r, c), 100.0 * r + c);
+    EXPECT_TRUE(WriteColumn(value, columns, rows).empty());
+    EXPECT_TRUE(WriteColumn(value, -1, rows).empty());
+    EXPECT_TRUE(WriteColumn(value, 0, rows + 1).empty());
+    // The same shape again keeps the storage.
+    const double* pBefore = WriteColumn(value, 0, rows).data();
+    ASSERT_TRUE(WriteMatrix(value, rows, columns));
+    EXPECT_EQ(WriteColumn(value, 0, rows).data(), pBefore);
+  }
+  EXPECT_FALSE(WriteMatrix(value, 1, 0));
+  EXPECT_TRUE(WriteVector(value, 0).empty());
+  EXPECT_EQ(WriteVector(value, 1).size(), 1u);
 }
 
 // An atom that allocates in every cycle, or only as a doubling history.

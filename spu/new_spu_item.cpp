@@ -19,7 +19,10 @@ SNewItem CreateNewSpu(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
   // Sources and atoms are looked up while nothing is (un)loaded.
   platform::CriticalSectionLock lock(shell.GetEnvironment()->GetLock());
   int32_t nCode = 0;
+  std::wstring why;
   std::unique_ptr<CShellSPU> pSpu =
-      CShellSPU::Create(words, std::make_unique<CShellSpuHost>(shell), HasOption(options, L"Nn"), &nCode);
+      CShellSPU::Create(words, std::make_unique<CShellSpuHost>(shell), HasOption(options, L"Nn"), &nCode, &why);
+  // EMSG says what failed where the trace does, not only the code's text.
+  if (nCode != 0) shell.SetReturnDetail(nCode, why);
   return {pSpu.release(), nCode};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "shell/values/shell_data.h"
@@ -12,11 +13,16 @@
 // Makes the value the scalar v.
 void WriteScalar(CShellData& value, double v);
 // Makes the value a vector of n elements (n >= 1) and returns its elements
-// for writing; their content is kept when the shape was the same. None for
-// n below 1 (the value is then empty).
-double* WriteVector(CShellData& value, int n);
-// Makes the value a rows x columns matrix and returns the elements of column
-// c for writing through WriteColumn; none when the shape is refused.
+// for writing; their content is kept when the shape was the same. Empty for
+// n below 1 (the value is then empty) or when the vector cannot be had.
+std::span<double> WriteVector(CShellData& value, int n);
+// Makes the value a rows x columns matrix (both >= 1); its content is kept
+// when the shape was the same. False when the shape is refused or cannot be
+// allocated.
 bool WriteMatrix(CShellData& value, int rows, int columns);
-double* WriteColumn(CShellData& value, int column);
+// The rows elements of column c of a value WriteMatrix made rows x columns,
+// for writing; empty when the value holds no such column at that length. A
+// matrix of one row is held as one column, its column c then being element
+// c: this hides that.
+std::span<double> WriteColumn(CShellData& value, int column, int rows);
 void WriteText(CShellData& value, std::wstring_view text);

@@ -8,28 +8,30 @@
 CShellSPU::CShellSPU(std::unique_ptr<CSpuHost> pHost) : m_pHost(std::move(pHost)) {}
 
 std::unique_ptr<CShellSPU> CShellSPU::Create(std::span<const std::wstring> words, std::unique_ptr<CSpuHost> pHost,
-                                             bool bNoThread, int32_t* pCode) {
+                                             bool bNoThread, int32_t* pCode, std::wstring* pWhy) {
   *pCode = 0;
   std::unique_ptr<CShellSPU> pSpu(new CShellSPU(std::move(pHost)));
   pSpu->Trace(L"NEW-SPU: initialization started");
   pSpu->m_bThreaded = !bNoThread;
   auto fail = [&](int32_t nCode) {
     *pCode = nCode;
+    if (pWhy) *pWhy = pSpu->m_strInitFailure;
     pSpu->Trace(L"NEW-SPU: initialization failed");
     return nullptr;
   };
   if (words.size() < 2) {
-    pSpu->Trace(L"no sourcecode specified");
+    pSpu->TraceFailure(L"no sourcecode specified");
     return fail(rc::kNoSourceCode);
   }
   if (!pSpu->m_pHost->FindSpu(words[0])) {
-    pSpu->Trace(L"sourcecode " + words[0] + L" not loaded");
+    pSpu->TraceFailure(L"sourcecode " + words[0] + L" not loaded");
     return fail(rc::kSourceNotLoaded);
   }
   // The input values are the root's ordered values, resolved in no scope.
   pSpu->m_root.m_values.assign(words.begin() + 2, words.end());
   int32_t nTreeCode = 0;
   if (!pSpu->BuildElementTree(pSpu->m_root, words[0], words[1], &nTreeCode)) return fail(rc::kSpuInitStep1Failed);
+  for (CSPOut* pOutput : pSpu->m_root.m_outputs) pOutput->SetPublished();
   if (pSpu->m_root.m_children.empty() || !pSpu->PreparePass(pSpu->m_root, 1) || !pSpu->PreparePass(pSpu->m_root, 2))
     return fail(rc::kSpuInitStep2Failed);
   pSpu->CollectAtoms(pSpu->m_root);
@@ -106,3 +108,8 @@ int32_t CShellSPU::QueryState(bool bSettle) {
 }
 
 void CShellSPU::Trace(const std::wstring& text) { m_pHost->Trace(text); }
+
+void CShellSPU::TraceFailure(const std::wstring& text) {
+  if (m_strInitFailure.empty()) m_strInitFailure = text;
+  Trace(text);
+}

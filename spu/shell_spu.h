@@ -47,10 +47,10 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
 
   // NEW SPU: words are the source name, the item name and one value per
   // input. The prepared instance, or none with the code (98, 99, 100, 101;
-  // 0 when the thread could not be started). Callers hold the
-  // environment's lock.
+  // 0 when the thread could not be started) and, in *pWhy, the first
+  // trace line that said what failed. Callers hold the environment's lock.
   static std::unique_ptr<CShellSPU> Create(std::span<const std::wstring> words, std::unique_ptr<CSpuHost> pHost,
-                                           bool bNoThread, int32_t* pCode);
+                                           bool bNoThread, int32_t* pCode, std::wstring* pWhy = nullptr);
   // Stops a running circuit (STOP, then EXIT) and waits for its thread.
   ~CShellSPU() override;
   CShellSPU(const CShellSPU&) = delete;
@@ -147,6 +147,8 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
   // is pending.
   void WaitForReaders(int32_t nState, bool bMessages) const;
   void Trace(const std::wstring& text);
+  // A trace line of a failed initialization; the first is kept for Create.
+  void TraceFailure(const std::wstring& text);
 
   std::unique_ptr<CSpuHost> m_pHost;
   SSPUElement m_root;
@@ -169,4 +171,5 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
   std::atomic<bool> m_bAbort{false};
   mutable std::mutex m_errorLock;
   std::wstring m_strError;
+  std::wstring m_strInitFailure;
 };

@@ -24,10 +24,11 @@ class ShellSpu : public testing::Test {
   }
 
   void Load(const wchar_t* pszText) { ASSERT_TRUE(m_world.Add(pszText)) << pszText; }
-  CShellSPU* New(std::vector<std::wstring> words, bool bNoThread = false, int32_t* pCode = nullptr) {
+  CShellSPU* New(std::vector<std::wstring> words, bool bNoThread = false, int32_t* pCode = nullptr,
+                 std::wstring* pWhy = nullptr) {
     int32_t nCode = 0;
     std::unique_ptr<CShellSPU> pSpu =
-        CShellSPU::Create(words, std::make_unique<CFakeSpuHost>(m_world), bNoThread, &nCode);
+        CShellSPU::Create(words, std::make_unique<CFakeSpuHost>(m_world), bNoThread, &nCode, pWhy);
     if (pCode) *pCode = nCode;
     if (!pSpu) return nullptr;
     m_world.spus[words[1]] = pSpu.get();
@@ -60,7 +61,7 @@ struct SFailCase {
   const wchar_t* source;  // loaded, with the name S unless empty
   std::vector<std::wstring> words;
   int32_t nCode;
-  std::vector<std::wstring> traces;  // between the start and failure lines
+  std::vector<std::wstring> traces;  // between the start and failure lines; the first says why
 };
 
 // Test names show the words and the circuit text.
@@ -75,8 +76,10 @@ TEST_P(ShellSpuCreation, FailsWithCodeAndTrace) {
   const SFailCase& c = GetParam();
   if (*c.source) Load(c.source);
   int32_t nCode = -1;
-  EXPECT_EQ(New(c.words, false, &nCode), nullptr);
+  std::wstring why;
+  EXPECT_EQ(New(c.words, false, &nCode, &why), nullptr);
   EXPECT_EQ(nCode, c.nCode);
+  EXPECT_EQ(why, c.traces.empty() ? L"" : c.traces[0]);
   std::vector<std::wstring> expected{L"NEW-SPU: initialization started"};
   expected.insert(expected.end(), c.traces.begin(), c.traces.end());
   expected.push_back(L"NEW-SPU: initialization failed");
@@ -92,8 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
         SFailCase{L"[SPU S A]\nf=NOPE\nf A", {L"S", L"s", L"1"}, 100, {L"atom/spu NOPE not found"}},
         SFailCase{L"[SPU S A]\nf=s\nf A", {L"S", L"s", L"1"}, 100, {L"recursive use of spu s"}},
         SFailCase{L"[SPU S A OUT Y]\nf=TESTPASS\nf A\nY=f.NOPE", {L"S", L"s", L"1"}, 100, {}},
-        SFailCase{L"[SPU S A]\nf=TESTPASS\nf A 2", {L"S", L"s", L"1"}, 101, {L"prepare step 1 of spu f failed"}},
-        SFailCase{L"[SPU S A]\nf=TESTPASS\nf X=A", {L"S", L"s", L"1"}, 101, {L"prepare step 1 of spu f failed"}}));
+        // A value the atom cannot take is its refusal, with the input it names.
+        SFailCase{L"[SPU S A]\nf=TESTPASS\nf A 2",
+                  {L"S", L"s", L"1"},
+                  101,
+                  {L"prepare step 1 of atom f failed --> atom TESTPASS, value 2 has no input, the atom has 1",
+                   L"prepare step 1 of spu f failed"}},
+        SFailCase{L"[SPU S A]\nf=TESTPASS\nf X=A",
+                  {L"S", L"s", L"1"},
+                  101,
+                  {L"prepare step 1 of atom f failed --> atom TESTPASS, X is no input of the atom",
+                   L"prepare step 1 of spu f failed"}}));
 
 TEST_F(ShellSpu, IndirectRecursionFailsAndLeavesUseCounts) {
   Load(L"[SPU P A]\nq=Q\nq A");
@@ -139,6 +151,19 @@ TEST_F(ShellSpu, NestedReferencesResolveInTheScopeWhereTheyWereWritten) {
   m_spus.clear();
   EXPECT_EQ(m_world.sources[L"BYNAME"]->GetUseCount(), 0u);
   EXPECT_EQ(m_world.sources[L"S"]->GetUseCount(), 0u);
+}
+
+TEST_F(ShellSpu, OutputsOfTheItemCountAsReadWithoutAConnection) {
+  // Macros read them with EVAL only while nothing is connected: atoms must
+  // not skip their values.
+  Load(L"[SPU S A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  CShellSPU* pSpu = New({L"S", L"s", L"0"}, true);
+  ASSERT_NE(pSpu, nullptr);
+  const CSPOut* pOutput = pSpu->GetOutputPort(1);
+  ASSERT_NE(pOutput, nullptr);
+  EXPECT_EQ(pOutput->GetFirstInput(), nullptr);
+  EXPECT_TRUE(pOutput->IsRead());
+  EXPECT_FALSE(CSPOut().IsRead());
 }
 
 TEST_F(ShellSpu, ThreadlessRunsInsideTheCommandUntilDone) {

@@ -33,7 +33,7 @@ bool CShellSPU::BuildElementTree(SSPUElement& element, const std::wstring& defin
     pSource->ChangeUseCount(1);
     for (const SSPUElement* pAncestor = element.m_pParent; pAncestor; pAncestor = pAncestor->m_pParent) {
       if (pAncestor->m_pCode == pSource) {
-        Trace(L"recursive use of spu " + definition);
+        TraceFailure(L"recursive use of spu " + definition);
         pSource->ChangeUseCount(-1);
         *pCode = rc::kRecursiveSpu;
         return false;
@@ -44,7 +44,7 @@ bool CShellSPU::BuildElementTree(SSPUElement& element, const std::wstring& defin
     std::wstring why;
     std::unique_ptr<AtomBase> pAtom = CloneAtom(definition, &why);
     if (!pAtom) {
-      Trace(why);
+      TraceFailure(why);
       *pCode = rc::kAtomNotFound;
       return false;
     }
@@ -146,12 +146,17 @@ bool CShellSPU::ConnectAtomInputs(const SSPUElement& element, AtomBase& atom) {
   for (size_t i = 0; i < element.m_values.size(); ++i) {
     const int32_t nPort = element.m_bNamed ? atom.FindInput(element.m_valueNames[i]) : static_cast<int32_t>(i) + 1;
     CSPIn* pInput = atom.InputAt(nPort);
-    if (!pInput) return false;
+    if (!pInput) {
+      if (element.m_bNamed) return atom.Fail(element.m_valueNames[i] + L" is no input of the atom");
+      return atom.Fail(L"value " + std::to_wstring(i + 1) + L" has no input, the atom has " +
+                       std::to_wstring(atom.GetInputCount()));
+    }
+    const std::wstring name(atom.GetDescription().m_inputs[static_cast<size_t>(nPort) - 1].m_pszName);
     std::wstring_view text = element.m_values[i];
     const SSPUElement* pScope = &element;
     while (!text.empty() && text.front() == kScopeUp) {
       pScope = pScope->m_pParent;
-      if (!pScope) return false;
+      if (!pScope) return atom.Fail(name + L" refers to no enclosing circuit");
       text.remove_prefix(1);
     }
     if (text == L"*") continue;
@@ -159,15 +164,17 @@ bool CShellSPU::ConnectAtomInputs(const SSPUElement& element, AtomBase& atom) {
     CShellSPU* pProducer = nullptr;
     bool bFromCircuit = false;
     if (CSPOut* pSource = ResolveSource(*pScope, text, &pProducer, &bFromCircuit)) {
-      if (!pInput->Connect(pSource)) return false;
+      if (!pInput->Connect(pSource)) return atom.Fail(name + L" cannot be connected to " + std::wstring(text));
       atom.SetInputFromCircuit(nPort, bFromCircuit);
-      if (pProducer && !AddProducer(pProducer, pInput)) return false;
+      if (pProducer && !AddProducer(pProducer, pInput))
+        return atom.Fail(name + L" cannot follow the circuit " + std::wstring(text));
       continue;
     }
     std::wstring plain(text);
     std::erase(plain, kScopeUp);
     double number = 0.0;
-    if (ParseNumber(plain, number) ? !pInput->SetConstant(number) : !pInput->SetConstantString(plain)) return false;
+    if (ParseNumber(plain, number) ? !pInput->SetConstant(number) : !pInput->SetConstantString(plain))
+      return atom.Fail(name + L" cannot take the value " + plain);
   }
   return true;
 }
@@ -179,11 +186,12 @@ bool CShellSPU::PreparePass(SSPUElement& element, int nStep) {
       std::lock_guard lock(m_errorLock);
       if (!m_strError.empty()) line += L" --> " + std::exchange(m_strError, {});
     }
-    Trace(line);
+    TraceFailure(line);
   };
   if (element.IsAtom()) {
-    if (nStep == 1 && !ConnectAtomInputs(element, *element.m_pAtom)) return false;
-    const bool bPrepared = element.m_pAtom->Prepare();
+    // A value the atom cannot take fails it as its own refusal would.
+    const bool bPrepared =
+        (nStep != 1 || ConnectAtomInputs(element, *element.m_pAtom)) && element.m_pAtom->Prepare();
     if (!bPrepared) traceFailure(L"atom", element.m_strName);
     return bPrepared;
   }

@@ -135,6 +135,8 @@ WRITELOG 'exit: $#MSG')");
   for (const std::wstring& line : log)
     if (!line.starts_with(L"NEW-SPU")) messages.push_back(line);
   const std::vector<std::wstring> expected{L"reader: 0 0 1", L"command to a reader: 332",
+                                           L"prepare step 1 of atom r failed --> atom TESTRECORD, A cannot follow "
+                                           L"the circuit m.Y",
                                            L"prepare step 1 of spu r failed", L"threadless reader: 101",
                                            L"message: SPU m STOP 3 3", L"exit: SPU m EXIT 3",
                                            L"exit: SPU r EXIT -1"};

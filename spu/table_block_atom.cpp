@@ -57,45 +57,39 @@ bool TableBlockAtom::ReadCells(const CShellTable& table) {
   const std::span<const OutputId> x = m_ports.m_outputs;
   // Successive cycles read successive rows (or fields), until the table ends.
   const int32_t n = GetOwner()->GetRunCount(false);
-  bool bRead = true;
-  auto cell = [&](int32_t row, int32_t field, double* pValue) {
-    return bRead = bRead && table.GetCellNumber(row, field, pValue);
+  // Cells (row(i), field(i)) for i = 0 .. count - 1 into elements the output
+  // holds; false at the first cell that cannot be read or does not fit.
+  auto read = [&](std::span<double> out, int32_t count, auto row, auto field) {
+    if (out.size() != static_cast<size_t>(count)) return false;
+    for (int32_t i = 0; i < count; ++i)
+      if (!table.GetCellNumber(row(i), field(i), &out[static_cast<size_t>(i)])) return false;
+    return true;
   };
+  auto at = [](int32_t first) { return [first](int32_t) { return first; }; };
+  auto from = [](int32_t first) { return [first](int32_t i) { return first + i; }; };
   switch (m_nMode) {
     case kNumber:
-      for (int32_t k = 0; k < m_nNC && bRead; ++k) {
+      for (int32_t k = 0; k < m_nNC; ++k) {
         double v = 0.0;
-        if (cell(m_nR + n, m_nC + k, &v)) WriteScalar(Out(x[static_cast<size_t>(k)]), v);
+        if (!table.GetCellNumber(m_nR + n, m_nC + k, &v)) return false;
+        WriteScalar(Out(x[static_cast<size_t>(k)]), v);
       }
-      break;
+      return true;
     case kVector:
-      for (int32_t k = 0; k < m_nNC && bRead; ++k) {
-        double* p = ElementsOf(Out(x[static_cast<size_t>(k)])).data();
-        for (int32_t j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
-      }
-      break;
+      for (int32_t k = 0; k < m_nNC; ++k)
+        if (!read(ElementsOf(Out(x[static_cast<size_t>(k)])), m_nNR, from(m_nR), at(m_nC + k))) return false;
+      return true;
     case kArray:
-      for (int32_t k = 0; k < m_nNC && bRead; ++k) {
-        double* p = WriteColumn(Out(x[0]), k);
-        for (int32_t j = 0; j < m_nNR && cell(m_nR + j, m_nC + k, p + j);) ++j;
-      }
-      break;
+      for (int32_t k = 0; k < m_nNC; ++k)
+        if (!read(WriteColumn(Out(x[0]), k, m_nNR), m_nNR, from(m_nR), at(m_nC + k))) return false;
+      return true;
     case kTArray:
-      for (int32_t j = 0; j < m_nNR && bRead; ++j) {
-        double* p = WriteColumn(Out(x[0]), j);
-        for (int32_t k = 0; k < m_nNC && cell(m_nR + j, m_nC + k, p + k);) ++k;
-      }
-      break;
-    case kRows: {
-      double* p = ElementsOf(Out(x[0])).data();
-      for (int32_t k = 0; k < m_nNC && cell(m_nR + n, m_nC + k, p + k);) ++k;
-      break;
-    }
-    default: {
-      double* p = ElementsOf(Out(x[0])).data();
-      for (int32_t j = 0; j < m_nNR && cell(m_nR + j, m_nC + n, p + j);) ++j;
-      break;
-    }
+      for (int32_t j = 0; j < m_nNR; ++j)
+        if (!read(WriteColumn(Out(x[0]), j, m_nNC), m_nNC, at(m_nR + j), from(m_nC))) return false;
+      return true;
+    case kRows:
+      return read(ElementsOf(Out(x[0])), m_nNC, at(m_nR + n), from(m_nC));
+    default:
+      return read(ElementsOf(Out(x[0])), m_nNR, from(m_nR), at(m_nC + n));
   }
-  return bRead;
 }

@@ -38,9 +38,9 @@ inline std::unique_ptr<CShellTable> ParameterTable(const std::vector<double>& va
   return table;
 }
 
-// An empty table of n numeric fields.
-inline std::unique_ptr<CShellTable> NumericTable(int n) {
-  auto table = std::make_unique<CShellTable>(nullptr, n, CShellTable::kExtended, 0, 0);
+// An empty table of n numeric fields, extended or of another kind.
+inline std::unique_ptr<CShellTable> NumericTable(int n, uint32_t nKind = CShellTable::kExtended) {
+  auto table = std::make_unique<CShellTable>(nullptr, n, nKind, 0, 0);
   for (int slot = 0; slot < n; ++slot)
     table->DefineField(false, nullptr, slot, kFieldNum, L"F" + std::to_wstring(slot), 0, 0);
   return table;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/array_recording.h"
 #include "atoms/analysis/grid_columns.h"
 #include "dsp/array/array_analyser.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
       {L"NKY", EInputKind::kInteger, kRequired, 1.0},
       {L"NOX", EInputKind::kInteger, kRequired, 1.0},
       {L"NOY", EInputKind::kInteger, kRequired, 1.0},
-      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
+      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, kLargestCount},
       // Read by the cycles of TASK 2 and 3, which need them (ICOMP only TASK 2).
       {L"ISPEC", EInputKind::kInteger, kByAtom}, {L"DX", EInputKind::kNumber, kByAtom},
       {L"DY", EInputKind::kNumber, kByAtom},     {L"DKX", EInputKind::kNumber, kByAtom},
@@ -85,7 +85,7 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
   bool OpenOutputs();
 
   ItemShare<CShellWave> m_wave;
-  CArrayRecording m_recording;
+  CWaveFrames m_recording;
   std::unique_ptr<CArrayAnalyser> m_pAnalyser;
   CChannelColumns m_channels;  // NSPEC samples per channel
   std::vector<double*> m_datr, m_dati, m_psdr, m_psdi;
@@ -118,6 +118,10 @@ bool ArrayAtom::Setup() {
   } catch (const std::bad_alloc&) {
     return Fail(L"not enough memory for these grids and NSPEC");
   }
+  // A frame that begins past the end would read nothing but zeros; this
+  // also bounds the frames a cycle reads by the signal.
+  if (m_nFrames > 1 && int64_t{m_nHop} * (m_nFrames - 1) >= m_recording.Length())
+    return Fail(L"FRAMES frames HOPSIZE apart reach past the end of SIGNAL");
   m_datr.resize(static_cast<size_t>(m_noy));
   m_dati.resize(static_cast<size_t>(m_noy));
   m_psdr.resize(static_cast<size_t>(m_nSpec));

@@ -2,6 +2,7 @@
 #include <complex>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "atoms/analysis/array_atoms_test_support.h"
@@ -165,14 +166,19 @@ TEST_F(AnalysisAtoms, ArrayRefusesBadTasksAndInputs) {
   SArray shortSpectrum(3);
   EXPECT_FALSE(shortSpectrum.m_h.Prepare());
   EXPECT_EQ(shortSpectrum.m_h.Error(), L"atom ARRAY, NSPEC is below the channel count of SIGNAL");
-  SArray wrongGrid;
-  wrongGrid.m_h.SetConstant(L"NX", 3.0);
-  EXPECT_FALSE(wrongGrid.m_h.Prepare());
-  EXPECT_EQ(wrongGrid.m_h.Error(), L"atom ARRAY, NX x NY differs from the channel count of SIGNAL");
-  SArray noHop;
-  noHop.m_h.SetConstant(L"HOPSIZE", 0.0);
-  EXPECT_FALSE(noHop.m_h.Prepare());
-  EXPECT_EQ(noHop.m_h.Error(), L"atom ARRAY, HOPSIZE out of range 1 to inf");
+  // Sizes read from inputs are bounded: by 2^24, and the frames by the signal.
+  const std::tuple<const wchar_t*, double, const wchar_t*> refusals[] = {
+      {L"NX", 3.0, L"atom ARRAY, NX x NY differs from the channel count of SIGNAL"},
+      {L"HOPSIZE", 0.0, L"atom ARRAY, HOPSIZE out of range 1 to inf"},
+      {L"NSPEC", 2147483648.0, L"atom ARRAY, NSPEC out of range 1 to 16777216"},
+      {L"FRAMES", 2147483648.0, L"atom ARRAY, FRAMES frames HOPSIZE apart reach past the end of SIGNAL"},
+  };
+  for (const auto& [pszInput, value, pszError] : refusals) {
+    SArray refused;
+    refused.m_h.SetConstant(pszInput, value);
+    EXPECT_FALSE(refused.m_h.Prepare());
+    EXPECT_EQ(refused.m_h.Error(), pszError);
+  }
 }
 
 }  // namespace

@@ -99,7 +99,11 @@ bool BandRowsAtom::Compute() {
   CShellData& res = Out(m_ports.m_res);
   const auto nColumns = static_cast<int32_t>(m_row.size());
   if (!WriteMatrix(res, m_nRows, nColumns)) return Fail(L"RES1 cannot be written");
-  for (int32_t c = 0; c < nColumns; ++c) WriteColumn(res, c)[m_nRow] = m_row[static_cast<size_t>(c)];
+  for (int32_t c = 0; c < nColumns; ++c) {
+    const std::span<double> column = WriteColumn(res, c, m_nRows);
+    if (column.empty()) return Fail(L"RES1 cannot be written");
+    column[static_cast<size_t>(m_nRow)] = m_row[static_cast<size_t>(c)];
+  }
   ++m_nRow;
   return true;
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/array_recording.h"
 #include "atoms/analysis/grid_columns.h"
 #include "dsp/array/beamformer.h"
 #include "dsp/array/convert_pair.h"
@@ -19,6 +18,7 @@
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"SIGNAL", EInputKind::kWave},
                                            {L"START", EInputKind::kInteger},
-                                           {L"LENGTH", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"LENGTH", EInputKind::kInteger, kRequired, 1.0, 1 << 24},
                                            {L"OFFSET", EInputKind::kInteger},
                                            {L"NX", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NY", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NOX", EInputKind::kInteger, kRequired, 1.0},
                                            {L"NOY", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"NSPEC", EInputKind::kInteger, kRequired, 1.0},
+                                           {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, kLargestCount},
                                            // Read by every cycle, which needs them.
                                            {L"ISPEC", EInputKind::kInteger, kByAtom},
                                            {L"DX", EInputKind::kNumber, kByAtom},
@@ -72,7 +72,7 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
 
  private:
   ItemShare<CShellWave> m_wave;
-  CArrayRecording m_recording;
+  CWaveFrames m_recording;
   std::unique_ptr<CBeamformer> m_pBeamformer;
   CChannelColumns m_channels;               // LENGTH samples per channel
   std::vector<double> m_real, m_imaginary;  // a bin per point

@@ -113,6 +113,10 @@ TEST_F(AnalysisAtoms, BeamRefusesABinOutsideTheSpectrumAndMissingInputs) {
   wrongGrid.m_h.SetConstant(L"NY", 2.0);
   EXPECT_FALSE(wrongGrid.m_h.Prepare());
   EXPECT_EQ(wrongGrid.m_h.Error(), L"atom BEAM, NX x NY differs from the channel count of SIGNAL");
+  SBeam hugeSpectrum(1, 1, Signal(1, 200));
+  hugeSpectrum.m_h.SetConstant(L"NSPEC", 2147483648.0);
+  EXPECT_FALSE(hugeSpectrum.m_h.Prepare());
+  EXPECT_EQ(hugeSpectrum.m_h.Error(), L"atom BEAM, NSPEC out of range 1 to 16777216");
 }
 
 }  // namespace

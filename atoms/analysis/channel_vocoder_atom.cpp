@@ -27,6 +27,7 @@ enum ESetting : int32_t {
   kHighEdge, kChannelOrder, kEnvelopeMethod, kEnvelopeCorner, kEnvelopeOrder, kCarrier, kLevelMatching,
   kGain, kTimeConstant, kSettingCount
 };
+constexpr double kMaxSineTable = 1 << 24;
 constexpr double kDefaults[kSettingCount] = {0, 4, 1, 1200, 1, 12, 0, 300, 8000, 4, 0, 160, 2, 0, 0, 1, 0};
 
 // A sine oscillator over a one-period table with linear interpolation.
@@ -76,6 +77,7 @@ class ChannelVocoderAtom : public AtomOf<ChannelVocoderAtom, KitAtom> {
 
 bool ChannelVocoderAtom::ReadSettings(double rate, double* s) {
   auto* pTable = static_cast<CShellTable*>(Item(kTable));
+  if (!pTable) return Fail(L"PT names no TABLE item");
   if (!pTable->IsParameter() || pTable->GetFieldCount(false) != 1) return Fail(L"PT is no parameter table of one field");
   for (int32_t k = 0; k < kSettingCount; ++k) {
     s[k] = kDefaults[k];
@@ -130,7 +132,9 @@ bool ChannelVocoderAtom::DesignFilters(const double* s, double rate) {
   m_envelopes.assign(m_nChannels, CIirFilter());
   m_noiseBands.assign(m_bSines ? 0 : m_nChannels, CIirFilter());
   m_oscillators.assign(m_bSines ? m_nChannels : 0, SOscillator());
-  const auto nTable = static_cast<size_t>(rate);
+  // One period of the sine over SR points, but no more than 2^24 (128 MB):
+  // rates up to 10^9 are allowed, and a longer table is no finer in use.
+  const auto nTable = static_cast<size_t>(std::min(rate, kMaxSineTable));
   if (m_bSines && nTable < 2) return false;
   m_sine.clear();
   if (m_bSines)

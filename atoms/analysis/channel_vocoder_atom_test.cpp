@@ -193,6 +193,16 @@ TEST_F(ChannelVocoder, LevelMatchingFollowsTheInput) {
   }
 }
 
+TEST_F(ChannelVocoder, SineCarriersAtAHugeRateKeepTheirTableSmall) {
+  // A sine table of SR points would take 4 GB at 5 * 10^8 Hz.
+  auto table = Parameters({{2, 0}, {5, 4}, {7, 1e6}, {8, 8e6}, {11, 1e5}, {13, 1}});
+  auto h = Atom(*table);
+  h->SetConstant(L"SR", 5e8);
+  ASSERT_TRUE(h->Prepare()) << h->Error();
+  ASSERT_EQ(h->Run(1), 1);
+  for (const double y : ValuesOf(h->Output(L"Y"))) ASSERT_TRUE(std::isfinite(y));
+}
+
 TEST_F(ChannelVocoder, SineCarriersStartAtRandomPhases) {
   auto table = Parameters({{13, 1}});
   auto a = Atom(*table);

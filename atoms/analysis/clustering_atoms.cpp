@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 
@@ -105,6 +105,8 @@ bool MClustAtom::Compute() {
   m_potentials.assign(static_cast<size_t>(n), 0.0);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) m_potentials[static_cast<size_t>(i)] += std::exp(-m_alpha * Distance(point(i), point(j)));
+  if (static_cast<double>(m_nMaxIt) * static_cast<double>(dims) > 1 << 24)
+    return Fail(L"MaxIt centres of the fields of InTable take more than 16777216 values");
   m_centres.assign(static_cast<size_t>(m_nMaxIt) * dims, 0.0);
   int found = 0;
   double reference = 0.0;
@@ -180,13 +182,17 @@ bool KMeansAtom::Converged() const {
 
 bool KMeansAtom::Compute() {
   int n = 0, d = 0, clusters = 0;
+  // One table lock at a time: a circuit holding the other table and
+  // waiting for this one cannot deadlock with us.
   {
     CTableLock points(*m_tables[0], *GetOwner());
-    CTableLock centres(*m_tables[1], *GetOwner());
     n = std::max(m_tables[0]->GetRowCount(), 0);
     d = m_tables[0]->GetFieldCount(false);
-    clusters = std::max(m_tables[1]->GetRowCount(), 0);
     ReadCells(*m_tables[0], n, d, m_points);
+  }
+  {
+    CTableLock centres(*m_tables[1], *GetOwner());
+    clusters = std::max(m_tables[1]->GetRowCount(), 0);
     ReadCells(*m_tables[1], clusters, d, m_centres);
   }
   m_nDims = static_cast<size_t>(d);

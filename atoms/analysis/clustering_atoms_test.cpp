@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "atoms/analysis/voice_atoms_test_support.h"
 
@@ -79,6 +81,12 @@ TEST_F(MClust, TakesTheEarlierRowOfEqualPotentials) {
   auto refused = Atom(kPoints, 0.0, 0);
   EXPECT_FALSE(refused->Prepare());
   EXPECT_EQ(refused->Error(), L"atom MCLUST, MaxIt out of range 1 to inf");
+
+  // The centres are bounded as every size an atom reads is.
+  auto huge = Atom(kPoints, 0.0, 1 << 30);
+  ASSERT_TRUE(huge->Prepare());
+  EXPECT_EQ(huge->Run(1), 0);
+  EXPECT_EQ(huge->Error(), L"atom MCLUST, MaxIt centres of the fields of InTable take more than 16777216 values");
 }
 
 class KMeans : public Clustering {
@@ -113,6 +121,28 @@ TEST_F(KMeans, MovesTheCentresToTheMeansOfTheirPoints) {
   ASSERT_EQ(once->Run(1), 1);
   EXPECT_EQ(once->Output(L"Iterations").GetScalar(), 1.0);
   EXPECT_EQ(Numbers(Table(L"CenterTable"), 0), (std::vector<double>{-0.5, 7.75}));
+}
+
+TEST_F(KMeans, HoldsNoTableWhileItWaitsForAnother) {
+  // A shell holds the centres: the atom must not keep the points locked
+  // while it waits, or a circuit locking them in the other order deadlocks.
+  auto h = Atom({{-1, 0}, {1, 0}}, 0);
+  ASSERT_TRUE(h->Prepare());
+  CShellTable& centres = Table(L"CenterTable");
+  CShellTable& points = Table(L"InTable");
+  const bool bHeld = centres.Lock(LockOwnerOf(FakeShell(8)), false);
+  int nCycles = -1;
+  std::thread circuit([&] { nCycles = h->Run(1); });
+  // Time for the atom to read the points and come to wait for the centres.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  bool bAlready = false;
+  const bool bPointsFree = points.TryLock(LockOwnerOf(FakeShell(9)), &bAlready, 2000, false);
+  if (bPointsFree) points.Unlock(false);
+  centres.Unlock(bHeld);
+  circuit.join();
+  EXPECT_TRUE(bPointsFree);
+  EXPECT_EQ(nCycles, 1);
+  EXPECT_EQ(Numbers(centres, 0), (std::vector<double>{0.0, 10.0}));
 }
 
 TEST_F(KMeans, LeavesTheSecondOfTwoEqualCentresEmptyAndStillEnds) {

@@ -143,6 +143,20 @@ TEST_F(EmAtomTest, FractionalMembersAndNoLimit) {
   EXPECT_EQ(Table(L"APosterioriTable").size(), 7u);
 }
 
+// A component whose members are all fractional has no share in the first
+// M-step: the step fails, but the components after it are recomputed.
+TEST_F(EmAtomTest, AFailedMStepStillRecomputesTheLaterComponents) {
+  Tables({{0}, {1}, {10}, {11}, {20}, {22}, {30}}, {0, 0, 1.5, 1.5, 2, 2, 2.5});
+  auto h = Em(1, true);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 0.0);
+  const Rows means = Table(L"MeanTable");
+  ASSERT_EQ(means.size(), 3u);
+  EXPECT_EQ(means[0][0], 0.5);
+  EXPECT_EQ(means[2][0], 21.0);  // the frames of member 2, not the start's 24 with member 2.5
+}
+
 TEST_F(EmAtomTest, RefusesTablesWithoutANumericFirstField) {
   Tables({{0}, {1}}, {0, 0});
   m_tables[L"MeanTable"] = MakeTable({{kFieldString, L"T"}});

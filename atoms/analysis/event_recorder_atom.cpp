@@ -16,14 +16,14 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/parameter_table.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
 #include "dsp/statistics/sorted_window.h"
-#include "dsp/vec/fft.h"
 #include "dsp/weighting/frequency_weighting.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
+#include "spu/wave_cursor.h"
 #include "spu/kit_atom.h"
 
 namespace {
@@ -98,10 +98,9 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
 
   CLogShare m_log;
   std::wstring m_text;  // a row of the log
-  ItemShare<CShellWave> m_wave;
-  std::unique_ptr<CWaveStreamCursor> m_pCursor;  // goes before the share
-  vec::RealFft m_fft;
-  std::vector<double> m_spectrum, m_weights;
+  CWaveCursor m_wave;
+  CFrameSpectrum m_fft;  // the first 2^k samples of X1
+  std::vector<double> m_weights;
   CSortedWindow m_background;
   // The delay ring: per block, a mark and nX frames of interleaved samples.
   std::vector<float> m_ring;
@@ -155,7 +154,7 @@ bool AdRecordAtom::ReadParameters(double fs) {
 
 bool AdRecordAtom::Setup() {
   if (IsTrial()) return true;
-  m_pCursor.reset();
+  m_wave.Close();
   CloseSegment();
   const size_t nX = ElementsOf(*Value(kX1)).size();
   m_nX = nX;
@@ -165,17 +164,14 @@ bool AdRecordAtom::Setup() {
     m_nChannels = 2;
   }
   m_nFft = FloorPowerOfTwo(static_cast<int>(std::min<size_t>(nX, 1 << 30)));
-  if (!m_wave.Take(*this, Value(kWout))) return Fail(L"WOUT names no WAVE item");
+  if (!m_wave.Open(*this, Value(kWout), CWaveStream::kWrite, 0)) return Fail(L"WOUT names no writable WAVE item");
   if (m_wave.Stream().GetChannels() != m_nChannels) return Fail(L"WOUT has not as many channels as the frames");
   if (!ReadParameters(m_wave.Stream().GetSamplingRate())) return false;
   if (!m_log.Take(FindNamedItem<CShellTable>(*this, Value(kTseg))))
     return Fail(L"TSEG names no empty TABLE item that is not extended");
   m_text.reserve(80);
   m_fft.Init(FloorLog2(m_nFft));
-  m_spectrum.assign(static_cast<size_t>(m_nFft) + 2, 0.0);
   m_background.Reset(m_nBg);
-  m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
-  if (!m_pCursor) return Fail(L"WOUT cannot be opened for writing");
   m_ring.assign(static_cast<size_t>(m_nBlocks) * nX * static_cast<size_t>(m_nChannels), 0.0f);
   m_marks.assign(static_cast<size_t>(m_nBlocks), 0);
   m_nFrame = 0;
@@ -187,8 +183,7 @@ bool AdRecordAtom::Setup() {
 }
 
 double AdRecordAtom::BandPower(std::span<const double> x) {
-  m_fft.Forward(x.first(static_cast<size_t>(m_nFft)), m_spectrum);
-  const double* v = m_spectrum.data() + m_nFirstValue;
+  const double* v = m_fft.Forward(x.first(static_cast<size_t>(m_nFft))).data() + m_nFirstValue;
   double power = 0.0;
   for (int32_t i = 0; i < m_nValues; ++i) {
     const double w = m_bWeighted ? v[i] * m_weights[static_cast<size_t>(i)] : v[i];
@@ -275,9 +270,9 @@ bool AdRecordAtom::WriteOldestFrame() {
     return true;
   }
   const int nX = static_cast<int>(m_nX);
-  m_pCursor->SetBuffer(nX, m_ring.data() + nBlock * m_nX * static_cast<size_t>(m_nChannels));
+  m_wave.Cursor().SetBuffer(nX, m_ring.data() + nBlock * m_nX * static_cast<size_t>(m_nChannels));
   // A full output ends the run after this cycle.
-  if (m_pCursor->TransferBlock() < nX) return false;
+  if (m_wave.Cursor().TransferBlock() < nX) return false;
   if (m_nSegmentStart < 0) m_nSegmentStart = m_nWritten;
   ++m_nWritten;
   return true;

@@ -121,7 +121,7 @@ bool AdASegAtom::Setup() {
     m_nChannels = 2;
   }
   if (!ReadParameters()) return false;
-  if (!m_segments.Take(*this, Value(kTabSeg))) return Fail(L"TABSEG names no extended TABLE item");
+  if (!m_segments.Take(*this, Value(kTabSeg), ETableKind::kAny)) return Fail(L"TABSEG names no TABLE item");
   if (!m_segments->AreFieldsNumeric(0, 5 + 9 * m_nChannels))
     return Fail(m_nChannels == 1 ? L"the fields 0 to 13 of TABSEG are not all numeric"
                                  : L"the fields 0 to 22 of TABSEG are not all numeric");

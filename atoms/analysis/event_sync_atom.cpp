@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -143,12 +144,23 @@ bool EventSyncAtom::ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock) 
   if (!pQueue) return Fail(L"no input queue for WI2");
   std::vector<float> block(static_cast<size_t>(nBlock)), output;
   reader->SetBuffer(nBlock, block.data());
+  bool bPadded = false;
   while (!resampler.IsFinished()) {
-    const int nRead = reader->GetPosition() < reader->GetLength() ? reader->TransferBlock() : 0;
+    const bool bEnd = reader->GetPosition() >= reader->GetLength();
+    const int nRead = bEnd ? 0 : reader->TransferBlock();
     if (nRead > 0 && !pQueue->AddBuffer(block.data(), nRead)) return Fail(L"WI2 cannot be queued");
+    // Past its end WI2 reads as zeros, as in one piece: a block of them
+    // (longer than the queue's frames) completes the frames that hold its
+    // last samples.
+    const bool bPadding = bEnd && !bPadded;
+    if (bPadding) {
+      std::fill(block.begin(), block.end(), 0.0f);
+      if (!pQueue->AddBuffer(block.data(), nBlock)) return Fail(L"WI2 cannot be queued");
+      bPadded = true;
+    }
     const int nAvailable = resampler.GetAvailableCount();
     // Without input left nothing more can come: the samples written stay.
-    if (nAvailable <= 0 && nRead <= 0) return Fail(L"WI2 ended before WO2 was complete");
+    if (nAvailable <= 0 && nRead <= 0 && !bPadding) return Fail(L"WI2 ended before WO2 was complete");
     if (nAvailable <= 0) continue;
     output.resize(static_cast<size_t>(nAvailable));
     if (resampler.Read(output.data(), nAvailable) != nAvailable) return Fail(L"the resampler gave less than it had");

@@ -100,6 +100,29 @@ TEST_F(EventSync, RecordingTwoLandsOnTheTimeBaseOfOne) {
   EXPECT_EQ(results[0], results[3]);
 }
 
+TEST_F(EventSync, BlocksReadPastTheEndOfRecordingTwoAsZerosLikeOnePiece) {
+  // Recording 2 cut right after the last samples the interpolation needs:
+  // the blocks must not wait for samples that never come.
+  auto out = MakeWave(1, kRate, std::vector<float>(17000, 9.0f));
+  CAtomHarness full(L"VATDS");
+  Connect(full, *m_in2, *out, 0.0);
+  ASSERT_TRUE(full.Prepare());
+  const auto needed = static_cast<size_t>(full.Output(L"I2").GetScalar() + full.Output(L"N2").GetScalar()) + 16;
+  ASSERT_LT(needed, m_two.signal.size());
+  auto cut = MakeWave(1, kRate, std::vector<float>(m_two.signal.begin(), m_two.signal.begin() + needed));
+  std::vector<std::vector<float>> results;
+  for (double block : {0.0, 512.0, 3000.0}) {
+    auto piece = MakeWave(1, kRate, std::vector<float>(17000, 9.0f));
+    CAtomHarness h(L"VATDS");
+    Connect(h, *cut, *piece, block);
+    ASSERT_TRUE(h.Prepare()) << block << ": " << h.Error();
+    results.push_back(SamplesOf(*piece));
+  }
+  EXPECT_EQ(results[0], SamplesOf(*out));
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_EQ(results[2], results[0]);
+}
+
 TEST_F(EventSync, RefusalsAndARecordingThatStopsShort) {
   auto out = MakeWave(1, kRate, std::vector<float>(17000, 0.0f));
   auto other = MakeWave(1, 2 * kRate, m_two.signal);

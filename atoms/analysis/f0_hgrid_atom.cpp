@@ -9,11 +9,11 @@
 #include <cmath>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/analysis_atoms.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 

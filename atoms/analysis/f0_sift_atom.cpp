@@ -10,7 +10,6 @@
 #include <cmath>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/analysis_atoms.h"
 #include "dsp/filters/iir_filter.h"
 #include "dsp/kit/window_functions.h"
@@ -20,6 +19,7 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 
@@ -93,8 +93,7 @@ bool F0SiftAtom::Setup() {
   }
   m_filtered.assign(static_cast<size_t>(m_nL), 0.0);
   const auto nM = static_cast<size_t>(m_nM);
-  m_window.assign(nM, 1.0);
-  MakeWindow(kWindowHamming, 0, m_window.data(), m_nM, 0.0);
+  m_window = WindowOf(kWindowHamming, nM);
   m_workA.assign(nM + kOrder, 0.0);
   m_workB.assign(nM + kOrder, 0.0);
   m_reflection.assign(kOrder + 1, 0.0);
@@ -134,7 +133,9 @@ bool F0SiftAtom::Compute() {
   for (size_t i = 0; i < nM; ++i) whitened[i] *= m_window[i];
   const size_t nLags = nM / 2;
   vec::AutoCorr(std::span<const double>(whitened, nM), std::span<double>(a, nLags));
-  std::copy_n(a, nLags, WriteVector(Out(kAcf), static_cast<int>(nLags)));
+  const std::span<double> acf = WriteVector(Out(kAcf), static_cast<int>(nLags));
+  if (acf.size() != nLags) return Fail(L"ACF cannot be written");
+  std::copy_n(a, nLags, acf.begin());
   double f = m_picker.PickPeriod(a);
   if (f < m_fmin || f > m_fmax) f = 0.0;
   // With the tracker the first two frames decide nothing yet.

@@ -11,10 +11,10 @@
 #include <cmath>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/analysis_atoms.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
+#include "spu/track_atom.h"
 
 namespace {
 

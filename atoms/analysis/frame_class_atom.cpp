@@ -109,7 +109,7 @@ bool AdAna2Atom::Setup() {
   if (ElementsOf(*Value(kA)).size() != m_nLength) return Fail(L"A differs from X in length");
   if (!ReadParameters()) return false;
   m_amplitudes.assign(m_nLength, 0.0);
-  if (!m_data.Take(*this, Value(kData))) return Fail(L"DATA names no extended TABLE item");
+  if (!m_data.Take(*this, Value(kData), ETableKind::kAny)) return Fail(L"DATA names no TABLE item");
   if (!m_data->AreFieldsNumeric(0, kFeatures + 1)) return Fail(L"the fields 0 to 5 of DATA are not all numeric");
   m_nRingCount = 0;
   return true;

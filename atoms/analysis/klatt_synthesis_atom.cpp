@@ -181,7 +181,8 @@ bool KlattSynthesisAtom::Setup() {
     return false;
   SConfiguration config;
   if (!ReadConfiguration(&config)) return false;
-  if (!m_frames.Take(*this, Value(kFrames))) return FailWith(L"Argument TFRAME must be a Zeq shell table item");
+  if (!m_frames.Take(*this, Value(kFrames), ETableKind::kAny))
+    return FailWith(L"Argument TFRAME must be a Zeq shell table item");
   {
     CTableLock lock(*m_frames, *GetOwner());
     m_nEntries = m_frames->GetEntryCount();

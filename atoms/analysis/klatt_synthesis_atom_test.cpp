@@ -98,6 +98,25 @@ TEST_F(KlattSynthesis, ListModeRendersEachRowThenFinishes) {
   EXPECT_EQ(frames->GetShareCount(), 1);
 }
 
+TEST_F(KlattSynthesis, FramesMayComeFromAPlainOneColumnTable) {
+  // A table of one column is plain unless made extended: either kind names
+  // a parameter by its column.
+  auto config = Configuration();
+  auto extended = MakeTable({{kFieldNum, L"F0"}}, CShellTable::kExtended);
+  auto plain = MakeTable({{kFieldNum, L"F0"}}, 0);
+  for (CShellTable* table : {extended.get(), plain.get()})
+    for (const wchar_t* row : {L"100", L"120"}) AddRow(*table, row);
+  auto a = Atom(*config, *extended);
+  auto b = Atom(*config, *plain);
+  ASSERT_TRUE(a->Prepare());
+  ASSERT_TRUE(b->Prepare()) << b->Error();
+  ASSERT_EQ(a->Run(1), 1);
+  ASSERT_EQ(b->Run(1), 1);
+  EXPECT_EQ(ValuesOf(a->Output(L"Y")), ValuesOf(b->Output(L"Y")));
+  EXPECT_EQ(b->Run(5), 1);  // the second row, then the list is done
+  EXPECT_TRUE(b->IsDone());
+}
+
 TEST_F(KlattSynthesis, ConfigurationValueOverridesEveryRow) {
   auto fixed = Configuration({L"F1;700;", L"F0;120;"});
   auto frames = Frames({L"100;300;60", L"90;400;60"});

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
@@ -66,7 +67,10 @@ class AdPar1Atom : public AtomOf<AdPar1Atom, KitAtom> {
  private:
   // After the last spectrum: Y's levels in dB and, for SET1, the shape
   // descriptors of every row of the spectrogram.
-  void Conclude();
+  bool Conclude();
+  // Y's N levels (SET1: its first column), shaped first; empty when Y cannot
+  // be written.
+  std::span<double> Levels();
 
   SSpectrumBand m_band;
   std::vector<double> m_work, m_reference;
@@ -105,30 +109,37 @@ bool AdPar1Atom::Compute() {
   double power = 0.0;
   for (const double v : m_work) power += v * v;
   // Linear until the last spectrum: the floor of the column needs them all.
-  if (m_delivery == kSet1) {
-    if (!WriteMatrix(Out(kY), m_nRows, kSet1Columns)) return Fail(L"Y cannot be written");
-    WriteColumn(Out(kY), 0)[m_nRow] = std::sqrt(power);
-  } else {
-    WriteVector(Out(kY), m_nRows)[m_nRow] = std::sqrt(power);
-  }
+  const std::span<double> levels = Levels();
+  if (levels.empty()) return Fail(L"Y cannot be written");
+  levels[static_cast<size_t>(m_nRow)] = std::sqrt(power);
   const double frameLevel = AmplitudeLevel(*std::max_element(m_work.begin(), m_work.end()));
   if (m_nRow == 0 || frameLevel > m_maxLevel) m_maxLevel = frameLevel;
   if (m_delivery != kRms) {
     if (!WriteMatrix(Out(kSpg), m_nRows, n)) return Fail(L"SPG cannot be written");
     for (int32_t j = 0; j < n; ++j) {
+      const std::span<double> column = WriteColumn(Out(kSpg), j, m_nRows);
+      if (column.empty()) return Fail(L"SPG cannot be written");
       const double v = m_work[static_cast<size_t>(j)];
-      WriteColumn(Out(kSpg), j)[m_nRow] = v > DBL_MIN ? 20.0 * std::log10(v) : frameLevel - kFrameRange;
+      column[static_cast<size_t>(m_nRow)] = v > DBL_MIN ? 20.0 * std::log10(v) : frameLevel - kFrameRange;
     }
   }
-  if (++m_nRow == m_nRows) Conclude();
+  if (++m_nRow == m_nRows) return Conclude();
   return true;
 }
 
-void AdPar1Atom::Conclude() {
-  double* y = m_delivery == kSet1 ? WriteColumn(Out(kY), 0) : ElementsOf(Out(kY)).data();
+std::span<double> AdPar1Atom::Levels() {
+  CShellData& y = Out(kY);
+  if (m_delivery != kSet1) return WriteVector(y, m_nRows);
+  return WriteMatrix(y, m_nRows, kSet1Columns) ? WriteColumn(y, 0, m_nRows) : std::span<double>();
+}
+
+bool AdPar1Atom::Conclude() {
+  const std::span<double> levels = Levels();
+  if (levels.empty()) return Fail(L"Y cannot be written");
+  double* y = levels.data();
   const double floor = AmplitudeLevel(*std::max_element(y, y + m_nRows)) - kFrameRange;
   for (int32_t r = 0; r < m_nRows; ++r) y[r] = y[r] > DBL_MIN ? 20.0 * std::log10(y[r]) : floor;
-  if (m_delivery != kSet1) return;
+  if (m_delivery != kSet1) return true;
   const int32_t n = m_band.m_nCount;
   const double* f = m_band.m_frequencies.data();
   const double offset = m_range - m_maxLevel;
@@ -155,10 +166,16 @@ void AdPar1Atom::Conclude() {
       row[6] = moments.m_dSpread;
       row[8] = moments.m_dSkewness;
     }
-    for (int32_t c = 1; c < kSet1Columns; ++c) WriteColumn(out, c)[r] = row[c];
+    for (int32_t c = 1; c < kSet1Columns; ++c) {
+      const std::span<double> column = WriteColumn(out, c, m_nRows);
+      if (column.empty()) return Fail(L"Y cannot be written");
+      column[static_cast<size_t>(r)] = row[c];
+    }
   }
   // Row 0 has no earlier row to correlate with: it takes row 1's value.
-  WriteColumn(out, 7)[0] = out.GetElement(1, 7);
+  const std::span<double> correlations = WriteColumn(out, 7, m_nRows);
+  if (correlations.size() >= 2) correlations[0] = correlations[1];
+  return true;
 }
 
 class AdAna1Atom : public AtomOf<AdAna1Atom, KitAtom> {
@@ -219,7 +236,7 @@ bool AdAna1Atom::Setup() {
   m_levels.assign(n, 0.0);
   m_previous.assign(n, 0.0);
   m_excess.assign(n, 0.0);
-  if (!m_data.Take(*this, Value(kData))) return Fail(L"DATA names no extended TABLE item");
+  if (!m_data.Take(*this, Value(kData), ETableKind::kAny)) return Fail(L"DATA names no TABLE item");
   if (!m_data->AreFieldsNumeric(0, kFields)) return Fail(L"the fields 0 to 5 of DATA are not all numeric");
   m_bFirstRow = true;
   return true;

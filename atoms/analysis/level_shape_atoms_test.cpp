@@ -121,7 +121,7 @@ TEST_F(AnalysisAtoms, AdAna1AppendsARowPerSpectrum) {
   SAdAna1 c;
   c.m_h.SetConstant(L"DATA", std::wstring(L"nothing"));
   EXPECT_FALSE(c.m_h.Prepare());
-  EXPECT_EQ(c.m_h.Error(), L"atom ADANA1, DATA names no extended TABLE item");
+  EXPECT_EQ(c.m_h.Error(), L"atom ADANA1, DATA names no TABLE item");
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/array_recording.h"
 #include "dsp/array/delay_sum.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ class LineArrayAtom : public AtomOf<LineArrayAtom, KitAtom> {
   bool ReadPositions(InputId id, int32_t n, std::vector<double>& positions);
 
   ItemShare<CShellWave> m_in, m_out;
-  CArrayRecording m_input, m_output;
+  CWaveFrames m_input, m_output;
   CDelaySum m_focus;
   bool m_bFocusMade = false;
   std::vector<double> m_xa, m_ya, m_za, m_xo, m_yo, m_zo;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/numeric/bark_scale.h"
-#include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
@@ -90,8 +90,8 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
   std::vector<int32_t> m_map;
   // Per bin: the weights on the way onto the grid and back, and the offset.
   std::vector<double> m_toGrid, m_fromGrid, m_offset;
-  std::vector<double> m_kernel, m_grid, m_spectrum;
-  vec::RealFft m_fft;
+  std::vector<double> m_kernel;  // the spreading function's spectrum
+  CFrameSpectrum m_fft;          // the grid, 2 NB points
 };
 
 bool MaskedComponentAtom::Setup() {
@@ -167,21 +167,22 @@ bool MaskedComponentAtom::BuildSpreadingKernel() {
   }
   const double scale = static_cast<double>(nLength) / (120.0 * (2.0 * sum + 1.0));
   for (double& tap : taps) tap *= scale;
-  m_kernel.resize(nLength + 2);
-  m_grid.resize(nLength);
-  m_spectrum.resize(nLength + 2);
-  return m_fft.Init(std::countr_zero(nLength), vec::FftScaling::kInverse) == 0 && m_fft.Forward(taps, m_kernel) == 0;
+  if (!m_fft.Init(std::countr_zero(nLength), vec::FftScaling::kInverse)) return false;
+  const std::span<const double> kernel = m_fft.Forward(taps);
+  m_kernel.assign(kernel.begin(), kernel.end());
+  return true;
 }
 
 void MaskedComponentAtom::SpreadSpectrum(std::span<const double> x, std::span<double> m) {
-  std::fill(m_grid.begin(), m_grid.end(), 0.0);
-  for (size_t i = 0; i < m_nBins; ++i) m_grid[static_cast<size_t>(m_map[i])] = x[i] * m_toGrid[i];
-  m_fft.Forward(m_grid, m_spectrum);
-  auto* pSpectrum = reinterpret_cast<std::complex<double>*>(m_spectrum.data());
+  const std::span<double> grid = m_fft.Points();
+  std::fill(grid.begin(), grid.end(), 0.0);
+  for (size_t i = 0; i < m_nBins; ++i) grid[static_cast<size_t>(m_map[i])] = x[i] * m_toGrid[i];
+  const std::span<double> spectrum = m_fft.Forward();
+  auto* pSpectrum = reinterpret_cast<std::complex<double>*>(spectrum.data());
   const auto* pKernel = reinterpret_cast<const std::complex<double>*>(m_kernel.data());
-  for (size_t k = 0; k < m_spectrum.size() / 2; ++k) pSpectrum[k] *= pKernel[k];
-  m_fft.Inverse(m_spectrum, m_grid);
-  for (size_t i = 0; i < m_nBins; ++i) m[i] = m_grid[static_cast<size_t>(m_map[i])] * m_fromGrid[i] / m_offset[i];
+  for (size_t k = 0; k < spectrum.size() / 2; ++k) pSpectrum[k] *= pKernel[k];
+  m_fft.Inverse();
+  for (size_t i = 0; i < m_nBins; ++i) m[i] = grid[static_cast<size_t>(m_map[i])] * m_fromGrid[i] / m_offset[i];
 }
 
 size_t MaskedComponentAtom::Prune(std::span<const double> x, std::span<const double> m, std::span<double> y) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/mel_filter_bank.h"
 #include "dsp/kit/window_weighting.h"
 #include "dsp/vec/dct.h"
-#include "dsp/vec/fft.h"
 #include "dsp/vec/status.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -69,15 +69,19 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
     int order = 1;
     while ((size_t{1} << order) < m_nFrame) ++order;
     const size_t nFft = size_t{1} << order;
-    if (!m_bank.Init(nFft, Number(kRate), Number(kFMin), Number(kFMax), static_cast<size_t>(nFilters), Number(kFac1),
-                     Number(kFac2)))
-      return Fail(L"filter bank set-up failed");
-    if (m_fft.Init(order) != vec::kOk || m_dct.Init(static_cast<size_t>(nFilters)) != vec::kOk)
+    const double rate = Number(kRate), fMin = Number(kFMin), fMax = Number(kFMax);
+    if (!(rate > 0.0)) return Fail(L"SR is no number above 0");
+    if (!(fMin > 0.0)) return Fail(L"FMin is no number above 0");
+    if (!(fMax >= fMin)) return Fail(L"FMax is below FMin");
+    if (fMax > rate / 2.0) return Fail(L"FMax is above SR/2");
+    if (!m_bank.Init(nFft, rate, fMin, fMax, static_cast<size_t>(nFilters), Number(kFac1), Number(kFac2)))
+      return Fail(L"Fac1 and Fac2 make no mel scale");
+    if (!m_fft.Init(order) || m_dct.Init(static_cast<size_t>(nFilters)) != vec::kOk)
       return Fail(L"transform set-up failed");
-    m_window.assign(m_nFrame, 1.0);
-    ComputeWindow(static_cast<int>(m_nFrame), m_window.data(), kHamming);
-    m_frame.assign(nFft, 0.0);
-    m_spectrum.assign(nFft + 2, 0.0);
+    std::vector<double> window(m_nFrame, 1.0);
+    ComputeWindow(static_cast<int>(m_nFrame), window.data(), kHamming);
+    m_fft.SetWindow(std::move(window));
+    m_frame.assign(m_nFrame, 0.0);
     m_magnitudes.assign(nFft / 2 + 1, 0.0);
     m_energies.assign(static_cast<size_t>(nFilters), 0.0);
     m_cepstrum.assign(static_cast<size_t>(nFilters), 0.0);
@@ -92,11 +96,10 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
     if (m_nFrame < 3 || m_nCoefficients < 1) return Fail(L"ipp function call failed");
     for (size_t n = 0; n < m_nFrame; ++n) m_frame[n] = std::clamp(x[n], -double{FLT_MAX}, double{FLT_MAX});
     for (size_t n = m_nFrame; n-- > 1;) m_frame[n] -= m_preemphasis * m_frame[n - 1];
-    for (size_t n = 0; n < m_nFrame; ++n) m_frame[n] *= m_window[n];
-    m_fft.Forward(m_frame, m_spectrum);
+    const std::span<const double> spectrum = m_fft.Forward(m_frame);
     for (size_t j = 0; j < m_magnitudes.size(); ++j) {
-      const double re = m_spectrum[2 * j];
-      const double im = m_spectrum[2 * j + 1];
+      const double re = spectrum[2 * j];
+      const double im = spectrum[2 * j + 1];
       m_magnitudes[j] = std::sqrt(re * re + im * im);
     }
     m_bank.Apply(m_magnitudes, m_energies);
@@ -115,11 +118,9 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   double m_preemphasis = 1.0;
   int32_t m_nCoefficients = 0;  // C, at most the K filters
   MelFilterBank m_bank;
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;  // the frame under the N Hamming weights, padded to L points
   vec::Dct m_dct;
-  std::vector<double> m_window;      // the N Hamming weights
-  std::vector<double> m_frame;       // L samples, zero beyond N
-  std::vector<double> m_spectrum;    // CCS: L + 2 values
+  std::vector<double> m_frame;       // the N samples, pre-emphasised
   std::vector<double> m_magnitudes;  // L / 2 + 1 bins
   std::vector<double> m_energies;    // K filter energies, then their logarithms
   std::vector<double> m_cepstrum;    // the K coefficients

@@ -165,12 +165,12 @@ TEST_F(MfccAtom, RefusesWhatCannotBeSetUp) {
   const SCase cases[] = {
       {L"NMFCC", 25, L"atom MFCC, NMFCC is above NMelFilters"},
       {L"NMelFilters", 0, L"atom MFCC, NMelFilters out of range 1 to 65536"},
-      {L"FMin", 0, L"atom MFCC, filter bank set-up failed"},
-      {L"FMax", 8000.5, L"atom MFCC, filter bank set-up failed"},
-      {L"FMax", 50, L"atom MFCC, filter bank set-up failed"},
-      {L"SR", 0, L"atom MFCC, filter bank set-up failed"},
-      {L"Fac2", 0, L"atom MFCC, filter bank set-up failed"},
-      {L"Fac2", -100, L"atom MFCC, filter bank set-up failed"},
+      {L"FMin", 0, L"atom MFCC, FMin is no number above 0"},
+      {L"FMax", 8000.5, L"atom MFCC, FMax is above SR/2"},
+      {L"FMax", 50, L"atom MFCC, FMax is below FMin"},
+      {L"SR", 0, L"atom MFCC, SR is no number above 0"},
+      {L"Fac2", 0, L"atom MFCC, Fac1 and Fac2 make no mel scale"},
+      {L"Fac2", -100, L"atom MFCC, Fac1 and Fac2 make no mel scale"},
   };
   for (const SCase& c : cases) {
     CAtomHarness h(L"MFCC");

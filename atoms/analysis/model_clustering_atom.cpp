@@ -77,7 +77,8 @@ bool ModClustAtom::Setup() {
   m_nClusters = Integer(kNClusters);
   if (m_nClusters < 1 || m_nClusters > entries) m_nClusters = 0;
   m_nMinM = std::max(Integer(kMinM), 2);
-  m_nMaxM = std::min(Integer(kMaxM), entries);
+  // MaxM below MinM asks for no count (and no count of rows below 0).
+  m_nMaxM = std::max(std::min(Integer(kMaxM), entries), m_nMinM - 1);
   m_nMethod = Integer(kMethod);
   m_dAlpha = Number(kAlpha);
   return true;

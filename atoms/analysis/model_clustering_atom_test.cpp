@@ -148,6 +148,12 @@ TEST_F(ModClustAtomTest, RefusesBadSettings) {
   }
   auto heavy = ModClust(0, 100.0);
   EXPECT_TRUE(heavy->Prepare());
+  // MaxM far below MinM scores no count, and asks for no rows.
+  auto below = ModClust(1, 1.0);
+  below->SetConstant(L"MaxM", -2147483648.0);
+  ASSERT_TRUE(below->Prepare());
+  EXPECT_EQ(below->Run(1), 1);
+  EXPECT_TRUE(Table(L"BICTable").empty());
 
   AddTable(L"OutTable", 2);
   auto narrow = ModClust(0, 1.0);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
@@ -49,8 +50,8 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
                                            {L"WROT", EInputKind::kText},
                                            // The frame length, a quarter of a second by default.
-                                           {L"L", EInputKind::kInteger, kByAtom, 128.0, kUnbounded, {},
-                                            L"is no integer of 128 or more"},
+                                           {L"L", EInputKind::kInteger, kByAtom, 128.0, kLargestCount, {},
+                                            L"is no integer of 128 to 16777216"},
                                            {L"TO", EInputKind::kNumber, 1.0, 1.0},
                                            {L"OX", EInputKind::kNumeric},
                                            {L"OB", EInputKind::kNumber, 1.0, 0.2},
@@ -91,7 +92,7 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   ItemShare<CShellWave> m_signalItem;
   ItemShare<CShellTable> m_segments;
   bool m_bSegments = false;
-  CRecordingFrames m_signal;
+  CWaveFrames m_signal;
   CLevelSpectrum m_spectrum;
   std::vector<double> m_track, m_levels, m_orders, m_lows, m_highs, m_row, m_buffer;
   std::vector<STonalPeak> m_peaks;
@@ -107,7 +108,7 @@ bool OrderSp3Atom::Setup() {
     return Fail(pWhy);
   m_fs = m_signalItem.Stream().GetSamplingRate();
   m_nL = IntegerOr(kL, static_cast<int32_t>(SaturatedTrunc(m_fs * 0.25)));
-  if (m_nL < 128) return Fail(L"L is no integer of 128 or more");
+  if (m_nL < 128 || m_nL > 1 << 24) return Fail(L"L is no integer of 128 to 16777216");
   const std::span<const double> orders = ElementsOf(*Value(kOx));
   m_orders.assign(orders.begin(), orders.end());
   const size_t nOrders = m_orders.size();
@@ -116,16 +117,17 @@ bool OrderSp3Atom::Setup() {
   m_bSegments = false;
   m_segments.Release();
   if (const CShellData* pList = Value(kSegList); !IsEmptyValue(pList)) {
-    if (!m_segments.Take(*this, pList)) return Fail(L"SEGLIST names no extended TABLE item");
+    if (!m_segments.Take(*this, pList, ETableKind::kParameter)) return Fail(L"SEGLIST names no parameter TABLE item");
     const int nFields = m_segments->GetFieldCount(false);
     if (nFields < 3 || m_segments->GetEntryCount() < 2 || !m_segments->AreFieldsNumeric(0, nFields))
       return Fail(L"SEGLIST is no table of numbers with 3 fields and 2 entries or more");
     m_bSegments = true;
   }
 
-  CRecordingFrames tachoFrames;
+  CWaveFrames tachoFrames;
   double slowest = 0.0;
-  if (!tachoFrames.Open(tachoItem) || !TrackRotationRate(tachoFrames, m_fs, Number(kTo), m_nL, m_track, &slowest))
+  if (!tachoFrames.Open(tachoItem, CWaveStream::kRead, kRecordingBlockFrames) ||
+      !TrackRotationRate(tachoFrames, m_fs, Number(kTo), m_nL, m_track, &slowest))
     return Fail(L"WROT cannot be read");
   // Half the band width resolved at the slowest frame.
   double n = m_nL;
@@ -151,7 +153,7 @@ bool OrderSp3Atom::Setup() {
     if (!ShapeMatrix(kScore, nEntries, m_segments->GetFieldCount(false) - 1) || !ShapeMatrix(kRpm, nEntries, 2))
       return Fail(L"SCORE or RPM cannot be shaped");
   }
-  if (!m_signal.Open(m_signalItem)) return Fail(L"WSIG cannot be read");
+  if (!m_signal.Open(m_signalItem, CWaveStream::kRead, kRecordingBlockFrames)) return Fail(L"WSIG cannot be read");
   m_nFrame = 0;
   return true;
 }
@@ -221,7 +223,11 @@ void OrderSp3Atom::WriteSegments(const double* shares) {
   CShellData& rpm = Out(kRpm);
   CShellData& score = Out(kScore);
   if (!WriteMatrix(rpm, nEntries, 2) || !WriteMatrix(score, nEntries, nFields - 1)) return;
+  const std::span<double> lows = WriteColumn(rpm, 0, nEntries), highs = WriteColumn(rpm, 1, nEntries);
+  const std::span<double> scores = WriteColumn(score, 0, nEntries);
+  if (lows.empty() || highs.empty() || scores.empty()) return;
   for (int r = 0; r < nEntries; ++r) {
+    const auto row = static_cast<size_t>(r);
     int64_t first = 0, count = 0;
     const bool bValid = GetSegmentFrames(r, &first, &count);
     double lo = 0.0, hi = 0.0, sum = 0.0;
@@ -232,17 +238,19 @@ void OrderSp3Atom::WriteSegments(const double* shares) {
       hi = 60.0 * *mx;
       for (int64_t j = first; j < first + count; ++j) sum += 1.0 - shares[j] * shares[j];
     }
-    WriteColumn(rpm, 0)[r] = lo;
-    WriteColumn(rpm, 1)[r] = hi;
+    lows[row] = lo;
+    highs[row] = hi;
     // 1 when the excess all lies on the orders, 10 when none of it does.
-    WriteColumn(score, 0)[r] = bValid ? 1.0 + 9.0 * sum / static_cast<double>(count) : 0.0;
+    scores[row] = bValid ? 1.0 + 9.0 * sum / static_cast<double>(count) : 0.0;
     // The reference scores; those not above 0 take the mean of the others.
     double positive = 0.0;
     int nPositive = 0;
     for (int f = 2; f < nFields; ++f) {
+      const std::span<double> reference = WriteColumn(score, f - 1, nEntries);
+      if (reference.empty()) return;
       double v = 0.0;
       m_segments->GetCellNumber(r, f, &v);
-      WriteColumn(score, f - 1)[r] = v;
+      reference[row] = v;
       if (v > 0.0) {
         positive += v;
         ++nPositive;
@@ -250,7 +258,7 @@ void OrderSp3Atom::WriteSegments(const double* shares) {
     }
     if (nPositive > 0)
       for (int f = 2; f < nFields; ++f)
-        if (!(WriteColumn(score, f - 1)[r] > 0.0)) WriteColumn(score, f - 1)[r] = positive / nPositive;
+        if (double& v = WriteColumn(score, f - 1, nEntries)[row]; !(v > 0.0)) v = positive / nPositive;
   }
 }
 
@@ -281,19 +289,23 @@ void OrderSp3Atom::WriteSpeedSteps(double dr, const double* shares) {
   int64_t nMarks = 0;
   for (const uint8_t m : marks) nMarks += m;
   CShellData& bw = Out(kBw);
-  if (!WriteMatrix(bw, static_cast<int>(2 * nMarks), 4)) return;
-  for (int c = 0; c < 4; ++c) std::fill_n(WriteColumn(bw, c), 2 * nMarks, 0.0);
+  const int nRows = static_cast<int>(2 * nMarks);
+  if (!WriteMatrix(bw, nRows, 4)) return;
+  const std::span<double> times = WriteColumn(bw, 0, nRows), from = WriteColumn(bw, 1, nRows),
+                          to = WriteColumn(bw, 2, nRows), scores = WriteColumn(bw, 3, nRows);
+  if (times.empty() || from.empty() || to.empty() || scores.empty()) return;
+  for (const std::span<double> column : {times, from, to, scores}) std::ranges::fill(column, 0.0);
   int64_t s = 0, m = 0;
   double a = 1.0 - shares[0] * shares[0];
   for (int64_t k = 1; k < n; ++k) {
     if ((marks[static_cast<size_t>(k)] || k == n - 1) && m < nMarks) {
       const size_t r = static_cast<size_t>(2 * m);
-      WriteColumn(bw, 0)[r] = static_cast<double>(s) * hop;
-      WriteColumn(bw, 0)[r + 1] = static_cast<double>(k - 1) * hop;
+      times[r] = static_cast<double>(s) * hop;
+      times[r + 1] = static_cast<double>(k - 1) * hop;
       for (const size_t row : {r, r + 1}) {
-        WriteColumn(bw, 1)[row] = 60.0 * frq[static_cast<size_t>(s)];
-        WriteColumn(bw, 2)[row] = 60.0 * frq[static_cast<size_t>(k) - 1];
-        WriteColumn(bw, 3)[row] = 1.0 + 9.0 * a / static_cast<double>(k - s);
+        from[row] = 60.0 * frq[static_cast<size_t>(s)];
+        to[row] = 60.0 * frq[static_cast<size_t>(k) - 1];
+        scores[row] = 1.0 + 9.0 * a / static_cast<double>(k - s);
       }
       ++m;
       s = k;
@@ -306,14 +318,16 @@ void OrderSp3Atom::WriteSpeedSteps(double dr, const double* shares) {
 bool OrderSp3Atom::Conclude() {
   const int n = static_cast<int>(m_track.size());
   CShellData& result = Out(kResult);
-  const int nColumns = result.GetColumns();
   // About half a second each side: a frame step is L/2 samples.
   const int w = static_cast<int>(SaturatedTrunc(m_fs / m_nL));
-  for (int c = 0; c < nColumns; ++c)
-    if (c != kShare) MovingAverageInPlace(WriteColumn(result, c), n, w, m_buffer);
-  double* shares = WriteColumn(result, kShare);
-  const double* outside = result.GetColumnData(kOutExcess);
-  const double* inside = result.GetColumnData(kInExcess);
+  for (size_t c = 0; c < m_row.size(); ++c) {
+    const std::span<double> column = WriteColumn(result, static_cast<int>(c), n);
+    if (column.empty()) return Fail(L"RESULT cannot be written");
+    if (c != kShare) MovingAverageInPlace(column.data(), n, w, m_buffer);
+  }
+  double* shares = WriteColumn(result, kShare, n).data();
+  const double* outside = WriteColumn(result, kOutExcess, n).data();
+  const double* inside = WriteColumn(result, kInExcess, n).data();
   for (int j = 0; j < n; ++j)
     shares[j] = std::max(inside[j] + 6.0, 0.0) /
                 (10.0 * std::log10(std::pow(10.0, outside[j] / 10.0) + std::pow(10.0, inside[j] / 10.0)) + 6.0);
@@ -331,7 +345,11 @@ bool OrderSp3Atom::Compute() {
   CShellData& result = Out(kResult);
   if (!WriteMatrix(result, static_cast<int>(m_track.size()), static_cast<int>(m_row.size())))
     return Fail(L"RESULT cannot be written");
-  for (size_t c = 0; c < m_row.size(); ++c) WriteColumn(result, static_cast<int>(c))[m_nFrame] = m_row[c];
+  for (size_t c = 0; c < m_row.size(); ++c) {
+    const std::span<double> column = WriteColumn(result, static_cast<int>(c), static_cast<int>(m_track.size()));
+    if (column.empty()) return Fail(L"RESULT cannot be written");
+    column[m_nFrame] = m_row[c];
+  }
   if (++m_nFrame == m_track.size()) return Conclude();
   return true;
 }

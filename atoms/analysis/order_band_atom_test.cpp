@@ -65,6 +65,10 @@ TEST_F(AnalysisAtoms, OrderSp3SortsThePeaksIntoOrderBands) {
   one.m_h.SetConstant(L"OX", 2.0);
   ASSERT_TRUE(one.m_h.Prepare());
   EXPECT_EQ(one.m_h.Output(L"RESULT").GetColumns(), 9);
+  SOrderSp3 huge({2.0});
+  huge.m_h.SetConstant(L"L", 2147483648.0);
+  EXPECT_FALSE(huge.m_h.Prepare());
+  EXPECT_EQ(huge.m_h.Error(), L"atom ORDERSP3, L is no integer of 128 to 16777216");
 }
 
 TEST_F(AnalysisAtoms, OrderSp3LeavesRowsUnsmoothedForFramesOverASecond) {
@@ -85,7 +89,8 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   // Segment 0: samples 0 to 8000, frames 0 to 15, reference scores 5 and
   // 0 (taking the mean of the positive ones, 5). Segment 1 lies beyond the
   // last frame; segment 2 begins before the recording and is clipped to it.
-  auto segments = NumericTable(4);
+  // A parameter table, as NEW TABLE /P makes it; an extended one is refused.
+  auto segments = NumericTable(4, CShellTable::kParameter);
   int32_t nRow = 0;
   int code = 0;
   segments->AppendRows(nRow, 3);
@@ -126,6 +131,14 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   EXPECT_EQ(bw.GetElement(11, 1), 60 * frq[5]);
   EXPECT_EQ(bw.GetElement(11, 2), 60 * frq[59]);
   EXPECT_NEAR(bw.GetElement(11, 3), 1.0, 0.5);
+
+  auto extended = NumericTable(4);
+  extended->AppendRows(nRow, 3);
+  SOrderSp3 refused({2.0});
+  refused.m_h.SetConstant(L"SEGLIST", std::wstring(L"segs"));
+  refused.m_h.AddItem(L"segs", CShellTable::kTypeCode, extended.get());
+  EXPECT_FALSE(refused.m_h.Prepare());
+  EXPECT_EQ(refused.m_h.Error(), L"atom ORDERSP3, SEGLIST names no parameter TABLE item");
 
   // Below 100 rpm no steps are made.
   SOrderSp3 slow({2.0});

@@ -13,12 +13,11 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/order_line_format.h"
-#include "atoms/analysis/wave_output.h"
-#include "atoms/analysis/whole_signal.h"
 #include "dsp/kit/angle_block_spectrum.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/wave_output.h"
-#include "atoms/analysis/whole_signal.h"
 #include "dsp/kit/tracking_lowpass.h"
 #include "spu/atom_registry.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 

@@ -24,9 +24,9 @@ class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
                                            {L"WROT", EInputKind::kText},
-                                           {L"L", EInputKind::kInteger, 1024.0, 128.0},
+                                           {L"L", EInputKind::kInteger, 1024.0, 128.0, 1 << 24},
                                            {L"TO", EInputKind::kNumber, 1.0, 1.0},
-                                           {L"NO", EInputKind::kInteger, 100.0, 10.0},
+                                           {L"NO", EInputKind::kInteger, 100.0, 10.0, 1 << 24},
                                            {L"DO", EInputKind::kNumber, 1.0, 0.0, 1.0},
                                            {L"LFFT", EInputKind::kInteger, 0.0},
                                            {L"MINSPLX", EInputKind::kNumber, -6.0, -INFINITY, 0.0},
@@ -60,7 +60,7 @@ class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
   void ReduceToTonalPeaks(double binLimit, double mn);
 
   ItemShare<CShellWave> m_signalItem;
-  CRecordingFrames m_signal;
+  CWaveFrames m_signal;
   CLevelSpectrum m_spectrum;
   std::vector<double> m_track, m_levels, m_excess;
   std::vector<STonalPeak> m_peaks;
@@ -84,9 +84,10 @@ bool OrderLevelsAtom::Setup() {
   m_minExcess = Number(kMinSplx);
   m_maskingRange = Number(kMaxDown);
 
-  CRecordingFrames tachoFrames;
+  CWaveFrames tachoFrames;
   double slowest = 0.0;
-  if (!tachoFrames.Open(tachoItem) || !TrackRotationRate(tachoFrames, m_fs, Number(kTo), nL, m_track, &slowest))
+  if (!tachoFrames.Open(tachoItem, CWaveStream::kRead, kRecordingBlockFrames) ||
+      !TrackRotationRate(tachoFrames, m_fs, Number(kTo), nL, m_track, &slowest))
     return Fail(L"WROT cannot be read");
   // Two revolutions of the slowest frame: bins at most half its rotation.
   double n = nL;
@@ -107,7 +108,7 @@ bool OrderLevelsAtom::Setup() {
   std::copy(m_track.begin(), m_track.begin() + static_cast<ptrdiff_t>(frq.size()), frq.begin());
   ShapeScalar(kN, static_cast<double>(m_track.size()));
   ShapeScalar(kLfft, nFft);
-  if (!m_signal.Open(m_signalItem)) return Fail(L"WSIG cannot be read");
+  if (!m_signal.Open(m_signalItem, CWaveStream::kRead, kRecordingBlockFrames)) return Fail(L"WSIG cannot be read");
   m_nFrame = 0;
   return true;
 }

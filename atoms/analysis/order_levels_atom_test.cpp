@@ -71,6 +71,14 @@ TEST_F(AnalysisAtoms, OrderLevelsLimitTheTransformLength) {
   stereo.m_h.AddItem(L"sig", CShellWave::kTypeCode, wave.get());
   EXPECT_FALSE(stereo.m_h.Prepare());
   EXPECT_EQ(stereo.m_h.Error(), L"atom ORDERSP2, WSIG or WROT is not mono");
+
+  // Sizes read from inputs are bounded as in every atom.
+  for (const wchar_t* pszInput : {L"L", L"NO"}) {
+    SOrderLevelsRun huge;
+    huge.m_h.SetConstant(pszInput, 2147483648.0);
+    EXPECT_FALSE(huge.m_h.Prepare());
+    EXPECT_TRUE(huge.m_h.Error().ends_with(L"to 16777216")) << testing::PrintToString(huge.m_h.Error());
+  }
 }
 
 }  // namespace

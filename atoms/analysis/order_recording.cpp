@@ -19,35 +19,7 @@ const wchar_t* TakeRecordingAndTacho(const AtomBase& atom, const CShellData* pSi
   return nullptr;
 }
 
-bool CRecordingFrames::Open(const ItemShare<CShellWave>& wave) {
-  m_pCursor = OpenWaveCursor(wave, CWaveStream::kRead);
-  m_nLength = m_pCursor ? m_pCursor->GetLength() : 0;
-  return m_pCursor != nullptr;
-}
-
-bool CRecordingFrames::Read(int64_t start, int n, double* out) {
-  const int64_t first = std::max<int64_t>(start, 0), end = std::min<int64_t>(start + n, m_nLength);
-  if (end <= first) {
-    std::fill(out, out + n, 0.0);
-    return true;
-  }
-  std::fill(out, out + (first - start), 0.0);
-  std::fill(out + (end - start), out + n, 0.0);
-  const int count = static_cast<int>(end - first);
-  // Room for the whole frame, so that frames of one length need it once.
-  if (m_buffer.size() < static_cast<size_t>(n)) m_buffer.resize(static_cast<size_t>(n));
-  m_pCursor->Seek(static_cast<int>(first));
-  for (int got = 0; got < count;) {
-    m_pCursor->SetBuffer(count - got, m_buffer.data() + got);
-    const int moved = m_pCursor->TransferBlock();
-    if (moved <= 0) return false;
-    got += moved;
-  }
-  std::copy_n(m_buffer.data(), count, out + (first - start));
-  return true;
-}
-
-bool TrackRotationRate(CRecordingFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,
+bool TrackRotationRate(CWaveFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,
                        std::vector<double>& track, double* pSlowest) {
   const int64_t hop = frameLength / 2;
   const int64_t length = tacho.Length();
@@ -75,19 +47,16 @@ int OrderTransformLength(double n, double fs) {
 void CLevelSpectrum::Init(int n) {
   m_nFft = n;
   m_fft.Init(FloorLog2(n));
-  m_window.assign(static_cast<size_t>(n), 0.0);
-  MakeWindow(kWindowHanning, 0, m_window.data(), n, 0.0);
+  m_fft.SetWindow(kWindowHanning, static_cast<size_t>(n));
   m_frame.assign(static_cast<size_t>(n), 0.0);
-  m_spectrum.assign(static_cast<size_t>(n) + 2, 0.0);
 }
 
-bool CLevelSpectrum::Compute(CRecordingFrames& signal, int64_t centre, std::span<double> levels) {
+bool CLevelSpectrum::Compute(CWaveFrames& signal, int64_t centre, std::span<double> levels) {
   if (!signal.Read(centre - m_nFft / 2, m_nFft, m_frame.data())) return false;
-  for (size_t j = 0; j < m_frame.size(); ++j) m_frame[j] *= m_window[j];
-  m_fft.Forward(m_frame, m_spectrum);
+  const std::span<const double> spectrum = m_fft.Forward(m_frame);
   const double reference = 20.0 * std::log10(m_nFft * 0.5);
   for (size_t k = 0; k < levels.size(); ++k) {
-    const double re = m_spectrum[2 * k], im = m_spectrum[2 * k + 1];
+    const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
     levels[k] = 10.0 * std::log10(std::max(re * re + im * im, DBL_MIN)) - reference;
   }
   return true;

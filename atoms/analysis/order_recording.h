@@ -5,31 +5,16 @@
 #include <span>
 #include <vector>
 
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/order_analysis.h"
-#include "dsp/vec/fft.h"
-#include "spu/item_share.h"
+#include "spu/wave_cursor.h"
 
 // What the order atoms share: frames of a mono recording read by position,
 // the rotation track of a tacho recording, the level spectrum of a
 // Hann-windowed frame and the choice of the transform length.
 
-// Samples of a mono WAVE item read on demand, so that a long recording is
-// never held whole.
-class CRecordingFrames {
- public:
-  // False when the item's stream cannot be read as floats.
-  bool Open(const ItemShare<CShellWave>& wave);
-  void Close() { m_pCursor.reset(); }
-  int64_t Length() const { return m_nLength; }
-  // The n samples from start into out, 0 outside the recording; false when
-  // a read fails.
-  bool Read(int64_t start, int n, double* out);
-
- private:
-  std::unique_ptr<CWaveStreamCursor> m_pCursor;
-  std::vector<float> m_buffer;
-  int64_t m_nLength = 0;
-};
+// Frames of a recording are read by position in blocks of this many.
+inline constexpr int kRecordingBlockFrames = 1 << 16;
 
 // Takes shares of the recording and of its tacho that the text values name
 // (the WSIG and WROT inputs): two mono WAVE items of one length and one
@@ -40,7 +25,7 @@ const wchar_t* TakeRecordingAndTacho(const AtomBase& atom, const CShellData* pSi
 // The rotation frequency of each frame k (samples k (L/2) to k (L/2) + L - 1)
 // of a tacho recording with the given pulses per revolution; *pSlowest the
 // smallest positive one (0 for none). False when a read fails.
-bool TrackRotationRate(CRecordingFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,
+bool TrackRotationRate(CWaveFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,
                        std::vector<double>& track, double* pSlowest);
 
 // The transform length: the smallest power of two not below n, halved
@@ -56,11 +41,11 @@ class CLevelSpectrum {
   void Init(int n);
   int Bins() const { return m_nFft / 2 + 1; }
   // The levels, Bins() values, of the frame centred on sample centre.
-  bool Compute(CRecordingFrames& signal, int64_t centre, std::span<double> levels);
+  bool Compute(CWaveFrames& signal, int64_t centre, std::span<double> levels);
 
  private:
-  vec::RealFft m_fft;
-  std::vector<double> m_window, m_frame, m_spectrum;
+  CFrameSpectrum m_fft;
+  std::vector<double> m_frame;
   int m_nFft = 0;
 };
 

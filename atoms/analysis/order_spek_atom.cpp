@@ -19,9 +19,8 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/order_line_format.h"
-#include "atoms/analysis/whole_signal.h"
-#include "dsp/kit/angle_resampling.h"
 #include "dsp/kit/angle_block_spectrum.h"
+#include "dsp/kit/angle_resampling.h"
 #include "dsp/kit/order_fit.h"
 #include "dsp/kit/tacho_angle.h"
 #include "dsp/kit/tracking_lowpass.h"
@@ -32,6 +31,7 @@
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 

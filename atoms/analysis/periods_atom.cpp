@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/track_atom.h"
-#include "atoms/analysis/whole_signal.h"
 #include "dsp/filters/fir_filter.h"
 #include "items/table/shell_table.h"
 #include "platform/messages/message_box.h"
@@ -22,6 +20,8 @@
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -368,8 +368,10 @@ void PeriodsAtom::MarkStretch(int first, int last) {
   mark = ClimbToPeak(mark);
   const size_t firstMark = m_marks.size();
   m_marks.push_back({static_cast<double>(mark), Sample(mark), kRunInner});
-  size_t leftmost = firstMark;
+  // Each walk appends its marks outwards: its last one ends the run on its side.
+  size_t leftmost = firstMark, rightmost = firstMark;
   for (bool bLeft : {true, false}) {
+    const size_t before = m_marks.size();
     int at = mark;
     const EWalk walk = Walk(at, bLeft, bLeft ? begin : end, f0);
     if (walk == EWalk::kFailed) {
@@ -381,10 +383,14 @@ void PeriodsAtom::MarkStretch(int first, int last) {
       platform::ShowMessageUnattended(bLeft ? L"No candidate found to the left!" : L"No candidate found to the right!",
                                       L"", platform::MB_OK);
     }
-    if (bLeft) leftmost = m_marks.size() - 1;
+    if (m_marks.size() > before) (bLeft ? leftmost : rightmost) = m_marks.size() - 1;
+  }
+  if (leftmost == rightmost) {
+    m_marks[firstMark].m_nRun = kRunAlone;
+    return;
   }
   m_marks[leftmost].m_nRun = kRunFirst;
-  m_marks.back().m_nRun = m_marks.size() - firstMark == 1 ? kRunAlone : kRunLast;
+  m_marks[rightmost].m_nRun = kRunLast;
 }
 
 // The low pass at MaxF0 over a copy of the recording, its delay taken out,

@@ -125,6 +125,34 @@ TEST_F(Periods, GivesAStretchOfOneFrameOneMark) {
   EXPECT_EQ(unvoiced->Output(L"NFrames").GetScalar(), 0.0);
 }
 
+TEST_F(Periods, CodesEveryShortStretchFromFirstToLastMark) {
+  // Stretches of 1.4 to 2.2 periods, as speech has them: the walks on
+  // either side of the first mark add marks on one side only, or none.
+  // Sorted, each run reads 0 1... 2 (or a lone 3), so that PERTURBATION
+  // finds every stretch.
+  SetWave(Voice(120, kRate, 0.6));
+  std::vector<std::vector<double>> rows;
+  const int nStretches = 12;
+  for (int k = 0; k < nStretches; ++k) {
+    const double begin = 400 + 750 * k + 11 * k;
+    const double width = std::round(kRate / 120 * (1.4 + 0.8 * k / (nStretches - 1)));
+    rows.insert(rows.end(), {{0, begin - 150}, {120, begin}, {120, begin + width}, {0, begin + width + 150}});
+  }
+  m_f0 = TableOf(rows, 2);
+  auto h = Atom();
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  const std::vector<double> codes = Numbers(*m_marks, 2);
+  int runs = 0;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const bool bOpen = i > 0 && (codes[i - 1] == 0 || codes[i - 1] == 1);
+    EXPECT_EQ(codes[i] == 1 || codes[i] == 2, bOpen) << i << ": " << testing::PrintToString(codes);
+    runs += codes[i] == 0 || codes[i] == 3;
+  }
+  EXPECT_TRUE(codes.back() == 2 || codes.back() == 3);
+  EXPECT_EQ(runs, nStretches);
+}
+
 TEST_F(Periods, EndsAWalkThatFindsNoCandidateWithOneMessage) {
   // Voiced from the first sample: the left walk runs into the start of the
   // recording, where no window of a period is left.

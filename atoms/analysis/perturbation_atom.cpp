@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/track_atom.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 

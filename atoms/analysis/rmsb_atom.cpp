@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "atoms/analysis/track_atom.h"
 #include "atoms/analysis/analysis_atoms.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/output_write.h"
+#include "spu/track_atom.h"
 
 namespace {
 
@@ -160,7 +160,10 @@ bool RmsbAtom::Compute() {
     m_values[b] = e;
   }
   if (m_values.size() == 1) WriteScalar(Out(kY), m_values[0]);
-  else std::copy(m_values.begin(), m_values.end(), WriteVector(Out(kY), static_cast<int>(m_values.size())));
+  else if (const std::span<double> y = WriteVector(Out(kY), static_cast<int>(m_values.size())); !y.empty())
+    std::ranges::copy(m_values, y.begin());
+  else
+    return Fail(L"Y cannot be written");
   WriteRow(m_values);
   return true;
 }

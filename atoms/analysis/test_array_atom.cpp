@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/array_recording.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
 
  private:
   ItemShare<CShellWave> m_wave;
-  CArrayRecording m_recording;
+  CWaveFrames m_recording;
   std::vector<double> m_distances;
   double m_rate = 0.0;
   int32_t m_nx = 1, m_ny = 1;
@@ -83,7 +83,11 @@ bool TestArrayAtom::Compute() {
   for (int32_t j = 0; j < m_ny; ++j)
     for (int32_t i = 0; i < m_nx; ++i) {
       const double x = (i - 0.5 * (m_nx - 1)) * dx + x0, y = (j - 0.5 * (m_ny - 1)) * dy + y0;
-      m_distances[static_cast<size_t>(i + m_nx * j)] = std::sqrt(x * x + y * y + z0 * z0);
+      const int32_t nChannel = i + m_nx * j;
+      m_distances[static_cast<size_t>(nChannel)] = std::sqrt(x * x + y * y + z0 * z0);
+      // The level falls with 1/r: at the source itself it has no value.
+      if (!(m_distances[static_cast<size_t>(nChannel)] > 0.0))
+        return Fail(L"the source sits on the microphone of channel " + std::to_wstring(nChannel));
     }
   const int64_t length = m_recording.Length();
   const auto channels = static_cast<size_t>(m_recording.Channels());

@@ -71,6 +71,17 @@ TEST_F(AnalysisAtoms, TestArrayReportsMissingInputsAndFailedWrites) {
   EXPECT_EQ(failing.m_h.Run(1), 0);
   EXPECT_EQ(failing.m_h.Error(), L"atom TESTARRAY, signal read failed");
 
+  // A source on a microphone: no infinite level is written.
+  SPointSource on = source;
+  on.m_x0 = 0.5 * on.m_dx;
+  on.m_y0 = -0.5 * on.m_dy;
+  on.m_z0 = 0.0;
+  STestArray onMicrophone(on, 4, 100);
+  ASSERT_TRUE(onMicrophone.m_h.Prepare());
+  EXPECT_EQ(onMicrophone.m_h.Run(1), 0);
+  EXPECT_EQ(onMicrophone.m_h.Error(), L"atom TESTARRAY, the source sits on the microphone of channel 2");
+  for (const float v : SamplesOf(*onMicrophone.m_pWave)) ASSERT_TRUE(std::isfinite(v));
+
   STestArray mismatch(source, 3, 100);
   EXPECT_FALSE(mismatch.m_h.Prepare());
   EXPECT_EQ(mismatch.m_h.Error(), L"atom TESTARRAY, NX x NY differs from the channel count of SIGNAL");

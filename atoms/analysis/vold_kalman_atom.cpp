@@ -10,8 +10,8 @@
 #include "dsp/kit/vold_kalman.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -25,13 +25,7 @@ class CWaveBlocks {
   // False, holding nothing, when the value names no such item or its stream
   // cannot be opened (flags CWaveStream::kRead or kWrite).
   bool Open(const AtomBase& atom, const CShellData* pName, int nChannels, int flags, int nFrames) {
-    m_pCursor.reset();
-    if (!m_share.Take(atom, pName) || m_share.Stream().GetChannels() != nChannels ||
-        !(m_pCursor = OpenWaveCursor(m_share, flags))) {
-      m_pCursor.reset();
-      m_share.Release();
-      return false;
-    }
+    if (nChannels < 1 || !m_wave.Open(atom, pName, flags, nChannels)) return false;
     m_buffer.assign(static_cast<size_t>(nFrames) * static_cast<size_t>(nChannels), 0.0f);
     return true;
   }
@@ -39,15 +33,14 @@ class CWaveBlocks {
   // the stream, or the stream's negative result.
   int Transfer(int n) {
     if (n < 1) return 0;
-    m_pCursor->SetBuffer(n, m_buffer.data());
-    return m_pCursor->TransferBlock();
+    m_wave.Cursor().SetBuffer(n, m_buffer.data());
+    return m_wave.Cursor().TransferBlock();
   }
-  void Rewind() { m_pCursor->Seek(0); }
+  void Rewind() { m_wave.Cursor().Seek(0); }
   float* Frames() { return m_buffer.data(); }
 
  private:
-  ItemShare<CShellWave> m_share;  // before the cursor, which must go first
-  std::unique_ptr<CWaveStreamCursor> m_pCursor;
+  CWaveCursor m_wave;
   std::vector<float> m_buffer;
 };
 

@@ -101,6 +101,9 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
     const CShellData* pT = Value(kT);
     if (m_nType == kLinear) {
       if (!ReadInteger(pT, 0, &m_nT) || m_nT < 0) return Fail(L"T is no count of cycles");
+      // The ring holds T inputs: bounded as every size an atom reads is.
+      if (static_cast<double>(m_nT) * static_cast<double>(m_nElements) > 1 << 24)
+        return Fail(L"T inputs of X take more than 16777216 values");
       m_ring.assign(static_cast<size_t>(m_nT) * m_nElements, 0.0);
     } else if (m_nType == kExponential) {
       m_factor = 0.5;

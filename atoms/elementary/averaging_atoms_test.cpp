@@ -111,7 +111,7 @@ TEST_F(AveragingAtoms, BadParametersFailPreparation) {
     const wchar_t* m_pszInput;
     double m_value;
   } const cases[] = {
-      {L"AVR", L"T", -1},      {L"AVR", L"TYP", 4},      {L"ZEROCROSS", L"SR", 0},
+      {L"AVR", L"T", -1},      {L"AVR", L"T", 1 << 24},  {L"AVR", L"TYP", 4},  {L"ZEROCROSS", L"SR", 0},
       {L"ZEROCROSS", L"XMIN", -0.1}, {L"ZEROCROSS", L"TYPE", 9},
   };
   for (const SCase& c : cases) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/devices/audio_device.h"
 #include "audio/formats/sample_format.h"
 #include "audio/wave/shell_wave.h"
 #include "shell/core/shell_env.h"
+#include "shell/values/number_text.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
@@ -64,12 +66,18 @@ class CDeviceLink {
   platform::Event m_event;
 };
 
+// Why a device would not open: the inputs it was asked for, by name.
+std::wstring RefusalOf(const wchar_t* direction, double rate, int buffers, const wchar_t* frameInputs, int frames) {
+  return std::wstring(L"the sound ") + direction + L" device refuses SR " + FormatNumber(rate) + L" with NUM " +
+         std::to_wstring(buffers) + L" buffers of " + frameInputs + L" = " + std::to_wstring(frames) + L" frames";
+}
+
 // "WAVEIN": a sliding frame of L samples of both device channels, moved on
 // by S samples a step, and optionally everything recorded into a WAVE item.
 class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
-                                           {L"L", EInputKind::kInteger, 1024.0, 16.0},
+                                           {L"L", EInputKind::kInteger, 1024.0, 16.0, 1 << 24},
                                            {L"S", EInputKind::kInteger, 0.0, 0.0},  // 0: L
                                            {L"FPB", EInputKind::kInteger, 1.0, 1.0},
                                            {L"NUM", EInputKind::kInteger, 4.0, 2.0},
@@ -97,6 +105,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     m_nFpb = Integer(kFramesPerBuffer);
     m_nNum = Integer(kBuffers);
     if (m_nS < 4 || m_nS > m_nL) return Fail(L"S out of range 4 to L");
+    if (static_cast<double>(m_nFpb) * m_nS * m_nNum > 1 << 24) return Fail(L"FPB x S x NUM is above 16777216");
     for (OutputId channel : kChannels) ShapeVector(channel, m_nL);
     ShapeScalar(kCount);
     ShapeScalar(kRecorded);
@@ -114,16 +123,16 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
 
   bool Start() override {
-    if (GetState() != kPrepared) return false;
-    if (!m_link.Acquire(GetOwner(), true)) return false;
+    if (GetState() != kPrepared) return Fail(L"cannot start unprepared");
+    if (!m_link.Acquire(GetOwner(), true)) return Fail(L"no sound input device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nS)) {
       m_link.Release();
-      return false;
+      return Fail(RefusalOf(L"input", m_dRate, m_nNum, L"FPB x S", m_nFpb * m_nS));
     }
     if (!m_link.Queue()) {
       m_link.Stop();
       m_link.Release();
-      return false;
+      return Fail(L"the sound input device takes no buffer of NUM");
     }
     if (m_recording) m_ring.assign(static_cast<size_t>(m_recording.Stream().GetChannels()) * m_nCap * m_nS, 0.0f);
     m_nCount = 0;
@@ -136,7 +145,8 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     if (m_nCount % m_nFpb == 0) m_link.Wait();
     const int hop = (m_nCount % m_nFpb) * m_nS;
     for (int c = 0; c < 2; ++c) {
-      double* frame = WriteVector(Out(kChannels[c]), m_nL);
+      double* frame = WriteVector(Out(kChannels[c]), m_nL).data();
+      if (!frame) return Fail(L"the frame outputs cannot be written");
       std::memmove(frame, frame + m_nS, sizeof(double) * static_cast<size_t>(m_nL - m_nS));
       const float* fresh = m_link.Channel(c) + hop;
       for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];
@@ -241,16 +251,18 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
       m_nN = x->GetRows();
     }
     if (m_nN == 0) return Fail(L"neither X1 nor X2 is a vector");
+    if (static_cast<double>(m_nFpb) * m_nN * m_nNum > 1 << 24) return Fail(L"FPB x NUM x the length of X1 is above 16777216");
     return true;
   }
 
  public:
 
   bool Start() override {
-    if (GetState() != kPrepared || !m_link.Acquire(GetOwner(), false)) return false;
+    if (GetState() != kPrepared) return Fail(L"cannot start unprepared");
+    if (!m_link.Acquire(GetOwner(), false)) return Fail(L"no sound output device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nN)) {
       m_link.Release();
-      return false;
+      return Fail(RefusalOf(L"output", m_dRate, m_nNum, L"FPB x the length of X1", m_nFpb * m_nN));
     }
     m_nCount = 0;
     SetState(kRunning);

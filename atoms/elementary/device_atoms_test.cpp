@@ -71,6 +71,46 @@ TEST_F(DeviceAtoms, PreparationChecksItsParameters) {
   EXPECT_FALSE(none.Prepare());
 }
 
+// A start that fails says why: before preparation, with no sound device to
+// be had (no environment) and with frames the device refuses (below 128).
+TEST_F(DeviceAtoms, FailedStartsSayWhy) {
+  for (const wchar_t* keyword : {L"WAVEIN", L"WAVEOUT"}) {
+    DeviceHarness h(keyword, loopback.env);
+    EXPECT_FALSE(h.Atom().Start());
+    EXPECT_EQ(h.Error(), L"atom " + std::wstring(keyword) + L", cannot start unprepared");
+  }
+  CAtomHarness alone(L"WAVEIN");
+  ASSERT_TRUE(alone.Prepare());
+  EXPECT_FALSE(alone.Atom().Start());
+  EXPECT_EQ(alone.Error(), L"atom WAVEIN, no sound input device can be had");
+  CAtomHarness aloneOut(L"WAVEOUT");
+  aloneOut.Feed(L"X1").SetVector(kHop, 0.0);
+  ASSERT_TRUE(aloneOut.Prepare());
+  EXPECT_FALSE(aloneOut.Atom().Start());
+  EXPECT_EQ(aloneOut.Error(), L"atom WAVEOUT, no sound output device can be had");
+
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  in.SetConstant(L"SR", 8000);
+  in.SetConstant(L"L", 100);
+  ASSERT_TRUE(in.Prepare());
+  EXPECT_FALSE(in.Atom().Start());
+  EXPECT_EQ(in.Error(), L"atom WAVEIN, the sound input device refuses SR 8000 with NUM 4 buffers of FPB x S = 100 frames");
+  DeviceHarness out(L"WAVEOUT", loopback.env);
+  out.SetConstant(L"SR", 8000);
+  out.SetConstant(L"FPB", 2);
+  out.Feed(L"X1").SetVector(50, 0.0);
+  ASSERT_TRUE(out.Prepare());
+  EXPECT_FALSE(out.Atom().Start());
+  EXPECT_EQ(out.Error(),
+            L"atom WAVEOUT, the sound output device refuses SR 8000 with NUM 4 buffers of FPB x the length of X1 = 100 frames");
+  // A refused start holds no device: the next atom has it.
+  DeviceHarness next(L"WAVEOUT", loopback.env);
+  next.Feed(L"X1").SetVector(kHop, 0.0);
+  ASSERT_TRUE(next.Prepare());
+  EXPECT_TRUE(next.Atom().Start()) << next.Error();
+  EXPECT_TRUE(next.Stop());
+}
+
 // WAVEOUT plays X1 into the loop-back and WAVEIN hears it: the signal comes
 // back within 16-bit precision, the channel WAVEOUT was given nothing for
 // stays silent, and WAVEIN's steps keep the device's pace.

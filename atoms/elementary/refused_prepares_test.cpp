@@ -43,6 +43,11 @@ TEST_F(RefusedPrepares, LeaveTheAtomsOwnText) {
       {L"WAVEIN", {}, {{L"WI", L"nowave"}}, L"atom WAVEIN, WI names no WAVE item"},
       {L"WAVEOUT", {}, {}, L"atom WAVEOUT, neither X1 nor X2 is a vector"},
       {L"WAVEOUT", {{L"X1", Sc(1)}}, {}, L"atom WAVEOUT, X1 is no vector"},
+      // Sizes read from inputs are bounded.
+      {L"WAVEIN", {{L"L", Sc(2147483648.0)}}, {}, L"atom WAVEIN, L out of range 16 to 16777216"},
+      {L"WAVEIN", {{L"FPB", Sc(1 << 20)}, {L"NUM", Sc(64)}}, {}, L"atom WAVEIN, FPB x S x NUM is above 16777216"},
+      {L"WAVEOUT", {{L"X1", Vec({1, 2})}, {L"FPB", Sc(1 << 30)}}, {},
+       L"atom WAVEOUT, FPB x NUM x the length of X1 is above 16777216"},
   };
   ExpectRefusals(cases);
 }

@@ -137,6 +137,7 @@ bool ResampleAtom::Setup() {
   if (m_nM > 1 << 20) return Fail(L"the ratio of the rates is too fine");
   m_nIO = std::max(Integer(kNio), 4 * m_nM + 1024);
   m_nBlock = Integer(kNbl) < 100 ? m_nIO : Integer(kNbl);
+  if (m_nIO > 1 << 24 || m_nBlock > 1 << 24) return Fail(L"NIO or NBL is above 16777216");
 
   // The ratio as p / q with a small q, when it is one.
   m_nQ = 0;

@@ -23,7 +23,7 @@
 #include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
-#include "spu/item_share.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -103,17 +103,19 @@ class SignalInAtom : public KitAtom {
     }
     m_xmax = xmax;
   }
-  // The frame of channel c in the outputs opened by the step.
+  // The frame of channel c in the outputs opened by the step; null when an
+  // output no longer holds L elements for it.
   double* FrameOf(int c) const {
-    return m_bMatrix ? WriteColumn(Out(m_ports.m_frames[0]), c) : ElementsOf(Out(m_ports.m_frames[c])).data();
+    const std::span<double> frame =
+        m_bMatrix ? WriteColumn(Out(m_ports.m_frames[0]), c, m_nL) : ElementsOf(Out(m_ports.m_frames[c]));
+    return frame.size() == static_cast<size_t>(m_nL) ? frame.data() : nullptr;
   }
   void WriteXmax() const { WriteScalar(Out(m_ports.m_xmax), m_xmax); }
   bool ShapeFrames();
 
   const Mode m_mode;
   const SSignalInPorts& m_ports;
-  ItemShare<CShellWave> m_wave;  // before the cursor, which must go first
-  std::unique_ptr<CWaveStreamCursor> m_pCursor;
+  CWaveCursor m_wave;
   std::vector<float> m_block;  // L frames of interleaved samples
   std::vector<double> m_state;  // filter state per channel (D not 0)
   std::vector<double> m_gain;   // per channel; empty for 1
@@ -133,7 +135,7 @@ bool SignalInAtom::Setup() {
     if (m_ports.m_i.m_nIndex >= 0) ShapeScalar(m_ports.m_i);
     return true;
   }
-  m_pCursor.reset();
+  m_wave.Close();
   m_nL = Integer(m_ports.m_l);
   if (m_ports.m_s.m_nIndex >= 0) {
     m_nS = IntegerOr(m_ports.m_s, m_nL / 4);
@@ -142,7 +144,8 @@ bool SignalInAtom::Setup() {
   const bool bReverse = Switch(m_ports.m_rev);
   m_bMatrix = Switch(m_ports.m_typ);
   m_d = Number(m_ports.m_d);
-  if (!m_wave.Take(*this, Value(m_ports.m_sig))) return Fail(L"SIG names no readable WAVE item");
+  if (!m_wave.Open(*this, Value(m_ports.m_sig), CWaveStream::kRead | (bReverse ? CWaveStream::kReverse : 0), 0))
+    return Fail(L"SIG names no readable WAVE item");
   m_nChannels = m_wave.Stream().GetChannels();
 
   m_gain.clear();
@@ -155,15 +158,13 @@ bool SignalInAtom::Setup() {
     m_gain.assign(k.begin(), k.begin() + m_nChannels);
   }
 
-  m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kRead | (bReverse ? CWaveStream::kReverse : 0));
-  if (!m_pCursor) return Fail(L"SIG cannot be read");
   m_state.assign(m_d != 0.0 ? static_cast<size_t>(m_nChannels) : 0, 0.0);
   ShapeScalar(m_ports.m_sr, m_wave.Stream().GetSamplingRate());
   m_xmax = 0.0;
   ShapeScalar(m_ports.m_xmax);
   if (!ShapeFrames()) return false;
 
-  const int length = m_pCursor->GetLength();
+  const int length = m_wave.Cursor().GetLength();
   const int partial = length % m_nS != 0 ? 1 : 0;
   switch (m_mode) {
     case kRandom:
@@ -204,17 +205,18 @@ bool SignalInAtom::ProcessRandom() {
   const CShellData& pos = In(m_ports.m_pos);
   if (pos.GetType() != CShellData::TypeScalar) return true;
   const double p = SaturatedTrunc(pos.GetScalar());
-  const int length = m_pCursor->GetLength();
+  const int length = m_wave.Cursor().GetLength();
   if (!(p >= 0.0 && p <= length)) return true;
   const int start = static_cast<int>(p) - m_nL / 2;
   const int lead = start < 0 ? -start : 0;
-  m_pCursor->Seek(std::max(start, 0));
-  m_pCursor->SetBuffer(m_nL, m_block.data());
-  const int got = m_pCursor->TransferBlock();
+  m_wave.Cursor().Seek(std::max(start, 0));
+  m_wave.Cursor().SetBuffer(m_nL, m_block.data());
+  const int got = m_wave.Cursor().TransferBlock();
   if (got < 0) return FailWith(L"atom=RSIGIN, zero length signal frame");
   const int used = std::min(got, m_nL - lead);
   for (int c = 0; c < m_nChannels; ++c) {
     double* pFrame = FrameOf(c);
+    if (!pFrame) return Fail(L"the frame outputs cannot be written");
     std::fill_n(pFrame, lead, 0.0);
     if (!m_state.empty()) m_state[static_cast<size_t>(c)] = 0.0;
     Convert(m_block.data(), c, used, pFrame + lead);
@@ -228,11 +230,12 @@ bool SignalInAtom::ProcessSequential() {
   if (m_nI >= m_nN) return FailWith(m_strEnd);
   // New samples per step; CSIGIN's first frame is centred on sample 0.
   const int h = m_mode == kAdjacent ? m_nL : (m_mode == kCentred && m_nI == 0 ? m_nL / 2 : m_nS);
-  if (m_pCursor->GetBufferFrames() != h) m_pCursor->SetBuffer(h, m_block.data());
-  const int got = std::min(m_pCursor->TransferBlock(), h);
+  if (m_wave.Cursor().GetBufferFrames() != h) m_wave.Cursor().SetBuffer(h, m_block.data());
+  const int got = std::min(m_wave.Cursor().TransferBlock(), h);
   if (got < 0) return FailWith(m_strEnd);
   for (int c = 0; c < m_nChannels; ++c) {
     double* pFrame = FrameOf(c);
+    if (!pFrame) return Fail(L"the frame outputs cannot be written");
     std::copy(pFrame + h, pFrame + m_nL, pFrame);
     Convert(m_block.data(), c, got, pFrame + m_nL - h);
     std::fill(pFrame + m_nL - h + got, pFrame + m_nL, 0.0);

@@ -15,7 +15,7 @@
 #include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
-#include "spu/item_share.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -82,15 +82,13 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
  protected:
   bool Setup() override {
     if (IsTrial()) return true;
-    m_pCursor.reset();
-    if (!m_wave.Take(*this, Value(kSig))) return Fail(L"SIG names no writable WAVE item");
+    if (!m_wave.Open(*this, Value(kSig), CWaveStream::kWrite, 0)) return Fail(L"SIG names no writable WAVE item");
     const CShellData* values[kChannelInputs] = {};
     for (size_t i = 0; i < kX.size(); ++i) values[i] = Value(kX[i]);
     if (!CollectChannels(kX, values, true, &m_channels, &m_nFrames)) return Fail(L"the X inputs differ in length or are no numbers or vectors");
     if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Stream().GetChannels()) return Fail(L"the X inputs given do not match the channels of SIG");
     m_block.assign(static_cast<size_t>(m_nFrames) * m_channels.size(), 0.0f);
-    m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kWrite);
-    if (!m_pCursor || !m_pCursor->SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
+    if (!m_wave.Cursor().SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
     m_nWritten = 0;
     m_xmax = 0.0;
     ShapeScalar(kSr, m_wave.Stream().GetSamplingRate());
@@ -115,7 +113,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
       }
     }
     // A block that does not fit whole is a failed write: frames were lost.
-    if (m_pCursor->TransferBlock() != m_nFrames) return Fail(L"write failed");
+    if (m_wave.Cursor().TransferBlock() != m_nFrames) return Fail(L"write failed");
     m_xmax = xmax;
     WriteScalar(Out(kI), ++m_nWritten);
     WriteScalar(Out(kXmax), m_xmax);
@@ -125,8 +123,7 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
  private:
   static constexpr double kFloatMax = std::numeric_limits<float>::max();
 
-  ItemShare<CShellWave> m_wave;  // before the cursor, which must go first
-  std::unique_ptr<CWaveStreamCursor> m_pCursor;
+  CWaveCursor m_wave;
   std::vector<SChannel> m_channels;
   std::vector<float> m_block;  // the frames of one step, interleaved
   int m_nFrames = 0;

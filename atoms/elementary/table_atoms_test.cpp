@@ -34,6 +34,12 @@ TEST_F(TableAtoms, Table2OutReadsBlocksInEveryMode) {
       {L"Number", 1, 3, 2, 1, {{21}, {22}, {23}}},
       {L"Array", 0, 2, 3, 2, {{30, 40, 31, 41}}},
       {L"TArray", 0, 2, 3, 2, {{30, 31, 40, 41}}},
+      // One row, one field, one cell: a matrix of one row is held as one column.
+      {L"Array", 0, 4, 2, 1, {{20, 21, 22, 23}}},
+      {L"TArray", 0, 4, 2, 1, {{20, 21, 22, 23}}},
+      {L"Array", 1, 1, 0, 3, {{1, 11, 21}}},
+      {L"TArray", 1, 1, 0, 3, {{1, 11, 21}}},
+      {L"Array", 3, 1, 4, 1, {{43}}},
       {L"Rows", 2, 2, 4, 1, {{42, 43}}},
       {L"Columns", 3, 1, 1, 3, {{13, 23, 33}}},
   };
@@ -48,6 +54,9 @@ TEST_F(TableAtoms, Table2OutReadsBlocksInEveryMode) {
     ASSERT_EQ(h->Run(1), 1);
     for (size_t k = 0; k < c.m_outputs.size(); ++k) {
       const CShellData& x = h->Output(std::wstring(L"X" + std::to_wstring(k)).c_str());
+      if (std::wstring_view(c.m_pszMode).ends_with(L"Array")) {
+        EXPECT_EQ(x.GetType(), CShellData::TypeMatrix);
+      }
       std::vector<double> values;
       for (int col = 0; col < x.GetNumMatrix()->GetColumns(); ++col)
         for (int row = 0; row < x.GetNumMatrix()->GetRows(); ++row)
@@ -121,6 +130,17 @@ TEST_F(TableAtoms, Table2OutHasTenOutputs) {
   ASSERT_TRUE(rows->Prepare());
   ASSERT_EQ(rows->Run(1), 1);
   EXPECT_EQ(rows->Output(L"X0").GetNumMatrix()->GetRows(), 11);
+  // The one row of eleven fields as a matrix of one row (Array) and of one
+  // column (TArray): both read as one row of the eleven values.
+  for (const wchar_t* pszMode : {L"Array", L"TArray"}) {
+    auto block = table2Out(pszMode);
+    ASSERT_TRUE(block->Prepare()) << testing::PrintToString(pszMode);
+    ASSERT_TRUE(block->RunSteady(3)) << testing::PrintToString(pszMode);
+    const CShellData& x = block->Output(L"X0");
+    EXPECT_EQ(x.GetType(), CShellData::TypeMatrix);
+    ASSERT_EQ(x.GetColumns(), 11);
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(x.GetElement(0, k), k) << testing::PrintToString(pszMode);
+  }
 }
 
 TEST_F(TableAtoms, In2TableWritesRowsAndAppends) {

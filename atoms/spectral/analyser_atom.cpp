@@ -23,8 +23,7 @@ void AmplitudeToDb(std::span<double> values, double reference) {
 }
 
 bool AnalyserAtom::PrepareInputs(double* pRate, uint32_t* pFlags, int* pStep) {
-  m_pCursor.reset();
-  if (!m_wave.Take(*this, Value(m_ports.m_wave)) || m_wave.Stream().GetChannels() != 1)
+  if (!m_wave.Open(*this, Value(m_ports.m_wave), CWaveStream::kRead))
     return Fail(L"WAVE names no readable mono WAVE item");
   *pStep = Integer(m_ports.m_hopSize);
   if (Word(m_ports.m_itype) == 1) *pFlags |= CFrameQueue::kCentred;
@@ -33,17 +32,15 @@ bool AnalyserAtom::PrepareInputs(double* pRate, uint32_t* pFlags, int* pStep) {
   m_aref = Number(m_ports.m_aref);
   if (!(m_amax > 0)) return Fail(L"AMAX is not above 0");
   if (!(m_aref > 0)) return Fail(L"AREF is not above 0");
-  m_pCursor = OpenWaveCursor(m_wave, CWaveStream::kRead);
-  if (!m_pCursor) return Fail(L"WAVE cannot be read");
   m_rate = m_wave.Stream().GetSamplingRate();
   *pRate = m_rate;
   return true;
 }
 
 bool AnalyserAtom::PrepareOutputs(CFrameQueue& queue) {
-  if (!queue.CountFrames(std::max(m_pCursor->GetLength(), 1), &m_nRemaining, &m_nFrames))
+  if (!queue.CountFrames(std::max(m_wave.GetLength(), 1), &m_nRemaining, &m_nFrames))
     return FailSetUp(queue.GetError());
-  if (m_pCursor->GetLength() < 1) m_nRemaining = m_nFrames = 0;
+  if (m_wave.GetLength() < 1) m_nRemaining = m_nFrames = 0;
   // The queue takes blocks of whole multiples of its coarsest step only.
   const int64_t multiple = int64_t{1} << queue.GetSteps();
   const int64_t block = std::min(m_nRemaining, m_nMaxSize >= 1 ? m_nMaxSize : kDefaultBlock);
@@ -62,8 +59,8 @@ bool AnalyserAtom::FillQueue(CFrameQueue& queue) {
   for (;;) {
     if (m_nRemaining <= 0) return false;
     m_nBlock = static_cast<int>(std::min<int64_t>(m_nBlock, m_nRemaining));
-    m_pCursor->SetBuffer(m_nBlock, m_block.data());
-    if (m_pCursor->TransferBlock() < m_nBlock) return false;
+    m_wave.Cursor().SetBuffer(m_nBlock, m_block.data());
+    if (m_wave.Cursor().TransferBlock() < m_nBlock) return false;
     if (!queue.AddBuffer(m_block.data(), m_nBlock)) return false;
     m_nRemaining -= m_nBlock;
     if (m_nRemaining == 0 && !queue.PadCentered()) return false;

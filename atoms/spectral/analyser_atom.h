@@ -8,8 +8,8 @@
 
 #include "audio/wave/shell_wave.h"
 #include "dsp/kit/frame_queue.h"
-#include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 // The common part of the atoms that analyse a whole WAVE item frame by
 // frame through an analyser of the DSP kit (WLANA, CCANA): the signal and
@@ -58,8 +58,7 @@ class AnalyserAtom : public KitAtom {
 
  private:
   const SAnalyserPorts& m_ports;
-  ItemShare<CShellWave> m_wave;  // before the cursor, which must go first
-  std::unique_ptr<CWaveStreamCursor> m_pCursor;
+  CWaveCursor m_wave;
   std::vector<float> m_block;
   int64_t m_nMaxSize = -1;
   int64_t m_nRemaining = 0;

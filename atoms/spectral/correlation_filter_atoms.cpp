@@ -13,8 +13,8 @@
 
 #include "atoms/spectral/frame_modes.h"
 #include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
-#include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
@@ -93,54 +93,45 @@ class FftFilter1Atom : public AtomOf<FftFilter1Atom, KitAtom> {
     if (IsTrial()) return true;
     if (ElementsOf(*Value(kH)).size() != m_nL / 2 + 1)
       return Fail(L"H is no vector of " + std::to_wstring(m_nL / 2 + 1) + L" values");
-    if (m_overlap == kHalfOverlap) {
-      m_window.assign(m_nL, 0.0);
-      MakeWindowByName(L"Hanning", 0, m_window.data(), static_cast<int>(m_nL), 0.0);
-    }
-    m_buffer.assign(m_nN + 2, 0.0);
-    m_inputOverlap.assign(m_overlap == kHalfOverlap ? m_nL / 2 : 0, 0.0);
+    m_fft.SetWindow(m_overlap == kHalfOverlap ? WindowOf(kWindowHanning, m_nL) : std::vector<double>());
+    m_frame.assign(m_overlap == kHalfOverlap ? m_nL : 0, 0.0);
     m_outputOverlap.assign(m_nN / 2, 0.0);
-    if (m_fft.Init(std::countr_zero(m_nN)) != 0) return Fail(L"FFT cannot be set up");
+    if (!m_fft.Init(std::countr_zero(m_nN))) return Fail(L"FFT cannot be set up");
     m_bFirst = true;
     return true;
   }
 
   bool Compute() override {
     if (!KeepsLength(kX, m_nL) || !KeepsLength(kH, m_nL / 2 + 1)) return false;
-    Fill(ElementsOf(In(kX)));
+    const std::span<const double> x = ElementsOf(In(kX));
+    if (m_overlap == kNoOverlap) m_fft.Forward(x, m_nL / 2);
+    else m_fft.Forward(NextFrame(x));
     m_bFirst = false;
-    m_fft.Forward(std::span<const double>(m_buffer).first(m_nN), m_buffer);
     ApplyResponse(ElementsOf(In(kH)));
-    m_fft.Inverse(m_buffer, std::span<double>(m_buffer).first(m_nN));
+    const std::span<const double> filtered = m_fft.Inverse();
     const std::span<double> y = ElementsOf(Out(kY));
     const size_t nHop = m_nN / 2;
     for (size_t n = 0; n < nHop; ++n) {
-      y[n] = m_outputOverlap[n] + m_buffer[n];
-      m_outputOverlap[n] = m_buffer[nHop + n];
+      y[n] = m_outputOverlap[n] + filtered[n];
+      m_outputOverlap[n] = filtered[nHop + n];
     }
     return true;
   }
 
  private:
-  // The frame into the first N points: without overlap the block between
-  // L/2 zeros on each side; with half overlap all of the first block, then
-  // the last frame's second half and the first L/2 samples of the block,
-  // under the window.
-  void Fill(std::span<const double> x) {
+  // With half overlap the frame (windowed on its way into the transform):
+  // all of the first block, then the last frame's second half and the first
+  // L/2 samples of the block. Without overlap the block goes in between L/2
+  // zeros on each side.
+  std::span<const double> NextFrame(std::span<const double> x) {
     const size_t nHalf = m_nL / 2;
-    if (m_overlap == kNoOverlap) {
-      std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
-      std::copy(x.begin(), x.end(), m_buffer.begin() + static_cast<std::ptrdiff_t>(nHalf));
-      return;
-    }
     if (m_bFirst) {
-      std::copy(x.begin(), x.end(), m_buffer.begin());
+      std::copy(x.begin(), x.end(), m_frame.begin());
     } else {
-      std::copy(m_inputOverlap.begin(), m_inputOverlap.end(), m_buffer.begin());
-      std::copy_n(x.begin(), nHalf, m_buffer.begin() + static_cast<std::ptrdiff_t>(nHalf));
+      std::copy_n(m_frame.begin() + static_cast<std::ptrdiff_t>(nHalf), nHalf, m_frame.begin());
+      std::copy_n(x.begin(), nHalf, m_frame.begin() + static_cast<std::ptrdiff_t>(nHalf));
     }
-    std::copy_n(m_buffer.begin() + static_cast<std::ptrdiff_t>(nHalf), nHalf, m_inputOverlap.begin());
-    for (size_t n = 0; n < m_nL; ++n) m_buffer[n] *= m_window[n];
+    return m_frame;
   }
 
   // Bin k of N points lies at k SR/N and H[j] at j SR/L: the bin takes H at
@@ -148,22 +139,21 @@ class FftFilter1Atom : public AtomOf<FftFilter1Atom, KitAtom> {
   void ApplyResponse(std::span<const double> h) {
     const double scale = 1.0 / static_cast<double>(m_nN);
     const size_t nStep = m_nN / m_nL;  // 1 or 2 bins per point of H
+    const std::span<double> spectrum = m_fft.Spectrum();
     for (size_t k = 0; k <= m_nN / 2; ++k) {
       const size_t j = k / nStep;
       const double gain = k % nStep == 0 ? h[j] : 0.5 * (h[j] + h[j + 1]);
-      m_buffer[2 * k] *= gain * scale;
-      m_buffer[2 * k + 1] *= gain * scale;
+      spectrum[2 * k] *= gain * scale;
+      spectrum[2 * k + 1] *= gain * scale;
     }
   }
 
   EOverlap m_overlap = kNoOverlap;
   size_t m_nL = 0, m_nN = 0;
   bool m_bFirst = true;
-  std::vector<double> m_window;
-  std::vector<double> m_buffer;         // N points, then N/2 + 1 bins
-  std::vector<double> m_inputOverlap;   // the last frame's second half (half overlap)
+  std::vector<double> m_frame;          // the L samples of the frame (half overlap)
   std::vector<double> m_outputOverlap;  // the filtered frame's second half
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;                 // N points
 };
 
 }  // namespace

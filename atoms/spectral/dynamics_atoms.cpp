@@ -135,7 +135,8 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
                                            {L"GMAX", EInputKind::kNumber, 8.0},
                                            {L"GREF", EInputKind::kNumber, 1.5},
                                            {L"GINT", EInputKind::kNumber, 1.1},
-                                           {L"DELAY", EInputKind::kInteger, 64.0, 3.0},
+                                           // Two lines of DELAY doubles are kept: at most 256 MB.
+                                           {L"DELAY", EInputKind::kInteger, 64.0, 3.0, kLargestCount},
                                            {L"PAUSE", EInputKind::kInteger, kByAtom}};  // 16 DELAY
   static constexpr SAtomDescription kDescription{L"AGCR", kInputs, kOutputY};
   static constexpr InputId kX = InputOf(kInputs, L"X");

@@ -129,7 +129,9 @@ TEST_F(LevelAtoms, AgcrRefusesBadParameters) {
       {{L"GREF", 0.5}},
       {{L"GINT", 1.0}},
       {{L"DELAY", 2.0}},
+      {{L"DELAY", 2147483647.0}},  // two lines of 32 GB
       {{L"DELAY", 8.0}, {L"PAUSE", 7.0}},
+      {{L"DELAY", 2147483648.0}},
   };
   const wchar_t* const errors[] = {
       L"atom AGCR, AMAX is no number above 0 and below FULL",
@@ -138,8 +140,10 @@ TEST_F(LevelAtoms, AgcrRefusesBadParameters) {
       L"atom AGCR, GMAX is no number above 1",
       L"atom AGCR, GREF is no number above 1",
       L"atom AGCR, GINT is no number above 1",
-      L"atom AGCR, DELAY out of range 3 to inf",
+      L"atom AGCR, DELAY out of range 3 to 16777216",
+      L"atom AGCR, DELAY out of range 3 to 16777216",
       L"atom AGCR, PAUSE is no integer of DELAY or more",
+      L"atom AGCR, DELAY out of range 3 to 16777216",
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CAtomHarness h(L"AGCR");

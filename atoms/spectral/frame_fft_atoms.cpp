@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "atoms/spectral/frame_modes.h"
-#include "atoms/spectral/mono_wave.h"
 #include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
-#include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -46,14 +46,6 @@ struct SFrames {
   int32_t m_nL, m_nN, m_nHop;
 };
 
-// The Hann window over L points, 0.5 - 0.5 cos(2 pi n / (L - 1)), times scale.
-std::vector<double> ScaledHann(size_t nLength, double scale) {
-  std::vector<double> window(nLength);
-  MakeWindowByName(L"Hanning", 0, window.data(), static_cast<int>(nLength), 0.0);
-  for (double& w : window) w *= scale;
-  return window;
-}
-
 class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"WIN", EInputKind::kWave}, kFrameLength, kOverlap, kFormat};
@@ -76,14 +68,13 @@ class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
     if (IsTrial()) return true;
     if (!m_wave.Open(*this, Value(kWin), CWaveStream::kRead)) return Fail(L"WIN names no readable mono WAVE item");
     ShapeScalar(kSr, m_wave.Stream().GetSamplingRate());
-    // The transform's factor 2/L rides on the samples as they come in.
-    const double scale = 2.0 / m_frames.m_nL;
-    if (m_frames.m_overlap == kHalfOverlap) m_window = ScaledHann(m_frames.L(), scale);
-    else m_window.assign(m_frames.L(), scale);
+    // The transform's factor 2/L rides on the samples as they come in, under
+    // the Hann window 0.5 - 0.5 cos(2 pi n / (L - 1)) with half overlap.
+    m_fft.SetWindow(m_frames.m_overlap == kHalfOverlap ? kWindowHanning : kWindowRectangle, m_frames.L(),
+                    2.0 / m_frames.m_nL);
     m_frame.assign(m_frames.L(), 0.0);
-    m_spectrum.assign(m_frames.N() + 2, 0.0);
     m_block.assign(m_frames.L(), 0.0f);
-    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_frames.m_nN))) != 0) return Fail(L"FFT cannot be set up");
+    if (!m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_frames.m_nN)))) return Fail(L"FFT cannot be set up");
     m_bFirst = true;
     return true;
   }
@@ -100,12 +91,10 @@ class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
       return true;
     }
     const size_t nOffset = m_frames.m_overlap == kHalfOverlap ? 0 : m_frames.L() / 2;
-    std::fill(m_spectrum.begin(), m_spectrum.end(), 0.0);
-    for (size_t n = 0; n < m_frame.size(); ++n) m_spectrum[nOffset + n] = m_frame[n] * m_window[n];
-    m_fft.Forward(std::span<const double>(m_spectrum).first(m_frames.N()), m_spectrum);
+    const std::span<const double> spectrum = m_fft.Forward(m_frame, nOffset);
     for (size_t k = 0; k < a.size(); ++k) {
-      const double re = m_spectrum[2 * k];
-      const double im = m_spectrum[2 * k + 1];
+      const double re = spectrum[2 * k];
+      const double im = spectrum[2 * k + 1];
       switch (m_format) {
         case kComplexFormat: a[k] = re, b[k] = im; break;
         case kAmplitudeFormat: a[k] = std::sqrt(re * re + im * im), b[k] = std::atan2(im, re); break;
@@ -131,15 +120,13 @@ class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
     return nRead;
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   SFrames m_frames{512, kNoOverlap};
   ESpectrumFormat m_format = kComplexFormat;
   bool m_bFirst = true;
-  std::vector<double> m_window;    // the Hann window or a constant, times 2/L
-  std::vector<double> m_frame;     // the L samples of the frame
-  std::vector<double> m_spectrum;  // N points, then N/2 + 1 bins
+  std::vector<double> m_frame;  // the L samples of the frame
   std::vector<float> m_block;
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;  // N points
 };
 
 class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
@@ -163,10 +150,9 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
     if (ElementsOf(*Value(kA)).size() != nBins || ElementsOf(*Value(kB)).size() != nBins)
       return Fail(L"A and B are no vectors of " + std::to_wstring(nBins) + L" values");
     if (!m_wave.Open(*this, Value(kWout), CWaveStream::kWrite)) return Fail(L"WOUT names no writable mono WAVE item");
-    m_spectrum.assign(m_frames.N() + 2, 0.0);
     m_overlap.assign(m_frames.Hop(), 0.0);
     m_block.assign(m_frames.Hop(), 0.0f);
-    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_frames.m_nN))) != 0) return Fail(L"FFT cannot be set up");
+    if (!m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_frames.m_nN)))) return Fail(L"FFT cannot be set up");
     m_bFirst = true;
     return true;
   }
@@ -176,6 +162,7 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
     if (!KeepsLength(kA, nBins) || !KeepsLength(kB, nBins)) return false;
     const std::span<const double> a = ElementsOf(In(kA));
     const std::span<const double> b = ElementsOf(In(kB));
+    const std::span<double> spectrum = m_fft.Spectrum();
     for (size_t k = 0; k < nBins; ++k) {
       double re = a[k], im = b[k];
       if (m_format != kComplexFormat) {
@@ -183,16 +170,16 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
         re = m * std::cos(b[k]);
         im = m * std::sin(b[k]);
       }
-      m_spectrum[2 * k] = re;
-      m_spectrum[2 * k + 1] = im;
+      spectrum[2 * k] = re;
+      spectrum[2 * k + 1] = im;
     }
-    m_fft.Inverse(m_spectrum, std::span<double>(m_spectrum).first(m_frames.N()));
+    const std::span<const double> frame = m_fft.Inverse();
     // The inverse gives N times the frame; the pair's factor is L/2.
     const double scale = 0.5 * m_frames.m_nL / m_frames.m_nN;
     const size_t nHop = m_frames.Hop();
     for (size_t n = 0; n < nHop; ++n) {
-      m_block[n] = Narrow(m_spectrum[n] * scale + m_overlap[n]);
-      m_overlap[n] = m_spectrum[nHop + n] * scale;
+      m_block[n] = Narrow(frame[n] * scale + m_overlap[n]);
+      m_overlap[n] = frame[nHop + n] * scale;
     }
     // Without overlap the first frame's leading L/2 points are the zeros
     // FFANA put before the signal: they are not written.
@@ -211,14 +198,13 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
     return static_cast<float>(std::clamp(v, -kFloatMax, kFloatMax));
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   SFrames m_frames{512, kNoOverlap};
   ESpectrumFormat m_format = kComplexFormat;
   bool m_bFirst = true;
-  std::vector<double> m_spectrum;  // N/2 + 1 bins, then N points
-  std::vector<double> m_overlap;   // the second half of the last frame
+  std::vector<double> m_overlap;  // the second half of the last frame
   std::vector<float> m_block;
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;  // N points
 };
 
 }  // namespace

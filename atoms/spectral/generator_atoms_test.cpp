@@ -156,6 +156,7 @@ TEST_F(LevelAtoms, ToneRefusesWhatItCannotPlay) {
       {{Vec({1, 1, 1}), Vec({100, 200})}, L"atom TONE, F is shorter than A"},
       {{Sc(1), Vec({100, 200})}, L"atom TONE, F is a vector but A is none"},
       {{Sc(1), Sc(100), {}, -2}, L"atom TONE, N out of range 1 to 16777216"},
+      {{Sc(1), Sc(100), {}, 33554432}, L"atom TONE, N out of range 1 to 16777216"},
   };
   for (const SCase& c : cases) {
     auto h = Tone(c.m_tone);

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
-#include "dsp/vec/fft.h"
-#include "dsp/vec/status.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
@@ -48,8 +47,7 @@ class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
       int order = 0;
       while ((size_t{1} << order) < m_nFrame) ++order;
       // One division by N over the forward and the inverse transform.
-      if (m_fft.Init(order, vec::FftScaling::kInverse) != vec::kOk) return Fail(L"X is too long to transform");
-      m_work.assign((size_t{1} << order) + 2, 0.0);
+      if (!m_fft.Init(order, vec::FftScaling::kInverse)) return Fail(L"X is too long to transform");
       return true;
     }
     MakeTaps(2 * (Integer(kNfir) / 2) + 1);
@@ -72,8 +70,7 @@ class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
   // The ideal Hilbert taps -2 / (pi m) at the odd offsets m from the
   // centre, times the window of the method.
   void MakeTaps(int32_t nTaps) {
-    m_taps.assign(static_cast<size_t>(nTaps), 1.0);
-    if (m_method == kFirBlackman) MakeWindow(kWindowBlackman, 0, m_taps.data(), nTaps, 0.0);
+    m_taps = WindowOf(m_method == kFirBlackman ? kWindowBlackman : kWindowRectangle, static_cast<size_t>(nTaps));
     const int32_t half = nTaps / 2;
     for (int32_t m = -half; m <= half; ++m)
       m_taps[static_cast<size_t>(half + m)] *= m % 2 != 0 ? -2.0 / (std::numbers::pi * m) : 0.0;
@@ -82,19 +79,15 @@ class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
   // The frame padded to N, its spectrum turned by -90 degrees (bin 0 and the
   // Nyquist bin cleared) and transformed back.
   void TransformByFft(std::span<const double> x, std::span<double> y) {
-    const size_t nFft = m_work.size() - 2;
-    std::copy(x.begin(), x.end(), m_work.begin());
-    std::fill(m_work.begin() + static_cast<ptrdiff_t>(x.size()), m_work.end(), 0.0);
-    const std::span<double> signal(m_work.data(), nFft);
-    m_fft.Forward(signal, m_work);
-    m_work[0] = m_work[1] = 0.0;
-    for (size_t k = 2; k + 1 < m_work.size(); k += 2) {
-      const double re = m_work[k];
-      m_work[k] = m_work[k + 1];
-      m_work[k + 1] = -re;
+    const std::span<double> spectrum = m_fft.Forward(x);
+    spectrum[0] = spectrum[1] = 0.0;
+    for (size_t k = 2; k + 1 < spectrum.size(); k += 2) {
+      const double re = spectrum[k];
+      spectrum[k] = spectrum[k + 1];
+      spectrum[k + 1] = -re;
     }
-    m_fft.Inverse(m_work, signal);
-    std::copy_n(m_work.begin(), y.size(), y.begin());
+    const std::span<const double> signal = m_fft.Inverse();
+    std::copy_n(signal.begin(), y.size(), y.begin());
   }
 
   // The frame between half a filter of zeros on each side, filtered.
@@ -110,9 +103,9 @@ class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
   size_t m_nFrame = 0;
   int32_t m_method = kFft;
   int32_t m_format = kSignal;
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;  // FFT: the frame padded to N points
   std::vector<double> m_taps;
-  std::vector<double> m_work;  // FFT: N + 2 values; FIR: the padded frame
+  std::vector<double> m_work;  // FIR: the padded frame
 };
 
 }  // namespace

@@ -26,11 +26,12 @@ class LargeTableAtoms : public LevelAtoms {
     }
     return table;
   }
+  // The elements as stored, column by column.
   static std::vector<double> Matrix(const CShellData& x) {
-    if (x.GetType() == CShellData::TypeScalar) return {x.GetScalar()};
+    const CNumMatrix* pMatrix = x.GetNumMatrix();
     std::vector<double> values;
-    for (int c = 0; c < x.GetColumns(); ++c)
-      for (int r = 0; r < x.GetRows(); ++r) values.push_back(x.GetColumnData(c)[r]);
+    for (int c = 0; pMatrix && c < pMatrix->GetColumns(); ++c)
+      for (int r = 0; r < pMatrix->GetRows(); ++r) values.push_back(pMatrix->GetColumnPtr(c)[r]);
     return values;
   }
 };
@@ -169,6 +170,12 @@ TEST_F(LargeTableAtoms, Table2OutReadsBlocksInEveryMode) {
       {L"Number", 1, 3, 2, 1, {{201}, {202}, {203}}},
       {L"Array", 0, 2, 3, 2, {{300, 400, 301, 401}}},
       {L"TArray", 0, 2, 3, 2, {{300, 301, 400, 401}}},
+      // One row, one field, one cell: a matrix of one row is held as one column.
+      {L"Array", 0, 4, 2, 1, {{200, 201, 202, 203}}},
+      {L"TArray", 0, 4, 2, 1, {{200, 201, 202, 203}}},
+      {L"Array", 1, 1, 0, 3, {{1, 101, 201}}},
+      {L"TArray", 1, 1, 0, 3, {{1, 101, 201}}},
+      {L"Array", 3, 1, 4, 1, {{403}}},
   };
   for (const SCase& c : cases) {
     auto h = Atom(L"LARGETABLE2OUT", *table);
@@ -205,6 +212,18 @@ TEST_F(LargeTableAtoms, Table2OutHasTwentyOutputs) {
   ASSERT_EQ(array->Run(1), 1);
   EXPECT_EQ(array->Output(L"X0").GetColumns(), 21);
   EXPECT_EQ(array->Output(L"X0").GetColumnData(20)[1], 120.0);
+  // One row of the 21 fields, as a matrix of one row and of one column.
+  for (const wchar_t* pszMode : {L"Array", L"TArray"}) {
+    auto row = Atom(L"LARGETABLE2OUT", *table);
+    row->SetConstant(L"MODE", std::wstring(pszMode));
+    row->SetConstant(L"R", 1.0);
+    ASSERT_TRUE(row->Prepare()) << testing::PrintToString(pszMode);
+    ASSERT_TRUE(row->RunSteady(3)) << testing::PrintToString(pszMode);
+    const CShellData& x = row->Output(L"X0");
+    EXPECT_EQ(x.GetType(), CShellData::TypeMatrix);
+    ASSERT_EQ(x.GetColumns(), 21);
+    for (int k = 0; k < 21; ++k) EXPECT_EQ(x.GetElement(0, k), 100 + k) << testing::PrintToString(pszMode);
+  }
 }
 
 TEST_F(LargeTableAtoms, Table2OutReadsRowAfterRowUntilTheTableEnds) {

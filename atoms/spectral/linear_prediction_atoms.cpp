@@ -13,8 +13,8 @@
 
 #include "atoms/spectral/spectral_atoms.h"
 #include "atoms/spectral/spectrum_forms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/numeric/levinson_durbin.h"
-#include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
@@ -124,9 +124,7 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
     ShapeVector(kAi, p + 1);
     ShapeVector(kRc, p);
     m_model.Allocate(p, n);
-    m_transform.assign(static_cast<size_t>(nf), 0.0);
-    m_spectrum.assign(static_cast<size_t>(nf) + 2, 0.0);
-    if (m_fft.Init(nOrder) != 0) return Fail(L"FFT cannot be set up");
+    if (!m_fft.Init(nOrder)) return Fail(L"FFT cannot be set up");
     return true;
   }
 
@@ -145,11 +143,9 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
     const std::span<const double> a = m_model.A();
     std::copy(a.begin(), a.end(), ElementsOf(Out(kAi)).begin());
     std::copy(m_model.Rc().begin(), m_model.Rc().end(), ElementsOf(Out(kRc)).begin());
-    std::copy(a.begin(), a.end(), m_transform.begin());
-    m_fft.Forward(m_transform, m_spectrum);
+    const std::span<const double> s = m_fft.Forward(a);
     const std::span<double> y = ElementsOf(Out(kY));
-    for (size_t k = 0; k < y.size(); ++k)
-      y[k] = alpha / (m_spectrum[2 * k] * m_spectrum[2 * k] + m_spectrum[2 * k + 1] * m_spectrum[2 * k + 1]);
+    for (size_t k = 0; k < y.size(); ++k) y[k] = alpha / (s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1]);
     ConvertPower(y, m_form, offset);
     return true;
   }
@@ -157,9 +153,7 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
  private:
   ESpectrumForm m_form = ESpectrumForm::kLogarithmic;
   LinearPredictor m_model;
-  std::vector<double> m_transform;  // a[0 .. p] and zeros, Nf values
-  std::vector<double> m_spectrum;   // its half spectrum, Nf + 2 values
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;  // a[0 .. p] and zeros, Nf points
 };
 
 // Y the predictor a[0 .. p], the reflection coefficients, or the area

@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "atoms/spectral/frame_modes.h"
-#include "atoms/spectral/mono_wave.h"
 #include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
 #include "dsp/numeric/vector_math.h"
-#include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
 #include "spu/output_write.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -89,8 +89,7 @@ constexpr SVocoderPorts PortsOf(std::span<const SInputDecl> inputs) {
 std::vector<double> VocoderWindow(const SVocoder& v, int32_t nHop, bool bSynthesis) {
   const auto nLength = static_cast<size_t>(v.m_nL);
   const auto hop = static_cast<size_t>(nHop);
-  std::vector<double> w(nLength);
-  MakeWindow(v.m_nWindow, 0, w.data(), v.m_nL, 0.0);
+  std::vector<double> w = WindowOf(v.m_nWindow, nLength);
   if (v.m_mode != kTightWindow) {
     double sum = 0.0;
     for (double x : w) sum += x;
@@ -137,12 +136,12 @@ class VocoderAtom : public KitAtom {
 
   // Sets up the transform of LFFT points; false after Fail.
   bool InitFft() {
-    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_v.m_nFft))) == 0) return true;
+    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_v.m_nFft)))) return true;
     return Fail(L"FFT cannot be set up");
   }
 
   SVocoder m_v;
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;  // LFFT points
 
  private:
   static bool IsDivisor(int32_t nHop, int32_t nLength) { return nHop >= 1 && nHop <= nLength / 2 && nLength % nHop == 0; }
@@ -194,7 +193,6 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
     m_window = VocoderWindow(m_v, m_v.m_nD, false);
     for (double& w : m_window) w /= m_v.m_nL;
     m_frame.assign(static_cast<size_t>(m_v.m_nL), 0.0);
-    m_spectrum.assign(static_cast<size_t>(m_v.m_nFft) + 2, 0.0);
     m_phases.assign(static_cast<size_t>(m_v.Bins()), 0.0);
     m_re.assign(static_cast<size_t>(m_v.Bins()), 0.0);
     m_im.assign(static_cast<size_t>(m_v.Bins()), 0.0);
@@ -216,12 +214,12 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       return true;
     }
     Fold();
-    m_fft.Forward(std::span<const double>(m_spectrum).first(static_cast<size_t>(m_v.m_nFft)), m_spectrum);
+    const std::span<const double> spectrum = m_fft.Forward();
     if (m_v.m_format == kComplexFormat) {
-      for (size_t k = 0; k < a.size(); ++k) a[k] = m_spectrum[2 * k], b[k] = m_spectrum[2 * k + 1];
+      for (size_t k = 0; k < a.size(); ++k) a[k] = spectrum[2 * k], b[k] = spectrum[2 * k + 1];
       return true;
     }
-    for (size_t k = 0; k < a.size(); ++k) m_re[k] = m_spectrum[2 * k], m_im[k] = m_spectrum[2 * k + 1];
+    for (size_t k = 0; k < a.size(); ++k) m_re[k] = spectrum[2 * k], m_im[k] = spectrum[2 * k + 1];
     VectorAtan2(m_im.data(), m_re.data(), m_phasesNow.data(), static_cast<int>(a.size()));
     for (size_t k = 0; k < a.size(); ++k) {
       const double power = m_re[k] * m_re[k] + m_im[k] * m_im[k];
@@ -265,17 +263,18 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   // wrapping, so that a frame longer than LFFT is folded.
   void Fold() {
     const auto nFft = static_cast<size_t>(m_v.m_nFft);
-    std::fill_n(m_spectrum.begin(), nFft, 0.0);
+    const std::span<double> points = m_fft.Points();
+    std::fill(points.begin(), points.end(), 0.0);
     size_t p = static_cast<size_t>(Wrap(m_nTime, m_v.m_nFft));
     for (size_t n = 0; n < m_frame.size();) {
       const size_t nRun = std::min(m_frame.size() - n, nFft - p);
-      for (size_t i = 0; i < nRun; ++i) m_spectrum[p + i] += m_window[n + i] * m_frame[n + i];
+      for (size_t i = 0; i < nRun; ++i) points[p + i] += m_window[n + i] * m_frame[n + i];
       n += nRun;
       p = 0;
     }
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   double m_silence = 0.0;
   double m_binSpacing = 0.0;
   double m_frequencyFactor = 0.0;  // Hz per radian of phase difference
@@ -283,7 +282,6 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   int32_t m_nFill = 0;
   std::vector<double> m_window;  // times 1/L
   std::vector<double> m_frame;
-  std::vector<double> m_spectrum;  // LFFT points, then LFFT/2 + 1 bins
   std::vector<double> m_phases;     // of the last frame
   std::vector<double> m_re, m_im;   // the bins of this frame
   std::vector<double> m_phasesNow;  // of this frame
@@ -327,13 +325,11 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     const double rate = m_wave.Stream().GetSamplingRate();
     ShapeScalar(kN, static_cast<double>((int64_t{m_wave.GetLength()} + m_v.m_nI - 1) / m_v.m_nI));
     m_binSpacing = rate / m_v.m_nFft;
-    m_differenceFactor = rate / (kTwoPi * m_v.m_nD);
-    m_angleFactor = kTwoPi * m_v.m_nI / rate;
+    m_radiansPerHz = kTwoPi * m_v.m_nD / rate;
     // The inverse gives LFFT times the frame; the pair's factor is L.
     m_window = VocoderWindow(m_v, m_v.m_nI, true);
     for (double& w : m_window) w *= static_cast<double>(m_v.m_nL) / m_v.m_nFft;
     m_sum.assign(static_cast<size_t>(m_v.m_nL), 0.0);
-    m_spectrum.assign(static_cast<size_t>(m_v.m_nFft) + 2, 0.0);
     m_phases.assign(nBins, 0.0);
     m_magnitudes.assign(nBins, 0.0);
     m_angles.assign(nBins, 0.0);
@@ -341,6 +337,7 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     m_sin.assign(nBins, 0.0);
     m_block.assign(static_cast<size_t>(m_v.m_nI), 0.0f);
     m_nTime = -(int64_t{m_v.m_nI} * m_v.m_nL) / m_v.m_nD;
+    m_nAnalysisTime = -m_v.m_nL;
     return InitFft();
   }
 
@@ -348,9 +345,9 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     const auto nBins = static_cast<size_t>(m_v.Bins());
     if (!KeepsLength(kA, nBins) || !KeepsLength(kB, nBins)) return false;
     m_nTime += m_v.m_nI;
+    m_nAnalysisTime += m_v.m_nD;
     Spectrum(ElementsOf(In(kA)), ElementsOf(In(kB)));
-    m_fft.Inverse(m_spectrum, std::span<double>(m_spectrum).first(static_cast<size_t>(m_v.m_nFft)));
-    Unfold();
+    Unfold(m_fft.Inverse());
     const auto nHop = static_cast<size_t>(m_v.m_nI);
     if (m_nTime >= 0) {
       constexpr double kFloatMax = std::numeric_limits<float>::max();
@@ -367,50 +364,59 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
   }
 
  private:
-  // The bins from A and B: as they are, or from magnitudes and the phases
-  // accumulated from the differences or frequencies.
+  // The bins from A and B: as they are, or from magnitudes and phases. The
+  // differences add up to the phases of the analysis at its own time; each
+  // bin's frequency (its difference over D samples) carries its phase on to
+  // this frame's time, so that with I other than D the grain lies centred
+  // in this frame's window and overlaps the others in phase. Carried anew
+  // from every frame, the phases keep no error of the first, partly empty
+  // frames.
   void Spectrum(std::span<const double> a, std::span<const double> b) {
+    const std::span<double> spectrum = m_fft.Spectrum();
     if (m_v.m_format == kComplexFormat) {
-      for (size_t k = 0; k < a.size(); ++k) m_spectrum[2 * k] = a[k], m_spectrum[2 * k + 1] = b[k];
+      for (size_t k = 0; k < a.size(); ++k) spectrum[2 * k] = a[k], spectrum[2 * k + 1] = b[k];
       return;
     }
+    const double ahead = static_cast<double>(m_nTime - m_nAnalysisTime) / m_v.m_nD;
     for (size_t k = 0; k < a.size(); ++k) {
       m_magnitudes[k] = m_v.m_format == kPowerFormat ? (a[k] > 0.0 ? std::sqrt(a[k]) : 0.0) : a[k];
-      m_phases[k] += m_v.m_phase == kDifferences ? b[k] * m_differenceFactor : b[k] - k * m_binSpacing;
-      m_angles[k] = m_angleFactor * m_phases[k];
+      const double difference = m_v.m_phase == kDifferences ? b[k] : (b[k] - k * m_binSpacing) * m_radiansPerHz;
+      m_phases[k] += difference;
+      m_angles[k] = m_phases[k] + difference * ahead;
     }
     const int nBins = static_cast<int>(a.size());
     VectorCos(m_angles.data(), m_cos.data(), nBins);
     VectorSin(m_angles.data(), m_sin.data(), nBins);
     for (size_t k = 0; k < a.size(); ++k) {
-      m_spectrum[2 * k] = m_magnitudes[k] * m_cos[k];
-      m_spectrum[2 * k + 1] = m_magnitudes[k] * m_sin[k];
+      spectrum[2 * k] = m_magnitudes[k] * m_cos[k];
+      spectrum[2 * k + 1] = m_magnitudes[k] * m_sin[k];
     }
   }
 
-  // The inverse, windowed, added into the sum from its absolute time on.
-  void Unfold() {
+  // The inverse, windowed, added into the sum from the frame's absolute
+  // time on; bins taken as they are hold the grain at the analysis time.
+  void Unfold(std::span<const double> frame) {
     const auto nFft = static_cast<size_t>(m_v.m_nFft);
-    size_t p = static_cast<size_t>(Wrap(m_nTime, m_v.m_nFft));
+    const int64_t grain = m_v.m_format == kComplexFormat ? m_nAnalysisTime : m_nTime;
+    size_t p = static_cast<size_t>(Wrap(grain, m_v.m_nFft));
     for (size_t n = 0; n < m_sum.size();) {
       const size_t nRun = std::min(m_sum.size() - n, nFft - p);
-      for (size_t i = 0; i < nRun; ++i) m_sum[n + i] += m_window[n + i] * m_spectrum[p + i];
+      for (size_t i = 0; i < nRun; ++i) m_sum[n + i] += m_window[n + i] * frame[p + i];
       n += nRun;
       p = 0;
     }
   }
 
-  CMonoWave m_wave;
+  CWaveCursor m_wave;
   double m_binSpacing = 0.0;
-  double m_differenceFactor = 0.0;  // phase units per radian of difference
-  double m_angleFactor = 0.0;       // radians of output per phase unit
+  double m_radiansPerHz = 0.0;      // phase difference over D samples per Hz off the bin
   int64_t m_nTime = 0;              // the absolute time of the frame's first point
+  int64_t m_nAnalysisTime = 0;      // the same of the analysis frame, D apart
   std::vector<double> m_window;     // times L/LFFT
   std::vector<double> m_sum;        // the overlap-added output, from the next sample on
-  std::vector<double> m_spectrum;   // LFFT/2 + 1 bins, then LFFT points
-  std::vector<double> m_phases;     // accumulated
+  std::vector<double> m_phases;     // of the analysis, accumulated, in radians
   std::vector<double> m_magnitudes;  // of this frame
-  std::vector<double> m_angles;      // of this frame
+  std::vector<double> m_angles;      // the phases carried on to this frame's time
   std::vector<double> m_cos, m_sin;  // of the angles
   std::vector<float> m_block;
 };

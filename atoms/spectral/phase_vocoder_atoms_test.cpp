@@ -251,6 +251,42 @@ TEST_F(PhaseVocoderAtoms, ASynthesisHopOfTwiceTheAnalysisHopDoublesTheDurationAt
   EXPECT_GT(peak, 0.1);
 }
 
+TEST_F(PhaseVocoderAtoms, EveryHopRatioKeepsTheLevelOfTheInput) {
+  // Two partials off the bin centres; L = 768 takes I = D, 2D, D/2 and
+  // 1.5D, each with overlap-added window squares that do not ripple.
+  constexpr double kRate = 16000;
+  constexpr int kL = 768, kD = 128, kSamples = 16000;
+  std::vector<float> x = Tone(kSamples, 2 * std::numbers::pi * 440 / kRate, 0.4);
+  const std::vector<float> partial = Tone(kSamples, 2 * std::numbers::pi * 1130 / kRate, 0.2);
+  for (size_t n = 0; n < x.size(); ++n) x[n] += partial[n];
+  auto rms = [](const std::vector<float>& y) {
+    double sum = 0;
+    const size_t first = y.size() / 8, end = y.size() - first;
+    for (size_t n = first; n < end; ++n) sum += static_cast<double>(y[n]) * y[n];
+    return std::sqrt(sum / static_cast<double>(end - first));
+  };
+  struct SCase {
+    int m_nI;
+    const wchar_t* m_pszFormat;
+    const wchar_t* m_pszPhase;
+  } const cases[] = {{kD, L"Amplitude", L"frequencies"},
+                     {2 * kD, L"Amplitude", L"frequencies"},
+                     {kD / 2, L"Power", L"differences"},
+                     {3 * kD / 2, L"Amplitude", L"differences"}};
+  for (const SCase& c : cases) {
+    const int nOut = kSamples / kD * c.m_nI;
+    auto in = MakeWave(1, kRate, x);
+    auto out = MakeWave(1, kRate, std::vector<float>(static_cast<size_t>(nOut), 0.0f));
+    CVocoderPair pair(*in, *out, {kL, kD, c.m_nI, c.m_pszFormat, L"normal", c.m_pszPhase});
+    pair.Analysis().SetConstant(L"LFFT", 1024.0);
+    pair.Synthesis().SetConstant(L"LFFT", 1024.0);
+    ASSERT_TRUE(pair.Prepare());
+    // Writes begin when the time index reaches 0, at frame L/D; the last fills the item.
+    ASSERT_TRUE(pair.RunSteady(kL / kD - 1 + kSamples / kD));
+    EXPECT_NEAR(rms(SamplesOf(*out)) / rms(x), 1.0, 0.02) << "I = " << c.m_nI;
+  }
+}
+
 TEST_F(PhaseVocoderAtoms, SynthesisRefusals) {
   auto stereo = MakeWave(2, 8000, std::vector<float>(40, 0.0f));
   auto mono = MakeWave(1, 8000, std::vector<float>(40, 0.0f));

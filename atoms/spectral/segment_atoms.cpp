@@ -138,7 +138,7 @@ bool AutoSegAtom::Setup() {
     return Fail(L"RMSI and RMSVALUES are no windows 0 <= RMSI <= RMSVALUES < the length of RMS");
   m_nShift = Integer(kShift);
   m_nLength = Integer(kLength);
-  if (!m_table.Take(*this, Value(kTable))) return Fail(L"SEGTABLE names no extended TABLE item");
+  if (!m_table.Take(*this, Value(kTable), ETableKind::kAny)) return Fail(L"SEGTABLE names no TABLE item");
   if (!m_table->AreFieldsNumeric(0, 3)) return Fail(L"the fields 0 to 2 of SEGTABLE are not all numeric");
   return true;
 }

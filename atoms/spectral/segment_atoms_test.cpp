@@ -143,7 +143,7 @@ TEST_F(AutoSeg, RefusesRangesOutsideTheTrackAndTablesItCannotWrite) {
   auto missing = Atom({3, 3});
   missing->SetConstant(L"SEGTABLE", std::wstring(L"none"));
   EXPECT_FALSE(missing->Prepare());
-  EXPECT_EQ(missing->Error(), L"atom AUTOSEG, SEGTABLE names no extended TABLE item");
+  EXPECT_EQ(missing->Error(), L"atom AUTOSEG, SEGTABLE names no TABLE item");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "atoms/spectral/spectral_atoms.h"
 #include "atoms/spectral/spectrum_forms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/vec/dft.h"
 #include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
@@ -122,10 +123,9 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
     ShapeVector(kY, m_nType == kComplex ? m_nN + 2 : nBins);
     ShapeVector(kP, m_nType == kComplex ? m_n : nBins);
     ShapeScalar(kLfftOut, m_nN);
-    m_frame.assign(static_cast<size_t>(m_nN), 0.0);
     m_result.assign(static_cast<size_t>(m_nN) + 2, 0.0);
     if (m_bFft) {
-      if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_nN))) != 0) return Fail(L"FFT cannot be set up");
+      if (!m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_nN)))) return Fail(L"FFT cannot be set up");
       m_dftIn.clear();
       m_dftOut.clear();
     } else {
@@ -161,8 +161,8 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
         break;
       default:
         for (size_t k = 0; k < nBins; ++k) y[k] = m_result[2 * k] * m_result[2 * k] + m_result[2 * k + 1] * m_result[2 * k + 1];
-        // Phases cost more than the spectrum: they are made while someone reads P.
-        if (OutputAt(kP.m_nIndex + 1)->GetFirstInput()) Phases(y, p);
+        // Phases cost more than the spectrum: they are made while someone can read P.
+        if (OutputAt(kP.m_nIndex + 1)->IsRead()) Phases(y, p);
         ConvertPower(y, m_nType == kPower ? ESpectrumForm::kPower
                         : m_nType == kLinear ? ESpectrumForm::kLinear
                                              : ESpectrumForm::kLogarithmic,
@@ -176,8 +176,11 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
   // The scaled frame, zero-padded to N, into the half spectrum m_result.
   void Transform(std::span<const double> x, double scale) {
     if (m_bFft) {
-      for (size_t i = 0; i < x.size(); ++i) m_frame[i] = x[i] * scale;
-      m_fft.Forward(m_frame, m_result);
+      // Beyond the frame the points stay 0.
+      const std::span<double> frame = m_fft.Points();
+      for (size_t i = 0; i < x.size(); ++i) frame[i] = x[i] * scale;
+      const std::span<const double> spectrum = m_fft.Forward();
+      std::copy(spectrum.begin(), spectrum.end(), m_result.begin());
       return;
     }
     for (size_t i = 0; i < x.size(); ++i) m_dftIn[i] = {x[i] * scale, 0.0};
@@ -217,9 +220,8 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
   int32_t m_nN = 0;  // transform length
   int32_t m_nType = kLogarithmic;
   bool m_bFft = true;
-  std::vector<double> m_frame;   // the scaled frame and its zero padding (FFT)
   std::vector<double> m_result;  // the half spectrum, N + 2 values
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;          // the scaled frame padded to N points
   vec::Dft m_dft;
   std::vector<vec::Complex> m_dftIn, m_dftOut;
 };
@@ -255,9 +257,7 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
     m_first = Number(kI);
     m_c = NumberOr(kC, m_bSmoothing ? 0.0 : 1.0);
     if (ShapeVector(kY, m_bSmoothing ? m_nN / 2 + 1 : m_nN / 2).empty()) return Fail(L"Y cannot be made");
-    m_spectrum.assign(static_cast<size_t>(m_nN) + 2, 0.0);
-    m_cepstrum.assign(static_cast<size_t>(m_nN), 0.0);
-    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_nN)), vec::FftScaling::kInverse) != 0)
+    if (!m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_nN)), vec::FftScaling::kInverse))
       return Fail(L"FFT cannot be set up");
     return true;
   }
@@ -269,15 +269,16 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
     if (IsScalarValue(In(kN))) m_count = In(kN).GetScalar();
     if (IsScalarValue(In(kI))) m_first = In(kI).GetScalar();
     const std::span<const double> x = ElementsOf(In(kX));
+    const std::span<double> spectrum = m_fft.Spectrum();
     for (size_t k = 0; k < x.size(); ++k) {
-      m_spectrum[2 * k] = x[k];
-      m_spectrum[2 * k + 1] = 0.0;
+      spectrum[2 * k] = x[k];
+      spectrum[2 * k + 1] = 0.0;
     }
-    m_fft.Inverse(m_spectrum, m_cepstrum);
+    const std::span<double> cepstrum = m_fft.Inverse();
     const std::span<double> y = ElementsOf(Out(kY));
     const int32_t nHalf = m_nN / 2;
     if (!m_bSmoothing) {
-      for (int32_t m = 0; m < nHalf; ++m) y[m] = m_c * m_cepstrum[m];
+      for (int32_t m = 0; m < nHalf; ++m) y[m] = m_c * cepstrum[m];
       return true;
     }
     const int32_t i0 = Index(m_first);
@@ -287,13 +288,13 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
     nc = std::min(nc, nHalf - i0);
     const int32_t e = i0 + nc;
     const auto zero = [&](int32_t from, int32_t to) {
-      std::fill(m_cepstrum.begin() + from, m_cepstrum.begin() + std::max(from, to), 0.0);
+      std::fill(cepstrum.begin() + from, cepstrum.begin() + std::max(from, to), 0.0);
     };
     zero(0, i0);
     zero(m_nN - i0, m_nN);
     zero(e, m_nN - e);
-    m_fft.Forward(m_cepstrum, m_spectrum);
-    for (int32_t k = 0; k <= nHalf; ++k) y[k] = m_spectrum[2 * k] + m_c;
+    m_fft.Forward();
+    for (int32_t k = 0; k <= nHalf; ++k) y[k] = spectrum[2 * k] + m_c;
     return true;
   }
 
@@ -311,9 +312,7 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
   double m_count = 0.0;  // N
   double m_first = 0.0;  // I
   double m_c = 1.0;
-  std::vector<double> m_spectrum;  // N + 2 values
-  std::vector<double> m_cepstrum;  // N values
-  vec::RealFft m_fft;
+  CFrameSpectrum m_fft;  // the spectrum and the cepstrum, N points
 };
 
 }  // namespace

@@ -230,6 +230,19 @@ TEST_F(SpectrumAtoms, SpectrumPhasesTurnByPloAndMask) {
   }
 }
 
+TEST_F(SpectrumAtoms, SpectrumPhasesReachAMacroThroughAnUnconnectedOutput) {
+  // P published as an output of the circuit item, read by EVAL: phases
+  // without a connected reader; an output nobody can read is left alone.
+  for (const bool bPublished : {true, false}) {
+    CAtomHarness h(L"SPECTRUM");
+    FeedVector(h, L"X", Cosine(16, 2, 1.0, -std::numbers::pi / 2));
+    if (bPublished) h.Atom().OutputByName(L"P")->SetPublished();
+    ASSERT_TRUE(h.Prepare());
+    ASSERT_TRUE(h.RunSteady(2));
+    EXPECT_NEAR(ValuesOf(h.Output(L"P"))[2], bPublished ? -std::numbers::pi / 2 : 0.0, 1e-9) << bPublished;
+  }
+}
+
 TEST_F(SpectrumAtoms, SpectrumFailsAFrameOfAnotherLength) {
   CAtomHarness h(L"SPECTRUM");
   FeedVector(h, L"X", std::vector<double>(16));

@@ -25,12 +25,6 @@ using vec::Complex;
 // The largest transform NFFT may ask for.
 constexpr double kMaxTransform = 1 << 24;
 
-std::vector<double> Hamming(int32_t n) {
-  std::vector<double> window(static_cast<size_t>(n));
-  MakeWindow(kWindowHamming, 0, window.data(), n, 0.0);
-  return window;
-}
-
 // An odd count: an even one less one.
 int32_t MadeOdd(int32_t n) { return n % 2 == 0 ? n - 1 : n; }
 
@@ -69,9 +63,9 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
     m_kernel.assign(static_cast<size_t>(m), Complex());
     DesignAnalyticFir();
     m_delay.assign(static_cast<size_t>(m_nFir) + 1, 0.0);
-    m_lagWindow = Hamming(m_nLags);
+    m_lagWindow = WindowOf(kWindowHamming, static_cast<size_t>(m_nLags));
     for (double& w : m_lagWindow) w *= w;
-    m_smoothing = Hamming(m_nSmooth);
+    m_smoothing = WindowOf(kWindowHamming, static_cast<size_t>(m_nSmooth));
     // The kernel reads L + NSMT - 1 places; the filter fills L + NFIR - 1
     // of them, and any beyond read 0.
     m_analytic.assign(static_cast<size_t>(m_nLags + std::max(m_nFir, m_nSmooth) - 1), Complex());
@@ -104,7 +98,8 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
     for (size_t k = 0; k < m / 2; ++k) response[k] = 2.0;
     response[0] = response[m / 2] = 1.0;
     m_fft.Forward(response, response);
-    std::vector<double> window = m_nFir == 1 ? std::vector<double>{0.08} : Hamming(m_nFir);
+    std::vector<double> window =
+        m_nFir == 1 ? std::vector<double>{0.08} : WindowOf(kWindowHamming, static_cast<size_t>(m_nFir));
     const size_t centre = static_cast<size_t>(m_nFir - 1) / 2;
     m_taps.resize(static_cast<size_t>(m_nFir));
     for (size_t j = 0; j < m_taps.size(); ++j)

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/kit/worker_crew.h"
 #include "dsp/numeric/sym_fir.h"
 
 // A zero-phase Kaiser lowpass whose stopband edge follows a shaft order: at a
@@ -15,7 +16,9 @@
 //
 // A long signal is filtered on several threads: a first pass finds where
 // the designs change, then each thread filters a stretch with its own copy
-// of the filter, designed as the sequential run would have it there.
+// of the filter, designed as the sequential run would have it there. When
+// the system gives fewer threads, fewer and longer stretches are filtered,
+// the first on the caller's thread.
 class CTrackingLowpass {
  public:
   // ripple <= 0 switches the filter off (the signal passes unchanged);
@@ -32,8 +35,9 @@ class CTrackingLowpass {
       std::copy(x, x + n, out);
       return;
     }
-    const int nThreads =
+    const int nWanted =
         n < kThreadedFrom ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int nThreads = nWanted == 1 ? 1 : m_crew.Reserve(nWanted);
     if (nThreads == 1) {
       for (int i = 0; i < n; ++i) out[i] = FilterAt(x, n, i, speedAt(i));
       return;
@@ -47,13 +51,12 @@ class CTrackingLowpass {
         ++m_nDesigns;
         if (IsDesignable(s)) designs.emplace_back(i, s);
       }
-    std::vector<std::thread> threads;
-    for (int t = 0; t < nThreads; ++t) {
+    auto stretch = [&](int t) {
       const int first = static_cast<int>(static_cast<long long>(n) * t / nThreads);
       const int end = static_cast<int>(static_cast<long long>(n) * (t + 1) / nThreads);
-      threads.emplace_back([&, first, end] { FilterStretch(x, n, first, end, speedAt, designs, out); });
-    }
-    for (std::thread& thread : threads) thread.join();
+      FilterStretch(x, n, first, end, speedAt, designs, out);
+    };
+    m_crew.Run(nThreads, stretch);
   }
   int Designs() const { return m_nDesigns; }
 
@@ -86,4 +89,5 @@ class CTrackingLowpass {
   double m_lastSpeed = 0.0;
   bool m_bDesigned = false;
   int m_nDesigns = 0;
+  CWorkerCrew m_crew;
 };

@@ -142,3 +142,11 @@ int FloorLog2(int n) {
 }
 
 int FloorPowerOfTwo(int n) { return 1 << FloorLog2(n); }
+
+std::vector<double> WindowOf(int type, size_t nPoints, double scale) {
+  std::vector<double> window(nPoints, 1.0);
+  MakeWindow(type, 0, window.data(), static_cast<int>(nPoints), 0.0);
+  if (scale != 1.0)
+    for (double& w : window) w *= scale;
+  return window;
+}

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // The window generator shared by the spectral atoms and the evaluator's
 // window and transform functions.
@@ -35,6 +36,9 @@ const wchar_t* const* GetWindowModeTable();
 // 1.0; types 1 .. 5 below 3 values stay at 1.0. For n below 1 nothing is
 // written and a type of 1 .. 9 gives NaN (0 / 0).
 double MakeWindow(int type, int normalise, double* w, int n, double param);
+
+// nPoints of window type (as MakeWindow, not normalised) times scale.
+std::vector<double> WindowOf(int type, size_t nPoints, double scale = 1.0);
 
 // The type whose name begins with name (ignoring case, first in table order),
 // or a name that is an integer 0 .. 9, else MakeWindow with type -1.

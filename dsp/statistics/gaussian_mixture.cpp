@@ -128,9 +128,15 @@ bool MixtureMaximisation(const double* const* columns, const double* const* squa
       }
     }
   }
+  // A component without a share fails the step, but only after every other
+  // one is recomputed: the caller keeps the estimates of a failed step.
+  bool bShares = true;
   for (int k = 0; k < count; ++k) {
     mixture.m_weights[k] = shares[k] / total;
-    if (shares[k] == 0.0) return false;
+    if (shares[k] == 0.0) {
+      bShares = false;
+      continue;
+    }
     for (int c = 0; c < d; ++c) {
       const size_t at = static_cast<size_t>(k) * d + c;
       const double mean = sums[at] / shares[k];
@@ -139,7 +145,7 @@ bool MixtureMaximisation(const double* const* columns, const double* const* squa
       mixture.m_variances[at] = variance < floor ? floor : variance;
     }
   }
-  return true;
+  return bShares;
 }
 
 bool FullMixtureLogDensities(const double* const* columns, int n, int d, int count, const double* weights,

@@ -46,7 +46,8 @@ EExpectation MixtureExpectation(const double* const* columns, int n, const SDiag
 // The maximisation step from the responsibilities: weights from their sums,
 // means and variances from the responsibility-weighted moments (squares holds
 // the squared observations, laid out as columns), variances held at least at
-// the floor. False when a component has no share at all.
+// the floor. False when a component has no share at all; its weight is then
+// 0, its means and variances stay, and the other components are recomputed.
 bool MixtureMaximisation(const double* const* columns, const double* const* squares, int n, SDiagonalMixture& mixture,
                          double floor, const double* responsibilities);
 

@@ -151,9 +151,11 @@ void ComputeLocalStrengths(const SPitchSettings& s, const SPitchFrames& plan, do
 }
 
 // Candidates and their local strengths for the frames first .. last - 1;
-// their centre samples too when centres is given.
-void FindCandidates(std::span<const double> x, double peak, const SPitchSettings& s, const SPitchFrames& plan,
-                    int first, int last, CFrameCorrelator& correlator, SCandidates& out, int64_t* centres) {
+// their centre samples too when centres is given. The signal is read less
+// its global mean; beyond its ends it reads 0.
+void FindCandidates(std::span<const double> x, double globalMean, double peak, const SPitchSettings& s,
+                    const SPitchFrames& plan, int first, int last, CFrameCorrelator& correlator, SCandidates& out,
+                    int64_t* centres) {
   const bool atom = s.m_plan == EPitchFramePlan::kAtom;
   const double fs = s.m_dSampleRate;
   const int h = plan.m_nHalf, length = 2 * h, p = plan.m_nPeriodSamples, columns = plan.m_nCandidates;
@@ -177,11 +179,11 @@ void FindCandidates(std::span<const double> x, double peak, const SPitchSettings
     const long centre = static_cast<long>((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5);
     if (centres) centres[i] = centre;
     double mean = 0.0;
-    for (long j = centre + meanFirst; j <= centre + meanLast; ++j) mean += j >= 0 && j < n ? x[j] : 0.0;
+    for (long j = centre + meanFirst; j <= centre + meanLast; ++j) mean += j >= 0 && j < n ? x[j] - globalMean : 0.0;
     mean /= static_cast<double>(meanLast - meanFirst + 1);
     for (int j = 0; j < length; ++j) {
       const long at = centre + start + j;
-      frame[j] = ((at >= 0 && at < n ? x[at] : 0.0) - mean) * plan.m_window[j];
+      frame[j] = ((at >= 0 && at < n ? x[at] - globalMean : 0.0) - mean) * plan.m_window[j];
     }
     double local = atom ? *std::max_element(frame.begin(), frame.end()) : 0.0;
     for (int j = peakFirst; j < peakLast; ++j) local = std::max(local, std::fabs(frame[j]));
@@ -327,8 +329,8 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
                   : settings.m_plan == EPitchFramePlan::kAtom ? PlanAtomFrames(n, settings, plan)
                                                               : PlanFunctionFrames(n, settings, plan);
   if (track.m_failure != EPitchFailure::kNone) return false;
-  // Each frame removes its local mean, which cancels the global one: only
-  // the peak is measured from the mean-free signal.
+  // The global mean goes before the frames': a frame that reaches past an
+  // end of the signal reads zeros there, not the signal's offset.
   double mean = 0.0;
   for (int i = 0; i < n; ++i) mean += x[i];
   mean /= n;
@@ -359,7 +361,7 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
   auto part = [&](int k) {
     const int first = static_cast<int>(static_cast<int64_t>(m) * k / parts);
     const int last = static_cast<int>(static_cast<int64_t>(m) * (k + 1) / parts);
-    FindCandidates(signal, peak, settings, plan, first, last, *work.m_correlators[k], candidates, centres);
+    FindCandidates(signal, mean, peak, settings, plan, first, last, *work.m_correlators[k], candidates, centres);
   };
   work.m_crew.Run(parts, part);
   ChoosePath(settings, plan, candidates, work.m_pitch, work.m_back, track.m_f0);

@@ -82,6 +82,24 @@ TEST(PitchAutocorrelationTest, AtomPlanLowersTheCeilingAndNamesItsFailures) {
   EXPECT_EQ(track.m_failure, EPitchFailure::kShortWindow);
 }
 
+TEST(PitchAutocorrelationTest, AnOffsetChangesNoFrameNotEvenAtTheEnds) {
+  // A window of one period: the local means of the first and last frames
+  // reach past the signal's ends, where it reads 0 and not its offset.
+  const std::vector<double> x = Tone(200, {1.0, 0.4}, 0.3);
+  const int n = static_cast<int>(x.size());
+  const SPitchSettings s{.m_dSampleRate = kRate, .m_dTimeStep = 0.005, .m_dFloor = 75, .m_dCeiling = 600,
+                         .m_nPeriods = 1, .m_plan = EPitchFramePlan::kAtom};
+  SPitchTrack plain, offset;
+  ASSERT_TRUE(TrackPitch(x.data(), n, s, plain));
+  for (const double dc : {3.0, -0.5}) {
+    std::vector<double> shifted(x);
+    for (double& v : shifted) v += dc;
+    ASSERT_TRUE(TrackPitch(shifted.data(), n, s, offset));
+    ASSERT_EQ(offset.m_f0.size(), plain.m_f0.size());
+    for (size_t i = 0; i < plain.m_f0.size(); ++i) EXPECT_NEAR(offset.m_f0[i], plain.m_f0[i], 1e-6) << dc << " " << i;
+  }
+}
+
 TEST(PitchAutocorrelationTest, TrackerUsedAgainGivesWhatANewOneGives) {
   // A long voice on several threads, then a shorter one by the other plan
   // with other sizes, a failure, and the first again: nothing of an

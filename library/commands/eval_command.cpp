@@ -66,7 +66,9 @@ int32_t EvalCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   CExEval eval(resolver);
   eval.SetExpression(result);
   const bool bDone = eval.Evaluate();
-  return HandOn(shell, bDone ? eval.GetResult() : nullptr, eval.GetError(), mode, result);
+  const int32_t nCode = HandOn(shell, bDone ? eval.GetResult() : nullptr, eval.GetError(), mode, result);
+  if (nCode == eval.GetError()) shell.SetReturnDetail(nCode, eval.GetFailureText());
+  return nCode;
 }
 
 std::shared_ptr<const CCompiledWords> CompileEvalWords(const MacroStatement& statement) {

@@ -52,6 +52,7 @@ bool CExEval::Evaluate() {
     return false;
   }
   m_nError = 0;
+  m_strFailure.clear();
   m_nDepth = 0;
   m_nAllocationFailures = CNumMatrix::AllocationFailures();
   m_pszCursor = m_strExpression.c_str();
@@ -227,8 +228,11 @@ bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, C
                            SItemNode* const* lvalues, CNumMatrix& value) {
   if (argCount < function.m_nMinArgs) return Fail(rc::kTooFewArguments);
   value.Free();
+  m_strRefusal.clear();
   if (!function.m_pfnHandler(*this, argCount, args, value)) {
     value.Free();
+    if (m_nError == 0 && !m_strRefusal.empty())
+      m_strFailure = L"eval function " + std::wstring(function.m_pszName) + L" failed: " + m_strRefusal;
     return Fail(rc::kEvalFunctionFailed);
   }
   for (int32_t k = 0; k < argCount; ++k) {

@@ -34,6 +34,11 @@ class CExEval {
   const CNumMatrix* GetResult() const { return m_Result.IsValid() ? &m_Result : nullptr; }
   // 0, or the return code of the last failure.
   int32_t GetError() const { return m_nError; }
+  // For a function that fails (code 33): why, in its own words ("X holds 200
+  // samples, ..."). The failure's text then names the function and says
+  // why; empty when the failure had no words.
+  void Refuse(std::wstring_view why) { m_strRefusal = why; }
+  const std::wstring& GetFailureText() const { return m_strFailure; }
 
   // For functions: a line to the shell's log, and the folder for the files
   // they leave behind.
@@ -72,4 +77,6 @@ class CExEval {
   unsigned m_nAllocationFailures = 0;  // CNumMatrix::AllocationFailures() when the evaluation began
   CNumMatrix m_Result;
   int32_t m_nError = 0;
+  std::wstring m_strRefusal;  // the words of the function running now
+  std::wstring m_strFailure;
 };

@@ -1,8 +1,11 @@
 #include "library/functions/pitch_functions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "dsp/tracking/pitch_autocorrelation.h"
+#include "library/eval/ex_eval.h"
 
 namespace {
 
@@ -20,13 +23,35 @@ bool ArgPositiveCount(int32_t argCount, const CNumMatrix* args, int k, int& valu
   return true;
 }
 
+// Why the analysis of n samples by these settings failed.
+std::wstring F0acRefusal(int n, const SPitchSettings& s, EPitchFailure failure) {
+  if (failure == EPitchFailure::kSilent) return L"every sample of X equals their mean";
+  const double fs = s.m_dSampleRate;
+  if (!(fs > 0.0)) return L"fs is no number above 0";
+  if (!(s.m_dFloor < s.m_dCeiling)) return L"fmin is not below fmax";
+  if (s.m_dCeiling > fs / 4.0) return L"fmax is above fs/4";
+  // The first frame's window, periods / fmin, must fit twice into X.
+  const double needed = 2.0 * s.m_nPeriods / s.m_dFloor * fs;
+  if (n < needed)
+    return L"X holds " + std::to_wstring(n) + L" samples, two windows of periods/fmin need " +
+           std::to_wstring(static_cast<int64_t>(std::ceil(needed)));
+  return L"the settings leave no frame of X to analyse";
+}
+
 }  // namespace
 
 // (X, fs [, dt [, fmin [, fmax [, periods [, maxcand [, silence [, voicing
 // [, octave [, jump [, vuv]]]]]]]]]])
 ZEQ_BUILTIN(BuiltinF0AC) {
   const CNumMatrix& x = args[0];
-  if (!x.IsVector() || !args[1].IsScalar()) return false;
+  if (!x.IsVector()) {
+    eval.Refuse(L"X is no vector");
+    return false;
+  }
+  if (!args[1].IsScalar()) {
+    eval.Refuse(L"fs is no number");
+    return false;
+  }
   SPitchSettings s;
   s.m_dSampleRate = ScalarValue(args[1]);
   s.m_dTimeStep = ArgPositive(argCount, args, 2, 0.0);
@@ -39,8 +64,13 @@ ZEQ_BUILTIN(BuiltinF0AC) {
   s.m_dOctaveCost = ArgPositive(argCount, args, 9, s.m_dOctaveCost);
   s.m_dOctaveJumpCost = ArgPositive(argCount, args, 10, s.m_dOctaveJumpCost);
   s.m_dVoicedUnvoicedCost = ArgPositive(argCount, args, 11, s.m_dVoicedUnvoicedCost);
-  std::vector<double> f0;
-  if (!TrackPitchAc(Elements(x), x.GetRows(), s, f0) || !result.Allocate(static_cast<int>(f0.size()), 1)) return false;
-  std::copy(f0.begin(), f0.end(), Elements(result));
+  s.m_plan = EPitchFramePlan::kFunction;
+  SPitchTrack track;
+  if (!TrackPitch(Elements(x), x.GetRows(), s, track)) {
+    eval.Refuse(F0acRefusal(x.GetRows(), s, track.m_failure));
+    return false;
+  }
+  if (!result.Allocate(static_cast<int>(track.m_f0.size()), 1)) return false;
+  std::copy(track.m_f0.begin(), track.m_f0.end(), Elements(result));
   return true;
 }

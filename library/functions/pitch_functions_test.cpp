@@ -40,4 +40,25 @@ TEST_F(PitchFunctionsTest, OptionsAndFailures) {
                       });
 }
 
+// A refusal names the function and says why.
+TEST_F(PitchFunctionsTest, RefusalsSayWhy) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"F0AC(tone, 16000, 0, 75, 5000)", L"fmax is above fs/4"},
+      {L"F0AC(tone, 16000, 0, 400, 400)", L"fmin is not below fmax"},
+      {L"F0AC(tone, 0)", L"fs is no number above 0"},
+      {L"F0AC(tone, Fill(2, 1))", L"fs is no number"},
+      {L"F0AC(short, 16000)", L"X holds 1279 samples, two windows of periods/fmin need 1280"},
+      {L"F0AC(zero, 16000)", L"every sample of X equals their mean"},
+      {L"F0AC(16000, 16000)", L"X is no vector"},
+  };
+  for (const auto& [expression, why] : cases) {
+    m_eval.SetExpression(expression);
+    EXPECT_FALSE(m_eval.Evaluate());
+    EXPECT_EQ(m_eval.GetFailureText(), std::wstring(L"eval function F0AC failed: ") + why);
+  }
+  m_eval.SetExpression(L"F0AC(tone, 16000)");
+  EXPECT_TRUE(m_eval.Evaluate());
+  EXPECT_EQ(m_eval.GetFailureText(), L"");
+}
+
 }  // namespace

@@ -258,6 +258,8 @@ TEST_F(IdleShell, ADetailStandsForItsCodeUntilTheNextStatementsCode) {
   m_shell.SetReturnDetail(247, L"no WAVE form");
   m_shell.SetReturnCode(316);
   EXPECT_EQ(m_shell.GetVariable(L"EMSG"), GetRCMessage(316));
+  m_shell.SetReturnCode(0);
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"");
 }
 
 TEST_F(IdleShell, GeneratedItemNames) {

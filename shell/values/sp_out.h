@@ -27,6 +27,12 @@ class CSPOut {
   CShellData& GetValue() { return m_value; }
 
   CSPIn* GetFirstInput() const { return m_pFirstInput; }
+  // An output of a circuit item: macros (EVAL, NEW TABLE, COPY) and other
+  // circuits may read the value at any time, connected or not.
+  void SetPublished() { m_bPublished = true; }
+  // True when someone may read the value: an input is connected or the
+  // output is published. A producer may skip values nobody can read.
+  bool IsRead() const { return m_bPublished || m_pFirstInput; }
   bool IsSynchronous() const { return m_bSynchronous; }
   int32_t GetInputCount(bool bOwnedOnly);
 
@@ -64,6 +70,7 @@ class CSPOut {
   CShellData m_value;
   CSPIn* m_pFirstInput = nullptr;
   bool m_bSynchronous = false;
+  bool m_bPublished = false;
   std::vector<std::unique_ptr<platform::Event>> m_events;  // one released event per owned input
   bool m_bPending = false;
   bool m_bWriting = false;  // the lock is held from BeginWrite to EndWrite

@@ -1,4 +1,4 @@
-#include "atoms/analysis/track_atom.h"
+#include "spu/track_atom.h"
 
 #include <algorithm>
 #include <string>

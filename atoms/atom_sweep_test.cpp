@@ -1,0 +1,368 @@
+// Every atom of the registry at the edges of its inputs. For each keyword a
+// plain circuit is found first: each input holds a value its declaration
+// allows, and an input the atom refuses by name tries the next plain value.
+// Then each input in turn takes every degenerate value (vectors of one and
+// two elements, a matrix of one row and of one column, nothing, a text, NaN
+// and infinities, zero, negative and huge counts, names of no item and of
+// items of the wrong kind, a table without rows) while the others keep
+// their plain values; the atom is prepared, run a few cycles, stopped and
+// deleted. Each case must either run or fail with a text that names the
+// atom, and no case may ask for a runaway amount of memory.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/elementary/elementary_atoms.h"
+#include "atoms/spectral/spectral_atoms.h"
+#include "items/table/table_test_support.h"
+#include "shell/core/key_compare.h"
+#include "spu/atom_test_harness.h"
+#include "spu/wave_test_support.h"
+
+namespace {
+
+// One request above this is a size gone wild (an atom caps what it reads
+// at 2^24 elements): refused here as a full memory would refuse it.
+constexpr std::size_t kSweepAllocationLimit = std::size_t{1} << 30;
+std::atomic<std::size_t> g_nSweepRefusedSize{0};
+
+}  // namespace
+
+void* operator new(std::size_t nSize) {
+  ++g_nThreadAllocations;
+  if (nSize > kSweepAllocationLimit) {
+    g_nSweepRefusedSize = nSize;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(nSize ? nSize : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t nSize) { return operator new(nSize); }
+void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(nSize);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr double kSweepHuge = 2147483648.0;  // 2^31
+constexpr int kSweepCycles = 4;
+
+bool SweepNameHas(std::wstring_view text, std::wstring_view part) {
+  for (size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (EqualNoCase(text.substr(i, part.size()), part)) return true;
+  return false;
+}
+
+// The shell items every case may name: a mono signal, an extended table of
+// numbers, the same as a parameter table, and an extended table without rows.
+struct SSweepItems {
+  std::unique_ptr<CShellWave> m_wave;
+  std::unique_ptr<CShellTable> m_table, m_parameters, m_empty;
+
+  SSweepItems() {
+    std::vector<float> samples(4096);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<float>(0.5 * std::sin(0.05 * static_cast<double>(i)) + 0.1 * std::sin(0.31 * i));
+    m_wave = MakeWave(1, 8000.0, std::move(samples));
+    m_table = Numbers(CShellTable::kExtended, 8);
+    m_parameters = Numbers(CShellTable::kParameter, 8);
+    m_empty = Numbers(CShellTable::kExtended, 0);
+  }
+  static std::unique_ptr<CShellTable> Numbers(uint32_t nKind, int nRows) {
+    auto table = std::make_unique<CShellTable>(nullptr, 4, nKind, 0, 0);
+    for (int f = 0; f < 4; ++f) table->DefineField(false, nullptr, f, kFieldNum, L"F" + std::to_wstring(f), 0, 0);
+    for (int r = 0; r < nRows; ++r)
+      AddRow(*table, std::to_wstring(r + 1) + L";" + std::to_wstring(0.5 * r) + L";" + std::to_wstring(100 * r) +
+                         L";" + std::to_wstring(r % 3));
+    return table;
+  }
+  void AddTo(CAtomHarness& h) const {
+    h.AddItem(L"w", CShellWave::kTypeCode, m_wave.get());
+    h.AddItem(L"t", CShellTable::kTypeCode, m_table.get());
+    h.AddItem(L"p", CShellTable::kTypeCode, m_parameters.get());
+    h.AddItem(L"e", CShellTable::kTypeCode, m_empty.get());
+  }
+};
+
+std::vector<double> SweepSignal(int n) {
+  std::vector<double> x(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = std::sin(0.2 * i) + 0.25 * std::cos(0.9 * i);
+  return x;
+}
+
+// A value one input takes: set before preparation, and (for a fed value)
+// again before each cycle.
+struct SSweepValue {
+  std::wstring m_strLabel;
+  std::function<void(CAtomHarness&, const wchar_t*)> m_set;
+  std::function<void(CAtomHarness&, const wchar_t*)> m_cycle;
+};
+
+SSweepValue Constant(const std::wstring& label, double value) {
+  return {label, [value](CAtomHarness& h, const wchar_t* pszInput) { h.SetConstant(pszInput, value); }, nullptr};
+}
+SSweepValue Text(const std::wstring& text) {
+  return {L"text " + text, [text](CAtomHarness& h, const wchar_t* pszInput) { h.SetConstant(pszInput, text); },
+          nullptr};
+}
+SSweepValue Fed(const std::wstring& label, std::function<void(CShellData&)> make) {
+  auto set = [make](CAtomHarness& h, const wchar_t* pszInput) { make(h.Feed(pszInput)); };
+  return {label, set, nullptr};
+}
+SSweepValue FedScalar(const std::wstring& label, double value) {
+  return Fed(L"fed " + label, [value](CShellData& data) { data.SetScalar(value); });
+}
+SSweepValue FedVector(int n) {
+  return Fed(L"vector of " + std::to_wstring(n), [n](CShellData& data) {
+    const std::vector<double> x = SweepSignal(n);
+    data.SetVectorFrom(n, x.data());
+  });
+}
+
+// The plain values an input of this declaration tries, in order.
+std::vector<SSweepValue> PlainValues(const SInputDecl& decl) {
+  const std::wstring name = decl.m_pszName;
+  const auto in = [&decl](double v) { return v >= decl.m_min && v <= decl.m_max; };
+  std::vector<SSweepValue> values;
+  auto numbers = [&](std::initializer_list<double> candidates) {
+    if (!std::isnan(decl.m_default)) values.push_back({L"its default", nullptr, nullptr});
+    for (const double v : candidates)
+      if (in(v)) values.push_back(Constant(std::to_wstring(v), v));
+    if (!in(1.0) && std::isfinite(decl.m_min)) values.push_back(Constant(L"its least", decl.m_min));
+  };
+  const bool bTableName = SweepNameHas(name, L"TAB") || SweepNameHas(name, L"SEG") || SweepNameHas(name, L"PAR") ||
+                          SweepNameHas(name, L"DATA");
+  switch (decl.m_kind) {
+    case EInputKind::kNumber:
+    case EInputKind::kInteger: numbers({1.0, 8000.0, 64.0, 0.5, 2.0}); break;
+    case EInputKind::kWord:
+    case EInputKind::kSwitch: numbers({0.0, 1.0}); break;
+    case EInputKind::kText:
+      values = {Text(L"w"), Text(L"t"), Text(L"p")};
+      if (bTableName) std::swap(values[0], values[1]);
+      break;
+    case EInputKind::kTable: values = {Text(L"t"), Text(L"p")}; break;
+    case EInputKind::kWave: values = {Text(L"w")}; break;
+    case EInputKind::kNumeric:
+    case EInputKind::kVector: values = {FedVector(8), FedVector(64), FedVector(512)}; break;
+    case EInputKind::kMatrix:
+      values = {Fed(L"matrix 16 x 4", [](CShellData& data) { data.SetMatrix(4, 16, 0.5); })};
+      break;
+    case EInputKind::kAny:
+      values = {{L"nothing", nullptr, nullptr}, FedVector(64), Constant(L"1", 1.0), Constant(L"8000", 8000.0),
+                Text(bTableName ? L"t" : L"w"), Text(L"p")};
+      break;
+  }
+  if (values.empty()) values.push_back({L"nothing", nullptr, nullptr});
+  return values;
+}
+
+// Every degenerate value.
+std::vector<SSweepValue> EdgeValues() {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<SSweepValue> values = {
+      {L"nothing", nullptr, nullptr},
+      Fed(L"fed nothing", [](CShellData& data) { data.Reset(); }),
+      FedVector(1),
+      FedVector(2),
+      Fed(L"matrix of one row", [](CShellData& data) { data.SetMatrix(3, 1, 0.5); }),
+      Fed(L"matrix of one column", [](CShellData& data) { data.SetMatrix(1, 3, 0.5); }),
+      Fed(L"fed text", [](CShellData& data) { data.SetString(L"abc"); }),
+      Text(L"abc"),
+      Text(L"nosuch"),
+      Text(L"w"),
+      Text(L"t"),
+      Text(L"p"),
+      Text(L"e"),
+      {L"vector of 64 that shrinks to 1",
+       [](CAtomHarness& h, const wchar_t* pszInput) {
+         const std::vector<double> x = SweepSignal(64);
+         h.Feed(pszInput).SetVectorFrom(64, x.data());
+       },
+       [](CAtomHarness& h, const wchar_t* pszInput) { h.Feed(pszInput).SetVector(1, 0.5); }},
+  };
+  for (const auto& [label, v] : std::initializer_list<std::pair<const wchar_t*, double>>{
+           {L"0", 0.0}, {L"-1", -1.0}, {L"2^31", kSweepHuge}, {L"-2^31", -kSweepHuge}, {L"NaN", nan},
+           {L"inf", inf}, {L"-inf", -inf}}) {
+    values.push_back(Constant(label, v));
+    values.push_back(FedScalar(label, v));
+  }
+  return values;
+}
+
+// Atoms whose own texts name them otherwise: GMMADAPT's as MMADAPT,
+// KLATTSYN's by the input they refuse.
+constexpr std::pair<const wchar_t*, const wchar_t*> kSweepOwnTexts[] = {
+    {L"GMMADAPT", L"atom MMADAPT,"}, {L"KLATTSYN", L"Argument "}, {L"KLATTSYN", L"Illegal value for argument "}};
+
+// One circuit: the atom, its inputs' values and items of its own, which
+// outlive it.
+class CSweepCase {
+ public:
+  explicit CSweepCase(const std::wstring& keyword) : m_h(keyword.c_str()) { m_items.AddTo(m_h); }
+  void Set(const wchar_t* pszInput, const SSweepValue& value) {
+    if (value.m_set) value.m_set(m_h, pszInput);
+    if (value.m_cycle) m_cycles.push_back([&h = m_h, pszInput, cycle = value.m_cycle] { cycle(h, pszInput); });
+  }
+  // Prepares, runs and stops; what went wrong, empty when nothing did.
+  std::wstring Run(const std::wstring& keyword) {
+    g_nSweepRefusedSize = 0;
+    try {
+      if (!m_h.Prepare()) return Named(keyword, L"refused to prepare");
+      const int nDone = m_h.Run(kSweepCycles, [this](int) {
+        for (const auto& cycle : m_cycles) cycle();
+      });
+      m_h.Stop();
+      if (g_nSweepRefusedSize != 0) return AskedFor();
+      if (!m_h.Error().empty()) return Named(keyword, L"failed in a cycle");
+      if (nDone < kSweepCycles && !m_h.IsDone()) return L"a cycle ended the run without a reason";
+    } catch (const std::bad_alloc&) {
+      return AskedFor();
+    } catch (const std::exception& e) {
+      return L"threw " + std::wstring(e.what(), e.what() + std::strlen(e.what()));
+    }
+    return {};
+  }
+  const std::wstring& Error() const { return m_h.Error(); }
+
+ private:
+  // Empty when the text names the atom (in the words its texts have always
+  // had) and says more; else what is wrong.
+  std::wstring Named(const std::wstring& keyword, const wchar_t* pszWhen) const {
+    const std::wstring& text = m_h.Error();
+    auto startsWith = [&text](std::wstring_view start) {
+      return SweepNameHas(text.substr(0, std::min(text.size(), start.size() + 6)), start) &&
+             text.size() > start.size() + 2;
+    };
+    if (startsWith(keyword)) return {};
+    for (const auto& [pszKeyword, pszStart] : kSweepOwnTexts)
+      if (keyword == pszKeyword && startsWith(pszStart)) return {};
+    return std::wstring(pszWhen) + L" with \"" + text + L"\"";
+  }
+  static std::wstring AskedFor() {
+    return L"asked for " + std::to_wstring(g_nSweepRefusedSize.load()) + L" bytes at once";
+  }
+
+  SSweepItems m_items;
+  CAtomHarness m_h;
+  std::vector<std::function<void()>> m_cycles;
+};
+
+// The input a refusal names first ("atom K, NAME ...", "Argument NAME ..."),
+// or -1.
+int RefusedInput(const std::wstring& error, std::span<const SInputDecl> inputs) {
+  std::wstring_view rest = error;
+  if (rest.starts_with(L"Argument ")) {
+    rest.remove_prefix(9);
+  } else if (const size_t nComma = rest.find(L", "); nComma != std::wstring_view::npos) {
+    rest.remove_prefix(nComma + 2);
+  } else {
+    const size_t nArgument = rest.rfind(L"argument ");
+    if (nArgument == std::wstring_view::npos) return -1;
+    rest.remove_prefix(nArgument + 9);
+  }
+  const std::wstring_view word = rest.substr(0, rest.find_first_of(L" ,"));
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (EqualNoCase(word, inputs[i].m_pszName)) return static_cast<int>(i);
+  return -1;
+}
+
+const std::vector<std::wstring>& SweptKeywords() {
+  static const std::vector<std::wstring> keywords = [] {
+    RegisterElementaryAtoms();
+    RegisterSpectralAtoms();
+    RegisterAnalysisAtoms();
+    return AtomKeywords();
+  }();
+  return keywords;
+}
+
+class AtomSweep : public testing::TestWithParam<std::wstring> {
+ protected:
+  static void SetUpTestSuite() {
+    // Atoms that write files by name write them into a folder of the run's own.
+    s_home = std::filesystem::current_path();
+    s_folder = std::filesystem::temp_directory_path() / ("zeq_atom_sweep_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(s_folder);
+    std::filesystem::current_path(s_folder);
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::current_path(s_home);
+    std::filesystem::remove_all(s_folder);
+  }
+  static inline std::filesystem::path s_home, s_folder;
+};
+
+TEST_P(AtomSweep, RunsOrSaysWhyAtTheEdgesOfEveryInput) {
+  const std::wstring& keyword = GetParam();
+  const AtomBase* pPrototype = LookupAtomPrototype(keyword);
+  ASSERT_TRUE(pPrototype);
+  const std::span<const SInputDecl> inputs = pPrototype->GetDescription().m_inputs;
+
+  // The plain circuit: each input its first plain value, the next one for
+  // an input the atom refuses by name.
+  std::vector<std::vector<SSweepValue>> plain;
+  for (const SInputDecl& decl : inputs) plain.push_back(PlainValues(decl));
+  std::vector<size_t> chosen(inputs.size(), 0);
+  auto build = [&](int nEdgeInput, const SSweepValue* pEdge) {
+    auto c = std::make_unique<CSweepCase>(keyword);
+    for (size_t i = 0; i < inputs.size(); ++i)
+      c->Set(inputs[i].m_pszName, static_cast<int>(i) == nEdgeInput ? *pEdge : plain[i][chosen[i]]);
+    return c;
+  };
+  for (int nTries = 0; nTries < 40; ++nTries) {
+    auto c = build(-1, nullptr);
+    if (c->Run(keyword).empty() && c->Error().empty()) break;
+    const int nRefused = RefusedInput(c->Error(), inputs);
+    if (nRefused < 0 || chosen[static_cast<size_t>(nRefused)] + 1 >= plain[static_cast<size_t>(nRefused)].size())
+      break;
+    ++chosen[static_cast<size_t>(nRefused)];
+  }
+
+  const std::vector<SSweepValue> edges = EdgeValues();
+  for (size_t i = 0; i < inputs.size(); ++i)
+    for (const SSweepValue& edge : edges) {
+      auto c = build(static_cast<int>(i), &edge);
+      const std::wstring fault = c->Run(keyword);
+      if (!fault.empty())
+        ADD_FAILURE() << testing::PrintToString(keyword + L", " + inputs[i].m_pszName + L" = " + edge.m_strLabel +
+                                                L": " + fault);
+    }
+}
+
+std::string SweepTestName(const testing::TestParamInfo<std::wstring>& info) {
+  std::string name;
+  for (const wchar_t c : info.param)
+    name += c < 128 && std::isalnum(static_cast<int>(c)) ? static_cast<char>(c) : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, AtomSweep, testing::ValuesIn(SweptKeywords()), SweepTestName);
+
+}  // namespace
