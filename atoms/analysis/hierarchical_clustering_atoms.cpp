@@ -30,13 +30,11 @@ class CDistanceClustering {
     if (distances.GetColumns() != m_nItems) return false;
     const size_t n = static_cast<size_t>(m_nItems);
     m_distances.resize(n * n);
-    // A single row is held as a column: one element is read as one.
-    if (n == 1) {
-      m_distances[0] = distances.GetElement(0, 0);
-    } else {
-      for (size_t c = 0; c < n; ++c)
-        std::copy_n(distances.GetColumnData(static_cast<int>(c)), n, m_distances.begin() + static_cast<ptrdiff_t>(c * n));
-    }
+    // Element by element: a value need not hold its columns apart (a single
+    // row is held as one column), so no column is read as n contiguous numbers.
+    for (size_t c = 0; c < n; ++c)
+      for (size_t r = 0; r < n; ++r)
+        m_distances[c * n + r] = distances.GetElement(static_cast<int>(r), static_cast<int>(c));
     const ELinkage rule = method >= 0 && method <= 6 ? static_cast<ELinkage>(method) : ELinkage::kNone;
     m_steps.resize(std::max<size_t>(n, 1) - 1);
     m_nMerges = AgglomerativeClustering(m_distances.data(), m_nItems, rule, m_steps.data());
