@@ -8,7 +8,7 @@
 #   platform/automation; tests elsewhere may only start an event loop or a
 #   bus. A project header that reaches a Qt header counts as that header;
 # - every top-level folder with sources is in the layer list.
-# bench/, fuzz/ and tests/ are programs over the layers and are not checked.
+# bench/, fuzz/, tests/ and tools/ are programs over the layers and are not checked.
 # Usage: check-layers.sh SOURCE_DIR [QTCORE_INCLUDE_DIRS]; the second
 # argument (folders separated by |) tells which Qt headers are Qt Core.
 set -euo pipefail
@@ -50,7 +50,7 @@ grep -Hn '^[[:space:]]*#[[:space:]]*include' $sources | awk -v layers="$layers" 
     for (i = 1; i <= n; ++i) { split(pairs[i], kv, "="); layer[kv[1]] = kv[2] + 0 }
     n = split(core, lines, "\n")
     for (i = 1; i <= n; ++i) isCore[lines[i]] = 1
-    split("bench fuzz tests", names, " ")
+    split("bench fuzz tests tools", names, " ")
     for (i in names) outside[names[i]] = 1
     split("platform/gdi platform/ui display dialogs app", names, " ")
     for (i in names) side[names[i]] = "gui"

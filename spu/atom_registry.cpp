@@ -1,6 +1,7 @@
 #include "spu/atom_registry.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "shell/core/key_compare.h"
@@ -58,3 +59,17 @@ std::vector<std::wstring> AtomKeywords() {
 }
 
 void DeleteAtomPrototypes() { GetRegistry().clear(); }
+
+std::vector<std::vector<std::wstring>> RegisterAtomGroups(std::span<void (*const)()> registrations) {
+  DeleteAtomPrototypes();
+  std::vector<std::vector<std::wstring>> groups;
+  std::vector<std::wstring> before;
+  for (void (*pRegister)() : registrations) {
+    pRegister();
+    std::vector<std::wstring> after = AtomKeywords();
+    std::vector<std::wstring>& added = groups.emplace_back();
+    std::ranges::set_difference(after, before, std::back_inserter(added));
+    before = std::move(after);
+  }
+  return groups;
+}

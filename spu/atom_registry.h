@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,3 +29,7 @@ size_t AtomPrototypeCount();
 std::vector<std::wstring> AtomKeywords();
 // Deletes every prototype once.
 void DeleteAtomPrototypes();
+// Starts the registry afresh and calls each registration in turn: the
+// keywords each one added, in alphabetical order (a library's group of
+// atoms, for the reference and its checks). The registry keeps them all.
+std::vector<std::vector<std::wstring>> RegisterAtomGroups(std::span<void (*const)()> registrations);

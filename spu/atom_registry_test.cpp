@@ -53,4 +53,19 @@ TEST_F(AtomRegistry, DeletesEveryPrototypeOnce) {
   EXPECT_EQ(why, L"atom/spu TESTPASS not found");
 }
 
+void RegisterCountedAtom() { RegisterAtom<CountedAtom>(); }
+
+// A group is what its registration added: a keyword another group holds
+// already stays with the first, and what was registered before is dropped.
+TEST_F(AtomRegistry, GroupsKeywordsByTheRegistrationThatAddedThem) {
+  RegisterAtom<TestPassAtom>();
+  constexpr void (*kRegistrations[])() = {RegisterTestAtoms, RegisterCountedAtom, RegisterTestAtoms};
+  const std::vector<std::vector<std::wstring>> groups = RegisterAtomGroups(kRegistrations);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0], (std::vector<std::wstring>{L"TESTCOUNT", L"TESTFAIL", L"TESTPASS", L"TESTRECORD"}));
+  EXPECT_EQ(groups[1], std::vector<std::wstring>{L"SPECTRUM"});
+  EXPECT_TRUE(groups[2].empty());
+  EXPECT_EQ(AtomPrototypeCount(), 5u);
+}
+
 }  // namespace

@@ -17,6 +17,10 @@ namespace {
 constexpr SInputDecl kOneInput[] = {{L"A", EInputKind::kNumeric}};
 constexpr SInputDecl kTwoInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
 constexpr const wchar_t* kOutput[] = {L"Y"};
+constexpr SPortNote kOneNotes[] = {{L"A", L"the operand: a number or a vector"}};
+constexpr SPortNote kTwoNotes[] = {{L"A", L"the first operand: a number or a vector (a vector operand must be A)"},
+                                   {L"B", L"the second operand: a number, or a vector of A's length"}};
+constexpr SPortNote kOutputNotes[] = {{L"Y", L"the result, of A's shape"}};
 
 constexpr InputId kA = InputOf(kTwoInputs, L"A");
 constexpr InputId kB = InputOf(kTwoInputs, L"B");
@@ -105,38 +109,56 @@ class TwoOperandAtom : public AtomOf<Derived, KitAtom> {
 
 class AbsAtom : public OneOperandAtom<AbsAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"ABS", kOneInput, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"ABS", kOneInput, kOutput,
+      L"The absolute value of A, element by element.",
+      kOneNotes, kOutputNotes};
   static double Apply(double a) { return std::fabs(a); }
 };
 
 class TruncAtom : public OneOperandAtom<TruncAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"TRUNC", kOneInput, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"TRUNC", kOneInput, kOutput,
+      L"A truncated toward zero to a whole number, element by element.",
+      kOneNotes, kOutputNotes};
   static double Apply(double a) { return SaturatedTrunc(a); }
 };
 
 // Half up, through floor: 2.5 gives 3, -2.5 gives -2, -0.6 gives -1.
 class RoundAtom : public OneOperandAtom<RoundAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"ROUND", kOneInput, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"ROUND", kOneInput, kOutput,
+      L"A rounded to the nearest whole number, halves up (2.5 gives 3, -2.5 gives -2).",
+      kOneNotes, kOutputNotes};
   static double Apply(double a) { return SaturatedTrunc(std::floor(a + 0.5)); }
 };
 
 class AddAtom : public TwoOperandAtom<AddAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"ADD", kTwoInputs, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"ADD", kTwoInputs, kOutput,
+      L"A + B, element by element.",
+      kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return a + b; }
 };
 
 class SubAtom : public TwoOperandAtom<SubAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"SUB", kTwoInputs, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"SUB", kTwoInputs, kOutput,
+      L"A - B, element by element.",
+      kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return a - b; }
 };
 
 class MulAtom : public TwoOperandAtom<MulAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"MUL", kTwoInputs, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"MUL", kTwoInputs, kOutput,
+      L"A * B, element by element.",
+      kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return a * b; }
 };
 
@@ -144,7 +166,10 @@ class MulAtom : public TwoOperandAtom<MulAtom> {
 // signed infinity of a non-zero dividend (0 / 0 still gives 0).
 class DivAtom : public TwoOperandAtom<DivAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"DIV", kTwoInputs, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"DIV", kTwoInputs, kOutput,
+      L"A / B, element by element; a zero divisor gives 0 (between two vectors the signed infinity of a non-zero dividend).",
+      kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return a / b; }
   static double Scalars(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
   static void VectorScalar(std::span<const double> a, double b, std::span<double> y) {
@@ -169,7 +194,10 @@ class DivAtom : public TwoOperandAtom<DivAtom> {
 // The remainder with the sign of A; 0 for a zero divisor.
 class ModAtom : public TwoOperandAtom<ModAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"MOD", kTwoInputs, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"MOD", kTwoInputs, kOutput,
+      L"The remainder of A / B with the sign of A, element by element; 0 for a zero divisor.",
+      kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return b == 0.0 ? 0.0 : std::fmod(a, b); }
 };
 
@@ -178,7 +206,10 @@ class ModAtom : public TwoOperandAtom<ModAtom> {
 // library's pow.
 class PowAtom : public TwoOperandAtom<PowAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"POW", kTwoInputs, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"POW", kTwoInputs, kOutput,
+      L"A to the power B, element by element; a negative scalar base takes a whole exponent, 0 to a negative power is 0.",
+      kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return std::pow(a, b); }
   static double Scalars(double a, double b) {
     if (a < 0.0) return std::pow(a, SaturatedTrunc(b));
@@ -191,7 +222,10 @@ class PowAtom : public TwoOperandAtom<PowAtom> {
 // smallest normal double first, so that 0 gives a large negative level.
 class LogAtom : public TwoOperandAtom<LogAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"LOG", kTwoInputs, kOutput};
+  static constexpr SAtomDescription kDescription{
+      L"LOG", kTwoInputs, kOutput,
+      L"The logarithm of A to the base B, element by element; A of 0 or below gives about -307.",
+      kTwoNotes, kOutputNotes};
   static constexpr double kSmallest = std::numeric_limits<double>::min();
 
   static double Apply(double a, double b) {

@@ -50,7 +50,21 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
                                            {L"NIO", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount},
                                            {L"NBL", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount}};
   static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
-  static constexpr SAtomDescription kDescription{L"RESAMPLE", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"WI", L"the name of the single-channel WAVE item read"},
+      {L"WO", L"the name of the single-channel WAVE item written, at its own sampling rate"},
+      {L"M", L"the taps on each side of the interpolation; below 16: chosen from the ratio of the rates"},
+      {L"WND", L"1: a Hann window on the taps; any other value: none"},
+      {L"NIO", L"the input buffer in frames, raised to at least 4 M + 1024"},
+      {L"NBL", L"the output samples written per cycle; below 100: NIO"}};
+  static constexpr SPortNote kOutputNotes[] = {{L"LI", L"the length of WI in frames"},
+                                               {L"LO", L"the length the output will have, floor(LI / ratio)"},
+                                               {L"LR", L"the input frames read so far"},
+                                               {L"LW", L"the output frames written so far"},
+                                               {L"PP", L"the progress, LW / LO in percent; the run ends at the end"}};
+  static constexpr SAtomDescription kDescription{
+      L"RESAMPLE", kInputs, kOutputs, L"Converts a whole WAVE item into another of a different sampling rate.",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kWi = InputOf(kInputs, L"WI");
   static constexpr InputId kWo = InputOf(kInputs, L"WO");
   static constexpr InputId kM = InputOf(kInputs, L"M");

@@ -51,6 +51,35 @@ constexpr SInputDecl kSteppedInputs[] = {kSig, kRev, kL, kS, kK, kD, kTyp};
 constexpr const wchar_t* kSequentialOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
                                                  L"X7", L"X8", L"SR", L"N",  L"I",  L"XMAX"};
 
+// What the ports mean, in the orders of the keywords' ports.
+constexpr SPortNote kSigNote{L"SIG", L"the name of the WAVE item read"};
+constexpr SPortNote kRevNote{L"REV", L"yes: read the signal backwards, from its end"};
+constexpr SPortNote kLNote{L"L", L"the frame length in samples"};
+constexpr SPortNote kSNote{L"S", L"the step between frames in samples, 1 to L; not given: L / 4"};
+constexpr SPortNote kPosNote{L"POS", L"the sample at the centre of the frame, read every cycle; no number keeps the frame"};
+constexpr SPortNote kKNote{L"K", L"the gain: one number for every channel, or a vector of one per channel"};
+constexpr SPortNote kDNote{L"D", L"the one-pole filter y = K x - D y' (0: none)"};
+constexpr SPortNote kTypNote{L"TYP", L"yes: every channel in one matrix on X1, a column each (also for above 8 channels)"};
+constexpr SPortNote kRandomInputNotes[] = {kSigNote, kRevNote, kLNote, kPosNote, kKNote, kDNote, kTypNote};
+constexpr SPortNote kAdjacentInputNotes[] = {kSigNote, kRevNote, kLNote, kKNote, kDNote, kTypNote};
+constexpr SPortNote kSteppedInputNotes[] = {kSigNote, kRevNote, kLNote, kSNote, kKNote, kDNote, kTypNote};
+constexpr SPortNote kFrameNotes[] = {
+    {L"X1", L"the frame of channel 1, L samples (TYP yes: the matrix of every channel)"},
+    {L"X2", L"the frame of channel 2, L samples"}, {L"X3", L"the frame of channel 3, L samples"},
+    {L"X4", L"the frame of channel 4, L samples"}, {L"X5", L"the frame of channel 5, L samples"},
+    {L"X6", L"the frame of channel 6, L samples"}, {L"X7", L"the frame of channel 7, L samples"},
+    {L"X8", L"the frame of channel 8, L samples"}};
+constexpr SPortNote kSrNote{L"SR", L"the sampling rate of SIG in Hz"};
+constexpr SPortNote kXmaxNote{L"XMAX", L"the largest absolute sample delivered since preparation"};
+constexpr SPortNote kRandomOutputNotes[] = {kFrameNotes[0], kFrameNotes[1], kFrameNotes[2], kFrameNotes[3],
+                                            kFrameNotes[4], kFrameNotes[5], kFrameNotes[6], kFrameNotes[7],
+                                            kSrNote,        kXmaxNote};
+constexpr SPortNote kSequentialOutputNotes[] = {
+    kFrameNotes[0], kFrameNotes[1], kFrameNotes[2], kFrameNotes[3], kFrameNotes[4], kFrameNotes[5], kFrameNotes[6],
+    kFrameNotes[7], kSrNote,
+    {L"N", L"the number of frames the signal gives; after the last the run ends with \"end of signal\""},
+    {L"I", L"the index from 0 of the frame just delivered"}, kXmaxNote};
+
 // The ports of one keyword, found at compile time.
 struct SSignalInPorts {
   InputId m_sig, m_rev, m_l, m_s, m_pos, m_k, m_d, m_typ;
@@ -248,7 +277,9 @@ bool SignalInAtom::ProcessSequential() {
 
 class RSigInAtom : public AtomOf<RSigInAtom, SignalInAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"RSIGIN", kRandomInputs, kRandomOutputs};
+  static constexpr SAtomDescription kDescription{L"RSIGIN", kRandomInputs, kRandomOutputs,
+                                                 L"The frame of L samples of a WAVE item centred at the position POS, read anew every cycle.",
+                                                 kRandomInputNotes, kRandomOutputNotes};
   static constexpr SSignalInPorts kPorts = PortsOf(kRandomInputs, kRandomOutputs);
   RSigInAtom() : AtomOf(kRandom, kPorts) {}
   bool Compute() override { return ProcessRandom(); }
@@ -256,7 +287,9 @@ class RSigInAtom : public AtomOf<RSigInAtom, SignalInAtom> {
 
 class ASigInAtom : public AtomOf<ASigInAtom, SignalInAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"ASIGIN", kAdjacentInputs, kSequentialOutputs};
+  static constexpr SAtomDescription kDescription{L"ASIGIN", kAdjacentInputs, kSequentialOutputs,
+                                                 L"Adjacent frames of L samples of a WAVE item, one per cycle.",
+                                                 kAdjacentInputNotes, kSequentialOutputNotes};
   static constexpr SSignalInPorts kPorts = PortsOf(kAdjacentInputs, kSequentialOutputs);
   ASigInAtom() : AtomOf(kAdjacent, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
@@ -264,7 +297,9 @@ class ASigInAtom : public AtomOf<ASigInAtom, SignalInAtom> {
 
 class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"CSIGIN", kSteppedInputs, kSequentialOutputs};
+  static constexpr SAtomDescription kDescription{L"CSIGIN", kSteppedInputs, kSequentialOutputs,
+                                                 L"Frames of L samples of a WAVE item advanced by S, centred on the samples 0, S, 2S, ...",
+                                                 kSteppedInputNotes, kSequentialOutputNotes};
   static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
   CSigInAtom() : AtomOf(kCentred, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
@@ -272,7 +307,9 @@ class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
 
 class SSigInAtom : public AtomOf<SSigInAtom, SignalInAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"SSIGIN", kSteppedInputs, kSequentialOutputs};
+  static constexpr SAtomDescription kDescription{L"SSIGIN", kSteppedInputs, kSequentialOutputs,
+                                                 L"Frames of L samples of a WAVE item advanced by S, the first ending at sample S.",
+                                                 kSteppedInputNotes, kSequentialOutputNotes};
   static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
   SSigInAtom() : AtomOf(kSliding, kPorts) {}
   bool Compute() override { return ProcessSequential(); }

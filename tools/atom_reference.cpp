@@ -1,0 +1,171 @@
+// Writes the atom reference (docs/atoms.md) from the registered atoms'
+// declarations and notes, grouped as the atom libraries are.
+//   zeq_atom_reference FILE          writes FILE
+//   zeq_atom_reference --check FILE  fails when FILE differs from it
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "atoms/analysis/analysis_atoms.h"
+#include "atoms/elementary/elementary_atoms.h"
+#include "atoms/spectral/spectral_atoms.h"
+#include "platform/text/utf8.h"
+#include "shell/core/key_compare.h"
+#include "spu/atom_registry.h"
+
+namespace {
+
+constexpr const char* kGroupNames[] = {"elementary", "spectral", "analysis"};
+constexpr void (*kGroupRegistrations[])() = {RegisterElementaryAtoms, RegisterSpectralAtoms, RegisterAnalysisAtoms};
+constexpr const char* kMissing = "**missing**";
+
+// Text for a table cell: a bar would end the cell.
+std::string Cell(std::wstring_view text) {
+  std::string cell;
+  for (char c : platform::ToUtf8(text)) {
+    if (c == '|') cell += '\\';
+    cell += c;
+  }
+  return cell;
+}
+
+std::string Number(double value) {
+  if (std::isinf(value)) return value > 0 ? "∞" : "−∞";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return buffer;
+}
+
+const char* KindName(EInputKind kind) {
+  switch (kind) {
+    case EInputKind::kAny: return "any";
+    case EInputKind::kNumber: return "number";
+    case EInputKind::kInteger: return "integer";
+    case EInputKind::kWord: return "word";
+    case EInputKind::kSwitch: return "switch";
+    case EInputKind::kText: return "text";
+    case EInputKind::kNumeric: return "number or vector";
+    case EInputKind::kVector: return "vector";
+    case EInputKind::kMatrix: return "matrix";
+    case EInputKind::kTable: return "TABLE name";
+    case EInputKind::kWave: return "WAVE name";
+  }
+  return "?";
+}
+
+std::string DefaultText(const SInputDecl& decl) {
+  if (decl.m_kind == EInputKind::kAny) return "optional";
+  if (decl.m_default == kByAtom) return "set by the atom";
+  if (std::isnan(decl.m_default)) return "required";
+  switch (decl.m_kind) {
+    case EInputKind::kNumber:
+    case EInputKind::kInteger:
+    case EInputKind::kNumeric: return Number(decl.m_default);
+    case EInputKind::kSwitch: return decl.m_default != 0.0 ? "yes" : "no";
+    case EInputKind::kWord: {
+      const auto nIndex = static_cast<size_t>(decl.m_default);
+      return nIndex < decl.m_words.size() ? Cell(decl.m_words[nIndex]) : Number(decl.m_default);
+    }
+    default: return "empty";
+  }
+}
+
+std::string RangeText(const SInputDecl& decl) {
+  if (decl.m_kind != EInputKind::kNumber && decl.m_kind != EInputKind::kInteger) return "";
+  const bool bLow = decl.m_min > -kUnbounded, bHigh = decl.m_max < kUnbounded;
+  if (bLow && bHigh) return Number(decl.m_min) + " to " + Number(decl.m_max);
+  if (bLow) return "≥ " + Number(decl.m_min);
+  if (bHigh) return "≤ " + Number(decl.m_max);
+  return "any";
+}
+
+std::string WordsText(const SInputDecl& decl) {
+  std::string words;
+  for (const wchar_t* pszWord : decl.m_words) words += (words.empty() ? "" : ", ") + Cell(pszWord);
+  return words;
+}
+
+// The note of the port of that name, or the mark of a missing one.
+std::string Meaning(std::span<const SPortNote> notes, const wchar_t* pszPort) {
+  for (const SPortNote& note : notes)
+    if (note.m_pszPort && note.m_pszMeaning && EqualNoCase(note.m_pszPort, pszPort)) return Cell(note.m_pszMeaning);
+  return kMissing;
+}
+
+void WriteAtom(std::ostream& out, const SAtomDescription& description) {
+  out << "### " << Cell(description.m_pszKeyword) << "\n\n"
+      << (description.m_pszSummary ? Cell(description.m_pszSummary) : std::string("Summary ") + kMissing) << "\n\n";
+  if (description.m_inputs.empty()) {
+    out << "No inputs.\n\n";
+  } else {
+    out << "| Input | Kind | Default | Range | Words | Meaning |\n|---|---|---|---|---|---|\n";
+    for (const SInputDecl& decl : description.m_inputs)
+      out << "| " << Cell(decl.m_pszName) << " | " << KindName(decl.m_kind) << " | " << DefaultText(decl) << " | "
+          << RangeText(decl) << " | " << WordsText(decl) << " | " << Meaning(description.m_inputNotes, decl.m_pszName)
+          << " |\n";
+    out << "\n";
+  }
+  if (description.m_outputs.empty()) {
+    out << "No outputs.\n\n";
+  } else {
+    out << "| Output | Meaning |\n|---|---|\n";
+    for (const wchar_t* pszOutput : description.m_outputs)
+      out << "| " << Cell(pszOutput) << " | " << Meaning(description.m_outputNotes, pszOutput) << " |\n";
+    out << "\n";
+  }
+}
+
+std::string Reference() {
+  std::ostringstream out;
+  out << "# Atom reference\n\n"
+         "Every atom keyword of SPU circuits, grouped as `atoms/` is. This file is written by\n"
+         "`tools/atom_reference.cpp` from the atoms' own declarations: do not edit it, change the\n"
+         "atom and run `cmake --build build --target atoms_md`.\n\n"
+         "An input is given a constant or connected to an output. *Default* is the value an input\n"
+         "takes when it is not given: \"required\" inputs must be given, \"set by the atom\" ones are\n"
+         "worked out from the other inputs. A *word* input takes one of its words, by index from 0\n"
+         "or by an abbreviation in any case; a *switch* is no when empty, 0 or a text starting\n"
+         "with \"No\", yes otherwise. A *range* is checked on a constant input at preparation.\n";
+  const auto groups = RegisterAtomGroups(kGroupRegistrations);
+  for (size_t nGroup = 0; nGroup < groups.size(); ++nGroup) {
+    out << "\n## " << kGroupNames[nGroup] << "\n\n";
+    for (const std::wstring& keyword : groups[nGroup])
+      if (const AtomBase* pPrototype = LookupAtomPrototype(keyword)) WriteAtom(out, pPrototype->GetDescription());
+  }
+  std::string text = out.str();
+  while (text.ends_with("\n\n")) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool bCheck = argc == 3 && std::string_view(argv[1]) == "--check";
+  if (argc != 2 && !bCheck) {
+    std::cerr << "usage: zeq_atom_reference [--check] FILE\n";
+    return 2;
+  }
+  const std::string path = argv[argc - 1];
+  const std::string reference = Reference();
+  if (bCheck) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (committed == reference) return 0;
+    std::cerr << path << " differs from what the atoms declare; write it afresh with\n"
+              << "  cmake --build " << ZEQ_BUILD_DIR << " --target atoms_md\n";
+    return 1;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << reference;
+  if (!out.flush()) {
+    std::cerr << "cannot write " << path << "\n";
+    return 1;
+  }
+  return 0;
+}
