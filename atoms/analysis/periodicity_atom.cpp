@@ -39,7 +39,18 @@ class PeriodicityAtom : public AtomOf<PeriodicityAtom, KitAtom> {
       {L"Bits", EInputKind::kInteger, 0.0},
       {L"WinLength", EInputKind::kAny, 0.0}};  // accepted, not read
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"PERIODICITY", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the frame of samples rated"},
+      {L"MinPitch", L"the lowest pitch searched in Hz; the default 0 does not work: give it (e.g. 75)"},
+      {L"MaxPitch", L"the highest pitch searched in Hz; the default 0 does not work: give it (e.g. 500)"},
+      {L"SR", L"the sampling rate in Hz; the default 0 does not work: give it (2000 or more)"},
+      {L"Bits", L"the factor the samples are scaled by into 16 bits; give 32767 for samples within -1 to 1 (0: silence)"},
+      {L"WinLength", L"accepted, not used"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the periodicity, 0 (none) to 1 (periodic); a frame that cannot be rated repeats the last value"}};
+  static constexpr SAtomDescription kDescription{
+      L"PERIODICITY", kInputs, kOutputs, L"How periodic one frame of signal is, from 0 to 1, within a pitch range.",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kMinPitch = InputOf(kInputs, L"MinPitch");
   static constexpr InputId kMaxPitch = InputOf(kInputs, L"MaxPitch");

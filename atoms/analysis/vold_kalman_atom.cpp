@@ -58,7 +58,23 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
       {L"PHIS", EInputKind::kSwitch, 0.0},   // read each cycle
       {L"N0OUT", EInputKind::kSwitch, 0.0},  // read each cycle
       {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount}};
-  static constexpr SAtomDescription kDescription{L"VOLDKALMANFILTER", kInputs, {}};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"SIG", L"the name of the one-channel WAVE item of the machine signal"},
+      {L"ROT", L"the name of the one-channel WAVE item of the shaft speed in revolutions per second, a value per frame"},
+      {L"OAMPL", L"the name of the WAVE item that gets the amplitudes, a channel per order"},
+      {L"OPHAS", L"the name of the WAVE item that gets the phases, a channel per order"},
+      {L"SR", L"the sampling rate in Hz"},
+      {L"DMAX", L"the order of the envelope model: the states per envelope component"},
+      {L"ORDER", L"the shaft orders tracked: a number or a vector of them"},
+      {L"Q0", L"the process noise variance of the highest state of each component"},
+      {L"Q1", L"the process noise variance of the other states"},
+      {L"R0", L"the measurement noise variance"},
+      {L"PHIS", L"yes in a cycle: reading starts again at frame 0 with the shaft angle 0 (the filter keeps its state)"},
+      {L"N0OUT", L"yes in a cycle: the filter runs but writes nothing"},
+      {L"NMAX", L"the frames tracked per cycle"}};
+  static constexpr SAtomDescription kDescription{
+      L"VOLDKALMANFILTER", kInputs, {}, L"The amplitude and phase envelopes of shaft orders of a signal, by a Kalman filter.",
+      kInputNotes};
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kRot = InputOf(kInputs, L"ROT");
   static constexpr InputId kOampl = InputOf(kInputs, L"OAMPL");
