@@ -44,7 +44,8 @@ class PeriodicityAtom : public AtomOf<PeriodicityAtom, KitAtom> {
       {L"MinPitch", L"the lowest pitch searched in Hz; the default 0 does not work: give it (e.g. 75)"},
       {L"MaxPitch", L"the highest pitch searched in Hz; the default 0 does not work: give it (e.g. 500)"},
       {L"SR", L"the sampling rate in Hz; the default 0 does not work: give it (2000 or more)"},
-      {L"Bits", L"the factor the samples are scaled by into 16 bits; give 32767 for samples within -1 to 1 (0: silence)"},
+      {L"Bits", L"the factor the samples are scaled by into 16 bits; give 32767 for samples within -1 to 1 "
+                L"(0: silence)"},
       {L"WinLength", L"accepted, not used"}};
   static constexpr SPortNote kOutputNotes[] = {
       {L"Y", L"the periodicity, 0 (none) to 1 (periodic); a frame that cannot be rated repeats the last value"}};

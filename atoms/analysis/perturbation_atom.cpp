@@ -38,7 +38,8 @@ class PerturbationAtom : public AtomOf<PerturbationAtom, TrackAtom> {
       {L"Jitter", L"not 0: jitter, from the periods between the marks; 0: shimmer, from their amplitudes"},
       {L"Method", L"0: absolute (jitter in s, shimmer in dB); 1: relative (mean change over the mean); "
                   L"2: the Parameter-point perturbation quotient"},
-      {L"Parameter", L"the points of the quotient of Method 2; must be an odd number 1 to 19 for every Method (e.g. 5)"}};
+      {L"Parameter", L"the points of the quotient of Method 2; must be an odd number 1 to 19 for every "
+                     L"Method (e.g. 5)"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Ratio", L"the measure of the last run; -1 before any"}};
   static constexpr SAtomDescription kDescription{
       L"PERTURBATION", kInputs, kOutputs,

@@ -49,7 +49,8 @@ class RmsbAtom : public AtomOf<RmsbAtom, TrackAtom> {
       {L"DBREF", L"the reference amplitude of the Logarithmic form"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the band value (a number), or a vector of one per band"}};
   static constexpr SAtomDescription kDescription{
-      L"RMSB", kInputs, kOutputs, L"The energy of frequency bands of an amplitude spectrum, as power, amplitude or level.",
+      L"RMSB", kInputs, kOutputs,
+      L"The energy of frequency bands of an amplitude spectrum, as power, amplitude or level.",
       kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kSr = InputOf(kInputs, L"SR");

@@ -23,7 +23,8 @@ class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
       {L"SDTable", L"the name of the TABLE whose row f, field 0, holds the deviation field f is divided by"},
       {L"DivSD", L"1: also divide by the deviations; any other number: remove the means only"}};
   static constexpr SAtomDescription kDescription{
-      L"CMR", kInputs, {}, L"Removes given means from a numeric TABLE field by field, optionally dividing by deviations.",
+      L"CMR", kInputs, {},
+      L"Removes given means from a numeric TABLE field by field, optionally dividing by deviations.",
       kInputNotes};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");

@@ -60,7 +60,8 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
       {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount}};
   static constexpr SPortNote kInputNotes[] = {
       {L"SIG", L"the name of the one-channel WAVE item of the machine signal"},
-      {L"ROT", L"the name of the one-channel WAVE item of the shaft speed in revolutions per second, a value per frame"},
+      {L"ROT", L"the name of the one-channel WAVE item of the shaft speed in revolutions per second, a "
+               L"value per frame"},
       {L"OAMPL", L"the name of the WAVE item that gets the amplitudes, a channel per order"},
       {L"OPHAS", L"the name of the WAVE item that gets the phases, a channel per order"},
       {L"SR", L"the sampling rate in Hz"},
@@ -73,7 +74,8 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
       {L"N0OUT", L"yes in a cycle: the filter runs but writes nothing"},
       {L"NMAX", L"the frames tracked per cycle"}};
   static constexpr SAtomDescription kDescription{
-      L"VOLDKALMANFILTER", kInputs, {}, L"The amplitude and phase envelopes of shaft orders of a signal, by a Kalman filter.",
+      L"VOLDKALMANFILTER", kInputs, {},
+      L"The amplitude and phase envelopes of shaft orders of a signal, by a Kalman filter.",
       kInputNotes};
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kRot = InputOf(kInputs, L"ROT");

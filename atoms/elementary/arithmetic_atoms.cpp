@@ -168,7 +168,8 @@ class DivAtom : public TwoOperandAtom<DivAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"DIV", kTwoInputs, kOutput,
-      L"A / B, element by element; a zero divisor gives 0 (between two vectors the signed infinity of a non-zero dividend).",
+      L"A / B, element by element; a zero divisor gives 0 (between two vectors the signed infinity of a "
+      L"non-zero dividend).",
       kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return a / b; }
   static double Scalars(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
@@ -208,7 +209,8 @@ class PowAtom : public TwoOperandAtom<PowAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"POW", kTwoInputs, kOutput,
-      L"A to the power B, element by element; a negative scalar base takes a whole exponent, 0 to a negative power is 0.",
+      L"A to the power B, element by element; a negative scalar base takes a whole exponent, 0 to a "
+      L"negative power is 0.",
       kTwoNotes, kOutputNotes};
   static double Apply(double a, double b) { return std::pow(a, b); }
   static double Scalars(double a, double b) {

@@ -148,9 +148,10 @@ class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, KitAtom> {
       {L"XMIN", L"the level the signal must reach on one side before a crossing to the other side counts"},
       {L"TYPE", L"what Y is: crossings per second (Density), a Frequency (half of it), a Periode (s), or a Count"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the crossings of the frame as TYPE says; 0 without any"}};
-  static constexpr SAtomDescription kDescription{L"ZEROCROSS", kInputs, kOutputs,
-                                                 L"The zero crossings of a frame: their density, frequency, period or count.",
-                                                 kInputNotes, kOutputNotes};
+  static constexpr SAtomDescription kDescription{
+      L"ZEROCROSS", kInputs, kOutputs,
+      L"The zero crossings of a frame: their density, frequency, period or count.",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kMin = InputOf(kInputs, L"XMIN");
@@ -241,7 +242,8 @@ class DelayAtom : public AtomOf<DelayAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {{L"X"}};  // any value
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
   static constexpr SPortNote kInputNotes[] = {{L"X", L"any value"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"X of the previous cycle (in the first cycle: X at preparation)"}};
+  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"X of the previous cycle (in the first cycle: X at "
+                                                      L"preparation)"}};
   static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs, L"The value X had one cycle before.",
                                                  kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");

@@ -249,9 +249,10 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
       {L"NUM", L"the number of device buffers"},
       {L"X1", L"the samples of channel 1 for this cycle; X1 or X2 must be a vector, both of one length"},
       {L"X2", L"the samples of channel 2 for this cycle; not a vector: silence"}};
-  static constexpr SAtomDescription kDescription{L"WAVEOUT", kInputs, {},
-                                                 L"Plays the vectors of X1 and X2 on the sound output device's two channels.",
-                                                 kInputNotes};
+  static constexpr SAtomDescription kDescription{
+      L"WAVEOUT", kInputs, {},
+      L"Plays the vectors of X1 and X2 on the sound output device's two channels.",
+      kInputNotes};
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
   static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");

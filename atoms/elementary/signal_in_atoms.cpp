@@ -56,10 +56,12 @@ constexpr SPortNote kSigNote{L"SIG", L"the name of the WAVE item read"};
 constexpr SPortNote kRevNote{L"REV", L"yes: read the signal backwards, from its end"};
 constexpr SPortNote kLNote{L"L", L"the frame length in samples"};
 constexpr SPortNote kSNote{L"S", L"the step between frames in samples, 1 to L; not given: L / 4"};
-constexpr SPortNote kPosNote{L"POS", L"the sample at the centre of the frame, read every cycle; no number keeps the frame"};
+constexpr SPortNote kPosNote{L"POS", L"the sample at the centre of the frame, read every cycle; no number "
+                                     L"keeps the frame"};
 constexpr SPortNote kKNote{L"K", L"the gain: one number for every channel, or a vector of one per channel"};
 constexpr SPortNote kDNote{L"D", L"the one-pole filter y = K x - D y' (0: none)"};
-constexpr SPortNote kTypNote{L"TYP", L"yes: every channel in one matrix on X1, a column each (also for above 8 channels)"};
+constexpr SPortNote kTypNote{L"TYP", L"yes: every channel in one matrix on X1, a column each (also for "
+                                     L"above 8 channels)"};
 constexpr SPortNote kRandomInputNotes[] = {kSigNote, kRevNote, kLNote, kPosNote, kKNote, kDNote, kTypNote};
 constexpr SPortNote kAdjacentInputNotes[] = {kSigNote, kRevNote, kLNote, kKNote, kDNote, kTypNote};
 constexpr SPortNote kSteppedInputNotes[] = {kSigNote, kRevNote, kLNote, kSNote, kKNote, kDNote, kTypNote};
@@ -277,9 +279,10 @@ bool SignalInAtom::ProcessSequential() {
 
 class RSigInAtom : public AtomOf<RSigInAtom, SignalInAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"RSIGIN", kRandomInputs, kRandomOutputs,
-                                                 L"The frame of L samples of a WAVE item centred at the position POS, read anew every cycle.",
-                                                 kRandomInputNotes, kRandomOutputNotes};
+  static constexpr SAtomDescription kDescription{
+      L"RSIGIN", kRandomInputs, kRandomOutputs,
+      L"The frame of L samples of a WAVE item centred at the position POS, read anew every cycle.",
+      kRandomInputNotes, kRandomOutputNotes};
   static constexpr SSignalInPorts kPorts = PortsOf(kRandomInputs, kRandomOutputs);
   RSigInAtom() : AtomOf(kRandom, kPorts) {}
   bool Compute() override { return ProcessRandom(); }
@@ -297,9 +300,10 @@ class ASigInAtom : public AtomOf<ASigInAtom, SignalInAtom> {
 
 class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"CSIGIN", kSteppedInputs, kSequentialOutputs,
-                                                 L"Frames of L samples of a WAVE item advanced by S, centred on the samples 0, S, 2S, ...",
-                                                 kSteppedInputNotes, kSequentialOutputNotes};
+  static constexpr SAtomDescription kDescription{
+      L"CSIGIN", kSteppedInputs, kSequentialOutputs,
+      L"Frames of L samples of a WAVE item advanced by S, centred on the samples 0, S, 2S, ...",
+      kSteppedInputNotes, kSequentialOutputNotes};
   static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
   CSigInAtom() : AtomOf(kCentred, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
@@ -307,9 +311,10 @@ class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
 
 class SSigInAtom : public AtomOf<SSigInAtom, SignalInAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"SSIGIN", kSteppedInputs, kSequentialOutputs,
-                                                 L"Frames of L samples of a WAVE item advanced by S, the first ending at sample S.",
-                                                 kSteppedInputNotes, kSequentialOutputNotes};
+  static constexpr SAtomDescription kDescription{
+      L"SSIGIN", kSteppedInputs, kSequentialOutputs,
+      L"Frames of L samples of a WAVE item advanced by S, the first ending at sample S.",
+      kSteppedInputNotes, kSequentialOutputNotes};
   static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
   SSigInAtom() : AtomOf(kSliding, kPorts) {}
   bool Compute() override { return ProcessSequential(); }

@@ -52,7 +52,8 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, TableBlockAtom> {
                                            {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes, L"is no known word"},
                                            kC, kNC, kR, kNR};
   static constexpr SAtomDescription kDescription{
-      L"TABLE2OUT", kInputs, kDataPorts, L"A block of numeric cells of a TABLE item on its outputs, in one of six shapes.",
+      L"TABLE2OUT", kInputs, kDataPorts,
+      L"A block of numeric cells of a TABLE item on its outputs, in one of six shapes.",
       kTableBlockNotes, kTableOutNotes};
   static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kDataPorts, kDataPorts);
   static constexpr SPorts kBlock =
@@ -69,9 +70,10 @@ class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"TABLE", EInputKind::kText}, {L"C", EInputKind::kInteger, 0.0}, {L"MODE", EInputKind::kSwitch, 0.0},
       {L"X0"},    {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}, {L"X9"}};
-  static constexpr SAtomDescription kDescription{L"IN2TABLE", kInputs, {},
-                                                 L"Writes its inputs into a TABLE item, a row per cycle or a block of rows.",
-                                                 kIn2TableNotes};
+  static constexpr SAtomDescription kDescription{
+      L"IN2TABLE", kInputs, {},
+      L"Writes its inputs into a TABLE item, a row per cycle or a block of rows.",
+      kIn2TableNotes};
   static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");
