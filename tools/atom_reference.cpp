@@ -3,6 +3,8 @@
 //   zeq_atom_reference FILE          writes FILE
 //   zeq_atom_reference --check FILE  fails when FILE differs from it
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -128,13 +130,21 @@ std::string Reference() {
          "`tools/atom_reference.cpp` from the atoms' own declarations: do not edit it, change the\n"
          "atom and run `cmake --build build --target atoms_md`.\n\n"
          "An input is given a constant or connected to an output. *Default* is the value an input\n"
-         "takes when it is not given: \"required\" inputs must be given, \"set by the atom\" ones are\n"
-         "worked out from the other inputs. A *word* input takes one of its words, by index from 0\n"
-         "or by an abbreviation in any case; a *switch* is no when empty, 0 or a text starting\n"
-         "with \"No\", yes otherwise. A *range* is checked on a constant input at preparation.\n";
+         "takes when it is not given: \"required\" inputs must be given, \"set by the atom\" ones the\n"
+         "atom works out from its other inputs or does without, as the meaning says. A *word* input\n"
+         "takes one of its words, by index from 0 or by an abbreviation in any case; a *switch* is\n"
+         "no when empty, 0 or a text starting with \"No\", yes otherwise. A *range* is checked on a\n"
+         "constant input at preparation.\n";
   const auto groups = RegisterAtomGroups(kGroupRegistrations);
   for (size_t nGroup = 0; nGroup < groups.size(); ++nGroup) {
     out << "\n## " << kGroupNames[nGroup] << "\n\n";
+    // A line of links to the group's atoms (anchors are the lower-case keywords).
+    for (const std::wstring& keyword : groups[nGroup]) {
+      std::string anchor = Cell(keyword);
+      std::ranges::transform(anchor, anchor.begin(), [](unsigned char c) { return std::tolower(c); });
+      out << (&keyword == &groups[nGroup].front() ? "" : " · ") << "[" << Cell(keyword) << "](#" << anchor << ")";
+    }
+    out << "\n\n";
     for (const std::wstring& keyword : groups[nGroup])
       if (const AtomBase* pPrototype = LookupAtomPrototype(keyword)) WriteAtom(out, pPrototype->GetDescription());
   }
