@@ -30,6 +30,22 @@ constexpr SAnalyserPorts AnalyserPortsOf(std::span<const SInputDecl> inputs, std
           Required(FindOutput(outputs, L"N")),    Required(FindOutput(outputs, L"SR"))};
 }
 
+// What the shared ports mean to someone writing a circuit.
+inline constexpr SPortNote kAnalyserWaveNote{
+    L"WAVE", L"name of the mono WAVE item analysed, read whole from its start"};
+inline constexpr SPortNote kAnalyserHopNote{L"HOPSIZE", L"step from one frame to the next, in samples"};
+inline constexpr SPortNote kAnalyserAlignNote{
+    L"ITYP", L"\"begin\": the first frame starts at the first sample; \"center\": it is centred on it"};
+inline constexpr SPortNote kAnalyserMaxSizeNote{
+    L"MAXSIZE", L"samples read at a time and most samples held; -1 or 0: blocks of up to 100000, no limit"};
+inline constexpr SPortNote kAnalyserAmaxNote{L"AMAX", L"factor on the amplitudes; above 0"};
+inline constexpr SPortNote kAnalyserArefNote{L"AREF", L"amplitude of 0 dB in the dB forms; above 0"};
+inline constexpr SPortNote kAnalyserLmaxNote{L"LMAX", L"frame length in samples"};
+inline constexpr SPortNote kAnalyserINote{L"I", L"frames delivered so far: 0 after preparation, 1 more each cycle"};
+inline constexpr SPortNote kAnalyserNNote{
+    L"N", L"frames the whole signal gives: the cycles to run; one more ends the run with \"FillQueue() failed\""};
+inline constexpr SPortNote kAnalyserSrNote{L"SR", L"sampling rate of the signal in Hz"};
+
 class AnalyserAtom : public KitAtom {
  protected:
   explicit AnalyserAtom(const SAnalyserPorts& ports) : m_ports(ports) {}

@@ -43,7 +43,35 @@ class CcanaAtom : public AtomOf<CcanaAtom, AnalyserAtom> {
       {L"AMAX", EInputKind::kNumber, 1.0},
       {L"AREF", EInputKind::kNumber, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"DT", L"DF", L"LMAX", L"I", L"N", L"SR"};
-  static constexpr SAtomDescription kDescription{L"CCANA", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      kAnalyserWaveNote,
+      kAnalyserHopNote,
+      kAnalyserAlignNote,
+      {L"IFLT", L"input filter: none, doublesrate (the signal at twice the rate), halfbandwidth (low-pass at 0.45 of "
+                L"half the rate), analyticsignal (complex analytic signal)"},
+      kAnalyserMaxSizeNote,
+      {L"DTYP", L"distribution: wignerville (pseudo Wigner-Ville, smoothed in time) or choiwilliams"},
+      {L"LSIG", L"frame length in samples, at least 64; not given: a tenth of the sampling rate"},
+      {L"WSIG", L"lag window: rectangle, hanning or hamming"},
+      {L"LSMO", L"time smoothing length (wignerville; below 5 none) or kernel length (choiwilliams) in samples; "
+                L"not given: LSIG / 20"},
+      {L"WSMO", L"wignerville: the smoothing window, rectangle, hanning or hamming; choiwilliams: sigma, a number "
+                L"(1 when not given)"},
+      {L"EPS", L"choiwilliams: smallest kernel value kept"},
+      {L"DB", L"yes: the distribution in dB re AREF"},
+      kAnalyserAmaxNote,
+      kAnalyserArefNote};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the distribution of the current frame over frequency, times AMAX (in dB with DB, -1000 for 0)"},
+      {L"DT", L"always 0"},
+      {L"DF", L"always 0"},
+      kAnalyserLmaxNote,
+      kAnalyserINote,
+      kAnalyserNNote,
+      kAnalyserSrNote};
+  static constexpr SAtomDescription kDescription{
+      L"CCANA", kInputs, kOutputs, L"time-frequency distribution of Cohen's class (Wigner-Ville or Choi-Williams) of "
+      L"a WAVE item, one frame per cycle", kInputNotes, kOutputNotes};
   static constexpr SAnalyserPorts kPorts = AnalyserPortsOf(kInputs, kOutputs);
   static constexpr InputId kIflt = InputOf(kInputs, L"IFLT");
   static constexpr InputId kDtyp = InputOf(kInputs, L"DTYP");

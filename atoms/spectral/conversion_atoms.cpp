@@ -57,7 +57,18 @@ class UConvAtom : public AtomOf<UConvAtom, KitAtom> {
                                            // Read each cycle; each conversion's own when not given.
                                            {L"A", EInputKind::kNumber, kByAtom},
                                            {L"B", EInputKind::kNumber, kByAtom}};
-  static constexpr SAtomDescription kDescription{L"UCONV", kInputs, kOutputY};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the values to convert, a number or a vector; keeps its length"},
+      {L"TYP", L"conversion: Linear (A x + B), Hz2Cent (1200 log2(x / A) + B), Cent2Hz, Hz2Bark, Bark2Hz, Lin2Log "
+               L"(B log10(x / A)), Log2Lin (A 10^(x / B)), Hz2Mel, Mel2Hz, Hz2ERB, ERB2Hz"},
+      {L"A", L"read each cycle; Linear: factor (1); cents: reference frequency in Hz (1); Lin2Log, Log2Lin: "
+             L"reference value (1); the others ignore it"},
+      {L"B", L"read each cycle; Linear: offset (0); cents: offset in cents (0); Lin2Log, Log2Lin: 20 for amplitudes, "
+             L"10 for powers (20); the others ignore it"}};
+  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the converted values, as many as X has"}};
+  static constexpr SAtomDescription kDescription{
+      L"UCONV", kInputs, kOutputY, L"numbers converted between units and scales: cents, Bark, mel, ERB, dB",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -151,7 +162,18 @@ class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
                                            {L"C", EInputKind::kNumeric, 1.0},
                                            {L"XTYP", EInputKind::kWord, kComplex, 0.0, 0.0, kForms},
                                            {L"YTYP", EInputKind::kWord, kLevel, 0.0, 0.0, kForms}};
-  static constexpr SAtomDescription kDescription{L"CCONV", kInputs, kOutputY};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the spectrum in the form XTYP: Complex as re, im pairs (only the real parts when C is a vector), "
+             L"else one value per bin"},
+      {L"C", L"a factor applied at every step of the conversion; or, with a Complex vector X, the vector of the "
+             L"imaginary parts"},
+      {L"XTYP", L"form of X: Complex, Power, LInear (amplitude) or LOgarithmic (level in dB)"},
+      {L"YTYP", L"form of Y, one of the same four"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the spectrum in the form YTYP, Complex as re, im pairs; levels floored at -600 dB"}};
+  static constexpr SAtomDescription kDescription{
+      L"CCONV", kInputs, kOutputY, L"a spectrum converted between the forms of SPECTRUM: complex, power, amplitude, "
+      L"level in dB", kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kXTyp = InputOf(kInputs, L"XTYP");

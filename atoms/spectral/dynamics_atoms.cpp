@@ -83,7 +83,16 @@ class LimiterAtom : public AtomOf<LimiterAtom, KitAtom> {
                                            {L"MAX", EInputKind::kNumber, 1.0},
                                            {L"LIM", EInputKind::kNumber, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"Q"};
-  static constexpr SAtomDescription kDescription{L"LIMITER", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the signal: one sample or a block of samples per cycle"},
+      {L"TYP", L"above LIM: Rectangle (jumps to MAX), Atan or Exponential (bend smoothly towards MAX)"},
+      {L"MAX", L"ceiling of the output magnitude, above 0"},
+      {L"LIM", L"magnitude up to which samples pass unchanged, above 0 and not above MAX"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the limited signal, shaped as X"}, {L"Q", L"share of the samples limited since preparation"}};
+  static constexpr SAtomDescription kDescription{
+      L"LIMITER", kInputs, kOutputs, L"a limiter: samples above a threshold mapped towards a ceiling", kInputNotes,
+      kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kMax = InputOf(kInputs, L"MAX");
@@ -138,7 +147,21 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
                                            // Two lines of DELAY doubles are kept: at most 256 MB.
                                            {L"DELAY", EInputKind::kInteger, 64.0, 3.0, kLargestCount},
                                            {L"PAUSE", EInputKind::kInteger, kByAtom}};  // 16 DELAY
-  static constexpr SAtomDescription kDescription{L"AGCR", kInputs, kOutputY};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the signal: one sample or a block of samples per cycle"},
+      {L"FULL", L"full scale: a sample the gain would lift above it lowers the gain within DELAY/2 samples"},
+      {L"AMAX", L"level the window peaks are lifted towards, above 0 and below FULL; not given: FULL / 2"},
+      {L"NULL", L"quiet level, not above AMAX: after PAUSE samples whose windows peak below it the gain returns "
+                L"to 1; 0: never"},
+      {L"GMAX", L"largest gain, above 1"},
+      {L"GREF", L"gain per octave that a window's peak lies below AMAX, above 1"},
+      {L"GINT", L"gain step, above 1: the target gain is a power of GINT"},
+      {L"DELAY", L"look-ahead window and delay in samples"},
+      {L"PAUSE", L"quiet samples before the gain returns to 1, at least DELAY; not given: 16 DELAY"}};
+  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"X delayed by DELAY samples, times the gain of the moment"}};
+  static constexpr SAtomDescription kDescription{
+      L"AGCR", kInputs, kOutputY, L"automatic gain control with look-ahead, in geometric gain steps", kInputNotes,
+      kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kFull = InputOf(kInputs, L"FULL");
   static constexpr InputId kAmax = InputOf(kInputs, L"AMAX");

@@ -22,6 +22,18 @@ constexpr const wchar_t* kPorts[] = {L"X0",  L"X1",  L"X2",  L"X3",  L"X4",  L"X
                                      L"X14", L"X15", L"X16", L"X17", L"X18", L"X19"};
 constexpr int32_t kPortCount = static_cast<int32_t>(std::size(kPorts));
 
+// The notes of the leading ports, then one per value port X0 .. X19: X0's
+// own, and for the rest the words that relate each to the one before.
+template <size_t N>
+consteval std::array<SPortNote, N + std::size(kPorts)> WithValueNotes(std::array<SPortNote, N> leading,
+                                                                      const wchar_t* pszFirst,
+                                                                      const wchar_t* pszOthers) {
+  std::array<SPortNote, N + std::size(kPorts)> notes{};
+  for (size_t i = 0; i < N; ++i) notes[i] = leading[i];
+  for (size_t i = 0; i < std::size(kPorts); ++i) notes[N + i] = {kPorts[i], i == 0 ? pszFirst : pszOthers};
+  return notes;
+}
+
 class LargeIn2TableAtom : public AtomOf<LargeIn2TableAtom, KitAtom> {
  public:
   // TABLE is taken and C checked against its fields in Setup.
@@ -29,7 +41,18 @@ class LargeIn2TableAtom : public AtomOf<LargeIn2TableAtom, KitAtom> {
       {L"TABLE", EInputKind::kText}, {L"C", EInputKind::kInteger, 0.0}, {L"MODE", EInputKind::kSwitch, 0.0},
       {L"X0"},  {L"X1"},  {L"X2"},  {L"X3"},  {L"X4"},  {L"X5"},  {L"X6"},  {L"X7"},  {L"X8"},  {L"X9"},
       {L"X10"}, {L"X11"}, {L"X12"}, {L"X13"}, {L"X14"}, {L"X15"}, {L"X16"}, {L"X17"}, {L"X18"}, {L"X19"}};
-  static constexpr SAtomDescription kDescription{L"LARGEIN2TABLE", kInputs, {}};
+  static constexpr auto kInputNotes = WithValueNotes(
+      std::array<SPortNote, 3>{
+          {{L"TABLE", L"name of the extended TABLE item written"},
+           {L"C", L"first field written, from 0"},
+           {L"MODE", L"no: one row per cycle, rows 0, 1, ... overwritten, then appended; yes: one field per input "
+                     L"and one row per element, rows from 0 each cycle"}}},
+      L"a value written from field C on: a text (into a text field), a number, or a vector (one numeric field "
+      L"per element; with MODE one field, its elements down the rows); empty: skipped",
+      L"as X0, into the fields after those of the inputs before it");
+  static constexpr SAtomDescription kDescription{
+      L"LARGEIN2TABLE", kInputs, {}, L"up to twenty values written into a TABLE item each cycle: a row per cycle, "
+      L"or a field per input and a row per element", kInputNotes, {}};
   static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");
@@ -165,7 +188,21 @@ class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, TableBlockAtom> {
   static constexpr SInputDecl kInputs[] = {{L"TABLE", EInputKind::kText},
                                            {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes},
                                            kC, kNC, kR, kNR};
-  static constexpr SAtomDescription kDescription{L"LARGETABLE2OUT", kInputs, kPorts};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"TABLE", L"name of the extended TABLE item read"},
+      {L"MODE", L"Number: a number per field from row R + the cycles done, so successive rows; Vector: a vector of "
+                L"NR values per field; Array: X0 a matrix of NR rows and NC columns; TArray: its transpose"},
+      {L"C", L"first field read, from 0"},
+      {L"NC", L"number of fields read, at most 20 for Number and Vector; not given: up to the last"},
+      {L"R", L"first row read, from 0"},
+      {L"NR", L"number of rows read; not given: up to the last"}};
+  static constexpr auto kOutputNotes =
+      WithValueNotes(std::array<SPortNote, 0>{},
+                     L"field C: a number (Number), a vector (Vector), or the whole block as a matrix (Array, TArray)",
+                     L"the field after the one before, in Number and Vector");
+  static constexpr SAtomDescription kDescription{
+      L"LARGETABLE2OUT", kInputs, kPorts, L"a block of numeric cells of a TABLE item read onto up to twenty outputs "
+      L"each cycle", kInputNotes, kOutputNotes};
   static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kPorts, kPorts);
   static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"NC out of range 1 to 20", L"read table entry failed");
 

@@ -75,7 +75,21 @@ class PpmAtom : public AtomOf<PpmAtom, KitAtom> {
                                            {L"REF", EInputKind::kNumber, 1.0},
                                            {L"SIZE", EInputKind::kNumber, 100.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"M", L"P"};
-  static constexpr SAtomDescription kDescription{L"PPM", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the signal: one sample or a block of samples per cycle"},
+      {L"TYP", L"detector: Hold (a peak held T samples), Exponential (a peak that halves in T samples) or RMS "
+               L"(mean square over about T samples, scaled so that a sine reads its amplitude)"},
+      {L"T", L"hold time, half-life or averaging length in samples"},
+      {L"UNIT", L"Value: the level; Square: its square; Ratio: level / REF; DB: 20 log10(level / REF)"},
+      {L"REF", L"reference level of Ratio and DB, above 0"},
+      {L"SIZE", L"length of the meter scale P runs over, above 0"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the level in UNIT after the cycle's last sample"},
+      {L"M", L"the highest level since preparation, in UNIT"},
+      {L"P", L"DB: position on a peak-meter scale from 0 (-140 dB) to SIZE (0 dB and above); else 0"}};
+  static constexpr SAtomDescription kDescription{
+      L"PPM", kInputs, kOutputs, L"a level meter: held or decaying peak or RMS level, its maximum and a meter-scale "
+      L"position", kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kT = InputOf(kInputs, L"T");
@@ -174,7 +188,19 @@ class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
                                            {L"CR", EInputKind::kNumber, 2.0},
                                            {L"CN", EInputKind::kInteger, 8.0, 2.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"H"};
-  static constexpr SAtomDescription kDescription{L"T1STAT", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the signal: one sample or a block of samples per cycle"},
+      {L"SR", L"sampling rate in Hz, at least 1; with 1 the rates count per sample"},
+      {L"AMAX", L"overload level of the magnitude, above 0; the level classes lie below it"},
+      {L"CR", L"ratio of one class level to the next, above 1"},
+      {L"CN", L"number of level classes"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"from the third sample on: duration in s, mean, mean magnitude, RMS, standard deviation, largest "
+             L"magnitude, zero crossings, peaks and overloads per second; then zeros"},
+      {L"H", L"per class k from 0: percent of the samples whose magnitude exceeds AMAX CR^(k - CN)"}};
+  static constexpr SAtomDescription kDescription{
+      L"T1STAT", kInputs, kOutputs, L"level statistics of a signal since preparation, with a cumulative histogram "
+      L"of level classes", kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kAmax = InputOf(kInputs, L"AMAX");

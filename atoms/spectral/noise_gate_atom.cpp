@@ -19,9 +19,8 @@
 
 namespace {
 
-// The band edges default from SR, so their declarations hold no default of
-// their own (0 stands for "not given"); K, O and R are read every cycle and
-// count only as scalars.
+// The band edges default from SR, so their declarations leave them to the
+// atom; K, O and R are read every cycle and count only as scalars.
 class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
@@ -37,7 +36,22 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
                                            {L"N1", EInputKind::kNumber, kByAtom},
                                            {L"N2", EInputKind::kNumber, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"DENOISE1", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"one-sided spectrum of n bins from 0 to SR/2; keeps its length"},
+      {L"SR", L"sampling rate in Hz; with 1 the band edges are fractions of the rate"},
+      {L"K", L"weight of the new spectrum in the smoothing, 0 to 1; read each cycle"},
+      {L"O", L"dB by which the threshold lies above the noise band's mean; read each cycle"},
+      {L"R", L"dB added to the threshold, scaled by the noise band's spread over the signal band's; read each "
+             L"cycle"},
+      {L"S1", L"lower edge of the signal band in Hz; not given: 0.02 SR"},
+      {L"S2", L"upper edge of the signal band in Hz, up to SR/2; not given: 0.23 SR"},
+      {L"N1", L"lower edge of the noise band in Hz; not given: 0.27 SR"},
+      {L"N2", L"upper edge of the noise band in Hz, up to SR/2; not given: 0.48 SR"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"X with each bin times its smoothed value over the threshold, at most 1"}};
+  static constexpr SAtomDescription kDescription{
+      L"DENOISE1", kInputs, kOutputs, L"a spectral noise gate: bins near or below the noise floor attenuated",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kSr = InputOf(kInputs, L"SR");
   static constexpr InputId kK = InputOf(kInputs, L"K");

@@ -18,6 +18,12 @@ namespace {
 // The last window of the range both atoms take; the last of RMS when not given.
 constexpr SInputDecl kLastWindow{L"RMSVALUES", EInputKind::kInteger, kByAtom};
 
+// What the ports both atoms share mean to someone writing a circuit.
+constexpr SPortNote kRmsNote{L"RMS", L"the whole track: the RMS value of each analysis window"};
+constexpr SPortNote kFirstWindowNote{L"RMSI", L"first window taken, from 0"};
+constexpr SPortNote kLastWindowNote{L"RMSVALUES", L"last window taken (itself included); not given: the last of RMS"};
+constexpr SPortNote kShiftNote{L"WINSHIFT", L"samples from one window to the next"};
+
 // True when the windows RMSI to RMSVALUES fit a track of n windows:
 // 0 <= RMSI, RMSI + nSpan <= RMSVALUES < n.
 bool IsWindowRange(int32_t nFirst, int32_t nLast, int32_t n, int32_t nSpan) {
@@ -36,7 +42,17 @@ class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
                                            {L"RMSI", EInputKind::kInteger, 0.0},
                                            kLastWindow};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"RMSEST", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      kRmsNote,
+      {L"THETA", L"the estimate is the running mean times THETA; later windows below it enter the mean"},
+      {L"NVORLAUF", L"lead-in in samples: every window within it enters the mean; 0: none"},
+      kShiftNote,
+      kFirstWindowNote,
+      kLastWindowNote};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the background level, from the first cycle after preparation (later cycles give 0)"}};
+  static constexpr SAtomDescription kDescription{
+      L"RMSEST", kInputs, kOutputs, L"the background level of a track of RMS values", kInputNotes, kOutputNotes};
   static constexpr InputId kRms = InputOf(kInputs, L"RMS");
   static constexpr InputId kTheta = InputOf(kInputs, L"THETA");
   static constexpr InputId kLead = InputOf(kInputs, L"NVORLAUF");
@@ -103,7 +119,20 @@ class AutoSegAtom : public AtomOf<AutoSegAtom, KitAtom> {
                                            {L"WINSHIFT", EInputKind::kInteger, kRequired, 1.0},
                                            {L"WINLENGTH", EInputKind::kInteger, kRequired, 1.0},
                                            {L"SEGTABLE", EInputKind::kText}};
-  static constexpr SAtomDescription kDescription{L"AUTOSEG", kInputs, {}};
+  static constexpr SPortNote kInputNotes[] = {
+      kRmsNote,
+      {L"RMSRATIO", L"the RMS ratio of each window, as long as RMS"},
+      {L"MINRMS", L"RMS a window must exceed to count"},
+      {L"RMSRATIOTHRESHOLD", L"RMS ratio a window must exceed to count"},
+      kFirstWindowNote,
+      kLastWindowNote,
+      kShiftNote,
+      {L"WINLENGTH", L"window length in samples: window i spans i WINSHIFT - WINLENGTH/2 to that plus WINLENGTH"},
+      {L"SEGTABLE", L"name of the TABLE item that gets a row (its index, start, end in samples) per segment; its "
+                    L"first three fields numeric"}};
+  static constexpr SAtomDescription kDescription{
+      L"AUTOSEG", kInputs, {}, L"segments where a track of RMS ratios stands out, appended to a TABLE item in the "
+      L"first cycle", kInputNotes, {}};
   static constexpr InputId kRms = InputOf(kInputs, L"RMS");
   static constexpr InputId kRatio = InputOf(kInputs, L"RMSRATIO");
   static constexpr InputId kMinRms = InputOf(kInputs, L"MINRMS");

@@ -29,7 +29,17 @@ class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
                                            // The hop of single values; needed when X is a number.
                                            {L"S", EInputKind::kInteger, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
-  static constexpr SAtomDescription kDescription{L"VMERGE", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"a number per cycle, or a block (vector) per cycle, all of whose values move in"},
+      {L"L", L"length of Y"},
+      {L"S", L"with a number X: how many values come in before Y is handed on, 1 to L; must be given then; a "
+             L"block X ignores it"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the last L values, the newest at the end; zeros at first"},
+      {L"N", L"how many times Y was handed on"}};
+  static constexpr SAtomDescription kDescription{
+      L"VMERGE", kInputs, kOutputs, L"a sliding vector of the last L values or blocks that came in", kInputNotes,
+      kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kL = InputOf(kInputs, L"L");
   static constexpr InputId kS = InputOf(kInputs, L"S");
@@ -97,7 +107,16 @@ class VSplitAtom : public AtomOf<VSplitAtom, KitAtom> {
                                            {L"INC", EInputKind::kInteger, 1.0, 1.0},
                                            {L"REF", EInputKind::kSwitch, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"VSPLIT", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"the source vector; keeps its length"},
+      {L"L", L"number of values taken"},
+      {L"O", L"offset of the first value taken from the start of X (with REF, from its end)"},
+      {L"INC", L"distance between the values taken; O + INC x L must not exceed the length of X"},
+      {L"REF", L"no: X[O], X[O + INC], ...; yes: backwards from the end, X[n - O - INC], X[n - O - 2 INC], ..."}};
+  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the L values taken"}};
+  static constexpr SAtomDescription kDescription{
+      L"VSPLIT", kInputs, kOutputs, L"an evenly spaced part of a vector, forwards or from its end", kInputNotes,
+      kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kL = InputOf(kInputs, L"L");
   static constexpr InputId kO = InputOf(kInputs, L"O");
@@ -154,7 +173,15 @@ class StepsAtom : public AtomOf<StepsAtom, KitAtom> {
                                            {L"N", EInputKind::kInteger, kRequired, 2.0, kMaxShapedLength},
                                            {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"STEPS", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"first value, read each cycle"},
+      {L"DX", L"step (arithmetical) or ratio (geometrical), read each cycle"},
+      {L"N", L"number of values"},
+      {L"TYP", L"arithmetical: X + i DX; geometrical: X DX^i, with X and DX above 0"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the N values, made from X and DX rounded to single precision"}};
+  static constexpr SAtomDescription kDescription{
+      L"STEPS", kInputs, kOutputs, L"an arithmetic or geometric sequence of N values", kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kDx = InputOf(kInputs, L"DX");
   static constexpr InputId kN = InputOf(kInputs, L"N");

@@ -20,7 +20,19 @@ class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
                                            {L"C", EInputKind::kNumber, 0.0},
                                            {L"MODE", EInputKind::kSwitch, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y", L"K"};
-  static constexpr SAtomDescription kDescription{L"WINDOW", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"a number n: Y is the window of n values; a vector: Y is X times the window of its length; 3 or "
+             L"more values"},
+      {L"TYP", L"window shape"},
+      {L"C", L"shape parameter: Blackman alpha -C (0 < C <= 0.25, else -0.16), Kaiser beta (above 0, else 8), "
+             L"Gaussian a (0 < C < 20, else 3); the others ignore it"},
+      {L"MODE", L"yes: the window is multiplied by its noise gain K, so that windowed noise keeps its power"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"the window, or the windowed frame"},
+      {L"K", L"noise gain of the window: the factor that restores a random signal's power after windowing"}};
+  static constexpr SAtomDescription kDescription{
+      L"WINDOW", kInputs, kOutputs, L"a window function, or each frame multiplied by it, with the window's noise gain",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kC = InputOf(kInputs, L"C");

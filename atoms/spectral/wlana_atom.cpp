@@ -41,7 +41,39 @@ class WlanaAtom : public AtomOf<WlanaAtom, AnalyserAtom> {
       {L"AMAX", EInputKind::kNumber, 1.0},
       {L"AREF", EInputKind::kNumber, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y1", L"Y2", L"F", L"LMAX", L"I", L"N", L"SR"};
-  static constexpr SAtomDescription kDescription{L"WLANA", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      kAnalyserWaveNote,
+      kAnalyserHopNote,
+      kAnalyserAlignNote,
+      kAnalyserMaxSizeNote,
+      {L"FTYP", L"the bins: FPAR1 to FPAR2 in equal steps (rangeDelta) or ratios (rangeQuotient), from FPAR1 by "
+                L"the step (delta) or ratio (quotient) FPAR2, or the frequencies in FPAR1 (vector)"},
+      {L"FCNT", L"number of bins; give 2 or more with rangeDelta and rangeQuotient (1 fails there); not read for "
+                L"vector"},
+      {L"FPAR1", L"lowest bin frequency in Hz, above 0; for vector the ascending bin frequencies, up to SR/2"},
+      {L"FPAR2", L"highest bin frequency in Hz (up to SR/2), the step in Hz (delta) or the ratio above 1 "
+                 L"(quotient)"},
+      {L"WTYP", L"wavelet: morlet, gaussgeneral (exponent ORDER), laplace, gaussNderiv (derivative ORDER), "
+                L"mexicanhat, gouppillaud, morletii"},
+      {L"F0", L"cycles per wavelet scale, at least 0.5; gaussNderiv derives it, mexicanhat ignores it"},
+      {L"ACUT", L"kernel half length in wavelet scales, at least 1"},
+      {L"ORDER", L"exponent of gaussgeneral, derivative order of gaussNderiv (rounded); at least 1 for these"},
+      {L"USEDS", L"yes: the low bins run on the signal downsampled by octaves, which keeps their kernels short"},
+      {L"OTYP", L"RealImag: real and imaginary parts; LinAmpPhase: amplitude and phase; LogAmpPhase: level in dB "
+                L"and phase"},
+      kAnalyserAmaxNote,
+      kAnalyserArefNote};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y1", L"per bin: the real part or the amplitude times AMAX, or the level in dB re AREF (-1000 for 0)"},
+      {L"Y2", L"per bin: the imaginary part times AMAX, or the phase in radians referred to the signal's start"},
+      {L"F", L"bin frequencies in Hz"},
+      kAnalyserLmaxNote,
+      kAnalyserINote,
+      kAnalyserNNote,
+      kAnalyserSrNote};
+  static constexpr SAtomDescription kDescription{
+      L"WLANA", kInputs, kOutputs, L"wavelet analysis of a WAVE item, one frame per cycle: one complex value per "
+      L"frequency bin", kInputNotes, kOutputNotes};
   static constexpr SAnalyserPorts kPorts = AnalyserPortsOf(kInputs, kOutputs);
   static constexpr InputId kFtyp = InputOf(kInputs, L"FTYP");
   static constexpr InputId kFcnt = InputOf(kInputs, L"FCNT");
