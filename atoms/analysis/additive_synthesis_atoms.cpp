@@ -196,7 +196,8 @@ class ShepardAtom : public AtomOf<ShepardAtom, SynthAtom> {
       {L"Q", L"frequency ratio of neighbouring components, above 1 (2: octaves)"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Y", L"L samples of the tone"}};
   static constexpr SAtomDescription kDescription{L"SHEPARD", kInputs, kOutputs,
-                                                 L"Shepard glissando: an endlessly rising or falling tone, L samples per cycle",
+                                                 L"Shepard glissando: an endlessly rising or "
+                                                 L"falling tone, L samples per cycle",
                                                  kInputNotes, kOutputNotes};
   static_assert(InputOf(kInputs, L"SR").m_nIndex == kRate.m_nIndex && InputOf(kInputs, L"L").m_nIndex == kBlock.m_nIndex);
   static constexpr InputId kF1 = InputOf(kInputs, L"F1");

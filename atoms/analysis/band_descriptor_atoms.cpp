@@ -130,7 +130,8 @@ class AdSet1Atom : public AtomOf<AdSet1Atom, BandRowsAtom> {
       {L"AFLOOR", L"floor in dB subtracted from the band levels before the shape descriptors"}};
   static constexpr SPortNote kOutputNotes[] = {
       {L"RES1", L"N x 8 matrix, a row per spectrum: level in dB re AREF, centroid in Hz, relative spread, slope in dB "
-                L"per octave, correlation with row 0, level roughness in dB, level deviation in dB, slope in dB per kHz"}};
+                L"per octave, correlation with row 0, level roughness in dB, level "
+                L"deviation in dB, slope in dB per kHz"}};
   static constexpr SAtomDescription kDescription{
       L"ADSET1", kInputs, kOutputs, L"eight level and shape descriptors of one band of N amplitude spectra, a row each",
       kInputNotes, kOutputNotes};
@@ -215,9 +216,11 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
       {L"FMIN", L"lower edge of the first band: in Hz, or in Bark when TYPE is 1"},
       {L"M", L"number of adjacent bands, the columns of RES1"},
       {L"TYPE", L"1: one-Bark bands; otherwise third-octave bands"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"RES1", L"N x M matrix, a row per spectrum: the band levels in dB re AREF"}};
+  static constexpr SPortNote kOutputNotes[] = {{L"RES1", L"N x M matrix, a row per "
+                                                         L"spectrum: the band levels in dB re AREF"}};
   static constexpr SAtomDescription kDescription{
-      L"ADSET2", kInputs, kOutputs, L"levels of M adjacent third-octave or Bark bands of N amplitude spectra, a row each",
+      L"ADSET2", kInputs, kOutputs, L"levels of M adjacent third-octave or Bark bands of "
+                                    L"N amplitude spectra, a row each",
       kInputNotes, kOutputNotes};
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kM = InputOf(kInputs, L"M");

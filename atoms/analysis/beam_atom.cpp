@@ -53,7 +53,7 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
       {L"NY", L"microphones along y"},
       {L"NOX", L"points of the output grid along x"},
       {L"NOY", L"points of the output grid along y"},
-      {L"NSPEC", L"transform length in samples, at most LENGTH"},
+      {L"NSPEC", L"transform length in samples, LENGTH or less as a rule"},
       {L"ISPEC", L"frequency bin mapped, read each cycle"},
       {L"DX", L"microphone spacing along x in m"},
       {L"DY", L"microphone spacing along y in m"},
@@ -67,7 +67,8 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
       {L"DATR", L"NOX x NOY: imaginary part of the bin at each point (or by OUTTYP)"},
       {L"DATI", L"NOX x NOY: real part of the bin at each point (or by OUTTYP)"}};
   static constexpr SAtomDescription kDescription{
-      L"BEAM", kInputs, kOutputs, L"focused delay-and-sum map of one frequency bin of a planar microphone array's block",
+      L"BEAM", kInputs, kOutputs, L"focused delay-and-sum map of one frequency bin of a "
+                                  L"planar microphone array's block",
       kInputNotes, kOutputNotes};
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
   static constexpr InputId kStart = InputOf(kInputs, L"START");

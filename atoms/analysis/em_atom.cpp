@@ -33,13 +33,15 @@ class EmAtom : public AtomOf<EmAtom, KitAtom> {
       {L"MemberTable", L"name of a TABLE item whose field 0 gives each frame's starting component, 0 to K - 1"},
       {L"SigmaTable", L"name of a TABLE item that receives the covariance matrices, d rows per component"},
       {L"WTable", L"name of a TABLE item that receives the weights, one row per component"},
-      {L"APosterioriTable", L"name of a TABLE item that receives each frame's component posteriors, one field per component"},
+      {L"APosterioriTable", L"name of a TABLE item that receives each frame's component "
+                            L"posteriors, one field per component"},
       {L"MinVar", L"variance floor"},
       {L"MaxIt", L"iteration limit; 0: until the log-likelihood stops rising"},
       {L"LikelihoodThreshold", L"training stops when the log-likelihood changes by less"},
       {L"Diagonal", L"1: diagonal covariance matrices; 0: full ones"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Iterations", L"iterations the training took"},
-                                               {L"LogLikelihood", L"log-likelihood of the frames under the trained mixture"}};
+                                               {L"LogLikelihood", L"log-likelihood of the "
+                                                                  L"frames under the trained mixture"}};
   static constexpr SAtomDescription kDescription{
       L"EM", kInputs, kOutputs,
       L"trains a Gaussian mixture on the frames of a table by expectation maximisation, into tables", kInputNotes,

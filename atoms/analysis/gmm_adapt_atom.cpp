@@ -33,7 +33,8 @@ class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
       {L"MeanTable", L"name of the TABLE item of means, one row per component; read, then rewritten"},
       {L"SigmaTable", L"name of the TABLE item of variances, one row per component; read, then rewritten"},
       {L"WTable", L"name of the TABLE item of weights, one row per component; read, then rewritten"},
-      {L"APosterioriTable", L"name of a TABLE item that receives the frames' component posteriors (see GetAposterioriTable)"},
+      {L"APosterioriTable", L"name of a TABLE item that receives the frames' component "
+                            L"posteriors (see GetAposterioriTable)"},
       {L"Diagonal", L"1: diagonal evaluation with the variances; 0 only for frames of one dimension"},
       {L"RelevanceFactor", L"relevance factor of the adaptation; must be given above 0 (e.g. 16)"},
       {L"GetAposterioriTable", L"1: APosterioriTable keeps the posteriors; 0: it is left with one row holding 0"},

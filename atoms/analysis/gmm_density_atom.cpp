@@ -27,11 +27,13 @@ class GmmDensityAtom : public AtomOf<GmmDensityAtom, KitAtom> {
                                            {L"DivByLength", EInputKind::kInteger, 0.0, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"LogLikelihood"};
   static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"the frames, fixed at preparation: a matrix, one row per frame, or the name of a TABLE item of them"},
+      {L"InTable", L"the frames, fixed at preparation: a matrix, one row per frame, or "
+                   L"the name of a TABLE item of them"},
       {L"MeanTable", L"name of the TABLE item of means, one row per component"},
       {L"SigmaTable", L"name of the TABLE item of covariance matrices, d rows per component (as EM writes them)"},
       {L"WTable", L"name of the TABLE item of weights, one row per component"},
-      {L"APosterioriTable", L"name of a TABLE item that receives each frame's component posteriors, one field per component"},
+      {L"APosterioriTable", L"name of a TABLE item that receives each frame's component "
+                            L"posteriors, one field per component"},
       {L"Diagonal", L"1: only the diagonals of the covariance matrices are used; 0: full matrices"},
       {L"DivByLength", L"1: the log-likelihood is divided by the number of frames"}};
   static constexpr SPortNote kOutputNotes[] = {{L"LogLikelihood", L"log-likelihood of the frames under the mixture"}};

@@ -60,7 +60,8 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
              L"the rest 0"}};
   static constexpr SAtomDescription kDescription{
       L"MFCC", kInputs, kOutputs,
-      L"mel-frequency cepstral coefficients of one frame per cycle (pre-emphasis, Hamming window, mel filters, log, DCT)",
+      L"mel-frequency cepstral coefficients of one frame per cycle (pre-emphasis, Hamming "
+      L"window, mel filters, log, DCT)",
       kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");

@@ -46,11 +46,13 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
       {L"NClusters", L"fixed number of clusters; 0 (or outside 1 to n): the count of the largest BIC"},
       {L"MinM", L"smallest cluster count scored, raised to 2"},
       {L"MaxM", L"largest cluster count scored, lowered to n; must be given to score any (e.g. 10)"},
-      {L"Method", L"0: squared-difference distances, full covariances; 1: variance-normalised log distances, diagonal ones"},
+      {L"Method", L"0: squared-difference distances, full covariances; 1: "
+                  L"variance-normalised log distances, diagonal ones"},
       {L"Alpha", L"weight of the BIC's penalty for parameters, 0 to 100 (1: the usual BIC; 0: none)"}};
   static constexpr SAtomDescription kDescription{
       L"MODCLUST", kInputs, {},
-      L"Ward clustering of a table's entries, the number of clusters chosen by the BIC of Gaussian mixtures", kInputNotes};
+      L"Ward clustering of a table's entries, the number of clusters chosen "
+      L"by the BIC of Gaussian mixtures", kInputNotes};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
   static constexpr InputId kPartition = InputOf(kInputs, L"PartitionTable");
