@@ -79,9 +79,9 @@ class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
       {L"DF", L"frequency stretch per partial, read each cycle; 1: harmonic"},
       {L"DA", L"amplitude ratio of successive partials, read each cycle"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Y", L"L samples of the sum of the partials"}};
-  static constexpr SAtomDescription kDescription{L"ADDSYN", kInputs, kOutputs,
-                                                 L"additive synthesis: a sum of sine partials, L samples per cycle",
-                                                 kInputNotes, kOutputNotes};
+  static constexpr SAtomDescription kDescription{
+      L"ADDSYN", kInputs, kOutputs,
+      L"additive synthesis: a sum of sine partials, L samples per cycle", kInputNotes, kOutputNotes};
   static_assert(InputOf(kInputs, L"SR").m_nIndex == kRate.m_nIndex && InputOf(kInputs, L"L").m_nIndex == kBlock.m_nIndex);
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -195,10 +195,9 @@ class ShepardAtom : public AtomOf<ShepardAtom, SynthAtom> {
       {L"T", L"seconds the glide takes for one step of Q"},
       {L"Q", L"frequency ratio of neighbouring components, above 1 (2: octaves)"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Y", L"L samples of the tone"}};
-  static constexpr SAtomDescription kDescription{L"SHEPARD", kInputs, kOutputs,
-                                                 L"Shepard glissando: an endlessly rising or "
-                                                 L"falling tone, L samples per cycle",
-                                                 kInputNotes, kOutputNotes};
+  static constexpr SAtomDescription kDescription{
+      L"SHEPARD", kInputs, kOutputs,
+      L"Shepard glissando: an endlessly rising or falling tone, L samples per cycle", kInputNotes, kOutputNotes};
   static_assert(InputOf(kInputs, L"SR").m_nIndex == kRate.m_nIndex && InputOf(kInputs, L"L").m_nIndex == kBlock.m_nIndex);
   static constexpr InputId kF1 = InputOf(kInputs, L"F1");
   static constexpr InputId kF2 = InputOf(kInputs, L"F2");

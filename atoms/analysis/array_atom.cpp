@@ -64,8 +64,8 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
       {L"Z", L"TASK 2, 3: distance in m from the array to the output plane"},
       {L"C", L"TASK 2, 3: speed of sound in m/s"},
       {L"ICOMP", L"TASK 2: principal component reconstructed, 1 the strongest"},
-      {L"OUTTYP", L"TASK 2, 3: form of the pairs: 2 dB of each part, 3 magnitude and phase, 4 dB and phase, other "
-                  L"real and imaginary parts"}};
+      {L"OUTTYP", L"TASK 2, 3: form of the pairs: 2 dB of each part, 3 magnitude and phase, 4 dB and "
+                  L"phase, other real and imaginary parts"}};
   static constexpr SPortNote kOutputNotes[] = {
       {L"DATR", L"NOX x NOY: the reconstructed field on the output grid, real part (or by OUTTYP)"},
       {L"DATI", L"NOX x NOY: its imaginary part (or by OUTTYP)"},

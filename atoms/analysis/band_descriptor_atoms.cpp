@@ -133,8 +133,8 @@ class AdSet1Atom : public AtomOf<AdSet1Atom, BandRowsAtom> {
                 L"per octave, correlation with row 0, level roughness in dB, level "
                 L"deviation in dB, slope in dB per kHz"}};
   static constexpr SAtomDescription kDescription{
-      L"ADSET1", kInputs, kOutputs, L"eight level and shape descriptors of one band of N amplitude spectra, a row each",
-      kInputNotes, kOutputNotes};
+      L"ADSET1", kInputs, kOutputs,
+      L"eight level and shape descriptors of one band of N amplitude spectra, a row each", kInputNotes, kOutputNotes};
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kFmax = InputOf(kInputs, L"FMAX");
   static constexpr InputId kAfloor = InputOf(kInputs, L"AFLOOR");
@@ -219,9 +219,8 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
   static constexpr SPortNote kOutputNotes[] = {{L"RES1", L"N x M matrix, a row per "
                                                          L"spectrum: the band levels in dB re AREF"}};
   static constexpr SAtomDescription kDescription{
-      L"ADSET2", kInputs, kOutputs, L"levels of M adjacent third-octave or Bark bands of "
-                                    L"N amplitude spectra, a row each",
-      kInputNotes, kOutputNotes};
+      L"ADSET2", kInputs, kOutputs,
+      L"levels of M adjacent third-octave or Bark bands of N amplitude spectra, a row each", kInputNotes, kOutputNotes};
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kM = InputOf(kInputs, L"M");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");

@@ -67,8 +67,8 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
       {L"DATR", L"NOX x NOY: imaginary part of the bin at each point (or by OUTTYP)"},
       {L"DATI", L"NOX x NOY: real part of the bin at each point (or by OUTTYP)"}};
   static constexpr SAtomDescription kDescription{
-      L"BEAM", kInputs, kOutputs, L"focused delay-and-sum map of one frequency bin of a "
-                                  L"planar microphone array's block",
+      L"BEAM", kInputs, kOutputs,
+      L"focused delay-and-sum map of one frequency bin of a planar microphone array's block",
       kInputNotes, kOutputNotes};
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
   static constexpr InputId kStart = InputOf(kInputs, L"START");

@@ -40,12 +40,12 @@ class EmAtom : public AtomOf<EmAtom, KitAtom> {
       {L"LikelihoodThreshold", L"training stops when the log-likelihood changes by less"},
       {L"Diagonal", L"1: diagonal covariance matrices; 0: full ones"}};
   static constexpr SPortNote kOutputNotes[] = {{L"Iterations", L"iterations the training took"},
-                                               {L"LogLikelihood", L"log-likelihood of the "
-                                                                  L"frames under the trained mixture"}};
+                                               {L"LogLikelihood", L"log-likelihood of "
+                                                                  L"the frames under the trained mixture"}};
   static constexpr SAtomDescription kDescription{
       L"EM", kInputs, kOutputs,
-      L"trains a Gaussian mixture on the frames of a table by expectation maximisation, into tables", kInputNotes,
-      kOutputNotes};
+      L"trains a Gaussian mixture on the frames of a table by expectation maximisation, into tables",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");
   static constexpr InputId kMember = InputOf(kInputs, L"MemberTable");

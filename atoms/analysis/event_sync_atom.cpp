@@ -41,8 +41,8 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
       {L"DZ2", L"finer time list of recording 2 in seconds, ascending"},
       {L"MDZ2", L"window of recording 2, in entries of DZ2 (2 or more)"},
       {L"WI2", L"name of the mono WAVE item of recording 2, at the sampling rate of WI1"},
-      {L"WO2", L"name of a writable mono WAVE item at that rate that receives recording 2 "
-               L"on the time base of recording 1"},
+      {L"WO2", L"name of a writable mono WAVE item at that rate that receives "
+               L"recording 2 on the time base of recording 1"},
       {L"BL2", L"frames per block read of recording 2; below 512: resampled in one piece"}};
   static constexpr SPortNote kOutputNotes[] = {
       {L"IOT1", L"index of the first aligned event of recording 1"},

@@ -123,8 +123,8 @@ class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
       {L"FMIN", L"lowest F0 searched, in Hz; 0 or less: 1"},
       {L"FMAX", L"highest F0 searched, in Hz; not above FMIN: 2 FMIN"},
       {L"N", L"fewest harmonic peaks an F0 needs; a frame with fewer gives 0"},
-      {L"TABLE", L"name of an extended TABLE item that gets one row per cycle: F0, and RMSH when levels are computed; "
-                 L"none: no table"},
+      {L"TABLE", L"name of an extended TABLE item that gets one row per cycle: F0, and RMSH when "
+                 L"levels are computed; none: no table"},
       {L"COL", L"first field of TABLE written"},
       {L"WIN", L"with A: the frame length in samples, for RMSH"},
       {L"FFT", L"with A: the transform length, or the spectrum of LFFT/2 + 1 values, for RMSH"}};

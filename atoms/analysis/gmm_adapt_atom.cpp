@@ -43,8 +43,8 @@ class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
       {L"LogLikelihood", L"log-likelihood per frame under the mixture before adaptation"}};
   static constexpr SAtomDescription kDescription{
       L"GMMADAPT", kInputs, kOutputs,
-      L"maximum-a-posteriori adaptation of a diagonal Gaussian mixture held in tables to new frames", kInputNotes,
-      kOutputNotes};
+      L"maximum-a-posteriori adaptation of a diagonal Gaussian mixture held in tables to new frames",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");
   static constexpr InputId kSigma = InputOf(kInputs, L"SigmaTable");

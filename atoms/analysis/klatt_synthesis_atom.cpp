@@ -56,16 +56,15 @@ class KlattSynthesisAtom : public AtomOf<KlattSynthesisAtom, KitAtom> {
       {L"OUTMODE", L"signal put out: all, voice, aspiration, frics, glotout, par_glotout, outbypas or sourc"},
       {L"TCONFIG", L"name of an extended TABLE item of fields ID, NumVal, StrVal: synthesismodel, nfcascade, glsource, "
                    L"samplefactor, f0flutter, and parameters fixed for every frame"},
-      {L"TFRAME", L"name of a TABLE item with one frame per row, in fields named after the "
-                  L"parameters (F0 in Hz, AV, F1, "
-                  L"B1 .. Gain0); a missing field takes the default"}};
+      {L"TFRAME", L"name of a TABLE item with one frame per row, in fields named after the parameters (F0 in Hz, AV, "
+                  L"F1, B1 .. Gain0); a missing field takes the default"}};
   static constexpr SPortNote kOutputNotes[] = {
       {L"Y", L"the N samples of this frame"},
       {L"I", L"number of frames rendered so far"},
       {L"T", L"time rendered so far in seconds"}};
   static constexpr SAtomDescription kDescription{
-      L"KLATTSYN", kInputs, kOutputs, L"cascade/parallel formant synthesiser: one frame of "
-                                      L"parameters per cycle into N samples",
+      L"KLATTSYN", kInputs, kOutputs,
+      L"cascade/parallel formant synthesiser: one frame of parameters per cycle into N samples",
       kInputNotes, kOutputNotes};
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kLength = InputOf(kInputs, L"N");

@@ -62,8 +62,8 @@ class AdPar1Atom : public AtomOf<AdPar1Atom, KitAtom> {
              L"range-limited levels their mean, centroid in Hz, relative spread, correlation with row 0, skewness"},
       {L"SPG", L"SPG, SET1: N rows of the band's bin levels in dB; RMS: empty"}};
   static constexpr SAtomDescription kDescription{
-      L"ADPAR1", kInputs, kOutputs, L"level and spectral shape of one band over N amplitude "
-                                    L"spectra, optionally A-weighted",
+      L"ADPAR1", kInputs, kOutputs,
+      L"level and spectral shape of one band over N amplitude spectra, optionally A-weighted",
       kInputNotes, kOutputNotes};
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");
   static constexpr InputId kN = InputOf(kInputs, L"N");
@@ -216,13 +216,11 @@ class AdAna1Atom : public AtomOf<AdAna1Atom, KitAtom> {
       {L"FMIN", L"lower band edge in Hz"},
       {L"FMAX", L"upper band edge in Hz"},
       {L"DT", L"frame step, above 0; takes part in no computation"},
-      {L"DATA", L"name of a TABLE item that gets a row per spectrum: band level in dB, "
-                L"centroid in Hz, relative spread, "
-                L"skewness, correlation with the previous spectrum, falling slope in dB per kHz"}};
+      {L"DATA", L"name of a TABLE item that gets a row per spectrum: band level in dB, centroid in Hz, relative "
+                L"spread, skewness, correlation with the previous spectrum, falling slope in dB per kHz"}};
   static constexpr SAtomDescription kDescription{
-      L"ADANA1", kInputs, {}, L"six level and shape descriptors of one band of each "
-                              L"amplitude spectrum, appended to a table",
-      kInputNotes};
+      L"ADANA1", kInputs, {},
+      L"six level and shape descriptors of one band of each amplitude spectrum, appended to a table", kInputNotes};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kAref = InputOf(kInputs, L"AREF");
   static constexpr InputId kA0 = InputOf(kInputs, L"A0");

@@ -38,8 +38,8 @@ class LineArrayAtom : public AtomOf<LineArrayAtom, KitAtom> {
                                            {L"C", EInputKind::kNumber}};
   static constexpr SPortNote kInputNotes[] = {
       {L"SIGIN", L"name of the WAVE item of the microphones' recording"},
-      {L"SIGOUT", L"name of the WAVE item of NO channels, as long as SIGIN and at its "
-                  L"rate, rewritten whole each cycle"},
+      {L"SIGOUT", L"name of the WAVE item of NO channels, as long as SIGIN and at "
+                  L"its rate, rewritten whole each cycle"},
       {L"NOFF", L"channel of SIGIN of the first microphone"},
       {L"NA", L"number of microphones, channels NOFF to NOFF + NA - 1"},
       {L"XA", L"x of each microphone in m, NA values"},

@@ -70,9 +70,8 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
       {L"MC", L"Level: share of bins removed; Energy, Bins: threshold shift in dB"},
       {L"MA", L"mean of MC over all cycles since preparation"}};
   static constexpr SAtomDescription kDescription{
-      L"IRRECKEL", kInputs, kOutputs, L"removes the components of a power spectrum that "
-                                      L"lie below its masking threshold",
-      kInputNotes, kOutputNotes};
+      L"IRRECKEL", kInputs, kOutputs,
+      L"removes the components of a power spectrum that lie below its masking threshold", kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");

@@ -56,12 +56,12 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
       {L"Fac2", L"mel-scale divisor in Hz"},
       {L"Weight", L"not used"}};
   static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"NMelFilters values: coefficients 0 to NMFCC - 1 (natural-log filter energies, orthonormal DCT-II), "
-             L"the rest 0"}};
+      {L"Y", L"NMelFilters values: coefficients 0 to NMFCC - 1 (natural-log filter "
+             L"energies, orthonormal DCT-II), the rest 0"}};
   static constexpr SAtomDescription kDescription{
       L"MFCC", kInputs, kOutputs,
-      L"mel-frequency cepstral coefficients of one frame per cycle (pre-emphasis, Hamming "
-      L"window, mel filters, log, DCT)",
+      L"mel-frequency cepstral coefficients of one frame per cycle (pre-emphasis, Hamming window, mel filters, log, "
+      L"DCT)",
       kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");

@@ -51,8 +51,8 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
       {L"Alpha", L"weight of the BIC's penalty for parameters, 0 to 100 (1: the usual BIC; 0: none)"}};
   static constexpr SAtomDescription kDescription{
       L"MODCLUST", kInputs, {},
-      L"Ward clustering of a table's entries, the number of clusters chosen "
-      L"by the BIC of Gaussian mixtures", kInputNotes};
+      L"Ward clustering of a table's entries, the number of clusters chosen by the BIC of Gaussian mixtures",
+      kInputNotes};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
   static constexpr InputId kPartition = InputOf(kInputs, L"PartitionTable");

@@ -30,8 +30,8 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
       {L"ROTATION", L"name of a mono WAVE item that receives the speed in revolutions per second; none: not written"},
       {L"WINDOW", L"length in samples of the window of the pulse thresholds; 0 or less finds no pulse"}};
   static constexpr SAtomDescription kDescription{
-      L"ORDERANGLE", kInputs, {}, L"shaft angle (and speed) per sample from a tacho recording, into WAVE items",
-      kInputNotes};
+      L"ORDERANGLE", kInputs, {},
+      L"shaft angle (and speed) per sample from a tacho recording, into WAVE items", kInputNotes};
   static constexpr InputId kWavord = InputOf(kInputs, L"WAVORD");
   static constexpr InputId kTickord = InputOf(kInputs, L"TICKORD");
   static constexpr InputId kAngle = InputOf(kInputs, L"ANGLE");

@@ -68,8 +68,8 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
       {L"OX", L"the orders rated, a number or a vector of them"},
       {L"OB", L"width of the band around each order, in orders (0.2 or more)"},
       {L"MAXDOWN", L"masking range in dB, 40 or more"},
-      {L"SEGLIST", L"name of a TABLE item of numbers, a row per segment: first sample, last sample, reference scores; "
-                   L"none: no SCORE or RPM"},
+      {L"SEGLIST", L"name of a TABLE item of numbers, a row per segment: first sample, last sample, "
+                   L"reference scores; none: no SCORE or RPM"},
       {L"DR", L"speed step in rpm, 100 or more, that divides the run into steps for BW; less: no BW"}};
   static constexpr SPortNote kOutputNotes[] = {
       {L"FRQ", L"rotation frequency of each frame in revolutions per second, known at preparation"},
@@ -80,8 +80,8 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
       {L"RPM", L"a row per segment: lowest and highest speed in rpm"},
       {L"BW", L"two rows per speed step: start and end time in s, speed at start and end in rpm, score"}};
   static constexpr SAtomDescription kDescription{
-      L"ORDERSP3", kInputs, kOutputs, L"how much of a machine's tonal content lies on chosen orders of its rotation",
-      kInputNotes, kOutputNotes};
+      L"ORDERSP3", kInputs, kOutputs,
+      L"how much of a machine's tonal content lies on chosen orders of its rotation", kInputNotes, kOutputNotes};
   static constexpr InputId kWsig = InputOf(kInputs, L"WSIG");
   static constexpr InputId kWrot = InputOf(kInputs, L"WROT");
   static constexpr InputId kL = InputOf(kInputs, L"L");

@@ -57,8 +57,8 @@ class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
       {L"BO", L"base order: a block spans 1/BO revolutions and line k is order k BO"},
       {L"HO", L"number of order lines H; WS and WC hold H + 1"},
       {L"WINDOW", L"window: 0 none, 1 Hann, 2 Hamming, 3 Blackman-Harris, 4 Kaiser, 5 triangle"},
-      {L"OUTTYP", L"output form (m magnitude, ph phase, ph' phase to the block's centre angle), WC / WS: 1 m / ph, "
-                  L"2 re, 3 im, 4 m, 5 ph, 6 m / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other re / im"},
+      {L"OUTTYP", L"output form (m magnitude, ph phase, ph' phase to the block's centre angle), WC / WS: 1 m / ph, 2 "
+                  L"re, 3 im, 4 m, 5 ph, 6 m / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other re / im"},
       {L"MAMI", L"phases are kept where the magnitude is at least MAMI squared"},
       {L"MAMX", L"and at most MAMX squared, at most 1"},
       {L"MPV", L"value written in place of a phase outside MAMI to MAMX"}};

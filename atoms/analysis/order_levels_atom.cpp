@@ -51,8 +51,8 @@ class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
       {L"LFFT", L"transform length used, known at preparation"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERSP2", kInputs, kOutputs,
-      L"order spectra of a machine signal, one frame per cycle, at the rotation a tacho recording gives", kInputNotes,
-      kOutputNotes};
+      L"order spectra of a machine signal, one frame per cycle, at the rotation a tacho recording gives",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kWsig = InputOf(kInputs, L"WSIG");
   static constexpr InputId kWrot = InputOf(kInputs, L"WROT");
   static constexpr InputId kL = InputOf(kInputs, L"L");

@@ -88,8 +88,8 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
       {L"DELTA", L"WSIZE 0: ripple of the order-tracking lowpass; 0 or less: no lowpass"},
       {L"WIDTH", L"WSIZE 0: lowpass transition width as a fraction of the sampling rate"},
       {L"FJIT", L"WSIZE 0: speed change, as a fraction of the transition width, that makes a new lowpass"},
-      {L"OUTTYP", L"output form (P power, ph phase, ph' phase to the position's angle), WC / WS: 1 P / ph, 2 cosine, "
-                  L"3 sine, 4 P, 5 ph, 6 P / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other cosine / sine"},
+      {L"OUTTYP", L"output form (P power, ph phase, ph' phase to the position's angle), WC / WS: 1 P / ph, 2 cosine, 3 "
+                  L"sine, 4 P, 5 ph, 6 P / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other cosine / sine"},
       {L"MAMI", L"phases are kept where the power is at least MAMI squared"},
       {L"MAMX", L"and at most MAMX squared, at most 1"},
       {L"MPV", L"value written in place of a phase outside MAMI to MAMX"}};
