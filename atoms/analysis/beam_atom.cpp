@@ -44,7 +44,32 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
                                            {L"OUTTYP", EInputKind::kInteger, kByAtom},
                                            {L"WTYPE", EInputKind::kInteger, kByAtom}};
   static constexpr const wchar_t* kOutputs[] = {L"DATR", L"DATI"};
-  static constexpr SAtomDescription kDescription{L"BEAM", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"SIGNAL", L"name of the WAVE item of NX x NY channels; channel i + NX j is the microphone (i, j)"},
+      {L"START", L"first sample frame of the block read each cycle"},
+      {L"LENGTH", L"sample frames of the block"},
+      {L"OFFSET", L"samples added to every delayed read position in the block"},
+      {L"NX", L"microphones along x"},
+      {L"NY", L"microphones along y"},
+      {L"NOX", L"points of the output grid along x"},
+      {L"NOY", L"points of the output grid along y"},
+      {L"NSPEC", L"transform length in samples, LENGTH or less as a rule"},
+      {L"ISPEC", L"frequency bin mapped, read each cycle"},
+      {L"DX", L"microphone spacing along x in m"},
+      {L"DY", L"microphone spacing along y in m"},
+      {L"DOX", L"output grid spacing along x in m"},
+      {L"DOY", L"output grid spacing along y in m"},
+      {L"Z", L"distance in m from the array to the plane of focus"},
+      {L"C", L"speed of sound in m/s"},
+      {L"OUTTYP", L"form of the pairs: 2 dB of each part, 3 magnitude and phase, 4 dB and phase, other the parts"},
+      {L"WTYPE", L"microphone shading: 1 Gaussian, other none"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"DATR", L"NOX x NOY: imaginary part of the bin at each point (or by OUTTYP)"},
+      {L"DATI", L"NOX x NOY: real part of the bin at each point (or by OUTTYP)"}};
+  static constexpr SAtomDescription kDescription{
+      L"BEAM", kInputs, kOutputs,
+      L"focused delay-and-sum map of one frequency bin of a planar microphone array's block",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
   static constexpr InputId kStart = InputOf(kInputs, L"START");
   static constexpr InputId kLength = InputOf(kInputs, L"LENGTH");

@@ -58,7 +58,18 @@ class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
                                            {L"Threshold", EInputKind::kNumber, 0.0, 0.0},
                                            {L"MaxIt", EInputKind::kInteger, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Iterations"};
-  static constexpr SAtomDescription kDescription{L"MCLUST", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"InTable", L"name of an extended TABLE item of points, one row each, one field per coordinate"},
+      {L"OutTable", L"name of an extended TABLE item that receives the centres found, one row each"},
+      {L"Alpha", L"steepness of a point's potential, exp(-Alpha distance); must be given above 0"},
+      {L"Beta", L"steepness of the potential removed around each centre found; must be given above 0"},
+      {L"Threshold", L"search stops when the highest potential falls to this share "
+                     L"of the first; 0: only MaxIt stops it"},
+      {L"MaxIt", L"most centres to find; must be given, 1 or more"}};
+  static constexpr SPortNote kOutputNotes[] = {{L"Iterations", L"number of centres found"}};
+  static constexpr SAtomDescription kDescription{
+      L"MCLUST", kInputs, kOutputs,
+      L"cluster centres of a table's rows by the mountain method", kInputNotes, kOutputNotes};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
   static constexpr InputId kAlpha = InputOf(kInputs, L"Alpha");
@@ -141,7 +152,17 @@ class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
                                            {L"ClusterSizeTable", EInputKind::kTable},
                                            {L"MaxIt", EInputKind::kInteger, 0.0, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Iterations"};
-  static constexpr SAtomDescription kDescription{L"KMEANS", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"InTable", L"name of an extended TABLE item of points, one row each, one field per coordinate"},
+      {L"CenterTable", L"name of an extended TABLE item of starting centres, one row "
+                       L"each; rewritten with the final ones"},
+      {L"OutTable", L"name of an extended TABLE item that receives each point's cluster, the row of its centre from 0"},
+      {L"ClusterSizeTable", L"name of an extended TABLE item that receives the number of points of each cluster"},
+      {L"MaxIt", L"most passes; 0: until no centre moves"}};
+  static constexpr SPortNote kOutputNotes[] = {{L"Iterations", L"passes run"}};
+  static constexpr SAtomDescription kDescription{
+      L"KMEANS", kInputs, kOutputs,
+      L"k-means clustering of a table's rows from given starting centres", kInputNotes, kOutputNotes};
   static constexpr InputId kMaxIt = InputOf(kInputs, L"MaxIt");
   static constexpr OutputId kIterations = OutputOf(kOutputs, L"Iterations");
   static constexpr InputId kTables[] = {InputOf(kInputs, L"InTable"), InputOf(kInputs, L"CenterTable"),

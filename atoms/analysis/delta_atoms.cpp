@@ -29,12 +29,23 @@ constexpr InputId kIn = InputOf(kDeltaInputs, L"InTable");
 constexpr InputId kSize = InputOf(kDeltaInputs, L"DeltaSize");
 constexpr InputId kDeleteZeroes = InputOf(kDeltaInputs, L"DeleteZeroes");
 static_assert(InputOf(kDeltaDeltaInputs, L"DeltaSize").m_nIndex == kSize.m_nIndex);
+constexpr SPortNote kDeltaNotes[] = {
+    {L"InTable", L"name of a TABLE item of numbers, one entry per frame (e.g. MFCC "
+                 L"rows); each field is rewritten in place"},
+    {L"DeltaSize", L"half width N of the regression window of 2N + 1 entries; must be given "
+                   L"(DELTA: 1 or more, DELTADELTA: 1 to 7)"},
+    {L"DeleteZeroes", L"1: the N entries at each end, which have no full window, "
+                      L"are removed; otherwise they become 0"}};
 
 template <bool bSecondOrder>
 class DeltaAtom : public AtomOf<DeltaAtom<bSecondOrder>, KitAtom> {
  public:
   static constexpr const auto& kInputs = bSecondOrder ? kDeltaDeltaInputs : kDeltaInputs;
-  static constexpr SAtomDescription kDescription{bSecondOrder ? L"DELTADELTA" : L"DELTA", kInputs, {}};
+  static constexpr SAtomDescription kDescription{
+      bSecondOrder ? L"DELTADELTA" : L"DELTA", kInputs, {},
+      bSecondOrder ? L"second-order regression (acceleration) of every field of a table over 2N + 1 entries, in place"
+                   : L"first-order regression (slope) of every field of a table over 2N + 1 entries, in place",
+      kDeltaNotes};
 
  protected:
   bool Setup() override {

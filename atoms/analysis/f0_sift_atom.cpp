@@ -33,7 +33,22 @@ class F0SiftAtom : public AtomOf<F0SiftAtom, TrackAtom> {
                                            kTableDecl,
                                            {L"COL", EInputKind::kInteger, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"F0", L"ACF"};
-  static constexpr SAtomDescription kDescription{L"F0SIFT", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"one frame of samples per cycle, its length fixed at preparation (15 samples or more after decimation)"},
+      {L"SR", L"sampling rate in Hz"},
+      {L"FMIN", L"lowest F0 in Hz; 0: the lag range ends at half the decimated frame"},
+      {L"FMAX", L"highest F0 in Hz, above FMIN and at most SR/2"},
+      {L"MODE", L"yes: a three-frame tracker smooths outliers and onsets, delaying F0 "
+                L"by two frames; no: each frame alone"},
+      {L"TABLE", L"name of an extended TABLE item that gets one row per frame, its F0; none: no table"},
+      {L"COL", L"field of TABLE written"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"F0", L"fundamental frequency in Hz, 0 when unvoiced or outside FMIN to FMAX"},
+      {L"ACF", L"autocorrelation of the whitened, decimated frame, one value per lag from 0"}};
+  static constexpr SAtomDescription kDescription{
+      L"F0SIFT", kInputs, kOutputs,
+      L"fundamental frequency of one frame per cycle by simplified inverse filter tracking (SIFT)",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kSr = InputOf(kInputs, L"SR");
   static constexpr InputId kFMin = InputOf(kInputs, L"FMIN");

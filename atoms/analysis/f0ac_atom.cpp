@@ -34,7 +34,34 @@ class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
       {L"MaximumPitch", EInputKind::kNumber, 0.0},
       {L"F0Table", EInputKind::kTable}};
   static constexpr const wchar_t* kOutputs[] = {L"NFrames", L"NSampWindow", L"DeltaTOut", L"x1"};
-  static constexpr SAtomDescription kDescription{L"F0AC", kInputs, kOutputs};
+  // Every parameter defaults to 0, which refuses or degrades the analysis:
+  // the notes give the values a speech pitch track works with.
+  static constexpr SPortNote kInputNotes[] = {
+      {L"WaveItem", L"name of the WAVE item of one channel to analyse, read whole at preparation"},
+      {L"DeltaT", L"frame step in seconds; 0 or less: PeriodsPerWindow / MinimumPitch / 4 (0.01 for speech)"},
+      {L"MinimumPitch", L"lowest pitch searched, in Hz; must be given above 0 (speech: 75)"},
+      {L"PeriodsPerWindow", L"window length in periods of MinimumPitch; must be given, at least 1 (speech: 3)"},
+      {L"MaxNCandidates", L"candidates kept per frame, the unvoiced one included; "
+                          L"must be given, at least 1 (speech: 15)"},
+      {L"SilenceThreshold", L"frame peak, relative to the signal's, below which a "
+                            L"frame counts as silent (speech: 0.03)"},
+      {L"VoicingThreshold", L"autocorrelation strength a frame needs to count as voiced (speech: 0.45)"},
+      {L"OctaveCost", L"preference for higher candidates, per octave (speech: 0.01)"},
+      {L"OctaveJumpCost", L"cost per octave of a pitch change between frames (speech: 0.35)"},
+      {L"VoicedUnvoicedCost", L"cost of a change between voiced and unvoiced frames (speech: 0.14)"},
+      {L"MaximumPitch", L"highest pitch searched, in Hz; must be given above MinimumPitch, "
+                        L"lowered to half the rate (speech: 600)"},
+      {L"F0Table", L"name of an extended TABLE item with fields 0 and 1 numeric; rewritten with one row per frame: "
+                   L"field 0 the pitch in Hz (0 unvoiced), field 1 the frame's centre sample counted from 1"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"NFrames", L"number of frames analysed (0 until the step has run)"},
+      {L"NSampWindow", L"analysis window length in samples"},
+      {L"DeltaTOut", L"frame step in seconds"},
+      {L"x1", L"centre time of the first frame in seconds"}};
+  static constexpr SAtomDescription kDescription{
+      L"F0AC", kInputs, kOutputs,
+      L"pitch track of a whole mono WAVE item by autocorrelation, one F0 per frame into a TABLE item",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kWave = InputOf(kInputs, L"WaveItem");
   static constexpr InputId kDeltaT = InputOf(kInputs, L"DeltaT");
   static constexpr InputId kMinimumPitch = InputOf(kInputs, L"MinimumPitch");

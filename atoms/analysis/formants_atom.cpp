@@ -210,7 +210,24 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
                                            {L"MODE", EInputKind::kInteger, 0.0, 0.0, 2.0},
                                            {L"TABLE", EInputKind::kText},  // an extended TABLE item
                                            {L"COL", EInputKind::kInteger, 0.0}};
-  static constexpr SAtomDescription kDescription{L"FORMANTS", kInputs, {}};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"F", L"this frame's candidate frequencies in Hz, e.g. PEAKS' X over an "
+             L"LPSPECTRUM with X the bin spacing SR / LFFT"},
+      {L"A", L"their levels, a vector as long as F (e.g. PEAKS' Y); none: linked by frequency alone"},
+      {L"M", L"number of valid candidates at the start of F (e.g. PEAKS' M)"},
+      {L"F0", L"voicing: a number each cycle or a vector over the frames; 0 or less drops "
+              L"the frame's candidates; none: voiced"},
+      {L"N", L"formants per row, 1 to the length of F"},
+      {L"B", L"offset in Hz of the frequency-level distance that links candidates of neighbouring frames"},
+      {L"T", L"shortest track kept, in frames (at least 3)"},
+      {L"MODE", L"row layout: 0 f1..fN, 1 f1 a1 f2 a2 .. fN aN, 2 f1..fN a1..aN"},
+      {L"TABLE", L"name of an extended TABLE item; gets one row per frame when the run "
+                 L"stops, 0 where a formant has no track"},
+      {L"COL", L"first field of TABLE written"}};
+  static constexpr SAtomDescription kDescription{
+      L"FORMANTS", kInputs, {},
+      L"formant tracks linked from per-frame frequency candidates, written to a TABLE item when the run stops",
+      kInputNotes};
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kM = InputOf(kInputs, L"M");

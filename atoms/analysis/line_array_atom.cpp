@@ -36,7 +36,24 @@ class LineArrayAtom : public AtomOf<LineArrayAtom, KitAtom> {
                                            {L"YO", EInputKind::kNumeric},
                                            {L"ZO", EInputKind::kNumeric},
                                            {L"C", EInputKind::kNumber}};
-  static constexpr SAtomDescription kDescription{L"LINEARRAY", kInputs, {}};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"SIGIN", L"name of the WAVE item of the microphones' recording"},
+      {L"SIGOUT", L"name of the WAVE item of NO channels, as long as SIGIN and at "
+                  L"its rate, rewritten whole each cycle"},
+      {L"NOFF", L"channel of SIGIN of the first microphone"},
+      {L"NA", L"number of microphones, channels NOFF to NOFF + NA - 1"},
+      {L"XA", L"x of each microphone in m, NA values"},
+      {L"YA", L"y of each microphone in m, NA values"},
+      {L"ZA", L"z of each microphone in m, NA values"},
+      {L"NO", L"number of output points, the channels of SIGOUT"},
+      {L"XO", L"x of each output point in m, NO values"},
+      {L"YO", L"y of each output point in m, NO values"},
+      {L"ZO", L"z of each output point in m, NO values; no point may lie on a microphone"},
+      {L"C", L"speed of sound in m/s"}};
+  static constexpr SAtomDescription kDescription{
+      L"LINEARRAY", kInputs, {},
+      L"delay-and-sum focusing of freely placed microphones onto freely placed points, a WAVE item in, one out",
+      kInputNotes};
   static constexpr InputId kSigIn = InputOf(kInputs, L"SIGIN");
   static constexpr InputId kSigOut = InputOf(kInputs, L"SIGOUT");
   static constexpr InputId kNoff = InputOf(kInputs, L"NOFF");

@@ -42,7 +42,27 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
       {L"Fac2", EInputKind::kNumber, 700.0},
       {L"Weight", EInputKind::kNumber, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SAtomDescription kDescription{L"MFCC", kInputs, kOutputs};
+  // SR, FMin, FMax, NMelFilters and NMFCC default to 0, which is refused
+  // or writes nothing: the notes give values for speech.
+  static constexpr SPortNote kInputNotes[] = {
+      {L"X", L"one frame of samples per cycle, its length fixed at preparation (speech: 25 ms, e.g. 400 at 16000 Hz)"},
+      {L"SR", L"sampling rate in Hz; must be given"},
+      {L"Preemphasis", L"pre-emphasis factor a of x[n] - a x[n-1] (speech: 0.97)"},
+      {L"FMin", L"lower edge of the first filter in Hz; must be given above 0 (speech: 20)"},
+      {L"FMax", L"upper edge of the last filter in Hz, FMin to SR/2; must be given (speech: SR/2)"},
+      {L"NMelFilters", L"number of triangular mel filters, and the length of Y; must be given (speech: 26)"},
+      {L"NMFCC", L"number of cepstral coefficients written, at most NMelFilters; 0 fails every cycle (speech: 13)"},
+      {L"Fac1", L"mel-scale multiplier: mel(f) = Fac1 ln(1 + f / Fac2)"},
+      {L"Fac2", L"mel-scale divisor in Hz"},
+      {L"Weight", L"not used"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"Y", L"NMelFilters values: coefficients 0 to NMFCC - 1 (natural-log filter "
+             L"energies, orthonormal DCT-II), the rest 0"}};
+  static constexpr SAtomDescription kDescription{
+      L"MFCC", kInputs, kOutputs,
+      L"mel-frequency cepstral coefficients of one frame per cycle (pre-emphasis, Hamming window, mel filters, log, "
+      L"DCT)",
+      kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kPreemphasis = InputOf(kInputs, L"Preemphasis");

@@ -36,7 +36,23 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
                                            {L"MaxM", EInputKind::kInteger, 0.0},  // lowered to the entries
                                            {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0},
                                            {L"Alpha", EInputKind::kNumber, 0.0, 0.0, 100.0}};
-  static constexpr SAtomDescription kDescription{L"MODCLUST", kInputs, {}};
+  // With MinM and MaxM left at 0 no count is scored and everything ends in
+  // one cluster: the notes say what to give.
+  static constexpr SPortNote kInputNotes[] = {
+      {L"InTable", L"name of the TABLE item of the n entries to cluster, one field per dimension"},
+      {L"OutTable", L"name of a TABLE item of 3 or more fields that receives the n - 1 merges: i, j, distance"},
+      {L"PartitionTable", L"name of a TABLE item that receives each entry's cluster label, from 0"},
+      {L"BICTable", L"name of a TABLE item that receives one row per scored cluster count M: M, log-likelihood, BIC"},
+      {L"NClusters", L"fixed number of clusters; 0 (or outside 1 to n): the count of the largest BIC"},
+      {L"MinM", L"smallest cluster count scored, raised to 2"},
+      {L"MaxM", L"largest cluster count scored, lowered to n; must be given to score any (e.g. 10)"},
+      {L"Method", L"0: squared-difference distances, full covariances; 1: "
+                  L"variance-normalised log distances, diagonal ones"},
+      {L"Alpha", L"weight of the BIC's penalty for parameters, 0 to 100 (1: the usual BIC; 0: none)"}};
+  static constexpr SAtomDescription kDescription{
+      L"MODCLUST", kInputs, {},
+      L"Ward clustering of a table's entries, the number of clusters chosen by the BIC of Gaussian mixtures",
+      kInputNotes};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
   static constexpr InputId kPartition = InputOf(kInputs, L"PartitionTable");

@@ -60,7 +60,28 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
                                            // Read at the end: a speed step of 100 or more writes BW.
                                            {L"DR", EInputKind::kNumber, 0.0}};
   static constexpr const wchar_t* kOutputs[] = {L"FRQ", L"RESULT", L"SCORE", L"RPM", L"BW"};
-  static constexpr SAtomDescription kDescription{L"ORDERSP3", kInputs, kOutputs};
+  static constexpr SPortNote kInputNotes[] = {
+      {L"WSIG", L"name of the mono WAVE item of the signal"},
+      {L"WROT", L"name of the mono WAVE item of the tacho, as long as WSIG and at its rate"},
+      {L"L", L"frame length of the rotation analysis in samples, 128 or more; none: a quarter of a second"},
+      {L"TO", L"tacho pulses per revolution"},
+      {L"OX", L"the orders rated, a number or a vector of them"},
+      {L"OB", L"width of the band around each order, in orders (0.2 or more)"},
+      {L"MAXDOWN", L"masking range in dB, 40 or more"},
+      {L"SEGLIST", L"name of a TABLE item of numbers, a row per segment: first sample, last sample, "
+                   L"reference scores; none: no SCORE or RPM"},
+      {L"DR", L"speed step in rpm, 100 or more, that divides the run into steps for BW; less: no BW"}};
+  static constexpr SPortNote kOutputNotes[] = {
+      {L"FRQ", L"rotation frequency of each frame in revolutions per second, known at preparation"},
+      {L"RESULT", L"a row per frame: total level, level sum and highest level of the tonal peaks outside the order "
+                  L"bands, level sum inside, excess sum and highest excess outside, excess sum inside, order share of "
+                  L"the excess (after the last frame), then the excess sum of each order's band"},
+      {L"SCORE", L"a row per segment: the computed score, then the table's reference scores"},
+      {L"RPM", L"a row per segment: lowest and highest speed in rpm"},
+      {L"BW", L"two rows per speed step: start and end time in s, speed at start and end in rpm, score"}};
+  static constexpr SAtomDescription kDescription{
+      L"ORDERSP3", kInputs, kOutputs,
+      L"how much of a machine's tonal content lies on chosen orders of its rotation", kInputNotes, kOutputNotes};
   static constexpr InputId kWsig = InputOf(kInputs, L"WSIG");
   static constexpr InputId kWrot = InputOf(kInputs, L"WROT");
   static constexpr InputId kL = InputOf(kInputs, L"L");
