@@ -19,7 +19,7 @@
 namespace atom_notes_test {
 
 // The groups whose notes are complete.
-constexpr std::string_view kNotedGroups[] = {"elementary"};
+constexpr std::string_view kNotedGroups[] = {"elementary", "spectral", "analysis"};
 
 constexpr std::string_view kGroupNames[] = {"elementary", "spectral", "analysis"};
 constexpr void (*kGroupRegistrations[])() = {RegisterElementaryAtoms, RegisterSpectralAtoms, RegisterAnalysisAtoms};
