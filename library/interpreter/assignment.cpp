@@ -30,20 +30,6 @@ SItemNode* ReadSource(CShell& shell, SItemNode* pSource, const SItemNode* pTarge
   return matrix.IsValid() && shell.AddNumericTemp(name, std::move(matrix)) ? shell.FindItemNode(name) : nullptr;
 }
 
-// An output port named by the value that no input reads is a source as well:
-// its numbers arrive as a numeric temporary. A variable takes only an SPU's
-// port; none when there is no such port or it holds no numbers.
-SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, bool bVariable) {
-  bool bSpu = false;
-  CSPOut* pPort = value.empty() ? nullptr : shell.FindOutPort(value, &bSpu, nullptr);
-  if (!pPort || pPort->GetInputCount(false) != 0 || (bVariable && !bSpu)) return nullptr;
-  CNumMatrix matrix;
-  if (!ReadPortValue(*pPort, [&matrix](const CShellData& data) { return matrix.AssignFromValue(&data, -1, -1); }))
-    return nullptr;
-  std::wstring name;
-  return shell.AddNumericTemp(name, std::move(matrix)) ? shell.FindItemNode(name) : nullptr;
-}
-
 int32_t AssignToItem(CShell& shell, SItemNode* pTarget, SItemNode* pSource, const std::wstring& value) {
   if (pSource == pTarget) return rc::kAssignedToItself;
   return pTarget->m_pValue->AssignWhole(shell, *pTarget, ReadSource(shell, pSource, pTarget), value);
@@ -54,6 +40,20 @@ bool IsVariableTarget(CShell& shell, const std::wstring& target) {
   size_t nEnd = FindNameEnd(target);
   if (nEnd < target.size()) return target[nEnd] != kMarkerOpenBracket;
   return !shell.FindItemNode(target);
+}
+
+// An output port named by the value that no input reads is a source as well:
+// its numbers arrive as a numeric temporary. A variable takes only an SPU's
+// port; none when there is no such port or it holds no numbers.
+SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::wstring& target) {
+  bool bSpu = false;
+  CSPOut* pPort = value.empty() ? nullptr : shell.FindOutPort(value, &bSpu, nullptr);
+  if (!pPort || pPort->GetInputCount(false) != 0 || (!bSpu && IsVariableTarget(shell, target))) return nullptr;
+  CNumMatrix matrix;
+  if (!ReadPortValue(*pPort, [&matrix](const CShellData& data) { return matrix.AssignFromValue(&data, -1, -1); }))
+    return nullptr;
+  std::wstring name;
+  return shell.AddNumericTemp(name, std::move(matrix)) ? shell.FindItemNode(name) : nullptr;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
     shell.AddNumericTemp(value, CNumMatrix(dScalar));
   }
   SItemNode* pSource = FindSourceItem(shell, value);
-  if (!pSource) pSource = ReadSourcePort(shell, value, IsVariableTarget(shell, target));
+  if (!pSource) pSource = ReadSourcePort(shell, value, target);
   size_t nEnd = FindNameEnd(target);
   int32_t nCode = 0;
   if (nEnd < target.size() && target[nEnd] == kMarkerOpenBracket) {
