@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "library/eval/port_value_reader.h"
 #include "library/interpreter/interpreter.h"
 #include "shell/core/item_name.h"
 #include "shell/core/return_codes.h"
@@ -41,6 +42,20 @@ bool IsVariableTarget(CShell& shell, const std::wstring& target) {
   return !shell.FindItemNode(target);
 }
 
+// An output port named by the value that no input reads is a source as well:
+// its numbers arrive as a numeric temporary. A variable takes only an SPU's
+// port; none when there is no such port or it holds no numbers.
+SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::wstring& target) {
+  bool bSpu = false;
+  CSPOut* pPort = value.empty() ? nullptr : shell.FindOutPort(value, &bSpu, nullptr);
+  if (!pPort || pPort->GetInputCount(false) != 0 || (!bSpu && IsVariableTarget(shell, target))) return nullptr;
+  CNumMatrix matrix;
+  if (!ReadPortValue(*pPort, [&matrix](const CShellData& data) { return matrix.AssignFromValue(&data, -1, -1); }))
+    return nullptr;
+  std::wstring name;
+  return shell.AddNumericTemp(name, std::move(matrix)) ? shell.FindItemNode(name) : nullptr;
+}
+
 }  // namespace
 
 void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
@@ -53,6 +68,7 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
     shell.AddNumericTemp(value, CNumMatrix(dScalar));
   }
   SItemNode* pSource = FindSourceItem(shell, value);
+  if (!pSource) pSource = ReadSourcePort(shell, value, target);
   size_t nEnd = FindNameEnd(target);
   int32_t nCode = 0;
   if (nEnd < target.size() && target[nEnd] == kMarkerOpenBracket) {

@@ -1,0 +1,20 @@
+# The worked examples of docs/macro-primer.md are the macros the macro tests
+# run: each code block that follows a line "<!-- tests/macros/FILE -->" must
+# stand word for word in that file. Called by CTest with -D SOURCE_DIR=...
+file(READ ${SOURCE_DIR}/docs/macro-primer.md primer)
+string(REGEX MATCHALL "<!-- tests/macros/[^ ]+ -->\n```\n[^`]*```" examples "${primer}")
+list(LENGTH examples count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no worked example names its macro test")
+endif()
+foreach(example IN LISTS examples)
+  string(REGEX MATCH "^<!-- (tests/macros/[^ ]+) -->\n```\n(.*)```$" _ "${example}")
+  set(path ${CMAKE_MATCH_1})
+  set(code "${CMAKE_MATCH_2}")
+  file(READ ${SOURCE_DIR}/${path} test)
+  string(FIND "${test}" "${code}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the example of ${path} in docs/macro-primer.md differs from the test:\n${code}")
+  endif()
+endforeach()
+message(STATUS "${count} worked examples agree with their macro tests")
