@@ -22,12 +22,14 @@ function(zeq_test_program name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()
 
-# zeq_library(<folder> [DEPS <targets>...] [TEST_LIBS <targets>...] [EXCLUDE <subfolder>])
+# zeq_library(<folder> [DEPS <targets>...] [TEST_LIBS <targets>...] [EXCLUDE <subfolder>]
+#             [OWN_TESTS <files>...])
 # Builds every .cpp below the current folder except the *_test.cpp files (and
 # those below the excluded subfolder, a library of its own) into the static
-# library zeq_<folder>; the tests beside the code become one program.
+# library zeq_<folder>; the tests beside the code become one program, except
+# OWN_TESTS, which the folder builds into a program of their own.
 function(zeq_library folder)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_LIBS;OWN_TESTS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXCLUDE}/")
@@ -35,6 +37,10 @@ function(zeq_library folder)
   set(tests ${sources})
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  if(ARG_OWN_TESTS)
+    list(TRANSFORM ARG_OWN_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM tests ${ARG_OWN_TESTS})
+  endif()
 
   add_library(zeq_${folder} STATIC ${sources})
   target_include_directories(zeq_${folder} PUBLIC ${CMAKE_SOURCE_DIR})

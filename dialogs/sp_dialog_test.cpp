@@ -487,7 +487,7 @@ TEST(DialogNotification, ControlReportsNameIndexes) {
       {shell_msg::kCommand, 2004, 0, 4, L""},
       {shell_msg::kUpdate, 12, 0, 12, L""},
       {shell_msg::kValue, 1003, 0.5, 0, L"3 0.5"},
-      {shell_msg::kValue, 1999, 0.1, 0, L"999 0.10000000000000001"},
+      {shell_msg::kValue, 1999, 0.1, 0, L"999 0.1"},
   };
   for (const SCase& c : cases) {
     const SDialogNotification n = RewriteControlNotification(c.code, c.id, c.value);

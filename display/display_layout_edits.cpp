@@ -1,6 +1,5 @@
 #include "display/display_layout_edits.h"
 
-#include <cstdio>
 #include <cwctype>
 #include <vector>
 
@@ -23,13 +22,6 @@ bool ReadWeight(std::span<const CommandWord> words, size_t i, double& dWeight) {
   dWeight = 1.0;
   if (i >= words.size()) return true;
   return ParseNumber(words[i].m_strText, dWeight) && dWeight >= 0.0;
-}
-
-void AppendFormatted(std::wstring& text, const char* pszFormat, double dValue) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pszFormat, dValue);
-  for (const char* p = buffer; *p; ++p) text += static_cast<wchar_t>(*p);
-  text += L' ';
 }
 
 }  // namespace
@@ -111,7 +103,8 @@ std::wstring PaneSharesText(std::span<const SPaneWidths> rows) {
   std::wstring text;
   for (const SPaneWidths& row : rows) {
     const double dSum = row.m_dLeft + row.m_dRight;
-    AppendFormatted(text, "%g", row.m_bTwoPanes && dSum > 0.0 ? row.m_dLeft / dSum : 0.0);
+    AppendNumber(row.m_bTwoPanes && dSum > 0.0 ? row.m_dLeft / dSum : 0.0, text);
+    text += L' ';
   }
   return text;
 }

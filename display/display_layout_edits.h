@@ -30,7 +30,8 @@ int32_t DialogAlignOfLetter(wchar_t cLetter);
 // Each row's share of the sum as numbers for macros (FormatNumber), each
 // followed by a blank (0 each when the sum is 0).
 std::wstring RowSharesText(std::span<const double> heights);
-// Per row the left pane's share of both widths ("%lg "), 0 for one-graph rows.
+// Per row the left pane's share of both widths as a number for macros
+// (FormatNumber) and a blank, 0 for one-graph rows.
 struct SPaneWidths {
   double m_dLeft = 0.0;
   double m_dRight = 0.0;

@@ -70,9 +70,9 @@ TEST(LayoutTexts, ColumnsAlignAndShares) {
   const double heights[] = {100, 300};
   EXPECT_EQ(RowSharesText(heights), L"0.25 0.75 ");
   const double fifths[] = {300, 200};
-  EXPECT_EQ(RowSharesText(fifths), L"0.59999999999999998 0.40000000000000002 ");  // as macros write numbers
-  const SPaneWidths rows[] = {{200, 0, false}, {100, 300, true}};
-  EXPECT_EQ(PaneSharesText(rows), L"0 0.25 ");
+  EXPECT_EQ(RowSharesText(fifths), L"0.6 0.4 ");  // as macros write numbers
+  const SPaneWidths rows[] = {{200, 0, false}, {100, 300, true}, {300, 200, true}, {100, 200, true}};
+  EXPECT_EQ(PaneSharesText(rows), L"0 0.25 0.6 0.3333333333333333 ");
 }
 
 }  // namespace

@@ -129,16 +129,17 @@ TEST(StaticPort, ShowsValuesThroughTheVariablesFormat) {
   QCoreApplication::processEvents();
   EXPECT_EQ(d.As<CSPStatic>(0).GetText(), L"2.2 V");
   EXPECT_EQ(d.As<CSPStatic>(1).GetText(), L"2.25");
-  d.Var(L"fmt") = L"%s and %f";  // no one-number format: the number rule
-  Write(out, 0.5);
+  d.Var(L"fmt") = L"%s and %f";  // no one-number format: as macros write numbers
+  Write(out, 0.6);
   ProcessFrame();
-  EXPECT_EQ(d.As<CSPStatic>(0).GetText(), L"0.5");
+  EXPECT_EQ(d.As<CSPStatic>(0).GetText(), L"0.6");
+  EXPECT_EQ(d.As<CSPStatic>(1).GetText(), L"0.6");
   // Put shows the variable's text itself.
   d.Var(L"fmt") = L"Hello";
   EXPECT_EQ(d.Ctrl(0).Put(), 0);
   EXPECT_EQ(d.As<CSPStatic>(0).GetText(), L"Hello");
   EXPECT_EQ(d.Ctrl(1).Put(), 0);  // no variable: nothing
-  EXPECT_EQ(d.As<CSPStatic>(1).GetText(), L"0.5");
+  EXPECT_EQ(d.As<CSPStatic>(1).GetText(), L"0.6");
 }
 
 TEST(ControlTransfers, NothingBeforeTheWindowExistsOrWithoutAShell) {

@@ -114,7 +114,7 @@ TEST(EditTransfers, ModeVariableKindAndNumericOption) {
       {nullptr, false, 0, L"a\tb", L"a\tb", L"x\ty\r\nz", L"x y  z"},
       {nullptr, false, option::kEditNumbers, L"abc", L"0", L"2.5e1", L"25"},
       {nullptr, false, option::kEditNumbers, L"1.5", L"1.5", L"abc", L"1.5"},
-      {nullptr, false, option::kEditNumbers, L"1", L"1", L"0.6", L"0.59999999999999998"},  // as macros write numbers
+      {nullptr, false, option::kEditNumbers, L"1", L"1", L"0.6", L"0.6"},  // as macros write numbers
       {nullptr, false, option::kEditIntegers, L"1.5", L"0", L"12", L"12"},
       {nullptr, false, option::kEditIntegers, L"7", L"7", L"x", L"7"},
       {L"log", false, 0, L"first", L"first", L"typed", L"first"},

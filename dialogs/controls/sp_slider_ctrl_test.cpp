@@ -38,7 +38,7 @@ TEST_F(SliderTest, PutAndGetTable) {
       {L"", L"0.25", 0, 625, L"0.25"},     // missing settings keep the range
       {L"5 5 1", L"1", kBadSliderValue, 625, L"0.25"},
       {L"0 100 10", L"none", kBadSliderValue, 625, L"62.5"},  // the new range, the old position
-      {L"0 1 0.1", L"0.6", 0, 600, L"0.59999999999999998"},   // as macros write numbers
+      {L"0 1 0.1", L"0.6", 0, 600, L"0.6"},                   // as macros write numbers
   };
   for (const auto& c : cases) {
     m_d.Var(L"range") = c.m_pszRange;

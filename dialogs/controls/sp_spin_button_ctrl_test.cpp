@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/controls/control_test_dialog.h"
-#include "shell/values/number_text.h"
 
 namespace dialogs {
 namespace {
@@ -19,13 +18,13 @@ TEST(SpinCtrl, PutAndGetTable) {
     const wchar_t* m_pszRange;
     const wchar_t* m_pszValue;
     int m_nPosition;
-    double m_dGet;
+    const wchar_t* m_pszGet;  // as macros write numbers: the shortest text that reads back
   } cases[] = {
-      {L"", L"30", 3, 30},                      // defaults 0, 100, 10
-      {L"0 1 0.3", L"0.5", 2, 0.6},
-      {L"0 1 0.3", L"9", 4, 1.2},
-      {L"0 100000 1", L"70000", 70000, 70000},  // beyond 16 bits
-      {L"10 0 1", L"12", 2, 12},                // bad range: steps kept, settings used
+      {L"", L"30", 3, L"30"},                      // defaults 0, 100, 10
+      {L"0 1 0.3", L"0.5", 2, L"0.6"},
+      {L"0 1 0.3", L"9", 4, L"1.2"},
+      {L"0 100000 1", L"70000", 70000, L"70000"},  // beyond 16 bits
+      {L"10 0 1", L"12", 2, L"12"},                // bad range: steps kept, settings used
   };
   for (const auto& c : cases) {
     d.Var(L"range") = c.m_pszRange;
@@ -33,9 +32,7 @@ TEST(SpinCtrl, PutAndGetTable) {
     EXPECT_EQ(spin.Put(), 0);
     EXPECT_EQ(spin.Position(), c.m_nPosition) << testing::PrintToString(std::wstring(c.m_pszRange));
     spin.Get();
-    EXPECT_NEAR(std::stod(d.Var(L"value")), c.m_dGet, 1e-9) << testing::PrintToString(std::wstring(c.m_pszRange));
-    // As macros write numbers: 0.6 is "0.59999999999999998".
-    EXPECT_EQ(d.Var(L"value"), FormatNumber(std::stod(d.Var(L"value"))));
+    EXPECT_EQ(d.Var(L"value"), c.m_pszGet) << testing::PrintToString(std::wstring(c.m_pszRange));
   }
 }
 

@@ -33,7 +33,7 @@ TEST(PortValueFormat, OneNumberConversionFormatsElseTheNumberRule) {
 }
 
 TEST(ValueText, NumbersAsVariablesGetThem) {
-  EXPECT_EQ(FormatPortValue(L"", 0.6), L"0.59999999999999998");  // as macros write numbers
+  EXPECT_EQ(FormatPortValue(L"", 0.6), L"0.6");  // as macros write numbers
   std::array<double, 3> values = {-1, -2, -3};
   EXPECT_EQ(ScanNumbers(L" 1.5  2e1 x 4", values), 2u);
   EXPECT_EQ(values, (std::array<double, 3>{1.5, 20, -3}));

@@ -121,7 +121,7 @@ bool CShellFile::TableToElement(CShellTable& table, bool asCData, bool byColumns
   auto cell = [&table](int32_t row, int field) {
     double value = 0.0;
     table.GetCellNumber(row, field, &value);
-    return FormatNumber(value);
+    return FormatStoredNumber(value);
   };
   std::wstring text;
   int lines = byColumns ? count : static_cast<int>(rows.size());

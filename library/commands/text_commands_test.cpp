@@ -42,7 +42,7 @@ TEST_F(TextCommandsTest, FormatAndNumbers) {
       {L"INT", {L"-7.9"}, 0, L"-7"},
       {L"INT", {L"x"}, 152, L""},
       {L"NUM", {L"1", L"/", L"4"}, 0, L"0.25"},
-      {L"NUM", {L"pi"}, 0, L"3.1415926535897931"},
+      {L"NUM", {L"pi"}, 0, L"3.141592653589793"},
       {L"NUMCHECK", {L"abc"}, 299, L""},
       {L"INTCHECK", {}, 299, L""},
       {L"NUMCHECK", {L"0x10"}, 0, L"16"},

@@ -50,9 +50,25 @@ TEST(ToolTipWindowTest, TheBoxIsTheMeasuredTextAndItsMargins) {
   const Size box = platform::TipWindowSize(wrapping, true, true, 2, 1, std::nullopt, QSize(1600, 900));
   ASSERT_EQ(starts.size(), 2u);
   EXPECT_EQ(starts[0].size(), QSize(1600, 900));  // the whole wrap area first
-  EXPECT_EQ(starts[1].width(), 185);
+  // 4:3 of the same area: trunc(0.75 * sqrt(19200) + 0.5) = 104 high.
+  EXPECT_EQ(starts[1], QRect(0, 0, 185, 104));
   EXPECT_EQ(box.cx, 185 + 4);
   EXPECT_EQ(box.cy, 16 * 7 + 2);  // 1200 / 185 pixels: 7 lines
+
+  // Given bounds, the text is laid out in them and the reshaped box keeps
+  // their corner; without word wrap only their corner counts.
+  starts.clear();
+  const platform::Rect bounds{10, 20, 610, 420};
+  const Size bounded = platform::TipWindowSize(wrapping, true, true, 2, 0, bounds, QSize(1600, 900));
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0], QRect(10, 20, 600, 400));
+  EXPECT_EQ(starts[1], QRect(10, 20, 185, 104));
+  EXPECT_EQ(bounded.cx, 185 + 4);
+  EXPECT_EQ(bounded.cy, 16 * 7);
+  starts.clear();
+  EXPECT_EQ(platform::TipWindowSize(oneLine, false, false, 2, 1, bounds, QSize(1600, 900)).cx, 64);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0], QRect(10, 20, 0, 0));
 }
 
 TEST(ToolTipWindowTest, LineBreaksAndShapeMakeALongTextABox) {

@@ -43,8 +43,8 @@ TEST(VariableTable, NumbersAreKeptAndReadAsTheirText) {
     const wchar_t* text;
     bool kept;  // ReadNumber gives the number itself, not the reader's view of the text
   } cases[] = {
-      {3.0, L"3", true},       {0.1, L"0.10000000000000001", true}, {-0.0, L"-0", true},
-      {1e300, L"1.0000000000000001e+300", true}, {kInf, L"inf", false}, {std::nan(""), L"nan", false},
+      {3.0, L"3", true},       {0.1, L"0.1", true}, {-0.0, L"-0", true},
+      {1e300, L"1e+300", true}, {kInf, L"inf", false}, {std::nan(""), L"nan", false},
   };
   for (VariableTable::EAccess access : {VariableTable::kShared, VariableTable::kPrivate}) {
     VariableTable table(access);

@@ -86,9 +86,9 @@ std::wstring PrintNumber(const SConversion& conv, const char* pszLength, char cL
   return std::wstring(buffer.begin(), buffer.end() - 1);
 }
 
-// The number form macros expect ("%.20lg") shows at most 17 significant
-// digits, the round-trip form FormatNumber gives, not the binary value's
-// exact expansion.
+// A number conversion of more than 17 digits ("%.20lg", the form tables
+// write their rows in) shows 17 significant digits, enough to read the
+// value back, not the binary value's exact expansion.
 SConversion RoundTripPrecision(SConversion conv) {
   conv.m_nPrecision = std::min(conv.m_nPrecision, 17);
   return conv;

@@ -79,7 +79,7 @@ TEST(FormatArguments, SingleValueAndCappedFields) {
   EXPECT_FALSE(FormatArguments({}, L"%.1f %s", out, code, true, 2.25));  // exactly one argument
   EXPECT_EQ(code, 121);
   ASSERT_TRUE(FormatArguments({}, L"[%s]", out, code, true, 0.1));
-  EXPECT_EQ(out, L"[0.10000000000000001]");
+  EXPECT_EQ(out, L"[0.1]");
   const auto words = Words({L"1"});
   ASSERT_TRUE(FormatArguments(words, L"%99999999999d", out, code));
   EXPECT_EQ(out.size(), 1024u);
