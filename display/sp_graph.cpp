@@ -19,6 +19,7 @@
 #include "graph/graph_sides.h"
 #include "graph/grid.h"
 #include "graph/param_data_set.h"
+#include "graph/plot_settings.h"
 #include "graph/spectrogram.h"
 #include "graph/spectrogram_3d.h"
 #include "graph/spectrum_data_set.h"
@@ -73,6 +74,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
     m_plotViews[static_cast<size_t>(v)] =
         std::make_unique<CGOCursorWnd>(m_view.PlotArea(v), v, m_view.OwnsRange(), m_view.ClickMovesCursors(), pOwner);
     views[static_cast<size_t>(v)] = m_plotViews[static_cast<size_t>(v)].get();
+    m_view.AttachPlotCoordinates(v, &m_plotViews[static_cast<size_t>(v)]->GetCoordinates());
   }
   m_pMetaSegments = std::make_unique<CMetaSegmentDefinitions>(
       views, [this] { return ShownViews(); },
@@ -89,6 +91,7 @@ CSPGraph::~CSPGraph() {
   m_pSurfaceEvents.reset();
   SetDisplay(nullptr, nullptr);
   m_view.SetInput(nullptr);
+  for (int v = 0; v < kGraphViews; ++v) m_view.AttachPlotCoordinates(v, nullptr);
   m_data.RemoveAllInputs();
   // The plots go before the view that shows them: take them out of it.
   for (int v = 0; v < kGraphViews; ++v)
@@ -259,19 +262,16 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   std::unique_ptr<SSPFunctionParams> params = MakeFunctionParams(r.m_nType, r.m_strName, 1);
   if (m_settings.HasEditSettings()) m_settings.GetEditSettings()->m_functions.push_back(params->Clone());
   pSettings->m_functions.push_back(std::move(params));
-  // The plot starts with the graph's present ranges and view.
+  // The plot starts with the graph's full ranges, shown at the view's zoom.
   CFunction& function = *m_data.FindFunction(r.m_strName);
   CDataSet& set = *m_data.FindDataSet(r.m_strName);
   function.SetRotation(s.m_nRotation);
   function.SetMirror(s.m_nMirror);
-  const SAxisRange* axes[3] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
-  for (uint8_t i = 0; i < 3; ++i) {
-    const uint8_t mask = static_cast<uint8_t>(1u << i);
-    for (CCoordinateObject* pObject : {static_cast<CCoordinateObject*>(&function), static_cast<CCoordinateObject*>(&set)})
-      pObject->SetRangeAndView(mask, axes[i]->dViewMin, axes[i]->dViewMax, axes[i]->dMin, axes[i]->dMax);
+  for (CCoordinateObject* pObject : {static_cast<CCoordinateObject*>(&function), static_cast<CCoordinateObject*>(&set)}) {
+    ApplyFullRanges(s, *pObject);
+    pObject->SetRangeMode(s.m_bOverview ? 1 : 0);
+    m_view.ShowInView(*pObject);
   }
-  function.SetRangeMode(s.m_bOverview);
-  set.SetRangeMode(s.m_bOverview);
   ReadUnlinkedInputsOf(set, nullptr);
 }
 

@@ -221,6 +221,7 @@ class CSPGraph : public platform::Window,
   void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
   platform::Color GetActivationColor() const override { return kActivationColor; }
   void InvalidateGraph(bool erase) override;
+  void SetVisibleRange(uint8_t axis, double min, double max) override { m_view.SetView(axis, min, max); }
   // The layout follows the current record: views, titles, sides, fonts.
   void RecalcLayout() override;
   void FocusDisplay() override {}
