@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/graph_data.h"
+#include "display/graph_feed.h"
 #include "display/graph_requests.h"
 #include "display/menu_items.h"
 #include "display/surface_tip.h"
@@ -142,20 +143,7 @@ class CSPGraph : public platform::Window,
   void PassFocusOn(bool backwards);
   // A left click: the display makes this its only graph with an active view.
   void TellDisplayOfClick();
-  void Handle(graph_req::SAddInput& r) { r.m_nResult = m_data.AddInput(r.m_strName); }
-  void Handle(graph_req::SAddInputs& r) { r.m_nResult = m_data.AddInputs(r.m_names); }
-  void Handle(graph_req::SRemoveInput& r) { r.m_nResult = m_data.RemoveInput(r.m_strName); }
-  void Handle(graph_req::SRemoveInputAt& r) { r.m_nResult = m_data.RemoveInputAt(r.m_nIndex); }
-  void Handle(graph_req::SRemoveAllInputs& r) { r.m_nResult = m_data.RemoveAllInputs(); }
-  void Handle(graph_req::SGetInputCount& r) { r.m_nResult = m_data.GetInputCount(); }
-  void Handle(graph_req::SIndexOfInput& r) { r.m_nResult = m_data.IndexOfInput(r.m_strName); }
-  void Handle(graph_req::SGetInputPort& r) { r.m_pResult = m_data.GetInputPort(r.m_nIndex); }
-  void Handle(graph_req::SAddOutput& r) { r.m_nResult = m_data.AddOutput(r.m_strName); }
-  void Handle(graph_req::SRemoveOutput& r) { r.m_nResult = m_data.RemoveOutput(r.m_strName); }
-  void Handle(graph_req::SRemoveOutputAt& r) { r.m_nResult = m_data.RemoveOutputAt(r.m_nIndex); }
-  void Handle(graph_req::SGetOutputCount& r) { r.m_nResult = m_data.GetOutputCount(); }
-  void Handle(graph_req::SIndexOfOutput& r) { r.m_nResult = m_data.IndexOfOutput(r.m_strName); }
-  void Handle(graph_req::SGetOutputPort& r) { r.m_pResult = m_data.GetOutputPort(r.m_nIndex); }
+  // The requests about ports go straight to the data (see OnRequest).
   void Handle(graph_req::SSetOutputSynchronous& r);
   void Handle(graph_req::SSetKindWord& r) { m_nKindWord = r.m_nWord; }
   void Handle(graph_req::SCreatePlot& r);
@@ -181,19 +169,6 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SRemoveMetaSegment& r);
   void Handle(graph_req::SGetMetaSegment& r);
 
-  // An input's news, in this thread.
-  void OnInputNews(const SInputNews& news);
-  void OnLinkAttached(CGraphInputPort& input);
-  void OnLinkDetached(CGraphInputPort& input);
-  void OnHandedOver(CGraphInputPort& input);
-  // Feeds the value the source of an input without a synchronous link (a
-  // VALUE item, an axis set once) shows now into the data sets the input
-  // feeds, or into pOnly alone; true when a set completed a delivery.
-  bool ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly);
-  // The same for every other input of the set: a plot made on inputs that
-  // already hold values, or whose new length waits for its other coordinate.
-  bool ReadUnlinkedInputsOf(const CDataSet& set, const CGraphInputPort* pExcept);
-
   // IPlotViewOwner: what the views report.
   void OnViewPressed(int view) override;
   void OnViewCursorsChanged(int view) override { OnCursorsMoved(view); }
@@ -204,6 +179,8 @@ class CSPGraph : public platform::Window,
   void InvalidateViewCompanions(int view) override;
   void InvalidateOverlay() override { m_view.InvalidateOverlay(); }
   void UpdatePointer(MousePointer pointer);
+  // The wait pointer while a recording goes on, the plain one after.
+  void ShowWaiting(bool waiting);
 
   void Notify(uint32_t code, uintptr_t param);
   void Notify(uint32_t code, shell_msg::Payload payload);
@@ -245,6 +222,7 @@ class CSPGraph : public platform::Window,
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;
   CGraphSettingsApplier m_settings;
+  CGraphFeed m_feed;  // what the inputs deliver
   CMenuItemList m_popupItems;
   std::unique_ptr<QMenu> m_pMenu;
   class CSurfaceEvents;
