@@ -389,7 +389,7 @@ void CursorDragMouseMove(benchmark::State& state) {
   SSPGraphSettings* pSettings = graph.GetEditSettings();
   pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
   graph.CommitSettings(true);
-  graph.MoveCursor(1, 1800, 0, 0);
+  graph.Marks().MoveCursor(1, 1800, 0, 0);
   window.PaintUntilDrawn();
   QWidget& surface = *graph.GetSurface();
   const platform::Rect plot = graph.View().PlotArea(0).GetRect();

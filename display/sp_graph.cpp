@@ -55,6 +55,16 @@ const SGraphRequestAnswers kPortAnswers{
     [](CGraphData& d, graph_req::SGetOutputPort& r) { r.m_pResult = d.GetOutputPort(r.m_nIndex); },
 };
 
+// The requests about marks, which the marks answer themselves.
+const SGraphRequestAnswers kMarkAnswers{
+    [](CGraphMarks& m, graph_req::SShowPlayCursor& r) { m.ShowPlayCursor(r.m_dX, r.m_dY, r.m_nViewMask); },
+    [](CGraphMarks& m, graph_req::SHidePlayCursor&) { m.HidePlayCursor(); },
+    [](CGraphMarks& m, graph_req::SAddSegment& r) { m.AddSegment(r.m_info, r.m_nViewMask); },
+    [](CGraphMarks& m, graph_req::SClearSegments&) { m.ClearSegments(); },
+    [](CGraphMarks& m, graph_req::SAddMarker& r) { m.AddMarker(r.m_info, r.m_nViewMask); },
+    [](CGraphMarks& m, graph_req::SClearMarkers&) { m.ClearMarkers(); },
+};
+
 }  // namespace
 
 // Hands the surface's context-menu events (right button, menu key) and its
@@ -94,6 +104,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
     views[static_cast<size_t>(v)] = m_plotViews[static_cast<size_t>(v)].get();
     m_view.AttachPlotCoordinates(v, &m_plotViews[static_cast<size_t>(v)]->GetCoordinates());
   }
+  m_pMarks = std::make_unique<CGraphMarks>(m_view, views, m_settings);
   m_pMetaSegments = std::make_unique<CMetaSegmentDefinitions>(
       views, [this] { return ShownViews(); },
       [this](uint32_t code, int position) { Notify(code, static_cast<uintptr_t>(position)); });
@@ -145,6 +156,8 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
         [this](auto& typed) {
           if constexpr (std::is_invocable_v<decltype(kPortAnswers), CGraphData&, decltype(typed)>)
             kPortAnswers(m_data, typed);
+          else if constexpr (std::is_invocable_v<decltype(kMarkAnswers), CGraphMarks&, decltype(typed)>)
+            kMarkAnswers(*m_pMarks, typed);
           else
             Handle(typed);
         },
@@ -308,7 +321,7 @@ void CSPGraph::Handle(graph_req::SSetTitle& r) {
 }
 
 void CSPGraph::Handle(graph_req::SSetCursorPosition& r) {
-  MoveCursor(r.m_nCursor, r.m_dX, r.m_dY, r.m_nMode);
+  m_pMarks->MoveCursor(r.m_nCursor, r.m_dX, r.m_dY, r.m_nMode);
   // A synchronous reader of "Cursors" may be the very shell that waits for
   // this answer: the values go out once it has it.
   if (m_view.PlotArea(0).Exists()) platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{}});
@@ -614,52 +627,6 @@ void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax,
                          kChangedCursors | kChangedRepaint);
   m_settings.ApplySettings();
   InvalidateGraph(true);
-}
-
-void CSPGraph::MoveCursor(int cursor, double x, double y, int mode) {
-  if (cursor != 1 && cursor != 2) return;
-  for (int v = 0; v < kGraphViews; ++v) {
-    if (!m_view.PlotArea(v).Exists()) continue;
-    CCursorPair& pair = PlotView(v).GetCursorPair();
-    pair.DragCursorTo(cursor, x, y);
-    if (mode == 1)
-      pair.BeginDrag(cursor);
-    else if (mode != 0)
-      (cursor == 1 ? pair.First() : pair.Second()).ClearDragMode();
-  }
-  m_view.InvalidateOverlay();
-}
-
-void CSPGraph::ShowPlayCursor(double x, double y, uint32_t viewMask) {
-  const SSPGraphSettings* pSettings = m_settings.GetSettings();
-  if (!pSettings) return;
-  if (!pSettings->m_bPlayCursorAtY) y = pSettings->m_yRange.dMax - (pSettings->m_yRange.dMax - pSettings->m_yRange.dMin) * 0.5;
-  for (int v = 0; v < kGraphViews; ++v)
-    if ((viewMask >> v & 1) && m_view.PlotArea(v).Exists()) PlotView(v).ShowPlayCursor(x, y);
-}
-
-void CSPGraph::HidePlayCursor() {
-  for (auto& plot : m_plotViews)
-    if (plot->GetPlayCursor().IsVisible()) plot->HidePlayCursor();
-}
-
-void CSPGraph::AddSegment(const SSegmentInfo& info, uint32_t viewMask) {
-  for (int v = 0; v < kGraphViews; ++v)
-    if (viewMask >> v & 1) m_view.Segments(v).Add(info);
-}
-
-void CSPGraph::ClearSegments() {
-  for (int v = 0; v < kGraphViews; ++v) m_view.Segments(v).RemoveAll();
-  InvalidateGraph(true);
-}
-
-void CSPGraph::AddMarker(const SMarkerInfo& info, uint32_t viewMask) {
-  for (int v = 0; v < kGraphViews; ++v)
-    if (viewMask >> v & 1) m_view.Markers(v).Add(info);
-}
-
-void CSPGraph::ClearMarkers() {
-  for (int v = 0; v < kGraphViews; ++v) m_view.Markers(v).RemoveAll();
 }
 
 void CSPGraph::OnViewPressed(int view) {

@@ -11,6 +11,7 @@
 #include "display/menu_items.h"
 #include "display/surface_tip.h"
 #include "graph/graph_display.h"
+#include "graph/graph_marks.h"
 #include "graph/graph_settings_applier.h"
 #include "graph/go_cursor_wnd.h"
 #include "graph/graph_view.h"
@@ -74,19 +75,8 @@ class CSPGraph : public platform::Window,
   // The visible ranges of the current settings, which then take effect.
   void SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) override;
 
-  // Cursor 1 or 2 of every view to (x, y); mode 1 leaves it in hand, 0
-  // changes nothing else, others let it go.
-  void MoveCursor(int cursor, double x, double y, int mode);
-  // The play cursor in the views of the mask (bit 0 view 1), at y or, unless
-  // the settings say otherwise, in the middle of the y range.
-  void ShowPlayCursor(double x, double y, uint32_t viewMask);
-  void HidePlayCursor();
-  // Interval marks and point marks in the views of the mask, drawn when the
-  // views next paint; clearing the marks repaints the graph.
-  void AddSegment(const SSegmentInfo& info, uint32_t viewMask);
-  void ClearSegments();
-  void AddMarker(const SMarkerInfo& info, uint32_t viewMask);
-  void ClearMarkers();
+  // The cursors, play cursor and marks that macros place.
+  CGraphMarks& Marks() { return *m_pMarks; }
   // The meta-segment definitions: add, update, find, remove.
   CMetaSegmentDefinitions& MetaSegments() { return *m_pMetaSegments; }
   uint32_t ShownViews() const;
@@ -143,7 +133,8 @@ class CSPGraph : public platform::Window,
   void PassFocusOn(bool backwards);
   // A left click: the display makes this its only graph with an active view.
   void TellDisplayOfClick();
-  // The requests about ports go straight to the data (see OnRequest).
+  // The requests about ports and marks go straight to the data and the
+  // marks (see OnRequest).
   void Handle(graph_req::SSetOutputSynchronous& r);
   void Handle(graph_req::SSetKindWord& r) { m_nKindWord = r.m_nWord; }
   void Handle(graph_req::SCreatePlot& r);
@@ -159,12 +150,6 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
   void Handle(graph_req::SSetCursorPosition& r);
   void Handle(graph_req::SPublishCursors&);
-  void Handle(graph_req::SShowPlayCursor& r) { ShowPlayCursor(r.m_dX, r.m_dY, r.m_nViewMask); }
-  void Handle(graph_req::SHidePlayCursor&) { HidePlayCursor(); }
-  void Handle(graph_req::SAddSegment& r) { AddSegment(r.m_info, r.m_nViewMask); }
-  void Handle(graph_req::SClearSegments&) { ClearSegments(); }
-  void Handle(graph_req::SAddMarker& r) { AddMarker(r.m_info, r.m_nViewMask); }
-  void Handle(graph_req::SClearMarkers&) { ClearMarkers(); }
   void Handle(graph_req::SAddMetaSegment& r);
   void Handle(graph_req::SRemoveMetaSegment& r);
   void Handle(graph_req::SGetMetaSegment& r);
@@ -219,6 +204,7 @@ class CSPGraph : public platform::Window,
   CGraphData m_data;
   std::array<std::unique_ptr<CGOCursorWnd>, kGraphViews> m_plotViews;
   std::unique_ptr<CMetaSegmentDefinitions> m_pMetaSegments;
+  std::unique_ptr<CGraphMarks> m_pMarks;
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;
   CGraphSettingsApplier m_settings;

@@ -511,29 +511,29 @@ TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
 
 TEST_F(GraphWindow, PlayCursorAndMarksGoToTheViewsOfTheirMask) {
   ShowViews(m_graph, 0b011);
-  m_graph.ShowPlayCursor(0.25, 0.7, 1);
+  m_graph.Marks().ShowPlayCursor(0.25, 0.7, 1);
   CCursor& play = m_graph.PlotView(0).GetPlayCursor();
   EXPECT_TRUE(play.IsVisible());
   EXPECT_DOUBLE_EQ(play.GetX(), 0.25);
   EXPECT_DOUBLE_EQ(play.GetY(), 0.0);  // the middle of the y range
   EXPECT_FALSE(m_graph.PlotView(1).GetPlayCursor().IsVisible());
-  m_graph.HidePlayCursor();
+  m_graph.Marks().HidePlayCursor();
   EXPECT_FALSE(play.IsVisible());
 
   SSegmentInfo segment;
   segment.start = 0.1, segment.end = 0.2;
-  m_graph.AddSegment(segment, 0);
-  m_graph.AddSegment(segment, 5);  // views 1 and 3, shown or not
+  m_graph.Marks().AddSegment(segment, 0);
+  m_graph.Marks().AddSegment(segment, 5);  // views 1 and 3, shown or not
   EXPECT_EQ(m_graph.View().Segments(0).AssignLanes(3).size(), 1u);
   EXPECT_EQ(m_graph.View().Segments(1).AssignLanes(3).size(), 0u);
   EXPECT_EQ(m_graph.View().Segments(2).AssignLanes(3).size(), 1u);
-  m_graph.ClearSegments();
+  m_graph.Marks().ClearSegments();
   EXPECT_EQ(m_graph.View().Segments(0).AssignLanes(3).size(), 0u);
 
-  m_graph.MoveCursor(2, 0.5, 0.25, 1);  // /S: in hand
+  m_graph.Marks().MoveCursor(2, 0.5, 0.25, 1);  // /S: in hand
   EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), &m_graph.PlotView(1).GetCursorPair().Second());
   EXPECT_NEAR(m_graph.PlotView(1).GetCursorPair().Second().GetX(), 0.5, 1e-9);
-  m_graph.MoveCursor(2, 0.5, 0.25, -1);  // /D: let go
+  m_graph.Marks().MoveCursor(2, 0.5, 0.25, -1);  // /D: let go
   EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), nullptr);
 }
 
