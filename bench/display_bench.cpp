@@ -180,6 +180,9 @@ class GraphWindowOfHour {
   explicit GraphWindowOfHour(QWidget& display) {
     Hour().set.SetView(CCoordinateObject::kX, 0, 3600);  // the whole hour
     m_graph.Create(&display, kWidth, kHeight);
+    SSPGraphSettings* pSettings = m_graph.GetEditSettings();
+    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, 0.0, 3600.0, {}};
+    m_graph.CommitSettings(true);
     m_graph.View().PlotArea(0).AddObject(&Hour().plot, true);
     m_graph.GetSurface()->show();
     QApplication::processEvents();
@@ -331,8 +334,8 @@ BENCHMARK_CAPTURE(BuildColorTableFullHd, Gradient, true)->Unit(benchmark::kMilli
 // invalidated. The paint starts the plot's worker, which rebuilds the
 // envelope; as in a window, the next paint comes when the worker is done.
 void ShowRange(GraphWindowOfHour& window, double from, double to) {
-  Hour().set.SetView(CCoordinateObject::kX, from, to);
-  Hour().plot.SetView(CCoordinateObject::kX, from, to);
+  Hour().set.SetView(CCoordinateObject::kX, from, to);  // the recording lies outside the graph's data
+  window.Graph().View().SetView(CCoordinateObject::kX, from, to);
   window.Repaint();
   while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
   window.Repaint();
@@ -386,7 +389,7 @@ void CursorDragMouseMove(benchmark::State& state) {
   SSPGraphSettings* pSettings = graph.GetEditSettings();
   pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
   graph.CommitSettings(true);
-  graph.MoveCursor(1, 1800, 0, 0);
+  graph.Marks().MoveCursor(1, 1800, 0, 0);
   window.PaintUntilDrawn();
   QWidget& surface = *graph.GetSurface();
   const platform::Rect plot = graph.View().PlotArea(0).GetRect();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/display_layout.h"
+#include "graph/graph_settings.h"
 #include "shell/language/command_words.h"
 
 namespace {
@@ -52,10 +53,26 @@ TEST(DisplayAppearanceArgs, PrinterColoursAndFonts) {
   EXPECT_EQ(look.m_crFrameBack, screen);
   EXPECT_EQ(look.m_crFrameBackPrint, kHighRed);
   EXPECT_EQ(look.m_crViewBackPrint, kYellow);
-  SetTitleAppearance(look, Args(L"Off * nocolour"), false);
-  EXPECT_EQ(look.m_bTitle, 0);
+  SetTitleAppearance(look, Args(L"On * nocolour"), false);
+  EXPECT_EQ(look.m_bTitle, 1);
   SetLegendAppearance(look, Args(L"On"), false);
   EXPECT_EQ(look.m_bLegend, 1);
+}
+
+// A new display's block holds the look of a new graph (no title, five
+// minor intervals): committing it untouched changes no graph.
+TEST(DisplayAppearanceDefaults, ANewDisplayStartsFromTheLookOfANewGraph) {
+  const SDisplayAppearance look;
+  EXPECT_EQ(look.m_bTitle, 0);
+  EXPECT_EQ(look.m_nXSubTicks, 5);
+  EXPECT_EQ(look.m_nZSubTicks, 5);
+  SSPGraphSettings newGraph(true);
+  newGraph.SetDefaultAppearance();
+  SSPGraphSettings committed(true);
+  committed.SetDefaultAppearance();
+  look.CopyTo(committed);
+  newGraph.Assign(committed);
+  EXPECT_EQ(newGraph.ChangeBits(), 0u);
 }
 
 }  // namespace

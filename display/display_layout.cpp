@@ -1,75 +1,58 @@
 #include "display/display_layout.h"
 
 #include "graph/graph_settings.h"
-#include "graph/marking_object.h"
 
+namespace {
+
+// The fields a display hands its graphs, in one list for both ways: from a
+// new graph's record into a new display's block, and from the block into
+// the graphs.
+template <typename To, typename From>
+void CopyDisplayAppearanceFields(To& to, const From& from) {
+  to.m_crFrameBack = from.m_crFrameBack, to.m_crFrameBackPrint = from.m_crFrameBackPrint;
+  to.m_crViewBack = from.m_crViewBack, to.m_crViewBackPrint = from.m_crViewBackPrint;
+  to.m_nMarginTop = from.m_nMarginTop, to.m_nMarginSide = from.m_nMarginSide;
+  to.m_bTitle = from.m_bTitle;
+  to.m_lfTitle = from.m_lfTitle;
+  to.m_crTitle = from.m_crTitle, to.m_crTitlePrint = from.m_crTitlePrint;
+  to.m_bLegend = from.m_bLegend;
+  to.m_lfLegend = from.m_lfLegend;
+  to.m_crLegend = from.m_crLegend, to.m_crLegendPrint = from.m_crLegendPrint;
+  to.m_nXTitleSide = from.m_nXTitleSide, to.m_nYTitleSide = from.m_nYTitleSide, to.m_nZTitleSide = from.m_nZTitleSide;
+  to.m_lfAxisTitle = from.m_lfAxisTitle;
+  to.m_crAxisTitle = from.m_crAxisTitle, to.m_crAxisTitlePrint = from.m_crAxisTitlePrint;
+  to.m_nXLabelSide = from.m_nXLabelSide, to.m_nYLabelSide = from.m_nYLabelSide, to.m_nZLabelSide = from.m_nZLabelSide;
+  to.m_bXUnit = from.m_bXUnit, to.m_bYUnit = from.m_bYUnit, to.m_bZUnit = from.m_bZUnit;
+  to.m_lfLabel = from.m_lfLabel;
+  to.m_crLabel = from.m_crLabel, to.m_crLabelPrint = from.m_crLabelPrint;
+  to.m_nXScaleSide = from.m_nXScaleSide, to.m_nYScaleSide = from.m_nYScaleSide, to.m_nZScaleSide = from.m_nZScaleSide;
+  to.m_nXSubTicks = from.m_nXSubTicks, to.m_nYSubTicks = from.m_nYSubTicks, to.m_nZSubTicks = from.m_nZSubTicks;
+  to.m_nMajorTickLen = from.m_nMajorTickLen, to.m_nMinorTickLen = from.m_nMinorTickLen;
+  to.m_lpScale = from.m_lpScale;
+  to.m_crScalePrint = from.m_crScalePrint;
+  to.m_nGridMask = from.m_nGridMask;
+  to.m_lpGrid = from.m_lpGrid;
+  to.m_crGridPrint = from.m_crGridPrint;
+  to.m_bSegments = from.m_bSegments, to.m_bSegmentsOption = from.m_bSegmentsOption;
+  to.m_lfSegment = from.m_lfSegment;
+  to.m_crSegment = from.m_crSegment, to.m_crSegmentPrint = from.m_crSegmentPrint;
+  to.m_bMarkers = from.m_bMarkers;
+  to.m_lfMarker = from.m_lfMarker;
+  to.m_crMarker = from.m_crMarker, to.m_crMarkerPrint = from.m_crMarkerPrint;
+  to.m_lfView = from.m_lfView;
+  to.m_crViewText1 = from.m_crViewText1, to.m_crViewText1Print = from.m_crViewText1Print;
+  to.m_crViewText2 = from.m_crViewText2, to.m_crViewText2Print = from.m_crViewText2Print;
+  to.m_crViewText3 = from.m_crViewText3, to.m_crViewText3Print = from.m_crViewText3Print;
+}
+
+}  // namespace
+
+// A display starts from the look of a new graph, so that committing its
+// block changes only the fields a macro set.
 SDisplayAppearance::SDisplayAppearance() {
-  using platform::Rgb;
-  const platform::Color white = Rgb(255, 255, 255), black = 0, red = Rgb(255, 0, 0);
-  const platform::Font font = MakeLogFont(100, L"Arial Unicode MS", false, false, false);
-  m_crFrameBack = m_crViewBack = black;
-  m_crFrameBackPrint = m_crViewBackPrint = white;
-  m_nMarginTop = m_nMarginSide = 1;
-  m_bTitle = 1;
-  m_lfTitle = m_lfLegend = m_lfAxisTitle = m_lfLabel = m_lfSegment = m_lfMarker = m_lfView = font;
-  m_crTitle = m_crLegend = m_crAxisTitle = m_crLabel = white;
-  m_crTitlePrint = m_crLegendPrint = m_crAxisTitlePrint = m_crLabelPrint = black;
-  m_bLegend = 0;
-  m_nXTitleSide = m_nXLabelSide = m_nXScaleSide = 5;
-  m_nYTitleSide = m_nYLabelSide = m_nYScaleSide = 10;
-  m_nZTitleSide = m_nZLabelSide = m_nZScaleSide = 0;
-  m_bXUnit = m_bYUnit = 1;
-  m_bZUnit = 0;
-  m_nXSubTicks = m_nYSubTicks = m_nZSubTicks = 2;
-  m_nMajorTickLen = 7;
-  m_nMinorTickLen = 3;
-  m_lpScale = {platform::PS_SOLID, 1, white};
-  m_crScalePrint = black;
-  m_nGridMask = 15;
-  m_lpGrid = {platform::PS_DOT, 1, Rgb(128, 128, 128)};
-  m_crGridPrint = black;
-  m_bSegments = 0;
-  m_bSegmentsOption = 1;
-  m_crSegment = m_crMarker = m_crViewText1 = m_crViewText3 = red;
-  m_crSegmentPrint = m_crMarkerPrint = m_crViewText1Print = m_crViewText3Print = black;
-  m_bMarkers = 0;
-  m_crViewText2 = black;
-  m_crViewText2Print = white;
+  SSPGraphSettings newGraph(true);
+  newGraph.SetDefaultAppearance();
+  CopyDisplayAppearanceFields(*this, newGraph);
 }
 
-void SDisplayAppearance::CopyTo(SSPGraphSettings& s) const {
-  s.m_crFrameBack = m_crFrameBack, s.m_crFrameBackPrint = m_crFrameBackPrint;
-  s.m_crViewBack = m_crViewBack, s.m_crViewBackPrint = m_crViewBackPrint;
-  s.m_nMarginTop = m_nMarginTop, s.m_nMarginSide = m_nMarginSide;
-  s.m_bTitle = m_bTitle;
-  s.m_lfTitle = m_lfTitle;
-  s.m_crTitle = m_crTitle, s.m_crTitlePrint = m_crTitlePrint;
-  s.m_bLegend = m_bLegend;
-  s.m_lfLegend = m_lfLegend;
-  s.m_crLegend = m_crLegend, s.m_crLegendPrint = m_crLegendPrint;
-  s.m_nXTitleSide = m_nXTitleSide, s.m_nYTitleSide = m_nYTitleSide, s.m_nZTitleSide = m_nZTitleSide;
-  s.m_lfAxisTitle = m_lfAxisTitle;
-  s.m_crAxisTitle = m_crAxisTitle, s.m_crAxisTitlePrint = m_crAxisTitlePrint;
-  s.m_nXLabelSide = m_nXLabelSide, s.m_nYLabelSide = m_nYLabelSide, s.m_nZLabelSide = m_nZLabelSide;
-  s.m_bXUnit = m_bXUnit, s.m_bYUnit = m_bYUnit, s.m_bZUnit = m_bZUnit;
-  s.m_lfLabel = m_lfLabel;
-  s.m_crLabel = m_crLabel, s.m_crLabelPrint = m_crLabelPrint;
-  s.m_nXScaleSide = m_nXScaleSide, s.m_nYScaleSide = m_nYScaleSide, s.m_nZScaleSide = m_nZScaleSide;
-  s.m_nXSubTicks = m_nXSubTicks, s.m_nYSubTicks = m_nYSubTicks, s.m_nZSubTicks = m_nZSubTicks;
-  s.m_nMajorTickLen = m_nMajorTickLen, s.m_nMinorTickLen = m_nMinorTickLen;
-  s.m_lpScale = m_lpScale;
-  s.m_crScalePrint = m_crScalePrint;
-  s.m_nGridMask = m_nGridMask;
-  s.m_lpGrid = m_lpGrid;
-  s.m_crGridPrint = m_crGridPrint;
-  s.m_bSegments = m_bSegments, s.m_bSegmentsOption = m_bSegmentsOption;
-  s.m_lfSegment = m_lfSegment;
-  s.m_crSegment = m_crSegment, s.m_crSegmentPrint = m_crSegmentPrint;
-  s.m_bMarkers = m_bMarkers;
-  s.m_lfMarker = m_lfMarker;
-  s.m_crMarker = m_crMarker, s.m_crMarkerPrint = m_crMarkerPrint;
-  s.m_lfView = m_lfView;
-  s.m_crViewText1 = m_crViewText1, s.m_crViewText1Print = m_crViewText1Print;
-  s.m_crViewText2 = m_crViewText2, s.m_crViewText2Print = m_crViewText2Print;
-  s.m_crViewText3 = m_crViewText3, s.m_crViewText3Print = m_crViewText3Print;
-}
+void SDisplayAppearance::CopyTo(SSPGraphSettings& s) const { CopyDisplayAppearanceFields(s, *this); }

@@ -1,6 +1,7 @@
 #include "display/sp_graph.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -18,13 +19,9 @@
 #include "graph/graph_settings.h"
 #include "graph/graph_sides.h"
 #include "graph/grid.h"
-#include "graph/param_data_set.h"
-#include "graph/spectrogram.h"
-#include "graph/spectrogram_3d.h"
-#include "graph/spectrum_data_set.h"
+#include "graph/plot_settings.h"
 #include "graph/support.h"
 #include "graph/text_block.h"
-#include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/gdi/metafile_player.h"
@@ -35,10 +32,38 @@
 
 namespace {
 
-// The view index (0..7) a plot's parameters name; -1 for none.
-int ViewIndex(const SSPFunctionParams& params) {
-  return params.m_nView >= 1 && params.m_nView <= kGraphViews ? params.m_nView - 1 : -1;
-}
+template <typename... Answers>
+struct SGraphRequestAnswers : Answers... {
+  using Answers::operator()...;
+};
+
+// The requests about the graph's ports, which its data answers itself.
+const SGraphRequestAnswers kPortAnswers{
+    [](CGraphData& d, graph_req::SAddInput& r) { r.m_nResult = d.AddInput(r.m_strName); },
+    [](CGraphData& d, graph_req::SAddInputs& r) { r.m_nResult = d.AddInputs(r.m_names); },
+    [](CGraphData& d, graph_req::SRemoveInput& r) { r.m_nResult = d.RemoveInput(r.m_strName); },
+    [](CGraphData& d, graph_req::SRemoveInputAt& r) { r.m_nResult = d.RemoveInputAt(r.m_nIndex); },
+    [](CGraphData& d, graph_req::SRemoveAllInputs& r) { r.m_nResult = d.RemoveAllInputs(); },
+    [](CGraphData& d, graph_req::SGetInputCount& r) { r.m_nResult = d.GetInputCount(); },
+    [](CGraphData& d, graph_req::SIndexOfInput& r) { r.m_nResult = d.IndexOfInput(r.m_strName); },
+    [](CGraphData& d, graph_req::SGetInputPort& r) { r.m_pResult = d.GetInputPort(r.m_nIndex); },
+    [](CGraphData& d, graph_req::SAddOutput& r) { r.m_nResult = d.AddOutput(r.m_strName); },
+    [](CGraphData& d, graph_req::SRemoveOutput& r) { r.m_nResult = d.RemoveOutput(r.m_strName); },
+    [](CGraphData& d, graph_req::SRemoveOutputAt& r) { r.m_nResult = d.RemoveOutputAt(r.m_nIndex); },
+    [](CGraphData& d, graph_req::SGetOutputCount& r) { r.m_nResult = d.GetOutputCount(); },
+    [](CGraphData& d, graph_req::SIndexOfOutput& r) { r.m_nResult = d.IndexOfOutput(r.m_strName); },
+    [](CGraphData& d, graph_req::SGetOutputPort& r) { r.m_pResult = d.GetOutputPort(r.m_nIndex); },
+};
+
+// The requests about marks, which the marks answer themselves.
+const SGraphRequestAnswers kMarkAnswers{
+    [](CGraphMarks& m, graph_req::SShowPlayCursor& r) { m.ShowPlayCursor(r.m_dX, r.m_dY, r.m_nViewMask); },
+    [](CGraphMarks& m, graph_req::SHidePlayCursor&) { m.HidePlayCursor(); },
+    [](CGraphMarks& m, graph_req::SAddSegment& r) { m.AddSegment(r.m_info, r.m_nViewMask); },
+    [](CGraphMarks& m, graph_req::SClearSegments&) { m.ClearSegments(); },
+    [](CGraphMarks& m, graph_req::SAddMarker& r) { m.AddMarker(r.m_info, r.m_nViewMask); },
+    [](CGraphMarks& m, graph_req::SClearMarkers&) { m.ClearMarkers(); },
+};
 
 }  // namespace
 
@@ -66,14 +91,20 @@ class CSPGraph::CSurfaceEvents : public QObject {
 };
 
 CSPGraph::CSPGraph(uint32_t creationFlags)
-    : m_view(creationFlags), m_data(GetHandle(), m_view.OwnsRange()), m_settings(m_view.IsZoomable(), *this) {
+    : m_view(creationFlags),
+      m_data(GetHandle(), m_view.OwnsRange()),
+      m_settings(m_view.IsZoomable(), *this),
+      m_feed(m_data, m_view, m_settings,
+             {[this](const std::wstring& name) { PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}) {
   std::array<CGOCursorWnd*, kGraphViews> views{};
   IPlotViewOwner* pOwner = this;
   for (int v = 0; v < kGraphViews; ++v) {
     m_plotViews[static_cast<size_t>(v)] =
         std::make_unique<CGOCursorWnd>(m_view.PlotArea(v), v, m_view.OwnsRange(), m_view.ClickMovesCursors(), pOwner);
     views[static_cast<size_t>(v)] = m_plotViews[static_cast<size_t>(v)].get();
+    m_view.AttachPlotCoordinates(v, &m_plotViews[static_cast<size_t>(v)]->GetCoordinates());
   }
+  m_pMarks = std::make_unique<CGraphMarks>(m_view, views, m_settings);
   m_pMetaSegments = std::make_unique<CMetaSegmentDefinitions>(
       views, [this] { return ShownViews(); },
       [this](uint32_t code, int position) { Notify(code, static_cast<uintptr_t>(position)); });
@@ -89,6 +120,7 @@ CSPGraph::~CSPGraph() {
   m_pSurfaceEvents.reset();
   SetDisplay(nullptr, nullptr);
   m_view.SetInput(nullptr);
+  for (int v = 0; v < kGraphViews; ++v) m_view.AttachPlotCoordinates(v, nullptr);
   m_data.RemoveAllInputs();
   // The plots go before the view that shows them: take them out of it.
   for (int v = 0; v < kGraphViews; ++v)
@@ -120,9 +152,18 @@ void CSPGraph::SetDisplay(CGraphOwner* pOwner, const void* pSender) {
 
 void CSPGraph::OnRequest(platform::WindowRequest& request) {
   if (auto* pRequest = graph_req::TypedRequest::From(request)) {
-    std::visit([this](auto& typed) { Handle(typed); }, *pRequest);
+    std::visit(
+        [this](auto& typed) {
+          if constexpr (std::is_invocable_v<decltype(kPortAnswers), CGraphData&, decltype(typed)>)
+            kPortAnswers(m_data, typed);
+          else if constexpr (std::is_invocable_v<decltype(kMarkAnswers), CGraphMarks&, decltype(typed)>)
+            kMarkAnswers(*m_pMarks, typed);
+          else
+            Handle(typed);
+        },
+        *pRequest);
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
-    OnInputNews(*pNews);
+    m_feed.OnNews(*pNews);
   }
 }
 
@@ -259,20 +300,17 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   std::unique_ptr<SSPFunctionParams> params = MakeFunctionParams(r.m_nType, r.m_strName, 1);
   if (m_settings.HasEditSettings()) m_settings.GetEditSettings()->m_functions.push_back(params->Clone());
   pSettings->m_functions.push_back(std::move(params));
-  // The plot starts with the graph's present ranges and view.
+  // The plot starts with the graph's full ranges, shown at the view's zoom.
   CFunction& function = *m_data.FindFunction(r.m_strName);
   CDataSet& set = *m_data.FindDataSet(r.m_strName);
   function.SetRotation(s.m_nRotation);
   function.SetMirror(s.m_nMirror);
-  const SAxisRange* axes[3] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
-  for (uint8_t i = 0; i < 3; ++i) {
-    const uint8_t mask = static_cast<uint8_t>(1u << i);
-    for (CCoordinateObject* pObject : {static_cast<CCoordinateObject*>(&function), static_cast<CCoordinateObject*>(&set)})
-      pObject->SetRangeAndView(mask, axes[i]->dViewMin, axes[i]->dViewMax, axes[i]->dMin, axes[i]->dMax);
+  for (CCoordinateObject* pObject : {static_cast<CCoordinateObject*>(&function), static_cast<CCoordinateObject*>(&set)}) {
+    ApplyFullRanges(s, *pObject);
+    pObject->SetRangeMode(s.m_bOverview ? 1 : 0);
+    m_view.ShowInView(*pObject);
   }
-  function.SetRangeMode(s.m_bOverview);
-  set.SetRangeMode(s.m_bOverview);
-  ReadUnlinkedInputsOf(set, nullptr);
+  m_feed.ReadUnlinkedInputsOf(set, nullptr);
 }
 
 void CSPGraph::Handle(graph_req::SSetTitle& r) {
@@ -283,7 +321,7 @@ void CSPGraph::Handle(graph_req::SSetTitle& r) {
 }
 
 void CSPGraph::Handle(graph_req::SSetCursorPosition& r) {
-  MoveCursor(r.m_nCursor, r.m_dX, r.m_dY, r.m_nMode);
+  m_pMarks->MoveCursor(r.m_nCursor, r.m_dX, r.m_dY, r.m_nMode);
   // A synchronous reader of "Cursors" may be the very shell that waits for
   // this answer: the values go out once it has it.
   if (m_view.PlotArea(0).Exists()) platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{}});
@@ -316,158 +354,6 @@ void CSPGraph::Handle(graph_req::SGetMetaSegment& r) {
   } else {
     r.m_nResult = m_pMetaSegments->Find(*r.m_info, r.m_nIndex) ? 1 : 0;
   }
-}
-
-void CSPGraph::OnInputNews(const SInputNews& news) {
-  CGraphInputPort* pInput = m_data.FindInput(news.m_nInput);
-  if (!pInput) return;  // removed in the meantime
-  switch (news.m_change) {
-    case PortChange::kLinked: OnLinkAttached(*pInput); break;
-    case PortChange::kUnlinked: OnLinkDetached(*pInput); break;
-    case PortChange::kHandedOver: OnHandedOver(*pInput); break;
-    case PortChange::kNewData: ReadUnlinkedInput(*pInput, nullptr); break;
-  }
-}
-
-void CSPGraph::OnLinkAttached(CGraphInputPort& input) {
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_settings.GetSettings()) return;
-  for (CDataSet* pSet : *pSets) {
-    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-    if (!pParams) break;
-    pSet->SetReadMode(false);
-    const int nView = ViewIndex(*pParams);
-    switch (pParams->GetType()) {
-      case kParamPlot:
-        static_cast<CParamDataSet*>(pSet)->SetLength(
-            static_cast<unsigned>(std::max(0, static_cast<SSPParamFunctionParams*>(pParams)->m_nCount)));
-        break;
-      case kSpectrogramPlot:
-      case kWaterfallPlot: {
-        auto* pSpec = static_cast<CSpecDataSet*>(pSet);
-        const bool bSpectrogram = pParams->GetType() == kSpectrogramPlot;
-        if (bSpectrogram) pSpec->Reset();
-        if (!pSpec->IsFedBy(&input.Source())) break;
-        auto* pFunction = dynamic_cast<CSpecFunction*>(m_data.FindFunction(pSet->GetName()));
-        if (pFunction) pFunction->ResetImage();
-        if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(pFunction)) pSpectrogram->SetScrollMode(CSpectrogram::kCircular);
-        if (nView < 0) break;
-        const int32_t nCount = bSpectrogram ? static_cast<SSPSpectrogramParams*>(pParams)->m_nCount
-                                            : static_cast<SSPWaterfallParams*>(pParams)->m_nCount;
-        if (bSpectrogram) {
-          m_view.Grid(nView, true).SetVisible(false);
-          m_view.Grid(nView, false).SetVisible(false);
-        }
-        pSpec->SetDisplayFrames(nCount);
-        pSpec->SetHistoryLength(bSpectrogram ? m_view.PlotArea(nView).GetRect().Width()
-                                             : static_cast<SSPWaterfallParams*>(pParams)->m_nDepth);
-        if (pFunction) pFunction->SetVisible(true);
-        m_view.PlotArea(nView).SafeInvalidate(true);
-        break;
-      }
-      case kWavePlot: {
-        auto* pWave = static_cast<CWaveDataSet*>(pSet);
-        pWave->SetLength(static_cast<uint32_t>(std::max(0, static_cast<SSPWaveFunctionParams*>(pParams)->m_nCount)));
-        // The producer may not have written yet; waiting for its value
-        // here would hold this thread: the first delivery gives the length.
-        input.m_bLengthPending = true;
-        break;
-      }
-      default:
-        break;
-    }
-  }
-}
-
-void CSPGraph::OnLinkDetached(CGraphInputPort& input) {
-  input.m_bLengthPending = false;
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_settings.GetSettings()) return;
-  for (CDataSet* pSet : *pSets) {
-    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-    if (!pParams) break;
-    pSet->SetReadMode(true);
-    const int nView = ViewIndex(*pParams);
-    if (pParams->GetType() == kSpectrogramPlot && static_cast<CSpecDataSet*>(pSet)->IsFedBy(&input.Source())) {
-      if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(m_data.FindFunction(pSet->GetName())))
-        pSpectrogram->SetScrollMode(CSpectrogram::kLinear);
-      if (nView >= 0) {
-        m_view.Grid(nView, false).SetVisible((m_settings.GetSettings()->m_nGridMask & 1) != 0);
-        m_view.Grid(nView, true).SetVisible((m_settings.GetSettings()->m_nGridMask & 2) != 0);
-      }
-    }
-    if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!pParams->m_bActive);
-    PostDataSetLoaded(pSet->GetName());
-  }
-  if (m_pSurface) m_pSurface->unsetCursor();
-}
-
-void CSPGraph::OnHandedOver(CGraphInputPort& input) {
-  CSPIn& port = input.Port();
-  if (!port.HasSyncLink()) return;
-  const CShellData* pValue = port.GetData();
-  input.Source().Show(pValue);
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (pValue && pSets && m_settings.GetSettings()) {
-    for (CDataSet* pSet : *pSets) {
-      SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-      if (!pParams) break;
-      if (input.m_bLengthPending && pParams->GetType() == kWavePlot)
-        static_cast<CWaveDataSet*>(pSet)->SetInputLength(static_cast<uint32_t>(std::max(0, pValue->GetRows())));
-      // A new length of an XY plot cleared its other coordinate: read again
-      // when that one arrives without a link.
-      if (!pSet->Consume(input.Source()) &&
-          !(pParams->GetType() == kXYPlot && ReadUnlinkedInputsOf(*pSet, &input)))
-        continue;
-      const int nView = ViewIndex(*pParams);
-      if (pParams->m_bActive) {
-        if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(false);
-      } else if (pParams->GetType() == kSpectrogramPlot) {
-        if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
-      } else if (m_pSurface) {
-        // A recording shows at its end: until the link goes, the user waits.
-        m_pSurface->setCursor(Qt::WaitCursor);
-      }
-    }
-  }
-  input.m_bLengthPending = false;
-  input.Source().Show(nullptr);
-  port.Release();
-}
-
-bool CSPGraph::ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly) {
-  CSPIn& port = input.Port();
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_settings.GetSettings() || port.HasSyncLink()) return false;
-  const CShellData* pValue = port.LockSource();
-  if (!pValue) return false;
-  input.Source().Show(pValue);
-  bool bCompleted = false;
-  for (CDataSet* pSet : *pSets) {
-    const SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-    if ((pOnly && pSet != pOnly) || !pParams) continue;
-    // Only plots over two inputs take such values: their x values or axis.
-    const int32_t nType = pParams->GetType();
-    if (nType != kXYPlot && nType != kSpectrogramPlot && nType != kWaterfallPlot) continue;
-    bCompleted |= pSet->Consume(input.Source());
-    // A new axis or new x values change the picture even while the set waits.
-    const int nView = ViewIndex(*pParams);
-    if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
-  }
-  input.Source().Show(nullptr);
-  port.UnlockSource(true);
-  return bCompleted;
-}
-
-bool CSPGraph::ReadUnlinkedInputsOf(const CDataSet& set, const CGraphInputPort* pExcept) {
-  bool bCompleted = false;
-  for (int32_t i = 1; i <= m_data.GetInputCount(); ++i) {
-    CGraphInputPort* pInput = m_data.GetInput(i);
-    const std::vector<CDataSet*>* pSets = pInput && pInput != pExcept ? m_data.DataSetsFedBy(pInput) : nullptr;
-    if (pSets && std::find(pSets->begin(), pSets->end(), &set) != pSets->end())
-      bCompleted |= ReadUnlinkedInput(*pInput, &set);
-  }
-  return bCompleted;
 }
 
 void CSPGraph::Notify(uint32_t code, uintptr_t param) {
@@ -611,6 +497,12 @@ void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event)
   UpdatePointer(plot.GetPointer());
 }
 
+void CSPGraph::ShowWaiting(bool waiting) {
+  if (!m_pSurface) return;
+  if (waiting) m_pSurface->setCursor(Qt::WaitCursor);
+  else m_pSurface->unsetCursor();
+}
+
 void CSPGraph::UpdatePointer(MousePointer pointer) {
   if (pointer == m_pointer || !m_pSurface) return;
   m_pointer = pointer;
@@ -735,52 +627,6 @@ void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax,
                          kChangedCursors | kChangedRepaint);
   m_settings.ApplySettings();
   InvalidateGraph(true);
-}
-
-void CSPGraph::MoveCursor(int cursor, double x, double y, int mode) {
-  if (cursor != 1 && cursor != 2) return;
-  for (int v = 0; v < kGraphViews; ++v) {
-    if (!m_view.PlotArea(v).Exists()) continue;
-    CCursorPair& pair = PlotView(v).GetCursorPair();
-    pair.DragCursorTo(cursor, x, y);
-    if (mode == 1)
-      pair.BeginDrag(cursor);
-    else if (mode != 0)
-      (cursor == 1 ? pair.First() : pair.Second()).ClearDragMode();
-  }
-  m_view.InvalidateOverlay();
-}
-
-void CSPGraph::ShowPlayCursor(double x, double y, uint32_t viewMask) {
-  const SSPGraphSettings* pSettings = m_settings.GetSettings();
-  if (!pSettings) return;
-  if (!pSettings->m_bPlayCursorAtY) y = pSettings->m_yRange.dMax - (pSettings->m_yRange.dMax - pSettings->m_yRange.dMin) * 0.5;
-  for (int v = 0; v < kGraphViews; ++v)
-    if ((viewMask >> v & 1) && m_view.PlotArea(v).Exists()) PlotView(v).ShowPlayCursor(x, y);
-}
-
-void CSPGraph::HidePlayCursor() {
-  for (auto& plot : m_plotViews)
-    if (plot->GetPlayCursor().IsVisible()) plot->HidePlayCursor();
-}
-
-void CSPGraph::AddSegment(const SSegmentInfo& info, uint32_t viewMask) {
-  for (int v = 0; v < kGraphViews; ++v)
-    if (viewMask >> v & 1) m_view.Segments(v).Add(info);
-}
-
-void CSPGraph::ClearSegments() {
-  for (int v = 0; v < kGraphViews; ++v) m_view.Segments(v).RemoveAll();
-  InvalidateGraph(true);
-}
-
-void CSPGraph::AddMarker(const SMarkerInfo& info, uint32_t viewMask) {
-  for (int v = 0; v < kGraphViews; ++v)
-    if (viewMask >> v & 1) m_view.Markers(v).Add(info);
-}
-
-void CSPGraph::ClearMarkers() {
-  for (int v = 0; v < kGraphViews; ++v) m_view.Markers(v).RemoveAll();
 }
 
 void CSPGraph::OnViewPressed(int view) {

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "display/graph_data.h"
+#include "display/graph_feed.h"
 #include "display/graph_requests.h"
 #include "display/menu_items.h"
 #include "display/surface_tip.h"
 #include "graph/graph_display.h"
+#include "graph/graph_marks.h"
 #include "graph/graph_settings_applier.h"
 #include "graph/go_cursor_wnd.h"
 #include "graph/graph_view.h"
@@ -73,19 +75,8 @@ class CSPGraph : public platform::Window,
   // The visible ranges of the current settings, which then take effect.
   void SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) override;
 
-  // Cursor 1 or 2 of every view to (x, y); mode 1 leaves it in hand, 0
-  // changes nothing else, others let it go.
-  void MoveCursor(int cursor, double x, double y, int mode);
-  // The play cursor in the views of the mask (bit 0 view 1), at y or, unless
-  // the settings say otherwise, in the middle of the y range.
-  void ShowPlayCursor(double x, double y, uint32_t viewMask);
-  void HidePlayCursor();
-  // Interval marks and point marks in the views of the mask, drawn when the
-  // views next paint; clearing the marks repaints the graph.
-  void AddSegment(const SSegmentInfo& info, uint32_t viewMask);
-  void ClearSegments();
-  void AddMarker(const SMarkerInfo& info, uint32_t viewMask);
-  void ClearMarkers();
+  // The cursors, play cursor and marks that macros place.
+  CGraphMarks& Marks() { return *m_pMarks; }
   // The meta-segment definitions: add, update, find, remove.
   CMetaSegmentDefinitions& MetaSegments() { return *m_pMetaSegments; }
   uint32_t ShownViews() const;
@@ -142,20 +133,8 @@ class CSPGraph : public platform::Window,
   void PassFocusOn(bool backwards);
   // A left click: the display makes this its only graph with an active view.
   void TellDisplayOfClick();
-  void Handle(graph_req::SAddInput& r) { r.m_nResult = m_data.AddInput(r.m_strName); }
-  void Handle(graph_req::SAddInputs& r) { r.m_nResult = m_data.AddInputs(r.m_names); }
-  void Handle(graph_req::SRemoveInput& r) { r.m_nResult = m_data.RemoveInput(r.m_strName); }
-  void Handle(graph_req::SRemoveInputAt& r) { r.m_nResult = m_data.RemoveInputAt(r.m_nIndex); }
-  void Handle(graph_req::SRemoveAllInputs& r) { r.m_nResult = m_data.RemoveAllInputs(); }
-  void Handle(graph_req::SGetInputCount& r) { r.m_nResult = m_data.GetInputCount(); }
-  void Handle(graph_req::SIndexOfInput& r) { r.m_nResult = m_data.IndexOfInput(r.m_strName); }
-  void Handle(graph_req::SGetInputPort& r) { r.m_pResult = m_data.GetInputPort(r.m_nIndex); }
-  void Handle(graph_req::SAddOutput& r) { r.m_nResult = m_data.AddOutput(r.m_strName); }
-  void Handle(graph_req::SRemoveOutput& r) { r.m_nResult = m_data.RemoveOutput(r.m_strName); }
-  void Handle(graph_req::SRemoveOutputAt& r) { r.m_nResult = m_data.RemoveOutputAt(r.m_nIndex); }
-  void Handle(graph_req::SGetOutputCount& r) { r.m_nResult = m_data.GetOutputCount(); }
-  void Handle(graph_req::SIndexOfOutput& r) { r.m_nResult = m_data.IndexOfOutput(r.m_strName); }
-  void Handle(graph_req::SGetOutputPort& r) { r.m_pResult = m_data.GetOutputPort(r.m_nIndex); }
+  // The requests about ports and marks go straight to the data and the
+  // marks (see OnRequest).
   void Handle(graph_req::SSetOutputSynchronous& r);
   void Handle(graph_req::SSetKindWord& r) { m_nKindWord = r.m_nWord; }
   void Handle(graph_req::SCreatePlot& r);
@@ -171,28 +150,9 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
   void Handle(graph_req::SSetCursorPosition& r);
   void Handle(graph_req::SPublishCursors&);
-  void Handle(graph_req::SShowPlayCursor& r) { ShowPlayCursor(r.m_dX, r.m_dY, r.m_nViewMask); }
-  void Handle(graph_req::SHidePlayCursor&) { HidePlayCursor(); }
-  void Handle(graph_req::SAddSegment& r) { AddSegment(r.m_info, r.m_nViewMask); }
-  void Handle(graph_req::SClearSegments&) { ClearSegments(); }
-  void Handle(graph_req::SAddMarker& r) { AddMarker(r.m_info, r.m_nViewMask); }
-  void Handle(graph_req::SClearMarkers&) { ClearMarkers(); }
   void Handle(graph_req::SAddMetaSegment& r);
   void Handle(graph_req::SRemoveMetaSegment& r);
   void Handle(graph_req::SGetMetaSegment& r);
-
-  // An input's news, in this thread.
-  void OnInputNews(const SInputNews& news);
-  void OnLinkAttached(CGraphInputPort& input);
-  void OnLinkDetached(CGraphInputPort& input);
-  void OnHandedOver(CGraphInputPort& input);
-  // Feeds the value the source of an input without a synchronous link (a
-  // VALUE item, an axis set once) shows now into the data sets the input
-  // feeds, or into pOnly alone; true when a set completed a delivery.
-  bool ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly);
-  // The same for every other input of the set: a plot made on inputs that
-  // already hold values, or whose new length waits for its other coordinate.
-  bool ReadUnlinkedInputsOf(const CDataSet& set, const CGraphInputPort* pExcept);
 
   // IPlotViewOwner: what the views report.
   void OnViewPressed(int view) override;
@@ -204,6 +164,8 @@ class CSPGraph : public platform::Window,
   void InvalidateViewCompanions(int view) override;
   void InvalidateOverlay() override { m_view.InvalidateOverlay(); }
   void UpdatePointer(MousePointer pointer);
+  // The wait pointer while a recording goes on, the plain one after.
+  void ShowWaiting(bool waiting);
 
   void Notify(uint32_t code, uintptr_t param);
   void Notify(uint32_t code, shell_msg::Payload payload);
@@ -221,6 +183,7 @@ class CSPGraph : public platform::Window,
   void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
   platform::Color GetActivationColor() const override { return kActivationColor; }
   void InvalidateGraph(bool erase) override;
+  void SetVisibleRange(uint8_t axis, double min, double max) override { m_view.SetView(axis, min, max); }
   // The layout follows the current record: views, titles, sides, fonts.
   void RecalcLayout() override;
   void FocusDisplay() override {}
@@ -241,9 +204,11 @@ class CSPGraph : public platform::Window,
   CGraphData m_data;
   std::array<std::unique_ptr<CGOCursorWnd>, kGraphViews> m_plotViews;
   std::unique_ptr<CMetaSegmentDefinitions> m_pMetaSegments;
+  std::unique_ptr<CGraphMarks> m_pMarks;
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;
   CGraphSettingsApplier m_settings;
+  CGraphFeed m_feed;  // what the inputs deliver
   CMenuItemList m_popupItems;
   std::unique_ptr<QMenu> m_pMenu;
   class CSurfaceEvents;

@@ -22,9 +22,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "display/graph_command.h"
 #include "display/graph_owner.h"
 #include "display/graph_proxy.h"
+#include "graph/cursor.h"
 #include "graph/function.h"
+#include "graph/graph_sides.h"
 #include "graph/graph_settings.h"
 #include "graph/grid.h"
 #include "graph/label.h"
@@ -35,6 +38,8 @@
 #include "graph/xy_data_set.h"
 #include "platform/gdi/metafile_player.h"
 #include "shell/core/print_settings.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_services.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 #include "items/table/table_test_support.h"
@@ -506,29 +511,29 @@ TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
 
 TEST_F(GraphWindow, PlayCursorAndMarksGoToTheViewsOfTheirMask) {
   ShowViews(m_graph, 0b011);
-  m_graph.ShowPlayCursor(0.25, 0.7, 1);
+  m_graph.Marks().ShowPlayCursor(0.25, 0.7, 1);
   CCursor& play = m_graph.PlotView(0).GetPlayCursor();
   EXPECT_TRUE(play.IsVisible());
   EXPECT_DOUBLE_EQ(play.GetX(), 0.25);
   EXPECT_DOUBLE_EQ(play.GetY(), 0.0);  // the middle of the y range
   EXPECT_FALSE(m_graph.PlotView(1).GetPlayCursor().IsVisible());
-  m_graph.HidePlayCursor();
+  m_graph.Marks().HidePlayCursor();
   EXPECT_FALSE(play.IsVisible());
 
   SSegmentInfo segment;
   segment.start = 0.1, segment.end = 0.2;
-  m_graph.AddSegment(segment, 0);
-  m_graph.AddSegment(segment, 5);  // views 1 and 3, shown or not
+  m_graph.Marks().AddSegment(segment, 0);
+  m_graph.Marks().AddSegment(segment, 5);  // views 1 and 3, shown or not
   EXPECT_EQ(m_graph.View().Segments(0).AssignLanes(3).size(), 1u);
   EXPECT_EQ(m_graph.View().Segments(1).AssignLanes(3).size(), 0u);
   EXPECT_EQ(m_graph.View().Segments(2).AssignLanes(3).size(), 1u);
-  m_graph.ClearSegments();
+  m_graph.Marks().ClearSegments();
   EXPECT_EQ(m_graph.View().Segments(0).AssignLanes(3).size(), 0u);
 
-  m_graph.MoveCursor(2, 0.5, 0.25, 1);  // /S: in hand
+  m_graph.Marks().MoveCursor(2, 0.5, 0.25, 1);  // /S: in hand
   EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), &m_graph.PlotView(1).GetCursorPair().Second());
   EXPECT_NEAR(m_graph.PlotView(1).GetCursorPair().Second().GetX(), 0.5, 1e-9);
-  m_graph.MoveCursor(2, 0.5, 0.25, -1);  // /D: let go
+  m_graph.Marks().MoveCursor(2, 0.5, 0.25, -1);  // /D: let go
   EXPECT_EQ(m_graph.PlotView(1).GetCursorPair().Dragged(), nullptr);
 }
 
@@ -1020,6 +1025,170 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
   EXPECT_EQ(drawn, lastSecond);
   const double* pMax = pWave->GetMaxArray();
   EXPECT_NEAR(pMax[pWave->GetCapacity() - 1], 1.0, 0.01);
+}
+
+// --- Zoom ------------------------------------------------------------------
+
+CShell& ZoomShell() {
+  static CShellServices services;
+  static CShell shell(nullptr, &services);
+  return shell;
+}
+
+// SET g XScale <arguments> /V=<zoom> /A, as a macro runs it in a shell thread.
+void ZoomByCommand(CSPGraph& graph, std::vector<std::wstring> arguments, const std::wstring& zoom) {
+  RunAsShell([&] {
+    std::vector<CommandWord> words{{CommandWord::kPlain, L"g"}, {CommandWord::kPlain, L"XScale"}};
+    for (std::wstring& argument : arguments) words.push_back({CommandWord::kPlain, std::move(argument)});
+    const std::vector<OptionEntry> options{{L'V', zoom}, {L'A', L""}};
+    EXPECT_EQ(SetGraphCommand(ZoomShell(), words, options, graph.GetHandle()), 0);
+  });
+}
+
+// What a macro does to zoom to x 2..5.
+void ZoomByMacro(CSPGraph& graph) { ZoomByCommand(graph, {L"2", L"5"}, L"1"); }
+
+// A graph over x 0..10 with cursors in views 1 and 2 and an XY plot Y0 in view 1.
+class GraphZoom : public GraphWindow {
+ protected:
+  void SetUp() override {
+    GraphWindow::SetUp();
+    m_graph.SetDisplay(&m_owner, &kSender);
+    ShowViews(m_graph, 0b11);
+    RunAsShell([&] {
+      CGraphProxy proxy(m_graph.GetHandle());
+      proxy.AddAxisInputs(2);
+      proxy.CreatePlot(0, kXYPlot);
+      SSPGraphSettings* pSettings = proxy.GetSettings();
+      pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, 0.0, 10.0, {}};
+      proxy.SetModified();
+    });
+  }
+  void TearDown() override { m_graph.SetDisplay(nullptr, nullptr); }
+
+  // Everything that shows the x axis shows min..max: the view's state, the
+  // settings record that macros read, the plots and their data sets, both
+  // views with their cursors, and the bottom scale's ticks.
+  void ExpectXShown(double min, double max) {
+    double viewMin = 0, viewMax = 0;
+    ASSERT_TRUE(m_graph.View().GetView(CCoordinateObject::kX, viewMin, viewMax));
+    EXPECT_NEAR(viewMin, min, 1e-9);
+    EXPECT_NEAR(viewMax, max, 1e-9);
+    const SAxisRange& x = m_graph.GetCurrentSettings()->m_xRange;
+    EXPECT_NEAR(x.dViewMin, min, 1e-9);
+    EXPECT_NEAR(x.dViewMax, max, 1e-9);
+    std::vector<std::pair<std::string, const CCoordinateObject*>> shown;
+    for (CFunction* pFunction : m_graph.Data().Functions()) shown.emplace_back("plot", pFunction);
+    for (CDataSet* pSet : m_graph.Data().DataSets()) shown.emplace_back("data set", pSet);
+    for (int v : {0, 1}) {
+      shown.emplace_back("view " + std::to_string(v + 1), &m_graph.PlotView(v).GetCoordinates());
+      shown.emplace_back("cursor of view " + std::to_string(v + 1), &m_graph.PlotView(v).GetCursorPair().First());
+    }
+    for (const auto& [name, pObject] : shown) {
+      EXPECT_NEAR(pObject->X().GetMin(), min, 1e-9) << name;
+      EXPECT_NEAR(pObject->X().GetMax(), max, 1e-9) << name;
+      EXPECT_DOUBLE_EQ(pObject->X().RangeMax(), 10) << name;
+    }
+    EXPECT_NEAR(m_graph.View().Scale(0, kSideBottom).GetMinimum(), min, 1e-9);
+    EXPECT_NEAR(m_graph.View().Scale(0, kSideBottom).GetMaximum(), max, 1e-9);
+  }
+
+  CFakeOwner m_owner;
+};
+
+// Every way to zoom ends in the same state. The wheel and the keys reach
+// the shell, whose handler zooms as a macro does.
+TEST_F(GraphZoom, EveryPathShowsOneRangeEverywhere) {
+  struct SPath {
+    const char* name;
+    std::function<void(CSPGraph&, CFakeOwner&)> zoom;
+  };
+  const SPath paths[] = {
+      {"settings",
+       [](CSPGraph& graph, CFakeOwner&) {
+         RunAsShell([&] {
+           CGraphProxy proxy(graph.GetHandle());
+           SSPGraphSettings* pSettings = proxy.GetSettings();
+           pSettings->m_xRange.dViewMin = 2;
+           pSettings->m_xRange.dViewMax = 5;
+           proxy.SetModified();
+         });
+       }},
+      {"macro", [](CSPGraph& graph, CFakeOwner&) { ZoomByMacro(graph); }},
+      {"wheel",
+       [](CSPGraph& graph, CFakeOwner& owner) {
+         graph.View().OnWheel({120, {10, 10}, platform::MK_CONTROL});
+         ASSERT_EQ(owner.Posted().back().m_nCode, shell_msg::kWheel);
+         ZoomByMacro(graph);
+       }},
+      {"keys",
+       [](CSPGraph& graph, CFakeOwner& owner) {
+         graph.View().OnKey({true, platform::VK_ADD, false, 0});
+         ASSERT_EQ(owner.Posted().back().m_nCode, shell_msg::kKey);
+         ZoomByMacro(graph);
+       }},
+  };
+  for (const SPath& path : paths) {
+    SCOPED_TRACE(path.name);
+    ZoomByCommand(m_graph, {L"*", L"*", L"*", L"*"}, L"r");
+    ExpectXShown(0, 10);
+    path.zoom(m_graph, m_owner);
+    ExpectXShown(2, 5);
+  }
+}
+
+// The user moves the overview rectangle: when the overview ends, its
+// bounds are the zoom everywhere.
+TEST_F(GraphZoom, TheOverviewRectangleIsTheZoomEverywhere) {
+  ZoomByMacro(m_graph);
+  SetOverview(m_graph, true, 1);
+  CGOCursorWnd& view = m_graph.PlotView(0);
+  const platform::Rect r = view.GetOverviewSegment().CalcPixelRect(m_graph.View().PlotArea(0).GetRect());
+  const platform::Point inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  using platform::MouseEvent;
+  m_graph.View().OnMouse({MouseEvent::kDown, MouseEvent::kLeft, inside, platform::MK_LBUTTON});
+  m_graph.View().OnMouse({MouseEvent::kMove, MouseEvent::kNone, {inside.x + 200, inside.y}, platform::MK_LBUTTON});
+  m_graph.View().OnMouse({MouseEvent::kUp, MouseEvent::kLeft, {inside.x + 200, inside.y}, 0});
+  SMetaSegmentInfo rect;
+  view.GetOverviewSegment().GetBounds(rect);
+  SetOverview(m_graph, false, 1);
+  ASSERT_GT(rect.left, 2);
+  ExpectXShown(rect.left, rect.right);
+}
+
+// A plot made after a zoom shows it, whether the zoom was committed before
+// the plot was made or comes with the plot's own commit, and it keeps
+// showing it when later settings add the plots to their views again.
+TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
+  ZoomByMacro(m_graph);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.CreatePlot(1, kXYPlot);
+  });
+  ExpectXShown(2, 5);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.GetSettings()->m_strXTitle = L"time";  // no range changes
+    proxy.SetModified();
+  });
+  ExpectXShown(2, 5);
+
+  CSPGraph graph;  // the plot made first, the zoom in the same commit
+  graph.Create(nullptr, 800, 400);
+  RunAsShell([&] {
+    CGraphProxy proxy(graph.GetHandle());
+    proxy.AddAxisInputs(1);
+    SSPGraphSettings* pSettings = proxy.GetSettings();
+    proxy.CreatePlot(0, kXYPlot);
+    pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, 2.0, 5.0, {}};
+    proxy.SetModified();
+  });
+  for (const CCoordinateObject* pObject :
+       {static_cast<const CCoordinateObject*>(graph.Data().FindFunction(L"Y0")),
+        static_cast<const CCoordinateObject*>(graph.Data().FindDataSet(L"Y0"))}) {
+    EXPECT_DOUBLE_EQ(pObject->X().GetMin(), 2);
+    EXPECT_DOUBLE_EQ(pObject->X().GetMax(), 5);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "graph/grid.h"
 #include "graph/label.h"
 #include "graph/markers.h"
+#include "graph/plot_settings.h"
 #include "graph/scale.h"
 #include "graph/segments.h"
 
@@ -43,12 +44,10 @@ void TurnAndMirror(const SSPGraphSettings& settings, CGraphObject& object) {
   object.SetMirror(settings.m_nMirror);
 }
 
-// Both ranges of x and y, the visible one first.
+// The full ranges of x and y; the graph's view gives the visible ones.
 void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
-  object.SetRangeAndView(CCoordinateObject::kX, s.m_xRange.dViewMin, s.m_xRange.dViewMax, s.m_xRange.dMin,
-                         s.m_xRange.dMax);
-  object.SetRangeAndView(CCoordinateObject::kY, s.m_yRange.dViewMin, s.m_yRange.dViewMax, s.m_yRange.dMin,
-                         s.m_yRange.dMax);
+  object.SetRange(CCoordinateObject::kX, s.m_xRange.dMin, s.m_xRange.dMax);
+  object.SetRange(CCoordinateObject::kY, s.m_yRange.dMin, s.m_yRange.dMax);
 }
 
 }  // namespace
@@ -157,6 +156,10 @@ void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
   SetMarkRanges(s, markers);  // markers are never turned nor mirrored
 }
 
+void ApplyRangeMode(const SSPGraphSettings& s, IPlotView& view) {
+  if (Gate(s, kChangedViewLook)) view.GetCoordinates().SetRangeMode(s.m_bOverview ? 1 : 0);
+}
+
 void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
   if (!Gate(s, kChangedViewLook)) return;
   CCursorPair& pair = view.GetCursorPair();
@@ -175,13 +178,7 @@ void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
     cursor->SetClampMode(s.m_nCursorClamp);
   }
   view.SetPlayCursor(s.m_nPlayCursorStyle, s.m_crPlayCursor);
-  CCoordinateObject& coordinates = view.GetCoordinates();
-  const SAxisRange* ranges[] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
-  for (int axis = 0; axis < 3; ++axis) {
-    const SAxisRange& r = *ranges[axis];
-    coordinates.SetRangeAndView(static_cast<uint8_t>(1 << axis), r.dViewMin, r.dViewMax, r.dMin, r.dMax);
-  }
-  coordinates.SetRangeMode(s.m_bOverview ? 1 : 0);
+  ApplyFullRanges(s, view.GetCoordinates());
   view.SetBackgrounds(s.m_crViewBack, s.m_crViewBackPrint);
   view.SetOptions(s.m_bCursorValues != 0, s.m_nSelectMode, s.m_bXLogarithmic, s.m_lfView);
   view.SetRotation(s.m_nRotation);

@@ -6,8 +6,9 @@
 // Applying a graph's settings to one decoration each. Every one runs only
 // when its change groups or kChangedRanges are set in the settings (tested,
 // not cleared); the side of a scale, label strip or grid is first turned by
-// the settings' rotation. Ranges are the full ones with overview, else the
-// visible ones.
+// the settings' rotation. Ticks span the full ranges with overview, else the
+// visible ones; objects in the plots take only the full ranges (the graph's
+// view gives them the visible ones).
 
 // Scales (kChangedScales): hidden unless the turned side is in its placement.
 void ApplyScale(const SSPGraphSettings& settings, CScale& scale);
@@ -21,5 +22,8 @@ void ApplyGrid(const SSPGraphSettings& settings, CGrid& grid);
 // Segment marks (kChangedSegments) and markers (kChangedMarkers).
 void ApplySegments(const SSPGraphSettings& settings, CSegments& segments);
 void ApplyMarkers(const SSPGraphSettings& settings, CMarkers& markers);
-// A plot view's cursors, ranges and options (kChangedViewLook).
+// A plot view's cursors, full ranges and options (kChangedViewLook).
 void ApplyCursors(const SSPGraphSettings& settings, IPlotView& view);
+// Its range mode (kChangedViewLook), once it shows the visible ranges: the
+// overview, switched on, frames the zoom it leaves.
+void ApplyRangeMode(const SSPGraphSettings& settings, IPlotView& view);

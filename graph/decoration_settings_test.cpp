@@ -172,8 +172,8 @@ TEST(ApplyMarks, SegmentsTurnMarkersDoNot) {
   EXPECT_TRUE(segments.IsVisible());
   EXPECT_FALSE(segments.GetLaneMode());
   EXPECT_EQ(segments.GetRotation(), 90);
-  EXPECT_EQ(segments.X().GetMin(), 5);
   EXPECT_EQ(segments.X().RangeMax(), 20);
+  EXPECT_EQ(segments.X().GetMin(), 0);  // the zoom comes from the graph's view
   EXPECT_TRUE(markers.IsVisible());
   EXPECT_EQ(markers.GetRotation(), 0);
   EXPECT_EQ(markers.GetFont().height, 90);
@@ -223,7 +223,8 @@ TEST(ApplyCursors, ViewTakesCursorsRangesAndOptions) {
   EXPECT_EQ(view.mirror, 2);
   EXPECT_EQ(view.rotation, 0);
   EXPECT_EQ(view.background, 0u);
-  EXPECT_EQ(view.coordinates.Z().GetMax(), 4);
+  EXPECT_EQ(view.coordinates.Z().RangeMax(), 10);
+  EXPECT_EQ(view.coordinates.Z().GetMax(), 10);  // the zoom comes from the graph's view
   EXPECT_EQ(view.coordinates.X().RangeMax(), 20);
   EXPECT_EQ(view.coordinates.GetRangeMode(), 0);
 }

@@ -99,9 +99,15 @@ struct FakeGraph : IGraphSettingsTarget {
   int GetActiveView() const override { return activeView; }
   platform::Color GetActivationColor() const override { return 0x0000FF; }
   void InvalidateGraph(bool) override { ++graphInvalidations; }
+  void SetVisibleRange(uint8_t axis, double min, double max) override { visible.push_back({axis, min, max}); }
   void RecalcLayout() override { ++layouts; }
   void FocusDisplay() override { ++focus; }
 
+  struct Visible {
+    uint8_t axis;
+    double min, max;
+    bool operator==(const Visible&) const = default;
+  };
   struct Frame {
     int view;
     platform::Color screen, print, bars;
@@ -115,6 +121,7 @@ struct FakeGraph : IGraphSettingsTarget {
   std::vector<CDataSet*> sets;
   std::vector<CFunction*> functions;
   std::vector<Frame> frames;
+  std::vector<Visible> visible;
   int activeView = -1, graphInvalidations = 0, layouts = 0, focus = 0;
 };
 

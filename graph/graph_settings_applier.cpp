@@ -211,6 +211,18 @@ void CGraphSettingsApplier::ApplySettings() {
   }
   for (int v = 0; v < kViews; ++v)
     if (IPlotView* plot = ShownPlot(v)) plot->SetDirectPaint(m_spectrogram[v]);
+  // Once the objects hold their full ranges, which the zoom stays inside.
+  ApplyVisibleRanges();
+  for (int v = 0; v < kViews; ++v)
+    if (IPlotView* plot = ShownPlot(v)) ::ApplyRangeMode(s, *plot);
+}
+
+void CGraphSettingsApplier::ApplyVisibleRanges() {
+  if (!m_current) return;
+  const SSPGraphSettings& s = *m_current;
+  const SAxisRange* ranges[] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
+  for (int axis = 0; axis < 3; ++axis)
+    m_target.SetVisibleRange(static_cast<uint8_t>(1 << axis), ranges[axis]->dViewMin, ranges[axis]->dViewMax);
 }
 
 void CGraphSettingsApplier::CommitSettings(int apply) {

@@ -36,8 +36,11 @@ class CGraphSettingsApplier {
   // 0: the edit copy takes the current record; else the current record takes the edit copy.
   void SyncSettings(int toCurrent);
   // The whole current record to the graph: ticks, backgrounds, titles,
-  // decorations, cursor data set and plots.
+  // decorations, cursor data set, plots and last the visible ranges.
   void ApplySettings();
+  // The record's visible ranges to the graph's view, which shows them in
+  // every plot.
+  void ApplyVisibleRanges();
   // One object each, from the current record.
   void ApplyScale(CScale& scale);
   void ApplyLabels(CLabel& label);

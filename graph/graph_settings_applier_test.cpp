@@ -223,6 +223,23 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
   EXPECT_EQ(graph.views[0].plot.objects.size(), 2u);
 }
 
+// The plots take only the full ranges; the visible ones go to the graph's
+// view, at every application (a new plot then shows the zoom) and last.
+TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
+  Commit([](SSPGraphSettings& s) {
+    s.m_xRange = {0.0, 8.0, 0.0, 1.0, false, 2.0, 5.0, {}};
+    s.m_yRange.dViewMin = -0.5;
+  });
+  EXPECT_EQ(xySet.X().RangeMax(), 8);
+  EXPECT_EQ(xySet.X().GetMax(), 8);  // not zoomed by the settings themselves
+  using V = FakeGraph::Visible;
+  const std::vector<V> zoom{{1, 2.0, 5.0}, {2, -0.5, 1.0}, {4, 0.0, 10.0}};
+  EXPECT_EQ(graph.visible, zoom);
+  graph.visible.clear();
+  Commit([](SSPGraphSettings& s) { s.m_strTitle = L"no range changed"; });
+  EXPECT_EQ(graph.visible, zoom);
+}
+
 TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {
   Commit([](SSPGraphSettings& s) {
     s.m_functions[0]->m_nView = 0;

@@ -261,6 +261,8 @@ void CGraphView::ForViewedObjects(F&& f) {
   for (auto& plot : m_plots)
     for (CGraphObject* object : plot->Objects())
       if (auto* coordinates = dynamic_cast<CCoordinateObject*>(object)) f(*coordinates);
+  for (CCoordinateObject* coordinates : m_plotCoordinates)
+    if (coordinates) f(*coordinates);
   if (m_input)
     for (CDataSet* set : m_input->GetDataSets())
       if (set) f(*set);
@@ -273,24 +275,30 @@ void CGraphView::ApplyView(CCoordinateObject& object, uint8_t mask) {
     const auto bit = static_cast<uint8_t>(1 << a);
     if (!(mask & bit)) continue;
     const AxisView& state = m_view[a];
+    // Also an object already there: it hands the view on to what it holds.
     if (state.set) object.SetView(bit, state.min, state.max);
     else object.SetView(bit, axes[a]->RangeMin(), axes[a]->RangeMax());
   }
 }
 
 void CGraphView::OnObjectAdded(CGOWnd& window, CGraphObject& object) {
-  constexpr uint8_t kAll = CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ;
   const bool inPlotArea = std::any_of(m_plots.begin(), m_plots.end(), [&](auto& plot) { return plot.get() == &window; });
   if (!inPlotArea) return;
-  if (auto* coordinates = dynamic_cast<CCoordinateObject*>(&object)) ApplyView(*coordinates, kAll);
-  // The plot's data set may be new too; the others keep views that settings
-  // gave them, so only axes with a view state are applied.
-  uint8_t zoomed = 0;
-  for (int a = 0; a < 3; ++a)
-    if (m_view[a].set) zoomed |= static_cast<uint8_t>(1 << a);
-  if (m_input && zoomed)
+  if (auto* coordinates = dynamic_cast<CCoordinateObject*>(&object)) ShowInView(*coordinates);
+  // The plot's data set may be new too.
+  if (m_input)
     for (CDataSet* set : m_input->GetDataSets())
-      if (set) ApplyView(*set, zoomed);
+      if (set) ShowInView(*set);
+}
+
+void CGraphView::ShowInView(CCoordinateObject& object) {
+  ApplyView(object, CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ);
+}
+
+void CGraphView::AttachPlotCoordinates(int view, CCoordinateObject* coordinates) {
+  if (view < 0 || view >= kGraphViews) return;
+  m_plotCoordinates[static_cast<size_t>(view)] = coordinates;
+  if (coordinates) ShowInView(*coordinates);
 }
 
 bool CGraphView::SetView(uint8_t mask, double min, double max) {
@@ -300,37 +308,6 @@ bool CGraphView::SetView(uint8_t mask, double min, double max) {
   ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
   InvalidateRect(GetClientRect());
   return true;
-}
-
-bool CGraphView::Scroll(uint8_t mask, double delta) {
-  if (!IsZoomable()) return false;
-  for (int a = 0; a < 3; ++a) {
-    if (!(mask >> a & 1) || !m_view[a].set) continue;
-    // The shift stays inside the widest range of the objects.
-    double lo = 1e300, hi = -1e300;
-    ForViewedObjects([&](CCoordinateObject& object) {
-      if (!object.HasOwnRange()) return;
-      const CSPView& axis = a == 0 ? object.X() : a == 1 ? object.Y() : object.Z();
-      lo = std::min(lo, axis.RangeMin());
-      hi = std::max(hi, axis.RangeMax());
-    });
-    AxisView& state = m_view[a];
-    double shift = delta;
-    if (state.max + shift > hi) shift = hi - state.max;
-    if (state.min + shift < lo) shift = lo - state.min;
-    state.min += shift;
-    state.max += shift;
-  }
-  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
-  InvalidateRect(GetClientRect());
-  return true;
-}
-
-void CGraphView::ResetView(uint8_t mask) {
-  for (int a = 0; a < 3; ++a)
-    if (mask >> a & 1) m_view[a].set = false;
-  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
-  InvalidateRect(GetClientRect());
 }
 
 bool CGraphView::GetView(uint8_t axis, double& min, double& max) const {

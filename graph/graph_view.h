@@ -35,7 +35,7 @@ struct SGraphHit {
 // them around up to eight plot areas (names, style flags and objects as the
 // graph window builds them). It lays them out on a surface (plane or
 // waterfall layout, text sizes measured on a drawing context), keeps one
-// view state for every plot (zoom and scroll reach every object together),
+// view state for every plot (the zoom reaches every object together),
 // routes surface events to the window under the point, paints the surface's
 // back buffer and draws the whole graph into any context in screen or
 // printer colours.
@@ -109,16 +109,20 @@ class CGraphView : public platform::SurfaceClient {
   platform::Rect GetClientRect() const { return {0, 0, m_size.cx, m_size.cy}; }
   void SetClientSize(platform::Size size);
 
-  // View state: the visible range of the masked axes (1 x, 2 y, 4 z) of
-  // every coordinate object in the plot areas and of the input's data sets,
-  // now and when added later.
-  // False (nothing changes) when the graph is not zoomable.
+  // View state: the one owner of the visible ranges (the zoom) of the axes
+  // (1 x, 2 y, 4 z). Every coordinate object in the plot areas, the plot
+  // areas' own coordinates and the input's data sets show them, now and when
+  // added later; their full ranges stay their own. Settings, the overview and
+  // macros all zoom through SetView. False (nothing changes) when the graph
+  // is not zoomable or the range is empty.
   bool SetView(uint8_t mask, double min, double max);
-  // Moves the visible ranges by delta, kept inside the widest object range.
-  bool Scroll(uint8_t mask, double delta);
-  // Back to the full ranges.
-  void ResetView(uint8_t mask);
+  // False while an axis has had no view state: its objects show their full range.
   bool GetView(uint8_t axis, double& min, double& max) const;
+  // The coordinates of what handles plot area v (its cursors, segments) take
+  // the view state with the objects; null detaches them.
+  void AttachPlotCoordinates(int view, CCoordinateObject* coordinates);
+  // An object outside the plot areas (a new data set) takes the view state now.
+  void ShowInView(CCoordinateObject& object);
 
   SGraphHit HitTest(platform::Point at);
 
@@ -190,6 +194,7 @@ class CGraphView : public platform::SurfaceClient {
   SGraphLayout m_layout;
   platform::Size m_size;
   std::array<AxisView, 3> m_view;
+  std::array<CCoordinateObject*, kGraphViews> m_plotCoordinates{};
 
   CGOWnd* m_captured = nullptr;  // the plot area that holds the mouse
   int m_capturedView = -1;

@@ -171,9 +171,12 @@ TEST(GraphViewTest, AHitForEveryKindOfWindowAndObject) {
   view.PlotArea(1).RemoveObject(segment.get(), false);
 }
 
-TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
+TEST(GraphViewTest, AZoomReachesEveryObjectOfEveryView) {
   CGraphView view;
   LaidOut(view);
+  CCoordinateObject plotCoordinates(true);  // what handles plot area 2 (its cursors)
+  plotCoordinates.SetRange(CCoordinateObject::kX, 0, 10);
+  view.AttachPlotCoordinates(2, &plotCoordinates);
   CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, true);
   CCursor cursor({.xMin = 0, .xMax = 10, .yMin = -1, .yMax = 1, .x = 5, .y = 0, .style = 4, .colors = {}}, true);
   view.PlotArea(0).AddObject(&plot, true);
@@ -184,6 +187,7 @@ TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
   EXPECT_DOUBLE_EQ(plot.X().GetMin(), 2);
   EXPECT_DOUBLE_EQ(cursor.X().GetMax(), 5);
   EXPECT_DOUBLE_EQ(view.Markers(0).X().GetMin(), 2);
+  EXPECT_DOUBLE_EQ(plotCoordinates.X().GetMax(), 5);
   EXPECT_DOUBLE_EQ(plot.Y().GetMin(), -1);  // other axes untouched
 
   // An object that comes later takes the same view.
@@ -191,18 +195,13 @@ TEST(GraphViewTest, ZoomAndScrollReachEveryObjectOfEveryView) {
   view.PlotArea(1).AddObject(&later, true);
   EXPECT_DOUBLE_EQ(later.X().GetMin(), 2);
 
-  // Scrolling keeps the width and stops at the end of the shared range.
-  ASSERT_TRUE(view.Scroll(CCoordinateObject::kX, 100));
-  EXPECT_DOUBLE_EQ(plot.X().GetMin(), 7);
-  EXPECT_DOUBLE_EQ(later.X().GetMax(), 10);
   double min = 0, max = 0;
   ASSERT_TRUE(view.GetView(CCoordinateObject::kX, min, max));
-  EXPECT_DOUBLE_EQ(min, 7);
-
-  view.ResetView(CCoordinateObject::kX);
-  EXPECT_DOUBLE_EQ(cursor.X().GetMin(), 0);
-  EXPECT_DOUBLE_EQ(plot.X().GetMax(), 10);
-  EXPECT_FALSE(view.GetView(CCoordinateObject::kX, min, max));
+  EXPECT_DOUBLE_EQ(min, 2);
+  EXPECT_FALSE(view.GetView(CCoordinateObject::kY, min, max));  // never zoomed
+  EXPECT_FALSE(view.SetView(CCoordinateObject::kX, 5, 5));     // an empty range changes nothing
+  EXPECT_DOUBLE_EQ(plot.X().GetMax(), 5);
+  view.AttachPlotCoordinates(2, nullptr);
   view.SetAxisTicks(8, CCoordinateObject::kX, 0, 1);  // no such view: nothing happens
   for (CGraphObject* object : std::initializer_list<CGraphObject*>{&plot, &cursor, &later})
     for (int v = 0; v < 2; ++v) view.PlotArea(v).RemoveObject(object, false);
@@ -215,7 +214,7 @@ class InputWithDataSets : public RecordedInput {
   std::vector<CDataSet*> sets;
 };
 
-TEST(GraphViewTest, ZoomAndScrollReachTheDataSetsAndRebuildAWaveform) {
+TEST(GraphViewTest, AZoomReachesTheDataSetsAndRebuildsAWaveform) {
   // 1000 samples 0..999 recorded into a ring of 100 entries.
   CWaveDataSet wave(L"wave", nullptr, 100, 1000, false, true);
   wave.SetInputLength(100);
@@ -226,7 +225,7 @@ TEST(GraphViewTest, ZoomAndScrollReachTheDataSetsAndRebuildAWaveform) {
   wave.SetReadMode(true);
   CXYDataSet other(L"other", nullptr, nullptr, 4, true);
   other.SetRange(CCoordinateObject::kX, 0, 1000);
-  other.SetView(CCoordinateObject::kX, 100, 200);  // as settings zoomed it
+  other.SetView(CCoordinateObject::kX, 100, 200);  // a view of its own, which the graph's replaces
   CWaveFunction plot(L"wave", &wave, -1, 1000, 0, 0, CWaveFunction::kLines, true);
   plot.SetRange(CCoordinateObject::kX, 0, 1000);
 
@@ -234,8 +233,8 @@ TEST(GraphViewTest, ZoomAndScrollReachTheDataSetsAndRebuildAWaveform) {
   InputWithDataSets input;
   input.sets = {&wave, &other};
   view.SetInput(&input);
-  view.PlotArea(0).AddObject(&plot, true);  // no view state yet: the sets keep theirs
-  EXPECT_DOUBLE_EQ(other.X().GetMin(), 100);
+  view.PlotArea(0).AddObject(&plot, true);  // no view state yet: the full ranges
+  EXPECT_DOUBLE_EQ(other.X().GetMin(), 0);
 
   ASSERT_TRUE(view.SetView(CCoordinateObject::kX, 250, 750));
   EXPECT_DOUBLE_EQ(wave.X().GetMin(), 250);
@@ -244,12 +243,11 @@ TEST(GraphViewTest, ZoomAndScrollReachTheDataSetsAndRebuildAWaveform) {
   EXPECT_EQ(wave.GetMinArray()[0], 250);  // the ring now spans the view
   EXPECT_EQ(wave.GetMaxArray()[99], 747);
 
-  ASSERT_TRUE(view.Scroll(CCoordinateObject::kX, 1000));  // stops at the data sets' end
-  EXPECT_DOUBLE_EQ(wave.X().GetMin(), 500);
-  EXPECT_DOUBLE_EQ(wave.GetMaxArray()[99], 997);
-  view.ResetView(CCoordinateObject::kX);
-  EXPECT_DOUBLE_EQ(other.X().GetMin(), 0);
-  EXPECT_DOUBLE_EQ(wave.X().GetMax(), 1000);
+  // A data set made after the zoom shows it too.
+  CXYDataSet later(L"later", nullptr, nullptr, 4, true);
+  later.SetRange(CCoordinateObject::kX, 0, 1000);
+  view.ShowInView(later);
+  EXPECT_DOUBLE_EQ(later.X().GetMin(), 250);
   view.PlotArea(0).RemoveObject(&plot, false);
 }
 
@@ -258,7 +256,6 @@ TEST(GraphViewTest, AGraphThatDoesNotOwnItsRangeIsNotZoomed) {
   CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, false);
   view.PlotArea(0).AddObject(&plot, true);
   EXPECT_FALSE(view.SetView(CCoordinateObject::kX, 2, 5));
-  EXPECT_FALSE(view.Scroll(CCoordinateObject::kX, 1));
   EXPECT_DOUBLE_EQ(plot.X().GetMin(), 0);
   view.PlotArea(0).RemoveObject(&plot, false);
 }

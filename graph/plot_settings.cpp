@@ -13,15 +13,6 @@
 
 namespace {
 
-void SetRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
-  const SAxisRange* ranges[] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
-  for (int axis = 0; axis < 3; ++axis) {
-    const SAxisRange& r = *ranges[axis];
-    object.SetRangeAndView(static_cast<uint8_t>(1 << axis), r.dViewMin, r.dViewMax, r.dMin, r.dMax);
-  }
-  object.SetRangeMode(s.m_bOverview ? 1 : 0);
-}
-
 template <typename Function, typename Record>
 Function* Kind(CFunction* function, const SSPFunctionParams& record, const Record*& typed) {
   typed = dynamic_cast<const Record*>(&record);
@@ -115,6 +106,12 @@ void ApplyLook(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* 
 
 }  // namespace
 
+void ApplyFullRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
+  const SAxisRange* ranges[] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
+  for (int axis = 0; axis < 3; ++axis)
+    object.SetRange(static_cast<uint8_t>(1 << axis), ranges[axis]->dMin, ranges[axis]->dMax);
+}
+
 void ApplyFunctionParams(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* function,
                          CDataSet* set) {
   const bool ranges = (s.ChangeBits() & kChangedRanges) != 0;
@@ -122,9 +119,13 @@ void ApplyFunctionParams(const SSPGraphSettings& s, SSPFunctionParams& record, C
     if (function) {
       function->SetRotation(s.m_nRotation);
       function->SetMirror(s.m_nMirror);
-      SetRanges(s, *function);
+      ApplyFullRanges(s, *function);
+      function->SetRangeMode(s.m_bOverview ? 1 : 0);
     }
-    if (set) SetRanges(s, *set);
+    if (set) {
+      ApplyFullRanges(s, *set);
+      set->SetRangeMode(s.m_bOverview ? 1 : 0);
+    }
   }
   const bool changed = (record.ChangeBits() & kChangedAny) != 0;
   if (changed || (ranges && record.GetType() == kSpectrogramPlot)) ApplyLook(s, record, function, set);

@@ -80,6 +80,9 @@ class IGraphSettingsTarget {
   virtual int GetActiveView() const = 0;
   virtual platform::Color GetActivationColor() const = 0;
   virtual void InvalidateGraph(bool erase) = 0;
+  // The visible range of an axis (1 x, 2 y, 4 z), which the graph's view
+  // owns and shows in every plot.
+  virtual void SetVisibleRange(uint8_t axis, double min, double max) = 0;
   virtual void RecalcLayout() = 0;
   // The display holding the graph, if any, takes the keyboard focus.
   virtual void FocusDisplay() = 0;
