@@ -13,13 +13,29 @@ function(zeq_test_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   # The tests' own code compiles at -O1, in far less time than at -O2: the
   # work they time and check runs in the libraries, which keep the flags
-  # users run.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  # users run. A sanitized build exists to run those libraries under the
+  # sanitizers: there the tests' code is not optimized at all, which compiles
+  # a third faster again.
+  if(ZEQ_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  else()
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  endif()
   # Listing the tests of a sanitized program on a busy machine can take longer
   # than the 5 s CMake allows by default.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 LABELS unit)
+  # The sanitized CI stage runs each program whole (see .ci/run); it finds
+  # them in test_programs.txt of the build folder.
+  set_property(GLOBAL APPEND PROPERTY ZEQ_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
+endfunction()
+
+# Writes test_programs.txt into the build folder: one test program a line.
+function(zeq_write_test_program_list)
+  get_property(programs GLOBAL PROPERTY ZEQ_TEST_PROGRAMS)
+  list(JOIN programs "\n" lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_programs.txt CONTENT "${lines}\n")
 endfunction()
 
 # zeq_library(<folder> [DEPS <targets>...] [TEST_LIBS <targets>...] [EXCLUDE <subfolder>]
