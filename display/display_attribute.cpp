@@ -9,7 +9,6 @@
 #include "display/display_layout_edits.h"
 #include "display/display_proxy.h"
 #include "display/display_window_state.h"
-#include "display/sp_graph.h"
 #include "graph/layout_graphs.h"
 #include "shell/core/keyword_table.h"
 #include "shell/items/item_attribute.h"
@@ -31,8 +30,6 @@ std::span<const SGraphCell> CellsOf(const SDisplayLayout& layout) {
   return std::span(layout.m_cells).first(static_cast<size_t>(nCount));
 }
 
-platform::WindowHandle HandleOf(const CSPGraph* pGraph) { return pGraph ? pGraph->GetHandle() : 0; }
-
 // The rows' heights as the windows have them; rows without a left graph
 // count 0.
 std::vector<double> RowHeights(const display_req::SMeasureCells& measured) {
@@ -52,8 +49,8 @@ std::wstring GraphsText(CShell& shell, std::span<const SGraphCell> cells, int nC
   int32_t n = 0;
   if (nCount < 2 || !ParseInteger(pArgs[1], n)) return std::to_wstring(CountLayoutGraphs(cells));
   const SLayoutGraph graph = GetLayoutGraph(cells, n);
-  if (!graph.m_pGraph) return L"";
-  return ItemNameOfWindow(shell, CShell::kGraph, HandleOf(graph.m_pGraph)) + L" " + std::to_wstring(graph.m_nRow) +
+  if (!graph.m_hGraph) return L"";
+  return ItemNameOfWindow(shell, CShell::kGraph, graph.m_hGraph) + L" " + std::to_wstring(graph.m_nRow) +
          L" " + std::to_wstring(graph.m_nPane);
 }
 

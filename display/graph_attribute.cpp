@@ -6,7 +6,6 @@
 #include "display/display_layout.h"
 #include "display/display_proxy.h"
 #include "display/graph_proxy.h"
-#include "display/sp_graph.h"
 #include "graph/graph_functions.h"
 #include "graph/graph_settings.h"
 #include "graph/layout_graphs.h"
@@ -64,11 +63,7 @@ int32_t GraphIndex(platform::WindowHandle hDisplay, platform::WindowHandle hGrap
   if (!pLayout || hGraph == 0) return -1;
   const int32_t nCells = std::clamp(pLayout->m_nCellCount, 0, SGraphCell::kMaxCells);
   const std::span<const SGraphCell> cells = std::span(pLayout->m_cells).first(static_cast<size_t>(nCells));
-  for (int32_t n = 0; n < CountLayoutGraphs(cells); ++n) {
-    const CSPGraph* pGraph = GetLayoutGraph(cells, n).m_pGraph;
-    if (pGraph && pGraph->GetHandle() == hGraph) return n;
-  }
-  return -1;
+  return IndexOfLayoutGraph(cells, hGraph);
 }
 
 std::wstring InputsText(CGraphProxy& proxy, const SSPGraphSettings& s, int nCount, const std::wstring* pArgs) {

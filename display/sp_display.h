@@ -144,7 +144,6 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void Handle(display_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
 
   void SetCaption(const std::wstring& text);
-  bool HoldsGraph(const CSPGraph* pGraph) const;
   CSPGraph* GraphOf(platform::WindowHandle hGraph) const;
   void ApplyLayout();
   void SetFullScreen(bool on);
