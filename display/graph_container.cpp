@@ -6,7 +6,7 @@
 
 #include "display/scale_splitter.h"
 #include "display/sp_graph.h"
-#include "display/split_proportions.h"
+#include "display_items/split_proportions.h"
 #include "platform/ui/graph_surface.h"
 
 CSPGraphContainerWnd::CSPGraphContainerWnd(QWidget* pParent, GraphOfHandle graphOf)

@@ -9,14 +9,14 @@
 #include <mutex>
 #include <vector>
 
-#include "display/display_layout.h"
-#include "display/display_owner.h"
 #include "display/display_picture.h"
-#include "display/display_requests.h"
 #include "display/display_thread.h"
-#include "display/graph_owner.h"
 #include "display/hosted_dialog.h"
-#include "display/menu_items.h"
+#include "display_items/display_layout.h"
+#include "display_items/display_owner.h"
+#include "display_items/display_requests.h"
+#include "display_items/graph_owner.h"
+#include "display_items/menu_items.h"
 #include "platform/ui/window.h"
 
 class QPrinter;
