@@ -82,3 +82,5 @@ bool SetZAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTa
   return LoadAxis(pTable, {&s.m_zLabels, {nullptr, &s.m_zMajorTicks, &s.m_zMinorTicks, nullptr, nullptr}},
                   s.m_zRange.dMin, s.m_zRange.dMax);
 }
+
+std::span<const wchar_t* const> AxisLabelKindWords() { return ListWords(kKindWords); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 class CShellTable;
 class SSPGraphSettings;
 
@@ -12,3 +14,5 @@ class SSPGraphSettings;
 bool SetXAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable);
 bool SetYAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable);
 bool SetZAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable);
+// The kinds of column 1 by number: label majortick minortick majorgrid minorgrid.
+std::span<const wchar_t* const> AxisLabelKindWords();

@@ -15,6 +15,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/tool_buttons.h"
+#include "shell/core/window_state.h"
 #include "shell/items/sub_command_table.h"
 #include "shell/language/command_options.h"
 #include "shell/values/number_parser.h"
@@ -187,8 +188,7 @@ const DisplaySubCommands& DisplaySubCommandTable() {
   return table;
 }
 
-const wchar_t* const kStates[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED", nullptr};
-const wchar_t* const kShowWords[] = {L"MINIMIZED", L"RESTORED", L"MAXIMIZED", L"SHOW", nullptr};
+// In WindowShowStateWords.
 constexpr int32_t kMaximizedWord = 2;
 
 bool SameUpper(wchar_t cUpper, wchar_t c) { return cUpper == static_cast<wchar_t>(std::towupper(c)); }
@@ -205,13 +205,13 @@ int32_t FindWholeWord(const std::wstring& word, const wchar_t* const* ppszList) 
 // A window state 0-3, -1 for "*", -2 for a word that is neither.
 int32_t FindState(const std::wstring& word) {
   if (word == L"*") return -1;
-  const int32_t nState = FindWholeWord(word, kStates);
+  const int32_t nState = FindWholeWord(word, WindowModeWords().data());
   return nState >= 0 ? nState : -2;
 }
 
 // state (0-3, or -1 for "*") [show [x [y [width [height]]]]] /C /F /D /V.
 int32_t WindowState(SContext& c, int32_t nState) {
-  const int32_t nShow = c.m_words.size() > 2 ? FindWholeWord(c.m_words[2].m_strText, kShowWords) : -1;
+  const int32_t nShow = c.m_words.size() > 2 ? FindWholeWord(c.m_words[2].m_strText, WindowShowStateWords().data()) : -1;
   if (nState == 0 || nState == 1) c.m_proxy.ShowAndEnable(nState, false);
   if (nShow == kMaximizedWord) c.m_proxy.SetShowState(kMaximizedWord);
   if (HasOption(c.m_options, L"C"))
