@@ -412,8 +412,8 @@ void CSPDisplay::Handle(display_req::SActivateGraph& r) {
 // --- layout and appearance -----------------------------------------------------
 
 void CSPDisplay::Handle(display_req::SGetLayout& r) {
-  if (!m_pLayoutCopy) m_pLayoutCopy = std::make_unique<SDisplayLayout>(m_layout);
-  r.m_pResult = m_pLayoutCopy.get();
+  if (!m_pLayoutCopy) m_pLayoutCopy = std::make_shared<SDisplayLayout>(m_layout);
+  r.m_pResult = m_pLayoutCopy;
 }
 
 void CSPDisplay::Handle(display_req::SCommitLayout& r) {
@@ -431,8 +431,8 @@ void CSPDisplay::Handle(display_req::SCommitLayout& r) {
 }
 
 void CSPDisplay::Handle(display_req::SGetAppearance& r) {
-  if (!m_pAppearanceCopy) m_pAppearanceCopy = std::make_unique<SDisplayAppearance>(m_appearance);
-  r.m_pResult = m_pAppearanceCopy.get();
+  if (!m_pAppearanceCopy) m_pAppearanceCopy = std::make_shared<SDisplayAppearance>(m_appearance);
+  r.m_pResult = m_pAppearanceCopy;
 }
 
 void CSPDisplay::Handle(display_req::SCommitAppearance& r) {

@@ -179,9 +179,9 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   std::unique_ptr<QMainWindow> m_pFrame;
   CSPGraphContainerWnd* m_pContainer = nullptr;  // owned by the frame
   SDisplayLayout m_layout;
-  std::unique_ptr<SDisplayLayout> m_pLayoutCopy;
+  std::shared_ptr<SDisplayLayout> m_pLayoutCopy;
   SDisplayAppearance m_appearance;
-  std::unique_ptr<SDisplayAppearance> m_pAppearanceCopy;
+  std::shared_ptr<SDisplayAppearance> m_pAppearanceCopy;
   std::vector<std::unique_ptr<CSPGraph>> m_graphs;
   std::shared_ptr<SDisplayOwnerLink> m_pOwnerLink = std::make_shared<SDisplayOwnerLink>();
   platform::WindowHandle m_hParent = 0;  // a modal display's parent, enabled again at the end

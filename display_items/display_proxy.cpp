@@ -1,5 +1,7 @@
 #include "display_items/display_proxy.h"
 
+#include <utility>
+
 #include "display_items/graph_proxy.h"
 #include "display_items/picture_print.h"
 #include "shell/language/command_words.h"
@@ -11,9 +13,9 @@ SDisplayLayout* CDisplayProxy::GetLayout() {
   if (!m_pLayout) {
     display_req::SGetLayout request;
     Send(request);
-    m_pLayout = request.m_pResult;
+    m_pLayout = std::move(request.m_pResult);
   }
-  return m_pLayout;
+  return m_pLayout.get();
 }
 
 SDisplayLayout* CDisplayProxy::ModifyLayout() {
@@ -26,9 +28,9 @@ SDisplayAppearance* CDisplayProxy::GetAppearance() {
   if (!m_pAppearance) {
     display_req::SGetAppearance request;
     Send(request);
-    m_pAppearance = request.m_pResult;
+    m_pAppearance = std::move(request.m_pResult);
   }
-  return m_pAppearance;
+  return m_pAppearance.get();
 }
 
 bool CDisplayProxy::CommitEdits(bool apply) {
@@ -42,7 +44,7 @@ bool CDisplayProxy::CommitEdits(bool apply) {
     Send(commit);
   }
   // A committed copy may be gone in the display: fetch afresh next time.
-  if (apply) m_pLayout = nullptr, m_pAppearance = nullptr;
+  if (apply) m_pLayout.reset(), m_pAppearance.reset();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -102,6 +103,6 @@ class CDisplayProxy : public CWindowProxy {
     return CWindowProxy::Send<display_req::Request>(request);
   }
 
-  SDisplayLayout* m_pLayout = nullptr;
-  SDisplayAppearance* m_pAppearance = nullptr;
+  std::shared_ptr<SDisplayLayout> m_pLayout;
+  std::shared_ptr<SDisplayAppearance> m_pAppearance;
 };

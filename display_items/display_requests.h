@@ -33,13 +33,13 @@ struct SRemoveGraph {
   platform::WindowHandle m_hGraph = 0;
 };
 struct SGetLayout {
-  SDisplayLayout* m_pResult = nullptr;
+  std::shared_ptr<SDisplayLayout> m_pResult;
 };
 struct SCommitLayout {
   bool m_bApply = false;
 };
 struct SGetAppearance {
-  SDisplayAppearance* m_pResult = nullptr;
+  std::shared_ptr<SDisplayAppearance> m_pResult;
 };
 struct SCommitAppearance {
   bool m_bApply = false;
