@@ -18,17 +18,17 @@
 #include <string>
 #include <thread>
 
-#include "dialogs/controls/sp_edit.h"
 #include "dialogs/controls/control_test_dialog.h"
+#include "dialogs/controls/sp_edit.h"
 #include "dialogs/controls/sp_list_ctrl.h"
 #include "dialogs/dialog_proxy.h"
 #include "dialogs/sp_dialog.h"
-#include "display/display_proxy.h"
 #include "display/display_thread.h"
+#include "display_items/display_proxy.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
-#include "platform/ui/gui_thread.h"
 #include "items/table/table_test_support.h"
+#include "platform/ui/gui_thread.h"
 #include "platform/ui/window.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"

@@ -33,14 +33,14 @@
 #include <vector>
 
 #include "bench/hour_waveform.h"
-#include "display/display_command.h"
-#include "display/display_proxy.h"
 #include "display/display_thread.h"
 #include "display/sp_display.h"
 #include "display/sp_graph.h"
-#include "graph/graph_settings.h"
+#include "display_items/display_command.h"
+#include "display_items/display_proxy.h"
 #include "graph/cursor_pair.h"
 #include "graph/go_cursor_wnd.h"
+#include "graph/graph_settings.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/label.h"

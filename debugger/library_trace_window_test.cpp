@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/devices/audio_device_hooks.h"
+#include "audio/files/sound_file_hooks.h"
 #include "debugger/debugger_factory.h"
 #include "debugger/debugger_links.h"
 #include "debugger/shell_debugger.h"
-#include "audio/devices/audio_device_hooks.h"
-#include "audio/files/sound_file_hooks.h"
-#include "display/display_item.h"
-#include "display/display_requests.h"
+#include "display_items/display_item.h"
+#include "display_items/display_requests.h"
 #include "items/table/shell_table.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/messages/message_box.h"

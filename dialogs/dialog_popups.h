@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/menu_items.h"
+#include "display_items/menu_items.h"
 
 // A dialog's named popup menus. A popup's index is its place in order of
 // first definition; a chosen item reaches the script as popup index x 100

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/font_description.h"
+#include "display_items/font_description.h"
 #include "shell/core/tool_buttons.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"

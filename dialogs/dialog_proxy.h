@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialogs/dialog_requests.h"
-#include "display/window_proxy.h"
+#include "display_items/window_proxy.h"
 
 class CShellTable;
 class CSPOut;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "dialogs/controls/control_info.h"
-#include "shell/items/argument_parsers.h"
-#include "display/dialog_requests.h"
-#include "display/font_record.h"
+#include "display_items/dialog_requests.h"
+#include "display_items/font_record.h"
 #include "platform/messages/window_requests.h"
+#include "shell/items/argument_parsers.h"
 
 // What a MENU item asks of its display's dialog, sent to the display and
 // handed on to whichever dialog it hosts at that moment. Control indexes

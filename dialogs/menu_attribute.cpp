@@ -3,10 +3,10 @@
 #include <iterator>
 
 #include "dialogs/dialog_proxy.h"
-#include "display/display_attribute.h"
-#include "display/display_item.h"
-#include "display/display_proxy.h"
 #include "display/display_window_state.h"
+#include "display_items/display_attribute.h"
+#include "display_items/display_item.h"
+#include "display_items/display_proxy.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/core/window_state.h"

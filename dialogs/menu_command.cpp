@@ -6,8 +6,10 @@
 
 #include "dialogs/dialog_proxy.h"
 #include "dialogs/controls/control_info.h"
+#include "display_items/menu_command_words.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/window_state.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -17,17 +19,13 @@ using dialogs::SControlInfo;
 
 namespace {
 
-constexpr const wchar_t* kDialogWords[] = {L"TITLE",       L"LAYOUT",      L"ADDPOPUP", L"SETPOPUP", L"DELPOPUP",
-                                           L"DELETEPOPUP", L"CONTEXTMENU", L"FOCUS",    nullptr};
+// Positions in MenuCommandWords.
 enum DialogWord { kDialogTitle, kDialogLayout, kDialogAddPopup, kDialogSetPopup, kDialogDelPopup, kDialogDeletePopup, kDialogContextMenu, kDialogFocus };
-constexpr const wchar_t* kStateWords[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED", nullptr};
+// Positions in WindowModeWords.
 enum StateWord { kNoWindow };
 constexpr const wchar_t* kStartEditWords[] = {L"STARTEDIT", nullptr};
-constexpr const wchar_t* kControlWords[] = {L"TITLE", L"BITMAP", L"FOCUS", L"INPUT", nullptr};
+// Positions in MenuControlCommandWords.
 enum ControlWord { kControlTitle, kBitmap, kControlFocus, kInput };
-constexpr const wchar_t* kTypeWords[] = {L"STATIC",   L"BUTTON", L"CHECKBOX",  L"EDIT",        L"COMBOBOX",
-                                         L"LISTBOX",  L"SLIDER", L"PROGRESS",  L"SPIN",        L"GROUPBOX",
-                                         L"RADIOBUTTON", L"LISTVIEW", L"TREEVIEW", nullptr};
 
 int32_t Find(const wchar_t* const* ppszWords, std::wstring_view word, bool bNumber = false) {
   const KeywordTable table(ppszWords);
@@ -373,11 +371,11 @@ int32_t ControlForm(SStatement& s, int32_t index) {
   }
   const std::wstring& w2 = s.m_words[2].m_strText;
   if (w2 == L"*") return s.m_dialog.SetControlStatesFromArgs(index, -1, s.From(3), s.m_options);
-  if (const int32_t nState = Find(kStateWords, w2); nState >= 0)
+  if (const int32_t nState = Find(WindowModeWords().data(), w2); nState >= 0)
     return s.m_dialog.SetControlStatesFromArgs(index, nState, s.From(3), s.m_options);
   if (Find(kStartEditWords, w2) >= 0) return StartEdit(s, index);
-  if (const int32_t nWord = Find(kControlWords, w2); nWord >= 0) return ControlCommand(s, index, nWord);
-  if (const int32_t nType = Find(kTypeWords, w2, true); nType >= 0) return AddControl(s, index, nType);
+  if (const int32_t nWord = Find(MenuControlCommandWords().data(), w2); nWord >= 0) return ControlCommand(s, index, nWord);
+  if (const int32_t nType = Find(MenuControlTypeWords().data(), w2, true); nType >= 0) return AddControl(s, index, nType);
   return rc::kThirdArgumentInvalid;
 }
 
@@ -389,8 +387,8 @@ int32_t SetMenuCommand(std::span<const CommandWord> words, std::span<const Optio
   SStatement s{words, options, dialog, host};
   if (words.size() < 2 || words[1].m_strText == L"*") return DialogState(s, -1);
   const std::wstring& w1 = words[1].m_strText;
-  if (const int32_t nState = Find(kStateWords, w1); nState >= 0) return DialogState(s, nState);
-  if (const int32_t nWord = Find(kDialogWords, w1); nWord >= 0) return DialogCommand(s, nWord);
+  if (const int32_t nState = Find(WindowModeWords().data(), w1); nState >= 0) return DialogState(s, nState);
+  if (const int32_t nWord = Find(MenuCommandWords().data(), w1); nWord >= 0) return DialogCommand(s, nWord);
   int32_t nIndex = 0;
   if (ParseInteger(w1, nIndex) && nIndex >= 0) return ControlForm(s, nIndex);
   return ToDisplay(s);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display_item.h"
+#include "display_items/display_item.h"
 #include "shell/core/shell.h"
 #include "shell/items/item.h"
 

@@ -2,11 +2,12 @@
 
 #include <memory>
 
-#include "display/display_item.h"
-#include "display/display_layout.h"
-#include "display/display_proxy.h"
 #include "display/display_thread.h"
-#include "display/new_display_args.h"
+#include "display/gui_display_windows.h"
+#include "display_items/display_item.h"
+#include "display_items/display_layout.h"
+#include "display_items/display_proxy.h"
+#include "display_items/new_display_args.h"
 #include "platform/gdi/image_bitmap_loader.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -70,6 +71,7 @@ SNewItem CreateNewGraph(CShell& shell, int32_t argc, std::span<CommandWord> argv
 }
 
 void RegisterDisplayItemKinds() {
+  InstallGuiDisplayWindows();
   // Meta segments of the graphs fill with pictures read by Qt.
   static const platform::ImageBitmapLoader loader;
   platform::SetBitmapLoader(&loader);

@@ -12,6 +12,7 @@ SNewItem CreateNewDisplay(CShell& shell, int32_t argc, std::span<CommandWord> ar
 // NEW GRAPH name inputs display [cell [pane]]: a graph in a display's cell.
 SNewItem CreateNewGraph(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options);
 
-// Gives the DISPLAY and GRAPH kinds their creators and graphs their picture
-// loader; called at start-up, after the library's kinds are registered.
+// Gives the DISPLAY and GRAPH kinds their creators, their items the display
+// windows and graphs their picture loader; called at start-up, after the
+// library's kinds are registered.
 void RegisterDisplayItemKinds();

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "display/display_proxy.h"
 #include "display/display_thread.h"
 #include "display/sp_display.h"
+#include "display_items/display_proxy.h"
 #include "platform/ui/gui_thread.h"
 
 CDisplayWindowState::CDisplayWindowState(platform::WindowHandle hDisplay) {

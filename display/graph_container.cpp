@@ -6,11 +6,11 @@
 
 #include "display/scale_splitter.h"
 #include "display/sp_graph.h"
-#include "display/split_proportions.h"
-#include "graph/layout_graphs.h"
+#include "display_items/split_proportions.h"
 #include "platform/ui/graph_surface.h"
 
-CSPGraphContainerWnd::CSPGraphContainerWnd(QWidget* pParent) : QWidget(pParent) {
+CSPGraphContainerWnd::CSPGraphContainerWnd(QWidget* pParent, GraphOfHandle graphOf)
+    : QWidget(pParent), m_graphOf(std::move(graphOf)) {
   setObjectName(QStringLiteral("graph container"));
 }
 
@@ -36,8 +36,7 @@ bool CSPGraphContainerWnd::RemovePane(CSPGraph* pGraph, int row, int) {
   }
   ApplyProportions();
   if (bWasActive && !GetActiveGraph()) {
-    const SLayoutGraph next = GetLayoutGraph(Cells(), 0);
-    if (next.m_pGraph) FocusGraph(next.m_pGraph, true);
+    if (CSPGraph* pNext = GraphAt(0)) FocusGraph(pNext, true);
   }
   return true;
 }
@@ -46,7 +45,7 @@ void CSPGraphContainerWnd::ApplyProportions() {
   // Graphs leave the old splitters before these go, so that only the
   // splitters and the empty pane fillers are deleted.
   for (const SGraphCell& cell : m_cells) {
-    for (CSPGraph* pGraph : {cell.m_pGraph, cell.m_pPanes[0], cell.m_pPanes[1]})
+    for (CSPGraph* pGraph : {Graph(cell.m_hGraph), Graph(cell.m_hPanes[0]), Graph(cell.m_hPanes[1])})
       if (pGraph && pGraph->GetSurface()) pGraph->GetSurface()->setParent(this);
   }
   delete m_pRoot;
@@ -57,8 +56,8 @@ void CSPGraphContainerWnd::ApplyProportions() {
   std::vector<int> rows;
   for (int row = 0; row < m_nCellCount; ++row) {
     const SGraphCell& cell = m_cells[static_cast<size_t>(row)];
-    const bool bHolds = cell.m_nKind == SGraphCell::kOneGraph ? cell.m_pGraph != nullptr
-                        : cell.m_nKind == SGraphCell::kTwoPanes ? (cell.m_pPanes[0] || cell.m_pPanes[1])
+    const bool bHolds = cell.m_nKind == SGraphCell::kOneGraph ? Graph(cell.m_hGraph) != nullptr
+                        : cell.m_nKind == SGraphCell::kTwoPanes ? (Graph(cell.m_hPanes[0]) || Graph(cell.m_hPanes[1]))
                                                                 : false;
     if (bHolds) rows.push_back(row);
   }
@@ -70,9 +69,10 @@ void CSPGraphContainerWnd::ApplyProportions() {
     auto* pColumns = new CScaleSplitter(Qt::Horizontal, m_nBarWidth, nullptr);
     pColumns->setObjectName(QStringLiteral("colSplitter row: %1").arg(row));
     if (cell.m_nKind == SGraphCell::kOneGraph) {
-      pColumns->addWidget(cell.m_pGraph->GetSurface());
+      pColumns->addWidget(Graph(cell.m_hGraph)->GetSurface());
     } else {
-      for (CSPGraph* pGraph : cell.m_pPanes) {
+      for (const platform::WindowHandle hPane : cell.m_hPanes) {
+        CSPGraph* pGraph = Graph(hPane);
         QWidget* pPane = pGraph ? static_cast<QWidget*>(pGraph->GetSurface()) : new QWidget;
         pColumns->addWidget(pPane);
         pPane->show();
@@ -93,7 +93,7 @@ void CSPGraphContainerWnd::ApplyProportions() {
   m_pRoot->setParent(this);
   m_pRoot->setGeometry(rect());
   for (const SGraphCell& cell : Cells()) {
-    for (CSPGraph* pGraph : {cell.m_pGraph, cell.m_pPanes[0], cell.m_pPanes[1]})
+    for (CSPGraph* pGraph : {Graph(cell.m_hGraph), Graph(cell.m_hPanes[0]), Graph(cell.m_hPanes[1])})
       if (pGraph && pGraph->GetSurface() && pGraph->GetSurface()->parentWidget() != this) pGraph->GetSurface()->show();
   }
   m_pRoot->show();
@@ -118,11 +118,12 @@ void CSPGraphContainerWnd::resizeEvent(QResizeEvent* pEvent) {
   if (m_pRoot) m_pRoot->setGeometry(rect());
 }
 
-bool CSPGraphContainerWnd::HoldsGraph(const CSPGraph* pGraph) const {
-  return IndexOfLayoutGraph(Cells(), pGraph) >= 0;
+int32_t CSPGraphContainerWnd::IndexOf(const CSPGraph* pGraph) const {
+  return pGraph ? IndexOfLayoutGraph(Cells(), pGraph->GetHandle()) : -1;
 }
 
 void CSPGraphContainerWnd::FocusGraph(CSPGraph* pGraph, bool firstView) {
+  if (!pGraph) return;
   DeactivateOthers(pGraph);
   if (firstView)
     pGraph->ActivateFirstView();
@@ -131,34 +132,34 @@ void CSPGraphContainerWnd::FocusGraph(CSPGraph* pGraph, bool firstView) {
 }
 
 void CSPGraphContainerWnd::FocusNextGraph(CSPGraph* pGraph) {
-  const int32_t nIndex = IndexOfLayoutGraph(Cells(), pGraph);
+  const int32_t nIndex = IndexOf(pGraph);
   if (nIndex < 0) return;
   const int32_t nCount = CountLayoutGraphs(Cells());
-  FocusGraph(GetLayoutGraph(Cells(), (nIndex + 1) % nCount).m_pGraph, true);
+  FocusGraph(GraphAt((nIndex + 1) % nCount), true);
 }
 
 void CSPGraphContainerWnd::FocusPreviousGraph(CSPGraph* pGraph) {
-  const int32_t nIndex = IndexOfLayoutGraph(Cells(), pGraph);
+  const int32_t nIndex = IndexOf(pGraph);
   if (nIndex < 0) return;
   const int32_t nCount = CountLayoutGraphs(Cells());
-  FocusGraph(GetLayoutGraph(Cells(), (nIndex + nCount - 1) % nCount).m_pGraph, false);
+  FocusGraph(GraphAt((nIndex + nCount - 1) % nCount), false);
 }
 
 void CSPGraphContainerWnd::DeactivateOthers(CSPGraph* pExcept) {
-  for (int32_t n = 0;; ++n) {
-    CSPGraph* pGraph = GetLayoutGraph(Cells(), n).m_pGraph;
-    if (!pGraph) break;
-    if (pGraph != pExcept) pGraph->View().SetActiveView(-1, CSPGraph::kActivationColor);
+  for (int32_t n = 0; n < CountLayoutGraphs(Cells()); ++n) {
+    CSPGraph* pGraph = GraphAt(n);
+    if (pGraph && pGraph != pExcept) pGraph->View().SetActiveView(-1, CSPGraph::kActivationColor);
   }
 }
 
 void CSPGraphContainerWnd::ActivateGraph(CSPGraph* pGraph) {
-  if (HoldsGraph(pGraph)) FocusGraph(pGraph, true);
+  if (IndexOf(pGraph) >= 0) FocusGraph(pGraph, true);
 }
 
 CSPGraph* CSPGraphContainerWnd::GetActiveGraph() const {
-  for (int32_t n = 0;; ++n) {
-    CSPGraph* pGraph = GetLayoutGraph(Cells(), n).m_pGraph;
-    if (!pGraph || pGraph->View().GetActiveView() >= 0) return pGraph;
+  for (int32_t n = 0; n < CountLayoutGraphs(Cells()); ++n) {
+    CSPGraph* pGraph = GraphAt(n);
+    if (pGraph && pGraph->View().GetActiveView() >= 0) return pGraph;
   }
+  return nullptr;
 }

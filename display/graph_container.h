@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 
 #include <QWidget>
 
 #include "graph/graph_cell.h"
+#include "graph/layout_graphs.h"
 
 class CSPGraph;
 class CScaleSplitter;
@@ -13,10 +15,13 @@ class CScaleSplitter;
 // The part of a display that shows its graph cells, top to bottom: every
 // row that holds a graph is a splitter whose upper pane is the row (one
 // graph, or two panes side by side) and whose lower pane holds the rows
-// below. Every split keeps its proportion when the display is resized.
+// below. Every split keeps its proportion when the display is resized. The
+// cells name graphs by handle; graphOf gives the graph of a handle (null for
+// none).
 class CSPGraphContainerWnd : public QWidget {
  public:
-  explicit CSPGraphContainerWnd(QWidget* pParent);
+  using GraphOfHandle = std::function<CSPGraph*(platform::WindowHandle)>;
+  CSPGraphContainerWnd(QWidget* pParent, GraphOfHandle graphOf);
 
   void SetBarWidth(int width) { m_nBarWidth = width; }
   // A copy of the cells; the arrangement follows at the next Add, Remove or
@@ -51,11 +56,14 @@ class CSPGraphContainerWnd : public QWidget {
 
  private:
   std::span<const SGraphCell> Cells() const { return {m_cells.data(), static_cast<size_t>(m_nCellCount)}; }
-  bool HoldsGraph(const CSPGraph* pGraph) const;
+  CSPGraph* Graph(platform::WindowHandle hGraph) const { return hGraph ? m_graphOf(hGraph) : nullptr; }
+  CSPGraph* GraphAt(int32_t n) const { return Graph(GetLayoutGraph(Cells(), n).m_hGraph); }
+  int32_t IndexOf(const CSPGraph* pGraph) const;
   // Activates the first (or last) shown view of the graph, which takes the
   // focus; the other graphs' views go inactive.
   void FocusGraph(CSPGraph* pGraph, bool firstView);
 
+  GraphOfHandle m_graphOf;
   int m_nBarWidth = 5;
   int m_nCellCount = 0;
   std::array<SGraphCell, SGraphCell::kMaxCells> m_cells{};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/graph_data.h"
+#include "display_items/graph_data.h"
 #include "graph/graph_settings_applier.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <type_traits>
 
-#include "display/dialog_requests.h"
+#include "display_items/dialog_requests.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "display/menu_items.h"
+#include "display_items/menu_items.h"
 
 class QMenu;
 

@@ -1,6 +1,6 @@
 #include "display/scale_splitter.h"
 
-#include "display/split_proportions.h"
+#include "display_items/split_proportions.h"
 
 CScaleSplitter::CScaleSplitter(Qt::Orientation orientation, int barWidth, QWidget* pParent)
     : QSplitter(orientation, pParent) {

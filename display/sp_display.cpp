@@ -141,7 +141,7 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   frame.resize(640, 480);
   SetCaption(creation.m_strCaption);
   if (Type() == 0 || Type() == 4) {
-    m_pContainer = new CSPGraphContainerWnd(&frame);
+    m_pContainer = new CSPGraphContainerWnd(&frame, [this](platform::WindowHandle hGraph) { return GraphOf(hGraph); });
     SetCentral(m_pContainer);
   }
   CreateDefaultDialog();
@@ -278,8 +278,8 @@ void CSPDisplay::OnRequest(platform::WindowRequest& request) {
 CSPGraph* CSPDisplay::GetCellGraph(int cell, int pane) const {
   if (cell < 0 || cell >= m_layout.m_nCellCount) return nullptr;
   const SGraphCell& c = m_layout.m_cells[static_cast<size_t>(cell)];
-  if (c.m_nKind == SGraphCell::kOneGraph) return c.m_pGraph;
-  if (c.m_nKind == SGraphCell::kTwoPanes && (pane == 0 || pane == 1)) return c.m_pPanes[pane];
+  if (c.m_nKind == SGraphCell::kOneGraph) return GraphOf(c.m_hGraph);
+  if (c.m_nKind == SGraphCell::kTwoPanes && (pane == 0 || pane == 1)) return GraphOf(c.m_hPanes[pane]);
   return nullptr;
 }
 
@@ -327,10 +327,6 @@ bool CSPDisplay::SaveToFile(const std::string& path, int mode, int format) const
   return picture && platform::SavePictureFile(*picture, path, format);
 }
 
-bool CSPDisplay::HoldsGraph(const CSPGraph* pGraph) const {
-  return std::any_of(m_graphs.begin(), m_graphs.end(), [&](const auto& p) { return p.get() == pGraph; });
-}
-
 CSPGraph* CSPDisplay::GraphOf(platform::WindowHandle hGraph) const {
   for (const auto& pGraph : m_graphs)
     if (hGraph && pGraph->GetHandle() == hGraph) return pGraph.get();
@@ -341,20 +337,20 @@ void CSPDisplay::Handle(display_req::SCreateGraph& r) {
   if (!m_pContainer || r.m_nCell < 0 || r.m_nCell >= m_layout.m_nCellCount) return;
   SGraphCell& cell = m_layout.m_cells[static_cast<size_t>(r.m_nCell)];
   // A pane other than 0 or 1, or a cell of neither kind, has no place.
-  CSPGraph** ppPlace = nullptr;
-  if (cell.m_nKind == SGraphCell::kOneGraph) ppPlace = &cell.m_pGraph;
-  else if (cell.m_nKind == SGraphCell::kTwoPanes && (r.m_nPane == 0 || r.m_nPane == 1)) ppPlace = &cell.m_pPanes[r.m_nPane];
-  if (!ppPlace || *ppPlace) return;
+  platform::WindowHandle* pPlace = nullptr;
+  if (cell.m_nKind == SGraphCell::kOneGraph) pPlace = &cell.m_hGraph;
+  else if (cell.m_nKind == SGraphCell::kTwoPanes && (r.m_nPane == 0 || r.m_nPane == 1)) pPlace = &cell.m_hPanes[r.m_nPane];
+  if (!pPlace || *pPlace) return;
 
   auto pGraph = std::make_unique<CSPGraph>(r.m_nFlags);
   if (!pGraph->Create(m_pContainer, 100, 100)) return;
   const int nPane = cell.m_nKind == SGraphCell::kTwoPanes ? r.m_nPane : 0;
   pGraph->GetSurface()->setObjectName(QStringLiteral("graph%1%2").arg(r.m_nCell).arg(nPane));
   pGraph->SetDisplay(this, r.m_pSender);
-  *ppPlace = pGraph.get();
+  *pPlace = pGraph->GetHandle();
   if (m_pLayoutCopy) {
     SGraphCell& copy = m_pLayoutCopy->m_cells[static_cast<size_t>(r.m_nCell)];
-    (cell.m_nKind == SGraphCell::kOneGraph ? copy.m_pGraph : copy.m_pPanes[nPane]) = pGraph.get();
+    (cell.m_nKind == SGraphCell::kOneGraph ? copy.m_hGraph : copy.m_hPanes[nPane]) = pGraph->GetHandle();
   }
   r.m_hGraph = pGraph->GetHandle();
   CSPGraph* pPlaced = pGraph.get();
@@ -372,9 +368,9 @@ void CSPDisplay::Handle(display_req::SRemoveGraph& r) {
     for (int i = 0; i < SGraphCell::kMaxCells; ++i) {
       SGraphCell& cell = layout.m_cells[static_cast<size_t>(i)];
       for (int p = 0; p < 3; ++p) {
-        CSPGraph*& place = p == 0 ? cell.m_pGraph : cell.m_pPanes[p - 1];
-        if (place != pGraph) continue;
-        place = nullptr;
+        platform::WindowHandle& place = p == 0 ? cell.m_hGraph : cell.m_hPanes[p - 1];
+        if (place != r.m_hGraph) continue;
+        place = 0;
         if (nRow < 0) nRow = i, nPane = p == 2 ? 1 : 0;
       }
     }
@@ -398,10 +394,10 @@ void CSPDisplay::Handle(display_req::SMeasureCells& r) {
   for (int row = 0; row < m_layout.m_nCellCount; ++row) {
     const SGraphCell& cell = m_layout.m_cells[static_cast<size_t>(row)];
     const bool bTwo = cell.m_nKind == SGraphCell::kTwoPanes;
-    r.m_heights.push_back(size(bTwo ? cell.m_pPanes[0] : cell.m_pGraph).height());
-    const bool bBoth = bTwo && cell.m_pPanes[0] && cell.m_pPanes[1];
-    r.m_leftWidths.push_back(bBoth ? size(cell.m_pPanes[0]).width() : 0);
-    r.m_rightWidths.push_back(bBoth ? size(cell.m_pPanes[1]).width() : 0);
+    r.m_heights.push_back(size(GraphOf(bTwo ? cell.m_hPanes[0] : cell.m_hGraph)).height());
+    const bool bBoth = bTwo && cell.m_hPanes[0] && cell.m_hPanes[1];
+    r.m_leftWidths.push_back(bBoth ? size(GraphOf(cell.m_hPanes[0])).width() : 0);
+    r.m_rightWidths.push_back(bBoth ? size(GraphOf(cell.m_hPanes[1])).width() : 0);
   }
 }
 
@@ -416,8 +412,8 @@ void CSPDisplay::Handle(display_req::SActivateGraph& r) {
 // --- layout and appearance -----------------------------------------------------
 
 void CSPDisplay::Handle(display_req::SGetLayout& r) {
-  if (!m_pLayoutCopy) m_pLayoutCopy = std::make_unique<SDisplayLayout>(m_layout);
-  r.m_pResult = m_pLayoutCopy.get();
+  if (!m_pLayoutCopy) m_pLayoutCopy = std::make_shared<SDisplayLayout>(m_layout);
+  r.m_pResult = m_pLayoutCopy;
 }
 
 void CSPDisplay::Handle(display_req::SCommitLayout& r) {
@@ -428,15 +424,15 @@ void CSPDisplay::Handle(display_req::SCommitLayout& r) {
   m_layout.m_nCellCount = std::clamp(m_layout.m_nCellCount, 0, SGraphCell::kMaxCells);
   m_layout.m_nSplitterWidth = std::clamp(m_layout.m_nSplitterWidth, 0, 100);
   for (SGraphCell& cell : m_layout.m_cells) {
-    for (CSPGraph** pp : {&cell.m_pGraph, &cell.m_pPanes[0], &cell.m_pPanes[1]})
-      if (*pp && !HoldsGraph(*pp)) *pp = nullptr;
+    for (platform::WindowHandle* pHandle : {&cell.m_hGraph, &cell.m_hPanes[0], &cell.m_hPanes[1]})
+      if (*pHandle && !GraphOf(*pHandle)) *pHandle = 0;
   }
   ApplyLayout();
 }
 
 void CSPDisplay::Handle(display_req::SGetAppearance& r) {
-  if (!m_pAppearanceCopy) m_pAppearanceCopy = std::make_unique<SDisplayAppearance>(m_appearance);
-  r.m_pResult = m_pAppearanceCopy.get();
+  if (!m_pAppearanceCopy) m_pAppearanceCopy = std::make_shared<SDisplayAppearance>(m_appearance);
+  r.m_pResult = m_pAppearanceCopy;
 }
 
 void CSPDisplay::Handle(display_req::SCommitAppearance& r) {

@@ -9,14 +9,14 @@
 #include <mutex>
 #include <vector>
 
-#include "display/display_layout.h"
-#include "display/display_owner.h"
 #include "display/display_picture.h"
-#include "display/display_requests.h"
 #include "display/display_thread.h"
-#include "display/graph_owner.h"
 #include "display/hosted_dialog.h"
-#include "display/menu_items.h"
+#include "display_items/display_layout.h"
+#include "display_items/display_owner.h"
+#include "display_items/display_requests.h"
+#include "display_items/graph_owner.h"
+#include "display_items/menu_items.h"
 #include "platform/ui/window.h"
 
 class QPrinter;
@@ -144,7 +144,6 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void Handle(display_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
 
   void SetCaption(const std::wstring& text);
-  bool HoldsGraph(const CSPGraph* pGraph) const;
   CSPGraph* GraphOf(platform::WindowHandle hGraph) const;
   void ApplyLayout();
   void SetFullScreen(bool on);
@@ -180,9 +179,9 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   std::unique_ptr<QMainWindow> m_pFrame;
   CSPGraphContainerWnd* m_pContainer = nullptr;  // owned by the frame
   SDisplayLayout m_layout;
-  std::unique_ptr<SDisplayLayout> m_pLayoutCopy;
+  std::shared_ptr<SDisplayLayout> m_pLayoutCopy;
   SDisplayAppearance m_appearance;
-  std::unique_ptr<SDisplayAppearance> m_pAppearanceCopy;
+  std::shared_ptr<SDisplayAppearance> m_pAppearanceCopy;
   std::vector<std::unique_ptr<CSPGraph>> m_graphs;
   std::shared_ptr<SDisplayOwnerLink> m_pOwnerLink = std::make_shared<SDisplayOwnerLink>();
   platform::WindowHandle m_hParent = 0;  // a modal display's parent, enabled again at the end

@@ -22,12 +22,12 @@
 #include <functional>
 #include <thread>
 
-#include "display/dialog_requests.h"
-#include "display/display_proxy.h"
 #include "display/graph_container.h"
 #include "display/hosted_dialog.h"
 #include "display/sp_graph.h"
 #include "display/sp_tool_bar.h"
+#include "display_items/dialog_requests.h"
+#include "display_items/display_proxy.h"
 #include "graph/graph_settings.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/gdi/metafile_player.h"

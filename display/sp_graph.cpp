@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "display/graph_owner.h"
 #include "display/menu_builder.h"
 #include "display/picture_file_dialog.h"
 #include "display/print_job.h"
 #include "display/sp_graph_copy_print_select_dlg.h"
 #include "display/sp_graph_print_dlg.h"
+#include "display_items/graph_owner.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
@@ -22,8 +22,8 @@
 #include "graph/plot_settings.h"
 #include "graph/support.h"
 #include "graph/text_block.h"
-#include "platform/draw/virtual_keys.h"
 #include "platform/draw/metafile_writer.h"
+#include "platform/draw/virtual_keys.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/gdi/painter_context.h"
 #include "platform/gdi/picture_file.h"

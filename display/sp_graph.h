@@ -5,15 +5,15 @@
 #include <mutex>
 #include <string>
 
-#include "display/graph_data.h"
 #include "display/graph_feed.h"
-#include "display/graph_requests.h"
-#include "display/menu_items.h"
 #include "display/surface_tip.h"
+#include "display_items/graph_data.h"
+#include "display_items/graph_requests.h"
+#include "display_items/menu_items.h"
+#include "graph/go_cursor_wnd.h"
 #include "graph/graph_display.h"
 #include "graph/graph_marks.h"
 #include "graph/graph_settings_applier.h"
-#include "graph/go_cursor_wnd.h"
 #include "graph/graph_view.h"
 #include "graph/markers.h"
 #include "graph/meta_segment_definitions.h"

@@ -22,9 +22,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "display/graph_command.h"
-#include "display/graph_owner.h"
-#include "display/graph_proxy.h"
+#include "display/gui_display_windows.h"
+#include "display_items/graph_command.h"
+#include "display_items/graph_owner.h"
+#include "display_items/graph_proxy.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_sides.h"
@@ -32,11 +33,10 @@
 #include "graph/grid.h"
 #include "graph/label.h"
 #include "graph/scale.h"
-#include "graph/text_block.h"
 #include "graph/spectrum_data_set.h"
+#include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "graph/xy_data_set.h"
-#include "platform/gdi/metafile_player.h"
 #include "shell/core/print_settings.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
@@ -46,11 +46,15 @@
 #include "platform/draw/metafile_writer.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/gdi/image_bitmap_loader.h"
+#include "platform/gdi/metafile_player.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/event_loop_test_support.h"
 #include "platform/ui/graph_surface.h"
 #include "shell/core/print_settings.h"
+#include "shell/core/print_settings.h"
 #include "shell/language/command_options.h"
+#include "shell/language/command_options.h"
+#include "shell/language/command_words.h"
 #include "shell/language/command_words.h"
 
 namespace sp_graph_test {
@@ -313,6 +317,7 @@ TEST_F(GraphWindow, WithoutAPrinterTheUserIsToldAndStopStillFollows) {
 TEST_F(GraphWindow, ThePrintDialogWithoutADisplayIsCancelledAndNothingIsPrinted) {
   CFakeOwner owner;
   m_graph.SetDisplay(&owner, &kSender);
+  InstallGuiDisplayWindows();
   bool printed = true;
   RunAsShell([&] { printed = CGraphProxy(m_graph.GetHandle()).PrintWithDialog(1); });
   EXPECT_FALSE(printed);

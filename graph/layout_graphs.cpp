@@ -11,7 +11,7 @@ int32_t WalkGraphs(std::span<const SGraphCell> cells, Visit visit) {
     const SGraphCell& cell = cells[row];
     const bool twoPanes = cell.m_nKind == SGraphCell::kTwoPanes;
     for (int32_t pane = 0; pane < (twoPanes ? 2 : 1); ++pane) {
-      CSPGraph* graph = twoPanes ? cell.m_pPanes[pane] : cell.m_pGraph;
+      const platform::WindowHandle graph = twoPanes ? cell.m_hPanes[pane] : cell.m_hGraph;
       if (!graph) continue;
       if (visit(graph, static_cast<int32_t>(row), pane)) return position;
       ++position;
@@ -24,7 +24,7 @@ int32_t WalkGraphs(std::span<const SGraphCell> cells, Visit visit) {
 
 int32_t CountLayoutGraphs(std::span<const SGraphCell> cells) {
   int32_t count = 0;
-  WalkGraphs(cells, [&](CSPGraph*, int32_t, int32_t) {
+  WalkGraphs(cells, [&](platform::WindowHandle, int32_t, int32_t) {
     ++count;
     return false;
   });
@@ -35,7 +35,7 @@ SLayoutGraph GetLayoutGraph(std::span<const SGraphCell> cells, int32_t n) {
   SLayoutGraph found;
   if (n < 0) return found;
   int32_t seen = 0;
-  WalkGraphs(cells, [&](CSPGraph* graph, int32_t row, int32_t pane) {
+  WalkGraphs(cells, [&](platform::WindowHandle graph, int32_t row, int32_t pane) {
     if (seen++ != n) return false;
     found = {graph, row, pane};
     return true;
@@ -43,7 +43,7 @@ SLayoutGraph GetLayoutGraph(std::span<const SGraphCell> cells, int32_t n) {
   return found;
 }
 
-int32_t IndexOfLayoutGraph(std::span<const SGraphCell> cells, const CSPGraph* graph) {
+int32_t IndexOfLayoutGraph(std::span<const SGraphCell> cells, platform::WindowHandle graph) {
   if (!graph) return -1;
-  return WalkGraphs(cells, [&](CSPGraph* candidate, int32_t, int32_t) { return candidate == graph; });
+  return WalkGraphs(cells, [&](platform::WindowHandle candidate, int32_t, int32_t) { return candidate == graph; });
 }

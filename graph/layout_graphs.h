@@ -9,7 +9,7 @@
 // the right one, absent graphs skipped. A cell of one graph has pane 0.
 
 struct SLayoutGraph {
-  CSPGraph* m_pGraph = nullptr;  // null when there is no such graph
+  platform::WindowHandle m_hGraph = 0;  // 0 when there is no such graph
   int32_t m_nRow = -1;
   int32_t m_nPane = 0;
 };
@@ -18,4 +18,4 @@ int32_t CountLayoutGraphs(std::span<const SGraphCell> cells);
 // The n-th graph (from 0) with its row and pane.
 SLayoutGraph GetLayoutGraph(std::span<const SGraphCell> cells, int32_t n);
 // The graph's position in that order, -1 when absent.
-int32_t IndexOfLayoutGraph(std::span<const SGraphCell> cells, const CSPGraph* graph);
+int32_t IndexOfLayoutGraph(std::span<const SGraphCell> cells, platform::WindowHandle graph);

@@ -6,25 +6,22 @@
 
 namespace {
 
-// Graphs are only compared by address here.
-CSPGraph* Graph(int n) {
-  static char storage[8];
-  return reinterpret_cast<CSPGraph*>(&storage[n]);
-}
+// Graphs are named by handles, 0 for none.
+platform::WindowHandle Graph(int n) { return static_cast<platform::WindowHandle>(n + 1); }
 
-SGraphCell OneGraph(CSPGraph* graph, CSPGraph* stalePane = nullptr) {
+SGraphCell OneGraph(platform::WindowHandle graph, platform::WindowHandle stalePane = 0) {
   SGraphCell cell;
-  cell.m_pGraph = graph;
-  cell.m_pPanes[0] = stalePane;
+  cell.m_hGraph = graph;
+  cell.m_hPanes[0] = stalePane;
   return cell;
 }
 
-SGraphCell TwoPanes(CSPGraph* left, CSPGraph* right, CSPGraph* staleGraph = nullptr) {
+SGraphCell TwoPanes(platform::WindowHandle left, platform::WindowHandle right, platform::WindowHandle staleGraph = 0) {
   SGraphCell cell;
   cell.m_nKind = SGraphCell::kTwoPanes;
-  cell.m_pGraph = staleGraph;
-  cell.m_pPanes[0] = left;
-  cell.m_pPanes[1] = right;
+  cell.m_hGraph = staleGraph;
+  cell.m_hPanes[0] = left;
+  cell.m_hPanes[1] = right;
   return cell;
 }
 
@@ -34,7 +31,7 @@ TEST(LayoutGraphs, RowOrderPaneZeroFirst) {
   const std::vector<SGraphCell> rows = {
       TwoPanes(Graph(0), Graph(1), Graph(6)),
       OneGraph(Graph(2)),
-      TwoPanes(nullptr, Graph(3)),
+      TwoPanes(0, Graph(3)),
       OneGraph(Graph(4), Graph(5)),
   };
   EXPECT_EQ(CountLayoutGraphs(rows), 5);
@@ -43,16 +40,16 @@ TEST(LayoutGraphs, RowOrderPaneZeroFirst) {
   } cases[] = {{0, 0, 0, 0}, {1, 1, 0, 1}, {2, 2, 1, 0}, {3, 3, 2, 1}, {4, 4, 3, 0}};
   for (const auto& c : cases) {
     const SLayoutGraph found = GetLayoutGraph(rows, c.n);
-    EXPECT_EQ(found.m_pGraph, Graph(c.graph)) << c.n;
+    EXPECT_EQ(found.m_hGraph, Graph(c.graph)) << c.n;
     EXPECT_EQ(found.m_nRow, c.row) << c.n;
     EXPECT_EQ(found.m_nPane, c.pane) << c.n;
     EXPECT_EQ(IndexOfLayoutGraph(rows, Graph(c.graph)), c.n);
   }
-  EXPECT_EQ(GetLayoutGraph(rows, 5).m_pGraph, nullptr);
-  EXPECT_EQ(GetLayoutGraph(rows, -1).m_pGraph, nullptr);
+  EXPECT_EQ(GetLayoutGraph(rows, 5).m_hGraph, 0u);
+  EXPECT_EQ(GetLayoutGraph(rows, -1).m_hGraph, 0u);
   EXPECT_EQ(IndexOfLayoutGraph(rows, Graph(5)), -1);
   EXPECT_EQ(IndexOfLayoutGraph(rows, Graph(6)), -1);
-  EXPECT_EQ(IndexOfLayoutGraph(rows, nullptr), -1);
+  EXPECT_EQ(IndexOfLayoutGraph(rows, 0), -1);
 }
 
 TEST(LayoutGraphs, EmptyLayout) {

@@ -7,6 +7,9 @@
 #   dialogs/ and app/; QtDBus (with Qt Core) only in platform/dde and
 #   platform/automation; tests elsewhere may only start an event loop or a
 #   bus. A project header that reaches a Qt header counts as that header;
+# - a folder without Qt (display_items/ among them: the Qt-free side of the
+#   displays) includes no header of platform/gdi or platform/ui, whose
+#   libraries link Qt, bar its tests;
 # - every top-level folder with sources is in the layer list.
 # bench/, fuzz/, tests/ and tools/ are programs over the layers and are not checked.
 # Usage: check-layers.sh SOURCE_DIR [QTCORE_INCLUDE_DIRS]; the second
@@ -116,6 +119,8 @@ grep -Hn '^[[:space:]]*#[[:space:]]*include' $sources | awk -v layers="$layers" 
         header = reach(path)
         if (header != "" && !allowed(where, test, header))
           fail(at "\"" path "\" brings <" header ">, not allowed in " dir "/")
+        if (where == "none" && !test && path ~ /^platform\/(gdi|ui)\//)
+          fail(at "\"" path "\": the Qt side of platform/, not allowed in " dir "/")
         target = path; sub(/\/.*/, "", target)
         if (target != folder && (target in layer) && !test && layer[target] <= layer[folder])
           fail(at "\"" path "\": " folder "/ may not include " target "/, which is not below it")

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "audio/wave/set_wave_command.h"
+#include "display_items/axis_labels_from_table.h"
+#include "display_items/display_command.h"
+#include "display_items/graph_command.h"
+#include "display_items/menu_command_words.h"
+#include "display_items/new_display_args.h"
 #include "graph/axis_arguments.h"
 #include "graph/graph_word_lists.h"
 #include "items/dcom/set_dcom_command.h"
@@ -21,27 +26,8 @@
 
 namespace {
 
-const wchar_t* const kWindowModes[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED", nullptr};
-const wchar_t* const kIcons[] = {L"ZEQDefault", L"ZEQ", L"Wave", L"SegmentDir", L"Dataset", L"Viewer", nullptr};
-const wchar_t* const kWindowCommands[] = {L"TITLE",       L"LAYOUT",      L"ADDPOPUP", L"SETPOPUP", L"DELPOPUP",
-                                          L"DELETEPOPUP", L"CONTEXTMENU", L"FOCUS",    nullptr};
-const wchar_t* const kDialogControls[] = {L"STATIC",      L"BUTTON",   L"CHECKBOX", L"EDIT", L"COMBOBOX",
-                                          L"LISTBOX",     L"SLIDER",   L"PROGRESS", L"SPIN", L"GROUPBOX",
-                                          L"RADIOBUTTON", L"LISTVIEW", L"TREEVIEW", nullptr};
-const wchar_t* const kDialogCommands[] = {L"TITLE", L"BITMAP", L"FOCUS", L"INPUT", nullptr};
-// "DelToolBar " keeps the trailing blank it has always had.
-const wchar_t* const kDisplayCommands[] = {L"Height",     L"Width",      L"Axis",        L"Frame",         L"Markers",
-                                           L"Bgcolors",   L"Legend",     L"Title",       L"Print",         L"Graph",
-                                           L"AddToolBar", L"SetToolBar", L"DelToolBar ", L"DeleteToolBar", L"AddPopup",
-                                           L"SetPopup",   L"DelPopup",   L"DeletePopup", nullptr};
-const wchar_t* const kGraphCommands[] = {
-    L"X",          L"Y",        L"Axis",        L"Frame",     L"Markers",    L"BgColors",       L"Legend",
-    L"Title",      L"XScale",   L"YScale",      L"Splitters", L"CursorMode", L"CursorPosition", L"AddPopup",
-    L"SetPopup",   L"DelPopup", L"DeletePopup", L"AddMarker", L"DelMarker",  L"DeleteMarker",   L"Print",
-    L"PlayCursor", L"ZScale",   L"Orientation", L"Overview",  nullptr};
 // The X axis itself reads Off Above Below Both.
 const wchar_t* const kXLabelModes[] = {L"Off", L"Left", L"Right", L"Both", nullptr};
-const wchar_t* const kScaleTypes[] = {L"label", L"majortick", L"minortick", L"majorgrid", L"minorgrid", nullptr};
 
 std::vector<SConstantKind> MakeKinds() {
   using enum EConstantSource;
@@ -51,13 +37,13 @@ std::vector<SConstantKind> MakeKinds() {
       {L"LIST", kWords, ListKindWords()},
       {L"MSG", kWords, MessageKindWords()},
       {L"SPUMODE", kWords, SpuCommands().Words()},
-      {L"WINDOWMODE", kWords, ListWords(kWindowModes)},
+      {L"WINDOWMODE", kWords, WindowModeWords()},
       {L"COLORS", kWords, ColorWords()},
       {L"WINDOWSTYLE", kWords, WindowShowStateWords()},
-      {L"ICONS", kWords, ListWords(kIcons)},
-      {L"WINDOWCOMMANDS", kWords, ListWords(kWindowCommands)},
-      {L"DIALOGCONTROLS", kWords, ListWords(kDialogControls)},
-      {L"DIALOGCOMMAND", kWords, ListWords(kDialogCommands)},
+      {L"ICONS", kWords, DisplayIconWords()},
+      {L"WINDOWCOMMANDS", kWords, MenuCommandWords()},
+      {L"DIALOGCONTROLS", kWords, MenuControlTypeWords()},
+      {L"DIALOGCOMMAND", kWords, MenuControlCommandWords()},
       {L"VALUE", kWords, ValueCommandWords()},
       {L"WAVE", kWords, WaveCommandWords()},
       {L"TABLE", kWords, TableCommandWords()},
@@ -68,14 +54,14 @@ std::vector<SConstantKind> MakeKinds() {
       {L"DDEFORMATS", kWords, DdeFormatWords()},
       {L"SWITCH", kWords, OnOffWords()},
       {L"SORTDIR", kWords, SortDirectionWords()},
-      {L"DISPLAY", kWords, ListWords(kDisplayCommands)},
+      {L"DISPLAY", kWords, DisplayCommandWords()},
       {L"GRAPHTYPE", kWords, GraphPlotKindWords().Words()},
-      {L"GRAPH", kWords, ListWords(kGraphCommands)},
+      {L"GRAPH", kWords, GraphCommandWords()},
       {L"XLABELMODE", kWords, ListWords(kXLabelModes)},
       {L"YLABELMODE", kWords, AxisSideWords()},
       {L"ZLABELMODE", kWords, AxisSideWords()},
       {L"GRIDMODE", kWords, FrameSideWords()},
-      {L"SCALETYPE", kWords, ListWords(kScaleTypes)},
+      {L"SCALETYPE", kWords, AxisLabelKindWords()},
       {L"CURSORMODE", kWords, GraphCursorShownWords().Words()},
       {L"CURSORSTYLE", kWords, GraphCursorStyleWords().Words()},
       {L"PLAYCURSORSTYLE", kWords, GraphPlayCursorStyleWords().Words()},
@@ -111,10 +97,8 @@ const KeywordTable& ConstantKindKeywords() {
   return table;
 }
 
-std::span<const wchar_t* const> WindowModeWords() { return ListWords(kWindowModes); }
-
 const KeywordTable& WindowModeKeywords() {
-  static const KeywordTable table(kWindowModes);
+  static const KeywordTable table(WindowModeWords().data());
   return table;
 }
 

@@ -20,8 +20,8 @@ std::span<const SConstantKind> ConstantKinds();
 // Their names as a keyword table.
 const KeywordTable& ConstantKindKeywords();
 
-// NOWINDOW HIDDEN VISIBLE ENABLED: window modes, indexed by visibility number.
-std::span<const wchar_t* const> WindowModeWords();
+// NOWINDOW HIDDEN VISIBLE ENABLED (WindowModeWords): window modes, indexed by
+// visibility number.
 const KeywordTable& WindowModeKeywords();
 // MINIMIZED RESTORED MAXIMIZED SHOW: show styles, indexed by show state.
 const KeywordTable& WindowStyleKeywords();

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "audio/wave/set_wave_command.h"
+#include "display_items/axis_labels_from_table.h"
+#include "display_items/display_command.h"
+#include "display_items/graph_command.h"
+#include "display_items/menu_command_words.h"
+#include "display_items/new_display_args.h"
 #include "graph/axis_arguments.h"
 #include "items/dcom/set_dcom_command.h"
 #include "items/dde/set_dde_conv_command.h"
@@ -80,6 +85,11 @@ TEST(ConstantLists, ListTheWordsTheCommandsRead) {
       {L"GRIDMODE", FrameSideWords()},      {L"NAMETYPES", NameTypeWords()},
       {L"WAVE", WaveCommandWords()},        {L"IP", IpCommandWords()},
       {L"DDECONV", DdeConvCommandWords()},  {L"DCOM", DcomCommandWords()},
+      {L"DISPLAY", DisplayCommandWords()},  {L"GRAPH", GraphCommandWords()},
+      {L"WINDOWCOMMANDS", MenuCommandWords()},
+      {L"DIALOGCOMMAND", MenuControlCommandWords()},
+      {L"DIALOGCONTROLS", MenuControlTypeWords()},
+      {L"ICONS", DisplayIconWords()},       {L"SCALETYPE", AxisLabelKindWords()},
   };
   for (const auto& c : cases) {
     const std::vector<std::wstring> words = ConstantWords(KindIndex(c.pszKind));

@@ -16,8 +16,11 @@ int32_t Clamped(int64_t value) {
 // Index by the visibility number: bit 0 enabled, bit 1 visible.
 const wchar_t* const kModeWords[] = {L"HIDDEN", L"HIDDEN", L"VISIBLE", L"ENABLED"};
 const wchar_t* const kShowWords[] = {L"MINIMIZED", L"RESTORED", L"MAXIMIZED", L"SHOW", nullptr};
+const wchar_t* const kWindowModeWords[] = {L"NOWINDOW", L"HIDDEN", L"VISIBLE", L"ENABLED", nullptr};
 
 }  // namespace
+
+std::span<const wchar_t* const> WindowModeWords() { return ListWords(kWindowModeWords); }
 
 std::span<const wchar_t* const> WindowShowStateWords() { return ListWords(kShowWords); }
 

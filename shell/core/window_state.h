@@ -40,6 +40,9 @@ int32_t GetWindowVisibility(const CWindowStateAccess* window);
 // "NOWINDOW", or "HIDDEN", "VISIBLE", "ENABLED" for the visibility numbers
 // 0 and 1, 2, 3 ("HIDDEN" whether enabled or not).
 std::wstring GetWindowModeText(const CWindowStateAccess* window);
+// NOWINDOW HIDDEN VISIBLE ENABLED: the window modes commands set, indexed by
+// visibility number.
+std::span<const wchar_t* const> WindowModeWords();
 // 0 minimized, 1 restored, 2 maximized, 3 shown; -1 without a window.
 int32_t GetWindowShowState(const CWindowStateAccess* window);
 // "MINIMIZED", "RESTORED", "MAXIMIZED", "SHOW", or "NOWINDOW".

@@ -1,0 +1,86 @@
+#include "display_items/axis_labels_from_table.h"
+
+#include <cmath>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "graph/graph_settings.h"
+#include "items/table/shell_table.h"
+#include "shell/core/keyword_table.h"
+
+namespace {
+
+enum Kind { kLabel, kMajorTick, kMinorTick, kMajorGrid, kMinorGrid, kKinds };
+
+const wchar_t* const kKindWords[] = {L"label", L"majortick", L"minortick", L"majorgrid", L"minorgrid", nullptr};
+
+const KeywordTable& KindTable() {
+  static const KeywordTable table(kKindWords);
+  return table;
+}
+
+// A value as a label: as many decimals as its first significant digit needs
+// (none from 1 up); zero has none, a negative value those of its magnitude.
+std::wstring ValueText(double value) {
+  const double magnitude = std::fabs(value);
+  int nDecimals = 0;
+  if (magnitude > 0 && std::isfinite(magnitude)) {
+    const int nExponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    nDecimals = nExponent > 0 ? 0 : -nExponent;
+  }
+  wchar_t text[400];
+  const int n = swprintf(text, 400, L"%0.*f", nDecimals, value);
+  return n < 0 ? std::wstring() : std::wstring(text, static_cast<size_t>(n));
+}
+
+struct STargets {
+  SAxisLabels* pLabels;
+  STickValues* pLists[kKinds];  // by kind; the label slot unused
+};
+
+bool LoadAxis(const CShellTable* pTable, const STargets& targets, double low, double high) {
+  std::vector<double> values[kKinds];
+  std::vector<std::wstring> texts;
+  std::wstring text;
+  for (int32_t row = -1; pTable->NextEntry(row);) {
+    double value = 0.0;
+    if (!pTable->GetCellNumber(row, 0, &value) || !(low <= value && value <= high)) continue;
+    if (!pTable->GetCellText(row, 1, text)) continue;
+    const int32_t kind = KindTable().Lookup(text, true);
+    if (kind < 0 || kind >= kKinds) continue;
+    values[kind].push_back(value);
+    if (kind != kLabel) continue;
+    if (!pTable->GetCellText(row, 2, text) || text.empty()) text = ValueText(value);
+    texts.push_back(text);
+  }
+  targets.pLabels->SetUserLabels(low, high, texts, values[kLabel]);
+  for (int kind = kMajorTick; kind < kKinds; ++kind)
+    if (targets.pLists[kind]) targets.pLists[kind]->SetValues(low, high, values[kind]);
+  return true;
+}
+
+}  // namespace
+
+bool SetXAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable) {
+  if (!pSettings || !pTable) return false;
+  SSPGraphSettings& s = *pSettings;
+  return LoadAxis(pTable, {&s.m_xLabels, {nullptr, &s.m_xMajorTicks, &s.m_xMinorTicks, &s.m_xMajorGrid, &s.m_xMinorGrid}},
+                  s.m_xRange.dMin, s.m_xRange.dMax);
+}
+
+bool SetYAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable) {
+  if (!pSettings || !pTable) return false;
+  SSPGraphSettings& s = *pSettings;
+  return LoadAxis(pTable, {&s.m_yLabels, {nullptr, &s.m_yMajorTicks, &s.m_yMinorTicks, &s.m_yMajorGrid, &s.m_yMinorGrid}},
+                  s.m_yRange.dMin, s.m_yRange.dMax);
+}
+
+bool SetZAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable) {
+  if (!pSettings || !pTable) return false;
+  SSPGraphSettings& s = *pSettings;
+  return LoadAxis(pTable, {&s.m_zLabels, {nullptr, &s.m_zMajorTicks, &s.m_zMinorTicks, nullptr, nullptr}},
+                  s.m_zRange.dMin, s.m_zRange.dMax);
+}
+
+std::span<const wchar_t* const> AxisLabelKindWords() { return ListWords(kKindWords); }

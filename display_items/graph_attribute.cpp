@@ -1,0 +1,138 @@
+#include "display_items/graph_attribute.h"
+
+#include <algorithm>
+
+#include "display_items/display_item.h"
+#include "display_items/display_layout.h"
+#include "display_items/display_proxy.h"
+#include "display_items/graph_proxy.h"
+#include "graph/graph_functions.h"
+#include "graph/graph_settings.h"
+#include "graph/layout_graphs.h"
+#include "graph/meta_segment_info.h"
+#include "shell/core/keyword_table.h"
+#include "shell/items/item_attribute.h"
+#include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
+
+namespace {
+
+enum {
+  kGraphFunctions, kGraphDisplay, kGraphIndex, kGraphInputs, kGraphSegments, kGraphRange, kGraphOrientation, kGraphView, kGraphMode, kGraphCursorMode, kGraphCursorLimit
+};
+constexpr const wchar_t* kGraphKeywords[] = {L"FUNCTIONS", L"DISPLAY",     L"INDEX", L"INPUTS",     L"SEGMENTS",
+                                        L"RANGE",     L"ORIENTATION", L"VIEW",  L"MODE",       L"CURSORMODE",
+                                        L"CURSORLIMIT", nullptr};
+
+// x, y and, when the graph uses z, z: from and to of the full or visible ranges.
+std::wstring RangesText(const SSPGraphSettings& s, bool bVisible) {
+  std::wstring text;
+  const SAxisRange* ranges[3] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
+  const size_t nAxes = s.m_bZUsed ? 3 : 2;
+  for (size_t i = 0; i < nAxes; ++i) {
+    if (i > 0) text += L' ';
+    AppendNumber(bVisible ? ranges[i]->dViewMin : ranges[i]->dMin, text);
+    text += L' ';
+    AppendNumber(bVisible ? ranges[i]->dViewMax : ranges[i]->dMax, text);
+  }
+  return text;
+}
+
+bool ShowsFullRange(const SAxisRange& range) { return range.dViewMin == range.dMin && range.dViewMax == range.dMax; }
+
+std::wstring ModeText(const SSPGraphSettings& s) {
+  if (s.m_bOverview) return L"overview";
+  const bool bFull = ShowsFullRange(s.m_xRange) && ShowsFullRange(s.m_yRange) &&
+                     (!s.m_bZUsed || ShowsFullRange(s.m_zRange));
+  return bFull ? L"range" : L"view";
+}
+
+std::wstring CursorLimitText(int32_t nClamp) {
+  switch (nClamp) {
+    case 0: return L"none";
+    case 1: return L"range";
+    case 2: return L"view";
+    default: return L"";
+  }
+}
+
+// The graph's place in its display's graph order, -1 when it has none.
+int32_t GraphIndex(platform::WindowHandle hDisplay, platform::WindowHandle hGraph) {
+  CDisplayProxy display(hDisplay);
+  const SDisplayLayout* pLayout = display.GetLayout();
+  if (!pLayout || hGraph == 0) return -1;
+  const int32_t nCells = std::clamp(pLayout->m_nCellCount, 0, SGraphCell::kMaxCells);
+  const std::span<const SGraphCell> cells = std::span(pLayout->m_cells).first(static_cast<size_t>(nCells));
+  return IndexOfLayoutGraph(cells, hGraph);
+}
+
+std::wstring InputsText(CGraphProxy& proxy, const SSPGraphSettings& s, int nCount, const std::wstring* pArgs) {
+  int32_t n = 0;
+  if (nCount < 2 || !ParseInteger(pArgs[1], n)) return std::to_wstring(proxy.GetYInputCount());
+  return GetGraphFunctionTypeText(s, n);
+}
+
+int32_t MetaSegmentCount(CGraphProxy& proxy) {
+  int32_t count = 0;
+  return proxy.GetMetaSegment(nullptr, count) ? count : 0;
+}
+
+// The number of meta segments; with an index or a name that meta segment:
+// its position, name, selected and moved flags, and its left, right, top and
+// bottom bounds. Empty when there is no such meta segment.
+std::wstring SegmentsText(CGraphProxy& proxy, int nCount, const std::wstring* pArgs) {
+  if (nCount < 2) return std::to_wstring(MetaSegmentCount(proxy));
+  SMetaSegmentInfo info;
+  int32_t index = -1;
+  if (!ParseInteger(pArgs[1], index) || index < 0) {
+    index = -1;
+    info.name = pArgs[1];
+  }
+  if (!proxy.GetMetaSegment(&info, index)) return L"";
+  std::wstring text = std::to_wstring(index) + L" " + info.name + L" " + std::to_wstring(info.selected ? 1 : 0) + L" " +
+                      std::to_wstring(info.modified ? 1 : 0);
+  for (double bound : {info.left, info.right, info.top, info.bottom}) {
+    text += L' ';
+    AppendNumber(bound, text);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::span<const wchar_t* const> GraphAttributeWords() { return {kGraphKeywords, std::size(kGraphKeywords) - 1}; }
+
+void ReadGraphAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
+                        platform::WindowHandle hDisplay, platform::WindowHandle hGraph) {
+  static const KeywordTable keywords(kGraphKeywords);
+  CGraphProxy proxy(hGraph);
+  const SSPGraphSettings* pSettings = proxy.GetSettings();
+  const SSPGraphSettings empty(false);
+  const SSPGraphSettings& s = pSettings ? *pSettings : empty;
+  const std::wstring display = ItemNameOfWindow(shell, CShell::kDisplay, hDisplay);
+  if (nCount == kDescribeItem || !pArgs) {
+    const int32_t nInputs = proxy.GetYInputCount();
+    text = L"function=" + CountGraphFunctions(s, nInputs) + L", display=" + (display == L"*" ? L"none" : display) +
+           L", index=" + std::to_wstring(GraphIndex(hDisplay, hGraph)) + L", inputs=" + std::to_wstring(nInputs) +
+           L", segments=" + std::to_wstring(MetaSegmentCount(proxy)) + L", x=" + FormatNumber(s.m_xRange.dMin) +
+           L".." + FormatNumber(s.m_xRange.dMax) + L", y=" + FormatNumber(s.m_yRange.dMin) + L".." +
+           FormatNumber(s.m_yRange.dMax);
+    return;
+  }
+  if (nCount < 1) return;
+  switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
+    case kGraphFunctions: text = CountGraphFunctions(s, proxy.GetYInputCount()); break;
+    case kGraphDisplay: text = display; break;
+    case kGraphIndex: text = std::to_wstring(GraphIndex(hDisplay, hGraph)); break;
+    case kGraphInputs: text = InputsText(proxy, s, nCount, pArgs); break;
+    case kGraphSegments: text = SegmentsText(proxy, nCount, pArgs); break;
+    case kGraphRange: text = RangesText(s, false); break;
+    case kGraphOrientation: text = std::to_wstring(s.m_nRotation) + L" " + std::to_wstring(s.m_nMirror); break;
+    case kGraphView: text = RangesText(s, true); break;
+    case kGraphMode: text = ModeText(s); break;
+    // What CursorMode Off, 1, 2 and Both set: bit 0 cursor 1, bit 1 cursor 2.
+    case kGraphCursorMode: text = std::to_wstring((s.m_bCursor1 != 0) + 2 * (s.m_bCursor2 != 0)); break;
+    case kGraphCursorLimit: text = CursorLimitText(s.m_nCursorClamp); break;
+    default: break;
+  }
+}
