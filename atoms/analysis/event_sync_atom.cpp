@@ -49,7 +49,7 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kOutputs)); ++i) ShapeScalar(OutputId{i});
     if (IsTrial()) return true;
     const bool bDone = Synchronise();
-    m_in1.Close();
+    m_in1.Release();
     m_in2.Close();
     m_out.Close();
     return bDone;
@@ -62,14 +62,15 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
 
  private:
   bool Synchronise();
-  // The mono WAVE item the input names, opened (CWaveStream::kRead or
-  // kWrite), at the rate when one is given.
+  // The mono WAVE item the input names at the rate of WI1, opened
+  // (CWaveStream::kRead or kWrite).
   bool OpenWave(InputId id, CWaveCursor& wave, int flags, double rate);
   bool SetChannel(CClockSync& sync, int i, InputId events, InputId times, InputId window);
   bool Resample(const CSyncResampler& resampler);
   bool ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock);
 
-  CWaveCursor m_in1, m_in2, m_out;
+  ItemShare<CShellWave> m_in1;  // only its rate and length are read
+  CWaveCursor m_in2, m_out;
 };
 
 bool EventSyncAtom::OpenWave(InputId id, CWaveCursor& wave, int flags, double rate) {
@@ -90,7 +91,8 @@ bool EventSyncAtom::SetChannel(CClockSync& sync, int i, InputId events, InputId 
 }
 
 bool EventSyncAtom::Synchronise() {
-  if (!OpenWave(kWi1, m_in1, CWaveStream::kRead, 0.0)) return false;
+  if (!m_in1.Take(*this, Value(kWi1)) || m_in1.Stream().GetChannels() != 1)
+    return Fail(L"WI1 names no mono WAVE item");
   const double rate = m_in1.Stream().GetSamplingRate();
   if (!OpenWave(kWi2, m_in2, CWaveStream::kRead, rate) || !OpenWave(kWo2, m_out, CWaveStream::kWrite, rate))
     return false;
