@@ -110,10 +110,3 @@ class ItemShare<CShellWave> {
   std::shared_ptr<std::atomic<int>> m_pReaders;
   std::shared_ptr<CWaveStream> m_pStream;
 };
-
-// A float cursor over the whole stream of a shared WAVE item (flags: kRead
-// or kWrite, plus kReverse); none when refused. It must go before the share.
-inline std::unique_ptr<CWaveStreamCursor> OpenWaveCursor(const ItemShare<CShellWave>& wave, int flags) {
-  int rc = 0;
-  return wave.Stream().OpenCursor(flags | kFloat, &rc, 0, 0, 0);
-}

@@ -5,6 +5,13 @@
 namespace {
 // The frames a whole-item transfer moves at a time.
 constexpr size_t kWaveBlockFrames = 65536;
+
+// A float cursor over the whole stream of a shared WAVE item (flags: kRead
+// or kWrite, plus kReverse); none when refused. It must go before the share.
+std::unique_ptr<CWaveStreamCursor> OpenSharedWaveCursor(const ItemShare<CShellWave>& wave, int flags) {
+  int rc = 0;
+  return wave.Stream().OpenCursor(flags | kFloat, &rc, 0, 0, 0);
+}
 }  // namespace
 
 bool CWaveCursor::Open(const AtomBase& atom, const CShellData* pName, int flags, int nChannels) {
@@ -13,7 +20,7 @@ bool CWaveCursor::Open(const AtomBase& atom, const CShellData* pName, int flags,
     m_share.Release();
     return false;
   }
-  m_pCursor = OpenWaveCursor(m_share, flags);
+  m_pCursor = OpenSharedWaveCursor(m_share, flags);
   if (!m_pCursor) m_share.Release();
   return m_pCursor != nullptr;
 }
@@ -72,7 +79,7 @@ bool ReadWholeSignal(const AtomBase& atom, const CShellData* pName, SWholeSignal
 }
 
 bool CWaveFrames::Open(const ItemShare<CShellWave>& wave, int flags, int blockFrames) {
-  m_pCursor = OpenWaveCursor(wave, flags);
+  m_pCursor = OpenSharedWaveCursor(wave, flags);
   if (!m_pCursor) return false;
   m_nChannels = wave.Stream().GetChannels();
   m_nLength = m_pCursor->GetLength();

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/grid_columns.h"
+#include "atoms/analysis/array_atom_support.h"
 #include "dsp/array/array_analyser.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
 #include "spu/kit_atom.h"
-#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -118,8 +116,7 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
   // The outputs' column pointers for this cycle.
   bool OpenOutputs();
 
-  ItemShare<CShellWave> m_wave;
-  CWaveFrames m_recording;
+  CArrayRecording m_recording;
   std::unique_ptr<CArrayAnalyser> m_pAnalyser;
   CChannelColumns m_channels;  // NSPEC samples per channel
   std::vector<double*> m_datr, m_dati, m_psdr, m_psdi;
@@ -136,17 +133,16 @@ bool ArrayAtom::Setup() {
   if (!ShapeMatrix(kPsdr, m_nSpec, m_nSpec) || !ShapeMatrix(kPsdi, m_nSpec, m_nSpec))
     return Fail(L"PSDR and PSDI cannot hold NSPEC x NSPEC values");
   if (IsTrial()) return true;
-  if (!m_wave.Take(*this, Value(kSignal))) return Fail(L"SIGNAL names no WAVE item that can be read");
-  m_nChannels = m_wave.Stream().GetChannels();
   const int32_t nx = Integer(kNx), ny = Integer(kNy);
-  if (int64_t{nx} * ny != m_nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
+  if (!m_recording.Take(*this, Value(kSignal), nx, ny, false)) return false;
+  m_nChannels = m_recording.Channels();
   // The components fill M x M elements of PSDR and PSDI.
   if (m_nSpec < m_nChannels) return Fail(L"NSPEC is below the channel count of SIGNAL");
   m_nFrames = Integer(kFrames);
   m_nHop = Integer(kHopSize);
-  m_rate = m_wave.Stream().GetSamplingRate();
+  m_rate = m_recording.Rate();
   try {
-    if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nSpec)) return Fail(L"SIGNAL cannot be read");
+    if (!m_recording.Open(*this, m_nSpec)) return false;
     m_pAnalyser = std::make_unique<CArrayAnalyser>(nx, ny, Integer(kNkx), Integer(kNky), m_nox, m_noy, m_nSpec);
     m_channels.Assign(static_cast<size_t>(m_nChannels), static_cast<size_t>(m_nSpec));
   } catch (const std::bad_alloc&) {
@@ -154,7 +150,7 @@ bool ArrayAtom::Setup() {
   }
   // A frame that begins past the end would read nothing but zeros; this
   // also bounds the frames a cycle reads by the signal.
-  if (m_nFrames > 1 && int64_t{m_nHop} * (m_nFrames - 1) >= m_recording.Length())
+  if (m_nFrames > 1 && int64_t{m_nHop} * (m_nFrames - 1) >= m_recording.Frames().Length())
     return Fail(L"FRAMES frames HOPSIZE apart reach past the end of SIGNAL");
   m_datr.resize(static_cast<size_t>(m_noy));
   m_dati.resize(static_cast<size_t>(m_noy));
@@ -165,7 +161,7 @@ bool ArrayAtom::Setup() {
 
 bool ArrayAtom::AddFrames() {
   for (int32_t f = 0; f < m_nFrames; ++f) {
-    if (!m_recording.Read(int64_t{m_nHop} * f, m_nSpec, 0, m_nChannels, m_channels.Columns()))
+    if (!m_recording.Frames().Read(int64_t{m_nHop} * f, m_nSpec, 0, m_nChannels, m_channels.Columns()))
       return Fail(L"SIGNAL cannot be read");
     m_pAnalyser->AddBlock(m_channels.Columns());
   }
@@ -173,21 +169,22 @@ bool ArrayAtom::AddFrames() {
 }
 
 bool ArrayAtom::ReadHolography(bool bComponent, SHolography& h) {
-  // Each of them must hold a number in this cycle.
-  auto number = [&](InputId id, double* pValue) {
-    return !IsEmptyValue(&In(id)) && ReadNumber(&In(id), 0.0, pValue);
-  };
-  auto integer = [&](InputId id, int32_t* pValue) {
-    double value = 0.0;
-    if (!number(id, &value)) return false;
-    *pValue = static_cast<int32_t>(SaturatedTrunc(value));
-    return true;
-  };
-  if ((bComponent && !integer(kIcomp, &h.m_nComponent)) || !integer(kIspec, &h.m_nBin) ||
-      !integer(kOuttyp, &h.m_nType) || !number(kDx, &h.m_dx) || !number(kDy, &h.m_dy) || !number(kDkx, &h.m_dkx) ||
-      !number(kDky, &h.m_dky) || !number(kDox, &h.m_dox) || !number(kDoy, &h.m_doy) || !number(kZ, &h.m_z) ||
-      !number(kC, &h.m_c))
-    return Fail(L"invalid input data type or required input not connected");
+  double component = 0.0, bin = 0.0, type = 0.0;
+  if ((bComponent && !ReadStepNumbers(*this, {{In(kIcomp), component}})) ||
+      !ReadStepNumbers(*this, {{In(kIspec), bin},
+                               {In(kOuttyp), type},
+                               {In(kDx), h.m_dx},
+                               {In(kDy), h.m_dy},
+                               {In(kDkx), h.m_dkx},
+                               {In(kDky), h.m_dky},
+                               {In(kDox), h.m_dox},
+                               {In(kDoy), h.m_doy},
+                               {In(kZ), h.m_z},
+                               {In(kC), h.m_c}}))
+    return false;
+  h.m_nComponent = static_cast<int32_t>(SaturatedTrunc(component));
+  h.m_nBin = static_cast<int32_t>(SaturatedTrunc(bin));
+  h.m_nType = static_cast<int32_t>(SaturatedTrunc(type));
   return true;
 }
 

@@ -4,21 +4,18 @@
 // conversion DATR holds the imaginary and DATI the real part of the bin.
 
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "atoms/analysis/grid_columns.h"
+#include "atoms/analysis/array_atom_support.h"
 #include "dsp/array/beamformer.h"
 #include "dsp/array/convert_pair.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
 #include "spu/kit_atom.h"
-#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -96,8 +93,7 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  ItemShare<CShellWave> m_wave;
-  CWaveFrames m_recording;
+  CArrayRecording m_recording;
   std::unique_ptr<CBeamformer> m_pBeamformer;
   CChannelColumns m_channels;               // LENGTH samples per channel
   std::vector<double> m_real, m_imaginary;  // a bin per point
@@ -115,15 +111,14 @@ bool BeamAtom::Setup() {
   m_nStart = Integer(kStart);
   m_nLength = Integer(kLength);
   m_nOffset = Integer(kOffset);
-  if (!m_wave.Take(*this, Value(kSignal))) return Fail(L"SIGNAL names no WAVE item that can be read");
-  m_nChannels = m_wave.Stream().GetChannels();
   const int32_t nx = Integer(kNx), ny = Integer(kNy);
-  if (int64_t{nx} * ny != m_nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
+  if (!m_recording.Take(*this, Value(kSignal), nx, ny, false)) return false;
+  m_nChannels = m_recording.Channels();
   m_nSpec = Integer(kNspec);
-  m_rate = m_wave.Stream().GetSamplingRate();
+  m_rate = m_recording.Rate();
   const auto points = static_cast<size_t>(m_nox) * static_cast<size_t>(m_noy);
   try {
-    if (!m_recording.Open(m_wave, CWaveStream::kRead, m_nLength)) return Fail(L"SIGNAL cannot be read");
+    if (!m_recording.Open(*this, m_nLength)) return false;
     m_pBeamformer = std::make_unique<CBeamformer>(nx, ny, m_nox, m_noy, m_nSpec);
     m_channels.Assign(static_cast<size_t>(m_nChannels), static_cast<size_t>(m_nLength));
     m_real.assign(points, 0.0);
@@ -137,21 +132,28 @@ bool BeamAtom::Setup() {
 }
 
 bool BeamAtom::Compute() {
-  if (!m_recording.Read(m_nStart, m_nLength, 0, m_nChannels, m_channels.Columns())) return Fail(L"SIGNAL cannot be read");
-  double values[9] = {};
-  const InputId ids[] = {kIspec, kOuttyp, kWtype, kDx, kDox, kDy, kDoy, kZ, kC};
-  for (size_t k = 0; k < std::size(ids); ++k)
-    if (IsEmptyValue(&In(ids[k])) || !ReadNumber(&In(ids[k]), 0.0, &values[k]))
-      return Fail(L"invalid input data type or required input not connected");
-  const auto bin = static_cast<int32_t>(SaturatedTrunc(values[0]));
-  const auto type = static_cast<int32_t>(SaturatedTrunc(values[1]));
-  const bool bGaussian = SaturatedTrunc(values[2]) == 1.0;
+  if (!m_recording.Frames().Read(m_nStart, m_nLength, 0, m_nChannels, m_channels.Columns()))
+    return Fail(L"SIGNAL cannot be read");
+  double ispec = 0.0, outtyp = 0.0, wtype = 0.0, dx = 0.0, dox = 0.0, dy = 0.0, doy = 0.0, z = 0.0, c = 0.0;
+  if (!ReadStepNumbers(*this, {{In(kIspec), ispec},
+                               {In(kOuttyp), outtyp},
+                               {In(kWtype), wtype},
+                               {In(kDx), dx},
+                               {In(kDox), dox},
+                               {In(kDy), dy},
+                               {In(kDoy), doy},
+                               {In(kZ), z},
+                               {In(kC), c}}))
+    return false;
+  const auto bin = static_cast<int32_t>(SaturatedTrunc(ispec));
+  const auto type = static_cast<int32_t>(SaturatedTrunc(outtyp));
+  const bool bGaussian = SaturatedTrunc(wtype) == 1.0;
   // The bin must lie inside the spectrum, below its last.
   if (bin < 1 || bin > m_nSpec / 2 - 1)
     return Fail(L"invalid input value for input ISPEC (must be 1 to " + std::to_wstring(m_nSpec / 2 - 1) + L")");
   if (!GridColumns(Out(kDatr), m_nox, m_noy, m_datr) || !GridColumns(Out(kDati), m_nox, m_noy, m_dati))
     return Fail(L"an output cannot be written");
-  m_pBeamformer->SetGeometry(values[3], values[5], values[4], values[6], values[7], values[8], m_rate, bGaussian);
+  m_pBeamformer->SetGeometry(dx, dy, dox, doy, z, c, m_rate, bGaussian);
   m_pBeamformer->Map(m_channels.Columns(), m_nLength, m_nOffset, bin, m_real.data(), m_imaginary.data());
   for (int32_t q = 0; q < m_noy; ++q)
     for (int32_t p = 0; p < m_nox; ++p) {

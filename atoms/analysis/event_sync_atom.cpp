@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -10,8 +9,8 @@
 #include "dsp/kit/clock_sync.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
 #include "spu/kit_atom.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -74,8 +73,8 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
     if (IsTrial()) return true;
     const bool bDone = Synchronise();
     m_in1.Release();
-    m_in2.Release();
-    m_out.Release();
+    m_in2.Close();
+    m_out.Close();
     return bDone;
   }
   // Nothing is left to do: the run ends here.
@@ -86,18 +85,20 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
 
  private:
   bool Synchronise();
-  // The mono WAVE item the input names, at the rate when one is given.
-  bool TakeWave(InputId id, ItemShare<CShellWave>& wave, double rate);
+  // The mono WAVE item the input names at the rate of WI1, opened
+  // (CWaveStream::kRead or kWrite).
+  bool OpenWave(InputId id, CWaveCursor& wave, int flags, double rate);
   bool SetChannel(CClockSync& sync, int i, InputId events, InputId times, InputId window);
   bool Resample(const CSyncResampler& resampler);
   bool ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock);
 
-  ItemShare<CShellWave> m_in1, m_in2, m_out;
+  ItemShare<CShellWave> m_in1;  // only its rate and length are read
+  CWaveCursor m_in2, m_out;
 };
 
-bool EventSyncAtom::TakeWave(InputId id, ItemShare<CShellWave>& wave, double rate) {
+bool EventSyncAtom::OpenWave(InputId id, CWaveCursor& wave, int flags, double rate) {
   const std::wstring name = kInputs[static_cast<size_t>(id.m_nIndex)].m_pszName;
-  if (!wave.Take(*this, Value(id)) || wave.Stream().GetChannels() != 1) return Fail(name + L" names no mono WAVE item");
+  if (!wave.Open(*this, Value(id), flags)) return Fail(name + L" names no mono WAVE item");
   if (rate > 0.0 && wave.Stream().GetSamplingRate() != rate) return Fail(name + L" is not at the sampling rate of WI1");
   return true;
 }
@@ -113,9 +114,11 @@ bool EventSyncAtom::SetChannel(CClockSync& sync, int i, InputId events, InputId 
 }
 
 bool EventSyncAtom::Synchronise() {
-  if (!TakeWave(kWi1, m_in1, 0.0)) return false;
+  if (!m_in1.Take(*this, Value(kWi1)) || m_in1.Stream().GetChannels() != 1)
+    return Fail(L"WI1 names no mono WAVE item");
   const double rate = m_in1.Stream().GetSamplingRate();
-  if (!TakeWave(kWi2, m_in2, rate) || !TakeWave(kWo2, m_out, rate)) return false;
+  if (!OpenWave(kWi2, m_in2, CWaveStream::kRead, rate) || !OpenWave(kWo2, m_out, CWaveStream::kWrite, rate))
+    return false;
 
   CClockSync sync(2, true, 0.0, kHalfWidth);
   if (!SetChannel(sync, 0, kOt1, kDz1, kMdz1) || !SetChannel(sync, 1, kOt2, kDz2, kMdz2)) return false;
@@ -145,32 +148,23 @@ bool EventSyncAtom::Synchronise() {
 
 // The whole of WI2 at once.
 bool EventSyncAtom::Resample(const CSyncResampler& resampler) {
-  const std::unique_ptr<CWaveStreamCursor> reader = OpenWaveCursor(m_in2, CWaveStream::kRead);
-  const std::unique_ptr<CWaveStreamCursor> writer = OpenWaveCursor(m_out, CWaveStream::kWrite);
-  if (!reader || !writer) return Fail(L"WI2 or WO2 cannot be opened");
-  std::vector<float> input(static_cast<size_t>(reader->GetLength()));
-  reader->SetBuffer(static_cast<int>(input.size()), input.data());
-  if (reader->TransferBlock() != static_cast<int>(input.size())) return Fail(L"WI2 cannot be read");
+  std::vector<float> input(static_cast<size_t>(m_in2.GetLength()));
+  if (m_in2.Transfer(input) != static_cast<int>(input.size())) return Fail(L"WI2 cannot be read");
   std::vector<float> output(static_cast<size_t>(resampler.Count()));
   resampler.ResampleFloat(input.data(), static_cast<int>(input.size()), output.data());
-  writer->SetBuffer(static_cast<int>(output.size()), output.data());
-  if (writer->TransferBlock() != static_cast<int>(output.size())) return Fail(L"WO2 cannot be written");
+  if (m_out.Transfer(output) != static_cast<int>(output.size())) return Fail(L"WO2 cannot be written");
   return true;
 }
 
 // WI2 block by block through the resampler's input queue.
 bool EventSyncAtom::ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock) {
-  const std::unique_ptr<CWaveStreamCursor> reader = OpenWaveCursor(m_in2, CWaveStream::kRead);
-  const std::unique_ptr<CWaveStreamCursor> writer = OpenWaveCursor(m_out, CWaveStream::kWrite);
-  if (!reader || !writer) return Fail(L"WI2 or WO2 cannot be opened");
   CFrameQueue* pQueue = resampler.CreateInputQueue(false, false);
   if (!pQueue) return Fail(L"no input queue for WI2");
   std::vector<float> block(static_cast<size_t>(nBlock)), output;
-  reader->SetBuffer(nBlock, block.data());
   bool bPadded = false;
   while (!resampler.IsFinished()) {
-    const bool bEnd = reader->GetPosition() >= reader->GetLength();
-    const int nRead = bEnd ? 0 : reader->TransferBlock();
+    const bool bEnd = m_in2.Cursor().GetPosition() >= m_in2.GetLength();
+    const int nRead = bEnd ? 0 : m_in2.Transfer(block);
     if (nRead > 0 && !pQueue->AddBuffer(block.data(), nRead)) return Fail(L"WI2 cannot be queued");
     // Past its end WI2 reads as zeros, as in one piece: a block of them
     // (longer than the queue's frames) completes the frames that hold its
@@ -187,8 +181,7 @@ bool EventSyncAtom::ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock) 
     if (nAvailable <= 0) continue;
     output.resize(static_cast<size_t>(nAvailable));
     if (resampler.Read(output.data(), nAvailable) != nAvailable) return Fail(L"the resampler gave less than it had");
-    writer->SetBuffer(nAvailable, output.data());
-    if (writer->TransferBlock() != nAvailable) return Fail(L"WO2 cannot be written");
+    if (m_out.Transfer(output) != nAvailable) return Fail(L"WO2 cannot be written");
   }
   return true;
 }

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/array_atom_support.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
-#include "spu/item_share.h"
 #include "spu/kit_atom.h"
-#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -66,8 +65,7 @@ class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  ItemShare<CShellWave> m_wave;
-  CWaveFrames m_recording;
+  CArrayRecording m_recording;
   std::vector<double> m_distances;
   double m_rate = 0.0;
   int32_t m_nx = 1, m_ny = 1;
@@ -75,25 +73,25 @@ class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
 
 bool TestArrayAtom::Setup() {
   if (IsTrial()) return true;
-  if (!m_wave.Take(*this, Value(kSignal))) return Fail(L"SIGNAL names no WAVE item that can be written");
   m_nx = Integer(kNx);
   m_ny = Integer(kNy);
-  const int nChannels = m_wave.Stream().GetChannels();
-  if (int64_t{m_nx} * m_ny != nChannels) return Fail(L"NX x NY differs from the channel count of SIGNAL");
-  m_rate = m_wave.Stream().GetSamplingRate();
-  if (!m_recording.Open(m_wave, CWaveStream::kWrite, kTestArrayBlockFrames)) return Fail(L"SIGNAL cannot be written");
-  m_distances.assign(static_cast<size_t>(nChannels), 0.0);
+  if (!m_recording.Take(*this, Value(kSignal), m_nx, m_ny, true)) return false;
+  m_rate = m_recording.Rate();
+  if (!m_recording.Open(*this, kTestArrayBlockFrames)) return false;
+  m_distances.assign(static_cast<size_t>(m_recording.Channels()), 0.0);
   return true;
 }
 
 bool TestArrayAtom::Compute() {
   double dx = 0.0, dy = 0.0, frequency = 0.0, x0 = 0.0, y0 = 0.0, z0 = 0.0, c = 0.0;
-  auto number = [&](InputId id, double* pValue) {
-    return !IsEmptyValue(&In(id)) && ReadNumber(&In(id), 0.0, pValue);
-  };
-  if (!number(kDx, &dx) || !number(kDy, &dy) || !number(kFreq, &frequency) || !number(kX0, &x0) ||
-      !number(kY0, &y0) || !number(kZ0, &z0) || !number(kC, &c))
-    return Fail(L"invalid input data type or required input not connected");
+  if (!ReadStepNumbers(*this, {{In(kDx), dx},
+                               {In(kDy), dy},
+                               {In(kFreq), frequency},
+                               {In(kX0), x0},
+                               {In(kY0), y0},
+                               {In(kZ0), z0},
+                               {In(kC), c}}))
+    return false;
   for (int32_t j = 0; j < m_ny; ++j)
     for (int32_t i = 0; i < m_nx; ++i) {
       const double x = (i - 0.5 * (m_nx - 1)) * dx + x0, y = (j - 0.5 * (m_ny - 1)) * dy + y0;
@@ -103,19 +101,20 @@ bool TestArrayAtom::Compute() {
       if (!(m_distances[static_cast<size_t>(nChannel)] > 0.0))
         return Fail(L"the source sits on the microphone of channel " + std::to_wstring(nChannel));
     }
-  const int64_t length = m_recording.Length();
-  const auto channels = static_cast<size_t>(m_recording.Channels());
+  CWaveFrames& recording = m_recording.Frames();
+  const int64_t length = recording.Length();
+  const auto channels = static_cast<size_t>(recording.Channels());
   const double omega = 2.0 * std::numbers::pi * frequency;
   for (int64_t begin = 0; begin < length; begin += kTestArrayBlockFrames) {
     const int frames = static_cast<int>(std::min<int64_t>(length - begin, kTestArrayBlockFrames));
-    const std::span<float> block = m_recording.Block();
+    const std::span<float> block = recording.Block();
     for (size_t m = 0; m < channels; ++m) {
       const double r = m_distances[m];
       for (int f = 0; f < frames; ++f)
         block[static_cast<size_t>(f) * channels + m] =
             static_cast<float>(std::cos(omega * (static_cast<double>(begin + f) / m_rate - r / c)) / r);
     }
-    if (m_recording.Write(begin, frames) < frames) return Fail(L"signal read failed");
+    if (recording.Write(begin, frames) < frames) return Fail(L"signal read failed");
   }
   return true;
 }

@@ -19,7 +19,7 @@
 #include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
 #include "spu/output_write.h"
-#include "spu/item_share.h"
+#include "spu/wave_cursor.h"
 
 namespace {
 
@@ -90,10 +90,8 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   // Writes the output buffer; false when it did not fit whole.
   bool Flush();
 
-  ItemShare<CShellWave> m_in;  // before the cursors, which must go first
-  ItemShare<CShellWave> m_out;
-  std::unique_ptr<CWaveStreamCursor> m_pReader;
-  std::unique_ptr<CWaveStreamCursor> m_pWriter;
+  CWaveCursor m_in;
+  CWaveCursor m_out;
   double m_ratio = 1.0;   // input frames per output sample
   double m_cutoff = 0.0;  // radians per input frame
   int32_t m_nM = 32;
@@ -131,10 +129,9 @@ void ResampleAtom::ComputeKernel(double f, float* pKernel) const {
 
 bool ResampleAtom::Setup() {
   if (IsTrial()) return true;
-  m_pReader.reset();
-  m_pWriter.reset();
-  if (!m_in.Take(*this, Value(kWi))) return Fail(L"WI names no readable WAVE item");
-  if (!m_out.Take(*this, Value(kWo))) return Fail(L"WO names no WAVE item");
+  m_out.Close();  // nothing held from the last preparation when WI fails
+  if (!m_in.Open(*this, Value(kWi), CWaveStream::kRead, 0)) return Fail(L"WI names no readable WAVE item");
+  if (!m_out.Open(*this, Value(kWo), CWaveStream::kWrite, 0)) return Fail(L"WO names no WAVE item that can be written");
   if (m_in.Stream().GetChannels() != 1 || m_out.Stream().GetChannels() != 1) return Fail(L"WI or WO is not mono");
   const double inRate = m_in.Stream().GetSamplingRate();
   const double outRate = m_out.Stream().GetSamplingRate();
@@ -173,10 +170,7 @@ bool ResampleAtom::Setup() {
     m_kernels.assign(nTaps, 0.0f);
   }
 
-  m_pReader = OpenWaveCursor(m_in, CWaveStream::kRead);
-  m_pWriter = OpenWaveCursor(m_out, CWaveStream::kWrite);
-  if (!m_pReader || !m_pWriter) return Fail(L"WI or WO cannot be opened");
-  m_nInputLength = m_pReader->GetLength();
+  m_nInputLength = m_in.GetLength();
   if (m_nInputLength < 1) return Fail(L"WI is empty");
   // The window keeps M frames of history before the frames it reads.
   m_input.assign(static_cast<size_t>(m_nIO) + nTaps, 0.0f);
@@ -209,10 +203,9 @@ bool ResampleAtom::Cover(int64_t k) {
   const int nRoom = static_cast<int>(m_input.size()) - m_nHeld;
   int got = 0;
   if (!m_bInputEnded) {
-    m_pReader->SetBuffer(nRoom, m_input.data() + m_nHeld);
-    got = m_pReader->TransferBlock();
+    got = m_in.Transfer({m_input.data() + m_nHeld, static_cast<size_t>(nRoom)});
     if (got < 0) return false;
-    m_bInputEnded = got == 0 || m_pReader->GetPosition() >= m_pReader->GetLength();
+    m_bInputEnded = got == 0 || m_in.Cursor().GetPosition() >= m_in.GetLength();
   }
   // Past the end of the input the window holds zeros.
   std::fill(m_input.begin() + m_nHeld + got, m_input.end(), 0.0f);
@@ -222,9 +215,7 @@ bool ResampleAtom::Cover(int64_t k) {
 
 bool ResampleAtom::Flush() {
   if (m_nOutput == 0) return true;
-  m_pWriter->SetBuffer(m_nOutput, m_output.data());
-  const int written = m_pWriter->TransferBlock();
-  if (written != m_nOutput) return false;
+  if (m_out.Transfer({m_output.data(), static_cast<size_t>(m_nOutput)}) != m_nOutput) return false;
   m_nOutput = 0;
   return true;
 }
@@ -258,9 +249,10 @@ bool ResampleAtom::Compute() {
     GetOwner()->SetDone();
   }
   const auto lo = static_cast<double>(m_nOutputLength);
-  WriteScalar(Out(kLr), m_pReader->GetPosition());
-  WriteScalar(Out(kLw), m_pWriter->GetPosition());
-  WriteScalar(Out(kPp), lo > 0.0 ? m_pWriter->GetPosition() / lo * 100.0 : 100.0);
+  const double written = m_out.Cursor().GetPosition();
+  WriteScalar(Out(kLr), m_in.Cursor().GetPosition());
+  WriteScalar(Out(kLw), written);
+  WriteScalar(Out(kPp), lo > 0.0 ? written / lo * 100.0 : 100.0);
   return true;
 }
 

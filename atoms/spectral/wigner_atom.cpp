@@ -2,25 +2,27 @@
 // distribution of a frame, in dB. The frame becomes an analytic signal
 // through a windowed complex FIR; its instantaneous autocorrelation
 // z(t + tau) z*(t - tau), smoothed over a few times and windowed over the
-// lags, is transformed into the slice.
+// lags, is transformed into the slice. Both the filter's design and the
+// slice transform real sequences or Hermitian ones, which the real FFT of
+// the frame helper does at half the cost of a complex one.
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <vector>
 
 #include "atoms/spectral/spectral_atoms.h"
+#include "dsp/kit/frame_spectrum.h"
 #include "dsp/kit/window_functions.h"
-#include "dsp/vec/fft.h"
-#include "dsp/vec/status.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
 
 namespace {
 
-using vec::Complex;
+using Complex = std::complex<double>;
 
 // The largest transform NFFT may ask for.
 constexpr double kMaxTransform = 1 << 24;
@@ -69,8 +71,8 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
     if (transform > kMaxTransform) return Fail(L"NFFT is above 16777216");
     const int32_t m = FloorPowerOfTwo(static_cast<int32_t>(transform));
     if (ShapeVector(kY, m).empty()) return Fail(L"Y cannot be allocated");
-    if (m_fft.Init(std::countr_zero(static_cast<uint32_t>(m))) != vec::kOk) return Fail(L"NFFT cannot be transformed");
-    m_kernel.assign(static_cast<size_t>(m), Complex());
+    if (!m_spectrum.Init(std::countr_zero(static_cast<uint32_t>(m)))) return Fail(L"NFFT cannot be transformed");
+    m_kernel.assign(static_cast<size_t>(m / 2) + 1, Complex());
     DesignAnalyticFir();
     m_delay.assign(static_cast<size_t>(m_nFir) + 1, 0.0);
     m_lagWindow = WindowOf(kWindowHamming, static_cast<size_t>(m_nLags));
@@ -90,10 +92,17 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
     for (; i + 1 < static_cast<size_t>(m_nSmooth); ++i) Filter(x[i]);
     for (size_t j = 0; j < static_cast<size_t>(m_nLags + m_nFir - 1); ++j, ++i) m_analytic[j] = Filter(x[i]);
     AccumulateKernel();
-    m_fft.Forward(m_kernel, m_kernel);
+    // The transform of the Hermitian kernel is real: the real inverse
+    // transform of its conjugate, whose lags 0 .. m/2 are a half spectrum.
+    const std::span<double> spectrum = m_spectrum.Spectrum();
+    for (size_t tau = 0; tau < m_kernel.size(); ++tau) {
+      spectrum[2 * tau] = m_kernel[tau].real();
+      spectrum[2 * tau + 1] = -m_kernel[tau].imag();
+    }
+    const std::span<const double> slice = m_spectrum.Inverse();
     const std::span<double> y = ElementsOf(Out(kY));
     for (size_t k = 0; k < y.size(); ++k)
-      y[k] = 10.0 * std::log10(std::max(m_kernel[k].real(), std::numeric_limits<double>::min())) + m_offset;
+      y[k] = 10.0 * std::log10(std::max(slice[k], std::numeric_limits<double>::min())) + m_offset;
     return true;
   }
 
@@ -103,17 +112,24 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
   // tap (taken periodically in m) and windowed by a Hamming window of NFIR
   // points, whose single value is 0.08 for one tap.
   void DesignAnalyticFir() {
-    const size_t m = m_kernel.size();
-    std::vector<Complex> response(m);
-    for (size_t k = 0; k < m / 2; ++k) response[k] = 2.0;
-    response[0] = response[m / 2] = 1.0;
-    m_fft.Forward(response, response);
+    const size_t m = m_spectrum.Length();
+    const std::span<double> points = m_spectrum.Points();
+    std::fill(points.begin(), points.end(), 0.0);
+    for (size_t k = 0; k < m / 2; ++k) points[k] = 2.0;
+    points[0] = points[m / 2] = 1.0;
+    // The spectrum of real points above m/2 mirrors the half below it.
+    const std::span<const double> half = m_spectrum.Forward();
+    auto response = [&](size_t k) {
+      const size_t bin = k <= m / 2 ? k : m - k;
+      const Complex value(half[2 * bin], half[2 * bin + 1]);
+      return k <= m / 2 ? value : std::conj(value);
+    };
     std::vector<double> window =
         m_nFir == 1 ? std::vector<double>{0.08} : WindowOf(kWindowHamming, static_cast<size_t>(m_nFir));
     const size_t centre = static_cast<size_t>(m_nFir - 1) / 2;
     m_taps.resize(static_cast<size_t>(m_nFir));
     for (size_t j = 0; j < m_taps.size(); ++j)
-      m_taps[j] = response[(j + m - centre % m) % m] * (window[j] / static_cast<double>(m));
+      m_taps[j] = response((j + m - centre % m) % m) * (window[j] / static_cast<double>(m));
   }
 
   // One step of the complex FIR: the sample enters the delay line, which
@@ -130,19 +146,19 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
   }
 
   // The lag products around the centre, smoothed over NSMT times and
-  // windowed over the lags; the negative lags mirror the positive ones
-  // (with m below L they overlap).
+  // windowed over the lags, for the lags 0 .. m/2: the negative lags mirror
+  // the positive ones, which with m below L take the places of those above
+  // m/2.
   void AccumulateKernel() {
     const size_t centre = static_cast<size_t>(m_nLags - 1) / 2;
-    const size_t m = m_kernel.size();
+    const size_t last = std::min(centre, m_kernel.size() - 1);
     std::fill(m_kernel.begin(), m_kernel.end(), Complex());
     for (size_t s = 0; s < static_cast<size_t>(m_nSmooth); ++s) {
       const size_t t = centre + s;
-      for (size_t tau = 0; tau <= centre; ++tau)
+      for (size_t tau = 0; tau <= last; ++tau)
         m_kernel[tau] += m_smoothing[s] * m_analytic[t + tau] * std::conj(m_analytic[t - tau]);
     }
-    for (size_t tau = 0; tau <= centre; ++tau) m_kernel[tau] *= m_lagWindow[centre + tau];
-    for (size_t tau = 1; tau <= centre; ++tau) m_kernel[m - tau] = std::conj(m_kernel[tau]);
+    for (size_t tau = 0; tau <= last; ++tau) m_kernel[tau] *= m_lagWindow[centre + tau];
   }
 
   size_t m_nInput = 0;  // X's length, fixed at preparation
@@ -150,13 +166,13 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
   int32_t m_nFir = 7;
   int32_t m_nLags = 1;  // L
   double m_offset = 0.0;
-  vec::ComplexFft m_fft;
+  CFrameSpectrum m_spectrum;  // m points
   std::vector<Complex> m_taps;
   std::vector<double> m_delay;
   std::vector<double> m_lagWindow;
   std::vector<double> m_smoothing;
   std::vector<Complex> m_analytic;
-  std::vector<Complex> m_kernel;
+  std::vector<Complex> m_kernel;  // lags 0 .. m/2
 };
 
 }  // namespace
