@@ -65,6 +65,10 @@ std::string DefaultText(const SInputDecl& decl) {
   if (decl.m_kind == EInputKind::kAny) return "optional";
   if (decl.m_default == kByAtom) return "set by the atom";
   if (std::isnan(decl.m_default)) return "required";
+  // A default outside the range is refused as any such value is: the input
+  // must be given.
+  const bool bRanged = decl.m_kind == EInputKind::kNumber || decl.m_kind == EInputKind::kInteger;
+  if (bRanged && (decl.m_default < decl.m_min || decl.m_default > decl.m_max)) return "required";
   switch (decl.m_kind) {
     case EInputKind::kNumber:
     case EInputKind::kInteger:
