@@ -10,25 +10,20 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
-#include <ctime>
 
 #include "display/display_command_bars.h"
 #include "display/display_dialog_pane.h"
+#include "display/display_export.h"
 #include "display/display_full_screen.h"
 #include "display/display_icons.h"
 #include "display/display_joystick.h"
 #include "display/graph_container.h"
-#include "display/print_job.h"
 #include "display/sp_graph.h"
 #include "graph/graph_settings.h"
-#include "graph/print_layout.h"
-#include "platform/gdi/picture_file.h"
 #include "platform/messages/message_box.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
@@ -123,6 +118,8 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   SetCaption(creation.m_strCaption);
   m_pBars = std::make_unique<CDisplayCommandBars>(frame, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
   m_pFullScreen = std::make_unique<CDisplayFullScreen>(frame);
+  m_pExport = std::make_unique<CDisplayExport>(
+      frame, [this] { return PictureParts(); }, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
   if (Type() == 0 || Type() == 4) {
     m_pContainer = new CSPGraphContainerWnd(&frame, [this](platform::WindowHandle hGraph) { return GraphOf(hGraph); });
     SetFrameCentral(frame, m_pContainer);
@@ -253,6 +250,7 @@ template <class Request>
 void CSPDisplay::Dispatch(Request& r) {
   if constexpr (requires { m_pBars->Handle(r); }) m_pBars->Handle(r);
   else if constexpr (requires { m_pDialogPane->Handle(r); }) m_pDialogPane->Handle(r);
+  else if constexpr (requires { m_pExport->Handle(r); }) m_pExport->Handle(r);
   else Handle(r);
 }
 
@@ -298,16 +296,6 @@ SDisplayPictureParts CSPDisplay::PictureParts() const {
     parts.m_client |= QRect(pDialog->mapTo(m_pFrame.get(), QPoint(0, 0)), pDialog->size());
   }
   return parts;
-}
-
-bool CSPDisplay::CopyToClipboard(int mode) const {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::WriteClipboardPicture(*picture);
-}
-
-bool CSPDisplay::SaveToFile(const std::string& path, int mode, int format) const {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::SavePictureFile(*picture, path, format);
 }
 
 CSPGraph* CSPDisplay::GraphOf(platform::WindowHandle hGraph) const {
@@ -515,28 +503,9 @@ void CSPDisplay::Handle(display_req::SGetClientSize& r) {
   r.m_nHeight = pClient->height();
 }
 
-void CSPDisplay::Handle(display_req::SPrint& r) {
-  // The shell goes on at once: the page (and a message box) may take long.
-  if (!m_pFrame) return Print(r.m_pPrinter, r.m_nPictureMode);
-  QTimer::singleShot(0, m_pFrame.get(),
-                     [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
-}
+platform::Size CSPDisplay::GetPictureSize() const { return m_pExport->GetPictureSize(); }
 
-void CSPDisplay::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
-  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
-  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
-  PostToOwner(shell_msg::kDeviceStop, 0);
-}
-
-platform::Size CSPDisplay::GetPictureSize() const {
-  const QRect client = PictureParts().m_client;
-  return {client.width(), client.height()};
-}
-
-std::wstring CSPDisplay::GetPrintTitle() const {
-  return PrintTitle(m_pFrame ? m_pFrame->windowTitle().toStdWString() : std::wstring(), std::time(nullptr));
-}
+std::wstring CSPDisplay::GetPrintTitle() const { return m_pExport->GetPrintTitle(); }
 
 void CSPDisplay::OnDialogResized(QSize size) {
   if (m_pDialogPane) m_pDialogPane->OnDialogResized(size);

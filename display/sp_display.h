@@ -19,9 +19,9 @@
 #include "display_items/menu_items.h"
 #include "platform/ui/window.h"
 
-class QPrinter;
 class CDisplayCommandBars;
 class CDisplayDialogPane;
+class CDisplayExport;
 class CDisplayFullScreen;
 class CDisplayJoystick;
 class CSPGraph;
@@ -57,10 +57,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   const SDisplayLayout& Layout() const { return m_layout; }
 
   // The display's picture in screen colours (mode 0) or printer colours
-  // (1): what it shows, drawn into a rectangle of any context, recorded at
-  // the client size (null for an empty client area), put on the clipboard or
-  // saved as a picture file (format 0 EMF, 1 bitmap, 2 PNG). False when
-  // nothing could be copied or written.
+  // (1): what it shows, drawn into a rectangle of any context or recorded at
+  // the client size (null for an empty client area).
   SDisplayPictureParts PictureParts() const;
   void DrawPicture(platform::DrawingContext& dc, const platform::Rect& target, int mode) const {
     DrawDisplayPicture(PictureParts(), dc, target, mode);
@@ -68,8 +66,6 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode) const {
     return CreateDisplayMetafile(PictureParts(), mode);
   }
-  bool CopyToClipboard(int mode) const;
-  bool SaveToFile(const std::string& path, int mode, int format) const;
 
   // The item is deleted: hide now, go once the plot workers have ended.
   void End();
@@ -81,7 +77,6 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void ChangeBusyCount(int delta) override { m_nBusy += delta; }
   void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
-  // The caption, " printed " and the local time.
   std::wstring GetPrintTitle() const override;
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const override { return CreateMetafile(mode); }
   platform::Size GetPictureSize() const override;
@@ -125,11 +120,6 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void Handle(display_req::SGetDialogState& r);
   void Handle(display_req::SSync&) {}
   void Handle(display_req::SGetClientSize& r);
-  void Handle(display_req::SPrint& r);
-  // Prints one page of the display's picture, then tells the owner STOP.
-  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
-  void Handle(display_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
-  void Handle(display_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
 
   // The request goes to the part that handles its kind, else to the display.
   template <class Request>
@@ -157,6 +147,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   // The parts, made with the frame.
   std::unique_ptr<CDisplayCommandBars> m_pBars;
   std::unique_ptr<CDisplayDialogPane> m_pDialogPane;
+  std::unique_ptr<CDisplayExport> m_pExport;
   std::unique_ptr<CDisplayFullScreen> m_pFullScreen;
   std::unique_ptr<CDisplayJoystick> m_pJoystick;
   std::atomic<bool> m_bClosing = false;
