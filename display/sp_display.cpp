@@ -1,53 +1,35 @@
 #include "display/sp_display.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QSplitter>
-#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
-#include <ctime>
 
+#include "display/display_command_bars.h"
+#include "display/display_dialog_pane.h"
+#include "display/display_export.h"
+#include "display/display_full_screen.h"
 #include "display/display_icons.h"
+#include "display/display_joystick.h"
 #include "display/graph_container.h"
-#include "display/hosted_dialog.h"
-#include "display/menu_builder.h"
-#include "display/print_job.h"
 #include "display/sp_graph.h"
-#include "display/sp_tool_bar.h"
 #include "graph/graph_settings.h"
-#include "graph/print_layout.h"
-#include "platform/joystick/joystick.h"
-#include "platform/gdi/picture_file.h"
 #include "platform/messages/message_box.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
 #include "shell/core/shell.h"
 
 namespace {
-
-constexpr int kFirstToolCommand = 4001, kLastToolCommand = 4099;
-constexpr uint32_t kFirstMenuCommand = 4100, kLastMenuCommand = 4149;
-constexpr int kJoystickInterval = 10;  // ms
-
-// The one display in full screen: a second one waits until it leaves.
-CSPDisplay* g_pFullScreenDisplay = nullptr;
 
 const char* const kClassNames[] = {"defaultDisplay", "zeqDisplay",     "fileDisplay",
                                    "segmentDisplay", "datasetDisplay", "viewerDisplay"};
@@ -97,7 +79,6 @@ CSPDisplay::CSPDisplay() = default;
 CSPDisplay::~CSPDisplay() {
   m_bClosing = true;
   EnableParent();
-  if (g_pFullScreenDisplay == this) g_pFullScreenDisplay = nullptr;
   {
     std::lock_guard lock(m_pOwnerLink->m_lock);
     m_pOwnerLink->m_pOwner.reset();
@@ -105,11 +86,7 @@ CSPDisplay::~CSPDisplay() {
   // The graphs' surfaces sit in the frame: the graphs go first.
   for (auto& pGraph : m_graphs) pGraph->SetDisplay(nullptr, nullptr);
   m_graphs.clear();
-  if (m_pDialog && m_pFrame) {
-    // The dialog deletes its widget itself; the frame must not.
-    QWidget* pWidget = m_pDialog->Widget();
-    if (pWidget) pWidget->setParent(nullptr);
-  }
+  if (m_pDialogPane) m_pDialogPane->ReleaseWidget();
   m_pFrame.reset();
 }
 
@@ -124,7 +101,6 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
                              platform::MB_OK);
   }
   m_nKind = creation.m_nKind;
-  m_nFlags = creation.m_nFlags;
   m_layout.m_nDialogSide = static_cast<int32_t>(creation.m_nFlags & 0x70u);
 
   m_pFrame = std::make_unique<CFrame>(*this);
@@ -140,12 +116,20 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   frame.setFocusPolicy(Qt::StrongFocus);
   frame.resize(640, 480);
   SetCaption(creation.m_strCaption);
+  m_pBars = std::make_unique<CDisplayCommandBars>(frame, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
+  m_pFullScreen = std::make_unique<CDisplayFullScreen>(frame);
+  m_pExport = std::make_unique<CDisplayExport>(
+      frame, [this] { return PictureParts(); }, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
   if (Type() == 0 || Type() == 4) {
     m_pContainer = new CSPGraphContainerWnd(&frame, [this](platform::WindowHandle hGraph) { return GraphOf(hGraph); });
-    SetCentral(m_pContainer);
+    SetFrameCentral(frame, m_pContainer);
   }
-  CreateDefaultDialog();
-  if (m_nKind & 8u) OpenJoystick();
+  m_pDialogPane = std::make_unique<CDisplayDialogPane>(frame, m_pContainer, m_layout, Type(), creation.m_nFlags, *this,
+                                                       *m_pBars, m_bClosing);
+  if (m_nKind & 8u) {
+    m_pJoystick = CDisplayJoystick::OpenFirst([this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
+    if (!m_pJoystick) m_nKind &= ~8u;
+  }
   frame.setAcceptDrops(m_nKind != 0);
 
   if (creation.m_bModal && pParent) {
@@ -155,6 +139,8 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   if (pParent) m_pParentFrame = pParent->Frame();
   return true;
 }
+
+IHostedDialog* CSPDisplay::Dialog() const { return m_pDialogPane ? m_pDialogPane->Dialog() : nullptr; }
 
 void CSPDisplay::SetCaption(const std::wstring& text) {
   m_pFrame->setWindowTitle(Type() == 2 ? QString() : QString::fromStdWString(text));
@@ -170,6 +156,11 @@ void CSPDisplay::PostOwnerNotification(const void* pSender, uint32_t code, uintp
 void CSPDisplay::PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) {
   std::lock_guard lock(m_pOwnerLink->m_lock);
   if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(pSender, code, std::move(payload));
+}
+
+void CSPDisplay::PostToOwner(uint32_t code, uintptr_t param) {
+  std::lock_guard lock(m_pOwnerLink->m_lock);
+  if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, code, param);
 }
 
 void CSPDisplay::PassFocusOn(CSPGraph& graph, bool backwards) {
@@ -228,24 +219,6 @@ void CSPDisplay::OnDroppedFiles(const std::vector<std::wstring>& paths) {
   if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->PostDroppedFiles(paths, m_pOwnerLink->m_pSender);
 }
 
-void CSPDisplay::OnToolCommand(int command) {
-  CSPToolBar* pToolBar = FindToolBarWith(command);
-  QAction* pButton = pToolBar ? pToolBar->FindButton(command) : nullptr;
-  uint32_t nCode = shell_msg::kToolCommand;
-  if (pButton && pButton->isCheckable()) nCode = pButton->isChecked() ? shell_msg::kToolCheck : shell_msg::kToolUncheck;
-  std::lock_guard lock(m_pOwnerLink->m_lock);
-  if (m_pOwnerLink->m_pOwner)
-    m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, nCode, static_cast<uintptr_t>(command));
-}
-
-void CSPDisplay::OnMenuCommand(int popup, uint32_t id) {
-  if (id < kFirstMenuCommand || id > kLastMenuCommand) return;
-  std::lock_guard lock(m_pOwnerLink->m_lock);
-  if (m_pOwnerLink->m_pOwner)
-    m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, shell_msg::kMenuCommand,
-                                        static_cast<uintptr_t>(popup * 100 + static_cast<int>(id - kFirstMenuCommand)));
-}
-
 // --- life -------------------------------------------------------------------
 
 void CSPDisplay::EnableParent() {
@@ -255,22 +228,30 @@ void CSPDisplay::EnableParent() {
 void CSPDisplay::End() {
   if (m_bClosing.exchange(true)) return;
   EnableParent();
-  if (m_pJoystick) m_pJoystick.reset();
-  if (g_pFullScreenDisplay == this) g_pFullScreenDisplay = nullptr;
+  m_pJoystick.reset();
+  m_pFullScreen->Release();
   m_pFrame->hide();
   CSPDisplayThread::DestroyWhenIdle(GetHandle());
 }
 
 void CSPDisplay::OnRequest(platform::WindowRequest& request) {
   if (auto* pRequest = display_req::TypedRequest::From(request)) {
-    if (!IsClosing()) std::visit([this](auto& typed) { Handle(typed); }, *pRequest);
+    if (!IsClosing()) std::visit([this](auto& typed) { Dispatch(typed); }, *pRequest);
   } else if (platform::TypedRequest<SEnableDisplay>::From(request)) {
     m_pFrame->setEnabled(true);
   } else if (platform::TypedRequest<SEndDisplay>::From(request)) {
     End();
-  } else if (m_pDialog) {
-    m_pDialog->OnDialogRequest(request);
+  } else if (IHostedDialog* pDialog = Dialog()) {
+    pDialog->OnDialogRequest(request);
   }
+}
+
+template <class Request>
+void CSPDisplay::Dispatch(Request& r) {
+  if constexpr (requires { m_pBars->Handle(r); }) m_pBars->Handle(r);
+  else if constexpr (requires { m_pDialogPane->Handle(r); }) m_pDialogPane->Handle(r);
+  else if constexpr (requires { m_pExport->Handle(r); }) m_pExport->Handle(r);
+  else Handle(r);
 }
 
 // --- graphs -------------------------------------------------------------------
@@ -309,22 +290,12 @@ SDisplayPictureParts CSPDisplay::PictureParts() const {
   if (!m_pFrame->isVisible()) LayOutHidden(*m_pFrame);
   QWidget* pCentral = m_pFrame->centralWidget();
   if (pCentral && pCentral->isVisibleTo(m_pFrame.get())) parts.m_client = pCentral->geometry();
-  QWidget* pDialog = m_pDialog && m_bDialogShown ? m_pDialog->Widget() : nullptr;
+  QWidget* pDialog = m_pDialogPane ? m_pDialogPane->ShownWidget() : nullptr;
   if (pDialog && pDialog->window() == m_pFrame.get() && pDialog->isVisibleTo(m_pFrame.get())) {
     parts.m_pDialog = pDialog;
     parts.m_client |= QRect(pDialog->mapTo(m_pFrame.get(), QPoint(0, 0)), pDialog->size());
   }
   return parts;
-}
-
-bool CSPDisplay::CopyToClipboard(int mode) const {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::WriteClipboardPicture(*picture);
-}
-
-bool CSPDisplay::SaveToFile(const std::string& path, int mode, int format) const {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::SavePictureFile(*picture, path, format);
 }
 
 CSPGraph* CSPDisplay::GraphOf(platform::WindowHandle hGraph) const {
@@ -456,12 +427,12 @@ void CSPDisplay::ApplyAppearanceToGraph(CSPGraph& graph) {
 }
 
 void CSPDisplay::ApplyLayout() {
-  SetFullScreen(m_layout.m_bFullScreen && Type() == 0);
+  m_pFullScreen->Set(m_layout.m_bFullScreen && Type() == 0);
   const bool bVisible = m_pFrame->isVisible();
   m_pFrame->setWindowFlag(Qt::WindowStaysOnTopHint, m_layout.m_bTopmost);
   if (bVisible) m_pFrame->show();
   if (Type() != 1 && Type() != 2 && m_layout.m_nCellCount > 0 && m_pContainer) {
-    if (m_bDialogShown) PlaceDialog();
+    m_pDialogPane->OnLayoutChanged();
     m_pContainer->SetBarWidth(m_layout.m_nSplitterWidth);
     m_pContainer->SetCells({m_layout.m_cells.data(), static_cast<size_t>(m_layout.m_nCellCount)});
     m_pContainer->ApplyProportions();
@@ -471,31 +442,7 @@ void CSPDisplay::ApplyLayout() {
   }
 }
 
-void CSPDisplay::SetFullScreen(bool on) {
-  // The window state changes; whether the window shows does not.
-  const bool bIsFull = g_pFullScreenDisplay == this;
-  if (on && !bIsFull && !g_pFullScreenDisplay) {
-    m_savedGeometry = m_pFrame->geometry();
-    m_savedPlacement = NormalPlacement();
-    g_pFullScreenDisplay = this;
-    m_pFrame->setWindowState(m_pFrame->windowState() | Qt::WindowFullScreen);
-  } else if (!on && bIsFull) {
-    g_pFullScreenDisplay = nullptr;
-    m_pFrame->setWindowState(m_pFrame->windowState() & ~Qt::WindowFullScreen);
-    m_pFrame->setGeometry(m_savedGeometry);
-  }
-}
-
 // --- window placement ---------------------------------------------------------
-
-// A placement's position is the frame's outer corner, its size the client
-// area's: what is placed reads back the same, wherever the window system
-// puts the client area within the frame.
-QRect CSPDisplay::NormalPlacement() const {
-  const QRect client = m_pFrame->normalGeometry().isValid() ? m_pFrame->normalGeometry() : m_pFrame->geometry();
-  const QPoint frameOffset = m_pFrame->geometry().topLeft() - m_pFrame->pos();
-  return client.translated(-frameOffset);
-}
 
 void CSPDisplay::Place(const QRect& placement) {
   m_pFrame->move(placement.topLeft());
@@ -503,12 +450,12 @@ void CSPDisplay::Place(const QRect& placement) {
 }
 
 void CSPDisplay::Handle(display_req::SSetPlacement& r) {
-  if (g_pFullScreenDisplay == this) return;
+  if (m_pFullScreen->IsOn()) return;
   Place(QRect(r.m_nX, r.m_nY, r.m_nWidth, r.m_nHeight));
 }
 
 void CSPDisplay::Handle(display_req::SGetPlacement& r) {
-  const QRect rect = g_pFullScreenDisplay == this ? m_savedPlacement : NormalPlacement();
+  const QRect rect = m_pFullScreen->IsOn() ? m_pFullScreen->SavedPlacement() : NormalPlacement(*m_pFrame);
   r = {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
@@ -547,206 +494,7 @@ void CSPDisplay::Handle(display_req::SCenter&) {
 
 void CSPDisplay::Handle(display_req::SSetCaption& r) { SetCaption(r.m_strCaption); }
 
-// --- toolbars -------------------------------------------------------------------
-
-CSPToolBar* CSPDisplay::FindToolBar(int id) const {
-  for (CSPToolBar* pToolBar : m_toolBars)
-    if (pToolBar->Id() == id) return pToolBar;
-  return nullptr;
-}
-
-CSPToolBar* CSPDisplay::FindToolBarWith(int command) const {
-  const int nCount = std::max<int>(1, static_cast<int>(m_toolBars.size()));
-  for (int id = 1; id <= nCount; ++id) {
-    CSPToolBar* pToolBar = FindToolBar(id);
-    if (pToolBar && pToolBar->FindButton(command)) return pToolBar;
-  }
-  return nullptr;
-}
-
-void CSPDisplay::RemoveToolBar(CSPToolBar* pToolBar) {
-  m_toolBars.erase(std::find(m_toolBars.begin(), m_toolBars.end(), pToolBar));
-  m_pFrame->removeToolBar(pToolBar);
-  delete pToolBar;
-}
-
-void CSPDisplay::Handle(display_req::SCreateToolBar& r) {
-  if (CSPToolBar* pOld = FindToolBar(r.m_nId)) RemoveToolBar(pOld);
-  auto* pToolBar = new CSPToolBar(r.m_nId, QString::fromStdWString(r.m_strName), m_pFrame.get());
-  bool bAny = false;
-  for (int32_t command : r.m_buttons) {
-    if (command == 0) {
-      pToolBar->addSeparator();
-    } else if (command >= kFirstToolCommand && command <= kLastToolCommand && !FindToolBarWith(command)) {
-      bAny |= pToolBar->AddButton(command, [this](int id) { OnToolCommand(id); });
-    }
-  }
-  if (!bAny) {
-    delete pToolBar;
-    return;
-  }
-  // Each new toolbar docks right of the one before, on the top line.
-  m_pFrame->addToolBar(Qt::TopToolBarArea, pToolBar);
-  m_toolBars.push_back(pToolBar);
-  r.m_nResult = 1;
-}
-
-void CSPDisplay::Handle(display_req::SDestroyToolBar& r) {
-  if (CSPToolBar* pToolBar = FindToolBar(r.m_nId)) RemoveToolBar(pToolBar);
-}
-
-void CSPDisplay::Handle(display_req::SShowToolBar& r) {
-  if (CSPToolBar* pToolBar = FindToolBar(r.m_nId)) pToolBar->setVisible(r.m_bShow);
-}
-
-void CSPDisplay::Handle(display_req::SSetToolBarButton& r) {
-  CSPToolBar* pToolBar = FindToolBarWith(r.m_nCommand);
-  if (!pToolBar) return;
-  QAction* pButton = pToolBar->FindButton(r.m_nCommand);
-  if (r.m_nEnable >= 0) pButton->setEnabled(r.m_nEnable > 0);
-  if (r.m_nCheck >= 0 && pButton->isCheckable()) pButton->setChecked(r.m_nCheck > 0);
-  if (r.m_nCheckStyle >= 0) {
-    pButton->setCheckable(r.m_nCheckStyle > 0);
-    pButton->setChecked(false);
-    pButton->setEnabled(true);
-  }
-  r.m_nResult = 1;
-}
-
-// --- menu bar -------------------------------------------------------------------
-
-void CSPDisplay::FillMenuPopup(size_t popup) {
-  SMenuPopup& entry = m_menus[popup];
-  entry.m_pMenu->clear();
-  const int nPopup = static_cast<int>(popup);
-  FillMenu(*entry.m_pMenu, BuildMenuEntries(entry.m_items.Items(), kFirstMenuCommand),
-           [this, nPopup](uint32_t id) { OnMenuCommand(nPopup, id); });
-}
-
-void CSPDisplay::Handle(display_req::SBuildMenu& r) {
-  QMenu* pMenu = m_pFrame->menuBar()->addMenu(QString::fromStdWString(r.m_strName));
-  SMenuPopup popup{pMenu, {}};
-  popup.m_items.Replace(r.m_items);
-  m_menus.push_back(std::move(popup));
-  FillMenuPopup(m_menus.size() - 1);
-}
-
-void CSPDisplay::Handle(display_req::SSetMenuItemState& r) {
-  if (r.m_nCode < 0) return;
-  const size_t nPopup = static_cast<size_t>(r.m_nCode / 100);
-  if (nPopup >= m_menus.size()) return;
-  if (!m_menus[nPopup].m_items.SetItemState(r.m_nCode % 100, r.m_nEnable, r.m_nCheck)) return;
-  FillMenuPopup(nPopup);
-  r.m_nResult = 1;
-}
-
-void CSPDisplay::Handle(display_req::SRemoveMenu& r) {
-  m_menus.clear();
-  m_pFrame->setMenuBar(nullptr);
-  r.m_nResult = 1;
-}
-
 // --- the hosted dialog ------------------------------------------------------------
-
-void CSPDisplay::SetCentral(QWidget* pWidget) {
-  if (m_pFrame->centralWidget() == pWidget) return;
-  // The one taken out stays the frame's, hidden, so that it goes with it.
-  if (QWidget* pOld = m_pFrame->takeCentralWidget()) {
-    pOld->setParent(m_pFrame.get());
-    pOld->hide();
-  }
-  if (!pWidget) return;
-  m_pFrame->setCentralWidget(pWidget);
-  pWidget->show();
-}
-
-void CSPDisplay::CreateDefaultDialog() {
-  if (m_bDialogShown) HideDialog();
-  if (m_pDialog && m_pDialog->Widget()) m_pDialog->Widget()->setParent(nullptr);
-  if (m_pDock) m_pDock->setWidget(nullptr);
-  m_pDialog = MakeHostedDialog(*this);
-  m_dialogSize = m_pDialog->WantedSize();  // the empty dialog's, until a layout reports its own
-}
-
-void CSPDisplay::HideDialog() {
-  QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
-  if (!pWidget) return;
-  pWidget->hide();
-  pWidget->setEnabled(false);
-  m_bDialogShown = m_bDialogEnabled = false;
-  PlaceDialog();
-}
-
-void CSPDisplay::ShowDialog() {
-  QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
-  if (!pWidget) return;
-  m_bDialogShown = true;
-  m_bDialogEnabled = false;
-  pWidget->setEnabled(false);
-  PlaceDialog();
-  pWidget->show();
-}
-
-void CSPDisplay::PlaceDialog() {
-  QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
-  const bool bGraphs = (Type() == 0 || Type() == 4) && m_pContainer && m_layout.m_nCellCount > 0;
-  // Out of the splitter first; the splitter goes, the container and the
-  // dialog stay.
-  if (m_pDialogSplitter) {
-    if (m_pFrame->centralWidget() == m_pDialogSplitter) m_pFrame->takeCentralWidget();
-    if (m_pContainer) m_pContainer->setParent(m_pFrame.get());
-    if (pDialog) pDialog->setParent(m_pFrame.get());
-    delete m_pDialogSplitter;
-    m_pDialogSplitter = nullptr;
-  }
-  if (!bGraphs) {
-    // The dialog alone fills the frame.
-    if (m_bDialogShown && pDialog) SetCentral(pDialog);
-    else if (m_pContainer) SetCentral(m_pContainer);
-    return;
-  }
-  if (m_nFlags & 2u) {
-    SetCentral(m_pContainer);
-    if (!m_pDock) {
-      m_pDock = new QDockWidget(QStringLiteral("docked dialog"), m_pFrame.get());
-      m_pDock->setObjectName(QStringLiteral("docked dialog"));
-      Qt::DockWidgetArea area = Qt::BottomDockWidgetArea;
-      switch (m_layout.m_nDialogSide) {
-        case SDisplayLayout::kDialogAbove: area = Qt::TopDockWidgetArea; break;
-        case SDisplayLayout::kDialogLeft: area = Qt::LeftDockWidgetArea; break;
-        case SDisplayLayout::kDialogRight: area = Qt::RightDockWidgetArea; break;
-        default: break;
-      }
-      m_pFrame->addDockWidget(area, m_pDock);
-    }
-    if (pDialog && m_pDock->widget() != pDialog) m_pDock->setWidget(pDialog);
-    m_pDock->setVisible(m_bDialogShown);
-    return;
-  }
-  if (!m_bDialogShown || !pDialog) {
-    SetCentral(m_pContainer);
-    return;
-  }
-  const int nSide = m_layout.m_nDialogSide;
-  const bool bRows = nSide == SDisplayLayout::kDialogAbove || nSide == SDisplayLayout::kDialogBelow;
-  const bool bDialogFirst = nSide == SDisplayLayout::kDialogAbove || nSide == SDisplayLayout::kDialogLeft;
-  if (m_pFrame->centralWidget() == m_pContainer) m_pFrame->takeCentralWidget();
-  m_pDialogSplitter = new QSplitter(bRows ? Qt::Vertical : Qt::Horizontal);
-  m_pDialogSplitter->setHandleWidth(m_layout.m_nSplitterWidth);
-  m_pDialogSplitter->setChildrenCollapsible(false);
-  m_pDialogSplitter->addWidget(bDialogFirst ? pDialog : m_pContainer);
-  m_pDialogSplitter->addWidget(bDialogFirst ? static_cast<QWidget*>(m_pContainer) : pDialog);
-  // The dialog keeps its size when the display is resized.
-  m_pDialogSplitter->setStretchFactor(bDialogFirst ? 0 : 1, 0);
-  m_pDialogSplitter->setStretchFactor(bDialogFirst ? 1 : 0, 1);
-  m_pFrame->setCentralWidget(m_pDialogSplitter);
-  const QSize want = m_pDialog->WantedSize();
-  const int nDialog = bRows ? want.height() : want.width();
-  const int nTotal = bRows ? m_pDialogSplitter->height() : m_pDialogSplitter->width();
-  const int nRest = std::max(0, nTotal - nDialog - m_pDialogSplitter->handleWidth());
-  m_pDialogSplitter->setSizes(bDialogFirst ? QList<int>{nDialog, nRest} : QList<int>{nRest, nDialog});
-  m_pContainer->show();
-}
 
 void CSPDisplay::Handle(display_req::SGetClientSize& r) {
   const QWidget* pClient = m_pFrame ? m_pFrame->centralWidget() : nullptr;
@@ -755,57 +503,16 @@ void CSPDisplay::Handle(display_req::SGetClientSize& r) {
   r.m_nHeight = pClient->height();
 }
 
-void CSPDisplay::Handle(display_req::SPrint& r) {
-  // The shell goes on at once: the page (and a message box) may take long.
-  if (!m_pFrame) return Print(r.m_pPrinter, r.m_nPictureMode);
-  QTimer::singleShot(0, m_pFrame.get(),
-                     [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
-}
+platform::Size CSPDisplay::GetPictureSize() const { return m_pExport->GetPictureSize(); }
 
-void CSPDisplay::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
-  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
-  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
-  std::lock_guard lock(m_pOwnerLink->m_lock);
-  if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, shell_msg::kDeviceStop, 0);
-}
-
-platform::Size CSPDisplay::GetPictureSize() const {
-  const QRect client = PictureParts().m_client;
-  return {client.width(), client.height()};
-}
-
-std::wstring CSPDisplay::GetPrintTitle() const {
-  return PrintTitle(m_pFrame ? m_pFrame->windowTitle().toStdWString() : std::wstring(), std::time(nullptr));
-}
+std::wstring CSPDisplay::GetPrintTitle() const { return m_pExport->GetPrintTitle(); }
 
 void CSPDisplay::OnDialogResized(QSize size) {
-  if (IsClosing() || size == m_dialogSize) return;
-  m_dialogSize = size;
-  if (IsDialogOnly()) FitFrameToDialog();
-  // Placed again once the dialog's request is done; gone with the frame.
-  QMetaObject::invokeMethod(
-      m_pFrame.get(), [this] {
-        if (m_bDialogShown && !IsClosing()) PlaceDialog();
-      },
-      Qt::QueuedConnection);
-}
-
-void CSPDisplay::FitFrameToDialog() {
-  if (m_pFrame->isMaximized() || m_pFrame->isFullScreen()) return;
-  int nBars = 0;
-  for (const CSPToolBar* pToolBar : m_toolBars) nBars += pToolBar->sizeHint().height();
-  // The menu bar sits inside the Qt frame, above its client area.
-  const QWidget* pMenuBar = m_pFrame->menuWidget();
-  const int nMenu = pMenuBar && !pMenuBar->isHidden() ? pMenuBar->sizeHint().height() : 0;
-  m_pFrame->resize(m_dialogSize.width() + nBars, m_dialogSize.height() + nBars + nMenu);
+  if (m_pDialogPane) m_pDialogPane->OnDialogResized(size);
 }
 
 void CSPDisplay::ToggleDialogFocus() {
-  QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
-  const bool bInDialog = pDialog && pDialog->isAncestorOf(QApplication::focusWidget());
-  if (bInDialog && m_pContainer) m_pContainer->setFocus(Qt::OtherFocusReason);
-  else if (pDialog && m_bDialogShown) pDialog->setFocus(Qt::OtherFocusReason);
+  if (m_pDialogPane) m_pDialogPane->ToggleDialogFocus();
 }
 
 void CSPDisplay::Handle(display_req::SSetDialogSender& r) {
@@ -818,69 +525,5 @@ void CSPDisplay::Handle(display_req::SGetDialogState& r) {
     std::lock_guard lock(m_pOwnerLink->m_lock);
     r.m_pSender = m_pOwnerLink->m_pDialogSender;
   }
-  QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
-  r.m_bWindow = pWidget && (m_bDialogShown || m_pDialog->HasWindow());
-  r.m_bVisible = r.m_bWindow && m_bDialogShown;
-  r.m_bEnabled = r.m_bVisible && m_bDialogEnabled;
-  r.m_bDialogOnly = IsDialogOnly();
-}
-
-void CSPDisplay::Handle(display_req::SSetDialogPane& r) {
-  // The pane may make the dialog's controls now, for the waiting shell.
-  if (m_pDialog) m_pDialog->SetRequester(r.m_pShell);
-  SetDialogPane(r);
-  if (m_pDialog) m_pDialog->SetRequester(nullptr);
-}
-
-void CSPDisplay::SetDialogPane(display_req::SSetDialogPane& r) {
-  QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
-  const bool bVisible = pWidget && m_bDialogShown;
-  if (!r.m_bShow && bVisible) return;
-  if (r.m_bShow && !bVisible) ShowDialog();
-  switch (r.m_nMode) {
-    case 0: CreateDefaultDialog(); break;
-    case 1: HideDialog(); break;
-    case 2: ShowDialog(); break;
-    case 3:
-      ShowDialog();
-      if (m_pDialog && m_pDialog->Widget()) {
-        m_pDialog->Widget()->setEnabled(true);
-        m_bDialogEnabled = true;
-      }
-      break;
-    default: return;
-  }
-  r.m_nResult = 1;
-}
-
-// --- joystick ---------------------------------------------------------------------
-
-void CSPDisplay::OpenJoystick() {
-  m_pJoystick = platform::Joystick::OpenFirst();
-  if (!m_pJoystick) {
-    platform::ShowMessageBox(L"Failed to initialise joystick", L"Zeq", platform::MB_OK);
-    m_nKind &= ~8u;
-    return;
-  }
-  auto* pTimer = new QTimer(m_pFrame.get());
-  QObject::connect(pTimer, &QTimer::timeout, m_pFrame.get(), [this] { PollJoystick(); });
-  pTimer->start(kJoystickInterval);
-}
-
-void CSPDisplay::PollJoystick() {
-  if (!m_pJoystick) return;
-  const uint32_t nButtons = m_pJoystick->Buttons();
-  const int nDirection = m_pJoystick->Direction();
-  if (!m_pJoystick->Poll()) {
-    platform::ShowMessageBox(L"Failed to get joystick device state", L"Zeq", platform::MB_OK);
-    m_pJoystick.reset();
-    return;
-  }
-  std::lock_guard lock(m_pOwnerLink->m_lock);
-  if (!m_pOwnerLink->m_pOwner) return;
-  if (m_pJoystick->Buttons() != nButtons)
-    m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, shell_msg::kJoystickButton, m_pJoystick->Buttons());
-  if (m_pJoystick->Direction() != nDirection)
-    m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, shell_msg::kJoystickPov,
-                                        static_cast<uintptr_t>(static_cast<intptr_t>(m_pJoystick->Direction())));
+  m_pDialogPane->FillState(r);
 }

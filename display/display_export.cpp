@@ -1,0 +1,49 @@
+#include "display/display_export.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <ctime>
+
+#include "display/print_job.h"
+#include "graph/print_layout.h"
+#include "platform/gdi/picture_file.h"
+#include "platform/ui/clipboard.h"
+#include "shell/core/shell_messages.h"
+
+CDisplayExport::CDisplayExport(QMainWindow& frame, Parts parts, Post post)
+    : m_frame(frame), m_parts(std::move(parts)), m_post(std::move(post)) {}
+
+std::unique_ptr<platform::MetafileWriter> CDisplayExport::CreateMetafile(int mode) const {
+  return CreateDisplayMetafile(m_parts(), mode);
+}
+
+platform::Size CDisplayExport::GetPictureSize() const {
+  const QRect client = m_parts().m_client;
+  return {client.width(), client.height()};
+}
+
+std::wstring CDisplayExport::GetPrintTitle() const {
+  return PrintTitle(m_frame.windowTitle().toStdWString(), std::time(nullptr));
+}
+
+void CDisplayExport::Handle(display_req::SCopyToClipboard& r) {
+  const auto picture = CreateMetafile(r.m_nPictureMode);
+  r.m_bResult = picture && platform::WriteClipboardPicture(*picture);
+}
+
+void CDisplayExport::Handle(display_req::SSaveToFile& r) {
+  const auto picture = CreateMetafile(r.m_nPictureMode);
+  r.m_bResult = picture && platform::SavePictureFile(*picture, r.m_strPath, r.m_nFormat);
+}
+
+void CDisplayExport::Handle(display_req::SPrint& r) {
+  // The shell goes on at once: the page (and a message box) may take long.
+  QTimer::singleShot(0, &m_frame, [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
+}
+
+void CDisplayExport::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
+  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
+  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
+  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
+  m_post(shell_msg::kDeviceStop, 0);
+}
