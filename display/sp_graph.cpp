@@ -95,7 +95,15 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
       m_data(GetHandle(), m_view.OwnsRange()),
       m_settings(m_view.IsZoomable(), *this),
       m_feed(m_data, m_view, m_settings,
-             {[this](const std::wstring& name) { PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}) {
+             {[this](const std::wstring& name) { PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
+      m_focus(m_view, kActivationColor,
+              {[this] { return ShownViews(); },
+               [this] {
+                 if (m_pSurface) m_pSurface->setFocus();
+               },
+               [this](bool backwards) {
+                 if (CGraphOwner* pOwner = Owner()) pOwner->PassFocusOn(*this, backwards);
+               }}) {
   std::array<CGOCursorWnd*, kGraphViews> views{};
   IPlotViewOwner* pOwner = this;
   for (int v = 0; v < kGraphViews; ++v) {
@@ -463,10 +471,7 @@ void CSPGraph::OnMenuCommand(uint32_t id) {
 }
 
 void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
-  if (m_view.GetActiveView() < 0)
-    ActivateFirstView();
-  else
-    SetActiveView(m_view.GetActiveView());
+  m_focus.OnFrameClick();
   TellDisplayOfClick();
 }
 
@@ -565,48 +570,9 @@ uint32_t CSPGraph::ShownViews() const {
   return pSettings ? static_cast<uint32_t>(pSettings->m_nViewMask) & ((1u << kGraphViews) - 1) : 0;
 }
 
-void CSPGraph::SetActiveView(int view) {
-  m_view.SetActiveView(view, kActivationColor);
-  if (view >= 0 && view < kGraphViews && (ShownViews() >> view & 1) && m_pSurface) m_pSurface->setFocus();
-}
-
-void CSPGraph::ActivateNextView() {
-  const int active = m_view.GetActiveView();
-  if (active >= 0)
-    for (int v = active + 1; v < kGraphViews; ++v)
-      if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
-  PassFocusOn(false);
-}
-
-void CSPGraph::ActivatePreviousView() {
-  const int active = m_view.GetActiveView();
-  if (active >= 0)
-    for (int v = active - 1; v >= 0; --v)
-      if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
-  PassFocusOn(true);
-}
-
 CGraphOwner* CSPGraph::Owner() const {
   std::lock_guard lock(m_ownerLock);
   return m_pOwner;
-}
-
-void CSPGraph::PassFocusOn(bool backwards) {
-  if (CGraphOwner* pOwner = Owner()) pOwner->PassFocusOn(*this, backwards);
-}
-
-void CSPGraph::ActivateFirstView() {
-  for (int v = 0; v < kGraphViews; ++v)
-    if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
-}
-
-void CSPGraph::ActivateLastView() {
-  for (int v = kGraphViews - 1; v >= 0; --v)
-    if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
 }
 
 void CSPGraph::OnCtrlKeyState(bool down) {
@@ -635,19 +601,12 @@ void CSPGraph::OnViewPressed(int view) {
     PlotView(v).GetCursorPair().First().ClearDragMode();
     PlotView(v).GetCursorPair().Second().ClearDragMode();
   }
-  SetActiveView(view);
+  m_focus.SetActiveView(view);
   m_view.InvalidateOverlay();
 }
 
 void CSPGraph::OnMetaSegmentNews(int, MetaSegmentNews news, CMetaSegment* segment) {
   m_pMetaSegments->OnNews(news, segment);
-}
-
-void CSPGraph::OnViewTab(int, bool backwards) {
-  if (backwards)
-    ActivatePreviousView();
-  else
-    ActivateNextView();
 }
 
 void CSPGraph::SelectDataSet(int view, bool next) {

@@ -15,6 +15,7 @@
 #include "graph/graph_marks.h"
 #include "graph/graph_settings_applier.h"
 #include "graph/graph_view.h"
+#include "graph/graph_view_focus.h"
 #include "graph/markers.h"
 #include "graph/meta_segment_definitions.h"
 #include "graph/segments.h"
@@ -60,16 +61,9 @@ class CSPGraph : public platform::Window,
   CGOCursorWnd& PlotView(int view) { return *m_plotViews[static_cast<size_t>(view)]; }
   CSurfaceTip* GetTip() const { return m_pTip.get(); }
 
-  // The views: the one with the focus (-1 none) and the moves of the focus
-  // over the shown views (after the last or before the first: none, and
-  // the display passes the focus on to the next or previous graph).
-  void SetActiveView(int view);
-  void ActivateNextView();
-  void ActivatePreviousView();
-  void ActivateFirstView();
-  void ActivateLastView();
-  void DeactivateViews() { SetActiveView(-1); }
-  int GetActiveView() const override { return m_view.GetActiveView(); }
+  // Which view has the focus, and its moves over the shown views.
+  CGraphViewFocus& Focus() { return m_focus; }
+  int GetActiveView() const override { return m_focus.GetActiveView(); }
   // Ctrl went down or up: every shown view updates its pointer.
   void OnCtrlKeyState(bool down);
   // The visible ranges of the current settings, which then take effect.
@@ -130,7 +124,6 @@ class CSPGraph : public platform::Window,
   // The display that holds the graph, read under the owner lock; none when
   // detached.
   CGraphOwner* Owner() const;
-  void PassFocusOn(bool backwards);
   // A left click: the display makes this its only graph with an active view.
   void TellDisplayOfClick();
   // The requests about ports and marks go straight to the data and the
@@ -159,7 +152,7 @@ class CSPGraph : public platform::Window,
   void OnViewCursorsChanged(int view) override { OnCursorsMoved(view); }
   void OnViewKey(int view, const platform::KeyEvent& event) override;
   void OnMetaSegmentNews(int, MetaSegmentNews news, CMetaSegment* segment) override;
-  void OnViewTab(int, bool backwards) override;
+  void OnViewTab(int, bool backwards) override { m_focus.OnTab(backwards); }
   void SelectDataSet(int view, bool next) override;
   void InvalidateViewCompanions(int view) override;
   void InvalidateOverlay() override { m_view.InvalidateOverlay(); }
@@ -209,6 +202,7 @@ class CSPGraph : public platform::Window,
   MousePointer m_pointer = MousePointer::kNone;
   CGraphSettingsApplier m_settings;
   CGraphFeed m_feed;  // what the inputs deliver
+  CGraphViewFocus m_focus;
   CMenuItemList m_popupItems;
   std::unique_ptr<QMenu> m_pMenu;
   class CSurfaceEvents;

@@ -491,23 +491,23 @@ TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   ShowViews(m_graph, 0b10011);  // views 1, 2 and 5
   CFakeOwner owner;
   m_graph.SetDisplay(&owner, &kSender);
-  m_graph.ActivateLastView();
+  m_graph.Focus().ActivateLastView();
   EXPECT_EQ(m_graph.GetActiveView(), 4);
-  m_graph.ActivateFirstView();
+  m_graph.Focus().ActivateFirstView();
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
   EXPECT_EQ(m_graph.GetActiveView(), 1);
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
   EXPECT_EQ(m_graph.GetActiveView(), 4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});  // after the last: no view
   EXPECT_EQ(m_graph.GetActiveView(), -1);
-  m_graph.ActivateNextView();  // none active: stays so
+  m_graph.Focus().ActivateNextView();  // none active: stays so
   EXPECT_EQ(m_graph.GetActiveView(), -1);
-  m_graph.SetActiveView(4);
+  m_graph.Focus().SetActiveView(4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, platform::MK_SHIFT});
   EXPECT_EQ(m_graph.GetActiveView(), 1);
-  m_graph.ActivatePreviousView();
+  m_graph.Focus().ActivatePreviousView();
   EXPECT_EQ(m_graph.GetActiveView(), 0);
-  m_graph.ActivatePreviousView();  // before the first: none, the display goes back
+  m_graph.Focus().ActivatePreviousView();  // before the first: none, the display goes back
   EXPECT_EQ(m_graph.GetActiveView(), -1);
   // Leaving after the last view and when none is active, then before the first.
   EXPECT_EQ(owner.m_focusPassed, (std::vector<bool>{false, false, true}));
@@ -556,7 +556,7 @@ TEST_F(GraphWindow, PageKeysStepTheCursorsOverTheDataSetsOfTheView) {
                        m_graph.Data().FindDataSet(L"Y2")};
   for (CDataSet* pSet : sets) ASSERT_NE(pSet, nullptr);
   CCursorPair& pair = m_graph.PlotView(0).GetCursorPair();
-  m_graph.SetActiveView(0);
+  m_graph.Focus().SetActiveView(0);
   const auto press = [&](int key) { m_graph.View().OnKey({true, key, false, 0}); };
   pair.AttachDataSet(sets[2]);
   press(platform::VK_NEXT);
