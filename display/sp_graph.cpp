@@ -95,14 +95,14 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
       m_data(GetHandle(), m_view.OwnsRange()),
       m_settings(m_view.IsZoomable(), *this),
       m_feed(m_data, m_view, m_settings,
-             {[this](const std::wstring& name) { PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
+             {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
       m_focus(m_view, kActivationColor,
               {[this] { return ShownViews(); },
                [this] {
                  if (m_pSurface) m_pSurface->setFocus();
                },
                [this](bool backwards) {
-                 if (CGraphOwner* pOwner = Owner()) pOwner->PassFocusOn(*this, backwards);
+                 if (CGraphOwner* pOwner = m_owner.Get()) pOwner->PassFocusOn(*this, backwards);
                }}) {
   std::array<CGOCursorWnd*, kGraphViews> views{};
   IPlotViewOwner* pOwner = this;
@@ -150,12 +150,8 @@ bool CSPGraph::Create(QWidget* pParent, int width, int height) {
 }
 
 void CSPGraph::SetDisplay(CGraphOwner* pOwner, const void* pSender) {
-  {
-    std::lock_guard lock(m_ownerLock);
-    m_pOwner = pOwner;
-    m_pSender = pSender;
-  }
-  m_view.SetDisplay(pOwner ? static_cast<CGraphDisplay*>(this) : nullptr);
+  m_owner.Set(pOwner, pSender);
+  m_view.SetDisplay(pOwner ? &m_owner : nullptr);
 }
 
 void CSPGraph::OnRequest(platform::WindowRequest& request) {
@@ -364,30 +360,6 @@ void CSPGraph::Handle(graph_req::SGetMetaSegment& r) {
   }
 }
 
-void CSPGraph::Notify(uint32_t code, uintptr_t param) {
-  std::lock_guard lock(m_ownerLock);
-  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, param);
-}
-
-void CSPGraph::Notify(uint32_t code, shell_msg::Payload payload) {
-  std::lock_guard lock(m_ownerLock);
-  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, std::move(payload));
-}
-
-bool CSPGraph::IsClosing() const {
-  std::lock_guard lock(m_ownerLock);
-  return m_pOwner && m_pOwner->IsClosing();
-}
-
-void CSPGraph::ChangeBusyCount(int delta) {
-  std::lock_guard lock(m_ownerLock);
-  if (m_pOwner) m_pOwner->ChangeBusyCount(delta);
-}
-
-void CSPGraph::PostDataSetLoaded(const std::wstring& name) {
-  Notify(shell_msg::kDataSetLoaded, shell_msg::SText{name});
-}
-
 void CSPGraph::ShowPopupMenu(platform::Point at) {
   if (!m_pSurface) return;
   m_pMenu = std::make_unique<QMenu>(m_pSurface.get());
@@ -414,8 +386,7 @@ void CSPGraph::Handle(graph_req::SPrint& r) {
 }
 
 std::wstring CSPGraph::GetPrintTitle() const {
-  std::lock_guard lock(m_ownerLock);
-  return m_pOwner ? m_pOwner->GetPrintTitle() : std::wstring(kGraphPrintTitle);
+  return m_owner.GetPrintTitle(kGraphPrintTitle);
 }
 
 void CSPGraph::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
@@ -428,14 +399,9 @@ void CSPGraph::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
 void CSPGraph::CopyOrPrint() {
   const auto picture = [this](int area, int mode) -> std::unique_ptr<platform::MetafileWriter> {
     if (area == CSPGraphCopyPrintSelectDlg::kGraph) return CreateMetafile(mode);
-    std::lock_guard lock(m_ownerLock);
-    return m_pOwner ? m_pOwner->CreatePicture(mode) : nullptr;
+    return m_owner.CreateDisplayPicture(mode);
   };
-  platform::Size displaySize;
-  {
-    std::lock_guard lock(m_ownerLock);
-    if (m_pOwner) displaySize = m_pOwner->GetPictureSize();
-  }
+  const platform::Size displaySize = m_owner.GetDisplayPictureSize();
   const platform::Rect client = m_view.GetClientRect();
   CSPGraphCopyPrintSelectDlg select({QSize(client.Width(), client.Height()), QSize(displaySize.cx, displaySize.cy), picture},
                                     m_pSurface.get());
@@ -476,7 +442,7 @@ void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
 }
 
 void CSPGraph::TellDisplayOfClick() {
-  if (CGraphOwner* pOwner = Owner()) pOwner->OnGraphClicked(*this);
+  if (CGraphOwner* pOwner = m_owner.Get()) pOwner->OnGraphClicked(*this);
 }
 
 void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event) {
@@ -568,11 +534,6 @@ void CSPGraph::OnPlotWheel(int, const platform::WheelEvent& event) {
 uint32_t CSPGraph::ShownViews() const {
   const SSPGraphSettings* pSettings = m_settings.GetSettings();
   return pSettings ? static_cast<uint32_t>(pSettings->m_nViewMask) & ((1u << kGraphViews) - 1) : 0;
-}
-
-CGraphOwner* CSPGraph::Owner() const {
-  std::lock_guard lock(m_ownerLock);
-  return m_pOwner;
 }
 
 void CSPGraph::OnCtrlKeyState(bool down) {

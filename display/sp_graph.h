@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "display/graph_feed.h"
 #include "display/surface_tip.h"
 #include "display_items/graph_data.h"
+#include "display_items/graph_owner_link.h"
 #include "display_items/graph_requests.h"
 #include "display_items/menu_items.h"
 #include "graph/go_cursor_wnd.h"
@@ -41,7 +41,6 @@ class MetafileWriter;
 // goes to the shell that owns the graph's display, the item holding the
 // graph as sender; without a display nothing is posted.
 class CSPGraph : public platform::Window,
-                 private CGraphDisplay,
                  private CGraphInput,
                  private IGraphSettingsTarget,
                  private IPlotViewOwner {
@@ -121,9 +120,6 @@ class CSPGraph : public platform::Window,
   void OnRequest(platform::WindowRequest& request) override;
 
  private:
-  // The display that holds the graph, read under the owner lock; none when
-  // detached.
-  CGraphOwner* Owner() const;
   // A left click: the display makes this its only graph with an active view.
   void TellDisplayOfClick();
   // The requests about ports and marks go straight to the data and the
@@ -160,8 +156,8 @@ class CSPGraph : public platform::Window,
   // The wait pointer while a recording goes on, the plain one after.
   void ShowWaiting(bool waiting);
 
-  void Notify(uint32_t code, uintptr_t param);
-  void Notify(uint32_t code, shell_msg::Payload payload);
+  void Notify(uint32_t code, uintptr_t param) { m_owner.Notify(code, param); }
+  void Notify(uint32_t code, shell_msg::Payload payload) { m_owner.Notify(code, std::move(payload)); }
   // A view's cursors moved: their state goes out on "Cursors", and linked
   // views follow.
   void OnCursorsMoved(int view);
@@ -180,11 +176,6 @@ class CSPGraph : public platform::Window,
   // The layout follows the current record: views, titles, sides, fonts.
   void RecalcLayout() override;
   void FocusDisplay() override {}
-
-  // CGraphDisplay: the display's half, for the objects' workers.
-  bool IsClosing() const override;
-  void ChangeBusyCount(int delta) override;
-  void PostDataSetLoaded(const std::wstring& name) override;
 
   // CGraphInput: what the user does on the surface.
   void OnFrameClick(CGOWnd& window, int view, const platform::MouseEvent& event) override;
@@ -209,9 +200,7 @@ class CSPGraph : public platform::Window,
   std::unique_ptr<CSurfaceEvents> m_pSurfaceEvents;
   uint32_t m_nKindWord = 0;
 
-  mutable std::mutex m_ownerLock;  // the display and the sender, read by workers
-  CGraphOwner* m_pOwner = nullptr;
-  const void* m_pSender = nullptr;
+  CGraphOwnerLink m_owner;  // the display and the sender, read by workers
 
   std::unique_ptr<platform::GraphSurface> m_pSurface;  // last: it goes first
 };
