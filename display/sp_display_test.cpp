@@ -798,7 +798,7 @@ TEST_F(Display, ThePictureShowsTheGraphsAndTheDockedDialogWhereTheyAre) {
   };
   for (CSPGraph* pGraph : parts.m_graphs)
     EXPECT_EQ(image.copy(place(pGraph->GetSurface())),
-              platform::RenderMetafile(*pGraph->CreateMetafile(0)).convertToFormat(QImage::Format_RGB32));
+              platform::RenderMetafile(*pGraph->Picture().CreateMetafile(0)).convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(image.copy(place(parts.m_pDialog)), parts.m_pDialog->grab().toImage().convertToFormat(QImage::Format_RGB32));
   // The empty left pane of the second row.
   const QPoint empty = place(parts.m_graphs[1]->GetSurface()).bottomLeft() - QPoint(20, 1);

@@ -5,14 +5,9 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QWidget>
 
 #include "display/menu_builder.h"
-#include "display/picture_file_dialog.h"
-#include "display/print_job.h"
-#include "display/sp_graph_copy_print_select_dlg.h"
-#include "display/sp_graph_print_dlg.h"
 #include "display_items/graph_owner.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
@@ -20,14 +15,9 @@
 #include "graph/graph_sides.h"
 #include "graph/grid.h"
 #include "graph/plot_settings.h"
-#include "graph/support.h"
 #include "graph/text_block.h"
-#include "platform/draw/metafile_writer.h"
 #include "platform/draw/virtual_keys.h"
-#include "platform/gdi/metafile_player.h"
 #include "platform/gdi/painter_context.h"
-#include "platform/gdi/picture_file.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
 
 namespace {
@@ -113,6 +103,8 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
     m_view.AttachPlotCoordinates(v, &m_plotViews[static_cast<size_t>(v)]->GetCoordinates());
   }
   m_pMarks = std::make_unique<CGraphMarks>(m_view, views, m_settings);
+  m_pPicture = std::make_unique<CGraphPicture>(CGraphPicture::SParts{
+      m_view, views, [this] { return ShownViews(); }, m_owner, [this] { return static_cast<QWidget*>(m_pSurface.get()); }});
   m_pMetaSegments = std::make_unique<CMetaSegmentDefinitions>(
       views, [this] { return ShownViews(); },
       [this](uint32_t code, int position) { Notify(code, static_cast<uintptr_t>(position)); });
@@ -169,37 +161,6 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
     m_feed.OnNews(*pNews);
   }
-}
-
-std::unique_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
-  const platform::Rect client = m_view.GetClientRect();
-  if (client.IsEmpty()) return nullptr;
-  auto picture = std::make_unique<platform::MetafileWriter>(platform::Size{client.Width(), client.Height()},
-                                                             platform::ScreenTextMeasure());
-  Draw(*picture, picture->Bounds(), mode);
-  return picture;
-}
-
-void CSPGraph::Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode) {
-  m_view.Draw(dc, target, mode);
-  const platform::Rect client = m_view.GetClientRect();
-  if (client.IsEmpty()) return;
-  for (int v = 0; v < kGraphViews; ++v) {
-    CGOWnd& area = m_view.PlotArea(v);
-    if (!(ShownViews() >> v & 1) || !area.IsShown() || area.GetRect().IsEmpty()) continue;
-    platform::SavedContext saved(dc);
-    PlotView(v).DrawCursors(dc, MapRectProportional(area.GetRect(), client, target), mode);
-  }
-}
-
-bool CSPGraph::CopyToClipboard(int mode) {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::WriteClipboardPicture(*picture);
-}
-
-bool CSPGraph::SaveToFile(const std::string& path, int mode, int format) {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::SavePictureFile(*picture, path, format);
 }
 
 CText* CSPGraph::GetAxisTitle(int axis) {
@@ -378,61 +339,8 @@ void CSPGraph::Handle(graph_req::SGetClientSize& r) {
   r.m_nHeight = m_pSurface->height();
 }
 
-void CSPGraph::Handle(graph_req::SPrint& r) {
-  // The shell goes on at once: the page (and a message box) may take long.
-  if (!m_pSurface) return Print(r.m_pPrinter, r.m_nPictureMode);
-  QTimer::singleShot(0, m_pSurface.get(),
-                     [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
-}
-
-std::wstring CSPGraph::GetPrintTitle() const {
-  return m_owner.GetPrintTitle(kGraphPrintTitle);
-}
-
-void CSPGraph::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
-  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
-  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
-  Notify(shell_msg::kDeviceStop, 0);
-}
-
-void CSPGraph::CopyOrPrint() {
-  const auto picture = [this](int area, int mode) -> std::unique_ptr<platform::MetafileWriter> {
-    if (area == CSPGraphCopyPrintSelectDlg::kGraph) return CreateMetafile(mode);
-    return m_owner.CreateDisplayPicture(mode);
-  };
-  const platform::Size displaySize = m_owner.GetDisplayPictureSize();
-  const platform::Rect client = m_view.GetClientRect();
-  CSPGraphCopyPrintSelectDlg select({QSize(client.Width(), client.Height()), QSize(displaySize.cx, displaySize.cy), picture},
-                                    m_pSurface.get());
-  if (select.exec() != QDialog::Accepted) return;
-  const int area = select.GetArea();
-  const int mode = select.GetPictureMode();
-  switch (select.GetCommand()) {
-    case CSPGraphCopyPrintSelectDlg::kCopy: {
-      if (const auto pPicture = picture(area, mode)) platform::WriteClipboardPicture(*pPicture);
-      break;
-    }
-    case CSPGraphCopyPrintSelectDlg::kPrint: {
-      const QSize pictureSize = area == CSPGraphCopyPrintSelectDlg::kGraph ? QSize(client.Width(), client.Height())
-                                                                           : QSize(displaySize.cx, displaySize.cy);
-      std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
-      CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_pSurface.get());
-      if (print.exec() != QDialog::Accepted) break;
-      PrintPage(*pPrinter, GetPrintTitle(), MetafilePicture(picture(area, mode)));
-      break;
-    }
-    case CSPGraphCopyPrintSelectDlg::kSave: {
-      const std::string path = AskPictureFileName(m_pSurface.get());
-      if (path.empty()) break;
-      if (const auto pPicture = picture(area, mode)) platform::SavePictureFile(*pPicture, path, PictureFormatOf(path));
-      break;
-    }
-  }
-}
-
 void CSPGraph::OnMenuCommand(uint32_t id) {
-  if (id == kCopyPrintId) return CopyOrPrint();
+  if (id == kCopyPrintId) return m_pPicture->CopyOrPrint();
   if (id >= kFirstItemId && id <= kLastItemId) Notify(shell_msg::kCmItem, id - kFirstItemId);
 }
 

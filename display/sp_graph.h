@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/graph_feed.h"
+#include "display/graph_picture.h"
 #include "display/surface_tip.h"
 #include "display_items/graph_data.h"
 #include "display_items/graph_owner_link.h"
@@ -19,18 +20,15 @@
 #include "graph/markers.h"
 #include "graph/meta_segment_definitions.h"
 #include "graph/segments.h"
-#include "platform/draw/metafile_writer.h"
 #include "platform/ui/window.h"
 #include "shell/core/shell_messages.h"
 
 class CGraphOwner;
 class QMenu;
-class QPrinter;
 class QWidget;
 class SSPGraphSettings;
 namespace platform {
 class GraphSurface;
-class MetafileWriter;
 }
 
 // One graph window, in the GUI thread: the graph view with its surface,
@@ -92,29 +90,12 @@ class CSPGraph : public platform::Window,
   // An item of the popup menu was chosen.
   void OnMenuCommand(uint32_t id);
 
-  // The header of its printed page: its display's, or else the graph's own.
-  std::wstring GetPrintTitle() const;
-  // Prints one page on the printer (none: the printer of the print
-  // settings), then tells the owning shell STOP.
-  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
-  // The "Copy/Print..." choice: the selection dialog, then the copy, the
-  // print dialog and page, or the file dialog and file it asks for.
-  void CopyOrPrint();
+  // The graph's picture: drawn, recorded, copied, saved and printed.
+  CGraphPicture& Picture() { return *m_pPicture; }
   static constexpr uint32_t kCopyPrintId = 0x8006;
   static constexpr uint32_t kFirstItemId = 0x8008;
   static constexpr uint32_t kLastItemId = 0x806C;
   static constexpr platform::Color kActivationColor = platform::Rgb(255, 0, 0);
-
-  // The graph's picture in screen colours (mode 0) or printer colours (1):
-  // drawn into a rectangle of any context, recorded at the client size
-  // (null for an empty client area), put on the clipboard, or saved as a
-  // picture file (format 0 EMF, 1 bitmap, 2 PNG). False when nothing could
-  // be copied or written.
-  // The graph's picture: its windows, then the cursors over the shown views.
-  void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode);
-  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode);
-  bool CopyToClipboard(int mode);
-  bool SaveToFile(const std::string& path, int mode, int format);
 
   // platform::Window
   void OnRequest(platform::WindowRequest& request) override;
@@ -134,9 +115,11 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }
   void Handle(graph_req::SSetPopupItemState& r) { m_popupItems.SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
   void Handle(graph_req::SGetClientSize& r);
-  void Handle(graph_req::SPrint& r);
-  void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
-  void Handle(graph_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
+  void Handle(graph_req::SPrint& r) { m_pPicture->PrintSoon(r.m_pPrinter, r.m_nPictureMode); }
+  void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = m_pPicture->CopyToClipboard(r.m_nPictureMode); }
+  void Handle(graph_req::SSaveToFile& r) {
+    r.m_bResult = m_pPicture->SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat);
+  }
   void Handle(graph_req::SSetCursorPosition& r);
   void Handle(graph_req::SPublishCursors&);
   void Handle(graph_req::SAddMetaSegment& r);
@@ -189,6 +172,7 @@ class CSPGraph : public platform::Window,
   std::array<std::unique_ptr<CGOCursorWnd>, kGraphViews> m_plotViews;
   std::unique_ptr<CMetaSegmentDefinitions> m_pMetaSegments;
   std::unique_ptr<CGraphMarks> m_pMarks;
+  std::unique_ptr<CGraphPicture> m_pPicture;
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;
   CGraphSettingsApplier m_settings;

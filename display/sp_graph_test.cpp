@@ -327,7 +327,7 @@ TEST_F(GraphWindow, ThePrintDialogWithoutADisplayIsCancelledAndNothingIsPrinted)
 
 TEST_F(GraphWindow, AGraphOutsideADisplayPrintsItsOwnHeader) {
   CSPGraph empty;
-  EXPECT_EQ(empty.GetPrintTitle(), L"Zeq Graphics Printout");
+  EXPECT_EQ(empty.Picture().GetPrintTitle(), L"Zeq Graphics Printout");
 }
 
 TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
@@ -759,7 +759,7 @@ TEST_F(GraphWindow, AnAxisHeldBeforeThePlotIsMadeReachesItsPlot) {
 TEST_F(GraphWindow, ThePictureShowsTheCursors) {
   ShowViews(m_graph, 0b1);
   const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
-  const QImage drawn = platform::RenderMetafile(*m_graph.CreateMetafile(0));
+  const QImage drawn = platform::RenderMetafile(*m_graph.Picture().CreateMetafile(0));
   ASSERT_FALSE(drawn.isNull());
   int red = 0;
   for (int y = plot.top; y < plot.bottom; ++y)
@@ -790,7 +790,7 @@ TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {
   EXPECT_EQ(GetPrintSettings().m_nFileFormat, 2);
   EXPECT_EQ(GetPrintSettings().m_nPictureMode, 0);
   const QImage saved(QString::fromStdWString(png));
-  const QImage drawn = platform::RenderMetafile(*m_graph.CreateMetafile(0));
+  const QImage drawn = platform::RenderMetafile(*m_graph.Picture().CreateMetafile(0));
   ASSERT_EQ(saved.size(), QSize(1600, 400));
   EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
 
