@@ -4,10 +4,8 @@
 #include <type_traits>
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QWidget>
 
-#include "display/menu_builder.h"
 #include "display_items/graph_owner.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
@@ -70,9 +68,9 @@ class CSPGraph::CSurfaceEvents : public QObject {
     if (event->type() != QEvent::ContextMenu) return false;
     const auto* pMenuEvent = static_cast<QContextMenuEvent*>(event);
     if (pMenuEvent->reason() == QContextMenuEvent::Keyboard)
-      m_graph.ShowPopupMenu({-1, -1});
+      m_graph.m_popup.Show({-1, -1});
     else
-      m_graph.ShowPopupMenu({pMenuEvent->pos().x(), pMenuEvent->pos().y()});
+      m_graph.m_popup.Show({pMenuEvent->pos().x(), pMenuEvent->pos().y()});
     return true;
   }
 
@@ -86,6 +84,8 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
       m_settings(m_view.IsZoomable(), *this),
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
+      m_popup({[this] { return static_cast<QWidget*>(m_pSurface.get()); }, [this] { m_pPicture->CopyOrPrint(); },
+               [this](uint32_t item) { Notify(shell_msg::kCmItem, item); }}),
       m_focus(m_view, kActivationColor,
               {[this] { return ShownViews(); },
                [this] {
@@ -113,7 +113,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
 
 CSPGraph::~CSPGraph() {
   // The surface and the workers may still call in: cut them off first.
-  m_pMenu.reset();
+  m_popup.Close();
   for (auto& plot : m_plotViews) plot->SetTip(nullptr);
   m_pTip.reset();
   m_pSurface.reset();
@@ -321,27 +321,10 @@ void CSPGraph::Handle(graph_req::SGetMetaSegment& r) {
   }
 }
 
-void CSPGraph::ShowPopupMenu(platform::Point at) {
-  if (!m_pSurface) return;
-  m_pMenu = std::make_unique<QMenu>(m_pSurface.get());
-  const auto chosen = [this](uint32_t id) { OnMenuCommand(id); };
-  FillMenu(*m_pMenu, BuildMenuEntries(m_popupItems.Items(), kFirstItemId), chosen);
-  if (!m_popupItems.IsEmpty()) m_pMenu->addSeparator();
-  const std::vector<SMenuEntry> fixed{SMenuEntry{SMenuEntry::kItem, L"Copy/Print...", kCopyPrintId, true, false, {}}};
-  FillMenu(*m_pMenu, fixed, chosen);
-  if (at.x == -1 && at.y == -1) at = {m_pSurface->width() / 2, m_pSurface->height() / 2};
-  m_pMenu->popup(m_pSurface->mapToGlobal(QPoint(at.x, at.y)));
-}
-
 void CSPGraph::Handle(graph_req::SGetClientSize& r) {
   if (!m_pSurface) return;
   r.m_nWidth = m_pSurface->width();
   r.m_nHeight = m_pSurface->height();
-}
-
-void CSPGraph::OnMenuCommand(uint32_t id) {
-  if (id == kCopyPrintId) return m_pPicture->CopyOrPrint();
-  if (id >= kFirstItemId && id <= kLastItemId) Notify(shell_msg::kCmItem, id - kFirstItemId);
 }
 
 void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {

@@ -6,11 +6,11 @@
 
 #include "display/graph_feed.h"
 #include "display/graph_picture.h"
+#include "display/graph_popup_menu.h"
 #include "display/surface_tip.h"
 #include "display_items/graph_data.h"
 #include "display_items/graph_owner_link.h"
 #include "display_items/graph_requests.h"
-#include "display_items/menu_items.h"
 #include "graph/go_cursor_wnd.h"
 #include "graph/graph_display.h"
 #include "graph/graph_marks.h"
@@ -24,7 +24,6 @@
 #include "shell/core/shell_messages.h"
 
 class CGraphOwner;
-class QMenu;
 class QWidget;
 class SSPGraphSettings;
 namespace platform {
@@ -71,7 +70,6 @@ class CSPGraph : public platform::Window,
   // The meta-segment definitions: add, update, find, remove.
   CMetaSegmentDefinitions& MetaSegments() { return *m_pMetaSegments; }
   uint32_t ShownViews() const;
-  const CMenuItemList& PopupItems() const { return m_popupItems; }
   uint32_t GetKindWord() const { return m_nKindWord; }
 
   // The display that holds the graph and the item that holds it (the sender
@@ -83,18 +81,11 @@ class CSPGraph : public platform::Window,
   SSPGraphSettings* GetEditSettings() { return m_settings.GetEditSettings(); }
   void CommitSettings(bool apply) { m_settings.CommitSettings(apply ? 1 : 0); }
 
-  // The popup menu: the script's items, a separator, "Copy/Print..."; at a
-  // point of the surface, or its centre for (-1, -1). It does not block.
-  void ShowPopupMenu(platform::Point at);
-  QMenu* GetPopupMenu() const { return m_pMenu.get(); }
-  // An item of the popup menu was chosen.
-  void OnMenuCommand(uint32_t id);
+  // The popup menu: the script's items and "Copy/Print...".
+  CGraphPopupMenu& Popup() { return m_popup; }
 
   // The graph's picture: drawn, recorded, copied, saved and printed.
   CGraphPicture& Picture() { return *m_pPicture; }
-  static constexpr uint32_t kCopyPrintId = 0x8006;
-  static constexpr uint32_t kFirstItemId = 0x8008;
-  static constexpr uint32_t kLastItemId = 0x806C;
   static constexpr platform::Color kActivationColor = platform::Rgb(255, 0, 0);
 
   // platform::Window
@@ -112,8 +103,8 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SGetSettings& r) { r.m_pResult = m_settings.ShareEditSettings(); }
   void Handle(graph_req::SCommitSettings& r) { CommitSettings(r.m_bApply); }
   void Handle(graph_req::SSetTitle& r);
-  void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }
-  void Handle(graph_req::SSetPopupItemState& r) { m_popupItems.SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
+  void Handle(graph_req::SSetPopupItems& r) { m_popup.Items().Replace(r.m_items); }
+  void Handle(graph_req::SSetPopupItemState& r) { m_popup.Items().SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
   void Handle(graph_req::SGetClientSize& r);
   void Handle(graph_req::SPrint& r) { m_pPicture->PrintSoon(r.m_pPrinter, r.m_nPictureMode); }
   void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = m_pPicture->CopyToClipboard(r.m_nPictureMode); }
@@ -177,9 +168,8 @@ class CSPGraph : public platform::Window,
   MousePointer m_pointer = MousePointer::kNone;
   CGraphSettingsApplier m_settings;
   CGraphFeed m_feed;  // what the inputs deliver
+  CGraphPopupMenu m_popup;
   CGraphViewFocus m_focus;
-  CMenuItemList m_popupItems;
-  std::unique_ptr<QMenu> m_pMenu;
   class CSurfaceEvents;
   std::unique_ptr<CSurfaceEvents> m_pSurfaceEvents;
   uint32_t m_nKindWord = 0;

@@ -245,8 +245,8 @@ TEST_F(GraphWindow, PopupIdsFollowTheItemsAndChoicesReachTheShell) {
     const std::vector<OptionEntry> disable{{L'D', L""}};
     proxy.SetPopupItemStates(second, disable);
   });
-  m_graph.ShowPopupMenu({-1, -1});
-  QMenu* pMenu = m_graph.GetPopupMenu();
+  m_graph.Popup().Show({-1, -1});
+  QMenu* pMenu = m_graph.Popup().GetMenu();
   ASSERT_NE(pMenu, nullptr);
   const QList<QAction*> actions = pMenu->actions();
   ASSERT_EQ(actions.size(), 6);  // Open, -, Sub, Close, -, Copy/Print...
@@ -338,15 +338,15 @@ TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
     table->SetCellText(row, 0, text, nullptr);
   }
   RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).SetPopupItemsFromTable(*table); });
-  const auto items = m_graph.PopupItems().Items();
+  const auto items = m_graph.Popup().Items().Items();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].m_strText, L">More");
-  EXPECT_EQ(BuildMenuEntries(items, CSPGraph::kFirstItemId)[1].m_children[0].m_nId, CSPGraph::kFirstItemId + 1);
+  EXPECT_EQ(BuildMenuEntries(items, CGraphPopupMenu::kFirstItemId)[1].m_children[0].m_nId, CGraphPopupMenu::kFirstItemId + 1);
 }
 
 TEST_F(GraphWindow, AnEmptyPopupListGivesOnlyCopyPrint) {
-  m_graph.ShowPopupMenu({5, 5});
-  const QList<QAction*> actions = m_graph.GetPopupMenu()->actions();
+  m_graph.Popup().Show({5, 5});
+  const QList<QAction*> actions = m_graph.Popup().GetMenu()->actions();
   ASSERT_EQ(actions.size(), 1);
   EXPECT_EQ(actions[0]->text(), "Copy/Print...");
 }
