@@ -10,12 +10,9 @@
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
-#include "graph/graph_sides.h"
-#include "graph/grid.h"
 #include "graph/plot_settings.h"
 #include "graph/text_block.h"
 #include "platform/draw/virtual_keys.h"
-#include "platform/gdi/painter_context.h"
 #include "platform/ui/graph_surface.h"
 
 namespace {
@@ -81,7 +78,8 @@ class CSPGraph::CSurfaceEvents : public QObject {
 CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags),
       m_data(GetHandle(), m_view.OwnsRange()),
-      m_settings(m_view.IsZoomable(), *this),
+      m_target({m_view, m_data, m_plotViews, m_settings, m_focus, kActivationColor}),
+      m_settings(m_view.IsZoomable(), m_target),
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
       m_popup({[this] { return static_cast<QWidget*>(m_pSurface.get()); }, [this] { m_pPicture->CopyOrPrint(); },
@@ -137,7 +135,7 @@ bool CSPGraph::Create(QWidget* pParent, int width, int height) {
   m_pSurfaceEvents = std::make_unique<CSurfaceEvents>(*this);
   m_pSurface->installEventFilter(m_pSurfaceEvents.get());
   m_settings.ApplySettings();
-  RecalcLayout();
+  m_target.RecalcLayout();
   return true;
 }
 
@@ -161,85 +159,6 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
     m_feed.OnNews(*pNews);
   }
-}
-
-CText* CSPGraph::GetAxisTitle(int axis) {
-  switch (axis) {
-    case 0: return &m_view.XTitle();
-    case 1: return &m_view.YTitle();
-    default: return &m_view.ZTitle();
-  }
-}
-
-SViewObjects CSPGraph::GetViewObjects(int view) {
-  SViewObjects objects;
-  if (view < 0 || view >= kGraphViews) return objects;
-  objects.plot = m_plotViews[static_cast<size_t>(view)].get();
-  const uint32_t labelSides[4] = {kSideLeft, kSideRight, kSideZLeft, kSideZRight};
-  for (size_t i = 0; i < 4; ++i) objects.labels[i] = &m_view.YLabels(view, labelSides[i]);
-  const uint32_t scaleSides[6] = {kSideLeft, kSideRight, kSideTop, kSideBottom, kSideZLeft, kSideZRight};
-  for (size_t i = 0; i < 6; ++i) objects.scales[i] = &m_view.Scale(view, scaleSides[i]);
-  objects.grids = {&m_view.Grid(view, true), &m_view.Grid(view, false)};
-  objects.segments = &m_view.Segments(view);
-  objects.markers = &m_view.Markers(view);
-  return objects;
-}
-
-void CSPGraph::SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) {
-  if (view < 0) {
-    const SSPGraphSettings* pSettings = m_settings.GetSettings();
-    m_view.SetBackgrounds(screen, print, pSettings ? pSettings->m_crViewBack : 0,
-                          pSettings ? pSettings->m_crViewBackPrint : 0xFFFFFF);
-    return;
-  }
-  for (int f = 0; f < kFrameWindows; ++f) {
-    const auto which = static_cast<FrameWindow>(f);
-    const bool bBar = which == FrameWindow::kLeftActivate || which == FrameWindow::kRightActivate;
-    m_view.Frame(view, which).SetBackgrounds(bBar ? bars : screen, print);
-  }
-}
-
-void CSPGraph::InvalidateGraph(bool) { m_view.InvalidateRect(m_view.GetClientRect()); }
-
-void CSPGraph::RecalcLayout() {
-  const SSPGraphSettings* pSettings = m_settings.GetSettings();
-  if (!pSettings) return;
-  const SSPGraphSettings& s = *pSettings;
-  SGraphLayoutSettings layout = m_view.GetLayoutSettings();
-  layout.viewMask = static_cast<uint32_t>(s.m_nViewMask);
-  layout.title = s.m_bTitle != 0;
-  layout.marginTop = s.m_nMarginTop;
-  layout.marginSide = s.m_nMarginSide;
-  layout.majorTickLen = s.m_nMajorTickLen;
-  layout.minorTickLen = s.m_nMinorTickLen;
-  layout.viewGap = s.m_nViewGap;
-  layout.xTitleSide = static_cast<uint32_t>(s.m_nXTitleSide);
-  layout.yTitleSide = static_cast<uint32_t>(s.m_nYTitleSide);
-  layout.zTitleSide = static_cast<uint32_t>(s.m_nZTitleSide);
-  layout.xLabelSide = static_cast<uint32_t>(s.m_nXLabelSide);
-  layout.zLabelSide = static_cast<uint32_t>(s.m_nZLabelSide);
-  layout.xScaleSide = static_cast<uint32_t>(s.m_nXScaleSide);
-  layout.zScaleSide = static_cast<uint32_t>(s.m_nZScaleSide);
-  layout.depthX = s.m_dDepthX;
-  layout.depthY = s.m_dDepthY;
-  layout.shownTitles = layout.shownScales = layout.shownLabels = 0;
-  for (uint32_t side : {kSideTop, kSideLeft, kSideBottom, kSideRight}) {
-    if (s.IsSideShown(0, static_cast<int32_t>(side))) layout.shownTitles |= side;
-    if (s.IsSideShown(1, static_cast<int32_t>(side))) layout.shownScales |= side;
-    if (s.IsSideShown(2, static_cast<int32_t>(side))) layout.shownLabels |= side;
-  }
-  layout.waterfallViews = 0;
-  for (int v = 0; v < kGraphViews; ++v)
-    if (m_settings.ShowsWaterfall(v)) layout.waterfallViews |= 1u << v;
-  layout.titleFont = s.m_lfTitle;
-  layout.labelFont = s.m_lfLabel;
-  layout.titleLines = std::max(1, m_view.Title().GetLineCount());
-  m_view.SetLayoutSettings(layout);
-  QImage probe(1, 1, QImage::Format_RGB32);
-  platform::PainterContext measure(probe);
-  m_view.RecalcLayout(measure);
-  for (auto& plot : m_plotViews) plot->LayoutSegments();
-  InvalidateGraph(true);
 }
 
 void CSPGraph::OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect&) {
@@ -281,7 +200,7 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
 void CSPGraph::Handle(graph_req::SSetTitle& r) {
   const int nLines = m_view.Title().GetLineCount();
   m_view.Title().SetText(r.m_strTitle);
-  if (m_view.Title().GetLineCount() != nLines) RecalcLayout();
+  if (m_view.Title().GetLineCount() != nLines) m_target.RecalcLayout();
   m_view.InvalidateRect(m_view.Single(SingleWindow::kTitle).GetRect());
 }
 
@@ -300,7 +219,7 @@ void CSPGraph::Handle(graph_req::SAddMetaSegment& r) {
   if (r.m_info)
     m_pMetaSegments->Add(*r.m_info, r.m_bRepaint);
   else
-    InvalidateGraph(true);
+    m_target.InvalidateGraph(true);
 }
 
 void CSPGraph::Handle(graph_req::SRemoveMetaSegment& r) {
@@ -444,7 +363,7 @@ void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax,
   pSettings->MarkChanged(kChangedAny | kChangedRanges | kChangedViewLook | kChangedScales | kChangedGrids |
                          kChangedCursors | kChangedRepaint);
   m_settings.ApplySettings();
-  InvalidateGraph(true);
+  m_target.InvalidateGraph(true);
 }
 
 void CSPGraph::OnViewPressed(int view) {

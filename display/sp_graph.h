@@ -7,6 +7,7 @@
 #include "display/graph_feed.h"
 #include "display/graph_picture.h"
 #include "display/graph_popup_menu.h"
+#include "display/graph_settings_target.h"
 #include "display/surface_tip.h"
 #include "display_items/graph_data.h"
 #include "display_items/graph_owner_link.h"
@@ -39,7 +40,6 @@ class GraphSurface;
 // graph as sender; without a display nothing is posted.
 class CSPGraph : public platform::Window,
                  private CGraphInput,
-                 private IGraphSettingsTarget,
                  private IPlotViewOwner {
  public:
   // Creation flags: bit 0 set gives a graph that does not own its ranges
@@ -59,7 +59,6 @@ class CSPGraph : public platform::Window,
 
   // Which view has the focus, and its moves over the shown views.
   CGraphViewFocus& Focus() { return m_focus; }
-  int GetActiveView() const override { return m_focus.GetActiveView(); }
   // Ctrl went down or up: every shown view updates its pointer.
   void OnCtrlKeyState(bool down);
   // The visible ranges of the current settings, which then take effect.
@@ -136,27 +135,13 @@ class CSPGraph : public platform::Window,
   // views follow.
   void OnCursorsMoved(int view);
 
-  // IGraphSettingsTarget: what the settings reach.
-  CText* GetTitle() override { return &m_view.Title(); }
-  CText* GetAxisTitle(int axis) override;
-  CLabel* GetXLabels(bool top) override { return &m_view.XLabels(top); }
-  SViewObjects GetViewObjects(int view) override;
-  std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
-  std::span<CFunction* const> GetFunctions() override { return m_data.Functions(); }
-  void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
-  platform::Color GetActivationColor() const override { return kActivationColor; }
-  void InvalidateGraph(bool erase) override;
-  void SetVisibleRange(uint8_t axis, double min, double max) override { m_view.SetView(axis, min, max); }
-  // The layout follows the current record: views, titles, sides, fonts.
-  void RecalcLayout() override;
-  void FocusDisplay() override {}
-
   // CGraphInput: what the user does on the surface.
   void OnFrameClick(CGOWnd& window, int view, const platform::MouseEvent& event) override;
   void OnPlotMouse(int view, CGOWnd& window, const platform::MouseEvent& event) override;
   void OnPlotKey(int view, const platform::KeyEvent& event) override;
   void OnPlotWheel(int view, const platform::WheelEvent& event) override;
   void OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect& update) override;
+  std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
 
   CGraphView m_view;
   CGraphData m_data;
@@ -166,6 +151,7 @@ class CSPGraph : public platform::Window,
   std::unique_ptr<CGraphPicture> m_pPicture;
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;
+  CGraphSettingsTarget m_target;  // what the settings reach
   CGraphSettingsApplier m_settings;
   CGraphFeed m_feed;  // what the inputs deliver
   CGraphPopupMenu m_popup;

@@ -492,23 +492,23 @@ TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   CFakeOwner owner;
   m_graph.SetDisplay(&owner, &kSender);
   m_graph.Focus().ActivateLastView();
-  EXPECT_EQ(m_graph.GetActiveView(), 4);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 4);
   m_graph.Focus().ActivateFirstView();
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
-  EXPECT_EQ(m_graph.GetActiveView(), 1);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 1);
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
-  EXPECT_EQ(m_graph.GetActiveView(), 4);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});  // after the last: no view
-  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), -1);
   m_graph.Focus().ActivateNextView();  // none active: stays so
-  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), -1);
   m_graph.Focus().SetActiveView(4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, platform::MK_SHIFT});
-  EXPECT_EQ(m_graph.GetActiveView(), 1);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 1);
   m_graph.Focus().ActivatePreviousView();
-  EXPECT_EQ(m_graph.GetActiveView(), 0);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 0);
   m_graph.Focus().ActivatePreviousView();  // before the first: none, the display goes back
-  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), -1);
   // Leaving after the last view and when none is active, then before the first.
   EXPECT_EQ(owner.m_focusPassed, (std::vector<bool>{false, false, true}));
   m_graph.SetDisplay(nullptr, nullptr);
