@@ -59,7 +59,7 @@ class CSPGraph::CSurfaceEvents : public QObject {
   explicit CSurfaceEvents(CSPGraph& graph) : m_graph(graph) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::FocusIn) {
-      m_graph.Notify(shell_msg::kRestore, 0);
+      m_graph.m_owner.Notify(shell_msg::kRestore, 0);
       return false;
     }
     if (event->type() != QEvent::ContextMenu) return false;
@@ -83,7 +83,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
       m_popup({[this] { return static_cast<QWidget*>(m_pSurface.get()); }, [this] { m_pPicture->CopyOrPrint(); },
-               [this](uint32_t item) { Notify(shell_msg::kCmItem, item); }}),
+               [this](uint32_t item) { m_owner.Notify(shell_msg::kCmItem, item); }}),
       m_focus(m_view, kActivationColor,
               {[this] { return ShownViews(); },
                [this] {
@@ -105,7 +105,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
       m_view, views, [this] { return ShownViews(); }, m_owner, [this] { return static_cast<QWidget*>(m_pSurface.get()); }});
   m_pMetaSegments = std::make_unique<CMetaSegmentDefinitions>(
       views, [this] { return ShownViews(); },
-      [this](uint32_t code, int position) { Notify(code, static_cast<uintptr_t>(position)); });
+      [this](uint32_t code, int position) { m_owner.Notify(code, static_cast<uintptr_t>(position)); });
   m_view.SetInput(this);
 }
 
@@ -328,7 +328,7 @@ void CSPGraph::OnViewKey(int, const platform::KeyEvent& event) {
   key.m_nKeyCode = static_cast<uint16_t>(event.virtualKey);
   key.m_bControl = (event.keyFlags & platform::MK_CONTROL) != 0;
   key.m_bShift = (event.keyFlags & platform::MK_SHIFT) != 0;
-  Notify(shell_msg::kKey, key);
+  m_owner.Notify(shell_msg::kKey, key);
 }
 
 void CSPGraph::OnPlotWheel(int, const platform::WheelEvent& event) {
@@ -338,7 +338,7 @@ void CSPGraph::OnPlotWheel(int, const platform::WheelEvent& event) {
   wheel.m_bShift = (event.keyFlags & platform::MK_SHIFT) != 0;
   wheel.m_bLeftButton = (event.keyFlags & platform::MK_LBUTTON) != 0;
   wheel.m_bRightButton = (event.keyFlags & platform::MK_RBUTTON) != 0;
-  Notify(shell_msg::kWheel, wheel);
+  m_owner.Notify(shell_msg::kWheel, wheel);
 }
 
 uint32_t CSPGraph::ShownViews() const {

@@ -129,8 +129,6 @@ class CSPGraph : public platform::Window,
   // The wait pointer while a recording goes on, the plain one after.
   void ShowWaiting(bool waiting);
 
-  void Notify(uint32_t code, uintptr_t param) { m_owner.Notify(code, param); }
-  void Notify(uint32_t code, shell_msg::Payload payload) { m_owner.Notify(code, std::move(payload)); }
   // A view's cursors moved: their state goes out on "Cursors", and linked
   // views follow.
   void OnCursorsMoved(int view);
