@@ -292,7 +292,7 @@ void SaveGraphPicture(benchmark::State& state, int format, const char* extension
   const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/zeq_display_bench_" +
                            std::to_string(getpid()) + extension;
   for (auto _ : state)
-    if (!window.Graph().SaveToFile(path, 0, format)) state.SkipWithError("the file was not written");
+    if (!window.Graph().Picture().SaveToFile(path, 0, format)) state.SkipWithError("the file was not written");
   std::remove(path.c_str());
 }
 

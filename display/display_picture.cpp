@@ -46,7 +46,7 @@ void DrawDisplayPicture(const SDisplayPictureParts& parts, platform::DrawingCont
     const QRect place = pGraph ? PlaceIn(*parts.m_pFrame, pGraph->GetSurface()) : QRect();
     if (place.isEmpty()) continue;
     platform::SavedContext saved(dc);
-    pGraph->Draw(dc, MapRectProportional(ToRect(place), reference, target), mode);
+    pGraph->Picture().Draw(dc, MapRectProportional(ToRect(place), reference, target), mode);
   }
 }
 

@@ -126,9 +126,9 @@ void CSPGraphContainerWnd::FocusGraph(CSPGraph* pGraph, bool firstView) {
   if (!pGraph) return;
   DeactivateOthers(pGraph);
   if (firstView)
-    pGraph->ActivateFirstView();
+    pGraph->Focus().ActivateFirstView();
   else
-    pGraph->ActivateLastView();
+    pGraph->Focus().ActivateLastView();
 }
 
 void CSPGraphContainerWnd::FocusNextGraph(CSPGraph* pGraph) {
@@ -148,7 +148,7 @@ void CSPGraphContainerWnd::FocusPreviousGraph(CSPGraph* pGraph) {
 void CSPGraphContainerWnd::DeactivateOthers(CSPGraph* pExcept) {
   for (int32_t n = 0; n < CountLayoutGraphs(Cells()); ++n) {
     CSPGraph* pGraph = GraphAt(n);
-    if (pGraph && pGraph != pExcept) pGraph->View().SetActiveView(-1, CSPGraph::kActivationColor);
+    if (pGraph && pGraph != pExcept) pGraph->Focus().DeactivateViews();
   }
 }
 

@@ -627,11 +627,11 @@ TEST_F(Display, TabInTheLastViewMovesTheFocusToTheNextGraph) {
   const platform::KeyEvent backTab{true, platform::VK_TAB, false, platform::MK_SHIFT};
   pTop->View().OnKey(tab);
   EXPECT_EQ(container.GetActiveGraph(), pBottom);
-  EXPECT_EQ(pTop->GetActiveView(), -1);
-  EXPECT_EQ(pBottom->GetActiveView(), 0);
+  EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
+  EXPECT_EQ(pBottom->Focus().GetActiveView(), 0);
   pBottom->View().OnKey(backTab);
   EXPECT_EQ(container.GetActiveGraph(), pTop);
-  EXPECT_EQ(pBottom->GetActiveView(), -1);
+  EXPECT_EQ(pBottom->Focus().GetActiveView(), -1);
   container.ActivateGraph(pBottom);
   pBottom->View().OnKey(tab);
   EXPECT_EQ(container.GetActiveGraph(), pTop);
@@ -665,21 +665,21 @@ TEST_F(Display, FocusAndClicksLeaveOneGraphActiveOnAShownView) {
 
   container.ActivateGraph(pTop);
   pTop->View().OnKey(tab);
-  EXPECT_EQ(pBottom->GetActiveView(), 1);
+  EXPECT_EQ(pBottom->Focus().GetActiveView(), 1);
   pBottom->View().OnKey(backTab);  // before its first shown view: back to the top
-  EXPECT_EQ(pTop->GetActiveView(), 0);
+  EXPECT_EQ(pTop->Focus().GetActiveView(), 0);
   pTop->View().OnKey(backTab);  // round to the bottom graph's last shown view
-  EXPECT_EQ(pBottom->GetActiveView(), 2);
-  EXPECT_EQ(pTop->GetActiveView(), -1);
+  EXPECT_EQ(pBottom->Focus().GetActiveView(), 2);
+  EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
 
   click(*pTop, pTop->View().PlotArea(0).GetRect());
-  EXPECT_EQ(pTop->GetActiveView(), 0);
-  EXPECT_EQ(pBottom->GetActiveView(), -1);
+  EXPECT_EQ(pTop->Focus().GetActiveView(), 0);
+  EXPECT_EQ(pBottom->Focus().GetActiveView(), -1);
   EXPECT_EQ(activeGraph(), pTop->GetHandle());
   // A click beside the plot activates the first shown view.
   click(*pBottom, pBottom->View().Frame(1, FrameWindow::kYLeftScale).GetRect());
-  EXPECT_EQ(pBottom->GetActiveView(), 1);
-  EXPECT_EQ(pTop->GetActiveView(), -1);
+  EXPECT_EQ(pBottom->Focus().GetActiveView(), 1);
+  EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
   EXPECT_EQ(activeGraph(), pBottom->GetHandle());
 }
 
@@ -798,7 +798,7 @@ TEST_F(Display, ThePictureShowsTheGraphsAndTheDockedDialogWhereTheyAre) {
   };
   for (CSPGraph* pGraph : parts.m_graphs)
     EXPECT_EQ(image.copy(place(pGraph->GetSurface())),
-              platform::RenderMetafile(*pGraph->CreateMetafile(0)).convertToFormat(QImage::Format_RGB32));
+              platform::RenderMetafile(*pGraph->Picture().CreateMetafile(0)).convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(image.copy(place(parts.m_pDialog)), parts.m_pDialog->grab().toImage().convertToFormat(QImage::Format_RGB32));
   // The empty left pane of the second row.
   const QPoint empty = place(parts.m_graphs[1]->GetSurface()).bottomLeft() - QPoint(20, 1);

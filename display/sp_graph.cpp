@@ -4,30 +4,15 @@
 #include <type_traits>
 
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QTimer>
 #include <QWidget>
 
-#include "display/menu_builder.h"
-#include "display/picture_file_dialog.h"
-#include "display/print_job.h"
-#include "display/sp_graph_copy_print_select_dlg.h"
-#include "display/sp_graph_print_dlg.h"
 #include "display_items/graph_owner.h"
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
-#include "graph/graph_sides.h"
-#include "graph/grid.h"
 #include "graph/plot_settings.h"
-#include "graph/support.h"
 #include "graph/text_block.h"
-#include "platform/draw/metafile_writer.h"
 #include "platform/draw/virtual_keys.h"
-#include "platform/gdi/metafile_player.h"
-#include "platform/gdi/painter_context.h"
-#include "platform/gdi/picture_file.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/graph_surface.h"
 
 namespace {
@@ -74,15 +59,15 @@ class CSPGraph::CSurfaceEvents : public QObject {
   explicit CSurfaceEvents(CSPGraph& graph) : m_graph(graph) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::FocusIn) {
-      m_graph.Notify(shell_msg::kRestore, 0);
+      m_graph.m_owner.Notify(shell_msg::kRestore, 0);
       return false;
     }
     if (event->type() != QEvent::ContextMenu) return false;
     const auto* pMenuEvent = static_cast<QContextMenuEvent*>(event);
     if (pMenuEvent->reason() == QContextMenuEvent::Keyboard)
-      m_graph.ShowPopupMenu({-1, -1});
+      m_graph.m_popup.Show({-1, -1});
     else
-      m_graph.ShowPopupMenu({pMenuEvent->pos().x(), pMenuEvent->pos().y()});
+      m_graph.m_popup.Show({pMenuEvent->pos().x(), pMenuEvent->pos().y()});
     return true;
   }
 
@@ -93,9 +78,20 @@ class CSPGraph::CSurfaceEvents : public QObject {
 CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags),
       m_data(GetHandle(), m_view.OwnsRange()),
-      m_settings(m_view.IsZoomable(), *this),
+      m_target({m_view, m_data, m_plotViews, m_settings, m_focus, kActivationColor}),
+      m_settings(m_view.IsZoomable(), m_target),
       m_feed(m_data, m_view, m_settings,
-             {[this](const std::wstring& name) { PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}) {
+             {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
+      m_popup({[this] { return static_cast<QWidget*>(m_pSurface.get()); }, [this] { m_pPicture->CopyOrPrint(); },
+               [this](uint32_t item) { m_owner.Notify(shell_msg::kCmItem, item); }}),
+      m_focus(m_view, kActivationColor,
+              {[this] { return ShownViews(); },
+               [this] {
+                 if (m_pSurface) m_pSurface->setFocus();
+               },
+               [this](bool backwards) {
+                 if (CGraphOwner* pOwner = m_owner.Get()) pOwner->PassFocusOn(*this, backwards);
+               }}) {
   std::array<CGOCursorWnd*, kGraphViews> views{};
   IPlotViewOwner* pOwner = this;
   for (int v = 0; v < kGraphViews; ++v) {
@@ -105,15 +101,17 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
     m_view.AttachPlotCoordinates(v, &m_plotViews[static_cast<size_t>(v)]->GetCoordinates());
   }
   m_pMarks = std::make_unique<CGraphMarks>(m_view, views, m_settings);
+  m_pPicture = std::make_unique<CGraphPicture>(CGraphPicture::SParts{
+      m_view, views, [this] { return ShownViews(); }, m_owner, [this] { return static_cast<QWidget*>(m_pSurface.get()); }});
   m_pMetaSegments = std::make_unique<CMetaSegmentDefinitions>(
       views, [this] { return ShownViews(); },
-      [this](uint32_t code, int position) { Notify(code, static_cast<uintptr_t>(position)); });
+      [this](uint32_t code, int position) { m_owner.Notify(code, static_cast<uintptr_t>(position)); });
   m_view.SetInput(this);
 }
 
 CSPGraph::~CSPGraph() {
   // The surface and the workers may still call in: cut them off first.
-  m_pMenu.reset();
+  m_popup.Close();
   for (auto& plot : m_plotViews) plot->SetTip(nullptr);
   m_pTip.reset();
   m_pSurface.reset();
@@ -137,17 +135,13 @@ bool CSPGraph::Create(QWidget* pParent, int width, int height) {
   m_pSurfaceEvents = std::make_unique<CSurfaceEvents>(*this);
   m_pSurface->installEventFilter(m_pSurfaceEvents.get());
   m_settings.ApplySettings();
-  RecalcLayout();
+  m_target.RecalcLayout();
   return true;
 }
 
 void CSPGraph::SetDisplay(CGraphOwner* pOwner, const void* pSender) {
-  {
-    std::lock_guard lock(m_ownerLock);
-    m_pOwner = pOwner;
-    m_pSender = pSender;
-  }
-  m_view.SetDisplay(pOwner ? static_cast<CGraphDisplay*>(this) : nullptr);
+  m_owner.Set(pOwner, pSender);
+  m_view.SetDisplay(pOwner ? &m_owner : nullptr);
 }
 
 void CSPGraph::OnRequest(platform::WindowRequest& request) {
@@ -165,116 +159,6 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
     m_feed.OnNews(*pNews);
   }
-}
-
-std::unique_ptr<platform::MetafileWriter> CSPGraph::CreateMetafile(int mode) {
-  const platform::Rect client = m_view.GetClientRect();
-  if (client.IsEmpty()) return nullptr;
-  auto picture = std::make_unique<platform::MetafileWriter>(platform::Size{client.Width(), client.Height()},
-                                                             platform::ScreenTextMeasure());
-  Draw(*picture, picture->Bounds(), mode);
-  return picture;
-}
-
-void CSPGraph::Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode) {
-  m_view.Draw(dc, target, mode);
-  const platform::Rect client = m_view.GetClientRect();
-  if (client.IsEmpty()) return;
-  for (int v = 0; v < kGraphViews; ++v) {
-    CGOWnd& area = m_view.PlotArea(v);
-    if (!(ShownViews() >> v & 1) || !area.IsShown() || area.GetRect().IsEmpty()) continue;
-    platform::SavedContext saved(dc);
-    PlotView(v).DrawCursors(dc, MapRectProportional(area.GetRect(), client, target), mode);
-  }
-}
-
-bool CSPGraph::CopyToClipboard(int mode) {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::WriteClipboardPicture(*picture);
-}
-
-bool CSPGraph::SaveToFile(const std::string& path, int mode, int format) {
-  const auto picture = CreateMetafile(mode);
-  return picture && platform::SavePictureFile(*picture, path, format);
-}
-
-CText* CSPGraph::GetAxisTitle(int axis) {
-  switch (axis) {
-    case 0: return &m_view.XTitle();
-    case 1: return &m_view.YTitle();
-    default: return &m_view.ZTitle();
-  }
-}
-
-SViewObjects CSPGraph::GetViewObjects(int view) {
-  SViewObjects objects;
-  if (view < 0 || view >= kGraphViews) return objects;
-  objects.plot = m_plotViews[static_cast<size_t>(view)].get();
-  const uint32_t labelSides[4] = {kSideLeft, kSideRight, kSideZLeft, kSideZRight};
-  for (size_t i = 0; i < 4; ++i) objects.labels[i] = &m_view.YLabels(view, labelSides[i]);
-  const uint32_t scaleSides[6] = {kSideLeft, kSideRight, kSideTop, kSideBottom, kSideZLeft, kSideZRight};
-  for (size_t i = 0; i < 6; ++i) objects.scales[i] = &m_view.Scale(view, scaleSides[i]);
-  objects.grids = {&m_view.Grid(view, true), &m_view.Grid(view, false)};
-  objects.segments = &m_view.Segments(view);
-  objects.markers = &m_view.Markers(view);
-  return objects;
-}
-
-void CSPGraph::SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) {
-  if (view < 0) {
-    const SSPGraphSettings* pSettings = m_settings.GetSettings();
-    m_view.SetBackgrounds(screen, print, pSettings ? pSettings->m_crViewBack : 0,
-                          pSettings ? pSettings->m_crViewBackPrint : 0xFFFFFF);
-    return;
-  }
-  for (int f = 0; f < kFrameWindows; ++f) {
-    const auto which = static_cast<FrameWindow>(f);
-    const bool bBar = which == FrameWindow::kLeftActivate || which == FrameWindow::kRightActivate;
-    m_view.Frame(view, which).SetBackgrounds(bBar ? bars : screen, print);
-  }
-}
-
-void CSPGraph::InvalidateGraph(bool) { m_view.InvalidateRect(m_view.GetClientRect()); }
-
-void CSPGraph::RecalcLayout() {
-  const SSPGraphSettings* pSettings = m_settings.GetSettings();
-  if (!pSettings) return;
-  const SSPGraphSettings& s = *pSettings;
-  SGraphLayoutSettings layout = m_view.GetLayoutSettings();
-  layout.viewMask = static_cast<uint32_t>(s.m_nViewMask);
-  layout.title = s.m_bTitle != 0;
-  layout.marginTop = s.m_nMarginTop;
-  layout.marginSide = s.m_nMarginSide;
-  layout.majorTickLen = s.m_nMajorTickLen;
-  layout.minorTickLen = s.m_nMinorTickLen;
-  layout.viewGap = s.m_nViewGap;
-  layout.xTitleSide = static_cast<uint32_t>(s.m_nXTitleSide);
-  layout.yTitleSide = static_cast<uint32_t>(s.m_nYTitleSide);
-  layout.zTitleSide = static_cast<uint32_t>(s.m_nZTitleSide);
-  layout.xLabelSide = static_cast<uint32_t>(s.m_nXLabelSide);
-  layout.zLabelSide = static_cast<uint32_t>(s.m_nZLabelSide);
-  layout.xScaleSide = static_cast<uint32_t>(s.m_nXScaleSide);
-  layout.zScaleSide = static_cast<uint32_t>(s.m_nZScaleSide);
-  layout.depthX = s.m_dDepthX;
-  layout.depthY = s.m_dDepthY;
-  layout.shownTitles = layout.shownScales = layout.shownLabels = 0;
-  for (uint32_t side : {kSideTop, kSideLeft, kSideBottom, kSideRight}) {
-    if (s.IsSideShown(0, static_cast<int32_t>(side))) layout.shownTitles |= side;
-    if (s.IsSideShown(1, static_cast<int32_t>(side))) layout.shownScales |= side;
-    if (s.IsSideShown(2, static_cast<int32_t>(side))) layout.shownLabels |= side;
-  }
-  layout.waterfallViews = 0;
-  for (int v = 0; v < kGraphViews; ++v)
-    if (m_settings.ShowsWaterfall(v)) layout.waterfallViews |= 1u << v;
-  layout.titleFont = s.m_lfTitle;
-  layout.labelFont = s.m_lfLabel;
-  layout.titleLines = std::max(1, m_view.Title().GetLineCount());
-  m_view.SetLayoutSettings(layout);
-  QImage probe(1, 1, QImage::Format_RGB32);
-  platform::PainterContext measure(probe);
-  m_view.RecalcLayout(measure);
-  for (auto& plot : m_plotViews) plot->LayoutSegments();
-  InvalidateGraph(true);
 }
 
 void CSPGraph::OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect&) {
@@ -316,7 +200,7 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
 void CSPGraph::Handle(graph_req::SSetTitle& r) {
   const int nLines = m_view.Title().GetLineCount();
   m_view.Title().SetText(r.m_strTitle);
-  if (m_view.Title().GetLineCount() != nLines) RecalcLayout();
+  if (m_view.Title().GetLineCount() != nLines) m_target.RecalcLayout();
   m_view.InvalidateRect(m_view.Single(SingleWindow::kTitle).GetRect());
 }
 
@@ -335,7 +219,7 @@ void CSPGraph::Handle(graph_req::SAddMetaSegment& r) {
   if (r.m_info)
     m_pMetaSegments->Add(*r.m_info, r.m_bRepaint);
   else
-    InvalidateGraph(true);
+    m_target.InvalidateGraph(true);
 }
 
 void CSPGraph::Handle(graph_req::SRemoveMetaSegment& r) {
@@ -356,122 +240,19 @@ void CSPGraph::Handle(graph_req::SGetMetaSegment& r) {
   }
 }
 
-void CSPGraph::Notify(uint32_t code, uintptr_t param) {
-  std::lock_guard lock(m_ownerLock);
-  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, param);
-}
-
-void CSPGraph::Notify(uint32_t code, shell_msg::Payload payload) {
-  std::lock_guard lock(m_ownerLock);
-  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, std::move(payload));
-}
-
-bool CSPGraph::IsClosing() const {
-  std::lock_guard lock(m_ownerLock);
-  return m_pOwner && m_pOwner->IsClosing();
-}
-
-void CSPGraph::ChangeBusyCount(int delta) {
-  std::lock_guard lock(m_ownerLock);
-  if (m_pOwner) m_pOwner->ChangeBusyCount(delta);
-}
-
-void CSPGraph::PostDataSetLoaded(const std::wstring& name) {
-  Notify(shell_msg::kDataSetLoaded, shell_msg::SText{name});
-}
-
-void CSPGraph::ShowPopupMenu(platform::Point at) {
-  if (!m_pSurface) return;
-  m_pMenu = std::make_unique<QMenu>(m_pSurface.get());
-  const auto chosen = [this](uint32_t id) { OnMenuCommand(id); };
-  FillMenu(*m_pMenu, BuildMenuEntries(m_popupItems.Items(), kFirstItemId), chosen);
-  if (!m_popupItems.IsEmpty()) m_pMenu->addSeparator();
-  const std::vector<SMenuEntry> fixed{SMenuEntry{SMenuEntry::kItem, L"Copy/Print...", kCopyPrintId, true, false, {}}};
-  FillMenu(*m_pMenu, fixed, chosen);
-  if (at.x == -1 && at.y == -1) at = {m_pSurface->width() / 2, m_pSurface->height() / 2};
-  m_pMenu->popup(m_pSurface->mapToGlobal(QPoint(at.x, at.y)));
-}
-
 void CSPGraph::Handle(graph_req::SGetClientSize& r) {
   if (!m_pSurface) return;
   r.m_nWidth = m_pSurface->width();
   r.m_nHeight = m_pSurface->height();
 }
 
-void CSPGraph::Handle(graph_req::SPrint& r) {
-  // The shell goes on at once: the page (and a message box) may take long.
-  if (!m_pSurface) return Print(r.m_pPrinter, r.m_nPictureMode);
-  QTimer::singleShot(0, m_pSurface.get(),
-                     [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
-}
-
-std::wstring CSPGraph::GetPrintTitle() const {
-  std::lock_guard lock(m_ownerLock);
-  return m_pOwner ? m_pOwner->GetPrintTitle() : std::wstring(kGraphPrintTitle);
-}
-
-void CSPGraph::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
-  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
-  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
-  Notify(shell_msg::kDeviceStop, 0);
-}
-
-void CSPGraph::CopyOrPrint() {
-  const auto picture = [this](int area, int mode) -> std::unique_ptr<platform::MetafileWriter> {
-    if (area == CSPGraphCopyPrintSelectDlg::kGraph) return CreateMetafile(mode);
-    std::lock_guard lock(m_ownerLock);
-    return m_pOwner ? m_pOwner->CreatePicture(mode) : nullptr;
-  };
-  platform::Size displaySize;
-  {
-    std::lock_guard lock(m_ownerLock);
-    if (m_pOwner) displaySize = m_pOwner->GetPictureSize();
-  }
-  const platform::Rect client = m_view.GetClientRect();
-  CSPGraphCopyPrintSelectDlg select({QSize(client.Width(), client.Height()), QSize(displaySize.cx, displaySize.cy), picture},
-                                    m_pSurface.get());
-  if (select.exec() != QDialog::Accepted) return;
-  const int area = select.GetArea();
-  const int mode = select.GetPictureMode();
-  switch (select.GetCommand()) {
-    case CSPGraphCopyPrintSelectDlg::kCopy: {
-      if (const auto pPicture = picture(area, mode)) platform::WriteClipboardPicture(*pPicture);
-      break;
-    }
-    case CSPGraphCopyPrintSelectDlg::kPrint: {
-      const QSize pictureSize = area == CSPGraphCopyPrintSelectDlg::kGraph ? QSize(client.Width(), client.Height())
-                                                                           : QSize(displaySize.cx, displaySize.cy);
-      std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
-      CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_pSurface.get());
-      if (print.exec() != QDialog::Accepted) break;
-      PrintPage(*pPrinter, GetPrintTitle(), MetafilePicture(picture(area, mode)));
-      break;
-    }
-    case CSPGraphCopyPrintSelectDlg::kSave: {
-      const std::string path = AskPictureFileName(m_pSurface.get());
-      if (path.empty()) break;
-      if (const auto pPicture = picture(area, mode)) platform::SavePictureFile(*pPicture, path, PictureFormatOf(path));
-      break;
-    }
-  }
-}
-
-void CSPGraph::OnMenuCommand(uint32_t id) {
-  if (id == kCopyPrintId) return CopyOrPrint();
-  if (id >= kFirstItemId && id <= kLastItemId) Notify(shell_msg::kCmItem, id - kFirstItemId);
-}
-
 void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
-  if (m_view.GetActiveView() < 0)
-    ActivateFirstView();
-  else
-    SetActiveView(m_view.GetActiveView());
+  m_focus.OnFrameClick();
   TellDisplayOfClick();
 }
 
 void CSPGraph::TellDisplayOfClick() {
-  if (CGraphOwner* pOwner = Owner()) pOwner->OnGraphClicked(*this);
+  if (CGraphOwner* pOwner = m_owner.Get()) pOwner->OnGraphClicked(*this);
 }
 
 void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event) {
@@ -547,7 +328,7 @@ void CSPGraph::OnViewKey(int, const platform::KeyEvent& event) {
   key.m_nKeyCode = static_cast<uint16_t>(event.virtualKey);
   key.m_bControl = (event.keyFlags & platform::MK_CONTROL) != 0;
   key.m_bShift = (event.keyFlags & platform::MK_SHIFT) != 0;
-  Notify(shell_msg::kKey, key);
+  m_owner.Notify(shell_msg::kKey, key);
 }
 
 void CSPGraph::OnPlotWheel(int, const platform::WheelEvent& event) {
@@ -557,56 +338,12 @@ void CSPGraph::OnPlotWheel(int, const platform::WheelEvent& event) {
   wheel.m_bShift = (event.keyFlags & platform::MK_SHIFT) != 0;
   wheel.m_bLeftButton = (event.keyFlags & platform::MK_LBUTTON) != 0;
   wheel.m_bRightButton = (event.keyFlags & platform::MK_RBUTTON) != 0;
-  Notify(shell_msg::kWheel, wheel);
+  m_owner.Notify(shell_msg::kWheel, wheel);
 }
 
 uint32_t CSPGraph::ShownViews() const {
   const SSPGraphSettings* pSettings = m_settings.GetSettings();
   return pSettings ? static_cast<uint32_t>(pSettings->m_nViewMask) & ((1u << kGraphViews) - 1) : 0;
-}
-
-void CSPGraph::SetActiveView(int view) {
-  m_view.SetActiveView(view, kActivationColor);
-  if (view >= 0 && view < kGraphViews && (ShownViews() >> view & 1) && m_pSurface) m_pSurface->setFocus();
-}
-
-void CSPGraph::ActivateNextView() {
-  const int active = m_view.GetActiveView();
-  if (active >= 0)
-    for (int v = active + 1; v < kGraphViews; ++v)
-      if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
-  PassFocusOn(false);
-}
-
-void CSPGraph::ActivatePreviousView() {
-  const int active = m_view.GetActiveView();
-  if (active >= 0)
-    for (int v = active - 1; v >= 0; --v)
-      if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
-  PassFocusOn(true);
-}
-
-CGraphOwner* CSPGraph::Owner() const {
-  std::lock_guard lock(m_ownerLock);
-  return m_pOwner;
-}
-
-void CSPGraph::PassFocusOn(bool backwards) {
-  if (CGraphOwner* pOwner = Owner()) pOwner->PassFocusOn(*this, backwards);
-}
-
-void CSPGraph::ActivateFirstView() {
-  for (int v = 0; v < kGraphViews; ++v)
-    if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
-}
-
-void CSPGraph::ActivateLastView() {
-  for (int v = kGraphViews - 1; v >= 0; --v)
-    if (ShownViews() >> v & 1) return SetActiveView(v);
-  SetActiveView(-1);
 }
 
 void CSPGraph::OnCtrlKeyState(bool down) {
@@ -626,7 +363,7 @@ void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax,
   pSettings->MarkChanged(kChangedAny | kChangedRanges | kChangedViewLook | kChangedScales | kChangedGrids |
                          kChangedCursors | kChangedRepaint);
   m_settings.ApplySettings();
-  InvalidateGraph(true);
+  m_target.InvalidateGraph(true);
 }
 
 void CSPGraph::OnViewPressed(int view) {
@@ -635,19 +372,12 @@ void CSPGraph::OnViewPressed(int view) {
     PlotView(v).GetCursorPair().First().ClearDragMode();
     PlotView(v).GetCursorPair().Second().ClearDragMode();
   }
-  SetActiveView(view);
+  m_focus.SetActiveView(view);
   m_view.InvalidateOverlay();
 }
 
 void CSPGraph::OnMetaSegmentNews(int, MetaSegmentNews news, CMetaSegment* segment) {
   m_pMetaSegments->OnNews(news, segment);
-}
-
-void CSPGraph::OnViewTab(int, bool backwards) {
-  if (backwards)
-    ActivatePreviousView();
-  else
-    ActivateNextView();
 }
 
 void CSPGraph::SelectDataSet(int view, bool next) {

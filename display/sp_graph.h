@@ -2,34 +2,33 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "display/graph_feed.h"
+#include "display/graph_picture.h"
+#include "display/graph_popup_menu.h"
+#include "display/graph_settings_target.h"
 #include "display/surface_tip.h"
 #include "display_items/graph_data.h"
+#include "display_items/graph_owner_link.h"
 #include "display_items/graph_requests.h"
-#include "display_items/menu_items.h"
 #include "graph/go_cursor_wnd.h"
 #include "graph/graph_display.h"
 #include "graph/graph_marks.h"
 #include "graph/graph_settings_applier.h"
 #include "graph/graph_view.h"
+#include "graph/graph_view_focus.h"
 #include "graph/markers.h"
 #include "graph/meta_segment_definitions.h"
 #include "graph/segments.h"
-#include "platform/draw/metafile_writer.h"
 #include "platform/ui/window.h"
 #include "shell/core/shell_messages.h"
 
 class CGraphOwner;
-class QMenu;
-class QPrinter;
 class QWidget;
 class SSPGraphSettings;
 namespace platform {
 class GraphSurface;
-class MetafileWriter;
 }
 
 // One graph window, in the GUI thread: the graph view with its surface,
@@ -40,9 +39,7 @@ class MetafileWriter;
 // goes to the shell that owns the graph's display, the item holding the
 // graph as sender; without a display nothing is posted.
 class CSPGraph : public platform::Window,
-                 private CGraphDisplay,
                  private CGraphInput,
-                 private IGraphSettingsTarget,
                  private IPlotViewOwner {
  public:
   // Creation flags: bit 0 set gives a graph that does not own its ranges
@@ -60,16 +57,8 @@ class CSPGraph : public platform::Window,
   CGOCursorWnd& PlotView(int view) { return *m_plotViews[static_cast<size_t>(view)]; }
   CSurfaceTip* GetTip() const { return m_pTip.get(); }
 
-  // The views: the one with the focus (-1 none) and the moves of the focus
-  // over the shown views (after the last or before the first: none, and
-  // the display passes the focus on to the next or previous graph).
-  void SetActiveView(int view);
-  void ActivateNextView();
-  void ActivatePreviousView();
-  void ActivateFirstView();
-  void ActivateLastView();
-  void DeactivateViews() { SetActiveView(-1); }
-  int GetActiveView() const override { return m_view.GetActiveView(); }
+  // Which view has the focus, and its moves over the shown views.
+  CGraphViewFocus& Focus() { return m_focus; }
   // Ctrl went down or up: every shown view updates its pointer.
   void OnCtrlKeyState(bool down);
   // The visible ranges of the current settings, which then take effect.
@@ -80,7 +69,6 @@ class CSPGraph : public platform::Window,
   // The meta-segment definitions: add, update, find, remove.
   CMetaSegmentDefinitions& MetaSegments() { return *m_pMetaSegments; }
   uint32_t ShownViews() const;
-  const CMenuItemList& PopupItems() const { return m_popupItems; }
   uint32_t GetKindWord() const { return m_nKindWord; }
 
   // The display that holds the graph and the item that holds it (the sender
@@ -92,45 +80,17 @@ class CSPGraph : public platform::Window,
   SSPGraphSettings* GetEditSettings() { return m_settings.GetEditSettings(); }
   void CommitSettings(bool apply) { m_settings.CommitSettings(apply ? 1 : 0); }
 
-  // The popup menu: the script's items, a separator, "Copy/Print..."; at a
-  // point of the surface, or its centre for (-1, -1). It does not block.
-  void ShowPopupMenu(platform::Point at);
-  QMenu* GetPopupMenu() const { return m_pMenu.get(); }
-  // An item of the popup menu was chosen.
-  void OnMenuCommand(uint32_t id);
+  // The popup menu: the script's items and "Copy/Print...".
+  CGraphPopupMenu& Popup() { return m_popup; }
 
-  // The header of its printed page: its display's, or else the graph's own.
-  std::wstring GetPrintTitle() const;
-  // Prints one page on the printer (none: the printer of the print
-  // settings), then tells the owning shell STOP.
-  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
-  // The "Copy/Print..." choice: the selection dialog, then the copy, the
-  // print dialog and page, or the file dialog and file it asks for.
-  void CopyOrPrint();
-  static constexpr uint32_t kCopyPrintId = 0x8006;
-  static constexpr uint32_t kFirstItemId = 0x8008;
-  static constexpr uint32_t kLastItemId = 0x806C;
+  // The graph's picture: drawn, recorded, copied, saved and printed.
+  CGraphPicture& Picture() { return *m_pPicture; }
   static constexpr platform::Color kActivationColor = platform::Rgb(255, 0, 0);
-
-  // The graph's picture in screen colours (mode 0) or printer colours (1):
-  // drawn into a rectangle of any context, recorded at the client size
-  // (null for an empty client area), put on the clipboard, or saved as a
-  // picture file (format 0 EMF, 1 bitmap, 2 PNG). False when nothing could
-  // be copied or written.
-  // The graph's picture: its windows, then the cursors over the shown views.
-  void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode);
-  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode);
-  bool CopyToClipboard(int mode);
-  bool SaveToFile(const std::string& path, int mode, int format);
 
   // platform::Window
   void OnRequest(platform::WindowRequest& request) override;
 
  private:
-  // The display that holds the graph, read under the owner lock; none when
-  // detached.
-  CGraphOwner* Owner() const;
-  void PassFocusOn(bool backwards);
   // A left click: the display makes this its only graph with an active view.
   void TellDisplayOfClick();
   // The requests about ports and marks go straight to the data and the
@@ -142,12 +102,14 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SGetSettings& r) { r.m_pResult = m_settings.ShareEditSettings(); }
   void Handle(graph_req::SCommitSettings& r) { CommitSettings(r.m_bApply); }
   void Handle(graph_req::SSetTitle& r);
-  void Handle(graph_req::SSetPopupItems& r) { m_popupItems.Replace(r.m_items); }
-  void Handle(graph_req::SSetPopupItemState& r) { m_popupItems.SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
+  void Handle(graph_req::SSetPopupItems& r) { m_popup.Items().Replace(r.m_items); }
+  void Handle(graph_req::SSetPopupItemState& r) { m_popup.Items().SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
   void Handle(graph_req::SGetClientSize& r);
-  void Handle(graph_req::SPrint& r);
-  void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = CopyToClipboard(r.m_nPictureMode); }
-  void Handle(graph_req::SSaveToFile& r) { r.m_bResult = SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat); }
+  void Handle(graph_req::SPrint& r) { m_pPicture->PrintSoon(r.m_pPrinter, r.m_nPictureMode); }
+  void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = m_pPicture->CopyToClipboard(r.m_nPictureMode); }
+  void Handle(graph_req::SSaveToFile& r) {
+    r.m_bResult = m_pPicture->SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat);
+  }
   void Handle(graph_req::SSetCursorPosition& r);
   void Handle(graph_req::SPublishCursors&);
   void Handle(graph_req::SAddMetaSegment& r);
@@ -159,7 +121,7 @@ class CSPGraph : public platform::Window,
   void OnViewCursorsChanged(int view) override { OnCursorsMoved(view); }
   void OnViewKey(int view, const platform::KeyEvent& event) override;
   void OnMetaSegmentNews(int, MetaSegmentNews news, CMetaSegment* segment) override;
-  void OnViewTab(int, bool backwards) override;
+  void OnViewTab(int, bool backwards) override { m_focus.OnTab(backwards); }
   void SelectDataSet(int view, bool next) override;
   void InvalidateViewCompanions(int view) override;
   void InvalidateOverlay() override { m_view.InvalidateOverlay(); }
@@ -167,31 +129,9 @@ class CSPGraph : public platform::Window,
   // The wait pointer while a recording goes on, the plain one after.
   void ShowWaiting(bool waiting);
 
-  void Notify(uint32_t code, uintptr_t param);
-  void Notify(uint32_t code, shell_msg::Payload payload);
   // A view's cursors moved: their state goes out on "Cursors", and linked
   // views follow.
   void OnCursorsMoved(int view);
-
-  // IGraphSettingsTarget: what the settings reach.
-  CText* GetTitle() override { return &m_view.Title(); }
-  CText* GetAxisTitle(int axis) override;
-  CLabel* GetXLabels(bool top) override { return &m_view.XLabels(top); }
-  SViewObjects GetViewObjects(int view) override;
-  std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
-  std::span<CFunction* const> GetFunctions() override { return m_data.Functions(); }
-  void SetFrameBackgrounds(int view, platform::Color screen, platform::Color print, platform::Color bars) override;
-  platform::Color GetActivationColor() const override { return kActivationColor; }
-  void InvalidateGraph(bool erase) override;
-  void SetVisibleRange(uint8_t axis, double min, double max) override { m_view.SetView(axis, min, max); }
-  // The layout follows the current record: views, titles, sides, fonts.
-  void RecalcLayout() override;
-  void FocusDisplay() override {}
-
-  // CGraphDisplay: the display's half, for the objects' workers.
-  bool IsClosing() const override;
-  void ChangeBusyCount(int delta) override;
-  void PostDataSetLoaded(const std::wstring& name) override;
 
   // CGraphInput: what the user does on the surface.
   void OnFrameClick(CGOWnd& window, int view, const platform::MouseEvent& event) override;
@@ -199,25 +139,26 @@ class CSPGraph : public platform::Window,
   void OnPlotKey(int view, const platform::KeyEvent& event) override;
   void OnPlotWheel(int view, const platform::WheelEvent& event) override;
   void OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect& update) override;
+  std::span<CDataSet* const> GetDataSets() override { return m_data.DataSets(); }
 
   CGraphView m_view;
   CGraphData m_data;
   std::array<std::unique_ptr<CGOCursorWnd>, kGraphViews> m_plotViews;
   std::unique_ptr<CMetaSegmentDefinitions> m_pMetaSegments;
   std::unique_ptr<CGraphMarks> m_pMarks;
+  std::unique_ptr<CGraphPicture> m_pPicture;
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;
+  CGraphSettingsTarget m_target;  // what the settings reach
   CGraphSettingsApplier m_settings;
   CGraphFeed m_feed;  // what the inputs deliver
-  CMenuItemList m_popupItems;
-  std::unique_ptr<QMenu> m_pMenu;
+  CGraphPopupMenu m_popup;
+  CGraphViewFocus m_focus;
   class CSurfaceEvents;
   std::unique_ptr<CSurfaceEvents> m_pSurfaceEvents;
   uint32_t m_nKindWord = 0;
 
-  mutable std::mutex m_ownerLock;  // the display and the sender, read by workers
-  CGraphOwner* m_pOwner = nullptr;
-  const void* m_pSender = nullptr;
+  CGraphOwnerLink m_owner;  // the display and the sender, read by workers
 
   std::unique_ptr<platform::GraphSurface> m_pSurface;  // last: it goes first
 };

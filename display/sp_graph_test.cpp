@@ -245,8 +245,8 @@ TEST_F(GraphWindow, PopupIdsFollowTheItemsAndChoicesReachTheShell) {
     const std::vector<OptionEntry> disable{{L'D', L""}};
     proxy.SetPopupItemStates(second, disable);
   });
-  m_graph.ShowPopupMenu({-1, -1});
-  QMenu* pMenu = m_graph.GetPopupMenu();
+  m_graph.Popup().Show({-1, -1});
+  QMenu* pMenu = m_graph.Popup().GetMenu();
   ASSERT_NE(pMenu, nullptr);
   const QList<QAction*> actions = pMenu->actions();
   ASSERT_EQ(actions.size(), 6);  // Open, -, Sub, Close, -, Copy/Print...
@@ -327,7 +327,7 @@ TEST_F(GraphWindow, ThePrintDialogWithoutADisplayIsCancelledAndNothingIsPrinted)
 
 TEST_F(GraphWindow, AGraphOutsideADisplayPrintsItsOwnHeader) {
   CSPGraph empty;
-  EXPECT_EQ(empty.GetPrintTitle(), L"Zeq Graphics Printout");
+  EXPECT_EQ(empty.Picture().GetPrintTitle(), L"Zeq Graphics Printout");
 }
 
 TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
@@ -338,15 +338,15 @@ TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
     table->SetCellText(row, 0, text, nullptr);
   }
   RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).SetPopupItemsFromTable(*table); });
-  const auto items = m_graph.PopupItems().Items();
+  const auto items = m_graph.Popup().Items().Items();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].m_strText, L">More");
-  EXPECT_EQ(BuildMenuEntries(items, CSPGraph::kFirstItemId)[1].m_children[0].m_nId, CSPGraph::kFirstItemId + 1);
+  EXPECT_EQ(BuildMenuEntries(items, CGraphPopupMenu::kFirstItemId)[1].m_children[0].m_nId, CGraphPopupMenu::kFirstItemId + 1);
 }
 
 TEST_F(GraphWindow, AnEmptyPopupListGivesOnlyCopyPrint) {
-  m_graph.ShowPopupMenu({5, 5});
-  const QList<QAction*> actions = m_graph.GetPopupMenu()->actions();
+  m_graph.Popup().Show({5, 5});
+  const QList<QAction*> actions = m_graph.Popup().GetMenu()->actions();
   ASSERT_EQ(actions.size(), 1);
   EXPECT_EQ(actions[0]->text(), "Copy/Print...");
 }
@@ -491,24 +491,24 @@ TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   ShowViews(m_graph, 0b10011);  // views 1, 2 and 5
   CFakeOwner owner;
   m_graph.SetDisplay(&owner, &kSender);
-  m_graph.ActivateLastView();
-  EXPECT_EQ(m_graph.GetActiveView(), 4);
-  m_graph.ActivateFirstView();
+  m_graph.Focus().ActivateLastView();
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 4);
+  m_graph.Focus().ActivateFirstView();
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
-  EXPECT_EQ(m_graph.GetActiveView(), 1);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 1);
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});
-  EXPECT_EQ(m_graph.GetActiveView(), 4);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, 0});  // after the last: no view
-  EXPECT_EQ(m_graph.GetActiveView(), -1);
-  m_graph.ActivateNextView();  // none active: stays so
-  EXPECT_EQ(m_graph.GetActiveView(), -1);
-  m_graph.SetActiveView(4);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), -1);
+  m_graph.Focus().ActivateNextView();  // none active: stays so
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), -1);
+  m_graph.Focus().SetActiveView(4);
   m_graph.View().OnKey({true, platform::VK_TAB, false, platform::MK_SHIFT});
-  EXPECT_EQ(m_graph.GetActiveView(), 1);
-  m_graph.ActivatePreviousView();
-  EXPECT_EQ(m_graph.GetActiveView(), 0);
-  m_graph.ActivatePreviousView();  // before the first: none, the display goes back
-  EXPECT_EQ(m_graph.GetActiveView(), -1);
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 1);
+  m_graph.Focus().ActivatePreviousView();
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), 0);
+  m_graph.Focus().ActivatePreviousView();  // before the first: none, the display goes back
+  EXPECT_EQ(m_graph.Focus().GetActiveView(), -1);
   // Leaving after the last view and when none is active, then before the first.
   EXPECT_EQ(owner.m_focusPassed, (std::vector<bool>{false, false, true}));
   m_graph.SetDisplay(nullptr, nullptr);
@@ -556,7 +556,7 @@ TEST_F(GraphWindow, PageKeysStepTheCursorsOverTheDataSetsOfTheView) {
                        m_graph.Data().FindDataSet(L"Y2")};
   for (CDataSet* pSet : sets) ASSERT_NE(pSet, nullptr);
   CCursorPair& pair = m_graph.PlotView(0).GetCursorPair();
-  m_graph.SetActiveView(0);
+  m_graph.Focus().SetActiveView(0);
   const auto press = [&](int key) { m_graph.View().OnKey({true, key, false, 0}); };
   pair.AttachDataSet(sets[2]);
   press(platform::VK_NEXT);
@@ -759,7 +759,7 @@ TEST_F(GraphWindow, AnAxisHeldBeforeThePlotIsMadeReachesItsPlot) {
 TEST_F(GraphWindow, ThePictureShowsTheCursors) {
   ShowViews(m_graph, 0b1);
   const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
-  const QImage drawn = platform::RenderMetafile(*m_graph.CreateMetafile(0));
+  const QImage drawn = platform::RenderMetafile(*m_graph.Picture().CreateMetafile(0));
   ASSERT_FALSE(drawn.isNull());
   int red = 0;
   for (int y = plot.top; y < plot.bottom; ++y)
@@ -790,7 +790,7 @@ TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {
   EXPECT_EQ(GetPrintSettings().m_nFileFormat, 2);
   EXPECT_EQ(GetPrintSettings().m_nPictureMode, 0);
   const QImage saved(QString::fromStdWString(png));
-  const QImage drawn = platform::RenderMetafile(*m_graph.CreateMetafile(0));
+  const QImage drawn = platform::RenderMetafile(*m_graph.Picture().CreateMetafile(0));
   ASSERT_EQ(saved.size(), QSize(1600, 400));
   EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
 

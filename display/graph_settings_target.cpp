@@ -1,0 +1,111 @@
+#include "display/graph_settings_target.h"
+
+#include <QImage>
+#include <algorithm>
+
+#include "display_items/graph_data.h"
+#include "graph/go_cursor_wnd.h"
+#include "graph/graph_settings.h"
+#include "graph/graph_settings_applier.h"
+#include "graph/graph_sides.h"
+#include "graph/graph_view.h"
+#include "graph/graph_view_focus.h"
+#include "graph/text_block.h"
+#include "platform/gdi/painter_context.h"
+
+CText* CGraphSettingsTarget::GetTitle() { return &m_parts.view.Title(); }
+
+CText* CGraphSettingsTarget::GetAxisTitle(int axis) {
+  switch (axis) {
+    case 0:
+      return &m_parts.view.XTitle();
+    case 1:
+      return &m_parts.view.YTitle();
+    default:
+      return &m_parts.view.ZTitle();
+  }
+}
+
+SViewObjects CGraphSettingsTarget::GetViewObjects(int view) {
+  SViewObjects objects;
+  if (view < 0 || view >= kGraphViews) return objects;
+  objects.plot = m_parts.plots[static_cast<size_t>(view)].get();
+  const uint32_t labelSides[4] = {kSideLeft, kSideRight, kSideZLeft, kSideZRight};
+  for (size_t i = 0; i < 4; ++i) objects.labels[i] = &m_parts.view.YLabels(view, labelSides[i]);
+  const uint32_t scaleSides[6] = {kSideLeft, kSideRight, kSideTop, kSideBottom, kSideZLeft, kSideZRight};
+  for (size_t i = 0; i < 6; ++i) objects.scales[i] = &m_parts.view.Scale(view, scaleSides[i]);
+  objects.grids = {&m_parts.view.Grid(view, true), &m_parts.view.Grid(view, false)};
+  objects.segments = &m_parts.view.Segments(view);
+  objects.markers = &m_parts.view.Markers(view);
+  return objects;
+}
+
+void CGraphSettingsTarget::SetFrameBackgrounds(int view, platform::Color screen, platform::Color print,
+                                               platform::Color bars) {
+  if (view < 0) {
+    const SSPGraphSettings* pSettings = m_parts.settings.GetSettings();
+    m_parts.view.SetBackgrounds(screen, print, pSettings ? pSettings->m_crViewBack : 0,
+                                pSettings ? pSettings->m_crViewBackPrint : 0xFFFFFF);
+    return;
+  }
+  for (int f = 0; f < kFrameWindows; ++f) {
+    const auto which = static_cast<FrameWindow>(f);
+    const bool bBar = which == FrameWindow::kLeftActivate || which == FrameWindow::kRightActivate;
+    m_parts.view.Frame(view, which).SetBackgrounds(bBar ? bars : screen, print);
+  }
+}
+
+void CGraphSettingsTarget::RecalcLayout() {
+  const SSPGraphSettings* pSettings = m_parts.settings.GetSettings();
+  if (!pSettings) return;
+  const SSPGraphSettings& s = *pSettings;
+  SGraphLayoutSettings layout = m_parts.view.GetLayoutSettings();
+  layout.viewMask = static_cast<uint32_t>(s.m_nViewMask);
+  layout.title = s.m_bTitle != 0;
+  layout.marginTop = s.m_nMarginTop;
+  layout.marginSide = s.m_nMarginSide;
+  layout.majorTickLen = s.m_nMajorTickLen;
+  layout.minorTickLen = s.m_nMinorTickLen;
+  layout.viewGap = s.m_nViewGap;
+  layout.xTitleSide = static_cast<uint32_t>(s.m_nXTitleSide);
+  layout.yTitleSide = static_cast<uint32_t>(s.m_nYTitleSide);
+  layout.zTitleSide = static_cast<uint32_t>(s.m_nZTitleSide);
+  layout.xLabelSide = static_cast<uint32_t>(s.m_nXLabelSide);
+  layout.zLabelSide = static_cast<uint32_t>(s.m_nZLabelSide);
+  layout.xScaleSide = static_cast<uint32_t>(s.m_nXScaleSide);
+  layout.zScaleSide = static_cast<uint32_t>(s.m_nZScaleSide);
+  layout.depthX = s.m_dDepthX;
+  layout.depthY = s.m_dDepthY;
+  layout.shownTitles = layout.shownScales = layout.shownLabels = 0;
+  for (uint32_t side : {kSideTop, kSideLeft, kSideBottom, kSideRight}) {
+    if (s.IsSideShown(0, static_cast<int32_t>(side))) layout.shownTitles |= side;
+    if (s.IsSideShown(1, static_cast<int32_t>(side))) layout.shownScales |= side;
+    if (s.IsSideShown(2, static_cast<int32_t>(side))) layout.shownLabels |= side;
+  }
+  layout.waterfallViews = 0;
+  for (int v = 0; v < kGraphViews; ++v)
+    if (m_parts.settings.ShowsWaterfall(v)) layout.waterfallViews |= 1u << v;
+  layout.titleFont = s.m_lfTitle;
+  layout.labelFont = s.m_lfLabel;
+  layout.titleLines = std::max(1, m_parts.view.Title().GetLineCount());
+  m_parts.view.SetLayoutSettings(layout);
+  QImage probe(1, 1, QImage::Format_RGB32);
+  platform::PainterContext measure(probe);
+  m_parts.view.RecalcLayout(measure);
+  for (const auto& plot : m_parts.plots) plot->LayoutSegments();
+  InvalidateGraph(true);
+}
+
+CLabel* CGraphSettingsTarget::GetXLabels(bool top) { return &m_parts.view.XLabels(top); }
+
+std::span<CDataSet* const> CGraphSettingsTarget::GetDataSets() { return m_parts.data.DataSets(); }
+
+std::span<CFunction* const> CGraphSettingsTarget::GetFunctions() { return m_parts.data.Functions(); }
+
+int CGraphSettingsTarget::GetActiveView() const { return m_parts.focus.GetActiveView(); }
+
+void CGraphSettingsTarget::InvalidateGraph(bool) { m_parts.view.InvalidateRect(m_parts.view.GetClientRect()); }
+
+void CGraphSettingsTarget::SetVisibleRange(uint8_t axis, double min, double max) {
+  m_parts.view.SetView(axis, min, max);
+}

@@ -1,0 +1,51 @@
+#include "display_items/graph_owner_link.h"
+
+void CGraphOwnerLink::Set(CGraphOwner* pOwner, const void* pSender) {
+  std::lock_guard lock(m_lock);
+  m_pOwner = pOwner;
+  m_pSender = pSender;
+}
+
+CGraphOwner* CGraphOwnerLink::Get() const {
+  std::lock_guard lock(m_lock);
+  return m_pOwner;
+}
+
+void CGraphOwnerLink::Notify(uint32_t code, uintptr_t param) const {
+  std::lock_guard lock(m_lock);
+  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, param);
+}
+
+void CGraphOwnerLink::Notify(uint32_t code, shell_msg::Payload payload) const {
+  std::lock_guard lock(m_lock);
+  if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, std::move(payload));
+}
+
+std::wstring CGraphOwnerLink::GetPrintTitle(const wchar_t* own) const {
+  std::lock_guard lock(m_lock);
+  return m_pOwner ? m_pOwner->GetPrintTitle() : std::wstring(own);
+}
+
+std::unique_ptr<platform::MetafileWriter> CGraphOwnerLink::CreateDisplayPicture(int mode) const {
+  std::lock_guard lock(m_lock);
+  return m_pOwner ? m_pOwner->CreatePicture(mode) : nullptr;
+}
+
+platform::Size CGraphOwnerLink::GetDisplayPictureSize() const {
+  std::lock_guard lock(m_lock);
+  return m_pOwner ? m_pOwner->GetPictureSize() : platform::Size{};
+}
+
+bool CGraphOwnerLink::IsClosing() const {
+  std::lock_guard lock(m_lock);
+  return m_pOwner && m_pOwner->IsClosing();
+}
+
+void CGraphOwnerLink::ChangeBusyCount(int delta) {
+  std::lock_guard lock(m_lock);
+  if (m_pOwner) m_pOwner->ChangeBusyCount(delta);
+}
+
+void CGraphOwnerLink::PostDataSetLoaded(const std::wstring& name) {
+  Notify(shell_msg::kDataSetLoaded, shell_msg::SText{name});
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "display_items/graph_owner.h"
+#include "graph/graph_display.h"
+#include "platform/draw/metafile_writer.h"
+#include "shell/core/shell_messages.h"
+
+// A graph's way to the display that holds it and to the item that holds
+// the graph (the sender of its messages). The GUI thread sets or clears the
+// link; plot workers read it, so every read holds the lock. Without a
+// display nothing is posted and nothing counted.
+class CGraphOwnerLink : public CGraphDisplay {
+ public:
+  void Set(CGraphOwner* pOwner, const void* pSender);
+  // The display, read under the lock; none when detached.
+  CGraphOwner* Get() const;
+
+  // Posts a message to the owning shell.
+  void Notify(uint32_t code, uintptr_t param) const;
+  void Notify(uint32_t code, shell_msg::Payload payload) const;
+
+  // The header of the graph's printed page: its display's, or else own.
+  std::wstring GetPrintTitle(const wchar_t* own) const;
+  // The whole display's picture and its size (none and empty without one).
+  std::unique_ptr<platform::MetafileWriter> CreateDisplayPicture(int mode) const;
+  platform::Size GetDisplayPictureSize() const;
+
+  // CGraphDisplay: the display's half, for the objects' workers.
+  bool IsClosing() const override;
+  void ChangeBusyCount(int delta) override;
+  void PostDataSetLoaded(const std::wstring& name) override;
+
+ private:
+  mutable std::mutex m_lock;
+  CGraphOwner* m_pOwner = nullptr;
+  const void* m_pSender = nullptr;
+};
