@@ -117,6 +117,7 @@ class Window {
     Repaint();
   }
   ~Window() {
+    Hour().plot.JoinWorker();
     m_view.PlotArea(0).RemoveObject(&Hour().plot, false);
     Hour().plot.SetHost(&Hour().host);
   }
@@ -189,6 +190,7 @@ class GraphWindowOfHour {
     PaintUntilDrawn();
   }
   ~GraphWindowOfHour() {
+    Hour().plot.JoinWorker();
     m_graph.View().PlotArea(0).RemoveObject(&Hour().plot, false);
     Hour().plot.SetHost(&Hour().host);
   }

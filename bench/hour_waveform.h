@@ -25,6 +25,14 @@ inline std::vector<double> Block(uint32_t first) {
   return block;
 }
 
+// The hour's plot outlives the windows that show it: a window waits for the
+// plot's worker before it goes, since the worker reports to the window it
+// was started from.
+struct HourPlot : CWaveFunction {
+  using CWaveFunction::CWaveFunction;
+  using CFunction::JoinWorker;
+};
+
 // One hour recorded once, shared by the benchmarks of a program.
 struct HourRecording {
   HourRecording() : set(L"hour", nullptr, kWidth, kHour, false, true),
@@ -43,7 +51,7 @@ struct HourRecording {
   }
   FakeGraphHost host;
   CWaveDataSet set;
-  CWaveFunction plot;
+  HourPlot plot;
 };
 
 inline HourRecording& Hour() {
