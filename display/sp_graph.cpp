@@ -21,6 +21,9 @@ template <typename... Answers>
 struct SGraphRequestAnswers : Answers... {
   using Answers::operator()...;
 };
+// Clang before 17 does not deduce an aggregate's arguments by itself.
+template <typename... Answers>
+SGraphRequestAnswers(Answers...) -> SGraphRequestAnswers<Answers...>;
 
 // The requests about the graph's ports, which its data answers itself.
 const SGraphRequestAnswers kPortAnswers{
