@@ -4,9 +4,7 @@
 #include "app/gui_print_dialog.h"
 #include "app/interpreter_setup.h"
 #include "app/master_dialog.h"
-#include "atoms/analysis/analysis_atoms.h"
-#include "atoms/elementary/elementary_atoms.h"
-#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/atom_groups.h"
 #include "display/display_thread.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/editor_component.h"
@@ -25,9 +23,7 @@ bool CWorkstationApp::InitInstance() {
     return false;
   }
   SetFontFamilySource(platform::EnumerateFontFamilies);
-  RegisterElementaryAtoms();
-  RegisterSpectralAtoms();
-  RegisterAnalysisAtoms();
+  RegisterAllAtoms();
   InstallInterpreter();
   InstallGuiPrintDialog();
   {

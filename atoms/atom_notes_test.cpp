@@ -11,18 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "atoms/analysis/analysis_atoms.h"
-#include "atoms/elementary/elementary_atoms.h"
-#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/atom_groups.h"
 #include "spu/atom_registry.h"
 
 namespace atom_notes_test {
 
 // The groups whose notes are complete.
 constexpr std::string_view kNotedGroups[] = {"elementary", "spectral", "analysis"};
-
-constexpr std::string_view kGroupNames[] = {"elementary", "spectral", "analysis"};
-constexpr void (*kGroupRegistrations[])() = {RegisterElementaryAtoms, RegisterSpectralAtoms, RegisterAnalysisAtoms};
 
 bool HasText(const wchar_t* psz) { return psz && *psz; }
 
@@ -40,11 +35,11 @@ std::wstring NoteFaults(std::span<const SPortNote> notes, const std::vector<std:
 }
 
 TEST(AtomNotes, EveryAtomOfTheNotedGroupsHasASummaryAndANotePerPort) {
-  const std::vector<std::vector<std::wstring>> groups = RegisterAtomGroups(kGroupRegistrations);
+  const std::vector<std::vector<std::wstring>> groups = RegisterAtomGroups(kAtomGroupRegistrations);
   for (std::string_view noted : kNotedGroups) {
-    const auto it = std::ranges::find(kGroupNames, noted);
-    ASSERT_NE(it, std::end(kGroupNames)) << noted;
-    const std::vector<std::wstring>& keywords = groups[static_cast<size_t>(it - std::begin(kGroupNames))];
+    const auto it = std::ranges::find(kAtomGroupNames, noted);
+    ASSERT_NE(it, std::end(kAtomGroupNames)) << noted;
+    const std::vector<std::wstring>& keywords = groups[static_cast<size_t>(it - std::begin(kAtomGroupNames))];
     EXPECT_FALSE(keywords.empty()) << noted;
     for (const std::wstring& keyword : keywords) {
       const SAtomDescription& description = LookupAtomPrototype(keyword)->GetDescription();

@@ -28,9 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "atoms/analysis/analysis_atoms.h"
-#include "atoms/elementary/elementary_atoms.h"
-#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/atom_groups.h"
 #include "items/table/table_test_support.h"
 #include "shell/core/key_compare.h"
 #include "spu/atom_test_harness.h"
@@ -295,9 +293,7 @@ int RefusedInput(const std::wstring& error, std::span<const SInputDecl> inputs) 
 
 const std::vector<std::wstring>& SweptKeywords() {
   static const std::vector<std::wstring> keywords = [] {
-    RegisterElementaryAtoms();
-    RegisterSpectralAtoms();
-    RegisterAnalysisAtoms();
+    RegisterAllAtoms();
     return AtomKeywords();
   }();
   return keywords;

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms/analysis/analysis_atoms.h"
-#include "atoms/elementary/elementary_atoms.h"
-#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/atom_groups.h"
 #include "fuzz/fuzz_input.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
@@ -37,9 +35,7 @@ std::unique_ptr<CShellTable> FuzzNumberTable(uint32_t nKind, int nRows) {
 }
 
 bool RegisterFuzzAtoms() {
-  RegisterElementaryAtoms();
-  RegisterSpectralAtoms();
-  RegisterAnalysisAtoms();
+  RegisterAllAtoms();
   return true;
 }
 

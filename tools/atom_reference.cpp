@@ -14,17 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "atoms/analysis/analysis_atoms.h"
-#include "atoms/elementary/elementary_atoms.h"
-#include "atoms/spectral/spectral_atoms.h"
+#include "atoms/atom_groups.h"
 #include "platform/text/utf8.h"
 #include "shell/core/key_compare.h"
 #include "spu/atom_registry.h"
 
 namespace {
 
-constexpr const char* kGroupNames[] = {"elementary", "spectral", "analysis"};
-constexpr void (*kGroupRegistrations[])() = {RegisterElementaryAtoms, RegisterSpectralAtoms, RegisterAnalysisAtoms};
 constexpr const char* kMissing = "**missing**";
 
 // Text for a table cell: a bar would end the cell.
@@ -139,9 +135,9 @@ std::string Reference() {
          "takes one of its words, by index from 0 or by an abbreviation in any case; a *switch* is\n"
          "no when empty, 0 or a text starting with \"No\", yes otherwise. A *range* is checked on a\n"
          "constant input at preparation.\n";
-  const auto groups = RegisterAtomGroups(kGroupRegistrations);
+  const auto groups = RegisterAtomGroups(kAtomGroupRegistrations);
   for (size_t nGroup = 0; nGroup < groups.size(); ++nGroup) {
-    out << "\n## " << kGroupNames[nGroup] << "\n\n";
+    out << "\n## " << kAtomGroupNames[nGroup] << "\n\n";
     // A line of links to the group's atoms (anchors are the lower-case keywords).
     for (const std::wstring& keyword : groups[nGroup]) {
       std::string anchor = Cell(keyword);
