@@ -89,8 +89,13 @@ class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kDF = InputOf(kInputs, L"DF");
   static constexpr InputId kDA = InputOf(kInputs, L"DA");
+  // Read each cycle: a value that is no number takes the default.
+  static constexpr InputId kCycleNumbers[] = {kDF, kDA};
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 
