@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <numbers>
 #include <span>
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kAboveZero = std::numeric_limits<double>::denorm_min();
 
 // The generators' common ground: the sampling rate SR and the block length
 // L (inputs 0 and 1), Y a number for L = 1 and a vector of L otherwise, and
