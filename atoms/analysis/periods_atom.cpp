@@ -73,7 +73,7 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
                                            {L"x1", EInputKind::kNumber, 0.0, 0.0},
                                            {L"Interpolate", EInputKind::kNumber, 0.0},  // any number but 0: yes
                                            {L"Filter", EInputKind::kNumber, 0.0},       // any number but 0: yes
-                                           {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, 0.0, 1.0, {},
+                                           {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, kAboveZero, 1.0, {},
                                             L"is no number between 0 and 1"},
                                            {L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {},
                                             L"is no number from 0 to below 1"},
