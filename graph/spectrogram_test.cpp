@@ -180,4 +180,39 @@ TEST(SpectrogramWorkerTest, ZoomOfARecordingIsRebuiltByAWorker) {
   EXPECT_EQ(set.GetMappingFrames(), 1000);
 }
 
+// A picture taken while the worker computes waits for it and shows the
+// rebuilt history at the screen's size, stretched; the screen's next paint
+// finds the picture current and starts no other worker.
+TEST(SpectrogramWorkerTest, APictureWaitsForTheWorkerAndShowsTheData) {
+  SetVirtualScreenSize({1920, 1080});
+  CSpecPalette palette;
+  CSpecDataSet set(L"s", nullptr, nullptr, 1000, 100, 1, true);
+  set.SetRange(CCoordinateObject::kX, 0, 10);
+  for (int k = 0; k < 1000; ++k) {
+    const double v = -100 + k % 50;
+    set.AddSpectrum(std::span<const double>(&v, 1));
+  }
+  set.SetReadMode(true);
+  CSpectrogram plot(L"p", &set, 0, &palette, CSpectrogram::kLinear, true);
+  plot.SetRange(CCoordinateObject::kX, 0, 10);
+  FakeGraphHost host;
+  host.rect = host.updateRect = {0, 0, 100, 20};
+  plot.SetHost(&host);
+  plot.SetVisible(true);
+  platform::RecordingContext dc;
+  plot.Paint(dc, host.rect);
+  EXPECT_EQ(dc.CallsOf("TextOut").size(), 1u);
+  host.updateRect = {};  // the picture is drawn outside the window's painting
+  dc.Clear();
+  plot.Draw(dc, {0, 0, 1000, 200}, CGraphObject::kScreen);
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(dc.CallsOf("DrawImage"), std::vector<std::string>{"DrawImage 100x20 0,0,100,20 0,0,1000,200"});
+  EXPECT_EQ(set.GetMappingFrames(), 1000);
+  host.updateRect = host.rect;
+  dc.Clear();
+  plot.Paint(dc, host.rect);
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(host.maxBusy, 1);
+}
+
 }  // namespace
