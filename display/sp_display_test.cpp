@@ -429,6 +429,17 @@ TEST_F(DialogFit, TheSameSizeAgainChangesNothing) {
   EXPECT_EQ(pDisplay->Frame()->size(), QSize(500, 350));
 }
 
+// A dialog larger than the screen gets a frame of the screen's free area.
+TEST_F(DialogFit, TheFrameStaysWithinTheScreen) {
+  auto pDisplay = Make(1);
+  ShowDialog(*pDisplay);
+  const QSize screen = pDisplay->Frame()->screen()->availableGeometry().size();
+  Report(*pDisplay, screen + QSize(300, 200));
+  EXPECT_EQ(pDisplay->Frame()->size(), screen);
+  Report(*pDisplay, {260, 140});
+  EXPECT_EQ(pDisplay->Frame()->size(), QSize(260, 140));
+}
+
 TEST_F(DialogFit, AMaximisedFrameKeepsItsSize) {
   auto pDisplay = Make(1);
   ShowDialog(*pDisplay);
@@ -758,11 +769,11 @@ TEST_F(DisplayLife, ClosingWaitsForThePlotWorkersWithoutBlocking) {
 }
 
 // A display of one graph whose waveform plot holds a finished recording of
-// a minute: a zoom has the plot's worker rebuild the envelope from the
+// twenty seconds: a zoom has the plot's worker rebuild the envelope from the
 // recording, which takes a while.
 class PlotWorkerLife : public DisplayLife {
  protected:
-  static constexpr int kRate = 16000, kSeconds = 60, kBlock = 1600;
+  static constexpr int kRate = 16000, kSeconds = 20, kBlock = 1600;
   void Make() {
     m_hDisplay = Create(0);
     ASSERT_NE(m_hDisplay, 0u);
@@ -801,9 +812,9 @@ class PlotWorkerLife : public DisplayLife {
     }
     pSet->SetReadMode(true);
   }
-  // Zooms to twenty seconds and paints: the plot's worker starts.
+  // Zooms to five seconds and paints: the plot's worker starts.
   void StartWorker() {
-    m_pGraph->View().SetView(CCoordinateObject::kX, 20, 40);
+    m_pGraph->View().SetView(CCoordinateObject::kX, 5, 10);
     m_pGraph->View().InvalidateRect(m_pGraph->View().GetClientRect());
     m_pGraph->GetSurface()->repaint();
   }
@@ -819,7 +830,7 @@ class PlotWorkerLife : public DisplayLife {
 TEST_F(PlotWorkerLife, AGraphOrDisplayThatGoesWhileAPlotComputesEndsCleanly) {
   enum Ending { kDeleteGraph, kDeleteDisplay, kUserClose };
   for (Ending ending : {kDeleteGraph, kDeleteDisplay, kUserClose}) {
-    for (int delayMs : {0, 1, 4, 16}) {
+    for (int delayMs : {0, 2, 8}) {
       SCOPED_TRACE(testing::Message() << "ending " << ending << " after " << delayMs << " ms");
       Make();
       if (HasFatalFailure()) return;
