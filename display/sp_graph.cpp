@@ -93,7 +93,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
                  if (m_pSurface) m_pSurface->setFocus();
                },
                [this](bool backwards) {
-                 if (CGraphOwner* pOwner = m_owner.Get()) pOwner->PassFocusOn(*this, backwards);
+                 if (CGraphOwner* pOwner = m_owner.Get()) pOwner->PassFocusOn(GetHandle(), backwards);
                }}) {
   std::array<CGOCursorWnd*, kGraphViews> views{};
   IPlotViewOwner* pOwner = this;
@@ -255,7 +255,7 @@ void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
 }
 
 void CSPGraph::TellDisplayOfClick() {
-  if (CGraphOwner* pOwner = m_owner.Get()) pOwner->OnGraphClicked(*this);
+  if (CGraphOwner* pOwner = m_owner.Get()) pOwner->OnGraphClicked(GetHandle());
 }
 
 void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event) {

@@ -83,8 +83,8 @@ class CFakeOwner final : public CGraphOwner {
   std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
   platform::Size GetPictureSize() const override { return {}; }
-  void PassFocusOn(CSPGraph&, bool backwards) override { m_focusPassed.push_back(backwards); }
-  void OnGraphClicked(CSPGraph&) override {}
+  void PassFocusOn(platform::WindowHandle, bool backwards) override { m_focusPassed.push_back(backwards); }
+  void OnGraphClicked(platform::WindowHandle) override {}
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
