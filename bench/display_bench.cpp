@@ -13,9 +13,9 @@
 // PNG, bitmap and EMF files, and the colour table of a full HD picture.
 // Then the user's view changes on the hour in a graph window, each to its
 // complete picture: a zoom to ten minutes (given to the view, to the graph
-// as the overview gives it, and committed as a macro's XScale /V), a
-// scroll of such a view by a tenth, and a drag of a cursor, one synthetic
-// mouse move at a time (the overlay only).
+// as the overview gives it, and committed as a macro's XScale /V; also
+// without the paint), a scroll of such a view by a tenth, and a drag of a
+// cursor, one synthetic mouse move at a time (the overlay only).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -352,14 +352,17 @@ void Zoom(CSPGraph& graph, double from, double to, ZoomPath path) {
 }
 
 // The visible x range of the hour's plot and its data set, the window
-// invalidated. The paint starts the plot's worker, which rebuilds the
-// envelope; as in a window, the next paint comes when the worker is done.
+// invalidated. A paint starts the plot's worker, which rebuilds the
+// envelope; as in a window, the next paint comes when the worker is done,
+// until a paint finds nothing more to compute.
 void ShowRange(GraphWindowOfHour& window, double from, double to, ZoomPath path = ZoomPath::kView) {
   Hour().set.SetView(CCoordinateObject::kX, from, to);  // the recording lies outside the graph's data
   Zoom(window.Graph(), from, to, path);
-  window.Repaint();
-  while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
-  window.Repaint();
+  for (bool computed = true; computed;) {
+    window.Repaint();
+    computed = Hour().plot.IsComputing();
+    while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
 }
 
 // Whether the window shows the whole ring of the range [from, to].
@@ -380,6 +383,19 @@ void ZoomToTenMinutes(benchmark::State& state, ZoomPath path) {
     ShowRange(window, start, start + 600, path);
   }
   if (!ShowsRange(start, start + 600)) state.SkipWithError("the ten minutes are not on the screen");
+  ShowRange(window, 0, 3600);
+}
+
+// The same zooms without the paint: what the graph's settings and view do.
+void ZoomWithoutPaint(benchmark::State& state, ZoomPath path) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  double start = 0;
+  for (auto _ : state) {
+    start = std::fmod(start + 437, 3000);
+    Zoom(window.Graph(), start, start + 600, path);
+  }
   ShowRange(window, 0, 3600);
 }
 
@@ -439,6 +455,9 @@ void CursorDragMouseMove(benchmark::State& state) {
 BENCHMARK_CAPTURE(ZoomToTenMinutes, View, ZoomPath::kView)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZoomToTenMinutes, Overview, ZoomPath::kOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ZoomToTenMinutes, MacroCommit, ZoomPath::kMacro)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomWithoutPaint, View, ZoomPath::kView)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ZoomWithoutPaint, Overview, ZoomPath::kOverview)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ZoomWithoutPaint, MacroCommit, ZoomPath::kMacro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScrollTenMinutesByATenth)->Unit(benchmark::kMillisecond);
 BENCHMARK(CursorDragMouseMove)->Unit(benchmark::kMillisecond);
 

@@ -71,6 +71,7 @@ void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
 }
 
 void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
+  if (!scale.IsVisible()) return;  // it takes its range when shown
   const Axis axis = AxisOfSide(TurnedSide(s, scale));
   const int index = AxisIndex(axis);
   const SViewRange shown = s.GetShownRange(index);
@@ -104,6 +105,7 @@ void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
 }
 
 void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
+  if (!label.IsVisible()) return;
   const Axis axis = AxisOfSide(TurnedSide(s, label));
   if (axis == Axis::kNone) return;
   const SViewRange shown = s.GetShownRange(AxisIndex(axis));
@@ -137,6 +139,7 @@ void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
 }
 
 void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
+  if (!grid.IsVisible()) return;
   const Axis axis = AxisOfSide(TurnedSide(s, grid));
   if (axis == Axis::kZ) return;
   const bool atY = axis == Axis::kY;

@@ -244,7 +244,7 @@ TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
 // and redoes only what follows a zoom: ticks, decoration ranges and the
 // spectrogram's palette; the plots are not put into their views again.
 TEST_F(GraphSettingsPlots, ACommitThatOnlyZoomsOnlyZooms) {
-  Commit([](SSPGraphSettings&) {});
+  applier.CommitSettings(1);  // the defaults: plots in their views, decorations shown
   graph.visible.clear();
   graph.views[0].plot.objects.clear();
   Commit([](SSPGraphSettings& s) {

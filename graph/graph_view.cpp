@@ -268,14 +268,15 @@ void CGraphView::ForViewedObjects(F&& f) {
       if (set) f(*set);
 }
 
-void CGraphView::ApplyView(CCoordinateObject& object, uint8_t mask) {
+void CGraphView::ApplyView(CCoordinateObject& object, uint8_t mask, const CGraphZoom::Ranges& zoom) {
   if (!object.HasOwnRange()) return;
   const CSPView* axes[3] = {&object.X(), &object.Y(), &object.Z()};
   for (int a = 0; a < 3; ++a) {
     const auto bit = static_cast<uint8_t>(1 << a);
     if (!(mask & bit)) continue;
     // Also an object already there: it hands the view on to what it holds.
-    if (const std::optional<SViewRange> state = m_zoom->Get(a)) object.SetView(bit, state->low, state->high);
+    if (const std::optional<SViewRange>& state = zoom[static_cast<size_t>(a)])
+      object.SetView(bit, state->low, state->high);
     else object.SetView(bit, axes[a]->RangeMin(), axes[a]->RangeMax());
   }
 }
@@ -291,7 +292,7 @@ void CGraphView::OnObjectAdded(CGOWnd& window, CGraphObject& object) {
 }
 
 void CGraphView::ShowInView(CCoordinateObject& object) {
-  ApplyView(object, CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ);
+  ApplyView(object, CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ, m_zoom->GetAll());
 }
 
 void CGraphView::AttachPlotCoordinates(int view, CCoordinateObject* coordinates) {
@@ -304,7 +305,8 @@ bool CGraphView::SetView(uint8_t mask, double min, double max) {
   if (!IsZoomable() || !(min < max)) return false;
   for (int a = 0; a < 3; ++a)
     if (mask >> a & 1) m_zoom->Set(a, {min, max});
-  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
+  const CGraphZoom::Ranges zoom = m_zoom->GetAll();
+  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask, zoom); });
   InvalidateRect(GetClientRect());
   return true;
 }

@@ -160,7 +160,7 @@ class CGraphView : public platform::SurfaceClient {
   };
   std::vector<PaintEntry> PaintOrder(bool screen);
   void ApplyLayout();
-  void ApplyView(CCoordinateObject& object, uint8_t mask);
+  void ApplyView(CCoordinateObject& object, uint8_t mask, const CGraphZoom::Ranges& zoom);
   // The plot objects with coordinates, then the data sets.
   template <typename F>
   void ForViewedObjects(F&& f);

@@ -17,10 +17,15 @@ struct SViewRange {
 class CGraphZoom {
  public:
   static constexpr int kAxes = 3;
+  using Ranges = std::array<std::optional<SViewRange>, kAxes>;
 
   std::optional<SViewRange> Get(int axis) const {
     std::lock_guard lock(m_lock);
     return m_ranges[static_cast<size_t>(axis)];
+  }
+  Ranges GetAll() const {
+    std::lock_guard lock(m_lock);
+    return m_ranges;
   }
   void Set(int axis, SViewRange range) {
     std::lock_guard lock(m_lock);
@@ -29,5 +34,5 @@ class CGraphZoom {
 
  private:
   mutable std::mutex m_lock;
-  std::array<std::optional<SViewRange>, kAxes> m_ranges;
+  Ranges m_ranges;
 };
