@@ -372,30 +372,19 @@ bool ShowsRange(double from, double to) {
          hour.set.GetCount() == hour.set.GetCapacity();
 }
 
-// A zoom of the hour's window to ten minutes.
-void ZoomToTenMinutes(benchmark::State& state, ZoomPath path) {
+// A zoom of the hour's window to ten minutes, to its complete picture or
+// without the paint (what the graph's settings and view do).
+void ZoomToTenMinutes(benchmark::State& state, ZoomPath path, bool paint) {
   platform::InitWindowMessages();
   Hour();
   GraphWindowOfHour window(Display());
   double start = 0;
   for (auto _ : state) {
     start = std::fmod(start + 437, 3000);
-    ShowRange(window, start, start + 600, path);
+    if (paint) ShowRange(window, start, start + 600, path);
+    else Zoom(window.Graph(), start, start + 600, path);
   }
-  if (!ShowsRange(start, start + 600)) state.SkipWithError("the ten minutes are not on the screen");
-  ShowRange(window, 0, 3600);
-}
-
-// The same zooms without the paint: what the graph's settings and view do.
-void ZoomWithoutPaint(benchmark::State& state, ZoomPath path) {
-  platform::InitWindowMessages();
-  Hour();
-  GraphWindowOfHour window(Display());
-  double start = 0;
-  for (auto _ : state) {
-    start = std::fmod(start + 437, 3000);
-    Zoom(window.Graph(), start, start + 600, path);
-  }
+  if (paint && !ShowsRange(start, start + 600)) state.SkipWithError("the ten minutes are not on the screen");
   ShowRange(window, 0, 3600);
 }
 
@@ -452,12 +441,14 @@ void CursorDragMouseMove(benchmark::State& state) {
   if (std::abs(dragged - 1800) < 1e-9) state.SkipWithError("the cursor did not follow the mouse");
 }
 
-BENCHMARK_CAPTURE(ZoomToTenMinutes, View, ZoomPath::kView)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZoomToTenMinutes, Overview, ZoomPath::kOverview)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZoomToTenMinutes, MacroCommit, ZoomPath::kMacro)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZoomWithoutPaint, View, ZoomPath::kView)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ZoomWithoutPaint, Overview, ZoomPath::kOverview)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ZoomWithoutPaint, MacroCommit, ZoomPath::kMacro)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, View, ZoomPath::kView, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, Overview, ZoomPath::kOverview, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, MacroCommit, ZoomPath::kMacro, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, ViewWithoutPaint, ZoomPath::kView, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, OverviewWithoutPaint, ZoomPath::kOverview, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, MacroCommitWithoutPaint, ZoomPath::kMacro, false)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScrollTenMinutesByATenth)->Unit(benchmark::kMillisecond);
 BENCHMARK(CursorDragMouseMove)->Unit(benchmark::kMillisecond);
 

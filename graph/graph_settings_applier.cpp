@@ -122,19 +122,30 @@ void CGraphSettingsApplier::ApplyTitles() {
   }
 }
 
-void CGraphSettingsApplier::ApplyDecorations() {
-  const SSPGraphSettings& s = *m_current;
+void CGraphSettingsApplier::ForShownDecorations(const std::function<void(CLabel&)>& labels,
+                                                const std::function<void(CScale&)>& scales,
+                                                const std::function<void(CGrid&)>& grids) {
   for (bool top : {true, false})
-    if (CLabel* labels = m_target.GetXLabels(top)) ::ApplyLabels(s, *labels);
+    if (CLabel* x = m_target.GetXLabels(top)) labels(*x);
   for (int v = 0; v < kViews; ++v) {
     if (!IsViewShown(v)) continue;
     const SViewObjects objects = m_target.GetViewObjects(v);
-    for (CLabel* labels : objects.labels)
-      if (labels) ::ApplyLabels(s, *labels);
+    for (CLabel* label : objects.labels)
+      if (label) labels(*label);
     for (CScale* scale : objects.scales)
-      if (scale) ::ApplyScale(s, *scale);
+      if (scale) scales(*scale);
     for (CGrid* grid : objects.grids)
-      if (grid) ::ApplyGrid(s, *grid);
+      if (grid) grids(*grid);
+  }
+}
+
+void CGraphSettingsApplier::ApplyDecorations() {
+  const SSPGraphSettings& s = *m_current;
+  ForShownDecorations([&](CLabel& label) { ::ApplyLabels(s, label); }, [&](CScale& scale) { ::ApplyScale(s, scale); },
+                      [&](CGrid& grid) { ::ApplyGrid(s, grid); });
+  for (int v = 0; v < kViews; ++v) {
+    if (!IsViewShown(v)) continue;
+    const SViewObjects objects = m_target.GetViewObjects(v);
     if (objects.segments) ::ApplySegments(s, *objects.segments);
     if (objects.markers) ::ApplyMarkers(s, *objects.markers);
   }
@@ -247,18 +258,9 @@ void CGraphSettingsApplier::Zoom(uint8_t mask, const std::array<SViewRange, CGra
 void CGraphSettingsApplier::ApplyZoomFollowers() {
   const SSPGraphSettings& s = *m_current;
   ApplyTicks();
-  for (bool top : {true, false})
-    if (CLabel* labels = m_target.GetXLabels(top)) ::ApplyLabelRange(s, *labels);
-  for (int v = 0; v < kViews; ++v) {
-    if (!IsViewShown(v)) continue;
-    const SViewObjects objects = m_target.GetViewObjects(v);
-    for (CLabel* labels : objects.labels)
-      if (labels) ::ApplyLabelRange(s, *labels);
-    for (CScale* scale : objects.scales)
-      if (scale) ::ApplyScaleRange(s, *scale);
-    for (CGrid* grid : objects.grids)
-      if (grid) ::ApplyGridRange(s, *grid);
-  }
+  ForShownDecorations([&](CLabel& label) { ::ApplyLabelRange(s, label); },
+                      [&](CScale& scale) { ::ApplyScaleRange(s, scale); },
+                      [&](CGrid& grid) { ::ApplyGridRange(s, grid); });
   for (CFunction* function : m_target.GetFunctions())
     if (function) ApplyPaletteRange(s, *function);
 }

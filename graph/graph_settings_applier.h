@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "graph/graph_settings.h"
@@ -75,6 +76,9 @@ class CGraphSettingsApplier {
   void ApplyFrameBackgrounds();
   void ApplyTitles();
   void ApplyDecorations();
+  // The x label strips, then the label strips, scales and grids of each shown view.
+  void ForShownDecorations(const std::function<void(CLabel&)>& labels, const std::function<void(CScale&)>& scales,
+                           const std::function<void(CGrid&)>& grids);
   void ApplyCursorDataSet();
   void ApplyPlots();
   // Whether view 0..7 is shown (its bit of the view mask is set).
