@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "display/display_command_bars.h"
+#include "display_items/new_display_args.h"
 
 void SetFrameCentral(QMainWindow& frame, QWidget* pWidget) {
   if (frame.centralWidget() == pWidget) return;
@@ -38,7 +39,7 @@ CDisplayDialogPane::~CDisplayDialogPane() = default;
 
 QWidget* CDisplayDialogPane::ShownWidget() const { return m_pDialog && m_bDialogShown ? m_pDialog->Widget() : nullptr; }
 
-bool CDisplayDialogPane::IsDialogOnly() const { return m_nType == 1 || m_nType == 2 || m_layout.m_nCellCount == 0; }
+bool CDisplayDialogPane::IsDialogOnly() const { return IsDialogDisplay(m_nType) || m_layout.m_nCellCount == 0; }
 
 void CDisplayDialogPane::ReleaseWidget() {
   QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
@@ -78,7 +79,7 @@ void CDisplayDialogPane::OnLayoutChanged() {
 
 void CDisplayDialogPane::PlaceDialog() {
   QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
-  const bool bGraphs = (m_nType == 0 || m_nType == 4) && m_pGraphs && m_layout.m_nCellCount > 0;
+  const bool bGraphs = HoldsGraphCells(m_nType) && m_pGraphs && m_layout.m_nCellCount > 0;
   // Out of the splitter first; the splitter goes, the container and the
   // dialog stay.
   if (m_pDialogSplitter) {
@@ -94,7 +95,7 @@ void CDisplayDialogPane::PlaceDialog() {
     else if (m_pGraphs) SetFrameCentral(m_frame, m_pGraphs);
     return;
   }
-  if (m_nFlags & 2u) {
+  if (m_nFlags & kPaneDocked) {
     SetFrameCentral(m_frame, m_pGraphs);
     if (!m_pDock) {
       m_pDock = new QDockWidget(QStringLiteral("docked dialog"), &m_frame);
@@ -189,10 +190,10 @@ void CDisplayDialogPane::SetDialogPane(display_req::SSetDialogPane& r) {
   if (!r.m_bShow && bVisible) return;
   if (r.m_bShow && !bVisible) ShowDialog();
   switch (r.m_nMode) {
-    case 0: CreateDefaultDialog(); break;
-    case 1: HideDialog(); break;
-    case 2: ShowDialog(); break;
-    case 3:
+    case display_req::kPaneNewDialog: CreateDefaultDialog(); break;
+    case display_req::kPaneHidden: HideDialog(); break;
+    case display_req::kPaneShownDisabled: ShowDialog(); break;
+    case display_req::kPaneShownEnabled:
       ShowDialog();
       if (m_pDialog && m_pDialog->Widget()) {
         m_pDialog->Widget()->setEnabled(true);

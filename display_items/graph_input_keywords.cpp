@@ -122,8 +122,9 @@ void SetSpectrogramParameters(const SGraphCommandContext& c, const CPlotWords& p
   p.Count(0, r.m_nCount);
   double dMin = 0.0, dMax = 0.0;
   if (p.At(2) && ParseNumber(*p.At(1), dMin) && ParseNumber(*p.At(2), dMax) && dMin < dMax) {
-    s.m_zRange.dMin = s.m_zRange.dViewMin = dMin;
-    s.m_zRange.dMax = s.m_zRange.dViewMax = dMax;
+    s.m_zRange.dMin = dMin;
+    s.m_zRange.dMax = dMax;
+    s.SetVisibleRange(2, {dMin, dMax});
   }
   if (p.At(3)) ReadPalette(c, *p.At(3), r);
 }

@@ -27,9 +27,8 @@ Axis AxisOfSide(int32_t side) {
   }
 }
 
-const SAxisRange& RangeOf(const SSPGraphSettings& s, Axis axis) {
-  return axis == Axis::kY ? s.m_yRange : axis == Axis::kZ ? s.m_zRange : s.m_xRange;
-}
+// The block of a side's axis; a side of no axis takes x.
+int AxisIndex(Axis axis) { return axis == Axis::kY ? 1 : axis == Axis::kZ ? 2 : 0; }
 
 bool Gate(const SSPGraphSettings& settings, uint32_t groups) {
   return (settings.ChangeBits() & (groups | kChangedRanges)) != 0;
@@ -66,21 +65,20 @@ void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
   scale.SetPrintColor(s.m_crScalePrint);
   TurnAndMirror(s, scale);
   if (axis == Axis::kZ) scale.SetAnchor(s.m_dDepthX < 0 ? 10 : 9);
-  const SAxisRange& range = RangeOf(s, axis);
-  const bool overview = s.m_bOverview;
-  if (axis == Axis::kY) {
-    scale.SetSubdivisions(std::max(0, s.m_nYSubTicks));
-    scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep,
-                           s.m_yMajorTicks, s.m_yMinorTicks);
-  } else if (axis == Axis::kZ) {
-    scale.SetSubdivisions(std::max(0, s.m_nZSubTicks));
-    scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep,
-                           s.m_zMajorTicks, s.m_zMinorTicks);
-  } else {
-    scale.SetSubdivisions(std::max(0, s.m_nXSubTicks));
-    scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep,
-                           s.m_xMajorTicks, s.m_xMinorTicks);
-  }
+  const int32_t subTicks = axis == Axis::kY ? s.m_nYSubTicks : axis == Axis::kZ ? s.m_nZSubTicks : s.m_nXSubTicks;
+  scale.SetSubdivisions(std::max(0, subTicks));
+  ApplyScaleRange(s, scale);
+}
+
+void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
+  if (!scale.IsVisible()) return;  // it takes its range when shown
+  const Axis axis = AxisOfSide(TurnedSide(s, scale));
+  const int index = AxisIndex(axis);
+  const SViewRange shown = s.GetShownRange(index);
+  const SAxisRange& range = s.Range(index);
+  const STickValues& major = axis == Axis::kY ? s.m_yMajorTicks : axis == Axis::kZ ? s.m_zMajorTicks : s.m_xMajorTicks;
+  const STickValues& minor = axis == Axis::kY ? s.m_yMinorTicks : axis == Axis::kZ ? s.m_zMinorTicks : s.m_xMinorTicks;
+  scale.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep, major, minor);
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
@@ -100,13 +98,21 @@ void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
     const bool inverted = s.m_zRange.bInverted;
     label.SetAnchor(s.m_dDepthX >= 0 ? (inverted ? 6 : 9) : (inverted ? 5 : 10));
   }
-  const SAxisRange& range = RangeOf(s, axis);
-  const SAxisLabels& user = axis == Axis::kY ? s.m_yLabels : axis == Axis::kZ ? s.m_zLabels : s.m_xLabels;
   const int32_t unitShown = axis == Axis::kY ? s.m_bYUnit : axis == Axis::kZ ? s.m_bZUnit : s.m_bXUnit;
   const std::wstring& unit = axis == Axis::kY ? s.m_strYUnit : axis == Axis::kZ ? s.m_strZUnit : s.m_strXUnit;
   label.SetCaption(unitShown ? unit : std::wstring());
-  label.SetFormat(range.strFormat);
-  label.SetLabels(range.Low(s.m_bOverview), range.High(s.m_bOverview), range.dTickOrigin, range.dTickStep, user);
+  ApplyLabelRange(s, label);
+}
+
+void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
+  if (!label.IsVisible()) return;
+  const Axis axis = AxisOfSide(TurnedSide(s, label));
+  if (axis == Axis::kNone) return;
+  const SViewRange shown = s.GetShownRange(AxisIndex(axis));
+  const SAxisRange& range = s.Range(AxisIndex(axis));
+  const SAxisLabels& user = axis == Axis::kY ? s.m_yLabels : axis == Axis::kZ ? s.m_zLabels : s.m_xLabels;
+  label.SetFormat(range.strFormat);  // without one, the step's decimals
+  label.SetLabels(shown.low, shown.high, range.dTickOrigin, range.dTickStep, user);
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
@@ -129,8 +135,17 @@ void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
   grid.SetPen(s.m_lpGrid);
   grid.SetPrintColor(s.m_crGridPrint);
   TurnAndMirror(s, grid);
-  const SAxisRange& range = atY ? s.m_yRange : s.m_xRange;
-  grid.SetRangeAndTicks(range.Low(s.m_bOverview), range.High(s.m_bOverview), range.dTickOrigin, range.dTickStep,
+  ApplyGridRange(s, grid);
+}
+
+void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
+  if (!grid.IsVisible()) return;
+  const Axis axis = AxisOfSide(TurnedSide(s, grid));
+  if (axis == Axis::kZ) return;
+  const bool atY = axis == Axis::kY;
+  const SViewRange shown = s.GetShownRange(atY ? 1 : 0);
+  const SAxisRange& range = s.Range(atY ? 1 : 0);
+  grid.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep,
                         atY ? s.m_yMajorGrid : s.m_xMajorGrid, atY ? s.m_yMinorGrid : s.m_xMinorGrid);
 }
 

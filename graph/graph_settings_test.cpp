@@ -64,7 +64,6 @@ const ChangeCase kChangeCases[] = {
     {"ViewFont", [](SSPGraphSettings& s) { s.m_lfView.italic = true; }, kLook},
     {"ViewText", [](SSPGraphSettings& s) { s.m_crViewText3Print = 5; }, 0},
     {"RangeEnd", [](SSPGraphSettings& s) { s.m_yRange.dMax = 2; }, kChangedRepaint | kChangedRanges},
-    {"ViewEnd", [](SSPGraphSettings& s) { s.m_zRange.dViewMin = 1; }, kChangedRepaint | kChangedRanges},
     {"TickStep", [](SSPGraphSettings& s) { s.m_xRange.dTickStep = 2; }, kChangedRanges},
     {"Inverted", [](SSPGraphSettings& s) { s.m_xRange.bInverted = true; }, kChangedRanges},
     {"Format", [](SSPGraphSettings& s) { s.m_yRange.strFormat = L"%g"; }, kChangedLabels},
@@ -195,7 +194,38 @@ TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
   EXPECT_EQ(settings->m_nCursorDataSet, -1);
   EXPECT_EQ(settings->m_lfView.face, L"Arial Unicode MS");
   EXPECT_EQ(settings->m_lpGrid.style, platform::PS_DOT);
-  EXPECT_EQ(settings->m_yRange.dViewMin, -1.0);
+  EXPECT_EQ(settings->GetVisibleRange(1), (SViewRange{-1.0, 1.0}));
+}
+
+// A record reads the zoom of the graph's view, also a copy taken before
+// the view zoomed; a zoom written into a record is asked for, goes with an
+// assignment (marking nothing but the zoom) and is taken off once.
+TEST(GraphSettings, TheVisibleRangeIsTheViewsUnlessOneIsAskedFor) {
+  auto zoom = std::make_shared<CGraphZoom>();
+  SSPGraphSettings current(true);
+  current.m_xRange = {0, 10, 0, 1, false, {}};
+  current.ReadZoomFrom(zoom);
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{0, 10}));  // never zoomed: the full range
+  SSPGraphSettings copy(true, current);
+  zoom->Set(0, {2, 5});
+  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{2, 5}));
+
+  copy.SetVisibleRange(0, {1, 3});
+  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{1, 3}));
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{2, 5}));
+  current.Assign(copy);
+  EXPECT_EQ(current.ChangeBits(), kChangedZoom);
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{1, 3}));
+  std::array<SViewRange, CGraphZoom::kAxes> asked{};
+  EXPECT_EQ(current.TakeRequestedZoom(asked), 1);
+  EXPECT_EQ(asked[0], (SViewRange{1, 3}));
+  EXPECT_EQ(current.TakeRequestedZoom(asked), 0);
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{2, 5}));  // the view's again
+
+  copy.Assign(current);  // the edit copy takes the current record: no zoom asked for
+  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{2, 5}));
+  copy.m_bOverview = true;
+  EXPECT_EQ(copy.GetShownRange(0), (SViewRange{0, 10}));
 }
 
 TEST(GraphSettings, EachViewIsShownByItsOwnBit) {

@@ -52,7 +52,8 @@ void ApplyLook(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* 
         if (CSpecPalette* palette = f->GetPalette()) {
           palette->SetColors(std::span(r->m_crColors).first(static_cast<size_t>(r->ColorCount())),
                              std::span(r->m_crPrintColors).first(static_cast<size_t>(r->PrintColorCount())));
-          palette->SetRange(s.m_zRange.dViewMin, s.m_zRange.dViewMax);
+          const SViewRange z = s.GetVisibleRange(2);
+          palette->SetRange(z.low, z.high);
           f->SetPalette(palette);
         }
         f->SetSettingsWord(r->m_nOption);
@@ -110,6 +111,16 @@ void ApplyFullRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
   const SAxisRange* ranges[] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
   for (int axis = 0; axis < 3; ++axis)
     object.SetRange(static_cast<uint8_t>(1 << axis), ranges[axis]->dMin, ranges[axis]->dMax);
+}
+
+void ApplyPaletteRange(const SSPGraphSettings& s, CFunction& function) {
+  auto* spectrogram = dynamic_cast<CSpectrogram*>(&function);
+  CSpecPalette* palette = spectrogram ? spectrogram->GetPalette() : nullptr;
+  if (!palette) return;
+  const SViewRange z = s.GetVisibleRange(2);
+  if (palette->GetLow() == z.low && palette->GetHigh() == z.high) return;
+  palette->SetRange(z.low, z.high);
+  spectrogram->SetPalette(palette);  // drawn again in the new colours
 }
 
 void ApplyFunctionParams(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* function,
