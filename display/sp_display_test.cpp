@@ -794,8 +794,9 @@ class PlotWorkerLife : public DisplayLife {
       CGraphProxy proxy(m_hGraph);
       ASSERT_TRUE(proxy.CreatePlot(0, kWavePlot));
       SSPGraphSettings* pSettings = proxy.GetSettings();
-      pSettings->m_xRange.dMin = pSettings->m_xRange.dViewMin = 0;
-      pSettings->m_xRange.dMax = pSettings->m_xRange.dViewMax = kSeconds;
+      pSettings->m_xRange.dMin = 0;
+      pSettings->m_xRange.dMax = kSeconds;
+      pSettings->SetVisibleRange(0, {0, kSeconds});
       proxy.SetModified();
     });
     m_pDisplay = CSPDisplayThread::FindDisplay(m_hDisplay);
