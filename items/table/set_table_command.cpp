@@ -161,8 +161,8 @@ int RowFormPlain(const SCommand& c, int32_t number) {
   return TagByOptions(c, row);
 }
 
-// A row form that fails takes back the rows it appended: a failure is
-// never reported over a table that changed shape.
+// A row form that fails takes back the rows it appended, and what it wrote
+// into them: a reported failure leaves no new rows behind.
 int RowForm(const SCommand& c, int32_t number) {
   const int32_t rows = c.m_table.GetRowCount();
   const int code = c.m_table.IsExtended() ? RowFormExtended(c, number) : RowFormPlain(c, number);

@@ -82,8 +82,8 @@ struct SCommandLine {
   std::wstring m_strText;
 };
 
-// TRACE: a shell asks for debug mode, at once (break) or at its next stop;
-// named as RUN names its sender.
+// TRACE: a shell asks for debug mode, with a break at once or without; the
+// sender is named as in RUN.
 struct STraceRequest {
   std::wstring m_strSender;
   bool m_bBreak = false;
