@@ -202,7 +202,6 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
       {L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"},
       {L"FMIN", EInputKind::kNumber, L"lower edge of the first band: in Hz, or in Bark when TYPE is 1"},
       {L"M", EInputKind::kInteger, kRequired, 1.0, L"number of adjacent bands, the columns of RES1"},
-      // 1 Bark, else third octaves
       {L"TYPE", EInputKind::kInteger, 0.0, L"1: one-Bark bands; otherwise third-octave bands"}};
   static constexpr SOutputDecl kOutputs[] = {
       {L"RES1", L"N x M matrix, a row per spectrum: the band levels in dB re AREF"}};

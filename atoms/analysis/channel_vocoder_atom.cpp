@@ -46,7 +46,6 @@ class ChannelVocoderAtom : public AtomOf<ChannelVocoderAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kVector, L"the input block, its length fixed at preparation"},
       {L"SR", EInputKind::kNumber, kRequired, 0.0, kUnbounded, {}, L"is no number above 0", L"sampling rate in Hz"},
-      // a parameter table of one field
       {L"PT", EInputKind::kTable,
        L"name of a parameter TABLE item of one field, one setting per row (a missing row keeps its default): 0 "
        L"input band-pass on, 1 its order, 2 pre-emphasis on, 3 its corner in Hz, 4 its order, 5 channels (2 to "

@@ -69,7 +69,6 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"X1", EInputKind::kVector, L"frame of samples of channel 1"},
-      // a second channel
       {L"X2", EInputKind::kVector, kByAtom, L"frame of channel 2, as long as X1; none: one channel"},
       {L"WOUT", EInputKind::kText,
        L"name of the WAVE item, of as many channels, that receives the frames around events"},

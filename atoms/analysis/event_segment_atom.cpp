@@ -40,7 +40,6 @@ class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"A1", EInputKind::kVector, L"amplitude spectrum of channel 1 for this frame"},
-      // a second channel
       {L"A2", EInputKind::kVector, kByAtom, L"amplitude spectrum of channel 2, as long as A1; none: one channel"},
       {L"TABPAR", EInputKind::kText,
        L"name of a TABLE item, one parameter per entry in field 0: 0 frame step in s, 1 bin spacing in Hz, 2 "

@@ -30,7 +30,6 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
       {L"DZ1", EInputKind::kVector,
        L"finer time list of recording 1 in seconds, ascending, on the same clock (7 MDZ1 entries or more)"},
       {L"MDZ1", EInputKind::kNumber, kRequired, 2.0, L"window of recording 1, in entries of DZ1 (2 or more)"},
-      // WAVE items, taken in Setup
       {L"WI1", EInputKind::kText, L"name of the mono WAVE item of recording 1, the reference"},
       {L"OT2", EInputKind::kVector, L"event times of recording 2 in seconds, ascending: the same events as OT1"},
       {L"DZ2", EInputKind::kVector, L"finer time list of recording 2 in seconds, ascending"},

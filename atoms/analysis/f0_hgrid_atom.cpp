@@ -103,7 +103,6 @@ class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
       {L"F", EInputKind::kVector, L"frequencies in Hz of this frame's spectral peaks (e.g. PEAKS' X)"},
       {L"A", EInputKind::kVector, kByAtom,
        L"their levels in dB, a vector as long as F (e.g. PEAKS' Y); none: no harmonic level"},
-      // the peaks' levels
       {L"M", EInputKind::kNumber, L"number of valid peaks at the start of F (e.g. PEAKS' M)"},
       // the peaks of F to use
       // Read each cycle; a cycle without a number takes the default.

@@ -201,10 +201,8 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"F", EInputKind::kVector,
        L"this frame's candidate frequencies in Hz, e.g. PEAKS' X over an LPSPECTRUM with X the bin spacing SR / LFFT"},
-      // the peaks' levels
       {L"A", EInputKind::kVector, kByAtom,
        L"their levels, a vector as long as F (e.g. PEAKS' Y); none: linked by frequency alone"},
-      // the peaks of F to use
       {L"M", EInputKind::kNumber, L"number of valid candidates at the start of F (e.g. PEAKS' M)"},
       // Voicing, a number each cycle or a vector over the frames;
       // voiced when not given.
@@ -216,7 +214,6 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
        L"offset in Hz of the frequency-level distance that links candidates of neighbouring frames"},
       {L"T", EInputKind::kInteger, 3.0, 3.0, L"shortest track kept, in frames (at least 3)"},
       {L"MODE", EInputKind::kInteger, 0.0, 0.0, 2.0, L"row layout: 0 f1..fN, 1 f1 a1 f2 a2 .. fN aN, 2 f1..fN a1..aN"},
-      // an extended TABLE item
       {L"TABLE", EInputKind::kText,
        L"name of an extended TABLE item; gets one row per frame when the run stops, 0 where a formant has no track"},
       {L"COL", EInputKind::kInteger, 0.0, L"first field of TABLE written"}};

@@ -163,7 +163,6 @@ class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
       {L"OutTable", EInputKind::kTable,
        L"name of a TABLE item of 3 or more fields that receives the n - 1 merges: i, j, distance"},
       {L"PartitionTable", EInputKind::kTable, L"name of a TABLE item that receives each item's cluster label, from 0"},
-      // lowered to the items
       {L"NClusters", EInputKind::kInteger, 0.0, L"number of clusters the cut leaves, at most n; 0: cut by Height"},
       {L"Height", EInputKind::kNumber, 0.0,
        L"above 0: the cut stops before the first merge farther apart; needed when NClusters is 0"},
@@ -190,7 +189,6 @@ class Hac2Atom : public AtomOf<Hac2Atom, DistanceClusteringAtom> {
        L"name of a TABLE item of 5 or more fields that receives the n - 1 merges: i, j, distance, the cluster of "
        L"the lowest suspect score and that score"},
       {L"PartitionTable", EInputKind::kTable, L"name of a TABLE item that receives each item's cluster label, from 0"},
-      // lowered to the items
       {L"NClusters", EInputKind::kInteger, 0.0, L"number of clusters the cut leaves, at most n; 0: cut by Height"},
       {L"Height", EInputKind::kNumber, 0.0,
        L"above 0: the cut stops before the first merge farther apart; needed when NClusters is 0"},

@@ -44,7 +44,6 @@ class AdPar1Atom : public AtomOf<AdPar1Atom, KitAtom> {
       {L"A", EInputKind::kVector, L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
       {L"AW", EInputKind::kWord, 0.0, 0.0, 0.0, kWeightings, L"NONE, or A: A-weighting"},
       {L"AREF", EInputKind::kNumber, L"reference amplitude of the levels, above 0"},
-      // ADSET1 needs it
       {L"ARANGE", EInputKind::kNumber, kByAtom,
        L"SET1 only: level range in dB below the overall maximum that the shape descriptors take, above 0"},
       {L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"},

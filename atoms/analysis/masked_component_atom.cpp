@@ -51,7 +51,6 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
       {L"L", EInputKind::kNumber, 27.0, kMaskAboveZero, L"lower slope of the spreading function in dB per Bark"},
       {L"U", EInputKind::kNumber, 24.0, kMaskAboveZero, L"upper slope of the spreading function in dB per Bark"},
       {L"T", EInputKind::kNumber, 0.3, 0.0, L"rounding of the spreading function's peak"},
-      // 2 N: twice the transform length
       {L"NB", EInputKind::kNumber, kByAtom, 1.0, L"points of the Bark grid, lowered to a power of two; none: 2N"},
       {L"RHT", EInputKind::kNumber, 0.0, -std::numeric_limits<double>::infinity(), 1.0,
        L"weight of the spreading kernel's centre tap before normalisation, at most 1"},

@@ -36,9 +36,7 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
       // Below 1 or above the entries: chosen by BIC.
       {L"NClusters", EInputKind::kInteger, 0.0,
        L"fixed number of clusters; 0 (or outside 1 to n): the count of the largest BIC"},
-      // raised to 2
       {L"MinM", EInputKind::kInteger, 0.0, L"smallest cluster count scored, raised to 2"},
-      // lowered to the entries
       {L"MaxM", EInputKind::kInteger, 0.0,
        L"largest cluster count scored, lowered to n; must be given to score any (e.g. 10)"},
       {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0,

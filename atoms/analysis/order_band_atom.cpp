@@ -57,7 +57,6 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
       {L"OX", EInputKind::kNumeric, L"the orders rated, a number or a vector of them"},
       {L"OB", EInputKind::kNumber, 1.0, 0.2, L"width of the band around each order, in orders (0.2 or more)"},
       {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0, L"masking range in dB, 40 or more"},
-      // a segment table, optional
       {L"SEGLIST", EInputKind::kText, kByAtom,
        L"name of a TABLE item of numbers, a row per segment: first sample, last sample, reference scores; none: no "
        L"SCORE or RPM"},

@@ -41,7 +41,6 @@ class PeriodicityAtom : public AtomOf<PeriodicityAtom, KitAtom> {
        L"the sampling rate in Hz; the default 0 does not work: give it (2000 or more)"},
       {L"Bits", EInputKind::kInteger, 0.0,
        L"the factor the samples are scaled by into 16 bits; give 32767 for samples within -1 to 1 (0: silence)"},
-      // accepted, not read
       {L"WinLength", EInputKind::kAny, 0.0, L"accepted, not used"}};
   static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the periodicity, 0 (none) to 1 (periodic); a frame that cannot be rated repeats the last value"}};

@@ -78,10 +78,8 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
        L"the time step of the pitch track in s (F0AC's DeltaTOut); the default 0 does not work"},
       {L"x1", EInputKind::kNumber, 0.0, 0.0,
        L"the time of the first frame of the pitch track in s (F0AC's x1); checked (0 or more), not used"},
-      // any number but 0: yes
       {L"Interpolate", EInputKind::kNumber, 0.0,
        L"not 0: each mark is moved onto the vertex of a parabola through the samples around it"},
-      // any number but 0: yes
       {L"Filter", EInputKind::kNumber, 0.0, L"not 0: the walk follows the recording low-passed at MaxF0"},
       {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"is no number between 0 and 1",
        L"checked only; the default 0 does not work: give a number between 0 and 1 (e.g. 0.1)"},

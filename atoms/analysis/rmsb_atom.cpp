@@ -40,7 +40,6 @@ class RmsbAtom : public AtomOf<RmsbAtom, TrackAtom> {
       {L"COL", EInputKind::kInteger, 0.0, L"the first field of TABLE written, from 0"},
       {L"WIN", EInputKind::kInteger, kByAtom,
        L"the window length the spectrum was made with, for the scaling; not given: X's length"},
-      // the length of X
       {L"DBREF", EInputKind::kNumber, 1.0, L"the reference amplitude of the Logarithmic form"}};
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the band value (a number), or a vector of one per band"}};
   static constexpr SAtomDescription kDescription{

@@ -60,10 +60,8 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
        L"the process noise variance of the highest state of each component"},
       {L"Q1", EInputKind::kNumber, kRequired, 0.0, L"the process noise variance of the other states"},
       {L"R0", EInputKind::kNumber, kRequired, 0.0, L"the measurement noise variance"},
-      // read each cycle
       {L"PHIS", EInputKind::kSwitch, 0.0,
        L"yes in a cycle: reading starts again at frame 0 with the shaft angle 0 (the filter keeps its state)"},
-      // read each cycle
       {L"N0OUT", EInputKind::kSwitch, 0.0, L"yes in a cycle: the filter runs but writes nothing"},
       {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount, L"the frames tracked per cycle"}};
   static constexpr SAtomDescription kDescription{

@@ -233,7 +233,6 @@ void CopyValue(CShellData& dst, const CShellData& src) {
 class DelayAtom : public AtomOf<DelayAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      // any value
       {L"X", EInputKind::kAny, L"any value"}};
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"X of the previous cycle (in the first cycle: X at preparation)"}};
   static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs, L"The value X had one cycle before."};

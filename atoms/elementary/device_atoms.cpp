@@ -79,7 +79,6 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"the sampling rate asked of the sound input device, in Hz"},
       {L"L", EInputKind::kInteger, 1024.0, 16.0, 1 << 24, L"the frame length in samples"},
-      // 0: L
       {L"S", EInputKind::kInteger, 0.0, 0.0, L"the samples the frame moves on per cycle, 4 to L; 0: L"},
       {L"FPB", EInputKind::kInteger, 1.0, 1.0, L"the cycles (hops of S) per device buffer"},
       {L"NUM", EInputKind::kInteger, 4.0, 2.0, L"the number of device buffers"},

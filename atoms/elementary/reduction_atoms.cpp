@@ -222,7 +222,6 @@ class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kNumeric, 0.0,
        L"the positions: a vector, or the first of the positions 0, 1, 2, ... (a number; empty: 0)"},
-      // equal weights when not given
       {L"PX", EInputKind::kVector, kByAtom,
        L"the weight of each position; not given: every position weighs 1 (X must be a vector then)"},
       {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0,

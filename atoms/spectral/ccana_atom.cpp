@@ -34,15 +34,12 @@ class CcanaAtom : public AtomOf<CcanaAtom, AnalyserAtom> {
       kAnalyserMaxSize,
       {L"DTYP", EInputKind::kWord, 0.0, 0.0, 1.0, kDistributionWords,
        L"distribution: wignerville (pseudo Wigner-Ville, smoothed in time) or choiwilliams"},
-      // a tenth of the rate
       {L"LSIG", EInputKind::kInteger, kByAtom,
        L"frame length in samples, at least 64; not given: a tenth of the sampling rate"},
       {L"WSIG", EInputKind::kWord, 0.0, 0.0, 2.0, kWindowWords, L"lag window: rectangle, hanning or hamming"},
-      // LSIG / 20
       {L"LSMO", EInputKind::kInteger, kByAtom,
        L"time smoothing length (wignerville; below 5 none) or kernel length (choiwilliams) in samples; not given: "
        L"LSIG / 20"},
-      // a window word or sigma, by DTYP
       {L"WSMO", EInputKind::kAny,
        L"wignerville: the smoothing window, rectangle, hanning or hamming; choiwilliams: sigma, a number (1 when "
        L"not given)"},

@@ -137,7 +137,6 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
       {L"X", EInputKind::kNumeric, L"the signal: one sample or a block of samples per cycle"},
       {L"FULL", EInputKind::kNumber, 1.0,
        L"full scale: a sample the gain would lift above it lowers the gain within DELAY/2 samples"},
-      // FULL / 2
       {L"AMAX", EInputKind::kNumber, kByAtom,
        L"level the window peaks are lifted towards, above 0 and below FULL; not given: FULL / 2"},
       {L"NULL", EInputKind::kNumber, 0.0,
@@ -148,7 +147,6 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
       {L"GINT", EInputKind::kNumber, 1.1, L"gain step, above 1: the target gain is a power of GINT"},
       // Two lines of DELAY doubles are kept: at most 256 MB.
       {L"DELAY", EInputKind::kInteger, 64.0, 3.0, kLargestCount, L"look-ahead window and delay in samples"},
-      // 16 DELAY
       {L"PAUSE", EInputKind::kInteger, kByAtom,
        L"quiet samples before the gain returns to 1, at least DELAY; not given: 16 DELAY"}};
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"X delayed by DELAY samples, times the gain of the moment"}};

@@ -19,7 +19,6 @@ class PeaksAtom : public AtomOf<PeaksAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kOrders[] = {L"X", L"Y"};
   static constexpr SInputDecl kInputs[] = {
-      // the axis, or its spacing
       {L"X", EInputKind::kNumeric, 1.0,
        L"the ascending x axis of the curve (a vector as long as Y), or its spacing (a number above 0: 0, X, 2 X, "
        L"...)"},

@@ -167,7 +167,6 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       kSynthesisHop.Means(L"synthesis hop of the PVSYN that follows; only checked here: a divisor of L from 1 to L/2"),
       kFftLength,
       kFormatInput,
-      // below 1: 0
       {L"TYPE", EInputKind::kInteger, 0.0,
        L"silence: bins of power up to 10^TYPE x 1.18e-38 keep phase difference 0 and carry their power; 0 or below: "
        L"only bins of power 0"},

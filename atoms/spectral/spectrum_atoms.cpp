@@ -265,7 +265,6 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kVector,
        L"a half spectrum of N/2 + 1 values, N a power of 2; as a rule a level spectrum in dB"},
-      // not given: no smoothing
       {L"N", EInputKind::kNumber, kByAtom,
        L"not given: the cepstrum; a number: smoothing that keeps this many cepstral coefficients (below 1: that "
        L"share of N/2)"},

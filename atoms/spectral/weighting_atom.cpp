@@ -27,7 +27,6 @@ constexpr double kZeroGainLevel = -120.0;
 class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      // the frequencies, or the sampling rate
       {L"F", EInputKind::kNumeric,
        L"the sampling rate in Hz (a number: A runs from 0 to F/2), or the frequency of each value of A in Hz (a "
        L"vector)"},
