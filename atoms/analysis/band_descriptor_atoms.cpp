@@ -108,16 +108,19 @@ bool BandRowsAtom::Compute() {
   return true;
 }
 
+// The rows both ADSET atoms begin with.
+constexpr SInputDecl kBandSpectra{L"N", EInputKind::kInteger, kRequired, 2.0,
+                              L"number of spectra, the rows of RES1 (2 or more); later cycles leave RES1 as it is"};
+constexpr SInputDecl kBandSpectrum{L"A", EInputKind::kVector, L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"};
+constexpr SInputDecl kBandReference{L"AREF", EInputKind::kNumber, L"reference amplitude of the levels, above 0"};
+constexpr SInputDecl kBandHearing{L"HTH", EInputKind::kSwitch, 0.0,
+                              L"yes: weight by the inverse threshold of hearing, so levels are relative to it"};
+constexpr SInputDecl kBandSpacing{L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"};
+
 class AdSet1Atom : public AtomOf<AdSet1Atom, BandRowsAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"N", EInputKind::kInteger, kRequired, 2.0,
-       L"number of spectra, the rows of RES1 (2 or more); later cycles leave RES1 as it is"},
-      {L"A", EInputKind::kVector, L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
-      {L"AREF", EInputKind::kNumber, L"reference amplitude of the levels, above 0"},
-      {L"HTH", EInputKind::kSwitch, 0.0,
-       L"yes: weight by the inverse threshold of hearing, so levels are relative to it"},
-      {L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"},
+      kBandSpectra, kBandSpectrum, kBandReference, kBandHearing, kBandSpacing,
       {L"FMIN", EInputKind::kNumber, L"lower band edge in Hz"},
       {L"FMAX", EInputKind::kNumber, L"upper band edge in Hz, above FMIN and within A"},
       {L"AFLOOR", EInputKind::kNumber, 0.0,
@@ -193,13 +196,7 @@ void AdSet1Atom::Describe(std::span<double> spectrum, std::span<double> row) {
 class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"N", EInputKind::kInteger, kRequired, 2.0,
-       L"number of spectra, the rows of RES1 (2 or more); later cycles leave RES1 as it is"},
-      {L"A", EInputKind::kVector, L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
-      {L"AREF", EInputKind::kNumber, L"reference amplitude of the levels, above 0"},
-      {L"HTH", EInputKind::kSwitch, 0.0,
-       L"yes: weight by the inverse threshold of hearing, so levels are relative to it"},
-      {L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"},
+      kBandSpectra, kBandSpectrum, kBandReference, kBandHearing, kBandSpacing,
       {L"FMIN", EInputKind::kNumber, L"lower edge of the first band: in Hz, or in Bark when TYPE is 1"},
       {L"M", EInputKind::kInteger, kRequired, 1.0, L"number of adjacent bands, the columns of RES1"},
       {L"TYPE", EInputKind::kInteger, 0.0, L"1: one-Bark bands; otherwise third-octave bands"}};

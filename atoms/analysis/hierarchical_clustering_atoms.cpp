@@ -156,16 +156,26 @@ class DistanceClusteringAtom : public KitAtom {
   CTableMatrix m_labelCells;
 };
 
+// The rows both HAC atoms have.
+constexpr SInputDecl kHacDistances{L"InTable", EInputKind::kMatrix,
+                                   L"symmetric n x n matrix of distances between the n items"};
+constexpr SInputDecl kHacPartition{L"PartitionTable", EInputKind::kTable,
+                                   L"name of a TABLE item that receives each item's cluster label, from 0"};
+constexpr SInputDecl kHacClusters{L"NClusters", EInputKind::kInteger, 0.0,
+                                  L"number of clusters the cut leaves, at most n; 0: cut by Height"};
+constexpr SInputDecl kHacHeight{L"Height", EInputKind::kNumber, 0.0,
+                                L"above 0: the cut stops before the first merge farther apart; needed when NClusters "
+                                L"is 0"};
+
 class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"InTable", EInputKind::kMatrix, L"symmetric n x n matrix of distances between the n items"},
+      kHacDistances,
       {L"OutTable", EInputKind::kTable,
        L"name of a TABLE item of 3 or more fields that receives the n - 1 merges: i, j, distance"},
-      {L"PartitionTable", EInputKind::kTable, L"name of a TABLE item that receives each item's cluster label, from 0"},
-      {L"NClusters", EInputKind::kInteger, 0.0, L"number of clusters the cut leaves, at most n; 0: cut by Height"},
-      {L"Height", EInputKind::kNumber, 0.0,
-       L"above 0: the cut stops before the first merge farther apart; needed when NClusters is 0"},
+      kHacPartition,
+      kHacClusters,
+      kHacHeight,
       {L"Method", EInputKind::kInteger, 0.0,
        L"linkage: 0 single, 1 complete, 2 weighted average, 3 group average, 4 median, 5 centroid, 6 Ward"}};
   static constexpr SAtomDescription kDescription{
@@ -183,15 +193,14 @@ class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
 class Hac2Atom : public AtomOf<Hac2Atom, DistanceClusteringAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"InTable", EInputKind::kMatrix, L"symmetric n x n matrix of distances between the n items"},
+      kHacDistances,
       {L"SuspectTable", EInputKind::kTable, L"name of a TABLE item whose field 0 holds each item's suspect score"},
       {L"OutTable", EInputKind::kTable,
        L"name of a TABLE item of 5 or more fields that receives the n - 1 merges: i, j, distance, the cluster of "
        L"the lowest suspect score and that score"},
-      {L"PartitionTable", EInputKind::kTable, L"name of a TABLE item that receives each item's cluster label, from 0"},
-      {L"NClusters", EInputKind::kInteger, 0.0, L"number of clusters the cut leaves, at most n; 0: cut by Height"},
-      {L"Height", EInputKind::kNumber, 0.0,
-       L"above 0: the cut stops before the first merge farther apart; needed when NClusters is 0"},
+      kHacPartition,
+      kHacClusters,
+      kHacHeight,
       {L"Method", EInputKind::kInteger, 0.0,
        L"linkage, which also combines the suspect scores: 0 single, 1 complete, 2 weighted average, 3 group "
        L"average, 4 median, 5 centroid, 6 Ward"}};

@@ -50,32 +50,26 @@ constexpr SInputDecl kTyp{L"TYP", EInputKind::kSwitch, 0.0,
     L"yes: every channel in one matrix on X1, a column each (also for above 8 channels)"};
 
 constexpr SInputDecl kRandomInputs[] = {kSig, kRev, kL, kPos, kK, kD, kTyp};
-constexpr SOutputDecl kRandomOutputs[] = {
-    {L"X1", L"the frame of channel 1, L samples (TYP yes: the matrix of every channel)"},
-    {L"X2", L"the frame of channel 2, L samples"},
-    {L"X3", L"the frame of channel 3, L samples"},
-    {L"X4", L"the frame of channel 4, L samples"},
-    {L"X5", L"the frame of channel 5, L samples"},
-    {L"X6", L"the frame of channel 6, L samples"},
-    {L"X7", L"the frame of channel 7, L samples"},
-    {L"X8", L"the frame of channel 8, L samples"},
-    {L"SR", L"the sampling rate of SIG in Hz"},
-    {L"XMAX", L"the largest absolute sample delivered since preparation"}};
 constexpr SInputDecl kAdjacentInputs[] = {kSig, kRev, kL, kK, kD, kTyp};
 constexpr SInputDecl kSteppedInputs[] = {kSig, kRev, kL, kS, kK, kD, kTyp};
-constexpr SOutputDecl kSequentialOutputs[] = {
+
+// The outputs the keywords share.
+constexpr SOutputDecl kFrameRows[] = {
     {L"X1", L"the frame of channel 1, L samples (TYP yes: the matrix of every channel)"},
-    {L"X2", L"the frame of channel 2, L samples"},
-    {L"X3", L"the frame of channel 3, L samples"},
-    {L"X4", L"the frame of channel 4, L samples"},
-    {L"X5", L"the frame of channel 5, L samples"},
-    {L"X6", L"the frame of channel 6, L samples"},
-    {L"X7", L"the frame of channel 7, L samples"},
-    {L"X8", L"the frame of channel 8, L samples"},
-    {L"SR", L"the sampling rate of SIG in Hz"},
+    {L"X2", L"the frame of channel 2, L samples"}, {L"X3", L"the frame of channel 3, L samples"},
+    {L"X4", L"the frame of channel 4, L samples"}, {L"X5", L"the frame of channel 5, L samples"},
+    {L"X6", L"the frame of channel 6, L samples"}, {L"X7", L"the frame of channel 7, L samples"},
+    {L"X8", L"the frame of channel 8, L samples"}};
+constexpr SOutputDecl kSrRow{L"SR", L"the sampling rate of SIG in Hz"};
+constexpr SOutputDecl kXmaxRow{L"XMAX", L"the largest absolute sample delivered since preparation"};
+
+constexpr SOutputDecl kRandomOutputs[] = {kFrameRows[0], kFrameRows[1], kFrameRows[2], kFrameRows[3], kFrameRows[4],
+                                          kFrameRows[5], kFrameRows[6], kFrameRows[7], kSrRow,        kXmaxRow};
+constexpr SOutputDecl kSequentialOutputs[] = {
+    kFrameRows[0], kFrameRows[1], kFrameRows[2], kFrameRows[3], kFrameRows[4], kFrameRows[5], kFrameRows[6],
+    kFrameRows[7], kSrRow,
     {L"N", L"the number of frames the signal gives; after the last the run ends with \"end of signal\""},
-    {L"I", L"the index from 0 of the frame just delivered"},
-    {L"XMAX", L"the largest absolute sample delivered since preparation"}};
+    {L"I", L"the index from 0 of the frame just delivered"}, kXmaxRow};
 
 // The ports of one keyword, found at compile time.
 struct SSignalInPorts {

@@ -75,13 +75,10 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
        L"the name of the WAVE item written, from its start; one channel of it per X channel"},
       {L"X1", EInputKind::kAny,
        L"a channel: a frame (vector), a constant (number) or a matrix of a channel per column"},
-      {L"X2", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X3", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X4", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X5", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X6", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X7", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X8", EInputKind::kAny, L"another channel, as X1; empty: none"}};
+      {L"X2", EInputKind::kAny, kChannelNote}, {L"X3", EInputKind::kAny, kChannelNote},
+      {L"X4", EInputKind::kAny, kChannelNote}, {L"X5", EInputKind::kAny, kChannelNote},
+      {L"X6", EInputKind::kAny, kChannelNote}, {L"X7", EInputKind::kAny, kChannelNote},
+      {L"X8", EInputKind::kAny, kChannelNote}};
   static constexpr SOutputDecl kOutputs[] = {
       {L"SR", L"the sampling rate of SIG in Hz"},
       {L"I", L"the frames (cycles) written"},
@@ -153,13 +150,10 @@ class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"MODE", EInputKind::kInteger, 1.0, L"1: the mean of the channels; any other number: their sum"},
       {L"X1", EInputKind::kAny, L"a channel: a vector, or a matrix of a channel per column; vectors of one length"},
-      {L"X2", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X3", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X4", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X5", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X6", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X7", EInputKind::kAny, L"another channel, as X1; empty: none"},
-      {L"X8", EInputKind::kAny, L"another channel, as X1; empty: none"}};
+      {L"X2", EInputKind::kAny, kChannelNote}, {L"X3", EInputKind::kAny, kChannelNote},
+      {L"X4", EInputKind::kAny, kChannelNote}, {L"X5", EInputKind::kAny, kChannelNote},
+      {L"X6", EInputKind::kAny, kChannelNote}, {L"X7", EInputKind::kAny, kChannelNote},
+      {L"X8", EInputKind::kAny, kChannelNote}};
   static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the mixed vector"},
       {L"YMax", L"the largest absolute element of Y since preparation"}};

@@ -121,7 +121,7 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
       L"complex bins are `S = 2 C / n * numpy.fft.rfft(X, N)` (C 1 when not given), every bin alike: the DC and "
       L"Nyquist bins are doubled too, so a constant d reads 2 d in bin 0 and a sine of amplitude A on a bin centre "
       L"reads A. Power is `abs(S)**2`, LInear `abs(S)`, LOgarithmic `10 log10(abs(S)**2) + C` with S taken for C = 1 "
-      L"and the power floored at the smallest normal double, so digital silence reads -3076.53 dB; P is "
+      L"and the power floored at the smallest normal double, so digital silence reads -3076.53 dB (plus C); P is "
       L"`numpy.angle(S)` when PLO, PMA1 and PMA2 are not given."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");

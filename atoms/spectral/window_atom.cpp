@@ -31,8 +31,8 @@ class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
       L"Every window is symmetric: `w[k] = f(k / (n - 1))` for k = 0 .. n - 1, the form of numpy's `hanning(n)`, "
       L"`hamming(n)`, `blackman(n)` (C not in 0 to 0.25), `bartlett(n)` and `kaiser(n, C)` (8 when C is not above "
       L"0), which give the same values. With MODE yes (the default) Y is that window times K; give MODE no for the "
-      L"plain window. K is `sqrt(sum r^2 / sum (w r)^2)` over a fixed pseudo-random sequence r of n values, about "
-      L"`1 / rms(w)`."};
+      L"plain window. K is `sqrt(sum r^2 / sum (w r)^2)` over the same n pseudo-random numbers on every call, "
+      L"`r_k = ((s_k // 65536) % 32768) / 32767` with `s_k = (1103515245 s_(k-1) + 12345) mod 2^32` and s_0 = 1."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kC = InputOf(kInputs, L"C");
