@@ -20,6 +20,8 @@ namespace {
 
 class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
  public:
+  // Every parameter defaults to 0, which refuses or degrades the analysis:
+  // the meanings give the values a speech pitch track works with.
   static constexpr SInputDecl kInputs[] = {
       {L"WaveItem", EInputKind::kWave, L"name of the WAVE item of one channel to analyse, read whole at preparation"},
       {L"DeltaT", EInputKind::kNumber, 0.0,

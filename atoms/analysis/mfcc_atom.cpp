@@ -30,6 +30,8 @@ constexpr int kHamming = 2;
 
 class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
  public:
+  // SR, FMin, FMax, NMelFilters and NMFCC default to 0, which is refused
+  // or writes nothing: the meanings give values for speech.
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kVector,
        L"one frame of samples per cycle, its length fixed at preparation (speech: 25 ms, e.g. 400 at 16000 Hz)"},

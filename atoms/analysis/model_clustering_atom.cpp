@@ -26,6 +26,8 @@ constexpr double kMinVar = 0.001;
 
 class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
  public:
+  // With MinM and MaxM left at 0 no count is scored and everything ends in
+  // one cluster: the meanings say what to give.
   static constexpr SInputDecl kInputs[] = {
       {L"InTable", EInputKind::kTable, L"name of the TABLE item of the n entries to cluster, one field per dimension"},
       {L"OutTable", EInputKind::kTable,
