@@ -1,19 +1,13 @@
 #include "spu/input_decl.h"
 
 #include <cmath>
-#include <cwchar>
 #include <limits>
 
+#include "shell/values/number_text.h"
 #include "shell/values/shell_data.h"
 #include "spu/atom_values.h"
 
 namespace {
-
-std::wstring NumberText(double value) {
-  wchar_t buffer[32];
-  std::swprintf(buffer, std::size(buffer), L"%.15g", value);
-  return buffer;
-}
 
 const wchar_t* KindText(EInputKind kind) {
   switch (kind) {
@@ -69,7 +63,7 @@ bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumbe
       // A number without bounds takes any value, NaN too (an operand).
       const bool bBounded = decl.m_min > -kUnbounded || decl.m_max < kUnbounded;
       if (bBounded && !(value >= decl.m_min && value <= decl.m_max))
-        return fail(L"out of range " + NumberText(decl.m_min) + L" to " + NumberText(decl.m_max));
+        return fail(L"out of range " + FormatNumber(decl.m_min) + L" to " + FormatNumber(decl.m_max));
       *pNumber = value;
       return true;
     }
