@@ -56,9 +56,9 @@ class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
        L"name of an extended TABLE item of points, one row each, one field per coordinate"},
       {L"OutTable", EInputKind::kTable,
        L"name of an extended TABLE item that receives the centres found, one row each"},
-      {L"Alpha", EInputKind::kNumber, 0.0,
+      {L"Alpha", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
        L"steepness of a point's potential, exp(-Alpha distance); must be given above 0"},
-      {L"Beta", EInputKind::kNumber, 0.0,
+      {L"Beta", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
        L"steepness of the potential removed around each centre found; must be given above 0"},
       {L"Threshold", EInputKind::kNumber, 0.0, 0.0,
        L"search stops when the highest potential falls to this share of the first; 0: only MaxIt stops it"},
@@ -84,9 +84,7 @@ class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
     if (!m_out.Take(*this, Value(kOut))) return Fail(L"OutTable names no extended TABLE item");
     if (!m_out->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of OutTable are not both numeric");
     m_alpha = Number(kAlpha);
-    if (!(m_alpha > 0.0)) return Fail(L"Alpha is no number above 0");
     m_beta = Number(kBeta);
-    if (!(m_beta > 0.0)) return Fail(L"Beta is no number above 0");
     m_threshold = Number(kThreshold);
     m_nMaxIt = Integer(kMaxIt);
     return true;

@@ -26,7 +26,7 @@ class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
       {L"WaveItem", EInputKind::kWave, L"name of the WAVE item of one channel to analyse, read whole at preparation"},
       {L"DeltaT", EInputKind::kNumber, 0.0,
        L"frame step in seconds; 0 or less: PeriodsPerWindow / MinimumPitch / 4 (0.01 for speech)"},
-      {L"MinimumPitch", EInputKind::kNumber, 0.0, 0.0,
+      {L"MinimumPitch", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
        L"lowest pitch searched, in Hz; must be given above 0 (speech: 75)"},
       {L"PeriodsPerWindow", EInputKind::kInteger, 0.0, 1.0,
        L"window length in periods of MinimumPitch; must be given, at least 1 (speech: 3)"},
@@ -100,9 +100,8 @@ bool F0AcAtom::Setup() {
   s.m_dSampleRate = std::trunc(m_signal.m_dRate);
   if (!(s.m_dSampleRate >= 1.0)) return Fail(L"WaveItem has no sampling rate");
   s.m_dTimeStep = Number(kDeltaT);
+  // Above 0: every size derived from the floor divides by it.
   s.m_dFloor = Number(kMinimumPitch);
-  // Every size derived from the floor divides by it.
-  if (!(s.m_dFloor > 0.0)) return Fail(L"MinimumPitch is no number above 0");
   s.m_nPeriods = Integer(kPeriods);
   s.m_nMaxCandidates = Integer(kMaxCandidates);
   s.m_dSilenceThreshold = Number(kSilence);

@@ -29,8 +29,8 @@ class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
        L"name of a TABLE item that receives the frames' component posteriors (see GetAposterioriTable)"},
       {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0,
        L"1: diagonal evaluation with the variances; 0 only for frames of one dimension"},
-      // 0 is refused: the factor must be above 0.
-      {L"RelevanceFactor", EInputKind::kNumber, 0.0, 0.0,
+      // The default 0 is refused: the factor must be given.
+      {L"RelevanceFactor", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is not above 0",
        L"relevance factor of the adaptation; must be given above 0 (e.g. 16)"},
       {L"GetAposterioriTable", EInputKind::kInteger, 0.0, 0.0, 1.0,
        L"1: APosterioriTable keeps the posteriors; 0: it is left with one row holding 0"},
@@ -91,7 +91,6 @@ bool GmmAdaptAtom::Setup() {
   // The variance layout holds no full covariances.
   if (m_nDiagonal == 0 && m_in->GetFieldCount(false) > 1) return Fail(L"Diagonal 0 needs one dimension");
   m_dRelevance = Number(kRelevance);
-  if (!(m_dRelevance > 0.0)) return Fail(L"RelevanceFactor is not above 0");
   m_nGetPosteriors = Integer(kGetPosteriors);
   m_nMethod = Integer(kMethod);
   return true;

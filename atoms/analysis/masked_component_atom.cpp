@@ -26,8 +26,6 @@ constexpr int32_t kMaxGrid = 1 << 22;
 // (fewer non-zero bins than PAR asks for): 2^100, about 301 dB.
 constexpr int kMaxMoves = 100;
 
-constexpr double kMaskAboveZero = std::numeric_limits<double>::denorm_min();
-
 // The critical bandwidth in Hz at f.
 double CriticalBand(double f) { return 25.0 + 75.0 * std::pow(1.0 + 1.4e-6 * f * f, 0.69); }
 
@@ -48,8 +46,8 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
       // Level: a threshold offset in dB (0); the others: the share to keep (0.5).
       {L"PAR", EInputKind::kNumber, kByAtom,
        L"Level: threshold offset in dB (0); Energy, Bins: share to keep, between 0 and 1 (0.5)"},
-      {L"L", EInputKind::kNumber, 27.0, kMaskAboveZero, L"lower slope of the spreading function in dB per Bark"},
-      {L"U", EInputKind::kNumber, 24.0, kMaskAboveZero, L"upper slope of the spreading function in dB per Bark"},
+      {L"L", EInputKind::kNumber, 27.0, kAboveZero, L"lower slope of the spreading function in dB per Bark"},
+      {L"U", EInputKind::kNumber, 24.0, kAboveZero, L"upper slope of the spreading function in dB per Bark"},
       {L"T", EInputKind::kNumber, 0.3, 0.0, L"rounding of the spreading function's peak"},
       {L"NB", EInputKind::kNumber, kByAtom, 1.0, L"points of the Bark grid, lowered to a power of two; none: 2N"},
       {L"RHT", EInputKind::kNumber, 0.0, -std::numeric_limits<double>::infinity(), 1.0,

@@ -35,10 +35,12 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kVector,
        L"one frame of samples per cycle, its length fixed at preparation (speech: 25 ms, e.g. 400 at 16000 Hz)"},
-      {L"SR", EInputKind::kNumber, 0.0, L"sampling rate in Hz; must be given"},
+      {L"SR", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"sampling rate in Hz; must be given"},
       {L"Preemphasis", EInputKind::kNumber, 1.0, L"pre-emphasis factor a of x[n] - a x[n-1] (speech: 0.97)"},
-      {L"FMin", EInputKind::kNumber, 0.0, L"lower edge of the first filter in Hz; must be given above 0 (speech: 20)"},
-      {L"FMax", EInputKind::kNumber, 0.0,
+      {L"FMin", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"lower edge of the first filter in Hz; must be given above 0 (speech: 20)"},
+      {L"FMax", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
        L"upper edge of the last filter in Hz, FMin to SR/2; must be given (speech: SR/2)"},
       {L"NMelFilters", EInputKind::kInteger, 0.0, 1.0, kMaxFilters,
        L"number of triangular mel filters, and the length of Y; must be given (speech: 26)"},
@@ -73,9 +75,17 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   static constexpr InputId kCoefficients = InputOf(kInputs, L"NMFCC");
   static constexpr InputId kFac1 = InputOf(kInputs, L"Fac1");
   static constexpr InputId kFac2 = InputOf(kInputs, L"Fac2");
+  static constexpr InputId kWeight = InputOf(kInputs, L"Weight");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  // What a setting that cannot be read as a number counts as (SR, FMin, FMax
+  // and NMelFilters are refused then).
+  static constexpr SInputFallback kFallbacks[] = {
+      {kPreemphasis, 1.0}, {kCoefficients, 0.0}, {kFac1, 1127.0}, {kFac2, 700.0}, {kWeight, 1.0}};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override {
     const int32_t nFilters = Integer(kFilters);
     if (ShapeVector(kY, nFilters).empty()) return Fail(L"Y cannot be allocated");
@@ -91,8 +101,6 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
     while ((size_t{1} << order) < m_nFrame) ++order;
     const size_t nFft = size_t{1} << order;
     const double rate = Number(kRate), fMin = Number(kFMin), fMax = Number(kFMax);
-    if (!(rate > 0.0)) return Fail(L"SR is no number above 0");
-    if (!(fMin > 0.0)) return Fail(L"FMin is no number above 0");
     if (!(fMax >= fMin)) return Fail(L"FMax is below FMin");
     if (fMax > rate / 2.0) return Fail(L"FMax is above SR/2");
     if (!m_bank.Init(nFft, rate, fMin, fMax, static_cast<size_t>(nFilters), Number(kFac1), Number(kFac2)))

@@ -28,7 +28,8 @@ class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
       {L"L", EInputKind::kInteger, 1024.0, 128.0, 1 << 24, L"frame length of the rotation analysis in samples"},
       {L"TO", EInputKind::kNumber, 1.0, 1.0, L"tacho pulses per revolution"},
       {L"NO", EInputKind::kInteger, 100.0, 10.0, 1 << 24, L"order values per order spectrum"},
-      {L"DO", EInputKind::kNumber, 1.0, 0.0, 1.0, L"order step, above 0 and at most 1"},
+      {L"DO", EInputKind::kNumber, 1.0, kAboveZero, 1.0, {}, L"is no number above 0 and at most 1",
+       L"order step, above 0 and at most 1"},
       {L"LFFT", EInputKind::kInteger, 0.0, L"transform length; 0 or less: the atom chooses"},
       {L"MINSPLX", EInputKind::kNumber, -6.0, -INFINITY, 0.0, L"excess floor in dB, at most 0"},
       {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0, L"masking range in dB, 40 or more"}};
@@ -89,7 +90,6 @@ bool OrderLevelsAtom::Setup() {
   const int32_t nL = Integer(kL);
   m_nHop = nL / 2;
   m_orderStep = Number(kDo);
-  if (!(m_orderStep > 0.0)) return Fail(L"DO is no number above 0 and at most 1");
   m_minExcess = Number(kMinSplx);
   m_maskingRange = Number(kMaxDown);
 
