@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSplitter>
 #include <algorithm>
 
@@ -154,7 +155,10 @@ void CDisplayDialogPane::FitFrameToDialog() {
   // The menu bar sits inside the Qt frame, above its client area.
   const QWidget* pMenuBar = m_frame.menuWidget();
   const int nMenu = pMenuBar && !pMenuBar->isHidden() ? pMenuBar->sizeHint().height() : 0;
-  m_frame.resize(m_dialogSize.width() + nBars, m_dialogSize.height() + nBars + nMenu);
+  QSize size(m_dialogSize.width() + nBars, m_dialogSize.height() + nBars + nMenu);
+  // Never beyond the screen's free area, where the user could not reach it.
+  if (const QScreen* pScreen = m_frame.screen()) size = size.boundedTo(pScreen->availableGeometry().size());
+  m_frame.resize(size);
 }
 
 void CDisplayDialogPane::ToggleDialogFocus() {

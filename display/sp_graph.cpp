@@ -110,6 +110,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
       views, [this] { return ShownViews(); },
       [this](uint32_t code, int position) { m_owner.Notify(code, static_cast<uintptr_t>(position)); });
   m_view.SetInput(this);
+  m_view.SetReportWindow(GetHandle());
 }
 
 CSPGraph::~CSPGraph() {
@@ -161,6 +162,8 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
         *pRequest);
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
     m_feed.OnNews(*pNews);
+  } else if (auto* pReport = platform::TypedRequest<SPlotReport>::From(request)) {
+    m_view.ApplyPlotReport(*pReport);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "graph/support.h"
 #include "graph/text_block.h"
 #include "graph/tick_values.h"
+#include "platform/messages/window_requests.h"
 
 namespace {
 
@@ -160,6 +161,30 @@ void CGraphView::SetDisplay(CGraphDisplay* display) {
 CGraphDisplay* CGraphView::GetDisplay() const {
   std::lock_guard lock(m_linkLock);
   return m_display;
+}
+
+void CGraphView::SetReportWindow(platform::WindowHandle window) {
+  std::lock_guard lock(m_linkLock);
+  m_reportWindow = window;
+}
+
+void CGraphView::PostPlotReport(SPlotReport report) {
+  platform::WindowHandle window = 0;
+  {
+    std::lock_guard lock(m_linkLock);
+    window = m_reportWindow;
+  }
+  // A window that has gone, or goes before taking it, drops the report.
+  if (window) platform::PostRequest(window, std::move(report));
+  else ApplyPlotReport(report);
+}
+
+void CGraphView::ApplyPlotReport(const SPlotReport& report) {
+  if (report.repaint) InvalidateRect(report.area);
+  CGraphDisplay* display = GetDisplay();
+  if (!display) return;
+  if (!report.loadedDataSet.empty()) display->PostDataSetLoaded(report.loadedDataSet);
+  if (report.workerDone) display->ChangeBusyCount(-1);
 }
 
 platform::Surface* CGraphView::GetSurface() const {

@@ -9,6 +9,7 @@
 #include "graph/graph_display.h"
 #include "graph/graph_layout.h"
 #include "platform/draw/surface_client.h"
+#include "platform/messages/window_messages.h"
 
 class CCoordinateObject;
 class CGrid;
@@ -64,6 +65,13 @@ class CGraphView : public platform::SurfaceClient {
   // null; set and read under a lock, workers read it).
   void SetDisplay(CGraphDisplay* display);
   CGraphDisplay* GetDisplay() const;
+  // The window that takes the plots' reports as posted requests (0: none,
+  // the reports then take effect at once in the reporting thread).
+  void SetReportWindow(platform::WindowHandle window);
+  // A plot's report, from any thread: to the report window when there is one.
+  void PostPlotReport(SPlotReport report);
+  // What a report does, in the GUI thread: repaint, notify, count the worker out.
+  void ApplyPlotReport(const SPlotReport& report);
   void SetInput(CGraphInput* input) { m_input = input; }
 
   // Windows and objects; view indexes run 0..7 (callers check them).
@@ -168,9 +176,10 @@ class CGraphView : public platform::SurfaceClient {
 
   const bool m_ownRange;
   const bool m_clickMovesCursors;
-  mutable std::mutex m_linkLock;  // guards the display and the surface
+  mutable std::mutex m_linkLock;  // guards the display, the surface and the report window
   CGraphDisplay* m_display = nullptr;
   platform::Surface* m_surface = nullptr;
+  platform::WindowHandle m_reportWindow = 0;
   CGraphInput* m_input = nullptr;
 
   std::array<std::unique_ptr<CGOWnd>, kSingleWindows> m_singles;

@@ -103,6 +103,10 @@ class CScintillaCtrl {
   void SetMarginWidthN(int margin, int pixels) { Send(2242, margin, pixels); }
   void SetMarginMaskN(int margin, int mask) { Send(2244, margin, mask); }
   void SetMarginSensitiveN(int margin, bool sensitive) { Send(2246, margin, sensitive); }
+  // The width the horizontal scroll bar spans, and whether it grows to the
+  // widest line shown.
+  void SetScrollWidth(int pixels) { Send(QsciScintillaBase::SCI_SETSCROLLWIDTH, pixels); }
+  void SetScrollWidthTracking(bool tracking) { Send(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, tracking); }
 
   // Text members: wide text in and out, UTF-8 inside.
   void InsertText(intptr_t pos, std::wstring_view text);
