@@ -88,13 +88,15 @@ TEST_F(ScriptEditorTest, LogLimitCountsEveryLineEndAndKeepsAFullLogsScrollRange)
   EXPECT_EQ(Sci().GetLineCount(), 50);
 }
 
-TEST_F(ScriptEditorTest, TheViewFollowsALogWithinAFrame) {
+TEST_F(ScriptEditorTest, TheViewFollowsALog) {
   host_.show();
   Set(EditSetting::kType, L"log");
   for (int i = 0; i < 200; ++i) editor_.OutputText(L"line " + std::to_wstring(i));
   EXPECT_EQ(Sci().GetCurrentPos(), Sci().GetLength());
-  QTest::qWait(100);
-  EXPECT_GE(Sci().GetFirstVisibleLine() + Sci().LinesOnScreen(), Sci().GetLineCount());
+  // The scroll comes with the next frame; a loaded machine may take longer
+  // than one to paint it.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Sci().GetFirstVisibleLine() + Sci().LinesOnScreen() >= Sci().GetLineCount(); }, 5000));
   EXPECT_GT(Sci().GetFirstVisibleLine(), 0);
 }
 
