@@ -95,8 +95,8 @@ void CGraphFeed::OnLinkDetached(CGraphInputPort& input) {
       if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(m_data.FindFunction(pSet->GetName())))
         pSpectrogram->SetScrollMode(CSpectrogram::kLinear);
       if (nView >= 0) {
-        m_view.Grid(nView, false).SetVisible((m_settings.GetSettings()->m_nGridMask & 1) != 0);
-        m_view.Grid(nView, true).SetVisible((m_settings.GetSettings()->m_nGridMask & 2) != 0);
+        m_view.Grid(nView, false).SetVisible((m_settings.GetSettings()->m_appearance.m_grid.nMask & 1) != 0);
+        m_view.Grid(nView, true).SetVisible((m_settings.GetSettings()->m_appearance.m_grid.nMask & 2) != 0);
       }
     }
     if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!pParams->m_bActive);

@@ -13,22 +13,21 @@
 
 namespace {
 
-enum class Axis { kX, kY, kZ, kNone };
-
-Axis AxisOfSide(int32_t side) {
+// The axis a side belongs to; kAxisCount for none of the six sides.
+size_t AxisOfSide(int32_t side) {
   switch (side) {
     case 1:
-    case 4: return Axis::kX;
+    case 4: return kAxisX;
     case 2:
-    case 8: return Axis::kY;
+    case 8: return kAxisY;
     case 16:
-    case 32: return Axis::kZ;
-    default: return Axis::kNone;
+    case 32: return kAxisZ;
+    default: return kAxisCount;
   }
 }
 
-const SAxisRange& RangeOf(const SSPGraphSettings& s, Axis axis) {
-  return axis == Axis::kY ? s.m_yRange : axis == Axis::kZ ? s.m_zRange : s.m_xRange;
+const SAxisRange& RangeOf(const SSPGraphSettings& s, size_t axis) {
+  return axis == kAxisY ? s.m_yRange : axis == kAxisZ ? s.m_zRange : s.m_xRange;
 }
 
 bool Gate(const SSPGraphSettings& settings, uint32_t groups) {
@@ -55,79 +54,70 @@ void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
 void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
   if (!Gate(s, kChangedScales | kChangedViews)) return;  // a view shown later needs its scales
   const int32_t side = TurnedSide(s, scale);
-  const Axis axis = AxisOfSide(side);
+  const size_t axis = AxisOfSide(side);
   if ((side & s.GetSidePlacement(1, side)) == 0) {
     scale.SetVisible(false);
     return;
   }
+  const SScaleLook& look = s.m_appearance.m_scales;
   scale.SetVisible(true);
-  scale.SetTickLengths(s.m_nMajorTickLen, s.m_nMinorTickLen);
-  scale.SetPen(s.m_lpScale);
-  scale.SetPrintColor(s.m_crScalePrint);
+  scale.SetTickLengths(look.nMajorTickLen, look.nMinorTickLen);
+  scale.SetPen(look.pen);
+  scale.SetPrintColor(look.crPrint);
   TurnAndMirror(s, scale);
-  if (axis == Axis::kZ) scale.SetAnchor(s.m_dDepthX < 0 ? 10 : 9);
+  if (axis == kAxisZ) scale.SetAnchor(s.m_dDepthX < 0 ? 10 : 9);
   const SAxisRange& range = RangeOf(s, axis);
   const bool overview = s.m_bOverview;
-  if (axis == Axis::kY) {
-    scale.SetSubdivisions(std::max(0, s.m_nYSubTicks));
-    scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep,
-                           s.m_yMajorTicks, s.m_yMinorTicks);
-  } else if (axis == Axis::kZ) {
-    scale.SetSubdivisions(std::max(0, s.m_nZSubTicks));
-    scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep,
-                           s.m_zMajorTicks, s.m_zMinorTicks);
-  } else {
-    scale.SetSubdivisions(std::max(0, s.m_nXSubTicks));
-    scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep,
-                           s.m_xMajorTicks, s.m_xMinorTicks);
-  }
+  scale.SetSubdivisions(std::max(0, s.m_appearance.m_axes[axis].nSubTicks));
+  const STickValues& major = axis == kAxisY ? s.m_yMajorTicks : axis == kAxisZ ? s.m_zMajorTicks : s.m_xMajorTicks;
+  const STickValues& minor = axis == kAxisY ? s.m_yMinorTicks : axis == kAxisZ ? s.m_zMinorTicks : s.m_xMinorTicks;
+  scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep, major, minor);
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
   if (!Gate(s, kChangedLabels | kChangedViews)) return;
   const int32_t side = TurnedSide(s, label);
-  const Axis axis = AxisOfSide(side);
+  const size_t axis = AxisOfSide(side);
   // Unlike scales, labels look at the placement alone.
-  if (axis == Axis::kNone || s.GetSidePlacement(2, side) == 0) {
+  if (axis == kAxisCount || s.GetSidePlacement(2, side) == 0) {
     label.SetVisible(false);
     return;
   }
   label.SetVisible(true);
-  label.SetFont(s.m_lfLabel);
-  label.SetColors(s.m_crLabel, s.m_crLabelPrint);
+  label.SetFont(s.m_appearance.m_labels.font);
+  label.SetColors(s.m_appearance.m_labels.colors.screen, s.m_appearance.m_labels.colors.print);
   TurnAndMirror(s, label);
-  if (axis == Axis::kZ) {
+  if (axis == kAxisZ) {
     const bool inverted = s.m_zRange.bInverted;
     label.SetAnchor(s.m_dDepthX >= 0 ? (inverted ? 6 : 9) : (inverted ? 5 : 10));
   }
   const SAxisRange& range = RangeOf(s, axis);
-  const SAxisLabels& user = axis == Axis::kY ? s.m_yLabels : axis == Axis::kZ ? s.m_zLabels : s.m_xLabels;
-  const int32_t unitShown = axis == Axis::kY ? s.m_bYUnit : axis == Axis::kZ ? s.m_bZUnit : s.m_bXUnit;
-  const std::wstring& unit = axis == Axis::kY ? s.m_strYUnit : axis == Axis::kZ ? s.m_strZUnit : s.m_strXUnit;
-  label.SetCaption(unitShown ? unit : std::wstring());
+  const SAxisLabels& user = axis == kAxisY ? s.m_yLabels : axis == kAxisZ ? s.m_zLabels : s.m_xLabels;
+  const std::wstring& unit = axis == kAxisY ? s.m_strYUnit : axis == kAxisZ ? s.m_strZUnit : s.m_strXUnit;
+  label.SetCaption(s.m_appearance.m_axes[axis].bUnit ? unit : std::wstring());
   label.SetFormat(range.strFormat);
   label.SetLabels(range.Low(s.m_bOverview), range.High(s.m_bOverview), range.dTickOrigin, range.dTickStep, user);
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
   if (!Gate(s, kChangedGrids | kChangedViews)) return;
-  const Axis axis = AxisOfSide(TurnedSide(s, grid));
-  const int32_t mask = s.m_nGridMask;
-  if (axis == Axis::kZ) {
+  const size_t axis = AxisOfSide(TurnedSide(s, grid));
+  const SGridLook& look = s.m_appearance.m_grid;
+  if (axis == kAxisZ) {
     grid.SetVisible(false);
     return;
   }
   // Grid switches: bit 4 the major lines, bit 5 the minor ones.
-  const bool atY = axis == Axis::kY;
-  const int32_t major = atY ? mask & 1 : (mask >> 1) & 1;
-  const int32_t minor = atY ? (mask >> 2) & 1 : (mask >> 3) & 1;
+  const bool atY = axis == kAxisY;
+  const int32_t major = atY ? look.nMask & 1 : (look.nMask >> 1) & 1;
+  const int32_t minor = atY ? (look.nMask >> 2) & 1 : (look.nMask >> 3) & 1;
   const bool visible = atY ? major != 0 : (major | minor) != 0;
   grid.SetVisible(visible);
   if (!visible) return;
   grid.SetAnchor(atY ? 1 : 8);
   grid.SetSwitches(major << 4 | minor << 5);
-  grid.SetPen(s.m_lpGrid);
-  grid.SetPrintColor(s.m_crGridPrint);
+  grid.SetPen(look.pen);
+  grid.SetPrintColor(look.crPrint);
   TurnAndMirror(s, grid);
   const SAxisRange& range = atY ? s.m_yRange : s.m_xRange;
   grid.SetRangeAndTicks(range.Low(s.m_bOverview), range.High(s.m_bOverview), range.dTickOrigin, range.dTickStep,
@@ -136,23 +126,25 @@ void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
 
 void ApplySegments(const SSPGraphSettings& s, CSegments& segments) {
   if (!Gate(s, kChangedSegments)) return;
-  segments.SetVisible(s.m_bSegments != 0);
-  if (!s.m_bSegments) return;
+  const SSegmentsLook& look = s.m_appearance.m_segments;
+  segments.SetVisible(look.bShown != 0);
+  if (!look.bShown) return;
   SetMarkRanges(s, segments);
-  segments.SetLaneMode(s.m_bSegmentsOption != 0);
-  segments.SetFont(s.m_lfSegment);
-  segments.SetScreenColor(s.m_crSegment);
-  segments.SetPrintColor(s.m_crSegmentPrint);
+  segments.SetLaneMode(look.bLanes != 0);
+  segments.SetFont(look.font);
+  segments.SetScreenColor(look.colors.screen);
+  segments.SetPrintColor(look.colors.print);
   TurnAndMirror(s, segments);
 }
 
 void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
   if (!Gate(s, kChangedMarkers)) return;
-  markers.SetVisible(s.m_bMarkers != 0);
-  if (!s.m_bMarkers) return;
-  markers.SetFont(s.m_lfMarker);
-  markers.SetScreenColor(s.m_crMarker);
-  markers.SetPrintColor(s.m_crMarkerPrint);
+  const SShownTextLook& look = s.m_appearance.m_markers;
+  markers.SetVisible(look.bShown != 0);
+  if (!look.bShown) return;
+  markers.SetFont(look.font);
+  markers.SetScreenColor(look.colors.screen);
+  markers.SetPrintColor(look.colors.print);
   SetMarkRanges(s, markers);  // markers are never turned nor mirrored
 }
 
@@ -170,17 +162,19 @@ void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
   pair.SetConnector(s.m_bCursorOption != 0);
   // Which way values grow: up or down, right or left.
   const int direction = (s.m_yRange.bInverted ? 4 : 8) | (s.m_xRange.bInverted ? 2 : 1);
+  const auto& axes = s.m_appearance.m_axes;
   for (CCursor* cursor : {&pair.First(), &pair.Second()}) {
     cursor->SetScreenColors(s.m_crCursor, s.m_crCursorActive);
     cursor->SetPrintColors(s.m_crCursorPrint, s.m_crCursorActivePrint);
-    cursor->SetUnits(s.m_bXUnit ? s.m_strXUnit : std::wstring(), s.m_bYUnit ? s.m_strYUnit : std::wstring());
+    cursor->SetUnits(axes[kAxisX].bUnit ? s.m_strXUnit : std::wstring(),
+                     axes[kAxisY].bUnit ? s.m_strYUnit : std::wstring());
     cursor->SetPlacement(direction);
     cursor->SetClampMode(s.m_nCursorClamp);
   }
   view.SetPlayCursor(s.m_nPlayCursorStyle, s.m_crPlayCursor);
   ApplyFullRanges(s, view.GetCoordinates());
-  view.SetBackgrounds(s.m_crViewBack, s.m_crViewBackPrint);
-  view.SetOptions(s.m_bCursorValues != 0, s.m_nSelectMode, s.m_bXLogarithmic, s.m_lfView);
+  view.SetBackgrounds(s.m_appearance.m_viewBack.screen, s.m_appearance.m_viewBack.print);
+  view.SetOptions(s.m_bCursorValues != 0, s.m_nSelectMode, s.m_bXLogarithmic, s.m_appearance.m_viewTexts.font);
   view.SetRotation(s.m_nRotation);
   view.SetMirror(s.m_nMirror);
 }

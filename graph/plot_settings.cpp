@@ -91,8 +91,8 @@ void ApplyLook(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* 
         colors.printLine = r->m_crPenPrint;
         colors.fill = r->m_crSecond;
         colors.printFill = r->m_crSecondPrint;
-        colors.background = s.m_crViewBack;
-        colors.printBackground = s.m_crViewBackPrint;
+        colors.background = s.m_appearance.m_viewBack.screen;
+        colors.printBackground = s.m_appearance.m_viewBack.print;
         f->SetColors(colors);
         f->SetPen(r->m_lpPen);
         f->SetDepth(s.m_dDepthX, s.m_dDepthY);
