@@ -13,6 +13,7 @@
 #include "display_items/graph_requests.h"
 #include "graph/function_params.h"
 #include "graph/graph_settings.h"
+#include "graph/plot_kind.h"
 #include "items/table/table_row.h"
 #include "items/table/table_test_support.h"
 #include "platform/ui/window.h"

@@ -5,6 +5,7 @@
 #include "graph/decoration_settings.h"
 #include "graph/function.h"
 #include "graph/label.h"
+#include "graph/plot_kind.h"
 #include "graph/plot_settings.h"
 #include "graph/text_block.h"
 
@@ -183,8 +184,8 @@ void CGraphSettingsApplier::ApplyPlots() {
     if (!plot) continue;
     // Pictures lie beneath the curves.
     const int32_t type = record->GetType();
-    const bool picture = type == kSpectrogramPlot || type == kWaterfallPlot;
-    plot->AddObject(function, !picture);
+    const CPlotKind* kind = FindPlotKind(type);
+    plot->AddObject(function, !(kind && kind->IsPicture()));
     function->SetVisible(true);
     if (type == kSpectrogramPlot) m_spectrogram[view - 1] = true;
     if (type == kWaterfallPlot) m_waterfall[view - 1] = true;
