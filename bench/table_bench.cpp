@@ -1,4 +1,4 @@
-// Sorting and appending rows of TABLE items.
+// Sorting and appending rows of TABLE items, and the texts of their numbers.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -70,5 +70,32 @@ BENCHMARK(BM_AppendParameterOneByOne)->Range(12500, 100000)->Complexity()->Unit(
 BENCHMARK(BM_AppendRangedOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The texts of numbers: each row's data text in the table's number
+// format, as files and peers take rows, and each number cell's text.
+void BM_RowTexts(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  auto table = MakeTable(rows, CShellTable::kExtended);
+  std::wstring text;
+  for (auto _ : state)
+    for (int32_t r = 0; r < rows; ++r) {
+      table->GetRowText(r, text);
+      benchmark::DoNotOptimize(text.data());
+    }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+void BM_CellTexts(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  auto table = MakeTable(rows, CShellTable::kExtended);
+  std::wstring text;
+  for (auto _ : state)
+    for (int32_t r = 0; r < rows; ++r) {
+      table->GetCellText(r, 1, text);
+      benchmark::DoNotOptimize(text.data());
+    }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_RowTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,11 +2,12 @@
 // document element by element as macros do: through the document's calls
 // (against Python's xml.etree.ElementTree building and writing the same
 // document, when python3 is installed) and through SET FILE commands, each
-// an undoable edit.
+// an undoable edit; and a table's numbers as an element's data.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "bench/peer_output.h"
 #include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
+#include "items/table/shell_table.h"
 #include "items/xml/xml_file.h"
 
 namespace {
@@ -147,8 +149,33 @@ void BuildWithSetFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// A numeric table of two fields as the data of one element, as SET FILE
+// puts a table into a document: one number text per cell.
+void TableToElement(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  CShellTable table(nullptr, 2, CShellTable::kExtended, rows, 0);
+  table.DefineField(false, nullptr, 0, 4, L"a", 0, 0);
+  table.DefineField(false, nullptr, 1, 4, L"b", 0, 0);
+  int32_t first = 0;
+  table.AppendRows(first, rows);
+  for (int32_t r = 0; r < rows; ++r) {
+    table.SetCellNumber(r, 0, r / 7.0, nullptr);
+    table.SetCellNumber(r, 1, std::sin(r * 0.01), nullptr);
+  }
+  int rc = 0;
+  CShellFile* file = new CShellFile(nullptr, CShellFile::kXml, L"", rc);
+  file->GetDocument()->SetDocument(L"<root><data/></root>");
+  file->GoToRoot();
+  file->GoToFirstChild();
+  for (auto _ : state)
+    if (!file->TableToElement(table, false, false, 0, 0)) state.SkipWithError("table refused");
+  file->Release();
+  state.SetItemsProcessed(state.iterations() * rows * 2);
+}
+
 }  // namespace
 
+BENCHMARK(TableToElement)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildAndWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildAndWriteAgainstElementTree)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildWithSetFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

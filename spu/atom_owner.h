@@ -25,6 +25,8 @@ class CAtomOwner {
   virtual CItem* GetShellItem(const std::wstring& name, int nType) const = 0;
   // The environment of the owning shell (its sound devices), or none.
   virtual CShellEnv* GetEnvironment() const { return nullptr; }
+  // A line of the circuit's log (the shell's log, or the debugger's trace).
+  virtual void WriteLog(const std::wstring& text) { (void)text; }
 };
 
 // A circuit locks the items its atoms share under its own id, beside its shell's.

@@ -12,7 +12,7 @@
 //   ASSERT_TRUE(h.Prepare());             // both preparation steps
 //   h.Run(3, [&](int n) { h.Feed(L"A").SetScalar(n); });  // cycles, fed first
 //   EXPECT_TRUE(h.RunSteady(100));        // the same, allocating nothing
-//   h.Output(L"Y").GetScalar(); h.Error(); h.IsDone(); h.Stop();
+//   h.Output(L"Y").GetScalar(); h.Error(); h.LogLines(); h.IsDone(); h.Stop();
 //
 // Run starts the atom when needed and returns the cycles whose Process
 // succeeded; it stops early at a failed cycle or once the atom set done.
@@ -119,6 +119,8 @@ class CAtomHarness : public CAtomOwner {
 
   const CShellData& Output(const wchar_t* pszOutput) { return m_pAtom->OutputByName(pszOutput)->GetValue(); }
   const std::wstring& Error() const { return m_strError; }
+  // The lines the atom wrote to the log.
+  const std::vector<std::wstring>& LogLines() const { return m_log; }
   bool IsDone() const { return m_bDone; }
   void SetRunLimit(int32_t nLimit) { m_nRunLimit = nLimit; }
 
@@ -135,6 +137,7 @@ class CAtomHarness : public CAtomOwner {
     if (it == m_items.end() || (nType != 0 && it->second.first != nType)) return nullptr;
     return it->second.second;
   }
+  void WriteLog(const std::wstring& text) override { m_log.push_back(text); }
 
  private:
   // Items and sources first: they outlive the atom, whose shares and
@@ -144,6 +147,7 @@ class CAtomHarness : public CAtomOwner {
   std::unique_ptr<AtomBase> m_pAtom;
   std::map<std::wstring, std::pair<int, CItem*>> m_items;
   std::wstring m_strError;
+  std::vector<std::wstring> m_log;
   bool m_bDone = false;
   int32_t m_nRunCount = 0;
   int32_t m_nRunLimit = 0;

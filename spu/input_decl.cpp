@@ -1,19 +1,13 @@
 #include "spu/input_decl.h"
 
 #include <cmath>
-#include <cwchar>
 #include <limits>
 
+#include "shell/values/number_text.h"
 #include "shell/values/shell_data.h"
 #include "spu/atom_values.h"
 
 namespace {
-
-std::wstring NumberText(double value) {
-  wchar_t buffer[32];
-  std::swprintf(buffer, std::size(buffer), L"%.15g", value);
-  return buffer;
-}
 
 const wchar_t* KindText(EInputKind kind) {
   switch (kind) {
@@ -48,9 +42,38 @@ bool IsKind(EInputKind kind, int nType) {
 
 bool IsEmptyValue(const CShellData* pValue) { return !pValue || pValue->GetType() == CShellData::TypeEmpty; }
 
-bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumber, std::wstring* pWhat) {
+bool IsScalarValue(const CShellData* pValue) { return pValue && pValue->GetType() == CShellData::TypeScalar; }
+
+std::wstring ValueText(const CShellData* pValue) {
+  if (IsEmptyValue(pValue)) return L"nothing";
+  switch (pValue->GetType()) {
+    case CShellData::TypeString: return pValue->GetString()->empty() ? L"an empty text" : *pValue->GetString();
+    case CShellData::TypeScalar: return FormatNumber(pValue->GetScalar());
+    case CShellData::TypeVector: return L"a vector of " + std::to_wstring(pValue->GetRows());
+    default: return L"a matrix";
+  }
+}
+
+std::wstring DeclaredValueText(const SInputDecl& decl, double number) {
+  if (std::isnan(number)) return L"nothing";
+  switch (decl.m_kind) {
+    case EInputKind::kNumber:
+    case EInputKind::kInteger:
+    case EInputKind::kSwitch: return FormatNumber(number);
+    case EInputKind::kWord: {
+      const auto nIndex = static_cast<size_t>(SaturatedTrunc(number));
+      return number >= 0.0 && nIndex < decl.m_words.size() ? decl.m_words[nIndex] : FormatNumber(number);
+    }
+    default: return L"nothing";
+  }
+}
+
+bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumber, std::wstring* pWhat,
+                bool* pUnreadable) {
+  bool bUnreadable = true;
   auto fail = [&](const std::wstring& what) {
     *pWhat = std::wstring(decl.m_pszName) + L" " + (decl.m_pszRefusal ? std::wstring(decl.m_pszRefusal) : what);
+    if (pUnreadable) *pUnreadable = bUnreadable;
     return false;
   };
   *pNumber = std::isnan(decl.m_default) ? 0.0 : decl.m_default;
@@ -68,8 +91,10 @@ bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumbe
       if (decl.m_kind == EInputKind::kInteger) value = SaturatedTrunc(value);
       // A number without bounds takes any value, NaN too (an operand).
       const bool bBounded = decl.m_min > -kUnbounded || decl.m_max < kUnbounded;
+      bUnreadable = false;
       if (bBounded && !(value >= decl.m_min && value <= decl.m_max))
-        return fail(L"out of range " + NumberText(decl.m_min) + L" to " + NumberText(decl.m_max));
+        return fail(L"out of range " + (decl.m_min == kAboveZero ? L"above 0" : FormatNumber(decl.m_min)) + L" to " +
+                    FormatNumber(decl.m_max));
       *pNumber = value;
       return true;
     }

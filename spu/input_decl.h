@@ -38,6 +38,9 @@ inline constexpr double kRequired = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kByAtom = std::numeric_limits<double>::lowest();
 // The end of a range without a bound (-kUnbounded below, kUnbounded above).
 inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+// The lower end of a range that excludes 0 (a rate, a frequency, a step):
+// the smallest number above 0, shown as "above 0".
+inline constexpr double kAboveZero = std::numeric_limits<double>::denorm_min();
 // The largest length or count an input may ask for, so that no value
 // allocates gigabytes: 2^24 elements.
 inline constexpr double kLargestCount = 1 << 24;
@@ -115,10 +118,23 @@ constexpr std::array<OutputId, N> OutputsOf(std::span<const wchar_t* const> outp
 
 // True when the value has no content (nothing given).
 bool IsEmptyValue(const CShellData* pValue);
+// True when the value is a scalar.
+bool IsScalarValue(const CShellData* pValue);
 
 // Checks a value against its declaration. For number, integer, word and switch
 // inputs *pNumber receives the value (the default when nothing was given, NaN
 // for kByAtom, the word's index, 1 or 0 for a switch). On failure *pWhat says
 // what is wrong, after the input's name ("A is no number", "N out of range 1
-// to 8", "MODE missing").
-bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumber, std::wstring* pWhat);
+// to 8", "MODE missing"), and *pUnreadable whether the value could not be read
+// at all (a text for a number, a word of none of the words) rather than lying
+// out of range.
+bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumber, std::wstring* pWhat,
+                bool* pUnreadable = nullptr);
+
+// A value as a log line shows it: a text as it stands, a number, "a vector of
+// N", "a matrix", "nothing".
+std::wstring ValueText(const CShellData* pValue);
+// What an input of that declaration reads as the number: the word of a word
+// input, the number of a number, integer or switch; "nothing" for NaN and an
+// input that holds no number (read as not given).
+std::wstring DeclaredValueText(const SInputDecl& decl, double number);

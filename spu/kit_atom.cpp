@@ -63,6 +63,7 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
   if (!m_pNumbers) {
     m_pNumbers = std::make_unique<double[]>(nInputs);
     m_ppItems = std::make_unique<CItem*[]>(nInputs);
+    m_pFallbackLogged = std::make_unique<bool[]>(nInputs);
   }
   const std::span<const SInputDecl> decls = GetDescription().m_inputs;
   for (size_t i = 0; i < nInputs; ++i) {
@@ -74,8 +75,14 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
       m_ppItems[i] = nullptr;
       continue;
     }
-    if (!CheckInput(decl, pValue, &m_pNumbers[i], pWhat)) return false;
     m_ppItems[i] = nullptr;
+    bool bUnreadable = false;
+    if (!CheckInput(decl, pValue, &m_pNumbers[i], pWhat, &bUnreadable)) {
+      const InputId id{static_cast<int32_t>(i)};
+      if (!TakesFallback(id, bUnreadable, &m_pNumbers[i])) return false;
+      LogFallback(id, *pWhat, DeclaredValueText(decl, m_pNumbers[i]));
+      continue;
+    }
     if (decl.m_kind != EInputKind::kTable && decl.m_kind != EInputKind::kWave) continue;
     if (IsEmptyValue(pValue)) continue;
     const int nType = decl.m_kind == EInputKind::kTable ? CShell::kTable : CShell::kWave;
@@ -86,6 +93,44 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
     }
   }
   return true;
+}
+
+bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bUnreadable, double* pTaken) {
+  for (const SInputFallback& fallback : fallbacks) {
+    if (fallback.m_id.m_nIndex != id.m_nIndex || !bUnreadable) continue;
+    *pTaken = fallback.m_taken;
+    return true;
+  }
+  return false;
+}
+
+bool KitAtom::TakesFallback(InputId, bool, double*) { return false; }
+
+bool KitAtom::DefaultUnlessScalar(std::span<const InputId> ids, InputId id, double* pTaken) {
+  if (IsScalarValue(Value(id))) return false;
+  if (std::ranges::none_of(ids, [&](InputId input) { return input.m_nIndex == id.m_nIndex; })) return false;
+  *pTaken = DefaultAsNoScalar(id);
+  return true;
+}
+
+double KitAtom::ScalarOrDefault(InputId id) {
+  const CShellData* pValue = Value(id);
+  return pValue && pValue->GetType() == CShellData::TypeVector ? DefaultAsNoScalar(id) : Number(id);
+}
+
+double KitAtom::DefaultAsNoScalar(InputId id) {
+  const SInputDecl& decl = GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)];
+  const double fallback = decl.m_default == kByAtom ? std::numeric_limits<double>::quiet_NaN() : decl.m_default;
+  LogFallback(id, std::wstring(decl.m_pszName) + L" is no scalar", DeclaredValueText(decl, fallback));
+  return fallback;
+}
+
+void KitAtom::LogFallback(InputId id, std::wstring_view what, std::wstring_view taken) {
+  bool& bLogged = m_pFallbackLogged[static_cast<size_t>(id.m_nIndex)];
+  if (m_bTrial || bLogged || !GetOwner()) return;
+  bLogged = true;
+  GetOwner()->WriteLog(L"atom " + std::wstring(GetKeyword()) + L", " + std::wstring(what) + L": " +
+                       ValueText(Value(id)) + L" read as " + std::wstring(taken));
 }
 
 double KitAtom::CycleNumber(InputId id) const {

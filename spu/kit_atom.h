@@ -2,13 +2,27 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "spu/atom_base.h"
 #include "spu/atom_values.h"
 
 class CItem;
+
+// An input's fallback by the atom's own rule: the number (a word input's
+// index) it takes when its value at preparation cannot be read.
+struct SInputFallback {
+  InputId m_id;
+  double m_taken;
+};
+// The fallback of an input then read as not given.
+inline constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
+// The fallback of the list for that input, for a value that cannot be read;
+// false when none.
+bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bUnreadable, double* pTaken);
 
 // The base of the atoms written on the kit. The atom states its inputs as
 // declarations (input_decl.h) and writes two things:
@@ -31,6 +45,19 @@ class KitAtom : public AtomBase {
 
  protected:
   virtual bool Setup() { return true; }
+  // The number an input takes, by the atom's own rule, when its value at
+  // preparation cannot be read (bUnreadable: a text for a number, a word of
+  // none of the words) or lies out of its declared range: true with
+  // *pTaken (a word input's index), false where that value is refused, as
+  // by default. The kit logs the value taken once (LogFallback).
+  virtual bool TakesFallback(InputId id, bool bUnreadable, double* pTaken);
+  // For the number inputs that only a scalar sets (ids): anything else given
+  // takes the declared default (NaN for kByAtom), logged. TakesFallback asks
+  // DefaultUnlessScalar; Setup reads such an input with ScalarOrDefault,
+  // since a vector in range passes the declaration as its length, and a
+  // cycle with CycleNumber.
+  bool DefaultUnlessScalar(std::span<const InputId> ids, InputId id, double* pTaken);
+  double ScalarOrDefault(InputId id);
   // Runs the routine Setup chose; atoms of one routine override it.
   virtual bool Compute() { return (this->*m_pRoutine)(); }
   // True in the first, quiet preparation step: inputs fed by atoms not yet
@@ -54,6 +81,10 @@ class KitAtom : public AtomBase {
   bool Switch(InputId id) const { return Number(id) != 0.0; }
   // The value the input holds at preparation; none when it has none.
   const CShellData* Value(InputId id) { return ReadInput(id.m_nIndex); }
+  // One line of the log, once per input of the atom and never in the trial,
+  // where the atom reads an input's value as another by its own rule:
+  // "atom KEYWORD, <what>: <the value given> read as <taken>".
+  void LogFallback(InputId id, std::wstring_view what, std::wstring_view taken);
   bool IsGiven(InputId id) { return !IsEmptyValue(Value(id)); }
   // The shell item a TABLE or WAVE input names, found at preparation.
   CItem* Item(InputId id) const { return m_ppItems[static_cast<size_t>(id.m_nIndex)]; }
@@ -104,9 +135,12 @@ class KitAtom : public AtomBase {
 
   std::unique_ptr<double[]> m_pNumbers;
   std::unique_ptr<CItem*[]> m_ppItems;
+  std::unique_ptr<bool[]> m_pFallbackLogged;
   bool (KitAtom::*m_pRoutine)() = &KitAtom::NoRoute;
   bool m_bTrial = false;
   bool m_bHold = false;
 
   bool NoRoute() { return Fail(L"no routine for these inputs"); }
+  // The declared default of an input given no scalar, logged.
+  double DefaultAsNoScalar(InputId id);
 };

@@ -73,6 +73,7 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
   int32_t GetRunCount(bool bLimit) const override;
   CItem* GetShellItem(const std::wstring& name, int nType) const override;
   CShellEnv* GetEnvironment() const override;
+  void WriteLog(const std::wstring& text) override { Trace(text); }
 
   // Queries for the shell; counts and names read 0 and none in EXIT.
   int32_t GetState() const { return m_nState.load(); }

@@ -81,8 +81,9 @@ std::string DefaultText(const SInputDecl& decl) {
 std::string RangeText(const SInputDecl& decl) {
   if (decl.m_kind != EInputKind::kNumber && decl.m_kind != EInputKind::kInteger) return "";
   const bool bLow = decl.m_min > -kUnbounded, bHigh = decl.m_max < kUnbounded;
-  if (bLow && bHigh) return Number(decl.m_min) + " to " + Number(decl.m_max);
-  if (bLow) return "≥ " + Number(decl.m_min);
+  const bool bAboveZero = decl.m_min == kAboveZero;
+  if (bLow && bHigh) return (bAboveZero ? "above 0" : Number(decl.m_min)) + " to " + Number(decl.m_max);
+  if (bLow) return bAboveZero ? "> 0" : "≥ " + Number(decl.m_min);
   if (bHigh) return "≤ " + Number(decl.m_max);
   return "any";
 }
@@ -134,7 +135,9 @@ std::string Reference() {
          "atom works out from its other inputs or does without, as the meaning says. A *word* input\n"
          "takes one of its words, by index from 0 or by an abbreviation in any case; a *switch* is\n"
          "no when empty, 0 or a text starting with \"No\", yes otherwise. A *range* is checked on a\n"
-         "constant input at preparation.\n";
+         "constant input at preparation. A value of the wrong kind or out of range is refused, unless\n"
+         "the atom's own rule reads it as another (a selector that names no word as the first word):\n"
+         "the log then names the value given and the value taken.\n";
   const auto groups = RegisterAtomGroups(kAtomGroupRegistrations);
   for (size_t nGroup = 0; nGroup < groups.size(); ++nGroup) {
     out << "\n## " << kAtomGroupNames[nGroup] << "\n\n";

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <numbers>
 #include <span>
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kAboveZero = std::numeric_limits<double>::denorm_min();
 
 // The generators' common ground: the sampling rate SR and the block length
 // L (inputs 0 and 1), Y a number for L = 1 and a vector of L otherwise, and
@@ -89,8 +87,13 @@ class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kDF = InputOf(kInputs, L"DF");
   static constexpr InputId kDA = InputOf(kInputs, L"DA");
+  // Read each cycle: a value that is no number takes the default.
+  static constexpr InputId kCycleNumbers[] = {kDF, kDA};
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

@@ -140,10 +140,16 @@ class ASeg1Atom : public AtomOf<ASeg1Atom, KitAtom> {
   static constexpr InputId kTabM = InputOf(kInputs, L"TabM");
   static constexpr InputId kTabO = InputOf(kInputs, L"TabO");
   static constexpr std::array<InputId, 4> kP = InputsOf(kInputs, {L"P0", L"P1", L"P2", L"P3"});
+  // A parameter input that is no number or vector gives no parameter.
+  static constexpr SInputFallback kFallbacks[] = {
+      {kP[0], kNotGiven}, {kP[1], kNotGiven}, {kP[2], kNotGiven}, {kP[3], kNotGiven}};
 
   bool Stop() override;
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

@@ -227,9 +227,15 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
   static constexpr SPorts kPorts{InputOf(kInputs, L"N"),  InputOf(kInputs, L"A"),  InputOf(kInputs, L"AREF"),
                                  InputOf(kInputs, L"HTH"), InputOf(kInputs, L"DF"), OutputOf(kOutputs, L"RES1")};
 
+  // A TYPE that is no number gives third-octave bands.
+  static constexpr SInputFallback kFallbacks[] = {{kType, 0.0}};
+
   AdSet2Atom() : AtomOf(kPorts) {}
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   int32_t GetColumnCount() const override { return Integer(kM); }
   bool SetupBands(size_t n, double df) override;
   void Describe(std::span<double> spectrum, std::span<double> row) override;

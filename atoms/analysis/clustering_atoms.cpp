@@ -53,8 +53,10 @@ class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
                                            {L"OutTable", EInputKind::kTable},
-                                           {L"Alpha", EInputKind::kNumber, 0.0},
-                                           {L"Beta", EInputKind::kNumber, 0.0},
+                                           {L"Alpha", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {},
+                                            L"is no number above 0"},
+                                           {L"Beta", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {},
+                                            L"is no number above 0"},
                                            {L"Threshold", EInputKind::kNumber, 0.0, 0.0},
                                            {L"MaxIt", EInputKind::kInteger, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"Iterations"};
@@ -87,9 +89,7 @@ class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
     if (!m_out.Take(*this, Value(kOut))) return Fail(L"OutTable names no extended TABLE item");
     if (!m_out->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of OutTable are not both numeric");
     m_alpha = Number(kAlpha);
-    if (!(m_alpha > 0.0)) return Fail(L"Alpha is no number above 0");
     m_beta = Number(kBeta);
-    if (!(m_beta > 0.0)) return Fail(L"Beta is no number above 0");
     m_threshold = Number(kThreshold);
     m_nMaxIt = Integer(kMaxIt);
     return true;

@@ -87,6 +87,8 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
       kInputNotes};
   static constexpr InputId kX1 = InputOf(kInputs, L"X1");
   static constexpr InputId kX2 = InputOf(kInputs, L"X2");
+  // An X2 that is no vector leaves one channel.
+  static constexpr SInputFallback kFallbacks[] = {{kX2, kNotGiven}};
   static constexpr InputId kWout = InputOf(kInputs, L"WOUT");
   static constexpr InputId kTpar = InputOf(kInputs, L"TPAR");
   static constexpr InputId kTseg = InputOf(kInputs, L"TSEG");
@@ -95,6 +97,9 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   ~AdRecordAtom() override { CloseSegment(); }
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

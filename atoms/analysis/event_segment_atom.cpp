@@ -58,10 +58,15 @@ class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
       kInputNotes};
   static constexpr InputId kA1 = InputOf(kInputs, L"A1");
   static constexpr InputId kA2 = InputOf(kInputs, L"A2");
+  // An A2 that is no vector leaves one channel.
+  static constexpr SInputFallback kFallbacks[] = {{kA2, kNotGiven}};
   static constexpr InputId kTabPar = InputOf(kInputs, L"TABPAR");
   static constexpr InputId kTabSeg = InputOf(kInputs, L"TABSEG");
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

@@ -148,8 +148,16 @@ class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
   static constexpr InputId kFft = InputOf(kInputs, L"FFT");
   static constexpr OutputId kF0 = OutputOf(kOutputs, L"F0");
   static constexpr OutputId kRmsh = OutputOf(kOutputs, L"RMSH");
+  // Read each cycle: a value that is no number takes the default.
+  static constexpr InputId kCycleNumbers[] = {kDf, kFMin, kFMax, kN};
+  // A WIN or FFT that is no number or vector reads 0: no levels.
+  static constexpr SInputFallback kFallbacks[] = {{kWin, kNotGiven},
+                                                  {kFft, kNotGiven}};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken) || FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 
@@ -174,9 +182,9 @@ bool F0HGridAtom::Setup() {
       return Fail(L"A is no vector of the length of F");
     const CShellData* pFft = Value(kFft);
     m_win = std::trunc(NumberOr(kWin, 0.0));
-    m_fft = IsEmptyValue(pFft)                          ? 0.0
-            : pFft->GetType() == CShellData::TypeVector ? 2.0 * pFft->GetRows() - 2.0
-                                                        : std::trunc(pFft->GetScalar());
+    m_fft = IsScalarValue(pFft)                                 ? std::trunc(pFft->GetScalar())
+            : pFft && pFft->GetType() == CShellData::TypeVector ? 2.0 * pFft->GetRows() - 2.0
+                                                                : 0.0;
     m_bLevels = m_win != 0.0 && m_fft != 0.0;
   }
   const CShellData* pM = Value(kM);

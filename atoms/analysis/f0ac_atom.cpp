@@ -23,7 +23,7 @@ class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"WaveItem", EInputKind::kWave},
       {L"DeltaT", EInputKind::kNumber, 0.0},
-      {L"MinimumPitch", EInputKind::kNumber, 0.0, 0.0},
+      {L"MinimumPitch", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
       {L"PeriodsPerWindow", EInputKind::kInteger, 0.0, 1.0},
       {L"MaxNCandidates", EInputKind::kInteger, 0.0, 1.0},
       {L"SilenceThreshold", EInputKind::kNumber, 0.0, 0.0},
@@ -103,9 +103,8 @@ bool F0AcAtom::Setup() {
   s.m_dSampleRate = std::trunc(m_signal.m_dRate);
   if (!(s.m_dSampleRate >= 1.0)) return Fail(L"WaveItem has no sampling rate");
   s.m_dTimeStep = Number(kDeltaT);
+  // Above 0: every size derived from the floor divides by it.
   s.m_dFloor = Number(kMinimumPitch);
-  // Every size derived from the floor divides by it.
-  if (!(s.m_dFloor > 0.0)) return Fail(L"MinimumPitch is no number above 0");
   s.m_nPeriods = Integer(kPeriods);
   s.m_nMaxCandidates = Integer(kMaxCandidates);
   s.m_dSilenceThreshold = Number(kSilence);

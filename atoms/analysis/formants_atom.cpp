@@ -232,6 +232,8 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kM = InputOf(kInputs, L"M");
   static constexpr InputId kF0 = InputOf(kInputs, L"F0");
+  // An F0 that is no number or vector counts as voiced.
+  static constexpr SInputFallback kFallbacks[] = {{kF0, kNotGiven}};
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kT = InputOf(kInputs, L"T");
@@ -242,6 +244,9 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
   bool Stop() override;
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

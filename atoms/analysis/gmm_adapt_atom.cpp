@@ -23,8 +23,9 @@ class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
                                            {L"WTable", EInputKind::kText},
                                            {L"APosterioriTable", EInputKind::kText},
                                            {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0},
-                                           // 0 is refused: the factor must be above 0.
-                                           {L"RelevanceFactor", EInputKind::kNumber, 0.0, 0.0},
+                                           // The default 0 is refused: the factor must be given.
+                                           {L"RelevanceFactor", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {},
+                                            L"is not above 0"},
                                            {L"GetAposterioriTable", EInputKind::kInteger, 0.0, 0.0, 1.0},
                                            {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0}};
   static constexpr const wchar_t* kOutputs[] = {L"LogLikelihood"};
@@ -95,7 +96,6 @@ bool GmmAdaptAtom::Setup() {
   // The variance layout holds no full covariances.
   if (m_nDiagonal == 0 && m_in->GetFieldCount(false) > 1) return Fail(L"Diagonal 0 needs one dimension");
   m_dRelevance = Number(kRelevance);
-  if (!(m_dRelevance > 0.0)) return Fail(L"RelevanceFactor is not above 0");
   m_nGetPosteriors = Integer(kGetPosteriors);
   m_nMethod = Integer(kMethod);
   return true;

@@ -75,7 +75,7 @@ TEST_F(GmmAdaptTest, RefusalsNameTheInputAndWhy) {
     const wchar_t* m_pszError;
   } const cases[] = {
       {L"RelevanceFactor", 0.0, L"atom GMMADAPT, RelevanceFactor is not above 0"},
-      {L"RelevanceFactor", -1.0, L"atom GMMADAPT, RelevanceFactor out of range 0 to inf"},
+      {L"RelevanceFactor", -1.0, L"atom GMMADAPT, RelevanceFactor is not above 0"},
       {L"Method", 2.0, L"atom GMMADAPT, Method out of range 0 to 1"},
       {L"GetAposterioriTable", -1.0, L"atom GMMADAPT, GetAposterioriTable out of range 0 to 1"},
       {L"Diagonal", 3.0, L"atom GMMADAPT, Diagonal out of range 0 to 1"},

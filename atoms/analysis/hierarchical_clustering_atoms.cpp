@@ -101,6 +101,12 @@ class DistanceClusteringAtom : public KitAtom {
     InputId m_in, m_out, m_partition, m_nClusters, m_height, m_method;
   };
 
+  // A NClusters that is no number leaves one cluster.
+  static bool OneClusterFallback(const SPorts& ports, InputId id, bool bUnreadable, double* pTaken) {
+    const SInputFallback fallbacks[] = {{ports.m_nClusters, 1.0}};
+    return FindFallback(fallbacks, id, bUnreadable, pTaken);
+  }
+
   bool PrepareCut(const SPorts& ports, int nMergeFields) {
     if (!TakeNumericTable(*this, m_merges, Value(ports.m_out)))
       return Fail(L"OutTable names no table with a numeric first field");
@@ -179,6 +185,9 @@ class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
                                  InputOf(kInputs, L"Height"),    InputOf(kInputs, L"Method")};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return OneClusterFallback(kPorts, id, bUnreadable, pTaken);
+  }
   bool Setup() override { return IsTrial() || PrepareCut(kPorts, 3); }
   bool Compute() override { return MergeAndCut(In(kPorts.m_in)) && WriteResults(); }
 };
@@ -211,6 +220,9 @@ class Hac2Atom : public AtomOf<Hac2Atom, DistanceClusteringAtom> {
                                  InputOf(kInputs, L"Height"),    InputOf(kInputs, L"Method")};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return OneClusterFallback(kPorts, id, bUnreadable, pTaken);
+  }
   bool Setup() override {
     if (IsTrial()) return true;
     if (!TakeNumericTable(*this, m_suspects, Value(kSuspect)))

@@ -156,12 +156,14 @@ TEST_F(HacAtomTest, BadInputFailsWithItsText) {
   EXPECT_EQ(wide->Run(1), 0);
   EXPECT_EQ(wide->Error(), L"atom HAC, InTable is not square");
 
-  // A count that is no number is refused, not taken for one cluster.
+  // A count that is no number leaves one cluster, logged.
   auto text = Atom(L"HAC", {L"OutTable", L"PartitionTable"});
   FeedMatrix(text->Feed(L"InTable"), 4, 4, LineDistances({0, 1, 3, 7}));
   text->SetConstant(L"NClusters", std::wstring(L"many"));
-  EXPECT_FALSE(text->Prepare());
-  EXPECT_EQ(text->Error(), L"atom HAC, NClusters is no integer");
+  ASSERT_TRUE(text->Prepare());
+  ASSERT_EQ(text->Run(1), 1);
+  EXPECT_EQ(Labels(), (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(text->LogLines(), std::vector<std::wstring>{L"atom HAC, NClusters is no integer: many read as 1"});
 
   auto neither = Atom(L"HAC", {L"OutTable", L"PartitionTable"});
   FeedMatrix(neither->Feed(L"InTable"), 4, 4, LineDistances({0, 1, 3, 7}));

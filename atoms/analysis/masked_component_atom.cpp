@@ -26,8 +26,6 @@ constexpr int32_t kMaxGrid = 1 << 22;
 // (fewer non-zero bins than PAR asks for): 2^100, about 301 dB.
 constexpr int kMaxMoves = 100;
 
-constexpr double kMaskAboveZero = std::numeric_limits<double>::denorm_min();
-
 // The critical bandwidth in Hz at f.
 double CriticalBand(double f) { return 25.0 + 75.0 * std::pow(1.0 + 1.4e-6 * f * f, 0.69); }
 
@@ -45,8 +43,8 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
       {L"MODE", EInputKind::kWord, 0.0, 0.0, 2.0, kModes},
       // Level: a threshold offset in dB (0); the others: the share to keep (0.5).
       {L"PAR", EInputKind::kNumber, kByAtom},
-      {L"L", EInputKind::kNumber, 27.0, kMaskAboveZero},
-      {L"U", EInputKind::kNumber, 24.0, kMaskAboveZero},
+      {L"L", EInputKind::kNumber, 27.0, kAboveZero},
+      {L"U", EInputKind::kNumber, 24.0, kAboveZero},
       {L"T", EInputKind::kNumber, 0.3, 0.0},
       {L"NB", EInputKind::kNumber, kByAtom, 1.0},  // 2 N: twice the transform length
       {L"RHT", EInputKind::kNumber, 0.0, -std::numeric_limits<double>::infinity(), 1.0},

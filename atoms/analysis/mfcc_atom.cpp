@@ -32,10 +32,10 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kVector},
-      {L"SR", EInputKind::kNumber, 0.0},
+      {L"SR", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
       {L"Preemphasis", EInputKind::kNumber, 1.0},
-      {L"FMin", EInputKind::kNumber, 0.0},
-      {L"FMax", EInputKind::kNumber, 0.0},
+      {L"FMin", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
+      {L"FMax", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
       {L"NMelFilters", EInputKind::kInteger, 0.0, 1.0, kMaxFilters},
       {L"NMFCC", EInputKind::kInteger, 0.0},
       {L"Fac1", EInputKind::kNumber, 1127.0},
@@ -72,9 +72,17 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   static constexpr InputId kCoefficients = InputOf(kInputs, L"NMFCC");
   static constexpr InputId kFac1 = InputOf(kInputs, L"Fac1");
   static constexpr InputId kFac2 = InputOf(kInputs, L"Fac2");
+  static constexpr InputId kWeight = InputOf(kInputs, L"Weight");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  // What a setting that cannot be read as a number counts as (SR, FMin, FMax
+  // and NMelFilters are refused then).
+  static constexpr SInputFallback kFallbacks[] = {
+      {kPreemphasis, 1.0}, {kCoefficients, 0.0}, {kFac1, 1127.0}, {kFac2, 700.0}, {kWeight, 1.0}};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override {
     const int32_t nFilters = Integer(kFilters);
     if (ShapeVector(kY, nFilters).empty()) return Fail(L"Y cannot be allocated");
@@ -90,8 +98,6 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
     while ((size_t{1} << order) < m_nFrame) ++order;
     const size_t nFft = size_t{1} << order;
     const double rate = Number(kRate), fMin = Number(kFMin), fMax = Number(kFMax);
-    if (!(rate > 0.0)) return Fail(L"SR is no number above 0");
-    if (!(fMin > 0.0)) return Fail(L"FMin is no number above 0");
     if (!(fMax >= fMin)) return Fail(L"FMax is below FMin");
     if (fMax > rate / 2.0) return Fail(L"FMax is above SR/2");
     if (!m_bank.Init(nFft, rate, fMin, fMax, static_cast<size_t>(nFilters), Number(kFac1), Number(kFac2)))

@@ -181,6 +181,35 @@ TEST_F(MfccAtom, RefusesWhatCannotBeSetUp) {
   }
 }
 
+// A setting that cannot be read as a number counts as its default, logged;
+// SR, FMin and FMax are refused then.
+TEST_F(MfccAtom, ReadsUnreadableSettingsAsTheirDefaults) {
+  SMfccSettings settings;
+  settings.m_preemphasis = 1.0;
+  CAtomHarness numbers(L"MFCC");
+  SetUpMfcc(numbers, Speech(400), settings);
+  ASSERT_TRUE(numbers.Prepare());
+  ASSERT_EQ(numbers.Run(1), 1);
+  CAtomHarness texts(L"MFCC");
+  SetUpMfcc(texts, Speech(400), settings);
+  for (const wchar_t* pszInput : {L"Preemphasis", L"Fac1", L"Fac2", L"Weight"})
+    texts.SetConstant(pszInput, std::wstring(L"usual"));
+  ASSERT_TRUE(texts.Prepare());
+  ASSERT_EQ(texts.Run(1), 1);
+  EXPECT_EQ(ValuesOf(texts.Output(L"Y")), ValuesOf(numbers.Output(L"Y")));
+  EXPECT_EQ(texts.LogLines(), (std::vector<std::wstring>{L"atom MFCC, Preemphasis is no number: usual read as 1",
+                                                         L"atom MFCC, Fac1 is no number: usual read as 1127",
+                                                         L"atom MFCC, Fac2 is no number: usual read as 700",
+                                                         L"atom MFCC, Weight is no number: usual read as 1"}));
+  for (const wchar_t* pszInput : {L"SR", L"FMin", L"FMax"}) {
+    CAtomHarness refused(L"MFCC");
+    SetUpMfcc(refused, Speech(400), settings);
+    refused.SetConstant(pszInput, std::wstring(L"usual"));
+    EXPECT_FALSE(refused.Prepare());
+    EXPECT_EQ(refused.Error(), L"atom MFCC, " + std::wstring(pszInput) + L" is no number above 0");
+  }
+}
+
 TEST_F(MfccAtom, AShorterFrameFailsALongerOneIsReadToN) {
   CAtomHarness h(L"MFCC");
   SetUpMfcc(h, Speech(400), SMfccSettings{});

@@ -62,8 +62,13 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
   static constexpr InputId kMaxM = InputOf(kInputs, L"MaxM");
   static constexpr InputId kMethod = InputOf(kInputs, L"Method");
   static constexpr InputId kAlpha = InputOf(kInputs, L"Alpha");
+  // A NClusters that is no number chooses by BIC; an Alpha that is no number weighs 1.
+  static constexpr SInputFallback kFallbacks[] = {{kNClusters, 0.0}, {kAlpha, 1.0}};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

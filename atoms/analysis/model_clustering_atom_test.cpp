@@ -138,14 +138,18 @@ TEST_F(ModClustAtomTest, RefusesBadSettings) {
     EXPECT_FALSE(h->Prepare());
     EXPECT_EQ(h->Error(), c.m_pszError);
   }
-  // A text is refused, where Alpha and NClusters once took 1 and 0 for it.
-  for (const wchar_t* pszInput : {L"MaxM", L"Alpha", L"NClusters"}) {
-    auto text = ModClust(0, 1.0);
-    text->SetConstant(pszInput, std::wstring(L"all"));
-    EXPECT_FALSE(text->Prepare());
-    EXPECT_EQ(text->Error(), L"atom MODCLUST, " + std::wstring(pszInput) +
-                                 (std::wstring(pszInput) == L"Alpha" ? L" is no number" : L" is no integer"));
-  }
+  // A text MaxM is refused; a text NClusters chooses by BIC and a text Alpha
+  // weighs 1, each logged.
+  auto maxm = ModClust(0, 1.0);
+  maxm->SetConstant(L"MaxM", std::wstring(L"all"));
+  EXPECT_FALSE(maxm->Prepare());
+  EXPECT_EQ(maxm->Error(), L"atom MODCLUST, MaxM is no integer");
+  auto text = ModClust(3, 100.0);
+  text->SetConstant(L"NClusters", std::wstring(L"all"));
+  text->SetConstant(L"Alpha", std::wstring(L"usual"));
+  ASSERT_TRUE(text->Prepare());
+  EXPECT_EQ(text->LogLines(), (std::vector<std::wstring>{L"atom MODCLUST, NClusters is no integer: all read as 0",
+                                                         L"atom MODCLUST, Alpha is no number: usual read as 1"}));
   auto heavy = ModClust(0, 100.0);
   EXPECT_TRUE(heavy->Prepare());
   // MaxM far below MinM scores no count, and asks for no rows.

@@ -39,9 +39,14 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
   static constexpr InputId kTe = InputOf(kInputs, L"TE");
   static constexpr InputId kTg = InputOf(kInputs, L"TG");
   static constexpr InputId kRotation = InputOf(kInputs, L"ROTATION");
+  // A ROTATION that is no text writes no speed.
+  static constexpr SInputFallback kFallbacks[] = {{kRotation, kNotGiven}};
   static constexpr InputId kWindow = InputOf(kInputs, L"WINDOW");
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

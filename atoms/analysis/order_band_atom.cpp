@@ -91,6 +91,9 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   static constexpr InputId kMaxDown = InputOf(kInputs, L"MAXDOWN");
   static constexpr InputId kSegList = InputOf(kInputs, L"SEGLIST");
   static constexpr InputId kDr = InputOf(kInputs, L"DR");
+  // A SEGLIST that is no text means no segment table; a DR that is no number
+  // reads 0, which writes no BW.
+  static constexpr SInputFallback kFallbacks[] = {{kSegList, 0.0}, {kDr, 0.0}};
   static constexpr OutputId kFrq = OutputOf(kOutputs, L"FRQ");
   static constexpr OutputId kResult = OutputOf(kOutputs, L"RESULT");
   static constexpr OutputId kScore = OutputOf(kOutputs, L"SCORE");
@@ -98,6 +101,9 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   static constexpr OutputId kBw = OutputOf(kOutputs, L"BW");
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 
@@ -137,7 +143,7 @@ bool OrderSp3Atom::Setup() {
   m_maskingRange = Number(kMaxDown);
   m_bSegments = false;
   m_segments.Release();
-  if (const CShellData* pList = Value(kSegList); !IsEmptyValue(pList)) {
+  if (const CShellData* pList = Value(kSegList); pList && pList->GetType() == CShellData::TypeString) {
     if (!m_segments.Take(*this, pList, ETableKind::kParameter)) return Fail(L"SEGLIST names no parameter TABLE item");
     const int nFields = m_segments->GetFieldCount(false);
     if (nFields < 3 || m_segments->GetEntryCount() < 2 || !m_segments->AreFieldsNumeric(0, nFields))

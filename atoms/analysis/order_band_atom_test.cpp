@@ -146,6 +146,18 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   ASSERT_TRUE(slow.m_h.Prepare());
   ASSERT_EQ(slow.m_h.Run(kFrames), kFrames);
   EXPECT_EQ(slow.m_h.Output(L"BW").GetRows(), 0);
+
+  // A SEGLIST that is no text means no segment table, a DR that is no number
+  // no steps; each is logged.
+  SOrderSp3 numbers({2.0});
+  numbers.m_h.SetConstant(L"SEGLIST", 3.0);
+  numbers.m_h.SetConstant(L"DR", std::wstring(L"fast"));
+  ASSERT_TRUE(numbers.m_h.Prepare());
+  ASSERT_EQ(numbers.m_h.Run(kFrames), kFrames);
+  EXPECT_EQ(numbers.m_h.Output(L"SCORE").GetRows(), 0);
+  EXPECT_EQ(numbers.m_h.Output(L"BW").GetRows(), 0);
+  EXPECT_EQ(numbers.m_h.LogLines(), (std::vector<std::wstring>{L"atom ORDERSP3, SEGLIST is no name: 3 read as nothing",
+                                                               L"atom ORDERSP3, DR is no number: fast read as 0"}));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
                                            {L"L", EInputKind::kInteger, 1024.0, 128.0, 1 << 24},
                                            {L"TO", EInputKind::kNumber, 1.0, 1.0},
                                            {L"NO", EInputKind::kInteger, 100.0, 10.0, 1 << 24},
-                                           {L"DO", EInputKind::kNumber, 1.0, 0.0, 1.0},
+                                           {L"DO", EInputKind::kNumber, 1.0, kAboveZero, 1.0, {},
+                                            L"is no number above 0 and at most 1"},
                                            {L"LFFT", EInputKind::kInteger, 0.0},
                                            {L"MINSPLX", EInputKind::kNumber, -6.0, -INFINITY, 0.0},
                                            {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0}};
@@ -100,7 +101,6 @@ bool OrderLevelsAtom::Setup() {
   const int32_t nL = Integer(kL);
   m_nHop = nL / 2;
   m_orderStep = Number(kDo);
-  if (!(m_orderStep > 0.0)) return Fail(L"DO is no number above 0 and at most 1");
   m_minExcess = Number(kMinSplx);
   m_maskingRange = Number(kMaxDown);
 

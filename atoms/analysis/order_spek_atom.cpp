@@ -117,11 +117,16 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
   static constexpr InputId kMami = InputOf(kInputs, L"MAMI");
   static constexpr InputId kMamx = InputOf(kInputs, L"MAMX");
   static constexpr InputId kMpv = InputOf(kInputs, L"MPV");
+  // The phase mask is set by scalars only: anything else gives 0, 1 and 0.
+  static constexpr InputId kMaskInputs[] = {kMami, kMamx, kMpv};
   static constexpr OutputId kWs = OutputOf(kOutputs, L"WS");
   static constexpr OutputId kWc = OutputOf(kOutputs, L"WC");
   static constexpr OutputId kWord = OutputOf(kOutputs, L"WORD");
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kMaskInputs, id, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 
@@ -187,9 +192,10 @@ bool OrderSpekAtom::Setup() {
   m_sine.assign(static_cast<size_t>(m_nLines) + 1, 0.0);
   m_cosine.assign(m_sine.size(), 0.0);
 
-  const double mami = Number(kMami), mamx = Number(kMamx);
-  if (mamx < mami) return Fail(L"MAMX is below MAMI");
-  m_format = {Integer(kOuttyp), true, mami * mami, mamx * mamx, Number(kMpv)};
+  const double mami = ScalarOrDefault(kMami), mamx = ScalarOrDefault(kMamx);
+  // Without a scalar MAMX the mask ends at 1, whatever MAMI.
+  if (IsScalarValue(Value(kMamx)) && mamx < mami) return Fail(L"MAMX is below MAMI");
+  m_format = {Integer(kOuttyp), true, mami * mami, mamx * mamx, ScalarOrDefault(kMpv)};
   if (IsTrial()) return true;
 
   if (!ReadWholeSignal(*this, Value(kWavord), m_tacho))

@@ -141,11 +141,27 @@ TEST_F(AnalysisAtoms, OrderSpekRefusesWhatItCannotUse) {
     EXPECT_FALSE(a.m_h.Prepare());
     EXPECT_EQ(a.m_h.Error(), c.m_pszError);
   }
-  // An empty text is no number either.
+}
+
+// The phase mask is set by scalars only: anything else takes 0, 1 and 0,
+// logged, and MAMI is compared with a scalar MAMX only.
+TEST_F(AnalysisAtoms, OrderSpekReadsAMaskSettingThatIsNoScalarAsItsDefault) {
   SOrderSpekRun a({L"1;2"}, -1.0);
   a.m_h.SetConstant(L"MAMI", std::wstring());
-  EXPECT_FALSE(a.m_h.Prepare());
-  EXPECT_EQ(a.m_h.Error(), L"atom ORDERSPEK, MAMI is no number");
+  a.m_h.Feed(L"MAMX").SetVector(3, 0.5);
+  a.m_h.SetConstant(L"MPV", std::wstring(L"none"));
+  ASSERT_TRUE(a.m_h.Prepare()) << a.m_h.Error();
+  EXPECT_EQ(a.m_h.LogLines(), (std::vector<std::wstring>{L"atom ORDERSPEK, MAMI is no scalar: an empty text read as 0",
+                                                         L"atom ORDERSPEK, MAMX is no scalar: a vector of 3 read as 1",
+                                                         L"atom ORDERSPEK, MPV is no scalar: none read as 0"}));
+  SOrderSpekRun high({L"1;2"}, -1.0);
+  high.m_h.SetConstant(L"MAMI", 2.0);
+  EXPECT_TRUE(high.m_h.Prepare()) << high.m_h.Error();
+  SOrderSpekRun below({L"1;2"}, -1.0);
+  below.m_h.SetConstant(L"MAMI", 0.6);
+  below.m_h.SetConstant(L"MAMX", 0.5);
+  EXPECT_FALSE(below.m_h.Prepare());
+  EXPECT_EQ(below.m_h.Error(), L"atom ORDERSPEK, MAMX is below MAMI");
 }
 
 }  // namespace

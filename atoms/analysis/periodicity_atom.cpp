@@ -1,4 +1,4 @@
-// PERIODICITY: how periodic one frame of signal is, from 0 to 1: the frame
+// Periodicity: how periodic one frame of signal is, from 0 to 1: the frame
 // is scaled to 16 bits, low-pass filtered, decimated to about 2000 samples
 // a second and rated by the least-squares periodicity over the lags of the
 // pitch range. A frame the estimator cannot rate repeats the last value.
@@ -50,7 +50,8 @@ class PeriodicityAtom : public AtomOf<PeriodicityAtom, KitAtom> {
   static constexpr SPortNote kOutputNotes[] = {
       {L"Y", L"the periodicity, 0 (none) to 1 (periodic); a frame that cannot be rated repeats the last value"}};
   static constexpr SAtomDescription kDescription{
-      L"PERIODICITY", kInputs, kOutputs, L"How periodic one frame of signal is, from 0 to 1, within a pitch range.",
+      // The one keyword not in capitals; circuits name it in any case.
+      L"Periodicity", kInputs, kOutputs, L"How periodic one frame of signal is, from 0 to 1, within a pitch range.",
       kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kMinPitch = InputOf(kInputs, L"MinPitch");

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms_test_support.h"
@@ -58,14 +59,23 @@ TEST_F(PeriodicityAtom, NoiseRatesLowerThanATone) {
   EXPECT_LT(RunFrames(noise, 75, 300), 0.7);
 }
 
+// The one keyword not in capitals is registered as it stands and found in any case.
+TEST_F(PeriodicityAtom, KeywordIsFoundInAnyCase) {
+  for (const wchar_t* pszKeyword : {L"Periodicity", L"PERIODICITY", L"periodicity"}) {
+    const AtomBase* pPrototype = LookupAtomPrototype(pszKeyword);
+    ASSERT_NE(pPrototype, nullptr);
+    EXPECT_EQ(std::wstring(pPrototype->GetKeyword()), L"Periodicity");
+  }
+}
+
 TEST_F(PeriodicityAtom, RefusalsAndBadFrames) {
   struct SCase {
     double m_minPitch, m_maxPitch, m_rate;
     const wchar_t* m_pszError;
   };
-  const SCase cases[] = {{0, 300, 16000, L"atom PERIODICITY, MinPitch and MaxPitch must be above 0"},
-                         {75, -1, 16000, L"atom PERIODICITY, MinPitch and MaxPitch must be above 0"},
-                         {75, 300, 1999, L"atom PERIODICITY, SR must be at least 2000"}};
+  const SCase cases[] = {{0, 300, 16000, L"atom Periodicity, MinPitch and MaxPitch must be above 0"},
+                         {75, -1, 16000, L"atom Periodicity, MinPitch and MaxPitch must be above 0"},
+                         {75, 300, 1999, L"atom Periodicity, SR must be at least 2000"}};
   for (const SCase& c : cases) {
     CAtomHarness h(L"Periodicity");
     Configure(h, Tone(640), c.m_minPitch, c.m_maxPitch, 32767, c.m_rate);
@@ -77,13 +87,13 @@ TEST_F(PeriodicityAtom, RefusalsAndBadFrames) {
   Configure(shorter, Tone(640), 75, 300);
   ASSERT_TRUE(shorter.Prepare());
   EXPECT_EQ(shorter.Run(3, [&](int n) { FeedVector(shorter, L"X", Tone(n == 0 ? 700 : 600)); }), 1);
-  EXPECT_EQ(shorter.Error(), L"atom PERIODICITY, X has changed its length");
+  EXPECT_EQ(shorter.Error(), L"atom Periodicity, X has changed its length");
 
   CAtomHarness nan(L"Periodicity");
   Configure(nan, std::vector<double>(640, NAN), 75, 300);
   ASSERT_TRUE(nan.Prepare());
   EXPECT_EQ(nan.Run(1), 0);
-  EXPECT_EQ(nan.Error(), L"atom PERIODICITY, ipp function call failed");
+  EXPECT_EQ(nan.Error(), L"atom Periodicity, ipp function call failed");
 }
 
 }  // namespace

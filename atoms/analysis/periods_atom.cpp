@@ -73,7 +73,7 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
                                            {L"x1", EInputKind::kNumber, 0.0, 0.0},
                                            {L"Interpolate", EInputKind::kNumber, 0.0},  // any number but 0: yes
                                            {L"Filter", EInputKind::kNumber, 0.0},       // any number but 0: yes
-                                           {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, 0.0, 1.0, {},
+                                           {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, kAboveZero, 1.0, {},
                                             L"is no number between 0 and 1"},
                                            {L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {},
                                             L"is no number from 0 to below 1"},
@@ -93,7 +93,7 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
       {L"x1", L"the time of the first frame of the pitch track in s (F0AC's x1); checked (0 or more), not used"},
       {L"Interpolate", L"not 0: each mark is moved onto the vertex of a parabola through the samples around it"},
       {L"Filter", L"not 0: the walk follows the recording low-passed at MaxF0"},
-      {L"GlobalPeakPercentage", L"checked only; the default 0 does not work: give a number between 0 and 1 (e.g. 0.1)"},
+      {L"GlobalPeakPercentage", L"checked (above 0 and below 1), not used; the default 0 does not work (e.g. 0.1)"},
       {L"PeriodDeviation", L"how far a period may differ from 1 / F0, as a fraction below 1 (e.g. 0.1)"},
       {L"MaxF0", L"the cutoff in Hz of the low pass that Filter asks for"},
       {L"MaxCorrCandidates", L"the autocorrelation peaks weighed per period; the default 0 does not work: "
@@ -117,8 +117,15 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
   static constexpr InputId kCandidates = InputOf(kInputs, L"MaxCorrCandidates");
   static constexpr InputId kThreshold = InputOf(kInputs, L"CorrSearchThreshold");
   static constexpr OutputId kFrames = OutputOf(kOutputs, L"NFrames");
+  // What a setting that cannot be read (a text) counts as; a number out of
+  // range is refused.
+  static constexpr SInputFallback kFallbacks[] = {{kInterpolate, 0.0}, {kFilter, 0.0},     {kPeakPercentage, 0.1},
+                                                  {kDeviation, 0.1},   {kCandidates, 10.0}, {kThreshold, 0.75}};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "atoms/analysis/voice_atoms_test_support.h"
 #include "platform/messages/message_box.h"
@@ -215,29 +219,48 @@ TEST_F(Periods, WalksALowPassedCopyAndKeepsTheRecordingsValues) {
   EXPECT_EQ(Numbers(*m_marks, 0), positions);
 }
 
-TEST_F(Periods, RefusesSettingsOutOfRangeOrUnreadable) {
+TEST_F(Periods, RefusesSettingsOutOfRange) {
   SetWave(Voice(120, kRate, 0.1));
-  const struct {
-    const wchar_t* m_pszInput;
-    double m_number;
-    const wchar_t* m_pszText;  // given instead of the number
-    const wchar_t* m_pszError;
-  } refused[] = {
-      {L"GlobalPeakPercentage", 0, nullptr, L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1"},
-      {L"GlobalPeakPercentage", 0, L"much", L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1"},
-      {L"PeriodDeviation", 1, nullptr, L"atom PERIODS, PeriodDeviation is no number from 0 to below 1"},
-      {L"DeltaT", 0, nullptr, L"atom PERIODS, DeltaT is no number above 0"},
-      {L"MaxCorrCandidates", 0, nullptr, L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000"},
-      {L"MaxCorrCandidates", 0, L"many", L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000"},
-      {L"CorrSearchThreshold", 0, L"high", L"atom PERIODS, CorrSearchThreshold is no number"},
-      {L"Interpolate", 0, L"yes", L"atom PERIODS, Interpolate is no number"}};
-  for (const auto& c : refused) {
+  const std::pair<const wchar_t*, double> refused[] = {
+      {L"GlobalPeakPercentage", 0},   {L"GlobalPeakPercentage", 1}, {L"PeriodDeviation", 1},
+      {L"DeltaT", 0},                 {L"MaxCorrCandidates", 0},    {L"MaxCorrCandidates", 1001}};
+  const std::map<std::wstring, std::wstring> errors = {
+      {L"GlobalPeakPercentage", L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1"},
+      {L"PeriodDeviation", L"atom PERIODS, PeriodDeviation is no number from 0 to below 1"},
+      {L"DeltaT", L"atom PERIODS, DeltaT is no number above 0"},
+      {L"MaxCorrCandidates", L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000"}};
+  for (const auto& [pszInput, number] : refused) {
     auto h = Atom();
-    if (c.m_pszText) h->SetConstant(c.m_pszInput, std::wstring(c.m_pszText));
-    else h->SetConstant(c.m_pszInput, c.m_number);
+    h->SetConstant(pszInput, number);
     EXPECT_FALSE(h->Prepare());
-    EXPECT_EQ(h->Error(), c.m_pszError);
+    EXPECT_EQ(h->Error(), errors.at(pszInput));
   }
+}
+
+// A setting that cannot be read counts as its fallback, each logged once:
+// the marks are those of the settings given as numbers.
+TEST_F(Periods, ReadsUnreadableSettingsAsTheirFallbacks) {
+  SetWave(Voice(120, kRate, 0.5));
+  m_f0 = TableOf({{120, 1001}, {120, 4001}, {120, 7001}}, 2);
+  auto numbers = Atom();
+  ASSERT_TRUE(numbers->Prepare());
+  ASSERT_EQ(numbers->Run(1), 1);
+  const std::vector<double> positions = Numbers(*m_marks, 0);
+  ASSERT_GT(positions.size(), 40u);
+  auto texts = Atom();
+  for (const wchar_t* pszInput : {L"Interpolate", L"Filter", L"GlobalPeakPercentage", L"PeriodDeviation",
+                                  L"MaxCorrCandidates", L"CorrSearchThreshold"})
+    texts->SetConstant(pszInput, std::wstring(L"x"));
+  ASSERT_TRUE(texts->Prepare());
+  ASSERT_EQ(texts->Run(2), 2);
+  EXPECT_EQ(Numbers(*m_marks, 0), positions);
+  EXPECT_EQ(texts->LogLines(),
+            (std::vector<std::wstring>{L"atom PERIODS, Interpolate is no number: x read as 0",
+                                       L"atom PERIODS, Filter is no number: x read as 0",
+                                       L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1: x read as 0.1",
+                                       L"atom PERIODS, PeriodDeviation is no number from 0 to below 1: x read as 0.1",
+                                       L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000: x read as 10",
+                                       L"atom PERIODS, CorrSearchThreshold is no number: x read as 0.75"}));
 }
 
 }  // namespace

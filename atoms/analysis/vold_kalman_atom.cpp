@@ -55,8 +55,8 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
       {L"Q0", EInputKind::kNumber, kRequired, 0.0},
       {L"Q1", EInputKind::kNumber, kRequired, 0.0},
       {L"R0", EInputKind::kNumber, kRequired, 0.0},
-      {L"PHIS", EInputKind::kSwitch, 0.0},   // read each cycle
-      {L"N0OUT", EInputKind::kSwitch, 0.0},  // read each cycle
+      {L"PHIS", EInputKind::kNumber, 0.0},   // read each cycle
+      {L"N0OUT", EInputKind::kNumber, 0.0},  // read each cycle
       {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount}};
   static constexpr SPortNote kInputNotes[] = {
       {L"SIG", L"the name of the one-channel WAVE item of the machine signal"},
@@ -70,8 +70,9 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
       {L"Q0", L"the process noise variance of the highest state of each component"},
       {L"Q1", L"the process noise variance of the other states"},
       {L"R0", L"the measurement noise variance"},
-      {L"PHIS", L"yes in a cycle: reading starts again at frame 0 with the shaft angle 0 (the filter keeps its state)"},
-      {L"N0OUT", L"yes in a cycle: the filter runs but writes nothing"},
+      {L"PHIS",
+       L"not 0 in a cycle: reading starts again at frame 0 with the shaft angle 0 (the filter keeps its state)"},
+      {L"N0OUT", L"not 0 in a cycle: the filter runs but writes nothing"},
       {L"NMAX", L"the frames tracked per cycle"}};
   static constexpr SAtomDescription kDescription{
       L"VOLDKALMANFILTER", kInputs, {},
@@ -90,17 +91,17 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
   static constexpr InputId kPhis = InputOf(kInputs, L"PHIS");
   static constexpr InputId kN0out = InputOf(kInputs, L"N0OUT");
   static constexpr InputId kNmax = InputOf(kInputs, L"NMAX");
+  // The switches count only as numbers: anything else is 0.
+  static constexpr InputId kSwitches[] = {kPhis, kN0out};
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override { return DefaultUnlessScalar(kSwitches, id, pTaken); }
   bool Setup() override;
   bool Compute() override;
 
  private:
-  // A switch read at every step.
-  bool StepSwitch(InputId id) const {
-    bool bYes = false;
-    return ReadSwitch(&In(id), &bYes) && bYes;
-  }
+  // A switch read at every step: a number other than 0.
+  bool StepSwitch(InputId id) const { return CycleNumber(id) != 0.0; }
 
   CWaveBlocks m_signal, m_speed, m_amplitude, m_phase;
   std::unique_ptr<CVoldKalman> m_pFilter;

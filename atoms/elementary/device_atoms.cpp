@@ -257,10 +257,16 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
   static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
   static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");
   static constexpr InputId kChannels[] = {InputOf(kInputs, L"X1"), InputOf(kInputs, L"X2")};
+  // A channel that is no vector plays silence.
+  static constexpr SInputFallback kFallbacks[] = {{kChannels[0], kNotGiven},
+                                                  {kChannels[1], kNotGiven}};
 
   ~WaveOutAtom() override { Stop(); }
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override {
     m_dRate = Number(kRate);
     m_nFpb = Integer(kFramesPerBuffer);

@@ -248,12 +248,17 @@ class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
                                                  kInputNotes, kOutputNotes};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kPx = InputOf(kInputs, L"PX");
+  // PX that is no vector means equal weights, when X is a vector.
+  static constexpr SInputFallback kFallbacks[] = {{kPx, kNotGiven}};
   static constexpr InputId kNorm = InputOf(kInputs, L"NORM");
   static constexpr OutputId kMoments[] = {OutputOf(kOutputs, L"M1"), OutputOf(kOutputs, L"M2"),
                                           OutputOf(kOutputs, L"M3"), OutputOf(kOutputs, L"M4")};
   static constexpr OutputId kN = OutputOf(kOutputs, L"N");
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override {
     m_positions.clear();
     m_weights.clear();

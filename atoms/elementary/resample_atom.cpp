@@ -71,6 +71,9 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   static constexpr InputId kWnd = InputOf(kInputs, L"WND");
   static constexpr InputId kNio = InputOf(kInputs, L"NIO");
   static constexpr InputId kNbl = InputOf(kInputs, L"NBL");
+  // An M that cannot be read selects the automatic tap count; a WND that is
+  // no number is another value than 1: no window.
+  static constexpr SInputFallback kFallbacks[] = {{kM, 0.0}, {kWnd, 0.0}};
   static constexpr OutputId kLi = OutputOf(kOutputs, L"LI");
   static constexpr OutputId kLo = OutputOf(kOutputs, L"LO");
   static constexpr OutputId kLr = OutputOf(kOutputs, L"LR");
@@ -78,6 +81,9 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   static constexpr OutputId kPp = OutputOf(kOutputs, L"PP");
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 

@@ -38,7 +38,7 @@ int32_t SelectorIndex(const CShellData& value, std::span<const wchar_t* const> w
 class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"A", L"B", L"MINIMUM", L"MAXIMUM"};
-  // SEL is read each cycle; a cycle's value that names no word takes A.
+  // SEL is read each cycle; a value that names no word takes A.
   static constexpr SInputDecl kInputs[] = {
       {L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}, {L"SEL", EInputKind::kWord, 0.0, 0.0, 0.0, kWords}};
   static constexpr SPortNote kNotes[] = {
@@ -51,6 +51,8 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kSel = InputOf(kInputs, L"SEL");
+  // A selector that names no word counts as A, constant or not.
+  static constexpr SInputFallback kFallbacks[] = {{kSel, 0.0}};
 
   static double SelectValue(double a, double b, int32_t nSel) {
     switch (nSel) {
@@ -65,6 +67,9 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
     }
   }
 
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));
@@ -88,7 +93,7 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
 class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"<", L">", L"<=", L">="};
-  // COND is read each cycle; a cycle's value that names no word takes <.
+  // COND is read each cycle; a value that names no word takes <.
   static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
                                            {L"B", EInputKind::kNumeric},
                                            {L"C", EInputKind::kNumeric},
@@ -105,6 +110,8 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kCond = InputOf(kInputs, L"COND");
+  // A condition that names no word counts as <, constant or not.
+  static constexpr SInputFallback kFallbacks[] = {{kCond, 0.0}};
 
   static double MaskValue(double a, double b, double c, int32_t nCond) {
     switch (nCond) {
@@ -119,6 +126,9 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
     }
   }
 
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB, kC}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));

@@ -29,6 +29,8 @@ TEST_F(SelectionAtoms, SelectAbChoosesPerSelector) {
       {Vec({1, 5}), Sc(3), {L"B"}, {3, 3}},
       {Vec({1, 5}), Sc(3), {L"A"}, {1, 5}},
       {Vec({1, 5}), Sc(3), {}, {1, 5}},
+      {Vec({1, 5}), Sc(3), {L"X"}, {1, 5}},
+      {Vec({1, 5}), Sc(3), {nullptr, 7}, {1, 5}},
       {Vec({1, 5}), Sc(3), {nullptr, 1}, {3, 3}},
       {Vec({1, 5}), Vec({4, 2}), {L"MIN"}, {1, 2}},
       {Vec({1, 5}), Vec({4, 2}), {L"MAX"}, {4, 5}},
@@ -62,6 +64,7 @@ TEST_F(SelectionAtoms, MaskAbcTakesCWhereTheComparisonHolds) {
       {Vec({1, 2, 3}), Sc(2), Vec({7, 8, 9}), L"<=", {7, 8, 3}},
       {Vec({nan, 1}), Sc(2), Sc(0), L"<=", {nan, 0}},
       {Sc(1), Sc(2), Sc(5), L"<", {5}},
+      {Sc(1), Sc(2), Sc(5), L"?", {5}},
   };
   for (const SCase& c : cases) {
     CAtomHarness h(L"MASKABC");
@@ -87,27 +90,28 @@ TEST_F(SelectionAtoms, AScalarAWithAVectorOperandFailsPreparation) {
   EXPECT_FALSE(mask.Prepare());
 }
 
-// A constant selector that names no word is refused; a cycle's selector that
-// names none takes the first word, since a cycle does not fail.
-TEST_F(SelectionAtoms, ASelectorOfNoWordIsRefusedAtPreparationAndReadAsTheFirstInACycle) {
+// A selector that names no word counts as the first word, at preparation
+// and in a cycle alike; a constant one is logged once.
+TEST_F(SelectionAtoms, ASelectorOfNoWordCountsAsTheFirstAndIsLoggedOnce) {
   const struct {
     const wchar_t* m_pszKeyword;
     const wchar_t* m_pszInput;
     SSelector m_selector;
-    const wchar_t* m_pszError;
-  } refused[] = {
-      {L"SELECTAB", L"SEL", {L"X"}, L"atom SELECTAB, SEL is none of A/B/MINIMUM/MAXIMUM"},
-      {L"SELECTAB", L"SEL", {nullptr, 7}, L"atom SELECTAB, SEL is none of A/B/MINIMUM/MAXIMUM"},
-      {L"MASKABC", L"COND", {L"?"}, L"atom MASKABC, COND is none of </>/<=/>="},
+    const wchar_t* m_pszLog;
+  } cases[] = {
+      {L"SELECTAB", L"SEL", {L"X"}, L"atom SELECTAB, SEL is none of A/B/MINIMUM/MAXIMUM: X read as A"},
+      {L"SELECTAB", L"SEL", {nullptr, 7}, L"atom SELECTAB, SEL is none of A/B/MINIMUM/MAXIMUM: 7 read as A"},
+      {L"MASKABC", L"COND", {L"?"}, L"atom MASKABC, COND is none of </>/<=/>=: ? read as <"},
   };
-  for (const auto& c : refused) {
+  for (const auto& c : cases) {
     CAtomHarness h(c.m_pszKeyword);
     for (const wchar_t* pszOperand : {L"A", L"B", L"C"})
       if (std::wstring(pszOperand) != L"C" || std::wstring(c.m_pszKeyword) == L"MASKABC")
         FeedValue(h, pszOperand, Vec({1, 5}));
     SetSelector(h, c.m_pszInput, c.m_selector);
-    EXPECT_FALSE(h.Prepare());
-    EXPECT_EQ(h.Error(), c.m_pszError);
+    ASSERT_TRUE(h.Prepare());
+    ASSERT_EQ(h.Run(3), 3);
+    EXPECT_EQ(h.LogLines(), std::vector<std::wstring>{c.m_pszLog});
   }
   CAtomHarness h(L"SELECTAB");
   FeedValue(h, L"A", Vec({1, 5}));
@@ -119,6 +123,7 @@ TEST_F(SelectionAtoms, ASelectorOfNoWordIsRefusedAtPreparationAndReadAsTheFirstI
   h.Feed(L"SEL").SetString(L"X");
   ASSERT_EQ(h.Run(1), 1);
   EXPECT_EQ(ValuesOf(h.Output(L"Y")), (std::vector<double>{1, 5}));
+  EXPECT_TRUE(h.LogLines().empty());
 }
 
 }  // namespace

@@ -109,6 +109,11 @@ class SignalInAtom : public KitAtom {
 
  protected:
   SignalInAtom(Mode mode, const SSignalInPorts& ports) : m_mode(mode), m_ports(ports) {}
+  // A POS that is no number keeps the frame, as in a cycle.
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    *pTaken = kNotGiven;
+    return bUnreadable && id.m_nIndex == m_ports.m_pos.m_nIndex;
+  }
   bool Setup() override;
   bool ProcessRandom();
   bool ProcessSequential();

@@ -91,6 +91,14 @@ TEST_F(SignalInAtoms, RandomFramesAreCentredOnPos) {
     EXPECT_EQ(ValuesOf(h->Output(L"X1")), frame) << pos;
   }
   EXPECT_EQ(h->Output(L"XMAX").GetScalar(), 10.0);
+  // A POS that is no number keeps the frame, logged once.
+  auto text = Reader(L"RSIGIN", *wave);
+  text->SetConstant(L"L", 4.0);
+  text->SetConstant(L"POS", std::wstring(L"middle"));
+  ASSERT_TRUE(text->Prepare());
+  ASSERT_EQ(text->Run(2), 2);
+  EXPECT_EQ(ValuesOf(text->Output(L"X1")), (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(text->LogLines(), std::vector<std::wstring>{L"atom RSIGIN, POS is no number: middle read as nothing"});
 }
 
 TEST_F(SignalInAtoms, ReverseGainFilterAndMatrix) {

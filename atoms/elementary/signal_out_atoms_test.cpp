@@ -188,11 +188,13 @@ TEST_F(Resample, EqualRatesReproduceTheInput) {
 TEST_F(Resample, BlockSizesBoundTheWorkOfAStep) {
   struct SCase {
     double m_nio, m_nbl;  // below 0: not given
+    const wchar_t* m_pszM;  // the automatic M: 0, or a text that reads as 0
     int m_nSteps;
   } const cases[] = {
-      {-1, 100, 41},   // 40 full steps, then the one that finds the end
-      {100, 50, 4},    // NIO raised to 4 * 16 + 1024 = 1088, NBL below 100 takes it
-      {-1, -1, 1},     // 4096 at once
+      {-1, 100, L"", 41},    // 40 full steps, then the one that finds the end
+      {100, 50, L"", 4},     // NIO raised to 4 * 16 + 1024 = 1088, NBL below 100 takes it
+      {100, 50, L"auto", 4},  // the same, logged
+      {-1, -1, L"", 1},      // 4096 at once
   };
   auto in = MakeWave(1, 8000, std::vector<float>(4000));
   for (const SCase& c : cases) {
@@ -202,13 +204,15 @@ TEST_F(Resample, BlockSizesBoundTheWorkOfAStep) {
     AddWave(h, L"out", *out);
     h.SetConstant(L"WI", std::wstring(L"in"));
     h.SetConstant(L"WO", std::wstring(L"out"));
-    h.SetConstant(L"M", 0.0);
+    if (*c.m_pszM) h.SetConstant(L"M", std::wstring(c.m_pszM));
+    else h.SetConstant(L"M", 0.0);
     if (c.m_nio >= 0) h.SetConstant(L"NIO", c.m_nio);
     if (c.m_nbl >= 0) h.SetConstant(L"NBL", c.m_nbl);
     ASSERT_TRUE(h.Prepare());
     EXPECT_EQ(h.Run(1000), c.m_nSteps) << c.m_nbl;
     EXPECT_TRUE(h.IsDone());
     EXPECT_EQ(h.Output(L"LW").GetScalar(), 4000.0);
+    EXPECT_EQ(h.LogLines().size(), *c.m_pszM ? 1u : 0u);
   }
 }
 

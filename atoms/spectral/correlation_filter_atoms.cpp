@@ -41,13 +41,18 @@ class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
+  // A B that is no vector leaves A with itself.
+  static constexpr SInputFallback kFallbacks[] = {{kB, kNotGiven}};
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override {
     const CShellData* pA = Value(kA);
     const CShellData* pB = Value(kB);
     if (IsEmptyValue(pA)) return Fail(L"A missing");
-    m_second = IsEmptyValue(pB) ? kA : kB;
+    m_second = pB && pB->GetType() == CShellData::TypeVector ? kB : kA;
     m_nA = ElementsOf(*pA).size();
     m_nB = ElementsOf(*Value(m_second)).size();
     if (ShapeVector(kY, static_cast<int32_t>(m_nA + m_nB - 1)).empty()) return Fail(L"Y cannot be shaped");

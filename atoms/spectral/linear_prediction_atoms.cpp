@@ -123,12 +123,17 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kLfft = InputOf(kInputs, L"LFFT");
+  // Read each cycle: a value that is no number takes the default.
+  static constexpr InputId kCycleNumbers[] = {kD, kC};
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kAlpha = OutputOf(kOutputs, L"ALPHA");
   static constexpr OutputId kAi = OutputOf(kOutputs, L"AI");
   static constexpr OutputId kRc = OutputOf(kOutputs, L"RC");
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
+  }
   bool Setup() override {
     int32_t n = 0, p = 0;
     if (const std::wstring why = LinearPredictor::ReadOrder(Value(kX), Number(kN), &n, &p); !why.empty())
@@ -207,8 +212,13 @@ class LpCoefsAtom : public AtomOf<LpCoefsAtom, KitAtom> {
   static constexpr OutputId kAlpha = OutputOf(kOutputs, L"ALPHA");
   static constexpr OutputId kRc = OutputOf(kOutputs, L"RC");
   enum Type : int32_t { kAi, kReflection, kArea, kLogArea };
+  // Read each cycle: a value that is no number takes the default.
+  static constexpr InputId kCycleNumbers[] = {kD};
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
+  }
   bool Setup() override {
     int32_t n = 0, p = 0;
     if (const std::wstring why = LinearPredictor::ReadOrder(Value(kX), Number(kN), &n, &p); !why.empty())

@@ -72,6 +72,8 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
   static constexpr InputId kMami = InputOf(kInputs, L"MAMI");
   static constexpr InputId kMamx = InputOf(kInputs, L"MAMX");
   static constexpr InputId kMpv = InputOf(kInputs, L"MPV");
+  // The phase mask is set by numbers only: anything else gives 0, 1 and 0.
+  static constexpr InputId kMaskInputs[] = {kMami, kMamx, kMpv};
   static constexpr OutputId kWr = OutputOf(kOutputs, L"WR");
   static constexpr OutputId kWi = OutputOf(kOutputs, L"WI");
   static constexpr OutputId kFr = OutputOf(kOutputs, L"FR");
@@ -79,6 +81,9 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
   static constexpr OutputId kTw = OutputOf(kOutputs, L"TW");
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kMaskInputs, id, pTaken);
+  }
   bool Setup() override;
   bool Compute() override;
 
@@ -120,11 +125,11 @@ bool MorletAtom::Refuse(CMorletBank::EFault fault) {
 
 bool MorletAtom::Setup() {
   if (IsTrial()) return true;
-  m_dLow = Number(kMami);
-  m_dHigh = Number(kMamx);
-  // Without MAMX the mask ends at 1, whatever MAMI.
-  if (IsGiven(kMamx) && m_dHigh < m_dLow) return Fail(L"MAMX below MAMI");
-  m_dMasked = Number(kMpv);
+  m_dLow = ScalarOrDefault(kMami);
+  m_dHigh = ScalarOrDefault(kMamx);
+  // Without a number MAMX the mask ends at 1, whatever MAMI.
+  if (IsScalarValue(Value(kMamx)) && m_dHigh < m_dLow) return Fail(L"MAMX below MAMI");
+  m_dMasked = ScalarOrDefault(kMpv);
 
   SMorletSettings settings;
   settings.m_dRate = Number(kSr);

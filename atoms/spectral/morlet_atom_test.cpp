@@ -95,6 +95,16 @@ TEST_F(MorletAtomTest, MaskedPhases) {
   ASSERT_TRUE(h.Prepare());
   ASSERT_EQ(h.Run(1), 1);
   for (double phase : ElementsOf(h.Output(L"WI"))) EXPECT_EQ(phase, -7.0);
+  // Settings that are no numbers take 0, 1 and 0, each logged.
+  CAtomHarness other(L"MORLET");
+  Set(other, p, Frame());
+  other.SetConstant(L"MAMI", std::wstring(L"low"));
+  other.Feed(L"MAMX").SetVector(2, 0.0);
+  other.SetConstant(L"MPV", std::wstring(L"none"));
+  ASSERT_TRUE(other.Prepare());
+  EXPECT_EQ(other.LogLines(), (std::vector<std::wstring>{L"atom MORLET, MAMI is no scalar: low read as 0",
+                                                         L"atom MORLET, MAMX is no scalar: a vector of 2 read as 1",
+                                                         L"atom MORLET, MPV is no scalar: none read as 0"}));
 }
 
 // Type 4 is type 3 of order 2 with its constants rounded.

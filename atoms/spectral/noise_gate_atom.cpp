@@ -61,9 +61,14 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
   static constexpr InputId kS2 = InputOf(kInputs, L"S2");
   static constexpr InputId kN1 = InputOf(kInputs, L"N1");
   static constexpr InputId kN2 = InputOf(kInputs, L"N2");
+  // Read each cycle: a value that is no number takes the default.
+  static constexpr InputId kCycleNumbers[] = {kK, kO, kR};
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
+  }
   bool Setup() override {
     const CShellData* pX = Value(kX);
     if (pX && pX->GetType() == CShellData::TypeVector && ShapeVector(kY, pX->GetRows()).empty())

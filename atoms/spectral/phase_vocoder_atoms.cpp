@@ -206,6 +206,8 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");
+  // A silence exponent that cannot be read counts as 0, as one below 1 does.
+  static constexpr SInputFallback kFallbacks[] = {{kType, 0.0}};
   static constexpr OutputId kA = OutputOf(kOutputs, L"A");
   static constexpr OutputId kB = OutputOf(kOutputs, L"B");
   static constexpr OutputId kSr = OutputOf(kOutputs, L"SR");
@@ -214,6 +216,9 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   PvanaAtom() : AtomOf(kPorts) {}
 
  protected:
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
+    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
+  }
   bool Setup() override {
     if (!ReadParameters()) return false;
     if (ShapeVector(kA, m_v.Bins()).empty() || ShapeVector(kB, m_v.Bins()).empty())

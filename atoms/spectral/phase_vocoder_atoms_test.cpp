@@ -189,9 +189,15 @@ TEST_F(PhaseVocoderAtoms, ParametersFramesAndRefusals) {
     EXPECT_EQ(h.Output(L"N").GetScalar(), c.m_nFrames);
     EXPECT_EQ(h.Output(L"SR").GetScalar(), 8000.0);
   }
-  // A text where a number or a window is due is refused, not read as the default.
+  // A text where a window is due is refused; a silence exponent that cannot
+  // be read counts as 0, with a line in the log.
+  auto silent = MakeWave(1, 8000, std::vector<float>(1000, 0.0f));
+  CAtomHarness wide(L"PVANA");
+  UseWave(wide, L"SIG", *silent, L"in");
+  wide.SetConstant(L"TYPE", std::wstring(L"wide"));
+  ASSERT_TRUE(wide.Prepare());
+  EXPECT_EQ(wide.LogLines(), std::vector<std::wstring>{L"atom PVANA, TYPE is no integer: wide read as 0"});
   const std::pair<const wchar_t*, const wchar_t*> texts[] = {
-      {L"TYPE", L"atom PVANA, TYPE is no integer"},
       {L"WIN", L"atom PVANA, WIN names no window"},
       {L"WTYPE", L"atom PVANA, WTYPE is none of normal/dual/tight"}};
   for (const auto& [pszInput, pszError] : texts) {

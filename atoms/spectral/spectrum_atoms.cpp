@@ -131,12 +131,17 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
   static constexpr InputId kPma2 = InputOf(kInputs, L"PMA2");
   static constexpr InputId kPmv = InputOf(kInputs, L"PMV");
   static constexpr InputId kTrm = InputOf(kInputs, L"TRM");
+  // Read each cycle: a value that is no number takes the default.
+  static constexpr InputId kCycleNumbers[] = {kC, kPlo, kPma1, kPma2, kPmv};
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kP = OutputOf(kOutputs, L"P");
   static constexpr OutputId kLfftOut = OutputOf(kOutputs, L"LFFT");
   enum Type : int32_t { kComplex, kPower, kLinear, kLogarithmic, kRealImag };
 
  protected:
+  bool TakesFallback(InputId id, bool, double* pTaken) override {
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
+  }
   bool Setup() override {
     const CShellData* pX = Value(kX);
     if (IsEmptyValue(pX)) return Fail(L"X missing");

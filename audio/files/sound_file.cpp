@@ -165,7 +165,11 @@ bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
   } else {
     ok = m_file.WriteAt(offset, buffer, bytes);
   }
-  if (m_layout.m_bDataIsLast) m_layout.m_nDataBytes = std::max<int64_t>(0, m_file.GetSize() - m_layout.m_nDataOffset);
+  if (m_layout.m_bDataIsLast) {
+    const int64_t dataBytes = std::max<int64_t>(0, m_file.GetSize() - m_layout.m_nDataOffset);
+    m_layout.m_nMissingBytes = std::max<int64_t>(0, m_layout.m_nMissingBytes - (dataBytes - m_layout.m_nDataBytes));
+    m_layout.m_nDataBytes = dataBytes;
+  }
   return ok;
 }
 
@@ -180,7 +184,7 @@ bool CSoundFile::Crop(int64_t first, int64_t last) {
   // Cutting the tail off keeps the kept part where it is.
   if (first == 0 && m_layout.m_bDataIsLast && dataOffset + keptBytes > 0) {
     if (!m_file.Truncate(dataOffset + keptBytes)) return false;
-    m_layout.m_nDataBytes = keptBytes;
+    SetCroppedDataBytes(keptBytes);
     return true;
   }
   int64_t tail = dataOffset + m_layout.m_nDataBytes;
@@ -196,9 +200,16 @@ bool CSoundFile::Crop(int64_t first, int64_t last) {
     return false;
   }
   if (!ok) return false;
-  m_layout.m_nDataBytes = keptBytes;
+  SetCroppedDataBytes(keptBytes);
   if (GetFileType() == kRiffWave) UpdateRiffWaveSizes(m_file, m_layout);
   return true;
+}
+
+void CSoundFile::SetCroppedDataBytes(int64_t bytes) {
+  // The kept frames are the file's whole data now, whatever a header that
+  // promised more said.
+  m_layout.m_nDataBytes = bytes;
+  m_layout.m_nMissingBytes = 0;
 }
 
 bool CSoundFile::SetSegmentTable(CShellTable* table) {

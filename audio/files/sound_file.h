@@ -66,8 +66,9 @@ class CSoundFile {
   CShellTable* GetSegmentTable() const { return m_pSegments; }
 
   int64_t GetFrameCount();
-  // Bytes the header promised beyond the end of the file when it was
-  // opened (0 for a whole file): the frames they held are not counted.
+  // Bytes the header promises beyond the end of the file (0 for a whole
+  // file): the frames they held are not counted, and writes that extend
+  // the data fill them.
   int64_t GetMissingBytes() const { return m_nMode ? m_layout.m_nMissingBytes : 0; }
   bool GetPath(std::wstring& path);
   // Bytes of one frame in the presented format (A-law files: 16-bit).
@@ -97,6 +98,7 @@ class CSoundFile {
   int OpenLocked(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
                  unsigned* systemError);
   void ReleaseSegmentTable();
+  void SetCroppedDataBytes(int64_t bytes);
   int64_t FrameBytesInFile() const { return m_layout.m_bALaw ? m_nChannels : int64_t{GetBufferFrameBytes()}; }
 
   platform::CriticalSection m_lock;

@@ -196,6 +196,30 @@ TEST_F(SoundFileTest, ACutFileIsReadAsFarAsItGoes) {
   }
 }
 
+// A cut file that is written at its end fills the bytes it misses, as a
+// recorder finishing its work would; a crop makes the kept frames the whole
+// data. Mono PCM16: the header promises 10 frames, the file holds 4.
+TEST_F(SoundFileTest, WritesFillWhatACutFileMissesAndACropEndsIt) {
+  Bytes wave = Riff({Pcm16Mono(), Chunk("data", Bytes(20, 1))});
+  wave.resize(44 + 8);
+  const std::wstring path = Put("cut.wav", wave);
+  CSoundFile file;
+  ASSERT_EQ(Open(file, path, kWrite), 0);
+  ASSERT_EQ(file.GetMissingBytes(), 12);
+  const Bytes frames(8, 2);
+  ASSERT_TRUE(file.WriteFrames(4, 2, frames.data()));
+  EXPECT_EQ(file.GetFrameCount(), 6);
+  EXPECT_EQ(file.GetMissingBytes(), 8);
+  ASSERT_TRUE(file.WriteFrames(2, 2, frames.data()));  // inside the data: nothing new
+  EXPECT_EQ(file.GetMissingBytes(), 8);
+  ASSERT_TRUE(file.Crop(0, 5));
+  EXPECT_EQ(file.GetFrameCount(), 5);
+  EXPECT_EQ(file.GetMissingBytes(), 0);
+  ASSERT_TRUE(file.WriteFrames(5, 4, frames.data()));
+  EXPECT_EQ(file.GetFrameCount(), 9);
+  EXPECT_EQ(file.GetMissingBytes(), 0);
+}
+
 // A raw file states no size: only a cut inside its header or last frame
 // leaves bytes missing.
 TEST_F(SoundFileTest, ARawFileMissesTheRestOfItsHeaderOrLastFrame) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/files/sound_file.h"
+#include "audio/files/current_soundfile.h"
 #include "audio/formats/sample_format.h"
 #include "audio/signals/lpc_frames.h"
 #include "audio/signals/segment_words.h"
@@ -85,19 +85,19 @@ class SoundFileSignal : public CSignalSegment {
   SoundFileSignal(CWaveSequence& sequence, const std::vector<std::wstring>& words, uint32_t options,
                   const SSignalSource& source)
       : CSignalSegment(options) {
-    CSoundFile* file = source.m_pSoundFile;
+    const CCurrentSoundfile* file = source.m_pSoundFile;
     if (!file) return;
     const SegmentWords w(sequence, words, -1);
-    SSampleRange range{0, source.m_fileContext.m_nLength};
+    SSampleRange range{0, file->Context().m_nLength};
     int code = 0;
-    if (!w.Default(0) && !ParseAddressRange(words[0], range, code, source.m_fileContext)) return;
+    if (!w.Default(0) && !file->ParseRange(words[0], range, code)) return;
     int32_t channel = 1;
-    if ((!w.Default(1) && !w.Integer(1, channel)) || channel < 1 || channel > file->GetChannels()) return;
+    if ((!w.Default(1) && !w.Integer(1, channel)) || channel < 1 || channel > file->Get()->GetChannels()) return;
     if (!w.Default(2) && !w.Number(2, m_dGain)) return;
     if (range.m_nStart >= range.m_nEnd) return;
     CChannelSet channels;
     channels.Add(channel);
-    m_pSource = std::make_unique<CWaveSourceStream>(file, range.m_nStart, range.m_nEnd, channels);
+    m_pSource = std::make_unique<CWaveSourceStream>(file->Get(), range.m_nStart, range.m_nEnd, channels);
     if (!m_pSource->IsValid()) return;
     m_nLength = m_pSource->GetLength();
     m_bReady = true;

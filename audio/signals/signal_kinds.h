@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "audio/signals/signal_segment.h"
-#include "shell/values/signal_address.h"
 
-class CSoundFile;
+class CCurrentSoundfile;
 class CWaveStream;
 
 // The signal words of SIGNAL, in the order their indexes select them.
@@ -15,12 +14,11 @@ enum SignalKind { kPause, kValue, kRectangle, kTriangle, kNoise, kTone, kSegment
 extern const wchar_t* const kSignalWords[];
 
 // What SET WAVE resolved for the kinds that read something: the current
-// sound file (locked by the caller) with its address context, the stream
-// of the named WAVE item (a Wave segment keeps a share of it), the named
-// TABLE item (none: another kind of item).
+// sound file (locked by the caller), the stream of the named WAVE item (a
+// Wave segment keeps a share of it), the named TABLE item (none: another
+// kind of item).
 struct SSignalSource {
-  CSoundFile* m_pSoundFile = nullptr;
-  SAddressContext m_fileContext;
+  const CCurrentSoundfile* m_pSoundFile = nullptr;
   std::shared_ptr<CWaveStream> m_pWave;
   const CShellTable* m_pTable = nullptr;
 };

@@ -19,14 +19,9 @@ int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord
   if (!current.Get()) return current.GetCode() ? current.GetCode() : rc::kNotExecuted;
   SSampleRange range;
   int code = 0;
-  if (!ParseAddressRange(argv[2].m_strText, range, code, current.Context()))
+  if (!current.ParseRange(argv[2].m_strText, range, code))
     return code ? code : soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
   if (range.m_nStart >= range.m_nEnd) return soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
-  // A range that starts in the recording ends where the recording ends:
-  // past it the file holds no samples, and silence would stand in for
-  // them. A range from the end on is a place to write to.
-  const int64_t frames = current.Get()->GetFrameCount();
-  if (range.m_nStart < frames && range.m_nEnd > frames) range.m_nEnd = static_cast<int32_t>(frames);
   CChannelSet channels;
   if (argc < 4 || argv[3].m_strText == L"*")
     channels.SelectAll();

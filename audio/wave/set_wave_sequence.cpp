@@ -86,8 +86,7 @@ int Signal(CShell& shell, std::span<const CommandWord> words, std::span<const Op
   if (kind == kSegment) {
     CCurrentSoundfile file(shell);
     if (!file.Get()) return rc::kCannotAttachSoundfile;
-    source.m_pSoundFile = file.Get();
-    source.m_fileContext = file.Context();
+    source.m_pSoundFile = &file;
     segment = MakeSignalSegment(kind, sequence, WordsFrom(words, parameters), SignalOptions(options), source);
   } else {
     segment = MakeSignalSegment(kind, sequence, WordsFrom(words, parameters), SignalOptions(options), source);

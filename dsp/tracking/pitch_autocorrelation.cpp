@@ -249,10 +249,13 @@ void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& 
   if (m < 1) return;
   back.assign(static_cast<size_t>(m) * columns, 0);
   ForwardPath(s, plan, c, pitch, back);
+  // The path ends on the last frame's best score, the unvoiced candidate
+  // 0's among them: a candidate above the ceiling, whose frequency is no
+  // pitch, scores as candidate 0 does and so never wins.
   const size_t lastRow = static_cast<size_t>(m - 1) * columns;
   int pick = 0;
-  double best = s.m_plan == EPitchFramePlan::kAtom ? 0.0 : c.m_strength[lastRow];
-  for (int j = 1; j < c.m_count[m - 1]; ++j) {
+  double best = s.m_plan == EPitchFramePlan::kAtom ? 0.0 : -HUGE_VAL;
+  for (int j = 0; j < c.m_count[m - 1]; ++j) {
     if (c.m_strength[lastRow + j] > best) {
       pick = j;
       best = c.m_strength[lastRow + j];

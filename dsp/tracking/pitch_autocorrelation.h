@@ -25,9 +25,9 @@ enum class EPitchFramePlan : uint8_t {
   // searched (L the lag limit, at most h), the local peak is the frame's
   // largest value or the largest magnitude within one period of the centre,
   // a ceiling above half the rate is lowered to it, a full candidate list
-  // only takes a peak in place of one ranked below 1, the last frame picks
-  // a voiced candidate only above 0, and a signal too short for one frame
-  // gives none.
+  // only takes a peak in place of one ranked below 1, the path ends on
+  // candidate 0 unless a candidate of the last frame scores above 0, and a
+  // signal too short for one frame gives none.
   kAtom,
 };
 

@@ -135,7 +135,7 @@ class CellStore {
   void Number(double value) {
     Next([&](int32_t type) {
       if (IsTextField(type))
-        m_table.SetCellText(m_nRow, m_nColumn, FormatStoredNumber(value), nullptr);
+        m_table.SetCellText(m_nRow, m_nColumn, FormatNumber(value), nullptr);
       else
         m_table.SetCellNumber(m_nRow, m_nColumn, value, nullptr);
     });

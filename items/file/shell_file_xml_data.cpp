@@ -118,10 +118,10 @@ bool CShellFile::TableToElement(CShellTable& table, bool asCData, bool byColumns
   }
   if (count == 0) count = table.GetFieldCount(false);
   if (!table.AreFieldsNumeric(first, count)) return false;
-  auto cell = [&table](int32_t row, int field) {
+  auto cell = [&table](int32_t row, int field, std::wstring& text) {
     double value = 0.0;
     table.GetCellNumber(row, field, &value);
-    return FormatStoredNumber(value);
+    AppendNumber(value, text);
   };
   std::wstring text;
   int lines = byColumns ? count : static_cast<int>(rows.size());
@@ -130,7 +130,10 @@ bool CShellFile::TableToElement(CShellTable& table, bool asCData, bool byColumns
     if (line) text += L"\r\n";
     for (int n = 0; n < width; ++n) {
       if (n) text += L' ';
-      text += byColumns ? cell(rows[size_t(n)], first + line) : cell(rows[size_t(line)], first + n);
+      if (byColumns)
+        cell(rows[size_t(n)], first + line, text);
+      else
+        cell(rows[size_t(line)], first + n, text);
     }
   }
   document.SetAttribute(element, kDim, std::to_wstring(lines) + L' ' + std::to_wstring(width));

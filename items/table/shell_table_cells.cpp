@@ -93,14 +93,14 @@ bool CShellTable::GetCellText(int32_t row, int32_t slot, std::wstring& text) con
   text.clear();
   if (!IsReachable(row) || !IsDefinedSlot(slot)) return false;
   if (IsParameter()) {
-    text = FormatStoredNumber(Column(slot)[row]);
+    text = FormatNumber(Column(slot)[row]);
     return true;
   }
   const STableCell& cell = Cells(row)[slot];
   if (cell.m_nType == kFieldInt)
     text = std::to_wstring(cell.m_nValue);
   else if (cell.m_nType == kFieldNum)
-    text = FormatStoredNumber(cell.m_dValue);
+    text = FormatNumber(cell.m_dValue);
   else
     text = cell.m_strText;
   return true;

@@ -20,7 +20,7 @@ void AppendNumberText(const STableField& field, double value, const std::wstring
   if (FormatArguments({}, format.c_str(), text, code, true, value, decimal))
     out += text;
   else
-    out += FormatStoredNumber(value);
+    AppendNumber(value, out);
 }
 
 void FormatCellText(const STableField& field, const std::wstring& valueSep, wchar_t decimal, const STableCell& cell,

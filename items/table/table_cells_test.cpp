@@ -29,8 +29,10 @@ TEST(TableCells, DataTextReadsAndWritesBack) {
       {1, L";", L"=", L'.', L"2=5;s=abc;junk", L"abc||5|", L"0=abc;2=5"},
       {1, L";", L":", L'.', L" i : 4 ; 3:nm", L"|4||nm", L"1:4;3:nm"},
       {0, L";", nullptr, L'.', L"a;12abc;1;9bad", L"a||1|", L"a;;1;"},
-      // Cells and written rows keep 17 significant digits, the form files hold.
-      {0, L";", nullptr, L'.', L"a;;0.1;", L"a||0.10000000000000001|", L"a;;0.10000000000000001;"},
+      // Texts of 17 digits, as files written before hold, read to the same
+      // doubles, which cells and written rows give as their shortest texts.
+      {0, L";", nullptr, L'.', L"a;;0.10000000000000001;", L"a||0.1|", L"a;;0.1;"},
+      {0, L";", nullptr, L',', L";;0,59999999999999998;", L"||0.6|", L";;0,6;"},
   };
   for (const SIoCase& c : cases) {
     auto table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"i"}, {kFieldNum, L"n"}, {kFieldName, L"t"}});

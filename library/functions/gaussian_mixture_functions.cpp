@@ -11,6 +11,7 @@
 #include "dsp/statistics/gaussian_mixture.h"
 #include "library/eval/ex_eval.h"
 #include "platform/text/utf8.h"
+#include "shell/values/number_text.h"
 
 namespace {
 
@@ -257,15 +258,23 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
   // Never over an existing file.
   std::FILE* file = std::fopen(platform::ToUtf8(path).c_str(), "wx");
   if (!file) return {};
+  std::wstring text;
   if (m.IsVector()) {
-    for (int r = 0; r < m.GetRows(); ++r) std::fprintf(file, "%.17lg\n", m.GetAt(r, 0));
+    for (int r = 0; r < m.GetRows(); ++r) {
+      AppendNumber(m.GetAt(r, 0), text);
+      text += L'\n';
+    }
   } else if (m.IsMatrix()) {
     for (int r = 0; r < m.GetRows(); ++r) {
-      for (int c = 0; c < m.GetColumns(); ++c) std::fprintf(file, "%.17lg\t", m.GetAt(r, c));
-      std::fprintf(file, "\n");
+      for (int c = 0; c < m.GetColumns(); ++c) {
+        AppendNumber(m.GetAt(r, c), text);
+        text += L'\t';
+      }
+      text += L'\n';
     }
   }
-  return std::fclose(file) == 0 ? path : std::wstring();
+  const bool written = std::fputs(platform::ToUtf8(text).c_str(), file) >= 0;
+  return std::fclose(file) == 0 && written ? path : std::wstring();
 }
 
 ZEQ_BUILTIN(BuiltinEM) {

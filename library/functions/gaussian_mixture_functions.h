@@ -10,6 +10,7 @@ ZEQ_BUILTIN(BuiltinEM);
 ZEQ_BUILTIN(BuiltinDensity);
 
 // Writes a vector one element per line, a matrix one row per line (tab after
-// every element), numbers as "%.20lg", into a new file of the folder named by
-// the time of day (hh-mm-ssmmm.txt). The path written, or empty on failure.
+// every element), numbers as their shortest text, into a new file of the
+// folder named by the time of day (hh-mm-ssmmm.txt). The path written, or
+// empty on failure.
 std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder);

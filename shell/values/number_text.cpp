@@ -8,8 +8,8 @@
 
 namespace {
 
-// An integer below 10^17 has at most 17 digits, which both forms write out
-// in full: the integer conversion gives that text, much faster.
+// An integer below 10^17 has at most 17 digits, all of which the shortest
+// text writes out: the integer conversion gives that text, much faster.
 bool IsShortInteger(double value) {
   return value == std::trunc(value) && std::fabs(value) < 1e17 && !(value == 0.0 && std::signbit(value));
 }
@@ -78,19 +78,4 @@ void AppendNumber(double value, std::wstring& text) {
   char* end = IsShortInteger(value) ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr
                                     : FormatShortest(buffer, buffer + sizeof buffer, value);
   AppendNarrow(buffer, end, text);
-}
-
-std::wstring FormatStoredNumber(double value) {
-  char buffer[32];
-  char* end = buffer;
-  if (IsShortInteger(value)) {
-    end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr;
-  } else {
-    auto [ptr, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-    if (error != std::errc()) return {};
-    end = ptr;
-  }
-  std::wstring text;
-  AppendNarrow(buffer, end, text);
-  return text;
 }

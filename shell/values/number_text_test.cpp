@@ -84,19 +84,4 @@ TEST(FormatNumber, EveryFiniteValueReadsBack) {
   }
 }
 
-TEST(FormatStoredNumber, SeventeenSignificantDigits) {
-  const std::pair<double, const wchar_t*> cases[] = {
-      {0.1, L"0.10000000000000001"},
-      {0.6, L"0.59999999999999998"},
-      {1e-7, L"9.9999999999999995e-08"},
-      {1e300, L"1.0000000000000001e+300"},
-      {-0.0, L"-0"},
-      {1e16, L"10000000000000000"},
-      {3, L"3"},
-      {1e17, L"1e+17"},
-      {-kInf, L"-inf"},
-  };
-  for (auto& [value, text] : cases) EXPECT_EQ(FormatStoredNumber(value), text) << value;
-}
-
 }  // namespace number_text_test
