@@ -1,6 +1,6 @@
 // Every atom of the groups listed has what the atom reference (docs/atoms.md)
-// shows a user: a summary, and one note per input and per output, in port
-// order, each naming its port.
+// shows a user: a summary, and a meaning in the row of every input and output.
+// (A row cannot be written without one; this catches the empty ones.)
 
 #include <gtest/gtest.h>
 
@@ -21,20 +21,16 @@ constexpr std::string_view kNotedGroups[] = {"elementary", "spectral", "analysis
 
 bool HasText(const wchar_t* psz) { return psz && *psz; }
 
-// What is wrong with the notes of one side (inputs or outputs), or nothing.
-std::wstring NoteFaults(std::span<const SPortNote> notes, const std::vector<std::wstring>& ports) {
+// The ports of one side (inputs or outputs) without a meaning.
+template <class Decl>
+std::wstring Unexplained(std::span<const Decl> ports) {
   std::wstring faults;
-  if (notes.size() != ports.size())
-    faults += std::to_wstring(notes.size()) + L" notes for " + std::to_wstring(ports.size()) + L" ports; ";
-  for (size_t i = 0; i < notes.size() && i < ports.size(); ++i) {
-    if (!notes[i].m_pszPort || notes[i].m_pszPort != ports[i])
-      faults += L"note " + std::to_wstring(i + 1) + L" is not for " + ports[i] + L"; ";
-    if (!HasText(notes[i].m_pszMeaning)) faults += L"no meaning for " + ports[i] + L"; ";
-  }
+  for (const Decl& port : ports)
+    if (!HasText(port.m_pszMeaning)) faults += L"no meaning for " + std::wstring(port.m_pszName) + L"; ";
   return faults;
 }
 
-TEST(AtomNotes, EveryAtomOfTheNotedGroupsHasASummaryAndANotePerPort) {
+TEST(AtomNotes, EveryAtomOfTheNotedGroupsHasASummaryAndAMeaningPerPort) {
   const std::vector<std::vector<std::wstring>> groups = RegisterAtomGroups(kAtomGroupRegistrations);
   for (std::string_view noted : kNotedGroups) {
     const auto it = std::ranges::find(kAtomGroupNames, noted);
@@ -43,12 +39,8 @@ TEST(AtomNotes, EveryAtomOfTheNotedGroupsHasASummaryAndANotePerPort) {
     EXPECT_FALSE(keywords.empty()) << noted;
     for (const std::wstring& keyword : keywords) {
       const SAtomDescription& description = LookupAtomPrototype(keyword)->GetDescription();
-      std::vector<std::wstring> inputs, outputs;
-      for (const SInputDecl& decl : description.m_inputs) inputs.emplace_back(decl.m_pszName);
-      for (const wchar_t* pszOutput : description.m_outputs) outputs.emplace_back(pszOutput);
       const std::wstring faults = (HasText(description.m_pszSummary) ? L"" : L"no summary; ") +
-                                  NoteFaults(description.m_inputNotes, inputs) +
-                                  NoteFaults(description.m_outputNotes, outputs);
+                                  Unexplained(description.m_inputs) + Unexplained(description.m_outputs);
       EXPECT_TRUE(faults.empty()) << testing::PrintToString(keyword + L": " + faults);
     }
   }

@@ -12,9 +12,10 @@
 // round trip from a shell thread. Between them, saving the hour's graph as
 // PNG, bitmap and EMF files, and the colour table of a full HD picture.
 // Then the user's view changes on the hour in a graph window, each to its
-// complete picture: a zoom to ten minutes, a scroll of such a view by a
-// tenth, and a drag of a cursor, one synthetic mouse move at a time (the
-// overlay only).
+// complete picture: a zoom to ten minutes (given to the view, to the graph
+// as the overview gives it, and committed as a macro's XScale /V; also
+// without the paint), a scroll of such a view by a tenth, and a drag of a
+// cursor, one synthetic mouse move at a time (the overlay only).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -182,7 +183,8 @@ class GraphWindowOfHour {
     Hour().set.SetView(CCoordinateObject::kX, 0, 3600);  // the whole hour
     m_graph.Create(&display, kWidth, kHeight);
     SSPGraphSettings* pSettings = m_graph.GetEditSettings();
-    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, 0.0, 3600.0, {}};
+    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, {}};
+    pSettings->SetVisibleRange(0, {0.0, 3600.0});
     m_graph.CommitSettings(true);
     m_graph.View().PlotArea(0).AddObject(&Hour().plot, true);
     m_graph.GetSurface()->show();
@@ -331,16 +333,36 @@ void BuildColorTableFullHd(benchmark::State& state, bool gradient) {
 BENCHMARK_CAPTURE(BuildColorTableFullHd, Colours256, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BuildColorTableFullHd, Gradient, true)->Unit(benchmark::kMillisecond);
 
-// The visible x range of the hour's plot and its data set, as a commit of
-// XScale /V (or the end of an overview drag) sets it, the window
-// invalidated. The paint starts the plot's worker, which rebuilds the
-// envelope; as in a window, the next paint comes when the worker is done.
-void ShowRange(GraphWindowOfHour& window, double from, double to) {
+// How a zoom reaches the hour's window: straight to the graph's view, as
+// the end of an overview drag gives it to the graph, or as a shell commits
+// XScale /V.
+enum class ZoomPath { kView, kOverview, kMacro };
+
+void Zoom(CSPGraph& graph, double from, double to, ZoomPath path) {
+  switch (path) {
+    case ZoomPath::kView: graph.View().SetView(CCoordinateObject::kX, from, to); return;
+    case ZoomPath::kOverview: graph.SetViewRanges(from, to, -1, 1, 0, 10); return;
+    case ZoomPath::kMacro: {
+      SSPGraphSettings* pSettings = graph.GetEditSettings();
+      pSettings->SetVisibleRange(0, {from, to});
+      graph.CommitSettings(true);
+      return;
+    }
+  }
+}
+
+// The visible x range of the hour's plot and its data set, the window
+// invalidated. A paint starts the plot's worker, which rebuilds the
+// envelope; as in a window, the next paint comes when the worker is done,
+// until a paint finds nothing more to compute.
+void ShowRange(GraphWindowOfHour& window, double from, double to, ZoomPath path = ZoomPath::kView) {
   Hour().set.SetView(CCoordinateObject::kX, from, to);  // the recording lies outside the graph's data
-  window.Graph().View().SetView(CCoordinateObject::kX, from, to);
-  window.Repaint();
-  while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
-  window.Repaint();
+  Zoom(window.Graph(), from, to, path);
+  for (bool computed = true; computed;) {
+    window.Repaint();
+    computed = Hour().plot.IsComputing();
+    while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
 }
 
 // Whether the window shows the whole ring of the range [from, to].
@@ -350,17 +372,19 @@ bool ShowsRange(double from, double to) {
          hour.set.GetCount() == hour.set.GetCapacity();
 }
 
-// A zoom of the hour's window to ten minutes.
-void ZoomToTenMinutes(benchmark::State& state) {
+// A zoom of the hour's window to ten minutes, to its complete picture or
+// without the paint (what the graph's settings and view do).
+void ZoomToTenMinutes(benchmark::State& state, ZoomPath path, bool paint) {
   platform::InitWindowMessages();
   Hour();
   GraphWindowOfHour window(Display());
   double start = 0;
   for (auto _ : state) {
     start = std::fmod(start + 437, 3000);
-    ShowRange(window, start, start + 600);
+    if (paint) ShowRange(window, start, start + 600, path);
+    else Zoom(window.Graph(), start, start + 600, path);
   }
-  if (!ShowsRange(start, start + 600)) state.SkipWithError("the ten minutes are not on the screen");
+  if (paint && !ShowsRange(start, start + 600)) state.SkipWithError("the ten minutes are not on the screen");
   ShowRange(window, 0, 3600);
 }
 
@@ -417,7 +441,14 @@ void CursorDragMouseMove(benchmark::State& state) {
   if (std::abs(dragged - 1800) < 1e-9) state.SkipWithError("the cursor did not follow the mouse");
 }
 
-BENCHMARK(ZoomToTenMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, View, ZoomPath::kView, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, Overview, ZoomPath::kOverview, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, MacroCommit, ZoomPath::kMacro, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, ViewWithoutPaint, ZoomPath::kView, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, OverviewWithoutPaint, ZoomPath::kOverview, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ZoomToTenMinutes, MacroCommitWithoutPaint, ZoomPath::kMacro, false)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScrollTenMinutesByATenth)->Unit(benchmark::kMillisecond);
 BENCHMARK(CursorDragMouseMove)->Unit(benchmark::kMillisecond);
 

@@ -128,7 +128,9 @@ void CLibraryTraceWindow::Show(CShellDebugger& debugger) {
   // layout: the stored places come after it.
   Dialog(m_pMain, {L"ENABLED"}, {{L'W', L""}});
   Dialog(m_pFloating, {L"HIDDEN"});
-  DisplayPlacement(m_pMain, debugger.MainPlacement(), true);
+  // Never placed before: in the middle of the screen.
+  if (!DisplayPlacement(m_pMain, debugger.MainPlacement(), true))
+    if (CDisplayItem* pDisplay = DisplayOf(m_pMain)) CDisplayProxy(pDisplay->GetWindow()).Center();
   DisplayPlacement(m_pFloating, debugger.FloatingPlacement(), true);
   ApplyLayout();
 }
@@ -155,12 +157,17 @@ void CLibraryTraceWindow::ApplyLayout() {
   if (bMainPlaced) DisplayPlacement(m_pMain, main, true);
 }
 
-bool CLibraryTraceWindow::DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const {
+CDisplayItem* CLibraryTraceWindow::DisplayOf(CItem* pMenu) const {
   SItemNode* pNode = pMenu ? m_shell.FindItemByValue(pMenu, CShell::kMenu) : nullptr;
-  if (!pNode || (bSet && (placement.m_nWidth <= 0 || placement.m_nHeight <= 0))) return false;
+  if (!pNode) return nullptr;
   std::wstring name;
   m_shell.GetItemAttribute(pNode->GetKey(), {L"!DISPLAY"}, name);
-  CDisplayItem* pDisplay = name.empty() ? nullptr : m_shell.FindItemOf<CDisplayItem>(name);
+  return name.empty() ? nullptr : m_shell.FindItemOf<CDisplayItem>(name);
+}
+
+bool CLibraryTraceWindow::DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const {
+  if (bSet && (placement.m_nWidth <= 0 || placement.m_nHeight <= 0)) return false;
+  CDisplayItem* pDisplay = DisplayOf(pMenu);
   if (!pDisplay) return false;
   std::array<int32_t, 4> rect{placement.m_nX, placement.m_nY, placement.m_nWidth, placement.m_nHeight};
   if (!CDisplayProxy(pDisplay->GetWindow()).Placement(rect, bSet)) return false;

@@ -15,6 +15,7 @@
 class CShell;
 class CMacroCode;
 class CShellTable;
+class CDisplayItem;
 class CSourceCode;
 struct OptionEntry;
 struct SourceFile;
@@ -99,6 +100,8 @@ class CLibraryTraceWindow final : public ITraceWindow, private CTraceCommandTarg
   // the placement, or set from it (a placement never stored, of no size,
   // is not set). False without a display that answers.
   bool DisplayPlacement(CItem* pMenu, CShellDebugger::SPlacement& placement, bool bSet) const;
+  // The display that shows the dialog of that MENU item; null when there is none.
+  CDisplayItem* DisplayOf(CItem* pMenu) const;
   // Lists the shown file anew (its breakpoints changed), then the view.
   void ShowBreakpointsAgain();
   // A user error: to the debug object's DebuggerMessage, or in a box.

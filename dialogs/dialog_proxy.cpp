@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display_items/font_description.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/tool_buttons.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -169,8 +170,8 @@ bool CDialogProxy::ConnectControl(int32_t index, CSPOut* pOutput, bool spu) {
 }
 
 int32_t CDialogProxy::EditListCell(int32_t index, int32_t column, int32_t row, bool force) {
-  if (index < 0 || !IsValid()) return dialog_req::kNoDialogControl;
-  dialog_req::SStartCellEdit request{index, column, row, force, dialog_req::kNoDialogControl};
+  if (index < 0 || !IsValid()) return rc::kNoSuchControl;
+  dialog_req::SStartCellEdit request{index, column, row, force, rc::kNoSuchControl};
   Send(request);
   return request.m_nResult;
 }
@@ -181,8 +182,8 @@ int32_t CDialogProxy::IsEditingCell(int32_t index) {
 }
 
 int32_t CDialogProxy::SetOutputLineLimit(int32_t index, int32_t function, int32_t limit) {
-  if (index < 0 || !IsValid()) return dialog_req::kNoDialogControl;
-  dialog_req::SEditorFunction request{index, function, limit, dialog_req::kNoDialogControl};
+  if (index < 0 || !IsValid()) return rc::kNoSuchControl;
+  dialog_req::SEditorFunction request{index, function, limit, rc::kNoSuchControl};
   Send(request);
   return request.m_nResult;
 }

@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog_proxy.h"
 #include "dialogs/controls/control_info.h"
+#include "display_items/display_requests.h"
 #include "display_items/menu_command_words.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
@@ -59,7 +60,7 @@ int32_t ToDisplay(SStatement& s) { return s.m_host.RunDisplayCommand(s.m_words, 
 int32_t DialogState(SStatement& s, int32_t state) {
   int32_t nPending = 0;
   if (s.m_host.IsDialogDisplay()) {
-    s.m_host.SetDialogPane(false, 3);
+    s.m_host.SetDialogPane(false, display_req::kPaneShownEnabled);
     nPending = ToDisplay(s);
   } else if (state >= 0) {
     s.m_host.SetDialogPane(true, state);

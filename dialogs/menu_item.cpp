@@ -93,7 +93,7 @@ void CMenuItem::Destroy(CShell& shell) {
     }
   } else {
     display.SetDialogSender(nullptr);
-    display.SetDialogPane(true, 0);
+    display.SetDialogPane(true, display_req::kPaneNewDialog);
   }
   delete this;
 }

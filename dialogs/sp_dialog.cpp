@@ -352,7 +352,7 @@ void CSPDialog::Handle(dialog_req::SConnectControl& r) {
 void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
   CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   auto* pList = dynamic_cast<CSPListCtrl*>(pCtrl);
-  if (!pList) r.m_nResult = pCtrl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+  if (!pList) r.m_nResult = pCtrl ? rc::kNotForThisControl : rc::kNoSuchControl;
   else if (pList->IsEditing() && !r.m_bForce) r.m_nResult = rc::kTableAlreadyEditing;
   else r.m_nResult = pList->StartEdit(r.m_nColumn, r.m_nRow);
 }
@@ -367,7 +367,7 @@ void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
   CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   auto* pEdit = dynamic_cast<CSPEdit*>(pCtrl);
   if (!pEdit) {
-    r.m_nResult = pCtrl ? rc::kNotForThisControl : dialog_req::kNoDialogControl;
+    r.m_nResult = pCtrl ? rc::kNotForThisControl : rc::kNoSuchControl;
   } else if (r.m_nFunction != dialog_req::kEditorLineLimit) {
     r.m_nResult = rc::kUnknownFunctionCode;
   } else {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSplitter>
 #include <algorithm>
 
 #include "display/display_command_bars.h"
+#include "display_items/new_display_args.h"
 
 void SetFrameCentral(QMainWindow& frame, QWidget* pWidget) {
   if (frame.centralWidget() == pWidget) return;
@@ -37,7 +39,7 @@ CDisplayDialogPane::~CDisplayDialogPane() = default;
 
 QWidget* CDisplayDialogPane::ShownWidget() const { return m_pDialog && m_bDialogShown ? m_pDialog->Widget() : nullptr; }
 
-bool CDisplayDialogPane::IsDialogOnly() const { return m_nType == 1 || m_nType == 2 || m_layout.m_nCellCount == 0; }
+bool CDisplayDialogPane::IsDialogOnly() const { return IsDialogDisplay(m_nType) || m_layout.m_nCellCount == 0; }
 
 void CDisplayDialogPane::ReleaseWidget() {
   QWidget* pWidget = m_pDialog ? m_pDialog->Widget() : nullptr;
@@ -77,7 +79,7 @@ void CDisplayDialogPane::OnLayoutChanged() {
 
 void CDisplayDialogPane::PlaceDialog() {
   QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
-  const bool bGraphs = (m_nType == 0 || m_nType == 4) && m_pGraphs && m_layout.m_nCellCount > 0;
+  const bool bGraphs = HoldsGraphCells(m_nType) && m_pGraphs && m_layout.m_nCellCount > 0;
   // Out of the splitter first; the splitter goes, the container and the
   // dialog stay.
   if (m_pDialogSplitter) {
@@ -93,7 +95,7 @@ void CDisplayDialogPane::PlaceDialog() {
     else if (m_pGraphs) SetFrameCentral(m_frame, m_pGraphs);
     return;
   }
-  if (m_nFlags & 2u) {
+  if (m_nFlags & kPaneDocked) {
     SetFrameCentral(m_frame, m_pGraphs);
     if (!m_pDock) {
       m_pDock = new QDockWidget(QStringLiteral("docked dialog"), &m_frame);
@@ -154,7 +156,10 @@ void CDisplayDialogPane::FitFrameToDialog() {
   // The menu bar sits inside the Qt frame, above its client area.
   const QWidget* pMenuBar = m_frame.menuWidget();
   const int nMenu = pMenuBar && !pMenuBar->isHidden() ? pMenuBar->sizeHint().height() : 0;
-  m_frame.resize(m_dialogSize.width() + nBars, m_dialogSize.height() + nBars + nMenu);
+  QSize size(m_dialogSize.width() + nBars, m_dialogSize.height() + nBars + nMenu);
+  // Never beyond the screen's free area, where the user could not reach it.
+  if (const QScreen* pScreen = m_frame.screen()) size = size.boundedTo(pScreen->availableGeometry().size());
+  m_frame.resize(size);
 }
 
 void CDisplayDialogPane::ToggleDialogFocus() {
@@ -185,10 +190,10 @@ void CDisplayDialogPane::SetDialogPane(display_req::SSetDialogPane& r) {
   if (!r.m_bShow && bVisible) return;
   if (r.m_bShow && !bVisible) ShowDialog();
   switch (r.m_nMode) {
-    case 0: CreateDefaultDialog(); break;
-    case 1: HideDialog(); break;
-    case 2: ShowDialog(); break;
-    case 3:
+    case display_req::kPaneNewDialog: CreateDefaultDialog(); break;
+    case display_req::kPaneHidden: HideDialog(); break;
+    case display_req::kPaneShownDisabled: ShowDialog(); break;
+    case display_req::kPaneShownEnabled:
       ShowDialog();
       if (m_pDialog && m_pDialog->Widget()) {
         m_pDialog->Widget()->setEnabled(true);

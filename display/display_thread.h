@@ -12,8 +12,8 @@ class CSPDisplay;
 // What a new display is made with.
 struct SDisplayCreation {
   std::wstring m_strCaption;
-  uint32_t m_nKind = 0;   // bits 0-2 the type (0 graphs, 1 dialog, 2 dialog without caption), bit 3 joystick
-  uint32_t m_nFlags = 0;  // bits 4-6 the side of the dialog pane, bit 1 the dialog in a dock widget
+  uint32_t m_nKind = 0;   // the style word of new_display_args.h: the display type, the joystick bit
+  uint32_t m_nFlags = 0;  // the dialog pane position of new_display_args.h: its side, docked or not
   int32_t m_nClassIndex = 0;                // the icon, 0..5
   platform::WindowHandle m_hParent = 0;     // the display a modal one disables; 0 none
   bool m_bModal = false;

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "display_items/dialog_requests.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool CPlaceholderDialog::OnDialogRequest(platform::WindowRequest& request) {
       [](auto& typed) {
         using Type = std::decay_t<decltype(typed)>;
         typed.m_nResult = std::is_same_v<Type, dialog_req::SConnectControl> ? dialog_req::kNoControl
-                                                                            : dialog_req::kNoDialogControl;
+                                                                            : rc::kNoSuchControl;
       },
       *pRequest);
   return true;

@@ -101,7 +101,7 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
                              platform::MB_OK);
   }
   m_nKind = creation.m_nKind;
-  m_layout.m_nDialogSide = static_cast<int32_t>(creation.m_nFlags & 0x70u);
+  m_layout.m_nDialogSide = static_cast<int32_t>(creation.m_nFlags & kPaneSideMask);
 
   m_pFrame = std::make_unique<CFrame>(*this);
   QMainWindow& frame = *m_pFrame;
@@ -109,9 +109,10 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
     frame.setObjectName(QString::fromLatin1(kClassNames[creation.m_nClassIndex]));
     frame.setWindowIcon(DisplayClassIcon(creation.m_nClassIndex));
   }
-  if (Type() == 1 || Type() == 2) frame.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                        (Type() == 1 ? Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                                                                     : Qt::WindowType(0)));
+  if (IsDialogDisplay(Type()))
+    frame.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         (Type() == kDialogDisplay ? Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                                   : Qt::WindowType(0)));
   frame.setAttribute(Qt::WA_DeleteOnClose, false);
   frame.setFocusPolicy(Qt::StrongFocus);
   frame.resize(640, 480);
@@ -120,15 +121,15 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   m_pFullScreen = std::make_unique<CDisplayFullScreen>(frame);
   m_pExport = std::make_unique<CDisplayExport>(
       frame, [this] { return PictureParts(); }, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
-  if (Type() == 0 || Type() == 4) {
+  if (HoldsGraphCells(Type())) {
     m_pContainer = new CSPGraphContainerWnd(&frame, [this](platform::WindowHandle hGraph) { return GraphOf(hGraph); });
     SetFrameCentral(frame, m_pContainer);
   }
   m_pDialogPane = std::make_unique<CDisplayDialogPane>(frame, m_pContainer, m_layout, Type(), creation.m_nFlags, *this,
                                                        *m_pBars, m_bClosing);
-  if (m_nKind & 8u) {
+  if (m_nKind & kDisplayStyleJoystick) {
     m_pJoystick = CDisplayJoystick::OpenFirst([this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
-    if (!m_pJoystick) m_nKind &= ~8u;
+    if (!m_pJoystick) m_nKind &= ~kDisplayStyleJoystick;
   }
   frame.setAcceptDrops(m_nKind != 0);
 
@@ -143,7 +144,7 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
 IHostedDialog* CSPDisplay::Dialog() const { return m_pDialogPane ? m_pDialogPane->Dialog() : nullptr; }
 
 void CSPDisplay::SetCaption(const std::wstring& text) {
-  m_pFrame->setWindowTitle(Type() == 2 ? QString() : QString::fromStdWString(text));
+  m_pFrame->setWindowTitle(Type() == kCaptionlessDialogDisplay ? QString() : QString::fromStdWString(text));
 }
 
 // --- owner notifications --------------------------------------------------
@@ -163,16 +164,16 @@ void CSPDisplay::PostToOwner(uint32_t code, uintptr_t param) {
   if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(m_pOwnerLink->m_pSender, code, param);
 }
 
-void CSPDisplay::PassFocusOn(CSPGraph& graph, bool backwards) {
+void CSPDisplay::PassFocusOn(platform::WindowHandle hGraph, bool backwards) {
   if (!m_pContainer) return;
   if (backwards)
-    m_pContainer->FocusPreviousGraph(&graph);
+    m_pContainer->FocusPreviousGraph(GraphOf(hGraph));
   else
-    m_pContainer->FocusNextGraph(&graph);
+    m_pContainer->FocusNextGraph(GraphOf(hGraph));
 }
 
-void CSPDisplay::OnGraphClicked(CSPGraph& graph) {
-  if (m_pContainer) m_pContainer->DeactivateOthers(&graph);
+void CSPDisplay::OnGraphClicked(platform::WindowHandle hGraph) {
+  if (m_pContainer) m_pContainer->DeactivateOthers(GraphOf(hGraph));
 }
 
 void CSPDisplay::PostDialogNotification(uint32_t code, uintptr_t param) {
@@ -427,11 +428,11 @@ void CSPDisplay::ApplyAppearanceToGraph(CSPGraph& graph) {
 }
 
 void CSPDisplay::ApplyLayout() {
-  m_pFullScreen->Set(m_layout.m_bFullScreen && Type() == 0);
+  m_pFullScreen->Set(m_layout.m_bFullScreen && Type() == kGraphDisplay);
   const bool bVisible = m_pFrame->isVisible();
   m_pFrame->setWindowFlag(Qt::WindowStaysOnTopHint, m_layout.m_bTopmost);
   if (bVisible) m_pFrame->show();
-  if (Type() != 1 && Type() != 2 && m_layout.m_nCellCount > 0 && m_pContainer) {
+  if (!IsDialogDisplay(Type()) && m_layout.m_nCellCount > 0 && m_pContainer) {
     m_pDialogPane->OnLayoutChanged();
     m_pContainer->SetBarWidth(m_layout.m_nSplitterWidth);
     m_pContainer->SetCells({m_layout.m_cells.data(), static_cast<size_t>(m_layout.m_nCellCount)});

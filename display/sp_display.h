@@ -17,6 +17,7 @@
 #include "display_items/display_requests.h"
 #include "display_items/graph_owner.h"
 #include "display_items/menu_items.h"
+#include "display_items/new_display_args.h"
 #include "graph/graph_appearance.h"
 #include "platform/ui/window.h"
 
@@ -51,7 +52,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   QMainWindow* Frame() const { return m_pFrame.get(); }
   CSPGraphContainerWnd* Container() const { return m_pContainer; }
   IHostedDialog* Dialog() const;
-  uint32_t Type() const { return m_nKind & 7u; }
+  uint32_t Type() const { return m_nKind & kDisplayTypeMask; }
   const std::shared_ptr<SDisplayOwnerLink>& OwnerLink() const { return m_pOwnerLink; }
   // The graph at a cell position; null when there is none.
   CSPGraph* GetCellGraph(int cell, int pane) const;
@@ -81,8 +82,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   std::wstring GetPrintTitle() const override;
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const override { return CreateMetafile(mode); }
   platform::Size GetPictureSize() const override;
-  void PassFocusOn(CSPGraph& graph, bool backwards) override;
-  void OnGraphClicked(CSPGraph& graph) override;
+  void PassFocusOn(platform::WindowHandle hGraph, bool backwards) override;
+  void OnGraphClicked(platform::WindowHandle hGraph) override;
 
   // IDialogHost
   void PostDialogNotification(uint32_t code, uintptr_t param) override;

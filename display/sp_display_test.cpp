@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -28,7 +29,10 @@
 #include "display/sp_tool_bar.h"
 #include "display_items/dialog_requests.h"
 #include "display_items/display_proxy.h"
+#include "display_items/graph_proxy.h"
+#include "graph/function_params.h"
 #include "graph/graph_settings.h"
+#include "graph/wave_data_set.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/joystick/joystick.h"
@@ -426,6 +430,17 @@ TEST_F(DialogFit, TheSameSizeAgainChangesNothing) {
   EXPECT_EQ(pDisplay->Frame()->size(), QSize(500, 350));
 }
 
+// A dialog larger than the screen gets a frame of the screen's free area.
+TEST_F(DialogFit, TheFrameStaysWithinTheScreen) {
+  auto pDisplay = Make(1);
+  ShowDialog(*pDisplay);
+  const QSize screen = pDisplay->Frame()->screen()->availableGeometry().size();
+  Report(*pDisplay, screen + QSize(300, 200));
+  EXPECT_EQ(pDisplay->Frame()->size(), screen);
+  Report(*pDisplay, {260, 140});
+  EXPECT_EQ(pDisplay->Frame()->size(), QSize(260, 140));
+}
+
 TEST_F(DialogFit, AMaximisedFrameKeepsItsSize) {
   auto pDisplay = Make(1);
   ShowDialog(*pDisplay);
@@ -752,6 +767,91 @@ TEST_F(DisplayLife, ClosingWaitsForThePlotWorkersWithoutBlocking) {
   pDisplay->ChangeBusyCount(-1);
   RunEventLoopUntil([&] { return CSPDisplayThread::FindDisplay(hDisplay) == nullptr; });
   EXPECT_EQ(CSPDisplayThread::FindDisplay(hDisplay), nullptr);
+}
+
+// A display of one graph whose waveform plot holds a finished recording of
+// twenty seconds: a zoom has the plot's worker rebuild the envelope from the
+// recording, which takes a while.
+class PlotWorkerLife : public DisplayLife {
+ protected:
+  static constexpr int kRate = 16000, kSeconds = 20, kBlock = 1600;
+  void Make() {
+    m_hDisplay = Create(0);
+    ASSERT_NE(m_hDisplay, 0u);
+    RunAsShell([&] {
+      CDisplayProxy proxy(m_hDisplay);
+      SDisplayLayout* pLayout = proxy.ModifyLayout();
+      ASSERT_NE(pLayout, nullptr);
+      pLayout->m_nCellCount = 1;
+      pLayout->m_cells[0] = SGraphCell{1.0};
+    });
+    RunAsShell([&] {
+      CDisplayProxy proxy(m_hDisplay);
+      m_hGraph = proxy.NewGraph(1, 0, 0, 0, 0, nullptr);
+      proxy.ShowAndEnable(3, false);
+    });
+    ASSERT_NE(m_hGraph, 0u);
+    RunAsShell([&] {
+      CGraphProxy proxy(m_hGraph);
+      ASSERT_TRUE(proxy.CreatePlot(0, kWavePlot));
+      SSPGraphSettings* pSettings = proxy.GetSettings();
+      pSettings->m_xRange.dMin = 0;
+      pSettings->m_xRange.dMax = kSeconds;
+      pSettings->SetVisibleRange(0, {0, kSeconds});
+      proxy.SetModified();
+    });
+    m_pDisplay = CSPDisplayThread::FindDisplay(m_hDisplay);
+    m_pGraph = m_pDisplay->GetCellGraph(0, 0);
+    ASSERT_NE(m_pGraph, nullptr);
+    auto* pSet = static_cast<CWaveDataSet*>(m_pGraph->Data().FindDataSet(L"Y0"));
+    ASSERT_NE(pSet, nullptr);
+    pSet->SetLength(kRate * kSeconds);
+    pSet->SetInputLength(kBlock);
+    std::vector<double> block(kBlock);
+    for (int first = 0; first < kRate * kSeconds; first += kBlock) {
+      for (int i = 0; i < kBlock; ++i) block[size_t(i)] = std::sin((first + i) * 0.01);
+      pSet->AddFrames(block.data(), kBlock);
+    }
+    pSet->SetReadMode(true);
+  }
+  // Zooms to five seconds and paints: the plot's worker starts.
+  void StartWorker() {
+    m_pGraph->View().SetView(CCoordinateObject::kX, 5, 10);
+    m_pGraph->View().InvalidateRect(m_pGraph->View().GetClientRect());
+    m_pGraph->GetSurface()->repaint();
+  }
+  platform::WindowHandle m_hDisplay = 0, m_hGraph = 0;
+  CSPDisplay* m_pDisplay = nullptr;
+  CSPGraph* m_pGraph = nullptr;
+};
+
+// The graph deleted, the display deleted or closed by the user at several
+// points of a plot's work: nothing reaches the window that went (under the
+// sanitizers: nothing touches it), and the display goes once the worker is
+// done, with a deleted graph's worker counted out.
+TEST_F(PlotWorkerLife, AGraphOrDisplayThatGoesWhileAPlotComputesEndsCleanly) {
+  enum Ending { kDeleteGraph, kDeleteDisplay, kUserClose };
+  for (Ending ending : {kDeleteGraph, kDeleteDisplay, kUserClose}) {
+    for (int delayMs : {0, 2, 8}) {
+      SCOPED_TRACE(testing::Message() << "ending " << ending << " after " << delayMs << " ms");
+      Make();
+      if (HasFatalFailure()) return;
+      StartWorker();
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      switch (ending) {
+        case kDeleteGraph:
+          RunAsShell([&] { CDisplayProxy(m_hDisplay).RemoveGraph(m_hGraph); });
+          EXPECT_EQ(m_pDisplay->GetCellGraph(0, 0), nullptr);
+          EXPECT_TRUE(RunEventLoopUntil([&] { return m_pDisplay->BusyCount() == 0; }));
+          CSPDisplayThread::CloseDisplay(m_hDisplay);
+          break;
+        case kDeleteDisplay: CSPDisplayThread::CloseDisplay(m_hDisplay); break;
+        case kUserClose: m_pDisplay->Frame()->close(); break;
+      }
+      EXPECT_TRUE(RunEventLoopUntil([&] { return CSPDisplayThread::FindDisplay(m_hDisplay) == nullptr; }));
+      ProcessEventsFor(std::chrono::milliseconds(5));  // reports posted last are dropped
+    }
+  }
 }
 
 TEST_F(DisplayLife, AShellThatEndsHearsNothingMore) {

@@ -83,7 +83,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags),
       m_data(GetHandle(), m_view.OwnsRange()),
       m_target({m_view, m_data, m_plotViews, m_settings, m_focus, kActivationColor}),
-      m_settings(m_view.IsZoomable(), m_target),
+      m_settings(m_view.IsZoomable(), m_target, m_view.Zoom()),
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
       m_popup({[this] { return static_cast<QWidget*>(m_pSurface.get()); }, [this] { m_pPicture->CopyOrPrint(); },
@@ -94,7 +94,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
                  if (m_pSurface) m_pSurface->setFocus();
                },
                [this](bool backwards) {
-                 if (CGraphOwner* pOwner = m_owner.Get()) pOwner->PassFocusOn(*this, backwards);
+                 if (CGraphOwner* pOwner = m_owner.Get()) pOwner->PassFocusOn(GetHandle(), backwards);
                }}) {
   std::array<CGOCursorWnd*, kGraphViews> views{};
   IPlotViewOwner* pOwner = this;
@@ -111,6 +111,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
       views, [this] { return ShownViews(); },
       [this](uint32_t code, int position) { m_owner.Notify(code, static_cast<uintptr_t>(position)); });
   m_view.SetInput(this);
+  m_view.SetReportWindow(GetHandle());
 }
 
 CSPGraph::~CSPGraph() {
@@ -162,6 +163,8 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
         *pRequest);
   } else if (auto* pNews = platform::TypedRequest<SInputNews>::From(request)) {
     m_feed.OnNews(*pNews);
+  } else if (auto* pReport = platform::TypedRequest<SPlotReport>::From(request)) {
+    m_view.ApplyPlotReport(*pReport);
   }
 }
 
@@ -256,7 +259,7 @@ void CSPGraph::OnFrameClick(CGOWnd&, int, const platform::MouseEvent&) {
 }
 
 void CSPGraph::TellDisplayOfClick() {
-  if (CGraphOwner* pOwner = m_owner.Get()) pOwner->OnGraphClicked(*this);
+  if (CGraphOwner* pOwner = m_owner.Get()) pOwner->OnGraphClicked(GetHandle());
 }
 
 void CSPGraph::OnPlotMouse(int view, CGOWnd&, const platform::MouseEvent& event) {
@@ -356,18 +359,8 @@ void CSPGraph::OnCtrlKeyState(bool down) {
 }
 
 void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) {
-  SSPGraphSettings* pSettings = m_settings.GetSettings();
-  if (!pSettings) return;
-  const std::pair<double, double> views[3] = {{xMin, xMax}, {yMin, yMax}, {zMin, zMax}};
-  SAxisRange* axes[3] = {&pSettings->m_xRange, &pSettings->m_yRange, &pSettings->m_zRange};
-  for (int a = 0; a < 3; ++a) {
-    axes[a]->dViewMin = views[a].first;
-    axes[a]->dViewMax = views[a].second;
-  }
-  pSettings->MarkChanged(kChangedAny | kChangedRanges | kChangedViewLook | kChangedScales | kChangedGrids |
-                         kChangedCursors | kChangedRepaint);
-  m_settings.ApplySettings();
-  m_target.InvalidateGraph(true);
+  m_settings.Zoom(CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ,
+                  {SViewRange{xMin, xMax}, SViewRange{yMin, yMax}, SViewRange{zMin, zMax}});
 }
 
 void CSPGraph::OnViewPressed(int view) {

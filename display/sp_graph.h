@@ -61,7 +61,7 @@ class CSPGraph : public platform::Window,
   CGraphViewFocus& Focus() { return m_focus; }
   // Ctrl went down or up: every shown view updates its pointer.
   void OnCtrlKeyState(bool down);
-  // The visible ranges of the current settings, which then take effect.
+  // A zoom of every axis (the overview's): see CGraphSettingsApplier::Zoom.
   void SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) override;
 
   // The cursors, play cursor and marks that macros place.

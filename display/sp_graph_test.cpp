@@ -83,8 +83,8 @@ class CFakeOwner final : public CGraphOwner {
   std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
   platform::Size GetPictureSize() const override { return {}; }
-  void PassFocusOn(CSPGraph&, bool backwards) override { m_focusPassed.push_back(backwards); }
-  void OnGraphClicked(CSPGraph&) override {}
+  void PassFocusOn(platform::WindowHandle, bool backwards) override { m_focusPassed.push_back(backwards); }
+  void OnGraphClicked(platform::WindowHandle) override {}
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
@@ -385,7 +385,8 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
     proxy.SetTitle(title, false);
     pSettings->m_appearance.m_title.bShown = 1;
     pSettings->m_strXTitle = L"time";
-    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, 0.0, 3600.0, {}};
+    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, {}};
+    pSettings->SetVisibleRange(0, {0.0, 3600.0});
     pSettings->m_appearance.m_grid.nMask = 0;
     pSettings->m_appearance.m_frameBack.screen = kBlue;
     pSettings->m_appearance.m_viewBack.screen = kGreen;
@@ -434,7 +435,7 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   ASSERT_EQ(pValue->GetRows(), 20);
   EXPECT_NE(pValue->GetElement(0, 0), 0.0);  // a cursor in hand
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const double xMiddle = (s.m_xRange.dViewMin + s.m_xRange.dViewMax) / 2;
+  const double xMiddle = (s.GetVisibleRange(0).low + s.GetVisibleRange(0).high) / 2;
   const int nDragged = static_cast<int>(pValue->GetElement(0, 0));
   EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (s.m_xRange.dMax - s.m_xRange.dMin) / 50);
   EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
@@ -454,8 +455,9 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
     SSPGraphSettings* pSettings = proxy.GetSettings();
     pSettings->m_nViewMask = mask;
     pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
-    pSettings->m_yRange.dMin = pSettings->m_yRange.dViewMin = -1;
-    pSettings->m_yRange.dMax = pSettings->m_yRange.dViewMax = 1;
+    pSettings->m_yRange.dMin = -1;
+    pSettings->m_yRange.dMax = 1;
+    pSettings->SetVisibleRange(1, {-1, 1});
     proxy.SetModified();
   });
 }
@@ -581,12 +583,13 @@ TEST_F(GraphWindow, MetaSegmentsEditedWithTheMouseAreToldToTheShell) {
   CFakeOwner owner;
   m_graph.SetDisplay(&owner, &kSender);
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const double xSpan = s.m_xRange.dViewMax - s.m_xRange.dViewMin;
+  const SViewRange x = s.GetVisibleRange(0);
+  const double xSpan = x.high - x.low;
   SMetaSegmentInfo info;
   info.name = L"vowel";
   info.views = 0b11;
   info.interactionMode = 2;
-  info.left = s.m_xRange.dViewMin + 0.6 * xSpan, info.right = s.m_xRange.dViewMin + 0.8 * xSpan;
+  info.left = x.low + 0.6 * xSpan, info.right = x.low + 0.8 * xSpan;
   info.top = 0.5, info.bottom = -0.5;
   m_graph.MetaSegments().Add(info, true);
   ASSERT_TRUE(m_graph.PlotView(1).FindMetaSegment(L"vowel"));
@@ -632,14 +635,15 @@ TEST_F(GraphWindow, AMetaSegmentFilledWithAPictureShowsIt) {
   ASSERT_TRUE(picture.save(QString::fromStdString(path)));
   ShowViews(m_graph, 0b1);
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const double xSpan = s.m_xRange.dViewMax - s.m_xRange.dViewMin;
+  const SViewRange x = s.GetVisibleRange(0);
+  const double xSpan = x.high - x.low;
   SMetaSegmentInfo info;
   info.name = L"picture";
   info.views = 0b1;
   info.flags = SMetaSegmentInfo::kFilled;
   info.fillColor = platform::Rgb(0, 255, 0);
   info.bitmapFile = std::wstring(path.begin(), path.end());
-  info.left = s.m_xRange.dViewMin + 0.2 * xSpan, info.right = s.m_xRange.dViewMin + 0.6 * xSpan;
+  info.left = x.low + 0.2 * xSpan, info.right = x.low + 0.6 * xSpan;
   info.top = 0.5, info.bottom = -0.5;
   m_graph.MetaSegments().Add(info, true);
   std::remove(path.c_str());
@@ -909,9 +913,8 @@ void SetOverview(CSPGraph& graph, bool on, int cursor1, bool zoom = false) {
     CGraphProxy proxy(graph.GetHandle());
     SSPGraphSettings* pSettings = proxy.GetSettings();
     if (zoom) {
-      SAxisRange& x = pSettings->m_xRange;
-      x.dViewMin = x.dMin + (x.dMax - x.dMin) / 4;
-      x.dViewMax = x.dMin + (x.dMax - x.dMin) / 2;
+      const SAxisRange& x = pSettings->m_xRange;
+      pSettings->SetVisibleRange(0, {x.dMin + (x.dMax - x.dMin) / 4, x.dMin + (x.dMax - x.dMin) / 2});
     }
     pSettings->m_bOverview = on;
     pSettings->m_bCursor1 = cursor1;
@@ -938,7 +941,7 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
   const platform::Point inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   using platform::MouseEvent;
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const double before = s.m_xRange.dViewMin;
+  const double before = s.GetVisibleRange(0).low;
   // Move the rectangle to the right, then end the overview.
   m_graph.View().OnMouse({MouseEvent::kDown, MouseEvent::kLeft, inside, platform::MK_LBUTTON});
   m_graph.View().OnMouse({MouseEvent::kMove, MouseEvent::kNone, {inside.x + 100, inside.y}, platform::MK_LBUTTON});
@@ -952,8 +955,8 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
     EXPECT_TRUE(m_graph.PlotView(v).GetCursorPair().IsEnabled(2)) << v;
   }
   EXPECT_GT(rect.left, before);
-  EXPECT_NEAR(m_graph.GetCurrentSettings()->m_xRange.dViewMin, rect.left, 1e-9);
-  EXPECT_NEAR(m_graph.GetCurrentSettings()->m_xRange.dViewMax, rect.right, 1e-9);
+  EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(0).low, rect.left, 1e-9);
+  EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(0).high, rect.right, 1e-9);
 }
 
 // A minute recorded in tenths of a second while the window is shown and
@@ -971,10 +974,12 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
     ASSERT_NE(pParams, nullptr);
     pParams->m_nCount = kRate * kSeconds;
     SSPGraphSettings* pSettings = proxy.GetSettings();
-    pSettings->m_xRange.dMin = pSettings->m_xRange.dViewMin = 0;
-    pSettings->m_xRange.dMax = pSettings->m_xRange.dViewMax = kSeconds;
-    pSettings->m_yRange.dMin = pSettings->m_yRange.dViewMin = -1;
-    pSettings->m_yRange.dMax = pSettings->m_yRange.dViewMax = 1;
+    pSettings->m_xRange.dMin = 0;
+    pSettings->m_xRange.dMax = kSeconds;
+    pSettings->m_yRange.dMin = -1;
+    pSettings->m_yRange.dMax = 1;
+    pSettings->SetVisibleRange(0, {0, kSeconds});
+    pSettings->SetVisibleRange(1, {-1, 1});
     proxy.SetModified();
     ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
   });
@@ -1065,7 +1070,8 @@ class GraphZoom : public GraphWindow {
       proxy.AddAxisInputs(2);
       proxy.CreatePlot(0, kXYPlot);
       SSPGraphSettings* pSettings = proxy.GetSettings();
-      pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, 0.0, 10.0, {}};
+      pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, {}};
+      pSettings->SetVisibleRange(0, {0.0, 10.0});
       proxy.SetModified();
     });
   }
@@ -1079,9 +1085,9 @@ class GraphZoom : public GraphWindow {
     ASSERT_TRUE(m_graph.View().GetView(CCoordinateObject::kX, viewMin, viewMax));
     EXPECT_NEAR(viewMin, min, 1e-9);
     EXPECT_NEAR(viewMax, max, 1e-9);
-    const SAxisRange& x = m_graph.GetCurrentSettings()->m_xRange;
-    EXPECT_NEAR(x.dViewMin, min, 1e-9);
-    EXPECT_NEAR(x.dViewMax, max, 1e-9);
+    const SViewRange x = m_graph.GetCurrentSettings()->GetVisibleRange(0);
+    EXPECT_NEAR(x.low, min, 1e-9);
+    EXPECT_NEAR(x.high, max, 1e-9);
     std::vector<std::pair<std::string, const CCoordinateObject*>> shown;
     for (CFunction* pFunction : m_graph.Data().Functions()) shown.emplace_back("plot", pFunction);
     for (CDataSet* pSet : m_graph.Data().DataSets()) shown.emplace_back("data set", pSet);
@@ -1114,8 +1120,7 @@ TEST_F(GraphZoom, EveryPathShowsOneRangeEverywhere) {
          RunAsShell([&] {
            CGraphProxy proxy(graph.GetHandle());
            SSPGraphSettings* pSettings = proxy.GetSettings();
-           pSettings->m_xRange.dViewMin = 2;
-           pSettings->m_xRange.dViewMax = 5;
+           pSettings->SetVisibleRange(0, {2, 5});
            proxy.SetModified();
          });
        }},
@@ -1161,6 +1166,24 @@ TEST_F(GraphZoom, TheOverviewRectangleIsTheZoomEverywhere) {
   ExpectXShown(rect.left, rect.right);
 }
 
+// A shell holds an edit copy it has not committed while the user zooms
+// with the overview: the copy reads the new zoom, and its commit keeps it.
+TEST_F(GraphZoom, AZoomOfTheUserOutlivesACopyTakenBefore) {
+  ZoomByMacro(m_graph);
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).GetSettings()->m_strXTitle = L"time"; });  // no /A
+  // Where the overview ends, it hands the graph its rectangle.
+  m_graph.SetViewRanges(3, 7, -1, 1, 0, 10);
+  ExpectXShown(3, 7);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    const SSPGraphSettings* pSettings = proxy.GetSettings();
+    EXPECT_EQ(pSettings->m_strXTitle, L"time");  // the copy taken before
+    EXPECT_EQ(pSettings->GetVisibleRange(0), (SViewRange{3, 7}));
+    proxy.SetModified();
+  });
+  ExpectXShown(3, 7);
+}
+
 // A plot made after a zoom shows it, whether the zoom was committed before
 // the plot was made or comes with the plot's own commit, and it keeps
 // showing it when later settings add the plots to their views again.
@@ -1185,7 +1208,8 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
     proxy.AddAxisInputs(1);
     SSPGraphSettings* pSettings = proxy.GetSettings();
     proxy.CreatePlot(0, kXYPlot);
-    pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, 2.0, 5.0, {}};
+    pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, {}};
+    pSettings->SetVisibleRange(0, {2.0, 5.0});
     proxy.SetModified();
   });
   for (const CCoordinateObject* pObject :

@@ -12,9 +12,9 @@ class CSPOut;
 // (0 to 999).
 namespace dialog_req {
 
-// Codes of a control that is not there.
-inline constexpr int32_t kNoControl = 1;        // connecting
-inline constexpr int32_t kNoDialogControl = 187;  // list and editor functions
+// Connecting a control that is not there (list and editor functions give
+// rc::kNoSuchControl).
+inline constexpr int32_t kNoControl = 1;
 
 // Feeds the control from an output port (none: cuts it off); 0 connected,
 // 2 refused, kNoControl.
@@ -25,7 +25,7 @@ struct SConnectControl {
   int32_t m_nResult = 0;
 };
 // Starts editing a cell of a list control; 186 when it edits already
-// (unless forced), 463 when the control is no list, kNoDialogControl.
+// (unless forced), 463 when the control is no list, rc::kNoSuchControl.
 struct SStartCellEdit {
   int32_t m_nIndex = 0;
   int32_t m_nColumn = 0;
@@ -35,7 +35,7 @@ struct SStartCellEdit {
 };
 // A function of an editor control (kEditorLineLimit: the most lines its
 // output keeps); 463 when the control is no editor, 464 refused, 465 no
-// such function, kNoDialogControl.
+// such function, rc::kNoSuchControl.
 inline constexpr int32_t kEditorLineLimit = 1;
 struct SEditorFunction {
   int32_t m_nIndex = 0;

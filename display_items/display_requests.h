@@ -108,9 +108,12 @@ struct SSetMenuItemState {
 struct SRemoveMenu {
   int32_t m_nResult = 0;
 };
-// Shows the dialog pane (when m_bShow) and sets its mode: 0 a new empty
-// dialog, 1 hidden, 2 shown and disabled, 3 shown and enabled. Controls
-// made meanwhile read the items of m_pShell, the shell that waits.
+// The modes of a display's dialog pane, in the order of a MENU item's
+// window states (NOWINDOW, INVISIBLE, VISIBLE, ENABLED).
+enum EDialogPaneMode : int32_t { kPaneNewDialog, kPaneHidden, kPaneShownDisabled, kPaneShownEnabled };
+// Shows the dialog pane (when m_bShow) and sets its mode (EDialogPaneMode,
+// others change nothing). Controls made meanwhile read the items of
+// m_pShell, the shell that waits.
 struct SSetDialogPane {
   bool m_bShow = false;
   int32_t m_nMode = 0;

@@ -24,26 +24,28 @@ constexpr const wchar_t* kGraphKeywords[] = {L"FUNCTIONS", L"DISPLAY",     L"IND
                                         L"RANGE",     L"ORIENTATION", L"VIEW",  L"MODE",       L"CURSORMODE",
                                         L"CURSORLIMIT", nullptr};
 
-// x, y and, when the graph uses z, z: from and to of the full or visible ranges.
+SViewRange FullRange(const SSPGraphSettings& s, int axis) { return {s.Range(axis).dMin, s.Range(axis).dMax}; }
+
+// x, y and, when the graph uses z, z: from and to of the full or visible
+// ranges (the graph view's zoom).
 std::wstring RangesText(const SSPGraphSettings& s, bool bVisible) {
   std::wstring text;
-  const SAxisRange* ranges[3] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
-  const size_t nAxes = s.m_bZUsed ? 3 : 2;
-  for (size_t i = 0; i < nAxes; ++i) {
+  const int nAxes = s.m_bZUsed ? 3 : 2;
+  for (int i = 0; i < nAxes; ++i) {
+    const SViewRange range = bVisible ? s.GetVisibleRange(i) : FullRange(s, i);
     if (i > 0) text += L' ';
-    AppendNumber(bVisible ? ranges[i]->dViewMin : ranges[i]->dMin, text);
+    AppendNumber(range.low, text);
     text += L' ';
-    AppendNumber(bVisible ? ranges[i]->dViewMax : ranges[i]->dMax, text);
+    AppendNumber(range.high, text);
   }
   return text;
 }
 
-bool ShowsFullRange(const SAxisRange& range) { return range.dViewMin == range.dMin && range.dViewMax == range.dMax; }
+bool ShowsFullRange(const SSPGraphSettings& s, int axis) { return s.GetVisibleRange(axis) == FullRange(s, axis); }
 
 std::wstring ModeText(const SSPGraphSettings& s) {
   if (s.m_bOverview) return L"overview";
-  const bool bFull = ShowsFullRange(s.m_xRange) && ShowsFullRange(s.m_yRange) &&
-                     (!s.m_bZUsed || ShowsFullRange(s.m_zRange));
+  const bool bFull = ShowsFullRange(s, 0) && ShowsFullRange(s, 1) && (!s.m_bZUsed || ShowsFullRange(s, 2));
   return bFull ? L"range" : L"view";
 }
 

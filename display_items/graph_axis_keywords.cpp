@@ -19,26 +19,26 @@ namespace {
 
 enum class EAxis { kX, kY, kZ };
 
-SAxisRange& RangeOf(SSPGraphSettings& s, EAxis axis) {
-  return axis == EAxis::kX ? s.m_xRange : axis == EAxis::kY ? s.m_yRange : s.m_zRange;
-}
+int AxisIndex(EAxis axis) { return static_cast<int>(axis); }
 
 bool IsAsterisk(const CommandWord* pWord) { return pWord && pWord->m_strText == L"*"; }
 
 bool Number(const CommandWord* pWord, double& value) { return pWord && ParseNumber(pWord->m_strText, value); }
 
-void SetFullRange(SAxisRange& range, double dMin, double dMax) {
-  range.dMin = range.dViewMin = dMin;
-  range.dMax = range.dViewMax = dMax;
+// The full range and the zoom both.
+void SetFullRange(SSPGraphSettings& s, EAxis axis, double dMin, double dMax) {
+  SAxisRange& range = s.Range(AxisIndex(axis));
+  range.dMin = dMin;
+  range.dMax = dMax;
+  s.SetVisibleRange(AxisIndex(axis), {dMin, dMax});
 }
 
 // A1 and a2 as the visible range (/V): "R..." resets it to the full range.
 // The X range refuses values outside the full range; Y and Z clamp them.
 int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis, const std::wstring& mode) {
-  SAxisRange& range = RangeOf(s, axis);
+  const SAxisRange& range = s.Range(AxisIndex(axis));
   if (!mode.empty() && (mode[0] == L'R' || mode[0] == L'r')) {
-    range.dViewMin = range.dMin;
-    range.dViewMax = range.dMax;
+    s.SetVisibleRange(AxisIndex(axis), {range.dMin, range.dMax});
     return 0;
   }
   if (c.Arguments().size() < 2) return rc::kTooFewArguments;
@@ -62,8 +62,7 @@ int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis, const std
     // A window wholly outside the full range would turn the view inside out.
     if (dLow >= dHigh) return 0;
   }
-  range.dViewMin = dLow;
-  range.dViewMax = dHigh;
+  s.SetVisibleRange(AxisIndex(axis), {dLow, dHigh});
   return 0;
 }
 
@@ -80,7 +79,7 @@ void SetLabelsOrFormat(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis,
     }
     return;
   }
-  RangeOf(s, axis).strFormat = word;
+  s.Range(AxisIndex(axis)).strFormat = word;
 }
 
 // XScale and YScale: [min max [unit [title [labels or format]]]] /I /L, or
@@ -93,8 +92,8 @@ int32_t Scale(SGraphCommandContext& c, EAxis axis) {
   const bool bX = axis == EAxis::kX;
   double dMin = 0.0, dMax = 0.0;
   if (Number(c.Argument(0), dMin) && Number(c.Argument(1), dMax) && dMin < dMax) {
-    SAxisRange& range = RangeOf(s, axis);
-    SetFullRange(range, dMin, dMax);
+    SetFullRange(s, axis, dMin, dMax);
+    SAxisRange& range = s.Range(AxisIndex(axis));
     range.bInverted = HasOption(c.m_options, L"I");
     const int32_t nBit = bX ? 1 : 2;
     s.m_nMirror = range.bInverted ? s.m_nMirror | nBit : s.m_nMirror & ~nBit;
@@ -139,7 +138,7 @@ int32_t ZRange(const SGraphCommandContext& c, SSPGraphSettings& s) {
   if (!Number(pLow, dLow)) return rc::kFourthArgumentInvalid;
   if (!Number(pHigh, dHigh)) return rc::kFifthArgumentInvalid;
   if (dLow >= dHigh) return rc::kMinimumNotBelowMaximum;
-  SetFullRange(s.m_zRange, dLow, dHigh);
+  SetFullRange(s, EAxis::kZ, dLow, dHigh);
   s.m_zRange.bInverted = HasOption(c.m_options, L"I");
   return 0;
 }

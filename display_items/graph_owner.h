@@ -5,14 +5,12 @@
 #include <string>
 
 #include "platform/draw/metafile_writer.h"
-
+#include "platform/messages/window_messages.h"
 #include "shell/core/shell_messages.h"
-
-class CSPGraph;
 
 // The display that holds a graph, as the graph sees it: its closing flag,
 // its count of running plot workers, and the way to the shell that owns
-// it. A graph without one counts nothing and tells nobody. Every operation
+// it. The graph names itself by its window's handle. A graph without one counts nothing and tells nobody. Every operation
 // may be called from a plot's worker thread.
 class CGraphOwner {
  public:
@@ -31,10 +29,10 @@ class CGraphOwner {
   // Tab past the graph's last shown view (Shift+Tab before its first):
   // the focus goes on to the next (previous) graph of the display. GUI
   // thread only.
-  virtual void PassFocusOn(CSPGraph& graph, bool backwards) = 0;
+  virtual void PassFocusOn(platform::WindowHandle hGraph, bool backwards) = 0;
   // A left click in the graph: it is the display's active graph now, the
   // others' views go inactive. GUI thread only.
-  virtual void OnGraphClicked(CSPGraph& graph) = 0;
+  virtual void OnGraphClicked(platform::WindowHandle hGraph) = 0;
 
  protected:
   ~CGraphOwner() = default;

@@ -1,7 +1,11 @@
 #include "display_items/graph_owner_link.h"
 
+#include <algorithm>
+
 void CGraphOwnerLink::Set(CGraphOwner* pOwner, const void* pSender) {
   std::lock_guard lock(m_lock);
+  if (m_pOwner && m_nWorkers > 0) m_pOwner->ChangeBusyCount(-m_nWorkers);
+  m_nWorkers = 0;
   m_pOwner = pOwner;
   m_pSender = pSender;
 }
@@ -43,7 +47,11 @@ bool CGraphOwnerLink::IsClosing() const {
 
 void CGraphOwnerLink::ChangeBusyCount(int delta) {
   std::lock_guard lock(m_lock);
-  if (m_pOwner) m_pOwner->ChangeBusyCount(delta);
+  if (!m_pOwner) return;
+  // The end of a worker counted out already when the link changed counts nothing.
+  delta = std::max(delta, -m_nWorkers);
+  m_nWorkers += delta;
+  if (delta != 0) m_pOwner->ChangeBusyCount(delta);
 }
 
 void CGraphOwnerLink::PostDataSetLoaded(const std::wstring& name) {

@@ -13,7 +13,10 @@
 // A graph's way to the display that holds it and to the item that holds
 // the graph (the sender of its messages). The GUI thread sets or clears the
 // link; plot workers read it, so every read holds the lock. Without a
-// display nothing is posted and nothing counted.
+// display nothing is posted and nothing counted. The plot workers it
+// counted on a display are counted out when the link leaves the display:
+// the graph then deletes or keeps its plots, and a worker's end reaches
+// that display no more.
 class CGraphOwnerLink : public CGraphDisplay {
  public:
   void Set(CGraphOwner* pOwner, const void* pSender);
@@ -39,4 +42,5 @@ class CGraphOwnerLink : public CGraphDisplay {
   mutable std::mutex m_lock;
   CGraphOwner* m_pOwner = nullptr;
   const void* m_pSender = nullptr;
+  int m_nWorkers = 0;  // counted on m_pOwner and not yet counted out
 };

@@ -30,8 +30,8 @@ bool ParseStyle(std::span<const OptionEntry> options, uint32_t& nStyle) {
   switch (FirstLetter(*pStyle)) {
     case L'\0':
     case L'F': nStyle = 0; return true;
-    case L'D': nStyle = kDisplayStyleDialog; return true;
-    case L'M': nStyle = kDisplayStyleModeless; return true;
+    case L'D': nStyle = kDialogDisplay; return true;
+    case L'M': nStyle = kCaptionlessDialogDisplay; return true;
     default: return false;
   }
 }
@@ -47,7 +47,7 @@ bool ParsePanePosition(std::span<const OptionEntry> options, uint32_t& nPosition
     case L'A': nPosition = kPaneShown; break;
     default: return false;
   }
-  if (HasOption(options, L"F")) nPosition |= kPaneFixed;
+  if (HasOption(options, L"F")) nPosition |= kPaneDocked;
   return true;
 }
 

@@ -14,14 +14,24 @@ struct OptionEntry;
 // checked before any window or thread is made. argv[0] is the type word,
 // argv[1] the item name, as NEW passes them.
 
-// Style word of a display: the window kind in the low bits, then flags.
-inline constexpr uint32_t kDisplayStyleDialog = 1;      // S=D
-inline constexpr uint32_t kDisplayStyleModeless = 2;    // S=M
+// Style word of a display: the display type in bits 0-2, then flags.
+enum EDisplayType : uint32_t {
+  kGraphDisplay = 0,              // graph cells, perhaps with a dialog pane
+  kDialogDisplay = 1,             // S=D: the dialog alone
+  kCaptionlessDialogDisplay = 2,  // S=M: the dialog alone, without caption text
+  kCellDisplay = 4,               // graph cells as type 0; no option makes it
+};
+inline constexpr uint32_t kDisplayTypeMask = 7;
 inline constexpr uint32_t kDisplayStyleJoystick = 8;    // J
 inline constexpr uint32_t kDisplayStyleRestore = 0x40;  // R
-// Dialog pane positions (D): the show bit with the side; F adds the fixed bit.
+// Dialog displays show their dialog alone; the others hold graph cells.
+constexpr bool IsDialogDisplay(uint32_t type) { return type == kDialogDisplay || type == kCaptionlessDialogDisplay; }
+constexpr bool HoldsGraphCells(uint32_t type) { return type == kGraphDisplay || type == kCellDisplay; }
+// Dialog pane positions (D): the show bit with the side; F puts the dialog
+// in a dock widget. The side is SDisplayLayout::m_nDialogSide.
 inline constexpr uint32_t kPaneShown = 1;
-inline constexpr uint32_t kPaneFixed = 2;
+inline constexpr uint32_t kPaneDocked = 2;
+inline constexpr uint32_t kPaneSideMask = 0x70;
 inline constexpr uint32_t kPaneBottom = 0x11;
 inline constexpr uint32_t kPaneLeft = 0x21;
 inline constexpr uint32_t kPaneRight = 0x41;

@@ -66,7 +66,7 @@ TEST(NewDisplayArgs, OptionValues) {
   };
   const SCase cases[] = {
       {{}, 0, 0, 0, false},
-      {Options({{L'S', L"dialog"}}), kDisplayStyleDialog, 0, 0, false},
+      {Options({{L'S', L"dialog"}}), kDialogDisplay, 0, 0, false},
       {Options({{L'S', L"Modeless"}, {L'J', L""}, {L'R', L""}}), 2 | 8 | 0x40, 0, 0, false},
       {Options({{L'S', L"frame"}, {L'D', L"left"}, {L'F', L""}}), 0, 0x21 | 2, 0, false},
       {Options({{L'D', L"R"}}), 0, 0x41, 0, false},

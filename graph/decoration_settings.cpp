@@ -26,9 +26,8 @@ size_t AxisOfSide(int32_t side) {
   }
 }
 
-const SAxisRange& RangeOf(const SSPGraphSettings& s, size_t axis) {
-  return axis == kAxisY ? s.m_yRange : axis == kAxisZ ? s.m_zRange : s.m_xRange;
-}
+// The range block of a side's axis; a side of no axis takes x.
+int RangeIndex(size_t axis) { return axis == kAxisCount ? 0 : static_cast<int>(axis); }
 
 bool Gate(const SSPGraphSettings& settings, uint32_t groups) {
   return (settings.ChangeBits() & (groups | kChangedRanges)) != 0;
@@ -66,12 +65,18 @@ void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
   scale.SetPrintColor(look.crPrint);
   TurnAndMirror(s, scale);
   if (axis == kAxisZ) scale.SetAnchor(s.m_dDepthX < 0 ? 10 : 9);
-  const SAxisRange& range = RangeOf(s, axis);
-  const bool overview = s.m_bOverview;
   scale.SetSubdivisions(std::max(0, s.m_appearance.m_axes[axis].nSubTicks));
+  ApplyScaleRange(s, scale);
+}
+
+void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
+  if (!scale.IsVisible()) return;  // it takes its range when shown
+  const size_t axis = AxisOfSide(TurnedSide(s, scale));
+  const SViewRange shown = s.GetShownRange(RangeIndex(axis));
+  const SAxisRange& range = s.Range(RangeIndex(axis));
   const STickValues& major = axis == kAxisY ? s.m_yMajorTicks : axis == kAxisZ ? s.m_zMajorTicks : s.m_xMajorTicks;
   const STickValues& minor = axis == kAxisY ? s.m_yMinorTicks : axis == kAxisZ ? s.m_zMinorTicks : s.m_xMinorTicks;
-  scale.SetRangeAndTicks(range.Low(overview), range.High(overview), range.dTickOrigin, range.dTickStep, major, minor);
+  scale.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep, major, minor);
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
@@ -91,12 +96,20 @@ void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
     const bool inverted = s.m_zRange.bInverted;
     label.SetAnchor(s.m_dDepthX >= 0 ? (inverted ? 6 : 9) : (inverted ? 5 : 10));
   }
-  const SAxisRange& range = RangeOf(s, axis);
-  const SAxisLabels& user = axis == kAxisY ? s.m_yLabels : axis == kAxisZ ? s.m_zLabels : s.m_xLabels;
   const std::wstring& unit = axis == kAxisY ? s.m_strYUnit : axis == kAxisZ ? s.m_strZUnit : s.m_strXUnit;
   label.SetCaption(s.m_appearance.m_axes[axis].bUnit ? unit : std::wstring());
-  label.SetFormat(range.strFormat);
-  label.SetLabels(range.Low(s.m_bOverview), range.High(s.m_bOverview), range.dTickOrigin, range.dTickStep, user);
+  ApplyLabelRange(s, label);
+}
+
+void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
+  if (!label.IsVisible()) return;
+  const size_t axis = AxisOfSide(TurnedSide(s, label));
+  if (axis == kAxisCount) return;
+  const SViewRange shown = s.GetShownRange(RangeIndex(axis));
+  const SAxisRange& range = s.Range(RangeIndex(axis));
+  const SAxisLabels& user = axis == kAxisY ? s.m_yLabels : axis == kAxisZ ? s.m_zLabels : s.m_xLabels;
+  label.SetFormat(range.strFormat);  // without one, the step's decimals
+  label.SetLabels(shown.low, shown.high, range.dTickOrigin, range.dTickStep, user);
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
@@ -119,8 +132,17 @@ void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
   grid.SetPen(look.pen);
   grid.SetPrintColor(look.crPrint);
   TurnAndMirror(s, grid);
-  const SAxisRange& range = atY ? s.m_yRange : s.m_xRange;
-  grid.SetRangeAndTicks(range.Low(s.m_bOverview), range.High(s.m_bOverview), range.dTickOrigin, range.dTickStep,
+  ApplyGridRange(s, grid);
+}
+
+void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
+  if (!grid.IsVisible()) return;
+  const size_t axis = AxisOfSide(TurnedSide(s, grid));
+  if (axis == kAxisZ) return;
+  const bool atY = axis == kAxisY;
+  const SViewRange shown = s.GetShownRange(atY ? 1 : 0);
+  const SAxisRange& range = s.Range(atY ? 1 : 0);
+  grid.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep,
                         atY ? s.m_yMajorGrid : s.m_xMajorGrid, atY ? s.m_yMinorGrid : s.m_xMinorGrid);
 }
 

@@ -19,6 +19,11 @@ void ApplyLabels(const SSPGraphSettings& settings, CLabel& label);
 // mask bits 0 and 2, top/bottom the lines at x values by bits 1 and 3; z
 // sides show none.
 void ApplyGrid(const SSPGraphSettings& settings, CGrid& grid);
+// What of those follows a zoom, ungated: the range shown and its ticks
+// (hidden ones take theirs when they are shown).
+void ApplyScaleRange(const SSPGraphSettings& settings, CScale& scale);
+void ApplyLabelRange(const SSPGraphSettings& settings, CLabel& label);
+void ApplyGridRange(const SSPGraphSettings& settings, CGrid& grid);
 // Segment marks (kChangedSegments) and markers (kChangedMarkers).
 void ApplySegments(const SSPGraphSettings& settings, CSegments& segments);
 void ApplyMarkers(const SSPGraphSettings& settings, CMarkers& markers);

@@ -164,7 +164,7 @@ TEST(ApplyMarks, SegmentsTurnMarkersDoNot) {
   s.m_appearance.m_segments.bShown = s.m_appearance.m_markers.bShown = 1;
   s.m_appearance.m_segments.bLanes = 0;
   s.m_nRotation = 90;
-  s.m_xRange.dViewMin = 5;
+  s.SetVisibleRange(0, {5, 20});
   s.m_appearance.m_markers.font.height = 90;
   CSegments segments(-1, 1, -1, 1, {}, 0, 0, true, 20);
   CMarkers markers(-1, 1, -1, 1, {}, 0, 0, 10);
@@ -201,7 +201,7 @@ TEST(ApplyCursors, ViewTakesCursorsRangesAndOptions) {
   s.m_bXLogarithmic = true;
   s.m_nPlayCursorStyle = 3;
   s.m_nMirror = 2;
-  s.m_zRange.dViewMax = 4;
+  s.SetVisibleRange(2, {0, 4});
   FakePlotView view;
   view.pair.Enable(true, true);
   view.pair.BeginDrag(2);

@@ -8,7 +8,8 @@
 #include "graph/graph_host.h"
 
 // A graph host for tests, benchmarks and the gallery: a window that always
-// exists, a display that is not closing, and counters for what objects asked.
+// exists, a display that is not closing, and counters for what objects asked
+// and reported.
 class FakeGraphHost : public CGraphHost {
  public:
   bool IsWindow() const override { return windowAlive; }
@@ -23,9 +24,13 @@ class FakeGraphHost : public CGraphHost {
     while (now > seen && !maxBusy.compare_exchange_weak(seen, now)) {
     }
   }
-  void PostDataSetLoaded(const std::wstring& name) override {
+  platform::Rect GetRect() const override { return rect; }
+  void Report(SPlotReport report) override {
+    if (report.repaint) ++invalidations;
+    if (report.workerDone) ChangeBusyCount(-1);
+    if (report.loadedDataSet.empty()) return;
     std::lock_guard lock(m_mutex);
-    loaded.push_back(name);
+    loaded.push_back(report.loadedDataSet);
   }
   std::vector<std::wstring> Loaded() {
     std::lock_guard lock(m_mutex);
@@ -34,6 +39,7 @@ class FakeGraphHost : public CGraphHost {
 
   // While painting on screen the update rectangle is not empty.
   platform::Rect updateRect{0, 0, 1, 1};
+  platform::Rect rect;  // empty: printing and pictures keep the target's own geometry
   platform::Color background = 0;
   std::atomic<bool> windowAlive = true;
   std::atomic<bool> closing = false;

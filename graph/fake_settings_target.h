@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graph/cursor_pair.h"
+#include "graph/graph_zoom.h"
 #include "graph/grid.h"
 #include "graph/label.h"
 #include "graph/markers.h"
@@ -99,7 +100,11 @@ struct FakeGraph : IGraphSettingsTarget {
   int GetActiveView() const override { return activeView; }
   platform::Color GetActivationColor() const override { return 0x0000FF; }
   void InvalidateGraph(bool) override { ++graphInvalidations; }
-  void SetVisibleRange(uint8_t axis, double min, double max) override { visible.push_back({axis, min, max}); }
+  // Recorded, and kept as the view keeps it.
+  void SetVisibleRange(uint8_t axis, double min, double max) override {
+    visible.push_back({axis, min, max});
+    zoom->Set(axis == 1 ? 0 : axis == 2 ? 1 : 2, {min, max});
+  }
   void RecalcLayout() override { ++layouts; }
   void FocusDisplay() override { ++focus; }
 
@@ -113,6 +118,7 @@ struct FakeGraph : IGraphSettingsTarget {
     platform::Color screen, print, bars;
     bool operator==(const Frame&) const = default;
   };
+  std::shared_ptr<CGraphZoom> zoom = std::make_shared<CGraphZoom>();
   CText title{L"sample title\r\nline 2", {}, 0, 0, 0x14};
   CText xTitle{L"sample x title", {}, 0, 0, 0x10}, yTitle{L"sample y title", {}, 0, 0, 1};
   CText zTitle{L"sample z title", {}, 0, 0, 0};

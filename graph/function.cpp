@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "graph/support.h"
 #include "platform/sync/event.h"
 
 CFunction::CFunction(std::wstring name, bool ownRange)
@@ -45,15 +46,36 @@ void CFunction::StartBackgroundComputation() {
   CGraphHost* host = GetHost();
   if (!host || !host->HasDisplay() || host->IsClosing()) return;
   JoinWorker();
+  host->ChangeBusyCount(+1);
   platform::Event started(platform::Event::Reset::kAuto);
+  // The host outlives the worker (its graph deletes or detaches its plots,
+  // which joins them, before it goes); the window it reports to may not.
   m_worker = std::thread([this, host, &started] {
     platform::CriticalSectionLock lock(m_computation);
-    host->ChangeBusyCount(+1);
     started.Set();
+    m_workerReport = {};
     ComputeBackground();
-    host->ChangeBusyCount(-1);
+    m_workerReport.workerDone = true;
+    host->Report(std::move(m_workerReport));
   });
   started.Wait();
+}
+
+platform::Rect CFunction::TurnedScreenRect() {
+  CGraphHost* host = GetHost();
+  platform::Rect screen = host ? host->GetRect() : platform::Rect{};
+  if (!screen.IsEmpty()) RotationTransform(GetRotation(), screen);
+  return screen;
+}
+
+void CFunction::Report(bool fromWorker, bool repaint, std::wstring loadedDataSet) {
+  if (fromWorker) {
+    m_workerReport.repaint = repaint;
+    m_workerReport.loadedDataSet = std::move(loadedDataSet);
+    return;
+  }
+  CGraphHost* host = GetHost();
+  if (host && (repaint || !loadedDataSet.empty())) host->Report({{}, repaint, std::move(loadedDataSet), false});
 }
 
 void CFunction::JoinWorker() {

@@ -12,7 +12,10 @@
 // A plotted function: the graph object that draws one data set. Plots whose
 // preparation is expensive compute in a short-lived worker thread, counted
 // in the display's busy count; meanwhile they draw the busy text. Painting
-// never waits for a worker: a paint that finds one running draws the text.
+// on the screen never waits for a worker: a paint that finds one running
+// draws the text. Printing and pictures wait for it (WaitForWorker) and
+// draw the data. The worker touches no window: it reports to the host it
+// was started from, which posts the report to its window.
 class CFunction : public CCoordinateObject, public CGraphObject {
  public:
   CFunction(std::wstring name, bool ownRange);
@@ -37,10 +40,20 @@ class CFunction : public CCoordinateObject, public CGraphObject {
   // the computation lock. While the display closes no worker starts and the
   // busy text stays. The caller must not hold the computation lock.
   void StartBackgroundComputation();
-  // Waits for a running worker; destructors of derived plots call it first.
+  // Waits for a running worker; destructors of derived plots call it first,
+  // direct drawing (printing, pictures) before it takes the object lock.
+  // GUI thread, as StartBackgroundComputation.
   void JoinWorker();
   // Called by a computation when it is done.
   void FinishComputation() { m_computing = 0; }
+  // The plot's rectangle on the screen, turned by the object's rotation:
+  // printing and pictures compute as the screen does and stretch what they
+  // get into their own rectangle, so that they show what the screen shows.
+  // Empty when the window has no rectangle.
+  platform::Rect TurnedScreenRect();
+  // What a computation has to tell its window (repaint, a loaded data set):
+  // from a worker it goes with the worker's end, else to the host at once.
+  void Report(bool fromWorker, bool repaint, std::wstring loadedDataSet);
 
   platform::CriticalSection m_computation;
 
@@ -48,6 +61,7 @@ class CFunction : public CCoordinateObject, public CGraphObject {
   std::wstring m_name;
   std::atomic<int> m_computing = 0;
   std::thread m_worker;
+  SPlotReport m_workerReport;  // the running worker's, sent when it ends
   platform::Rect m_plotRect;
   bool m_plotRectChanged = false;
 };

@@ -111,6 +111,7 @@ void CGOWnd::ChangeBusyCount(int delta) {
   if (CGraphDisplay* display = m_graph ? m_graph->GetDisplay() : nullptr) display->ChangeBusyCount(delta);
 }
 
-void CGOWnd::PostDataSetLoaded(const std::wstring& name) {
-  if (CGraphDisplay* display = m_graph ? m_graph->GetDisplay() : nullptr) display->PostDataSetLoaded(name);
+void CGOWnd::Report(SPlotReport report) {
+  report.area = GetRect();
+  if (m_graph) m_graph->PostPlotReport(std::move(report));
 }

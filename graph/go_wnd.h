@@ -47,7 +47,6 @@ class CGOWnd : public CGraphHost {
   const std::vector<CGraphObject*>& Objects() const { return m_objects; }
 
   void MoveWindow(const platform::Rect& rect);
-  platform::Rect GetRect() const;
   void Show(bool shown) { m_shown = shown; }
   bool IsShown() const { return m_exists && m_shown; }
   void SetBackgrounds(platform::Color screen, platform::Color print);
@@ -65,10 +64,11 @@ class CGOWnd : public CGraphHost {
   void Invalidate(bool erase) override;
   platform::Color GetBackgroundColor() const override { return m_screenBackground; }
   platform::Rect GetUpdateRect() const override { return m_updateRect; }
+  platform::Rect GetRect() const override;
   bool HasDisplay() const override;
   bool IsClosing() const override;
   void ChangeBusyCount(int delta) override;
-  void PostDataSetLoaded(const std::wstring& name) override;
+  void Report(SPlotReport report) override;
 
  private:
   CGraphView* m_graph;

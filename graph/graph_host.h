@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "graph/plot_report.h"
 #include "platform/draw/drawing_context.h"
 
 // What a graph object needs of the window that shows it and of the display
@@ -20,13 +21,19 @@ class CGraphHost {
   // export then draw directly instead of through a worker.
   virtual platform::Rect GetUpdateRect() const = 0;
 
+  // The window's rectangle in surface pixels: the geometry that printing
+  // and pictures reproduce in any target rectangle.
+  virtual platform::Rect GetRect() const = 0;
+
   // Whether the graph is shown in a display; the display's closing flag.
   virtual bool HasDisplay() const = 0;
   virtual bool IsClosing() const = 0;
-  // Raises or lowers the display's count of running plot workers; the
-  // display closes only when it is back at 0.
+  // Raises the display's count of running plot workers (GUI thread, before
+  // the worker starts); the worker's report lowers it again. The display
+  // closes only when it is back at 0.
   virtual void ChangeBusyCount(int delta) = 0;
-  // Posts the loaded notification with the data set's name to the owning
-  // shell ("DATASETLOADED").
-  virtual void PostDataSetLoaded(const std::wstring& name) = 0;
+  // A computation is done (any thread): the window repaints, the owning
+  // shell hears of the loaded data set, the display counts the worker out.
+  // It reaches the window later, or never when the window goes first.
+  virtual void Report(SPlotReport report) = 0;
 };

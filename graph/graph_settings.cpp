@@ -10,7 +10,8 @@ constexpr uint32_t kLook = kChangedViewLook;
 
 }  // namespace
 
-SSPGraphSettings::SSPGraphSettings(bool zoomable, const SSPGraphSettings& source) : m_bZoomable(zoomable) {
+SSPGraphSettings::SSPGraphSettings(bool zoomable, const SSPGraphSettings& source)
+    : m_bZoomable(zoomable), m_zoom(source.m_zoom) {
   Assign(source);
 }
 
@@ -43,6 +44,47 @@ bool SSPGraphSettings::IsSideShown(int element, int32_t side) const {
   return (mapped & GetSidePlacement(element, mapped)) != 0;
 }
 
+SAxisRange& SSPGraphSettings::Range(int axis) { return axis == 0 ? m_xRange : axis == 1 ? m_yRange : m_zRange; }
+
+const SAxisRange& SSPGraphSettings::Range(int axis) const {
+  return axis == 0 ? m_xRange : axis == 1 ? m_yRange : m_zRange;
+}
+
+SViewRange SSPGraphSettings::GetVisibleRange(int axis) const {
+  if (const std::optional<SViewRange>& asked = m_requestedZoom[static_cast<size_t>(axis)]) return *asked;
+  if (m_zoom)
+    if (const std::optional<SViewRange> shown = m_zoom->Get(axis)) return *shown;
+  return {Range(axis).dMin, Range(axis).dMax};
+}
+
+void SSPGraphSettings::SetVisibleRange(int axis, SViewRange range) {
+  m_requestedZoom[static_cast<size_t>(axis)] = range;
+  MarkChanged(kChangedZoom);
+}
+
+SViewRange SSPGraphSettings::GetShownRange(int axis) const {
+  return m_bOverview ? SViewRange{Range(axis).dMin, Range(axis).dMax} : GetVisibleRange(axis);
+}
+
+uint8_t SSPGraphSettings::TakeRequestedZoom(std::array<SViewRange, CGraphZoom::kAxes>& ranges) {
+  uint8_t mask = 0;
+  for (size_t a = 0; a < ranges.size(); ++a) {
+    if (!m_requestedZoom[a]) continue;
+    ranges[a] = *m_requestedZoom[a];
+    m_requestedZoom[a].reset();
+    mask |= static_cast<uint8_t>(1 << a);
+  }
+  return mask;
+}
+
+void SSPGraphSettings::AssignRequestedZoom(const SSPGraphSettings& from) {
+  for (int a = 0; a < CGraphZoom::kAxes; ++a) {
+    const std::optional<SViewRange>& asked = from.m_requestedZoom[static_cast<size_t>(a)];
+    if (asked && *asked != GetVisibleRange(a)) MarkChanged(kChangedZoom);
+    m_requestedZoom[static_cast<size_t>(a)] = asked;
+  }
+}
+
 SSPFunctionParams* SSPGraphSettings::FindFunctionParams(std::wstring_view name) const {
   for (const auto& record : m_functions)
     if (record && EqualNoCase(record->m_strName, name)) return record.get();
@@ -55,8 +97,6 @@ void SSPGraphSettings::AssignRange(SAxisRange& range, const SAxisRange& from) {
   SetDouble(range.dTickOrigin, from.dTickOrigin, kChangedRanges);
   SetDouble(range.dTickStep, from.dTickStep, kChangedRanges);
   SetBool(range.bInverted, from.bInverted, kChangedRanges);
-  SetDouble(range.dViewMin, from.dViewMin, kChangedRepaint | kChangedRanges);
-  SetDouble(range.dViewMax, from.dViewMax, kChangedRepaint | kChangedRanges);
   SetString(range.strFormat, from.strFormat, kChangedLabels);
 }
 
@@ -139,6 +179,7 @@ void SSPGraphSettings::Assign(const SSPSettings& other) {
   AssignRange(m_yRange, s.m_yRange);
   SetBool(m_bZUsed, s.m_bZUsed, kChangedRanges);
   AssignRange(m_zRange, s.m_zRange);
+  AssignRequestedZoom(s);
   SetBool(m_bOverview, s.m_bOverview, kChangedRepaint | kChangedRanges);
   SetInt(m_nRotation, s.m_nRotation, kLayout | kChangedCursors | kChangedRanges);
   SetInt(m_nMirror, s.m_nMirror, kChangedCursors | kChangedRanges);
@@ -168,9 +209,10 @@ void SSPGraphSettings::SetDefaultAppearance() {
   m_appearance = {};
   m_bXLogarithmic = false;
   m_dDepthX = m_dDepthY = 0.5;
-  m_xRange = {0.0, 20.0, 0.0, 1.0, false, 0.0, 20.0, {}};
-  m_yRange = {-1.0, 1.0, 0.0, 1.0, false, -1.0, 1.0, {}};
-  m_zRange = {0.0, 10.0, 0.0, 1.0, false, 0.0, 10.0, {}};
+  m_xRange = {0.0, 20.0, 0.0, 1.0, false, {}};
+  m_yRange = {-1.0, 1.0, 0.0, 1.0, false, {}};
+  m_zRange = {0.0, 10.0, 0.0, 1.0, false, {}};
+  for (int a = 0; a < CGraphZoom::kAxes; ++a) SetVisibleRange(a, {Range(a).dMin, Range(a).dMax});
   m_bZUsed = false;
   m_bOverview = !m_bZoomable;
   m_nRotation = m_nMirror = 0;

@@ -1,46 +1,52 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "graph/function_params.h"
 #include "graph/graph_appearance.h"
+#include "graph/graph_zoom.h"
 #include "graph/settings.h"
 #include "graph/tick_values.h"
 
-// The value range of one axis of a graph, its regular ticks and its zoom window.
+// The value range of one axis of a graph and its regular ticks. Its zoom
+// window belongs to the graph's view (SSPGraphSettings::GetVisibleRange).
 struct SAxisRange {
   double dMin = 0.0, dMax = 0.0;
   double dTickOrigin = 0.0, dTickStep = 0.0;
   bool bInverted = false;  // z: only where the z labels stand
-  double dViewMin = 0.0, dViewMax = 0.0;
   std::wstring strFormat;  // printf format of the tick labels
-
-  // The full range with overview, else the visible range.
-  double Low(bool overview) const { return overview ? dMin : dViewMin; }
-  double High(bool overview) const { return overview ? dMax : dViewMax; }
 };
 
 // Everything adjustable of one graph window, with one function record per
 // plotted input. A shell edits a copy and the graph assigns the copy to its
 // current record: Assign leaves in the change bits the groups of the fields
 // that differed (SettingsChange), and the graph applies those groups.
+// The visible ranges are the graph view's: a record reads them from the
+// view, and a visible range written into a record is a zoom asked for,
+// which the view takes when the record is committed; a zoom the user makes
+// meanwhile stays unless the record asks for another.
 // Colours come as a screen colour and a printer colour (suffix Print).
 class SSPGraphSettings : public SSPSettings {
  public:
   explicit SSPGraphSettings(bool zoomable) : m_bZoomable(zoomable) {}
-  // An empty record with the flag, then assigned from source.
+  // An empty record with the flag, then assigned from source; it reads the
+  // zoom that source reads.
   SSPGraphSettings(bool zoomable, const SSPGraphSettings& source);
   SSPGraphSettings(const SSPGraphSettings&) = delete;
   SSPGraphSettings& operator=(const SSPGraphSettings&) = delete;
 
   // Copies every field and merges the function lists: a record of source
   // assigns the record of the same name (ignoring case) or is cloned to the
-  // end; records source lacks stay. A source of another kind copies the
-  // base part only.
+  // end; records source lacks stay. The zoom source asks for is asked for
+  // here too (kChangedZoom where it differs from this record's visible
+  // range), and none when source asks for none. A source of another kind
+  // copies the base part only.
   void Assign(const SSPSettings& other) override;
   // The defaults of a new graph; all change bits of the first application set.
   void SetDefaultAppearance();
@@ -54,6 +60,23 @@ class SSPGraphSettings : public SSPSettings {
   int32_t GetSidePlacement(int element, int32_t side) const;
   // Whether the element stands on side once the rotation has turned it.
   bool IsSideShown(int element, int32_t side) const;
+
+  // The range block of axis 0 x, 1 y, 2 z.
+  SAxisRange& Range(int axis);
+  const SAxisRange& Range(int axis) const;
+  // The visible range of an axis: the one asked for on this record, else
+  // the graph view's, else the full range.
+  SViewRange GetVisibleRange(int axis) const;
+  // Asks for a visible range (kChangedZoom).
+  void SetVisibleRange(int axis, SViewRange range);
+  // What the graph shows of an axis: the full range with overview, else
+  // the visible range.
+  SViewRange GetShownRange(int axis) const;
+  // The view state this record and its copies read; none reads the full ranges.
+  void ReadZoomFrom(std::shared_ptr<const CGraphZoom> zoom) { m_zoom = std::move(zoom); }
+  // The visible ranges asked for (bit n for axis n) into ranges, the others
+  // left; the record asks for none afterwards.
+  uint8_t TakeRequestedZoom(std::array<SViewRange, CGraphZoom::kAxes>& ranges);
 
   // What a display gives all its graphs.
   SGraphAppearance m_appearance;
@@ -92,8 +115,11 @@ class SSPGraphSettings : public SSPSettings {
  private:
   void AssignAppearance(const SGraphAppearance& from);
   void AssignRange(SAxisRange& range, const SAxisRange& from);
+  void AssignRequestedZoom(const SSPGraphSettings& from);
   void AssignLabels(SAxisLabels& labels, const SAxisLabels& from);
   void MergeFunctions(const SSPGraphSettings& from);
 
   bool m_bZoomable;
+  std::shared_ptr<const CGraphZoom> m_zoom;
+  std::array<std::optional<SViewRange>, CGraphZoom::kAxes> m_requestedZoom;
 };

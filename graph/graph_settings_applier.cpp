@@ -12,11 +12,13 @@
 namespace {
 
 constexpr int kViews = 8;
+constexpr uint8_t kAllAxes = 7;
 
 }  // namespace
 
 void CGraphSettingsApplier::CreateSettings() {
   m_current = std::make_unique<SSPGraphSettings>(m_zoomable);
+  m_current->ReadZoomFrom(m_zoom);
   SetDefaultAppearance();
 }
 
@@ -76,10 +78,10 @@ void CGraphSettingsApplier::ApplyCursors(IPlotView& view) {
 
 void CGraphSettingsApplier::ApplyTicks() {
   SSPGraphSettings& s = *m_current;
-  if ((s.ChangeBits() & kChangedRanges) == 0) return;
-  for (SAxisRange* range : {&s.m_xRange, &s.m_yRange, &s.m_zRange})
-    ComputeNiceTicks(range->Low(s.m_bOverview), range->High(s.m_bOverview), 5, range->dTickOrigin,
-                     range->dTickStep);
+  for (int axis = 0; axis < CGraphZoom::kAxes; ++axis) {
+    const SViewRange shown = s.GetShownRange(axis);
+    ComputeNiceTicks(shown.low, shown.high, 5, s.Range(axis).dTickOrigin, s.Range(axis).dTickStep);
+  }
 }
 
 void CGraphSettingsApplier::ApplyFrameBackgrounds() {
@@ -122,19 +124,30 @@ void CGraphSettingsApplier::ApplyTitles() {
   }
 }
 
-void CGraphSettingsApplier::ApplyDecorations() {
-  const SSPGraphSettings& s = *m_current;
+void CGraphSettingsApplier::ForShownDecorations(const std::function<void(CLabel&)>& labels,
+                                                const std::function<void(CScale&)>& scales,
+                                                const std::function<void(CGrid&)>& grids) {
   for (bool top : {true, false})
-    if (CLabel* labels = m_target.GetXLabels(top)) ::ApplyLabels(s, *labels);
+    if (CLabel* x = m_target.GetXLabels(top)) labels(*x);
   for (int v = 0; v < kViews; ++v) {
     if (!IsViewShown(v)) continue;
     const SViewObjects objects = m_target.GetViewObjects(v);
-    for (CLabel* labels : objects.labels)
-      if (labels) ::ApplyLabels(s, *labels);
+    for (CLabel* label : objects.labels)
+      if (label) labels(*label);
     for (CScale* scale : objects.scales)
-      if (scale) ::ApplyScale(s, *scale);
+      if (scale) scales(*scale);
     for (CGrid* grid : objects.grids)
-      if (grid) ::ApplyGrid(s, *grid);
+      if (grid) grids(*grid);
+  }
+}
+
+void CGraphSettingsApplier::ApplyDecorations() {
+  const SSPGraphSettings& s = *m_current;
+  ForShownDecorations([&](CLabel& label) { ::ApplyLabels(s, label); }, [&](CScale& scale) { ::ApplyScale(s, scale); },
+                      [&](CGrid& grid) { ::ApplyGrid(s, grid); });
+  for (int v = 0; v < kViews; ++v) {
+    if (!IsViewShown(v)) continue;
+    const SViewObjects objects = m_target.GetViewObjects(v);
     if (objects.segments) ::ApplySegments(s, *objects.segments);
     if (objects.markers) ::ApplyMarkers(s, *objects.markers);
   }
@@ -195,8 +208,11 @@ void CGraphSettingsApplier::ApplyPlots() {
 void CGraphSettingsApplier::ApplySettings() {
   if (!m_current) return;
   const SSPGraphSettings& s = *m_current;
+  if (s.ChangeBits() == kChangedZoom) {
+    ApplyVisibleRanges(false);
+    return;
+  }
   const SColorPair& viewBack = s.m_appearance.m_viewBack;
-  ApplyTicks();
   ApplyFrameBackgrounds();
   for (int v = 0; v < kViews; ++v)
     if (IPlotView* plot = ShownPlot(v)) plot->SetBackgrounds(viewBack.screen, viewBack.print);
@@ -214,18 +230,42 @@ void CGraphSettingsApplier::ApplySettings() {
   }
   for (int v = 0; v < kViews; ++v)
     if (IPlotView* plot = ShownPlot(v)) plot->SetDirectPaint(m_spectrogram[v]);
-  // Once the objects hold their full ranges, which the zoom stays inside.
-  ApplyVisibleRanges();
+  // Once the objects hold their full ranges, which the zoom stays inside;
+  // then the decorations take the ticks of the ranges shown.
+  ApplyVisibleRanges(true);
   for (int v = 0; v < kViews; ++v)
     if (IPlotView* plot = ShownPlot(v)) ::ApplyRangeMode(s, *plot);
 }
 
-void CGraphSettingsApplier::ApplyVisibleRanges() {
+void CGraphSettingsApplier::ApplyVisibleRanges(bool everyAxis) {
+  std::array<SViewRange, CGraphZoom::kAxes> ranges;
+  uint8_t mask = m_current->TakeRequestedZoom(ranges);
+  if (everyAxis) {
+    for (int axis = 0; axis < CGraphZoom::kAxes; ++axis)
+      if (!(mask >> axis & 1)) ranges[static_cast<size_t>(axis)] = m_current->GetVisibleRange(axis);
+    mask = kAllAxes;
+  }
+  Zoom(mask, ranges);
+}
+
+void CGraphSettingsApplier::Zoom(uint8_t mask, const std::array<SViewRange, CGraphZoom::kAxes>& ranges) {
   if (!m_current) return;
+  for (int axis = 0; axis < CGraphZoom::kAxes; ++axis)
+    if (mask >> axis & 1) {
+      const SViewRange& range = ranges[static_cast<size_t>(axis)];
+      m_target.SetVisibleRange(static_cast<uint8_t>(1 << axis), range.low, range.high);
+    }
+  ApplyZoomFollowers();
+}
+
+void CGraphSettingsApplier::ApplyZoomFollowers() {
   const SSPGraphSettings& s = *m_current;
-  const SAxisRange* ranges[] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
-  for (int axis = 0; axis < 3; ++axis)
-    m_target.SetVisibleRange(static_cast<uint8_t>(1 << axis), ranges[axis]->dViewMin, ranges[axis]->dViewMax);
+  ApplyTicks();
+  ForShownDecorations([&](CLabel& label) { ::ApplyLabelRange(s, label); },
+                      [&](CScale& scale) { ::ApplyScaleRange(s, scale); },
+                      [&](CGrid& grid) { ::ApplyGridRange(s, grid); });
+  for (CFunction* function : m_target.GetFunctions())
+    if (function) ApplyPaletteRange(s, *function);
 }
 
 void CGraphSettingsApplier::CommitSettings(int apply) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "graph/graph_settings.h"
@@ -13,13 +14,16 @@
 // it: with apply the copy is assigned to the current record, applied, and
 // dropped; without, it stays and is handed out again. Applying reads the
 // change groups that the last assignment left and clears only those of
-// relayout and repaint at a commit.
+// relayout and repaint at a commit. Every record reads its visible ranges
+// from the graph's view state (given to the constructor); a zoom reaches
+// the view through Zoom, the commit of a zoom alone too.
 //
 // "Each active view" is view 1, 2, ... up to the first view whose bit in the
 // view mask is clear. All in the thread that owns the graph.
 class CGraphSettingsApplier {
  public:
-  CGraphSettingsApplier(bool zoomable, IGraphSettingsTarget& target) : m_zoomable(zoomable), m_target(target) {}
+  CGraphSettingsApplier(bool zoomable, IGraphSettingsTarget& target, std::shared_ptr<const CGraphZoom> zoom)
+      : m_zoomable(zoomable), m_target(target), m_zoom(std::move(zoom)) {}
 
   // A new current record with the defaults of a new graph.
   void CreateSettings();
@@ -36,11 +40,15 @@ class CGraphSettingsApplier {
   // 0: the edit copy takes the current record; else the current record takes the edit copy.
   void SyncSettings(int toCurrent);
   // The whole current record to the graph: ticks, backgrounds, titles,
-  // decorations, cursor data set, plots and last the visible ranges.
+  // decorations, cursor data set, plots and last the visible ranges. A
+  // record that changed nothing but its zoom only zooms.
   void ApplySettings();
-  // The record's visible ranges to the graph's view, which shows them in
-  // every plot.
-  void ApplyVisibleRanges();
+  // The one way a zoom reaches the graph (the overview, a committed zoom):
+  // the view takes the visible ranges of the axes in the mask (bit 0 x,
+  // 1 y, 2 z) and shows them in every plot; then only what follows a zoom
+  // is redone: the ticks, the ranges of label strips, scales and grids, and
+  // the spectrogram palettes.
+  void Zoom(uint8_t mask, const std::array<SViewRange, CGraphZoom::kAxes>& ranges);
   // One object each, from the current record.
   void ApplyScale(CScale& scale);
   void ApplyLabels(CLabel& label);
@@ -61,9 +69,16 @@ class CGraphSettingsApplier {
 
  private:
   void ApplyTicks();
+  // The zoom asked for to the view; with everyAxis (once the plots took
+  // their full ranges) the view's own zoom again on the other axes.
+  void ApplyVisibleRanges(bool everyAxis);
+  void ApplyZoomFollowers();
   void ApplyFrameBackgrounds();
   void ApplyTitles();
   void ApplyDecorations();
+  // The x label strips, then the label strips, scales and grids of each shown view.
+  void ForShownDecorations(const std::function<void(CLabel&)>& labels, const std::function<void(CScale&)>& scales,
+                           const std::function<void(CGrid&)>& grids);
   void ApplyCursorDataSet();
   void ApplyPlots();
   // Whether view 0..7 is shown (its bit of the view mask is set).
@@ -73,6 +88,7 @@ class CGraphSettingsApplier {
 
   const bool m_zoomable;
   IGraphSettingsTarget& m_target;
+  const std::shared_ptr<const CGraphZoom> m_zoom;
   std::unique_ptr<SSPGraphSettings> m_current;
   std::shared_ptr<SSPGraphSettings> m_edit;
   std::array<bool, 8> m_spectrogram{}, m_waterfall{};

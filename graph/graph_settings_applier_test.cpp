@@ -29,7 +29,7 @@ class GraphSettingsApplier : public testing::Test {
   }
 
   FakeGraph graph;
-  CGraphSettingsApplier applier{true, graph};
+  CGraphSettingsApplier applier{true, graph, graph.zoom};
 };
 
 TEST_F(GraphSettingsApplier, EditCopyStaysUntilACommitWithApply) {
@@ -74,7 +74,7 @@ TEST_F(GraphSettingsApplier, SyncCopiesEitherWay) {
 }
 
 TEST_F(GraphSettingsApplier, NothingBeforeTheSettingsExist) {
-  CGraphSettingsApplier bare(false, graph);
+  CGraphSettingsApplier bare(false, graph, graph.zoom);
   EXPECT_EQ(bare.GetEditSettings(), nullptr);
   bare.ApplySettings();
   bare.CommitSettings(1);
@@ -88,7 +88,7 @@ TEST_F(GraphSettingsApplier, EveryShownViewTakesTheSettings) {
   for (int32_t mask : {5, 2}) {
     SCOPED_TRACE(mask);
     FakeGraph fresh;
-    CGraphSettingsApplier shown(true, fresh);
+    CGraphSettingsApplier shown(true, fresh, fresh.zoom);
     shown.CreateSettings();
     SSPGraphSettings& edit = *shown.GetEditSettings();
     edit.m_nViewMask = mask;
@@ -194,8 +194,7 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
   graph.views[3].plot.AddObject(&xy, true);  // wherever it was before goes
   Commit([](SSPGraphSettings& s) {
     s.m_nRotation = 180;
-    s.m_zRange.dViewMin = -90;
-    s.m_zRange.dViewMax = -10;
+    s.SetVisibleRange(2, {-90, -10});
     auto* colours = dynamic_cast<SSPSpectrogramParams*>(s.m_functions[2].get());
     colours->m_nColors = 2;
     colours->m_nOption = 6;
@@ -227,8 +226,9 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
 // view, at every application (a new plot then shows the zoom) and last.
 TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
   Commit([](SSPGraphSettings& s) {
-    s.m_xRange = {0.0, 8.0, 0.0, 1.0, false, 2.0, 5.0, {}};
-    s.m_yRange.dViewMin = -0.5;
+    s.m_xRange = {0.0, 8.0, 0.0, 1.0, false, {}};
+    s.SetVisibleRange(0, {2.0, 5.0});
+    s.SetVisibleRange(1, {-0.5, 1.0});
   });
   EXPECT_EQ(xySet.X().RangeMax(), 8);
   EXPECT_EQ(xySet.X().GetMax(), 8);  // not zoomed by the settings themselves
@@ -238,6 +238,27 @@ TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
   graph.visible.clear();
   Commit([](SSPGraphSettings& s) { s.m_strTitle = L"no range changed"; });
   EXPECT_EQ(graph.visible, zoom);
+}
+
+// A commit that asks for a zoom and nothing else hands the view that axis
+// and redoes only what follows a zoom: ticks, decoration ranges and the
+// spectrogram's palette; the plots are not put into their views again.
+TEST_F(GraphSettingsPlots, ACommitThatOnlyZoomsOnlyZooms) {
+  applier.CommitSettings(1);  // the defaults: plots in their views, decorations shown
+  graph.visible.clear();
+  graph.views[0].plot.objects.clear();
+  Commit([](SSPGraphSettings& s) {
+    s.SetVisibleRange(0, {4.0, 8.0});
+    s.SetVisibleRange(2, {-60.0, -20.0});
+  });
+  EXPECT_EQ(graph.visible, (std::vector<FakeGraph::Visible>{{1, 4.0, 8.0}, {4, -60.0, -20.0}}));
+  EXPECT_TRUE(graph.views[0].plot.objects.empty());
+  EXPECT_DOUBLE_EQ(Settings().m_xRange.dTickStep, 0.5);
+  EXPECT_DOUBLE_EQ(graph.views[0].scales[3]->GetMinimum(), 4.0);  // the bottom scale
+  EXPECT_DOUBLE_EQ(graph.xBottom.GetMaximum(), 8.0);
+  EXPECT_EQ(graph.xBottom.GetFormat(), L"%0.1f");  // the labels of the new step
+  EXPECT_EQ(palette.GetLow(), -60);
+  EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{4.0, 8.0}));  // read from the view now
 }
 
 TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {

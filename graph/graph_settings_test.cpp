@@ -73,7 +73,6 @@ const ChangeCase kChangeCases[] = {
     {"ViewFont", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.font.italic = true; }, kLook},
     {"ViewText", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.colors[2].print = 5; }, kLook},
     {"RangeEnd", [](SSPGraphSettings& s) { s.m_yRange.dMax = 2; }, kChangedRepaint | kChangedRanges},
-    {"ViewEnd", [](SSPGraphSettings& s) { s.m_zRange.dViewMin = 1; }, kChangedRepaint | kChangedRanges},
     {"TickStep", [](SSPGraphSettings& s) { s.m_xRange.dTickStep = 2; }, kChangedRanges},
     {"Inverted", [](SSPGraphSettings& s) { s.m_xRange.bInverted = true; }, kChangedRanges},
     {"Format", [](SSPGraphSettings& s) { s.m_yRange.strFormat = L"%g"; }, kChangedLabels},
@@ -207,7 +206,38 @@ TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
   EXPECT_EQ(settings->m_appearance.m_axes[kAxisY].nLabelSide, 10);
   EXPECT_EQ(settings->m_appearance.m_axes[kAxisZ].bUnit, 0);
   EXPECT_EQ(settings->m_appearance.m_viewTexts.colors[1].print, platform::Rgb(255, 255, 255));
-  EXPECT_EQ(settings->m_yRange.dViewMin, -1.0);
+  EXPECT_EQ(settings->GetVisibleRange(1), (SViewRange{-1.0, 1.0}));
+}
+
+// A record reads the zoom of the graph's view, also a copy taken before
+// the view zoomed; a zoom written into a record is asked for, goes with an
+// assignment (marking nothing but the zoom) and is taken off once.
+TEST(GraphSettings, TheVisibleRangeIsTheViewsUnlessOneIsAskedFor) {
+  auto zoom = std::make_shared<CGraphZoom>();
+  SSPGraphSettings current(true);
+  current.m_xRange = {0, 10, 0, 1, false, {}};
+  current.ReadZoomFrom(zoom);
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{0, 10}));  // never zoomed: the full range
+  SSPGraphSettings copy(true, current);
+  zoom->Set(0, {2, 5});
+  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{2, 5}));
+
+  copy.SetVisibleRange(0, {1, 3});
+  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{1, 3}));
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{2, 5}));
+  current.Assign(copy);
+  EXPECT_EQ(current.ChangeBits(), kChangedZoom);
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{1, 3}));
+  std::array<SViewRange, CGraphZoom::kAxes> asked{};
+  EXPECT_EQ(current.TakeRequestedZoom(asked), 1);
+  EXPECT_EQ(asked[0], (SViewRange{1, 3}));
+  EXPECT_EQ(current.TakeRequestedZoom(asked), 0);
+  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{2, 5}));  // the view's again
+
+  copy.Assign(current);  // the edit copy takes the current record: no zoom asked for
+  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{2, 5}));
+  copy.m_bOverview = true;
+  EXPECT_EQ(copy.GetShownRange(0), (SViewRange{0, 10}));
 }
 
 TEST(GraphSettings, EachViewIsShownByItsOwnBit) {

@@ -15,6 +15,7 @@
 #include "graph/support.h"
 #include "graph/text_block.h"
 #include "graph/tick_values.h"
+#include "platform/messages/window_requests.h"
 
 namespace {
 
@@ -162,6 +163,30 @@ CGraphDisplay* CGraphView::GetDisplay() const {
   return m_display;
 }
 
+void CGraphView::SetReportWindow(platform::WindowHandle window) {
+  std::lock_guard lock(m_linkLock);
+  m_reportWindow = window;
+}
+
+void CGraphView::PostPlotReport(SPlotReport report) {
+  platform::WindowHandle window = 0;
+  {
+    std::lock_guard lock(m_linkLock);
+    window = m_reportWindow;
+  }
+  // A window that has gone, or goes before taking it, drops the report.
+  if (window) platform::PostRequest(window, std::move(report));
+  else ApplyPlotReport(report);
+}
+
+void CGraphView::ApplyPlotReport(const SPlotReport& report) {
+  if (report.repaint) InvalidateRect(report.area);
+  CGraphDisplay* display = GetDisplay();
+  if (!display) return;
+  if (!report.loadedDataSet.empty()) display->PostDataSetLoaded(report.loadedDataSet);
+  if (report.workerDone) display->ChangeBusyCount(-1);
+}
+
 platform::Surface* CGraphView::GetSurface() const {
   std::lock_guard lock(m_linkLock);
   return m_surface;
@@ -268,15 +293,15 @@ void CGraphView::ForViewedObjects(F&& f) {
       if (set) f(*set);
 }
 
-void CGraphView::ApplyView(CCoordinateObject& object, uint8_t mask) {
+void CGraphView::ApplyView(CCoordinateObject& object, uint8_t mask, const CGraphZoom::Ranges& zoom) {
   if (!object.HasOwnRange()) return;
   const CSPView* axes[3] = {&object.X(), &object.Y(), &object.Z()};
   for (int a = 0; a < 3; ++a) {
     const auto bit = static_cast<uint8_t>(1 << a);
     if (!(mask & bit)) continue;
-    const AxisView& state = m_view[a];
     // Also an object already there: it hands the view on to what it holds.
-    if (state.set) object.SetView(bit, state.min, state.max);
+    if (const std::optional<SViewRange>& state = zoom[static_cast<size_t>(a)])
+      object.SetView(bit, state->low, state->high);
     else object.SetView(bit, axes[a]->RangeMin(), axes[a]->RangeMax());
   }
 }
@@ -292,7 +317,7 @@ void CGraphView::OnObjectAdded(CGOWnd& window, CGraphObject& object) {
 }
 
 void CGraphView::ShowInView(CCoordinateObject& object) {
-  ApplyView(object, CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ);
+  ApplyView(object, CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ, m_zoom->GetAll());
 }
 
 void CGraphView::AttachPlotCoordinates(int view, CCoordinateObject* coordinates) {
@@ -304,17 +329,19 @@ void CGraphView::AttachPlotCoordinates(int view, CCoordinateObject* coordinates)
 bool CGraphView::SetView(uint8_t mask, double min, double max) {
   if (!IsZoomable() || !(min < max)) return false;
   for (int a = 0; a < 3; ++a)
-    if (mask >> a & 1) m_view[a] = {true, min, max};
-  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask); });
+    if (mask >> a & 1) m_zoom->Set(a, {min, max});
+  const CGraphZoom::Ranges zoom = m_zoom->GetAll();
+  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask, zoom); });
   InvalidateRect(GetClientRect());
   return true;
 }
 
 bool CGraphView::GetView(uint8_t axis, double& min, double& max) const {
   const int a = axis == CCoordinateObject::kX ? 0 : axis == CCoordinateObject::kY ? 1 : 2;
-  if (!m_view[a].set) return false;
-  min = m_view[a].min;
-  max = m_view[a].max;
+  const std::optional<SViewRange> state = m_zoom->Get(a);
+  if (!state) return false;
+  min = state->low;
+  max = state->high;
   return true;
 }
 

@@ -8,7 +8,9 @@
 #include "graph/go_wnd.h"
 #include "graph/graph_display.h"
 #include "graph/graph_layout.h"
+#include "graph/graph_zoom.h"
 #include "platform/draw/surface_client.h"
+#include "platform/messages/window_messages.h"
 
 class CCoordinateObject;
 class CGrid;
@@ -64,6 +66,13 @@ class CGraphView : public platform::SurfaceClient {
   // null; set and read under a lock, workers read it).
   void SetDisplay(CGraphDisplay* display);
   CGraphDisplay* GetDisplay() const;
+  // The window that takes the plots' reports as posted requests (0: none,
+  // the reports then take effect at once in the reporting thread).
+  void SetReportWindow(platform::WindowHandle window);
+  // A plot's report, from any thread: to the report window when there is one.
+  void PostPlotReport(SPlotReport report);
+  // What a report does, in the GUI thread: repaint, notify, count the worker out.
+  void ApplyPlotReport(const SPlotReport& report);
   void SetInput(CGraphInput* input) { m_input = input; }
 
   // Windows and objects; view indexes run 0..7 (callers check them).
@@ -112,12 +121,14 @@ class CGraphView : public platform::SurfaceClient {
   // View state: the one owner of the visible ranges (the zoom) of the axes
   // (1 x, 2 y, 4 z). Every coordinate object in the plot areas, the plot
   // areas' own coordinates and the input's data sets show them, now and when
-  // added later; their full ranges stay their own. Settings, the overview and
-  // macros all zoom through SetView. False (nothing changes) when the graph
-  // is not zoomable or the range is empty.
+  // added later; their full ranges stay their own. The overview and
+  // committed settings zoom through SetView. False (nothing changes) when
+  // the graph is not zoomable or the range is empty.
   bool SetView(uint8_t mask, double min, double max);
   // False while an axis has had no view state: its objects show their full range.
   bool GetView(uint8_t axis, double& min, double& max) const;
+  // The same state, for the settings records to read from any thread.
+  std::shared_ptr<const CGraphZoom> Zoom() const { return m_zoom; }
   // The coordinates of what handles plot area v (its cursors, segments) take
   // the view state with the objects; null detaches them.
   void AttachPlotCoordinates(int view, CCoordinateObject* coordinates);
@@ -149,10 +160,6 @@ class CGraphView : public platform::SurfaceClient {
   void OnCaptureLost() override;
 
  private:
-  struct AxisView {
-    bool set = false;
-    double min = 0, max = 0;
-  };
   // Every window in painting order (bottom first), with its view and kind.
   struct PaintEntry {
     CGOWnd* window;
@@ -161,16 +168,17 @@ class CGraphView : public platform::SurfaceClient {
   };
   std::vector<PaintEntry> PaintOrder(bool screen);
   void ApplyLayout();
-  void ApplyView(CCoordinateObject& object, uint8_t mask);
+  void ApplyView(CCoordinateObject& object, uint8_t mask, const CGraphZoom::Ranges& zoom);
   // The plot objects with coordinates, then the data sets.
   template <typename F>
   void ForViewedObjects(F&& f);
 
   const bool m_ownRange;
   const bool m_clickMovesCursors;
-  mutable std::mutex m_linkLock;  // guards the display and the surface
+  mutable std::mutex m_linkLock;  // guards the display, the surface and the report window
   CGraphDisplay* m_display = nullptr;
   platform::Surface* m_surface = nullptr;
+  platform::WindowHandle m_reportWindow = 0;
   CGraphInput* m_input = nullptr;
 
   std::array<std::unique_ptr<CGOWnd>, kSingleWindows> m_singles;
@@ -193,7 +201,7 @@ class CGraphView : public platform::SurfaceClient {
   SLayoutMetrics m_metrics;
   SGraphLayout m_layout;
   platform::Size m_size;
-  std::array<AxisView, 3> m_view;
+  const std::shared_ptr<CGraphZoom> m_zoom = std::make_shared<CGraphZoom>();
   std::array<CCoordinateObject*, kGraphViews> m_plotCoordinates{};
 
   CGOWnd* m_captured = nullptr;  // the plot area that holds the mouse

@@ -355,13 +355,14 @@ TEST(GraphViewTest, ObjectsReachTheDisplayThroughTheirWindow) {
   EXPECT_TRUE(window.HasDisplay());
   EXPECT_FALSE(window.IsClosing());
   window.ChangeBusyCount(1);
-  window.PostDataSetLoaded(L"lost");
+  window.Report({{}, false, L"lost", true});
+  // Without a window to post to, a report takes effect at once.
   FakeDisplay display;
   view.SetDisplay(&display);
   window.ChangeBusyCount(1);
-  window.ChangeBusyCount(-1);
+  window.Report({{}, true, L"", true});
   window.ChangeBusyCount(1);
-  window.PostDataSetLoaded(L"wave");
+  window.Report({{}, false, L"wave", false});
   display.closing = true;
   EXPECT_TRUE(window.IsClosing());
   EXPECT_EQ(display.busy, 1);

@@ -19,6 +19,7 @@ enum SettingsChange : uint32_t {
   kChangedSegments = 256,
   kChangedMarkers = 512,
   kChangedRanges = 1024,   // value ranges, ticks, rotation, mirroring, overview
+  kChangedZoom = 2048,     // a visible range asked for: the graph's view zooms
   kChangedFrames = 4096,   // frame-window backgrounds
   kChangedWaterfall = 8192,  // every assignment of a waterfall record
   kChangedViews = 32768,   // the set of active views

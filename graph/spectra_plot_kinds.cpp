@@ -49,8 +49,9 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
     p.Count(0, r.m_nCount);
     double dMin = 0.0, dMax = 0.0;
     if (p.At(2) && ParseNumber(*p.At(1), dMin) && ParseNumber(*p.At(2), dMax) && dMin < dMax) {
-      s.m_zRange.dMin = s.m_zRange.dViewMin = dMin;
-      s.m_zRange.dMax = s.m_zRange.dViewMax = dMax;
+      s.m_zRange.dMin = dMin;
+      s.m_zRange.dMax = dMax;
+      s.SetVisibleRange(kAxisZ, {dMin, dMax});
     }
     p.Palette(3, r);
     s.m_bZUsed = true;
@@ -60,7 +61,8 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
       if (CSpecPalette* palette = f->GetPalette()) {
         palette->SetColors(std::span(r.m_crColors).first(static_cast<size_t>(r.ColorCount())),
                            std::span(r.m_crPrintColors).first(static_cast<size_t>(r.PrintColorCount())));
-        palette->SetRange(s.m_zRange.dViewMin, s.m_zRange.dViewMax);
+        const SViewRange z = s.GetVisibleRange(kAxisZ);
+        palette->SetRange(z.low, z.high);
         f->SetPalette(palette);
       }
       f->SetSettingsWord(r.m_nOption);

@@ -186,22 +186,34 @@ int CSpectrogram::Paint(platform::DrawingContext& dc, const platform::Rect& rect
     DrawBusyText(dc, rect, kStillBusyText);
     return 0;
   }
+  CGraphHost* host = GetHost();
+  if (!Prepare(r, computation, host && !host->GetUpdateRect().IsEmpty())) {
+    DrawBusyText(dc, rect);
+    return 0;
+  }
+  dc.SetTransform(turn);
+  ShowImage(dc, r);
+  return 0;
+}
+
+bool CSpectrogram::Prepare(const platform::Rect& r, std::unique_lock<platform::CriticalSection>& computation,
+                           bool useWorker) {
   const bool active = m_set->IsActive();
   const bool changed = TestAndClearChanged(true);
   if (NeedsReload(r, active) || (changed && !active && m_set->IsReadMode())) {
-    CGraphHost* host = GetHost();
-    if (host && !host->GetUpdateRect().IsEmpty()) {
-      DrawBusyText(dc, rect);
-      computation.unlock();
-      StartBackgroundComputation();
-      return 0;
-    }
     computation.unlock();
+    if (useWorker) {
+      StartBackgroundComputation();
+      return false;
+    }
     ComputeBackground();  // direct drawing (printing, pictures) waits for nobody
     computation.lock();
   }
-  dc.SetTransform(turn);
+  UpdateImage(r, changed);
+  return true;
+}
 
+void CSpectrogram::UpdateImage(const platform::Rect& r, bool changed) {
   if (TestAndClearPlotRectChanged(true) && HasOwnRange()) {
     m_image.Clear();
     m_binRows.clear();
@@ -221,10 +233,8 @@ int CSpectrogram::Paint(platform::DrawingContext& dc, const platform::Rect& rect
   }
   if (IsViewChanged(kZ, true)) m_rebuild = true;
   AddNewLines();
-  ShowImage(dc, r);
   m_linesDrawn = m_set->GetLineCount();
   m_rebuild = false;
-  return 0;
 }
 
 int CSpectrogram::ComputeBackground() {
@@ -236,11 +246,9 @@ int CSpectrogram::ComputeBackground() {
   }
   m_rebuild = true;
   FinishComputation();
-  CGraphHost* host = GetHost();
-  if (host && inWorker) host->Invalidate(false);
   // Cleared even without an item, so that the mark cannot ask for rebuilds for ever.
   const bool itemChanged = m_set->TestAndClearItemChanged(true);
-  if (host && itemChanged && m_set->GetShellItem()) host->PostDataSetLoaded(m_set->GetName());
+  Report(inWorker, inWorker, itemChanged && m_set->GetShellItem() ? m_set->GetName() : std::wstring());
   return 0;
 }
 
@@ -254,8 +262,16 @@ void CSpectrogram::UnrollImage() {
 }
 
 int CSpectrogram::Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) {
+  JoinWorker();
   platform::CriticalSectionLock lock(m_lock);
-  if (!IsVisible() || !m_image.Exists() || !m_palette) return 0;
+  if (!IsVisible() || !m_palette) return 0;
+  // The screen's geometry, so that the next paint finds the picture current.
+  if (const platform::Rect screen = TurnedScreenRect(); !screen.IsEmpty()) {
+    SetPlotRect(screen);
+    std::unique_lock computation(m_computation);
+    Prepare(screen, computation, false);
+  }
+  if (!m_image.Exists()) return 0;
   UnrollImage();
   platform::SavedContext saved(dc);
   platform::Rect r = rect;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "graph/spectrum_function.h"
@@ -30,7 +31,8 @@ class CSpectrogram : public CSpecFunction {
   void SetScrollMode(int mode);
   int GetScrollMode();
   int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;
-  // Copies the picture into the rectangle (printing and pictures).
+  // Printing and pictures: the picture as the screen has it, brought up to
+  // the data first (after a running worker), copied into the rectangle.
   int Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) override;
   void Layout(const platform::Rect& plot) override;
   void ResetImage() override;
@@ -48,6 +50,11 @@ class CSpectrogram : public CSpecFunction {
   void ShowImage(platform::DrawingContext& dc, const platform::Rect& r);
   void UnrollImage();
   bool NeedsReload(const platform::Rect& r, bool active);
+  // Brings the picture up to the data for the turned plot rectangle r of the
+  // screen, the computation lock held: a reload of the history in a worker
+  // (false: the busy text shows until it is done) or here, then the lines.
+  bool Prepare(const platform::Rect& r, std::unique_lock<platform::CriticalSection>& computation, bool useWorker);
+  void UpdateImage(const platform::Rect& r, bool changed);
 
   int m_settings;
   int m_scrollMode;

@@ -151,23 +151,33 @@ TEST_F(SpectrogramTest, RowsBetweenDistantBinsAreInterpolated) {
   EXPECT_EQ(byteAt(20), 200);
 }
 
-TEST(SpectrogramWorkerTest, ZoomOfARecordingIsRebuiltByAWorker) {
-  SetVirtualScreenSize({1920, 1080});
-  CSpecPalette palette;
-  CSpecDataSet set(L"s", nullptr, nullptr, 1000, 100, 1, true);
-  set.SetRange(CCoordinateObject::kX, 0, 10);
-  for (int k = 0; k < 1000; ++k) {
-    const double v = -100 + k % 50;
-    set.AddSpectrum(std::span<const double>(&v, 1));
+// A finished recording of 1000 spectra of one bin over x 0..10, shown by a
+// plot 100 x 20 pixels on the screen: its first paint rebuilds the history
+// for the plot's width.
+class SpectrogramWorkerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetVirtualScreenSize({1920, 1080}); }
+  SpectrogramWorkerTest()
+      : set(L"s", nullptr, nullptr, 1000, 100, 1, true), plot(L"p", &set, 0, &palette, CSpectrogram::kLinear, true) {
+    set.SetRange(CCoordinateObject::kX, 0, 10);
+    for (int k = 0; k < 1000; ++k) {
+      const double v = -100 + k % 50;
+      set.AddSpectrum(std::span<const double>(&v, 1));
+    }
+    set.SetReadMode(true);
+    plot.SetRange(CCoordinateObject::kX, 0, 10);
+    host.rect = host.updateRect = {0, 0, 100, 20};
+    plot.SetHost(&host);
+    plot.SetVisible(true);
   }
-  set.SetReadMode(true);
-  CSpectrogram plot(L"p", &set, 0, &palette, CSpectrogram::kLinear, true);
-  plot.SetRange(CCoordinateObject::kX, 0, 10);
   FakeGraphHost host;
-  host.updateRect = {0, 0, 100, 20};
-  plot.SetHost(&host);
-  plot.SetVisible(true);
+  CSpecPalette palette;
+  CSpecDataSet set;
+  CSpectrogram plot;
   platform::RecordingContext dc;
+};
+
+TEST_F(SpectrogramWorkerTest, ZoomOfARecordingIsRebuiltByAWorker) {
   plot.Paint(dc, {0, 0, 100, 20});
   EXPECT_EQ(dc.CallsOf("TextOut"), std::vector<std::string>{"TextOut -62,10 ... calculating graphics ..."});
   for (int i = 0; i < 5000 && (plot.IsComputing() || host.busy != 0); ++i)
@@ -178,6 +188,25 @@ TEST(SpectrogramWorkerTest, ZoomOfARecordingIsRebuiltByAWorker) {
   plot.Paint(dc, {0, 0, 100, 20});
   EXPECT_EQ(dc.CallsOf("DrawImage"), std::vector<std::string>{"DrawImage 100x20 0,0,100,20 0,0,100,20"});
   EXPECT_EQ(set.GetMappingFrames(), 1000);
+}
+
+// A picture taken while the worker computes waits for it and shows the
+// rebuilt history at the screen's size, stretched; the screen's next paint
+// finds the picture current and starts no other worker.
+TEST_F(SpectrogramWorkerTest, APictureWaitsForTheWorkerAndShowsTheData) {
+  plot.Paint(dc, host.rect);
+  EXPECT_EQ(dc.CallsOf("TextOut").size(), 1u);
+  host.updateRect = {};  // the picture is drawn outside the window's painting
+  dc.Clear();
+  plot.Draw(dc, {0, 0, 1000, 200}, CGraphObject::kScreen);
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(dc.CallsOf("DrawImage"), std::vector<std::string>{"DrawImage 100x20 0,0,100,20 0,0,1000,200"});
+  EXPECT_EQ(set.GetMappingFrames(), 1000);
+  host.updateRect = host.rect;
+  dc.Clear();
+  plot.Paint(dc, host.rect);
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(host.maxBusy, 1);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ int CWaveFunction::Paint(platform::DrawingContext& dc, const platform::Rect& rec
 }
 
 int CWaveFunction::Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) {
+  JoinWorker();  // printing and pictures show the data, never the busy text
   platform::CriticalSectionLock lock(m_lock);
   if (!IsVisible()) return 0;
   const platform::Color color = mode == kScreen ? m_screenColor : m_printColor;
@@ -78,7 +79,11 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
   }
   const bool active = m_set->IsActive();
   const bool rebuilt = m_set->TestAndClearRebuilt();
-  if (!active) m_set->SetCapacity(static_cast<uint32_t>(std::max(0, r.Width())));
+  // One entry per pixel column of the screen, also when printing: a picture
+  // draws the screen's envelope, stretched.
+  const platform::Rect screen = direct ? TurnedScreenRect() : r;
+  const int columns = screen.IsEmpty() ? r.Width() : screen.Width();
+  if (!active) m_set->SetCapacity(static_cast<uint32_t>(std::max(0, columns)));
   const bool reload = !active && m_set->IsReloadPending();
   if (reload && direct) m_set->GetMinArray();  // rebuild now: nobody waits for a picture
 
@@ -164,9 +169,7 @@ int CWaveFunction::ComputeBackground() {
     MapValuesToPixelsY({maxs, s}, {m_maxPixels.data() + (cap - s), s}, yMin, yMax, r);
   }
   FinishComputation();
-  CGraphHost* host = GetHost();
-  if (host && inWorker && !m_set->IsActive()) host->Invalidate(false);
-  if (host && m_set->GetShellItem() && m_set->TestAndClearItemChanged(true))
-    host->PostDataSetLoaded(m_set->GetName());
+  const bool loaded = m_set->GetShellItem() && m_set->TestAndClearItemChanged(true);
+  Report(inWorker, inWorker && !m_set->IsActive(), loaded ? m_set->GetName() : std::wstring());
   return 0;
 }

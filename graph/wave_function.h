@@ -9,7 +9,9 @@
 // between minimum and maximum, as two lines (draw mode 0) or a filled band
 // (1); other modes draw nothing. For a recording on screen the pixel rows are
 // computed in the worker (a zoom rebuilds the set's ring there); live sets and
-// direct drawing (printing, pictures) compute at once.
+// direct drawing (printing, pictures) compute at once, the latter after a
+// running worker and with the screen's columns, so that a picture shows the
+// envelope the screen shows.
 class CWaveFunction : public CFunction {
  public:
   enum DrawMode { kLines = 0, kBand = 1 };

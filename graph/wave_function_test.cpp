@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numeric>
@@ -129,6 +130,26 @@ TEST_F(WaveRecordingPlotTest, PrintingComputesInTheCallingThread) {
   EXPECT_EQ(dc.CallsOf("SetPen")[0], "SetPen 0 10 000000");
   EXPECT_EQ(dc.CallsOf("Polyline").size(), 2u);
   EXPECT_EQ(host.maxBusy, 0);
+}
+
+// Printing right after the screen started the worker (as a print after
+// DATASETLOADED does) waits for it and draws the envelope, of the screen's
+// 500 columns stretched over the page, never the busy text.
+TEST_F(WaveRecordingPlotTest, PrintingWhileAWorkerComputesDrawsTheScreensEnvelope) {
+  host.rect = host.updateRect = kPlot;
+  Record(2000);
+  set.SetReadMode(true);
+  plot.Paint(dc, kPlot);
+  EXPECT_EQ(dc.CallsOf("TextOut"), std::vector<std::string>{kBusy});
+  host.updateRect = {};
+  dc.Clear();
+  plot.Draw(dc, {0, 0, 5000, 1000}, CGraphObject::kPrinter);
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  const auto lines = dc.CallsOf("Polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ' '), 500);  // "Polyline" and a point per column
+  EXPECT_EQ(set.GetCapacity(), 500u);
+  EXPECT_EQ(host.maxBusy, 1);
 }
 
 // A live set of 1024 entries: a ramp from -1 to 1.

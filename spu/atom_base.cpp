@@ -4,13 +4,10 @@
 
 namespace {
 
-const wchar_t* NameOf(const wchar_t* pszName) { return pszName; }
-const wchar_t* NameOf(const SInputDecl& decl) { return decl.m_pszName; }
-
 template <class Port>
 int32_t FindName(std::span<const Port> ports, std::wstring_view name) {
   for (size_t i = 0; i < ports.size(); ++i)
-    if (EqualNoCase(NameOf(ports[i]), name)) return static_cast<int32_t>(i) + 1;
+    if (EqualNoCase(ports[i].m_pszName, name)) return static_cast<int32_t>(i) + 1;
   return 0;
 }
 

@@ -12,25 +12,19 @@
 #include "spu/atom_owner.h"
 #include "spu/input_decl.h"
 
-// What one port means to someone writing a circuit ("sampling rate in Hz"),
-// named so that a note cannot drift onto another port.
-struct SPortNote {
-  const wchar_t* m_pszPort;
-  const wchar_t* m_pszMeaning;
-};
-
 // What every atom class states about itself, once, as static data: its
-// keyword, the declarations of its inputs and the names of its outputs, in port
-// order. Inputs are also the atom's parameters (a circuit gives them
-// constants or connects them). The summary and the notes (one per input, then
-// one per output, in port order) are the user's reference, docs/atoms.md.
+// keyword, its inputs and outputs as rows (each with its meaning), in port
+// order, and a summary of one line. Inputs are also the atom's parameters (a
+// circuit gives them constants or connects them). The rows, the summary and
+// the note are the user's reference, docs/atoms.md.
 struct SAtomDescription {
   const wchar_t* m_pszKeyword;
   std::span<const SInputDecl> m_inputs;
-  std::span<const wchar_t* const> m_outputs;
+  std::span<const SOutputDecl> m_outputs;
   const wchar_t* m_pszSummary = nullptr;  // one line: what the atom computes
-  std::span<const SPortNote> m_inputNotes = {};
-  std::span<const SPortNote> m_outputNotes = {};
+  // What a reader needs beyond the rows to get the same numbers elsewhere or
+  // to run the atom right (a formula's exact form, a trap); none for most.
+  const wchar_t* m_pszNote = nullptr;
 };
 
 // The base of every processing atom.

@@ -10,8 +10,9 @@ namespace {
 
 class ThreeInputAtom : public AtomOf<ThreeInputAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"GAIN"}, {L"B"}, {L"C"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
+  static constexpr SInputDecl kInputs[] = {
+      {L"GAIN", EInputKind::kAny, L"a gain"}, {L"B", EInputKind::kAny, L"b"}, {L"C", EInputKind::kAny, L"c"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"y"}, {L"Z", L"z"}};
   static constexpr SAtomDescription kDescription{L"THREE", kInputs, kOutputs};
   void Force(int32_t nState) { SetState(nState); }
 };

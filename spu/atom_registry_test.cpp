@@ -7,7 +7,7 @@
 namespace {
 
 struct CountedAtom : AtomOf<CountedAtom> {
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the spectrum"}};
   static constexpr SAtomDescription kDescription{L"SPECTRUM", {}, kOutputs};
   static inline int s_nAlive = 0;
   CountedAtom() { ++s_nAlive; }

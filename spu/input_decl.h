@@ -45,6 +45,11 @@ inline constexpr double kAboveZero = std::numeric_limits<double>::denorm_min();
 // allocates gigabytes: 2^24 elements.
 inline constexpr double kLargestCount = 1 << 24;
 
+// One input of an atom, in one row: its name, kind, default, range and words,
+// what the atom refuses, and what the port means to someone writing a
+// circuit (the reference, docs/atoms.md, shows the row). The meaning comes
+// last and is always given; the fields before it may stop after the kind,
+// the default, the lower or the upper bound, or the words.
 struct SInputDecl {
   const wchar_t* m_pszName;
   EInputKind m_kind = EInputKind::kAny;
@@ -56,6 +61,48 @@ struct SInputDecl {
   // whose texts predate the kit's ("is no integer of 4 or more"); none for
   // the kit's own.
   const wchar_t* m_pszRefusal = nullptr;
+  const wchar_t* m_pszMeaning = nullptr;
+
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin, double dMax,
+                       std::span<const wchar_t* const> words, const wchar_t* pszRefusal, const wchar_t* pszMeaning)
+      : m_pszName(pszName),
+        m_kind(kind),
+        m_default(dDefault),
+        m_min(dMin),
+        m_max(dMax),
+        m_words(words),
+        m_pszRefusal(pszRefusal),
+        m_pszMeaning(pszMeaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin, double dMax,
+                       std::span<const wchar_t* const> words, const wchar_t* pszMeaning)
+      : SInputDecl(pszName, kind, dDefault, dMin, dMax, words, nullptr, pszMeaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin, double dMax,
+                       const wchar_t* pszMeaning)
+      : SInputDecl(pszName, kind, dDefault, dMin, dMax, {}, nullptr, pszMeaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin,
+                       const wchar_t* pszMeaning)
+      : SInputDecl(pszName, kind, dDefault, dMin, kUnbounded, {}, nullptr, pszMeaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, const wchar_t* pszMeaning)
+      : SInputDecl(pszName, kind, dDefault, -kUnbounded, kUnbounded, {}, nullptr, pszMeaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, const wchar_t* pszMeaning)
+      : SInputDecl(pszName, kind, kRequired, -kUnbounded, kUnbounded, {}, nullptr, pszMeaning) {}
+
+  // The same row with another meaning, for a row that several atoms share
+  // and each describes in its own words.
+  constexpr SInputDecl Means(const wchar_t* pszMeaning) const {
+    SInputDecl decl = *this;
+    decl.m_pszMeaning = pszMeaning;
+    return decl;
+  }
+};
+
+// One output of an atom: its name and what it means.
+struct SOutputDecl {
+  const wchar_t* m_pszName;
+  const wchar_t* m_pszMeaning;
+
+  constexpr SOutputDecl(const wchar_t* pszName, const wchar_t* pszMeaning)
+      : m_pszName(pszName), m_pszMeaning(pszMeaning) {}
 };
 
 // An input or output of one atom class, found by name at compile time, so
@@ -75,9 +122,9 @@ constexpr InputId FindInput(std::span<const SInputDecl> decls, std::wstring_view
     if (std::wstring_view(decls[i].m_pszName) == name) return {static_cast<int32_t>(i)};
   return {-1};
 }
-constexpr OutputId FindOutput(std::span<const wchar_t* const> names, std::wstring_view name) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (std::wstring_view(names[i]) == name) return {static_cast<int32_t>(i)};
+constexpr OutputId FindOutput(std::span<const SOutputDecl> outputs, std::wstring_view name) {
+  for (size_t i = 0; i < outputs.size(); ++i)
+    if (std::wstring_view(outputs[i].m_pszName) == name) return {static_cast<int32_t>(i)};
   return {-1};
 }
 
@@ -91,14 +138,11 @@ constexpr OutputId Required(OutputId id) {
   return id;
 }
 
-// The output list of the many atoms whose one output is Y.
-inline constexpr const wchar_t* kOutputY[] = {L"Y"};
-
 consteval InputId InputOf(std::span<const SInputDecl> decls, std::wstring_view name) {
   return Required(FindInput(decls, name));
 }
-consteval OutputId OutputOf(std::span<const wchar_t* const> names, std::wstring_view name) {
-  return Required(FindOutput(names, name));
+consteval OutputId OutputOf(std::span<const SOutputDecl> outputs, std::wstring_view name) {
+  return Required(FindOutput(outputs, name));
 }
 
 // A run of ports by name at once (X0 .. X9), for a constexpr member: a name
@@ -110,7 +154,7 @@ constexpr std::array<InputId, N> InputsOf(std::span<const SInputDecl> decls, con
   return ids;
 }
 template <size_t N>
-constexpr std::array<OutputId, N> OutputsOf(std::span<const wchar_t* const> outputs, const wchar_t* const (&names)[N]) {
+constexpr std::array<OutputId, N> OutputsOf(std::span<const SOutputDecl> outputs, const wchar_t* const (&names)[N]) {
   std::array<OutputId, N> ids{};
   for (size_t n = 0; n < N; ++n) ids[n] = Required(FindOutput(outputs, names[n]));
   return ids;

@@ -21,19 +21,19 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"Linear", L"Exponential"};
   static constexpr SInputDecl kInputs[] = {
-      {L"N", EInputKind::kNumber, 1.0, 0.0, 10.0},
-      {L"K", EInputKind::kInteger, kRequired, 1.0, 8.0},
-      {L"W", EInputKind::kWord, 0.0, 0.0, 0.0, kWords},
-      {L"S", EInputKind::kSwitch, 0.0},
-      {L"V", EInputKind::kVector, 0.0},
-      {L"M", EInputKind::kMatrix, 0.0},
-      {L"TEXT", EInputKind::kText, 0.0},
-      {L"T", EInputKind::kTable, 0.0},
-      {L"WAVE", EInputKind::kWave, 0.0},
-      {L"R", EInputKind::kInteger, 4.0, 4.0, 100.0, {}, L"is no integer of 4 or more"},
-      {L"L", EInputKind::kInteger, kByAtom, 2.0, 100.0},  // -1 when not given
+      {L"N", EInputKind::kNumber, 1.0, 0.0, 10.0, L"a number"},
+      {L"K", EInputKind::kInteger, kRequired, 1.0, 8.0, L"an integer"},
+      {L"W", EInputKind::kWord, 0.0, 0.0, 0.0, kWords, L"a word"},
+      {L"S", EInputKind::kSwitch, 0.0, L"a switch"},
+      {L"V", EInputKind::kVector, 0.0, L"a vector"},
+      {L"M", EInputKind::kMatrix, 0.0, L"a matrix"},
+      {L"TEXT", EInputKind::kText, 0.0, L"a text"},
+      {L"T", EInputKind::kTable, 0.0, L"a table"},
+      {L"WAVE", EInputKind::kWave, 0.0, L"a wave"},
+      {L"R", EInputKind::kInteger, 4.0, 4.0, 100.0, {}, L"is no integer of 4 or more", L"an integer of its own text"},
+      {L"L", EInputKind::kInteger, kByAtom, 2.0, 100.0, L"an integer; not given: -1"},
   };
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"y"}, {L"Z", L"z"}};
   static constexpr SAtomDescription kDescription{L"KITTEST", kInputs, kOutputs};
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kK = InputOf(kInputs, L"K");
@@ -246,7 +246,7 @@ TEST(KitAtom, TrialStepReadsTheDefaultOfAnInputNotYetFed) {
 
 class ShapeAtom : public AtomOf<ShapeAtom, KitAtom> {
  public:
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"y"}};
   static constexpr SAtomDescription kDescription{L"SHAPE", {}, kOutputs};
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   using KitAtom::ShapeMatrix;
@@ -305,7 +305,7 @@ TEST(KitAtom, MatricesOfOneRowOrOneColumnAreWrittenByColumn) {
 // An atom that allocates in every cycle, or only as a doubling history.
 class AllocatingAtom : public AtomOf<AllocatingAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"HISTORY", EInputKind::kSwitch, 0.0}};
+  static constexpr SInputDecl kInputs[] = {{L"HISTORY", EInputKind::kSwitch, 0.0, L"keep a history"}};
   static constexpr SAtomDescription kDescription{L"ALLOCATING", kInputs, {}};
   bool Compute() override {
     if (Switch(InputOf(kInputs, L"HISTORY"))) m_history.push_back(1.0);

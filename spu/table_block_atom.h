@@ -27,11 +27,14 @@ class TableBlockAtom : public KitAtom {
     const wchar_t* m_pReadFailed;
   };
   // The block's first field and row and their counts, for the derived
-  // atom's declarations; a count not given reaches the table's end.
-  static constexpr SInputDecl kC{L"C", EInputKind::kInteger, 0.0, 0.0, kLargestCount};
-  static constexpr SInputDecl kNC{L"NC", EInputKind::kInteger, kByAtom, 1.0, kLargestCount};
-  static constexpr SInputDecl kR{L"R", EInputKind::kInteger, 0.0, 0.0, kLargestCount};
-  static constexpr SInputDecl kNR{L"NR", EInputKind::kInteger, kByAtom, 1.0, kLargestCount};
+  // atom's declarations (an atom may say in its own words what they mean);
+  // a count not given reaches the table's end.
+  static constexpr SInputDecl kC{L"C", EInputKind::kInteger, 0.0, 0.0, kLargestCount, L"the first field read, from 0"};
+  static constexpr SInputDecl kNC{L"NC", EInputKind::kInteger, kByAtom, 1.0, kLargestCount,
+                                  L"the number of fields; not given: up to the last field"};
+  static constexpr SInputDecl kR{L"R", EInputKind::kInteger, 0.0, 0.0, kLargestCount, L"the first row read, from 0"};
+  static constexpr SInputDecl kNR{L"NR", EInputKind::kInteger, kByAtom, 1.0, kLargestCount,
+                                  L"the number of rows; not given: up to the last row"};
   // The ports of inputs named TABLE, MODE, C, NC, R and NR.
   static consteval SPorts PortsOf(std::span<const SInputDecl> inputs, std::span<const OutputId> outputs,
                                   const wchar_t* pTooManyFields, const wchar_t* pReadFailed) {

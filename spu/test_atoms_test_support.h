@@ -14,8 +14,9 @@
 // Y counts the cycles from 1; at LIMIT (when above 0) it ends the run.
 class TestCountAtom : public AtomOf<TestCountAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"LIMIT", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SInputDecl kInputs[] = {
+      {L"LIMIT", EInputKind::kNumber, 0.0, L"the count that ends the run; 0: none"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the cycles counted from 1"}};
   static constexpr SAtomDescription kDescription{L"TESTCOUNT", kInputs, kOutputs};
   static constexpr InputId kLimit = InputOf(kInputs, L"LIMIT");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
@@ -45,8 +46,8 @@ class TestCountAtom : public AtomOf<TestCountAtom, KitAtom> {
 // Y is A.
 class TestPassAtom : public AtomOf<TestPassAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kAny, L"a value"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"A's scalar"}};
   static constexpr SAtomDescription kDescription{L"TESTPASS", kInputs, kOutputs};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
@@ -61,8 +62,8 @@ class TestPassAtom : public AtomOf<TestPassAtom, KitAtom> {
 // Records every scalar of A, in one list for all recorders of the process.
 class TestRecordAtom : public AtomOf<TestRecordAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A"}};
-  static constexpr const wchar_t* kOutputs[] = {L"N"};
+  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kAny, L"a value"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"N", L"the scalars every recorder has seen"}};
   static constexpr SAtomDescription kDescription{L"TESTRECORD", kInputs, kOutputs};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr OutputId kN = OutputOf(kOutputs, L"N");
@@ -94,8 +95,10 @@ class TestRecordAtom : public AtomOf<TestRecordAtom, KitAtom> {
 // PREPARE 0 fails the second preparation step; AT n (n >= 1) fails cycle n.
 class TestFailAtom : public AtomOf<TestFailAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"PREPARE", EInputKind::kNumber, 1.0}, {L"AT", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
+  static constexpr SInputDecl kInputs[] = {
+      {L"PREPARE", EInputKind::kNumber, 1.0, L"0: the second preparation step fails"},
+      {L"AT", EInputKind::kNumber, 0.0, L"the cycle that fails; 0: none"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the cycles run"}};
   static constexpr SAtomDescription kDescription{L"TESTFAIL", kInputs, kOutputs};
   static constexpr InputId kPrepare = InputOf(kInputs, L"PREPARE");
   static constexpr InputId kAt = InputOf(kInputs, L"AT");

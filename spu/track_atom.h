@@ -16,8 +16,9 @@
 class TrackAtom : public KitAtom {
  protected:
   // The declaration of the table input: the name of an extended TABLE item,
-  // or nothing for no table.
-  static constexpr SInputDecl kTableDecl{L"TABLE", EInputKind::kText, kByAtom};
+  // or nothing for no table (each atom says in its own words what it writes).
+  static constexpr SInputDecl kTableDecl{L"TABLE", EInputKind::kText, kByAtom,
+                                         L"the name of an extended TABLE item that gets the rows; empty: none"};
 
   // Takes a share of the table that the table input names, for rows of
   // nValues numbers from the field the column input gives (column of -1:

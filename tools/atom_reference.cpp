@@ -1,5 +1,6 @@
 // Writes the atom reference (docs/atoms.md) from the registered atoms'
-// declarations and notes, grouped as the atom libraries are.
+// descriptions (their summaries, notes and port rows), grouped as the atom
+// libraries are.
 //   zeq_atom_reference FILE          writes FILE
 //   zeq_atom_reference --check FILE  fails when FILE differs from it
 
@@ -16,7 +17,6 @@
 
 #include "atoms/atom_groups.h"
 #include "platform/text/utf8.h"
-#include "shell/core/key_compare.h"
 #include "spu/atom_registry.h"
 
 namespace {
@@ -94,32 +94,28 @@ std::string WordsText(const SInputDecl& decl) {
   return words;
 }
 
-// The note of the port of that name, or the mark of a missing one.
-std::string Meaning(std::span<const SPortNote> notes, const wchar_t* pszPort) {
-  for (const SPortNote& note : notes)
-    if (note.m_pszPort && note.m_pszMeaning && EqualNoCase(note.m_pszPort, pszPort)) return Cell(note.m_pszMeaning);
-  return kMissing;
-}
+// The meaning of a port, or the mark of a missing one.
+std::string Meaning(const wchar_t* pszMeaning) { return pszMeaning && *pszMeaning ? Cell(pszMeaning) : kMissing; }
 
 void WriteAtom(std::ostream& out, const SAtomDescription& description) {
   out << "### " << Cell(description.m_pszKeyword) << "\n\n"
       << (description.m_pszSummary ? Cell(description.m_pszSummary) : std::string("Summary ") + kMissing) << "\n\n";
+  if (description.m_pszNote) out << platform::ToUtf8(description.m_pszNote) << "\n\n";
   if (description.m_inputs.empty()) {
     out << "No inputs.\n\n";
   } else {
     out << "| Input | Kind | Default | Range | Words | Meaning |\n|---|---|---|---|---|---|\n";
     for (const SInputDecl& decl : description.m_inputs)
       out << "| " << Cell(decl.m_pszName) << " | " << KindName(decl.m_kind) << " | " << DefaultText(decl) << " | "
-          << RangeText(decl) << " | " << WordsText(decl) << " | " << Meaning(description.m_inputNotes, decl.m_pszName)
-          << " |\n";
+          << RangeText(decl) << " | " << WordsText(decl) << " | " << Meaning(decl.m_pszMeaning) << " |\n";
     out << "\n";
   }
   if (description.m_outputs.empty()) {
     out << "No outputs.\n\n";
   } else {
     out << "| Output | Meaning |\n|---|---|\n";
-    for (const wchar_t* pszOutput : description.m_outputs)
-      out << "| " << Cell(pszOutput) << " | " << Meaning(description.m_outputNotes, pszOutput) << " |\n";
+    for (const SOutputDecl& output : description.m_outputs)
+      out << "| " << Cell(output.m_pszName) << " | " << Meaning(output.m_pszMeaning) << " |\n";
     out << "\n";
   }
 }

@@ -60,26 +60,22 @@ bool IsVector(const CShellData* pValue) { return pValue && pValue->GetType() == 
 class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"SR", EInputKind::kNumber, 44100.0, 1.0}, {L"L", EInputKind::kInteger, 1.0, 1.0, 1e8},
-      {L"F", EInputKind::kNumeric},               {L"A", EInputKind::kNumeric},
+      {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"sampling rate in Hz"},
+      {L"L", EInputKind::kInteger, 1.0, 1.0, 1e8, L"samples per cycle; 1: Y is a number"},
+      {L"F", EInputKind::kNumeric,
+       L"fundamental in Hz (partial i at i F DF^(i-1)), or a vector of the partials' frequencies in Hz"},
+      {L"A", EInputKind::kNumeric,
+       L"amplitude of the first partial (each next one DA times the one before), or a vector of amplitudes"},
       // The start phases: one for all, a vector of them, or a word of kPhaseWords.
-      {L"P"},                                     {L"N", EInputKind::kInteger, 1.0, 1.0, 1e6},
+      {L"P", EInputKind::kAny, L"start phases in radians: one for all, a vector, or Sin, Cos, SinCos, CosSin; none: 0"},
+      {L"N", EInputKind::kInteger, 1.0, 1.0, 1e6, L"number of partials when neither F nor A is a vector"},
       // Read each cycle: the ratios of successive partials' frequencies and amplitudes.
-      {L"DF", EInputKind::kNumber, 1.0},          {L"DA", EInputKind::kNumber, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SR", L"sampling rate in Hz"},
-      {L"L", L"samples per cycle; 1: Y is a number"},
-      {L"F", L"fundamental in Hz (partial i at i F DF^(i-1)), or a vector of the partials' frequencies in Hz"},
-      {L"A", L"amplitude of the first partial (each next one DA times the one before), or a vector of amplitudes"},
-      {L"P", L"start phases in radians: one for all, a vector, or Sin, Cos, SinCos, CosSin; none: 0"},
-      {L"N", L"number of partials when neither F nor A is a vector"},
-      {L"DF", L"frequency stretch per partial, read each cycle; 1: harmonic"},
-      {L"DA", L"amplitude ratio of successive partials, read each cycle"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"L samples of the sum of the partials"}};
+      {L"DF", EInputKind::kNumber, 1.0, L"frequency stretch per partial, read each cycle; 1: harmonic"},
+      {L"DA", EInputKind::kNumber, 1.0, L"amplitude ratio of successive partials, read each cycle"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"L samples of the sum of the partials"}};
   static constexpr SAtomDescription kDescription{
       L"ADDSYN", kInputs, kOutputs,
-      L"additive synthesis: a sum of sine partials, L samples per cycle", kInputNotes, kOutputNotes};
+      L"additive synthesis: a sum of sine partials, L samples per cycle"};
   static_assert(InputOf(kInputs, L"SR").m_nIndex == kRate.m_nIndex && InputOf(kInputs, L"L").m_nIndex == kBlock.m_nIndex);
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -184,23 +180,19 @@ bool AddSynAtom::Compute() {
 class ShepardAtom : public AtomOf<ShepardAtom, SynthAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"SR", EInputKind::kNumber, 44100.0, 1.0},       {L"L", EInputKind::kInteger, 1.0, 1.0, 1e8},
-      {L"F1", EInputKind::kNumber, 440.0, kAboveZero},  {L"F2", EInputKind::kNumber, 4400.0, kAboveZero},
-      {L"A", EInputKind::kNumber, 1.0, kAboveZero},     {L"T", EInputKind::kNumber, 1.0, kAboveZero},
-      {L"Q", EInputKind::kNumber, 2.0, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SR", L"sampling rate in Hz"},
-      {L"L", L"samples per cycle; 1: Y is a number"},
-      {L"F1", L"one end of the range in Hz, where the glide starts; at most SR/2"},
-      {L"F2", L"other end of the range in Hz, at most SR/2: above F1 the tone rises, below it falls"},
-      {L"A", L"peak amplitude of the components' raised-cosine envelope"},
-      {L"T", L"seconds the glide takes for one step of Q"},
-      {L"Q", L"frequency ratio of neighbouring components, above 1 (2: octaves)"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"L samples of the tone"}};
+      {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"sampling rate in Hz"},
+      {L"L", EInputKind::kInteger, 1.0, 1.0, 1e8, L"samples per cycle; 1: Y is a number"},
+      {L"F1", EInputKind::kNumber, 440.0, kAboveZero,
+       L"one end of the range in Hz, where the glide starts; at most SR/2"},
+      {L"F2", EInputKind::kNumber, 4400.0, kAboveZero,
+       L"other end of the range in Hz, at most SR/2: above F1 the tone rises, below it falls"},
+      {L"A", EInputKind::kNumber, 1.0, kAboveZero, L"peak amplitude of the components' raised-cosine envelope"},
+      {L"T", EInputKind::kNumber, 1.0, kAboveZero, L"seconds the glide takes for one step of Q"},
+      {L"Q", EInputKind::kNumber, 2.0, 1.0, L"frequency ratio of neighbouring components, above 1 (2: octaves)"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"L samples of the tone"}};
   static constexpr SAtomDescription kDescription{
       L"SHEPARD", kInputs, kOutputs,
-      L"Shepard glissando: an endlessly rising or falling tone, L samples per cycle", kInputNotes, kOutputNotes};
+      L"Shepard glissando: an endlessly rising or falling tone, L samples per cycle"};
   static_assert(InputOf(kInputs, L"SR").m_nIndex == kRate.m_nIndex && InputOf(kInputs, L"L").m_nIndex == kBlock.m_nIndex);
   static constexpr InputId kF1 = InputOf(kInputs, L"F1");
   static constexpr InputId kF2 = InputOf(kInputs, L"F2");

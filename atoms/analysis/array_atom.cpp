@@ -22,58 +22,44 @@ namespace {
 class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"TASK", EInputKind::kInteger},  {L"SIGNAL", EInputKind::kWave},
-      {L"HOPSIZE", EInputKind::kInteger, kRequired, 1.0},
-      {L"FRAMES", EInputKind::kInteger}, {L"NX", EInputKind::kInteger, kRequired, 1.0},
-      {L"NY", EInputKind::kInteger, kRequired, 1.0},
-      {L"NKX", EInputKind::kInteger, kRequired, 1.0},
-      {L"NKY", EInputKind::kInteger, kRequired, 1.0},
-      {L"NOX", EInputKind::kInteger, kRequired, 1.0},
-      {L"NOY", EInputKind::kInteger, kRequired, 1.0},
-      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, kLargestCount},
+      {L"TASK", EInputKind::kInteger,
+       L"work of the cycle: 0 clear the averaged cross-spectra, 1 add FRAMES blocks, 2 reconstruct component ICOMP "
+       L"of bin ISPEC on the output grid, 3 all components of bin ISPEC"},
+      {L"SIGNAL", EInputKind::kWave,
+       L"name of the WAVE item of NX x NY channels; channel c is the microphone (c mod NX, c div NX)"},
+      {L"HOPSIZE", EInputKind::kInteger, kRequired, 1.0, L"sample frames from one block's start to the next"},
+      {L"FRAMES", EInputKind::kInteger, L"blocks a TASK 1 cycle reads from the start of the recording"},
+      {L"NX", EInputKind::kInteger, kRequired, 1.0, L"microphones along x"},
+      {L"NY", EInputKind::kInteger, kRequired, 1.0, L"microphones along y"},
+      {L"NKX", EInputKind::kInteger, kRequired, 1.0, L"points of the wavenumber grid along x"},
+      {L"NKY", EInputKind::kInteger, kRequired, 1.0, L"points of the wavenumber grid along y"},
+      {L"NOX", EInputKind::kInteger, kRequired, 1.0, L"points of the output grid along x"},
+      {L"NOY", EInputKind::kInteger, kRequired, 1.0, L"points of the output grid along y"},
+      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, kLargestCount, L"block and transform length in samples"},
       // Read by the cycles of TASK 2 and 3, which need them (ICOMP only TASK 2).
-      {L"ISPEC", EInputKind::kInteger, kByAtom}, {L"DX", EInputKind::kNumber, kByAtom},
-      {L"DY", EInputKind::kNumber, kByAtom},     {L"DKX", EInputKind::kNumber, kByAtom},
-      {L"DKY", EInputKind::kNumber, kByAtom},    {L"DOX", EInputKind::kNumber, kByAtom},
-      {L"DOY", EInputKind::kNumber, kByAtom},    {L"Z", EInputKind::kNumber, kByAtom},
-      {L"C", EInputKind::kNumber, kByAtom},      {L"ICOMP", EInputKind::kInteger, kByAtom},
-      {L"OUTTYP", EInputKind::kInteger, kByAtom}};
-  static constexpr const wchar_t* kOutputs[] = {L"DATR", L"DATI", L"PSDR", L"PSDI"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"TASK", L"work of the cycle: 0 clear the averaged cross-spectra, 1 add FRAMES blocks, 2 reconstruct component "
-                L"ICOMP of bin ISPEC on the output grid, 3 all components of bin ISPEC"},
-      {L"SIGNAL", L"name of the WAVE item of NX x NY channels; channel c is the microphone (c mod NX, c div NX)"},
-      {L"HOPSIZE", L"sample frames from one block's start to the next"},
-      {L"FRAMES", L"blocks a TASK 1 cycle reads from the start of the recording"},
-      {L"NX", L"microphones along x"},
-      {L"NY", L"microphones along y"},
-      {L"NKX", L"points of the wavenumber grid along x"},
-      {L"NKY", L"points of the wavenumber grid along y"},
-      {L"NOX", L"points of the output grid along x"},
-      {L"NOY", L"points of the output grid along y"},
-      {L"NSPEC", L"block and transform length in samples"},
-      {L"ISPEC", L"TASK 2, 3: frequency bin decomposed, 1 to NSPEC/2 - 1"},
-      {L"DX", L"TASK 2, 3: microphone spacing along x in m"},
-      {L"DY", L"TASK 2, 3: microphone spacing along y in m"},
-      {L"DKX", L"TASK 2, 3: wavenumber spacing along x in rad/m"},
-      {L"DKY", L"TASK 2, 3: wavenumber spacing along y in rad/m"},
-      {L"DOX", L"TASK 2, 3: output grid spacing along x in m"},
-      {L"DOY", L"TASK 2, 3: output grid spacing along y in m"},
-      {L"Z", L"TASK 2, 3: distance in m from the array to the output plane"},
-      {L"C", L"TASK 2, 3: speed of sound in m/s"},
-      {L"ICOMP", L"TASK 2: principal component reconstructed, 1 the strongest"},
-      {L"OUTTYP", L"TASK 2, 3: form of the pairs: 2 dB of each part, 3 magnitude and phase, 4 dB and "
-                  L"phase, other real and imaginary parts"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"ISPEC", EInputKind::kInteger, kByAtom, L"TASK 2, 3: frequency bin decomposed, 1 to NSPEC/2 - 1"},
+      {L"DX", EInputKind::kNumber, kByAtom, L"TASK 2, 3: microphone spacing along x in m"},
+      {L"DY", EInputKind::kNumber, kByAtom, L"TASK 2, 3: microphone spacing along y in m"},
+      {L"DKX", EInputKind::kNumber, kByAtom, L"TASK 2, 3: wavenumber spacing along x in rad/m"},
+      {L"DKY", EInputKind::kNumber, kByAtom, L"TASK 2, 3: wavenumber spacing along y in rad/m"},
+      {L"DOX", EInputKind::kNumber, kByAtom, L"TASK 2, 3: output grid spacing along x in m"},
+      {L"DOY", EInputKind::kNumber, kByAtom, L"TASK 2, 3: output grid spacing along y in m"},
+      {L"Z", EInputKind::kNumber, kByAtom, L"TASK 2, 3: distance in m from the array to the output plane"},
+      {L"C", EInputKind::kNumber, kByAtom, L"TASK 2, 3: speed of sound in m/s"},
+      {L"ICOMP", EInputKind::kInteger, kByAtom, L"TASK 2: principal component reconstructed, 1 the strongest"},
+      {L"OUTTYP", EInputKind::kInteger, kByAtom,
+       L"TASK 2, 3: form of the pairs: 2 dB of each part, 3 magnitude and phase, 4 dB and phase, other real and "
+       L"imaginary parts"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"DATR", L"NOX x NOY: the reconstructed field on the output grid, real part (or by OUTTYP)"},
       {L"DATI", L"NOX x NOY: its imaginary part (or by OUTTYP)"},
-      {L"PSDR", L"the principal components of the bin, element (i, j) the root of eigenvalue i times element i of "
-                L"eigenvector j: real part (or by OUTTYP)"},
+      {L"PSDR",
+       L"the principal components of the bin, element (i, j) the root of eigenvalue i times element i of "
+       L"eigenvector j: real part (or by OUTTYP)"},
       {L"PSDI", L"their imaginary part (or by OUTTYP)"}};
   static constexpr SAtomDescription kDescription{
       L"ARRAY", kInputs, kOutputs,
-      L"microphone-array analysis: averaged cross-spectra, principal components and acoustic holography of one bin",
-      kInputNotes, kOutputNotes};
+      L"microphone-array analysis: averaged cross-spectra, principal components and acoustic holography of one bin"};
   static constexpr InputId kTask = InputOf(kInputs, L"TASK");
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
   static constexpr InputId kHopSize = InputOf(kInputs, L"HOPSIZE");

@@ -103,36 +103,31 @@ struct SegType {
 
 class ASeg1Atom : public AtomOf<ASeg1Atom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"DT", EInputKind::kNumber},
-                                           {L"TabP", EInputKind::kText},
-                                           {L"TabC", EInputKind::kText},
-                                           {L"TabS", EInputKind::kText},
-                                           {L"TabM", EInputKind::kText},
-                                           {L"TabO", EInputKind::kText},
-                                           // The parameters, a value or a vector of them each; any may be left out.
-                                           {L"P0", EInputKind::kNumeric, kByAtom},
-                                           {L"P1", EInputKind::kNumeric, kByAtom},
-                                           {L"P2", EInputKind::kNumeric, kByAtom},
-                                           {L"P3", EInputKind::kNumeric, kByAtom}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"DT", L"time advanced per cycle, in the unit of the segment times (e.g. the frame step in seconds), above 0"},
-      {L"TabP", L"name of an extended TABLE item, one row per parameter: always valid (not 0), missing-value marker"},
-      {L"TabC", L"name of an extended TABLE item, one row per condition: parameter index, mode (0 window, 1 "
-                L"hysteresis), lower threshold, upper threshold, rule for a missing "
-                L"value (0 false, 1 true, 2 unchanged)"},
-      {L"TabS", L"name of an extended TABLE item, one row per segment type: minimum duration, bridging "
-                L"gap, lead, tail, number of patterns"},
-      {L"TabM", L"name of an extended TABLE item of patterns, those of type 0 first: a text of one character per "
-                L"condition, 0 false, 1 true, any other don't care"},
-      {L"TabO", L"name of an extended TABLE item that gets a row per segment found: type, begin, end"},
-      {L"P0", L"parameter value(s) of this cycle, a number or a vector; the "
-              L"parameters of P0 to P3 are numbered in turn"},
-      {L"P1", L"further parameter value(s), after those of P0"},
-      {L"P2", L"further parameter value(s), after those of P1"},
-      {L"P3", L"further parameter value(s), after those of P2"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"DT", EInputKind::kNumber,
+       L"time advanced per cycle, in the unit of the segment times (e.g. the frame step in seconds), above 0"},
+      {L"TabP", EInputKind::kText,
+       L"name of an extended TABLE item, one row per parameter: always valid (not 0), missing-value marker"},
+      {L"TabC", EInputKind::kText,
+       L"name of an extended TABLE item, one row per condition: parameter index, mode (0 window, 1 hysteresis), "
+       L"lower threshold, upper threshold, rule for a missing value (0 false, 1 true, 2 unchanged)"},
+      {L"TabS", EInputKind::kText,
+       L"name of an extended TABLE item, one row per segment type: minimum duration, bridging gap, lead, tail, "
+       L"number of patterns"},
+      {L"TabM", EInputKind::kText,
+       L"name of an extended TABLE item of patterns, those of type 0 first: a text of one character per condition, "
+       L"0 false, 1 true, any other don't care"},
+      {L"TabO", EInputKind::kText,
+       L"name of an extended TABLE item that gets a row per segment found: type, begin, end"},
+      // The parameters, a value or a vector of them each; any may be left out.
+      {L"P0", EInputKind::kNumeric, kByAtom,
+       L"parameter value(s) of this cycle, a number or a vector; the parameters of P0 to P3 are numbered in turn"},
+      {L"P1", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P0"},
+      {L"P2", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P1"},
+      {L"P3", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P2"}};
   static constexpr SAtomDescription kDescription{
       L"ASEG1", kInputs, {},
-      L"segments a stream of parameter values by rules held in tables, appending (type, begin, end) rows", kInputNotes};
+      L"segments a stream of parameter values by rules held in tables, appending (type, begin, end) rows"};
   static constexpr InputId kDt = InputOf(kInputs, L"DT");
   static constexpr InputId kTabP = InputOf(kInputs, L"TabP");
   static constexpr InputId kTabC = InputOf(kInputs, L"TabC");

@@ -108,33 +108,30 @@ bool BandRowsAtom::Compute() {
   return true;
 }
 
+// The rows both ADSET atoms begin with.
+constexpr SInputDecl kBandSpectra{L"N", EInputKind::kInteger, kRequired, 2.0,
+                              L"number of spectra, the rows of RES1 (2 or more); later cycles leave RES1 as it is"};
+constexpr SInputDecl kBandSpectrum{L"A", EInputKind::kVector, L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"};
+constexpr SInputDecl kBandReference{L"AREF", EInputKind::kNumber, L"reference amplitude of the levels, above 0"};
+constexpr SInputDecl kBandHearing{L"HTH", EInputKind::kSwitch, 0.0,
+                              L"yes: weight by the inverse threshold of hearing, so levels are relative to it"};
+constexpr SInputDecl kBandSpacing{L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"};
+
 class AdSet1Atom : public AtomOf<AdSet1Atom, BandRowsAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"N", EInputKind::kInteger, kRequired, 2.0},
-                                           {L"A", EInputKind::kVector},
-                                           {L"AREF", EInputKind::kNumber},
-                                           {L"HTH", EInputKind::kSwitch, 0.0},
-                                           {L"DF", EInputKind::kNumber},
-                                           {L"FMIN", EInputKind::kNumber},
-                                           {L"FMAX", EInputKind::kNumber},
-                                           {L"AFLOOR", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"RES1"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"N", L"number of spectra, the rows of RES1 (2 or more); later cycles leave RES1 as it is"},
-      {L"A", L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
-      {L"AREF", L"reference amplitude of the levels, above 0"},
-      {L"HTH", L"yes: weight by the inverse threshold of hearing, so levels are relative to it"},
-      {L"DF", L"bin spacing of A in Hz, above 0"},
-      {L"FMIN", L"lower band edge in Hz"},
-      {L"FMAX", L"upper band edge in Hz, above FMIN and within A"},
-      {L"AFLOOR", L"floor in dB subtracted from the band levels before the shape descriptors"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"RES1", L"N x 8 matrix, a row per spectrum: level in dB re AREF, centroid in Hz, relative spread, slope in dB "
-                L"per octave, correlation with row 0, level roughness in dB, level "
-                L"deviation in dB, slope in dB per kHz"}};
+  static constexpr SInputDecl kInputs[] = {
+      kBandSpectra, kBandSpectrum, kBandReference, kBandHearing, kBandSpacing,
+      {L"FMIN", EInputKind::kNumber, L"lower band edge in Hz"},
+      {L"FMAX", EInputKind::kNumber, L"upper band edge in Hz, above FMIN and within A"},
+      {L"AFLOOR", EInputKind::kNumber, 0.0,
+       L"floor in dB subtracted from the band levels before the shape descriptors"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"RES1",
+       L"N x 8 matrix, a row per spectrum: level in dB re AREF, centroid in Hz, relative spread, slope in dB per "
+       L"octave, correlation with row 0, level roughness in dB, level deviation in dB, slope in dB per kHz"}};
   static constexpr SAtomDescription kDescription{
       L"ADSET1", kInputs, kOutputs,
-      L"eight level and shape descriptors of one band of N amplitude spectra, a row each", kInputNotes, kOutputNotes};
+      L"eight level and shape descriptors of one band of N amplitude spectra, a row each"};
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kFmax = InputOf(kInputs, L"FMAX");
   static constexpr InputId kAfloor = InputOf(kInputs, L"AFLOOR");
@@ -198,29 +195,16 @@ void AdSet1Atom::Describe(std::span<double> spectrum, std::span<double> row) {
 
 class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"N", EInputKind::kInteger, kRequired, 2.0},
-                                           {L"A", EInputKind::kVector},
-                                           {L"AREF", EInputKind::kNumber},
-                                           {L"HTH", EInputKind::kSwitch, 0.0},
-                                           {L"DF", EInputKind::kNumber},
-                                           {L"FMIN", EInputKind::kNumber},
-                                           {L"M", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"TYPE", EInputKind::kInteger, 0.0}};  // 1 Bark, else third octaves
-  static constexpr const wchar_t* kOutputs[] = {L"RES1"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"N", L"number of spectra, the rows of RES1 (2 or more); later cycles leave RES1 as it is"},
-      {L"A", L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
-      {L"AREF", L"reference amplitude of the levels, above 0"},
-      {L"HTH", L"yes: weight by the inverse threshold of hearing, so levels are relative to it"},
-      {L"DF", L"bin spacing of A in Hz, above 0"},
-      {L"FMIN", L"lower edge of the first band: in Hz, or in Bark when TYPE is 1"},
-      {L"M", L"number of adjacent bands, the columns of RES1"},
-      {L"TYPE", L"1: one-Bark bands; otherwise third-octave bands"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"RES1", L"N x M matrix, a row per "
-                                                         L"spectrum: the band levels in dB re AREF"}};
+  static constexpr SInputDecl kInputs[] = {
+      kBandSpectra, kBandSpectrum, kBandReference, kBandHearing, kBandSpacing,
+      {L"FMIN", EInputKind::kNumber, L"lower edge of the first band: in Hz, or in Bark when TYPE is 1"},
+      {L"M", EInputKind::kInteger, kRequired, 1.0, L"number of adjacent bands, the columns of RES1"},
+      {L"TYPE", EInputKind::kInteger, 0.0, L"1: one-Bark bands; otherwise third-octave bands"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"RES1", L"N x M matrix, a row per spectrum: the band levels in dB re AREF"}};
   static constexpr SAtomDescription kDescription{
       L"ADSET2", kInputs, kOutputs,
-      L"levels of M adjacent third-octave or Bark bands of N amplitude spectra, a row each", kInputNotes, kOutputNotes};
+      L"levels of M adjacent third-octave or Bark bands of N amplitude spectra, a row each"};
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kM = InputOf(kInputs, L"M");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");

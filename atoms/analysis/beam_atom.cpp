@@ -21,52 +21,35 @@ namespace {
 
 class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"SIGNAL", EInputKind::kWave},
-                                           {L"START", EInputKind::kInteger},
-                                           {L"LENGTH", EInputKind::kInteger, kRequired, 1.0, 1 << 24},
-                                           {L"OFFSET", EInputKind::kInteger},
-                                           {L"NX", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"NY", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"NOX", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"NOY", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, kLargestCount},
-                                           // Read by every cycle, which needs them.
-                                           {L"ISPEC", EInputKind::kInteger, kByAtom},
-                                           {L"DX", EInputKind::kNumber, kByAtom},
-                                           {L"DY", EInputKind::kNumber, kByAtom},
-                                           {L"DOX", EInputKind::kNumber, kByAtom},
-                                           {L"DOY", EInputKind::kNumber, kByAtom},
-                                           {L"Z", EInputKind::kNumber, kByAtom},
-                                           {L"C", EInputKind::kNumber, kByAtom},
-                                           {L"OUTTYP", EInputKind::kInteger, kByAtom},
-                                           {L"WTYPE", EInputKind::kInteger, kByAtom}};
-  static constexpr const wchar_t* kOutputs[] = {L"DATR", L"DATI"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SIGNAL", L"name of the WAVE item of NX x NY channels; channel i + NX j is the microphone (i, j)"},
-      {L"START", L"first sample frame of the block read each cycle"},
-      {L"LENGTH", L"sample frames of the block"},
-      {L"OFFSET", L"samples added to every delayed read position in the block"},
-      {L"NX", L"microphones along x"},
-      {L"NY", L"microphones along y"},
-      {L"NOX", L"points of the output grid along x"},
-      {L"NOY", L"points of the output grid along y"},
-      {L"NSPEC", L"transform length in samples, LENGTH or less as a rule"},
-      {L"ISPEC", L"frequency bin mapped, read each cycle"},
-      {L"DX", L"microphone spacing along x in m"},
-      {L"DY", L"microphone spacing along y in m"},
-      {L"DOX", L"output grid spacing along x in m"},
-      {L"DOY", L"output grid spacing along y in m"},
-      {L"Z", L"distance in m from the array to the plane of focus"},
-      {L"C", L"speed of sound in m/s"},
-      {L"OUTTYP", L"form of the pairs: 2 dB of each part, 3 magnitude and phase, 4 dB and phase, other the parts"},
-      {L"WTYPE", L"microphone shading: 1 Gaussian, other none"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"SIGNAL", EInputKind::kWave,
+       L"name of the WAVE item of NX x NY channels; channel i + NX j is the microphone (i, j)"},
+      {L"START", EInputKind::kInteger, L"first sample frame of the block read each cycle"},
+      {L"LENGTH", EInputKind::kInteger, kRequired, 1.0, 1 << 24, L"sample frames of the block"},
+      {L"OFFSET", EInputKind::kInteger, L"samples added to every delayed read position in the block"},
+      {L"NX", EInputKind::kInteger, kRequired, 1.0, L"microphones along x"},
+      {L"NY", EInputKind::kInteger, kRequired, 1.0, L"microphones along y"},
+      {L"NOX", EInputKind::kInteger, kRequired, 1.0, L"points of the output grid along x"},
+      {L"NOY", EInputKind::kInteger, kRequired, 1.0, L"points of the output grid along y"},
+      {L"NSPEC", EInputKind::kInteger, kRequired, 1.0, kLargestCount,
+       L"transform length in samples, LENGTH or less as a rule"},
+      // Read by every cycle, which needs them.
+      {L"ISPEC", EInputKind::kInteger, kByAtom, L"frequency bin mapped, read each cycle"},
+      {L"DX", EInputKind::kNumber, kByAtom, L"microphone spacing along x in m"},
+      {L"DY", EInputKind::kNumber, kByAtom, L"microphone spacing along y in m"},
+      {L"DOX", EInputKind::kNumber, kByAtom, L"output grid spacing along x in m"},
+      {L"DOY", EInputKind::kNumber, kByAtom, L"output grid spacing along y in m"},
+      {L"Z", EInputKind::kNumber, kByAtom, L"distance in m from the array to the plane of focus"},
+      {L"C", EInputKind::kNumber, kByAtom, L"speed of sound in m/s"},
+      {L"OUTTYP", EInputKind::kInteger, kByAtom,
+       L"form of the pairs: 2 dB of each part, 3 magnitude and phase, 4 dB and phase, other the parts"},
+      {L"WTYPE", EInputKind::kInteger, kByAtom, L"microphone shading: 1 Gaussian, other none"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"DATR", L"NOX x NOY: imaginary part of the bin at each point (or by OUTTYP)"},
       {L"DATI", L"NOX x NOY: real part of the bin at each point (or by OUTTYP)"}};
   static constexpr SAtomDescription kDescription{
       L"BEAM", kInputs, kOutputs,
-      L"focused delay-and-sum map of one frequency bin of a planar microphone array's block",
-      kInputNotes, kOutputNotes};
+      L"focused delay-and-sum map of one frequency bin of a planar microphone array's block"};
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
   static constexpr InputId kStart = InputOf(kInputs, L"START");
   static constexpr InputId kLength = InputOf(kInputs, L"LENGTH");

@@ -43,24 +43,19 @@ struct SOscillator {
 // one-field parameter table PT. Filters and carriers run on across cycles.
 class ChannelVocoderAtom : public AtomOf<ChannelVocoderAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"SR", EInputKind::kNumber, kRequired, 0.0, kUnbounded, {},
-                                            L"is no number above 0"},
-                                           {L"PT", EInputKind::kTable}};  // a parameter table of one field
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the input block, its length fixed at preparation"},
-      {L"SR", L"sampling rate in Hz"},
-      {L"PT", L"name of a parameter TABLE item of one field, one setting per row (a missing row keeps its default): 0 "
-              L"input band-pass on, 1 its order, 2 pre-emphasis on, 3 its corner in Hz, 4 its order, 5 channels (2 to "
-              L"20), 6 band scale (0 log, 1 linear, 2 Bark, 3 ERB, 4 mel), 7 lowest and 8 highest band edge in Hz, 9 "
-              L"band-pass order, 10 envelope method (0), 11 envelope low-pass corner in Hz, 12 its order, 13 carrier "
-              L"(0 noise, 1 sine), 14 level matching on, 15 output gain, 16 level-matching time constant in s"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the vocoded block, as long as X"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the input block, its length fixed at preparation"},
+      {L"SR", EInputKind::kNumber, kRequired, 0.0, kUnbounded, {}, L"is no number above 0", L"sampling rate in Hz"},
+      {L"PT", EInputKind::kTable,
+       L"name of a parameter TABLE item of one field, one setting per row (a missing row keeps its default): 0 "
+       L"input band-pass on, 1 its order, 2 pre-emphasis on, 3 its corner in Hz, 4 its order, 5 channels (2 to "
+       L"20), 6 band scale (0 log, 1 linear, 2 Bark, 3 ERB, 4 mel), 7 lowest and 8 highest band edge in Hz, 9 "
+       L"band-pass order, 10 envelope method (0), 11 envelope low-pass corner in Hz, 12 its order, 13 carrier (0 "
+       L"noise, 1 sine), 14 level matching on, 15 output gain, 16 level-matching time constant in s"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the vocoded block, as long as X"}};
   static constexpr SAtomDescription kDescription{
       L"CISIM1", kInputs, kOutputs,
-      L"channel vocoder: band envelopes of the input modulate noise or sine carriers (a cochlear-implant simulation)",
-      kInputNotes, kOutputNotes};
+      L"channel vocoder: band envelopes of the input modulate noise or sine carriers (a cochlear-implant simulation)"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kTable = InputOf(kInputs, L"PT");

@@ -51,27 +51,22 @@ bool MatricesEqual(std::span<const double> a, std::span<const double> b) {
 // Threshold times the first peak.
 class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
-                                           {L"OutTable", EInputKind::kTable},
-                                           {L"Alpha", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {},
-                                            L"is no number above 0"},
-                                           {L"Beta", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {},
-                                            L"is no number above 0"},
-                                           {L"Threshold", EInputKind::kNumber, 0.0, 0.0},
-                                           {L"MaxIt", EInputKind::kInteger, 0.0, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Iterations"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"name of an extended TABLE item of points, one row each, one field per coordinate"},
-      {L"OutTable", L"name of an extended TABLE item that receives the centres found, one row each"},
-      {L"Alpha", L"steepness of a point's potential, exp(-Alpha distance); must be given above 0"},
-      {L"Beta", L"steepness of the potential removed around each centre found; must be given above 0"},
-      {L"Threshold", L"search stops when the highest potential falls to this share "
-                     L"of the first; 0: only MaxIt stops it"},
-      {L"MaxIt", L"most centres to find; must be given, 1 or more"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Iterations", L"number of centres found"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"InTable", EInputKind::kTable,
+       L"name of an extended TABLE item of points, one row each, one field per coordinate"},
+      {L"OutTable", EInputKind::kTable,
+       L"name of an extended TABLE item that receives the centres found, one row each"},
+      {L"Alpha", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"steepness of a point's potential, exp(-Alpha distance); must be given above 0"},
+      {L"Beta", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"steepness of the potential removed around each centre found; must be given above 0"},
+      {L"Threshold", EInputKind::kNumber, 0.0, 0.0,
+       L"search stops when the highest potential falls to this share of the first; 0: only MaxIt stops it"},
+      {L"MaxIt", EInputKind::kInteger, 0.0, 1.0, L"most centres to find; must be given, 1 or more"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Iterations", L"number of centres found"}};
   static constexpr SAtomDescription kDescription{
       L"MCLUST", kInputs, kOutputs,
-      L"cluster centres of a table's rows by the mountain method", kInputNotes, kOutputNotes};
+      L"cluster centres of a table's rows by the mountain method"};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
   static constexpr InputId kAlpha = InputOf(kInputs, L"Alpha");
@@ -146,23 +141,20 @@ bool MClustAtom::Compute() {
 // centre that loses all its points has none and stays empty.
 class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
-                                           {L"CenterTable", EInputKind::kTable},
-                                           {L"OutTable", EInputKind::kTable},
-                                           {L"ClusterSizeTable", EInputKind::kTable},
-                                           {L"MaxIt", EInputKind::kInteger, 0.0, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Iterations"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"name of an extended TABLE item of points, one row each, one field per coordinate"},
-      {L"CenterTable", L"name of an extended TABLE item of starting centres, one row "
-                       L"each; rewritten with the final ones"},
-      {L"OutTable", L"name of an extended TABLE item that receives each point's cluster, the row of its centre from 0"},
-      {L"ClusterSizeTable", L"name of an extended TABLE item that receives the number of points of each cluster"},
-      {L"MaxIt", L"most passes; 0: until no centre moves"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Iterations", L"passes run"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"InTable", EInputKind::kTable,
+       L"name of an extended TABLE item of points, one row each, one field per coordinate"},
+      {L"CenterTable", EInputKind::kTable,
+       L"name of an extended TABLE item of starting centres, one row each; rewritten with the final ones"},
+      {L"OutTable", EInputKind::kTable,
+       L"name of an extended TABLE item that receives each point's cluster, the row of its centre from 0"},
+      {L"ClusterSizeTable", EInputKind::kTable,
+       L"name of an extended TABLE item that receives the number of points of each cluster"},
+      {L"MaxIt", EInputKind::kInteger, 0.0, 0.0, L"most passes; 0: until no centre moves"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Iterations", L"passes run"}};
   static constexpr SAtomDescription kDescription{
       L"KMEANS", kInputs, kOutputs,
-      L"k-means clustering of a table's rows from given starting centres", kInputNotes, kOutputNotes};
+      L"k-means clustering of a table's rows from given starting centres"};
   static constexpr InputId kMaxIt = InputOf(kInputs, L"MaxIt");
   static constexpr OutputId kIterations = OutputOf(kOutputs, L"Iterations");
   static constexpr InputId kTables[] = {InputOf(kInputs, L"InTable"), InputOf(kInputs, L"CenterTable"),

@@ -18,24 +18,24 @@ namespace {
 // The two atoms differ only in DeltaSize's bound: the second order has
 // offsets up to N = 7. Declared outside the template, so that the port
 // look-ups are constant expressions for every compiler.
+constexpr SInputDecl kTableInput{
+    L"InTable", EInputKind::kText,
+    L"name of a TABLE item of numbers, one entry per frame (e.g. MFCC rows); each field is rewritten in place"};
+constexpr const wchar_t* kSizeMeaning =
+    L"half width N of the regression window of 2N + 1 entries; must be given (DELTA: 1 or more, DELTADELTA: 1 to 7)";
+constexpr SInputDecl kDeleteZeroesInput{
+    L"DeleteZeroes", EInputKind::kInteger, 0.0,
+    L"1: the N entries at each end, which have no full window, are removed; otherwise they become 0"};
 constexpr SInputDecl kDeltaInputs[] = {
-    {L"InTable", EInputKind::kText},
-    {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, std::numeric_limits<double>::infinity()},
-    {L"DeleteZeroes", EInputKind::kInteger, 0.0}};
-constexpr SInputDecl kDeltaDeltaInputs[] = {{L"InTable", EInputKind::kText},
-                                            {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, 7.0},
-                                            {L"DeleteZeroes", EInputKind::kInteger, 0.0}};
+    kTableInput,
+    {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, std::numeric_limits<double>::infinity(), kSizeMeaning},
+    kDeleteZeroesInput};
+constexpr SInputDecl kDeltaDeltaInputs[] = {
+    kTableInput, {L"DeltaSize", EInputKind::kInteger, kRequired, 1.0, 7.0, kSizeMeaning}, kDeleteZeroesInput};
 constexpr InputId kIn = InputOf(kDeltaInputs, L"InTable");
 constexpr InputId kSize = InputOf(kDeltaInputs, L"DeltaSize");
 constexpr InputId kDeleteZeroes = InputOf(kDeltaInputs, L"DeleteZeroes");
 static_assert(InputOf(kDeltaDeltaInputs, L"DeltaSize").m_nIndex == kSize.m_nIndex);
-constexpr SPortNote kDeltaNotes[] = {
-    {L"InTable", L"name of a TABLE item of numbers, one entry per frame (e.g. MFCC "
-                 L"rows); each field is rewritten in place"},
-    {L"DeltaSize", L"half width N of the regression window of 2N + 1 entries; must be given "
-                   L"(DELTA: 1 or more, DELTADELTA: 1 to 7)"},
-    {L"DeleteZeroes", L"1: the N entries at each end, which have no full window, "
-                      L"are removed; otherwise they become 0"}};
 
 template <bool bSecondOrder>
 class DeltaAtom : public AtomOf<DeltaAtom<bSecondOrder>, KitAtom> {
@@ -44,8 +44,7 @@ class DeltaAtom : public AtomOf<DeltaAtom<bSecondOrder>, KitAtom> {
   static constexpr SAtomDescription kDescription{
       bSecondOrder ? L"DELTADELTA" : L"DELTA", kInputs, {},
       bSecondOrder ? L"second-order regression (acceleration) of every field of a table over 2N + 1 entries, in place"
-                   : L"first-order regression (slope) of every field of a table over 2N + 1 entries, in place",
-      kDeltaNotes};
+                   : L"first-order regression (slope) of every field of a table over 2N + 1 entries, in place"};
 
  protected:
   bool Setup() override {

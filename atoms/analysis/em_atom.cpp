@@ -16,36 +16,28 @@ namespace {
 
 class EmAtom : public AtomOf<EmAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kText},
-                                           {L"MeanTable", EInputKind::kText},
-                                           {L"MemberTable", EInputKind::kText},
-                                           {L"SigmaTable", EInputKind::kText},
-                                           {L"WTable", EInputKind::kText},
-                                           {L"APosterioriTable", EInputKind::kText},
-                                           {L"MinVar", EInputKind::kNumber, 0.0, 0.0},
-                                           {L"MaxIt", EInputKind::kInteger, 0.0, 0.0},
-                                           {L"LikelihoodThreshold", EInputKind::kNumber, 0.0, 0.0},
-                                           {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Iterations", L"LogLikelihood"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"name of the TABLE item of feature frames, one row per frame, one field per dimension"},
-      {L"MeanTable", L"name of a TABLE item that receives the means, one row per component"},
-      {L"MemberTable", L"name of a TABLE item whose field 0 gives each frame's starting component, 0 to K - 1"},
-      {L"SigmaTable", L"name of a TABLE item that receives the covariance matrices, d rows per component"},
-      {L"WTable", L"name of a TABLE item that receives the weights, one row per component"},
-      {L"APosterioriTable", L"name of a TABLE item that receives each frame's component "
-                            L"posteriors, one field per component"},
-      {L"MinVar", L"variance floor"},
-      {L"MaxIt", L"iteration limit; 0: until the log-likelihood stops rising"},
-      {L"LikelihoodThreshold", L"training stops when the log-likelihood changes by less"},
-      {L"Diagonal", L"1: diagonal covariance matrices; 0: full ones"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Iterations", L"iterations the training took"},
-                                               {L"LogLikelihood", L"log-likelihood of "
-                                                                  L"the frames under the trained mixture"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"InTable", EInputKind::kText,
+       L"name of the TABLE item of feature frames, one row per frame, one field per dimension"},
+      {L"MeanTable", EInputKind::kText, L"name of a TABLE item that receives the means, one row per component"},
+      {L"MemberTable", EInputKind::kText,
+       L"name of a TABLE item whose field 0 gives each frame's starting component, 0 to K - 1"},
+      {L"SigmaTable", EInputKind::kText,
+       L"name of a TABLE item that receives the covariance matrices, d rows per component"},
+      {L"WTable", EInputKind::kText, L"name of a TABLE item that receives the weights, one row per component"},
+      {L"APosterioriTable", EInputKind::kText,
+       L"name of a TABLE item that receives each frame's component posteriors, one field per component"},
+      {L"MinVar", EInputKind::kNumber, 0.0, 0.0, L"variance floor"},
+      {L"MaxIt", EInputKind::kInteger, 0.0, 0.0, L"iteration limit; 0: until the log-likelihood stops rising"},
+      {L"LikelihoodThreshold", EInputKind::kNumber, 0.0, 0.0,
+       L"training stops when the log-likelihood changes by less"},
+      {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0, L"1: diagonal covariance matrices; 0: full ones"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Iterations", L"iterations the training took"},
+      {L"LogLikelihood", L"log-likelihood of the frames under the trained mixture"}};
   static constexpr SAtomDescription kDescription{
       L"EM", kInputs, kOutputs,
-      L"trains a Gaussian mixture on the frames of a table by expectation maximisation, into tables",
-      kInputNotes, kOutputNotes};
+      L"trains a Gaussian mixture on the frames of a table by expectation maximisation, into tables"};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");
   static constexpr InputId kMember = InputOf(kInputs, L"MemberTable");

@@ -67,24 +67,21 @@ class CLogShare {
 
 class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X1", EInputKind::kVector},
-                                           {L"X2", EInputKind::kVector, kByAtom},  // a second channel
-                                           {L"WOUT", EInputKind::kText},
-                                           {L"TPAR", EInputKind::kText},
-                                           {L"TSEG", EInputKind::kText}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X1", L"frame of samples of channel 1"},
-      {L"X2", L"frame of channel 2, as long as X1; none: one channel"},
-      {L"WOUT", L"name of the WAVE item, of as many channels, that receives the frames around events"},
-      {L"TPAR", L"name of a TABLE item, one parameter per entry in field 0: 0 A-weighting (above 0), 1-2 band edges in "
-                L"Hz, 3 background exceedance %, 4 background window in s, 5 shortest event in s, 6 hold time in s, 7 "
-                L"pre-trigger and 8 post-trigger time in s, 9 trigger threshold in dB, 10 stability range in dB"},
-      {L"TSEG", L"name of an empty TABLE item that is not extended; gets a text row per piece written: "
-                L"\"start length skipped\", in samples"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X1", EInputKind::kVector, L"frame of samples of channel 1"},
+      {L"X2", EInputKind::kVector, kByAtom, L"frame of channel 2, as long as X1; none: one channel"},
+      {L"WOUT", EInputKind::kText,
+       L"name of the WAVE item, of as many channels, that receives the frames around events"},
+      {L"TPAR", EInputKind::kText,
+       L"name of a TABLE item, one parameter per entry in field 0: 0 A-weighting (above 0), 1-2 band edges in Hz, 3 "
+       L"background exceedance %, 4 background window in s, 5 shortest event in s, 6 hold time in s, 7 pre-trigger "
+       L"and 8 post-trigger time in s, 9 trigger threshold in dB, 10 stability range in dB"},
+      {L"TSEG", EInputKind::kText,
+       L"name of an empty TABLE item that is not extended; gets a text row per piece written: \"start length "
+       L"skipped\", in samples"}};
   static constexpr SAtomDescription kDescription{
       L"ADRECORD", kInputs, {},
-      L"event recorder: writes only the frames around events of a band's power above its background to a WAVE item",
-      kInputNotes};
+      L"event recorder: writes only the frames around events of a band's power above its background to a WAVE item"};
   static constexpr InputId kX1 = InputOf(kInputs, L"X1");
   static constexpr InputId kX2 = InputOf(kInputs, L"X2");
   // An X2 that is no vector leaves one channel.

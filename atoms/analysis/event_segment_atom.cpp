@@ -38,24 +38,21 @@ double Decibels(double power) { return 10.0 * std::log10(power); }
 
 class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A1", EInputKind::kVector},
-                                           {L"A2", EInputKind::kVector, kByAtom},  // a second channel
-                                           {L"TABPAR", EInputKind::kText},
-                                           {L"TABSEG", EInputKind::kText}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"A1", L"amplitude spectrum of channel 1 for this frame"},
-      {L"A2", L"amplitude spectrum of channel 2, as long as A1; none: one channel"},
-      {L"TABPAR", L"name of a TABLE item, one parameter per entry in field 0: 0 frame step in s, 1 bin spacing in Hz, "
-                  L"2 A-weighting (1), 3 reference amplitude, 4-5 band edges in Hz, 6 long window in s, 7 its "
-                  L"exceedance %, 8 spectral exceedance %, 9 short window in s, 10 its exceedance %, 11 event "
-                  L"threshold in dB, 12 stability range in dB, 13 shortest segment in s, 14 region range in dB"},
-      {L"TABSEG", L"name of a TABLE item that gets a row per segment: start, end, duration in s, long-term background "
-                  L"and mean spectral level in dB, then per channel 9 fields: loudest region's start, end, duration "
-                  L"and offset in s, levels exceeded 95, 5 and 1 % of the time, region and segment mean levels in dB"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"A1", EInputKind::kVector, L"amplitude spectrum of channel 1 for this frame"},
+      {L"A2", EInputKind::kVector, kByAtom, L"amplitude spectrum of channel 2, as long as A1; none: one channel"},
+      {L"TABPAR", EInputKind::kText,
+       L"name of a TABLE item, one parameter per entry in field 0: 0 frame step in s, 1 bin spacing in Hz, 2 "
+       L"A-weighting (1), 3 reference amplitude, 4-5 band edges in Hz, 6 long window in s, 7 its exceedance %, 8 "
+       L"spectral exceedance %, 9 short window in s, 10 its exceedance %, 11 event threshold in dB, 12 stability "
+       L"range in dB, 13 shortest segment in s, 14 region range in dB"},
+      {L"TABSEG", EInputKind::kText,
+       L"name of a TABLE item that gets a row per segment: start, end, duration in s, long-term background and "
+       L"mean spectral level in dB, then per channel 9 fields: loudest region's start, end, duration and offset in "
+       L"s, levels exceeded 95, 5 and 1 % of the time, region and segment mean levels in dB"}};
   static constexpr SAtomDescription kDescription{
       L"ADASEG", kInputs, {},
-      L"finds the segments where the short-term background of a band rises clearly above the long-term one",
-      kInputNotes};
+      L"finds the segments where the short-term background of a band rises clearly above the long-term one"};
   static constexpr InputId kA1 = InputOf(kInputs, L"A1");
   static constexpr InputId kA2 = InputOf(kInputs, L"A2");
   // An A2 that is no vector leaves one channel.

@@ -25,25 +25,20 @@ constexpr int kHalfWidth = 16;
 class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"OT1", EInputKind::kVector}, {L"DZ1", EInputKind::kVector}, {L"MDZ1", EInputKind::kNumber, kRequired, 2.0},
-      {L"WI1", EInputKind::kText},  // WAVE items, taken in Setup
-      {L"OT2", EInputKind::kVector}, {L"DZ2", EInputKind::kVector}, {L"MDZ2", EInputKind::kNumber, kRequired, 2.0},
-      {L"WI2", EInputKind::kText},   {L"WO2", EInputKind::kText},
-      {L"BL2", EInputKind::kInteger, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"IOT1", L"IOT2", L"NOT", L"I1", L"N1", L"I2", L"N2"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"OT1", L"event times of recording 1 in seconds, ascending (7 or more), e.g. shaft-encoder pulses"},
-      {L"DZ1", L"finer time list of recording 1 in seconds, ascending, on the same clock (7 MDZ1 entries or more)"},
-      {L"MDZ1", L"window of recording 1, in entries of DZ1 (2 or more)"},
-      {L"WI1", L"name of the mono WAVE item of recording 1, the reference"},
-      {L"OT2", L"event times of recording 2 in seconds, ascending: the same events as OT1"},
-      {L"DZ2", L"finer time list of recording 2 in seconds, ascending"},
-      {L"MDZ2", L"window of recording 2, in entries of DZ2 (2 or more)"},
-      {L"WI2", L"name of the mono WAVE item of recording 2, at the sampling rate of WI1"},
-      {L"WO2", L"name of a writable mono WAVE item at that rate that receives "
-               L"recording 2 on the time base of recording 1"},
-      {L"BL2", L"frames per block read of recording 2; below 512: resampled in one piece"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"OT1", EInputKind::kVector,
+       L"event times of recording 1 in seconds, ascending (7 or more), e.g. shaft-encoder pulses"},
+      {L"DZ1", EInputKind::kVector,
+       L"finer time list of recording 1 in seconds, ascending, on the same clock (7 MDZ1 entries or more)"},
+      {L"MDZ1", EInputKind::kNumber, kRequired, 2.0, L"window of recording 1, in entries of DZ1 (2 or more)"},
+      {L"WI1", EInputKind::kText, L"name of the mono WAVE item of recording 1, the reference"},
+      {L"OT2", EInputKind::kVector, L"event times of recording 2 in seconds, ascending: the same events as OT1"},
+      {L"DZ2", EInputKind::kVector, L"finer time list of recording 2 in seconds, ascending"},
+      {L"MDZ2", EInputKind::kNumber, kRequired, 2.0, L"window of recording 2, in entries of DZ2 (2 or more)"},
+      {L"WI2", EInputKind::kText, L"name of the mono WAVE item of recording 2, at the sampling rate of WI1"},
+      {L"WO2", EInputKind::kText,
+       L"name of a writable mono WAVE item at that rate that receives recording 2 on the time base of recording 1"},
+      {L"BL2", EInputKind::kInteger, 0.0, L"frames per block read of recording 2; below 512: resampled in one piece"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"IOT1", L"index of the first aligned event of recording 1"},
       {L"IOT2", L"index of the event of recording 2 aligned with event IOT1 of recording 1"},
       {L"NOT", L"number of aligned events"},
@@ -53,8 +48,8 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
       {L"N2", L"samples of recording 2 spanned"}};
   static constexpr SAtomDescription kDescription{
       L"VATDS", kInputs, kOutputs,
-      L"aligns two recordings by their event times and resamples the second onto the first's time base, at preparation",
-      kInputNotes, kOutputNotes};
+      L"aligns two recordings by their event times and resamples the second onto the first's time base, at "
+      L"preparation"};
   static constexpr InputId kOt1 = InputOf(kInputs, L"OT1");
   static constexpr InputId kDz1 = InputOf(kInputs, L"DZ1");
   static constexpr InputId kMdz1 = InputOf(kInputs, L"MDZ1");

@@ -99,42 +99,32 @@ void SearchGrid(std::span<const HarmonicPeak> peaks, double tol, double fmin, do
 
 class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kVector},
-                                           {L"A", EInputKind::kVector, kByAtom},  // the peaks' levels
-                                           {L"M", EInputKind::kNumber},           // the peaks of F to use
-                                           // Read each cycle; a cycle without a number takes the default.
-                                           {L"DF", EInputKind::kNumber, 1.0},
-                                           {L"FMIN", EInputKind::kNumber, 50.0},
-                                           {L"FMAX", EInputKind::kNumber, 400.0},
-                                           {L"N", EInputKind::kNumber, 1.0},
-                                           kTableDecl,
-                                           {L"COL", EInputKind::kInteger, 0.0},
-                                           // With A, the frame length and the transform length (a
-                                           // spectrum of LFFT/2 + 1 values stands for LFFT): the
-                                           // table then takes the levels too.
-                                           {L"WIN", EInputKind::kNumber, kByAtom},
-                                           {L"FFT", EInputKind::kNumeric, kByAtom}};
-  static constexpr const wchar_t* kOutputs[] = {L"F0", L"RMSH"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"F", L"frequencies in Hz of this frame's spectral peaks (e.g. PEAKS' X)"},
-      {L"A", L"their levels in dB, a vector as long as F (e.g. PEAKS' Y); none: no harmonic level"},
-      {L"M", L"number of valid peaks at the start of F (e.g. PEAKS' M)"},
-      {L"DF", L"tolerance in Hz of a peak around a harmonic; 0 or less: 1"},
-      {L"FMIN", L"lowest F0 searched, in Hz; 0 or less: 1"},
-      {L"FMAX", L"highest F0 searched, in Hz; not above FMIN: 2 FMIN"},
-      {L"N", L"fewest harmonic peaks an F0 needs; a frame with fewer gives 0"},
-      {L"TABLE", L"name of an extended TABLE item that gets one row per cycle: F0, and RMSH when "
-                 L"levels are computed; none: no table"},
-      {L"COL", L"first field of TABLE written"},
-      {L"WIN", L"with A: the frame length in samples, for RMSH"},
-      {L"FFT", L"with A: the transform length, or the spectrum of LFFT/2 + 1 values, for RMSH"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"F", EInputKind::kVector, L"frequencies in Hz of this frame's spectral peaks (e.g. PEAKS' X)"},
+      {L"A", EInputKind::kVector, kByAtom,
+       L"their levels in dB, a vector as long as F (e.g. PEAKS' Y); none: no harmonic level"},
+      {L"M", EInputKind::kNumber, L"number of valid peaks at the start of F (e.g. PEAKS' M)"},
+      // the peaks of F to use
+      // Read each cycle; a cycle without a number takes the default.
+      {L"DF", EInputKind::kNumber, 1.0, L"tolerance in Hz of a peak around a harmonic; 0 or less: 1"},
+      {L"FMIN", EInputKind::kNumber, 50.0, L"lowest F0 searched, in Hz; 0 or less: 1"},
+      {L"FMAX", EInputKind::kNumber, 400.0, L"highest F0 searched, in Hz; not above FMIN: 2 FMIN"},
+      {L"N", EInputKind::kNumber, 1.0, L"fewest harmonic peaks an F0 needs; a frame with fewer gives 0"},
+      kTableDecl.Means(L"name of an extended TABLE item that gets one row per cycle: F0, and RMSH when levels are "
+                       L"computed; none: no table"),
+      {L"COL", EInputKind::kInteger, 0.0, L"first field of TABLE written"},
+      // With A, the frame length and the transform length (a
+      // spectrum of LFFT/2 + 1 values stands for LFFT): the
+      // table then takes the levels too.
+      {L"WIN", EInputKind::kNumber, kByAtom, L"with A: the frame length in samples, for RMSH"},
+      {L"FFT", EInputKind::kNumeric, kByAtom,
+       L"with A: the transform length, or the spectrum of LFFT/2 + 1 values, for RMSH"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"F0", L"fundamental frequency in Hz of the harmonic grid most peaks lie on, 0 when none has N"},
       {L"RMSH", L"level in dB of the harmonic peaks (with A, WIN and FFT), -6140 when there are none"}};
   static constexpr SAtomDescription kDescription{
       L"F0HGRID", kInputs, kOutputs,
-      L"fundamental frequency of a frame from its spectral peaks, by the harmonic grid that fits most of them",
-      kInputNotes, kOutputNotes};
+      L"fundamental frequency of a frame from its spectral peaks, by the harmonic grid that fits most of them"};
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kM = InputOf(kInputs, L"M");

@@ -25,30 +25,22 @@ namespace {
 
 class F0SiftAtom : public AtomOf<F0SiftAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"SR", EInputKind::kNumber, kRequired, 1.0},
-                                           {L"FMIN", EInputKind::kNumber, 50.0, 0.0},
-                                           {L"FMAX", EInputKind::kNumber, 400.0, 0.0},
-                                           {L"MODE", EInputKind::kSwitch, 1.0},
-                                           kTableDecl,
-                                           {L"COL", EInputKind::kInteger, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"F0", L"ACF"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"one frame of samples per cycle, its length fixed at preparation (15 samples or more after decimation)"},
-      {L"SR", L"sampling rate in Hz"},
-      {L"FMIN", L"lowest F0 in Hz; 0: the lag range ends at half the decimated frame"},
-      {L"FMAX", L"highest F0 in Hz, above FMIN and at most SR/2"},
-      {L"MODE", L"yes: a three-frame tracker smooths outliers and onsets, delaying F0 "
-                L"by two frames; no: each frame alone"},
-      {L"TABLE", L"name of an extended TABLE item that gets one row per frame, its F0; none: no table"},
-      {L"COL", L"field of TABLE written"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector,
+       L"one frame of samples per cycle, its length fixed at preparation (15 samples or more after decimation)"},
+      {L"SR", EInputKind::kNumber, kRequired, 1.0, L"sampling rate in Hz"},
+      {L"FMIN", EInputKind::kNumber, 50.0, 0.0, L"lowest F0 in Hz; 0: the lag range ends at half the decimated frame"},
+      {L"FMAX", EInputKind::kNumber, 400.0, 0.0, L"highest F0 in Hz, above FMIN and at most SR/2"},
+      {L"MODE", EInputKind::kSwitch, 1.0,
+       L"yes: a three-frame tracker smooths outliers and onsets, delaying F0 by two frames; no: each frame alone"},
+      kTableDecl.Means(L"name of an extended TABLE item that gets one row per frame, its F0; none: no table"),
+      {L"COL", EInputKind::kInteger, 0.0, L"field of TABLE written"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"F0", L"fundamental frequency in Hz, 0 when unvoiced or outside FMIN to FMAX"},
       {L"ACF", L"autocorrelation of the whitened, decimated frame, one value per lag from 0"}};
   static constexpr SAtomDescription kDescription{
       L"F0SIFT", kInputs, kOutputs,
-      L"fundamental frequency of one frame per cycle by simplified inverse filter tracking (SIFT)",
-      kInputNotes, kOutputNotes};
+      L"fundamental frequency of one frame per cycle by simplified inverse filter tracking (SIFT)"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kSr = InputOf(kInputs, L"SR");
   static constexpr InputId kFMin = InputOf(kInputs, L"FMIN");

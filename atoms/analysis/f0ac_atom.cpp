@@ -20,40 +20,33 @@ namespace {
 
 class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {
-      {L"WaveItem", EInputKind::kWave},
-      {L"DeltaT", EInputKind::kNumber, 0.0},
-      {L"MinimumPitch", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
-      {L"PeriodsPerWindow", EInputKind::kInteger, 0.0, 1.0},
-      {L"MaxNCandidates", EInputKind::kInteger, 0.0, 1.0},
-      {L"SilenceThreshold", EInputKind::kNumber, 0.0, 0.0},
-      {L"VoicingThreshold", EInputKind::kNumber, 0.0, 0.0},
-      {L"OctaveCost", EInputKind::kNumber, 0.0, 0.0},
-      {L"OctaveJumpCost", EInputKind::kNumber, 0.0, 0.0},
-      {L"VoicedUnvoicedCost", EInputKind::kNumber, 0.0, 0.0},
-      {L"MaximumPitch", EInputKind::kNumber, 0.0},
-      {L"F0Table", EInputKind::kTable}};
-  static constexpr const wchar_t* kOutputs[] = {L"NFrames", L"NSampWindow", L"DeltaTOut", L"x1"};
   // Every parameter defaults to 0, which refuses or degrades the analysis:
-  // the notes give the values a speech pitch track works with.
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WaveItem", L"name of the WAVE item of one channel to analyse, read whole at preparation"},
-      {L"DeltaT", L"frame step in seconds; 0 or less: PeriodsPerWindow / MinimumPitch / 4 (0.01 for speech)"},
-      {L"MinimumPitch", L"lowest pitch searched, in Hz; must be given above 0 (speech: 75)"},
-      {L"PeriodsPerWindow", L"window length in periods of MinimumPitch; must be given, at least 1 (speech: 3)"},
-      {L"MaxNCandidates", L"candidates kept per frame, the unvoiced one included; "
-                          L"must be given, at least 1 (speech: 15)"},
-      {L"SilenceThreshold", L"frame peak, relative to the signal's, below which a "
-                            L"frame counts as silent (speech: 0.03)"},
-      {L"VoicingThreshold", L"autocorrelation strength a frame needs to count as voiced (speech: 0.45)"},
-      {L"OctaveCost", L"preference for higher candidates, per octave (speech: 0.01)"},
-      {L"OctaveJumpCost", L"cost per octave of a pitch change between frames (speech: 0.35)"},
-      {L"VoicedUnvoicedCost", L"cost of a change between voiced and unvoiced frames (speech: 0.14)"},
-      {L"MaximumPitch", L"highest pitch searched, in Hz; must be given above MinimumPitch, "
-                        L"lowered to half the rate (speech: 600)"},
-      {L"F0Table", L"name of an extended TABLE item with fields 0 and 1 numeric; rewritten with one row per frame: "
-                   L"field 0 the pitch in Hz (0 unvoiced), field 1 the frame's centre sample counted from 1"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  // the meanings give the values a speech pitch track works with.
+  static constexpr SInputDecl kInputs[] = {
+      {L"WaveItem", EInputKind::kWave, L"name of the WAVE item of one channel to analyse, read whole at preparation"},
+      {L"DeltaT", EInputKind::kNumber, 0.0,
+       L"frame step in seconds; 0 or less: PeriodsPerWindow / MinimumPitch / 4 (0.01 for speech)"},
+      {L"MinimumPitch", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"lowest pitch searched, in Hz; must be given above 0 (speech: 75)"},
+      {L"PeriodsPerWindow", EInputKind::kInteger, 0.0, 1.0,
+       L"window length in periods of MinimumPitch; must be given, at least 1 (speech: 3)"},
+      {L"MaxNCandidates", EInputKind::kInteger, 0.0, 1.0,
+       L"candidates kept per frame, the unvoiced one included; must be given, at least 1 (speech: 15)"},
+      {L"SilenceThreshold", EInputKind::kNumber, 0.0, 0.0,
+       L"frame peak, relative to the signal's, below which a frame counts as silent (speech: 0.03)"},
+      {L"VoicingThreshold", EInputKind::kNumber, 0.0, 0.0,
+       L"autocorrelation strength a frame needs to count as voiced (speech: 0.45)"},
+      {L"OctaveCost", EInputKind::kNumber, 0.0, 0.0, L"preference for higher candidates, per octave (speech: 0.01)"},
+      {L"OctaveJumpCost", EInputKind::kNumber, 0.0, 0.0,
+       L"cost per octave of a pitch change between frames (speech: 0.35)"},
+      {L"VoicedUnvoicedCost", EInputKind::kNumber, 0.0, 0.0,
+       L"cost of a change between voiced and unvoiced frames (speech: 0.14)"},
+      {L"MaximumPitch", EInputKind::kNumber, 0.0,
+       L"highest pitch searched, in Hz; must be given above MinimumPitch, lowered to half the rate (speech: 600)"},
+      {L"F0Table", EInputKind::kTable,
+       L"name of an extended TABLE item with fields 0 and 1 numeric; rewritten with one row per frame: field 0 the "
+       L"pitch in Hz (0 unvoiced), field 1 the frame's centre sample counted from 1"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"NFrames", L"number of frames analysed (0 until the step has run)"},
       {L"NSampWindow", L"analysis window length in samples"},
       {L"DeltaTOut", L"frame step in seconds"},
@@ -61,7 +54,11 @@ class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
   static constexpr SAtomDescription kDescription{
       L"F0AC", kInputs, kOutputs,
       L"pitch track of a whole mono WAVE item by autocorrelation, one F0 per frame into a TABLE item",
-      kInputNotes, kOutputNotes};
+      L"Every step analyses the whole signal again and rewrites the table, and F0AC never ends a run itself: run a "
+      L"circuit with F0AC with `SET p RUN 1`, since a plain `SET p RUN` goes on until it is stopped. Frame i is "
+      L"centred at `x1 + i DeltaTOut` seconds, with x1 half a window (NSampWindow / 2 samples) from the signal's "
+      L"start; praat centres its grid in the signal instead, so compare the two frame by frame in time, not by "
+      L"index."};
   static constexpr InputId kWave = InputOf(kInputs, L"WaveItem");
   static constexpr InputId kDeltaT = InputOf(kInputs, L"DeltaT");
   static constexpr InputId kMinimumPitch = InputOf(kInputs, L"MinimumPitch");

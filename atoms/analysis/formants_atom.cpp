@@ -198,36 +198,31 @@ class CFormantLinker {
 
 class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kVector},
-                                           {L"A", EInputKind::kVector, kByAtom},  // the peaks' levels
-                                           {L"M", EInputKind::kNumber},           // the peaks of F to use
-                                           // Voicing, a number each cycle or a vector over the frames;
-                                           // voiced when not given.
-                                           {L"F0", EInputKind::kNumeric, kByAtom},
-                                           {L"N", EInputKind::kInteger, 4.0, 1.0},
-                                           {L"B", EInputKind::kNumber, 1000.0},
-                                           {L"T", EInputKind::kInteger, 3.0, 3.0},
-                                           {L"MODE", EInputKind::kInteger, 0.0, 0.0, 2.0},
-                                           {L"TABLE", EInputKind::kText},  // an extended TABLE item
-                                           {L"COL", EInputKind::kInteger, 0.0}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"F", L"this frame's candidate frequencies in Hz, e.g. PEAKS' X over an "
-             L"LPSPECTRUM with X the bin spacing SR / LFFT"},
-      {L"A", L"their levels, a vector as long as F (e.g. PEAKS' Y); none: linked by frequency alone"},
-      {L"M", L"number of valid candidates at the start of F (e.g. PEAKS' M)"},
-      {L"F0", L"voicing: a number each cycle or a vector over the frames; 0 or less drops "
-              L"the frame's candidates; none: voiced"},
-      {L"N", L"formants per row, 1 to the length of F"},
-      {L"B", L"offset in Hz of the frequency-level distance that links candidates of neighbouring frames"},
-      {L"T", L"shortest track kept, in frames (at least 3)"},
-      {L"MODE", L"row layout: 0 f1..fN, 1 f1 a1 f2 a2 .. fN aN, 2 f1..fN a1..aN"},
-      {L"TABLE", L"name of an extended TABLE item; gets one row per frame when the run "
-                 L"stops, 0 where a formant has no track"},
-      {L"COL", L"first field of TABLE written"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"F", EInputKind::kVector,
+       L"this frame's candidate frequencies in Hz, e.g. PEAKS' X over an LPSPECTRUM with X the bin spacing SR / LFFT"},
+      {L"A", EInputKind::kVector, kByAtom,
+       L"their levels, a vector as long as F (e.g. PEAKS' Y); none: linked by frequency alone"},
+      {L"M", EInputKind::kNumber, L"number of valid candidates at the start of F (e.g. PEAKS' M)"},
+      // Voicing, a number each cycle or a vector over the frames;
+      // voiced when not given.
+      {L"F0", EInputKind::kNumeric, kByAtom,
+       L"voicing: a number each cycle or a vector over the frames; 0 or less drops the frame's candidates; none: "
+       L"voiced"},
+      {L"N", EInputKind::kInteger, 4.0, 1.0, L"formants per row, 1 to the length of F"},
+      {L"B", EInputKind::kNumber, 1000.0,
+       L"offset in Hz of the frequency-level distance that links candidates of neighbouring frames"},
+      {L"T", EInputKind::kInteger, 3.0, 3.0, L"shortest track kept, in frames (at least 3)"},
+      {L"MODE", EInputKind::kInteger, 0.0, 0.0, 2.0, L"row layout: 0 f1..fN, 1 f1 a1 f2 a2 .. fN aN, 2 f1..fN a1..aN"},
+      {L"TABLE", EInputKind::kText,
+       L"name of an extended TABLE item; gets one row per frame when the run stops, 0 where a formant has no track"},
+      {L"COL", EInputKind::kInteger, 0.0, L"first field of TABLE written"}};
   static constexpr SAtomDescription kDescription{
       L"FORMANTS", kInputs, {},
       L"formant tracks linked from per-frame frequency candidates, written to a TABLE item when the run stops",
-      kInputNotes};
+      L"A track's column is the number of overlapping tracks below it, not a formant number: where the lowest "
+      L"formant has no track (unvoiced, too weak, not linked, or shorter than T frames), the next one moves down, so "
+      L"column 0 is not always F1. Read the frequencies before naming them."};
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kM = InputOf(kInputs, L"M");

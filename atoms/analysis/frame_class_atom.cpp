@@ -43,25 +43,21 @@ double Combine(const SLimits& g, double x, const SLimits& h, double y) {
 
 class AdAna2Atom : public AtomOf<AdAna2Atom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"A", EInputKind::kVector},
-                                           {L"PARAM", EInputKind::kText},
-                                           {L"DATA", EInputKind::kText}};
-  static constexpr const wchar_t* kOutputs[] = {L"T"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"levels in dB of this frame; they give the total level feature"},
-      {L"A", L"levels in dB of this frame, as long as X; they give the other four features"},
-      {L"PARAM", L"name of a TABLE item, one parameter per entry in field 0: 0 above 0 (unused), 1 frame step in s, 2 "
-                 L"peak threshold in dB, 3 start-up time in s, 4 averaging window in s, 5-19 lower limit, upper limit "
-                 L"and switch of each of the five features, 20 score threshold (1 to 99, else 50)"},
-      {L"DATA", L"name of a TABLE item that gets a row per frame once the window is full: mean level in dB, share of "
-                L"high values in %, share of peaks in %, level variance in dB, concentration in %, score 0 to 100"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"levels in dB of this frame; they give the total level feature"},
+      {L"A", EInputKind::kVector, L"levels in dB of this frame, as long as X; they give the other four features"},
+      {L"PARAM", EInputKind::kText,
+       L"name of a TABLE item, one parameter per entry in field 0: 0 above 0 (unused), 1 frame step in s, 2 peak "
+       L"threshold in dB, 3 start-up time in s, 4 averaging window in s, 5-19 lower limit, upper limit and switch "
+       L"of each of the five features, 20 score threshold (1 to 99, else 50)"},
+      {L"DATA", EInputKind::kText,
+       L"name of a TABLE item that gets a row per frame once the window is full: mean level in dB, share of high "
+       L"values in %, share of peaks in %, level variance in dB, concentration in %, score 0 to 100"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"T", L"time in seconds of the frames that scored above the threshold so far"}};
   static constexpr SAtomDescription kDescription{
       L"ADANA2", kInputs, kOutputs,
-      L"scores frames of two level vectors by five averaged features, 0 to 100, into a table",
-      kInputNotes, kOutputNotes};
+      L"scores frames of two level vectors by five averaged features, 0 to 100, into a table"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kParam = InputOf(kInputs, L"PARAM");

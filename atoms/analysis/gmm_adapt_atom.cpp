@@ -17,35 +17,30 @@ namespace {
 
 class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kText},
-                                           {L"MeanTable", EInputKind::kText},
-                                           {L"SigmaTable", EInputKind::kText},
-                                           {L"WTable", EInputKind::kText},
-                                           {L"APosterioriTable", EInputKind::kText},
-                                           {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0},
-                                           // The default 0 is refused: the factor must be given.
-                                           {L"RelevanceFactor", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {},
-                                            L"is not above 0"},
-                                           {L"GetAposterioriTable", EInputKind::kInteger, 0.0, 0.0, 1.0},
-                                           {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"LogLikelihood"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"name of the TABLE item of frames to adapt to, one row per frame, one field per dimension"},
-      {L"MeanTable", L"name of the TABLE item of means, one row per component; read, then rewritten"},
-      {L"SigmaTable", L"name of the TABLE item of variances, one row per component; read, then rewritten"},
-      {L"WTable", L"name of the TABLE item of weights, one row per component; read, then rewritten"},
-      {L"APosterioriTable", L"name of a TABLE item that receives the frames' component "
-                            L"posteriors (see GetAposterioriTable)"},
-      {L"Diagonal", L"1: diagonal evaluation with the variances; 0 only for frames of one dimension"},
-      {L"RelevanceFactor", L"relevance factor of the adaptation; must be given above 0 (e.g. 16)"},
-      {L"GetAposterioriTable", L"1: APosterioriTable keeps the posteriors; 0: it is left with one row holding 0"},
-      {L"Method", L"0: adapt the means only; 1: the weights, means and variances"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"InTable", EInputKind::kText,
+       L"name of the TABLE item of frames to adapt to, one row per frame, one field per dimension"},
+      {L"MeanTable", EInputKind::kText,
+       L"name of the TABLE item of means, one row per component; read, then rewritten"},
+      {L"SigmaTable", EInputKind::kText,
+       L"name of the TABLE item of variances, one row per component; read, then rewritten"},
+      {L"WTable", EInputKind::kText, L"name of the TABLE item of weights, one row per component; read, then rewritten"},
+      {L"APosterioriTable", EInputKind::kText,
+       L"name of a TABLE item that receives the frames' component posteriors (see GetAposterioriTable)"},
+      {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0,
+       L"1: diagonal evaluation with the variances; 0 only for frames of one dimension"},
+      // The default 0 is refused: the factor must be given.
+      {L"RelevanceFactor", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is not above 0",
+       L"relevance factor of the adaptation; must be given above 0 (e.g. 16)"},
+      {L"GetAposterioriTable", EInputKind::kInteger, 0.0, 0.0, 1.0,
+       L"1: APosterioriTable keeps the posteriors; 0: it is left with one row holding 0"},
+      {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0,
+       L"0: adapt the means only; 1: the weights, means and variances"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"LogLikelihood", L"log-likelihood per frame under the mixture before adaptation"}};
   static constexpr SAtomDescription kDescription{
       L"GMMADAPT", kInputs, kOutputs,
-      L"maximum-a-posteriori adaptation of a diagonal Gaussian mixture held in tables to new frames",
-      kInputNotes, kOutputNotes};
+      L"maximum-a-posteriori adaptation of a diagonal Gaussian mixture held in tables to new frames"};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");
   static constexpr InputId kSigma = InputOf(kInputs, L"SigmaTable");

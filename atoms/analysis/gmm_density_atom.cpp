@@ -18,29 +18,23 @@ namespace {
 
 class GmmDensityAtom : public AtomOf<GmmDensityAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable"},
-                                           {L"MeanTable", EInputKind::kText},
-                                           {L"SigmaTable", EInputKind::kText},
-                                           {L"WTable", EInputKind::kText},
-                                           {L"APosterioriTable", EInputKind::kText},
-                                           {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0},
-                                           {L"DivByLength", EInputKind::kInteger, 0.0, 0.0, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"LogLikelihood"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"the frames, fixed at preparation: a matrix, one row per frame, "
-                   L"or the name of a TABLE item of them"},
-      {L"MeanTable", L"name of the TABLE item of means, one row per component"},
-      {L"SigmaTable", L"name of the TABLE item of covariance matrices, d rows per component (as EM writes them)"},
-      {L"WTable", L"name of the TABLE item of weights, one row per component"},
-      {L"APosterioriTable", L"name of a TABLE item that receives each frame's component "
-                            L"posteriors, one field per component"},
-      {L"Diagonal", L"1: only the diagonals of the covariance matrices are used; 0: full matrices"},
-      {L"DivByLength", L"1: the log-likelihood is divided by the number of frames"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"LogLikelihood", L"log-likelihood of the frames under the mixture"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"InTable", EInputKind::kAny,
+       L"the frames, fixed at preparation: a matrix, one row per frame, or the name of a TABLE item of them"},
+      {L"MeanTable", EInputKind::kText, L"name of the TABLE item of means, one row per component"},
+      {L"SigmaTable", EInputKind::kText,
+       L"name of the TABLE item of covariance matrices, d rows per component (as EM writes them)"},
+      {L"WTable", EInputKind::kText, L"name of the TABLE item of weights, one row per component"},
+      {L"APosterioriTable", EInputKind::kText,
+       L"name of a TABLE item that receives each frame's component posteriors, one field per component"},
+      {L"Diagonal", EInputKind::kInteger, 0.0, 0.0, 1.0,
+       L"1: only the diagonals of the covariance matrices are used; 0: full matrices"},
+      {L"DivByLength", EInputKind::kInteger, 0.0, 0.0, 1.0,
+       L"1: the log-likelihood is divided by the number of frames"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"LogLikelihood", L"log-likelihood of the frames under the mixture"}};
   static constexpr SAtomDescription kDescription{
       L"GMMDENS", kInputs, kOutputs,
-      L"log-likelihood and component posteriors of frames under a Gaussian mixture held in tables",
-      kInputNotes, kOutputNotes};
+      L"log-likelihood and component posteriors of frames under a Gaussian mixture held in tables"};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");
   static constexpr InputId kSigma = InputOf(kInputs, L"SigmaTable");

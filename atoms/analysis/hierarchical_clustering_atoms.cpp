@@ -162,24 +162,31 @@ class DistanceClusteringAtom : public KitAtom {
   CTableMatrix m_labelCells;
 };
 
+// The rows both HAC atoms have.
+constexpr SInputDecl kHacDistances{L"InTable", EInputKind::kMatrix,
+                                   L"symmetric n x n matrix of distances between the n items"};
+constexpr SInputDecl kHacPartition{L"PartitionTable", EInputKind::kTable,
+                                   L"name of a TABLE item that receives each item's cluster label, from 0"};
+constexpr SInputDecl kHacClusters{L"NClusters", EInputKind::kInteger, 0.0,
+                                  L"number of clusters the cut leaves, at most n; 0: cut by Height"};
+constexpr SInputDecl kHacHeight{L"Height", EInputKind::kNumber, 0.0,
+                                L"above 0: the cut stops before the first merge farther apart; needed when NClusters "
+                                L"is 0"};
+
 class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kMatrix},
-                                           {L"OutTable", EInputKind::kTable},
-                                           {L"PartitionTable", EInputKind::kTable},
-                                           {L"NClusters", EInputKind::kInteger, 0.0},  // lowered to the items
-                                           {L"Height", EInputKind::kNumber, 0.0},
-                                           {L"Method", EInputKind::kInteger, 0.0}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"symmetric n x n matrix of distances between the n items"},
-      {L"OutTable", L"name of a TABLE item of 3 or more fields that receives the n - 1 merges: i, j, distance"},
-      {L"PartitionTable", L"name of a TABLE item that receives each item's cluster label, from 0"},
-      {L"NClusters", L"number of clusters the cut leaves, at most n; 0: cut by Height"},
-      {L"Height", L"above 0: the cut stops before the first merge farther apart; needed when NClusters is 0"},
-      {L"Method", L"linkage: 0 single, 1 complete, 2 weighted average, 3 group average, 4 median, 5 centroid, 6 Ward"}};
+  static constexpr SInputDecl kInputs[] = {
+      kHacDistances,
+      {L"OutTable", EInputKind::kTable,
+       L"name of a TABLE item of 3 or more fields that receives the n - 1 merges: i, j, distance"},
+      kHacPartition,
+      kHacClusters,
+      kHacHeight,
+      {L"Method", EInputKind::kInteger, 0.0,
+       L"linkage: 0 single, 1 complete, 2 weighted average, 3 group average, 4 median, 5 centroid, 6 Ward"}};
   static constexpr SAtomDescription kDescription{
       L"HAC", kInputs, {},
-      L"hierarchical agglomerative clustering of n items from their distance matrix, into tables", kInputNotes};
+      L"hierarchical agglomerative clustering of n items from their distance matrix, into tables"};
   static constexpr SPorts kPorts{InputOf(kInputs, L"InTable"),   InputOf(kInputs, L"OutTable"),
                                  InputOf(kInputs, L"PartitionTable"), InputOf(kInputs, L"NClusters"),
                                  InputOf(kInputs, L"Height"),    InputOf(kInputs, L"Method")};
@@ -194,26 +201,21 @@ class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
 
 class Hac2Atom : public AtomOf<Hac2Atom, DistanceClusteringAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kMatrix},
-                                           {L"SuspectTable", EInputKind::kTable},
-                                           {L"OutTable", EInputKind::kTable},
-                                           {L"PartitionTable", EInputKind::kTable},
-                                           {L"NClusters", EInputKind::kInteger, 0.0},  // lowered to the items
-                                           {L"Height", EInputKind::kNumber, 0.0},
-                                           {L"Method", EInputKind::kInteger, 0.0}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"symmetric n x n matrix of distances between the n items"},
-      {L"SuspectTable", L"name of a TABLE item whose field 0 holds each item's suspect score"},
-      {L"OutTable", L"name of a TABLE item of 5 or more fields that receives the n - 1 merges: i, j, distance, the "
-                    L"cluster of the lowest suspect score and that score"},
-      {L"PartitionTable", L"name of a TABLE item that receives each item's cluster label, from 0"},
-      {L"NClusters", L"number of clusters the cut leaves, at most n; 0: cut by Height"},
-      {L"Height", L"above 0: the cut stops before the first merge farther apart; needed when NClusters is 0"},
-      {L"Method", L"linkage, which also combines the suspect scores: 0 single, 1 complete, 2 weighted average, 3 group "
-                  L"average, 4 median, 5 centroid, 6 Ward"}};
+  static constexpr SInputDecl kInputs[] = {
+      kHacDistances,
+      {L"SuspectTable", EInputKind::kTable, L"name of a TABLE item whose field 0 holds each item's suspect score"},
+      {L"OutTable", EInputKind::kTable,
+       L"name of a TABLE item of 5 or more fields that receives the n - 1 merges: i, j, distance, the cluster of "
+       L"the lowest suspect score and that score"},
+      kHacPartition,
+      kHacClusters,
+      kHacHeight,
+      {L"Method", EInputKind::kInteger, 0.0,
+       L"linkage, which also combines the suspect scores: 0 single, 1 complete, 2 weighted average, 3 group "
+       L"average, 4 median, 5 centroid, 6 Ward"}};
   static constexpr SAtomDescription kDescription{
       L"HAC2", kInputs, {},
-      L"hierarchical clustering as HAC that also follows a suspect score per item through the merges", kInputNotes};
+      L"hierarchical clustering as HAC that also follows a suspect score per item through the merges"};
   static constexpr InputId kSuspect = InputOf(kInputs, L"SuspectTable");
   static constexpr SPorts kPorts{InputOf(kInputs, L"InTable"),   InputOf(kInputs, L"OutTable"),
                                  InputOf(kInputs, L"PartitionTable"), InputOf(kInputs, L"NClusters"),

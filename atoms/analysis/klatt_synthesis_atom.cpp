@@ -46,26 +46,26 @@ class KlattSynthesisAtom : public AtomOf<KlattSynthesisAtom, KitAtom> {
   // 0) integers, a vector giving its length; SYNMODE and OUTMODE words of
   // kSynthesisModes and kOutputModes; TCONFIG and TFRAME names of extended
   // TABLE items.
-  static constexpr SInputDecl kInputs[] = {{L"SR"},      {L"N"},       {L"SYNMODE"},
-                                           {L"OUTMODE"}, {L"TCONFIG"}, {L"TFRAME"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"I", L"T"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SR", L"sampling rate in Hz, an integer of 1 or more"},
-      {L"N", L"samples rendered per cycle (frame length)"},
-      {L"SYNMODE", L"\"list\": one TFRAME row per cycle, finishing after the last; \"loop\": row 0 every cycle"},
-      {L"OUTMODE", L"signal put out: all, voice, aspiration, frics, glotout, par_glotout, outbypas or sourc"},
-      {L"TCONFIG", L"name of an extended TABLE item of fields ID, NumVal, StrVal: synthesismodel, nfcascade, glsource, "
-                   L"samplefactor, f0flutter, and parameters fixed for every frame"},
-      {L"TFRAME", L"name of a TABLE item with one frame per row, in fields named after the parameters (F0 in Hz, AV, "
-                  L"F1, B1 .. Gain0); a missing field takes the default"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"SR", EInputKind::kAny, L"sampling rate in Hz, an integer of 1 or more"},
+      {L"N", EInputKind::kAny, L"samples rendered per cycle (frame length)"},
+      {L"SYNMODE", EInputKind::kAny,
+       L"\"list\": one TFRAME row per cycle, finishing after the last; \"loop\": row 0 every cycle"},
+      {L"OUTMODE", EInputKind::kAny,
+       L"signal put out: all, voice, aspiration, frics, glotout, par_glotout, outbypas or sourc"},
+      {L"TCONFIG", EInputKind::kAny,
+       L"name of an extended TABLE item of fields ID, NumVal, StrVal: synthesismodel, nfcascade, glsource, "
+       L"samplefactor, f0flutter, and parameters fixed for every frame"},
+      {L"TFRAME", EInputKind::kAny,
+       L"name of a TABLE item with one frame per row, in fields named after the parameters (F0 in Hz, AV, F1, B1 "
+       L".. Gain0); a missing field takes the default"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the N samples of this frame"},
       {L"I", L"number of frames rendered so far"},
       {L"T", L"time rendered so far in seconds"}};
   static constexpr SAtomDescription kDescription{
       L"KLATTSYN", kInputs, kOutputs,
-      L"cascade/parallel formant synthesiser: one frame of parameters per cycle into N samples",
-      kInputNotes, kOutputNotes};
+      L"cascade/parallel formant synthesiser: one frame of parameters per cycle into N samples"};
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kLength = InputOf(kInputs, L"N");
   static constexpr InputId kSynthesisMode = InputOf(kInputs, L"SYNMODE");

@@ -36,35 +36,28 @@ constexpr const wchar_t* kWeightings[] = {L"NONE", L"A"};
 
 class AdPar1Atom : public AtomOf<AdPar1Atom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"TYPE", EInputKind::kWord, kRms, 0.0, 0.0, kDeliveries},
-                                           {L"N", EInputKind::kInteger, kRequired, 2.0},
-                                           {L"A", EInputKind::kVector},
-                                           {L"AW", EInputKind::kWord, 0.0, 0.0, 0.0, kWeightings},
-                                           {L"AREF", EInputKind::kNumber},
-                                           {L"ARANGE", EInputKind::kNumber, kByAtom},  // ADSET1 needs it
-                                           {L"DF", EInputKind::kNumber},
-                                           {L"FMIN", EInputKind::kNumber},
-                                           {L"FMAX", EInputKind::kNumber}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"SPG"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"TYPE", L"what is delivered: RMS band levels, SPG also a level spectrogram, SET1 nine shape descriptors"},
-      {L"N", L"number of spectra (2 or more); the levels are final after the N-th, later cycles change nothing"},
-      {L"A", L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
-      {L"AW", L"NONE, or A: A-weighting"},
-      {L"AREF", L"reference amplitude of the levels, above 0"},
-      {L"ARANGE", L"SET1 only: level range in dB below the overall maximum that the shape descriptors take, above 0"},
-      {L"DF", L"bin spacing of A in Hz, above 0"},
-      {L"FMIN", L"lower band edge in Hz"},
-      {L"FMAX", L"upper band edge in Hz"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"RMS, SPG: the N band levels in dB re AREF (linear until the N-th spectrum); SET1: N x 9, a row per "
-             L"spectrum: band level, mean, standard deviation and slope per kHz of the bin levels, then of the "
-             L"range-limited levels their mean, centroid in Hz, relative spread, correlation with row 0, skewness"},
+  static constexpr SInputDecl kInputs[] = {
+      {L"TYPE", EInputKind::kWord, kRms, 0.0, 0.0, kDeliveries,
+       L"what is delivered: RMS band levels, SPG also a level spectrogram, SET1 nine shape descriptors"},
+      {L"N", EInputKind::kInteger, kRequired, 2.0,
+       L"number of spectra (2 or more); the levels are final after the N-th, later cycles change nothing"},
+      {L"A", EInputKind::kVector, L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
+      {L"AW", EInputKind::kWord, 0.0, 0.0, 0.0, kWeightings, L"NONE, or A: A-weighting"},
+      {L"AREF", EInputKind::kNumber, L"reference amplitude of the levels, above 0"},
+      {L"ARANGE", EInputKind::kNumber, kByAtom,
+       L"SET1 only: level range in dB below the overall maximum that the shape descriptors take, above 0"},
+      {L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"},
+      {L"FMIN", EInputKind::kNumber, L"lower band edge in Hz"},
+      {L"FMAX", EInputKind::kNumber, L"upper band edge in Hz"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y",
+       L"RMS, SPG: the N band levels in dB re AREF (linear until the N-th spectrum); SET1: N x 9, a row per "
+       L"spectrum: band level, mean, standard deviation and slope per kHz of the bin levels, then of the "
+       L"range-limited levels their mean, centroid in Hz, relative spread, correlation with row 0, skewness"},
       {L"SPG", L"SPG, SET1: N rows of the band's bin levels in dB; RMS: empty"}};
   static constexpr SAtomDescription kDescription{
       L"ADPAR1", kInputs, kOutputs,
-      L"level and spectral shape of one band over N amplitude spectra, optionally A-weighted",
-      kInputNotes, kOutputNotes};
+      L"level and spectral shape of one band over N amplitude spectra, optionally A-weighted"};
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -198,29 +191,21 @@ bool AdPar1Atom::Conclude() {
 
 class AdAna1Atom : public AtomOf<AdAna1Atom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kVector},
-                                           {L"AREF", EInputKind::kNumber},
-                                           {L"A0", EInputKind::kNumber},
-                                           {L"AW", EInputKind::kInteger},
-                                           {L"DF", EInputKind::kNumber},
-                                           {L"FMIN", EInputKind::kNumber},
-                                           {L"FMAX", EInputKind::kNumber},
-                                           {L"DT", EInputKind::kNumber, 1.0},
-                                           {L"DATA", EInputKind::kText}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"A", L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
-      {L"AREF", L"reference amplitude of the levels, above 0"},
-      {L"A0", L"level threshold in dB: only bins above it take part in the shape descriptors"},
-      {L"AW", L"1: A-weighting; any other value none"},
-      {L"DF", L"bin spacing of A in Hz, above 0"},
-      {L"FMIN", L"lower band edge in Hz"},
-      {L"FMAX", L"upper band edge in Hz"},
-      {L"DT", L"frame step, above 0; takes part in no computation"},
-      {L"DATA", L"name of a TABLE item that gets a row per spectrum: band level in dB, centroid in Hz, relative "
-                L"spread, skewness, correlation with the previous spectrum, falling slope in dB per kHz"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kVector, L"amplitude spectrum of this cycle, bins DF apart from 0 Hz"},
+      {L"AREF", EInputKind::kNumber, L"reference amplitude of the levels, above 0"},
+      {L"A0", EInputKind::kNumber, L"level threshold in dB: only bins above it take part in the shape descriptors"},
+      {L"AW", EInputKind::kInteger, L"1: A-weighting; any other value none"},
+      {L"DF", EInputKind::kNumber, L"bin spacing of A in Hz, above 0"},
+      {L"FMIN", EInputKind::kNumber, L"lower band edge in Hz"},
+      {L"FMAX", EInputKind::kNumber, L"upper band edge in Hz"},
+      {L"DT", EInputKind::kNumber, 1.0, L"frame step, above 0; takes part in no computation"},
+      {L"DATA", EInputKind::kText,
+       L"name of a TABLE item that gets a row per spectrum: band level in dB, centroid in Hz, relative spread, "
+       L"skewness, correlation with the previous spectrum, falling slope in dB per kHz"}};
   static constexpr SAtomDescription kDescription{
       L"ADANA1", kInputs, {},
-      L"six level and shape descriptors of one band of each amplitude spectrum, appended to a table", kInputNotes};
+      L"six level and shape descriptors of one band of each amplitude spectrum, appended to a table"};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kAref = InputOf(kInputs, L"AREF");
   static constexpr InputId kA0 = InputOf(kInputs, L"A0");

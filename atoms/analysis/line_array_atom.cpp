@@ -24,36 +24,23 @@ constexpr int kBlockFrames = 4096;
 
 class LineArrayAtom : public AtomOf<LineArrayAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"SIGIN", EInputKind::kWave},
-                                           {L"SIGOUT", EInputKind::kWave},
-                                           {L"NOFF", EInputKind::kInteger, kRequired, 0.0},
-                                           {L"NA", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"XA", EInputKind::kNumeric},
-                                           {L"YA", EInputKind::kNumeric},
-                                           {L"ZA", EInputKind::kNumeric},
-                                           {L"NO", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"XO", EInputKind::kNumeric},
-                                           {L"YO", EInputKind::kNumeric},
-                                           {L"ZO", EInputKind::kNumeric},
-                                           {L"C", EInputKind::kNumber}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SIGIN", L"name of the WAVE item of the microphones' recording"},
-      {L"SIGOUT", L"name of the WAVE item of NO channels, as long as SIGIN and at "
-                  L"its rate, rewritten whole each cycle"},
-      {L"NOFF", L"channel of SIGIN of the first microphone"},
-      {L"NA", L"number of microphones, channels NOFF to NOFF + NA - 1"},
-      {L"XA", L"x of each microphone in m, NA values"},
-      {L"YA", L"y of each microphone in m, NA values"},
-      {L"ZA", L"z of each microphone in m, NA values"},
-      {L"NO", L"number of output points, the channels of SIGOUT"},
-      {L"XO", L"x of each output point in m, NO values"},
-      {L"YO", L"y of each output point in m, NO values"},
-      {L"ZO", L"z of each output point in m, NO values; no point may lie on a microphone"},
-      {L"C", L"speed of sound in m/s"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"SIGIN", EInputKind::kWave, L"name of the WAVE item of the microphones' recording"},
+      {L"SIGOUT", EInputKind::kWave,
+       L"name of the WAVE item of NO channels, as long as SIGIN and at its rate, rewritten whole each cycle"},
+      {L"NOFF", EInputKind::kInteger, kRequired, 0.0, L"channel of SIGIN of the first microphone"},
+      {L"NA", EInputKind::kInteger, kRequired, 1.0, L"number of microphones, channels NOFF to NOFF + NA - 1"},
+      {L"XA", EInputKind::kNumeric, L"x of each microphone in m, NA values"},
+      {L"YA", EInputKind::kNumeric, L"y of each microphone in m, NA values"},
+      {L"ZA", EInputKind::kNumeric, L"z of each microphone in m, NA values"},
+      {L"NO", EInputKind::kInteger, kRequired, 1.0, L"number of output points, the channels of SIGOUT"},
+      {L"XO", EInputKind::kNumeric, L"x of each output point in m, NO values"},
+      {L"YO", EInputKind::kNumeric, L"y of each output point in m, NO values"},
+      {L"ZO", EInputKind::kNumeric, L"z of each output point in m, NO values; no point may lie on a microphone"},
+      {L"C", EInputKind::kNumber, L"speed of sound in m/s"}};
   static constexpr SAtomDescription kDescription{
       L"LINEARRAY", kInputs, {},
-      L"delay-and-sum focusing of freely placed microphones onto freely placed points, a WAVE item in, one out",
-      kInputNotes};
+      L"delay-and-sum focusing of freely placed microphones onto freely placed points, a WAVE item in, one out"};
   static constexpr InputId kSigIn = InputOf(kInputs, L"SIGIN");
   static constexpr InputId kSigOut = InputOf(kInputs, L"SIGOUT");
   static constexpr InputId kNoff = InputOf(kInputs, L"NOFF");

@@ -38,38 +38,30 @@ double CriticalBand(double f) { return 25.0 + 75.0 * std::pow(1.0 + 1.4e-6 * f *
 class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"X", EInputKind::kVector},
-      {L"SR", EInputKind::kNumber, kRequired, 5000.0},
-      {L"MODE", EInputKind::kWord, 0.0, 0.0, 2.0, kModes},
+      {L"X", EInputKind::kVector, L"half power spectrum, N/2 + 1 bins of linear power, N a power of two"},
+      {L"SR", EInputKind::kNumber, kRequired, 5000.0, L"sampling rate in Hz, 5000 or more"},
+      {L"MODE", EInputKind::kWord, 0.0, 0.0, 2.0, kModes,
+       L"Level: remove bins below the threshold shifted by PAR dB; Energy or Bins: shift the threshold until the "
+       L"share PAR of the energy or of the bins survives"},
       // Level: a threshold offset in dB (0); the others: the share to keep (0.5).
-      {L"PAR", EInputKind::kNumber, kByAtom},
-      {L"L", EInputKind::kNumber, 27.0, kAboveZero},
-      {L"U", EInputKind::kNumber, 24.0, kAboveZero},
-      {L"T", EInputKind::kNumber, 0.3, 0.0},
-      {L"NB", EInputKind::kNumber, kByAtom, 1.0},  // 2 N: twice the transform length
-      {L"RHT", EInputKind::kNumber, 0.0, -std::numeric_limits<double>::infinity(), 1.0},
-      {L"NORM", EInputKind::kWord, 2.0, 0.0, 4.0, kNorms}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"M", L"MC", L"MA"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"half power spectrum, N/2 + 1 bins of linear power, N a power of two"},
-      {L"SR", L"sampling rate in Hz, 5000 or more"},
-      {L"MODE", L"Level: remove bins below the threshold shifted by PAR dB; Energy or Bins: shift the threshold until "
-                L"the share PAR of the energy or of the bins survives"},
-      {L"PAR", L"Level: threshold offset in dB (0); Energy, Bins: share to keep, between 0 and 1 (0.5)"},
-      {L"L", L"lower slope of the spreading function in dB per Bark"},
-      {L"U", L"upper slope of the spreading function in dB per Bark"},
-      {L"T", L"rounding of the spreading function's peak"},
-      {L"NB", L"points of the Bark grid, lowered to a power of two; none: 2N"},
-      {L"RHT", L"weight of the spreading kernel's centre tap before normalisation, at most 1"},
-      {L"NORM", L"critical-band weighting: no, forward, backward, full or old"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"PAR", EInputKind::kNumber, kByAtom,
+       L"Level: threshold offset in dB (0); Energy, Bins: share to keep, between 0 and 1 (0.5)"},
+      {L"L", EInputKind::kNumber, 27.0, kAboveZero, L"lower slope of the spreading function in dB per Bark"},
+      {L"U", EInputKind::kNumber, 24.0, kAboveZero, L"upper slope of the spreading function in dB per Bark"},
+      {L"T", EInputKind::kNumber, 0.3, 0.0, L"rounding of the spreading function's peak"},
+      {L"NB", EInputKind::kNumber, kByAtom, 1.0, L"points of the Bark grid, lowered to a power of two; none: 2N"},
+      {L"RHT", EInputKind::kNumber, 0.0, -std::numeric_limits<double>::infinity(), 1.0,
+       L"weight of the spreading kernel's centre tap before normalisation, at most 1"},
+      {L"NORM", EInputKind::kWord, 2.0, 0.0, 4.0, kNorms,
+       L"critical-band weighting: no, forward, backward, full or old"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"X with every bin not above the masking threshold set to 0"},
       {L"M", L"masking threshold per bin, linear power"},
       {L"MC", L"Level: share of bins removed; Energy, Bins: threshold shift in dB"},
       {L"MA", L"mean of MC over all cycles since preparation"}};
   static constexpr SAtomDescription kDescription{
       L"IRRECKEL", kInputs, kOutputs,
-      L"removes the components of a power spectrum that lie below its masking threshold", kInputNotes, kOutputNotes};
+      L"removes the components of a power spectrum that lie below its masking threshold"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");

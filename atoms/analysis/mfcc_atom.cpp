@@ -30,39 +30,42 @@ constexpr int kHamming = 2;
 
 class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {
-      {L"X", EInputKind::kVector},
-      {L"SR", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
-      {L"Preemphasis", EInputKind::kNumber, 1.0},
-      {L"FMin", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
-      {L"FMax", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0"},
-      {L"NMelFilters", EInputKind::kInteger, 0.0, 1.0, kMaxFilters},
-      {L"NMFCC", EInputKind::kInteger, 0.0},
-      {L"Fac1", EInputKind::kNumber, 1127.0},
-      {L"Fac2", EInputKind::kNumber, 700.0},
-      {L"Weight", EInputKind::kNumber, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
   // SR, FMin, FMax, NMelFilters and NMFCC default to 0, which is refused
-  // or writes nothing: the notes give values for speech.
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"one frame of samples per cycle, its length fixed at preparation (speech: 25 ms, e.g. 400 at 16000 Hz)"},
-      {L"SR", L"sampling rate in Hz; must be given"},
-      {L"Preemphasis", L"pre-emphasis factor a of x[n] - a x[n-1] (speech: 0.97)"},
-      {L"FMin", L"lower edge of the first filter in Hz; must be given above 0 (speech: 20)"},
-      {L"FMax", L"upper edge of the last filter in Hz, FMin to SR/2; must be given (speech: SR/2)"},
-      {L"NMelFilters", L"number of triangular mel filters, and the length of Y; must be given (speech: 26)"},
-      {L"NMFCC", L"number of cepstral coefficients written, at most NMelFilters; 0 fails every cycle (speech: 13)"},
-      {L"Fac1", L"mel-scale multiplier: mel(f) = Fac1 ln(1 + f / Fac2)"},
-      {L"Fac2", L"mel-scale divisor in Hz"},
-      {L"Weight", L"not used"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"NMelFilters values: coefficients 0 to NMFCC - 1 (natural-log filter "
-             L"energies, orthonormal DCT-II), the rest 0"}};
+  // or writes nothing: the meanings give values for speech.
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector,
+       L"one frame of samples per cycle, its length fixed at preparation (speech: 25 ms, e.g. 400 at 16000 Hz)"},
+      {L"SR", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"sampling rate in Hz; must be given"},
+      {L"Preemphasis", EInputKind::kNumber, 1.0, L"pre-emphasis factor a of x[n] - a x[n-1] (speech: 0.97)"},
+      {L"FMin", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"lower edge of the first filter in Hz; must be given above 0 (speech: 20)"},
+      {L"FMax", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
+       L"upper edge of the last filter in Hz, FMin to SR/2; must be given (speech: SR/2)"},
+      {L"NMelFilters", EInputKind::kInteger, 0.0, 1.0, kMaxFilters,
+       L"number of triangular mel filters, and the length of Y; must be given (speech: 26)"},
+      {L"NMFCC", EInputKind::kInteger, 0.0,
+       L"number of cepstral coefficients written, at most NMelFilters; 0 fails every cycle (speech: 13)"},
+      {L"Fac1", EInputKind::kNumber, 1127.0, L"mel-scale multiplier: mel(f) = Fac1 ln(1 + f / Fac2)"},
+      {L"Fac2", EInputKind::kNumber, 700.0, L"mel-scale divisor in Hz"},
+      {L"Weight", EInputKind::kNumber, 1.0, L"not used"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y",
+       L"NMelFilters values: coefficients 0 to NMFCC - 1 (natural-log filter energies, orthonormal DCT-II), the "
+       L"rest 0"}};
   static constexpr SAtomDescription kDescription{
       L"MFCC", kInputs, kOutputs,
       L"mel-frequency cepstral coefficients of one frame per cycle (pre-emphasis, Hamming window, mel filters, log, "
       L"DCT)",
-      kInputNotes, kOutputNotes};
+      L"The steps, for a frame x of N samples, a = Preemphasis and K = NMelFilters: `x[n] - a x[n-1]` for n from 1, "
+      L"x[0] as it is; times the symmetric Hamming window `0.54 - 0.46 cos(2 pi n / (N - 1))` (numpy's `hamming(N)`); "
+      L"the magnitudes `abs(numpy.fft.rfft(frame, L))`, unscaled, with L the smallest power of 2 not below N (not "
+      L"the power); with `mel(f) = Fac1 ln(1 + f / Fac2)`, K + 2 edges `m_i = mel(FMin) + i (mel(FMax) - mel(FMin)) "
+      L"/ (K + 1)` on the bins `b_i = trunc(L / SR * Fac2 (exp(m_i / Fac1) - 1))`; filter k = 1 .. K weights bin j "
+      L"by `(mel(j SR / L) - m_(k-1)) / (m_k - m_(k-1))` for `b_(k-1) < j <= b_k` and by `(m_(k+1) - mel(j SR / L)) / "
+      L"(m_(k+1) - m_k)` for `b_k < j <= b_(k+1)`, each weight rounded to single precision (`numpy.float32`); the "
+      L"energies `E_k = sum of weight |X_j|`, raised to at least 1.17549435e-38; their natural logarithms; the "
+      L"orthonormal DCT-II, `scipy.fft.dct(ln E, type=2, norm='ortho')`."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kPreemphasis = InputOf(kInputs, L"Preemphasis");

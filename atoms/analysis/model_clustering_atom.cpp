@@ -26,33 +26,28 @@ constexpr double kMinVar = 0.001;
 
 class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kTable},
-                                           {L"OutTable", EInputKind::kTable},
-                                           {L"PartitionTable", EInputKind::kTable},
-                                           {L"BICTable", EInputKind::kTable},
-                                           // Below 1 or above the entries: chosen by BIC.
-                                           {L"NClusters", EInputKind::kInteger, 0.0},
-                                           {L"MinM", EInputKind::kInteger, 0.0},  // raised to 2
-                                           {L"MaxM", EInputKind::kInteger, 0.0},  // lowered to the entries
-                                           {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0},
-                                           {L"Alpha", EInputKind::kNumber, 0.0, 0.0, 100.0}};
   // With MinM and MaxM left at 0 no count is scored and everything ends in
-  // one cluster: the notes say what to give.
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"name of the TABLE item of the n entries to cluster, one field per dimension"},
-      {L"OutTable", L"name of a TABLE item of 3 or more fields that receives the n - 1 merges: i, j, distance"},
-      {L"PartitionTable", L"name of a TABLE item that receives each entry's cluster label, from 0"},
-      {L"BICTable", L"name of a TABLE item that receives one row per scored cluster count M: M, log-likelihood, BIC"},
-      {L"NClusters", L"fixed number of clusters; 0 (or outside 1 to n): the count of the largest BIC"},
-      {L"MinM", L"smallest cluster count scored, raised to 2"},
-      {L"MaxM", L"largest cluster count scored, lowered to n; must be given to score any (e.g. 10)"},
-      {L"Method", L"0: squared-difference distances, full covariances; 1: "
-                  L"variance-normalised log distances, diagonal ones"},
-      {L"Alpha", L"weight of the BIC's penalty for parameters, 0 to 100 (1: the usual BIC; 0: none)"}};
+  // one cluster: the meanings say what to give.
+  static constexpr SInputDecl kInputs[] = {
+      {L"InTable", EInputKind::kTable, L"name of the TABLE item of the n entries to cluster, one field per dimension"},
+      {L"OutTable", EInputKind::kTable,
+       L"name of a TABLE item of 3 or more fields that receives the n - 1 merges: i, j, distance"},
+      {L"PartitionTable", EInputKind::kTable, L"name of a TABLE item that receives each entry's cluster label, from 0"},
+      {L"BICTable", EInputKind::kTable,
+       L"name of a TABLE item that receives one row per scored cluster count M: M, log-likelihood, BIC"},
+      // Below 1 or above the entries: chosen by BIC.
+      {L"NClusters", EInputKind::kInteger, 0.0,
+       L"fixed number of clusters; 0 (or outside 1 to n): the count of the largest BIC"},
+      {L"MinM", EInputKind::kInteger, 0.0, L"smallest cluster count scored, raised to 2"},
+      {L"MaxM", EInputKind::kInteger, 0.0,
+       L"largest cluster count scored, lowered to n; must be given to score any (e.g. 10)"},
+      {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0,
+       L"0: squared-difference distances, full covariances; 1: variance-normalised log distances, diagonal ones"},
+      {L"Alpha", EInputKind::kNumber, 0.0, 0.0, 100.0,
+       L"weight of the BIC's penalty for parameters, 0 to 100 (1: the usual BIC; 0: none)"}};
   static constexpr SAtomDescription kDescription{
       L"MODCLUST", kInputs, {},
-      L"Ward clustering of a table's entries, the number of clusters chosen by the BIC of Gaussian mixtures",
-      kInputNotes};
+      L"Ward clustering of a table's entries, the number of clusters chosen by the BIC of Gaussian mixtures"};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
   static constexpr InputId kPartition = InputOf(kInputs, L"PartitionTable");

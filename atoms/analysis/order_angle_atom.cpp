@@ -16,22 +16,22 @@ namespace {
 class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"WAVORD", EInputKind::kText}, {L"TICKORD", EInputKind::kNumber}, {L"ANGLE", EInputKind::kText},
-      {L"DELTA", EInputKind::kNumber}, {L"TE", EInputKind::kNumber},     {L"TG", EInputKind::kNumber},
+      {L"WAVORD", EInputKind::kText, L"name of the mono WAVE item of the tacho signal"},
+      {L"TICKORD", EInputKind::kNumber, L"tacho pulses per shaft revolution"},
+      {L"ANGLE", EInputKind::kText,
+       L"name of a mono WAVE item that receives the shaft angle in revolutions, one value per sample"},
+      {L"DELTA", EInputKind::kNumber,
+       L"ripple of the lowpass that smooths the pulse intervals (attenuation -20 log10 DELTA dB)"},
+      {L"TE", EInputKind::kNumber, L"passband edge of that smoothing, as a period in pulses"},
+      {L"TG", EInputKind::kNumber, L"stopband edge of that smoothing, as a period in pulses"},
       // A mono WAVE item for the speed; none written without one.
-      {L"ROTATION", EInputKind::kText, kByAtom}, {L"WINDOW", EInputKind::kNumber}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WAVORD", L"name of the mono WAVE item of the tacho signal"},
-      {L"TICKORD", L"tacho pulses per shaft revolution"},
-      {L"ANGLE", L"name of a mono WAVE item that receives the shaft angle in revolutions, one value per sample"},
-      {L"DELTA", L"ripple of the lowpass that smooths the pulse intervals (attenuation -20 log10 DELTA dB)"},
-      {L"TE", L"passband edge of that smoothing, as a period in pulses"},
-      {L"TG", L"stopband edge of that smoothing, as a period in pulses"},
-      {L"ROTATION", L"name of a mono WAVE item that receives the speed in revolutions per second; none: not written"},
-      {L"WINDOW", L"length in samples of the window of the pulse thresholds; 0 or less finds no pulse"}};
+      {L"ROTATION", EInputKind::kText, kByAtom,
+       L"name of a mono WAVE item that receives the speed in revolutions per second; none: not written"},
+      {L"WINDOW", EInputKind::kNumber,
+       L"length in samples of the window of the pulse thresholds; 0 or less finds no pulse"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERANGLE", kInputs, {},
-      L"shaft angle (and speed) per sample from a tacho recording, into WAVE items", kInputNotes};
+      L"shaft angle (and speed) per sample from a tacho recording, into WAVE items"};
   static constexpr InputId kWavord = InputOf(kInputs, L"WAVORD");
   static constexpr InputId kTickord = InputOf(kInputs, L"TICKORD");
   static constexpr InputId kAngle = InputOf(kInputs, L"ANGLE");

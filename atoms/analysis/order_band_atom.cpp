@@ -47,41 +47,34 @@ void MovingAverageInPlace(double* x, int n, int w, std::vector<double>& buffer) 
 
 class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
-                                           {L"WROT", EInputKind::kText},
-                                           // The frame length, a quarter of a second by default.
-                                           {L"L", EInputKind::kInteger, kByAtom, 128.0, kLargestCount, {},
-                                            L"is no integer of 128 to 16777216"},
-                                           {L"TO", EInputKind::kNumber, 1.0, 1.0},
-                                           {L"OX", EInputKind::kNumeric},
-                                           {L"OB", EInputKind::kNumber, 1.0, 0.2},
-                                           {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0},
-                                           {L"SEGLIST", EInputKind::kText, kByAtom},  // a segment table, optional
-                                           // Read at the end: a speed step of 100 or more writes BW.
-                                           {L"DR", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"FRQ", L"RESULT", L"SCORE", L"RPM", L"BW"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WSIG", L"name of the mono WAVE item of the signal"},
-      {L"WROT", L"name of the mono WAVE item of the tacho, as long as WSIG and at its rate"},
-      {L"L", L"frame length of the rotation analysis in samples, 128 or more; none: a quarter of a second"},
-      {L"TO", L"tacho pulses per revolution"},
-      {L"OX", L"the orders rated, a number or a vector of them"},
-      {L"OB", L"width of the band around each order, in orders (0.2 or more)"},
-      {L"MAXDOWN", L"masking range in dB, 40 or more"},
-      {L"SEGLIST", L"name of a TABLE item of numbers, a row per segment: first sample, last sample, "
-                   L"reference scores; none: no SCORE or RPM"},
-      {L"DR", L"speed step in rpm, 100 or more, that divides the run into steps for BW; less: no BW"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"WSIG", EInputKind::kText, L"name of the mono WAVE item of the signal"},
+      {L"WROT", EInputKind::kText, L"name of the mono WAVE item of the tacho, as long as WSIG and at its rate"},
+      // The frame length, a quarter of a second by default.
+      {L"L", EInputKind::kInteger, kByAtom, 128.0, kLargestCount, {}, L"is no integer of 128 to 16777216",
+       L"frame length of the rotation analysis in samples, 128 or more; none: a quarter of a second"},
+      {L"TO", EInputKind::kNumber, 1.0, 1.0, L"tacho pulses per revolution"},
+      {L"OX", EInputKind::kNumeric, L"the orders rated, a number or a vector of them"},
+      {L"OB", EInputKind::kNumber, 1.0, 0.2, L"width of the band around each order, in orders (0.2 or more)"},
+      {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0, L"masking range in dB, 40 or more"},
+      {L"SEGLIST", EInputKind::kText, kByAtom,
+       L"name of a TABLE item of numbers, a row per segment: first sample, last sample, reference scores; none: no "
+       L"SCORE or RPM"},
+      // Read at the end: a speed step of 100 or more writes BW.
+      {L"DR", EInputKind::kNumber, 0.0,
+       L"speed step in rpm, 100 or more, that divides the run into steps for BW; less: no BW"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"FRQ", L"rotation frequency of each frame in revolutions per second, known at preparation"},
-      {L"RESULT", L"a row per frame: total level, level sum and highest level of the tonal peaks outside the order "
-                  L"bands, level sum inside, excess sum and highest excess outside, excess sum inside, order share of "
-                  L"the excess (after the last frame), then the excess sum of each order's band"},
+      {L"RESULT",
+       L"a row per frame: total level, level sum and highest level of the tonal peaks outside the order bands, "
+       L"level sum inside, excess sum and highest excess outside, excess sum inside, order share of the excess "
+       L"(after the last frame), then the excess sum of each order's band"},
       {L"SCORE", L"a row per segment: the computed score, then the table's reference scores"},
       {L"RPM", L"a row per segment: lowest and highest speed in rpm"},
       {L"BW", L"two rows per speed step: start and end time in s, speed at start and end in rpm, score"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERSP3", kInputs, kOutputs,
-      L"how much of a machine's tonal content lies on chosen orders of its rotation", kInputNotes, kOutputNotes};
+      L"how much of a machine's tonal content lies on chosen orders of its rotation"};
   static constexpr InputId kWsig = InputOf(kInputs, L"WSIG");
   static constexpr InputId kWrot = InputOf(kInputs, L"WROT");
   static constexpr InputId kL = InputOf(kInputs, L"L");

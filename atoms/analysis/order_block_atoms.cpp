@@ -39,35 +39,27 @@ std::wstring ReadAngleAndSignal(const KitAtom& atom, const CShellData* pAngle, s
 
 class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"WAVANG", EInputKind::kText},
-                                           {L"WAVFILT", EInputKind::kText},
-                                           {L"SAMPLES", EInputKind::kInteger},
-                                           {L"BO", EInputKind::kNumber},
-                                           {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines},
-                                           {L"WINDOW", EInputKind::kInteger},
-                                           {L"OUTTYP", EInputKind::kInteger},
-                                           {L"MAMI", EInputKind::kNumber, 0.0, 0.0},
-                                           {L"MAMX", EInputKind::kNumber, 1.0, -INFINITY, 1.0},
-                                           {L"MPV", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"WS", L"WC"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WAVANG", L"name of the mono WAVE item of the shaft angle in revolutions per sample (ORDERANGLE's)"},
-      {L"WAVFILT", L"name of the mono WAVE item of the signal, as long as WAVANG (ORDERFILT's, as a rule)"},
-      {L"SAMPLES", L"samples from one block's centre to the next, one block per cycle"},
-      {L"BO", L"base order: a block spans 1/BO revolutions and line k is order k BO"},
-      {L"HO", L"number of order lines H; WS and WC hold H + 1"},
-      {L"WINDOW", L"window: 0 none, 1 Hann, 2 Hamming, 3 Blackman-Harris, 4 Kaiser, 5 triangle"},
-      {L"OUTTYP", L"output form (m magnitude, ph phase, ph' phase to the block's centre angle), WC / WS: 1 m / ph, 2 "
-                  L"re, 3 im, 4 m, 5 ph, 6 m / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other re / im"},
-      {L"MAMI", L"phases are kept where the magnitude is at least MAMI squared"},
-      {L"MAMX", L"and at most MAMX squared, at most 1"},
-      {L"MPV", L"value written in place of a phase outside MAMI to MAMX"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"WAVANG", EInputKind::kText,
+       L"name of the mono WAVE item of the shaft angle in revolutions per sample (ORDERANGLE's)"},
+      {L"WAVFILT", EInputKind::kText,
+       L"name of the mono WAVE item of the signal, as long as WAVANG (ORDERFILT's, as a rule)"},
+      {L"SAMPLES", EInputKind::kInteger, L"samples from one block's centre to the next, one block per cycle"},
+      {L"BO", EInputKind::kNumber, L"base order: a block spans 1/BO revolutions and line k is order k BO"},
+      {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines, L"number of order lines H; WS and WC hold H + 1"},
+      {L"WINDOW", EInputKind::kInteger, L"window: 0 none, 1 Hann, 2 Hamming, 3 Blackman-Harris, 4 Kaiser, 5 triangle"},
+      {L"OUTTYP", EInputKind::kInteger,
+       L"output form (m magnitude, ph phase, ph' phase to the block's centre angle), WC / WS: 1 m / ph, 2 re, 3 im, "
+       L"4 m, 5 ph, 6 m / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other re / im"},
+      {L"MAMI", EInputKind::kNumber, 0.0, 0.0, L"phases are kept where the magnitude is at least MAMI squared"},
+      {L"MAMX", EInputKind::kNumber, 1.0, -INFINITY, 1.0, L"and at most MAMX squared, at most 1"},
+      {L"MPV", EInputKind::kNumber, 0.0, L"value written in place of a phase outside MAMI to MAMX"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"WS", L"H + 1 values per line, the second of the pair OUTTYP chooses (the imaginary part by default)"},
       {L"WC", L"H + 1 values per line, the first of the pair OUTTYP chooses (the real part by default)"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERFFT", kInputs, kOutputs,
-      L"order spectrum of one block per cycle, resampled at equal steps of the shaft angle", kInputNotes, kOutputNotes};
+      L"order spectrum of one block per cycle, resampled at equal steps of the shaft angle"};
   static constexpr InputId kWavang = InputOf(kInputs, L"WAVANG");
   static constexpr InputId kWavfilt = InputOf(kInputs, L"WAVFILT");
   static constexpr InputId kSamples = InputOf(kInputs, L"SAMPLES");
@@ -125,29 +117,21 @@ bool OrderFftAtom::Compute() {
 
 class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"ANGLE", EInputKind::kText},
-                                           {L"WAVSIG", EInputKind::kText},
-                                           {L"BO", EInputKind::kNumber},
-                                           {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines},
-                                           {L"WINDOW", EInputKind::kInteger},
-                                           {L"OVERLAP", EInputKind::kNumber},
-                                           {L"POWER", EInputKind::kNumber},
-                                           {L"FACTOR", EInputKind::kNumber},
-                                           {L"SIGPHAS", EInputKind::kText}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"ANGLE", L"name of the mono WAVE item of the shaft angle in revolutions per sample (ORDERANGLE's)"},
-      {L"WAVSIG", L"name of the mono WAVE item of the signal, as long as ANGLE"},
-      {L"BO", L"base order: a block spans 1/BO revolutions and line k is order k BO"},
-      {L"HO", L"number of order lines H"},
-      {L"WINDOW", L"analysis window: 0 none, 1 Hann, 2 Hamming, 3 Blackman-Harris, 4 Kaiser, 5 triangle"},
-      {L"OVERLAP", L"block overlap, 0 to below 1; other values: 0.5"},
-      {L"POWER", L"exponent applied to every line's magnitude; 1 leaves it"},
-      {L"FACTOR", L"factor applied to every line's magnitude; 1 leaves it"},
-      {L"SIGPHAS", L"name of a mono WAVE item that receives the new signal"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"ANGLE", EInputKind::kText,
+       L"name of the mono WAVE item of the shaft angle in revolutions per sample (ORDERANGLE's)"},
+      {L"WAVSIG", EInputKind::kText, L"name of the mono WAVE item of the signal, as long as ANGLE"},
+      {L"BO", EInputKind::kNumber, L"base order: a block spans 1/BO revolutions and line k is order k BO"},
+      {L"HO", EInputKind::kInteger, kRequired, 1.0, kMaxLines, L"number of order lines H"},
+      {L"WINDOW", EInputKind::kInteger,
+       L"analysis window: 0 none, 1 Hann, 2 Hamming, 3 Blackman-Harris, 4 Kaiser, 5 triangle"},
+      {L"OVERLAP", EInputKind::kNumber, L"block overlap, 0 to below 1; other values: 0.5"},
+      {L"POWER", EInputKind::kNumber, L"exponent applied to every line's magnitude; 1 leaves it"},
+      {L"FACTOR", EInputKind::kNumber, L"factor applied to every line's magnitude; 1 leaves it"},
+      {L"SIGPHAS", EInputKind::kText, L"name of a mono WAVE item that receives the new signal"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERPHAS", kInputs, {},
-      L"turns every order line of overlapping angle-domain blocks by its phase and overlap-adds a new signal",
-      kInputNotes};
+      L"turns every order line of overlapping angle-domain blocks by its phase and overlap-adds a new signal"};
   static constexpr InputId kAngle = InputOf(kInputs, L"ANGLE");
   static constexpr InputId kWavsig = InputOf(kInputs, L"WAVSIG");
   static constexpr InputId kBo = InputOf(kInputs, L"BO");

@@ -17,23 +17,21 @@ namespace {
 class OrderFilterAtom : public AtomOf<OrderFilterAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"ANGLE", EInputKind::kText},   {L"WAVSIG", EInputKind::kText},  {L"BO", EInputKind::kNumber},
-      {L"HO", EInputKind::kNumber},    {L"DELTA", EInputKind::kNumber}, {L"WIDTH", EInputKind::kNumber},
-      {L"FJIT", EInputKind::kNumber},  {L"SIGFILT", EInputKind::kText}, {L"TYP", EInputKind::kNumber}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"ANGLE", L"name of the mono WAVE item of the shaft angle in revolutions per sample (ORDERANGLE's), or of the "
-                 L"speed in revolutions per second when TYP is 1"},
-      {L"WAVSIG", L"name of the mono WAVE item of the signal, as long as ANGLE"},
-      {L"BO", L"base order"},
-      {L"HO", L"harmonic number: the cut-off follows order BO x HO"},
-      {L"DELTA", L"ripple of the filter design (attenuation -20 log10 DELTA dB); 0 or less: no filtering"},
-      {L"WIDTH", L"transition width as a fraction of the sampling rate"},
-      {L"FJIT", L"speed change, as a fraction of the transition width, that makes a new filter"},
-      {L"SIGFILT", L"name of a mono WAVE item that receives the filtered signal"},
-      {L"TYP", L"1: ANGLE holds the speed; other: the angle"}};
+      {L"ANGLE", EInputKind::kText,
+       L"name of the mono WAVE item of the shaft angle in revolutions per sample (ORDERANGLE's), or of the speed in "
+       L"revolutions per second when TYP is 1"},
+      {L"WAVSIG", EInputKind::kText, L"name of the mono WAVE item of the signal, as long as ANGLE"},
+      {L"BO", EInputKind::kNumber, L"base order"},
+      {L"HO", EInputKind::kNumber, L"harmonic number: the cut-off follows order BO x HO"},
+      {L"DELTA", EInputKind::kNumber,
+       L"ripple of the filter design (attenuation -20 log10 DELTA dB); 0 or less: no filtering"},
+      {L"WIDTH", EInputKind::kNumber, L"transition width as a fraction of the sampling rate"},
+      {L"FJIT", EInputKind::kNumber, L"speed change, as a fraction of the transition width, that makes a new filter"},
+      {L"SIGFILT", EInputKind::kText, L"name of a mono WAVE item that receives the filtered signal"},
+      {L"TYP", EInputKind::kNumber, L"1: ANGLE holds the speed; other: the angle"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERFILT", kInputs, {},
-      L"zero-phase lowpass whose edge follows one shaft order, before resampling in the angle domain", kInputNotes};
+      L"zero-phase lowpass whose edge follows one shaft order, before resampling in the angle domain"};
   static constexpr InputId kAngle = InputOf(kInputs, L"ANGLE");
   static constexpr InputId kWavsig = InputOf(kInputs, L"WAVSIG");
   static constexpr InputId kBo = InputOf(kInputs, L"BO");

@@ -22,28 +22,18 @@ namespace {
 
 class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"WSIG", EInputKind::kText},
-                                           {L"WROT", EInputKind::kText},
-                                           {L"L", EInputKind::kInteger, 1024.0, 128.0, 1 << 24},
-                                           {L"TO", EInputKind::kNumber, 1.0, 1.0},
-                                           {L"NO", EInputKind::kInteger, 100.0, 10.0, 1 << 24},
-                                           {L"DO", EInputKind::kNumber, 1.0, kAboveZero, 1.0, {},
-                                            L"is no number above 0 and at most 1"},
-                                           {L"LFFT", EInputKind::kInteger, 0.0},
-                                           {L"MINSPLX", EInputKind::kNumber, -6.0, -INFINITY, 0.0},
-                                           {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"FRQ", L"ASP", L"MSP", L"XSP", L"N", L"LFFT"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WSIG", L"name of the mono WAVE item of the signal"},
-      {L"WROT", L"name of the mono WAVE item of the tacho, as long as WSIG and at its rate"},
-      {L"L", L"frame length of the rotation analysis in samples"},
-      {L"TO", L"tacho pulses per revolution"},
-      {L"NO", L"order values per order spectrum"},
-      {L"DO", L"order step, above 0 and at most 1"},
-      {L"LFFT", L"transform length; 0 or less: the atom chooses"},
-      {L"MINSPLX", L"excess floor in dB, at most 0"},
-      {L"MAXDOWN", L"masking range in dB, 40 or more"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"WSIG", EInputKind::kText, L"name of the mono WAVE item of the signal"},
+      {L"WROT", EInputKind::kText, L"name of the mono WAVE item of the tacho, as long as WSIG and at its rate"},
+      {L"L", EInputKind::kInteger, 1024.0, 128.0, 1 << 24, L"frame length of the rotation analysis in samples"},
+      {L"TO", EInputKind::kNumber, 1.0, 1.0, L"tacho pulses per revolution"},
+      {L"NO", EInputKind::kInteger, 100.0, 10.0, 1 << 24, L"order values per order spectrum"},
+      {L"DO", EInputKind::kNumber, 1.0, kAboveZero, 1.0, {}, L"is no number above 0 and at most 1",
+       L"order step, above 0 and at most 1"},
+      {L"LFFT", EInputKind::kInteger, 0.0, L"transform length; 0 or less: the atom chooses"},
+      {L"MINSPLX", EInputKind::kNumber, -6.0, -INFINITY, 0.0, L"excess floor in dB, at most 0"},
+      {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0, L"masking range in dB, 40 or more"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"FRQ", L"rotation frequency of each frame in revolutions per second, known at preparation"},
       {L"ASP", L"NO values: order spectrum of this frame's level spectrum in dB"},
       {L"MSP", L"NO values: order spectrum of its tonal components in dB"},
@@ -52,8 +42,7 @@ class OrderLevelsAtom : public AtomOf<OrderLevelsAtom, KitAtom> {
       {L"LFFT", L"transform length used, known at preparation"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERSP2", kInputs, kOutputs,
-      L"order spectra of a machine signal, one frame per cycle, at the rotation a tacho recording gives",
-      kInputNotes, kOutputNotes};
+      L"order spectra of a machine signal, one frame per cycle, at the rotation a tacho recording gives"};
   static constexpr InputId kWsig = InputOf(kInputs, L"WSIG");
   static constexpr InputId kWrot = InputOf(kInputs, L"WROT");
   static constexpr InputId kL = InputOf(kInputs, L"L");

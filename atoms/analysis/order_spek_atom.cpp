@@ -65,42 +65,36 @@ constexpr int kMaxFftLines = 1 << 20;
 class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"WAVORD", EInputKind::kText},   {L"TICKORD", EInputKind::kNumber}, {L"WAVSIG", EInputKind::kText},
-      {L"SAMPLES", EInputKind::kInteger}, {L"ORDTAB", EInputKind::kText},  {L"WSIZE", EInputKind::kNumber, kRequired, -kMaxStep, kMaxStep},
-      {L"MCOND", EInputKind::kNumber},  {L"SIGMA", EInputKind::kNumber},   {L"ORDEPS", EInputKind::kNumber},
-      {L"DELTA", EInputKind::kNumber},  {L"WIDTH", EInputKind::kNumber},   {L"FJIT", EInputKind::kNumber},
-      {L"OUTTYP", EInputKind::kNumber},
+      {L"WAVORD", EInputKind::kText, L"name of the mono WAVE item of the tacho signal"},
+      {L"TICKORD", EInputKind::kNumber, L"tacho pulses per shaft revolution"},
+      {L"WAVSIG", EInputKind::kText, L"name of the mono WAVE item of the signal, as long as WAVORD"},
+      {L"SAMPLES", EInputKind::kInteger, L"samples the analysis position advances per cycle"},
+      {L"ORDTAB", EInputKind::kText,
+       L"name of an extended TABLE item of two fields, a row per order: the order, its number of harmonics"},
+      {L"WSIZE", EInputKind::kNumber, kRequired, -kMaxStep, kMaxStep,
+       L"mode: 0 angle-domain FFT; below 0 exact fit of the orders with sample step -WSIZE; above 0 least-squares "
+       L"fit over WSIZE samples"},
+      {L"MCOND", EInputKind::kNumber, L"WSIZE above 0: relative rank tolerance of the fit (at least 2^-22)"},
+      {L"SIGMA", EInputKind::kNumber, L"WSIZE above 0: damping added to every singular value kept"},
+      {L"ORDEPS", EInputKind::kNumber, L"orders closer than this share their lines"},
+      {L"DELTA", EInputKind::kNumber, L"WSIZE 0: ripple of the order-tracking lowpass; 0 or less: no lowpass"},
+      {L"WIDTH", EInputKind::kNumber, L"WSIZE 0: lowpass transition width as a fraction of the sampling rate"},
+      {L"FJIT", EInputKind::kNumber,
+       L"WSIZE 0: speed change, as a fraction of the transition width, that makes a new lowpass"},
+      {L"OUTTYP", EInputKind::kNumber,
+       L"output form (P power, ph phase, ph' phase to the position's angle), WC / WS: 1 P / ph, 2 cosine, 3 sine, 4 "
+       L"P, 5 ph, 6 P / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other cosine / sine"},
       // The phase mask: amplitudes from MAMI to MAMX keep their phase, others take MPV.
-      {L"MAMI", EInputKind::kNumber, 0.0, 0.0}, {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0},
-      {L"MPV", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"WS", L"WC", L"WORD"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WAVORD", L"name of the mono WAVE item of the tacho signal"},
-      {L"TICKORD", L"tacho pulses per shaft revolution"},
-      {L"WAVSIG", L"name of the mono WAVE item of the signal, as long as WAVORD"},
-      {L"SAMPLES", L"samples the analysis position advances per cycle"},
-      {L"ORDTAB", L"name of an extended TABLE item of two fields, a row per order: the order, its number of harmonics"},
-      {L"WSIZE", L"mode: 0 angle-domain FFT; below 0 exact fit of the orders with sample step -WSIZE; above 0 "
-                 L"least-squares fit over WSIZE samples"},
-      {L"MCOND", L"WSIZE above 0: relative rank tolerance of the fit (at least 2^-22)"},
-      {L"SIGMA", L"WSIZE above 0: damping added to every singular value kept"},
-      {L"ORDEPS", L"orders closer than this share their lines"},
-      {L"DELTA", L"WSIZE 0: ripple of the order-tracking lowpass; 0 or less: no lowpass"},
-      {L"WIDTH", L"WSIZE 0: lowpass transition width as a fraction of the sampling rate"},
-      {L"FJIT", L"WSIZE 0: speed change, as a fraction of the transition width, that makes a new lowpass"},
-      {L"OUTTYP", L"output form (P power, ph phase, ph' phase to the position's angle), WC / WS: 1 P / ph, 2 cosine, 3 "
-                  L"sine, 4 P, 5 ph, 6 P / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other cosine / sine"},
-      {L"MAMI", L"phases are kept where the power is at least MAMI squared"},
-      {L"MAMX", L"and at most MAMX squared, at most 1"},
-      {L"MPV", L"value written in place of a phase outside MAMI to MAMX"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"MAMI", EInputKind::kNumber, 0.0, 0.0, L"phases are kept where the power is at least MAMI squared"},
+      {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0, L"and at most MAMX squared, at most 1"},
+      {L"MPV", EInputKind::kNumber, 0.0, L"value written in place of a phase outside MAMI to MAMX"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"WS", L"a value per line, the second of the pair OUTTYP chooses (the sine part by default)"},
       {L"WC", L"a value per line, the first of the pair OUTTYP chooses (the cosine part by default)"},
       {L"WORD", L"the order of each line, 0 for line 0"}};
   static constexpr SAtomDescription kDescription{
       L"ORDERSPEK", kInputs, kOutputs,
-      L"amplitude and phase of listed shaft orders at a position advancing each cycle, from a tacho and a signal",
-      kInputNotes, kOutputNotes};
+      L"amplitude and phase of listed shaft orders at a position advancing each cycle, from a tacho and a signal"};
   static constexpr InputId kWavord = InputOf(kInputs, L"WAVORD");
   static constexpr InputId kTickord = InputOf(kInputs, L"TICKORD");
   static constexpr InputId kWavsig = InputOf(kInputs, L"WAVSIG");

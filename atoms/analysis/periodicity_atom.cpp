@@ -32,27 +32,21 @@ int32_t Lag(double lag) { return static_cast<int32_t>(std::min(lag, kMaxLag)); }
 class PeriodicityAtom : public AtomOf<PeriodicityAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"X", EInputKind::kVector},
-      {L"MinPitch", EInputKind::kNumber, 0.0},
-      {L"MaxPitch", EInputKind::kNumber, 0.0},
-      {L"SR", EInputKind::kNumber, 0.0},
-      {L"Bits", EInputKind::kInteger, 0.0},
-      {L"WinLength", EInputKind::kAny, 0.0}};  // accepted, not read
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the frame of samples rated"},
-      {L"MinPitch", L"the lowest pitch searched in Hz; the default 0 does not work: give it (e.g. 75)"},
-      {L"MaxPitch", L"the highest pitch searched in Hz; the default 0 does not work: give it (e.g. 500)"},
-      {L"SR", L"the sampling rate in Hz; the default 0 does not work: give it (2000 or more)"},
-      {L"Bits", L"the factor the samples are scaled by into 16 bits; give 32767 for samples within -1 to 1 "
-                L"(0: silence)"},
-      {L"WinLength", L"accepted, not used"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"X", EInputKind::kVector, L"the frame of samples rated"},
+      {L"MinPitch", EInputKind::kNumber, 0.0,
+       L"the lowest pitch searched in Hz; the default 0 does not work: give it (e.g. 75)"},
+      {L"MaxPitch", EInputKind::kNumber, 0.0,
+       L"the highest pitch searched in Hz; the default 0 does not work: give it (e.g. 500)"},
+      {L"SR", EInputKind::kNumber, 0.0,
+       L"the sampling rate in Hz; the default 0 does not work: give it (2000 or more)"},
+      {L"Bits", EInputKind::kInteger, 0.0,
+       L"the factor the samples are scaled by into 16 bits; give 32767 for samples within -1 to 1 (0: silence)"},
+      {L"WinLength", EInputKind::kAny, 0.0, L"accepted, not used"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the periodicity, 0 (none) to 1 (periodic); a frame that cannot be rated repeats the last value"}};
   static constexpr SAtomDescription kDescription{
       // The one keyword not in capitals; circuits name it in any case.
-      L"Periodicity", kInputs, kOutputs, L"How periodic one frame of signal is, from 0 to 1, within a pitch range.",
-      kInputNotes, kOutputNotes};
+      L"Periodicity", kInputs, kOutputs, L"How periodic one frame of signal is, from 0 to 1, within a pitch range."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kMinPitch = InputOf(kInputs, L"MinPitch");
   static constexpr InputId kMaxPitch = InputOf(kInputs, L"MaxPitch");

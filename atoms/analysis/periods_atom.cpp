@@ -65,46 +65,35 @@ void NormalizedAutocorrelation(const double* x, int n, std::vector<double>& r) {
 
 class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"WaveItem", EInputKind::kWave},
-                                           {L"F0Table", EInputKind::kTable},
-                                           {L"PeriodTable", EInputKind::kTable},
-                                           {L"NSampWindow", EInputKind::kInteger, 0.0, 1.0},
-                                           {L"DeltaT", EInputKind::kNumber, 0.0},
-                                           {L"x1", EInputKind::kNumber, 0.0, 0.0},
-                                           {L"Interpolate", EInputKind::kNumber, 0.0},  // any number but 0: yes
-                                           {L"Filter", EInputKind::kNumber, 0.0},       // any number but 0: yes
-                                           {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, kAboveZero, 1.0, {},
-                                            L"is no number between 0 and 1"},
-                                           {L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {},
-                                            L"is no number from 0 to below 1"},
-                                           {L"MaxF0", EInputKind::kNumber, 0.0},
-                                           {L"MaxCorrCandidates", EInputKind::kInteger, 0.0, 1.0, 1000.0, {},
-                                            L"is no number from 1 to 1000"},
-                                           {L"CorrSearchThreshold", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"NFrames"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WaveItem", L"the name of the one-channel WAVE item of the recording"},
-      {L"F0Table", L"the name of the TABLE holding the pitch track (as F0AC writes it: F0 in Hz, centre sample)"},
-      {L"PeriodTable", L"the name of the TABLE the marks go into: position (from 1), value, "
-                       L"run code (0 first, 1 inner, 2 last, 3 alone)"},
-      {L"NSampWindow", L"F0AC's analysis window in samples; checked (1 or more), not used; the default 0 "
-                       L"does not work"},
-      {L"DeltaT", L"the time step of the pitch track in s (F0AC's DeltaTOut); the default 0 does not work"},
-      {L"x1", L"the time of the first frame of the pitch track in s (F0AC's x1); checked (0 or more), not used"},
-      {L"Interpolate", L"not 0: each mark is moved onto the vertex of a parabola through the samples around it"},
-      {L"Filter", L"not 0: the walk follows the recording low-passed at MaxF0"},
-      {L"GlobalPeakPercentage", L"checked (above 0 and below 1), not used; the default 0 does not work (e.g. 0.1)"},
-      {L"PeriodDeviation", L"how far a period may differ from 1 / F0, as a fraction below 1 (e.g. 0.1)"},
-      {L"MaxF0", L"the cutoff in Hz of the low pass that Filter asks for"},
-      {L"MaxCorrCandidates", L"the autocorrelation peaks weighed per period; the default 0 does not work: "
-                             L"give 1 to 1000 (e.g. 10)"},
-      {L"CorrSearchThreshold", L"a peak weaker than this fraction of the strongest is not weighed (e.g. "
-                               L"0.75; 0 weighs all)"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"NFrames", L"the number of frames (rows) of F0Table"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"WaveItem", EInputKind::kWave, L"the name of the one-channel WAVE item of the recording"},
+      {L"F0Table", EInputKind::kTable,
+       L"the name of the TABLE holding the pitch track (as F0AC writes it: F0 in Hz, centre sample)"},
+      {L"PeriodTable", EInputKind::kTable,
+       L"the name of the TABLE the marks go into: position (from 1), value, run code (0 first, 1 inner, 2 last, 3 "
+       L"alone)"},
+      {L"NSampWindow", EInputKind::kInteger, 0.0, 1.0,
+       L"F0AC's analysis window in samples; checked (1 or more), not used; the default 0 does not work"},
+      {L"DeltaT", EInputKind::kNumber, 0.0,
+       L"the time step of the pitch track in s (F0AC's DeltaTOut); the default 0 does not work"},
+      {L"x1", EInputKind::kNumber, 0.0, 0.0,
+       L"the time of the first frame of the pitch track in s (F0AC's x1); checked (0 or more), not used"},
+      {L"Interpolate", EInputKind::kNumber, 0.0,
+       L"not 0: each mark is moved onto the vertex of a parabola through the samples around it"},
+      {L"Filter", EInputKind::kNumber, 0.0, L"not 0: the walk follows the recording low-passed at MaxF0"},
+      {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, kAboveZero, 1.0, {}, L"is no number between 0 and 1",
+       L"checked (above 0 and below 1), not used; the default 0 does not work (e.g. 0.1)"},
+      {L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"is no number from 0 to below 1",
+       L"how far a period may differ from 1 / F0, as a fraction below 1 (e.g. 0.1)"},
+      {L"MaxF0", EInputKind::kNumber, 0.0, L"the cutoff in Hz of the low pass that Filter asks for"},
+      {L"MaxCorrCandidates", EInputKind::kInteger, 0.0, 1.0, 1000.0, {}, L"is no number from 1 to 1000",
+       L"the autocorrelation peaks weighed per period; the default 0 does not work: give 1 to 1000 (e.g. 10)"},
+      {L"CorrSearchThreshold", EInputKind::kNumber, 0.0,
+       L"a peak weaker than this fraction of the strongest is not weighed (e.g. 0.75; 0 weighs all)"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"NFrames", L"the number of frames (rows) of F0Table"}};
   static constexpr SAtomDescription kDescription{
       L"PERIODS", kInputs, kOutputs,
-      L"Marks every glottal period of the voiced stretches of a pitch track on the recording, into a TABLE.",
-      kInputNotes, kOutputNotes};
+      L"Marks every glottal period of the voiced stretches of a pitch track on the recording, into a TABLE."};
   static constexpr InputId kWave = InputOf(kInputs, L"WaveItem");
   static constexpr InputId kF0Table = InputOf(kInputs, L"F0Table");
   static constexpr InputId kPeriodTable = InputOf(kInputs, L"PeriodTable");

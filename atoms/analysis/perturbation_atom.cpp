@@ -24,26 +24,23 @@ struct SRun {
 
 class PerturbationAtom : public AtomOf<PerturbationAtom, TrackAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"Table", EInputKind::kTable},
-                                           {L"OutputTable", EInputKind::kTable},
-                                           {L"SR", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"Jitter", EInputKind::kInteger},
-                                           {L"Method", EInputKind::kInteger, kRequired, 0.0, 2.0},
-                                           {L"Parameter", EInputKind::kInteger, 0.0, 1.0, 19.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Ratio"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"Table", L"the name of the TABLE of period marks, as PERIODS writes it (position, amplitude, run code)"},
-      {L"OutputTable", L"the name of the TABLE a row per run is appended to: first position, last position, measure"},
-      {L"SR", L"the sampling rate of the marks' positions in Hz"},
-      {L"Jitter", L"not 0: jitter, from the periods between the marks; 0: shimmer, from their amplitudes"},
-      {L"Method", L"0: absolute (jitter in s, shimmer in dB); 1: relative (mean change over the mean); "
-                  L"2: the Parameter-point perturbation quotient"},
-      {L"Parameter", L"the points of the quotient of Method 2; must be an odd number 1 to 19 for every "
-                     L"Method (e.g. 5)"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Ratio", L"the measure of the last run; -1 before any"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"Table", EInputKind::kTable,
+       L"the name of the TABLE of period marks, as PERIODS writes it (position, amplitude, run code)"},
+      {L"OutputTable", EInputKind::kTable,
+       L"the name of the TABLE a row per run is appended to: first position, last position, measure"},
+      {L"SR", EInputKind::kInteger, kRequired, 1.0, L"the sampling rate of the marks' positions in Hz"},
+      {L"Jitter", EInputKind::kInteger,
+       L"not 0: jitter, from the periods between the marks; 0: shimmer, from their amplitudes"},
+      {L"Method", EInputKind::kInteger, kRequired, 0.0, 2.0,
+       L"0: absolute (jitter in s, shimmer in dB); 1: relative (mean change over the mean); 2: the Parameter-point "
+       L"perturbation quotient"},
+      {L"Parameter", EInputKind::kInteger, 0.0, 1.0, 19.0,
+       L"the points of the quotient of Method 2; must be an odd number 1 to 19 for every Method (e.g. 5)"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Ratio", L"the measure of the last run; -1 before any"}};
   static constexpr SAtomDescription kDescription{
       L"PERTURBATION", kInputs, kOutputs,
-      L"The jitter or shimmer of a voice, run by run of its period marks, into a TABLE.", kInputNotes, kOutputNotes};
+      L"The jitter or shimmer of a voice, run by run of its period marks, into a TABLE."};
   static constexpr InputId kTable = InputOf(kInputs, L"Table");
   static constexpr InputId kOutputTable = InputOf(kInputs, L"OutputTable");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");

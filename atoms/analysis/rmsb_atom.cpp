@@ -19,39 +19,32 @@ class RmsbAtom : public AtomOf<RmsbAtom, TrackAtom> {
   static constexpr const wchar_t* kDefinitions[] = {L"Direct", L"Equal", L"Geometric"};
   static constexpr const wchar_t* kReferences[] = {L"Full", L"Absolute", L"Band", L"Relative"};
   static constexpr const wchar_t* kForms[] = {L"Power", L"Linear", L"Logarithmic"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"SR", EInputKind::kNumber, 1.0},
-                                           {L"DEF", EInputKind::kWord, 0.0, 0.0, 0.0, kDefinitions},
-                                           // The band edges (vectors of them for several bands by edges),
-                                           // 0 and SR/2 by default; P3 the band count of the other DEFs.
-                                           {L"P1", EInputKind::kNumeric, kByAtom},
-                                           {L"P2", EInputKind::kNumeric, kByAtom},
-                                           {L"P3", EInputKind::kNumber, kByAtom},
-                                           {L"REF", EInputKind::kWord, 0.0, 0.0, 0.0, kReferences},
-                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kForms},
-                                           kTableDecl,
-                                           {L"COL", EInputKind::kInteger, 0.0},
-                                           {L"WIN", EInputKind::kInteger, kByAtom},  // the length of X
-                                           {L"DBREF", EInputKind::kNumber, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the amplitude spectrum, at least 2 values from 0 Hz to SR/2"},
-      {L"SR", L"the sampling rate in Hz"},
-      {L"DEF", L"how P1 to P3 give the bands: Direct edges, Equal widths, Geometric (equal ratios)"},
-      {L"P1", L"the lower band edge in Hz (Direct: a vector of them for several bands); not given: 0"},
-      {L"P2", L"the upper band edge in Hz (Direct: a vector of P1's length); not given: SR/2"},
-      {L"P3", L"the number of bands between P1 and P2 (Equal and Geometric only, and needed there)"},
-      {L"REF", L"Full or Absolute: the band energy as it is; Band or Relative: times the band's share of the bins"},
-      {L"TYP", L"the form of Y: Power, Linear (amplitude) or Logarithmic (dB re DBREF)"},
-      {L"TABLE", L"the name of a TABLE that gets the band values as a row per cycle; empty: none"},
-      {L"COL", L"the first field of TABLE written, from 0"},
-      {L"WIN", L"the window length the spectrum was made with, for the scaling; not given: X's length"},
-      {L"DBREF", L"the reference amplitude of the Logarithmic form"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the band value (a number), or a vector of one per band"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the amplitude spectrum, at least 2 values from 0 Hz to SR/2"},
+      {L"SR", EInputKind::kNumber, 1.0, L"the sampling rate in Hz"},
+      {L"DEF", EInputKind::kWord, 0.0, 0.0, 0.0, kDefinitions,
+       L"how P1 to P3 give the bands: Direct edges, Equal widths, Geometric (equal ratios)"},
+      // The band edges (vectors of them for several bands by edges),
+      // 0 and SR/2 by default; P3 the band count of the other DEFs.
+      {L"P1", EInputKind::kNumeric, kByAtom,
+       L"the lower band edge in Hz (Direct: a vector of them for several bands); not given: 0"},
+      {L"P2", EInputKind::kNumeric, kByAtom,
+       L"the upper band edge in Hz (Direct: a vector of P1's length); not given: SR/2"},
+      {L"P3", EInputKind::kNumber, kByAtom,
+       L"the number of bands between P1 and P2 (Equal and Geometric only, and needed there)"},
+      {L"REF", EInputKind::kWord, 0.0, 0.0, 0.0, kReferences,
+       L"Full or Absolute: the band energy as it is; Band or Relative: times the band's share of the bins"},
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kForms,
+       L"the form of Y: Power, Linear (amplitude) or Logarithmic (dB re DBREF)"},
+      kTableDecl.Means(L"the name of a TABLE that gets the band values as a row per cycle; empty: none"),
+      {L"COL", EInputKind::kInteger, 0.0, L"the first field of TABLE written, from 0"},
+      {L"WIN", EInputKind::kInteger, kByAtom,
+       L"the window length the spectrum was made with, for the scaling; not given: X's length"},
+      {L"DBREF", EInputKind::kNumber, 1.0, L"the reference amplitude of the Logarithmic form"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the band value (a number), or a vector of one per band"}};
   static constexpr SAtomDescription kDescription{
       L"RMSB", kInputs, kOutputs,
-      L"The energy of frequency bands of an amplitude spectrum, as power, amplitude or level.",
-      kInputNotes, kOutputNotes};
+      L"The energy of frequency bands of an amplitude spectrum, as power, amplitude or level."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kSr = InputOf(kInputs, L"SR");
   static constexpr InputId kDef = InputOf(kInputs, L"DEF");

@@ -63,27 +63,21 @@ struct SSpectralBand {
 
 class SpbCoefsAtom : public AtomOf<SpbCoefsAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"F", EInputKind::kVector},
-                                           {L"F1", EInputKind::kNumeric},
-                                           {L"F2", EInputKind::kNumeric},
-                                           // The band count when F1 and F2 are numbers.
-                                           {L"N", EInputKind::kInteger, kByAtom},
-                                           {L"W", EInputKind::kWord, kRectangle, 0.0, 0.0, kShapes},
-                                           {L"R", EInputKind::kSwitch, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the spectrum on the grid F, of F's length"},
-      {L"F", L"the frequency grid, strictly ascending"},
-      {L"F1", L"a number: the lower edge of N regular bands; a vector: the lower edge of each band"},
-      {L"F2", L"a number: the upper edge of the regular bands; a vector of F1's length: the upper edge of each band"},
-      {L"N", L"the number of regular bands (F1 a number): at least 1, 3 for XTriangle"},
-      {L"W", L"the band shape: Rectangle, Triangle, or XTriangle (overlapping triangles, half ones at the ends)"},
-      {L"R", L"yes: each band value is divided by the sum of its weights (a mean)"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the band values, one per band"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the spectrum on the grid F, of F's length"},
+      {L"F", EInputKind::kVector, L"the frequency grid, strictly ascending"},
+      {L"F1", EInputKind::kNumeric,
+       L"a number: the lower edge of N regular bands; a vector: the lower edge of each band"},
+      {L"F2", EInputKind::kNumeric,
+       L"a number: the upper edge of the regular bands; a vector of F1's length: the upper edge of each band"},
+      // The band count when F1 and F2 are numbers.
+      {L"N", EInputKind::kInteger, kByAtom, L"the number of regular bands (F1 a number): at least 1, 3 for XTriangle"},
+      {L"W", EInputKind::kWord, kRectangle, 0.0, 0.0, kShapes,
+       L"the band shape: Rectangle, Triangle, or XTriangle (overlapping triangles, half ones at the ends)"},
+      {L"R", EInputKind::kSwitch, 0.0, L"yes: each band value is divided by the sum of its weights (a mean)"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the band values, one per band"}};
   static constexpr SAtomDescription kDescription{L"SPBCOEFS", kInputs, kOutputs,
-                                                 L"A spectrum on a frequency grid condensed into band values.",
-                                                 kInputNotes, kOutputNotes};
+                                                 L"A spectrum on a frequency grid condensed into band values."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kF1 = InputOf(kInputs, L"F1");

@@ -13,19 +13,16 @@ namespace {
 class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"InTable", EInputKind::kText},
-      {L"MeanTable", EInputKind::kText},
-      {L"SDTable", EInputKind::kText},
-      {L"DivSD", EInputKind::kInteger, 0.0}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"the name of the numeric TABLE normalised in place, field by field"},
-      {L"MeanTable", L"the name of the TABLE whose row f, field 0, holds the mean removed from field f"},
-      {L"SDTable", L"the name of the TABLE whose row f, field 0, holds the deviation field f is divided by"},
-      {L"DivSD", L"1: also divide by the deviations; any other number: remove the means only"}};
+      {L"InTable", EInputKind::kText, L"the name of the numeric TABLE normalised in place, field by field"},
+      {L"MeanTable", EInputKind::kText,
+       L"the name of the TABLE whose row f, field 0, holds the mean removed from field f"},
+      {L"SDTable", EInputKind::kText,
+       L"the name of the TABLE whose row f, field 0, holds the deviation field f is divided by"},
+      {L"DivSD", EInputKind::kInteger, 0.0,
+       L"1: also divide by the deviations; any other number: remove the means only"}};
   static constexpr SAtomDescription kDescription{
       L"CMR", kInputs, {},
-      L"Removes given means from a numeric TABLE field by field, optionally dividing by deviations.",
-      kInputNotes};
+      L"Removes given means from a numeric TABLE field by field, optionally dividing by deviations."};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kMean = InputOf(kInputs, L"MeanTable");
   static constexpr InputId kDeviation = InputOf(kInputs, L"SDTable");
@@ -67,14 +64,13 @@ class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
 
 class ConvertLl2DistAtom : public AtomOf<ConvertLl2DistAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"InTable", EInputKind::kText}, {L"OutTable", EInputKind::kText}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"InTable", L"the name of the square TABLE of log-likelihoods s(i, j): row i, field j"},
-      {L"OutTable", L"the name of the TABLE that gets the distances s(i,i) + s(j,j) - s(i,j) - s(j,i), one per row in "
-                    L"field 0: (0,0), (0,1), ..., (1,1), ..."}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"InTable", EInputKind::kText, L"the name of the square TABLE of log-likelihoods s(i, j): row i, field j"},
+      {L"OutTable", EInputKind::kText,
+       L"the name of the TABLE that gets the distances s(i,i) + s(j,j) - s(i,j) - s(j,i), one per row in field 0: "
+       L"(0,0), (0,1), ..., (1,1), ..."}};
   static constexpr SAtomDescription kDescription{
-      L"CONVERTLL2DIST", kInputs, {}, L"Turns a square TABLE of log-likelihoods into the list of pairwise distances.",
-      kInputNotes};
+      L"CONVERTLL2DIST", kInputs, {}, L"Turns a square TABLE of log-likelihoods into the list of pairwise distances."};
   static constexpr InputId kIn = InputOf(kInputs, L"InTable");
   static constexpr InputId kOut = InputOf(kInputs, L"OutTable");
 

@@ -22,33 +22,21 @@ constexpr int kTestArrayBlockFrames = 4096;
 
 class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"SIGNAL", EInputKind::kWave},
-                                           {L"NX", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"NY", EInputKind::kInteger, kRequired, 1.0},
-                                           // Read by every cycle, which needs them.
-                                           {L"DX", EInputKind::kNumber, kByAtom},
-                                           {L"DY", EInputKind::kNumber, kByAtom},
-                                           {L"FREQ", EInputKind::kNumber, kByAtom},
-                                           {L"X0", EInputKind::kNumber, kByAtom},
-                                           {L"Y0", EInputKind::kNumber, kByAtom},
-                                           {L"Z0", EInputKind::kNumber, kByAtom},
-                                           {L"C", EInputKind::kNumber, kByAtom},
-                                           {L"TYP", EInputKind::kNumber}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SIGNAL", L"the name of the WAVE item written, of NX x NY channels (channel i + NX j)"},
-      {L"NX", L"the microphones along x"},
-      {L"NY", L"the microphones along y"},
-      {L"DX", L"the spacing of the microphones along x in m"},
-      {L"DY", L"the spacing of the microphones along y in m"},
-      {L"FREQ", L"the frequency of the source in Hz"},
-      {L"X0", L"the source lies at -X0 along x from the array's centre, in m"},
-      {L"Y0", L"the source lies at -Y0 along y from the array's centre, in m"},
-      {L"Z0", L"the distance of the source from the array's plane in m"},
-      {L"C", L"the speed of sound in m/s (e.g. 343)"},
-      {L"TYP", L"read, without effect; it must be given (e.g. 0)"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"SIGNAL", EInputKind::kWave, L"the name of the WAVE item written, of NX x NY channels (channel i + NX j)"},
+      {L"NX", EInputKind::kInteger, kRequired, 1.0, L"the microphones along x"},
+      {L"NY", EInputKind::kInteger, kRequired, 1.0, L"the microphones along y"},
+      // Read by every cycle, which needs them.
+      {L"DX", EInputKind::kNumber, kByAtom, L"the spacing of the microphones along x in m"},
+      {L"DY", EInputKind::kNumber, kByAtom, L"the spacing of the microphones along y in m"},
+      {L"FREQ", EInputKind::kNumber, kByAtom, L"the frequency of the source in Hz"},
+      {L"X0", EInputKind::kNumber, kByAtom, L"the source lies at -X0 along x from the array's centre, in m"},
+      {L"Y0", EInputKind::kNumber, kByAtom, L"the source lies at -Y0 along y from the array's centre, in m"},
+      {L"Z0", EInputKind::kNumber, kByAtom, L"the distance of the source from the array's plane in m"},
+      {L"C", EInputKind::kNumber, kByAtom, L"the speed of sound in m/s (e.g. 343)"},
+      {L"TYP", EInputKind::kNumber, L"read, without effect; it must be given (e.g. 0)"}};
   static constexpr SAtomDescription kDescription{
-      L"TESTARRAY", kInputs, {}, L"Fills a WAVE item with what a planar microphone array records of a point source.",
-      kInputNotes};
+      L"TESTARRAY", kInputs, {}, L"Fills a WAVE item with what a planar microphone array records of a point source."};
   static constexpr InputId kSignal = InputOf(kInputs, L"SIGNAL");
   static constexpr InputId kNx = InputOf(kInputs, L"NX");
   static constexpr InputId kNy = InputOf(kInputs, L"NY");

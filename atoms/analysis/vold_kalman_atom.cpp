@@ -47,37 +47,26 @@ class CWaveBlocks {
 class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"SIG", EInputKind::kText},    {L"ROT", EInputKind::kText},     {L"OAMPL", EInputKind::kText},
-      {L"OPHAS", EInputKind::kText},
-      {L"SR", EInputKind::kNumber, kRequired, 0.0, kUnbounded, {}, L"is no number above 0"},
-      {L"DMAX", EInputKind::kInteger, kRequired, 1.0},
-      {L"ORDER", EInputKind::kNumeric},
-      {L"Q0", EInputKind::kNumber, kRequired, 0.0},
-      {L"Q1", EInputKind::kNumber, kRequired, 0.0},
-      {L"R0", EInputKind::kNumber, kRequired, 0.0},
-      {L"PHIS", EInputKind::kNumber, 0.0},   // read each cycle
-      {L"N0OUT", EInputKind::kNumber, 0.0},  // read each cycle
-      {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SIG", L"the name of the one-channel WAVE item of the machine signal"},
-      {L"ROT", L"the name of the one-channel WAVE item of the shaft speed in revolutions per second, a "
-               L"value per frame"},
-      {L"OAMPL", L"the name of the WAVE item that gets the amplitudes, a channel per order"},
-      {L"OPHAS", L"the name of the WAVE item that gets the phases, a channel per order"},
-      {L"SR", L"the sampling rate in Hz"},
-      {L"DMAX", L"the order of the envelope model: the states per envelope component"},
-      {L"ORDER", L"the shaft orders tracked: a number or a vector of them"},
-      {L"Q0", L"the process noise variance of the highest state of each component"},
-      {L"Q1", L"the process noise variance of the other states"},
-      {L"R0", L"the measurement noise variance"},
-      {L"PHIS",
+      {L"SIG", EInputKind::kText, L"the name of the one-channel WAVE item of the machine signal"},
+      {L"ROT", EInputKind::kText,
+       L"the name of the one-channel WAVE item of the shaft speed in revolutions per second, a value per frame"},
+      {L"OAMPL", EInputKind::kText, L"the name of the WAVE item that gets the amplitudes, a channel per order"},
+      {L"OPHAS", EInputKind::kText, L"the name of the WAVE item that gets the phases, a channel per order"},
+      {L"SR", EInputKind::kNumber, kRequired, 0.0, kUnbounded, {}, L"is no number above 0", L"the sampling rate in Hz"},
+      {L"DMAX", EInputKind::kInteger, kRequired, 1.0,
+       L"the order of the envelope model: the states per envelope component"},
+      {L"ORDER", EInputKind::kNumeric, L"the shaft orders tracked: a number or a vector of them"},
+      {L"Q0", EInputKind::kNumber, kRequired, 0.0,
+       L"the process noise variance of the highest state of each component"},
+      {L"Q1", EInputKind::kNumber, kRequired, 0.0, L"the process noise variance of the other states"},
+      {L"R0", EInputKind::kNumber, kRequired, 0.0, L"the measurement noise variance"},
+      {L"PHIS", EInputKind::kNumber, 0.0,
        L"not 0 in a cycle: reading starts again at frame 0 with the shaft angle 0 (the filter keeps its state)"},
-      {L"N0OUT", L"not 0 in a cycle: the filter runs but writes nothing"},
-      {L"NMAX", L"the frames tracked per cycle"}};
+      {L"N0OUT", EInputKind::kNumber, 0.0, L"not 0 in a cycle: the filter runs but writes nothing"},
+      {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount, L"the frames tracked per cycle"}};
   static constexpr SAtomDescription kDescription{
       L"VOLDKALMANFILTER", kInputs, {},
-      L"The amplitude and phase envelopes of shaft orders of a signal, by a Kalman filter.",
-      kInputNotes};
+      L"The amplitude and phase envelopes of shaft orders of a signal, by a Kalman filter."};
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kRot = InputOf(kInputs, L"ROT");
   static constexpr InputId kOampl = InputOf(kInputs, L"OAMPL");

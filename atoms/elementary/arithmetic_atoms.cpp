@@ -14,13 +14,12 @@
 
 namespace {
 
-constexpr SInputDecl kOneInput[] = {{L"A", EInputKind::kNumeric}};
-constexpr SInputDecl kTwoInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
-constexpr const wchar_t* kOutput[] = {L"Y"};
-constexpr SPortNote kOneNotes[] = {{L"A", L"the operand: a number or a vector"}};
-constexpr SPortNote kTwoNotes[] = {{L"A", L"the first operand: a number or a vector (a vector operand must be A)"},
-                                   {L"B", L"the second operand: a number, or a vector of A's length"}};
-constexpr SPortNote kOutputNotes[] = {{L"Y", L"the result, of A's shape"}};
+constexpr SInputDecl kOneInput[] = {
+    {L"A", EInputKind::kNumeric, L"the operand: a number or a vector"}};
+constexpr SInputDecl kTwoInputs[] = {
+    {L"A", EInputKind::kNumeric, L"the first operand: a number or a vector (a vector operand must be A)"},
+    {L"B", EInputKind::kNumeric, L"the second operand: a number, or a vector of A's length"}};
+constexpr SOutputDecl kOutput[] = {{L"Y", L"the result, of A's shape"}};
 
 constexpr InputId kA = InputOf(kTwoInputs, L"A");
 constexpr InputId kB = InputOf(kTwoInputs, L"B");
@@ -111,8 +110,7 @@ class AbsAtom : public OneOperandAtom<AbsAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"ABS", kOneInput, kOutput,
-      L"The absolute value of A, element by element.",
-      kOneNotes, kOutputNotes};
+      L"The absolute value of A, element by element."};
   static double Apply(double a) { return std::fabs(a); }
 };
 
@@ -120,8 +118,7 @@ class TruncAtom : public OneOperandAtom<TruncAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"TRUNC", kOneInput, kOutput,
-      L"A truncated toward zero to a whole number, element by element.",
-      kOneNotes, kOutputNotes};
+      L"A truncated toward zero to a whole number, element by element."};
   static double Apply(double a) { return SaturatedTrunc(a); }
 };
 
@@ -130,8 +127,7 @@ class RoundAtom : public OneOperandAtom<RoundAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"ROUND", kOneInput, kOutput,
-      L"A rounded to the nearest whole number, halves up (2.5 gives 3, -2.5 gives -2).",
-      kOneNotes, kOutputNotes};
+      L"A rounded to the nearest whole number, halves up (2.5 gives 3, -2.5 gives -2)."};
   static double Apply(double a) { return SaturatedTrunc(std::floor(a + 0.5)); }
 };
 
@@ -139,8 +135,7 @@ class AddAtom : public TwoOperandAtom<AddAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"ADD", kTwoInputs, kOutput,
-      L"A + B, element by element.",
-      kTwoNotes, kOutputNotes};
+      L"A + B, element by element."};
   static double Apply(double a, double b) { return a + b; }
 };
 
@@ -148,8 +143,7 @@ class SubAtom : public TwoOperandAtom<SubAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"SUB", kTwoInputs, kOutput,
-      L"A - B, element by element.",
-      kTwoNotes, kOutputNotes};
+      L"A - B, element by element."};
   static double Apply(double a, double b) { return a - b; }
 };
 
@@ -157,8 +151,7 @@ class MulAtom : public TwoOperandAtom<MulAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"MUL", kTwoInputs, kOutput,
-      L"A * B, element by element.",
-      kTwoNotes, kOutputNotes};
+      L"A * B, element by element."};
   static double Apply(double a, double b) { return a * b; }
 };
 
@@ -169,8 +162,7 @@ class DivAtom : public TwoOperandAtom<DivAtom> {
   static constexpr SAtomDescription kDescription{
       L"DIV", kTwoInputs, kOutput,
       L"A / B, element by element; a zero divisor gives 0 (between two vectors the signed infinity of a "
-      L"non-zero dividend).",
-      kTwoNotes, kOutputNotes};
+      L"non-zero dividend)."};
   static double Apply(double a, double b) { return a / b; }
   static double Scalars(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
   static void VectorScalar(std::span<const double> a, double b, std::span<double> y) {
@@ -197,8 +189,7 @@ class ModAtom : public TwoOperandAtom<ModAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"MOD", kTwoInputs, kOutput,
-      L"The remainder of A / B with the sign of A, element by element; 0 for a zero divisor.",
-      kTwoNotes, kOutputNotes};
+      L"The remainder of A / B with the sign of A, element by element; 0 for a zero divisor."};
   static double Apply(double a, double b) { return b == 0.0 ? 0.0 : std::fmod(a, b); }
 };
 
@@ -210,8 +201,7 @@ class PowAtom : public TwoOperandAtom<PowAtom> {
   static constexpr SAtomDescription kDescription{
       L"POW", kTwoInputs, kOutput,
       L"A to the power B, element by element; a negative scalar base takes a whole exponent, 0 to a "
-      L"negative power is 0.",
-      kTwoNotes, kOutputNotes};
+      L"negative power is 0."};
   static double Apply(double a, double b) { return std::pow(a, b); }
   static double Scalars(double a, double b) {
     if (a < 0.0) return std::pow(a, SaturatedTrunc(b));
@@ -226,8 +216,7 @@ class LogAtom : public TwoOperandAtom<LogAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"LOG", kTwoInputs, kOutput,
-      L"The logarithm of A to the base B, element by element; A of 0 or below gives about -307.",
-      kTwoNotes, kOutputNotes};
+      L"The logarithm of A to the base B, element by element; A of 0 or below gives about -307."};
   static constexpr double kSmallest = std::numeric_limits<double>::min();
 
   static double Apply(double a, double b) {

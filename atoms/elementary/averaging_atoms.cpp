@@ -19,23 +19,20 @@ namespace {
 class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Linear", L"Exponential", L"Minimum", L"Maximum"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
-                                           // Linear: the cycles averaged (0 all); Exponential: the
-                                           // factor, a number read each cycle.
-                                           {L"T", EInputKind::kAny},
-                                           {L"RS", EInputKind::kSwitch, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the values averaged: a number or a vector"},
-      {L"TYP", L"the average: Linear (mean), Exponential, or the running Minimum or Maximum"},
-      {L"T", L"Linear: the cycles averaged (0 or empty: all since the start); Exponential: the factor, 0 to 1"},
-      {L"RS", L"yes: each start of a run restarts the average"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the average, of X's shape"},
-                                               {L"N", L"the cycles averaged since the (re)start"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"the values averaged: a number or a vector"},
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes,
+       L"the average: Linear (mean), Exponential, or the running Minimum or Maximum"},
+      // Linear: the cycles averaged (0 all); Exponential: the
+      // factor, a number read each cycle.
+      {L"T", EInputKind::kAny,
+       L"Linear: the cycles averaged (0 or empty: all since the start); Exponential: the factor, 0 to 1"},
+      {L"RS", EInputKind::kSwitch, 0.0, L"yes: each start of a run restarts the average"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y", L"the average, of X's shape"},
+      {L"N", L"the cycles averaged since the (re)start"}};
   static constexpr SAtomDescription kDescription{
-      L"AVR", kInputs, kOutputs, L"The average of X over cycles: mean, moving mean, exponential, minimum or maximum.",
-      kInputNotes, kOutputNotes};
+      L"AVR", kInputs, kOutputs, L"The average of X over cycles: mean, moving mean, exponential, minimum or maximum."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kT = InputOf(kInputs, L"T");
@@ -137,21 +134,17 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
 class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Density", L"Frequency", L"Periode", L"Count"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"SR", EInputKind::kNumber, 1.0},
-                                           {L"XMIN", EInputKind::kNumber, 0.0, 0.0},
-                                           {L"TYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the frame of samples"},
-      {L"SR", L"the sampling rate in Hz, above 0 (the default 1 counts per sample)"},
-      {L"XMIN", L"the level the signal must reach on one side before a crossing to the other side counts"},
-      {L"TYPE", L"what Y is: crossings per second (Density), a Frequency (half of it), a Periode (s), or a Count"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the crossings of the frame as TYPE says; 0 without any"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the frame of samples"},
+      {L"SR", EInputKind::kNumber, 1.0, L"the sampling rate in Hz, above 0 (the default 1 counts per sample)"},
+      {L"XMIN", EInputKind::kNumber, 0.0, 0.0,
+       L"the level the signal must reach on one side before a crossing to the other side counts"},
+      {L"TYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes,
+       L"what Y is: crossings per second (Density), a Frequency (half of it), a Periode (s), or a Count"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the crossings of the frame as TYPE says; 0 without any"}};
   static constexpr SAtomDescription kDescription{
       L"ZEROCROSS", kInputs, kOutputs,
-      L"The zero crossings of a frame: their density, frequency, period or count.",
-      kInputNotes, kOutputNotes};
+      L"The zero crossings of a frame: their density, frequency, period or count."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kMin = InputOf(kInputs, L"XMIN");
@@ -239,13 +232,10 @@ void CopyValue(CShellData& dst, const CShellData& src) {
 // Y is the value X had in the previous cycle (at first: at preparation).
 class DelayAtom : public AtomOf<DelayAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X"}};  // any value
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {{L"X", L"any value"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"X of the previous cycle (in the first cycle: X at "
-                                                      L"preparation)"}};
-  static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs, L"The value X had one cycle before.",
-                                                 kInputNotes, kOutputNotes};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kAny, L"any value"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"X of the previous cycle (in the first cycle: X at preparation)"}};
+  static constexpr SAtomDescription kDescription{L"DELAY", kInputs, kOutputs, L"The value X had one cycle before."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 

@@ -76,27 +76,22 @@ std::wstring RefusalOf(const wchar_t* direction, double rate, int buffers, const
 // by S samples a step, and optionally everything recorded into a WAVE item.
 class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
-                                           {L"L", EInputKind::kInteger, 1024.0, 16.0, 1 << 24},
-                                           {L"S", EInputKind::kInteger, 0.0, 0.0},  // 0: L
-                                           {L"FPB", EInputKind::kInteger, 1.0, 1.0},
-                                           {L"NUM", EInputKind::kInteger, 4.0, 2.0},
-                                           {L"WI", EInputKind::kWave, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"X1", L"X2", L"N", L"L"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SR", L"the sampling rate asked of the sound input device, in Hz"},
-      {L"L", L"the frame length in samples"},
-      {L"S", L"the samples the frame moves on per cycle, 4 to L; 0: L"},
-      {L"FPB", L"the cycles (hops of S) per device buffer"},
-      {L"NUM", L"the number of device buffers"},
-      {L"WI", L"the name of a WAVE item (of one or two channels) that records what comes in; empty: none"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"X1", L"the frame of device channel 1, L samples"},
-                                               {L"X2", L"the frame of device channel 2, L samples"},
-                                               {L"N", L"the cycles delivered"},
-                                               {L"L", L"the frames recorded into WI, when the run stopped"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"the sampling rate asked of the sound input device, in Hz"},
+      {L"L", EInputKind::kInteger, 1024.0, 16.0, 1 << 24, L"the frame length in samples"},
+      {L"S", EInputKind::kInteger, 0.0, 0.0, L"the samples the frame moves on per cycle, 4 to L; 0: L"},
+      {L"FPB", EInputKind::kInteger, 1.0, 1.0, L"the cycles (hops of S) per device buffer"},
+      {L"NUM", EInputKind::kInteger, 4.0, 2.0, L"the number of device buffers"},
+      {L"WI", EInputKind::kWave, 0.0,
+       L"the name of a WAVE item (of one or two channels) that records what comes in; empty: none"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"X1", L"the frame of device channel 1, L samples"},
+      {L"X2", L"the frame of device channel 2, L samples"},
+      {L"N", L"the cycles delivered"},
+      {L"L", L"the frames recorded into WI, when the run stopped"}};
   static constexpr SAtomDescription kDescription{
-      L"WAVEIN", kInputs, kOutputs, L"A sliding frame of the sound input device's two channels, moved on by S a cycle.",
-      kInputNotes, kOutputNotes};
+      L"WAVEIN", kInputs, kOutputs,
+      L"A sliding frame of the sound input device's two channels, moved on by S a cycle."};
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kLength = InputOf(kInputs, L"L");
   static constexpr InputId kStep = InputOf(kInputs, L"S");
@@ -237,22 +232,17 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
 // two device channels; a channel without a vector plays silence.
 class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"SR", EInputKind::kNumber, 44100.0, 1.0},
-                                           {L"FPB", EInputKind::kInteger, 1.0, 1.0},
-                                           {L"NUM", EInputKind::kInteger, 4.0, 2.0},
-                                           // The two channels; one of them at least.
-                                           {L"X1", EInputKind::kVector, kByAtom},
-                                           {L"X2", EInputKind::kVector, kByAtom}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SR", L"the sampling rate asked of the sound output device, in Hz"},
-      {L"FPB", L"the cycles per device buffer"},
-      {L"NUM", L"the number of device buffers"},
-      {L"X1", L"the samples of channel 1 for this cycle; X1 or X2 must be a vector, both of one length"},
-      {L"X2", L"the samples of channel 2 for this cycle; not a vector: silence"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"the sampling rate asked of the sound output device, in Hz"},
+      {L"FPB", EInputKind::kInteger, 1.0, 1.0, L"the cycles per device buffer"},
+      {L"NUM", EInputKind::kInteger, 4.0, 2.0, L"the number of device buffers"},
+      // The two channels; one of them at least.
+      {L"X1", EInputKind::kVector, kByAtom,
+       L"the samples of channel 1 for this cycle; X1 or X2 must be a vector, both of one length"},
+      {L"X2", EInputKind::kVector, kByAtom, L"the samples of channel 2 for this cycle; not a vector: silence"}};
   static constexpr SAtomDescription kDescription{
       L"WAVEOUT", kInputs, {},
-      L"Plays the vectors of X1 and X2 on the sound output device's two channels.",
-      kInputNotes};
+      L"Plays the vectors of X1 and X2 on the sound output device's two channels."};
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
   static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");

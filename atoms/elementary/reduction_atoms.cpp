@@ -17,12 +17,9 @@ namespace {
 
 constexpr double kFloatMax = std::numeric_limits<float>::max();
 
-constexpr SInputDecl kNumericA[] = {{L"A", EInputKind::kNumeric}};
+constexpr SInputDecl kNumericA[] = {
+    {L"A", EInputKind::kNumeric, L"the values: a vector, or a number (a vector of one element)"}};
 constexpr InputId kReductionA = InputOf(kNumericA, L"A");
-constexpr SPortNote kNumericANotes[] = {{L"A", L"the values: a vector, or a number (a vector of one element)"}};
-constexpr SPortNote kTwoOperandNotes[] = {{L"A", L"the first values: a number or a vector"},
-                                          {L"B", L"the second values, of A's kind and length"}};
-constexpr OutputId kOutY = OutputOf(kOutputY, L"Y");
 
 // The base of the reductions of A (a scalar counts as a vector of one
 // element): the outputs are scalars, 0 until the first cycle.
@@ -35,13 +32,12 @@ class ReductionAtom : public AtomOf<Derived, KitAtom> {
   }
 };
 
-constexpr SPortNote kLengthNotes[] = {{L"Y", L"the element count of A when the circuit was prepared"}};
-
 class LengthAtom : public ReductionAtom<LengthAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"LENGTH", kNumericA, kOutputY,
-                                                 L"The number of elements of A (1 for a number), as A was prepared.",
-                                                 kNumericANotes, kLengthNotes};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the element count of A when the circuit was prepared"}};
+  static constexpr SAtomDescription kDescription{L"LENGTH", kNumericA, kOutputs,
+                                                 L"The number of elements of A (1 for a number), as A was prepared."};
+  static constexpr OutputId kOutY = OutputOf(kOutputs, L"Y");
 
  protected:
   bool Setup() override {
@@ -53,12 +49,11 @@ class LengthAtom : public ReductionAtom<LengthAtom> {
   bool Compute() override { return true; }
 };
 
-constexpr SPortNote kSumNotes[] = {{L"Y", L"the sum of A's elements"}};
-
 class SumAtom : public ReductionAtom<SumAtom> {
  public:
-  static constexpr SAtomDescription kDescription{L"SUM", kNumericA, kOutputY, L"The sum of the elements of A.",
-                                                 kNumericANotes, kSumNotes};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the sum of A's elements"}};
+  static constexpr SAtomDescription kDescription{L"SUM", kNumericA, kOutputs, L"The sum of the elements of A."};
+  static constexpr OutputId kOutY = OutputOf(kOutputs, L"Y");
 
  protected:
   bool Compute() override {
@@ -73,13 +68,11 @@ class SumAtom : public ReductionAtom<SumAtom> {
 // normal float, as stored analyses expect.
 class RmsAtom : public ReductionAtom<RmsAtom> {
  public:
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"Z"};
-  static constexpr SPortNote kNotes[] = {
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the root mean square of A"},
       {L"Z", L"20 log10 Y in dB; silence gives the smallest float (about 1.2e-38), not a low level"}};
   static constexpr SAtomDescription kDescription{L"RMS", kNumericA, kOutputs,
-                                                 L"The root mean square of A's elements and its level in dB.",
-                                                 kNumericANotes, kNotes};
+                                                 L"The root mean square of A's elements and its level in dB."};
   static constexpr OutputId kRms = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kLevel = OutputOf(kOutputs, L"Z");
 
@@ -98,10 +91,12 @@ class RmsAtom : public ReductionAtom<RmsAtom> {
 // A and B both scalars or vectors of one length.
 class DotAtom : public ReductionAtom<DotAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}};
-  static constexpr SPortNote kNotes[] = {{L"Y", L"the sum of the products of A's and B's elements"}};
-  static constexpr SAtomDescription kDescription{L"DOT", kInputs, kOutputY, L"The dot product of A and B.",
-                                                 kTwoOperandNotes, kNotes};
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kNumeric, L"the first values: a number or a vector"},
+      {L"B", EInputKind::kNumeric, L"the second values, of A's kind and length"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the sum of the products of A's and B's elements"}};
+  static constexpr SAtomDescription kDescription{L"DOT", kInputs, kOutputs, L"The dot product of A and B."};
+  static constexpr OutputId kOutY = OutputOf(kOutputs, L"Y");
   static constexpr InputId kB = InputOf(kInputs, L"B");
 
  protected:
@@ -126,10 +121,11 @@ class DotAtom : public ReductionAtom<DotAtom> {
 
 class RangeAtom : public ReductionAtom<RangeAtom> {
  public:
-  static constexpr const wchar_t* kOutputs[] = {L"MIN", L"MAX"};
-  static constexpr SPortNote kNotes[] = {{L"MIN", L"the smallest element of A"}, {L"MAX", L"the largest element of A"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"MIN", L"the smallest element of A"},
+      {L"MAX", L"the largest element of A"}};
   static constexpr SAtomDescription kDescription{L"RANGE", kNumericA, kOutputs,
-                                                 L"The smallest and the largest element of A.", kNumericANotes, kNotes};
+                                                 L"The smallest and the largest element of A."};
   static constexpr OutputId kMin = OutputOf(kOutputs, L"MIN");
   static constexpr OutputId kMax = OutputOf(kOutputs, L"MAX");
 
@@ -151,13 +147,11 @@ class RangeAtom : public ReductionAtom<RangeAtom> {
 // MY the mean, SIGMA the sample standard deviation (0 below two elements).
 class StatAtom : public ReductionAtom<StatAtom> {
  public:
-  static constexpr const wchar_t* kOutputs[] = {L"MY", L"SIGMA"};
-  static constexpr SPortNote kNotes[] = {
+  static constexpr SOutputDecl kOutputs[] = {
       {L"MY", L"the mean of A's elements"},
       {L"SIGMA", L"the sample standard deviation of A's elements (divided by n - 1); 0 below two elements"}};
   static constexpr SAtomDescription kDescription{L"STAT", kNumericA, kOutputs,
-                                                 L"The mean and the standard deviation of A's elements.",
-                                                 kNumericANotes, kNotes};
+                                                 L"The mean and the standard deviation of A's elements."};
   static constexpr OutputId kMean = OutputOf(kOutputs, L"MY");
   static constexpr OutputId kSigma = OutputOf(kOutputs, L"SIGMA");
 
@@ -180,17 +174,14 @@ class StatAtom : public ReductionAtom<StatAtom> {
 // Y = KA * A + KB * B: A and B both scalars or vectors of one length.
 class MixAtom : public AtomOf<MixAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
-                                           {L"KA", EInputKind::kNumber},
-                                           {L"B", EInputKind::kNumeric},
-                                           {L"KB", EInputKind::kNumber}};
-  static constexpr SPortNote kInputNotes[] = {{L"A", L"the first signal: a number or a vector"},
-                                              {L"KA", L"the factor of A, read every cycle"},
-                                              {L"B", L"the second signal, of A's kind and length"},
-                                              {L"KB", L"the factor of B, read every cycle"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"KA * A + KB * B, of A's shape"}};
-  static constexpr SAtomDescription kDescription{L"MIX", kInputs, kOutputY, L"The weighted sum KA * A + KB * B.",
-                                                 kInputNotes, kOutputNotes};
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kNumeric, L"the first signal: a number or a vector"},
+      {L"KA", EInputKind::kNumber, L"the factor of A, read every cycle"},
+      {L"B", EInputKind::kNumeric, L"the second signal, of A's kind and length"},
+      {L"KB", EInputKind::kNumber, L"the factor of B, read every cycle"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"KA * A + KB * B, of A's shape"}};
+  static constexpr SAtomDescription kDescription{L"MIX", kInputs, kOutputs, L"The weighted sum KA * A + KB * B."};
+  static constexpr OutputId kOutY = OutputOf(kOutputs, L"Y");
   static constexpr InputId kKa = InputOf(kInputs, L"KA");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kKb = InputOf(kInputs, L"KB");
@@ -229,23 +220,20 @@ class MixAtom : public AtomOf<MixAtom, KitAtom> {
 class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"X", EInputKind::kNumeric, 0.0},
-      {L"PX", EInputKind::kVector, kByAtom},  // equal weights when not given
-      {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"M1", L"M2", L"M3", L"M4", L"N"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the positions: a vector, or the first of the positions 0, 1, 2, ... (a number; empty: 0)"},
-      {L"PX", L"the weight of each position; not given: every position weighs 1 (X must be a vector then)"},
-      {L"NORM", L"1: M2, M3 and M4 become the coefficient of variation, the skewness and the kurtosis"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"X", EInputKind::kNumeric, 0.0,
+       L"the positions: a vector, or the first of the positions 0, 1, 2, ... (a number; empty: 0)"},
+      {L"PX", EInputKind::kVector, kByAtom,
+       L"the weight of each position; not given: every position weighs 1 (X must be a vector then)"},
+      {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0,
+       L"1: M2, M3 and M4 become the coefficient of variation, the skewness and the kurtosis"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"M1", L"the weighted mean of the positions"},
       {L"M2", L"the weighted standard deviation (NORM 1: divided by M1)"},
       {L"M3", L"the third central moment (NORM 1: the skewness)"},
       {L"M4", L"the fourth central moment (NORM 1: the kurtosis)"},
       {L"N", L"the number of positions"}};
   static constexpr SAtomDescription kDescription{L"EXSTAT", kInputs, kOutputs,
-                                                 L"The weighted moments of the positions X with the weights PX.",
-                                                 kInputNotes, kOutputNotes};
+                                                 L"The weighted moments of the positions X with the weights PX."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kPx = InputOf(kInputs, L"PX");
   // PX that is no vector means equal weights, when X is a vector.

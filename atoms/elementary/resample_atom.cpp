@@ -43,28 +43,24 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
  public:
   // M below 16 selects the automatic tap count, WND other than 1 no window,
   // NIO is raised to 4 M + 1024 and NBL below 100 takes NIO.
-  static constexpr SInputDecl kInputs[] = {{L"WI", EInputKind::kText},
-                                           {L"WO", EInputKind::kText},
-                                           {L"M", EInputKind::kInteger, 32.0, -kUnbounded, 1 << 20},
-                                           {L"WND", EInputKind::kInteger, 1.0},
-                                           {L"NIO", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount},
-                                           {L"NBL", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount}};
-  static constexpr const wchar_t* kOutputs[] = {L"LI", L"LO", L"LR", L"LW", L"PP"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WI", L"the name of the single-channel WAVE item read"},
-      {L"WO", L"the name of the single-channel WAVE item written, at its own sampling rate"},
-      {L"M", L"the taps on each side of the interpolation; below 16: chosen from the ratio of the rates"},
-      {L"WND", L"1: a Hann window on the taps; any other value: none"},
-      {L"NIO", L"the input buffer in frames, raised to at least 4 M + 1024"},
-      {L"NBL", L"the output samples written per cycle; below 100: NIO"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"LI", L"the length of WI in frames"},
-                                               {L"LO", L"the length the output will have, floor(LI / ratio)"},
-                                               {L"LR", L"the input frames read so far"},
-                                               {L"LW", L"the output frames written so far"},
-                                               {L"PP", L"the progress, LW / LO in percent; the run ends at the end"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"WI", EInputKind::kText, L"the name of the single-channel WAVE item read"},
+      {L"WO", EInputKind::kText, L"the name of the single-channel WAVE item written, at its own sampling rate"},
+      {L"M", EInputKind::kInteger, 32.0, -kUnbounded, 1 << 20,
+       L"the taps on each side of the interpolation; below 16: chosen from the ratio of the rates"},
+      {L"WND", EInputKind::kInteger, 1.0, L"1: a Hann window on the taps; any other value: none"},
+      {L"NIO", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount,
+       L"the input buffer in frames, raised to at least 4 M + 1024"},
+      {L"NBL", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount,
+       L"the output samples written per cycle; below 100: NIO"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"LI", L"the length of WI in frames"},
+      {L"LO", L"the length the output will have, floor(LI / ratio)"},
+      {L"LR", L"the input frames read so far"},
+      {L"LW", L"the output frames written so far"},
+      {L"PP", L"the progress, LW / LO in percent; the run ends at the end"}};
   static constexpr SAtomDescription kDescription{
-      L"RESAMPLE", kInputs, kOutputs, L"Converts a whole WAVE item into another of a different sampling rate.",
-      kInputNotes, kOutputNotes};
+      L"RESAMPLE", kInputs, kOutputs, L"Converts a whole WAVE item into another of a different sampling rate."};
   static constexpr InputId kWi = InputOf(kInputs, L"WI");
   static constexpr InputId kWo = InputOf(kInputs, L"WO");
   static constexpr InputId kM = InputOf(kInputs, L"M");

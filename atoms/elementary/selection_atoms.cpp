@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr OutputId kSelectionOutY = OutputOf(kOutputY, L"Y");
-constexpr SPortNote kSelectionYNotes[] = {{L"Y", L"the chosen values, of A's shape"}};
-
 // The element i of a vector, or the scalar for every i.
 struct SOperand {
   explicit SOperand(const CShellData& value)
@@ -40,14 +37,14 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
   static constexpr const wchar_t* kWords[] = {L"A", L"B", L"MINIMUM", L"MAXIMUM"};
   // SEL is read each cycle; a value that names no word takes A.
   static constexpr SInputDecl kInputs[] = {
-      {L"A", EInputKind::kNumeric}, {L"B", EInputKind::kNumeric}, {L"SEL", EInputKind::kWord, 0.0, 0.0, 0.0, kWords}};
-  static constexpr SPortNote kNotes[] = {
-      {L"A", L"the first values: a number or a vector (a vector operand must be A)"},
-      {L"B", L"the second values: a number, or a vector of A's length"},
-      {L"SEL", L"what Y is: A, B, or their element-wise MINIMUM or MAXIMUM; read every cycle, unknown gives A"}};
+      {L"A", EInputKind::kNumeric, L"the first values: a number or a vector (a vector operand must be A)"},
+      {L"B", EInputKind::kNumeric, L"the second values: a number, or a vector of A's length"},
+      {L"SEL", EInputKind::kWord, 0.0, 0.0, 0.0, kWords,
+       L"what Y is: A, B, or their element-wise MINIMUM or MAXIMUM; read every cycle, unknown gives A"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the chosen values, of A's shape"}};
   static constexpr SAtomDescription kDescription{
-      L"SELECTAB", kInputs, kOutputY, L"A, B, or their element-wise minimum or maximum, chosen every cycle.", kNotes,
-      kSelectionYNotes};
+      L"SELECTAB", kInputs, kOutputs, L"A, B, or their element-wise minimum or maximum, chosen every cycle."};
+  static constexpr OutputId kSelectionOutY = OutputOf(kOutputs, L"Y");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kSel = InputOf(kInputs, L"SEL");
@@ -94,18 +91,16 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"<", L">", L"<=", L">="};
   // COND is read each cycle; a value that names no word takes <.
-  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
-                                           {L"B", EInputKind::kNumeric},
-                                           {L"C", EInputKind::kNumeric},
-                                           {L"COND", EInputKind::kWord, 0.0, 0.0, 0.0, kWords}};
-  static constexpr SPortNote kNotes[] = {
-      {L"A", L"the values passed on: a number or a vector (a vector operand must be A)"},
-      {L"B", L"what A is compared with: a number, or a vector of A's length"},
-      {L"C", L"the values put where the comparison holds: a number, or a vector of A's length"},
-      {L"COND", L"how A compares with B: <, >, <= or >=; read every cycle, unknown gives <"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kNumeric, L"the values passed on: a number or a vector (a vector operand must be A)"},
+      {L"B", EInputKind::kNumeric, L"what A is compared with: a number, or a vector of A's length"},
+      {L"C", EInputKind::kNumeric, L"the values put where the comparison holds: a number, or a vector of A's length"},
+      {L"COND", EInputKind::kWord, 0.0, 0.0, 0.0, kWords,
+       L"how A compares with B: <, >, <= or >=; read every cycle, unknown gives <"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the chosen values, of A's shape"}};
   static constexpr SAtomDescription kDescription{
-      L"MASKABC", kInputs, kOutputY, L"C where A compares with B as COND says, else A, element by element.", kNotes,
-      kSelectionYNotes};
+      L"MASKABC", kInputs, kOutputs, L"C where A compares with B as COND says, else A, element by element."};
+  static constexpr OutputId kSelectionOutY = OutputOf(kOutputs, L"Y");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kC = InputOf(kInputs, L"C");

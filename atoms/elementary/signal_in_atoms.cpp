@@ -33,54 +33,43 @@ constexpr const wchar_t* kFrameOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L
 
 // The inputs the keywords share; each keyword lists those it has.
 // SIG names the WAVE item, taken in Setup.
-constexpr SInputDecl kSig{L"SIG", EInputKind::kText};
-constexpr SInputDecl kRev{L"REV", EInputKind::kSwitch, 0.0};
-constexpr SInputDecl kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is no integer of 4 or more"};
-constexpr SInputDecl kS{L"S", EInputKind::kInteger, kByAtom, -kInf, kInf, {}, L"out of range 1 to L"};  // L / 4
+constexpr SInputDecl kSig{L"SIG", EInputKind::kText, L"the name of the WAVE item read"};
+constexpr SInputDecl kRev{L"REV", EInputKind::kSwitch, 0.0, L"yes: read the signal backwards, from its end"};
+constexpr SInputDecl kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is no integer of 4 or more",
+    L"the frame length in samples"};
+constexpr SInputDecl kS{L"S", EInputKind::kInteger, kByAtom, -kInf, kInf, {}, L"out of range 1 to L",
+    L"the step between frames in samples, 1 to L; not given: L / 4"};
 // Read each cycle; a cycle without a number keeps the frame.
-constexpr SInputDecl kPos{L"POS", EInputKind::kNumber, kByAtom};
-constexpr SInputDecl kK{L"K", EInputKind::kNumeric, 1.0};
-constexpr SInputDecl kD{L"D", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"out of range 0 to 1"};
-constexpr SInputDecl kTyp{L"TYP", EInputKind::kSwitch, 0.0};
+constexpr SInputDecl kPos{L"POS", EInputKind::kNumber, kByAtom,
+    L"the sample at the centre of the frame, read every cycle; no number keeps the frame"};
+constexpr SInputDecl kK{L"K", EInputKind::kNumeric, 1.0,
+    L"the gain: one number for every channel, or a vector of one per channel"};
+constexpr SInputDecl kD{L"D", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"out of range 0 to 1",
+    L"the one-pole filter y = K x - D y' (0: none)"};
+constexpr SInputDecl kTyp{L"TYP", EInputKind::kSwitch, 0.0,
+    L"yes: every channel in one matrix on X1, a column each (also for above 8 channels)"};
 
 constexpr SInputDecl kRandomInputs[] = {kSig, kRev, kL, kPos, kK, kD, kTyp};
-constexpr const wchar_t* kRandomOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
-                                             L"X7", L"X8", L"SR", L"XMAX"};
 constexpr SInputDecl kAdjacentInputs[] = {kSig, kRev, kL, kK, kD, kTyp};
 constexpr SInputDecl kSteppedInputs[] = {kSig, kRev, kL, kS, kK, kD, kTyp};
-constexpr const wchar_t* kSequentialOutputs[] = {L"X1", L"X2", L"X3", L"X4", L"X5", L"X6",
-                                                 L"X7", L"X8", L"SR", L"N",  L"I",  L"XMAX"};
 
-// What the ports mean, in the orders of the keywords' ports.
-constexpr SPortNote kSigNote{L"SIG", L"the name of the WAVE item read"};
-constexpr SPortNote kRevNote{L"REV", L"yes: read the signal backwards, from its end"};
-constexpr SPortNote kLNote{L"L", L"the frame length in samples"};
-constexpr SPortNote kSNote{L"S", L"the step between frames in samples, 1 to L; not given: L / 4"};
-constexpr SPortNote kPosNote{L"POS", L"the sample at the centre of the frame, read every cycle; no number "
-                                     L"keeps the frame"};
-constexpr SPortNote kKNote{L"K", L"the gain: one number for every channel, or a vector of one per channel"};
-constexpr SPortNote kDNote{L"D", L"the one-pole filter y = K x - D y' (0: none)"};
-constexpr SPortNote kTypNote{L"TYP", L"yes: every channel in one matrix on X1, a column each (also for "
-                                     L"above 8 channels)"};
-constexpr SPortNote kRandomInputNotes[] = {kSigNote, kRevNote, kLNote, kPosNote, kKNote, kDNote, kTypNote};
-constexpr SPortNote kAdjacentInputNotes[] = {kSigNote, kRevNote, kLNote, kKNote, kDNote, kTypNote};
-constexpr SPortNote kSteppedInputNotes[] = {kSigNote, kRevNote, kLNote, kSNote, kKNote, kDNote, kTypNote};
-constexpr SPortNote kFrameNotes[] = {
+// The outputs the keywords share.
+constexpr SOutputDecl kFrameRows[] = {
     {L"X1", L"the frame of channel 1, L samples (TYP yes: the matrix of every channel)"},
     {L"X2", L"the frame of channel 2, L samples"}, {L"X3", L"the frame of channel 3, L samples"},
     {L"X4", L"the frame of channel 4, L samples"}, {L"X5", L"the frame of channel 5, L samples"},
     {L"X6", L"the frame of channel 6, L samples"}, {L"X7", L"the frame of channel 7, L samples"},
     {L"X8", L"the frame of channel 8, L samples"}};
-constexpr SPortNote kSrNote{L"SR", L"the sampling rate of SIG in Hz"};
-constexpr SPortNote kXmaxNote{L"XMAX", L"the largest absolute sample delivered since preparation"};
-constexpr SPortNote kRandomOutputNotes[] = {kFrameNotes[0], kFrameNotes[1], kFrameNotes[2], kFrameNotes[3],
-                                            kFrameNotes[4], kFrameNotes[5], kFrameNotes[6], kFrameNotes[7],
-                                            kSrNote,        kXmaxNote};
-constexpr SPortNote kSequentialOutputNotes[] = {
-    kFrameNotes[0], kFrameNotes[1], kFrameNotes[2], kFrameNotes[3], kFrameNotes[4], kFrameNotes[5], kFrameNotes[6],
-    kFrameNotes[7], kSrNote,
+constexpr SOutputDecl kSrRow{L"SR", L"the sampling rate of SIG in Hz"};
+constexpr SOutputDecl kXmaxRow{L"XMAX", L"the largest absolute sample delivered since preparation"};
+
+constexpr SOutputDecl kRandomOutputs[] = {kFrameRows[0], kFrameRows[1], kFrameRows[2], kFrameRows[3], kFrameRows[4],
+                                          kFrameRows[5], kFrameRows[6], kFrameRows[7], kSrRow,        kXmaxRow};
+constexpr SOutputDecl kSequentialOutputs[] = {
+    kFrameRows[0], kFrameRows[1], kFrameRows[2], kFrameRows[3], kFrameRows[4], kFrameRows[5], kFrameRows[6],
+    kFrameRows[7], kSrRow,
     {L"N", L"the number of frames the signal gives; after the last the run ends with \"end of signal\""},
-    {L"I", L"the index from 0 of the frame just delivered"}, kXmaxNote};
+    {L"I", L"the index from 0 of the frame just delivered"}, kXmaxRow};
 
 // The ports of one keyword, found at compile time.
 struct SSignalInPorts {
@@ -91,7 +80,7 @@ struct SSignalInPorts {
 
 // Evaluated at compile time through the constexpr kPorts of each keyword;
 // the ports only some keywords have are -1 where missing.
-constexpr SSignalInPorts PortsOf(std::span<const SInputDecl> inputs, std::span<const wchar_t* const> outputs) {
+constexpr SSignalInPorts PortsOf(std::span<const SInputDecl> inputs, std::span<const SOutputDecl> outputs) {
   SSignalInPorts ports{Required(FindInput(inputs, L"SIG")), Required(FindInput(inputs, L"REV")),
                        Required(FindInput(inputs, L"L")),   FindInput(inputs, L"S"),
                        FindInput(inputs, L"POS"),           Required(FindInput(inputs, L"K")),
@@ -286,8 +275,7 @@ class RSigInAtom : public AtomOf<RSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"RSIGIN", kRandomInputs, kRandomOutputs,
-      L"The frame of L samples of a WAVE item centred at the position POS, read anew every cycle.",
-      kRandomInputNotes, kRandomOutputNotes};
+      L"The frame of L samples of a WAVE item centred at the position POS, read anew every cycle."};
   static constexpr SSignalInPorts kPorts = PortsOf(kRandomInputs, kRandomOutputs);
   RSigInAtom() : AtomOf(kRandom, kPorts) {}
   bool Compute() override { return ProcessRandom(); }
@@ -296,8 +284,7 @@ class RSigInAtom : public AtomOf<RSigInAtom, SignalInAtom> {
 class ASigInAtom : public AtomOf<ASigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{L"ASIGIN", kAdjacentInputs, kSequentialOutputs,
-                                                 L"Adjacent frames of L samples of a WAVE item, one per cycle.",
-                                                 kAdjacentInputNotes, kSequentialOutputNotes};
+                                                 L"Adjacent frames of L samples of a WAVE item, one per cycle."};
   static constexpr SSignalInPorts kPorts = PortsOf(kAdjacentInputs, kSequentialOutputs);
   ASigInAtom() : AtomOf(kAdjacent, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
@@ -307,8 +294,7 @@ class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"CSIGIN", kSteppedInputs, kSequentialOutputs,
-      L"Frames of L samples of a WAVE item advanced by S, centred on the samples 0, S, 2S, ...",
-      kSteppedInputNotes, kSequentialOutputNotes};
+      L"Frames of L samples of a WAVE item advanced by S, centred on the samples 0, S, 2S, ..."};
   static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
   CSigInAtom() : AtomOf(kCentred, kPorts) {}
   bool Compute() override { return ProcessSequential(); }
@@ -318,8 +304,7 @@ class SSigInAtom : public AtomOf<SSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"SSIGIN", kSteppedInputs, kSequentialOutputs,
-      L"Frames of L samples of a WAVE item advanced by S, the first ending at sample S.",
-      kSteppedInputNotes, kSequentialOutputNotes};
+      L"Frames of L samples of a WAVE item advanced by S, the first ending at sample S."};
   static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
   SSigInAtom() : AtomOf(kSliding, kPorts) {}
   bool Compute() override { return ProcessSequential(); }

@@ -70,20 +70,21 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
   // SIG names the WAVE item, taken in Setup; a channel input takes any value,
   // since a channel is a number, a vector or a matrix, and any other value is
   // passed over.
-  static constexpr SInputDecl kInputs[] = {{L"SIG", EInputKind::kText}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
-                                           {L"X5"},  {L"X6"}, {L"X7"}, {L"X8"}};
-  static constexpr const wchar_t* kOutputs[] = {L"SR", L"I", L"XMAX"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SIG", L"the name of the WAVE item written, from its start; one channel of it per X channel"},
-      {L"X1", L"a channel: a frame (vector), a constant (number) or a matrix of a channel per column"},
-      {L"X2", kChannelNote}, {L"X3", kChannelNote}, {L"X4", kChannelNote}, {L"X5", kChannelNote},
-      {L"X6", kChannelNote}, {L"X7", kChannelNote}, {L"X8", kChannelNote}};
-  static constexpr SPortNote kOutputNotes[] = {{L"SR", L"the sampling rate of SIG in Hz"},
-                                               {L"I", L"the frames (cycles) written"},
-                                               {L"XMAX", L"the largest absolute sample written"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"SIG", EInputKind::kText,
+       L"the name of the WAVE item written, from its start; one channel of it per X channel"},
+      {L"X1", EInputKind::kAny,
+       L"a channel: a frame (vector), a constant (number) or a matrix of a channel per column"},
+      {L"X2", EInputKind::kAny, kChannelNote}, {L"X3", EInputKind::kAny, kChannelNote},
+      {L"X4", EInputKind::kAny, kChannelNote}, {L"X5", EInputKind::kAny, kChannelNote},
+      {L"X6", EInputKind::kAny, kChannelNote}, {L"X7", EInputKind::kAny, kChannelNote},
+      {L"X8", EInputKind::kAny, kChannelNote}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"SR", L"the sampling rate of SIG in Hz"},
+      {L"I", L"the frames (cycles) written"},
+      {L"XMAX", L"the largest absolute sample written"}};
   static constexpr SAtomDescription kDescription{L"SIGOUT", kInputs, kOutputs,
-                                                 L"Writes the frames on its channel inputs into a WAVE item.",
-                                                 kInputNotes, kOutputNotes};
+                                                 L"Writes the frames on its channel inputs into a WAVE item."};
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr std::array<InputId, kChannelInputs> kX = InputsOf(kInputs, kChannelNames);
   static constexpr OutputId kSr = OutputOf(kOutputs, L"SR");
@@ -146,19 +147,18 @@ class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
  public:
   // MODE 1 averages the channels, any other number adds them. The channels
   // are as SIGOUT's.
-  static constexpr SInputDecl kInputs[] = {{L"MODE", EInputKind::kInteger, 1.0}, {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"},
-                                           {L"X5"},   {L"X6"}, {L"X7"}, {L"X8"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMax"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"MODE", L"1: the mean of the channels; any other number: their sum"},
-      {L"X1", L"a channel: a vector, or a matrix of a channel per column; vectors of one length"},
-      {L"X2", kChannelNote}, {L"X3", kChannelNote}, {L"X4", kChannelNote}, {L"X5", kChannelNote},
-      {L"X6", kChannelNote}, {L"X7", kChannelNote}, {L"X8", kChannelNote}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the mixed vector"},
-                                               {L"YMax", L"the largest absolute element of Y since preparation"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"MODE", EInputKind::kInteger, 1.0, L"1: the mean of the channels; any other number: their sum"},
+      {L"X1", EInputKind::kAny, L"a channel: a vector, or a matrix of a channel per column; vectors of one length"},
+      {L"X2", EInputKind::kAny, kChannelNote}, {L"X3", EInputKind::kAny, kChannelNote},
+      {L"X4", EInputKind::kAny, kChannelNote}, {L"X5", EInputKind::kAny, kChannelNote},
+      {L"X6", EInputKind::kAny, kChannelNote}, {L"X7", EInputKind::kAny, kChannelNote},
+      {L"X8", EInputKind::kAny, kChannelNote}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y", L"the mixed vector"},
+      {L"YMax", L"the largest absolute element of Y since preparation"}};
   static constexpr SAtomDescription kDescription{L"MIXALL", kInputs, kOutputs,
-                                                 L"The mean or the sum of its channel inputs, element by element.",
-                                                 kInputNotes, kOutputNotes};
+                                                 L"The mean or the sum of its channel inputs, element by element."};
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");
   static constexpr std::array<InputId, kChannelInputs> kX = InputsOf(kInputs, kChannelNames);
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");

@@ -21,41 +21,30 @@ namespace {
 constexpr const wchar_t* kDataPorts[] = {L"X0", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"X9"};
 constexpr int kDataPortCount = 10;
 
-constexpr SPortNote kTableBlockNotes[] = {
-    {L"TABLE", L"the name of the extended TABLE item read"},
-    {L"MODE", L"the shape: a number per field from row R + run (Number), a vector per field (Vector), "
-              L"the block as an array (Array) or transposed (TArray), a row per run (Rows), a field per run (Columns)"},
-    {L"C", L"the first field read, from 0"},
-    {L"NC", L"the number of fields; not given: up to the last field; at most 10 in modes Number and Vector"},
-    {L"R", L"the first row read, from 0"},
-    {L"NR", L"the number of rows; not given: up to the last row"}};
-constexpr SPortNote kTableOutNotes[] = {
-    {L"X0", L"field C (Number, Vector), or the whole block (Array, TArray, Rows, Columns)"},
-    {L"X1", L"field C + 1"}, {L"X2", L"field C + 2"}, {L"X3", L"field C + 3"}, {L"X4", L"field C + 4"},
-    {L"X5", L"field C + 5"}, {L"X6", L"field C + 6"}, {L"X7", L"field C + 7"}, {L"X8", L"field C + 8"},
-    {L"X9", L"field C + 9"}};
 constexpr const wchar_t* kIn2TableValue = L"a number, a vector or a text written after the X before it";
-constexpr SPortNote kIn2TableNotes[] = {
-    {L"TABLE", L"the name of the extended TABLE item written"},
-    {L"C", L"the first field written, from 0"},
-    {L"MODE", L"no: a row per cycle, appended past the last; yes: every X fills one field down rows 0, 1, ..."},
-    {L"X0", L"a number, a vector (a field per element; yes: a row per element) or a text, written at field C"},
-    {L"X1", kIn2TableValue}, {L"X2", kIn2TableValue}, {L"X3", kIn2TableValue}, {L"X4", kIn2TableValue},
-    {L"X5", kIn2TableValue}, {L"X6", kIn2TableValue}, {L"X7", kIn2TableValue}, {L"X8", kIn2TableValue},
-    {L"X9", kIn2TableValue}};
 
 class Table2OutAtom : public AtomOf<Table2OutAtom, TableBlockAtom> {
  public:
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray", L"Rows", L"Columns"};
   // TABLE names an extended TABLE item, taken in Setup.
-  static constexpr SInputDecl kInputs[] = {{L"TABLE", EInputKind::kText},
-                                           {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes, L"is no known word"},
-                                           kC, kNC, kR, kNR};
+  static constexpr SInputDecl kInputs[] = {
+      {L"TABLE", EInputKind::kText, L"the name of the extended TABLE item read"},
+      {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes, L"is no known word",
+       L"the shape: a number per field from row R + run (Number), a vector per field (Vector), the block as an "
+       L"array (Array) or transposed (TArray), a row per run (Rows), a field per run (Columns)"},
+      kC,
+      kNC.Means(L"the number of fields; not given: up to the last field; at most 10 in modes Number and Vector"),
+      kR,
+      kNR};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"X0", L"field C (Number, Vector), or the whole block (Array, TArray, Rows, Columns)"},
+      {L"X1", L"field C + 1"}, {L"X2", L"field C + 2"}, {L"X3", L"field C + 3"}, {L"X4", L"field C + 4"},
+      {L"X5", L"field C + 5"}, {L"X6", L"field C + 6"}, {L"X7", L"field C + 7"}, {L"X8", L"field C + 8"},
+      {L"X9", L"field C + 9"}};
   static constexpr SAtomDescription kDescription{
-      L"TABLE2OUT", kInputs, kDataPorts,
-      L"A block of numeric cells of a TABLE item on its outputs, in one of six shapes.",
-      kTableBlockNotes, kTableOutNotes};
-  static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kDataPorts, kDataPorts);
+      L"TABLE2OUT", kInputs, kOutputs,
+      L"A block of numeric cells of a TABLE item on its outputs, in one of six shapes."};
+  static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kOutputs, kDataPorts);
   static constexpr SPorts kBlock =
       PortsOf(kInputs, kX, L"NC out of range 1 to 10", L"get table entry data failed");
 
@@ -68,12 +57,20 @@ class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
   // fields in Setup; an X input is a number, a vector or a text, and any
   // other value is passed over.
   static constexpr SInputDecl kInputs[] = {
-      {L"TABLE", EInputKind::kText}, {L"C", EInputKind::kInteger, 0.0}, {L"MODE", EInputKind::kSwitch, 0.0},
-      {L"X0"},    {L"X1"}, {L"X2"}, {L"X3"}, {L"X4"}, {L"X5"}, {L"X6"}, {L"X7"}, {L"X8"}, {L"X9"}};
+      {L"TABLE", EInputKind::kText, L"the name of the extended TABLE item written"},
+      {L"C", EInputKind::kInteger, 0.0, L"the first field written, from 0"},
+      {L"MODE", EInputKind::kSwitch, 0.0,
+       L"no: a row per cycle, appended past the last; yes: every X fills one field down rows 0, 1, ..."},
+      {L"X0", EInputKind::kAny,
+       L"a number, a vector (a field per element; yes: a row per element) or a text, written at field C"},
+      {L"X1", EInputKind::kAny, kIn2TableValue}, {L"X2", EInputKind::kAny, kIn2TableValue},
+      {L"X3", EInputKind::kAny, kIn2TableValue}, {L"X4", EInputKind::kAny, kIn2TableValue},
+      {L"X5", EInputKind::kAny, kIn2TableValue}, {L"X6", EInputKind::kAny, kIn2TableValue},
+      {L"X7", EInputKind::kAny, kIn2TableValue}, {L"X8", EInputKind::kAny, kIn2TableValue},
+      {L"X9", EInputKind::kAny, kIn2TableValue}};
   static constexpr SAtomDescription kDescription{
       L"IN2TABLE", kInputs, {},
-      L"Writes its inputs into a TABLE item, a row per cycle or a block of rows.",
-      kIn2TableNotes};
+      L"Writes its inputs into a TABLE item, a row per cycle or a block of rows."};
   static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");

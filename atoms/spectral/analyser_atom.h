@@ -22,7 +22,7 @@ struct SAnalyserPorts {
   OutputId m_lmax, m_i, m_n, m_sr;
 };
 
-constexpr SAnalyserPorts AnalyserPortsOf(std::span<const SInputDecl> inputs, std::span<const wchar_t* const> outputs) {
+constexpr SAnalyserPorts AnalyserPortsOf(std::span<const SInputDecl> inputs, std::span<const SOutputDecl> outputs) {
   return {Required(FindInput(inputs, L"WAVE")),    Required(FindInput(inputs, L"HOPSIZE")),
           Required(FindInput(inputs, L"ITYP")),    Required(FindInput(inputs, L"MAXSIZE")),
           Required(FindInput(inputs, L"AMAX")),    Required(FindInput(inputs, L"AREF")),
@@ -30,21 +30,27 @@ constexpr SAnalyserPorts AnalyserPortsOf(std::span<const SInputDecl> inputs, std
           Required(FindOutput(outputs, L"N")),    Required(FindOutput(outputs, L"SR"))};
 }
 
-// What the shared ports mean to someone writing a circuit.
-inline constexpr SPortNote kAnalyserWaveNote{
-    L"WAVE", L"name of the mono WAVE item analysed, read whole from its start"};
-inline constexpr SPortNote kAnalyserHopNote{L"HOPSIZE", L"step from one frame to the next, in samples"};
-inline constexpr SPortNote kAnalyserAlignNote{
-    L"ITYP", L"\"begin\": the first frame starts at the first sample; \"center\": it is centred on it"};
-inline constexpr SPortNote kAnalyserMaxSizeNote{
-    L"MAXSIZE", L"samples read at a time and most samples held; -1 or 0: blocks of up to 100000, no limit"};
-inline constexpr SPortNote kAnalyserAmaxNote{L"AMAX", L"factor on the amplitudes; above 0"};
-inline constexpr SPortNote kAnalyserArefNote{L"AREF", L"amplitude of 0 dB in the dB forms; above 0"};
-inline constexpr SPortNote kAnalyserLmaxNote{L"LMAX", L"frame length in samples"};
-inline constexpr SPortNote kAnalyserINote{L"I", L"frames delivered so far: 0 after preparation, 1 more each cycle"};
-inline constexpr SPortNote kAnalyserNNote{
+// The rows of the ports every analyser atom has.
+inline constexpr const wchar_t* kAnalyserAlignWords[] = {L"begin", L"center"};
+// a mono WAVE item, taken in Setup
+inline constexpr SInputDecl kAnalyserWave{L"WAVE", EInputKind::kText,
+                                          L"name of the mono WAVE item analysed, read whole from its start"};
+inline constexpr SInputDecl kAnalyserHop{L"HOPSIZE", EInputKind::kInteger, 32.0, 1.0, kUnbounded,
+                                         L"step from one frame to the next, in samples"};
+inline constexpr SInputDecl kAnalyserAlign{
+    L"ITYP", EInputKind::kWord, 0.0, 0.0, 1.0, kAnalyserAlignWords,
+    L"\"begin\": the first frame starts at the first sample; \"center\": it is centred on it"};
+inline constexpr SInputDecl kAnalyserMaxSize{
+    L"MAXSIZE", EInputKind::kInteger, -1.0,
+    L"samples read at a time and most samples held; -1 or 0: blocks of up to 100000, no limit"};
+inline constexpr SInputDecl kAnalyserAmax{L"AMAX", EInputKind::kNumber, 1.0, L"factor on the amplitudes; above 0"};
+inline constexpr SInputDecl kAnalyserAref{L"AREF", EInputKind::kNumber, 1.0,
+                                          L"amplitude of 0 dB in the dB forms; above 0"};
+inline constexpr SOutputDecl kAnalyserLmax{L"LMAX", L"frame length in samples"};
+inline constexpr SOutputDecl kAnalyserI{L"I", L"frames delivered so far: 0 after preparation, 1 more each cycle"};
+inline constexpr SOutputDecl kAnalyserN{
     L"N", L"frames the whole signal gives: the cycles to run; one more ends the run with \"FillQueue() failed\""};
-inline constexpr SPortNote kAnalyserSrNote{L"SR", L"sampling rate of the signal in Hz"};
+inline constexpr SOutputDecl kAnalyserSr{L"SR", L"sampling rate of the signal in Hz"};
 
 class AnalyserAtom : public KitAtom {
  protected:

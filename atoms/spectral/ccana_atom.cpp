@@ -2,7 +2,6 @@
 // frame per cycle (CCohenAnalyser): the pseudo Wigner-Ville distribution,
 // smoothed in time, or the Choi-Williams distribution.
 
-#include <limits>
 #include <span>
 #include <string>
 
@@ -13,65 +12,52 @@
 
 namespace {
 
-constexpr const wchar_t* kBeginCenter[] = {L"begin", L"center"};
 constexpr const wchar_t* kFilterWords[] = {L"none", L"doublesrate", L"halfbandwidth", L"analyticsignal"};
 constexpr const wchar_t* kDistributionWords[] = {L"wignerville", L"choiwilliams"};
 constexpr const wchar_t* kWindowWords[] = {L"rectangle", L"hanning", L"hamming"};
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr uint32_t kFilterFlags[] = {0, CFrameQueue::kDoubleRate, CFrameQueue::kHalfBandwidth,
                                      CFrameQueue::kAnalytic};
 // "rectangle", "hanning", "hamming" as the analyser's window types.
 constexpr int kWindowTypes[] = {0, 2, 1};
 // WSMO with "wignerville": a window word.
-constexpr SInputDecl kSmoothingWindow{L"WSMO", EInputKind::kWord, 0.0, 0.0, 2.0, kWindowWords};
+constexpr SInputDecl kSmoothingWindow{L"WSMO", EInputKind::kWord, 0.0, 0.0, 2.0, kWindowWords, L"the smoothing window"};
 
 class CcanaAtom : public AtomOf<CcanaAtom, AnalyserAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"WAVE", EInputKind::kText},  // a mono WAVE item, taken in Setup
-      {L"HOPSIZE", EInputKind::kInteger, 32.0, 1.0, kInf},
-      {L"ITYP", EInputKind::kWord, 0.0, 0.0, 1.0, kBeginCenter},
-      {L"IFLT", EInputKind::kWord, 0.0, 0.0, 3.0, kFilterWords},
-      {L"MAXSIZE", EInputKind::kInteger, -1.0},
-      {L"DTYP", EInputKind::kWord, 0.0, 0.0, 1.0, kDistributionWords},
-      {L"LSIG", EInputKind::kInteger, kByAtom},  // a tenth of the rate
-      {L"WSIG", EInputKind::kWord, 0.0, 0.0, 2.0, kWindowWords},
-      {L"LSMO", EInputKind::kInteger, kByAtom},  // LSIG / 20
-      {L"WSMO"},                             // a window word or sigma, by DTYP
-      {L"EPS", EInputKind::kNumber, 1e-08},
-      {L"DB", EInputKind::kSwitch, 0.0},
-      {L"AMAX", EInputKind::kNumber, 1.0},
-      {L"AREF", EInputKind::kNumber, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"DT", L"DF", L"LMAX", L"I", L"N", L"SR"};
-  static constexpr SPortNote kInputNotes[] = {
-      kAnalyserWaveNote,
-      kAnalyserHopNote,
-      kAnalyserAlignNote,
-      {L"IFLT", L"input filter: none, doublesrate (the signal at twice the rate), halfbandwidth (low-pass at 0.45 of "
-                L"half the rate), analyticsignal (complex analytic signal)"},
-      kAnalyserMaxSizeNote,
-      {L"DTYP", L"distribution: wignerville (pseudo Wigner-Ville, smoothed in time) or choiwilliams"},
-      {L"LSIG", L"frame length in samples, at least 64; not given: a tenth of the sampling rate"},
-      {L"WSIG", L"lag window: rectangle, hanning or hamming"},
-      {L"LSMO", L"time smoothing length (wignerville; below 5 none) or kernel length (choiwilliams) in samples; "
-                L"not given: LSIG / 20"},
-      {L"WSMO", L"wignerville: the smoothing window, rectangle, hanning or hamming; choiwilliams: sigma, a number "
-                L"(1 when not given)"},
-      {L"EPS", L"choiwilliams: smallest kernel value kept"},
-      {L"DB", L"yes: the distribution in dB re AREF"},
-      kAnalyserAmaxNote,
-      kAnalyserArefNote};
-  static constexpr SPortNote kOutputNotes[] = {
+      kAnalyserWave,
+      kAnalyserHop,
+      kAnalyserAlign,
+      {L"IFLT", EInputKind::kWord, 0.0, 0.0, 3.0, kFilterWords,
+       L"input filter: none, doublesrate (the signal at twice the rate), halfbandwidth (low-pass at 0.45 of half "
+       L"the rate), analyticsignal (complex analytic signal)"},
+      kAnalyserMaxSize,
+      {L"DTYP", EInputKind::kWord, 0.0, 0.0, 1.0, kDistributionWords,
+       L"distribution: wignerville (pseudo Wigner-Ville, smoothed in time) or choiwilliams"},
+      {L"LSIG", EInputKind::kInteger, kByAtom,
+       L"frame length in samples, at least 64; not given: a tenth of the sampling rate"},
+      {L"WSIG", EInputKind::kWord, 0.0, 0.0, 2.0, kWindowWords, L"lag window: rectangle, hanning or hamming"},
+      {L"LSMO", EInputKind::kInteger, kByAtom,
+       L"time smoothing length (wignerville; below 5 none) or kernel length (choiwilliams) in samples; not given: "
+       L"LSIG / 20"},
+      {L"WSMO", EInputKind::kAny,
+       L"wignerville: the smoothing window, rectangle, hanning or hamming; choiwilliams: sigma, a number (1 when "
+       L"not given)"},
+      {L"EPS", EInputKind::kNumber, 1e-08, L"choiwilliams: smallest kernel value kept"},
+      {L"DB", EInputKind::kSwitch, 0.0, L"yes: the distribution in dB re AREF"},
+      kAnalyserAmax,
+      kAnalyserAref};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the distribution of the current frame over frequency, times AMAX (in dB with DB, -1000 for 0)"},
       {L"DT", L"always 0"},
       {L"DF", L"always 0"},
-      kAnalyserLmaxNote,
-      kAnalyserINote,
-      kAnalyserNNote,
-      kAnalyserSrNote};
+      kAnalyserLmax,
+      kAnalyserI,
+      kAnalyserN,
+      kAnalyserSr};
   static constexpr SAtomDescription kDescription{
       L"CCANA", kInputs, kOutputs, L"time-frequency distribution of Cohen's class (Wigner-Ville or Choi-Williams) of "
-      L"a WAVE item, one frame per cycle", kInputNotes, kOutputNotes};
+      L"a WAVE item, one frame per cycle"};
   static constexpr SAnalyserPorts kPorts = AnalyserPortsOf(kInputs, kOutputs);
   static constexpr InputId kIflt = InputOf(kInputs, L"IFLT");
   static constexpr InputId kDtyp = InputOf(kInputs, L"DTYP");

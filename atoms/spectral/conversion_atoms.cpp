@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr OutputId kOutY = OutputOf(kOutputY, L"Y");
-
 enum EConversion {
   kLinear, kHz2Cent, kCent2Hz, kHz2Bark, kBark2Hz, kLin2Log, kLog2Lin, kHz2Mel, kMel2Hz, kHz2Erb, kErb2Hz,
 };
@@ -52,23 +50,22 @@ double Convert(int conversion, double x, double a, double b) {
 
 class UConvAtom : public AtomOf<UConvAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kConversions},
-                                           // Read each cycle; each conversion's own when not given.
-                                           {L"A", EInputKind::kNumber, kByAtom},
-                                           {L"B", EInputKind::kNumber, kByAtom}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the values to convert, a number or a vector; keeps its length"},
-      {L"TYP", L"conversion: Linear (A x + B), Hz2Cent (1200 log2(x / A) + B), Cent2Hz, Hz2Bark, Bark2Hz, Lin2Log "
-               L"(B log10(x / A)), Log2Lin (A 10^(x / B)), Hz2Mel, Mel2Hz, Hz2ERB, ERB2Hz"},
-      {L"A", L"read each cycle; Linear: factor (1); cents: reference frequency in Hz (1); Lin2Log, Log2Lin: "
-             L"reference value (1); the others ignore it"},
-      {L"B", L"read each cycle; Linear: offset (0); cents: offset in cents (0); Lin2Log, Log2Lin: 20 for amplitudes, "
-             L"10 for powers (20); the others ignore it"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the converted values, as many as X has"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"the values to convert, a number or a vector; keeps its length"},
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kConversions,
+       L"conversion: Linear (A x + B), Hz2Cent (1200 log2(x / A) + B), Cent2Hz, Hz2Bark, Bark2Hz, Lin2Log (B "
+       L"log10(x / A)), Log2Lin (A 10^(x / B)), Hz2Mel, Mel2Hz, Hz2ERB, ERB2Hz"},
+      // Read each cycle; each conversion's own when not given.
+      {L"A", EInputKind::kNumber, kByAtom,
+       L"read each cycle; Linear: factor (1); cents: reference frequency in Hz (1); Lin2Log, Log2Lin: reference "
+       L"value (1); the others ignore it"},
+      {L"B", EInputKind::kNumber, kByAtom,
+       L"read each cycle; Linear: offset (0); cents: offset in cents (0); Lin2Log, Log2Lin: 20 for amplitudes, 10 "
+       L"for powers (20); the others ignore it"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the converted values, as many as X has"}};
   static constexpr SAtomDescription kDescription{
-      L"UCONV", kInputs, kOutputY, L"numbers converted between units and scales: cents, Bark, mel, ERB, dB",
-      kInputNotes, kOutputNotes};
+      L"UCONV", kInputs, kOutputs, L"numbers converted between units and scales: cents, Bark, mel, ERB, dB"};
+  static constexpr OutputId kOutY = OutputOf(kOutputs, L"Y");
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kA = InputOf(kInputs, L"A");
@@ -157,23 +154,23 @@ class CFormChain {
 
 class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           // A factor, or with a Complex X its imaginary parts.
-                                           {L"C", EInputKind::kNumeric, 1.0},
-                                           {L"XTYP", EInputKind::kWord, kComplex, 0.0, 0.0, kForms},
-                                           {L"YTYP", EInputKind::kWord, kLevel, 0.0, 0.0, kForms}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the spectrum in the form XTYP: Complex as re, im pairs (only the real parts when C is a vector), "
-             L"else one value per bin"},
-      {L"C", L"a factor applied at every step of the conversion; or, with a Complex vector X, the vector of the "
-             L"imaginary parts"},
-      {L"XTYP", L"form of X: Complex, Power, LInear (amplitude) or LOgarithmic (level in dB)"},
-      {L"YTYP", L"form of Y, one of the same four"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric,
+       L"the spectrum in the form XTYP: Complex as re, im pairs (only the real parts when C is a vector), else one "
+       L"value per bin"},
+      // A factor, or with a Complex X its imaginary parts.
+      {L"C", EInputKind::kNumeric, 1.0,
+       L"a factor applied at every step of the conversion; or, with a Complex vector X, the vector of the imaginary "
+       L"parts"},
+      {L"XTYP", EInputKind::kWord, kComplex, 0.0, 0.0, kForms,
+       L"form of X: Complex, Power, LInear (amplitude) or LOgarithmic (level in dB)"},
+      {L"YTYP", EInputKind::kWord, kLevel, 0.0, 0.0, kForms, L"form of Y, one of the same four"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the spectrum in the form YTYP, Complex as re, im pairs; levels floored at -600 dB"}};
   static constexpr SAtomDescription kDescription{
-      L"CCONV", kInputs, kOutputY, L"a spectrum converted between the forms of SPECTRUM: complex, power, amplitude, "
-      L"level in dB", kInputNotes, kOutputNotes};
+      L"CCONV", kInputs, kOutputs, L"a spectrum converted between the forms of SPECTRUM: complex, power, amplitude, "
+      L"level in dB"};
+  static constexpr OutputId kOutY = OutputOf(kOutputs, L"Y");
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kXTyp = InputOf(kInputs, L"XTYP");

@@ -25,19 +25,15 @@ class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
  public:
   // Without B, A with itself; MODE and M are accepted and not read.
   static constexpr SInputDecl kInputs[] = {
-      {L"A", EInputKind::kVector}, {L"B", EInputKind::kVector, kByAtom}, {L"MODE"}, {L"M"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"X"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"A", L"the first vector; keeps its length"},
-      {L"B", L"the second vector; not given: A again, for the autocorrelation"},
-      {L"MODE", L"accepted and not read"},
-      {L"M", L"accepted and not read"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"A", EInputKind::kVector, L"the first vector; keeps its length"},
+      {L"B", EInputKind::kVector, kByAtom, L"the second vector; not given: A again, for the autocorrelation"},
+      {L"MODE", EInputKind::kAny, L"accepted and not read"},
+      {L"M", EInputKind::kAny, L"accepted and not read"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the sums of A[j] B[j - t] for the lags t from -(nB - 1) to nA - 1, not normalised"},
       {L"X", L"never written"}};
   static constexpr SAtomDescription kDescription{
-      L"XCORR", kInputs, kOutputs, L"the full cross-correlation of two vectors, or the autocorrelation of one",
-      kInputNotes, kOutputNotes};
+      L"XCORR", kInputs, kOutputs, L"the full cross-correlation of two vectors, or the autocorrelation of one"};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
@@ -85,20 +81,18 @@ class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
 
 class FftFilter1Atom : public AtomOf<FftFilter1Atom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"H", EInputKind::kVector},
-                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kOverlapWords}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"a block of L samples, L a power of 2 from 16; keeps its length"},
-      {L"H", L"the real gains at the L/2 + 1 frequencies k SR / L from 0 to SR/2; read each cycle"},
-      {L"TYP", L"NoOverlap: each block filtered whole, the output delayed by L/2 samples; HalfOverlap: Hann-"
-               L"windowed frames advancing by L/2, of each later block only its first L/2 samples"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"a block of L samples, L a power of 2 from 16; keeps its length"},
+      {L"H", EInputKind::kVector,
+       L"the real gains at the L/2 + 1 frequencies k SR / L from 0 to SR/2; read each cycle"},
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kOverlapWords,
+       L"NoOverlap: each block filtered whole, the output delayed by L/2 samples; HalfOverlap: Hann-windowed "
+       L"frames advancing by L/2, of each later block only its first L/2 samples"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the filtered signal: L samples a cycle without overlap, L/2 with half overlap"}};
   static constexpr SAtomDescription kDescription{
       L"FFTFILTER1", kInputs, kOutputs, L"a stream of sample blocks filtered with a real frequency response by fast "
-      L"convolution", kInputNotes, kOutputNotes};
+      L"convolution"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kH = InputOf(kInputs, L"H");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");

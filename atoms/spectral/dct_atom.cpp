@@ -23,20 +23,17 @@ constexpr double kMaxCount = 1 << 20;
 class DcTransAtom : public AtomOf<DcTransAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"X", EInputKind::kVector},
-      {L"DIR", EInputKind::kWord, kForward, 0.0, 0.0, kDirections},
-      {L"N", EInputKind::kInteger, 0.0, -kMaxCount, kMaxCount, {}, L"is no integer of at most 1048576"}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the values, n of them: samples, or coefficients for Inverse; keeps its length"},
-      {L"DIR", L"Forward (DCT-II), Inverse (DCT-III), Lowpass or Highpass (forward, coefficients cleared, back)"},
-      {L"N", L"coefficients: Forward keeps the first N, Inverse uses the first N (or pads to N above n), Lowpass "
-             L"keeps the first N, Highpass clears them; 0 or below: all"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"X", EInputKind::kVector, L"the values, n of them: samples, or coefficients for Inverse; keeps its length"},
+      {L"DIR", EInputKind::kWord, kForward, 0.0, 0.0, kDirections,
+       L"Forward (DCT-II), Inverse (DCT-III), Lowpass or Highpass (forward, coefficients cleared, back)"},
+      {L"N", EInputKind::kInteger, 0.0, -kMaxCount, kMaxCount, {}, L"is no integer of at most 1048576",
+       L"coefficients: Forward keeps the first N, Inverse uses the first N (or pads to N above n), Lowpass keeps "
+       L"the first N, Highpass clears them; 0 or below: all"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the orthonormal transform (N values for Forward with N below n), or the smoothed values"}};
   static constexpr SAtomDescription kDescription{
       L"DCTRANS", kInputs, kOutputs, L"the orthonormal discrete cosine transform of a vector, or a low-pass or "
-      L"high-pass smoothing by it", kInputNotes, kOutputNotes};
+      L"high-pass smoothing by it"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kDir = InputOf(kInputs, L"DIR");
   static constexpr InputId kN = InputOf(kInputs, L"N");

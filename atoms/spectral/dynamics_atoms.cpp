@@ -78,21 +78,17 @@ class CLimiterCurve {
 class LimiterAtom : public AtomOf<LimiterAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Rectangle", L"Atan", L"Exponential"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
-                                           {L"MAX", EInputKind::kNumber, 1.0},
-                                           {L"LIM", EInputKind::kNumber, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"Q"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the signal: one sample or a block of samples per cycle"},
-      {L"TYP", L"above LIM: Rectangle (jumps to MAX), Atan or Exponential (bend smoothly towards MAX)"},
-      {L"MAX", L"ceiling of the output magnitude, above 0"},
-      {L"LIM", L"magnitude up to which samples pass unchanged, above 0 and not above MAX"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"the limited signal, shaped as X"}, {L"Q", L"share of the samples limited since preparation"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"the signal: one sample or a block of samples per cycle"},
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes,
+       L"above LIM: Rectangle (jumps to MAX), Atan or Exponential (bend smoothly towards MAX)"},
+      {L"MAX", EInputKind::kNumber, 1.0, L"ceiling of the output magnitude, above 0"},
+      {L"LIM", EInputKind::kNumber, 1.0, L"magnitude up to which samples pass unchanged, above 0 and not above MAX"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y", L"the limited signal, shaped as X"},
+      {L"Q", L"share of the samples limited since preparation"}};
   static constexpr SAtomDescription kDescription{
-      L"LIMITER", kInputs, kOutputs, L"a limiter: samples above a threshold mapped towards a ceiling", kInputNotes,
-      kOutputNotes};
+      L"LIMITER", kInputs, kOutputs, L"a limiter: samples above a threshold mapped towards a ceiling"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kMax = InputOf(kInputs, L"MAX");
@@ -137,31 +133,25 @@ class LimiterAtom : public AtomOf<LimiterAtom, KitAtom> {
 // moves to its target geometrically.
 class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"FULL", EInputKind::kNumber, 1.0},
-                                           {L"AMAX", EInputKind::kNumber, kByAtom},  // FULL / 2
-                                           {L"NULL", EInputKind::kNumber, 0.0},
-                                           {L"GMAX", EInputKind::kNumber, 8.0},
-                                           {L"GREF", EInputKind::kNumber, 1.5},
-                                           {L"GINT", EInputKind::kNumber, 1.1},
-                                           // Two lines of DELAY doubles are kept: at most 256 MB.
-                                           {L"DELAY", EInputKind::kInteger, 64.0, 3.0, kLargestCount},
-                                           {L"PAUSE", EInputKind::kInteger, kByAtom}};  // 16 DELAY
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the signal: one sample or a block of samples per cycle"},
-      {L"FULL", L"full scale: a sample the gain would lift above it lowers the gain within DELAY/2 samples"},
-      {L"AMAX", L"level the window peaks are lifted towards, above 0 and below FULL; not given: FULL / 2"},
-      {L"NULL", L"quiet level, not above AMAX: after PAUSE samples whose windows peak below it the gain returns "
-                L"to 1; 0: never"},
-      {L"GMAX", L"largest gain, above 1"},
-      {L"GREF", L"gain per octave that a window's peak lies below AMAX, above 1"},
-      {L"GINT", L"gain step, above 1: the target gain is a power of GINT"},
-      {L"DELAY", L"look-ahead window and delay in samples"},
-      {L"PAUSE", L"quiet samples before the gain returns to 1, at least DELAY; not given: 16 DELAY"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"X delayed by DELAY samples, times the gain of the moment"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"the signal: one sample or a block of samples per cycle"},
+      {L"FULL", EInputKind::kNumber, 1.0,
+       L"full scale: a sample the gain would lift above it lowers the gain within DELAY/2 samples"},
+      {L"AMAX", EInputKind::kNumber, kByAtom,
+       L"level the window peaks are lifted towards, above 0 and below FULL; not given: FULL / 2"},
+      {L"NULL", EInputKind::kNumber, 0.0,
+       L"quiet level, not above AMAX: after PAUSE samples whose windows peak below it the gain returns to 1; 0: "
+       L"never"},
+      {L"GMAX", EInputKind::kNumber, 8.0, L"largest gain, above 1"},
+      {L"GREF", EInputKind::kNumber, 1.5, L"gain per octave that a window's peak lies below AMAX, above 1"},
+      {L"GINT", EInputKind::kNumber, 1.1, L"gain step, above 1: the target gain is a power of GINT"},
+      // Two lines of DELAY doubles are kept: at most 256 MB.
+      {L"DELAY", EInputKind::kInteger, 64.0, 3.0, kLargestCount, L"look-ahead window and delay in samples"},
+      {L"PAUSE", EInputKind::kInteger, kByAtom,
+       L"quiet samples before the gain returns to 1, at least DELAY; not given: 16 DELAY"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"X delayed by DELAY samples, times the gain of the moment"}};
   static constexpr SAtomDescription kDescription{
-      L"AGCR", kInputs, kOutputY, L"automatic gain control with look-ahead, in geometric gain steps", kInputNotes,
-      kOutputNotes};
+      L"AGCR", kInputs, kOutputs, L"automatic gain control with look-ahead, in geometric gain steps"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kFull = InputOf(kInputs, L"FULL");
   static constexpr InputId kAmax = InputOf(kInputs, L"AMAX");
@@ -171,7 +161,7 @@ class AgcrAtom : public AtomOf<AgcrAtom, KitAtom> {
   static constexpr InputId kGint = InputOf(kInputs, L"GINT");
   static constexpr InputId kDelay = InputOf(kInputs, L"DELAY");
   static constexpr InputId kPause = InputOf(kInputs, L"PAUSE");
-  static constexpr OutputId kOut = OutputOf(kOutputY, L"Y");
+  static constexpr OutputId kOut = OutputOf(kOutputs, L"Y");
 
  protected:
   bool Setup() override;

@@ -24,19 +24,12 @@
 namespace {
 
 constexpr double kFrameMax = 1 << 20;
-constexpr SInputDecl kFrameLength{L"L", EInputKind::kInteger, 512.0, 16.0, kFrameMax, {}, L"out of range 16 to 1048576"};
-constexpr SInputDecl kOverlap{L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kOverlapWords};
-constexpr SInputDecl kFormat{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords};
-// What the ports both atoms share mean to someone writing a circuit.
-constexpr SPortNote kFrameLengthNote{
-    L"L", L"frame length in samples, rounded down to a power of 2; the transform N is 2L without overlap, L with"};
-constexpr SPortNote kOverlapNote{
-    L"TYP", L"NoOverlap: frames of L follow each other; HalfOverlap: Hann-windowed frames advance by L/2"};
-constexpr SPortNote kFormatNote{
-    L"FMT", L"Complex: A real, B imaginary parts; Amplitude: A magnitudes, B phases; Power: A powers, B phases"};
-constexpr SPortNote kSpectrumANote{
-    L"A", L"per bin: the real part, magnitude or power by FMT; N/2 + 1 bins, bin k at k SR / N"};
-constexpr SPortNote kSpectrumBNote{L"B", L"per bin: the imaginary part, or the phase in radians"};
+constexpr SInputDecl kFrameLength{L"L", EInputKind::kInteger, 512.0, 16.0, kFrameMax, {}, L"out of range 16 to 1048576",
+    L"frame length in samples, rounded down to a power of 2; the transform N is 2L without overlap, L with"};
+constexpr SInputDecl kOverlap{L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kOverlapWords,
+    L"NoOverlap: frames of L follow each other; HalfOverlap: Hann-windowed frames advance by L/2"};
+constexpr SInputDecl kFormat{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords,
+    L"Complex: A real, B imaginary parts; Amplitude: A magnitudes, B phases; Power: A powers, B phases"};
 
 // The frame length L (a power of two), the transform length N (2L without
 // overlap, L with half overlap) and the hop H = N/2 both atoms derive from
@@ -58,15 +51,18 @@ struct SFrames {
 
 class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"WIN", EInputKind::kWave}, kFrameLength, kOverlap, kFormat};
-  static constexpr const wchar_t* kOutputs[] = {L"A", L"B", L"SR"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WIN", L"name of the mono WAVE item analysed"}, kFrameLengthNote, kOverlapNote, kFormatNote};
-  static constexpr SPortNote kOutputNotes[] = {
-      kSpectrumANote, kSpectrumBNote, {L"SR", L"sampling rate of the item in Hz"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"WIN", EInputKind::kWave, L"name of the mono WAVE item analysed"},
+      kFrameLength,
+      kOverlap,
+      kFormat};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"A", L"per bin: the real part, magnitude or power by FMT; N/2 + 1 bins, bin k at k SR / N"},
+      {L"B", L"per bin: the imaginary part, or the phase in radians"},
+      {L"SR", L"sampling rate of the item in Hz"}};
   static constexpr SAtomDescription kDescription{
       L"FFANA", kInputs, kOutputs, L"the spectrum of the next frame of a WAVE item each cycle (zeros once the item "
-      L"is used up)", kInputNotes, kOutputNotes};
+      L"is used up)"};
   static constexpr InputId kWin = InputOf(kInputs, L"WIN");
   static constexpr InputId kL = InputOf(kInputs, L"L");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
@@ -147,18 +143,17 @@ class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
 
 class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"WOUT", EInputKind::kWave}, kFrameLength, kOverlap, kFormat,
-                                           {L"A", EInputKind::kVector},  {L"B", EInputKind::kVector}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"WOUT", L"name of the mono WAVE item written; the run ends when it takes no more samples"},
-      kFrameLengthNote,
-      kOverlapNote,
-      kFormatNote,
-      kSpectrumANote,
-      kSpectrumBNote};
+  static constexpr SInputDecl kInputs[] = {
+      {L"WOUT", EInputKind::kWave, L"name of the mono WAVE item written; the run ends when it takes no more samples"},
+      kFrameLength,
+      kOverlap,
+      kFormat,
+      {L"A", EInputKind::kVector,
+       L"per bin: the real part, magnitude or power by FMT; N/2 + 1 bins, bin k at k SR / N"},
+      {L"B", EInputKind::kVector, L"per bin: the imaginary part, or the phase in radians"}};
   static constexpr SAtomDescription kDescription{
       L"FFSYN", kInputs, {}, L"spectra such as FFANA gives turned back into frames and overlap-added into a WAVE "
-      L"item", kInputNotes, {}};
+      L"item"};
   static constexpr InputId kWout = InputOf(kInputs, L"WOUT");
   static constexpr InputId kL = InputOf(kInputs, L"L");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");

@@ -25,21 +25,20 @@ std::atomic<uint32_t> g_nNoiseSeeds{1};
 class NoiseAtom : public AtomOf<NoiseAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"linear", L"gauss"};
-  static constexpr SInputDecl kInputs[] = {{L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
-                                           {L"A", EInputKind::kNumber},
-                                           {L"B", EInputKind::kNumber}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"TYP", L"linear: uniform between A and B; gauss: nearly normal around A, standard deviation 2 |B|"},
-      {L"A", L"linear: one end of the range; gauss: the mean; read each cycle"},
-      {L"B", L"linear: the other end of the range; gauss: half the standard deviation; read each cycle"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes,
+       L"linear: uniform between A and B; gauss: nearly normal around A, standard deviation 2 |B|"},
+      {L"A", EInputKind::kNumber, L"linear: one end of the range; gauss: the mean; read each cycle"},
+      {L"B", EInputKind::kNumber,
+       L"linear: the other end of the range; gauss: half the standard deviation; read each cycle"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"a new random value each cycle; each atom draws its own sequence"}};
   static constexpr SAtomDescription kDescription{
-      L"NOISE", kInputs, kOutputY, L"one random value per cycle, uniform or nearly normal", kInputNotes, kOutputNotes};
+      L"NOISE", kInputs, kOutputs, L"one random value per cycle, uniform or nearly normal"};
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
-  static constexpr OutputId kOut = OutputOf(kOutputY, L"Y");
+  static constexpr OutputId kOut = OutputOf(kOutputs, L"Y");
 
  protected:
   bool Setup() override {
@@ -82,31 +81,29 @@ class NoiseAtom : public AtomOf<NoiseAtom, KitAtom> {
 // at the first cycle; a vector P sets the component count.
 class ToneAtom : public AtomOf<ToneAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumeric},
-                                           {L"F", EInputKind::kNumeric},
-                                           // The start phase, or one per component (which sets their count).
-                                           {L"P", EInputKind::kNumeric, 0.0},
-                                           // The count of harmonics of one amplitude (a number A).
-                                           {L"N", EInputKind::kInteger, 1.0, 1.0, kLargestCount},
-                                           {L"SR", EInputKind::kNumber, 1.0}};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"A", L"amplitude of every component (a number) or one per component (a vector); read each cycle"},
-      {L"F", L"fundamental in Hz, component i at (i + 1) F (a number), or one frequency per component (a vector, "
-             L"with a vector A); a fundamental of 0 or below gives 0, a partial of 0 or below stays constant"},
-      {L"P", L"start phase in radians of every component (a number) or of each (a vector, which sets their "
-             L"count); taken at the first cycle"},
-      {L"N", L"number of harmonics of one amplitude, when A is a number"},
-      {L"SR", L"sampling rate in Hz, above 0; with 1, frequencies count cycles per sample"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the sum of the components for this sample"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kNumeric,
+       L"amplitude of every component (a number) or one per component (a vector); read each cycle"},
+      {L"F", EInputKind::kNumeric,
+       L"fundamental in Hz, component i at (i + 1) F (a number), or one frequency per component (a vector, with a "
+       L"vector A); a fundamental of 0 or below gives 0, a partial of 0 or below stays constant"},
+      // The start phase, or one per component (which sets their count).
+      {L"P", EInputKind::kNumeric, 0.0,
+       L"start phase in radians of every component (a number) or of each (a vector, which sets their count); taken "
+       L"at the first cycle"},
+      // The count of harmonics of one amplitude (a number A).
+      {L"N", EInputKind::kInteger, 1.0, 1.0, kLargestCount,
+       L"number of harmonics of one amplitude, when A is a number"},
+      {L"SR", EInputKind::kNumber, 1.0, L"sampling rate in Hz, above 0; with 1, frequencies count cycles per sample"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the sum of the components for this sample"}};
   static constexpr SAtomDescription kDescription{
-      L"TONE", kInputs, kOutputY, L"one sample per cycle of a sum of sine oscillators: harmonics or free partials",
-      kInputNotes, kOutputNotes};
+      L"TONE", kInputs, kOutputs, L"one sample per cycle of a sum of sine oscillators: harmonics or free partials"};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kP = InputOf(kInputs, L"P");
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
-  static constexpr OutputId kOut = OutputOf(kOutputY, L"Y");
+  static constexpr OutputId kOut = OutputOf(kOutputs, L"Y");
 
  protected:
   bool Setup() override;

@@ -23,21 +23,17 @@ constexpr const wchar_t* kFormats[] = {L"Signal", L"Envelope"};
 class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
  public:
   // NFIR is made odd (an even length grows by one); 2 and more.
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"TYP", EInputKind::kWord, kFft, 0.0, 0.0, kMethods},
-                                           {L"NFIR", EInputKind::kInteger, 31.0, 2.0, 65536.0},
-                                           {L"FMT", EInputKind::kWord, kSignal, 0.0, 0.0, kFormats}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the frame of samples; keeps its length"},
-      {L"TYP", L"method: FFT of the whole frame, or a FIR with a rectangular (FIRRectangle) or Blackman "
-               L"(FIRBlackman) window"},
-      {L"NFIR", L"FIR length in samples for the FIR methods, made odd (an even one counts one more)"},
-      {L"FMT", L"Signal: the Hilbert transform; Envelope: sqrt(x^2 + h^2)"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the Hilbert transform or the envelope, as long as X"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the frame of samples; keeps its length"},
+      {L"TYP", EInputKind::kWord, kFft, 0.0, 0.0, kMethods,
+       L"method: FFT of the whole frame, or a FIR with a rectangular (FIRRectangle) or Blackman (FIRBlackman) window"},
+      {L"NFIR", EInputKind::kInteger, 31.0, 2.0, 65536.0,
+       L"FIR length in samples for the FIR methods, made odd (an even one counts one more)"},
+      {L"FMT", EInputKind::kWord, kSignal, 0.0, 0.0, kFormats,
+       L"Signal: the Hilbert transform; Envelope: sqrt(x^2 + h^2)"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the Hilbert transform or the envelope, as long as X"}};
   static constexpr SAtomDescription kDescription{
-      L"HILBERT", kInputs, kOutputs, L"the Hilbert transform of a frame, or its envelope", kInputNotes,
-      kOutputNotes};
+      L"HILBERT", kInputs, kOutputs, L"the Hilbert transform of a frame, or its envelope"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kNfir = InputOf(kInputs, L"NFIR");

@@ -16,22 +16,16 @@ namespace {
 // cycle as scalars (anything else counts 0) and checked at preparation.
 class IfAtom : public AtomOf<IfAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"A", EInputKind::kNumber},
-                                           {L"Operator", EInputKind::kNumber, kRequired, 0.0, 5.0},
-                                           {L"B", EInputKind::kNumber},
-                                           {L"Then", EInputKind::kNumber, 0.0},
-                                           {L"Else", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"A", L"left side of the relation"},
-      {L"Operator", L"the relation, truncated: 0 A > B, 1 A < B, 2 A >= B, 3 A <= B, 4 A = B, 5 A differs from B"},
-      {L"B", L"right side of the relation"},
-      {L"Then", L"Y when the relation holds"},
-      {L"Else", L"Y when it does not"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"Then or Else"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"A", EInputKind::kNumber, L"left side of the relation"},
+      {L"Operator", EInputKind::kNumber, kRequired, 0.0, 5.0,
+       L"the relation, truncated: 0 A > B, 1 A < B, 2 A >= B, 3 A <= B, 4 A = B, 5 A differs from B"},
+      {L"B", EInputKind::kNumber, L"right side of the relation"},
+      {L"Then", EInputKind::kNumber, 0.0, L"Y when the relation holds"},
+      {L"Else", EInputKind::kNumber, 0.0, L"Y when it does not"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"Then or Else"}};
   static constexpr SAtomDescription kDescription{
-      L"IF", kInputs, kOutputs, L"one of two numbers, chosen each cycle by a relation between two others", kInputNotes,
-      kOutputNotes};
+      L"IF", kInputs, kOutputs, L"one of two numbers, chosen each cycle by a relation between two others"};
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kOperator = InputOf(kInputs, L"Operator");
   static constexpr InputId kB = InputOf(kInputs, L"B");

@@ -22,37 +22,35 @@ constexpr const wchar_t* kPorts[] = {L"X0",  L"X1",  L"X2",  L"X3",  L"X4",  L"X
                                      L"X14", L"X15", L"X16", L"X17", L"X18", L"X19"};
 constexpr int32_t kPortCount = static_cast<int32_t>(std::size(kPorts));
 
-// The notes of the leading ports, then one per value port X0 .. X19: X0's
-// own, and for the rest the words that relate each to the one before.
-template <size_t N>
-consteval std::array<SPortNote, N + std::size(kPorts)> WithValueNotes(std::array<SPortNote, N> leading,
-                                                                      const wchar_t* pszFirst,
-                                                                      const wchar_t* pszOthers) {
-  std::array<SPortNote, N + std::size(kPorts)> notes{};
-  for (size_t i = 0; i < N; ++i) notes[i] = leading[i];
-  for (size_t i = 0; i < std::size(kPorts); ++i) notes[N + i] = {kPorts[i], i == 0 ? pszFirst : pszOthers};
-  return notes;
-}
+// X1 .. X19 mean for the fields after the one before what X0 means.
+constexpr const wchar_t* kNextInput = L"as X0, into the fields after those of the inputs before it";
+constexpr const wchar_t* kNextOutput = L"the field after the one before, in Number and Vector";
 
 class LargeIn2TableAtom : public AtomOf<LargeIn2TableAtom, KitAtom> {
  public:
   // TABLE is taken and C checked against its fields in Setup.
   static constexpr SInputDecl kInputs[] = {
-      {L"TABLE", EInputKind::kText}, {L"C", EInputKind::kInteger, 0.0}, {L"MODE", EInputKind::kSwitch, 0.0},
-      {L"X0"},  {L"X1"},  {L"X2"},  {L"X3"},  {L"X4"},  {L"X5"},  {L"X6"},  {L"X7"},  {L"X8"},  {L"X9"},
-      {L"X10"}, {L"X11"}, {L"X12"}, {L"X13"}, {L"X14"}, {L"X15"}, {L"X16"}, {L"X17"}, {L"X18"}, {L"X19"}};
-  static constexpr auto kInputNotes = WithValueNotes(
-      std::array<SPortNote, 3>{
-          {{L"TABLE", L"name of the extended TABLE item written"},
-           {L"C", L"first field written, from 0"},
-           {L"MODE", L"no: one row per cycle, rows 0, 1, ... overwritten, then appended; yes: one field per input "
-                     L"and one row per element, rows from 0 each cycle"}}},
-      L"a value written from field C on: a text (into a text field), a number, or a vector (one numeric field "
-      L"per element; with MODE one field, its elements down the rows); empty: skipped",
-      L"as X0, into the fields after those of the inputs before it");
+      {L"TABLE", EInputKind::kText, L"name of the extended TABLE item written"},
+      {L"C", EInputKind::kInteger, 0.0, L"first field written, from 0"},
+      {L"MODE", EInputKind::kSwitch, 0.0,
+       L"no: one row per cycle, rows 0, 1, ... overwritten, then appended; yes: one field per input and one row per "
+       L"element, rows from 0 each cycle"},
+      {L"X0", EInputKind::kAny,
+       L"a value written from field C on: a text (into a text field), a number, or a vector (one numeric field per "
+       L"element; with MODE one field, its elements down the rows); empty: skipped"},
+      {L"X1", EInputKind::kAny, kNextInput}, {L"X2", EInputKind::kAny, kNextInput},
+      {L"X3", EInputKind::kAny, kNextInput}, {L"X4", EInputKind::kAny, kNextInput},
+      {L"X5", EInputKind::kAny, kNextInput}, {L"X6", EInputKind::kAny, kNextInput},
+      {L"X7", EInputKind::kAny, kNextInput}, {L"X8", EInputKind::kAny, kNextInput},
+      {L"X9", EInputKind::kAny, kNextInput}, {L"X10", EInputKind::kAny, kNextInput},
+      {L"X11", EInputKind::kAny, kNextInput}, {L"X12", EInputKind::kAny, kNextInput},
+      {L"X13", EInputKind::kAny, kNextInput}, {L"X14", EInputKind::kAny, kNextInput},
+      {L"X15", EInputKind::kAny, kNextInput}, {L"X16", EInputKind::kAny, kNextInput},
+      {L"X17", EInputKind::kAny, kNextInput}, {L"X18", EInputKind::kAny, kNextInput},
+      {L"X19", EInputKind::kAny, kNextInput}};
   static constexpr SAtomDescription kDescription{
       L"LARGEIN2TABLE", kInputs, {}, L"up to twenty values written into a TABLE item each cycle: a row per cycle, "
-      L"or a field per input and a row per element", kInputNotes, {}};
+      L"or a field per input and a row per element"};
   static constexpr InputId kTable = InputOf(kInputs, L"TABLE");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kMode = InputOf(kInputs, L"MODE");
@@ -185,25 +183,25 @@ class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, TableBlockAtom> {
   static constexpr const wchar_t* kModes[] = {L"Number", L"Vector", L"Array", L"TArray"};
   // TABLE is taken in Setup; C, NC, R and NR default to the table's extent,
   // so Setup reads them too.
-  static constexpr SInputDecl kInputs[] = {{L"TABLE", EInputKind::kText},
-                                           {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes},
-                                           kC, kNC, kR, kNR};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"TABLE", L"name of the extended TABLE item read"},
-      {L"MODE", L"Number: a number per field from row R + the cycles done, so successive rows; Vector: a vector of "
-                L"NR values per field; Array: X0 a matrix of NR rows and NC columns; TArray: its transpose"},
-      {L"C", L"first field read, from 0"},
-      {L"NC", L"number of fields read, at most 20 for Number and Vector; not given: up to the last"},
-      {L"R", L"first row read, from 0"},
-      {L"NR", L"number of rows read; not given: up to the last"}};
-  static constexpr auto kOutputNotes =
-      WithValueNotes(std::array<SPortNote, 0>{},
-                     L"field C: a number (Number), a vector (Vector), or the whole block as a matrix (Array, TArray)",
-                     L"the field after the one before, in Number and Vector");
+  static constexpr SInputDecl kInputs[] = {
+      {L"TABLE", EInputKind::kText, L"name of the extended TABLE item read"},
+      {L"MODE", EInputKind::kWord, 0.0, 0.0, 0.0, kModes,
+       L"Number: a number per field from row R + the cycles done, so successive rows; Vector: a vector of NR values "
+       L"per field; Array: X0 a matrix of NR rows and NC columns; TArray: its transpose"},
+      kC.Means(L"first field read, from 0"),
+      kNC.Means(L"number of fields read, at most 20 for Number and Vector; not given: up to the last"),
+      kR.Means(L"first row read, from 0"),
+      kNR.Means(L"number of rows read; not given: up to the last")};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"X0", L"field C: a number (Number), a vector (Vector), or the whole block as a matrix (Array, TArray)"},
+      {L"X1", kNextOutput}, {L"X2", kNextOutput}, {L"X3", kNextOutput}, {L"X4", kNextOutput}, {L"X5", kNextOutput},
+      {L"X6", kNextOutput}, {L"X7", kNextOutput}, {L"X8", kNextOutput}, {L"X9", kNextOutput}, {L"X10", kNextOutput},
+      {L"X11", kNextOutput}, {L"X12", kNextOutput}, {L"X13", kNextOutput}, {L"X14", kNextOutput}, {L"X15", kNextOutput},
+      {L"X16", kNextOutput}, {L"X17", kNextOutput}, {L"X18", kNextOutput}, {L"X19", kNextOutput}};
   static constexpr SAtomDescription kDescription{
-      L"LARGETABLE2OUT", kInputs, kPorts, L"a block of numeric cells of a TABLE item read onto up to twenty outputs "
-      L"each cycle", kInputNotes, kOutputNotes};
-  static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kPorts, kPorts);
+      L"LARGETABLE2OUT", kInputs, kOutputs, L"a block of numeric cells of a TABLE item read onto up to twenty outputs "
+      L"each cycle"};
+  static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kOutputs, kPorts);
   static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"NC out of range 1 to 20", L"read table entry failed");
 
   LargeTable2OutAtom() : AtomOf(kBlock) {}

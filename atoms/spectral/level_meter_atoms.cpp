@@ -68,28 +68,23 @@ class PpmAtom : public AtomOf<PpmAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Hold", L"Exponential", L"RMS"};
   static constexpr const wchar_t* kUnits[] = {L"Value", L"Square", L"Ratio", L"DB"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes},
-                                           {L"T", EInputKind::kInteger, 100.0, 1.0},
-                                           {L"UNIT", EInputKind::kWord, 0.0, 0.0, 0.0, kUnits},
-                                           {L"REF", EInputKind::kNumber, 1.0},
-                                           {L"SIZE", EInputKind::kNumber, 100.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"M", L"P"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the signal: one sample or a block of samples per cycle"},
-      {L"TYP", L"detector: Hold (a peak held T samples), Exponential (a peak that halves in T samples) or RMS "
-               L"(mean square over about T samples, scaled so that a sine reads its amplitude)"},
-      {L"T", L"hold time, half-life or averaging length in samples"},
-      {L"UNIT", L"Value: the level; Square: its square; Ratio: level / REF; DB: 20 log10(level / REF)"},
-      {L"REF", L"reference level of Ratio and DB, above 0"},
-      {L"SIZE", L"length of the meter scale P runs over, above 0"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"the signal: one sample or a block of samples per cycle"},
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes,
+       L"detector: Hold (a peak held T samples), Exponential (a peak that halves in T samples) or RMS (mean square "
+       L"over about T samples, scaled so that a sine reads its amplitude)"},
+      {L"T", EInputKind::kInteger, 100.0, 1.0, L"hold time, half-life or averaging length in samples"},
+      {L"UNIT", EInputKind::kWord, 0.0, 0.0, 0.0, kUnits,
+       L"Value: the level; Square: its square; Ratio: level / REF; DB: 20 log10(level / REF)"},
+      {L"REF", EInputKind::kNumber, 1.0, L"reference level of Ratio and DB, above 0"},
+      {L"SIZE", EInputKind::kNumber, 100.0, L"length of the meter scale P runs over, above 0"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the level in UNIT after the cycle's last sample"},
       {L"M", L"the highest level since preparation, in UNIT"},
       {L"P", L"DB: position on a peak-meter scale from 0 (-140 dB) to SIZE (0 dB and above); else 0"}};
   static constexpr SAtomDescription kDescription{
       L"PPM", kInputs, kOutputs, L"a level meter: held or decaying peak or RMS level, its maximum and a meter-scale "
-      L"position", kInputNotes, kOutputNotes};
+      L"position"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kT = InputOf(kInputs, L"T");
@@ -182,25 +177,20 @@ double PpmAtom::ScalePosition(double d, double size) {
 // down to AMAX CR^-CN. Both are written from the third sample on.
 class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"SR", EInputKind::kNumber, 1.0, 1.0},
-                                           {L"AMAX", EInputKind::kNumber, 2.0},
-                                           {L"CR", EInputKind::kNumber, 2.0},
-                                           {L"CN", EInputKind::kInteger, 8.0, 2.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"H"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the signal: one sample or a block of samples per cycle"},
-      {L"SR", L"sampling rate in Hz, at least 1; with 1 the rates count per sample"},
-      {L"AMAX", L"overload level of the magnitude, above 0; the level classes lie below it"},
-      {L"CR", L"ratio of one class level to the next, above 1"},
-      {L"CN", L"number of level classes"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"from the third sample on: duration in s, mean, mean magnitude, RMS, standard deviation, largest "
-             L"magnitude, zero crossings, peaks and overloads per second; then zeros"},
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"the signal: one sample or a block of samples per cycle"},
+      {L"SR", EInputKind::kNumber, 1.0, 1.0, L"sampling rate in Hz, at least 1; with 1 the rates count per sample"},
+      {L"AMAX", EInputKind::kNumber, 2.0, L"overload level of the magnitude, above 0; the level classes lie below it"},
+      {L"CR", EInputKind::kNumber, 2.0, L"ratio of one class level to the next, above 1"},
+      {L"CN", EInputKind::kInteger, 8.0, 2.0, L"number of level classes"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y",
+       L"from the third sample on: duration in s, mean, mean magnitude, RMS, standard deviation, largest magnitude, "
+       L"zero crossings, peaks and overloads per second; then zeros"},
       {L"H", L"per class k from 0: percent of the samples whose magnitude exceeds AMAX CR^(k - CN)"}};
   static constexpr SAtomDescription kDescription{
       L"T1STAT", kInputs, kOutputs, L"level statistics of a signal since preparation, with a cumulative histogram "
-      L"of level classes", kInputNotes, kOutputNotes};
+      L"of level classes"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kAmax = InputOf(kInputs, L"AMAX");

@@ -27,13 +27,8 @@ constexpr double kMaxLength = 1 << 24;
 bool IsNumber(const CShellData& value) { return value.GetType() == CShellData::TypeScalar; }
 
 // The pre-emphasis coefficient, read each cycle.
-constexpr SInputDecl kEmphasis{L"D", EInputKind::kNumber, 0.0};
-constexpr SPortNote kEmphasisNote{L"D", L"pre-emphasis x[i + 1] - D x[i], read each cycle; held to 0 (none) to 1"};
-// The ports both atoms share.
-constexpr SPortNote kFrameNote{L"X", L"the frame of samples"};
-constexpr SPortNote kOrderNote{L"N", L"model order p, from 2 to half the frame length at preparation"};
-constexpr SPortNote kErrorNote{L"ALPHA", L"the prediction error"};
-constexpr SPortNote kReflectionNote{L"RC", L"the p reflection coefficients"};
+constexpr SInputDecl kEmphasis{L"D", EInputKind::kNumber, 0.0,
+    L"pre-emphasis x[i + 1] - D x[i], read each cycle; held to 0 (none) to 1"};
 
 // The pre-emphasis coefficient of a cycle: D limited to 0 .. 1, 0 when D
 // holds no number.
@@ -92,31 +87,25 @@ class LinearPredictor {
 class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Power", L"LInear", L"LOgarithmic"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"N", EInputKind::kNumber, 20.0},
-                                           kEmphasis,
-                                           {L"TYP", EInputKind::kWord, 2.0, 0.0, 0.0, kTypes},
-                                           // Read each cycle: the factor (1) or the level offset (0).
-                                           {L"C", EInputKind::kNumber, kByAtom},
-                                           // The frame length when not given.
-                                           {L"LFFT", EInputKind::kNumber, kByAtom, 2.0, kMaxLength}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"ALPHA", L"AI", L"RC"};
-  static constexpr SPortNote kInputNotes[] = {
-      kFrameNote,
-      kOrderNote,
-      kEmphasisNote,
-      {L"TYP", L"Power, LInear (amplitude) or LOgarithmic (level in dB)"},
-      {L"C", L"read each cycle; Power, LInear: amplitude factor, 1 when not given (0 or below acts as 1e-12); "
-             L"LOgarithmic: dB added, 0 when not given"},
-      {L"LFFT", L"transform length, rounded up to a power of 2; not given: the frame length"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the frame of samples"},
+      {L"N", EInputKind::kNumber, 20.0, L"model order p, from 2 to half the frame length at preparation"},
+      kEmphasis,
+      {L"TYP", EInputKind::kWord, 2.0, 0.0, 0.0, kTypes, L"Power, LInear (amplitude) or LOgarithmic (level in dB)"},
+      // Read each cycle: the factor (1) or the level offset (0).
+      {L"C", EInputKind::kNumber, kByAtom,
+       L"read each cycle; Power, LInear: amplitude factor, 1 when not given (0 or below acts as 1e-12); "
+       L"LOgarithmic: dB added, 0 when not given"},
+      // The frame length when not given.
+      {L"LFFT", EInputKind::kNumber, kByAtom, 2.0, kMaxLength,
+       L"transform length, rounded up to a power of 2; not given: the frame length"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the model's spectrum on LFFT/2 + 1 bins, scaled like SPECTRUM's so that both can be drawn together"},
-      kErrorNote,
+      {L"ALPHA", L"the prediction error"},
       {L"AI", L"the inverse filter's coefficients a0 .. ap, a0 = 1"},
-      kReflectionNote};
+      {L"RC", L"the p reflection coefficients"}};
   static constexpr SAtomDescription kDescription{
-      L"LPSPECTRUM", kInputs, kOutputs, L"spectrum of the all-pole model of order N fitted to one frame per cycle",
-      kInputNotes, kOutputNotes};
+      L"LPSPECTRUM", kInputs, kOutputs, L"spectrum of the all-pole model of order N fitted to one frame per cycle"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kD = InputOf(kInputs, L"D");
@@ -188,22 +177,19 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
 class LpCoefsAtom : public AtomOf<LpCoefsAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Ai", L"RC", L"AREA", L"LOGAREA"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"N", EInputKind::kNumber, 20.0},
-                                           kEmphasis,
-                                           {L"TYP", EInputKind::kWord, 1.0, 0.0, 0.0, kTypes}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"ALPHA", L"RC"};
-  static constexpr SPortNote kInputNotes[] = {
-      kFrameNote,
-      kOrderNote,
-      kEmphasisNote,
-      {L"TYP", L"what Y holds: Ai (a0 .. ap), RC (reflection coefficients), AREA (relative areas of the tube "
-               L"sections) or LOGAREA (square roots of AREA)"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"by TYP: p + 1 coefficients with a0 = 1 for Ai, else p values"}, kErrorNote, kReflectionNote};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the frame of samples"},
+      {L"N", EInputKind::kNumber, 20.0, L"model order p, from 2 to half the frame length at preparation"},
+      kEmphasis,
+      {L"TYP", EInputKind::kWord, 1.0, 0.0, 0.0, kTypes,
+       L"what Y holds: Ai (a0 .. ap), RC (reflection coefficients), AREA (relative areas of the tube sections) or "
+       L"LOGAREA (square roots of AREA)"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y", L"by TYP: p + 1 coefficients with a0 = 1 for Ai, else p values"},
+      {L"ALPHA", L"the prediction error"},
+      {L"RC", L"the p reflection coefficients"}};
   static constexpr SAtomDescription kDescription{
-      L"LPCOEFS", kInputs, kOutputs, L"coefficients of the all-pole model of order N fitted to one frame per cycle",
-      kInputNotes, kOutputNotes};
+      L"LPCOEFS", kInputs, kOutputs, L"coefficients of the all-pole model of order N fitted to one frame per cycle"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kD = InputOf(kInputs, L"D");

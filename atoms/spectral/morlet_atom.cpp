@@ -20,36 +20,31 @@ namespace {
 class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"X", EInputKind::kVector},  {L"SP", EInputKind::kNumber},  {L"SR", EInputKind::kNumber},
-      {L"DF", EInputKind::kNumber}, {L"FB", EInputKind::kNumber},  {L"LB", EInputKind::kNumber},
-      {L"F0", EInputKind::kNumber}, {L"ACUT", EInputKind::kNumber, kRequired, 0.0},
-      {L"TYP", EInputKind::kNumber, kRequired, 0.0, 6.0},
-      {L"O", EInputKind::kNumber},  {L"FMT", EInputKind::kNumber},
+      {L"X", EInputKind::kVector, L"the frame of samples; analysed at its centre sample, n / 2 rounded down"},
+      {L"SP", EInputKind::kNumber,
+       L"position of the frame's first sample in the signal, in samples: FMT 6, 8 and 9 refer the phase to the "
+       L"signal's start with it (absolute phase); give 0 for the other formats"},
+      {L"SR", EInputKind::kNumber, L"sampling rate in Hz, above 0"},
+      {L"DF", EInputKind::kNumber, L"channel spacing in Hz"},
+      {L"FB", EInputKind::kNumber, L"first channel, a whole number: its frequency FB x DF must be above 0"},
+      {L"LB", EInputKind::kNumber, L"last channel, a whole number not below FB: frequency LB x DF"},
+      {L"F0", EInputKind::kNumber,
+       L"cycles per time spread, above 0 (TYP 0, 1, 2, 5, 6); derivative order 0.5 to 1000 (TYP 3); TYP 4 ignores "
+       L"it, give any number"},
+      {L"ACUT", EInputKind::kNumber, kRequired, 0.0, L"kernel half length in time spreads"},
+      {L"TYP", EInputKind::kNumber, kRequired, 0.0, 6.0,
+       L"wavelet: 0 Gaussian, 1 generalised Gaussian, 2 Laplace, 3 derivative of a Gaussian, 4 Mexican hat, 5 "
+       L"Gaussian with correction term, 6 narrow Gaussian"},
+      {L"O", EInputKind::kNumber, L"exponent of TYP 1, above 0; the other types ignore it, give any number"},
+      {L"FMT", EInputKind::kNumber,
+       L"WR / WI: 0 real / imaginary part, 1 power / phase, 2 real part, 3 imaginary part, 4 power, 5 phase, 6 "
+       L"power / absolute phase, 7 level in dB / phase, 8 level / absolute phase, 9 absolute phase, 10 as 1; other "
+       L"whole numbers as 0"},
       // The phase mask: magnitudes from MAMI to MAMX keep their phase, others take MPV.
-      {L"MAMI", EInputKind::kNumber, 0.0, 0.0}, {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0},
-      {L"MPV", EInputKind::kNumber, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"WR", L"WI", L"FR", L"BW", L"TW"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the frame of samples; analysed at its centre sample, n / 2 rounded down"},
-      {L"SP", L"position of the frame's first sample in the signal, in samples: FMT 6, 8 and 9 refer the phase to "
-              L"the signal's start with it (absolute phase); give 0 for the other formats"},
-      {L"SR", L"sampling rate in Hz, above 0"},
-      {L"DF", L"channel spacing in Hz"},
-      {L"FB", L"first channel, a whole number: its frequency FB x DF must be above 0"},
-      {L"LB", L"last channel, a whole number not below FB: frequency LB x DF"},
-      {L"F0", L"cycles per time spread, above 0 (TYP 0, 1, 2, 5, 6); derivative order 0.5 to 1000 (TYP 3); "
-              L"TYP 4 ignores it, give any number"},
-      {L"ACUT", L"kernel half length in time spreads"},
-      {L"TYP", L"wavelet: 0 Gaussian, 1 generalised Gaussian, 2 Laplace, 3 derivative of a Gaussian, 4 Mexican "
-               L"hat, 5 Gaussian with correction term, 6 narrow Gaussian"},
-      {L"O", L"exponent of TYP 1, above 0; the other types ignore it, give any number"},
-      {L"FMT", L"WR / WI: 0 real / imaginary part, 1 power / phase, 2 real part, 3 imaginary part, 4 power, "
-               L"5 phase, 6 power / absolute phase, 7 level in dB / phase, 8 level / absolute phase, 9 absolute "
-               L"phase, 10 as 1; other whole numbers as 0"},
-      {L"MAMI", L"smallest magnitude whose phase is kept"},
-      {L"MAMX", L"largest magnitude whose phase is kept, at most 1"},
-      {L"MPV", L"value written for a phase outside MAMI to MAMX"}};
-  static constexpr SPortNote kOutputNotes[] = {
+      {L"MAMI", EInputKind::kNumber, 0.0, 0.0, L"smallest magnitude whose phase is kept"},
+      {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0, L"largest magnitude whose phase is kept, at most 1"},
+      {L"MPV", EInputKind::kNumber, 0.0, L"value written for a phase outside MAMI to MAMX"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"WR", L"first result per channel, by FMT"},
       {L"WI", L"second result per channel, by FMT (0 where FMT gives one result); phases in radians"},
       {L"FR", L"channel frequencies (FB + k) DF in Hz"},
@@ -57,7 +52,7 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
       {L"TW", L"f / (2 pi c) for each channel: the frequency spread of its Gaussian in Hz"}};
   static constexpr SAtomDescription kDescription{
       L"MORLET", kInputs, kOutputs, L"wavelet coefficients of a frame at its centre, one channel per frequency of a "
-      L"linear grid", kInputNotes, kOutputNotes};
+      L"linear grid"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kSp = InputOf(kInputs, L"SP");
   static constexpr InputId kSr = InputOf(kInputs, L"SR");

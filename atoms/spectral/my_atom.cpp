@@ -18,16 +18,14 @@ namespace {
 // else 1.
 class MyAtom : public AtomOf<MyAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"VECTOR", EInputKind::kVector}, {L"ANYDATA"}};
-  static constexpr const wchar_t* kOutputs[] = {L"RESULT"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"VECTOR", L"the vector to multiply; keeps its length"},
-      {L"ANYDATA", L"the factor: a number; a vector as long as VECTOR, element by element; the text ON (any case) "
-                   L"1, another text 0; anything else 1"}};
-  static constexpr SPortNote kOutputNotes[] = {{L"RESULT", L"VECTOR times the factor, element by element"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"VECTOR", EInputKind::kVector, L"the vector to multiply; keeps its length"},
+      {L"ANYDATA", EInputKind::kAny,
+       L"the factor: a number; a vector as long as VECTOR, element by element; the text ON (any case) 1, another "
+       L"text 0; anything else 1"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"RESULT", L"VECTOR times the factor, element by element"}};
   static constexpr SAtomDescription kDescription{
-      L"MYATOM", kInputs, kOutputs, L"the smallest complete atom, an example: a vector times a factor of any kind",
-      kInputNotes, kOutputNotes};
+      L"MYATOM", kInputs, kOutputs, L"the smallest complete atom, an example: a vector times a factor of any kind"};
   static constexpr InputId kVector = InputOf(kInputs, L"VECTOR");
   static constexpr InputId kAnyData = InputOf(kInputs, L"ANYDATA");
   static constexpr OutputId kResult = OutputOf(kOutputs, L"RESULT");

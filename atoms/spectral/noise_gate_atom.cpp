@@ -23,35 +23,25 @@ namespace {
 // atom; K, O and R are read every cycle and count only as scalars.
 class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"SR", EInputKind::kNumber, 1.0, 1.0},
-                                           // Read each cycle: the smoothing factor and the two levels in dB.
-                                           {L"K", EInputKind::kNumber, std::numbers::sqrt2 / 2.0},
-                                           {L"O", EInputKind::kNumber, 18.0},
-                                           {L"R", EInputKind::kNumber, 12.0},
-                                           // The signal and noise bands in Hz: 0.02 SR to 0.23 SR and
-                                           // 0.27 SR to 0.48 SR by default.
-                                           {L"S1", EInputKind::kNumber, kByAtom},
-                                           {L"S2", EInputKind::kNumber, kByAtom},
-                                           {L"N1", EInputKind::kNumber, kByAtom},
-                                           {L"N2", EInputKind::kNumber, kByAtom}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"one-sided spectrum of n bins from 0 to SR/2; keeps its length"},
-      {L"SR", L"sampling rate in Hz; with 1 the band edges are fractions of the rate"},
-      {L"K", L"weight of the new spectrum in the smoothing, 0 to 1; read each cycle"},
-      {L"O", L"dB by which the threshold lies above the noise band's mean; read each cycle"},
-      {L"R", L"dB added to the threshold, scaled by the noise band's spread over the signal band's; read each "
-             L"cycle"},
-      {L"S1", L"lower edge of the signal band in Hz; not given: 0.02 SR"},
-      {L"S2", L"upper edge of the signal band in Hz, up to SR/2; not given: 0.23 SR"},
-      {L"N1", L"lower edge of the noise band in Hz; not given: 0.27 SR"},
-      {L"N2", L"upper edge of the noise band in Hz, up to SR/2; not given: 0.48 SR"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"one-sided spectrum of n bins from 0 to SR/2; keeps its length"},
+      {L"SR", EInputKind::kNumber, 1.0, 1.0, L"sampling rate in Hz; with 1 the band edges are fractions of the rate"},
+      // Read each cycle: the smoothing factor and the two levels in dB.
+      {L"K", EInputKind::kNumber, std::numbers::sqrt2 / 2.0,
+       L"weight of the new spectrum in the smoothing, 0 to 1; read each cycle"},
+      {L"O", EInputKind::kNumber, 18.0, L"dB by which the threshold lies above the noise band's mean; read each cycle"},
+      {L"R", EInputKind::kNumber, 12.0,
+       L"dB added to the threshold, scaled by the noise band's spread over the signal band's; read each cycle"},
+      // The signal and noise bands in Hz: 0.02 SR to 0.23 SR and
+      // 0.27 SR to 0.48 SR by default.
+      {L"S1", EInputKind::kNumber, kByAtom, L"lower edge of the signal band in Hz; not given: 0.02 SR"},
+      {L"S2", EInputKind::kNumber, kByAtom, L"upper edge of the signal band in Hz, up to SR/2; not given: 0.23 SR"},
+      {L"N1", EInputKind::kNumber, kByAtom, L"lower edge of the noise band in Hz; not given: 0.27 SR"},
+      {L"N2", EInputKind::kNumber, kByAtom, L"upper edge of the noise band in Hz, up to SR/2; not given: 0.48 SR"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"X with each bin times its smoothed value over the threshold, at most 1"}};
   static constexpr SAtomDescription kDescription{
-      L"DENOISE1", kInputs, kOutputs, L"a spectral noise gate: bins near or below the noise floor attenuated",
-      kInputNotes, kOutputNotes};
+      L"DENOISE1", kInputs, kOutputs, L"a spectral noise gate: bins near or below the noise floor attenuated"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kSr = InputOf(kInputs, L"SR");
   static constexpr InputId kK = InputOf(kInputs, L"K");

@@ -18,37 +18,32 @@ namespace {
 class PeaksAtom : public AtomOf<PeaksAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kOrders[] = {L"X", L"Y"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric, 1.0},  // the axis, or its spacing
-                                           {L"Y", EInputKind::kVector},
-                                           // A threshold curve or level, read each cycle; none when not given.
-                                           {L"TH", EInputKind::kNumeric, kByAtom},
-                                           // The axis from its W-th value to its W-th last when not given.
-                                           {L"XMIN", EInputKind::kNumber, kByAtom},
-                                           {L"XMAX", EInputKind::kNumber, kByAtom},
-                                           {L"M", EInputKind::kInteger, 10.0, 1.0, 1 << 24},
-                                           {L"W", EInputKind::kInteger, 1.0, 1.0},
-                                           {L"I", EInputKind::kInteger, 1.0, 0.0},
-                                           {L"SORT", EInputKind::kWord, 0.0, 0.0, 0.0, kOrders}};
-  static constexpr const wchar_t* kOutputs[] = {L"X", L"Y", L"IX", L"M"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the ascending x axis of the curve (a vector as long as Y), or its spacing (a number above 0: "
-             L"0, X, 2 X, ...)"},
-      {L"Y", L"the curve, as a rule a spectrum; 3 or more values"},
-      {L"TH", L"threshold a peak must exceed: a curve as long as Y or a level; not given: none"},
-      {L"XMIN", L"lowest x searched; not given: the W-th value of the axis"},
-      {L"XMAX", L"highest x searched; not given: the W-th value from the end"},
-      {L"M", L"most peaks given"},
-      {L"W", L"the curve must not rise again within W samples on either side of a peak; up to half of Y's length"},
-      {L"I", L"distance in samples of the outer points of the parabola that refines each peak, up to W; 0: none"},
-      {L"SORT", L"order of the peaks: X by position, Y by height (highest first, which keeps the M highest)"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, 1.0,
+       L"the ascending x axis of the curve (a vector as long as Y), or its spacing (a number above 0: 0, X, 2 X, "
+       L"...)"},
+      {L"Y", EInputKind::kVector, L"the curve, as a rule a spectrum; 3 or more values"},
+      // A threshold curve or level, read each cycle; none when not given.
+      {L"TH", EInputKind::kNumeric, kByAtom,
+       L"threshold a peak must exceed: a curve as long as Y or a level; not given: none"},
+      // The axis from its W-th value to its W-th last when not given.
+      {L"XMIN", EInputKind::kNumber, kByAtom, L"lowest x searched; not given: the W-th value of the axis"},
+      {L"XMAX", EInputKind::kNumber, kByAtom, L"highest x searched; not given: the W-th value from the end"},
+      {L"M", EInputKind::kInteger, 10.0, 1.0, 1 << 24, L"most peaks given"},
+      {L"W", EInputKind::kInteger, 1.0, 1.0,
+       L"the curve must not rise again within W samples on either side of a peak; up to half of Y's length"},
+      {L"I", EInputKind::kInteger, 1.0, 0.0,
+       L"distance in samples of the outer points of the parabola that refines each peak, up to W; 0: none"},
+      {L"SORT", EInputKind::kWord, 0.0, 0.0, 0.0, kOrders,
+       L"order of the peaks: X by position, Y by height (highest first, which keeps the M highest)"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"X", L"positions of the peaks, 0 beyond the ones found"},
       {L"Y", L"values of the peaks, 0 beyond the ones found"},
       {L"IX", L"sample indices of the peaks in Y"},
       {L"M", L"number of peaks found, at most the M given"}};
   static constexpr SAtomDescription kDescription{
       L"PEAKS", kInputs, kOutputs, L"the local maxima of a curve within an x range and above a threshold, refined "
-      L"by a parabola", kInputNotes, kOutputNotes};
+      L"by a parabola"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kY = InputOf(kInputs, L"Y");
   static constexpr InputId kTh = InputOf(kInputs, L"TH");

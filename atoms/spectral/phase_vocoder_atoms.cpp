@@ -39,36 +39,24 @@ constexpr const wchar_t* kPhaseWords[] = {L"frequencies", L"differences"};
 enum EWindowMode { kNormalWindow, kDualWindow, kTightWindow };
 
 // The inputs both atoms share; D, I and LFFT default from L and each other.
-constexpr SInputDecl kLength{L"L", EInputKind::kInteger, 512.0, 16.0, kLengthMax, {}, L"out of range 16 to 1048576"};
-constexpr SInputDecl kAnalysisHop{L"D", EInputKind::kInteger, kByAtom};     // L/4
-constexpr SInputDecl kSynthesisHop{L"I", EInputKind::kInteger, kByAtom};    // D
-constexpr SInputDecl kFftLength{L"LFFT", EInputKind::kInteger, kByAtom};    // L
-constexpr SInputDecl kFormatInput{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords};
-constexpr SInputDecl kWindow{L"WIN", EInputKind::kWord, kWindowHanning, 0.0, 0.0,
-                             kWindowNameWords, L"names no window"};
-constexpr SInputDecl kWindowMode{L"WTYPE", EInputKind::kWord, kNormalWindow, 0.0, 0.0, kWindowModeWords};
-constexpr SInputDecl kPhase{L"PTYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kPhaseWords};
-
-// What the ports both atoms share mean to someone writing a circuit.
-constexpr SPortNote kLengthNote{L"L", L"frame length in samples"};
-constexpr SPortNote kAnalysisHopNote{L"D", L"analysis hop in samples: a divisor of L from 1 to L/2; not given: L/4"};
-constexpr SPortNote kSynthesisHopNote{
-    L"I", L"synthesis hop in samples, a divisor of L from 1 to L/2: I/D stretches the time scale; not given: D"};
-constexpr SPortNote kFftLengthNote{
-    L"LFFT", L"transform length, at least L (not given: L), rounded down to a power of 2; a longer frame is folded"};
-constexpr SPortNote kFormatNote{
-    L"FMT", L"Complex: A real, B imaginary parts; Amplitude: A magnitudes, B as PTYPE; Power: A powers, B as PTYPE"};
-constexpr SPortNote kWindowNote{L"WIN", L"window shape"};
-constexpr SPortNote kWindowModeNote{
-    L"WTYPE", L"window scaling: normal (a sum of 2), dual (analysis times synthesis window overlap-adds to 1) or "
-              L"tight (its square overlap-adds to 1)"};
-constexpr SPortNote kPhaseNote{
-    L"PTYPE", L"B with Amplitude and Power: frequencies (each bin's instantaneous frequency in Hz) or differences "
-              L"(its phase change since the last frame, radians in -pi to pi)"};
-constexpr SPortNote kSpectrumANote{
-    L"A", L"per bin: the real part, magnitude or power by FMT; LFFT/2 + 1 bins, bin k at k SR / LFFT"};
-constexpr SPortNote kSpectrumBNote{
-    L"B", L"per bin: the imaginary part, or by PTYPE the frequency in Hz or the phase difference in radians"};
+constexpr SInputDecl kLength{L"L", EInputKind::kInteger, 512.0, 16.0, kLengthMax, {}, L"out of range 16 to 1048576",
+    L"frame length in samples"};
+constexpr SInputDecl kAnalysisHop{L"D", EInputKind::kInteger, kByAtom,
+    L"analysis hop in samples: a divisor of L from 1 to L/2; not given: L/4"};
+constexpr SInputDecl kSynthesisHop{L"I", EInputKind::kInteger, kByAtom,
+    L"synthesis hop in samples, a divisor of L from 1 to L/2: I/D stretches the time scale; not given: D"};
+constexpr SInputDecl kFftLength{L"LFFT", EInputKind::kInteger, kByAtom,
+    L"transform length, at least L (not given: L), rounded down to a power of 2; a longer frame is folded"};
+constexpr SInputDecl kFormatInput{L"FMT", EInputKind::kWord, 0.0, 0.0, 0.0, kFormatWords,
+    L"Complex: A real, B imaginary parts; Amplitude: A magnitudes, B as PTYPE; Power: A powers, B as PTYPE"};
+constexpr SInputDecl kWindow{L"WIN", EInputKind::kWord, kWindowHanning, 0.0, 0.0, kWindowNameWords, L"names no window",
+    L"window shape"};
+constexpr SInputDecl kWindowMode{L"WTYPE", EInputKind::kWord, kNormalWindow, 0.0, 0.0, kWindowModeWords,
+    L"window scaling: normal (a sum of 2), dual (analysis times synthesis window overlap-adds to 1) or tight (its "
+    L"square overlap-adds to 1)"};
+constexpr SInputDecl kPhase{L"PTYPE", EInputKind::kWord, 0.0, 0.0, 0.0, kPhaseWords,
+    L"B with Amplitude and Power: frequencies (each bin's instantaneous frequency in Hz) or differences (its phase "
+    L"change since the last frame, radians in -pi to pi)"};
 
 // x reduced into [0, n).
 int32_t Wrap(int64_t x, int32_t n) {
@@ -172,37 +160,27 @@ class VocoderAtom : public KitAtom {
 
 class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"SIG", EInputKind::kWave},
-                                           kLength,
-                                           kAnalysisHop,
-                                           kSynthesisHop,
-                                           kFftLength,
-                                           kFormatInput,
-                                           {L"TYPE", EInputKind::kInteger, 0.0},  // below 1: 0
-                                           kWindow,
-                                           kWindowMode,
-                                           kPhase};
-  static constexpr const wchar_t* kOutputs[] = {L"A", L"B", L"SR", L"N"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SIG", L"name of the mono WAVE item analysed"},
-      kLengthNote,
-      kAnalysisHopNote,
-      {L"I", L"synthesis hop of the PVSYN that follows; only checked here: a divisor of L from 1 to L/2"},
-      kFftLengthNote,
-      kFormatNote,
-      {L"TYPE", L"silence: bins of power up to 10^TYPE x 1.18e-38 keep phase difference 0 and carry their power; "
-                L"0 or below: only bins of power 0"},
-      kWindowNote,
-      kWindowModeNote,
-      kPhaseNote};
-  static constexpr SPortNote kOutputNotes[] = {
-      kSpectrumANote,
-      kSpectrumBNote,
+  static constexpr SInputDecl kInputs[] = {
+      {L"SIG", EInputKind::kWave, L"name of the mono WAVE item analysed"},
+      kLength,
+      kAnalysisHop,
+      kSynthesisHop.Means(L"synthesis hop of the PVSYN that follows; only checked here: a divisor of L from 1 to L/2"),
+      kFftLength,
+      kFormatInput,
+      {L"TYPE", EInputKind::kInteger, 0.0,
+       L"silence: bins of power up to 10^TYPE x 1.18e-38 keep phase difference 0 and carry their power; 0 or below: "
+       L"only bins of power 0"},
+      kWindow,
+      kWindowMode,
+      kPhase};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"A", L"per bin: the real part, magnitude or power by FMT; LFFT/2 + 1 bins, bin k at k SR / LFFT"},
+      {L"B", L"per bin: the imaginary part, or by PTYPE the frequency in Hz or the phase difference in radians"},
       {L"SR", L"sampling rate of the item in Hz"},
       {L"N", L"number of frames the item gives: the cycles to run (zeros after them)"}};
   static constexpr SAtomDescription kDescription{
       L"PVANA", kInputs, kOutputs, L"phase-vocoder analysis of a WAVE item: per frame and bin a magnitude with its "
-      L"frequency or phase change, or the complex value", kInputNotes, kOutputNotes};
+      L"frequency or phase change, or the complex value"};
   static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");
@@ -335,36 +313,26 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
 
 class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"SIGOUT", EInputKind::kWave},
-                                           kLength,
-                                           kAnalysisHop,
-                                           kSynthesisHop,
-                                           kFftLength,
-                                           kFormatInput,
-                                           {L"A", EInputKind::kVector},
-                                           {L"B", EInputKind::kVector},
-                                           kWindow,
-                                           kWindowMode,
-                                           kPhase};
-  static constexpr const wchar_t* kOutputs[] = {L"N", L"I"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"SIGOUT", L"name of the mono WAVE item written; the run ends when it takes no more samples"},
-      kLengthNote,
-      kAnalysisHopNote,
-      kSynthesisHopNote,
-      kFftLengthNote,
-      kFormatNote,
-      kSpectrumANote,
-      kSpectrumBNote,
-      kWindowNote,
-      kWindowModeNote,
-      kPhaseNote};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"SIGOUT", EInputKind::kWave, L"name of the mono WAVE item written; the run ends when it takes no more samples"},
+      kLength,
+      kAnalysisHop,
+      kSynthesisHop,
+      kFftLength,
+      kFormatInput,
+      {L"A", EInputKind::kVector,
+       L"per bin: the real part, magnitude or power by FMT; LFFT/2 + 1 bins, bin k at k SR / LFFT"},
+      {L"B", EInputKind::kVector,
+       L"per bin: the imaginary part, or by PTYPE the frequency in Hz or the phase difference in radians"},
+      kWindow,
+      kWindowMode,
+      kPhase};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"N", L"number of blocks of I samples the output item holds"},
       {L"I", L"blocks written so far; -1 and 0 before the first"}};
   static constexpr SAtomDescription kDescription{
       L"PVSYN", kInputs, kOutputs, L"phase-vocoder synthesis: spectra such as PVANA gives overlap-added into a WAVE "
-      L"item, with the hop I", kInputNotes, kOutputNotes};
+      L"item, with the hop I"};
   static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
   static constexpr InputId kSigOut = InputOf(kInputs, L"SIGOUT");
   static constexpr InputId kA = InputOf(kInputs, L"A");

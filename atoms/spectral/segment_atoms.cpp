@@ -4,7 +4,6 @@
 // RMSVALUES in the first cycle after preparation; later cycles find the
 // range used up.
 
-
 #include "atoms/spectral/spectral_atoms.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
@@ -16,13 +15,8 @@
 namespace {
 
 // The last window of the range both atoms take; the last of RMS when not given.
-constexpr SInputDecl kLastWindow{L"RMSVALUES", EInputKind::kInteger, kByAtom};
-
-// What the ports both atoms share mean to someone writing a circuit.
-constexpr SPortNote kRmsNote{L"RMS", L"the whole track: the RMS value of each analysis window"};
-constexpr SPortNote kFirstWindowNote{L"RMSI", L"first window taken, from 0"};
-constexpr SPortNote kLastWindowNote{L"RMSVALUES", L"last window taken (itself included); not given: the last of RMS"};
-constexpr SPortNote kShiftNote{L"WINSHIFT", L"samples from one window to the next"};
+constexpr SInputDecl kLastWindow{L"RMSVALUES", EInputKind::kInteger, kByAtom,
+    L"last window taken (itself included); not given: the last of RMS"};
 
 // True when the windows RMSI to RMSVALUES fit a track of n windows:
 // 0 <= RMSI, RMSI + nSpan <= RMSVALUES < n.
@@ -35,24 +29,19 @@ bool IsWindowRange(int32_t nFirst, int32_t nLast, int32_t n, int32_t nSpan) {
 // estimate, the estimate being the mean times THETA.
 class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"RMS", EInputKind::kVector},
-                                           {L"THETA", EInputKind::kNumber, 1.0},
-                                           {L"NVORLAUF", EInputKind::kInteger, kRequired, 0.0},
-                                           {L"WINSHIFT", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"RMSI", EInputKind::kInteger, 0.0},
-                                           kLastWindow};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      kRmsNote,
-      {L"THETA", L"the estimate is the running mean times THETA; later windows below it enter the mean"},
-      {L"NVORLAUF", L"lead-in in samples: every window within it enters the mean; 0: none"},
-      kShiftNote,
-      kFirstWindowNote,
-      kLastWindowNote};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"RMS", EInputKind::kVector, L"the whole track: the RMS value of each analysis window"},
+      {L"THETA", EInputKind::kNumber, 1.0,
+       L"the estimate is the running mean times THETA; later windows below it enter the mean"},
+      {L"NVORLAUF", EInputKind::kInteger, kRequired, 0.0,
+       L"lead-in in samples: every window within it enters the mean; 0: none"},
+      {L"WINSHIFT", EInputKind::kInteger, kRequired, 1.0, L"samples from one window to the next"},
+      {L"RMSI", EInputKind::kInteger, 0.0, L"first window taken, from 0"},
+      kLastWindow};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the background level, from the first cycle after preparation (later cycles give 0)"}};
   static constexpr SAtomDescription kDescription{
-      L"RMSEST", kInputs, kOutputs, L"the background level of a track of RMS values", kInputNotes, kOutputNotes};
+      L"RMSEST", kInputs, kOutputs, L"the background level of a track of RMS values"};
   static constexpr InputId kRms = InputOf(kInputs, L"RMS");
   static constexpr InputId kTheta = InputOf(kInputs, L"THETA");
   static constexpr InputId kLead = InputOf(kInputs, L"NVORLAUF");
@@ -110,29 +99,22 @@ class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
 class AutoSegAtom : public AtomOf<AutoSegAtom, KitAtom> {
  public:
   // SEGTABLE names an extended TABLE item, taken in Setup.
-  static constexpr SInputDecl kInputs[] = {{L"RMS", EInputKind::kVector},
-                                           {L"RMSRATIO", EInputKind::kVector},
-                                           {L"MINRMS", EInputKind::kNumber, 0.0, 0.0, 1.0},
-                                           {L"RMSRATIOTHRESHOLD", EInputKind::kNumber, 1.0},
-                                           {L"RMSI", EInputKind::kInteger, 0.0},
-                                           kLastWindow,
-                                           {L"WINSHIFT", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"WINLENGTH", EInputKind::kInteger, kRequired, 1.0},
-                                           {L"SEGTABLE", EInputKind::kText}};
-  static constexpr SPortNote kInputNotes[] = {
-      kRmsNote,
-      {L"RMSRATIO", L"the RMS ratio of each window, as long as RMS"},
-      {L"MINRMS", L"RMS a window must exceed to count"},
-      {L"RMSRATIOTHRESHOLD", L"RMS ratio a window must exceed to count"},
-      kFirstWindowNote,
-      kLastWindowNote,
-      kShiftNote,
-      {L"WINLENGTH", L"window length in samples: window i spans i WINSHIFT - WINLENGTH/2 to that plus WINLENGTH"},
-      {L"SEGTABLE", L"name of the TABLE item that gets a row (its index, start, end in samples) per segment; its "
-                    L"first three fields numeric"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"RMS", EInputKind::kVector, L"the whole track: the RMS value of each analysis window"},
+      {L"RMSRATIO", EInputKind::kVector, L"the RMS ratio of each window, as long as RMS"},
+      {L"MINRMS", EInputKind::kNumber, 0.0, 0.0, 1.0, L"RMS a window must exceed to count"},
+      {L"RMSRATIOTHRESHOLD", EInputKind::kNumber, 1.0, L"RMS ratio a window must exceed to count"},
+      {L"RMSI", EInputKind::kInteger, 0.0, L"first window taken, from 0"},
+      kLastWindow,
+      {L"WINSHIFT", EInputKind::kInteger, kRequired, 1.0, L"samples from one window to the next"},
+      {L"WINLENGTH", EInputKind::kInteger, kRequired, 1.0,
+       L"window length in samples: window i spans i WINSHIFT - WINLENGTH/2 to that plus WINLENGTH"},
+      {L"SEGTABLE", EInputKind::kText,
+       L"name of the TABLE item that gets a row (its index, start, end in samples) per segment; its first three "
+       L"fields numeric"}};
   static constexpr SAtomDescription kDescription{
       L"AUTOSEG", kInputs, {}, L"segments where a track of RMS ratios stands out, appended to a TABLE item in the "
-      L"first cycle", kInputNotes, {}};
+      L"first cycle"};
   static constexpr InputId kRms = InputOf(kInputs, L"RMS");
   static constexpr InputId kRatio = InputOf(kInputs, L"RMSRATIO");
   static constexpr InputId kMinRms = InputOf(kInputs, L"MINRMS");

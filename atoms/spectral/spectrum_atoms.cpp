@@ -46,18 +46,14 @@ double WrapPhase(double phase) {
 // a vector's length), DF the bin width SR / LFFT.
 class FftParAtom : public AtomOf<FftParAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"SR", EInputKind::kNumber, kRequired, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"LFFT", L"DF"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the frame length: a number, or a vector whose length counts; 2 to 2^24"},
-      {L"SR", L"sampling rate in Hz, above 0"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"the frame length: a number, or a vector whose length counts; 2 to 2^24"},
+      {L"SR", EInputKind::kNumber, kRequired, 0.0, L"sampling rate in Hz, above 0"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"LFFT", L"transform length: the smallest power of 2 not below the frame length"},
       {L"DF", L"bin width SR / LFFT in Hz"}};
   static constexpr SAtomDescription kDescription{
-      L"FFTPAR", kInputs, kOutputs, L"the FFT length and bin width that a frame length and a sampling rate give",
-      kInputNotes, kOutputNotes};
+      L"FFTPAR", kInputs, kOutputs, L"the FFT length and bin width that a frame length and a sampling rate give"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr OutputId kLfft = OutputOf(kOutputs, L"LFFT");
@@ -86,42 +82,47 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Complex", L"Power", L"LInear", L"LOgarithmic", L"RealImag"};
   static constexpr const wchar_t* kTransforms[] = {L"DFT", L"FFT"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"TYP", EInputKind::kWord, 3.0, 0.0, 0.0, kTypes},
-                                           // Read each cycle: the factor (1) or the level offset (0).
-                                           {L"C", EInputKind::kNumber, kByAtom},
-                                           // From the frame length (its default) to 2^24.
-                                           {L"LFFT", EInputKind::kNumber, kByAtom},
-                                           // Read each cycle; the first three may be left out.
-                                           {L"PLO", EInputKind::kNumber, kByAtom},
-                                           {L"PMA1", EInputKind::kNumber, kByAtom},
-                                           {L"PMA2", EInputKind::kNumber, kByAtom},
-                                           {L"PMV", EInputKind::kNumber, 0.0},
-                                           {L"TRM", EInputKind::kWord, 1.0, 0.0, 0.0, kTransforms}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"P", L"LFFT"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the frame of samples; its length stays as at preparation"},
-      {L"TYP", L"Complex (re, im pairs), Power, LInear (amplitude), LOgarithmic (level in dB) or RealImag (real "
-               L"parts in Y, imaginary parts in P)"},
-      {L"C", L"read each cycle; Complex, Power, LInear: amplitude factor, 1 when not given (0 or below acts as "
-             L"1e-12); LOgarithmic: dB added, 0 when not given; RealImag ignores it"},
-      {L"LFFT", L"transform length, from the frame length (when not given) up; FFT rounds it up to a power of 2, "
-                L"DFT to an even number"},
-      {L"PLO", L"the frame's position in the signal, in samples: phases then refer to the signal's start; not "
-               L"given: to the frame's first sample"},
-      {L"PMA1", L"amplitude below which a bin's phase becomes PMV; not given: no lower limit"},
-      {L"PMA2", L"amplitude above which a bin's phase becomes PMV; not given, or below PMA1: no upper limit"},
-      {L"PMV", L"phase given to the bins outside PMA1 to PMA2"},
-      {L"TRM", L"transform: FFT (the frame zero-padded to a power of 2) or DFT"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"the spectrum of bins 0 to N/2 (bin k at k SR / N): N + 2 values re, im for Complex; a sine of "
-             L"amplitude A on a bin reads A (times C)"},
-      {L"P", L"phase of each bin in radians (made while P is read); the imaginary parts for RealImag; not "
-             L"written for Complex"},
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the frame of samples; its length stays as at preparation"},
+      {L"TYP", EInputKind::kWord, 3.0, 0.0, 0.0, kTypes,
+       L"Complex (re, im pairs), Power, LInear (amplitude), LOgarithmic (level in dB) or RealImag (real parts in Y, "
+       L"imaginary parts in P)"},
+      // Read each cycle: the factor (1) or the level offset (0).
+      {L"C", EInputKind::kNumber, kByAtom,
+       L"read each cycle; Complex, Power, LInear: amplitude factor, 1 when not given (0 or below acts as 1e-12); "
+       L"LOgarithmic: dB added, 0 when not given; RealImag ignores it"},
+      // From the frame length (its default) to 2^24.
+      {L"LFFT", EInputKind::kNumber, kByAtom,
+       L"transform length, from the frame length (when not given) up; FFT rounds it up to a power of 2, DFT to an "
+       L"even number"},
+      // Read each cycle; the first three may be left out.
+      {L"PLO", EInputKind::kNumber, kByAtom,
+       L"the frame's position in the signal, in samples: phases then refer to the signal's start; not given: to the "
+       L"frame's first sample"},
+      {L"PMA1", EInputKind::kNumber, kByAtom,
+       L"amplitude below which a bin's phase becomes PMV; not given: no lower limit"},
+      {L"PMA2", EInputKind::kNumber, kByAtom,
+       L"amplitude above which a bin's phase becomes PMV; not given, or below PMA1: no upper limit"},
+      {L"PMV", EInputKind::kNumber, 0.0, L"phase given to the bins outside PMA1 to PMA2"},
+      {L"TRM", EInputKind::kWord, 1.0, 0.0, 0.0, kTransforms,
+       L"transform: FFT (the frame zero-padded to a power of 2) or DFT"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"Y",
+       L"the spectrum of bins 0 to N/2 (bin k at k SR / N): N + 2 values re, im for Complex; a sine of amplitude A "
+       L"on a bin reads A (times C)"},
+      {L"P",
+       L"phase of each bin in radians (made while P is read); the imaginary parts for RealImag; not written for "
+       L"Complex"},
       {L"LFFT", L"the transform length N used"}};
   static constexpr SAtomDescription kDescription{
       L"SPECTRUM", kInputs, kOutputs, L"spectrum of one frame per cycle: complex, power, amplitude, level in dB or "
-      L"real and imaginary parts, with the phase", kInputNotes, kOutputNotes};
+      L"real and imaginary parts, with the phase",
+      L"X goes in as it is (multiply it by WINDOW first for a window). With n the length of X and N = LFFT, the "
+      L"complex bins are `S = 2 C / n * numpy.fft.rfft(X, N)` (C 1 when not given), every bin alike: the DC and "
+      L"Nyquist bins are doubled too, so a constant d reads 2 d in bin 0 and a sine of amplitude A on a bin centre "
+      L"reads A. Power is `abs(S)**2`, LInear `abs(S)`, LOgarithmic `10 log10(abs(S)**2) + C` with S taken for C = 1 "
+      L"and the power floored at the smallest normal double, so digital silence reads -3076.53 dB (plus C); P is "
+      L"`numpy.angle(S)` when PLO, PMA1 and PMA2 are not given."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kC = InputOf(kInputs, L"C");
@@ -266,23 +267,21 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
 // I + N - 1 (and their mirror images).
 class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"N", EInputKind::kNumber, kByAtom},  // not given: no smoothing
-                                           {L"I", EInputKind::kNumber, 0.0},
-                                           // The factor (1), or in smoothing the offset (0).
-                                           {L"C", EInputKind::kNumber, kByAtom}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"a half spectrum of N/2 + 1 values, N a power of 2; as a rule a level spectrum in dB"},
-      {L"N", L"not given: the cepstrum; a number: smoothing that keeps this many cepstral coefficients (below 1: "
-             L"that share of N/2)"},
-      {L"I", L"smoothing: the first coefficient kept (below 1: that share of N/2)"},
-      {L"C", L"cepstrum: factor on Y, 1 when not given; smoothing: offset added to Y, 0 when not given"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector,
+       L"a half spectrum of N/2 + 1 values, N a power of 2; as a rule a level spectrum in dB"},
+      {L"N", EInputKind::kNumber, kByAtom,
+       L"not given: the cepstrum; a number: smoothing that keeps this many cepstral coefficients (below 1: that "
+       L"share of N/2)"},
+      {L"I", EInputKind::kNumber, 0.0, L"smoothing: the first coefficient kept (below 1: that share of N/2)"},
+      // The factor (1), or in smoothing the offset (0).
+      {L"C", EInputKind::kNumber, kByAtom,
+       L"cepstrum: factor on Y, 1 when not given; smoothing: offset added to Y, 0 when not given"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"cepstrum: the first N/2 cepstral values; smoothing: the N/2 + 1 values of the smoothed spectrum"}};
   static constexpr SAtomDescription kDescription{
       L"CEPSTRUM", kInputs, kOutputs, L"real cepstrum of a half spectrum, or the spectrum smoothed by keeping a band "
-      L"of cepstral coefficients", kInputNotes, kOutputNotes};
+      L"of cepstral coefficients"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kI = InputOf(kInputs, L"I");

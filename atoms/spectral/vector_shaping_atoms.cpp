@@ -24,22 +24,18 @@ constexpr double kMaxShapedLength = 1 << 24;
 // N how often Y was handed on.
 class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxShapedLength},
-                                           // The hop of single values; needed when X is a number.
-                                           {L"S", EInputKind::kInteger, kByAtom}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"N"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"a number per cycle, or a block (vector) per cycle, all of whose values move in"},
-      {L"L", L"length of Y"},
-      {L"S", L"with a number X: how many values come in before Y is handed on, 1 to L; must be given then; a "
-             L"block X ignores it"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric, L"a number per cycle, or a block (vector) per cycle, all of whose values move in"},
+      {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxShapedLength, L"length of Y"},
+      // The hop of single values; needed when X is a number.
+      {L"S", EInputKind::kInteger, kByAtom,
+       L"with a number X: how many values come in before Y is handed on, 1 to L; must be given then; a block X "
+       L"ignores it"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the last L values, the newest at the end; zeros at first"},
       {L"N", L"how many times Y was handed on"}};
   static constexpr SAtomDescription kDescription{
-      L"VMERGE", kInputs, kOutputs, L"a sliding vector of the last L values or blocks that came in", kInputNotes,
-      kOutputNotes};
+      L"VMERGE", kInputs, kOutputs, L"a sliding vector of the last L values or blocks that came in"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kL = InputOf(kInputs, L"L");
   static constexpr InputId kS = InputOf(kInputs, L"S");
@@ -101,22 +97,18 @@ class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
 // X[n - O - 2 INC], ... counted back from the end.
 class VSplitAtom : public AtomOf<VSplitAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxShapedLength},
-                                           {L"O", EInputKind::kInteger, 0.0, 0.0},
-                                           {L"INC", EInputKind::kInteger, 1.0, 1.0},
-                                           {L"REF", EInputKind::kSwitch, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the source vector; keeps its length"},
-      {L"L", L"number of values taken"},
-      {L"O", L"offset of the first value taken from the start of X (with REF, from its end)"},
-      {L"INC", L"distance between the values taken; O + INC x L must not exceed the length of X"},
-      {L"REF", L"no: X[O], X[O + INC], ...; yes: backwards from the end, X[n - O - INC], X[n - O - 2 INC], ..."}};
-  static constexpr SPortNote kOutputNotes[] = {{L"Y", L"the L values taken"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the source vector; keeps its length"},
+      {L"L", EInputKind::kInteger, kRequired, 1.0, kMaxShapedLength, L"number of values taken"},
+      {L"O", EInputKind::kInteger, 0.0, 0.0,
+       L"offset of the first value taken from the start of X (with REF, from its end)"},
+      {L"INC", EInputKind::kInteger, 1.0, 1.0,
+       L"distance between the values taken; O + INC x L must not exceed the length of X"},
+      {L"REF", EInputKind::kSwitch, 0.0,
+       L"no: X[O], X[O + INC], ...; yes: backwards from the end, X[n - O - INC], X[n - O - 2 INC], ..."}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the L values taken"}};
   static constexpr SAtomDescription kDescription{
-      L"VSPLIT", kInputs, kOutputs, L"an evenly spaced part of a vector, forwards or from its end", kInputNotes,
-      kOutputNotes};
+      L"VSPLIT", kInputs, kOutputs, L"an evenly spaced part of a vector, forwards or from its end"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kL = InputOf(kInputs, L"L");
   static constexpr InputId kO = InputOf(kInputs, L"O");
@@ -168,20 +160,15 @@ class VSplitAtom : public AtomOf<VSplitAtom, KitAtom> {
 class StepsAtom : public AtomOf<StepsAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"arithmetical", L"geometrical"};
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumber},
-                                           {L"DX", EInputKind::kNumber},
-                                           {L"N", EInputKind::kInteger, kRequired, 2.0, kMaxShapedLength},
-                                           {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"first value, read each cycle"},
-      {L"DX", L"step (arithmetical) or ratio (geometrical), read each cycle"},
-      {L"N", L"number of values"},
-      {L"TYP", L"arithmetical: X + i DX; geometrical: X DX^i, with X and DX above 0"}};
-  static constexpr SPortNote kOutputNotes[] = {
-      {L"Y", L"the N values, made from X and DX rounded to single precision"}};
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumber, L"first value, read each cycle"},
+      {L"DX", EInputKind::kNumber, L"step (arithmetical) or ratio (geometrical), read each cycle"},
+      {L"N", EInputKind::kInteger, kRequired, 2.0, kMaxShapedLength, L"number of values"},
+      {L"TYP", EInputKind::kWord, 0.0, 0.0, 0.0, kTypes,
+       L"arithmetical: X + i DX; geometrical: X DX^i, with X and DX above 0"}};
+  static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the N values, made from X and DX rounded to single precision"}};
   static constexpr SAtomDescription kDescription{
-      L"STEPS", kInputs, kOutputs, L"an arithmetic or geometric sequence of N values", kInputNotes, kOutputNotes};
+      L"STEPS", kInputs, kOutputs, L"an arithmetic or geometric sequence of N values"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kDx = InputOf(kInputs, L"DX");
   static constexpr InputId kN = InputOf(kInputs, L"N");

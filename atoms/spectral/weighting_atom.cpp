@@ -26,27 +26,26 @@ constexpr double kZeroGainLevel = -120.0;
 
 class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"F", EInputKind::kNumeric},  // the frequencies, or the sampling rate
-                                           {L"A", EInputKind::kVector},
-                                           {L"TYP", EInputKind::kWord, kScalePower, 0.0, 0.0, kScales},
-                                           {L"W", EInputKind::kWord, kNone, 0.0, 0.0, kWeightings},
-                                           {L"MIMI", EInputKind::kSwitch, 0.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"YMIN", L"YMAX"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"F", L"the sampling rate in Hz (a number: A runs from 0 to F/2), or the frequency of each value of A in Hz "
-             L"(a vector)"},
-      {L"A", L"the spectrum in the scale TYP; 2 or more values with a sampling rate F; keeps its length"},
-      {L"TYP", L"scale of A and Y: Power, Linear (amplitude) or Logarithmic (level in dB)"},
-      {L"W", L"weighting: None, A, C, HTH (levels lowered by the threshold of hearing) or Phon (levels made "
-             L"loudness levels)"},
-      {L"MIMI", L"no: YMIN and YMAX of each cycle; yes: the lowest and highest since the first cycle"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"F", EInputKind::kNumeric,
+       L"the sampling rate in Hz (a number: A runs from 0 to F/2), or the frequency of each value of A in Hz (a "
+       L"vector)"},
+      {L"A", EInputKind::kVector,
+       L"the spectrum in the scale TYP; 2 or more values with a sampling rate F; keeps its length"},
+      {L"TYP", EInputKind::kWord, kScalePower, 0.0, 0.0, kScales,
+       L"scale of A and Y: Power, Linear (amplitude) or Logarithmic (level in dB)"},
+      {L"W", EInputKind::kWord, kNone, 0.0, 0.0, kWeightings,
+       L"weighting: None, A, C, HTH (levels lowered by the threshold of hearing) or Phon (levels made loudness "
+       L"levels)"},
+      {L"MIMI", EInputKind::kSwitch, 0.0,
+       L"no: YMIN and YMAX of each cycle; yes: the lowest and highest since the first cycle"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the weighted spectrum, in the scale TYP"},
       {L"YMIN", L"smallest value of Y"},
       {L"YMAX", L"largest value of Y"}};
   static constexpr SAtomDescription kDescription{
       L"AWEIGHTS", kInputs, kOutputs, L"a spectrum weighted by a hearing curve (A, C, threshold of hearing) or turned "
-      L"into loudness levels, with its extremes", kInputNotes, kOutputNotes};
+      L"into loudness levels, with its extremes"};
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");

@@ -32,23 +32,20 @@ int32_t MadeOdd(int32_t n) { return n % 2 == 0 ? n - 1 : n; }
 
 class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kVector},
-                                           {L"NSMT", EInputKind::kInteger, 7.0, 1.0},
-                                           {L"NFIR", EInputKind::kInteger, 7.0, 1.0},
-                                           // From the frame length (its default) to 2^24.
-                                           {L"NFFT", EInputKind::kNumber, kByAtom}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"the frame of samples, n of them (an even n counts one less); keeps its length"},
-      {L"NSMT", L"time smoothing length in samples, made odd (an even one counts one less)"},
-      {L"NFIR", L"length of the FIR that makes the analytic signal, made odd"},
-      {L"NFFT", L"transform length, from n (when not given) up, rounded down to a power of 2: give a power of 2 "
-                L"not below n, or the lags overlap"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kVector, L"the frame of samples, n of them (an even n counts one less); keeps its length"},
+      {L"NSMT", EInputKind::kInteger, 7.0, 1.0,
+       L"time smoothing length in samples, made odd (an even one counts one less)"},
+      {L"NFIR", EInputKind::kInteger, 7.0, 1.0, L"length of the FIR that makes the analytic signal, made odd"},
+      // From the frame length (its default) to 2^24.
+      {L"NFFT", EInputKind::kNumber, kByAtom,
+       L"transform length, from n (when not given) up, rounded down to a power of 2: give a power of 2 not below "
+       L"n, or the lags overlap"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the slice in dB: m values, m the NFFT rounded down, bin k at k SR / (2 m)"}};
   static constexpr SAtomDescription kDescription{
       L"WIGNER", kInputs, kOutputs, L"one slice per cycle of the smoothed pseudo Wigner-Ville distribution of a "
-      L"frame, in dB", kInputNotes, kOutputNotes};
+      L"frame, in dB"};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kNsmt = InputOf(kInputs, L"NSMT");
   static constexpr InputId kNfir = InputOf(kInputs, L"NFIR");

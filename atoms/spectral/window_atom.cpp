@@ -14,25 +14,25 @@ namespace {
 
 class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
  public:
-  static constexpr SInputDecl kInputs[] = {{L"X", EInputKind::kNumeric},
-                                           {L"TYP", EInputKind::kWord, kWindowHanning, 0.0, 0.0, kWindowNameWords,
-                                            L"is no window name"},
-                                           {L"C", EInputKind::kNumber, 0.0},
-                                           {L"MODE", EInputKind::kSwitch, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y", L"K"};
-  static constexpr SPortNote kInputNotes[] = {
-      {L"X", L"a number n: Y is the window of n values; a vector: Y is X times the window of its length; 3 or "
-             L"more values"},
-      {L"TYP", L"window shape"},
-      {L"C", L"shape parameter: Blackman alpha -C (0 < C <= 0.25, else -0.16), Kaiser beta (above 0, else 8), "
-             L"Gaussian a (0 < C < 20, else 3); the others ignore it"},
-      {L"MODE", L"yes: the window is multiplied by its noise gain K, so that windowed noise keeps its power"}};
-  static constexpr SPortNote kOutputNotes[] = {
+  static constexpr SInputDecl kInputs[] = {
+      {L"X", EInputKind::kNumeric,
+       L"a number n: Y is the window of n values; a vector: Y is X times the window of its length; 3 or more values"},
+      {L"TYP", EInputKind::kWord, kWindowHanning, 0.0, 0.0, kWindowNameWords, L"is no window name", L"window shape"},
+      {L"C", EInputKind::kNumber, 0.0,
+       L"shape parameter: Blackman alpha -C (0 < C <= 0.25, else -0.16), Kaiser beta (above 0, else 8), Gaussian a "
+       L"(0 < C < 20, else 3); the others ignore it"},
+      {L"MODE", EInputKind::kSwitch, 1.0,
+       L"yes: the window is multiplied by its noise gain K, so that windowed noise keeps its power"}};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the window, or the windowed frame"},
       {L"K", L"noise gain of the window: the factor that restores a random signal's power after windowing"}};
   static constexpr SAtomDescription kDescription{
       L"WINDOW", kInputs, kOutputs, L"a window function, or each frame multiplied by it, with the window's noise gain",
-      kInputNotes, kOutputNotes};
+      L"Every window is symmetric: `w[k] = f(k / (n - 1))` for k = 0 .. n - 1, the form of numpy's `hanning(n)`, "
+      L"`hamming(n)`, `blackman(n)` (C not in 0 to 0.25), `bartlett(n)` and `kaiser(n, C)` (8 when C is not above "
+      L"0), which give the same values. With MODE yes (the default) Y is that window times K; give MODE no for the "
+      L"plain window. K is `sqrt(sum r^2 / sum (w r)^2)` over the same n pseudo-random numbers on every call, "
+      L"`r_k = ((s_k // 65536) % 32768) / 32767` with `s_k = (1103515245 s_(k-1) + 12345) mod 2^32` and s_0 = 1."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kC = InputOf(kInputs, L"C");

@@ -2,7 +2,6 @@
 // (CWaveletAnalyser): per bin the real and imaginary parts, or the amplitude
 // (linear or in dB) and the phase.
 
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -13,67 +12,53 @@
 
 namespace {
 
-constexpr const wchar_t* kWlanaAlignWords[] = {L"begin", L"center"};
 constexpr const wchar_t* kBinWords[] = {L"rangeDelta", L"rangeQuotient", L"delta", L"quotient", L"vector"};
 constexpr const wchar_t* kWaveletWords[] = {L"morlet",     L"gaussgeneral", L"laplace", L"gaussNderiv",
                                             L"mexicanhat", L"gouppillaud",  L"morletii"};
 constexpr const wchar_t* kOutputForms[] = {L"RealImag", L"LinAmpPhase", L"LogAmpPhase"};
 constexpr int kVectorBins = 4;
-constexpr double kWlanaInf = std::numeric_limits<double>::infinity();
 
 class WlanaAtom : public AtomOf<WlanaAtom, AnalyserAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
-      {L"WAVE", EInputKind::kText},  // a mono WAVE item, taken in Setup
-      {L"HOPSIZE", EInputKind::kInteger, 32.0, 1.0, kWlanaInf},
-      {L"ITYP", EInputKind::kWord, 0.0, 0.0, 1.0, kWlanaAlignWords},
-      {L"MAXSIZE", EInputKind::kInteger, -1.0},
-      {L"FTYP", EInputKind::kWord, 0.0, 0.0, 4.0, kBinWords},
-      {L"FCNT", EInputKind::kInteger, 1.0},
-      {L"FPAR1", EInputKind::kNumeric, 80.0},
-      {L"FPAR2", EInputKind::kNumber, 8000.0},
-      {L"WTYP", EInputKind::kWord, 0.0, 0.0, 6.0, kWaveletWords},
-      {L"F0", EInputKind::kNumber, 5.0},
-      {L"ACUT", EInputKind::kNumber, 3.0},
-      {L"ORDER", EInputKind::kNumber, 2.0},
-      {L"USEDS", EInputKind::kSwitch, 0.0},
-      {L"OTYP", EInputKind::kWord, 0.0, 0.0, 2.0, kOutputForms},
-      {L"AMAX", EInputKind::kNumber, 1.0},
-      {L"AREF", EInputKind::kNumber, 1.0}};
-  static constexpr const wchar_t* kOutputs[] = {L"Y1", L"Y2", L"F", L"LMAX", L"I", L"N", L"SR"};
-  static constexpr SPortNote kInputNotes[] = {
-      kAnalyserWaveNote,
-      kAnalyserHopNote,
-      kAnalyserAlignNote,
-      kAnalyserMaxSizeNote,
-      {L"FTYP", L"the bins: FPAR1 to FPAR2 in equal steps (rangeDelta) or ratios (rangeQuotient), from FPAR1 by "
-                L"the step (delta) or ratio (quotient) FPAR2, or the frequencies in FPAR1 (vector)"},
-      {L"FCNT", L"number of bins; give 2 or more with rangeDelta and rangeQuotient (1 fails there); not read for "
-                L"vector"},
-      {L"FPAR1", L"lowest bin frequency in Hz, above 0; for vector the ascending bin frequencies, up to SR/2"},
-      {L"FPAR2", L"highest bin frequency in Hz (up to SR/2), the step in Hz (delta) or the ratio above 1 "
-                 L"(quotient)"},
-      {L"WTYP", L"wavelet: morlet, gaussgeneral (exponent ORDER), laplace, gaussNderiv (derivative ORDER), "
-                L"mexicanhat, gouppillaud, morletii"},
-      {L"F0", L"cycles per wavelet scale, at least 0.5; gaussNderiv derives it, mexicanhat ignores it"},
-      {L"ACUT", L"kernel half length in wavelet scales, at least 1"},
-      {L"ORDER", L"exponent of gaussgeneral, derivative order of gaussNderiv (rounded); at least 1 for these"},
-      {L"USEDS", L"yes: the low bins run on the signal downsampled by octaves, which keeps their kernels short"},
-      {L"OTYP", L"RealImag: real and imaginary parts; LinAmpPhase: amplitude and phase; LogAmpPhase: level in dB "
-                L"and phase"},
-      kAnalyserAmaxNote,
-      kAnalyserArefNote};
-  static constexpr SPortNote kOutputNotes[] = {
+      kAnalyserWave,
+      kAnalyserHop,
+      kAnalyserAlign,
+      kAnalyserMaxSize,
+      {L"FTYP", EInputKind::kWord, 0.0, 0.0, 4.0, kBinWords,
+       L"the bins: FPAR1 to FPAR2 in equal steps (rangeDelta) or ratios (rangeQuotient), from FPAR1 by the step "
+       L"(delta) or ratio (quotient) FPAR2, or the frequencies in FPAR1 (vector)"},
+      {L"FCNT", EInputKind::kInteger, 1.0,
+       L"number of bins; give 2 or more with rangeDelta and rangeQuotient (1 fails there); not read for vector"},
+      {L"FPAR1", EInputKind::kNumeric, 80.0,
+       L"lowest bin frequency in Hz, above 0; for vector the ascending bin frequencies, up to SR/2"},
+      {L"FPAR2", EInputKind::kNumber, 8000.0,
+       L"highest bin frequency in Hz (up to SR/2), the step in Hz (delta) or the ratio above 1 (quotient)"},
+      {L"WTYP", EInputKind::kWord, 0.0, 0.0, 6.0, kWaveletWords,
+       L"wavelet: morlet, gaussgeneral (exponent ORDER), laplace, gaussNderiv (derivative ORDER), mexicanhat, "
+       L"gouppillaud, morletii"},
+      {L"F0", EInputKind::kNumber, 5.0,
+       L"cycles per wavelet scale, at least 0.5; gaussNderiv derives it, mexicanhat ignores it"},
+      {L"ACUT", EInputKind::kNumber, 3.0, L"kernel half length in wavelet scales, at least 1"},
+      {L"ORDER", EInputKind::kNumber, 2.0,
+       L"exponent of gaussgeneral, derivative order of gaussNderiv (rounded); at least 1 for these"},
+      {L"USEDS", EInputKind::kSwitch, 0.0,
+       L"yes: the low bins run on the signal downsampled by octaves, which keeps their kernels short"},
+      {L"OTYP", EInputKind::kWord, 0.0, 0.0, 2.0, kOutputForms,
+       L"RealImag: real and imaginary parts; LinAmpPhase: amplitude and phase; LogAmpPhase: level in dB and phase"},
+      kAnalyserAmax,
+      kAnalyserAref};
+  static constexpr SOutputDecl kOutputs[] = {
       {L"Y1", L"per bin: the real part or the amplitude times AMAX, or the level in dB re AREF (-1000 for 0)"},
       {L"Y2", L"per bin: the imaginary part times AMAX, or the phase in radians referred to the signal's start"},
       {L"F", L"bin frequencies in Hz"},
-      kAnalyserLmaxNote,
-      kAnalyserINote,
-      kAnalyserNNote,
-      kAnalyserSrNote};
+      kAnalyserLmax,
+      kAnalyserI,
+      kAnalyserN,
+      kAnalyserSr};
   static constexpr SAtomDescription kDescription{
       L"WLANA", kInputs, kOutputs, L"wavelet analysis of a WAVE item, one frame per cycle: one complex value per "
-      L"frequency bin", kInputNotes, kOutputNotes};
+      L"frequency bin"};
   static constexpr SAnalyserPorts kPorts = AnalyserPortsOf(kInputs, kOutputs);
   static constexpr InputId kFtyp = InputOf(kInputs, L"FTYP");
   static constexpr InputId kFcnt = InputOf(kInputs, L"FCNT");

@@ -12,6 +12,15 @@
 
 namespace {
 
+// The code of a range that comes out empty. In a file without frames the
+// range of its whole length is, and the code alone would not say why.
+int32_t EmptyRangeCode(CShell& shell, CSoundFile& file, bool soft) {
+  const int32_t code = soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
+  if (file.GetFrameCount() == 0)
+    shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": the sound file holds no frames");
+  return code;
+}
+
 // A range of the current sound file made of the listed channels.
 int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool soft,
                         std::unique_ptr<CWaveStream>& stream) {
@@ -21,7 +30,7 @@ int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord
   int code = 0;
   if (!current.ParseRange(argv[2].m_strText, range, code))
     return code ? code : soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
-  if (range.m_nStart >= range.m_nEnd) return soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
+  if (range.m_nStart >= range.m_nEnd) return EmptyRangeCode(shell, *current.Get(), soft);
   CChannelSet channels;
   if (argc < 4 || argv[3].m_strText == L"*")
     channels.SelectAll();

@@ -99,6 +99,9 @@ bool ScriptEditor::Create(QWidget* host) {
   editor_.SetMarginMaskN(kMarginBreakpoints, 6);
   editor_.SetMarginWidthN(kMarginBreakpoints, 0);
   editor_.SetHScrollBar(false);
+  // A pane that shows a horizontal scroll bar shows it only for a line wider than the pane.
+  editor_.SetScrollWidth(1);
+  editor_.SetScrollWidthTracking(true);
   editor_.SetSelBack(true, SystemColour(QPalette::Highlight));
   editor_.SetSelFore(true, SystemColour(QPalette::HighlightedText));
   SetCaret(true);

@@ -149,8 +149,8 @@ struct MarginCell {
 MarginCell BreakpointCell(const QImage& image, platform::CScintillaCtrl& sci, intptr_t line) {
   const int left = sci.GetMarginWidthN(0);
   const int width = sci.GetMarginWidthN(1);
-  const int top = static_cast<int>(sci.Send(2165, 0, sci.PositionFromLine(line)));  // SCI_POINTYFROMPOSITION
-  const int height = static_cast<int>(sci.Send(2279, static_cast<uintptr_t>(line)));  // SCI_TEXTHEIGHT
+  const int top = static_cast<int>(sci.Send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, sci.PositionFromLine(line)));
+  const int height = static_cast<int>(sci.Send(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<uintptr_t>(line)));
   MarginCell cell{image.pixel(left + width / 2, top + height / 2), false};
   for (int y = top; y < top + height; ++y)
     for (int x = left; x < left + width; ++x)

@@ -189,7 +189,7 @@ TEST_F(EditControlTest, LogKeepsTheLastThousandLinesOfAThousandAndOnePuts) {
   EXPECT_EQ(Sci().GetLineCount(), 1000);
   EXPECT_EQ(Sci().GetLine(0), L"line 2\r\n");
   EXPECT_EQ(Sci().GetLine(999), L"line 1001");
-  EXPECT_EQ(Sci().Send(2174), 0);  // SCI_CANUNDO: no history of the lines gone
+  EXPECT_EQ(Sci().Send(QsciScintillaBase::SCI_CANUNDO), 0);  // no history of the lines gone
   Var(L"v") = L"";
   ASSERT_EQ(edit.Put(), 0);
   EXPECT_EQ(Text(), L"");
@@ -202,7 +202,8 @@ TEST_F(EditControlTest, AMarginClickThenGetTagsThatRowAndPutShowsTagsAsBreakpoin
   ASSERT_EQ(edit.Put(), 0);
   QsciScintillaBase* pEditor = Sci().Widget();
   const int x = Sci().GetMarginWidthN(0) + Sci().GetMarginWidthN(1) / 2;
-  const int y = static_cast<int>(Sci().Send(2165, 0, Sci().PositionFromLine(3))) + 4;  // SCI_POINTYFROMPOSITION
+  const intptr_t top = Sci().Send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, Sci().PositionFromLine(3));
+  const int y = static_cast<int>(top) + 4;
   ASSERT_TRUE(d.m_driver.ClickAt(0, pEditor->viewport()->mapTo(&edit, QPoint(x, y))));
   EXPECT_EQ(d.TakeReports(), (std::vector<Report>{{kNotifyUpdate, kId, 0}}));
   ASSERT_EQ(edit.Get(), 0);
@@ -306,8 +307,10 @@ TEST_F(EditControlTest, TabLeavesAnEditFieldAndTheNextOneTakesItsText) {
   d.TakeReports();
   d.m_driver.PressKey(0, Qt::Key_Tab);
   EXPECT_TRUE(next.Editor().Editor().Widget()->hasFocus());
-  EXPECT_EQ(Sci().Send(2143), Sci().Send(2145));  // SCI_GETSELECTIONSTART, END: no selection left behind
-  EXPECT_EQ(next.Editor().Editor().Send(2145), 6);  // reached by Tab: its whole text is chosen
+  EXPECT_EQ(Sci().Send(QsciScintillaBase::SCI_GETSELECTIONSTART),
+            Sci().Send(QsciScintillaBase::SCI_GETSELECTIONEND));  // no selection left behind
+  // Reached by Tab: its whole text is chosen.
+  EXPECT_EQ(next.Editor().Editor().Send(QsciScintillaBase::SCI_GETSELECTIONEND), 6);
   EXPECT_EQ(d.TakeReports(), (std::vector<Report>{{kNotifyUpdate, kId, 0}}));
 }
 
@@ -342,7 +345,7 @@ TEST_F(EditControlTest, AFontOfItsOwnReachesEveryStyle) {
   QFont font(QStringLiteral("Courier"));
   font.setPointSize(14);
   edit.setFont(font);
-  for (int style : {0, 5, 21, 32}) EXPECT_EQ(Sci().Send(2485, style), 14) << style;  // SCI_STYLEGETSIZE
+  for (int style : {0, 5, 21, 32}) EXPECT_EQ(Sci().Send(QsciScintillaBase::SCI_STYLEGETSIZE, style), 14) << style;
 }
 
 TEST_F(EditControlTest, APasswordIsAMaskedFieldThatOnlyEdits) {

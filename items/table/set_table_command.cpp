@@ -161,6 +161,15 @@ int RowFormPlain(const SCommand& c, int32_t number) {
   return TagByOptions(c, row);
 }
 
+// A row form that fails takes back the rows it appended, and what it wrote
+// into them: a reported failure leaves no new rows behind.
+int RowForm(const SCommand& c, int32_t number) {
+  const int32_t rows = c.m_table.GetRowCount();
+  const int code = c.m_table.IsExtended() ? RowFormExtended(c, number) : RowFormPlain(c, number);
+  if (code != 0) c.m_table.DropRowsFrom(rows);
+  return code;
+}
+
 int Direction(const std::wstring& word) { return FindKeywordIndex(word, kDirections, kMatchNoCase); }
 
 int SortPlain(const SCommand& c) {
@@ -407,7 +416,7 @@ const CSubCommandTable<STableHandler>& TableSubCommandTable() {
 
 int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
   if (c.Count() == 1) return ViewOptions(c);
-  if (isRow) return c.m_table.IsExtended() ? RowFormExtended(c, number) : RowFormPlain(c, number);
+  if (isRow) return RowForm(c, number);
   const STableHandler& handler = TableSubCommandTable().Handler(keyword);
   if (handler.m_eUse == STableHandler::kExtended && !c.m_table.IsExtended()) return rc::kInvalidArgument;
   if (const int code = TableSubCommandTable().CheckArguments(keyword, c.Count() - 2, c.m_bSoft)) return code;

@@ -106,6 +106,35 @@ TEST_F(SetTableCommandTest, RowFormAppendsAssignsTagsAndDeletes) {
   EXPECT_EQ(Run({L"1x"}), 65);
 }
 
+// A row form that fails takes back the rows it appended, at the end (*) or
+// up to an entry past it; what it wrote into them goes with them.
+TEST_F(SetTableCommandTest, FailedRowFormsLeaveNoRowsBehind) {
+  Fill(2);
+  const auto unchanged = [this] { return m_table->GetRowCount() == 2 && m_table->GetEntryCount() == 2; };
+  EXPECT_EQ(Run({L"*", L"n", L"hello"}), 152);
+  EXPECT_TRUE(unchanged());
+  EXPECT_EQ(Run({L"4", L"n", L"hello"}), 152);
+  EXPECT_TRUE(unchanged());
+  EXPECT_EQ(Run({L"*", L"x", L"1", L"nofield", L"2"}), 57);
+  EXPECT_TRUE(unchanged());
+  EXPECT_EQ(Run({L"*", L"n", L"hello"}, {{L'S', L""}}), 152);
+  EXPECT_TRUE(unchanged());
+  EXPECT_EQ(Run({L"*", L"x", L"7", L"n", L"hello"}, {{L'N', L"3"}}), 152);
+  EXPECT_TRUE(unchanged());
+  m_table->SetRowTag(0, 1, nullptr);
+  m_table->SetRanged(1);
+  // Untagged at once, the new row is out of view: the cell cannot be reached.
+  EXPECT_EQ(Run({L"*", L"n", L"2"}, {{L'U', L""}}), 153);
+  m_table->SetRanged(0);
+  EXPECT_TRUE(unchanged());
+  EXPECT_EQ(Column(*m_table, 0) + L" " + Column(*m_table, 1), L"r0|r1 0|1");
+
+  EXPECT_EQ(Run({L"*", L"n", L"2.5"}), 0);
+  EXPECT_EQ(Run({L"4", L"n", L"bad", L"s", L"far"}), 0);  // the last pair decides, as on any row
+  EXPECT_EQ(Column(*m_table, 3), L"||2.5||");
+  EXPECT_EQ(Column(*m_table, 0), L"r0|r1|||far");
+}
+
 // New rows of a ranged view are tagged, so that the values written to them
 // stay in view.
 TEST_F(SetTableCommandTest, RowFormInTheRangedView) {

@@ -394,6 +394,16 @@ bool CShellTable::DeleteRow(int32_t row) {
   return true;
 }
 
+void CShellTable::DropRowsFrom(int32_t rowCount) {
+  Guard lock(m_cs);
+  if (m_pSnapshot || rowCount < 0 || rowCount >= m_nRows) return;
+  std::vector<bool> remove(static_cast<size_t>(m_nRows), false);
+  std::fill(remove.begin() + rowCount, remove.end(), true);
+  RemoveRows(remove);
+  RebuildTagIndex();
+  m_nChange |= kChangedData;
+}
+
 void CShellTable::ModifyAllRows(int operation) {
   Guard lock(m_cs);
   if (operation < 0) {

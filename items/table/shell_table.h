@@ -119,6 +119,8 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // Appends rows that are entries of the present view (tagged when ranged).
   bool AppendEntryRows(int32_t& firstRow, int32_t count);
   bool DeleteRow(int32_t row);
+  // Keeps the first rowCount rows: takes back what a failed command appended.
+  void DropRowsFrom(int32_t rowCount);
   // -1 delete, 0 untag, 1 tag, 2 invert every tag.
   void ModifyAllRows(int operation);
   bool SetRowTag(int32_t row, int tag, int* code);

@@ -26,9 +26,6 @@
 
 namespace {
 
-// The X axis itself reads Off Above Below Both.
-const wchar_t* const kXLabelModes[] = {L"Off", L"Left", L"Right", L"Both", nullptr};
-
 std::vector<SConstantKind> MakeKinds() {
   using enum EConstantSource;
   return {
@@ -57,7 +54,7 @@ std::vector<SConstantKind> MakeKinds() {
       {L"DISPLAY", kWords, DisplayCommandWords()},
       {L"GRAPHTYPE", kWords, GraphPlotKindWords().Words()},
       {L"GRAPH", kWords, GraphCommandWords()},
-      {L"XLABELMODE", kWords, ListWords(kXLabelModes)},
+      {L"XLABELMODE", kWords, AxisSideWords()},  // though the X axis itself reads Off Above Below Both
       {L"YLABELMODE", kWords, AxisSideWords()},
       {L"ZLABELMODE", kWords, AxisSideWords()},
       {L"GRIDMODE", kWords, FrameSideWords()},

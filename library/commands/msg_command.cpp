@@ -77,9 +77,9 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
     return 0;
   }
   if (EqualNoCase(keyword, L"INIT")) {
-    const uintptr_t wParam = HasOption(options, L"Ss") ? 1 : 0;
+    const bool bBreak = HasOption(options, L"Ss");
     if (argc < 3) {
-      shell.PostMessage(&shell, shell_msg::kTrace, wParam);
+      shell.PostTrace(shell, bBreak);
       return 0;
     }
     CShellEnv* pEnv = shell.GetEnvironment();
@@ -87,7 +87,7 @@ int32_t MsgDebug(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::
     platform::CriticalSectionLock lock(pEnv->GetLock());
     CShell* pTarget = pEnv->FindShell(argv[2].m_strText);
     if (!pTarget) return rc::kThirdArgumentInvalid;
-    pTarget->PostMessage(&shell, shell_msg::kTrace, wParam);
+    pTarget->PostTrace(shell, bBreak);
     return 0;
   }
   IMacroDebugger* pDebugger = shell.GetDebugger();

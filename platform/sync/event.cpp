@@ -5,10 +5,10 @@
 namespace platform {
 
 void Event::Set() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_bSet = true;
-  }
+  // Notified under the lock: a waiter that then frees the event (a start
+  // signal on its stack) cannot do so while the notification still runs.
+  std::lock_guard lock(m_mutex);
+  m_bSet = true;
   if (m_bManual)
     m_cond.notify_all();
   else

@@ -7,13 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr unsigned kSetCodePage = 2037;
-constexpr int kUtf8CodePage = 65001;
-
-}  // namespace
-
 CScintillaCtrl::~CScintillaCtrl() { delete editor_.data(); }
 
 bool CScintillaCtrl::Create(QWidget* parent, const Rect& rect) {
@@ -21,7 +14,7 @@ bool CScintillaCtrl::Create(QWidget* parent, const Rect& rect) {
   editor_ = new QsciScintillaBase(parent);
   editor_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   editor_->show();
-  Send(kSetCodePage, kUtf8CodePage);
+  Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
   return true;
 }
 
@@ -42,35 +35,35 @@ intptr_t CScintillaCtrl::SendText(unsigned message, uintptr_t wParam, std::strin
 }
 
 void CScintillaCtrl::InsertText(intptr_t pos, std::wstring_view text) {
-  SendText(2003, static_cast<uintptr_t>(pos), ToUtf8(text));
+  SendText(Sci::SCI_INSERTTEXT, static_cast<uintptr_t>(pos), ToUtf8(text));
 }
 
 void CScintillaCtrl::StyleSetFont(int style, std::wstring_view face) {
-  SendText(2056, static_cast<uintptr_t>(style), ToUtf8(face));
+  SendText(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(style), ToUtf8(face));
 }
 
-void CScintillaCtrl::ReplaceSel(std::wstring_view text) { SendText(2170, 0, ToUtf8(text)); }
+void CScintillaCtrl::ReplaceSel(std::wstring_view text) { SendText(Sci::SCI_REPLACESEL, 0, ToUtf8(text)); }
 
-void CScintillaCtrl::SetText(std::wstring_view text) { SendText(2181, 0, ToUtf8(text)); }
+void CScintillaCtrl::SetText(std::wstring_view text) { SendText(Sci::SCI_SETTEXT, 0, ToUtf8(text)); }
 
 void CScintillaCtrl::AppendText(size_t count, std::wstring_view text) {
   const std::string bytes = ToUtf8(text.substr(0, std::min(count, text.size())));
-  SendText(2282, bytes.size(), bytes);
+  SendText(Sci::SCI_APPENDTEXT, bytes.size(), bytes);
 }
 
 intptr_t CScintillaCtrl::ReplaceTarget(size_t count, std::wstring_view text) {
   const std::string bytes = ToUtf8(text.substr(0, std::min(count, text.size())));
-  return SendText(2194, bytes.size(), bytes);
+  return SendText(Sci::SCI_REPLACETARGET, bytes.size(), bytes);
 }
 
 int CScintillaCtrl::TextWidth(int style, std::wstring_view text) const {
-  return static_cast<int>(SendText(2276, static_cast<uintptr_t>(style), ToUtf8(text)));
+  return static_cast<int>(SendText(Sci::SCI_TEXTWIDTH, static_cast<uintptr_t>(style), ToUtf8(text)));
 }
 
 std::wstring CScintillaCtrl::GetText() const {
   if (!editor_) return {};
   std::string bytes(static_cast<size_t>(GetLength()) + 1, '\0');
-  editor_->SendScintilla(2182, static_cast<unsigned long>(bytes.size()), bytes.data());
+  editor_->SendScintilla(Sci::SCI_GETTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
   bytes.resize(bytes.size() - 1);
   return FromUtf8(bytes);
 }
@@ -87,7 +80,7 @@ std::wstring CScintillaCtrl::GetLine(intptr_t line) const {
   const intptr_t size = LineLength(line);
   if (size <= 0) return {};
   std::string bytes(static_cast<size_t>(size), '\0');
-  const intptr_t written = editor_->SendScintilla(2153, static_cast<unsigned long>(line), bytes.data());
+  const intptr_t written = editor_->SendScintilla(Sci::SCI_GETLINE, static_cast<unsigned long>(line), bytes.data());
   bytes.resize(static_cast<size_t>(std::clamp<intptr_t>(written, 0, size)));
   return FromUtf8(bytes);
 }
@@ -97,7 +90,8 @@ std::wstring CScintillaCtrl::GetCurLine(intptr_t* caretOffset) const {
   if (!editor_) return {};
   const intptr_t line = LineFromPosition(GetCurrentPos());
   std::string bytes(static_cast<size_t>(LineLength(line)) + 1, '\0');
-  const intptr_t caret = editor_->SendScintilla(2027, static_cast<unsigned long>(bytes.size()), bytes.data());
+  const intptr_t caret =
+      editor_->SendScintilla(Sci::SCI_GETCURLINE, static_cast<unsigned long>(bytes.size()), bytes.data());
   if (caretOffset != nullptr) *caretOffset = caret;
   bytes.resize(bytes.find('\0'));
   return FromUtf8(bytes);

@@ -21,6 +21,9 @@ struct Rect;
 // answers 0, so a control without an editor stays harmless.
 // GUI thread only.
 class CScintillaCtrl {
+  // The messages go by their names in the component's library.
+  using Sci = QsciScintillaBase;
+
  public:
   CScintillaCtrl() = default;
   ~CScintillaCtrl();
@@ -37,72 +40,76 @@ class CScintillaCtrl {
   // The direct path to the component: answers 0 without an editor.
   intptr_t Send(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0) const;
 
-  intptr_t GetLength() const { return Send(2006); }
-  intptr_t GetCurrentPos() const { return Send(2008); }
-  intptr_t GetEndStyled() const { return Send(2028); }
-  void StyleClearAll() { Send(2050); }
-  bool GetReadOnly() const { return Send(2140) != 0; }
-  intptr_t GetFirstVisibleLine() const { return Send(2152); }
-  intptr_t GetLineCount() const { return Send(2154); }
-  void ScrollCaret() { Send(2169); }
-  void Cut() { Send(2177); }
-  void Copy() { Send(2178); }
-  void Paste() { Send(2179); }
-  void Clear() { Send(2180); }
-  void CharLeft() { Send(2304); }
-  void CharRight() { Send(2306); }
-  void DeleteBack() { Send(2326); }
-  void LineDelete() { Send(2338); }
-  intptr_t LinesOnScreen() const { return Send(2370); }
-  bool GetFocus() const { return Send(2381) != 0; }
+  intptr_t GetLength() const { return Send(Sci::SCI_GETLENGTH); }
+  intptr_t GetCurrentPos() const { return Send(Sci::SCI_GETCURRENTPOS); }
+  intptr_t GetEndStyled() const { return Send(Sci::SCI_GETENDSTYLED); }
+  void StyleClearAll() { Send(Sci::SCI_STYLECLEARALL); }
+  bool GetReadOnly() const { return Send(Sci::SCI_GETREADONLY) != 0; }
+  intptr_t GetFirstVisibleLine() const { return Send(Sci::SCI_GETFIRSTVISIBLELINE); }
+  intptr_t GetLineCount() const { return Send(Sci::SCI_GETLINECOUNT); }
+  void ScrollCaret() { Send(Sci::SCI_SCROLLCARET); }
+  void Cut() { Send(Sci::SCI_CUT); }
+  void Copy() { Send(Sci::SCI_COPY); }
+  void Paste() { Send(Sci::SCI_PASTE); }
+  void Clear() { Send(Sci::SCI_CLEAR); }
+  void CharLeft() { Send(Sci::SCI_CHARLEFT); }
+  void CharRight() { Send(Sci::SCI_CHARRIGHT); }
+  void DeleteBack() { Send(Sci::SCI_DELETEBACK); }
+  void LineDelete() { Send(Sci::SCI_LINEDELETE); }
+  intptr_t LinesOnScreen() const { return Send(Sci::SCI_LINESONSCREEN); }
+  bool GetFocus() const { return Send(Sci::SCI_GETFOCUS) != 0; }
 
-  int GetCharAt(intptr_t pos) const { return static_cast<int>(Send(2007, pos)); }
-  int GetStyleAt(intptr_t pos) const { return static_cast<int>(Send(2010, pos)); }
-  void GotoLine(intptr_t line) { Send(2024, line); }
-  void GotoPos(intptr_t pos) { Send(2025, pos); }
+  int GetCharAt(intptr_t pos) const { return static_cast<int>(Send(Sci::SCI_GETCHARAT, pos)); }
+  int GetStyleAt(intptr_t pos) const { return static_cast<int>(Send(Sci::SCI_GETSTYLEAT, pos)); }
+  void GotoLine(intptr_t line) { Send(Sci::SCI_GOTOLINE, line); }
+  void GotoPos(intptr_t pos) { Send(Sci::SCI_GOTOPOS, pos); }
   // Caret (and an empty selection) at `pos`, without scrolling to it.
-  void SetEmptySelection(intptr_t pos) { Send(2556, pos); }
-  void MarkerDeleteAll(int marker) { Send(2045, marker); }
-  unsigned MarkerGet(intptr_t line) const { return static_cast<unsigned>(Send(2046, line)); }
-  void SetHScrollBar(bool show) { Send(2130, show); }
-  intptr_t GetLineEndPosition(intptr_t line) const { return Send(2136, line); }
-  intptr_t LineFromPosition(intptr_t pos) const { return Send(2166, pos); }
-  intptr_t PositionFromLine(intptr_t line) const { return Send(2167, line); }
-  void SetReadOnly(bool readOnly) { Send(2171, readOnly); }
-  void SetTargetStart(intptr_t pos) { Send(2190, pos); }
-  void SetTargetEnd(intptr_t pos) { Send(2192, pos); }
-  int GetMarginWidthN(int margin) const { return static_cast<int>(Send(2243, margin)); }
-  void SetLayoutCache(int mode) { Send(2272, mode); }
-  void SetModEventMask(int mask) { Send(2359, mask); }
-  void SetUndoCollection(bool collect) { Send(2012, collect); }
-  void EmptyUndoBuffer() { Send(2175); }
-  intptr_t LineLength(intptr_t line) const { return Send(2350, line); }
-  void UsePopUp(bool use) { Send(2371, use); }
-  intptr_t PositionBefore(intptr_t pos) const { return Send(2417, pos); }
-  intptr_t PositionAfter(intptr_t pos) const { return Send(2418, pos); }
-  void SetCaretStyle(int style) { Send(2512, style); }
-  void SetLexer(int lexer) { Send(4001, lexer); }
+  void SetEmptySelection(intptr_t pos) { Send(Sci::SCI_SETEMPTYSELECTION, pos); }
+  void MarkerDeleteAll(int marker) { Send(Sci::SCI_MARKERDELETEALL, marker); }
+  unsigned MarkerGet(intptr_t line) const { return static_cast<unsigned>(Send(Sci::SCI_MARKERGET, line)); }
+  void SetHScrollBar(bool show) { Send(Sci::SCI_SETHSCROLLBAR, show); }
+  intptr_t GetLineEndPosition(intptr_t line) const { return Send(Sci::SCI_GETLINEENDPOSITION, line); }
+  intptr_t LineFromPosition(intptr_t pos) const { return Send(Sci::SCI_LINEFROMPOSITION, pos); }
+  intptr_t PositionFromLine(intptr_t line) const { return Send(Sci::SCI_POSITIONFROMLINE, line); }
+  void SetReadOnly(bool readOnly) { Send(Sci::SCI_SETREADONLY, readOnly); }
+  void SetTargetStart(intptr_t pos) { Send(Sci::SCI_SETTARGETSTART, pos); }
+  void SetTargetEnd(intptr_t pos) { Send(Sci::SCI_SETTARGETEND, pos); }
+  int GetMarginWidthN(int margin) const { return static_cast<int>(Send(Sci::SCI_GETMARGINWIDTHN, margin)); }
+  void SetLayoutCache(int mode) { Send(Sci::SCI_SETLAYOUTCACHE, mode); }
+  void SetModEventMask(int mask) { Send(Sci::SCI_SETMODEVENTMASK, mask); }
+  void SetUndoCollection(bool collect) { Send(Sci::SCI_SETUNDOCOLLECTION, collect); }
+  void EmptyUndoBuffer() { Send(Sci::SCI_EMPTYUNDOBUFFER); }
+  intptr_t LineLength(intptr_t line) const { return Send(Sci::SCI_LINELENGTH, line); }
+  void UsePopUp(bool use) { Send(Sci::SCI_USEPOPUP, use); }
+  intptr_t PositionBefore(intptr_t pos) const { return Send(Sci::SCI_POSITIONBEFORE, pos); }
+  intptr_t PositionAfter(intptr_t pos) const { return Send(Sci::SCI_POSITIONAFTER, pos); }
+  void SetCaretStyle(int style) { Send(Sci::SCI_SETCARETSTYLE, style); }
+  void SetLexer(int lexer) { Send(Sci::SCI_SETLEXER, lexer); }
 
   // Colours are 0x00BBGGRR.
-  void StartStyling(intptr_t pos, int mask) { Send(2032, pos, mask); }
-  void SetStyling(intptr_t length, int style) { Send(2033, length, style); }
+  void StartStyling(intptr_t pos, int mask) { Send(Sci::SCI_STARTSTYLING, pos, mask); }
+  void SetStyling(intptr_t length, int style) { Send(Sci::SCI_SETSTYLING, length, style); }
   // Styles the range now, asking the container for it if it styles the text.
-  void Colourise(intptr_t start, intptr_t end) { Send(4003, start, end); }
-  void MarkerDefine(int marker, int symbol) { Send(2040, marker, symbol); }
-  void MarkerSetBack(int marker, uint32_t colour) { Send(2042, marker, colour); }
-  void MarkerAdd(intptr_t line, int marker) { Send(2043, line, marker); }
-  void MarkerDelete(intptr_t line, int marker) { Send(2044, line, marker); }
-  void StyleSetFore(int style, uint32_t colour) { Send(2051, style, colour); }
-  void StyleSetBack(int style, uint32_t colour) { Send(2052, style, colour); }
-  uint32_t StyleGetBack(int style) const { return static_cast<uint32_t>(Send(2482, style)); }
-  void StyleSetSize(int style, int points) { Send(2055, style, points); }
-  void SetSelFore(bool use, uint32_t colour) { Send(2067, use, colour); }
-  void SetSelBack(bool use, uint32_t colour) { Send(2068, use, colour); }
-  void SetSel(intptr_t anchor, intptr_t caret) { Send(2160, anchor, caret); }
-  void SetMarginTypeN(int margin, int type) { Send(2240, margin, type); }
-  void SetMarginWidthN(int margin, int pixels) { Send(2242, margin, pixels); }
-  void SetMarginMaskN(int margin, int mask) { Send(2244, margin, mask); }
-  void SetMarginSensitiveN(int margin, bool sensitive) { Send(2246, margin, sensitive); }
+  void Colourise(intptr_t start, intptr_t end) { Send(Sci::SCI_COLOURISE, start, end); }
+  void MarkerDefine(int marker, int symbol) { Send(Sci::SCI_MARKERDEFINE, marker, symbol); }
+  void MarkerSetBack(int marker, uint32_t colour) { Send(Sci::SCI_MARKERSETBACK, marker, colour); }
+  void MarkerAdd(intptr_t line, int marker) { Send(Sci::SCI_MARKERADD, line, marker); }
+  void MarkerDelete(intptr_t line, int marker) { Send(Sci::SCI_MARKERDELETE, line, marker); }
+  void StyleSetFore(int style, uint32_t colour) { Send(Sci::SCI_STYLESETFORE, style, colour); }
+  void StyleSetBack(int style, uint32_t colour) { Send(Sci::SCI_STYLESETBACK, style, colour); }
+  uint32_t StyleGetBack(int style) const { return static_cast<uint32_t>(Send(Sci::SCI_STYLEGETBACK, style)); }
+  void StyleSetSize(int style, int points) { Send(Sci::SCI_STYLESETSIZE, style, points); }
+  void SetSelFore(bool use, uint32_t colour) { Send(Sci::SCI_SETSELFORE, use, colour); }
+  void SetSelBack(bool use, uint32_t colour) { Send(Sci::SCI_SETSELBACK, use, colour); }
+  void SetSel(intptr_t anchor, intptr_t caret) { Send(Sci::SCI_SETSEL, anchor, caret); }
+  void SetMarginTypeN(int margin, int type) { Send(Sci::SCI_SETMARGINTYPEN, margin, type); }
+  void SetMarginWidthN(int margin, int pixels) { Send(Sci::SCI_SETMARGINWIDTHN, margin, pixels); }
+  void SetMarginMaskN(int margin, int mask) { Send(Sci::SCI_SETMARGINMASKN, margin, mask); }
+  void SetMarginSensitiveN(int margin, bool sensitive) { Send(Sci::SCI_SETMARGINSENSITIVEN, margin, sensitive); }
+  // The width the horizontal scroll bar spans, and whether it grows to the
+  // widest line shown.
+  void SetScrollWidth(int pixels) { Send(Sci::SCI_SETSCROLLWIDTH, pixels); }
+  void SetScrollWidthTracking(bool tracking) { Send(Sci::SCI_SETSCROLLWIDTHTRACKING, tracking); }
 
   // Text members: wide text in and out, UTF-8 inside.
   void InsertText(intptr_t pos, std::wstring_view text);

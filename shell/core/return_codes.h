@@ -171,6 +171,7 @@ inline constexpr int32_t kTableRowOutOfBounds = 182;
 inline constexpr int32_t kTableColumnOutOfBounds = 183;
 inline constexpr int32_t kFieldNotEditable = 185;
 inline constexpr int32_t kTableAlreadyEditing = 186;
+inline constexpr int32_t kNoSuchControl = 187;
 inline constexpr int32_t kControlNotBound = 188;
 inline constexpr int32_t kInvalidSegmentStart = 189;
 inline constexpr int32_t kInvalidSegmentEnd = 190;

@@ -88,7 +88,12 @@ int CShell::PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Paylo
 int CShell::PostCommand(const std::wstring& text, CShell* pSender) {
   if (m_nRunState >= kExiting) return rc::kShellCancelled;
   if (text.empty()) return rc::kShellBusy;
-  return PostMessage(pSender ? pSender : this, shell_msg::kRun, shell_msg::SText{text}) ? 0 : rc::kShellBusy;
+  const CShell* pFrom = pSender ? pSender : this;
+  return PostMessage(pFrom, shell_msg::kRun, shell_msg::SCommandLine{pFrom->GetName(), text}) ? 0 : rc::kShellBusy;
+}
+
+int CShell::PostTrace(const CShell& sender, bool bBreak) {
+  return PostMessage(&sender, shell_msg::kTrace, shell_msg::STraceRequest{sender.GetName(), bBreak});
 }
 
 bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem) {
@@ -97,13 +102,6 @@ bool CShell::PostDroppedFiles(const std::vector<std::wstring>& paths, const CIte
     if (!path.empty()) files.m_paths.push_back(path);
   if (files.m_paths.empty()) return false;
   return PostMessage(pSenderItem, shell_msg::kDropFile, std::move(files)) != 0;
-}
-
-std::wstring CShell::NameOfShell(intptr_t pShell) {
-  auto* pOther = reinterpret_cast<CShell*>(pShell);
-  if (pOther == this) return m_strName;
-  std::wstring name = m_pEnv && pOther ? m_pEnv->GetShellName(pOther) : std::wstring();
-  return name.empty() ? L"X00000000" : name;
 }
 
 void CShell::SetTopFrame(void* pFrame) {
@@ -201,7 +199,7 @@ void CShell::ThreadProc() {
     if (nId == shell_msg::kExit) {
       SetRunState(kExiting);
     } else if (nId == shell_msg::kRun) {
-      if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SText>(msg))
+      if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
         m_pServices->RunCommandLine(*this, pCommand->m_strText);
     }
   }

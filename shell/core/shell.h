@@ -84,6 +84,8 @@ class CShell {
   int PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Payload payload);
   // 0 posted; 15 when exiting or ended; 14 for an empty text or a failed post.
   int PostCommand(const std::wstring& text, CShell* pSender = nullptr);
+  // Posts TRACE from the sender: debug mode, at once with bBreak.
+  int PostTrace(const CShell& sender, bool bBreak);
   // Posts DROPFILE with the names, of which the shell makes a new TABLE item;
   // false when none.
   bool PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSenderItem);
@@ -260,7 +262,6 @@ class CShell {
   // The item node a message from that sender names: the sender's own, or
   // that of the item it reports for (CItem::GetMessageSender).
   SItemNode* FindSenderNode(intptr_t nSender);
-  std::wstring NameOfShell(intptr_t pShell);
   // The table of the name's scope, the scope's prefix taken off the name.
   // Inline for the frame's "#" names, which most statements read or write.
   VariableTable* SelectScope(std::wstring_view& name) {

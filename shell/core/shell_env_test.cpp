@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -51,12 +52,13 @@ class ScriptServices : public CShellServices {
     } else if (text == L"NOTE") {
       std::lock_guard lock(m_mutex);
       m_notes.push_back(shell.GetVariable(L"#MSG"));
-      m_noted.Set();
+      m_noted.notify_one();
     }
   }
+  // The oldest note not taken yet; waits for one when none is.
   std::wstring NextNote() {
-    m_noted.Wait();
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_noted.wait(lock, [this] { return !m_notes.empty(); });
     std::wstring note = m_notes.front();
     m_notes.erase(m_notes.begin());
     return note;
@@ -69,7 +71,7 @@ class ScriptServices : public CShellServices {
  private:
   std::mutex m_mutex;
   std::vector<std::wstring> m_notes;
-  platform::Event m_noted{platform::Event::Reset::kAuto};
+  std::condition_variable m_noted;
 };
 
 TEST(ShellThread, RunsCommandLinesServesMessageLoopsAndEndsCleanly) {
@@ -188,6 +190,32 @@ TEST(ShellThread, ChildShellsKnowTheirParent) {
   parent->WaitForEnd();
   EXPECT_TRUE(env.DeleteShell(child));
   EXPECT_EQ(env.GetShellCount(), 1);
+}
+
+TEST(ShellThread, MessagesNameASenderThatHasEndedSince) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  int frame = 0;
+  CShell* reader = env.CreateShell(&frame, nullptr);  // held: reads nothing yet
+  CShell* sender = env.CreateShell(&frame, reader);
+  const std::wstring name = sender->GetName();
+  reader->PostCommand(L"LOOP");
+  reader->PostCommand(L"hello", sender);
+  reader->PostCommand(L"NOTE");
+  reader->PostCommand(L"LOOP");
+  reader->PostTrace(*sender, false);
+  reader->PostCommand(L"NOTE");
+  // The sender ends and leaves the registry before its messages are read.
+  sender->PostMessage(nullptr, 0x1001, 0);
+  sender->Resume();
+  sender->WaitForEnd();
+  ASSERT_TRUE(env.DeleteShell(sender));
+  reader->Resume();
+  EXPECT_EQ(services.NextNote(), L"SHELL " + name + L" RUN hello");
+  EXPECT_EQ(services.NextNote(), L"SHELL " + name + L" DEBUG");
+  reader->PostMessage(nullptr, 0x1001, 0);
+  reader->WaitForEnd();
 }
 
 TEST(ShellEnv, ListsAndGlobals) {

@@ -116,15 +116,16 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
       SetRunState(kExiting);
       return {};
     case shell_msg::kRun: {
-      const auto* pCommand = shell_msg::PayloadOf<shell_msg::SText>(msg);
+      const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg);
       if (m_nRunState >= kExiting || !pCommand) return {};
-      return Words({L"SHELL", NameOfShell(msg.lParam), L"RUN", pCommand->m_strText});
+      return Words({L"SHELL", pCommand->m_strSender, L"RUN", pCommand->m_strText});
     }
     case shell_msg::kTrace: {
-      if (m_nRunState >= kExiting) return {};
-      std::wstring text = Words({L"SHELL", NameOfShell(msg.lParam), L"DEBUG"});
+      const auto* pRequest = shell_msg::PayloadOf<shell_msg::STraceRequest>(msg);
+      if (m_nRunState >= kExiting || !pRequest) return {};
+      std::wstring text = Words({L"SHELL", pRequest->m_strSender, L"DEBUG"});
       std::wstring trace = L"Trace-Message \"" + text + L"\" received -> enter debug mode";
-      EnterDebugMode(msg.wParam != 0, &trace);
+      EnterDebugMode(pRequest->m_bBreak, &trace);
       return text;
     }
     case shell_msg::kDropFile: {

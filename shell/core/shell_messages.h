@@ -70,10 +70,23 @@ inline constexpr uint32_t kStoreControlValue = 0x1041;
 // A message owns its payload (platform::ThreadMessage::payload); wParam is
 // then 0.
 
-// The text of RUN (a command line), VALUE, the four CELL... messages,
-// DATASETLOADED and IP ERROR.
+// The text of VALUE, the four CELL... messages, DATASETLOADED and IP ERROR.
 struct SText {
   std::wstring m_strText;
+};
+
+// RUN: a command line from a shell. The sender is named when it posts: a
+// shell that ends at once has left the registry before its message is read.
+struct SCommandLine {
+  std::wstring m_strSender;
+  std::wstring m_strText;
+};
+
+// TRACE: a shell asks for debug mode, with a break at once or without; the
+// sender is named as in RUN.
+struct STraceRequest {
+  std::wstring m_strSender;
+  bool m_bBreak = false;
 };
 
 // KEY: a key pressed on a window of the shell.
@@ -123,7 +136,8 @@ struct SControlValue {
   std::vector<std::wstring> m_texts;  // the text (one), or the rows
 };
 
-using Payload = std::variant<SText, SKey, SWheel, SDroppedFiles, SAdviseData, SControlValue>;
+using Payload =
+    std::variant<SText, SCommandLine, STraceRequest, SKey, SWheel, SDroppedFiles, SAdviseData, SControlValue>;
 
 // The message's payload when it is a Kind; null otherwise.
 template <class Kind>

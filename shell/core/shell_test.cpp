@@ -110,7 +110,8 @@ TEST_F(IdleShell, MessageTexts) {
       {0x102F, 0, ip, L"IP net ERROR refused", shell_msg::SText{L"refused"}},
       {0x102B, 0, conv, L"DDECONV conv EXIT"},
       {0x102B, 0, ip, L""},  // only a DDECONV item's conversation ends
-      {0x101C, 1, &m_shell, L"SHELL X0000ABCD DEBUG"},
+      {0x101C, 0, &m_shell, L"SHELL X0000ABCD DEBUG", shell_msg::STraceRequest{L"X0000ABCD", true}},
+      {0x101C, 0, &other, L"SHELL X00000001 DEBUG", shell_msg::STraceRequest{L"X00000001"}},
       {0x1005, 1, &other, L""},  // not an item of this shell
       {0x102F, 0, &other, L"", shell_msg::SText{L"lost"}},
       {0x1003 - 3, 0, nullptr, L""},  // not a shell message
@@ -122,7 +123,8 @@ TEST_F(IdleShell, MessageTexts) {
   EXPECT_EQ(m_shell.GetRunState(), CShell::kExiting);
   EXPECT_EQ(m_shell.PostMessage(nullptr, 0x1005, 0), 0);  // an exiting shell takes no posts
   EXPECT_EQ(m_shell.PostCommand(L"x"), 15);
-  EXPECT_EQ(Text(0x1002, shell_msg::SText{L"late"}, &m_shell), L"");  // RUN is refused once exiting
+  // RUN is refused once exiting.
+  EXPECT_EQ(Text(0x1002, shell_msg::SCommandLine{L"X0000ABCD", L"late"}, &m_shell), L"");
 }
 
 TEST_F(IdleShell, DroppedFilesBecomeATableItem) {

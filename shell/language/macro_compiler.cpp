@@ -278,7 +278,12 @@ class CMacroCompiler {
     size_t nLast = 0;
     for (size_t i = nFirst + 2; i + 3 <= n; ++i)
       if (!words[i].m_bQuoted && FindCompareOperator(words[i].m_strText) >= 0) nLast = i;
-    if (nLast == 0) Error(L"missing compare operator");
+    if (nLast == 0) {
+      // A whole condition and nothing after it: THEN was left out.
+      if (n >= nFirst + 4 && !words[n - 2].m_bQuoted && FindCompareOperator(words[n - 2].m_strText) >= 0)
+        Error(L"missing THEN" + InStatement(keyword, L"THEN"));
+      Error(L"missing compare operator");
+    }
     int32_t nLabel = m_nNextLabel++;
     AddCondition(words, nFirst + 1, nLast + 2, bIf ? kStatementJumpIfFalse : kStatementJumpIfTrue, nLabel,
                  L" in \"" + keyword + L" cond\"");

@@ -72,6 +72,9 @@ TEST(MacroCompiler, ErrorsFailTheSection) {
       {L"IF a == 1 BREAK", L"line 2: invalid BREAK"},
       {L"IF a == 1 THEN", L"missing END statement (level 1)"},
       {L"IF a b c", L"[line 2] error: missing compare operator"},
+      {L"IF a == b", L"[line 2] error: missing THEN in \"IF cond THEN\""},
+      {L"IFNOT a != 'b c'", L"[line 2] error: missing THEN in \"IFNOT cond THEN\""},
+      {L"IF a 'b' '=='", L"[line 2] error: missing compare operator"},  // a quoted word is no operator
       {L"WHILE a", L"[line 2] error: too few condition arguments"},
       {L"DO", L"[line 2] error: missing keyword in DO-statement"},
       {L"DO x", L"[line 2] error: invalid keyword x in DO-statement"},

@@ -1,9 +1,11 @@
-// A command as the return-code check sees it: two codes of its own and a
-// bare one, which it must report, beside a limit, a type code, a Windows
-// error and a switch of small numbers, which are no codes.
+// A command as the return-code check sees it: two codes of its own, one of
+// its requests' header and a bare one, which it must report, beside limits,
+// a type code, a Windows error and a switch of small numbers, which are no
+// codes.
 #include <cstdint>
 #include <span>
 
+#include "items/sample_requests.h"
 #include "shell/core/return_codes.h"
 
 namespace {
@@ -35,5 +37,6 @@ int32_t SampleCommand(std::span<const CommandWord> words, bool bKnown) {
   if (nWords < 2) return kTooFew;
   if (nWords > kMaxWords) return Win32ErrorToRC(kPathNotFound, false, rc::kInvalidArgument);
   if (SampleBytes(nWords) > 2) return 7;
+  if (nWords > sample_req::kMaxThings) return sample_req::kNoSuchThing;
   return bKnown ? 0 : kSecond;
 }
