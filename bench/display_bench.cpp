@@ -269,10 +269,10 @@ void SettingsCommitRepaint(benchmark::State& state) {
   for (auto _ : state) {
     SSPGraphSettings* pSettings = graph.GetEditSettings();
     const bool bOdd = ++n % 2 != 0;
-    pSettings->m_bTitle = 1;
+    pSettings->m_appearance.m_title.bShown = 1;
     pSettings->m_strTitle = bOdd ? L"one hour\nof 16 kHz audio" : L"the same hour\nagain";
-    pSettings->m_crFrameBack = bOdd ? platform::Rgb(0, 0, 64) : 0;
-    pSettings->m_crViewBack = bOdd ? platform::Rgb(0, 32, 0) : 0;
+    pSettings->m_appearance.m_frameBack.screen = bOdd ? platform::Rgb(0, 0, 64) : 0;
+    pSettings->m_appearance.m_viewBack.screen = bOdd ? platform::Rgb(0, 32, 0) : 0;
     graph.CommitSettings(true);
     window.Repaint();
     if (bOdd && window.TitleColor() != qRgb(0, 0, 64)) state.SkipWithError("the commit is not on the screen");

@@ -5,12 +5,7 @@
 #include "display_items/graph_data.h"
 #include "graph/graph_settings_applier.h"
 #include "graph/graph_view.h"
-#include "graph/grid.h"
-#include "graph/param_data_set.h"
-#include "graph/spectrogram.h"
-#include "graph/spectrogram_3d.h"
-#include "graph/spectrum_data_set.h"
-#include "graph/wave_data_set.h"
+#include "graph/plot_kind.h"
 
 namespace {
 
@@ -32,6 +27,11 @@ void CGraphFeed::OnNews(const SInputNews& news) {
   }
 }
 
+SPlotFeed CGraphFeed::Feed(CDataSet& set, const SSPFunctionParams& params, CGraphInputPort& input) const {
+  return {set,          m_data.FindFunction(set.GetName()), params, *m_settings.GetSettings(), m_view,
+          FeedViewIndex(params), input.Source(), input.m_bLengthPending};
+}
+
 void CGraphFeed::OnLinkAttached(CGraphInputPort& input) {
   const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
   if (!pSets || !m_settings.GetSettings()) return;
@@ -39,46 +39,7 @@ void CGraphFeed::OnLinkAttached(CGraphInputPort& input) {
     SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
     if (!pParams) break;
     pSet->SetReadMode(false);
-    const int nView = FeedViewIndex(*pParams);
-    switch (pParams->GetType()) {
-      case kParamPlot:
-        static_cast<CParamDataSet*>(pSet)->SetLength(
-            static_cast<unsigned>(std::max(0, static_cast<SSPParamFunctionParams*>(pParams)->m_nCount)));
-        break;
-      case kSpectrogramPlot:
-      case kWaterfallPlot: {
-        auto* pSpec = static_cast<CSpecDataSet*>(pSet);
-        const bool bSpectrogram = pParams->GetType() == kSpectrogramPlot;
-        if (bSpectrogram) pSpec->Reset();
-        if (!pSpec->IsFedBy(&input.Source())) break;
-        auto* pFunction = dynamic_cast<CSpecFunction*>(m_data.FindFunction(pSet->GetName()));
-        if (pFunction) pFunction->ResetImage();
-        if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(pFunction)) pSpectrogram->SetScrollMode(CSpectrogram::kCircular);
-        if (nView < 0) break;
-        const int32_t nCount = bSpectrogram ? static_cast<SSPSpectrogramParams*>(pParams)->m_nCount
-                                            : static_cast<SSPWaterfallParams*>(pParams)->m_nCount;
-        if (bSpectrogram) {
-          m_view.Grid(nView, true).SetVisible(false);
-          m_view.Grid(nView, false).SetVisible(false);
-        }
-        pSpec->SetDisplayFrames(nCount);
-        pSpec->SetHistoryLength(bSpectrogram ? m_view.PlotArea(nView).GetRect().Width()
-                                             : static_cast<SSPWaterfallParams*>(pParams)->m_nDepth);
-        if (pFunction) pFunction->SetVisible(true);
-        m_view.PlotArea(nView).SafeInvalidate(true);
-        break;
-      }
-      case kWavePlot: {
-        auto* pWave = static_cast<CWaveDataSet*>(pSet);
-        pWave->SetLength(static_cast<uint32_t>(std::max(0, static_cast<SSPWaveFunctionParams*>(pParams)->m_nCount)));
-        // The producer may not have written yet; waiting for its value
-        // here would hold this thread: the first delivery gives the length.
-        input.m_bLengthPending = true;
-        break;
-      }
-      default:
-        break;
-    }
+    if (const CPlotKind* pKind = FindPlotKind(pParams->GetType())) pKind->OnLinked(Feed(*pSet, *pParams, input));
   }
 }
 
@@ -90,15 +51,8 @@ void CGraphFeed::OnLinkDetached(CGraphInputPort& input) {
     SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
     if (!pParams) break;
     pSet->SetReadMode(true);
+    if (const CPlotKind* pKind = FindPlotKind(pParams->GetType())) pKind->OnUnlinked(Feed(*pSet, *pParams, input));
     const int nView = FeedViewIndex(*pParams);
-    if (pParams->GetType() == kSpectrogramPlot && static_cast<CSpecDataSet*>(pSet)->IsFedBy(&input.Source())) {
-      if (auto* pSpectrogram = dynamic_cast<CSpectrogram*>(m_data.FindFunction(pSet->GetName())))
-        pSpectrogram->SetScrollMode(CSpectrogram::kLinear);
-      if (nView >= 0) {
-        m_view.Grid(nView, false).SetVisible((m_settings.GetSettings()->m_nGridMask & 1) != 0);
-        m_view.Grid(nView, true).SetVisible((m_settings.GetSettings()->m_nGridMask & 2) != 0);
-      }
-    }
     if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!pParams->m_bActive);
     m_hooks.dataSetLoaded(pSet->GetName());
   }
@@ -115,17 +69,17 @@ void CGraphFeed::OnHandedOver(CGraphInputPort& input) {
     for (CDataSet* pSet : *pSets) {
       SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
       if (!pParams) break;
-      if (input.m_bLengthPending && pParams->GetType() == kWavePlot)
-        static_cast<CWaveDataSet*>(pSet)->SetInputLength(static_cast<uint32_t>(std::max(0, pValue->GetRows())));
-      // A new length of an XY plot cleared its other coordinate: read again
-      // when that one arrives without a link.
-      if (!pSet->Consume(input.Source()) &&
-          !(pParams->GetType() == kXYPlot && ReadUnlinkedInputsOf(*pSet, &input)))
+      const CPlotKind* pKind = FindPlotKind(pParams->GetType());
+      if (!pKind) continue;
+      if (input.m_bLengthPending) pKind->OnFirstDelivery(*pSet, pValue->GetRows());
+      // A new length may have cleared the other coordinate: read again when
+      // that one arrives without a link.
+      if (!pSet->Consume(input.Source()) && !(pKind->RereadsUnlinkedValues() && ReadUnlinkedInputsOf(*pSet, &input)))
         continue;
       const int nView = FeedViewIndex(*pParams);
       if (pParams->m_bActive) {
         if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(false);
-      } else if (pParams->GetType() == kSpectrogramPlot) {
+      } else if (pKind->ShowsWhileRecording()) {
         if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
       } else {
         // A recording shows at its end: until the link goes, the user waits.
@@ -150,8 +104,8 @@ bool CGraphFeed::ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly
     const SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
     if ((pOnly && pSet != pOnly) || !pParams) continue;
     // Only plots over two inputs take such values: their x values or axis.
-    const int32_t nType = pParams->GetType();
-    if (nType != kXYPlot && nType != kSpectrogramPlot && nType != kWaterfallPlot) continue;
+    const CPlotKind* pKind = FindPlotKind(pParams->GetType());
+    if (!pKind || !pKind->TakesUnlinkedValues()) continue;
     bCompleted |= pSet->Consume(input.Source());
     // A new axis or new x values change the picture even while the set waits.
     const int nView = FeedViewIndex(*pParams);

@@ -3,7 +3,8 @@
 #include <functional>
 #include <string>
 
-class CDataSet;
+#include "graph/plot_kind.h"
+
 class CGraphData;
 class CGraphInputPort;
 class CGraphSettingsApplier;
@@ -38,6 +39,8 @@ class CGraphFeed {
   void OnLinkAttached(CGraphInputPort& input);
   void OnLinkDetached(CGraphInputPort& input);
   void OnHandedOver(CGraphInputPort& input);
+  // What the set's kind gets when input's link changes.
+  SPlotFeed Feed(CDataSet& set, const SSPFunctionParams& params, CGraphInputPort& input) const;
   // The same for one input into the data sets it feeds, or into pOnly alone.
   bool ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly);
 

@@ -44,8 +44,8 @@ void CGraphSettingsTarget::SetFrameBackgrounds(int view, platform::Color screen,
                                                platform::Color bars) {
   if (view < 0) {
     const SSPGraphSettings* pSettings = m_parts.settings.GetSettings();
-    m_parts.view.SetBackgrounds(screen, print, pSettings ? pSettings->m_crViewBack : 0,
-                                pSettings ? pSettings->m_crViewBackPrint : 0xFFFFFF);
+    m_parts.view.SetBackgrounds(screen, print, pSettings ? pSettings->m_appearance.m_viewBack.screen : 0,
+                                pSettings ? pSettings->m_appearance.m_viewBack.print : 0xFFFFFF);
     return;
   }
   for (int f = 0; f < kFrameWindows; ++f) {
@@ -61,19 +61,19 @@ void CGraphSettingsTarget::RecalcLayout() {
   const SSPGraphSettings& s = *pSettings;
   SGraphLayoutSettings layout = m_parts.view.GetLayoutSettings();
   layout.viewMask = static_cast<uint32_t>(s.m_nViewMask);
-  layout.title = s.m_bTitle != 0;
-  layout.marginTop = s.m_nMarginTop;
-  layout.marginSide = s.m_nMarginSide;
-  layout.majorTickLen = s.m_nMajorTickLen;
-  layout.minorTickLen = s.m_nMinorTickLen;
+  layout.title = s.m_appearance.m_title.bShown != 0;
+  layout.marginTop = s.m_appearance.m_margins.nTop;
+  layout.marginSide = s.m_appearance.m_margins.nSide;
+  layout.majorTickLen = s.m_appearance.m_scales.nMajorTickLen;
+  layout.minorTickLen = s.m_appearance.m_scales.nMinorTickLen;
   layout.viewGap = s.m_nViewGap;
-  layout.xTitleSide = static_cast<uint32_t>(s.m_nXTitleSide);
-  layout.yTitleSide = static_cast<uint32_t>(s.m_nYTitleSide);
-  layout.zTitleSide = static_cast<uint32_t>(s.m_nZTitleSide);
-  layout.xLabelSide = static_cast<uint32_t>(s.m_nXLabelSide);
-  layout.zLabelSide = static_cast<uint32_t>(s.m_nZLabelSide);
-  layout.xScaleSide = static_cast<uint32_t>(s.m_nXScaleSide);
-  layout.zScaleSide = static_cast<uint32_t>(s.m_nZScaleSide);
+  layout.xTitleSide = static_cast<uint32_t>(s.m_appearance.m_axes[kAxisX].nTitleSide);
+  layout.yTitleSide = static_cast<uint32_t>(s.m_appearance.m_axes[kAxisY].nTitleSide);
+  layout.zTitleSide = static_cast<uint32_t>(s.m_appearance.m_axes[kAxisZ].nTitleSide);
+  layout.xLabelSide = static_cast<uint32_t>(s.m_appearance.m_axes[kAxisX].nLabelSide);
+  layout.zLabelSide = static_cast<uint32_t>(s.m_appearance.m_axes[kAxisZ].nLabelSide);
+  layout.xScaleSide = static_cast<uint32_t>(s.m_appearance.m_axes[kAxisX].nScaleSide);
+  layout.zScaleSide = static_cast<uint32_t>(s.m_appearance.m_axes[kAxisZ].nScaleSide);
   layout.depthX = s.m_dDepthX;
   layout.depthY = s.m_dDepthY;
   layout.shownTitles = layout.shownScales = layout.shownLabels = 0;
@@ -85,8 +85,8 @@ void CGraphSettingsTarget::RecalcLayout() {
   layout.waterfallViews = 0;
   for (int v = 0; v < kGraphViews; ++v)
     if (m_parts.settings.ShowsWaterfall(v)) layout.waterfallViews |= 1u << v;
-  layout.titleFont = s.m_lfTitle;
-  layout.labelFont = s.m_lfLabel;
+  layout.titleFont = s.m_appearance.m_title.font;
+  layout.labelFont = s.m_appearance.m_labels.font;
   layout.titleLines = std::max(1, m_parts.view.Title().GetLineCount());
   m_parts.view.SetLayoutSettings(layout);
   QImage probe(1, 1, QImage::Format_RGB32);

@@ -280,8 +280,8 @@ void LayOutHidden(QWidget& frame) {
 SDisplayPictureParts CSPDisplay::PictureParts() const {
   SDisplayPictureParts parts;
   parts.m_pFrame = m_pFrame.get();
-  parts.m_crBack = m_appearance.m_crFrameBack;
-  parts.m_crBackPrint = m_appearance.m_crFrameBackPrint;
+  parts.m_crBack = m_appearance.m_frameBack.screen;
+  parts.m_crBackPrint = m_appearance.m_frameBack.print;
   for (int i = 0; i < m_layout.m_nCellCount; ++i) {
     const bool bTwo = m_layout.m_cells[static_cast<size_t>(i)].m_nKind == SGraphCell::kTwoPanes;
     for (int pane = 0; pane < (bTwo ? 2 : 1); ++pane)
@@ -403,7 +403,7 @@ void CSPDisplay::Handle(display_req::SCommitLayout& r) {
 }
 
 void CSPDisplay::Handle(display_req::SGetAppearance& r) {
-  if (!m_pAppearanceCopy) m_pAppearanceCopy = std::make_shared<SDisplayAppearance>(m_appearance);
+  if (!m_pAppearanceCopy) m_pAppearanceCopy = std::make_shared<SGraphAppearance>(m_appearance);
   r.m_pResult = m_pAppearanceCopy;
 }
 
@@ -422,7 +422,7 @@ void CSPDisplay::Handle(display_req::SCommitAppearance& r) {
 
 void CSPDisplay::ApplyAppearanceToGraph(CSPGraph& graph) {
   if (SSPGraphSettings* pSettings = graph.GetEditSettings()) {
-    m_appearance.CopyTo(*pSettings);
+    pSettings->m_appearance = m_appearance;
     graph.CommitSettings(true);
   }
 }

@@ -18,6 +18,7 @@
 #include "display_items/graph_owner.h"
 #include "display_items/menu_items.h"
 #include "display_items/new_display_args.h"
+#include "graph/graph_appearance.h"
 #include "platform/ui/window.h"
 
 class CDisplayCommandBars;
@@ -138,8 +139,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   CSPGraphContainerWnd* m_pContainer = nullptr;  // owned by the frame
   SDisplayLayout m_layout;
   std::shared_ptr<SDisplayLayout> m_pLayoutCopy;
-  SDisplayAppearance m_appearance;
-  std::shared_ptr<SDisplayAppearance> m_pAppearanceCopy;
+  SGraphAppearance m_appearance;
+  std::shared_ptr<SGraphAppearance> m_pAppearanceCopy;
   std::vector<std::unique_ptr<CSPGraph>> m_graphs;
   std::shared_ptr<SDisplayOwnerLink> m_pOwnerLink = std::make_shared<SDisplayOwnerLink>();
   platform::WindowHandle m_hParent = 0;  // a modal display's parent, enabled again at the end

@@ -281,15 +281,16 @@ TEST_F(Display, AnAppearanceCommitReachesTheGraphsThereAreNow) {
   NewGraph(*pDisplay, 0, 0);
   RunAsShell([&] {
     CDisplayProxy proxy(pDisplay->GetHandle());
-    proxy.GetAppearance()->m_crFrameBack = platform::Rgb(1, 2, 3);
+    proxy.GetAppearance()->m_frameBack.screen = platform::Rgb(1, 2, 3);
   });
-  EXPECT_NE(pDisplay->GetCellGraph(0, 0)->GetCurrentSettings()->m_crFrameBack, platform::Rgb(1, 2, 3));
+  const auto frameBack = [&] { return pDisplay->GetCellGraph(0, 0)->GetCurrentSettings()->m_appearance.m_frameBack; };
+  EXPECT_NE(frameBack().screen, platform::Rgb(1, 2, 3));
   RunAsShell([&] {
     CDisplayProxy proxy(pDisplay->GetHandle());
-    EXPECT_EQ(proxy.GetAppearance()->m_crFrameBack, platform::Rgb(1, 2, 3));  // kept from before
+    EXPECT_EQ(proxy.GetAppearance()->m_frameBack.screen, platform::Rgb(1, 2, 3));  // kept from before
     proxy.SetModified();
   });
-  EXPECT_EQ(pDisplay->GetCellGraph(0, 0)->GetCurrentSettings()->m_crFrameBack, platform::Rgb(1, 2, 3));
+  EXPECT_EQ(frameBack().screen, platform::Rgb(1, 2, 3));
 }
 
 // Rows at 1/3, 2/3 and 1, the middle one of two panes at 1/4: each split

@@ -10,6 +10,7 @@
 #include "graph/cursor.h"
 #include "graph/function.h"
 #include "graph/graph_settings.h"
+#include "graph/plot_kind.h"
 #include "graph/plot_settings.h"
 #include "graph/text_block.h"
 #include "platform/draw/virtual_keys.h"

@@ -383,13 +383,13 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
     ASSERT_NE(pSettings, nullptr);
     const std::vector<CommandWord> title{{CommandWord::kPlain, L"Level"}, {CommandWord::kPlain, L"of the hour"}};
     proxy.SetTitle(title, false);
-    pSettings->m_bTitle = 1;
+    pSettings->m_appearance.m_title.bShown = 1;
     pSettings->m_strXTitle = L"time";
     pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, {}};
     pSettings->SetVisibleRange(0, {0.0, 3600.0});
-    pSettings->m_nGridMask = 0;
-    pSettings->m_crFrameBack = kBlue;
-    pSettings->m_crViewBack = kGreen;
+    pSettings->m_appearance.m_grid.nMask = 0;
+    pSettings->m_appearance.m_frameBack.screen = kBlue;
+    pSettings->m_appearance.m_viewBack.screen = kGreen;
     pSettings->m_bCursor1 = 1;
   });
   EXPECT_FALSE(m_graph.View().Title().IsVisible());  // committed without apply: pending
@@ -465,7 +465,7 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
 TEST_F(GraphWindow, AViewShownLaterDrawsItsScalesAndGrids) {
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
-    proxy.GetSettings()->m_nGridMask = 3;
+    proxy.GetSettings()->m_appearance.m_grid.nMask = 3;
     proxy.SetModified();
   });
   ShowViews(m_graph, 0b1);

@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include "display_items/display_layout.h"
 #include "display_items/font_description.h"
 #include "graph/axis_arguments.h"
-#include "graph/graph_settings.h"
+#include "graph/graph_appearance.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/language/command_words.h"
 
@@ -27,16 +26,19 @@ void SetFont(std::span<const CommandWord> args, size_t i, platform::Font& font) 
 }
 
 // A colour in any form (r:g:b or a name) into the screen or printer colour.
-void SetColor(std::span<const CommandWord> args, size_t i, bool bPrinter, platform::Color& screen,
-              platform::Color& printer) {
+void SetColor(std::span<const CommandWord> args, size_t i, bool bPrinter, SColorPair& colors) {
   ColorRef color = 0;
   const CommandWord* pWord = Arg(args, i);
-  if (pWord && ParseColor(pWord->m_strText, color)) (bPrinter ? printer : screen) = color;
+  if (pWord && ParseColor(pWord->m_strText, color)) (bPrinter ? colors.print : colors.screen) = color;
 }
 
 // A colour index from the list of names (-1 leaves it).
 void SetListColor(int32_t nIndex, bool bPrinter, platform::Color& screen, platform::Color& printer) {
   if (nIndex >= 0) (bPrinter ? printer : screen) = GetListColor(nIndex);
+}
+
+void SetListColor(int32_t nIndex, bool bPrinter, SColorPair& colors) {
+  SetListColor(nIndex, bPrinter, colors.screen, colors.print);
 }
 
 void SetSwitch(std::span<const CommandWord> args, size_t i, int32_t& value) {
@@ -47,120 +49,67 @@ void SetIfRead(int32_t nValue, int32_t& field) {
   if (nValue >= 0) field = nValue;
 }
 
-template <class TLook>
-void AxisLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
+}  // namespace
+
+void SetAxisAppearance(SGraphAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
   std::array<int32_t, 10> values{};
   ParseAxisArguments(args, values);
-  SetIfRead(values[0], look.m_nXLabelSide);
-  SetIfRead(values[1], look.m_nYLabelSide);
-  SetFont(args, 2, look.m_lfLabel);
-  SetListColor(values[2], bPrinter, look.m_crLabel, look.m_crLabelPrint);
-  SetIfRead(values[3], look.m_nXTitleSide);
-  SetIfRead(values[4], look.m_nYTitleSide);
-  SetFont(args, 6, look.m_lfAxisTitle);
-  SetListColor(values[5], bPrinter, look.m_crAxisTitle, look.m_crAxisTitlePrint);
-  SetIfRead(values[6], look.m_bXUnit);
-  SetIfRead(values[7], look.m_bYUnit);
-  SetIfRead(values[8], look.m_nMarginTop);
-  SetIfRead(values[9], look.m_nMarginSide);
+  SAxisAppearance& x = look.m_axes[kAxisX];
+  SAxisAppearance& y = look.m_axes[kAxisY];
+  SetIfRead(values[0], x.nLabelSide);
+  SetIfRead(values[1], y.nLabelSide);
+  SetFont(args, 2, look.m_labels.font);
+  SetListColor(values[2], bPrinter, look.m_labels.colors);
+  SetIfRead(values[3], x.nTitleSide);
+  SetIfRead(values[4], y.nTitleSide);
+  SetFont(args, 6, look.m_axisTitles.font);
+  SetListColor(values[5], bPrinter, look.m_axisTitles.colors);
+  SetIfRead(values[6], x.bUnit);
+  SetIfRead(values[7], y.bUnit);
+  SetIfRead(values[8], look.m_margins.nTop);
+  SetIfRead(values[9], look.m_margins.nSide);
 }
 
-template <class TLook>
-void FrameLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
+void SetFrameAppearance(SGraphAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
   static constexpr int32_t kGridMasks[] = {0, 5, 10, 15};
   std::array<int32_t, 9> values{};
   ParseFrameArguments(args, values);
-  SetIfRead(values[0], look.m_nXScaleSide);
-  SetIfRead(values[1], look.m_nYScaleSide);
-  SetListColor(values[2], bPrinter, look.m_lpScale.color, look.m_crScalePrint);
-  if (values[3] >= 0 && values[3] < 4) look.m_nGridMask = kGridMasks[values[3]];
-  SetListColor(values[4], bPrinter, look.m_lpGrid.color, look.m_crGridPrint);
-  SetIfRead(values[5], look.m_nXSubTicks);
-  SetIfRead(values[6], look.m_nYSubTicks);
-  if (values[7] != 0) look.m_nMajorTickLen = values[7];
-  if (values[8] != 0) look.m_nMinorTickLen = values[8];
+  SetIfRead(values[0], look.m_axes[kAxisX].nScaleSide);
+  SetIfRead(values[1], look.m_axes[kAxisY].nScaleSide);
+  SetListColor(values[2], bPrinter, look.m_scales.pen.color, look.m_scales.crPrint);
+  if (values[3] >= 0 && values[3] < 4) look.m_grid.nMask = kGridMasks[values[3]];
+  SetListColor(values[4], bPrinter, look.m_grid.pen.color, look.m_grid.crPrint);
+  SetIfRead(values[5], look.m_axes[kAxisX].nSubTicks);
+  SetIfRead(values[6], look.m_axes[kAxisY].nSubTicks);
+  if (values[7] != 0) look.m_scales.nMajorTickLen = values[7];
+  if (values[8] != 0) look.m_scales.nMinorTickLen = values[8];
 }
 
-template <class TLook>
-void MarkersLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
-  SetSwitch(args, 0, look.m_bSegments);
-  SetSwitch(args, 1, look.m_bSegmentsOption);
-  SetFont(args, 2, look.m_lfSegment);
-  SetFont(args, 2, look.m_lfMarker);
-  SetColor(args, 3, bPrinter, look.m_crSegment, look.m_crSegmentPrint);
-  SetColor(args, 3, bPrinter, look.m_crMarker, look.m_crMarkerPrint);
-  SetFont(args, 4, look.m_lfView);
-  SetColor(args, 5, bPrinter, look.m_crViewText1, look.m_crViewText1Print);
-  SetColor(args, 6, bPrinter, look.m_crViewText2, look.m_crViewText2Print);
-  SetColor(args, 7, bPrinter, look.m_crViewText3, look.m_crViewText3Print);
+void SetMarkersAppearance(SGraphAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  SetSwitch(args, 0, look.m_segments.bShown);
+  SetSwitch(args, 1, look.m_segments.bLanes);
+  SetFont(args, 2, look.m_segments.font);
+  SetFont(args, 2, look.m_markers.font);
+  SetColor(args, 3, bPrinter, look.m_segments.colors);
+  SetColor(args, 3, bPrinter, look.m_markers.colors);
+  SetFont(args, 4, look.m_viewTexts.font);
+  for (size_t i = 0; i < look.m_viewTexts.colors.size(); ++i)
+    SetColor(args, 5 + i, bPrinter, look.m_viewTexts.colors[i]);
 }
 
-template <class TLook>
-void BackgroundLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
-  SetColor(args, 0, bPrinter, look.m_crFrameBack, look.m_crFrameBackPrint);
-  SetColor(args, 1, bPrinter, look.m_crViewBack, look.m_crViewBackPrint);
+void SetBackgroundAppearance(SGraphAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  SetColor(args, 0, bPrinter, look.m_frameBack);
+  SetColor(args, 1, bPrinter, look.m_viewBack);
 }
 
-template <class TLook>
-void LegendLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
-  SetSwitch(args, 0, look.m_bLegend);
-  SetFont(args, 1, look.m_lfLegend);
-  SetColor(args, 2, bPrinter, look.m_crLegend, look.m_crLegendPrint);
+void SetLegendAppearance(SGraphAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  SetSwitch(args, 0, look.m_legend.bShown);
+  SetFont(args, 1, look.m_legend.font);
+  SetColor(args, 2, bPrinter, look.m_legend.colors);
 }
 
-template <class TLook>
-void TitleLook(TLook& look, std::span<const CommandWord> args, bool bPrinter) {
-  SetSwitch(args, 0, look.m_bTitle);
-  SetFont(args, 1, look.m_lfTitle);
-  SetColor(args, 2, bPrinter, look.m_crTitle, look.m_crTitlePrint);
-}
-
-}  // namespace
-
-void SetAxisAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
-  AxisLook(look, args, bPrinter);
-}
-
-void SetFrameAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
-  FrameLook(look, args, bPrinter);
-}
-
-void SetMarkersAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
-  MarkersLook(look, args, bPrinter);
-}
-
-void SetBackgroundAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
-  BackgroundLook(look, args, bPrinter);
-}
-
-void SetLegendAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
-  LegendLook(look, args, bPrinter);
-}
-
-void SetTitleAppearance(SDisplayAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
-  TitleLook(look, args, bPrinter);
-}
-
-void SetAxisAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
-  AxisLook(look, args, bPrinter);
-}
-
-void SetFrameAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
-  FrameLook(look, args, bPrinter);
-}
-
-void SetMarkersAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
-  MarkersLook(look, args, bPrinter);
-}
-
-void SetBackgroundAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
-  BackgroundLook(look, args, bPrinter);
-}
-
-void SetLegendAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
-  LegendLook(look, args, bPrinter);
-}
-
-void SetTitleAppearance(SSPGraphSettings& look, std::span<const CommandWord> args, bool bPrinter) {
-  TitleLook(look, args, bPrinter);
+void SetTitleAppearance(SGraphAppearance& look, std::span<const CommandWord> args, bool bPrinter) {
+  SetSwitch(args, 0, look.m_title.bShown);
+  SetFont(args, 1, look.m_title.font);
+  SetColor(args, 2, bPrinter, look.m_title.colors);
 }

@@ -71,9 +71,9 @@ int32_t Width(SContext& c) {
   return SetPaneSplit(std::span(pLayout->m_cells).first(static_cast<size_t>(pLayout->m_nCellCount)), c.m_words);
 }
 
-template <void (*Set)(SDisplayAppearance&, std::span<const CommandWord>, bool)>
+template <void (*Set)(SGraphAppearance&, std::span<const CommandWord>, bool)>
 int32_t Appearance(SContext& c) {
-  if (SDisplayAppearance* pLook = c.m_proxy.GetAppearance()) Set(*pLook, Arguments(c), c.m_bPrinter);
+  if (SGraphAppearance* pLook = c.m_proxy.GetAppearance()) Set(*pLook, Arguments(c), c.m_bPrinter);
   return 0;
 }
 

@@ -24,7 +24,7 @@ SDisplayLayout* CDisplayProxy::ModifyLayout() {
   return pLayout;
 }
 
-SDisplayAppearance* CDisplayProxy::GetAppearance() {
+SGraphAppearance* CDisplayProxy::GetAppearance() {
   if (!m_pAppearance) {
     display_req::SGetAppearance request;
     Send(request);

@@ -10,7 +10,7 @@
 #include "display_items/window_proxy.h"
 
 class CShellTable;
-struct SDisplayAppearance;
+struct SGraphAppearance;
 struct SDisplayLayout;
 
 // A shell thread's hand on a display window for one item command. The
@@ -27,7 +27,7 @@ class CDisplayProxy : public CWindowProxy {
   SDisplayLayout* GetLayout();
   // GetLayout, and the commit at the end applies it.
   SDisplayLayout* ModifyLayout();
-  SDisplayAppearance* GetAppearance();
+  SGraphAppearance* GetAppearance();
   // Commits the copies fetched so far: apply makes them take effect now,
   // else they wait in the display for a later commit.
   bool CommitEdits(bool apply);
@@ -104,5 +104,5 @@ class CDisplayProxy : public CWindowProxy {
   }
 
   std::shared_ptr<SDisplayLayout> m_pLayout;
-  std::shared_ptr<SDisplayAppearance> m_pAppearance;
+  std::shared_ptr<SGraphAppearance> m_pAppearance;
 };

@@ -11,7 +11,7 @@
 
 class CItem;
 class CShell;
-struct SDisplayAppearance;
+struct SGraphAppearance;
 struct SDisplayLayout;
 
 // What shell threads ask a display window to do, each sent through the one
@@ -39,7 +39,7 @@ struct SCommitLayout {
   bool m_bApply = false;
 };
 struct SGetAppearance {
-  std::shared_ptr<SDisplayAppearance> m_pResult;
+  std::shared_ptr<SGraphAppearance> m_pResult;
 };
 struct SCommitAppearance {
   bool m_bApply = false;

@@ -8,9 +8,10 @@
 
 namespace {
 
-template <void (*Set)(SSPGraphSettings&, std::span<const CommandWord>, bool)>
+template <void (*Set)(SGraphAppearance&, std::span<const CommandWord>, bool)>
 int32_t Appearance(SGraphCommandContext& c) {
-  if (SSPGraphSettings* pSettings = c.m_proxy.GetSettings()) Set(*pSettings, c.Arguments(), c.m_bPrinter);
+  if (SSPGraphSettings* pSettings = c.m_proxy.GetSettings())
+    Set(pSettings->m_appearance, c.Arguments(), c.m_bPrinter);
   return 0;
 }
 
@@ -20,7 +21,7 @@ int32_t SetGraphMarkers(SGraphCommandContext& c) {
   Appearance<SetMarkersAppearance>(c);
   // The switch shows segments and markers together.
   SSPGraphSettings* pSettings = c.m_proxy.GetSettings();
-  if (pSettings && c.Argument(0)) ParseOnOff(c.Argument(0)->m_strText, pSettings->m_bMarkers);
+  if (pSettings && c.Argument(0)) ParseOnOff(c.Argument(0)->m_strText, pSettings->m_appearance.m_markers.bShown);
   return 0;
 }
 

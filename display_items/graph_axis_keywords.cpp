@@ -150,7 +150,7 @@ int32_t ZSubTicks(const SGraphCommandContext& c, SSPGraphSettings& s) {
   if (pWord && !IsAsterisk(pWord)) {
     if (!ParseInteger(pWord->m_strText, nTicks) || nTicks < -1 || nTicks > 32) return rc::kSixthArgumentInvalid;
   }
-  s.m_nZSubTicks = std::max(nTicks, 0);
+  s.m_appearance.m_axes[kAxisZ].nSubTicks = std::max(nTicks, 0);
   return 0;
 }
 
@@ -159,7 +159,7 @@ int32_t ZUnitSwitch(const SGraphCommandContext& c, SSPGraphSettings& s) {
   if (!pWord || IsAsterisk(pWord)) return 0;
   const int32_t nSwitch = FindOnOffIndex(pWord->m_strText);
   if (nSwitch < 0) return rc::kEighthArgumentInvalid;
-  s.m_bZUnit = nSwitch;
+  s.m_appearance.m_axes[kAxisZ].bUnit = nSwitch;
   return 0;
 }
 
@@ -171,13 +171,14 @@ void ZText(const SGraphCommandContext& c, size_t n, std::wstring& field) {
 }  // namespace
 
 int32_t SetGraphAxis(SGraphCommandContext& c) {
-  if (SSPGraphSettings* pSettings = c.m_proxy.GetSettings()) SetAxisAppearance(*pSettings, c.Arguments(), c.m_bPrinter);
+  if (SSPGraphSettings* pSettings = c.m_proxy.GetSettings())
+    SetAxisAppearance(pSettings->m_appearance, c.Arguments(), c.m_bPrinter);
   return 0;
 }
 
 int32_t SetGraphFrame(SGraphCommandContext& c) {
   if (SSPGraphSettings* pSettings = c.m_proxy.GetSettings())
-    SetFrameAppearance(*pSettings, c.Arguments(), c.m_bPrinter);
+    SetFrameAppearance(pSettings->m_appearance, c.Arguments(), c.m_bPrinter);
   return 0;
 }
 
@@ -193,14 +194,14 @@ int32_t SetGraphZScale(SGraphCommandContext& c) {
   if (!pSettings) return 0;
   SSPGraphSettings& s = *pSettings;
   if (const OptionEntry* pZoom = FindOption(c.m_options, L"V")) return Zoom(c, s, EAxis::kZ, pZoom->m_strValue);
-  int32_t nCode = ZPlacement(c, 0, s.m_nZScaleSide);
+  int32_t nCode = ZPlacement(c, 0, s.m_appearance.m_axes[kAxisZ].nScaleSide);
   if (nCode == 0) nCode = ZRange(c, s);
   if (nCode == 0) nCode = ZSubTicks(c, s);
-  if (nCode == 0) nCode = ZPlacement(c, 4, s.m_nZLabelSide);
+  if (nCode == 0) nCode = ZPlacement(c, 4, s.m_appearance.m_axes[kAxisZ].nLabelSide);
   if (nCode == 0) nCode = ZUnitSwitch(c, s);
   if (nCode != 0) return nCode;
   ZText(c, 6, s.m_strZUnit);
-  if ((nCode = ZPlacement(c, 7, s.m_nZTitleSide)) != 0) return nCode;
+  if ((nCode = ZPlacement(c, 7, s.m_appearance.m_axes[kAxisZ].nTitleSide)) != 0) return nCode;
   ZText(c, 8, s.m_strZTitle);
   if ((nCode = BoundedNumber(c, 9, -1.0, 1.0, s.m_dDepthX)) != 0) return nCode;
   if ((nCode = BoundedNumber(c, 10, 0.0, 1.0, s.m_dDepthY)) != 0) return nCode;

@@ -13,6 +13,7 @@
 #include "display_items/graph_requests.h"
 #include "graph/function_params.h"
 #include "graph/graph_settings.h"
+#include "graph/plot_kind.h"
 #include "items/table/table_row.h"
 #include "items/table/table_test_support.h"
 #include "platform/ui/window.h"
@@ -105,66 +106,70 @@ void RunCases(const std::vector<SFieldCase>& cases, bool bZoomable = true) {
 
 constexpr platform::Color kRed = platform::Rgb(128, 0, 0);
 constexpr platform::Color kWhite = platform::Rgb(255, 255, 255);
+const SGraphAppearance kUntouched;  // the look a new settings record starts with
 
 TEST(GraphCommand, AppearanceKeywordsSetTheirFields) {
   RunCases({
       {L"Axis Below Left", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_nXLabelSide, 4);
-         EXPECT_EQ(s.m_nYLabelSide, 2);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisX].nLabelSide, 4);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisY].nLabelSide, 2);
        }},
       // Axis and Frame take colour names only.
-      {L"Axis * * * 200:0:0", {}, 0, [](const SSPGraphSettings& s) { EXPECT_EQ(s.m_crLabel, 0u); }},
+      {L"Axis * * * 200:0:0", {}, 0,
+       [](const SSPGraphSettings& s) {
+         EXPECT_EQ(s.m_appearance.m_labels.colors.screen, kUntouched.m_labels.colors.screen);
+       }},
       {L"Axis * * * 4 * * * RED On Off 5 -1", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_crLabel, kRed);
-         EXPECT_EQ(s.m_crAxisTitle, kRed);
-         EXPECT_EQ(s.m_bXUnit, 1);
-         EXPECT_EQ(s.m_nMarginTop, 5);
-         EXPECT_EQ(s.m_nMarginSide, 0);
+         EXPECT_EQ(s.m_appearance.m_labels.colors.screen, kRed);
+         EXPECT_EQ(s.m_appearance.m_axisTitles.colors.screen, kRed);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisX].bUnit, 1);
+         EXPECT_EQ(s.m_appearance.m_margins.nTop, 5);
+         EXPECT_EQ(s.m_appearance.m_margins.nSide, kUntouched.m_margins.nSide);
        }},
       {L"Axis * * * RED", {L"P"}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_crLabelPrint, kRed);
-         EXPECT_EQ(s.m_crLabel, 0u);
+         EXPECT_EQ(s.m_appearance.m_labels.colors.print, kRed);
+         EXPECT_EQ(s.m_appearance.m_labels.colors.screen, kUntouched.m_labels.colors.screen);
        }},
       {L"Frame Both Right WHITE Y", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_nXScaleSide, 5);
-         EXPECT_EQ(s.m_nYScaleSide, 8);
-         EXPECT_EQ(s.m_lpScale.color, kWhite);
-         EXPECT_EQ(s.m_nGridMask, 10);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisX].nScaleSide, 5);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisY].nScaleSide, 8);
+         EXPECT_EQ(s.m_appearance.m_scales.pen.color, kWhite);
+         EXPECT_EQ(s.m_appearance.m_grid.nMask, 10);
        }},
       {L"Frame * * * * * 40 32 0 7", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_nXSubTicks, 0);
-         EXPECT_EQ(s.m_nYSubTicks, 32);
-         EXPECT_EQ(s.m_nMinorTickLen, 7);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisX].nSubTicks, kUntouched.m_axes[kAxisX].nSubTicks);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisY].nSubTicks, 32);
+         EXPECT_EQ(s.m_appearance.m_scales.nMinorTickLen, 7);
        }},
       {L"Markers On On * 0:0:255 * RED 1:2:3 WHITE", {L"P"}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_bSegments, 1);
-         EXPECT_EQ(s.m_bMarkers, 1);
-         EXPECT_EQ(s.m_bSegmentsOption, 1);
-         EXPECT_EQ(s.m_crSegmentPrint, platform::Rgb(0, 0, 255));
-         EXPECT_EQ(s.m_crMarkerPrint, platform::Rgb(0, 0, 255));
-         EXPECT_EQ(s.m_crViewText1Print, kRed);
-         EXPECT_EQ(s.m_crViewText2Print, platform::Rgb(1, 2, 3));
-         EXPECT_EQ(s.m_crSegment, 0u);
+         EXPECT_EQ(s.m_appearance.m_segments.bShown, 1);
+         EXPECT_EQ(s.m_appearance.m_markers.bShown, 1);
+         EXPECT_EQ(s.m_appearance.m_segments.bLanes, 1);
+         EXPECT_EQ(s.m_appearance.m_segments.colors.print, platform::Rgb(0, 0, 255));
+         EXPECT_EQ(s.m_appearance.m_markers.colors.print, platform::Rgb(0, 0, 255));
+         EXPECT_EQ(s.m_appearance.m_viewTexts.colors[0].print, kRed);
+         EXPECT_EQ(s.m_appearance.m_viewTexts.colors[1].print, platform::Rgb(1, 2, 3));
+         EXPECT_EQ(s.m_appearance.m_segments.colors.screen, kUntouched.m_segments.colors.screen);
        }},
       {L"BgColors 10:20:30 YELLOW", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_crFrameBack, platform::Rgb(10, 20, 30));
-         EXPECT_EQ(s.m_crViewBack, platform::Rgb(255, 255, 0));
+         EXPECT_EQ(s.m_appearance.m_frameBack.screen, platform::Rgb(10, 20, 30));
+         EXPECT_EQ(s.m_appearance.m_viewBack.screen, platform::Rgb(255, 255, 0));
        }},
       {L"Legend On * WHITE", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_bLegend, 1);
-         EXPECT_EQ(s.m_crLegend, kWhite);
+         EXPECT_EQ(s.m_appearance.m_legend.bShown, 1);
+         EXPECT_EQ(s.m_appearance.m_legend.colors.screen, kWhite);
        }},
       {L"Title On * * First Second", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_bTitle, 1);
+         EXPECT_EQ(s.m_appearance.m_title.bShown, 1);
          EXPECT_EQ(s.m_strTitle, L"First\nSecond");
        }},
   });
@@ -205,13 +210,13 @@ TEST(GraphCommand, ScalesSetRangesTextsAndInversion) {
       {L"YScale 5 6", {L"V=1"}, 0, [](const SSPGraphSettings& s) { EXPECT_EQ(s.GetVisibleRange(1).high, 1.0); }},
       {L"ZScale Left 0 10 * Right On Hz Both Level -1 1 %.1f", {L"I"}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_nZScaleSide, 16);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nScaleSide, 16);
          EXPECT_EQ(s.m_zRange.dMax, 10.0);
          EXPECT_TRUE(s.m_zRange.bInverted);
-         EXPECT_EQ(s.m_nZLabelSide, 32);
-         EXPECT_EQ(s.m_bZUnit, 1);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nLabelSide, 32);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].bUnit, 1);
          EXPECT_EQ(s.m_strZUnit, L"Hz");
-         EXPECT_EQ(s.m_nZTitleSide, 48);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nTitleSide, 48);
          EXPECT_EQ(s.m_strZTitle, L"Level");
          EXPECT_EQ(s.m_dDepthX, -1.0);
          EXPECT_EQ(s.m_dDepthY, 1.0);
@@ -220,10 +225,11 @@ TEST(GraphCommand, ScalesSetRangesTextsAndInversion) {
       // Arguments before a bad one stay set.
       {L"ZScale Right 0 10 12 Top", {}, rc::kSeventhArgumentInvalid,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_nZScaleSide, 32);
-         EXPECT_EQ(s.m_nZSubTicks, 12);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nScaleSide, 32);
+         EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nSubTicks, 12);
        }},
-      {L"ZScale * 0 10 -1", {}, 0, [](const SSPGraphSettings& s) { EXPECT_EQ(s.m_nZSubTicks, 0); }},
+      {L"ZScale * 0 10 -1", {}, 0,
+       [](const SSPGraphSettings& s) { EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nSubTicks, 0); }},
       {L"ZScale * 0 10 -2", {}, rc::kSixthArgumentInvalid, [](const SSPGraphSettings&) {}},
       {L"ZScale * * * * * * * * * 1.5", {}, 75, [](const SSPGraphSettings&) {}},
       {L"ZScale * * * * * * * * * 0 -0.5", {}, 76, [](const SSPGraphSettings&) {}},

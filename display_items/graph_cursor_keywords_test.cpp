@@ -244,7 +244,7 @@ TEST_F(GraphCursorKeywords, PopupItemsAndStates) {
 }
 
 TEST_F(GraphCursorKeywords, PositionalMetaSegments) {
-  m_graph.m_settings.m_crViewText1 = 0x111111;
+  m_graph.m_settings.m_appearance.m_viewTexts.colors[0].screen = 0x111111;
   const std::wstring define =
       L"AddMarker Seg1 Title 0 1 0 1 Button bar 2 RED Filled 0:255:0 Left Top WHITE 1 2 /X";
   EXPECT_EQ(Run(define + L"/C/A"), 0);

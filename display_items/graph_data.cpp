@@ -3,23 +3,14 @@
 #include <algorithm>
 
 #include "graph/cursor_pair.h"
-#include "graph/param_data_set.h"
-#include "graph/param_function.h"
-#include "graph/scatter_function.h"
-#include "graph/spectrogram.h"
-#include "graph/spectrogram_3d.h"
+#include "graph/data_set.h"
+#include "graph/function.h"
+#include "graph/plot_kind.h"
 #include "graph/spectrogram_palette.h"
-#include "graph/spectrum_data_set.h"
-#include "graph/wave_data_set.h"
-#include "graph/wave_function.h"
-#include "graph/xy_data_set.h"
-#include "graph/xy_function.h"
 #include "platform/messages/window_requests.h"
 #include "shell/core/key_compare.h"
 
 namespace {
-
-constexpr platform::Color kWhite = platform::Rgb(255, 255, 255);
 
 template <class Entry>
 int32_t IndexByName(const std::vector<std::unique_ptr<Entry>>& entries, const std::wstring& name) {
@@ -145,68 +136,18 @@ CSPOut* CGraphData::GetOutputPort(int32_t index) {
 
 SNewPlot CGraphData::CreatePlot(int32_t type, const std::wstring& name, CGraphInputPort* pFirst, CGraphInputPort* pSecond,
                                 const SRanges& r) {
-  const CSampleSource* pFirstSource = pFirst ? &pFirst->Source() : nullptr;
-  const CSampleSource* pSecondSource = pSecond ? &pSecond->Source() : nullptr;
-  const platform::Pen pen{platform::PS_SOLID, 1, kWhite};
-  std::unique_ptr<CDataSet> set;
-  std::unique_ptr<CFunction> function;
-  std::vector<const CGraphInputPort*> fedBy;
-  switch (type) {
-    case 0: {
-      auto xy = std::make_unique<CXYDataSet>(name, pFirstSource, pSecondSource, 1, m_bOwnRange);
-      function = std::make_unique<CXYFunction>(name, xy.get(), r.m_dXMin, r.m_dXMax, r.m_dYMin, r.m_dYMax, 0, 0, 1,
-                                               kWhite, 0, m_bOwnRange);
-      set = std::move(xy);
-      fedBy = {pFirst, pSecond};
-      break;
-    }
-    case 1: {
-      auto param = std::make_unique<CParamDataSet>(name, const_cast<CSampleSource*>(pFirstSource), 100, m_bOwnRange);
-      function = std::make_unique<CParamFunction>(name, param.get(), r.m_dYMin, r.m_dYMax, 0, pen, 0, m_bOwnRange);
-      set = std::move(param);
-      fedBy = {pFirst};
-      break;
-    }
-    case 2: {
-      auto spectra = std::make_unique<CSpecDataSet>(name, pFirstSource, pSecondSource, 100, 100, 512, m_bOwnRange);
-      m_palettes.push_back(std::make_unique<CSpecPalette>());
-      function = std::make_unique<CSpectrogram>(name, spectra.get(), 0, m_palettes.back().get(), 0, m_bOwnRange);
-      set = std::move(spectra);
-      fedBy = {pFirst, pSecond};
-      break;
-    }
-    case 3: {
-      auto wave = std::make_unique<CWaveDataSet>(name, pFirstSource, 1024, 100, false, m_bOwnRange);
-      function = std::make_unique<CWaveFunction>(name, wave.get(), r.m_dYMin, r.m_dYMax, kWhite, 0, 0, true);
-      set = std::move(wave);
-      fedBy = {pFirst};
-      break;
-    }
-    case 4: {
-      auto scatter = std::make_unique<CScatterDataSet>(name, pFirstSource, pSecondSource, 100, m_bOwnRange);
-      function = std::make_unique<CScatterFunction>(name, scatter.get(), r.m_dXMin, r.m_dXMax, r.m_dYMin, r.m_dYMax,
-                                                    0, 0, 1, kWhite, 0, m_bOwnRange);
-      set = std::move(scatter);
-      break;
-    }
-    case 5: {
-      auto spectra = std::make_unique<CSpecDataSet>(name, pFirstSource, pSecondSource, 100, 50, 512, m_bOwnRange);
-      const platform::Pen line{platform::PS_SOLID, 1, 0};
-      function = std::make_unique<C3DSpectrogram>(name, spectra.get(), 0.5, C3DSpectrogram::kDefaultHeightFraction,
-                                                  false, line, C3DSpectrogram::Colors{}, m_bOwnRange);
-      set = std::move(spectra);
-      fedBy = {pFirst, pSecond};
-      break;
-    }
-    default:
-      return {};
-  }
-  SNewPlot plot{set.get(), function.get()};
+  const CPlotKind* kind = FindPlotKind(type);
+  if (!kind) return {};
+  SPlotObjects objects = kind->MakeObjects(name, pFirst ? &pFirst->Source() : nullptr,
+                                           pSecond ? &pSecond->Source() : nullptr, r, m_bOwnRange);
+  SNewPlot plot{objects.set.get(), objects.function.get()};
   m_dataSetList.push_back(plot.m_pDataSet);
   m_functionList.push_back(plot.m_pFunction);
-  m_dataSets.push_back(std::move(set));
-  m_functions.push_back(std::move(function));
-  for (const CGraphInputPort* pInput : fedBy) AddDataSetForInput(pInput, plot.m_pDataSet);
+  m_dataSets.push_back(std::move(objects.set));
+  if (objects.palette) m_palettes.push_back(std::move(objects.palette));
+  m_functions.push_back(std::move(objects.function));
+  const CGraphInputPort* fedBy[] = {pFirst, pSecond};
+  for (int i = 0; i < objects.inputs; ++i) AddDataSetForInput(fedBy[i], plot.m_pDataSet);
   return plot;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/plot_kind.h"
 #include "graph/shell_data_source.h"
 #include "platform/messages/window_messages.h"
 #include "shell/values/port_listener.h"
@@ -96,11 +97,9 @@ class CGraphData {
   int32_t IndexOfOutput(const std::wstring& name) const;
   CSPOut* GetOutputPort(int32_t index);
 
-  // Plots: the creators of the six kinds (0 XY .. 5 waterfall) with the
+  // Plots: the objects of a kind of plot (graph/plot_kind.h) with the
   // value ranges of the current settings; inputs may be missing.
-  struct SRanges {
-    double m_dXMin = -1.0, m_dXMax = 1.0, m_dYMin = -1.0, m_dYMax = 1.0;
-  };
+  using SRanges = SPlotRanges;
   SNewPlot CreatePlot(int32_t type, const std::wstring& name, CGraphInputPort* pFirst, CGraphInputPort* pSecond,
                       const SRanges& ranges);
   int32_t IndexOfDataSet(const CDataSet* pSet) const;

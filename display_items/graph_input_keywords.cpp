@@ -7,6 +7,7 @@
 #include "graph/function_params.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_word_lists.h"
+#include "graph/plot_kind.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "shell/core/shell.h"
@@ -22,37 +23,33 @@ constexpr int32_t kMaxView = 8;
 constexpr int32_t kMinPaletteColors = 2;
 
 // The plot parameters p0, p1, ... of one Y command, read in order.
-class CPlotWords {
+class CPlotWords final : public IPlotWords {
  public:
   explicit CPlotWords(const SGraphCommandContext& c) : m_c(c) {}
-  // Parameter n, or null when the statement ends before it.
-  const std::wstring* At(size_t n) const {
+  const std::wstring* At(size_t n) const override {
     const size_t nWord = kFirstPlotWord + n;
     return nWord < m_c.m_words.size() ? &m_c.m_words[nWord].m_strText : nullptr;
   }
-
-  void Color(size_t n, platform::Color& screen, platform::Color& printer) const {
+  void Color(size_t n, platform::Color& screen, platform::Color& printer) const override {
     ColorRef color = 0;
     if (const std::wstring* p = At(n); p && ParseColor(*p, color)) (m_c.m_bPrinter ? printer : screen) = color;
   }
-  // An integer above 1 (counts and depths).
-  void Count(size_t n, int32_t& field) const {
+  void Count(size_t n, int32_t& field) const override {
     int32_t value = 0;
     if (const std::wstring* p = At(n); p && ParseInteger(*p, value) && value > 1) field = value;
   }
-  void PenStyle(size_t n, platform::Pen& pen) const {
+  void PenStyle(size_t n, platform::Pen& pen) const override {
     if (const std::wstring* p = At(n)) {
       const int32_t nStyle = GraphPenStyleWords().Find(*p);
       if (nStyle >= 0) pen.style = nStyle;
     }
   }
-  // 0..4 give the widths 1..5.
-  void PenWidth(size_t n, platform::Pen& pen) const {
+  void PenWidth(size_t n, platform::Pen& pen) const override {
     int32_t value = 0;
     if (const std::wstring* p = At(n); p && ParseInteger(*p, value) && value >= 0 && value <= 4) pen.width = value + 1;
   }
-  // The whole style (which clears the symbol); with /F also the gap value and its bit.
-  void LineStyle(size_t n, int32_t nType, int32_t& style, double* pGapValue) const {
+  // The gap value comes with option /F.
+  void LineStyle(size_t n, int32_t nType, int32_t& style, double* pGapValue) const override {
     const std::wstring* p = At(n);
     const int32_t nWord = p ? GraphLineStyleWords().Find(*p) : -1;
     if (nWord < 0) return;
@@ -64,28 +61,32 @@ class CPlotWords {
       style |= 4;
     }
   }
-  // The symbol above the low three bits of the style.
-  void Symbol(size_t n, int32_t& style) const {
+  void Symbol(size_t n, int32_t& style) const override {
     const std::wstring* p = At(n);
     const int32_t nSymbol = p ? GraphSymbolWords().Find(*p) : -1;
     if (nSymbol >= 0) style = (style & 7) | nSymbol * 8;
   }
+  void Palette(size_t n, SSPSpectrogramParams& params) const override {
+    if (const std::wstring* p = At(n)) ReadPalette(*p, params);
+  }
 
  private:
+  void ReadPalette(const std::wstring& name, SSPSpectrogramParams& params) const;
+
   const SGraphCommandContext& m_c;
 };
 
 // A TABLE item with named fields "R", "G", "B" and 2 to 256 entries: its
 // colours (cells that are no integers count 0, clamped to 0..255) into the
 // screen or printer table, whose count becomes the entry count.
-void ReadPalette(const SGraphCommandContext& c, const std::wstring& name, SSPSpectrogramParams& params) {
-  CShellTable* pTable = c.m_shell.FindItemOf<CShellTable>(name);
+void CPlotWords::ReadPalette(const std::wstring& name, SSPSpectrogramParams& params) const {
+  CShellTable* pTable = m_c.m_shell.FindItemOf<CShellTable>(name);
   if (!pTable || !pTable->IsExtended()) return;
-  CItemLockGuard lock(&c.m_shell, pTable);
+  CItemLockGuard lock(&m_c.m_shell, pTable);
   const int32_t nEntries = pTable->GetEntryCount();
   if (nEntries < kMinPaletteColors || nEntries > SSPSpectrogramParams::kMaxColors) return;
   const int32_t rgbFields[3] = {pTable->FindField(L"R"), pTable->FindField(L"G"), pTable->FindField(L"B")};
-  auto& colors = c.m_bPrinter ? params.m_crPrintColors : params.m_crColors;
+  auto& colors = m_c.m_bPrinter ? params.m_crPrintColors : params.m_crColors;
   int32_t nRow = -1;
   for (int32_t nEntry = 0; nEntry < nEntries && pTable->NextEntry(nRow); ++nEntry) {
     int32_t rgb[3] = {0, 0, 0};
@@ -97,69 +98,14 @@ void ReadPalette(const SGraphCommandContext& c, const std::wstring& name, SSPSpe
     }
     colors[static_cast<size_t>(nEntry)] = platform::Rgb(rgb[0], rgb[1], rgb[2]);
   }
-  (c.m_bPrinter ? params.m_nPrintColors : params.m_nColors) = nEntries;
-}
-
-void SetXYParameters(const CPlotWords& p, SSPXYFunctionParams& r) {
-  p.Color(0, r.m_lpPen.color, r.m_crPrint);
-  p.LineStyle(1, kXYPlot, r.m_nStyle, &r.m_dGapValue);
-  p.PenStyle(2, r.m_lpPen);
-  p.PenWidth(3, r.m_lpPen);
-  p.Symbol(4, r.m_nStyle);
-}
-
-void SetParameterTrackParameters(const CPlotWords& p, SSPParamFunctionParams& r) {
-  p.Count(0, r.m_nCount);
-  p.Color(1, r.m_lpPen.color, r.m_crPrint);
-  p.LineStyle(2, kParamPlot, r.m_nStyle, &r.m_dGapValue);
-  p.PenStyle(3, r.m_lpPen);
-  p.PenWidth(4, r.m_lpPen);
-  p.Symbol(5, r.m_nStyle);
-}
-
-void SetSpectrogramParameters(const SGraphCommandContext& c, const CPlotWords& p, SSPGraphSettings& s,
-                              SSPSpectrogramParams& r) {
-  p.Count(0, r.m_nCount);
-  double dMin = 0.0, dMax = 0.0;
-  if (p.At(2) && ParseNumber(*p.At(1), dMin) && ParseNumber(*p.At(2), dMax) && dMin < dMax) {
-    s.m_zRange.dMin = dMin;
-    s.m_zRange.dMax = dMax;
-    s.SetVisibleRange(2, {dMin, dMax});
-  }
-  if (p.At(3)) ReadPalette(c, *p.At(3), r);
-}
-
-void SetWaveformParameters(const CPlotWords& p, SSPWaveFunctionParams& r) {
-  p.Count(0, r.m_nCount);
-  p.Color(1, r.m_crColor, r.m_crPrint);
-  p.LineStyle(2, kWavePlot, r.m_nDrawMode, nullptr);
-  if (const std::wstring* pWrap = p.At(3)) {
-    const int32_t nWrap = FindOnOffIndex(*pWrap);
-    if (nWrap >= 0) r.m_bWrap = nWrap != 0;
-  }
-}
-
-void SetWaterfallParameters(const CPlotWords& p, SSPWaterfallParams& r) {
-  p.Count(0, r.m_nCount);
-  p.Count(1, r.m_nDepth);
-  p.Color(2, r.m_lpPen.color, r.m_crPenPrint);
-  p.Color(3, r.m_crSecond, r.m_crSecondPrint);
-  p.PenStyle(4, r.m_lpPen);
-  p.PenWidth(5, r.m_lpPen);
+  (m_c.m_bPrinter ? params.m_nPrintColors : params.m_nColors) = nEntries;
 }
 
 void SetPlotParameters(const SGraphCommandContext& c, SSPGraphSettings& s, SSPFunctionParams& params) {
-  const CPlotWords p(c);
-  switch (params.GetType()) {
-    case kXYPlot: SetXYParameters(p, static_cast<SSPXYFunctionParams&>(params)); break;
-    case kParamPlot: SetParameterTrackParameters(p, static_cast<SSPParamFunctionParams&>(params)); break;
-    case kSpectrogramPlot: SetSpectrogramParameters(c, p, s, static_cast<SSPSpectrogramParams&>(params)); break;
-    case kWavePlot: SetWaveformParameters(p, static_cast<SSPWaveFunctionParams&>(params)); break;
-    case kWaterfallPlot: SetWaterfallParameters(p, static_cast<SSPWaterfallParams&>(params)); break;
-    default: return;
-  }
+  const CPlotKind* kind = FindPlotKind(params.GetType());
+  if (!kind) return;
+  kind->SetParameters(CPlotWords(c), s, params);
   if (HasOption(c.m_options, L"R")) params.m_bActive = true;
-  if (params.GetType() == kSpectrogramPlot || params.GetType() == kWaterfallPlot) s.m_bZUsed = true;
 }
 
 // Connects the input; the graph then reads what the source holds already.

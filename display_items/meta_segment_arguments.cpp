@@ -235,10 +235,10 @@ void ApplyViewWord(SMetaSegmentInfo& info, MetaSegmentViewMode mode, std::wstrin
 
 void SetNewMetaSegment(SMetaSegmentInfo& info, const SSPGraphSettings& settings) {
   info.left = info.right = info.top = info.bottom = 0.0;
-  info.font = settings.m_lfView;
-  info.lineColor = settings.m_crViewText1;
-  info.fillColor = settings.m_crViewText2;
-  info.textColor = settings.m_crViewText3;
+  info.font = settings.m_appearance.m_viewTexts.font;
+  info.lineColor = settings.m_appearance.m_viewTexts.colors[0].screen;
+  info.fillColor = settings.m_appearance.m_viewTexts.colors[1].screen;
+  info.textColor = settings.m_appearance.m_viewTexts.colors[2].screen;
   info.interactionMode = 1;
   info.flags = 0;
   info.bitmapResource = 0;

@@ -32,9 +32,9 @@ ColorRef Color(const wchar_t* text) {
 
 Info NewInfo() {
   SSPGraphSettings settings(true);
-  settings.m_crViewText1 = 0x010203;
-  settings.m_crViewText2 = 0x040506;
-  settings.m_crViewText3 = 0x070809;
+  settings.m_appearance.m_viewTexts.colors[0].screen = 0x010203;
+  settings.m_appearance.m_viewTexts.colors[1].screen = 0x040506;
+  settings.m_appearance.m_viewTexts.colors[2].screen = 0x070809;
   Info info;
   info.mean = 7;
   SetNewMetaSegment(info, settings);

@@ -13,22 +13,21 @@
 
 namespace {
 
-enum class Axis { kX, kY, kZ, kNone };
-
-Axis AxisOfSide(int32_t side) {
+// The axis a side belongs to; kAxisCount for none of the six sides.
+size_t AxisOfSide(int32_t side) {
   switch (side) {
     case 1:
-    case 4: return Axis::kX;
+    case 4: return kAxisX;
     case 2:
-    case 8: return Axis::kY;
+    case 8: return kAxisY;
     case 16:
-    case 32: return Axis::kZ;
-    default: return Axis::kNone;
+    case 32: return kAxisZ;
+    default: return kAxisCount;
   }
 }
 
-// The block of a side's axis; a side of no axis takes x.
-int AxisIndex(Axis axis) { return axis == Axis::kY ? 1 : axis == Axis::kZ ? 2 : 0; }
+// The range block of a side's axis; a side of no axis takes x.
+int RangeIndex(size_t axis) { return axis == kAxisCount ? 0 : static_cast<int>(axis); }
 
 bool Gate(const SSPGraphSettings& settings, uint32_t groups) {
   return (settings.ChangeBits() & (groups | kChangedRanges)) != 0;
@@ -54,95 +53,93 @@ void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
 void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
   if (!Gate(s, kChangedScales | kChangedViews)) return;  // a view shown later needs its scales
   const int32_t side = TurnedSide(s, scale);
-  const Axis axis = AxisOfSide(side);
+  const size_t axis = AxisOfSide(side);
   if ((side & s.GetSidePlacement(1, side)) == 0) {
     scale.SetVisible(false);
     return;
   }
+  const SScaleLook& look = s.m_appearance.m_scales;
   scale.SetVisible(true);
-  scale.SetTickLengths(s.m_nMajorTickLen, s.m_nMinorTickLen);
-  scale.SetPen(s.m_lpScale);
-  scale.SetPrintColor(s.m_crScalePrint);
+  scale.SetTickLengths(look.nMajorTickLen, look.nMinorTickLen);
+  scale.SetPen(look.pen);
+  scale.SetPrintColor(look.crPrint);
   TurnAndMirror(s, scale);
-  if (axis == Axis::kZ) scale.SetAnchor(s.m_dDepthX < 0 ? 10 : 9);
-  const int32_t subTicks = axis == Axis::kY ? s.m_nYSubTicks : axis == Axis::kZ ? s.m_nZSubTicks : s.m_nXSubTicks;
-  scale.SetSubdivisions(std::max(0, subTicks));
+  if (axis == kAxisZ) scale.SetAnchor(s.m_dDepthX < 0 ? 10 : 9);
+  scale.SetSubdivisions(std::max(0, s.m_appearance.m_axes[axis].nSubTicks));
   ApplyScaleRange(s, scale);
 }
 
 void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
   if (!scale.IsVisible()) return;  // it takes its range when shown
-  const Axis axis = AxisOfSide(TurnedSide(s, scale));
-  const int index = AxisIndex(axis);
-  const SViewRange shown = s.GetShownRange(index);
-  const SAxisRange& range = s.Range(index);
-  const STickValues& major = axis == Axis::kY ? s.m_yMajorTicks : axis == Axis::kZ ? s.m_zMajorTicks : s.m_xMajorTicks;
-  const STickValues& minor = axis == Axis::kY ? s.m_yMinorTicks : axis == Axis::kZ ? s.m_zMinorTicks : s.m_xMinorTicks;
+  const size_t axis = AxisOfSide(TurnedSide(s, scale));
+  const SViewRange shown = s.GetShownRange(RangeIndex(axis));
+  const SAxisRange& range = s.Range(RangeIndex(axis));
+  const STickValues& major = axis == kAxisY ? s.m_yMajorTicks : axis == kAxisZ ? s.m_zMajorTicks : s.m_xMajorTicks;
+  const STickValues& minor = axis == kAxisY ? s.m_yMinorTicks : axis == kAxisZ ? s.m_zMinorTicks : s.m_xMinorTicks;
   scale.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep, major, minor);
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
   if (!Gate(s, kChangedLabels | kChangedViews)) return;
   const int32_t side = TurnedSide(s, label);
-  const Axis axis = AxisOfSide(side);
+  const size_t axis = AxisOfSide(side);
   // Unlike scales, labels look at the placement alone.
-  if (axis == Axis::kNone || s.GetSidePlacement(2, side) == 0) {
+  if (axis == kAxisCount || s.GetSidePlacement(2, side) == 0) {
     label.SetVisible(false);
     return;
   }
   label.SetVisible(true);
-  label.SetFont(s.m_lfLabel);
-  label.SetColors(s.m_crLabel, s.m_crLabelPrint);
+  label.SetFont(s.m_appearance.m_labels.font);
+  label.SetColors(s.m_appearance.m_labels.colors.screen, s.m_appearance.m_labels.colors.print);
   TurnAndMirror(s, label);
-  if (axis == Axis::kZ) {
+  if (axis == kAxisZ) {
     const bool inverted = s.m_zRange.bInverted;
     label.SetAnchor(s.m_dDepthX >= 0 ? (inverted ? 6 : 9) : (inverted ? 5 : 10));
   }
-  const int32_t unitShown = axis == Axis::kY ? s.m_bYUnit : axis == Axis::kZ ? s.m_bZUnit : s.m_bXUnit;
-  const std::wstring& unit = axis == Axis::kY ? s.m_strYUnit : axis == Axis::kZ ? s.m_strZUnit : s.m_strXUnit;
-  label.SetCaption(unitShown ? unit : std::wstring());
+  const std::wstring& unit = axis == kAxisY ? s.m_strYUnit : axis == kAxisZ ? s.m_strZUnit : s.m_strXUnit;
+  label.SetCaption(s.m_appearance.m_axes[axis].bUnit ? unit : std::wstring());
   ApplyLabelRange(s, label);
 }
 
 void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
   if (!label.IsVisible()) return;
-  const Axis axis = AxisOfSide(TurnedSide(s, label));
-  if (axis == Axis::kNone) return;
-  const SViewRange shown = s.GetShownRange(AxisIndex(axis));
-  const SAxisRange& range = s.Range(AxisIndex(axis));
-  const SAxisLabels& user = axis == Axis::kY ? s.m_yLabels : axis == Axis::kZ ? s.m_zLabels : s.m_xLabels;
+  const size_t axis = AxisOfSide(TurnedSide(s, label));
+  if (axis == kAxisCount) return;
+  const SViewRange shown = s.GetShownRange(RangeIndex(axis));
+  const SAxisRange& range = s.Range(RangeIndex(axis));
+  const SAxisLabels& user = axis == kAxisY ? s.m_yLabels : axis == kAxisZ ? s.m_zLabels : s.m_xLabels;
   label.SetFormat(range.strFormat);  // without one, the step's decimals
   label.SetLabels(shown.low, shown.high, range.dTickOrigin, range.dTickStep, user);
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
   if (!Gate(s, kChangedGrids | kChangedViews)) return;
-  const Axis axis = AxisOfSide(TurnedSide(s, grid));
-  const int32_t mask = s.m_nGridMask;
-  if (axis == Axis::kZ) {
+  const size_t axis = AxisOfSide(TurnedSide(s, grid));
+  const SGridLook& look = s.m_appearance.m_grid;
+  if (axis == kAxisZ) {
     grid.SetVisible(false);
     return;
   }
   // Grid switches: bit 4 the major lines, bit 5 the minor ones.
-  const bool atY = axis == Axis::kY;
-  const int32_t major = atY ? mask & 1 : (mask >> 1) & 1;
-  const int32_t minor = atY ? (mask >> 2) & 1 : (mask >> 3) & 1;
+  const bool atY = axis == kAxisY;
+  const int32_t major = atY ? look.nMask & 1 : (look.nMask >> 1) & 1;
+  const int32_t minor = atY ? (look.nMask >> 2) & 1 : (look.nMask >> 3) & 1;
   const bool visible = atY ? major != 0 : (major | minor) != 0;
   grid.SetVisible(visible);
   if (!visible) return;
   grid.SetAnchor(atY ? 1 : 8);
   grid.SetSwitches(major << 4 | minor << 5);
-  grid.SetPen(s.m_lpGrid);
-  grid.SetPrintColor(s.m_crGridPrint);
+  grid.SetPen(look.pen);
+  grid.SetPrintColor(look.crPrint);
   TurnAndMirror(s, grid);
   ApplyGridRange(s, grid);
 }
 
 void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
   if (!grid.IsVisible()) return;
-  const Axis axis = AxisOfSide(TurnedSide(s, grid));
-  if (axis == Axis::kZ) return;
-  const bool atY = axis == Axis::kY;
+  const size_t axis = AxisOfSide(TurnedSide(s, grid));
+  if (axis == kAxisZ) return;
+  const bool atY = axis == kAxisY;
   const SViewRange shown = s.GetShownRange(atY ? 1 : 0);
   const SAxisRange& range = s.Range(atY ? 1 : 0);
   grid.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep,
@@ -151,23 +148,25 @@ void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
 
 void ApplySegments(const SSPGraphSettings& s, CSegments& segments) {
   if (!Gate(s, kChangedSegments)) return;
-  segments.SetVisible(s.m_bSegments != 0);
-  if (!s.m_bSegments) return;
+  const SSegmentsLook& look = s.m_appearance.m_segments;
+  segments.SetVisible(look.bShown != 0);
+  if (!look.bShown) return;
   SetMarkRanges(s, segments);
-  segments.SetLaneMode(s.m_bSegmentsOption != 0);
-  segments.SetFont(s.m_lfSegment);
-  segments.SetScreenColor(s.m_crSegment);
-  segments.SetPrintColor(s.m_crSegmentPrint);
+  segments.SetLaneMode(look.bLanes != 0);
+  segments.SetFont(look.font);
+  segments.SetScreenColor(look.colors.screen);
+  segments.SetPrintColor(look.colors.print);
   TurnAndMirror(s, segments);
 }
 
 void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
   if (!Gate(s, kChangedMarkers)) return;
-  markers.SetVisible(s.m_bMarkers != 0);
-  if (!s.m_bMarkers) return;
-  markers.SetFont(s.m_lfMarker);
-  markers.SetScreenColor(s.m_crMarker);
-  markers.SetPrintColor(s.m_crMarkerPrint);
+  const SShownTextLook& look = s.m_appearance.m_markers;
+  markers.SetVisible(look.bShown != 0);
+  if (!look.bShown) return;
+  markers.SetFont(look.font);
+  markers.SetScreenColor(look.colors.screen);
+  markers.SetPrintColor(look.colors.print);
   SetMarkRanges(s, markers);  // markers are never turned nor mirrored
 }
 
@@ -185,17 +184,19 @@ void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
   pair.SetConnector(s.m_bCursorOption != 0);
   // Which way values grow: up or down, right or left.
   const int direction = (s.m_yRange.bInverted ? 4 : 8) | (s.m_xRange.bInverted ? 2 : 1);
+  const auto& axes = s.m_appearance.m_axes;
   for (CCursor* cursor : {&pair.First(), &pair.Second()}) {
     cursor->SetScreenColors(s.m_crCursor, s.m_crCursorActive);
     cursor->SetPrintColors(s.m_crCursorPrint, s.m_crCursorActivePrint);
-    cursor->SetUnits(s.m_bXUnit ? s.m_strXUnit : std::wstring(), s.m_bYUnit ? s.m_strYUnit : std::wstring());
+    cursor->SetUnits(axes[kAxisX].bUnit ? s.m_strXUnit : std::wstring(),
+                     axes[kAxisY].bUnit ? s.m_strYUnit : std::wstring());
     cursor->SetPlacement(direction);
     cursor->SetClampMode(s.m_nCursorClamp);
   }
   view.SetPlayCursor(s.m_nPlayCursorStyle, s.m_crPlayCursor);
   ApplyFullRanges(s, view.GetCoordinates());
-  view.SetBackgrounds(s.m_crViewBack, s.m_crViewBackPrint);
-  view.SetOptions(s.m_bCursorValues != 0, s.m_nSelectMode, s.m_bXLogarithmic, s.m_lfView);
+  view.SetBackgrounds(s.m_appearance.m_viewBack.screen, s.m_appearance.m_viewBack.print);
+  view.SetOptions(s.m_bCursorValues != 0, s.m_nSelectMode, s.m_bXLogarithmic, s.m_appearance.m_viewTexts.font);
   view.SetRotation(s.m_nRotation);
   view.SetMirror(s.m_nMirror);
 }

@@ -26,9 +26,10 @@ TEST_P(ApplyScaleCases, PlacementAfterTheTurn) {
   SSPGraphSettings s(true);
   s.SetDefaultAppearance();
   s.m_nRotation = c.rotation;
-  s.m_nXScaleSide = c.xSide, s.m_nYScaleSide = c.ySide, s.m_nZScaleSide = c.zSide;
+  const int32_t sides[] = {c.xSide, c.ySide, c.zSide};
+  for (size_t axis = 0; axis < kAxisCount; ++axis) s.m_appearance.m_axes[axis].nScaleSide = sides[axis];
   s.m_dDepthX = c.depthX;
-  s.m_nYSubTicks = -3;
+  s.m_appearance.m_axes[kAxisY].nSubTicks = -3;
   FakeViewObjects view;
   CScale& scale = *view.scales[c.object];
   ApplyScale(s, scale);
@@ -39,7 +40,7 @@ TEST_P(ApplyScaleCases, PlacementAfterTheTurn) {
   EXPECT_EQ(scale.GetMaximum(), c.max);
   EXPECT_EQ(scale.GetRotation(), c.rotation);
   EXPECT_EQ(scale.GetMajorLength(), 7);
-  EXPECT_EQ(scale.GetPen(), s.m_lpScale);
+  EXPECT_EQ(scale.GetPen(), s.m_appearance.m_scales.pen);
 }
 
 const ScaleCase kScaleCases[] = {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, ApplyScaleCases, testing::ValuesIn(kScaleCases),
 TEST(ApplyScale, NegativeSubTicksCountAsNoneAndTheGateHolds) {
   SSPGraphSettings s(true);
   s.SetDefaultAppearance();
-  s.m_nYSubTicks = -3;
+  s.m_appearance.m_axes[kAxisY].nSubTicks = -3;
   s.m_yMajorTicks.SetValues(-1, 1, {0.5});
   CScale scale(SScaleSettings{.side = 2});
   ApplyScale(s, scale);
@@ -83,7 +84,7 @@ TEST(ApplyLabels, ZAnchorFollowsDepthAndInversion) {
   for (const auto& c : cases) {
     SSPGraphSettings s(true);
     s.SetDefaultAppearance();
-    s.m_nZLabelSide = 16;
+    s.m_appearance.m_axes[kAxisZ].nLabelSide = 16;
     s.m_dDepthX = c.depthX;
     s.m_zRange.bInverted = c.inverted;
     CLabel label(-1, 1, -1, 0.2, {}, 0, 0, 16, L"");
@@ -98,30 +99,30 @@ TEST(ApplyLabels, PlacementUnitsAndRange) {
   s.SetDefaultAppearance();
   s.m_strYUnit = L"Pa";
   s.m_yRange.strFormat = L"%0.3f";
-  s.m_crLabel = 0x42;
+  s.m_appearance.m_labels.colors.screen = 0x42;
   CLabel left(-1, 1, -1, 0.2, {}, 0, 0, 2, L"");
   ApplyLabels(s, left);
   EXPECT_TRUE(left.IsVisible());
   EXPECT_EQ(left.GetFormat(), L"%0.3f");
   EXPECT_EQ(left.GetMinimum(), -1);
 
-  s.m_bYUnit = 0;
+  s.m_appearance.m_axes[kAxisY].bUnit = 0;
   s.m_nRotation = 90;  // the left strip stands above and labels x
   CLabel turned(-1, 1, -1, 0.2, {}, 0, 0, 2, L"");
   ApplyLabels(s, turned);
   EXPECT_TRUE(turned.IsVisible());
   EXPECT_EQ(turned.GetMaximum(), 20);
 
-  s.m_nXLabelSide = 4;  // any placement shows labels, whatever side bits it has
+  s.m_appearance.m_axes[kAxisX].nLabelSide = 4;  // any placement shows labels, whatever side bits it has
   CLabel placementOnly(-1, 1, -1, 0.2, {}, 0, 0, 2, L"");
   ApplyLabels(s, placementOnly);
   EXPECT_TRUE(placementOnly.IsVisible());
 
-  s.m_nXLabelSide = 0;
+  s.m_appearance.m_axes[kAxisX].nLabelSide = 0;
   ApplyLabels(s, placementOnly);
   EXPECT_FALSE(placementOnly.IsVisible());
   s.m_nRotation = 45;
-  s.m_nXLabelSide = s.m_nYLabelSide = 5;
+  s.m_appearance.m_axes[kAxisX].nLabelSide = s.m_appearance.m_axes[kAxisY].nLabelSide = 5;
   CLabel odd(-1, 1, -1, 0.2, {}, 0, 0, 2, L"");
   odd.SetVisible(true);
   ApplyLabels(s, odd);
@@ -144,7 +145,7 @@ TEST(ApplyGrid, MaskBitsChooseLines) {
     SSPGraphSettings s(true);
     s.SetDefaultAppearance();
     s.m_nRotation = c.rotation;
-    s.m_nGridMask = c.mask;
+    s.m_appearance.m_grid.nMask = c.mask;
     CGrid grid(-1, 1, -1, 0.2, c.side, {}, 0);
     grid.SetSwitches(0);
     ApplyGrid(s, grid);
@@ -152,7 +153,7 @@ TEST(ApplyGrid, MaskBitsChooseLines) {
     if (!c.visible) continue;
     EXPECT_EQ(grid.GetAnchor(), c.anchor) << c.side << " " << c.mask;
     EXPECT_EQ(grid.GetSwitches(), c.switches) << c.side << " " << c.mask;
-    EXPECT_EQ(grid.GetPen(), s.m_lpGrid);
+    EXPECT_EQ(grid.GetPen(), s.m_appearance.m_grid.pen);
   }
 }
 
@@ -160,11 +161,11 @@ TEST(ApplyMarks, SegmentsTurnMarkersDoNot) {
   SSPGraphSettings s(true);
   s.SetDefaultAppearance();
   s.MarkChanged(kChangedSegments | kChangedMarkers);
-  s.m_bSegments = s.m_bMarkers = 1;
-  s.m_bSegmentsOption = 0;
+  s.m_appearance.m_segments.bShown = s.m_appearance.m_markers.bShown = 1;
+  s.m_appearance.m_segments.bLanes = 0;
   s.m_nRotation = 90;
   s.SetVisibleRange(0, {5, 20});
-  s.m_lfMarker.height = 90;
+  s.m_appearance.m_markers.font.height = 90;
   CSegments segments(-1, 1, -1, 1, {}, 0, 0, true, 20);
   CMarkers markers(-1, 1, -1, 1, {}, 0, 0, 10);
   ApplySegments(s, segments);
@@ -179,7 +180,7 @@ TEST(ApplyMarks, SegmentsTurnMarkersDoNot) {
   EXPECT_EQ(markers.GetFont().height, 90);
   EXPECT_EQ(markers.Y().RangeMin(), -1);
 
-  s.m_bMarkers = 0;
+  s.m_appearance.m_markers.bShown = 0;
   ApplyMarkers(s, markers);
   EXPECT_FALSE(markers.IsVisible());
 }
@@ -191,7 +192,7 @@ TEST(ApplyCursors, ViewTakesCursorsRangesAndOptions) {
   s.m_nCursorStyle = 7;
   s.m_bCursorOption = 1;
   s.m_strXUnit = L"s";
-  s.m_bYUnit = 0;
+  s.m_appearance.m_axes[kAxisY].bUnit = 0;
   s.m_strYUnit = L"V";
   s.m_yRange.bInverted = true;
   s.m_nCursorClamp = 0;

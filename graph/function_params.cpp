@@ -137,15 +137,3 @@ void SSPWaterfallParams::AssignParams(const SSPFunctionParams& other) {
 }
 
 std::unique_ptr<SSPFunctionParams> SSPWaterfallParams::Clone() const { return CloneOf(*this); }
-
-std::unique_ptr<SSPFunctionParams> MakeFunctionParams(int32_t type, std::wstring name, int32_t view) {
-  switch (type) {
-    case kXYPlot: return std::make_unique<SSPXYFunctionParams>(std::move(name), view);
-    case kParamPlot: return std::make_unique<SSPParamFunctionParams>(std::move(name), view);
-    case kSpectrogramPlot: return std::make_unique<SSPSpectrogramParams>(std::move(name), view);
-    case kWavePlot: return std::make_unique<SSPWaveFunctionParams>(std::move(name), view);
-    case kScatterPlot: return std::make_unique<SSPScatterFunctionParams>(std::move(name), view);
-    case kWaterfallPlot: return std::make_unique<SSPWaterfallParams>(std::move(name), view);
-    default: return nullptr;
-  }
-}

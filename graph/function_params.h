@@ -134,7 +134,3 @@ class SSPWaterfallParams : public SSPFunctionParams {
   platform::Color m_crThird = platform::Rgb(255, 255, 255);
   platform::Color m_crFourth = 0;
 };
-
-// A new record of the plot type with the values a graph gives a new plot;
-// null for an unknown type.
-std::unique_ptr<SSPFunctionParams> MakeFunctionParams(int32_t type, std::wstring name, int32_t view);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "graph/plot_kind.h"
+
 namespace {
 
 // A record of each kind with every own field moved off its initial value.

@@ -1,18 +1,9 @@
 #include "graph/graph_functions.h"
 
 #include "graph/graph_settings.h"
+#include "graph/plot_kind.h"
 
 namespace {
-
-struct SPlotTypeWord {
-  int32_t m_nTypeId;
-  const wchar_t* m_pszWord;
-};
-
-constexpr SPlotTypeWord kPlotTypeWords[] = {
-    {kXYPlot, L"XYPlot"},         {kSpectrogramPlot, L"Spectrogram"}, {kWaterfallPlot, L"Waterfall"},
-    {kParamPlot, L"Parameter"}, {kWavePlot, L"Waveform"},
-};
 
 const SSPFunctionParams* PlotOf(const SSPGraphSettings& settings, int32_t n) {
   return settings.FindFunctionParams(L"Y" + std::to_wstring(n));
@@ -29,8 +20,6 @@ std::wstring CountGraphFunctions(const SSPGraphSettings& settings, int32_t yInpu
 
 std::wstring GetGraphFunctionTypeText(const SSPGraphSettings& settings, int32_t n) {
   const SSPFunctionParams* plot = PlotOf(settings, n);
-  if (!plot) return L"*";
-  for (const SPlotTypeWord& entry : kPlotTypeWords)
-    if (entry.m_nTypeId == plot->GetType()) return entry.m_pszWord;
-  return L"*";
+  const CPlotKind* kind = plot ? FindPlotKind(plot->GetType()) : nullptr;
+  return kind && !kind->Words().empty() ? kind->Words().front() : L"*";
 }

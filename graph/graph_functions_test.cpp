@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/graph_settings.h"
+#include "graph/plot_kind.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "graph/graph_settings.h"
 
 #include "graph/graph_sides.h"
-#include "graph/marking_object.h"
 #include "shell/core/key_compare.h"
 
 namespace {
@@ -21,19 +20,21 @@ bool SSPGraphSettings::IsViewShown(int n) const {
 }
 
 int32_t SSPGraphSettings::GetSidePlacement(int element, int32_t side) const {
-  const int32_t fields[3][3] = {
-      {m_nXTitleSide, m_nYTitleSide, m_nZTitleSide},
-      {m_nXScaleSide, m_nYScaleSide, m_nZScaleSide},
-      {m_nXLabelSide, m_nYLabelSide, m_nZLabelSide},
-  };
-  if (element < 0 || element > 2) return 0;
+  size_t axis = kAxisCount;
   switch (side) {
     case 1:
-    case 4: return fields[element][0];
+    case 4: axis = kAxisX; break;
     case 2:
-    case 8: return fields[element][1];
+    case 8: axis = kAxisY; break;
     case 16:
-    case 32: return fields[element][2];
+    case 32: axis = kAxisZ; break;
+    default: return 0;
+  }
+  const SAxisAppearance& look = m_appearance.m_axes[axis];
+  switch (element) {
+    case 0: return look.nTitleSide;
+    case 1: return look.nScaleSide;
+    case 2: return look.nLabelSide;
     default: return 0;
   }
 }
@@ -121,59 +122,44 @@ void SSPGraphSettings::MergeFunctions(const SSPGraphSettings& from) {
   }
 }
 
+// Each group of the appearance is compared and copied whole and marks the
+// groups its fields are applied by. The bindings name every group: a group
+// added to SGraphAppearance does not compile until it is assigned here.
+void SSPGraphSettings::AssignAppearance(const SGraphAppearance& from) {
+  auto& [frameBack, viewBack, margins, title, legend, axisTitles, labels, scales, grid, segments, markers, viewTexts,
+         axes] = m_appearance;
+  const auto& [newFrameBack, newViewBack, newMargins, newTitle, newLegend, newAxisTitles, newLabels, newScales, newGrid,
+               newSegments, newMarkers, newViewTexts, newAxes] = from;
+  SetField(frameBack, newFrameBack, kChangedFrames);  // which repaints the whole graph
+  SetField(viewBack, newViewBack, kLook);
+  SetField(margins, newMargins, kLayout);
+  SetField(title, newTitle, kLayout);
+  SetField(legend, newLegend, kLayout);
+  SetField(axisTitles, newAxisTitles, kLayout);
+  SetField(labels, newLabels, kLayout | kChangedLabels);
+  SetField(scales, newScales, kLayout | kChangedScales);
+  SetField(grid, newGrid, kChangedGrids);
+  SetField(segments, newSegments, kChangedSegments);
+  SetField(markers, newMarkers, kChangedMarkers);
+  SetField(viewTexts, newViewTexts, kLook);
+  SetField(axes, newAxes, kLayout | kChangedLabels | kChangedScales | kLook);
+}
+
 void SSPGraphSettings::Assign(const SSPSettings& other) {
   if (&other == this) return;
   SSPSettings::Assign(other);
   const auto* from = dynamic_cast<const SSPGraphSettings*>(&other);
   if (!from) return;
   const SSPGraphSettings& s = *from;
-  SetUnsigned(m_crFrameBack, s.m_crFrameBack, kChangedFrames | kChangedRepaint);
-  SetUnsigned(m_crFrameBackPrint, s.m_crFrameBackPrint, kChangedFrames);
-  SetUnsigned(m_crViewBack, s.m_crViewBack, kLook);
-  SetUnsigned(m_crViewBackPrint, s.m_crViewBackPrint, kLook);
-  SetInt(m_nMarginTop, s.m_nMarginTop, kLayout);
-  SetInt(m_nMarginSide, s.m_nMarginSide, kLayout);
-  SetInt(m_bTitle, s.m_bTitle, kLayout);
+  AssignAppearance(s.m_appearance);
   SetString(m_strTitle, s.m_strTitle, kChangedAny);
-  SetFont(m_lfTitle, s.m_lfTitle, kLayout);
-  SetUnsigned(m_crTitle, s.m_crTitle, kChangedAny);
-  SetUnsigned(m_crTitlePrint, s.m_crTitlePrint, kChangedAny);
-  SetInt(m_bLegend, s.m_bLegend, kLayout);
-  SetFont(m_lfLegend, s.m_lfLegend, kLayout);
-  SetUnsigned(m_crLegend, s.m_crLegend, kChangedAny);
-  SetUnsigned(m_crLegendPrint, s.m_crLegendPrint, kChangedAny);
-  SetInt(m_nXTitleSide, s.m_nXTitleSide, kLayout);
-  SetInt(m_nYTitleSide, s.m_nYTitleSide, kLayout);
-  SetInt(m_nZTitleSide, s.m_nZTitleSide, kLayout);
   SetString(m_strXTitle, s.m_strXTitle, kChangedAny);
   SetString(m_strYTitle, s.m_strYTitle, kChangedAny);
   SetString(m_strZTitle, s.m_strZTitle, kChangedAny);
-  SetFont(m_lfAxisTitle, s.m_lfAxisTitle, kLayout);
-  SetUnsigned(m_crAxisTitle, s.m_crAxisTitle, kChangedAny);
-  SetUnsigned(m_crAxisTitlePrint, s.m_crAxisTitlePrint, kChangedAny);
-  SetInt(m_nXLabelSide, s.m_nXLabelSide, kLayout | kChangedLabels);
-  SetInt(m_nYLabelSide, s.m_nYLabelSide, kLayout | kChangedLabels);
-  SetInt(m_nZLabelSide, s.m_nZLabelSide, kLayout | kChangedLabels);
-  SetInt(m_bXUnit, s.m_bXUnit, kLook);
-  SetInt(m_bYUnit, s.m_bYUnit, kLook);
-  SetInt(m_bZUnit, s.m_bZUnit, kLook);
   SetString(m_strXUnit, s.m_strXUnit, kLook);
   SetString(m_strYUnit, s.m_strYUnit, kLook);
   SetString(m_strZUnit, s.m_strZUnit, kLook);
-  SetFont(m_lfLabel, s.m_lfLabel, kLayout | kChangedLabels);
-  SetUnsigned(m_crLabel, s.m_crLabel, kLayout | kChangedLabels);
-  SetUnsigned(m_crLabelPrint, s.m_crLabelPrint, kChangedLabels);
   SetBool(m_bXLogarithmic, s.m_bXLogarithmic, kLook);
-  SetInt(m_nXScaleSide, s.m_nXScaleSide, kLayout | kChangedScales);
-  SetInt(m_nYScaleSide, s.m_nYScaleSide, kLayout | kChangedScales);
-  SetInt(m_nZScaleSide, s.m_nZScaleSide, kLayout | kChangedScales);
-  SetInt(m_nXSubTicks, s.m_nXSubTicks, kChangedScales);
-  SetInt(m_nYSubTicks, s.m_nYSubTicks, kChangedScales);
-  SetInt(m_nZSubTicks, s.m_nZSubTicks, kChangedScales);
-  SetInt(m_nMajorTickLen, s.m_nMajorTickLen, kLayout | kChangedScales);
-  SetInt(m_nMinorTickLen, s.m_nMinorTickLen, kLayout | kChangedScales);
-  SetPen(m_lpScale, s.m_lpScale, kChangedScales);
-  SetUnsigned(m_crScalePrint, s.m_crScalePrint, kChangedScales);
   AssignLabels(m_xLabels, s.m_xLabels);
   AssignLabels(m_yLabels, s.m_yLabels);
   AssignLabels(m_zLabels, s.m_zLabels);
@@ -183,31 +169,12 @@ void SSPGraphSettings::Assign(const SSPSettings& other) {
   SetField(m_yMinorTicks, s.m_yMinorTicks, kChangedScales);
   SetField(m_zMajorTicks, s.m_zMajorTicks, kChangedScales);
   SetField(m_zMinorTicks, s.m_zMinorTicks, kChangedScales);
-  SetInt(m_nGridMask, s.m_nGridMask, kChangedGrids);
-  SetPen(m_lpGrid, s.m_lpGrid, kChangedGrids);
-  SetUnsigned(m_crGridPrint, s.m_crGridPrint, kChangedGrids);
   SetField(m_xMajorGrid, s.m_xMajorGrid, kChangedGrids);
   SetField(m_xMinorGrid, s.m_xMinorGrid, kChangedGrids);
   SetField(m_yMajorGrid, s.m_yMajorGrid, kChangedGrids);
   SetField(m_yMinorGrid, s.m_yMinorGrid, kChangedGrids);
   SetDouble(m_dDepthX, s.m_dDepthX, kLayout | kChangedLabels | kChangedScales);
   SetDouble(m_dDepthY, s.m_dDepthY, kLayout | kChangedLabels | kChangedScales);
-  SetInt(m_bSegments, s.m_bSegments, kChangedSegments);
-  SetInt(m_bSegmentsOption, s.m_bSegmentsOption, kChangedSegments);
-  SetFont(m_lfSegment, s.m_lfSegment, kChangedSegments);
-  SetUnsigned(m_crSegment, s.m_crSegment, kChangedSegments);
-  SetUnsigned(m_crSegmentPrint, s.m_crSegmentPrint, kChangedSegments);
-  SetInt(m_bMarkers, s.m_bMarkers, kChangedMarkers);
-  SetFont(m_lfMarker, s.m_lfMarker, kChangedMarkers);
-  SetUnsigned(m_crMarker, s.m_crMarker, kChangedMarkers);
-  SetUnsigned(m_crMarkerPrint, s.m_crMarkerPrint, kChangedMarkers);
-  SetFont(m_lfView, s.m_lfView, kLook);
-  SetUnsigned(m_crViewText1, s.m_crViewText1, kChangedAny);
-  SetUnsigned(m_crViewText1Print, s.m_crViewText1Print, kChangedAny);
-  SetUnsigned(m_crViewText2, s.m_crViewText2, kChangedAny);
-  SetUnsigned(m_crViewText2Print, s.m_crViewText2Print, kChangedAny);
-  SetUnsigned(m_crViewText3, s.m_crViewText3, kChangedAny);
-  SetUnsigned(m_crViewText3Print, s.m_crViewText3Print, kChangedAny);
   AssignRange(m_xRange, s.m_xRange);
   AssignRange(m_yRange, s.m_yRange);
   SetBool(m_bZUsed, s.m_bZUsed, kChangedRanges);
@@ -239,45 +206,9 @@ void SSPGraphSettings::Assign(const SSPSettings& other) {
 }
 
 void SSPGraphSettings::SetDefaultAppearance() {
-  using platform::Rgb;
-  const platform::Color white = Rgb(255, 255, 255), black = 0, red = Rgb(255, 0, 0);
-  const platform::Font font = MakeLogFont(100, L"Arial Unicode MS", false, false, false);
-  m_crFrameBack = black;
-  m_crFrameBackPrint = white;
-  m_crViewBack = black;
-  m_crViewBackPrint = white;
-  m_nMarginTop = m_nMarginSide = 1;
-  m_bTitle = 0;
-  m_lfTitle = m_lfLegend = m_lfAxisTitle = m_lfLabel = m_lfSegment = m_lfMarker = m_lfView = font;
-  m_crTitle = m_crLegend = m_crAxisTitle = m_crLabel = white;
-  m_crTitlePrint = m_crLegendPrint = m_crAxisTitlePrint = m_crLabelPrint = black;
-  m_bLegend = 0;
-  m_nXTitleSide = m_nXLabelSide = m_nXScaleSide = 5;
-  m_nYTitleSide = m_nYLabelSide = m_nYScaleSide = 10;
-  m_nZTitleSide = m_nZLabelSide = m_nZScaleSide = 0;
-  m_bXUnit = m_bYUnit = 1;
-  m_bZUnit = 0;
+  m_appearance = {};
   m_bXLogarithmic = false;
-  m_nXSubTicks = m_nYSubTicks = m_nZSubTicks = 5;
-  m_nMajorTickLen = 7;
-  m_nMinorTickLen = 3;
-  m_lpScale = {platform::PS_SOLID, 1, white};
-  m_crScalePrint = black;
-  m_nGridMask = 15;
-  m_lpGrid = {platform::PS_DOT, 1, Rgb(128, 128, 128)};
-  m_crGridPrint = black;
   m_dDepthX = m_dDepthY = 0.5;
-  m_bSegments = 0;
-  m_bSegmentsOption = 1;
-  m_crSegment = m_crMarker = red;
-  m_crSegmentPrint = m_crMarkerPrint = black;
-  m_bMarkers = 0;
-  m_crViewText1 = red;
-  m_crViewText1Print = black;
-  m_crViewText2 = black;
-  m_crViewText2Print = white;
-  m_crViewText3 = red;
-  m_crViewText3Print = black;
   m_xRange = {0.0, 20.0, 0.0, 1.0, false, {}};
   m_yRange = {-1.0, 1.0, 0.0, 1.0, false, {}};
   m_zRange = {0.0, 10.0, 0.0, 1.0, false, {}};
@@ -293,13 +224,13 @@ void SSPGraphSettings::SetDefaultAppearance() {
   m_nCursorDataSet = -1;
   m_bCursorLink = 1;
   m_bCursorValues = 1;
-  m_crCursor = red;
-  m_crCursorPrint = black;
-  m_crCursorActive = Rgb(128, 0, 0);
-  m_crCursorActivePrint = black;
+  m_crCursor = platform::Rgb(255, 0, 0);
+  m_crCursorPrint = 0;
+  m_crCursorActive = platform::Rgb(128, 0, 0);
+  m_crCursorActivePrint = 0;
   m_nCursorClamp = 2;
   m_nPlayCursorStyle = 0;
-  m_crPlayCursor = Rgb(0, 128, 0);
+  m_crPlayCursor = platform::Rgb(0, 128, 0);
   m_bPlayCursorAtY = 0;
   m_nSelectMode = 0;
   SetChangeBits(255);

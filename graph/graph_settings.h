@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graph/function_params.h"
+#include "graph/graph_appearance.h"
 #include "graph/graph_zoom.h"
 #include "graph/settings.h"
 #include "graph/tick_values.h"
@@ -30,8 +31,7 @@ struct SAxisRange {
 // view, and a visible range written into a record is a zoom asked for,
 // which the view takes when the record is committed; a zoom the user makes
 // meanwhile stays unless the record asks for another.
-// Colours come as a screen colour and a printer colour (suffix Print);
-// placements are sums of the side codes of graph/graph_sides.h.
+// Colours come as a screen colour and a printer colour (suffix Print).
 class SSPGraphSettings : public SSPSettings {
  public:
   explicit SSPGraphSettings(bool zoomable) : m_bZoomable(zoomable) {}
@@ -78,51 +78,17 @@ class SSPGraphSettings : public SSPSettings {
   // left; the record asks for none afterwards.
   uint8_t TakeRequestedZoom(std::array<SViewRange, CGraphZoom::kAxes>& ranges);
 
-  platform::Color m_crFrameBack = 0, m_crFrameBackPrint = 0;
-  platform::Color m_crViewBack = 0, m_crViewBackPrint = 0;  // also waterfall backgrounds
-  int32_t m_nMarginTop = 0, m_nMarginSide = 0;              // pixels around the content
-  int32_t m_bTitle = 0;
+  // What a display gives all its graphs.
+  SGraphAppearance m_appearance;
   std::wstring m_strTitle;  // one or two lines separated by "\n"
-  platform::Font m_lfTitle;
-  platform::Color m_crTitle = 0, m_crTitlePrint = 0;
-  int32_t m_bLegend = 0;
-  platform::Font m_lfLegend;
-  platform::Color m_crLegend = 0, m_crLegendPrint = 0;
-  int32_t m_nXTitleSide = 0, m_nYTitleSide = 0, m_nZTitleSide = 0;
   std::wstring m_strXTitle, m_strYTitle, m_strZTitle;
-  platform::Font m_lfAxisTitle;
-  platform::Color m_crAxisTitle = 0, m_crAxisTitlePrint = 0;
-  int32_t m_nXLabelSide = 0, m_nYLabelSide = 0, m_nZLabelSide = 0;
-  int32_t m_bXUnit = 0, m_bYUnit = 0, m_bZUnit = 0;
   std::wstring m_strXUnit, m_strYUnit, m_strZUnit;
-  platform::Font m_lfLabel;
-  platform::Color m_crLabel = 0, m_crLabelPrint = 0;
   bool m_bXLogarithmic = false;  // cursor read-outs show 10 to the x value
-  int32_t m_nXScaleSide = 0, m_nYScaleSide = 0, m_nZScaleSide = 0;
-  int32_t m_nXSubTicks = 0, m_nYSubTicks = 0, m_nZSubTicks = 0;  // below 0 counts as 0
-  int32_t m_nMajorTickLen = 0, m_nMinorTickLen = 0;
-  platform::Pen m_lpScale;
-  platform::Color m_crScalePrint = 0;
   SAxisLabels m_xLabels, m_yLabels, m_zLabels;
   STickValues m_xMajorTicks, m_xMinorTicks, m_yMajorTicks, m_yMinorTicks, m_zMajorTicks, m_zMinorTicks;
-  // Bit 0 major and bit 2 minor lines of the left/right grid (at y values),
-  // bit 1 major and bit 3 minor lines of the top/bottom grid (at x values).
-  int32_t m_nGridMask = 0;
-  platform::Pen m_lpGrid;
-  platform::Color m_crGridPrint = 0;
   STickValues m_xMajorGrid, m_xMinorGrid, m_yMajorGrid, m_yMinorGrid;
   double m_dDepthX = 0.0;  // waterfall depth shift -1 .. 1; below 0 moves the z axis across
   double m_dDepthY = 0.0;  // 0 .. 1
-  int32_t m_bSegments = 0, m_bSegmentsOption = 0;
-  platform::Font m_lfSegment;
-  platform::Color m_crSegment = 0, m_crSegmentPrint = 0;
-  int32_t m_bMarkers = 0;
-  platform::Font m_lfMarker;
-  platform::Color m_crMarker = 0, m_crMarkerPrint = 0;
-  platform::Font m_lfView;  // texts inside the views
-  platform::Color m_crViewText1 = 0, m_crViewText1Print = 0;
-  platform::Color m_crViewText2 = 0, m_crViewText2Print = 0;
-  platform::Color m_crViewText3 = 0, m_crViewText3Print = 0;
   SAxisRange m_xRange, m_yRange;
   bool m_bZUsed = false;
   SAxisRange m_zRange;
@@ -147,6 +113,7 @@ class SSPGraphSettings : public SSPSettings {
   std::vector<std::unique_ptr<SSPFunctionParams>> m_functions;
 
  private:
+  void AssignAppearance(const SGraphAppearance& from);
   void AssignRange(SAxisRange& range, const SAxisRange& from);
   void AssignRequestedZoom(const SSPGraphSettings& from);
   void AssignLabels(SAxisLabels& labels, const SAxisLabels& from);

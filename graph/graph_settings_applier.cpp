@@ -5,6 +5,7 @@
 #include "graph/decoration_settings.h"
 #include "graph/function.h"
 #include "graph/label.h"
+#include "graph/plot_kind.h"
 #include "graph/plot_settings.h"
 #include "graph/text_block.h"
 
@@ -84,41 +85,42 @@ void CGraphSettingsApplier::ApplyTicks() {
 }
 
 void CGraphSettingsApplier::ApplyFrameBackgrounds() {
-  const SSPGraphSettings& s = *m_current;
-  if ((s.ChangeBits() & kChangedFrames) == 0) return;
+  if ((m_current->ChangeBits() & kChangedFrames) == 0) return;
+  const SColorPair& back = m_current->m_appearance.m_frameBack;
   m_target.InvalidateGraph(true);
   const int active = m_target.GetActiveView();
   for (int v = 0; v < kViews; ++v) {
     if (!IsViewShown(v)) continue;
-    const platform::Color bars = v == active ? m_target.GetActivationColor() : s.m_crFrameBack;
-    m_target.SetFrameBackgrounds(v, s.m_crFrameBack, s.m_crFrameBackPrint, bars);
+    const platform::Color bars = v == active ? m_target.GetActivationColor() : back.screen;
+    m_target.SetFrameBackgrounds(v, back.screen, back.print, bars);
   }
-  m_target.SetFrameBackgrounds(-1, s.m_crFrameBack, s.m_crFrameBackPrint, s.m_crFrameBack);
+  m_target.SetFrameBackgrounds(-1, back.screen, back.print, back.screen);
 }
 
 void CGraphSettingsApplier::ApplyTitles() {
   SSPGraphSettings& s = *m_current;
+  const SGraphAppearance& look = s.m_appearance;
   if (CText* title = m_target.GetTitle()) {
-    title->SetVisible(s.m_bTitle != 0);
-    if (s.m_bTitle) {
-      title->SetFont(s.m_lfTitle);
-      title->SetColors(s.m_crTitle, s.m_crTitlePrint);
+    title->SetVisible(look.m_title.bShown != 0);
+    if (look.m_title.bShown) {
+      title->SetFont(look.m_title.font);
+      title->SetColors(look.m_title.colors.screen, look.m_title.colors.print);
     }
-    if (title->SetText(s.m_strTitle) && s.m_bTitle) s.MarkChanged(kChangedLayout);
+    if (title->SetText(s.m_strTitle) && look.m_title.bShown) s.MarkChanged(kChangedLayout);
   }
   // Turned a quarter, the horizontal axis title names the y axis.
   const bool across = s.m_nRotation == 90 || s.m_nRotation == 270;
   const std::wstring* texts[] = {across ? &s.m_strYTitle : &s.m_strXTitle,
                                  across ? &s.m_strXTitle : &s.m_strYTitle, &s.m_strZTitle};
-  const int32_t sides[] = {s.m_nXTitleSide, s.m_nYTitleSide, s.m_nZTitleSide};
-  for (int axis = 0; axis < 3; ++axis) {
-    CText* text = m_target.GetAxisTitle(axis);
+  for (size_t axis = 0; axis < kAxisCount; ++axis) {
+    CText* text = m_target.GetAxisTitle(static_cast<int>(axis));
     if (!text) continue;
-    text->SetVisible(sides[axis] != 0);
-    if (!sides[axis]) continue;  // a hidden title keeps its text and look
+    const bool shown = look.m_axes[axis].nTitleSide != 0;
+    text->SetVisible(shown);
+    if (!shown) continue;  // a hidden title keeps its text and look
     text->SetText(*texts[axis]);
-    text->SetFont(s.m_lfAxisTitle);
-    text->SetColors(s.m_crAxisTitle, s.m_crAxisTitlePrint);
+    text->SetFont(look.m_axisTitles.font);
+    text->SetColors(look.m_axisTitles.colors.screen, look.m_axisTitles.colors.print);
   }
 }
 
@@ -195,8 +197,8 @@ void CGraphSettingsApplier::ApplyPlots() {
     if (!plot) continue;
     // Pictures lie beneath the curves.
     const int32_t type = record->GetType();
-    const bool picture = type == kSpectrogramPlot || type == kWaterfallPlot;
-    plot->AddObject(function, !picture);
+    const CPlotKind* kind = FindPlotKind(type);
+    plot->AddObject(function, !(kind && kind->IsPicture()));
     function->SetVisible(true);
     if (type == kSpectrogramPlot) m_spectrogram[view - 1] = true;
     if (type == kWaterfallPlot) m_waterfall[view - 1] = true;
@@ -210,9 +212,10 @@ void CGraphSettingsApplier::ApplySettings() {
     ApplyVisibleRanges(false);
     return;
   }
+  const SColorPair& viewBack = s.m_appearance.m_viewBack;
   ApplyFrameBackgrounds();
   for (int v = 0; v < kViews; ++v)
-    if (IPlotView* plot = ShownPlot(v)) plot->SetBackgrounds(s.m_crViewBack, s.m_crViewBackPrint);
+    if (IPlotView* plot = ShownPlot(v)) plot->SetBackgrounds(viewBack.screen, viewBack.print);
   ApplyTitles();
   ApplyDecorations();
   ApplyCursorDataSet();

@@ -92,10 +92,10 @@ TEST_F(GraphSettingsApplier, EveryShownViewTakesTheSettings) {
     shown.CreateSettings();
     SSPGraphSettings& edit = *shown.GetEditSettings();
     edit.m_nViewMask = mask;
-    edit.m_crFrameBack = 0x10;
-    edit.m_crViewBack = 0x20;
+    edit.m_appearance.m_frameBack.screen = 0x10;
+    edit.m_appearance.m_viewBack.screen = 0x20;
     edit.m_bCursor1 = 1;
-    edit.m_nYSubTicks = 4;
+    edit.m_appearance.m_axes[kAxisY].nSubTicks = 4;
     shown.CommitSettings(1);
     std::vector<FakeGraph::Frame> frames;
     for (int v = 0; v < 3; ++v) {
@@ -113,9 +113,9 @@ TEST_F(GraphSettingsApplier, EveryShownViewTakesTheSettings) {
 TEST_F(GraphSettingsApplier, AViewShownLaterGetsItsScalesLabelsAndGrids) {
   Commit([](SSPGraphSettings& s) {
     s.m_nViewMask = 1;
-    s.m_nGridMask = 3;  // major lines at both ticks
-    s.m_nYSubTicks = 4;
-    s.m_bYUnit = 1;
+    s.m_appearance.m_grid.nMask = 3;  // major lines at both ticks
+    s.m_appearance.m_axes[kAxisY].nSubTicks = 4;
+    s.m_appearance.m_axes[kAxisY].bUnit = 1;
   });
   ASSERT_TRUE(graph.views[0].scales[0]->IsVisible());
   ASSERT_FALSE(graph.views[1].scales[0]->IsVisible());
@@ -136,7 +136,7 @@ TEST_F(GraphSettingsApplier, FrameBackgroundsOnlyWhenTheyChanged) {
   EXPECT_EQ(graph.graphInvalidations, 0);
   Commit([](SSPGraphSettings& s) {
     s.m_nViewMask = 3;
-    s.m_crFrameBackPrint = 0x30;
+    s.m_appearance.m_frameBack.print = 0x30;
   });
   const std::vector<FakeGraph::Frame> frames = {
       {0, 0, 0x30, 0}, {1, 0, 0x30, 0x0000FF}, {-1, 0, 0x30, 0}};  // view 2 active: its bars coloured
@@ -146,12 +146,12 @@ TEST_F(GraphSettingsApplier, FrameBackgroundsOnlyWhenTheyChanged) {
 
 TEST_F(GraphSettingsApplier, TitlesFollowTheRotation) {
   Commit([](SSPGraphSettings& s) {
-    s.m_bTitle = 1;
+    s.m_appearance.m_title.bShown = 1;
     s.m_strTitle = L"one line";
     s.m_strXTitle = L"time";
     s.m_strYTitle = L"level";
     s.m_nRotation = 90;
-    s.m_nZTitleSide = 0;
+    s.m_appearance.m_axes[kAxisZ].nTitleSide = 0;
   });
   EXPECT_TRUE(graph.title.IsVisible());
   EXPECT_EQ(graph.title.GetLineCount(), 1);

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint32_t kLook = kChangedViewLook;
+// An axis's placements, unit switch and minor intervals.
+constexpr uint32_t kAxisGroups = kChangedLayout | kChangedLabels | kChangedScales | kLook;
 
 std::unique_ptr<SSPGraphSettings> Defaults(bool zoomable = true) {
   auto settings = std::make_unique<SSPGraphSettings>(zoomable);
@@ -36,33 +38,40 @@ TEST_P(AssignChangeBits, LeaveExactlyTheGroupsOfTheField) {
   EXPECT_EQ(current->ChangeBits(), 0u);
 }
 
+// Each group of the appearance marks the change groups of all its fields.
 const ChangeCase kChangeCases[] = {
-    {"FrameBack", [](SSPGraphSettings& s) { s.m_crFrameBack = 5; }, kChangedFrames | kChangedRepaint},
-    {"FrameBackPrint", [](SSPGraphSettings& s) { s.m_crFrameBackPrint = 5; }, kChangedFrames},
-    {"ViewBack", [](SSPGraphSettings& s) { s.m_crViewBackPrint = 5; }, kLook},
-    {"Margin", [](SSPGraphSettings& s) { s.m_nMarginSide = 4; }, kChangedLayout},
-    {"TitleShown", [](SSPGraphSettings& s) { s.m_bTitle = 1; }, kChangedLayout},
+    {"FrameBack", [](SSPGraphSettings& s) { s.m_appearance.m_frameBack.screen = 5; }, kChangedFrames},
+    {"FrameBackPrint", [](SSPGraphSettings& s) { s.m_appearance.m_frameBack.print = 5; }, kChangedFrames},
+    {"ViewBack", [](SSPGraphSettings& s) { s.m_appearance.m_viewBack.print = 5; }, kLook},
+    {"Margin", [](SSPGraphSettings& s) { s.m_appearance.m_margins.nSide = 4; }, kChangedLayout},
+    {"TitleShown", [](SSPGraphSettings& s) { s.m_appearance.m_title.bShown = 1; }, kChangedLayout},
     {"TitleText", [](SSPGraphSettings& s) { s.m_strTitle = L"a\nb"; }, 0},
-    {"TitleFont", [](SSPGraphSettings& s) { s.m_lfTitle.weight = 700; }, kChangedLayout},
-    {"LegendColour", [](SSPGraphSettings& s) { s.m_crLegend = 5; }, 0},
-    {"AxisTitleSide", [](SSPGraphSettings& s) { s.m_nZTitleSide = 16; }, kChangedLayout},
-    {"LabelSide", [](SSPGraphSettings& s) { s.m_nYLabelSide = 2; }, kChangedLayout | kChangedLabels},
+    {"TitleFont", [](SSPGraphSettings& s) { s.m_appearance.m_title.font.weight = 700; }, kChangedLayout},
+    {"LegendColour", [](SSPGraphSettings& s) { s.m_appearance.m_legend.colors.screen = 5; }, kChangedLayout},
+    {"AxisTitleColour", [](SSPGraphSettings& s) { s.m_appearance.m_axisTitles.colors.print = 5; }, kChangedLayout},
+    {"AxisTitleSide", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisZ].nTitleSide = 16; }, kAxisGroups},
+    {"LabelSide", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisY].nLabelSide = 2; }, kAxisGroups},
+    {"UnitShown", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisX].bUnit = 0; }, kAxisGroups},
     {"Unit", [](SSPGraphSettings& s) { s.m_strXUnit = L"s"; }, kLook},
-    {"LabelColour", [](SSPGraphSettings& s) { s.m_crLabel = 5; }, kChangedLayout | kChangedLabels},
-    {"LabelPrintColour", [](SSPGraphSettings& s) { s.m_crLabelPrint = 5; }, kChangedLabels},
+    {"LabelColour", [](SSPGraphSettings& s) { s.m_appearance.m_labels.colors.screen = 5; },
+     kChangedLayout | kChangedLabels},
+    {"LabelPrintColour", [](SSPGraphSettings& s) { s.m_appearance.m_labels.colors.print = 5; },
+     kChangedLayout | kChangedLabels},
     {"Logarithmic", [](SSPGraphSettings& s) { s.m_bXLogarithmic = true; }, kLook},
-    {"ScaleSide", [](SSPGraphSettings& s) { s.m_nXScaleSide = 1; }, kChangedLayout | kChangedScales},
-    {"SubTicks", [](SSPGraphSettings& s) { s.m_nZSubTicks = 2; }, kChangedScales},
-    {"ScalePen", [](SSPGraphSettings& s) { s.m_lpScale.width = 2; }, kChangedScales},
+    {"ScaleSide", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisX].nScaleSide = 1; }, kAxisGroups},
+    {"SubTicks", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisZ].nSubTicks = 2; }, kAxisGroups},
+    {"ScalePen", [](SSPGraphSettings& s) { s.m_appearance.m_scales.pen.width = 2; }, kChangedLayout | kChangedScales},
     {"UserLabels", [](SSPGraphSettings& s) { s.m_yLabels.texts = {L"a"}; }, kChangedLabels},
     {"UserTicks", [](SSPGraphSettings& s) { s.m_zMinorTicks.SetValues(0, 1, {0.5}); }, kChangedScales},
-    {"GridMask", [](SSPGraphSettings& s) { s.m_nGridMask = 1; }, kChangedGrids},
+    {"GridMask", [](SSPGraphSettings& s) { s.m_appearance.m_grid.nMask = 1; }, kChangedGrids},
+    {"GridPrintColour", [](SSPGraphSettings& s) { s.m_appearance.m_grid.crPrint = 5; }, kChangedGrids},
     {"GridValues", [](SSPGraphSettings& s) { s.m_yMinorGrid.SetValues(0, 1, {0.5}); }, kChangedGrids},
     {"Depth", [](SSPGraphSettings& s) { s.m_dDepthX = -0.5; }, kChangedLayout | kChangedLabels | kChangedScales},
-    {"Segments", [](SSPGraphSettings& s) { s.m_lfSegment.height = 90; }, kChangedSegments},
-    {"Markers", [](SSPGraphSettings& s) { s.m_bMarkers = 1; }, kChangedMarkers},
-    {"ViewFont", [](SSPGraphSettings& s) { s.m_lfView.italic = true; }, kLook},
-    {"ViewText", [](SSPGraphSettings& s) { s.m_crViewText3Print = 5; }, 0},
+    {"Segments", [](SSPGraphSettings& s) { s.m_appearance.m_segments.font.height = 90; }, kChangedSegments},
+    {"SegmentLanes", [](SSPGraphSettings& s) { s.m_appearance.m_segments.bLanes = 0; }, kChangedSegments},
+    {"Markers", [](SSPGraphSettings& s) { s.m_appearance.m_markers.bShown = 1; }, kChangedMarkers},
+    {"ViewFont", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.font.italic = true; }, kLook},
+    {"ViewText", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.colors[2].print = 5; }, kLook},
     {"RangeEnd", [](SSPGraphSettings& s) { s.m_yRange.dMax = 2; }, kChangedRepaint | kChangedRanges},
     {"TickStep", [](SSPGraphSettings& s) { s.m_xRange.dTickStep = 2; }, kChangedRanges},
     {"Inverted", [](SSPGraphSettings& s) { s.m_xRange.bInverted = true; }, kChangedRanges},
@@ -192,8 +201,11 @@ TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
   EXPECT_FALSE(settings->m_bOverview);
   EXPECT_EQ(settings->m_nViewMask, 1);
   EXPECT_EQ(settings->m_nCursorDataSet, -1);
-  EXPECT_EQ(settings->m_lfView.face, L"Arial Unicode MS");
-  EXPECT_EQ(settings->m_lpGrid.style, platform::PS_DOT);
+  EXPECT_EQ(settings->m_appearance.m_viewTexts.font.face, L"Arial Unicode MS");
+  EXPECT_EQ(settings->m_appearance.m_grid.pen.style, platform::PS_DOT);
+  EXPECT_EQ(settings->m_appearance.m_axes[kAxisY].nLabelSide, 10);
+  EXPECT_EQ(settings->m_appearance.m_axes[kAxisZ].bUnit, 0);
+  EXPECT_EQ(settings->m_appearance.m_viewTexts.colors[1].print, platform::Rgb(255, 255, 255));
   EXPECT_EQ(settings->GetVisibleRange(1), (SViewRange{-1.0, 1.0}));
 }
 
@@ -242,9 +254,9 @@ TEST(GraphSettings, EachViewIsShownByItsOwnBit) {
 
 TEST(GraphSettings, SidesShownAfterTheRotation) {
   auto settings = Defaults();
-  settings->m_nXScaleSide = 1;  // above only
-  settings->m_nYScaleSide = 2;  // left only
-  settings->m_nZLabelSide = 32;
+  settings->m_appearance.m_axes[kAxisX].nScaleSide = 1;  // above only
+  settings->m_appearance.m_axes[kAxisY].nScaleSide = 2;  // left only
+  settings->m_appearance.m_axes[kAxisZ].nLabelSide = 32;
   EXPECT_EQ(settings->GetSidePlacement(1, 4), 1);
   EXPECT_EQ(settings->GetSidePlacement(2, 16), 32);
   EXPECT_EQ(settings->GetSidePlacement(0, 8), 10);

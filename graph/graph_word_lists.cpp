@@ -1,9 +1,9 @@
 #include "graph/graph_word_lists.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
-#include "graph/function_params.h"
+#include "graph/plot_kind.h"
 
 CGraphWordList::CGraphWordList(const wchar_t* const* ppszWords) : m_table(ppszWords) {
   size_t nCount = 0;
@@ -22,11 +22,6 @@ int32_t CGraphWordList::Find(std::wstring_view word) const {
 
 namespace {
 
-const wchar_t* const kPlotKinds[] = {L"XYPlot",    L"Function",  L"Spectrogram", L"ColorSpectrogram",
-                                     L"Waterfall", L"3DSpectrogram", L"Parameter", L"Parameter",
-                                     L"Waveform",  L"Signal",    nullptr};
-constexpr std::array<int32_t, 5> kPlotTypeOfPair = {kXYPlot, kSpectrogramPlot, kWaterfallPlot, kParamPlot, kWavePlot};
-
 const wchar_t* const kLineStyles[] = {L"Lines", L"Points", L"Area", L"Steps", L"None", nullptr};
 const wchar_t* const kPenStyles[] = {L"Solid", L"Dash", L"Dot", nullptr};
 const wchar_t* const kSymbols[] = {L"None", L"Square", L"Triangle", L"Circle", L"Cross", L"Diamond", nullptr};
@@ -40,13 +35,25 @@ const wchar_t* const kPlayCursorStyles[] = {L"VBar", L"HBar", L"VBarCross", L"HB
 }  // namespace
 
 const CGraphWordList& GraphPlotKindWords() {
-  static const CGraphWordList list(kPlotKinds);
+  static const std::vector<const wchar_t*> words = [] {
+    std::vector<const wchar_t*> all;
+    for (const CPlotKind* kind : PlotKinds()) all.insert(all.end(), kind->Words().begin(), kind->Words().end());
+    all.push_back(nullptr);
+    return all;
+  }();
+  static const CGraphWordList list(words.data());
   return list;
 }
 
 int32_t FindPlotType(std::wstring_view word) {
-  const int32_t n = GraphPlotKindWords().Find(word);
-  return n >= 0 ? kPlotTypeOfPair[static_cast<size_t>(n / 2)] : -1;
+  int32_t n = GraphPlotKindWords().Find(word);
+  if (n < 0) return -1;
+  for (const CPlotKind* kind : PlotKinds()) {
+    const auto count = static_cast<int32_t>(kind->Words().size());
+    if (n < count) return kind->Type();
+    n -= count;
+  }
+  return -1;
 }
 
 const CGraphWordList& GraphLineStyleWords() {
@@ -55,16 +62,9 @@ const CGraphWordList& GraphLineStyleWords() {
 }
 
 int32_t LineStyleValue(int32_t nWord, int32_t nPlotType) {
-  static constexpr int32_t kXY[] = {0, 1, 2, 0, 3};
-  static constexpr int32_t kParameter[] = {0, 3, 2, 1, 1};
-  static constexpr int32_t kWaveform[] = {0, 0, 1, 0, 0};
-  if (nWord < 0 || nWord >= 5) return 0;
-  switch (nPlotType) {
-    case kXYPlot: return kXY[nWord];
-    case kParamPlot: return kParameter[nWord];
-    case kWavePlot: return kWaveform[nWord];
-    default: return 0;
-  }
+  const CPlotKind* kind = FindPlotKind(nPlotType);
+  const bool known = nWord >= 0 && static_cast<size_t>(nWord) < GraphLineStyleWords().Words().size();
+  return kind && known ? kind->LineStyleValue(nWord) : 0;
 }
 
 const CGraphWordList& GraphPenStyleWords() {

@@ -27,7 +27,8 @@ class CGraphWordList {
   std::span<const wchar_t* const> m_words;
 };
 
-// "XYPlot" "Function" "Spectrogram" ... in five pairs, one pair per plot type.
+// The words of the plot kinds, "XYPlot" "Function" "Spectrogram" ..., in
+// the order of the table of kinds.
 const CGraphWordList& GraphPlotKindWords();
 // The plot type id of a kind word (number fallback), or -1.
 int32_t FindPlotType(std::wstring_view word);

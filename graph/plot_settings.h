@@ -17,9 +17,9 @@ void ApplyPaletteRange(const SSPGraphSettings& settings, CFunction& function);
 // (either may be null). With kChangedRanges in the graph's settings both
 // take the full ranges and the overview mode, the function also the
 // rotation and mirror bits. The look of the record's kind is applied when
-// the record has changes (a spectrogram also with kChangedRanges); a
-// function or data set of another kind than the record is left alone.
-// A spectrogram's data set is bound to the record's item, which then no
-// longer counts as changed.
+// the record has changes (for a kind whose look follows the ranges also
+// with kChangedRanges); a function or data set of another kind than the
+// record is left alone. A spectrogram's data set is bound to the record's
+// item, which then no longer counts as changed.
 void ApplyFunctionParams(const SSPGraphSettings& settings, SSPFunctionParams& record, CFunction* function,
                          CDataSet* set);
