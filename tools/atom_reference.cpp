@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -17,6 +16,7 @@
 
 #include "atoms/atom_groups.h"
 #include "platform/text/utf8.h"
+#include "shell/values/number_text.h"
 #include "spu/atom_registry.h"
 
 namespace {
@@ -35,9 +35,7 @@ std::string Cell(std::wstring_view text) {
 
 std::string Number(double value) {
   if (std::isinf(value)) return value > 0 ? "∞" : "−∞";
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  return buffer;
+  return platform::ToUtf8(FormatNumber(value));
 }
 
 const char* KindName(EInputKind kind) {
