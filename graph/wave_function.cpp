@@ -94,11 +94,11 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
   if (!drawable && !(reload && !direct)) return 0;
 
   if (m_xPixels.size() != cap) Allocate(cap);
-  if (active || direct) {
+  if (active) {
     if (cap > 1) MapValuesToPixelsX({m_entryNumbers.data(), n}, {m_xPixels.data(), n}, 0, cap - 1, r);
     else std::fill(m_xPixels.begin(), m_xPixels.end(), r.left);
   } else {
-    std::iota(m_xPixels.begin(), m_xPixels.end(), r.left);  // one entry per column
+    PlaceColumns(r);
   }
   m_mappedCount = count;
   m_mappedRect = r;
@@ -122,6 +122,18 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
   }
   DrawEnvelope(dc, r, color);
   return 0;
+}
+
+void CWaveFunction::PlaceColumns(const platform::Rect& r) {
+  // Entry i starts column i of the screen; a picture stretches the columns
+  // over its own width. Starting each at its column's edge, not at a point
+  // spread evenly over the rectangle, keeps the picture's lines on the
+  // screen's pixel grid: shifted by a fraction of a column, steep segments
+  // rasterise in every other column and a dense stretch shows as spikes
+  // where the screen shows it filled.
+  const int64_t columns = std::max<int64_t>(1, static_cast<int64_t>(m_xPixels.size()));
+  for (size_t i = 0; i < m_xPixels.size(); ++i)
+    m_xPixels[i] = r.left + static_cast<int>(static_cast<int64_t>(i) * r.Width() / columns);
 }
 
 void CWaveFunction::DrawEnvelope(platform::DrawingContext& dc, const platform::Rect& r,

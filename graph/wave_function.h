@@ -31,6 +31,8 @@ class CWaveFunction : public CFunction {
 
  private:
   void Allocate(uint32_t capacity);
+  // The x pixels of an inactive set's entries, one column each.
+  void PlaceColumns(const platform::Rect& r);
   void DrawEnvelope(platform::DrawingContext& dc, const platform::Rect& r, platform::Color color);
 
   CWaveDataSet* m_set;

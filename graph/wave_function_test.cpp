@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <numeric>
@@ -20,12 +21,20 @@ constexpr platform::Color kWhite = platform::Rgb(255, 255, 255);
 constexpr Rect kPlot{0, 0, 500, 100};
 const std::string kBusy = "TextOut 138,50 ... calculating graphics ...";  // 28 cells of 8 wide
 
-// A set whose lock a test can hold, to keep a worker busy.
-class HoldableSet : public CWaveDataSet {
+// A plot whose worker a test can hold before it computes. It waits without
+// a lock, so the test takes no lock in an order the program never does.
+class HoldablePlot : public CWaveFunction {
  public:
-  using CWaveDataSet::CWaveDataSet;
-  void Hold() { m_lock.Lock(); }
-  void Release() { m_lock.Unlock(); }
+  using CWaveFunction::CWaveFunction;
+  void Hold() { m_held = true; }
+  void Release() { m_held = false; }
+  int ComputeBackground() override {
+    while (m_held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return CWaveFunction::ComputeBackground();
+  }
+
+ private:
+  std::atomic<bool> m_held = false;
 };
 
 void WaitForWorker(CFunction& function, FakeGraphHost& host) {
@@ -58,8 +67,8 @@ class WaveRecordingPlotTest : public testing::Test {
   }
 
   FakeGraphHost host;
-  HoldableSet set;
-  CWaveFunction plot;
+  CWaveDataSet set;
+  HoldablePlot plot;
   platform::RecordingContext dc;
 };
 
@@ -99,13 +108,13 @@ TEST_F(WaveRecordingPlotTest, AZoomInReadModeRebuildsInTheWorkerWhilePaintsDrawT
 
   set.SetView(CCoordinateObject::kX, 500, 1000);
   plot.SetView(CCoordinateObject::kX, 500, 1000);
-  set.Hold();  // the worker will wait for the set
+  plot.Hold();  // the worker will wait
   dc.Clear();
   plot.Paint(dc, kPlot);
   plot.Paint(dc, kPlot);  // does not wait for the worker
   EXPECT_EQ(dc.CallsOf("TextOut"), (std::vector<std::string>{kBusy, kBusy}));
   EXPECT_EQ(host.busy, 1);
-  set.Release();
+  plot.Release();
   WaitForWorker(plot, host);
   dc.Clear();
   plot.Paint(dc, kPlot);
@@ -148,6 +157,10 @@ TEST_F(WaveRecordingPlotTest, PrintingWhileAWorkerComputesDrawsTheScreensEnvelop
   const auto lines = dc.CallsOf("Polyline");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ' '), 500);  // "Polyline" and a point per column
+  // Column i starts at 10 i, as on the screen: points spread over [0, 4999]
+  // would drift off the screen's pixel grid and rasterise otherwise.
+  EXPECT_EQ(lines[0].substr(0, 19), "Polyline 0,1000 10,");
+  EXPECT_NE(lines[0].find(" 4990,"), std::string::npos);
   EXPECT_EQ(set.GetCapacity(), 500u);
   EXPECT_EQ(host.maxBusy, 1);
 }
