@@ -385,7 +385,7 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
     proxy.SetTitle(title, false);
     pSettings->m_appearance.m_title.bShown = 1;
     pSettings->m_strXTitle = L"time";
-    pSettings->m_xRange = {0.0, 3600.0, 0.0, 600.0, false, {}};
+    pSettings->m_xRange = {0.0, 3600.0, false, {}};
     pSettings->SetVisibleRange(0, {0.0, 3600.0});
     pSettings->m_appearance.m_grid.nMask = 0;
     pSettings->m_appearance.m_frameBack.screen = kBlue;
@@ -1070,7 +1070,7 @@ class GraphZoom : public GraphWindow {
       proxy.AddAxisInputs(2);
       proxy.CreatePlot(0, kXYPlot);
       SSPGraphSettings* pSettings = proxy.GetSettings();
-      pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, {}};
+      pSettings->m_xRange = {0.0, 10.0, false, {}};
       pSettings->SetVisibleRange(0, {0.0, 10.0});
       proxy.SetModified();
     });
@@ -1208,7 +1208,7 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
     proxy.AddAxisInputs(1);
     SSPGraphSettings* pSettings = proxy.GetSettings();
     proxy.CreatePlot(0, kXYPlot);
-    pSettings->m_xRange = {0.0, 10.0, 0.0, 1.0, false, {}};
+    pSettings->m_xRange = {0.0, 10.0, false, {}};
     pSettings->SetVisibleRange(0, {2.0, 5.0});
     proxy.SetModified();
   });

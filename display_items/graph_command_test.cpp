@@ -42,9 +42,9 @@ TEST(GraphWords, CommandOrder) {
 class CFakeGraph : public platform::Window {
  public:
   explicit CFakeGraph(bool bZoomable) : m_pSettings(std::make_shared<SSPGraphSettings>(bZoomable)) {
-    m_pSettings->m_xRange = {0.0, 10.0, 0.0, 0.0, false, L""};
-    m_pSettings->m_yRange = {-1.0, 1.0, 0.0, 0.0, false, L""};
-    m_pSettings->m_zRange = {0.0, 100.0, 0.0, 0.0, false, L""};
+    m_pSettings->m_xRange = {0.0, 10.0, false, L""};
+    m_pSettings->m_yRange = {-1.0, 1.0, false, L""};
+    m_pSettings->m_zRange = {0.0, 100.0, false, L""};
   }
   void OnRequest(platform::WindowRequest& request) override {
     auto* pRequest = graph_req::TypedRequest::From(request);

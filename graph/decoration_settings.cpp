@@ -10,6 +10,7 @@
 #include "graph/plot_settings.h"
 #include "graph/scale.h"
 #include "graph/segments.h"
+#include "graph/tick_values.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ size_t AxisOfSide(int32_t side) {
 
 // The range block of a side's axis; a side of no axis takes x.
 int RangeIndex(size_t axis) { return axis == kAxisCount ? 0 : static_cast<int>(axis); }
+
+// The regular ticks of what an axis shows, computed at each application:
+// kept in the settings, they would make a copy taken before a zoom differ
+// from the zoomed record in more than the zoom.
+struct SRegularTicks {
+  double origin = 0.0, step = 0.0;
+};
+SRegularTicks RegularTicks(SViewRange shown) {
+  SRegularTicks ticks;
+  ComputeNiceTicks(shown.low, shown.high, 5, ticks.origin, ticks.step);
+  return ticks;
+}
 
 bool Gate(const SSPGraphSettings& settings, uint32_t groups) {
   return (settings.ChangeBits() & (groups | kChangedRanges)) != 0;
@@ -73,10 +86,10 @@ void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
   if (!scale.IsVisible()) return;  // it takes its range when shown
   const size_t axis = AxisOfSide(TurnedSide(s, scale));
   const SViewRange shown = s.GetShownRange(RangeIndex(axis));
-  const SAxisRange& range = s.Range(RangeIndex(axis));
+  const SRegularTicks ticks = RegularTicks(shown);
   const STickValues& major = axis == kAxisY ? s.m_yMajorTicks : axis == kAxisZ ? s.m_zMajorTicks : s.m_xMajorTicks;
   const STickValues& minor = axis == kAxisY ? s.m_yMinorTicks : axis == kAxisZ ? s.m_zMinorTicks : s.m_xMinorTicks;
-  scale.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep, major, minor);
+  scale.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step, major, minor);
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
@@ -108,8 +121,9 @@ void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
   const SViewRange shown = s.GetShownRange(RangeIndex(axis));
   const SAxisRange& range = s.Range(RangeIndex(axis));
   const SAxisLabels& user = axis == kAxisY ? s.m_yLabels : axis == kAxisZ ? s.m_zLabels : s.m_xLabels;
+  const SRegularTicks ticks = RegularTicks(shown);
   label.SetFormat(range.strFormat);  // without one, the step's decimals
-  label.SetLabels(shown.low, shown.high, range.dTickOrigin, range.dTickStep, user);
+  label.SetLabels(shown.low, shown.high, ticks.origin, ticks.step, user);
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
@@ -141,8 +155,8 @@ void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
   if (axis == kAxisZ) return;
   const bool atY = axis == kAxisY;
   const SViewRange shown = s.GetShownRange(atY ? 1 : 0);
-  const SAxisRange& range = s.Range(atY ? 1 : 0);
-  grid.SetRangeAndTicks(shown.low, shown.high, range.dTickOrigin, range.dTickStep,
+  const SRegularTicks ticks = RegularTicks(shown);
+  grid.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step,
                         atY ? s.m_yMajorGrid : s.m_xMajorGrid, atY ? s.m_yMinorGrid : s.m_xMinorGrid);
 }
 

@@ -94,8 +94,6 @@ SSPFunctionParams* SSPGraphSettings::FindFunctionParams(std::wstring_view name) 
 void SSPGraphSettings::AssignRange(SAxisRange& range, const SAxisRange& from) {
   SetDouble(range.dMin, from.dMin, kChangedRepaint | kChangedRanges);
   SetDouble(range.dMax, from.dMax, kChangedRepaint | kChangedRanges);
-  SetDouble(range.dTickOrigin, from.dTickOrigin, kChangedRanges);
-  SetDouble(range.dTickStep, from.dTickStep, kChangedRanges);
   SetBool(range.bInverted, from.bInverted, kChangedRanges);
   SetString(range.strFormat, from.strFormat, kChangedLabels);
 }
@@ -209,9 +207,9 @@ void SSPGraphSettings::SetDefaultAppearance() {
   m_appearance = {};
   m_bXLogarithmic = false;
   m_dDepthX = m_dDepthY = 0.5;
-  m_xRange = {0.0, 20.0, 0.0, 1.0, false, {}};
-  m_yRange = {-1.0, 1.0, 0.0, 1.0, false, {}};
-  m_zRange = {0.0, 10.0, 0.0, 1.0, false, {}};
+  m_xRange = {0.0, 20.0, false, {}};
+  m_yRange = {-1.0, 1.0, false, {}};
+  m_zRange = {0.0, 10.0, false, {}};
   for (int a = 0; a < CGraphZoom::kAxes; ++a) SetVisibleRange(a, {Range(a).dMin, Range(a).dMax});
   m_bZUsed = false;
   m_bOverview = !m_bZoomable;

@@ -14,11 +14,11 @@
 #include "graph/settings.h"
 #include "graph/tick_values.h"
 
-// The value range of one axis of a graph and its regular ticks. Its zoom
-// window belongs to the graph's view (SSPGraphSettings::GetVisibleRange).
+// The value range of one axis of a graph. Its zoom window belongs to the
+// graph's view (SSPGraphSettings::GetVisibleRange), and the regular ticks
+// follow what is shown, so neither is kept here.
 struct SAxisRange {
   double dMin = 0.0, dMax = 0.0;
-  double dTickOrigin = 0.0, dTickStep = 0.0;
   bool bInverted = false;  // z: only where the z labels stand
   std::wstring strFormat;  // printf format of the tick labels
 };

@@ -76,14 +76,6 @@ void CGraphSettingsApplier::ApplyCursors(IPlotView& view) {
   if (m_current) ::ApplyCursors(*m_current, view);
 }
 
-void CGraphSettingsApplier::ApplyTicks() {
-  SSPGraphSettings& s = *m_current;
-  for (int axis = 0; axis < CGraphZoom::kAxes; ++axis) {
-    const SViewRange shown = s.GetShownRange(axis);
-    ComputeNiceTicks(shown.low, shown.high, 5, s.Range(axis).dTickOrigin, s.Range(axis).dTickStep);
-  }
-}
-
 void CGraphSettingsApplier::ApplyFrameBackgrounds() {
   if ((m_current->ChangeBits() & kChangedFrames) == 0) return;
   const SColorPair& back = m_current->m_appearance.m_frameBack;
@@ -260,12 +252,13 @@ void CGraphSettingsApplier::Zoom(uint8_t mask, const std::array<SViewRange, CGra
 
 void CGraphSettingsApplier::ApplyZoomFollowers() {
   const SSPGraphSettings& s = *m_current;
-  ApplyTicks();
   ForShownDecorations([&](CLabel& label) { ::ApplyLabelRange(s, label); },
                       [&](CScale& scale) { ::ApplyScaleRange(s, scale); },
                       [&](CGrid& grid) { ::ApplyGridRange(s, grid); });
-  for (CFunction* function : m_target.GetFunctions())
-    if (function) ApplyPaletteRange(s, *function);
+  const std::span<CFunction* const> functions = m_target.GetFunctions();
+  for (const auto& record : s.m_functions)
+    if (const CPlotKind* kind = record ? FindPlotKind(record->GetType()) : nullptr)
+      kind->FollowZoom(s, FindByName(functions, record->m_strName, false));
 }
 
 void CGraphSettingsApplier::CommitSettings(int apply) {

@@ -68,7 +68,6 @@ class CGraphSettingsApplier {
   bool ShowsWaterfall(int view) const;
 
  private:
-  void ApplyTicks();
   // The zoom asked for to the view; with everyAxis (once the plots took
   // their full ranges) the view's own zoom again on the other axes.
   void ApplyVisibleRanges(bool everyAxis);

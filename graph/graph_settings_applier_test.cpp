@@ -226,7 +226,7 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
 // view, at every application (a new plot then shows the zoom) and last.
 TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
   Commit([](SSPGraphSettings& s) {
-    s.m_xRange = {0.0, 8.0, 0.0, 1.0, false, {}};
+    s.m_xRange = {0.0, 8.0, false, {}};
     s.SetVisibleRange(0, {2.0, 5.0});
     s.SetVisibleRange(1, {-0.5, 1.0});
   });
@@ -253,12 +253,25 @@ TEST_F(GraphSettingsPlots, ACommitThatOnlyZoomsOnlyZooms) {
   });
   EXPECT_EQ(graph.visible, (std::vector<FakeGraph::Visible>{{1, 4.0, 8.0}, {4, -60.0, -20.0}}));
   EXPECT_TRUE(graph.views[0].plot.objects.empty());
-  EXPECT_DOUBLE_EQ(Settings().m_xRange.dTickStep, 0.5);
   EXPECT_DOUBLE_EQ(graph.views[0].scales[3]->GetMinimum(), 4.0);  // the bottom scale
   EXPECT_DOUBLE_EQ(graph.xBottom.GetMaximum(), 8.0);
   EXPECT_EQ(graph.xBottom.GetFormat(), L"%0.1f");  // the labels of the new step
   EXPECT_EQ(palette.GetLow(), -60);
   EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{4.0, 8.0}));  // read from the view now
+}
+
+// A shell's copy taken before the user zooms differs from the zoomed
+// record in nothing the zoom changed: its commit changes no range and
+// keeps the zoom.
+TEST_F(GraphSettingsPlots, ACopyTakenBeforeAZoomCommitsOnlyItsOwnChange) {
+  applier.CommitSettings(1);
+  SSPGraphSettings* copy = applier.GetEditSettings();
+  applier.Zoom(1, {SViewRange{4.0, 8.0}, {}, {}});  // the user, meanwhile
+  copy->m_strXTitle = L"time";
+  applier.CommitSettings(1);
+  EXPECT_FALSE(Settings().TestChanged(kChangedRanges | kChangedZoom, false));
+  EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{4.0, 8.0}));
+  EXPECT_EQ(graph.xBottom.GetFormat(), L"%0.1f");
 }
 
 TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {

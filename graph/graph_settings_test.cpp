@@ -73,7 +73,6 @@ const ChangeCase kChangeCases[] = {
     {"ViewFont", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.font.italic = true; }, kLook},
     {"ViewText", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.colors[2].print = 5; }, kLook},
     {"RangeEnd", [](SSPGraphSettings& s) { s.m_yRange.dMax = 2; }, kChangedRepaint | kChangedRanges},
-    {"TickStep", [](SSPGraphSettings& s) { s.m_xRange.dTickStep = 2; }, kChangedRanges},
     {"Inverted", [](SSPGraphSettings& s) { s.m_xRange.bInverted = true; }, kChangedRanges},
     {"Format", [](SSPGraphSettings& s) { s.m_yRange.strFormat = L"%g"; }, kChangedLabels},
     {"ZUsed", [](SSPGraphSettings& s) { s.m_bZUsed = true; }, kChangedRanges},
@@ -215,7 +214,7 @@ TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
 TEST(GraphSettings, TheVisibleRangeIsTheViewsUnlessOneIsAskedFor) {
   auto zoom = std::make_shared<CGraphZoom>();
   SSPGraphSettings current(true);
-  current.m_xRange = {0, 10, 0, 1, false, {}};
+  current.m_xRange = {0, 10, false, {}};
   current.ReadZoomFrom(zoom);
   EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{0, 10}));  // never zoomed: the full range
   SSPGraphSettings copy(true, current);

@@ -91,6 +91,8 @@ class CPlotKind {
                          CDataSet* set) const = 0;
   // The look depends on the ranges too (a palette spans the z range).
   virtual bool LookFollowsRanges() const { return false; }
+  // What of the look follows a zoom (function null or of another kind: left alone).
+  virtual void FollowZoom(const SSPGraphSettings&, CFunction*) const {}
   // A picture lies beneath the curves of its view.
   virtual bool IsPicture() const { return false; }
 
@@ -123,6 +125,9 @@ class TPlotKind : public CPlotKind {
                  CDataSet* set) const override {
     if (auto* typed = dynamic_cast<Record*>(&record)) Apply(settings, *typed, dynamic_cast<Function*>(function), set);
   }
+  void FollowZoom(const SSPGraphSettings& settings, CFunction* function) const override {
+    if (auto* typed = dynamic_cast<Function*>(function)) Zoomed(settings, *typed);
+  }
   void OnLinked(const SPlotFeed& feed) const override {
     const auto* record = dynamic_cast<const Record*>(&feed.params);
     if (auto* set = dynamic_cast<DataSet*>(&feed.set); set && record) Linked(feed, *record, *set);
@@ -134,6 +139,7 @@ class TPlotKind : public CPlotKind {
  protected:
   virtual void Set(const IPlotWords&, SSPGraphSettings&, Record&) const {}
   virtual void Apply(const SSPGraphSettings& settings, Record& record, Function* function, CDataSet* set) const = 0;
+  virtual void Zoomed(const SSPGraphSettings&, Function&) const {}
   virtual void Linked(const SPlotFeed&, const Record&, DataSet&) const {}
   virtual void Unlinked(const SPlotFeed&, DataSet&) const {}
 };

@@ -9,9 +9,6 @@ class CFunction;
 // The three full ranges of the settings; the visible ranges come from the
 // graph's view, which owns them.
 void ApplyFullRanges(const SSPGraphSettings& settings, CCoordinateObject& object);
-// A spectrogram's palette spans the visible z range: a new one draws the
-// spectrogram again. Other functions are left alone.
-void ApplyPaletteRange(const SSPGraphSettings& settings, CFunction& function);
 
 // Applies a plot's function record to its plotted function and data set
 // (either may be null). With kChangedRanges in the graph's settings both

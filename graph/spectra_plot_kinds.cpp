@@ -71,6 +71,14 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
     if (set) set->SetShellItem(r.m_pItem.Get(), r.m_bItemChanged);
     r.m_bItemChanged = false;
   }
+  // The palette spans the visible z range: a new one draws the picture again.
+  void Zoomed(const SSPGraphSettings& s, CSpectrogram& f) const override {
+    CSpecPalette* palette = f.GetPalette();
+    const SViewRange z = s.GetVisibleRange(kAxisZ);
+    if (!palette || (palette->GetLow() == z.low && palette->GetHigh() == z.high)) return;
+    palette->SetRange(z.low, z.high);
+    f.SetPalette(palette);
+  }
   // The picture is one column per pixel of the view, without grid lines.
   void Linked(const SPlotFeed& feed, const SSPSpectrogramParams& r, CSpecDataSet& set) const override {
     set.Reset();
