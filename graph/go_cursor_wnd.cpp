@@ -67,7 +67,7 @@ CGOCursorWnd::CGOCursorWnd(CGOWnd& area, int index, bool ownRange, bool clickMov
   overview.views = 0x7FFFFFFF;
   overview.text = L"View";
   overview.font = platform::Font{100, L"Arial"};
-  m_overview = std::make_unique<CMetaSegment>(GetXMin(), GetXMax(), GetYMin(), GetYMax(), overview, index,
+  m_overview = std::make_unique<CMetaSegment>(GetXMin(), GetXMax(), GetYMin(), GetYMax(), overview,
                                               Rect{0, 0, 100, 100}, 0, 0);
   m_overview->SetRangeMode(1);
   m_overview->SetVisible(false);
@@ -456,8 +456,8 @@ void CGOCursorWnd::AddMetaSegment(const SMetaSegmentInfo& info, bool update) {
       return;
     }
   }
-  auto segment = std::make_unique<CMetaSegment>(GetXMin(), GetXMax(), GetYMin(), GetYMax(), info, m_index, rect,
-                                                m_rotation, m_mirror);
+  auto segment = std::make_unique<CMetaSegment>(GetXMin(), GetXMax(), GetYMin(), GetYMax(), info, rect, m_rotation,
+                                                m_mirror);
   segment->SetRangeMode(GetRangeMode());
   if (InOverview()) segment->SetVisible(false);
   m_area.AddObject(segment.get(), true);

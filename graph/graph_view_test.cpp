@@ -136,7 +136,7 @@ TEST(GraphViewTest, AHitForEveryKindOfWindowAndObject) {
   info.left = 10, info.right = 30, info.top = 40, info.bottom = 20;
   info.interactionMode = 2;
   const Rect plot1 = view.PlotArea(1).GetRect();
-  auto segment = std::make_unique<CMetaSegment>(0, 100, 0, 50, info, 1, plot1, 0, 0);
+  auto segment = std::make_unique<CMetaSegment>(0, 100, 0, 50, info, plot1, 0, 0);
   view.PlotArea(0).AddObject(&cursor, true);
   view.PlotArea(1).AddObject(segment.get(), true);
   const Rect plot0 = view.PlotArea(0).GetRect();

@@ -20,9 +20,8 @@ bool SegmentContains(const platform::Rect& r, platform::Point p) {
 }  // namespace
 
 CMetaSegment::CMetaSegment(double xMin, double xMax, double yMin, double yMax, const SMetaSegmentInfo& info,
-                           int viewIndex, const platform::Rect& plot, int rotation, int mirror)
-    : CMarkingObject(xMin, xMax, yMin, yMax, info.font, info.lineColor, info.lineColor2, true),
-      m_viewBit(1u << (viewIndex & 31)) {
+                           const platform::Rect& plot, int rotation, int mirror)
+    : CMarkingObject(xMin, xMax, yMin, yMax, info.font, info.lineColor, info.lineColor2, true) {
   CGraphObject::SetRotation(rotation);
   SetMirror(mirror);
   ApplyInfo(info, plot);

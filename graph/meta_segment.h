@@ -29,7 +29,7 @@ class CMetaSegment : public CMarkingObject {
  public:
   enum Hit : int { kOutside = 0, kInside = 1, kLeft = 2, kRight = 4, kTop = 8, kBottom = 16 };
 
-  CMetaSegment(double xMin, double xMax, double yMin, double yMax, const SMetaSegmentInfo& info, int viewIndex,
+  CMetaSegment(double xMin, double xMax, double yMin, double yMax, const SMetaSegmentInfo& info,
                const platform::Rect& plot, int rotation, int mirror);
 
   void ApplyInfo(const SMetaSegmentInfo& info, const platform::Rect& plot);
@@ -89,7 +89,6 @@ class CMetaSegment : public CMarkingObject {
 
   SMetaSegmentInfo m_info;
   std::shared_ptr<const platform::IndexedPicture> m_picture;
-  uint32_t m_viewBit;
   platform::Rect m_screenRect, m_plotRect, m_savedRect;
   int m_outOfView = 0;
   bool m_userMoved = false;

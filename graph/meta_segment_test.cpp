@@ -46,7 +46,7 @@ TEST(MetaSegmentInfoTest, FieldMaskLimitsTheBounds) {
 }
 
 TEST(MetaSegmentTest, DraggingAnEdgePastTheOtherStopsAndIsNotCommitted) {
-  CMetaSegment segment(0, 100, 0, 100, Record(20, 40, 60, 40), 0, kPlot, 0, 0);
+  CMetaSegment segment(0, 100, 0, 100, Record(20, 40, 60, 40), kPlot, 0, 0);
   const platform::Rect r = segment.CalcPixelRect(kPlot);
   EXPECT_EQ(r, (platform::Rect{20, 40, 41, 61}));
   EXPECT_EQ(segment.HitTestMovable(kPlot, {20, 50}), CMetaSegment::kLeft);
@@ -54,7 +54,7 @@ TEST(MetaSegmentTest, DraggingAnEdgePastTheOtherStopsAndIsNotCommitted) {
   EXPECT_EQ(segment.GetPixelRect().left, segment.GetPixelRect().right);
   EXPECT_EQ(segment.GetInfo().left, 20);  // width 0 is refused by the bounds
 
-  CMetaSegment moved(0, 100, 0, 100, Record(20, 40, 60, 40), 0, kPlot, 0, 0);
+  CMetaSegment moved(0, 100, 0, 100, Record(20, 40, 60, 40), kPlot, 0, 0);
   moved.CalcPixelRect(kPlot);
   EXPECT_TRUE(moved.MoveBy(10, -5, kPlot, CMetaSegment::kInside));
   const Info& info = moved.GetInfo();
@@ -68,7 +68,7 @@ TEST(MetaSegmentTest, BoundLocksFollowTheRotation) {
   for (int rotation : {0, 90}) {
     Info info = Record(20, 40, 60, 40);
     info.flags = Info::kFixX;
-    CMetaSegment segment(0, 100, 0, 100, info, 0, kPlot, rotation, 0);
+    CMetaSegment segment(0, 100, 0, 100, info, kPlot, rotation, 0);
     const platform::Rect r = segment.CalcPixelRect(kPlot);
     const int hit = segment.HitTestMovable(kPlot, {r.left, (r.top + r.bottom) / 2});
     EXPECT_EQ(hit, rotation == 0 ? CMetaSegment::kInside : CMetaSegment::kLeft) << rotation;
@@ -81,7 +81,7 @@ TEST(MetaSegmentTest, BoundLocksFollowTheRotation) {
 }
 
 TEST(MetaSegmentTest, BoundsOutsideTheViewStay) {
-  CMetaSegment segment(0, 100, 0, 100, Record(20, 40, 150, 40), 0, kPlot, 0, 0);
+  CMetaSegment segment(0, 100, 0, 100, Record(20, 40, 150, 40), kPlot, 0, 0);
   EXPECT_EQ(segment.GetOutOfViewFlags(), CMetaSegment::kTop);
   segment.CalcPixelRect(kPlot);
   EXPECT_FALSE(segment.MoveBy(0, 5, kPlot, CMetaSegment::kInside) && segment.GetInfo().bottom != 40);
@@ -93,7 +93,7 @@ TEST(MetaSegmentTest, BoundsOutsideTheViewStay) {
 }
 
 TEST(MetaSegmentTest, SelectionPointersAndToolTips) {
-  CMetaSegment fixed(0, 100, 0, 100, Record(20, 40, 60, 40, 0), 0, kPlot, 0, 0);
+  CMetaSegment fixed(0, 100, 0, 100, Record(20, 40, 60, 40, 0), kPlot, 0, 0);
   fixed.SetSelected(true);
   EXPECT_FALSE(fixed.IsSelected());
   EXPECT_EQ(fixed.HitTestMovable(kPlot, {30, 50}), 0);
@@ -107,7 +107,7 @@ TEST(MetaSegmentTest, SelectionPointersAndToolTips) {
   info.upperQuartile = 34;
   info.label = L"speaker";
   info.text = L"box";
-  CMetaSegment box(0, 100, 0, 100, info, 0, kPlot, 0, 0);
+  CMetaSegment box(0, 100, 0, 100, info, kPlot, 0, 0);
   box.CalcPixelRect(kPlot);
   EXPECT_EQ(box.GetToolTipText({30, 50}), L"median=30.00 speaker");
   EXPECT_EQ(box.GetToolTipText({10, 90}), L"box");
@@ -141,7 +141,7 @@ TEST(MetaSegmentTest, AFilledSegmentShowsItsPictureOrItsColour) {
   info.flags = Info::kFilled;
   info.fillColor = platform::Rgb(0, 255, 0);
   info.bitmapFile = L"pic.png";
-  CMetaSegment segment(0, 100, 0, 100, info, 0, kPlot, 0, 0);
+  CMetaSegment segment(0, 100, 0, 100, info, kPlot, 0, 0);
   EXPECT_TRUE(segment.HasPicture());
   const auto drawn = [&] {
     platform::RecordingContext dc;

@@ -492,7 +492,7 @@ void MetaSegments() {
   };
   std::vector<std::unique_ptr<CMetaSegment>> segments;
   const auto add = [&](const SMetaSegmentInfo& record) {
-    segments.push_back(std::make_unique<CMetaSegment>(0, 100, 0, 100, record, 0, plot, 0, 0));
+    segments.push_back(std::make_unique<CMetaSegment>(0, 100, 0, 100, record, plot, 0, 0));
   };
   add(place(3, 30, 95, 60, 0, L"framed\\ntwo lines"));
   SMetaSegmentInfo selected = place(36, 62, 95, 60, SMetaSegmentInfo::kFilled, L"filled, selected");
