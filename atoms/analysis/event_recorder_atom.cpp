@@ -16,7 +16,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/parameter_table.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/window_functions.h"
 #include "dsp/statistics/sorted_window.h"
 #include "dsp/weighting/frequency_weighting.h"
@@ -113,7 +113,7 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   CLogShare m_log;
   std::wstring m_text;  // a row of the log
   CWaveCursor m_wave;
-  CFrameSpectrum m_fft;  // the first 2^k samples of X1
+  CFrameFft m_fft;  // the first 2^k samples of X1
   std::vector<double> m_weights;
   CSortedWindow m_background;
   // The delay ring: per block, a mark and nX frames of interleaved samples.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/numeric/bark_scale.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -100,7 +100,7 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
   // Per bin: the weights on the way onto the grid and back, and the offset.
   std::vector<double> m_toGrid, m_fromGrid, m_offset;
   std::vector<double> m_kernel;  // the spreading function's spectrum
-  CFrameSpectrum m_fft;          // the grid, 2 NB points
+  CFrameFft m_fft;          // the grid, 2 NB points
 };
 
 bool MaskedComponentAtom::Setup() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/mel_filter_bank.h"
 #include "dsp/kit/window_weighting.h"
 #include "dsp/vec/dct.h"
@@ -147,7 +147,7 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   double m_preemphasis = 1.0;
   int32_t m_nCoefficients = 0;  // C, at most the K filters
   MelFilterBank m_bank;
-  CFrameSpectrum m_fft;  // the frame under the N Hamming weights, padded to L points
+  CFrameFft m_fft;  // the frame under the N Hamming weights, padded to L points
   vec::Dct m_dct;
   std::vector<double> m_frame;       // the N samples, pre-emphasised
   std::vector<double> m_magnitudes;  // L / 2 + 1 bins

@@ -13,7 +13,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/order_line_format.h"
-#include "dsp/kit/angle_block_spectrum.h"
+#include "dsp/kit/angle_block_fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
@@ -79,7 +79,7 @@ class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
 
  private:
   SWholeSignal m_angle, m_signal;
-  CAngleBlockSpectrum m_spectrum;
+  CAngleBlockFft m_spectrum;
   SOrderLineFormat m_format;
   int64_t m_nBlock = 0;
 };
@@ -151,7 +151,7 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
   void ChangeLine(int k, double c, double theta);
 
   SWholeSignal m_angle, m_signal;
-  CAngleBlockSpectrum m_spectrum;
+  CAngleBlockFft m_spectrum;
   platform::LargeVector<double> m_result;
   CWaveOutput m_output;
 };

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/order_analysis.h"
 #include "spu/wave_cursor.h"
 
@@ -44,7 +44,7 @@ class CLevelSpectrum {
   bool Compute(CWaveFrames& signal, int64_t centre, std::span<double> levels);
 
  private:
-  CFrameSpectrum m_fft;
+  CFrameFft m_fft;
   std::vector<double> m_frame;
   int m_nFft = 0;
 };

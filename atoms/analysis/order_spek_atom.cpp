@@ -19,7 +19,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/order_line_format.h"
-#include "dsp/kit/angle_block_spectrum.h"
+#include "dsp/kit/angle_block_fft.h"
 #include "dsp/kit/angle_resampling.h"
 #include "dsp/kit/order_fit.h"
 #include "dsp/kit/tacho_angle.h"
@@ -136,7 +136,7 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
   std::vector<double> m_orders, m_sine, m_cosine;
   platform::LargeVector<double> m_angle, m_speed, m_filtered;
   std::vector<int> m_counts;
-  CAngleBlockSpectrum m_spectrum;
+  CAngleBlockFft m_spectrum;
   COrderFit m_fit;
   SOrderLineFormat m_format;
   std::string m_anglePath;

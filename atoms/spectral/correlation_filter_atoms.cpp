@@ -13,7 +13,7 @@
 
 #include "atoms/spectral/frame_modes.h"
 #include "atoms/spectral/spectral_atoms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/window_functions.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -157,7 +157,7 @@ class FftFilter1Atom : public AtomOf<FftFilter1Atom, KitAtom> {
   void ApplyResponse(std::span<const double> h) {
     const double scale = 1.0 / static_cast<double>(m_nN);
     const size_t nStep = m_nN / m_nL;  // 1 or 2 bins per point of H
-    const std::span<double> spectrum = m_fft.Spectrum();
+    const std::span<double> spectrum = m_fft.Bins();
     for (size_t k = 0; k <= m_nN / 2; ++k) {
       const size_t j = k / nStep;
       const double gain = k % nStep == 0 ? h[j] : 0.5 * (h[j] + h[j + 1]);
@@ -171,7 +171,7 @@ class FftFilter1Atom : public AtomOf<FftFilter1Atom, KitAtom> {
   bool m_bFirst = true;
   std::vector<double> m_frame;          // the L samples of the frame (half overlap)
   std::vector<double> m_outputOverlap;  // the filtered frame's second half
-  CFrameSpectrum m_fft;                 // N points
+  CFrameFft m_fft;                 // N points
 };
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "atoms/spectral/frame_modes.h"
 #include "atoms/spectral/spectral_atoms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/window_functions.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -138,7 +138,7 @@ class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
   bool m_bFirst = true;
   std::vector<double> m_frame;  // the L samples of the frame
   std::vector<float> m_block;
-  CFrameSpectrum m_fft;  // N points
+  CFrameFft m_fft;  // N points
 };
 
 class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
@@ -182,7 +182,7 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
     if (!KeepsLength(kA, nBins) || !KeepsLength(kB, nBins)) return false;
     const std::span<const double> a = ElementsOf(In(kA));
     const std::span<const double> b = ElementsOf(In(kB));
-    const std::span<double> spectrum = m_fft.Spectrum();
+    const std::span<double> spectrum = m_fft.Bins();
     for (size_t k = 0; k < nBins; ++k) {
       double re = a[k], im = b[k];
       if (m_format != kComplexFormat) {
@@ -224,7 +224,7 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
   bool m_bFirst = true;
   std::vector<double> m_overlap;  // the second half of the last frame
   std::vector<float> m_block;
-  CFrameSpectrum m_fft;  // N points
+  CFrameFft m_fft;  // N points
 };
 
 }  // namespace

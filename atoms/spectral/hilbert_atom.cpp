@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "atoms/spectral/spectral_atoms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/window_functions.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -108,7 +108,7 @@ class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
   size_t m_nFrame = 0;
   int32_t m_method = kFft;
   int32_t m_format = kSignal;
-  CFrameSpectrum m_fft;  // FFT: the frame padded to N points
+  CFrameFft m_fft;  // FFT: the frame padded to N points
   std::vector<double> m_taps;
   std::vector<double> m_work;  // FIR: the padded frame
 };

@@ -13,7 +13,7 @@
 
 #include "atoms/spectral/spectral_atoms.h"
 #include "atoms/spectral/spectrum_forms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/numeric/levinson_durbin.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -168,7 +168,7 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
  private:
   ESpectrumForm m_form = ESpectrumForm::kLogarithmic;
   LinearPredictor m_model;
-  CFrameSpectrum m_fft;  // a[0 .. p] and zeros, Nf points
+  CFrameFft m_fft;  // a[0 .. p] and zeros, Nf points
 };
 
 // Y the predictor a[0 .. p], the reflection coefficients, or the area

@@ -18,7 +18,7 @@
 
 #include "atoms/spectral/frame_modes.h"
 #include "atoms/spectral/spectral_atoms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/window_functions.h"
 #include "dsp/numeric/vector_math.h"
 #include "spu/atom_registry.h"
@@ -150,7 +150,7 @@ class VocoderAtom : public KitAtom {
   }
 
   SVocoder m_v;
-  CFrameSpectrum m_fft;  // LFFT points
+  CFrameFft m_fft;  // LFFT points
 
  private:
   static bool IsDivisor(int32_t nHop, int32_t nLength) { return nHop >= 1 && nHop <= nLength / 2 && nLength % nHop == 0; }
@@ -402,7 +402,7 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
   // from every frame, the phases keep no error of the first, partly empty
   // frames.
   void Spectrum(std::span<const double> a, std::span<const double> b) {
-    const std::span<double> spectrum = m_fft.Spectrum();
+    const std::span<double> spectrum = m_fft.Bins();
     if (m_v.m_format == kComplexFormat) {
       for (size_t k = 0; k < a.size(); ++k) spectrum[2 * k] = a[k], spectrum[2 * k + 1] = b[k];
       return;

@@ -15,7 +15,7 @@
 
 #include "atoms/spectral/spectral_atoms.h"
 #include "atoms/spectral/spectrum_forms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/vec/dft.h"
 #include "dsp/vec/fft.h"
 #include "spu/atom_registry.h"
@@ -257,7 +257,7 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
   int32_t m_nType = kLogarithmic;
   bool m_bFft = true;
   std::vector<double> m_result;  // the half spectrum, N + 2 values
-  CFrameSpectrum m_fft;          // the scaled frame padded to N points
+  CFrameFft m_fft;          // the scaled frame padded to N points
   vec::Dft m_dft;
   std::vector<vec::Complex> m_dftIn, m_dftOut;
 };
@@ -313,7 +313,7 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
     if (IsScalarValue(In(kN))) m_count = In(kN).GetScalar();
     if (IsScalarValue(In(kI))) m_first = In(kI).GetScalar();
     const std::span<const double> x = ElementsOf(In(kX));
-    const std::span<double> spectrum = m_fft.Spectrum();
+    const std::span<double> spectrum = m_fft.Bins();
     for (size_t k = 0; k < x.size(); ++k) {
       spectrum[2 * k] = x[k];
       spectrum[2 * k + 1] = 0.0;
@@ -356,7 +356,7 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
   double m_count = 0.0;  // N
   double m_first = 0.0;  // I
   double m_c = 1.0;
-  CFrameSpectrum m_fft;  // the spectrum and the cepstrum, N points
+  CFrameFft m_fft;  // the spectrum and the cepstrum, N points
 };
 
 }  // namespace

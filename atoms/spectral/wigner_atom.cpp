@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "atoms/spectral/spectral_atoms.h"
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 #include "dsp/kit/window_functions.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -91,7 +91,7 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
     AccumulateKernel();
     // The transform of the Hermitian kernel is real: the real inverse
     // transform of its conjugate, whose lags 0 .. m/2 are a half spectrum.
-    const std::span<double> spectrum = m_spectrum.Spectrum();
+    const std::span<double> spectrum = m_spectrum.Bins();
     for (size_t tau = 0; tau < m_kernel.size(); ++tau) {
       spectrum[2 * tau] = m_kernel[tau].real();
       spectrum[2 * tau + 1] = -m_kernel[tau].imag();
@@ -163,7 +163,7 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
   int32_t m_nFir = 7;
   int32_t m_nLags = 1;  // L
   double m_offset = 0.0;
-  CFrameSpectrum m_spectrum;  // m points
+  CFrameFft m_spectrum;  // m points
   std::vector<Complex> m_taps;
   std::vector<double> m_delay;
   std::vector<double> m_lagWindow;

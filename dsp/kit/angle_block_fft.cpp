@@ -1,4 +1,4 @@
-#include "dsp/kit/angle_block_spectrum.h"
+#include "dsp/kit/angle_block_fft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "dsp/kit/window_weighting.h"
 #include "dsp/numeric/real_fft.h"
 
-void CAngleBlockSpectrum::Init(double baseOrder, int length, int windowType) {
+void CAngleBlockFft::Init(double baseOrder, int length, int windowType) {
   m_baseOrder = baseOrder;
   m_nLength = std::max(length, 1);
   m_nWindow = windowType;
@@ -18,7 +18,7 @@ void CAngleBlockSpectrum::Init(double baseOrder, int length, int windowType) {
   m_im.assign(m_re.size(), 0.0);
 }
 
-double CAngleBlockSpectrum::Analyse(const double* angle, const double* x, int n, double centreSample) {
+double CAngleBlockFft::Analyse(const double* angle, const double* x, int n, double centreSample) {
   const int length = m_nLength;
   const double centre = AngleAt(angle, n, centreSample);
   // One base-order period, starting half a period before the centre.
@@ -43,7 +43,7 @@ double CAngleBlockSpectrum::Analyse(const double* angle, const double* x, int n,
   return centre;
 }
 
-std::span<const double> CAngleBlockSpectrum::Synthesise() {
+std::span<const double> CAngleBlockFft::Synthesise() {
   const int length = m_nLength;
   const size_t pairs = static_cast<size_t>((length - 1) / 2);
   m_block[0] = m_re[0];

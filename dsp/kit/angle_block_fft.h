@@ -3,12 +3,12 @@
 #include <span>
 #include <vector>
 
-// Order spectra of a rotating machine: the signal is read at equal steps of
-// shaft angle, one base-order period per block, so every spectral line is a
-// whole multiple of the base order. The lines are normalised by the block
+// The order lines of a rotating machine: the signal is read at equal steps
+// of shaft angle, one base-order period per block, so every line of the
+// block's FFT is a whole multiple of the base order. The lines are normalised by the block
 // length, the block optionally windowed beforehand (ComputeWindow's types,
 // 0 for none), and Synthesise turns the lines back into a block unscaled.
-class CAngleBlockSpectrum {
+class CAngleBlockFft {
  public:
   // Makes room for blocks of `length` samples (at least one).
   void Init(double baseOrder, int length, int windowType);

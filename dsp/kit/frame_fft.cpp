@@ -1,22 +1,22 @@
-#include "dsp/kit/frame_spectrum.h"
+#include "dsp/kit/frame_fft.h"
 
 #include <algorithm>
 
 #include "dsp/kit/window_functions.h"
 #include "dsp/vec/status.h"
 
-bool CFrameSpectrum::Init(int order, vec::FftScaling scaling) {
+bool CFrameFft::Init(int order, vec::FftScaling scaling) {
   m_points.clear();
-  m_spectrum.clear();
+  m_bins.clear();
   if (m_fft.Init(order, scaling) != vec::kOk) return false;
   m_points.assign(m_fft.Size(), 0.0);
-  m_spectrum.assign(m_fft.Size() + 2, 0.0);
+  m_bins.assign(m_fft.Size() + 2, 0.0);
   return true;
 }
 
-void CFrameSpectrum::SetWindow(int type, size_t nPoints, double scale) { m_window = WindowOf(type, nPoints, scale); }
+void CFrameFft::SetWindow(int type, size_t nPoints, double scale) { m_window = WindowOf(type, nPoints, scale); }
 
-std::span<double> CFrameSpectrum::Forward(std::span<const double> frame, size_t nOffset) {
+std::span<double> CFrameFft::Forward(std::span<const double> frame, size_t nOffset) {
   const size_t nStart = std::min(nOffset, m_points.size());
   size_t n = std::min(frame.size(), m_points.size() - nStart);
   if (!m_window.empty()) n = std::min(n, m_window.size());
@@ -29,12 +29,12 @@ std::span<double> CFrameSpectrum::Forward(std::span<const double> frame, size_t 
   return Forward();
 }
 
-std::span<double> CFrameSpectrum::Forward() {
-  m_fft.Forward(m_points, m_spectrum);
-  return m_spectrum;
+std::span<double> CFrameFft::Forward() {
+  m_fft.Forward(m_points, m_bins);
+  return m_bins;
 }
 
-std::span<double> CFrameSpectrum::Inverse() {
-  m_fft.Inverse(m_spectrum, m_points);
+std::span<double> CFrameFft::Inverse() {
+  m_fft.Inverse(m_bins, m_points);
   return m_points;
 }

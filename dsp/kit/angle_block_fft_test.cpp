@@ -1,4 +1,4 @@
-#include "dsp/kit/angle_block_spectrum.h"
+#include "dsp/kit/angle_block_fft.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(AngleBlockSpectrumTest, ResamplesBetweenTheEnclosingAngles) {
+TEST(AngleBlockFftTest, ResamplesBetweenTheEnclosingAngles) {
   std::vector<double> angle(20), x(20);
   for (size_t i = 0; i < 20; ++i) angle[i] = 0.1 * static_cast<double>(i), x[i] = static_cast<double>(i);
   std::vector<double> block(12, -1.0);
@@ -30,7 +30,7 @@ TEST(AngleBlockSpectrumTest, ResamplesBetweenTheEnclosingAngles) {
   EXPECT_EQ(AngleAt(angle.data(), 1, 5.0), 0.0);
 }
 
-TEST(AngleBlockSpectrumTest, FindsAnOrderAndSynthesisesItBack) {
+TEST(AngleBlockFftTest, FindsAnOrderAndSynthesisesItBack) {
   // The shaft turns once every 400 samples; a unit cosine at three times
   // that rate.
   const int n = 4000;
@@ -39,22 +39,22 @@ TEST(AngleBlockSpectrumTest, FindsAnOrderAndSynthesisesItBack) {
     angle[static_cast<size_t>(i)] = i / 400.0;
     x[static_cast<size_t>(i)] = std::cos(2 * std::numbers::pi * 3.0 * angle[static_cast<size_t>(i)]);
   }
-  CAngleBlockSpectrum spectrum;
-  spectrum.Init(1.0, 64, 0);
-  spectrum.Analyse(angle.data(), x.data(), n, 2000.0);
+  CAngleBlockFft fft;
+  fft.Init(1.0, 64, 0);
+  fft.Analyse(angle.data(), x.data(), n, 2000.0);
   for (int k = 0; k <= 32; ++k) {
-    const double m = std::hypot(spectrum.Re()[static_cast<size_t>(k)], spectrum.Im()[static_cast<size_t>(k)]);
+    const double m = std::hypot(fft.Re()[static_cast<size_t>(k)], fft.Im()[static_cast<size_t>(k)]);
     EXPECT_NEAR(m, k == 3 ? 0.5 : 0.0, 1e-3) << k;
   }
-  const std::span<const double> block = spectrum.Synthesise();
+  const std::span<const double> block = fft.Synthesise();
   // Sample 2000 lies at 5 turns, so the block begins at 4.5.
   for (int j = 0; j < 64; ++j)
     EXPECT_NEAR(block[static_cast<size_t>(j)], std::cos(2 * std::numbers::pi * 3.0 * (4.5 + j / 64.0)), 1e-3);
-  spectrum.Analyse(angle.data(), silent.data(), n, 2000.0);
-  for (int k = 0; k <= 32; ++k) EXPECT_EQ(spectrum.Re()[static_cast<size_t>(k)], 0.0);
+  fft.Analyse(angle.data(), silent.data(), n, 2000.0);
+  for (int k = 0; k <= 32; ++k) EXPECT_EQ(fft.Re()[static_cast<size_t>(k)], 0.0);
 }
 
-TEST(AngleBlockSpectrumTest, OverlapHopIsAtLeastOne) {
+TEST(AngleBlockFftTest, OverlapHopIsAtLeastOne) {
   EXPECT_EQ(OverlapHop(0.75, 64), 16);
   EXPECT_EQ(OverlapHop(0.0, 64), 64);
   EXPECT_EQ(OverlapHop(0.9999, 64), 1);
