@@ -14,19 +14,6 @@
 
 namespace {
 
-// The axis a side belongs to; kAxisCount for none of the six sides.
-size_t AxisOfSide(int32_t side) {
-  switch (side) {
-    case 1:
-    case 4: return kAxisX;
-    case 2:
-    case 8: return kAxisY;
-    case 16:
-    case 32: return kAxisZ;
-    default: return kAxisCount;
-  }
-}
-
 // The range block of a side's axis; a side of no axis takes x.
 int RangeIndex(size_t axis) { return axis == kAxisCount ? 0 : static_cast<int>(axis); }
 

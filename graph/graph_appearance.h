@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graph/graph_sides.h"
 #include "platform/draw/drawing_context.h"
 
 // The look of a graph that a display gives every graph of its cells: a
@@ -12,10 +13,6 @@
 // settings assignment compares and copies whole (graph_settings.cpp), so a
 // field added to a group needs no other edit, and a group added here does
 // not compile until the assignment names it.
-
-// The three axes, as indexes of SGraphAppearance::m_axes and of the other
-// per-axis arrays.
-enum AxisIndex : size_t { kAxisX = 0, kAxisY = 1, kAxisZ = 2, kAxisCount = 3 };
 
 // A colour on screen and on the printer.
 struct SColorPair {

@@ -20,16 +20,8 @@ bool SSPGraphSettings::IsViewShown(int n) const {
 }
 
 int32_t SSPGraphSettings::GetSidePlacement(int element, int32_t side) const {
-  size_t axis = kAxisCount;
-  switch (side) {
-    case 1:
-    case 4: axis = kAxisX; break;
-    case 2:
-    case 8: axis = kAxisY; break;
-    case 16:
-    case 32: axis = kAxisZ; break;
-    default: return 0;
-  }
+  const AxisIndex axis = AxisOfSide(side);
+  if (axis == kAxisCount) return 0;
   const SAxisAppearance& look = m_appearance.m_axes[axis];
   switch (element) {
     case 0: return look.nTitleSide;

@@ -39,15 +39,15 @@ class CGraphSettingsApplier {
   std::shared_ptr<SSPGraphSettings> ShareEditSettings();
   // 0: the edit copy takes the current record; else the current record takes the edit copy.
   void SyncSettings(int toCurrent);
-  // The whole current record to the graph: ticks, backgrounds, titles,
+  // The whole current record to the graph: backgrounds, titles,
   // decorations, cursor data set, plots and last the visible ranges. A
   // record that changed nothing but its zoom only zooms.
   void ApplySettings();
   // The one way a zoom reaches the graph (the overview, a committed zoom):
   // the view takes the visible ranges of the axes in the mask (bit 0 x,
   // 1 y, 2 z) and shows them in every plot; then only what follows a zoom
-  // is redone: the ticks, the ranges of label strips, scales and grids, and
-  // the spectrogram palettes.
+  // is redone: the ranges and ticks of label strips, scales and grids, and
+  // what each plot kind makes follow (a spectrogram's palette).
   void Zoom(uint8_t mask, const std::array<SViewRange, CGraphZoom::kAxes>& ranges);
   // One object each, from the current record.
   void ApplyScale(CScale& scale);

@@ -1,5 +1,17 @@
 #include "graph/graph_sides.h"
 
+AxisIndex AxisOfSide(int32_t side) {
+  switch (side) {
+    case 1:
+    case 4: return kAxisX;
+    case 2:
+    case 8: return kAxisY;
+    case 16:
+    case 32: return kAxisZ;
+    default: return kAxisCount;
+  }
+}
+
 int32_t MapSideForRotation(int32_t rotation, int32_t side) {
   if (rotation == 0) return side;
   if (rotation != 90 && rotation != 180 && rotation != 270) return 0;

@@ -24,4 +24,11 @@ TEST(MapSideForRotation, QuarterTurnsMoveThePlotSidesOnly) {
   EXPECT_EQ(MapSideForRotation(0, 3), 3);  // no turn leaves any code as it is
 }
 
+TEST(AxisOfSide, EachSideBelongsToItsAxisASumToNone) {
+  const AxisIndex axes[] = {kAxisX, kAxisY, kAxisX, kAxisY, kAxisZ, kAxisZ};
+  const int32_t sides[] = {1, 2, 4, 8, 16, 32};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(AxisOfSide(sides[i]), axes[i]) << sides[i];
+  for (int32_t sum : {0, 5, 10, 48, -1}) EXPECT_EQ(AxisOfSide(sum), kAxisCount) << sum;
+}
+
 }  // namespace
