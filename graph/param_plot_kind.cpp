@@ -33,7 +33,7 @@ class CParamPlotKind final : public TPlotKind<SSPParamFunctionParams, CParamFunc
     p.PenWidth(4, r.m_lpPen);
     p.Symbol(5, r.m_nStyle);
   }
-  void Apply(const SSPGraphSettings&, SSPParamFunctionParams& r, CParamFunction* f, CDataSet* set) const override {
+  void Apply(const SSPGraphSettings&, SSPParamFunctionParams& r, CParamFunction* f, CParamDataSet* set) const override {
     if (f) {
       f->SetGapValue(r.m_dGapValue);
       f->SetFlags(static_cast<unsigned>(r.m_nStyle));

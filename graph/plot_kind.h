@@ -123,7 +123,8 @@ class TPlotKind : public CPlotKind {
   }
   void ApplyLook(const SSPGraphSettings& settings, SSPFunctionParams& record, CFunction* function,
                  CDataSet* set) const override {
-    if (auto* typed = dynamic_cast<Record*>(&record)) Apply(settings, *typed, dynamic_cast<Function*>(function), set);
+    if (auto* typed = dynamic_cast<Record*>(&record))
+      Apply(settings, *typed, dynamic_cast<Function*>(function), dynamic_cast<DataSet*>(set));
   }
   void FollowZoom(const SSPGraphSettings& settings, CFunction* function) const override {
     if (auto* typed = dynamic_cast<Function*>(function)) Zoomed(settings, *typed);
@@ -138,7 +139,7 @@ class TPlotKind : public CPlotKind {
 
  protected:
   virtual void Set(const IPlotWords&, SSPGraphSettings&, Record&) const {}
-  virtual void Apply(const SSPGraphSettings& settings, Record& record, Function* function, CDataSet* set) const = 0;
+  virtual void Apply(const SSPGraphSettings& settings, Record& record, Function* function, DataSet* set) const = 0;
   virtual void Zoomed(const SSPGraphSettings&, Function&) const {}
   virtual void Linked(const SPlotFeed&, const Record&, DataSet&) const {}
   virtual void Unlinked(const SPlotFeed&, DataSet&) const {}

@@ -18,7 +18,7 @@ class CScatterPlotKind final : public TPlotKind<SSPScatterFunctionParams, CScatt
   }
 
  protected:
-  void Apply(const SSPGraphSettings&, SSPScatterFunctionParams& r, CScatterFunction* f, CDataSet*) const override {
+  void Apply(const SSPGraphSettings&, SSPScatterFunctionParams& r, CScatterFunction* f, CScatterDataSet*) const override {
     if (!f) return;
     f->SetStyle(static_cast<uint32_t>(r.m_nSymbol));
     f->SetPen(r.m_lpPen);

@@ -56,7 +56,7 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
     p.Palette(3, r);
     s.m_bZUsed = true;
   }
-  void Apply(const SSPGraphSettings& s, SSPSpectrogramParams& r, CSpectrogram* f, CDataSet* set) const override {
+  void Apply(const SSPGraphSettings& s, SSPSpectrogramParams& r, CSpectrogram* f, CSpecDataSet* set) const override {
     if (f) {
       if (CSpecPalette* palette = f->GetPalette()) {
         palette->SetColors(std::span(r.m_crColors).first(static_cast<size_t>(r.ColorCount())),
@@ -131,7 +131,7 @@ class CWaterfallPlotKind final : public TPlotKind<SSPWaterfallParams, C3DSpectro
     p.PenWidth(5, r.m_lpPen);
     s.m_bZUsed = true;
   }
-  void Apply(const SSPGraphSettings& s, SSPWaterfallParams& r, C3DSpectrogram* f, CDataSet* set) const override {
+  void Apply(const SSPGraphSettings& s, SSPWaterfallParams& r, C3DSpectrogram* f, CSpecDataSet* set) const override {
     if (f) {
       C3DSpectrogram::Colors colors;
       colors.line = r.m_lpPen.color;

@@ -38,8 +38,8 @@ class CWavePlotKind final : public TPlotKind<SSPWaveFunctionParams, CWaveFunctio
       if (nWrap >= 0) r.m_bWrap = nWrap != 0;
     }
   }
-  void Apply(const SSPGraphSettings&, SSPWaveFunctionParams& r, CWaveFunction* f, CDataSet* set) const override {
-    if (auto* wave = dynamic_cast<CWaveDataSet*>(set)) wave->SetWrap(r.m_bWrap);
+  void Apply(const SSPGraphSettings&, SSPWaveFunctionParams& r, CWaveFunction* f, CWaveDataSet* set) const override {
+    if (set) set->SetWrap(r.m_bWrap);
     if (f) {
       f->SetScreenColor(r.m_crColor);
       f->SetPrintColor(r.m_crPrint);

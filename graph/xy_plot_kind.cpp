@@ -32,7 +32,7 @@ class CXYPlotKind final : public TPlotKind<SSPXYFunctionParams, CXYFunction, CXY
     p.PenWidth(3, r.m_lpPen);
     p.Symbol(4, r.m_nStyle);
   }
-  void Apply(const SSPGraphSettings&, SSPXYFunctionParams& r, CXYFunction* f, CDataSet*) const override {
+  void Apply(const SSPGraphSettings&, SSPXYFunctionParams& r, CXYFunction* f, CXYDataSet*) const override {
     if (!f) return;
     f->SetGapValue(r.m_dGapValue);
     f->SetStyle(static_cast<uint32_t>(r.m_nStyle));

@@ -96,15 +96,18 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
 }
 
 bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bUnreadable, double* pTaken) {
+  if (!bUnreadable) return false;
   for (const SInputFallback& fallback : fallbacks) {
-    if (fallback.m_id.m_nIndex != id.m_nIndex || !bUnreadable) continue;
+    if (fallback.m_id.m_nIndex != id.m_nIndex) continue;
     *pTaken = fallback.m_taken;
     return true;
   }
   return false;
 }
 
-bool KitAtom::TakesFallback(InputId, bool, double*) { return false; }
+bool KitAtom::TakesFallback(InputId id, bool bUnreadable, double* pTaken) {
+  return FindFallback(Fallbacks(), id, bUnreadable, pTaken);
+}
 
 bool KitAtom::DefaultUnlessScalar(std::span<const InputId> ids, InputId id, double* pTaken) {
   if (IsScalarValue(Value(id))) return false;

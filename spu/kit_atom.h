@@ -48,9 +48,12 @@ class KitAtom : public AtomBase {
   // The number an input takes, by the atom's own rule, when its value at
   // preparation cannot be read (bUnreadable: a text for a number, a word of
   // none of the words) or lies out of its declared range: true with
-  // *pTaken (a word input's index), false where that value is refused, as
-  // by default. The kit logs the value taken once (LogFallback).
+  // *pTaken (a word input's index), false where that value is refused. By
+  // default the entry of Fallbacks() for a value that cannot be read. The
+  // kit logs the value taken once (LogFallback).
   virtual bool TakesFallback(InputId id, bool bUnreadable, double* pTaken);
+  // The atom's fallbacks for values that cannot be read; none by default.
+  virtual std::span<const SInputFallback> Fallbacks() const { return {}; }
   // For the number inputs that only a scalar sets (ids): anything else given
   // takes the declared default (NaN for kByAtom), logged. TakesFallback asks
   // DefaultUnlessScalar; Setup reads such an input with ScalarOrDefault,

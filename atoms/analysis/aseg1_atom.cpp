@@ -142,9 +142,7 @@ class ASeg1Atom : public AtomOf<ASeg1Atom, KitAtom> {
   bool Stop() override;
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

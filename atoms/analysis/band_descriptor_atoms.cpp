@@ -217,9 +217,7 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
   AdSet2Atom() : AtomOf(kPorts) {}
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   int32_t GetColumnCount() const override { return Integer(kM); }
   bool SetupBands(size_t n, double df) override;
   void Describe(std::span<double> spectrum, std::span<double> row) override;

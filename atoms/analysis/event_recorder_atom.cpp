@@ -94,9 +94,7 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   ~AdRecordAtom() override { CloseSegment(); }
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

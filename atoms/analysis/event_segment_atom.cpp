@@ -61,9 +61,7 @@ class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
   static constexpr InputId kTabSeg = InputOf(kInputs, L"TABSEG");
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

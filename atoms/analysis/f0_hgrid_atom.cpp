@@ -145,8 +145,9 @@ class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
                                                   {kFft, kNotGiven}};
 
  protected:
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return DefaultUnlessScalar(kCycleNumbers, id, pTaken) || FindFallback(kFallbacks, id, bUnreadable, pTaken);
+    return DefaultUnlessScalar(kCycleNumbers, id, pTaken) || KitAtom::TakesFallback(id, bUnreadable, pTaken);
   }
   bool Setup() override;
   bool Compute() override;

@@ -239,9 +239,7 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
   bool Stop() override;
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

@@ -83,9 +83,7 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
       {kPreemphasis, 1.0}, {kCoefficients, 0.0}, {kFac1, 1127.0}, {kFac2, 700.0}, {kWeight, 1.0}};
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     const int32_t nFilters = Integer(kFilters);
     if (ShapeVector(kY, nFilters).empty()) return Fail(L"Y cannot be allocated");

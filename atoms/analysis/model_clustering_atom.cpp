@@ -61,9 +61,7 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
   static constexpr SInputFallback kFallbacks[] = {{kNClusters, 0.0}, {kAlpha, 1.0}};
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

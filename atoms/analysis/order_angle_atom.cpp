@@ -44,9 +44,7 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
   static constexpr InputId kWindow = InputOf(kInputs, L"WINDOW");
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

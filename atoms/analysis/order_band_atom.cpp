@@ -94,9 +94,7 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   static constexpr OutputId kBw = OutputOf(kOutputs, L"BW");
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

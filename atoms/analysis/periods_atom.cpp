@@ -112,9 +112,7 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
                                                   {kDeviation, 0.1},   {kCandidates, 10.0}, {kThreshold, 0.75}};
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

@@ -254,9 +254,7 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
   ~WaveOutAtom() override { Stop(); }
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     m_dRate = Number(kRate);
     m_nFpb = Integer(kFramesPerBuffer);

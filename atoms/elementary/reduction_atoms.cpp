@@ -244,9 +244,7 @@ class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
   static constexpr OutputId kN = OutputOf(kOutputs, L"N");
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     m_positions.clear();
     m_weights.clear();

@@ -77,9 +77,7 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   static constexpr OutputId kPp = OutputOf(kOutputs, L"PP");
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 

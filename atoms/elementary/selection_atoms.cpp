@@ -64,9 +64,7 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
     }
   }
 
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));
@@ -121,9 +119,7 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
     }
   }
 
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB, kC}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));

@@ -41,9 +41,7 @@ class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
   static constexpr SInputFallback kFallbacks[] = {{kB, kNotGiven}};
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     const CShellData* pA = Value(kA);
     const CShellData* pB = Value(kB);

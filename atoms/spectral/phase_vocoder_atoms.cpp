@@ -194,9 +194,7 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   PvanaAtom() : AtomOf(kPorts) {}
 
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return FindFallback(kFallbacks, id, bUnreadable, pTaken);
-  }
+  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     if (!ReadParameters()) return false;
     if (ShapeVector(kA, m_v.Bins()).empty() || ShapeVector(kB, m_v.Bins()).empty())
