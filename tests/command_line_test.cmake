@@ -87,7 +87,9 @@ expect(NAME open-comment STATUS 1 OUT "\nline 2 - invalid end-of-file in comment
        ARGS open_comment.mac)
 expect(NAME two-else STATUS 1 OUT "\n-- section #1 - MACRO main - [^\n]*line 6[^\n]*\n0 sections of 1 loaded\ncannot load"
        ARGS two_else.mac)
-expect(NAME no-end STATUS 1 OUT "\n-- section #1 - MACRO main - [^\n]*\n0 sections of 1 loaded\ncannot load" ARGS no_end.mac)
+expect(NAME no-end STATUS 1
+       OUT "\n-- section #1 - MACRO main - \\[line 2\\] error: missing END statement \\(level 1\\)\n0 sections of 1 loaded\ncannot load"
+       ARGS no_end.mac)
 # A library that does not load: what is wrong on standard error, nothing on standard output.
 expect(NAME broken-library STATUS 1 OUT "^$" PROGRAM ${dir}/broken/zeq
        ERR "^load sources from file '[^\n]*/broken/zeq.lib'\nline 2: odd number of quotes\n[^\n]*\nZeq: Startup failed! Program terminated.\n$"
