@@ -90,13 +90,10 @@ class CShellDebugger final : public IMacroDebugger {
   void ApplyOutputLineLimit();
 
   CShell& GetShell() const { return m_shell; }
-  ITraceWindow* GetTraceWindow() const { return m_pWindow.get(); }
   CFrame* GetCurrentFrame() const { return m_pCurrentFrame; }
-  int32_t GetStepMode() const { return m_nStepMode; }
   int32_t GetSelectedStackRow() const { return m_nStackRow; }
   // The rows kept and not yet shown, oldest first.
   std::vector<std::wstring> GetOutputRows() const;
-  int32_t GetOutputLineLimit() const { return m_nOutputLineLimit; }
 
   // What the settings file keeps.
   SOptions& Options() { return m_options; }
@@ -106,7 +103,6 @@ class CShellDebugger final : public IMacroDebugger {
   void SetView(int32_t nView) { m_nView = nView; }
   bool AreSettingsLoaded() const { return m_bSettingsLoaded; }
   void SetSettingsLoaded(bool bLoaded) { m_bSettingsLoaded = bLoaded; }
-  const std::wstring& GetBreakAtMacro() const { return m_strBreakAtMacro; }
 
  private:
   struct SWatch {

@@ -45,8 +45,6 @@ std::wstring EditingText(CDialogProxy& dialog, int nCount, const std::wstring* p
 
 }  // namespace
 
-std::span<const wchar_t* const> MenuAttributeWords() { return {kKeywords, std::size(kKeywords) - 1}; }
-
 void ReadMenuAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
                        platform::WindowHandle hDisplay) {
   static const KeywordTable keywords(kKeywords);

@@ -11,6 +11,3 @@ class CShell;
 // made for the read; a count of -1 asks for the description.
 void ReadMenuAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
                        platform::WindowHandle hDisplay);
-
-// The attribute keywords in index order.
-std::span<const wchar_t* const> MenuAttributeWords();

@@ -122,7 +122,6 @@ class CAtomHarness : public CAtomOwner {
   // The lines the atom wrote to the log.
   const std::vector<std::wstring>& LogLines() const { return m_log; }
   bool IsDone() const { return m_bDone; }
-  void SetRunLimit(int32_t nLimit) { m_nRunLimit = nLimit; }
 
   // CAtomOwner.
   bool SetError(const wchar_t* pszText) override {
@@ -131,7 +130,7 @@ class CAtomHarness : public CAtomOwner {
     return false;
   }
   void SetDone() override { m_bDone = true; }
-  int32_t GetRunCount(bool bLimit) const override { return bLimit ? m_nRunLimit : m_nRunCount; }
+  int32_t GetRunCount(bool bLimit) const override { return bLimit ? 0 : m_nRunCount; }  // no MAXRUN
   CItem* GetShellItem(const std::wstring& name, int nType) const override {
     auto it = m_items.find(name);
     if (it == m_items.end() || (nType != 0 && it->second.first != nType)) return nullptr;
@@ -150,6 +149,5 @@ class CAtomHarness : public CAtomOwner {
   std::vector<std::wstring> m_log;
   bool m_bDone = false;
   int32_t m_nRunCount = 0;
-  int32_t m_nRunLimit = 0;
   int64_t m_nSteadyAllocations = 0;
 };

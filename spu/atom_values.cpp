@@ -97,10 +97,3 @@ double SaturatedTrunc(double value) {
   if (value >= kMax) return kMax;
   return std::trunc(value);
 }
-
-void SetOutputScalar(const AtomBase& atom, int32_t nPosition, double value) {
-  CSPOut* pOutput = atom.OutputAt(nPosition);
-  if (!pOutput || !pOutput->Lock()) return;
-  WriteScalar(pOutput->GetValue(), value);
-  pOutput->Unlock(false);
-}

@@ -32,6 +32,3 @@ bool ReadInteger(const CShellData* pValue, int32_t nDefault, int32_t* pNumber);
 // The value converted toward zero to a 32-bit integer, saturated at the
 // ends of the range; NaN gives 0.
 double SaturatedTrunc(double value);
-
-// Sets output nPosition (from 1) outside a step: preparation results.
-void SetOutputScalar(const AtomBase& atom, int32_t nPosition, double value);

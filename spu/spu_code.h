@@ -41,9 +41,6 @@ class CSPUCode : public CSourceCode {
   // Names and values by position from 1; none outside the kind's range.
   const std::wstring* GetInputName(int32_t nIndex) const { return NameAt(0, m_nInputs, nIndex); }
   const std::wstring* GetOutputName(int32_t nIndex) const { return NameAt(m_nInputs, m_nOutputs, nIndex); }
-  const std::wstring* GetLocalElementName(int32_t nIndex) const {
-    return NameAt(m_nInputs + m_nOutputs, GetLocalElementCount(), nIndex);
-  }
   // An input's default text (none without one).
   const std::wstring* GetInputDefault(int32_t nIndex) const;
   // The local element and its output port that an output is assigned to.

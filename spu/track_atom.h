@@ -29,7 +29,6 @@ class TrackAtom : public KitAtom {
   // true without a table. False when a row or cell cannot be written; the
   // row may then be partly written.
   bool WriteRow(std::span<const double> values);
-  bool HasTable() const { return m_bTable; }
 
   // For the atoms that rewrite a whole table at each step: empties the
   // table (of its tagged rows when it is ranged) and appends nRows rows of

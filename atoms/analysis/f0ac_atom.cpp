@@ -58,7 +58,10 @@ class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
       L"circuit with F0AC with `SET p RUN 1`, since a plain `SET p RUN` goes on until it is stopped. Frame i is "
       L"centred at `x1 + i DeltaTOut` seconds, with x1 half a window (NSampWindow / 2 samples) from the signal's "
       L"start; praat centres its grid in the signal instead, so compare the two frame by frame in time, not by "
-      L"index."};
+      L"index. NFrames is trunc((duration - window) / DeltaT), the duration and the window (PeriodsPerWindow / "
+      L"MinimumPitch) in seconds: the frames whose window lies inside the signal but the last, one frame fewer "
+      L"than praat. A quotient that should be whole may round to just below it and lose one more: 1.2 s with a "
+      L"0.04 s window and DeltaT 0.01 gives 115 frames, two fewer than praat."};
   static constexpr InputId kWave = InputOf(kInputs, L"WaveItem");
   static constexpr InputId kDeltaT = InputOf(kInputs, L"DeltaT");
   static constexpr InputId kMinimumPitch = InputOf(kInputs, L"MinimumPitch");

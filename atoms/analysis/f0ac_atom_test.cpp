@@ -44,6 +44,15 @@ TEST_F(F0Ac, LaysTheFramesOnTheGridOfTheWindow) {
   for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(positions[i], 201.0 + 100.0 * i) << i;
 }
 
+TEST_F(F0Ac, CountsItsFramesByTruncation) {
+  // trunc((1.2 - 0.04) / 0.01): the quotient rounds to just below 116.
+  auto h = Atom(Voice(120, 10000, 1.2), 10000);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_EQ(h->Output(L"NFrames").GetScalar(), 115.0);
+  EXPECT_EQ(m_table->GetRowCount(), 115);
+}
+
 TEST_F(F0Ac, TracksAVoiceAndLeavesItsSilenceUnvoiced) {
   const double rate = 16000;
   auto h = Atom(Voice(120, rate, 1.0, 0.4, 0.6), rate);

@@ -294,7 +294,10 @@ class CSigInAtom : public AtomOf<CSigInAtom, SignalInAtom> {
  public:
   static constexpr SAtomDescription kDescription{
       L"CSIGIN", kSteppedInputs, kSequentialOutputs,
-      L"Frames of L samples of a WAVE item advanced by S, centred on the samples 0, S, 2S, ..."};
+      L"Frames of L samples of a WAVE item advanced by S, centred on the samples 0, S, 2S, ...",
+      L"A signal of n samples gives ceil(n / S) + 1 frames. Frame k ends with sample k S + trunc(L / 2) - 1: for "
+      L"an even L it runs from sample k S - L / 2. The first frame is L - trunc(L / 2) zeros followed by the "
+      L"samples 0 to trunc(L / 2) - 1, and samples past the end read as zeros."};
   static constexpr SSignalInPorts kPorts = PortsOf(kSteppedInputs, kSequentialOutputs);
   CSigInAtom() : AtomOf(kCentred, kPorts) {}
   bool Compute() override { return ProcessSequential(); }

@@ -100,7 +100,6 @@ class CAudioDevice {
   void Hold() { ++m_nHolders; }
   void Unhold() { --m_nHolders; }
   bool IsInUse() const { return IsBusy() || m_nHolders.load() > 0; }
-  int GetDeviceId() const { return m_nDeviceId; }
   void SetGain(float gain) { m_fGain = gain; }
   float GetGain() const { return m_fGain; }
 

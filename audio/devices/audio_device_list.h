@@ -25,9 +25,7 @@ class CAudioDeviceList {
   CAudioDeviceList(const CAudioDeviceList&) = delete;
   CAudioDeviceList& operator=(const CAudioDeviceList&) = delete;
 
-  bool IsInput() const { return m_bInput; }
   int GetDeviceCount() const;
-  int GetSelected() const { return m_nSelected; }
   // The index when valid, else the selected one.
   int ResolveDeviceIndex(int index) const;
   int GetDeviceName(int index, std::wstring& name) const;

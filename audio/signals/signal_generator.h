@@ -28,8 +28,6 @@ class CSignalGenerator {
     m_pModulator = modulator;
     m_dTime = 0.0;
   }
-  CSignalGenerator* GetModulator() const { return m_pModulator; }
-  double GetAmplitude() const { return m_dAmplitude; }
 
  protected:
   virtual double Evaluate() { return 0.0; }

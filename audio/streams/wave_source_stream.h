@@ -22,7 +22,6 @@ class CWaveSourceStream : public CWaveStream {
   // A write cursor needs a file open for reading and writing (else 171).
   std::unique_ptr<CWaveStreamCursor> OpenCursor(int flags, int* rc, int bufferFrames, int begin, int end) override;
 
-  CSoundFile* GetSoundFile() const { return m_pFile; }
 
  private:
   void ExportFrames(void* buffer, int count, int format);

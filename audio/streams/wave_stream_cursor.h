@@ -34,7 +34,6 @@ class CWaveStreamCursor {
   // Removes the cursor's user from the stream and frees its buffer.
   void Close();
 
-  int GetFlags() const { return m_nFlags; }
   int GetChannels() const { return m_nChannels; }
   int GetPosition() const { return m_nPosition; }
   int GetLength() const { return m_nEnd - m_nBegin; }

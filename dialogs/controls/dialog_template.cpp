@@ -38,11 +38,4 @@ const SDialogItem* CDialogTemplate::GetItem(int id) const {
   return nullptr;
 }
 
-const SDialogItem* CDialogTemplate::GetItemAt(int position) const {
-  if (position < 0 || position >= GetCount()) return nullptr;
-  auto it = m_items.begin();
-  std::advance(it, position);
-  return &*it;
-}
-
 }  // namespace dialogs

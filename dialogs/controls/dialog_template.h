@@ -75,8 +75,6 @@ class CDialogTemplate {
   // The first item with that id (none for -1), or null.
   SDialogItem* GetItem(int id);
   const SDialogItem* GetItem(int id) const;
-  // The item at a 0-based position, or null outside 0 .. count-1.
-  const SDialogItem* GetItemAt(int position) const;
   int GetCount() const { return static_cast<int>(m_items.size()); }
   const std::list<SDialogItem>& Items() const { return m_items; }
 

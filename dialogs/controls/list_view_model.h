@@ -72,7 +72,6 @@ class CListViewModel : public QAbstractTableModel {
   void KeepUserDefault(int column, const std::wstring& text);
   // The edits not yet written, in row and column order; they stay shown.
   std::vector<SCellEdit> TakePendingEdits();
-  bool HasPendingEdits() const { return m_nPending > 0; }
 
   // The text an editor starts with in a cell: an empty cell starts with the
   // column's user default, else its default choice; a cell showing the

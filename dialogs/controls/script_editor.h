@@ -69,7 +69,6 @@ class ScriptEditor : public QObject {
   // Console: an answer from the macro and the command the macro takes.
   void PutConsoleAnswer(std::wstring_view text, bool tableVariable);
   std::optional<std::wstring> TakeConsoleCommand(bool tableVariable);
-  ConsoleHistory& History() { return history_; }
   // Called with each command recorded in the history (the control adds it
   // to its settings table).
   std::function<void(const std::wstring&)> onRecorded;

@@ -53,7 +53,6 @@ class CSPListCtrl : public QTableView, public CSPCtrl, private ICellEditHost {
   // tips measured) in the font of one line.
   QFont LineFont() const;
   const std::wstring& SecondName() const { return m_strTable; }
-  bool IsMultipleSelection() const { return m_bMultiple; }
   // Cells of EDITABLE fields may be opened in an editor (option E).
   bool CanEditCells() const { return (m_nListFlags & list_flag::kEditCells) != 0; }
 

@@ -29,10 +29,6 @@ class CAnalyticFir {
   int GetValuesPerSample() const { return m_mode == kHalfBandwidth ? 1 : 2; }
   uint32_t GetMode() const { return m_mode; }
   int GetHalfLength() const { return m_nHalf; }
-  // Offsets 0 .. h: the low-pass (offset -k as +k) and the Hilbert
-  // transformer (offset -k; +k has the opposite sign).
-  const std::vector<double>& LowpassCoefficients() const { return m_lowpass; }
-  const std::vector<double>& HilbertCoefficients() const { return m_hilbert; }
   void Free();
 
  private:
@@ -44,8 +40,10 @@ class CAnalyticFir {
 
   uint32_t m_mode = 0;
   int m_nHalf = 0;
-  std::vector<double> m_lowpass;  // h + 1
-  std::vector<double> m_hilbert;  // h + 1
+  // Offsets 0 .. h: the low-pass (offset -k as +k) and the Hilbert
+  // transformer (offset -k; +k has the opposite sign).
+  std::vector<double> m_lowpass;
+  std::vector<double> m_hilbert;
   // The last 2h inputs of the low-pass, then the values of one pass.
   std::vector<double> m_input;
   // The last 2h low-pass outputs, then those of one pass (kAnalytic).

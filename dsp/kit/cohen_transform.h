@@ -25,9 +25,8 @@ class CCohenTransform {
   void Run(std::span<const double> re, std::span<const double> im, std::span<double> y);
   void Free();
   int GetOutputLength() const;
-  // The length the transform runs on, and whether it is a power of two
-  // (vec::ComplexFft) or not (vec::Dft).
-  int GetTransformLength() const { return m_nLength; }
+  // Whether the transform length is a power of two (vec::ComplexFft) or
+  // not (vec::Dft).
   bool UsesFft() const { return m_bFft; }
 
  private:

@@ -41,7 +41,6 @@ class CTachoAngle {
   void ComputeSpeed(double pulsesPerRevolution, double rate, double* speed) const;
 
   const std::vector<double>& Intervals() const { return m_smoothed; }
-  double FirstPulse() const { return m_first; }
 
  private:
   void SmoothWith(CFirDelayLine& filter);

@@ -23,7 +23,6 @@ class CDDEServer : public platform::DdeServerHandler {
   bool Create(const std::wstring& service, platform::DdeServerTransport* transport);
   void Shutdown();
   bool IsCreated() const { return m_pTransport != nullptr; }
-  const std::wstring& GetServiceName() const { return m_strService; }
 
   virtual bool OnCreate() { return true; }
   // A report of what the server did; nothing here.

@@ -23,11 +23,6 @@ bool CZeqDDEServer::OnCreate() {
 
 void CZeqDDEServer::Status(const std::wstring& text) { m_strStatus = text.substr(0, kMaxStatus); }
 
-const wchar_t* CZeqDDEServer::FormatName(int slot) {
-  static const wchar_t* const kNames[kFormatSlots] = {L"TEXT", L"XlTable", L"CSV", L"UNICODETEXT"};
-  return slot >= 0 && slot < kFormatSlots ? kNames[slot] : L"";
-}
-
 std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {
   std::wstring command = L"DDE '";
   for (wchar_t c : executed) {

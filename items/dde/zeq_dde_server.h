@@ -23,8 +23,6 @@ class CZeqDDEServer : public CDDEServer {
   bool OnCreate() override;
   void Status(const std::wstring& text) override;
   const std::wstring& GetLastStatus() const { return m_strStatus; }
-  // The slot's format name ("TEXT", "XlTable", "CSV", "UNICODETEXT").
-  static const wchar_t* FormatName(int slot);
   // The command an execute on "ZEQ" posts to the master shell: "DDE" and the
   // executed text as one quoted word, its special characters escaped, so
   // that the text arrives whole however the command line is read.

@@ -78,7 +78,6 @@ class CBinaryVectorFile {
   int GetDimension() const { return m_nDimension; }
   int GetCount() const { return m_nCount; }
   int GetRecordsPresent() const { return m_nRecordsPresent; }
-  int GetBlockIndex() const { return m_nBlockIndex; }
   int GetError() const { return m_nError; }
   uint32_t GetTypeWord() const { return m_aHeader[0]; }
 

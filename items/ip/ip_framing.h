@@ -27,7 +27,6 @@ class CIpFraming {
   // start word selects the defaults (no start, LF separator, no end).
   void SetDelimiters(const std::wstring& start, const std::wstring& separator, const std::wstring& end);
   void SetValueWidth(int32_t width) { m_nWidth = width; }
-  int32_t GetValueWidth() const { return m_nWidth; }
 
   // The message for the entries' values in `field`; false with the error
   // text. `typed` follows the rules of the field's type.

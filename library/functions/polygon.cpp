@@ -96,16 +96,6 @@ bool CPolygon::Build(const double* x, const double* y, int n) {
   return true;
 }
 
-bool CPolygon::BuildFromMatrix(const CNumMatrix& points) {
-  if (points.GetColumns() != 2) return Build(nullptr, nullptr, 0);
-  return Build(points.GetColumnPtr(0), points.GetColumnPtr(1), points.GetRows());
-}
-
-bool CPolygon::BuildFromVectors(const CNumMatrix& x, const CNumMatrix& y) {
-  if (!x.IsVector() || !y.IsSameSize(x)) return Build(nullptr, nullptr, 0);
-  return Build(x.GetColumnPtr(0), y.GetColumnPtr(0), x.GetRows());
-}
-
 bool CPolygon::CheckSimple() {
   const int n = Count();
   m_dPerimeter = 0.0;

@@ -34,10 +34,6 @@ class CPolygon {
   // clockwise (y up), measured. Returns whether the polygon is simple and has
   // an area; otherwise it is left invalid.
   bool Build(const double* x, const double* y, int n);
-  // An n x 2 matrix of points.
-  bool BuildFromMatrix(const CNumMatrix& points);
-  // Two column vectors of equal length.
-  bool BuildFromVectors(const CNumMatrix& x, const CNumMatrix& y);
 
   // Inside by the crossings of the horizontal line through the point; the
   // lower end of an edge belongs to it, the upper one does not.

@@ -66,7 +66,6 @@ class CFrame {
   CMacroCode* GetSection() const { return m_pSection; }
   CFrame* GetCaller() const { return m_pCaller; }
   VariableTable& GetLocals() { return *m_pLocals; }
-  bool SharesLocals() const { return m_bSharedLocals; }
   CShellInstance* GetInstance() const { return m_pInstance; }
   // The instance item was deleted: the frame gives its reference back and
   // its "&" variables reach nothing from now on.

@@ -304,7 +304,8 @@ EXIT 0
 
 TEST(Interpreter, HardCodesRaiseTheProgramCheckWhenReportsAreOn) {
   CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+  // The arguments add statements of their own: the lines are still the file's.
+  ASSERT_TRUE(fixture.Load(R"([MACRO test #a b=1]
 GOTO nowhere
 GOTO nowhere
 misspelled

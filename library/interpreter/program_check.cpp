@@ -52,10 +52,14 @@ void ReportProgramCheck(CShell& shell, int32_t nCode) {
   if (pFrame) {
     platform::CriticalSectionLock lock(pEnv->GetLock());
     macro = pEnv->GetMacroName(pFrame->GetSection());
-    nLine = pFrame->GetIndex() + 1;
+    // The statement's line in its file: its index also counts what the
+    // compiler adds (the arguments' statements, jumps).
+    nLine = pFrame->GetLine() + 1;
     place = DescribeStatement(*pFrame);
   }
-  const wchar_t* pszText = GetRCMessage(nCode);
+  // EMSG: the command's own words for what is wrong when it gave them.
+  const std::wstring message = shell.GetVariable(L"EMSG");
+  const wchar_t* pszText = message.c_str();
   std::wstring text = Format(L"Program check interruption #%d in macro %ls, line %d:\n\n %ls.", nCode, macro.c_str(),
                              nLine, pszText);
   // Nobody can press buttons in a batch run: it learns where instead.

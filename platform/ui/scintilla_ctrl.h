@@ -52,10 +52,7 @@ class CScintillaCtrl {
   void Copy() { Send(Sci::SCI_COPY); }
   void Paste() { Send(Sci::SCI_PASTE); }
   void Clear() { Send(Sci::SCI_CLEAR); }
-  void CharLeft() { Send(Sci::SCI_CHARLEFT); }
-  void CharRight() { Send(Sci::SCI_CHARRIGHT); }
   void DeleteBack() { Send(Sci::SCI_DELETEBACK); }
-  void LineDelete() { Send(Sci::SCI_LINEDELETE); }
   intptr_t LinesOnScreen() const { return Send(Sci::SCI_LINESONSCREEN); }
   bool GetFocus() const { return Send(Sci::SCI_GETFOCUS) != 0; }
 

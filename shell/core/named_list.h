@@ -53,7 +53,6 @@ class TNamedList {
   int32_t GetCount() const { return m_nCount; }
   Node* GetHead() const { return m_pHead; }
   Node* GetTail() const { return m_pTail; }
-  bool CopiesKeys() const { return m_bCopyKeys; }
 
  private:
   Node* m_pHead = nullptr;

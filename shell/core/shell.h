@@ -105,7 +105,6 @@ class CShell {
   // Runs statements while there are frames and the state is kRunning (or
   // serves MSG LOOP); true when it ended in kRunning.
   bool RunFrames();
-  size_t GetQueuedCount() const { return m_messages.size(); }
   // Queues a "#MSG" text of the shell's own making (shell thread only).
   void QueueMessageText(std::wstring text) { m_messages.push_back(std::move(text)); }
 

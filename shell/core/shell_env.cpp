@@ -99,12 +99,6 @@ bool CShellEnv::DeleteShell(CShell* pShell) {
   return m_shells.GetCount() == 0;
 }
 
-void CShellEnv::OnShellDying(CShell* pShell) {
-  platform::CriticalSectionLock lock(m_lock);
-  SNamedNode* pNode = FindShellNode(pShell);
-  if (pNode && pShell->IsEnded()) m_shells.Remove(pNode);
-}
-
 CShell* CShellEnv::FindShell(std::wstring_view name) {
   platform::CriticalSectionLock lock(m_lock);
   if (name.empty()) return m_shells.GetHead() ? static_cast<CShell*>(m_shells.GetHead()->m_pValue) : nullptr;

@@ -18,7 +18,6 @@ class CItem;
 class CShell;
 class CShellEnvHooks;
 class CShellServices;
-class CZeqDDEServer;
 
 // The one environment of the process: the shell registry, the global
 // variables, the loaded sources, the sound files and devices, and the log.
@@ -41,8 +40,6 @@ class CShellEnv {
   // hooks (both given at construction).
   CShellServices* GetServices() const { return m_pServices; }
   CShellEnvHooks& GetHooks() const { return *m_pHooks; }
-  void SetDdeServer(CZeqDDEServer* pServer) { m_pDdeServer = pServer; }
-  CZeqDDEServer* GetDdeServer() const { return m_pDdeServer; }
 
   // A new shell, or none. Without a first frame it runs at once; with one
   // (opaque until frames exist) the caller resumes it when ready.
@@ -50,8 +47,6 @@ class CShellEnv {
   // With a shell: true when it had ended and was removed and deleted. With
   // none: deletes every ended shell; true when none is left.
   bool DeleteShell(CShell* pShell);
-  // Removes an ended shell's registry node without deleting the shell.
-  void OnShellDying(CShell* pShell);
   // The shell registered under the name, the first for an empty name.
   CShell* FindShell(std::wstring_view name);
   // The shell after the given one (the first for none); none at the end.
@@ -121,7 +116,6 @@ class CShellEnv {
   void LogSoundfileProblem(std::wstring text, std::wstring* pProblem);
 
   platform::CriticalSection m_lock;
-  CZeqDDEServer* m_pDdeServer = nullptr;
   NamedList m_shells{true};
   CSourceRegistry m_sources;
   NamedList m_soundfiles{true};

@@ -45,6 +45,7 @@ struct SBlock {
   int32_t m_nFalseLabel = -1;  // if blocks
   int32_t m_nEndLabel = -1;
   int32_t m_nContinueLabel = -1;  // loops
+  int32_t m_nLine = 0;            // of the statement that opened it
 };
 
 class CMacroCompiler {
@@ -59,7 +60,10 @@ class CMacroCompiler {
         m_nLine = static_cast<int32_t>(pNode->m_nFlags);
         CompileLine(pNode->GetKey());
       }
-      if (!m_blocks.empty()) throw SCompileError{L"missing END statement (level " + std::to_wstring(m_blocks.size()) + L")"};
+      // Where the innermost open block began: the section's end says nothing of where an END is missing.
+      if (!m_blocks.empty())
+        throw SCompileError{LinePrefix(m_blocks.back().m_nLine, L"error") + L"missing END statement (level " +
+                            std::to_wstring(m_blocks.size()) + L")"};
       if (m_code.GetStatementCount() == 0) throw SCompileError{L"no code lines!"};
       Add(nullptr, kStatementExit, 0);
       m_code.ResolveJumps(m_labelIndexes);
@@ -71,12 +75,14 @@ class CMacroCompiler {
   }
 
  private:
-  std::wstring LinePrefix(const wchar_t* pszKind) const {
-    return L"[line " + std::to_wstring(m_nLine + 1) + L"] " + pszKind + L": ";
+  static std::wstring LinePrefix(int32_t nLine, const wchar_t* pszKind) {
+    return L"[line " + std::to_wstring(nLine + 1) + L"] " + pszKind + L": ";
   }
-  [[noreturn]] void Error(std::wstring_view text) const { throw SCompileError{LinePrefix(L"error") + std::wstring(text)}; }
+  [[noreturn]] void Error(std::wstring_view text) const {
+    throw SCompileError{LinePrefix(m_nLine, L"error") + std::wstring(text)};
+  }
   void Warning(std::wstring_view text) const {
-    std::wstring line = LinePrefix(L"warning") + std::wstring(text);
+    std::wstring line = LinePrefix(m_nLine, L"warning") + std::wstring(text);
     if (!LoaderWarningsAllowed()) throw SCompileError{line};
     std::wstring pending = std::move(m_log.m_strText);
     PostLogLine(m_log, line);
@@ -261,7 +267,7 @@ class CMacroCompiler {
     if (Is(words, n - 1, L"THEN") && n - 1 > nFirst) {
       AddCondition(words, nFirst + 1, n - 1, bIf ? kStatementJumpIfFalse : kStatementJumpIfTrue, m_nNextLabel,
                    InStatement(keyword, L"THEN"));
-      m_blocks.push_back({kIfBlock, m_nNextLabel, m_nNextLabel + 1, -1});
+      m_blocks.push_back({kIfBlock, m_nNextLabel, m_nNextLabel + 1, -1, m_nLine});
       m_nNextLabel += 2;
       return;
     }
@@ -327,7 +333,7 @@ class CMacroCompiler {
       AddCondition(words, nKeyword + 1, n, kStatementJumpIfFalse, m_nNextLabel + 1, L" in \"" + Upper(words[nKeyword]) + L" cond\"");
     else
       NoArguments(words, nKeyword);
-    m_blocks.push_back({kLoopBlock, -1, m_nNextLabel + 1, m_nNextLabel});
+    m_blocks.push_back({kLoopBlock, -1, m_nNextLabel + 1, m_nNextLabel, m_nLine});
     m_nNextLabel += 2;
   }
 
@@ -360,7 +366,7 @@ class CMacroCompiler {
     Place(nLabel + 1);
     CheckConditionSyntaxWithOffset(kept, nCondFrom, nCondTo, nFirst + 1, suffix);
     AddWords(kept, nCondFrom, nCondTo, kStatementJumpIfFalse, nLabel + 2);
-    m_blocks.push_back({kLoopBlock, -1, nLabel + 2, nLabel});
+    m_blocks.push_back({kLoopBlock, -1, nLabel + 2, nLabel, m_nLine});
     m_nNextLabel += 3;
   }
   // The condition check on a word list that starts at nOffset of the line.

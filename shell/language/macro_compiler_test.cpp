@@ -70,7 +70,10 @@ TEST(MacroCompiler, ErrorsFailTheSection) {
       {L"END", L"[line 2] error: invalid END"},
       {L"BREAK", L"[line 2] error: invalid BREAK"},
       {L"IF a == 1 BREAK", L"line 2: invalid BREAK"},
-      {L"IF a == 1 THEN", L"missing END statement (level 1)"},
+      {L"IF a == 1 THEN", L"[line 2] error: missing END statement (level 1)"},
+      // The innermost block left open names its line; a closed one does not count.
+      {L"x\nIF a == 1 THEN\nDO FOREVER\ny", L"[line 4] error: missing END statement (level 2)"},
+      {L"WHILE a == 1\nIF a == 2 THEN\nELSE\nEND", L"[line 2] error: missing END statement (level 1)"},
       {L"IF a b c", L"[line 2] error: missing compare operator"},
       {L"IF a == b", L"[line 2] error: missing THEN in \"IF cond THEN\""},
       {L"IFNOT a != 'b c'", L"[line 2] error: missing THEN in \"IFNOT cond THEN\""},
