@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "items/file/shell_file.h"
 #include "platform/files/replace_file.h"
@@ -82,6 +84,15 @@ bool CBinaryFile::WriteAt(int64_t offset, const void* buffer, int64_t n) {
     if (put <= 0) return false;
     done += put;
   }
+  return true;
+}
+
+bool CBinaryFile::FillAt(int64_t offset, int64_t n, uint8_t byte) {
+  if (n < 0) return false;
+  constexpr int64_t kBlockBytes = 1 << 16;
+  const std::vector<uint8_t> block(static_cast<size_t>(std::min(n, kBlockBytes)), byte);
+  for (int64_t done = 0; done < n; done += kBlockBytes)
+    if (!WriteAt(offset + done, block.data(), std::min(n - done, kBlockBytes))) return false;
   return true;
 }
 

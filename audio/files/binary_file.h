@@ -31,6 +31,8 @@ class CBinaryFile {
   int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const;
   // True only when all n bytes were written; sets the written flag.
   bool WriteAt(int64_t offset, const void* buffer, int64_t n);
+  // Writes n copies of one byte at the offset, as WriteAt.
+  bool FillAt(int64_t offset, int64_t n, uint8_t byte);
   // The file size, -1 when closed.
   int64_t GetSize() const;
   // Cuts the file at a positive length below its size.

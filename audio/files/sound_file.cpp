@@ -157,20 +157,29 @@ bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
   // Chunks after the data must not become samples.
   if (!m_layout.m_bDataIsLast && (first + n) * frameBytes > m_layout.m_nDataBytes) return false;
   int64_t offset = m_layout.m_nDataOffset + first * frameBytes;
-  bool ok = false;
+  const void* stored = buffer;
+  std::vector<uint8_t> codes;
   if (m_layout.m_bALaw) {
-    std::vector<uint8_t> codes(static_cast<size_t>(bytes));
+    codes.resize(static_cast<size_t>(bytes));
     CompressALaw(static_cast<const int16_t*>(buffer), codes.data(), bytes);
-    ok = m_file.WriteAt(offset, codes.data(), bytes);
-  } else {
-    ok = m_file.WriteAt(offset, buffer, bytes);
+    stored = codes.data();
   }
+  const bool ok = (!m_layout.m_bDataIsLast || FillGapBefore(offset)) && m_file.WriteAt(offset, stored, bytes);
   if (m_layout.m_bDataIsLast) {
     const int64_t dataBytes = std::max<int64_t>(0, m_file.GetSize() - m_layout.m_nDataOffset);
     m_layout.m_nMissingBytes = std::max<int64_t>(0, m_layout.m_nMissingBytes - (dataBytes - m_layout.m_nDataBytes));
     m_layout.m_nDataBytes = dataBytes;
   }
   return ok;
+}
+
+bool CSoundFile::FillGapBefore(int64_t offset) {
+  const uint8_t silence = m_layout.m_bALaw ? CompressALaw(int16_t{0}) : SilenceByte(GetSampleFormat());
+  // The zero bytes a file grows with are silence already.
+  if (silence == 0) return true;
+  // The gap starts at the end of the data, over a RIFF pad byte after it.
+  const int64_t gap = m_layout.m_nDataOffset + m_layout.m_nDataBytes;
+  return offset <= gap || m_file.FillAt(gap, offset - gap, silence);
 }
 
 bool CSoundFile::Crop(int64_t first, int64_t last) {

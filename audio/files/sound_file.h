@@ -97,6 +97,10 @@ class CSoundFile {
  private:
   int OpenLocked(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
                  unsigned* systemError);
+  // Frames that a write skips beyond the end of the file become silence in
+  // the file's own samples (zero bytes are PCM8's most negative sample and
+  // a loud A-law one).
+  bool FillGapBefore(int64_t offset);
   void ReleaseSegmentTable();
   void SetCroppedDataBytes(int64_t bytes);
   int64_t FrameBytesInFile() const { return m_layout.m_bALaw ? m_nChannels : int64_t{GetBufferFrameBytes()}; }

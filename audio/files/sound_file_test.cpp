@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -344,6 +345,56 @@ TEST_F(SoundFileTest, ReadingPastTheEndGivesSilenceInEveryFormat) {
     }
     for (int i = 4; i < 10; ++i)
       EXPECT_TRUE(std::equal(c.silence.begin(), c.silence.end(), buffer.begin() + i * c.sampleBytes)) << i;
+  }
+}
+
+// A write that starts beyond the end leaves a gap, which must read as
+// silence once the file is opened again: zero bytes would be PCM8's most
+// negative sample and a loud A-law one. Mono files of 4 frames (unless
+// stated); frames 8 and 9 are written, the frames between are the gap.
+TEST_F(SoundFileTest, AGapLeftByAWritePastTheEndIsSilenceInEveryFormat) {
+  struct SCase {
+    const char* name;
+    Bytes file;
+    uint32_t raw;   // the raw layout's format, 0 for a file with a header
+    Bytes silence;  // one sample as read
+    int64_t end = 4;  // the frames before the gap
+  };
+  auto wave = [](int tag, int bits, int fileBytes) {
+    return Riff({Fmt(tag, 1, 8000, bits), Chunk("data", Bytes(static_cast<size_t>(4 * fileBytes), 0x40))});
+  };
+  Bytes sf = SfHeader(64, 16, 1, 8000.0f, 1, 2);
+  sf.resize(64 + 64 * 16);
+  sf.insert(sf.end(), 4, 0x40);
+  const SCase cases[] = {
+      {"PCM8", wave(1, 8, 1), 0, {128}},
+      // The pad byte after an odd "data" chunk is in the gap.
+      {"PCM8 with a pad byte", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {0x40, 0x40, 0x40, 0}, 3)}), 0, {128}, 3},
+      {"PCM16", wave(1, 16, 2), 0, {0, 0}},
+      {"PCM24", wave(1, 24, 3), 0, {0, 0, 0}},
+      {"PCM32", wave(1, 32, 4), 0, {0, 0, 0, 0}},
+      {"FLOAT", wave(3, 32, 4), 0, {0, 0, 0, 0}},
+      // A-law has no code for 0: its silence is the code nearest to it.
+      {"A-law", wave(6, 8, 1), 0, {8, 0}},
+      {"SF PCM8", sf, 0, {128}},
+      {"raw PCM8", Bytes(4, 0x40), CSoundFile::kRaw | kPcm8, {128}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = Put("gap", c.file);
+    CSoundFile file;
+    ASSERT_EQ(file.Open(path, kWrite | c.raw, 1, 8000.0, 0, nullptr), 0);
+    const size_t sampleBytes = c.silence.size();
+    const Bytes written(2 * sampleBytes, 0x40);
+    ASSERT_TRUE(file.WriteFrames(8, 2, written.data()));
+    ASSERT_EQ(file.Close(), 0);
+    ASSERT_EQ(file.Open(path, kRead | c.raw, 1, 8000.0, 0, nullptr), 0);
+    EXPECT_EQ(file.GetFrameCount(), 10);
+    for (int64_t frame = c.end; frame < 8; ++frame) {
+      Bytes sample(sampleBytes, 0xEE);
+      ASSERT_TRUE(file.ReadFrames(frame, 1, sample.data()));
+      EXPECT_EQ(sample, c.silence) << "frame " << frame;
+    }
   }
 }
 

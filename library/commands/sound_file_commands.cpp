@@ -117,6 +117,7 @@ int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord>
   if (argc < 2 || !env) return rc::kTooFewArguments;
   int32_t code = 0;
   bool soft = false;
+  bool loading = false;
   std::wstring problem;
   if (HasOption(options, L"Dd")) {
     code = AttachSegmentTable(shell, argv[1].m_strText, HasOption(options, L"Ll"));
@@ -124,14 +125,18 @@ int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord>
   } else {
     // S selects here; L asks for the soft code.
     soft = HasOption(options, L"Ll");
-    if (HasOption(options, L"IiSs"))
-      code = SelectSoundfile(shell, *env, argv[1].m_strText);
-    else
+    loading = !HasOption(options, L"IiSs");
+    if (loading)
       code = LoadSoundfile(shell, *env, argv.subspan(1, static_cast<size_t>(argc - 1)), options, problem);
+    else
+      code = SelectSoundfile(shell, *env, argv[1].m_strText);
   }
-  if (code != 0 && soft) code = rc::kLoadFailed;
-  // The code's table text cannot tell what is wrong with the file.
-  if (code != 0) shell.SetReturnDetail(code, problem);
+  if (code == 0) return 0;
+  if (soft) code = rc::kLoadFailed;
+  // The code's table text cannot tell what is wrong with the file, nor
+  // which file failed when a macro loads several.
+  if (loading && problem.empty()) problem = std::wstring(GetRCMessage(code)) + L": '" + argv[1].m_strText + L"'";
+  shell.SetReturnDetail(code, problem);
   return code;
 }
 

@@ -551,7 +551,7 @@ constexpr SErrorMapping kErrnoErrors[] = {
     {EEXIST, 51, 439},        {EMFILE, 52, 440},      {ENFILE, 52, 440},
     {ENOSPC, 53, 441},        {EDQUOT, 53, 441},      {ENAMETOOLONG, 54, 442},
     {EINVAL, 54, 442},        {EILSEQ, 54, 442},      {EBUSY, 55, 443},
-    {ETXTBSY, 55, 443},       {ENOLCK, 473, 474},     {ERANGE, 250, 250},
+    {ETXTBSY, 55, 443},       {EWOULDBLOCK, 49, 438}, {ENOLCK, 473, 474},     {ERANGE, 250, 250},
     {ENETDOWN, 252, 252},     {ENETUNREACH, 252, 252}, {EHOSTUNREACH, 252, 252},
 };
 

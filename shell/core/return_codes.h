@@ -398,7 +398,9 @@ int32_t ToSoftRC(int32_t code, int32_t defaultCode);
 int32_t Win32ErrorToRC(uint32_t error, bool soft, int32_t defaultCode);
 
 // The same for an errno value of a failed operation on a file or path.
-// EINVAL counts as an invalid name, since that is what it means there.
+// EINVAL counts as an invalid name, since that is what it means there, and
+// EWOULDBLOCK, a lock that another holder of the file keeps, as a sharing
+// violation.
 int32_t ErrnoToRC(int error, bool soft, int32_t defaultCode);
 
 // The code's text from the static table: code 0 has its own explanatory

@@ -127,7 +127,7 @@ TEST(ReturnCodes, WindowsAndPosixErrorsMapToHardOrSoftCodes) {
   const std::tuple<int, int32_t, int32_t> posix[] = {
       {ENOENT, 46, 435}, {ENOTDIR, 46, 435},      {EACCES, 47, 436}, {EPERM, 47, 436},
       {EROFS, 471, 472}, {EEXIST, 51, 439},       {ENOSPC, 53, 441}, {EINVAL, 54, 442},
-      {EBUSY, 55, 443},  {ENAMETOOLONG, 54, 442}, {0, 9, 9},         {EINTR, 9, 9},
+      {EBUSY, 55, 443},  {ENAMETOOLONG, 54, 442}, {EWOULDBLOCK, 49, 438}, {0, 9, 9}, {EINTR, 9, 9},
   };
   for (auto [error, hard, soft] : posix) {
     EXPECT_EQ(ErrnoToRC(error, false, 9), hard) << error;
