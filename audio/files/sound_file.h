@@ -8,6 +8,7 @@
 #include "audio/files/binary_file.h"
 #include "audio/files/sound_file_formats.h"
 #include "platform/sync/critical_section.h"
+#include "shell/core/sound_file_mode.h"
 
 class CShellTable;
 
@@ -17,12 +18,7 @@ class CShellTable;
 // (re-entrant); every operation that touches the file holds it.
 class CSoundFile {
  public:
-  // Mode word: access | type | sample format.
-  enum : uint32_t {
-    kReadOnly = 0x1000, kReadWrite = 0x3000, kAccessMask = 0x3000,
-    kRaw = 0x100, kSf = 0x200, kRiffWave = 0x300, kTypeMask = 0xF00,
-    kFormatMask = 0xFF,
-  };
+  using enum sound_file::Mode;
   // Result codes of Open, Create and Close.
   enum : int {
     kNotSoundFile = -196, kCannotOpen = -197, kHeaderFailed = -198, kCannotCreate = -199, kInUse = -200,

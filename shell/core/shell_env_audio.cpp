@@ -2,15 +2,11 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
+#include "shell/core/sound_file_mode.h"
 #include "shell/values/number_parser.h"
 
 namespace {
 
-constexpr uint32_t kReadOnly = 0x1000;
-constexpr uint32_t kReadWrite = 0x3000;
-constexpr uint32_t kRawFile = 0x100;
-constexpr uint32_t kOwnFormat = 0x200;
-constexpr uint32_t kRiffWave = 0x300;
 constexpr uint32_t kInputDevice = 1;
 
 // The name alone: the folder is the one the macro gave.
@@ -52,18 +48,18 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   if (FindOption(options, L"Cc")) {
     if (!bLayout) return rc::kTooFewArguments;
     if (EqualNoCase(words[4], L"WAVE"))
-      nMode |= kRiffWave;
+      nMode |= sound_file::kRiffWave;
     else if (EqualNoCase(words[4], L"QM5"))
-      nMode |= kOwnFormat;
+      nMode |= sound_file::kSf;
     else
       return rc::kFifthArgumentInvalid;
     pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate);
     if (!pFile) return rc::kCannotCreateFileNoReason;
   } else {
-    nMode |= FindOption(options, L"Rr") ? kReadOnly : kReadWrite;
+    nMode |= FindOption(options, L"Rr") ? sound_file::kReadOnly : sound_file::kReadWrite;
     int32_t nOffset = 0;
     if (bLayout) {
-      nMode |= kRawFile;
+      nMode |= sound_file::kRaw;
       double offset = 0.0;
       int nCode = 0;
       if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0) return nCode ? nCode : rc::kFifthArgumentInvalid;

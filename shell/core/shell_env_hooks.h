@@ -15,8 +15,8 @@ struct SSoundfileInfo {
   int32_t m_nChannels = 0;
   int32_t m_nFrames = 0;
   int m_nFormat = 0;       // sample format code
-  uint32_t m_nType = 0;    // 0x100 raw, 0x200 own format, 0x300 RIFF/WAVE
-  uint32_t m_nAccess = 0;  // 0x1000 read, 0x3000 read-write
+  uint32_t m_nType = 0;    // sound_file::kRaw, kSf or kRiffWave
+  uint32_t m_nAccess = 0;  // sound_file::kReadOnly or kReadWrite
   // Bytes the header promised beyond the end of the file when it was opened.
   int64_t m_nMissingBytes = 0;
 };

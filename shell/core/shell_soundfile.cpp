@@ -4,17 +4,18 @@
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
+#include "shell/core/sound_file_mode.h"
 #include "shell/items/shell_item.h"
 
 namespace {
 
 const wchar_t* TypeText(uint32_t nType) {
   switch (nType) {
-    case 0x100:
+    case sound_file::kRaw:
       return L"Binary";
-    case 0x200:
+    case sound_file::kSf:
       return L"QM5";
-    case 0x300:
+    case sound_file::kRiffWave:
       return L"Wave";
     default:
       return L"?";
@@ -22,7 +23,7 @@ const wchar_t* TypeText(uint32_t nType) {
 }
 
 const wchar_t* AccessText(uint32_t nAccess) {
-  return nAccess == 0x1000 ? L"Read" : nAccess == 0x3000 ? L"Write" : L"?";
+  return nAccess == sound_file::kReadOnly ? L"Read" : nAccess == sound_file::kReadWrite ? L"Write" : L"?";
 }
 
 }  // namespace
