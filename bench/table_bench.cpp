@@ -1,8 +1,10 @@
-// Sorting and appending rows of TABLE items, and the texts of their numbers.
+// Sorting and appending rows of TABLE items, filling rows by the SET
+// command's pairs, and the texts of their numbers.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
 
 namespace {
@@ -68,6 +70,20 @@ BENCHMARK(BM_AppendExtendedOneByOne)->Range(12500, 100000)->Complexity()->Unit(b
 void BM_AppendRangedOneByOne(benchmark::State& state) { AppendOneByOne(state, CShellTable::kExtended, true); }
 BENCHMARK(BM_AppendParameterOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendRangedOneByOne)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The row form with field-value pairs, as macros fill a table's rows:
+// "SET t 0 group 3 value 2.5", times the argument.
+void BM_RowFormPairs(benchmark::State& state) {
+  const int64_t times = state.range(0);
+  CShell* const shell = reinterpret_cast<CShell*>(uintptr_t{0x1000});  // a lock owner only
+  std::vector<CommandWord> words;
+  for (const wchar_t* text : {L"t", L"0", L"group", L"3", L"value", L"2.5"}) words.push_back({CommandWord::kPlain, text});
+  auto table = MakeTable(1, CShellTable::kExtended);
+  for (auto _ : state)
+    for (int64_t k = 0; k < times; ++k) benchmark::DoNotOptimize(SetTableCommand(shell, words, {}, table.get()));
+  state.SetItemsProcessed(state.iterations() * times);
+}
+BENCHMARK(BM_RowFormPairs)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "items/table/set_table_command.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "items/table/shell_table.h"
@@ -61,30 +62,23 @@ int TagByOptions(const SCommand& c, int32_t row) {
   return c.m_table.SetRowTag(row, tag, &code) ? 0 : (code ? code : rc::kInvalidArgument);
 }
 
-// Field-value pairs from word 2 on; with stopOnError the first failure ends them.
-int AssignPairs(const SCommand& c, int32_t row, bool stopOnError, int failCode) {
-  int result = 0;
-  for (size_t w = 2; w < c.Count(); w += 2) {
-    const int32_t slot = c.m_table.FindField(*c.Word(w));
-    const std::wstring empty;
-    const std::wstring* value = c.Word(w + 1) ? c.Word(w + 1) : &empty;
-    if (slot < 0) {
-      result = rc::kNoSuchField;
-    } else {
-      int code = 0;
-      result = c.m_table.SetCellText(row, slot, *value, &code) ? 0 : (code ? code : failCode);
-    }
-    if (result && stopOnError) return result;
-  }
-  return result;
+// Field-value pairs from word 2 on, all or none: the first pair that fails
+// stops them with its code, and the row stays as it was.
+int AssignPairs(const SCommand& c, int32_t row, int failCode) {
+  std::array<CShellTable::SCellText, CShellTable::kMaxCellTexts> cells;
+  size_t count = 0;
+  for (size_t w = 2; w < c.Count() && count < cells.size(); w += 2)
+    cells[count++] = {c.m_table.FindField(*c.Word(w)), c.Word(w + 1)};
+  int code = 0;
+  return c.m_table.SetCellTexts(row, std::span(cells.data(), count), &code) ? 0 : (code ? code : failCode);
 }
 
-int AssignRow(const SCommand& c, int32_t row, bool stopOnError, int failCode) {
+int AssignRow(const SCommand& c, int32_t row, int failCode) {
   if (c.Count() == 3) {
     c.m_table.SetRowFromText(row, *c.Word(2));
     return 0;
   }
-  return AssignPairs(c, row, stopOnError, failCode);
+  return AssignPairs(c, row, failCode);
 }
 
 // Moves the entry on to the first tagged row from it; false when none is left.
@@ -105,7 +99,7 @@ int RowFormRepeated(const SCommand& c, int32_t entry, int32_t row) {
     c.m_table.EntryToRow(row, entry);
   }
   for (;;) {
-    if (const int code = AssignRow(c, row, true, rc::kCannotAddEntry)) return code;
+    if (const int code = AssignRow(c, row, rc::kCannotAddEntry)) return code;
     if (count > 0 && --count == 0) return 0;
     ++entry;
     if (count > 0 && entry >= c.m_table.GetEntryCount() && !c.m_table.AppendEntryRows(row, 1))
@@ -138,10 +132,15 @@ int RowFormExtended(const SCommand& c, int32_t number) {
   if (const int code = RowFormTarget(c, number, 4, entry, row, rawRows)) return code;
   if (c.Option(L"Nn")) return RowFormRepeated(c, entry, row);
   const bool tagOption = FirstOption(c, L"VvUuTtIi") >= 0;
-  if (const int code = TagByOptions(c, row)) return code;
-  if ((!tagOption && c.Count() == 2) || c.Has(L"Dd")) return c.m_table.DeleteRow(row) ? 0 : rc::kNoSuchEntryIndex;
-  if (c.Count() == 2) return 0;
-  return AssignRow(c, row, false, rc::kEntryAccessFailed);
+  if ((!tagOption && c.Count() == 2) || c.Has(L"Dd")) {
+    if (const int code = TagByOptions(c, row)) return code;
+    return c.m_table.DeleteRow(row) ? 0 : rc::kNoSuchEntryIndex;
+  }
+  // The cells before the tag, as in a plain table: a failed assignment
+  // leaves the row's tag as it was.
+  if (c.Count() > 2)
+    if (const int code = AssignRow(c, row, rc::kEntryAccessFailed)) return code;
+  return TagByOptions(c, row);
 }
 
 int RowFormPlain(const SCommand& c, int32_t number) {

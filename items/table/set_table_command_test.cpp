@@ -97,8 +97,6 @@ TEST_F(SetTableCommandTest, RowFormAppendsAssignsTagsAndDeletes) {
   EXPECT_EQ(Cell(*m_table, 2, 0), L"");  // former row 3
   EXPECT_EQ(Run({L"0", L"x", L"1"}, {{L'D', L""}}), 0);
   EXPECT_EQ(Column(*m_table, 0).substr(0, 3), L"r1|");
-  EXPECT_EQ(Run({L"0", L"nofield", L"1", L"y", L"4"}), 0);  // every pair is tried; the last decides
-  EXPECT_EQ(Cell(*m_table, 0, 2), L"4");
   EXPECT_EQ(Run({L"0", L"y", L"4", L"nofield", L"1"}), 57);
   EXPECT_EQ(Run({L"0", L"x", L"abc"}), 154);
   EXPECT_EQ(Run({L"-1", L"x", L"1"}, {{L'S', L""}}), 153);
@@ -106,33 +104,43 @@ TEST_F(SetTableCommandTest, RowFormAppendsAssignsTagsAndDeletes) {
   EXPECT_EQ(Run({L"1x"}), 65);
 }
 
-// A row form that fails takes back the rows it appended, at the end (*) or
-// up to an entry past it; what it wrote into them goes with them.
-TEST_F(SetTableCommandTest, FailedRowFormsLeaveNoRowsBehind) {
+// A row form that fails leaves the table as it was: the first pair that
+// fails gives the code, whatever the order of the pairs; no cell is
+// written, no tag changed, and the rows it appended go again.
+TEST_F(SetTableCommandTest, FailedRowFormsLeaveTheTableAsItWas) {
   Fill(2);
-  const auto unchanged = [this] { return m_table->GetRowCount() == 2 && m_table->GetEntryCount() == 2; };
-  EXPECT_EQ(Run({L"*", L"n", L"hello"}), 152);
-  EXPECT_TRUE(unchanged());
-  EXPECT_EQ(Run({L"4", L"n", L"hello"}), 152);
-  EXPECT_TRUE(unchanged());
-  EXPECT_EQ(Run({L"*", L"x", L"1", L"nofield", L"2"}), 57);
-  EXPECT_TRUE(unchanged());
-  EXPECT_EQ(Run({L"*", L"n", L"hello"}, {{L'S', L""}}), 152);
-  EXPECT_TRUE(unchanged());
-  EXPECT_EQ(Run({L"*", L"x", L"7", L"n", L"hello"}, {{L'N', L"3"}}), 152);
-  EXPECT_TRUE(unchanged());
-  m_table->SetRowTag(0, 1, nullptr);
-  m_table->SetRanged(1);
-  // Untagged at once, the new row is out of view: the cell cannot be reached.
-  EXPECT_EQ(Run({L"*", L"n", L"2"}, {{L'U', L""}}), 153);
-  m_table->SetRanged(0);
-  EXPECT_TRUE(unchanged());
-  EXPECT_EQ(Column(*m_table, 0) + L" " + Column(*m_table, 1), L"r0|r1 0|1");
-
-  EXPECT_EQ(Run({L"*", L"n", L"2.5"}), 0);
-  EXPECT_EQ(Run({L"4", L"n", L"bad", L"s", L"far"}), 0);  // the last pair decides, as on any row
-  EXPECT_EQ(Column(*m_table, 3), L"||2.5||");
-  EXPECT_EQ(Column(*m_table, 0), L"r0|r1|||far");
+  m_table->SetRowTag(1, 1, nullptr);
+  const auto state = [this] {
+    std::wstring text;
+    for (int32_t r = 0; r < m_table->GetRowCount(); ++r)
+      text += RowText(*m_table, r) + (m_table->IsRowTagged(r) ? L" tagged|" : L"|");
+    return text;
+  };
+  const std::wstring before = state();
+  const struct {
+    std::vector<const wchar_t*> words;
+    std::vector<OptionEntry> options;
+    int code;
+  } cases[] = {
+      {{L"*", L"n", L"hello"}, {}, 152},
+      {{L"4", L"n", L"hello"}, {}, 152},
+      {{L"4", L"n", L"bad", L"s", L"far"}, {}, 152},
+      {{L"*", L"x", L"1", L"nofield", L"2"}, {}, 57},
+      {{L"*", L"n", L"hello"}, {{L'S', L""}}, 152},
+      {{L"*", L"x", L"7", L"n", L"hello"}, {{L'N', L"3"}}, 152},
+      {{L"0", L"n", L"hello", L"s", L"two"}, {}, 152},
+      {{L"0", L"s", L"three", L"n", L"hello"}, {}, 152},
+      {{L"0", L"nofield", L"1", L"n", L"hello"}, {}, 57},
+      {{L"0", L"n", L"hello", L"nofield", L"1"}, {}, 152},
+      {{L"0", L"s", L"two", L"x", L"abc"}, {{L'T', L""}}, 154},
+      {{L"1", L"s", L"two", L"x", L"abc"}, {{L'U', L""}}, 154},
+  };
+  for (const auto& c : cases) {
+    std::vector<CommandWord> words = Words({L"T1"});
+    for (const wchar_t* word : c.words) words.push_back({CommandWord::kPlain, word});
+    EXPECT_EQ(SetTableCommand(kShell, words, c.options, m_table.get()), c.code) << c.words[0] << L" " << c.words[2];
+    EXPECT_EQ(state(), before) << c.words[0] << L" " << c.words[2];
+  }
 }
 
 // New rows of a ranged view are tagged, so that the values written to them
@@ -150,8 +158,14 @@ TEST_F(SetTableCommandTest, RowFormInTheRangedView) {
   EXPECT_EQ(m_table->GetRowCount(), 6);
   EXPECT_EQ(Cell(*m_table, 5, 0), L"far");
   EXPECT_EQ(Run({L"0"}), 0);  // deletes entry 0, which is row 1
+  // The cells come before the tag: a row that the tag takes out of view
+  // has its cells all the same.
+  EXPECT_EQ(Run({L"*", L"n", L"2"}, {{L'U', L""}}), 0);
+  EXPECT_EQ(m_table->GetEntryCount(), 3);
   m_table->SetRanged(0);
-  EXPECT_EQ(Column(*m_table, 0), L"r0|r2|||far");
+  EXPECT_EQ(Column(*m_table, 0), L"r0|r2|||far|");
+  EXPECT_EQ(Cell(*m_table, 5, 3), L"2");
+  EXPECT_FALSE(m_table->IsRowTagged(5));
 }
 
 TEST_F(SetTableCommandTest, RepeatedRowForm) {

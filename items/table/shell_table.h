@@ -170,6 +170,17 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
 
   // Cells.
   bool SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code);
+  // One field-value pair of a row: the slot (negative for no field) and the
+  // text (none for an empty one).
+  struct SCellText {
+    int32_t m_nSlot;
+    const std::wstring* m_pText;
+  };
+  static constexpr size_t kMaxCellTexts = kMaxCommandWords / 2;
+  // A row's cells from up to kMaxCellTexts pairs, all or none: the first
+  // pair that SetCellText would refuse stops them with its code before any
+  // cell is written.
+  bool SetCellTexts(int32_t row, std::span<const SCellText> cells, int* code);
   bool SetCellNumber(int32_t row, int32_t slot, double value, int* code);
   bool GetCellText(int32_t row, int32_t slot, std::wstring& text) const;
   // Takes a row number like every cell operation; in the normal view that
@@ -223,6 +234,15 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   }
   // The row of an entry, or -1.
   int32_t EntryRow(int32_t entry) const;
+  // A cell's number as read from its text, kept until it is stored.
+  struct SCellNumber {
+    int32_t m_nInteger;
+    double m_dValue;
+  };
+  // Reads the text for the slot's field in the row; false with the code when
+  // the cell cannot take it.
+  bool ReadCellText(int32_t row, int32_t slot, std::wstring_view text, SCellNumber& number, int* code) const;
+  void StoreCellText(int32_t row, int32_t slot, std::wstring_view text, const SCellNumber& number);
   STableCell* Cells(int32_t row) const { return m_cells[static_cast<size_t>(row)].get(); }
   // Parameter tables: a field's values, for reading or (copied first while
   // a reader shares them) for writing.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "items/table/shell_table.h"
@@ -41,34 +42,60 @@ bool IsTabSeparator(const std::wstring& sep) { return sep == L"\t" || EqualNoCas
 
 }  // namespace
 
-bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
-  Guard lock(m_cs);
+bool CShellTable::ReadCellText(int32_t row, int32_t slot, std::wstring_view text, SCellNumber& number,
+                               int* code) const {
   if (!IsDefinedSlot(slot)) return Fail(code, rc::kNoSuchField);
   if (!IsReachable(row)) return Fail(code, rc::kTableIndexOutOfRange);
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
-  double number = 0.0;
-  int32_t integer = 0;
+  number = {0, 0.0};
   if (!text.empty() || IsParameter()) {
-    if (type == kFieldInt && !text.empty() && !ParseInteger(text, integer)) return Fail(code, rc::kIntegerExpected);
-    if (type == kFieldNum && !text.empty() && !ParseNumber(text, number)) return Fail(code, rc::kNumberExpected);
+    if (type == kFieldInt && !text.empty() && !ParseInteger(text, number.m_nInteger))
+      return Fail(code, rc::kIntegerExpected);
+    if (type == kFieldNum && !text.empty() && !ParseNumber(text, number.m_dValue)) return Fail(code, rc::kNumberExpected);
     if (type == kFieldName && !IsValidItemName(text, false)) return Fail(code, rc::kNameExpected);
   }
+  return true;
+}
+
+void CShellTable::StoreCellText(int32_t row, int32_t slot, std::wstring_view text, const SCellNumber& number) {
+  const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
   if (IsParameter()) {
-    WritableColumn(slot)[row] = type == kFieldInt ? integer : number;
+    WritableColumn(slot)[row] = type == kFieldInt ? number.m_nInteger : number.m_dValue;
   } else {
     STableCell& cell = Cells(row)[slot];
     cell.Clear();
     if (!text.empty()) {
       cell.m_nType = type;
       if (type == kFieldInt)
-        cell.m_nValue = integer;
+        cell.m_nValue = number.m_nInteger;
       else if (type == kFieldNum)
-        cell.m_dValue = number;
+        cell.m_dValue = number.m_dValue;
       else
         cell.m_strText = text;
     }
   }
   m_nChange |= kChangedData;
+}
+
+bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
+  Guard lock(m_cs);
+  SCellNumber number;
+  if (!ReadCellText(row, slot, text, number, code)) return false;
+  StoreCellText(row, slot, text, number);
+  if (code) *code = 0;
+  return true;
+}
+
+bool CShellTable::SetCellTexts(int32_t row, std::span<const SCellText> cells, int* code) {
+  Guard lock(m_cs);
+  if (cells.size() > kMaxCellTexts) return Fail(code, rc::kTooManyArguments);
+  std::array<SCellNumber, kMaxCellTexts> numbers;
+  const auto text = [&cells](size_t k) {
+    return cells[k].m_pText ? std::wstring_view(*cells[k].m_pText) : std::wstring_view();
+  };
+  for (size_t k = 0; k < cells.size(); ++k)
+    if (!ReadCellText(row, cells[k].m_nSlot, text(k), numbers[k], code)) return false;
+  for (size_t k = 0; k < cells.size(); ++k) StoreCellText(row, cells[k].m_nSlot, text(k), numbers[k]);
   if (code) *code = 0;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "items/table/table_cell_format.h"
 
+#include <string_view>
+
 #include "shell/language/format_arguments.h"
 #include "shell/values/number_text.h"
 
@@ -12,9 +14,32 @@ bool AppendMissingSymbol(const STableField& field, double value, std::wstring& o
   return true;
 }
 
+namespace {
+
+// The tables' own number form, "%.20lg" (a field's with a trailing blank),
+// asks for every digit that tells the value: the shortest text that reads
+// back to it, the program's one text of a number, not the binary value's
+// exact expansion. The blanks after it are its tail.
+bool IsOwnNumberForm(std::wstring_view format, std::wstring_view& tail) {
+  constexpr std::wstring_view kForm = L"%.20lg";
+  if (!format.starts_with(kForm) || format.find_first_not_of(L' ', kForm.size()) != std::wstring_view::npos)
+    return false;
+  tail = format.substr(kForm.size());
+  return true;
+}
+
+}  // namespace
+
 void AppendNumberText(const STableField& field, double value, const std::wstring& format, wchar_t decimal,
                       std::wstring& out) {
   if (AppendMissingSymbol(field, value, out)) return;
+  if (std::wstring_view tail; IsOwnNumberForm(format, tail)) {
+    const size_t start = out.size();
+    AppendNumber(value, out);
+    if (const size_t dot = out.find(L'.', start); dot != std::wstring::npos) out[dot] = decimal;
+    out += tail;
+    return;
+  }
   std::wstring text;
   int code = 0;
   if (FormatArguments({}, format.c_str(), text, code, true, value, decimal))

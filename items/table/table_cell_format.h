@@ -23,8 +23,9 @@ void FormatCellText(const STableField& field, const std::wstring& valueSep, wcha
 inline void FormatCellText(const SCellFormat& format, const STableCell& cell, std::wstring& text) {
   FormatCellText(format.m_field, format.m_strValueSep, format.m_cDecimal, cell, text);
 }
-// Appends a number through a format (or as the shortest exact text when the
-// format does not take it); a missing value of the field appends its symbol.
+// Appends a number through a format, as the shortest text that reads back
+// to it for the tables' own form "%.20lg" (and when the format does not
+// take it); a missing value of the field appends its symbol.
 void AppendNumberText(const STableField& field, double value, const std::wstring& format, wchar_t decimal,
                       std::wstring& out);
 // A missing value of the field appends its symbol; true when it did.

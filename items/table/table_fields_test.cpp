@@ -115,6 +115,31 @@ TEST(TableFields, DisplayFormatsScaleAndMissingValues) {
   }
 }
 
+// The tables' own number form "%.20lg", given at definition or by AUTO,
+// shows the shortest text that reads back; any other format shows every
+// digit it asks for.
+TEST(TableFields, OwnNumberFormAndOtherFormats) {
+  struct SCase {
+    const wchar_t* format;
+    wchar_t decimal;
+    const wchar_t* shown;
+  } cases[] = {
+      {nullptr, L'.', L"0.1 "},
+      {L"AUTO", L',', L"0,1"},
+      {L"%.18g ", L'.', L"0.100000000000000006 "},
+      {L"%.20lg|", L',', L"0,10000000000000000555|"},
+  };
+  for (const SCase& c : cases) {
+    auto table = MakeTable({{kFieldNum, L"a"}});
+    const std::wstring format = c.format ? c.format : L"";
+    table->SetFieldFormat(0, -1, -1, 0, c.format ? &format : nullptr, -1, nullptr, 0.0);
+    table->SetDecimalChar(c.decimal);
+    std::wstring text;
+    ASSERT_TRUE(table->FormatCell(AddRow(*table, L"0.1"), 0, text));
+    EXPECT_EQ(text, c.shown) << format;
+  }
+}
+
 TEST(TableFields, AttributesAndFormatText) {
   auto table = MakeTable({{kFieldNum, L"a"}, {kFieldString, L"s"}});
   const std::wstring symbol = L"?";

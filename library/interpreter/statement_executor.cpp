@@ -293,12 +293,13 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
     nCode = RunBuiltinWords(shell, nIndex, words, value);
     return true;
   }
-  if (words.size() >= 2 && IsValidName(words[1].m_strText)) {
+  // Any item NEW made takes its command here, whatever its name holds, as
+  // after EXIT: a statement on an item never passes for text.
+  if (words.size() >= 2)
     if (SItemNode* pNode = shell.FindItemNode(words[1].m_strText)) {
       nCode = SetItemCommand(shell, pNode, words.subspan(1), true, nullptr, value);
       return true;
     }
-  }
   value = JoinCommandWords(words.subspan(1), true);
   nCode = 0;
   return true;

@@ -33,9 +33,11 @@ constexpr CAsciiSet NameEnds() {
 }
 constexpr CAsciiSet kNameEnds = NameEnds();
 
+bool IsLetterBeyondAscii(wchar_t c) { return c >= 128 && std::iswalpha(static_cast<wint_t>(c)); }
+
 bool IsNameStart(wchar_t c) {
   if (c < 128) return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
-  return std::iswalpha(static_cast<wint_t>(c));
+  return IsLetterBeyondAscii(c);
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ bool IsNameStart(wchar_t c) {
 bool IsValidName(std::wstring_view text) {
   if (text.empty() || !IsNameStart(text[0])) return false;
   for (size_t i = 1; i < text.size(); ++i)
-    if (!kNameTail.Has(text[i])) return false;
+    if (!kNameTail.Has(text[i]) && !IsLetterBeyondAscii(text[i])) return false;
   return true;
 }
 

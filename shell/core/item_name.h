@@ -3,7 +3,8 @@
 #include <string_view>
 
 // True when the text may name a variable or an item: a letter or "_" first,
-// then only ASCII letters, digits and "_#:".
+// then only letters, digits and "_#:". Letters beyond ASCII are those the C
+// library's wide letter test takes, the first character's as the others'.
 bool IsValidName(std::wstring_view text);
 
 // The position of the first character that ends a name inside macro text (a

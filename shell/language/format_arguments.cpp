@@ -86,18 +86,6 @@ std::wstring PrintNumber(const SConversion& conv, const char* pszLength, char cL
   return std::wstring(buffer.begin(), buffer.end() - 1);
 }
 
-// A "g" conversion of more than 17 digits ("%.20lg", the form tables show
-// and write their numbers in) asks for every digit that tells the value:
-// the shortest text that reads back to it, the program's one number text,
-// not the binary value's exact expansion. Width and zero padding apply.
-std::wstring PrintShortest(const SConversion& conv, double d) {
-  std::wstring text = FormatNumber(d);
-  const size_t width = static_cast<size_t>(conv.m_nWidth);
-  if (conv.m_bZero && !conv.m_bLeft && std::isfinite(d) && text.size() < width)
-    text.insert(text[0] == L'-' ? 1 : 0, width - text.size(), L'0');
-  return Fit(std::move(text), conv.m_nWidth, conv.m_bLeft);
-}
-
 void SetDecimal(std::wstring& text, wchar_t cDecimal) {
   if (const size_t nDot = text.find(L'.'); nDot != std::wstring::npos) text[nDot] = cDecimal;
 }
@@ -194,7 +182,7 @@ bool FormatArguments(std::span<const CommandWord> args, const wchar_t* pszFormat
       out += text;
       continue;
     }
-    if (conv.m_cLetter == L'g') text = conv.m_nPrecision > 17 ? PrintShortest(conv, d) : PrintNumber(conv, "", 'g', d);
+    if (conv.m_cLetter == L'g') text = PrintNumber(conv, "", 'g', d);
     else if (conv.m_cLetter == L'f') text = PrintNumber(conv, "", 'f', d);
     else text = FormatInteger(conv, d);
     SetDecimal(text, cDecimal);

@@ -12,7 +12,9 @@
 // Numeric results use cDecimal for their point. Each conversion takes the
 // next argument; in single-value mode there is exactly one, dValue. The
 // format is interpreted by this code, never handed to printf, and widths and
-// precisions are capped.
+// precisions are capped; a number is printed as the conversion asks, every
+// digit that its precision asks for included ("%.20lg" of 0.1 gives
+// 0.10000000000000000555).
 //
 // False with the return code: 116 no format; 117 format ends inside a
 // conversion; 118 more than one dot; 119 more than one "l"; 120 bad

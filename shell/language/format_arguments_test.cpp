@@ -16,13 +16,13 @@ TEST(FormatArguments, Conversions) {
   const std::tuple<const wchar_t*, const wchar_t*, wchar_t, const wchar_t*> cases[] = {
       {L"%5.2f", L"3.14159", L',', L" 3,14"},
       {L"x=%g!", L"2*3", L'.', L"x=6!"},
-      // More than 17 digits: the shortest text that reads back, padded.
-      {L"%.20lg", L"0.1", L'.', L"0.1"},
-      {L"%.20lg", L"1/3", L',', L"0,3333333333333333"},
+      // Every digit the precision asks for, as written.
+      {L"%.20lg", L"0.1", L'.', L"0.10000000000000000555"},
+      {L"%.18g", L"0.1", L'.', L"0.100000000000000006"},
+      {L"%.20lg", L"1/3", L',', L"0,33333333333333331483"},
       {L"%9.18g|", L"-0.5", L'.', L"     -0.5|"},
-      {L"%-5.20lg|", L"-0.5", L'.', L"-0.5 |"},
       {L"%09.20lg", L"-0.5", L'.', L"-000000.5"},
-      {L"%.17g", L"0.1", L'.', L"0.10000000000000001"},  // 17 digits are the format's own
+      {L"%.17g", L"0.1", L'.', L"0.10000000000000001"},
       {L"%.3g", L"0.1", L'.', L"0.1"},
       {L"%d", L"-2.9", L'.', L"-2"},
       {L"%x", L"-2.9", L'.', L"fffffffe"},
