@@ -42,7 +42,8 @@ class CFakeHost : public IDialogHost {
   void PostDialogNotification(uint32_t code, uintptr_t param) override { m_posted.push_back({code, param, {}}); }
   void PostDialogNotification(uint32_t code, shell_msg::Payload payload) override {
     const auto* pText = std::get_if<shell_msg::SText>(&payload);
-    m_posted.push_back({code, 0, pText ? pText->m_strText : L""});
+    const auto* pKey = std::get_if<shell_msg::SKey>(&payload);
+    m_posted.push_back({code, pKey ? static_cast<uintptr_t>(pKey->Number()) : 0, pText ? pText->m_strText : L""});
   }
   void OnDialogResized(QSize size) override { m_resized.push_back(size); }
   void ToggleDialogFocus() override {}
@@ -528,6 +529,22 @@ TEST_F(SDialogKeysTest, TabGoesRoundTheOperableControlsInTheDialogsOrder) {
     EXPECT_EQ(Visits(1, Qt::Key_Tab), std::vector<int>{c.m_nNext});
     ASSERT_TRUE(driver.ClickCell(c.m_nList, 0, 0));
     EXPECT_EQ(Visits(1, Qt::Key_Backtab, Qt::ShiftModifier), std::vector<int>{c.m_nPrevious});
+  }
+}
+
+// Escape is the dialog's Cancel: one, whichever control it is pressed in
+// (a KEY of Escape reaches the shell as CANCEL).
+TEST_F(SDialogKeysTest, OneEscapeIsOneCancel) {
+  for (int index : {0, 1, 2, 5, 6}) {
+    SCOPED_TRACE(index);
+    FocusOn(index);
+    host.m_posted.clear();
+    Press(Qt::Key_Escape);
+    const auto cancels = std::count_if(host.m_posted.begin(), host.m_posted.end(), [](const SPosted& posted) {
+      return posted.m_nCode == shell_msg::kCancel ||
+             (posted.m_nCode == shell_msg::kKey && posted.m_nParam == platform::VK_ESCAPE);
+    });
+    EXPECT_EQ(cancels, 1);
   }
 }
 
