@@ -548,6 +548,26 @@ TEST_F(SDialogKeysTest, OneEscapeIsOneCancel) {
   }
 }
 
+// A display disabled while a modal child is open hears no keys: neither
+// its dialog nor its controls report them; enabled again, they do.
+TEST_F(SDialogKeysTest, ADisabledDialogReportsNoKeys) {
+  FocusOn(1);
+  frame.setEnabled(false);
+  host.m_posted.clear();
+  for (QWidget* pWidget : {WidgetOf(1001), WidgetOf(1005), dialog.Widget(), static_cast<QWidget*>(&frame)}) {
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_F5, Qt::Key_Escape}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(pWidget, &press);
+    }
+  }
+  EXPECT_TRUE(host.m_posted.empty());
+  frame.setEnabled(true);
+  QTest::keyClick(WidgetOf(1001), Qt::Key_Z);
+  const auto keys = std::count_if(host.m_posted.begin(), host.m_posted.end(),
+                                  [](const SPosted& posted) { return posted.m_nCode == shell_msg::kKey; });
+  EXPECT_EQ(keys, 1);
+}
+
 // Loads a 1 x 1 picture from "dot.png" and nothing else.
 class CDotLoader : public platform::BitmapLoader {
  public:
