@@ -397,7 +397,7 @@ bool CLibraryTraceWindow::HandleMessage(CShellDebugger& debugger, CItem& menu, c
       break;
     case TraceMessageAction::kUpdate: RunTraceUpdate(*this, nControl); break;
     case TraceMessageAction::kCommand: RunTraceCommand(*this, nControl); break;
-    case TraceMessageAction::kBreak:
+    case TraceMessageAction::kBreak: debugger.Interrupt(); break;
     case TraceMessageAction::kNothing: break;
   }
   return true;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/devices/audio_device_hooks.h"
@@ -243,6 +244,27 @@ TEST_F(LibraryTraceWindowTest, ChoosingASectionListsItsLabelsAndALabelShowsItsLi
   ASSERT_GE(std::distance(first, seen.end()), static_cast<ptrdiff_t>(expected.size()));
   EXPECT_EQ(std::vector<std::wstring>(first, first + static_cast<ptrdiff_t>(expected.size())), expected);
 }
+
+// While the macro runs, a command or a key of the main dialog stops it at
+// its next statement (sub's first, line 19); a list's new selection does not.
+class TraceWindowWhileRunning : public LibraryTraceWindowTest,
+                                public ::testing::WithParamInterface<std::pair<uint32_t, bool>> {};
+
+TEST_P(TraceWindowWhileRunning, OnlyACommandOrAKeyStopsTheMacro) {
+  const auto [nMessage, bStops] = GetParam();
+  // Continue at the first stop, then the message from the stack list. The
+  // shell takes one message between two statements: the selections after
+  // it keep the continue that the dialog posts last from arriving while
+  // the macro runs.
+  const CClickingDialog::SClick selection{5, nullptr, {}, shell_msg::kUpdate};
+  const std::vector<std::wstring> seen =
+      Run({{70, nullptr, {}, shell_msg::kCommand}, {5, nullptr, {}, nMessage}, selection, selection, selection, selection});
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), L"line 19") > 0, bStops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TraceWindowWhileRunning,
+                         ::testing::Values(std::pair{shell_msg::kUpdate, false}, std::pair{shell_msg::kCommand, true},
+                                           std::pair{shell_msg::kKey, true}));
 
 // A label text that no longer names a label, or a selection outside the
 // list, leaves the source where it was.

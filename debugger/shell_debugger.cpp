@@ -145,10 +145,8 @@ bool CShellDebugger::SetBreakState(int nMode, const std::wstring* pText) {
 
 bool CShellDebugger::ClaimsMessage(CItem& menu, const platform::ThreadMessage& msg) {
   if (m_nState == kOff || m_nState == kCallback || !m_pWindow) return false;
-  const bool bRunning = m_nState == kRunning;
   if (!m_pWindow->HandleMessage(*this, menu, msg)) return false;
   ApplyOutputLineLimit();
-  if (bRunning) Interrupt();
   return true;
 }
 

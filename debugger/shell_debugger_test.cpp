@@ -364,6 +364,23 @@ TEST_F(ShellDebuggerTest, TraceLinesWaitForTheNextStopUnlessShownWhileRunning) {
   }
 }
 
+// Each statement shows its words, then what it assigns, whichever way it
+// runs: a command compiled with the macro (EVAL, whose number is held for
+// the assignment), plain text joined straight from the values.
+TEST_F(ShellDebuggerTest, TheOutputShowsEachStatementWhole) {
+  m_script.m_options.m_bRun = true;
+  Run("[MACRO main]\n"
+      "MSG DEBUG INIT /S\n"
+      "#n := 3\n"
+      "#x := EVAL $#n * 2\n"
+      "#t := some $#x\n"
+      "EXIT 0\n");
+  const std::vector<std::wstring> expected = {L"3", L"#n := 3", L"EVAL 3 * 2", L"#x := 6", L"some 6", L"#t := some 6"};
+  // After the line that tells how debug mode began.
+  ASSERT_FALSE(m_script.m_output.empty());
+  EXPECT_EQ(std::vector<std::wstring>(m_script.m_output.begin() + 1, m_script.m_output.end()), expected);
+}
+
 TEST_F(ShellDebuggerTest, RetryInTheProgramCheckBoxStopsEvenWhereDebuggingIsForbidden) {
   platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&, uint32_t) { return platform::IDRETRY; });
   Then([](CShellDebugger& debugger) {

@@ -87,6 +87,13 @@ class CSPDialog::CWidget : public QWidget {
     QWidget::focusInEvent(event);
     m_dialog.SetCtrlFocus(-1);
   }
+  // Tab and Shift+Tab of every control end here: the focus goes round the
+  // dialog's own tab stops in the order they were added.
+  bool focusNextPrevChild(bool next) override {
+    if (CSPCtrl* pNext = m_dialog.m_controls.NextTabStop(QApplication::focusWidget(), !next))
+      pNext->GetWnd()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
   void contextMenuEvent(QContextMenuEvent* event) override {
     QWidget* pTarget = childAt(event->pos());
     m_dialog.OnContextMenu(pTarget ? pTarget : this, event->globalPos(),

@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
 #include <QWidget>
 
 #include <map>
@@ -19,6 +21,8 @@
 #include "shell/core/shell_services.h"
 #include "dialogs/controls/sp_static.h"
 #include "platform/draw/bitmap_file.h"
+#include "platform/draw/virtual_keys.h"
+#include "platform/ui/virtual_keys.h"
 #include "dialogs/dialog_notification.h"
 #include "shell/core/return_codes.h"
 
@@ -38,10 +42,27 @@ class CFakeHost : public IDialogHost {
   void PostDialogNotification(uint32_t code, uintptr_t param) override { m_posted.push_back({code, param, {}}); }
   void PostDialogNotification(uint32_t code, shell_msg::Payload payload) override {
     const auto* pText = std::get_if<shell_msg::SText>(&payload);
-    m_posted.push_back({code, 0, pText ? pText->m_strText : L""});
+    const auto* pKey = std::get_if<shell_msg::SKey>(&payload);
+    m_posted.push_back({code, pKey ? static_cast<uintptr_t>(pKey->Number()) : 0, pText ? pText->m_strText : L""});
   }
   void OnDialogResized(QSize size) override { m_resized.push_back(size); }
   void ToggleDialogFocus() override {}
+};
+
+// Stands in for the display around a dialog: its frame reports every key
+// that reaches it to the owning shell, as a display does.
+class CKeyReportingFrame : public QWidget {
+ public:
+  explicit CKeyReportingFrame(IDialogHost& host) : m_host(host) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const auto vk = static_cast<uint16_t>(platform::VirtualKeyOf(event->key(), event->modifiers()));
+    m_host.PostDialogNotification(shell_msg::kKey, shell_msg::Payload{shell_msg::SKey{vk, false, false}});
+  }
+
+ private:
+  IDialogHost& m_host;
 };
 
 SControlInfo Control(int type, int index, double x, double y, double cx, double cy, std::wstring text = {}) {
@@ -59,6 +80,7 @@ SControlInfo Control(int type, int index, double x, double y, double cx, double 
 
 struct SDialogTest : ::testing::Test {
   CFakeHost host;
+  CKeyReportingFrame frame{host};  // holds the dialog only where a test puts it there
   CSPDialog dialog{host};
 
   template <class Request>
@@ -75,6 +97,19 @@ struct SDialogTest : ::testing::Test {
   void Show() {
     dialog.Widget()->show();
     QApplication::processEvents();
+  }
+  // Shows the dialog in a frame that reports the keys it gets, as a display does.
+  void ShowInFrame() {
+    dialog.Widget()->setParent(&frame);
+    frame.show();
+    Show();
+    QApplication::setActiveWindow(&frame);
+  }
+  int FocusIndex() { return Ask(dlg_req::SGetFocus{}).m_nIndex; }
+  // Presses a key where the keyboard's keys go now.
+  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* pFocus = QApplication::focusWidget();
+    QTest::keyClick(pFocus ? pFocus : QApplication::activeWindow(), key, modifiers);
   }
   // Sets a control's state, then lays the dialog out over its visible controls.
   void SetStateAndLayOut(int index, int state) {
@@ -419,6 +454,118 @@ TEST_F(SDialogTest, WhatTheUserDoesReachesTheShellByIndex) {
   QApplication::processEvents();
   EXPECT_EQ(host.m_posted.back().m_nCode, shell_msg::kCmItem);
   EXPECT_EQ(host.m_posted.back().m_nParam, 103u);
+}
+
+// A TABLE item of the shell with one text field and these rows.
+void AddTable(CShell& shell, const std::wstring& name, const std::vector<std::wstring>& rows) {
+  auto* pTable = new CShellTable(&shell, 1, 0, 0, 0);
+  ASSERT_TRUE(shell.AddItem(name, pTable, CShell::kTable));
+  pTable->DefineField(false, nullptr, 0, kFieldString, L"name", 0, 0);
+  for (const std::wstring& text : rows) {
+    int32_t row = 0;
+    pTable->AppendRows(row, 1);
+    pTable->SetCellText(row, 0, text, nullptr);
+  }
+}
+
+// The dialog of the keyboard tests: an edit field, two list views (the
+// second edits cells), a text, a read-only code view, a button, a check box.
+struct SDialogKeysTest : SDialogTest {
+  CShellServices services;
+  CShell shell{nullptr, &services};
+  void SetUp() override {
+    AddTable(shell, L"t", {L"a", L"b"});
+    ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 1)), 0);
+    for (int index : {1, 2}) {
+      SControlInfo list = Control(kListViewControl, index, 1, 3 + 5 * (index - 1), 20, 4);
+      list.m_strSecondName = L"t";
+      if (index == 2) list.m_nOptions = option::kEditable;
+      ASSERT_EQ(Add(list), 0);
+    }
+    SControlInfo text = Control(kStaticControl, 3, 1, 12, 10, 1, L"note");
+    text.m_strVariable.clear();
+    ASSERT_EQ(Add(text), 0);
+    ASSERT_EQ(Add(Control(kEditControl, 4, 1, 14, 20, 3)), 0);
+    ASSERT_EQ(Add(Control(kButtonControl, 5, 1, 18, 6, 1, L"Go")), 0);
+    ASSERT_EQ(Add(Control(kCheckBoxControl, 6, 10, 18, 8, 1, L"Check")), 0);
+    ShowInFrame();
+    dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(1004)).Editor().Apply({EditSetting::kType, L"code"});
+    dlg_req::SSetControlStates put;
+    put.m_nTransfer = dlg_req::SSetControlStates::kPut;
+    put.m_pShell = &shell;
+    Ask(put);
+  }
+  void FocusOn(int index) {
+    Ask(dlg_req::SSetFocus{index});
+    QApplication::processEvents();
+    ASSERT_EQ(FocusIndex(), index);
+  }
+  // The controls the focus visits, one key press each.
+  std::vector<int> Visits(size_t count, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    std::vector<int> visited;
+    for (size_t i = 0; i < count; ++i) {
+      Press(key, modifiers);
+      visited.push_back(FocusIndex());
+    }
+    return visited;
+  }
+};
+
+// Tab and Shift+Tab go round every control a user can operate, in the
+// order the dialog was built: list views and the code view included, the
+// text left out; a list view clicked into is left again.
+TEST_F(SDialogKeysTest, TabGoesRoundTheOperableControlsInTheDialogsOrder) {
+  FocusOn(0);
+  EXPECT_EQ(Visits(7, Qt::Key_Tab), (std::vector<int>{1, 2, 4, 5, 6, 0, 1}));
+  EXPECT_EQ(Visits(6, Qt::Key_Backtab, Qt::ShiftModifier), (std::vector<int>{0, 6, 5, 4, 2, 1}));
+  CDialogTestDriver driver(dialog.Controls());
+  const struct {
+    int m_nList, m_nNext, m_nPrevious;
+  } clicked[] = {{1, 2, 0}, {2, 4, 1}};
+  for (const auto& c : clicked) {
+    SCOPED_TRACE(c.m_nList);
+    ASSERT_TRUE(driver.ClickCell(c.m_nList, 1, 0));
+    ASSERT_EQ(FocusIndex(), c.m_nList);
+    EXPECT_EQ(Visits(1, Qt::Key_Tab), std::vector<int>{c.m_nNext});
+    ASSERT_TRUE(driver.ClickCell(c.m_nList, 0, 0));
+    EXPECT_EQ(Visits(1, Qt::Key_Backtab, Qt::ShiftModifier), std::vector<int>{c.m_nPrevious});
+  }
+}
+
+// Escape is the dialog's Cancel: one, whichever control it is pressed in
+// (a KEY of Escape reaches the shell as CANCEL).
+TEST_F(SDialogKeysTest, OneEscapeIsOneCancel) {
+  for (int index : {0, 1, 2, 5, 6}) {
+    SCOPED_TRACE(index);
+    FocusOn(index);
+    host.m_posted.clear();
+    Press(Qt::Key_Escape);
+    const auto cancels = std::count_if(host.m_posted.begin(), host.m_posted.end(), [](const SPosted& posted) {
+      return posted.m_nCode == shell_msg::kCancel ||
+             (posted.m_nCode == shell_msg::kKey && posted.m_nParam == platform::VK_ESCAPE);
+    });
+    EXPECT_EQ(cancels, 1);
+  }
+}
+
+// A display disabled while a modal child is open hears no keys: neither
+// its dialog nor its controls report them; enabled again, they do.
+TEST_F(SDialogKeysTest, ADisabledDialogReportsNoKeys) {
+  FocusOn(1);
+  frame.setEnabled(false);
+  host.m_posted.clear();
+  for (QWidget* pWidget : {WidgetOf(1001), WidgetOf(1005), dialog.Widget(), static_cast<QWidget*>(&frame)}) {
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_F5, Qt::Key_Escape}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(pWidget, &press);
+    }
+  }
+  EXPECT_TRUE(host.m_posted.empty());
+  frame.setEnabled(true);
+  QTest::keyClick(WidgetOf(1001), Qt::Key_Z);
+  const auto keys = std::count_if(host.m_posted.begin(), host.m_posted.end(),
+                                  [](const SPosted& posted) { return posted.m_nCode == shell_msg::kKey; });
+  EXPECT_EQ(keys, 1);
 }
 
 // Loads a 1 x 1 picture from "dot.png" and nothing else.

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "dialogs/controls/control_styles.h"
 #include "dialogs/controls/sp_button.h"
@@ -210,6 +212,25 @@ void CDialogControls::CreateWindows(QWidget* pDialog) {
   ForEach([](const SDialogItem&, CSPCtrl& ctrl) {
     if (dynamic_cast<CSPGroupBox*>(&ctrl)) ctrl.GetWnd()->lower();
   });
+}
+
+CSPCtrl* CDialogControls::NextTabStop(const QWidget* pFocus, bool backwards) const {
+  // Every control with whether it is a tab stop now; the one with the focus.
+  std::vector<std::pair<CSPCtrl*, bool>> ctrls;
+  int current = -1;
+  ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
+    QWidget* pWnd = ctrl.GetWnd();
+    if (pFocus && (pWnd == pFocus || pWnd->isAncestorOf(pFocus))) current = static_cast<int>(ctrls.size());
+    const bool bStop = (item.m_nStyle & kWsTabStop) && pWnd->isVisibleTo(pWnd->parentWidget()) && pWnd->isEnabled();
+    ctrls.emplace_back(&ctrl, bStop);
+  });
+  const int n = static_cast<int>(ctrls.size());
+  const int from = current >= 0 ? current : (backwards ? n : -1);
+  for (int k = 1; k <= n; ++k) {
+    const auto& [pCtrl, bStop] = ctrls[static_cast<size_t>(((from + (backwards ? -k : k)) % n + n) % n)];
+    if (bStop) return pCtrl;
+  }
+  return nullptr;
 }
 
 void CDialogControls::LinkRadioGroups() {

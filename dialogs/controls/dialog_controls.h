@@ -51,6 +51,10 @@ class CDialogControls {
     for (const SDialogItem& item : m_template.Items())
       if (CSPCtrl* pCtrl = GetCtrl(item.m_nId)) visit(item, *pCtrl);
   }
+  // Where Tab moves the focus from the widget that has it (Shift+Tab:
+  // backwards): to the next control in the order added, round again at the
+  // end, that is a tab stop, shown and enabled. Null when there is none.
+  CSPCtrl* NextTabStop(const QWidget* pFocus, bool backwards) const;
   int GetWindowCount() const { return m_nWindows; }
   int GetHighestIndex() const { return m_nHighestIndex; }
 

@@ -75,7 +75,11 @@ bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
   const bool bPassedOn = pEvent == m_pLastEvent && pWatched == m_pNextParent;
   m_pLastEvent = pEvent;
   m_pNextParent = pWatched->parent();
-  if (bPassedOn) return false;
+  // What a control left goes no further than the dialog: the display
+  // behind it would report the key once more.
+  if (bPassedOn) return pWatched == m_pDialog;
+  // A disabled window (a display while its modal child is open) hears no keys.
+  if (!static_cast<QWidget*>(pWatched)->isEnabled()) return false;
   int classCode = 0;
   const KeyTarget target = TargetOf(static_cast<QWidget*>(pWatched), classCode);
   if (target == KeyTarget::kOther) return false;

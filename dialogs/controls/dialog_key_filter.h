@@ -37,7 +37,9 @@ SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int virtualKey, boo
 
 // Applies the rules to the key presses of the GUI thread: installed on the
 // application, it judges the keys for the dialog, its owner and its
-// controls (and their inner widgets).
+// controls (and their inner widgets) while they are enabled. A key that a
+// control leaves stops at the dialog, as a control's keys do not reach the
+// window behind the dialog.
 class CDialogKeyFilter : public QObject {
  public:
   CDialogKeyFilter(const CDialogControls& controls, QWidget* pDialog, QWidget* pOwner,

@@ -56,6 +56,8 @@ CSPListCtrl::CSPListCtrl(IControlHost& host, int windowId, std::wstring variable
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(m_bMultiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the dialog's next control; it never walks the cells.
+  setTabKeyNavigation(false);
   viewport()->setMouseTracking(true);  // for the cell tips
   setShowGrid(listFlags & list_flag::kGridLines);
   setWordWrap(m_nRowsPerRow > 1);

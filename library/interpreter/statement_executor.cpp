@@ -20,6 +20,7 @@
 #include "shell/language/compiled_condition.h"
 #include "shell/language/compiled_words.h"
 #include "shell/language/presplit_words.h"
+#include "shell/values/number_text.h"
 
 namespace {
 
@@ -71,12 +72,16 @@ bool IsTracing(const IMacroDebugger& debugger) {
 }
 
 // "T := E", made in a buffer that keeps its size from one statement to
-// the next.
-[[gnu::noinline]] void TraceAssignment(IMacroDebugger& debugger, const std::wstring& target, const std::wstring& value) {
+// the next; a number EVAL holds for the assignment shows as its text.
+[[gnu::noinline]] void TraceAssignment(CShell& shell, IMacroDebugger& debugger, const std::wstring& target,
+                                       const std::wstring& value) {
   thread_local std::wstring line;
   line.assign(target);
   line += L" := ";
-  line += value;
+  if (const std::optional<double> held = shell.HeldScalarResult(); held && value.empty())
+    AppendNumber(*held, line);
+  else
+    line += value;
   debugger.TraceIfActive(line);
 }
 
@@ -415,9 +420,10 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     CStatementBuffers buffers;
     std::wstring& value = buffers.Value();
     const bool bScalarResult = !target.empty() && !pValue && pending.empty();
-    if (RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
+    // The shortcuts skip the words, which a debugger that is on shows.
+    if (!bTrace && RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
       bHandled = IsSoftRC(nCode);
-    } else if (bScalarResult && JoinPlainTextValue(shell, statement, value)) {
+    } else if (!bTrace && bScalarResult && JoinPlainTextValue(shell, statement, value)) {
       nCode = SetReturnCode(shell, 0);
     } else {
       std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
@@ -444,7 +450,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     } else if (target.empty()) {
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
     } else {
-      if (bTrace) TraceAssignment(*pDebugger, target, value);
+      if (bTrace) TraceAssignment(shell, *pDebugger, target, value);
       // The value is needed afterwards only for a pending result or a caller.
       if (pending.empty() && !pValue) {
         Assign(shell, target, value);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -134,6 +135,10 @@ class CShell {
     value = m_dScalarResult;
     m_scalarResult = kScalarClosed;
     return true;
+  }
+  // The number held, left for the assignment to take.
+  std::optional<double> HeldScalarResult() const {
+    return m_scalarResult == kScalarHeld ? std::optional<double>(m_dScalarResult) : std::nullopt;
   }
 
   // The current sound file: the one CSF names. Lock also locks its segment
