@@ -74,7 +74,7 @@ bool BuildDialog() {
 
 void ShowAndLoad() {
   CDisplayProxy(g_hDisplay).SetDialogPane(true, 3);
-  CDialogProxy(g_hDisplay).SetControlStates(-1, 1, -1, dlg_req::SSetControlStates::kPut, std::nullopt, 0);
+  CDialogProxy(g_hDisplay).SetControlStates(-1, 1, -1, dialog_req::SSetControlStates::kPut, std::nullopt, 0);
 }
 
 void AddAndShow200(benchmark::State& state) {
@@ -97,7 +97,7 @@ void LoadOneControl(benchmark::State& state) {
   if (!BuildDialog()) state.SkipWithError("a control was refused");
   ShowAndLoad();
   CDialogProxy dialog(g_hDisplay);
-  for (auto _ : state) dialog.SetControlStates(42, 1, -1, dlg_req::SSetControlStates::kPut, std::nullopt, 0);
+  for (auto _ : state) dialog.SetControlStates(42, 1, -1, dialog_req::SSetControlStates::kPut, std::nullopt, 0);
 }
 
 // --- the edit control -----------------------------------------------------------------
@@ -142,7 +142,7 @@ bool ShowEditDialog(const std::wstring& variable, const std::wstring& settings) 
 }
 
 int PutEdit(CDialogProxy& dialog) {
-  return dialog.SetControlStates(0, 1, -1, dlg_req::SSetControlStates::kPut, std::nullopt, 0);
+  return dialog.SetControlStates(0, 1, -1, dialog_req::SSetControlStates::kPut, std::nullopt, 0);
 }
 
 // The editor of the EDIT control with those settings.

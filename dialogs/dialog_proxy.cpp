@@ -24,16 +24,16 @@ void ReadColor(std::span<const CommandWord> words, size_t n, int32_t& flag, Colo
 
 }  // namespace
 
-bool CDialogProxy::Deliver(dlg_req::Request& request) {
+bool CDialogProxy::Deliver(dialog_req::Request& request) {
   if (!IsValid()) return false;
-  dlg_req::TypedRequest typed{std::move(request)};
+  dialog_req::TypedRequest typed{std::move(request)};
   const bool bAnswered = platform::SendRequest(GetWindow(), typed);
   request = std::move(typed.m_payload);
   return bAnswered;
 }
 
-dlg_req::SGetInfo CDialogProxy::GetInfo() {
-  dlg_req::SGetInfo request;
+dialog_req::SGetInfo CDialogProxy::GetInfo() {
+  dialog_req::SGetInfo request;
   if (!Send(request)) return {};
   return request;
 }
@@ -46,7 +46,7 @@ int32_t CDialogProxy::CountOption(std::span<const OptionEntry> options) {
 }
 
 void CDialogProxy::SetControlFont(const std::wstring& description, int32_t index) {
-  dlg_req::SSetFont request;
+  dialog_req::SSetFont request;
   if (!ParseFontDescription(description, request.m_font)) return;
   request.m_nIndex = index < 0 ? -1 : index;
   Send(request);
@@ -60,29 +60,29 @@ void CDialogProxy::SetMargins(std::span<const CommandWord> words) {
   for (size_t i = 0; i < 4; ++i) {
     if (!IsGiven(words, i + 1) || !ParseNumber(words[i + 1].m_strText, margins[i])) margins[i] = -1.0;
   }
-  dlg_req::SSetMargins request{margins[0], margins[1], margins[2], margins[3]};
+  dialog_req::SSetMargins request{margins[0], margins[1], margins[2], margins[3]};
   Send(request);
 }
 
 void CDialogProxy::DefinePopup(const std::wstring& name, std::vector<std::wstring> items) {
-  dlg_req::SDefinePopup request{name, std::move(items)};
+  dialog_req::SDefinePopup request{name, std::move(items)};
   Send(request);
 }
 
 void CDialogProxy::SetPopupItemStates(std::span<const CommandWord> words, std::span<const OptionEntry> options) {
   ForEachItemState(words, options, [this](int32_t code, int32_t enable, int32_t check) {
-    dlg_req::SSetPopupItemState request{code, enable, check};
+    dialog_req::SSetPopupItemState request{code, enable, check};
     Send(request);
   });
 }
 
 void CDialogProxy::DeleteAllPopups() {
-  dlg_req::SDeleteAllPopups request;
+  dialog_req::SDeleteAllPopups request;
   Send(request);
 }
 
 void CDialogProxy::TrackPopup(const CommandWord* pWord) {
-  dlg_req::STrackPopup request;
+  dialog_req::STrackPopup request;
   if (pWord && !ParseInteger(pWord->m_strText, request.m_nNumber)) {
     request.m_bByName = true;
     request.m_strName = pWord->m_strText;
@@ -91,7 +91,7 @@ void CDialogProxy::TrackPopup(const CommandWord* pWord) {
 }
 
 bool CDialogProxy::AddControl(const dialogs::SControlInfo& info) {
-  dlg_req::SAddControl request{info, 0};
+  dialog_req::SAddControl request{info, 0};
   return Send(request) && request.m_nResult == 0;
 }
 
@@ -105,16 +105,16 @@ int32_t CDialogProxy::SetControlStatesFromArgs(int32_t index, int32_t state, std
       SetControlFont(words[1].m_strText, index);
     }
   }
-  dlg_req::SSetControlStates request;
+  dialog_req::SSetControlStates request;
   request.m_nIndex = index < 0 ? -1 : index;
   request.m_nCount = nCount;
   request.m_nState = state;
   if (IsGiven(words, 0)) request.m_text = words[0].m_strText;
   int nTransfer = 0;
   if (FindOptionIndex(options, L"RrWw", nTransfer)) request.m_nTransfer = nTransfer / 2;
-  request.m_nLayout = HasOption(options, L"L") ? dlg_req::SSetControlStates::kLayoutAll
-                      : HasOption(options, L"l") ? dlg_req::SSetControlStates::kLayoutVisible
-                                                 : dlg_req::SSetControlStates::kNoLayout;
+  request.m_nLayout = HasOption(options, L"L") ? dialog_req::SSetControlStates::kLayoutAll
+                      : HasOption(options, L"l") ? dialog_req::SSetControlStates::kLayoutVisible
+                                                 : dialog_req::SSetControlStates::kNoLayout;
   request.m_pShell = m_pShell;
   ReadColor(words, 2, request.m_nTextColorFlag, request.m_textColor);
   ReadColor(words, 3, request.m_nBackColorFlag, request.m_backColor);
@@ -124,7 +124,7 @@ int32_t CDialogProxy::SetControlStatesFromArgs(int32_t index, int32_t state, std
 
 int32_t CDialogProxy::SetControlStates(int32_t index, int32_t count, int32_t state, int32_t transfer,
                                        const std::optional<std::wstring>& text, int32_t layout) {
-  dlg_req::SSetControlStates request;
+  dialog_req::SSetControlStates request;
   request.m_nIndex = index < 0 ? -1 : index;
   request.m_nCount = count;
   request.m_nState = state;
@@ -137,14 +137,14 @@ int32_t CDialogProxy::SetControlStates(int32_t index, int32_t count, int32_t sta
 }
 
 int32_t CDialogProxy::StoreControlValues(int32_t index) {
-  return SetControlStates(index, 1, -1, dlg_req::SSetControlStates::kGet, std::nullopt,
-                          dlg_req::SSetControlStates::kNoLayout);
+  return SetControlStates(index, 1, -1, dialog_req::SSetControlStates::kGet, std::nullopt,
+                          dialog_req::SSetControlStates::kNoLayout);
 }
 
 void CDialogProxy::SetControlBitmap(int32_t index, std::span<const CommandWord> words,
                                     std::span<const OptionEntry> options) {
   if (!IsGiven(words, 0)) return;
-  dlg_req::SSetBitmap request;
+  dialog_req::SSetBitmap request;
   request.m_nIndex = index;
   if (!FindToolButton(words[0].m_strText, HasOption(options, L"Bb"), &request.m_nButton, nullptr, nullptr)) {
     request.m_bFromFile = true;
@@ -155,35 +155,35 @@ void CDialogProxy::SetControlBitmap(int32_t index, std::span<const CommandWord> 
 }
 
 void CDialogProxy::SetFocusControl(int32_t index) {
-  dlg_req::SSetFocus request{index < 0 ? -1 : index};
+  dialog_req::SSetFocus request{index < 0 ? -1 : index};
   Send(request);
 }
 
 int32_t CDialogProxy::GetFocusControl() {
-  dlg_req::SGetFocus request;
+  dialog_req::SGetFocus request;
   return Send(request) ? request.m_nIndex : -1;
 }
 
 bool CDialogProxy::ConnectControl(int32_t index, CSPOut* pOutput, bool spu) {
-  dialog_req::SConnectControl request{index, pOutput, spu, 0};
+  control_req::SConnectControl request{index, pOutput, spu, 0};
   return Send(request) && request.m_nResult == 0;
 }
 
 int32_t CDialogProxy::EditListCell(int32_t index, int32_t column, int32_t row, bool force) {
   if (index < 0 || !IsValid()) return rc::kNoSuchControl;
-  dialog_req::SStartCellEdit request{index, column, row, force, rc::kNoSuchControl};
+  control_req::SStartCellEdit request{index, column, row, force, rc::kNoSuchControl};
   Send(request);
   return request.m_nResult;
 }
 
 int32_t CDialogProxy::IsEditingCell(int32_t index) {
-  dlg_req::SGetCellEditing request{index, -1};
+  dialog_req::SGetCellEditing request{index, -1};
   return Send(request) ? request.m_nResult : -1;
 }
 
 int32_t CDialogProxy::SetOutputLineLimit(int32_t index, int32_t function, int32_t limit) {
   if (index < 0 || !IsValid()) return rc::kNoSuchControl;
-  dialog_req::SEditorFunction request{index, function, limit, rc::kNoSuchControl};
+  control_req::SEditorFunction request{index, function, limit, rc::kNoSuchControl};
   Send(request);
   return request.m_nResult;
 }

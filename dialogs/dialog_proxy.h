@@ -21,7 +21,7 @@ class CDialogProxy : public CWindowProxy {
       : CWindowProxy(hDisplay), m_pShell(pShell) {}
 
   // What the dialog tells about itself; m_bAnswered false when nothing answers.
-  dlg_req::SGetInfo GetInfo();
+  dialog_req::SGetInfo GetInfo();
 
   // A font description for control index (-1: the dialog font); nothing is
   // sent when it does not parse.
@@ -66,12 +66,12 @@ class CDialogProxy : public CWindowProxy {
  protected:
   // Sends the request and copies the answer back; false when nothing
   // answered. Tests replace it to record what a statement sends.
-  virtual bool Deliver(dlg_req::Request& request);
+  virtual bool Deliver(dialog_req::Request& request);
 
  private:
   template <class Request>
   bool Send(Request& request) {
-    dlg_req::Request payload{std::move(request)};
+    dialog_req::Request payload{std::move(request)};
     const bool bAnswered = Deliver(payload);
     request = std::move(std::get<Request>(payload));
     return bAnswered;

@@ -35,8 +35,8 @@ class CHostWindow : public platform::Window {
   CSPDialog& m_dialog;
 };
 
-constexpr int32_t kPut = dlg_req::SSetControlStates::kPut;
-constexpr int32_t kNoLayout = dlg_req::SSetControlStates::kNoLayout;
+constexpr int32_t kPut = dialog_req::SSetControlStates::kPut;
+constexpr int32_t kNoLayout = dialog_req::SSetControlStates::kNoLayout;
 
 SControlInfo Control(int type, int index, double y, std::wstring text) {
   SControlInfo info;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialogs/controls/control_info.h"
-#include "display_items/dialog_requests.h"
+#include "display_items/control_requests.h"
 #include "display_items/font_record.h"
 #include "platform/messages/window_requests.h"
 #include "shell/items/argument_parsers.h"
@@ -17,7 +17,7 @@
 // are the script's (0 to 999); -1 stands for the dialog as a whole.
 class CShell;
 
-namespace dlg_req {
+namespace dialog_req {
 
 // A control's font, or the dialog's (index -1, only before it is shown);
 // the height in tenths of a point.
@@ -109,8 +109,8 @@ struct SGetCellEditing {
 
 using Request = std::variant<SSetFont, SSetMargins, SDefinePopup, SSetPopupItemState, SDeleteAllPopups,
                              STrackPopup, SAddControl, SSetControlStates, SSetBitmap, SSetFocus, SGetFocus,
-                             SGetInfo, dialog_req::SConnectControl, dialog_req::SStartCellEdit,
-                             dialog_req::SEditorFunction, SGetCellEditing>;
+                             SGetInfo, control_req::SConnectControl, control_req::SStartCellEdit,
+                             control_req::SEditorFunction, SGetCellEditing>;
 using TypedRequest = platform::TypedRequest<Request>;
 
-}  // namespace dlg_req
+}  // namespace dialog_req

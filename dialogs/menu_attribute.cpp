@@ -49,7 +49,7 @@ void ReadMenuAttribute(CShell& shell, std::wstring& text, int nCount, const std:
                        platform::WindowHandle hDisplay) {
   static const KeywordTable keywords(kKeywords);
   CDialogProxy dialog(hDisplay, &shell);
-  const dlg_req::SGetInfo info = dialog.GetInfo();
+  const dialog_req::SGetInfo info = dialog.GetInfo();
   if (!info.m_bAnswered) return;
   CDisplayProxy display(hDisplay);
   if (nCount == kDescribeItem || !pArgs) {

@@ -16,8 +16,8 @@ namespace {
 class CRecordingProxy : public CDialogProxy {
  public:
   CRecordingProxy() : CDialogProxy(1) {}
-  std::vector<dlg_req::Request> m_sent;
-  std::function<void(dlg_req::Request&)> m_answer = [](dlg_req::Request&) {};
+  std::vector<dialog_req::Request> m_sent;
+  std::function<void(dialog_req::Request&)> m_answer = [](dialog_req::Request&) {};
   bool m_bAlive = true;
 
   template <class T>
@@ -29,9 +29,9 @@ class CRecordingProxy : public CDialogProxy {
   }
 
  protected:
-  bool Deliver(dlg_req::Request& request) override {
+  bool Deliver(dialog_req::Request& request) override {
     if (!m_bAlive) return false;
-    if (auto* pInfo = std::get_if<dlg_req::SGetInfo>(&request)) {
+    if (auto* pInfo = std::get_if<dialog_req::SGetInfo>(&request)) {
       pInfo->m_bAnswered = true;
       return true;
     }
@@ -77,7 +77,7 @@ struct SMenuTest : ::testing::Test {
     return SetMenuCommand(words, options, proxy, host);
   }
   dialogs::SControlInfo Added() {
-    const auto added = proxy.Sent<dlg_req::SAddControl>();
+    const auto added = proxy.Sent<dialog_req::SAddControl>();
     return added.empty() ? dialogs::SControlInfo{} : added.back().m_info;
   }
 };
@@ -159,31 +159,31 @@ TEST_F(SMenuTest, BadControlStatementsAnswerTheirCodes) {
     SCOPED_TRACE(c.words.size() > 1 ? c.words[1] : c.words[0]);
     EXPECT_EQ(Run(c.words, c.options), c.code);
   }
-  EXPECT_TRUE(proxy.Sent<dlg_req::SAddControl>().empty());
+  EXPECT_TRUE(proxy.Sent<dialog_req::SAddControl>().empty());
   EXPECT_EQ(host.m_nDisplayStatements, 0);
 }
 
 TEST_F(SMenuTest, RefusedControlAnswers274AndFontFollowsAnAddedOne) {
-  proxy.m_answer = [](dlg_req::Request& r) {
-    if (auto* p = std::get_if<dlg_req::SAddControl>(&r)) p->m_nResult = 1;
+  proxy.m_answer = [](dialog_req::Request& r) {
+    if (auto* p = std::get_if<dialog_req::SAddControl>(&r)) p->m_nResult = 1;
   };
   EXPECT_EQ(Run({L"3", L"BUTTON", L"1", L"1"}), 274);
-  EXPECT_TRUE(proxy.Sent<dlg_req::SSetFont>().empty());
-  proxy.m_answer = [](dlg_req::Request&) {};
+  EXPECT_TRUE(proxy.Sent<dialog_req::SSetFont>().empty());
+  proxy.m_answer = [](dialog_req::Request&) {};
   EXPECT_EQ(Run({L"3", L"BUTTON", L"1", L"1", L"Go", L"*", L"*", L"*", L"*", L"*", L"*", L"Arial:12:B"}), 0);
-  if (proxy.Sent<dlg_req::SSetFont>().empty()) GTEST_SKIP() << "no font family Arial here";
-  EXPECT_EQ(proxy.Sent<dlg_req::SSetFont>()[0].m_nIndex, 3);
+  if (proxy.Sent<dialog_req::SSetFont>().empty()) GTEST_SKIP() << "no font family Arial here";
+  EXPECT_EQ(proxy.Sent<dialog_req::SSetFont>()[0].m_nIndex, 3);
 }
 
 TEST_F(SMenuTest, StateRequestsCarryRangeTextColoursAndTransfer) {
   EXPECT_EQ(Run({L"0", L"VISIBLE", L"Hello", L"*", L"nocolour", L"*"}, {{L'N', L"3"}, {L'W', L""}, {L'R', L""}}), 0);
-  auto states = proxy.Sent<dlg_req::SSetControlStates>();
+  auto states = proxy.Sent<dialog_req::SSetControlStates>();
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states[0].m_nIndex, 0);
   EXPECT_EQ(states[0].m_nCount, 3);
   EXPECT_EQ(states[0].m_nState, 2);
   EXPECT_EQ(states[0].m_text, L"Hello");
-  EXPECT_EQ(states[0].m_nTransfer, dlg_req::SSetControlStates::kPut);  // the first of R and W
+  EXPECT_EQ(states[0].m_nTransfer, dialog_req::SSetControlStates::kPut);  // the first of R and W
   EXPECT_EQ(states[0].m_nTextColorFlag, 0);                            // does not parse: off
   EXPECT_EQ(states[0].m_nBackColorFlag, -1);                           // "*": unchanged
   // Counts out of range, and the layout letters by case.
@@ -194,36 +194,36 @@ TEST_F(SMenuTest, StateRequestsCarryRangeTextColoursAndTransfer) {
   for (const SCount& c : std::vector<SCount>{{L"0", 1}, {L"xyz", 1}, {L"9999", 4095}, {L"", 1}}) {
     proxy.m_sent.clear();
     Run({L"5", L"TITLE", L"t"}, {{L'N', c.value}, {L'l', L""}});
-    states = proxy.Sent<dlg_req::SSetControlStates>();
+    states = proxy.Sent<dialog_req::SSetControlStates>();
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0].m_nCount, c.count) << c.value;
     EXPECT_EQ(states[0].m_nState, -1);
-    EXPECT_EQ(states[0].m_nLayout, dlg_req::SSetControlStates::kLayoutVisible);
+    EXPECT_EQ(states[0].m_nLayout, dialog_req::SSetControlStates::kLayoutVisible);
   }
   // An index above 999 travels as it is: it names no control.
   proxy.m_sent.clear();
   Run({L"4096", L"HIDDEN"});
-  EXPECT_EQ(proxy.Sent<dlg_req::SSetControlStates>().at(0).m_nIndex, 4096);
+  EXPECT_EQ(proxy.Sent<dialog_req::SSetControlStates>().at(0).m_nIndex, 4096);
 }
 
 TEST_F(SMenuTest, FontWordOnARangeSendsOneFontPerControlFirst) {
   Run({L"2", L"*", L"*", L"Sans:10"}, {{L'N', L"3"}});
-  const auto fonts = proxy.Sent<dlg_req::SSetFont>();
+  const auto fonts = proxy.Sent<dialog_req::SSetFont>();
   if (fonts.empty()) GTEST_SKIP() << "no font family Sans here";
   ASSERT_EQ(fonts.size(), 3u);
   EXPECT_EQ(fonts[2].m_nIndex, 4);
-  EXPECT_TRUE(std::holds_alternative<dlg_req::SSetControlStates>(proxy.m_sent.back()));
+  EXPECT_TRUE(std::holds_alternative<dialog_req::SSetControlStates>(proxy.m_sent.back()));
 }
 
 TEST_F(SMenuTest, DialogStateGivesTheFirstNonZeroCode) {
   // A failed transfer is not hidden by the pane's code 0.
-  proxy.m_answer = [](dlg_req::Request& r) {
-    if (auto* p = std::get_if<dlg_req::SSetControlStates>(&r)) p->m_nResult = 385;
+  proxy.m_answer = [](dialog_req::Request& r) {
+    if (auto* p = std::get_if<dialog_req::SSetControlStates>(&r)) p->m_nResult = 385;
   };
   EXPECT_EQ(Run({L"ENABLED"}, {{L'R', L""}}), 385);
   ASSERT_EQ(host.m_panes.size(), 1u);
   EXPECT_EQ(host.m_panes[0], (std::pair<bool, int32_t>{true, 3}));
-  EXPECT_EQ(proxy.Sent<dlg_req::SSetControlStates>().at(0).m_nIndex, -1);
+  EXPECT_EQ(proxy.Sent<dialog_req::SSetControlStates>().at(0).m_nIndex, -1);
   // NOWINDOW makes no transfer; no word and "*" only transfer.
   proxy.m_sent.clear();
   EXPECT_EQ(Run({L"NOWINDOW"}, {{L'W', L""}}), 0);
@@ -247,7 +247,7 @@ TEST_F(SMenuTest, DialogSubCommandsAndWhatGoesToTheDisplay) {
   EXPECT_EQ(Run({L"TITLE", L"*"}), 0);
   EXPECT_EQ(host.m_captions, (std::vector<std::wstring>{L"Hello", L""}));
   EXPECT_EQ(Run({L"ADDPOPUP", L"Tools", L"Open", L"*", L">More", L"A", L"<", L"Close"}, {{L'X', L""}}), 0);
-  const auto popups = proxy.Sent<dlg_req::SDefinePopup>();
+  const auto popups = proxy.Sent<dialog_req::SDefinePopup>();
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0].m_strName, L"Tools");
   EXPECT_EQ(popups[0].m_items.size(), 6u);
@@ -276,20 +276,20 @@ TEST_F(SMenuTest, DialogSubCommandsAndWhatGoesToTheDisplay) {
   Run({L"DELETEPOPUP"}, {{L'X', L""}});
   Run({L"FOCUS"});
   Run({L"7", L"FOCUS"});
-  const auto states = proxy.Sent<dlg_req::SSetPopupItemState>();
+  const auto states = proxy.Sent<dialog_req::SSetPopupItemState>();
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0].m_nCode, 203);
   EXPECT_EQ(states[0].m_nCheck, 1);
   EXPECT_EQ(states[0].m_nEnable, -1);
-  const auto tracks = proxy.Sent<dlg_req::STrackPopup>();
+  const auto tracks = proxy.Sent<dialog_req::STrackPopup>();
   ASSERT_EQ(tracks.size(), 3u);
   EXPECT_FALSE(tracks[0].m_bByName);
   EXPECT_EQ(tracks[0].m_nNumber, 2);
   EXPECT_TRUE(tracks[1].m_bByName);
   EXPECT_EQ(tracks[1].m_strName, L"Tools");
   EXPECT_EQ(tracks[2].m_nNumber, 0);
-  EXPECT_EQ(proxy.Sent<dlg_req::SDeleteAllPopups>().size(), 1u);
-  const auto focus = proxy.Sent<dlg_req::SSetFocus>();
+  EXPECT_EQ(proxy.Sent<dialog_req::SDeleteAllPopups>().size(), 1u);
+  const auto focus = proxy.Sent<dialog_req::SSetFocus>();
   ASSERT_EQ(focus.size(), 2u);
   EXPECT_EQ(focus[0].m_nIndex, -1);
   EXPECT_EQ(focus[1].m_nIndex, 7);
@@ -297,28 +297,28 @@ TEST_F(SMenuTest, DialogSubCommandsAndWhatGoesToTheDisplay) {
 
 TEST_F(SMenuTest, LayoutInputAndStartEdit) {
   Run({L"LAYOUT", L"*", L"1", L"x", L"2"});
-  const auto margins = proxy.Sent<dlg_req::SSetMargins>();
+  const auto margins = proxy.Sent<dialog_req::SSetMargins>();
   ASSERT_EQ(margins.size(), 1u);
   EXPECT_EQ(margins[0].m_dLeft, 1.0);
   EXPECT_EQ(margins[0].m_dTop, -1.0);
   EXPECT_EQ(margins[0].m_dRight, 2.0);
   EXPECT_EQ(margins[0].m_dBottom, -1.0);
-  EXPECT_TRUE(proxy.Sent<dlg_req::SSetFont>().empty());
+  EXPECT_TRUE(proxy.Sent<dialog_req::SSetFont>().empty());
 
   EXPECT_EQ(Run({L"0", L"INPUT", L"val"}), 0);
   EXPECT_EQ(Run({L"0", L"INPUT"}), 0);
-  const auto connects = proxy.Sent<dialog_req::SConnectControl>();
+  const auto connects = proxy.Sent<control_req::SConnectControl>();
   ASSERT_EQ(connects.size(), 2u);
   EXPECT_NE(connects[0].m_pOutput, nullptr);
   EXPECT_EQ(connects[1].m_pOutput, nullptr);
-  proxy.m_answer = [](dlg_req::Request& r) {
-    if (auto* p = std::get_if<dialog_req::SConnectControl>(&r)) p->m_nResult = 2;
-    if (auto* p = std::get_if<dialog_req::SStartCellEdit>(&r)) p->m_nResult = p->m_bForce ? 0 : 186;
+  proxy.m_answer = [](dialog_req::Request& r) {
+    if (auto* p = std::get_if<control_req::SConnectControl>(&r)) p->m_nResult = 2;
+    if (auto* p = std::get_if<control_req::SStartCellEdit>(&r)) p->m_nResult = p->m_bForce ? 0 : 186;
   };
   EXPECT_EQ(Run({L"0", L"INPUT", L"val"}), 67);
   EXPECT_EQ(Run({L"4", L"STARTEDIT", L"1", L"2"}), 186);
   EXPECT_EQ(Run({L"4", L"STARTEDIT", L"1", L"2"}, {{L'F', L""}}), 0);
-  EXPECT_EQ(proxy.Sent<dialog_req::SStartCellEdit>().back().m_nRow, 2);
+  EXPECT_EQ(proxy.Sent<control_req::SStartCellEdit>().back().m_nRow, 2);
 }
 
 TEST_F(SMenuTest, AGoneDialogIsAnInvalidItem) {

@@ -159,7 +159,7 @@ QSize CSPDialog::WantedSize() const {
 }
 
 bool CSPDialog::OnDialogRequest(platform::WindowRequest& request) {
-  auto* pRequest = dlg_req::TypedRequest::From(request);
+  auto* pRequest = dialog_req::TypedRequest::From(request);
   if (!pRequest) return false;
   std::visit([this](auto& typed) { Handle(typed); }, *pRequest);
   return true;
@@ -225,7 +225,7 @@ void CSPDialog::ResizeControls(QSize client) {
 
 // --- requests -------------------------------------------------------------------------
 
-void CSPDialog::Handle(dlg_req::SSetFont& r) {
+void CSPDialog::Handle(dialog_req::SSetFont& r) {
   const std::wstring& face = r.m_font.m_strFaceName;
   const int nPoints = r.m_font.m_nHeight / 10;
   if (r.m_nIndex < 0) {
@@ -243,35 +243,35 @@ void CSPDialog::Handle(dlg_req::SSetFont& r) {
   if (CSPCtrl* pCtrl = m_controls.GetCtrl(pItem->m_nId); pCtrl && m_controls.IsCreated()) pCtrl->GetWnd()->setFont(font);
 }
 
-void CSPDialog::Handle(dlg_req::SSetMargins& r) {
+void CSPDialog::Handle(dialog_req::SSetMargins& r) {
   m_margins = {MarginUnits(r.m_dLeft, m_margins.m_nLeft), MarginUnits(r.m_dTop, m_margins.m_nTop),
                MarginUnits(r.m_dRight, m_margins.m_nRight), MarginUnits(r.m_dBottom, m_margins.m_nBottom)};
   LayoutControls(false);
 }
 
-void CSPDialog::Handle(dlg_req::SDefinePopup& r) { m_popups.Define(r.m_strName, r.m_items); }
+void CSPDialog::Handle(dialog_req::SDefinePopup& r) { m_popups.Define(r.m_strName, r.m_items); }
 
-void CSPDialog::Handle(dlg_req::SSetPopupItemState& r) { m_popups.SetItemState(r.m_nCode, r.m_nEnable, r.m_nCheck); }
+void CSPDialog::Handle(dialog_req::SSetPopupItemState& r) { m_popups.SetItemState(r.m_nCode, r.m_nEnable, r.m_nCheck); }
 
-void CSPDialog::Handle(dlg_req::SDeleteAllPopups&) {
+void CSPDialog::Handle(dialog_req::SDeleteAllPopups&) {
   // Answered first: the popups go after the shell has its answer.
   QMetaObject::invokeMethod(m_pWidget, [this] { m_popups.Clear(); }, Qt::QueuedConnection);
 }
 
-void CSPDialog::Handle(dlg_req::STrackPopup& r) {
+void CSPDialog::Handle(dialog_req::STrackPopup& r) {
   const int32_t nIndex = r.m_bByName ? m_popups.Find(r.m_strName) : r.m_nNumber;
   QMetaObject::invokeMethod(m_pWidget, [this, nIndex] { TrackPopup(nIndex); }, Qt::QueuedConnection);
 }
 
-void CSPDialog::Handle(dlg_req::SAddControl& r) { r.m_nResult = m_controls.AddControl(r.m_info) ? 0 : 1; }
+void CSPDialog::Handle(dialog_req::SAddControl& r) { r.m_nResult = m_controls.AddControl(r.m_info) ? 0 : 1; }
 
-void CSPDialog::Handle(dlg_req::SSetControlStates& r) {
+void CSPDialog::Handle(dialog_req::SSetControlStates& r) {
   m_pRequester = r.m_pShell;
   int nResult = 0;
   if (r.m_nIndex < 0) {
     if (r.m_nTransfer >= 0) {
       m_controls.ForEach([&](const SDialogItem& item, CSPCtrl&) {
-        nResult = std::max(nResult, Transfer(item.m_nId, r.m_nTransfer == dlg_req::SSetControlStates::kPut));
+        nResult = std::max(nResult, Transfer(item.m_nId, r.m_nTransfer == dialog_req::SSetControlStates::kPut));
       });
     }
   } else {
@@ -291,16 +291,16 @@ void CSPDialog::Handle(dlg_req::SSetControlStates& r) {
           m_controls.SetCtrlColours(nWindow, r.m_nTextColorFlag, r.m_textColor, r.m_nBackColorFlag, r.m_backColor);
       }
       if (r.m_nTransfer >= 0)
-        nResult = std::max(nResult, Transfer(nId, r.m_nTransfer == dlg_req::SSetControlStates::kPut));
+        nResult = std::max(nResult, Transfer(nId, r.m_nTransfer == dialog_req::SSetControlStates::kPut));
     }
   }
-  if (r.m_nLayout != dlg_req::SSetControlStates::kNoLayout)
-    LayoutControls(r.m_nLayout == dlg_req::SSetControlStates::kLayoutVisible);
+  if (r.m_nLayout != dialog_req::SSetControlStates::kNoLayout)
+    LayoutControls(r.m_nLayout == dialog_req::SSetControlStates::kLayoutVisible);
   m_pRequester = nullptr;
   r.m_nResult = nResult;
 }
 
-void CSPDialog::Handle(dlg_req::SSetBitmap& r) {
+void CSPDialog::Handle(dialog_req::SSetBitmap& r) {
   const int nId = kFirstControlId + r.m_nIndex;
   CSPCtrl* pCtrl = m_controls.GetCtrl(nId);
   SDialogItem* pItem = m_controls.Template().GetItem(nId);
@@ -312,13 +312,13 @@ void CSPDialog::Handle(dlg_req::SSetBitmap& r) {
   }
 }
 
-void CSPDialog::Handle(dlg_req::SSetFocus& r) {
+void CSPDialog::Handle(dialog_req::SSetFocus& r) {
   // Answered first: the focus moves after the shell has its answer.
   const int nIndex = r.m_nIndex;
   QMetaObject::invokeMethod(m_pWidget, [this, nIndex] { SetCtrlFocus(nIndex); }, Qt::QueuedConnection);
 }
 
-void CSPDialog::Handle(dlg_req::SGetFocus& r) {
+void CSPDialog::Handle(dialog_req::SGetFocus& r) {
   const QWidget* pFocus = QApplication::focusWidget();
   r.m_nIndex = ControlIndexAt(pFocus);
   // While its window is not the active one (just shown, or another window
@@ -334,7 +334,7 @@ void CSPDialog::Handle(dlg_req::SGetFocus& r) {
   }
 }
 
-void CSPDialog::Handle(dlg_req::SGetInfo& r) {
+void CSPDialog::Handle(dialog_req::SGetInfo& r) {
   r.m_bAnswered = true;
   r.m_nHighestIndex = m_controls.GetHighestIndex();
   r.m_nWindowCount = m_controls.GetWindowCount();
@@ -347,16 +347,16 @@ CSPCtrl* CSPDialog::ControlOfIndex(int32_t index) const {
   return index >= 0 && index <= 999 ? m_controls.GetCtrl(kFirstControlId + index) : nullptr;
 }
 
-void CSPDialog::Handle(dialog_req::SConnectControl& r) {
+void CSPDialog::Handle(control_req::SConnectControl& r) {
   CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   if (!pCtrl) {
-    r.m_nResult = dialog_req::kNoControl;
+    r.m_nResult = control_req::kNoControl;
     return;
   }
   r.m_nResult = pCtrl->Connect(r.m_pOutput, r.m_bSpu) ? 0 : 2;
 }
 
-void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
+void CSPDialog::Handle(control_req::SStartCellEdit& r) {
   CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   auto* pList = dynamic_cast<CSPListCtrl*>(pCtrl);
   if (!pList) r.m_nResult = pCtrl ? rc::kNotForThisControl : rc::kNoSuchControl;
@@ -364,18 +364,18 @@ void CSPDialog::Handle(dialog_req::SStartCellEdit& r) {
   else r.m_nResult = pList->StartEdit(r.m_nColumn, r.m_nRow);
 }
 
-void CSPDialog::Handle(dlg_req::SGetCellEditing& r) {
+void CSPDialog::Handle(dialog_req::SGetCellEditing& r) {
   CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   const auto* pList = dynamic_cast<const CSPListCtrl*>(pCtrl);
   r.m_nResult = pList ? pList->IsEditing() : -1;
 }
 
-void CSPDialog::Handle(dialog_req::SEditorFunction& r) {
+void CSPDialog::Handle(control_req::SEditorFunction& r) {
   CSPCtrl* pCtrl = ControlOfIndex(r.m_nIndex);
   auto* pEdit = dynamic_cast<CSPEdit*>(pCtrl);
   if (!pEdit) {
     r.m_nResult = pCtrl ? rc::kNotForThisControl : rc::kNoSuchControl;
-  } else if (r.m_nFunction != dialog_req::kEditorLineLimit) {
+  } else if (r.m_nFunction != control_req::kEditorLineLimit) {
     r.m_nResult = rc::kUnknownFunctionCode;
   } else {
     pEdit->SetOutputLineLimit(r.m_nLimit);

@@ -61,22 +61,22 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   class CWidget;
   friend class CWidget;
 
-  void Handle(dlg_req::SSetFont& r);
-  void Handle(dlg_req::SSetMargins& r);
-  void Handle(dlg_req::SDefinePopup& r);
-  void Handle(dlg_req::SSetPopupItemState& r);
-  void Handle(dlg_req::SDeleteAllPopups& r);
-  void Handle(dlg_req::STrackPopup& r);
-  void Handle(dlg_req::SAddControl& r);
-  void Handle(dlg_req::SSetControlStates& r);
-  void Handle(dlg_req::SSetBitmap& r);
-  void Handle(dlg_req::SSetFocus& r);
-  void Handle(dlg_req::SGetFocus& r);
-  void Handle(dlg_req::SGetInfo& r);
-  void Handle(dialog_req::SConnectControl& r);
-  void Handle(dialog_req::SStartCellEdit& r);
-  void Handle(dlg_req::SGetCellEditing& r);
-  void Handle(dialog_req::SEditorFunction& r);
+  void Handle(dialog_req::SSetFont& r);
+  void Handle(dialog_req::SSetMargins& r);
+  void Handle(dialog_req::SDefinePopup& r);
+  void Handle(dialog_req::SSetPopupItemState& r);
+  void Handle(dialog_req::SDeleteAllPopups& r);
+  void Handle(dialog_req::STrackPopup& r);
+  void Handle(dialog_req::SAddControl& r);
+  void Handle(dialog_req::SSetControlStates& r);
+  void Handle(dialog_req::SSetBitmap& r);
+  void Handle(dialog_req::SSetFocus& r);
+  void Handle(dialog_req::SGetFocus& r);
+  void Handle(dialog_req::SGetInfo& r);
+  void Handle(control_req::SConnectControl& r);
+  void Handle(control_req::SStartCellEdit& r);
+  void Handle(dialog_req::SGetCellEditing& r);
+  void Handle(control_req::SEditorFunction& r);
 
   // The widgets are made once, when the dialog is first shown.
   void CreateWindow();

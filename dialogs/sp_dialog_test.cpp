@@ -85,11 +85,11 @@ struct SDialogTest : ::testing::Test {
 
   template <class Request>
   Request Ask(Request request) {
-    dlg_req::TypedRequest typed{dlg_req::Request{request}};
+    dialog_req::TypedRequest typed{dialog_req::Request{request}};
     EXPECT_TRUE(dialog.OnDialogRequest(typed));
     return std::get<Request>(typed.m_payload);
   }
-  int Add(const SControlInfo& info) { return Ask(dlg_req::SAddControl{info, -1}).m_nResult; }
+  int Add(const SControlInfo& info) { return Ask(dialog_req::SAddControl{info, -1}).m_nResult; }
   QWidget* WidgetOf(int id) {
     CSPCtrl* pCtrl = dialog.Controls().GetCtrl(id);
     return pCtrl ? pCtrl->GetWnd() : nullptr;
@@ -105,7 +105,7 @@ struct SDialogTest : ::testing::Test {
     Show();
     QApplication::setActiveWindow(&frame);
   }
-  int FocusIndex() { return Ask(dlg_req::SGetFocus{}).m_nIndex; }
+  int FocusIndex() { return Ask(dialog_req::SGetFocus{}).m_nIndex; }
   // Presses a key where the keyboard's keys go now.
   static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* pFocus = QApplication::focusWidget();
@@ -113,10 +113,10 @@ struct SDialogTest : ::testing::Test {
   }
   // Sets a control's state, then lays the dialog out over its visible controls.
   void SetStateAndLayOut(int index, int state) {
-    dlg_req::SSetControlStates request;
+    dialog_req::SSetControlStates request;
     request.m_nIndex = index;
     request.m_nState = state;
-    request.m_nLayout = dlg_req::SSetControlStates::kLayoutVisible;
+    request.m_nLayout = dialog_req::SSetControlStates::kLayoutVisible;
     Ask(request);
   }
 };
@@ -148,7 +148,7 @@ TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
   EXPECT_EQ(WidgetOf(1001)->geometry(), laid);
 
   // Margins lay the controls out again.
-  Ask(dlg_req::SSetMargins{1.0, 1.0, -1.0, -1.0});
+  Ask(dialog_req::SSetMargins{1.0, 1.0, -1.0, -1.0});
   const SPixelRect moved = LayoutControlRect({200, 100, 1000, 100}, {100, 100, 0, 0}, chars);
   EXPECT_EQ(WidgetOf(1000)->geometry().topLeft(), QPoint(moved.m_nLeft, moved.m_nTop));
 }
@@ -168,7 +168,7 @@ TEST_F(SDialogTest, TheDialogPassesTheFocusToTheDefaultButtonThenToTheRemembered
   };
   dialog.Widget()->setFocus(Qt::OtherFocusReason);
   EXPECT_TRUE(focusIn(1001));
-  Ask(dlg_req::SSetFocus{0});
+  Ask(dialog_req::SSetFocus{0});
   QApplication::processEvents();
   ASSERT_TRUE(focusIn(1000));
   WidgetOf(1001)->setFocus(Qt::OtherFocusReason);
@@ -184,17 +184,17 @@ TEST_F(SDialogTest, AnInactiveDialogAnswersTheControlTheFocusRuleGives) {
   SControlInfo okay = Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay");
   okay.m_nOptions = option::kDefaultButton;
   ASSERT_EQ(Add(okay), 0);
-  EXPECT_EQ(Ask(dlg_req::SGetFocus{}).m_nIndex, -1);  // not shown yet
+  EXPECT_EQ(Ask(dialog_req::SGetFocus{}).m_nIndex, -1);  // not shown yet
   Show();
   QWidget other;
   other.show();
   QApplication::setActiveWindow(&other);
   other.setFocus(Qt::OtherFocusReason);
-  EXPECT_EQ(Ask(dlg_req::SGetFocus{}).m_nIndex, 1);
-  Ask(dlg_req::SSetFocus{0});
+  EXPECT_EQ(Ask(dialog_req::SGetFocus{}).m_nIndex, 1);
+  Ask(dialog_req::SSetFocus{0});
   QApplication::processEvents();
   QApplication::setActiveWindow(&other);
-  EXPECT_EQ(Ask(dlg_req::SGetFocus{}).m_nIndex, 0);
+  EXPECT_EQ(Ask(dialog_req::SGetFocus{}).m_nIndex, 0);
 }
 
 // A pane hidden and the dialog laid out over the visible controls: the
@@ -263,14 +263,14 @@ TEST_F(SDialogTest, StatesAndTextsReachLabelsAndRanges) {
   ASSERT_NE(WidgetOf(2003), nullptr);
   Show();
 
-  dlg_req::SSetControlStates hide;
+  dialog_req::SSetControlStates hide;
   hide.m_nIndex = 1;
   hide.m_nCount = 3;
   hide.m_nState = 1;
   Ask(hide);
   EXPECT_FALSE(WidgetOf(1000)->isHidden());
   for (int id : {1001, 1002, 1003, 2003}) EXPECT_TRUE(WidgetOf(id)->isHidden()) << id;
-  dlg_req::SSetControlStates show;
+  dialog_req::SSetControlStates show;
   show.m_nIndex = 3;
   show.m_nState = 2;
   show.m_text = L"New label";
@@ -279,13 +279,13 @@ TEST_F(SDialogTest, StatesAndTextsReachLabelsAndRanges) {
   EXPECT_FALSE(WidgetOf(1003)->isEnabled());
   EXPECT_EQ(dialog.Controls().Template().GetItem(2003)->m_strTitle, L"New label");
   // A control above 999 is none, whatever its low bits.
-  dlg_req::SSetControlStates far;
+  dialog_req::SSetControlStates far;
   far.m_nIndex = 4096;
   far.m_nState = 1;
   Ask(far);
   EXPECT_FALSE(WidgetOf(1000)->isHidden());
 
-  const dlg_req::SGetInfo info = Ask(dlg_req::SGetInfo{});
+  const dialog_req::SGetInfo info = Ask(dialog_req::SGetInfo{});
   EXPECT_TRUE(info.m_bAnswered);
   EXPECT_EQ(info.m_nHighestIndex, 3);
   EXPECT_EQ(info.m_nWindowCount, 5);
@@ -296,11 +296,11 @@ TEST_F(SDialogTest, PopupItemsAndContextMenusReportTheirCodes) {
   SControlInfo labelled = Control(kSliderControl, 5, 12, 3, 10, 1, L"Level");
   ASSERT_EQ(Add(labelled), 0);
   Show();
-  Ask(dlg_req::SDefinePopup{L"a", {L"x"}});
-  Ask(dlg_req::SDefinePopup{L"b", {L"y"}});
-  Ask(dlg_req::SDefinePopup{L"Tools", {L"Open", L"*", L">More", L"A", L"B", L"<", L"Close"}});
-  Ask(dlg_req::SSetPopupItemState{203, -1, 1});
-  Ask(dlg_req::STrackPopup{true, 0, L"TOOLS"});
+  Ask(dialog_req::SDefinePopup{L"a", {L"x"}});
+  Ask(dialog_req::SDefinePopup{L"b", {L"y"}});
+  Ask(dialog_req::SDefinePopup{L"Tools", {L"Open", L"*", L">More", L"A", L"B", L"<", L"Close"}});
+  Ask(dialog_req::SSetPopupItemState{203, -1, 1});
+  Ask(dialog_req::STrackPopup{true, 0, L"TOOLS"});
   // The request is answered before the menu opens.
   EXPECT_EQ(dialog.OpenPopup(), nullptr);
   QApplication::processEvents();
@@ -329,28 +329,28 @@ TEST_F(SDialogTest, PopupItemsAndContextMenusReportTheirCodes) {
   EXPECT_EQ(static_cast<intptr_t>(host.m_posted.back().m_nParam), -1);
 
   // Deleting is answered first too; then tracking shows nothing.
-  Ask(dlg_req::SDeleteAllPopups{});
+  Ask(dialog_req::SDeleteAllPopups{});
   QApplication::processEvents();
-  Ask(dlg_req::STrackPopup{false, 2, {}});
+  Ask(dialog_req::STrackPopup{false, 2, {}});
   QApplication::processEvents();
   EXPECT_EQ(dialog.OpenPopup(), pMenu);
 }
 
 TEST_F(SDialogTest, ConnectingAndListRequestsNameMissingControls) {
-  EXPECT_EQ(Ask(dialog_req::SConnectControl{7, nullptr, false, 0}).m_nResult, dialog_req::kNoControl);
-  EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 187);
-  EXPECT_EQ(Ask(dialog_req::SEditorFunction{7, 1, 10}).m_nResult, 187);
-  EXPECT_EQ(Ask(dlg_req::SGetCellEditing{7}).m_nResult, -1);
+  EXPECT_EQ(Ask(control_req::SConnectControl{7, nullptr, false, 0}).m_nResult, control_req::kNoControl);
+  EXPECT_EQ(Ask(control_req::SStartCellEdit{7}).m_nResult, 187);
+  EXPECT_EQ(Ask(control_req::SEditorFunction{7, 1, 10}).m_nResult, 187);
+  EXPECT_EQ(Ask(dialog_req::SGetCellEditing{7}).m_nResult, -1);
   ASSERT_EQ(Add(Control(kButtonControl, 7, 1, 1, 10, 1, L"Go")), 0);
-  EXPECT_EQ(Ask(dialog_req::SStartCellEdit{7}).m_nResult, 463);
-  EXPECT_EQ(Ask(dlg_req::SGetCellEditing{7}).m_nResult, -1);
+  EXPECT_EQ(Ask(control_req::SStartCellEdit{7}).m_nResult, 463);
+  EXPECT_EQ(Ask(dialog_req::SGetCellEditing{7}).m_nResult, -1);
   // A list view without rows has no cell to edit, and edits none.
   SControlInfo list = Control(kListViewControl, 8, 1, 3, 20, 5);
   list.m_strSecondName = L"t";
   ASSERT_EQ(Add(list), 0);
   Show();
-  EXPECT_EQ(Ask(dialog_req::SStartCellEdit{8, 0, 0}).m_nResult, rc::kTableColumnOutOfBounds);
-  EXPECT_EQ(Ask(dlg_req::SGetCellEditing{8}).m_nResult, 0);
+  EXPECT_EQ(Ask(control_req::SStartCellEdit{8, 0, 0}).m_nResult, rc::kTableColumnOutOfBounds);
+  EXPECT_EQ(Ask(dialog_req::SGetCellEditing{8}).m_nResult, 0);
   // The end of an edit reaches the shell with the list's index.
   dialog.OnCellEditNotify(shell_msg::kCellEditedTab, L"1008 0 1 3 a b 3 abc");
   ASSERT_FALSE(host.m_posted.empty());
@@ -365,7 +365,7 @@ TEST_F(SDialogTest, AnEditsTextReachesItsLabelElseItsEditor) {
   ASSERT_EQ(Add(Control(kEditControl, 1, 12, 4, 20, 2, L"Name")), 0);
   Show();
   for (int index : {0, 1}) {
-    dlg_req::SSetControlStates text;
+    dialog_req::SSetControlStates text;
     text.m_nIndex = index;
     text.m_text = L"typed";
     Ask(text);
@@ -385,10 +385,10 @@ TEST_F(SDialogTest, TheEditorFunctionSetsAnEditControlsLineLimit) {
   auto& edit = dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(1004));
   edit.Editor().Apply({EditSetting::kType, L"log"});
   for (const wchar_t* line : {L"1", L"2", L"3", L"4"}) edit.Editor().OutputText(line);
-  EXPECT_EQ(Ask(dialog_req::SEditorFunction{4, 1, 2}).m_nResult, 0);
+  EXPECT_EQ(Ask(control_req::SEditorFunction{4, 1, 2}).m_nResult, 0);
   EXPECT_EQ(edit.Editor().Editor().GetText(), L"3\r\n4");
-  EXPECT_EQ(Ask(dialog_req::SEditorFunction{4, 2, 2}).m_nResult, 465);
-  EXPECT_EQ(Ask(dialog_req::SEditorFunction{5, 1, 2}).m_nResult, 463);
+  EXPECT_EQ(Ask(control_req::SEditorFunction{4, 2, 2}).m_nResult, 465);
+  EXPECT_EQ(Ask(control_req::SEditorFunction{5, 1, 2}).m_nResult, 463);
 }
 
 // The edit control reaches the requesting shell's TABLE items: its settings
@@ -421,9 +421,9 @@ TEST_F(SDialogTest, EditTransfersReachTheRequestingShellsTables) {
   EXPECT_EQ(edit.Editor().Mode(), L"edit");
   EXPECT_TRUE(pSettings->IsRowTagged(0));
 
-  dlg_req::SSetControlStates put;
+  dialog_req::SSetControlStates put;
   put.m_nIndex = 0;
-  put.m_nTransfer = dlg_req::SSetControlStates::kPut;
+  put.m_nTransfer = dialog_req::SSetControlStates::kPut;
   put.m_pShell = &shell;
   EXPECT_EQ(Ask(put).m_nResult, 0);
   EXPECT_EQ(edit.Editor().Mode(), L"code");
@@ -446,9 +446,9 @@ TEST_F(SDialogTest, WhatTheUserDoesReachesTheShellByIndex) {
   EXPECT_EQ(host.m_posted.back().m_nParam, 12u);
 
   // A popup shown while the macro goes on; the user's choice comes later.
-  Ask(dlg_req::SDefinePopup{L"first", {L"x"}});
-  Ask(dlg_req::SDefinePopup{L"second", {L"Open", L"*", L">More", L"A", L"B", L"<", L"Close"}});
-  Ask(dlg_req::STrackPopup{false, 1, {}});
+  Ask(dialog_req::SDefinePopup{L"first", {L"x"}});
+  Ask(dialog_req::SDefinePopup{L"second", {L"Open", L"*", L">More", L"A", L"B", L"<", L"Close"}});
+  Ask(dialog_req::STrackPopup{false, 1, {}});
   QApplication::processEvents();
   ASSERT_TRUE(CDialogTestDriver::ChoosePopupItem(3));
   QApplication::processEvents();
@@ -490,13 +490,13 @@ struct SDialogKeysTest : SDialogTest {
     ASSERT_EQ(Add(Control(kCheckBoxControl, 6, 10, 18, 8, 1, L"Check")), 0);
     ShowInFrame();
     dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(1004)).Editor().Apply({EditSetting::kType, L"code"});
-    dlg_req::SSetControlStates put;
-    put.m_nTransfer = dlg_req::SSetControlStates::kPut;
+    dialog_req::SSetControlStates put;
+    put.m_nTransfer = dialog_req::SSetControlStates::kPut;
     put.m_pShell = &shell;
     Ask(put);
   }
   void FocusOn(int index) {
-    Ask(dlg_req::SSetFocus{index});
+    Ask(dialog_req::SSetFocus{index});
     QApplication::processEvents();
     ASSERT_EQ(FocusIndex(), index);
   }
@@ -590,7 +590,7 @@ TEST_F(SDialogTest, BitmapsComeFromThePictureLoaderOrTheToolbar) {
   ASSERT_TRUE(pButton && pStatic);
   const CDotLoader loader;
   platform::SetBitmapLoader(&loader);
-  dlg_req::SSetBitmap file;
+  dialog_req::SSetBitmap file;
   file.m_nIndex = 1;
   file.m_bFromFile = true;
   file.m_strPath = L"dot.png";
@@ -612,7 +612,7 @@ TEST_F(SDialogTest, BitmapsComeFromThePictureLoaderOrTheToolbar) {
   Ask(file);
   EXPECT_TRUE(pStatic->HasBitmap());
 
-  dlg_req::SSetBitmap tool;
+  dialog_req::SSetBitmap tool;
   tool.m_nIndex = 0;
   tool.m_nButton = 4001;
   Ask(tool);

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <type_traits>
 
-#include "display_items/dialog_requests.h"
+#include "display_items/control_requests.h"
 #include "shell/core/return_codes.h"
 
 namespace {
@@ -31,12 +31,12 @@ CPlaceholderDialog::~CPlaceholderDialog() { delete m_pWidget; }
 bool CPlaceholderDialog::HasWindow() const { return m_pWidget->testAttribute(Qt::WA_WState_Created); }
 
 bool CPlaceholderDialog::OnDialogRequest(platform::WindowRequest& request) {
-  auto* pRequest = dialog_req::TypedRequest::From(request);
+  auto* pRequest = control_req::TypedRequest::From(request);
   if (!pRequest) return false;
   std::visit(
       [](auto& typed) {
         using Type = std::decay_t<decltype(typed)>;
-        typed.m_nResult = std::is_same_v<Type, dialog_req::SConnectControl> ? dialog_req::kNoControl
+        typed.m_nResult = std::is_same_v<Type, control_req::SConnectControl> ? control_req::kNoControl
                                                                             : rc::kNoSuchControl;
       },
       *pRequest);

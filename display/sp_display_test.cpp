@@ -27,7 +27,7 @@
 #include "display/hosted_dialog.h"
 #include "display/sp_graph.h"
 #include "display/sp_tool_bar.h"
-#include "display_items/dialog_requests.h"
+#include "display_items/control_requests.h"
 #include "display_items/display_proxy.h"
 #include "display_items/graph_proxy.h"
 #include "graph/function_params.h"
@@ -702,7 +702,7 @@ TEST_F(Display, FocusAndClicksLeaveOneGraphActiveOnAShownView) {
 // The answer of a dialog request sent to the display.
 template <class Request>
 int32_t DialogAnswer(platform::WindowHandle hDisplay, Request request) {
-  dialog_req::TypedRequest typed{dialog_req::Request{request}};
+  control_req::TypedRequest typed{control_req::Request{request}};
   if (!platform::SendRequest(hDisplay, typed)) return -1;
   return std::get<Request>(typed.m_payload).m_nResult;
 }
@@ -710,9 +710,9 @@ int32_t DialogAnswer(platform::WindowHandle hDisplay, Request request) {
 TEST_F(Display, UntilAScriptBuildsOneTheDialogHasNoControls) {
   auto pDisplay = Make(1);
   RunAsShell([&] {
-    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SConnectControl{3}), dialog_req::kNoControl);
-    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SStartCellEdit{3}), 187);
-    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), dialog_req::SEditorFunction{3, 1, 100}), 187);
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), control_req::SConnectControl{3}), control_req::kNoControl);
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), control_req::SStartCellEdit{3}), 187);
+    EXPECT_EQ(DialogAnswer(pDisplay->GetHandle(), control_req::SEditorFunction{3, 1, 100}), 187);
   });
 }
 

@@ -10,7 +10,7 @@ class CSPOut;
 // What shells ask of a display's hosted dialog about its controls, sent to
 // the display and handed on to the dialog. Control indexes are the script's
 // (0 to 999).
-namespace dialog_req {
+namespace control_req {
 
 // Connecting a control that is not there (list and editor functions give
 // rc::kNoSuchControl).
@@ -47,4 +47,4 @@ struct SEditorFunction {
 using Request = std::variant<SConnectControl, SStartCellEdit, SEditorFunction>;
 using TypedRequest = platform::TypedRequest<Request>;
 
-}  // namespace dialog_req
+}  // namespace control_req
