@@ -28,6 +28,16 @@ void ResizeAxis(int32_t& low, int32_t& high, int moveLevel, int growLevel, int32
   }
 }
 
+// The client's extent along one axis: up to the farthest control's edge,
+// then as much room as the nearest control has before it, with the far
+// margin in place of the near one (edges as LayoutControlRect puts them).
+int32_t ClientExtent(int32_t nearMargin, int32_t farMargin, int32_t nearest, int32_t farthest, int32_t charExtent) {
+  const int32_t nFarEdge = UnitsToPixels(int64_t{nearMargin} + farthest, charExtent) - 1;
+  const int32_t nNearEdge = UnitsToPixels(int64_t{nearMargin} + nearest, charExtent) + 1;
+  const int32_t nRoom = std::max(0, nNearEdge - UnitsToPixels(nearMargin, charExtent));
+  return nFarEdge + nRoom + UnitsToPixels(farMargin, charExtent);
+}
+
 }  // namespace
 
 int32_t UnitsToPixels(int64_t units, int32_t charExtent) {
@@ -42,9 +52,17 @@ SPixelRect LayoutControlRect(const SItemUnits& item, const SDialogMargins& margi
           UnitsToPixels(nTop + item.m_nHeight, chars.m_nHeight) - 1};
 }
 
-SPixelRect LayoutClientRect(int32_t maxRight, int32_t maxBottom, const SDialogMargins& margins, SCharSize chars) {
-  return {0, 0, UnitsToPixels(int64_t{margins.m_nRight} + margins.m_nLeft + maxRight, chars.m_nWidth),
-          UnitsToPixels(int64_t{margins.m_nBottom} + margins.m_nTop + maxBottom, chars.m_nHeight)};
+void SControlSpan::Add(const SItemUnits& item) {
+  m_nLeft = m_bEmpty ? item.m_nX : std::min(m_nLeft, item.m_nX);
+  m_nTop = m_bEmpty ? item.m_nY : std::min(m_nTop, item.m_nY);
+  m_nRight = std::max(m_nRight, item.m_nX + item.m_nWidth);
+  m_nBottom = std::max(m_nBottom, item.m_nY + item.m_nHeight);
+  m_bEmpty = false;
+}
+
+SPixelRect LayoutClientRect(const SControlSpan& span, const SDialogMargins& margins, SCharSize chars) {
+  return {0, 0, ClientExtent(margins.m_nLeft, margins.m_nRight, span.m_nLeft, span.m_nRight, chars.m_nWidth),
+          ClientExtent(margins.m_nTop, margins.m_nBottom, span.m_nTop, span.m_nBottom, chars.m_nHeight)};
 }
 
 int32_t MarginUnits(double units, int32_t old) {

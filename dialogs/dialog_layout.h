@@ -33,9 +33,18 @@ int32_t UnitsToPixels(int64_t units, int32_t charExtent);
 // A control's pixel rectangle: one pixel in from the unit grid on each side.
 SPixelRect LayoutControlRect(const SItemUnits& item, const SDialogMargins& margins, SCharSize chars);
 
-// The client size that holds controls reaching maxRight and maxBottom
-// (units x 100), margins on all sides.
-SPixelRect LayoutClientRect(int32_t maxRight, int32_t maxBottom, const SDialogMargins& margins, SCharSize chars);
+// What the controls of a layout cover (units x 100): from the least x and y
+// to the farthest x + cx and y + cy, all 0 without controls.
+struct SControlSpan {
+  int32_t m_nLeft = 0, m_nTop = 0, m_nRight = 0, m_nBottom = 0;
+  bool m_bEmpty = true;
+  void Add(const SItemUnits& item);
+};
+
+// The client size that holds the controls, margins on all sides. The room
+// the controls leave inside the left and top margins is left again inside
+// the right and bottom ones: the controls stand in the same margin all round.
+SPixelRect LayoutClientRect(const SControlSpan& span, const SDialogMargins& margins, SCharSize chars);
 
 // A margin in units to units x 100, rounded; a negative one keeps `old`.
 int32_t MarginUnits(double units, int32_t old);

@@ -2,19 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 TEST(DialogLayout, ControlsLieOnTheCharacterGrid) {
   const SCharSize chars{7, 16};
   EXPECT_EQ(LayoutControlRect({200, 100, 1000, 100}, {}, chars), (SPixelRect{24, 28, 141, 53}));
-  // The margins shift everything; the client holds the farthest control.
+  // The margins shift everything.
   EXPECT_EQ(LayoutControlRect({200, 100, 1000, 100}, {100, 50, 0, 0}, chars), (SPixelRect{36, 41, 153, 67}));
-  EXPECT_EQ(LayoutClientRect(1200, 200, {}, chars), (SPixelRect{0, 0, 142, 54}));
-  EXPECT_EQ(LayoutClientRect(1200, 200, {100, 100, 100, 100}, chars), (SPixelRect{0, 0, 166, 108}));
   // Exact: 1000 units of a 10 pixel character are 170 pixels, not 169.
   EXPECT_EQ(UnitsToPixels(1000, 10), 170);
+}
+
+// The client reaches as far past the farthest controls as the nearest ones
+// stand from its left and top edges, the right and bottom margins in place
+// of the left and top ones.
+TEST(DialogLayout, TheControlsStandInTheSameMarginAllRound) {
+  struct SCase {
+    const char* m_pszWhat;
+    std::vector<SItemUnits> m_items;
+    SDialogMargins m_margins;
+    SCharSize m_chars;
+    SPixelRect m_client;
+  };
+  const SCase cases[] = {
+      {"one control", {{200, 100, 1000, 100}}, {}, {7, 16}, {0, 0, 165, 81}},
+      {"two rows", {{100, 100, 2000, 100}, {100, 300, 1000, 100}}, {}, {6, 17}, {0, 0, 224, 143}},
+      {"at the corner", {{0, 0, 1000, 100}}, {}, {7, 16}, {0, 0, 119, 27}},
+      {"equal margins", {{200, 100, 1000, 100}}, {100, 100, 100, 100}, {7, 16}, {0, 0, 189, 135}},
+      {"margins right and below only", {{200, 100, 1000, 100}}, {0, 0, 100, 100}, {7, 16}, {0, 0, 176, 108}},
+  };
+  for (const SCase& c : cases) {
+    SControlSpan span;
+    SPixelRect controls{INT32_MAX, INT32_MAX, 0, 0};
+    for (const SItemUnits& item : c.m_items) {
+      span.Add(item);
+      const SPixelRect r = LayoutControlRect(item, c.m_margins, c.m_chars);
+      controls = {std::min(controls.m_nLeft, r.m_nLeft), std::min(controls.m_nTop, r.m_nTop),
+                  std::max(controls.m_nRight, r.m_nRight), std::max(controls.m_nBottom, r.m_nBottom)};
+    }
+    const SPixelRect client = LayoutClientRect(span, c.m_margins, c.m_chars);
+    EXPECT_EQ(client, c.m_client) << c.m_pszWhat;
+    const SDialogMargins& m = c.m_margins;
+    const SCharSize& ch = c.m_chars;
+    EXPECT_EQ(client.m_nRight - controls.m_nRight - UnitsToPixels(m.m_nRight, ch.m_nWidth),
+              controls.m_nLeft - UnitsToPixels(m.m_nLeft, ch.m_nWidth))
+        << c.m_pszWhat;
+    EXPECT_EQ(client.m_nBottom - controls.m_nBottom - UnitsToPixels(m.m_nBottom, ch.m_nHeight),
+              controls.m_nTop - UnitsToPixels(m.m_nTop, ch.m_nHeight))
+        << c.m_pszWhat;
+  }
 }
 
 TEST(DialogLayout, MarginsInUnits) {

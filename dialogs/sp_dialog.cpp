@@ -36,6 +36,7 @@ namespace {
 constexpr QSize kEmptySize(200, 200);  // an empty dialog's
 
 QRect ToQRect(const SPixelRect& r) { return QRect(r.m_nLeft, r.m_nTop, r.Width(), r.Height()); }
+SItemUnits ItemUnits(const SDialogItem& item) { return {item.m_nX, item.m_nY, item.m_nCx, item.m_nCy}; }
 
 void AddEntries(QMenu& menu, const std::vector<SMenuEntry>& entries, const std::function<void(uint32_t)>& chosen) {
   for (const SMenuEntry& entry : entries) {
@@ -143,12 +144,9 @@ SCharSize CSPDialog::CharSize() const {
 }
 
 SPixelRect CSPDialog::ClientRectFor(SCharSize chars) const {
-  int32_t nRight = 0, nBottom = 0;
-  for (const SDialogItem& item : m_controls.Template().Items()) {
-    nRight = std::max(nRight, item.Right());
-    nBottom = std::max(nBottom, item.Bottom());
-  }
-  return LayoutClientRect(nRight, nBottom, m_margins, chars);
+  SControlSpan span;
+  for (const SDialogItem& item : m_controls.Template().Items()) span.Add(ItemUnits(item));
+  return LayoutClientRect(span, m_margins, chars);
 }
 
 QSize CSPDialog::WantedSize() const {
@@ -188,17 +186,16 @@ void CSPDialog::CreateWindow() {
 void CSPDialog::LayoutControls(bool visibleOnly) {
   if (!m_controls.IsCreated()) return;
   const SCharSize chars = CharSize();
-  int32_t nRight = 0, nBottom = 0;
+  SControlSpan span;
   m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
     QWidget* pWnd = ctrl.GetWnd();
     if (visibleOnly && pWnd->isHidden()) return;
-    const SPixelRect rect = LayoutControlRect({item.m_nX, item.m_nY, item.m_nCx, item.m_nCy}, m_margins, chars);
-    nRight = std::max(nRight, item.Right());
-    nBottom = std::max(nBottom, item.Bottom());
+    const SPixelRect rect = LayoutControlRect(ItemUnits(item), m_margins, chars);
+    span.Add(ItemUnits(item));
     pWnd->setGeometry(ToQRect(rect));
     ctrl.SetLayoutRect(ToQRect(rect));
   });
-  const SPixelRect client = LayoutClientRect(nRight, nBottom, m_margins, chars);
+  const SPixelRect client = LayoutClientRect(span, m_margins, chars);
   const bool bChanged = !m_firstLayout || !(*m_firstLayout == client);
   m_firstLayout = client;
   m_pWidget->setMinimumSize(client.Width(), client.Height());

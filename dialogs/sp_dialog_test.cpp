@@ -153,6 +153,21 @@ TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
   EXPECT_EQ(WidgetOf(1000)->geometry().topLeft(), QPoint(moved.m_nLeft, moved.m_nTop));
 }
 
+// A display showing its dialog alone takes the size the dialog asks for:
+// its controls keep as much room right and below (the editor farthest
+// right, the button lowest) as they have left and above.
+TEST_F(SDialogTest, TheControlsStandInTheSameMarginAllRound) {
+  ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 1)), 0);
+  ASSERT_EQ(Add(Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay")), 0);
+  Show();
+  const QRect controls = WidgetOf(1000)->geometry().united(WidgetOf(1001)->geometry());
+  const QSize client = dialog.Widget()->size();
+  EXPECT_EQ(host.m_resized, std::vector<QSize>{client});
+  EXPECT_GT(controls.left(), 1);
+  EXPECT_EQ(client.width() - controls.right() - 1, controls.left());
+  EXPECT_EQ(client.height() - controls.bottom() - 1, controls.top());
+}
+
 // The dialog's own window hands the focus on: to the default button at
 // first, later to the control a macro gave the focus last.
 TEST_F(SDialogTest, TheDialogPassesTheFocusToTheDefaultButtonThenToTheRememberedControl) {

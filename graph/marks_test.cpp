@@ -110,4 +110,34 @@ TEST(TextBlockTest, LinesAndLayout) {
   }
 }
 
+// A title longer than its strip is cut where it ends, with an ellipsis, or
+// left out; centred whole, it would lose both its ends to the strip's edges.
+TEST(TextBlockTest, ALineLongerThanItsRectangleIsCutOrLeftOut) {
+  struct Case {
+    const char* what;
+    uint32_t style;
+    platform::Rect rect;
+    const wchar_t* text;
+    Strings texts;
+  };
+  const Case cases[] = {
+      {"fits whole", 0x01, {0, 0, 20, 80}, L"Frequency", {"TextOut 2,76 Frequency"}},
+      {"upwards, cut", 0x01, {0, 0, 20, 60}, L"Frequency", {"TextOut 2,58 Freque\u2026"}},
+      {"downwards, cut", 0x12, {0, 0, 20, 60}, L"Frequency", {"TextOut 18,0 Freque\u2026"}},
+      {"no blank before the cut", 0x00, {0, 0, 90, 20}, L"Frequency of sound",
+       {"TextOut 5,2 Frequency\u2026"}},
+      {"each line on its own", 0x14, {0, 0, 40, 40}, L"Level\nFrequency",
+       {"TextOut 0,0 Level", "TextOut 0,16 Freq\u2026"}},
+      {"not even a letter fits", 0x01, {0, 0, 20, 15}, L"Frequency", {}},
+      {"a collapsed strip", 0x01, {0, 30, 20, 20}, L"Frequency", {}},
+  };
+  for (const Case& c : cases) {
+    CText block(c.text, {}, 0xFFFFFF, 0, c.style);
+    block.SetVisible(true);
+    platform::RecordingContext dc;
+    block.Draw(dc, c.rect, CGraphObject::kScreen);
+    EXPECT_EQ(dc.CallsOf("TextOut"), c.texts) << c.what;
+  }
+}
+
 }  // namespace

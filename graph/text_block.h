@@ -9,7 +9,9 @@
 // titles. Style bits 0-1 turn it (0 horizontal, 1 running upwards, 2 running
 // downwards, 3 hidden); bits 2-3 align it across (0 centred, 4 left, 8
 // right), bits 4-5 along (0 centred, 16 top, 32 bottom). At most 10 lines
-// are drawn.
+// are drawn. A line longer than the rectangle along its direction ends in an
+// ellipsis where it is cut, or is left out when not even its first letter
+// fits with one.
 class CText : public CGraphObject {
  public:
   static constexpr int kMaxLines = 10;
