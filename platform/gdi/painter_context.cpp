@@ -44,6 +44,11 @@ void LoadBundledFonts() {
     QDir folder(kFontFolder);
     for (const QString& file : folder.entryList({"*.ttf"}, QDir::Files))
       QFontDatabase::addApplicationFont(folder.filePath(file));
+    // The Windows faces the graphs and dialogs ask for, by the fonts that
+    // share their metrics: a wider fallback would crowd out axis labels.
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+    QFont::insertSubstitution("Arial Unicode MS", "Liberation Sans");
+    QFont::insertSubstitution("Courier New", "Liberation Mono");
   });
 }
 

@@ -75,8 +75,10 @@ class PainterContext : public DrawingContext {
   std::vector<State> m_saved;
 };
 
-// Adds the Liberation fonts to the application's font database once, so that
-// text looks the same on every machine. Needs a QGuiApplication.
+// Adds the Liberation fonts to the application's font database once and
+// puts them in place of the Windows faces of the same metrics (Arial, Arial
+// Unicode MS, Courier New), so that text looks the same on every machine.
+// Needs a QGuiApplication.
 void LoadBundledFonts();
 
 }  // namespace platform
