@@ -440,12 +440,21 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (s.m_xRange.dMax - s.m_xRange.dMin) / 50);
   EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
 
-  m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, {plot.left + 10, y},
-                          platform::MK_LBUTTON | platform::MK_CONTROL});
-  m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, {plot.left + 10, y}, 0});
-  pValue = macro.GetData();
-  EXPECT_EQ(pValue->GetElement(2, 0), 1.0);  // Ctrl
-  EXPECT_LT(pValue->GetElement(15, 0), xMiddle);
+  // A Ctrl or Shift click reads the plot's own coordinates: a tenth into
+  // its width, a quarter down its height.
+  const platform::Point at{plot.left + plot.Width() / 10, plot.top + plot.Height() / 4};
+  const auto x = s.GetVisibleRange(0), yRange = s.GetVisibleRange(1);
+  const double xAt = x.low + (at.x - plot.left) * (x.high - x.low) / plot.Width();
+  const double yAt = yRange.low + (1 - double(at.y - plot.top) / plot.Height()) * (yRange.high - yRange.low);
+  for (auto [keys, flag] : {std::pair<uint32_t, double>{platform::MK_CONTROL, 1}, {platform::MK_SHIFT, 2},
+                            {platform::MK_CONTROL | platform::MK_SHIFT, 3}}) {
+    m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, at, platform::MK_LBUTTON | keys});
+    m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, at, 0});
+    pValue = macro.GetData();
+    EXPECT_EQ(pValue->GetElement(2, 0), flag);
+    EXPECT_DOUBLE_EQ(pValue->GetElement(15, 0), xAt) << flag;
+    EXPECT_DOUBLE_EQ(pValue->GetElement(16, 0), yAt) << flag;
+  }
 }
 
 // Shows the views of the mask through a shell's settings edit.
