@@ -81,7 +81,7 @@ class CFakeOwner final : public CGraphOwner {
     m_posted.push_back({pSender, code, 0, std::move(payload)});
   }
   std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
-  std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
+  std::unique_ptr<platform::MetafileWriter> CreatePicture(int, platform::Size) const override { return nullptr; }
   platform::Size GetPictureSize() const override { return {}; }
   void PassFocusOn(platform::WindowHandle, bool backwards) override { m_focusPassed.push_back(backwards); }
   void OnGraphClicked(platform::WindowHandle) override {}
@@ -971,8 +971,11 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
 // A minute recorded in tenths of a second while the window is shown and
 // repaints as the data come: once the link goes, the envelope (a level
 // rising from 0 to 1 over the y range -1 to 1) is drawn up to the right
-// end of the plot, also where it runs along the top edge.
-TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
+// end of the plot, also where it runs along the top edge. A picture of it
+// computes one entry per pixel column of its own: the screen's for a
+// picture of the screen's size, five times as many for a page five times
+// as wide.
+TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEndAndPicturedAtItsOwnColumns) {
   constexpr int kRate = 16000, kSeconds = 60, kBlock = kRate / 10;
   CSPOut producer;
   RunAsShell([&] {
@@ -1044,6 +1047,13 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
   EXPECT_EQ(drawn, lastSecond);
   const double* pMax = pWave->GetMaxArray();
   EXPECT_NEAR(pMax[pWave->GetCapacity() - 1], 1.0, 0.01);
+
+  const platform::Rect client = m_graph.View().GetClientRect();
+  ASSERT_NE(m_graph.Picture().CreateMetafile(0), nullptr);
+  EXPECT_EQ(pWave->GetCapacity(), static_cast<uint32_t>(plot.Width()));
+  ASSERT_NE(m_graph.Picture().CreateMetafile(0, {5 * client.Width(), client.Height()}), nullptr);
+  EXPECT_EQ(pWave->GetCapacity(), static_cast<uint32_t>(5 * plot.Width()));
+  EXPECT_NEAR(pWave->GetMaxArray()[pWave->GetCapacity() - 1], 1.0, 0.01);
 }
 
 // --- Zoom ------------------------------------------------------------------
