@@ -10,7 +10,8 @@
 // four graphs, from the shell's NEW to its first complete paint, and a
 // resize of such a display, relaid and repainted, and a DISPLAY command's
 // round trip from a shell thread. Between them, saving the hour's graph as
-// PNG, bitmap and EMF files, and the colour table of a full HD picture.
+// PNG, bitmap and EMF files, recording it for a page of its size and one
+// five times as wide, and the colour table of a full HD picture.
 // Then the user's view changes on the hour in a graph window, each to its
 // complete picture: a zoom to ten minutes (given to the view, to the graph
 // as the overview gives it, and committed as a macro's XScale /V; also
@@ -303,6 +304,32 @@ void SaveGraphPicture(benchmark::State& state, int format, const char* extension
 BENCHMARK_CAPTURE(SaveGraphPicture, Png, platform::kPicturePng, ".png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SaveGraphPicture, Bmp, platform::kPictureBmp, ".bmp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SaveGraphPicture, Emf, platform::kPictureEmf, ".emf")->Unit(benchmark::kMillisecond);
+
+// Recording the hour's graph window for a page of the window's size and
+// for one five times as wide, as printing does: the waveform is computed
+// for the page's pixel columns, its ring rebuilt from the recording for
+// the wider page. Between the iterations, untimed, the window's own
+// columns come back, as the screen's next paint brings them.
+void RecordGraphPictureForAPage(benchmark::State& state, int widthFactor) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  if (!window.ShowsWaveform()) state.SkipWithError("the waveform is not on the screen");
+  const platform::Rect client = window.Graph().View().GetClientRect();
+  const platform::Size page{widthFactor * client.Width(), client.Height()};
+  uint32_t columns = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(window.Graph().Picture().CreateMetafile(0, page));
+    state.PauseTiming();
+    columns = Hour().set.GetCapacity();
+    window.Graph().Picture().CreateMetafile(0);
+    state.ResumeTiming();
+  }
+  state.counters["columns"] = columns;
+}
+
+BENCHMARK_CAPTURE(RecordGraphPictureForAPage, ScreenWidth, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordGraphPictureForAPage, FiveTimesWide, 5)->Unit(benchmark::kMillisecond);
 
 // The colour table of a 1920 x 1080 picture: with 256 colours in blocks,
 // as a graph's picture has them, and with a horizontal gradient of 1920

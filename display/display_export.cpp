@@ -13,8 +13,8 @@
 CDisplayExport::CDisplayExport(QMainWindow& frame, Parts parts, Post post)
     : m_frame(frame), m_parts(std::move(parts)), m_post(std::move(post)) {}
 
-std::unique_ptr<platform::MetafileWriter> CDisplayExport::CreateMetafile(int mode) const {
-  return CreateDisplayMetafile(m_parts(), mode);
+std::unique_ptr<platform::MetafileWriter> CDisplayExport::CreateMetafile(int mode, platform::Size outputSize) const {
+  return CreateDisplayMetafile(m_parts(), mode, outputSize);
 }
 
 platform::Size CDisplayExport::GetPictureSize() const {
@@ -42,7 +42,8 @@ void CDisplayExport::Handle(display_req::SPrint& r) {
 }
 
 void CDisplayExport::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
+  const PagePicture picture =
+      RecordedPicture([this, mode](platform::Size output) { return CreateMetafile(mode, output); });
   if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
   else PrintOnSettingsPrinter(GetPrintTitle(), picture);
   m_post(shell_msg::kDeviceStop, 0);

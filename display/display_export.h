@@ -23,9 +23,10 @@ class CDisplayExport {
 
   CDisplayExport(QMainWindow& frame, Parts parts, Post post);
 
-  // Screen colours (mode 0) or printer colours (1), at the client size;
-  // null for an empty client area.
-  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode) const;
+  // Screen colours (mode 0) or printer colours (1), at the client size, for
+  // playing at the output size (empty: the client size too); null for an
+  // empty client area.
+  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode, platform::Size outputSize = {}) const;
   platform::Size GetPictureSize() const;
   // The caption, " printed " and the local time.
   std::wstring GetPrintTitle() const;

@@ -27,5 +27,7 @@ struct SDisplayPictureParts {
 void DrawDisplayPicture(const SDisplayPictureParts& parts, platform::DrawingContext& dc, const platform::Rect& target,
                         int mode);
 
-// The display recorded at its client size; null for an empty client area.
-std::unique_ptr<platform::MetafileWriter> CreateDisplayMetafile(const SDisplayPictureParts& parts, int mode);
+// The display recorded at its client size, for playing at the output size
+// (empty: the client size too); null for an empty client area.
+std::unique_ptr<platform::MetafileWriter> CreateDisplayMetafile(const SDisplayPictureParts& parts, int mode,
+                                                                platform::Size outputSize = {});

@@ -15,11 +15,12 @@
 #include "platform/gdi/picture_file.h"
 #include "platform/ui/clipboard.h"
 
-std::unique_ptr<platform::MetafileWriter> CGraphPicture::CreateMetafile(int mode) {
+std::unique_ptr<platform::MetafileWriter> CGraphPicture::CreateMetafile(int mode, platform::Size outputSize) {
   const platform::Rect client = m_parts.view.GetClientRect();
   if (client.IsEmpty()) return nullptr;
   auto picture = std::make_unique<platform::MetafileWriter>(platform::Size{client.Width(), client.Height()},
                                                              platform::ScreenTextMeasure());
+  picture->SetOutputSize(outputSize);
   Draw(*picture, picture->Bounds(), mode);
   return picture;
 }
@@ -51,7 +52,8 @@ std::wstring CGraphPicture::GetPrintTitle() const {
 }
 
 void CGraphPicture::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture = MetafilePicture(CreateMetafile(mode));
+  const PagePicture picture =
+      RecordedPicture([this, mode](platform::Size output) { return CreateMetafile(mode, output); });
   if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
   else PrintOnSettingsPrinter(GetPrintTitle(), picture);
   m_parts.owner.Notify(shell_msg::kDeviceStop, 0);
@@ -64,9 +66,10 @@ void CGraphPicture::PrintSoon(const std::shared_ptr<QPrinter>& pPrinter, int mod
 }
 
 void CGraphPicture::CopyOrPrint() {
-  const auto picture = [this](int area, int mode) -> std::unique_ptr<platform::MetafileWriter> {
-    if (area == CSPGraphCopyPrintSelectDlg::kGraph) return CreateMetafile(mode);
-    return m_parts.owner.CreateDisplayPicture(mode);
+  const auto picture = [this](int area, int mode,
+                              platform::Size output = {}) -> std::unique_ptr<platform::MetafileWriter> {
+    if (area == CSPGraphCopyPrintSelectDlg::kGraph) return CreateMetafile(mode, output);
+    return m_parts.owner.CreateDisplayPicture(mode, output);
   };
   const platform::Size displaySize = m_parts.owner.GetDisplayPictureSize();
   const platform::Rect client = m_parts.view.GetClientRect();
@@ -86,7 +89,8 @@ void CGraphPicture::CopyOrPrint() {
       std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
       CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_parts.parent());
       if (print.exec() != QDialog::Accepted) break;
-      PrintPage(*pPrinter, GetPrintTitle(), MetafilePicture(picture(area, mode)));
+      PrintPage(*pPrinter, GetPrintTitle(),
+                RecordedPicture([&](platform::Size output) { return picture(area, mode, output); }));
       break;
     }
     case CSPGraphCopyPrintSelectDlg::kSave: {

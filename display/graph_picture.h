@@ -40,7 +40,9 @@ class CGraphPicture {
 
   // The graph's windows, then the cursors over the shown views.
   void Draw(platform::DrawingContext& dc, const platform::Rect& target, int mode);
-  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode);
+  // Recorded at the client size, for playing at the output size (empty:
+  // the client size too).
+  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode, platform::Size outputSize = {});
   // False when nothing could be copied or written.
   bool CopyToClipboard(int mode);
   bool SaveToFile(const std::string& path, int mode, int format);

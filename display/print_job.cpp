@@ -68,8 +68,9 @@ void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& pictur
   PrintPage(*printer, title, picture);
 }
 
-PagePicture MetafilePicture(std::shared_ptr<const platform::MetafileWriter> pPicture) {
-  return [pPicture = std::move(pPicture)](QPainter& painter, const QRect& target) {
+PagePicture RecordedPicture(PictureRecorder record) {
+  return [record = std::move(record)](QPainter& painter, const QRect& target) {
+    const auto pPicture = record({target.width(), target.height()});
     if (pPicture && !pPicture->IsEmpty()) platform::PlayMetafile(*pPicture, painter, target);
   };
 }

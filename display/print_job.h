@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/draw/drawing_context.h"
 #include "shell/core/print_settings.h"
 
 class QPainter;
@@ -34,8 +35,13 @@ bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& 
 // user hears "Could not open default printer".
 void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& picture);
 
-// A recorded picture played into the target rectangle.
-PagePicture MetafilePicture(std::shared_ptr<const platform::MetafileWriter> pPicture);
+// Records a picture for the pixel size of the page's target (empty: the
+// client size); null when there is nothing to record.
+using PictureRecorder = std::function<std::unique_ptr<platform::MetafileWriter>(platform::Size outputSize)>;
+// The picture recorded for the target rectangle and played into it: what
+// is computed per pixel (a waveform's envelope) is computed at the page's
+// resolution, not the screen's.
+PagePicture RecordedPicture(PictureRecorder record);
 
 
 // The header title of a graph outside a display.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/draw/metafile_writer.h"
 #include "platform/messages/message_box.h"
 
 namespace {
@@ -103,6 +104,27 @@ TEST_F(PrintJob, PortraitSettingsGiveAPortraitPage) {
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
   EXPECT_GT(printer->heightMM(), printer->widthMM());
+}
+
+// A page's picture is recorded for the pixels of the target it is played
+// into, so that what computes per pixel does so at the page's resolution.
+TEST(PagePictureTest, IsRecordedForThePixelsOfItsTargetAndPlayedThere) {
+  QImage page(400, 300, QImage::Format_RGB32);
+  page.fill(Qt::black);
+  platform::Size asked;
+  const PagePicture picture = RecordedPicture([&](platform::Size output) {
+    asked = output;
+    auto recorded = std::make_unique<platform::MetafileWriter>(
+        platform::Size{20, 10}, [](const platform::Font&, std::wstring_view) { return platform::Size{}; });
+    recorded->FillSolidRect(recorded->Bounds(), platform::Rgb(255, 0, 0));
+    return recorded;
+  });
+  QPainter painter(&page);
+  picture(painter, QRect(100, 50, 200, 100));
+  painter.end();
+  EXPECT_EQ(asked, (platform::Size{200, 100}));
+  EXPECT_EQ(page.pixel(150, 100), qRgb(255, 0, 0));
+  EXPECT_EQ(page.pixel(50, 20), qRgb(0, 0, 0));
 }
 
 }  // namespace

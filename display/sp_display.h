@@ -65,8 +65,8 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void DrawPicture(platform::DrawingContext& dc, const platform::Rect& target, int mode) const {
     DrawDisplayPicture(PictureParts(), dc, target, mode);
   }
-  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode) const {
-    return CreateDisplayMetafile(PictureParts(), mode);
+  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode, platform::Size outputSize = {}) const {
+    return CreateDisplayMetafile(PictureParts(), mode, outputSize);
   }
 
   // The item is deleted: hide now, go once the plot workers have ended.
@@ -80,7 +80,9 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
   std::wstring GetPrintTitle() const override;
-  std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const override { return CreateMetafile(mode); }
+  std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode, platform::Size outputSize) const override {
+    return CreateMetafile(mode, outputSize);
+  }
   platform::Size GetPictureSize() const override;
   void PassFocusOn(platform::WindowHandle hGraph, bool backwards) override;
   void OnGraphClicked(platform::WindowHandle hGraph) override;

@@ -81,7 +81,7 @@ class CFakeOwner final : public CGraphOwner {
     m_posted.push_back({pSender, code, 0, std::move(payload)});
   }
   std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
-  std::unique_ptr<platform::MetafileWriter> CreatePicture(int) const override { return nullptr; }
+  std::unique_ptr<platform::MetafileWriter> CreatePicture(int, platform::Size) const override { return nullptr; }
   platform::Size GetPictureSize() const override { return {}; }
   void PassFocusOn(platform::WindowHandle, bool backwards) override { m_focusPassed.push_back(backwards); }
   void OnGraphClicked(platform::WindowHandle) override {}
@@ -440,12 +440,21 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (s.m_xRange.dMax - s.m_xRange.dMin) / 50);
   EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
 
-  m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, {plot.left + 10, y},
-                          platform::MK_LBUTTON | platform::MK_CONTROL});
-  m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, {plot.left + 10, y}, 0});
-  pValue = macro.GetData();
-  EXPECT_EQ(pValue->GetElement(2, 0), 1.0);  // Ctrl
-  EXPECT_LT(pValue->GetElement(15, 0), xMiddle);
+  // A Ctrl or Shift click reads the plot's own coordinates: a tenth into
+  // its width, a quarter down its height.
+  const platform::Point at{plot.left + plot.Width() / 10, plot.top + plot.Height() / 4};
+  const auto x = s.GetVisibleRange(0), yRange = s.GetVisibleRange(1);
+  const double xAt = x.low + (at.x - plot.left) * (x.high - x.low) / plot.Width();
+  const double yAt = yRange.low + (1 - double(at.y - plot.top) / plot.Height()) * (yRange.high - yRange.low);
+  for (auto [keys, flag] : {std::pair<uint32_t, double>{platform::MK_CONTROL, 1}, {platform::MK_SHIFT, 2},
+                            {platform::MK_CONTROL | platform::MK_SHIFT, 3}}) {
+    m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, at, platform::MK_LBUTTON | keys});
+    m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, at, 0});
+    pValue = macro.GetData();
+    EXPECT_EQ(pValue->GetElement(2, 0), flag);
+    EXPECT_DOUBLE_EQ(pValue->GetElement(15, 0), xAt) << flag;
+    EXPECT_DOUBLE_EQ(pValue->GetElement(16, 0), yAt) << flag;
+  }
 }
 
 // Shows the views of the mask through a shell's settings edit.
@@ -962,8 +971,11 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
 // A minute recorded in tenths of a second while the window is shown and
 // repaints as the data come: once the link goes, the envelope (a level
 // rising from 0 to 1 over the y range -1 to 1) is drawn up to the right
-// end of the plot, also where it runs along the top edge.
-TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
+// end of the plot, also where it runs along the top edge. A picture of it
+// computes one entry per pixel column of its own: the screen's for a
+// picture of the screen's size, five times as many for a page five times
+// as wide.
+TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEndAndPicturedAtItsOwnColumns) {
   constexpr int kRate = 16000, kSeconds = 60, kBlock = kRate / 10;
   CSPOut producer;
   RunAsShell([&] {
@@ -1035,6 +1047,13 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
   EXPECT_EQ(drawn, lastSecond);
   const double* pMax = pWave->GetMaxArray();
   EXPECT_NEAR(pMax[pWave->GetCapacity() - 1], 1.0, 0.01);
+
+  const platform::Rect client = m_graph.View().GetClientRect();
+  ASSERT_NE(m_graph.Picture().CreateMetafile(0), nullptr);
+  EXPECT_EQ(pWave->GetCapacity(), static_cast<uint32_t>(plot.Width()));
+  ASSERT_NE(m_graph.Picture().CreateMetafile(0, {5 * client.Width(), client.Height()}), nullptr);
+  EXPECT_EQ(pWave->GetCapacity(), static_cast<uint32_t>(5 * plot.Width()));
+  EXPECT_NEAR(pWave->GetMaxArray()[pWave->GetCapacity() - 1], 1.0, 0.01);
 }
 
 // --- Zoom ------------------------------------------------------------------

@@ -22,9 +22,10 @@ class CGraphOwner {
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) = 0;
   // The header of the display's printed pages, which its graphs print too.
   virtual std::wstring GetPrintTitle() const = 0;
-  // The whole display's picture and its size, for a graph's "Copy/Print..."
-  // (GUI thread only): null and empty for an empty client area.
-  virtual std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode) const = 0;
+  // The whole display's picture (for playing at the output size, empty: the
+  // client size) and its size, for a graph's "Copy/Print..." (GUI thread
+  // only): null and empty for an empty client area.
+  virtual std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode, platform::Size outputSize) const = 0;
   virtual platform::Size GetPictureSize() const = 0;
   // Tab past the graph's last shown view (Shift+Tab before its first):
   // the focus goes on to the next (previous) graph of the display. GUI

@@ -30,9 +30,10 @@ std::wstring CGraphOwnerLink::GetPrintTitle(const wchar_t* own) const {
   return m_pOwner ? m_pOwner->GetPrintTitle() : std::wstring(own);
 }
 
-std::unique_ptr<platform::MetafileWriter> CGraphOwnerLink::CreateDisplayPicture(int mode) const {
+std::unique_ptr<platform::MetafileWriter> CGraphOwnerLink::CreateDisplayPicture(int mode,
+                                                                                platform::Size outputSize) const {
   std::lock_guard lock(m_lock);
-  return m_pOwner ? m_pOwner->CreatePicture(mode) : nullptr;
+  return m_pOwner ? m_pOwner->CreatePicture(mode, outputSize) : nullptr;
 }
 
 platform::Size CGraphOwnerLink::GetDisplayPictureSize() const {

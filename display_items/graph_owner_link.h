@@ -30,7 +30,7 @@ class CGraphOwnerLink : public CGraphDisplay {
   // The header of the graph's printed page: its display's, or else own.
   std::wstring GetPrintTitle(const wchar_t* own) const;
   // The whole display's picture and its size (none and empty without one).
-  std::unique_ptr<platform::MetafileWriter> CreateDisplayPicture(int mode) const;
+  std::unique_ptr<platform::MetafileWriter> CreateDisplayPicture(int mode, platform::Size outputSize) const;
   platform::Size GetDisplayPictureSize() const;
 
   // CGraphDisplay: the display's half, for the objects' workers.

@@ -109,8 +109,8 @@ void CCursorPair::SetClickPoint(const platform::Rect& rect, platform::Point poin
   const double xLo = m_first->GetXMin(), xHi = m_first->GetXMax();
   const double yLo = m_first->GetYMin(), yHi = m_first->GetYMax();
   const double w = rect.Width(), h = rect.Height();
-  m_clickX = xLo + point.x * (xHi - xLo) / w;
-  m_clickY = yLo + (1 - point.y / h) * (yHi - yLo);
+  m_clickX = xLo + (point.x - rect.left) * (xHi - xLo) / w;
+  m_clickY = yLo + (1 - (point.y - rect.top) / h) * (yHi - yLo);
   m_clickFlag = flag;
 }
 

@@ -217,12 +217,24 @@ TEST(CursorPairTest, StylesGrabbingAndClickPoint) {
   EXPECT_TRUE(pair.SetRotation(90));
   EXPECT_EQ(pair.Second().GetRotation(), 90);
 
-  double x, y;
-  pair.SetClickPoint({0, 0, 100, 50}, {50, 25}, 3);
-  EXPECT_EQ(pair.TakeClickPoint(x, y), 3);
-  EXPECT_EQ(x, 0.5);
-  EXPECT_EQ(y, 0.5);
-  EXPECT_EQ(pair.TakeClickPoint(x, y), 0);
+  // A click point is measured from the rectangle's corner, wherever the
+  // plot lies in its window.
+  struct Case {
+    platform::Rect rect;
+    platform::Point point;
+    double x, y;
+  };
+  const Case cases[] = {{{0, 0, 100, 50}, {50, 25}, 0.5, 0.5},
+                        {{119, 45, 219, 95}, {169, 70}, 0.5, 0.5},
+                        {{119, 45, 219, 95}, {139, 85}, 0.2, 0.2}};
+  for (const Case& c : cases) {
+    double x, y;
+    pair.SetClickPoint(c.rect, c.point, 3);
+    EXPECT_EQ(pair.TakeClickPoint(x, y), 3);
+    EXPECT_DOUBLE_EQ(x, c.x) << c.point.x;
+    EXPECT_DOUBLE_EQ(y, c.y) << c.point.x;
+    EXPECT_EQ(pair.TakeClickPoint(x, y), 0);
+  }
 }
 
 TEST(CursorPairTest, ConnectorOnlyForCrossingStyles) {

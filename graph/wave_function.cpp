@@ -79,11 +79,11 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
   }
   const bool active = m_set->IsActive();
   const bool rebuilt = m_set->TestAndClearRebuilt();
-  // One entry per pixel column of the screen, also when printing: a picture
-  // draws the screen's envelope, stretched.
-  const platform::Rect screen = direct ? TurnedScreenRect() : r;
-  const int columns = screen.IsEmpty() ? r.Width() : screen.Width();
-  if (!active) m_set->SetCapacity(static_cast<uint32_t>(std::max(0, columns)));
+  // One entry per pixel column of what is drawn: a printout computes at the
+  // page's resolution, a picture of the screen's size as the screen does. A
+  // recording still being written cannot be rebuilt at a new capacity (it
+  // would only be emptied): a picture of it stretches the ring it has.
+  if (!active && (!direct || m_set->IsReadMode())) m_set->SetCapacity(OutputColumns(dc, rect));
   const bool reload = !active && m_set->IsReloadPending();
   if (reload && direct) m_set->GetMinArray();  // rebuild now: nobody waits for a picture
 
@@ -124,13 +124,20 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
   return 0;
 }
 
+uint32_t CWaveFunction::OutputColumns(const platform::DrawingContext& dc, const platform::Rect& rect) {
+  const platform::Size output = dc.LogicalToOutput({rect.Width(), rect.Height()});
+  platform::Rect pixels{0, 0, output.cx, output.cy};
+  RotationTransform(GetRotation(), pixels);  // a turned plot's columns run down the output
+  return static_cast<uint32_t>(pixels.Width());
+}
+
 void CWaveFunction::PlaceColumns(const platform::Rect& r) {
-  // Entry i starts column i of the screen; a picture stretches the columns
-  // over its own width. Starting each at its column's edge, not at a point
-  // spread evenly over the rectangle, keeps the picture's lines on the
-  // screen's pixel grid: shifted by a fraction of a column, steep segments
-  // rasterise in every other column and a dense stretch shows as spikes
-  // where the screen shows it filled.
+  // Entry i starts pixel column i; in logical units of a finer grid (a
+  // picture's tenths of a pixel) the columns stretch over the rectangle.
+  // Starting each at its column's edge, not at a point spread evenly over
+  // the rectangle, keeps the lines on the output's pixel grid: shifted by a
+  // fraction of a column, steep segments rasterise in every other column
+  // and a dense stretch shows as spikes where the screen shows it filled.
   const int64_t columns = std::max<int64_t>(1, static_cast<int64_t>(m_xPixels.size()));
   for (size_t i = 0; i < m_xPixels.size(); ++i)
     m_xPixels[i] = r.left + static_cast<int>(static_cast<int64_t>(i) * r.Width() / columns);

@@ -10,8 +10,9 @@
 // (1); other modes draw nothing. For a recording on screen the pixel rows are
 // computed in the worker (a zoom rebuilds the set's ring there); live sets and
 // direct drawing (printing, pictures) compute at once, the latter after a
-// running worker and with the screen's columns, so that a picture shows the
-// envelope the screen shows.
+// running worker and with the columns of their own pixels: a printout shows
+// the detail of its resolution, a picture of the screen's size what the
+// screen shows.
 class CWaveFunction : public CFunction {
  public:
   enum DrawMode { kLines = 0, kBand = 1 };
@@ -31,6 +32,8 @@ class CWaveFunction : public CFunction {
 
  private:
   void Allocate(uint32_t capacity);
+  // The pixel columns the rectangle covers where the drawing ends up.
+  uint32_t OutputColumns(const platform::DrawingContext& dc, const platform::Rect& rect);
   // The x pixels of an inactive set's entries, one column each.
   void PlaceColumns(const platform::Rect& r);
   void DrawEnvelope(platform::DrawingContext& dc, const platform::Rect& r, platform::Color color);

@@ -7,9 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <numeric>
+#include <set>
+#include <sstream>
 #include <thread>
+#include <variant>
 
 #include "graph/fake_graph_host.h"
+#include "platform/draw/metafile_writer.h"
 #include "platform/draw/recording_context.h"
 #include "platform/gdi/offscreen_test_support.h"
 #include "shell/items/shell_item.h"
@@ -141,28 +145,105 @@ TEST_F(WaveRecordingPlotTest, PrintingComputesInTheCallingThread) {
   EXPECT_EQ(host.maxBusy, 0);
 }
 
-// Printing right after the screen started the worker (as a print after
-// DATASETLOADED does) waits for it and draws the envelope, of the screen's
-// 500 columns stretched over the page, never the busy text.
-TEST_F(WaveRecordingPlotTest, PrintingWhileAWorkerComputesDrawsTheScreensEnvelope) {
+// The points of the upper edge of a band drawn as one polygon, left to
+// right: the polygon runs along the lower edge and back along the upper.
+std::vector<platform::Point> UpperEdge(const platform::RecordingContext& dc) {
+  const std::vector<std::string> polygons = dc.CallsOf("Polygon");
+  std::vector<platform::Point> points;
+  if (polygons.size() != 1) return points;
+  std::istringstream words(polygons[0].substr(std::string("Polygon").size()));
+  platform::Point p;
+  char comma;
+  while (words >> p.x >> comma >> p.y) points.push_back(p);
+  return {points.rbegin(), points.rbegin() + static_cast<std::ptrdiff_t>(points.size() / 2)};
+}
+
+// How many different values the points have in one coordinate.
+size_t Distinct(const std::vector<platform::Point>& points, int platform::Point::*coordinate) {
+  std::set<int> values;
+  for (const platform::Point& p : points) values.insert(p.*coordinate);
+  return values.size();
+}
+
+// A picture made right after the screen started the worker (as a picture
+// after DATASETLOADED is) waits for it and draws the envelope, never the
+// busy text. Recorded at the screen's size in tenths of a pixel, it draws
+// the screen's 500 columns, entry i at 10 i.
+TEST_F(WaveRecordingPlotTest, APictureWhileAWorkerComputesDrawsTheScreensColumns) {
   host.rect = host.updateRect = kPlot;
   Record(2000);
   set.SetReadMode(true);
   plot.Paint(dc, kPlot);
   EXPECT_EQ(dc.CallsOf("TextOut"), std::vector<std::string>{kBusy});
   host.updateRect = {};
-  dc.Clear();
-  plot.Draw(dc, {0, 0, 5000, 1000}, CGraphObject::kPrinter);
-  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
-  const auto lines = dc.CallsOf("Polyline");
+  platform::MetafileWriter picture({kPlot.Width(), kPlot.Height()},
+                                   [](const platform::Font&, std::wstring_view) { return platform::Size{}; });
+  plot.Draw(picture, picture.Bounds(), CGraphObject::kPrinter);
+  std::vector<std::vector<platform::Point>> lines;
+  for (const auto& call : picture.Calls()) {
+    EXPECT_FALSE(std::holds_alternative<platform::MetafileWriter::TextCall>(call));
+    if (const auto* line = std::get_if<platform::MetafileWriter::PolylineCall>(&call)) lines.push_back(line->points);
+  }
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ' '), 500);  // "Polyline" and a point per column
-  // Column i starts at 10 i, as on the screen: points spread over [0, 4999]
-  // would drift off the screen's pixel grid and rasterise otherwise.
-  EXPECT_EQ(lines[0].substr(0, 19), "Polyline 0,1000 10,");
-  EXPECT_NE(lines[0].find(" 4990,"), std::string::npos);
+  ASSERT_EQ(lines[0].size(), 500u);
+  // Points spread over [0, 4999] would drift off the screen's pixel grid
+  // and rasterise otherwise.
+  EXPECT_EQ(lines[0][1].x, 10);
+  EXPECT_EQ(lines[0][499].x, 4990);
   EXPECT_EQ(set.GetCapacity(), 500u);
   EXPECT_EQ(host.maxBusy, 1);
+}
+
+// 20000 samples on a 500 pixel screen: 40 a column, where blocks of 16 at
+// 0.25 and 0.75 alternate. Every column of the screen reaches 0.75; a
+// printout five times as wide computes its own 2500 columns, and those
+// within a block at 0.25 show it. The screen then computes its own again.
+// A recording still being written cannot be rebuilt for the page: its
+// printout stretches the screen's columns and leaves them to the screen.
+TEST(WavePrintoutTest, APrintoutShowsTheDetailOfItsOwnColumns) {
+  constexpr Rect kPage{0, 0, 2500, 100};
+  for (const bool finished : {true, false}) {
+    FakeGraphHost host;
+    host.rect = host.updateRect = kPlot;
+    CWaveDataSet set(L"rec", nullptr, 500, 20000, false, true);
+    CWaveFunction plot(L"rec", &set, 0, 1, kWhite, 0, CWaveFunction::kBand, true);
+    set.SetInputLength(1000);
+    set.SetRangeAndView(CCoordinateObject::kX, 0, 20000, 0, 20000);
+    plot.SetRangeAndView(CCoordinateObject::kX, 0, 20000, 0, 20000);
+    plot.SetHost(&host);
+    plot.SetVisible(true);
+    std::vector<double> samples(20000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = i / 16 % 2 ? 0.75 : 0.25;
+    for (size_t i = 0; i < samples.size(); i += 1000) set.AddFrames(samples.data() + i, 1000);
+    set.SetReadMode(finished);
+    platform::RecordingContext dc;
+    const auto paintScreen = [&] {
+      host.updateRect = kPlot;
+      plot.Paint(dc, kPlot);
+      WaitForWorker(plot, host);
+      dc.Clear();
+      plot.Paint(dc, kPlot);
+      return UpperEdge(dc);
+    };
+    const std::vector<platform::Point> screen = paintScreen();
+    ASSERT_EQ(screen.size(), 500u) << finished;
+    EXPECT_EQ(Distinct(screen, &platform::Point::y), 1u) << finished;
+
+    host.updateRect = {};
+    dc.Clear();
+    plot.Draw(dc, kPage, CGraphObject::kPrinter);
+    const std::vector<platform::Point> page = UpperEdge(dc);
+    if (finished) {
+      ASSERT_EQ(page.size(), 2500u);
+      EXPECT_EQ(Distinct(page, &platform::Point::x), 2500u);  // more columns than the screen has
+      EXPECT_EQ(Distinct(page, &platform::Point::y), 2u);     // and the blocks in them
+    } else {
+      ASSERT_EQ(page.size(), 500u);
+      EXPECT_EQ(page[1].x, 5);
+      EXPECT_EQ(Distinct(page, &platform::Point::y), 1u);
+    }
+    EXPECT_EQ(paintScreen(), screen) << finished;
+  }
 }
 
 // A live set of 1024 entries: a ramp from -1 to 1.

@@ -118,6 +118,10 @@ class DrawingContext {
   virtual void SetTransform(const Transform& transform) = 0;
   // Logical size of a size in device pixels (both positive).
   virtual Size DeviceToLogical(Size device) const = 0;
+  // Pixels that a logical size covers where the drawing ends up (both
+  // positive): on the device itself, or for a recording on the page or
+  // image it is played into.
+  virtual Size LogicalToOutput(Size logical) const = 0;
   virtual Size TextExtent(std::wstring_view text) const = 0;
 
   virtual void Line(Point from, Point to) = 0;

@@ -1,6 +1,7 @@
 #include "platform/draw/metafile_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/draw/emf_encoder.h"
@@ -8,7 +9,7 @@
 namespace platform {
 
 MetafileWriter::MetafileWriter(Size clientSize, TextMeasure measure)
-    : m_clientSize(clientSize), m_measure(std::move(measure)) {}
+    : m_clientSize(clientSize), m_outputSize(clientSize), m_measure(std::move(measure)) {}
 
 void MetafileWriter::Save() {
   m_saved.push_back(m_state);
@@ -45,6 +46,18 @@ void MetafileWriter::SetTransform(const Transform& transform) { m_calls.emplace_
 
 Size MetafileWriter::DeviceToLogical(Size device) const {
   return {std::abs(device.cx) * kUnitsPerPixel, std::abs(device.cy) * kUnitsPerPixel};
+}
+
+void MetafileWriter::SetOutputSize(Size pixels) {
+  if (pixels.cx > 0 && pixels.cy > 0) m_outputSize = pixels;
+}
+
+Size MetafileWriter::LogicalToOutput(Size logical) const {
+  const auto scale = [](int units, int output, int client) {
+    if (client <= 0) return std::abs(units) / kUnitsPerPixel;
+    return static_cast<int>(std::llround(std::abs(units) * static_cast<double>(output) / (kUnitsPerPixel * client)));
+  };
+  return {scale(logical.cx, m_outputSize.cx, m_clientSize.cx), scale(logical.cy, m_outputSize.cy, m_clientSize.cy)};
 }
 
 Size MetafileWriter::TextExtent(std::wstring_view text) const {

@@ -31,6 +31,12 @@ class MetafileWriter : public DrawingContext {
   // An empty client area makes no picture.
   bool IsEmpty() const { return m_clientSize.cx <= 0 || m_clientSize.cy <= 0; }
 
+  // The pixel size of what the recording will be played into, when it is
+  // made for a page or image of another size than the client's (an empty
+  // size keeps the client's): drawings that compute per output pixel ask
+  // LogicalToOutput. Set before drawing.
+  void SetOutputSize(Size pixels);
+
   // Plays every recorded call into the context, in the same logical units.
   void Play(DrawingContext& dc) const;
   // The enhanced metafile file: header (frame in 0.01 mm of the reference
@@ -51,6 +57,7 @@ class MetafileWriter : public DrawingContext {
   void IntersectClip(const Rect& rect) override;
   void SetTransform(const Transform& transform) override;
   Size DeviceToLogical(Size device) const override;
+  Size LogicalToOutput(Size logical) const override;
   Size TextExtent(std::wstring_view text) const override;
   void Line(Point from, Point to) override;
   void Polyline(std::span<const Point> points) override;
@@ -98,6 +105,7 @@ class MetafileWriter : public DrawingContext {
   };
 
   Size m_clientSize;
+  Size m_outputSize;  // the client size unless set
   TextMeasure m_measure;
   std::vector<Call> m_calls;
   State m_state;

@@ -68,6 +68,12 @@ TEST(MetafileWriterTest, MeasuresInTenthsOfAPixelInTheCurrentFont) {
   });
   EXPECT_EQ(picture.Bounds(), (Rect{0, 0, 300, 200}));
   EXPECT_EQ(picture.DeviceToLogical({-2, 3}), (Size{20, 30}));
+  // Output pixels are the client's unless the picture is made for a page of
+  // its own size; device pixels stay the client's either way.
+  EXPECT_EQ(picture.LogicalToOutput({-150, 100}), (Size{15, 10}));
+  picture.SetOutputSize({150, 40});
+  EXPECT_EQ(picture.LogicalToOutput({-150, 100}), (Size{75, 20}));
+  EXPECT_EQ(picture.DeviceToLogical({-2, 3}), (Size{20, 30}));
   picture.Save();
   picture.SetFont({80, L"A"});
   picture.Restore();

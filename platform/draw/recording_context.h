@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class RecordingContext : public DrawingContext {
   void IntersectClip(const Rect& rect) override;
   void SetTransform(const Transform& transform) override;
   Size DeviceToLogical(Size device) const override { return device; }
+  Size LogicalToOutput(Size logical) const override { return {std::abs(logical.cx), std::abs(logical.cy)}; }
   Size TextExtent(std::wstring_view text) const override;
   void Line(Point from, Point to) override;
   void Polyline(std::span<const Point> points) override;

@@ -143,6 +143,13 @@ Size PainterContext::DeviceToLogical(Size device) const {
           static_cast<int>(std::lround(std::abs(device.cy) * m_unitsPerPixel))};
 }
 
+Size PainterContext::LogicalToOutput(Size logical) const {
+  // Through a painter of another's the context's pixels are scaled once more.
+  const double sx = std::hypot(m_base.m11(), m_base.m12()), sy = std::hypot(m_base.m21(), m_base.m22());
+  return {static_cast<int>(std::lround(std::abs(logical.cx) / m_unitsPerPixel * sx)),
+          static_cast<int>(std::lround(std::abs(logical.cy) / m_unitsPerPixel * sy))};
+}
+
 Size PainterContext::TextExtent(std::wstring_view text) const {
   QFontMetrics metrics(m_state.font, &m_device);
   return {metrics.horizontalAdvance(QString::fromWCharArray(text.data(), static_cast<int>(text.size()))),

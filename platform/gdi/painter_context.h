@@ -44,6 +44,7 @@ class PainterContext : public DrawingContext {
   void IntersectClip(const Rect& rect) override;
   void SetTransform(const Transform& transform) override;
   Size DeviceToLogical(Size device) const override;
+  Size LogicalToOutput(Size logical) const override;
   Size TextExtent(std::wstring_view text) const override;
   void Line(Point from, Point to) override;
   void Polyline(std::span<const Point> points) override;

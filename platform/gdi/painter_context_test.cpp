@@ -74,6 +74,7 @@ TEST(PainterContextTest, TenUnitsPerPixelScaleDrawingAndSizes) {
   {
     PainterContext dc(image, 10);
     EXPECT_EQ(dc.DeviceToLogical({4, 4}), (Size{40, 40}));
+    EXPECT_EQ(dc.LogicalToOutput({-40, 45}), (Size{4, 5}));
     dc.FillSolidRect({50, 50, 100, 100}, kRed);
     const Size text = dc.TextExtent(L"Sample");
     EXPECT_GT(text.cy, 100);  // a 10 point font is more than ten pixels high
@@ -81,6 +82,15 @@ TEST(PainterContextTest, TenUnitsPerPixelScaleDrawingAndSizes) {
   EXPECT_TRUE(IsColor(image, 5, 5, kRed));
   EXPECT_TRUE(IsColor(image, 9, 9, kRed));
   EXPECT_FALSE(IsColor(image, 10, 10, kRed));
+}
+
+// A recording played onto a page: its pixels are scaled onto the page's.
+TEST(PainterContextTest, OutputPixelsFollowThePaintersScale) {
+  QImage image = BlackImage(20, 20);
+  QPainter painter(&image);
+  painter.scale(3, 2);
+  PainterContext dc(painter, 10);
+  EXPECT_EQ(dc.LogicalToOutput({40, 40}), (Size{12, 8}));
 }
 
 TEST(PainterContextTest, TextIsWrittenInTheTextColourFromItsReferencePoint) {
