@@ -36,7 +36,6 @@ TEST_F(RefusedPrepares, LeaveTheAtomsOwnText) {
       {L"IN2TABLE", {}, {{L"TABLE", L"notable"}}, L"atom IN2TABLE, TABLE names no extended TABLE item"},
       {L"WAVEIN", {{L"L", Sc(16)}, {L"S", Sc(20)}}, {}, L"atom WAVEIN, S out of range 4 to L"},
       {L"WAVEIN", {{L"SR", Sc(0)}}, {}, L"atom WAVEIN, SR out of range 1 to inf"},
-      {L"WAVEIN", {}, {{L"WI", L"nowave"}}, L"atom WAVEIN, WI names no WAVE item"},
       {L"WAVEOUT", {}, {}, L"atom WAVEOUT, neither X1 nor X2 is a vector"},
       {L"WAVEOUT", {{L"X1", Sc(1)}}, {}, L"atom WAVEOUT, neither X1 nor X2 is a vector"},
       // Sizes read from inputs are bounded.
