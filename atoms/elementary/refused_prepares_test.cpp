@@ -30,7 +30,7 @@ TEST_F(RefusedPrepares, LeaveTheAtomsOwnText) {
       {L"RESAMPLE", {}, {{L"WI", L"nowave"}, {L"WO", L"nowave"}}, L"atom RESAMPLE, WI names no readable WAVE item"},
       {L"RESAMPLE", {}, {{L"WI", L"in"}, {L"WO", L"out"}, {L"NBL", L"many"}}, L"atom RESAMPLE, NBL is no integer"},
       {L"RESAMPLE", {{L"M", Sc(2e6)}}, {{L"WI", L"in"}, {L"WO", L"out"}},
-       L"atom RESAMPLE, M out of range -inf to 1048576"},
+       L"atom RESAMPLE, M at most 1048576"},
       {L"MIXALL", {{L"X1", Vec({1, 2})}}, {{L"MODE", L"sum"}}, L"atom MIXALL, MODE is no integer"},
       {L"TABLE2OUT", {}, {{L"TABLE", L"notable"}}, L"atom TABLE2OUT, TABLE names no extended TABLE item"},
       {L"IN2TABLE", {}, {{L"TABLE", L"notable"}}, L"atom IN2TABLE, TABLE names no extended TABLE item"},
