@@ -38,6 +38,14 @@ bool IsKind(EInputKind kind, int nType) {
   }
 }
 
+// What a number out of its range is told: "out of range 1 to 8", "out of
+// range above 0 to inf", "at most 1" for a range open below.
+std::wstring RangeRefusal(const SInputDecl& decl) {
+  if (decl.m_min == -kUnbounded) return L"at most " + FormatNumber(decl.m_max);
+  return L"out of range " + (decl.m_min == kAboveZero ? L"above 0" : FormatNumber(decl.m_min)) + L" to " +
+         FormatNumber(decl.m_max);
+}
+
 }  // namespace
 
 bool IsEmptyValue(const CShellData* pValue) { return !pValue || pValue->GetType() == CShellData::TypeEmpty; }
@@ -92,9 +100,7 @@ bool CheckInput(const SInputDecl& decl, const CShellData* pValue, double* pNumbe
       // A number without bounds takes any value, NaN too (an operand).
       const bool bBounded = decl.m_min > -kUnbounded || decl.m_max < kUnbounded;
       bUnreadable = false;
-      if (bBounded && !(value >= decl.m_min && value <= decl.m_max))
-        return fail(L"out of range " + (decl.m_min == kAboveZero ? L"above 0" : FormatNumber(decl.m_min)) + L" to " +
-                    FormatNumber(decl.m_max));
+      if (bBounded && !(value >= decl.m_min && value <= decl.m_max)) return fail(RangeRefusal(decl));
       *pNumber = value;
       return true;
     }

@@ -83,7 +83,7 @@ TEST_F(AnalysisAtoms, OrderFftRefusesBadGatesAndNoLines) {
     double m_value;
     const wchar_t* m_pszError;
   } cases[] = {
-      {L"MAMX", 1.5, L"atom ORDERFFT, MAMX out of range -inf to 1"},
+      {L"MAMX", 1.5, L"atom ORDERFFT, MAMX at most 1"},
       {L"MAMI", 2.0, L"atom ORDERFFT, MAMI is above MAMX"},
       {L"HO", 0.5, L"atom ORDERFFT, HO out of range 1 to 1000000"},
       {L"HO", 2e6, L"atom ORDERFFT, HO out of range 1 to 1000000"},

@@ -129,7 +129,7 @@ TEST_F(AnalysisAtoms, OrderSpekRefusesWhatItCannotUse) {
     const wchar_t* m_pszError;
   } cases[] = {
       {L"0.005;1", L"WSIZE", -4.0, L"atom ORDERSPEK, ORDTAB holds an order within ORDEPS of 0"},
-      {L"1;2", L"MAMX", 1.5, L"atom ORDERSPEK, MAMX out of range -inf to 1"},
+      {L"1;2", L"MAMX", 1.5, L"atom ORDERSPEK, MAMX at most 1"},
       {L"1;2", L"MAMI", -0.5, L"atom ORDERSPEK, MAMI out of range 0 to inf"},
       {L"1;2", L"WSIZE", 2.5, L"atom ORDERSPEK, WSIZE is no integer"},
       {L"1;0", L"WSIZE", 0.0, L"atom ORDERSPEK, ORDTAB has no first row of 1 or more harmonics"},

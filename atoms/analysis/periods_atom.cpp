@@ -86,8 +86,8 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
       {L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"is no number from 0 to below 1",
        L"how far a period may differ from 1 / F0, as a fraction below 1 (e.g. 0.1)"},
       {L"MaxF0", EInputKind::kNumber, 0.0, L"the cutoff in Hz of the low pass that Filter asks for"},
-      {L"MaxCorrCandidates", EInputKind::kInteger, 0.0, 1.0, 1000.0, {}, L"is no number from 1 to 1000",
-       L"the autocorrelation peaks weighed per period; the default 0 does not work: give 1 to 1000 (e.g. 10)"},
+      {L"MaxCorrCandidates", EInputKind::kInteger, 0.0, 1.0, kUnbounded, {}, L"is no integer of 1 or more",
+       L"the autocorrelation peaks weighed per period; the default 0 does not work: give 1 or more (e.g. 10)"},
       {L"CorrSearchThreshold", EInputKind::kNumber, 0.0,
        L"a peak weaker than this fraction of the strongest is not weighed (e.g. 0.75; 0 weighs all)"}};
   static constexpr SOutputDecl kOutputs[] = {{L"NFrames", L"the number of frames (rows) of F0Table"}};
@@ -179,7 +179,8 @@ bool PeriodsAtom::Setup() {
   if (!(m_deviation < 1.0)) return Fail(L"PeriodDeviation is no number from 0 to below 1");
   m_nMaxCandidates = Integer(kCandidates);
   m_threshold = Number(kThreshold);
-  m_peaks.assign(static_cast<size_t>(m_nMaxCandidates), SPeak{});
+  // A window holds fewer peaks than half its lags, and no lag reaches past the recording.
+  m_peaks.assign(static_cast<size_t>(std::min(m_nMaxCandidates, m_length / 2 + 1)), SPeak{});
   m_signal.resize(m_original.size());
   ShapeScalar(kFrames, m_f0Table->GetEntryCount());
   return true;
@@ -298,7 +299,7 @@ int PeriodsAtom::FindCorrPeaks(int from, int to) {
   for (int i = std::max(from, 1); i <= to - 2; ++i) {
     const double c = m_correlation[static_cast<size_t>(i)];
     if (!(m_correlation[static_cast<size_t>(i) - 1] < c && c > m_correlation[static_cast<size_t>(i) + 1])) continue;
-    if (count < m_nMaxCandidates) {
+    if (count < static_cast<int>(m_peaks.size())) {
       m_peaks[static_cast<size_t>(count++)] = {i, c + 1.0};
       continue;
     }

@@ -223,18 +223,35 @@ TEST_F(Periods, RefusesSettingsOutOfRange) {
   SetWave(Voice(120, kRate, 0.1));
   const std::pair<const wchar_t*, double> refused[] = {
       {L"GlobalPeakPercentage", 0},   {L"GlobalPeakPercentage", 1}, {L"PeriodDeviation", 1},
-      {L"DeltaT", 0},                 {L"MaxCorrCandidates", 0},    {L"MaxCorrCandidates", 1001}};
+      {L"DeltaT", 0},                 {L"MaxCorrCandidates", 0}};
   const std::map<std::wstring, std::wstring> errors = {
       {L"GlobalPeakPercentage", L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1"},
       {L"PeriodDeviation", L"atom PERIODS, PeriodDeviation is no number from 0 to below 1"},
       {L"DeltaT", L"atom PERIODS, DeltaT is no number above 0"},
-      {L"MaxCorrCandidates", L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000"}};
+      {L"MaxCorrCandidates", L"atom PERIODS, MaxCorrCandidates is no integer of 1 or more"}};
   for (const auto& [pszInput, number] : refused) {
     auto h = Atom();
     h->SetConstant(pszInput, number);
     EXPECT_FALSE(h->Prepare());
     EXPECT_EQ(h->Error(), errors.at(pszInput));
   }
+}
+
+// Any number of candidates is weighed: beyond the peaks a window can hold,
+// more change nothing and take no more memory.
+TEST_F(Periods, WeighsAnyNumberOfCandidates) {
+  SetWave(Voice(120, kRate, 0.5));
+  m_f0 = TableOf({{120, 1001}, {120, 4001}, {120, 7001}}, 2);
+  std::vector<std::vector<double>> marks;
+  for (double candidates : {1001.0, 1e9}) {
+    auto h = Atom();
+    h->SetConstant(L"MaxCorrCandidates", candidates);
+    ASSERT_TRUE(h->Prepare()) << h->Error();
+    ASSERT_EQ(h->Run(1), 1) << h->Error();
+    marks.push_back(Numbers(*m_marks, 0));
+  }
+  EXPECT_GT(marks[0].size(), 40u);
+  EXPECT_EQ(marks[0], marks[1]);
 }
 
 // A setting that cannot be read counts as its fallback, each logged once:
@@ -259,7 +276,7 @@ TEST_F(Periods, ReadsUnreadableSettingsAsTheirFallbacks) {
                                        L"atom PERIODS, Filter is no number: x read as 0",
                                        L"atom PERIODS, GlobalPeakPercentage is no number between 0 and 1: x read as 0.1",
                                        L"atom PERIODS, PeriodDeviation is no number from 0 to below 1: x read as 0.1",
-                                       L"atom PERIODS, MaxCorrCandidates is no number from 1 to 1000: x read as 10",
+                                       L"atom PERIODS, MaxCorrCandidates is no integer of 1 or more: x read as 10",
                                        L"atom PERIODS, CorrSearchThreshold is no number: x read as 0.75"}));
 }
 

@@ -82,8 +82,9 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
       {L"S", EInputKind::kInteger, 0.0, 0.0, L"the samples the frame moves on per cycle, 4 to L; 0: L"},
       {L"FPB", EInputKind::kInteger, 1.0, 1.0, L"the cycles (hops of S) per device buffer"},
       {L"NUM", EInputKind::kInteger, 4.0, 2.0, L"the number of device buffers"},
-      {L"WI", EInputKind::kWave, 0.0,
-       L"the name of a WAVE item (of one or two channels) that records what comes in; empty: none"}};
+      {L"WI", EInputKind::kText, 0.0,
+       L"the name of a WAVE item (of one or two channels) that records what comes in; empty, or a name of no WAVE "
+       L"item with a stream: none"}};
   static constexpr SOutputDecl kOutputs[] = {
       {L"X1", L"the frame of device channel 1, L samples"},
       {L"X2", L"the frame of device channel 2, L samples"},
@@ -118,13 +119,16 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     ShapeScalar(kCount);
     ShapeScalar(kRecorded);
     m_nCap = 0;
-    // An item without a usable stream records nothing.
-    if (IsGiven(kRecording) && m_recording.Take(*this, Value(kRecording))) {
-      CWaveStream& stream = m_recording.Stream();
-      if (stream.GetLength() < m_nL || stream.GetChannels() > 2)
-        return Fail(L"the WAVE item is shorter than L or has more than two channels");
-      m_nCap = stream.GetLength() / m_nS + 1;
+    if (!IsGiven(kRecording)) return true;
+    // A name of no item with a usable stream records nothing.
+    if (!m_recording.Take(*this, Value(kRecording))) {
+      LogFallback(kRecording, L"WI names no WAVE item with a stream", L"no recording");
+      return true;
     }
+    CWaveStream& stream = m_recording.Stream();
+    if (stream.GetLength() < m_nL || stream.GetChannels() > 2)
+      return Fail(L"the WAVE item is shorter than L or has more than two channels");
+    m_nCap = stream.GetLength() / m_nS + 1;
     return true;
   }
 

@@ -71,6 +71,21 @@ TEST_F(DeviceAtoms, PreparationChecksItsParameters) {
   EXPECT_FALSE(none.Prepare());
 }
 
+// A WI that names no WAVE item, or one without a stream, records nothing:
+// the atom prepares and says so in the log.
+TEST_F(DeviceAtoms, RecordsNothingForANameOfNoUsableItem) {
+  CShellWave streamless(nullptr, nullptr);
+  for (const wchar_t* name : {L"nonesuch", L"streamless"}) {
+    DeviceHarness h(L"WAVEIN", loopback.env);
+    h.AddItem(L"streamless", CShellWave::kTypeCode, &streamless);
+    h.SetConstant(L"WI", std::wstring(name));
+    ASSERT_TRUE(h.Prepare()) << h.Error();
+    EXPECT_EQ(h.LogLines(), std::vector<std::wstring>{L"atom WAVEIN, WI names no WAVE item with a stream: " +
+                                                      std::wstring(name) + L" read as no recording"});
+    EXPECT_EQ(h.Output(L"L").GetScalar(), 0.0);
+  }
+}
+
 // A start that fails says why: before preparation, with no sound device to
 // be had (no environment) and with frames the device refuses (below 128).
 TEST_F(DeviceAtoms, FailedStartsSayWhy) {

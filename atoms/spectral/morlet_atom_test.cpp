@@ -180,7 +180,7 @@ TEST_F(MorletAtomTest, RefusedSettings) {
       {"no memory", with([](SParams& p) { p.fb = 1, p.lb = 10000, p.acut = 9000; }), L"", L"",
        L"no memory for the wavelet kernels"},
       {"MAMI negative", SParams{}, L"-1", L"", L"MAMI out of range 0 to inf"},
-      {"MAMX above 1", SParams{}, L"", L"1.5", L"MAMX out of range -inf to 1"},
+      {"MAMX above 1", SParams{}, L"", L"1.5", L"MAMX at most 1"},
       {"MAMX below MAMI", SParams{}, L"0.5", L"0.2", L"MAMX below MAMI"},
   };
   for (const SCase& c : cases) {
