@@ -10,29 +10,20 @@
 #include "platform/ui/clipboard.h"
 #include "shell/core/shell_messages.h"
 
-CDisplayExport::CDisplayExport(QMainWindow& frame, Parts parts, Post post)
-    : m_frame(frame), m_parts(std::move(parts)), m_post(std::move(post)) {}
-
-std::unique_ptr<platform::MetafileWriter> CDisplayExport::CreateMetafile(int mode, platform::Size outputSize) const {
-  return CreateDisplayMetafile(m_parts(), mode, outputSize);
-}
-
-platform::Size CDisplayExport::GetPictureSize() const {
-  const QRect client = m_parts().m_client;
-  return {client.width(), client.height()};
-}
+CDisplayExport::CDisplayExport(QMainWindow& frame, Picture picture, Post post)
+    : m_frame(frame), m_picture(std::move(picture)), m_post(std::move(post)) {}
 
 std::wstring CDisplayExport::GetPrintTitle() const {
   return PrintTitle(m_frame.windowTitle().toStdWString(), std::time(nullptr));
 }
 
 void CDisplayExport::Handle(display_req::SCopyToClipboard& r) {
-  const auto picture = CreateMetafile(r.m_nPictureMode);
+  const auto picture = m_picture(r.m_nPictureMode, {});
   r.m_bResult = picture && platform::WriteClipboardPicture(*picture);
 }
 
 void CDisplayExport::Handle(display_req::SSaveToFile& r) {
-  const auto picture = CreateMetafile(r.m_nPictureMode);
+  const auto picture = m_picture(r.m_nPictureMode, {});
   r.m_bResult = picture && platform::SavePictureFile(*picture, r.m_strPath, r.m_nFormat);
 }
 
@@ -43,7 +34,7 @@ void CDisplayExport::Handle(display_req::SPrint& r) {
 
 void CDisplayExport::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
   const PagePicture picture =
-      RecordedPicture([this, mode](platform::Size output) { return CreateMetafile(mode, output); });
+      RecordedPicture([this, mode](platform::Size output) { return m_picture(mode, output); });
   if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
   else PrintOnSettingsPrinter(GetPrintTitle(), picture);
   m_post(shell_msg::kDeviceStop, 0);

@@ -49,13 +49,3 @@ void DrawDisplayPicture(const SDisplayPictureParts& parts, platform::DrawingCont
     pGraph->Picture().Draw(dc, MapRectProportional(ToRect(place), reference, target), mode);
   }
 }
-
-std::unique_ptr<platform::MetafileWriter> CreateDisplayMetafile(const SDisplayPictureParts& parts, int mode,
-                                                                platform::Size outputSize) {
-  if (parts.m_client.isEmpty()) return nullptr;
-  auto picture = std::make_unique<platform::MetafileWriter>(
-      platform::Size{parts.m_client.width(), parts.m_client.height()}, platform::ScreenTextMeasure());
-  picture->SetOutputSize(outputSize);
-  DrawDisplayPicture(parts, *picture, picture->Bounds(), mode);
-  return picture;
-}

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QRect>
-#include <memory>
 #include <vector>
 
-#include "platform/draw/metafile_writer.h"
+#include "platform/draw/drawing_context.h"
 
 class CSPGraph;
 class QWidget;
@@ -26,8 +25,3 @@ struct SDisplayPictureParts {
 // client area into the target.
 void DrawDisplayPicture(const SDisplayPictureParts& parts, platform::DrawingContext& dc, const platform::Rect& target,
                         int mode);
-
-// The display recorded at its client size, for playing at the output size
-// (empty: the client size too); null for an empty client area.
-std::unique_ptr<platform::MetafileWriter> CreateDisplayMetafile(const SDisplayPictureParts& parts, int mode,
-                                                                platform::Size outputSize = {});

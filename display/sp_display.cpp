@@ -23,6 +23,7 @@
 #include "display/graph_container.h"
 #include "display/sp_graph.h"
 #include "graph/graph_settings.h"
+#include "platform/gdi/metafile_player.h"
 #include "platform/messages/message_box.h"
 #include "platform/ui/graph_surface.h"
 #include "platform/draw/virtual_keys.h"
@@ -120,7 +121,7 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   m_pBars = std::make_unique<CDisplayCommandBars>(frame, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
   m_pFullScreen = std::make_unique<CDisplayFullScreen>(frame);
   m_pExport = std::make_unique<CDisplayExport>(
-      frame, [this] { return PictureParts(); }, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
+      frame, [this](int mode, platform::Size output) { return CreateMetafile(mode, output); }, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
   if (HoldsGraphCells(Type())) {
     m_pContainer = new CSPGraphContainerWnd(&frame, [this](platform::WindowHandle hGraph) { return GraphOf(hGraph); });
     SetFrameCentral(frame, m_pContainer);
@@ -504,7 +505,19 @@ void CSPDisplay::Handle(display_req::SGetClientSize& r) {
   r.m_nHeight = pClient->height();
 }
 
-platform::Size CSPDisplay::GetPictureSize() const { return m_pExport->GetPictureSize(); }
+std::unique_ptr<platform::MetafileWriter> CSPDisplay::CreateMetafile(int mode, platform::Size outputSize) const {
+  const platform::Size size = GetPictureSize();
+  if (size.cx <= 0 || size.cy <= 0) return nullptr;
+  auto picture = std::make_unique<platform::MetafileWriter>(size, platform::ScreenTextMeasure());
+  picture->SetOutputSize(outputSize);
+  DrawPicture(*picture, picture->Bounds(), mode);
+  return picture;
+}
+
+platform::Size CSPDisplay::GetPictureSize() const {
+  const QRect client = PictureParts().m_client;
+  return {client.width(), client.height()};
+}
 
 std::wstring CSPDisplay::GetPrintTitle() const { return m_pExport->GetPrintTitle(); }
 

@@ -65,9 +65,9 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void DrawPicture(platform::DrawingContext& dc, const platform::Rect& target, int mode) const {
     DrawDisplayPicture(PictureParts(), dc, target, mode);
   }
-  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode, platform::Size outputSize = {}) const {
-    return CreateDisplayMetafile(PictureParts(), mode, outputSize);
-  }
+  // Recorded at the client size, for playing at the output size (empty: the
+  // client size too).
+  std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode, platform::Size outputSize = {}) const;
 
   // The item is deleted: hide now, go once the plot workers have ended.
   void End();
