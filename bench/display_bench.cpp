@@ -183,7 +183,7 @@ class GraphWindowOfHour {
     Hour().set.SetView(CCoordinateObject::kX, 0, 3600);  // the whole hour
     m_graph.Create(&display, kWidth, kHeight);
     SSPGraphSettings* pSettings = m_graph.GetEditSettings();
-    pSettings->m_xRange = {0.0, 3600.0, false, {}};
+    pSettings->m_axes[kAxisX].range = {0.0, 3600.0, false, {}};
     pSettings->SetVisibleRange(0, {0.0, 3600.0});
     m_graph.CommitSettings(true);
     m_graph.View().PlotArea(0).AddObject(&Hour().plot, true);

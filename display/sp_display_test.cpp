@@ -795,8 +795,8 @@ class PlotWorkerLife : public DisplayLife {
       CGraphProxy proxy(m_hGraph);
       ASSERT_TRUE(proxy.CreatePlot(0, kWavePlot));
       SSPGraphSettings* pSettings = proxy.GetSettings();
-      pSettings->m_xRange.dMin = 0;
-      pSettings->m_xRange.dMax = kSeconds;
+      pSettings->m_axes[kAxisX].range.dMin = 0;
+      pSettings->m_axes[kAxisX].range.dMax = kSeconds;
       pSettings->SetVisibleRange(0, {0, kSeconds});
       proxy.SetModified();
     });

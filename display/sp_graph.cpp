@@ -182,7 +182,9 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   SSPGraphSettings* pSettings = m_settings.GetSettings();
   if (!pSettings) return;
   const SSPGraphSettings& s = *pSettings;
-  const CGraphData::SRanges ranges{s.m_xRange.dMin, s.m_xRange.dMax, s.m_yRange.dMin, s.m_yRange.dMax};
+  const SAxisRange& x = s.m_axes[kAxisX].range;
+  const SAxisRange& y = s.m_axes[kAxisY].range;
+  const CGraphData::SRanges ranges{x.dMin, x.dMax, y.dMin, y.dMax};
   const SNewPlot plot =
       m_data.CreatePlot(r.m_nType, r.m_strName, m_data.GetInput(r.m_nFirstInput), m_data.GetInput(r.m_nSecondInput),
                         ranges);

@@ -384,8 +384,8 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
     const std::vector<CommandWord> title{{CommandWord::kPlain, L"Level"}, {CommandWord::kPlain, L"of the hour"}};
     proxy.SetTitle(title, false);
     pSettings->m_appearance.m_title.bShown = 1;
-    pSettings->m_strXTitle = L"time";
-    pSettings->m_xRange = {0.0, 3600.0, false, {}};
+    pSettings->m_axes[kAxisX].strTitle = L"time";
+    pSettings->m_axes[kAxisX].range = {0.0, 3600.0, false, {}};
     pSettings->SetVisibleRange(0, {0.0, 3600.0});
     pSettings->m_appearance.m_grid.nMask = 0;
     pSettings->m_appearance.m_frameBack.screen = kBlue;
@@ -437,7 +437,8 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
   const double xMiddle = (s.GetVisibleRange(0).low + s.GetVisibleRange(0).high) / 2;
   const int nDragged = static_cast<int>(pValue->GetElement(0, 0));
-  EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (s.m_xRange.dMax - s.m_xRange.dMin) / 50);
+  const SAxisRange& x = s.m_axes[kAxisX].range;
+  EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (x.dMax - x.dMin) / 50);
   EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
 
   m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, {plot.left + 10, y},
@@ -455,8 +456,8 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
     SSPGraphSettings* pSettings = proxy.GetSettings();
     pSettings->m_nViewMask = mask;
     pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
-    pSettings->m_yRange.dMin = -1;
-    pSettings->m_yRange.dMax = 1;
+    pSettings->m_axes[kAxisY].range.dMin = -1;
+    pSettings->m_axes[kAxisY].range.dMax = 1;
     pSettings->SetVisibleRange(1, {-1, 1});
     proxy.SetModified();
   });
@@ -913,7 +914,7 @@ void SetOverview(CSPGraph& graph, bool on, int cursor1, bool zoom = false) {
     CGraphProxy proxy(graph.GetHandle());
     SSPGraphSettings* pSettings = proxy.GetSettings();
     if (zoom) {
-      const SAxisRange& x = pSettings->m_xRange;
+      const SAxisRange& x = pSettings->m_axes[kAxisX].range;
       pSettings->SetVisibleRange(0, {x.dMin + (x.dMax - x.dMin) / 4, x.dMin + (x.dMax - x.dMin) / 2});
     }
     pSettings->m_bOverview = on;
@@ -974,10 +975,10 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEnd) {
     ASSERT_NE(pParams, nullptr);
     pParams->m_nCount = kRate * kSeconds;
     SSPGraphSettings* pSettings = proxy.GetSettings();
-    pSettings->m_xRange.dMin = 0;
-    pSettings->m_xRange.dMax = kSeconds;
-    pSettings->m_yRange.dMin = -1;
-    pSettings->m_yRange.dMax = 1;
+    pSettings->m_axes[kAxisX].range.dMin = 0;
+    pSettings->m_axes[kAxisX].range.dMax = kSeconds;
+    pSettings->m_axes[kAxisY].range.dMin = -1;
+    pSettings->m_axes[kAxisY].range.dMax = 1;
     pSettings->SetVisibleRange(0, {0, kSeconds});
     pSettings->SetVisibleRange(1, {-1, 1});
     proxy.SetModified();
@@ -1070,7 +1071,7 @@ class GraphZoom : public GraphWindow {
       proxy.AddAxisInputs(2);
       proxy.CreatePlot(0, kXYPlot);
       SSPGraphSettings* pSettings = proxy.GetSettings();
-      pSettings->m_xRange = {0.0, 10.0, false, {}};
+      pSettings->m_axes[kAxisX].range = {0.0, 10.0, false, {}};
       pSettings->SetVisibleRange(0, {0.0, 10.0});
       proxy.SetModified();
     });
@@ -1170,14 +1171,14 @@ TEST_F(GraphZoom, TheOverviewRectangleIsTheZoomEverywhere) {
 // with the overview: the copy reads the new zoom, and its commit keeps it.
 TEST_F(GraphZoom, AZoomOfTheUserOutlivesACopyTakenBefore) {
   ZoomByMacro(m_graph);
-  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).GetSettings()->m_strXTitle = L"time"; });  // no /A
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).GetSettings()->m_axes[kAxisX].strTitle = L"time"; });  // no /A
   // Where the overview ends, it hands the graph its rectangle.
   m_graph.SetViewRanges(3, 7, -1, 1, 0, 10);
   ExpectXShown(3, 7);
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
     const SSPGraphSettings* pSettings = proxy.GetSettings();
-    EXPECT_EQ(pSettings->m_strXTitle, L"time");  // the copy taken before
+    EXPECT_EQ(pSettings->m_axes[kAxisX].strTitle, L"time");  // the copy taken before
     EXPECT_EQ(pSettings->GetVisibleRange(0), (SViewRange{3, 7}));
     proxy.SetModified();
   });
@@ -1196,7 +1197,7 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
   ExpectXShown(2, 5);
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
-    proxy.GetSettings()->m_strXTitle = L"time";  // no range changes
+    proxy.GetSettings()->m_axes[kAxisX].strTitle = L"time";  // no range changes
     proxy.SetModified();
   });
   ExpectXShown(2, 5);
@@ -1208,7 +1209,7 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
     proxy.AddAxisInputs(1);
     SSPGraphSettings* pSettings = proxy.GetSettings();
     proxy.CreatePlot(0, kXYPlot);
-    pSettings->m_xRange = {0.0, 10.0, false, {}};
+    pSettings->m_axes[kAxisX].range = {0.0, 10.0, false, {}};
     pSettings->SetVisibleRange(0, {2.0, 5.0});
     proxy.SetModified();
   });

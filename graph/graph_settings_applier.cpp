@@ -102,15 +102,14 @@ void CGraphSettingsApplier::ApplyTitles() {
   }
   // Turned a quarter, the horizontal axis title names the y axis.
   const bool across = s.m_nRotation == 90 || s.m_nRotation == 270;
-  const std::wstring* texts[] = {across ? &s.m_strYTitle : &s.m_strXTitle,
-                                 across ? &s.m_strXTitle : &s.m_strYTitle, &s.m_strZTitle};
+  const size_t named[] = {across ? kAxisY : kAxisX, across ? kAxisX : kAxisY, kAxisZ};
   for (size_t axis = 0; axis < kAxisCount; ++axis) {
     CText* text = m_target.GetAxisTitle(static_cast<int>(axis));
     if (!text) continue;
     const bool shown = look.m_axes[axis].nTitleSide != 0;
     text->SetVisible(shown);
     if (!shown) continue;  // a hidden title keeps its text and look
-    text->SetText(*texts[axis]);
+    text->SetText(s.m_axes[named[axis]].strTitle);
     text->SetFont(look.m_axisTitles.font);
     text->SetColors(look.m_axisTitles.colors.screen, look.m_axisTitles.colors.print);
   }

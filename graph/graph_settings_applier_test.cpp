@@ -148,8 +148,8 @@ TEST_F(GraphSettingsApplier, TitlesFollowTheRotation) {
   Commit([](SSPGraphSettings& s) {
     s.m_appearance.m_title.bShown = 1;
     s.m_strTitle = L"one line";
-    s.m_strXTitle = L"time";
-    s.m_strYTitle = L"level";
+    s.m_axes[kAxisX].strTitle = L"time";
+    s.m_axes[kAxisY].strTitle = L"level";
     s.m_nRotation = 90;
     s.m_appearance.m_axes[kAxisZ].nTitleSide = 0;
   });
@@ -226,7 +226,7 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
 // view, at every application (a new plot then shows the zoom) and last.
 TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
   Commit([](SSPGraphSettings& s) {
-    s.m_xRange = {0.0, 8.0, false, {}};
+    s.m_axes[kAxisX].range = {0.0, 8.0, false, {}};
     s.SetVisibleRange(0, {2.0, 5.0});
     s.SetVisibleRange(1, {-0.5, 1.0});
   });
@@ -267,7 +267,7 @@ TEST_F(GraphSettingsPlots, ACopyTakenBeforeAZoomCommitsOnlyItsOwnChange) {
   applier.CommitSettings(1);
   SSPGraphSettings* copy = applier.GetEditSettings();
   applier.Zoom(1, {SViewRange{4.0, 8.0}, {}, {}});  // the user, meanwhile
-  copy->m_strXTitle = L"time";
+  copy->m_axes[kAxisX].strTitle = L"time";
   applier.CommitSettings(1);
   EXPECT_FALSE(Settings().TestChanged(kChangedRanges | kChangedZoom, false));
   EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{4.0, 8.0}));

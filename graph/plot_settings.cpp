@@ -5,9 +5,8 @@
 #include "graph/plot_kind.h"
 
 void ApplyFullRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
-  const SAxisRange* ranges[] = {&s.m_xRange, &s.m_yRange, &s.m_zRange};
-  for (int axis = 0; axis < 3; ++axis)
-    object.SetRange(static_cast<uint8_t>(1 << axis), ranges[axis]->dMin, ranges[axis]->dMax);
+  for (size_t axis = 0; axis < kAxisCount; ++axis)
+    object.SetRange(static_cast<uint8_t>(1 << axis), s.m_axes[axis].range.dMin, s.m_axes[axis].range.dMax);
 }
 
 void ApplyFunctionParams(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* function,

@@ -49,8 +49,8 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
     p.Count(0, r.m_nCount);
     double dMin = 0.0, dMax = 0.0;
     if (p.At(2) && ParseNumber(*p.At(1), dMin) && ParseNumber(*p.At(2), dMax) && dMin < dMax) {
-      s.m_zRange.dMin = dMin;
-      s.m_zRange.dMax = dMax;
+      s.m_axes[kAxisZ].range.dMin = dMin;
+      s.m_axes[kAxisZ].range.dMax = dMax;
       s.SetVisibleRange(kAxisZ, {dMin, dMax});
     }
     p.Palette(3, r);
