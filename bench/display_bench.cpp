@@ -334,14 +334,24 @@ BENCHMARK_CAPTURE(BuildColorTableFullHd, Colours256, false)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BuildColorTableFullHd, Gradient, true)->Unit(benchmark::kMillisecond);
 
 // How a zoom reaches the hour's window: straight to the graph's view, as
-// the end of an overview drag gives it to the graph, or as a shell commits
-// XScale /V.
+// the user's overview gives it (the overview switched on, its rectangle
+// moved, switched off), or as a shell commits XScale /V.
 enum class ZoomPath { kView, kOverview, kMacro };
+
+void SetOverview(CSPGraph& graph, bool on) {
+  graph.GetEditSettings()->m_bOverview = on;
+  graph.CommitSettings(true);
+}
 
 void Zoom(CSPGraph& graph, double from, double to, ZoomPath path) {
   switch (path) {
-    case ZoomPath::kView: graph.View().SetView(CCoordinateObject::kX, from, to); return;
-    case ZoomPath::kOverview: graph.SetViewRanges(from, to, -1, 1, 0, 10); return;
+    case ZoomPath::kView: graph.View().SetView({SViewRange{from, to}}); return;
+    case ZoomPath::kOverview: {
+      SetOverview(graph, true);
+      graph.PlotView(0).GetOverviewSegment().SetBounds(from, to, 1, -1);
+      SetOverview(graph, false);
+      return;
+    }
     case ZoomPath::kMacro: {
       SSPGraphSettings* pSettings = graph.GetEditSettings();
       pSettings->SetVisibleRange(0, {from, to});

@@ -816,7 +816,7 @@ class PlotWorkerLife : public DisplayLife {
   }
   // Zooms to five seconds and paints: the plot's worker starts.
   void StartWorker() {
-    m_pGraph->View().SetView(CCoordinateObject::kX, 5, 10);
+    m_pGraph->View().SetView({SViewRange{5, 10}});
     m_pGraph->View().InvalidateRect(m_pGraph->View().GetClientRect());
     m_pGraph->GetSurface()->repaint();
   }

@@ -83,7 +83,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags),
       m_data(GetHandle(), m_view.OwnsRange()),
       m_target({m_view, m_data, m_plotViews, m_settings, m_focus, kActivationColor}),
-      m_settings(m_view.IsZoomable(), m_target, m_view.Zoom()),
+      m_settings(m_target, m_view),
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
       m_popup({[this] { return static_cast<QWidget*>(m_pSurface.get()); }, [this] { m_pPicture->CopyOrPrint(); },
@@ -358,11 +358,6 @@ uint32_t CSPGraph::ShownViews() const {
 void CSPGraph::OnCtrlKeyState(bool down) {
   for (int v = 0; v < kGraphViews; ++v)
     if (ShownViews() >> v & 1) PlotView(v).OnCtrlKeyState(down);
-}
-
-void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) {
-  m_settings.Zoom(CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ,
-                  {SViewRange{xMin, xMax}, SViewRange{yMin, yMax}, SViewRange{zMin, zMax}});
 }
 
 void CSPGraph::OnViewPressed(int view) {

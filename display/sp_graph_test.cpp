@@ -1167,13 +1167,16 @@ TEST_F(GraphZoom, TheOverviewRectangleIsTheZoomEverywhere) {
   ExpectXShown(rect.left, rect.right);
 }
 
-// A shell holds an edit copy it has not committed while the user zooms
-// with the overview: the copy reads the new zoom, and its commit keeps it.
+// A shell holds an edit copy it has not committed while the user moves
+// the overview's rectangle: the command that ends the overview commits the
+// copy, which asks for no zoom of its own, so the rectangle becomes the
+// zoom, and later commits keep it.
 TEST_F(GraphZoom, AZoomOfTheUserOutlivesACopyTakenBefore) {
   ZoomByMacro(m_graph);
+  SetOverview(m_graph, true, 1);
   RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).GetSettings()->m_axes[kAxisX].strTitle = L"time"; });  // no /A
-  // Where the overview ends, it hands the graph its rectangle.
-  m_graph.SetViewRanges(3, 7, -1, 1, 0, 10);
+  m_graph.PlotView(0).GetOverviewSegment().SetBounds(3, 7, 1, -1);  // the user's rectangle
+  SetOverview(m_graph, false, 1);
   ExpectXShown(3, 7);
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
@@ -1183,6 +1186,48 @@ TEST_F(GraphZoom, AZoomOfTheUserOutlivesACopyTakenBefore) {
     proxy.SetModified();
   });
   ExpectXShown(3, 7);
+}
+
+// Objects of two plot areas that note, in one list, each visible range
+// they are given.
+class CZoomProbe : public CGraphObject, public CCoordinateObject {
+ public:
+  struct SGiven {
+    const CZoomProbe* probe;
+    uint8_t axis;
+    double min, max;
+    bool operator==(const SGiven&) const = default;
+  };
+  explicit CZoomProbe(std::vector<SGiven>& log) : CCoordinateObject(true), m_log(log) {}
+  int Draw(platform::DrawingContext&, const platform::Rect&, int) override { return 0; }
+  void SetView(uint8_t mask, double viewMin, double viewMax) override {
+    m_log.push_back({this, mask, viewMin, viewMax});
+    CCoordinateObject::SetView(mask, viewMin, viewMax);
+  }
+
+ private:
+  std::vector<SGiven>& m_log;
+};
+
+// The commit that ends the overview zooms once, to the rectangle the user
+// moved: one walk over the objects, each given every axis once.
+TEST_F(GraphZoom, LeavingTheOverviewZoomsOnce) {
+  ZoomByMacro(m_graph);
+  std::vector<CZoomProbe::SGiven> log;
+  CZoomProbe first(log), second(log);
+  m_graph.View().PlotArea(0).AddObject(&first, true);
+  m_graph.View().PlotArea(1).AddObject(&second, true);
+  SetOverview(m_graph, true, 1);
+  m_graph.PlotView(0).GetOverviewSegment().SetBounds(3, 7, 1, -1);  // the user's rectangle
+  log.clear();
+  SetOverview(m_graph, false, 1);
+  const SViewRange z = m_graph.GetCurrentSettings()->GetVisibleRange(2);
+  std::vector<CZoomProbe::SGiven> once;
+  for (const CZoomProbe* probe : {&first, &second})
+    once.insert(once.end(), {{probe, 1, 3, 7}, {probe, 2, -1, 1}, {probe, 4, z.low, z.high}});
+  EXPECT_EQ(log, once);
+  ExpectXShown(3, 7);
+  for (int v : {0, 1}) m_graph.View().PlotArea(v).RemoveObject(v == 0 ? &first : &second, false);
 }
 
 // A plot made after a zoom shows it, whether the zoom was committed before

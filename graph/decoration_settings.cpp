@@ -168,8 +168,8 @@ void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
   SetMarkRanges(s, markers);  // markers are never turned nor mirrored
 }
 
-void ApplyRangeMode(const SSPGraphSettings& s, IPlotView& view) {
-  if (Gate(s, kChangedViewLook)) view.GetCoordinates().SetRangeMode(s.m_bOverview ? 1 : 0);
+CGraphZoom::Ranges ApplyOverview(const SSPGraphSettings& s, IPlotView& view) {
+  return Gate(s, kChangedViewLook) ? view.SwitchOverview(s.m_bOverview) : CGraphZoom::Ranges{};
 }
 
 void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
