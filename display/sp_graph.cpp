@@ -196,13 +196,9 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   // The plot starts with the graph's full ranges, shown at the view's zoom.
   CFunction& function = *m_data.FindFunction(r.m_strName);
   CDataSet& set = *m_data.FindDataSet(r.m_strName);
-  function.SetRotation(s.m_nRotation);
-  function.SetMirror(s.m_nMirror);
-  for (CCoordinateObject* pObject : {static_cast<CCoordinateObject*>(&function), static_cast<CCoordinateObject*>(&set)}) {
-    ApplyFullRanges(s, *pObject);
-    pObject->SetRangeMode(s.m_bOverview ? 1 : 0);
-    m_view.ShowInView(*pObject);
-  }
+  ApplyPlotGeometry(s, &function, &set);
+  m_view.ShowInView(function);
+  m_view.ShowInView(set);
   m_feed.ReadUnlinkedInputsOf(set, nullptr);
 }
 

@@ -16,7 +16,6 @@ struct SAxisRange {
   double dMin = 0.0, dMax = 0.0;
   bool bInverted = false;  // z: only where the z labels stand
   std::wstring strFormat;  // printf format of the tick labels
-  bool operator==(const SAxisRange&) const = default;
 };
 
 // What a graph's settings hold of one axis besides its look: its title and

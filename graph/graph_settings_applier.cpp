@@ -190,12 +190,11 @@ void CGraphSettingsApplier::ApplyPlots() {
     IPlotView* plot = m_target.GetViewObjects(view - 1).plot;
     if (!plot) continue;
     // Pictures lie beneath the curves.
-    const int32_t type = record->GetType();
-    const CPlotKind* kind = FindPlotKind(type);
+    const CPlotKind* kind = FindPlotKind(record->GetType());
     plot->AddObject(function, !(kind && kind->IsPicture()));
     function->SetVisible(true);
-    if (type == kSpectrogramPlot) m_spectrogram[view - 1] = true;
-    if (type == kWaterfallPlot) m_waterfall[view - 1] = true;
+    if (kind && kind->PaintsDirect()) m_spectrogram[view - 1] = true;
+    if (kind && kind->NeedsWaterfallLayout()) m_waterfall[view - 1] = true;
   }
 }
 

@@ -39,8 +39,10 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
     auto function = std::make_unique<CSpectrogram>(name, set.get(), 0, palette.get(), 0, ownRange);
     return {std::move(set), std::move(function), std::move(palette), 2};
   }
+  bool ReadsXInput() const override { return true; }
   bool LookFollowsRanges() const override { return true; }
   bool IsPicture() const override { return true; }
+  bool PaintsDirect() const override { return true; }
   bool TakesUnlinkedValues() const override { return true; }
   bool ShowsWhileRecording() const override { return true; }
 
@@ -118,7 +120,9 @@ class CWaterfallPlotKind final : public TPlotKind<SSPWaterfallParams, C3DSpectro
                                                      false, line, C3DSpectrogram::Colors{}, ownRange);
     return {std::move(set), std::move(function), nullptr, 2};
   }
+  bool ReadsXInput() const override { return true; }
   bool IsPicture() const override { return true; }
+  bool NeedsWaterfallLayout() const override { return true; }
   bool TakesUnlinkedValues() const override { return true; }
 
  protected:
