@@ -1197,6 +1197,9 @@ class CZoomProbe : public CGraphObject, public CCoordinateObject {
     uint8_t axis;
     double min, max;
     bool operator==(const SGiven&) const = default;
+    friend void PrintTo(const SGiven& given, std::ostream* os) {
+      *os << given.probe << " axis " << int(given.axis) << ": " << given.min << ".." << given.max;
+    }
   };
   explicit CZoomProbe(std::vector<SGiven>& log) : CCoordinateObject(true), m_log(log) {}
   int Draw(platform::DrawingContext&, const platform::Rect&, int) override { return 0; }

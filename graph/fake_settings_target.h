@@ -114,7 +114,7 @@ struct FakeViewObjects {
 // The graph's view is a real one: the coordinates of view 1's plot record
 // what each zoom hands the objects.
 struct FakeGraph : IGraphSettingsTarget {
-  explicit FakeGraph(uint32_t creationFlags = 0) : view(creationFlags) {
+  FakeGraph() {
     view.AttachPlotCoordinates(0, &views[0].plot.coordinates);
     views[0].plot.coordinates.given.clear();
   }

@@ -273,6 +273,23 @@ TEST_F(GraphSettingsPlots, ACopyTakenBeforeAZoomCommitsOnlyItsOwnChange) {
   EXPECT_EQ(graph.xBottom.GetFormat(), L"%0.1f");
 }
 
+// A view that leaves the overview hands over the rectangle the user moved:
+// its x and y are the zoom, over what the record asks for, and z stays as
+// asked, all in one walk over the objects.
+TEST_F(GraphSettingsPlots, TheRectangleOfAnOverviewLeftIsTheZoom) {
+  Commit([](SSPGraphSettings& s) { s.m_bOverview = true; });
+  graph.views[1].plot.overviewZoom = {SViewRange{3.0, 4.0}, SViewRange{-0.5, 0.5}, std::nullopt};
+  graph.Visible().clear();
+  Commit([](SSPGraphSettings& s) {
+    s.m_bOverview = false;
+    s.SetVisibleRange(0, {1.0, 2.0});
+    s.SetVisibleRange(2, {2.0, 8.0});
+  });
+  EXPECT_EQ(graph.Visible(), (std::vector<SVisible>{{1, 3.0, 4.0}, {2, -0.5, 0.5}, {4, 2.0, 8.0}}));
+  EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{3.0, 4.0}));
+  EXPECT_EQ(graph.views[1].plot.coordinates.GetRangeMode(), 0);
+}
+
 TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {
   Commit([](SSPGraphSettings& s) {
     s.m_functions[0]->m_nView = 0;
