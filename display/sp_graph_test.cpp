@@ -1233,6 +1233,18 @@ TEST_F(GraphZoom, LeavingTheOverviewZoomsOnce) {
   for (int v : {0, 1}) m_graph.View().PlotArea(v).RemoveObject(v == 0 ? &first : &second, false);
 }
 
+// A cursor left outside the zoom that an overview ends with comes back a
+// sixteenth inside it in every view, not only in the view that left the
+// overview first.
+TEST_F(GraphZoom, EveryViewsCursorsComeIntoTheZoomAnOverviewEndsWith) {
+  ZoomByMacro(m_graph);
+  m_graph.Marks().MoveCursor(1, 2.5, 0, 0);
+  SetOverview(m_graph, true, 1);
+  m_graph.PlotView(0).GetOverviewSegment().SetBounds(3, 7, 1, -1);  // the user's rectangle
+  SetOverview(m_graph, false, 1);
+  for (int v : {0, 1}) EXPECT_DOUBLE_EQ(m_graph.PlotView(v).GetCursorPair().First().GetX(), 3.25) << v;
+}
+
 // A plot made after a zoom shows it, whether the zoom was committed before
 // the plot was made or comes with the plot's own commit, and it keeps
 // showing it when later settings add the plots to their views again.
