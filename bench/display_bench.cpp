@@ -184,7 +184,7 @@ class GraphWindowOfHour {
     Hour().set.SetView(CCoordinateObject::kX, 0, 3600);  // the whole hour
     m_graph.Create(&display, kWidth, kHeight);
     SSPGraphSettings* pSettings = m_graph.GetEditSettings();
-    pSettings->m_xRange = {0.0, 3600.0, false, {}};
+    pSettings->m_axes[kAxisX].range = {0.0, 3600.0, false, {}};
     pSettings->SetVisibleRange(0, {0.0, 3600.0});
     m_graph.CommitSettings(true);
     m_graph.View().PlotArea(0).AddObject(&Hour().plot, true);
@@ -361,14 +361,24 @@ BENCHMARK_CAPTURE(BuildColorTableFullHd, Colours256, false)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BuildColorTableFullHd, Gradient, true)->Unit(benchmark::kMillisecond);
 
 // How a zoom reaches the hour's window: straight to the graph's view, as
-// the end of an overview drag gives it to the graph, or as a shell commits
-// XScale /V.
+// the user's overview gives it (the overview switched on, its rectangle
+// moved, switched off), or as a shell commits XScale /V.
 enum class ZoomPath { kView, kOverview, kMacro };
+
+void SetOverview(CSPGraph& graph, bool on) {
+  graph.GetEditSettings()->m_bOverview = on;
+  graph.CommitSettings(true);
+}
 
 void Zoom(CSPGraph& graph, double from, double to, ZoomPath path) {
   switch (path) {
-    case ZoomPath::kView: graph.View().SetView(CCoordinateObject::kX, from, to); return;
-    case ZoomPath::kOverview: graph.SetViewRanges(from, to, -1, 1, 0, 10); return;
+    case ZoomPath::kView: graph.View().SetView({SViewRange{from, to}}); return;
+    case ZoomPath::kOverview: {
+      SetOverview(graph, true);
+      graph.PlotView(0).GetOverviewSegment().SetBounds(from, to, 1, -1);
+      SetOverview(graph, false);
+      return;
+    }
     case ZoomPath::kMacro: {
       SSPGraphSettings* pSettings = graph.GetEditSettings();
       pSettings->SetVisibleRange(0, {from, to});

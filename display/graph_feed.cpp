@@ -27,35 +27,37 @@ void CGraphFeed::OnNews(const SInputNews& news) {
   }
 }
 
+template <typename F>
+void CGraphFeed::ForPlotsFedBy(CGraphInputPort& input, F&& f) {
+  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
+  SSPGraphSettings* pSettings = m_settings.GetSettings();
+  if (!pSets || !pSettings) return;
+  for (CDataSet* pSet : *pSets)
+    if (SSPFunctionParams* pParams = pSettings->FindFunctionParams(pSet->GetName())) f(*pSet, *pParams);
+}
+
 SPlotFeed CGraphFeed::Feed(CDataSet& set, const SSPFunctionParams& params, CGraphInputPort& input) const {
   return {set,          m_data.FindFunction(set.GetName()), params, *m_settings.GetSettings(), m_view,
           FeedViewIndex(params), input.Source(), input.m_bLengthPending};
 }
 
 void CGraphFeed::OnLinkAttached(CGraphInputPort& input) {
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_settings.GetSettings()) return;
-  for (CDataSet* pSet : *pSets) {
-    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-    if (!pParams) break;
-    pSet->SetReadMode(false);
-    if (const CPlotKind* pKind = FindPlotKind(pParams->GetType())) pKind->OnLinked(Feed(*pSet, *pParams, input));
-  }
+  ForPlotsFedBy(input, [&](CDataSet& set, const SSPFunctionParams& params) {
+    set.SetReadMode(false);
+    if (const CPlotKind* pKind = FindPlotKind(params.GetType())) pKind->OnLinked(Feed(set, params, input));
+  });
 }
 
 void CGraphFeed::OnLinkDetached(CGraphInputPort& input) {
   input.m_bLengthPending = false;
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_settings.GetSettings()) return;
-  for (CDataSet* pSet : *pSets) {
-    SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-    if (!pParams) break;
-    pSet->SetReadMode(true);
-    if (const CPlotKind* pKind = FindPlotKind(pParams->GetType())) pKind->OnUnlinked(Feed(*pSet, *pParams, input));
-    const int nView = FeedViewIndex(*pParams);
-    if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!pParams->m_bActive);
-    m_hooks.dataSetLoaded(pSet->GetName());
-  }
+  if (!m_data.DataSetsFedBy(&input) || !m_settings.GetSettings()) return;
+  ForPlotsFedBy(input, [&](CDataSet& set, const SSPFunctionParams& params) {
+    set.SetReadMode(true);
+    if (const CPlotKind* pKind = FindPlotKind(params.GetType())) pKind->OnUnlinked(Feed(set, params, input));
+    const int nView = FeedViewIndex(params);
+    if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(!params.m_bActive);
+    m_hooks.dataSetLoaded(set.GetName());
+  });
   m_hooks.showWaiting(false);
 }
 
@@ -64,20 +66,17 @@ void CGraphFeed::OnHandedOver(CGraphInputPort& input) {
   if (!port.HasSyncLink()) return;
   const CShellData* pValue = port.GetData();
   input.Source().Show(pValue);
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (pValue && pSets && m_settings.GetSettings()) {
-    for (CDataSet* pSet : *pSets) {
-      SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-      if (!pParams) break;
-      const CPlotKind* pKind = FindPlotKind(pParams->GetType());
-      if (!pKind) continue;
-      if (input.m_bLengthPending) pKind->OnFirstDelivery(*pSet, pValue->GetRows());
+  if (pValue) {
+    ForPlotsFedBy(input, [&](CDataSet& set, const SSPFunctionParams& params) {
+      const CPlotKind* pKind = FindPlotKind(params.GetType());
+      if (!pKind) return;
+      if (input.m_bLengthPending) pKind->OnFirstDelivery(set, pValue->GetRows());
       // A new length may have cleared the other coordinate: read again when
       // that one arrives without a link.
-      if (!pSet->Consume(input.Source()) && !(pKind->RereadsUnlinkedValues() && ReadUnlinkedInputsOf(*pSet, &input)))
-        continue;
-      const int nView = FeedViewIndex(*pParams);
-      if (pParams->m_bActive) {
+      if (!set.Consume(input.Source()) && !(pKind->RereadsUnlinkedValues() && ReadUnlinkedInputsOf(set, &input)))
+        return;
+      const int nView = FeedViewIndex(params);
+      if (params.m_bActive) {
         if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(false);
       } else if (pKind->ShowsWhileRecording()) {
         if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
@@ -85,7 +84,7 @@ void CGraphFeed::OnHandedOver(CGraphInputPort& input) {
         // A recording shows at its end: until the link goes, the user waits.
         m_hooks.showWaiting(true);
       }
-    }
+    });
   }
   input.m_bLengthPending = false;
   input.Source().Show(nullptr);
@@ -94,23 +93,21 @@ void CGraphFeed::OnHandedOver(CGraphInputPort& input) {
 
 bool CGraphFeed::ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly) {
   CSPIn& port = input.Port();
-  const std::vector<CDataSet*>* pSets = m_data.DataSetsFedBy(&input);
-  if (!pSets || !m_settings.GetSettings() || port.HasSyncLink()) return false;
+  if (!m_data.DataSetsFedBy(&input) || !m_settings.GetSettings() || port.HasSyncLink()) return false;
   const CShellData* pValue = port.LockSource();
   if (!pValue) return false;
   input.Source().Show(pValue);
   bool bCompleted = false;
-  for (CDataSet* pSet : *pSets) {
-    const SSPFunctionParams* pParams = m_settings.GetSettings()->FindFunctionParams(pSet->GetName());
-    if ((pOnly && pSet != pOnly) || !pParams) continue;
+  ForPlotsFedBy(input, [&](CDataSet& set, const SSPFunctionParams& params) {
+    if (pOnly && &set != pOnly) return;
     // Only plots over two inputs take such values: their x values or axis.
-    const CPlotKind* pKind = FindPlotKind(pParams->GetType());
-    if (!pKind || !pKind->TakesUnlinkedValues()) continue;
-    bCompleted |= pSet->Consume(input.Source());
+    const CPlotKind* pKind = FindPlotKind(params.GetType());
+    if (!pKind || !pKind->TakesUnlinkedValues()) return;
+    bCompleted |= set.Consume(input.Source());
     // A new axis or new x values change the picture even while the set waits.
-    const int nView = FeedViewIndex(*pParams);
+    const int nView = FeedViewIndex(params);
     if (nView >= 0) m_view.PlotArea(nView).SafeInvalidate(true);
-  }
+  });
   input.Source().Show(nullptr);
   port.UnlockSource(true);
   return bCompleted;

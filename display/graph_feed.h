@@ -43,6 +43,10 @@ class CGraphFeed {
   SPlotFeed Feed(CDataSet& set, const SSPFunctionParams& params, CGraphInputPort& input) const;
   // The same for one input into the data sets it feeds, or into pOnly alone.
   bool ReadUnlinkedInput(CGraphInputPort& input, const CDataSet* pOnly);
+  // Calls f(set, params) for each data set the input feeds, in order, with
+  // its plot's record; a set without one is left out.
+  template <typename F>
+  void ForPlotsFedBy(CGraphInputPort& input, F&& f);
 
   CGraphData& m_data;
   CGraphView& m_view;

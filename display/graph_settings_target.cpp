@@ -105,7 +105,3 @@ std::span<CFunction* const> CGraphSettingsTarget::GetFunctions() { return m_part
 int CGraphSettingsTarget::GetActiveView() const { return m_parts.focus.GetActiveView(); }
 
 void CGraphSettingsTarget::InvalidateGraph(bool) { m_parts.view.InvalidateRect(m_parts.view.GetClientRect()); }
-
-void CGraphSettingsTarget::SetVisibleRange(uint8_t axis, double min, double max) {
-  m_parts.view.SetView(axis, min, max);
-}

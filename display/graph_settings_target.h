@@ -38,7 +38,6 @@ class CGraphSettingsTarget : public IGraphSettingsTarget {
   int GetActiveView() const override;
   platform::Color GetActivationColor() const override { return m_parts.activationColor; }
   void InvalidateGraph(bool erase) override;
-  void SetVisibleRange(uint8_t axis, double min, double max) override;
   void RecalcLayout() override;
   void FocusDisplay() override {}
 

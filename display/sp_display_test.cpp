@@ -795,8 +795,8 @@ class PlotWorkerLife : public DisplayLife {
       CGraphProxy proxy(m_hGraph);
       ASSERT_TRUE(proxy.CreatePlot(0, kWavePlot));
       SSPGraphSettings* pSettings = proxy.GetSettings();
-      pSettings->m_xRange.dMin = 0;
-      pSettings->m_xRange.dMax = kSeconds;
+      pSettings->m_axes[kAxisX].range.dMin = 0;
+      pSettings->m_axes[kAxisX].range.dMax = kSeconds;
       pSettings->SetVisibleRange(0, {0, kSeconds});
       proxy.SetModified();
     });
@@ -816,7 +816,7 @@ class PlotWorkerLife : public DisplayLife {
   }
   // Zooms to five seconds and paints: the plot's worker starts.
   void StartWorker() {
-    m_pGraph->View().SetView(CCoordinateObject::kX, 5, 10);
+    m_pGraph->View().SetView({SViewRange{5, 10}});
     m_pGraph->View().InvalidateRect(m_pGraph->View().GetClientRect());
     m_pGraph->GetSurface()->repaint();
   }

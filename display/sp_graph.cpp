@@ -83,7 +83,7 @@ CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags),
       m_data(GetHandle(), m_view.OwnsRange()),
       m_target({m_view, m_data, m_plotViews, m_settings, m_focus, kActivationColor}),
-      m_settings(m_view.IsZoomable(), m_target, m_view.Zoom()),
+      m_settings(m_target, m_view),
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
       m_popup({[this] { return static_cast<QWidget*>(m_pSurface.get()); }, [this] { m_pPicture->CopyOrPrint(); },
@@ -182,7 +182,9 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   SSPGraphSettings* pSettings = m_settings.GetSettings();
   if (!pSettings) return;
   const SSPGraphSettings& s = *pSettings;
-  const CGraphData::SRanges ranges{s.m_xRange.dMin, s.m_xRange.dMax, s.m_yRange.dMin, s.m_yRange.dMax};
+  const SAxisRange& x = s.m_axes[kAxisX].range;
+  const SAxisRange& y = s.m_axes[kAxisY].range;
+  const CGraphData::SRanges ranges{x.dMin, x.dMax, y.dMin, y.dMax};
   const SNewPlot plot =
       m_data.CreatePlot(r.m_nType, r.m_strName, m_data.GetInput(r.m_nFirstInput), m_data.GetInput(r.m_nSecondInput),
                         ranges);
@@ -194,13 +196,9 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   // The plot starts with the graph's full ranges, shown at the view's zoom.
   CFunction& function = *m_data.FindFunction(r.m_strName);
   CDataSet& set = *m_data.FindDataSet(r.m_strName);
-  function.SetRotation(s.m_nRotation);
-  function.SetMirror(s.m_nMirror);
-  for (CCoordinateObject* pObject : {static_cast<CCoordinateObject*>(&function), static_cast<CCoordinateObject*>(&set)}) {
-    ApplyFullRanges(s, *pObject);
-    pObject->SetRangeMode(s.m_bOverview ? 1 : 0);
-    m_view.ShowInView(*pObject);
-  }
+  ApplyPlotGeometry(s, &function, &set);
+  m_view.ShowInView(function);
+  m_view.ShowInView(set);
   m_feed.ReadUnlinkedInputsOf(set, nullptr);
 }
 
@@ -356,11 +354,6 @@ uint32_t CSPGraph::ShownViews() const {
 void CSPGraph::OnCtrlKeyState(bool down) {
   for (int v = 0; v < kGraphViews; ++v)
     if (ShownViews() >> v & 1) PlotView(v).OnCtrlKeyState(down);
-}
-
-void CSPGraph::SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) {
-  m_settings.Zoom(CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ,
-                  {SViewRange{xMin, xMax}, SViewRange{yMin, yMax}, SViewRange{zMin, zMax}});
 }
 
 void CSPGraph::OnViewPressed(int view) {

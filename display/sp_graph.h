@@ -61,8 +61,6 @@ class CSPGraph : public platform::Window,
   CGraphViewFocus& Focus() { return m_focus; }
   // Ctrl went down or up: every shown view updates its pointer.
   void OnCtrlKeyState(bool down);
-  // A zoom of every axis (the overview's): see CGraphSettingsApplier::Zoom.
-  void SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) override;
 
   // The cursors, play cursor and marks that macros place.
   CGraphMarks& Marks() { return *m_pMarks; }

@@ -384,8 +384,8 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
     const std::vector<CommandWord> title{{CommandWord::kPlain, L"Level"}, {CommandWord::kPlain, L"of the hour"}};
     proxy.SetTitle(title, false);
     pSettings->m_appearance.m_title.bShown = 1;
-    pSettings->m_strXTitle = L"time";
-    pSettings->m_xRange = {0.0, 3600.0, false, {}};
+    pSettings->m_axes[kAxisX].strTitle = L"time";
+    pSettings->m_axes[kAxisX].range = {0.0, 3600.0, false, {}};
     pSettings->SetVisibleRange(0, {0.0, 3600.0});
     pSettings->m_appearance.m_grid.nMask = 0;
     pSettings->m_appearance.m_frameBack.screen = kBlue;
@@ -437,7 +437,8 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
   const double xMiddle = (s.GetVisibleRange(0).low + s.GetVisibleRange(0).high) / 2;
   const int nDragged = static_cast<int>(pValue->GetElement(0, 0));
-  EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (s.m_xRange.dMax - s.m_xRange.dMin) / 50);
+  const SAxisRange& x = s.m_axes[kAxisX].range;
+  EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (x.dMax - x.dMin) / 50);
   EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
 
   // A Ctrl or Shift click reads the plot's own coordinates: a tenth into
@@ -464,8 +465,8 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
     SSPGraphSettings* pSettings = proxy.GetSettings();
     pSettings->m_nViewMask = mask;
     pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
-    pSettings->m_yRange.dMin = -1;
-    pSettings->m_yRange.dMax = 1;
+    pSettings->m_axes[kAxisY].range.dMin = -1;
+    pSettings->m_axes[kAxisY].range.dMax = 1;
     pSettings->SetVisibleRange(1, {-1, 1});
     proxy.SetModified();
   });
@@ -922,7 +923,7 @@ void SetOverview(CSPGraph& graph, bool on, int cursor1, bool zoom = false) {
     CGraphProxy proxy(graph.GetHandle());
     SSPGraphSettings* pSettings = proxy.GetSettings();
     if (zoom) {
-      const SAxisRange& x = pSettings->m_xRange;
+      const SAxisRange& x = pSettings->m_axes[kAxisX].range;
       pSettings->SetVisibleRange(0, {x.dMin + (x.dMax - x.dMin) / 4, x.dMin + (x.dMax - x.dMin) / 2});
     }
     pSettings->m_bOverview = on;
@@ -986,10 +987,10 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEndAndPicturedAtItsOwnC
     ASSERT_NE(pParams, nullptr);
     pParams->m_nCount = kRate * kSeconds;
     SSPGraphSettings* pSettings = proxy.GetSettings();
-    pSettings->m_xRange.dMin = 0;
-    pSettings->m_xRange.dMax = kSeconds;
-    pSettings->m_yRange.dMin = -1;
-    pSettings->m_yRange.dMax = 1;
+    pSettings->m_axes[kAxisX].range.dMin = 0;
+    pSettings->m_axes[kAxisX].range.dMax = kSeconds;
+    pSettings->m_axes[kAxisY].range.dMin = -1;
+    pSettings->m_axes[kAxisY].range.dMax = 1;
     pSettings->SetVisibleRange(0, {0, kSeconds});
     pSettings->SetVisibleRange(1, {-1, 1});
     proxy.SetModified();
@@ -1089,7 +1090,7 @@ class GraphZoom : public GraphWindow {
       proxy.AddAxisInputs(2);
       proxy.CreatePlot(0, kXYPlot);
       SSPGraphSettings* pSettings = proxy.GetSettings();
-      pSettings->m_xRange = {0.0, 10.0, false, {}};
+      pSettings->m_axes[kAxisX].range = {0.0, 10.0, false, {}};
       pSettings->SetVisibleRange(0, {0.0, 10.0});
       proxy.SetModified();
     });
@@ -1185,22 +1186,82 @@ TEST_F(GraphZoom, TheOverviewRectangleIsTheZoomEverywhere) {
   ExpectXShown(rect.left, rect.right);
 }
 
-// A shell holds an edit copy it has not committed while the user zooms
-// with the overview: the copy reads the new zoom, and its commit keeps it.
+// A shell holds an edit copy it has not committed while the user moves
+// the overview's rectangle: the command that ends the overview commits the
+// copy, which asks for no zoom of its own, so the rectangle becomes the
+// zoom, and later commits keep it.
 TEST_F(GraphZoom, AZoomOfTheUserOutlivesACopyTakenBefore) {
   ZoomByMacro(m_graph);
-  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).GetSettings()->m_strXTitle = L"time"; });  // no /A
-  // Where the overview ends, it hands the graph its rectangle.
-  m_graph.SetViewRanges(3, 7, -1, 1, 0, 10);
+  SetOverview(m_graph, true, 1);
+  RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).GetSettings()->m_axes[kAxisX].strTitle = L"time"; });  // no /A
+  m_graph.PlotView(0).GetOverviewSegment().SetBounds(3, 7, 1, -1);  // the user's rectangle
+  SetOverview(m_graph, false, 1);
   ExpectXShown(3, 7);
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
     const SSPGraphSettings* pSettings = proxy.GetSettings();
-    EXPECT_EQ(pSettings->m_strXTitle, L"time");  // the copy taken before
+    EXPECT_EQ(pSettings->m_axes[kAxisX].strTitle, L"time");  // the copy taken before
     EXPECT_EQ(pSettings->GetVisibleRange(0), (SViewRange{3, 7}));
     proxy.SetModified();
   });
   ExpectXShown(3, 7);
+}
+
+// Objects of two plot areas that note, in one list, each visible range
+// they are given.
+class CZoomProbe : public CGraphObject, public CCoordinateObject {
+ public:
+  struct SGiven {
+    const CZoomProbe* probe;
+    uint8_t axis;
+    double min, max;
+    bool operator==(const SGiven&) const = default;
+    friend void PrintTo(const SGiven& given, std::ostream* os) {
+      *os << given.probe << " axis " << int(given.axis) << ": " << given.min << ".." << given.max;
+    }
+  };
+  explicit CZoomProbe(std::vector<SGiven>& log) : CCoordinateObject(true), m_log(log) {}
+  int Draw(platform::DrawingContext&, const platform::Rect&, int) override { return 0; }
+  void SetView(uint8_t mask, double viewMin, double viewMax) override {
+    m_log.push_back({this, mask, viewMin, viewMax});
+    CCoordinateObject::SetView(mask, viewMin, viewMax);
+  }
+
+ private:
+  std::vector<SGiven>& m_log;
+};
+
+// The commit that ends the overview zooms once, to the rectangle the user
+// moved: one walk over the objects, each given every axis once.
+TEST_F(GraphZoom, LeavingTheOverviewZoomsOnce) {
+  ZoomByMacro(m_graph);
+  std::vector<CZoomProbe::SGiven> log;
+  CZoomProbe first(log), second(log);
+  m_graph.View().PlotArea(0).AddObject(&first, true);
+  m_graph.View().PlotArea(1).AddObject(&second, true);
+  SetOverview(m_graph, true, 1);
+  m_graph.PlotView(0).GetOverviewSegment().SetBounds(3, 7, 1, -1);  // the user's rectangle
+  log.clear();
+  SetOverview(m_graph, false, 1);
+  const SViewRange z = m_graph.GetCurrentSettings()->GetVisibleRange(2);
+  std::vector<CZoomProbe::SGiven> once;
+  for (const CZoomProbe* probe : {&first, &second})
+    once.insert(once.end(), {{probe, 1, 3, 7}, {probe, 2, -1, 1}, {probe, 4, z.low, z.high}});
+  EXPECT_EQ(log, once);
+  ExpectXShown(3, 7);
+  for (int v : {0, 1}) m_graph.View().PlotArea(v).RemoveObject(v == 0 ? &first : &second, false);
+}
+
+// A cursor left outside the zoom that an overview ends with comes back a
+// sixteenth inside it in every view, not only in the view that left the
+// overview first.
+TEST_F(GraphZoom, EveryViewsCursorsComeIntoTheZoomAnOverviewEndsWith) {
+  ZoomByMacro(m_graph);
+  m_graph.Marks().MoveCursor(1, 2.5, 0, 0);
+  SetOverview(m_graph, true, 1);
+  m_graph.PlotView(0).GetOverviewSegment().SetBounds(3, 7, 1, -1);  // the user's rectangle
+  SetOverview(m_graph, false, 1);
+  for (int v : {0, 1}) EXPECT_DOUBLE_EQ(m_graph.PlotView(v).GetCursorPair().First().GetX(), 3.25) << v;
 }
 
 // A plot made after a zoom shows it, whether the zoom was committed before
@@ -1215,7 +1276,7 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
   ExpectXShown(2, 5);
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
-    proxy.GetSettings()->m_strXTitle = L"time";  // no range changes
+    proxy.GetSettings()->m_axes[kAxisX].strTitle = L"time";  // no range changes
     proxy.SetModified();
   });
   ExpectXShown(2, 5);
@@ -1227,7 +1288,7 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
     proxy.AddAxisInputs(1);
     SSPGraphSettings* pSettings = proxy.GetSettings();
     proxy.CreatePlot(0, kXYPlot);
-    pSettings->m_xRange = {0.0, 10.0, false, {}};
+    pSettings->m_axes[kAxisX].range = {0.0, 10.0, false, {}};
     pSettings->SetVisibleRange(0, {2.0, 5.0});
     proxy.SetModified();
   });

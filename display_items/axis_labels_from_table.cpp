@@ -34,12 +34,9 @@ std::wstring ValueText(double value) {
   return n < 0 ? std::wstring() : std::wstring(text, static_cast<size_t>(n));
 }
 
-struct STargets {
-  SAxisLabels* pLabels;
-  STickValues* pLists[kKinds];  // by kind; the label slot unused
-};
-
-bool LoadAxis(const CShellTable* pTable, const STargets& targets, double low, double high) {
+// The z axis has no grid lines.
+bool LoadAxis(const CShellTable* pTable, SAxisSettings& axis, bool bGrid) {
+  const double low = axis.range.dMin, high = axis.range.dMax;
   std::vector<double> values[kKinds];
   std::vector<std::wstring> texts;
   std::wstring text;
@@ -54,33 +51,26 @@ bool LoadAxis(const CShellTable* pTable, const STargets& targets, double low, do
     if (!pTable->GetCellText(row, 2, text) || text.empty()) text = ValueText(value);
     texts.push_back(text);
   }
-  targets.pLabels->SetUserLabels(low, high, texts, values[kLabel]);
+  axis.labels.SetUserLabels(low, high, texts, values[kLabel]);
+  STickValues* lists[kKinds] = {nullptr, &axis.majorTicks, &axis.minorTicks, bGrid ? &axis.majorGrid : nullptr,
+                                bGrid ? &axis.minorGrid : nullptr};
   for (int kind = kMajorTick; kind < kKinds; ++kind)
-    if (targets.pLists[kind]) targets.pLists[kind]->SetValues(low, high, values[kind]);
+    if (lists[kind]) lists[kind]->SetValues(low, high, values[kind]);
   return true;
 }
 
 }  // namespace
 
 bool SetXAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable) {
-  if (!pSettings || !pTable) return false;
-  SSPGraphSettings& s = *pSettings;
-  return LoadAxis(pTable, {&s.m_xLabels, {nullptr, &s.m_xMajorTicks, &s.m_xMinorTicks, &s.m_xMajorGrid, &s.m_xMinorGrid}},
-                  s.m_xRange.dMin, s.m_xRange.dMax);
+  return pSettings && pTable && LoadAxis(pTable, pSettings->m_axes[kAxisX], true);
 }
 
 bool SetYAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable) {
-  if (!pSettings || !pTable) return false;
-  SSPGraphSettings& s = *pSettings;
-  return LoadAxis(pTable, {&s.m_yLabels, {nullptr, &s.m_yMajorTicks, &s.m_yMinorTicks, &s.m_yMajorGrid, &s.m_yMinorGrid}},
-                  s.m_yRange.dMin, s.m_yRange.dMax);
+  return pSettings && pTable && LoadAxis(pTable, pSettings->m_axes[kAxisY], true);
 }
 
 bool SetZAxisLabelsFromTable(SSPGraphSettings* pSettings, const CShellTable* pTable) {
-  if (!pSettings || !pTable) return false;
-  SSPGraphSettings& s = *pSettings;
-  return LoadAxis(pTable, {&s.m_zLabels, {nullptr, &s.m_zMajorTicks, &s.m_zMinorTicks, nullptr, nullptr}},
-                  s.m_zRange.dMin, s.m_zRange.dMax);
+  return pSettings && pTable && LoadAxis(pTable, pSettings->m_axes[kAxisZ], false);
 }
 
 std::span<const wchar_t* const> AxisLabelKindWords() { return ListWords(kKindWords); }

@@ -11,8 +11,8 @@ class AxisLabelsFromTable : public testing::Test {
  protected:
   AxisLabelsFromTable() : m_table(MakeTable({{kFieldNum, L"value"}, {kFieldString, L"kind"}, {kFieldString, L"text"}})) {
     m_settings.SetDefaultAppearance();
-    m_settings.m_xRange.dMin = 0.0;
-    m_settings.m_xRange.dMax = 100.0;
+    m_settings.m_axes[kAxisX].range.dMin = 0.0;
+    m_settings.m_axes[kAxisX].range.dMax = 100.0;
   }
   void Row(double value, const wchar_t* kind, const wchar_t* text = L"") {
     int32_t row = 0;
@@ -38,14 +38,14 @@ TEST_F(AxisLabelsFromTable, TakesTheRowsOfTheAxisByKind) {
   Row(30, L"majorgrid");
   Row(50, L"tick");
   ASSERT_TRUE(SetXAxisLabelsFromTable(&m_settings, m_table.get()));
-  EXPECT_EQ(m_settings.m_xLabels.texts, (std::vector<std::wstring>{L"0.05", L"5", L"twenty", L"40"}));
-  EXPECT_EQ(m_settings.m_xLabels.ticks.values, (std::vector<double>{0.05, 5, 20, 40}));
-  EXPECT_EQ(m_settings.m_xMajorTicks.values, std::vector<double>{10});
-  EXPECT_EQ(m_settings.m_xMinorTicks.values, std::vector<double>{12});
-  EXPECT_EQ(m_settings.m_xMajorGrid.values, std::vector<double>{30});
-  EXPECT_TRUE(m_settings.m_xMinorGrid.set);  // set, and empty
-  EXPECT_TRUE(m_settings.m_xMinorGrid.values.empty());
-  EXPECT_FALSE(m_settings.m_yMajorTicks.set);
+  EXPECT_EQ(m_settings.m_axes[kAxisX].labels.texts, (std::vector<std::wstring>{L"0.05", L"5", L"twenty", L"40"}));
+  EXPECT_EQ(m_settings.m_axes[kAxisX].labels.ticks.values, (std::vector<double>{0.05, 5, 20, 40}));
+  EXPECT_EQ(m_settings.m_axes[kAxisX].majorTicks.values, std::vector<double>{10});
+  EXPECT_EQ(m_settings.m_axes[kAxisX].minorTicks.values, std::vector<double>{12});
+  EXPECT_EQ(m_settings.m_axes[kAxisX].majorGrid.values, std::vector<double>{30});
+  EXPECT_TRUE(m_settings.m_axes[kAxisX].minorGrid.set);  // set, and empty
+  EXPECT_TRUE(m_settings.m_axes[kAxisX].minorGrid.values.empty());
+  EXPECT_FALSE(m_settings.m_axes[kAxisY].majorTicks.set);
 }
 
 TEST_F(AxisLabelsFromTable, NothingWithoutSettingsOrTable) {

@@ -24,7 +24,10 @@ constexpr const wchar_t* kGraphKeywords[] = {L"FUNCTIONS", L"DISPLAY",     L"IND
                                         L"RANGE",     L"ORIENTATION", L"VIEW",  L"MODE",       L"CURSORMODE",
                                         L"CURSORLIMIT", nullptr};
 
-SViewRange FullRange(const SSPGraphSettings& s, int axis) { return {s.Range(axis).dMin, s.Range(axis).dMax}; }
+SViewRange FullRange(const SSPGraphSettings& s, int axis) {
+  const SAxisRange& range = s.m_axes[static_cast<size_t>(axis)].range;
+  return {range.dMin, range.dMax};
+}
 
 // x, y and, when the graph uses z, z: from and to of the full or visible
 // ranges (the graph view's zoom).
@@ -47,6 +50,14 @@ std::wstring ModeText(const SSPGraphSettings& s) {
   if (s.m_bOverview) return L"overview";
   const bool bFull = ShowsFullRange(s, 0) && ShowsFullRange(s, 1) && (!s.m_bZUsed || ShowsFullRange(s, 2));
   return bFull ? L"range" : L"view";
+}
+
+// A graph that is gone answers 0, as its proxy does: no ranges, no
+// overview, no cursor limit.
+void ClearForGoneGraph(SSPGraphSettings& s) {
+  s.m_axes = {};
+  s.m_bOverview = false;
+  s.m_nCursorClamp = 0;
 }
 
 std::wstring CursorLimitText(int32_t nClamp) {
@@ -109,16 +120,18 @@ void ReadGraphAttribute(CShell& shell, std::wstring& text, int nCount, const std
   static const KeywordTable keywords(kGraphKeywords);
   CGraphProxy proxy(hGraph);
   const SSPGraphSettings* pSettings = proxy.GetSettings();
-  const SSPGraphSettings empty(false);
-  const SSPGraphSettings& s = pSettings ? *pSettings : empty;
+  SSPGraphSettings gone(true);
+  ClearForGoneGraph(gone);
+  const SSPGraphSettings& s = pSettings ? *pSettings : gone;
   const std::wstring display = ItemNameOfWindow(shell, CShell::kDisplay, hDisplay);
   if (nCount == kDescribeItem || !pArgs) {
     const int32_t nInputs = proxy.GetYInputCount();
+    const SAxisRange& x = s.m_axes[kAxisX].range;
+    const SAxisRange& y = s.m_axes[kAxisY].range;
     text = L"function=" + CountGraphFunctions(s, nInputs) + L", display=" + (display == L"*" ? L"none" : display) +
            L", index=" + std::to_wstring(GraphIndex(hDisplay, hGraph)) + L", inputs=" + std::to_wstring(nInputs) +
-           L", segments=" + std::to_wstring(MetaSegmentCount(proxy)) + L", x=" + FormatNumber(s.m_xRange.dMin) +
-           L".." + FormatNumber(s.m_xRange.dMax) + L", y=" + FormatNumber(s.m_yRange.dMin) + L".." +
-           FormatNumber(s.m_yRange.dMax);
+           L", segments=" + std::to_wstring(MetaSegmentCount(proxy)) + L", x=" + FormatNumber(x.dMin) + L".." +
+           FormatNumber(x.dMax) + L", y=" + FormatNumber(y.dMin) + L".." + FormatNumber(y.dMax);
     return;
   }
   if (nCount < 1) return;

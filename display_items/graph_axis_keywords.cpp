@@ -17,28 +17,24 @@
 
 namespace {
 
-enum class EAxis { kX, kY, kZ };
-
-int AxisIndex(EAxis axis) { return static_cast<int>(axis); }
-
 bool IsAsterisk(const CommandWord* pWord) { return pWord && pWord->m_strText == L"*"; }
 
 bool Number(const CommandWord* pWord, double& value) { return pWord && ParseNumber(pWord->m_strText, value); }
 
 // The full range and the zoom both.
-void SetFullRange(SSPGraphSettings& s, EAxis axis, double dMin, double dMax) {
-  SAxisRange& range = s.Range(AxisIndex(axis));
+void SetFullRange(SSPGraphSettings& s, AxisIndex axis, double dMin, double dMax) {
+  SAxisRange& range = s.m_axes[axis].range;
   range.dMin = dMin;
   range.dMax = dMax;
-  s.SetVisibleRange(AxisIndex(axis), {dMin, dMax});
+  s.SetVisibleRange(static_cast<int>(axis), {dMin, dMax});
 }
 
 // A1 and a2 as the visible range (/V): "R..." resets it to the full range.
 // The X range refuses values outside the full range; Y and Z clamp them.
-int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis, const std::wstring& mode) {
-  const SAxisRange& range = s.Range(AxisIndex(axis));
+int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, AxisIndex axis, const std::wstring& mode) {
+  const SAxisRange& range = s.m_axes[axis].range;
   if (!mode.empty() && (mode[0] == L'R' || mode[0] == L'r')) {
-    s.SetVisibleRange(AxisIndex(axis), {range.dMin, range.dMax});
+    s.SetVisibleRange(static_cast<int>(axis), {range.dMin, range.dMax});
     return 0;
   }
   if (c.Arguments().size() < 2) return rc::kTooFewArguments;
@@ -46,7 +42,7 @@ int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis, const std
   double dLow = 0.0, dHigh = 0.0;
   const bool bLow = Number(c.Argument(0), dLow);
   const bool bHigh = Number(c.Argument(1), dHigh);
-  if (axis == EAxis::kZ) {
+  if (axis == kAxisZ) {
     if (!bLow) return rc::kSecondArgumentInvalid;
     if (!bHigh) return rc::kThirdArgumentInvalid;
     if (dLow >= dHigh) return rc::kMinimumNotBelowMaximum;
@@ -54,7 +50,7 @@ int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis, const std
     return rc::kBadDisplayMinMax;
   }
   if (!s.IsZoomable()) return rc::kGraphNotZoomable;
-  if (axis == EAxis::kX) {
+  if (axis == kAxisX) {
     if (dLow < range.dMin || dHigh > range.dMax) return rc::kBadDisplayMinMax;
   } else {
     dLow = std::max(dLow, range.dMin);
@@ -62,46 +58,44 @@ int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis, const std
     // A window wholly outside the full range would turn the view inside out.
     if (dLow >= dHigh) return 0;
   }
-  s.SetVisibleRange(AxisIndex(axis), {dLow, dHigh});
+  s.SetVisibleRange(static_cast<int>(axis), {dLow, dHigh});
   return 0;
 }
 
 // The labels, ticks and grid lines from a TABLE item of that name, else the
 // word as the tick-label format; "*" keeps both.
-void SetLabelsOrFormat(SGraphCommandContext& c, SSPGraphSettings& s, EAxis axis, const std::wstring& word) {
+void SetLabelsOrFormat(SGraphCommandContext& c, SSPGraphSettings& s, AxisIndex axis, const std::wstring& word) {
   if (word == L"*") return;
   if (CShellTable* pTable = c.m_shell.FindItemOf<CShellTable>(word)) {
     CItemLockGuard lock(&c.m_shell, pTable);
-    switch (axis) {
-      case EAxis::kX: SetXAxisLabelsFromTable(&s, pTable); break;
-      case EAxis::kY: SetYAxisLabelsFromTable(&s, pTable); break;
-      case EAxis::kZ: SetZAxisLabelsFromTable(&s, pTable); break;
-    }
+    if (axis == kAxisX) SetXAxisLabelsFromTable(&s, pTable);
+    else if (axis == kAxisY) SetYAxisLabelsFromTable(&s, pTable);
+    else SetZAxisLabelsFromTable(&s, pTable);
     return;
   }
-  s.Range(AxisIndex(axis)).strFormat = word;
+  s.m_axes[axis].range.strFormat = word;
 }
 
 // XScale and YScale: [min max [unit [title [labels or format]]]] /I /L, or
 // min max /V.
-int32_t Scale(SGraphCommandContext& c, EAxis axis) {
+int32_t Scale(SGraphCommandContext& c, AxisIndex axis) {
   SSPGraphSettings* pSettings = c.m_proxy.GetSettings();
   if (!pSettings) return 0;
   SSPGraphSettings& s = *pSettings;
   if (const OptionEntry* pZoom = FindOption(c.m_options, L"V")) return Zoom(c, s, axis, pZoom->m_strValue);
-  const bool bX = axis == EAxis::kX;
+  const bool bX = axis == kAxisX;
   double dMin = 0.0, dMax = 0.0;
   if (Number(c.Argument(0), dMin) && Number(c.Argument(1), dMax) && dMin < dMax) {
     SetFullRange(s, axis, dMin, dMax);
-    SAxisRange& range = s.Range(AxisIndex(axis));
+    SAxisRange& range = s.m_axes[axis].range;
     range.bInverted = HasOption(c.m_options, L"I");
     const int32_t nBit = bX ? 1 : 2;
     s.m_nMirror = range.bInverted ? s.m_nMirror | nBit : s.m_nMirror & ~nBit;
   }
   if (const CommandWord* pUnit = c.Argument(2); pUnit && !IsAsterisk(pUnit))
-    (bX ? s.m_strXUnit : s.m_strYUnit) = pUnit->m_strText;
+    s.m_axes[axis].strUnit = pUnit->m_strText;
   if (const CommandWord* pTitle = c.Argument(3); pTitle && !IsAsterisk(pTitle))
-    (bX ? s.m_strXTitle : s.m_strYTitle) = pTitle->m_strText;
+    s.m_axes[axis].strTitle = pTitle->m_strText;
   if (const CommandWord* pLabels = c.Argument(4)) SetLabelsOrFormat(c, s, axis, pLabels->m_strText);
   if (bX) s.m_bXLogarithmic = HasOption(c.m_options, L"L");
   return 0;
@@ -138,8 +132,8 @@ int32_t ZRange(const SGraphCommandContext& c, SSPGraphSettings& s) {
   if (!Number(pLow, dLow)) return rc::kFourthArgumentInvalid;
   if (!Number(pHigh, dHigh)) return rc::kFifthArgumentInvalid;
   if (dLow >= dHigh) return rc::kMinimumNotBelowMaximum;
-  SetFullRange(s, EAxis::kZ, dLow, dHigh);
-  s.m_zRange.bInverted = HasOption(c.m_options, L"I");
+  SetFullRange(s, kAxisZ, dLow, dHigh);
+  s.m_axes[kAxisZ].range.bInverted = HasOption(c.m_options, L"I");
   return 0;
 }
 
@@ -182,9 +176,9 @@ int32_t SetGraphFrame(SGraphCommandContext& c) {
   return 0;
 }
 
-int32_t SetGraphXScale(SGraphCommandContext& c) { return Scale(c, EAxis::kX); }
+int32_t SetGraphXScale(SGraphCommandContext& c) { return Scale(c, kAxisX); }
 
-int32_t SetGraphYScale(SGraphCommandContext& c) { return Scale(c, EAxis::kY); }
+int32_t SetGraphYScale(SGraphCommandContext& c) { return Scale(c, kAxisY); }
 
 // ZScale placement min max subticks labels unit-switch unit title-side title
 // depth-x depth-y labels-or-format /I, or min max /V. Arguments before a bad
@@ -193,18 +187,18 @@ int32_t SetGraphZScale(SGraphCommandContext& c) {
   SSPGraphSettings* pSettings = c.m_proxy.GetSettings();
   if (!pSettings) return 0;
   SSPGraphSettings& s = *pSettings;
-  if (const OptionEntry* pZoom = FindOption(c.m_options, L"V")) return Zoom(c, s, EAxis::kZ, pZoom->m_strValue);
+  if (const OptionEntry* pZoom = FindOption(c.m_options, L"V")) return Zoom(c, s, kAxisZ, pZoom->m_strValue);
   int32_t nCode = ZPlacement(c, 0, s.m_appearance.m_axes[kAxisZ].nScaleSide);
   if (nCode == 0) nCode = ZRange(c, s);
   if (nCode == 0) nCode = ZSubTicks(c, s);
   if (nCode == 0) nCode = ZPlacement(c, 4, s.m_appearance.m_axes[kAxisZ].nLabelSide);
   if (nCode == 0) nCode = ZUnitSwitch(c, s);
   if (nCode != 0) return nCode;
-  ZText(c, 6, s.m_strZUnit);
+  ZText(c, 6, s.m_axes[kAxisZ].strUnit);
   if ((nCode = ZPlacement(c, 7, s.m_appearance.m_axes[kAxisZ].nTitleSide)) != 0) return nCode;
-  ZText(c, 8, s.m_strZTitle);
+  ZText(c, 8, s.m_axes[kAxisZ].strTitle);
   if ((nCode = BoundedNumber(c, 9, -1.0, 1.0, s.m_dDepthX)) != 0) return nCode;
   if ((nCode = BoundedNumber(c, 10, 0.0, 1.0, s.m_dDepthY)) != 0) return nCode;
-  if (const CommandWord* pLabels = c.Argument(11)) SetLabelsOrFormat(c, s, EAxis::kZ, pLabels->m_strText);
+  if (const CommandWord* pLabels = c.Argument(11)) SetLabelsOrFormat(c, s, kAxisZ, pLabels->m_strText);
   return 0;
 }

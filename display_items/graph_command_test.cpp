@@ -42,9 +42,10 @@ TEST(GraphWords, CommandOrder) {
 class CFakeGraph : public platform::Window {
  public:
   explicit CFakeGraph(bool bZoomable) : m_pSettings(std::make_shared<SSPGraphSettings>(bZoomable)) {
-    m_pSettings->m_xRange = {0.0, 10.0, false, L""};
-    m_pSettings->m_yRange = {-1.0, 1.0, false, L""};
-    m_pSettings->m_zRange = {0.0, 100.0, false, L""};
+    m_pSettings->m_axes[kAxisX].range = {0.0, 10.0, false, L""};
+    m_pSettings->m_axes[kAxisY].range = {-1.0, 1.0, false, L""};
+    m_pSettings->m_axes[kAxisZ].range = {0.0, 100.0, false, L""};
+    m_pSettings->m_nViewMask = 0;  // no view yet: Splitters /M keeps what the words add
   }
   void OnRequest(platform::WindowRequest& request) override {
     auto* pRequest = graph_req::TypedRequest::From(request);
@@ -179,28 +180,28 @@ TEST(GraphCommand, ScalesSetRangesTextsAndInversion) {
   RunCases({
       {L"XScale 2 4 s Time %.2f", {L"I", L"L"}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_xRange.dMin, 2.0);
+         EXPECT_EQ(s.m_axes[kAxisX].range.dMin, 2.0);
          EXPECT_EQ(s.GetVisibleRange(0).high, 4.0);
-         EXPECT_TRUE(s.m_xRange.bInverted);
+         EXPECT_TRUE(s.m_axes[kAxisX].range.bInverted);
          EXPECT_EQ(s.m_nMirror, 1);
-         EXPECT_EQ(s.m_strXUnit, L"s");
-         EXPECT_EQ(s.m_strXTitle, L"Time");
-         EXPECT_EQ(s.m_xRange.strFormat, L"%.2f");
+         EXPECT_EQ(s.m_axes[kAxisX].strUnit, L"s");
+         EXPECT_EQ(s.m_axes[kAxisX].strTitle, L"Time");
+         EXPECT_EQ(s.m_axes[kAxisX].range.strFormat, L"%.2f");
          EXPECT_TRUE(s.m_bXLogarithmic);
        }},
       // Numbers out of order change nothing, not even the inversion.
       {L"XScale 10 0 * * *", {L"I"}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_xRange.dMax, 10.0);
-         EXPECT_FALSE(s.m_xRange.bInverted);
-         EXPECT_EQ(s.m_strXUnit, L"");
-         EXPECT_EQ(s.m_xRange.strFormat, L"");
+         EXPECT_EQ(s.m_axes[kAxisX].range.dMax, 10.0);
+         EXPECT_FALSE(s.m_axes[kAxisX].range.bInverted);
+         EXPECT_EQ(s.m_axes[kAxisX].strUnit, L"");
+         EXPECT_EQ(s.m_axes[kAxisX].range.strFormat, L"");
        }},
       {L"YScale 0 5 V Level", {L"I"}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.m_yRange.dMax, 5.0);
+         EXPECT_EQ(s.m_axes[kAxisY].range.dMax, 5.0);
          EXPECT_EQ(s.m_nMirror, 2);
-         EXPECT_EQ(s.m_strYTitle, L"Level");
+         EXPECT_EQ(s.m_axes[kAxisY].strTitle, L"Level");
        }},
       {L"YScale -5 0.5", {L"V=1"}, 0,
        [](const SSPGraphSettings& s) {
@@ -211,16 +212,16 @@ TEST(GraphCommand, ScalesSetRangesTextsAndInversion) {
       {L"ZScale Left 0 10 * Right On Hz Both Level -1 1 %.1f", {L"I"}, 0,
        [](const SSPGraphSettings& s) {
          EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nScaleSide, 16);
-         EXPECT_EQ(s.m_zRange.dMax, 10.0);
-         EXPECT_TRUE(s.m_zRange.bInverted);
+         EXPECT_EQ(s.m_axes[kAxisZ].range.dMax, 10.0);
+         EXPECT_TRUE(s.m_axes[kAxisZ].range.bInverted);
          EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nLabelSide, 32);
          EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].bUnit, 1);
-         EXPECT_EQ(s.m_strZUnit, L"Hz");
+         EXPECT_EQ(s.m_axes[kAxisZ].strUnit, L"Hz");
          EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nTitleSide, 48);
-         EXPECT_EQ(s.m_strZTitle, L"Level");
+         EXPECT_EQ(s.m_axes[kAxisZ].strTitle, L"Level");
          EXPECT_EQ(s.m_dDepthX, -1.0);
          EXPECT_EQ(s.m_dDepthY, 1.0);
-         EXPECT_EQ(s.m_zRange.strFormat, L"%.1f");
+         EXPECT_EQ(s.m_axes[kAxisZ].range.strFormat, L"%.1f");
        }},
       // Arguments before a bad one stay set.
       {L"ZScale Right 0 10 12 Top", {}, rc::kSeventhArgumentInvalid,
@@ -248,8 +249,8 @@ TEST(GraphCommand, ViewKeywords) {
       {L"Orientation 3 *", {}, 0, [](const SSPGraphSettings& s) { EXPECT_EQ(s.m_nRotation, 270); }},
       {L"Orientation * 3", {}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_TRUE(s.m_xRange.bInverted);
-         EXPECT_TRUE(s.m_yRange.bInverted);
+         EXPECT_TRUE(s.m_axes[kAxisX].range.bInverted);
+         EXPECT_TRUE(s.m_axes[kAxisY].range.bInverted);
          EXPECT_EQ(s.m_nMirror, 3);
        }},
       {L"Orientation 180 x", {}, rc::kFourthArgumentInvalid,

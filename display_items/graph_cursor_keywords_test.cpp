@@ -22,6 +22,11 @@ namespace {
 // own records and keeps every other request it is sent.
 class CRecordingGraph : public platform::Window {
  public:
+  // The cursor fields clear, so that the cases show what each word writes.
+  CRecordingGraph() {
+    m_settings.m_nCursorDataSet = m_settings.m_bCursorLink = m_settings.m_bCursorValues = 0;
+    m_settings.m_nCursorClamp = 0;
+  }
   void OnRequest(platform::WindowRequest& request) override {
     auto* pRequest = graph_req::TypedRequest::From(request);
     if (!pRequest) return;

@@ -49,11 +49,11 @@ class CPlotWords final : public IPlotWords {
     if (const std::wstring* p = At(n); p && ParseInteger(*p, value) && value >= 0 && value <= 4) pen.width = value + 1;
   }
   // The gap value comes with option /F.
-  void LineStyle(size_t n, int32_t nType, int32_t& style, double* pGapValue) const override {
+  void LineStyle(size_t n, const CPlotKind& kind, int32_t& style, double* pGapValue) const override {
     const std::wstring* p = At(n);
     const int32_t nWord = p ? GraphLineStyleWords().Find(*p) : -1;
     if (nWord < 0) return;
-    style = LineStyleValue(nWord, nType);
+    style = kind.LineStyleValue(nWord);
     const OptionEntry* pGap = FindOption(m_c.m_options, L"F");
     if (pGapValue && pGap) {
       double value = 0.0;

@@ -4,6 +4,7 @@
 
 #include "display_items/picture_print.h"
 #include "graph/graph_settings.h"
+#include "graph/plot_kind.h"
 #include "shell/language/command_words.h"
 
 namespace {
@@ -73,7 +74,8 @@ CSPOut* CGraphProxy::GetOutputByName(const std::wstring& name) {
 bool CGraphProxy::CreatePlot(int32_t i, int32_t type) {
   if (!IsValid()) return false;
   graph_req::SCreatePlot request{InputName(i), type};
-  const bool bReadsX = type == 0 || type == 2 || type == 5;
+  const CPlotKind* pKind = FindPlotKind(type);
+  const bool bReadsX = pKind && pKind->ReadsXInput();
   request.m_nFirstInput = bReadsX ? 1 : i + 2;
   request.m_nSecondInput = bReadsX ? i + 2 : 0;
   return Send(request) && request.m_nResult == 0;

@@ -50,8 +50,8 @@ int32_t SetGraphOrientation(SGraphCommandContext& c) {
   if (!IsAsterisk(mirror)) {
     int32_t nMirror = 0;
     if (!ParseInteger(mirror.m_strText, nMirror) || nMirror < 0 || nMirror > 3) return rc::kFourthArgumentInvalid;
-    pSettings->m_xRange.bInverted = (nMirror & 1) != 0;
-    pSettings->m_yRange.bInverted = (nMirror & 2) != 0;
+    pSettings->m_axes[kAxisX].range.bInverted = (nMirror & 1) != 0;
+    pSettings->m_axes[kAxisY].range.bInverted = (nMirror & 2) != 0;
     pSettings->m_nMirror = nMirror;
   }
   return 0;

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The range block of a side's axis; a side of no axis takes x.
-int RangeIndex(size_t axis) { return axis == kAxisCount ? 0 : static_cast<int>(axis); }
+// The axis whose settings a side's object shows; a side of no axis takes x.
+size_t ShownAxis(size_t axis) { return axis == kAxisCount ? kAxisX : axis; }
 
 // The regular ticks of what an axis shows, computed at each application:
 // kept in the settings, they would make a copy taken before a zoom differ
@@ -44,8 +44,10 @@ void TurnAndMirror(const SSPGraphSettings& settings, CGraphObject& object) {
 
 // The full ranges of x and y; the graph's view gives the visible ones.
 void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
-  object.SetRange(CCoordinateObject::kX, s.m_xRange.dMin, s.m_xRange.dMax);
-  object.SetRange(CCoordinateObject::kY, s.m_yRange.dMin, s.m_yRange.dMax);
+  for (size_t axis : {kAxisX, kAxisY}) {
+    const SAxisRange& range = s.m_axes[axis].range;
+    object.SetRange(static_cast<uint8_t>(1 << axis), range.dMin, range.dMax);
+  }
 }
 
 }  // namespace
@@ -71,12 +73,11 @@ void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
 
 void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
   if (!scale.IsVisible()) return;  // it takes its range when shown
-  const size_t axis = AxisOfSide(TurnedSide(s, scale));
-  const SViewRange shown = s.GetShownRange(RangeIndex(axis));
+  const size_t axis = ShownAxis(AxisOfSide(TurnedSide(s, scale)));
+  const SViewRange shown = s.GetShownRange(static_cast<int>(axis));
   const SRegularTicks ticks = RegularTicks(shown);
-  const STickValues& major = axis == kAxisY ? s.m_yMajorTicks : axis == kAxisZ ? s.m_zMajorTicks : s.m_xMajorTicks;
-  const STickValues& minor = axis == kAxisY ? s.m_yMinorTicks : axis == kAxisZ ? s.m_zMinorTicks : s.m_xMinorTicks;
-  scale.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step, major, minor);
+  scale.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step, s.m_axes[axis].majorTicks,
+                         s.m_axes[axis].minorTicks);
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
@@ -93,11 +94,10 @@ void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
   label.SetColors(s.m_appearance.m_labels.colors.screen, s.m_appearance.m_labels.colors.print);
   TurnAndMirror(s, label);
   if (axis == kAxisZ) {
-    const bool inverted = s.m_zRange.bInverted;
+    const bool inverted = s.m_axes[kAxisZ].range.bInverted;
     label.SetAnchor(s.m_dDepthX >= 0 ? (inverted ? 6 : 9) : (inverted ? 5 : 10));
   }
-  const std::wstring& unit = axis == kAxisY ? s.m_strYUnit : axis == kAxisZ ? s.m_strZUnit : s.m_strXUnit;
-  label.SetCaption(s.m_appearance.m_axes[axis].bUnit ? unit : std::wstring());
+  label.SetCaption(s.m_appearance.m_axes[axis].bUnit ? s.m_axes[axis].strUnit : std::wstring());
   ApplyLabelRange(s, label);
 }
 
@@ -105,12 +105,10 @@ void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
   if (!label.IsVisible()) return;
   const size_t axis = AxisOfSide(TurnedSide(s, label));
   if (axis == kAxisCount) return;
-  const SViewRange shown = s.GetShownRange(RangeIndex(axis));
-  const SAxisRange& range = s.Range(RangeIndex(axis));
-  const SAxisLabels& user = axis == kAxisY ? s.m_yLabels : axis == kAxisZ ? s.m_zLabels : s.m_xLabels;
+  const SViewRange shown = s.GetShownRange(static_cast<int>(axis));
   const SRegularTicks ticks = RegularTicks(shown);
-  label.SetFormat(range.strFormat);  // without one, the step's decimals
-  label.SetLabels(shown.low, shown.high, ticks.origin, ticks.step, user);
+  label.SetFormat(s.m_axes[axis].range.strFormat);  // without one, the step's decimals
+  label.SetLabels(shown.low, shown.high, ticks.origin, ticks.step, s.m_axes[axis].labels);
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
@@ -138,13 +136,12 @@ void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
 
 void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
   if (!grid.IsVisible()) return;
-  const size_t axis = AxisOfSide(TurnedSide(s, grid));
+  const size_t axis = ShownAxis(AxisOfSide(TurnedSide(s, grid)));
   if (axis == kAxisZ) return;
-  const bool atY = axis == kAxisY;
-  const SViewRange shown = s.GetShownRange(atY ? 1 : 0);
+  const SViewRange shown = s.GetShownRange(static_cast<int>(axis));
   const SRegularTicks ticks = RegularTicks(shown);
-  grid.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step,
-                        atY ? s.m_yMajorGrid : s.m_xMajorGrid, atY ? s.m_yMinorGrid : s.m_xMinorGrid);
+  grid.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step, s.m_axes[axis].majorGrid,
+                        s.m_axes[axis].minorGrid);
 }
 
 void ApplySegments(const SSPGraphSettings& s, CSegments& segments) {
@@ -171,8 +168,8 @@ void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
   SetMarkRanges(s, markers);  // markers are never turned nor mirrored
 }
 
-void ApplyRangeMode(const SSPGraphSettings& s, IPlotView& view) {
-  if (Gate(s, kChangedViewLook)) view.GetCoordinates().SetRangeMode(s.m_bOverview ? 1 : 0);
+CGraphZoom::Ranges ApplyOverview(const SSPGraphSettings& s, IPlotView& view) {
+  return Gate(s, kChangedViewLook) ? view.SwitchOverview(s.m_bOverview) : CGraphZoom::Ranges{};
 }
 
 void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
@@ -184,13 +181,13 @@ void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
   pair.SetStyle(s.m_nCursorStyle);
   pair.SetConnector(s.m_bCursorOption != 0);
   // Which way values grow: up or down, right or left.
-  const int direction = (s.m_yRange.bInverted ? 4 : 8) | (s.m_xRange.bInverted ? 2 : 1);
+  const int direction = (s.m_axes[kAxisY].range.bInverted ? 4 : 8) | (s.m_axes[kAxisX].range.bInverted ? 2 : 1);
   const auto& axes = s.m_appearance.m_axes;
   for (CCursor* cursor : {&pair.First(), &pair.Second()}) {
     cursor->SetScreenColors(s.m_crCursor, s.m_crCursorActive);
     cursor->SetPrintColors(s.m_crCursorPrint, s.m_crCursorActivePrint);
-    cursor->SetUnits(axes[kAxisX].bUnit ? s.m_strXUnit : std::wstring(),
-                     axes[kAxisY].bUnit ? s.m_strYUnit : std::wstring());
+    cursor->SetUnits(axes[kAxisX].bUnit ? s.m_axes[kAxisX].strUnit : std::wstring(),
+                     axes[kAxisY].bUnit ? s.m_axes[kAxisY].strUnit : std::wstring());
     cursor->SetPlacement(direction);
     cursor->SetClampMode(s.m_nCursorClamp);
   }

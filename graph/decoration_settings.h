@@ -29,6 +29,7 @@ void ApplySegments(const SSPGraphSettings& settings, CSegments& segments);
 void ApplyMarkers(const SSPGraphSettings& settings, CMarkers& markers);
 // A plot view's cursors, full ranges and options (kChangedViewLook).
 void ApplyCursors(const SSPGraphSettings& settings, IPlotView& view);
-// Its range mode (kChangedViewLook), once it shows the visible ranges: the
-// overview, switched on, frames the zoom it leaves.
-void ApplyRangeMode(const SSPGraphSettings& settings, IPlotView& view);
+// Its overview on or off (kChangedViewLook): switched on once it shows the
+// zoom, which its rectangle then frames; the zoom a rectangle the user
+// moved asks for when it is switched off.
+CGraphZoom::Ranges ApplyOverview(const SSPGraphSettings& settings, IPlotView& view);

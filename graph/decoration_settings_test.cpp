@@ -62,7 +62,7 @@ TEST(ApplyScale, NegativeSubTicksCountAsNoneAndTheGateHolds) {
   SSPGraphSettings s(true);
   s.SetDefaultAppearance();
   s.m_appearance.m_axes[kAxisY].nSubTicks = -3;
-  s.m_yMajorTicks.SetValues(-1, 1, {0.5});
+  s.m_axes[kAxisY].majorTicks.SetValues(-1, 1, {0.5});
   CScale scale(SScaleSettings{.side = 2});
   ApplyScale(s, scale);
   EXPECT_EQ(scale.GetSubdivisions(), 0);
@@ -86,7 +86,7 @@ TEST(ApplyLabels, ZAnchorFollowsDepthAndInversion) {
     s.SetDefaultAppearance();
     s.m_appearance.m_axes[kAxisZ].nLabelSide = 16;
     s.m_dDepthX = c.depthX;
-    s.m_zRange.bInverted = c.inverted;
+    s.m_axes[kAxisZ].range.bInverted = c.inverted;
     CLabel label(-1, 1, -1, 0.2, {}, 0, 0, 16, L"");
     ApplyLabels(s, label);
     EXPECT_TRUE(label.IsVisible());
@@ -97,8 +97,8 @@ TEST(ApplyLabels, ZAnchorFollowsDepthAndInversion) {
 TEST(ApplyLabels, PlacementUnitsAndRange) {
   SSPGraphSettings s(true);
   s.SetDefaultAppearance();
-  s.m_strYUnit = L"Pa";
-  s.m_yRange.strFormat = L"%0.3f";
+  s.m_axes[kAxisY].strUnit = L"Pa";
+  s.m_axes[kAxisY].range.strFormat = L"%0.3f";
   s.m_appearance.m_labels.colors.screen = 0x42;
   CLabel left(-1, 1, -1, 0.2, {}, 0, 0, 2, L"");
   ApplyLabels(s, left);
@@ -191,10 +191,10 @@ TEST(ApplyCursors, ViewTakesCursorsRangesAndOptions) {
   s.m_bCursor1 = 1;
   s.m_nCursorStyle = 7;
   s.m_bCursorOption = 1;
-  s.m_strXUnit = L"s";
+  s.m_axes[kAxisX].strUnit = L"s";
   s.m_appearance.m_axes[kAxisY].bUnit = 0;
-  s.m_strYUnit = L"V";
-  s.m_yRange.bInverted = true;
+  s.m_axes[kAxisY].strUnit = L"V";
+  s.m_axes[kAxisY].range.bInverted = true;
   s.m_nCursorClamp = 0;
   s.m_bCursorValues = 0;
   s.m_nSelectMode = 2;

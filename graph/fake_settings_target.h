@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "graph/cursor_pair.h"
-#include "graph/graph_zoom.h"
+#include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/label.h"
 #include "graph/markers.h"
@@ -20,12 +21,34 @@
 
 inline constexpr platform::Color kUntouched = 0xABCDEF;
 
+// A visible range an object was given: the axis (1 x, 2 y, 4 z) and its ends.
+struct SVisible {
+  uint8_t axis;
+  double min, max;
+  bool operator==(const SVisible&) const = default;
+};
+
+// Coordinates that record the visible ranges they are given.
+struct RecordingCoordinates : CCoordinateObject {
+  RecordingCoordinates() : CCoordinateObject(true) {}
+  void SetView(uint8_t mask, double viewMin, double viewMax) override {
+    given.push_back({mask, viewMin, viewMax});
+    CCoordinateObject::SetView(mask, viewMin, viewMax);
+  }
+  std::vector<SVisible> given;
+};
+
 struct FakePlotView : IPlotView {
   FakePlotView() : pair(0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, 0, 0, 0, 0, true) {}
 
   CCursorPair& GetCursorPair() override { return pair; }
   void EnableCursors(bool first, bool second) override { pair.Enable(first, second); }
   CCoordinateObject& GetCoordinates() override { return coordinates; }
+  // The range mode; switched off, what overviewZoom asks for, once.
+  CGraphZoom::Ranges SwitchOverview(bool on) override {
+    coordinates.SetRangeMode(on ? 1 : 0);
+    return on ? CGraphZoom::Ranges{} : std::exchange(overviewZoom, {});
+  }
   void SetPlayCursor(int state, platform::Color color) override { playState = state, playColor = color; }
   void SetBackgrounds(platform::Color screen, platform::Color print) override {
     background = screen, printBackground = print;
@@ -48,7 +71,8 @@ struct FakePlotView : IPlotView {
   void SetDirectPaint(bool direct) override { directPaint = direct; }
 
   CCursorPair pair;
-  CCoordinateObject coordinates{true};
+  RecordingCoordinates coordinates;
+  CGraphZoom::Ranges overviewZoom;
   int playState = -1;
   platform::Color playColor = kUntouched, background = kUntouched, printBackground = kUntouched;
   bool valueTips = false, logarithmicX = false, directPaint = false;
@@ -87,7 +111,15 @@ struct FakeViewObjects {
   CMarkers markers{-1, 1, -1, 1, {}, 0, 0, 10};
 };
 
+// The graph's view is a real one: the coordinates of view 1's plot record
+// what each zoom hands the objects.
 struct FakeGraph : IGraphSettingsTarget {
+  FakeGraph() {
+    view.AttachPlotCoordinates(0, &views[0].plot.coordinates);
+    views[0].plot.coordinates.given.clear();
+  }
+  ~FakeGraph() override { view.AttachPlotCoordinates(0, nullptr); }
+
   CText* GetTitle() override { return &title; }
   CText* GetAxisTitle(int axis) override { return axis == 0 ? &xTitle : axis == 1 ? &yTitle : &zTitle; }
   CLabel* GetXLabels(bool top) override { return top ? &xTop : &xBottom; }
@@ -100,25 +132,18 @@ struct FakeGraph : IGraphSettingsTarget {
   int GetActiveView() const override { return activeView; }
   platform::Color GetActivationColor() const override { return 0x0000FF; }
   void InvalidateGraph(bool) override { ++graphInvalidations; }
-  // Recorded, and kept as the view keeps it.
-  void SetVisibleRange(uint8_t axis, double min, double max) override {
-    visible.push_back({axis, min, max});
-    zoom->Set(axis == 1 ? 0 : axis == 2 ? 1 : 2, {min, max});
-  }
   void RecalcLayout() override { ++layouts; }
   void FocusDisplay() override { ++focus; }
 
-  struct Visible {
-    uint8_t axis;
-    double min, max;
-    bool operator==(const Visible&) const = default;
-  };
+  // What the zooms handed the objects.
+  std::vector<SVisible>& Visible() { return views[0].plot.coordinates.given; }
+
   struct Frame {
     int view;
     platform::Color screen, print, bars;
     bool operator==(const Frame&) const = default;
   };
-  std::shared_ptr<CGraphZoom> zoom = std::make_shared<CGraphZoom>();
+  CGraphView view;
   CText title{L"sample title\r\nline 2", {}, 0, 0, 0x14};
   CText xTitle{L"sample x title", {}, 0, 0, 0x10}, yTitle{L"sample y title", {}, 0, 0, 1};
   CText zTitle{L"sample z title", {}, 0, 0, 0};
@@ -127,7 +152,6 @@ struct FakeGraph : IGraphSettingsTarget {
   std::vector<CDataSet*> sets;
   std::vector<CFunction*> functions;
   std::vector<Frame> frames;
-  std::vector<Visible> visible;
   int activeView = -1, graphInvalidations = 0, layouts = 0, focus = 0;
 };
 

@@ -635,24 +635,25 @@ void CGOCursorWnd::HidePlayCursor() {
 
 // --- Ranges ----------------------------------------------------------------
 
-int CGOCursorWnd::SetRangeMode(int mode) {
-  const auto setAll = [this](int m) {
-    m_pair->First().SetRangeMode(m);
-    m_pair->Second().SetRangeMode(m);
-    m_play->SetRangeMode(m);
+CGraphZoom::Ranges CGOCursorWnd::SwitchOverview(bool on) {
+  const int mode = on ? 1 : 0;
+  const auto setAll = [this, mode] {
+    m_pair->First().SetRangeMode(mode);
+    m_pair->Second().SetRangeMode(mode);
+    m_play->SetRangeMode(mode);
     for (auto& segment : m_segments) {
-      segment->SetRangeMode(m);
-      segment->SetVisible(m == 0 || !HasOwnRange());
+      segment->SetRangeMode(mode);
+      segment->SetVisible(mode == 0 || !HasOwnRange());
     }
-    return CCoordinateObject::SetRangeMode(m);
+    CCoordinateObject::SetRangeMode(mode);
   };
-  if (!m_area.Exists()) return setAll(mode);
-  // Switching ends with the graph applying its settings, which sets the
-  // range mode of this view again.
-  if (m_switching) return GetRangeMode();
-  m_switching = true;
+  CGraphZoom::Ranges asked;
+  if (!m_area.Exists()) {
+    setAll();
+    return asked;
+  }
   CCursorPair& pair = *m_pair;
-  if (mode & 1) {
+  if (on) {
     // Once on, it stays on: a second switch would save the disabled cursors.
     if (HasOwnRange() && m_savedEnable < 0) {
       m_savedEnable = (pair.IsEnabled(1) ? 1 : 0) | (pair.IsEnabled(2) ? 2 : 0);
@@ -664,26 +665,25 @@ int CGOCursorWnd::SetRangeMode(int mode) {
       m_overviewStart[2] = start.top, m_overviewStart[3] = start.bottom;
       m_overview->SetVisible(true);
       m_overview->Layout(GetClientRect());
-      setAll(mode);
+      setAll();
       RedrawCursors();
     }
   } else if (m_savedEnable >= 0) {
-    setAll(mode);
+    setAll();
     SMetaSegmentInfo b;
     m_overview->GetBounds(b);
     const int enable = m_savedEnable;
-    // Only a rectangle the user moved gives the graph new ranges, so that
-    // the other views of the graph leave their overviews without undoing it.
+    // Only a rectangle the user moved asks for a zoom, so that the other
+    // views of the graph leave their overviews without undoing it.
     const bool moved = b.left != m_overviewStart[0] || b.right != m_overviewStart[1] ||
                        b.top != m_overviewStart[2] || b.bottom != m_overviewStart[3];
-    if (moved && m_owner) m_owner->SetViewRanges(b.left, b.right, b.bottom, b.top, Z().GetMin(), Z().GetMax());
+    if (moved) asked = {SViewRange{b.left, b.right}, SViewRange{b.bottom, b.top}, std::nullopt};
     pair.Enable((enable & 1) != 0, (enable & 2) != 0);
     m_overview->SetVisible(false);
     m_savedEnable = -1;
     RedrawCursors();
   }
-  m_switching = false;
-  return GetRangeMode();
+  return asked;
 }
 
 void CGOCursorWnd::EnableCursors(bool first, bool second) {

@@ -17,8 +17,8 @@ class CGOWnd;
 // pair of measuring cursors that the mouse and keys move, a play cursor, a
 // tip with the active cursor's values, the view's meta segments (selected,
 // moved and resized with the mouse) and the overview: the whole range with
-// a rectangle standing for the zoom, which becomes the graph's new visible
-// ranges when the overview ends. All in the GUI thread; points are surface
+// a rectangle standing for the zoom, which the graph's settings take as the
+// new visible ranges when the overview ends. All in the GUI thread; points are surface
 // pixels, and the view's client rectangle is its area's rectangle.
 class CGOCursorWnd : public IPlotView, public CCoordinateObject {
  public:
@@ -73,7 +73,6 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   void DrawCursors(platform::DrawingContext& dc, const platform::Rect& rect, int mode);
 
   // CCoordinateObject: every range reaches the segments and cursors.
-  int SetRangeMode(int mode) override;
   void SetRange(uint8_t mask, double min, double max) override;
   void SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) override;
   void SetView(uint8_t mask, double viewMin, double viewMax) override;
@@ -83,6 +82,9 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   // In the overview the cursors stay hidden: the flags take effect when it ends.
   void EnableCursors(bool first, bool second) override;
   CCoordinateObject& GetCoordinates() override { return *this; }
+  // Its range mode reaches the cursors and segments; on, the cursors wait
+  // for its end and the segments hide.
+  CGraphZoom::Ranges SwitchOverview(bool on) override;
   void SetPlayCursor(int state, platform::Color color) override;
   void SetBackgrounds(platform::Color screen, platform::Color print) override;
   void SetOptions(bool valueTips, int selectMode, bool logarithmicX, const platform::Font& font) override;
@@ -146,6 +148,5 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   // rectangle's bounds when it started.
   int m_savedEnable = -1;
   double m_overviewStart[4] = {};
-  bool m_switching = false;
   std::vector<News> m_news;
 };

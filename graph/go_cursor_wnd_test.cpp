@@ -27,14 +27,10 @@ struct RecordedOwner : IPlotViewOwner {
   }
   void OnViewTab(int, bool backwards) override { log.push_back(backwards ? L"back tab" : L"tab"); }
   void SelectDataSet(int, bool next) override { log.push_back(next ? L"next set" : L"previous set"); }
-  void SetViewRanges(double x0, double x1, double y0, double y1, double, double) override {
-    ranges = {x0, x1, y0, y1};
-  }
   void InvalidateViewCompanions(int) override {}
   void InvalidateOverlay() override {}
   std::vector<std::wstring> log;
   std::vector<int> keys;
-  std::vector<double> ranges;
   int cursorNews = 0;
 };
 
@@ -291,9 +287,9 @@ TEST_F(CursorViewTest, SegmentTipsBreakLinesAndDoubleClicksAreCommands) {
 }
 
 TEST_F(CursorViewTest, TheOverviewRectangleBecomesTheNewZoom) {
-  m_plot.SetRangeMode(0);
+  m_plot.SwitchOverview(false);
   m_plot.SetView(CCoordinateObject::kX, 2, 4);
-  m_plot.SetRangeMode(1);
+  m_plot.SwitchOverview(true);
   EXPECT_TRUE(m_plot.InOverview());
   EXPECT_FALSE(m_plot.GetCursorPair().IsEnabled(1));
   SMetaSegmentInfo b;
@@ -306,21 +302,20 @@ TEST_F(CursorViewTest, TheOverviewRectangleBecomesTheNewZoom) {
   m_plot.OnMouseMove({inside.x + 40, inside.y + 3}, MK_LBUTTON | MK_SHIFT);  // locked to x
   m_plot.OnMouseMove({inside.x + 400, inside.y + 3}, MK_LBUTTON | MK_SHIFT);
   m_plot.OnLeftUp({inside.x + 400, inside.y}, 0);
-  m_plot.SetRangeMode(0);
+  const CGraphZoom::Ranges asked = m_plot.SwitchOverview(false);
   EXPECT_FALSE(m_plot.InOverview());
   EXPECT_TRUE(m_plot.GetCursorPair().IsEnabled(1) && m_plot.GetCursorPair().IsEnabled(2));
-  ASSERT_EQ(m_owner.ranges.size(), 4u);
-  EXPECT_NEAR(m_owner.ranges[0], 8, 0.06);  // pushed to the right edge, two wide
-  EXPECT_NEAR(m_owner.ranges[1], 10, 1e-9);
-  EXPECT_NEAR(m_owner.ranges[2], 0, 1e-9);
-  EXPECT_NEAR(m_owner.ranges[3], 10, 1e-9);
+  ASSERT_TRUE(asked[0] && asked[1]);
+  EXPECT_FALSE(asked[2]);  // z is not the rectangle's
+  EXPECT_NEAR(asked[0]->low, 8, 0.06);  // pushed to the right edge, two wide
+  EXPECT_NEAR(asked[0]->high, 10, 1e-9);
+  EXPECT_NEAR(asked[1]->low, 0, 1e-9);
+  EXPECT_NEAR(asked[1]->high, 10, 1e-9);
 
   // Off again, or on in a view without its own range: nothing happens.
-  m_owner.ranges.clear();
-  m_plot.SetRangeMode(0);
-  EXPECT_TRUE(m_owner.ranges.empty());
+  EXPECT_EQ(m_plot.SwitchOverview(false), CGraphZoom::Ranges{});
   CGOCursorWnd fixed(m_graph.PlotArea(0), 0, false, true, &m_owner);
-  fixed.SetRangeMode(1);
+  fixed.SwitchOverview(true);
   EXPECT_FALSE(fixed.InOverview());
   EXPECT_EQ(fixed.GetRangeMode(), 0);
 }

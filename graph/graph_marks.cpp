@@ -24,7 +24,8 @@ void CGraphMarks::MoveCursor(int cursor, double x, double y, int mode) {
 void CGraphMarks::ShowPlayCursor(double x, double y, uint32_t viewMask) {
   const SSPGraphSettings* pSettings = m_settings.GetSettings();
   if (!pSettings) return;
-  if (!pSettings->m_bPlayCursorAtY) y = pSettings->m_yRange.dMax - (pSettings->m_yRange.dMax - pSettings->m_yRange.dMin) * 0.5;
+  const SAxisRange& yRange = pSettings->m_axes[kAxisY].range;
+  if (!pSettings->m_bPlayCursorAtY) y = yRange.dMax - (yRange.dMax - yRange.dMin) * 0.5;
   for (int v = 0; v < kGraphViews; ++v)
     if ((viewMask >> v & 1) && m_view.PlotArea(v).Exists()) m_plots[static_cast<size_t>(v)]->ShowPlayCursor(x, y);
 }

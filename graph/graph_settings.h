@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "graph/function_params.h"
-#include "graph/graph_appearance.h"
+#include "graph/graph_fields.h"
 #include "graph/graph_zoom.h"
 #include "graph/settings.h"
-#include "graph/tick_values.h"
-
-// The value range of one axis of a graph. Its zoom window belongs to the
-// graph's view (SSPGraphSettings::GetVisibleRange), and the regular ticks
-// follow what is shown, so neither is kept here.
-struct SAxisRange {
-  double dMin = 0.0, dMax = 0.0;
-  bool bInverted = false;  // z: only where the z labels stand
-  std::wstring strFormat;  // printf format of the tick labels
-};
 
 // Everything adjustable of one graph window, with one function record per
 // plotted input. A shell edits a copy and the graph assigns the copy to its
@@ -32,9 +22,17 @@ struct SAxisRange {
 // which the view takes when the record is committed; a zoom the user makes
 // meanwhile stays unless the record asks for another.
 // Colours come as a screen colour and a printer colour (suffix Print).
-class SSPGraphSettings : public SSPSettings {
+class SSPGraphSettings : public SSPSettings, public SGraphFields {
  public:
-  explicit SSPGraphSettings(bool zoomable) : m_bZoomable(zoomable) {}
+  // The change groups of a new graph's first application: the eight low
+  // bits (layout, repaint, cursors, labels, scales, grids). The objects of a
+  // new graph already stand as the other groups would set them (black
+  // frames, hidden segments and markers, no plots that take ranges), so
+  // those wait for a change of their own.
+  static constexpr uint32_t kFirstApplication = 255;
+
+  // A graph that cannot zoom shows its full ranges: it starts in the overview.
+  explicit SSPGraphSettings(bool zoomable) : m_bZoomable(zoomable) { m_bOverview = !zoomable; }
   // An empty record with the flag, then assigned from source; it reads the
   // zoom that source reads.
   SSPGraphSettings(bool zoomable, const SSPGraphSettings& source);
@@ -48,7 +46,9 @@ class SSPGraphSettings : public SSPSettings {
   // range), and none when source asks for none. A source of another kind
   // copies the base part only.
   void Assign(const SSPSettings& other) override;
-  // The defaults of a new graph; all change bits of the first application set.
+  // The fields of a new graph (SGraphFields, the overview as the
+  // constructor sets it) with the change groups of the first application:
+  // kFirstApplication.
   void SetDefaultAppearance();
   // The first function record named so, ignoring case; null when none.
   SSPFunctionParams* FindFunctionParams(std::wstring_view name) const;
@@ -61,9 +61,6 @@ class SSPGraphSettings : public SSPSettings {
   // Whether the element stands on side once the rotation has turned it.
   bool IsSideShown(int element, int32_t side) const;
 
-  // The range block of axis 0 x, 1 y, 2 z.
-  SAxisRange& Range(int axis);
-  const SAxisRange& Range(int axis) const;
   // The visible range of an axis: the one asked for on this record, else
   // the graph view's, else the full range.
   SViewRange GetVisibleRange(int axis) const;
@@ -78,42 +75,11 @@ class SSPGraphSettings : public SSPSettings {
   // left; the record asks for none afterwards.
   uint8_t TakeRequestedZoom(std::array<SViewRange, CGraphZoom::kAxes>& ranges);
 
-  // What a display gives all its graphs.
-  SGraphAppearance m_appearance;
-  std::wstring m_strTitle;  // one or two lines separated by "\n"
-  std::wstring m_strXTitle, m_strYTitle, m_strZTitle;
-  std::wstring m_strXUnit, m_strYUnit, m_strZUnit;
-  bool m_bXLogarithmic = false;  // cursor read-outs show 10 to the x value
-  SAxisLabels m_xLabels, m_yLabels, m_zLabels;
-  STickValues m_xMajorTicks, m_xMinorTicks, m_yMajorTicks, m_yMinorTicks, m_zMajorTicks, m_zMinorTicks;
-  STickValues m_xMajorGrid, m_xMinorGrid, m_yMajorGrid, m_yMinorGrid;
-  double m_dDepthX = 0.0;  // waterfall depth shift -1 .. 1; below 0 moves the z axis across
-  double m_dDepthY = 0.0;  // 0 .. 1
-  SAxisRange m_xRange, m_yRange;
-  bool m_bZUsed = false;
-  SAxisRange m_zRange;
-  bool m_bOverview = false;  // plots over the full range instead of the zoom window
-  int32_t m_nRotation = 0;   // 0, 90, 180 or 270
-  int32_t m_nMirror = 0;     // 1 mirrors x, 2 mirrors y
-  int32_t m_nViewMask = 0;   // bit n-1: view n shown
-  int32_t m_nViewGap = 0;
-  int32_t m_bCursor1 = 0, m_bCursor2 = 0;
-  int32_t m_nCursorStyle = 0;
-  int32_t m_bCursorOption = 0;
-  int32_t m_nCursorDataSet = 0;  // index of the data set the cursors follow; -1 none
-  int32_t m_bCursorLink = 0;
-  int32_t m_bCursorValues = 0;
-  platform::Color m_crCursor = 0, m_crCursorPrint = 0;
-  platform::Color m_crCursorActive = 0, m_crCursorActivePrint = 0;
-  int32_t m_nCursorClamp = 0;  // 0 none, 1 full range, 2 visible range
-  int32_t m_nPlayCursorStyle = 0;
-  platform::Color m_crPlayCursor = 0;
-  int32_t m_bPlayCursorAtY = 0;
-  int32_t m_nSelectMode = 0;
   std::vector<std::unique_ptr<SSPFunctionParams>> m_functions;
 
  private:
-  void AssignAppearance(const SGraphAppearance& from);
+  void AssignAppearance(SGraphAppearance& appearance, const SGraphAppearance& from);
+  void AssignAxis(SAxisSettings& axis, const SAxisSettings& from);
   void AssignRange(SAxisRange& range, const SAxisRange& from);
   void AssignRequestedZoom(const SSPGraphSettings& from);
   void AssignLabels(SAxisLabels& labels, const SAxisLabels& from);

@@ -4,6 +4,7 @@
 #include "graph/data_set.h"
 #include "graph/decoration_settings.h"
 #include "graph/function.h"
+#include "graph/graph_view.h"
 #include "graph/label.h"
 #include "graph/plot_kind.h"
 #include "graph/plot_settings.h"
@@ -12,13 +13,15 @@
 namespace {
 
 constexpr int kViews = 8;
-constexpr uint8_t kAllAxes = 7;
 
 }  // namespace
 
+CGraphSettingsApplier::CGraphSettingsApplier(IGraphSettingsTarget& target, CGraphView& view)
+    : m_target(target), m_view(view) {}
+
 void CGraphSettingsApplier::CreateSettings() {
-  m_current = std::make_unique<SSPGraphSettings>(m_zoomable);
-  m_current->ReadZoomFrom(m_zoom);
+  m_current = std::make_unique<SSPGraphSettings>(m_view.IsZoomable());
+  m_current->ReadZoomFrom(m_view.Zoom());
   SetDefaultAppearance();
 }
 
@@ -28,7 +31,7 @@ void CGraphSettingsApplier::SetDefaultAppearance() {
 
 SSPGraphSettings* CGraphSettingsApplier::BeginEditSettings() {
   if (!m_current) return nullptr;
-  m_edit = std::make_shared<SSPGraphSettings>(m_zoomable, *m_current);
+  m_edit = std::make_shared<SSPGraphSettings>(m_view.IsZoomable(), *m_current);
   return m_edit.get();
 }
 
@@ -102,15 +105,14 @@ void CGraphSettingsApplier::ApplyTitles() {
   }
   // Turned a quarter, the horizontal axis title names the y axis.
   const bool across = s.m_nRotation == 90 || s.m_nRotation == 270;
-  const std::wstring* texts[] = {across ? &s.m_strYTitle : &s.m_strXTitle,
-                                 across ? &s.m_strXTitle : &s.m_strYTitle, &s.m_strZTitle};
+  const size_t named[] = {across ? kAxisY : kAxisX, across ? kAxisX : kAxisY, kAxisZ};
   for (size_t axis = 0; axis < kAxisCount; ++axis) {
     CText* text = m_target.GetAxisTitle(static_cast<int>(axis));
     if (!text) continue;
     const bool shown = look.m_axes[axis].nTitleSide != 0;
     text->SetVisible(shown);
     if (!shown) continue;  // a hidden title keeps its text and look
-    text->SetText(*texts[axis]);
+    text->SetText(s.m_axes[named[axis]].strTitle);
     text->SetFont(look.m_axisTitles.font);
     text->SetColors(look.m_axisTitles.colors.screen, look.m_axisTitles.colors.print);
   }
@@ -188,12 +190,11 @@ void CGraphSettingsApplier::ApplyPlots() {
     IPlotView* plot = m_target.GetViewObjects(view - 1).plot;
     if (!plot) continue;
     // Pictures lie beneath the curves.
-    const int32_t type = record->GetType();
-    const CPlotKind* kind = FindPlotKind(type);
+    const CPlotKind* kind = FindPlotKind(record->GetType());
     plot->AddObject(function, !(kind && kind->IsPicture()));
     function->SetVisible(true);
-    if (type == kSpectrogramPlot) m_spectrogram[view - 1] = true;
-    if (type == kWaterfallPlot) m_waterfall[view - 1] = true;
+    if (kind && kind->PaintsDirect()) m_spectrogram[view - 1] = true;
+    if (kind && kind->NeedsWaterfallLayout()) m_waterfall[view - 1] = true;
   }
 }
 
@@ -201,7 +202,7 @@ void CGraphSettingsApplier::ApplySettings() {
   if (!m_current) return;
   const SSPGraphSettings& s = *m_current;
   if (s.ChangeBits() == kChangedZoom) {
-    ApplyVisibleRanges(false);
+    Zoom(ZoomAskedFor(false));
     return;
   }
   const SColorPair& viewBack = s.m_appearance.m_viewBack;
@@ -224,29 +225,41 @@ void CGraphSettingsApplier::ApplySettings() {
     if (IPlotView* plot = ShownPlot(v)) plot->SetDirectPaint(m_spectrogram[v]);
   // Once the objects hold their full ranges, which the zoom stays inside;
   // then the decorations take the ticks of the ranges shown.
-  ApplyVisibleRanges(true);
-  for (int v = 0; v < kViews; ++v)
-    if (IPlotView* plot = ShownPlot(v)) ::ApplyRangeMode(s, *plot);
+  ApplyOverviewAndZoom();
 }
 
-void CGraphSettingsApplier::ApplyVisibleRanges(bool everyAxis) {
-  std::array<SViewRange, CGraphZoom::kAxes> ranges;
-  uint8_t mask = m_current->TakeRequestedZoom(ranges);
-  if (everyAxis) {
-    for (int axis = 0; axis < CGraphZoom::kAxes; ++axis)
-      if (!(mask >> axis & 1)) ranges[static_cast<size_t>(axis)] = m_current->GetVisibleRange(axis);
-    mask = kAllAxes;
+CGraphZoom::Ranges CGraphSettingsApplier::ZoomAskedFor(bool everyAxis) {
+  std::array<SViewRange, CGraphZoom::kAxes> asked;
+  const uint8_t mask = m_current->TakeRequestedZoom(asked);
+  CGraphZoom::Ranges ranges;
+  for (int axis = 0; axis < CGraphZoom::kAxes; ++axis) {
+    const auto a = static_cast<size_t>(axis);
+    if (mask >> axis & 1) ranges[a] = asked[a];
+    else if (everyAxis) ranges[a] = m_current->GetVisibleRange(axis);
   }
-  Zoom(mask, ranges);
+  return ranges;
 }
 
-void CGraphSettingsApplier::Zoom(uint8_t mask, const std::array<SViewRange, CGraphZoom::kAxes>& ranges) {
-  if (!m_current) return;
-  for (int axis = 0; axis < CGraphZoom::kAxes; ++axis)
-    if (mask >> axis & 1) {
-      const SViewRange& range = ranges[static_cast<size_t>(axis)];
-      m_target.SetVisibleRange(static_cast<uint8_t>(1 << axis), range.low, range.high);
+void CGraphSettingsApplier::ApplyOverviewAndZoom() {
+  const SSPGraphSettings& s = *m_current;
+  CGraphZoom::Ranges ranges = ZoomAskedFor(true);
+  if (!s.m_bOverview) {
+    for (int v = 0; v < kViews; ++v) {
+      IPlotView* plot = ShownPlot(v);
+      if (!plot) continue;
+      const CGraphZoom::Ranges moved = ::ApplyOverview(s, *plot);
+      for (size_t a = 0; a < ranges.size(); ++a)
+        if (moved[a]) ranges[a] = moved[a];
     }
+  }
+  Zoom(ranges);
+  if (s.m_bOverview)
+    for (int v = 0; v < kViews; ++v)
+      if (IPlotView* plot = ShownPlot(v)) ::ApplyOverview(s, *plot);
+}
+
+void CGraphSettingsApplier::Zoom(const CGraphZoom::Ranges& ranges) {
+  m_view.SetView(ranges);
   ApplyZoomFollowers();
 }
 

@@ -8,6 +8,8 @@
 #include "graph/graph_settings.h"
 #include "graph/settings_targets.h"
 
+class CGraphView;
+
 // The settings of one graph window: its current record, the copy a shell
 // edits, and how the current record reaches the graph's objects. A shell
 // fetches the edit copy (GetEditSettings), writes its fields, and commits
@@ -15,15 +17,15 @@
 // dropped; without, it stays and is handed out again. Applying reads the
 // change groups that the last assignment left and clears only those of
 // relayout and repaint at a commit. Every record reads its visible ranges
-// from the graph's view state (given to the constructor); a zoom reaches
-// the view through Zoom, the commit of a zoom alone too.
+// from the graph's view (given to the constructor), which the applier
+// zooms once an application: to what the record asks for, to where the
+// user moved an overview's rectangle, else to the view's own zoom again.
 //
 // "Each active view" is view 1, 2, ... up to the first view whose bit in the
 // view mask is clear. All in the thread that owns the graph.
 class CGraphSettingsApplier {
  public:
-  CGraphSettingsApplier(bool zoomable, IGraphSettingsTarget& target, std::shared_ptr<const CGraphZoom> zoom)
-      : m_zoomable(zoomable), m_target(target), m_zoom(std::move(zoom)) {}
+  CGraphSettingsApplier(IGraphSettingsTarget& target, CGraphView& view);
 
   // A new current record with the defaults of a new graph.
   void CreateSettings();
@@ -40,15 +42,9 @@ class CGraphSettingsApplier {
   // 0: the edit copy takes the current record; else the current record takes the edit copy.
   void SyncSettings(int toCurrent);
   // The whole current record to the graph: backgrounds, titles,
-  // decorations, cursor data set, plots and last the visible ranges. A
-  // record that changed nothing but its zoom only zooms.
+  // decorations, cursor data set, plots, and last the overview and the
+  // zoom (see Zoom). A record that changed nothing but its zoom only zooms.
   void ApplySettings();
-  // The one way a zoom reaches the graph (the overview, a committed zoom):
-  // the view takes the visible ranges of the axes in the mask (bit 0 x,
-  // 1 y, 2 z) and shows them in every plot; then only what follows a zoom
-  // is redone: the ranges and ticks of label strips, scales and grids, and
-  // what each plot kind makes follow (a spectrogram's palette).
-  void Zoom(uint8_t mask, const std::array<SViewRange, CGraphZoom::kAxes>& ranges);
   // One object each, from the current record.
   void ApplyScale(CScale& scale);
   void ApplyLabels(CLabel& label);
@@ -68,9 +64,19 @@ class CGraphSettingsApplier {
   bool ShowsWaterfall(int view) const;
 
  private:
-  // The zoom asked for to the view; with everyAxis (once the plots took
-  // their full ranges) the view's own zoom again on the other axes.
-  void ApplyVisibleRanges(bool everyAxis);
+  // The zoom the record asks for; with everyAxis (once the plots took their
+  // full ranges) the view's own zoom again on the other axes.
+  CGraphZoom::Ranges ZoomAskedFor(bool everyAxis);
+  // The views leave or enter the overview as the record says, each around
+  // the one zoom: a view leaving it first, so that the rectangle the user
+  // moved joins the zoom; a view entering it after, to frame the zoom.
+  void ApplyOverviewAndZoom();
+  // The one way a zoom reaches the graph: the view takes the ranges of the
+  // axes that have one and shows them in every plot in one walk; then only
+  // what follows a zoom is redone: the ranges and ticks of label strips,
+  // scales and grids, and what each plot kind makes follow (a
+  // spectrogram's palette).
+  void Zoom(const CGraphZoom::Ranges& ranges);
   void ApplyZoomFollowers();
   void ApplyFrameBackgrounds();
   void ApplyTitles();
@@ -85,9 +91,8 @@ class CGraphSettingsApplier {
   // The plot view of a shown view; null for a view not shown.
   IPlotView* ShownPlot(int view);
 
-  const bool m_zoomable;
   IGraphSettingsTarget& m_target;
-  const std::shared_ptr<const CGraphZoom> m_zoom;
+  CGraphView& m_view;
   std::unique_ptr<SSPGraphSettings> m_current;
   std::shared_ptr<SSPGraphSettings> m_edit;
   std::array<bool, 8> m_spectrogram{}, m_waterfall{};

@@ -29,7 +29,7 @@ class GraphSettingsApplier : public testing::Test {
   }
 
   FakeGraph graph;
-  CGraphSettingsApplier applier{true, graph, graph.zoom};
+  CGraphSettingsApplier applier{graph, graph.view};
 };
 
 TEST_F(GraphSettingsApplier, EditCopyStaysUntilACommitWithApply) {
@@ -74,7 +74,7 @@ TEST_F(GraphSettingsApplier, SyncCopiesEitherWay) {
 }
 
 TEST_F(GraphSettingsApplier, NothingBeforeTheSettingsExist) {
-  CGraphSettingsApplier bare(false, graph, graph.zoom);
+  CGraphSettingsApplier bare(graph, graph.view);
   EXPECT_EQ(bare.GetEditSettings(), nullptr);
   bare.ApplySettings();
   bare.CommitSettings(1);
@@ -88,7 +88,7 @@ TEST_F(GraphSettingsApplier, EveryShownViewTakesTheSettings) {
   for (int32_t mask : {5, 2}) {
     SCOPED_TRACE(mask);
     FakeGraph fresh;
-    CGraphSettingsApplier shown(true, fresh, fresh.zoom);
+    CGraphSettingsApplier shown(fresh, fresh.view);
     shown.CreateSettings();
     SSPGraphSettings& edit = *shown.GetEditSettings();
     edit.m_nViewMask = mask;
@@ -148,8 +148,8 @@ TEST_F(GraphSettingsApplier, TitlesFollowTheRotation) {
   Commit([](SSPGraphSettings& s) {
     s.m_appearance.m_title.bShown = 1;
     s.m_strTitle = L"one line";
-    s.m_strXTitle = L"time";
-    s.m_strYTitle = L"level";
+    s.m_axes[kAxisX].strTitle = L"time";
+    s.m_axes[kAxisY].strTitle = L"level";
     s.m_nRotation = 90;
     s.m_appearance.m_axes[kAxisZ].nTitleSide = 0;
   });
@@ -226,18 +226,17 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
 // view, at every application (a new plot then shows the zoom) and last.
 TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
   Commit([](SSPGraphSettings& s) {
-    s.m_xRange = {0.0, 8.0, false, {}};
+    s.m_axes[kAxisX].range = {0.0, 8.0, false, {}};
     s.SetVisibleRange(0, {2.0, 5.0});
     s.SetVisibleRange(1, {-0.5, 1.0});
   });
   EXPECT_EQ(xySet.X().RangeMax(), 8);
   EXPECT_EQ(xySet.X().GetMax(), 8);  // not zoomed by the settings themselves
-  using V = FakeGraph::Visible;
-  const std::vector<V> zoom{{1, 2.0, 5.0}, {2, -0.5, 1.0}, {4, 0.0, 10.0}};
-  EXPECT_EQ(graph.visible, zoom);
-  graph.visible.clear();
+  const std::vector<SVisible> zoom{{1, 2.0, 5.0}, {2, -0.5, 1.0}, {4, 0.0, 10.0}};
+  EXPECT_EQ(graph.Visible(), zoom);
+  graph.Visible().clear();
   Commit([](SSPGraphSettings& s) { s.m_strTitle = L"no range changed"; });
-  EXPECT_EQ(graph.visible, zoom);
+  EXPECT_EQ(graph.Visible(), zoom);
 }
 
 // A commit that asks for a zoom and nothing else hands the view that axis
@@ -245,13 +244,13 @@ TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
 // spectrogram's palette; the plots are not put into their views again.
 TEST_F(GraphSettingsPlots, ACommitThatOnlyZoomsOnlyZooms) {
   applier.CommitSettings(1);  // the defaults: plots in their views, decorations shown
-  graph.visible.clear();
+  graph.Visible().clear();
   graph.views[0].plot.objects.clear();
   Commit([](SSPGraphSettings& s) {
     s.SetVisibleRange(0, {4.0, 8.0});
     s.SetVisibleRange(2, {-60.0, -20.0});
   });
-  EXPECT_EQ(graph.visible, (std::vector<FakeGraph::Visible>{{1, 4.0, 8.0}, {4, -60.0, -20.0}}));
+  EXPECT_EQ(graph.Visible(), (std::vector<SVisible>{{1, 4.0, 8.0}, {4, -60.0, -20.0}}));
   EXPECT_TRUE(graph.views[0].plot.objects.empty());
   EXPECT_DOUBLE_EQ(graph.views[0].scales[3]->GetMinimum(), 4.0);  // the bottom scale
   EXPECT_DOUBLE_EQ(graph.xBottom.GetMaximum(), 8.0);
@@ -266,12 +265,29 @@ TEST_F(GraphSettingsPlots, ACommitThatOnlyZoomsOnlyZooms) {
 TEST_F(GraphSettingsPlots, ACopyTakenBeforeAZoomCommitsOnlyItsOwnChange) {
   applier.CommitSettings(1);
   SSPGraphSettings* copy = applier.GetEditSettings();
-  applier.Zoom(1, {SViewRange{4.0, 8.0}, {}, {}});  // the user, meanwhile
-  copy->m_strXTitle = L"time";
+  graph.view.SetView({SViewRange{4.0, 8.0}});  // the graph's view, meanwhile
+  copy->m_axes[kAxisX].strTitle = L"time";
   applier.CommitSettings(1);
   EXPECT_FALSE(Settings().TestChanged(kChangedRanges | kChangedZoom, false));
   EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{4.0, 8.0}));
   EXPECT_EQ(graph.xBottom.GetFormat(), L"%0.1f");
+}
+
+// A view that leaves the overview hands over the rectangle the user moved:
+// its x and y are the zoom, over what the record asks for, and z stays as
+// asked, all in one walk over the objects.
+TEST_F(GraphSettingsPlots, TheRectangleOfAnOverviewLeftIsTheZoom) {
+  Commit([](SSPGraphSettings& s) { s.m_bOverview = true; });
+  graph.views[1].plot.overviewZoom = {SViewRange{3.0, 4.0}, SViewRange{-0.5, 0.5}, std::nullopt};
+  graph.Visible().clear();
+  Commit([](SSPGraphSettings& s) {
+    s.m_bOverview = false;
+    s.SetVisibleRange(0, {1.0, 2.0});
+    s.SetVisibleRange(2, {2.0, 8.0});
+  });
+  EXPECT_EQ(graph.Visible(), (std::vector<SVisible>{{1, 3.0, 4.0}, {2, -0.5, 0.5}, {4, 2.0, 8.0}}));
+  EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{3.0, 4.0}));
+  EXPECT_EQ(graph.views[1].plot.coordinates.GetRangeMode(), 0);
 }
 
 TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {

@@ -52,7 +52,7 @@ const ChangeCase kChangeCases[] = {
     {"AxisTitleSide", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisZ].nTitleSide = 16; }, kAxisGroups},
     {"LabelSide", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisY].nLabelSide = 2; }, kAxisGroups},
     {"UnitShown", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisX].bUnit = 0; }, kAxisGroups},
-    {"Unit", [](SSPGraphSettings& s) { s.m_strXUnit = L"s"; }, kLook},
+    {"Unit", [](SSPGraphSettings& s) { s.m_axes[kAxisX].strUnit = L"s"; }, kLook},
     {"LabelColour", [](SSPGraphSettings& s) { s.m_appearance.m_labels.colors.screen = 5; },
      kChangedLayout | kChangedLabels},
     {"LabelPrintColour", [](SSPGraphSettings& s) { s.m_appearance.m_labels.colors.print = 5; },
@@ -61,20 +61,20 @@ const ChangeCase kChangeCases[] = {
     {"ScaleSide", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisX].nScaleSide = 1; }, kAxisGroups},
     {"SubTicks", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisZ].nSubTicks = 2; }, kAxisGroups},
     {"ScalePen", [](SSPGraphSettings& s) { s.m_appearance.m_scales.pen.width = 2; }, kChangedLayout | kChangedScales},
-    {"UserLabels", [](SSPGraphSettings& s) { s.m_yLabels.texts = {L"a"}; }, kChangedLabels},
-    {"UserTicks", [](SSPGraphSettings& s) { s.m_zMinorTicks.SetValues(0, 1, {0.5}); }, kChangedScales},
+    {"UserLabels", [](SSPGraphSettings& s) { s.m_axes[kAxisY].labels.texts = {L"a"}; }, kChangedLabels},
+    {"UserTicks", [](SSPGraphSettings& s) { s.m_axes[kAxisZ].minorTicks.SetValues(0, 1, {0.5}); }, kChangedScales},
     {"GridMask", [](SSPGraphSettings& s) { s.m_appearance.m_grid.nMask = 1; }, kChangedGrids},
     {"GridPrintColour", [](SSPGraphSettings& s) { s.m_appearance.m_grid.crPrint = 5; }, kChangedGrids},
-    {"GridValues", [](SSPGraphSettings& s) { s.m_yMinorGrid.SetValues(0, 1, {0.5}); }, kChangedGrids},
+    {"GridValues", [](SSPGraphSettings& s) { s.m_axes[kAxisY].minorGrid.SetValues(0, 1, {0.5}); }, kChangedGrids},
     {"Depth", [](SSPGraphSettings& s) { s.m_dDepthX = -0.5; }, kChangedLayout | kChangedLabels | kChangedScales},
     {"Segments", [](SSPGraphSettings& s) { s.m_appearance.m_segments.font.height = 90; }, kChangedSegments},
     {"SegmentLanes", [](SSPGraphSettings& s) { s.m_appearance.m_segments.bLanes = 0; }, kChangedSegments},
     {"Markers", [](SSPGraphSettings& s) { s.m_appearance.m_markers.bShown = 1; }, kChangedMarkers},
     {"ViewFont", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.font.italic = true; }, kLook},
     {"ViewText", [](SSPGraphSettings& s) { s.m_appearance.m_viewTexts.colors[2].print = 5; }, kLook},
-    {"RangeEnd", [](SSPGraphSettings& s) { s.m_yRange.dMax = 2; }, kChangedRepaint | kChangedRanges},
-    {"Inverted", [](SSPGraphSettings& s) { s.m_xRange.bInverted = true; }, kChangedRanges},
-    {"Format", [](SSPGraphSettings& s) { s.m_yRange.strFormat = L"%g"; }, kChangedLabels},
+    {"RangeEnd", [](SSPGraphSettings& s) { s.m_axes[kAxisY].range.dMax = 2; }, kChangedRepaint | kChangedRanges},
+    {"Inverted", [](SSPGraphSettings& s) { s.m_axes[kAxisX].range.bInverted = true; }, kChangedRanges},
+    {"Format", [](SSPGraphSettings& s) { s.m_axes[kAxisY].range.strFormat = L"%g"; }, kChangedLabels},
     {"ZUsed", [](SSPGraphSettings& s) { s.m_bZUsed = true; }, kChangedRanges},
     {"Overview", [](SSPGraphSettings& s) { s.m_bOverview = true; }, kChangedRepaint | kChangedRanges},
     {"Rotation", [](SSPGraphSettings& s) { s.m_nRotation = 90; },
@@ -127,12 +127,12 @@ TEST(GraphSettings, SelfAssignmentChangesNothing) {
 
 TEST(GraphSettings, LabelFormatOfTheTargetStaysAndCountsNoChange) {
   auto current = Defaults();
-  current->m_xLabels.format = L"%0.3f";
+  current->m_axes[kAxisX].labels.format = L"%0.3f";
   SSPGraphSettings edit(true, *current);
-  edit.m_xLabels.format = L"%g";
+  edit.m_axes[kAxisX].labels.format = L"%g";
   current->Assign(edit);
   EXPECT_EQ(current->ChangeBits(), 0u);
-  EXPECT_EQ(current->m_xLabels.format, L"%0.3f");
+  EXPECT_EQ(current->m_axes[kAxisX].labels.format, L"%0.3f");
 }
 
 TEST(GraphSettings, MergeAssignsByNameAppendsNewAndKeepsMissing) {
@@ -208,13 +208,23 @@ TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
   EXPECT_EQ(settings->GetVisibleRange(1), (SViewRange{-1.0, 1.0}));
 }
 
+// The defaults live in the fields themselves: a record fresh from the
+// constructor differs from one given the defaults in nothing.
+TEST(GraphSettings, ANewRecordHoldsTheDefaults) {
+  for (bool zoomable : {true, false}) {
+    SSPGraphSettings fresh(zoomable);
+    fresh.Assign(*Defaults(zoomable));
+    EXPECT_EQ(fresh.ChangeBits(), 0u) << zoomable;
+  }
+}
+
 // A record reads the zoom of the graph's view, also a copy taken before
 // the view zoomed; a zoom written into a record is asked for, goes with an
 // assignment (marking nothing but the zoom) and is taken off once.
 TEST(GraphSettings, TheVisibleRangeIsTheViewsUnlessOneIsAskedFor) {
   auto zoom = std::make_shared<CGraphZoom>();
   SSPGraphSettings current(true);
-  current.m_xRange = {0, 10, false, {}};
+  current.m_axes[kAxisX].range = {0, 10, false, {}};
   current.ReadZoomFrom(zoom);
   EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{0, 10}));  // never zoomed: the full range
   SSPGraphSettings copy(true, current);

@@ -326,10 +326,16 @@ void CGraphView::AttachPlotCoordinates(int view, CCoordinateObject* coordinates)
   if (coordinates) ShowInView(*coordinates);
 }
 
-bool CGraphView::SetView(uint8_t mask, double min, double max) {
-  if (!IsZoomable() || !(min < max)) return false;
-  for (int a = 0; a < 3; ++a)
-    if (mask >> a & 1) m_zoom->Set(a, {min, max});
+bool CGraphView::SetView(const CGraphZoom::Ranges& ranges) {
+  if (!IsZoomable()) return false;
+  uint8_t mask = 0;
+  for (int a = 0; a < CGraphZoom::kAxes; ++a) {
+    const std::optional<SViewRange>& range = ranges[static_cast<size_t>(a)];
+    if (!range || !(range->low < range->high)) continue;
+    m_zoom->Set(a, *range);
+    mask |= static_cast<uint8_t>(1 << a);
+  }
+  if (!mask) return false;
   const CGraphZoom::Ranges zoom = m_zoom->GetAll();
   ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask, zoom); });
   InvalidateRect(GetClientRect());

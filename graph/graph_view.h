@@ -119,12 +119,13 @@ class CGraphView : public platform::SurfaceClient {
   void SetClientSize(platform::Size size);
 
   // View state: the one owner of the visible ranges (the zoom) of the axes
-  // (1 x, 2 y, 4 z). Every coordinate object in the plot areas, the plot
+  // 0 x, 1 y, 2 z. Every coordinate object in the plot areas, the plot
   // areas' own coordinates and the input's data sets show them, now and when
-  // added later; their full ranges stay their own. The overview and
-  // committed settings zoom through SetView. False (nothing changes) when
-  // the graph is not zoomable or the range is empty.
-  bool SetView(uint8_t mask, double min, double max);
+  // added later; their full ranges stay their own. SetView zooms the axes
+  // that have a range, all in one walk over the objects; an empty range
+  // changes nothing. False when nothing changed: the graph is not zoomable
+  // or no range was usable. The graph's settings zoom through it.
+  bool SetView(const CGraphZoom::Ranges& ranges);
   // False while an axis has had no view state: its objects show their full range.
   bool GetView(uint8_t axis, double& min, double& max) const;
   // The same state, for the settings records to read from any thread.

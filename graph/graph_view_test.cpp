@@ -183,7 +183,7 @@ TEST(GraphViewTest, AZoomReachesEveryObjectOfEveryView) {
   view.PlotArea(1).AddObject(&cursor, true);
 
   view.Markers(0).SetRange(CCoordinateObject::kX, 0, 10);  // the view's own markers too
-  ASSERT_TRUE(view.SetView(CCoordinateObject::kX, 2, 5));
+  ASSERT_TRUE(view.SetView({SViewRange{2, 5}}));
   EXPECT_DOUBLE_EQ(plot.X().GetMin(), 2);
   EXPECT_DOUBLE_EQ(cursor.X().GetMax(), 5);
   EXPECT_DOUBLE_EQ(view.Markers(0).X().GetMin(), 2);
@@ -199,7 +199,7 @@ TEST(GraphViewTest, AZoomReachesEveryObjectOfEveryView) {
   ASSERT_TRUE(view.GetView(CCoordinateObject::kX, min, max));
   EXPECT_DOUBLE_EQ(min, 2);
   EXPECT_FALSE(view.GetView(CCoordinateObject::kY, min, max));  // never zoomed
-  EXPECT_FALSE(view.SetView(CCoordinateObject::kX, 5, 5));     // an empty range changes nothing
+  EXPECT_FALSE(view.SetView({SViewRange{5, 5}}));  // an empty range changes nothing
   EXPECT_DOUBLE_EQ(plot.X().GetMax(), 5);
   view.AttachPlotCoordinates(2, nullptr);
   view.SetAxisTicks(8, CCoordinateObject::kX, 0, 1);  // no such view: nothing happens
@@ -236,7 +236,7 @@ TEST(GraphViewTest, AZoomReachesTheDataSetsAndRebuildsAWaveform) {
   view.PlotArea(0).AddObject(&plot, true);  // no view state yet: the full ranges
   EXPECT_DOUBLE_EQ(other.X().GetMin(), 0);
 
-  ASSERT_TRUE(view.SetView(CCoordinateObject::kX, 250, 750));
+  ASSERT_TRUE(view.SetView({SViewRange{250, 750}}));
   EXPECT_DOUBLE_EQ(wave.X().GetMin(), 250);
   EXPECT_DOUBLE_EQ(other.X().GetMax(), 750);
   EXPECT_DOUBLE_EQ(plot.X().GetMin(), 250);
@@ -255,7 +255,7 @@ TEST(GraphViewTest, AGraphThatDoesNotOwnItsRangeIsNotZoomed) {
   CGraphView view(1);
   CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, false);
   view.PlotArea(0).AddObject(&plot, true);
-  EXPECT_FALSE(view.SetView(CCoordinateObject::kX, 2, 5));
+  EXPECT_FALSE(view.SetView({SViewRange{2, 5}}));
   EXPECT_DOUBLE_EQ(plot.X().GetMin(), 0);
   view.PlotArea(0).RemoveObject(&plot, false);
 }

@@ -61,12 +61,6 @@ const CGraphWordList& GraphLineStyleWords() {
   return list;
 }
 
-int32_t LineStyleValue(int32_t nWord, int32_t nPlotType) {
-  const CPlotKind* kind = FindPlotKind(nPlotType);
-  const bool known = nWord >= 0 && static_cast<size_t>(nWord) < GraphLineStyleWords().Words().size();
-  return kind && known ? kind->LineStyleValue(nWord) : 0;
-}
-
 const CGraphWordList& GraphPenStyleWords() {
   static const CGraphWordList list(kPenStyles);
   return list;

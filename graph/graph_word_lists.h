@@ -35,9 +35,6 @@ int32_t FindPlotType(std::wstring_view word);
 
 // "Lines" "Points" "Area" "Steps" "None".
 const CGraphWordList& GraphLineStyleWords();
-// The style value a line-style word stores for a plot type (XY plot,
-// parameter track, waveform; 0 for the others).
-int32_t LineStyleValue(int32_t nWord, int32_t nPlotType);
 // "Solid" "Dash" "Dot": the pen styles 0..2.
 const CGraphWordList& GraphPenStyleWords();
 // "None" "Square" "Triangle" "Circle" "Cross" "Diamond": symbols 0..5.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph/function_params.h"
+#include "graph/plot_kinds.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ TEST(GraphWords, LineStyleValuesPerPlotType) {
   const int32_t kParameter[] = {0, 3, 2, 1, 1};
   const int32_t kWaveform[] = {0, 0, 1, 0, 0};
   for (int32_t n = 0; n < 5; ++n) {
-    EXPECT_EQ(LineStyleValue(n, kXYPlot), kXY[n]) << n;
-    EXPECT_EQ(LineStyleValue(n, kParamPlot), kParameter[n]) << n;
-    EXPECT_EQ(LineStyleValue(n, kWavePlot), kWaveform[n]) << n;
+    EXPECT_EQ(XYPlotKind().LineStyleValue(n), kXY[n]) << n;
+    EXPECT_EQ(ParamPlotKind().LineStyleValue(n), kParameter[n]) << n;
+    EXPECT_EQ(WavePlotKind().LineStyleValue(n), kWaveform[n]) << n;
   }
   EXPECT_EQ(GraphLineStyleWords().Find(L"St"), 3);
   EXPECT_EQ(GraphLineStyleWords().Find(L"Dots"), -1);

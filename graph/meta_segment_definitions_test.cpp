@@ -20,7 +20,6 @@ struct NoOwner : IPlotViewOwner {
   void OnMetaSegmentNews(int, MetaSegmentNews, CMetaSegment*) override {}
   void OnViewTab(int, bool) override {}
   void SelectDataSet(int, bool) override {}
-  void SetViewRanges(double, double, double, double, double, double) override {}
   void InvalidateViewCompanions(int) override {}
   void InvalidateOverlay() override {}
 };

@@ -28,7 +28,7 @@ class CParamPlotKind final : public TPlotKind<SSPParamFunctionParams, CParamFunc
   void Set(const IPlotWords& p, SSPGraphSettings&, SSPParamFunctionParams& r) const override {
     p.Count(0, r.m_nCount);
     p.Color(1, r.m_lpPen.color, r.m_crPrint);
-    p.LineStyle(2, kParamPlot, r.m_nStyle, &r.m_dGapValue);
+    p.LineStyle(2, *this, r.m_nStyle, &r.m_dGapValue);
     p.PenStyle(3, r.m_lpPen);
     p.PenWidth(4, r.m_lpPen);
     p.Symbol(5, r.m_nStyle);

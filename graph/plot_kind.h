@@ -11,6 +11,7 @@
 #include "graph/spectrogram_palette.h"
 
 class CGraphView;
+class CPlotKind;
 class CSampleSource;
 class SSPGraphSettings;
 
@@ -42,9 +43,9 @@ class IPlotWords {
   virtual void PenStyle(size_t n, platform::Pen& pen) const = 0;
   // 0..4 give the widths 1..5.
   virtual void PenWidth(size_t n, platform::Pen& pen) const = 0;
-  // The whole style of the kind's line-style word (clearing the symbol);
-  // with a gap value given, also the gap value and its bit.
-  virtual void LineStyle(size_t n, int32_t type, int32_t& style, double* pGapValue) const = 0;
+  // The whole style the kind stores for a line-style word (clearing the
+  // symbol); with a gap value given, also the gap value and its bit.
+  virtual void LineStyle(size_t n, const CPlotKind& kind, int32_t& style, double* pGapValue) const = 0;
   // The symbol above the low three bits of the style.
   virtual void Symbol(size_t n, int32_t& style) const = 0;
   // A palette TABLE named by word n into the screen or printer table.
@@ -81,6 +82,9 @@ class CPlotKind {
   virtual void SetParameters(const IPlotWords&, SSPGraphSettings&, SSPFunctionParams&) const {}
   // The style value a line-style word (0..4) stores; 0 for kinds without.
   virtual int32_t LineStyleValue(int32_t) const { return 0; }
+  // A GRAPH Y plot of the kind reads the input "X" first, then its own;
+  // else its own alone.
+  virtual bool ReadsXInput() const { return false; }
 
   // Drawing: the objects of a new plot, and the record applied to them
   // (either may be null or of another kind, which is left alone).
@@ -95,6 +99,10 @@ class CPlotKind {
   virtual void FollowZoom(const SSPGraphSettings&, CFunction*) const {}
   // A picture lies beneath the curves of its view.
   virtual bool IsPicture() const { return false; }
+  // A view showing the kind paints straight onto the surface, without a
+  // back buffer; it is laid out as a waterfall.
+  virtual bool PaintsDirect() const { return false; }
+  virtual bool NeedsWaterfallLayout() const { return false; }
 
   // Feeding: a link came or went.
   virtual void OnLinked(const SPlotFeed&) const {}

@@ -19,6 +19,10 @@ TEST(PlotKinds, EachTypeHasOneKindThatMakesItsOwnRecordAndObjects) {
     ASSERT_TRUE(objects.set && objects.function);
     EXPECT_EQ(objects.set->GetName(), L"Y0");
     EXPECT_EQ(objects.palette != nullptr, kind->Type() == kSpectrogramPlot);
+    // XY plots, spectrograms and waterfalls take the input "X" first.
+    EXPECT_EQ(kind->ReadsXInput(), objects.inputs == 2);
+    EXPECT_EQ(kind->PaintsDirect(), kind->Type() == kSpectrogramPlot);
+    EXPECT_EQ(kind->NeedsWaterfallLayout(), kind->Type() == kWaterfallPlot);
   }
   EXPECT_EQ(types.size(), 6u);
   EXPECT_EQ(FindPlotKind(6), nullptr);

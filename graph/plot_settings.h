@@ -10,10 +10,14 @@ class CFunction;
 // graph's view, which owns them.
 void ApplyFullRanges(const SSPGraphSettings& settings, CCoordinateObject& object);
 
+// What a plot's function and data set (either may be null) take of the
+// graph: both the full ranges and the overview's range mode, the function
+// also the rotation and mirror bits.
+void ApplyPlotGeometry(const SSPGraphSettings& settings, CFunction* function, CDataSet* set);
+
 // Applies a plot's function record to its plotted function and data set
 // (either may be null). With kChangedRanges in the graph's settings both
-// take the full ranges and the overview mode, the function also the
-// rotation and mirror bits. The look of the record's kind is applied when
+// take the graph's geometry (ApplyPlotGeometry). The look of the record's kind is applied when
 // the record has changes (for a kind whose look follows the ranges also
 // with kChangedRanges); a function or data set of another kind than the
 // record is left alone. A spectrogram's data set is bound to the record's

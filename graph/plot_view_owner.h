@@ -35,8 +35,6 @@ class IPlotViewOwner {
   virtual void OnViewTab(int view, bool backwards) = 0;
   // Page Down and Page Up: the view's cursors to the next or previous data set.
   virtual void SelectDataSet(int view, bool next) = 0;
-  // The overview rectangle ended as the new visible ranges.
-  virtual void SetViewRanges(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax) = 0;
   // The axes around the view repaint (no trace of a tip stays on them).
   virtual void InvalidateViewCompanions(int view) = 0;
   // The cursors, the play cursor and the overview rectangle repaint.

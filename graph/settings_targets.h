@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "graph/graph_zoom.h"
 #include "platform/draw/drawing_context.h"
 
 class CCoordinateObject;
@@ -28,6 +29,11 @@ class IPlotView {
   virtual void EnableCursors(bool first, bool second) = 0;
   // The view's own ranges, handed on to its cursors.
   virtual CCoordinateObject& GetCoordinates() = 0;
+  // The overview, which shows the full ranges with a rectangle standing for
+  // the zoom: switched on, the rectangle frames what the view shows;
+  // switched off, a rectangle the user moved gives the zoom of x and y it
+  // asks for (no axis when none moved, or the switch changed nothing).
+  virtual CGraphZoom::Ranges SwitchOverview(bool on) = 0;
   // The play cursor's state word and its one colour (screen and printer).
   virtual void SetPlayCursor(int state, platform::Color color) = 0;
   virtual void SetBackgrounds(platform::Color screen, platform::Color print) = 0;
@@ -80,9 +86,6 @@ class IGraphSettingsTarget {
   virtual int GetActiveView() const = 0;
   virtual platform::Color GetActivationColor() const = 0;
   virtual void InvalidateGraph(bool erase) = 0;
-  // The visible range of an axis (1 x, 2 y, 4 z), which the graph's view
-  // owns and shows in every plot.
-  virtual void SetVisibleRange(uint8_t axis, double min, double max) = 0;
   virtual void RecalcLayout() = 0;
   // The display holding the graph, if any, takes the keyboard focus.
   virtual void FocusDisplay() = 0;

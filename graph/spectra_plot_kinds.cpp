@@ -39,8 +39,10 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
     auto function = std::make_unique<CSpectrogram>(name, set.get(), 0, palette.get(), 0, ownRange);
     return {std::move(set), std::move(function), std::move(palette), 2};
   }
+  bool ReadsXInput() const override { return true; }
   bool LookFollowsRanges() const override { return true; }
   bool IsPicture() const override { return true; }
+  bool PaintsDirect() const override { return true; }
   bool TakesUnlinkedValues() const override { return true; }
   bool ShowsWhileRecording() const override { return true; }
 
@@ -49,8 +51,8 @@ class CSpectrogramPlotKind final : public TPlotKind<SSPSpectrogramParams, CSpect
     p.Count(0, r.m_nCount);
     double dMin = 0.0, dMax = 0.0;
     if (p.At(2) && ParseNumber(*p.At(1), dMin) && ParseNumber(*p.At(2), dMax) && dMin < dMax) {
-      s.m_zRange.dMin = dMin;
-      s.m_zRange.dMax = dMax;
+      s.m_axes[kAxisZ].range.dMin = dMin;
+      s.m_axes[kAxisZ].range.dMax = dMax;
       s.SetVisibleRange(kAxisZ, {dMin, dMax});
     }
     p.Palette(3, r);
@@ -118,7 +120,9 @@ class CWaterfallPlotKind final : public TPlotKind<SSPWaterfallParams, C3DSpectro
                                                      false, line, C3DSpectrogram::Colors{}, ownRange);
     return {std::move(set), std::move(function), nullptr, 2};
   }
+  bool ReadsXInput() const override { return true; }
   bool IsPicture() const override { return true; }
+  bool NeedsWaterfallLayout() const override { return true; }
   bool TakesUnlinkedValues() const override { return true; }
 
  protected:

@@ -32,7 +32,7 @@ class CWavePlotKind final : public TPlotKind<SSPWaveFunctionParams, CWaveFunctio
   void Set(const IPlotWords& p, SSPGraphSettings&, SSPWaveFunctionParams& r) const override {
     p.Count(0, r.m_nCount);
     p.Color(1, r.m_crColor, r.m_crPrint);
-    p.LineStyle(2, kWavePlot, r.m_nDrawMode, nullptr);
+    p.LineStyle(2, *this, r.m_nDrawMode, nullptr);
     if (const std::wstring* pWrap = p.At(3)) {
       const int32_t nWrap = FindOnOffIndex(*pWrap);
       if (nWrap >= 0) r.m_bWrap = nWrap != 0;

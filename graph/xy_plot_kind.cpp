@@ -21,13 +21,14 @@ class CXYPlotKind final : public TPlotKind<SSPXYFunctionParams, CXYFunction, CXY
                                                   kPlotWhite, 0, ownRange);
     return {std::move(set), std::move(function), nullptr, 2};
   }
+  bool ReadsXInput() const override { return true; }
   bool TakesUnlinkedValues() const override { return true; }
   bool RereadsUnlinkedValues() const override { return true; }
 
  protected:
   void Set(const IPlotWords& p, SSPGraphSettings&, SSPXYFunctionParams& r) const override {
     p.Color(0, r.m_lpPen.color, r.m_crPrint);
-    p.LineStyle(1, kXYPlot, r.m_nStyle, &r.m_dGapValue);
+    p.LineStyle(1, *this, r.m_nStyle, &r.m_dGapValue);
     p.PenStyle(2, r.m_lpPen);
     p.PenWidth(3, r.m_lpPen);
     p.Symbol(4, r.m_nStyle);
