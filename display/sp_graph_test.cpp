@@ -444,8 +444,8 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   // A Ctrl or Shift click reads the plot's own coordinates: a tenth into
   // its width, a quarter down its height.
   const platform::Point at{plot.left + plot.Width() / 10, plot.top + plot.Height() / 4};
-  const auto x = s.GetVisibleRange(0), yRange = s.GetVisibleRange(1);
-  const double xAt = x.low + (at.x - plot.left) * (x.high - x.low) / plot.Width();
+  const auto xRange = s.GetVisibleRange(0), yRange = s.GetVisibleRange(1);
+  const double xAt = xRange.low + (at.x - plot.left) * (xRange.high - xRange.low) / plot.Width();
   const double yAt = yRange.low + (1 - double(at.y - plot.top) / plot.Height()) * (yRange.high - yRange.low);
   for (auto [keys, flag] : {std::pair<uint32_t, double>{platform::MK_CONTROL, 1}, {platform::MK_SHIFT, 2},
                             {platform::MK_CONTROL | platform::MK_SHIFT, 3}}) {
