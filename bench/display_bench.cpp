@@ -92,8 +92,8 @@ class Window {
         m_view.Grid(0, xTicks).SetPen({platform::PS_SOLID, 1, platform::Rgb(90, 90, 90)});
         m_view.Grid(0, xTicks).SetVisible(true);
       }
-      m_view.SetAxisTicks(0, CCoordinateObject::kX, 0, 3600);
-      m_view.SetAxisTicks(0, CCoordinateObject::kY, -1, 1);
+      m_view.SetAxisTicks(0, kAxisX, 0, 3600);
+      m_view.SetAxisTicks(0, kAxisY, -1, 1);
     } else {
       s.title = false;
       s.activationBarWidth = 0;
@@ -181,11 +181,11 @@ BENCHMARK(SurfaceFullRepaintDecorated)->Unit(benchmark::kMillisecond);
 class GraphWindowOfHour {
  public:
   explicit GraphWindowOfHour(QWidget& display) {
-    Hour().set.SetView(CCoordinateObject::kX, 0, 3600);  // the whole hour
+    Hour().set.SetView(AxisBit(kAxisX), 0, 3600);  // the whole hour
     m_graph.Create(&display, kWidth, kHeight);
     SSPGraphSettings* pSettings = m_graph.GetEditSettings();
     pSettings->m_axes[kAxisX].range = {0.0, 3600.0, false, {}};
-    pSettings->SetVisibleRange(0, {0.0, 3600.0});
+    pSettings->SetVisibleRange(kAxisX, {0.0, 3600.0});
     m_graph.CommitSettings(true);
     m_graph.View().PlotArea(0).AddObject(&Hour().plot, true);
     m_graph.GetSurface()->show();
@@ -381,7 +381,7 @@ void Zoom(CSPGraph& graph, double from, double to, ZoomPath path) {
     }
     case ZoomPath::kMacro: {
       SSPGraphSettings* pSettings = graph.GetEditSettings();
-      pSettings->SetVisibleRange(0, {from, to});
+      pSettings->SetVisibleRange(kAxisX, {from, to});
       graph.CommitSettings(true);
       return;
     }
@@ -393,7 +393,7 @@ void Zoom(CSPGraph& graph, double from, double to, ZoomPath path) {
 // envelope; as in a window, the next paint comes when the worker is done,
 // until a paint finds nothing more to compute.
 void ShowRange(GraphWindowOfHour& window, double from, double to, ZoomPath path = ZoomPath::kView) {
-  Hour().set.SetView(CCoordinateObject::kX, from, to);  // the recording lies outside the graph's data
+  Hour().set.SetView(AxisBit(kAxisX), from, to);  // the recording lies outside the graph's data
   Zoom(window.Graph(), from, to, path);
   for (bool computed = true; computed;) {
     window.Repaint();

@@ -19,7 +19,7 @@ void WaveformFullHourView(benchmark::State& state) {
   HourRecording& hour = Hour();
   Canvas canvas;
   for (auto _ : state) {
-    hour.set.SetView(CCoordinateObject::kX, 0, 3600);
+    hour.set.SetView(AxisBit(kAxisX), 0, 3600);
     hour.set.Reload();  // from the pair file: the whole recording
     canvas.image.fill(Qt::black);
     hour.plot.Paint(canvas.dc, kPlot);
@@ -32,7 +32,7 @@ void WaveformZoomTenMinutes(benchmark::State& state) {
   double start = 0;
   for (auto _ : state) {
     start = std::fmod(start + 437, 3000);
-    hour.set.SetView(CCoordinateObject::kX, start, start + 600);  // rebuilt from the samples
+    hour.set.SetView(AxisBit(kAxisX), start, start + 600);  // rebuilt from the samples
     canvas.image.fill(Qt::black);
     hour.plot.Paint(canvas.dc, kPlot);
   }

@@ -38,8 +38,8 @@ struct HourRecording {
   HourRecording() : set(L"hour", nullptr, kWidth, kHour, false, true),
                     plot(L"hour", &set, -1, 1, 0xFFFFFF, 0, CWaveFunction::kLines, true) {
     set.SetInputLength(kBlock);
-    set.SetRange(CCoordinateObject::kX, 0, 3600);
-    plot.SetRange(CCoordinateObject::kX, 0, 3600);
+    set.SetRange(AxisBit(kAxisX), 0, 3600);
+    plot.SetRange(AxisBit(kAxisX), 0, 3600);
     for (uint32_t first = 0; first < kHour; first += kBlock) {
       const std::vector<double> block = Block(first);
       set.AddFrames(block.data(), kBlock);

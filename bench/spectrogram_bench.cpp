@@ -43,9 +43,9 @@ struct HourRecording {
                     plot(L"hour", &set, 0, &palette, CSpectrogram::kLinear, true) {
     SetVirtualScreenSize({1920, 1080});
     set.SetDisplayFrames(kFrames);
-    set.SetRange(CCoordinateObject::kX, 0, kSeconds);
-    plot.SetRange(CCoordinateObject::kX, 0, kSeconds);
-    plot.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
+    set.SetRange(AxisBit(kAxisX), 0, kSeconds);
+    plot.SetRange(AxisBit(kAxisX), 0, kSeconds);
+    plot.SetRangeAndView(AxisBit(kAxisY), 0, kBins - 1, 0, kBins - 1);
     SpectrumMaker maker;
     std::vector<std::vector<double>> frames(64);
     for (int k = 0; k < 64; ++k) frames[k] = maker.Frame(k * 97);
@@ -73,8 +73,8 @@ struct Canvas : PaintCanvas {
 void SpectrogramFullHourView(benchmark::State& state) {
   HourRecording& hour = Hour();
   Canvas canvas;
-  hour.set.SetView(CCoordinateObject::kX, 0, kSeconds);
-  hour.plot.SetView(CCoordinateObject::kX, 0, kSeconds);
+  hour.set.SetView(AxisBit(kAxisX), 0, kSeconds);
+  hour.plot.SetView(AxisBit(kAxisX), 0, kSeconds);
   hour.plot.Paint(canvas.dc, kPlot);  // prepares the lines
   for (auto _ : state) {
     hour.plot.ResetImage();
@@ -88,8 +88,8 @@ void SpectrogramZoomTenMinutes(benchmark::State& state) {
   double start = 0;
   for (auto _ : state) {
     start = std::fmod(start + 317, kSeconds - 600);
-    hour.set.SetView(CCoordinateObject::kX, start, start + 600);
-    hour.plot.SetView(CCoordinateObject::kX, start, start + 600);
+    hour.set.SetView(AxisBit(kAxisX), start, start + 600);
+    hour.plot.SetView(AxisBit(kAxisX), start, start + 600);
     hour.plot.Paint(canvas.dc, kPlot);
   }
   state.SetItemsProcessed(state.iterations() * (kFrames / 6));
@@ -100,7 +100,7 @@ void SpectrogramLiveThousandFrames(benchmark::State& state) {
   CSpecDataSet set(L"live", nullptr, nullptr, kWidth, kWidth, kBins, false);
   set.SetActive(true);
   CSpectrogram plot(L"live", &set, 0, &palette, CSpectrogram::kCircular, true);
-  plot.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
+  plot.SetRangeAndView(AxisBit(kAxisY), 0, kBins - 1, 0, kBins - 1);
   plot.SetVisible(true);
   Canvas canvas;
   SpectrumMaker maker;

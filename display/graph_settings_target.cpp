@@ -15,11 +15,11 @@
 
 CText* CGraphSettingsTarget::GetTitle() { return &m_parts.view.Title(); }
 
-CText* CGraphSettingsTarget::GetAxisTitle(int axis) {
+CText* CGraphSettingsTarget::GetAxisTitle(AxisIndex axis) {
   switch (axis) {
-    case 0:
+    case kAxisX:
       return &m_parts.view.XTitle();
-    case 1:
+    case kAxisY:
       return &m_parts.view.YTitle();
     default:
       return &m_parts.view.ZTitle();
@@ -78,9 +78,9 @@ void CGraphSettingsTarget::RecalcLayout() {
   layout.depthY = s.m_dDepthY;
   layout.shownTitles = layout.shownScales = layout.shownLabels = 0;
   for (uint32_t side : {kSideTop, kSideLeft, kSideBottom, kSideRight}) {
-    if (s.IsSideShown(0, static_cast<int32_t>(side))) layout.shownTitles |= side;
-    if (s.IsSideShown(1, static_cast<int32_t>(side))) layout.shownScales |= side;
-    if (s.IsSideShown(2, static_cast<int32_t>(side))) layout.shownLabels |= side;
+    if (s.IsSideShown(AxisPart::kTitle, static_cast<int32_t>(side))) layout.shownTitles |= side;
+    if (s.IsSideShown(AxisPart::kScale, static_cast<int32_t>(side))) layout.shownScales |= side;
+    if (s.IsSideShown(AxisPart::kLabels, static_cast<int32_t>(side))) layout.shownLabels |= side;
   }
   layout.waterfallViews = 0;
   for (int v = 0; v < kGraphViews; ++v)

@@ -29,7 +29,7 @@ class CGraphSettingsTarget : public IGraphSettingsTarget {
   explicit CGraphSettingsTarget(SParts parts) : m_parts(std::move(parts)) {}
 
   CText* GetTitle() override;
-  CText* GetAxisTitle(int axis) override;
+  CText* GetAxisTitle(AxisIndex axis) override;
   CLabel* GetXLabels(bool top) override;
   SViewObjects GetViewObjects(int view) override;
   std::span<CDataSet* const> GetDataSets() override;

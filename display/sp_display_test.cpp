@@ -797,7 +797,7 @@ class PlotWorkerLife : public DisplayLife {
       SSPGraphSettings* pSettings = proxy.GetSettings();
       pSettings->m_axes[kAxisX].range.dMin = 0;
       pSettings->m_axes[kAxisX].range.dMax = kSeconds;
-      pSettings->SetVisibleRange(0, {0, kSeconds});
+      pSettings->SetVisibleRange(kAxisX, {0, kSeconds});
       proxy.SetModified();
     });
     m_pDisplay = CSPDisplayThread::FindDisplay(m_hDisplay);

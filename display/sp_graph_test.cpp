@@ -386,7 +386,7 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
     pSettings->m_appearance.m_title.bShown = 1;
     pSettings->m_axes[kAxisX].strTitle = L"time";
     pSettings->m_axes[kAxisX].range = {0.0, 3600.0, false, {}};
-    pSettings->SetVisibleRange(0, {0.0, 3600.0});
+    pSettings->SetVisibleRange(kAxisX, {0.0, 3600.0});
     pSettings->m_appearance.m_grid.nMask = 0;
     pSettings->m_appearance.m_frameBack.screen = kBlue;
     pSettings->m_appearance.m_viewBack.screen = kGreen;
@@ -435,7 +435,7 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   ASSERT_EQ(pValue->GetRows(), 20);
   EXPECT_NE(pValue->GetElement(0, 0), 0.0);  // a cursor in hand
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const double xMiddle = (s.GetVisibleRange(0).low + s.GetVisibleRange(0).high) / 2;
+  const double xMiddle = (s.GetVisibleRange(kAxisX).low + s.GetVisibleRange(kAxisX).high) / 2;
   const int nDragged = static_cast<int>(pValue->GetElement(0, 0));
   const SAxisRange& x = s.m_axes[kAxisX].range;
   EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (x.dMax - x.dMin) / 50);
@@ -444,7 +444,7 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   // A Ctrl or Shift click reads the plot's own coordinates: a tenth into
   // its width, a quarter down its height.
   const platform::Point at{plot.left + plot.Width() / 10, plot.top + plot.Height() / 4};
-  const auto xRange = s.GetVisibleRange(0), yRange = s.GetVisibleRange(1);
+  const auto xRange = s.GetVisibleRange(kAxisX), yRange = s.GetVisibleRange(kAxisY);
   const double xAt = xRange.low + (at.x - plot.left) * (xRange.high - xRange.low) / plot.Width();
   const double yAt = yRange.low + (1 - double(at.y - plot.top) / plot.Height()) * (yRange.high - yRange.low);
   for (auto [keys, flag] : {std::pair<uint32_t, double>{platform::MK_CONTROL, 1}, {platform::MK_SHIFT, 2},
@@ -467,7 +467,7 @@ void ShowViews(CSPGraph& graph, int32_t mask) {
     pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
     pSettings->m_axes[kAxisY].range.dMin = -1;
     pSettings->m_axes[kAxisY].range.dMax = 1;
-    pSettings->SetVisibleRange(1, {-1, 1});
+    pSettings->SetVisibleRange(kAxisY, {-1, 1});
     proxy.SetModified();
   });
 }
@@ -593,7 +593,7 @@ TEST_F(GraphWindow, MetaSegmentsEditedWithTheMouseAreToldToTheShell) {
   CFakeOwner owner;
   m_graph.SetDisplay(&owner, &kSender);
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const SViewRange x = s.GetVisibleRange(0);
+  const SViewRange x = s.GetVisibleRange(kAxisX);
   const double xSpan = x.high - x.low;
   SMetaSegmentInfo info;
   info.name = L"vowel";
@@ -645,7 +645,7 @@ TEST_F(GraphWindow, AMetaSegmentFilledWithAPictureShowsIt) {
   ASSERT_TRUE(picture.save(QString::fromStdString(path)));
   ShowViews(m_graph, 0b1);
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const SViewRange x = s.GetVisibleRange(0);
+  const SViewRange x = s.GetVisibleRange(kAxisX);
   const double xSpan = x.high - x.low;
   SMetaSegmentInfo info;
   info.name = L"picture";
@@ -924,7 +924,7 @@ void SetOverview(CSPGraph& graph, bool on, int cursor1, bool zoom = false) {
     SSPGraphSettings* pSettings = proxy.GetSettings();
     if (zoom) {
       const SAxisRange& x = pSettings->m_axes[kAxisX].range;
-      pSettings->SetVisibleRange(0, {x.dMin + (x.dMax - x.dMin) / 4, x.dMin + (x.dMax - x.dMin) / 2});
+      pSettings->SetVisibleRange(kAxisX, {x.dMin + (x.dMax - x.dMin) / 4, x.dMin + (x.dMax - x.dMin) / 2});
     }
     pSettings->m_bOverview = on;
     pSettings->m_bCursor1 = cursor1;
@@ -951,7 +951,7 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
   const platform::Point inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   using platform::MouseEvent;
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
-  const double before = s.GetVisibleRange(0).low;
+  const double before = s.GetVisibleRange(kAxisX).low;
   // Move the rectangle to the right, then end the overview.
   m_graph.View().OnMouse({MouseEvent::kDown, MouseEvent::kLeft, inside, platform::MK_LBUTTON});
   m_graph.View().OnMouse({MouseEvent::kMove, MouseEvent::kNone, {inside.x + 100, inside.y}, platform::MK_LBUTTON});
@@ -965,8 +965,8 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
     EXPECT_TRUE(m_graph.PlotView(v).GetCursorPair().IsEnabled(2)) << v;
   }
   EXPECT_GT(rect.left, before);
-  EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(0).low, rect.left, 1e-9);
-  EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(0).high, rect.right, 1e-9);
+  EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(kAxisX).low, rect.left, 1e-9);
+  EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(kAxisX).high, rect.right, 1e-9);
 }
 
 // A minute recorded in tenths of a second while the window is shown and
@@ -991,8 +991,8 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEndAndPicturedAtItsOwnC
     pSettings->m_axes[kAxisX].range.dMax = kSeconds;
     pSettings->m_axes[kAxisY].range.dMin = -1;
     pSettings->m_axes[kAxisY].range.dMax = 1;
-    pSettings->SetVisibleRange(0, {0, kSeconds});
-    pSettings->SetVisibleRange(1, {-1, 1});
+    pSettings->SetVisibleRange(kAxisX, {0, kSeconds});
+    pSettings->SetVisibleRange(kAxisY, {-1, 1});
     proxy.SetModified();
     ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
   });
@@ -1091,7 +1091,7 @@ class GraphZoom : public GraphWindow {
       proxy.CreatePlot(0, kXYPlot);
       SSPGraphSettings* pSettings = proxy.GetSettings();
       pSettings->m_axes[kAxisX].range = {0.0, 10.0, false, {}};
-      pSettings->SetVisibleRange(0, {0.0, 10.0});
+      pSettings->SetVisibleRange(kAxisX, {0.0, 10.0});
       proxy.SetModified();
     });
   }
@@ -1102,10 +1102,10 @@ class GraphZoom : public GraphWindow {
   // views with their cursors, and the bottom scale's ticks.
   void ExpectXShown(double min, double max) {
     double viewMin = 0, viewMax = 0;
-    ASSERT_TRUE(m_graph.View().GetView(CCoordinateObject::kX, viewMin, viewMax));
+    ASSERT_TRUE(m_graph.View().GetView(kAxisX, viewMin, viewMax));
     EXPECT_NEAR(viewMin, min, 1e-9);
     EXPECT_NEAR(viewMax, max, 1e-9);
-    const SViewRange x = m_graph.GetCurrentSettings()->GetVisibleRange(0);
+    const SViewRange x = m_graph.GetCurrentSettings()->GetVisibleRange(kAxisX);
     EXPECT_NEAR(x.low, min, 1e-9);
     EXPECT_NEAR(x.high, max, 1e-9);
     std::vector<std::pair<std::string, const CCoordinateObject*>> shown;
@@ -1140,7 +1140,7 @@ TEST_F(GraphZoom, EveryPathShowsOneRangeEverywhere) {
          RunAsShell([&] {
            CGraphProxy proxy(graph.GetHandle());
            SSPGraphSettings* pSettings = proxy.GetSettings();
-           pSettings->SetVisibleRange(0, {2, 5});
+           pSettings->SetVisibleRange(kAxisX, {2, 5});
            proxy.SetModified();
          });
        }},
@@ -1201,7 +1201,7 @@ TEST_F(GraphZoom, AZoomOfTheUserOutlivesACopyTakenBefore) {
     CGraphProxy proxy(m_graph.GetHandle());
     const SSPGraphSettings* pSettings = proxy.GetSettings();
     EXPECT_EQ(pSettings->m_axes[kAxisX].strTitle, L"time");  // the copy taken before
-    EXPECT_EQ(pSettings->GetVisibleRange(0), (SViewRange{3, 7}));
+    EXPECT_EQ(pSettings->GetVisibleRange(kAxisX), (SViewRange{3, 7}));
     proxy.SetModified();
   });
   ExpectXShown(3, 7);
@@ -1222,7 +1222,7 @@ class CZoomProbe : public CGraphObject, public CCoordinateObject {
   };
   explicit CZoomProbe(std::vector<SGiven>& log) : CCoordinateObject(true), m_log(log) {}
   int Draw(platform::DrawingContext&, const platform::Rect&, int) override { return 0; }
-  void SetView(uint8_t mask, double viewMin, double viewMax) override {
+  void SetView(AxisSet mask, double viewMin, double viewMax) override {
     m_log.push_back({this, mask, viewMin, viewMax});
     CCoordinateObject::SetView(mask, viewMin, viewMax);
   }
@@ -1243,7 +1243,7 @@ TEST_F(GraphZoom, LeavingTheOverviewZoomsOnce) {
   m_graph.PlotView(0).GetOverviewSegment().SetBounds(3, 7, 1, -1);  // the user's rectangle
   log.clear();
   SetOverview(m_graph, false, 1);
-  const SViewRange z = m_graph.GetCurrentSettings()->GetVisibleRange(2);
+  const SViewRange z = m_graph.GetCurrentSettings()->GetVisibleRange(kAxisZ);
   std::vector<CZoomProbe::SGiven> once;
   for (const CZoomProbe* probe : {&first, &second})
     once.insert(once.end(), {{probe, 1, 3, 7}, {probe, 2, -1, 1}, {probe, 4, z.low, z.high}});
@@ -1289,7 +1289,7 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
     SSPGraphSettings* pSettings = proxy.GetSettings();
     proxy.CreatePlot(0, kXYPlot);
     pSettings->m_axes[kAxisX].range = {0.0, 10.0, false, {}};
-    pSettings->SetVisibleRange(0, {2.0, 5.0});
+    pSettings->SetVisibleRange(kAxisX, {2.0, 5.0});
     proxy.SetModified();
   });
   for (const CCoordinateObject* pObject :

@@ -24,8 +24,8 @@ constexpr const wchar_t* kGraphKeywords[] = {L"FUNCTIONS", L"DISPLAY",     L"IND
                                         L"RANGE",     L"ORIENTATION", L"VIEW",  L"MODE",       L"CURSORMODE",
                                         L"CURSORLIMIT", nullptr};
 
-SViewRange FullRange(const SSPGraphSettings& s, int axis) {
-  const SAxisRange& range = s.m_axes[static_cast<size_t>(axis)].range;
+SViewRange FullRange(const SSPGraphSettings& s, AxisIndex axis) {
+  const SAxisRange& range = s.m_axes[axis].range;
   return {range.dMin, range.dMax};
 }
 
@@ -33,10 +33,10 @@ SViewRange FullRange(const SSPGraphSettings& s, int axis) {
 // ranges (the graph view's zoom).
 std::wstring RangesText(const SSPGraphSettings& s, bool bVisible) {
   std::wstring text;
-  const int nAxes = s.m_bZUsed ? 3 : 2;
-  for (int i = 0; i < nAxes; ++i) {
-    const SViewRange range = bVisible ? s.GetVisibleRange(i) : FullRange(s, i);
-    if (i > 0) text += L' ';
+  for (AxisIndex axis : kEveryAxis) {
+    if (axis == kAxisZ && !s.m_bZUsed) break;
+    const SViewRange range = bVisible ? s.GetVisibleRange(axis) : FullRange(s, axis);
+    if (axis != kAxisX) text += L' ';
     AppendNumber(range.low, text);
     text += L' ';
     AppendNumber(range.high, text);
@@ -44,11 +44,12 @@ std::wstring RangesText(const SSPGraphSettings& s, bool bVisible) {
   return text;
 }
 
-bool ShowsFullRange(const SSPGraphSettings& s, int axis) { return s.GetVisibleRange(axis) == FullRange(s, axis); }
+bool ShowsFullRange(const SSPGraphSettings& s, AxisIndex axis) { return s.GetVisibleRange(axis) == FullRange(s, axis); }
 
 std::wstring ModeText(const SSPGraphSettings& s) {
   if (s.m_bOverview) return L"overview";
-  const bool bFull = ShowsFullRange(s, 0) && ShowsFullRange(s, 1) && (!s.m_bZUsed || ShowsFullRange(s, 2));
+  const bool bFull =
+      ShowsFullRange(s, kAxisX) && ShowsFullRange(s, kAxisY) && (!s.m_bZUsed || ShowsFullRange(s, kAxisZ));
   return bFull ? L"range" : L"view";
 }
 

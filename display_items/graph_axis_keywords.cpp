@@ -26,7 +26,7 @@ void SetFullRange(SSPGraphSettings& s, AxisIndex axis, double dMin, double dMax)
   SAxisRange& range = s.m_axes[axis].range;
   range.dMin = dMin;
   range.dMax = dMax;
-  s.SetVisibleRange(static_cast<int>(axis), {dMin, dMax});
+  s.SetVisibleRange(axis, {dMin, dMax});
 }
 
 // A1 and a2 as the visible range (/V): "R..." resets it to the full range.
@@ -34,7 +34,7 @@ void SetFullRange(SSPGraphSettings& s, AxisIndex axis, double dMin, double dMax)
 int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, AxisIndex axis, const std::wstring& mode) {
   const SAxisRange& range = s.m_axes[axis].range;
   if (!mode.empty() && (mode[0] == L'R' || mode[0] == L'r')) {
-    s.SetVisibleRange(static_cast<int>(axis), {range.dMin, range.dMax});
+    s.SetVisibleRange(axis, {range.dMin, range.dMax});
     return 0;
   }
   if (c.Arguments().size() < 2) return rc::kTooFewArguments;
@@ -58,7 +58,7 @@ int32_t Zoom(SGraphCommandContext& c, SSPGraphSettings& s, AxisIndex axis, const
     // A window wholly outside the full range would turn the view inside out.
     if (dLow >= dHigh) return 0;
   }
-  s.SetVisibleRange(static_cast<int>(axis), {dLow, dHigh});
+  s.SetVisibleRange(axis, {dLow, dHigh});
   return 0;
 }
 

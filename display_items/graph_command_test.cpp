@@ -181,7 +181,7 @@ TEST(GraphCommand, ScalesSetRangesTextsAndInversion) {
       {L"XScale 2 4 s Time %.2f", {L"I", L"L"}, 0,
        [](const SSPGraphSettings& s) {
          EXPECT_EQ(s.m_axes[kAxisX].range.dMin, 2.0);
-         EXPECT_EQ(s.GetVisibleRange(0).high, 4.0);
+         EXPECT_EQ(s.GetVisibleRange(kAxisX).high, 4.0);
          EXPECT_TRUE(s.m_axes[kAxisX].range.bInverted);
          EXPECT_EQ(s.m_nMirror, 1);
          EXPECT_EQ(s.m_axes[kAxisX].strUnit, L"s");
@@ -205,10 +205,10 @@ TEST(GraphCommand, ScalesSetRangesTextsAndInversion) {
        }},
       {L"YScale -5 0.5", {L"V=1"}, 0,
        [](const SSPGraphSettings& s) {
-         EXPECT_EQ(s.GetVisibleRange(1), (SViewRange{-1.0, 0.5}));
+         EXPECT_EQ(s.GetVisibleRange(kAxisY), (SViewRange{-1.0, 0.5}));
        }},
       // A window wholly outside the full range leaves the view as it was.
-      {L"YScale 5 6", {L"V=1"}, 0, [](const SSPGraphSettings& s) { EXPECT_EQ(s.GetVisibleRange(1).high, 1.0); }},
+      {L"YScale 5 6", {L"V=1"}, 0, [](const SSPGraphSettings& s) { EXPECT_EQ(s.GetVisibleRange(kAxisY).high, 1.0); }},
       {L"ZScale Left 0 10 * Right On Hz Both Level -1 1 %.1f", {L"I"}, 0,
        [](const SSPGraphSettings& s) {
          EXPECT_EQ(s.m_appearance.m_axes[kAxisZ].nScaleSide, 16);
@@ -328,7 +328,7 @@ TEST(GraphCommand, PaletteTableSetsOneTableAndItsCount) {
   EXPECT_EQ(spectrogram.m_crPrintColors[0], platform::Rgb(255, 0, 1));
   EXPECT_EQ(spectrogram.m_crPrintColors[1], platform::Rgb(0, 0, 255));
   EXPECT_EQ(spectrogram.m_nCount, 64);
-  EXPECT_EQ(graph.m_pSettings->GetVisibleRange(2).low, -80.0);
+  EXPECT_EQ(graph.m_pSettings->GetVisibleRange(kAxisZ).low, -80.0);
   EXPECT_TRUE(graph.m_pSettings->m_bZUsed);
   EXPECT_EQ(RunOn(graph, L"Y 0 * x 1 64 * * one"), 0);
   EXPECT_EQ(spectrogram.m_nColors, 16);
@@ -377,7 +377,7 @@ TEST(GraphAttributes, RangesModeAndCursorMode) {
   EXPECT_EQ(read({L"!MODE"}), L"range");
   EXPECT_EQ(read({L"MODE"}), L"");
   graph.m_pSettings->m_bZUsed = true;
-  graph.m_pSettings->SetVisibleRange(2, {50.0, 100.0});
+  graph.m_pSettings->SetVisibleRange(kAxisZ, {50.0, 100.0});
   EXPECT_EQ(read({L"!VIEW"}), L"0 10 -1 1 50 100");
   EXPECT_EQ(read({L"8"}), L"view");
   graph.m_pSettings->m_bOverview = true;

@@ -1,5 +1,6 @@
 #include "graph/axis_arguments.h"
 
+#include "graph/graph_sides.h"
 #include "shell/core/keyword_table.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/values/number_parser.h"
@@ -10,9 +11,10 @@ const wchar_t* const kXPlacements[] = {L"Off", L"Above", L"Below", L"Both", null
 const wchar_t* const kSidePlacements[] = {L"Off", L"Left", L"Right", L"Both", nullptr};
 const wchar_t* const kFrameSides[] = {L"Off", L"X", L"Y", L"Both", nullptr};
 
-constexpr int32_t kXFlags[] = {0, 1, 4, 5};
-constexpr int32_t kYFlags[] = {0, 2, 8, 10};
-constexpr int32_t kZFlags[] = {0, 16, 32, 48};
+// The placements of the words Off, one side, the other side, Both.
+constexpr SideSet kXFlags[] = {0, kSideTop, kSideBottom, kXSides};
+constexpr SideSet kYFlags[] = {0, kSideLeft, kSideRight, kYSides};
+constexpr SideSet kZFlags[] = {0, kSideZLeft, kSideZRight, kZSides};
 
 // The text of word n, or null when there is no such word.
 const std::wstring* WordAt(std::span<const CommandWord> words, size_t n) {
@@ -48,7 +50,7 @@ std::span<const wchar_t* const> FrameSideWords() { return ListWords(kFrameSides)
 int ParseAxisPlacement(std::wstring_view text, wchar_t cAxis) {
   static const KeywordTable xWords(kXPlacements);
   static const KeywordTable sideWords(kSidePlacements);
-  const int32_t* flags = nullptr;
+  const SideSet* flags = nullptr;
   const KeywordTable* table = &sideWords;
   switch (cAxis) {
     case L'X':
@@ -65,7 +67,7 @@ int ParseAxisPlacement(std::wstring_view text, wchar_t cAxis) {
       return -1;
   }
   const int32_t index = table->Lookup(text, true);
-  return index < 0 ? -1 : flags[index];
+  return index < 0 ? -1 : static_cast<int>(flags[index]);
 }
 
 void ParseAxisArguments(std::span<const CommandWord> words, std::array<int32_t, 10>& values) {

@@ -41,40 +41,41 @@ void CSPView::SetView(double viewMin, double viewMax) {
 }
 
 template <typename F>
-void CCoordinateObject::ForAxes(uint8_t mask, F&& f) {
-  if (mask & kX) f(m_x);
-  if (mask & kY) f(m_y);
-  if (mask & kZ) f(m_z);
+void CCoordinateObject::ForAxes(AxisSet axes, F&& f) {
+  if (axes & AxisBit(kAxisX)) f(m_x);
+  if (axes & AxisBit(kAxisY)) f(m_y);
+  if (axes & AxisBit(kAxisZ)) f(m_z);
 }
 
-int CCoordinateObject::SetRangeMode(int mode) {
+RangeMode CCoordinateObject::SetRangeMode(RangeMode mode) {
   if (mode != m_rangeMode) m_changed = true;
   return m_rangeMode = mode;
 }
 
-void CCoordinateObject::SetRange(uint8_t mask, double min, double max) {
-  ForAxes(mask, [&](CSPView& axis) { axis.SetRange(min, max); });
+void CCoordinateObject::SetRange(AxisSet axes, double min, double max) {
+  ForAxes(axes, [&](CSPView& axis) { axis.SetRange(min, max); });
 }
 
-void CCoordinateObject::SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min,
+void CCoordinateObject::SetRangeAndView(AxisSet axes, double viewMin, double viewMax, double min,
                                         double max) {
-  if (!m_ownRange) return SetRange(mask, min, max);
-  ForAxes(mask, [&](CSPView& axis) { axis.SetRangeAndView(viewMin, viewMax, min, max); });
+  if (!m_ownRange) return SetRange(axes, min, max);
+  ForAxes(axes, [&](CSPView& axis) { axis.SetRangeAndView(viewMin, viewMax, min, max); });
 }
 
-void CCoordinateObject::SetView(uint8_t mask, double viewMin, double viewMax) {
-  if (m_ownRange) ForAxes(mask, [&](CSPView& axis) { axis.SetView(viewMin, viewMax); });
+void CCoordinateObject::SetView(AxisSet axes, double viewMin, double viewMax) {
+  if (m_ownRange) ForAxes(axes, [&](CSPView& axis) { axis.SetView(viewMin, viewMax); });
 }
 
-bool CCoordinateObject::IsRangeChanged(uint8_t mask, bool clear) {
-  return ((mask & kX) && m_x.TestAndClearChanged(clear)) ||
-         ((mask & kY) && m_y.TestAndClearChanged(clear)) ||
-         ((mask & kZ) && m_z.TestAndClearChanged(clear));
+bool CCoordinateObject::IsRangeChanged(AxisSet axes, bool clear) {
+  return ((axes & AxisBit(kAxisX)) && m_x.TestAndClearChanged(clear)) ||
+         ((axes & AxisBit(kAxisY)) && m_y.TestAndClearChanged(clear)) ||
+         ((axes & AxisBit(kAxisZ)) && m_z.TestAndClearChanged(clear));
 }
 
-bool CCoordinateObject::IsViewChanged(uint8_t mask, bool clear) {
-  return ((mask & kX) && m_x.IsViewChanged(clear)) || ((mask & kY) && m_y.IsViewChanged(clear)) ||
-         ((mask & kZ) && m_z.IsViewChanged(clear));
+bool CCoordinateObject::IsViewChanged(AxisSet axes, bool clear) {
+  return ((axes & AxisBit(kAxisX)) && m_x.IsViewChanged(clear)) ||
+         ((axes & AxisBit(kAxisY)) && m_y.IsViewChanged(clear)) ||
+         ((axes & AxisBit(kAxisZ)) && m_z.IsViewChanged(clear));
 }
 
 bool CCoordinateObject::TestAndClearChanged(bool clear) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "graph/graph_sides.h"
 #include "platform/draw/drawing_context.h"
 
 // A value range with a change flag. The flag is set by a real change and
@@ -42,44 +43,45 @@ class CSPView : public CSPRange {
   bool m_viewChanged = true;
 };
 
-// An object placed in data coordinates: axes x, y, z (masks 1, 2, 4), each a
-// CSPView. Range mode 0 maps pixels over the visible ranges, any other mode
-// over the full ranges. Only an object with its own range accepts zooming.
-// No lock of its own: the containing object guards it.
+// Which ranges an object maps pixels over: the visible ones (the zoom
+// window), or the full ones (the overview).
+enum class RangeMode : uint8_t { kNormal = 0, kOverview = 1 };
+
+// An object placed in data coordinates: axes x, y, z, each a CSPView, which
+// the setters pick by a set of axes. Only an object with its own range
+// accepts zooming. No lock of its own: the containing object guards it.
 class CCoordinateObject {
  public:
-  enum Axis : uint8_t { kX = 1, kY = 2, kZ = 4 };
-
   explicit CCoordinateObject(bool ownRange) : m_ownRange(ownRange) {}
   virtual ~CCoordinateObject() = default;
 
   virtual bool HasOwnRange() const { return m_ownRange; }
-  virtual int SetRangeMode(int mode);
-  virtual void SetRange(uint8_t mask, double min, double max);
-  virtual void SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max);
-  virtual void SetView(uint8_t mask, double viewMin, double viewMax);
+  virtual RangeMode SetRangeMode(RangeMode mode);
+  virtual void SetRange(AxisSet axes, double min, double max);
+  virtual void SetRangeAndView(AxisSet axes, double viewMin, double viewMax, double min, double max);
+  virtual void SetView(AxisSet axes, double viewMin, double viewMax);
   // Asks x, then y, then z and stops at the first that answers true.
-  virtual bool IsRangeChanged(uint8_t mask, bool clear);
-  virtual bool IsViewChanged(uint8_t mask, bool clear);
+  virtual bool IsRangeChanged(AxisSet axes, bool clear);
+  virtual bool IsViewChanged(AxisSet axes, bool clear);
   // Whether the range mode changed.
   virtual bool TestAndClearChanged(bool clear);
 
-  int GetRangeMode() const { return m_rangeMode; }
-  // The limits pixel mapping uses: visible with range mode 0, else full.
-  double GetXMin() const { return m_rangeMode == 0 ? m_x.GetMin() : m_x.RangeMin(); }
-  double GetXMax() const { return m_rangeMode == 0 ? m_x.GetMax() : m_x.RangeMax(); }
-  double GetYMin() const { return m_rangeMode == 0 ? m_y.GetMin() : m_y.RangeMin(); }
-  double GetYMax() const { return m_rangeMode == 0 ? m_y.GetMax() : m_y.RangeMax(); }
+  RangeMode GetRangeMode() const { return m_rangeMode; }
+  // The limits pixel mapping uses: visible in the normal mode, else full.
+  double GetXMin() const { return m_rangeMode == RangeMode::kNormal ? m_x.GetMin() : m_x.RangeMin(); }
+  double GetXMax() const { return m_rangeMode == RangeMode::kNormal ? m_x.GetMax() : m_x.RangeMax(); }
+  double GetYMin() const { return m_rangeMode == RangeMode::kNormal ? m_y.GetMin() : m_y.RangeMin(); }
+  double GetYMax() const { return m_rangeMode == RangeMode::kNormal ? m_y.GetMax() : m_y.RangeMax(); }
   const CSPView& X() const { return m_x; }
   const CSPView& Y() const { return m_y; }
   const CSPView& Z() const { return m_z; }
 
  private:
   template <typename F>
-  void ForAxes(uint8_t mask, F&& f);
+  void ForAxes(AxisSet axes, F&& f);
 
   CSPView m_x, m_y, m_z;
-  int m_rangeMode = 0;
+  RangeMode m_rangeMode = RangeMode::kNormal;
   bool m_changed = false;
   bool m_ownRange;
 };

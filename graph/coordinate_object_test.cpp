@@ -36,8 +36,8 @@ TEST(CoordinateObjectTest, ViewsAreClampedEndByEnd) {
 TEST(CoordinateObjectTest, OnlyObjectsWithTheirOwnRangeZoom) {
   CCoordinateObject own(true), follower(false);
   for (CCoordinateObject* object : {&own, &follower}) {
-    object->SetView(CCoordinateObject::kX, 20, 60);
-    object->SetRangeAndView(CCoordinateObject::kX, 2, 3, 0, 10);
+    object->SetView(AxisBit(kAxisX), 20, 60);
+    object->SetRangeAndView(AxisBit(kAxisX), 2, 3, 0, 10);
   }
   EXPECT_EQ(own.GetXMin(), 2);
   EXPECT_EQ(own.GetXMax(), 3);
@@ -45,11 +45,11 @@ TEST(CoordinateObjectTest, OnlyObjectsWithTheirOwnRangeZoom) {
   EXPECT_EQ(follower.GetXMax(), 10);
   EXPECT_EQ(follower.X().RangeMax(), 10);
 
-  own.SetRangeMode(1);
+  own.SetRangeMode(RangeMode::kOverview);
   EXPECT_TRUE(own.TestAndClearChanged(true));
   EXPECT_EQ(own.GetXMin(), 0);
   EXPECT_EQ(own.GetXMax(), 10);
-  own.SetRangeMode(1);
+  own.SetRangeMode(RangeMode::kOverview);
   EXPECT_FALSE(own.TestAndClearChanged(true));
 }
 

@@ -15,10 +15,10 @@ CCursor::CCursor(const SCursorSettings& s, bool ownRange)
       m_printNormal(s.colors.printNormal),
       m_printActive(s.colors.printActive),
       m_style(s.style) {
-  CCoordinateObject::SetRange(kX, s.xMin, s.xMax);
-  SetView(kX, s.xMin, s.xMax);
-  CCoordinateObject::SetRange(kY, s.yMin, s.yMax);
-  SetView(kY, s.yMin, s.yMax);
+  CCoordinateObject::SetRange(AxisBit(kAxisX), s.xMin, s.xMax);
+  SetView(AxisBit(kAxisX), s.xMin, s.xMax);
+  CCoordinateObject::SetRange(AxisBit(kAxisY), s.yMin, s.yMax);
+  SetView(AxisBit(kAxisY), s.yMin, s.yMax);
   SetPosition(s.x, s.y);
   SetVisible(true);
   const int height = GetScreenHeight();
@@ -215,7 +215,7 @@ void CCursor::StepIndex(int step, bool relative) {
   m_pointIndex = std::clamp(index, 0, std::max(0, m_dataSet->GetLastPointIndex()));
 }
 
-void CCursor::SetView(uint8_t mask, double viewMin, double viewMax) {
+void CCursor::SetView(AxisSet mask, double viewMin, double viewMax) {
   if (m_dataSet) m_pointIndex = FindPointIndex(m_x, m_y);
   CCoordinateObject::SetView(mask, viewMin, viewMax);
   if (!m_visibleBounds) return;
@@ -224,11 +224,11 @@ void CCursor::SetView(uint8_t mask, double viewMin, double viewMax) {
     if (value < lo) value = lo + (hi - lo) / 16;
     if (value > hi) value = hi - (hi - lo) / 16;
   };
-  if (mask == kX) bringBack(m_x, GetXMin(), GetXMax());
-  if (mask == kY) bringBack(m_y, GetYMin(), GetYMax());
+  if (mask == AxisBit(kAxisX)) bringBack(m_x, GetXMin(), GetXMax());
+  if (mask == AxisBit(kAxisY)) bringBack(m_y, GetYMin(), GetYMax());
 }
 
-void CCursor::SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) {
+void CCursor::SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) {
   SetRange(mask, min, max);
   SetView(mask, viewMin, viewMax);
 }

@@ -90,8 +90,8 @@ class CCursor : public CCoordinateObject, public CGraphObject {
   int FindPointIndex(double x, double y);
   void MoveToNearestPoint(double x, double y);
   void StepIndex(int step, bool relative);
-  void SetView(uint8_t mask, double viewMin, double viewMax) override;
-  void SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) override;
+  void SetView(AxisSet mask, double viewMin, double viewMax) override;
+  void SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) override;
 
   void MoveTo(double x, double y);
   void MoveToPixel(const platform::Rect& rect, int h, int v);

@@ -30,12 +30,12 @@ void CCursorPair::Enable(bool first, bool second) {
   if (!second) m_second->ClearDragMode();
 }
 
-void CCursorPair::SetRange(uint8_t mask, double min, double max) {
+void CCursorPair::SetRange(AxisSet mask, double min, double max) {
   m_first->CCoordinateObject::SetRange(mask, min, max);
   m_second->CCoordinateObject::SetRange(mask, min, max);
 }
 
-void CCursorPair::SetView(uint8_t mask, double viewMin, double viewMax) {
+void CCursorPair::SetView(AxisSet mask, double viewMin, double viewMax) {
   m_first->SetView(mask, viewMin, viewMax);
   m_second->SetView(mask, viewMin, viewMax);
 }

@@ -22,8 +22,8 @@ class CCursorPair : public CGraphObject, public CCoordinateObject {
   void Enable(bool first, bool second);
   bool IsEnabled(int which) const { return which == 2 ? m_secondEnabled : m_firstEnabled; }
 
-  void SetRange(uint8_t mask, double min, double max) override;
-  void SetView(uint8_t mask, double viewMin, double viewMax) override;
+  void SetRange(AxisSet mask, double min, double max) override;
+  void SetView(AxisSet mask, double viewMin, double viewMax) override;
   bool SetRotation(int degrees) override;
   bool SetMirror(int code) override;
 

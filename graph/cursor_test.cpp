@@ -91,7 +91,7 @@ TEST(CursorTest, ClampModesAndZooms) {
   const Case cases[] = {{0, 150, 150, false}, {1, 150, 100, true}, {2, 150, 60, true}, {1, -5, 0, true}};
   for (const Case& c : cases) {
     CCursor cursor = MakeCursor(0);
-    cursor.SetView(CCoordinateObject::kX, 20, 60);
+    cursor.SetView(AxisBit(kAxisX), 20, 60);
     cursor.SetClampMode(c.mode);
     cursor.SetPosition(c.x, 10);
     EXPECT_EQ(cursor.GetX(), c.stored) << c.mode;
@@ -100,7 +100,7 @@ TEST(CursorTest, ClampModesAndZooms) {
   CCursor cursor = MakeCursor(0);
   cursor.SetClampMode(2);
   cursor.SetPosition(10, 10);
-  cursor.SetView(CCoordinateObject::kX, 20, 60);  // left of the new view: a sixteenth inside
+  cursor.SetView(AxisBit(kAxisX), 20, 60);  // left of the new view: a sixteenth inside
   EXPECT_EQ(cursor.GetX(), 22.5);
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 // The axis whose settings a side's object shows; a side of no axis takes x.
-size_t ShownAxis(size_t axis) { return axis == kAxisCount ? kAxisX : axis; }
+AxisIndex ShownAxis(AxisIndex axis) { return axis == kAxisCount ? kAxisX : axis; }
 
 // The regular ticks of what an axis shows, computed at each application:
 // kept in the settings, they would make a copy taken before a zoom differ
@@ -44,9 +44,9 @@ void TurnAndMirror(const SSPGraphSettings& settings, CGraphObject& object) {
 
 // The full ranges of x and y; the graph's view gives the visible ones.
 void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
-  for (size_t axis : {kAxisX, kAxisY}) {
+  for (AxisIndex axis : {kAxisX, kAxisY}) {
     const SAxisRange& range = s.m_axes[axis].range;
-    object.SetRange(static_cast<uint8_t>(1 << axis), range.dMin, range.dMax);
+    object.SetRange(AxisBit(axis), range.dMin, range.dMax);
   }
 }
 
@@ -55,8 +55,8 @@ void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
 void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
   if (!Gate(s, kChangedScales | kChangedViews)) return;  // a view shown later needs its scales
   const int32_t side = TurnedSide(s, scale);
-  const size_t axis = AxisOfSide(side);
-  if ((side & s.GetSidePlacement(1, side)) == 0) {
+  const AxisIndex axis = AxisOfSide(side);
+  if ((side & s.GetSidePlacement(AxisPart::kScale, side)) == 0) {
     scale.SetVisible(false);
     return;
   }
@@ -73,8 +73,8 @@ void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
 
 void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
   if (!scale.IsVisible()) return;  // it takes its range when shown
-  const size_t axis = ShownAxis(AxisOfSide(TurnedSide(s, scale)));
-  const SViewRange shown = s.GetShownRange(static_cast<int>(axis));
+  const AxisIndex axis = ShownAxis(AxisOfSide(TurnedSide(s, scale)));
+  const SViewRange shown = s.GetShownRange(axis);
   const SRegularTicks ticks = RegularTicks(shown);
   scale.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step, s.m_axes[axis].majorTicks,
                          s.m_axes[axis].minorTicks);
@@ -83,9 +83,9 @@ void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
   if (!Gate(s, kChangedLabels | kChangedViews)) return;
   const int32_t side = TurnedSide(s, label);
-  const size_t axis = AxisOfSide(side);
+  const AxisIndex axis = AxisOfSide(side);
   // Unlike scales, labels look at the placement alone.
-  if (axis == kAxisCount || s.GetSidePlacement(2, side) == 0) {
+  if (axis == kAxisCount || s.GetSidePlacement(AxisPart::kLabels, side) == 0) {
     label.SetVisible(false);
     return;
   }
@@ -103,9 +103,9 @@ void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
 
 void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
   if (!label.IsVisible()) return;
-  const size_t axis = AxisOfSide(TurnedSide(s, label));
+  const AxisIndex axis = AxisOfSide(TurnedSide(s, label));
   if (axis == kAxisCount) return;
-  const SViewRange shown = s.GetShownRange(static_cast<int>(axis));
+  const SViewRange shown = s.GetShownRange(axis);
   const SRegularTicks ticks = RegularTicks(shown);
   label.SetFormat(s.m_axes[axis].range.strFormat);  // without one, the step's decimals
   label.SetLabels(shown.low, shown.high, ticks.origin, ticks.step, s.m_axes[axis].labels);
@@ -113,7 +113,7 @@ void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
   if (!Gate(s, kChangedGrids | kChangedViews)) return;
-  const size_t axis = AxisOfSide(TurnedSide(s, grid));
+  const AxisIndex axis = AxisOfSide(TurnedSide(s, grid));
   const SGridLook& look = s.m_appearance.m_grid;
   if (axis == kAxisZ) {
     grid.SetVisible(false);
@@ -136,9 +136,9 @@ void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
 
 void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
   if (!grid.IsVisible()) return;
-  const size_t axis = ShownAxis(AxisOfSide(TurnedSide(s, grid)));
+  const AxisIndex axis = ShownAxis(AxisOfSide(TurnedSide(s, grid)));
   if (axis == kAxisZ) return;
-  const SViewRange shown = s.GetShownRange(static_cast<int>(axis));
+  const SViewRange shown = s.GetShownRange(axis);
   const SRegularTicks ticks = RegularTicks(shown);
   grid.SetRangeAndTicks(shown.low, shown.high, ticks.origin, ticks.step, s.m_axes[axis].majorGrid,
                         s.m_axes[axis].minorGrid);
@@ -169,7 +169,7 @@ void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
 }
 
 CGraphZoom::Ranges ApplyOverview(const SSPGraphSettings& s, IPlotView& view) {
-  return Gate(s, kChangedViewLook) ? view.SwitchOverview(s.m_bOverview) : CGraphZoom::Ranges{};
+  return Gate(s, kChangedViewLook) ? view.SwitchOverview(s.GetRangeMode()) : CGraphZoom::Ranges{};
 }
 
 void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {

@@ -164,7 +164,7 @@ TEST(ApplyMarks, SegmentsTurnMarkersDoNot) {
   s.m_appearance.m_segments.bShown = s.m_appearance.m_markers.bShown = 1;
   s.m_appearance.m_segments.bLanes = 0;
   s.m_nRotation = 90;
-  s.SetVisibleRange(0, {5, 20});
+  s.SetVisibleRange(kAxisX, {5, 20});
   s.m_appearance.m_markers.font.height = 90;
   CSegments segments(-1, 1, -1, 1, {}, 0, 0, true, 20);
   CMarkers markers(-1, 1, -1, 1, {}, 0, 0, 10);
@@ -201,7 +201,7 @@ TEST(ApplyCursors, ViewTakesCursorsRangesAndOptions) {
   s.m_bXLogarithmic = true;
   s.m_nPlayCursorStyle = 3;
   s.m_nMirror = 2;
-  s.SetVisibleRange(2, {0, 4});
+  s.SetVisibleRange(kAxisZ, {0, 4});
   FakePlotView view;
   view.pair.Enable(true, true);
   view.pair.BeginDrag(2);
@@ -227,7 +227,7 @@ TEST(ApplyCursors, ViewTakesCursorsRangesAndOptions) {
   EXPECT_EQ(view.coordinates.Z().RangeMax(), 10);
   EXPECT_EQ(view.coordinates.Z().GetMax(), 10);  // the zoom comes from the graph's view
   EXPECT_EQ(view.coordinates.X().RangeMax(), 20);
-  EXPECT_EQ(view.coordinates.GetRangeMode(), 0);
+  EXPECT_EQ(view.coordinates.GetRangeMode(), RangeMode::kNormal);
 }
 
 }  // namespace

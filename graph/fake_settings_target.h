@@ -21,9 +21,9 @@
 
 inline constexpr platform::Color kUntouched = 0xABCDEF;
 
-// A visible range an object was given: the axis (1 x, 2 y, 4 z) and its ends.
+// A visible range an object was given: its axes and its ends.
 struct SVisible {
-  uint8_t axis;
+  AxisSet axes;
   double min, max;
   bool operator==(const SVisible&) const = default;
 };
@@ -31,7 +31,7 @@ struct SVisible {
 // Coordinates that record the visible ranges they are given.
 struct RecordingCoordinates : CCoordinateObject {
   RecordingCoordinates() : CCoordinateObject(true) {}
-  void SetView(uint8_t mask, double viewMin, double viewMax) override {
+  void SetView(AxisSet mask, double viewMin, double viewMax) override {
     given.push_back({mask, viewMin, viewMax});
     CCoordinateObject::SetView(mask, viewMin, viewMax);
   }
@@ -45,9 +45,9 @@ struct FakePlotView : IPlotView {
   void EnableCursors(bool first, bool second) override { pair.Enable(first, second); }
   CCoordinateObject& GetCoordinates() override { return coordinates; }
   // The range mode; switched off, what overviewZoom asks for, once.
-  CGraphZoom::Ranges SwitchOverview(bool on) override {
-    coordinates.SetRangeMode(on ? 1 : 0);
-    return on ? CGraphZoom::Ranges{} : std::exchange(overviewZoom, {});
+  CGraphZoom::Ranges SwitchOverview(RangeMode mode) override {
+    coordinates.SetRangeMode(mode);
+    return mode == RangeMode::kOverview ? CGraphZoom::Ranges{} : std::exchange(overviewZoom, {});
   }
   void SetPlayCursor(int state, platform::Color color) override { playState = state, playColor = color; }
   void SetBackgrounds(platform::Color screen, platform::Color print) override {
@@ -121,7 +121,7 @@ struct FakeGraph : IGraphSettingsTarget {
   ~FakeGraph() override { view.AttachPlotCoordinates(0, nullptr); }
 
   CText* GetTitle() override { return &title; }
-  CText* GetAxisTitle(int axis) override { return axis == 0 ? &xTitle : axis == 1 ? &yTitle : &zTitle; }
+  CText* GetAxisTitle(AxisIndex axis) override { return axis == kAxisX ? &xTitle : axis == kAxisY ? &yTitle : &zTitle; }
   CLabel* GetXLabels(bool top) override { return top ? &xTop : &xBottom; }
   SViewObjects GetViewObjects(int view) override { return views[view].Objects(); }
   std::span<CDataSet* const> GetDataSets() override { return sets; }

@@ -52,8 +52,8 @@ CGOCursorWnd::CGOCursorWnd(CGOWnd& area, int index, bool ownRange, bool clickMov
   play.colors = {platform::Rgb(0, 128, 0), platform::Rgb(0, 128, 0), 0, 0};
   m_play = std::make_unique<CCursor>(play, true);
   m_play->SetVisible(false);
-  CCoordinateObject::SetRange(kX | kY, 0, 100);
-  CCoordinateObject::SetView(kX | kY, 0, 100);
+  CCoordinateObject::SetRange(AxisBit(kAxisX) | AxisBit(kAxisY), 0, 100);
+  CCoordinateObject::SetView(AxisBit(kAxisX) | AxisBit(kAxisY), 0, 100);
   SMetaSegmentInfo overview;
   overview.name = kOverviewName;
   overview.left = GetXMin();
@@ -69,7 +69,7 @@ CGOCursorWnd::CGOCursorWnd(CGOWnd& area, int index, bool ownRange, bool clickMov
   overview.font = platform::Font{100, L"Arial"};
   m_overview = std::make_unique<CMetaSegment>(GetXMin(), GetXMax(), GetYMin(), GetYMax(), overview,
                                               Rect{0, 0, 100, 100}, 0, 0);
-  m_overview->SetRangeMode(1);
+  m_overview->SetRangeMode(RangeMode::kOverview);
   m_overview->SetVisible(false);
 }
 
@@ -468,9 +468,9 @@ void CGOCursorWnd::AddMetaSegment(const SMetaSegmentInfo& info, bool update) {
 
 void CGOCursorWnd::TakeRanges(CMetaSegment& segment) {
   // The area hands its objects the graph's zoom; a segment maps as the view does.
-  for (uint8_t axis : {kX, kY}) {
-    const CSPView& range = axis == kX ? X() : Y();
-    segment.SetRangeAndView(axis, range.GetMin(), range.GetMax(), range.RangeMin(), range.RangeMax());
+  for (AxisIndex axis : {kAxisX, kAxisY}) {
+    const CSPView& range = axis == kAxisX ? X() : Y();
+    segment.SetRangeAndView(AxisBit(axis), range.GetMin(), range.GetMax(), range.RangeMin(), range.RangeMax());
   }
   segment.Layout(GetClientRect());
 }
@@ -635,15 +635,14 @@ void CGOCursorWnd::HidePlayCursor() {
 
 // --- Ranges ----------------------------------------------------------------
 
-CGraphZoom::Ranges CGOCursorWnd::SwitchOverview(bool on) {
-  const int mode = on ? 1 : 0;
+CGraphZoom::Ranges CGOCursorWnd::SwitchOverview(RangeMode mode) {
   const auto setAll = [this, mode] {
     m_pair->First().SetRangeMode(mode);
     m_pair->Second().SetRangeMode(mode);
     m_play->SetRangeMode(mode);
     for (auto& segment : m_segments) {
       segment->SetRangeMode(mode);
-      segment->SetVisible(mode == 0 || !HasOwnRange());
+      segment->SetVisible(mode == RangeMode::kNormal || !HasOwnRange());
     }
     CCoordinateObject::SetRangeMode(mode);
   };
@@ -653,7 +652,7 @@ CGraphZoom::Ranges CGOCursorWnd::SwitchOverview(bool on) {
     return asked;
   }
   CCursorPair& pair = *m_pair;
-  if (on) {
+  if (mode == RangeMode::kOverview) {
     // Once on, it stays on: a second switch would save the disabled cursors.
     if (HasOwnRange() && m_savedEnable < 0) {
       m_savedEnable = (pair.IsEnabled(1) ? 1 : 0) | (pair.IsEnabled(2) ? 2 : 0);
@@ -693,7 +692,7 @@ void CGOCursorWnd::EnableCursors(bool first, bool second) {
     m_pair->Enable(first, second);
 }
 
-void CGOCursorWnd::SetRange(uint8_t mask, double min, double max) {
+void CGOCursorWnd::SetRange(AxisSet mask, double min, double max) {
   CCoordinateObject::SetRange(mask, min, max);
   for (auto& segment : m_segments) segment->SetRange(mask, min, max);
   m_pair->SetRange(mask, min, max);
@@ -701,7 +700,7 @@ void CGOCursorWnd::SetRange(uint8_t mask, double min, double max) {
   m_overview->SetRange(mask, min, max);
 }
 
-void CGOCursorWnd::SetView(uint8_t mask, double viewMin, double viewMax) {
+void CGOCursorWnd::SetView(AxisSet mask, double viewMin, double viewMax) {
   CCoordinateObject::SetView(mask, viewMin, viewMax);
   for (auto& segment : m_segments) segment->SetView(mask, viewMin, viewMax);
   m_pair->SetView(mask, viewMin, viewMax);
@@ -711,7 +710,7 @@ void CGOCursorWnd::SetView(uint8_t mask, double viewMin, double viewMax) {
   HideToolTip(false);
 }
 
-void CGOCursorWnd::SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) {
+void CGOCursorWnd::SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) {
   SetRange(mask, min, max);
   SetView(mask, viewMin, viewMax);
 }

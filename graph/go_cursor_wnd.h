@@ -33,7 +33,7 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   void SetTip(IValueTip* tip) { m_tip = tip; }
   CCursor& GetPlayCursor() { return *m_play; }
   CMetaSegment& GetOverviewSegment() { return *m_overview; }
-  bool InOverview() const { return HasOwnRange() && GetRangeMode() == 1; }
+  bool InOverview() const { return HasOwnRange() && GetRangeMode() == RangeMode::kOverview; }
   // The pointer the surface shows over the view.
   MousePointer GetPointer() const { return m_pointer; }
 
@@ -73,9 +73,9 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   void DrawCursors(platform::DrawingContext& dc, const platform::Rect& rect, int mode);
 
   // CCoordinateObject: every range reaches the segments and cursors.
-  void SetRange(uint8_t mask, double min, double max) override;
-  void SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) override;
-  void SetView(uint8_t mask, double viewMin, double viewMax) override;
+  void SetRange(AxisSet mask, double min, double max) override;
+  void SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) override;
+  void SetView(AxisSet mask, double viewMin, double viewMax) override;
 
   // IPlotView
   CCursorPair& GetCursorPair() override { return *m_pair; }
@@ -84,7 +84,7 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   CCoordinateObject& GetCoordinates() override { return *this; }
   // Its range mode reaches the cursors and segments; on, the cursors wait
   // for its end and the segments hide.
-  CGraphZoom::Ranges SwitchOverview(bool on) override;
+  CGraphZoom::Ranges SwitchOverview(RangeMode mode) override;
   void SetPlayCursor(int state, platform::Color color) override;
   void SetBackgrounds(platform::Color screen, platform::Color print) override;
   void SetOptions(bool valueTips, int selectMode, bool logarithmicX, const platform::Font& font) override;

@@ -56,7 +56,7 @@ class CursorViewTest : public testing::Test {
   CursorViewTest() {
     m_graph.PlotArea(0).Create(L"plot", 0, kRect, 0, 0xFFFFFF);
     m_plot.SetTip(&m_tip);
-    m_plot.SetRangeAndView(CCoordinateObject::kX | CCoordinateObject::kY, 0, 10, 0, 10);
+    m_plot.SetRangeAndView(AxisBit(kAxisX) | AxisBit(kAxisY), 0, 10, 0, 10);
     m_plot.GetCursorPair().Enable(true, true);
     m_plot.GetCursorPair().DragCursorTo(1, 2, 5);
     m_plot.GetCursorPair().DragCursorTo(2, 6, 5);
@@ -186,9 +186,9 @@ TEST_F(CursorViewTest, AClickMovesTheCursorsAndADragStaysInsideTheView) {
   // A zoom while the tip shows puts the cursor elsewhere: the tip goes.
   m_plot.OnMouseMove({Second().GetPixelX(kRect), Second().GetPixelY(kRect)}, 0);
   ASSERT_TRUE(m_tip.shown);
-  m_plot.SetRangeAndView(CCoordinateObject::kX, 0, 5, 0, 10);
+  m_plot.SetRangeAndView(AxisBit(kAxisX), 0, 5, 0, 10);
   EXPECT_FALSE(m_tip.shown);
-  m_plot.SetRangeAndView(CCoordinateObject::kX, 0, 10, 0, 10);
+  m_plot.SetRangeAndView(AxisBit(kAxisX), 0, 10, 0, 10);
   EXPECT_EQ(m_plot.GetCursorPair().Dragged(), &Second());  // still active, no longer dragged by the mouse
   EXPECT_EQ(Second().GetDragMode(), CCursor::kBoth);
 
@@ -206,7 +206,7 @@ TEST_F(CursorViewTest, ValueTipsFollowThePairStyleUnitsAndLogarithmicX) {
   First().SetUnits(L" s", L" dB");
   CCursor& c = First();
   EXPECT_EQ(m_plot.CursorValueText(c), L"2.00 s / 5.00 dB");
-  m_plot.SetRangeAndView(CCoordinateObject::kX, 0, 1, 0, 1);  // 0.005 per pixel
+  m_plot.SetRangeAndView(AxisBit(kAxisX), 0, 1, 0, 1);  // 0.005 per pixel
   c.MoveTo(0.25, 5);
   EXPECT_EQ(m_plot.CursorValueText(c), L"0.250 s / 5.00 dB");
   m_plot.SetOptions(true, 0, true, {});
@@ -287,9 +287,9 @@ TEST_F(CursorViewTest, SegmentTipsBreakLinesAndDoubleClicksAreCommands) {
 }
 
 TEST_F(CursorViewTest, TheOverviewRectangleBecomesTheNewZoom) {
-  m_plot.SwitchOverview(false);
-  m_plot.SetView(CCoordinateObject::kX, 2, 4);
-  m_plot.SwitchOverview(true);
+  m_plot.SwitchOverview(RangeMode::kNormal);
+  m_plot.SetView(AxisBit(kAxisX), 2, 4);
+  m_plot.SwitchOverview(RangeMode::kOverview);
   EXPECT_TRUE(m_plot.InOverview());
   EXPECT_FALSE(m_plot.GetCursorPair().IsEnabled(1));
   SMetaSegmentInfo b;
@@ -302,7 +302,7 @@ TEST_F(CursorViewTest, TheOverviewRectangleBecomesTheNewZoom) {
   m_plot.OnMouseMove({inside.x + 40, inside.y + 3}, MK_LBUTTON | MK_SHIFT);  // locked to x
   m_plot.OnMouseMove({inside.x + 400, inside.y + 3}, MK_LBUTTON | MK_SHIFT);
   m_plot.OnLeftUp({inside.x + 400, inside.y}, 0);
-  const CGraphZoom::Ranges asked = m_plot.SwitchOverview(false);
+  const CGraphZoom::Ranges asked = m_plot.SwitchOverview(RangeMode::kNormal);
   EXPECT_FALSE(m_plot.InOverview());
   EXPECT_TRUE(m_plot.GetCursorPair().IsEnabled(1) && m_plot.GetCursorPair().IsEnabled(2));
   ASSERT_TRUE(asked[0] && asked[1]);
@@ -313,11 +313,11 @@ TEST_F(CursorViewTest, TheOverviewRectangleBecomesTheNewZoom) {
   EXPECT_NEAR(asked[1]->high, 10, 1e-9);
 
   // Off again, or on in a view without its own range: nothing happens.
-  EXPECT_EQ(m_plot.SwitchOverview(false), CGraphZoom::Ranges{});
+  EXPECT_EQ(m_plot.SwitchOverview(RangeMode::kNormal), CGraphZoom::Ranges{});
   CGOCursorWnd fixed(m_graph.PlotArea(0), 0, false, true, &m_owner);
-  fixed.SwitchOverview(true);
+  fixed.SwitchOverview(RangeMode::kOverview);
   EXPECT_FALSE(fixed.InOverview());
-  EXPECT_EQ(fixed.GetRangeMode(), 0);
+  EXPECT_EQ(fixed.GetRangeMode(), RangeMode::kNormal);
 }
 
 }  // namespace

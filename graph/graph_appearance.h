@@ -20,8 +20,8 @@ struct SColorPair {
   bool operator==(const SColorPair&) const = default;
 };
 
-// Where one axis's decorations stand (sums of the side codes of
-// graph/graph_sides.h; 0 hides them) and how its scales divide.
+// Where one axis's decorations stand (side sets of graph/graph_sides.h, kept
+// signed as the settings fields are; 0 hides them) and how its scales divide.
 struct SAxisAppearance {
   int32_t nTitleSide = 0;
   int32_t nLabelSide = 0;
@@ -101,7 +101,7 @@ struct SGraphAppearance {
   SShownTextLook m_markers{.colors = kRedOnScreen};
   SViewTextLook m_viewTexts;
   // x and y show titles, labels, units and scales below/left and above/right; z none.
-  std::array<SAxisAppearance, kAxisCount> m_axes{SAxisAppearance{5, 5, 5, 1}, SAxisAppearance{10, 10, 10, 1},
-                                                 SAxisAppearance{}};
+  std::array<SAxisAppearance, kAxisCount> m_axes{SAxisAppearance{kXSides, kXSides, kXSides, 1},
+                                                 SAxisAppearance{kYSides, kYSides, kYSides, 1}, SAxisAppearance{}};
   bool operator==(const SGraphAppearance&) const = default;
 };

@@ -3,21 +3,12 @@
 #include <array>
 #include <cstdint>
 
+#include "graph/graph_sides.h"
 #include "platform/draw/drawing_context.h"
 
 // Where a graph places its title, axis titles, label strips, scales and up
 // to eight plot areas: a plane layout, or a waterfall layout when view 1
 // shows a waterfall plot.
-
-// Side codes of placements: a placement is a sum of them, 0 is off.
-enum GraphSide : uint32_t {
-  kSideTop = 1,
-  kSideLeft = 2,
-  kSideBottom = 4,
-  kSideRight = 8,
-  kSideZLeft = 16,
-  kSideZRight = 32,
-};
 
 constexpr int kGraphViews = 8;
 

@@ -19,57 +19,57 @@ bool SSPGraphSettings::IsViewShown(int n) const {
   return n >= 1 && n <= 8 && (static_cast<uint32_t>(m_nViewMask) >> (n - 1) & 1u) != 0;
 }
 
-int32_t SSPGraphSettings::GetSidePlacement(int element, int32_t side) const {
+int32_t SSPGraphSettings::GetSidePlacement(AxisPart part, int32_t side) const {
   const AxisIndex axis = AxisOfSide(side);
   if (axis == kAxisCount) return 0;
   const SAxisAppearance& look = m_appearance.m_axes[axis];
-  switch (element) {
-    case 0: return look.nTitleSide;
-    case 1: return look.nScaleSide;
-    case 2: return look.nLabelSide;
-    default: return 0;
+  switch (part) {
+    case AxisPart::kTitle: return look.nTitleSide;
+    case AxisPart::kScale: return look.nScaleSide;
+    case AxisPart::kLabels: return look.nLabelSide;
   }
+  return 0;
 }
 
-bool SSPGraphSettings::IsSideShown(int element, int32_t side) const {
+bool SSPGraphSettings::IsSideShown(AxisPart part, int32_t side) const {
   const int32_t mapped = MapSideForRotation(m_nRotation, side);
-  return (mapped & GetSidePlacement(element, mapped)) != 0;
+  return (mapped & GetSidePlacement(part, mapped)) != 0;
 }
 
-SViewRange SSPGraphSettings::GetVisibleRange(int axis) const {
-  if (const std::optional<SViewRange>& asked = m_requestedZoom[static_cast<size_t>(axis)]) return *asked;
+SViewRange SSPGraphSettings::GetVisibleRange(AxisIndex axis) const {
+  if (const std::optional<SViewRange>& asked = m_requestedZoom[axis]) return *asked;
   if (m_zoom)
     if (const std::optional<SViewRange> shown = m_zoom->Get(axis)) return *shown;
-  const SAxisRange& full = m_axes[static_cast<size_t>(axis)].range;
+  const SAxisRange& full = m_axes[axis].range;
   return {full.dMin, full.dMax};
 }
 
-void SSPGraphSettings::SetVisibleRange(int axis, SViewRange range) {
-  m_requestedZoom[static_cast<size_t>(axis)] = range;
+void SSPGraphSettings::SetVisibleRange(AxisIndex axis, SViewRange range) {
+  m_requestedZoom[axis] = range;
   MarkChanged(kChangedZoom);
 }
 
-SViewRange SSPGraphSettings::GetShownRange(int axis) const {
-  const SAxisRange& full = m_axes[static_cast<size_t>(axis)].range;
+SViewRange SSPGraphSettings::GetShownRange(AxisIndex axis) const {
+  const SAxisRange& full = m_axes[axis].range;
   return m_bOverview ? SViewRange{full.dMin, full.dMax} : GetVisibleRange(axis);
 }
 
-uint8_t SSPGraphSettings::TakeRequestedZoom(std::array<SViewRange, CGraphZoom::kAxes>& ranges) {
-  uint8_t mask = 0;
-  for (size_t a = 0; a < ranges.size(); ++a) {
+AxisSet SSPGraphSettings::TakeRequestedZoom(std::array<SViewRange, kAxisCount>& ranges) {
+  AxisSet axes = 0;
+  for (AxisIndex a : kEveryAxis) {
     if (!m_requestedZoom[a]) continue;
     ranges[a] = *m_requestedZoom[a];
     m_requestedZoom[a].reset();
-    mask |= static_cast<uint8_t>(1 << a);
+    axes |= AxisBit(a);
   }
-  return mask;
+  return axes;
 }
 
 void SSPGraphSettings::AssignRequestedZoom(const SSPGraphSettings& from) {
-  for (int a = 0; a < CGraphZoom::kAxes; ++a) {
-    const std::optional<SViewRange>& asked = from.m_requestedZoom[static_cast<size_t>(a)];
+  for (AxisIndex a : kEveryAxis) {
+    const std::optional<SViewRange>& asked = from.m_requestedZoom[a];
     if (asked && *asked != GetVisibleRange(a)) MarkChanged(kChangedZoom);
-    m_requestedZoom[static_cast<size_t>(a)] = asked;
+    m_requestedZoom[a] = asked;
   }
 }
 

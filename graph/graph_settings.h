@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graph/coordinate_object.h"
 #include "graph/function_params.h"
 #include "graph/graph_fields.h"
 #include "graph/graph_zoom.h"
@@ -55,25 +56,27 @@ class SSPGraphSettings : public SSPSettings, public SGraphFields {
   bool IsZoomable() const { return m_bZoomable; }
   // Whether view n (1 to 8) is shown: its bit of the view mask is set.
   bool IsViewShown(int n) const;
-  // The placement field of an element (0 axis titles, 1 scales, 2 labels)
-  // for a side: x for 1 and 4, y for 2 and 8, z for 16 and 32; else 0.
-  int32_t GetSidePlacement(int element, int32_t side) const;
-  // Whether the element stands on side once the rotation has turned it.
-  bool IsSideShown(int element, int32_t side) const;
+  // The placement field of an axis part for a side: the field of the axis
+  // the side belongs to (AxisOfSide); 0 for no axis or no such part.
+  int32_t GetSidePlacement(AxisPart part, int32_t side) const;
+  // Whether the part stands on side once the rotation has turned it.
+  bool IsSideShown(AxisPart part, int32_t side) const;
 
   // The visible range of an axis: the one asked for on this record, else
   // the graph view's, else the full range.
-  SViewRange GetVisibleRange(int axis) const;
+  SViewRange GetVisibleRange(AxisIndex axis) const;
   // Asks for a visible range (kChangedZoom).
-  void SetVisibleRange(int axis, SViewRange range);
+  void SetVisibleRange(AxisIndex axis, SViewRange range);
   // What the graph shows of an axis: the full range with overview, else
   // the visible range.
-  SViewRange GetShownRange(int axis) const;
+  SViewRange GetShownRange(AxisIndex axis) const;
+  // The ranges the plots map over: the full ones with overview.
+  RangeMode GetRangeMode() const { return m_bOverview ? RangeMode::kOverview : RangeMode::kNormal; }
   // The view state this record and its copies read; none reads the full ranges.
   void ReadZoomFrom(std::shared_ptr<const CGraphZoom> zoom) { m_zoom = std::move(zoom); }
-  // The visible ranges asked for (bit n for axis n) into ranges, the others
-  // left; the record asks for none afterwards.
-  uint8_t TakeRequestedZoom(std::array<SViewRange, CGraphZoom::kAxes>& ranges);
+  // The visible ranges asked for into ranges, the others left, and the set
+  // of their axes; the record asks for none afterwards.
+  AxisSet TakeRequestedZoom(std::array<SViewRange, kAxisCount>& ranges);
 
   std::vector<std::unique_ptr<SSPFunctionParams>> m_functions;
 
@@ -87,5 +90,5 @@ class SSPGraphSettings : public SSPSettings, public SGraphFields {
 
   bool m_bZoomable;
   std::shared_ptr<const CGraphZoom> m_zoom;
-  std::array<std::optional<SViewRange>, CGraphZoom::kAxes> m_requestedZoom;
+  CGraphZoom::Ranges m_requestedZoom;
 };

@@ -105,9 +105,9 @@ void CGraphSettingsApplier::ApplyTitles() {
   }
   // Turned a quarter, the horizontal axis title names the y axis.
   const bool across = s.m_nRotation == 90 || s.m_nRotation == 270;
-  const size_t named[] = {across ? kAxisY : kAxisX, across ? kAxisX : kAxisY, kAxisZ};
-  for (size_t axis = 0; axis < kAxisCount; ++axis) {
-    CText* text = m_target.GetAxisTitle(static_cast<int>(axis));
+  const AxisIndex named[] = {across ? kAxisY : kAxisX, across ? kAxisX : kAxisY, kAxisZ};
+  for (AxisIndex axis : kEveryAxis) {
+    CText* text = m_target.GetAxisTitle(axis);
     if (!text) continue;
     const bool shown = look.m_axes[axis].nTitleSide != 0;
     text->SetVisible(shown);
@@ -229,13 +229,12 @@ void CGraphSettingsApplier::ApplySettings() {
 }
 
 CGraphZoom::Ranges CGraphSettingsApplier::ZoomAskedFor(bool everyAxis) {
-  std::array<SViewRange, CGraphZoom::kAxes> asked;
-  const uint8_t mask = m_current->TakeRequestedZoom(asked);
+  std::array<SViewRange, kAxisCount> asked;
+  const AxisSet askedAxes = m_current->TakeRequestedZoom(asked);
   CGraphZoom::Ranges ranges;
-  for (int axis = 0; axis < CGraphZoom::kAxes; ++axis) {
-    const auto a = static_cast<size_t>(axis);
-    if (mask >> axis & 1) ranges[a] = asked[a];
-    else if (everyAxis) ranges[a] = m_current->GetVisibleRange(axis);
+  for (AxisIndex axis : kEveryAxis) {
+    if (askedAxes & AxisBit(axis)) ranges[axis] = asked[axis];
+    else if (everyAxis) ranges[axis] = m_current->GetVisibleRange(axis);
   }
   return ranges;
 }

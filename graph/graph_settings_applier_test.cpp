@@ -194,7 +194,7 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
   graph.views[3].plot.AddObject(&xy, true);  // wherever it was before goes
   Commit([](SSPGraphSettings& s) {
     s.m_nRotation = 180;
-    s.SetVisibleRange(2, {-90, -10});
+    s.SetVisibleRange(kAxisZ, {-90, -10});
     auto* colours = dynamic_cast<SSPSpectrogramParams*>(s.m_functions[2].get());
     colours->m_nColors = 2;
     colours->m_nOption = 6;
@@ -227,12 +227,13 @@ TEST_F(GraphSettingsPlots, PlotsGoToTheirViewsPicturesBeneath) {
 TEST_F(GraphSettingsPlots, TheZoomGoesToTheViewAtEveryApplication) {
   Commit([](SSPGraphSettings& s) {
     s.m_axes[kAxisX].range = {0.0, 8.0, false, {}};
-    s.SetVisibleRange(0, {2.0, 5.0});
-    s.SetVisibleRange(1, {-0.5, 1.0});
+    s.SetVisibleRange(kAxisX, {2.0, 5.0});
+    s.SetVisibleRange(kAxisY, {-0.5, 1.0});
   });
   EXPECT_EQ(xySet.X().RangeMax(), 8);
   EXPECT_EQ(xySet.X().GetMax(), 8);  // not zoomed by the settings themselves
-  const std::vector<SVisible> zoom{{1, 2.0, 5.0}, {2, -0.5, 1.0}, {4, 0.0, 10.0}};
+  const std::vector<SVisible> zoom{
+      {AxisBit(kAxisX), 2.0, 5.0}, {AxisBit(kAxisY), -0.5, 1.0}, {AxisBit(kAxisZ), 0.0, 10.0}};
   EXPECT_EQ(graph.Visible(), zoom);
   graph.Visible().clear();
   Commit([](SSPGraphSettings& s) { s.m_strTitle = L"no range changed"; });
@@ -247,16 +248,16 @@ TEST_F(GraphSettingsPlots, ACommitThatOnlyZoomsOnlyZooms) {
   graph.Visible().clear();
   graph.views[0].plot.objects.clear();
   Commit([](SSPGraphSettings& s) {
-    s.SetVisibleRange(0, {4.0, 8.0});
-    s.SetVisibleRange(2, {-60.0, -20.0});
+    s.SetVisibleRange(kAxisX, {4.0, 8.0});
+    s.SetVisibleRange(kAxisZ, {-60.0, -20.0});
   });
-  EXPECT_EQ(graph.Visible(), (std::vector<SVisible>{{1, 4.0, 8.0}, {4, -60.0, -20.0}}));
+  EXPECT_EQ(graph.Visible(), (std::vector<SVisible>{{AxisBit(kAxisX), 4.0, 8.0}, {AxisBit(kAxisZ), -60.0, -20.0}}));
   EXPECT_TRUE(graph.views[0].plot.objects.empty());
   EXPECT_DOUBLE_EQ(graph.views[0].scales[3]->GetMinimum(), 4.0);  // the bottom scale
   EXPECT_DOUBLE_EQ(graph.xBottom.GetMaximum(), 8.0);
   EXPECT_EQ(graph.xBottom.GetFormat(), L"%0.1f");  // the labels of the new step
   EXPECT_EQ(palette.GetLow(), -60);
-  EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{4.0, 8.0}));  // read from the view now
+  EXPECT_EQ(Settings().GetVisibleRange(kAxisX), (SViewRange{4.0, 8.0}));  // read from the view now
 }
 
 // A shell's copy taken before the user zooms differs from the zoomed
@@ -269,7 +270,7 @@ TEST_F(GraphSettingsPlots, ACopyTakenBeforeAZoomCommitsOnlyItsOwnChange) {
   copy->m_axes[kAxisX].strTitle = L"time";
   applier.CommitSettings(1);
   EXPECT_FALSE(Settings().TestChanged(kChangedRanges | kChangedZoom, false));
-  EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{4.0, 8.0}));
+  EXPECT_EQ(Settings().GetVisibleRange(kAxisX), (SViewRange{4.0, 8.0}));
   EXPECT_EQ(graph.xBottom.GetFormat(), L"%0.1f");
 }
 
@@ -282,12 +283,13 @@ TEST_F(GraphSettingsPlots, TheRectangleOfAnOverviewLeftIsTheZoom) {
   graph.Visible().clear();
   Commit([](SSPGraphSettings& s) {
     s.m_bOverview = false;
-    s.SetVisibleRange(0, {1.0, 2.0});
-    s.SetVisibleRange(2, {2.0, 8.0});
+    s.SetVisibleRange(kAxisX, {1.0, 2.0});
+    s.SetVisibleRange(kAxisZ, {2.0, 8.0});
   });
-  EXPECT_EQ(graph.Visible(), (std::vector<SVisible>{{1, 3.0, 4.0}, {2, -0.5, 0.5}, {4, 2.0, 8.0}}));
-  EXPECT_EQ(Settings().GetVisibleRange(0), (SViewRange{3.0, 4.0}));
-  EXPECT_EQ(graph.views[1].plot.coordinates.GetRangeMode(), 0);
+  EXPECT_EQ(graph.Visible(), (std::vector<SVisible>{
+                                 {AxisBit(kAxisX), 3.0, 4.0}, {AxisBit(kAxisY), -0.5, 0.5}, {AxisBit(kAxisZ), 2.0, 8.0}}));
+  EXPECT_EQ(Settings().GetVisibleRange(kAxisX), (SViewRange{3.0, 4.0}));
+  EXPECT_EQ(graph.views[1].plot.coordinates.GetRangeMode(), RangeMode::kNormal);
 }
 
 TEST_F(GraphSettingsPlots, ViewsOutOfRangeShowThePlotNowhere) {

@@ -205,7 +205,7 @@ TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
   EXPECT_EQ(settings->m_appearance.m_axes[kAxisY].nLabelSide, 10);
   EXPECT_EQ(settings->m_appearance.m_axes[kAxisZ].bUnit, 0);
   EXPECT_EQ(settings->m_appearance.m_viewTexts.colors[1].print, platform::Rgb(255, 255, 255));
-  EXPECT_EQ(settings->GetVisibleRange(1), (SViewRange{-1.0, 1.0}));
+  EXPECT_EQ(settings->GetVisibleRange(kAxisY), (SViewRange{-1.0, 1.0}));
 }
 
 // The defaults live in the fields themselves: a record fresh from the
@@ -226,27 +226,27 @@ TEST(GraphSettings, TheVisibleRangeIsTheViewsUnlessOneIsAskedFor) {
   SSPGraphSettings current(true);
   current.m_axes[kAxisX].range = {0, 10, false, {}};
   current.ReadZoomFrom(zoom);
-  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{0, 10}));  // never zoomed: the full range
+  EXPECT_EQ(current.GetVisibleRange(kAxisX), (SViewRange{0, 10}));  // never zoomed: the full range
   SSPGraphSettings copy(true, current);
-  zoom->Set(0, {2, 5});
-  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{2, 5}));
+  zoom->Set(kAxisX, {2, 5});
+  EXPECT_EQ(copy.GetVisibleRange(kAxisX), (SViewRange{2, 5}));
 
-  copy.SetVisibleRange(0, {1, 3});
-  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{1, 3}));
-  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{2, 5}));
+  copy.SetVisibleRange(kAxisX, {1, 3});
+  EXPECT_EQ(copy.GetVisibleRange(kAxisX), (SViewRange{1, 3}));
+  EXPECT_EQ(current.GetVisibleRange(kAxisX), (SViewRange{2, 5}));
   current.Assign(copy);
   EXPECT_EQ(current.ChangeBits(), kChangedZoom);
-  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{1, 3}));
-  std::array<SViewRange, CGraphZoom::kAxes> asked{};
-  EXPECT_EQ(current.TakeRequestedZoom(asked), 1);
+  EXPECT_EQ(current.GetVisibleRange(kAxisX), (SViewRange{1, 3}));
+  std::array<SViewRange, kAxisCount> asked{};
+  EXPECT_EQ(current.TakeRequestedZoom(asked), AxisBit(kAxisX));
   EXPECT_EQ(asked[0], (SViewRange{1, 3}));
   EXPECT_EQ(current.TakeRequestedZoom(asked), 0);
-  EXPECT_EQ(current.GetVisibleRange(0), (SViewRange{2, 5}));  // the view's again
+  EXPECT_EQ(current.GetVisibleRange(kAxisX), (SViewRange{2, 5}));  // the view's again
 
   copy.Assign(current);  // the edit copy takes the current record: no zoom asked for
-  EXPECT_EQ(copy.GetVisibleRange(0), (SViewRange{2, 5}));
+  EXPECT_EQ(copy.GetVisibleRange(kAxisX), (SViewRange{2, 5}));
   copy.m_bOverview = true;
-  EXPECT_EQ(copy.GetShownRange(0), (SViewRange{0, 10}));
+  EXPECT_EQ(copy.GetShownRange(kAxisX), (SViewRange{0, 10}));
 }
 
 TEST(GraphSettings, EachViewIsShownByItsOwnBit) {
@@ -263,22 +263,22 @@ TEST(GraphSettings, EachViewIsShownByItsOwnBit) {
 
 TEST(GraphSettings, SidesShownAfterTheRotation) {
   auto settings = Defaults();
-  settings->m_appearance.m_axes[kAxisX].nScaleSide = 1;  // above only
-  settings->m_appearance.m_axes[kAxisY].nScaleSide = 2;  // left only
-  settings->m_appearance.m_axes[kAxisZ].nLabelSide = 32;
-  EXPECT_EQ(settings->GetSidePlacement(1, 4), 1);
-  EXPECT_EQ(settings->GetSidePlacement(2, 16), 32);
-  EXPECT_EQ(settings->GetSidePlacement(0, 8), 10);
-  EXPECT_EQ(settings->GetSidePlacement(3, 1), 0);
-  EXPECT_EQ(settings->GetSidePlacement(1, 3), 0);
-  EXPECT_TRUE(settings->IsSideShown(1, 1));
-  EXPECT_FALSE(settings->IsSideShown(1, 8));
+  settings->m_appearance.m_axes[kAxisX].nScaleSide = kSideTop;
+  settings->m_appearance.m_axes[kAxisY].nScaleSide = kSideLeft;
+  settings->m_appearance.m_axes[kAxisZ].nLabelSide = kSideZRight;
+  EXPECT_EQ(settings->GetSidePlacement(AxisPart::kScale, kSideBottom), kSideTop);
+  EXPECT_EQ(settings->GetSidePlacement(AxisPart::kLabels, kSideZLeft), kSideZRight);
+  EXPECT_EQ(settings->GetSidePlacement(AxisPart::kTitle, kSideRight), kYSides);
+  EXPECT_EQ(settings->GetSidePlacement(static_cast<AxisPart>(3), kSideTop), 0);  // no such part
+  EXPECT_EQ(settings->GetSidePlacement(AxisPart::kScale, 3), 0);                 // no such side
+  EXPECT_TRUE(settings->IsSideShown(AxisPart::kScale, kSideTop));
+  EXPECT_FALSE(settings->IsSideShown(AxisPart::kScale, kSideRight));
   settings->m_nRotation = 90;  // the left scale stands above, the top one right
-  EXPECT_TRUE(settings->IsSideShown(1, 2));
-  EXPECT_FALSE(settings->IsSideShown(1, 1));
-  EXPECT_TRUE(settings->IsSideShown(2, 32));
+  EXPECT_TRUE(settings->IsSideShown(AxisPart::kScale, kSideLeft));
+  EXPECT_FALSE(settings->IsSideShown(AxisPart::kScale, kSideTop));
+  EXPECT_TRUE(settings->IsSideShown(AxisPart::kLabels, kSideZRight));
   settings->m_nRotation = 45;
-  EXPECT_FALSE(settings->IsSideShown(1, 1));
+  EXPECT_FALSE(settings->IsSideShown(AxisPart::kScale, kSideTop));
 }
 
 }  // namespace

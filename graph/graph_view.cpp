@@ -195,7 +195,7 @@ platform::Surface* CGraphView::GetSurface() const {
 CLabel& CGraphView::YLabels(int view, uint32_t side) { return *m_labels[view][LabelIndex(side)]; }
 CScale& CGraphView::Scale(int view, uint32_t side) { return *m_scales[view][ScaleIndex(side)]; }
 
-void CGraphView::SetAxisTicks(int view, uint8_t axis, double min, double max) {
+void CGraphView::SetAxisTicks(int view, AxisIndex axis, double min, double max) {
   double start = 0, step = 0;
   if (view < 0 || view >= kGraphViews || ComputeNiceTicks(min, max, 5, start, step) == 0) return;
   const auto labels = [&](CLabel& object) {
@@ -213,13 +213,13 @@ void CGraphView::SetAxisTicks(int view, uint8_t axis, double min, double max) {
     object.SolidLines().Reset();
     object.DottedLines().Reset();
   };
-  if (axis == CCoordinateObject::kX) {
+  if (axis == kAxisX) {
     labels(XLabels(true));
     labels(XLabels(false));
     scale(Scale(view, kSideTop));
     scale(Scale(view, kSideBottom));
     grid(Grid(view, true));
-  } else if (axis == CCoordinateObject::kY) {
+  } else if (axis == kAxisY) {
     labels(YLabels(view, kSideLeft));
     labels(YLabels(view, kSideRight));
     scale(Scale(view, kSideLeft));
@@ -293,16 +293,15 @@ void CGraphView::ForViewedObjects(F&& f) {
       if (set) f(*set);
 }
 
-void CGraphView::ApplyView(CCoordinateObject& object, uint8_t mask, const CGraphZoom::Ranges& zoom) {
+void CGraphView::ApplyView(CCoordinateObject& object, AxisSet axes, const CGraphZoom::Ranges& zoom) {
   if (!object.HasOwnRange()) return;
-  const CSPView* axes[3] = {&object.X(), &object.Y(), &object.Z()};
-  for (int a = 0; a < 3; ++a) {
-    const auto bit = static_cast<uint8_t>(1 << a);
-    if (!(mask & bit)) continue;
+  const CSPView* ranges[kAxisCount] = {&object.X(), &object.Y(), &object.Z()};
+  for (AxisIndex a : kEveryAxis) {
+    const AxisSet bit = AxisBit(a);
+    if (!(axes & bit)) continue;
     // Also an object already there: it hands the view on to what it holds.
-    if (const std::optional<SViewRange>& state = zoom[static_cast<size_t>(a)])
-      object.SetView(bit, state->low, state->high);
-    else object.SetView(bit, axes[a]->RangeMin(), axes[a]->RangeMax());
+    if (const std::optional<SViewRange>& state = zoom[a]) object.SetView(bit, state->low, state->high);
+    else object.SetView(bit, ranges[a]->RangeMin(), ranges[a]->RangeMax());
   }
 }
 
@@ -317,7 +316,7 @@ void CGraphView::OnObjectAdded(CGOWnd& window, CGraphObject& object) {
 }
 
 void CGraphView::ShowInView(CCoordinateObject& object) {
-  ApplyView(object, CCoordinateObject::kX | CCoordinateObject::kY | CCoordinateObject::kZ, m_zoom->GetAll());
+  ApplyView(object, kAllAxes, m_zoom->GetAll());
 }
 
 void CGraphView::AttachPlotCoordinates(int view, CCoordinateObject* coordinates) {
@@ -328,23 +327,22 @@ void CGraphView::AttachPlotCoordinates(int view, CCoordinateObject* coordinates)
 
 bool CGraphView::SetView(const CGraphZoom::Ranges& ranges) {
   if (!IsZoomable()) return false;
-  uint8_t mask = 0;
-  for (int a = 0; a < CGraphZoom::kAxes; ++a) {
-    const std::optional<SViewRange>& range = ranges[static_cast<size_t>(a)];
+  AxisSet zoomed = 0;
+  for (AxisIndex a : kEveryAxis) {
+    const std::optional<SViewRange>& range = ranges[a];
     if (!range || !(range->low < range->high)) continue;
     m_zoom->Set(a, *range);
-    mask |= static_cast<uint8_t>(1 << a);
+    zoomed |= AxisBit(a);
   }
-  if (!mask) return false;
+  if (!zoomed) return false;
   const CGraphZoom::Ranges zoom = m_zoom->GetAll();
-  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, mask, zoom); });
+  ForViewedObjects([&](CCoordinateObject& object) { ApplyView(object, zoomed, zoom); });
   InvalidateRect(GetClientRect());
   return true;
 }
 
-bool CGraphView::GetView(uint8_t axis, double& min, double& max) const {
-  const int a = axis == CCoordinateObject::kX ? 0 : axis == CCoordinateObject::kY ? 1 : 2;
-  const std::optional<SViewRange> state = m_zoom->Get(a);
+bool CGraphView::GetView(AxisIndex axis, double& min, double& max) const {
+  const std::optional<SViewRange> state = m_zoom->Get(axis);
   if (!state) return false;
   min = state->low;
   max = state->high;

@@ -95,10 +95,10 @@ class CGraphView : public platform::SurfaceClient {
   CSegments& Segments(int view) { return *m_segments[view]; }
   CMarkers& Markers(int view) { return *m_markers[view]; }
 
-  // Regular ticks of about five intervals over the range of one axis (1 x,
-  // 2 y, 4 z) of a view: its labels, scales and grid lines start again from
-  // them. The x labels are shared by every view.
-  void SetAxisTicks(int view, uint8_t axis, double min, double max);
+  // Regular ticks of about five intervals over the range of one axis of a
+  // view: its labels, scales and grid lines start again from them. The x
+  // labels are shared by every view.
+  void SetAxisTicks(int view, AxisIndex axis, double min, double max);
 
   // Background colours of the frame windows and of the plot areas, and the
   // activation bars (the active view's bars take the activation colour).
@@ -127,7 +127,7 @@ class CGraphView : public platform::SurfaceClient {
   // or no range was usable. The graph's settings zoom through it.
   bool SetView(const CGraphZoom::Ranges& ranges);
   // False while an axis has had no view state: its objects show their full range.
-  bool GetView(uint8_t axis, double& min, double& max) const;
+  bool GetView(AxisIndex axis, double& min, double& max) const;
   // The same state, for the settings records to read from any thread.
   std::shared_ptr<const CGraphZoom> Zoom() const { return m_zoom; }
   // The coordinates of what handles plot area v (its cursors, segments) take
@@ -169,7 +169,7 @@ class CGraphView : public platform::SurfaceClient {
   };
   std::vector<PaintEntry> PaintOrder(bool screen);
   void ApplyLayout();
-  void ApplyView(CCoordinateObject& object, uint8_t mask, const CGraphZoom::Ranges& zoom);
+  void ApplyView(CCoordinateObject& object, AxisSet axes, const CGraphZoom::Ranges& zoom);
   // The plot objects with coordinates, then the data sets.
   template <typename F>
   void ForViewedObjects(F&& f);

@@ -175,14 +175,14 @@ TEST(GraphViewTest, AZoomReachesEveryObjectOfEveryView) {
   CGraphView view;
   LaidOut(view);
   CCoordinateObject plotCoordinates(true);  // what handles plot area 2 (its cursors)
-  plotCoordinates.SetRange(CCoordinateObject::kX, 0, 10);
+  plotCoordinates.SetRange(AxisBit(kAxisX), 0, 10);
   view.AttachPlotCoordinates(2, &plotCoordinates);
   CXYFunction plot(L"xy", nullptr, 0, 10, -1, 1, CXYFunction::kLine, 0, 1, 0, 0, true);
   CCursor cursor({.xMin = 0, .xMax = 10, .yMin = -1, .yMax = 1, .x = 5, .y = 0, .style = 4, .colors = {}}, true);
   view.PlotArea(0).AddObject(&plot, true);
   view.PlotArea(1).AddObject(&cursor, true);
 
-  view.Markers(0).SetRange(CCoordinateObject::kX, 0, 10);  // the view's own markers too
+  view.Markers(0).SetRange(AxisBit(kAxisX), 0, 10);  // the view's own markers too
   ASSERT_TRUE(view.SetView({SViewRange{2, 5}}));
   EXPECT_DOUBLE_EQ(plot.X().GetMin(), 2);
   EXPECT_DOUBLE_EQ(cursor.X().GetMax(), 5);
@@ -196,13 +196,13 @@ TEST(GraphViewTest, AZoomReachesEveryObjectOfEveryView) {
   EXPECT_DOUBLE_EQ(later.X().GetMin(), 2);
 
   double min = 0, max = 0;
-  ASSERT_TRUE(view.GetView(CCoordinateObject::kX, min, max));
+  ASSERT_TRUE(view.GetView(kAxisX, min, max));
   EXPECT_DOUBLE_EQ(min, 2);
-  EXPECT_FALSE(view.GetView(CCoordinateObject::kY, min, max));  // never zoomed
+  EXPECT_FALSE(view.GetView(kAxisY, min, max));  // never zoomed
   EXPECT_FALSE(view.SetView({SViewRange{5, 5}}));  // an empty range changes nothing
   EXPECT_DOUBLE_EQ(plot.X().GetMax(), 5);
   view.AttachPlotCoordinates(2, nullptr);
-  view.SetAxisTicks(8, CCoordinateObject::kX, 0, 1);  // no such view: nothing happens
+  view.SetAxisTicks(8, kAxisX, 0, 1);  // no such view: nothing happens
   for (CGraphObject* object : std::initializer_list<CGraphObject*>{&plot, &cursor, &later})
     for (int v = 0; v < 2; ++v) view.PlotArea(v).RemoveObject(object, false);
 }
@@ -218,16 +218,16 @@ TEST(GraphViewTest, AZoomReachesTheDataSetsAndRebuildsAWaveform) {
   // 1000 samples 0..999 recorded into a ring of 100 entries.
   CWaveDataSet wave(L"wave", nullptr, 100, 1000, false, true);
   wave.SetInputLength(100);
-  wave.SetRange(CCoordinateObject::kX, 0, 1000);
+  wave.SetRange(AxisBit(kAxisX), 0, 1000);
   std::vector<double> samples(1000);
   std::iota(samples.begin(), samples.end(), 0.0);
   wave.AddFrames(samples.data(), samples.size());
   wave.SetReadMode(true);
   CXYDataSet other(L"other", nullptr, nullptr, 4, true);
-  other.SetRange(CCoordinateObject::kX, 0, 1000);
-  other.SetView(CCoordinateObject::kX, 100, 200);  // a view of its own, which the graph's replaces
+  other.SetRange(AxisBit(kAxisX), 0, 1000);
+  other.SetView(AxisBit(kAxisX), 100, 200);  // a view of its own, which the graph's replaces
   CWaveFunction plot(L"wave", &wave, -1, 1000, 0, 0, CWaveFunction::kLines, true);
-  plot.SetRange(CCoordinateObject::kX, 0, 1000);
+  plot.SetRange(AxisBit(kAxisX), 0, 1000);
 
   CGraphView view;
   InputWithDataSets input;
@@ -245,7 +245,7 @@ TEST(GraphViewTest, AZoomReachesTheDataSetsAndRebuildsAWaveform) {
 
   // A data set made after the zoom shows it too.
   CXYDataSet later(L"later", nullptr, nullptr, 4, true);
-  later.SetRange(CCoordinateObject::kX, 0, 1000);
+  later.SetRange(AxisBit(kAxisX), 0, 1000);
   view.ShowInView(later);
   EXPECT_DOUBLE_EQ(later.X().GetMin(), 250);
   view.PlotArea(0).RemoveObject(&plot, false);

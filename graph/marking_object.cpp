@@ -13,6 +13,6 @@ platform::Font MakeLogFont(int height, const std::wstring& face, bool bold, bool
 CMarkingObject::CMarkingObject(double xMin, double xMax, double yMin, double yMax, const platform::Font& font,
                                platform::Color screenColor, platform::Color printColor, bool ownRange)
     : CCoordinateObject(ownRange), m_font(font), m_screenColor(screenColor), m_printColor(printColor) {
-  SetRangeAndView(kX, xMin, xMax, xMin, xMax);
-  SetRangeAndView(kY, yMin, yMax, yMin, yMax);
+  SetRangeAndView(AxisBit(kAxisX), xMin, xMax, xMin, xMax);
+  SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
 }

@@ -87,13 +87,13 @@ const SMetaSegmentInfo& CMetaSegment::GetInfo() {
   return m_info;
 }
 
-void CMetaSegment::SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) {
+void CMetaSegment::SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) {
   CMarkingObject::SetRangeAndView(mask, viewMin, viewMax, min, max);
   UpdateOutOfViewFlags();
   m_stale = true;
 }
 
-void CMetaSegment::SetView(uint8_t mask, double viewMin, double viewMax) {
+void CMetaSegment::SetView(AxisSet mask, double viewMin, double viewMax) {
   CMarkingObject::SetView(mask, viewMin, viewMax);
   UpdateOutOfViewFlags();
   m_stale = true;
@@ -195,8 +195,7 @@ MousePointer CMetaSegment::GetMousePointer(int hit, uint32_t keyState) {
   if (m_info.interactionMode == 1) return MousePointer::kHand;
   if (m_info.interactionMode != 2) return MousePointer::kNone;
   if ((keyState & m_info.requiredKeys) != m_info.requiredKeys) {
-    if (GetRangeMode() == 0) return MousePointer::kHand;
-    if (GetRangeMode() != 1) return MousePointer::kNone;
+    if (GetRangeMode() == RangeMode::kNormal) return MousePointer::kHand;
   }
   switch (hit) {
     case kInside: return m_outOfView ? MousePointer::kHand : MousePointer::kSizeAll;

@@ -49,8 +49,8 @@ class CMetaSegment : public CMarkingObject {
   bool IsEditable() const { return m_info.selected && m_info.interactionMode == 2; }
   int GetOutOfViewFlags() const { return m_outOfView; }
 
-  void SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) override;
-  void SetView(uint8_t mask, double viewMin, double viewMax) override;
+  void SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) override;
+  void SetView(AxisSet mask, double viewMin, double viewMax) override;
 
   platform::Rect CalcPixelRect(const platform::Rect& plot);
   const platform::Rect& GetPixelRect() const { return m_screenRect; }

@@ -31,7 +31,7 @@ class DefinitionsTest : public testing::Test {
     for (int v = 0; v < 3; ++v) {
       m_graph.PlotArea(v).Create(L"plot", 0, Rect{0, 0, 201, 101}, 0, 0xFFFFFF);
       m_views[static_cast<size_t>(v)] = std::make_unique<CGOCursorWnd>(m_graph.PlotArea(v), v, true, true, &m_owner);
-      m_views[static_cast<size_t>(v)]->SetRangeAndView(CCoordinateObject::kX | CCoordinateObject::kY, 0, 10, 0, 10);
+      m_views[static_cast<size_t>(v)]->SetRangeAndView(AxisBit(kAxisX) | AxisBit(kAxisY), 0, 10, 0, 10);
     }
     m_definitions = std::make_unique<CMetaSegmentDefinitions>(
         std::array<CGOCursorWnd*, kGraphViews>{m_views[0].get(), m_views[1].get(), m_views[2].get()},

@@ -15,23 +15,23 @@ CParamDataSet::CParamDataSet(std::wstring name, void* view, int length, bool own
 
 CParamDataSet::~CParamDataSet() { WaitForUsers(); }
 
-int CParamDataSet::SetRangeMode(int mode) {
+RangeMode CParamDataSet::SetRangeMode(RangeMode mode) {
   platform::CriticalSectionLock lock(m_lock);
-  const int result = CDataSet::SetRangeMode(mode);
+  const RangeMode result = CDataSet::SetRangeMode(mode);
   if (!IsActive() && TestAndClearChanged(true)) Reload();
   return result;
 }
 
-void CParamDataSet::SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) {
+void CParamDataSet::SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) {
   platform::CriticalSectionLock lock(m_lock);
   CDataSet::SetRangeAndView(mask, viewMin, viewMax, min, max);
-  if (!IsActive() && IsViewChanged(kX, true)) Reload();
+  if (!IsActive() && IsViewChanged(AxisBit(kAxisX), true)) Reload();
 }
 
-void CParamDataSet::SetView(uint8_t mask, double viewMin, double viewMax) {
+void CParamDataSet::SetView(AxisSet mask, double viewMin, double viewMax) {
   platform::CriticalSectionLock lock(m_lock);
   CDataSet::SetView(mask, viewMin, viewMax);
-  if (!IsActive() && IsViewChanged(kX, true)) Reload();
+  if (!IsActive() && IsViewChanged(AxisBit(kAxisX), true)) Reload();
 }
 
 void CParamDataSet::SetActive(bool active) {

@@ -16,9 +16,9 @@ class CParamDataSet : public CDataSet {
   CParamDataSet(std::wstring name, void* view, int length, bool ownRange);
   ~CParamDataSet() override;
 
-  int SetRangeMode(int mode) override;
-  void SetRangeAndView(uint8_t mask, double viewMin, double viewMax, double min, double max) override;
-  void SetView(uint8_t mask, double viewMin, double viewMax) override;
+  RangeMode SetRangeMode(RangeMode mode) override;
+  void SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) override;
+  void SetView(AxisSet mask, double viewMin, double viewMax) override;
   void SetActive(bool active) override;
   // Scalars add one value, vectors a block; other values are refused (and
   // reported once per set).

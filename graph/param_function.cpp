@@ -9,7 +9,7 @@
 CParamFunction::CParamFunction(std::wstring name, CParamDataSet* set, double yMin, double yMax, unsigned flags,
                                const platform::Pen& pen, platform::Color printColor, bool ownRange)
     : CFunction(std::move(name), ownRange), m_set(set), m_pen(pen), m_printColor(printColor), m_flags(flags) {
-  SetRangeAndView(kY, yMin, yMax, yMin, yMax);
+  SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
 }
 
 CParamFunction::~CParamFunction() { JoinWorker(); }
@@ -85,8 +85,8 @@ int CParamFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rec
   m_xPixels.resize(n);
   m_yPixels.resize(n);
   TestAndClearPlotRectChanged(true);  // the plot is always redrawn whole
-  IsViewChanged(kX, true);
-  IsRangeChanged(kX, true);
+  IsViewChanged(AxisBit(kAxisX), true);
+  IsRangeChanged(AxisBit(kAxisX), true);
   TestAndClearChanged(true);
 
   MapValuesToPixelsX({m_set->GetXBuffer(), n}, m_xPixels, 0.0, n - 1, r);

@@ -42,7 +42,7 @@ TEST(ParamDataSetTest, RingOrderAndBlocks) {
 
 TEST(ParamDataSetTest, PointsSpanTheXLimits) {
   CParamDataSet set(L"p", nullptr, 100, true);
-  set.SetRangeAndView(CCoordinateObject::kX, 2, 12, 0, 20);
+  set.SetRangeAndView(AxisBit(kAxisX), 2, 12, 0, 20);
   EXPECT_EQ(set.GetLastPointIndex(), 99);
   EXPECT_EQ(set.GetPointX(0), 2);
   EXPECT_EQ(set.GetPointX(99), 12);
@@ -74,17 +74,17 @@ TEST(ParamDataSetTest, UnsupportedValuesAreReportedOnce) {
 
 TEST(ParamDataSetTest, ReadModeReloadsTheVisibleRecording) {
   CParamDataSet set(L"p", nullptr, 100, true);
-  set.SetRange(CCoordinateObject::kX, 0, 10);
+  set.SetRange(AxisBit(kAxisX), 0, 10);
   for (int i = 0; i < 1000; ++i) set.AddValue(i);
   set.SetActive(true);
   EXPECT_FALSE(set.SetReadMode(true));  // refused while active
   set.SetActive(false);
   set.SetReadMode(true);
-  set.SetView(CCoordinateObject::kX, 2, 3);
+  set.SetView(AxisBit(kAxisX), 2, 3);
   EXPECT_EQ(set.GetLength(), 100u);
   EXPECT_EQ(set.GetPointY(0), 200);
   EXPECT_EQ(set.GetPointY(99), 299);
-  set.SetView(CCoordinateObject::kX, 9.999, 10);  // too narrow: two values, never past the end
+  set.SetView(AxisBit(kAxisX), 9.999, 10);  // too narrow: two values, never past the end
   EXPECT_EQ(set.GetLength(), 2u);
   EXPECT_EQ(set.GetPointY(0), 999);
   EXPECT_EQ(set.GetPointY(1), 0);

@@ -5,8 +5,8 @@
 #include "graph/plot_kind.h"
 
 void ApplyFullRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
-  for (size_t axis = 0; axis < kAxisCount; ++axis)
-    object.SetRange(static_cast<uint8_t>(1 << axis), s.m_axes[axis].range.dMin, s.m_axes[axis].range.dMax);
+  for (AxisIndex axis : kEveryAxis)
+    object.SetRange(AxisBit(axis), s.m_axes[axis].range.dMin, s.m_axes[axis].range.dMax);
 }
 
 void ApplyPlotGeometry(const SSPGraphSettings& s, CFunction* function, CDataSet* set) {
@@ -14,11 +14,11 @@ void ApplyPlotGeometry(const SSPGraphSettings& s, CFunction* function, CDataSet*
     function->SetRotation(s.m_nRotation);
     function->SetMirror(s.m_nMirror);
     ApplyFullRanges(s, *function);
-    function->SetRangeMode(s.m_bOverview ? 1 : 0);
+    function->SetRangeMode(s.GetRangeMode());
   }
   if (set) {
     ApplyFullRanges(s, *set);
-    set->SetRangeMode(s.m_bOverview ? 1 : 0);
+    set->SetRangeMode(s.GetRangeMode());
   }
 }
 

@@ -12,8 +12,8 @@ CScatterFunction::CScatterFunction(std::wstring name, CScatterDataSet* set, doub
       m_pen{penStyle, penWidth, penColor},
       m_printColor(printColor),
       m_set(set) {
-  SetRangeAndView(kX, xMin, xMax, xMin, xMax);
-  SetRangeAndView(kY, yMin, yMax, yMin, yMax);
+  SetRangeAndView(AxisBit(kAxisX), xMin, xMax, xMin, xMax);
+  SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
 }
 
 void CScatterFunction::SetStyle(uint32_t style) {

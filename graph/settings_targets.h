@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "graph/coordinate_object.h"
 #include "graph/graph_zoom.h"
 #include "platform/draw/drawing_context.h"
 
@@ -30,10 +31,10 @@ class IPlotView {
   // The view's own ranges, handed on to its cursors.
   virtual CCoordinateObject& GetCoordinates() = 0;
   // The overview, which shows the full ranges with a rectangle standing for
-  // the zoom: switched on, the rectangle frames what the view shows;
-  // switched off, a rectangle the user moved gives the zoom of x and y it
-  // asks for (no axis when none moved, or the switch changed nothing).
-  virtual CGraphZoom::Ranges SwitchOverview(bool on) = 0;
+  // the zoom: switched on (kOverview), the rectangle frames what the view
+  // shows; switched off, a rectangle the user moved gives the zoom of x and
+  // y it asks for (no axis when none moved, or the switch changed nothing).
+  virtual CGraphZoom::Ranges SwitchOverview(RangeMode mode) = 0;
   // The play cursor's state word and its one colour (screen and printer).
   virtual void SetPlayCursor(int state, platform::Color color) = 0;
   virtual void SetBackgrounds(platform::Color screen, platform::Color print) = 0;
@@ -69,8 +70,7 @@ class IGraphSettingsTarget {
   virtual ~IGraphSettingsTarget() = default;
 
   virtual CText* GetTitle() = 0;
-  // Axis 0 x, 1 y, 2 z.
-  virtual CText* GetAxisTitle(int axis) = 0;
+  virtual CText* GetAxisTitle(AxisIndex axis) = 0;
   virtual CLabel* GetXLabels(bool top) = 0;
   // View 0..7.
   virtual SViewObjects GetViewObjects(int view) = 0;

@@ -46,8 +46,8 @@ void CSpectrogram::ResetImage() {
 void CSpectrogram::Layout(const platform::Rect& plot) {
   (void)plot;
   platform::CriticalSectionLock lock(m_lock);
-  const int mode = GetRangeMode();
-  SetRangeMode(mode == 0 ? 1 : 0);  // marks the mapping changed
+  const RangeMode mode = GetRangeMode();
+  SetRangeMode(mode == RangeMode::kNormal ? RangeMode::kOverview : RangeMode::kNormal);  // marks the mapping changed
   SetRangeMode(mode);
   if (m_set->IsActive()) {
     m_set->Reset();
@@ -165,7 +165,7 @@ bool CSpectrogram::NeedsReload(const platform::Rect& r, bool active) {
   }
   if (!active) {
     // Both tests run: each clears its flag.
-    const bool viewChanged = IsViewChanged(kX, true);
+    const bool viewChanged = IsViewChanged(AxisBit(kAxisX), true);
     const bool itemChanged = m_set->TestAndClearItemChanged(false);
     reload = reload || viewChanged || itemChanged;
   }
@@ -224,14 +224,14 @@ void CSpectrogram::UpdateImage(const platform::Rect& r, bool changed) {
     m_rebuild = true;
   }
   const int first = m_set->FindBinFloor(GetYMin()), last = m_set->FindBinCeil(GetYMax());
-  const bool viewChanged = IsViewChanged(kY, true);  // clears the flag whatever else changed
+  const bool viewChanged = IsViewChanged(AxisBit(kAxisY), true);  // clears the flag whatever else changed
   if (viewChanged || changed || m_binRows.empty() || first != m_firstBin || last != m_lastBin) {
     m_firstBin = first;
     m_lastBin = last;
     MapBinRows(m_image.height);
     m_rebuild = true;
   }
-  if (IsViewChanged(kZ, true)) m_rebuild = true;
+  if (IsViewChanged(AxisBit(kAxisZ), true)) m_rebuild = true;
   AddNewLines();
   m_linesDrawn = m_set->GetLineCount();
   m_rebuild = false;

@@ -14,8 +14,8 @@ class Spectrogram3DTest : public testing::Test {
       : set(L"s", nullptr, nullptr, 50, 50, 4, false),
         plot(L"p", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, false, {0, 1, 0}, {}, true) {
     set.SetActive(true);
-    plot.SetRangeAndView(CCoordinateObject::kX, 0, 3, 0, 3);
-    plot.SetRangeAndView(CCoordinateObject::kY, 0, 10, 0, 10);
+    plot.SetRangeAndView(AxisBit(kAxisX), 0, 3, 0, 3);
+    plot.SetRangeAndView(AxisBit(kAxisY), 0, 10, 0, 10);
     plot.SetVisible(true);
   }
   void Add(double level) {

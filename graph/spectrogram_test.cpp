@@ -72,7 +72,7 @@ class SpectrogramTest : public testing::Test {
     palette.SetColors(colors, colors);
     palette.SetRange(0, 1024);
     set.SetActive(true);
-    plot.SetRangeAndView(CCoordinateObject::kY, 0, 1, 0, 1);  // the bin on the bottom row
+    plot.SetRangeAndView(AxisBit(kAxisY), 0, 1, 0, 1);  // the bin on the bottom row
     plot.SetVisible(true);
   }
   void Add(int n) {
@@ -138,7 +138,7 @@ TEST_F(SpectrogramTest, RowsBetweenDistantBinsAreInterpolated) {
   wide.SetActive(true);
   CSpectrogram picture(L"p", &wide, 0, &palette, 0, true);
   picture.SetVisible(true);
-  picture.SetRangeAndView(CCoordinateObject::kY, 0, 2, 0, 2);  // bins 0, 1, 2 on rows 0, 10, 20
+  picture.SetRangeAndView(AxisBit(kAxisY), 0, 2, 0, 2);  // bins 0, 1, 2 on rows 0, 10, 20
   const double line[] = {100, 300, 200};
   wide.AddSpectrum(line);
   picture.Paint(dc, {0, 0, 2, 21});
@@ -159,13 +159,13 @@ class SpectrogramWorkerTest : public testing::Test {
   static void SetUpTestSuite() { SetVirtualScreenSize({1920, 1080}); }
   SpectrogramWorkerTest()
       : set(L"s", nullptr, nullptr, 1000, 100, 1, true), plot(L"p", &set, 0, &palette, CSpectrogram::kLinear, true) {
-    set.SetRange(CCoordinateObject::kX, 0, 10);
+    set.SetRange(AxisBit(kAxisX), 0, 10);
     for (int k = 0; k < 1000; ++k) {
       const double v = -100 + k % 50;
       set.AddSpectrum(std::span<const double>(&v, 1));
     }
     set.SetReadMode(true);
-    plot.SetRange(CCoordinateObject::kX, 0, 10);
+    plot.SetRange(AxisBit(kAxisX), 0, 10);
     host.rect = host.updateRect = {0, 0, 100, 20};
     plot.SetHost(&host);
     plot.SetVisible(true);

@@ -121,7 +121,7 @@ class SpectrumRecordingTest : public SpectrumDataSetTest {};
 
 TEST_F(SpectrumRecordingTest, SwapFilesHoldHalfFramesAndReloadTheVisibleRange) {
   CSpecDataSet set(L"s", nullptr, nullptr, 1000, 10, 2, true);
-  set.SetRange(CCoordinateObject::kX, 0, 100);
+  set.SetRange(AxisBit(kAxisX), 0, 100);
   for (int k = 0; k < 1000; ++k) set.AddSpectrum(Line{double(k), -150.3});
   CDSFile* file = set.GetSwapFile(0);
   ASSERT_NE(file, nullptr);
@@ -137,14 +137,14 @@ TEST_F(SpectrumRecordingTest, SwapFilesHoldHalfFramesAndReloadTheVisibleRange) {
   EXPECT_EQ(halves[1], 0xD8B2);
   EXPECT_EQ(halves[2], ToHalf(4));
 
-  set.SetView(CCoordinateObject::kX, 25, 75);
+  set.SetView(AxisBit(kAxisX), 25, 75);
   EXPECT_TRUE(set.Reload());
   EXPECT_EQ(set.GetMappingFrames(), 500);
   EXPECT_EQ(Read(set, 0), (Line{277, -150.25}));  // the maximum of frames 250 .. 277
   EXPECT_EQ(set.GetLineCount(), 9);  // the last frames still accumulate in the current line
   EXPECT_EQ(Read(set, 8)[0], 721);
 
-  set.SetView(CCoordinateObject::kX, 50, 50.1);  // one frame: nothing to map
+  set.SetView(AxisBit(kAxisX), 50, 50.1);  // one frame: nothing to map
   EXPECT_FALSE(set.Reload());
 }
 
@@ -185,8 +185,8 @@ class CFakeVectorItem : public CShellItem, public CVectorRecordReader {
 
 TEST_F(SpectrumRecordingTest, ReloadReadsTheVisibleRecordsOfAVectorItem) {
   CSpecDataSet set(L"s", nullptr, nullptr, 4, 8, 2, true);
-  set.SetRange(CCoordinateObject::kX, 0, 8);
-  set.SetView(CCoordinateObject::kX, 2, 8);
+  set.SetRange(AxisBit(kAxisX), 0, 8);
+  set.SetView(AxisBit(kAxisX), 2, 8);
   ASSERT_TRUE(set.SetReadMode(true));
   EXPECT_FALSE(set.Reload());  // no item and nothing recorded
   set.SetShellItem(new CShellItem(nullptr), false);

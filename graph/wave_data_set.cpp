@@ -110,7 +110,7 @@ bool CWaveDataSet::IsReloadPending() {
 void CWaveDataSet::ReloadIfNeeded() {
   if (IsActive()) return;
   // Both tests run: each clears its flag.
-  const bool viewChanged = IsViewChanged(kX, true);
+  const bool viewChanged = IsViewChanged(AxisBit(kAxisX), true);
   const bool changed = TestAndClearChanged(true);
   if (m_reloadPending || viewChanged || changed) Reload();
 }

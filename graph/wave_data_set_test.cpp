@@ -104,7 +104,7 @@ class WaveRecordingTest : public testing::Test {
  protected:
   WaveRecordingTest() : set(L"rec", nullptr, 100, 1000, false, true) {
     set.SetInputLength(100);
-    set.SetRange(CCoordinateObject::kX, 0, 1000);
+    set.SetRange(AxisBit(kAxisX), 0, 1000);
     for (int b = 0; b < 10; ++b) {
       std::vector<double> block = Ramp(b * 100, 100);
       if (b == 3) block[7] = 1e39;  // stored as the largest float
@@ -128,7 +128,7 @@ TEST_F(WaveRecordingTest, SwapFilesHoldTheSamplesAndTheBlockExtremes) {
 }
 
 TEST_F(WaveRecordingTest, AZoomRebuildsTheRingFromTheVisibleSamples) {
-  set.SetView(CCoordinateObject::kX, 250, 750);
+  set.SetView(AxisBit(kAxisX), 250, 750);
   const Entries ring = Ring(set);
   ASSERT_EQ(ring.size(), 100u);
   EXPECT_EQ(ring.front(), (std::pair<double, double>{250, 252}));
@@ -137,7 +137,7 @@ TEST_F(WaveRecordingTest, AZoomRebuildsTheRingFromTheVisibleSamples) {
   EXPECT_FALSE(set.TestAndClearRebuilt());
   // The full view is rebuilt from the pairs when they are enough for the
   // capacity; entries are centred, so the first covers half an entry.
-  set.SetView(CCoordinateObject::kX, 0, 1000);
+  set.SetView(AxisBit(kAxisX), 0, 1000);
   set.SetCapacity(10);
   const Entries full = Ring(set);
   ASSERT_EQ(full.size(), 10u);
@@ -182,11 +182,11 @@ TEST(WaveDataSetTest, ZoomsFromTheBlockExtremesGiveTheRingOfEverySample) {
     SCOPED_TRACE(testing::Message() << c.capacity << " " << c.from << ".." << c.to);
     CWaveDataSet set(L"rec", nullptr, c.capacity, kSamples, false, true);
     set.SetInputLength(kInput);
-    set.SetRange(CCoordinateObject::kX, 0, kSamples);
+    set.SetRange(AxisBit(kAxisX), 0, kSamples);
     for (uint32_t i = 0; i < kSamples; i += kInput)
       set.AddFrames(samples.data() + i, std::min(kInput, kSamples - i));
     set.SetReadMode(true);
-    set.SetView(CCoordinateObject::kX, c.from, c.to);
+    set.SetView(AxisBit(kAxisX), c.from, c.to);
 
     const auto first = static_cast<uint32_t>(c.from), n = static_cast<uint32_t>(c.to) - first;
     CWaveDataSet live(L"live", nullptr, c.capacity, n, false, false);

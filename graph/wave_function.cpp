@@ -14,7 +14,7 @@ CWaveFunction::CWaveFunction(std::wstring name, CWaveDataSet* set, double yMin, 
       m_screenColor(screenColor),
       m_printColor(printColor),
       m_drawMode(drawMode) {
-  SetRangeAndView(kY, yMin, yMax, yMin, yMax);
+  SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
 }
 
 CWaveFunction::~CWaveFunction() { JoinWorker(); }
@@ -110,8 +110,8 @@ int CWaveFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect
   } else {
     // Every flag is tested and cleared at once: one worker computes for all of them.
     const bool rectChanged = TestAndClearPlotRectChanged(true);
-    const bool xChanged = IsViewChanged(kX, true);
-    const bool yChanged = IsViewChanged(kY, true);
+    const bool xChanged = IsViewChanged(AxisBit(kAxisX), true);
+    const bool yChanged = IsViewChanged(AxisBit(kAxisY), true);
     const bool dataChanged = TestAndClearChanged(true);
     if (reload || rebuilt || rectChanged || xChanged || yChanged || dataChanged) {
       DrawBusyText(dc, r);

@@ -60,8 +60,8 @@ class WaveRecordingPlotTest : public testing::Test {
         plot(L"rec", &set, 0, 2000, kWhite, 0, CWaveFunction::kLines, true) {
     set.SetCapacity(500);  // as the first paint of the plot does
     set.SetInputLength(100);
-    set.SetRange(CCoordinateObject::kX, 0, 2000);
-    plot.SetRange(CCoordinateObject::kX, 0, 2000);
+    set.SetRange(AxisBit(kAxisX), 0, 2000);
+    plot.SetRange(AxisBit(kAxisX), 0, 2000);
     plot.SetHost(&host);
     plot.SetVisible(true);
   }
@@ -110,8 +110,8 @@ TEST_F(WaveRecordingPlotTest, AZoomInReadModeRebuildsInTheWorkerWhilePaintsDrawT
   WaitForWorker(plot, host);
   plot.Paint(dc, kPlot);
 
-  set.SetView(CCoordinateObject::kX, 500, 1000);
-  plot.SetView(CCoordinateObject::kX, 500, 1000);
+  set.SetView(AxisBit(kAxisX), 500, 1000);
+  plot.SetView(AxisBit(kAxisX), 500, 1000);
   plot.Hold();  // the worker will wait
   dc.Clear();
   plot.Paint(dc, kPlot);
@@ -208,8 +208,8 @@ TEST(WavePrintoutTest, APrintoutShowsTheDetailOfItsOwnColumns) {
     CWaveDataSet set(L"rec", nullptr, 500, 20000, false, true);
     CWaveFunction plot(L"rec", &set, 0, 1, kWhite, 0, CWaveFunction::kBand, true);
     set.SetInputLength(1000);
-    set.SetRangeAndView(CCoordinateObject::kX, 0, 20000, 0, 20000);
-    plot.SetRangeAndView(CCoordinateObject::kX, 0, 20000, 0, 20000);
+    set.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
+    plot.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
     plot.SetHost(&host);
     plot.SetVisible(true);
     std::vector<double> samples(20000);

@@ -11,8 +11,8 @@ CXYFunction::CXYFunction(std::wstring name, CXYDataSet* set, double xMin, double
       m_pen{penStyle, penWidth, penColor},
       m_printColor(printColor),
       m_set(set) {
-  SetRangeAndView(kX, xMin, xMax, xMin, xMax);
-  SetRangeAndView(kY, yMin, yMax, yMin, yMax);
+  SetRangeAndView(AxisBit(kAxisX), xMin, xMax, xMin, xMax);
+  SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
 }
 
 void CXYFunction::SetStyle(uint32_t style) {

@@ -42,7 +42,7 @@ TEST_F(XYPlotTest, OnlyPointsNearTheVisibleRangeAreMapped) {
   many.SetX(x.data());
   CXYFunction curve(L"m", &many, 0, 99, 0, 1, 0, 0, 1, kWhite, 0, true);
   curve.SetVisible(true);
-  curve.SetView(CCoordinateObject::kX, 10.5, 20.5);
+  curve.SetView(AxisBit(kAxisX), 10.5, 20.5);
   curve.Paint(dc, kPlot);
   EXPECT_EQ(Points(dc.CallsOf("Polyline")[0]), 12);  // points 10 .. 21
 }

@@ -80,8 +80,8 @@ Rect DrawFrame(platform::DrawingContext& dc, Axis x, Axis y, const wchar_t* titl
   view.Title().SetFont(settings.titleFont);
   view.Title().SetStyle(0x10);  // centred, at the top
   view.Title().SetVisible(true);
-  view.SetAxisTicks(0, CCoordinateObject::kX, x.min, x.max);
-  view.SetAxisTicks(0, CCoordinateObject::kY, y.min, y.max);
+  view.SetAxisTicks(0, kAxisX, x.min, x.max);
+  view.SetAxisTicks(0, kAxisY, y.min, y.max);
   for (bool xTicks : {true, false}) {
     CGrid& grid = view.Grid(0, xTicks);
     grid.SetPen({0, 1, kGridColor});
@@ -168,11 +168,11 @@ void Waveforms() {
   FakeGraphHost host;
   CWaveDataSet set(L"wave", nullptr, plot.Width(), static_cast<uint32_t>(signal.size()), false, true);
   set.SetInputLength(1600);
-  set.SetRange(CCoordinateObject::kX, 0, 10);
+  set.SetRange(AxisBit(kAxisX), 0, 10);
   for (size_t i = 0; i < signal.size(); i += 1600) set.AddFrames(signal.data() + i, 1600);
   set.SetReadMode(true);
   CWaveFunction wave(L"wave", &set, -1, 1, kYellow, 0, CWaveFunction::kLines, true);
-  wave.SetRange(CCoordinateObject::kX, 0, 10);
+  wave.SetRange(AxisBit(kAxisX), 0, 10);
   wave.SetHost(&host);
   wave.SetVisible(true);
 
@@ -201,8 +201,8 @@ void Waveforms() {
   paint("waveform_lines", L"waveform: envelope lines", {0, 10});
   wave.SetDrawMode(CWaveFunction::kBand);
   paint("waveform_band", L"waveform: filled band", {0, 10});
-  set.SetView(CCoordinateObject::kX, 4, 4.5);
-  wave.SetView(CCoordinateObject::kX, 4, 4.5);
+  set.SetView(AxisBit(kAxisX), 4, 4.5);
+  wave.SetView(AxisBit(kAxisX), 4, 4.5);
   wave.SetDrawMode(CWaveFunction::kLines);
   paint("waveform_zoom", L"waveform: zoom 4 .. 4.5 s rebuilt from the swap file", {4, 4.5});
 }
@@ -411,11 +411,11 @@ void Printout() {
   const std::vector<double> signal = Signal(48000);
   CWaveDataSet set(L"print", nullptr, 1024, static_cast<uint32_t>(signal.size()), false, true);
   set.SetInputLength(4800);
-  set.SetRange(CCoordinateObject::kX, 0, 3);
+  set.SetRange(AxisBit(kAxisX), 0, 3);
   for (size_t i = 0; i < signal.size(); i += 4800) set.AddFrames(signal.data() + i, 4800);
   set.SetReadMode(true);
   CWaveFunction wave(L"print", &set, -1, 1, kYellow, Rgb(0, 0, 160), CWaveFunction::kLines, true);
-  wave.SetRange(CCoordinateObject::kX, 0, 3);
+  wave.SetRange(AxisBit(kAxisX), 0, 3);
   wave.SetVisible(true);
   auto draw = [&](platform::DrawingContext& dc) {
     dc.SetBackgroundColor(Rgb(255, 255, 255));
@@ -627,12 +627,12 @@ void Spectrograms() {
   palette.SetVisible(true);
   CSpecDataSet set(L"spectrum", nullptr, nullptr, kFrames, plot.Width(), kBins, true);
   set.SetDisplayFrames(kFrames);
-  set.SetRange(CCoordinateObject::kX, 0, 40);
+  set.SetRange(AxisBit(kAxisX), 0, 40);
   for (int k = 0; k < kFrames; ++k) set.AddSpectrum(ChirpSpectrum(k, kBins));
   set.SetReadMode(true);
   CSpectrogram spectrogram(L"spectrum", &set, 0, &palette, CSpectrogram::kLinear, true);
-  spectrogram.SetRange(CCoordinateObject::kX, 0, 40);
-  spectrogram.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
+  spectrogram.SetRange(AxisBit(kAxisX), 0, 40);
+  spectrogram.SetRangeAndView(AxisBit(kAxisY), 0, kBins - 1, 0, kBins - 1);
   spectrogram.SetHost(&host);
   spectrogram.SetVisible(true);
   auto paint = [&](const char* name, const wchar_t* title, Axis x) {
@@ -649,14 +649,14 @@ void Spectrograms() {
     }
   };
   paint("spectrogram", L"spectrogram: 4000 frames, the whole recording", {0, 40});
-  set.SetView(CCoordinateObject::kX, 10, 15);
-  spectrogram.SetView(CCoordinateObject::kX, 10, 15);
+  set.SetView(AxisBit(kAxisX), 10, 15);
+  spectrogram.SetView(AxisBit(kAxisX), 10, 15);
   paint("spectrogram_zoom", L"spectrogram: zoom 10 .. 15 s rebuilt from the swap file", {10, 15});
 
   CSpecDataSet live(L"live", nullptr, nullptr, plot.Width(), plot.Width(), kBins, false);
   live.SetActive(true);
   CSpectrogram scrolling(L"live", &live, 0, &palette, CSpectrogram::kCircular, true);
-  scrolling.SetRangeAndView(CCoordinateObject::kY, 0, kBins - 1, 0, kBins - 1);
+  scrolling.SetRangeAndView(AxisBit(kAxisY), 0, kBins - 1, 0, kBins - 1);
   scrolling.SetVisible(true);
   Picture picture;
   DrawFrame(*picture.dc, {0, double(plot.Width())}, {0, kBins - 1}, L"live spectrogram, circular picture shown unrolled", L"line", L"bin",
@@ -687,8 +687,8 @@ void Waterfall() {
   colors.background = Rgb(250, 250, 245);
   colors.fill = Rgb(150, 170, 200);
   C3DSpectrogram waterfall(L"3d", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, false, {0, 1, 0}, colors, true);
-  waterfall.SetRangeAndView(CCoordinateObject::kX, 0, kBins - 1, 0, kBins - 1);
-  waterfall.SetRangeAndView(CCoordinateObject::kY, -140, 0, -140, 0);
+  waterfall.SetRangeAndView(AxisBit(kAxisX), 0, kBins - 1, 0, kBins - 1);
+  waterfall.SetRangeAndView(AxisBit(kAxisY), -140, 0, -140, 0);
   waterfall.SetVisible(true);
   {
     Picture sizing;

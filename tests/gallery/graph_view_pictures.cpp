@@ -143,17 +143,17 @@ bool ThreeViews(const QString& folder) {
   const std::vector<double> samples = Envelope(160000);
   CWaveDataSet wave(L"wave", nullptr, 1024, static_cast<uint32_t>(samples.size()), false, true);
   wave.SetInputLength(1600);
-  wave.SetRange(CCoordinateObject::kX, 0, 10);
+  wave.SetRange(AxisBit(kAxisX), 0, 10);
   for (size_t i = 0; i < samples.size(); i += 1600) wave.AddFrames(samples.data() + i, 1600);
   wave.SetReadMode(true);
   CWaveFunction wavePlot(L"wave", &wave, -1, 1, kViewYellow, 0, CWaveFunction::kLines, true);
-  wavePlot.SetRange(CCoordinateObject::kX, 0, 10);
+  wavePlot.SetRange(AxisBit(kAxisX), 0, 10);
   wavePlot.SetVisible(true);
 
   CParamDataSet track(L"track", nullptr, 100, false);
   for (int i = 0; i < 100; ++i) track.AddValue(120 + 60 * std::sin(i * 0.12));
   CParamFunction trackPlot(L"track", &track, 0, 250, CParamFunction::kLine, {platform::PS_SOLID, 2, kViewCyan}, 0, true);
-  trackPlot.SetRange(CCoordinateObject::kX, 0, 10);
+  trackPlot.SetRange(AxisBit(kAxisX), 0, 10);
   trackPlot.SetVisible(true);
 
   std::vector<double> x(101), y(101);
@@ -168,12 +168,12 @@ bool ThreeViews(const QString& folder) {
   view.PlotArea(0).AddObject(&wavePlot, true);
   view.PlotArea(1).AddObject(&trackPlot, true);
   view.PlotArea(2).AddObject(&curvePlot, true);
-  view.SetAxisTicks(0, CCoordinateObject::kX, 0, 10);
-  view.SetAxisTicks(0, CCoordinateObject::kY, -1, 1);
-  view.SetAxisTicks(1, CCoordinateObject::kX, 0, 10);
-  view.SetAxisTicks(1, CCoordinateObject::kY, 0, 250);
-  view.SetAxisTicks(2, CCoordinateObject::kX, 0, 10);
-  view.SetAxisTicks(2, CCoordinateObject::kY, -1, 1);
+  view.SetAxisTicks(0, kAxisX, 0, 10);
+  view.SetAxisTicks(0, kAxisY, -1, 1);
+  view.SetAxisTicks(1, kAxisX, 0, 10);
+  view.SetAxisTicks(1, kAxisY, 0, 250);
+  view.SetAxisTicks(2, kAxisX, 0, 10);
+  view.SetAxisTicks(2, kAxisY, -1, 1);
 
   CountingDisplay display;
   const QImage image = PaintView(view, display, {800, 560}, {&wavePlot, &trackPlot, &curvePlot});
@@ -227,13 +227,13 @@ bool Waterfall(const QString& folder) {
   colors.background = kPlotBackground;
   colors.fill = Rgb(40, 60, 110);
   C3DSpectrogram plot(L"3d", &set, s.depthX, s.depthY, false, {platform::PS_SOLID, 1, Rgb(230, 230, 230)}, colors, true);
-  plot.SetRangeAndView(CCoordinateObject::kX, 0, kBins - 1, 0, kBins - 1);
-  plot.SetRangeAndView(CCoordinateObject::kY, -140, 0, -140, 0);
+  plot.SetRangeAndView(AxisBit(kAxisX), 0, kBins - 1, 0, kBins - 1);
+  plot.SetRangeAndView(AxisBit(kAxisY), -140, 0, -140, 0);
   plot.SetVisible(true);
   view.PlotArea(0).AddObject(&plot, true);
-  view.SetAxisTicks(0, CCoordinateObject::kX, 0, kBins - 1);
-  view.SetAxisTicks(0, CCoordinateObject::kY, -140, 0);
-  view.SetAxisTicks(0, CCoordinateObject::kZ, 0, 150);
+  view.SetAxisTicks(0, kAxisX, 0, kBins - 1);
+  view.SetAxisTicks(0, kAxisY, -140, 0);
+  view.SetAxisTicks(0, kAxisZ, 0, 150);
 
   CountingDisplay display;
   PaintView(view, display, {800, 500}, {&plot});  // sizes the history for the plot
@@ -267,8 +267,8 @@ bool Turned(const QString& folder) {
   plot.SetVisible(true);
   view.PlotArea(0).AddObject(&plot, true);
   // The settings give the turned axes' ranges to the windows on their screen sides.
-  view.SetAxisTicks(0, CCoordinateObject::kX, 0, 1);
-  view.SetAxisTicks(0, CCoordinateObject::kY, 0, 10);
+  view.SetAxisTicks(0, kAxisX, 0, 1);
+  view.SetAxisTicks(0, kAxisY, 0, 10);
   for (CGOWnd* window : {&view.PlotArea(0), &view.Single(SingleWindow::kXBottomLabels),
                          &view.Frame(0, FrameWindow::kYLeftLabels), &view.Frame(0, FrameWindow::kXBottomScale),
                          &view.Frame(0, FrameWindow::kYLeftScale)})
