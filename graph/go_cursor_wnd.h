@@ -28,7 +28,6 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   ~CGOCursorWnd() override;
 
   CGOWnd& Area() { return m_area; }
-  int GetIndex() const { return m_index; }
   platform::Rect GetClientRect() const;
   void SetTip(IValueTip* tip) { m_tip = tip; }
   CCursor& GetPlayCursor() { return *m_play; }

@@ -50,7 +50,6 @@ class CGOWnd : public CGraphHost {
   void Show(bool shown) { m_shown = shown; }
   bool IsShown() const { return m_exists && m_shown; }
   void SetBackgrounds(platform::Color screen, platform::Color print);
-  platform::Color GetPrintBackground() const { return m_printBackground; }
 
   // Draws the content into any context and rectangle: mode 0 the screen,
   // 1 the printer; the background is filled unless transparent.

@@ -150,10 +150,6 @@ platform::Rect CMetaSegment::CalcPixelRect(const platform::Rect& plot) {
   return m_screenRect;
 }
 
-bool CMetaSegment::SetPixelRect(const platform::Rect& screen, const platform::Rect& plot) {
-  return SetPixelRectEdges(screen, plot, kLeft | kRight | kTop | kBottom);
-}
-
 bool CMetaSegment::SetPixelRectEdges(const platform::Rect& screen, const platform::Rect& plot, int edges) {
   platform::Rect r = m_screenRect;
   if (edges & kLeft) r.left = screen.left;

@@ -117,7 +117,7 @@ class CWaterfallPlotKind final : public TPlotKind<SSPWaterfallParams, C3DSpectro
     auto set = std::make_unique<CSpecDataSet>(name, pFirst, pSecond, 100, 50, 512, ownRange);
     const platform::Pen line{platform::PS_SOLID, 1, 0};
     auto function = std::make_unique<C3DSpectrogram>(name, set.get(), 0.5, C3DSpectrogram::kDefaultHeightFraction,
-                                                     false, line, C3DSpectrogram::Colors{}, ownRange);
+                                                     line, C3DSpectrogram::Colors{}, ownRange);
     return {std::move(set), std::move(function), nullptr, 2};
   }
   bool ReadsXInput() const override { return true; }

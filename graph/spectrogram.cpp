@@ -28,11 +28,6 @@ void CSpectrogram::SetScrollMode(int mode) {
   m_scrollMode = mode;
 }
 
-int CSpectrogram::GetScrollMode() {
-  platform::CriticalSectionLock lock(m_lock);
-  return m_scrollMode;
-}
-
 void CSpectrogram::ResetImage() {
   platform::CriticalSectionLock lock(m_lock);
   m_image.Clear();

@@ -6,11 +6,10 @@
 #include "graph/support.h"
 
 C3DSpectrogram::C3DSpectrogram(std::wstring name, CSpecDataSet* set, double widthFraction, double heightFraction,
-                               bool incremental, const platform::Pen& pen, const Colors& colors, bool ownRange)
+                               const platform::Pen& pen, const Colors& colors, bool ownRange)
     : CSpecFunction(std::move(name), set, ownRange),
       m_widthFraction(widthFraction),
       m_heightFraction(heightFraction),
-      m_incremental(incremental),
       m_pen(pen),
       m_colors(colors) {}
 

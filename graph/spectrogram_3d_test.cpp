@@ -12,7 +12,7 @@ class Spectrogram3DTest : public testing::Test {
  protected:
   Spectrogram3DTest()
       : set(L"s", nullptr, nullptr, 50, 50, 4, false),
-        plot(L"p", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, false, {0, 1, 0}, {}, true) {
+        plot(L"p", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, {0, 1, 0}, {}, true) {
     set.SetActive(true);
     plot.SetRangeAndView(CCoordinateObject::kX, 0, 3, 0, 3);
     plot.SetRangeAndView(CCoordinateObject::kY, 0, 10, 0, 10);
@@ -33,7 +33,7 @@ TEST_F(Spectrogram3DTest, GeometryOfTheStack) {
   EXPECT_EQ(g.lines, 89);  // 300 - 300 x 0.4f falls just below 180
   EXPECT_NEAR(g.xStep, 200.0 / 89, 1e-12);
   EXPECT_EQ(g.back, (platform::Rect{200, 0, 400, 120}));
-  C3DSpectrogram mirrored(L"m", &set, -0.5, 0.4, false, {}, {}, true);
+  C3DSpectrogram mirrored(L"m", &set, -0.5, 0.4, {}, {}, true);
   EXPECT_EQ(mirrored.Measure({0, 0, 400, 300}).back, (platform::Rect{0, 0, 200, 120}));
   for (int height : {0, 1, 6}) EXPECT_GE(plot.Measure({0, 0, 400, height}).lines, 1);
 }

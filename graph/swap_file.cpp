@@ -86,11 +86,6 @@ void CDSFile::SetFrameSize(uint32_t bytes) {
   m_frameSize = bytes;
 }
 
-uint32_t CDSFile::GetFrameSize() {
-  platform::CriticalSectionLock lock(m_lock);
-  return m_frameSize;
-}
-
 void CDSFile::WriteFrame(const double* data) { WriteFrames(data, 1); }
 
 void CDSFile::WriteFrames(const double* data, uint64_t n) {

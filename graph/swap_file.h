@@ -33,7 +33,6 @@ class CDSFile {
 
   // Rescales the frame counts to the new size (a size of 0 is ignored).
   void SetFrameSize(uint32_t bytes);
-  uint32_t GetFrameSize();
 
   void WriteFrame(const double* data);
   void WriteFrames(const double* data, uint64_t n);

@@ -686,7 +686,7 @@ void Waterfall() {
   C3DSpectrogram::Colors colors;
   colors.background = Rgb(250, 250, 245);
   colors.fill = Rgb(150, 170, 200);
-  C3DSpectrogram waterfall(L"3d", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, false, {0, 1, 0}, colors, true);
+  C3DSpectrogram waterfall(L"3d", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, {0, 1, 0}, colors, true);
   waterfall.SetRangeAndView(CCoordinateObject::kX, 0, kBins - 1, 0, kBins - 1);
   waterfall.SetRangeAndView(CCoordinateObject::kY, -140, 0, -140, 0);
   waterfall.SetVisible(true);

@@ -226,7 +226,7 @@ bool Waterfall(const QString& folder) {
   colors.line = Rgb(230, 230, 230);
   colors.background = kPlotBackground;
   colors.fill = Rgb(40, 60, 110);
-  C3DSpectrogram plot(L"3d", &set, s.depthX, s.depthY, false, {platform::PS_SOLID, 1, Rgb(230, 230, 230)}, colors, true);
+  C3DSpectrogram plot(L"3d", &set, s.depthX, s.depthY, {platform::PS_SOLID, 1, Rgb(230, 230, 230)}, colors, true);
   plot.SetRangeAndView(CCoordinateObject::kX, 0, kBins - 1, 0, kBins - 1);
   plot.SetRangeAndView(CCoordinateObject::kY, -140, 0, -140, 0);
   plot.SetVisible(true);
