@@ -10,11 +10,11 @@
 
 class CGraphView;
 
-// One title, label strip, scale or plot area of a graph: a rectangle of the
-// graph's surface with an ordered list of graph objects (head drawn first,
-// not owned). It is the host of its objects: it says whether it exists,
-// repaints its rectangle, and passes the display half on to its graph view.
-// Objects draw in the window's rectangle in surface pixels.
+// A graph object window: one title, label strip, scale or plot area of a graph,
+// a rectangle of the graph's surface with an ordered list of graph objects
+// (head drawn first, not owned). It is the host of its objects: it says whether
+// it exists, repaints its rectangle, and passes the display half on to its
+// graph view. Objects draw in the window's rectangle in surface pixels.
 class CGOWnd : public CGraphHost {
  public:
   // Style flags.
