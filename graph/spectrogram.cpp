@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "graph/support.h"
+#include "graph/rotation_transform.h"
 
 CSpectrogram::CSpectrogram(std::wstring name, CSpecDataSet* set, int settings, CSpecPalette* palette,
                            int scrollMode, bool ownRange)

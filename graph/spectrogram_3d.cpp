@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graph/support.h"
+#include "graph/pixel_mapping.h"
+#include "graph/rotation_transform.h"
+#include "graph/safe_polyline.h"
 
 C3DSpectrogram::C3DSpectrogram(std::wstring name, CSpecDataSet* set, double widthFraction, double heightFraction,
                                const platform::Pen& pen, const Colors& colors, bool ownRange)
