@@ -28,7 +28,6 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   CGOCursorWnd(CGOWnd& area, int index, bool ownRange, bool clickMovesCursors, IPlotViewOwner* owner);
   ~CGOCursorWnd() override;
 
-  CGOWnd& Area() { return m_area; }
   platform::Rect GetClientRect() const;
   void SetTip(IValueTip* tip) { m_tip = tip; }
   CCursor& GetPlayCursor() { return *m_play; }

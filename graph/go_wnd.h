@@ -31,7 +31,6 @@ class CGOWnd : public CGraphHost {
 
   bool Create(std::wstring name, uint32_t styleFlags, const platform::Rect& rect, platform::Color screenBackground,
               platform::Color printBackground);
-  void Destroy();
   bool Exists() const { return m_exists; }
   const std::wstring& GetName() const { return m_name; }
   CGraphView* GetGraph() const { return m_graph; }
