@@ -2,11 +2,11 @@
 
 #include <span>
 
+#include "graph/3d_spectrogram.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/spectrogram.h"
-#include "graph/spectrogram_3d.h"
 #include "graph/spectrogram_palette.h"
 #include "graph/spectrum_data_set.h"
 #include "shell/values/number_parser.h"

@@ -1,4 +1,4 @@
-#include "graph/spectrogram_3d.h"
+#include "graph/3d_spectrogram.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-class Spectrogram3DTest : public testing::Test {
+class WaterfallTest : public testing::Test {
  protected:
-  Spectrogram3DTest()
+  WaterfallTest()
       : set(L"s", nullptr, nullptr, 50, 50, 4, false),
         plot(L"p", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, {0, 1, 0}, {}, true) {
     set.SetActive(true);
@@ -26,7 +26,7 @@ class Spectrogram3DTest : public testing::Test {
   C3DSpectrogram plot;
 };
 
-TEST_F(Spectrogram3DTest, GeometryOfTheStack) {
+TEST_F(WaterfallTest, GeometryOfTheStack) {
   const auto g = plot.Measure({0, 0, 400, 300});
   EXPECT_EQ(g.dx, 200);
   EXPECT_EQ(g.dy, 120);
@@ -38,7 +38,7 @@ TEST_F(Spectrogram3DTest, GeometryOfTheStack) {
   for (int height : {0, 1, 6}) EXPECT_GE(plot.Measure({0, 0, 400, height}).lines, 1);
 }
 
-TEST_F(Spectrogram3DTest, NewestLineAtTheFrontOnScreenAndPaper) {
+TEST_F(WaterfallTest, NewestLineAtTheFrontOnScreenAndPaper) {
   platform::RecordingContext sizing;
   plot.Paint(sizing, {0, 0, 400, 300});  // sizes the history, which restarts it
   set.SetDisplayFrames(89);              // one line per spectrum
@@ -57,7 +57,7 @@ TEST_F(Spectrogram3DTest, NewestLineAtTheFrontOnScreenAndPaper) {
   }
 }
 
-TEST_F(Spectrogram3DTest, CacheKeepsOnlyTheStackHeight) {
+TEST_F(WaterfallTest, CacheKeepsOnlyTheStackHeight) {
   platform::RecordingContext dc;
   plot.Paint(dc, {0, 0, 400, 300});
   for (int i = 0; i < 200; ++i) Add(i % 10);

@@ -1,4 +1,4 @@
-#include "graph/spectrogram_3d.h"
+#include "graph/3d_spectrogram.h"
 
 #include <algorithm>
 #include <cmath>
