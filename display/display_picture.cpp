@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "display/sp_graph.h"
-#include "graph/support.h"
+#include "graph/pixel_mapping.h"
 #include "platform/draw/color_table.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/ui/graph_surface.h"

@@ -47,9 +47,6 @@ class CSPGraphContainerWnd : public QWidget {
   // The first graph with an active view; null when none.
   CSPGraph* GetActiveGraph() const;
 
-  // The splitter of a row and of its panes (null when the row shows nothing).
-  CScaleSplitter* RowSplitter(int row) const { return m_rowSplitters[static_cast<size_t>(row)]; }
-  CScaleSplitter* ColumnSplitter(int row) const { return m_columnSplitters[static_cast<size_t>(row)]; }
 
  protected:
   void resizeEvent(QResizeEvent* pEvent) override;

@@ -9,7 +9,7 @@
 #include "display_items/graph_owner_link.h"
 #include "graph/go_cursor_wnd.h"
 #include "graph/graph_view.h"
-#include "graph/support.h"
+#include "graph/pixel_mapping.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/gdi/picture_file.h"

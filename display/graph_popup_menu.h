@@ -26,7 +26,6 @@ class CGraphPopupMenu {
   ~CGraphPopupMenu();
 
   CMenuItemList& Items() { return m_items; }
-  const CMenuItemList& Items() const { return m_items; }
   // Pops the menu up at a point of the parent, or its centre for (-1, -1).
   // It does not block.
   void Show(platform::Point at);

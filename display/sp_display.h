@@ -56,7 +56,6 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   const std::shared_ptr<SDisplayOwnerLink>& OwnerLink() const { return m_pOwnerLink; }
   // The graph at a cell position; null when there is none.
   CSPGraph* GetCellGraph(int cell, int pane) const;
-  const SDisplayLayout& Layout() const { return m_layout; }
 
   // The display's picture in screen colours (mode 0) or printer colours
   // (1): what it shows, drawn into a rectangle of any context or recorded at

@@ -11,7 +11,7 @@
 #include "graph/function.h"
 #include "graph/graph_settings.h"
 #include "graph/plot_kind.h"
-#include "graph/plot_settings.h"
+#include "graph/settings_to_plots.h"
 #include "graph/text_block.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/graph_surface.h"

@@ -55,7 +55,6 @@ class CSPGraph : public platform::Window,
   CGraphData& Data() { return m_data; }
   const SSPGraphSettings* GetCurrentSettings() const { return m_settings.GetSettings(); }
   CGOCursorWnd& PlotView(int view) { return *m_plotViews[static_cast<size_t>(view)]; }
-  CSurfaceTip* GetTip() const { return m_pTip.get(); }
 
   // Which view has the focus, and its moves over the shown views.
   CGraphViewFocus& Focus() { return m_focus; }
@@ -67,7 +66,6 @@ class CSPGraph : public platform::Window,
   // The meta-segment definitions: add, update, find, remove.
   CMetaSegmentDefinitions& MetaSegments() { return *m_pMetaSegments; }
   uint32_t ShownViews() const;
-  uint32_t GetKindWord() const { return m_nKindWord; }
 
   // The display that holds the graph and the item that holds it (the sender
   // of its messages); none detaches it. Any thread.
@@ -94,7 +92,8 @@ class CSPGraph : public platform::Window,
   // The requests about ports and marks go straight to the data and the
   // marks (see OnRequest).
   void Handle(graph_req::SSetOutputSynchronous& r);
-  void Handle(graph_req::SSetKindWord& r) { m_nKindWord = r.m_nWord; }
+  // The kind word the display sends along is read by nothing here.
+  void Handle(graph_req::SSetKindWord&) {}
   void Handle(graph_req::SCreatePlot& r);
   void Handle(graph_req::SSync&) {}
   void Handle(graph_req::SGetSettings& r) { r.m_pResult = m_settings.ShareEditSettings(); }
@@ -154,7 +153,6 @@ class CSPGraph : public platform::Window,
   CGraphViewFocus m_focus;
   class CSurfaceEvents;
   std::unique_ptr<CSurfaceEvents> m_pSurfaceEvents;
-  uint32_t m_nKindWord = 0;
 
   CGraphOwnerLink m_owner;  // the display and the sender, read by workers
 

@@ -16,8 +16,6 @@ class CSurfaceTip : public IValueTip {
   explicit CSurfaceTip(QWidget* surface);
   ~CSurfaceTip() override;
 
-  platform::ToolTipWindow* Window() const { return m_pWindow.get(); }
-
   bool Exists() const override { return m_pWindow != nullptr; }
   void Create(const platform::Font* font) override;
   void Destroy() override;

@@ -179,14 +179,6 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode, CShell* pShell) {
   return request.m_nResult;
 }
 
-bool CDisplayProxy::PrintOnPrinter(int32_t pictureMode) {
-  return picture_print::OnPrinter([this](auto& request) { return Send(request); }, pictureMode);
-}
-
-bool CDisplayProxy::PrintWithDialog(int32_t pictureMode) {
-  return picture_print::WithDialog([this](auto& request) { return Send(request); }, pictureMode);
-}
-
 bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
   return picture_print::PrintOrCopy([this](auto& request) { return Send(request); },
                                     ParsePrintRequest(arguments, options));

@@ -32,15 +32,6 @@ class CDisplayProxy : public CWindowProxy {
   // else they wait in the display for a later commit.
   bool CommitEdits(bool apply);
 
-  // One printed page of the display's picture in a picture mode (0 screen, 1
-  // printer colours) on the printer of the print settings; the owning shell
-  // hears STOP once it is printed. False when the window did not answer.
-  bool PrintOnPrinter(int32_t pictureMode);
-  // The print dialog for the display's picture, in the GUI thread; when
-  // confirmed, one page on the printer chosen there (the owner then hears
-  // STOP). False when cancelled, always so without a display.
-  bool PrintWithDialog(int32_t pictureMode);
-
   // A graph in the cell position (pane 0 or 1 of a two-pane cell) with the
   // inputs "X", "Y0" .. "Y<yInputs-1>" and the kind word; its messages name
   // pSender (the GRAPH item). 0 when the display refuses the place.

@@ -6,12 +6,12 @@
 #include <thread>
 #include <typeinfo>
 
+#include "graph/3d_spectrogram.h"
 #include "graph/cursor_pair.h"
 #include "graph/param_data_set.h"
 #include "graph/param_function.h"
 #include "graph/scatter_function.h"
 #include "graph/spectrogram.h"
-#include "graph/spectrogram_3d.h"
 #include "graph/spectrum_data_set.h"
 #include "graph/wave_data_set.h"
 #include "graph/wave_function.h"

@@ -46,7 +46,6 @@ class CCursor : public CCoordinateObject, public CGraphObject {
   void SetPrintColors(platform::Color normal, platform::Color active);
   platform::Color GetScreenNormalColor() const { return m_screenNormal; }
   platform::Color GetScreenActiveColor() const { return m_screenActive; }
-  platform::Color GetPrintNormalColor() const { return m_printNormal; }
   platform::Color GetPrintActiveColor() const { return m_printActive; }
   // 0: full ranges, unclamped; 2: visible ranges, clamped; others: full ranges, clamped.
   void SetClampMode(int mode);

@@ -40,13 +40,6 @@ CDSFile* CDataSet::GetSwapFile(int i) {
   return i >= 0 && i < kMaxSwapFiles ? m_swapFiles[i].get() : nullptr;
 }
 
-void CDataSet::SetSwapFile(std::unique_ptr<CDSFile> file, int i) {
-  platform::CriticalSectionLock lock(m_lock);
-  if (i < 0 || i >= kMaxSwapFiles) return;
-  if (!m_swapFiles[i]) ++m_swapFileCount;
-  m_swapFiles[i] = std::move(file);
-}
-
 void CDataSet::CreateSwapFiles(int n) {
   platform::CriticalSectionLock lock(m_lock);
   for (auto& file : m_swapFiles) file.reset();

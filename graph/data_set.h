@@ -45,7 +45,6 @@ class CDataSet : public CCoordinateObject {
   virtual bool SetReadMode(bool mode);
   virtual std::unique_ptr<CDSFile> NewSwapFile() { return std::make_unique<CDSFile>(); }
   virtual CDSFile* GetSwapFile(int i);
-  virtual void SetSwapFile(std::unique_ptr<CDSFile> file, int i);
   // Replaces every swap file by n new ones; files that cannot be made leave
   // the count short.
   virtual void CreateSwapFiles(int n);

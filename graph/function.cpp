@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "graph/support.h"
+#include "graph/rotation_transform.h"
 #include "platform/sync/event.h"
 
 CFunction::CFunction(std::wstring name, bool ownRange)

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "graph/settings.h"
+#include "graph/sp_settings.h"
 #include "shell/items/item_share.h"
 
 // The plot kinds, as the type of a function record.

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "graph/decimal_places.h"
 #include "graph/go_wnd.h"
 #include "graph/graph_view.h"
 #include "graph/plot_view_keys.h"
-#include "graph/support.h"
 #include "platform/draw/virtual_keys.h"
 
 namespace {

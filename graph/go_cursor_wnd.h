@@ -12,14 +12,15 @@
 
 class CGOWnd;
 
-// One plot view of a graph: the plot area window with what the user does in
-// it. It carries the view's ranges (handed on to everything it holds), a
-// pair of measuring cursors that the mouse and keys move, a play cursor, a
-// tip with the active cursor's values, the view's meta segments (selected,
-// moved and resized with the mouse) and the overview: the whole range with
-// a rectangle standing for the zoom, which the graph's settings take as the
-// new visible ranges when the overview ends. All in the GUI thread; points are surface
-// pixels, and the view's client rectangle is its area's rectangle.
+// The plot view: one per plot area of a graph, the area's window with what the
+// user does in it. It carries the view's ranges (handed on to everything it
+// holds), a pair of measuring cursors that the mouse and keys move, a play
+// cursor, a tip with the active cursor's values, the view's meta segments
+// (selected, moved and resized with the mouse) and the overview: the whole
+// range with a rectangle standing for the zoom, which the graph's settings take
+// as the new visible ranges when the overview ends. All in the GUI thread;
+// points are surface pixels, and the view's client rectangle is its area's
+// rectangle.
 class CGOCursorWnd : public IPlotView, public CCoordinateObject {
  public:
   static constexpr const wchar_t* kOverviewName = L"__view";
@@ -27,8 +28,6 @@ class CGOCursorWnd : public IPlotView, public CCoordinateObject {
   CGOCursorWnd(CGOWnd& area, int index, bool ownRange, bool clickMovesCursors, IPlotViewOwner* owner);
   ~CGOCursorWnd() override;
 
-  CGOWnd& Area() { return m_area; }
-  int GetIndex() const { return m_index; }
   platform::Rect GetClientRect() const;
   void SetTip(IValueTip* tip) { m_tip = tip; }
   CCursor& GetPlayCursor() { return *m_play; }

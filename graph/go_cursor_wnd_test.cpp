@@ -50,10 +50,10 @@ struct FakeTip : IValueTip {
   Point place{};
 };
 
-// A view of 201 x 101 pixels over x 0..10 and y 0..10, cursors 1 and 2 on.
-class CursorViewTest : public testing::Test {
+// A plot view of 201 x 101 pixels over x 0..10 and y 0..10, cursors 1 and 2 on.
+class GOCursorWndTest : public testing::Test {
  protected:
-  CursorViewTest() {
+  GOCursorWndTest() {
     m_graph.PlotArea(0).Create(L"plot", 0, kRect, 0, 0xFFFFFF);
     m_plot.SetTip(&m_tip);
     m_plot.SetRangeAndView(AxisBit(kAxisX) | AxisBit(kAxisY), 0, 10, 0, 10);
@@ -85,7 +85,7 @@ class CursorViewTest : public testing::Test {
   CGOCursorWnd m_plot{m_graph.PlotArea(0), 0, true, true, &m_owner};
 };
 
-TEST_F(CursorViewTest, ArrowsMoveOnlyTheActiveCursorAndOtherKeysGoToTheGraph) {
+TEST_F(GOCursorWndTest, ArrowsMoveOnlyTheActiveCursorAndOtherKeysGoToTheGraph) {
   const double x = First().GetX();
   Key(platform::VK_RIGHT);
   EXPECT_EQ(First().GetX(), x);  // no cursor in hand
@@ -131,7 +131,7 @@ TEST_F(CursorViewTest, ArrowsMoveOnlyTheActiveCursorAndOtherKeysGoToTheGraph) {
 // over the second; F2 takes the first instead. Moves are in pixels (x, y)
 // from the clicked point, of the first and of the second cursor; Home and
 // End go to the view's first and last column.
-TEST_F(CursorViewTest, EachKeyAloneAfterAClick) {
+TEST_F(GOCursorWndTest, EachKeyAloneAfterAClick) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, uint32_t>> keys;
@@ -171,7 +171,7 @@ TEST_F(CursorViewTest, EachKeyAloneAfterAClick) {
   }
 }
 
-TEST_F(CursorViewTest, AClickMovesTheCursorsAndADragStaysInsideTheView) {
+TEST_F(GOCursorWndTest, AClickMovesTheCursorsAndADragStaysInsideTheView) {
   m_plot.OnLeftDown({100, 20}, MK_LBUTTON);
   EXPECT_NEAR(First().GetX(), 5, 0.06);
   EXPECT_NEAR(Second().GetX(), 5, 0.06);
@@ -202,7 +202,7 @@ TEST_F(CursorViewTest, AClickMovesTheCursorsAndADragStaysInsideTheView) {
   EXPECT_NEAR(cx, 1, 0.06);
 }
 
-TEST_F(CursorViewTest, ValueTipsFollowThePairStyleUnitsAndLogarithmicX) {
+TEST_F(GOCursorWndTest, ValueTipsFollowThePairStyleUnitsAndLogarithmicX) {
   First().SetUnits(L" s", L" dB");
   CCursor& c = First();
   EXPECT_EQ(m_plot.CursorValueText(c), L"2.00 s / 5.00 dB");
@@ -217,7 +217,7 @@ TEST_F(CursorViewTest, ValueTipsFollowThePairStyleUnitsAndLogarithmicX) {
   EXPECT_EQ(m_plot.CursorValueText(c), L"");
 }
 
-TEST_F(CursorViewTest, PressesOnSegmentsAskTheGraphToSelectAndDragsMoveTheSelection) {
+TEST_F(GOCursorWndTest, PressesOnSegmentsAskTheGraphToSelectAndDragsMoveTheSelection) {
   AddSegment(L"A", 3, 5, 8, 2);
   AddSegment(L"B", 7, 9, 8, 2);
   const Rect a = PixelRect(L"A");
@@ -270,7 +270,7 @@ TEST_F(CursorViewTest, PressesOnSegmentsAskTheGraphToSelectAndDragsMoveTheSelect
   EXPECT_EQ(drawn, 1);
 }
 
-TEST_F(CursorViewTest, SegmentTipsBreakLinesAndDoubleClicksAreCommands) {
+TEST_F(GOCursorWndTest, SegmentTipsBreakLinesAndDoubleClicksAreCommands) {
   AddSegment(L"A", 3, 5, 8, 2);
   const Rect a = PixelRect(L"A");
   const Point inA{(a.left + a.right) / 2, (a.top + a.bottom) / 2};
@@ -286,7 +286,7 @@ TEST_F(CursorViewTest, SegmentTipsBreakLinesAndDoubleClicksAreCommands) {
   EXPECT_EQ(m_owner.log.back(), L"command A");
 }
 
-TEST_F(CursorViewTest, TheOverviewRectangleBecomesTheNewZoom) {
+TEST_F(GOCursorWndTest, TheOverviewRectangleBecomesTheNewZoom) {
   m_plot.SwitchOverview(RangeMode::kNormal);
   m_plot.SetView(AxisBit(kAxisX), 2, 4);
   m_plot.SwitchOverview(RangeMode::kOverview);

@@ -20,8 +20,6 @@ bool CGOWnd::Create(std::wstring name, uint32_t styleFlags, const platform::Rect
   return true;
 }
 
-void CGOWnd::Destroy() { m_exists = false; }
-
 void CGOWnd::AddObject(CGraphObject* object, bool atTail) {
   object->SetHost(this);
   if (atTail) m_objects.push_back(object);

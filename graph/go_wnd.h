@@ -10,11 +10,11 @@
 
 class CGraphView;
 
-// One title, label strip, scale or plot area of a graph: a rectangle of the
-// graph's surface with an ordered list of graph objects (head drawn first,
-// not owned). It is the host of its objects: it says whether it exists,
-// repaints its rectangle, and passes the display half on to its graph view.
-// Objects draw in the window's rectangle in surface pixels.
+// A graph object window: one title, label strip, scale or plot area of a graph,
+// a rectangle of the graph's surface with an ordered list of graph objects
+// (head drawn first, not owned). It is the host of its objects: it says whether
+// it exists, repaints its rectangle, and passes the display half on to its
+// graph view. Objects draw in the window's rectangle in surface pixels.
 class CGOWnd : public CGraphHost {
  public:
   // Style flags.
@@ -31,7 +31,6 @@ class CGOWnd : public CGraphHost {
 
   bool Create(std::wstring name, uint32_t styleFlags, const platform::Rect& rect, platform::Color screenBackground,
               platform::Color printBackground);
-  void Destroy();
   bool Exists() const { return m_exists; }
   const std::wstring& GetName() const { return m_name; }
   CGraphView* GetGraph() const { return m_graph; }
@@ -50,7 +49,6 @@ class CGOWnd : public CGraphHost {
   void Show(bool shown) { m_shown = shown; }
   bool IsShown() const { return m_exists && m_shown; }
   void SetBackgrounds(platform::Color screen, platform::Color print);
-  platform::Color GetPrintBackground() const { return m_printBackground; }
 
   // Draws the content into any context and rectangle: mode 0 the screen,
   // 1 the printer; the background is filled unless transparent.

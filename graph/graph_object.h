@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graph/graph_host.h"
-#include "graph/settings.h"
+#include "graph/sp_settings.h"
 #include "platform/draw/drawing_context.h"
 #include "platform/sync/critical_section.h"
 

@@ -12,7 +12,7 @@
 #include "graph/function_params.h"
 #include "graph/graph_fields.h"
 #include "graph/graph_zoom.h"
-#include "graph/settings.h"
+#include "graph/sp_settings.h"
 
 // Everything adjustable of one graph window, with one function record per
 // plotted input. A shell edits a copy and the graph assigns the copy to its

@@ -2,12 +2,12 @@
 
 #include "graph/cursor_pair.h"
 #include "graph/data_set.h"
-#include "graph/decoration_settings.h"
 #include "graph/function.h"
 #include "graph/graph_view.h"
 #include "graph/label.h"
 #include "graph/plot_kind.h"
-#include "graph/plot_settings.h"
+#include "graph/settings_to_decorations.h"
+#include "graph/settings_to_plots.h"
 #include "graph/text_block.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graph/fake_settings_target.h"
+#include "graph/fake_settings_targets.h"
 #include "graph/scale.h"
 #include "graph/spectrogram.h"
 #include "graph/spectrogram_palette.h"

@@ -114,7 +114,6 @@ class CGraphView : public platform::SurfaceClient {
   void RecalcLayout(platform::DrawingContext& measure);
   void RecalcLayout(const SLayoutMetrics& metrics);
   const SGraphLayout& GetLayout() const { return m_layout; }
-  const SLayoutMetrics& GetMetrics() const { return m_metrics; }
   platform::Rect GetClientRect() const { return {0, 0, m_size.cx, m_size.cy}; }
   void SetClientSize(platform::Size size);
 

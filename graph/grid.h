@@ -18,7 +18,6 @@ class CGrid : public CLabellingObject {
   void SetPen(const platform::Pen& pen) { m_pen = pen; }
   const platform::Pen& GetPen() const { return m_pen; }
   void SetPrintColor(platform::Color color) { m_printColor = color; }
-  platform::Color GetPrintColor() const { return m_printColor; }
   // The range and regular ticks (kept only when valid, as SetRange) and both line lists.
   void SetRangeAndTicks(double min, double max, double origin, double step, const STickValues& solid,
                         const STickValues& dotted);

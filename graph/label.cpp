@@ -1,7 +1,7 @@
 #include "graph/label.h"
 
 #include "graph/coordinate_object.h"
-#include "graph/support.h"
+#include "graph/decimal_places.h"
 
 namespace {
 constexpr std::wstring_view kReferenceText = L"55:55:55.555";

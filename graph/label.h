@@ -26,7 +26,6 @@ class CLabel : public CLabellingObject {
   void SetFont(const platform::Font& font) { m_font = font; }
   void SetColors(platform::Color screen, platform::Color print);
   void SetCaption(std::wstring caption) { m_caption = std::move(caption); }
-  int GetAlignment() const { return m_alignment; }
 
   std::vector<platform::Rect> ComputeLabelRects(platform::DrawingContext& dc, const platform::Rect& rect);
   platform::Rect CaptionRect(platform::DrawingContext& dc, const platform::Rect& rect);

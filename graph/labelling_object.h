@@ -28,7 +28,6 @@ class CLabellingObject : public CGraphObject {
   double GetMinimum() const { return m_min; }
   double GetMaximum() const { return m_max; }
   double GetOrigin() const { return m_origin; }
-  double GetStep() const { return m_step; }
 
  protected:
   void SetSide(uint32_t side) { m_side = side; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graph/support.h"
+#include "graph/rotation_transform.h"
 
 namespace {
 
@@ -148,10 +148,6 @@ platform::Rect CMetaSegment::CalcPixelRect(const platform::Rect& plot) {
     Layout(plot);
   }
   return m_screenRect;
-}
-
-bool CMetaSegment::SetPixelRect(const platform::Rect& screen, const platform::Rect& plot) {
-  return SetPixelRectEdges(screen, plot, kLeft | kRight | kTop | kBottom);
 }
 
 bool CMetaSegment::SetPixelRectEdges(const platform::Rect& screen, const platform::Rect& plot, int edges) {
@@ -378,9 +374,9 @@ void CMetaSegment::DrawSegment(platform::DrawingContext& dc, const platform::Rec
   const uint32_t style = m_info.flags & Info::kStyleMask;
   platform::Color line = m_info.lineColor, fill = m_info.fillColor, text = m_info.textColor;
   if (mode == kScreen && m_info.selected && m_info.invertWhenSelected && (filled || style != 0)) {
-    line = InvertColor(line);
-    fill = InvertColor(fill);
-    if (filled) text = InvertColor(text);
+    line = platform::InvertColor(line);
+    fill = platform::InvertColor(fill);
+    if (filled) text = platform::InvertColor(text);
   }
   if (filled && m_picture)
     dc.DrawImage(m_picture->Image(), {0, 0, m_picture->width, m_picture->height}, r);

@@ -54,8 +54,6 @@ class CMetaSegment : public CMarkingObject {
 
   platform::Rect CalcPixelRect(const platform::Rect& plot);
   const platform::Rect& GetPixelRect() const { return m_screenRect; }
-  const platform::Rect& GetPlotRect() const { return m_plotRect; }
-  bool SetPixelRect(const platform::Rect& screen, const platform::Rect& plot);
   bool SetPixelRectEdges(const platform::Rect& screen, const platform::Rect& plot, int edges);
   // The area to repaint around the segment.
   platform::Rect UpdateArea() const;

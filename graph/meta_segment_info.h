@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graph/settings.h"
+#include "graph/sp_settings.h"
 
 // One meta segment as shells, graphs and views exchange it: a named region in
 // data coordinates with its look, its statistics for a box-and-whisker

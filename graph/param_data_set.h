@@ -30,8 +30,6 @@ class CParamDataSet : public CDataSet {
   double GetPointY(int index) override;
   bool SetReadMode(bool mode) override;
 
-  // The graph view that asked for the set; kept for the graph.
-  void* GetView() const { return m_view; }
   void DetachInput(const CSampleSource* input) override;
   bool SetLength(unsigned n);
   const double* GetXBuffer();

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "graph/data_symbol.h"
-#include "graph/support.h"
+#include "graph/pixel_mapping.h"
+#include "graph/rotation_transform.h"
+#include "graph/safe_polyline.h"
 
 CParamFunction::CParamFunction(std::wstring name, CParamDataSet* set, double yMin, double yMax, unsigned flags,
                                const platform::Pen& pen, platform::Color printColor, bool ownRange)

@@ -1,6 +1,6 @@
 #include "graph/point_mapper.h"
 
-#include "graph/support.h"
+#include "graph/pixel_mapping.h"
 
 const std::vector<platform::Point>& CPointMapper::Map(CFunction& function, std::span<const double> x,
                                                       std::span<const double> y,

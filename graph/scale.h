@@ -29,17 +29,14 @@ class CScale : public CLabellingObject {
   int GetSubdivisions() const { return m_subdivisions; }
   void SetTickLengths(int major, int minor);
   int GetMajorLength() const { return m_majorLength; }
-  int GetMinorLength() const { return m_minorLength; }
   void SetPen(const platform::Pen& pen) { m_pen = pen; }
   const platform::Pen& GetPen() const { return m_pen; }
   void SetPrintColor(platform::Color color) { m_printColor = color; }
-  platform::Color GetPrintColor() const { return m_printColor; }
   // The range and regular ticks (kept only when valid, as SetRange) and both tick lists.
   void SetRangeAndTicks(double min, double max, double origin, double step, const STickValues& major,
                         const STickValues& minor);
   STickValues& MajorTicks() { return m_major; }
   STickValues& MinorTicks() { return m_minor; }
-  int GetTickDirection() const { return m_tickDirection; }
 
   // Screen drawing with the tick lengths in pixels; takes no lock.
   int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;

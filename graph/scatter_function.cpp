@@ -1,7 +1,8 @@
 #include "graph/scatter_function.h"
 
 #include "graph/data_symbol.h"
-#include "graph/support.h"
+#include "graph/rotation_transform.h"
+#include "graph/safe_polyline.h"
 
 CScatterFunction::CScatterFunction(std::wstring name, CScatterDataSet* set, double xMin, double xMax,
                                    double yMin, double yMax, uint32_t style, int penStyle,

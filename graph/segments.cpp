@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graph/support.h"
+#include "graph/rotation_transform.h"
 
 CSegments::CSegments(double xMin, double xMax, double yMin, double yMax, const platform::Font& font,
                      platform::Color screenColor, platform::Color printColor, bool laneMode, int tickHeight)

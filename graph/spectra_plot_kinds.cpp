@@ -2,11 +2,11 @@
 
 #include <span>
 
+#include "graph/3d_spectrogram.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/spectrogram.h"
-#include "graph/spectrogram_3d.h"
 #include "graph/spectrogram_palette.h"
 #include "graph/spectrum_data_set.h"
 #include "shell/values/number_parser.h"
@@ -117,7 +117,7 @@ class CWaterfallPlotKind final : public TPlotKind<SSPWaterfallParams, C3DSpectro
     auto set = std::make_unique<CSpecDataSet>(name, pFirst, pSecond, 100, 50, 512, ownRange);
     const platform::Pen line{platform::PS_SOLID, 1, 0};
     auto function = std::make_unique<C3DSpectrogram>(name, set.get(), 0.5, C3DSpectrogram::kDefaultHeightFraction,
-                                                     false, line, C3DSpectrogram::Colors{}, ownRange);
+                                                     line, C3DSpectrogram::Colors{}, ownRange);
     return {std::move(set), std::move(function), nullptr, 2};
   }
   bool ReadsXInput() const override { return true; }

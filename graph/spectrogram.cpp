@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "graph/support.h"
+#include "graph/rotation_transform.h"
 
 CSpectrogram::CSpectrogram(std::wstring name, CSpecDataSet* set, int settings, CSpecPalette* palette,
                            int scrollMode, bool ownRange)
@@ -26,11 +26,6 @@ void CSpectrogram::SetScrollMode(int mode) {
   platform::CriticalSectionLock lock(m_lock);
   if (mode == kLinear) UnrollImage();
   m_scrollMode = mode;
-}
-
-int CSpectrogram::GetScrollMode() {
-  platform::CriticalSectionLock lock(m_lock);
-  return m_scrollMode;
 }
 
 void CSpectrogram::ResetImage() {

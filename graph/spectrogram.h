@@ -29,7 +29,6 @@ class CSpectrogram : public CSpecFunction {
   void SetPalette(CSpecPalette* palette);
   CSpecPalette* GetPalette() const { return m_palette; }
   void SetScrollMode(int mode);
-  int GetScrollMode();
   int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;
   // Printing and pictures: the picture as the screen has it, brought up to
   // the data first (after a running worker), copied into the rectangle.

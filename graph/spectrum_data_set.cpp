@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "graph/half_float.h"
 #include "graph/graph_object.h"
-#include "graph/support.h"
+#include "graph/half_float.h"
+#include "graph/index_search.h"
 #include "shell/items/shell_item.h"
 #include "shell/values/vector_record_reader.h"
 

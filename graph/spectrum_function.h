@@ -12,7 +12,6 @@ class CSpecFunction : public CFunction {
  public:
   CSpecFunction(std::wstring name, CSpecDataSet* set, bool ownRange)
       : CFunction(std::move(name), ownRange), m_set(set) {}
-  CSpecDataSet* GetDataSet() const { return m_set; }
   // Forgets the picture; the next paint starts a new one.
   virtual void ResetImage() = 0;
 

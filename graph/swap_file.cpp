@@ -71,11 +71,6 @@ bool CDSFile::Close() {
   return ok;
 }
 
-bool CDSFile::IsOpen() {
-  platform::CriticalSectionLock lock(m_lock);
-  return m_fd >= 0;
-}
-
 void CDSFile::SetFrameSize(uint32_t bytes) {
   platform::CriticalSectionLock lock(m_lock);
   if (bytes == 0) return;
@@ -84,11 +79,6 @@ void CDSFile::SetFrameSize(uint32_t bytes) {
     m_framesRead = m_framesRead * m_frameSize / bytes;
   }
   m_frameSize = bytes;
-}
-
-uint32_t CDSFile::GetFrameSize() {
-  platform::CriticalSectionLock lock(m_lock);
-  return m_frameSize;
 }
 
 void CDSFile::WriteFrame(const double* data) { WriteFrames(data, 1); }
@@ -168,11 +158,6 @@ CDSFile::Mode CDSFile::SetMode(Mode mode) {
     Open();
   }
   return m_mode = mode;
-}
-
-CDSFile::Mode CDSFile::GetMode() {
-  platform::CriticalSectionLock lock(m_lock);
-  return m_mode;
 }
 
 void CDSFile::Encode(const double* values, size_t n, std::byte* out) const {

@@ -28,12 +28,10 @@ class CDSFile {
   bool Open();
   // Closes and deletes the file; false when closing reported an error.
   bool Close();
-  bool IsOpen();
   const std::string& Path() const { return m_path; }
 
   // Rescales the frame counts to the new size (a size of 0 is ignored).
   void SetFrameSize(uint32_t bytes);
-  uint32_t GetFrameSize();
 
   void WriteFrame(const double* data);
   void WriteFrames(const double* data, uint64_t n);
@@ -51,7 +49,6 @@ class CDSFile {
   void Rewind();
   // kRead: read from the first frame; kWrite: discard everything and write anew.
   Mode SetMode(Mode mode);
-  Mode GetMode();
 
  protected:
   // Bytes one value takes on disk, and the conversions of n values.

@@ -26,7 +26,6 @@ class CText : public CGraphObject {
   std::vector<std::wstring> SplitLines() const;
   void SetStyle(uint32_t style) { m_style = style; }
   void SetFont(const platform::Font& font) { m_font = font; }
-  const platform::Font& GetFont() const { return m_font; }
   void SetColors(platform::Color screen, platform::Color print);
   int Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) override;
 

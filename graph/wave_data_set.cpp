@@ -71,11 +71,6 @@ void CWaveDataSet::SetLength(uint32_t displayLength) {
   Clear();
 }
 
-uint32_t CWaveDataSet::GetLength() {
-  platform::CriticalSectionLock lock(m_lock);
-  return m_displayLength;
-}
-
 void CWaveDataSet::SetCapacity(uint32_t capacity) {
   platform::CriticalSectionLock lock(m_lock);
   const bool allocated = !m_min.empty() || m_capacity == 0;

@@ -34,7 +34,6 @@ class CWaveDataSet : public CDataSet {
   void SetWrap(bool wrap);
   void SetInputLength(uint32_t rows);
   void SetLength(uint32_t displayLength);
-  uint32_t GetLength();
   // A new capacity empties the ring; in read mode it is rebuilt by the next
   // GetMinArray (the plot's worker), not here.
   void SetCapacity(uint32_t capacity);

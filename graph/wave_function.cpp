@@ -4,7 +4,9 @@
 #include <mutex>
 #include <numeric>
 
-#include "graph/support.h"
+#include "graph/pixel_mapping.h"
+#include "graph/rotation_transform.h"
+#include "graph/safe_polyline.h"
 
 CWaveFunction::CWaveFunction(std::wstring name, CWaveDataSet* set, double yMin, double yMax,
                              platform::Color screenColor, platform::Color printColor, int drawMode,

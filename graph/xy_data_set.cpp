@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graph/support.h"
+#include "graph/index_search.h"
 
 CXYDataSet::CXYDataSet(std::wstring name, const CSampleSource* xInput,
                        const CSampleSource* yInput, int n, bool ownRange)

@@ -1,7 +1,8 @@
 #include "graph/xy_function.h"
 
 #include "graph/data_symbol.h"
-#include "graph/support.h"
+#include "graph/rotation_transform.h"
+#include "graph/safe_polyline.h"
 
 CXYFunction::CXYFunction(std::wstring name, CXYDataSet* set, double xMin, double xMax, double yMin,
                          double yMax, uint32_t style, int penStyle, int penWidth,

@@ -1,6 +1,6 @@
 #include "dialogs/controls/cell_edit_rules.h"
 
-#include "graph/support.h"
+#include "platform/draw/key_classes.h"
 #include "shell/core/shell_messages.h"
 
 namespace dialogs {
@@ -34,11 +34,11 @@ std::optional<uint32_t> CellEditorKeyReport(uint32_t keyFlags, int virtualKey, b
   using namespace cell_keys;
   if ((keyFlags & kAll) == 0) return std::nullopt;
   const auto key = static_cast<uint32_t>(virtualKey);
-  if ((keyFlags & kLock) && IsLockKey(virtualKey)) return key;
+  if ((keyFlags & kLock) && platform::IsLockKey(virtualKey)) return key;
   if ((keyFlags & kCombination) && (ctrl || alt) && !shift) return key + (ctrl ? 0x10000u : 0u);
-  if ((keyFlags & kFunction) && IsFunctionKey(virtualKey)) return key;
-  if ((keyFlags & kNavigation) && IsNavigationKey(virtualKey)) return key;
-  if ((keyFlags & kText) && IsTextKey(virtualKey, ctrl || alt || shift)) return key;
+  if ((keyFlags & kFunction) && platform::IsFunctionKey(virtualKey)) return key;
+  if ((keyFlags & kNavigation) && platform::IsNavigationKey(virtualKey)) return key;
+  if ((keyFlags & kText) && platform::IsTextKey(virtualKey, ctrl || alt || shift)) return key;
   return std::nullopt;
 }
 

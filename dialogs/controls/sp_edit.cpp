@@ -11,12 +11,12 @@
 
 #include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/value_text.h"
-#include "graph/support.h"
 #include "items/table/shell_table.h"
+#include "platform/draw/key_classes.h"
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
-#include "shell/values/number_text.h"
 #include "shell/language/macro_markers.h"
+#include "shell/values/number_text.h"
 
 namespace dialogs {
 
@@ -374,14 +374,14 @@ void CSPEdit::OnKeyUp(const QKeyEvent& key) {
   const bool bModifierKey = vk == platform::VK_SHIFT || vk == platform::VK_CONTROL || vk == platform::VK_MENU;
   if ((m_nFlags & kKeyClasses) && !bModifierKey) {
     // The first class that is asked for and fits the key reports it.
-    if ((m_nFlags & kKeyLock) && IsLockKey(vk)) {
+    if ((m_nFlags & kKeyLock) && platform::IsLockKey(vk)) {
       Notify(kNotifyKey, vk);
     } else if ((m_nFlags & kKeyCombination) && bAnyHeld) {
       vk += static_cast<int>((bCtrl ? kCtrlBit : 0) + (bShift ? kShiftBit : 0));
       Notify(kNotifyKey, vk);
-    } else if (((m_nFlags & kKeyFunction) && IsFunctionKey(vk)) ||
-               ((m_nFlags & kKeyNavigation) && IsNavigationKey(vk)) ||
-               ((m_nFlags & kKeyText) && IsTextKey(vk, bAnyHeld))) {
+    } else if (((m_nFlags & kKeyFunction) && platform::IsFunctionKey(vk)) ||
+               ((m_nFlags & kKeyNavigation) && platform::IsNavigationKey(vk)) ||
+               ((m_nFlags & kKeyText) && platform::IsTextKey(vk, bAnyHeld))) {
       Notify(kNotifyKey, vk);
     }
   }

@@ -43,6 +43,8 @@ constexpr Color Rgb(int r, int g, int b) {
 constexpr int RedOf(Color c) { return c & 0xFF; }
 constexpr int GreenOf(Color c) { return (c >> 8) & 0xFF; }
 constexpr int BlueOf(Color c) { return (c >> 16) & 0xFF; }
+// Red, green and blue complemented; the top byte kept.
+constexpr Color InvertColor(Color c) { return c ^ 0x00FFFFFFu; }
 
 enum PenStyle : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5 };
 

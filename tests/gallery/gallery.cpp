@@ -13,21 +13,21 @@
 #include <thread>
 #include <vector>
 
+#include "graph/3d_spectrogram.h"
 #include "graph/cursor_pair.h"
 #include "graph/fake_graph_host.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"
+#include "graph/label.h"
 #include "graph/markers.h"
 #include "graph/meta_segment.h"
 #include "graph/param_function.h"
-#include "graph/segments.h"
-#include "graph/spectrogram.h"
-#include "graph/spectrogram_3d.h"
-#include "graph/support.h"
-#include "graph/text_block.h"
-#include "graph/label.h"
+#include "graph/pixel_mapping.h"
 #include "graph/scale.h"
 #include "graph/scatter_function.h"
+#include "graph/segments.h"
+#include "graph/spectrogram.h"
+#include "graph/text_block.h"
 #include "graph/tick_values.h"
 #include "graph/wave_function.h"
 #include "graph/xy_function.h"
@@ -681,12 +681,12 @@ std::vector<double> SmoothSpectrum(int frame, int bins) {
 void Waterfall() {
   constexpr int kBins = 64;
   const Rect plot = g_plot;
-  CSpecDataSet set(L"3d", nullptr, nullptr, 100, 50, kBins, false);
+  CSpecDataSet set(L"waterfall", nullptr, nullptr, 100, 50, kBins, false);
   set.SetActive(true);
   C3DSpectrogram::Colors colors;
   colors.background = Rgb(250, 250, 245);
   colors.fill = Rgb(150, 170, 200);
-  C3DSpectrogram waterfall(L"3d", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, false, {0, 1, 0}, colors, true);
+  C3DSpectrogram waterfall(L"waterfall", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, {0, 1, 0}, colors, true);
   waterfall.SetRangeAndView(AxisBit(kAxisX), 0, kBins - 1, 0, kBins - 1);
   waterfall.SetRangeAndView(AxisBit(kAxisY), -140, 0, -140, 0);
   waterfall.SetVisible(true);
@@ -698,14 +698,14 @@ void Waterfall() {
   for (int k = 0; k < 150; ++k) set.AddSpectrum(SmoothSpectrum(k, kBins));
   Picture picture;
   waterfall.Paint(*picture.dc, plot);
-  picture.Save("spectrogram_3d");
+  picture.Save("waterfall");
   QImage image(640, 300, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     platform::PainterContext dc(image, 10);
     waterfall.Draw(dc, {plot.left * 10, plot.top * 10, plot.right * 10, plot.bottom * 10}, CGraphObject::kPrinter);
   }
-  image.save(g_folder + "/spectrogram_3d_print.png");
+  image.save(g_folder + "/waterfall_print.png");
 }
 
 }  // namespace

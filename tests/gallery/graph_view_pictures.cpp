@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "graph/3d_spectrogram.h"
 #include "graph/graph_view.h"
 #include "graph/grid.h"
 #include "graph/label.h"
 #include "graph/param_function.h"
 #include "graph/scale.h"
-#include "graph/spectrogram_3d.h"
 #include "graph/text_block.h"
 #include "graph/wave_function.h"
 #include "graph/xy_function.h"
@@ -220,13 +220,13 @@ bool Waterfall(const QString& folder) {
   view.Scale(0, kSideZLeft).SetVisible(true);
   for (bool xTicks : {true, false}) view.Grid(0, xTicks).SetVisible(false);
 
-  CSpecDataSet set(L"3d", nullptr, nullptr, 100, 50, kBins, false);
+  CSpecDataSet set(L"waterfall", nullptr, nullptr, 100, 50, kBins, false);
   set.SetActive(true);
   C3DSpectrogram::Colors colors;
   colors.line = Rgb(230, 230, 230);
   colors.background = kPlotBackground;
   colors.fill = Rgb(40, 60, 110);
-  C3DSpectrogram plot(L"3d", &set, s.depthX, s.depthY, false, {platform::PS_SOLID, 1, Rgb(230, 230, 230)}, colors, true);
+  C3DSpectrogram plot(L"waterfall", &set, s.depthX, s.depthY, {platform::PS_SOLID, 1, Rgb(230, 230, 230)}, colors, true);
   plot.SetRangeAndView(AxisBit(kAxisX), 0, kBins - 1, 0, kBins - 1);
   plot.SetRangeAndView(AxisBit(kAxisY), -140, 0, -140, 0);
   plot.SetVisible(true);

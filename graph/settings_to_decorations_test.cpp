@@ -1,8 +1,8 @@
-#include "graph/decoration_settings.h"
+#include "graph/settings_to_decorations.h"
 
 #include <gtest/gtest.h>
 
-#include "graph/fake_settings_target.h"
+#include "graph/fake_settings_targets.h"
 
 namespace {
 

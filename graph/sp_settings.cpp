@@ -1,4 +1,4 @@
-#include "graph/settings.h"
+#include "graph/sp_settings.h"
 
 void SSPSettings::Assign(const SSPSettings& other) {
   if (&other == this) return;

@@ -1,4 +1,4 @@
-#include "graph/plot_settings.h"
+#include "graph/settings_to_plots.h"
 
 #include "graph/data_set.h"
 #include "graph/function.h"

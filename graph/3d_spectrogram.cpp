@@ -1,16 +1,17 @@
-#include "graph/spectrogram_3d.h"
+#include "graph/3d_spectrogram.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graph/support.h"
+#include "graph/pixel_mapping.h"
+#include "graph/rotation_transform.h"
+#include "graph/safe_polyline.h"
 
 C3DSpectrogram::C3DSpectrogram(std::wstring name, CSpecDataSet* set, double widthFraction, double heightFraction,
-                               bool incremental, const platform::Pen& pen, const Colors& colors, bool ownRange)
+                               const platform::Pen& pen, const Colors& colors, bool ownRange)
     : CSpecFunction(std::move(name), set, ownRange),
       m_widthFraction(widthFraction),
       m_heightFraction(heightFraction),
-      m_incremental(incremental),
       m_pen(pen),
       m_colors(colors) {}
 

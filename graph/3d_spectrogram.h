@@ -9,8 +9,8 @@
 // level over the bin axis inside a small block, every newer line one step
 // further to the front (sideways and down). Lines are drawn back to front as
 // filled silhouettes, so nearer lines hide what lies behind them. The plot
-// keeps copies of the newest lines; screen and printer show the same stack,
-// the newest line at the front.
+// keeps copies of the newest lines and draws the whole stack on every paint;
+// screen and printer show the same stack, the newest line at the front.
 class C3DSpectrogram : public CSpecFunction {
  public:
   struct Colors {
@@ -22,15 +22,11 @@ class C3DSpectrogram : public CSpecFunction {
   static constexpr double kDefaultHeightFraction = double(0.4f);
 
   C3DSpectrogram(std::wstring name, CSpecDataSet* set, double widthFraction, double heightFraction,
-                 bool incremental, const platform::Pen& pen, const Colors& colors, bool ownRange);
+                 const platform::Pen& pen, const Colors& colors, bool ownRange);
 
   void SetPen(const platform::Pen& pen);
   // The depth shifts of the stack: sideways (-1 .. 1, below 0 to the right) and down (0 .. 1).
   void SetDepth(double widthFraction, double heightFraction);
-  const Colors& GetColors() const { return m_colors; }
-  // Kept for the settings; the stack is redrawn whole on every paint, which
-  // is what an incremental waterfall shows as well.
-  bool IsIncremental() const { return m_incremental; }
   void SetColors(const Colors& colors);
   void ResetImage() override;
   int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;
@@ -51,7 +47,6 @@ class C3DSpectrogram : public CSpecFunction {
   int LineToPoints(std::span<const double> line, const platform::Rect& block);
 
   double m_widthFraction, m_heightFraction;
-  bool m_incremental;
   platform::Pen m_pen;
   Colors m_colors;
   int64_t m_linesTaken = 0;

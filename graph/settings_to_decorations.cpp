@@ -1,4 +1,4 @@
-#include "graph/decoration_settings.h"
+#include "graph/settings_to_decorations.h"
 
 #include <algorithm>
 
@@ -7,9 +7,9 @@
 #include "graph/grid.h"
 #include "graph/label.h"
 #include "graph/markers.h"
-#include "graph/plot_settings.h"
 #include "graph/scale.h"
 #include "graph/segments.h"
+#include "graph/settings_to_plots.h"
 #include "graph/tick_values.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "graph/spectrogram_3d.h"
+#include "graph/3d_spectrogram.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 namespace {
 
-class Spectrogram3DTest : public testing::Test {
+class WaterfallTest : public testing::Test {
  protected:
-  Spectrogram3DTest()
+  WaterfallTest()
       : set(L"s", nullptr, nullptr, 50, 50, 4, false),
-        plot(L"p", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, false, {0, 1, 0}, {}, true) {
+        plot(L"p", &set, 0.5, C3DSpectrogram::kDefaultHeightFraction, {0, 1, 0}, {}, true) {
     set.SetActive(true);
     plot.SetRangeAndView(AxisBit(kAxisX), 0, 3, 0, 3);
     plot.SetRangeAndView(AxisBit(kAxisY), 0, 10, 0, 10);
@@ -26,19 +26,19 @@ class Spectrogram3DTest : public testing::Test {
   C3DSpectrogram plot;
 };
 
-TEST_F(Spectrogram3DTest, GeometryOfTheStack) {
+TEST_F(WaterfallTest, GeometryOfTheStack) {
   const auto g = plot.Measure({0, 0, 400, 300});
   EXPECT_EQ(g.dx, 200);
   EXPECT_EQ(g.dy, 120);
   EXPECT_EQ(g.lines, 89);  // 300 - 300 x 0.4f falls just below 180
   EXPECT_NEAR(g.xStep, 200.0 / 89, 1e-12);
   EXPECT_EQ(g.back, (platform::Rect{200, 0, 400, 120}));
-  C3DSpectrogram mirrored(L"m", &set, -0.5, 0.4, false, {}, {}, true);
+  C3DSpectrogram mirrored(L"m", &set, -0.5, 0.4, {}, {}, true);
   EXPECT_EQ(mirrored.Measure({0, 0, 400, 300}).back, (platform::Rect{0, 0, 200, 120}));
   for (int height : {0, 1, 6}) EXPECT_GE(plot.Measure({0, 0, 400, height}).lines, 1);
 }
 
-TEST_F(Spectrogram3DTest, NewestLineAtTheFrontOnScreenAndPaper) {
+TEST_F(WaterfallTest, NewestLineAtTheFrontOnScreenAndPaper) {
   platform::RecordingContext sizing;
   plot.Paint(sizing, {0, 0, 400, 300});  // sizes the history, which restarts it
   set.SetDisplayFrames(89);              // one line per spectrum
@@ -57,7 +57,7 @@ TEST_F(Spectrogram3DTest, NewestLineAtTheFrontOnScreenAndPaper) {
   }
 }
 
-TEST_F(Spectrogram3DTest, CacheKeepsOnlyTheStackHeight) {
+TEST_F(WaterfallTest, CacheKeepsOnlyTheStackHeight) {
   platform::RecordingContext dc;
   plot.Paint(dc, {0, 0, 400, 300});
   for (int i = 0; i < 200; ++i) Add(i % 10);
