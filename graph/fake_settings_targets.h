@@ -84,13 +84,13 @@ struct FakePlotView : IPlotView {
 // One view's decorations, made as a new graph makes them.
 struct FakeViewObjects {
   FakeViewObjects() {
-    const uint32_t labelSides[] = {2, 8, 16, 32};
-    const uint32_t scaleSides[] = {2, 8, 1, 4, 16, 32};
+    const uint32_t labelSides[] = {kSideLeft, kSideRight, kSideZLeft, kSideZRight};
+    const uint32_t scaleSides[] = {kSideLeft, kSideRight, kSideTop, kSideBottom, kSideZLeft, kSideZRight};
     for (int i = 0; i < 4; ++i)
       labels[i] = std::make_unique<CLabel>(-1, 1, -1, 0.2, platform::Font{}, 0, 0, labelSides[i], L"");
     for (int i = 0; i < 6; ++i) scales[i] = std::make_unique<CScale>(SScaleSettings{.side = scaleSides[i]});
-    grids[0] = std::make_unique<CGrid>(-1, 1, -1, 0.2, 4, platform::Pen{}, 0);
-    grids[1] = std::make_unique<CGrid>(-1, 1, -1, 0.2, 2, platform::Pen{}, 0);
+    grids[0] = std::make_unique<CGrid>(-1, 1, -1, 0.2, kSideBottom, platform::Pen{}, 0);
+    grids[1] = std::make_unique<CGrid>(-1, 1, -1, 0.2, kSideLeft, platform::Pen{}, 0);
   }
   SViewObjects Objects() {
     SViewObjects o;
@@ -147,7 +147,7 @@ struct FakeGraph : IGraphSettingsTarget {
   CText title{L"sample title\r\nline 2", {}, 0, 0, 0x14};
   CText xTitle{L"sample x title", {}, 0, 0, 0x10}, yTitle{L"sample y title", {}, 0, 0, 1};
   CText zTitle{L"sample z title", {}, 0, 0, 0};
-  CLabel xTop{-1, 1, -1, 0.2, {}, 0, 0, 1, L""}, xBottom{-1, 1, -1, 0.2, {}, 0, 0, 4, L""};
+  CLabel xTop{-1, 1, -1, 0.2, {}, 0, 0, kSideTop, L""}, xBottom{-1, 1, -1, 0.2, {}, 0, 0, kSideBottom, L""};
   FakeViewObjects views[8];
   std::vector<CDataSet*> sets;
   std::vector<CFunction*> functions;

@@ -41,18 +41,6 @@ constexpr FrameSpec kFrameSpecs[kFrameWindows] = {
 constexpr const wchar_t* kSingleNames[kSingleWindows] = {L"title", L"x top title", L"x bottom title",
                                                          L"x top labels", L"x bottom labels"};
 
-// The labelling objects' own side codes for the sides of the layout.
-uint32_t ObjectSide(uint32_t side) {
-  switch (side) {
-    case kSideTop: return CLabellingObject::kTop;
-    case kSideBottom: return CLabellingObject::kBottom;
-    case kSideLeft: return CLabellingObject::kLeft;
-    case kSideRight: return CLabellingObject::kRight;
-    case kSideZLeft: return CLabellingObject::kSlantLeft;
-    default: return CLabellingObject::kSlantRight;
-  }
-}
-
 int LabelIndex(uint32_t side) {
   switch (side) {
     case kSideLeft: return 0;
@@ -124,13 +112,13 @@ CGraphView::CGraphView(uint32_t creationFlags)
     Frame(v, FrameWindow::kZLeftTitle).AddObject(m_zTitle.get(), true);
     Frame(v, FrameWindow::kZRightTitle).AddObject(m_zTitle.get(), true);
     for (int i = 0; i < 4; ++i) {
-      m_labels[v][i] = std::make_unique<CLabel>(-1, 1, -1, 0.2, font, kWhite, kBlack, ObjectSide(labelSides[i]), L"");
+      m_labels[v][i] = std::make_unique<CLabel>(-1, 1, -1, 0.2, font, kWhite, kBlack, labelSides[i], L"");
       Frame(v, labelWindows[i]).AddObject(m_labels[v][i].get(), true);
     }
-    m_grids[v][0] = std::make_unique<CGrid>(-1, 1, -1, 0.2, CLabellingObject::kTop, pen, kBlack);
-    m_grids[v][1] = std::make_unique<CGrid>(-1, 1, -1, 0.2, CLabellingObject::kLeft, pen, kBlack);
+    m_grids[v][0] = std::make_unique<CGrid>(-1, 1, -1, 0.2, kSideBottom, pen, kBlack);
+    m_grids[v][1] = std::make_unique<CGrid>(-1, 1, -1, 0.2, kSideLeft, pen, kBlack);
     for (int i = 0; i < 6; ++i) {
-      m_scales[v][i] = std::make_unique<CScale>(SScaleSettings{.side = ObjectSide(scaleSides[i]), .printColor = kBlack});
+      m_scales[v][i] = std::make_unique<CScale>(SScaleSettings{.side = scaleSides[i], .printColor = kBlack});
       Frame(v, scaleWindows[i]).AddObject(m_scales[v][i].get(), true);
     }
     m_segments[v] = std::make_unique<CSegments>(-1, 1, -1, 1, font, kRed, kBlack, m_ownRange, 20);
@@ -139,8 +127,8 @@ CGraphView::CGraphView(uint32_t creationFlags)
                                                                      m_segments[v].get(), m_markers[v].get()})
       PlotArea(v).AddObject(object, true);
   }
-  m_xLabels[0] = std::make_unique<CLabel>(-1, 1, -1, 0.2, font, kWhite, kBlack, CLabellingObject::kTop, L"");
-  m_xLabels[1] = std::make_unique<CLabel>(-1, 1, -1, 0.2, font, kWhite, kBlack, CLabellingObject::kBottom, L"");
+  m_xLabels[0] = std::make_unique<CLabel>(-1, 1, -1, 0.2, font, kWhite, kBlack, kSideTop, L"");
+  m_xLabels[1] = std::make_unique<CLabel>(-1, 1, -1, 0.2, font, kWhite, kBlack, kSideBottom, L"");
   Single(SingleWindow::kXTopLabels).AddObject(m_xLabels[0].get(), true);
   Single(SingleWindow::kXBottomLabels).AddObject(m_xLabels[1].get(), true);
   ApplyLayout();

@@ -5,9 +5,11 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graph/cursor.h"
+#include "graph/decoration_settings.h"
 #include "graph/label.h"
 #include "graph/markers.h"
 #include "graph/meta_segment.h"
@@ -105,13 +107,43 @@ TEST(GraphViewTest, BuildsTheNamedWindowsWithTheirObjects) {
   EXPECT_TRUE(view.Single(SingleWindow::kXBottomTitle).HasObject(&view.XTitle()));
   EXPECT_TRUE(view.Frame(5, FrameWindow::kYRightTitle).HasObject(&view.YTitle()));
   EXPECT_EQ(view.PlotArea(4).Objects().size(), 4u);  // two grids, segments, markers
-  EXPECT_EQ(view.Scale(3, kSideBottom).GetSide(), CLabellingObject::kBottom);
-  EXPECT_EQ(view.YLabels(3, kSideZLeft).GetSide(), CLabellingObject::kSlantLeft);
+  EXPECT_EQ(view.Scale(3, kSideBottom).GetSide(), kSideBottom);
+  EXPECT_EQ(view.YLabels(3, kSideZLeft).GetSide(), kSideZLeft);
+  // The scale bands straddle the plot's edges: their ticks point into the plot.
+  EXPECT_EQ(view.Scale(3, kSideTop).GetTickDirection(), CScale::kDown);
+  EXPECT_EQ(view.Scale(3, kSideBottom).GetTickDirection(), CScale::kUp);
+  EXPECT_EQ(view.Scale(3, kSideLeft).GetTickDirection(), CScale::kRightward);
   EXPECT_TRUE(view.OwnsRange());
   EXPECT_TRUE(view.ClickMovesCursors());
   CGraphView fixed(3);
   EXPECT_FALSE(fixed.IsZoomable());
   EXPECT_FALSE(fixed.ClickMovesCursors());
+}
+
+// The x scale placement shows the scale of the x scale window the layout
+// shows, before and after a half turn.
+TEST(GraphViewTest, XScalePlacementShowsTheScaleOfTheShownWindow) {
+  struct Case {
+    int32_t placement, rotation;
+    bool top, bottom;
+  };
+  const Case cases[] = {
+      {kSideTop, 0, true, false},   {kSideBottom, 0, false, true},   {kXSides, 0, true, true},
+      {kSideTop, 180, false, true}, {kSideBottom, 180, true, false}, {kXSides, 180, true, true},
+  };
+  for (const Case& c : cases) {
+    SSPGraphSettings s(true);
+    s.SetDefaultAppearance();
+    s.m_appearance.m_axes[kAxisX].nScaleSide = c.placement;
+    s.m_nRotation = c.rotation;
+    CGraphView view;
+    for (auto [side, shown] : {std::pair{kSideTop, c.top}, std::pair{kSideBottom, c.bottom}}) {
+      CScale& scale = view.Scale(0, side);
+      ApplyScale(s, scale);
+      EXPECT_EQ(scale.IsVisible(), shown) << c.placement << " " << c.rotation << " " << side;
+      EXPECT_EQ(s.IsSideShown(AxisPart::kScale, side), shown) << c.placement << " " << c.rotation << " " << side;
+    }
+  }
 }
 
 TEST(GraphViewTest, LayoutMovesAndShowsTheWindows) {

@@ -8,7 +8,7 @@ CGrid::CGrid(double min, double max, double origin, double step, uint32_t side,
              const platform::Pen& pen, platform::Color printColor)
     : CLabellingObject(min, max, origin, step), m_pen(pen), m_printColor(printColor) {
   SetSide(side);
-  SetAnchor(side == kLeft || side == kRight || side == kSlantLeft || side == kSlantRight ? 1 : 8);
+  SetAnchor(side == kSideLeft || side == kSideRight || side == kSideZLeft || side == kSideZRight ? 1 : 8);
 }
 
 void CGrid::SetRangeAndTicks(double min, double max, double origin, double step, const STickValues& solid,

@@ -16,10 +16,10 @@ CLabel::CLabel(double min, double max, double origin, double step, const platfor
       m_printColor(printColor),
       m_caption(std::move(caption)) {
   SetSide(side);
-  if (side == kLeft || side == kSlantLeft) {
+  if (side == kSideLeft || side == kSideZLeft) {
     m_alignment = kRightAligned;
     SetAnchor(kUpward);
-  } else if (side == kRight || side == kSlantRight) {
+  } else if (side == kSideRight || side == kSideZRight) {
     m_alignment = kLeftAligned;
     SetAnchor(kUpward);
   } else {
@@ -107,9 +107,9 @@ void CLabel::ClearArea(platform::DrawingContext& dc, const platform::Rect& r, pl
   const int a = GetScreenAnchor();
   const bool fiveOrTen = a == 5 || a == 10;
   const int w = ref.cx;
-  if (GetSide() == kSlantLeft || GetSide() == kSlantRight) {
+  if (GetSide() == kSideZLeft || GetSide() == kSideZRight) {
     std::vector<platform::Point> polygon;
-    if (GetSide() == kSlantLeft) {
+    if (GetSide() == kSideZLeft) {
       polygon = {{r.left, r.bottom}, {r.left, r.top}};
       if (fiveOrTen) polygon.insert(polygon.end(), {{r.left + w, r.top}, {r.right, r.bottom}});
       else polygon.insert(polygon.end(), {{r.right, r.top}, {r.left + w, r.bottom}});

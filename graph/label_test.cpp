@@ -10,7 +10,7 @@ namespace {
 // "55:55:55.555" makes cells 96 x 16.
 class LabelTest : public testing::Test {
  protected:
-  LabelTest() : label(0, 1, 0, 0.1, {}, 0xFFFFFF, 0, CLabellingObject::kBottom, L"") {
+  LabelTest() : label(0, 1, 0, 0.1, {}, 0xFFFFFF, 0, kSideBottom, L"") {
     label.SetVisible(true);
     label.SetLabels(0, 1, 0, 0.1, SAxisLabels());
   }
@@ -60,7 +60,7 @@ TEST_F(LabelTest, UserLabelsReplaceTheGeneratedOnes) {
 }
 
 TEST_F(LabelTest, VerticalAxesAlignTheirLabelsTowardsThePlot) {
-  CLabel left(0, 1, 0, 0.5, {}, 0xFFFFFF, 0, CLabellingObject::kLeft, L"");
+  CLabel left(0, 1, 0, 0.5, {}, 0xFFFFFF, 0, kSideLeft, L"");
   left.SetVisible(true);
   left.SetLabels(0, 1, 0, 0.5, SAxisLabels());
   left.Draw(dc, {0, 0, 100, 201}, CGraphObject::kScreen);

@@ -20,24 +20,24 @@ int CLabellingObject::GetScreenAnchor() {
   const int r = GetRotation();
   const bool mx = MirrorsX(), my = MirrorsY();
   switch (m_side) {
-    case kBottom:
-    case kTop:
+    case kSideTop:
+    case kSideBottom:
       switch (r) {
         case 90: return my ? 1 : 2;
         case 180: return mx ? 1 : 2;
         case 270: return my ? 2 : 1;
         default: return mx ? 2 : 1;
       }
-    case kLeft:
-    case kRight:
+    case kSideLeft:
+    case kSideRight:
       switch (r) {
         case 90: return mx ? 4 : 8;
         case 180: return my ? 8 : 4;
         case 270: return mx ? 8 : 4;
         default: return my ? 4 : 8;
       }
-    case kSlantLeft:
-    case kSlantRight: {
+    case kSideZLeft:
+    case kSideZRight: {
       int code = m_anchor;
       if (mx) code ^= 15;
       if (r >= 180) code ^= 15;

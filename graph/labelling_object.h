@@ -3,16 +3,15 @@
 #include <cstdint>
 
 #include "graph/graph_object.h"
+#include "graph/graph_sides.h"
 
 // The base of the axis decorations (labels, scales, grids): the axis range,
-// the regular tick origin and step, the plot side and the direction code.
-// Sides: 1 bottom, 4 top (x axis), 2 left, 8 right (y axis), 16 and 32 the
-// slanted z axis decorated like a left or a right axis. Direction codes say
-// where values grow: 1 right, 2 left, 4 down, 8 up; 5, 6, 9, 10 combine them
-// for the slanted axis.
+// the regular tick origin and step, the plot side (a GraphSide; the z sides
+// are the slanted axis decorated like a left or a right axis) and the
+// direction code. Direction codes say where values grow: 1 right, 2 left,
+// 4 down, 8 up; 5, 6, 9, 10 combine them for the slanted axis.
 class CLabellingObject : public CGraphObject {
  public:
-  enum Side : uint32_t { kBottom = 1, kLeft = 2, kTop = 4, kRight = 8, kSlantLeft = 16, kSlantRight = 32 };
   enum Anchor : int { kRightward = 1, kLeftward = 2, kDownward = 4, kUpward = 8 };
 
   CLabellingObject(double min, double max, double origin, double step);

@@ -14,12 +14,13 @@ CScale::CScale(const SScaleSettings& s)
       m_pen(s.pen),
       m_printColor(s.printColor) {
   SetSide(s.side);
+  // A scale band straddles its edge of the plot: the ticks point into the plot.
   switch (s.side) {
-    case kLeft: SetAnchor(8), m_tickDirection = kRightward; break;
-    case kTop: SetAnchor(1), m_tickDirection = kUp; break;
-    case kRight: SetAnchor(8), m_tickDirection = kLeftward; break;
-    case kSlantLeft: SetAnchor(9), m_tickDirection = kRightward; break;
-    case kSlantRight: SetAnchor(9), m_tickDirection = kLeftward; break;
+    case kSideLeft: SetAnchor(8), m_tickDirection = kRightward; break;
+    case kSideBottom: SetAnchor(1), m_tickDirection = kUp; break;
+    case kSideRight: SetAnchor(8), m_tickDirection = kLeftward; break;
+    case kSideZLeft: SetAnchor(9), m_tickDirection = kRightward; break;
+    case kSideZRight: SetAnchor(9), m_tickDirection = kLeftward; break;
     default: SetAnchor(1), m_tickDirection = kDown; break;
   }
 }
@@ -62,21 +63,22 @@ void CScale::ClearBackground(platform::DrawingContext& dc, const platform::Rect&
                              int major, int minor) {
   const platform::Color background = dc.GetBackgroundColor();
   const int cx = r.left + r.Width() / 2, cy = r.top + r.Height() / 2;
+  // The half outside the plot; the inner half shows the plot under the ticks.
   switch (GetSide()) {
-    case kBottom: dc.FillSolidRect({r.left, r.top, r.right, cy}, background); return;
-    case kTop: dc.FillSolidRect({r.left, cy, r.right, r.bottom}, background); return;
-    case kLeft: dc.FillSolidRect({r.left, r.top, cx, r.bottom}, background); return;
-    case kRight: dc.FillSolidRect({cx, r.top, r.right, r.bottom}, background); return;
-    case kSlantLeft:
-    case kSlantRight: break;
+    case kSideTop: dc.FillSolidRect({r.left, r.top, r.right, cy}, background); return;
+    case kSideBottom: dc.FillSolidRect({r.left, cy, r.right, r.bottom}, background); return;
+    case kSideLeft: dc.FillSolidRect({r.left, r.top, cx, r.bottom}, background); return;
+    case kSideRight: dc.FillSolidRect({cx, r.top, r.right, r.bottom}, background); return;
+    case kSideZLeft:
+    case kSideZRight: break;
     default: dc.FillSolidRect(r, background); return;
   }
   const int a = std::abs(major), b = std::abs(minor);
   const bool fiveOrTen = anchor == 5 || anchor == 10;
   std::vector<platform::Point> polygon;
-  if (GetSide() == kSlantRight && fiveOrTen)
+  if (GetSide() == kSideZRight && fiveOrTen)
     polygon = {{r.left, r.top}, {r.left + a, r.top}, {r.right - a, r.bottom}, {r.right - 2 * a, r.bottom}};
-  else if (GetSide() == kSlantRight)
+  else if (GetSide() == kSideZRight)
     polygon = {{r.right + b, r.top}, {r.left + b + 2 * a, r.bottom}, {r.left + a, r.bottom}, {r.right - a, r.top}};
   else if (!fiveOrTen)
     polygon = {{r.left, r.bottom}, {r.right - 2 * a, r.top}, {r.right - a, r.top}, {r.left + a, r.bottom}};

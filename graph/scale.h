@@ -8,7 +8,7 @@
 // tick lengths in pixels). The defaults are those of a new graph's scales.
 struct SScaleSettings {
   double min = -1.0, max = 1.0, origin = -1.0, step = 0.2;
-  uint32_t side = CLabellingObject::kBottom;
+  uint32_t side = kSideTop;
   int subdivisions = 2;
   platform::Pen pen{platform::PS_SOLID, 0, platform::Rgb(255, 255, 255)};
   platform::Color printColor = 0;

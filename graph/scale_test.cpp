@@ -9,8 +9,9 @@ namespace {
 
 using platform::Rect;
 
-TEST(ScaleTest, ABottomScaleClearsItsUpperHalfAndTicksPointDown) {
-  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 0.5, .side = CLabellingObject::kBottom});
+// The band of a top scale straddles the plot's upper edge.
+TEST(ScaleTest, ATopScaleClearsItsUpperHalfAndTicksPointDown) {
+  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 0.5, .side = kSideTop});
   scale.SetVisible(true);
   platform::RecordingContext dc;
   scale.Paint(dc, {0, 0, 101, 20});
@@ -22,7 +23,7 @@ TEST(ScaleTest, ABottomScaleClearsItsUpperHalfAndTicksPointDown) {
 }
 
 TEST(ScaleTest, TickListsAreKeptAcrossRangeChanges) {
-  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 0.5, .side = CLabellingObject::kLeft, .subdivisions = 0});
+  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 0.5, .side = kSideLeft, .subdivisions = 0});
   scale.SetVisible(true);
   platform::RecordingContext dc;
   scale.Paint(dc, {0, 0, 20, 101});
@@ -37,7 +38,7 @@ TEST(ScaleTest, TickListsAreKeptAcrossRangeChanges) {
 }
 
 TEST(ScaleTest, PrintedTicksAreMeasuredInTheContextsUnits) {
-  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 1, .side = CLabellingObject::kTop, .subdivisions = 1,
+  CScale scale({.min = 0, .max = 1, .origin = 0, .step = 1, .side = kSideBottom, .subdivisions = 1,
                 .printColor = 0x123456});
   scale.SetVisible(true);
   platform::RecordingContext dc;
@@ -53,12 +54,12 @@ TEST(GridTest, LinesFollowTheScreenDirectionAndTheZeroLineOnlyInRange) {
     double min;
     std::vector<std::string> lines;
   };
-  // A top grid draws the x lines (vertical), a left grid the y lines.
+  // A bottom grid draws the x lines (vertical), a left grid the y lines.
   const Case cases[] = {
-      {CLabellingObject::kTop, 0, 0, {"Line 0,0 0,10", "Line 10,0 10,10", "Line 0,0 0,10"}},
-      {CLabellingObject::kTop, 1, 0, {"Line 11,0 11,10", "Line 1,0 1,10", "Line 11,0 11,10"}},
-      {CLabellingObject::kLeft, 0, 0, {"Line 0,10 10,10", "Line 0,0 10,0", "Line 0,10 10,10"}},
-      {CLabellingObject::kLeft, 0, 0.5, {"Line 0,10 10,10", "Line 0,0 10,0"}},
+      {kSideBottom, 0, 0, {"Line 0,0 0,10", "Line 10,0 10,10", "Line 0,0 0,10"}},
+      {kSideBottom, 1, 0, {"Line 11,0 11,10", "Line 1,0 1,10", "Line 11,0 11,10"}},
+      {kSideLeft, 0, 0, {"Line 0,10 10,10", "Line 0,0 10,0", "Line 0,10 10,10"}},
+      {kSideLeft, 0, 0.5, {"Line 0,10 10,10", "Line 0,0 10,0"}},
   };
   for (const Case& c : cases) {
     CGrid grid(c.min, 1, c.min, 1 - c.min, c.side, {0, 1, 0xFFFFFF}, 0);

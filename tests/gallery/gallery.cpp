@@ -356,10 +356,10 @@ void Decorations() {
       const wchar_t* caption;
     };
     const SideCase sides[] = {
-        {CLabellingObject::kBottom, {120, 310, 520, 322}, {120, 322, 520, 342}, L"bottom"},
-        {CLabellingObject::kTop, {120, 98, 520, 110}, {120, 76, 520, 96}, L"top"},
-        {CLabellingObject::kLeft, {108, 110, 120, 310}, {6, 110, 106, 310}, L"left"},
-        {CLabellingObject::kRight, {520, 110, 532, 310}, {534, 110, 634, 310}, L"right"},
+        {kSideBottom, {120, 310, 520, 322}, {120, 322, 520, 342}, L"bottom"},
+        {kSideTop, {120, 98, 520, 110}, {120, 76, 520, 96}, L"top"},
+        {kSideLeft, {108, 110, 120, 310}, {6, 110, 106, 310}, L"left"},
+        {kSideRight, {520, 110, 532, 310}, {534, 110, 634, 310}, L"right"},
     };
     for (const SideCase& s : sides) {
       CScale scale({.min = 0, .max = 100, .origin = 0, .step = 25, .side = s.side, .subdivisions = 5,
@@ -373,12 +373,12 @@ void Decorations() {
       label.Draw(dc, s.label, CGraphObject::kScreen);
     }
     // The slanted z axis, running to the upper right; its labels beside it.
-    CLabel zLabel(0, 1, 0, 0.25, {}, kCyan, 0, CLabellingObject::kSlantLeft, L"z");
+    CLabel zLabel(0, 1, 0, 0.25, {}, kCyan, 0, kSideZLeft, L"z");
     zLabel.SetVisible(true);
     zLabel.SetAnchor(9);
     zLabel.SetLabels(0, 1, 0, 0.25, SAxisLabels());
     zLabel.Draw(dc, {20, 350, 290, 470}, CGraphObject::kScreen);
-    CScale z({.min = 0, .max = 1, .origin = 0, .step = 0.25, .side = CLabellingObject::kSlantLeft,
+    CScale z({.min = 0, .max = 1, .origin = 0, .step = 0.25, .side = kSideZLeft,
               .pen = {platform::PS_SOLID, 0, kCyan}, .majorLength = 6, .minorLength = 3});
     z.SetVisible(true);
     z.Paint(dc, {120, 360, 280, 460});
@@ -387,7 +387,7 @@ void Decorations() {
     const wchar_t* names[] = {L"plain", L"turned 180", L"mirror x", L"mirror y"};
     for (int i = 0; i < 4; ++i) {
       const Rect r{340, 360 + i * 26, 630, 386 + i * 26};
-      CLabel turned(0, 3, 0, 1, {}, kYellow, 0, CLabellingObject::kBottom, L"end");
+      CLabel turned(0, 3, 0, 1, {}, kYellow, 0, kSideBottom, L"end");
       turned.SetVisible(true);
       turned.SetRotation(i == 1 ? 180 : 0);
       turned.SetMirror(i == 2 ? 1 : i == 3 ? 2 : 0);
