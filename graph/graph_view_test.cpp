@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "graph/cursor.h"
-#include "graph/decoration_settings.h"
 #include "graph/label.h"
 #include "graph/markers.h"
 #include "graph/meta_segment.h"
 #include "graph/scale.h"
+#include "graph/settings_to_decorations.h"
 #include "graph/text_block.h"
 #include "graph/wave_data_set.h"
 #include "graph/wave_function.h"

@@ -37,6 +37,7 @@ class CScale : public CLabellingObject {
                         const STickValues& minor);
   STickValues& MajorTicks() { return m_major; }
   STickValues& MinorTicks() { return m_minor; }
+  int GetTickDirection() const { return m_tickDirection; }
 
   // Screen drawing with the tick lengths in pixels; takes no lock.
   int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;
