@@ -136,14 +136,13 @@ void CGraphSettingsApplier::ForShownDecorations(const std::function<void(CLabel&
 }
 
 void CGraphSettingsApplier::ApplyDecorations() {
-  const SSPGraphSettings& s = *m_current;
-  ForShownDecorations([&](CLabel& label) { ::ApplyLabels(s, label); }, [&](CScale& scale) { ::ApplyScale(s, scale); },
-                      [&](CGrid& grid) { ::ApplyGrid(s, grid); });
+  ForShownDecorations([&](CLabel& label) { ApplyLabels(label); }, [&](CScale& scale) { ApplyScale(scale); },
+                      [&](CGrid& grid) { ApplyGrid(grid); });
   for (int v = 0; v < kViews; ++v) {
     if (!IsViewShown(v)) continue;
     const SViewObjects objects = m_target.GetViewObjects(v);
-    if (objects.segments) ::ApplySegments(s, *objects.segments);
-    if (objects.markers) ::ApplyMarkers(s, *objects.markers);
+    if (objects.segments) ApplySegments(*objects.segments);
+    if (objects.markers) ApplyMarkers(*objects.markers);
   }
 }
 
@@ -218,7 +217,7 @@ void CGraphSettingsApplier::ApplySettings() {
   for (int v = 0; v < kViews; ++v) {
     IPlotView* plot = ShownPlot(v);
     if (!plot) continue;
-    ::ApplyCursors(s, *plot);
+    ApplyCursors(*plot);
     if (s.ChangeBits() & kChangedCursors) plot->Invalidate(true);
   }
   for (int v = 0; v < kViews; ++v)
