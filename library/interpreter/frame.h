@@ -70,7 +70,6 @@ class CFrame {
   // The instance item was deleted: the frame gives its reference back and
   // its "&" variables reach nothing from now on.
   void ForgetInstance();
-  int32_t GetIndex() const { return m_nIndex; }
   int32_t GetLine() const { return m_nLine; }
   const std::vector<CommandWord>& GetArguments() const { return m_arguments; }
   void SetArguments(std::span<const CommandWord> words) { m_arguments.assign(words.begin(), words.end()); }

@@ -29,7 +29,6 @@ class CSharedColumns {
   void Reset() { CSharedColumns().Swap(*this); }
   void Swap(CSharedColumns& other) noexcept { std::swap(m_pBlock, other.m_pBlock); }
 
-  bool IsEmpty() const { return m_pBlock == nullptr; }
   double* Data() const { return m_pBlock ? m_pBlock->m_pValues : nullptr; }
   // The column starts; null for a single column.
   double* const* Columns() const { return m_pBlock ? m_pBlock->m_ppColumns.get() : nullptr; }

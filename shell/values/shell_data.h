@@ -102,7 +102,6 @@ class CShellData {
     // of the last other holder, so that its reads are done.
     bool IsSole() const { return m_pBlock && m_pBlock->m_nHolders.load(std::memory_order_acquire) == 1; }
     Block* operator->() const { return m_pBlock; }
-    explicit operator bool() const { return m_pBlock != nullptr; }
     friend void swap(BlockRef& a, BlockRef& b) noexcept { std::swap(a.m_pBlock, b.m_pBlock); }
 
    private:
