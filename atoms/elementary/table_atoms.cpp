@@ -46,7 +46,7 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, TableBlockAtom> {
       L"A block of numeric cells of a TABLE item on its outputs, in one of six shapes."};
   static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kOutputs, kDataPorts);
   static constexpr SPorts kBlock =
-      PortsOf(kInputs, kX, L"NC out of range 1 to 10", L"get table entry data failed");
+      PortsOf(kInputs, kX, L"get table entry data failed");
 
   Table2OutAtom() : AtomOf(kBlock) {}
 };

@@ -202,7 +202,7 @@ class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, TableBlockAtom> {
       L"LARGETABLE2OUT", kInputs, kOutputs, L"a block of numeric cells of a TABLE item read onto up to twenty outputs "
       L"each cycle"};
   static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kOutputs, kPorts);
-  static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"NC out of range 1 to 20", L"read table entry failed");
+  static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"read table entry failed");
 
   LargeTable2OutAtom() : AtomOf(kBlock) {}
 };
