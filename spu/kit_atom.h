@@ -59,6 +59,20 @@ class KitAtom : public AtomBase {
   bool Prepare() final;
   bool Process() final;
 
+  // A port's name, from its row.
+  std::wstring_view Name(InputId id) const { return Row(id).m_pszName; }
+  std::wstring_view Name(OutputId id) const {
+    return GetDescription().m_outputs[static_cast<size_t>(id.m_nIndex)].m_pszName;
+  }
+  // Fails, as Fail does, with a text that names ports by their rows, each
+  // {} taking the next part: an input's or an output's name, a text, or a
+  // number (an integer in decimals, a double as FormatNumber writes it).
+  // `Refuse(L"{} is no number above {}", kMax, kMin)`.
+  template <class... Parts>
+  bool Refuse(std::type_identity_t<SRefusalText<sizeof...(Parts)>> text, const Parts&... parts) {
+    return Fail(FillRefusal(text.m_text, {PartText(parts)...}));
+  }
+
  protected:
   virtual bool Setup() { return true; }
   // The number an input takes, by the atom's own rule, for a value at
@@ -97,19 +111,6 @@ class KitAtom : public AtomBase {
   }
   int32_t Word(InputId id) const { return Integer(id); }
   bool Switch(InputId id) const { return Number(id) != 0.0; }
-  // A port's name, from its row.
-  std::wstring_view Name(InputId id) const { return Row(id).m_pszName; }
-  std::wstring_view Name(OutputId id) const {
-    return GetDescription().m_outputs[static_cast<size_t>(id.m_nIndex)].m_pszName;
-  }
-  // Fails with a text that names ports by their rows, each {} taking the
-  // next part: an input's or an output's name, a text, or a number (an
-  // integer in decimals, a double as FormatNumber writes it).
-  // `Refuse(L"{} is no number above {}", kMax, kMin)`.
-  template <class... Parts>
-  bool Refuse(std::type_identity_t<SRefusalText<sizeof...(Parts)>> text, const Parts&... parts) {
-    return Fail(FillRefusal(text.m_text, {PartText(parts)...}));
-  }
   // The value the input holds at preparation; none when it has none.
   const CShellData* Value(InputId id) { return ReadInput(id.m_nIndex); }
   // One line of the log, once per input of the atom and never in the trial,
