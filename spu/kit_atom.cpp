@@ -101,26 +101,8 @@ bool KitAtom::TakesFallback(InputId id, bool bUnreadable, double* pTaken) {
     *pTaken = DefaultAsNoScalar(id);
     return true;
   }
-  if (!bUnreadable) return false;
-  if (!decl.m_bReadsUnreadable) return FindFallback(Fallbacks(), id, bUnreadable, pTaken);
+  if (!bUnreadable || !decl.m_bReadsUnreadable) return false;
   *pTaken = decl.m_unreadable;
-  return true;
-}
-
-bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bUnreadable, double* pTaken) {
-  if (!bUnreadable) return false;
-  for (const SInputFallback& fallback : fallbacks) {
-    if (fallback.m_id.m_nIndex != id.m_nIndex) continue;
-    *pTaken = fallback.m_taken;
-    return true;
-  }
-  return false;
-}
-
-bool KitAtom::DefaultUnlessScalar(std::span<const InputId> ids, InputId id, double* pTaken) {
-  if (IsScalarValue(Value(id))) return false;
-  if (std::ranges::none_of(ids, [&](InputId input) { return input.m_nIndex == id.m_nIndex; })) return false;
-  *pTaken = DefaultAsNoScalar(id);
   return true;
 }
 

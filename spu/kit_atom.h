@@ -27,18 +27,6 @@ struct SRefusalText {
   std::wstring_view m_text;
 };
 
-// An input's fallback listed beside the rows: the number (a word input's
-// index) it takes when its value at preparation cannot be read. Rows say
-// it themselves (SInputDecl::ReadsUnreadableAs); the atoms not yet moved
-// to that keep their lists.
-struct SInputFallback {
-  InputId m_id;
-  double m_taken;
-};
-// The fallback of the list for that input, for a value that cannot be read;
-// false when none.
-bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bUnreadable, double* pTaken);
-
 // The base of the atoms written on the kit. The atom states its inputs as
 // declarations (input_decl.h) and writes two things:
 //
@@ -75,17 +63,6 @@ class KitAtom : public AtomBase {
 
  protected:
   virtual bool Setup() { return true; }
-  // The number an input takes, by the atom's own rule, for a value at
-  // preparation that its row refuses (bUnreadable: it cannot be read at
-  // all): the default of a scalar-only number given no scalar, the number
-  // of a row that reads what cannot be read as another, else the entry of
-  // Fallbacks(). True with *pTaken, logged once; false where the value is
-  // refused.
-  virtual bool TakesFallback(InputId id, bool bUnreadable, double* pTaken);
-  // The fallbacks listed beside the rows; none by default.
-  virtual std::span<const SInputFallback> Fallbacks() const { return {}; }
-  // For the number inputs listed beside the rows as only a scalar sets (ids).
-  bool DefaultUnlessScalar(std::span<const InputId> ids, InputId id, double* pTaken);
   // A number of a row that only a scalar sets, at preparation: the scalar,
   // else the declared default (NaN for kByAtom), logged, since a vector in
   // range passes the row as its length. A cycle reads it with CycleNumber.
@@ -174,6 +151,12 @@ class KitAtom : public AtomBase {
 
   bool NoRoute() { return Fail(L"no routine for these inputs"); }
   const SInputDecl& Row(InputId id) const { return GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)]; }
+  // The number an input takes, by its row's own rule, for a value at
+  // preparation that the row refuses (bUnreadable: it cannot be read at
+  // all): the default of a scalar-only number given no scalar, the number
+  // of a row that reads what cannot be read as another. True with *pTaken,
+  // logged once; false where the value is refused.
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken);
   std::wstring PartText(InputId id) const { return std::wstring(Name(id)); }
   std::wstring PartText(OutputId id) const { return std::wstring(Name(id)); }
   static std::wstring PartText(std::wstring_view text) { return std::wstring(text); }
