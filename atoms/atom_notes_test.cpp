@@ -1,6 +1,6 @@
 // Every atom of the groups listed has what the atom reference (docs/atoms.md)
 // shows a user: a summary, and a meaning in the row of every input and output.
-// (A row cannot be written without one; this catches the empty ones.)
+// (A row cannot compile without a meaning; the summary may still be missing.)
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ template <class Decl>
 std::wstring Unexplained(std::span<const Decl> ports) {
   std::wstring faults;
   for (const Decl& port : ports)
-    if (!HasText(port.m_pszMeaning)) faults += L"no meaning for " + std::wstring(port.m_pszName) + L"; ";
+    if (!HasText(port.m_meaning.m_pszText)) faults += L"no meaning for " + std::wstring(port.m_pszName) + L"; ";
   return faults;
 }
 

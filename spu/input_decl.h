@@ -45,11 +45,27 @@ inline constexpr double kAboveZero = std::numeric_limits<double>::denorm_min();
 // allocates gigabytes: 2^24 elements.
 inline constexpr double kLargestCount = 1 << 24;
 
+// The number an input whose value cannot be read is read as, by the atom's
+// own rule, when that means that it was not given (NaN).
+inline constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
+
+// What a port means to someone writing a circuit, as the reference shows
+// it: a text, given and not empty, so that a row cannot compile without its
+// meaning (nor with a 0 or a null in its place).
+struct SMeaning {
+  consteval SMeaning(const wchar_t* pszText) : m_pszText(pszText) {
+    if (!pszText || !*pszText) throw "a port's meaning is a text";
+  }
+  const wchar_t* m_pszText;
+};
+
 // One input of an atom, in one row: its name, kind, default, range and words,
 // what the atom refuses, and what the port means to someone writing a
 // circuit (the reference, docs/atoms.md, shows the row). The meaning comes
 // last and is always given; the fields before it may stop after the kind,
-// the default, the lower or the upper bound, or the words.
+// the default, the lower or the upper bound, or the words. How the atom's
+// own rule reads a value the kit would refuse follows the row:
+// `SInputDecl{...}.ReadsUnreadableAs(0.1)`, `SInputDecl{...}.ScalarOnly()`.
 struct SInputDecl {
   const wchar_t* m_pszName;
   EInputKind m_kind = EInputKind::kAny;
@@ -61,10 +77,18 @@ struct SInputDecl {
   // whose texts predate the kit's ("is no integer of 4 or more"); none for
   // the kit's own.
   const wchar_t* m_pszRefusal = nullptr;
-  const wchar_t* m_pszMeaning = nullptr;
+  SMeaning m_meaning;
+  // A value that cannot be read (a text for a number, a word of none of the
+  // words) is read as m_unreadable (a word input's index, or kNotGiven)
+  // rather than refused, with a line in the log.
+  bool m_bReadsUnreadable = false;
+  double m_unreadable = 0.0;
+  // A number only a scalar sets: anything else given (a vector, which would
+  // pass as its length, a text) takes the default, with a line in the log.
+  bool m_bScalarOnly = false;
 
   constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin, double dMax,
-                       std::span<const wchar_t* const> words, const wchar_t* pszRefusal, const wchar_t* pszMeaning)
+                       std::span<const wchar_t* const> words, const wchar_t* pszRefusal, SMeaning meaning)
       : m_pszName(pszName),
         m_kind(kind),
         m_default(dDefault),
@@ -72,26 +96,38 @@ struct SInputDecl {
         m_max(dMax),
         m_words(words),
         m_pszRefusal(pszRefusal),
-        m_pszMeaning(pszMeaning) {}
+        m_meaning(meaning) {}
   constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin, double dMax,
-                       std::span<const wchar_t* const> words, const wchar_t* pszMeaning)
-      : SInputDecl(pszName, kind, dDefault, dMin, dMax, words, nullptr, pszMeaning) {}
+                       std::span<const wchar_t* const> words, SMeaning meaning)
+      : SInputDecl(pszName, kind, dDefault, dMin, dMax, words, nullptr, meaning) {}
   constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin, double dMax,
-                       const wchar_t* pszMeaning)
-      : SInputDecl(pszName, kind, dDefault, dMin, dMax, {}, nullptr, pszMeaning) {}
-  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin,
-                       const wchar_t* pszMeaning)
-      : SInputDecl(pszName, kind, dDefault, dMin, kUnbounded, {}, nullptr, pszMeaning) {}
-  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, const wchar_t* pszMeaning)
-      : SInputDecl(pszName, kind, dDefault, -kUnbounded, kUnbounded, {}, nullptr, pszMeaning) {}
-  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, const wchar_t* pszMeaning)
-      : SInputDecl(pszName, kind, kRequired, -kUnbounded, kUnbounded, {}, nullptr, pszMeaning) {}
+                       SMeaning meaning)
+      : SInputDecl(pszName, kind, dDefault, dMin, dMax, {}, nullptr, meaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, double dMin, SMeaning meaning)
+      : SInputDecl(pszName, kind, dDefault, dMin, kUnbounded, {}, nullptr, meaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, double dDefault, SMeaning meaning)
+      : SInputDecl(pszName, kind, dDefault, -kUnbounded, kUnbounded, {}, nullptr, meaning) {}
+  constexpr SInputDecl(const wchar_t* pszName, EInputKind kind, SMeaning meaning)
+      : SInputDecl(pszName, kind, kRequired, -kUnbounded, kUnbounded, {}, nullptr, meaning) {}
 
   // The same row with another meaning, for a row that several atoms share
   // and each describes in its own words.
-  constexpr SInputDecl Means(const wchar_t* pszMeaning) const {
+  constexpr SInputDecl Means(SMeaning meaning) const {
     SInputDecl decl = *this;
-    decl.m_pszMeaning = pszMeaning;
+    decl.m_meaning = meaning;
+    return decl;
+  }
+  // The same row reading a value that cannot be read as the number taken.
+  constexpr SInputDecl ReadsUnreadableAs(double taken) const {
+    SInputDecl decl = *this;
+    decl.m_bReadsUnreadable = true;
+    decl.m_unreadable = taken;
+    return decl;
+  }
+  // The same row for a number that only a scalar sets.
+  constexpr SInputDecl ScalarOnly() const {
+    SInputDecl decl = *this;
+    decl.m_bScalarOnly = true;
     return decl;
   }
 };
@@ -99,10 +135,9 @@ struct SInputDecl {
 // One output of an atom: its name and what it means.
 struct SOutputDecl {
   const wchar_t* m_pszName;
-  const wchar_t* m_pszMeaning;
+  SMeaning m_meaning;
 
-  constexpr SOutputDecl(const wchar_t* pszName, const wchar_t* pszMeaning)
-      : m_pszName(pszName), m_pszMeaning(pszMeaning) {}
+  constexpr SOutputDecl(const wchar_t* pszName, SMeaning meaning) : m_pszName(pszName), m_meaning(meaning) {}
 };
 
 // An input or output of one atom class, found by name at compile time, so

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "shell/core/shell.h"
+#include "shell/values/number_text.h"
 #include "spu/atom_values.h"
 #include "spu/output_write.h"
 
@@ -49,11 +50,10 @@ bool KitAtom::Process() {
 }
 
 std::wstring KitAtom::MissingInput() {
-  const std::span<const SInputDecl> decls = GetDescription().m_inputs;
   for (int32_t i = 0; i < GetInputCount(); ++i) {
     const CShellData* pValue = ReadInput(i);
     if (!pValue || (IsEmptyValue(pValue) && InputAt(i + 1)->IsConnected()))
-      return std::wstring(decls[static_cast<size_t>(i)].m_pszName) + L" has no value";
+      return std::wstring(Name(InputId{i})) + L" has no value";
   }
   return L"an output cannot be written";
 }
@@ -95,24 +95,14 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
   return true;
 }
 
-bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bUnreadable, double* pTaken) {
-  if (!bUnreadable) return false;
-  for (const SInputFallback& fallback : fallbacks) {
-    if (fallback.m_id.m_nIndex != id.m_nIndex) continue;
-    *pTaken = fallback.m_taken;
+bool KitAtom::TakesFallback(InputId id, bool bUnreadable, double* pTaken) {
+  const SInputDecl& decl = Row(id);
+  if (decl.m_bScalarOnly && !IsScalarValue(Value(id))) {
+    *pTaken = DefaultAsNoScalar(id);
     return true;
   }
-  return false;
-}
-
-bool KitAtom::TakesFallback(InputId id, bool bUnreadable, double* pTaken) {
-  return FindFallback(Fallbacks(), id, bUnreadable, pTaken);
-}
-
-bool KitAtom::DefaultUnlessScalar(std::span<const InputId> ids, InputId id, double* pTaken) {
-  if (IsScalarValue(Value(id))) return false;
-  if (std::ranges::none_of(ids, [&](InputId input) { return input.m_nIndex == id.m_nIndex; })) return false;
-  *pTaken = DefaultAsNoScalar(id);
+  if (!bUnreadable || !decl.m_bReadsUnreadable) return false;
+  *pTaken = decl.m_unreadable;
   return true;
 }
 
@@ -122,10 +112,26 @@ double KitAtom::ScalarOrDefault(InputId id) {
 }
 
 double KitAtom::DefaultAsNoScalar(InputId id) {
-  const SInputDecl& decl = GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)];
+  const SInputDecl& decl = Row(id);
   const double fallback = decl.m_default == kByAtom ? std::numeric_limits<double>::quiet_NaN() : decl.m_default;
   LogFallback(id, std::wstring(decl.m_pszName) + L" is no scalar", DeclaredValueText(decl, fallback));
   return fallback;
+}
+
+std::wstring KitAtom::PartText(double number) { return FormatNumber(number); }
+
+std::wstring KitAtom::FillRefusal(std::wstring_view text, std::initializer_list<std::wstring> parts) {
+  std::wstring filled;
+  const std::wstring* pPart = parts.begin();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'{' && i + 1 < text.size() && text[i + 1] == L'}' && pPart != parts.end()) {
+      filled += *pPart++;
+      ++i;
+    } else {
+      filled += text[i];
+    }
+  }
+  return filled;
 }
 
 void KitAtom::LogFallback(InputId id, std::wstring_view what, std::wstring_view taken) {
@@ -139,14 +145,13 @@ void KitAtom::LogFallback(InputId id, std::wstring_view what, std::wstring_view 
 double KitAtom::CycleNumber(InputId id) const {
   const CShellData& value = In(id);
   if (value.GetType() == CShellData::TypeScalar) return value.GetScalar();
-  const double fallback = GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)].m_default;
+  const double fallback = Row(id).m_default;
   return fallback == kByAtom ? std::numeric_limits<double>::quiet_NaN() : fallback;
 }
 
 bool KitAtom::KeepsLength(InputId id, size_t nLength) {
   if (ElementsOf(In(id)).size() == nLength) return true;
-  return Fail(std::wstring(GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)].m_pszName) +
-              L" has changed its length");
+  return Refuse(L"{} has changed its length", id);
 }
 
 void KitAtom::ShapeScalar(OutputId id, double value) {
@@ -176,20 +181,18 @@ bool KitAtom::ShapeMatrix(OutputId id, int32_t nRows, int32_t nColumns) {
 }
 
 bool KitAtom::ShapeElementWise(OutputId id, std::initializer_list<InputId> operands, bool* pVector) {
-  const std::span<const SInputDecl> decls = GetDescription().m_inputs;
-  auto name = [&](InputId input) { return std::wstring(decls[static_cast<size_t>(input.m_nIndex)].m_pszName); };
   const InputId first = *operands.begin();
   const CShellData* pFirst = Value(first);
-  if (IsEmptyValue(pFirst)) return Fail(name(first) + L" missing");
+  if (IsEmptyValue(pFirst)) return Refuse(L"{} missing", first);
   *pVector = pFirst->GetType() == CShellData::TypeVector;
   if (*pVector) ShapeVector(id, pFirst->GetRows());
   else ShapeScalar(id);
   for (InputId input : operands) {
     const CShellData* pValue = Value(input);
-    if (IsEmptyValue(pValue)) return Fail(name(input) + L" missing");
+    if (IsEmptyValue(pValue)) return Refuse(L"{} missing", input);
     if (pValue->GetType() != CShellData::TypeVector) continue;
-    if (!*pVector) return Fail(name(input) + L" is a vector but " + name(first) + L" is none");
-    if (pValue->GetRows() != pFirst->GetRows()) return Fail(name(input) + L" differs from " + name(first) + L" in length");
+    if (!*pVector) return Refuse(L"{} is a vector but {} is none", input, first);
+    if (pValue->GetRows() != pFirst->GetRows()) return Refuse(L"{} differs from {} in length", input, first);
   }
   return true;
 }

@@ -1,28 +1,31 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <initializer_list>
-#include <limits>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "spu/atom_base.h"
 #include "spu/atom_values.h"
 
 class CItem;
 
-// An input's fallback by the atom's own rule: the number (a word input's
-// index) it takes when its value at preparation cannot be read.
-struct SInputFallback {
-  InputId m_id;
-  double m_taken;
+// The text of a refusal that names ports: each {} takes the next part
+// given with it. A text with more or fewer {} than parts does not compile.
+template <size_t nParts>
+struct SRefusalText {
+  consteval SRefusalText(const wchar_t* pszText) : m_text(pszText) {
+    size_t nHoles = 0;
+    for (size_t i = 0; i + 1 < m_text.size(); ++i)
+      if (m_text[i] == L'{' && m_text[i + 1] == L'}') ++nHoles;
+    if (nHoles != nParts) throw "a refusal has one {} for each part";
+  }
+  std::wstring_view m_text;
 };
-// The fallback of an input then read as not given.
-inline constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
-// The fallback of the list for that input, for a value that cannot be read;
-// false when none.
-bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bUnreadable, double* pTaken);
 
 // The base of the atoms written on the kit. The atom states its inputs as
 // declarations (input_decl.h) and writes two things:
@@ -30,7 +33,8 @@ bool FindFallback(std::span<const SInputFallback> fallbacks, InputId id, bool bU
 // - Setup: runs at each preparation step once every input has passed its
 //   declaration; reads the parameters (Number, Integer, Word, Switch, Item),
 //   allocates, shapes the outputs (ShapeScalar/ShapeVector/ShapeMatrix) and
-//   picks the routine Compute will run. A refusal is Fail(what).
+//   picks the routine Compute will run. A refusal is Fail(what), or
+//   Refuse(what, ports) for a text that names ports.
 // - Compute: one cycle, with the inputs in In and the outputs open in Out.
 //   False (after Fail) ends the run; SetDone ends it without an error.
 //
@@ -43,23 +47,25 @@ class KitAtom : public AtomBase {
   bool Prepare() final;
   bool Process() final;
 
+  // A port's name, from its row.
+  std::wstring_view Name(InputId id) const { return Row(id).m_pszName; }
+  std::wstring_view Name(OutputId id) const {
+    return GetDescription().m_outputs[static_cast<size_t>(id.m_nIndex)].m_pszName;
+  }
+  // Fails, as Fail does, with a text that names ports by their rows, each
+  // {} taking the next part: an input's or an output's name, a text, or a
+  // number (an integer in decimals, a double as FormatNumber writes it).
+  // `Refuse(L"{} is no number above {}", kMax, kMin)`.
+  template <class... Parts>
+  bool Refuse(std::type_identity_t<SRefusalText<sizeof...(Parts)>> text, const Parts&... parts) {
+    return Fail(FillRefusal(text.m_text, {PartText(parts)...}));
+  }
+
  protected:
   virtual bool Setup() { return true; }
-  // The number an input takes, by the atom's own rule, when its value at
-  // preparation cannot be read (bUnreadable: a text for a number, a word of
-  // none of the words) or lies out of its declared range: true with
-  // *pTaken (a word input's index), false where that value is refused. By
-  // default the entry of Fallbacks() for a value that cannot be read. The
-  // kit logs the value taken once (LogFallback).
-  virtual bool TakesFallback(InputId id, bool bUnreadable, double* pTaken);
-  // The atom's fallbacks for values that cannot be read; none by default.
-  virtual std::span<const SInputFallback> Fallbacks() const { return {}; }
-  // For the number inputs that only a scalar sets (ids): anything else given
-  // takes the declared default (NaN for kByAtom), logged. TakesFallback asks
-  // DefaultUnlessScalar; Setup reads such an input with ScalarOrDefault,
-  // since a vector in range passes the declaration as its length, and a
-  // cycle with CycleNumber.
-  bool DefaultUnlessScalar(std::span<const InputId> ids, InputId id, double* pTaken);
+  // A number of a row that only a scalar sets, at preparation: the scalar,
+  // else the declared default (NaN for kByAtom), logged, since a vector in
+  // range passes the row as its length. A cycle reads it with CycleNumber.
   double ScalarOrDefault(InputId id);
   // Runs the routine Setup chose; atoms of one routine override it.
   virtual bool Compute() { return (this->*m_pRoutine)(); }
@@ -144,6 +150,19 @@ class KitAtom : public AtomBase {
   bool m_bHold = false;
 
   bool NoRoute() { return Fail(L"no routine for these inputs"); }
+  const SInputDecl& Row(InputId id) const { return GetDescription().m_inputs[static_cast<size_t>(id.m_nIndex)]; }
+  // The number an input takes, by its row's own rule, for a value at
+  // preparation that the row refuses (bUnreadable: it cannot be read at
+  // all): the default of a scalar-only number given no scalar, the number
+  // of a row that reads what cannot be read as another. True with *pTaken,
+  // logged once; false where the value is refused.
+  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken);
+  std::wstring PartText(InputId id) const { return std::wstring(Name(id)); }
+  std::wstring PartText(OutputId id) const { return std::wstring(Name(id)); }
+  static std::wstring PartText(std::wstring_view text) { return std::wstring(text); }
+  static std::wstring PartText(std::integral auto number) { return std::to_wstring(number); }
+  static std::wstring PartText(double number);
+  static std::wstring FillRefusal(std::wstring_view text, std::initializer_list<std::wstring> parts);
   // The declared default of an input given no scalar, logged.
   double DefaultAsNoScalar(InputId id);
 };

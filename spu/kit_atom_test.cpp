@@ -15,8 +15,9 @@
 
 namespace {
 
-// One input of every kind. Y is N * K (a scalar) or V scaled by N (when V
-// is given); Z counts the cycles.
+// One input of every kind, and rows that read what they would refuse as
+// another number. Y is N * K (a scalar) or V scaled by N (when V is given);
+// Z counts the cycles. An N of 7 is refused with the names of N and Y.
 class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"Linear", L"Exponential"};
@@ -32,6 +33,8 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
       {L"WAVE", EInputKind::kWave, 0.0, L"a wave"},
       {L"R", EInputKind::kInteger, 4.0, 4.0, 100.0, {}, L"is no integer of 4 or more", L"an integer of its own text"},
       {L"L", EInputKind::kInteger, kByAtom, 2.0, 100.0, L"an integer; not given: -1"},
+      SInputDecl{L"F", EInputKind::kNumber, 2.0, 0.0, 5.0, L"a number; unreadable: 3"}.ReadsUnreadableAs(3.0),
+      SInputDecl{L"C", EInputKind::kNumber, 1.0, 0.0, 5.0, L"a number only a scalar sets"}.ScalarOnly(),
   };
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"y"}, {L"Z", L"z"}};
   static constexpr SAtomDescription kDescription{L"KITTEST", kInputs, kOutputs};
@@ -42,19 +45,22 @@ class KitTestAtom : public AtomOf<KitTestAtom, KitAtom> {
   static constexpr InputId kV = InputOf(kInputs, L"V");
   static constexpr InputId kT = InputOf(kInputs, L"T");
   static constexpr InputId kL = InputOf(kInputs, L"L");
+  static constexpr InputId kF = InputOf(kInputs, L"F");
+  static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kZ = OutputOf(kOutputs, L"Z");
   static_assert(kK.m_nIndex == 1 && kZ.m_nIndex == 1);
 
   int m_nSetups = 0;
   int m_nFailAt = 0;  // a cycle that returns false without a text
-  std::vector<double> m_seen;  // N, K, W, S as Setup read them; T found; L
+  std::vector<double> m_seen;  // N, K, W, S as Setup read them; T found; L, F, C
 
  protected:
   bool Setup() override {
     ++m_nSetups;
     m_seen = {Number(kN), static_cast<double>(Integer(kK)), static_cast<double>(Word(kW)), Switch(kS) ? 1.0 : 0.0,
-              Item(kT) ? 1.0 : 0.0, static_cast<double>(IntegerOr(kL, -1))};
+              Item(kT) ? 1.0 : 0.0, static_cast<double>(IntegerOr(kL, -1)), Number(kF), ScalarOrDefault(kC)};
+    if (Number(kN) == 7.0) return Refuse(L"{} of 7 leaves {} unshaped", kN, kY);
     ShapeScalar(kZ);
     if (IsGiven(kV)) {
       ShapeVector(kY, Value(kV)->GetRows());
@@ -183,7 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
         SDeclCase{L"R", SDeclCase::kText, 0, L"four", L"atom KITTEST, R is no integer of 4 or more"},
         SDeclCase{L"R", SDeclCase::kVector, 9.0, nullptr, L"atom KITTEST, R is no integer of 4 or more"},
         // Missing without default.
-        SDeclCase{L"K", SDeclCase::kNone, 0, nullptr, L"atom KITTEST, K missing"}));
+        SDeclCase{L"K", SDeclCase::kNone, 0, nullptr, L"atom KITTEST, K missing"},
+        // A row that reads a value it cannot read as a number of its own;
+        // one that only a scalar sets takes its default for anything else.
+        SDeclCase{L"F", SDeclCase::kText, 0, L"x", nullptr, 6, 3.0},
+        SDeclCase{L"F", SDeclCase::kNumber, 9.0, nullptr, L"atom KITTEST, F out of range 0 to 5"},
+        SDeclCase{L"C", SDeclCase::kVector, 1.0, nullptr, nullptr, 7, 1.0},
+        SDeclCase{L"C", SDeclCase::kText, 0, L"x", nullptr, 7, 1.0},
+        SDeclCase{L"C", SDeclCase::kNumber, 4.0, nullptr, nullptr, 7, 4.0},
+        SDeclCase{L"C", SDeclCase::kNumber, 9.0, nullptr, L"atom KITTEST, C out of range 0 to 5"},
+        // A refusal of the atom's own names the ports from their rows.
+        SDeclCase{L"N", SDeclCase::kNumber, 7.0, nullptr, L"atom KITTEST, N of 7 leaves Y unshaped"}));
+
+// What a row reads as another number is logged once, with the value given.
+TEST(KitAtom, LogsWhatARowReadsAsAnotherNumber) {
+  CAtomHarness h(KitTestAtom().Clone());
+  h.SetConstant(L"K", 2.0);
+  h.SetConstant(L"F", std::wstring(L"x"));
+  h.Feed(L"C").SetVector(3, 0.0);
+  ASSERT_TRUE(h.Prepare());
+  EXPECT_EQ(h.LogLines(), (std::vector<std::wstring>{L"atom KITTEST, F is no number: x read as 3",
+                                                     L"atom KITTEST, C is no scalar: a vector of 3 read as 1"}));
+}
 
 TEST(KitAtom, ComputesByTheRouteSetUpAndNeverFailsSilently) {
   CAtomHarness h(KitTestAtom().Clone());

@@ -1,23 +1,25 @@
 #include "spu/table_block_atom.h"
 
+#include <string>
+
 #include "spu/atom_values.h"
 #include "spu/output_write.h"
 
 bool TableBlockAtom::Setup() {
   if (IsTrial()) return true;
-  if (!m_table.Take(*this, Value(m_ports.m_table))) return Fail(L"TABLE names no extended TABLE item");
+  if (!m_table.Take(*this, Value(m_ports.m_table))) return Refuse(L"{} names no extended TABLE item", m_ports.m_table);
   m_nMode = Word(m_ports.m_mode);
   const int32_t nFields = m_table->GetFieldCount(false);
   m_nC = Integer(m_ports.m_c);
   m_nNC = IntegerOr(m_ports.m_nc, nFields - m_nC);
-  if (m_nNC < 1 || m_nNC > nFields - m_nC) return Fail(L"C and NC name no fields of TABLE");
+  if (m_nNC < 1 || m_nNC > nFields - m_nC) return Refuse(L"{} and {} name no fields of {}", m_ports.m_c, m_ports.m_nc, m_ports.m_table);
   if ((m_nMode == kNumber || m_nMode == kVector) && static_cast<size_t>(m_nNC) > m_ports.m_outputs.size())
-    return Fail(m_ports.m_pTooManyFields);
-  if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Fail(L"the fields C to C+NC-1 are not all numeric");
+    return Refuse(L"{} out of range 1 to {}", m_ports.m_nc, std::to_wstring(m_ports.m_outputs.size()));
+  if (!m_table->AreFieldsNumeric(m_nC, m_nNC)) return Refuse(L"the fields {} to {}+{}-1 are not all numeric", m_ports.m_c, m_ports.m_c, m_ports.m_nc);
   const int32_t nEntries = m_table->GetEntryCount();
   m_nR = Integer(m_ports.m_r);
   m_nNR = IntegerOr(m_ports.m_nr, nEntries - m_nR);
-  if (m_nNR < 1 || m_nNR > nEntries - m_nR) return Fail(L"R and NR name no rows of TABLE");
+  if (m_nNR < 1 || m_nNR > nEntries - m_nR) return Refuse(L"{} and {} name no rows of {}", m_ports.m_r, m_ports.m_nr, m_ports.m_table);
   if (!ShapeOutputs()) return Fail(L"the outputs cannot be shaped");
   return true;
 }

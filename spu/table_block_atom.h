@@ -18,12 +18,11 @@ class TableBlockAtom : public KitAtom {
   enum Mode : int32_t { kNumber, kVector, kArray, kTArray, kRows, kColumns };
 
   // What the derived atom declares: its inputs, its outputs (at most as
-  // many fields in the Number and Vector modes) and its own texts for too
-  // many fields and for a cell that cannot be read.
+  // many fields in the Number and Vector modes) and its own text for a cell
+  // that cannot be read.
   struct SPorts {
     InputId m_table, m_mode, m_c, m_nc, m_r, m_nr;
     std::span<const OutputId> m_outputs;
-    const wchar_t* m_pTooManyFields;
     const wchar_t* m_pReadFailed;
   };
   // The block's first field and row and their counts, for the derived
@@ -37,10 +36,9 @@ class TableBlockAtom : public KitAtom {
                                   L"the number of rows; not given: up to the last row"};
   // The ports of inputs named TABLE, MODE, C, NC, R and NR.
   static consteval SPorts PortsOf(std::span<const SInputDecl> inputs, std::span<const OutputId> outputs,
-                                  const wchar_t* pTooManyFields, const wchar_t* pReadFailed) {
-    return {InputOf(inputs, L"TABLE"), InputOf(inputs, L"MODE"), InputOf(inputs, L"C"),
-            InputOf(inputs, L"NC"),    InputOf(inputs, L"R"),    InputOf(inputs, L"NR"),
-            outputs,                   pTooManyFields,           pReadFailed};
+                                  const wchar_t* pReadFailed) {
+    return {InputOf(inputs, L"TABLE"), InputOf(inputs, L"MODE"), InputOf(inputs, L"C"), InputOf(inputs, L"NC"),
+            InputOf(inputs, L"R"),     InputOf(inputs, L"NR"),   outputs,               pReadFailed};
   }
 
   explicit TableBlockAtom(const SPorts& ports) : m_ports(ports) {}

@@ -12,18 +12,18 @@ bool TrackAtom::OpenTable(InputId table, InputId column, int32_t nValues) {
   m_fields.clear();
   const CShellData* pName = Value(table);
   if (IsEmptyValue(pName)) return true;
-  if (!m_table.Take(*this, pName)) return Fail(L"TABLE names no extended TABLE item");
+  if (!m_table.Take(*this, pName)) return Refuse(L"{} names no extended TABLE item", table);
   const int32_t nFields = m_table->GetFieldCount(false);
-  const int32_t nColumn = column.m_nIndex >= 0 ? Integer(column) : 0;
+  const int32_t nColumn = Integer(column);
   if (nColumn < 0 || nColumn >= nFields) {
     m_table.Release();
-    return Fail(L"COL names no field of TABLE");
+    return Refuse(L"{} names no field of {}", column, table);
   }
   for (int32_t f = nColumn; f < nFields && static_cast<int32_t>(m_fields.size()) < nValues; ++f)
     if (m_table->AreFieldsNumeric(f, 1)) m_fields.push_back(f);
   if (nValues < 1 || static_cast<int32_t>(m_fields.size()) < nValues) {
     m_table.Release();
-    return Fail(L"TABLE has fewer than " + std::to_wstring(nValues) + L" numeric fields from COL on");
+    return Refuse(L"{} has fewer than {} numeric fields from {} on", table, std::to_wstring(nValues), column);
   }
   m_bTable = true;
   return true;

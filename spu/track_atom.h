@@ -21,9 +21,8 @@ class TrackAtom : public KitAtom {
                                          L"the name of an extended TABLE item that gets the rows; empty: none"};
 
   // Takes a share of the table that the table input names, for rows of
-  // nValues numbers from the field the column input gives (column of -1:
-  // field 0). An empty table input is no error: the atom writes no table.
-  // False after Fail.
+  // nValues numbers from the field the column input gives. An empty table
+  // input is no error: the atom writes no table. False after Fail.
   bool OpenTable(InputId table, InputId column, int32_t nValues);
   // Writes the next row (the values OpenTable was given the count of);
   // true without a table. False when a row or cell cannot be written; the

@@ -105,7 +105,7 @@ void WriteAtom(std::ostream& out, const SAtomDescription& description) {
     out << "| Input | Kind | Default | Range | Words | Meaning |\n|---|---|---|---|---|---|\n";
     for (const SInputDecl& decl : description.m_inputs)
       out << "| " << Cell(decl.m_pszName) << " | " << KindName(decl.m_kind) << " | " << DefaultText(decl) << " | "
-          << RangeText(decl) << " | " << WordsText(decl) << " | " << Meaning(decl.m_pszMeaning) << " |\n";
+          << RangeText(decl) << " | " << WordsText(decl) << " | " << Meaning(decl.m_meaning.m_pszText) << " |\n";
     out << "\n";
   }
   if (description.m_outputs.empty()) {
@@ -113,7 +113,7 @@ void WriteAtom(std::ostream& out, const SAtomDescription& description) {
   } else {
     out << "| Output | Meaning |\n|---|---|\n";
     for (const SOutputDecl& output : description.m_outputs)
-      out << "| " << Cell(output.m_pszName) << " | " << Meaning(output.m_pszMeaning) << " |\n";
+      out << "| " << Cell(output.m_pszName) << " | " << Meaning(output.m_meaning.m_pszText) << " |\n";
     out << "\n";
   }
 }

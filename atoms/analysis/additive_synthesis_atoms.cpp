@@ -29,7 +29,7 @@ class SynthAtom : public KitAtom {
     m_time = 0.0;
     const int32_t nBlock = Integer(kBlock);
     if (nBlock == 1) ShapeScalar(kY);
-    else if (ShapeVector(kY, nBlock).empty()) return Fail(L"Y cannot hold L samples");
+    else if (ShapeVector(kY, nBlock).empty()) return Refuse(L"{} cannot hold {} samples", kY, kBlock);
     return true;
   }
   // One sample of the bank: each phase advances by 2 pi f / SR before its
@@ -69,9 +69,12 @@ class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
       // The start phases: one for all, a vector of them, or a word of kPhaseWords.
       {L"P", EInputKind::kAny, L"start phases in radians: one for all, a vector, or Sin, Cos, SinCos, CosSin; none: 0"},
       {L"N", EInputKind::kInteger, 1.0, 1.0, 1e6, L"number of partials when neither F nor A is a vector"},
-      // Read each cycle: the ratios of successive partials' frequencies and amplitudes.
-      {L"DF", EInputKind::kNumber, 1.0, L"frequency stretch per partial, read each cycle; 1: harmonic"},
-      {L"DA", EInputKind::kNumber, 1.0, L"amplitude ratio of successive partials, read each cycle"}};
+      // Read each cycle: the ratios of successive partials' frequencies and
+      // amplitudes; a value that is no number takes the default.
+      SInputDecl{L"DF", EInputKind::kNumber, 1.0, L"frequency stretch per partial, read each cycle; 1: harmonic"}
+          .ScalarOnly(),
+      SInputDecl{L"DA", EInputKind::kNumber, 1.0, L"amplitude ratio of successive partials, read each cycle"}
+          .ScalarOnly()};
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"L samples of the sum of the partials"}};
   static constexpr SAtomDescription kDescription{
       L"ADDSYN", kInputs, kOutputs,
@@ -83,13 +86,8 @@ class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kDF = InputOf(kInputs, L"DF");
   static constexpr InputId kDA = InputOf(kInputs, L"DA");
-  // Read each cycle: a value that is no number takes the default.
-  static constexpr InputId kCycleNumbers[] = {kDF, kDA};
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override {
-    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
-  }
   bool Setup() override;
   bool Compute() override;
 
@@ -115,7 +113,7 @@ bool AddSynAtom::Setup() {
   m_nAmplitudeLength = m_bAmplitudeVector ? static_cast<size_t>(pA->GetRows()) : 0;
   if (m_bFrequencyVector) {
     m_nPartials = m_nFrequencyLength;
-    if (m_bAmplitudeVector && m_nAmplitudeLength < m_nPartials) return Fail(L"A is shorter than F");
+    if (m_bAmplitudeVector && m_nAmplitudeLength < m_nPartials) return Refuse(L"{} is shorter than {}", kA, kF);
   } else {
     m_nPartials = m_bAmplitudeVector ? m_nAmplitudeLength : static_cast<size_t>(Integer(kN));
   }
@@ -130,13 +128,13 @@ bool AddSynAtom::SetStartPhases() {
   const std::span<double> phases(m_pPhases.get(), m_nPartials);
   if (IsVector(pP)) {
     const std::span<const double> given = ElementsOf(*pP);
-    if (given.size() < m_nPartials) return Fail(L"P is shorter than the partials");
+    if (given.size() < m_nPartials) return Refuse(L"{} is shorter than the partials", kP);
     std::copy_n(given.begin(), m_nPartials, phases.begin());
   } else if (IsNumber(pP)) {
     std::fill(phases.begin(), phases.end(), pP->GetScalar());
   } else if (pP && pP->GetType() == CShellData::TypeString) {
     int32_t nWord = 0;
-    if (!ReadKeyword(pP, kPhaseWords, 0, &nWord)) return Fail(L"P is none of Sin/Cos/SinCos/CosSin");
+    if (!ReadKeyword(pP, kPhaseWords, 0, &nWord)) return Refuse(L"{} is none of Sin/Cos/SinCos/CosSin", kP);
     // (even partial, odd partial): sines, cosines, or alternating.
     const double pairs[4][2] = {{0, 0}, {kTwoPi / 4, kTwoPi / 4}, {0, kTwoPi / 4}, {kTwoPi / 4, 0}};
     for (size_t i = 0; i < m_nPartials; ++i) phases[i] = pairs[nWord][i % 2];
@@ -218,10 +216,10 @@ bool ShepardAtom::Setup() {
   m_amplitude = Number(kA);
   m_step = Number(kT);
   m_ratio = Number(kQ);
-  if (f1 > m_rate / 2) return Fail(L"F1 above SR/2");
-  if (f2 > m_rate / 2) return Fail(L"F2 above SR/2");
-  if (f1 == f2) return Fail(L"F1 equals F2");
-  if (m_ratio <= 1.0) return Fail(L"Q not above 1");
+  if (f1 > m_rate / 2) return Refuse(L"{} above {}/2", kF1, kRate);
+  if (f2 > m_rate / 2) return Refuse(L"{} above {}/2", kF2, kRate);
+  if (f1 == f2) return Refuse(L"{} equals {}", kF1, kF2);
+  if (m_ratio <= 1.0) return Refuse(L"{} not above 1", kQ);
   m_bFalling = f1 > f2;
   // The whole steps of Q from F1 that stay within F2.
   size_t n = 1;
@@ -230,9 +228,9 @@ bool ShepardAtom::Setup() {
     const double next = m_bFalling ? edge / m_ratio : edge * m_ratio;
     if (m_bFalling ? next <= f2 : next >= f2) break;
     edge = next;
-    if (n > 1000) return Fail(L"Q too close to 1 for F1 and F2");
+    if (n > 1000) return Refuse(L"{} too close to 1 for {} and {}", kQ, kF1, kF2);
   }
-  if (n < 2) return Fail(L"F1 and F2 span one step of Q only");
+  if (n < 2) return Refuse(L"{} and {} span one step of {} only", kF1, kF2, kQ);
   m_nComponents = n;
   m_lower = m_bFalling ? edge : f1;
   m_upper = m_bFalling ? f1 : edge;

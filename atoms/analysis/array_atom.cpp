@@ -102,7 +102,7 @@ class ArrayAtom : public AtomOf<ArrayAtom, KitAtom> {
   // The outputs' column pointers for this cycle.
   bool OpenOutputs();
 
-  CArrayRecording m_recording;
+  CArrayRecording m_recording{{kSignal, kNx, kNy}};
   std::unique_ptr<CArrayAnalyser> m_pAnalyser;
   CChannelColumns m_channels;  // NSPEC samples per channel
   std::vector<double*> m_datr, m_dati, m_psdr, m_psdi;
@@ -115,15 +115,15 @@ bool ArrayAtom::Setup() {
   m_noy = Integer(kNoy);
   m_nSpec = Integer(kNspec);
   if (!ShapeMatrix(kDatr, m_nox, m_noy) || !ShapeMatrix(kDati, m_nox, m_noy))
-    return Fail(L"DATR and DATI cannot hold NOX x NOY values");
+    return Refuse(L"{} and {} cannot hold {} x {} values", kDatr, kDati, kNox, kNoy);
   if (!ShapeMatrix(kPsdr, m_nSpec, m_nSpec) || !ShapeMatrix(kPsdi, m_nSpec, m_nSpec))
-    return Fail(L"PSDR and PSDI cannot hold NSPEC x NSPEC values");
+    return Refuse(L"{} and {} cannot hold {} x {} values", kPsdr, kPsdi, kNspec, kNspec);
   if (IsTrial()) return true;
   const int32_t nx = Integer(kNx), ny = Integer(kNy);
   if (!m_recording.Take(*this, Value(kSignal), nx, ny, false)) return false;
   m_nChannels = m_recording.Channels();
   // The components fill M x M elements of PSDR and PSDI.
-  if (m_nSpec < m_nChannels) return Fail(L"NSPEC is below the channel count of SIGNAL");
+  if (m_nSpec < m_nChannels) return Refuse(L"{} is below the channel count of {}", kNspec, kSignal);
   m_nFrames = Integer(kFrames);
   m_nHop = Integer(kHopSize);
   m_rate = m_recording.Rate();
@@ -132,12 +132,12 @@ bool ArrayAtom::Setup() {
     m_pAnalyser = std::make_unique<CArrayAnalyser>(nx, ny, Integer(kNkx), Integer(kNky), m_nox, m_noy, m_nSpec);
     m_channels.Assign(static_cast<size_t>(m_nChannels), static_cast<size_t>(m_nSpec));
   } catch (const std::bad_alloc&) {
-    return Fail(L"not enough memory for these grids and NSPEC");
+    return Refuse(L"not enough memory for these grids and {}", kNspec);
   }
   // A frame that begins past the end would read nothing but zeros; this
   // also bounds the frames a cycle reads by the signal.
   if (m_nFrames > 1 && int64_t{m_nHop} * (m_nFrames - 1) >= m_recording.Frames().Length())
-    return Fail(L"FRAMES frames HOPSIZE apart reach past the end of SIGNAL");
+    return Refuse(L"{} frames {} apart reach past the end of {}", kFrames, kHopSize, kSignal);
   m_datr.resize(static_cast<size_t>(m_noy));
   m_dati.resize(static_cast<size_t>(m_noy));
   m_psdr.resize(static_cast<size_t>(m_nSpec));
@@ -148,7 +148,7 @@ bool ArrayAtom::Setup() {
 bool ArrayAtom::AddFrames() {
   for (int32_t f = 0; f < m_nFrames; ++f) {
     if (!m_recording.Frames().Read(int64_t{m_nHop} * f, m_nSpec, 0, m_nChannels, m_channels.Columns()))
-      return Fail(L"SIGNAL cannot be read");
+      return Refuse(L"{} cannot be read", kSignal);
     m_pAnalyser->AddBlock(m_channels.Columns());
   }
   return true;
@@ -184,7 +184,7 @@ bool ArrayAtom::OpenOutputs() {
 bool ArrayAtom::Compute() {
   int32_t nTask = -1;
   if (IsEmptyValue(&In(kTask)) || !ReadInteger(&In(kTask), -1, &nTask) || nTask < 0 || nTask > 3)
-    return Fail(L"invalid input value for input TASK (must be 0,1,2 or 3)");
+    return Refuse(L"invalid input value for input {} (must be 0,1,2 or 3)", kTask);
   if (nTask == 0) {
     m_pAnalyser->Reset();
     return true;
@@ -194,7 +194,7 @@ bool ArrayAtom::Compute() {
   if (!ReadHolography(nTask == 2, h)) return false;
   // Component q is eigenvector M - q: none outside 1 .. M.
   if (nTask == 2 && (h.m_nComponent < 1 || h.m_nComponent > m_nChannels))
-    return Fail(L"invalid input value for input ICOMP (must be 1 to " + std::to_wstring(m_nChannels) + L")");
+    return Refuse(L"invalid input value for input {} (must be 1 to {})", kIcomp, m_nChannels);
   if (!OpenOutputs()) return false;
   m_pAnalyser->Decompose(h.m_nBin);
   const double df = m_rate / m_nSpec;

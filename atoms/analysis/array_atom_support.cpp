@@ -4,19 +4,21 @@
 #include "spu/input_decl.h"
 #include "spu/output_write.h"
 
-bool CArrayRecording::Take(AtomBase& atom, const CShellData* pSignal, int32_t nx, int32_t ny, bool bWrite) {
+bool CArrayRecording::Take(KitAtom& atom, const CShellData* pSignal, int32_t nx, int32_t ny, bool bWrite) {
   m_frames.Close();
   m_bWrite = bWrite;
   if (!m_wave.Take(atom, pSignal))
-    return atom.Fail(bWrite ? L"SIGNAL names no WAVE item that can be written"
-                            : L"SIGNAL names no WAVE item that can be read");
-  if (int64_t{nx} * ny != Channels()) return atom.Fail(L"NX x NY differs from the channel count of SIGNAL");
+    return bWrite ? atom.Refuse(L"{} names no WAVE item that can be written", m_ports.m_signal)
+                  : atom.Refuse(L"{} names no WAVE item that can be read", m_ports.m_signal);
+  if (int64_t{nx} * ny != Channels())
+    return atom.Refuse(L"{} x {} differs from the channel count of {}", m_ports.m_nx, m_ports.m_ny, m_ports.m_signal);
   return true;
 }
 
-bool CArrayRecording::Open(AtomBase& atom, int blockFrames) {
+bool CArrayRecording::Open(KitAtom& atom, int blockFrames) {
   if (m_frames.Open(m_wave, m_bWrite ? CWaveStream::kWrite : CWaveStream::kRead, blockFrames)) return true;
-  return atom.Fail(m_bWrite ? L"SIGNAL cannot be written" : L"SIGNAL cannot be read");
+  return m_bWrite ? atom.Refuse(L"{} cannot be written", m_ports.m_signal)
+                  : atom.Refuse(L"{} cannot be read", m_ports.m_signal);
 }
 
 bool ReadStepNumbers(AtomBase& atom, std::initializer_list<SStepNumber> numbers) {

@@ -6,6 +6,7 @@
 
 #include "shell/values/shell_data.h"
 #include "spu/item_share.h"
+#include "spu/kit_atom.h"
 #include "spu/wave_cursor.h"
 
 // What the atoms of planar microphone arrays (ARRAY, BEAM, TESTARRAY) share:
@@ -16,20 +17,27 @@
 // read or written by frames.
 class CArrayRecording {
  public:
+  // The atom's inputs of the item and of its grid, which its refusals name.
+  struct SPorts {
+    InputId m_signal, m_nx, m_ny;
+  };
+  explicit CArrayRecording(const SPorts& ports) : m_ports(ports) {}
+
   // Takes a share of the item for reading or for writing (bWrite), which
   // must hold nx x ny channels; false, the atom failed with the reason, when
   // it does not.
-  bool Take(AtomBase& atom, const CShellData* pSignal, int32_t nx, int32_t ny, bool bWrite);
+  bool Take(KitAtom& atom, const CShellData* pSignal, int32_t nx, int32_t ny, bool bWrite);
   // Opens the item's frames in blocks of blockFrames; false, the atom failed,
   // when the stream refuses. Throws std::bad_alloc when the block cannot be
   // had.
-  bool Open(AtomBase& atom, int blockFrames);
+  bool Open(KitAtom& atom, int blockFrames);
 
   int Channels() const { return m_wave.Stream().GetChannels(); }
   double Rate() const { return m_wave.Stream().GetSamplingRate(); }
   CWaveFrames& Frames() { return m_frames; }
 
  private:
+  SPorts m_ports;
   ItemShare<CShellWave> m_wave;  // before the frames, which must go first
   CWaveFrames m_frames;
   bool m_bWrite = false;

@@ -119,12 +119,18 @@ class ASeg1Atom : public AtomOf<ASeg1Atom, KitAtom> {
        L"0 false, 1 true, any other don't care"},
       {L"TabO", EInputKind::kText,
        L"name of an extended TABLE item that gets a row per segment found: type, begin, end"},
-      // The parameters, a value or a vector of them each; any may be left out.
-      {L"P0", EInputKind::kNumeric, kByAtom,
-       L"parameter value(s) of this cycle, a number or a vector; the parameters of P0 to P3 are numbered in turn"},
-      {L"P1", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P0"},
-      {L"P2", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P1"},
-      {L"P3", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P2"}};
+      // The parameters, a value or a vector of them each; any may be left
+      // out, and one that is no number or vector gives no parameter.
+      SInputDecl{L"P0", EInputKind::kNumeric, kByAtom,
+                 L"parameter value(s) of this cycle, a number or a vector; the parameters of P0 to P3 are numbered "
+                 L"in turn"}
+          .ReadsUnreadableAs(kNotGiven),
+      SInputDecl{L"P1", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P0"}
+          .ReadsUnreadableAs(kNotGiven),
+      SInputDecl{L"P2", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P1"}
+          .ReadsUnreadableAs(kNotGiven),
+      SInputDecl{L"P3", EInputKind::kNumeric, kByAtom, L"further parameter value(s), after those of P2"}
+          .ReadsUnreadableAs(kNotGiven)};
   static constexpr SAtomDescription kDescription{
       L"ASEG1", kInputs, {},
       L"segments a stream of parameter values by rules held in tables, appending (type, begin, end) rows"};
@@ -135,14 +141,10 @@ class ASeg1Atom : public AtomOf<ASeg1Atom, KitAtom> {
   static constexpr InputId kTabM = InputOf(kInputs, L"TabM");
   static constexpr InputId kTabO = InputOf(kInputs, L"TabO");
   static constexpr std::array<InputId, 4> kP = InputsOf(kInputs, {L"P0", L"P1", L"P2", L"P3"});
-  // A parameter input that is no number or vector gives no parameter.
-  static constexpr SInputFallback kFallbacks[] = {
-      {kP[0], kNotGiven}, {kP[1], kNotGiven}, {kP[2], kNotGiven}, {kP[3], kNotGiven}};
 
   bool Stop() override;
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -176,7 +178,7 @@ bool ASeg1Atom::ReadParameters(const CShellTable& table) {
   for (size_t i = 0; i < m_parameters.size(); ++i) {
     double row[2];
     if (!ReadRow(table, static_cast<int32_t>(i), row, 2))
-      return Fail(L"TabP has no numbers in fields 0 and 1 of row " + std::to_wstring(i));
+      return Refuse(L"{} has no numbers in fields 0 and 1 of row {}", kTabP, i);
     m_parameters[i] = {row[0] != 0.0, row[1], 0.0};
   }
   return true;
@@ -184,16 +186,16 @@ bool ASeg1Atom::ReadParameters(const CShellTable& table) {
 
 bool ASeg1Atom::ReadConditions(const CShellTable& table) {
   const int32_t nRows = table.GetEntryCount();
-  if (nRows < 1) return Fail(L"TabC has no condition");
+  if (nRows < 1) return Refuse(L"{} has no condition", kTabC);
   m_conditions.assign(static_cast<size_t>(nRows), {});
   for (int32_t r = 0; r < nRows; ++r) {
     double row[5];
-    const std::wstring what = L"TabC row " + std::to_wstring(r);
-    if (!ReadRow(table, r, row, 5)) return Fail(what + L" has no numbers in fields 0 to 4");
+    if (!ReadRow(table, r, row, 5)) return Refuse(L"{} row {} has no numbers in fields 0 to 4", kTabC, r);
     const double parameter = std::trunc(row[0]), mode = std::trunc(row[1]), rule = std::trunc(row[4]);
-    if (!(parameter >= 0 && parameter < static_cast<double>(m_parameters.size()))) return Fail(what + L" names no parameter");
-    if (!(mode >= 0 && mode <= 1)) return Fail(what + L" has no mode 0 or 1");
-    if (!(rule >= 0 && rule <= 2)) return Fail(what + L" has no missing-value rule 0 to 2");
+    if (!(parameter >= 0 && parameter < static_cast<double>(m_parameters.size())))
+      return Refuse(L"{} row {} names no parameter", kTabC, r);
+    if (!(mode >= 0 && mode <= 1)) return Refuse(L"{} row {} has no mode 0 or 1", kTabC, r);
+    if (!(rule >= 0 && rule <= 2)) return Refuse(L"{} row {} has no missing-value rule 0 to 2", kTabC, r);
     m_conditions[static_cast<size_t>(r)] = {static_cast<int32_t>(parameter), static_cast<int32_t>(mode), row[2], row[3],
                                             static_cast<int32_t>(rule), 0};
   }
@@ -202,15 +204,15 @@ bool ASeg1Atom::ReadConditions(const CShellTable& table) {
 
 bool ASeg1Atom::ReadTypes(const CShellTable& table, double dt) {
   const int32_t nRows = table.GetEntryCount();
-  if (nRows < 1) return Fail(L"TabS has no segment type");
+  if (nRows < 1) return Refuse(L"{} has no segment type", kTabS);
   m_types.assign(static_cast<size_t>(nRows), {});
   for (int32_t r = 0; r < nRows; ++r) {
     double row[5];
-    const std::wstring what = L"TabS row " + std::to_wstring(r);
-    if (!ReadRow(table, r, row, 5)) return Fail(what + L" has no numbers in fields 0 to 4");
+    if (!ReadRow(table, r, row, 5)) return Refuse(L"{} row {} has no numbers in fields 0 to 4", kTabS, r);
     const double patterns = std::trunc(row[4]);
     if (!(row[0] > 0 && row[1] >= 0 && row[2] >= 0 && row[3] >= 0 && patterns >= 1 && patterns <= 1 << 20))
-      return Fail(what + L" is out of range (duration above 0, gap, lead and tail from 0, patterns from 1)");
+      return Refuse(L"{} row {} is out of range (duration above 0, gap, lead and tail from 0, patterns from 1)", kTabS,
+                    r);
     SegType& type = m_types[static_cast<size_t>(r)];
     type = {dt, row[0], row[1], row[2], row[3], {}, -1.0, -1.0, 0.0};
     type.m_patterns.m_nConditions = static_cast<int32_t>(m_conditions.size());
@@ -226,7 +228,7 @@ bool ASeg1Atom::ReadPatterns(const CShellTable& table) {
     std::vector<int16_t>& codes = type.m_patterns.m_codes;
     for (size_t first = 0; first < codes.size(); first += m_conditions.size(), ++nRow) {
       if (nRow >= table.GetEntryCount() || !table.GetCellText(nRow, 0, text))
-        return Fail(L"TabM has no pattern in row " + std::to_wstring(nRow));
+        return Refuse(L"{} has no pattern in row {}", kTabM, nRow);
       // Positions beyond the text are don't care.
       for (size_t c = 0; c < m_conditions.size() && c < text.size(); ++c)
         codes[first + c] = text[c] == L'0' ? 0 : text[c] == L'1' ? 1 : 2;
@@ -244,26 +246,22 @@ bool ASeg1Atom::Setup() {
     m_lengths[i] = pValue ? ElementsOf(*pValue).size() : 0;
     nParameters += m_lengths[i];
   }
-  if (nParameters < 1) return Fail(L"P0 to P3 give no parameter");
+  if (nParameters < 1) return Refuse(L"{} to {} give no parameter", kP.front(), kP.back());
   const double dt = Number(kDt);
-  if (!(dt > 0.0)) return Fail(L"DT is no number above 0");
+  if (!(dt > 0.0)) return Refuse(L"{} is no number above 0", kDt);
   m_parameters.assign(nParameters, {});
   ItemShare<CShellTable> rules;
-  const struct {
-    InputId m_id;
-    const wchar_t* m_pszName;
-  } tables[] = {{kTabP, L"TabP"}, {kTabC, L"TabC"}, {kTabS, L"TabS"}, {kTabM, L"TabM"}};
-  for (const auto& t : tables) {
-    if (!rules.Take(*this, Value(t.m_id))) return Fail(std::wstring(t.m_pszName) + L" names no extended TABLE item");
-    const bool bRead = t.m_id.m_nIndex == kTabP.m_nIndex   ? ReadParameters(*rules)
-                       : t.m_id.m_nIndex == kTabC.m_nIndex ? ReadConditions(*rules)
-                       : t.m_id.m_nIndex == kTabS.m_nIndex ? ReadTypes(*rules, dt)
-                                                           : ReadPatterns(*rules);
+  for (InputId table : {kTabP, kTabC, kTabS, kTabM}) {
+    if (!rules.Take(*this, Value(table))) return Refuse(L"{} names no extended TABLE item", table);
+    const bool bRead = table.m_nIndex == kTabP.m_nIndex   ? ReadParameters(*rules)
+                       : table.m_nIndex == kTabC.m_nIndex ? ReadConditions(*rules)
+                       : table.m_nIndex == kTabS.m_nIndex ? ReadTypes(*rules, dt)
+                                                          : ReadPatterns(*rules);
     if (!bRead) return false;
   }
   rules.Release();
-  if (!m_output.Take(*this, Value(kTabO))) return Fail(L"TabO names no extended TABLE item");
-  if (!m_output->AreFieldsNumeric(0, 3)) return Fail(L"the fields 0 to 2 of TabO are not all numeric");
+  if (!m_output.Take(*this, Value(kTabO))) return Refuse(L"{} names no extended TABLE item", kTabO);
+  if (!m_output->AreFieldsNumeric(0, 3)) return Refuse(L"the fields 0 to 2 of {} are not all numeric", kTabO);
   return true;
 }
 

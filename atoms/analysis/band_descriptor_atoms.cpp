@@ -72,13 +72,13 @@ bool BandRowsAtom::Setup() {
   m_nRows = Integer(m_ports.m_n);
   m_nRow = 0;
   const int32_t nColumns = GetColumnCount();
-  if (!ShapeMatrix(m_ports.m_res, m_nRows, nColumns)) return Fail(L"RES1 cannot be shaped");
-  if (!IsGiven(m_ports.m_a)) return IsTrial() || Fail(L"A missing");
+  if (!ShapeMatrix(m_ports.m_res, m_nRows, nColumns)) return Refuse(L"{} cannot be shaped", m_ports.m_res);
+  if (!IsGiven(m_ports.m_a)) return IsTrial() || Refuse(L"{} missing", m_ports.m_a);
   const size_t n = ElementsOf(*Value(m_ports.m_a)).size();
   m_aref = Number(m_ports.m_aref);
-  if (!(m_aref > 0.0)) return Fail(L"AREF is no number above 0");
+  if (!(m_aref > 0.0)) return Refuse(L"{} is no number above 0", m_ports.m_aref);
   const double df = Number(m_ports.m_df);
-  if (!(df > 0.0)) return Fail(L"DF is no number above 0");
+  if (!(df > 0.0)) return Refuse(L"{} is no number above 0", m_ports.m_df);
   if (!SetupBands(n, df)) return false;
   if (Switch(m_ports.m_hth))
     ThresholdWeights(m_weights, n, df);
@@ -98,10 +98,10 @@ bool BandRowsAtom::Compute() {
   Describe(m_work, m_row);
   CShellData& res = Out(m_ports.m_res);
   const auto nColumns = static_cast<int32_t>(m_row.size());
-  if (!WriteMatrix(res, m_nRows, nColumns)) return Fail(L"RES1 cannot be written");
+  if (!WriteMatrix(res, m_nRows, nColumns)) return Refuse(L"{} cannot be written", m_ports.m_res);
   for (int32_t c = 0; c < nColumns; ++c) {
     const std::span<double> column = WriteColumn(res, c, m_nRows);
-    if (column.empty()) return Fail(L"RES1 cannot be written");
+    if (column.empty()) return Refuse(L"{} cannot be written", m_ports.m_res);
     column[static_cast<size_t>(m_nRow)] = m_row[static_cast<size_t>(c)];
   }
   ++m_nRow;
@@ -157,7 +157,7 @@ bool AdSet1Atom::SetupBands(size_t n, double df) {
   m_nMin = BinOf(Number(kFmin), df);
   const int32_t nMax = BinOf(Number(kFmax), df);
   if (m_nMin < 0 || nMax <= m_nMin || static_cast<size_t>(nMax) >= n)
-    return Fail(L"FMIN and FMAX are no bins 0 <= FMIN < FMAX < the length of A");
+    return Refuse(L"{} and {} are no bins 0 <= {} < {} < the length of {}", kFmin, kFmax, kFmin, kFmax, kPorts.m_a);
   m_nBand = nMax - m_nMin + 1;
   m_frequencies.resize(static_cast<size_t>(m_nBand));
   m_octaves.resize(static_cast<size_t>(m_nBand));
@@ -199,7 +199,9 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
       kBandSpectra, kBandSpectrum, kBandReference, kBandHearing, kBandSpacing,
       {L"FMIN", EInputKind::kNumber, L"lower edge of the first band: in Hz, or in Bark when TYPE is 1"},
       {L"M", EInputKind::kInteger, kRequired, 1.0, L"number of adjacent bands, the columns of RES1"},
-      {L"TYPE", EInputKind::kInteger, 0.0, L"1: one-Bark bands; otherwise third-octave bands"}};
+      // A TYPE that is no number gives third-octave bands.
+      SInputDecl{L"TYPE", EInputKind::kInteger, 0.0, L"1: one-Bark bands; otherwise third-octave bands"}
+          .ReadsUnreadableAs(0.0)};
   static constexpr SOutputDecl kOutputs[] = {
       {L"RES1", L"N x M matrix, a row per spectrum: the band levels in dB re AREF"}};
   static constexpr SAtomDescription kDescription{
@@ -211,13 +213,9 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
   static constexpr SPorts kPorts{InputOf(kInputs, L"N"),  InputOf(kInputs, L"A"),  InputOf(kInputs, L"AREF"),
                                  InputOf(kInputs, L"HTH"), InputOf(kInputs, L"DF"), OutputOf(kOutputs, L"RES1")};
 
-  // A TYPE that is no number gives third-octave bands.
-  static constexpr SInputFallback kFallbacks[] = {{kType, 0.0}};
-
   AdSet2Atom() : AtomOf(kPorts) {}
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   int32_t GetColumnCount() const override { return Integer(kM); }
   bool SetupBands(size_t n, double df) override;
   void Describe(std::span<double> spectrum, std::span<double> row) override;
@@ -237,7 +235,7 @@ bool AdSet2Atom::SetupBands(size_t n, double df) {
     m_edges[i] = nType == 1 ? BinOf(BarkToHz(fmin + static_cast<double>(i)), df) : BinOf(f, df);
     f *= step;
     if (m_edges[i] < 0 || static_cast<size_t>(m_edges[i]) >= n || (i > 0 && m_edges[i] < m_edges[i - 1]))
-      return Fail(L"the band edges are no ascending bins of A");
+      return Refuse(L"the band edges are no ascending bins of {}", kPorts.m_a);
   }
   return true;
 }

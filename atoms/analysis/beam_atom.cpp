@@ -76,7 +76,7 @@ class BeamAtom : public AtomOf<BeamAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  CArrayRecording m_recording;
+  CArrayRecording m_recording{{kSignal, kNx, kNy}};
   std::unique_ptr<CBeamformer> m_pBeamformer;
   CChannelColumns m_channels;               // LENGTH samples per channel
   std::vector<double> m_real, m_imaginary;  // a bin per point
@@ -89,7 +89,7 @@ bool BeamAtom::Setup() {
   m_nox = Integer(kNox);
   m_noy = Integer(kNoy);
   if (int64_t{m_nox} * m_noy > INT32_MAX || !ShapeMatrix(kDatr, m_nox, m_noy) || !ShapeMatrix(kDati, m_nox, m_noy))
-    return Fail(L"DATR and DATI cannot hold NOX x NOY values");
+    return Refuse(L"{} and {} cannot hold {} x {} values", kDatr, kDati, kNox, kNoy);
   if (IsTrial()) return true;
   m_nStart = Integer(kStart);
   m_nLength = Integer(kLength);
@@ -107,7 +107,7 @@ bool BeamAtom::Setup() {
     m_real.assign(points, 0.0);
     m_imaginary.assign(points, 0.0);
   } catch (const std::bad_alloc&) {
-    return Fail(L"not enough memory for these grids, LENGTH and NSPEC");
+    return Refuse(L"not enough memory for these grids, {} and {}", kLength, kNspec);
   }
   m_datr.resize(static_cast<size_t>(m_noy));
   m_dati.resize(static_cast<size_t>(m_noy));
@@ -116,7 +116,7 @@ bool BeamAtom::Setup() {
 
 bool BeamAtom::Compute() {
   if (!m_recording.Frames().Read(m_nStart, m_nLength, 0, m_nChannels, m_channels.Columns()))
-    return Fail(L"SIGNAL cannot be read");
+    return Refuse(L"{} cannot be read", kSignal);
   double ispec = 0.0, outtyp = 0.0, wtype = 0.0, dx = 0.0, dox = 0.0, dy = 0.0, doy = 0.0, z = 0.0, c = 0.0;
   if (!ReadStepNumbers(*this, {{In(kIspec), ispec},
                                {In(kOuttyp), outtyp},
@@ -133,7 +133,7 @@ bool BeamAtom::Compute() {
   const bool bGaussian = SaturatedTrunc(wtype) == 1.0;
   // The bin must lie inside the spectrum, below its last.
   if (bin < 1 || bin > m_nSpec / 2 - 1)
-    return Fail(L"invalid input value for input ISPEC (must be 1 to " + std::to_wstring(m_nSpec / 2 - 1) + L")");
+    return Refuse(L"invalid input value for input {} (must be 1 to {})", kIspec, m_nSpec / 2 - 1);
   if (!GridColumns(Out(kDatr), m_nox, m_noy, m_datr) || !GridColumns(Out(kDati), m_nox, m_noy, m_dati))
     return Fail(L"an output cannot be written");
   m_pBeamformer->SetGeometry(dx, dy, dox, doy, z, c, m_rate, bGaussian);

@@ -84,8 +84,9 @@ class ChannelVocoderAtom : public AtomOf<ChannelVocoderAtom, KitAtom> {
 
 bool ChannelVocoderAtom::ReadSettings(double rate, double* s) {
   auto* pTable = static_cast<CShellTable*>(Item(kTable));
-  if (!pTable) return Fail(L"PT names no TABLE item");
-  if (!pTable->IsParameter() || pTable->GetFieldCount(false) != 1) return Fail(L"PT is no parameter table of one field");
+  if (!pTable) return Refuse(L"{} names no TABLE item", kTable);
+  if (!pTable->IsParameter() || pTable->GetFieldCount(false) != 1)
+    return Refuse(L"{} is no parameter table of one field", kTable);
   for (int32_t k = 0; k < kSettingCount; ++k) {
     s[k] = kDefaults[k];
     double value = 0.0;
@@ -116,7 +117,7 @@ bool ChannelVocoderAtom::ReadSettings(double rate, double* s) {
       {kTimeConstant, s[kLevelMatching] != 1 || (s[kTimeConstant] >= 0.005 && s[kTimeConstant] <= 1)},
   };
   for (const SCheck& c : checks)
-    if (!c.bValid) return Fail(L"PT row " + std::to_wstring(c.nRow) + L" out of range");
+    if (!c.bValid) return Refuse(L"{} row {} out of range", kTable, c.nRow);
   return true;
 }
 
@@ -166,13 +167,13 @@ bool ChannelVocoderAtom::DesignFilters(const double* s, double rate) {
 bool ChannelVocoderAtom::Setup() {
   const CShellData* pX = Value(kX);
   m_nLength = pX ? static_cast<size_t>(pX->GetRows()) : 0;
-  if (m_nLength == 0) return Fail(L"X is no vector");
-  if (ShapeVector(kY, static_cast<int32_t>(m_nLength)).empty()) return Fail(L"Y cannot hold X's length");
+  if (m_nLength == 0) return Refuse(L"{} is no vector", kX);
+  if (ShapeVector(kY, static_cast<int32_t>(m_nLength)).empty()) return Refuse(L"{} cannot hold {}'s length", kY, kX);
   const double rate = Number(kRate);
-  if (!(rate > 0.0 && rate < 1e9)) return Fail(L"SR is no number above 0");
+  if (!(rate > 0.0 && rate < 1e9)) return Refuse(L"{} is no number above 0", kRate);
   double s[kSettingCount];
   if (!ReadSettings(rate, s)) return false;
-  if (!DesignFilters(s, rate)) return Fail(L"a filter of PT's settings cannot be designed");
+  if (!DesignFilters(s, rate)) return Refuse(L"a filter of {}'s settings cannot be designed", kTable);
   m_bLevelMatching = s[kLevelMatching] == 1;
   m_smoothing = m_bLevelMatching ? std::pow(0.01, 1.0 / (s[kTimeConstant] * rate)) : s[kTimeConstant];
   m_gain = s[kGain];

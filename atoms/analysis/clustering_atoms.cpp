@@ -79,10 +79,10 @@ class MClustAtom : public AtomOf<MClustAtom, TrackAtom> {
   bool Setup() override {
     ShapeScalar(kIterations, m_nCounter);
     if (IsTrial()) return true;
-    if (!m_in.Take(*this, Value(kIn))) return Fail(L"InTable names no extended TABLE item");
-    if (!m_in->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of InTable are not both numeric");
-    if (!m_out.Take(*this, Value(kOut))) return Fail(L"OutTable names no extended TABLE item");
-    if (!m_out->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of OutTable are not both numeric");
+    if (!m_in.Take(*this, Value(kIn))) return Refuse(L"{} names no extended TABLE item", kIn);
+    if (!m_in->AreFieldsNumeric(0, 2)) return Refuse(L"the fields 0 and 1 of {} are not both numeric", kIn);
+    if (!m_out.Take(*this, Value(kOut))) return Refuse(L"{} names no extended TABLE item", kOut);
+    if (!m_out->AreFieldsNumeric(0, 2)) return Refuse(L"the fields 0 and 1 of {} are not both numeric", kOut);
     m_alpha = Number(kAlpha);
     m_beta = Number(kBeta);
     m_threshold = Number(kThreshold);
@@ -112,7 +112,7 @@ bool MClustAtom::Compute() {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) m_potentials[static_cast<size_t>(i)] += std::exp(-m_alpha * Distance(point(i), point(j)));
   if (static_cast<double>(m_nMaxIt) * static_cast<double>(dims) > 1 << 24)
-    return Fail(L"MaxIt centres of the fields of InTable take more than 16777216 values");
+    return Refuse(L"{} centres of the fields of {} take more than 16777216 values", kMaxIt, kIn);
   m_centres.assign(static_cast<size_t>(m_nMaxIt) * dims, 0.0);
   int found = 0;
   double reference = 0.0;
@@ -165,9 +165,8 @@ class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
     ShapeScalar(kIterations, m_nCounter);
     if (IsTrial()) return true;
     for (size_t t = 0; t < 4; ++t) {
-      const std::wstring name = kInputs[kTables[t].m_nIndex].m_pszName;
-      if (!m_tables[t].Take(*this, Value(kTables[t]))) return Fail(name + L" names no extended TABLE item");
-      if (!m_tables[t]->AreFieldsNumeric(0, 1)) return Fail(L"the field 0 of " + name + L" is not numeric");
+      if (!m_tables[t].Take(*this, Value(kTables[t]))) return Refuse(L"{} names no extended TABLE item", kTables[t]);
+      if (!m_tables[t]->AreFieldsNumeric(0, 1)) return Refuse(L"the field 0 of {} is not numeric", kTables[t]);
     }
     m_nMaxIt = Integer(kMaxIt);
     return true;

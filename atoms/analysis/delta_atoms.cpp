@@ -49,9 +49,11 @@ class DeltaAtom : public AtomOf<DeltaAtom<bSecondOrder>, KitAtom> {
  protected:
   bool Setup() override {
     if (this->IsTrial()) return true;
-    if (!TakeNumericTable(*this, m_table, this->Value(kIn))) return this->Fail(L"InTable names no table with a numeric first field");
+    if (!TakeNumericTable(*this, m_table, this->Value(kIn)))
+      return this->Refuse(L"{} names no table with a numeric first field", kIn);
     m_nSize = this->Integer(kSize);
-    if (m_table->GetEntryCount() < 2 * static_cast<int64_t>(m_nSize) + 1) return this->Fail(L"InTable has fewer than 2 DeltaSize + 1 entries");
+    if (m_table->GetEntryCount() < 2 * static_cast<int64_t>(m_nSize) + 1)
+      return this->Refuse(L"{} has fewer than 2 {} + 1 entries", kIn, kSize);
     m_bDeleteZeroes = this->Integer(kDeleteZeroes) == 1;
     // The second-order offsets are the integer parts of N(N + 1) / 3.
     static constexpr double kOffsets[] = {0.0, 0.0, 2.0, 4.0, 6.0, 10.0, 14.0, 18.0};

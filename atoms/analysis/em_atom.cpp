@@ -77,8 +77,7 @@ bool EmAtom::Setup() {
                                                                 {kWeight, &m_weights},  {kPosterior, &m_posteriors}};
   for (const auto& table : tables)
     if (!TakeNumericTable(*this, *table.second, Value(table.first)))
-      return Fail(std::wstring(kInputs[static_cast<size_t>(table.first.m_nIndex)].m_pszName) +
-                  L" names no table with a numeric first field");
+      return Refuse(L"{} names no table with a numeric first field", table.first);
   m_dMinVar = Number(kMinVar);
   m_nMaxIt = Integer(kMaxIt);
   m_dThreshold = Number(kThreshold);

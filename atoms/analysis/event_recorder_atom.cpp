@@ -69,7 +69,9 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"X1", EInputKind::kVector, L"frame of samples of channel 1"},
-      {L"X2", EInputKind::kVector, kByAtom, L"frame of channel 2, as long as X1; none: one channel"},
+      // An X2 that is no vector leaves one channel.
+      SInputDecl{L"X2", EInputKind::kVector, kByAtom, L"frame of channel 2, as long as X1; none: one channel"}
+          .ReadsUnreadableAs(kNotGiven),
       {L"WOUT", EInputKind::kText,
        L"name of the WAVE item, of as many channels, that receives the frames around events"},
       {L"TPAR", EInputKind::kText,
@@ -84,8 +86,6 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
       L"event recorder: writes only the frames around events of a band's power above its background to a WAVE item"};
   static constexpr InputId kX1 = InputOf(kInputs, L"X1");
   static constexpr InputId kX2 = InputOf(kInputs, L"X2");
-  // An X2 that is no vector leaves one channel.
-  static constexpr SInputFallback kFallbacks[] = {{kX2, kNotGiven}};
   static constexpr InputId kWout = InputOf(kInputs, L"WOUT");
   static constexpr InputId kTpar = InputOf(kInputs, L"TPAR");
   static constexpr InputId kTseg = InputOf(kInputs, L"TSEG");
@@ -94,7 +94,6 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   ~AdRecordAtom() override { CloseSegment(); }
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -129,13 +128,14 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
 
 bool AdRecordAtom::ReadParameters(double fs) {
   std::array<double, kRecorderParameterCount> p = kRecorderDefaults;
-  if (!ReadParameterTable(*this, Value(kTpar), 0, p)) return Fail(L"TPAR names no TABLE item with a numeric field 0");
+  if (!ReadParameterTable(*this, Value(kTpar), 0, p))
+    return Refuse(L"{} names no TABLE item with a numeric field 0", kTpar);
   const double df = fs / m_nFft, t = static_cast<double>(m_nX) / fs;
   const double first = SaturatedTrunc(p[kRecorderLowEdge] / df), last = SaturatedTrunc(p[kRecorderHighEdge] / df);
   if (!(first >= 0.0 && first < last && last < m_nFft / 2))
-    return Fail(L"TPAR entries 1 and 2 are no band 0 <= low < high below half the sampling rate");
+    return Refuse(L"{} entries 1 and 2 are no band 0 <= low < high below half the sampling rate", kTpar);
   m_fraction = 1.0 - p[kRecorderPercent] / 100.0;
-  if (!(m_fraction >= 0.01 && m_fraction <= 0.99)) return Fail(L"TPAR entry 3, the percentage, is not 1 to 99");
+  if (!(m_fraction >= 0.01 && m_fraction <= 0.99)) return Refuse(L"{} entry 3, the percentage, is not 1 to 99", kTpar);
   const auto frames = [&](ERecorderParameter e, double least) { return std::max(least, SaturatedTrunc(p[e] / t + 0.5)); };
   const double nBg = frames(kRecorderBackground, 10), nMin = frames(kRecorderMinDuration, 2), nPre = frames(kRecorderPre, 0),
                nPost = frames(kRecorderPost, 0);
@@ -143,10 +143,10 @@ bool AdRecordAtom::ReadParameters(double fs) {
   if (nPre + nPost > nHold) nHold = nPre + nPost + 1;
   const double nBlocks = nMin + 2 * nHold;
   if (nBg > kMaxDelaySamples || nBlocks * static_cast<double>(m_nX) * m_nChannels > kMaxDelaySamples)
-    return Fail(L"TPAR gives windows of more than 100000000 samples");
+    return Refuse(L"{} gives windows of more than 100000000 samples", kTpar);
   const double triggerRatio = std::pow(10.0, p[kRecorderTriggerDb] / 10.0), stableRatio = std::pow(10.0, p[kRecorderStableDb] / 10.0);
   if (!(triggerRatio >= 2.0 && triggerRatio >= stableRatio))
-    return Fail(L"TPAR entry 9, the trigger threshold, is below 3 dB or the stability range");
+    return Refuse(L"{} entry 9, the trigger threshold, is below 3 dB or the stability range", kTpar);
   m_bWeighted = p[kRecorderWeighting] > 0.0;
   m_nFirstValue = 2 * static_cast<int32_t>(first);
   m_nValues = 2 * static_cast<int32_t>(last - first + 1);
@@ -172,15 +172,17 @@ bool AdRecordAtom::Setup() {
   m_nX = nX;
   m_nChannels = 1;
   if (const CShellData* pX2 = Value(kX2); pX2 && pX2->GetType() == CShellData::TypeVector) {
-    if (ElementsOf(*pX2).size() != nX) return Fail(L"X2 differs from X1 in length");
+    if (ElementsOf(*pX2).size() != nX) return Refuse(L"{} differs from {} in length", kX2, kX1);
     m_nChannels = 2;
   }
   m_nFft = FloorPowerOfTwo(static_cast<int>(std::min<size_t>(nX, 1 << 30)));
-  if (!m_wave.Open(*this, Value(kWout), CWaveStream::kWrite, 0)) return Fail(L"WOUT names no writable WAVE item");
-  if (m_wave.Stream().GetChannels() != m_nChannels) return Fail(L"WOUT has not as many channels as the frames");
+  if (!m_wave.Open(*this, Value(kWout), CWaveStream::kWrite, 0))
+    return Refuse(L"{} names no writable WAVE item", kWout);
+  if (m_wave.Stream().GetChannels() != m_nChannels)
+    return Refuse(L"{} has not as many channels as the frames", kWout);
   if (!ReadParameters(m_wave.Stream().GetSamplingRate())) return false;
   if (!m_log.Take(FindNamedItem<CShellTable>(*this, Value(kTseg))))
-    return Fail(L"TSEG names no empty TABLE item that is not extended");
+    return Refuse(L"{} names no empty TABLE item that is not extended", kTseg);
   m_text.reserve(80);
   m_fft.Init(FloorLog2(m_nFft));
   m_background.Reset(m_nBg);

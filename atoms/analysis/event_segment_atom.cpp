@@ -40,7 +40,10 @@ class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"A1", EInputKind::kVector, L"amplitude spectrum of channel 1 for this frame"},
-      {L"A2", EInputKind::kVector, kByAtom, L"amplitude spectrum of channel 2, as long as A1; none: one channel"},
+      // An A2 that is no vector leaves one channel.
+      SInputDecl{L"A2", EInputKind::kVector, kByAtom,
+                 L"amplitude spectrum of channel 2, as long as A1; none: one channel"}
+          .ReadsUnreadableAs(kNotGiven),
       {L"TABPAR", EInputKind::kText,
        L"name of a TABLE item, one parameter per entry in field 0: 0 frame step in s, 1 bin spacing in Hz, 2 "
        L"A-weighting (1), 3 reference amplitude, 4-5 band edges in Hz, 6 long window in s, 7 its exceedance %, 8 "
@@ -55,13 +58,10 @@ class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
       L"finds the segments where the short-term background of a band rises clearly above the long-term one"};
   static constexpr InputId kA1 = InputOf(kInputs, L"A1");
   static constexpr InputId kA2 = InputOf(kInputs, L"A2");
-  // An A2 that is no vector leaves one channel.
-  static constexpr SInputFallback kFallbacks[] = {{kA2, kNotGiven}};
   static constexpr InputId kTabPar = InputOf(kInputs, L"TABPAR");
   static constexpr InputId kTabSeg = InputOf(kInputs, L"TABSEG");
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -91,37 +91,38 @@ class AdASegAtom : public AtomOf<AdASegAtom, KitAtom> {
 bool AdASegAtom::ReadParameters() {
   std::array<double, kSegmentParameterCount> p = kSegmentDefaults;
   if (!ReadParameterTable(*this, Value(kTabPar), 2, p))
-    return Fail(L"TABPAR names no TABLE item with 2 entries or more and a numeric field 0");
+    return Refuse(L"{} names no TABLE item with 2 entries or more and a numeric field 0", kTabPar);
   m_step = p[kSegmentStep];
-  if (!(m_step > 0.0)) return Fail(L"TABPAR entry 0, the frame step, is not above 0");
-  if (!(20.0 * m_step <= p[kSegmentShortWindow])) return Fail(L"TABPAR entry 9, the short window, is below 20 frames");
+  if (!(m_step > 0.0)) return Refuse(L"{} entry 0, the frame step, is not above 0", kTabPar);
+  if (!(20.0 * m_step <= p[kSegmentShortWindow]))
+    return Refuse(L"{} entry 9, the short window, is below 20 frames", kTabPar);
   if (!(10.0 * p[kSegmentShortWindow] <= p[kSegmentLongWindow]))
-    return Fail(L"TABPAR entry 6, the long window, is below 10 short windows");
+    return Refuse(L"{} entry 6, the long window, is below 10 short windows", kTabPar);
   if (!(2.0 * p[kSegmentShortWindow] <= p[kSegmentMinDuration]))
-    return Fail(L"TABPAR entry 13, the minimum duration, is below 2 short windows");
+    return Refuse(L"{} entry 13, the minimum duration, is below 2 short windows", kTabPar);
   const double nShort = SaturatedTrunc(p[kSegmentShortWindow] / m_step + 0.5);
   const double nLong = SaturatedTrunc(p[kSegmentLongWindow] / m_step + 0.5);
-  if (nLong > kMaxFrames) return Fail(L"TABPAR gives a long window of more than 10000000 frames");
+  if (nLong > kMaxFrames) return Refuse(L"{} gives a long window of more than 10000000 frames", kTabPar);
   m_nShort = static_cast<int32_t>(nShort);
   m_nLong = static_cast<int32_t>(nLong);
   m_nMinFrames = static_cast<int32_t>(SaturatedTrunc(p[kSegmentMinDuration] / m_step + 0.5));
   for (const int e : {kSegmentShortPercent, kSegmentLongPercent, kSegmentLevelPercent})
     if (!(p[static_cast<size_t>(e)] >= 1.0 && p[static_cast<size_t>(e)] <= 99.0))
-      return Fail(L"TABPAR entries 7, 8 and 10, the percentages, are not all 1 to 99");
+      return Refuse(L"{} entries 7, 8 and 10, the percentages, are not all 1 to 99", kTabPar);
   m_shortFraction = 1.0 - p[kSegmentShortPercent] / 100.0;
   m_longFraction = 1.0 - p[kSegmentLongPercent] / 100.0;
   m_levelFraction = 1.0 - p[kSegmentLevelPercent] / 100.0;
   if (!(p[kSegmentStableDb] >= 3.0) || !(p[kSegmentEventDb] >= p[kSegmentStableDb]) || !(p[kSegmentRegionDb] >= 3.0))
-    return Fail(L"TABPAR entries 11, 12 and 14 are no thresholds 11 >= 12 >= 3 and 14 >= 3 dB");
+    return Refuse(L"{} entries 11, 12 and 14 are no thresholds 11 >= 12 >= 3 and 14 >= 3 dB", kTabPar);
   m_eventRatio = std::pow(10.0, p[kSegmentEventDb] / 10.0);
   m_stableRatio = std::pow(10.0, p[kSegmentStableDb] / 10.0);
   m_regionRatio = std::pow(10.0, p[kSegmentRegionDb] / 10.0);
   m_reference = p[kSegmentReference];
-  if (!(m_reference > 0.0)) return Fail(L"TABPAR entry 3, the reference, is not above 0");
+  if (!(m_reference > 0.0)) return Refuse(L"{} entry 3, the reference, is not above 0", kTabPar);
   const double df = p[kSegmentBinSpacing];
-  if (!(df > 0.0)) return Fail(L"TABPAR entry 1, the bin spacing, is not above 0");
+  if (!(df > 0.0)) return Refuse(L"{} entry 1, the bin spacing, is not above 0", kTabPar);
   if (!m_band.Build(p[kSegmentLowEdge], p[kSegmentHighEdge], df, m_nLength, p[kSegmentWeighting] == 1.0))
-    return Fail(L"TABPAR entries 4 and 5 are no band of 2 bins or more within A1");
+    return Refuse(L"{} entries 4 and 5 are no band of 2 bins or more within {}", kTabPar, kA1);
   return true;
 }
 
@@ -130,14 +131,13 @@ bool AdASegAtom::Setup() {
   m_nLength = ElementsOf(*Value(kA1)).size();
   m_nChannels = 1;
   if (const CShellData* pA2 = Value(kA2); pA2 && pA2->GetType() == CShellData::TypeVector) {
-    if (ElementsOf(*pA2).size() != m_nLength) return Fail(L"A2 differs from A1 in length");
+    if (ElementsOf(*pA2).size() != m_nLength) return Refuse(L"{} differs from {} in length", kA2, kA1);
     m_nChannels = 2;
   }
   if (!ReadParameters()) return false;
-  if (!m_segments.Take(*this, Value(kTabSeg), ETableKind::kAny)) return Fail(L"TABSEG names no TABLE item");
+  if (!m_segments.Take(*this, Value(kTabSeg), ETableKind::kAny)) return Refuse(L"{} names no TABLE item", kTabSeg);
   if (!m_segments->AreFieldsNumeric(0, 5 + 9 * m_nChannels))
-    return Fail(m_nChannels == 1 ? L"the fields 0 to 13 of TABSEG are not all numeric"
-                                 : L"the fields 0 to 22 of TABSEG are not all numeric");
+    return Refuse(L"the fields 0 to {} of {} are not all numeric", m_nChannels == 1 ? 13 : 22, kTabSeg);
   m_work.assign(static_cast<size_t>(m_band.m_nCount), 0.0);
   // A frame step above 100 s still starts the buffer with one row.
   const size_t nSegment = static_cast<size_t>(std::clamp(SaturatedTrunc(100.0 / m_step), 1.0, kMaxFrames));

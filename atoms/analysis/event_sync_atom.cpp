@@ -92,9 +92,9 @@ class EventSyncAtom : public AtomOf<EventSyncAtom, KitAtom> {
 };
 
 bool EventSyncAtom::OpenWave(InputId id, CWaveCursor& wave, int flags, double rate) {
-  const std::wstring name = kInputs[static_cast<size_t>(id.m_nIndex)].m_pszName;
-  if (!wave.Open(*this, Value(id), flags)) return Fail(name + L" names no mono WAVE item");
-  if (rate > 0.0 && wave.Stream().GetSamplingRate() != rate) return Fail(name + L" is not at the sampling rate of WI1");
+  if (!wave.Open(*this, Value(id), flags)) return Refuse(L"{} names no mono WAVE item", id);
+  if (rate > 0.0 && wave.Stream().GetSamplingRate() != rate)
+    return Refuse(L"{} is not at the sampling rate of {}", id, kWi1);
   return true;
 }
 
@@ -104,13 +104,12 @@ bool EventSyncAtom::SetChannel(CClockSync& sync, int i, InputId events, InputId 
   if (sync.SetChannel(i, e.data(), static_cast<int>(e.size()), t.data(), static_cast<int>(t.size()),
                       Integer(window), i == 0, 0.0))
     return true;
-  return Fail(std::wstring(kInputs[static_cast<size_t>(events.m_nIndex)].m_pszName) + L" and " +
-              kInputs[static_cast<size_t>(times.m_nIndex)].m_pszName + L" make no channel");
+  return Refuse(L"{} and {} make no channel", events, times);
 }
 
 bool EventSyncAtom::Synchronise() {
   if (!m_in1.Take(*this, Value(kWi1)) || m_in1.Stream().GetChannels() != 1)
-    return Fail(L"WI1 names no mono WAVE item");
+    return Refuse(L"{} names no mono WAVE item", kWi1);
   const double rate = m_in1.Stream().GetSamplingRate();
   if (!OpenWave(kWi2, m_in2, CWaveStream::kRead, rate) || !OpenWave(kWo2, m_out, CWaveStream::kWrite, rate))
     return false;
@@ -134,9 +133,11 @@ bool EventSyncAtom::Synchronise() {
   ShapeScalar(OutputOf(kOutputs, L"N2"), static_cast<double>(static_cast<int64_t>(positions.back() + 0.5) - first + 1));
 
   if (m_in1.Stream().GetLength() < static_cast<int64_t>(resampler->First()) + resampler->Count())
-    return Fail(L"WI1 is shorter than the aligned events");
-  if (m_in2.Stream().GetLength() < resampler->InputLengthNeeded()) return Fail(L"WI2 is shorter than the aligned events");
-  if (m_out.Stream().GetLength() < resampler->Count()) return Fail(L"WO2 cannot hold N1 samples");
+    return Refuse(L"{} is shorter than the aligned events", kWi1);
+  if (m_in2.Stream().GetLength() < resampler->InputLengthNeeded())
+    return Refuse(L"{} is shorter than the aligned events", kWi2);
+  if (m_out.Stream().GetLength() < resampler->Count())
+    return Refuse(L"{} cannot hold {} samples", kWo2, OutputOf(kOutputs, L"N1"));
   const int32_t nBlock = Integer(kBl2);
   return nBlock < kShortestBlock ? Resample(*resampler) : ResampleInBlocks(*resampler, nBlock);
 }
@@ -144,39 +145,39 @@ bool EventSyncAtom::Synchronise() {
 // The whole of WI2 at once.
 bool EventSyncAtom::Resample(const CSyncResampler& resampler) {
   std::vector<float> input(static_cast<size_t>(m_in2.GetLength()));
-  if (m_in2.Transfer(input) != static_cast<int>(input.size())) return Fail(L"WI2 cannot be read");
+  if (m_in2.Transfer(input) != static_cast<int>(input.size())) return Refuse(L"{} cannot be read", kWi2);
   std::vector<float> output(static_cast<size_t>(resampler.Count()));
   resampler.ResampleFloat(input.data(), static_cast<int>(input.size()), output.data());
-  if (m_out.Transfer(output) != static_cast<int>(output.size())) return Fail(L"WO2 cannot be written");
+  if (m_out.Transfer(output) != static_cast<int>(output.size())) return Refuse(L"{} cannot be written", kWo2);
   return true;
 }
 
 // WI2 block by block through the resampler's input queue.
 bool EventSyncAtom::ResampleInBlocks(CSyncResampler& resampler, int32_t nBlock) {
   CFrameQueue* pQueue = resampler.CreateInputQueue(false, false);
-  if (!pQueue) return Fail(L"no input queue for WI2");
+  if (!pQueue) return Refuse(L"no input queue for {}", kWi2);
   std::vector<float> block(static_cast<size_t>(nBlock)), output;
   bool bPadded = false;
   while (!resampler.IsFinished()) {
     const bool bEnd = m_in2.Cursor().GetPosition() >= m_in2.GetLength();
     const int nRead = bEnd ? 0 : m_in2.Transfer(block);
-    if (nRead > 0 && !pQueue->AddBuffer(block.data(), nRead)) return Fail(L"WI2 cannot be queued");
+    if (nRead > 0 && !pQueue->AddBuffer(block.data(), nRead)) return Refuse(L"{} cannot be queued", kWi2);
     // Past its end WI2 reads as zeros, as in one piece: a block of them
     // (longer than the queue's frames) completes the frames that hold its
     // last samples.
     const bool bPadding = bEnd && !bPadded;
     if (bPadding) {
       std::fill(block.begin(), block.end(), 0.0f);
-      if (!pQueue->AddBuffer(block.data(), nBlock)) return Fail(L"WI2 cannot be queued");
+      if (!pQueue->AddBuffer(block.data(), nBlock)) return Refuse(L"{} cannot be queued", kWi2);
       bPadded = true;
     }
     const int nAvailable = resampler.GetAvailableCount();
     // Without input left nothing more can come: the samples written stay.
-    if (nAvailable <= 0 && nRead <= 0 && !bPadding) return Fail(L"WI2 ended before WO2 was complete");
+    if (nAvailable <= 0 && nRead <= 0 && !bPadding) return Refuse(L"{} ended before {} was complete", kWi2, kWo2);
     if (nAvailable <= 0) continue;
     output.resize(static_cast<size_t>(nAvailable));
     if (resampler.Read(output.data(), nAvailable) != nAvailable) return Fail(L"the resampler gave less than it had");
-    if (m_out.Transfer(output) != nAvailable) return Fail(L"WO2 cannot be written");
+    if (m_out.Transfer(output) != nAvailable) return Refuse(L"{} cannot be written", kWo2);
   }
   return true;
 }

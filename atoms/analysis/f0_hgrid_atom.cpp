@@ -105,20 +105,26 @@ class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
        L"their levels in dB, a vector as long as F (e.g. PEAKS' Y); none: no harmonic level"},
       {L"M", EInputKind::kNumber, L"number of valid peaks at the start of F (e.g. PEAKS' M)"},
       // the peaks of F to use
-      // Read each cycle; a cycle without a number takes the default.
-      {L"DF", EInputKind::kNumber, 1.0, L"tolerance in Hz of a peak around a harmonic; 0 or less: 1"},
-      {L"FMIN", EInputKind::kNumber, 50.0, L"lowest F0 searched, in Hz; 0 or less: 1"},
-      {L"FMAX", EInputKind::kNumber, 400.0, L"highest F0 searched, in Hz; not above FMIN: 2 FMIN"},
-      {L"N", EInputKind::kNumber, 1.0, L"fewest harmonic peaks an F0 needs; a frame with fewer gives 0"},
+      // Read each cycle; a value that is no number takes the default.
+      SInputDecl{L"DF", EInputKind::kNumber, 1.0, L"tolerance in Hz of a peak around a harmonic; 0 or less: 1"}
+          .ScalarOnly(),
+      SInputDecl{L"FMIN", EInputKind::kNumber, 50.0, L"lowest F0 searched, in Hz; 0 or less: 1"}.ScalarOnly(),
+      SInputDecl{L"FMAX", EInputKind::kNumber, 400.0, L"highest F0 searched, in Hz; not above FMIN: 2 FMIN"}
+          .ScalarOnly(),
+      SInputDecl{L"N", EInputKind::kNumber, 1.0, L"fewest harmonic peaks an F0 needs; a frame with fewer gives 0"}
+          .ScalarOnly(),
       kTableDecl.Means(L"name of an extended TABLE item that gets one row per cycle: F0, and RMSH when levels are "
                        L"computed; none: no table"),
       {L"COL", EInputKind::kInteger, 0.0, L"first field of TABLE written"},
       // With A, the frame length and the transform length (a
       // spectrum of LFFT/2 + 1 values stands for LFFT): the
-      // table then takes the levels too.
-      {L"WIN", EInputKind::kNumber, kByAtom, L"with A: the frame length in samples, for RMSH"},
-      {L"FFT", EInputKind::kNumeric, kByAtom,
-       L"with A: the transform length, or the spectrum of LFFT/2 + 1 values, for RMSH"}};
+      // table then takes the levels too. A WIN or FFT that is no
+      // number or vector reads 0: no levels.
+      SInputDecl{L"WIN", EInputKind::kNumber, kByAtom, L"with A: the frame length in samples, for RMSH"}
+          .ReadsUnreadableAs(kNotGiven),
+      SInputDecl{L"FFT", EInputKind::kNumeric, kByAtom,
+                 L"with A: the transform length, or the spectrum of LFFT/2 + 1 values, for RMSH"}
+          .ReadsUnreadableAs(kNotGiven)};
   static constexpr SOutputDecl kOutputs[] = {
       {L"F0", L"fundamental frequency in Hz of the harmonic grid most peaks lie on, 0 when none has N"},
       {L"RMSH", L"level in dB of the harmonic peaks (with A, WIN and FFT), -6140 when there are none"}};
@@ -138,17 +144,8 @@ class F0HGridAtom : public AtomOf<F0HGridAtom, TrackAtom> {
   static constexpr InputId kFft = InputOf(kInputs, L"FFT");
   static constexpr OutputId kF0 = OutputOf(kOutputs, L"F0");
   static constexpr OutputId kRmsh = OutputOf(kOutputs, L"RMSH");
-  // Read each cycle: a value that is no number takes the default.
-  static constexpr InputId kCycleNumbers[] = {kDf, kFMin, kFMax, kN};
-  // A WIN or FFT that is no number or vector reads 0: no levels.
-  static constexpr SInputFallback kFallbacks[] = {{kWin, kNotGiven},
-                                                  {kFft, kNotGiven}};
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return DefaultUnlessScalar(kCycleNumbers, id, pTaken) || KitAtom::TakesFallback(id, bUnreadable, pTaken);
-  }
   bool Setup() override;
   bool Compute() override;
 
@@ -170,7 +167,7 @@ bool F0HGridAtom::Setup() {
   const CShellData* pA = Value(kA);
   if (!IsEmptyValue(pA)) {
     if (pA->GetType() != CShellData::TypeVector || pA->GetRows() != pF->GetRows())
-      return Fail(L"A is no vector of the length of F");
+      return Refuse(L"{} is no vector of the length of {}", kA, kF);
     const CShellData* pFft = Value(kFft);
     m_win = std::trunc(NumberOr(kWin, 0.0));
     m_fft = IsScalarValue(pFft)                                 ? std::trunc(pFft->GetScalar())
@@ -179,7 +176,7 @@ bool F0HGridAtom::Setup() {
     m_bLevels = m_win != 0.0 && m_fft != 0.0;
   }
   const CShellData* pM = Value(kM);
-  if (IsEmptyValue(pM) || pM->GetType() != CShellData::TypeScalar) return Fail(L"M is no number");
+  if (IsEmptyValue(pM) || pM->GetType() != CShellData::TypeScalar) return Refuse(L"{} is no number", kM);
   if (!OpenTable(kTable, kCol, m_bLevels ? 2 : 1)) return false;
   m_peaks.reserve(static_cast<size_t>(pF->GetRows()));
   return true;

@@ -84,14 +84,14 @@ bool F0SiftAtom::Setup() {
   m_sr = Number(kSr);
   m_fmin = Number(kFMin);
   m_fmax = Number(kFMax);
-  if (!(m_fmax > m_fmin)) return Fail(L"FMAX is not above FMIN");
-  if (m_fmax > m_sr * 0.5) return Fail(L"FMAX is above SR/2");
+  if (!(m_fmax > m_fmin)) return Refuse(L"{} is not above {}", kFMax, kFMin);
+  if (m_fmax > m_sr * 0.5) return Refuse(L"{} is above {}/2", kFMax, kSr);
   m_bTracker = Switch(kMode);
   // A factor below 2 runs undecimated; above 50, where no decimator can be
   // designed, 50 keeps the decimated rate above 2000 Hz.
   m_nD = std::clamp(static_cast<int32_t>(m_sr / std::max(4.0 * m_fmax, 2000.0)), 1, 50);
   m_nM = m_nL / m_nD;
-  if (m_nM < 15) return Fail(L"X gives fewer than 15 samples after decimation");
+  if (m_nM < 15) return Refuse(L"{} gives fewer than 15 samples after decimation", kX);
   m_lowPass.Free();
   if (m_nD >= 2) {
     CIirFilter decimator;
@@ -113,7 +113,7 @@ bool F0SiftAtom::Setup() {
   if (m_fmin > 0.0) m_nMaxLag = std::min(m_nMaxLag, static_cast<int32_t>(SaturatedTrunc(rate / m_fmin)));
   m_picker.Reset(m_bTracker, rate, m_nMinLag, m_nMaxLag);
   m_nHeld = 0;
-  if (ShapeVector(kAcf, m_nM / 2).empty()) return Fail(L"ACF cannot be made");
+  if (ShapeVector(kAcf, m_nM / 2).empty()) return Refuse(L"{} cannot be made", kAcf);
   return IsTrial() || OpenTable(kTable, kCol, 1);
 }
 
@@ -141,7 +141,7 @@ bool F0SiftAtom::Compute() {
   const size_t nLags = nM / 2;
   vec::AutoCorr(std::span<const double>(whitened, nM), std::span<double>(a, nLags));
   const std::span<double> acf = WriteVector(Out(kAcf), static_cast<int>(nLags));
-  if (acf.size() != nLags) return Fail(L"ACF cannot be written");
+  if (acf.size() != nLags) return Refuse(L"{} cannot be written", kAcf);
   std::copy_n(a, nLags, acf.begin());
   double f = m_picker.PickPeriod(a);
   if (f < m_fmin || f > m_fmax) f = 0.0;

@@ -98,10 +98,11 @@ class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
 bool F0AcAtom::Setup() {
   for (OutputId id : {kFrames, kWindow, kDeltaTOut, kX1}) ShapeScalar(id);
   if (IsTrial()) return true;
-  if (!ReadWholeSignal(*this, Value(kWave), m_signal)) return Fail(L"WaveItem names no readable WAVE item of one channel");
+  if (!ReadWholeSignal(*this, Value(kWave), m_signal))
+    return Refuse(L"{} names no readable WAVE item of one channel", kWave);
   SPitchSettings& s = m_settings;
   s.m_dSampleRate = std::trunc(m_signal.m_dRate);
-  if (!(s.m_dSampleRate >= 1.0)) return Fail(L"WaveItem has no sampling rate");
+  if (!(s.m_dSampleRate >= 1.0)) return Refuse(L"{} has no sampling rate", kWave);
   s.m_dTimeStep = Number(kDeltaT);
   // Above 0: every size derived from the floor divides by it.
   s.m_dFloor = Number(kMinimumPitch);
@@ -113,9 +114,9 @@ bool F0AcAtom::Setup() {
   s.m_dOctaveJumpCost = Number(kOctaveJump);
   s.m_dVoicedUnvoicedCost = Number(kVoicedUnvoiced);
   s.m_dCeiling = Number(kMaximumPitch);
-  if (!(s.m_dCeiling > s.m_dFloor)) return Fail(L"MaximumPitch is no number above MinimumPitch");
-  if (!m_table.Take(*this, Value(kTable))) return Fail(L"F0Table names no extended TABLE item");
-  if (!m_table->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of F0Table are not both numeric");
+  if (!(s.m_dCeiling > s.m_dFloor)) return Refuse(L"{} is no number above {}", kMaximumPitch, kMinimumPitch);
+  if (!m_table.Take(*this, Value(kTable))) return Refuse(L"{} names no extended TABLE item", kTable);
+  if (!m_table->AreFieldsNumeric(0, 2)) return Refuse(L"the fields 0 and 1 of {} are not both numeric", kTable);
   const double ratio = s.m_dCeiling / s.m_dFloor;
   if (ratio > s.m_nMaxCandidates) s.m_nMaxCandidates = static_cast<int>(std::min(ratio, 1e9));
   if (s.m_dTimeStep <= 0.0) s.m_dTimeStep = s.m_nPeriods / s.m_dFloor * 0.25;

@@ -204,11 +204,12 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
       {L"A", EInputKind::kVector, kByAtom,
        L"their levels, a vector as long as F (e.g. PEAKS' Y); none: linked by frequency alone"},
       {L"M", EInputKind::kNumber, L"number of valid candidates at the start of F (e.g. PEAKS' M)"},
-      // Voicing, a number each cycle or a vector over the frames;
-      // voiced when not given.
-      {L"F0", EInputKind::kNumeric, kByAtom,
-       L"voicing: a number each cycle or a vector over the frames; 0 or less drops the frame's candidates; none: "
-       L"voiced"},
+      // Voicing, a number each cycle or a vector over the frames; voiced
+      // when not given or when no number or vector.
+      SInputDecl{L"F0", EInputKind::kNumeric, kByAtom,
+                 L"voicing: a number each cycle or a vector over the frames; 0 or less drops the frame's candidates; "
+                 L"none: voiced"}
+          .ReadsUnreadableAs(kNotGiven),
       {L"N", EInputKind::kInteger, 4.0, 1.0, L"formants per row, 1 to the length of F"},
       {L"B", EInputKind::kNumber, 1000.0,
        L"offset in Hz of the frequency-level distance that links candidates of neighbouring frames"},
@@ -227,8 +228,6 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kM = InputOf(kInputs, L"M");
   static constexpr InputId kF0 = InputOf(kInputs, L"F0");
-  // An F0 that is no number or vector counts as voiced.
-  static constexpr SInputFallback kFallbacks[] = {{kF0, kNotGiven}};
   static constexpr InputId kN = InputOf(kInputs, L"N");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kT = InputOf(kInputs, L"T");
@@ -239,7 +238,6 @@ class FormantsAtom : public AtomOf<FormantsAtom, TrackAtom> {
   bool Stop() override;
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -263,13 +261,14 @@ bool FormantsAtom::Setup() {
   const int32_t n = Value(kF)->GetRows();
   const CShellData* pA = Value(kA);
   if (!IsEmptyValue(pA) && (pA->GetType() != CShellData::TypeVector || pA->GetRows() != n))
-    return Fail(L"A is no vector of the length of F");
+    return Refuse(L"{} is no vector of the length of {}", kA, kF);
   const CShellData* pM = Value(kM);
-  if (!IsTrial() && (IsEmptyValue(pM) || pM->GetType() != CShellData::TypeScalar)) return Fail(L"M is no number");
+  if (!IsTrial() && (IsEmptyValue(pM) || pM->GetType() != CShellData::TypeScalar))
+    return Refuse(L"{} is no number", kM);
   m_nFormants = Integer(kN);
-  if (m_nFormants > n) return Fail(L"N out of range 1 to " + std::to_wstring(n));
+  if (m_nFormants > n) return Refuse(L"{} out of range 1 to {}", kN, n);
   m_offset = Number(kB);
-  if (!(m_offset > 0.0)) return Fail(L"B is no number above 0");
+  if (!(m_offset > 0.0)) return Refuse(L"{} is no number above 0", kB);
   m_nMinLength = Integer(kT);
   m_nMode = Integer(kMode);
   if (IsTrial()) return true;

@@ -91,14 +91,14 @@ bool AdAna2Atom::ReadParameters() {
   p[0] = p[1] = p[2] = NAN;
   p[20] = 50.0;
   if (!ReadParameterTable(*this, Value(kParam), 3, p))
-    return Fail(L"PARAM names no TABLE item with 3 entries or more and a numeric field 0");
-  if (!(p[0] > 0.0) || !(p[1] > 0.0) || std::isnan(p[2])) return Fail(L"PARAM entries 0 to 2 are not all valid");
+    return Refuse(L"{} names no TABLE item with 3 entries or more and a numeric field 0", kParam);
+  if (!(p[0] > 0.0) || !(p[1] > 0.0) || std::isnan(p[2])) return Refuse(L"{} entries 0 to 2 are not all valid", kParam);
   m_step = p[1];
   m_peakRatio = std::pow(10.0, p[2] / 20.0);
   m_nCountdown = static_cast<int64_t>(std::max(2.0, SaturatedTrunc(p[3] / m_step)));
   const double window = std::max(2.0, SaturatedTrunc(p[4] / m_step));
   // The window is kept whole: refuse one that cannot be had.
-  if (window > 1e7) return Fail(L"PARAM entry 4 gives a window of more than 10000000 frames");
+  if (window > 1e7) return Refuse(L"{} entry 4 gives a window of more than 10000000 frames", kParam);
   m_ring.assign(static_cast<size_t>(window), {});
   for (int32_t g = 0; g < kFeatures; ++g) {
     SLimits& limits = m_groups[static_cast<size_t>(g)];
@@ -115,11 +115,11 @@ bool AdAna2Atom::Setup() {
   m_t = 0.0;
   if (IsTrial()) return true;
   m_nLength = ElementsOf(*Value(kX)).size();
-  if (ElementsOf(*Value(kA)).size() != m_nLength) return Fail(L"A differs from X in length");
+  if (ElementsOf(*Value(kA)).size() != m_nLength) return Refuse(L"{} differs from {} in length", kA, kX);
   if (!ReadParameters()) return false;
   m_amplitudes.assign(m_nLength, 0.0);
-  if (!m_data.Take(*this, Value(kData), ETableKind::kAny)) return Fail(L"DATA names no TABLE item");
-  if (!m_data->AreFieldsNumeric(0, kFeatures + 1)) return Fail(L"the fields 0 to 5 of DATA are not all numeric");
+  if (!m_data.Take(*this, Value(kData), ETableKind::kAny)) return Refuse(L"{} names no TABLE item", kData);
+  if (!m_data->AreFieldsNumeric(0, kFeatures + 1)) return Refuse(L"the fields 0 to 5 of {} are not all numeric", kData);
   m_nRingCount = 0;
   return true;
 }

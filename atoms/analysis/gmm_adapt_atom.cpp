@@ -58,7 +58,7 @@ class GmmAdaptAtom : public AtomOf<GmmAdaptAtom, KitAtom> {
 
  private:
   // A failure while running, in the atom's own text.
-  bool Refuse(const std::wstring& what) { return FailWith(L"atom MMADAPT, " + what); }
+  bool FailRun(const std::wstring& what) { return FailWith(L"atom MMADAPT, " + what); }
   bool TablesFit() const;
   bool Adapt();
 
@@ -84,12 +84,11 @@ bool GmmAdaptAtom::Setup() {
       {kIn, &m_in}, {kMean, &m_means}, {kSigma, &m_sigmas}, {kWeight, &m_weights}, {kPosterior, &m_posteriors}};
   for (const auto& table : tables)
     if (!TakeNumericTable(*this, *table.second, Value(table.first)))
-      return Fail(std::wstring(kInputs[static_cast<size_t>(table.first.m_nIndex)].m_pszName) +
-                  L" names no table with a numeric first field");
+      return Refuse(L"{} names no table with a numeric first field", table.first);
   if (!TablesFit()) return Fail(L"the tables do not fit each other");
   m_nDiagonal = Integer(kDiagonal);
   // The variance layout holds no full covariances.
-  if (m_nDiagonal == 0 && m_in->GetFieldCount(false) > 1) return Fail(L"Diagonal 0 needs one dimension");
+  if (m_nDiagonal == 0 && m_in->GetFieldCount(false) > 1) return Refuse(L"{} 0 needs one dimension", kDiagonal);
   m_dRelevance = Number(kRelevance);
   m_nGetPosteriors = Integer(kGetPosteriors);
   m_nMethod = Integer(kMethod);
@@ -157,7 +156,7 @@ bool GmmAdaptAtom::Adapt() {
 }
 
 bool GmmAdaptAtom::Compute() {
-  if (!TablesFit()) return Refuse(L"the tables do not fit each other");
+  if (!TablesFit()) return FailRun(L"the tables do not fit each other");
   ReadTableMatrix(*m_in, *GetOwner(), m_frames);
   ReadTableMatrix(*m_means, *GetOwner(), m_meanCells);
   ReadTableMatrix(*m_sigmas, *GetOwner(), m_sigmaCells);
@@ -171,7 +170,7 @@ bool GmmAdaptAtom::Compute() {
       m_model.m_covariances[(static_cast<size_t>(m) * d + c) * d + c] = m_sigmaCells.At(m, c);
     }
   }
-  if (!Adapt()) return Refuse(L"AdaptGMM() failed");
+  if (!Adapt()) return FailRun(L"AdaptGMM() failed");
   m_dLogLikelihood /= m_frames.Rows();
   WriteScalar(Out(kLogLikelihood), m_dLogLikelihood);
   for (int m = 0; m < k; ++m) {
@@ -184,7 +183,7 @@ bool GmmAdaptAtom::Compute() {
   if (!m_nGetPosteriors) m_P.Resize(1, 1);
   if (!WriteTableMatrix(*m_means, *GetOwner(), m_meanCells) || !WriteTableMatrix(*m_sigmas, *GetOwner(), m_sigmaCells) ||
       !WriteTableMatrix(*m_weights, *GetOwner(), m_weightCells) || !WriteTableMatrix(*m_posteriors, *GetOwner(), m_P))
-    return Refuse(L"set table entry data failed");
+    return FailRun(L"set table entry data failed");
   return true;
 }
 

@@ -81,13 +81,12 @@ bool GmmDensityAtom::LoadFrames(const CShellData* pValue) {
 bool GmmDensityAtom::Setup() {
   ShapeScalar(kLogLikelihood, std::trunc(m_dLogLikelihood));
   if (IsTrial()) return true;
-  if (!LoadFrames(Value(kIn))) return Fail(L"InTable holds no frames");
-  if (!TakeNumericTable(*this, m_means, Value(kMean))) return Fail(L"MeanTable names no table with a numeric first field");
-  if (!TakeNumericTable(*this, m_sigmas, Value(kSigma)))
-    return Fail(L"SigmaTable names no table with a numeric first field");
-  if (!TakeNumericTable(*this, m_weights, Value(kWeight))) return Fail(L"WTable names no table with a numeric first field");
-  if (!TakeNumericTable(*this, m_posteriors, Value(kPosterior)))
-    return Fail(L"APosterioriTable names no table with a numeric first field");
+  if (!LoadFrames(Value(kIn))) return Refuse(L"{} holds no frames", kIn);
+  const std::pair<InputId, ItemShare<CShellTable>*> tables[] = {
+      {kMean, &m_means}, {kSigma, &m_sigmas}, {kWeight, &m_weights}, {kPosterior, &m_posteriors}};
+  for (const auto& table : tables)
+    if (!TakeNumericTable(*this, *table.second, Value(table.first)))
+      return Refuse(L"{} names no table with a numeric first field", table.first);
   m_bDiagonal = Integer(kDiagonal) == 1;
   m_bDivByLength = Integer(kDivByLength) == 1;
   return true;

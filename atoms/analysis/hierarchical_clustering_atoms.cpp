@@ -95,39 +95,37 @@ double CombinedSuspect(int32_t method, double si, double sj, double ni, double n
 // What HAC and HAC2 share: the result tables, the cut settings, which each
 // step's cut rewrites, and the step up to the writing of the tables.
 class DistanceClusteringAtom : public KitAtom {
- protected:
+ public:
   // The ports of the derived atom, by name.
   struct SPorts {
     InputId m_in, m_out, m_partition, m_nClusters, m_height, m_method;
   };
 
-  // A NClusters that is no number leaves one cluster.
-  static bool OneClusterFallback(const SPorts& ports, InputId id, bool bUnreadable, double* pTaken) {
-    const SInputFallback fallbacks[] = {{ports.m_nClusters, 1.0}};
-    return FindFallback(fallbacks, id, bUnreadable, pTaken);
-  }
+  explicit DistanceClusteringAtom(const SPorts& ports) : m_ports(ports) {}
 
-  bool PrepareCut(const SPorts& ports, int nMergeFields) {
-    if (!TakeNumericTable(*this, m_merges, Value(ports.m_out)))
-      return Fail(L"OutTable names no table with a numeric first field");
+ protected:
+  bool PrepareCut(int nMergeFields) {
+    if (!TakeNumericTable(*this, m_merges, Value(m_ports.m_out)))
+      return Refuse(L"{} names no table with a numeric first field", m_ports.m_out);
     if (m_merges->GetFieldCount(false) < nMergeFields)
-      return Fail(L"OutTable has fewer than " + std::to_wstring(nMergeFields) + L" fields");
-    if (!TakeNumericTable(*this, m_partition, Value(ports.m_partition)))
-      return Fail(L"PartitionTable names no table with a numeric first field");
-    m_nClusters = Integer(ports.m_nClusters);
-    m_dHeight = Number(ports.m_height);
-    if (m_nClusters < 1 && !(m_dHeight > 0.0)) return Fail(L"NClusters below 1 needs a Height above 0");
-    const CShellData* pDistances = Value(ports.m_in);
+      return Refuse(L"{} has fewer than {} fields", m_ports.m_out, nMergeFields);
+    if (!TakeNumericTable(*this, m_partition, Value(m_ports.m_partition)))
+      return Refuse(L"{} names no table with a numeric first field", m_ports.m_partition);
+    m_nClusters = Integer(m_ports.m_nClusters);
+    m_dHeight = Number(m_ports.m_height);
+    if (m_nClusters < 1 && !(m_dHeight > 0.0))
+      return Refuse(L"{} below 1 needs a {} above 0", m_ports.m_nClusters, m_ports.m_height);
+    const CShellData* pDistances = Value(m_ports.m_in);
     m_nClusters = std::min(m_nClusters, pDistances ? pDistances->GetRows() : 0);
-    m_nMethod = Integer(ports.m_method);
+    m_nMethod = Integer(m_ports.m_method);
     m_nMergeFields = nMergeFields;
     return true;
   }
 
   // Merges and cuts; the merge list's first three columns filled. False
   // after Fail.
-  bool MergeAndCut(const CShellData& distances) {
-    if (!m_clustering.Merge(distances, m_nMethod)) return Fail(L"InTable is not square");
+  bool MergeAndCut() {
+    if (!m_clustering.Merge(In(m_ports.m_in), m_nMethod)) return Refuse(L"{} is not square", m_ports.m_in);
     if (!m_clustering.Complete()) return Fail(L"GetMin() failed");
     const int n = m_clustering.Items();
     m_mergeCells.Resize(std::max(n - 1, 0), m_nMergeFields);
@@ -155,6 +153,7 @@ class DistanceClusteringAtom : public KitAtom {
   CTableMatrix m_mergeCells;
 
  private:
+  const SPorts& m_ports;
   ItemShare<CShellTable> m_merges, m_partition;
   int32_t m_nClusters = 0, m_nMergeFields = 3;
   double m_dHeight = 0.0;
@@ -167,8 +166,11 @@ constexpr SInputDecl kHacDistances{L"InTable", EInputKind::kMatrix,
                                    L"symmetric n x n matrix of distances between the n items"};
 constexpr SInputDecl kHacPartition{L"PartitionTable", EInputKind::kTable,
                                    L"name of a TABLE item that receives each item's cluster label, from 0"};
-constexpr SInputDecl kHacClusters{L"NClusters", EInputKind::kInteger, 0.0,
-                                  L"number of clusters the cut leaves, at most n; 0: cut by Height"};
+// A NClusters that is no number leaves one cluster.
+constexpr SInputDecl kHacClusters =
+    SInputDecl{L"NClusters", EInputKind::kInteger, 0.0,
+               L"number of clusters the cut leaves, at most n; 0: cut by Height"}
+        .ReadsUnreadableAs(1.0);
 constexpr SInputDecl kHacHeight{L"Height", EInputKind::kNumber, 0.0,
                                 L"above 0: the cut stops before the first merge farther apart; needed when NClusters "
                                 L"is 0"};
@@ -191,12 +193,11 @@ class HacAtom : public AtomOf<HacAtom, DistanceClusteringAtom> {
                                  InputOf(kInputs, L"PartitionTable"), InputOf(kInputs, L"NClusters"),
                                  InputOf(kInputs, L"Height"),    InputOf(kInputs, L"Method")};
 
+  HacAtom() : AtomOf(kPorts) {}
+
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return OneClusterFallback(kPorts, id, bUnreadable, pTaken);
-  }
-  bool Setup() override { return IsTrial() || PrepareCut(kPorts, 3); }
-  bool Compute() override { return MergeAndCut(In(kPorts.m_in)) && WriteResults(); }
+  bool Setup() override { return IsTrial() || PrepareCut(3); }
+  bool Compute() override { return MergeAndCut() && WriteResults(); }
 };
 
 class Hac2Atom : public AtomOf<Hac2Atom, DistanceClusteringAtom> {
@@ -221,18 +222,17 @@ class Hac2Atom : public AtomOf<Hac2Atom, DistanceClusteringAtom> {
                                  InputOf(kInputs, L"PartitionTable"), InputOf(kInputs, L"NClusters"),
                                  InputOf(kInputs, L"Height"),    InputOf(kInputs, L"Method")};
 
+  Hac2Atom() : AtomOf(kPorts) {}
+
  protected:
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    return OneClusterFallback(kPorts, id, bUnreadable, pTaken);
-  }
   bool Setup() override {
     if (IsTrial()) return true;
     if (!TakeNumericTable(*this, m_suspects, Value(kSuspect)))
-      return Fail(L"SuspectTable names no table with a numeric first field");
-    return PrepareCut(kPorts, 5);
+      return Refuse(L"{} names no table with a numeric first field", kSuspect);
+    return PrepareCut(5);
   }
   bool Compute() override {
-    if (!MergeAndCut(In(kPorts.m_in))) return false;
+    if (!MergeAndCut()) return false;
     ReadScores();
     ReplaySuspects();
     return WriteResults();

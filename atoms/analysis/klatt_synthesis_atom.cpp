@@ -93,7 +93,7 @@ class KlattSynthesisAtom : public AtomOf<KlattSynthesisAtom, KitAtom> {
 
   // An integer argument: a number truncated, a vector its length.
   bool ReadCount(InputId id, int32_t nLeast, int32_t* pValue);
-  bool ReadMode(InputId id, const wchar_t* const* ppszWords, const wchar_t* pszName, int32_t* pIndex);
+  bool ReadMode(InputId id, const wchar_t* const* ppszWords, int32_t* pIndex);
   bool ReadConfiguration(SConfiguration* pConfiguration);
 
   int32_t m_nLength = 0;
@@ -114,18 +114,16 @@ bool KlattSynthesisAtom::ReadCount(InputId id, int32_t nLeast, int32_t* pValue) 
   if (nType == CShellData::TypeScalar) value = std::trunc(pValue0->GetScalar());
   if (nType == CShellData::TypeVector) value = pValue0->GetRows();
   if (!(value >= nLeast && value <= 1e9))
-    return FailWith(std::wstring(L"Argument ") + kInputs[static_cast<size_t>(id.m_nIndex)].m_pszName +
-                    L" must be a number");
+    return FailWith(L"Argument " + std::wstring(Name(id)) + L" must be a number");
   *pValue = static_cast<int32_t>(value);
   return true;
 }
 
-bool KlattSynthesisAtom::ReadMode(InputId id, const wchar_t* const* ppszWords, const wchar_t* pszName,
-                                  int32_t* pIndex) {
+bool KlattSynthesisAtom::ReadMode(InputId id, const wchar_t* const* ppszWords, int32_t* pIndex) {
   const CShellData* pValue = Value(id);
   const std::wstring* pText = pValue ? pValue->GetString() : nullptr;
   if (!pValue || pValue->GetType() != CShellData::TypeString || !pText)
-    return FailWith(std::wstring(L"Argument ") + pszName + L" must be a string");
+    return FailWith(L"Argument " + std::wstring(Name(id)) + L" must be a string");
   *pIndex = -1;
   for (int32_t i = 0; !pText->empty() && ppszWords[i] && *pIndex < 0; ++i) {
     const std::wstring_view word(ppszWords[i]);
@@ -134,7 +132,7 @@ bool KlattSynthesisAtom::ReadMode(InputId id, const wchar_t* const* ppszWords, c
     for (size_t c = 0; c < pText->size() && bMatch; ++c) bMatch = static_cast<wchar_t>(std::towlower((*pText)[c])) == word[c];
     if (bMatch) *pIndex = i;
   }
-  if (*pIndex < 0) return FailWith(std::wstring(L"Illegal value for argument ") + pszName);
+  if (*pIndex < 0) return FailWith(L"Illegal value for argument " + std::wstring(Name(id)));
   return true;
 }
 
@@ -142,15 +140,16 @@ bool KlattSynthesisAtom::ReadMode(InputId id, const wchar_t* const* ppszWords, c
 // and unlocked on every path out.
 bool KlattSynthesisAtom::ReadConfiguration(SConfiguration* pConfiguration) {
   CShellTable* pTable = FindNamedItem<CShellTable>(*this, Value(kConfiguration));
-  if (!pTable) return FailWith(L"Argument TCONFIG must be a Zeq shell table item");
+  if (!pTable) return FailWith(L"Argument " + std::wstring(Name(kConfiguration)) + L" must be a Zeq shell table item");
   CTableLock lock(*pTable, *GetOwner());
-  if (!pTable->IsExtended()) return FailWith(L"Argument TCONFIG must be a extended table");
+  if (!pTable->IsExtended())
+    return FailWith(L"Argument " + std::wstring(Name(kConfiguration)) + L" must be a extended table");
   const std::wstring names[] = {L"ID", L"NumVal", L"StrVal"};
   const int32_t nId = pTable->LookupField(&names[0]);
   const int32_t nNumber = pTable->LookupField(&names[1]);
   const int32_t nText = pTable->LookupField(&names[2]);
   if (pTable->GetFieldCount(false) != 3 || nId < 0 || nNumber < 0 || nText < 0)
-    return FailWith(L"Argument TCONFIG must have 3 fields: ID,NumVal,StrVal");
+    return FailWith(L"Argument " + std::wstring(Name(kConfiguration)) + L" must have 3 fields: ID,NumVal,StrVal");
 
   const CShellTable& table = *pTable;
   auto row = [&](const std::wstring& name) {
@@ -192,13 +191,12 @@ bool KlattSynthesisAtom::ReadConfiguration(SConfiguration* pConfiguration) {
 bool KlattSynthesisAtom::Setup() {
   int32_t nMode = 0, nOutput = 0;
   if (!ReadCount(kRate, 1, &m_nRate) || !ReadCount(kLength, 0, &m_nLength)) return false;
-  if (!ReadMode(kSynthesisMode, kSynthesisModes, L"SYNMODE", &nMode) ||
-      !ReadMode(kOutputMode, kOutputModes, L"OUTMODE", &nOutput))
+  if (!ReadMode(kSynthesisMode, kSynthesisModes, &nMode) || !ReadMode(kOutputMode, kOutputModes, &nOutput))
     return false;
   SConfiguration config;
   if (!ReadConfiguration(&config)) return false;
   if (!m_frames.Take(*this, Value(kFrames), ETableKind::kAny))
-    return FailWith(L"Argument TFRAME must be a Zeq shell table item");
+    return FailWith(L"Argument " + std::wstring(Name(kFrames)) + L" must be a Zeq shell table item");
   {
     CTableLock lock(*m_frames, *GetOwner());
     m_nEntries = m_frames->GetEntryCount();
@@ -211,7 +209,7 @@ bool KlattSynthesisAtom::Setup() {
   m_engine.Init(nMode, nOutput, m_nRate, m_nLength, config.fixed, config.nModel, config.nCascade, config.nSource,
                 config.sampleFactor, config.nFlutter);
   m_nFrame = 0;
-  if (m_nLength > 0 && ShapeVector(kY, m_nLength).empty()) return Fail(L"Y cannot hold N samples");
+  if (m_nLength > 0 && ShapeVector(kY, m_nLength).empty()) return Refuse(L"{} cannot hold {} samples", kY, kLength);
   ShapeScalar(kI);
   ShapeScalar(kT);
   return true;

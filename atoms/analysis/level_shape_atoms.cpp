@@ -95,20 +95,20 @@ bool AdPar1Atom::Setup() {
   m_nRows = Integer(kN);
   m_nRow = 0;
   if (m_delivery == kSet1 ? !ShapeMatrix(kY, m_nRows, kSet1Columns) : ShapeVector(kY, m_nRows).empty())
-    return Fail(L"Y cannot be shaped");
-  if (!IsGiven(kA)) return IsTrial() || Fail(L"A missing");
+    return Refuse(L"{} cannot be shaped", kY);
+  if (!IsGiven(kA)) return IsTrial() || Refuse(L"{} missing", kA);
   m_nLength = ElementsOf(*Value(kA)).size();
   m_aref = Number(kAref);
-  if (!(m_aref > 0.0)) return Fail(L"AREF is no number above 0");
+  if (!(m_aref > 0.0)) return Refuse(L"{} is no number above 0", kAref);
   m_range = NumberOr(kArange, NAN);
-  if (m_delivery == kSet1 && !(m_range > 0.0)) return Fail(L"ARANGE is no number above 0");
+  if (m_delivery == kSet1 && !(m_range > 0.0)) return Refuse(L"{} is no number above 0", kArange);
   const double df = Number(kDf);
-  if (!(df > 0.0)) return Fail(L"DF is no number above 0");
+  if (!(df > 0.0)) return Refuse(L"{} is no number above 0", kDf);
   if (!m_band.Build(Number(kFmin), Number(kFmax), df, m_nLength, Word(kAw) == 1))
-    return Fail(L"FMIN and FMAX are no band of 2 bins or more within A");
+    return Refuse(L"{} and {} are no band of 2 bins or more within {}", kFmin, kFmax, kA);
   m_work.assign(static_cast<size_t>(m_band.m_nCount), 0.0);
   m_reference.assign(m_work.size(), 0.0);
-  if (m_delivery != kRms && !ShapeMatrix(kSpg, m_nRows, m_band.m_nCount)) return Fail(L"SPG cannot be shaped");
+  if (m_delivery != kRms && !ShapeMatrix(kSpg, m_nRows, m_band.m_nCount)) return Refuse(L"{} cannot be shaped", kSpg);
   return true;
 }
 
@@ -121,15 +121,15 @@ bool AdPar1Atom::Compute() {
   for (const double v : m_work) power += v * v;
   // Linear until the last spectrum: the floor of the column needs them all.
   const std::span<double> levels = Levels();
-  if (levels.empty()) return Fail(L"Y cannot be written");
+  if (levels.empty()) return Refuse(L"{} cannot be written", kY);
   levels[static_cast<size_t>(m_nRow)] = std::sqrt(power);
   const double frameLevel = AmplitudeLevel(*std::max_element(m_work.begin(), m_work.end()));
   if (m_nRow == 0 || frameLevel > m_maxLevel) m_maxLevel = frameLevel;
   if (m_delivery != kRms) {
-    if (!WriteMatrix(Out(kSpg), m_nRows, n)) return Fail(L"SPG cannot be written");
+    if (!WriteMatrix(Out(kSpg), m_nRows, n)) return Refuse(L"{} cannot be written", kSpg);
     for (int32_t j = 0; j < n; ++j) {
       const std::span<double> column = WriteColumn(Out(kSpg), j, m_nRows);
-      if (column.empty()) return Fail(L"SPG cannot be written");
+      if (column.empty()) return Refuse(L"{} cannot be written", kSpg);
       const double v = m_work[static_cast<size_t>(j)];
       column[static_cast<size_t>(m_nRow)] = v > DBL_MIN ? 20.0 * std::log10(v) : frameLevel - kFrameRange;
     }
@@ -146,7 +146,7 @@ std::span<double> AdPar1Atom::Levels() {
 
 bool AdPar1Atom::Conclude() {
   const std::span<double> levels = Levels();
-  if (levels.empty()) return Fail(L"Y cannot be written");
+  if (levels.empty()) return Refuse(L"{} cannot be written", kY);
   double* y = levels.data();
   const double floor = AmplitudeLevel(*std::max_element(y, y + m_nRows)) - kFrameRange;
   for (int32_t r = 0; r < m_nRows; ++r) y[r] = y[r] > DBL_MIN ? 20.0 * std::log10(y[r]) : floor;
@@ -179,7 +179,7 @@ bool AdPar1Atom::Conclude() {
     }
     for (int32_t c = 1; c < kSet1Columns; ++c) {
       const std::span<double> column = WriteColumn(out, c, m_nRows);
-      if (column.empty()) return Fail(L"Y cannot be written");
+      if (column.empty()) return Refuse(L"{} cannot be written", kY);
       column[static_cast<size_t>(r)] = row[c];
     }
   }
@@ -241,19 +241,19 @@ bool AdAna1Atom::Setup() {
   if (IsTrial()) return true;
   m_nLength = ElementsOf(*Value(kA)).size();
   m_aref = Number(kAref);
-  if (!(m_aref > 0.0)) return Fail(L"AREF is no number above 0");
+  if (!(m_aref > 0.0)) return Refuse(L"{} is no number above 0", kAref);
   m_a0 = Number(kA0);
   const double df = Number(kDf);
-  if (!(df > 0.0)) return Fail(L"DF is no number above 0");
-  if (!(Number(kDt) > 0.0)) return Fail(L"DT is no number above 0");
+  if (!(df > 0.0)) return Refuse(L"{} is no number above 0", kDf);
+  if (!(Number(kDt) > 0.0)) return Refuse(L"{} is no number above 0", kDt);
   if (!m_band.Build(Number(kFmin), Number(kFmax), df, m_nLength, Integer(kAw) == 1))
-    return Fail(L"FMIN and FMAX are no band of 2 bins or more within A");
+    return Refuse(L"{} and {} are no band of 2 bins or more within {}", kFmin, kFmax, kA);
   const size_t n = static_cast<size_t>(m_band.m_nCount);
   m_levels.assign(n, 0.0);
   m_previous.assign(n, 0.0);
   m_excess.assign(n, 0.0);
-  if (!m_data.Take(*this, Value(kData), ETableKind::kAny)) return Fail(L"DATA names no TABLE item");
-  if (!m_data->AreFieldsNumeric(0, kFields)) return Fail(L"the fields 0 to 5 of DATA are not all numeric");
+  if (!m_data.Take(*this, Value(kData), ETableKind::kAny)) return Refuse(L"{} names no TABLE item", kData);
+  if (!m_data->AreFieldsNumeric(0, kFields)) return Refuse(L"the fields 0 to 5 of {} are not all numeric", kData);
   m_bFirstRow = true;
   return true;
 }

@@ -82,34 +82,34 @@ bool LineArrayAtom::ReadPositions(InputId id, int32_t n, std::vector<double>& po
 
 bool LineArrayAtom::Setup() {
   if (IsTrial()) return true;
-  if (!m_in.Take(*this, Value(kSigIn))) return Fail(L"SIGIN names no WAVE item that can be read");
-  if (!m_out.Take(*this, Value(kSigOut))) return Fail(L"SIGOUT names no WAVE item that can be written");
+  if (!m_in.Take(*this, Value(kSigIn))) return Refuse(L"{} names no WAVE item that can be read", kSigIn);
+  if (!m_out.Take(*this, Value(kSigOut))) return Refuse(L"{} names no WAVE item that can be written", kSigOut);
   CWaveStream& input = m_in.Stream();
   CWaveStream& output = m_out.Stream();
   if (input.GetLength() != output.GetLength() || input.GetSamplingRate() != output.GetSamplingRate())
-    return Fail(L"SIGIN and SIGOUT differ in length or sampling rate");
+    return Refuse(L"{} and {} differ in length or sampling rate", kSigIn, kSigOut);
   m_nOffset = Integer(kNoff);
   m_nMicrophones = Integer(kNa);
   if (int64_t{m_nOffset} + m_nMicrophones > input.GetChannels())
-    return Fail(L"NOFF + NA exceeds the channel count of SIGIN");
+    return Refuse(L"{} + {} exceeds the channel count of {}", kNoff, kNa, kSigIn);
   if (!ReadPositions(kXa, m_nMicrophones, m_xa) || !ReadPositions(kYa, m_nMicrophones, m_ya) ||
       !ReadPositions(kZa, m_nMicrophones, m_za))
-    return Fail(L"XA, YA and ZA must hold NA positions each");
+    return Refuse(L"{}, {} and {} must hold {} positions each", kXa, kYa, kZa, kNa);
   m_nPoints = Integer(kNo);
-  if (m_nPoints != output.GetChannels()) return Fail(L"NO differs from the channel count of SIGOUT");
+  if (m_nPoints != output.GetChannels()) return Refuse(L"{} differs from the channel count of {}", kNo, kSigOut);
   if (!ReadPositions(kXo, m_nPoints, m_xo) || !ReadPositions(kYo, m_nPoints, m_yo) ||
       !ReadPositions(kZo, m_nPoints, m_zo))
-    return Fail(L"XO, YO and ZO must hold NO positions each");
+    return Refuse(L"{}, {} and {} must hold {} positions each", kXo, kYo, kZo, kNo);
   m_c = Number(kC);
   m_rate = input.GetSamplingRate();
-  if (!m_input.Open(m_in, CWaveStream::kRead, kBlockFrames)) return Fail(L"SIGIN cannot be read");
-  if (!m_output.Open(m_out, CWaveStream::kWrite, kBlockFrames)) return Fail(L"SIGOUT cannot be written");
+  if (!m_input.Open(m_in, CWaveStream::kRead, kBlockFrames)) return Refuse(L"{} cannot be read", kSigIn);
+  if (!m_output.Open(m_out, CWaveStream::kWrite, kBlockFrames)) return Refuse(L"{} cannot be written", kSigOut);
   const auto length = static_cast<size_t>(m_input.Length());
   try {
     m_channels.Assign(static_cast<size_t>(m_nMicrophones), length);
     m_point.assign(kBlockFrames, 0.0);
   } catch (const std::bad_alloc&) {
-    return Fail(L"not enough memory for NA channels of SIGIN");
+    return Refuse(L"not enough memory for {} channels of {}", kNa, kSigIn);
   }
   // The focusing follows the geometry of the first cycle.
   m_bFocusMade = false;
@@ -123,7 +123,8 @@ bool LineArrayAtom::Compute() {
     m_bFocusMade = true;
   }
   const auto length = static_cast<int>(m_input.Length());
-  if (!m_input.Read(0, length, m_nOffset, m_nMicrophones, m_channels.Columns())) return Fail(L"SIGIN cannot be read");
+  if (!m_input.Read(0, length, m_nOffset, m_nMicrophones, m_channels.Columns()))
+    return Refuse(L"{} cannot be read", kSigIn);
   const auto points = static_cast<size_t>(m_nPoints);
   for (int begin = 0; begin < length; begin += kBlockFrames) {
     const int frames = std::min(length - begin, kBlockFrames);

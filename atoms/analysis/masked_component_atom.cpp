@@ -106,7 +106,7 @@ class MaskedComponentAtom : public AtomOf<MaskedComponentAtom, KitAtom> {
 bool MaskedComponentAtom::Setup() {
   const CShellData* pX = Value(kX);
   const size_t n = pX ? static_cast<size_t>(pX->GetRows()) : 0;
-  if (n < 2 || !std::has_single_bit(2 * n - 2)) return Fail(L"X is no vector of 2^k + 1 values");
+  if (n < 2 || !std::has_single_bit(2 * n - 2)) return Refuse(L"{} is no vector of 2^k + 1 values", kX);
   m_nBins = n;
   ShapeVector(kY, static_cast<int32_t>(n));
   ShapeVector(kM, static_cast<int32_t>(n));
@@ -117,7 +117,7 @@ bool MaskedComponentAtom::Setup() {
   m_nMode = Word(kMode);
   const double parDefault = m_nMode == kLevel ? 0.0 : 0.5;
   m_par = NumberOr(kPar, parDefault);
-  if (m_nMode != kLevel && !(m_par > 0.0 && m_par < 1.0)) return Fail(L"PAR out of range 0 to 1");
+  if (m_nMode != kLevel && !(m_par > 0.0 && m_par < 1.0)) return Refuse(L"{} out of range 0 to 1", kPar);
   const double grid = NumberOr(kGrid, 2.0 * nLength);
   m_nGrid = static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(std::min<double>(grid, kMaxGrid))));
 

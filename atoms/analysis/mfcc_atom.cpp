@@ -31,24 +31,30 @@ constexpr int kHamming = 2;
 class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
  public:
   // SR, FMin, FMax, NMelFilters and NMFCC default to 0, which is refused
-  // or writes nothing: the meanings give values for speech.
+  // or writes nothing: the meanings give values for speech. A setting that
+  // cannot be read as a number counts as the value its row gives (SR, FMin,
+  // FMax and NMelFilters are refused then).
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kVector,
        L"one frame of samples per cycle, its length fixed at preparation (speech: 25 ms, e.g. 400 at 16000 Hz)"},
       {L"SR", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
        L"sampling rate in Hz; must be given"},
-      {L"Preemphasis", EInputKind::kNumber, 1.0, L"pre-emphasis factor a of x[n] - a x[n-1] (speech: 0.97)"},
+      SInputDecl{L"Preemphasis", EInputKind::kNumber, 1.0,
+                 L"pre-emphasis factor a of x[n] - a x[n-1] (speech: 0.97)"}
+          .ReadsUnreadableAs(1.0),
       {L"FMin", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
        L"lower edge of the first filter in Hz; must be given above 0 (speech: 20)"},
       {L"FMax", EInputKind::kNumber, 0.0, kAboveZero, kUnbounded, {}, L"is no number above 0",
        L"upper edge of the last filter in Hz, FMin to SR/2; must be given (speech: SR/2)"},
       {L"NMelFilters", EInputKind::kInteger, 0.0, 1.0, kMaxFilters,
        L"number of triangular mel filters, and the length of Y; must be given (speech: 26)"},
-      {L"NMFCC", EInputKind::kInteger, 0.0,
-       L"number of cepstral coefficients written, at most NMelFilters; 0 fails every cycle (speech: 13)"},
-      {L"Fac1", EInputKind::kNumber, 1127.0, L"mel-scale multiplier: mel(f) = Fac1 ln(1 + f / Fac2)"},
-      {L"Fac2", EInputKind::kNumber, 700.0, L"mel-scale divisor in Hz"},
-      {L"Weight", EInputKind::kNumber, 1.0, L"not used"}};
+      SInputDecl{L"NMFCC", EInputKind::kInteger, 0.0,
+                 L"number of cepstral coefficients written, at most NMelFilters; 0 fails every cycle (speech: 13)"}
+          .ReadsUnreadableAs(0.0),
+      SInputDecl{L"Fac1", EInputKind::kNumber, 1127.0, L"mel-scale multiplier: mel(f) = Fac1 ln(1 + f / Fac2)"}
+          .ReadsUnreadableAs(1127.0),
+      SInputDecl{L"Fac2", EInputKind::kNumber, 700.0, L"mel-scale divisor in Hz"}.ReadsUnreadableAs(700.0),
+      SInputDecl{L"Weight", EInputKind::kNumber, 1.0, L"not used"}.ReadsUnreadableAs(1.0)};
   static constexpr SOutputDecl kOutputs[] = {
       {L"Y",
        L"NMelFilters values: coefficients 0 to NMFCC - 1 (natural-log filter energies, orthonormal DCT-II), the "
@@ -77,32 +83,27 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   static constexpr InputId kFac2 = InputOf(kInputs, L"Fac2");
   static constexpr InputId kWeight = InputOf(kInputs, L"Weight");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
-  // What a setting that cannot be read as a number counts as (SR, FMin, FMax
-  // and NMelFilters are refused then).
-  static constexpr SInputFallback kFallbacks[] = {
-      {kPreemphasis, 1.0}, {kCoefficients, 0.0}, {kFac1, 1127.0}, {kFac2, 700.0}, {kWeight, 1.0}};
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     const int32_t nFilters = Integer(kFilters);
-    if (ShapeVector(kY, nFilters).empty()) return Fail(L"Y cannot be allocated");
+    if (ShapeVector(kY, nFilters).empty()) return Refuse(L"{} cannot be allocated", kY);
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_nFrame = ElementsOf(*pX).size();
-    if (m_nFrame == 0) return Fail(L"X is empty");
+    if (m_nFrame == 0) return Refuse(L"{} is empty", kX);
     m_preemphasis = Number(kPreemphasis);
     m_nCoefficients = Integer(kCoefficients);
     // Y holds NMelFilters values: more coefficients would be written past it.
-    if (m_nCoefficients > nFilters) return Fail(L"NMFCC is above NMelFilters");
+    if (m_nCoefficients > nFilters) return Refuse(L"{} is above {}", kCoefficients, kFilters);
     int order = 1;
     while ((size_t{1} << order) < m_nFrame) ++order;
     const size_t nFft = size_t{1} << order;
     const double rate = Number(kRate), fMin = Number(kFMin), fMax = Number(kFMax);
-    if (!(fMax >= fMin)) return Fail(L"FMax is below FMin");
-    if (fMax > rate / 2.0) return Fail(L"FMax is above SR/2");
+    if (!(fMax >= fMin)) return Refuse(L"{} is below {}", kFMax, kFMin);
+    if (fMax > rate / 2.0) return Refuse(L"{} is above {}/2", kFMax, kRate);
     if (!m_bank.Init(nFft, rate, fMin, fMax, static_cast<size_t>(nFilters), Number(kFac1), Number(kFac2)))
-      return Fail(L"Fac1 and Fac2 make no mel scale");
+      return Refuse(L"{} and {} make no mel scale", kFac1, kFac2);
     if (!m_fft.Init(order) || m_dct.Init(static_cast<size_t>(nFilters)) != vec::kOk)
       return Fail(L"transform set-up failed");
     std::vector<double> window(m_nFrame, 1.0);

@@ -35,16 +35,19 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
       {L"PartitionTable", EInputKind::kTable, L"name of a TABLE item that receives each entry's cluster label, from 0"},
       {L"BICTable", EInputKind::kTable,
        L"name of a TABLE item that receives one row per scored cluster count M: M, log-likelihood, BIC"},
-      // Below 1 or above the entries: chosen by BIC.
-      {L"NClusters", EInputKind::kInteger, 0.0,
-       L"fixed number of clusters; 0 (or outside 1 to n): the count of the largest BIC"},
+      // Below 1 or above the entries, or no number: chosen by BIC.
+      SInputDecl{L"NClusters", EInputKind::kInteger, 0.0,
+                 L"fixed number of clusters; 0 (or outside 1 to n): the count of the largest BIC"}
+          .ReadsUnreadableAs(0.0),
       {L"MinM", EInputKind::kInteger, 0.0, L"smallest cluster count scored, raised to 2"},
       {L"MaxM", EInputKind::kInteger, 0.0,
        L"largest cluster count scored, lowered to n; must be given to score any (e.g. 10)"},
       {L"Method", EInputKind::kInteger, 0.0, 0.0, 1.0,
        L"0: squared-difference distances, full covariances; 1: variance-normalised log distances, diagonal ones"},
-      {L"Alpha", EInputKind::kNumber, 0.0, 0.0, 100.0,
-       L"weight of the BIC's penalty for parameters, 0 to 100 (1: the usual BIC; 0: none)"}};
+      // An Alpha that is no number weighs 1.
+      SInputDecl{L"Alpha", EInputKind::kNumber, 0.0, 0.0, 100.0,
+                 L"weight of the BIC's penalty for parameters, 0 to 100 (1: the usual BIC; 0: none)"}
+          .ReadsUnreadableAs(1.0)};
   static constexpr SAtomDescription kDescription{
       L"MODCLUST", kInputs, {},
       L"Ward clustering of a table's entries, the number of clusters chosen by the BIC of Gaussian mixtures"};
@@ -57,11 +60,8 @@ class ModClustAtom : public AtomOf<ModClustAtom, KitAtom> {
   static constexpr InputId kMaxM = InputOf(kInputs, L"MaxM");
   static constexpr InputId kMethod = InputOf(kInputs, L"Method");
   static constexpr InputId kAlpha = InputOf(kInputs, L"Alpha");
-  // A NClusters that is no number chooses by BIC; an Alpha that is no number weighs 1.
-  static constexpr SInputFallback kFallbacks[] = {{kNClusters, 0.0}, {kAlpha, 1.0}};
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -84,9 +84,8 @@ bool ModClustAtom::Setup() {
       {kIn, &m_in}, {kOut, &m_merges}, {kPartition, &m_partition}, {kBic, &m_bic}};
   for (const auto& table : tables)
     if (!TakeNumericTable(*this, *table.second, Value(table.first)))
-      return Fail(std::wstring(kInputs[static_cast<size_t>(table.first.m_nIndex)].m_pszName) +
-                  L" names no table with a numeric first field");
-  if (m_merges->GetFieldCount(false) < 3) return Fail(L"OutTable has fewer than 3 fields");
+      return Refuse(L"{} names no table with a numeric first field", table.first);
+  if (m_merges->GetFieldCount(false) < 3) return Refuse(L"{} has fewer than 3 fields", kOut);
   const int entries = m_in->GetEntryCount();
   m_nClusters = Integer(kNClusters);
   if (m_nClusters < 1 || m_nClusters > entries) m_nClusters = 0;

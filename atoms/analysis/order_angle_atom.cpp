@@ -24,9 +24,11 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
        L"ripple of the lowpass that smooths the pulse intervals (attenuation -20 log10 DELTA dB)"},
       {L"TE", EInputKind::kNumber, L"passband edge of that smoothing, as a period in pulses"},
       {L"TG", EInputKind::kNumber, L"stopband edge of that smoothing, as a period in pulses"},
-      // A mono WAVE item for the speed; none written without one.
-      {L"ROTATION", EInputKind::kText, kByAtom,
-       L"name of a mono WAVE item that receives the speed in revolutions per second; none: not written"},
+      // A mono WAVE item for the speed; none written without one, or for a
+      // ROTATION that is no text.
+      SInputDecl{L"ROTATION", EInputKind::kText, kByAtom,
+                 L"name of a mono WAVE item that receives the speed in revolutions per second; none: not written"}
+          .ReadsUnreadableAs(kNotGiven),
       {L"WINDOW", EInputKind::kNumber,
        L"length in samples of the window of the pulse thresholds; 0 or less finds no pulse"}};
   static constexpr SAtomDescription kDescription{
@@ -39,12 +41,9 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
   static constexpr InputId kTe = InputOf(kInputs, L"TE");
   static constexpr InputId kTg = InputOf(kInputs, L"TG");
   static constexpr InputId kRotation = InputOf(kInputs, L"ROTATION");
-  // A ROTATION that is no text writes no speed.
-  static constexpr SInputFallback kFallbacks[] = {{kRotation, kNotGiven}};
   static constexpr InputId kWindow = InputOf(kInputs, L"WINDOW");
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -58,17 +57,17 @@ class OrderAngleAtom : public AtomOf<OrderAngleAtom, KitAtom> {
 bool OrderAngleAtom::Setup() {
   if (IsTrial()) return true;
   if (!ReadWholeSignal(*this, Value(kWavord), m_tacho))
-    return Fail(L"WAVORD names no readable WAVE item of one channel");
+    return Refuse(L"{} names no readable WAVE item of one channel", kWavord);
   const int n = static_cast<int>(m_tacho.m_samples.size());
   m_pConverter = std::make_unique<CTachoAngle>(n);
   m_values.resize(static_cast<size_t>(n));  // written whole at every step
-  if (!m_angle.Open(*this, Value(kAngle))) return Fail(L"ANGLE names no WAVE item of one channel");
+  if (!m_angle.Open(*this, Value(kAngle))) return Refuse(L"{} names no WAVE item of one channel", kAngle);
   m_speed.Close();
   const CShellData* pRotation = Value(kRotation);
   // A name of no WAVE item writes no speed.
   if (pRotation && pRotation->GetString() && FindNamedItem<CShellWave>(*this, pRotation) &&
       !m_speed.Open(*this, pRotation))
-    return Fail(L"ROTATION names no WAVE item of one channel");
+    return Refuse(L"{} names no WAVE item of one channel", kRotation);
   return true;
 }
 

@@ -57,12 +57,16 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
       {L"OX", EInputKind::kNumeric, L"the orders rated, a number or a vector of them"},
       {L"OB", EInputKind::kNumber, 1.0, 0.2, L"width of the band around each order, in orders (0.2 or more)"},
       {L"MAXDOWN", EInputKind::kNumber, 80.0, 40.0, L"masking range in dB, 40 or more"},
-      {L"SEGLIST", EInputKind::kText, kByAtom,
-       L"name of a TABLE item of numbers, a row per segment: first sample, last sample, reference scores; none: no "
-       L"SCORE or RPM"},
-      // Read at the end: a speed step of 100 or more writes BW.
-      {L"DR", EInputKind::kNumber, 0.0,
-       L"speed step in rpm, 100 or more, that divides the run into steps for BW; less: no BW"}};
+      // A SEGLIST that is no text means no segment table.
+      SInputDecl{L"SEGLIST", EInputKind::kText, kByAtom,
+                 L"name of a TABLE item of numbers, a row per segment: first sample, last sample, reference scores; "
+                 L"none: no SCORE or RPM"}
+          .ReadsUnreadableAs(0.0),
+      // Read at the end: a speed step of 100 or more writes BW; a DR that is
+      // no number reads 0, which writes no BW.
+      SInputDecl{L"DR", EInputKind::kNumber, 0.0,
+                 L"speed step in rpm, 100 or more, that divides the run into steps for BW; less: no BW"}
+          .ReadsUnreadableAs(0.0)};
   static constexpr SOutputDecl kOutputs[] = {
       {L"FRQ", L"rotation frequency of each frame in revolutions per second, known at preparation"},
       {L"RESULT",
@@ -84,9 +88,6 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   static constexpr InputId kMaxDown = InputOf(kInputs, L"MAXDOWN");
   static constexpr InputId kSegList = InputOf(kInputs, L"SEGLIST");
   static constexpr InputId kDr = InputOf(kInputs, L"DR");
-  // A SEGLIST that is no text means no segment table; a DR that is no number
-  // reads 0, which writes no BW.
-  static constexpr SInputFallback kFallbacks[] = {{kSegList, 0.0}, {kDr, 0.0}};
   static constexpr OutputId kFrq = OutputOf(kOutputs, L"FRQ");
   static constexpr OutputId kResult = OutputOf(kOutputs, L"RESULT");
   static constexpr OutputId kScore = OutputOf(kOutputs, L"SCORE");
@@ -94,7 +95,6 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
   static constexpr OutputId kBw = OutputOf(kOutputs, L"BW");
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -122,11 +122,11 @@ class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {
 bool OrderSp3Atom::Setup() {
   if (IsTrial()) return true;
   ItemShare<CShellWave> tachoItem;
-  if (const wchar_t* pWhy = TakeRecordingAndTacho(*this, Value(kWsig), Value(kWrot), m_signalItem, tachoItem))
-    return Fail(pWhy);
+  if (!TakeRecordingAndTacho(*this, {kWsig, Value(kWsig)}, {kWrot, Value(kWrot)}, m_signalItem, tachoItem))
+    return false;
   m_fs = m_signalItem.Stream().GetSamplingRate();
   m_nL = IntegerOr(kL, static_cast<int32_t>(SaturatedTrunc(m_fs * 0.25)));
-  if (m_nL < 128 || m_nL > 1 << 24) return Fail(L"L is no integer of 128 to 16777216");
+  if (m_nL < 128 || m_nL > 1 << 24) return Refuse(L"{} is no integer of 128 to 16777216", kL);
   const std::span<const double> orders = ElementsOf(*Value(kOx));
   m_orders.assign(orders.begin(), orders.end());
   const size_t nOrders = m_orders.size();
@@ -135,10 +135,11 @@ bool OrderSp3Atom::Setup() {
   m_bSegments = false;
   m_segments.Release();
   if (const CShellData* pList = Value(kSegList); pList && pList->GetType() == CShellData::TypeString) {
-    if (!m_segments.Take(*this, pList, ETableKind::kParameter)) return Fail(L"SEGLIST names no parameter TABLE item");
+    if (!m_segments.Take(*this, pList, ETableKind::kParameter))
+      return Refuse(L"{} names no parameter TABLE item", kSegList);
     const int nFields = m_segments->GetFieldCount(false);
     if (nFields < 3 || m_segments->GetEntryCount() < 2 || !m_segments->AreFieldsNumeric(0, nFields))
-      return Fail(L"SEGLIST is no table of numbers with 3 fields and 2 entries or more");
+      return Refuse(L"{} is no table of numbers with 3 fields and 2 entries or more", kSegList);
     m_bSegments = true;
   }
 
@@ -146,7 +147,7 @@ bool OrderSp3Atom::Setup() {
   double slowest = 0.0;
   if (!tachoFrames.Open(tachoItem, CWaveStream::kRead, kRecordingBlockFrames) ||
       !TrackRotationRate(tachoFrames, m_fs, Number(kTo), m_nL, m_track, &slowest))
-    return Fail(L"WROT cannot be read");
+    return Refuse(L"{} cannot be read", kWrot);
   // Half the band width resolved at the slowest frame.
   double n = m_nL;
   if (slowest > 0.0) n = std::max(n, std::trunc(m_fs / (slowest * m_bandWidth * 0.5)));
@@ -165,13 +166,14 @@ bool OrderSp3Atom::Setup() {
   std::copy(m_track.begin(), m_track.begin() + static_cast<ptrdiff_t>(frq.size()), frq.begin());
   const int32_t nFrames = static_cast<int32_t>(m_track.size());
   if (nFrames > 0 && !ShapeMatrix(kResult, nFrames, static_cast<int32_t>(nOrders) + kBands))
-    return Fail(L"RESULT cannot be shaped");
+    return Refuse(L"{} cannot be shaped", kResult);
   if (m_bSegments) {
     const int32_t nEntries = m_segments->GetEntryCount();
     if (!ShapeMatrix(kScore, nEntries, m_segments->GetFieldCount(false) - 1) || !ShapeMatrix(kRpm, nEntries, 2))
-      return Fail(L"SCORE or RPM cannot be shaped");
+      return Refuse(L"{} or {} cannot be shaped", kScore, kRpm);
   }
-  if (!m_signal.Open(m_signalItem, CWaveStream::kRead, kRecordingBlockFrames)) return Fail(L"WSIG cannot be read");
+  if (!m_signal.Open(m_signalItem, CWaveStream::kRead, kRecordingBlockFrames))
+    return Refuse(L"{} cannot be read", kWsig);
   m_nFrame = 0;
   return true;
 }
@@ -340,7 +342,7 @@ bool OrderSp3Atom::Conclude() {
   const int w = static_cast<int>(SaturatedTrunc(m_fs / m_nL));
   for (size_t c = 0; c < m_row.size(); ++c) {
     const std::span<double> column = WriteColumn(result, static_cast<int>(c), n);
-    if (column.empty()) return Fail(L"RESULT cannot be written");
+    if (column.empty()) return Refuse(L"{} cannot be written", kResult);
     if (c != kShare) MovingAverageInPlace(column.data(), n, w, m_buffer);
   }
   double* shares = WriteColumn(result, kShare, n).data();
@@ -358,14 +360,14 @@ bool OrderSp3Atom::Conclude() {
 bool OrderSp3Atom::Compute() {
   if (m_nFrame >= m_track.size()) return true;
   const int64_t centre = static_cast<int64_t>(m_nL / 2) * static_cast<int64_t>(m_nFrame + 1);
-  if (!m_spectrum.Compute(m_signal, centre, m_levels)) return Fail(L"WSIG cannot be read");
+  if (!m_spectrum.Compute(m_signal, centre, m_levels)) return Refuse(L"{} cannot be read", kWsig);
   AnalyseFrame(m_track[m_nFrame], m_row.data());
   CShellData& result = Out(kResult);
   if (!WriteMatrix(result, static_cast<int>(m_track.size()), static_cast<int>(m_row.size())))
-    return Fail(L"RESULT cannot be written");
+    return Refuse(L"{} cannot be written", kResult);
   for (size_t c = 0; c < m_row.size(); ++c) {
     const std::span<double> column = WriteColumn(result, static_cast<int>(c), static_cast<int>(m_track.size()));
-    if (column.empty()) return Fail(L"RESULT cannot be written");
+    if (column.empty()) return Refuse(L"{} cannot be written", kResult);
     column[m_nFrame] = m_row[c];
   }
   if (++m_nFrame == m_track.size()) return Conclude();

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
@@ -24,20 +22,26 @@ namespace {
 // Lines beyond any order analysis, refused before their blocks exhaust memory.
 constexpr double kMaxLines = 1e6;
 
-// The angle and signal waves of equal length, one value per sample each,
-// named by the two ports; what is wrong otherwise.
-std::wstring ReadAngleAndSignal(const KitAtom& atom, const CShellData* pAngle, std::wstring_view angleName,
-                                const CShellData* pSignal, std::wstring_view signalName, SWholeSignal& angle,
-                                SWholeSignal& signal) {
-  const std::wstring unreadable = L" names no readable WAVE item of one channel";
-  if (!ReadWholeSignal(atom, pAngle, angle)) return std::wstring(angleName) + unreadable;
-  if (!ReadWholeSignal(atom, pSignal, signal)) return std::wstring(signalName) + unreadable;
-  if (signal.m_samples.size() != angle.m_samples.size())
-    return std::wstring(signalName) + L" differs in length from " + std::wstring(angleName);
-  return {};
-}
+// The base of both atoms: the shaft angle and the signal, read whole at
+// preparation.
+class AngleSignalAtom : public KitAtom {
+ protected:
+  // The angle and signal waves the two inputs name, of equal length, one
+  // value per sample each; false after a refusal.
+  bool ReadAngleAndSignal(InputId angle, InputId signal) {
+    if (!ReadWholeSignal(*this, Value(angle), m_angle))
+      return Refuse(L"{} names no readable WAVE item of one channel", angle);
+    if (!ReadWholeSignal(*this, Value(signal), m_signal))
+      return Refuse(L"{} names no readable WAVE item of one channel", signal);
+    if (m_signal.m_samples.size() != m_angle.m_samples.size())
+      return Refuse(L"{} differs in length from {}", signal, angle);
+    return true;
+  }
 
-class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
+  SWholeSignal m_angle, m_signal;
+};
+
+class OrderFftAtom : public AtomOf<OrderFftAtom, AngleSignalAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"WAVANG", EInputKind::kText,
@@ -78,7 +82,6 @@ class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  SWholeSignal m_angle, m_signal;
   CAngleBlockFft m_spectrum;
   SOrderLineFormat m_format;
   int64_t m_nBlock = 0;
@@ -89,10 +92,8 @@ bool OrderFftAtom::Setup() {
   ShapeVector(kWs, nLines);
   ShapeVector(kWc, nLines);
   if (IsTrial()) return true;
-  const std::wstring what =
-      ReadAngleAndSignal(*this, Value(kWavang), L"WAVANG", Value(kWavfilt), L"WAVFILT", m_angle, m_signal);
-  if (!what.empty()) return Fail(what);
-  if (Number(kMami) > Number(kMamx)) return Fail(L"MAMI is above MAMX");
+  if (!ReadAngleAndSignal(kWavang, kWavfilt)) return false;
+  if (Number(kMami) > Number(kMamx)) return Refuse(L"{} is above {}", kMami, kMamx);
   const double mami = Number(kMami), mamx = Number(kMamx);
   m_format = {Integer(kOuttyp), false, mami * mami, mamx * mamx, Number(kMpv)};
   m_spectrum.Init(Number(kBo), 2 * Integer(kHo), Integer(kWindow));
@@ -115,7 +116,7 @@ bool OrderFftAtom::Compute() {
   return true;
 }
 
-class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
+class OrderPhasAtom : public AtomOf<OrderPhasAtom, AngleSignalAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"ANGLE", EInputKind::kText,
@@ -150,7 +151,6 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
   // Line k (1 .. H - 1) of the block centred on sample c with the angle theta.
   void ChangeLine(int k, double c, double theta);
 
-  SWholeSignal m_angle, m_signal;
   CAngleBlockFft m_spectrum;
   platform::LargeVector<double> m_result;
   CWaveOutput m_output;
@@ -158,13 +158,11 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
 
 bool OrderPhasAtom::Setup() {
   if (IsTrial()) return true;
-  const std::wstring what =
-      ReadAngleAndSignal(*this, Value(kAngle), L"ANGLE", Value(kWavsig), L"WAVSIG", m_angle, m_signal);
-  if (!what.empty()) return Fail(what);
+  if (!ReadAngleAndSignal(kAngle, kWavsig)) return false;
   m_spectrum.Init(Number(kBo), 2 * Integer(kHo), Integer(kWindow));
   m_result.assign(m_signal.m_samples.size(), 0.0);
   if (!m_output.Open(*this, Value(kSigphas)))
-    return Fail(L"SIGPHAS names no WAVE item of one channel");
+    return Refuse(L"{} names no WAVE item of one channel", kSigphas);
   return true;
 }
 

@@ -56,10 +56,12 @@ class OrderFilterAtom : public AtomOf<OrderFilterAtom, KitAtom> {
 
 bool OrderFilterAtom::Setup() {
   if (IsTrial()) return true;
-  if (!ReadWholeSignal(*this, Value(kAngle), m_angle)) return Fail(L"ANGLE names no readable WAVE item of one channel");
+  if (!ReadWholeSignal(*this, Value(kAngle), m_angle))
+    return Refuse(L"{} names no readable WAVE item of one channel", kAngle);
   if (!ReadWholeSignal(*this, Value(kWavsig), m_signal))
-    return Fail(L"WAVSIG names no readable WAVE item of one channel");
-  if (m_signal.m_samples.size() != m_angle.m_samples.size()) return Fail(L"WAVSIG differs in length from ANGLE");
+    return Refuse(L"{} names no readable WAVE item of one channel", kWavsig);
+  if (m_signal.m_samples.size() != m_angle.m_samples.size())
+    return Refuse(L"{} differs in length from {}", kWavsig, kAngle);
   const double fs = m_signal.m_dRate;
   const double order = std::trunc(Number(kHo) + 0.5) * Number(kBo);
   const double width = Number(kWidth) * fs;
@@ -68,7 +70,7 @@ bool OrderFilterAtom::Setup() {
   m_bSpeedGiven = Integer(kTyp) == 1;
   const int n = static_cast<int>(m_signal.m_samples.size());
   m_result.resize(static_cast<size_t>(n));  // written whole at every step
-  if (!m_output.Open(*this, Value(kSigfilt))) return Fail(L"SIGFILT names no WAVE item of one channel");
+  if (!m_output.Open(*this, Value(kSigfilt))) return Refuse(L"{} names no WAVE item of one channel", kSigfilt);
   return true;
 }
 

@@ -84,8 +84,8 @@ bool OrderLevelsAtom::Setup() {
   for (const OutputId id : {kAsp, kMsp, kXsp}) ShapeVector(id, m_nOrders);
   if (IsTrial()) return true;
   ItemShare<CShellWave> tachoItem;
-  if (const wchar_t* pWhy = TakeRecordingAndTacho(*this, Value(kWsig), Value(kWrot), m_signalItem, tachoItem))
-    return Fail(pWhy);
+  if (!TakeRecordingAndTacho(*this, {kWsig, Value(kWsig)}, {kWrot, Value(kWrot)}, m_signalItem, tachoItem))
+    return false;
   m_fs = m_signalItem.Stream().GetSamplingRate();
   const int32_t nL = Integer(kL);
   m_nHop = nL / 2;
@@ -97,12 +97,12 @@ bool OrderLevelsAtom::Setup() {
   double slowest = 0.0;
   if (!tachoFrames.Open(tachoItem, CWaveStream::kRead, kRecordingBlockFrames) ||
       !TrackRotationRate(tachoFrames, m_fs, Number(kTo), nL, m_track, &slowest))
-    return Fail(L"WROT cannot be read");
+    return Refuse(L"{} cannot be read", kWrot);
   // Two revolutions of the slowest frame: bins at most half its rotation.
   double n = nL;
   if (slowest > 0.0) n = std::max(n, std::trunc(m_fs / (0.5 * slowest)));
   if (Integer(kLfftIn) > 0) {
-    if (Integer(kLfftIn) < n) return Fail(L"LFFT is below the minimum length");
+    if (Integer(kLfftIn) < n) return Refuse(L"{} is below the minimum length", kLfftIn);
     n = Integer(kLfftIn);
   }
   const int nFft = OrderTransformLength(n, m_fs);
@@ -117,7 +117,8 @@ bool OrderLevelsAtom::Setup() {
   std::copy(m_track.begin(), m_track.begin() + static_cast<ptrdiff_t>(frq.size()), frq.begin());
   ShapeScalar(kN, static_cast<double>(m_track.size()));
   ShapeScalar(kLfft, nFft);
-  if (!m_signal.Open(m_signalItem, CWaveStream::kRead, kRecordingBlockFrames)) return Fail(L"WSIG cannot be read");
+  if (!m_signal.Open(m_signalItem, CWaveStream::kRead, kRecordingBlockFrames))
+    return Refuse(L"{} cannot be read", kWsig);
   m_nFrame = 0;
   return true;
 }
@@ -141,7 +142,7 @@ bool OrderLevelsAtom::Compute() {
   if (m_nFrame >= m_track.size()) return true;
   const double step = m_track[m_nFrame] / m_df * m_orderStep;
   const int64_t centre = static_cast<int64_t>(m_nHop) * static_cast<int64_t>(m_nFrame + 1);
-  if (!m_spectrum.Compute(m_signal, centre, m_levels)) return Fail(L"WSIG cannot be read");
+  if (!m_spectrum.Compute(m_signal, centre, m_levels)) return Refuse(L"{} cannot be read", kWsig);
   const int nBins = static_cast<int>(m_levels.size());
   const double mn = *std::min_element(m_levels.begin(), m_levels.end());
   SampleOrderSpectrum(m_levels.data(), nBins, step, ElementsOf(Out(kAsp)).data(), m_nOrders, mn);

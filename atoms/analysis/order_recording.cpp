@@ -6,17 +6,18 @@
 
 #include "dsp/kit/window_functions.h"
 
-const wchar_t* TakeRecordingAndTacho(const AtomBase& atom, const CShellData* pSignalName, const CShellData* pTachoName,
-                                     ItemShare<CShellWave>& signal, ItemShare<CShellWave>& tacho) {
-  if (!signal.Take(atom, pSignalName)) return L"WSIG names no WAVE item";
-  if (!tacho.Take(atom, pTachoName)) return L"WROT names no WAVE item";
-  CWaveStream& s = signal.Stream();
-  CWaveStream& t = tacho.Stream();
-  if (s.GetChannels() != 1 || t.GetChannels() != 1) return L"WSIG or WROT is not mono";
+bool TakeRecordingAndTacho(KitAtom& atom, SNamedWave signal, SNamedWave tacho, ItemShare<CShellWave>& signalItem,
+                           ItemShare<CShellWave>& tachoItem) {
+  if (!signalItem.Take(atom, signal.m_pName)) return atom.Refuse(L"{} names no WAVE item", signal.m_input);
+  if (!tachoItem.Take(atom, tacho.m_pName)) return atom.Refuse(L"{} names no WAVE item", tacho.m_input);
+  CWaveStream& s = signalItem.Stream();
+  CWaveStream& t = tachoItem.Stream();
+  if (s.GetChannels() != 1 || t.GetChannels() != 1)
+    return atom.Refuse(L"{} or {} is not mono", signal.m_input, tacho.m_input);
   if (s.GetLength() != t.GetLength() || s.GetSamplingRate() != t.GetSamplingRate())
-    return L"WSIG and WROT differ in length or sampling rate";
-  if (!(s.GetSamplingRate() > 0.0)) return L"WSIG has no sampling rate";
-  return nullptr;
+    return atom.Refuse(L"{} and {} differ in length or sampling rate", signal.m_input, tacho.m_input);
+  if (!(s.GetSamplingRate() > 0.0)) return atom.Refuse(L"{} has no sampling rate", signal.m_input);
+  return true;
 }
 
 bool TrackRotationRate(CWaveFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,

@@ -7,6 +7,7 @@
 
 #include "dsp/kit/frame_fft.h"
 #include "dsp/kit/order_analysis.h"
+#include "spu/kit_atom.h"
 #include "spu/wave_cursor.h"
 
 // What the order atoms share: frames of a mono recording read by position,
@@ -16,11 +17,17 @@
 // Frames of a recording are read by position in blocks of this many.
 inline constexpr int kRecordingBlockFrames = 1 << 16;
 
-// Takes shares of the recording and of its tacho that the text values name
-// (the WSIG and WROT inputs): two mono WAVE items of one length and one
-// sampling rate above 0. None when they fit, else why not.
-const wchar_t* TakeRecordingAndTacho(const AtomBase& atom, const CShellData* pSignalName, const CShellData* pTachoName,
-                                     ItemShare<CShellWave>& signal, ItemShare<CShellWave>& tacho);
+// An input that names a WAVE item, with the name it holds at preparation.
+struct SNamedWave {
+  InputId m_input;
+  const CShellData* m_pName;
+};
+
+// Takes shares of the recording and of its tacho that the inputs name (WSIG
+// and WROT): two mono WAVE items of one length and one sampling rate above
+// 0. False, the atom refused with the inputs' names, when they do not fit.
+bool TakeRecordingAndTacho(KitAtom& atom, SNamedWave signal, SNamedWave tacho, ItemShare<CShellWave>& signalItem,
+                           ItemShare<CShellWave>& tachoItem);
 
 // The rotation frequency of each frame k (samples k (L/2) to k (L/2) + L - 1)
 // of a tacho recording with the given pulses per revolution; *pSlowest the

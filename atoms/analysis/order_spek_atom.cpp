@@ -84,10 +84,14 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
       {L"OUTTYP", EInputKind::kNumber,
        L"output form (P power, ph phase, ph' phase to the position's angle), WC / WS: 1 P / ph, 2 cosine, 3 sine, 4 "
        L"P, 5 ph, 6 P / ph', 7 dB / ph, 8 dB / ph', 9 ph', 10 as 1, other cosine / sine"},
-      // The phase mask: amplitudes from MAMI to MAMX keep their phase, others take MPV.
-      {L"MAMI", EInputKind::kNumber, 0.0, 0.0, L"phases are kept where the power is at least MAMI squared"},
-      {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0, L"and at most MAMX squared, at most 1"},
-      {L"MPV", EInputKind::kNumber, 0.0, L"value written in place of a phase outside MAMI to MAMX"}};
+      // The phase mask: amplitudes from MAMI to MAMX keep their phase, others
+      // take MPV. It is set by scalars only: anything else gives 0, 1 and 0.
+      SInputDecl{L"MAMI", EInputKind::kNumber, 0.0, 0.0, L"phases are kept where the power is at least MAMI squared"}
+          .ScalarOnly(),
+      SInputDecl{L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0, L"and at most MAMX squared, at most 1"}
+          .ScalarOnly(),
+      SInputDecl{L"MPV", EInputKind::kNumber, 0.0, L"value written in place of a phase outside MAMI to MAMX"}
+          .ScalarOnly()};
   static constexpr SOutputDecl kOutputs[] = {
       {L"WS", L"a value per line, the second of the pair OUTTYP chooses (the sine part by default)"},
       {L"WC", L"a value per line, the first of the pair OUTTYP chooses (the cosine part by default)"},
@@ -111,16 +115,11 @@ class OrderSpekAtom : public AtomOf<OrderSpekAtom, KitAtom> {
   static constexpr InputId kMami = InputOf(kInputs, L"MAMI");
   static constexpr InputId kMamx = InputOf(kInputs, L"MAMX");
   static constexpr InputId kMpv = InputOf(kInputs, L"MPV");
-  // The phase mask is set by scalars only: anything else gives 0, 1 and 0.
-  static constexpr InputId kMaskInputs[] = {kMami, kMamx, kMpv};
   static constexpr OutputId kWs = OutputOf(kOutputs, L"WS");
   static constexpr OutputId kWc = OutputOf(kOutputs, L"WC");
   static constexpr OutputId kWord = OutputOf(kOutputs, L"WORD");
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override {
-    return DefaultUnlessScalar(kMaskInputs, id, pTaken);
-  }
   bool Setup() override;
   bool Compute() override;
 
@@ -162,20 +161,21 @@ bool OrderSpekAtom::ReadOrderTable() {
 }
 
 bool OrderSpekAtom::Setup() {
-  if (Number(kWsize) != std::trunc(Number(kWsize))) return Fail(L"WSIZE is no integer");
-  if (Number(kOuttyp) != std::trunc(Number(kOuttyp))) return Fail(L"OUTTYP is no integer");
+  if (Number(kWsize) != std::trunc(Number(kWsize))) return Refuse(L"{} is no integer", kWsize);
+  if (Number(kOuttyp) != std::trunc(Number(kOuttyp))) return Refuse(L"{} is no integer", kOuttyp);
   m_nWsize = static_cast<int32_t>(SaturatedTrunc(Number(kWsize)));
-  if (!ReadOrderTable()) return Fail(L"ORDTAB names no extended TABLE item of two numeric fields");
+  if (!ReadOrderTable()) return Refuse(L"{} names no extended TABLE item of two numeric fields", kOrdtab);
   std::vector<double> lineOrders;
   if (IsFftMode()) {
-    if (m_counts.empty() || m_counts[0] < 1) return Fail(L"ORDTAB has no first row of 1 or more harmonics");
-    if (m_counts[0] > kMaxFftLines) return Fail(L"ORDTAB asks for more than 1048576 harmonics");
+    if (m_counts.empty() || m_counts[0] < 1) return Refuse(L"{} has no first row of 1 or more harmonics", kOrdtab);
+    if (m_counts[0] > kMaxFftLines) return Refuse(L"{} asks for more than 1048576 harmonics", kOrdtab);
     m_nLines = m_counts[0];
     for (int k = 0; k < m_nLines; ++k) lineOrders.push_back(k * m_orders[0]);
     m_spectrum.Init(m_orders[0], 2 * m_nLines + 1, 0);
   } else {
-    if (!m_fit.Init(m_orders, m_counts, Number(kOrdeps))) return Fail(L"ORDTAB holds an order within ORDEPS of 0");
-    if (m_fit.Columns() > kMaxColumns) return Fail(L"ORDTAB asks for more than 4096 columns");
+    if (!m_fit.Init(m_orders, m_counts, Number(kOrdeps)))
+      return Refuse(L"{} holds an order within {} of 0", kOrdtab, kOrdeps);
+    if (m_fit.Columns() > kMaxColumns) return Refuse(L"{} asks for more than 4096 columns", kOrdtab);
     m_nLines = m_fit.Lines();
     for (int v = 0; v < m_nLines; ++v) lineOrders.push_back(m_fit.LineOrder(v));
   }
@@ -188,17 +188,19 @@ bool OrderSpekAtom::Setup() {
 
   const double mami = ScalarOrDefault(kMami), mamx = ScalarOrDefault(kMamx);
   // Without a scalar MAMX the mask ends at 1, whatever MAMI.
-  if (IsScalarValue(Value(kMamx)) && mamx < mami) return Fail(L"MAMX is below MAMI");
+  if (IsScalarValue(Value(kMamx)) && mamx < mami) return Refuse(L"{} is below {}", kMamx, kMami);
   m_format = {Integer(kOuttyp), true, mami * mami, mamx * mamx, ScalarOrDefault(kMpv)};
   if (IsTrial()) return true;
 
   if (!ReadWholeSignal(*this, Value(kWavord), m_tacho))
-    return Fail(L"WAVORD names no readable WAVE item of one channel");
+    return Refuse(L"{} names no readable WAVE item of one channel", kWavord);
   if (!ReadWholeSignal(*this, Value(kWavsig), m_signal))
-    return Fail(L"WAVSIG names no readable WAVE item of one channel");
-  if (m_signal.m_samples.size() != m_tacho.m_samples.size()) return Fail(L"WAVSIG differs in length from WAVORD");
+    return Refuse(L"{} names no readable WAVE item of one channel", kWavsig);
+  if (m_signal.m_samples.size() != m_tacho.m_samples.size())
+    return Refuse(L"{} differs in length from {}", kWavsig, kWavord);
   // A window longer than the signal would only add rows of zeros.
-  if (m_nWsize > static_cast<int64_t>(m_signal.m_samples.size())) return Fail(L"WSIZE is longer than WAVSIG");
+  if (m_nWsize > static_cast<int64_t>(m_signal.m_samples.size()))
+    return Refuse(L"{} is longer than {}", kWsize, kWavsig);
   if (m_nWsize < 0) m_fit.UseLu(-m_nWsize);
   else if (m_nWsize > 0) m_fit.UseSvd(m_nWsize, Number(kMcond), Number(kSigma));
   const size_t n = m_signal.m_samples.size();

@@ -58,15 +58,15 @@ class PeriodicityAtom : public AtomOf<PeriodicityAtom, KitAtom> {
   bool Setup() override {
     ShapeScalar(kY);
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_nFrame = ElementsOf(*pX).size();
-    if (m_nFrame == 0) return Fail(L"X is empty");
+    if (m_nFrame == 0) return Refuse(L"{} is empty", kX);
     const double minPitch = Number(kMinPitch);
     const double maxPitch = Number(kMaxPitch);
     const float rate = static_cast<float>(Number(kRate));
-    if (!(minPitch > 0.0) || !(maxPitch > 0.0)) return Fail(L"MinPitch and MaxPitch must be above 0");
+    if (!(minPitch > 0.0) || !(maxPitch > 0.0)) return Refuse(L"{} and {} must be above 0", kMinPitch, kMaxPitch);
     // Below 2000 Hz the decimation factor would be 0.
-    if (!(rate >= 2000.0f) || !std::isfinite(rate)) return Fail(L"SR must be at least 2000");
+    if (!(rate >= 2000.0f) || !std::isfinite(rate)) return Refuse(L"{} must be at least 2000", kRate);
     m_bits = Integer(kBits);
     m_nDecimation = static_cast<int32_t>(std::min(rate * 0.0005f, 1e9f));
     const double lagScale = static_cast<double>(rate) / m_nDecimation;

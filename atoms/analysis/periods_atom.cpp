@@ -65,6 +65,8 @@ void NormalizedAutocorrelation(const double* x, int n, std::vector<double>& r) {
 
 class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
  public:
+  // A setting that cannot be read (a text) counts as the number its row
+  // gives; a number out of range is refused.
   static constexpr SInputDecl kInputs[] = {
       {L"WaveItem", EInputKind::kWave, L"the name of the one-channel WAVE item of the recording"},
       {L"F0Table", EInputKind::kTable,
@@ -78,18 +80,26 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
        L"the time step of the pitch track in s (F0AC's DeltaTOut); the default 0 does not work"},
       {L"x1", EInputKind::kNumber, 0.0, 0.0,
        L"the time of the first frame of the pitch track in s (F0AC's x1); checked (0 or more), not used"},
-      {L"Interpolate", EInputKind::kNumber, 0.0,
-       L"not 0: each mark is moved onto the vertex of a parabola through the samples around it"},
-      {L"Filter", EInputKind::kNumber, 0.0, L"not 0: the walk follows the recording low-passed at MaxF0"},
-      {L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, kAboveZero, 1.0, {}, L"is no number between 0 and 1",
-       L"checked (above 0 and below 1), not used; the default 0 does not work (e.g. 0.1)"},
-      {L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"is no number from 0 to below 1",
-       L"how far a period may differ from 1 / F0, as a fraction below 1 (e.g. 0.1)"},
+      SInputDecl{L"Interpolate", EInputKind::kNumber, 0.0,
+                 L"not 0: each mark is moved onto the vertex of a parabola through the samples around it"}
+          .ReadsUnreadableAs(0.0),
+      SInputDecl{L"Filter", EInputKind::kNumber, 0.0, L"not 0: the walk follows the recording low-passed at MaxF0"}
+          .ReadsUnreadableAs(0.0),
+      SInputDecl{L"GlobalPeakPercentage", EInputKind::kNumber, 0.0, kAboveZero, 1.0, {},
+                 L"is no number between 0 and 1",
+                 L"checked (above 0 and below 1), not used; the default 0 does not work (e.g. 0.1)"}
+          .ReadsUnreadableAs(0.1),
+      SInputDecl{L"PeriodDeviation", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"is no number from 0 to below 1",
+                 L"how far a period may differ from 1 / F0, as a fraction below 1 (e.g. 0.1)"}
+          .ReadsUnreadableAs(0.1),
       {L"MaxF0", EInputKind::kNumber, 0.0, L"the cutoff in Hz of the low pass that Filter asks for"},
-      {L"MaxCorrCandidates", EInputKind::kInteger, 0.0, 1.0, kUnbounded, {}, L"is no integer of 1 or more",
-       L"the autocorrelation peaks weighed per period; the default 0 does not work: give 1 or more (e.g. 10)"},
-      {L"CorrSearchThreshold", EInputKind::kNumber, 0.0,
-       L"a peak weaker than this fraction of the strongest is not weighed (e.g. 0.75; 0 weighs all)"}};
+      SInputDecl{L"MaxCorrCandidates", EInputKind::kInteger, 0.0, 1.0, kUnbounded, {}, L"is no integer of 1 or more",
+                 L"the autocorrelation peaks weighed per period; the default 0 does not work: give 1 or more (e.g. "
+                 L"10)"}
+          .ReadsUnreadableAs(10.0),
+      SInputDecl{L"CorrSearchThreshold", EInputKind::kNumber, 0.0,
+                 L"a peak weaker than this fraction of the strongest is not weighed (e.g. 0.75; 0 weighs all)"}
+          .ReadsUnreadableAs(0.75)};
   static constexpr SOutputDecl kOutputs[] = {{L"NFrames", L"the number of frames (rows) of F0Table"}};
   static constexpr SAtomDescription kDescription{
       L"PERIODS", kInputs, kOutputs,
@@ -106,13 +116,8 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
   static constexpr InputId kCandidates = InputOf(kInputs, L"MaxCorrCandidates");
   static constexpr InputId kThreshold = InputOf(kInputs, L"CorrSearchThreshold");
   static constexpr OutputId kFrames = OutputOf(kOutputs, L"NFrames");
-  // What a setting that cannot be read (a text) counts as; a number out of
-  // range is refused.
-  static constexpr SInputFallback kFallbacks[] = {{kInterpolate, 0.0}, {kFilter, 0.0},     {kPeakPercentage, 0.1},
-                                                  {kDeviation, 0.1},   {kCandidates, 10.0}, {kThreshold, 0.75}};
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -156,17 +161,20 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
 bool PeriodsAtom::Setup() {
   if (IsTrial()) return true;
   SWholeSignal signal;
-  if (!ReadWholeSignal(*this, Value(kWave), signal)) return Fail(L"WaveItem names no readable WAVE item of one channel");
+  if (!ReadWholeSignal(*this, Value(kWave), signal))
+    return Refuse(L"{} names no readable WAVE item of one channel", kWave);
   m_rate = static_cast<int>(std::min(signal.m_dRate, 1e9));
-  if (m_rate < 1) return Fail(L"WaveItem has no sampling rate");
+  if (m_rate < 1) return Refuse(L"{} has no sampling rate", kWave);
   m_original = std::move(signal.m_samples);
   m_length = static_cast<int>(m_original.size());
-  if (!m_f0Table.Take(*this, Value(kF0Table))) return Fail(L"F0Table names no extended TABLE item");
-  if (!m_f0Table->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of F0Table are not both numeric");
-  if (!m_periodTable.Take(*this, Value(kPeriodTable))) return Fail(L"PeriodTable names no extended TABLE item");
-  if (!m_periodTable->AreFieldsNumeric(0, 3)) return Fail(L"the fields 0 to 2 of PeriodTable are not all numeric");
+  if (!m_f0Table.Take(*this, Value(kF0Table))) return Refuse(L"{} names no extended TABLE item", kF0Table);
+  if (!m_f0Table->AreFieldsNumeric(0, 2)) return Refuse(L"the fields 0 and 1 of {} are not both numeric", kF0Table);
+  if (!m_periodTable.Take(*this, Value(kPeriodTable)))
+    return Refuse(L"{} names no extended TABLE item", kPeriodTable);
+  if (!m_periodTable->AreFieldsNumeric(0, 3))
+    return Refuse(L"the fields 0 to 2 of {} are not all numeric", kPeriodTable);
   m_deltaT = Number(kDeltaT);
-  if (!(m_deltaT > 0.0)) return Fail(L"DeltaT is no number above 0");
+  if (!(m_deltaT > 0.0)) return Refuse(L"{} is no number above 0", kDeltaT);
   m_bInterpolate = Number(kInterpolate) != 0.0;
   // Without a low pass to be had (MaxF0 not above 0) the walk follows the recording.
   m_bFilter = Number(kFilter) != 0.0 && m_filter.Design(0.0, Number(kMaxF0) / m_rate, 32);
@@ -174,9 +182,10 @@ bool PeriodsAtom::Setup() {
   // Checked as the circuits expect, though the choice of a period weighs its
   // candidates by CorrSearchThreshold alone.
   const double peakPercentage = Number(kPeakPercentage);
-  if (!(peakPercentage > 0.0 && peakPercentage < 1.0)) return Fail(L"GlobalPeakPercentage is no number between 0 and 1");
+  if (!(peakPercentage > 0.0 && peakPercentage < 1.0))
+    return Refuse(L"{} is no number between 0 and 1", kPeakPercentage);
   m_deviation = Number(kDeviation);
-  if (!(m_deviation < 1.0)) return Fail(L"PeriodDeviation is no number from 0 to below 1");
+  if (!(m_deviation < 1.0)) return Refuse(L"{} is no number from 0 to below 1", kDeviation);
   m_nMaxCandidates = Integer(kCandidates);
   m_threshold = Number(kThreshold);
   // A window holds fewer peaks than half its lags, and no lag reaches past the recording.

@@ -72,15 +72,16 @@ class PerturbationAtom : public AtomOf<PerturbationAtom, TrackAtom> {
 bool PerturbationAtom::Setup() {
   ShapeScalar(kRatio, -1.0);
   if (IsTrial()) return true;
-  if (!m_table.Take(*this, Value(kTable))) return Fail(L"Table names no extended TABLE item");
-  if (!m_table->AreFieldsNumeric(0, 2)) return Fail(L"the fields 0 and 1 of Table are not both numeric");
-  if (!m_output.Take(*this, Value(kOutputTable))) return Fail(L"OutputTable names no extended TABLE item");
-  if (!m_output->AreFieldsNumeric(0, 3)) return Fail(L"the fields 0 to 2 of OutputTable are not all numeric");
+  if (!m_table.Take(*this, Value(kTable))) return Refuse(L"{} names no extended TABLE item", kTable);
+  if (!m_table->AreFieldsNumeric(0, 2)) return Refuse(L"the fields 0 and 1 of {} are not both numeric", kTable);
+  if (!m_output.Take(*this, Value(kOutputTable))) return Refuse(L"{} names no extended TABLE item", kOutputTable);
+  if (!m_output->AreFieldsNumeric(0, 3))
+    return Refuse(L"the fields 0 to 2 of {} are not all numeric", kOutputTable);
   m_rate = Integer(kRate);
   m_bJitter = Integer(kJitter) != 0;
   m_nMethod = Integer(kMethod);
   m_nK = Integer(kParameter);
-  if (m_nK % 2 == 0) return Fail(L"Parameter is no odd number from 1 to 19");
+  if (m_nK % 2 == 0) return Refuse(L"{} is no odd number from 1 to 19", kParameter);
   m_ratio = -1.0;
   return true;
 }

@@ -90,29 +90,29 @@ bool RmsbAtom::ReadBands(double nyq, std::vector<SBand>* pBands) {
     if (isScalar(p1)) {
       double lo = 0.0, hi = nyq;
       if (!isScalar(p2) || !ReadNumber(p1, 0.0, &lo) || !ReadNumber(p2, nyq, &hi))
-        return Fail(L"P1 and P2 are no band edges");
-      if (outside(lo, hi)) return Fail(L"P1 and P2 give no band within 0 to SR/2");
+        return Refuse(L"{} and {} are no band edges", kP1, kP2);
+      if (outside(lo, hi)) return Refuse(L"{} and {} give no band within 0 to {}/2", kP1, kP2, kSr);
       pBands->push_back({lo, hi});
       return true;
     }
-    if (p1->GetType() != CShellData::TypeVector) return Fail(L"P1 is no number or vector");
+    if (p1->GetType() != CShellData::TypeVector) return Refuse(L"{} is no number or vector", kP1);
     const std::span<const double> lo = ElementsOf(*p1);
     if (IsEmptyValue(p2) || p2->GetType() != CShellData::TypeVector || ElementsOf(*p2).size() != lo.size())
-      return Fail(L"P2 is no vector of the length of P1");
+      return Refuse(L"{} is no vector of the length of {}", kP2, kP1);
     const std::span<const double> hi = ElementsOf(*p2);
     for (size_t i = 0; i < lo.size(); ++i) {
-      if (outside(lo[i], hi[i])) return Fail(L"P1 and P2 give no band within 0 to SR/2");
+      if (outside(lo[i], hi[i])) return Refuse(L"{} and {} give no band within 0 to {}/2", kP1, kP2, kSr);
       pBands->push_back({lo[i], hi[i]});
     }
     return true;
   }
   double lo = 0.0, hi = 0.0;
-  if (!ReadNumber(p1, 0.0, &lo) || !ReadNumber(p2, 0.0, &hi)) return Fail(L"P1 and P2 are no band edges");
-  if (!IsGiven(kP3)) return Fail(L"P3 is no number of bands");
+  if (!ReadNumber(p1, 0.0, &lo) || !ReadNumber(p2, 0.0, &hi)) return Refuse(L"{} and {} are no band edges", kP1, kP2);
+  if (!IsGiven(kP3)) return Refuse(L"{} is no number of bands", kP3);
   const double count = std::trunc(Number(kP3));
   if (nDefinition == 2 && lo == 0.0) lo = 1.0;
-  if (outside(lo, hi)) return Fail(L"P1 and P2 give no band within 0 to SR/2");
-  if (!(count >= 1.0 && count <= 1 << 24)) return Fail(L"P3 is no number of bands from 1");
+  if (outside(lo, hi)) return Refuse(L"{} and {} give no band within 0 to {}/2", kP1, kP2, kSr);
+  if (!(count >= 1.0 && count <= 1 << 24)) return Refuse(L"{} is no number of bands from 1", kP3);
   const auto nCount = static_cast<int32_t>(count);
   if (nDefinition == 1) {
     const double step = (hi - lo) / nCount;
@@ -130,7 +130,7 @@ bool RmsbAtom::Setup() {
   // Only in the trial: X fed by an atom not yet prepared.
   if (!IsGiven(kX)) return true;
   m_n = Value(kX)->GetRows();
-  if (m_n < 2) return Fail(L"X needs at least 2 values");
+  if (m_n < 2) return Refuse(L"{} needs at least 2 values", kX);
   const double nyq = Number(kSr) * 0.5;
   std::vector<SBand> bands;
   if (!ReadBands(nyq, &bands)) return false;
@@ -149,7 +149,7 @@ bool RmsbAtom::Setup() {
   if (!IsTrial() && !OpenTable(kTable, kCol, nBands)) return false;
   m_values.assign(bands.size(), 0.0);
   if (nBands == 1) ShapeScalar(kY);
-  else if (ShapeVector(kY, nBands).empty()) return Fail(L"Y cannot be made");
+  else if (ShapeVector(kY, nBands).empty()) return Refuse(L"{} cannot be made", kY);
   m_win = IntegerOr(kWin, m_n);
   m_dbRef = m_nForm == kLogarithmic ? Number(kDbRef) : 1.0;
   return true;
@@ -173,7 +173,7 @@ bool RmsbAtom::Compute() {
   else if (const std::span<double> y = WriteVector(Out(kY), static_cast<int>(m_values.size())); !y.empty())
     std::ranges::copy(m_values, y.begin());
   else
-    return Fail(L"Y cannot be written");
+    return Refuse(L"{} cannot be written", kY);
   WriteRow(m_values);
   return true;
 }

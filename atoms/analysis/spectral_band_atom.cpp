@@ -106,8 +106,9 @@ bool SpbCoefsAtom::BandEdges(double fFirst, double fLast, int32_t nShape, std::v
   const CShellData& f2 = *Value(kF2);
   if (f1.GetType() == CShellData::TypeVector) {
     const std::span<const double> lo = ElementsOf(f1), hi = ElementsOf(f2);
-    if (lo.size() < static_cast<size_t>(nLeast)) return Fail(L"F1 holds too few bands");
-    if (f2.GetType() != CShellData::TypeVector || hi.size() != lo.size()) return Fail(L"F2 differs from F1 in length");
+    if (lo.size() < static_cast<size_t>(nLeast)) return Refuse(L"{} holds too few bands", kF1);
+    if (f2.GetType() != CShellData::TypeVector || hi.size() != lo.size())
+      return Refuse(L"{} differs from {} in length", kF2, kF1);
     for (size_t b = 0; b < lo.size(); ++b) {
       lows.push_back(std::max(lo[b], fFirst));
       highs.push_back(std::min(hi[b], fLast));
@@ -115,12 +116,12 @@ bool SpbCoefsAtom::BandEdges(double fFirst, double fLast, int32_t nShape, std::v
     return true;
   }
   const int32_t nBands = IntegerOr(kN, 0);
-  if (nBands < nLeast) return Fail(L"N is too small for the band shape");
+  if (nBands < nLeast) return Refuse(L"{} is too small for the band shape", kN);
   double lo = 0.0, hi = 0.0;
-  if (!ReadNumber(&f1, 0.0, &lo) || !ReadNumber(&f2, 0.0, &hi)) return Fail(L"F1 or F2 is no number");
+  if (!ReadNumber(&f1, 0.0, &lo) || !ReadNumber(&f2, 0.0, &hi)) return Refuse(L"{} or {} is no number", kF1, kF2);
   lo = std::max(lo, fFirst);
   hi = std::min(hi, fLast);
-  if (!(lo < hi)) return Fail(L"F1 is not below F2");
+  if (!(lo < hi)) return Refuse(L"{} is not below {}", kF1, kF2);
   if (nShape == kXTriangle) {
     // Half bands at both ends rise to and fall from the peaks of their
     // neighbours.
@@ -141,12 +142,12 @@ bool SpbCoefsAtom::BandEdges(double fFirst, double fLast, int32_t nShape, std::v
 }
 
 bool SpbCoefsAtom::Setup() {
-  if (!IsGiven(kX)) return IsTrial() || Fail(L"X missing");
+  if (!IsGiven(kX)) return IsTrial() || Refuse(L"{} missing", kX);
   const std::span<const double> f = ElementsOf(*Value(kF));
   m_nLength = ElementsOf(*Value(kX)).size();
-  if (f.size() != m_nLength) return Fail(L"F differs from X in length");
+  if (f.size() != m_nLength) return Refuse(L"{} differs from {} in length", kF, kX);
   for (size_t i = 1; i < f.size(); ++i)
-    if (!(f[i] > f[i - 1])) return Fail(L"F is not strictly ascending");
+    if (!(f[i] > f[i - 1])) return Refuse(L"{} is not strictly ascending", kF);
   const int32_t nShape = Word(kW);
   std::vector<double> lows, highs;
   if (!BandEdges(f.front(), f.back(), nShape, lows, highs)) return false;

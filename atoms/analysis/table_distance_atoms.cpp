@@ -3,6 +3,8 @@
 // log-likelihoods into the list of pairwise distances, the upper triangle
 // with the diagonal, row by row, in one field of another table.
 
+#include <utility>
+
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/mixture_model.h"
 #include "spu/atom_registry.h"
@@ -31,10 +33,11 @@ class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
  protected:
   bool Setup() override {
     if (IsTrial()) return true;
-    if (!TakeNumericTable(*this, m_in, Value(kIn))) return Fail(L"InTable names no table with a numeric first field");
-    if (!TakeNumericTable(*this, m_means, Value(kMean))) return Fail(L"MeanTable names no table with a numeric first field");
-    if (!TakeNumericTable(*this, m_deviations, Value(kDeviation)))
-      return Fail(L"SDTable names no table with a numeric first field");
+    const std::pair<InputId, ItemShare<CShellTable>*> tables[] = {
+        {kIn, &m_in}, {kMean, &m_means}, {kDeviation, &m_deviations}};
+    for (const auto& [id, pTable] : tables)
+      if (!TakeNumericTable(*this, *pTable, Value(id)))
+        return Refuse(L"{} names no table with a numeric first field", id);
     m_bDivide = Integer(kDivSd) == 1;
     return true;
   }
@@ -43,8 +46,9 @@ class CmrAtom : public AtomOf<CmrAtom, KitAtom> {
     ReadTableMatrix(*m_means, *GetOwner(), m_meanCells);
     ReadTableMatrix(*m_deviations, *GetOwner(), m_deviationCells);
     const int fields = m_data.Columns();
-    if (m_meanCells.Rows() < fields) return Fail(L"MeanTable has fewer entries than InTable has fields");
-    if (m_bDivide && m_deviationCells.Rows() < fields) return Fail(L"SDTable has fewer entries than InTable has fields");
+    if (m_meanCells.Rows() < fields) return Refuse(L"{} has fewer entries than {} has fields", kMean, kIn);
+    if (m_bDivide && m_deviationCells.Rows() < fields)
+      return Refuse(L"{} has fewer entries than {} has fields", kDeviation, kIn);
     for (int f = 0; f < fields; ++f) {
       double* x = m_data.Column(f);
       for (int e = 0; e < m_data.Rows(); ++e) {
@@ -77,15 +81,16 @@ class ConvertLl2DistAtom : public AtomOf<ConvertLl2DistAtom, KitAtom> {
  protected:
   bool Setup() override {
     if (IsTrial()) return true;
-    if (!TakeNumericTable(*this, m_in, Value(kIn))) return Fail(L"InTable names no table with a numeric first field");
-    if (m_in->GetFieldCount(false) != m_in->GetEntryCount()) return Fail(L"InTable is not square");
-    if (!TakeNumericTable(*this, m_out, Value(kOut))) return Fail(L"OutTable names no table with a numeric first field");
+    if (!TakeNumericTable(*this, m_in, Value(kIn))) return Refuse(L"{} names no table with a numeric first field", kIn);
+    if (m_in->GetFieldCount(false) != m_in->GetEntryCount()) return Refuse(L"{} is not square", kIn);
+    if (!TakeNumericTable(*this, m_out, Value(kOut)))
+      return Refuse(L"{} names no table with a numeric first field", kOut);
     return true;
   }
   bool Compute() override {
     ReadTableMatrix(*m_in, *GetOwner(), m_scores);
     const int n = m_scores.Rows();
-    if (m_scores.Columns() < n) return Fail(L"InTable is not square");
+    if (m_scores.Columns() < n) return Refuse(L"{} is not square", kIn);
     m_distances.Resize(n * (n + 1) / 2, 1);
     int k = 0;
     for (int i = 0; i < n; ++i)

@@ -53,7 +53,7 @@ class TestArrayAtom : public AtomOf<TestArrayAtom, KitAtom> {
   bool Compute() override;
 
  private:
-  CArrayRecording m_recording;
+  CArrayRecording m_recording{{kSignal, kNx, kNy}};
   std::vector<double> m_distances;
   double m_rate = 0.0;
   int32_t m_nx = 1, m_ny = 1;

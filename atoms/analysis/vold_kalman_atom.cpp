@@ -60,9 +60,13 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
        L"the process noise variance of the highest state of each component"},
       {L"Q1", EInputKind::kNumber, kRequired, 0.0, L"the process noise variance of the other states"},
       {L"R0", EInputKind::kNumber, kRequired, 0.0, L"the measurement noise variance"},
-      {L"PHIS", EInputKind::kNumber, 0.0,
-       L"not 0 in a cycle: reading starts again at frame 0 with the shaft angle 0 (the filter keeps its state)"},
-      {L"N0OUT", EInputKind::kNumber, 0.0, L"not 0 in a cycle: the filter runs but writes nothing"},
+      // The switches count only as numbers: anything else is 0.
+      SInputDecl{L"PHIS", EInputKind::kNumber, 0.0,
+                 L"not 0 in a cycle: reading starts again at frame 0 with the shaft angle 0 (the filter keeps its "
+                 L"state)"}
+          .ScalarOnly(),
+      SInputDecl{L"N0OUT", EInputKind::kNumber, 0.0, L"not 0 in a cycle: the filter runs but writes nothing"}
+          .ScalarOnly(),
       {L"NMAX", EInputKind::kInteger, 1024.0, 1.0, kLargestCount, L"the frames tracked per cycle"}};
   static constexpr SAtomDescription kDescription{
       L"VOLDKALMANFILTER", kInputs, {},
@@ -80,11 +84,8 @@ class VoldKalmanAtom : public AtomOf<VoldKalmanAtom, KitAtom> {
   static constexpr InputId kPhis = InputOf(kInputs, L"PHIS");
   static constexpr InputId kN0out = InputOf(kInputs, L"N0OUT");
   static constexpr InputId kNmax = InputOf(kInputs, L"NMAX");
-  // The switches count only as numbers: anything else is 0.
-  static constexpr InputId kSwitches[] = {kPhis, kN0out};
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override { return DefaultUnlessScalar(kSwitches, id, pTaken); }
   bool Setup() override;
   bool Compute() override;
 
@@ -101,21 +102,22 @@ bool VoldKalmanAtom::Setup() {
   if (IsTrial()) return true;
   m_nBlock = Integer(kNmax);
   if (!m_signal.Open(*this, Value(kSig), 1, CWaveStream::kRead, m_nBlock))
-    return Fail(L"SIG names no readable WAVE item of one channel");
+    return Refuse(L"{} names no readable WAVE item of one channel", kSig);
   if (!m_speed.Open(*this, Value(kRot), 1, CWaveStream::kRead, m_nBlock))
-    return Fail(L"ROT names no readable WAVE item of one channel");
+    return Refuse(L"{} names no readable WAVE item of one channel", kRot);
   const double rate = Number(kSr);
-  if (!(rate > 0.0)) return Fail(L"SR is no number above 0");
+  if (!(rate > 0.0)) return Refuse(L"{} is no number above 0", kSr);
   const double d = Number(kDmax);
   const CShellData* pOrder = Value(kOrder);
   const std::span<const double> orders = ElementsOf(*pOrder);
-  if (orders.empty() || pOrder->GetType() == CShellData::TypeMatrix) return Fail(L"ORDER is no number or vector");
+  if (orders.empty() || pOrder->GetType() == CShellData::TypeMatrix)
+    return Refuse(L"{} is no number or vector", kOrder);
   const int nOrders = static_cast<int>(orders.size());
-  if (2.0 * nOrders * d > kMaxStates) return Fail(L"DMAX and ORDER give more than 4096 states");
+  if (2.0 * nOrders * d > kMaxStates) return Refuse(L"{} and {} give more than 4096 states", kDmax, kOrder);
   if (!m_amplitude.Open(*this, Value(kOampl), nOrders, CWaveStream::kWrite, m_nBlock))
-    return Fail(L"OAMPL names no WAVE item of one channel per order");
+    return Refuse(L"{} names no WAVE item of one channel per order", kOampl);
   if (!m_phase.Open(*this, Value(kOphas), nOrders, CWaveStream::kWrite, m_nBlock))
-    return Fail(L"OPHAS names no WAVE item of one channel per order");
+    return Refuse(L"{} names no WAVE item of one channel per order", kOphas);
   m_pFilter =
       std::make_unique<CVoldKalman>(orders, Integer(kDmax), 1.0 / rate, Number(kQ0), Number(kQ1), Number(kR0));
   return true;

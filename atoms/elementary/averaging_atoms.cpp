@@ -106,14 +106,14 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
     m_ring.clear();
     const CShellData* pT = Value(kT);
     if (m_nType == kLinear) {
-      if (!ReadInteger(pT, 0, &m_nT) || m_nT < 0) return Fail(L"T is no count of cycles");
+      if (!ReadInteger(pT, 0, &m_nT) || m_nT < 0) return Refuse(L"{} is no count of cycles", kT);
       // The ring holds T inputs: bounded as every size an atom reads is.
       if (static_cast<double>(m_nT) * static_cast<double>(m_nElements) > 1 << 24)
-        return Fail(L"T inputs of X take more than 16777216 values");
+        return Refuse(L"{} inputs of {} take more than 16777216 values", kT, kX);
       m_ring.assign(static_cast<size_t>(m_nT) * m_nElements, 0.0);
     } else if (m_nType == kExponential) {
       m_factor = 0.5;
-      if (!IsEmptyValue(pT) && pT->GetType() != CShellData::TypeScalar) return Fail(L"T is no number");
+      if (!IsEmptyValue(pT) && pT->GetType() != CShellData::TypeScalar) return Refuse(L"{} is no number", kT);
     }
     m_nFrames = 0;
     return true;
@@ -200,7 +200,7 @@ class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, KitAtom> {
   bool Setup() override {
     ShapeScalar(kY);
     m_rate = Number(kRate);
-    if (!(m_rate > 0.0)) return Fail(L"SR is no rate above 0");
+    if (!(m_rate > 0.0)) return Refuse(L"{} is no rate above 0", kRate);
     m_xmin = Number(kMin);
     m_nType = Word(kType);
     return true;

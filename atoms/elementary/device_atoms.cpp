@@ -9,7 +9,6 @@
 #include "audio/formats/sample_format.h"
 #include "audio/wave/shell_wave.h"
 #include "shell/core/shell_env.h"
-#include "shell/values/number_text.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
 #include "spu/kit_atom.h"
@@ -66,12 +65,6 @@ class CDeviceLink {
   platform::Event m_event;
 };
 
-// Why a device would not open: the inputs it was asked for, by name.
-std::wstring RefusalOf(const wchar_t* direction, double rate, int buffers, const wchar_t* frameInputs, int frames) {
-  return std::wstring(L"the sound ") + direction + L" device refuses SR " + FormatNumber(rate) + L" with NUM " +
-         std::to_wstring(buffers) + L" buffers of " + frameInputs + L" = " + std::to_wstring(frames) + L" frames";
-}
-
 // "WAVEIN": a sliding frame of L samples of both device channels, moved on
 // by S samples a step, and optionally everything recorded into a WAVE item.
 class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
@@ -113,8 +106,9 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     m_nS = Integer(kStep) ? Integer(kStep) : m_nL;
     m_nFpb = Integer(kFramesPerBuffer);
     m_nNum = Integer(kBuffers);
-    if (m_nS < 4 || m_nS > m_nL) return Fail(L"S out of range 4 to L");
-    if (static_cast<double>(m_nFpb) * m_nS * m_nNum > 1 << 24) return Fail(L"FPB x S x NUM is above 16777216");
+    if (m_nS < 4 || m_nS > m_nL) return Refuse(L"{} out of range 4 to {}", kStep, kLength);
+    if (static_cast<double>(m_nFpb) * m_nS * m_nNum > 1 << 24)
+      return Refuse(L"{} x {} x {} is above 16777216", kFramesPerBuffer, kStep, kBuffers);
     for (OutputId channel : kChannels) ShapeVector(channel, m_nL);
     ShapeScalar(kCount);
     ShapeScalar(kRecorded);
@@ -122,12 +116,12 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     if (!IsGiven(kRecording)) return true;
     // A name of no item with a usable stream records nothing.
     if (!m_recording.Take(*this, Value(kRecording))) {
-      LogFallback(kRecording, L"WI names no WAVE item with a stream", L"no recording");
+      LogFallback(kRecording, std::wstring(Name(kRecording)) + L" names no WAVE item with a stream", L"no recording");
       return true;
     }
     CWaveStream& stream = m_recording.Stream();
     if (stream.GetLength() < m_nL || stream.GetChannels() > 2)
-      return Fail(L"the WAVE item is shorter than L or has more than two channels");
+      return Refuse(L"the WAVE item is shorter than {} or has more than two channels", kLength);
     m_nCap = stream.GetLength() / m_nS + 1;
     return true;
   }
@@ -139,12 +133,13 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     if (!m_link.Acquire(GetOwner(), true)) return Fail(L"no sound input device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nS)) {
       m_link.Release();
-      return Fail(RefusalOf(L"input", m_dRate, m_nNum, L"FPB x S", m_nFpb * m_nS));
+      return Refuse(L"the sound input device refuses {} {} with {} {} buffers of {} x {} = {} frames", kRate, m_dRate,
+                    kBuffers, m_nNum, kFramesPerBuffer, kStep, m_nFpb * m_nS);
     }
     if (!m_link.Queue()) {
       m_link.Stop();
       m_link.Release();
-      return Fail(L"the sound input device takes no buffer of NUM");
+      return Refuse(L"the sound input device takes no buffer of {}", kBuffers);
     }
     if (m_recording) m_ring.assign(static_cast<size_t>(m_recording.Stream().GetChannels()) * m_nCap * m_nS, 0.0f);
     m_nCount = 0;
@@ -240,10 +235,12 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
       {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"the sampling rate asked of the sound output device, in Hz"},
       {L"FPB", EInputKind::kInteger, 1.0, 1.0, L"the cycles per device buffer"},
       {L"NUM", EInputKind::kInteger, 4.0, 2.0, L"the number of device buffers"},
-      // The two channels; one of them at least.
-      {L"X1", EInputKind::kVector, kByAtom,
-       L"the samples of channel 1 for this cycle; X1 or X2 must be a vector, both of one length"},
-      {L"X2", EInputKind::kVector, kByAtom, L"the samples of channel 2 for this cycle; not a vector: silence"}};
+      // The two channels, one of them at least; a channel that is no vector plays silence.
+      SInputDecl{L"X1", EInputKind::kVector, kByAtom,
+                 L"the samples of channel 1 for this cycle; X1 or X2 must be a vector, both of one length"}
+          .ReadsUnreadableAs(kNotGiven),
+      SInputDecl{L"X2", EInputKind::kVector, kByAtom, L"the samples of channel 2 for this cycle; not a vector: silence"}
+          .ReadsUnreadableAs(kNotGiven)};
   static constexpr SAtomDescription kDescription{
       L"WAVEOUT", kInputs, {},
       L"Plays the vectors of X1 and X2 on the sound output device's two channels."};
@@ -251,14 +248,10 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
   static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
   static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");
   static constexpr InputId kChannels[] = {InputOf(kInputs, L"X1"), InputOf(kInputs, L"X2")};
-  // A channel that is no vector plays silence.
-  static constexpr SInputFallback kFallbacks[] = {{kChannels[0], kNotGiven},
-                                                  {kChannels[1], kNotGiven}};
 
   ~WaveOutAtom() override { Stop(); }
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     m_dRate = Number(kRate);
     m_nFpb = Integer(kFramesPerBuffer);
@@ -267,11 +260,12 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
     for (InputId channel : kChannels) {
       const CShellData* x = Value(channel);
       if (!x || x->GetType() != CShellData::TypeVector) continue;
-      if (m_nN && x->GetRows() != m_nN) return Fail(L"X1 and X2 differ in length");
+      if (m_nN && x->GetRows() != m_nN) return Refuse(L"{} and {} differ in length", kChannels[0], kChannels[1]);
       m_nN = x->GetRows();
     }
-    if (m_nN == 0) return Fail(L"neither X1 nor X2 is a vector");
-    if (static_cast<double>(m_nFpb) * m_nN * m_nNum > 1 << 24) return Fail(L"FPB x NUM x the length of X1 is above 16777216");
+    if (m_nN == 0) return Refuse(L"neither {} nor {} is a vector", kChannels[0], kChannels[1]);
+    if (static_cast<double>(m_nFpb) * m_nN * m_nNum > 1 << 24)
+      return Refuse(L"{} x {} x the length of {} is above 16777216", kFramesPerBuffer, kBuffers, kChannels[0]);
     return true;
   }
 
@@ -282,7 +276,8 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
     if (!m_link.Acquire(GetOwner(), false)) return Fail(L"no sound output device can be had");
     if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nN)) {
       m_link.Release();
-      return Fail(RefusalOf(L"output", m_dRate, m_nNum, L"FPB x the length of X1", m_nFpb * m_nN));
+      return Refuse(L"the sound output device refuses {} {} with {} {} buffers of {} x the length of {} = {} frames",
+                    kRate, m_dRate, kBuffers, m_nNum, kFramesPerBuffer, kChannels[0], m_nFpb * m_nN);
     }
     m_nCount = 0;
     SetState(kRunning);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include "spu/atom_registry.h"
@@ -104,9 +103,9 @@ class DotAtom : public ReductionAtom<DotAtom> {
     ShapeScalar(kOutY);
     const CShellData* pA = Value(kReductionA);
     const CShellData* pB = Value(kB);
-    if (IsEmptyValue(pA) || IsEmptyValue(pB)) return Fail(IsEmptyValue(pA) ? L"A missing" : L"B missing");
-    if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
-    if (pA->GetRows() != pB->GetRows()) return Fail(L"B differs from A in length");
+    if (IsEmptyValue(pA) || IsEmptyValue(pB)) return Refuse(L"{} missing", IsEmptyValue(pA) ? kReductionA : kB);
+    if (pA->GetType() != pB->GetType()) return Refuse(L"{} is not of {}'s kind", kB, kReductionA);
+    if (pA->GetRows() != pB->GetRows()) return Refuse(L"{} differs from {} in length", kB, kReductionA);
     return true;
   }
   bool Compute() override {
@@ -189,16 +188,17 @@ class MixAtom : public AtomOf<MixAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pA = Value(kReductionA);
-    if (IsEmptyValue(pA)) return Fail(L"A missing");
+    if (IsEmptyValue(pA)) return Refuse(L"{} missing", kReductionA);
     if (pA->GetType() == CShellData::TypeVector) ShapeVector(kOutY, pA->GetRows());
     else ShapeScalar(kOutY);
     const CShellData* pB = Value(kB);
-    if (IsEmptyValue(pB)) return Fail(L"B missing");
-    if (pA->GetType() != pB->GetType()) return Fail(L"B is not of A's kind");
-    if (pA->GetRows() != pB->GetRows()) return Fail(L"B differs from A in length");
+    if (IsEmptyValue(pB)) return Refuse(L"{} missing", kB);
+    if (pA->GetType() != pB->GetType()) return Refuse(L"{} is not of {}'s kind", kB, kReductionA);
+    if (pA->GetRows() != pB->GetRows()) return Refuse(L"{} differs from {} in length", kB, kReductionA);
     // The factors are operands, read each cycle: a vector is no factor.
-    for (const auto& [id, pszWhat] : {std::pair{kKa, L"KA is no number"}, std::pair{kKb, L"KB is no number"}})
-      if (const CShellData* pK = Value(id); pK && pK->GetType() == CShellData::TypeVector) return Fail(pszWhat);
+    for (InputId id : {kKa, kKb})
+      if (const CShellData* pK = Value(id); pK && pK->GetType() == CShellData::TypeVector)
+        return Refuse(L"{} is no number", id);
     return true;
   }
   bool Compute() override {
@@ -222,8 +222,10 @@ class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kNumeric, 0.0,
        L"the positions: a vector, or the first of the positions 0, 1, 2, ... (a number; empty: 0)"},
-      {L"PX", EInputKind::kVector, kByAtom,
-       L"the weight of each position; not given: every position weighs 1 (X must be a vector then)"},
+      // PX that is no vector means equal weights, when X is a vector.
+      SInputDecl{L"PX", EInputKind::kVector, kByAtom,
+                 L"the weight of each position; not given: every position weighs 1 (X must be a vector then)"}
+          .ReadsUnreadableAs(kNotGiven),
       {L"NORM", EInputKind::kInteger, 0.0, 0.0, 1.0,
        L"1: M2, M3 and M4 become the coefficient of variation, the skewness and the kurtosis"}};
   static constexpr SOutputDecl kOutputs[] = {
@@ -236,15 +238,12 @@ class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
                                                  L"The weighted moments of the positions X with the weights PX."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kPx = InputOf(kInputs, L"PX");
-  // PX that is no vector means equal weights, when X is a vector.
-  static constexpr SInputFallback kFallbacks[] = {{kPx, kNotGiven}};
   static constexpr InputId kNorm = InputOf(kInputs, L"NORM");
   static constexpr OutputId kMoments[] = {OutputOf(kOutputs, L"M1"), OutputOf(kOutputs, L"M2"),
                                           OutputOf(kOutputs, L"M3"), OutputOf(kOutputs, L"M4")};
   static constexpr OutputId kN = OutputOf(kOutputs, L"N");
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     m_positions.clear();
     m_weights.clear();
@@ -257,14 +256,14 @@ class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
                              ? static_cast<float>(std::clamp(pX->GetScalar(), -kFloatMax, kFloatMax))
                              : 0.0;
     if (pP && pP->GetType() == CShellData::TypeVector) {
-      if (bPositions && ElementsOf(*pP).size() != n) return Fail(L"PX differs from X in length");
+      if (bPositions && ElementsOf(*pP).size() != n) return Refuse(L"{} differs from {} in length", kPx, kX);
       n = ElementsOf(*pP).size();
       if (!bPositions) {
         m_positions.resize(n);
         for (size_t i = 0; i < n; ++i) m_positions[i] = start + static_cast<double>(i);
       }
     } else {
-      if (!bPositions) return Fail(L"neither X nor PX is a vector");
+      if (!bPositions) return Refuse(L"neither {} nor {} is a vector", kX, kPx);
       m_weights.assign(n, 1.0);
     }
     m_bNormalised = Integer(kNorm) == 1;

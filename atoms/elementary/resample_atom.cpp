@@ -46,9 +46,13 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"WI", EInputKind::kText, L"the name of the single-channel WAVE item read"},
       {L"WO", EInputKind::kText, L"the name of the single-channel WAVE item written, at its own sampling rate"},
-      {L"M", EInputKind::kInteger, 32.0, -kUnbounded, 1 << 20,
-       L"the taps on each side of the interpolation; below 16: chosen from the ratio of the rates"},
-      {L"WND", EInputKind::kInteger, 1.0, L"1: a Hann window on the taps; any other value: none"},
+      // An M that cannot be read selects the automatic tap count; a WND that
+      // is no number is another value than 1: no window.
+      SInputDecl{L"M", EInputKind::kInteger, 32.0, -kUnbounded, 1 << 20,
+                 L"the taps on each side of the interpolation; below 16: chosen from the ratio of the rates"}
+          .ReadsUnreadableAs(0.0),
+      SInputDecl{L"WND", EInputKind::kInteger, 1.0, L"1: a Hann window on the taps; any other value: none"}
+          .ReadsUnreadableAs(0.0),
       {L"NIO", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount,
        L"the input buffer in frames, raised to at least 4 M + 1024"},
       {L"NBL", EInputKind::kInteger, 4096.0, -kUnbounded, kLargestCount,
@@ -67,9 +71,6 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   static constexpr InputId kWnd = InputOf(kInputs, L"WND");
   static constexpr InputId kNio = InputOf(kInputs, L"NIO");
   static constexpr InputId kNbl = InputOf(kInputs, L"NBL");
-  // An M that cannot be read selects the automatic tap count; a WND that is
-  // no number is another value than 1: no window.
-  static constexpr SInputFallback kFallbacks[] = {{kM, 0.0}, {kWnd, 0.0}};
   static constexpr OutputId kLi = OutputOf(kOutputs, L"LI");
   static constexpr OutputId kLo = OutputOf(kOutputs, L"LO");
   static constexpr OutputId kLr = OutputOf(kOutputs, L"LR");
@@ -77,7 +78,6 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   static constexpr OutputId kPp = OutputOf(kOutputs, L"PP");
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override;
   bool Compute() override;
 
@@ -130,12 +130,14 @@ void ResampleAtom::ComputeKernel(double f, float* pKernel) const {
 bool ResampleAtom::Setup() {
   if (IsTrial()) return true;
   m_out.Close();  // nothing held from the last preparation when WI fails
-  if (!m_in.Open(*this, Value(kWi), CWaveStream::kRead, 0)) return Fail(L"WI names no readable WAVE item");
-  if (!m_out.Open(*this, Value(kWo), CWaveStream::kWrite, 0)) return Fail(L"WO names no WAVE item that can be written");
-  if (m_in.Stream().GetChannels() != 1 || m_out.Stream().GetChannels() != 1) return Fail(L"WI or WO is not mono");
+  if (!m_in.Open(*this, Value(kWi), CWaveStream::kRead, 0)) return Refuse(L"{} names no readable WAVE item", kWi);
+  if (!m_out.Open(*this, Value(kWo), CWaveStream::kWrite, 0))
+    return Refuse(L"{} names no WAVE item that can be written", kWo);
+  if (m_in.Stream().GetChannels() != 1 || m_out.Stream().GetChannels() != 1)
+    return Refuse(L"{} or {} is not mono", kWi, kWo);
   const double inRate = m_in.Stream().GetSamplingRate();
   const double outRate = m_out.Stream().GetSamplingRate();
-  if (!(inRate > 0.0 && outRate > 0.0)) return Fail(L"WI or WO has no sampling rate");
+  if (!(inRate > 0.0 && outRate > 0.0)) return Refuse(L"{} or {} has no sampling rate", kWi, kWo);
   m_ratio = inRate / outRate;
   m_cutoff = std::numbers::pi / std::max(m_ratio, 1.0);
 
@@ -148,7 +150,7 @@ bool ResampleAtom::Setup() {
   if (m_nM > 1 << 20) return Fail(L"the ratio of the rates is too fine");
   m_nIO = std::max(Integer(kNio), 4 * m_nM + 1024);
   m_nBlock = Integer(kNbl) < 100 ? m_nIO : Integer(kNbl);
-  if (m_nIO > 1 << 24 || m_nBlock > 1 << 24) return Fail(L"NIO or NBL is above 16777216");
+  if (m_nIO > 1 << 24 || m_nBlock > 1 << 24) return Refuse(L"{} or {} is above 16777216", kNio, kNbl);
 
   // The ratio as p / q with a small q, when it is one.
   m_nQ = 0;
@@ -171,7 +173,7 @@ bool ResampleAtom::Setup() {
   }
 
   m_nInputLength = m_in.GetLength();
-  if (m_nInputLength < 1) return Fail(L"WI is empty");
+  if (m_nInputLength < 1) return Refuse(L"{} is empty", kWi);
   // The window keeps M frames of history before the frames it reads.
   m_input.assign(static_cast<size_t>(m_nIO) + nTaps, 0.0f);
   m_output.assign(static_cast<size_t>(m_nIO), 0.0f);

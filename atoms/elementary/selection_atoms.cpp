@@ -35,12 +35,13 @@ int32_t SelectorIndex(const CShellData& value, std::span<const wchar_t* const> w
 class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"A", L"B", L"MINIMUM", L"MAXIMUM"};
-  // SEL is read each cycle; a value that names no word takes A.
+  // SEL is read each cycle; a value that names no word takes A, constant or not.
   static constexpr SInputDecl kInputs[] = {
       {L"A", EInputKind::kNumeric, L"the first values: a number or a vector (a vector operand must be A)"},
       {L"B", EInputKind::kNumeric, L"the second values: a number, or a vector of A's length"},
-      {L"SEL", EInputKind::kWord, 0.0, 0.0, 0.0, kWords,
-       L"what Y is: A, B, or their element-wise MINIMUM or MAXIMUM; read every cycle, unknown gives A"}};
+      SInputDecl{L"SEL", EInputKind::kWord, 0.0, 0.0, 0.0, kWords,
+                 L"what Y is: A, B, or their element-wise MINIMUM or MAXIMUM; read every cycle, unknown gives A"}
+          .ReadsUnreadableAs(0.0)};
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the chosen values, of A's shape"}};
   static constexpr SAtomDescription kDescription{
       L"SELECTAB", kInputs, kOutputs, L"A, B, or their element-wise minimum or maximum, chosen every cycle."};
@@ -48,8 +49,6 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kSel = InputOf(kInputs, L"SEL");
-  // A selector that names no word counts as A, constant or not.
-  static constexpr SInputFallback kFallbacks[] = {{kSel, 0.0}};
 
   static double SelectValue(double a, double b, int32_t nSel) {
     switch (nSel) {
@@ -64,7 +63,6 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
     }
   }
 
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));
@@ -88,13 +86,14 @@ class SelectAbAtom : public AtomOf<SelectAbAtom, KitAtom> {
 class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
  public:
   static constexpr const wchar_t* kWords[] = {L"<", L">", L"<=", L">="};
-  // COND is read each cycle; a value that names no word takes <.
+  // COND is read each cycle; a value that names no word takes <, constant or not.
   static constexpr SInputDecl kInputs[] = {
       {L"A", EInputKind::kNumeric, L"the values passed on: a number or a vector (a vector operand must be A)"},
       {L"B", EInputKind::kNumeric, L"what A is compared with: a number, or a vector of A's length"},
       {L"C", EInputKind::kNumeric, L"the values put where the comparison holds: a number, or a vector of A's length"},
-      {L"COND", EInputKind::kWord, 0.0, 0.0, 0.0, kWords,
-       L"how A compares with B: <, >, <= or >=; read every cycle, unknown gives <"}};
+      SInputDecl{L"COND", EInputKind::kWord, 0.0, 0.0, 0.0, kWords,
+                 L"how A compares with B: <, >, <= or >=; read every cycle, unknown gives <"}
+          .ReadsUnreadableAs(0.0)};
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the chosen values, of A's shape"}};
   static constexpr SAtomDescription kDescription{
       L"MASKABC", kInputs, kOutputs, L"C where A compares with B as COND says, else A, element by element."};
@@ -103,8 +102,6 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kCond = InputOf(kInputs, L"COND");
-  // A condition that names no word counts as <, constant or not.
-  static constexpr SInputFallback kFallbacks[] = {{kCond, 0.0}};
 
   static double MaskValue(double a, double b, double c, int32_t nCond) {
     switch (nCond) {
@@ -119,7 +116,6 @@ class MaskAbcAtom : public AtomOf<MaskAbcAtom, KitAtom> {
     }
   }
 
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override { return ShapeElementWise(kSelectionOutY, {kA, kB, kC}, &m_bVector); }
   bool Compute() override {
     const SOperand a(In(kA));

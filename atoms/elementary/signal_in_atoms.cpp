@@ -39,9 +39,12 @@ constexpr SInputDecl kL{L"L", EInputKind::kInteger, 1024.0, 4.0, kInf, {}, L"is 
     L"the frame length in samples"};
 constexpr SInputDecl kS{L"S", EInputKind::kInteger, kByAtom, -kInf, kInf, {}, L"out of range 1 to L",
     L"the step between frames in samples, 1 to L; not given: L / 4"};
-// Read each cycle; a cycle without a number keeps the frame.
-constexpr SInputDecl kPos{L"POS", EInputKind::kNumber, kByAtom,
-    L"the sample at the centre of the frame, read every cycle; no number keeps the frame"};
+// Read each cycle; a cycle without a number keeps the frame, and a POS that
+// is no number at preparation reads as not given, as in a cycle.
+constexpr SInputDecl kPos =
+    SInputDecl{L"POS", EInputKind::kNumber, kByAtom,
+               L"the sample at the centre of the frame, read every cycle; no number keeps the frame"}
+        .ReadsUnreadableAs(kNotGiven);
 constexpr SInputDecl kK{L"K", EInputKind::kNumeric, 1.0,
     L"the gain: one number for every channel, or a vector of one per channel"};
 constexpr SInputDecl kD{L"D", EInputKind::kNumber, 0.0, 0.0, 1.0, {}, L"out of range 0 to 1",
@@ -98,11 +101,6 @@ class SignalInAtom : public KitAtom {
 
  protected:
   SignalInAtom(Mode mode, const SSignalInPorts& ports) : m_mode(mode), m_ports(ports) {}
-  // A POS that is no number keeps the frame, as in a cycle.
-  bool TakesFallback(InputId id, bool bUnreadable, double* pTaken) override {
-    *pTaken = kNotGiven;
-    return bUnreadable && id.m_nIndex == m_ports.m_pos.m_nIndex;
-  }
   bool Setup() override;
   bool ProcessRandom();
   bool ProcessSequential();
@@ -164,13 +162,13 @@ bool SignalInAtom::Setup() {
   m_nL = Integer(m_ports.m_l);
   if (m_ports.m_s.m_nIndex >= 0) {
     m_nS = IntegerOr(m_ports.m_s, m_nL / 4);
-    if (m_nS < 1 || m_nS > m_nL) return Fail(L"S out of range 1 to L");
+    if (m_nS < 1 || m_nS > m_nL) return Refuse(L"{} out of range 1 to {}", m_ports.m_s, m_ports.m_l);
   }
   const bool bReverse = Switch(m_ports.m_rev);
   m_bMatrix = Switch(m_ports.m_typ);
   m_d = Number(m_ports.m_d);
   if (!m_wave.Open(*this, Value(m_ports.m_sig), CWaveStream::kRead | (bReverse ? CWaveStream::kReverse : 0), 0))
-    return Fail(L"SIG names no readable WAVE item");
+    return Refuse(L"{} names no readable WAVE item", m_ports.m_sig);
   m_nChannels = m_wave.Stream().GetChannels();
 
   m_gain.clear();
@@ -179,7 +177,8 @@ bool SignalInAtom::Setup() {
     m_gain.assign(static_cast<size_t>(m_nChannels), pK->GetScalar());
   } else if (pK && pK->GetType() == CShellData::TypeVector) {
     const std::span<const double> k = ElementsOf(*pK);
-    if (k.size() < static_cast<size_t>(m_nChannels)) return Fail(L"K has fewer elements than SIG channels");
+    if (k.size() < static_cast<size_t>(m_nChannels))
+      return Refuse(L"{} has fewer elements than {} channels", m_ports.m_k, m_ports.m_sig);
     m_gain.assign(k.begin(), k.begin() + m_nChannels);
   }
 
@@ -202,7 +201,7 @@ bool SignalInAtom::Setup() {
       m_nN = length / m_nS + 1 + partial;
       break;
     case kSliding:
-      if (m_nL % m_nS != 0) return Fail(L"L is no multiple of S");
+      if (m_nL % m_nS != 0) return Refuse(L"{} is no multiple of {}", m_ports.m_l, m_ports.m_s);
       m_nN = static_cast<int32_t>((static_cast<int64_t>(m_nL) + length) / m_nS - 1 + partial);
       break;
   }
@@ -220,7 +219,7 @@ bool SignalInAtom::ShapeFrames() {
     if (!ShapeMatrix(m_ports.m_frames[0], m_nL, m_nChannels)) return Fail(L"the frame outputs cannot be shaped");
     return true;
   }
-  if (m_nChannels > kMaxChannels) return Fail(L"SIG has more channels than the atom has outputs");
+  if (m_nChannels > kMaxChannels) return Refuse(L"{} has more channels than the atom has outputs", m_ports.m_sig);
   for (int c = 0; c < m_nChannels; ++c)
     if (ShapeVector(m_ports.m_frames[c], m_nL).empty()) return Fail(L"the frame outputs cannot be shaped");
   return true;

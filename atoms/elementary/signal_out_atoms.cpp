@@ -94,13 +94,15 @@ class SigOutAtom : public AtomOf<SigOutAtom, KitAtom> {
  protected:
   bool Setup() override {
     if (IsTrial()) return true;
-    if (!m_wave.Open(*this, Value(kSig), CWaveStream::kWrite, 0)) return Fail(L"SIG names no writable WAVE item");
+    if (!m_wave.Open(*this, Value(kSig), CWaveStream::kWrite, 0))
+      return Refuse(L"{} names no writable WAVE item", kSig);
     const CShellData* values[kChannelInputs] = {};
     for (size_t i = 0; i < kX.size(); ++i) values[i] = Value(kX[i]);
     if (!CollectChannels(kX, values, true, &m_channels, &m_nFrames)) return Fail(L"the X inputs differ in length or are no numbers or vectors");
-    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Stream().GetChannels()) return Fail(L"the X inputs given do not match the channels of SIG");
+    if (m_nFrames < 1 || static_cast<int>(m_channels.size()) != m_wave.Stream().GetChannels())
+      return Refuse(L"the X inputs given do not match the channels of {}", kSig);
     m_block.assign(static_cast<size_t>(m_nFrames) * m_channels.size(), 0.0f);
-    if (!m_wave.Cursor().SetBuffer(m_nFrames, m_block.data())) return Fail(L"SIG cannot be written");
+    if (!m_wave.Cursor().SetBuffer(m_nFrames, m_block.data())) return Refuse(L"{} cannot be written", kSig);
     m_nWritten = 0;
     m_xmax = 0.0;
     ShapeScalar(kSr, m_wave.Stream().GetSamplingRate());
@@ -174,7 +176,7 @@ class MixAllAtom : public AtomOf<MixAllAtom, KitAtom> {
     if (!CollectChannels(kX, values, false, &m_channels, &nRows) || m_channels.empty()) return Fail(L"no X input is a vector, or the vectors differ in length");
     // Vectors without elements leave no Y to shape: the kit's refusal says so.
     if (nRows < 1) return false;
-    if (ShapeVector(kY, nRows).empty()) return Fail(L"Y cannot be written");
+    if (ShapeVector(kY, nRows).empty()) return Refuse(L"{} cannot be written", kY);
     m_ymax = 0.0;
     ShapeScalar(kYMax);
     return true;

@@ -46,7 +46,7 @@ class Table2OutAtom : public AtomOf<Table2OutAtom, TableBlockAtom> {
       L"A block of numeric cells of a TABLE item on its outputs, in one of six shapes."};
   static constexpr std::array<OutputId, kDataPortCount> kX = OutputsOf(kOutputs, kDataPorts);
   static constexpr SPorts kBlock =
-      PortsOf(kInputs, kX, L"NC out of range 1 to 10", L"get table entry data failed");
+      PortsOf(kInputs, kX, L"get table entry data failed");
 
   Table2OutAtom() : AtomOf(kBlock) {}
 };
@@ -89,10 +89,10 @@ class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
 
 bool In2TableAtom::Setup() {
   if (IsTrial()) return true;
-  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
+  if (!m_table.Take(*this, Value(kTable))) return Refuse(L"{} names no extended TABLE item", kTable);
   const int fields = m_table->GetFieldCount(false);
   m_nC = Integer(kC);
-  if (m_nC < 0 || m_nC >= fields) return Fail(L"C names no field of TABLE");
+  if (m_nC < 0 || m_nC >= fields) return Refuse(L"{} names no field of {}", kC, kTable);
   const bool bColumns = Switch(kMode);
   int32_t nField = m_nC;
   int32_t nVectorRows = 0;
@@ -102,7 +102,7 @@ bool In2TableAtom::Setup() {
     const int type = pValue ? pValue->GetType() : CShellData::TypeEmpty;
     // Wired to an output that gives nothing (a channel the WAVE item lacks).
     if (type == CShellData::TypeEmpty && InputAt(x.m_nIndex + 1)->IsConnected())
-      return Fail(L"X" + std::to_wstring(i) + L" has no value");
+      return Refuse(L"{} has no value", x);
     if (type == CShellData::TypeScalar || type == CShellData::TypeVector) {
       const auto n = static_cast<int32_t>(ElementsOf(*pValue).size());
       const int32_t nFields = bColumns ? 1 : n;

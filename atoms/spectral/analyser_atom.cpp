@@ -24,14 +24,14 @@ void AmplitudeToDb(std::span<double> values, double reference) {
 
 bool AnalyserAtom::PrepareInputs(double* pRate, uint32_t* pFlags, int* pStep) {
   if (!m_wave.Open(*this, Value(m_ports.m_wave), CWaveStream::kRead))
-    return Fail(L"WAVE names no readable mono WAVE item");
+    return Refuse(L"{} names no readable mono WAVE item", m_ports.m_wave);
   *pStep = Integer(m_ports.m_hopSize);
   if (Word(m_ports.m_itype) == 1) *pFlags |= CFrameQueue::kCentred;
   m_nMaxSize = Integer(m_ports.m_maxSize);
   m_amax = Number(m_ports.m_amax);
   m_aref = Number(m_ports.m_aref);
-  if (!(m_amax > 0)) return Fail(L"AMAX is not above 0");
-  if (!(m_aref > 0)) return Fail(L"AREF is not above 0");
+  if (!(m_amax > 0)) return Refuse(L"{} is not above 0", m_ports.m_amax);
+  if (!(m_aref > 0)) return Refuse(L"{} is not above 0", m_ports.m_aref);
   m_rate = m_wave.Stream().GetSamplingRate();
   *pRate = m_rate;
   return true;

@@ -99,7 +99,7 @@ bool CcanaAtom::Setup() {
     const CShellData* pSigma = Value(kWsmo);
     double sigma = 1.0;
     if (IsGiven(kWsmo)) {
-      if (pSigma->GetType() != CShellData::TypeScalar) return Fail(L"WSMO is no number");
+      if (pSigma->GetType() != CShellData::TypeScalar) return Refuse(L"{} is no number", kWsmo);
       sigma = pSigma->GetScalar();
     }
     bReady = m_analyser.InitChoiWilliams(flags, step, rate, MaxSize(), length, lagWindow, smoothing, sigma,

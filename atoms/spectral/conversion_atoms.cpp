@@ -85,8 +85,8 @@ class UConvAtom : public AtomOf<UConvAtom, KitAtom> {
     double a = 0.0;
     double b = 0.0;
     // An empty A or B reads the conversion's default.
-    if (!ReadNumber(&In(kA), m_defaults.m_a, &a)) return Fail(L"A is no number");
-    if (!ReadNumber(&In(kB), m_defaults.m_b, &b)) return Fail(L"B is no number");
+    if (!ReadNumber(&In(kA), m_defaults.m_a, &a)) return Refuse(L"{} is no number", kA);
+    if (!ReadNumber(&In(kB), m_defaults.m_b, &b)) return Refuse(L"{} is no number", kB);
     if (!KeepsLength(kX, m_nLength)) return false;
     const std::span<const double> x = ElementsOf(In(kX));
     const std::span<double> y = ElementsOf(Out(kOutY));
@@ -179,7 +179,7 @@ class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_from = Word(kXTyp);
     m_to = Word(kYTyp);
     m_nLength = ElementsOf(*pX).size();
@@ -189,9 +189,9 @@ class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
     if (pC && pC->GetType() == CShellData::TypeScalar) {
       m_c = pC->GetScalar();
     } else if (pC && pC->GetType() == CShellData::TypeVector) {
-      if (pX->GetType() != CShellData::TypeVector) return Fail(L"C is a vector but X is none");
-      if (ElementsOf(*pC).size() != m_nLength) return Fail(L"C differs from X in length");
-      if (m_from != kComplex) return Fail(L"C is a vector but XTYP is not Complex");
+      if (pX->GetType() != CShellData::TypeVector) return Refuse(L"{} is a vector but {} is none", kC, kX);
+      if (ElementsOf(*pC).size() != m_nLength) return Refuse(L"{} differs from {} in length", kC, kX);
+      if (m_from != kComplex) return Refuse(L"{} is a vector but {} is not Complex", kC, kXTyp);
       m_bParts = true;
     }
     m_bScalar = pX->GetType() != CShellData::TypeVector;
@@ -203,8 +203,8 @@ class CConvAtom : public AtomOf<CConvAtom, KitAtom> {
     // per value.
     const size_t nValues = m_bParts || m_from != kComplex ? m_nLength : m_nLength / 2;
     const size_t nOut = m_to == kComplex ? 2 * nValues : nValues;
-    if (nOut < 1) return Fail(L"X holds no complex value");
-    return !ShapeVector(kOutY, static_cast<int32_t>(nOut)).empty() || Fail(L"Y cannot be allocated");
+    if (nOut < 1) return Refuse(L"{} holds no complex value", kX);
+    return !ShapeVector(kOutY, static_cast<int32_t>(nOut)).empty() || Refuse(L"{} cannot be allocated", kOutY);
   }
 
   bool Compute() override {

@@ -26,7 +26,9 @@ class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
   // Without B, A with itself; MODE and M are accepted and not read.
   static constexpr SInputDecl kInputs[] = {
       {L"A", EInputKind::kVector, L"the first vector; keeps its length"},
-      {L"B", EInputKind::kVector, kByAtom, L"the second vector; not given: A again, for the autocorrelation"},
+      // A B that is no vector leaves A with itself.
+      SInputDecl{L"B", EInputKind::kVector, kByAtom, L"the second vector; not given: A again, for the autocorrelation"}
+          .ReadsUnreadableAs(kNotGiven),
       {L"MODE", EInputKind::kAny, L"accepted and not read"},
       {L"M", EInputKind::kAny, L"accepted and not read"}};
   static constexpr SOutputDecl kOutputs[] = {
@@ -37,19 +39,16 @@ class XcorrAtom : public AtomOf<XcorrAtom, KitAtom> {
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kB = InputOf(kInputs, L"B");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
-  // A B that is no vector leaves A with itself.
-  static constexpr SInputFallback kFallbacks[] = {{kB, kNotGiven}};
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     const CShellData* pA = Value(kA);
     const CShellData* pB = Value(kB);
-    if (IsEmptyValue(pA)) return Fail(L"A missing");
+    if (IsEmptyValue(pA)) return Refuse(L"{} missing", kA);
     m_second = pB && pB->GetType() == CShellData::TypeVector ? kB : kA;
     m_nA = ElementsOf(*pA).size();
     m_nB = ElementsOf(*Value(m_second)).size();
-    if (ShapeVector(kY, static_cast<int32_t>(m_nA + m_nB - 1)).empty()) return Fail(L"Y cannot be shaped");
+    if (ShapeVector(kY, static_cast<int32_t>(m_nA + m_nB - 1)).empty()) return Refuse(L"{} cannot be shaped", kY);
     return true;
   }
 
@@ -101,14 +100,14 @@ class FftFilter1Atom : public AtomOf<FftFilter1Atom, KitAtom> {
     const CShellData* pX = Value(kX);
     const size_t nLength = pX ? ElementsOf(*pX).size() : 0;
     if (nLength < 16 || !std::has_single_bit(nLength) || nLength > (size_t{1} << 24))
-      return Fail(L"X is no vector of a power of two from 16 to 16777216 values");
+      return Refuse(L"{} is no vector of a power of two from 16 to 16777216 values", kX);
     m_nL = nLength;
     m_overlap = static_cast<EOverlap>(Word(kTyp));
     m_nN = m_overlap == kHalfOverlap ? m_nL : 2 * m_nL;
-    if (ShapeVector(kY, static_cast<int32_t>(m_nN / 2)).empty()) return Fail(L"Y cannot be shaped");
+    if (ShapeVector(kY, static_cast<int32_t>(m_nN / 2)).empty()) return Refuse(L"{} cannot be shaped", kY);
     if (IsTrial()) return true;
     if (ElementsOf(*Value(kH)).size() != m_nL / 2 + 1)
-      return Fail(L"H is no vector of " + std::to_wstring(m_nL / 2 + 1) + L" values");
+      return Refuse(L"{} is no vector of {} values", kH, m_nL / 2 + 1);
     m_fft.SetWindow(m_overlap == kHalfOverlap ? WindowOf(kWindowHanning, m_nL) : std::vector<double>());
     m_frame.assign(m_overlap == kHalfOverlap ? m_nL : 0, 0.0);
     m_outputOverlap.assign(m_nN / 2, 0.0);

@@ -42,7 +42,7 @@ class DcTransAtom : public AtomOf<DcTransAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_nInput = ElementsOf(*pX).size();
     m_direction = Word(kDir);
     m_count = static_cast<size_t>(std::max(Integer(kN), 0));
@@ -51,8 +51,8 @@ class DcTransAtom : public AtomOf<DcTransAtom, KitAtom> {
     const bool bCounted = count > 0 && count < n;
     m_nTransform = m_direction == kInverse && count > n ? count : n;
     const size_t nOutput = m_direction == kForward && bCounted ? count : m_nTransform;
-    if (ShapeVector(kY, static_cast<int32_t>(nOutput)).empty()) return Fail(L"X is empty");
-    if (m_dct.Init(m_nTransform) != vec::kOk) return Fail(L"X is too long to transform");
+    if (ShapeVector(kY, static_cast<int32_t>(nOutput)).empty()) return Refuse(L"{} is empty", kX);
+    if (m_dct.Init(m_nTransform) != vec::kOk) return Refuse(L"{} is too long to transform", kX);
     m_first.assign(m_nTransform, 0.0);
     m_second.assign(m_nTransform, 0.0);
     return true;

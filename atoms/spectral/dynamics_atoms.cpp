@@ -104,8 +104,8 @@ class LimiterAtom : public AtomOf<LimiterAtom, KitAtom> {
     m_nLength = ElementsOf(*Value(kX)).size();
     const double max = Number(kMax);
     const double lim = Number(kLim);
-    if (!(max > 0.0)) return Fail(L"MAX is no number above 0");
-    if (!(lim > 0.0 && lim <= max)) return Fail(L"LIM is no number above 0 and up to MAX");
+    if (!(max > 0.0)) return Refuse(L"{} is no number above 0", kMax);
+    if (!(lim > 0.0 && lim <= max)) return Refuse(L"{} is no number above 0 and up to {}", kLim, kMax);
     m_curve.Setup(Word(kTyp), max, lim);
     return true;
   }
@@ -202,18 +202,18 @@ bool AgcrAtom::Setup() {
   m_full = Number(kFull);
   m_amax = NumberOr(kAmax, m_full / 2.0);
   m_null = Number(kNull);
-  if (!(m_amax > 0.0 && m_full > m_amax)) return Fail(L"AMAX is no number above 0 and below FULL");
-  if (m_null > m_amax) return Fail(L"NULL is above AMAX");
+  if (!(m_amax > 0.0 && m_full > m_amax)) return Refuse(L"{} is no number above 0 and below {}", kAmax, kFull);
+  if (m_null > m_amax) return Refuse(L"{} is above {}", kNull, kAmax);
   m_gmax = Number(kGmax);
   m_gref = Number(kGref);
   m_gint = Number(kGint);
-  if (!(m_gmax > 1.0)) return Fail(L"GMAX is no number above 1");
-  if (!(m_gref > 1.0)) return Fail(L"GREF is no number above 1");
-  if (!(m_gint > 1.0)) return Fail(L"GINT is no number above 1");
+  if (!(m_gmax > 1.0)) return Refuse(L"{} is no number above 1", kGmax);
+  if (!(m_gref > 1.0)) return Refuse(L"{} is no number above 1", kGref);
+  if (!(m_gint > 1.0)) return Refuse(L"{} is no number above 1", kGint);
   m_nDelay = Integer(kDelay);
   const int64_t nDefaultPause = 16 * static_cast<int64_t>(m_nDelay);
   const int32_t nPause = IntegerOr(kPause, static_cast<int32_t>(std::min<int64_t>(nDefaultPause, INT32_MAX)));
-  if (nPause < m_nDelay) return Fail(L"PAUSE is no integer of DELAY or more");
+  if (nPause < m_nDelay) return Refuse(L"{} is no integer of {} or more", kPause, kDelay);
   m_nPause = nPause;
   m_samples.assign(static_cast<size_t>(m_nDelay), 0.0);
   m_magnitudes.assign(static_cast<size_t>(m_nDelay), 0.0);

@@ -76,9 +76,10 @@ class FfanaAtom : public AtomOf<FfanaAtom, KitAtom> {
     m_frames = SFrames(Integer(kL), Word(kTyp));
     m_format = static_cast<ESpectrumFormat>(Word(kFmt));
     if (ShapeVector(kA, m_frames.Bins()).empty() || ShapeVector(kB, m_frames.Bins()).empty())
-      return Fail(L"A and B cannot be shaped");
+      return Refuse(L"{} and {} cannot be shaped", kA, kB);
     if (IsTrial()) return true;
-    if (!m_wave.Open(*this, Value(kWin), CWaveStream::kRead)) return Fail(L"WIN names no readable mono WAVE item");
+    if (!m_wave.Open(*this, Value(kWin), CWaveStream::kRead))
+      return Refuse(L"{} names no readable mono WAVE item", kWin);
     ShapeScalar(kSr, m_wave.Stream().GetSamplingRate());
     // The transform's factor 2/L rides on the samples as they come in, under
     // the Hann window 0.5 - 0.5 cos(2 pi n / (L - 1)) with half overlap.
@@ -168,8 +169,9 @@ class FfsynAtom : public AtomOf<FfsynAtom, KitAtom> {
     m_format = static_cast<ESpectrumFormat>(Word(kFmt));
     const auto nBins = static_cast<size_t>(m_frames.Bins());
     if (ElementsOf(*Value(kA)).size() != nBins || ElementsOf(*Value(kB)).size() != nBins)
-      return Fail(L"A and B are no vectors of " + std::to_wstring(nBins) + L" values");
-    if (!m_wave.Open(*this, Value(kWout), CWaveStream::kWrite)) return Fail(L"WOUT names no writable mono WAVE item");
+      return Refuse(L"{} and {} are no vectors of {} values", kA, kB, nBins);
+    if (!m_wave.Open(*this, Value(kWout), CWaveStream::kWrite))
+      return Refuse(L"{} names no writable mono WAVE item", kWout);
     m_overlap.assign(m_frames.Hop(), 0.0);
     m_block.assign(m_frames.Hop(), 0.0f);
     if (!m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_frames.m_nN)))) return Fail(L"FFT cannot be set up");

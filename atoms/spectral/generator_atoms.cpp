@@ -132,7 +132,7 @@ bool ToneAtom::Setup() {
   const CShellData& f = *Value(kF);
   const bool bVectorA = a.GetType() == CShellData::TypeVector;
   const bool bVectorF = f.GetType() == CShellData::TypeVector;
-  if (bVectorF && !bVectorA) return Fail(L"F is a vector but A is none");
+  if (bVectorF && !bVectorA) return Refuse(L"{} is a vector but {} is none", kF, kA);
   m_nLengthA = bVectorA ? ElementsOf(a).size() : 0;
   m_nLengthF = bVectorF ? ElementsOf(f).size() : 0;
   size_t n = m_nLengthA;
@@ -144,11 +144,12 @@ bool ToneAtom::Setup() {
     n = m_nLengthP;
   }
   // A vector P sets the count; A and F must give a value for each component.
-  if (bVectorA && n > m_nLengthA) return Fail(L"P is longer than A");
-  if (bVectorF && n > m_nLengthF) return Fail(m_nLengthP ? L"P is longer than F" : L"F is shorter than A");
-  if (n < 1) return Fail(L"P is an empty vector");
+  if (bVectorA && n > m_nLengthA) return Refuse(L"{} is longer than {}", kP, kA);
+  if (bVectorF && n > m_nLengthF)
+    return m_nLengthP ? Refuse(L"{} is longer than {}", kP, kF) : Refuse(L"{} is shorter than {}", kF, kA);
+  if (n < 1) return Refuse(L"{} is an empty vector", kP);
   const double rate = Number(kRate);
-  if (!(rate > 0.0)) return Fail(L"SR is no rate above 0");
+  if (!(rate > 0.0)) return Refuse(L"{} is no rate above 0", kRate);
   m_w = kTwoPi / rate;
   m_phases.assign(n, 0.0);
   m_bStart = true;

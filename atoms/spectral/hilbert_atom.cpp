@@ -43,16 +43,16 @@ class HilbertAtom : public AtomOf<HilbertAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_nFrame = ElementsOf(*pX).size();
-    if (ShapeVector(kY, static_cast<int32_t>(m_nFrame)).empty()) return Fail(L"X is empty");
+    if (ShapeVector(kY, static_cast<int32_t>(m_nFrame)).empty()) return Refuse(L"{} is empty", kX);
     m_method = Word(kTyp);
     m_format = Word(kFmt);
     if (m_method == kFft) {
       int order = 0;
       while ((size_t{1} << order) < m_nFrame) ++order;
       // One division by N over the forward and the inverse transform.
-      if (!m_fft.Init(order, vec::FftScaling::kInverse)) return Fail(L"X is too long to transform");
+      if (!m_fft.Init(order, vec::FftScaling::kInverse)) return Refuse(L"{} is too long to transform", kX);
       return true;
     }
     MakeTaps(2 * (Integer(kNfir) / 2) + 1);

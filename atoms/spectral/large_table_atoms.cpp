@@ -82,39 +82,39 @@ class LargeIn2TableAtom : public AtomOf<LargeIn2TableAtom, KitAtom> {
 
 bool LargeIn2TableAtom::Setup() {
   if (IsTrial()) return true;
-  if (!m_table.Take(*this, Value(kTable))) return Fail(L"TABLE names no extended TABLE item");
+  if (!m_table.Take(*this, Value(kTable))) return Refuse(L"{} names no extended TABLE item", kTable);
   const int32_t nFields = m_table->GetFieldCount(false);
   const int32_t nFirst = Integer(kC);
-  if (nFirst < 0 || nFirst >= nFields) return Fail(L"C names no field of TABLE");
+  if (nFirst < 0 || nFirst >= nFields) return Refuse(L"{} names no field of {}", kC, kTable);
   m_bColumns = Switch(kMode);
   int32_t nField = nFirst;
   int64_t nLength = -1;  // column mode: the common length, none yet
   for (int32_t i = 0; i < kPortCount; ++i) {
     const InputId x = kX[static_cast<size_t>(i)];
-    const std::wstring name = kPorts[i];
     const CShellData* pValue = Value(x);
     const int nType = pValue ? pValue->GetType() : CShellData::TypeEmpty;
     SSlot& slot = m_slots[static_cast<size_t>(i)];
     slot = {SSlot::kNone, nField, 0};
     if (nType == CShellData::TypeEmpty) {
       // Wired to an output that gives nothing: its cycles would find no value.
-      if (InputAt(x.m_nIndex + 1)->IsConnected()) return Fail(name + L" has no value");
+      if (InputAt(x.m_nIndex + 1)->IsConnected()) return Refuse(L"{} has no value", x);
       continue;
     }
     if (nType == CShellData::TypeString) {
-      if (m_bColumns) return Fail(name + L" is a text, which column mode cannot write");
-      if (nField >= nFields || !m_table->AreFieldsText(nField, 1)) return Fail(name + L" meets a field that is no text");
+      if (m_bColumns) return Refuse(L"{} is a text, which column mode cannot write", x);
+      if (nField >= nFields || !m_table->AreFieldsText(nField, 1))
+        return Refuse(L"{} meets a field that is no text", x);
       slot.m_kind = SSlot::kText;
       ++nField;
       continue;
     }
     if (nType != CShellData::TypeScalar && nType != CShellData::TypeVector)
-      return Fail(name + L" is no text, number or vector");
+      return Refuse(L"{} is no text, number or vector", x);
     slot.m_kind = SSlot::kNumbers;
     slot.m_nLength = ElementsOf(*pValue).size();
     const auto nWidth = static_cast<int32_t>(m_bColumns ? 1 : slot.m_nLength);
     if (int64_t{nField} + nWidth > nFields || !m_table->AreFieldsNumeric(nField, nWidth))
-      return Fail(name + L" meets a field that is not numeric");
+      return Refuse(L"{} meets a field that is not numeric", x);
     nField += nWidth;
     if (!m_bColumns || slot.m_nLength == 0) continue;
     if (nLength >= 0 && static_cast<size_t>(nLength) != slot.m_nLength) return Fail(L"the X inputs differ in length");
@@ -202,7 +202,7 @@ class LargeTable2OutAtom : public AtomOf<LargeTable2OutAtom, TableBlockAtom> {
       L"LARGETABLE2OUT", kInputs, kOutputs, L"a block of numeric cells of a TABLE item read onto up to twenty outputs "
       L"each cycle"};
   static constexpr std::array<OutputId, kPortCount> kX = OutputsOf(kOutputs, kPorts);
-  static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"NC out of range 1 to 20", L"read table entry failed");
+  static constexpr SPorts kBlock = PortsOf(kInputs, kX, L"read table entry failed");
 
   LargeTable2OutAtom() : AtomOf(kBlock) {}
 };

@@ -110,8 +110,8 @@ class PpmAtom : public AtomOf<PpmAtom, KitAtom> {
     m_nUnit = Word(kUnit);
     m_ref = Number(kRef);
     m_size = Number(kSize);
-    if (!(m_ref > 0.0)) return Fail(L"REF is no number above 0");
-    if (!(m_size > 0.0)) return Fail(L"SIZE is no number above 0");
+    if (!(m_ref > 0.0)) return Refuse(L"{} is no number above 0", kRef);
+    if (!(m_size > 0.0)) return Refuse(L"{} is no number above 0", kSize);
     return true;
   }
 
@@ -208,8 +208,8 @@ class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
     const int32_t nClasses = Integer(kCn);
     const int32_t nLength = std::max(nClasses, kStatistics);
     if (ShapeVector(kY, nLength).empty() || ShapeVector(kH, nLength).empty()) return Fail(L"the outputs cannot be shaped");
-    if (!(m_amax > 0.0)) return Fail(L"AMAX is no number above 0");
-    if (!(m_ratio > 1.0)) return Fail(L"CR is no number above 1");
+    if (!(m_amax > 0.0)) return Refuse(L"{} is no number above 0", kAmax);
+    if (!(m_ratio > 1.0)) return Refuse(L"{} is no number above 1", kCr);
     m_classes.assign(static_cast<size_t>(nClasses), 0);
     m_nCount = m_nCrossings = m_nPeaks = m_nOverloads = 0;
     m_sum = m_magnitudes = m_squares = m_maximum = 0.0;

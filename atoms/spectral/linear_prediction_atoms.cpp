@@ -26,9 +26,12 @@ constexpr double kMaxLength = 1 << 24;
 
 bool IsNumber(const CShellData& value) { return value.GetType() == CShellData::TypeScalar; }
 
-// The pre-emphasis coefficient, read each cycle.
-constexpr SInputDecl kEmphasis{L"D", EInputKind::kNumber, 0.0,
-    L"pre-emphasis x[i + 1] - D x[i], read each cycle; held to 0 (none) to 1"};
+// The pre-emphasis coefficient, read each cycle: a value that is no number
+// takes the default.
+constexpr SInputDecl kEmphasis =
+    SInputDecl{L"D", EInputKind::kNumber, 0.0,
+               L"pre-emphasis x[i + 1] - D x[i], read each cycle; held to 0 (none) to 1"}
+        .ScalarOnly();
 
 // The pre-emphasis coefficient of a cycle: D limited to 0 .. 1, 0 when D
 // holds no number.
@@ -38,20 +41,26 @@ double Emphasis(const CShellData& d) {
   return v > 1.0 ? 1.0 : (v > 0.0 ? v : 0.0);
 }
 
-// What both atoms share: the order, the model and the frame buffer, which
-// grows when a longer frame comes.
+// The base of both atoms: the frame length and the model order.
+class LinearPredictionAtom : public KitAtom {
+ protected:
+  // The frame length *pN of the frame input and the order *pP that the
+  // order input gives it, from 2 to half the frame; false after a refusal.
+  bool ReadOrder(InputId frame, InputId order, int32_t* pN, int32_t* pP) {
+    const CShellData* pX = Value(frame);
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", frame);
+    *pN = pX->GetRows();
+    const double value = Number(order);
+    if (!(value >= 2 && value <= *pN / 2)) return Refuse(L"{} out of range 2 to {}", order, *pN / 2);
+    *pP = static_cast<int32_t>(value);
+    return true;
+  }
+};
+
+// What both atoms share: the model and the frame buffer, which grows when a
+// longer frame comes.
 class LinearPredictor {
  public:
-  // The frame length *pN of X and the order *pP that N gives it, from 2 to
-  // half the frame; the failure text when there is none.
-  static std::wstring ReadOrder(const CShellData* pX, double order, int32_t* pN, int32_t* pP) {
-    if (IsEmptyValue(pX)) return L"X missing";
-    *pN = pX->GetRows();
-    if (!(order >= 2 && order <= *pN / 2)) return L"N out of range 2 to " + std::to_wstring(*pN / 2);
-    *pP = static_cast<int32_t>(order);
-    return {};
-  }
-
   void Allocate(int32_t p, int32_t n) {
     m_nOrder = p;
     m_a.assign(static_cast<size_t>(p) + 1, 0.0);
@@ -84,7 +93,7 @@ class LinearPredictor {
 
 // Y the model's power, amplitude or level spectrum on Nf/2 + 1 bins, ALPHA
 // the prediction error, AI the predictor, RC the reflection coefficients.
-class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
+class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, LinearPredictionAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Power", L"LInear", L"LOgarithmic"};
   static constexpr SInputDecl kInputs[] = {
@@ -92,10 +101,12 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
       {L"N", EInputKind::kNumber, 20.0, L"model order p, from 2 to half the frame length at preparation"},
       kEmphasis,
       {L"TYP", EInputKind::kWord, 2.0, 0.0, 0.0, kTypes, L"Power, LInear (amplitude) or LOgarithmic (level in dB)"},
-      // Read each cycle: the factor (1) or the level offset (0).
-      {L"C", EInputKind::kNumber, kByAtom,
-       L"read each cycle; Power, LInear: amplitude factor, 1 when not given (0 or below acts as 1e-12); "
-       L"LOgarithmic: dB added, 0 when not given"},
+      // Read each cycle: the factor (1) or the level offset (0); a value that
+      // is no number takes the default.
+      SInputDecl{L"C", EInputKind::kNumber, kByAtom,
+                 L"read each cycle; Power, LInear: amplitude factor, 1 when not given (0 or below acts as 1e-12); "
+                 L"LOgarithmic: dB added, 0 when not given"}
+          .ScalarOnly(),
       // The frame length when not given.
       {L"LFFT", EInputKind::kNumber, kByAtom, 2.0, kMaxLength,
        L"transform length, rounded up to a power of 2; not given: the frame length"}};
@@ -112,28 +123,22 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kC = InputOf(kInputs, L"C");
   static constexpr InputId kLfft = InputOf(kInputs, L"LFFT");
-  // Read each cycle: a value that is no number takes the default.
-  static constexpr InputId kCycleNumbers[] = {kD, kC};
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kAlpha = OutputOf(kOutputs, L"ALPHA");
   static constexpr OutputId kAi = OutputOf(kOutputs, L"AI");
   static constexpr OutputId kRc = OutputOf(kOutputs, L"RC");
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override {
-    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
-  }
   bool Setup() override {
     int32_t n = 0, p = 0;
-    if (const std::wstring why = LinearPredictor::ReadOrder(Value(kX), Number(kN), &n, &p); !why.empty())
-      return Fail(why);
+    if (!ReadOrder(kX, kN, &n, &p)) return false;
     m_form = static_cast<ESpectrumForm>(Word(kTyp));
     const double requested = NumberOr(kLfft, n);
-    if (!(requested >= 2 && requested <= kMaxLength)) return Fail(L"LFFT out of range 2 to 16777216");
+    if (!(requested >= 2 && requested <= kMaxLength)) return Refuse(L"{} out of range 2 to 16777216", kLfft);
     int32_t nOrder = 1;
     while ((1 << nOrder) < requested) ++nOrder;
     const int32_t nf = 1 << nOrder;
-    if (p + 1 > nf) return Fail(L"N + 1 exceeds the transform length");
+    if (p + 1 > nf) return Refuse(L"{} + 1 exceeds the transform length", kN);
     ShapeVector(kY, nf / 2 + 1);
     ShapeScalar(kAlpha);
     ShapeVector(kAi, p + 1);
@@ -174,7 +179,7 @@ class LpSpectrumAtom : public AtomOf<LpSpectrumAtom, KitAtom> {
 // Y the predictor a[0 .. p], the reflection coefficients, or the area
 // function (or its square roots); ALPHA the prediction error; RC the
 // reflection coefficients.
-class LpCoefsAtom : public AtomOf<LpCoefsAtom, KitAtom> {
+class LpCoefsAtom : public AtomOf<LpCoefsAtom, LinearPredictionAtom> {
  public:
   static constexpr const wchar_t* kTypes[] = {L"Ai", L"RC", L"AREA", L"LOGAREA"};
   static constexpr SInputDecl kInputs[] = {
@@ -198,17 +203,11 @@ class LpCoefsAtom : public AtomOf<LpCoefsAtom, KitAtom> {
   static constexpr OutputId kAlpha = OutputOf(kOutputs, L"ALPHA");
   static constexpr OutputId kRc = OutputOf(kOutputs, L"RC");
   enum Type : int32_t { kAi, kReflection, kArea, kLogArea };
-  // Read each cycle: a value that is no number takes the default.
-  static constexpr InputId kCycleNumbers[] = {kD};
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override {
-    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
-  }
   bool Setup() override {
     int32_t n = 0, p = 0;
-    if (const std::wstring why = LinearPredictor::ReadOrder(Value(kX), Number(kN), &n, &p); !why.empty())
-      return Fail(why);
+    if (!ReadOrder(kX, kN, &n, &p)) return false;
     m_nType = Word(kTyp);
     ShapeVector(kY, m_nType == kAi ? p + 1 : p);
     ShapeScalar(kAlpha);

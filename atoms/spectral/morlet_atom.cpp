@@ -40,10 +40,13 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
        L"WR / WI: 0 real / imaginary part, 1 power / phase, 2 real part, 3 imaginary part, 4 power, 5 phase, 6 "
        L"power / absolute phase, 7 level in dB / phase, 8 level / absolute phase, 9 absolute phase, 10 as 1; other "
        L"whole numbers as 0"},
-      // The phase mask: magnitudes from MAMI to MAMX keep their phase, others take MPV.
-      {L"MAMI", EInputKind::kNumber, 0.0, 0.0, L"smallest magnitude whose phase is kept"},
-      {L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0, L"largest magnitude whose phase is kept, at most 1"},
-      {L"MPV", EInputKind::kNumber, 0.0, L"value written for a phase outside MAMI to MAMX"}};
+      // The phase mask: magnitudes from MAMI to MAMX keep their phase, others
+      // take MPV. It is set by numbers only: anything else gives 0, 1 and 0.
+      SInputDecl{L"MAMI", EInputKind::kNumber, 0.0, 0.0, L"smallest magnitude whose phase is kept"}.ScalarOnly(),
+      SInputDecl{L"MAMX", EInputKind::kNumber, 1.0, -kUnbounded, 1.0,
+                 L"largest magnitude whose phase is kept, at most 1"}
+          .ScalarOnly(),
+      SInputDecl{L"MPV", EInputKind::kNumber, 0.0, L"value written for a phase outside MAMI to MAMX"}.ScalarOnly()};
   static constexpr SOutputDecl kOutputs[] = {
       {L"WR", L"first result per channel, by FMT"},
       {L"WI", L"second result per channel, by FMT (0 where FMT gives one result); phases in radians"},
@@ -67,8 +70,6 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
   static constexpr InputId kMami = InputOf(kInputs, L"MAMI");
   static constexpr InputId kMamx = InputOf(kInputs, L"MAMX");
   static constexpr InputId kMpv = InputOf(kInputs, L"MPV");
-  // The phase mask is set by numbers only: anything else gives 0, 1 and 0.
-  static constexpr InputId kMaskInputs[] = {kMami, kMamx, kMpv};
   static constexpr OutputId kWr = OutputOf(kOutputs, L"WR");
   static constexpr OutputId kWi = OutputOf(kOutputs, L"WI");
   static constexpr OutputId kFr = OutputOf(kOutputs, L"FR");
@@ -76,15 +77,12 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
   static constexpr OutputId kTw = OutputOf(kOutputs, L"TW");
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override {
-    return DefaultUnlessScalar(kMaskInputs, id, pTaken);
-  }
   bool Setup() override;
   bool Compute() override;
 
  private:
-  bool WholeNumber(InputId id, const wchar_t* pszName, int* pValue);
-  bool Refuse(CMorletBank::EFault fault);
+  bool WholeNumber(InputId id, int* pValue);
+  bool RefuseFault(CMorletBank::EFault fault);
 
   CMorletBank m_bank;
   double m_dLow = 0.0;
@@ -92,26 +90,26 @@ class MorletAtom : public AtomOf<MorletAtom, KitAtom> {
   double m_dMasked = 0.0;
 };
 
-bool MorletAtom::WholeNumber(InputId id, const wchar_t* pszName, int* pValue) {
+bool MorletAtom::WholeNumber(InputId id, int* pValue) {
   const double value = Number(id);
-  if (value != std::trunc(value) || !(std::fabs(value) < 2147483648.0))
-    return Fail(std::wstring(pszName) + L" is no whole number");
+  if (value != std::trunc(value) || !(std::fabs(value) < 2147483648.0)) return Refuse(L"{} is no whole number", id);
   *pValue = static_cast<int>(value);
   return true;
 }
 
-bool MorletAtom::Refuse(CMorletBank::EFault fault) {
+bool MorletAtom::RefuseFault(CMorletBank::EFault fault) {
   using EFault = CMorletBank::EFault;
   switch (fault) {
     case EFault::kNone: return true;
-    case EFault::kBadRate: return Fail(L"SR is no rate above 0");
-    case EFault::kBadType: return Fail(L"TYP out of range 0 to 6");
-    case EFault::kNoChannels: return Fail(L"FB exceeds LB");
-    case EFault::kFrequencyNotPositive: return Fail(L"a channel frequency FB x DF to LB x DF is not above 0");
-    case EFault::kFactorNotPositive: return Fail(L"F0 is not above 0");
-    case EFault::kOrderOutOfRange: return Fail(L"F0, the order of TYP 3, out of range 0.5 to 1000");
-    case EFault::kExponentNotPositive: return Fail(L"O, the exponent of TYP 1, is not above 0");
-    case EFault::kBadCut: return Fail(L"ACUT out of range 0 to inf");
+    case EFault::kBadRate: return Refuse(L"{} is no rate above 0", kSr);
+    case EFault::kBadType: return Refuse(L"{} out of range 0 to 6", kTyp);
+    case EFault::kNoChannels: return Refuse(L"{} exceeds {}", kFb, kLb);
+    case EFault::kFrequencyNotPositive:
+      return Refuse(L"a channel frequency {} x {} to {} x {} is not above 0", kFb, kDf, kLb, kDf);
+    case EFault::kFactorNotPositive: return Refuse(L"{} is not above 0", kF0);
+    case EFault::kOrderOutOfRange: return Refuse(L"{}, the order of {} 3, out of range 0.5 to 1000", kF0, kTyp);
+    case EFault::kExponentNotPositive: return Refuse(L"{}, the exponent of {} 1, is not above 0", kO, kTyp);
+    case EFault::kBadCut: return Refuse(L"{} out of range 0 to inf", kAcut);
     case EFault::kKernelTooLong: return Fail(L"the kernel of the lowest channel is longer than 2^24 samples");
     case EFault::kNoMemory: break;
   }
@@ -123,7 +121,7 @@ bool MorletAtom::Setup() {
   m_dLow = ScalarOrDefault(kMami);
   m_dHigh = ScalarOrDefault(kMamx);
   // Without a number MAMX the mask ends at 1, whatever MAMI.
-  if (IsScalarValue(Value(kMamx)) && m_dHigh < m_dLow) return Fail(L"MAMX below MAMI");
+  if (IsScalarValue(Value(kMamx)) && m_dHigh < m_dLow) return Refuse(L"{} below {}", kMamx, kMami);
   m_dMasked = ScalarOrDefault(kMpv);
 
   SMorletSettings settings;
@@ -132,18 +130,19 @@ bool MorletAtom::Setup() {
   settings.m_dF0 = Number(kF0);
   settings.m_dCut = Number(kAcut);
   settings.m_dOrder = Number(kO);
-  if (!WholeNumber(kFb, L"FB", &settings.m_nFirst) || !WholeNumber(kLb, L"LB", &settings.m_nLast) ||
-      !WholeNumber(kTyp, L"TYP", &settings.m_nType) || !WholeNumber(kFmt, L"FMT", &settings.m_nFormat))
+  if (!WholeNumber(kFb, &settings.m_nFirst) || !WholeNumber(kLb, &settings.m_nLast) ||
+      !WholeNumber(kTyp, &settings.m_nType) || !WholeNumber(kFmt, &settings.m_nFormat))
     return false;
-  if (!Refuse(m_bank.Build(settings))) return false;
+  if (!RefuseFault(m_bank.Build(settings))) return false;
 
   const int n = m_bank.Count();
-  if (ShapeVector(kWr, n).empty() || ShapeVector(kWi, n).empty()) return Fail(L"WR and WI cannot be shaped");
+  if (ShapeVector(kWr, n).empty() || ShapeVector(kWi, n).empty())
+    return Refuse(L"{} and {} cannot be shaped", kWr, kWi);
   const std::pair<OutputId, const double*> constants[] = {
       {kFr, m_bank.Frequencies()}, {kBw, m_bank.Bandwidths()}, {kTw, m_bank.TimeWidths()}};
   for (const auto& [id, values] : constants) {
     const std::span<double> out = ShapeVector(id, n);
-    if (out.empty()) return Fail(L"FR, BW and TW cannot be shaped");
+    if (out.empty()) return Refuse(L"{}, {} and {} cannot be shaped", kFr, kBw, kTw);
     std::copy_n(values, n, out.begin());
   }
   return true;

@@ -26,12 +26,18 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
   static constexpr SInputDecl kInputs[] = {
       {L"X", EInputKind::kVector, L"one-sided spectrum of n bins from 0 to SR/2; keeps its length"},
       {L"SR", EInputKind::kNumber, 1.0, 1.0, L"sampling rate in Hz; with 1 the band edges are fractions of the rate"},
-      // Read each cycle: the smoothing factor and the two levels in dB.
-      {L"K", EInputKind::kNumber, std::numbers::sqrt2 / 2.0,
-       L"weight of the new spectrum in the smoothing, 0 to 1; read each cycle"},
-      {L"O", EInputKind::kNumber, 18.0, L"dB by which the threshold lies above the noise band's mean; read each cycle"},
-      {L"R", EInputKind::kNumber, 12.0,
-       L"dB added to the threshold, scaled by the noise band's spread over the signal band's; read each cycle"},
+      // Read each cycle: the smoothing factor and the two levels in dB; a
+      // value that is no number takes the default.
+      SInputDecl{L"K", EInputKind::kNumber, std::numbers::sqrt2 / 2.0,
+                 L"weight of the new spectrum in the smoothing, 0 to 1; read each cycle"}
+          .ScalarOnly(),
+      SInputDecl{L"O", EInputKind::kNumber, 18.0,
+                 L"dB by which the threshold lies above the noise band's mean; read each cycle"}
+          .ScalarOnly(),
+      SInputDecl{L"R", EInputKind::kNumber, 12.0,
+                 L"dB added to the threshold, scaled by the noise band's spread over the signal band's; read each "
+                 L"cycle"}
+          .ScalarOnly(),
       // The signal and noise bands in Hz: 0.02 SR to 0.23 SR and
       // 0.27 SR to 0.48 SR by default.
       {L"S1", EInputKind::kNumber, kByAtom, L"lower edge of the signal band in Hz; not given: 0.02 SR"},
@@ -51,26 +57,21 @@ class Denoise1Atom : public AtomOf<Denoise1Atom, KitAtom> {
   static constexpr InputId kS2 = InputOf(kInputs, L"S2");
   static constexpr InputId kN1 = InputOf(kInputs, L"N1");
   static constexpr InputId kN2 = InputOf(kInputs, L"N2");
-  // Read each cycle: a value that is no number takes the default.
-  static constexpr InputId kCycleNumbers[] = {kK, kO, kR};
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override {
-    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
-  }
   bool Setup() override {
     const CShellData* pX = Value(kX);
     if (pX && pX->GetType() == CShellData::TypeVector && ShapeVector(kY, pX->GetRows()).empty())
-      return Fail(L"Y cannot be shaped");
+      return Refuse(L"{} cannot be shaped", kY);
     if (IsTrial()) return true;
     m_nBins = ElementsOf(*pX).size();
     const double rate = Number(kSr);
     const double binsPerUnit = (static_cast<double>(m_nBins) - 1) / (rate * 0.5);
     if (!Band(NumberOr(kS1, 0.02 * rate) * binsPerUnit, NumberOr(kS2, 0.23 * rate) * binsPerUnit, &m_signal))
-      return Fail(L"the signal band S1 to S2 is empty or outside the spectrum");
+      return Refuse(L"the signal band {} to {} is empty or outside the spectrum", kS1, kS2);
     if (!Band(NumberOr(kN1, 0.27 * rate) * binsPerUnit, NumberOr(kN2, 0.48 * rate) * binsPerUnit, &m_noise))
-      return Fail(L"the noise band N1 to N2 is empty or outside the spectrum");
+      return Refuse(L"the noise band {} to {} is empty or outside the spectrum", kN1, kN2);
     m_smoothed.assign(m_nBins, 0.0);
     return true;
   }

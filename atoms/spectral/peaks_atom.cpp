@@ -61,16 +61,16 @@ class PeaksAtom : public AtomOf<PeaksAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pY = Value(kY);
-    if (IsEmptyValue(pY)) return Fail(L"Y missing");
+    if (IsEmptyValue(pY)) return Refuse(L"{} missing", kY);
     m_n = pY->GetRows();
-    if (m_n < 3) return Fail(L"Y has fewer than 3 values");
+    if (m_n < 3) return Refuse(L"{} has fewer than 3 values", kY);
     const int32_t nPeaks = Integer(kM);
     if (!ShapeOutputs(nPeaks)) return false;
     if (!SetupAxis() || !SetupThreshold()) return false;
     m_nW = Integer(kW);
-    if (m_nW > m_n / 2) return Fail(L"W out of range 1 to " + std::to_wstring(m_n / 2));
+    if (m_nW > m_n / 2) return Refuse(L"{} out of range 1 to {}", kW, m_n / 2);
     m_nI = Integer(kI);
-    if (m_nI > m_nW) return Fail(L"I out of range 0 to W");
+    if (m_nI > m_nW) return Refuse(L"{} out of range 0 to {}", kI, kW);
     m_bByHeight = Word(kSort) == 1;
     const std::span<const double> x = Axis();
     if (!x.empty()) {
@@ -136,11 +136,12 @@ class PeaksAtom : public AtomOf<PeaksAtom, KitAtom> {
     m_bSpacing = IsEmptyValue(pX) || pX->GetType() == CShellData::TypeScalar;
     m_axis.clear();
     if (!m_bSpacing) {
-      if (pX->GetType() != CShellData::TypeVector || pX->GetRows() != m_n) return Fail(L"X is no vector of Y's length");
+      if (pX->GetType() != CShellData::TypeVector || pX->GetRows() != m_n)
+        return Refuse(L"{} is no vector of {}'s length", kX, kY);
       return true;
     }
     double dx = 1.0;
-    if (!ReadNumber(pX, 1.0, &dx) || !(dx > 0.0)) return Fail(L"X is no spacing above 0");
+    if (!ReadNumber(pX, 1.0, &dx) || !(dx > 0.0)) return Refuse(L"{} is no spacing above 0", kX);
     const auto step = static_cast<double>(static_cast<float>(dx));
     m_axis.resize(static_cast<size_t>(m_n));
     for (size_t i = 0; i < m_axis.size(); ++i) m_axis[i] = static_cast<double>(i) * step;
@@ -151,7 +152,7 @@ class PeaksAtom : public AtomOf<PeaksAtom, KitAtom> {
     const CShellData* pTh = Value(kTh);
     if (IsEmptyValue(pTh) || pTh->GetType() == CShellData::TypeScalar) return true;
     if (pTh->GetType() == CShellData::TypeVector && pTh->GetRows() == m_n) return true;
-    return Fail(L"TH is no number nor vector of Y's length");
+    return Refuse(L"{} is no number nor vector of {}'s length", kTh, kY);
   }
 
   // The axis at preparation or in the open step.

@@ -129,11 +129,13 @@ class VocoderAtom : public KitAtom {
     SVocoder v;
     v.m_nL = Integer(m_ports.m_l);
     v.m_nD = IntegerOr(m_ports.m_d, v.m_nL / 4);
-    if (!IsDivisor(v.m_nD, v.m_nL)) return Fail(L"D is no divisor of L from 1 to L/2");
+    if (!IsDivisor(v.m_nD, v.m_nL))
+      return Refuse(L"{} is no divisor of {} from 1 to {}/2", m_ports.m_d, m_ports.m_l, m_ports.m_l);
     v.m_nI = IntegerOr(m_ports.m_i, v.m_nD);
-    if (!IsDivisor(v.m_nI, v.m_nL)) return Fail(L"I is no divisor of L from 1 to L/2");
+    if (!IsDivisor(v.m_nI, v.m_nL))
+      return Refuse(L"{} is no divisor of {} from 1 to {}/2", m_ports.m_i, m_ports.m_l, m_ports.m_l);
     const int32_t nFft = IntegerOr(m_ports.m_fft, v.m_nL);
-    if (nFft < v.m_nL || nFft > kLengthMax) return Fail(L"LFFT out of range L to 1048576");
+    if (nFft < v.m_nL || nFft > kLengthMax) return Refuse(L"{} out of range {} to 1048576", m_ports.m_fft, m_ports.m_l);
     v.m_nFft = FloorPowerOfTwo(nFft);
     v.m_format = static_cast<ESpectrumFormat>(Word(m_ports.m_format));
     v.m_nWindow = Word(m_ports.m_window);
@@ -167,9 +169,11 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       kSynthesisHop.Means(L"synthesis hop of the PVSYN that follows; only checked here: a divisor of L from 1 to L/2"),
       kFftLength,
       kFormatInput,
-      {L"TYPE", EInputKind::kInteger, 0.0,
-       L"silence: bins of power up to 10^TYPE x 1.18e-38 keep phase difference 0 and carry their power; 0 or below: "
-       L"only bins of power 0"},
+      // A silence exponent that cannot be read counts as 0, as one below 1 does.
+      SInputDecl{L"TYPE", EInputKind::kInteger, 0.0,
+                 L"silence: bins of power up to 10^TYPE x 1.18e-38 keep phase difference 0 and carry their power; 0 "
+                 L"or below: only bins of power 0"}
+          .ReadsUnreadableAs(0.0),
       kWindow,
       kWindowMode,
       kPhase};
@@ -184,8 +188,6 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");
-  // A silence exponent that cannot be read counts as 0, as one below 1 does.
-  static constexpr SInputFallback kFallbacks[] = {{kType, 0.0}};
   static constexpr OutputId kA = OutputOf(kOutputs, L"A");
   static constexpr OutputId kB = OutputOf(kOutputs, L"B");
   static constexpr OutputId kSr = OutputOf(kOutputs, L"SR");
@@ -194,16 +196,16 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
   PvanaAtom() : AtomOf(kPorts) {}
 
  protected:
-  std::span<const SInputFallback> Fallbacks() const override { return kFallbacks; }
   bool Setup() override {
     if (!ReadParameters()) return false;
     if (ShapeVector(kA, m_v.Bins()).empty() || ShapeVector(kB, m_v.Bins()).empty())
-      return Fail(L"A and B cannot be shaped");
+      return Refuse(L"{} and {} cannot be shaped", kA, kB);
     if (IsTrial()) return true;
     // A silence exponent below 1 counts as 0.
     const int32_t nType = std::max(Integer(kType), 0);
     m_silence = nType == 0 ? 0.0 : std::pow(10.0, nType) * kSilenceUnit;
-    if (!m_wave.Open(*this, Value(kSig), CWaveStream::kRead)) return Fail(L"SIG names no readable mono WAVE item");
+    if (!m_wave.Open(*this, Value(kSig), CWaveStream::kRead))
+      return Refuse(L"{} names no readable mono WAVE item", kSig);
     const double rate = m_wave.Stream().GetSamplingRate();
     const int64_t nFrames = (int64_t{m_wave.GetLength()} + m_v.m_nD - 1) / m_v.m_nD + m_v.m_nL / m_v.m_nD - 1;
     ShapeScalar(kSr, rate);
@@ -348,8 +350,9 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
     if (!ReadParameters()) return false;
     const auto nBins = static_cast<size_t>(m_v.Bins());
     if (ElementsOf(*Value(kA)).size() != nBins || ElementsOf(*Value(kB)).size() != nBins)
-      return Fail(L"A and B are no vectors of " + std::to_wstring(nBins) + L" values");
-    if (!m_wave.Open(*this, Value(kSigOut), CWaveStream::kWrite)) return Fail(L"SIGOUT names no writable mono WAVE item");
+      return Refuse(L"{} and {} are no vectors of {} values", kA, kB, nBins);
+    if (!m_wave.Open(*this, Value(kSigOut), CWaveStream::kWrite))
+      return Refuse(L"{} names no writable mono WAVE item", kSigOut);
     const double rate = m_wave.Stream().GetSamplingRate();
     ShapeScalar(kN, static_cast<double>((int64_t{m_wave.GetLength()} + m_v.m_nI - 1) / m_v.m_nI));
     m_binSpacing = rate / m_v.m_nFft;

@@ -57,13 +57,13 @@ class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
     if (!IsGiven(kRms)) return true;
     m_n = static_cast<int32_t>(ElementsOf(*Value(kRms)).size());
     m_theta = Number(kTheta);
-    if (!(m_theta > 0.0)) return Fail(L"THETA is no number above 0");
+    if (!(m_theta > 0.0)) return Refuse(L"{} is no number above 0", kTheta);
     m_nLead = Integer(kLead);
     m_nShift = Integer(kShift);
     m_nNext = Integer(kFirst);
     m_nLast = IntegerOr(kLast, m_n - 1);
     if (!IsWindowRange(m_nNext, m_nLast, m_n, 1))
-      return Fail(L"RMSI and RMSVALUES are no windows 0 <= RMSI < RMSVALUES < the length of RMS");
+      return Refuse(L"{} and {} are no windows 0 <= {} < {} < the length of {}", kFirst, kLast, kFirst, kLast, kRms);
     return true;
   }
 
@@ -140,17 +140,18 @@ class AutoSegAtom : public AtomOf<AutoSegAtom, KitAtom> {
 bool AutoSegAtom::Setup() {
   if (IsTrial()) return true;
   m_n = static_cast<int32_t>(ElementsOf(*Value(kRms)).size());
-  if (ElementsOf(*Value(kRatio)).size() != static_cast<size_t>(m_n)) return Fail(L"RMSRATIO differs from RMS in length");
+  if (ElementsOf(*Value(kRatio)).size() != static_cast<size_t>(m_n))
+    return Refuse(L"{} differs from {} in length", kRatio, kRms);
   m_minRms = Number(kMinRms);
   m_threshold = Number(kThreshold);
   m_nNext = Integer(kFirst);
   m_nLast = IntegerOr(kLast, m_n - 1);
   if (!IsWindowRange(m_nNext, m_nLast, m_n, 0))
-    return Fail(L"RMSI and RMSVALUES are no windows 0 <= RMSI <= RMSVALUES < the length of RMS");
+    return Refuse(L"{} and {} are no windows 0 <= {} <= {} < the length of {}", kFirst, kLast, kFirst, kLast, kRms);
   m_nShift = Integer(kShift);
   m_nLength = Integer(kLength);
-  if (!m_table.Take(*this, Value(kTable), ETableKind::kAny)) return Fail(L"SEGTABLE names no TABLE item");
-  if (!m_table->AreFieldsNumeric(0, 3)) return Fail(L"the fields 0 to 2 of SEGTABLE are not all numeric");
+  if (!m_table.Take(*this, Value(kTable), ETableKind::kAny)) return Refuse(L"{} names no TABLE item", kTable);
+  if (!m_table->AreFieldsNumeric(0, 3)) return Refuse(L"the fields 0 to 2 of {} are not all numeric", kTable);
   return true;
 }
 

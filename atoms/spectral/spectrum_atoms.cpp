@@ -62,11 +62,11 @@ class FftParAtom : public AtomOf<FftParAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     const double n = pX->GetType() == CShellData::TypeVector ? pX->GetRows() : SaturatedTrunc(pX->GetScalar());
-    if (!(n >= 2 && n <= kMaxTransformLength)) return Fail(L"X is no frame length of 2 to 16777216");
+    if (!(n >= 2 && n <= kMaxTransformLength)) return Refuse(L"{} is no frame length of 2 to 16777216", kX);
     const double rate = Number(kRate);
-    if (!(rate > 0.0)) return Fail(L"SR is no rate above 0");
+    if (!(rate > 0.0)) return Refuse(L"{} is no rate above 0", kRate);
     const int32_t nLength = CeilPowerOfTwo(n);
     ShapeScalar(kLfft, nLength);
     ShapeScalar(kDf, rate / nLength);
@@ -87,23 +87,28 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
       {L"TYP", EInputKind::kWord, 3.0, 0.0, 0.0, kTypes,
        L"Complex (re, im pairs), Power, LInear (amplitude), LOgarithmic (level in dB) or RealImag (real parts in Y, "
        L"imaginary parts in P)"},
-      // Read each cycle: the factor (1) or the level offset (0).
-      {L"C", EInputKind::kNumber, kByAtom,
-       L"read each cycle; Complex, Power, LInear: amplitude factor, 1 when not given (0 or below acts as 1e-12); "
-       L"LOgarithmic: dB added, 0 when not given; RealImag ignores it"},
+      // Read each cycle, as PLO, PMA1, PMA2 and PMV are: the factor (1) or the
+      // level offset (0); a value that is no number takes the default.
+      SInputDecl{L"C", EInputKind::kNumber, kByAtom,
+                 L"read each cycle; Complex, Power, LInear: amplitude factor, 1 when not given (0 or below acts as "
+                 L"1e-12); LOgarithmic: dB added, 0 when not given; RealImag ignores it"}
+          .ScalarOnly(),
       // From the frame length (its default) to 2^24.
       {L"LFFT", EInputKind::kNumber, kByAtom,
        L"transform length, from the frame length (when not given) up; FFT rounds it up to a power of 2, DFT to an "
        L"even number"},
       // Read each cycle; the first three may be left out.
-      {L"PLO", EInputKind::kNumber, kByAtom,
-       L"the frame's position in the signal, in samples: phases then refer to the signal's start; not given: to the "
-       L"frame's first sample"},
-      {L"PMA1", EInputKind::kNumber, kByAtom,
-       L"amplitude below which a bin's phase becomes PMV; not given: no lower limit"},
-      {L"PMA2", EInputKind::kNumber, kByAtom,
-       L"amplitude above which a bin's phase becomes PMV; not given, or below PMA1: no upper limit"},
-      {L"PMV", EInputKind::kNumber, 0.0, L"phase given to the bins outside PMA1 to PMA2"},
+      SInputDecl{L"PLO", EInputKind::kNumber, kByAtom,
+                 L"the frame's position in the signal, in samples: phases then refer to the signal's start; not "
+                 L"given: to the frame's first sample"}
+          .ScalarOnly(),
+      SInputDecl{L"PMA1", EInputKind::kNumber, kByAtom,
+                 L"amplitude below which a bin's phase becomes PMV; not given: no lower limit"}
+          .ScalarOnly(),
+      SInputDecl{L"PMA2", EInputKind::kNumber, kByAtom,
+                 L"amplitude above which a bin's phase becomes PMV; not given, or below PMA1: no upper limit"}
+          .ScalarOnly(),
+      SInputDecl{L"PMV", EInputKind::kNumber, 0.0, L"phase given to the bins outside PMA1 to PMA2"}.ScalarOnly(),
       {L"TRM", EInputKind::kWord, 1.0, 0.0, 0.0, kTransforms,
        L"transform: FFT (the frame zero-padded to a power of 2) or DFT"}};
   static constexpr SOutputDecl kOutputs[] = {
@@ -132,27 +137,22 @@ class SpectrumAtom : public AtomOf<SpectrumAtom, KitAtom> {
   static constexpr InputId kPma2 = InputOf(kInputs, L"PMA2");
   static constexpr InputId kPmv = InputOf(kInputs, L"PMV");
   static constexpr InputId kTrm = InputOf(kInputs, L"TRM");
-  // Read each cycle: a value that is no number takes the default.
-  static constexpr InputId kCycleNumbers[] = {kC, kPlo, kPma1, kPma2, kPmv};
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kP = OutputOf(kOutputs, L"P");
   static constexpr OutputId kLfftOut = OutputOf(kOutputs, L"LFFT");
   enum Type : int32_t { kComplex, kPower, kLinear, kLogarithmic, kRealImag };
 
  protected:
-  bool TakesFallback(InputId id, bool, double* pTaken) override {
-    return DefaultUnlessScalar(kCycleNumbers, id, pTaken);
-  }
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_n = pX->GetRows();
-    if (m_n < 1) return Fail(L"X has no values");
+    if (m_n < 1) return Refuse(L"{} has no values", kX);
     m_nType = Word(kTyp);
     m_bFft = Word(kTrm) == 1;
     const double requested = NumberOr(kLfftIn, m_n);
     if (!(requested >= m_n && requested <= kMaxTransformLength))
-      return Fail(L"LFFT out of range " + std::to_wstring(m_n) + L" to 16777216");
+      return Refuse(L"{} out of range {} to 16777216", kLfftIn, m_n);
     const auto nRequested = static_cast<int32_t>(requested);
     m_nN = m_bFft ? CeilPowerOfTwo(requested) : nRequested + nRequested % 2;
     const int32_t nBins = m_nN / 2 + 1;
@@ -291,16 +291,16 @@ class CepstrumAtom : public AtomOf<CepstrumAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     const int32_t nBins = pX->GetRows();
     m_nN = 2;
     while (m_nN < nBins && m_nN < (1 << 24)) m_nN *= 2;
-    if (2 * nBins - 2 != m_nN) return Fail(L"X has no length N/2 + 1 with N a power of two");
+    if (2 * nBins - 2 != m_nN) return Refuse(L"{} has no length N/2 + 1 with N a power of two", kX);
     m_bSmoothing = IsGiven(kN);
     m_count = NumberOr(kN, 0.0);
     m_first = Number(kI);
     m_c = NumberOr(kC, m_bSmoothing ? 0.0 : 1.0);
-    if (ShapeVector(kY, m_bSmoothing ? m_nN / 2 + 1 : m_nN / 2).empty()) return Fail(L"Y cannot be made");
+    if (ShapeVector(kY, m_bSmoothing ? m_nN / 2 + 1 : m_nN / 2).empty()) return Refuse(L"{} cannot be made", kY);
     if (!m_fft.Init(std::countr_zero(static_cast<uint32_t>(m_nN)), vec::FftScaling::kInverse))
       return Fail(L"FFT cannot be set up");
     return true;

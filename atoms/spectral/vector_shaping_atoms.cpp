@@ -45,18 +45,18 @@ class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
  protected:
   bool Setup() override {
     const int32_t nLength = Integer(kL);
-    if (ShapeVector(kY, nLength).empty()) return Fail(L"Y cannot be made");
+    if (ShapeVector(kY, nLength).empty()) return Refuse(L"{} cannot be made", kY);
     ShapeScalar(kN);
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_bBlocks = pX->GetType() == CShellData::TypeVector;
     if (m_bBlocks) {
       m_nHop = pX->GetRows();
     } else {
-      if (!IsGiven(kS)) return Fail(L"S missing");
+      if (!IsGiven(kS)) return Refuse(L"{} missing", kS);
       m_nHop = Integer(kS);
     }
-    if (m_nHop < 1 || m_nHop > nLength) return Fail(L"the hop is out of range 1 to L");
+    if (m_nHop < 1 || m_nHop > nLength) return Refuse(L"the hop is out of range 1 to {}", kL);
     m_nCollected = 0;
     m_nHandedOn = 0;
     return true;
@@ -67,11 +67,11 @@ class VMergeAtom : public AtomOf<VMergeAtom, KitAtom> {
     const std::span<const double> x = ElementsOf(In(kX));
     const auto nHop = static_cast<size_t>(m_nHop);
     if (m_bBlocks) {
-      if (x.size() < nHop) return Fail(L"X has changed its length");
+      if (x.size() < nHop) return Refuse(L"{} has changed its length", kX);
       std::copy(y.begin() + m_nHop, y.end(), y.begin());
       std::copy_n(x.begin(), nHop, y.end() - m_nHop);
     } else {
-      if (x.empty()) return Fail(L"X is no number");
+      if (x.empty()) return Refuse(L"{} is no number", kX);
       if (m_nCollected == m_nHop) {
         std::copy(y.begin() + m_nHop, y.end(), y.begin());
         m_nCollected = 0;
@@ -122,13 +122,13 @@ class VSplitAtom : public AtomOf<VSplitAtom, KitAtom> {
     m_nO = Integer(kO);
     m_nInc = Integer(kInc);
     m_bFromEnd = Switch(kRef);
-    if (ShapeVector(kY, m_nL).empty()) return Fail(L"Y cannot be made");
+    if (ShapeVector(kY, m_nL).empty()) return Refuse(L"{} cannot be made", kY);
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_n = pX->GetRows();
     // A full increment counts for the last value as well.
     if (static_cast<int64_t>(m_nO) + static_cast<int64_t>(m_nInc) * m_nL > m_n)
-      return Fail(L"O + INC L exceeds the length of X");
+      return Refuse(L"{} + {} {} exceeds the length of {}", kO, kInc, kL, kX);
     return true;
   }
 
@@ -178,7 +178,7 @@ class StepsAtom : public AtomOf<StepsAtom, KitAtom> {
  protected:
   bool Setup() override {
     m_bGeometric = Word(kTyp) == 1;
-    if (ShapeVector(kY, Integer(kN)).empty()) return Fail(L"Y cannot be made");
+    if (ShapeVector(kY, Integer(kN)).empty()) return Refuse(L"{} cannot be made", kY);
     return true;
   }
 
@@ -186,7 +186,7 @@ class StepsAtom : public AtomOf<StepsAtom, KitAtom> {
     const CShellData& x = In(kX);
     const CShellData& dx = In(kDx);
     if (x.GetType() != CShellData::TypeScalar || dx.GetType() != CShellData::TypeScalar)
-      return Fail(L"X or DX is no number");
+      return Refuse(L"{} or {} is no number", kX, kDx);
     double start = x.GetScalar();
     double step = dx.GetScalar();
     if (m_bGeometric) {

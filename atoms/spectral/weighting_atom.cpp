@@ -60,10 +60,10 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
     ShapeScalar(kYMin);
     ShapeScalar(kYMax);
     const CShellData* pA = Value(kA);
-    if (IsEmptyValue(pA)) return Fail(L"A missing");
+    if (IsEmptyValue(pA)) return Refuse(L"{} missing", kA);
     const std::span<const double> a = ElementsOf(*pA);
     const size_t n = a.size();
-    if (ShapeVector(kY, static_cast<int32_t>(n)).empty()) return Fail(L"A is empty");
+    if (ShapeVector(kY, static_cast<int32_t>(n)).empty()) return Refuse(L"{} is empty", kA);
     m_scale = Word(kTyp);
     if (!MakeAxis(Value(kF), n)) return false;
     m_weighting = Word(kW);
@@ -114,17 +114,17 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
   bool MakeAxis(const CShellData* pF, size_t n) {
     m_work.assign(n, 0.0);
     // Only in the trial: F fed by an atom not yet prepared.
-    if (IsEmptyValue(pF)) return Fail(L"F missing");
+    if (IsEmptyValue(pF)) return Refuse(L"{} missing", kF);
     if (pF->GetType() == CShellData::TypeVector) {
       const std::span<const double> f = ElementsOf(*pF);
-      if (f.size() != n) return Fail(L"F differs from A in length");
+      if (f.size() != n) return Refuse(L"{} differs from {} in length", kF, kA);
       std::copy(f.begin(), f.end(), m_work.begin());
       return true;
     }
     // Two values at least: a single one would divide by zero.
-    if (n < 2) return Fail(L"A has fewer than 2 values for a sampling rate F");
+    if (n < 2) return Refuse(L"{} has fewer than 2 values for a sampling rate {}", kA, kF);
     const double step = 0.5 * pF->GetScalar() / static_cast<double>(n - 1);
-    if (!(step > 0.0 && std::isfinite(step))) return Fail(L"F is no sampling rate above 0");
+    if (!(step > 0.0 && std::isfinite(step))) return Refuse(L"{} is no sampling rate above 0", kF);
     for (size_t k = 1; k < n; ++k) m_work[k] = m_work[k - 1] + step;
     return true;
   }

@@ -55,20 +55,20 @@ class WignerAtom : public AtomOf<WignerAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_nInput = ElementsOf(*pX).size();
     const auto n = MadeOdd(static_cast<int32_t>(std::min<size_t>(m_nInput, std::numeric_limits<int32_t>::max())));
     m_nSmooth = MadeOdd(Integer(kNsmt));
     m_nFir = MadeOdd(Integer(kNfir));
     const int64_t nLags = int64_t{n} - m_nFir - m_nSmooth + 2;
-    if (nLags < 1) return Fail(L"X is too short for NSMT and NFIR");
+    if (nLags < 1) return Refuse(L"{} is too short for {} and {}", kX, kNsmt, kNfir);
     m_nLags = static_cast<int32_t>(nLags);
     const double transform = NumberOr(kNfft, n);
-    if (!(transform >= n)) return Fail(L"NFFT is below the frame length");
-    if (transform > kMaxTransform) return Fail(L"NFFT is above 16777216");
+    if (!(transform >= n)) return Refuse(L"{} is below the frame length", kNfft);
+    if (transform > kMaxTransform) return Refuse(L"{} is above 16777216", kNfft);
     const int32_t m = FloorPowerOfTwo(static_cast<int32_t>(transform));
-    if (ShapeVector(kY, m).empty()) return Fail(L"Y cannot be allocated");
-    if (!m_spectrum.Init(std::countr_zero(static_cast<uint32_t>(m)))) return Fail(L"NFFT cannot be transformed");
+    if (ShapeVector(kY, m).empty()) return Refuse(L"{} cannot be allocated", kY);
+    if (!m_spectrum.Init(std::countr_zero(static_cast<uint32_t>(m)))) return Refuse(L"{} cannot be transformed", kNfft);
     m_kernel.assign(static_cast<size_t>(m / 2) + 1, Complex());
     DesignAnalyticFir();
     m_delay.assign(static_cast<size_t>(m_nFir) + 1, 0.0);

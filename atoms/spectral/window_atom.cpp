@@ -43,15 +43,15 @@ class WindowAtom : public AtomOf<WindowAtom, KitAtom> {
  protected:
   bool Setup() override {
     const CShellData* pX = Value(kX);
-    if (IsEmptyValue(pX)) return Fail(L"X missing");
+    if (IsEmptyValue(pX)) return Refuse(L"{} missing", kX);
     m_bApply = pX->GetType() == CShellData::TypeVector;
     const double n = m_bApply ? pX->GetRows() : SaturatedTrunc(pX->GetScalar());
-    if (!(n >= 3 && n <= (1 << 24))) return Fail(L"X is no length of 3 to 16777216");
+    if (!(n >= 3 && n <= (1 << 24))) return Refuse(L"{} is no length of 3 to 16777216", kX);
     m_n = static_cast<int32_t>(n);
     m_window.assign(static_cast<size_t>(m_n), 1.0);
     const double gain = MakeWindow(Word(kTyp), Switch(kMode) ? 1 : 0, m_window.data(), m_n, Number(kC));
     const std::span<double> y = ShapeVector(kY, m_n);
-    if (y.empty()) return Fail(L"Y cannot be made");
+    if (y.empty()) return Refuse(L"{} cannot be made", kY);
     if (!m_bApply) std::copy(m_window.begin(), m_window.end(), y.begin());
     ShapeScalar(kK, gain);
     return true;

@@ -104,7 +104,7 @@ bool WlanaAtom::Setup() {
   bool bReady = false;
   if (definition == kVectorBins) {
     const CShellData* pBins = Value(kFpar1);
-    if (!pBins || pBins->GetType() != CShellData::TypeVector) return Fail(L"FPAR1 is no vector");
+    if (!pBins || pBins->GetType() != CShellData::TypeVector) return Refuse(L"{} is no vector", kFpar1);
     // The frequencies as the float vector they have always been passed as.
     std::vector<double> bins;
     for (double f : ElementsOf(*pBins)) bins.push_back(static_cast<float>(f));
