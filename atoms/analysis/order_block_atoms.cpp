@@ -11,6 +11,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/order_line_format.h"
+#include "atoms/analysis/order_recording.h"
 #include "dsp/kit/angle_block_fft.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
@@ -22,26 +23,7 @@ namespace {
 // Lines beyond any order analysis, refused before their blocks exhaust memory.
 constexpr double kMaxLines = 1e6;
 
-// The base of both atoms: the shaft angle and the signal, read whole at
-// preparation.
-class AngleSignalAtom : public KitAtom {
- protected:
-  // The angle and signal waves the two inputs name, of equal length, one
-  // value per sample each; false after a refusal.
-  bool ReadAngleAndSignal(InputId angle, InputId signal) {
-    if (!ReadWholeSignal(*this, Value(angle), m_angle))
-      return Refuse(L"{} names no readable WAVE item of one channel", angle);
-    if (!ReadWholeSignal(*this, Value(signal), m_signal))
-      return Refuse(L"{} names no readable WAVE item of one channel", signal);
-    if (m_signal.m_samples.size() != m_angle.m_samples.size())
-      return Refuse(L"{} differs in length from {}", signal, angle);
-    return true;
-  }
-
-  SWholeSignal m_angle, m_signal;
-};
-
-class OrderFftAtom : public AtomOf<OrderFftAtom, AngleSignalAtom> {
+class OrderFftAtom : public AtomOf<OrderFftAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"WAVANG", EInputKind::kText,
@@ -82,6 +64,7 @@ class OrderFftAtom : public AtomOf<OrderFftAtom, AngleSignalAtom> {
   bool Compute() override;
 
  private:
+  SWholeSignal m_angle, m_signal;
   CAngleBlockFft m_spectrum;
   SOrderLineFormat m_format;
   int64_t m_nBlock = 0;
@@ -92,7 +75,8 @@ bool OrderFftAtom::Setup() {
   ShapeVector(kWs, nLines);
   ShapeVector(kWc, nLines);
   if (IsTrial()) return true;
-  if (!ReadAngleAndSignal(kWavang, kWavfilt)) return false;
+  if (!ReadShaftAndSignal(*this, {kWavang, Value(kWavang)}, {kWavfilt, Value(kWavfilt)}, m_angle, m_signal))
+    return false;
   if (Number(kMami) > Number(kMamx)) return Refuse(L"{} is above {}", kMami, kMamx);
   const double mami = Number(kMami), mamx = Number(kMamx);
   m_format = {Integer(kOuttyp), false, mami * mami, mamx * mamx, Number(kMpv)};
@@ -116,7 +100,7 @@ bool OrderFftAtom::Compute() {
   return true;
 }
 
-class OrderPhasAtom : public AtomOf<OrderPhasAtom, AngleSignalAtom> {
+class OrderPhasAtom : public AtomOf<OrderPhasAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"ANGLE", EInputKind::kText,
@@ -151,6 +135,7 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, AngleSignalAtom> {
   // Line k (1 .. H - 1) of the block centred on sample c with the angle theta.
   void ChangeLine(int k, double c, double theta);
 
+  SWholeSignal m_angle, m_signal;
   CAngleBlockFft m_spectrum;
   platform::LargeVector<double> m_result;
   CWaveOutput m_output;
@@ -158,7 +143,8 @@ class OrderPhasAtom : public AtomOf<OrderPhasAtom, AngleSignalAtom> {
 
 bool OrderPhasAtom::Setup() {
   if (IsTrial()) return true;
-  if (!ReadAngleAndSignal(kAngle, kWavsig)) return false;
+  if (!ReadShaftAndSignal(*this, {kAngle, Value(kAngle)}, {kWavsig, Value(kWavsig)}, m_angle, m_signal))
+    return false;
   m_spectrum.Init(Number(kBo), 2 * Integer(kHo), Integer(kWindow));
   m_result.assign(m_signal.m_samples.size(), 0.0);
   if (!m_output.Open(*this, Value(kSigphas)))

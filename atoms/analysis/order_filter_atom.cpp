@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "atoms/analysis/order_recording.h"
 #include "dsp/kit/tracking_lowpass.h"
 #include "spu/atom_registry.h"
 #include "spu/kit_atom.h"
@@ -56,12 +57,8 @@ class OrderFilterAtom : public AtomOf<OrderFilterAtom, KitAtom> {
 
 bool OrderFilterAtom::Setup() {
   if (IsTrial()) return true;
-  if (!ReadWholeSignal(*this, Value(kAngle), m_angle))
-    return Refuse(L"{} names no readable WAVE item of one channel", kAngle);
-  if (!ReadWholeSignal(*this, Value(kWavsig), m_signal))
-    return Refuse(L"{} names no readable WAVE item of one channel", kWavsig);
-  if (m_signal.m_samples.size() != m_angle.m_samples.size())
-    return Refuse(L"{} differs in length from {}", kWavsig, kAngle);
+  if (!ReadShaftAndSignal(*this, {kAngle, Value(kAngle)}, {kWavsig, Value(kWavsig)}, m_angle, m_signal))
+    return false;
   const double fs = m_signal.m_dRate;
   const double order = std::trunc(Number(kHo) + 0.5) * Number(kBo);
   const double width = Number(kWidth) * fs;

@@ -20,6 +20,17 @@ bool TakeRecordingAndTacho(KitAtom& atom, SNamedWave signal, SNamedWave tacho, I
   return true;
 }
 
+bool ReadShaftAndSignal(KitAtom& atom, SNamedWave shaft, SNamedWave signal, SWholeSignal& shaftSamples,
+                        SWholeSignal& signalSamples) {
+  if (!ReadWholeSignal(atom, shaft.m_pName, shaftSamples))
+    return atom.Refuse(L"{} names no readable WAVE item of one channel", shaft.m_input);
+  if (!ReadWholeSignal(atom, signal.m_pName, signalSamples))
+    return atom.Refuse(L"{} names no readable WAVE item of one channel", signal.m_input);
+  if (signalSamples.m_samples.size() != shaftSamples.m_samples.size())
+    return atom.Refuse(L"{} differs in length from {}", signal.m_input, shaft.m_input);
+  return true;
+}
+
 bool TrackRotationRate(CWaveFrames& tacho, double fs, double pulsesPerRevolution, int frameLength,
                        std::vector<double>& track, double* pSlowest) {
   const int64_t hop = frameLength / 2;

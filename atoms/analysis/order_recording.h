@@ -29,6 +29,12 @@ struct SNamedWave {
 bool TakeRecordingAndTacho(KitAtom& atom, SNamedWave signal, SNamedWave tacho, ItemShare<CShellWave>& signalItem,
                            ItemShare<CShellWave>& tachoItem);
 
+// Reads the two mono recordings the inputs name whole (a shaft's angle,
+// speed or tacho and the signal of the machine), of one length; false, the
+// atom refused with the inputs' names, when they cannot be had.
+bool ReadShaftAndSignal(KitAtom& atom, SNamedWave shaft, SNamedWave signal, SWholeSignal& shaftSamples,
+                        SWholeSignal& signalSamples);
+
 // The rotation frequency of each frame k (samples k (L/2) to k (L/2) + L - 1)
 // of a tacho recording with the given pulses per revolution; *pSlowest the
 // smallest positive one (0 for none). False when a read fails.

@@ -19,6 +19,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/order_line_format.h"
+#include "atoms/analysis/order_recording.h"
 #include "dsp/kit/angle_block_fft.h"
 #include "dsp/kit/angle_resampling.h"
 #include "dsp/kit/order_fit.h"
@@ -192,12 +193,8 @@ bool OrderSpekAtom::Setup() {
   m_format = {Integer(kOuttyp), true, mami * mami, mamx * mamx, ScalarOrDefault(kMpv)};
   if (IsTrial()) return true;
 
-  if (!ReadWholeSignal(*this, Value(kWavord), m_tacho))
-    return Refuse(L"{} names no readable WAVE item of one channel", kWavord);
-  if (!ReadWholeSignal(*this, Value(kWavsig), m_signal))
-    return Refuse(L"{} names no readable WAVE item of one channel", kWavsig);
-  if (m_signal.m_samples.size() != m_tacho.m_samples.size())
-    return Refuse(L"{} differs in length from {}", kWavsig, kWavord);
+  if (!ReadShaftAndSignal(*this, {kWavord, Value(kWavord)}, {kWavsig, Value(kWavsig)}, m_tacho, m_signal))
+    return false;
   // A window longer than the signal would only add rows of zeros.
   if (m_nWsize > static_cast<int64_t>(m_signal.m_samples.size()))
     return Refuse(L"{} is longer than {}", kWsize, kWavsig);
