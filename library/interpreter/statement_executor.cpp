@@ -300,11 +300,10 @@ bool DispatchCommandWords(CShell& shell, std::span<CommandWord> words, int32_t& 
   }
   // Any item NEW made takes its command here, whatever its name holds, as
   // after EXIT: a statement on an item never passes for text.
-  if (words.size() >= 2)
-    if (SItemNode* pNode = shell.FindItemNode(words[1].m_strText)) {
-      nCode = SetItemCommand(shell, pNode, words.subspan(1), true, nullptr, value);
-      return true;
-    }
+  if (SItemNode* pNode = words.size() >= 2 ? shell.FindItemNode(words[1].m_strText) : nullptr) {
+    nCode = SetItemCommand(shell, pNode, words.subspan(1), true, nullptr, value);
+    return true;
+  }
   value = JoinCommandWords(words.subspan(1), true);
   nCode = 0;
   return true;
