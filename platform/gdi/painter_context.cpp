@@ -104,21 +104,22 @@ void PainterContext::SetPen(const Pen& pen) {
   QPen qpen(ToQColor(pen.color));
   qpen.setStyle(ToQtStyle(pen.style));
   const bool bDashed = qpen.style() != Qt::SolidLine && qpen.style() != Qt::NoPen;
-  if (pen.width <= m_unitsPerPixel) {
-    // A pen of a pixel or less is one pixel of the device, as cosmetic pens
-    // are: a page played from a picture of the screen's size shows every
-    // column it computes instead of smearing them with a screen pixel's
-    // width. Its dashes keep the length they have in the context's pixels,
-    // or a dotted line would look solid on a page.
-    qpen.setCosmetic(true);
-    qpen.setWidth(1);
+  if (pen.width > m_unitsPerPixel) {
+    qpen.setWidthF(pen.width);
+  } else {
+    // A pen of a pixel or less is one pixel of the device, as width 0 (a
+    // cosmetic pen) is: a page played from a picture of the screen's size
+    // shows every column it computes instead of smearing them with a screen
+    // pixel's width. (Cosmetic pens for all of them would do the same, but
+    // a PDF page then writes their lines point by point in its own pixels,
+    // at twice the size and time.) Dashes keep the length of the context's
+    // pixels, or a dotted line would look solid on a page.
+    qpen.setWidthF(pen.width > 0 ? m_unitsPerPixel / m_devicePixelsPerPixel : 0.0);
     if (bDashed && m_devicePixelsPerPixel > 1) {
       QList<qreal> dashes = qpen.dashPattern();
       for (qreal& dash : dashes) dash *= m_devicePixelsPerPixel;
       qpen.setDashPattern(dashes);
     }
-  } else {
-    qpen.setWidthF(pen.width);
   }
   qpen.setCapStyle(pen.round ? Qt::RoundCap : bDashed ? Qt::FlatCap : Qt::SquareCap);
   qpen.setJoinStyle(pen.round ? Qt::RoundJoin : Qt::MiterJoin);

@@ -77,7 +77,7 @@ class PainterContext : public DrawingContext {
   QPaintDevice& m_device;
   QTransform m_base;
   QTransform m_textBase;  // the base scaled alike both ways
-  double m_devicePixelsPerPixel = 1.0;  // of the base, in its less stretched direction
+  double m_devicePixelsPerPixel = 1.0;  // of a context's pixel, where the base stretches less
   double m_unitsPerPixel;
   double m_pointScale = 1.0;  // point sizes at the context's resolution, given at the device's
   State m_state;
