@@ -13,7 +13,7 @@ file(MAKE_DIRECTORY ${dir})
 set(ENV{TEMP} ${dir})
 
 file(WRITE ${dir}/ok.mac "[MACRO main]\nWRITELOG hello\n[MACRO seven]\nEXIT 1 7\n[MACRO word]\nEXIT 1 seven\n"
-                         "[MACRO big]\nEXIT 1 256\n[MACRO deep]\nMACRO deep\n"
+                         "[MACRO big]\nEXIT 1 256\n[MACRO deep]\nMACRO deep\n[MACRO failed_last]\nWRITELOG a\nDELETE nothing\n"
                          "[MACRO outlived]\nSHELL later\nEXIT 1 3\n[MACRO later]\nx := SYSTEM sleep 0.3\nWRITELOG later\nEXIT 0\n")
 file(WRITE ${dir}/odd_quotes.mac "[MACRO main]\nWRITELOG 'open\n")
 file(WRITE ${dir}/open_comment.mac "[MACRO main]\nWRITELOG a /* never closed\n")
@@ -80,7 +80,9 @@ expect(NAME word-result STATUS 0 ARGS ok.mac word)
 expect(NAME result-outlived-by-shell STATUS 3 OUT "^later\n$" ARGS ok.mac outlived)
 expect(NAME result-beyond-255 STATUS 0 ARGS ok.mac big)
 expect(NAME unknown-macro STATUS 1 OUT "^cannot run nosuch: unknown macro\n$" ARGS ok.mac nosuch)
-expect(NAME failed-call STATUS 1 OUT "^cannot run deep: [^\n]*recursion\n$" ARGS ok.mac deep)
+# A statement that fails does not end the run, the last one neither: the run has its macro's result.
+expect(NAME failed-last-statement STATUS 0 OUT "^a\n$" ARGS ok.mac failed_last)
+expect(NAME failed-call-inside STATUS 0 OUT "^$" ARGS ok.mac deep)
 expect(NAME missing-file STATUS 1 OUT "^load sources from file 'missing.mac'\nopen file 'missing.mac' failed: No such file or directory\ncannot load missing.mac\n$" ARGS missing.mac)
 expect(NAME odd-quotes STATUS 1 OUT "^load sources from file 'odd_quotes.mac'\nline 2: odd number of quotes\n[^\n]*\ncannot load odd_quotes.mac\n$"
        ARGS odd_quotes.mac)
