@@ -20,7 +20,8 @@ file(WRITE ${dir}/open_comment.mac "[MACRO main]\nWRITELOG a /* never closed\n")
 file(WRITE ${dir}/two_else.mac "[MACRO main]\nIF 1 == 1 THEN\nx := 1\nELSE\nx := 2\nELSE\nx := 3\nEND\n")
 file(WRITE ${dir}/no_end.mac "[MACRO main]\nIF 1 == 1 THEN\nx := 1\n")
 file(WRITE ${dir}/rterror.mac "[MACRO main #file]\nMSG DEBUG RTERROR On\n  x := EVAL 1/\nWRITELOG after\n"
-                              "LOAD SOUNDFILE '$#file' /R\nWRITELOG end\n")
+                              "LOAD SOUNDFILE '$#file' /R\nWRITELOG end\n"
+                              "FOR #i := 0 TO $#i < 2 STEP #i := $(EVAL $#i + 1)\n  DELETE nothing\nEND\n")
 # Far more log than a pipe holds, then a file: written even when the log's reader is gone.
 file(WRITE ${dir}/long_log.mac "[MACRO main #path]\n#i := 0\nWHILE $#i < 3000\n"
      "  WRITELOG 'line $#i of a log far longer than what a pipe holds before its reader has to take it'\n"
@@ -98,11 +99,13 @@ expect(NAME broken-library STATUS 1 OUT "^$" PROGRAM ${dir}/broken/zeq
        ERR "^load sources from file '[^\n]*/broken/zeq.lib'\nline 2: odd number of quotes\n[^\n]*\nZeq: Startup failed! Program terminated.\n$"
        ARGS ok.mac)
 # Program checks in a batch run: every one, once, on standard error, with where it happened (the
-# file's line, whatever statements the macro's arguments add) and what the command said was wrong.
+# file's line, whatever statements the macro's arguments add) and what the command said was wrong;
+# a statement that fails in a loop at every pass.
 set(check "Zeq: Program check interruption #34 in macro main, line 3:\n\n unexpected end of expression.\n")
 set(load_check "Zeq: Program check interruption #247 in macro main, line 5:\n\n 'rterror.mac' is not a sound file[^\n]*\n")
+set(loop_check "Zeq: Program check interruption #379 in macro main, line 8:\n\n no such item.\nfile 'rterror.mac', line 8: DELETE nothing\n")
 expect(NAME program-check STATUS 0 OUT "^after\n[^\n]*\nend\n$" NOT_OUT "Program check"
-       ERR "^${check}file 'rterror.mac', line 3: x := EVAL 1/\n${load_check}file 'rterror.mac', line 5: LOAD SOUNDFILE '\\$#file' /R\n$"
+       ERR "^${check}file 'rterror.mac', line 3: x := EVAL 1/\n${load_check}file 'rterror.mac', line 5: LOAD SOUNDFILE '\\$#file' /R\n${loop_check}${loop_check}$"
        ARGS rterror.mac main rterror.mac)
 # A display that cannot be opened: offscreen, one line saying so, the log on standard output.
 expect(NAME no-such-display STATUS 0 OUT "^hello\n$" ERR "^cannot open display :9876: running offscreen\n$"
