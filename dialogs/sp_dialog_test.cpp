@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 
 #include "dialogs/controls/dialog_test_driver.h"
@@ -581,6 +584,80 @@ TEST_F(SDialogKeysTest, ADisabledDialogReportsNoKeys) {
   const auto keys = std::count_if(host.m_posted.begin(), host.m_posted.end(),
                                   [](const SPosted& posted) { return posted.m_nCode == shell_msg::kKey; });
   EXPECT_EQ(keys, 1);
+}
+
+// A dialog of a drop-down list and an editable combo box, in a frame that
+// reports its keys.
+struct SComboKeysTest : SDialogTest {
+  CShellServices services;
+  CShell shell{nullptr, &services};
+  void SetUp() override {
+    shell.SetVariable(L"colours", L"red green blue");
+    for (int index : {0, 1}) {
+      SControlInfo combo = Control(kComboBoxControl, index, 1 + 12 * index, 1, 10, 4);
+      combo.m_strSecondName = L"colours";
+      if (index == 1) combo.m_nOptions = option::kEditable;
+      ASSERT_EQ(Add(combo), 0);
+    }
+    ShowInFrame();
+    dialog_req::SSetControlStates put;
+    put.m_nTransfer = dialog_req::SSetControlStates::kPut;
+    put.m_pShell = &shell;
+    Ask(put);
+  }
+  // The CANCELs the shell heard of since the last call (a KEY of Escape
+  // reaches it as one).
+  int64_t TakeCancels() {
+    const auto n = std::count_if(host.m_posted.begin(), host.m_posted.end(), [](const SPosted& posted) {
+      return posted.m_nCode == shell_msg::kCancel ||
+             (posted.m_nCode == shell_msg::kKey && posted.m_nParam == platform::VK_ESCAPE);
+    });
+    host.m_posted.clear();
+    return n;
+  }
+};
+
+// The Escape that closes an open list closes only the list; each Escape
+// after it is one CANCEL of the dialog, also after Return chose an item,
+// however the list was opened.
+TEST_F(SComboKeysTest, EscapeInAnOpenListClosesOnlyTheList) {
+  struct SCase {
+    const char* m_pszWhat;
+    int m_nIndex;
+    bool m_bClick;   // the list opened by a click, else by Alt+Down
+    bool m_bReturn;  // Return chooses an item, else Escape closes the list
+  };
+  const SCase cases[] = {
+      {"Alt+Down, Escape", 0, false, false}, {"Alt+Down, Return", 0, false, true},
+      {"click, Escape", 0, true, false},     {"click, Return", 0, true, true},
+      {"editable, Alt+Down, Escape", 1, false, false}, {"editable, click, Return", 1, true, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.m_pszWhat);
+    auto* pCombo = qobject_cast<QComboBox*>(WidgetOf(kFirstControlId + c.m_nIndex));
+    ASSERT_NE(pCombo, nullptr);
+    // Offscreen, the closed list stays the active window.
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&frame);
+    Ask(dialog_req::SSetFocus{c.m_nIndex});
+    QApplication::processEvents();
+    if (c.m_bClick)
+      QTest::mouseClick(pCombo, Qt::LeftButton, {}, QPoint(pCombo->width() - 5, pCombo->height() / 2));
+    else
+      Press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(pCombo->view()->isVisible());
+    if (c.m_bReturn) Press(Qt::Key_Down);
+    TakeCancels();
+    Press(c.m_bReturn ? Qt::Key_Return : Qt::Key_Escape);
+    EXPECT_FALSE(pCombo->view()->isVisible());
+    // The key that closed the list, then two Escapes.
+    std::vector<int64_t> cancels{TakeCancels()};
+    for (int i = 0; i < 2; ++i) {
+      Press(Qt::Key_Escape);
+      cancels.push_back(TakeCancels());
+    }
+    EXPECT_EQ(cancels, (std::vector<int64_t>{0, 1, 1}));
+  }
 }
 
 // Loads a 1 x 1 picture from "dot.png" and nothing else.
