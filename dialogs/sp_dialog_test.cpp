@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "dialogs/controls/dialog_test_driver.h"
@@ -162,6 +163,7 @@ TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
 TEST_F(SDialogTest, TheControlsStandInTheSameMarginAllRound) {
   ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 1)), 0);
   ASSERT_EQ(Add(Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay")), 0);
+  dialog.SetShownAlone(true);
   Show();
   const QRect controls = WidgetOf(1000)->geometry().united(WidgetOf(1001)->geometry());
   const QSize client = dialog.Widget()->size();
@@ -169,6 +171,53 @@ TEST_F(SDialogTest, TheControlsStandInTheSameMarginAllRound) {
   EXPECT_GT(controls.left(), 1);
   EXPECT_EQ(client.width() - controls.right() - 1, controls.left());
   EXPECT_EQ(client.height() - controls.bottom() - 1, controls.top());
+}
+
+// A dialog beside graphs is as large as its margins and its farthest
+// controls make it: width (R + L + farthest x + cx) x 0.017 x the average
+// character width, height (B + T + farthest y + cy) x 0.017 x the
+// character height, cut to whole pixels; the graphs take the rest.
+TEST_F(SDialogTest, ADialogBesideGraphsIsAsLargeAsItsFarthestControls) {
+  struct SCase {
+    const char* m_pszWhat;
+    std::vector<SControlInfo> m_controls;
+    SDialogMargins m_margins;  // units x 100
+  };
+  const SCase cases[] = {
+      {"an edit above a button, 4 units high",
+       {Control(kEditControl, 0, 1, 1, 20, 1), Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay")},
+       {}},
+      {"at the corner", {Control(kButtonControl, 0, 0, 0, 10, 1, L"Go")}, {}},
+      {"margins", {Control(kCheckBoxControl, 0, 2, 1, 10, 3, L"Check")}, {100, 50, 200, 150}},
+      {"the farthest control is not the last",
+       {Control(kEditControl, 0, 1, 6, 30, 2), Control(kEditControl, 1, 1, 1, 5, 1)},
+       {}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.m_pszWhat);
+    CSPDialog docked(host);
+    auto ask = [&docked](auto request) {
+      dialog_req::TypedRequest typed{dialog_req::Request{request}};
+      EXPECT_TRUE(docked.OnDialogRequest(typed));
+    };
+    long long nRight = 0, nBottom = 0;  // units x 100
+    for (const SControlInfo& info : c.m_controls) {
+      ask(dialog_req::SAddControl{info, -1});
+      nRight = std::max(nRight, std::llround((info.m_dX + info.m_dWidth) * 100));
+      nBottom = std::max(nBottom, std::llround((info.m_dY + info.m_dHeight) * 100));
+    }
+    const SDialogMargins& m = c.m_margins;
+    ask(dialog_req::SSetMargins{m.m_nLeft / 100.0, m.m_nTop / 100.0, m.m_nRight / 100.0, m.m_nBottom / 100.0});
+    const SCharSize chars = docked.CharSize();
+    const QSize expected(static_cast<int>((m.m_nRight + m.m_nLeft + nRight) * chars.m_nWidth * 17 / 1000),
+                         static_cast<int>((m.m_nBottom + m.m_nTop + nBottom) * chars.m_nHeight * 17 / 1000));
+    EXPECT_EQ(docked.WantedSize(), expected);
+    host.m_resized.clear();
+    docked.Widget()->show();
+    QApplication::processEvents();
+    EXPECT_EQ(docked.Widget()->size(), expected);
+    EXPECT_EQ(host.m_resized, std::vector<QSize>{expected});
+  }
 }
 
 // The dialog's own window hands the focus on: to the default button at
