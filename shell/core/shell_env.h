@@ -93,9 +93,10 @@ class CShellEnv {
   // LOAD SOUNDFILE: path [rate channels format offset-or-type]; options C
   // (create) and R (read only). 0 with the node, else a return code. What
   // is wrong with a file that is refused, or cut short, goes to the log and
-  // to *pProblem.
+  // to *pProblem; the word at fault, the path when the file is, to *pFault
+  // (nothing when no one word is).
   int LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options, SNamedNode** ppNode,
-                    std::wstring* pProblem = nullptr);
+                    std::wstring* pProblem = nullptr, std::wstring* pFault = nullptr);
   // The loaded file of that name, however the path names it (relative,
   // through links): the files are registered under their canonical path.
   SNamedNode* FindSoundfile(std::wstring_view name);
