@@ -101,7 +101,9 @@ class CShellEnv {
   // through links): the files are registered under their canonical path.
   SNamedNode* FindSoundfile(std::wstring_view name);
   // 1 when closed, removed and deleted; 0 when not loaded or still in use.
-  int UnloadSoundfile(std::wstring_view name);
+  // A file whose last writes the system refused at the close is unloaded
+  // all the same, the failure's return code in *pCode (0 when none).
+  int UnloadSoundfile(std::wstring_view name, int* pCode = nullptr);
 
   void InitAudioDevices(int nFlag);
   void* GetDeviceNameList(bool bInput);

@@ -91,7 +91,8 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
   if (*ppNode) return 0;
-  m_pHooks->CloseSoundfile(pFile);
+  int nIgnored = 0;  // nothing was written
+  m_pHooks->CloseSoundfile(pFile, &nIgnored);
   m_pHooks->DeleteSoundfile(pFile);
   return rc::kSystemCallFailedNoReason;
 }
@@ -102,10 +103,13 @@ SNamedNode* CShellEnv::FindSoundfile(std::wstring_view name) {
   return m_soundfiles.Find(m_pHooks->CanonicalSoundfilePath(std::wstring(name)));
 }
 
-int CShellEnv::UnloadSoundfile(std::wstring_view name) {
+int CShellEnv::UnloadSoundfile(std::wstring_view name, int* pCode) {
   platform::CriticalSectionLock lock(m_lock);
   SNamedNode* pNode = FindSoundfile(name);
-  if (!pNode || !m_pHooks->CloseSoundfile(pNode->m_pValue)) return 0;
+  int nCode = 0;
+  const bool bClosed = pNode && m_pHooks->CloseSoundfile(pNode->m_pValue, &nCode);
+  if (pCode) *pCode = nCode;
+  if (!bClosed) return 0;
   m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
   return 1;
 }

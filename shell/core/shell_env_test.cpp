@@ -281,7 +281,10 @@ class FakeAudio : public CShellEnvHooks {
     return new SFile{path, mode, channels, rate, offset};
   }
   std::wstring GetSoundfilePath(void* file) override { return static_cast<SFile*>(file)->path; }
-  bool CloseSoundfile(void* file) override { return !static_cast<SFile*>(file)->inUse; }
+  bool CloseSoundfile(void* file, int* pCode) override {
+    *pCode = 0;
+    return !static_cast<SFile*>(file)->inUse;
+  }
   bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override {
     auto* f = static_cast<SFile*>(file);
     info = {f->rate, f->channels, 1000, static_cast<int>(f->mode & 0xFF), f->mode & 0xF00, f->mode & 0xF000};
