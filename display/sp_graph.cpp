@@ -82,7 +82,7 @@ class CSPGraph::CSurfaceEvents : public QObject {
 CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags),
       m_data(GetHandle(), m_view.OwnsRange()),
-      m_target({m_view, m_data, m_plotViews, m_settings, m_focus, kActivationColor}),
+      m_target({m_view, m_data, m_plotViews, m_settings, m_focus, m_owner, kActivationColor}),
       m_settings(m_target, m_view),
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),

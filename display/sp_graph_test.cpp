@@ -85,6 +85,7 @@ class CFakeOwner final : public CGraphOwner {
   platform::Size GetPictureSize() const override { return {}; }
   void PassFocusOn(platform::WindowHandle, bool backwards) override { m_focusPassed.push_back(backwards); }
   void OnGraphClicked(platform::WindowHandle) override {}
+  void TakeFocus() override {}
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
