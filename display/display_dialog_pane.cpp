@@ -77,6 +77,7 @@ void CDisplayDialogPane::OnLayoutChanged() {
 }
 
 void CDisplayDialogPane::PlaceDialog() {
+  if (m_pDialog) m_pDialog->SetShownAlone(IsDialogOnly());
   QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
   const bool bGraphs = HoldsGraphCells(m_nType) && m_pGraphs && m_layout.m_nCellCount > 0;
   // Out of the splitter first; the splitter goes, the container and the

@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "display/graph_container.h"
@@ -482,6 +484,69 @@ TEST_F(DialogFit, APlacementAfterTheLayoutWins) {
   // The frame's corner at the place, the client area of the size.
   EXPECT_EQ(pDisplay->Frame()->pos(), QPoint(30, 40));
   EXPECT_EQ(pDisplay->Frame()->size(), QSize(500, 350));
+}
+
+// A dialog that remembers what its display told it last about being shown
+// alone.
+class CShownAloneRecorder final : public IHostedDialog {
+ public:
+  std::optional<bool> m_bAlone;
+  QWidget* Widget() override { return m_placeholder.Widget(); }
+  QSize WantedSize() const override { return m_placeholder.WantedSize(); }
+  bool HasWindow() const override { return m_placeholder.HasWindow(); }
+  bool OnDialogRequest(platform::WindowRequest& request) override { return m_placeholder.OnDialogRequest(request); }
+  void SetRequester(CShell*) override {}
+  void SetShownAlone(bool bAlone) override { m_bAlone = bAlone; }
+
+ private:
+  CPlaceholderDialog m_placeholder;
+};
+
+class ShownAlone : public Display {
+ protected:
+  void SetUp() override {
+    Display::SetUp();
+    SetHostedDialogFactory([](IDialogHost&) -> std::unique_ptr<IHostedDialog> {
+      return std::make_unique<CShownAloneRecorder>();
+    });
+  }
+  void TearDown() override { SetHostedDialogFactory(nullptr); }
+  static std::optional<bool> Told(CSPDisplay& display) {
+    auto* pDialog = dynamic_cast<CShownAloneRecorder*>(display.Dialog());
+    return pDialog ? pDialog->m_bAlone : std::nullopt;
+  }
+};
+
+// The display tells its dialog whether it shows it alone (the dialog keeps
+// room round its controls only then), also when cells come later.
+TEST_F(ShownAlone, TheDisplayTellsItsDialogWhetherItStandsAlone) {
+  struct SCase {
+    const char* m_pszWhat;
+    uint32_t m_nKind, m_nFlags;
+    bool m_bGraphs;
+    bool m_bAlone;
+  };
+  const SCase cases[] = {
+      {"dialog", 1, 0, false, true},
+      {"captionless", 2, 0, false, true},
+      {"no cells", 0, 0, false, true},
+      {"beside graphs", 0, 0, true, false},
+      {"docked beside graphs", 0, kPaneDocked, true, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.m_pszWhat);
+    auto pDisplay = Make(c.m_nKind, c.m_nFlags);
+    if (c.m_bGraphs) {
+      SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}});
+      NewGraph(*pDisplay, 0, 0);
+    }
+    RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+    EXPECT_EQ(Told(*pDisplay), c.m_bAlone);
+  }
+  auto pDisplay = Make(0);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+  SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}});
+  EXPECT_EQ(Told(*pDisplay), false);
 }
 
 TEST_F(Display, ADockableDialogGoesIntoTheDockWidget) {
