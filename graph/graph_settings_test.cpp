@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,64 +109,68 @@ struct FieldCase {
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
+using F = SGraphFields;
+const FieldCase kRecordFields[] = {
+    {"FrameBack", [](F& f) { f.m_appearance.m_frameBack.screen = 201; }},
+    {"ViewBack", [](F& f) { f.m_appearance.m_viewBack.screen = 202; }},
+    {"Margins", [](F& f) { f.m_appearance.m_margins.nTop = 203; }},
+    {"TitleLook", [](F& f) { f.m_appearance.m_title.bShown = 204; }},
+    {"Legend", [](F& f) { f.m_appearance.m_legend.bShown = 205; }},
+    {"AxisTitles", [](F& f) { f.m_appearance.m_axisTitles.colors.screen = 206; }},
+    {"LabelLook", [](F& f) { f.m_appearance.m_labels.colors.screen = 207; }},
+    {"ScaleLook", [](F& f) { f.m_appearance.m_scales.crPrint = 208; }},
+    {"GridLook", [](F& f) { f.m_appearance.m_grid.crPrint = 209; }},
+    {"SegmentLook", [](F& f) { f.m_appearance.m_segments.bShown = 210; }},
+    {"MarkerLook", [](F& f) { f.m_appearance.m_markers.bShown = 211; }},
+    {"ViewTexts", [](F& f) { f.m_appearance.m_viewTexts.colors[0].screen = 212; }},
+    {"AxisLook", [](F& f) { f.m_appearance.m_axes[kAxisZ].nSubTicks = 213; }},
+    {"Title", [](F& f) { f.m_strTitle = L"title 214"; }},
+    {"XLogarithmic", [](F& f) { f.m_bXLogarithmic = true; }},
+    {"DepthX", [](F& f) { f.m_dDepthX = 0.215; }},
+    {"DepthY", [](F& f) { f.m_dDepthY = 0.216; }},
+    {"ZUsed", [](F& f) { f.m_bZUsed = true; }},
+    {"Overview", [](F& f) { f.m_bOverview = true; }},
+    {"Rotation", [](F& f) { f.m_nRotation = 217; }},
+    {"Mirror", [](F& f) { f.m_nMirror = 218; }},
+    {"ViewMask", [](F& f) { f.m_nViewMask = 219; }},
+    {"ViewGap", [](F& f) { f.m_nViewGap = 220; }},
+    {"Cursor1", [](F& f) { f.m_bCursor1 = 221; }},
+    {"Cursor2", [](F& f) { f.m_bCursor2 = 222; }},
+    {"CursorStyle", [](F& f) { f.m_nCursorStyle = 223; }},
+    {"CursorOption", [](F& f) { f.m_bCursorOption = 224; }},
+    {"CursorDataSet", [](F& f) { f.m_nCursorDataSet = 225; }},
+    {"CursorLink", [](F& f) { f.m_bCursorLink = 226; }},
+    {"CursorValues", [](F& f) { f.m_bCursorValues = 227; }},
+    {"CursorColour", [](F& f) { f.m_crCursor = 228; }},
+    {"CursorPrint", [](F& f) { f.m_crCursorPrint = 229; }},
+    {"CursorActive", [](F& f) { f.m_crCursorActive = 230; }},
+    {"CursorActivePrint", [](F& f) { f.m_crCursorActivePrint = 231; }},
+    {"CursorClamp", [](F& f) { f.m_nCursorClamp = 232; }},
+    {"PlayCursorStyle", [](F& f) { f.m_nPlayCursorStyle = 233; }},
+    {"PlayCursorColour", [](F& f) { f.m_crPlayCursor = 234; }},
+    {"PlayCursorAtY", [](F& f) { f.m_bPlayCursorAtY = 235; }},
+    {"SelectMode", [](F& f) { f.m_nSelectMode = 236; }},
+};
+
+// Each axis has these.
+const std::pair<const char*, std::function<void(SAxisSettings&)>> kAxisFields[] = {
+    {"Title", [](SAxisSettings& a) { a.strTitle = L"axis 240"; }},
+    {"Unit", [](SAxisSettings& a) { a.strUnit = L"unit 241"; }},
+    {"Labels", [](SAxisSettings& a) { a.labels.texts = {L"label 242"}; }},
+    {"MajorTicks", [](SAxisSettings& a) { a.majorTicks.SetValues(0, 1, {0.243}); }},
+    {"MinorTicks", [](SAxisSettings& a) { a.minorTicks.SetValues(0, 1, {0.244}); }},
+    {"MajorGrid", [](SAxisSettings& a) { a.majorGrid.SetValues(0, 1, {0.245}); }},
+    {"MinorGrid", [](SAxisSettings& a) { a.minorGrid.SetValues(0, 1, {0.246}); }},
+    {"Min", [](SAxisSettings& a) { a.range.dMin = 0.247; }},
+    {"Max", [](SAxisSettings& a) { a.range.dMax = 0.248; }},
+    {"Inverted", [](SAxisSettings& a) { a.range.bInverted = true; }},
+    {"Format", [](SAxisSettings& a) { a.range.strFormat = L"%249g"; }},
+};
+
 std::vector<FieldCase> EveryField() {
-  using F = SGraphFields;
-  std::vector<FieldCase> fields = {
-      {"FrameBack", [](F& f) { f.m_appearance.m_frameBack.screen = 201; }},
-      {"ViewBack", [](F& f) { f.m_appearance.m_viewBack.screen = 202; }},
-      {"Margins", [](F& f) { f.m_appearance.m_margins.nTop = 203; }},
-      {"TitleLook", [](F& f) { f.m_appearance.m_title.bShown = 204; }},
-      {"Legend", [](F& f) { f.m_appearance.m_legend.bShown = 205; }},
-      {"AxisTitles", [](F& f) { f.m_appearance.m_axisTitles.colors.screen = 206; }},
-      {"LabelLook", [](F& f) { f.m_appearance.m_labels.colors.screen = 207; }},
-      {"ScaleLook", [](F& f) { f.m_appearance.m_scales.crPrint = 208; }},
-      {"GridLook", [](F& f) { f.m_appearance.m_grid.crPrint = 209; }},
-      {"SegmentLook", [](F& f) { f.m_appearance.m_segments.bShown = 210; }},
-      {"MarkerLook", [](F& f) { f.m_appearance.m_markers.bShown = 211; }},
-      {"ViewTexts", [](F& f) { f.m_appearance.m_viewTexts.colors[0].screen = 212; }},
-      {"AxisLook", [](F& f) { f.m_appearance.m_axes[kAxisZ].nSubTicks = 213; }},
-      {"Title", [](F& f) { f.m_strTitle = L"title 214"; }},
-      {"XLogarithmic", [](F& f) { f.m_bXLogarithmic = true; }},
-      {"DepthX", [](F& f) { f.m_dDepthX = 0.215; }},
-      {"DepthY", [](F& f) { f.m_dDepthY = 0.216; }},
-      {"ZUsed", [](F& f) { f.m_bZUsed = true; }},
-      {"Overview", [](F& f) { f.m_bOverview = true; }},
-      {"Rotation", [](F& f) { f.m_nRotation = 217; }},
-      {"Mirror", [](F& f) { f.m_nMirror = 218; }},
-      {"ViewMask", [](F& f) { f.m_nViewMask = 219; }},
-      {"ViewGap", [](F& f) { f.m_nViewGap = 220; }},
-      {"Cursor1", [](F& f) { f.m_bCursor1 = 221; }},
-      {"Cursor2", [](F& f) { f.m_bCursor2 = 222; }},
-      {"CursorStyle", [](F& f) { f.m_nCursorStyle = 223; }},
-      {"CursorOption", [](F& f) { f.m_bCursorOption = 224; }},
-      {"CursorDataSet", [](F& f) { f.m_nCursorDataSet = 225; }},
-      {"CursorLink", [](F& f) { f.m_bCursorLink = 226; }},
-      {"CursorValues", [](F& f) { f.m_bCursorValues = 227; }},
-      {"CursorColour", [](F& f) { f.m_crCursor = 228; }},
-      {"CursorPrint", [](F& f) { f.m_crCursorPrint = 229; }},
-      {"CursorActive", [](F& f) { f.m_crCursorActive = 230; }},
-      {"CursorActivePrint", [](F& f) { f.m_crCursorActivePrint = 231; }},
-      {"CursorClamp", [](F& f) { f.m_nCursorClamp = 232; }},
-      {"PlayCursorStyle", [](F& f) { f.m_nPlayCursorStyle = 233; }},
-      {"PlayCursorColour", [](F& f) { f.m_crPlayCursor = 234; }},
-      {"PlayCursorAtY", [](F& f) { f.m_bPlayCursorAtY = 235; }},
-      {"SelectMode", [](F& f) { f.m_nSelectMode = 236; }},
-  };
-  const std::pair<const char*, std::function<void(SAxisSettings&)>> axisFields[] = {
-      {"Title", [](SAxisSettings& a) { a.strTitle = L"axis 240"; }},
-      {"Unit", [](SAxisSettings& a) { a.strUnit = L"unit 241"; }},
-      {"Labels", [](SAxisSettings& a) { a.labels.texts = {L"label 242"}; }},
-      {"MajorTicks", [](SAxisSettings& a) { a.majorTicks.SetValues(0, 1, {0.243}); }},
-      {"MinorTicks", [](SAxisSettings& a) { a.minorTicks.SetValues(0, 1, {0.244}); }},
-      {"MajorGrid", [](SAxisSettings& a) { a.majorGrid.SetValues(0, 1, {0.245}); }},
-      {"MinorGrid", [](SAxisSettings& a) { a.minorGrid.SetValues(0, 1, {0.246}); }},
-      {"Min", [](SAxisSettings& a) { a.range.dMin = 0.247; }},
-      {"Max", [](SAxisSettings& a) { a.range.dMax = 0.248; }},
-      {"Inverted", [](SAxisSettings& a) { a.range.bInverted = true; }},
-      {"Format", [](SAxisSettings& a) { a.range.strFormat = L"%249g"; }},
-  };
+  std::vector<FieldCase> fields(std::begin(kRecordFields), std::end(kRecordFields));
   for (AxisIndex axis : kEveryAxis)
-    for (const auto& [name, write] : axisFields)
+    for (const auto& [name, write] : kAxisFields)
       fields.push_back({std::string("XYZ").substr(axis, 1) + name, [axis, write](F& f) { write(f.m_axes[axis]); }});
   return fields;
 }
