@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -762,6 +763,39 @@ TEST_F(Display, FocusAndClicksLeaveOneGraphActiveOnAShownView) {
   EXPECT_EQ(pBottom->Focus().GetActiveView(), 1);
   EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
   EXPECT_EQ(activeGraph(), pBottom->GetHandle());
+}
+
+// A graph's commit gives the keyboard focus to its display, which hands it
+// to the active graph, also from another graph's commit, but leaves it on
+// a control of the dialog; without an active graph no view is activated.
+TEST_F(Display, ACommitFocusesTheActiveGraphUnlessADialogControlHasTheFocus) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{0.5, SGraphCell::kOneGraph}, {1.0, SGraphCell::kOneGraph}});
+  for (int cell : {0, 1}) NewGraph(*pDisplay, cell, 0);
+  CSPGraph* pTop = pDisplay->GetCellGraph(0, 0);
+  CSPGraph* pBottom = pDisplay->GetCellGraph(1, 0);
+  QWidget& frame = *pDisplay->Frame();
+  const auto commit = [](CSPGraph& graph) {
+    graph.GetEditSettings()->m_nViewGap += 1;
+    graph.CommitSettings(true);
+  };
+
+  frame.setFocus();
+  commit(*pTop);
+  EXPECT_EQ(frame.focusWidget(), &frame);
+  EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
+
+  pDisplay->Container()->ActivateGraph(pBottom);
+  frame.setFocus();
+  commit(*pTop);
+  EXPECT_EQ(frame.focusWidget(), pBottom->GetSurface());
+
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+  auto* pEdit = new QLineEdit(pDisplay->Dialog()->Widget());
+  pEdit->show();
+  pEdit->setFocus();
+  commit(*pBottom);
+  EXPECT_EQ(frame.focusWidget(), pEdit);
 }
 
 // The answer of a dialog request sent to the display.
