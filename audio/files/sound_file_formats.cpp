@@ -1,6 +1,7 @@
 #include "audio/files/sound_file_formats.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "audio/files/binary_file.h"
 #include "audio/formats/sample_format.h"
+#include "shell/core/key_compare.h"
 
 namespace {
 
@@ -163,6 +165,8 @@ int64_t MissingTailBytes(int64_t dataOffset, int frameBytes, int64_t fileBytes) 
   return partial ? frameBytes - partial : 0;
 }
 
+namespace {
+
 bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem) {
   SSfHeader header{};
   const int64_t got = file.ReadAt(0, header.bytes, kSfHeaderBytes);
@@ -285,15 +289,20 @@ bool WriteRiffWaveHeader(CBinaryFile& file, int format, int channels, double rat
   return file.WriteAt(0, h, sizeof h);
 }
 
-void UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
+int UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
   int64_t size = file.GetSize();
   int64_t dataBytes = layout.m_bDataIsLast ? size - layout.m_nDataOffset : layout.m_nDataBytes;
-  if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize || dataBytes < 0 || layout.m_nDataOffset < 20) return;
-  uint8_t field[4];
-  Put32(field, static_cast<uint32_t>(size - 8));
-  file.WriteAt(4, field, 4);
-  Put32(field, static_cast<uint32_t>(dataBytes));
-  file.WriteAt(layout.m_nDataOffset - 4, field, 4);
+  if (dataBytes < 0 || layout.m_nDataOffset < 20) return 0;
+  if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize) return EFBIG;
+  // A write that stops without a reason of the system's is an I/O error.
+  const auto put = [&file](int64_t offset, int64_t value) {
+    uint8_t field[4];
+    Put32(field, static_cast<uint32_t>(value));
+    errno = 0;
+    return file.WriteAt(offset, field, 4) ? 0 : errno ? errno : EIO;
+  };
+  const int error = put(4, size - 8);
+  return error ? error : put(layout.m_nDataOffset - 4, dataBytes);
 }
 
 std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout) {
@@ -315,7 +324,7 @@ std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const
   return segments;
 }
 
-std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file) {
+std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file, const SSoundFileLayout&) {
   std::vector<SSegmentRecord> segments;
   SSfHeader header;
   if (!ReadExactly(file, 0, header.bytes, kSfHeaderBytes) || !header.HasDirectory()) return segments;
@@ -341,4 +350,28 @@ std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file) {
     }
   }
   return segments;
+}
+
+}  // namespace
+
+std::span<const SSoundFileFormat> SoundFileFormats() {
+  static constexpr SSoundFileFormat kFormats[] = {
+      {sound_file::kSf, L"QM5", L"QM5", ReadSfHeader, WriteSfHeader, nullptr, ReadSfDirectory},
+      {sound_file::kRiffWave, L"Wave", L"wave", ReadRiffWaveHeader, WriteRiffWaveHeader, UpdateRiffWaveSizes,
+       ReadRiffWaveDirectory},
+      {sound_file::kRaw, L"Binary", L"binary", nullptr, nullptr, nullptr, nullptr},
+  };
+  return kFormats;
+}
+
+const SSoundFileFormat* FindSoundFileFormat(uint32_t type) {
+  for (const SSoundFileFormat& format : SoundFileFormats())
+    if (format.m_nType == type) return &format;
+  return nullptr;
+}
+
+const SSoundFileFormat* FindCreatableSoundFileFormat(std::wstring_view word) {
+  for (const SSoundFileFormat& format : SoundFileFormats())
+    if (format.m_pWriteHeader && EqualNoCase(word, format.m_pszWord)) return &format;
+  return nullptr;
 }

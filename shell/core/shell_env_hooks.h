@@ -48,6 +48,9 @@ class CShellEnvHooks {
 
   // Sound files. A sample format name's code (0: unknown).
   virtual int ParseSampleFormatName(const std::wstring&) { return 0; }
+  // The file type (sound_file::Mode) of a format new files can be made in,
+  // named by its type word (0: none).
+  virtual uint32_t ParseSoundfileTypeWord(const std::wstring&) { return 0; }
   // Creates or opens a file: the new sound-file object, or none with the
   // failure's return code (open) in *pCode and, for a file that is no
   // acceptable sound file, what is wrong with it in the problem text.
@@ -64,13 +67,20 @@ class CShellEnvHooks {
   virtual std::wstring GetSoundfilePath(void*) { return {}; }
   // The canonical form of a path as the files report theirs.
   virtual std::wstring CanonicalSoundfilePath(const std::wstring& path) { return path; }
-  // True when closed; false while a stream still uses it.
-  virtual bool CloseSoundfile(void*) { return true; }
+  // True when closed; false while a stream still uses it. A file whose last
+  // writes the system refused at the close is closed all the same, with the
+  // return code of the failure in *pCode (0 when none).
+  virtual bool CloseSoundfile(void*, int* pCode) {
+    *pCode = 0;
+    return true;
+  }
   virtual void DeleteSoundfile(void*) {}
   // False when the file object is gone or closed.
   virtual bool GetSoundfileInfo(void*, SSoundfileInfo&) { return false; }
   // The name of a sample format code, or empty.
   virtual std::wstring GetSampleFormatName(int) { return {}; }
+  // The type word of a file type, or empty.
+  virtual std::wstring GetSoundfileTypeWord(uint32_t) { return {}; }
   // The TABLE item of the file's segment directory, or none.
   virtual CItem* GetSegmentTable(void*) { return nullptr; }
 
