@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "audio/files/sound_file.h"
+#include "audio/files/sound_file_formats.h"
 #include "audio/formats/sample_format.h"
 #include "items/table/shell_table.h"
 #include "items/table/text_collation.h"
@@ -60,12 +61,8 @@ const wchar_t* AccessText(const CSoundFile& file) {
 
 const wchar_t* FileTypeText(const CSoundFile& file) {
   if (!file.IsOpen()) return L"N/A";
-  switch (file.GetFileType()) {
-    case CSoundFile::kRaw: return L"binary";
-    case CSoundFile::kSf: return L"QM5";
-    case CSoundFile::kRiffWave: return L"wave";
-    default: return L"unknown";
-  }
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(file.GetFileType());
+  return pFormat ? pFormat->m_pszDisplayName : L"unknown";
 }
 
 const wchar_t* SampleFormatText(const CSoundFile& file) {

@@ -3,13 +3,11 @@
 #include <iterator>
 
 #include "dialogs/dialog_proxy.h"
-#include "display/display_window_state.h"
 #include "display_items/display_attribute.h"
 #include "display_items/display_item.h"
 #include "display_items/display_proxy.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
-#include "shell/core/window_state.h"
 #include "shell/items/item_attribute.h"
 #include "shell/values/number_parser.h"
 
@@ -23,11 +21,6 @@ constexpr const wchar_t* kKeywords[] = {L"MODE",       L"STYLE",      L"WINDOW",
                                         L"CONTROLS",   L"PARENT",     L"DISPLAY", L"DIALOGMODE", L"DIALOGONLY",
                                         L"FOCUS",      L"NFREE",      L"FOREGROUND", L"EDITING", nullptr};
 constexpr int kMaxWindows = 255;
-
-std::wstring ReadWindow(platform::WindowHandle hDisplay, std::wstring (*read)(const CWindowStateAccess*)) {
-  const CDisplayWindowState window(hDisplay);
-  return read(&window);
-}
 
 std::wstring DisplayName(CShell& shell, platform::WindowHandle hDisplay) {
   const std::wstring name = ItemNameOfWindow(shell, CShell::kDisplay, hDisplay);
@@ -59,12 +52,7 @@ void ReadMenuAttribute(CShell& shell, std::wstring& text, int nCount, const std:
     return;
   }
   if (nCount < 1) return;
-  switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
-    case kMode: text = ReadWindow(hDisplay, GetWindowModeText); break;
-    case kStyle: text = ReadWindow(hDisplay, GetWindowShowStateText); break;
-    case kWindow: text = ReadWindow(hDisplay, GetWindowRectText); break;
-    case kTitle: text = ReadWindow(hDisplay, GetWindowTitleText); break;
-    case kForeground: text = ReadWindow(hDisplay, GetForegroundText); break;
+  switch (SelectDisplayWindowAttribute(keywords, {kKeywords, std::size(kKeywords) - 1}, pArgs[0], hDisplay, text)) {
     case kBackgroundColor:
     case kParent: text = L"*"; break;
     case kControls: text = std::to_wstring(info.m_nHighestIndex + 1); break;

@@ -50,17 +50,19 @@ size_t CountPages(const std::string& pdf) {
   return pages;
 }
 
-// The text of a PDF file, when pdftotext is there to read it.
-bool ReadPdfText(const std::filesystem::path& path, std::string& text) {
-  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) return false;
+bool HasPdfToText() { return std::system("command -v pdftotext > /dev/null 2>&1") == 0; }
+
+// The text pdftotext reads from a PDF file; empty when it fails.
+std::string ReadPdfText(const std::filesystem::path& path) {
+  std::string text;
   FILE* pipe = popen(("pdftotext '" + path.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!pipe) return false;
+  if (!pipe) return text;
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  return pclose(pipe) == 0;
+  return pclose(pipe) == 0 ? text : std::string();
 }
 
-TEST_F(PrintJob, APrinterNameEndingInPdfPrintsOnePageIntoThatFileWithTheHeader) {
+TEST_F(PrintJob, APrinterNameEndingInPdfPrintsOnePageIntoThatFile) {
   PrintInto(m_path.wstring());
   std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
   ASSERT_NE(printer, nullptr);
@@ -79,10 +81,16 @@ TEST_F(PrintJob, APrinterNameEndingInPdfPrintsOnePageIntoThatFileWithTheHeader) 
   EXPECT_NEAR(drawnInto.left(), 10 * perMm, 1);
   EXPECT_NEAR(drawnInto.top(), 20 * perMm, 1);
   EXPECT_NEAR(drawnInto.right() + 1, (printer->widthMM() - 10) * perMm, 1);
-  std::string text;
-  if (ReadPdfText(m_path, text)) {
-    EXPECT_NE(text.find("Display 1 printed 2026-12-13 12:00:00"), std::string::npos) << text;
-  }
+}
+
+TEST_F(PrintJob, ThePageCarriesTheHeader) {
+  if (!HasPdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the page's text cannot be read";
+  PrintInto(m_path.wstring());
+  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+  ASSERT_NE(printer, nullptr);
+  ASSERT_TRUE(PrintPage(*printer, L"Display 1 printed 2026-12-13 12:00:00", [](QPainter&, const QRect&) {}));
+  const std::string text = ReadPdfText(m_path);
+  EXPECT_NE(text.find("Display 1 printed 2026-12-13 12:00:00"), std::string::npos) << text;
 }
 
 TEST_F(PrintJob, WithoutAPrinterTheUserIsToldAndNothingIsPrinted) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "display_items/display_item.h"
@@ -55,13 +57,24 @@ std::wstring GraphsText(CShell& shell, std::span<const SGraphCell> cells, int nC
          L" " + std::to_wstring(graph.m_nPane);
 }
 
-// A window-state text of the display, asked for the read.
-std::wstring ReadWindow(platform::WindowHandle hDisplay, std::wstring (*read)(const CWindowStateAccess*)) {
-  const std::unique_ptr<CWindowStateAccess> pWindow = DisplayWindows().ReadWindowState(hDisplay);
-  return read(pWindow.get());
-}
-
 }  // namespace
+
+int32_t SelectDisplayWindowAttribute(const KeywordTable& keywords, std::span<const wchar_t* const> words,
+                                     const std::wstring& argument, platform::WindowHandle hDisplay,
+                                     std::wstring& text) {
+  using Read = std::wstring (*)(const CWindowStateAccess*);
+  static constexpr std::pair<std::wstring_view, Read> kReads[] = {
+      {L"MODE", GetWindowModeText},   {L"STYLE", GetWindowShowStateText}, {L"WINDOW", GetWindowRectText},
+      {L"TITLE", GetWindowTitleText}, {L"FOREGROUND", GetForegroundText}};
+  const int32_t nKeyword = SelectAttributeKeyword(keywords, argument, true);
+  if (nKeyword < 0 || static_cast<size_t>(nKeyword) >= words.size()) return -1;
+  for (const auto& [word, read] : kReads) {
+    if (word != words[static_cast<size_t>(nKeyword)]) continue;
+    text = read(DisplayWindows().ReadWindowState(hDisplay).get());
+    return -1;
+  }
+  return nKeyword;
+}
 
 std::wstring DialogModeText(const display_req::SGetDialogState& state) {
   if (!state.m_bWindow) return L"NOWINDOW";
@@ -95,12 +108,7 @@ void ReadDisplayAttribute(CShell& shell, std::wstring& text, int nCount, const s
     return;
   }
   if (nCount < 1) return;
-  switch (SelectAttributeKeyword(keywords, pArgs[0], true)) {
-    case kMode: text = ReadWindow(hDisplay, GetWindowModeText); break;
-    case kStyle: text = ReadWindow(hDisplay, GetWindowShowStateText); break;
-    case kWindow: text = ReadWindow(hDisplay, GetWindowRectText); break;
-    case kTitle: text = ReadWindow(hDisplay, GetWindowTitleText); break;
-    case kForeground: text = ReadWindow(hDisplay, GetForegroundText); break;
+  switch (SelectDisplayWindowAttribute(keywords, DisplayAttributeWords(), pArgs[0], hDisplay, text)) {
     case kRows: text = std::to_wstring(cells.size()); break;
     case kColumns: text = LayoutColumnsText(cells); break;
     case kRowHeights: text = RowSharesText(RowHeights(proxy.MeasureCells())); break;

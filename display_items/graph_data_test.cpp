@@ -10,6 +10,7 @@
 #include "graph/cursor_pair.h"
 #include "graph/param_data_set.h"
 #include "graph/param_function.h"
+#include "graph/plot_kind.h"
 #include "graph/scatter_function.h"
 #include "graph/spectrogram.h"
 #include "graph/spectrum_data_set.h"
@@ -57,12 +58,13 @@ TEST(GraphPorts, ANewGraphHasTheCursorsOutputOfTwentyZeros) {
 // The plot creators: which data set and function each kind makes and which
 // inputs feed the set.
 struct SPlotRow {
-  int32_t m_nType;
+  const char* m_pszName;
+  PlotType m_nType;
   const std::type_info& m_set;
   const std::type_info& m_function;
   bool m_bFedByX, m_bFedByY;
 };
-void PrintTo(const SPlotRow& row, std::ostream* os) { *os << "kind " << row.m_nType; }
+void PrintTo(const SPlotRow& row, std::ostream* os) { *os << row.m_pszName; }
 
 class PlotCreation : public testing::TestWithParam<SPlotRow> {};
 
@@ -73,7 +75,7 @@ TEST_P(PlotCreation, MakesTheSetAndFunctionOfItsKind) {
   data.AddInputs(names);
   CGraphInputPort* pX = data.GetInput(1);
   CGraphInputPort* pY = data.GetInput(2);
-  const bool bReadsX = row.m_nType == 0 || row.m_nType == 2 || row.m_nType == 5;
+  const bool bReadsX = FindPlotKind(row.m_nType)->ReadsXInput();  // X first, as a GRAPH Y command gives them
   const SNewPlot plot = data.CreatePlot(row.m_nType, L"Y0", bReadsX ? pX : pY, bReadsX ? pY : nullptr, {});
   ASSERT_NE(plot.m_pDataSet, nullptr);
   ASSERT_NE(plot.m_pFunction, nullptr);
@@ -92,17 +94,18 @@ TEST_P(PlotCreation, MakesTheSetAndFunctionOfItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     GraphData, PlotCreation,
-    testing::Values(SPlotRow{0, typeid(CXYDataSet), typeid(CXYFunction), true, true},
-                    SPlotRow{1, typeid(CParamDataSet), typeid(CParamFunction), false, true},
-                    SPlotRow{2, typeid(CSpecDataSet), typeid(CSpectrogram), true, true},
-                    SPlotRow{3, typeid(CWaveDataSet), typeid(CWaveFunction), false, true},
-                    SPlotRow{4, typeid(CScatterDataSet), typeid(CScatterFunction), false, false},
-                    SPlotRow{5, typeid(CSpecDataSet), typeid(C3DSpectrogram), true, true}),
-    [](const testing::TestParamInfo<SPlotRow>& row) { return "Kind" + std::to_string(row.param.m_nType); });
+    testing::Values(SPlotRow{"XY", kXYPlot, typeid(CXYDataSet), typeid(CXYFunction), true, true},
+                    SPlotRow{"Param", kParamPlot, typeid(CParamDataSet), typeid(CParamFunction), false, true},
+                    SPlotRow{"Spectrogram", kSpectrogramPlot, typeid(CSpecDataSet), typeid(CSpectrogram), true, true},
+                    SPlotRow{"Wave", kWavePlot, typeid(CWaveDataSet), typeid(CWaveFunction), false, true},
+                    SPlotRow{"Scatter", kScatterPlot, typeid(CScatterDataSet), typeid(CScatterFunction), false, false},
+                    SPlotRow{"Waterfall", kWaterfallPlot, typeid(CSpecDataSet), typeid(C3DSpectrogram), true, true}),
+    [](const testing::TestParamInfo<SPlotRow>& row) { return std::string(row.param.m_pszName); });
 
 TEST(GraphData, AnUnknownKindMakesNothing) {
   CGraphData data(kNoWindow, true);
-  EXPECT_EQ(data.CreatePlot(6, L"Y0", nullptr, nullptr, {}).m_pDataSet, nullptr);
+  for (const int32_t type : {-1, kWaterfallPlot + 1})
+    EXPECT_EQ(data.CreatePlot(type, L"Y0", nullptr, nullptr, {}).m_pDataSet, nullptr) << type;
   EXPECT_TRUE(data.DataSets().empty());
 }
 
@@ -110,8 +113,8 @@ TEST(GraphData, EachPlotOnTheSameInputsAddsItsOwnSet) {
   CGraphData data(kNoWindow, true);
   const std::wstring names[] = {L"X", L"Y0"};
   data.AddInputs(names);
-  const SNewPlot first = data.CreatePlot(0, L"Y0", data.GetInput(1), data.GetInput(2), {});
-  const SNewPlot second = data.CreatePlot(0, L"Y0", data.GetInput(1), data.GetInput(2), {});
+  const SNewPlot first = data.CreatePlot(kXYPlot, L"Y0", data.GetInput(1), data.GetInput(2), {});
+  const SNewPlot second = data.CreatePlot(kXYPlot, L"Y0", data.GetInput(1), data.GetInput(2), {});
   EXPECT_EQ(data.IndexOfDataSet(second.m_pDataSet), 1);
   EXPECT_EQ(*data.DataSetsFedBy(data.GetInput(1)), (std::vector<CDataSet*>{first.m_pDataSet, second.m_pDataSet}));
   EXPECT_EQ(data.AddDataSetForInput(data.GetInput(1), first.m_pDataSet), 0);  // already listed
@@ -124,7 +127,8 @@ TEST(GraphData, RemovingAnInputDetachesItsSets) {
   CGraphData data(kNoWindow, true);
   data.AddInput(L"Y0");
   const CGraphInputPort* pInput = data.GetInput(1);
-  auto* pWave = static_cast<CWaveDataSet*>(data.CreatePlot(3, L"Y0", data.GetInput(1), nullptr, {}).m_pDataSet);
+  CDataSet* pSet = data.CreatePlot(kWavePlot, L"Y0", data.GetInput(1), nullptr, {}).m_pDataSet;
+  auto* pWave = static_cast<CWaveDataSet*>(pSet);
   ASSERT_EQ(pWave->GetSource(), &data.GetInput(1)->Source());
   ASSERT_EQ(data.RemoveInputAt(1), 1);
   EXPECT_EQ(data.DataSetsFedBy(pInput), nullptr);

@@ -10,7 +10,7 @@
 
 CParamFunction::CParamFunction(std::wstring name, CParamDataSet* set, double yMin, double yMax, unsigned flags,
                                const platform::Pen& pen, platform::Color printColor, bool ownRange)
-    : CFunction(std::move(name), ownRange), m_set(set), m_pen(pen), m_printColor(printColor), m_flags(flags) {
+    : CPenFunction(std::move(name), pen, printColor, ownRange), m_set(set), m_flags(flags) {
   SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
 }
 
@@ -24,33 +24,6 @@ void CParamFunction::SetFlags(unsigned flags) {
 void CParamFunction::SetGapValue(double value) {
   platform::CriticalSectionLock lock(m_lock);
   m_gapValue = value;
-}
-
-void CParamFunction::SetPen(const platform::Pen& pen) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_pen = pen;
-}
-
-void CParamFunction::SetPrintColor(platform::Color color) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_printColor = color;
-}
-
-int CParamFunction::Paint(platform::DrawingContext& dc, const platform::Rect& rect) {
-  platform::CriticalSectionLock lock(m_lock);
-  if (!IsVisible()) return 0;
-  platform::SavedContext saved(dc);
-  dc.SetPen(m_pen);
-  return Plot(dc, rect, m_pen.color);
-}
-
-int CParamFunction::Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) {
-  platform::CriticalSectionLock lock(m_lock);
-  if (!IsVisible()) return 0;
-  const platform::Color color = mode == kPrinter ? m_printColor : m_pen.color;
-  platform::SavedContext saved(dc);
-  dc.SetPen({m_pen.style, m_pen.width * 10, color, true});
-  return Plot(dc, rect, color);
 }
 
 platform::Rect CParamFunction::UpdateColumns(const platform::Rect& screen, const platform::Rect& r) {
@@ -72,7 +45,8 @@ platform::Rect CParamFunction::UpdateColumns(const platform::Rect& screen, const
   return t;
 }
 
-int CParamFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect, platform::Color color) {
+// The width does not matter: lines and areas draw with the selected pen.
+int CParamFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect, platform::Color color, int) {
   if (!IsVisible() || m_set->GetCount() == 0) return 0;
   platform::SavedContext saved(dc);
   dc.IntersectClip(rect);

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "graph/function.h"
 #include "graph/param_data_set.h"
+#include "graph/pen_function.h"
 
 // Draws a parameter track over the whole plot width, oldest value at the
 // left: as a line, steps, a filled area or single points, optionally with
 // data symbols and with gaps where the track holds the gap value.
-class CParamFunction : public CFunction {
+class CParamFunction : public CPenFunction {
  public:
   // Flags: bits 0-1 the kind, bit 2 gaps, bits 3-5 the data symbol (8 .. 40).
   static constexpr unsigned kLine = 0, kSteps = 1, kFilled = 2, kPoints = 3;
@@ -21,12 +21,8 @@ class CParamFunction : public CFunction {
 
   void SetFlags(unsigned flags);
   void SetGapValue(double value);
-  void SetPen(const platform::Pen& pen);
-  void SetPrintColor(platform::Color color);
 
-  int Paint(platform::DrawingContext& dc, const platform::Rect& rect) override;
-  int Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) override;
-  int Plot(platform::DrawingContext& dc, const platform::Rect& rect, platform::Color color);
+  int Plot(platform::DrawingContext& dc, const platform::Rect& rect, platform::Color color, int width) override;
 
  private:
   // The update rectangle of the window in the plot's turned, unmirrored frame.
@@ -40,7 +36,5 @@ class CParamFunction : public CFunction {
   std::vector<int> m_xPixels, m_yPixels;
   std::vector<platform::Point> m_points;
   double m_gapValue = 0.0;
-  platform::Pen m_pen;
-  platform::Color m_printColor;
   unsigned m_flags;
 };

@@ -8,49 +8,18 @@ CScatterFunction::CScatterFunction(std::wstring name, CScatterDataSet* set, doub
                                    double yMin, double yMax, uint32_t style, int penStyle,
                                    int penWidth, platform::Color penColor,
                                    platform::Color printColor, bool ownRange)
-    : CFunction(std::move(name), ownRange),
-      m_style(style),
-      m_pen{penStyle, penWidth, penColor},
-      m_printColor(printColor),
-      m_set(set) {
-  SetRangeAndView(AxisBit(kAxisX), xMin, xMax, xMin, xMax);
-  SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
+    : CXYPointsFunction(std::move(name), xMin, xMax, yMin, yMax, style, {penStyle, penWidth, penColor}, printColor,
+                        ownRange),
+      m_set(set) {}
+
+// Unlike the other pen plots, a cloud draws with a plain pen, and in the
+// print colour in every mode but the screen's.
+platform::Pen CScatterFunction::DrawingPen(int mode) const {
+  return {m_pen.style, 10 * m_pen.width, mode == kScreen ? m_pen.color : m_printColor};
 }
 
-void CScatterFunction::SetStyle(uint32_t style) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_style = style;
-}
-
-void CScatterFunction::SetPen(const platform::Pen& pen) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_pen = pen;
-}
-
-void CScatterFunction::SetPrintColor(platform::Color color) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_printColor = color;
-}
-
-int CScatterFunction::Paint(platform::DrawingContext& dc, const platform::Rect& rect) {
-  platform::CriticalSectionLock lock(m_lock);
-  if (!IsVisible()) return 0;
-  platform::SavedContext saved(dc);
-  dc.SetPen(m_pen);
-  return Plot(dc, rect, m_pen.color);
-}
-
-int CScatterFunction::Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) {
-  platform::CriticalSectionLock lock(m_lock);
-  if (!IsVisible()) return 0;
-  const platform::Color color = mode == kScreen ? m_pen.color : m_printColor;
-  platform::SavedContext saved(dc);
-  dc.SetPen({m_pen.style, 10 * m_pen.width, color});
-  return Plot(dc, rect, color);
-}
-
-int CScatterFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect,
-                           platform::Color color) {
+// The width does not matter: a connecting line draws with the selected pen.
+int CScatterFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect, platform::Color color, int) {
   if (!IsVisible()) return 0;
   const size_t n = static_cast<size_t>(std::max(0, m_set->FrontCount()));
   platform::SavedContext saved(dc);

@@ -7,51 +7,13 @@
 CXYFunction::CXYFunction(std::wstring name, CXYDataSet* set, double xMin, double xMax, double yMin,
                          double yMax, uint32_t style, int penStyle, int penWidth,
                          platform::Color penColor, platform::Color printColor, bool ownRange)
-    : CFunction(std::move(name), ownRange),
-      m_style(style),
-      m_pen{penStyle, penWidth, penColor},
-      m_printColor(printColor),
-      m_set(set) {
-  SetRangeAndView(AxisBit(kAxisX), xMin, xMax, xMin, xMax);
-  SetRangeAndView(AxisBit(kAxisY), yMin, yMax, yMin, yMax);
-}
-
-void CXYFunction::SetStyle(uint32_t style) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_style = style;
-}
+    : CXYPointsFunction(std::move(name), xMin, xMax, yMin, yMax, style, {penStyle, penWidth, penColor}, printColor,
+                        ownRange),
+      m_set(set) {}
 
 void CXYFunction::SetGapValue(double gap) {
   platform::CriticalSectionLock lock(m_lock);
   m_gap = gap;
-}
-
-void CXYFunction::SetPen(const platform::Pen& pen) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_pen = pen;
-}
-
-void CXYFunction::SetPrintColor(platform::Color color) {
-  platform::CriticalSectionLock lock(m_lock);
-  m_printColor = color;
-}
-
-int CXYFunction::Paint(platform::DrawingContext& dc, const platform::Rect& rect) {
-  platform::CriticalSectionLock lock(m_lock);
-  if (!IsVisible()) return 0;
-  platform::SavedContext saved(dc);
-  dc.SetPen(m_pen);
-  return Plot(dc, rect, m_pen.color, m_pen.width);
-}
-
-int CXYFunction::Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) {
-  platform::CriticalSectionLock lock(m_lock);
-  if (!IsVisible()) return 0;
-  const platform::Color color = mode == kPrinter ? m_printColor : m_pen.color;
-  const int width = 10 * m_pen.width;
-  platform::SavedContext saved(dc);
-  dc.SetPen({m_pen.style, width, color, true});
-  return Plot(dc, rect, color, width);
 }
 
 int CXYFunction::Plot(platform::DrawingContext& dc, const platform::Rect& rect,

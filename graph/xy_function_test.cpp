@@ -95,6 +95,33 @@ TEST_F(XYPlotTest, PrintersGetWidePensInThePrintColour) {
   EXPECT_EQ(dc.CallsOf("FillSolidRect")[0], "FillSolidRect 95,-4,105,6 000000");
 }
 
+// A curve takes the print colour only for the printer and joins round; a
+// cloud takes it in every mode but the screen's, with a plain pen.
+TEST_F(XYPlotTest, CurvesAndCloudsChooseTheirDrawingPenByMode) {
+  CArraySource x, y;
+  CScatterDataSet cloud(L"s", &x, &y, 3, true);
+  CScatterFunction scatter(L"s", &cloud, 0, 4, 0, 4, 0, 0, 1, kWhite, 0x123456, true);
+  scatter.SetVisible(true);
+  plot.SetPrintColor(0x123456);
+  const struct {
+    CXYPointsFunction& function;
+    int mode;
+    const char* pen;
+  } cases[] = {
+      {plot, CGraphObject::kScreen, "SetPen 0 10 ffffff round"},
+      {plot, CGraphObject::kPrinter, "SetPen 0 10 123456 round"},
+      {plot, 2, "SetPen 0 10 ffffff round"},
+      {scatter, CGraphObject::kScreen, "SetPen 0 10 ffffff"},
+      {scatter, CGraphObject::kPrinter, "SetPen 0 10 123456"},
+      {scatter, 2, "SetPen 0 10 123456"},
+  };
+  for (const auto& c : cases) {
+    dc.Clear();
+    c.function.Draw(dc, kPlot, c.mode);
+    EXPECT_EQ(dc.CallsOf("SetPen")[0], c.pen) << c.function.GetName() << " mode " << c.mode;
+  }
+}
+
 TEST_F(XYPlotTest, TheCurveIsDrawnOnTheImage) {
   SetY({0, 1, 2, 3, 4});
   const std::vector<platform::Color> image = platform::PaintOffscreen(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,87 @@ class CDeviceLink {
   platform::Event m_event;
 };
 
+// What WAVEIN and WAVEOUT share: a run on the sound device of one direction,
+// in NUM buffers of FPB cycles of one hop each, at the rate SR. A cycle waits
+// for the device at the first hop of a buffer and hands the buffer over after
+// the last.
+class DeviceAtom : public KitAtom {
+ public:
+  // What the derived atom declares: its direction and its inputs SR, FPB and NUM.
+  struct SDevice {
+    bool m_bInput;
+    InputId m_rate, m_framesPerBuffer, m_buffers;
+  };
+  static consteval SDevice DeviceOf(bool input, std::span<const SInputDecl> inputs) {
+    return {input, InputOf(inputs, L"SR"), InputOf(inputs, L"FPB"), InputOf(inputs, L"NUM")};
+  }
+
+  explicit DeviceAtom(const SDevice& device) : m_device(device) {}
+
+  // Opens the device for buffers of FPB hops; false, with the reason, when
+  // the atom is not prepared, no device can be had or it refuses the buffers.
+  bool Start() final {
+    const wchar_t* direction = m_device.m_bInput ? L"input" : L"output";
+    if (GetState() != kPrepared) return Fail(L"cannot start unprepared");
+    if (!m_link.Acquire(GetOwner(), m_device.m_bInput))
+      return Fail(L"no sound " + std::wstring(direction) + L" device can be had");
+    if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nHop)) {
+      m_link.Release();
+      return Refuse(L"the sound {} device refuses {} {} with {} {} buffers of {} x {} = {} frames", direction,
+                    m_device.m_rate, m_dRate, m_device.m_buffers, m_nNum, m_device.m_framesPerBuffer, m_strHop,
+                    m_nFpb * m_nHop);
+    }
+    if (!Prime()) return false;
+    m_nCount = 0;
+    SetState(kRunning);
+    return true;
+  }
+
+ protected:
+  // Reads SR, FPB and NUM.
+  void SetupDevice() {
+    m_dRate = Number(m_device.m_rate);
+    m_nFpb = Integer(m_device.m_framesPerBuffer);
+    m_nNum = Integer(m_device.m_buffers);
+  }
+  // The hop's length in samples, and how a refusal names it.
+  void SetHop(int hop, std::wstring text) {
+    m_nHop = hop;
+    m_strHop = std::move(text);
+  }
+  // Readies the open device for the run; false, with the reason and the
+  // device released, to refuse it.
+  virtual bool Prime() { return true; }
+  // The offset of this cycle's hop in the buffer, once the device is done with it.
+  int BeginCycle() {
+    if (m_nCount % m_nFpb == 0) m_link.Wait();
+    return (m_nCount % m_nFpb) * m_nHop;
+  }
+  // Counts the cycle and hands a full buffer over; false when the device refuses it.
+  bool EndCycle() {
+    ++m_nCount;
+    return m_nCount % m_nFpb != 0 || m_link.Queue() || Fail(L"the sound device stopped");
+  }
+  void EndRun() {
+    m_link.Stop();
+    SetState(kPrepared);
+    m_link.Release();
+  }
+
+  CDeviceLink m_link;
+  double m_dRate = 44100;
+  int m_nFpb = 1, m_nNum = 4;
+  int m_nCount = 0;
+
+ private:
+  const SDevice& m_device;
+  int m_nHop = 0;
+  std::wstring m_strHop;
+};
+
 // "WAVEIN": a sliding frame of L samples of both device channels, moved on
 // by S samples a step, and optionally everything recorded into a WAVE item.
-class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
+class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"the sampling rate asked of the sound input device, in Hz"},
@@ -87,7 +166,6 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
   static constexpr SAtomDescription kDescription{
       L"WAVEIN", kInputs, kOutputs,
       L"A sliding frame of the sound input device's two channels, moved on by S a cycle."};
-  static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kLength = InputOf(kInputs, L"L");
   static constexpr InputId kStep = InputOf(kInputs, L"S");
   static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
@@ -96,17 +174,18 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
   static constexpr OutputId kChannels[] = {OutputOf(kOutputs, L"X1"), OutputOf(kOutputs, L"X2")};
   static constexpr OutputId kCount = OutputOf(kOutputs, L"N");
   static constexpr OutputId kRecorded = OutputOf(kOutputs, L"L");
+  static constexpr SDevice kDevice = DeviceOf(true, kInputs);
 
+  WaveInAtom() : AtomOf(kDevice) {}
   ~WaveInAtom() override { Stop(); }
 
  protected:
   bool Setup() override {
     m_recording.Release();
-    m_dRate = Number(kRate);
+    SetupDevice();
     m_nL = Integer(kLength);
     m_nS = Integer(kStep) ? Integer(kStep) : m_nL;
-    m_nFpb = Integer(kFramesPerBuffer);
-    m_nNum = Integer(kBuffers);
+    SetHop(m_nS, std::wstring(Name(kStep)));
     if (m_nS < 4 || m_nS > m_nL) return Refuse(L"{} out of range 4 to {}", kStep, kLength);
     if (static_cast<double>(m_nFpb) * m_nS * m_nNum > 1 << 24)
       return Refuse(L"{} x {} x {} is above 16777216", kFramesPerBuffer, kStep, kBuffers);
@@ -128,31 +207,19 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     return true;
   }
 
- public:
-
-  bool Start() override {
-    if (GetState() != kPrepared) return Fail(L"cannot start unprepared");
-    if (!m_link.Acquire(GetOwner(), true)) return Fail(L"no sound input device can be had");
-    if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nS)) {
-      m_link.Release();
-      return Refuse(L"the sound input device refuses {} {} with {} {} buffers of {} x {} = {} frames", kRate, m_dRate,
-                    kBuffers, m_nNum, kFramesPerBuffer, kStep, m_nFpb * m_nS);
-    }
+  // The device starts filling at once.
+  bool Prime() override {
     if (!m_link.Queue()) {
       m_link.Stop();
       m_link.Release();
       return Refuse(L"the sound input device takes no buffer of {}", kBuffers);
     }
     if (m_recording) m_ring.assign(static_cast<size_t>(m_recording.Stream().GetChannels()) * m_nCap * m_nS, 0.0f);
-    m_nCount = 0;
-    SetState(kRunning);
     return true;
   }
 
- protected:
   bool Compute() override {
-    if (m_nCount % m_nFpb == 0) m_link.Wait();
-    const int hop = (m_nCount % m_nFpb) * m_nS;
+    const int hop = BeginCycle();
     for (int c = 0; c < 2; ++c) {
       double* frame = WriteVector(Out(kChannels[c]), m_nL).data();
       if (!frame) return Fail(L"the frame outputs cannot be written");
@@ -161,8 +228,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
       for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];
     }
     if (!m_ring.empty()) Record(hop);
-    ++m_nCount;
-    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
+    if (!EndCycle()) return false;
     WriteScalar(Out(kCount), m_nCount);
     return true;
   }
@@ -170,9 +236,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
  public:
   bool Stop() override {
     if (GetState() == kRunning) {
-      m_link.Stop();
-      SetState(kPrepared);
-      m_link.Release();
+      EndRun();
       WriteRecording();
     }
     return GetState() == kPrepared;
@@ -220,18 +284,15 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     m_ring.clear();
   }
 
-  CDeviceLink m_link;
   ItemShare<CShellWave> m_recording;
   std::vector<float> m_ring;
-  double m_dRate = 44100;
-  int m_nL = 1024, m_nS = 1024, m_nFpb = 1, m_nNum = 4;
-  int m_nCount = 0;
+  int m_nL = 1024, m_nS = 1024;
   int m_nCap = 0;
 };
 
 // "WAVEOUT": plays the vectors of X1 and X2 (n samples each step) on the
 // two device channels; a channel without a vector plays silence.
-class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
+class WaveOutAtom : public AtomOf<WaveOutAtom, DeviceAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"SR", EInputKind::kNumber, 44100.0, 1.0, L"the sampling rate asked of the sound output device, in Hz"},
@@ -246,18 +307,17 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
   static constexpr SAtomDescription kDescription{
       L"WAVEOUT", kInputs, {},
       L"Plays the vectors of X1 and X2 on the sound output device's two channels."};
-  static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kFramesPerBuffer = InputOf(kInputs, L"FPB");
   static constexpr InputId kBuffers = InputOf(kInputs, L"NUM");
   static constexpr InputId kChannels[] = {InputOf(kInputs, L"X1"), InputOf(kInputs, L"X2")};
+  static constexpr SDevice kDevice = DeviceOf(false, kInputs);
 
+  WaveOutAtom() : AtomOf(kDevice) {}
   ~WaveOutAtom() override { Stop(); }
 
  protected:
   bool Setup() override {
-    m_dRate = Number(kRate);
-    m_nFpb = Integer(kFramesPerBuffer);
-    m_nNum = Integer(kBuffers);
+    SetupDevice();
     m_nN = 0;
     for (InputId channel : kChannels) {
       const CShellData* x = Value(channel);
@@ -266,30 +326,14 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
       m_nN = x->GetRows();
     }
     if (m_nN == 0) return Refuse(L"neither {} nor {} is a vector", kChannels[0], kChannels[1]);
+    SetHop(m_nN, L"the length of " + std::wstring(Name(kChannels[0])));
     if (static_cast<double>(m_nFpb) * m_nN * m_nNum > 1 << 24)
       return Refuse(L"{} x {} x the length of {} is above 16777216", kFramesPerBuffer, kBuffers, kChannels[0]);
     return true;
   }
 
- public:
-
-  bool Start() override {
-    if (GetState() != kPrepared) return Fail(L"cannot start unprepared");
-    if (!m_link.Acquire(GetOwner(), false)) return Fail(L"no sound output device can be had");
-    if (!m_link.Open(m_dRate, m_nNum, m_nFpb * m_nN)) {
-      m_link.Release();
-      return Refuse(L"the sound output device refuses {} {} with {} {} buffers of {} x the length of {} = {} frames",
-                    kRate, m_dRate, kBuffers, m_nNum, kFramesPerBuffer, kChannels[0], m_nFpb * m_nN);
-    }
-    m_nCount = 0;
-    SetState(kRunning);
-    return true;
-  }
-
- protected:
   bool Compute() override {
-    if (m_nCount % m_nFpb == 0) m_link.Wait();
-    const int hop = (m_nCount % m_nFpb) * m_nN;
+    const int hop = BeginCycle();
     for (int c = 0; c < 2; ++c) {
       const CShellData& x = In(kChannels[c]);
       float* out = m_link.Channel(c) + hop;
@@ -297,9 +341,7 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
       const double* in = given ? x.GetColumnData(0) : nullptr;
       for (int i = 0; i < m_nN; ++i) out[i] = in ? static_cast<float>(in[i]) : 0.0f;
     }
-    ++m_nCount;
-    if (m_nCount % m_nFpb == 0 && !m_link.Queue()) return Fail(L"the sound device stopped");
-    return true;
+    return EndCycle();
   }
 
  public:
@@ -311,18 +353,13 @@ class WaveOutAtom : public AtomOf<WaveOutAtom, KitAtom> {
         m_link.Queue();
       }
       m_link.Wait();
-      m_link.Stop();
-      SetState(kPrepared);
-      m_link.Release();
+      EndRun();
     }
     return GetState() == kPrepared;
   }
 
  private:
-  CDeviceLink m_link;
-  double m_dRate = 44100;
-  int m_nFpb = 1, m_nNum = 4, m_nN = 0;
-  int m_nCount = 0;
+  int m_nN = 0;
 };
 
 }  // namespace

@@ -69,10 +69,13 @@ int CSoundFile::OpenLocked(std::wstring_view path, uint32_t requestMode, int cha
     // A header larger than the file leaves no frames.
     layout.m_nDataBytes = std::max<int64_t>(0, m_file.GetSize() - headerBytes);
     if (ok) layout.m_nMissingBytes = MissingTailBytes(headerBytes, channels * SampleBytes(format), m_file.GetSize());
-  } else if ((ok = ReadSfHeader(m_file, layout, m_strProblem))) {
-    type = kSf;
-  } else if ((ok = ReadRiffWaveHeader(m_file, layout, m_strProblem))) {
-    type = kRiffWave;
+  } else {
+    for (const SSoundFileFormat& format : SoundFileFormats()) {
+      if (!format.m_pReadHeader || !format.m_pReadHeader(m_file, layout, m_strProblem)) continue;
+      ok = true;
+      type = format.m_nType;
+      break;
+    }
   }
   if (!ok) {
     if (m_strProblem.empty()) m_strProblem = L"neither an SF nor a RIFF/WAVE header";
@@ -95,10 +98,8 @@ int CSoundFile::Create(std::wstring_view path, uint32_t requestMode, int channel
   // held by someone else is never emptied.
   if (!m_file.Open(path, CBinaryFile::kCreateNew, systemError)) return kCannotCreate;
   int format = static_cast<int>(requestMode & kFormatMask);
-  uint32_t type = requestMode & kTypeMask;
-  bool written = type == kSf        ? WriteSfHeader(m_file, format, channels, rate)
-                 : type == kRiffWave ? WriteRiffWaveHeader(m_file, format, channels, rate)
-                                     : false;
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(requestMode & kTypeMask);
+  const bool written = pFormat && pFormat->m_pWriteHeader && pFormat->m_pWriteHeader(m_file, format, channels, rate);
   const int closeError = m_file.Close(!written);
   if (!written) return kHeaderFailed;
   if (closeError != 0) {
@@ -116,8 +117,7 @@ int CSoundFile::Close(unsigned* systemError) {
   if (m_nUsers > 0) return kInUse;
   ReleaseSegmentTable();
   int error = 0;
-  if (GetAccessMode() == kReadWrite && GetFileType() == kRiffWave && m_file.IsWritten())
-    error = UpdateRiffWaveSizes(m_file, m_layout);
+  if (GetAccessMode() == kReadWrite && m_file.IsWritten()) error = UpdateSizes();
   const int closeError = m_file.Close(false);
   m_nMode = 0;
   if (error == 0) error = closeError;
@@ -223,7 +223,12 @@ bool CSoundFile::Crop(int64_t first, int64_t last) {
   }
   if (!ok) return false;
   SetCroppedDataBytes(keptBytes);
-  return GetFileType() != kRiffWave || UpdateRiffWaveSizes(m_file, m_layout) == 0;
+  return UpdateSizes() == 0;
+}
+
+int CSoundFile::UpdateSizes() {
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(GetFileType());
+  return pFormat && pFormat->m_pUpdateSizes ? pFormat->m_pUpdateSizes(m_file, m_layout) : 0;
 }
 
 void CSoundFile::SetCroppedDataBytes(int64_t bytes) {
@@ -245,9 +250,9 @@ bool CSoundFile::SetSegmentTable(CShellTable* table) {
 
 std::vector<SSegmentRecord> CSoundFile::ReadSegmentDirectory() {
   Guard lock(m_lock);
-  if (GetFileType() == kSf) return ReadSfDirectory(m_file);
-  if (GetFileType() == kRiffWave) return ReadRiffWaveDirectory(m_file, m_layout);
-  return {};
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(GetFileType());
+  if (!pFormat || !pFormat->m_pReadDirectory) return {};
+  return pFormat->m_pReadDirectory(m_file, m_layout);
 }
 
 void CSoundFile::ReleaseSegmentTable() {

@@ -105,6 +105,9 @@ class CSoundFile {
   bool FillGapBefore(int64_t offset);
   void ReleaseSegmentTable();
   void SetCroppedDataBytes(int64_t bytes);
+  // The sizes the format's header states made true: 0, or the system's
+  // error number (none for formats whose header states no sizes).
+  int UpdateSizes();
   int64_t FrameBytesInFile() const { return m_layout.m_bALaw ? m_nChannels : int64_t{GetBufferFrameBytes()}; }
 
   platform::CriticalSection m_lock;

@@ -9,6 +9,7 @@
 
 #include "audio/files/binary_file.h"
 #include "audio/formats/sample_format.h"
+#include "shell/core/key_compare.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ int64_t MissingTailBytes(int64_t dataOffset, int frameBytes, int64_t fileBytes) 
   const int64_t partial = frameBytes > 0 ? (fileBytes - dataOffset) % frameBytes : 0;
   return partial ? frameBytes - partial : 0;
 }
+
+namespace {
 
 bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem) {
   SSfHeader header{};
@@ -321,7 +324,7 @@ std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const
   return segments;
 }
 
-std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file) {
+std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file, const SSoundFileLayout&) {
   std::vector<SSegmentRecord> segments;
   SSfHeader header;
   if (!ReadExactly(file, 0, header.bytes, kSfHeaderBytes) || !header.HasDirectory()) return segments;
@@ -347,4 +350,28 @@ std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file) {
     }
   }
   return segments;
+}
+
+}  // namespace
+
+std::span<const SSoundFileFormat> SoundFileFormats() {
+  static constexpr SSoundFileFormat kFormats[] = {
+      {sound_file::kSf, L"QM5", L"QM5", ReadSfHeader, WriteSfHeader, nullptr, ReadSfDirectory},
+      {sound_file::kRiffWave, L"Wave", L"wave", ReadRiffWaveHeader, WriteRiffWaveHeader, UpdateRiffWaveSizes,
+       ReadRiffWaveDirectory},
+      {sound_file::kRaw, L"Binary", L"binary", nullptr, nullptr, nullptr, nullptr},
+  };
+  return kFormats;
+}
+
+const SSoundFileFormat* FindSoundFileFormat(uint32_t type) {
+  for (const SSoundFileFormat& format : SoundFileFormats())
+    if (format.m_nType == type) return &format;
+  return nullptr;
+}
+
+const SSoundFileFormat* FindCreatableSoundFileFormat(std::wstring_view word) {
+  for (const SSoundFileFormat& format : SoundFileFormats())
+    if (format.m_pWriteHeader && EqualNoCase(word, format.m_pszWord)) return &format;
+  return nullptr;
 }

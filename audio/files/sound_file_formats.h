@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "shell/core/sound_file_mode.h"
 
 class CBinaryFile;
 
@@ -30,23 +34,6 @@ struct SSoundFileLayout {
 // or of its last frame.
 int64_t MissingTailBytes(int64_t dataOffset, int frameBytes, int64_t fileBytes);
 
-// Header readers: true when the file is of their kind and acceptable. A
-// file that bears their kind's mark but is refused gets the reason (which
-// chunk or field is wrong) in `problem`; other files leave it as it was.
-bool ReadSfHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem);
-bool ReadRiffWaveHeader(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem);
-
-// Header writers for new files; false (nothing written) for a format,
-// channel count or rate the kind cannot hold.
-bool WriteSfHeader(CBinaryFile& file, int format, int channels, double rate);
-bool WriteRiffWaveHeader(CBinaryFile& file, int format, int channels, double rate);
-
-// The RIFF and "data" sizes of a RIFF/WAVE file of that layout made true
-// again: RIFF the file size - 8, "data" the sample bytes. 0, or the
-// system's error number of a write that failed; EFBIG, with nothing
-// changed, when the file has grown beyond what a RIFF size can state.
-int UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout);
-
 // One named segment of a file's directory, in frames; an SF mark begins
 // and ends at its position.
 struct SSegmentRecord {
@@ -56,7 +43,36 @@ struct SSegmentRecord {
   bool operator==(const SSegmentRecord&) const = default;
 };
 
-// The segments of a file's directory in file order, names repeated as the
-// file repeats them. A directory that cannot be read gives none.
-std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout);
-std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file);
+// One sound-file format: its type in the mode word, its words, and what
+// reads and writes its header. What a format lacks is null.
+struct SSoundFileFormat {
+  sound_file::Mode m_nType;
+  // The type word: LOAD SOUNDFILE /C names the format by it (in any case)
+  // and the current-sound-file variables show it.
+  const wchar_t* m_pszWord;
+  // What the debugger's views call it.
+  const wchar_t* m_pszDisplayName;
+  // Detection and header reader: true when the file is of the format and
+  // acceptable. A file that bears the format's mark but is refused gets the
+  // reason (which chunk or field is wrong) in `problem`; other files leave it
+  // as it was. None: the format is never detected (raw: the layout is given).
+  bool (*m_pReadHeader)(const CBinaryFile& file, SSoundFileLayout& layout, std::wstring& problem);
+  // The header of a new file; false (nothing written) for a sample format,
+  // channel count or rate the format cannot hold. None: no new files.
+  bool (*m_pWriteHeader)(CBinaryFile& file, int format, int channels, double rate);
+  // The sizes the header states made true again after writes: 0, or the
+  // system's error number of a write that failed; EFBIG, with nothing
+  // changed, when the file has grown beyond what the header can state.
+  // None: the header states no sizes.
+  int (*m_pUpdateSizes)(CBinaryFile& file, const SSoundFileLayout& layout);
+  // The segments of the file's directory in file order, names repeated as
+  // the file repeats them; none when it cannot be read. None: no directory.
+  std::vector<SSegmentRecord> (*m_pReadDirectory)(const CBinaryFile& file, const SSoundFileLayout& layout);
+};
+
+// Every format, in the order headers are tried: SF, RIFF/WAVE, raw.
+std::span<const SSoundFileFormat> SoundFileFormats();
+// The format of a type, or null.
+const SSoundFileFormat* FindSoundFileFormat(uint32_t type);
+// The format new files can be made in under that type word, or null.
+const SSoundFileFormat* FindCreatableSoundFileFormat(std::wstring_view word);

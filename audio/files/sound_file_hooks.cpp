@@ -81,4 +81,14 @@ bool GetInfo(void* file, SSoundfileInfo& info) {
 
 CItem* GetSegmentTable(void* file) { return file ? AsFile(file)->GetSegmentTable() : nullptr; }
 
+uint32_t ParseTypeWord(const std::wstring& word) {
+  const SSoundFileFormat* pFormat = FindCreatableSoundFileFormat(word);
+  return pFormat ? static_cast<uint32_t>(pFormat->m_nType) : 0;
+}
+
+std::wstring GetTypeWord(uint32_t type) {
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(type);
+  return pFormat ? pFormat->m_pszWord : L"";
+}
+
 }  // namespace sound_file_hooks

@@ -19,6 +19,8 @@ bool Close(void* file, int* pCode);
 void Delete(void* file);
 bool GetInfo(void* file, SSoundfileInfo& info);
 CItem* GetSegmentTable(void* file);
+uint32_t ParseTypeWord(const std::wstring& word);
+std::wstring GetTypeWord(uint32_t type);
 }  // namespace sound_file_hooks
 
 // Adds the sound-file answers to an environment hooks class.
@@ -26,6 +28,9 @@ template <class Base>
 class CSoundFileHooks : public Base {
  public:
   int ParseSampleFormatName(const std::wstring& name) override;
+  uint32_t ParseSoundfileTypeWord(const std::wstring& word) override {
+    return sound_file_hooks::ParseTypeWord(word);
+  }
   void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate) override {
     return sound_file_hooks::Create(path, mode, channels, rate);
   }
@@ -41,6 +46,7 @@ class CSoundFileHooks : public Base {
   void DeleteSoundfile(void* file) override { sound_file_hooks::Delete(file); }
   bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override { return sound_file_hooks::GetInfo(file, info); }
   std::wstring GetSampleFormatName(int format) override;
+  std::wstring GetSoundfileTypeWord(uint32_t type) override { return sound_file_hooks::GetTypeWord(type); }
   CItem* GetSegmentTable(void* file) override { return sound_file_hooks::GetSegmentTable(file); }
 };
 

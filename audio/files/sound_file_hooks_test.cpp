@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/files/sound_file_test_support.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 
 namespace {
@@ -47,6 +48,39 @@ TEST(SoundFileHooks, LoadedFilesAreFoundHoweverTheyAreNamed) {
   EXPECT_EQ(env.GetList(CShellEnv::kSoundfileList)->GetCount(), 1);
   EXPECT_EQ(env.FindSoundfile(L"s.wav"), nullptr);  // names no file that is loaded
   EXPECT_EQ(env.UnloadSoundfile(L"../s.wav"), 1);
+}
+
+// A new file is made in the format its type word names, in any case; opened
+// again, its header is detected as that format, which shows the same word.
+TEST(SoundFileHooks, TypeWordsMakeFilesThatReadBackAsTheirFormat) {
+  CTempFolder folder;
+  CSoundFileHooks<CShellEnvHooks> hooks;
+  CShellEnv env(0, nullptr, &hooks);
+  const std::vector<OptionEntry> create = {{L'C', L""}};
+  const struct {
+    const char* file;
+    const wchar_t* word;
+    int code;
+    const wchar_t* shown;
+  } cases[] = {{"w.wav", L"wave", 0, L"Wave"},
+               {"q.sf", L"qm5", 0, L"QM5"},
+               {"b.raw", L"Binary", rc::kFifthArgumentInvalid, nullptr},
+               {"a.aif", L"AIFF", rc::kFifthArgumentInvalid, nullptr}};
+  for (const auto& c : cases) {
+    const std::wstring path = folder.WidePath(c.file);
+    SNamedNode* node = nullptr;
+    ASSERT_EQ(env.LoadSoundfile(std::vector<std::wstring>{path, L"8000", L"1", L"PCM16", c.word}, create, &node),
+              c.code)
+        << c.file;
+    if (c.code != 0) continue;
+    ASSERT_EQ(env.UnloadSoundfile(path), 1);
+    ASSERT_EQ(env.LoadSoundfile(std::vector<std::wstring>{path}, {}, &node), 0) << c.file;
+    SSoundfileInfo info;
+    ASSERT_TRUE(hooks.GetSoundfileInfo(node->m_pValue, info));
+    EXPECT_EQ(hooks.GetSoundfileTypeWord(info.m_nType), c.shown) << c.file;
+    EXPECT_EQ(env.UnloadSoundfile(path), 1);
+  }
+  EXPECT_EQ(hooks.GetSoundfileTypeWord(0), L"");
 }
 
 }  // namespace

@@ -3,20 +3,14 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
-#include "dialogs/controls/list_text.h"
-#include "dialogs/controls/value_text.h"
 #include "platform/draw/virtual_keys.h"
 
 namespace dialogs {
 
 CSPComboBox::CSPComboBox(IControlHost& host, int windowId, std::wstring variable, std::wstring secondName,
                          bool bTable, wchar_t delimiter, bool bEditable)
-    : CSPCtrl(host, windowId, std::move(variable)),
-      m_strSecondName(std::move(secondName)),
-      m_bTable(bTable),
-      m_cDelimiter(delimiter) {
+    : CSPListSourceCtrl(host, windowId, std::move(variable), std::move(secondName), bTable, delimiter) {
   setEditable(bEditable);
   setInsertPolicy(QComboBox::NoInsert);
   installEventFilter(this);
@@ -40,33 +34,19 @@ bool CSPComboBox::KeepsKey(const QWidget& receiver, int virtualKey) const {
   return virtualKey == platform::VK_ESCAPE && receiver.window() == view()->window();
 }
 
-int CSPComboBox::Put() {
-  if (GetVariable().empty() || m_strSecondName.empty()) return 0;
-  const QSignalBlocker blocker(this);
-  clear();
-  if (m_bTable) {
-    STableRows rows;
-    const int code = Host().ReadTable(m_strSecondName, rows);
-    if (code == kItemLocked) return code;
-    for (const std::wstring& row : rows.m_texts) addItem(QString::fromStdWString(row));
-  } else if (const auto list = ReadVariable(m_strSecondName)) {
-    for (const std::wstring& entry : SplitListText(*list, m_cDelimiter)) addItem(QString::fromStdWString(entry));
-  }
+void CSPComboBox::ShowEntries(const STableRows& rows) {
+  for (const std::wstring& entry : rows.m_texts) addItem(QString::fromStdWString(entry));
   // The refilled list starts without a selection.
   setCurrentIndex(-1);
-  if (const auto value = ReadVariable(GetVariable())) {
-    if (isEditable()) {
-      setEditText(QString::fromStdWString(*value));
-    } else if (const auto n = ParseIndex(*value); n && *n >= 0 && *n < count()) {
-      setCurrentIndex(*n);
-    }
+  if (!isEditable()) {
+    if (const auto n = VariableIndex(count())) setCurrentIndex(*n);
+  } else if (const auto value = ReadVariable(GetVariable())) {
+    setEditText(QString::fromStdWString(*value));
   }
-  update();
-  return 0;
 }
 
 int CSPComboBox::Get() {
-  if (GetVariable().empty() || m_strSecondName.empty()) return 0;
+  if (!HasList()) return 0;
   WriteVariable(isEditable() ? currentText().toStdWString() : std::to_wstring(currentIndex()));
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "dialogs/controls/sp_ctrl.h"
+#include "dialogs/controls/sp_list_source_ctrl.h"
 
 namespace dialogs {
 
@@ -11,11 +11,10 @@ namespace dialogs {
 // the rows of a TABLE item; the bound variable holds the selected index, or
 // the text of the editable kind. A choice or leaving the editable field is
 // an update, Return with the list closed a command.
-class CSPComboBox : public QComboBox, public CSPCtrl {
+class CSPComboBox : public QComboBox, public CSPListSourceCtrl {
  public:
   CSPComboBox(IControlHost& host, int windowId, std::wstring variable, std::wstring secondName, bool bTable,
               wchar_t delimiter, bool bEditable);
-  int Put() override;
   int Get() override;
   QWidget* GetWnd() override { return this; }
   // Escape in the open list closes the list and nothing more.
@@ -23,11 +22,8 @@ class CSPComboBox : public QComboBox, public CSPCtrl {
 
  protected:
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-
- private:
-  std::wstring m_strSecondName;
-  bool m_bTable;
-  wchar_t m_cDelimiter;
+  void ClearEntries() override { clear(); }
+  void ShowEntries(const STableRows& rows) override;
 };
 
 }  // namespace dialogs

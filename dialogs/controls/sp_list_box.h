@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 
-#include "dialogs/controls/sp_ctrl.h"
+#include "dialogs/controls/sp_list_source_ctrl.h"
 
 namespace dialogs {
 
@@ -11,17 +11,21 @@ namespace dialogs {
 // multiple selection (TABLE lists only) the rows' tags are the selection
 // and the variable gets their count. A selection is an update, a double
 // click a command.
-class CSPListBox : public QListWidget, public CSPCtrl {
+class CSPListBox : public QListWidget, public CSPListSourceCtrl {
  public:
   CSPListBox(IControlHost& host, int windowId, std::wstring variable, std::wstring secondName, bool bTable,
              bool bMultiple);
-  int Put() override;
   int Get() override;
   QWidget* GetWnd() override { return this; }
 
+ protected:
+  void ClearEntries() override { clear(); }
+  void ShowEntries(const STableRows& rows) override;
+
  private:
-  std::wstring m_strSecondName;
-  bool m_bTable;
+  // The selected row, -1 for none.
+  int SelectedRow() const;
+
   bool m_bMultiple;
 };
 

@@ -1,4 +1,3 @@
-#include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
@@ -51,12 +50,9 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   void* pFile = nullptr;
   if (FindOption(options, L"Cc")) {
     if (!bLayout) return rc::kTooFewArguments;
-    if (EqualNoCase(words[4], L"WAVE"))
-      nMode |= sound_file::kRiffWave;
-    else if (EqualNoCase(words[4], L"QM5"))
-      nMode |= sound_file::kSf;
-    else
-      return refuse(rc::kFifthArgumentInvalid, 4);
+    const uint32_t nType = m_pHooks->ParseSoundfileTypeWord(words[4]);
+    if (nType == 0) return refuse(rc::kFifthArgumentInvalid, 4);
+    nMode |= nType;
     pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate);
     if (!pFile) return refuse(rc::kCannotCreateFileNoReason, 0);
   } else {

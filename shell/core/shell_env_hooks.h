@@ -48,6 +48,9 @@ class CShellEnvHooks {
 
   // Sound files. A sample format name's code (0: unknown).
   virtual int ParseSampleFormatName(const std::wstring&) { return 0; }
+  // The file type (sound_file::Mode) of a format new files can be made in,
+  // named by its type word (0: none).
+  virtual uint32_t ParseSoundfileTypeWord(const std::wstring&) { return 0; }
   // Creates or opens a file: the new sound-file object, or none with the
   // failure's return code (open) in *pCode and, for a file that is no
   // acceptable sound file, what is wrong with it in the problem text.
@@ -76,6 +79,8 @@ class CShellEnvHooks {
   virtual bool GetSoundfileInfo(void*, SSoundfileInfo&) { return false; }
   // The name of a sample format code, or empty.
   virtual std::wstring GetSampleFormatName(int) { return {}; }
+  // The type word of a file type, or empty.
+  virtual std::wstring GetSoundfileTypeWord(uint32_t) { return {}; }
   // The TABLE item of the file's segment directory, or none.
   virtual CItem* GetSegmentTable(void*) { return nullptr; }
 

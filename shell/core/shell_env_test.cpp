@@ -339,6 +339,9 @@ class FakeAudio : public CShellEnvHooks {
   };
 
   int ParseSampleFormatName(const std::wstring& name) override { return name == L"PCM16" ? 2 : 0; }
+  uint32_t ParseSoundfileTypeWord(const std::wstring& word) override {
+    return word == L"WAVE" || word == L"wave" ? 0x300u : word == L"QM5" ? 0x200u : 0u;
+  }
   void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate) override {
     if (path.starts_with(L"/readonly")) return nullptr;
     return new SFile{path, mode, channels, rate, 0};
@@ -367,6 +370,7 @@ class FakeAudio : public CShellEnvHooks {
     return true;
   }
   std::wstring GetSampleFormatName(int code) override { return code == 2 ? L"PCM16" : L""; }
+  std::wstring GetSoundfileTypeWord(uint32_t type) override { return type == 0x100 ? L"Binary" : L""; }
   void DeleteSoundfile(void* file) override { delete static_cast<SFile*>(file); }
 
   void* CreateDeviceNameList(bool input, int) override { return input ? &m_inputNames : &m_outputNames; }

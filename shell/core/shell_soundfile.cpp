@@ -9,19 +9,6 @@
 
 namespace {
 
-const wchar_t* TypeText(uint32_t nType) {
-  switch (nType) {
-    case sound_file::kRaw:
-      return L"Binary";
-    case sound_file::kSf:
-      return L"QM5";
-    case sound_file::kRiffWave:
-      return L"Wave";
-    default:
-      return L"?";
-  }
-}
-
 const wchar_t* AccessText(uint32_t nAccess) {
   return nAccess == sound_file::kReadOnly ? L"Read" : nAccess == sound_file::kReadWrite ? L"Write" : L"?";
 }
@@ -38,10 +25,11 @@ void* CShell::SetCurrentSoundfileVariables(SNamedNode* pNode, int* pCode) {
   CShellEnvHooks& hooks = m_pEnv->GetHooks();
   SSoundfileInfo info;
   hooks.GetSoundfileInfo(pNode->m_pValue, info);
-  std::wstring format = hooks.GetSampleFormatName(info.m_nFormat);
+  const std::wstring format = hooks.GetSampleFormatName(info.m_nFormat);
+  const std::wstring type = hooks.GetSoundfileTypeWord(info.m_nType);
   wchar_t header[160];
   swprintf(header, 160, L"%lg %d %d %ls %ls %ls", info.m_dRate, info.m_nChannels, info.m_nFrames,
-           format.empty() ? L"?" : format.c_str(), TypeText(info.m_nType), AccessText(info.m_nAccess));
+           format.empty() ? L"?" : format.c_str(), type.empty() ? L"?" : type.c_str(), AccessText(info.m_nAccess));
   SetVariable(L"CSF", pNode->GetKey());
   SetVariable(L"CSFH", header);
   return pNode->m_pValue;
