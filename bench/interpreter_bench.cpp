@@ -3,7 +3,8 @@
 // 10^5 iterations of text statements in a shell holding 1,000 items, and
 // 10^6 iterations of a numeric EVAL loop. The text loop again with a
 // debugger attached and running (debugger_ratio: its time over the loop's
-// without one, both in this run). Beside numpy (numpy_ratio): 10^4
+// without one, both in this run). 10^5 command lines posted to a waiting
+// shell (commands_per_s). Beside numpy (numpy_ratio): 10^4
 // FFTs of 4096 points in a macro loop. Beside tclsh again: the start-up of
 // the zeq program running an empty macro, whole process against whole
 // process.
@@ -198,6 +199,28 @@ void NumericLoop(benchmark::State& state) {
   if (tclSeconds > 0) state.counters["tcl_ratio"] = times.m_dBest / tclSeconds;
 }
 
+// 10^5 command lines posted to a shell that runs no macro, each run as it
+// is taken: the way other shells' MSG RUN and other programs' executes
+// reach a waiting shell.
+constexpr int kPostedCommands = 100000;
+
+void PostedCommands(benchmark::State& state) {
+  BuildCommandTable();
+  CInterpreterServices services;
+  CShellEnv env(0, &services);
+  double best = 1e300;
+  for (auto _ : state) {
+    CShell* shell = env.CreateShell(nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPostedCommands; ++i) shell->PostCommand(L"v := some text");
+    shell->PostCommand(L"MSG EXIT =");
+    shell->WaitForEnd();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    env.DeleteShell(shell);
+  }
+  state.counters["commands_per_s"] = kPostedCommands / best;
+}
+
 // 10^4 FFTs of a 4096-point signal held by a numeric item, each summed to
 // one number so that the loop keeps no results; numpy's loop does the same.
 constexpr int kFftIterations = 10000;
@@ -268,6 +291,7 @@ BENCHMARK(EmptyMacroStartUp)->Unit(benchmark::kMillisecond)->Iterations(kTclRuns
 
 BENCHMARK(InterpreterLoop)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(InterpreterLoopWithDebugger)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(PostedCommands)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FftLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

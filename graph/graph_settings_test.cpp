@@ -170,8 +170,9 @@ const std::pair<const char*, std::function<void(SAxisSettings&)>> kAxisFields[] 
 std::vector<FieldCase> EveryField() {
   std::vector<FieldCase> fields(std::begin(kRecordFields), std::end(kRecordFields));
   for (AxisIndex axis : kEveryAxis)
-    for (const auto& [name, write] : kAxisFields)
-      fields.push_back({std::string("XYZ").substr(axis, 1) + name, [axis, write](F& f) { write(f.m_axes[axis]); }});
+    for (const auto& field : kAxisFields)
+      fields.push_back({std::string("XYZ").substr(axis, 1) + field.first,
+                        [axis, write = field.second](F& f) { write(f.m_axes[axis]); }});
   return fields;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Another program drives a waiting zeq with gdbus, as the README shows: each
 # command it executes on the DDE topic ZEQ runs, quotes and all, as a
-# statement of the master shell; a failing one does not end the run, and
-# MSG EXIT = does. Both ways of waiting: a shell whose macro has ended, and
-# a loop over MSG LOOP. Runs on a session bus of its own.
+# statement of the master shell, once and in the order executed, also when
+# it arrives while an earlier one still runs; a failing one does not end the
+# run, and MSG EXIT = does. Both ways of waiting: a shell whose macro has
+# ended, and a loop over MSG LOOP. Runs on a session bus of its own.
 # Usage: dde_round_trip_test.sh ZEQ
 set -euo pipefail
 command -v gdbus >/dev/null && command -v dbus-run-session >/dev/null || exit 77
@@ -42,12 +43,17 @@ execute() {
 failures=0
 drive() {
   unset DISPLAY WAYLAND_DISPLAY
-  QT_QPA_PLATFORM=offscreen "$zeq" "$1" >out 2>err &
+  # Files of this drive's own: the background job creates them only when it
+  # runs, and until then the wait must not find the last drive's "ready".
+  local out=$1.out err=$1.err
+  QT_QPA_PLATFORM=offscreen "$zeq" "$1" >"$out" 2>"$err" &
   pid=$!
   for _ in $(seq 300); do
-    grep -q '^ready$' out 2>/dev/null && break
+    grep -q '^ready$' "$out" 2>/dev/null && break
     sleep 0.1
   done
+  # What follows arrives while this still runs.
+  execute 'SYSTEM sleep 0.5'
   execute 'WRITELOG hello'
   execute "x := 'SYSTEM touch created'"
   execute 'WRITELOG x is $x'
@@ -66,9 +72,9 @@ drive() {
 hello
 x is SYSTEM touch created
 still running'
-  if [ "$(cat out)" != "$expected" ] || [ "$status" -ne 0 ] || [ -e created ]; then
-    echo "$1: exit status $status; stdout:"; cat out
-    echo "stderr:"; cat err
+  if [ "$(cat "$out")" != "$expected" ] || [ "$status" -ne 0 ] || [ -e created ]; then
+    echo "$1: exit status $status; stdout:"; cat "$out"
+    echo "stderr:"; cat "$err"
     failures=1
   fi
 }

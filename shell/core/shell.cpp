@@ -1,5 +1,6 @@
 #include "shell/core/shell.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 #include <system_error>
@@ -131,12 +132,22 @@ void CShell::TakeQueuedMessage() {
     while (m_messages.empty() && m_nRunState < kExiting) ReceiveMessage(true);
   if (m_nRunState >= kExiting) return;
   if (!m_messages.empty()) {
-    SetVariable(L"#MSG", m_messages.front());
+    SetVariable(L"#MSG", m_messages.front().m_strText);
     m_messages.pop_front();
   } else {
     SetVariable(L"#MSG", L"");
   }
   SetRunState(kRunning);
+}
+
+bool CShell::RunQueuedCommand() {
+  auto it = std::find_if(m_messages.begin(), m_messages.end(),
+                         [](const SQueuedMessage& queued) { return queued.m_nCommand != std::wstring::npos; });
+  if (it == m_messages.end()) return false;
+  std::wstring command = it->m_strText.substr(it->m_nCommand);
+  m_messages.erase(it);
+  m_pServices->RunCommandLine(*this, command);
+  return true;
 }
 
 bool CShell::PopFrame() {
@@ -194,6 +205,8 @@ void CShell::ThreadProc() {
   m_resumeEvent.Wait();
   while (m_nRunState < kExiting) {
     if (!RunFrames()) continue;
+    // Commands posted while a macro ran come before anything posted later.
+    if (RunQueuedCommand()) continue;
     platform::ThreadMessage msg;
     uint32_t nId = WaitMessage(msg, true);
     if (nId == shell_msg::kExit) {

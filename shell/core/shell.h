@@ -107,7 +107,7 @@ class CShell {
   // serves MSG LOOP); true when it ended in kRunning.
   bool RunFrames();
   // Queues a "#MSG" text of the shell's own making (shell thread only).
-  void QueueMessageText(std::wstring text) { m_messages.push_back(std::move(text)); }
+  void QueueMessageText(std::wstring text) { m_messages.push_back({std::move(text)}); }
 
   // Pops the top frame (lowering the depth); true while frames remain.
   bool PopFrame();
@@ -251,6 +251,9 @@ class CShell {
  private:
   void ThreadProc();
   void TakeMessage(bool bWait);
+  // Runs the oldest queued command line that no MSG LOOP took; false when
+  // none is queued.
+  bool RunQueuedCommand();
   void PopAllFrames();
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
@@ -324,7 +327,13 @@ class CShell {
   ItemTable m_items;
   // While DeleteItemNode runs: the node its caller goes on with.
   SItemNode** m_ppDeletionNext = nullptr;
-  std::deque<std::wstring> m_messages;
+  // A "#MSG" text not taken yet; a RUN text also knows where its command
+  // line starts, so that the shell can run what no macro read.
+  struct SQueuedMessage {
+    std::wstring m_strText;
+    size_t m_nCommand = std::wstring::npos;
+  };
+  std::deque<SQueuedMessage> m_messages;
   std::wstring m_strPendingResult;
   enum : uint8_t { kScalarClosed, kScalarOpen, kScalarHeld } m_scalarResult = kScalarClosed;
   double m_dScalarResult = 0.0;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "shell/core/shell.h"
@@ -31,7 +35,9 @@ class TrackedItem : public CFakeSharedItem {
 };
 
 // Command lines of a tiny stand-in interpreter: LOOP and POLL are MSG LOOP
-// (waiting, not waiting), ADD makes a table, NOTE records "#MSG".
+// (waiting, not waiting), ADD makes a table, NOTE records "#MSG" and
+// "SAY text" the text. "CALL a;b;..." runs a macro of those statements (in
+// one shell at a time); its statement HOLD waits until the test lets go.
 class ScriptServices : public CShellServices {
  public:
   ScriptServices() {
@@ -39,8 +45,30 @@ class ScriptServices : public CShellServices {
     m_valueItem.m_bOwnsInputs = true;
   }
 
+  bool HasFrame(CShell&) override { return m_bFrame; }
+  bool RunNextStatement(CShell& shell) override {
+    if (m_statements.empty()) return false;
+    std::wstring statement = m_statements.front();
+    m_statements.pop_front();
+    RunCommandLine(shell, statement);
+    return true;
+  }
+  bool PopFrame(CShell&) override {
+    m_bFrame = false;
+    return false;
+  }
+
   void RunCommandLine(CShell& shell, const std::wstring& text) override {
-    if (text == L"LOOP") {
+    if (text.starts_with(L"CALL ")) {
+      std::wstringstream statements(text.substr(5));
+      for (std::wstring statement; std::getline(statements, statement, L';');) m_statements.push_back(statement);
+      m_bFrame = true;
+    } else if (text == L"HOLD") {
+      m_held.Set();
+      m_goOn.Wait();
+    } else if (text.starts_with(L"SAY ")) {
+      Note(text.substr(4));
+    } else if (text == L"LOOP") {
       shell.SetRunState(CShell::kWaiting);
       m_looping.Set();
     } else if (text == L"POLL") {
@@ -50,25 +78,37 @@ class ScriptServices : public CShellServices {
     } else if (text == L"ADD") {
       shell.AddItem(L"t", new TrackedItem(&shell, &m_nDeleted), 0);
     } else if (text == L"NOTE") {
-      std::lock_guard lock(m_mutex);
-      m_notes.push_back(shell.GetVariable(L"#MSG"));
-      m_noted.notify_one();
+      Note(shell.GetVariable(L"#MSG"));
     }
   }
-  // The oldest note not taken yet; waits for one when none is.
-  std::wstring NextNote() {
+  // The oldest notes not taken yet, as many as there are once `count` are
+  // there or 30 s have passed.
+  std::vector<std::wstring> TakeNotes(size_t count) {
     std::unique_lock lock(m_mutex);
-    m_noted.wait(lock, [this] { return !m_notes.empty(); });
-    std::wstring note = m_notes.front();
-    m_notes.erase(m_notes.begin());
-    return note;
+    m_noted.wait_for(lock, std::chrono::seconds(30), [&] { return m_notes.size() >= count; });
+    std::vector<std::wstring> notes(m_notes.begin(), m_notes.begin() + std::min(count, m_notes.size()));
+    m_notes.erase(m_notes.begin(), m_notes.begin() + notes.size());
+    return notes;
+  }
+  std::wstring NextNote() {
+    std::vector<std::wstring> notes = TakeNotes(1);
+    return notes.empty() ? L"(none)" : notes.front();
   }
 
   std::atomic<int> m_nDeleted = 0;
   CFakeItem m_valueItem{CShell::kValue};
   platform::Event m_looping{platform::Event::Reset::kAuto};  // set by each LOOP
+  platform::Event m_held, m_goOn;                             // HOLD's
 
  private:
+  void Note(const std::wstring& text) {
+    std::lock_guard lock(m_mutex);
+    m_notes.push_back(text);
+    m_noted.notify_one();
+  }
+
+  bool m_bFrame = false;
+  std::deque<std::wstring> m_statements;
   std::mutex m_mutex;
   std::vector<std::wstring> m_notes;
   std::condition_variable m_noted;
@@ -110,6 +150,41 @@ TEST(ShellThread, RunsCommandLinesServesMessageLoopsAndEndsCleanly) {
   EXPECT_TRUE(router.LogLines().empty());  // no warning about items left
   EXPECT_TRUE(env.DeleteShell(nullptr));
   EXPECT_EQ(env.GetShellCount(), 0);
+}
+
+TEST(ShellThread, CommandsPostedWhileAMacroRunsRunAfterItInOrder) {
+  // Each statement lets one message in: enough for the posts before the
+  // macro goes on. A macro's MSG LOOP takes the oldest as its text; what no
+  // macro reads runs once the macro has ended, other texts stay queued.
+  struct Case {
+    const wchar_t* macro;
+    bool bLoopTakesFirst;
+  } cases[] = {
+      {L"CALL HOLD;-;-;-", false},
+      {L"CALL HOLD;LOOP;NOTE;-", true},
+  };
+  for (const Case& c : cases) {
+    RecordingWindowRouter router;
+    ScriptServices services;
+    CShellEnv env(kMaster, &services);
+    CShell* shell = env.CreateShell(nullptr, nullptr);
+    shell->PostCommand(c.macro);
+    services.m_held.Wait();
+    shell->PostCommand(L"SAY one");
+    shell->PostMessage(nullptr, 0x100A, 5);
+    shell->PostCommand(L"SAY two");
+    shell->PostCommand(L"SAY three");
+    services.m_goOn.Set();
+    shell->PostCommand(L"SAY four");
+    shell->PostCommand(L"LOOP");
+    shell->PostCommand(L"NOTE");
+    const std::wstring first = c.bLoopTakesFirst ? L"SHELL " + shell->GetName() + L" RUN SAY one" : L"one";
+    EXPECT_EQ(services.TakeNotes(5),
+              (std::vector<std::wstring>{first, L"two", L"three", L"four", L"MAIN MAIN POPUP 5"}))
+        << c.macro;
+    shell->PostMessage(nullptr, 0x1001, 0);
+    shell->WaitForEnd();
+  }
 }
 
 TEST(ShellThread, PortNotificationsReachTheValueItemThatOwnsTheInput) {

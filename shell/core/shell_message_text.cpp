@@ -105,7 +105,12 @@ void CShell::TakeMessage(bool bWait) {
   platform::ThreadMessage msg;
   if (WaitMessage(msg, bWait) == 0) return;
   std::wstring text = MakeMessageText(msg);
-  if (!text.empty()) m_messages.push_back(std::move(text));
+  if (text.empty()) return;
+  size_t nCommand = std::wstring::npos;
+  if (msg.message == shell_msg::kRun)
+    if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
+      nCommand = text.size() - pCommand->m_strText.size();
+  m_messages.push_back({std::move(text), nCommand});
 }
 
 std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
