@@ -11,7 +11,8 @@
 // resize of such a display, relaid and repainted, and a DISPLAY command's
 // round trip from a shell thread. Between them, saving the hour's graph as
 // PNG, bitmap and EMF files, recording it for a page of its size and one
-// five times as wide, and the colour table of a full HD picture.
+// five times as wide, printing it on a PDF page, and the colour table of a
+// full HD picture.
 // Then the user's view changes on the hour in a graph window, each to its
 // complete picture: a zoom to ten minutes (given to the view, to the graph
 // as the overview gives it, and committed as a macro's XScale /V; also
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPrinter>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -36,6 +38,8 @@
 
 #include "bench/hour_waveform.h"
 #include "display/display_thread.h"
+#include "display/graph_picture.h"
+#include "display/print_job.h"
 #include "display/sp_display.h"
 #include "display/sp_graph.h"
 #include "display_items/display_command.h"
@@ -330,6 +334,37 @@ void RecordGraphPictureForAPage(benchmark::State& state, int widthFactor) {
 
 BENCHMARK_CAPTURE(RecordGraphPictureForAPage, ScreenWidth, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecordGraphPictureForAPage, FiveTimesWide, 5)->Unit(benchmark::kMillisecond);
+
+// Printing the hour's graph window on a page of a PDF file, as SET g
+// Print PRINTER does with a PDF printer: the picture recorded for the
+// print area's pixel columns and played there (A4 landscape at 1200 dpi,
+// the full page below the header), the file written. Between the
+// iterations, untimed, the window's own columns come back.
+void PrintGraphPageToPdf(benchmark::State& state) {
+  platform::InitWindowMessages();
+  Hour();
+  GraphWindowOfHour window(Display());
+  if (!window.ShowsWaveform()) state.SkipWithError("the waveform is not on the screen");
+  const char* folder = std::getenv("TMPDIR");
+  const std::string path =
+      std::string(folder && *folder ? folder : "/tmp") + "/zeq_display_bench_" + std::to_string(getpid()) + ".pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  CGraphPicture& picture = window.Graph().Picture();
+  for (auto _ : state) {
+    if (!PrintPage(printer, kGraphPrintTitle,
+                   RecordedPicture([&](platform::Size output) { return picture.CreateMetafile(0, output); })))
+      state.SkipWithError("the page was not printed");
+    state.PauseTiming();
+    picture.CreateMetafile(0);
+    state.ResumeTiming();
+  }
+  std::remove(path.c_str());
+}
+
+BENCHMARK(PrintGraphPageToPdf)->Unit(benchmark::kMillisecond);
 
 // The colour table of a 1920 x 1080 picture: with 256 colours in blocks,
 // as a graph's picture has them, and with a horizontal gradient of 1920

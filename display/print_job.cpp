@@ -42,12 +42,16 @@ std::unique_ptr<QPrinter> OpenSettingsPrinter(const SPrintSettings& settings) {
 }
 
 bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& picture) {
-  const SPrintSettings settings = GetPrintSettings();
   printer.setDocName(QString::fromWCharArray(kGraphPrintTitle));
+  return DrawPage(printer, title, picture);
+}
+
+bool DrawPage(QPaintDevice& page, const std::wstring& title, const PagePicture& picture) {
+  const SPrintSettings settings = GetPrintSettings();
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  const SPrintDevice device{printer.width(), printer.height(), static_cast<double>(printer.widthMM()),
-                            static_cast<double>(printer.heightMM())};
+  if (!painter.begin(&page)) return false;
+  const SPrintDevice device{page.width(), page.height(), static_cast<double>(page.widthMM()),
+                            static_cast<double>(page.heightMM())};
   {
     platform::PainterContext dc(painter, 1.0);
     DrawPrintHeader(dc, device, title, settings.m_fHeaderHeight);

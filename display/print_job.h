@@ -9,6 +9,7 @@
 #include "shell/core/print_settings.h"
 
 class QPainter;
+class QPaintDevice;
 class QPrinter;
 namespace platform {
 class MetafileWriter;
@@ -30,6 +31,8 @@ using PagePicture = std::function<void(QPainter& painter, const QRect& target)>;
 // Prints one page: the header with the title, then the picture into the
 // print area of the settings. False when the printer refused the page.
 bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& picture);
+// The same page drawn on any device whose size in millimetres is known.
+bool DrawPage(QPaintDevice& page, const std::wstring& title, const PagePicture& picture);
 
 // Prints one page on the printer of the settings; without a printer the
 // user hears "Could not open default printer".

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/draw/metafile_writer.h"
+#include "platform/gdi/metafile_player.h"
 #include "platform/messages/message_box.h"
 
 namespace {
@@ -112,6 +115,83 @@ TEST_F(PrintJob, PortraitSettingsGiveAPortraitPage) {
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
   EXPECT_GT(printer->heightMM(), printer->widthMM());
+}
+
+// A picture of 400 x 200 pixels: on black, a red frame around the plot and
+// a green "88" in it.
+std::unique_ptr<platform::MetafileWriter> FrameAndDigits() {
+  auto picture = std::make_unique<platform::MetafileWriter>(platform::Size{400, 200}, platform::ScreenTextMeasure());
+  picture->FillSolidRect(picture->Bounds(), platform::Rgb(0, 0, 0));
+  picture->SetPen({platform::PS_SOLID, 0, platform::Rgb(255, 0, 0)});
+  const platform::Point frame[] = {{200, 200}, {3800, 200}, {3800, 1800}, {200, 1800}, {200, 200}};
+  picture->Polyline(frame);
+  platform::Font font;
+  font.height = 300;
+  picture->SetFont(font);
+  picture->SetTextColor(platform::Rgb(0, 255, 0));
+  picture->TextOut({1500, 700}, L"88");
+  return picture;
+}
+
+// The bounds of the pixels within the area that are mostly red (or green).
+QRectF Bounds(const QImage& image, const QRect& area, bool green) {
+  QRect bounds;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      const int main = green ? qGreen(pixel) : qRed(pixel), other = green ? qRed(pixel) : qGreen(pixel);
+      if (main > 128 && other < 64 && qBlue(pixel) < 64) bounds |= QRect(x, y, 1, 1);
+    }
+  return bounds;
+}
+
+double Aspect(const QRectF& r) { return r.width() / r.height(); }
+
+// On an A4 landscape page at 100 dpi the plot takes the shape that the size
+// mode gives the picture: the page below the header in full, its upper half
+// or quarter, or the free size (stored at the picture's proportions for a
+// custom width, as the print dialog does). The letters keep the shape they
+// have on the screen, in the middle of the room the plot gives them.
+TEST_F(PrintJob, ThePlotTakesTheShapeOfTheSizeModeAndLettersKeepTheirOwn) {
+  const QImage screen = platform::RenderMetafile(*FrameAndDigits()).convertToFormat(QImage::Format_RGB32);
+  const QRectF screenFrame = Bounds(screen, screen.rect(), false);
+  const QRectF screenDigits = Bounds(screen, screen.rect(), true);
+  ASSERT_FALSE(screenDigits.isEmpty());
+  struct Case {
+    int layout;
+    float width, height;  // free size in centimetres
+    QRectF area;          // in millimetres
+  };
+  const Case cases[] = {{0, 0, 0, {10, 20, 277, 180}},
+                        {1, 0, 0, {10, 20, 277, 70}},
+                        {2, 0, 0, {10, 20, 128.5, 70}},
+                        {3, 20, 10, {10, 20, 200, 100}},
+                        {5, 10, 15, {10, 20, 100, 150}}};
+  for (const Case& c : cases) {
+    ModifyPrintSettings([&](SPrintSettings& settings) {
+      settings.m_nPageLayout = c.layout;
+      settings.m_fWidth = c.width;
+      settings.m_fHeight = c.height;
+    });
+    QImage page(1169, 827, QImage::Format_RGB32);  // 297 x 210 mm
+    page.setDotsPerMeterX(3937);
+    page.setDotsPerMeterY(3937);
+    page.fill(Qt::white);
+    ASSERT_TRUE(DrawPage(page, L"", RecordedPicture([](platform::Size) { return FrameAndDigits(); })));
+    const QRect below(0, 100, page.width(), page.height() - 100);  // the header's logo is yellow
+    const QRectF frame = Bounds(page, below, false);
+    const QRectF digits = Bounds(page, below, true);
+    ASSERT_FALSE(digits.isEmpty()) << c.layout;
+    // The frame spans 90 % of the picture's width and 80 % of its height.
+    EXPECT_NEAR(Aspect(frame), Aspect(c.area) * 0.9 / 0.8, Aspect(frame) * 0.02) << c.layout;
+    EXPECT_NEAR(Aspect(digits), Aspect(screenDigits), Aspect(screenDigits) * 0.08) << c.layout;
+    const auto place = [](const QRectF& inner, const QRectF& outer) {
+      return QPointF((inner.center().x() - outer.left()) / outer.width(),
+                     (inner.center().y() - outer.top()) / outer.height());
+    };
+    const QPointF moved = place(digits, frame) - place(screenDigits, screenFrame);
+    EXPECT_LT(std::hypot(moved.x(), moved.y()), 0.02) << c.layout;
+  }
 }
 
 // A page's picture is recorded for the pixels of the target it is played

@@ -246,6 +246,50 @@ TEST(WavePrintoutTest, APrintoutShowsTheDetailOfItsOwnColumns) {
   }
 }
 
+// Bursts of 8 samples every 32, 20000 samples on a 500 pixel screen: every
+// screen column holds a burst, while a printout ten times as fine has 4
+// samples a column and gaps of 6 columns between the bursts. Drawn with a
+// pen of one device pixel the gaps stay open; a pen of the screen's pixel
+// scaled to the page (10 page pixels) would close every one of them.
+TEST(WavePrintoutTest, APrintoutKeepsTheGapsBetweenBurstsThatItsColumnsResolve) {
+  constexpr platform::Size kScreen{500, 40};
+  constexpr int kScale = 10;
+  FakeGraphHost host;
+  host.updateRect = {};  // drawn outside the window's own painting
+  CWaveDataSet set(L"bursts", nullptr, kScreen.cx, 20000, false, true);
+  CWaveFunction plot(L"bursts", &set, -1, 1, kWhite, kWhite, CWaveFunction::kLines, true);
+  set.SetInputLength(1000);
+  set.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
+  plot.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
+  plot.SetHost(&host);
+  plot.SetVisible(true);
+  std::vector<double> samples(20000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = i % 32 < 8 ? (i % 2 ? 0.8 : -0.8) : 0.0;
+  for (size_t i = 0; i < samples.size(); i += 1000) set.AddFrames(samples.data() + i, 1000);
+  set.SetReadMode(true);
+
+  const platform::Size page{kScreen.cx * kScale, kScreen.cy * kScale};
+  platform::MetafileWriter picture(kScreen, [](const platform::Font&, std::wstring_view) { return platform::Size{}; });
+  picture.SetOutputSize(page);
+  plot.Draw(picture, picture.Bounds(), CGraphObject::kPrinter);
+  const std::vector<platform::Color> pixels = platform::PlayOffscreen(picture, page.cx, page.cy, platform::Rgb(0, 0, 0));
+  // Along the row at amplitude 0.5 the envelope's edges are lit; count the
+  // dark stretches of at least 3 pixels between lit ones.
+  const size_t row = static_cast<size_t>(page.cy / 4) * static_cast<size_t>(page.cx);
+  int gaps = 0, dark = 0;
+  bool litBefore = false;
+  for (int x = 0; x < page.cx; ++x) {
+    if (pixels[row + static_cast<size_t>(x)] == platform::Rgb(0, 0, 0)) {
+      ++dark;
+      continue;
+    }
+    if (litBefore && dark >= 3) ++gaps;
+    litBefore = true;
+    dark = 0;
+  }
+  EXPECT_EQ(gaps, 624);  // between 625 bursts
+}
+
 // A live set of 1024 entries: a ramp from -1 to 1.
 class WaveLivePlotTest : public testing::Test {
  protected:

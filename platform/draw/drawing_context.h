@@ -48,7 +48,8 @@ constexpr Color InvertColor(Color c) { return c ^ 0x00FFFFFFu; }
 
 enum PenStyle : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5 };
 
-// Width 0 is one device pixel whatever the scale.
+// Width 0, and any width up to one pixel of the context, is one pixel of the
+// device the drawing ends up on, whatever the scale; wider pens scale.
 struct Pen {
   int style = PS_SOLID;
   int width = 0;

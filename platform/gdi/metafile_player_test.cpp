@@ -112,7 +112,7 @@ TEST(MetafilePlayerTest, TextKeepsItsSizeAgainstThePageAtAPrintersResolution) {
   EXPECT_NEAR(screen.width(), measured, measured * 0.15);
 }
 
-// Lines of the thinnest width are a pixel of the recording wide, as on the
+// Lines of the thinnest width are a pixel wide in the picture, as on the
 // screen: a solid one shows in its full colour, and a dotted one stays
 // dotted however the picture is played.
 TEST(MetafilePlayerTest, ThinLinesShowAsOnTheScreenInThePictureAndOnAPage) {
@@ -138,6 +138,29 @@ TEST(MetafilePlayerTest, ThinLinesShowAsOnTheScreenInThePictureAndOnAPage) {
   for (int y = 0; y < page.height() / 3; ++y) onPage = std::max(onPage, litShare(page, y, 60, 540));
   EXPECT_GT(onPage, 0.2);
   EXPECT_LT(onPage, 0.7);
+}
+
+// On a page of ten pixels a picture's pixel, a pen of a pixel or less (in
+// tenths of a pixel: 0, 1 or 10) draws one page pixel, so that lines a
+// picture's pixel apart stay apart; a wider pen grows with the picture.
+TEST(MetafilePlayerTest, PensOfAPixelOrLessAreOnePixelOfTheDeviceTheyDrawOn) {
+  struct Case {
+    int width;
+    int pagePixels;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{10, 1}, Case{30, 30}}) {
+    MetafileWriter picture({20, 10}, ScreenTextMeasure());
+    picture.SetPen({PS_SOLID, c.width, Rgb(255, 255, 255)});
+    picture.Line({0, 50}, {200, 50});
+    QImage page(200, 100, QImage::Format_RGB32);
+    page.fill(Qt::black);
+    QPainter painter(&page);
+    PlayMetafile(picture, painter, QRectF(0, 0, 200, 100));
+    painter.end();
+    int lit = 0;
+    for (int y = 0; y < page.height(); ++y) lit += page.pixel(100, y) != qRgb(0, 0, 0);
+    EXPECT_EQ(lit, c.pagePixels) << c.width;
+  }
 }
 
 }  // namespace

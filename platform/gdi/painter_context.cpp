@@ -58,10 +58,15 @@ PainterContext::PainterContext(QPaintDevice& device, double unitsPerPixel)
 }
 
 PainterContext::PainterContext(QPainter& painter, double unitsPerPixel, int pixelsPerInch)
-    : m_painter(painter), m_device(*painter.device()), m_base(painter.worldTransform()),
+    : m_painter(painter), m_device(*painter.device()), m_base(painter.worldTransform()), m_textBase(m_base),
       m_unitsPerPixel(unitsPerPixel) {
   if (pixelsPerInch > 0 && m_device.logicalDpiY() > 0)
     m_pointScale = static_cast<double>(pixelsPerInch) / m_device.logicalDpiY();
+  const double sx = std::hypot(m_base.m11(), m_base.m12()), sy = std::hypot(m_base.m21(), m_base.m22());
+  if (sx > 0 && sy > 0) {
+    m_devicePixelsPerPixel = std::min(sx, sy);
+    m_textBase = QTransform::fromScale(m_devicePixelsPerPixel / sx, m_devicePixelsPerPixel / sy) * m_base;
+  }
   m_painter.save();
   Begin();
 }
@@ -98,12 +103,24 @@ void PainterContext::Restore() {
 void PainterContext::SetPen(const Pen& pen) {
   QPen qpen(ToQColor(pen.color));
   qpen.setStyle(ToQtStyle(pen.style));
-  // 0 is one device pixel. Other pens are at least a pixel of the recording
-  // wide, as the screen draws them: thinner ones would show dim in a picture
-  // and shrink the dots of a dotted pen (Qt measures dashes in widths) until
-  // the line looks solid on a page.
-  qpen.setWidthF(pen.width > 0 ? std::max<double>(pen.width, m_unitsPerPixel) : 0.0);
   const bool bDashed = qpen.style() != Qt::SolidLine && qpen.style() != Qt::NoPen;
+  if (pen.width > m_unitsPerPixel) {
+    qpen.setWidthF(pen.width);
+  } else {
+    // A pen of a pixel or less is one pixel of the device, as width 0 (a
+    // cosmetic pen) is: a page played from a picture of the screen's size
+    // shows every column it computes instead of smearing them with a screen
+    // pixel's width. (Cosmetic pens for all of them would do the same, but
+    // a PDF page then writes their lines point by point in its own pixels,
+    // at twice the size and time.) Dashes keep the length of the context's
+    // pixels, or a dotted line would look solid on a page.
+    qpen.setWidthF(pen.width > 0 ? m_unitsPerPixel / m_devicePixelsPerPixel : 0.0);
+    if (bDashed && m_devicePixelsPerPixel > 1) {
+      QList<qreal> dashes = qpen.dashPattern();
+      for (qreal& dash : dashes) dash *= m_devicePixelsPerPixel;
+      qpen.setDashPattern(dashes);
+    }
+  }
   qpen.setCapStyle(pen.round ? Qt::RoundCap : bDashed ? Qt::FlatCap : Qt::SquareCap);
   qpen.setJoinStyle(pen.round ? Qt::RoundJoin : Qt::MiterJoin);
   m_painter.setPen(qpen);
@@ -205,19 +222,33 @@ void PainterContext::SetPixel(Point point, Color color) {
   m_painter.restore();
 }
 
+QTransform PainterContext::TextTransform(const QPointF& centre) const {
+  const QTransform world = m_painter.worldTransform();
+  if (m_textBase == m_base) return world;
+  // The stretch of the base taken out about the centre of the text's box,
+  // which stays where the stretched drawing puts it: the letters keep
+  // their shape in the middle of the room the layout gave them.
+  const QTransform kept = world * m_base.inverted() * m_textBase;
+  const QPointF shift = world.map(centre) - kept.map(centre);
+  return kept * QTransform::fromTranslate(shift.x(), shift.y());
+}
+
 void PainterContext::TextOut(Point at, std::wstring_view text) {
   const QString qtext = QString::fromWCharArray(text.data(), static_cast<int>(text.size()));
   QFontMetrics metrics(m_state.font, &m_device);
   const unsigned align = m_state.textAlign;
+  const double width = metrics.horizontalAdvance(qtext);
   double x = 0;
-  if ((align & TA_CENTER) == TA_CENTER) x = -metrics.horizontalAdvance(qtext) / 2.0;
-  else if (align & TA_RIGHT) x = -metrics.horizontalAdvance(qtext);
+  if ((align & TA_CENTER) == TA_CENTER) x = -width / 2.0;
+  else if (align & TA_RIGHT) x = -width;
   double y = metrics.ascent();
   if ((align & TA_BASELINE) == TA_BASELINE) y = 0;
   else if (align & TA_BOTTOM) y = -metrics.descent();
+  QTransform local = QTransform::fromTranslate(at.x, at.y);
+  if (m_state.escapement != 0) local.rotate(-m_state.escapement / 10.0);
+  const QPointF centre = local.map(QPointF(x + width / 2.0, y + (metrics.descent() - metrics.ascent()) / 2.0));
   m_painter.save();
-  m_painter.translate(at.x, at.y);
-  if (m_state.escapement != 0) m_painter.rotate(-m_state.escapement / 10.0);
+  m_painter.setWorldTransform(local * TextTransform(centre));
   m_painter.setPen(ToQColor(m_state.textColor));
   m_painter.drawText(QPointF(x, y), qtext);
   m_painter.restore();

@@ -26,6 +26,9 @@ class PainterContext : public DrawingContext {
   // pixelsPerInch, the resolution the context's pixels stand for (0: the
   // device's own), so a recording made for the screen keeps its text in
   // proportion when the transform maps it onto a printer's finer pixels.
+  // Where that transform stretches one way more than the other, letters
+  // keep their shape at the smaller scale; pens of a pixel or less stay a
+  // device pixel wide.
   PainterContext(QPainter& painter, double unitsPerPixel, int pixelsPerInch = 0);
   ~PainterContext() override;
   PainterContext(const PainterContext&) = delete;
@@ -65,11 +68,16 @@ class PainterContext : public DrawingContext {
   };
 
   void Begin();
+  // The painter's transform for a text whose box has the centre given (in
+  // logical units): the current one without the stretch of the base.
+  QTransform TextTransform(const QPointF& centre) const;
 
   std::optional<QPainter> m_ownPainter;
   QPainter& m_painter;
   QPaintDevice& m_device;
   QTransform m_base;
+  QTransform m_textBase;  // the base scaled alike both ways
+  double m_devicePixelsPerPixel = 1.0;  // of a context's pixel, where the base stretches less
   double m_unitsPerPixel;
   double m_pointScale = 1.0;  // point sizes at the context's resolution, given at the device's
   State m_state;
