@@ -1,16 +1,8 @@
 # Runs the real zeq binary with command lines people script, and checks each
 # run's exit status, standard output and standard error. Called by CTest with
 # -D ZEQ=... The macro sources are written into a temporary folder first.
-set(ENV{QT_QPA_PLATFORM} offscreen)
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
-string(RANDOM LENGTH 8 suffix)
-set(dir /tmp/zeq-command-line-${suffix})
-if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
-  set(dir $ENV{TMPDIR}/zeq-command-line-${suffix})
-endif()
-file(MAKE_DIRECTORY ${dir})
-set(ENV{TEMP} ${dir})
+include(${CMAKE_CURRENT_LIST_DIR}/support/headless_run.cmake)
+zeq_temp_folder(command-line dir)
 
 file(WRITE ${dir}/ok.mac "[MACRO main]\nWRITELOG hello\n[MACRO seven]\nEXIT 1 7\n[MACRO word]\nEXIT 1 seven\n"
                          "[MACRO big]\nEXIT 1 256\n[MACRO deep]\nMACRO deep\n[MACRO failed_last]\nWRITELOG a\nDELETE nothing\n"
@@ -30,13 +22,6 @@ file(WRITE ${dir}/long_log.mac "[MACRO main #path]\n#i := 0\nWHILE $#i < 3000\n"
 file(MAKE_DIRECTORY ${dir}/broken)
 file(CREATE_LINK ${ZEQ} ${dir}/broken/zeq COPY_ON_ERROR)
 file(WRITE ${dir}/broken/zeq.lib "[MACRO MASTERSHELL]\nWRITELOG 'open\n")
-
-# Each run has a session bus of its own: the program's DDE service is its own.
-find_program(DBUS_RUN_SESSION dbus-run-session)
-set(launcher)
-if(DBUS_RUN_SESSION)
-  set(launcher ${DBUS_RUN_SESSION} --)
-endif()
 
 set(failures "")
 # expect(NAME <name> STATUS <n> [OUT <regex>] [ERR <regex>] [NOT_OUT <regex>] [PROGRAM <path>] [ENV <var=value>...]

@@ -4,22 +4,8 @@
 # the analysis cannot take. Each ends with its reason as the last line of
 # its log and exit status 1, or works on what the file holds. Called by
 # CTest with -D ZEQ=... -D MACROS=<tests/macros>.
-set(ENV{QT_QPA_PLATFORM} offscreen)
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
-string(RANDOM LENGTH 8 suffix)
-set(dir /tmp/zeq-primer-failures-${suffix})
-if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
-  set(dir $ENV{TMPDIR}/zeq-primer-failures-${suffix})
-endif()
-file(MAKE_DIRECTORY ${dir})
-set(ENV{TEMP} ${dir})
-
-find_program(DBUS_RUN_SESSION dbus-run-session)
-set(launcher)
-if(DBUS_RUN_SESSION)
-  set(launcher ${DBUS_RUN_SESSION} --)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/support/headless_run.cmake)
+zeq_temp_folder(primer-failures dir)
 
 # The files: a 250 Hz sine of amplitude 0.5, 100 samples and 0.5 s at
 # 8000 Hz and 0.5 s at 22050 Hz, and a header without samples.

@@ -7,9 +7,7 @@
 # The program's exit status must be 0, or the number in NAME.status. The run
 # gets a temporary folder of its own (TEMP), which is also its working folder
 # and which it must leave empty.
-set(ENV{QT_QPA_PLATFORM} offscreen)
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
+include(${CMAKE_CURRENT_LIST_DIR}/support/headless_run.cmake)
 get_filename_component(folder ${SOURCE} DIRECTORY)
 get_filename_component(base ${SOURCE} NAME_WE)
 set(arguments ${SOURCE})
@@ -18,22 +16,7 @@ if(EXISTS ${folder}/${base}.args)
   list(TRANSFORM arguments REPLACE "@DIR@" "${folder}")
   list(TRANSFORM arguments REPLACE "@PROBE@" "${PICTURE_PROBE}")
 endif()
-# Each run has a session bus of its own, so that the program's DDE service
-# and the objects a test talks to are its own.
-find_program(DBUS_RUN_SESSION dbus-run-session)
-set(launcher)
-if(DBUS_RUN_SESSION)
-  set(launcher ${DBUS_RUN_SESSION} --)
-endif()
-if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
-  set(temp_root $ENV{TMPDIR})
-else()
-  set(temp_root /tmp)
-endif()
-string(RANDOM LENGTH 8 suffix)
-set(temp ${temp_root}/zeq-macro-${base}-${suffix})
-file(MAKE_DIRECTORY ${temp})
-set(ENV{TEMP} ${temp})
+zeq_temp_folder(macro-${base} temp)
 execute_process(
   COMMAND ${launcher} ${ZEQ} ${arguments}
   WORKING_DIRECTORY ${temp}
