@@ -216,8 +216,22 @@ void CSPGraph::Handle(graph_req::SSetCursorPosition& r) {
   if (m_view.PlotArea(0).Exists()) platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{}});
 }
 
-void CSPGraph::Handle(graph_req::SPublishCursors&) {
-  if (m_view.PlotArea(0).Exists()) m_data.PublishCursors(PlotView(0).GetCursorPair());
+void CSPGraph::CommitSettings(bool apply) {
+  m_settings.CommitSettings(apply ? 1 : 0);
+  // Settings may show or move the cursors: "Cursors" follows, once the
+  // shell waiting for this commit has its answer.
+  if (apply) platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{.m_bOnlyMoved = true}});
+}
+
+void CSPGraph::Handle(graph_req::SPublishCursors& r) {
+  if (!r.m_bOnlyMoved) {
+    m_nCursorsView = 0;
+    if (m_view.PlotArea(0).Exists()) m_data.PublishCursors(PlotView(0).GetCursorPair());
+    return;
+  }
+  CCursorPair& pair = PlotView(m_nCursorsView).GetCursorPair();
+  if (m_view.PlotArea(m_nCursorsView).IsShown() && (pair.IsEnabled(1) || pair.IsEnabled(2)))
+    m_data.RefreshCursors(pair);
 }
 
 void CSPGraph::Handle(graph_req::SAddMetaSegment& r) {
@@ -304,6 +318,7 @@ void CSPGraph::UpdatePointer(MousePointer pointer) {
 }
 
 void CSPGraph::OnCursorsMoved(int view) {
+  m_nCursorsView = view;
   CCursorPair& pair = PlotView(view).GetCursorPair();
   m_data.PublishCursors(pair);
   const SSPGraphSettings* pSettings = m_settings.GetSettings();
