@@ -541,6 +541,71 @@ TEST_F(GraphWindow, AViewShownLaterDrawsItsScalesAndGrids) {
   }
 }
 
+// How many pixels of the colour lie on the line `depth` pixels inside the
+// plot's edge at the side, between a twentieth of the edge from either end.
+int PixelsAlongEdge(const QImage& image, const platform::Rect& plot, uint32_t side, int depth, QRgb color) {
+  const bool horizontal = side == kSideTop || side == kSideBottom;
+  const int from = horizontal ? plot.left : plot.top, length = horizontal ? plot.Width() : plot.Height();
+  const int line = side == kSideTop ? plot.top - 1 + depth
+                   : side == kSideBottom ? plot.bottom - depth
+                   : side == kSideLeft  ? plot.left - 1 + depth
+                                        : plot.right - depth;
+  int count = 0;
+  for (int i = from + length / 20; i < from + length - length / 20; ++i)
+    count += (horizontal ? image.pixel(i, line) : image.pixel(line, i)) == color;
+  return count;
+}
+
+// Every scale draws its ticks from the plot's edge into the plot, the major
+// ones longer than the minor ones, on the screen and in pictures in screen
+// and printer colours, with the default lengths and with longer ones. Both
+// axes run 0..10: majors every 2, minors every 1.
+TEST_F(GraphWindow, ScalesDrawTheirTicksIntoThePlot) {
+  m_graph.GetSurface()->show();
+  for (auto [major, minor] : {std::pair{7, 3}, {12, 6}}) {
+    SCOPED_TRACE(major);
+    RunAsShell([&] {
+      CGraphProxy proxy(m_graph.GetHandle());
+      SSPGraphSettings& s = *proxy.GetSettings();
+      s.m_appearance.m_grid.nMask = 0;
+      s.m_appearance.m_scales.nMajorTickLen = major;
+      s.m_appearance.m_scales.nMinorTickLen = minor;
+      for (AxisIndex axis : {kAxisX, kAxisY}) {
+        s.m_axes[axis].range.dMin = 0;
+        s.m_axes[axis].range.dMax = 10;
+        s.SetVisibleRange(axis, {0, 10});
+        s.m_appearance.m_axes[axis].nSubTicks = 2;
+      }
+      proxy.SetModified();
+    });
+    QCoreApplication::processEvents();
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    const QImage screen = m_graph.GetSurface()->Composed().copy();
+    const QImage pictures[2] = {platform::RenderMetafile(*m_graph.Picture().CreateMetafile(0)),
+                                platform::RenderMetafile(*m_graph.Picture().CreateMetafile(1))};
+    struct Look {
+      const char* name;
+      const QImage& image;
+      QRgb scale;
+    };
+    const Look looks[] = {{"screen", screen, qRgb(255, 255, 255)},
+                          {"picture", pictures[0], qRgb(255, 255, 255)},
+                          {"printed", pictures[1], qRgb(0, 0, 0)}};
+    const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+    for (const Look& look : looks) {
+      SCOPED_TRACE(look.name);
+      ASSERT_FALSE(look.image.isNull());
+      for (uint32_t side : {kSideTop, kSideBottom, kSideLeft, kSideRight}) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(PixelsAlongEdge(look.image, plot, side, 1, look.scale), 9);  // 1 .. 9
+        EXPECT_EQ(PixelsAlongEdge(look.image, plot, side, (major + minor) / 2, look.scale), 4);  // 2, 4, 6, 8
+        EXPECT_EQ(PixelsAlongEdge(look.image, plot, side, major + 1, look.scale), 0);
+      }
+    }
+  }
+}
+
 TEST_F(GraphWindow, TheFocusMovesOverTheShownViewsAndTabsLeaveTheGraph) {
   ShowViews(m_graph, 0b10011);  // views 1, 2 and 5
   CFakeOwner owner;
