@@ -220,18 +220,24 @@ void CSPGraph::CommitSettings(bool apply) {
   m_settings.CommitSettings(apply ? 1 : 0);
   // Settings may show or move the cursors: "Cursors" follows, once the
   // shell waiting for this commit has its answer.
-  if (apply) platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{.m_bOnlyMoved = true}});
+  CCursorPair* pPair = apply ? ShownCursors() : nullptr;
+  if (pPair && m_data.CursorsMoved(*pPair))
+    platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{.m_bOnlyMoved = true}});
+}
+
+CCursorPair* CSPGraph::ShownCursors() {
+  CCursorPair& pair = PlotView(m_nCursorsView).GetCursorPair();
+  const bool shown = m_view.PlotArea(m_nCursorsView).IsShown() && (pair.IsEnabled(1) || pair.IsEnabled(2));
+  return shown ? &pair : nullptr;
 }
 
 void CSPGraph::Handle(graph_req::SPublishCursors& r) {
-  if (!r.m_bOnlyMoved) {
-    m_nCursorsView = 0;
-    if (m_view.PlotArea(0).Exists()) m_data.PublishCursors(PlotView(0).GetCursorPair());
+  if (r.m_bOnlyMoved) {
+    if (CCursorPair* pPair = ShownCursors()) m_data.RefreshCursors(*pPair);
     return;
   }
-  CCursorPair& pair = PlotView(m_nCursorsView).GetCursorPair();
-  if (m_view.PlotArea(m_nCursorsView).IsShown() && (pair.IsEnabled(1) || pair.IsEnabled(2)))
-    m_data.RefreshCursors(pair);
+  m_nCursorsView = 0;
+  if (m_view.PlotArea(0).Exists()) m_data.PublishCursors(PlotView(0).GetCursorPair());
 }
 
 void CSPGraph::Handle(graph_req::SAddMetaSegment& r) {

@@ -129,6 +129,8 @@ class CSPGraph : public platform::Window,
   // A view's cursors moved: their state goes out on "Cursors", and linked
   // views follow.
   void OnCursorsMoved(int view);
+  // The pair "Cursors" shows, when its view and a cursor of it are shown.
+  CCursorPair* ShownCursors();
 
   // CGraphInput: what the user does on the surface.
   void OnFrameClick(CGOWnd& window, int view, const platform::MouseEvent& event) override;

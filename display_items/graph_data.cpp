@@ -207,9 +207,16 @@ void CGraphData::PublishCursors(CCursorPair& pair) {
   WriteCursors(values);
 }
 
-void CGraphData::RefreshCursors(CCursorPair& pair) {
+CGraphData::CursorValues CGraphData::WithLastClick(CCursorPair& pair) const {
   CursorValues values = ReadCursors(pair);
   for (size_t i : {2, 15, 16}) values[i] = m_publishedCursors[i];
+  return values;
+}
+
+bool CGraphData::CursorsMoved(CCursorPair& pair) const { return WithLastClick(pair) != m_publishedCursors; }
+
+void CGraphData::RefreshCursors(CCursorPair& pair) {
+  const CursorValues values = WithLastClick(pair);
   if (values != m_publishedCursors) WriteCursors(values);
 }
 

@@ -118,13 +118,17 @@ class CGraphData {
   // Writes the pair's state as the 20 values of the output "Cursors",
   // with the click point it takes.
   void PublishCursors(CCursorPair& pair);
-  // Writes the pair's state only when the cursors stand elsewhere than the
-  // output says (settings moved or showed them); the last click stays.
+  // Whether the pair's cursors stand elsewhere than the output says
+  // (settings moved or showed them).
+  bool CursorsMoved(CCursorPair& pair) const;
+  // Writes the pair's state when its cursors moved; the last click stays.
   void RefreshCursors(CCursorPair& pair);
 
  private:
   std::unique_ptr<CGraphInputPort> TakeInputAt(size_t position);
   CursorValues ReadCursors(CCursorPair& pair) const;
+  // The pair's state with the click of the values last written.
+  CursorValues WithLastClick(CCursorPair& pair) const;
   void WriteCursors(const CursorValues& values);
   void ForgetInput(const CGraphInputPort& input);
 
