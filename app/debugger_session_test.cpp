@@ -3,6 +3,8 @@
 // window, the settings file written when the macro switches the debugger
 // off.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QKeySequence>
 #include <QTest>
 
 #include <chrono>
@@ -114,6 +116,87 @@ TEST_F(DebuggerOnMacroTest, OnNameWithoutInitStopsWhenThatMacroStarts) {
   QTest::keyClick(MainList(kStack), Qt::Key_F5);
   EXPECT_TRUE(Logged(L"done"));
 }
+
+// Stopped at line 3, each statement after it one line down.
+constexpr const char* kKeysMacro =
+    "[MACRO main]\n"
+    "MSG DEBUG INIT /S\n"
+    "#a := 1\n"
+    "#a := 2\n"
+    "#a := 3\n"
+    "#a := 4\n"
+    "#a := 5\n"
+    "WRITELOG 'done'\n"
+    "MSG DEBUG OFF\n";
+
+// The widget in which a user types: a control's own, or what the editor
+// inside it hands the focus to.
+QWidget* TypingWidget(int control) {
+  QWidget* pControl = Control(kMainTitle, control);
+  return pControl && pControl->focusProxy() ? pControl->focusProxy() : pControl;
+}
+
+// Where the user puts the focus before pressing the debugger's keys: a
+// click on a control, and the line of the stop after it (a button steps as
+// it takes the focus).
+struct SFocusPlace {
+  const char* m_pszName;
+  int m_nControl;
+  int m_nLine;
+};
+
+void PrintTo(const SFocusPlace& place, std::ostream* pOut) { *pOut << place.m_pszName; }
+
+class DebuggerKeysTest : public DebuggerSessionTest, public ::testing::WithParamInterface<SFocusPlace> {
+ protected:
+  DebuggerKeysTest() : DebuggerSessionTest(kKeysMacro) {}
+
+  // Whether the macro comes to stand at the line, with the run buttons back.
+  static bool StopsAt(int line) {
+    const std::wstring top = L"main (" + std::to_wstring(line) + L")";
+    return WaitUntil(
+        [&] {
+          QWidget* pContinue = Control(kMainTitle, kContinue);
+          return pContinue && pContinue->isEnabled() && TopOfStack() == top;
+        },
+        5s);
+  }
+};
+
+// The keys reach the debugger wherever the focus is in its window; each
+// key goes to the widget that has the focus.
+TEST_P(DebuggerKeysTest, StepKeysWorkWhereverTheFocusIs) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StopsAt(3)) << "top of stack: " << TopOfStack();
+  QWidget* pTarget = TypingWidget(GetParam().m_nControl);
+  ASSERT_NE(pTarget, nullptr);
+  auto* pArea = qobject_cast<QAbstractScrollArea*>(pTarget);
+  QTest::mouseClick(pArea ? pArea->viewport() : pTarget, Qt::LeftButton);
+  int line = GetParam().m_nLine;
+  ASSERT_TRUE(StopsAt(line)) << "top of stack: " << TopOfStack();
+  ASSERT_NE(QApplication::focusWidget(), MainList(kStack));
+
+  struct SStep {
+    Qt::Key m_key;
+    Qt::KeyboardModifiers m_modifiers;
+  };
+  for (const SStep& step : {SStep{Qt::Key_F8, Qt::NoModifier}, SStep{Qt::Key_S, Qt::ControlModifier},
+                            SStep{Qt::Key_F11, Qt::NoModifier}}) {
+    SCOPED_TRACE(QKeySequence(step.m_key | step.m_modifiers).toString().toStdString());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), step.m_key, step.m_modifiers);
+    EXPECT_TRUE(StopsAt(++line)) << "top of stack: " << TopOfStack();
+  }
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F5);
+  EXPECT_TRUE(Logged(L"done"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DebuggerKeysTest,
+                         ::testing::Values(SFocusPlace{"StepOverButton", kStepOver, 4},
+                                           SFocusPlace{"SourceView", kSource, 3},
+                                           SFocusPlace{"OutputConsole", kOutput, 3}),
+                         [](const testing::TestParamInfo<SFocusPlace>& place) {
+                           return std::string(place.param.m_pszName);
+                         });
 
 // The variable dialog asks for #a's new value at the breakpoint on line 5;
 // line 6 shows the value the macro goes on with.

@@ -2,9 +2,12 @@
 // stream cursor into doubles (bytes of the file per second, the file in the
 // page cache), beside `sox f.wav -n stat` on the same file when sox is
 // installed (counter sox_ratio: sox's time over ours); and PCM16 to float
-// conversion of 64 KB blocks beside memcpy of the same block.
+// conversion of 64 KB blocks beside memcpy of the same block. Writing sound:
+// a minute of the same format in 4096-frame blocks to a new WAV file, closed
+// with its sizes made true (bytes of samples per second).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -90,6 +93,23 @@ void BM_ReadHourIntoDoubles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadHourIntoDoubles)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_WriteMinuteAndClose(benchmark::State& state) {
+  constexpr int kFrames = kRate * 60;
+  constexpr int kWriteFrames = 4096;
+  const std::vector<int16_t> block(kWriteFrames, 1000);
+  const std::filesystem::path path = g_folder / "written.wav";
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    CSoundFile file;
+    file.Create(path.wstring(), kPcm16 | CSoundFile::kRiffWave, 1, kRate, nullptr);
+    for (int first = 0; first < kFrames; first += kWriteFrames)
+      file.WriteFrames(first, std::min(kWriteFrames, kFrames - first), block.data());
+    benchmark::DoNotOptimize(file.Close());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kFrames} * 2);
+}
+BENCHMARK(BM_WriteMinuteAndClose)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kBlockSamples = 65536 / 2;  // 64 KB of PCM16
 

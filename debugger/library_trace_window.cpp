@@ -14,6 +14,7 @@
 #include "library/interpreter/interpreter.h"
 #include "platform/messages/message_box.h"
 #include "platform/sync/critical_section.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
@@ -518,10 +519,13 @@ void CLibraryTraceWindow::UnloadSelectedSoundfile() {
   CShellEnv* pEnv = m_shell.GetEnvironment();
   const std::vector<std::wstring> row = pEnv ? SelectedRow(L"vSnd", L"iSnd") : std::vector<std::wstring>();
   std::wstring message;
+  int nCode = 0;
   if (row.size() < 6)
     message = kNoSoundfileToUnload;
-  else if (!pEnv->UnloadSoundfile(row[5]))
+  else if (!pEnv->UnloadSoundfile(row[5], &nCode))
     message = kSoundfileInUse;
+  else if (nCode != 0)
+    message = std::wstring(GetRCMessage(nCode)) + L": '" + row[5] + L"'";  // unloaded, but not all written
   if (!message.empty()) TellUser(message);
   FillView(false);
 }

@@ -381,6 +381,34 @@ TEST_F(ShellDebuggerTest, TheOutputShowsEachStatementWhole) {
   EXPECT_EQ(std::vector<std::wstring>(m_script.m_output.begin() + 1, m_script.m_output.end()), expected);
 }
 
+// A statement is echoed as it runs: its words one blank apart, a quoted
+// word in its quotes (which keep blanks in it, or an empty word, and keep
+// it from being read as an option or a name).
+TEST_F(ShellDebuggerTest, TheOutputShowsTheWordsAsTheyRun) {
+  struct Case {
+    const char* statement;
+    std::vector<std::wstring> rows;
+  };
+  const Case cases[] = {
+      {"#s := SUBSTR 'hello world' 0 5", {L"SUBSTR 'hello world' 0 5", L"#s := hello"}},
+      {"#z := FORMAT '%.2f' $(EVAL $#x / 7)", {L"FORMAT '%.2f' 0.8571428571428571", L"#z := 0.86"}},
+      {"WRITELOG '' '$#x $#x'", {L"WRITELOG '' '6 6'"}},
+      {"WRITELOG $#t", {L"WRITELOG p q"}},
+      {"sub '/A' b", {L"sub '/A' b"}},
+      {"#u := 'a b'c", {L"'a b' c", L"#u := a bc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    m_script = SScript();
+    m_script.m_options.m_bRun = true;
+    Run(std::string("[MACRO main]\n#x := 6\n#t := 'p q'\nMSG DEBUG INIT /S\n") + c.statement +
+        "\nEXIT 0\n[MACRO sub]\nEXIT\n");
+    // After the line that tells how debug mode began.
+    ASSERT_FALSE(m_script.m_output.empty());
+    EXPECT_EQ(std::vector<std::wstring>(m_script.m_output.begin() + 1, m_script.m_output.end()), c.rows);
+  }
+}
+
 TEST_F(ShellDebuggerTest, RetryInTheProgramCheckBoxStopsEvenWhereDebuggingIsForbidden) {
   platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&, uint32_t) { return platform::IDRETRY; });
   Then([](CShellDebugger& debugger) {

@@ -28,10 +28,14 @@ void ResizeAxis(int32_t& low, int32_t& high, int moveLevel, int growLevel, int32
   }
 }
 
-// The client's extent along one axis: up to the farthest control's edge,
-// then as much room as the nearest control has before it, with the far
-// margin in place of the near one (edges as LayoutControlRect puts them).
-int32_t ClientExtent(int32_t nearMargin, int32_t farMargin, int32_t nearest, int32_t farthest, int32_t charExtent) {
+// The client's extent along one axis: the margins and the farthest
+// control's grid line; or, with room all round, up to the farthest
+// control's edge, then as much room as the nearest control has before it,
+// with the far margin in place of the near one (edges as LayoutControlRect
+// puts them).
+int32_t ClientExtent(int32_t nearMargin, int32_t farMargin, int32_t nearest, int32_t farthest, int32_t charExtent,
+                     bool bRoomAllRound) {
+  if (!bRoomAllRound) return UnitsToPixels(int64_t{farMargin} + nearMargin + farthest, charExtent);
   const int32_t nFarEdge = UnitsToPixels(int64_t{nearMargin} + farthest, charExtent) - 1;
   const int32_t nNearEdge = UnitsToPixels(int64_t{nearMargin} + nearest, charExtent) + 1;
   const int32_t nRoom = std::max(0, nNearEdge - UnitsToPixels(nearMargin, charExtent));
@@ -60,9 +64,12 @@ void SControlSpan::Add(const SItemUnits& item) {
   m_bEmpty = false;
 }
 
-SPixelRect LayoutClientRect(const SControlSpan& span, const SDialogMargins& margins, SCharSize chars) {
-  return {0, 0, ClientExtent(margins.m_nLeft, margins.m_nRight, span.m_nLeft, span.m_nRight, chars.m_nWidth),
-          ClientExtent(margins.m_nTop, margins.m_nBottom, span.m_nTop, span.m_nBottom, chars.m_nHeight)};
+SPixelRect LayoutClientRect(const SControlSpan& span, const SDialogMargins& margins, SCharSize chars,
+                            bool bRoomAllRound) {
+  return {0, 0,
+          ClientExtent(margins.m_nLeft, margins.m_nRight, span.m_nLeft, span.m_nRight, chars.m_nWidth, bRoomAllRound),
+          ClientExtent(margins.m_nTop, margins.m_nBottom, span.m_nTop, span.m_nBottom, chars.m_nHeight,
+                       bRoomAllRound)};
 }
 
 int32_t MarginUnits(double units, int32_t old) {

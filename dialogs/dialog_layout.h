@@ -41,10 +41,13 @@ struct SControlSpan {
   void Add(const SItemUnits& item);
 };
 
-// The client size that holds the controls, margins on all sides. The room
-// the controls leave inside the left and top margins is left again inside
-// the right and bottom ones: the controls stand in the same margin all round.
-SPixelRect LayoutClientRect(const SControlSpan& span, const SDialogMargins& margins, SCharSize chars);
+// The client size that holds the controls, margins on all sides: up to the
+// grid line of the farthest controls. With `bRoomAllRound` (a dialog shown
+// alone) the room the controls leave inside the left and top margins is
+// left again inside the right and bottom ones: the controls stand in the
+// same margin all round.
+SPixelRect LayoutClientRect(const SControlSpan& span, const SDialogMargins& margins, SCharSize chars,
+                            bool bRoomAllRound);
 
 // A margin in units to units x 100, rounded; a negative one keeps `old`.
 int32_t MarginUnits(double units, int32_t old);

@@ -14,6 +14,11 @@ TEST(DialogLayout, ControlsLieOnTheCharacterGrid) {
   EXPECT_EQ(LayoutControlRect({200, 100, 1000, 100}, {}, chars), (SPixelRect{24, 28, 141, 53}));
   // The margins shift everything.
   EXPECT_EQ(LayoutControlRect({200, 100, 1000, 100}, {100, 50, 0, 0}, chars), (SPixelRect{36, 41, 153, 67}));
+  // Beside graphs the client ends on the farthest control's grid line.
+  SControlSpan span;
+  span.Add({200, 100, 1000, 100});
+  EXPECT_EQ(LayoutClientRect(span, {}, chars, false), (SPixelRect{0, 0, 142, 54}));
+  EXPECT_EQ(LayoutClientRect(span, {100, 100, 100, 100}, chars, false), (SPixelRect{0, 0, 166, 108}));
   // Exact: 1000 units of a 10 pixel character are 170 pixels, not 169.
   EXPECT_EQ(UnitsToPixels(1000, 10), 170);
 }
@@ -45,7 +50,7 @@ TEST(DialogLayout, TheControlsStandInTheSameMarginAllRound) {
       controls = {std::min(controls.m_nLeft, r.m_nLeft), std::min(controls.m_nTop, r.m_nTop),
                   std::max(controls.m_nRight, r.m_nRight), std::max(controls.m_nBottom, r.m_nBottom)};
     }
-    const SPixelRect client = LayoutClientRect(span, c.m_margins, c.m_chars);
+    const SPixelRect client = LayoutClientRect(span, c.m_margins, c.m_chars, true);
     EXPECT_EQ(client, c.m_client) << c.m_pszWhat;
     const SDialogMargins& m = c.m_margins;
     const SCharSize& ch = c.m_chars;

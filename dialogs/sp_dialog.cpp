@@ -146,7 +146,7 @@ SCharSize CSPDialog::CharSize() const {
 SPixelRect CSPDialog::ClientRectFor(SCharSize chars) const {
   SControlSpan span;
   for (const SDialogItem& item : m_controls.Template().Items()) span.Add(ItemUnits(item));
-  return LayoutClientRect(span, m_margins, chars);
+  return LayoutClientRect(span, m_margins, chars, m_bShownAlone);
 }
 
 QSize CSPDialog::WantedSize() const {
@@ -186,16 +186,20 @@ void CSPDialog::CreateWindow() {
 void CSPDialog::LayoutControls(bool visibleOnly) {
   if (!m_controls.IsCreated()) return;
   const SCharSize chars = CharSize();
-  SControlSpan span;
+  m_layoutSpan = {};
   m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
     QWidget* pWnd = ctrl.GetWnd();
     if (visibleOnly && pWnd->isHidden()) return;
     const SPixelRect rect = LayoutControlRect(ItemUnits(item), m_margins, chars);
-    span.Add(ItemUnits(item));
+    m_layoutSpan.Add(ItemUnits(item));
     pWnd->setGeometry(ToQRect(rect));
     ctrl.SetLayoutRect(ToQRect(rect));
   });
-  const SPixelRect client = LayoutClientRect(span, m_margins, chars);
+  FitClient(chars);
+}
+
+void CSPDialog::FitClient(SCharSize chars) {
+  const SPixelRect client = LayoutClientRect(m_layoutSpan, m_margins, chars, m_bShownAlone);
   const bool bChanged = !m_firstLayout || !(*m_firstLayout == client);
   m_firstLayout = client;
   m_pWidget->setMinimumSize(client.Width(), client.Height());
@@ -206,6 +210,13 @@ void CSPDialog::LayoutControls(bool visibleOnly) {
   ResizeControls(m_pWidget->size());
   // Told at once, so that a placement asked for after this layout wins.
   if (bChanged) m_host.OnDialogResized({client.Width(), client.Height()});
+}
+
+void CSPDialog::SetShownAlone(bool bAlone) {
+  if (bAlone == m_bShownAlone) return;
+  m_bShownAlone = bAlone;
+  // The room round the controls changes, not where they stand.
+  if (m_controls.IsCreated()) FitClient(CharSize());
 }
 
 void CSPDialog::ResizeControls(QSize client) {

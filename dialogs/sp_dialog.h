@@ -38,6 +38,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   bool HasWindow() const override { return m_controls.IsCreated(); }
   bool OnDialogRequest(platform::WindowRequest& request) override;
   void SetRequester(CShell* pShell) override { m_pRequester = pShell; }
+  void SetShownAlone(bool bAlone) override;
 
   // IControlHost: variables and tables of the shell whose request is being
   // handled (it waits meanwhile); none outside such a request.
@@ -81,6 +82,8 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   // The widgets are made once, when the dialog is first shown.
   void CreateWindow();
   void LayoutControls(bool visibleOnly);
+  // The client takes the size the last layout's controls ask for.
+  void FitClient(SCharSize chars);
   void ResizeControls(QSize client);
   // Loads (put) or stores a control; 0 or the transfer's code.
   int Transfer(int id, bool put);
@@ -107,6 +110,8 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   QPoint m_menuPoint;
   SDialogMargins m_margins;
   std::optional<SPixelRect> m_firstLayout;
+  SControlSpan m_layoutSpan;  // what the last layout's controls cover
+  bool m_bShownAlone = false;
   int m_nFocusId = 0;  // the control that had the focus last
   CShell* m_pRequester = nullptr;  // the shell waiting for the request in hand
   std::unique_ptr<CDialogKeyFilter> m_pKeyFilter;

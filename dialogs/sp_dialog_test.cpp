@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "dialogs/controls/dialog_test_driver.h"
@@ -159,6 +163,7 @@ TEST_F(SDialogTest, ControlsLieOnTheFontGridAndFollowTheirResizeFlags) {
 TEST_F(SDialogTest, TheControlsStandInTheSameMarginAllRound) {
   ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 1)), 0);
   ASSERT_EQ(Add(Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay")), 0);
+  dialog.SetShownAlone(true);
   Show();
   const QRect controls = WidgetOf(1000)->geometry().united(WidgetOf(1001)->geometry());
   const QSize client = dialog.Widget()->size();
@@ -166,6 +171,53 @@ TEST_F(SDialogTest, TheControlsStandInTheSameMarginAllRound) {
   EXPECT_GT(controls.left(), 1);
   EXPECT_EQ(client.width() - controls.right() - 1, controls.left());
   EXPECT_EQ(client.height() - controls.bottom() - 1, controls.top());
+}
+
+// A dialog beside graphs is as large as its margins and its farthest
+// controls make it: width (R + L + farthest x + cx) x 0.017 x the average
+// character width, height (B + T + farthest y + cy) x 0.017 x the
+// character height, cut to whole pixels; the graphs take the rest.
+TEST_F(SDialogTest, ADialogBesideGraphsIsAsLargeAsItsFarthestControls) {
+  struct SCase {
+    const char* m_pszWhat;
+    std::vector<SControlInfo> m_controls;
+    SDialogMargins m_margins;  // units x 100
+  };
+  const SCase cases[] = {
+      {"an edit above a button, 4 units high",
+       {Control(kEditControl, 0, 1, 1, 20, 1), Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay")},
+       {}},
+      {"at the corner", {Control(kButtonControl, 0, 0, 0, 10, 1, L"Go")}, {}},
+      {"margins", {Control(kCheckBoxControl, 0, 2, 1, 10, 3, L"Check")}, {100, 50, 200, 150}},
+      {"the farthest control is not the last",
+       {Control(kEditControl, 0, 1, 6, 30, 2), Control(kEditControl, 1, 1, 1, 5, 1)},
+       {}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.m_pszWhat);
+    CSPDialog docked(host);
+    auto ask = [&docked](auto request) {
+      dialog_req::TypedRequest typed{dialog_req::Request{request}};
+      EXPECT_TRUE(docked.OnDialogRequest(typed));
+    };
+    long long nRight = 0, nBottom = 0;  // units x 100
+    for (const SControlInfo& info : c.m_controls) {
+      ask(dialog_req::SAddControl{info, -1});
+      nRight = std::max(nRight, std::llround((info.m_dX + info.m_dWidth) * 100));
+      nBottom = std::max(nBottom, std::llround((info.m_dY + info.m_dHeight) * 100));
+    }
+    const SDialogMargins& m = c.m_margins;
+    ask(dialog_req::SSetMargins{m.m_nLeft / 100.0, m.m_nTop / 100.0, m.m_nRight / 100.0, m.m_nBottom / 100.0});
+    const SCharSize chars = docked.CharSize();
+    const QSize expected(static_cast<int>((m.m_nRight + m.m_nLeft + nRight) * chars.m_nWidth * 17 / 1000),
+                         static_cast<int>((m.m_nBottom + m.m_nTop + nBottom) * chars.m_nHeight * 17 / 1000));
+    EXPECT_EQ(docked.WantedSize(), expected);
+    host.m_resized.clear();
+    docked.Widget()->show();
+    QApplication::processEvents();
+    EXPECT_EQ(docked.Widget()->size(), expected);
+    EXPECT_EQ(host.m_resized, std::vector<QSize>{expected});
+  }
 }
 
 // The dialog's own window hands the focus on: to the default button at
@@ -581,6 +633,80 @@ TEST_F(SDialogKeysTest, ADisabledDialogReportsNoKeys) {
   const auto keys = std::count_if(host.m_posted.begin(), host.m_posted.end(),
                                   [](const SPosted& posted) { return posted.m_nCode == shell_msg::kKey; });
   EXPECT_EQ(keys, 1);
+}
+
+// A dialog of a drop-down list and an editable combo box, in a frame that
+// reports its keys.
+struct SComboKeysTest : SDialogTest {
+  CShellServices services;
+  CShell shell{nullptr, &services};
+  void SetUp() override {
+    shell.SetVariable(L"colours", L"red green blue");
+    for (int index : {0, 1}) {
+      SControlInfo combo = Control(kComboBoxControl, index, 1 + 12 * index, 1, 10, 4);
+      combo.m_strSecondName = L"colours";
+      if (index == 1) combo.m_nOptions = option::kEditable;
+      ASSERT_EQ(Add(combo), 0);
+    }
+    ShowInFrame();
+    dialog_req::SSetControlStates put;
+    put.m_nTransfer = dialog_req::SSetControlStates::kPut;
+    put.m_pShell = &shell;
+    Ask(put);
+  }
+  // The CANCELs the shell heard of since the last call (a KEY of Escape
+  // reaches it as one).
+  int64_t TakeCancels() {
+    const auto n = std::count_if(host.m_posted.begin(), host.m_posted.end(), [](const SPosted& posted) {
+      return posted.m_nCode == shell_msg::kCancel ||
+             (posted.m_nCode == shell_msg::kKey && posted.m_nParam == platform::VK_ESCAPE);
+    });
+    host.m_posted.clear();
+    return n;
+  }
+};
+
+// The Escape that closes an open list closes only the list; each Escape
+// after it is one CANCEL of the dialog, also after Return chose an item,
+// however the list was opened.
+TEST_F(SComboKeysTest, EscapeInAnOpenListClosesOnlyTheList) {
+  struct SCase {
+    const char* m_pszWhat;
+    int m_nIndex;
+    bool m_bClick;   // the list opened by a click, else by Alt+Down
+    bool m_bReturn;  // Return chooses an item, else Escape closes the list
+  };
+  const SCase cases[] = {
+      {"Alt+Down, Escape", 0, false, false}, {"Alt+Down, Return", 0, false, true},
+      {"click, Escape", 0, true, false},     {"click, Return", 0, true, true},
+      {"editable, Alt+Down, Escape", 1, false, false}, {"editable, click, Return", 1, true, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.m_pszWhat);
+    auto* pCombo = qobject_cast<QComboBox*>(WidgetOf(kFirstControlId + c.m_nIndex));
+    ASSERT_NE(pCombo, nullptr);
+    // Offscreen, the closed list stays the active window.
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&frame);
+    Ask(dialog_req::SSetFocus{c.m_nIndex});
+    QApplication::processEvents();
+    if (c.m_bClick)
+      QTest::mouseClick(pCombo, Qt::LeftButton, {}, QPoint(pCombo->width() - 5, pCombo->height() / 2));
+    else
+      Press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(pCombo->view()->isVisible());
+    if (c.m_bReturn) Press(Qt::Key_Down);
+    TakeCancels();
+    Press(c.m_bReturn ? Qt::Key_Return : Qt::Key_Escape);
+    EXPECT_FALSE(pCombo->view()->isVisible());
+    // The key that closed the list, then two Escapes.
+    std::vector<int64_t> cancels{TakeCancels()};
+    for (int i = 0; i < 2; ++i) {
+      Press(Qt::Key_Escape);
+      cancels.push_back(TakeCancels());
+    }
+    EXPECT_EQ(cancels, (std::vector<int64_t>{0, 1, 1}));
+  }
 }
 
 // Loads a 1 x 1 picture from "dot.png" and nothing else.

@@ -1,6 +1,5 @@
 #include "display/display_dialog_pane.h"
 
-#include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QScreen>
@@ -78,6 +77,7 @@ void CDisplayDialogPane::OnLayoutChanged() {
 }
 
 void CDisplayDialogPane::PlaceDialog() {
+  if (m_pDialog) m_pDialog->SetShownAlone(IsDialogOnly());
   QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
   const bool bGraphs = HoldsGraphCells(m_nType) && m_pGraphs && m_layout.m_nCellCount > 0;
   // Out of the splitter first; the splitter goes, the container and the
@@ -164,9 +164,14 @@ void CDisplayDialogPane::FitFrameToDialog() {
 
 void CDisplayDialogPane::ToggleDialogFocus() {
   QWidget* pDialog = m_pDialog ? m_pDialog->Widget() : nullptr;
-  const bool bInDialog = pDialog && pDialog->isAncestorOf(QApplication::focusWidget());
-  if (bInDialog && m_pGraphs) m_pGraphs->setFocus(Qt::OtherFocusReason);
+  if (HasFocus() && m_pGraphs) m_pGraphs->setFocus(Qt::OtherFocusReason);
   else if (pDialog && m_bDialogShown) pDialog->setFocus(Qt::OtherFocusReason);
+}
+
+// The frame's focus widget, which it keeps while another window is active.
+bool CDisplayDialogPane::HasFocus() const {
+  const QWidget* pDialog = ShownWidget();
+  return pDialog && pDialog->isAncestorOf(m_frame.focusWidget());
 }
 
 void CDisplayDialogPane::FillState(display_req::SGetDialogState& r) const {

@@ -44,6 +44,8 @@ class CDisplayDialogPane {
   void OnLayoutChanged();
   void OnDialogResized(QSize size);
   void ToggleDialogFocus();
+  // Whether the keyboard focus of the frame is on a control of the shown dialog.
+  bool HasFocus() const;
   // Before the frame goes: the dialog deletes its widget itself.
   void ReleaseWidget();
 

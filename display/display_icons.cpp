@@ -140,25 +140,21 @@ void DrawShape(QPainter& p, const QString& shape) {
   }
 }
 
-}  // namespace
-
-QIcon ToolButtonIcon(int command) {
-  const int nIndex = command - kFirstCommand;
-  if (nIndex < 0 || nIndex >= static_cast<int>(kRecipes.size())) return {};
+QIcon DrawToolButtonIcon(size_t nIndex) {
   QPixmap pixmap(kSize, kSize);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  for (const QString& shape : QString::fromUtf8(kRecipes[static_cast<size_t>(nIndex)]).split(' '))
-    DrawShape(p, shape);
+  for (const QString& shape : QString::fromUtf8(kRecipes[nIndex]).split(' ')) DrawShape(p, shape);
   p.end();
   return QIcon(pixmap);
 }
 
-QIcon DisplayClassIcon(int classIndex) {
-  static const QColor kColors[] = {QColor(0, 90, 200), QColor(0, 150, 80), QColor(200, 120, 0),
-                                   QColor(170, 0, 60), QColor(110, 0, 170), QColor(0, 140, 160)};
-  if (classIndex < 0 || classIndex > 5) return {};
+constexpr int kClassCount = 6;
+
+QIcon DrawDisplayClassIcon(int classIndex) {
+  static const QColor kColors[kClassCount] = {QColor(0, 90, 200),  QColor(0, 150, 80),  QColor(200, 120, 0),
+                                              QColor(170, 0, 60), QColor(110, 0, 170), QColor(0, 140, 160)};
   QIcon icon;
   for (int size : {16, 32}) {
     QPixmap pixmap(size, size);
@@ -179,5 +175,29 @@ QIcon DisplayClassIcon(int classIndex) {
     p.end();
     icon.addPixmap(pixmap);
   }
+  return icon;
+}
+
+}  // namespace
+
+// Each picture is drawn once and shared from then on. Qt's pixmap cache
+// keeps what a window's icon or a button showed, keyed by the picture
+// itself: a picture drawn anew for every display stayed there after the
+// display was gone.
+
+QIcon ToolButtonIcon(int command) {
+  const int nIndex = command - kFirstCommand;
+  if (nIndex < 0 || nIndex >= static_cast<int>(kRecipes.size())) return {};
+  static std::array<QIcon, kRecipes.size()> icons;
+  QIcon& icon = icons[static_cast<size_t>(nIndex)];
+  if (icon.isNull()) icon = DrawToolButtonIcon(static_cast<size_t>(nIndex));
+  return icon;
+}
+
+QIcon DisplayClassIcon(int classIndex) {
+  if (classIndex < 0 || classIndex >= kClassCount) return {};
+  static std::array<QIcon, kClassCount> icons;
+  QIcon& icon = icons[static_cast<size_t>(classIndex)];
+  if (icon.isNull()) icon = DrawDisplayClassIcon(classIndex);
   return icon;
 }

@@ -2,6 +2,9 @@
 
 #include <QIcon>
 
+// The pictures below are drawn at the first call and shared by every later
+// one: each call gives the same icon.
+
 // The picture of toolbar button `command` (4001-4066), drawn from simple
 // shapes: transport symbols, cursors, magnifiers, pages and letters. A
 // null icon for other commands.

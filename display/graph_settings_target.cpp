@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "display_items/graph_data.h"
+#include "display_items/graph_owner_link.h"
 #include "graph/go_cursor_wnd.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_settings_applier.h"
@@ -53,6 +54,10 @@ void CGraphSettingsTarget::SetFrameBackgrounds(int view, platform::Color screen,
     const bool bBar = which == FrameWindow::kLeftActivate || which == FrameWindow::kRightActivate;
     m_parts.view.Frame(view, which).SetBackgrounds(bBar ? bars : screen, print);
   }
+}
+
+void CGraphSettingsTarget::FocusDisplay() {
+  if (CGraphOwner* pOwner = m_parts.owner.Get()) pOwner->TakeFocus();
 }
 
 void CGraphSettingsTarget::RecalcLayout() {

@@ -9,6 +9,7 @@
 
 class CGOCursorWnd;
 class CGraphData;
+class CGraphOwnerLink;
 class CGraphSettingsApplier;
 class CGraphView;
 class CGraphViewFocus;
@@ -24,6 +25,7 @@ class CGraphSettingsTarget : public IGraphSettingsTarget {
     const std::array<std::unique_ptr<CGOCursorWnd>, kGraphViews>& plots;
     const CGraphSettingsApplier& settings;
     const CGraphViewFocus& focus;
+    const CGraphOwnerLink& owner;  // the display that holds the graph, if any
     platform::Color activationColor;
   };
   explicit CGraphSettingsTarget(SParts parts) : m_parts(std::move(parts)) {}
@@ -39,7 +41,7 @@ class CGraphSettingsTarget : public IGraphSettingsTarget {
   platform::Color GetActivationColor() const override { return m_parts.activationColor; }
   void InvalidateGraph(bool erase) override;
   void RecalcLayout() override;
-  void FocusDisplay() override {}
+  void FocusDisplay() override;
 
  private:
   SParts m_parts;

@@ -24,6 +24,10 @@ class IHostedDialog {
   // The shell whose request the display has in hand (none after it):
   // controls made meanwhile read that shell's items at once.
   virtual void SetRequester(CShell* pShell) = 0;
+  // Whether the display shows the dialog alone (the dialog then keeps room
+  // round its controls) or beside its graphs (then it takes no more room
+  // than its controls need). Beside graphs until told.
+  virtual void SetShownAlone(bool bAlone) = 0;
 };
 
 // What a hosted dialog asks of its display, in the GUI thread.
@@ -60,6 +64,7 @@ class CPlaceholderDialog final : public IHostedDialog {
   // Every control request answers that there is no such control.
   bool OnDialogRequest(platform::WindowRequest& request) override;
   void SetRequester(CShell*) override {}
+  void SetShownAlone(bool) override {}
 
  private:
   QWidget* m_pWidget;  // owned until a display takes it into its frame

@@ -177,6 +177,14 @@ void CSPDisplay::OnGraphClicked(platform::WindowHandle hGraph) {
   if (m_pContainer) m_pContainer->DeactivateOthers(GraphOf(hGraph));
 }
 
+void CSPDisplay::TakeFocus() {
+  if (!m_pContainer || (m_pDialogPane && m_pDialogPane->HasFocus())) return;
+  // Without an active graph no view is made active: that would mark a view
+  // the user never chose.
+  CSPGraph* pActive = m_pContainer->GetActiveGraph();
+  if (pActive && pActive->GetSurface()) pActive->GetSurface()->setFocus(Qt::OtherFocusReason);
+}
+
 void CSPDisplay::PostDialogNotification(uint32_t code, uintptr_t param) {
   std::lock_guard lock(m_pOwnerLink->m_lock);
   if (m_pOwnerLink->m_pOwner && m_pOwnerLink->m_pDialogSender)

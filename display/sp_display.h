@@ -85,6 +85,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   platform::Size GetPictureSize() const override;
   void PassFocusOn(platform::WindowHandle hGraph, bool backwards) override;
   void OnGraphClicked(platform::WindowHandle hGraph) override;
+  void TakeFocus() override;
 
   // IDialogHost
   void PostDialogNotification(uint32_t code, uintptr_t param) override;

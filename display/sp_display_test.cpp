@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "display/graph_container.h"
@@ -483,6 +486,69 @@ TEST_F(DialogFit, APlacementAfterTheLayoutWins) {
   EXPECT_EQ(pDisplay->Frame()->size(), QSize(500, 350));
 }
 
+// A dialog that remembers what its display told it last about being shown
+// alone.
+class CShownAloneRecorder final : public IHostedDialog {
+ public:
+  std::optional<bool> m_bAlone;
+  QWidget* Widget() override { return m_placeholder.Widget(); }
+  QSize WantedSize() const override { return m_placeholder.WantedSize(); }
+  bool HasWindow() const override { return m_placeholder.HasWindow(); }
+  bool OnDialogRequest(platform::WindowRequest& request) override { return m_placeholder.OnDialogRequest(request); }
+  void SetRequester(CShell*) override {}
+  void SetShownAlone(bool bAlone) override { m_bAlone = bAlone; }
+
+ private:
+  CPlaceholderDialog m_placeholder;
+};
+
+class ShownAlone : public Display {
+ protected:
+  void SetUp() override {
+    Display::SetUp();
+    SetHostedDialogFactory([](IDialogHost&) -> std::unique_ptr<IHostedDialog> {
+      return std::make_unique<CShownAloneRecorder>();
+    });
+  }
+  void TearDown() override { SetHostedDialogFactory(nullptr); }
+  static std::optional<bool> Told(CSPDisplay& display) {
+    auto* pDialog = dynamic_cast<CShownAloneRecorder*>(display.Dialog());
+    return pDialog ? pDialog->m_bAlone : std::nullopt;
+  }
+};
+
+// The display tells its dialog whether it shows it alone (the dialog keeps
+// room round its controls only then), also when cells come later.
+TEST_F(ShownAlone, TheDisplayTellsItsDialogWhetherItStandsAlone) {
+  struct SCase {
+    const char* m_pszWhat;
+    uint32_t m_nKind, m_nFlags;
+    bool m_bGraphs;
+    bool m_bAlone;
+  };
+  const SCase cases[] = {
+      {"dialog", 1, 0, false, true},
+      {"captionless", 2, 0, false, true},
+      {"no cells", 0, 0, false, true},
+      {"beside graphs", 0, 0, true, false},
+      {"docked beside graphs", 0, kPaneDocked, true, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.m_pszWhat);
+    auto pDisplay = Make(c.m_nKind, c.m_nFlags);
+    if (c.m_bGraphs) {
+      SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}});
+      NewGraph(*pDisplay, 0, 0);
+    }
+    RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+    EXPECT_EQ(Told(*pDisplay), c.m_bAlone);
+  }
+  auto pDisplay = Make(0);
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+  SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}});
+  EXPECT_EQ(Told(*pDisplay), false);
+}
+
 TEST_F(Display, ADockableDialogGoesIntoTheDockWidget) {
   auto pDisplay = Make(0, 2 | 64);
   SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}}, 64);
@@ -697,6 +763,39 @@ TEST_F(Display, FocusAndClicksLeaveOneGraphActiveOnAShownView) {
   EXPECT_EQ(pBottom->Focus().GetActiveView(), 1);
   EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
   EXPECT_EQ(activeGraph(), pBottom->GetHandle());
+}
+
+// A graph's commit gives the keyboard focus to its display, which hands it
+// to the active graph, also from another graph's commit, but leaves it on
+// a control of the dialog; without an active graph no view is activated.
+TEST_F(Display, ACommitFocusesTheActiveGraphUnlessADialogControlHasTheFocus) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{0.5, SGraphCell::kOneGraph}, {1.0, SGraphCell::kOneGraph}});
+  for (int cell : {0, 1}) NewGraph(*pDisplay, cell, 0);
+  CSPGraph* pTop = pDisplay->GetCellGraph(0, 0);
+  CSPGraph* pBottom = pDisplay->GetCellGraph(1, 0);
+  QWidget& frame = *pDisplay->Frame();
+  const auto commit = [](CSPGraph& graph) {
+    graph.GetEditSettings()->m_nViewGap += 1;
+    graph.CommitSettings(true);
+  };
+
+  frame.setFocus();
+  commit(*pTop);
+  EXPECT_EQ(frame.focusWidget(), &frame);
+  EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
+
+  pDisplay->Container()->ActivateGraph(pBottom);
+  frame.setFocus();
+  commit(*pTop);
+  EXPECT_EQ(frame.focusWidget(), pBottom->GetSurface());
+
+  RunAsShell([&] { CDisplayProxy(pDisplay->GetHandle()).SetDialogPane(true, 3); });
+  auto* pEdit = new QLineEdit(pDisplay->Dialog()->Widget());
+  pEdit->show();
+  pEdit->setFocus();
+  commit(*pBottom);
+  EXPECT_EQ(frame.focusWidget(), pEdit);
 }
 
 // The answer of a dialog request sent to the display.

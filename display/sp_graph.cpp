@@ -82,7 +82,7 @@ class CSPGraph::CSurfaceEvents : public QObject {
 CSPGraph::CSPGraph(uint32_t creationFlags)
     : m_view(creationFlags),
       m_data(GetHandle(), m_view.OwnsRange()),
-      m_target({m_view, m_data, m_plotViews, m_settings, m_focus, kActivationColor}),
+      m_target({m_view, m_data, m_plotViews, m_settings, m_focus, m_owner, kActivationColor}),
       m_settings(m_target, m_view),
       m_feed(m_data, m_view, m_settings,
              {[this](const std::wstring& name) { m_owner.PostDataSetLoaded(name); }, [this](bool waiting) { ShowWaiting(waiting); }}),
@@ -188,18 +188,17 @@ void CSPGraph::Handle(graph_req::SCreatePlot& r) {
   const SNewPlot plot =
       m_data.CreatePlot(r.m_nType, r.m_strName, m_data.GetInput(r.m_nFirstInput), m_data.GetInput(r.m_nSecondInput),
                         ranges);
-  if (!plot.m_pDataSet) return;
+  if (!plot.m_pDataSet || !plot.m_pFunction) return;
   r.m_nResult = 0;
   std::unique_ptr<SSPFunctionParams> params = MakeFunctionParams(r.m_nType, r.m_strName, 1);
   if (m_settings.HasEditSettings()) m_settings.GetEditSettings()->m_functions.push_back(params->Clone());
   pSettings->m_functions.push_back(std::move(params));
-  // The plot starts with the graph's full ranges, shown at the view's zoom.
-  CFunction& function = *m_data.FindFunction(r.m_strName);
-  CDataSet& set = *m_data.FindDataSet(r.m_strName);
-  ApplyPlotGeometry(s, &function, &set);
-  m_view.ShowInView(function);
-  m_view.ShowInView(set);
-  m_feed.ReadUnlinkedInputsOf(set, nullptr);
+  // The plot starts with the graph's full ranges, shown at the view's zoom;
+  // it is the one just made, also where an earlier plot has its name.
+  ApplyPlotGeometry(s, plot.m_pFunction, plot.m_pDataSet);
+  m_view.ShowInView(*plot.m_pFunction);
+  m_view.ShowInView(*plot.m_pDataSet);
+  m_feed.ReadUnlinkedInputsOf(*plot.m_pDataSet, nullptr);
 }
 
 void CSPGraph::Handle(graph_req::SSetTitle& r) {

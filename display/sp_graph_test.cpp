@@ -85,6 +85,7 @@ class CFakeOwner final : public CGraphOwner {
   platform::Size GetPictureSize() const override { return {}; }
   void PassFocusOn(platform::WindowHandle, bool backwards) override { m_focusPassed.push_back(backwards); }
   void OnGraphClicked(platform::WindowHandle) override {}
+  void TakeFocus() override {}
   std::vector<SPosted> Posted() {
     std::lock_guard lock(m_mutex);
     return m_posted;
@@ -1371,15 +1372,18 @@ TEST_F(GraphZoom, EveryViewsCursorsComeIntoTheZoomAnOverviewEndsWith) {
   for (int v : {0, 1}) EXPECT_DOUBLE_EQ(m_graph.PlotView(v).GetCursorPair().First().GetX(), 3.25) << v;
 }
 
-// A plot made after a zoom shows it, whether the zoom was committed before
-// the plot was made or comes with the plot's own commit, and it keeps
-// showing it when later settings add the plots to their views again.
+// A plot made after a zoom shows it, also a second plot of a name that one
+// has, whether the zoom was committed before the plot was made or comes
+// with the plot's own commit, and it keeps showing it when later settings
+// add the plots to their views again.
 TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
   ZoomByMacro(m_graph);
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
     proxy.CreatePlot(1, kXYPlot);
+    proxy.CreatePlot(0, kXYPlot);  // Y0 is there already
   });
+  ASSERT_EQ(m_graph.Data().Functions().size(), 3u);
   ExpectXShown(2, 5);
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());

@@ -34,6 +34,9 @@ class CGraphOwner {
   // A left click in the graph: it is the display's active graph now, the
   // others' views go inactive. GUI thread only.
   virtual void OnGraphClicked(platform::WindowHandle hGraph) = 0;
+  // The display takes the keyboard focus: a control of its dialog keeps it,
+  // else its active graph takes it. GUI thread only.
+  virtual void TakeFocus() = 0;
 
  protected:
   ~CGraphOwner() = default;

@@ -42,10 +42,14 @@ struct FakePlotView : IPlotView {
   FakePlotView() : pair(0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, 0, 0, 0, 0, true) {}
 
   CCursorPair& GetCursorPair() override { return pair; }
-  void EnableCursors(bool first, bool second) override { pair.Enable(first, second); }
+  void EnableCursors(bool first, bool second) override {
+    ++cursorApplications;
+    pair.Enable(first, second);
+  }
   CCoordinateObject& GetCoordinates() override { return coordinates; }
   // The range mode; switched off, what overviewZoom asks for, once.
   CGraphZoom::Ranges SwitchOverview(RangeMode mode) override {
+    ++overviewSwitches;
     coordinates.SetRangeMode(mode);
     return mode == RangeMode::kOverview ? CGraphZoom::Ranges{} : std::exchange(overviewZoom, {});
   }
@@ -77,6 +81,7 @@ struct FakePlotView : IPlotView {
   platform::Color playColor = kUntouched, background = kUntouched, printBackground = kUntouched;
   bool valueTips = false, logarithmicX = false, directPaint = false;
   int selectMode = -1, rotation = -1, mirror = -1, invalidations = 0;
+  int cursorApplications = 0, overviewSwitches = 0;
   platform::Font font;
   std::vector<CGraphObject*> objects;
 };

@@ -16,6 +16,7 @@ struct SAxisRange {
   double dMin = 0.0, dMax = 0.0;
   bool bInverted = false;  // z: only where the z labels stand
   std::wstring strFormat;  // printf format of the tick labels
+  bool operator==(const SAxisRange&) const = default;
 };
 
 // What a graph's settings hold of one axis besides its look: its title and
@@ -28,6 +29,7 @@ struct SAxisSettings {
   STickValues majorTicks, minorTicks;
   STickValues majorGrid, minorGrid;
   SAxisRange range;
+  bool operator==(const SAxisSettings&) const = default;
 };
 
 // An axis of a new graph: its range and nothing else.
@@ -39,8 +41,9 @@ inline SAxisSettings NewAxis(double min, double max) {
 }
 
 // The fields of a graph's settings that an assignment compares one by one,
-// with the values of a new graph. SSPGraphSettings::Assign names every
-// member, so that a member added here does not compile until it is assigned.
+// with the values of a new graph. SSPGraphSettings::Assign copies each by
+// name with the change bits of its group (graph/settings_changes.h), and
+// counts them: a field added here does not compile until Assign takes it.
 struct SGraphFields {
   // What a display gives all its graphs.
   SGraphAppearance m_appearance;
@@ -68,4 +71,5 @@ struct SGraphFields {
   platform::Color m_crPlayCursor = platform::Rgb(0, 128, 0);
   int32_t m_bPlayCursorAtY = 0;
   int32_t m_nSelectMode = 0;
+  bool operator==(const SGraphFields&) const = default;
 };

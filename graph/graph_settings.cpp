@@ -1,17 +1,30 @@
 #include "graph/graph_settings.h"
 
 #include "graph/graph_sides.h"
+#include "graph/settings_changes.h"
 #include "shell/core/key_compare.h"
 
 namespace {
 
-constexpr uint32_t kLayout = kChangedLayout;
-constexpr uint32_t kLook = kChangedViewLook;
+// Stands for any member in a brace initialization.
+struct SAnyField {
+  template <typename T>
+  operator T() const;
+};
+
+// The number of members of an aggregate: the most initializers it takes.
+template <typename T, typename... Fields>
+constexpr size_t FieldCount() {
+  if constexpr (requires { T{Fields{}..., SAnyField{}}; })
+    return FieldCount<T, Fields..., SAnyField>();
+  else
+    return sizeof...(Fields);
+}
 
 }  // namespace
 
-SSPGraphSettings::SSPGraphSettings(bool zoomable, const SSPGraphSettings& source)
-    : m_bZoomable(zoomable), m_zoom(source.m_zoom) {
+SSPGraphSettings::SSPGraphSettings(const SSPGraphSettings& source)
+    : m_bZoomable(source.m_bZoomable), m_zoom(source.m_zoom) {
   Assign(source);
 }
 
@@ -80,11 +93,14 @@ SSPFunctionParams* SSPGraphSettings::FindFunctionParams(std::wstring_view name) 
 }
 
 void SSPGraphSettings::AssignRange(SAxisRange& range, const SAxisRange& from) {
-  auto& [min, max, inverted, format] = range;
-  SetDouble(min, from.dMin, kChangedRepaint | kChangedRanges);
-  SetDouble(max, from.dMax, kChangedRepaint | kChangedRanges);
-  SetBool(inverted, from.bInverted, kChangedRanges);
-  SetString(format, from.strFormat, kChangedLabels);
+  using namespace field_group;
+  static_assert(FieldCount<SAxisRange>() == 4, "a field of SAxisRange is assigned here");
+  using R = SAxisRange;
+  const auto take = [&](auto R::*field, uint32_t bits) { SetMember(range, from, field, bits); };
+  take(&R::dMin, kRangeEnds);
+  take(&R::dMax, kRangeEnds);
+  take(&R::bInverted, kRangeShape);
+  take(&R::strFormat, kLabels);
 }
 
 // A label definition assigns its ticks and texts and keeps its own format,
@@ -92,7 +108,7 @@ void SSPGraphSettings::AssignRange(SAxisRange& range, const SAxisRange& from) {
 void SSPGraphSettings::AssignLabels(SAxisLabels& labels, const SAxisLabels& from) {
   if (labels.ticks == from.ticks && labels.texts == from.texts) return;
   labels = from;
-  MarkChanged(kChangedLabels | kChangedAny);
+  MarkChanged(field_group::kLabels | kChangedAny);
 }
 
 void SSPGraphSettings::MergeFunctions(const SSPGraphSettings& from) {
@@ -109,85 +125,85 @@ void SSPGraphSettings::MergeFunctions(const SSPGraphSettings& from) {
   }
 }
 
-// Each group of the appearance is compared and copied whole and marks the
-// groups its fields are applied by. The bindings name every group: a group
-// added to SGraphAppearance does not compile until it is assigned here.
+// Each group of the appearance is compared and copied whole.
 void SSPGraphSettings::AssignAppearance(SGraphAppearance& appearance, const SGraphAppearance& from) {
-  auto& [frameBack, viewBack, margins, title, legend, axisTitles, labels, scales, grid, segments, markers, viewTexts,
-         axes] = appearance;
-  const auto& [newFrameBack, newViewBack, newMargins, newTitle, newLegend, newAxisTitles, newLabels, newScales, newGrid,
-               newSegments, newMarkers, newViewTexts, newAxes] = from;
-  SetField(frameBack, newFrameBack, kChangedFrames);  // which repaints the whole graph
-  SetField(viewBack, newViewBack, kLook);
-  SetField(margins, newMargins, kLayout);
-  SetField(title, newTitle, kLayout);
-  SetField(legend, newLegend, kLayout);
-  SetField(axisTitles, newAxisTitles, kLayout);
-  SetField(labels, newLabels, kLayout | kChangedLabels);
-  SetField(scales, newScales, kLayout | kChangedScales);
-  SetField(grid, newGrid, kChangedGrids);
-  SetField(segments, newSegments, kChangedSegments);
-  SetField(markers, newMarkers, kChangedMarkers);
-  SetField(viewTexts, newViewTexts, kLook);
-  SetField(axes, newAxes, kLayout | kChangedLabels | kChangedScales | kLook);
+  using namespace field_group;
+  static_assert(FieldCount<SGraphAppearance>() == 13, "a group of SGraphAppearance is assigned here");
+  using A = SGraphAppearance;
+  const auto take = [&](auto A::*group, uint32_t bits) { SetMember(appearance, from, group, bits); };
+  take(&A::m_frameBack, kFrameBack);
+  take(&A::m_viewBack, kViewLook);
+  take(&A::m_margins, kLayout);
+  take(&A::m_title, kLayout);
+  take(&A::m_legend, kLayout);
+  take(&A::m_axisTitles, kLayout);
+  take(&A::m_labels, kLabelLook);
+  take(&A::m_scales, kScaleLook);
+  take(&A::m_grid, kGrids);
+  take(&A::m_segments, kSegments);
+  take(&A::m_markers, kMarkers);
+  take(&A::m_viewTexts, kViewLook);
+  take(&A::m_axes, kAxisLook);
 }
 
 // An axis's texts, user labels, ticks and grid lines, and its range.
 void SSPGraphSettings::AssignAxis(SAxisSettings& axis, const SAxisSettings& from) {
-  auto& [title, unit, labels, majorTicks, minorTicks, majorGrid, minorGrid, range] = axis;
-  SetString(title, from.strTitle, kChangedAny);
-  SetString(unit, from.strUnit, kLook);
-  AssignLabels(labels, from.labels);
-  SetField(majorTicks, from.majorTicks, kChangedScales);
-  SetField(minorTicks, from.minorTicks, kChangedScales);
-  SetField(majorGrid, from.majorGrid, kChangedGrids);
-  SetField(minorGrid, from.minorGrid, kChangedGrids);
-  AssignRange(range, from.range);
+  using namespace field_group;
+  static_assert(FieldCount<SAxisSettings>() == 8, "a field of SAxisSettings is assigned here");
+  using X = SAxisSettings;
+  const auto take = [&](auto X::*field, uint32_t bits) { SetMember(axis, from, field, bits); };
+  take(&X::strTitle, kText);
+  take(&X::strUnit, kViewLook);
+  AssignLabels(axis.labels, from.labels);
+  take(&X::majorTicks, kTicks);
+  take(&X::minorTicks, kTicks);
+  take(&X::majorGrid, kGrids);
+  take(&X::minorGrid, kGrids);
+  AssignRange(axis.range, from.range);
 }
 
-// Every field of SGraphFields by name: one added there does not compile
-// until it is assigned here.
+// Every field by name with the bits of its group; the field counts keep a
+// field added to one of the records from going unassigned.
 void SSPGraphSettings::Assign(const SSPSettings& other) {
   if (&other == this) return;
   SSPSettings::Assign(other);
   const auto* from = dynamic_cast<const SSPGraphSettings*>(&other);
   if (!from) return;
-  auto& [appearance, title, axes, logarithmicX, depthX, depthY, zUsed, overview, rotation, mirror, viewMask, viewGap,
-         cursor1, cursor2, cursorStyle, cursorOption, cursorDataSet, cursorLink, cursorValues, cursorColor,
-         cursorPrint, cursorActive, cursorActivePrint, cursorClamp, playCursorStyle, playCursorColor, playCursorAtY,
-         selectMode] = static_cast<SGraphFields&>(*this);
-  const SGraphFields& s = *from;
-  AssignAppearance(appearance, s.m_appearance);
-  SetString(title, s.m_strTitle, kChangedAny);
-  for (size_t a = 0; a < kAxisCount; ++a) AssignAxis(axes[a], s.m_axes[a]);
-  SetBool(logarithmicX, s.m_bXLogarithmic, kLook);
-  SetDouble(depthX, s.m_dDepthX, kLayout | kChangedLabels | kChangedScales);
-  SetDouble(depthY, s.m_dDepthY, kLayout | kChangedLabels | kChangedScales);
-  SetBool(zUsed, s.m_bZUsed, kChangedRanges);
+  static_assert(FieldCount<SGraphFields>() == 28, "a field of SGraphFields is assigned here");
+  using namespace field_group;
+  using F = SGraphFields;
+  const auto take = [&](auto F::*field, uint32_t bits) { SetMember<F>(*this, *from, field, bits); };
+  AssignAppearance(m_appearance, from->m_appearance);
+  take(&F::m_strTitle, kText);
+  for (AxisIndex a : kEveryAxis) AssignAxis(m_axes[a], from->m_axes[a]);
+  take(&F::m_bXLogarithmic, kViewLook);
+  take(&F::m_dDepthX, kDepth);
+  take(&F::m_dDepthY, kDepth);
+  take(&F::m_bZUsed, kRangeShape);
   AssignRequestedZoom(*from);  // once the ranges are in
-  SetBool(overview, s.m_bOverview, kChangedRepaint | kChangedRanges);
-  SetInt(rotation, s.m_nRotation, kLayout | kChangedCursors | kChangedRanges);
-  SetInt(mirror, s.m_nMirror, kChangedCursors | kChangedRanges);
-  SetInt(viewMask, s.m_nViewMask, kLayout | kChangedViews);
-  SetInt(viewGap, s.m_nViewGap, kLayout);
-  SetInt(cursor1, s.m_bCursor1, kChangedCursors | kLook);
-  SetInt(cursor2, s.m_bCursor2, kChangedCursors | kLook);
-  SetInt(cursorStyle, s.m_nCursorStyle, kChangedCursors | kLook);
-  SetInt(cursorOption, s.m_bCursorOption, kChangedCursors | kLook);
-  SetInt(cursorDataSet, s.m_nCursorDataSet, kChangedCursors);
-  SetInt(cursorLink, s.m_bCursorLink, kChangedCursors);
-  SetInt(cursorValues, s.m_bCursorValues, kLook);
-  SetUnsigned(cursorColor, s.m_crCursor, kChangedCursors | kLook);
-  SetUnsigned(cursorPrint, s.m_crCursorPrint, kLook);
-  SetUnsigned(cursorActive, s.m_crCursorActive, kChangedCursors | kLook);
-  SetUnsigned(cursorActivePrint, s.m_crCursorActivePrint, kLook);
-  SetInt(cursorClamp, s.m_nCursorClamp, kLook);
-  SetInt(playCursorStyle, s.m_nPlayCursorStyle, kLook);
-  SetUnsigned(playCursorColor, s.m_crPlayCursor, kLook);
-  SetInt(playCursorAtY, s.m_bPlayCursorAtY, kLook);
-  SetInt(selectMode, s.m_nSelectMode, kLook);
+  take(&F::m_bOverview, kRangeEnds);
+  take(&F::m_nRotation, kRotation);
+  take(&F::m_nMirror, kMirror);
+  take(&F::m_nViewMask, kViews);
+  take(&F::m_nViewGap, kLayout);
+  take(&F::m_bCursor1, kCursorLook);
+  take(&F::m_bCursor2, kCursorLook);
+  take(&F::m_nCursorStyle, kCursorLook);
+  take(&F::m_bCursorOption, kCursorLook);
+  take(&F::m_nCursorDataSet, kCursorFollow);
+  take(&F::m_bCursorLink, kCursorFollow);
+  take(&F::m_bCursorValues, kViewLook);
+  take(&F::m_crCursor, kCursorLook);
+  take(&F::m_crCursorPrint, kViewLook);
+  take(&F::m_crCursorActive, kCursorLook);
+  take(&F::m_crCursorActivePrint, kViewLook);
+  take(&F::m_nCursorClamp, kViewLook);
+  take(&F::m_nPlayCursorStyle, kViewLook);
+  take(&F::m_crPlayCursor, kViewLook);
+  take(&F::m_bPlayCursorAtY, kViewLook);
+  take(&F::m_nSelectMode, kViewLook);
   MergeFunctions(*from);
-  SetBool(m_bZoomable, from->m_bZoomable, kChangedAny);
+  SetField(m_bZoomable, from->m_bZoomable, kText);
 }
 
 void SSPGraphSettings::SetDefaultAppearance() {

@@ -12,12 +12,14 @@
 #include "graph/function_params.h"
 #include "graph/graph_fields.h"
 #include "graph/graph_zoom.h"
+#include "graph/settings_changes.h"
 #include "graph/sp_settings.h"
 
 // Everything adjustable of one graph window, with one function record per
 // plotted input. A shell edits a copy and the graph assigns the copy to its
-// current record: Assign leaves in the change bits the groups of the fields
-// that differed (SettingsChange), and the graph applies those groups.
+// current record: Assign leaves in the change bits the bits of the groups
+// whose fields differed, and the graph re-applies what those bits say
+// (graph/settings_changes.h).
 // The visible ranges are the graph view's: a record reads them from the
 // view, and a visible range written into a record is a zoom asked for,
 // which the view takes when the record is committed; a zoom the user makes
@@ -25,19 +27,11 @@
 // Colours come as a screen colour and a printer colour (suffix Print).
 class SSPGraphSettings : public SSPSettings, public SGraphFields {
  public:
-  // The change groups of a new graph's first application: the eight low
-  // bits (layout, repaint, cursors, labels, scales, grids). The objects of a
-  // new graph already stand as the other groups would set them (black
-  // frames, hidden segments and markers, no plots that take ranges), so
-  // those wait for a change of their own.
-  static constexpr uint32_t kFirstApplication = 255;
-
   // A graph that cannot zoom shows its full ranges: it starts in the overview.
   explicit SSPGraphSettings(bool zoomable) : m_bZoomable(zoomable) { m_bOverview = !zoomable; }
-  // An empty record with the flag, then assigned from source; it reads the
-  // zoom that source reads.
-  SSPGraphSettings(bool zoomable, const SSPGraphSettings& source);
-  SSPGraphSettings(const SSPGraphSettings&) = delete;
+  // A copy: an empty record of source's zoomable flag, assigned from source;
+  // it reads the zoom that source reads.
+  explicit SSPGraphSettings(const SSPGraphSettings& source);
   SSPGraphSettings& operator=(const SSPGraphSettings&) = delete;
 
   // Copies every field and merges the function lists: a record of source
@@ -48,8 +42,8 @@ class SSPGraphSettings : public SSPSettings, public SGraphFields {
   // copies the base part only.
   void Assign(const SSPSettings& other) override;
   // The fields of a new graph (SGraphFields, the overview as the
-  // constructor sets it) with the change groups of the first application:
-  // kFirstApplication.
+  // constructor sets it) with the change bits of its first application
+  // (kFirstApplication).
   void SetDefaultAppearance();
   // The first function record named so, ignoring case; null when none.
   SSPFunctionParams* FindFunctionParams(std::wstring_view name) const;

@@ -31,7 +31,7 @@ void CGraphSettingsApplier::SetDefaultAppearance() {
 
 SSPGraphSettings* CGraphSettingsApplier::BeginEditSettings() {
   if (!m_current) return nullptr;
-  m_edit = std::make_shared<SSPGraphSettings>(m_view.IsZoomable(), *m_current);
+  m_edit = std::make_shared<SSPGraphSettings>(*m_current);
   return m_edit.get();
 }
 
@@ -80,7 +80,7 @@ void CGraphSettingsApplier::ApplyCursors(IPlotView& view) {
 }
 
 void CGraphSettingsApplier::ApplyFrameBackgrounds() {
-  if ((m_current->ChangeBits() & kChangedFrames) == 0) return;
+  if (!Reapplies(*m_current, GraphPart::kFrames)) return;
   const SColorPair& back = m_current->m_appearance.m_frameBack;
   m_target.InvalidateGraph(true);
   const int active = m_target.GetActiveView();
@@ -218,7 +218,7 @@ void CGraphSettingsApplier::ApplySettings() {
     IPlotView* plot = ShownPlot(v);
     if (!plot) continue;
     ApplyCursors(*plot);
-    if (s.ChangeBits() & kChangedCursors) plot->Invalidate(true);
+    if (Reapplies(s, GraphPart::kViewRepaint)) plot->Invalidate(true);
   }
   for (int v = 0; v < kViews; ++v)
     if (IPlotView* plot = ShownPlot(v)) plot->SetDirectPaint(m_spectrogram[v]);
@@ -276,8 +276,8 @@ void CGraphSettingsApplier::CommitSettings(int apply) {
   if (!apply || !m_current) return;
   if (m_edit) m_current->Assign(*m_edit);
   ApplySettings();
-  if (m_current->TestChanged(kChangedLayout, true)) m_target.RecalcLayout();
-  if (m_current->TestChanged(kChangedRepaint, true)) m_target.InvalidateGraph(true);
+  if (m_current->TestChanged(ReappliedBy(GraphPart::kLayout), true)) m_target.RecalcLayout();
+  if (m_current->TestChanged(ReappliedBy(GraphPart::kRepaint), true)) m_target.InvalidateGraph(true);
   m_edit.reset();
   m_target.FocusDisplay();
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "graph/fake_settings_targets.h"
@@ -319,5 +324,142 @@ TEST_F(GraphSettingsPlots, CursorsFollowTheChosenDataSet) {
   Commit([](SSPGraphSettings& s) { s.m_nCursorDataSet = -1; });
   EXPECT_EQ(graph.views[0].plot.pair.First().GetDataSet(), nullptr);
 }
+
+
+// A change of one group of fields, and the bits of that group.
+struct GroupCase {
+  const char* name;
+  std::function<void(SSPGraphSettings&)> edit;
+  uint32_t bits;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+
+// What a commit re-applies, counted on the x label strips, the two shown
+// views and the x/y plot once every part was applied: each decoration is
+// then given the visibility opposite to the one it had, which only a
+// re-application gives back, and the plot another rotation.
+class ReappliedParts : public GraphSettingsPlots, public testing::WithParamInterface<GroupCase> {
+ protected:
+  void SetUp() override {
+    Settings().MarkChanged(~0u);
+    applier.CommitSettings(1);
+    for (const SPart& p : kParts) {
+      for (CGraphObject* object : Decorations(p.part)) {
+        object->SetVisible(!object->IsVisible());
+        m_turned[object] = object->IsVisible();
+      }
+    }
+    graph.layouts = graph.graphInvalidations = 0;
+    graph.frames.clear();
+    for (FakeViewObjects& view : graph.views) {
+      view.plot.invalidations = view.plot.cursorApplications = view.plot.overviewSwitches = 0;
+    }
+    xy.SetRotation(45);
+  }
+
+  // The parts re-applied, by name; "(partly)" where only some objects of a part were.
+  std::string Reapplied() {
+    std::string names;
+    for (const SPart& p : kParts) {
+      const std::vector<bool> each = Reapplied(p.part);
+      const auto count = std::count(each.begin(), each.end(), true);
+      if (count > 0) names += std::string(" ") + p.name + (count < std::ssize(each) ? "(partly)" : "");
+    }
+    return names;
+  }
+  // The parts that the table says the bits re-apply.
+  static std::string ReappliedBy(uint32_t bits) {
+    std::string names;
+    for (const SPart& p : kParts)
+      if (bits & ::ReappliedBy(p.part)) names += std::string(" ") + p.name;
+    return names;
+  }
+
+ private:
+  struct SPart {
+    GraphPart part;
+    const char* name;
+  };
+  static constexpr SPart kParts[] = {
+      {GraphPart::kLayout, "layout"},     {GraphPart::kRepaint, "repaint"},   {GraphPart::kFrames, "frames"},
+      {GraphPart::kViewRepaint, "views"}, {GraphPart::kScales, "scales"},     {GraphPart::kLabels, "labels"},
+      {GraphPart::kGrids, "grids"},       {GraphPart::kSegments, "segments"}, {GraphPart::kMarkers, "markers"},
+      {GraphPart::kCursors, "cursors"},   {GraphPart::kOverview, "overview"}, {GraphPart::kPlots, "plots"},
+  };
+
+  std::vector<CGraphObject*> Decorations(GraphPart part) {
+    std::vector<CGraphObject*> objects;
+    if (part == GraphPart::kLabels) objects = {&graph.xTop, &graph.xBottom};
+    for (FakeViewObjects* view : {&graph.views[0], &graph.views[1]}) {
+      if (part == GraphPart::kLabels)
+        for (auto& label : view->labels) objects.push_back(label.get());
+      if (part == GraphPart::kScales)
+        for (auto& scale : view->scales) objects.push_back(scale.get());
+      if (part == GraphPart::kGrids)
+        for (auto& grid : view->grids) objects.push_back(grid.get());
+      if (part == GraphPart::kSegments) objects.push_back(&view->segments);
+      if (part == GraphPart::kMarkers) objects.push_back(&view->markers);
+    }
+    return objects;
+  }
+
+  // Whether each object of the part was re-applied.
+  std::vector<bool> Reapplied(GraphPart part) {
+    const bool frames = !graph.frames.empty();
+    const FakePlotView& one = graph.views[0].plot;
+    const FakePlotView& two = graph.views[1].plot;
+    switch (part) {
+      case GraphPart::kLayout: return {graph.layouts > 0};
+      case GraphPart::kRepaint: return {graph.graphInvalidations > (frames ? 1 : 0)};  // frames repaint too
+      case GraphPart::kFrames: return {frames};
+      case GraphPart::kViewRepaint: return {one.invalidations > 0, two.invalidations > 0};
+      case GraphPart::kCursors: return {one.cursorApplications > 0, two.cursorApplications > 0};
+      case GraphPart::kOverview: return {one.overviewSwitches > 0, two.overviewSwitches > 0};
+      case GraphPart::kPlots: return {xy.GetRotation() != 45};
+      default: break;
+    }
+    std::vector<bool> turnedBack;
+    for (CGraphObject* object : Decorations(part)) turnedBack.push_back(object->IsVisible() != m_turned[object]);
+    return turnedBack;
+  }
+
+  std::map<CGraphObject*, bool> m_turned;
+};
+
+TEST_P(ReappliedParts, ACommitReappliesWhatTheBitsOfTheChangedGroupSay) {
+  Commit(GetParam().edit);
+  const uint32_t bits = GetParam().bits | kChangedAny;
+  EXPECT_EQ(Settings().ChangeBits(), bits & ~(kChangedLayout | kChangedRepaint));  // those two the commit clears
+  EXPECT_EQ(Reapplied(), ReappliedBy(bits));
+}
+
+// A field of each group, changed so that no decoration shows or hides.
+const GroupCase kGroupCases[] = {
+    {"Text", [](SSPGraphSettings& s) { s.m_strTitle = L"one line"; }, field_group::kText},
+    {"FrameBack", [](SSPGraphSettings& s) { s.m_appearance.m_frameBack.print = 5; }, field_group::kFrameBack},
+    {"Layout", [](SSPGraphSettings& s) { s.m_appearance.m_margins.nSide = 4; }, field_group::kLayout},
+    {"ViewLook", [](SSPGraphSettings& s) { s.m_nSelectMode = 2; }, field_group::kViewLook},
+    {"LabelLook", [](SSPGraphSettings& s) { s.m_appearance.m_labels.colors.print = 5; }, field_group::kLabelLook},
+    {"ScaleLook", [](SSPGraphSettings& s) { s.m_appearance.m_scales.pen.width = 2; }, field_group::kScaleLook},
+    {"AxisLook", [](SSPGraphSettings& s) { s.m_appearance.m_axes[kAxisY].nSubTicks = 4; }, field_group::kAxisLook},
+    {"Labels", [](SSPGraphSettings& s) { s.m_axes[kAxisY].range.strFormat = L"%g"; }, field_group::kLabels},
+    {"Ticks", [](SSPGraphSettings& s) { s.m_axes[kAxisZ].minorTicks.SetValues(0, 1, {0.5}); }, field_group::kTicks},
+    {"Grids", [](SSPGraphSettings& s) { s.m_appearance.m_grid.crPrint = 5; }, field_group::kGrids},
+    {"Segments", [](SSPGraphSettings& s) { s.m_appearance.m_segments.bLanes = 0; }, field_group::kSegments},
+    {"Markers", [](SSPGraphSettings& s) { s.m_appearance.m_markers.font.height = 90; }, field_group::kMarkers},
+    {"Depth", [](SSPGraphSettings& s) { s.m_dDepthY = 0.25; }, field_group::kDepth},
+    {"RangeEnds", [](SSPGraphSettings& s) { s.m_axes[kAxisY].range.dMax = 2; }, field_group::kRangeEnds},
+    {"Overview", [](SSPGraphSettings& s) { s.m_bOverview = true; }, field_group::kRangeEnds},
+    {"RangeShape", [](SSPGraphSettings& s) { s.m_bZUsed = true; }, field_group::kRangeShape},
+    {"Rotation", [](SSPGraphSettings& s) { s.m_nRotation = 180; }, field_group::kRotation},
+    {"Mirror", [](SSPGraphSettings& s) { s.m_nMirror = 1; }, field_group::kMirror},
+    {"Views", [](SSPGraphSettings& s) { s.m_nViewMask = 7; }, field_group::kViews},
+    {"CursorLook", [](SSPGraphSettings& s) { s.m_bCursor2 = 1; }, field_group::kCursorLook},
+    {"CursorFollow", [](SSPGraphSettings& s) { s.m_bCursorLink = 0; }, field_group::kCursorFollow},
+};
+
+INSTANTIATE_TEST_SUITE_P(Groups, ReappliedParts, testing::ValuesIn(kGroupCases),
+                         [](const testing::TestParamInfo<GroupCase>& c) { return c.param.name; });
 
 }  // namespace

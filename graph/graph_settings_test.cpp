@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,7 +33,7 @@ class AssignChangeBits : public testing::TestWithParam<ChangeCase> {};
 TEST_P(AssignChangeBits, LeaveExactlyTheGroupsOfTheField) {
   auto current = Defaults();
   current->m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
-  SSPGraphSettings edit(true, *current);
+  SSPGraphSettings edit(*current);
   GetParam().edit(edit);
   current->Assign(edit);
   EXPECT_EQ(current->ChangeBits(), GetParam().bits | kChangedAny);
@@ -96,13 +100,104 @@ const ChangeCase kChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fields, AssignChangeBits, testing::ValuesIn(kChangeCases),
                          [](const testing::TestParamInfo<ChangeCase>& c) { return c.param.name; });
 
+// One field of the assignment, given a value that no field of its type has
+// by default.
+struct FieldCase {
+  std::string name;
+  std::function<void(SGraphFields&)> write;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+using F = SGraphFields;
+const FieldCase kRecordFields[] = {
+    {"FrameBack", [](F& f) { f.m_appearance.m_frameBack.screen = 201; }},
+    {"ViewBack", [](F& f) { f.m_appearance.m_viewBack.screen = 202; }},
+    {"Margins", [](F& f) { f.m_appearance.m_margins.nTop = 203; }},
+    {"TitleLook", [](F& f) { f.m_appearance.m_title.bShown = 204; }},
+    {"Legend", [](F& f) { f.m_appearance.m_legend.bShown = 205; }},
+    {"AxisTitles", [](F& f) { f.m_appearance.m_axisTitles.colors.screen = 206; }},
+    {"LabelLook", [](F& f) { f.m_appearance.m_labels.colors.screen = 207; }},
+    {"ScaleLook", [](F& f) { f.m_appearance.m_scales.crPrint = 208; }},
+    {"GridLook", [](F& f) { f.m_appearance.m_grid.crPrint = 209; }},
+    {"SegmentLook", [](F& f) { f.m_appearance.m_segments.bShown = 210; }},
+    {"MarkerLook", [](F& f) { f.m_appearance.m_markers.bShown = 211; }},
+    {"ViewTexts", [](F& f) { f.m_appearance.m_viewTexts.colors[0].screen = 212; }},
+    {"AxisLook", [](F& f) { f.m_appearance.m_axes[kAxisZ].nSubTicks = 213; }},
+    {"Title", [](F& f) { f.m_strTitle = L"title 214"; }},
+    {"XLogarithmic", [](F& f) { f.m_bXLogarithmic = true; }},
+    {"DepthX", [](F& f) { f.m_dDepthX = 0.215; }},
+    {"DepthY", [](F& f) { f.m_dDepthY = 0.216; }},
+    {"ZUsed", [](F& f) { f.m_bZUsed = true; }},
+    {"Overview", [](F& f) { f.m_bOverview = true; }},
+    {"Rotation", [](F& f) { f.m_nRotation = 217; }},
+    {"Mirror", [](F& f) { f.m_nMirror = 218; }},
+    {"ViewMask", [](F& f) { f.m_nViewMask = 219; }},
+    {"ViewGap", [](F& f) { f.m_nViewGap = 220; }},
+    {"Cursor1", [](F& f) { f.m_bCursor1 = 221; }},
+    {"Cursor2", [](F& f) { f.m_bCursor2 = 222; }},
+    {"CursorStyle", [](F& f) { f.m_nCursorStyle = 223; }},
+    {"CursorOption", [](F& f) { f.m_bCursorOption = 224; }},
+    {"CursorDataSet", [](F& f) { f.m_nCursorDataSet = 225; }},
+    {"CursorLink", [](F& f) { f.m_bCursorLink = 226; }},
+    {"CursorValues", [](F& f) { f.m_bCursorValues = 227; }},
+    {"CursorColour", [](F& f) { f.m_crCursor = 228; }},
+    {"CursorPrint", [](F& f) { f.m_crCursorPrint = 229; }},
+    {"CursorActive", [](F& f) { f.m_crCursorActive = 230; }},
+    {"CursorActivePrint", [](F& f) { f.m_crCursorActivePrint = 231; }},
+    {"CursorClamp", [](F& f) { f.m_nCursorClamp = 232; }},
+    {"PlayCursorStyle", [](F& f) { f.m_nPlayCursorStyle = 233; }},
+    {"PlayCursorColour", [](F& f) { f.m_crPlayCursor = 234; }},
+    {"PlayCursorAtY", [](F& f) { f.m_bPlayCursorAtY = 235; }},
+    {"SelectMode", [](F& f) { f.m_nSelectMode = 236; }},
+};
+
+// Each axis has these.
+const std::pair<const char*, std::function<void(SAxisSettings&)>> kAxisFields[] = {
+    {"Title", [](SAxisSettings& a) { a.strTitle = L"axis 240"; }},
+    {"Unit", [](SAxisSettings& a) { a.strUnit = L"unit 241"; }},
+    {"Labels", [](SAxisSettings& a) { a.labels.texts = {L"label 242"}; }},
+    {"MajorTicks", [](SAxisSettings& a) { a.majorTicks.SetValues(0, 1, {0.243}); }},
+    {"MinorTicks", [](SAxisSettings& a) { a.minorTicks.SetValues(0, 1, {0.244}); }},
+    {"MajorGrid", [](SAxisSettings& a) { a.majorGrid.SetValues(0, 1, {0.245}); }},
+    {"MinorGrid", [](SAxisSettings& a) { a.minorGrid.SetValues(0, 1, {0.246}); }},
+    {"Min", [](SAxisSettings& a) { a.range.dMin = 0.247; }},
+    {"Max", [](SAxisSettings& a) { a.range.dMax = 0.248; }},
+    {"Inverted", [](SAxisSettings& a) { a.range.bInverted = true; }},
+    {"Format", [](SAxisSettings& a) { a.range.strFormat = L"%249g"; }},
+};
+
+std::vector<FieldCase> EveryField() {
+  std::vector<FieldCase> fields(std::begin(kRecordFields), std::end(kRecordFields));
+  for (AxisIndex axis : kEveryAxis)
+    for (const auto& [name, write] : kAxisFields)
+      fields.push_back({std::string("XYZ").substr(axis, 1) + name, [axis, write](F& f) { write(f.m_axes[axis]); }});
+  return fields;
+}
+
+// The assignment copies each field into itself: a field copied into
+// another, or left out, leaves the copy unlike its source.
+class AssignCopies : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(AssignCopies, TheFieldIntoItselfAndNothingElse) {
+  auto source = Defaults();
+  GetParam().write(*source);
+  auto current = Defaults();
+  ASSERT_FALSE(static_cast<SGraphFields&>(*current) == *source);
+  current->Assign(*source);
+  EXPECT_TRUE(static_cast<SGraphFields&>(*current) == *source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AssignCopies, testing::ValuesIn(EveryField()),
+                         [](const testing::TestParamInfo<FieldCase>& c) { return c.param.name; });
+
 TEST(GraphSettings, IdenticalRecordLeavesNothingButWaterfallAssignments) {
   auto current = Defaults();
   current->m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
   current->m_functions.push_back(std::make_unique<SSPWaterfallParams>(L"Y1", 2));
   current->m_functions.push_back(std::make_unique<SSPWaterfallParams>(L"Y2", 3));
   current->m_functions.push_back(std::make_unique<SSPSpectrogramParams>(L"Y3", 4));
-  SSPGraphSettings same(true, *current);
+  SSPGraphSettings same(*current);
   current->Assign(same);
   EXPECT_EQ(current->ChangeBits(), kChangedWaterfall);
   EXPECT_EQ(current->m_functions[1]->ChangeBits(), kChangedWaterfall);
@@ -114,7 +209,7 @@ TEST(GraphSettings, IdenticalRecordLeavesNothingButWaterfallAssignments) {
   EXPECT_EQ(current->ChangeBits(), kChangedAny | kChangedLayout | kChangedWaterfall);
 
   current->m_functions.resize(1);
-  SSPGraphSettings withoutWaterfall(true, *current);
+  SSPGraphSettings withoutWaterfall(*current);
   current->Assign(withoutWaterfall);
   EXPECT_EQ(current->ChangeBits(), 0u);
 }
@@ -122,13 +217,13 @@ TEST(GraphSettings, IdenticalRecordLeavesNothingButWaterfallAssignments) {
 TEST(GraphSettings, SelfAssignmentChangesNothing) {
   auto current = Defaults();
   current->Assign(*current);
-  EXPECT_EQ(current->ChangeBits(), 255u);
+  EXPECT_EQ(current->ChangeBits(), kFirstApplication);
 }
 
 TEST(GraphSettings, LabelFormatOfTheTargetStaysAndCountsNoChange) {
   auto current = Defaults();
   current->m_axes[kAxisX].labels.format = L"%0.3f";
-  SSPGraphSettings edit(true, *current);
+  SSPGraphSettings edit(*current);
   edit.m_axes[kAxisX].labels.format = L"%g";
   current->Assign(edit);
   EXPECT_EQ(current->ChangeBits(), 0u);
@@ -139,7 +234,7 @@ TEST(GraphSettings, MergeAssignsByNameAppendsNewAndKeepsMissing) {
   auto current = Defaults();
   current->m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
   current->m_functions.push_back(std::make_unique<SSPWaveFunctionParams>(L"Y1", 1));
-  SSPGraphSettings edit(true, *current);
+  SSPGraphSettings edit(*current);
   edit.m_functions.erase(edit.m_functions.begin() + 1);  // Y1 missing from the edit
   edit.m_functions[0]->m_strName = L"y0";                // found ignoring case
   edit.m_functions[0]->m_nView = 2;
@@ -164,7 +259,7 @@ TEST(GraphSettings, MergeAssignsByNameAppendsNewAndKeepsMissing) {
 TEST(GraphSettings, EmptyFunctionSlotsAreSkipped) {
   auto current = Defaults();
   current->m_functions.push_back(nullptr);
-  SSPGraphSettings edit(true, *current);
+  SSPGraphSettings edit(*current);
   edit.m_functions.push_back(nullptr);
   edit.m_functions.push_back(std::make_unique<SSPXYFunctionParams>(L"Y0", 1));
   current->Assign(edit);
@@ -183,12 +278,12 @@ TEST(GraphSettings, FindIgnoresCaseAndReturnsTheFirst) {
   EXPECT_EQ(settings.FindFunctionParams(L""), nullptr);
 }
 
-TEST(GraphSettings, CopyTakesTheZoomableFlagAfterTheFields) {
+TEST(GraphSettings, ACopyTakesTheZoomableFlagOfItsSource) {
   auto current = Defaults(false);
   current->m_functions.push_back(std::make_unique<SSPSpectrogramParams>(L"Y0", 1));
   EXPECT_TRUE(current->m_bOverview);
-  SSPGraphSettings copy(true, *current);
-  EXPECT_FALSE(copy.IsZoomable());  // the source's flag is assigned last
+  SSPGraphSettings copy(*current);
+  EXPECT_FALSE(copy.IsZoomable());
   EXPECT_TRUE(copy.m_bOverview);
   ASSERT_EQ(copy.m_functions.size(), 1u);
   EXPECT_EQ(copy.m_functions[0]->GetType(), kSpectrogramPlot);
@@ -196,7 +291,7 @@ TEST(GraphSettings, CopyTakesTheZoomableFlagAfterTheFields) {
 
 TEST(GraphSettings, DefaultsMarkTheFirstApplication) {
   auto settings = Defaults();
-  EXPECT_EQ(settings->ChangeBits(), 255u);
+  EXPECT_EQ(settings->ChangeBits(), kFirstApplication);
   EXPECT_FALSE(settings->m_bOverview);
   EXPECT_EQ(settings->m_nViewMask, 1);
   EXPECT_EQ(settings->m_nCursorDataSet, -1);
@@ -227,7 +322,7 @@ TEST(GraphSettings, TheVisibleRangeIsTheViewsUnlessOneIsAskedFor) {
   current.m_axes[kAxisX].range = {0, 10, false, {}};
   current.ReadZoomFrom(zoom);
   EXPECT_EQ(current.GetVisibleRange(kAxisX), (SViewRange{0, 10}));  // never zoomed: the full range
-  SSPGraphSettings copy(true, current);
+  SSPGraphSettings copy(current);
   zoom->Set(kAxisX, {2, 5});
   EXPECT_EQ(copy.GetVisibleRange(kAxisX), (SViewRange{2, 5}));
 

@@ -29,10 +29,6 @@ SRegularTicks RegularTicks(SViewRange shown) {
   return ticks;
 }
 
-bool Gate(const SSPGraphSettings& settings, uint32_t groups) {
-  return (settings.ChangeBits() & (groups | kChangedRanges)) != 0;
-}
-
 int32_t TurnedSide(const SSPGraphSettings& settings, const CLabellingObject& object) {
   return MapSideForRotation(settings.m_nRotation, static_cast<int32_t>(object.GetSide()));
 }
@@ -53,7 +49,7 @@ void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
 }  // namespace
 
 void ApplyScale(const SSPGraphSettings& s, CScale& scale) {
-  if (!Gate(s, kChangedScales | kChangedViews)) return;  // a view shown later needs its scales
+  if (!Reapplies(s, GraphPart::kScales)) return;
   const int32_t side = TurnedSide(s, scale);
   const AxisIndex axis = AxisOfSide(side);
   if ((side & s.GetSidePlacement(AxisPart::kScale, side)) == 0) {
@@ -81,7 +77,7 @@ void ApplyScaleRange(const SSPGraphSettings& s, CScale& scale) {
 }
 
 void ApplyLabels(const SSPGraphSettings& s, CLabel& label) {
-  if (!Gate(s, kChangedLabels | kChangedViews)) return;
+  if (!Reapplies(s, GraphPart::kLabels)) return;
   const int32_t side = TurnedSide(s, label);
   const AxisIndex axis = AxisOfSide(side);
   // Unlike scales, labels look at the placement alone.
@@ -112,7 +108,7 @@ void ApplyLabelRange(const SSPGraphSettings& s, CLabel& label) {
 }
 
 void ApplyGrid(const SSPGraphSettings& s, CGrid& grid) {
-  if (!Gate(s, kChangedGrids | kChangedViews)) return;
+  if (!Reapplies(s, GraphPart::kGrids)) return;
   const AxisIndex axis = AxisOfSide(TurnedSide(s, grid));
   const SGridLook& look = s.m_appearance.m_grid;
   if (axis == kAxisZ) {
@@ -145,7 +141,7 @@ void ApplyGridRange(const SSPGraphSettings& s, CGrid& grid) {
 }
 
 void ApplySegments(const SSPGraphSettings& s, CSegments& segments) {
-  if (!Gate(s, kChangedSegments)) return;
+  if (!Reapplies(s, GraphPart::kSegments)) return;
   const SSegmentsLook& look = s.m_appearance.m_segments;
   segments.SetVisible(look.bShown != 0);
   if (!look.bShown) return;
@@ -158,7 +154,7 @@ void ApplySegments(const SSPGraphSettings& s, CSegments& segments) {
 }
 
 void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
-  if (!Gate(s, kChangedMarkers)) return;
+  if (!Reapplies(s, GraphPart::kMarkers)) return;
   const SShownTextLook& look = s.m_appearance.m_markers;
   markers.SetVisible(look.bShown != 0);
   if (!look.bShown) return;
@@ -169,11 +165,11 @@ void ApplyMarkers(const SSPGraphSettings& s, CMarkers& markers) {
 }
 
 CGraphZoom::Ranges ApplyOverview(const SSPGraphSettings& s, IPlotView& view) {
-  return Gate(s, kChangedViewLook) ? view.SwitchOverview(s.GetRangeMode()) : CGraphZoom::Ranges{};
+  return Reapplies(s, GraphPart::kOverview) ? view.SwitchOverview(s.GetRangeMode()) : CGraphZoom::Ranges{};
 }
 
 void ApplyCursors(const SSPGraphSettings& s, IPlotView& view) {
-  if (!Gate(s, kChangedViewLook)) return;
+  if (!Reapplies(s, GraphPart::kCursors)) return;
   CCursorPair& pair = view.GetCursorPair();
   view.EnableCursors(s.m_bCursor1 != 0, s.m_bCursor2 != 0);
   if (!s.m_bCursor1) pair.First().ClearDragMode();

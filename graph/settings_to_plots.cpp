@@ -24,7 +24,7 @@ void ApplyPlotGeometry(const SSPGraphSettings& s, CFunction* function, CDataSet*
 
 void ApplyFunctionParams(const SSPGraphSettings& s, SSPFunctionParams& record, CFunction* function,
                          CDataSet* set) {
-  const bool ranges = (s.ChangeBits() & kChangedRanges) != 0;
+  const bool ranges = Reapplies(s, GraphPart::kPlots);
   if (ranges) ApplyPlotGeometry(s, function, set);
   const CPlotKind* kind = FindPlotKind(record.GetType());
   const bool changed = (record.ChangeBits() & kChangedAny) != 0;

@@ -16,10 +16,11 @@ void ApplyFullRanges(const SSPGraphSettings& settings, CCoordinateObject& object
 void ApplyPlotGeometry(const SSPGraphSettings& settings, CFunction* function, CDataSet* set);
 
 // Applies a plot's function record to its plotted function and data set
-// (either may be null). With kChangedRanges in the graph's settings both
-// take the graph's geometry (ApplyPlotGeometry). The look of the record's kind is applied when
-// the record has changes (for a kind whose look follows the ranges also
-// with kChangedRanges); a function or data set of another kind than the
+// (either may be null). Where the graph's settings re-apply the plots
+// (GraphPart::kPlots) both take the graph's geometry (ApplyPlotGeometry).
+// The look of the record's kind is applied when the record has changes
+// (for a kind whose look follows the ranges also where the plots are
+// re-applied); a function or data set of another kind than the
 // record is left alone. A spectrogram's data set is bound to the record's
 // item, which then no longer counts as changed.
 void ApplyFunctionParams(const SSPGraphSettings& settings, SSPFunctionParams& record, CFunction* function,

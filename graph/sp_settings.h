@@ -5,24 +5,24 @@
 
 #include "platform/draw/drawing_context.h"
 
-// Groups of settings fields: an assignment that changes a field ORs the
-// field's groups and kChangedAny into the record's change bits, and the code
-// that applies the record reads the groups.
+// The change bits of a settings record: an assignment that changes a field
+// ORs the bits of the field's group and kChangedAny into the record's change
+// bits. What each bit re-applies of a graph: graph/settings_changes.h.
 enum SettingsChange : uint32_t {
   kChangedAny = 1,
-  kChangedLayout = 2,      // the graph lays out again after the commit
-  kChangedRepaint = 8,     // the graph window repaints after the commit
-  kChangedCursors = 16,    // every active view repaints
+  kChangedLayout = 2,
+  kChangedRepaint = 8,
+  kChangedCursors = 16,      // how the cursors are drawn
   kChangedLabels = 32,
   kChangedScales = 64,
   kChangedGrids = 128,
   kChangedSegments = 256,
   kChangedMarkers = 512,
-  kChangedRanges = 1024,   // value ranges, ticks, rotation, mirroring, overview
-  kChangedZoom = 2048,     // a visible range asked for: the graph's view zooms
-  kChangedFrames = 4096,   // frame-window backgrounds
-  kChangedWaterfall = 8192,  // every assignment of a waterfall record
-  kChangedViews = 32768,   // the set of active views
+  kChangedRanges = 1024,     // value ranges, rotation, mirroring, overview
+  kChangedZoom = 2048,       // a visible range asked for
+  kChangedFrames = 4096,     // frame-window backgrounds
+  kChangedWaterfall = 8192,  // every assignment of a waterfall record; re-applies nothing
+  kChangedViews = 32768,     // the set of shown views
   // What the views show of cursors, segments, markers and units.
   kChangedViewLook = kChangedLabels | kChangedSegments | kChangedMarkers,
 };
@@ -54,6 +54,12 @@ class SSPSettings {
     if (field == value) return;
     field = value;
     m_changeBits |= bits | 1;
+  }
+  // SetField with the same member of both records: named once, no field is
+  // copied into another.
+  template <typename Record, typename T>
+  void SetMember(Record& to, const Record& from, T Record::*member, uint32_t bits) {
+    SetField(to.*member, from.*member, bits);
   }
   // Each stores the value when it differs and sets bit | 1 in the change bits.
   void SetDouble(double& field, double value, uint32_t bit);

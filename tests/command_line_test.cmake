@@ -13,14 +13,15 @@ file(MAKE_DIRECTORY ${dir})
 set(ENV{TEMP} ${dir})
 
 file(WRITE ${dir}/ok.mac "[MACRO main]\nWRITELOG hello\n[MACRO seven]\nEXIT 1 7\n[MACRO word]\nEXIT 1 seven\n"
-                         "[MACRO big]\nEXIT 1 256\n[MACRO deep]\nMACRO deep\n"
+                         "[MACRO big]\nEXIT 1 256\n[MACRO deep]\nMACRO deep\n[MACRO failed_last]\nWRITELOG a\nDELETE nothing\n"
                          "[MACRO outlived]\nSHELL later\nEXIT 1 3\n[MACRO later]\nx := SYSTEM sleep 0.3\nWRITELOG later\nEXIT 0\n")
 file(WRITE ${dir}/odd_quotes.mac "[MACRO main]\nWRITELOG 'open\n")
 file(WRITE ${dir}/open_comment.mac "[MACRO main]\nWRITELOG a /* never closed\n")
 file(WRITE ${dir}/two_else.mac "[MACRO main]\nIF 1 == 1 THEN\nx := 1\nELSE\nx := 2\nELSE\nx := 3\nEND\n")
 file(WRITE ${dir}/no_end.mac "[MACRO main]\nIF 1 == 1 THEN\nx := 1\n")
 file(WRITE ${dir}/rterror.mac "[MACRO main #file]\nMSG DEBUG RTERROR On\n  x := EVAL 1/\nWRITELOG after\n"
-                              "LOAD SOUNDFILE '$#file' /R\nWRITELOG end\n")
+                              "LOAD SOUNDFILE '$#file' /R\nWRITELOG end\n"
+                              "FOR #i := 0 TO $#i < 2 STEP #i := $(EVAL $#i + 1)\n  DELETE nothing\nEND\n")
 # Far more log than a pipe holds, then a file: written even when the log's reader is gone.
 file(WRITE ${dir}/long_log.mac "[MACRO main #path]\n#i := 0\nWHILE $#i < 3000\n"
      "  WRITELOG 'line $#i of a log far longer than what a pipe holds before its reader has to take it'\n"
@@ -80,7 +81,9 @@ expect(NAME word-result STATUS 0 ARGS ok.mac word)
 expect(NAME result-outlived-by-shell STATUS 3 OUT "^later\n$" ARGS ok.mac outlived)
 expect(NAME result-beyond-255 STATUS 0 ARGS ok.mac big)
 expect(NAME unknown-macro STATUS 1 OUT "^cannot run nosuch: unknown macro\n$" ARGS ok.mac nosuch)
-expect(NAME failed-call STATUS 1 OUT "^cannot run deep: [^\n]*recursion\n$" ARGS ok.mac deep)
+# A statement that fails does not end the run, the last one neither: the run has its macro's result.
+expect(NAME failed-last-statement STATUS 0 OUT "^a\n$" ARGS ok.mac failed_last)
+expect(NAME failed-call-inside STATUS 0 OUT "^$" ARGS ok.mac deep)
 expect(NAME missing-file STATUS 1 OUT "^load sources from file 'missing.mac'\nopen file 'missing.mac' failed: No such file or directory\ncannot load missing.mac\n$" ARGS missing.mac)
 expect(NAME odd-quotes STATUS 1 OUT "^load sources from file 'odd_quotes.mac'\nline 2: odd number of quotes\n[^\n]*\ncannot load odd_quotes.mac\n$"
        ARGS odd_quotes.mac)
@@ -96,11 +99,13 @@ expect(NAME broken-library STATUS 1 OUT "^$" PROGRAM ${dir}/broken/zeq
        ERR "^load sources from file '[^\n]*/broken/zeq.lib'\nline 2: odd number of quotes\n[^\n]*\nZeq: Startup failed! Program terminated.\n$"
        ARGS ok.mac)
 # Program checks in a batch run: every one, once, on standard error, with where it happened (the
-# file's line, whatever statements the macro's arguments add) and what the command said was wrong.
+# file's line, whatever statements the macro's arguments add) and what the command said was wrong;
+# a statement that fails in a loop at every pass.
 set(check "Zeq: Program check interruption #34 in macro main, line 3:\n\n unexpected end of expression.\n")
 set(load_check "Zeq: Program check interruption #247 in macro main, line 5:\n\n 'rterror.mac' is not a sound file[^\n]*\n")
+set(loop_check "Zeq: Program check interruption #379 in macro main, line 8:\n\n no such item.\nfile 'rterror.mac', line 8: DELETE nothing\n")
 expect(NAME program-check STATUS 0 OUT "^after\n[^\n]*\nend\n$" NOT_OUT "Program check"
-       ERR "^${check}file 'rterror.mac', line 3: x := EVAL 1/\n${load_check}file 'rterror.mac', line 5: LOAD SOUNDFILE '\\$#file' /R\n$"
+       ERR "^${check}file 'rterror.mac', line 3: x := EVAL 1/\n${load_check}file 'rterror.mac', line 5: LOAD SOUNDFILE '\\$#file' /R\n${loop_check}${loop_check}$"
        ARGS rterror.mac main rterror.mac)
 # A display that cannot be opened: offscreen, one line saying so, the log on standard output.
 expect(NAME no-such-display STATUS 0 OUT "^hello\n$" ERR "^cannot open display :9876: running offscreen\n$"

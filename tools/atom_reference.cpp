@@ -124,14 +124,17 @@ std::string Reference() {
          "Every atom keyword of SPU circuits, grouped as `atoms/` is. This file is written by\n"
          "`tools/atom_reference.cpp` from the atoms' own declarations: do not edit it, change the\n"
          "atom and run `cmake --build build --target atoms_md`.\n\n"
-         "An input is given a constant or connected to an output. *Default* is the value an input\n"
-         "takes when it is not given: \"required\" inputs must be given, \"set by the atom\" ones the\n"
-         "atom works out from its other inputs or does without, as the meaning says. A *word* input\n"
-         "takes one of its words, by index from 0 or by an abbreviation in any case; a *switch* is\n"
-         "no when empty, 0 or a text starting with \"No\", yes otherwise. A *range* is checked on a\n"
-         "constant input at preparation. A value of the wrong kind or out of range is refused, unless\n"
-         "the atom's own rule reads it as another (a selector that names no word as the first word):\n"
-         "the log then names the value given and the value taken.\n";
+         "An input is given a constant or connected to an output: `element.output` names an output\n"
+         "of an element of the circuit, unless the shell has an item of that element's name with\n"
+         "outputs, which then takes its place: a VALUE item (whatever follows the point), or an SPU\n"
+         "or GRAPH item with that output. Give items and elements different names. *Default* is the\n"
+         "value an input takes when it is not given: \"required\" inputs must be given, \"set by the\n"
+         "atom\" ones the atom works out from its other inputs or does without, as the meaning says.\n"
+         "A *word* input takes one of its words, by index from 0 or by an abbreviation in any case;\n"
+         "a *switch* is no when empty, 0 or a text starting with \"No\", yes otherwise. A *range* is\n"
+         "checked on a constant input at preparation. A value of the wrong kind or out of range is\n"
+         "refused, unless the atom's own rule reads it as another (a selector that names no word as\n"
+         "the first word): the log then names the value given and the value taken.\n";
   const auto groups = RegisterAtomGroups(kAtomGroupRegistrations);
   for (size_t nGroup = 0; nGroup < groups.size(); ++nGroup) {
     out << "\n## " << kAtomGroupNames[nGroup] << "\n\n";

@@ -100,7 +100,8 @@ class PeriodsAtom : public AtomOf<PeriodsAtom, TrackAtom> {
       SInputDecl{L"CorrSearchThreshold", EInputKind::kNumber, 0.0,
                  L"a peak weaker than this fraction of the strongest is not weighed (e.g. 0.75; 0 weighs all)"}
           .ReadsUnreadableAs(0.75)};
-  static constexpr SOutputDecl kOutputs[] = {{L"NFrames", L"the number of frames (rows) of F0Table"}};
+  static constexpr SOutputDecl kOutputs[] = {
+      {L"NFrames", L"the number of marks the last step found, the rows of PeriodTable (0 before the first step)"}};
   static constexpr SAtomDescription kDescription{
       L"PERIODS", kInputs, kOutputs,
       L"Marks every glottal period of the voiced stretches of a pitch track on the recording, into a TABLE."};

@@ -75,9 +75,10 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
       {L"S", EInputKind::kInteger, 0.0, 0.0, L"the samples the frame moves on per cycle, 4 to L; 0: L"},
       {L"FPB", EInputKind::kInteger, 1.0, 1.0, L"the cycles (hops of S) per device buffer"},
       {L"NUM", EInputKind::kInteger, 4.0, 2.0, L"the number of device buffers"},
-      {L"WI", EInputKind::kText, 0.0,
-       L"the name of a WAVE item (of one or two channels) that records what comes in; empty, or a name of no WAVE "
-       L"item with a stream: none"}};
+      SInputDecl{L"WI", EInputKind::kText, 0.0,
+                 L"the name of a WAVE item (of one or two channels) that records what comes in; empty, a number, or "
+                 L"a name of no WAVE item with a stream: none"}
+          .ReadsUnreadableAs(kNotGiven)};
   static constexpr SOutputDecl kOutputs[] = {
       {L"X1", L"the frame of device channel 1, L samples"},
       {L"X2", L"the frame of device channel 2, L samples"},
@@ -113,7 +114,8 @@ class WaveInAtom : public AtomOf<WaveInAtom, KitAtom> {
     ShapeScalar(kCount);
     ShapeScalar(kRecorded);
     m_nCap = 0;
-    if (!IsGiven(kRecording)) return true;
+    // What is no text names nothing (the kit has said so).
+    if (!IsGiven(kRecording) || Value(kRecording)->GetType() != CShellData::TypeString) return true;
     // A name of no item with a usable stream records nothing.
     if (!m_recording.Take(*this, Value(kRecording))) {
       LogFallback(kRecording, std::wstring(Name(kRecording)) + L" names no WAVE item with a stream", L"no recording");

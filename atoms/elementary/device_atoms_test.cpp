@@ -71,17 +71,27 @@ TEST_F(DeviceAtoms, PreparationChecksItsParameters) {
   EXPECT_FALSE(none.Prepare());
 }
 
-// A WI that names no WAVE item, or one without a stream, records nothing:
-// the atom prepares and says so in the log.
-TEST_F(DeviceAtoms, RecordsNothingForANameOfNoUsableItem) {
+// A WI that names no WAVE item, one without a stream, or a number where a
+// name belongs records nothing: the atom prepares and says so in the log.
+TEST_F(DeviceAtoms, RecordsNothingForWhatNamesNoUsableItem) {
   CShellWave streamless(nullptr, nullptr);
-  for (const wchar_t* name : {L"nonesuch", L"streamless"}) {
+  const struct {
+    const wchar_t* name;  // none: the number 0
+    std::wstring log;
+  } cases[] = {
+      {L"nonesuch", L"atom WAVEIN, WI names no WAVE item with a stream: nonesuch read as no recording"},
+      {L"streamless", L"atom WAVEIN, WI names no WAVE item with a stream: streamless read as no recording"},
+      {nullptr, L"atom WAVEIN, WI is no name: 0 read as nothing"},
+  };
+  for (const auto& c : cases) {
     DeviceHarness h(L"WAVEIN", loopback.env);
     h.AddItem(L"streamless", CShellWave::kTypeCode, &streamless);
-    h.SetConstant(L"WI", std::wstring(name));
+    if (c.name)
+      h.SetConstant(L"WI", std::wstring(c.name));
+    else
+      h.SetConstant(L"WI", 0.0);
     ASSERT_TRUE(h.Prepare()) << h.Error();
-    EXPECT_EQ(h.LogLines(), std::vector<std::wstring>{L"atom WAVEIN, WI names no WAVE item with a stream: " +
-                                                      std::wstring(name) + L" read as no recording"});
+    EXPECT_EQ(h.LogLines(), std::vector<std::wstring>{c.log});
     EXPECT_EQ(h.Output(L"L").GetScalar(), 0.0);
   }
 }

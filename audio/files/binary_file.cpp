@@ -46,15 +46,17 @@ bool CBinaryFile::Open(std::wstring_view path, OpenMode mode, unsigned* systemEr
   return true;
 }
 
-void CBinaryFile::Close(bool deleteFile) {
+int CBinaryFile::Close(bool deleteFile) {
+  int error = 0;
   if (m_fd >= 0) {
-    ::close(m_fd);
+    if (::close(m_fd) != 0) error = errno;
     if (deleteFile) ::unlink(m_nativePath.c_str());
   }
   m_fd = -1;
   m_path.clear();
   m_nativePath.clear();
   m_bWritten = false;
+  return error;
 }
 
 int64_t CBinaryFile::ReadAt(int64_t offset, void* buffer, int64_t n) const {

@@ -22,8 +22,10 @@ class CBinaryFile {
   // an existing file; kCreateNew makes a new, empty file and never replaces
   // one. On failure the system's error number goes to *systemError.
   bool Open(std::wstring_view path, OpenMode mode, unsigned* systemError);
-  // Deletes the file by its path when asked. Clears the written flag.
-  void Close(bool deleteFile);
+  // Deletes the file by its path when asked. Clears the written flag. The
+  // system's error number when it reports that what was written may not
+  // have reached the file; 0 when it does not.
+  int Close(bool deleteFile);
   bool IsOpen() const { return m_fd >= 0; }
 
   // Reads up to n bytes at the offset: the number read (short only at the

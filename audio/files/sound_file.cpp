@@ -1,11 +1,14 @@
 #include "audio/files/sound_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "audio/formats/a_law.h"
 #include "audio/formats/sample_format.h"
+#include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "platform/files/file_io.h"
 
@@ -96,21 +99,31 @@ int CSoundFile::Create(std::wstring_view path, uint32_t requestMode, int channel
   bool written = type == kSf        ? WriteSfHeader(m_file, format, channels, rate)
                  : type == kRiffWave ? WriteRiffWaveHeader(m_file, format, channels, rate)
                                      : false;
-  m_file.Close(!written);
+  const int closeError = m_file.Close(!written);
   if (!written) return kHeaderFailed;
+  if (closeError != 0) {
+    // The header may not have reached the file.
+    ::unlink(NativePath(path).c_str());
+    return kHeaderFailed;
+  }
   return OpenLocked(path, kReadWrite, 0, 0.0, 0, systemError);
 }
 
-int CSoundFile::Close() {
+int CSoundFile::Close(unsigned* systemError) {
   Guard lock(m_lock);
+  if (systemError) *systemError = 0;
   if (m_nMode == 0) return 0;
   if (m_nUsers > 0) return kInUse;
   ReleaseSegmentTable();
+  int error = 0;
   if (GetAccessMode() == kReadWrite && GetFileType() == kRiffWave && m_file.IsWritten())
-    UpdateRiffWaveSizes(m_file, m_layout);
-  m_file.Close(false);
+    error = UpdateRiffWaveSizes(m_file, m_layout);
+  const int closeError = m_file.Close(false);
   m_nMode = 0;
-  return 0;
+  if (error == 0) error = closeError;
+  if (error == 0) return 0;
+  if (systemError) *systemError = static_cast<unsigned>(error);
+  return kCannotWrite;
 }
 
 int64_t CSoundFile::GetFrameCount() {
@@ -210,8 +223,7 @@ bool CSoundFile::Crop(int64_t first, int64_t last) {
   }
   if (!ok) return false;
   SetCroppedDataBytes(keptBytes);
-  if (GetFileType() == kRiffWave) UpdateRiffWaveSizes(m_file, m_layout);
-  return true;
+  return GetFileType() != kRiffWave || UpdateRiffWaveSizes(m_file, m_layout) == 0;
 }
 
 void CSoundFile::SetCroppedDataBytes(int64_t bytes) {

@@ -22,6 +22,7 @@ class CSoundFile {
   // Result codes of Open, Create and Close.
   enum : int {
     kNotSoundFile = -196, kCannotOpen = -197, kHeaderFailed = -198, kCannotCreate = -199, kInUse = -200,
+    kCannotWrite = -201,
   };
 
   CSoundFile() = default;
@@ -44,8 +45,11 @@ class CSoundFile {
   // refused. An existing file is never overwritten.
   int Create(std::wstring_view path, uint32_t requestMode, int channels, double rate, unsigned* systemError);
   // 0, or kInUse while streams use the file. A written RIFF/WAVE file gets
-  // its sizes made true first.
-  int Close();
+  // its sizes made true first. When the system refuses that or reports at
+  // the close that writes were lost, the file is closed all the same and
+  // kCannotWrite answers, with the system's error number in *systemError
+  // (EFBIG: the file has outgrown what its header can state).
+  int Close(unsigned* systemError = nullptr);
 
   void Lock() { m_lock.Lock(); }
   void Unlock() { m_lock.Unlock(); }
@@ -77,7 +81,9 @@ class CSoundFile {
   // file; a write beyond the data of a file with chunks after it fails.
   bool WriteFrames(int64_t first, int64_t n, const void* buffer);
   // Keeps frames first..last-1 of a read-write file. The kept frames go to a
-  // new file that replaces the old one, so a failure loses nothing.
+  // new file that replaces the old one, so a failure loses nothing. False
+  // too when the new file's sizes cannot be written (they are tried again
+  // at the close).
   bool Crop(int64_t first, int64_t last);
   // Attaches a directory table (any other table attaches nothing); false
   // when closed.

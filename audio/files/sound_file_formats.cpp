@@ -1,6 +1,7 @@
 #include "audio/files/sound_file_formats.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -285,15 +286,20 @@ bool WriteRiffWaveHeader(CBinaryFile& file, int format, int channels, double rat
   return file.WriteAt(0, h, sizeof h);
 }
 
-void UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
+int UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
   int64_t size = file.GetSize();
   int64_t dataBytes = layout.m_bDataIsLast ? size - layout.m_nDataOffset : layout.m_nDataBytes;
-  if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize || dataBytes < 0 || layout.m_nDataOffset < 20) return;
-  uint8_t field[4];
-  Put32(field, static_cast<uint32_t>(size - 8));
-  file.WriteAt(4, field, 4);
-  Put32(field, static_cast<uint32_t>(dataBytes));
-  file.WriteAt(layout.m_nDataOffset - 4, field, 4);
+  if (dataBytes < 0 || layout.m_nDataOffset < 20) return 0;
+  if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize) return EFBIG;
+  // A write that stops without a reason of the system's is an I/O error.
+  const auto put = [&file](int64_t offset, int64_t value) {
+    uint8_t field[4];
+    Put32(field, static_cast<uint32_t>(value));
+    errno = 0;
+    return file.WriteAt(offset, field, 4) ? 0 : errno ? errno : EIO;
+  };
+  const int error = put(4, size - 8);
+  return error ? error : put(layout.m_nDataOffset - 4, dataBytes);
 }
 
 std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout) {

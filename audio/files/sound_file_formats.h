@@ -42,9 +42,10 @@ bool WriteSfHeader(CBinaryFile& file, int format, int channels, double rate);
 bool WriteRiffWaveHeader(CBinaryFile& file, int format, int channels, double rate);
 
 // The RIFF and "data" sizes of a RIFF/WAVE file of that layout made true
-// again: RIFF the file size - 8, "data" the sample bytes. Nothing changes
-// when the file has grown beyond what a RIFF size can state.
-void UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout);
+// again: RIFF the file size - 8, "data" the sample bytes. 0, or the
+// system's error number of a write that failed; EFBIG, with nothing
+// changed, when the file has grown beyond what a RIFF size can state.
+int UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout);
 
 // One named segment of a file's directory, in frames; an SF mark begins
 // and ends at its position.

@@ -1,6 +1,7 @@
 #include "audio/files/sound_file_hooks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -51,7 +52,17 @@ std::wstring CanonicalPath(const std::wstring& path) {
   return platform::FromUtf8(error ? absolute.string() : canonical.string());
 }
 
-bool Close(void* file) { return AsFile(file)->Close() == 0; }
+bool Close(void* file, int* pCode) {
+  unsigned error = 0;
+  const int result = AsFile(file)->Close(&error);
+  *pCode = 0;
+  // EFBIG: the file has outgrown what its header, or the system, allows.
+  if (result == CSoundFile::kCannotWrite && error == EFBIG)
+    *pCode = rc::kFileTooLarge;
+  else if (result == CSoundFile::kCannotWrite)
+    *pCode = ErrnoToRC(static_cast<int>(error), false, rc::kSystemCallFailedNoReason);
+  return result != CSoundFile::kInUse;
+}
 
 void Delete(void* file) { delete AsFile(file); }
 

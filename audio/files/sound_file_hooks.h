@@ -15,7 +15,7 @@ std::wstring GetPath(void* file);
 // The absolute path with links and "." and ".." resolved as far as the
 // path exists (the form an open file reports).
 std::wstring CanonicalPath(const std::wstring& path);
-bool Close(void* file);
+bool Close(void* file, int* pCode);
 void Delete(void* file);
 bool GetInfo(void* file, SSoundfileInfo& info);
 CItem* GetSegmentTable(void* file);
@@ -37,7 +37,7 @@ class CSoundFileHooks : public Base {
   std::wstring CanonicalSoundfilePath(const std::wstring& path) override {
     return sound_file_hooks::CanonicalPath(path);
   }
-  bool CloseSoundfile(void* file) override { return sound_file_hooks::Close(file); }
+  bool CloseSoundfile(void* file, int* pCode) override { return sound_file_hooks::Close(file, pCode); }
   void DeleteSoundfile(void* file) override { sound_file_hooks::Delete(file); }
   bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override { return sound_file_hooks::GetInfo(file, info); }
   std::wstring GetSampleFormatName(int format) override;

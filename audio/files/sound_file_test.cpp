@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -35,6 +37,28 @@ Bytes SfHeader(int count, int recordBytes, int channels, float rate, int format,
   h.resize(64 + static_cast<size_t>(count) * 16 + 8, 0);
   return h;
 }
+
+// A limit to the size of the files this process writes, while it lasts;
+// a write beyond it fails with EFBIG instead of ending the process.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t bytes) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = std::min(bytes, m_old.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~CFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  CFileSizeLimit(const CFileSizeLimit&) = delete;
+  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+ private:
+  void (*m_oldHandler)(int);
+  rlimit m_old{};
+};
 
 class SoundFileTest : public testing::Test {
  protected:
@@ -484,6 +508,40 @@ TEST_F(SoundFileTest, SizesAre64BitUpTo4Gigabytes) {
   ::close(fd);
   uint32_t stated = header[40] | (header[41] << 8) | (header[42] << 16) | (uint32_t{header[43]} << 24);
   EXPECT_EQ(stated, static_cast<uint32_t>(dataBytes + 2));
+}
+
+// The sizes a written file gets at its close: a file the system keeps from
+// growing past a limit, or one grown past what a RIFF size states, answers
+// the system's error and keeps its header as it was.
+TEST_F(SoundFileTest, SizesThatCannotBeWrittenAtCloseAnswerAnError) {
+  const struct {
+    const char* name;
+    int64_t firstFrame;   // of the one frame written
+    rlim_t fileSizeLimit;  // while the file is closed
+  } cases[] = {
+      {"limited.wav", 0, 4},
+      {"huge.wav", 1LL << 31, RLIM_INFINITY},
+  };
+  for (const auto& c : cases) {
+    CSoundFile file;
+    ASSERT_EQ(file.Create(m_folder.WidePath(c.name), kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), 0);
+    const int16_t sample = 1234;
+    ASSERT_TRUE(file.WriteFrames(c.firstFrame, 1, &sample));
+    Bytes header(44);
+    int fd = ::open(m_folder.Path(c.name).c_str(), O_RDONLY);
+    ASSERT_EQ(::read(fd, header.data(), 44), 44);
+    unsigned error = 0;
+    {
+      CFileSizeLimit limit(c.fileSizeLimit);
+      EXPECT_EQ(file.Close(&error), CSoundFile::kCannotWrite) << c.name;
+    }
+    EXPECT_EQ(error, static_cast<unsigned>(EFBIG)) << c.name;
+    EXPECT_FALSE(file.IsOpen());
+    Bytes after(44);
+    ASSERT_EQ(::pread(fd, after.data(), 44, 0), 44);
+    ::close(fd);
+    EXPECT_EQ(after, header) << c.name;
+  }
 }
 
 TEST_F(SoundFileTest, SegmentDirectoriesGiveTheirRecordsInFileOrder) {

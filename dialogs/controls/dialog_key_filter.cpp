@@ -51,19 +51,19 @@ CDialogKeyFilter::CDialogKeyFilter(const CDialogControls& controls, QWidget* pDi
 
 CDialogKeyFilter::~CDialogKeyFilter() { qApp->removeEventFilter(this); }
 
-KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int& classCode) const {
+KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int virtualKey, int& classCode) const {
   if (pWidget == m_pDialog || (m_pOwner && pWidget == m_pOwner)) return KeyTarget::kDialog;
   for (QWidget* p = pWidget; p && p != m_pDialog; p = p->parentWidget()) {
     // A cell's editor keeps every key it is typed (Delete and Ctrl+C too).
     if (dynamic_cast<CCellEditor*>(p)) return KeyTarget::kOther;
-    bool bFound = false;
+    CSPCtrl* pFound = nullptr;
     m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
-      if (!bFound && ctrl.GetWnd() == p) {
+      if (!pFound && ctrl.GetWnd() == p) {
         classCode = m_controls.GetCtrlClass(item.m_nId);
-        bFound = true;
+        pFound = &ctrl;
       }
     });
-    if (bFound) return KeyTarget::kControl;
+    if (pFound) return pFound->KeepsKey(*pWidget, virtualKey) ? KeyTarget::kOther : KeyTarget::kControl;
   }
   return KeyTarget::kOther;
 }
@@ -73,19 +73,21 @@ bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
   auto* pKey = static_cast<QKeyEvent*>(pEvent);
   // A key that the widget left passes on to its parent: judged once.
   const bool bPassedOn = pEvent == m_pLastEvent && pWatched == m_pNextParent;
+  auto* pWidget = static_cast<QWidget*>(pWatched);
   m_pLastEvent = pEvent;
-  m_pNextParent = pWatched->parent();
+  // Qt passes no key on beyond a window (an open list's among them).
+  m_pNextParent = pWidget->isWindow() ? nullptr : pWidget->parentWidget();
   // What a control left goes no further than the dialog: the display
   // behind it would report the key once more.
   if (bPassedOn) return pWatched == m_pDialog;
   // A disabled window (a display while its modal child is open) hears no keys.
-  if (!static_cast<QWidget*>(pWatched)->isEnabled()) return false;
-  int classCode = 0;
-  const KeyTarget target = TargetOf(static_cast<QWidget*>(pWatched), classCode);
-  if (target == KeyTarget::kOther) return false;
+  if (!pWidget->isEnabled()) return false;
   const Qt::KeyboardModifiers mods = pKey->modifiers();
   const int vk = platform::VirtualKeyOf(pKey->key(), mods);
   if (vk == 0) return false;
+  int classCode = 0;
+  const KeyTarget target = TargetOf(pWidget, vk, classCode);
+  if (target == KeyTarget::kOther) return false;
   const SKeyVerdict verdict = FilterDialogKey(target, classCode, vk, mods & Qt::ControlModifier,
                                               mods & Qt::ShiftModifier, mods & Qt::AltModifier);
   if (verdict.m_bToggleFocus && m_toggleFocus) m_toggleFocus();

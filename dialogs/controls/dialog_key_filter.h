@@ -50,8 +50,9 @@ class CDialogKeyFilter : public QObject {
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
  private:
-  // The target of a key for that widget, with the control's class code.
-  KeyTarget TargetOf(QWidget* pWidget, int& classCode) const;
+  // The target of a key for that widget, with the control's class code; a
+  // key that the control keeps to itself is for none of the dialog's.
+  KeyTarget TargetOf(QWidget* pWidget, int virtualKey, int& classCode) const;
 
   const CDialogControls& m_controls;
   QWidget* m_pDialog;

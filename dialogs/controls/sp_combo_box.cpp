@@ -7,6 +7,7 @@
 
 #include "dialogs/controls/list_text.h"
 #include "dialogs/controls/value_text.h"
+#include "platform/draw/virtual_keys.h"
 
 namespace dialogs {
 
@@ -31,6 +32,12 @@ bool CSPComboBox::eventFilter(QObject* pWatched, QEvent* pEvent) {
     Notify(kNotifyUpdate);
   }
   return QComboBox::eventFilter(pWatched, pEvent);
+}
+
+// The list's keys go to its own window, which has closed by the time
+// Escape arrives.
+bool CSPComboBox::KeepsKey(const QWidget& receiver, int virtualKey) const {
+  return virtualKey == platform::VK_ESCAPE && receiver.window() == view()->window();
 }
 
 int CSPComboBox::Put() {

@@ -18,6 +18,8 @@ class CSPComboBox : public QComboBox, public CSPCtrl {
   int Put() override;
   int Get() override;
   QWidget* GetWnd() override { return this; }
+  // Escape in the open list closes the list and nothing more.
+  bool KeepsKey(const QWidget& receiver, int virtualKey) const override;
 
  protected:
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -38,6 +38,10 @@ class CSPCtrl : private IPortListener {
   virtual QWidget* GetWnd() = 0;
   // The dialog's colours for this control (the item's flags tell which).
   virtual void ApplyColours(const SDialogItem& item);
+  // A key (virtual-key code) that the control keeps to itself when it
+  // reaches that widget of the control: the dialog neither reports it nor
+  // keeps it from the control.
+  virtual bool KeepsKey(const QWidget& /*receiver*/, int /*virtualKey*/) const { return false; }
 
   // Feeds the control from an output port; none cuts it off. False when the
   // old port cannot be let go (it stays) or the new one cannot connect.

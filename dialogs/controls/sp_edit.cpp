@@ -25,6 +25,7 @@ namespace {
 constexpr int kUserEdits = 3;  // text inserted or deleted
 constexpr uint32_t kCtrlBit = 0x10000;
 constexpr uint32_t kShiftBit = 0x20000;
+constexpr Qt::KeyboardModifiers kCombinationModifiers = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
 constexpr uint32_t kKeyClasses = CSPEdit::kKeyText | CSPEdit::kKeyFunction | CSPEdit::kKeyNavigation |
                                  CSPEdit::kKeyLock | CSPEdit::kKeyCombination;
 
@@ -339,6 +340,8 @@ bool CSPEdit::OnKeyDown(const QKeyEvent& key) {
   const bool bCtrl = modifiers & Qt::ControlModifier;
   const bool bShift = modifiers & Qt::ShiftModifier;
   const int vk = platform::VirtualKeyOf(key.key(), modifiers);
+  m_combinationModifiers = modifiers & kCombinationModifiers;
+  m_nCombinationKey = m_combinationModifiers ? vk : 0;
   // The editor reports Ctrl+B and Ctrl+D itself; the password field here.
   if (m_pPassword && bCtrl && (vk == 'B' || vk == 'D')) {
     Notify(kNotifyKey, vk + kCtrlBit + (bShift ? kShiftBit : 0));
@@ -362,12 +365,17 @@ bool CSPEdit::OnKeyDown(const QKeyEvent& key) {
 
 void CSPEdit::OnKeyUp(const QKeyEvent& key) {
   if (key.isAutoRepeat()) return;
-  const Qt::KeyboardModifiers modifiers = key.modifiers();
-  const bool bCtrl = modifiers & Qt::ControlModifier;
-  const bool bShift = modifiers & Qt::ShiftModifier;
-  const bool bAnyHeld = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  Qt::KeyboardModifiers modifiers = key.modifiers();
   int vk = platform::VirtualKeyOf(key.key(), modifiers);
   if (vk == 0) return;
+  // Ctrl+S typed as Ctrl down, S down, Ctrl up, S up is still Ctrl+S.
+  if (vk == m_nCombinationKey) {
+    modifiers |= m_combinationModifiers;
+    m_nCombinationKey = 0;
+  }
+  const bool bCtrl = modifiers & Qt::ControlModifier;
+  const bool bShift = modifiers & Qt::ShiftModifier;
+  const bool bAnyHeld = modifiers & kCombinationModifiers;
   if (m_nFlags & kFlagEveryKey) Notify(kNotifyUpdate);
   // Shift, Ctrl and Alt on their own are no keys the macro hears of (the
   // dialog never reports them either).

@@ -103,6 +103,10 @@ class CSPEdit : public QWidget, public CSPCtrl {
   bool m_bReady = false;              // the editor or the password field exists
   bool m_bMissingLogged = false;
   bool m_bModified = false;  // the user changed the text since the last transfer
+  // The key last pressed with Ctrl, Shift or Alt, and those: released after
+  // them, it still reports as the combination it was typed as.
+  int m_nCombinationKey = 0;
+  Qt::KeyboardModifiers m_combinationModifiers;
   CShellTable* m_pSettings = nullptr;  // during a transfer
   QPointer<QMenu> m_pMenu;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <cwchar>
 #include <initializer_list>
 #include <map>
@@ -242,6 +243,7 @@ TEST_F(EditControlTest, CtrlBIsReportedInEveryModeAndByThePasswordField) {
 
 // Keys released: the classes the options ask for, Enter as the action of a
 // single-line field (and its OK), Escape as Cancel, every key as a change.
+// A key typed with Ctrl is the combination also when Ctrl goes up first.
 TEST(EditKeys, ReleasedKeysAreReportedByTheirClasses) {
   struct Case {
     const char* name;
@@ -249,6 +251,7 @@ TEST(EditKeys, ReleasedKeysAreReportedByTheirClasses) {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     std::vector<Report> expected;
+    bool bCtrlUpFirst = false;
   };
   const Case cases[] = {
       {"text key", 0x20000, Qt::Key_A, Qt::NoModifier, {{kNotifyKey, kId, 65}}},
@@ -258,6 +261,8 @@ TEST(EditKeys, ReleasedKeysAreReportedByTheirClasses) {
       {"combination", 0x200000, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier,
        {{kNotifyKey, kId, 65 + 0x30000}}},
       {"text key held with Ctrl", 0x20000, Qt::Key_A, Qt::ControlModifier, {}},
+      {"combination, Ctrl up first", 0x200000, Qt::Key_S, Qt::ControlModifier, {{kNotifyKey, kId, 83 + 0x10000}}, true},
+      {"text key asked, Ctrl up first", 0x20000, Qt::Key_S, Qt::ControlModifier, {}, true},
       {"every key a change", 0x10000, Qt::Key_A, Qt::NoModifier, {{kNotifyUpdate, kId, 0}}},
       {"Enter, single line", 0, Qt::Key_Return, Qt::NoModifier, {{kNotifyOkay, -1, 0}, {kNotifyCommand, kId, 0}}},
       {"Enter, multi-line", option::kMultiLine, Qt::Key_Return, Qt::NoModifier, {}},
@@ -272,7 +277,14 @@ TEST(EditKeys, ReleasedKeysAreReportedByTheirClasses) {
     info.m_nOptions = c.options;
     ASSERT_TRUE(d.Add(info));
     d.Create();
-    d.m_driver.PressKey(0, c.key, c.modifiers);
+    if (c.bCtrlUpFirst) {
+      QWidget* pReceiver = d.m_driver.KeyReceiver(0);
+      QTest::keyPress(pReceiver, c.key, c.modifiers);
+      QTest::keyRelease(pReceiver, Qt::Key_Control);
+      QTest::keyRelease(pReceiver, c.key);
+    } else {
+      d.m_driver.PressKey(0, c.key, c.modifiers);
+    }
     EXPECT_EQ(d.TakeReports(), c.expected);
   }
 }

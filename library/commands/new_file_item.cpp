@@ -66,7 +66,10 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
     file.reset();
   }
   if (file) return {file.release(), 0};
+  // A code of the file's own says what is wrong with the file, not which.
+  const bool fileRefused = code != 0 && !path.empty();
   if (code == 0) code = soft ? rc::kCannotCreateFile : rc::kCannotAllocateFile;
   if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
+  if (fileRefused) shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": '" + path + L"'");
   return {nullptr, code};
 }

@@ -56,17 +56,20 @@ int32_t SelectSoundfile(CShell& shell, CShellEnv& env, const std::wstring& word)
   return shell.SetCurrentSoundfileVariables(node, &code) ? 0 : Either(code, rc::kNoSoundfileSelected);
 }
 
-// What is wrong with a file that is refused goes to `problem`.
+// What is wrong with a file that is refused goes to `problem`, the word at
+// fault (the path when the file is) to `fault`.
 int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args,
-                      std::span<const OptionEntry> options, std::wstring& problem) {
+                      std::span<const OptionEntry> options, std::wstring& problem, std::wstring& fault) {
   std::vector<std::wstring> words;
   for (const CommandWord& word : args) words.push_back(word.m_strText);
   SNamedNode* node = nullptr;
-  int32_t code = env.LoadSoundfile(words, options, &node, &problem);
+  int32_t code = env.LoadSoundfile(words, options, &node, &problem, &fault);
   if (code != 0) return code;
   problem.clear();  // a file cut short loads
   int ignored = 0;
-  return shell.SetCurrentSoundfileVariables(node, &ignored) ? 0 : rc::kOpenFailed;
+  if (shell.SetCurrentSoundfileVariables(node, &ignored)) return 0;
+  fault = args[0].m_strText;
+  return rc::kOpenFailed;
 }
 
 // The range of argument 1 in the current sound file.
@@ -117,25 +120,24 @@ int32_t LoadSoundfileCommand(CShell& shell, int32_t argc, std::span<CommandWord>
   if (argc < 2 || !env) return rc::kTooFewArguments;
   int32_t code = 0;
   bool soft = false;
-  bool loading = false;
   std::wstring problem;
+  std::wstring fault;
   if (HasOption(options, L"Dd")) {
     code = AttachSegmentTable(shell, argv[1].m_strText, HasOption(options, L"Ll"));
     soft = HasOption(options, L"Ss");
   } else {
     // S selects here; L asks for the soft code.
     soft = HasOption(options, L"Ll");
-    loading = !HasOption(options, L"IiSs");
-    if (loading)
-      code = LoadSoundfile(shell, *env, argv.subspan(1, static_cast<size_t>(argc - 1)), options, problem);
+    if (!HasOption(options, L"IiSs"))
+      code = LoadSoundfile(shell, *env, argv.subspan(1, static_cast<size_t>(argc - 1)), options, problem, fault);
     else
       code = SelectSoundfile(shell, *env, argv[1].m_strText);
   }
   if (code == 0) return 0;
   if (soft) code = rc::kLoadFailed;
-  // The code's table text cannot tell what is wrong with the file, nor
-  // which file failed when a macro loads several.
-  if (loading && problem.empty()) problem = std::wstring(GetRCMessage(code)) + L": '" + argv[1].m_strText + L"'";
+  // The code's table text cannot tell what is wrong with the file, which
+  // file failed when a macro loads several, nor which word it refuses.
+  if (problem.empty() && !fault.empty()) problem = std::wstring(GetRCMessage(code)) + L": '" + fault + L"'";
   shell.SetReturnDetail(code, problem);
   return code;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/files/sound_file.h"
 #include "audio/files/sound_file_hooks.h"
 #include "audio/files/sound_file_test_support.h"
 #include "library/commands/command_test_support.h"
@@ -52,6 +53,32 @@ TEST_F(SoundFileCommandsTest, AttachingWithLoadFillsTheDirectoryTable) {
   EXPECT_EQ(begin, 40);
   EXPECT_EQ(end, 50);
   EXPECT_EQ(table->GetEntryCount(), 3);
+}
+
+// A file grown past what its RIFF sizes can state is unloaded, but UNLOAD
+// answers that its sizes were not written, and names the file.
+TEST_F(SoundFileCommandsTest, UnloadingAFileWhoseSizesCannotBeWrittenSaysSo) {
+  CTempFolder folder;
+  const struct {
+    const char* name;
+    const wchar_t* option;
+    int32_t code;
+  } cases[] = {{"huge.wav", nullptr, 107}, {"soft.wav", L"/S", 312}};
+  for (const auto& c : cases) {
+    const std::wstring path = folder.WidePath(c.name);
+    const std::wstring quoted = L"'" + path + L"'";
+    ASSERT_EQ(RunCommand(m_envShell, L"LOAD", {L"SOUNDFILE", quoted, L"8000", L"1", L"PCM16", L"WAVE", L"/C"}).m_nCode, 0);
+    SNamedNode* node = m_env.FindSoundfile(path);
+    ASSERT_NE(node, nullptr);
+    const int16_t sample = 1;
+    ASSERT_TRUE(static_cast<CSoundFile*>(node->m_pValue)->WriteFrames(int64_t{1} << 31, 1, &sample));
+    const int32_t code = c.option ? RunCommand(m_envShell, L"UNLOAD", {L"SOUNDFILE", quoted, c.option}).m_nCode
+                                  : RunCommand(m_envShell, L"UNLOAD", {L"SOUNDFILE", quoted}).m_nCode;
+    EXPECT_EQ(code, c.code) << c.name;
+    m_envShell.SetReturnCode(code);
+    EXPECT_EQ(m_envShell.GetVariable(L"EMSG"), L"file size exceeding word size: '" + path + L"'") << c.name;
+    EXPECT_EQ(m_env.FindSoundfile(path), nullptr) << c.name;
+  }
 }
 
 }  // namespace

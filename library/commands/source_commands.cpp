@@ -74,17 +74,32 @@ int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
   if (!pEnv) return kUnloadCodes[mode];
   bool bLog = !HasOption(options, L"Nn");
   int nRetry = HasOption(options, L"Ff") ? 1 : 0;
+  const bool bSoft = HasOption(options, L"Ss");
   int nFailed = 0;
+  // The first sound file whose last writes failed at its close, and why.
+  int nWriteCode = 0;
+  std::wstring strUnwritten;
   {
     platform::CriticalSectionLock lock(pEnv->GetLock());
     for (int32_t i = 1; i < argc; ++i) {
       const std::wstring& name = argv[static_cast<size_t>(i)].m_strText;
-      bool bDone = mode == kSoundfileKind ? pEnv->UnloadSoundfile(name) != 0 : pEnv->UnloadSource(&name, bLog, nRetry);
+      int nCode = 0;
+      bool bDone = mode == kSoundfileKind ? pEnv->UnloadSoundfile(name, &nCode) != 0
+                                          : pEnv->UnloadSource(&name, bLog, nRetry);
       if (!bDone) ++nFailed;
+      if (nCode != 0 && nWriteCode == 0) {
+        nWriteCode = nCode;
+        strUnwritten = name;
+      }
     }
   }
   int nIgnored = 0;
   shell.RefreshCurrentSoundfile(&nIgnored);
+  if (nWriteCode != 0) {
+    const int32_t nCode = bSoft ? ToSoftRC(nWriteCode, kUnloadCodes[mode] + 1) : nWriteCode;
+    shell.SetReturnDetail(nCode, std::wstring(GetRCMessage(nWriteCode)) + L": '" + strUnwritten + L"'");
+    return nCode;
+  }
   if (nFailed == 0) return 0;
-  return kUnloadCodes[mode] + (HasOption(options, L"Ss") ? 1 : 0);
+  return kUnloadCodes[mode] + (bSoft ? 1 : 0);
 }

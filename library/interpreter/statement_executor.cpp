@@ -431,14 +431,14 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       if (statement.m_nType & kStatementBuiltin) {
         if (bTrace)
           pDebugger->TraceIfActive(std::wstring(GetBuiltinCommand(statement.m_nArgument).m_pszName) + L" " +
-                                   JoinCommandWords(*words, true));
+                                   EchoCommandWords(*words));
         bool bSoft = false;
         nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
         bHandled = bSoft;
         SetReturnCode(shell, nCode);
       } else {
         bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-        if (bTrace) pDebugger->TraceIfActive(JoinCommandWords(*words, true));
+        if (bTrace) pDebugger->TraceIfActive(EchoCommandWords(*words));
         nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, statement);
       }
     }

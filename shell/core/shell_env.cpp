@@ -52,7 +52,8 @@ CShellEnv::~CShellEnv() {
   m_pHooks->UnloadSource(*this, nullptr, false, false);
   for (SNamedNode* pNode = m_soundfiles.GetHead(); pNode;) {
     SNamedNode* pNext = pNode->m_pNext;
-    if (m_pHooks->CloseSoundfile(pNode->m_pValue)) m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
+    int nCode = 0;  // no one is left to tell of a failed write
+    if (m_pHooks->CloseSoundfile(pNode->m_pValue, &nCode)) m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
     pNode = pNext;
   }
 }

@@ -93,14 +93,17 @@ class CShellEnv {
   // LOAD SOUNDFILE: path [rate channels format offset-or-type]; options C
   // (create) and R (read only). 0 with the node, else a return code. What
   // is wrong with a file that is refused, or cut short, goes to the log and
-  // to *pProblem.
+  // to *pProblem; the word at fault, the path when the file is, to *pFault
+  // (nothing when no one word is).
   int LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options, SNamedNode** ppNode,
-                    std::wstring* pProblem = nullptr);
+                    std::wstring* pProblem = nullptr, std::wstring* pFault = nullptr);
   // The loaded file of that name, however the path names it (relative,
   // through links): the files are registered under their canonical path.
   SNamedNode* FindSoundfile(std::wstring_view name);
   // 1 when closed, removed and deleted; 0 when not loaded or still in use.
-  int UnloadSoundfile(std::wstring_view name);
+  // A file whose last writes the system refused at the close is unloaded
+  // all the same, the failure's return code in *pCode (0 when none).
+  int UnloadSoundfile(std::wstring_view name, int* pCode = nullptr);
 
   void InitAudioDevices(int nFlag);
   void* GetDeviceNameList(bool bInput);

@@ -25,22 +25,26 @@ void CShellEnv::LogSoundfileProblem(std::wstring text, std::wstring* pProblem) {
 }
 
 int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options,
-                             SNamedNode** ppNode, std::wstring* pProblem) {
+                             SNamedNode** ppNode, std::wstring* pProblem, std::wstring* pFault) {
   platform::CriticalSectionLock lock(m_lock);
   *ppNode = nullptr;
   if (words.empty()) return rc::kTooFewArguments;
   if ((*ppNode = FindSoundfile(words[0]))) return 0;
+  const auto refuse = [&](int nCode, size_t nWord) {
+    if (pFault) *pFault = words[nWord];
+    return nCode;
+  };
   bool bLayout = words.size() >= 5;
   double rate = 0.0;
   double channels = 0.0;
   uint32_t nMode = 0;
   if (bLayout) {
-    if (!ParseNumber(words[1], rate) || rate < 1.0) return rc::kSecondArgumentInvalid;
+    if (!ParseNumber(words[1], rate) || rate < 1.0) return refuse(rc::kSecondArgumentInvalid, 1);
     int nCode = 0;
-    if (!ParseNumber(words[2], channels, &nCode)) return nCode ? nCode : rc::kThirdArgumentInvalid;
-    if (channels < 1.0) return rc::kThirdArgumentInvalid;
+    if (!ParseNumber(words[2], channels, &nCode) || channels < 1.0)
+      return refuse(nCode ? nCode : rc::kThirdArgumentInvalid, 2);
     int nFormat = m_pHooks->ParseSampleFormatName(words[3]);
-    if (nFormat == 0) return rc::kFourthArgumentInvalid;
+    if (nFormat == 0) return refuse(rc::kFourthArgumentInvalid, 3);
     nMode = static_cast<uint32_t>(nFormat);
   }
   int32_t nChannels = static_cast<int32_t>(channels);
@@ -52,9 +56,9 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     else if (EqualNoCase(words[4], L"QM5"))
       nMode |= sound_file::kSf;
     else
-      return rc::kFifthArgumentInvalid;
+      return refuse(rc::kFifthArgumentInvalid, 4);
     pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate);
-    if (!pFile) return rc::kCannotCreateFileNoReason;
+    if (!pFile) return refuse(rc::kCannotCreateFileNoReason, 0);
   } else {
     nMode |= FindOption(options, L"Rr") ? sound_file::kReadOnly : sound_file::kReadWrite;
     int32_t nOffset = 0;
@@ -62,7 +66,8 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
       nMode |= sound_file::kRaw;
       double offset = 0.0;
       int nCode = 0;
-      if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0) return nCode ? nCode : rc::kFifthArgumentInvalid;
+      if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0)
+        return refuse(nCode ? nCode : rc::kFifthArgumentInvalid, 4);
       nOffset = static_cast<int32_t>(offset);
     }
     int nCode = rc::kSystemCallFailedNoReason;
@@ -72,7 +77,7 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
       // The code's text cannot tell what is wrong with the file.
       if (!problem.empty())
         LogSoundfileProblem(SoundfileLogName(words[0]) + L" is not a sound file: " + problem, pProblem);
-      return nCode;
+      return refuse(nCode, 0);
     }
   }
   // A recording cut short (or still being written) is read as far as it
@@ -86,7 +91,8 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
   if (*ppNode) return 0;
-  m_pHooks->CloseSoundfile(pFile);
+  int nIgnored = 0;  // nothing was written
+  m_pHooks->CloseSoundfile(pFile, &nIgnored);
   m_pHooks->DeleteSoundfile(pFile);
   return rc::kSystemCallFailedNoReason;
 }
@@ -97,10 +103,13 @@ SNamedNode* CShellEnv::FindSoundfile(std::wstring_view name) {
   return m_soundfiles.Find(m_pHooks->CanonicalSoundfilePath(std::wstring(name)));
 }
 
-int CShellEnv::UnloadSoundfile(std::wstring_view name) {
+int CShellEnv::UnloadSoundfile(std::wstring_view name, int* pCode) {
   platform::CriticalSectionLock lock(m_lock);
   SNamedNode* pNode = FindSoundfile(name);
-  if (!pNode || !m_pHooks->CloseSoundfile(pNode->m_pValue)) return 0;
+  int nCode = 0;
+  const bool bClosed = pNode && m_pHooks->CloseSoundfile(pNode->m_pValue, &nCode);
+  if (pCode) *pCode = nCode;
+  if (!bClosed) return 0;
   m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
   return 1;
 }

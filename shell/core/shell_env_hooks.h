@@ -64,8 +64,13 @@ class CShellEnvHooks {
   virtual std::wstring GetSoundfilePath(void*) { return {}; }
   // The canonical form of a path as the files report theirs.
   virtual std::wstring CanonicalSoundfilePath(const std::wstring& path) { return path; }
-  // True when closed; false while a stream still uses it.
-  virtual bool CloseSoundfile(void*) { return true; }
+  // True when closed; false while a stream still uses it. A file whose last
+  // writes the system refused at the close is closed all the same, with the
+  // return code of the failure in *pCode (0 when none).
+  virtual bool CloseSoundfile(void*, int* pCode) {
+    *pCode = 0;
+    return true;
+  }
   virtual void DeleteSoundfile(void*) {}
   // False when the file object is gone or closed.
   virtual bool GetSoundfileInfo(void*, SSoundfileInfo&) { return false; }

@@ -281,7 +281,10 @@ class FakeAudio : public CShellEnvHooks {
     return new SFile{path, mode, channels, rate, offset};
   }
   std::wstring GetSoundfilePath(void* file) override { return static_cast<SFile*>(file)->path; }
-  bool CloseSoundfile(void* file) override { return !static_cast<SFile*>(file)->inUse; }
+  bool CloseSoundfile(void* file, int* pCode) override {
+    *pCode = 0;
+    return !static_cast<SFile*>(file)->inUse;
+  }
   bool GetSoundfileInfo(void* file, SSoundfileInfo& info) override {
     auto* f = static_cast<SFile*>(file);
     info = {f->rate, f->channels, 1000, static_cast<int>(f->mode & 0xFF), f->mode & 0xF00, f->mode & 0xF000};
@@ -312,31 +315,35 @@ TEST(ShellEnv, LoadSoundfileWords) {
   FakeAudio audio;
   CShellEnv env(kMaster, nullptr, &audio);
   const std::vector<OptionEntry> create = {{L'c', L""}}, readOnly = {{L'R', L""}}, none;
+  // The word at fault: the argument refused, or the path when the file is.
   struct Case {
     std::vector<std::wstring> words;
     const std::vector<OptionEntry>* options;
     int code;
     uint32_t mode;
+    std::wstring fault;
   } cases[] = {
-      {{L"/a.wav", L"0.5", L"1", L"PCM16", L"0"}, &none, 65, 0},
-      {{L"/a.wav", L"8000", L"1 2", L"PCM16", L"0"}, &none, 66, 0},
-      {{L"/a.wav", L"8000", L"0", L"PCM16", L"0"}, &none, 66, 0},
-      {{L"/a.wav", L"8000", L"1", L"ADPCM", L"0"}, &none, 67, 0},
-      {{L"/a.wav", L"8000", L"1", L"PCM16", L"-1"}, &none, 68, 0},
-      {{L"/a.wav", L"8000", L"1", L"PCM16", L"AIFF"}, &create, 68, 0},
-      {{L"/a.wav"}, &create, 2, 0},
-      {{L"/readonly/a.wav", L"8000", L"1", L"PCM16", L"WAVE"}, &create, 56, 0},
-      {{L"/missing.wav"}, &none, 46, 0},
-      {{L"/corrupt.wav"}, &none, 247, 0},
-      {{L"/c.wav", L"8000", L"2", L"PCM16", L"wave"}, &create, 0, 0x302},
-      {{L"/q.sf", L"8000", L"2", L"PCM16", L"QM5"}, &create, 0, 0x202},
-      {{L"/raw.pcm", L"16000", L"1", L"PCM16", L"44"}, &readOnly, 0, 0x1102},
-      {{L"/own.wav"}, &none, 0, 0x3000},
-      {{L"/cut.wav"}, &readOnly, 0, 0x1000},
+      {{L"/a.wav", L"0.5", L"1", L"PCM16", L"0"}, &none, 65, 0, L"0.5"},
+      {{L"/a.wav", L"8000", L"1 2", L"PCM16", L"0"}, &none, 66, 0, L"1 2"},
+      {{L"/a.wav", L"8000", L"0", L"PCM16", L"0"}, &none, 66, 0, L"0"},
+      {{L"/a.wav", L"8000", L"1", L"ADPCM", L"0"}, &none, 67, 0, L"ADPCM"},
+      {{L"/a.wav", L"8000", L"1", L"PCM16", L"-1"}, &none, 68, 0, L"-1"},
+      {{L"/a.wav", L"8000", L"1", L"PCM16", L"AIFF"}, &create, 68, 0, L"AIFF"},
+      {{L"/a.wav"}, &create, 2, 0, L""},
+      {{L"/readonly/a.wav", L"8000", L"1", L"PCM16", L"WAVE"}, &create, 56, 0, L"/readonly/a.wav"},
+      {{L"/missing.wav"}, &none, 46, 0, L"/missing.wav"},
+      {{L"/corrupt.wav"}, &none, 247, 0, L"/corrupt.wav"},
+      {{L"/c.wav", L"8000", L"2", L"PCM16", L"wave"}, &create, 0, 0x302, L""},
+      {{L"/q.sf", L"8000", L"2", L"PCM16", L"QM5"}, &create, 0, 0x202, L""},
+      {{L"/raw.pcm", L"16000", L"1", L"PCM16", L"44"}, &readOnly, 0, 0x1102, L""},
+      {{L"/own.wav"}, &none, 0, 0x3000, L""},
+      {{L"/cut.wav"}, &readOnly, 0, 0x1000, L""},
   };
   for (const Case& c : cases) {
     SNamedNode* node = nullptr;
-    EXPECT_EQ(env.LoadSoundfile(c.words, *c.options, &node), c.code) << c.words[0];
+    std::wstring fault;
+    EXPECT_EQ(env.LoadSoundfile(c.words, *c.options, &node, nullptr, &fault), c.code) << c.words[0];
+    EXPECT_EQ(fault, c.fault) << c.words[0];
     if (c.code != 0) continue;
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(static_cast<FakeAudio::SFile*>(node->m_pValue)->mode, c.mode) << c.words[0];

@@ -55,6 +55,18 @@ std::wstring JoinArgumentWords(std::span<const CommandWord> words) {
   return out;
 }
 
+std::wstring EchoCommandWords(std::span<const CommandWord> words) {
+  std::wstring out;
+  for (const CommandWord& word : words) {
+    if (&word != words.data()) out += L' ';
+    if (word.IsQuoted()) out += L'\'';
+    out += word.m_strText;
+    if (word.IsQuoted()) out += L'\'';
+  }
+  DecodeSpecialChars(out);
+  return out;
+}
+
 void JoinCommandWords(std::span<const CommandWord> words, bool bPlain, std::wstring& out) {
   out.clear();
   size_t nLength = 0;

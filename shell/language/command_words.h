@@ -37,6 +37,10 @@ size_t SplitCommandWordsInto(std::wstring_view line, std::vector<CommandWord>& w
 std::wstring JoinCommandWords(std::span<const CommandWord> words, bool bPlain = false);
 // The same into out, which keeps its memory.
 void JoinCommandWords(std::span<const CommandWord> words, bool bPlain, std::wstring& out);
+// The words as a statement that runs them is written, for a person to read
+// (the debugger's echo): one blank between any two, a quoted word in
+// apostrophes, markers as the characters they stand for.
+std::wstring EchoCommandWords(std::span<const CommandWord> words);
 // The texts of a macro call's arguments with one blank between any two, so
 // that each argument stays a word of its own in the whole (#ARGV, and the
 // last header name, which takes the rest).

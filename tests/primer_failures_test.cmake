@@ -1,0 +1,81 @@
+# The worked examples of docs/macro-primer.md run as a user runs them, on the
+# files a user may give them: a path that names no file, a WAV file with a
+# header and no samples, one too short for the analysis and one of a rate
+# the analysis cannot take. Each ends with its reason as the last line of
+# its log and exit status 1, or works on what the file holds. Called by
+# CTest with -D ZEQ=... -D MACROS=<tests/macros>.
+set(ENV{QT_QPA_PLATFORM} offscreen)
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+string(RANDOM LENGTH 8 suffix)
+set(dir /tmp/zeq-primer-failures-${suffix})
+if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
+  set(dir $ENV{TMPDIR}/zeq-primer-failures-${suffix})
+endif()
+file(MAKE_DIRECTORY ${dir})
+set(ENV{TEMP} ${dir})
+
+find_program(DBUS_RUN_SESSION dbus-run-session)
+set(launcher)
+if(DBUS_RUN_SESSION)
+  set(launcher ${DBUS_RUN_SESSION} --)
+endif()
+
+# The files: a 250 Hz sine of amplitude 0.5, 100 samples and 0.5 s at
+# 8000 Hz and 0.5 s at 22050 Hz, and a header without samples.
+file(WRITE ${dir}/make.zeq "[MACRO main]\n"
+     "sine empty.wav 8000 0\nsine short.wav 8000 100\nsine half.wav 8000 4000\nsine odd_rate.wav 22050 11025\n"
+     "[MACRO sine #wav #rate #n]\n"
+     "LOAD SOUNDFILE '$#wav' $#rate 1 PCM16 wave /C\n"
+     "IF $#n > 0 THEN\n"
+     "  NEW TABLE t 1 /P\n  SET t DEFINE 0 NUMBER x\n"
+     "  t := EVAL 0.5 * Sin(Fill($#n, 0, 2 * Pi * 250 / $#rate))\n"
+     "  NEW WAVE w 0_$#n\n  SET w COPY t\n  DELETE w\n  DELETE t\n"
+     "END\n"
+     "UNLOAD SOUNDFILE '$#wav'\n")
+execute_process(COMMAND ${launcher} ${ZEQ} make.zeq WORKING_DIRECTORY ${dir} RESULT_VARIABLE status TIMEOUT 50)
+file(SIZE ${dir}/empty.wav empty_size)
+if(NOT status EQUAL 0 OR NOT empty_size EQUAL 44)
+  message(FATAL_ERROR "the test files were not made: status ${status}, empty.wav of ${empty_size} bytes")
+endif()
+file(REMOVE ${dir}/make.zeq)
+
+set(failures "")
+# expect(<example file> <macro> <status> <last line> <arguments>...)
+function(expect example macro status last)
+  execute_process(COMMAND ${launcher} ${ZEQ} ${MACROS}/${example} ${macro} ${ARGN}
+                  WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE actual TIMEOUT 20)
+  string(REGEX REPLACE "(^|\n)dbus-daemon\\[[0-9]+\\][^\n]*\n" "\\1" err "${err}")
+  string(JOIN " " arguments ${ARGN})
+  if(NOT actual STREQUAL status OR NOT out MATCHES "(^|\n)${last}\n$")
+    set(failures "${failures}\n${macro} ${arguments}: status ${actual}, expected ${status} and a last line '${last}'\n"
+                 "--- stdout:\n${out}--- stderr:\n${err}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(no_frames "cannot read: third argument is invalid: the sound file holds no frames")
+expect(primer_first_macro.mac main 1 "cannot read: file not found: 'no_such.wav'" no_such.wav out.txt)
+expect(primer_first_macro.mac main 1 "${no_frames}" empty.wav out.txt)
+expect(primer_first_macro.mac main 1 "shorter than one block of 0.1 s" short.wav out.txt)
+expect(primer_first_macro.mac main 0 "5 blocks, the last at 0.4 s with rms 0.3535[0-9]*" half.wav out.txt)
+expect(primer_first_macro.mac main 1 "cannot write: [^\n]+" half.wav no_such/out.txt)
+expect(primer_whole_file.mac wholefile 1 "${no_frames}" empty.wav)
+expect(primer_whole_file.mac wholefile 0 "peak 0.5 at sample 8, trough -0.5" short.wav)
+expect(primer_level_spectrum.mac levels 1 "${no_frames}" empty.wav)
+expect(primer_level_spectrum.mac levels 1 "shorter than one frame of 256 samples" short.wav)
+expect(primer_pitch.mac pitch 1 "${no_frames}" empty.wav)
+expect(primer_pitch.mac pitch 1 "no pitch track: atom F0AC, signal too short" short.wav)
+expect(primer_formants.mac formants 1 "${no_frames}" empty.wav)
+expect(primer_formants.mac formants 1 "no pitch track: atom F0AC, signal too short" short.wav)
+expect(primer_formants.mac formants 1 "the rate, 22050 Hz, is no multiple of 100 Hz" odd_rate.wav)
+expect(primer_mfcc_table.mac mfcc 1 "${no_frames}" empty.wav m.txt)
+expect(primer_mfcc_table.mac mfcc 1 "cannot write: [^\n]+" short.wav no_such/m.txt)
+expect(primer_mfcc_table.mac mfcc 0 "frame 1: c0 to c2 [-0-9. ]+" short.wav m.txt)
+expect(primer_conditions.mac quiet 1 "${no_frames}" empty.wav)
+expect(primer_conditions.mac quiet 1 "shorter than one block of 0.1 s" short.wav)
+expect(primer_analysis_display.mac main 1 "${no_frames}" empty.wav)
+
+file(REMOVE_RECURSE ${dir})
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
