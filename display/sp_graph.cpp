@@ -215,7 +215,27 @@ void CSPGraph::Handle(graph_req::SSetCursorPosition& r) {
   if (m_view.PlotArea(0).Exists()) platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{}});
 }
 
-void CSPGraph::Handle(graph_req::SPublishCursors&) {
+void CSPGraph::CommitSettings(bool apply) {
+  m_settings.CommitSettings(apply ? 1 : 0);
+  // Settings may show or move the cursors: "Cursors" follows, once the
+  // shell waiting for this commit has its answer.
+  CCursorPair* pPair = apply ? ShownCursors() : nullptr;
+  if (pPair && m_data.CursorsMoved(*pPair))
+    platform::PostRequest(GetHandle(), graph_req::Request{graph_req::SPublishCursors{.m_bOnlyMoved = true}});
+}
+
+CCursorPair* CSPGraph::ShownCursors() {
+  CCursorPair& pair = PlotView(m_nCursorsView).GetCursorPair();
+  const bool shown = m_view.PlotArea(m_nCursorsView).IsShown() && (pair.IsEnabled(1) || pair.IsEnabled(2));
+  return shown ? &pair : nullptr;
+}
+
+void CSPGraph::Handle(graph_req::SPublishCursors& r) {
+  if (r.m_bOnlyMoved) {
+    if (CCursorPair* pPair = ShownCursors()) m_data.RefreshCursors(*pPair);
+    return;
+  }
+  m_nCursorsView = 0;
   if (m_view.PlotArea(0).Exists()) m_data.PublishCursors(PlotView(0).GetCursorPair());
 }
 
@@ -303,6 +323,7 @@ void CSPGraph::UpdatePointer(MousePointer pointer) {
 }
 
 void CSPGraph::OnCursorsMoved(int view) {
+  m_nCursorsView = view;
   CCursorPair& pair = PlotView(view).GetCursorPair();
   m_data.PublishCursors(pair);
   const SSPGraphSettings* pSettings = m_settings.GetSettings();

@@ -74,7 +74,7 @@ class CSPGraph : public platform::Window,
   // The settings copy the shell edits and its commit (apply: make it take
   // effect now, else keep it for a later commit).
   SSPGraphSettings* GetEditSettings() { return m_settings.GetEditSettings(); }
-  void CommitSettings(bool apply) { m_settings.CommitSettings(apply ? 1 : 0); }
+  void CommitSettings(bool apply);
 
   // The popup menu: the script's items and "Copy/Print...".
   CGraphPopupMenu& Popup() { return m_popup; }
@@ -108,7 +108,7 @@ class CSPGraph : public platform::Window,
     r.m_bResult = m_pPicture->SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat);
   }
   void Handle(graph_req::SSetCursorPosition& r);
-  void Handle(graph_req::SPublishCursors&);
+  void Handle(graph_req::SPublishCursors& r);
   void Handle(graph_req::SAddMetaSegment& r);
   void Handle(graph_req::SRemoveMetaSegment& r);
   void Handle(graph_req::SGetMetaSegment& r);
@@ -129,6 +129,8 @@ class CSPGraph : public platform::Window,
   // A view's cursors moved: their state goes out on "Cursors", and linked
   // views follow.
   void OnCursorsMoved(int view);
+  // The pair "Cursors" shows, when its view and a cursor of it are shown.
+  CCursorPair* ShownCursors();
 
   // CGraphInput: what the user does on the surface.
   void OnFrameClick(CGOWnd& window, int view, const platform::MouseEvent& event) override;
@@ -146,6 +148,7 @@ class CSPGraph : public platform::Window,
   std::unique_ptr<CGraphPicture> m_pPicture;
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;
+  int m_nCursorsView = 0;  // the view whose cursors "Cursors" shows
   CGraphSettingsTarget m_target;  // what the settings reach
   CGraphSettingsApplier m_settings;
   CGraphFeed m_feed;  // what the inputs deliver

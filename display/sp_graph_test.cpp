@@ -416,14 +416,24 @@ TEST_F(GraphWindow, SettingsEditedByAShellTakeEffectWhenCommittedWithApply) {
 // Dragging a cursor publishes the pair on "Cursors"; a Ctrl click marks a
 // point there for the macro.
 TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
+  CSPIn macro;  // what a VALUE item following the output reads
+  ASSERT_TRUE(macro.Connect(m_graph.Data().GetOutputPort(1)));
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
     SSPGraphSettings* pSettings = proxy.GetSettings();
     pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
     proxy.SetModified();
   });
-  CSPIn macro;  // what a VALUE item following the output reads
-  ASSERT_TRUE(macro.Connect(m_graph.Data().GetOutputPort(1)));
+  // Shown cursors are read where they are drawn before anybody moves them.
+  CCursorPair& pair = m_graph.PlotView(0).GetCursorPair();
+  const CShellData* pValue = macro.GetData();
+  EXPECT_TRUE(RunEventLoopUntil([&] { return macro.GetData()->GetElement(5, 0) == pair.First().GetX(); },
+                                std::chrono::seconds(5)));
+  pValue = macro.GetData();
+  EXPECT_EQ(pValue->GetElement(6, 0), pair.First().GetY());
+  EXPECT_EQ(pValue->GetElement(10, 0), pair.Second().GetX());
+  EXPECT_EQ(pValue->GetElement(11, 0), pair.Second().GetY());
+
   const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
   ASSERT_GT(plot.Width(), 100);
   const int y = (plot.top + plot.bottom) / 2;
@@ -432,7 +442,7 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   m_graph.View().OnMouse({platform::MouseEvent::kMove, platform::MouseEvent::kNone, {plot.left + plot.Width() / 2, y},
                           platform::MK_LBUTTON});
   m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, {plot.left + plot.Width() / 2, y}, 0});
-  const CShellData* pValue = macro.GetData();
+  pValue = macro.GetData();
   ASSERT_EQ(pValue->GetRows(), 20);
   EXPECT_NE(pValue->GetElement(0, 0), 0.0);  // a cursor in hand
   const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
@@ -441,21 +451,53 @@ TEST_F(GraphWindow, CursorMovesAndClicksGoOutOnTheCursorsOutput) {
   const SAxisRange& x = s.m_axes[kAxisX].range;
   EXPECT_NEAR(pValue->GetElement(nDragged == 1 ? 5 : 10, 0), xMiddle, (x.dMax - x.dMin) / 50);
   EXPECT_EQ(pValue->GetElement(1, 0), -1.0);
+}
 
-  // A Ctrl or Shift click reads the plot's own coordinates: a tenth into
-  // its width, a quarter down its height.
-  const platform::Point at{plot.left + plot.Width() / 10, plot.top + plot.Height() / 4};
-  const auto xRange = s.GetVisibleRange(kAxisX), yRange = s.GetVisibleRange(kAxisY);
-  const double xAt = xRange.low + (at.x - plot.left) * (xRange.high - xRange.low) / plot.Width();
-  const double yAt = yRange.low + (1 - double(at.y - plot.top) / plot.Height()) * (yRange.high - yRange.low);
-  for (auto [keys, flag] : {std::pair<uint32_t, double>{platform::MK_CONTROL, 1}, {platform::MK_SHIFT, 2},
-                            {platform::MK_CONTROL | platform::MK_SHIFT, 3}}) {
-    m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, at, platform::MK_LBUTTON | keys});
+// A Ctrl or Shift click reads the point under the mouse as a plain click
+// there places the cursors, on a graph turned and mirrored every way; the
+// point a tenth into the plot's width and a quarter down its height lies
+// in the corner the orientation puts there.
+TEST_F(GraphWindow, ClicksOfEveryKindReadThePointUnderTheMouse) {
+  CSPIn macro;
+  ASSERT_TRUE(macro.Connect(m_graph.Data().GetOutputPort(1)));
+  struct Case {
+    int rotation, mirror;
+    bool xHigh, yHigh;  // whether the point reads x, y in the upper half of their ranges
+  };
+  const Case cases[] = {{0, 0, false, true},   {0, 3, true, false},   {90, 0, true, true},
+                        {90, 3, false, false}, {180, 0, true, false}, {180, 3, false, true},
+                        {270, 0, false, false}, {270, 3, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotation) + "/" + std::to_string(c.mirror));
+    RunAsShell([&] {
+      CGraphProxy proxy(m_graph.GetHandle());
+      SSPGraphSettings* pSettings = proxy.GetSettings();
+      pSettings->m_bCursor1 = pSettings->m_bCursor2 = 1;
+      pSettings->m_nRotation = c.rotation;
+      pSettings->m_nMirror = c.mirror;
+      proxy.SetModified();
+    });
+    const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+    const platform::Point at{plot.left + plot.Width() / 10, plot.top + plot.Height() / 4};
+    double clicked[2] = {};
+    for (auto [keys, flag] : {std::pair<uint32_t, double>{platform::MK_CONTROL, 1}, {platform::MK_SHIFT, 2},
+                              {platform::MK_CONTROL | platform::MK_SHIFT, 3}}) {
+      m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, at, platform::MK_LBUTTON | keys});
+      m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, at, 0});
+      const CShellData* pValue = macro.GetData();
+      EXPECT_EQ(pValue->GetElement(2, 0), flag);
+      clicked[0] = pValue->GetElement(15, 0);
+      clicked[1] = pValue->GetElement(16, 0);
+    }
+    m_graph.View().OnMouse({platform::MouseEvent::kDown, platform::MouseEvent::kLeft, at, platform::MK_LBUTTON});
     m_graph.View().OnMouse({platform::MouseEvent::kUp, platform::MouseEvent::kLeft, at, 0});
-    pValue = macro.GetData();
-    EXPECT_EQ(pValue->GetElement(2, 0), flag);
-    EXPECT_DOUBLE_EQ(pValue->GetElement(15, 0), xAt) << flag;
-    EXPECT_DOUBLE_EQ(pValue->GetElement(16, 0), yAt) << flag;
+    const CShellData* pValue = macro.GetData();
+    EXPECT_EQ(clicked[0], pValue->GetElement(5, 0));
+    EXPECT_EQ(clicked[1], pValue->GetElement(6, 0));
+    const SSPGraphSettings& s = *m_graph.GetCurrentSettings();
+    const auto xRange = s.GetVisibleRange(kAxisX), yRange = s.GetVisibleRange(kAxisY);
+    EXPECT_EQ(clicked[0] > (xRange.low + xRange.high) / 2, c.xHigh);
+    EXPECT_EQ(clicked[1] > (yRange.low + yRange.high) / 2, c.yHigh);
   }
 }
 
@@ -497,6 +539,71 @@ TEST_F(GraphWindow, AViewShownLaterDrawsItsScalesAndGrids) {
     for (int y = scale.top; y < scale.bottom && !drawn; ++y)
       for (int x = scale.left; x < scale.right && !drawn; ++x) drawn = shown.pixel(x, y) != back;
     EXPECT_TRUE(drawn);
+  }
+}
+
+// How many pixels of the colour lie on the line `depth` pixels inside the
+// plot's edge at the side, between a twentieth of the edge from either end.
+int PixelsAlongEdge(const QImage& image, const platform::Rect& plot, uint32_t side, int depth, QRgb color) {
+  const bool horizontal = side == kSideTop || side == kSideBottom;
+  const int from = horizontal ? plot.left : plot.top, length = horizontal ? plot.Width() : plot.Height();
+  const int line = side == kSideTop ? plot.top - 1 + depth
+                   : side == kSideBottom ? plot.bottom - depth
+                   : side == kSideLeft  ? plot.left - 1 + depth
+                                        : plot.right - depth;
+  int count = 0;
+  for (int i = from + length / 20; i < from + length - length / 20; ++i)
+    count += (horizontal ? image.pixel(i, line) : image.pixel(line, i)) == color;
+  return count;
+}
+
+// Every scale draws its ticks from the plot's edge into the plot, the major
+// ones longer than the minor ones, on the screen and in pictures in screen
+// and printer colours, with the default lengths and with longer ones. Both
+// axes run 0..10: majors every 2, minors every 1.
+TEST_F(GraphWindow, ScalesDrawTheirTicksIntoThePlot) {
+  m_graph.GetSurface()->show();
+  for (auto [major, minor] : {std::pair{7, 3}, {12, 6}}) {
+    SCOPED_TRACE(major);
+    RunAsShell([&] {
+      CGraphProxy proxy(m_graph.GetHandle());
+      SSPGraphSettings& s = *proxy.GetSettings();
+      s.m_appearance.m_grid.nMask = 0;
+      s.m_appearance.m_scales.nMajorTickLen = major;
+      s.m_appearance.m_scales.nMinorTickLen = minor;
+      for (AxisIndex axis : {kAxisX, kAxisY}) {
+        s.m_axes[axis].range.dMin = 0;
+        s.m_axes[axis].range.dMax = 10;
+        s.SetVisibleRange(axis, {0, 10});
+        s.m_appearance.m_axes[axis].nSubTicks = 2;
+      }
+      proxy.SetModified();
+    });
+    QCoreApplication::processEvents();
+    m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
+    m_graph.GetSurface()->repaint();
+    const QImage screen = m_graph.GetSurface()->Composed().copy();
+    const QImage pictures[2] = {platform::RenderMetafile(*m_graph.Picture().CreateMetafile(0)),
+                                platform::RenderMetafile(*m_graph.Picture().CreateMetafile(1))};
+    struct Look {
+      const char* name;
+      const QImage& image;
+      QRgb scale;
+    };
+    const Look looks[] = {{"screen", screen, qRgb(255, 255, 255)},
+                          {"picture", pictures[0], qRgb(255, 255, 255)},
+                          {"printed", pictures[1], qRgb(0, 0, 0)}};
+    const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+    for (const Look& look : looks) {
+      SCOPED_TRACE(look.name);
+      ASSERT_FALSE(look.image.isNull());
+      for (uint32_t side : {kSideTop, kSideBottom, kSideLeft, kSideRight}) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(PixelsAlongEdge(look.image, plot, side, 1, look.scale), 9);  // 1 .. 9
+        EXPECT_EQ(PixelsAlongEdge(look.image, plot, side, (major + minor) / 2, look.scale), 4);  // 2, 4, 6, 8
+        EXPECT_EQ(PixelsAlongEdge(look.image, plot, side, major + 1, look.scale), 0);
+      }
+    }
   }
 }
 

@@ -182,11 +182,8 @@ CFunction* CGraphData::FindFunction(const std::wstring& name) const {
   return nullptr;
 }
 
-void CGraphData::PublishCursors(CCursorPair& pair) {
-  // By name: a script may have removed the output and added others.
-  CSPOut* pOutput = GetOutputPort(IndexOfOutput(L"Cursors"));
-  if (!pOutput) return;
-  double values[kCursorValueCount] = {};
+CGraphData::CursorValues CGraphData::ReadCursors(CCursorPair& pair) const {
+  CursorValues values{};
   CCursor& first = pair.First();
   CCursor& second = pair.Second();
   if (pair.IsEnabled(1) && first.GetDragMode() != CCursor::kIdle)
@@ -194,7 +191,6 @@ void CGraphData::PublishCursors(CCursorPair& pair) {
   else if (pair.IsEnabled(2) && second.GetDragMode() != CCursor::kIdle)
     values[0] = 2;
   values[1] = first.GetDataSet() ? IndexOfDataSet(first.GetDataSet()) : -1;
-  values[2] = pair.TakeClickPoint(values[15], values[16]);
   values[4] = pair.GetStyle();
   values[5] = first.GetX();
   values[6] = first.GetY();
@@ -202,7 +198,33 @@ void CGraphData::PublishCursors(CCursorPair& pair) {
   values[10] = second.GetX();
   values[11] = second.GetY();
   values[12] = second.GetPointIndex();
-  if (!pOutput->Lock()) return;
-  pOutput->GetValue().SetVectorFrom(kCursorValueCount, values);
+  return values;
+}
+
+void CGraphData::PublishCursors(CCursorPair& pair) {
+  CursorValues values = ReadCursors(pair);
+  values[2] = pair.TakeClickPoint(values[15], values[16]);
+  WriteCursors(values);
+}
+
+CGraphData::CursorValues CGraphData::WithLastClick(CCursorPair& pair) const {
+  CursorValues values = ReadCursors(pair);
+  for (size_t i : {2, 15, 16}) values[i] = m_publishedCursors[i];
+  return values;
+}
+
+bool CGraphData::CursorsMoved(CCursorPair& pair) const { return WithLastClick(pair) != m_publishedCursors; }
+
+void CGraphData::RefreshCursors(CCursorPair& pair) {
+  const CursorValues values = WithLastClick(pair);
+  if (values != m_publishedCursors) WriteCursors(values);
+}
+
+void CGraphData::WriteCursors(const CursorValues& values) {
+  // By name: a script may have removed the output and added others.
+  CSPOut* pOutput = GetOutputPort(IndexOfOutput(L"Cursors"));
+  if (!pOutput || !pOutput->Lock()) return;
+  pOutput->GetValue().SetVectorFrom(kCursorValueCount, values.data());
   pOutput->Unlock(true);
+  m_publishedCursors = values;
 }

@@ -113,12 +113,23 @@ class CGraphData {
   std::span<CDataSet* const> DataSets() const { return m_dataSetList; }
   std::span<CFunction* const> Functions() const { return m_functionList; }
 
-  // Writes the pair's state as the 20 values of the output "Cursors".
-  void PublishCursors(CCursorPair& pair);
   static constexpr int kCursorValueCount = 20;
+  using CursorValues = std::array<double, kCursorValueCount>;
+  // Writes the pair's state as the 20 values of the output "Cursors",
+  // with the click point it takes.
+  void PublishCursors(CCursorPair& pair);
+  // Whether the pair's cursors stand elsewhere than the output says
+  // (settings moved or showed them).
+  bool CursorsMoved(CCursorPair& pair) const;
+  // Writes the pair's state when its cursors moved; the last click stays.
+  void RefreshCursors(CCursorPair& pair);
 
  private:
   std::unique_ptr<CGraphInputPort> TakeInputAt(size_t position);
+  CursorValues ReadCursors(CCursorPair& pair) const;
+  // The pair's state with the click of the values last written.
+  CursorValues WithLastClick(CCursorPair& pair) const;
+  void WriteCursors(const CursorValues& values);
   void ForgetInput(const CGraphInputPort& input);
 
   const platform::WindowHandle m_hWnd;
@@ -129,6 +140,7 @@ class CGraphData {
     CSPOut m_port;
   };
   std::vector<std::unique_ptr<SOutput>> m_outputs;
+  CursorValues m_publishedCursors{};  // what "Cursors" was last given
   // Functions draw data sets with palettes: they go first.
   std::vector<std::unique_ptr<CDataSet>> m_dataSets;
   std::vector<std::unique_ptr<CSpecPalette>> m_palettes;

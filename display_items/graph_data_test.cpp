@@ -180,4 +180,25 @@ TEST(GraphData, CursorsShowTheDataSetOfTheFirstCursor) {
   EXPECT_DOUBLE_EQ(value.GetElement(10, 0), pair.Second().GetX());
 }
 
+// Cursors moved by the settings are written again; the last click stays
+// for the macro to read, and cursors where the output says are not written.
+TEST(GraphData, MovedCursorsAreWrittenAgainWithTheLastClick) {
+  CGraphData data(kNoWindow, true);
+  CCursorPair pair(0, 10, -1, 1, 2, 0.5, 8, -0.5, 1, 0, 0, 0, 0, true);
+  pair.Enable(true, true);
+  EXPECT_TRUE(data.CursorsMoved(pair));  // the output still holds zeros
+  pair.SetClickPoint({0, 0, 101, 21}, {50, 10}, 1);
+  data.PublishCursors(pair);
+  EXPECT_FALSE(data.CursorsMoved(pair));
+  pair.DragCursorTo(1, 4, 0);
+  EXPECT_TRUE(data.CursorsMoved(pair));
+  data.RefreshCursors(pair);
+  EXPECT_FALSE(data.CursorsMoved(pair));
+  const CShellData& value = data.GetOutputPort(1)->GetValue();
+  EXPECT_EQ(value.GetElement(5, 0), 4.0);
+  EXPECT_EQ(value.GetElement(2, 0), 1.0);
+  EXPECT_EQ(value.GetElement(15, 0), 5.0);
+  EXPECT_EQ(value.GetElement(16, 0), 0.0);
+}
+
 }  // namespace

@@ -131,8 +131,12 @@ struct SSetCursorPosition {
   double m_dX = 0, m_dY = 0;
   int32_t m_nMode = 0;
 };
-// Posted by the graph to itself: view 1's cursor state to "Cursors".
-struct SPublishCursors {};
+// Posted by the graph to itself: view 1's cursor state to "Cursors"; or,
+// only moved, the state of the pair "Cursors" shows when its cursors stand
+// elsewhere now.
+struct SPublishCursors {
+  bool m_bOnlyMoved = false;
+};
 struct SShowPlayCursor {
   double m_dX = 0, m_dY = 0;
   uint32_t m_nViewMask = kAllViews;

@@ -106,11 +106,9 @@ void CCursorPair::AttachDataSet(CDataSet* set) {
 }
 
 void CCursorPair::SetClickPoint(const platform::Rect& rect, platform::Point point, int flag) {
-  const double xLo = m_first->GetXMin(), xHi = m_first->GetXMax();
-  const double yLo = m_first->GetYMin(), yHi = m_first->GetYMax();
-  const double w = rect.Width(), h = rect.Height();
-  m_clickX = xLo + (point.x - rect.left) * (xHi - xLo) / w;
-  m_clickY = yLo + (1 - (point.y - rect.top) / h) * (yHi - yLo);
+  // Read as a plain click there places a cursor: turned and mirrored with the graph.
+  m_clickX = m_first->ScreenToValueX(point.x, point.y, rect);
+  m_clickY = m_first->ScreenToValueY(point.x, point.y, rect);
   m_clickFlag = flag;
 }
 

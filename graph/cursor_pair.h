@@ -39,9 +39,9 @@ class CCursorPair : public CGraphObject, public CCoordinateObject {
   // Both cursors keep their places and, with a data set, snap to its points.
   void AttachDataSet(CDataSet* set);
 
-  // The last point clicked, in values of the first cursor's limits. The
-  // point is measured from the rectangle's corner: a plot lies inside its
-  // graph's window, whose coordinates the point and the rectangle share.
+  // The last point clicked, in values of the first cursor's limits, read
+  // through the cursors' own mapping (rotation, mirror, the plot's place in
+  // its graph's window).
   void SetClickPoint(const platform::Rect& rect, platform::Point point, int flag);
   int TakeClickPoint(double& x, double& y);
 

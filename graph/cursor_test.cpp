@@ -217,23 +217,31 @@ TEST(CursorPairTest, StylesGrabbingAndClickPoint) {
   EXPECT_TRUE(pair.SetRotation(90));
   EXPECT_EQ(pair.Second().GetRotation(), 90);
 
-  // A click point is measured from the rectangle's corner, wherever the
-  // plot lies in its window.
+  // A click reads the point under the mouse as a plain click there places
+  // a cursor, turned and mirrored with the graph, wherever the plot lies in
+  // its window: 20 of 100 columns in, 9 of 50 rows up.
+  const platform::Rect rect{119, 45, 219, 95};
+  const platform::Point point{139, 85};
+  const double a = 20.0 / 99, b = 9.0 / 49;
   struct Case {
-    platform::Rect rect;
-    platform::Point point;
+    int rotation, mirror;
     double x, y;
   };
-  const Case cases[] = {{{0, 0, 100, 50}, {50, 25}, 0.5, 0.5},
-                        {{119, 45, 219, 95}, {169, 70}, 0.5, 0.5},
-                        {{119, 45, 219, 95}, {139, 85}, 0.2, 0.2}};
+  const Case cases[] = {{0, 0, a, b},         {0, 3, 1 - a, 1 - b},   {90, 0, b, 1 - a},  {90, 3, 1 - b, a},
+                        {180, 0, 1 - a, 1 - b}, {180, 3, a, b},       {270, 0, 1 - b, a}, {270, 3, b, 1 - a}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotation) + "/" + std::to_string(c.mirror));
+    pair.SetRotation(c.rotation);
+    pair.SetMirror(c.mirror);
     double x, y;
-    pair.SetClickPoint(c.rect, c.point, 3);
+    pair.SetClickPoint(rect, point, 3);
     EXPECT_EQ(pair.TakeClickPoint(x, y), 3);
-    EXPECT_DOUBLE_EQ(x, c.x) << c.point.x;
-    EXPECT_DOUBLE_EQ(y, c.y) << c.point.x;
+    EXPECT_DOUBLE_EQ(x, c.x);
+    EXPECT_DOUBLE_EQ(y, c.y);
     EXPECT_EQ(pair.TakeClickPoint(x, y), 0);
+    pair.MoveCursorBy(1, rect, point.x, point.y, false);
+    EXPECT_EQ(pair.First().GetX(), x);
+    EXPECT_EQ(pair.First().GetY(), y);
   }
 }
 

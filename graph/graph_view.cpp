@@ -353,17 +353,6 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
       add(Frame(v, FrameWindow::kLeftActivate), v, SGraphHit::kActivation);
       add(Frame(v, FrameWindow::kRightActivate), v, SGraphHit::kActivation);
     }
-    const auto addScales = [&] {
-      add(Frame(v, FrameWindow::kXTopScale), v, SGraphHit::kScale);
-      add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
-      add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);
-      add(Frame(v, FrameWindow::kYRightScale), v, SGraphHit::kScale);
-    };
-    // In the plane layout the x and y scale bands reach half into the plot
-    // area: the plot lies above them, so that their inner halves never hide
-    // what it shows and the outer halves with the axis lines and ticks stay
-    // in sight. The waterfall's scales run inside its plot area, above it.
-    if (!m_layout.waterfall) addScales();
     add(PlotArea(v), v, SGraphHit::kPlot);
     add(Frame(v, FrameWindow::kZLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kZRightTitle), v, SGraphHit::kAxisTitle);
@@ -377,7 +366,12 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
     add(Frame(v, FrameWindow::kYRightLabels), v, SGraphHit::kLabels);
     add(Frame(v, FrameWindow::kYLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kYRightTitle), v, SGraphHit::kAxisTitle);
-    if (m_layout.waterfall) addScales();
+    // The scale bands reach into the plot area: they come above it, so that
+    // their ticks show over its edges; a band clears only its part outside.
+    add(Frame(v, FrameWindow::kXTopScale), v, SGraphHit::kScale);
+    add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
+    add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);
+    add(Frame(v, FrameWindow::kYRightScale), v, SGraphHit::kScale);
   }
   return order;
 }
@@ -387,6 +381,11 @@ SGraphHit CGraphView::HitTest(platform::Point at) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const Rect rect = it->window->GetRect();
     if (!ViewContains(rect, at)) continue;
+    // The plot takes its own points, also under the scale bands painted over it.
+    if (it->kind == SGraphHit::kScale) {
+      const CGOWnd& plot = PlotArea(it->view);
+      if (plot.IsShown() && ViewContains(plot.GetRect(), at)) continue;
+    }
     SGraphHit hit{it->kind, it->window, it->view};
     if (hit.kind != SGraphHit::kPlot) return hit;
     const auto& objects = it->window->Objects();

@@ -189,6 +189,7 @@ TEST(GraphViewTest, AHitForEveryKindOfWindowAndObject) {
       {Centre(view.Frame(1, FrameWindow::kYLeftScale).GetRect()), SGraphHit::kScale, 1, nullptr},
       {{view.Frame(0, FrameWindow::kLeftActivate).GetRect().left, plot0.top + 3}, SGraphHit::kActivation, 0, nullptr},
       {{plot0.left + 20, plot0.top + 5}, SGraphHit::kPlot, 0, nullptr},
+      {{plot0.left + 1, plot0.top + 20}, SGraphHit::kPlot, 0, nullptr},  // under the y scale band drawn over it
       {{cursor.GetPixelX(plot0), cursor.GetPixelY(plot0)}, SGraphHit::kPlot, 0, &cursor},
       {Centre(segmentRect), SGraphHit::kPlot, 1, segment.get()},
       {{399, 299}, SGraphHit::kNothing, -1, nullptr},
