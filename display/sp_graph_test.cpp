@@ -563,7 +563,8 @@ int PixelsAlongEdge(const QImage& image, const platform::Rect& plot, uint32_t si
 // axes run 0..10: majors every 2, minors every 1.
 TEST_F(GraphWindow, ScalesDrawTheirTicksIntoThePlot) {
   m_graph.GetSurface()->show();
-  for (auto [major, minor] : {std::pair{7, 3}, {12, 6}}) {
+  for (const auto& lengths : {std::pair{7, 3}, {12, 6}}) {
+    const int major = lengths.first, minor = lengths.second;
     SCOPED_TRACE(major);
     RunAsShell([&] {
       CGraphProxy proxy(m_graph.GetHandle());
