@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QMenu>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -1392,6 +1393,10 @@ TEST_F(GraphZoom, APlotMadeAfterAZoomShowsIt) {
     proxy.SetModified();
   });
   ExpectXShown(2, 5);
+  // Each plot stands in its view once: the view lets go of it once.
+  for (CFunction* pFunction : m_graph.Data().Functions())
+    for (int v = 0; v < kGraphViews; ++v)
+      EXPECT_LE(std::ranges::count(m_graph.View().PlotArea(v).Objects(), pFunction), 1) << v;
 
   CSPGraph graph;  // the plot made first, the zoom in the same commit
   graph.Create(nullptr, 800, 400);

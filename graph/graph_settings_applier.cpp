@@ -187,7 +187,10 @@ void CGraphSettingsApplier::ApplyPlots() {
     const int32_t view = record->m_nView;
     if (!function || view < 1 || view > kViews) continue;
     IPlotView* plot = m_target.GetViewObjects(view - 1).plot;
-    if (!plot) continue;
+    // Records are matched by name: a second record of a name finds the plot
+    // the first one placed, which must stand in its view once, or the view
+    // would keep a pointer to it after the graph lets the plot go.
+    if (!plot || plot->HasObject(function)) continue;
     // Pictures lie beneath the curves.
     const CPlotKind* kind = FindPlotKind(record->GetType());
     plot->AddObject(function, !(kind && kind->IsPicture()));
