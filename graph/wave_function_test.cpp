@@ -194,6 +194,20 @@ TEST_F(WaveRecordingPlotTest, APictureWhileAWorkerComputesDrawsTheScreensColumns
   EXPECT_EQ(host.maxBusy, 1);
 }
 
+// Shows the whole recording of the samples, fed in blocks of 1000, at the
+// host; finished, or still being written.
+void ShowRecording(CWaveDataSet& set, CWaveFunction& plot, FakeGraphHost& host, const std::vector<double>& samples,
+                   bool finished) {
+  const double n = static_cast<double>(samples.size());
+  set.SetInputLength(1000);
+  set.SetRangeAndView(AxisBit(kAxisX), 0, n, 0, n);
+  plot.SetRangeAndView(AxisBit(kAxisX), 0, n, 0, n);
+  plot.SetHost(&host);
+  plot.SetVisible(true);
+  for (size_t i = 0; i < samples.size(); i += 1000) set.AddFrames(samples.data() + i, 1000);
+  set.SetReadMode(finished);
+}
+
 // 20000 samples on a 500 pixel screen: 40 a column, where blocks of 16 at
 // 0.25 and 0.75 alternate. Every column of the screen reaches 0.75; a
 // printout five times as wide computes its own 2500 columns, and those
@@ -207,15 +221,9 @@ TEST(WavePrintoutTest, APrintoutShowsTheDetailOfItsOwnColumns) {
     host.rect = host.updateRect = kPlot;
     CWaveDataSet set(L"rec", nullptr, 500, 20000, false, true);
     CWaveFunction plot(L"rec", &set, 0, 1, kWhite, 0, CWaveFunction::kBand, true);
-    set.SetInputLength(1000);
-    set.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
-    plot.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
-    plot.SetHost(&host);
-    plot.SetVisible(true);
     std::vector<double> samples(20000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = i / 16 % 2 ? 0.75 : 0.25;
-    for (size_t i = 0; i < samples.size(); i += 1000) set.AddFrames(samples.data() + i, 1000);
-    set.SetReadMode(finished);
+    ShowRecording(set, plot, host, samples, finished);
     platform::RecordingContext dc;
     const auto paintScreen = [&] {
       host.updateRect = kPlot;
@@ -258,15 +266,9 @@ TEST(WavePrintoutTest, APrintoutKeepsTheGapsBetweenBurstsThatItsColumnsResolve) 
   host.updateRect = {};  // drawn outside the window's own painting
   CWaveDataSet set(L"bursts", nullptr, kScreen.cx, 20000, false, true);
   CWaveFunction plot(L"bursts", &set, -1, 1, kWhite, kWhite, CWaveFunction::kLines, true);
-  set.SetInputLength(1000);
-  set.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
-  plot.SetRangeAndView(AxisBit(kAxisX), 0, 20000, 0, 20000);
-  plot.SetHost(&host);
-  plot.SetVisible(true);
   std::vector<double> samples(20000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = i % 32 < 8 ? (i % 2 ? 0.8 : -0.8) : 0.0;
-  for (size_t i = 0; i < samples.size(); i += 1000) set.AddFrames(samples.data() + i, 1000);
-  set.SetReadMode(true);
+  ShowRecording(set, plot, host, samples, true);
 
   const platform::Size page{kScreen.cx * kScale, kScreen.cy * kScale};
   platform::MetafileWriter picture(kScreen, [](const platform::Font&, std::wstring_view) { return platform::Size{}; });
