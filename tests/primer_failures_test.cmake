@@ -8,9 +8,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/support/headless_run.cmake)
 zeq_temp_folder(primer-failures dir)
 
 # The files: a 250 Hz sine of amplitude 0.5, 100 samples and 0.5 s at
-# 8000 Hz and 0.5 s at 22050 Hz, and a header without samples.
+# 8000 Hz and 0.5 s at 22050 Hz, 48000 Hz and 6000 Hz, and a header
+# without samples.
 file(WRITE ${dir}/make.zeq "[MACRO main]\n"
      "sine empty.wav 8000 0\nsine short.wav 8000 100\nsine half.wav 8000 4000\nsine odd_rate.wav 22050 11025\n"
+     "sine half48k.wav 48000 24000\nsine low_rate.wav 6000 3000\n"
      "[MACRO sine #wav #rate #n]\n"
      "LOAD SOUNDFILE '$#wav' $#rate 1 PCM16 wave /C\n"
      "IF $#n > 0 THEN\n"
@@ -58,6 +60,11 @@ expect(primer_formants.mac formants 1 "the rate, 22050 Hz, is no multiple of 100
 expect(primer_mfcc_table.mac mfcc 1 "${no_frames}" empty.wav m.txt)
 expect(primer_mfcc_table.mac mfcc 1 "cannot write: [^\n]+" short.wav no_such/m.txt)
 expect(primer_mfcc_table.mac mfcc 0 "frame 1: c0 to c2 [-0-9. ]+" short.wav m.txt)
+# Frames of 25 ms every 10 ms at any rate: 51 of 0.5 s, the middle one 25.
+expect(primer_mfcc_table.mac mfcc 0 "frame 25: c0 to c2 [-0-9. ]+" half.wav m.txt)
+expect(primer_mfcc_table.mac mfcc 0 "frame 25: c0 to c2 [-0-9. ]+" half48k.wav m.txt)
+expect(primer_mfcc_table.mac mfcc 1 "the rate, 22050 Hz, is no multiple of 100 Hz" odd_rate.wav m.txt)
+expect(primer_mfcc_table.mac mfcc 1 "no circuit: [^\n]+ FMax is above SR/2" low_rate.wav m.txt)
 expect(primer_conditions.mac quiet 1 "${no_frames}" empty.wav)
 expect(primer_conditions.mac quiet 1 "shorter than one block of 0.1 s" short.wav)
 expect(primer_analysis_display.mac main 1 "${no_frames}" empty.wav)
