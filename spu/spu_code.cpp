@@ -61,7 +61,15 @@ bool CSPUCode::Compile(std::span<const CommandWord> header, const SNamedNode* pH
     bOk = false;
   }
   if (bOk) bOk = CheckOutputs(error);
-  if (!bOk) log.m_strText += error;
+  if (!bOk) {
+    // A second line of the error goes to the log as a line of its own.
+    const size_t nBreak = error.find(L'\n');
+    log.m_strText += error.substr(0, nBreak);
+    if (nBreak != std::wstring::npos) {
+      log.Post();
+      log.m_strText = error.substr(nBreak + 1);
+    }
+  }
   return bOk;
 }
 
@@ -140,7 +148,7 @@ bool CSPUCode::CompileConnection(const std::wstring& line, std::wstring& error) 
   if (words.empty()) return true;
   const std::wstring& element = words[0].m_strText;
   if (FindLocalElement(element) == 0) {
-    error = L"invalid use of undefined local element " + element;
+    error = L"invalid use of undefined local element " + element + NameClash(element);
     return false;
   }
   for (const SConnection& connection : m_connections) {
@@ -171,6 +179,16 @@ bool CSPUCode::CompileConnection(const std::wstring& line, std::wstring& error) 
   }
   m_connections.push_back(std::move(connection));
   return true;
+}
+
+std::wstring CSPUCode::NameClash(const std::wstring& element) const {
+  // "y=RMS" beside an output Y assigns the output: no element y exists.
+  const int32_t nInput = FindInput(element);
+  const int32_t nOutput = FindOutput(element);
+  if (nInput == 0 && nOutput == 0) return {};
+  const std::wstring port = nInput ? L"input " + *GetInputName(nInput) : L"output " + *GetOutputName(nOutput);
+  return L"\n   local element " + element + L" clashes with " + port +
+         L": the names of a section are compared without regard to case";
 }
 
 bool CSPUCode::CheckOutputs(std::wstring& error) {

@@ -23,7 +23,8 @@ class CSPUCode : public CSourceCode {
     std::vector<std::wstring> m_values;
   };
 
-  // Errors are appended to the log's pending line.
+  // Errors are appended to the log's pending line; an error of two lines
+  // posts its first and leaves the second pending.
   bool Compile(std::span<const CommandWord> header, const SNamedNode* pHeader, NamedList& constants,
                CShellLog& log) override;
   std::wstring GetTypeName() const override { return L"SPU"; }
@@ -65,6 +66,9 @@ class CSPUCode : public CSourceCode {
   bool CompileLine(const std::wstring& line, std::wstring& error);
   bool CompileConnection(const std::wstring& line, std::wstring& error);
   bool CheckOutputs(std::wstring& error);
+  // An element named as an input or output of the section (a second error
+  // line, "\n..."), or nothing.
+  std::wstring NameClash(const std::wstring& element) const;
 
   std::vector<SName> m_names;  // inputs, outputs, then local elements
   int32_t m_nInputs = 0;

@@ -60,6 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
         SCompileCase{L"[SPU S A]\nf=ADD\ng=SUB\nf A", L""},
         SCompileCase{L"[SPU S A]\n\n  \nf=ADD\nf A", L""}));
 
+// An element named as an input or output (in any case) is that port: the
+// error's second line names the clash. The first line is posted before it,
+// so the pending line here is the second.
+TEST(SpuCode, NamesAnElementThatIsAPort) {
+  struct SCase {
+    const wchar_t* text;
+    const wchar_t* clash;
+  } const cases[] = {
+      {L"[SPU S X OUT Y]\ny=RMS\ny X=X\nY=y.Y", L"y clashes with output Y"},
+      {L"[SPU S A]\na=ADD\na A", L"a clashes with input A"},
+  };
+  for (const SCase& c : cases) {
+    std::wstring error;
+    EXPECT_FALSE(CompileSpuText(c.text, &error));
+    EXPECT_EQ(error, std::wstring(L"   local element ") + c.clash +
+                         L": the names of a section are compared without regard to case");
+  }
+}
+
 TEST(SpuCode, KeepsDeclarationsAndConnections) {
   std::unique_ptr<CSPUCode> pCode =
       CompileSpuText(L"[SPU MIXER A B=0.5 OUT Y]\nm=ADD\nm A 'a b'\nY=m.OUT\nf=SUB\nf x=A y=$B\ng=MUL");

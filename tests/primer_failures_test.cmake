@@ -1,16 +1,18 @@
 # The worked examples of docs/macro-primer.md run as a user runs them, on the
 # files a user may give them: a path that names no file, a WAV file with a
 # header and no samples, one too short for the analysis and one of a rate
-# the analysis cannot take. Each ends with its reason as the last line of
-# its log and exit status 1, or works on what the file holds. Called by
-# CTest with -D ZEQ=... -D MACROS=<tests/macros>.
+# the analysis cannot take; and the WAV writer on a full disk. Each ends
+# with its reason as the last line of its log and exit status 1, or works
+# on what the file holds. Called by CTest with -D ZEQ=... -D MACROS=<tests/macros>.
 include(${CMAKE_CURRENT_LIST_DIR}/support/headless_run.cmake)
 zeq_temp_folder(primer-failures dir)
 
 # The files: a 250 Hz sine of amplitude 0.5, 100 samples and 0.5 s at
-# 8000 Hz and 0.5 s at 22050 Hz, and a header without samples.
+# 8000 Hz and 0.5 s at 22050 Hz, 48000 Hz and 6000 Hz, and a header
+# without samples.
 file(WRITE ${dir}/make.zeq "[MACRO main]\n"
      "sine empty.wav 8000 0\nsine short.wav 8000 100\nsine half.wav 8000 4000\nsine odd_rate.wav 22050 11025\n"
+     "sine half48k.wav 48000 24000\nsine low_rate.wav 6000 3000\n"
      "[MACRO sine #wav #rate #n]\n"
      "LOAD SOUNDFILE '$#wav' $#rate 1 PCM16 wave /C\n"
      "IF $#n > 0 THEN\n"
@@ -27,9 +29,10 @@ endif()
 file(REMOVE ${dir}/make.zeq)
 
 set(failures "")
-# expect(<example file> <macro> <status> <last line> <arguments>...)
+# expect(<example file> <macro> <status> <last line> <arguments>...), run
+# through the command line `wrapper` when it is set.
 function(expect example macro status last)
-  execute_process(COMMAND ${launcher} ${ZEQ} ${MACROS}/${example} ${macro} ${ARGN}
+  execute_process(COMMAND ${launcher} ${wrapper} ${ZEQ} ${MACROS}/${example} ${macro} ${ARGN}
                   WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE actual TIMEOUT 20)
   string(REGEX REPLACE "(^|\n)dbus-daemon\\[[0-9]+\\][^\n]*\n" "\\1" err "${err}")
   string(JOIN " " arguments ${ARGN})
@@ -57,9 +60,27 @@ expect(primer_formants.mac formants 1 "the rate, 22050 Hz, is no multiple of 100
 expect(primer_mfcc_table.mac mfcc 1 "${no_frames}" empty.wav m.txt)
 expect(primer_mfcc_table.mac mfcc 1 "cannot write: [^\n]+" short.wav no_such/m.txt)
 expect(primer_mfcc_table.mac mfcc 0 "frame 1: c0 to c2 [-0-9. ]+" short.wav m.txt)
+# Frames of 25 ms every 10 ms at any rate: 51 of 0.5 s, the middle one 25.
+expect(primer_mfcc_table.mac mfcc 0 "frame 25: c0 to c2 [-0-9. ]+" half.wav m.txt)
+expect(primer_mfcc_table.mac mfcc 0 "frame 25: c0 to c2 [-0-9. ]+" half48k.wav m.txt)
+expect(primer_mfcc_table.mac mfcc 1 "the rate, 22050 Hz, is no multiple of 100 Hz" odd_rate.wav m.txt)
+expect(primer_mfcc_table.mac mfcc 1 "no circuit: [^\n]+ FMax is above SR/2" low_rate.wav m.txt)
 expect(primer_conditions.mac quiet 1 "${no_frames}" empty.wav)
 expect(primer_conditions.mac quiet 1 "shorter than one block of 0.1 s" short.wav)
 expect(primer_analysis_display.mac main 1 "${no_frames}" empty.wav)
+
+# A full disk: files cannot grow past 2 KiB (4 blocks of 512 bytes; 4 KiB
+# where sh is bash): the header fits, the tone does not. Writing past
+# the limit fails with EFBIG once SIGXFSZ is ignored, for root too.
+set(wrapper sh -c "trap '' XFSZ && ulimit -f 4 && exec \"$0\" \"$@\"")
+expect(primer_signals.inc maketone 1 "cannot write full.wav: command error - not/partially executed" full.wav)
+unset(wrapper)
+execute_process(COMMAND ${launcher} ${ZEQ} ${MACROS}/primer_signals.inc maketone tone.wav WORKING_DIRECTORY ${dir}
+                RESULT_VARIABLE status TIMEOUT 20)
+file(SIZE ${dir}/tone.wav tone_size)
+if(NOT status EQUAL 0 OR NOT tone_size EQUAL 8044)
+  set(failures "${failures}\nmaketone tone.wav: status ${status}, tone.wav of ${tone_size} bytes, not 8044\n")
+endif()
 
 file(REMOVE_RECURSE ${dir})
 if(failures)

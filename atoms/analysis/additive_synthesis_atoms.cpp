@@ -78,7 +78,10 @@ class AddSynAtom : public AtomOf<AddSynAtom, SynthAtom> {
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"L samples of the sum of the partials"}};
   static constexpr SAtomDescription kDescription{
       L"ADDSYN", kInputs, kOutputs,
-      L"additive synthesis: a sum of sine partials, L samples per cycle"};
+      L"additive synthesis: a sum of sine partials, L samples per cycle",
+      L"Each partial's phase advances by 2 pi f / SR before its sine is taken, so the first sample is "
+      L"sin(p + 2 pi f / SR), not sin(p): 440 Hz at 44100 Hz from phase 0 starts with 0.06265, where TONE starts with "
+      L"0. The phases run on from cycle to cycle, so the blocks join without a seam."};
   static_assert(InputOf(kInputs, L"SR").m_nIndex == kRate.m_nIndex && InputOf(kInputs, L"L").m_nIndex == kBlock.m_nIndex);
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");

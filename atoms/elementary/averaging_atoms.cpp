@@ -32,7 +32,11 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
       {L"Y", L"the average, of X's shape"},
       {L"N", L"the cycles averaged since the (re)start"}};
   static constexpr SAtomDescription kDescription{
-      L"AVR", kInputs, kOutputs, L"The average of X over cycles: mean, moving mean, exponential, minimum or maximum."};
+      L"AVR", kInputs, kOutputs, L"The average of X over cycles: mean, moving mean, exponential, minimum or maximum.",
+      L"Exponential: Y = s Y + (1 - s) X with s the square root of the factor T, not T itself: T = 0.25 over 0 then 1 "
+      L"gives 0 then 0.5. T empty takes 0.5; the first cycle, and a factor not strictly between 0 and 1, give Y = X. "
+      L"Linear with T cycles divides by T from the first cycle on, the cycles before the T-th counting as zeros: "
+      L"T = 3 over 3, 3, 3, 3 gives 1, 2, 3, 3."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kT = InputOf(kInputs, L"T");

@@ -5,15 +5,18 @@
 //
 // The low-pass cutoff is the lower of the two Nyquist frequencies, so that
 // down-sampling does not alias and up-sampling keeps the input's band; the
-// centre tap of the sinc is its limit w / pi. For a ratio of small whole
-// numbers (p / q input frames per output sample) the kernel of every phase
-// is computed once and the position is counted exactly in 1/q frames.
+// centre tap of the sinc is its limit w / pi. For a ratio p / q input
+// frames per output sample (whole-number rates, or a small q) the position
+// is counted exactly in 1/q frames, and LO with whole-number rates in
+// integers; where the q phases fit a table, each kernel is computed once.
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
+#include "dsp/kit/rate_fraction.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
@@ -59,7 +62,7 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
        L"the output samples written per cycle; below 100: NIO"}};
   static constexpr SOutputDecl kOutputs[] = {
       {L"LI", L"the length of WI in frames"},
-      {L"LO", L"the length the output will have, floor(LI / ratio)"},
+      {L"LO", L"the length the output will have, floor(LI / ratio): exact when both rates are whole numbers"},
       {L"LR", L"the input frames read so far"},
       {L"LW", L"the output frames written so far"},
       {L"PP", L"the progress, LW / LO in percent; the run ends at the end"}};
@@ -113,7 +116,8 @@ class ResampleAtom : public AtomOf<ResampleAtom, KitAtom> {
   int64_t m_nP = 0;
   int64_t m_nQ = 0;
   int64_t m_nT = 0;
-  double m_t = 0.0;  // the position when the ratio is not a small fraction
+  double m_t = 0.0;  // the position when the ratio is no fraction
+  bool m_bKernelTable = false;
   std::vector<float> m_kernels;  // m_nQ phases of 2M+1 taps, or one scratch kernel
 };
 
@@ -152,28 +156,24 @@ bool ResampleAtom::Setup() {
   m_nBlock = Integer(kNbl) < 100 ? m_nIO : Integer(kNbl);
   if (m_nIO > 1 << 24 || m_nBlock > 1 << 24) return Refuse(L"{} or {} is above 16777216", kNio, kNbl);
 
-  // The ratio as p / q with a small q, when it is one.
-  m_nQ = 0;
-  for (int64_t q = 1; q <= kMaxDenominator; ++q) {
-    const double p = std::round(m_ratio * static_cast<double>(q));
-    if (std::fabs(p - m_ratio * static_cast<double>(q)) < 1e-9 * static_cast<double>(q) && p >= 1.0) {
-      m_nQ = q;
-      m_nP = static_cast<int64_t>(p);
-      break;
-    }
-  }
+  m_nInputLength = m_in.GetLength();
+  if (m_nInputLength < 1) return Refuse(L"{} is empty", kWi);
+  const SRateFraction fraction = FindRateFraction(inRate, outRate, kMaxDenominator);
+  // Positions up to LI q must fit the counter, else they are counted in doubles.
+  const bool bCounted =
+      fraction.m_nQ && m_nInputLength <= (std::numeric_limits<int64_t>::max() - fraction.m_nP) / fraction.m_nQ;
+  m_nP = bCounted ? fraction.m_nP : 0;
+  m_nQ = bCounted ? fraction.m_nQ : 0;
   const size_t nTaps = static_cast<size_t>(2 * m_nM + 1);
-  if (m_nQ && static_cast<size_t>(m_nQ) * nTaps <= kMaxKernelTable) {
+  m_bKernelTable = m_nQ && static_cast<size_t>(m_nQ) * nTaps <= kMaxKernelTable;
+  if (m_bKernelTable) {
     m_kernels.assign(static_cast<size_t>(m_nQ) * nTaps, 0.0f);
     for (int64_t phase = 0; phase < m_nQ; ++phase)
       ComputeKernel(static_cast<double>(phase) / static_cast<double>(m_nQ), &m_kernels[phase * nTaps]);
   } else {
-    m_nQ = 0;
     m_kernels.assign(nTaps, 0.0f);
   }
 
-  m_nInputLength = m_in.GetLength();
-  if (m_nInputLength < 1) return Refuse(L"{} is empty", kWi);
   // The window keeps M frames of history before the frames it reads.
   m_input.assign(static_cast<size_t>(m_nIO) + nTaps, 0.0f);
   m_output.assign(static_cast<size_t>(m_nIO), 0.0f);
@@ -181,7 +181,7 @@ bool ResampleAtom::Setup() {
   m_nHeld = m_nM;
   m_bInputEnded = false;
   if (!Cover(0)) return Fail(L"read failed");
-  m_nOutputLength = static_cast<int64_t>(std::floor(static_cast<double>(m_nInputLength) / m_ratio));
+  m_nOutputLength = fraction.OutputLength(m_nInputLength, m_ratio);
   m_nProduced = 0;
   m_nOutput = 0;
   m_nT = 0;
@@ -226,20 +226,16 @@ bool ResampleAtom::Compute() {
   const int nTaps = 2 * m_nM + 1;
   bool bEnded = false;
   for (int32_t n = 0; n < m_nBlock; ++n) {
-    int64_t k = 0;
-    const float* pKernel = m_kernels.data();
-    if (m_nQ) {
-      k = m_nT / m_nQ;
-      pKernel += (m_nT % m_nQ) * nTaps;
-    } else {
-      k = static_cast<int64_t>(m_t);
-    }
+    const int64_t k = m_nQ ? m_nT / m_nQ : static_cast<int64_t>(m_t);
     if (k >= m_nInputLength || m_nProduced == m_nOutputLength) {
       bEnded = true;
       break;
     }
     if (!Cover(k)) return Fail(L"read failed");
-    if (!m_nQ) ComputeKernel(m_t - static_cast<double>(k), m_kernels.data());
+    const float* pKernel = m_kernels.data();
+    if (m_bKernelTable) pKernel += (m_nT % m_nQ) * nTaps;
+    else if (m_nQ) ComputeKernel(static_cast<double>(m_nT % m_nQ) / static_cast<double>(m_nQ), m_kernels.data());
+    else ComputeKernel(m_t - static_cast<double>(k), m_kernels.data());
     ++m_nProduced;
     m_output[static_cast<size_t>(m_nOutput++)] = Dot(m_input.data() + (k - m_nM - m_nFirst), pKernel, nTaps);
     if (m_nOutput == m_nIO && !Flush()) return Fail(L"write failed");

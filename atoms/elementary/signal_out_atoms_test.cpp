@@ -185,6 +185,38 @@ TEST_F(Resample, EqualRatesReproduceTheInput) {
   for (size_t i = 0; i < input.size(); ++i) ASSERT_NEAR(output[i], input[i], 1e-6) << i;
 }
 
+// LO and the frames written are floor(LI / r) exactly for whole-number rates
+// (doubles make 48000 / (48000 / 44100) 44099.99999999999): a fraction with
+// a kernel table, one with a kernel per sample (q 99991), and up-sampling.
+TEST_F(Resample, WholeRatesWriteExactlyTheFramesTheRatioGives) {
+  struct SCase {
+    double in, out;
+    int nInput, nOutput;
+  } const cases[] = {
+      {48000, 44100, 48000, 44100}, {48000, 22050, 48000, 22050}, {44100, 48000, 4410, 4800},
+      {16000, 8000, 16001, 8000},   {100000, 99991, 10000, 9999},
+  };
+  for (const SCase& c : cases) {
+    auto in = MakeWave(1, c.in, Sine(440, c.in, c.nInput));
+    auto out = MakeWave(1, c.out, std::vector<float>(static_cast<size_t>(c.nOutput) + 10, 99.0f));
+    CAtomHarness h(L"RESAMPLE");
+    AddWave(h, L"in", *in);
+    AddWave(h, L"out", *out);
+    h.SetConstant(L"WI", std::wstring(L"in"));
+    h.SetConstant(L"WO", std::wstring(L"out"));
+    ASSERT_TRUE(h.Prepare()) << c.in << " " << c.out;
+    EXPECT_EQ(h.Output(L"LO").GetScalar(), c.nOutput) << c.in << " " << c.out;
+    h.Run(1000);
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_EQ(h.Error(), L"");
+    EXPECT_EQ(h.Output(L"LW").GetScalar(), c.nOutput) << c.in << " " << c.out;
+    EXPECT_EQ(h.Output(L"PP").GetScalar(), 100.0);
+    const std::vector<float> samples = SamplesOf(*out);
+    EXPECT_NE(samples[static_cast<size_t>(c.nOutput) - 1], 99.0f);
+    EXPECT_EQ(samples[static_cast<size_t>(c.nOutput)], 99.0f) << c.in << " " << c.out;
+  }
+}
+
 TEST_F(Resample, BlockSizesBoundTheWorkOfAStep) {
   struct SCase {
     double m_nio, m_nbl;  // below 0: not given
