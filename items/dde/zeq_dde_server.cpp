@@ -2,6 +2,7 @@
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/language/source_line_reader.h"
 
 namespace {
 constexpr size_t kMaxStatus = 1023;
@@ -25,7 +26,7 @@ void CZeqDDEServer::Status(const std::wstring& text) { m_strStatus = text.substr
 
 std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {
   std::wstring command = L"DDE '";
-  for (wchar_t c : executed) {
+  for (wchar_t c : ReadCodeLine(executed)) {
     if (c == L'`' || c == L'\'' || c == L'$' || c == L'[' || c == L']' || c == L'~') command += L'`';
     command += c;
   }

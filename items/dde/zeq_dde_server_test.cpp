@@ -94,6 +94,29 @@ TEST(ZeqDdeServerCommand, ExecutedTextArrivesAsOneWord) {
   }
 }
 
+// An execute is read as that line of a macro file is: its comment goes, and
+// never reaches past it.
+TEST(ZeqDdeServerCommand, ExecutedTextIsReadAsAMacroFileLine) {
+  struct Case {
+    const wchar_t* executed;
+    const wchar_t* statement;
+  } cases[] = {
+      {L"WRITELOG url http://x.org/a // not comment", L"WRITELOG url http:"},
+      {L"  WRITELOG a /* b", L"WRITELOG a"},
+      {L"WRITELOG c", L"WRITELOG c"},
+      {L"WRITELOG d/*x*/e */ f", L"WRITELOG d e */ f"},
+      {L"WRITELOG '`/`/ kept'", L"WRITELOG '`/`/ kept'"},
+      {L"// all comment", L""},
+  };
+  for (const Case& c : cases) {
+    std::wstring line = CZeqDDEServer::MasterCommand(c.executed);
+    EncodeSpecialChars(line, true);
+    std::vector<CommandWord> words;
+    ASSERT_EQ(SplitCommandWords(line, words), 2u) << line;
+    EXPECT_EQ(words[1].m_strText, c.statement) << c.executed;
+  }
+}
+
 TEST_F(ZeqDdeServer, CreateOnceAndShutdownStopsTheTransport) {
   FakeTransport other;
   EXPECT_FALSE(m_server.Create(L"again", &other));
