@@ -5,7 +5,10 @@
 # it arrives while an earlier one still runs; a failing one does not end the
 # run, and MSG EXIT = does. Its comment goes as a macro file line's does,
 # and ends with it. Both ways of waiting: a shell whose macro has ended, and
-# a loop over MSG LOOP. Runs on a session bus of its own.
+# a loop over MSG LOOP. Then executes that reach a master shell whose macro
+# is busy, and ends: they run before the program ends, and one that comes
+# once the shell is ending is answered false. Runs on a session bus of its
+# own.
 # Usage: dde_round_trip_test.sh ZEQ
 set -euo pipefail
 command -v gdbus >/dev/null && command -v dbus-run-session >/dev/null || exit 77
@@ -37,6 +40,18 @@ WHILE 1 == 1
     INTERPRET #command
   END
 END
+EOF
+
+cat >busy_master.mac <<'EOF'
+[MACRO main]
+WRITELOG ready
+// Busy until every execute was answered.
+x := SYSTEM test -e sent
+WHILE $XRC != 0
+  x := SYSTEM sleep 0.1
+  x := SYSTEM test -e sent
+END
+EXIT 1 3
 EOF
 
 answer() {
@@ -99,4 +114,31 @@ c'
 drive idle_shell.mac
 drive message_loop.mac
 
+# Twenty executes while the macro is busy, all acknowledged; before the
+# eleventh, one that executes one more once the shell is ending, which is
+# refused. The macro's result stays the exit status.
+start busy_master.mac
+late="x := SYSTEM sh -c 'gdbus call --session --dest org.zeq.dde.zeq --object-path /dde \
+--method org.zeq.Dde1.Execute ZEQ \"WRITELOG late\" >late'"
+expected=ready
+acknowledged() {
+  [ "$(answer "$1")" = '(true,)' ] || { echo "busy_master.mac: not acknowledged: $1"; failures=1; }
+}
+for i in $(seq 20); do
+  [ "$i" -ne 11 ] || acknowledged "$late"
+  acknowledged "WRITELOG cmd $i"
+  expected="$expected
+cmd $i"
+done
+touch sent
+status=0
+wait "$pid" || status=$?
+pid=
+if [ "$(cat busy_master.mac.out)" != "$expected" ] || [ "$status" -ne 3 ] || [ -s busy_master.mac.err ] ||
+  [ "$(cat late 2>&1)" != '(false,)' ]; then
+  echo "busy_master.mac: exit status $status; stdout:"; cat busy_master.mac.out
+  echo "stderr:"; cat busy_master.mac.err
+  echo "late:"; cat late
+  failures=1
+fi
 exit "$failures"

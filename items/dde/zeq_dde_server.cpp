@@ -33,12 +33,13 @@ std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {
   return command + L'\'';
 }
 
-// Hands the command to the shell that MASTER names; the execute is
-// acknowledged whether or not a shell takes it.
+// Hands the command to the shell that MASTER names. The execute is
+// acknowledged when no such shell exists, but not when the shell refuses
+// it: one that is ending would never run it.
 bool CZeqDDEServer::ApplicationTopic::Exec(const std::wstring& command) {
   if (GetName() != L"ZEQ" || !m_server.m_pEnv) return true;
   std::wstring master;
   if (!m_server.m_pEnv->GetGlobalVariable(L"MASTER", &master)) return true;
-  if (CShell* shell = m_server.m_pEnv->FindShell(master)) shell->PostCommand(MasterCommand(command));
-  return true;
+  CShell* shell = m_server.m_pEnv->FindShell(master);
+  return !shell || shell->PostCommand(MasterCommand(command)) == 0;
 }

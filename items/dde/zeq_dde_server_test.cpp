@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "items/dde/dde_formats.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_messages.h"
+#include "shell/core/shell_test_support.h"
 #include "shell/language/command_words.h"
 #include "shell/language/macro_markers.h"
 
@@ -115,6 +119,21 @@ TEST(ZeqDdeServerCommand, ExecutedTextIsReadAsAMacroFileLine) {
     ASSERT_EQ(SplitCommandWords(line, words), 2u) << line;
     EXPECT_EQ(words[1].m_strText, c.statement) << c.executed;
   }
+}
+
+TEST_F(ZeqDdeServer, AnExecuteTheMasterShellRefusesIsNotAcknowledged) {
+  RecordingWindowRouter router;
+  CShellEnv env(1);
+  m_server.SetEnvironment(&env);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  env.SetGlobalVariable(L"MASTER", shell->GetName());
+  EXPECT_TRUE(m_server.OnExecute(L"ZEQ", L"WRITELOG taken"));
+  shell->PostMessage(nullptr, shell_msg::kExit, 0);
+  shell->WaitForEnd();
+  EXPECT_FALSE(m_server.OnExecute(L"ZEQ", L"WRITELOG refused"));
+  env.SetGlobalVariable(L"MASTER", L"X00000000");
+  EXPECT_TRUE(m_server.OnExecute(L"ZEQ", L"WRITELOG hi")) << "acknowledged without a master shell";
+  m_server.SetEnvironment(nullptr);
 }
 
 TEST_F(ZeqDdeServer, CreateOnceAndShutdownStopsTheTransport) {
