@@ -3,8 +3,12 @@
 # command it executes on the DDE topic ZEQ runs, quotes and all, as a
 # statement of the master shell, once and in the order executed, also when
 # it arrives while an earlier one still runs; a failing one does not end the
-# run, and MSG EXIT = does. Both ways of waiting: a shell whose macro has
-# ended, and a loop over MSG LOOP. Runs on a session bus of its own.
+# run, and MSG EXIT = does. Its comment goes as a macro file line's does,
+# and ends with it. Both ways of waiting: a shell whose macro has ended, and
+# a loop over MSG LOOP. Then executes that reach a master shell whose macro
+# is busy, and ends: they run before the program ends, and one that comes
+# once the shell is ending is answered false. Runs on a session bus of its
+# own.
 # Usage: dde_round_trip_test.sh ZEQ
 set -euo pipefail
 command -v gdbus >/dev/null && command -v dbus-run-session >/dev/null || exit 77
@@ -22,10 +26,12 @@ cat >idle_shell.mac <<'EOF'
 SHELL serve
 [MACRO serve]
 @MASTER := $(WORD 0 $SHELL)
+WRITELOG url http://x.org/a // not comment
 WRITELOG ready
 EOF
 cat >message_loop.mac <<'EOF'
 [MACRO main]
+WRITELOG url http://x.org/a // not comment
 WRITELOG ready
 WHILE 1 == 1
   MSG LOOP
@@ -36,22 +42,42 @@ WHILE 1 == 1
 END
 EOF
 
+cat >busy_master.mac <<'EOF'
+[MACRO main]
+WRITELOG ready
+// Busy until every execute was answered.
+x := SYSTEM test -e sent
+WHILE $XRC != 0
+  x := SYSTEM sleep 0.1
+  x := SYSTEM test -e sent
+END
+EXIT 1 3
+EOF
+
+answer() {
+  gdbus call --session --dest org.zeq.dde.zeq --object-path /dde --method org.zeq.Dde1.Execute ZEQ "$1"
+}
 execute() {
-  gdbus call --session --dest org.zeq.dde.zeq --object-path /dde --method org.zeq.Dde1.Execute ZEQ "$1" >/dev/null
+  answer "$1" >/dev/null
+}
+
+# Starts zeq on the macro file $1, its output in $1.out and $1.err (files of
+# this run's own: until the background job creates them, the wait must not
+# find the last run's "ready"), and waits until the macro is ready.
+start() {
+  unset DISPLAY WAYLAND_DISPLAY
+  QT_QPA_PLATFORM=offscreen "$zeq" "$1" >"$1.out" 2>"$1.err" &
+  pid=$!
+  for _ in $(seq 300); do
+    grep -q '^ready$' "$1.out" 2>/dev/null && break
+    sleep 0.1
+  done
 }
 
 failures=0
 drive() {
-  unset DISPLAY WAYLAND_DISPLAY
-  # Files of this drive's own: the background job creates them only when it
-  # runs, and until then the wait must not find the last drive's "ready".
   local out=$1.out err=$1.err
-  QT_QPA_PLATFORM=offscreen "$zeq" "$1" >"$out" 2>"$err" &
-  pid=$!
-  for _ in $(seq 300); do
-    grep -q '^ready$' "$out" 2>/dev/null && break
-    sleep 0.1
-  done
+  start "$1"
   # What follows arrives while this still runs.
   execute 'SYSTEM sleep 0.5'
   execute 'WRITELOG hello'
@@ -59,6 +85,9 @@ drive() {
   execute 'WRITELOG x is $x'
   execute 'nosuchcommand'
   execute 'WRITELOG still running'
+  execute 'WRITELOG url http://x.org/a // not comment'
+  execute 'WRITELOG a /* b'
+  execute 'WRITELOG c'
   execute 'MSG EXIT ='
   for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
@@ -68,10 +97,14 @@ drive() {
   local status=0
   wait "$pid" || status=$?
   pid=
-  local expected='ready
+  local expected='url http:
+ready
 hello
 x is SYSTEM touch created
-still running'
+still running
+url http:
+a
+c'
   if [ "$(cat "$out")" != "$expected" ] || [ "$status" -ne 0 ] || [ -e created ]; then
     echo "$1: exit status $status; stdout:"; cat "$out"
     echo "stderr:"; cat "$err"
@@ -80,4 +113,32 @@ still running'
 }
 drive idle_shell.mac
 drive message_loop.mac
+
+# Twenty executes while the macro is busy, all acknowledged; before the
+# eleventh, one that executes one more once the shell is ending, which is
+# refused. The macro's result stays the exit status.
+start busy_master.mac
+late="x := SYSTEM sh -c 'gdbus call --session --dest org.zeq.dde.zeq --object-path /dde \
+--method org.zeq.Dde1.Execute ZEQ \"WRITELOG late\" >late'"
+expected=ready
+acknowledged() {
+  [ "$(answer "$1")" = '(true,)' ] || { echo "busy_master.mac: not acknowledged: $1"; failures=1; }
+}
+for i in $(seq 20); do
+  [ "$i" -ne 11 ] || acknowledged "$late"
+  acknowledged "WRITELOG cmd $i"
+  expected="$expected
+cmd $i"
+done
+touch sent
+status=0
+wait "$pid" || status=$?
+pid=
+if [ "$(cat busy_master.mac.out)" != "$expected" ] || [ "$status" -ne 3 ] || [ -s busy_master.mac.err ] ||
+  [ "$(cat late 2>&1)" != '(false,)' ]; then
+  echo "busy_master.mac: exit status $status; stdout:"; cat busy_master.mac.out
+  echo "stderr:"; cat busy_master.mac.err
+  echo "late:"; cat late
+  failures=1
+fi
 exit "$failures"

@@ -2,6 +2,7 @@
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/language/source_line_reader.h"
 
 namespace {
 constexpr size_t kMaxStatus = 1023;
@@ -25,19 +26,20 @@ void CZeqDDEServer::Status(const std::wstring& text) { m_strStatus = text.substr
 
 std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {
   std::wstring command = L"DDE '";
-  for (wchar_t c : executed) {
+  for (wchar_t c : ReadCodeLine(executed)) {
     if (c == L'`' || c == L'\'' || c == L'$' || c == L'[' || c == L']' || c == L'~') command += L'`';
     command += c;
   }
   return command + L'\'';
 }
 
-// Hands the command to the shell that MASTER names; the execute is
-// acknowledged whether or not a shell takes it.
+// Hands the command to the shell that MASTER names. The execute is
+// acknowledged when no such shell exists, but not when the shell refuses
+// it: one that is ending would never run it.
 bool CZeqDDEServer::ApplicationTopic::Exec(const std::wstring& command) {
   if (GetName() != L"ZEQ" || !m_server.m_pEnv) return true;
   std::wstring master;
   if (!m_server.m_pEnv->GetGlobalVariable(L"MASTER", &master)) return true;
-  if (CShell* shell = m_server.m_pEnv->FindShell(master)) shell->PostCommand(MasterCommand(command));
-  return true;
+  CShell* shell = m_server.m_pEnv->FindShell(master);
+  return !shell || shell->PostCommand(MasterCommand(command)) == 0;
 }

@@ -24,8 +24,9 @@ class CZeqDDEServer : public CDDEServer {
   void Status(const std::wstring& text) override;
   const std::wstring& GetLastStatus() const { return m_strStatus; }
   // The command an execute on "ZEQ" posts to the master shell: "DDE" and the
-  // executed text as one quoted word, its special characters escaped, so
-  // that the text arrives whole however the command line is read.
+  // executed text, read as one line of a macro file is (its comment goes),
+  // as one quoted word, its special characters escaped, so that the text
+  // arrives whole however the command line is read.
   static std::wstring MasterCommand(const std::wstring& executed);
 
  private:

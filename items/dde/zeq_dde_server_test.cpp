@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "items/dde/dde_formats.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_messages.h"
+#include "shell/core/shell_test_support.h"
 #include "shell/language/command_words.h"
 #include "shell/language/macro_markers.h"
 
@@ -92,6 +96,44 @@ TEST(ZeqDdeServerCommand, ExecutedTextArrivesAsOneWord) {
       EXPECT_EQ(words[1].m_strText, executed);
     }
   }
+}
+
+// An execute is read as that line of a macro file is: its comment goes, and
+// never reaches past it.
+TEST(ZeqDdeServerCommand, ExecutedTextIsReadAsAMacroFileLine) {
+  struct Case {
+    const wchar_t* executed;
+    const wchar_t* statement;
+  } cases[] = {
+      {L"WRITELOG url http://x.org/a // not comment", L"WRITELOG url http:"},
+      {L"  WRITELOG a /* b", L"WRITELOG a"},
+      {L"WRITELOG c", L"WRITELOG c"},
+      {L"WRITELOG d/*x*/e */ f", L"WRITELOG d e */ f"},
+      {L"WRITELOG '`/`/ kept'", L"WRITELOG '`/`/ kept'"},
+      {L"// all comment", L""},
+  };
+  for (const Case& c : cases) {
+    std::wstring line = CZeqDDEServer::MasterCommand(c.executed);
+    EncodeSpecialChars(line, true);
+    std::vector<CommandWord> words;
+    ASSERT_EQ(SplitCommandWords(line, words), 2u) << line;
+    EXPECT_EQ(words[1].m_strText, c.statement) << c.executed;
+  }
+}
+
+TEST_F(ZeqDdeServer, AnExecuteTheMasterShellRefusesIsNotAcknowledged) {
+  RecordingWindowRouter router;
+  CShellEnv env(1);
+  m_server.SetEnvironment(&env);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  env.SetGlobalVariable(L"MASTER", shell->GetName());
+  EXPECT_TRUE(m_server.OnExecute(L"ZEQ", L"WRITELOG taken"));
+  shell->PostMessage(nullptr, shell_msg::kExit, 0);
+  shell->WaitForEnd();
+  EXPECT_FALSE(m_server.OnExecute(L"ZEQ", L"WRITELOG refused"));
+  env.SetGlobalVariable(L"MASTER", L"X00000000");
+  EXPECT_TRUE(m_server.OnExecute(L"ZEQ", L"WRITELOG hi")) << "acknowledged without a master shell";
+  m_server.SetEnvironment(nullptr);
 }
 
 TEST_F(ZeqDdeServer, CreateOnceAndShutdownStopsTheTransport) {

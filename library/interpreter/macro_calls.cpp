@@ -156,7 +156,7 @@ int32_t ExitFrames(CShell& shell, const std::wstring* pCount) {
     return 0;
   }
   if (nCount == 0) {
-    shell.SetRunState(CShell::kExiting);
+    shell.Finish();
     return 0;
   }
   for (int32_t i = 0; nCount < 0 || i < nCount; ++i) {

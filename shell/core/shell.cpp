@@ -71,6 +71,16 @@ void CShell::SetRunState(int32_t nState) {
   }
 }
 
+void CShell::Finish() {
+  if (m_nRunState < kExiting) m_bFinishing = true;
+  SetRunState(kExiting);
+}
+
+void CShell::ExitNow() {
+  m_bFinishing = false;
+  SetRunState(kExiting);
+}
+
 int CShell::PostMessage(const void* pSender, uint32_t nMessage, uintptr_t wParam) {
   platform::CriticalSectionLock lock(m_postLock);
   if (m_nRunState >= kExiting || m_nThreadId == 0) return 0;
@@ -81,6 +91,7 @@ int CShell::PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Paylo
   auto pPayload = std::make_unique<platform::TypedPayload<shell_msg::Payload>>(std::move(payload));
   platform::CriticalSectionLock lock(m_postLock);
   if (m_nRunState >= kExiting || m_nThreadId == 0) return 0;
+  if (nMessage == shell_msg::kRun && m_bCommandsClosed) return 0;
   return platform::PostThreadMessage(m_nThreadId, nMessage, 0, reinterpret_cast<intptr_t>(pSender), std::move(pPayload))
              ? 1
              : 0;
@@ -90,7 +101,9 @@ int CShell::PostCommand(const std::wstring& text, CShell* pSender) {
   if (m_nRunState >= kExiting) return rc::kShellCancelled;
   if (text.empty()) return rc::kShellBusy;
   const CShell* pFrom = pSender ? pSender : this;
-  return PostMessage(pFrom, shell_msg::kRun, shell_msg::SCommandLine{pFrom->GetName(), text}) ? 0 : rc::kShellBusy;
+  if (PostMessage(pFrom, shell_msg::kRun, shell_msg::SCommandLine{pFrom->GetName(), text})) return 0;
+  // The shell may have begun to exit or finish meanwhile.
+  return m_nRunState >= kExiting || m_bCommandsClosed ? rc::kShellCancelled : rc::kShellBusy;
 }
 
 int CShell::PostTrace(const CShell& sender, bool bBreak) {
@@ -200,22 +213,47 @@ bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {
   return true;
 }
 
-void CShell::ThreadProc() {
-  platform::BindMessageQueue(m_nThreadId);
-  m_resumeEvent.Wait();
+void CShell::RunUntilExiting() {
   while (m_nRunState < kExiting) {
     if (!RunFrames()) continue;
     // Commands posted while a macro ran come before anything posted later.
     if (RunQueuedCommand()) continue;
     platform::ThreadMessage msg;
-    uint32_t nId = WaitMessage(msg, true);
-    if (nId == shell_msg::kExit) {
+    // Closed to commands, the shell waits for none: what is left is pending.
+    uint32_t nId = WaitMessage(msg, !m_bCommandsClosed);
+    if (nId == 0) {
       SetRunState(kExiting);
+    } else if (nId == shell_msg::kExit) {
+      ExitNow();
     } else if (nId == shell_msg::kRun) {
       if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
         m_pServices->RunCommandLine(*this, pCommand->m_strText);
     }
   }
+}
+
+void CShell::RunCommandsLeft() {
+  {
+    // Every command accepted before is in the thread's queue once the lock
+    // is had; later ones are refused.
+    platform::CriticalSectionLock lock(m_postLock);
+    m_bCommandsClosed = true;
+  }
+  PopAllFrames();
+  // Unless the shell was told to end meanwhile, it runs once more.
+  int32_t nExiting = kExiting;
+  if (!m_nRunState.compare_exchange_strong(nExiting, kRunning)) return;
+  // What the macros left stays the shell's result (the program's exit status).
+  const std::wstring result = GetVariable(L"RESULT");
+  RunUntilExiting();
+  SetVariable(L"RESULT", result);
+}
+
+void CShell::ThreadProc() {
+  platform::BindMessageQueue(m_nThreadId);
+  m_resumeEvent.Wait();
+  RunUntilExiting();
+  if (m_bFinishing) RunCommandsLeft();
   PopAllFrames();
   // The debugger switches off (its window and settings) while the items
   // it shows still exist.

@@ -64,6 +64,9 @@ class CShell {
   int32_t GetRunState() const { return m_nRunState; }
   // MSG LOOP sets kWaiting or kPolling; an EXIT statement kExiting.
   void SetRunState(int32_t nState);
+  // EXIT 0: the macros end, and with them the shell once the command lines
+  // posted before have run; posts of command lines are refused from now on.
+  void Finish();
   bool IsEnded() const { return m_nRunState == kEnded; }
   // Waits until the thread has finished its last action.
   void WaitForEnd() { m_endEvent.Wait(); }
@@ -83,7 +86,8 @@ class CShell {
   int PostMessage(const void* pSender, uint32_t nMessage, uintptr_t wParam);
   // The same with a payload that the message owns (wParam 0).
   int PostMessage(const void* pSender, uint32_t nMessage, shell_msg::Payload payload);
-  // 0 posted; 15 when exiting or ended; 14 for an empty text or a failed post.
+  // 0 posted; 15 when exiting, finishing or ended; 14 for an empty text or
+  // a failed post.
   int PostCommand(const std::wstring& text, CShell* pSender = nullptr);
   // Posts TRACE from the sender: debug mode, at once with bBreak.
   int PostTrace(const CShell& sender, bool bBreak);
@@ -250,6 +254,12 @@ class CShell {
 
  private:
   void ThreadProc();
+  // Runs frames, queued commands and posted messages until the shell exits.
+  void RunUntilExiting();
+  // After EXIT 0: the command lines posted until then run, in order.
+  void RunCommandsLeft();
+  // An EXIT message: the shell ends at once, commands queued or not.
+  void ExitNow();
   void TakeMessage(bool bWait);
   // Runs the oldest queued command line that no MSG LOOP took; false when
   // none is queued.
@@ -300,6 +310,10 @@ class CShell {
   platform::Event m_resumeEvent;
   platform::Event m_endEvent;
   platform::CriticalSection m_postLock;
+  // Set by Finish (shell thread only); once the shell is closed to command
+  // lines (under the post lock), nothing new can arrive for them to wait for.
+  bool m_bFinishing = false;
+  std::atomic<bool> m_bCommandsClosed{false};
   bool m_bDebugAllowed = true;
   std::unique_ptr<IMacroDebugger> m_pDebugger;
   bool m_bMakingDebugger = false;

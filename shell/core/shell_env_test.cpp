@@ -38,6 +38,8 @@ class TrackedItem : public CFakeSharedItem {
 // (waiting, not waiting), ADD makes a table, NOTE records "#MSG" and
 // "SAY text" the text. "CALL a;b;..." runs a macro of those statements (in
 // one shell at a time); its statement HOLD waits until the test lets go.
+// FINISH ends the macros and the shell as EXIT 0 does; LATE posts "SAY
+// late" to the shell and notes the answer.
 class ScriptServices : public CShellServices {
  public:
   ScriptServices() {
@@ -79,6 +81,10 @@ class ScriptServices : public CShellServices {
       shell.AddItem(L"t", new TrackedItem(&shell, &m_nDeleted), 0);
     } else if (text == L"NOTE") {
       Note(shell.GetVariable(L"#MSG"));
+    } else if (text == L"FINISH") {
+      shell.Finish();
+    } else if (text == L"LATE") {
+      Note(std::to_wstring(shell.PostCommand(L"SAY late")));
     }
   }
   // The oldest notes not taken yet, as many as there are once `count` are
@@ -89,6 +95,10 @@ class ScriptServices : public CShellServices {
     std::vector<std::wstring> notes(m_notes.begin(), m_notes.begin() + std::min(count, m_notes.size()));
     m_notes.erase(m_notes.begin(), m_notes.begin() + notes.size());
     return notes;
+  }
+  size_t NotesLeft() {
+    std::lock_guard lock(m_mutex);
+    return m_notes.size();
   }
   std::wstring NextNote() {
     std::vector<std::wstring> notes = TakeNotes(1);
@@ -185,6 +195,27 @@ TEST(ShellThread, CommandsPostedWhileAMacroRunsRunAfterItInOrder) {
     shell->PostMessage(nullptr, 0x1001, 0);
     shell->WaitForEnd();
   }
+}
+
+TEST(ShellThread, CommandsPostedBeforeTheMacrosFinishRunBeforeTheShellEnds) {
+  // The first post is taken into the queue before FINISH, the second just
+  // after it, the third is still in the thread's queue: all three run, in
+  // order; what is posted from then on is refused and never runs, and so
+  // is the rest of the macro.
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  shell->PostCommand(L"CALL HOLD;FINISH;SAY after FINISH");
+  services.m_held.Wait();
+  shell->PostCommand(L"SAY one");
+  shell->PostCommand(L"LATE");
+  shell->PostCommand(L"SAY two");
+  services.m_goOn.Set();
+  shell->WaitForEnd();
+  EXPECT_EQ(services.TakeNotes(3), (std::vector<std::wstring>{L"one", L"15", L"two"}));
+  EXPECT_EQ(services.NotesLeft(), 0u);
+  EXPECT_EQ(shell->PostCommand(L"SAY three"), 15);
 }
 
 TEST(ShellThread, PortNotificationsReachTheValueItemThatOwnsTheInput) {

@@ -118,11 +118,12 @@ std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {
   if (!pszName) return {};
   switch (msg.message) {
     case shell_msg::kExit:
-      SetRunState(kExiting);
+      ExitNow();
       return {};
     case shell_msg::kRun: {
       const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg);
-      if (m_nRunState >= kExiting || !pCommand) return {};
+      // A finishing shell still runs the commands posted before it finished.
+      if ((m_nRunState >= kExiting && !m_bFinishing) || !pCommand) return {};
       return Words({L"SHELL", pCommand->m_strSender, L"RUN", pCommand->m_strText});
     }
     case shell_msg::kTrace: {

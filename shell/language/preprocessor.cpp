@@ -8,6 +8,7 @@
 
 #include "shell/core/key_compare.h"
 #include "shell/language/code_pages.h"
+#include "shell/language/source_line_reader.h"
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
@@ -77,9 +78,6 @@ class CPreprocessor {
     int nLine = 0;
     for (SNamedNode* pNode = lines.GetHead(); pNode; pNode = pNode->m_pNext, ++nLine) {
       std::wstring code = CleanLine(pNode->GetKey(), nLine);
-      size_t nEnd = code.size();
-      while (nEnd > 0 && code[nEnd - 1] <= L' ') --nEnd;
-      code.resize(nEnd);
       if (code.empty()) continue;
       if (code[0] == L'!' || code[0] == L']') {
         if (!Directive(code, nLine)) return false;
@@ -87,7 +85,7 @@ class CPreprocessor {
         m_output.Add(code.c_str(), nullptr, static_cast<uint32_t>(nLine));
       }
     }
-    if (m_nComment >= 2) Error(L"line " + std::to_wstring(nLine) + L" - invalid end-of-file in comment");
+    if (m_reader.InComment()) Error(L"line " + std::to_wstring(nLine) + L" - invalid end-of-file in comment");
     PostLogLine(m_log, std::to_wstring(lines.GetCount()) + L" source lines -> " + std::to_wstring(m_output.GetCount()) +
                            L" code lines");
     if (m_output.GetCount() < 2) Error(L"source file contains no code lines");
@@ -103,50 +101,13 @@ class CPreprocessor {
 
   // Comments, indentation and the quote check.
   std::wstring CleanLine(std::wstring_view line, int nLine) {
-    std::wstring out;
-    int nQuotes = 0;
-    if (m_nComment != 3) m_nComment = 0;
-    size_t i = 0;
-    while (i < line.size()) {
-      wchar_t c = line[i];
-      wchar_t next = i + 1 < line.size() ? line[i + 1] : 0;
-      if (m_nComment == 0) {
-        if (c <= L' ') {
-          ++i;
-          continue;
-        }
-        m_nComment = 1;
-      }
-      if (m_nComment >= 2) {
-        size_t nClose = line.find(L"*/", i);
-        if (nClose == std::wstring_view::npos) break;
-        i = nClose + 2;
-        if (m_nComment == 2) out += L' ';
-        m_nComment = m_nComment == 2 ? 1 : 0;
-        continue;
-      }
-      if (c == L'`') {
-        if (i + 1 >= line.size()) {
-          Error(LineText(nLine) + L": invalid escape at end-of-line");
-          return out;
-        }
-        out += c;
-        out += next;
-        i += 2;
-      } else if (c == L'/' && next == L'/') {
-        break;
-      } else if (c == L'/' && next == L'*') {
-        m_nComment = 2;
-        i += 2;
-      } else {
-        if (c == L'\'') ++nQuotes;
-        out += c;
-        ++i;
-      }
-    }
-    if (m_nComment == 2) m_nComment = 3;
-    if (m_nComment == 1 && nQuotes % 2 == 1) Error(LineText(nLine) + L": odd number of quotes");
-    return out;
+    CSourceLineReader::EProblem problem;
+    std::wstring code = m_reader.Read(line, problem);
+    if (problem == CSourceLineReader::EProblem::kEscapeAtEnd)
+      Error(LineText(nLine) + L": invalid escape at end-of-line");
+    else if (problem == CSourceLineReader::EProblem::kOddQuotes)
+      Error(LineText(nLine) + L": odd number of quotes");
+    return code;
   }
 
   // False only when nesting goes too deep, which ends the preprocessing.
@@ -333,7 +294,7 @@ class CPreprocessor {
   CShellLog& m_log;
   SLevel m_levels[kPPMaxLevels];
   int m_nLevel = 0;
-  int m_nComment = 0;
+  CSourceLineReader m_reader;
   int m_nErrors = 0;
 };
 
