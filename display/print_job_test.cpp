@@ -194,6 +194,77 @@ TEST_F(PrintJob, ThePlotTakesTheShapeOfTheSizeModeAndLettersKeepTheirOwn) {
   }
 }
 
+bool HasPdfToPpm() { return std::system("command -v pdftoppm > /dev/null 2>&1") == 0; }
+
+// The page of a PDF file as pdftoppm rasterises it at the given resolution,
+// without smoothing; null when that fails.
+QImage RasterisePdf(const std::filesystem::path& pdf, int dpi) {
+  const std::filesystem::path png = pdf.string() + ".png";
+  const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -aa no -aaVector no -singlefile -png '" +
+                              pdf.string() + "' '" + pdf.string() + "' 2>/dev/null";
+  QImage image;
+  if (std::system(command.c_str()) == 0) image.load(QString::fromStdString(png.string()));
+  std::filesystem::remove(png);
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// How many red pixels a column (or a row) crosses within the rectangle.
+int RedAcross(const QImage& image, const QRect& area, bool column, int at) {
+  int red = 0;
+  for (int i = column ? area.top() : area.left(); i <= (column ? area.bottom() : area.right()); ++i) {
+    const QRgb pixel = column ? image.pixel(at, i) : image.pixel(i, at);
+    red += qRed(pixel) > 128 && qGreen(pixel) < 64 && qBlue(pixel) < 64;
+  }
+  return red;
+}
+
+// A red frame of 400 x 200 pixels drawn with a pen of the given width (in
+// tenths of a pixel).
+std::unique_ptr<platform::MetafileWriter> RedFrame(int penWidth) {
+  auto picture = std::make_unique<platform::MetafileWriter>(platform::Size{400, 200}, platform::ScreenTextMeasure());
+  picture->FillSolidRect(picture->Bounds(), platform::Rgb(0, 0, 0));
+  picture->SetPen({platform::PS_SOLID, penWidth, platform::Rgb(255, 0, 0)});
+  const platform::Point frame[] = {{200, 200}, {3800, 200}, {3800, 1800}, {200, 1800}, {200, 200}};
+  picture->Polyline(frame);
+  return picture;
+}
+
+// A free-size area of another shape than the picture stretches it more
+// along one axis than the other: a frame drawn with a pen of a pixel or less
+// is still one printer pixel thick, across and along the page alike.
+TEST_F(PrintJob, ThinLinesAreOnePrinterPixelOnAStretchedPage) {
+  if (!HasPdfToPpm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the page cannot be rasterised";
+  constexpr int kDpi = 150;
+  struct Case {
+    int landscape;
+    float width, height;  // centimetres
+    int penWidth;
+  };
+  for (const Case c : {Case{0, 10, 20, 10}, Case{1, 28, 4, 10}, Case{0, 10, 20, 1}, Case{1, 28, 4, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " cm, pen " << c.penWidth);
+    PrintInto(m_path.wstring());
+    ModifyPrintSettings([&](SPrintSettings& settings) {
+      settings.m_bLandscape = c.landscape;
+      settings.m_nPageLayout = 5;
+      settings.m_fWidth = c.width;
+      settings.m_fHeight = c.height;
+    });
+    std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+    ASSERT_NE(printer, nullptr);
+    printer->setResolution(kDpi);
+    ASSERT_TRUE(PrintPage(*printer, L"", RecordedPicture([&](platform::Size) { return RedFrame(c.penWidth); })));
+    const QImage page = RasterisePdf(m_path, kDpi);
+    ASSERT_FALSE(page.isNull());
+    const QRect below(0, kDpi / 2, page.width(), page.height() - kDpi / 2);  // the header's logo is yellow
+    const QRect frame = Bounds(page, below, false).toRect();
+    ASSERT_GT(frame.width(), 100);
+    ASSERT_GT(frame.height(), 50);
+    // Across the middle of the frame: its top and bottom lines, its left and right.
+    EXPECT_EQ(RedAcross(page, frame, true, frame.center().x()), 2);
+    EXPECT_EQ(RedAcross(page, frame, false, frame.center().y()), 2);
+  }
+}
+
 // A page's picture is recorded for the pixels of the target it is played
 // into, so that what computes per pixel does so at the page's resolution.
 TEST(PagePictureTest, IsRecordedForThePixelsOfItsTargetAndPlayedThere) {

@@ -243,6 +243,12 @@ void CCursor::MoveTo(double x, double y) {
   }
 }
 
+void CCursor::PlaceAgain() {
+  const double x = GetX(), y = GetY();
+  if (m_dataSet) MoveToNearestPoint(x, y);
+  else SetPosition(x, y);
+}
+
 void CCursor::MoveToPixel(const platform::Rect& rect, int h, int v) {
   SetPosition(ScreenToValueX(h, v, rect), ScreenToValueY(h, v, rect));
 }

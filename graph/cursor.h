@@ -93,6 +93,9 @@ class CCursor : public CCoordinateObject, public CGraphObject {
   void SetRangeAndView(AxisSet mask, double viewMin, double viewMax, double min, double max) override;
 
   void MoveTo(double x, double y);
+  // The cursor stays where it is, inside or outside its present bounds (or
+  // on the nearest point of its data set).
+  void PlaceAgain();
   void MoveToPixel(const platform::Rect& rect, int h, int v);
   void MoveByPixels(const platform::Rect& rect, int a, int b, bool relative);
 

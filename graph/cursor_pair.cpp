@@ -105,6 +105,11 @@ void CCursorPair::AttachDataSet(CDataSet* set) {
   }
 }
 
+void CCursorPair::PlaceAgain() {
+  m_first->PlaceAgain();
+  m_second->PlaceAgain();
+}
+
 void CCursorPair::SetClickPoint(const platform::Rect& rect, platform::Point point, int flag) {
   // Read as a plain click there places a cursor: turned and mirrored with the graph.
   m_clickX = m_first->ScreenToValueX(point.x, point.y, rect);

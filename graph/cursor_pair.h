@@ -38,6 +38,8 @@ class CCursorPair : public CGraphObject, public CCoordinateObject {
   void MoveCursorBy(int which, const platform::Rect& rect, int a, int b, bool relative);
   // Both cursors keep their places and, with a data set, snap to its points.
   void AttachDataSet(CDataSet* set);
+  // Both cursors take their places again in the present ranges.
+  void PlaceAgain();
 
   // The last point clicked, in values of the first cursor's limits, read
   // through the cursors' own mapping (rotation, mirror, the plot's place in

@@ -228,6 +228,10 @@ void CGraphSettingsApplier::ApplySettings() {
   // Once the objects hold their full ranges, which the zoom stays inside;
   // then the decorations take the ticks of the ranges shown.
   ApplyOverviewAndZoom();
+  // A view shown later had its cursors placed before it had its ranges.
+  if (s.ChangeBits() & kChangedViews)
+    for (int v = 0; v < kViews; ++v)
+      if (IPlotView* plot = ShownPlot(v)) plot->GetCursorPair().PlaceAgain();
 }
 
 CGraphZoom::Ranges CGraphSettingsApplier::ZoomAskedFor(bool everyAxis) {

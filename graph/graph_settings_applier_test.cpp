@@ -115,12 +115,15 @@ TEST_F(GraphSettingsApplier, EveryShownViewTakesTheSettings) {
   }
 }
 
-TEST_F(GraphSettingsApplier, AViewShownLaterGetsItsScalesLabelsAndGrids) {
+TEST_F(GraphSettingsApplier, AViewShownLaterGetsWhatTheFirstHas) {
   Commit([](SSPGraphSettings& s) {
     s.m_nViewMask = 1;
     s.m_appearance.m_grid.nMask = 3;  // major lines at both ticks
     s.m_appearance.m_axes[kAxisY].nSubTicks = 4;
     s.m_appearance.m_axes[kAxisY].bUnit = 1;
+    s.m_appearance.m_segments.bShown = 1;
+    s.m_appearance.m_markers.bShown = 1;
+    s.m_nRotation = 90;
   });
   ASSERT_TRUE(graph.views[0].scales[0]->IsVisible());
   ASSERT_FALSE(graph.views[1].scales[0]->IsVisible());
@@ -131,6 +134,9 @@ TEST_F(GraphSettingsApplier, AViewShownLaterGetsItsScalesLabelsAndGrids) {
     EXPECT_TRUE(graph.views[v].labels[0]->IsVisible());
     EXPECT_TRUE(graph.views[v].grids[0]->IsVisible());
     EXPECT_TRUE(graph.views[v].grids[1]->IsVisible());
+    EXPECT_TRUE(graph.views[v].segments.IsVisible());
+    EXPECT_TRUE(graph.views[v].markers.IsVisible());
+    EXPECT_EQ(graph.views[v].plot.rotation, 90);  // the cursors' part
   }
 }
 

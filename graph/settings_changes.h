@@ -66,7 +66,8 @@ enum class GraphPart {
 
 // The bits that re-apply each part. The ranges bit (value ranges, rotation,
 // mirroring, overview) re-applies every part that maps values; a view shown
-// later takes its scales, labels and grids; the view look reaches the cursors.
+// later takes what a view shown from the start has (scales, labels, grids,
+// segments, markers, cursors and overview); the view look reaches the cursors.
 constexpr uint32_t ReappliedBy(GraphPart part) {
   switch (part) {
     case GraphPart::kLayout: return kChangedLayout;
@@ -76,10 +77,10 @@ constexpr uint32_t ReappliedBy(GraphPart part) {
     case GraphPart::kScales: return kChangedScales | kChangedViews | kChangedRanges;
     case GraphPart::kLabels: return kChangedLabels | kChangedViews | kChangedRanges;
     case GraphPart::kGrids: return kChangedGrids | kChangedViews | kChangedRanges;
-    case GraphPart::kSegments: return kChangedSegments | kChangedRanges;
-    case GraphPart::kMarkers: return kChangedMarkers | kChangedRanges;
-    case GraphPart::kCursors: return kChangedViewLook | kChangedRanges;
-    case GraphPart::kOverview: return kChangedViewLook | kChangedRanges;
+    case GraphPart::kSegments: return kChangedSegments | kChangedViews | kChangedRanges;
+    case GraphPart::kMarkers: return kChangedMarkers | kChangedViews | kChangedRanges;
+    case GraphPart::kCursors: return kChangedViewLook | kChangedViews | kChangedRanges;
+    case GraphPart::kOverview: return kChangedViewLook | kChangedViews | kChangedRanges;
     case GraphPart::kPlots: return kChangedRanges;
   }
   return 0;

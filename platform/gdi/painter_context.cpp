@@ -65,6 +65,9 @@ PainterContext::PainterContext(QPainter& painter, double unitsPerPixel, int pixe
   const double sx = std::hypot(m_base.m11(), m_base.m12()), sy = std::hypot(m_base.m21(), m_base.m22());
   if (sx > 0 && sy > 0) {
     m_devicePixelsPerPixel = std::min(sx, sy);
+    // A target rounded to whole pixels is not uneven: a thin pen's lines
+    // then differ by less than a tenth of a device pixel.
+    m_stretchedUnevenly = std::max(sx, sy) > 1.1 * m_devicePixelsPerPixel;
     m_textBase = QTransform::fromScale(m_devicePixelsPerPixel / sx, m_devicePixelsPerPixel / sy) * m_base;
   }
   m_painter.save();
@@ -112,9 +115,12 @@ void PainterContext::SetPen(const Pen& pen) {
     // shows every column it computes instead of smearing them with a screen
     // pixel's width. (Cosmetic pens for all of them would do the same, but
     // a PDF page then writes their lines point by point in its own pixels,
-    // at twice the size and time.) Dashes keep the length of the context's
-    // pixels, or a dotted line would look solid on a page.
-    qpen.setWidthF(pen.width > 0 ? m_unitsPerPixel / m_devicePixelsPerPixel : 0.0);
+    // at twice the size and time.) Where the base stretches one axis more
+    // than the other, a pen's width would grow with it across the lines of
+    // one direction only: there only a cosmetic pen is a device pixel both
+    // ways. Dashes keep the length of the context's pixels, or a dotted line
+    // would look solid on a page.
+    qpen.setWidthF(pen.width > 0 && !m_stretchedUnevenly ? m_unitsPerPixel / m_devicePixelsPerPixel : 0.0);
     if (bDashed && m_devicePixelsPerPixel > 1) {
       QList<qreal> dashes = qpen.dashPattern();
       for (qreal& dash : dashes) dash *= m_devicePixelsPerPixel;

@@ -78,6 +78,7 @@ class PainterContext : public DrawingContext {
   QTransform m_base;
   QTransform m_textBase;  // the base scaled alike both ways
   double m_devicePixelsPerPixel = 1.0;  // of a context's pixel, where the base stretches less
+  bool m_stretchedUnevenly = false;     // the base scales one axis clearly more than the other
   double m_unitsPerPixel;
   double m_pointScale = 1.0;  // point sizes at the context's resolution, given at the device's
   State m_state;
