@@ -244,7 +244,9 @@ class CShell {
   void ItemCountText(std::wstring_view name, std::wstring& text);
   void GetItemAttribute(std::wstring_view name, const std::vector<std::wstring>& args, std::wstring& text);
   // Expands the item references (~name, ~name[], ~name[args], name[?], ...)
-  // of a text in marker form.
+  // of a text in marker form. A bracket that refers to nothing becomes the
+  // character again, except in a target (bFirstBracket), whose brackets the
+  // assignment reads.
   void ExpandItemReferences(std::wstring_view text, std::wstring& result, bool bFirstBracket);
   // The expanded arguments (an empty one as "*") of the bracket list that
   // opens at nOpen (a bracket marker); the position after it, or npos for

@@ -51,6 +51,10 @@ size_t CShell::ParseBracketArgs(std::wstring_view text, size_t nOpen, std::vecto
 
 void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, bool bFirstBracket) {
   const size_t nBase = result.size();
+  // A target keeps its brackets as markers, for the assignment reads its
+  // element from them. Elsewhere a bracket that refers to no item is the
+  // character the user wrote: the text goes on to a command's data.
+  const bool bKeepMarkers = bFirstBracket;
   auto parseArguments = [&](size_t nOpen, std::vector<std::wstring>& args) { return ParseBracketArgs(text, nOpen, args); };
 
   // A reference's name is read from the text as written: what an earlier
@@ -79,7 +83,7 @@ void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, 
       continue;
     }
     if (c != kMarkerOpenBracket) {
-      result += c;
+      result += c == kMarkerCloseBracket && !bKeepMarkers ? L']' : c;
       ++i;
       continue;
     }
@@ -92,7 +96,7 @@ void CShell::ExpandItemReferences(std::wstring_view text, std::wstring& result, 
     size_t nName = result.size();
     while (nName > nWritten && kReferenceNameChars.find(result[nName - 1]) != std::wstring_view::npos) --nName;
     if (nName == result.size()) {
-      result += c;
+      result += bKeepMarkers ? c : L'[';
       ++i;
       continue;
     }

@@ -368,8 +368,14 @@ TEST_F(IdleShell, ItemReferenceExpansion) {
       {L"~t[ a , ,b]", false, L"t(a,*,b)"},
       {L"x=t[1]", false, L"x=t(1)"},
       {L"t[1] t[2]", true, L"t\x03" L"1\x04 t(2)"},  // the first bracket is the command's own
-      {L"~t[~t[],[x]]", false, L"t(12,\x03x\x04)"},
-      {L"[x]", false, L"\x03x\x04"},  // no name in front
+      {L"~t[~t[],[x]]", false, L"t(12,[x])"},
+      // A bracket that refers to nothing is the character again, except in
+      // a target, whose brackets the assignment reads.
+      {L"[x]", false, L"[x]"},  // no name in front
+      {L"F1 [Hz]", false, L"F1 [Hz]"},
+      {L"x]y", false, L"x]y"},
+      {L"a [ b", false, L"a [ b"},
+      {L"t[1] [x]", true, L"t\x03" L"1\x04 \x03x\x04"},
       {L"~missing[1]", false, L""},
       {L"pre ~t[1,2,3,4,5,6,7,8,9]", false, L"pre t(1,2,3,4,5,6,7,8,9)"},
       {L"pre ~t[1,2,3,4,5,6,7,8,9,10] post", false, L"pre "},  // too many arguments stop

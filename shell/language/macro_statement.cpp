@@ -19,9 +19,12 @@ bool IsVariableNameChar(wchar_t c) {
 }
 bool IsTrimChar(wchar_t c) { return c == L' ' || c == L'\t'; }
 
+// A lone closing bracket counts too: the expansion gives it back as the
+// character.
 bool HasItemMarkers(const MacroWordList& words) {
   for (const MacroWord& word : words)
-    if (word.m_nKind == MacroWord::kText && word.m_strText.find_first_of(L"\x02\x03") != std::wstring::npos) return true;
+    if (word.m_nKind == MacroWord::kText && word.m_strText.find_first_of(L"\x02\x03\x04") != std::wstring::npos)
+      return true;
   return false;
 }
 

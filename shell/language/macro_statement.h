@@ -43,8 +43,8 @@ enum EStatementType : uint32_t {
   kStatementExit = 5,         // the words are the count and result
 };
 inline constexpr uint32_t kStatementTypeMask = 0xF;
-inline constexpr uint32_t kStatementTargetItemRefs = 1u << 4;  // a target segment holds marker 2 or 3
-inline constexpr uint32_t kStatementWordsItemRefs = 1u << 5;   // a word segment holds marker 2 or 3
+inline constexpr uint32_t kStatementTargetItemRefs = 1u << 4;  // a target segment holds marker 2, 3 or 4
+inline constexpr uint32_t kStatementWordsItemRefs = 1u << 5;   // a word segment holds marker 2, 3 or 4
 inline constexpr uint32_t kStatementBuiltin = 1u << 6;         // m_nArgument is a built-in command index
 inline constexpr uint32_t kStatementInline = 1u << 7;          // the target or the words hold an inline command
 
