@@ -196,6 +196,7 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
     }
     if (length > data.size()) {
       // The rest has not arrived yet: the message waits for a later RECEIVE.
+      m_nAwaited = length;
       error = L"Receive: incomplete message";
       return false;
     }
@@ -276,13 +277,17 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
 bool CIpFraming::Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
                       std::wstring& error) {
   consumed = 0;
+  m_nAwaited = 0;
   if (data.empty()) {
     error = L"Receive: no data to receive";
     return false;
   }
   do {
     size_t used = 0;
-    if (!ReadOne(data.substr(consumed), table, field, options, used, error)) return false;
+    if (!ReadOne(data.substr(consumed), table, field, options, used, error)) {
+      if (m_nAwaited != 0) m_nAwaited += consumed;
+      return false;
+    }
     consumed += used;
   } while ((options & kAll) && consumed < data.size());
   return true;

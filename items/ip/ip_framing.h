@@ -38,6 +38,11 @@ class CIpFraming {
   bool Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
             std::wstring& error);
 
+  // After a Read that stopped at a message whose header announces more than
+  // has arrived: how many bytes the data must hold for it to be whole;
+  // 0 otherwise.
+  size_t AwaitedBytes() const { return m_nAwaited; }
+
   // The header length for the current delimiters, 0 without kHeader.
   size_t HeaderSize(uint32_t options, bool text) const;
 
@@ -51,4 +56,5 @@ class CIpFraming {
   std::string m_separator = "\n";
   std::string m_end;
   int32_t m_nWidth = 1;
+  size_t m_nAwaited = 0;
 };

@@ -1,5 +1,6 @@
 #include "items/ip/shell_ip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cwchar>
 
@@ -13,9 +14,12 @@
 namespace {
 
 constexpr int32_t kOwnError = -1;
-// The most bytes kept from one arrival before RECEIVE consumes them; a peer
-// that sends more waits in the kernel's buffers.
+// The most received bytes kept until RECEIVE consumes them; a peer that
+// sends more waits in the system's buffers. A message whose header announces
+// more raises the limit to its length once a RECEIVE has asked for it.
 constexpr size_t kMaxPending = 64u << 20;
+// The one text of a peer's orderly close.
+constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
@@ -35,7 +39,8 @@ CShellIP::~CShellIP() { CloseSocket(); }
 
 void CShellIP::CloseSocket() {
   m_pSocket.reset();
-  m_bConnected = m_bReadyToSend = false;
+  m_bConnected = m_bReadyToSend = m_bReceivingPaused = false;
+  m_unsent.clear();
 }
 
 void CShellIP::Post(uint32_t message, uintptr_t wParam) {
@@ -136,16 +141,34 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
     ReportSystemError(code, L"Send: Unknown error");
     return false;
   }
-  const ssize_t sent = m_pSocket->Send(message.data(), message.size(), &code);
-  if (sent < 0) {
-    ReportSystemError(code, L"Send: Unknown socket error");
-    return false;
+  // Messages queued by earlier sends go first.
+  m_unsent.push_back({std::move(message), 0});
+  return SendUnsent(blocking);
+}
+
+bool CShellIP::SendUnsent(bool blocking) {
+  while (m_pSocket && !m_unsent.empty()) {
+    SUnsent& front = m_unsent.front();
+    const size_t rest = front.bytes.size() - front.sent;
+    int code = 0;
+    const ssize_t sent = m_pSocket->Send(front.bytes.data() + front.sent, rest, &code);
+    // Without W a full socket keeps the rest until its write event brings
+    // us back; with W what the socket did not take within the time-out fails.
+    if (!blocking && sent < 0 && code == EWOULDBLOCK) return true;
+    if (sent < 0 || (blocking && static_cast<size_t>(sent) < rest)) {
+      m_unsent.clear();
+      if (sent < 0)
+        ReportSystemError(code, L"Send: Unknown socket error");
+      else
+        ReportError(L"Send: not all bytes were sent", kOwnError);
+      return false;
+    }
+    front.sent += static_cast<size_t>(sent);
+    if (front.sent == front.bytes.size()) {
+      Post(shell_msg::kIpSend, static_cast<uintptr_t>(front.bytes.size()));
+      m_unsent.pop_front();
+    }
   }
-  if (static_cast<size_t>(sent) < message.size()) {
-    ReportError(L"Send: not all bytes were sent", kOwnError);
-    return false;
-  }
-  Post(shell_msg::kIpSend, static_cast<uintptr_t>(sent));
   return true;
 }
 
@@ -173,11 +196,32 @@ bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) 
       ReportError(error.substr(start, end - start), kOwnError);
     ReportError(error.substr(start), kOwnError);
   }
+  ResumeReceiving();
   return ok;
 }
 
 void CShellIP::RemoveFirstBuffer() {
   if (!m_received.empty()) m_received.pop_front();
+  ResumeReceiving();
+}
+
+void CShellIP::RemoveAllBuffers() {
+  m_received.clear();
+  ResumeReceiving();
+}
+
+size_t CShellIP::ReceivedBytes() const {
+  size_t bytes = 0;
+  for (const std::string& block : m_received) bytes += block.size();
+  return bytes;
+}
+
+size_t CShellIP::ReceiveLimit() const { return std::max(kMaxPending, m_framing.AwaitedBytes()); }
+
+void CShellIP::ResumeReceiving() {
+  if (!m_bReceivingPaused || !m_pSocket || ReceivedBytes() >= ReceiveLimit()) return;
+  m_bReceivingPaused = false;
+  OnReceive();
 }
 
 int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
@@ -186,6 +230,8 @@ int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
 
 // Reads what arrived, one block of the receive-buffer size at a time; each
 // block tells the shell with its byte count (only the bytes read are kept).
+// At the limit it stops reading, which also stops the socket's read events,
+// until RECEIVE has consumed data.
 void CShellIP::OnReceive() {
   int size = 0;
   int error = 0;
@@ -193,21 +239,25 @@ void CShellIP::OnReceive() {
     ReportSystemError(error, L"OnReceive: unknown socket error");
     return;
   }
-  size_t pending = 0;
-  for (const std::string& block : m_received) pending += block.size();
+  size_t pending = ReceivedBytes();
+  std::string buffer(static_cast<size_t>(size), '\0');
   for (;;) {
-    std::string block(static_cast<size_t>(size), '\0');
-    const ssize_t n = m_pSocket->Receive(block.data(), block.size(), &error);
+    const size_t limit = ReceiveLimit();
+    if (pending >= limit) {
+      m_bReceivingPaused = true;
+      return;
+    }
+    const size_t wanted = std::min(buffer.size(), limit - pending);
+    const ssize_t n = m_pSocket->Receive(buffer.data(), wanted, &error);
     if (n < 0) {
       if (error != EWOULDBLOCK) ReportSystemError(error, L"OnReceive: unknown socket error");
       return;
     }
     if (n == 0) return;  // the peer closed; its event follows
-    block.resize(static_cast<size_t>(n));
-    pending += block.size();
-    m_received.push_back(std::move(block));
+    m_received.emplace_back(buffer.data(), static_cast<size_t>(n));
+    pending += static_cast<size_t>(n);
     Post(shell_msg::kIpReceive, static_cast<uintptr_t>(n));
-    if (n < size || pending > kMaxPending) return;
+    if (static_cast<size_t>(n) < wanted) return;
   }
 }
 
@@ -226,12 +276,16 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
       break;
     case platform::TcpSocket::kWrite:
       m_bReadyToSend = true;
+      SendUnsent(false);
       break;
     case platform::TcpSocket::kRead:
-      OnReceive();
+      if (!m_bReceivingPaused) OnReceive();
       break;
     case platform::TcpSocket::kClose:
+      // Comes after every byte the peer sent was read: a macro waiting for
+      // the rest of a message learns that none will come.
       CloseSocket();
+      ReportError(kClosedByPeer, kOwnError);
       break;
     default:
       break;

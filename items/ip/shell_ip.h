@@ -32,7 +32,7 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking);
   bool ReceiveInto(CShellTable& table, int32_t field, uint32_t options);
   void RemoveFirstBuffer();
-  void RemoveAllBuffers() { m_received.clear(); }
+  void RemoveAllBuffers();
   CIpFraming& Framing() { return m_framing; }
   // Sets the error (a system code's text, or the item's own with code -1)
   // and tells the shell.
@@ -61,6 +61,13 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   void ReportSystemError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
   void OnReceive();
+  // Reads the socket again when received data were consumed below the limit.
+  void ResumeReceiving();
+  size_t ReceivedBytes() const;
+  size_t ReceiveLimit() const;
+  // Hands the queued messages to the socket, oldest first; each that has
+  // gone whole tells the shell. False after reporting a failure.
+  bool SendUnsent(bool blocking);
   void CloseSocket();
 
   std::wstring m_strLocalAddress;
@@ -74,5 +81,13 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool m_bConnected = false;
   bool m_bReadyToSend = false;
   std::deque<std::string> m_received;  // unconsumed bytes of each arrival, oldest first
+  bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
+  // Messages of sends without W that the socket could not take whole, oldest
+  // first; later sends queue behind them so that no message is cut.
+  struct SUnsent {
+    std::string bytes;
+    size_t sent = 0;
+  };
+  std::deque<SUnsent> m_unsent;
   CIpFraming m_framing;
 };

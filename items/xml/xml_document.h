@@ -162,10 +162,15 @@ class CXmlDocument {
   static bool TokenMatches(const SXmlToken& token, std::wstring_view name);
   static std::wstring GetTokenText(const SXmlToken& token);
   static int ScanNode(SXmlToken& token);
-  static std::wstring EscapeText(std::wstring_view text, bool attribute);
+  // Escapes the five entities (quotes only in attributes); writes a line
+  // break or tab of an attribute, and with `windows1252` a character that
+  // code page lacks, as a character reference.
+  static std::wstring EscapeText(std::wstring_view text, bool attribute, bool windows1252 = false);
+  // Resolves the five entities and character references; an unknown entity
+  // or a reference to no allowed character stays as written.
   static std::wstring UnescapeText(const wchar_t* text, int start, int end);
   // False when the content cannot make a well-formed node of that kind.
-  static bool CreateNodeText(int kind, std::wstring_view content, std::wstring& out);
+  static bool CreateNodeText(int kind, std::wstring_view content, std::wstring& out, bool windows1252 = false);
   // Whether a text can stand as an element or attribute name.
   static bool IsValidName(std::wstring_view name);
 
@@ -180,6 +185,10 @@ class CXmlDocument {
   bool EraseAttribute(int element, std::wstring_view name);
   // Whether the record is still part of the element tree (not removed).
   bool IsLinked(int element) const;
+  // Lands on the first processing instruction of the document level and
+  // tells which encoding it names (the one a save writes, when it can).
+  enum class EDeclaredEncoding { kNone, kUtf8, kWindows1252 };
+  EDeclaredEncoding FindDeclaration();
   const SXmlElement& Record(int i) const { return m_aRecords[i]; }
   // Offset and length of the current non-element node (0 and 0 otherwise).
   int NodeOffset() const { return m_nNodeOffset; }
@@ -218,6 +227,9 @@ class CXmlDocument {
   bool FindAttributeToken(SXmlToken& token, std::wstring_view name);
   int FindElementByPath(int parent, int previous, std::wstring_view path);
   bool FindCData(int element, int& start, int& end) const;
+  // Whether a save writes windows-1252, whose missing characters new text
+  // must carry as references; the cursor stays.
+  bool SavesWindows1252();
   std::wstring Slice(int start, int end) const;  // characters [start, end)
   // The end of the whitespace from `offset` when it runs to a '<' or the end
   // of the text (the line break behind a tag), else `offset`.

@@ -72,14 +72,30 @@ bool CXmlDocument::IsLinked(int element) const {
   return false;
 }
 
+CXmlDocument::EDeclaredEncoding CXmlDocument::FindDeclaration() {
+  SetPosition(0, 0, 0);
+  if (FindNode(kXmlProcessingInstruction) == 0) return EDeclaredEncoding::kNone;
+  std::wstring data = GetData();
+  if (data.find(L"UTF-8") != std::wstring::npos) return EDeclaredEncoding::kUtf8;
+  if (data.find(L"windows-1252") != std::wstring::npos) return EDeclaredEncoding::kWindows1252;
+  return EDeclaredEncoding::kNone;
+}
+
+bool CXmlDocument::SavesWindows1252() {
+  SXmlCursor cursor = GetCursor();
+  bool windows1252 = FindDeclaration() == EDeclaredEncoding::kWindows1252;
+  SetCursor(cursor);
+  return windows1252;
+}
+
 bool CXmlDocument::WriteAttribute(int element, std::wstring_view name, std::wstring_view value) {
   if (!IsRecord(element) || !IsValidName(name)) return false;
+  std::wstring escaped = EscapeText(value, true, SavesWindows1252());
   const SXmlElement& r = m_aRecords[element];
   // The attributes end where the start tag ends: the '/' of an empty element.
   int tagClose = IsEmptyElement(element) ? r.nEndTag : r.nStartTagEnd;
   SXmlToken token{0, -1, r.nStartTag + 1, Text(), false};
   if (!NextToken(token)) return false;
-  std::wstring escaped = EscapeText(value, true);
   if (FindAttributeToken(token, name)) {
     // A quoted value that runs past the start tag's '>' cannot be rewritten
     // without breaking the index.
@@ -218,7 +234,7 @@ bool CXmlDocument::AddElement(std::wstring_view name, std::wstring_view data, bo
   SInsertion at = LocateInsertion(parent, relative, !asChild && m_nNodeKind > kXmlElement, insertBefore, false);
 
   std::wstring tag(name);
-  std::wstring escaped = EscapeText(data, false);
+  std::wstring escaped = EscapeText(data, false, SavesWindows1252());
   std::wstring text = data.empty() ? L"<" + tag + L"/>" : L"<" + tag + L">" + escaped + L"</" + tag + L">";
   int start = InsertText(parent, at, text + L"\r\n", true);
 
@@ -283,7 +299,7 @@ bool CXmlDocument::AddSubDocument(std::wstring_view fragment, bool insertBefore,
 bool CXmlDocument::AddNode(int kind, std::wstring_view content, bool insertBefore) {
   Lock lock(m_csLock);
   std::wstring text;
-  if (!CreateNodeText(kind, content, text) || text.empty()) return false;
+  if (!CreateNodeText(kind, content, text, SavesWindows1252()) || text.empty()) return false;
   int parent = m_iParent;
   if (kind == kXmlElement && parent == 0 && m_aRecords[0].iFirstChild != 0) return false;  // one root only
   if (!CanOpen(parent)) return false;
@@ -311,7 +327,7 @@ bool CXmlDocument::SetData(int element, std::wstring_view content, bool asCData)
   Lock lock(m_csLock);
   if (element == m_iElement && m_nNodeKind > kXmlElement) {
     std::wstring text;
-    if (!CreateNodeText(m_nNodeKind, content, text)) return false;
+    if (!CreateNodeText(m_nNodeKind, content, text, SavesWindows1252())) return false;
     int offset = m_nNodeOffset;
     SpliceText(offset, m_nNodeLength, text);
     m_nNodeOffset = offset;
@@ -322,7 +338,7 @@ bool CXmlDocument::SetData(int element, std::wstring_view content, bool asCData)
   if (!IsRecord(element) || m_aRecords[element].iFirstChild != 0 || !CanOpen(element)) return false;
   std::wstring text = asCData && content.find(L"]]>") == std::wstring_view::npos
                           ? L"<![CDATA[" + std::wstring(content) + L"]]>"
-                          : EscapeText(content, false);
+                          : EscapeText(content, false, SavesWindows1252());
   if (IsEmptyElement(element)) {
     int slash = m_aRecords[element].nEndTag;
     SpliceText(slash, 1, L">" + text + L"</" + GetTagName(element));

@@ -273,12 +273,10 @@ bool CXmlFile::WriteToFile(int& rc) {
   // The first processing instruction of the document level names the
   // encoding; without a usable one the file gets a UTF-8 declaration.
   SXmlPosition saved = GetPosition();
-  SetPosition(0, 0, 0);
-  bool found = FindNode(kXmlProcessingInstruction) != 0;
-  std::wstring data = found ? GetData() : std::wstring();
-  bool utf8 = found && data.find(L"UTF-8") != std::wstring::npos;
-  bool ansi = found && !utf8 && data.find(L"windows-1252") != std::wstring::npos;
-  if (!utf8 && !ansi) {
+  EDeclaredEncoding declared = FindDeclaration();
+  bool found = GetNodeKind() == kXmlProcessingInstruction;
+  bool ansi = declared == EDeclaredEncoding::kWindows1252;
+  if (declared == EDeclaredEncoding::kNone) {
     static const wchar_t kDeclaration[] = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     // Only a declaration is replaced; another instruction (a style sheet)
     // stays, and the declaration goes to the start of the text.

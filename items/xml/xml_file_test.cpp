@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,66 @@ TEST_F(XmlFileTest, LoadsEachEncodingAndSavesByTheDeclaration) {
   }
 }
 
+// Every element of a file as Python's ElementTree reads it: tag, attributes
+// and text, one line; empty when the file does not parse.
+std::string ReadByElementTree(const fs::path& dir, const char* name) {
+  const fs::path script = dir / "tree.py", out = dir / "tree.txt";
+  std::ofstream(script) << "import sys, xml.etree.ElementTree as ET\n"
+                           "root = ET.parse(sys.argv[1]).getroot()\n"
+                           "print(ascii([(e.tag, sorted(e.attrib.items()), e.text) for e in root.iter()]))\n";
+  const std::string command = "python3 '" + script.string() + "' '" + (dir / name).string() + "' > '" +
+                              out.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(out);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a value reads as is what it saves as: copying every attribute and
+// every element's data onto itself changes nothing another parser sees,
+// character references, line breaks in attributes and characters the
+// file's code page lacks included.
+TEST_F(XmlFileTest, ValuesCopiedOntoThemselvesReadTheSameInAnotherParser) {
+  if (std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  const std::string body =
+      "<doc>\r\n"
+      "<r a=\"caf&#233; &#x41;\" b=\"l1&#10;l2\" c=\"t&#9;x&#13;y\" d=\"&lt;&amp;&quot;&apos;&gt;\" "
+      "e=\"&#x4E2D;&#x1F600;\">x &#233;&amp;&#x4E2D; y</r>\r\n"
+      "<s k='&#65;'>&#xe9;</s>\r\n"
+      "</doc>";
+  const std::string files[] = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + body,
+                               "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n" + body};
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(bytes.substr(0, 60));
+    Write("in.xml", bytes);
+    const std::string expected = ReadByElementTree(m_dir, "in.xml");
+    ASSERT_FALSE(expected.empty());
+    CXmlFile document;
+    int rc = -1;
+    ASSERT_TRUE(document.Load(Path("in.xml"), rc));
+    // An unedited file saves byte for byte.
+    ASSERT_TRUE(document.Save(Path("same.xml")));
+    EXPECT_EQ(Read("same.xml"), bytes);
+
+    document.SetPosition(0, 0, 0);
+    ASSERT_TRUE(document.FindElement());
+    ASSERT_TRUE(document.IntoElement());
+    ASSERT_TRUE(document.FindElement(L"r"));
+    EXPECT_EQ(document.GetAttribute(L"a"), L"caf\u00e9 A");
+    EXPECT_EQ(document.GetAttribute(L"b"), L"l1\nl2");
+    document.SetPosition(document.GetPosition().iParent, 0, 0);
+    while (document.FindElement()) {
+      for (int n = 0;; ++n) {
+        const std::wstring name = document.GetAttributeName(n);
+        if (name.empty()) break;
+        ASSERT_TRUE(document.SetAttribute(name, document.GetAttribute(name)));
+      }
+      ASSERT_TRUE(document.SetData(document.GetPosition().iElement, document.GetData(), false));
+    }
+    ASSERT_TRUE(document.Save(Path("copied.xml")));
+    EXPECT_EQ(ReadByElementTree(m_dir, "copied.xml"), expected);
+  }
+}
+
 TEST_F(XmlFileTest, LoadFailuresGiveTheirCodes) {
   Write("empty.xml", "");
   Write("latin.xml", "<a>\xE9</a>");  // undeclared, and no UTF-8
@@ -136,14 +197,15 @@ TEST_F(XmlFileTest, FailedSavesLeaveTheOldFileAlone) {
   EXPECT_EQ(Read("ro.xml"), "<old/>");
   EXPECT_FALSE(document.Save(platform::FromUtf8(m_dir.string())));
 
-  // A character that windows-1252 cannot hold fails the save instead of
-  // being written as something else.
+  // A character that windows-1252 cannot hold, where no character reference
+  // can stand for it, fails the save instead of being written as something
+  // else.
   Write("cp.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>x</a>");
   CXmlFile ansi;
   int rc;
   ASSERT_TRUE(ansi.Load(Path("cp.xml"), rc));
   ASSERT_TRUE(ansi.FindElement(L"a"));
-  ASSERT_TRUE(ansi.SetAttribute(L"v", L"\u0416"));
+  ASSERT_TRUE(ansi.SetData(ansi.GetPosition().iElement, L"\u0416", true));
   EXPECT_FALSE(ansi.Save(Path("cp.xml")));
   EXPECT_EQ(Read("cp.xml"), "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>x</a>");
   EXPECT_FALSE(ansi.Save(Path("fresh.xml")));

@@ -2,10 +2,13 @@
 // entities and the text forms of new nodes. The parser is lenient: it
 // indexes elements and checks only that start and end tags pair up.
 
+#include <cstdint>
+#include <cstdio>
 #include <cwchar>
 
 #include "items/xml/xml_document.h"
 #include "shell/core/return_codes.h"
+#include "shell/language/code_pages.h"
 
 namespace {
 
@@ -27,6 +30,38 @@ struct SEntity {
 };
 constexpr SEntity kEntities[] = {
     {L'<', L"lt;"}, {L'&', L"amp;"}, {L'>', L"gt;"}, {L'\'', L"apos;"}, {L'"', L"quot;"}};
+
+std::wstring CharacterReference(wchar_t c) {
+  wchar_t reference[16];
+  std::swprintf(reference, 16, c < 0x80 ? L"&#%u;" : L"&#x%X;", static_cast<unsigned>(c));
+  return reference;
+}
+
+// The character of a decimal ("&#233;") or hexadecimal ("&#xE9;") reference
+// whose ';' stands at or before `end`; 0 when there is none or it names no
+// character a document may hold (zero, a surrogate, most control characters).
+wchar_t ReadCharacterReference(const wchar_t* text, int& i, int end) {
+  int p = i + 2;
+  bool hex = p <= end && text[p] == L'x';
+  if (hex) ++p;
+  uint32_t value = 0;
+  int digits = 0;
+  for (; p <= end && value <= 0x10FFFF; ++p, ++digits) {
+    wchar_t c = text[p];
+    int digit = c >= L'0' && c <= L'9'           ? c - L'0'
+                : hex && c >= L'a' && c <= L'f' ? c - L'a' + 10
+                : hex && c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                : -1;
+    if (digit < 0) break;
+    value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+  }
+  if (digits == 0 || p > end || text[p] != L';') return 0;
+  bool allowed = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+                 (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+  if (!allowed) return 0;
+  i = p;
+  return static_cast<wchar_t>(value);
+}
 
 }  // namespace
 
@@ -239,7 +274,7 @@ bool CXmlDocument::FindAttributeToken(SXmlToken& token, std::wstring_view name) 
   }
 }
 
-std::wstring CXmlDocument::EscapeText(std::wstring_view text, bool attribute) {
+std::wstring CXmlDocument::EscapeText(std::wstring_view text, bool attribute, bool windows1252) {
   std::wstring out;
   out.reserve(text.size() + text.size() / 10 + 7);
   for (wchar_t c : text) {
@@ -249,7 +284,14 @@ std::wstring CXmlDocument::EscapeText(std::wstring_view text, bool attribute) {
       case L'>': out += L"&gt;"; break;
       case L'\'': out += attribute ? L"&apos;" : L"'"; break;
       case L'"': out += attribute ? L"&quot;" : L"\""; break;
-      default: out += c;
+      default:
+        // Readers turn a raw line break or tab in an attribute value into a
+        // blank, and a character the file's code page lacks cannot be saved:
+        // both are written as references, which read back as the character.
+        if ((attribute && (c == L'\t' || c == L'\n' || c == L'\r')) || (windows1252 && CharToWindows1252(c) < 0))
+          out += CharacterReference(c);
+        else
+          out += c;
     }
   }
   return out;
@@ -259,6 +301,12 @@ std::wstring CXmlDocument::UnescapeText(const wchar_t* text, int start, int end)
   std::wstring out;
   for (int i = start; i <= end && text[i] != 0; ++i) {
     if (text[i] == L'&') {
+      if (text[i + 1] == L'#') {
+        if (wchar_t c = ReadCharacterReference(text, i, end)) {
+          out += c;
+          continue;
+        }
+      }
       const SEntity* hit = nullptr;
       for (const SEntity& entity : kEntities) {
         int length = static_cast<int>(std::wcslen(entity.name));
@@ -285,7 +333,7 @@ bool CXmlDocument::IsValidName(std::wstring_view name) {
   return true;
 }
 
-bool CXmlDocument::CreateNodeText(int kind, std::wstring_view content, std::wstring& out) {
+bool CXmlDocument::CreateNodeText(int kind, std::wstring_view content, std::wstring& out, bool windows1252) {
   std::wstring c(content);
   switch (kind) {
     case kXmlElement:
@@ -294,7 +342,7 @@ bool CXmlDocument::CreateNodeText(int kind, std::wstring_view content, std::wstr
       return true;
     case kXmlText:
     case kXmlWhitespace:
-      out = EscapeText(content, false);
+      out = EscapeText(content, false, windows1252);
       return true;
     case kXmlCData:
       if (c.find(L"]]>") != std::wstring::npos) return false;

@@ -127,10 +127,36 @@ TEST(XmlEntities, EscapeAndUnescape) {
   auto unescape = [](const wchar_t* text) { return CXmlDocument::UnescapeText(text, 0, static_cast<int>(std::wcslen(text)) - 1); };
   EXPECT_EQ(unescape(L"&amp;lt;"), L"&lt;");
   EXPECT_EQ(unescape(L"&lt;&gt;&apos;&quot;&amp;"), L"<>'\"&");
-  EXPECT_EQ(unescape(L"&#65;&LT;&lt"), L"&#65;&LT;&lt");
+  EXPECT_EQ(unescape(L"&#65;&LT;&lt"), L"A&LT;&lt");
   // An entity is taken only when it ends within the range.
   EXPECT_EQ(CXmlDocument::UnescapeText(L"x&lt;", 0, 3), L"x&lt");
   EXPECT_EQ(CXmlDocument::UnescapeText(L"x&lt;", 0, 4), L"x<");
+}
+
+TEST(XmlEntities, CharacterReferencesReadAsTheirCharacterUnlessTheyNameNone) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* read;
+  };
+  const Case cases[] = {
+      {L"caf&#233; &#x41;&#x4e2d;&#x1F600;", L"caf\u00e9 A\u4e2d\U0001F600"},
+      {L"l1&#10;l2&#9;&#13;", L"l1\nl2\t\r"},
+      {L"&#0065;&#x00041;", L"AA"},
+      // No character, or none a document may hold: kept as written.
+      {L"&#0;&#xD800;&#x110000;&#99999999999;&#1;&#xFFFE;", L"&#0;&#xD800;&#x110000;&#99999999999;&#1;&#xFFFE;"},
+      {L"&#;&#x;&#X41;&#65&#x4G;&# 65;", L"&#;&#x;&#X41;&#65&#x4G;&# 65;"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CXmlDocument::UnescapeText(c.text, 0, static_cast<int>(std::wcslen(c.text)) - 1), c.read) << c.text;
+  // The ';' must stand within the range.
+  EXPECT_EQ(CXmlDocument::UnescapeText(L"&#65;", 0, 3), L"&#65");
+}
+
+TEST(XmlEntities, AttributeBreaksAndCharactersOutsideTheCodePageBecomeReferences) {
+  EXPECT_EQ(CXmlDocument::EscapeText(L"l1\nl2\t\r", true), L"l1&#10;l2&#9;&#13;");
+  EXPECT_EQ(CXmlDocument::EscapeText(L"l1\nl2\t\r", false), L"l1\nl2\t\r");
+  EXPECT_EQ(CXmlDocument::EscapeText(L"\u00e9\u20ac\u4e2d\U0001F600", false), L"\u00e9\u20ac\u4e2d\U0001F600");
+  EXPECT_EQ(CXmlDocument::EscapeText(L"\u00e9\u20ac\u4e2d\U0001F600", false, true), L"\u00e9\u20ac&#x4E2D;&#x1F600;");
 }
 
 TEST(XmlNodeText, BuildsNodesAndRefusesTextsThatWouldBreakThem) {

@@ -1,0 +1,287 @@
+// IP items against peers that read slowly, close, or send more than the macro
+// receives, driven by macros.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "library/interpreter/interpreter_test_support.h"
+#include "platform/net/loopback_listener_test_support.h"
+
+namespace ip_item_peer_test {
+
+// Writes until all is sent or the link breaks (no SIGPIPE when it does).
+void WriteAll(int fd, const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    at += static_cast<size_t>(n);
+  }
+}
+
+std::string ReadToEnd(int fd) {
+  std::string received;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+  return received;
+}
+
+// A peer in a thread of its own: accepts one client and serves it.
+class Peer {
+ public:
+  template <class Serve>
+  explicit Peer(Serve serve)
+      : m_thread([this, serve] {
+          const int client = m_listener.Accept();
+          if (client < 0) return;
+          serve(client);
+          close(client);
+        }) {}
+  ~Peer() {
+    m_listener.Stop();
+    if (m_thread.joinable()) m_thread.join();
+  }
+  // Waits until the client is served.
+  void Join() { m_thread.join(); }
+  std::wstring Port() const { return std::to_wstring(m_listener.Port()); }
+
+ private:
+  platform::LoopbackListener m_listener;
+  std::thread m_thread;
+};
+
+// An 8 MiB text goes out in one SEND without W to a peer that reads only
+// after two more SENDs: the socket cannot take it at once.
+const char kSlowPeerMacro[] = R"([MACRO slowpeer #port]
+#s := x
+FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
+  #s := '$#s$#s'
+END
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND first * * *
+  #rc := $RC
+END
+DELETE v
+i SEND '$#s' * * *
+#big := $RC
+i SEND last * * *
+WRITELOG 'sent: $#big $RC'
+IF $#big == 0 THEN
+  #n := 0
+  WHILE $#n < 3
+    MSG LOOP
+    IF '$(WORD 2 $#MSG)' == 'SEND' THEN
+      #n := EVAL $#n + 1
+      WRITELOG 'SEND $(WORD 3 $#MSG)'
+    END
+  END
+END
+EXIT 0
+)";
+
+TEST(IpItemPeers, ASendTheSocketCannotTakeAtOnceGoesWholeBeforeTheNextOne) {
+  CInterpreterFixture fixture;
+  std::string received;
+  Peer peer([&](int client) {
+    fixture.WaitForLines(1);
+    received = ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kSlowPeerMacro));
+  const std::string big(size_t{1} << 23, 'x');
+  const std::vector<std::wstring> expected = {L"sent: 0 0", L"SEND 7", L"SEND " + std::to_wstring(big.size() + 2),
+                                              L"SEND 6"};
+  EXPECT_EQ(fixture.Run(L"slowpeer " + peer.Port()), expected);
+  const std::string stream = std::string("first\n\0", 7) + big + std::string("\n\0last\n\0", 8);
+  // The item's socket closes when the macro ends: the peer has read it all.
+  peer.Join();
+  EXPECT_EQ(received.size(), stream.size());
+  EXPECT_TRUE(received == stream);
+}
+
+// The peer resets the link while most of a SEND waits to go.
+const char kResettingPeerMacro[] = R"([MACRO resettingpeer #port]
+#s := x
+FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
+  #s := '$#s$#s'
+END
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND first * * *
+  #rc := $RC
+END
+DELETE v
+WHILE '$(WORD 2 $#MSG)' != 'SEND'
+  MSG LOOP
+END
+i SEND '$#s' * * *
+WRITELOG 'sent: $RC'
+WHILE '$(WORD 2 $#MSG)' != 'ERROR'
+  MSG LOOP
+END
+WRITELOG 'an error follows'
+EXIT 0
+)";
+
+TEST(IpItemPeers, ASendThatFailsLaterComesAsAnError) {
+  CInterpreterFixture fixture;
+  Peer peer([&](int client) {
+    fixture.WaitForLines(1);
+    const linger reset{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  });
+  ASSERT_TRUE(fixture.Load(kResettingPeerMacro));
+  const std::vector<std::wstring> expected = {L"sent: 0", L"an error follows"};
+  EXPECT_EQ(fixture.Run(L"resettingpeer " + peer.Port()), expected);
+}
+
+// The peer sends part of a message and closes.
+const char kClosingPeerMacro[] = R"([MACRO closingpeer #port]
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW TABLE r
+#w := ''
+WHILE '$#w' != 'ERROR'
+  MSG LOOP
+  #w := $(WORD 2 $#MSG)
+  WRITELOG '$#MSG'
+END
+WRITELOG 'ready i[!READY], rc i[!RC]'
+i RECEIVE r < ; >
+WRITELOG 'received RC $RC: r[] entries <r[0]> <r[1]>'
+EXIT 0
+)";
+
+TEST(IpItemPeers, APeersCloseComesAsAnErrorAfterItsData) {
+  Peer peer([](int client) { WriteAll(client, "<a;b"); });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kClosingPeerMacro));
+  const std::vector<std::wstring> expected = {
+      L"IP i RECEIVE 4",
+      L"IP i ERROR connection closed by the peer",
+      L"ready 0, rc -1",
+      L"received RC 0: 2 entries <a> <b>",
+  };
+  EXPECT_EQ(fixture.Run(L"closingpeer " + peer.Port()), expected);
+}
+
+// Counts the bytes of i's RECEIVE messages while the macro waits for a
+// message.
+#define ZEQ_COUNT_RECEIVED                                          \
+  "  MSG LOOP\n"                                                    \
+  "  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN\n"    \
+  "    #total := EVAL $#total + $(WORD 3 $#MSG)\n"                  \
+  "  END\n"
+
+// The peer sends 192 MiB; the macro receives nothing until the peer, on
+// another link, tells it that its writes have stopped; then it receives all.
+const char kFloodMacro[] = "[MACRO flood #port #control]\n"
+                           "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
+                           "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                           "#total := 0\n"
+                           "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
+                           "END\n"
+                           "WRITELOG 'held'\n"
+                           "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n" ZEQ_COUNT_RECEIVED
+                           "END\n"
+                           "WRITELOG 'held before receiving: $(EVAL $#total <= 67108864)'\n"
+                           "i RECEIVE /C /A\n"
+                           "WHILE $#total < 201326592\n" ZEQ_COUNT_RECEIVED
+                           "  i RECEIVE /C /A\n"
+                           "END\n"
+                           "WRITELOG 'received $#total'\n"
+                           "EXIT 0\n";
+
+TEST(IpItemPeers, DataNoReceiveTakesWaitInTheSystemBeyondTheLimit) {
+  constexpr size_t kChunk = size_t{1} << 20, kChunks = 192;
+  std::atomic<size_t> written{0};
+  Peer sender([&](int client) {
+    const std::string chunk(kChunk, 'd');
+    for (size_t i = 0; i < kChunks; ++i) {
+      WriteAll(client, chunk);
+      written += kChunk;
+    }
+  });
+  CInterpreterFixture fixture;
+  size_t stalledAt = 0;
+  Peer control([&](int client) {
+    fixture.WaitForLines(1);
+    // The sender has stopped when its count stays the same for a second.
+    for (int quiet = 0; quiet < 10 && written < kChunk * kChunks;) {
+      const size_t before = written;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      quiet = written == before ? quiet + 1 : 0;
+    }
+    stalledAt = written;
+    WriteAll(client, std::string("go\0", 3));
+    ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kFloodMacro));
+  const std::vector<std::wstring> expected = {L"held", L"held before receiving: 1", L"received 201326592"};
+  EXPECT_EQ(fixture.Run(L"flood " + sender.Port() + L" " + control.Port()), expected);
+  control.Join();
+  // 64 MiB held, and what the system buffers on both sides.
+  EXPECT_LT(stalledAt, kChunk * kChunks);
+  EXPECT_EQ(written, kChunk * kChunks);
+}
+
+// A message whose header announces more than the limit: the first RECEIVE
+// finds it incomplete; once the rest has come, the next reads it whole, and
+// the message behind it.
+const char kLongMessageMacro[] = "[MACRO longmessage #port #length]\n"
+                                 "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                 "NEW TABLE big 1\n"
+                                 "SET big DEFINE 0 NUMBER n\n"
+                                 "NEW TABLE r\n"
+                                 "#total := 0\n"
+                                 "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
+                                 "END\n"
+                                 "x := i RECEIVE big * * * n /H\n"
+                                 "WRITELOG 'early: $x i[!EMSG]'\n"
+                                 "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
+                                 "END\n"
+                                 "i RECEIVE big * * * n /H\n"
+                                 "WRITELOG 'whole: $RC'\n"
+                                 "i RECEIVE r * * * /H\n"
+                                 "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
+                                 "EXIT 0\n";
+
+// A text message with a header for the default delimiters ("*"): no start,
+// LF after each value, no end (one zero byte in the header).
+std::string TextMessage(const std::string& body) {
+  const uint32_t headerLength = 15, length = static_cast<uint32_t>(15 + body.size() + 1);
+  std::string message;
+  for (uint32_t value : {headerLength, length})
+    for (int shift = 0; shift < 32; shift += 8) message += static_cast<char>((value >> shift) & 0xFF);
+  message += std::string("\0\0\0\1\n\1\0", 7);
+  return message + body + '\0';
+}
+
+TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
+  std::string values(size_t{72} << 20, '1');
+  for (size_t i = 1; i < values.size(); i += 2) values[i] = '\n';
+  const std::string message = TextMessage(values);
+  values = {};
+  Peer peer([&](int client) {
+    WriteAll(client, message);
+    WriteAll(client, TextMessage("ok\n"));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kLongMessageMacro));
+  const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"whole: 0",
+                                              L"next: 0 1 <ok>, buffers 0"};
+  EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size())), expected);
+}
+
+}  // namespace ip_item_peer_test
