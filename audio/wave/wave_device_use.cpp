@@ -26,7 +26,8 @@ int CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int b
     return rc::kNotExecuted;
   };
   if (m_pDevice) return refuse(L"the item already plays or records");
-  if (!m_pStream || (access != CWaveStream::kRead && !record)) return refuse(L"the item has no stream to play or record");
+  if (!m_pStream || (access != CWaveStream::kRead && !record))
+    return refuse(L"the item has no stream to play or record");
   CShellEnv* env = m_pShell ? m_pShell->GetEnvironment() : nullptr;
   if (!env) return refuse(L"the item has no shell");
   env->InitAudioDevices(0);

@@ -205,7 +205,8 @@ TEST(LinkItems, DcomFailuresSayWhy) {
       L"no rows 68, target before",
       L"267 cannot get DCOM variable: the partner answered with an error: org.freedesktop.DBus.Error.InvalidArgs: no",
       L"267 cannot get DCOM variable: the partner answered with no text, number, vector or matrix: 'b'",
-      L"263 invoking DCOM method failed: the partner answered with an error: org.freedesktop.DBus.Error.InvalidArgs: no",
+      L"263 invoking DCOM method failed: the partner answered with an error: "
+      L"org.freedesktop.DBus.Error.InvalidArgs: no",
   };
   EXPECT_EQ(fixture.Lines(), expected);
 }

@@ -90,8 +90,9 @@ int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
                                           : pEnv->UnloadSource(&name, bLog, nRetry);
       if (!bDone) ++nFailed;
       if (!bDone && mode == kSoundfileKind && strKept.empty())
-        strKept = L"'" + name + (pEnv->FindSoundfile(name) ? L"' is in use: a WAVE item, a recording or a playback holds it"
-                                                           : L"' is not loaded");
+        strKept = L"'" + name +
+                  (pEnv->FindSoundfile(name) ? L"' is in use: a WAVE item, a recording or a playback holds it"
+                                             : L"' is not loaded");
       if (nCode != 0 && nWriteCode == 0) {
         nWriteCode = nCode;
         strUnwritten = name;

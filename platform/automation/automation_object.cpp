@@ -87,7 +87,8 @@ QString ValueSignature(const QDBusMessage& answer) {
     const QVariant v = answer.arguments().front();
     if (v.metaType() == QMetaType::fromType<QDBusVariant>()) {
       const QVariant inner = v.value<QDBusVariant>().variant();
-      if (inner.metaType() == QMetaType::fromType<QDBusArgument>()) return inner.value<QDBusArgument>().currentSignature();
+      if (inner.metaType() == QMetaType::fromType<QDBusArgument>())
+        return inner.value<QDBusArgument>().currentSignature();
       return QString::fromLatin1(QDBusMetaType::typeToSignature(inner.metaType()));
     }
   }
@@ -201,13 +202,14 @@ AutomationValue AutomationObject::GetSymbol(const std::wstring& name) {
     NotCalled();
     return {};
   }
-  const QDBusMessage reply = CallMethod(m_service, m_path, m_interface, "GetSymbol", {QString::fromStdWString(name)}, m_failure);
+  const QDBusMessage reply =
+      CallMethod(m_service, m_path, m_interface, "GetSymbol", {QString::fromStdWString(name)}, m_failure);
   if (reply.type() != QDBusMessage::ReplyMessage) return {};
   AutomationValue value;
   if (reply.arguments().size() == 1) value = FromVariant(reply.arguments().front());
   if (value.kind == AutomationValue::kNone)
-    m_failure = L"the partner answered with no text, number, vector or matrix: '" + ValueSignature(reply).toStdWString() +
-                L"'";
+    m_failure =
+        L"the partner answered with no text, number, vector or matrix: '" + ValueSignature(reply).toStdWString() + L"'";
   return value;
 }
 
@@ -228,7 +230,8 @@ bool AutomationObject::InvokeWithStrings(const std::wstring& method, const std::
   for (size_t i = 0; i < arguments.size(); ++i) {
     QVariant v = Convert(arguments[i], found->signature[i]);
     if (!v.isValid()) {
-      m_failure = L"'" + arguments[i] + L"' is no value of type '" + std::wstring(1, static_cast<wchar_t>(found->signature[i])) + L"'";
+      const std::wstring type(1, static_cast<wchar_t>(found->signature[i]));
+      m_failure = L"'" + arguments[i] + L"' is no value of type '" + type + L"'";
       return false;
     }
     args.append(v);

@@ -234,7 +234,8 @@ bool DdeClientConversation::Request(const std::wstring& item, const std::wstring
 }
 
 bool DdeClientConversation::Advise(const std::wstring& item, const std::wstring& format, bool hot) {
-  return CallForBool(m_serverName, "Advise", {QVariant::fromValue(m_nConversation), Q(item), Q(format), hot}, m_failure);
+  return CallForBool(m_serverName, "Advise", {QVariant::fromValue(m_nConversation), Q(item), Q(format), hot},
+                     m_failure);
 }
 
 bool DdeClientConversation::Unadvise(const std::wstring& item, const std::wstring& format) {
