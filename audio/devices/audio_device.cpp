@@ -46,6 +46,7 @@ bool CAudioDevice::Request(uint32_t id, std::unique_ptr<DeviceCall> call) {
 }
 
 bool CAudioDevice::Open(std::unique_ptr<SDeviceRequest> request) {
+  m_strRefusal.clear();
   return Request(device_msg::kCall, std::make_unique<DeviceCall>(SOpenDevice{std::move(request)})) &&
          m_nResult == kAccepted;
 }
@@ -98,6 +99,21 @@ bool CAudioDevice::GetProgress(uint32_t* mode, int* total, int* current, int* pe
   if (current) *current = status.current;
   if (percent) *percent = status.total < 1 ? 0 : static_cast<int>(status.current * 100.0 / status.total);
   return true;
+}
+
+int CAudioDevice::Refuse(int result, std::wstring why) {
+  m_strRefusal = std::move(why);
+  return result;
+}
+
+std::wstring CAudioDevice::GetRefusal() const {
+  if (!m_strRefusal.empty()) return m_strRefusal;
+  switch (m_nResult.load()) {
+    case kBusy: return L"the sound device is busy with another request";
+    case kNoMemory: return L"no memory for the device buffers";
+    case kNoDriver: return L"the sound driver refused to open";
+    default: return L"the sound device refused the request";
+  }
 }
 
 void CAudioDevice::Reply(int value) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -75,6 +76,7 @@ class CAudioDevice {
   // Open result codes.
   enum Result : int {
     kAccepted = 0, kNoRequest = 1, kBusy = 2, kBadParameters = 3, kNoStream = 4, kNoDriver = 5, kUnsupported = 6,
+    kNoMemory = 7,
   };
 
   explicit CAudioDevice(int deviceId) : m_nDeviceId(deviceId) {}
@@ -94,6 +96,8 @@ class CAudioDevice {
   bool Stop();
   bool GetProgress(uint32_t* mode, int* total, int* current, int* percent);
   int GetResult() const { return m_nResult; }
+  // Why the last open was refused, in words for a macro's EMSG.
+  std::wstring GetRefusal() const;
   bool IsBusy() const { return m_nState.load() > kIdle; }
   // A WAVE item or a device stream that refers to the device holds it, so
   // that the environment does not delete it under them.
@@ -111,6 +115,8 @@ class CAudioDevice {
   // Ends the thread; every final subclass calls it first in its destructor.
   void EndThread();
   void Reply(int value);
+  // An open refused, and why; returns `result`.
+  int Refuse(int result, std::wstring why);
   // Ends the request: closes a stream's cursor, or hands an atom its
   // buffer back. A stream's end message waits for ReportEnd, which the
   // subclass calls once the driver is closed, so that the owner may open
@@ -154,6 +160,7 @@ class CAudioDevice {
   bool m_bDeferredPending = false;
   platform::Event m_reply;
   std::atomic<int> m_nResult{0};
+  std::wstring m_strRefusal;  // written by the device thread before its reply
   SDeviceStatus m_status;  // the answer to SQueryStatus
   std::atomic<State> m_nState{kNoThread};
   std::atomic<int> m_nHolders{0};

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "audio/formats/sample_format.h"
 #include "audio/wave/shell_wave.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -24,16 +27,20 @@ int CMMEDevice::OpenRequest(std::unique_ptr<SDeviceRequest> request) {
   int frames = request->framesPerBuffer;
   if (request->mode & SDeviceRequest::kStream) {
     CWaveStream* stream = request->wave ? request->wave->GetStream() : nullptr;
-    if (!stream || m_nFormat < 1 || m_nFormat > 4 || !stream->IsValid()) return kNoStream;
+    if (!stream || !stream->IsValid()) return Refuse(kNoStream, L"the WAVE item has no valid stream");
+    if (m_nFormat < 1 || m_nFormat > 4) return Refuse(kNoStream, L"the sample format option is not 1 to 4");
     m_fRate = static_cast<float>(stream->GetPlaySamplingRate());
     m_nStreamChannels = stream->GetChannels();
     int rc = 0;
     request->cursor = stream->OpenCursor(static_cast<int>(request->mode & 0xFFFF), &rc, 0, request->first, request->end);
-    if (!request->cursor) return kNoStream;
+    if (!request->cursor) return Refuse(kNoStream, CursorRefusal(rc));
     m_nTotalFrames = request->cursor->GetLength();
     if (bufferCount < 1) bufferCount = 4;
     if (frames < 1) frames = static_cast<int>(m_fRate) / 4;
-    if (bufferCount < kMinBuffers || frames < kMinFrames) return kNoStream;
+    if (bufferCount < kMinBuffers || frames < kMinFrames)
+      return Refuse(kNoStream, L"the device takes at least " + std::to_wstring(kMinBuffers) + L" buffers of " +
+                                   std::to_wstring(kMinFrames) + L" frames, not " + std::to_wstring(bufferCount) +
+                                   L" of " + std::to_wstring(frames));
   } else if (request->mode & SDeviceRequest::kBuffers) {
     m_fRate = static_cast<float>(static_cast<uint32_t>(request->rate));
     m_nStreamChannels = request->channels;
@@ -50,12 +57,20 @@ int CMMEDevice::OpenRequest(std::unique_ptr<SDeviceRequest> request) {
   m_nCurrentFrame = 0;
   request->bufferCount = bufferCount;
   request->framesPerBuffer = frames;
-  m_buffers = std::vector<SWaveBuffer>(static_cast<size_t>(bufferCount));
-  for (SWaveBuffer& b : m_buffers) b.data.resize(static_cast<size_t>(frames) * m_nDeviceChannels * m_nSampleBytes);
-  m_scratch.resize(static_cast<size_t>(frames) * m_nStreamChannels * m_nSampleBytes);
-  if (!OpenDriver()) {
+  // What the limits let through may still be more than the machine has.
+  try {
+    m_buffers = std::vector<SWaveBuffer>(static_cast<size_t>(bufferCount));
+    for (SWaveBuffer& b : m_buffers) b.data.resize(static_cast<size_t>(frames) * m_nDeviceChannels * m_nSampleBytes);
+    m_scratch.resize(static_cast<size_t>(frames) * m_nStreamChannels * m_nSampleBytes);
+  } catch (const std::bad_alloc&) {
     m_buffers.clear();
-    return kNoDriver;
+    m_scratch.clear();
+    return kNoMemory;
+  }
+  int driverResult = 0;
+  if (!OpenDriver(driverResult)) {
+    m_buffers.clear();
+    return Refuse(kNoDriver, DriverRefusal(driverResult));
   }
   if (request->wave) m_pOwnerShell = request->wave->GetShell();
   m_pRequest = std::move(request);
@@ -63,9 +78,30 @@ int CMMEDevice::OpenRequest(std::unique_ptr<SDeviceRequest> request) {
   return kAccepted;
 }
 
-bool CMMEDevice::OpenDriver() {
+std::wstring CMMEDevice::CursorRefusal(int code) const {
+  switch (code) {
+    case rc::kStreamWithoutSoundfile: return L"the sound file is open for reading only";
+    case rc::kBadStreamCoding: return L"the device transfer takes PCM16, PCM24 or PCM32, not PCM8";
+    case rc::kNoWritableBuffer: return L"the device stream has no buffers";
+    case rc::kOutOfMemory: return L"no memory for the stream's cursor";
+    default: return L"the stream refuses a cursor: " + std::wstring(GetRCMessage(code));
+  }
+}
+
+std::wstring CMMEDevice::DriverRefusal(int result) const {
+  const std::wstring format = std::to_wstring(m_nDeviceChannels) + L" channels of PCM" +
+                              std::to_wstring(8 * m_nSampleBytes) + L" at " +
+                              std::to_wstring(static_cast<int>(m_fRate)) + L" Hz";
+  switch (result) {
+    case platform::kWaveAllocated: return L"the sound device is open already, for another item or program";
+    case platform::kWaveBadFormat: return L"the sound device cannot take " + format;
+    case platform::kWaveBadDevice: return L"the sound device cannot be opened";
+    default: return L"the sound driver failed to open for " + format;
+  }
+}
+
+bool CMMEDevice::OpenDriver(int& result) {
   const platform::WaveFormat format{m_nFormat, m_nDeviceChannels, static_cast<int>(m_fRate)};
-  int result = 0;
   m_pDriver = platform::WaveDevice::Open(m_direction, m_nDeviceId, format, GetThreadId(), &result);
   return m_pDriver != nullptr;
 }

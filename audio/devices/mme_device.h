@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/devices/audio_device.h"
@@ -46,7 +47,11 @@ class CMMEDevice : public CAudioDevice {
   int m_nFormat = 0;
 
  private:
-  bool OpenDriver();
+  // False with the driver's result code.
+  bool OpenDriver(int& result);
+  // Why a stream refused its cursor, or the driver its format.
+  std::wstring CursorRefusal(int code) const;
+  std::wstring DriverRefusal(int result) const;
   void OnDriverClosed();
 
   const platform::WaveDirection m_direction;

@@ -1,5 +1,7 @@
 #include "audio/files/sound_file.h"
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,7 +95,8 @@ int CSoundFile::Create(std::wstring_view path, uint32_t requestMode, int channel
                        unsigned* systemError) {
   Guard lock(m_lock);
   int result = OpenLocked(path, kReadOnly, 1, 16000.0, 0, systemError);
-  if (result != kCannotOpen) return result;
+  // A file another program holds exists: it is not made anew.
+  if (result != kCannotOpen || (systemError && *systemError == EWOULDBLOCK)) return result;
   // The file could not be opened: it must not exist either, so that a file
   // held by someone else is never emptied.
   if (!m_file.Open(path, CBinaryFile::kCreateNew, systemError)) return kCannotCreate;

@@ -20,10 +20,18 @@ CSoundFile* AsFile(void* file) { return static_cast<CSoundFile*>(file); }
 
 }  // namespace
 
-void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double rate) {
+void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double rate, std::wstring& problem) {
   auto file = std::make_unique<CSoundFile>();
-  if (file->Create(path, mode, channels, rate, nullptr) != 0) return nullptr;
-  return file.release();
+  unsigned error = 0;
+  const int result = file->Create(path, mode, channels, rate, &error);
+  if (result == 0) return file.release();
+  if (error == EWOULDBLOCK)
+    problem = L"another program holds the file";
+  else if (result == CSoundFile::kHeaderFailed)
+    problem = L"its header could not be written";
+  else if (error != 0)
+    problem = platform::FromUtf8(std::error_code(static_cast<int>(error), std::generic_category()).message());
+  return nullptr;
 }
 
 void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode,

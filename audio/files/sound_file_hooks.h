@@ -8,7 +8,7 @@
 // What the environment asks of sound files, answered by CSoundFile objects
 // (the environment holds them as opaque pointers).
 namespace sound_file_hooks {
-void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double rate);
+void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double rate, std::wstring& problem);
 void* Open(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset, int* pCode,
            std::wstring& problem);
 std::wstring GetPath(void* file);
@@ -31,8 +31,9 @@ class CSoundFileHooks : public Base {
   uint32_t ParseSoundfileTypeWord(const std::wstring& word) override {
     return sound_file_hooks::ParseTypeWord(word);
   }
-  void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate) override {
-    return sound_file_hooks::Create(path, mode, channels, rate);
+  void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate,
+                        std::wstring& problem) override {
+    return sound_file_hooks::Create(path, mode, channels, rate, problem);
   }
   void* OpenSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate, int32_t offset,
                       int* pCode, std::wstring& problem) override {

@@ -1,5 +1,6 @@
 #include "audio/wave/set_wave_device.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "audio/devices/audio_device_list.h"
@@ -11,7 +12,9 @@
 #include "shell/language/command_options.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/language/source_log.h"
 #include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
 #include "shell/values/signal_address.h"
 #include "shell/values/timed_port.h"
 
@@ -49,10 +52,50 @@ bool LoadChannelMap(CShell& shell, CShellTable& table, int32_t field, CChannelMa
   return true;
 }
 
+constexpr int64_t kMostFramesBuffered = 1 << 24;
+
+// Buffers whose memory the device could not use: more than the range
+// fills (whole buffers, but never less than the second of sound the
+// device's defaults of 4 buffers of a quarter second hold), more than a
+// minute of sound, or more frames than any device takes. Only counts and
+// sizes the macro gave are checked. Empty when they fit.
+std::wstring OversizedBuffers(int32_t givenFrames, int32_t givenCount, int32_t range, double rate, bool record) {
+  if (givenFrames < 1 && givenCount < 1) return {};
+  const int64_t frames = givenFrames > 0 ? givenFrames : static_cast<int64_t>(rate) / 4;
+  const int64_t count = givenCount > 0 ? givenCount : 4;
+  const std::wstring buffers = std::to_wstring(count) + L" buffers of " + std::to_wstring(frames) + L" frames";
+  const int64_t filled = std::max((range + frames - 1) / frames * frames, static_cast<int64_t>(rate));
+  if (count * frames > filled)
+    return buffers + L" are more than the " + std::to_wstring(range) + L" frames to " +
+           (record ? L"record" : L"play") + L" need";
+  if (static_cast<double>(count) * static_cast<double>(frames) > 60.0 * rate)
+    return buffers + L" hold more than a minute of sound at " + FormatNumber(rate) + L" Hz";
+  // The bound the device atoms keep too, for rates where a minute is more.
+  if (count * frames > kMostFramesBuffered)
+    return buffers + L" hold more than " + std::to_wstring(kMostFramesBuffered) + L" frames";
+  return {};
+}
+
 int32_t TableField(CShellTable& table, std::span<const CommandWord> words, size_t index) {
   if (!Given(words, index)) return 0;
   int32_t field = table.FindField(words[index].m_strText);
   return field < 0 ? 0 : field;
+}
+
+// The choice stays as it was; the log says so, and which devices there are.
+void LogUnknownDevice(CShell& shell, const std::wstring& item, bool input, const std::wstring& word,
+                      const CAudioDeviceList& list) {
+  std::wstring line = L"SET " + item + L" DEVICE: no " + (input ? L"input" : L"output") + L" device '" + word +
+                      L"', the choice stays " + std::to_wstring(list.ResolveDeviceIndex(-1)) + L"; the devices are";
+  for (int i = 0; i < list.GetDeviceCount(); ++i) {
+    std::wstring name;
+    list.GetDeviceName(i, name);
+    line += (i ? L", " : L" ") + std::to_wstring(i) + L" " + name;
+  }
+  if (CShellEnv* env = shell.GetEnvironment()) {
+    platform::CriticalSectionLock lock(env->GetLock());
+    PostLogLine(env->GetLog(), line);
+  }
 }
 
 }  // namespace
@@ -96,10 +139,12 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
     if (HasOption(options, std::wstring(1, static_cast<wchar_t>(L'0' + f)))) format = f;
   int flags = (record ? CWaveStream::kWrite : CWaveStream::kRead) | format;
   if (HasOption(options, L"Rr")) flags |= CWaveStream::kReverse;
-  return item.OpenDevice(flags, first, end, buffers, frames, timer, mapGiven ? &map : nullptr,
-                         static_cast<float>(gain))
-             ? 0
-             : rc::kNotExecuted;
+  std::wstring why = OversizedBuffers(frames, buffers, end - first, stream->GetPlaySamplingRate(), record);
+  int code = why.empty() ? item.OpenDevice(flags, first, end, buffers, frames, timer, mapGiven ? &map : nullptr,
+                                           static_cast<float>(gain), why)
+                         : rc::kNotExecuted;
+  if (code != 0) shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": " + why);
+  return code;
 }
 
 int SelectWaveDevices(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) {
@@ -109,11 +154,12 @@ int SelectWaveDevices(CShell& shell, std::span<const CommandWord> words, std::sp
   for (size_t index : {size_t{2}, size_t{3}}) {
     auto* list = static_cast<CAudioDeviceList*>(env->GetDeviceNameList(index == 2));
     if (!list || !Given(words, index)) continue;
+    const std::wstring& word = words[index].m_strText;
     int32_t device = 0;
-    if (EqualNoCase(words[index].m_strText, L"Auto"))
+    if (EqualNoCase(word, L"Auto"))
       list->SelectDevice(0);
-    else if (ParseInteger(words[index].m_strText, device))
-      list->SelectDevice(device);
+    else if (!ParseInteger(word, device) || !list->SelectDevice(device))
+      LogUnknownDevice(shell, words[0].m_strText, index == 2, word, *list);
   }
   return 0;
 }

@@ -48,10 +48,11 @@ class CShellWave : public CItem {
 
   // Plays (access 0x1000) or records (0x3000) the stream on the selected
   // device; the transfer runs in the device's thread and its end comes back
-  // to the shell as STOP (done) or EXIT (stopped or failed). False when a
-  // device is in use already or none accepts the request.
-  bool OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CTimedPort* timer,
-                  const CChannelMap* map, float gain);
+  // to the shell as STOP (done) or EXIT (stopped or failed). A return code:
+  // 0, 1 when the buffers cannot be had, 7 when a device is in use already
+  // or none accepts the request; `why` then says which.
+  int OpenDevice(int flags, int begin, int end, int bufferCount, int bufferFrames, CTimedPort* timer,
+                 const CChannelMap* map, float gain, std::wstring& why);
   // Asks the device to stop; its end message follows.
   void StopDevice();
   CAudioDevice* GetDevice() const { return m_pDevice; }

@@ -105,8 +105,9 @@ TEST_F(ShellWaveTest, RecordingsGiveTheirDevicesBack) {
   CChannelSet all;
   all.SelectAll();
   auto item = std::make_unique<CShellWave>(&shell, std::make_unique<CWaveSourceStream>(&m_file, 0, 8, all));
+  std::wstring why;
   for (int take = 0; take < 3; ++take) {
-    ASSERT_TRUE(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 8, 4, 128, nullptr, nullptr, 1.0f)) << take;
+    ASSERT_EQ(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 8, 4, 128, nullptr, nullptr, 1.0f, why), 0) << take;
     EXPECT_EQ(env.GetDeviceCount(), 1);
     for (int wait = 0; wait < 200 && item->GetDevice()->IsBusy(); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -115,7 +116,7 @@ TEST_F(ShellWaveTest, RecordingsGiveTheirDevicesBack) {
     EXPECT_EQ(item->GetDevice(), nullptr);
     EXPECT_EQ(env.GetDeviceCount(), 0) << take;
   }
-  ASSERT_TRUE(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 8, 4, 128, nullptr, nullptr, 1.0f));
+  ASSERT_EQ(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 8, 4, 128, nullptr, nullptr, 1.0f, why), 0);
   item.reset();  // before its end message was taken
   EXPECT_EQ(env.GetDeviceCount(), 0);
 }

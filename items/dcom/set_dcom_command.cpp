@@ -93,6 +93,12 @@ double ValueAt(const AutomationValue& v, int32_t row, int32_t column) {
   return v.values[static_cast<size_t>(row) * ValueColumns(v) + column];
 }
 
+// The code of a call that failed, with EMSG saying why.
+int32_t Failed(CShell& shell, const CShellDCOM& dcom, int32_t code) {
+  shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": " + dcom.GetFailure());
+  return code;
+}
+
 int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> words, bool literal) {
   const std::wstring& symbol = words[2].m_strText;
   const std::wstring& source = words[3].m_strText;
@@ -147,7 +153,7 @@ int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
     if (text.empty()) return rc::kFourthArgumentInvalid;
     value = NumberOrText(text);
   }
-  return dcom.SetSymbol(symbol, value) ? 0 : rc::kDcomFailedNoReason;
+  return dcom.SetSymbol(symbol, value) ? 0 : Failed(shell, dcom, rc::kDcomFailedNoReason);
 }
 
 int32_t GetIntoTable(CShell& shell, CShellTable& table, const AutomationValue& value,
@@ -234,6 +240,8 @@ int32_t GetIntoVariable(CShell& shell, const std::wstring& variable, const Autom
       auto table = std::make_unique<CShellTable>(&shell, columns, CShellTable::kExtended | CShellTable::kParameter,
                                                  rows + 2, 0);
       for (int32_t c = 0; c < columns; ++c) table->DefineField(false, nullptr, c, kFieldNum, L"id", 2, c);
+      // Filled before it is named: a value it cannot hold leaves the variable as it was.
+      if (const int32_t code = GetIntoTable(shell, *table, value, {})) return code;
       std::wstring name;
       if (!shell.MakeUniqueItemName(nullptr, name, CShellTable::kTypeCode)) return rc::kNoUniqueName;
       CShellTable* raw = table.get();
@@ -242,7 +250,7 @@ int32_t GetIntoVariable(CShell& shell, const std::wstring& variable, const Autom
         return rc::kNoUniqueName;
       }
       shell.SetVariable(variable, name);
-      return GetIntoTable(shell, *raw, value, {});
+      return 0;
     }
     default:
       return rc::kFourthArgumentInvalid;
@@ -251,7 +259,7 @@ int32_t GetIntoVariable(CShell& shell, const std::wstring& variable, const Autom
 
 int32_t GetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> words) {
   const AutomationValue value = dcom.GetSymbol(words[2].m_strText);
-  if (value.kind == AutomationValue::kNone) return rc::kCannotGetDcomVariable;
+  if (value.kind == AutomationValue::kNone) return Failed(shell, dcom, rc::kCannotGetDcomVariable);
   const std::wstring& target = words[3].m_strText;
   CShellTable* table = shell.FindItemOf<CShellTable>(target);
   if (!table) table = shell.FindItemOf<CShellTable>(shell.GetVariable(target));
@@ -260,10 +268,11 @@ int32_t GetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
   return GetIntoVariable(shell, target, value);
 }
 
-int32_t InvokeCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>, CShellDCOM& item) {
+int32_t InvokeCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
+                      CShellDCOM& item) {
   std::vector<std::wstring> arguments;
   for (size_t i = 3; i < words.size(); ++i) arguments.push_back(words[i].m_strText);
-  return item.InvokeWithStrings(words[2].m_strText, arguments) ? 0 : rc::kDcomInvokeFailed;
+  return item.InvokeWithStrings(words[2].m_strText, arguments) ? 0 : Failed(shell, item, rc::kDcomInvokeFailed);
 }
 
 int32_t SetDataCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,

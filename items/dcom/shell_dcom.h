@@ -24,6 +24,8 @@ class CShellDCOM : public CItem, public CShellItem {
   bool InvokeWithStrings(const std::wstring& method, const std::vector<std::wstring>& arguments) {
     return m_object.InvokeWithStrings(method, arguments);
   }
+  // Why the last call failed.
+  const std::wstring& GetFailure() const { return m_object.GetFailure(); }
 
   // CItem
   int GetTypeCode() const override { return kTypeCode; }

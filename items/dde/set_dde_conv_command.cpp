@@ -49,6 +49,12 @@ const std::wstring& Word(std::span<const CommandWord> words, size_t i) {
   return i < words.size() ? words[i].m_strText : kEmpty;
 }
 
+// The code of a transaction that failed, with EMSG saying why.
+int32_t Failed(CShell& shell, const CShellDDEConv& conv, int32_t code) {
+  shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": " + conv.GetFailure());
+  return code;
+}
+
 int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
                     CShellDDEConv& conv) {
   const int32_t format = FormatOf(words);
@@ -56,7 +62,7 @@ int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span
   if (format < 0) return rc::kFourthArgumentInvalid;
   std::string data;
   if (const int32_t code = PokeData(shell, format, Word(words, 4), data)) return code;
-  return conv.Poke(Word(words, 2), format, data) ? 0 : rc::kDdePokeFailed;
+  return conv.Poke(Word(words, 2), format, data) ? 0 : Failed(shell, conv, rc::kDdePokeFailed);
 }
 
 int32_t RequestCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
@@ -71,7 +77,7 @@ int32_t RequestCommand(CShell& shell, std::span<const CommandWord> words, std::s
   if (timeout < 0) return rc::kSixthArgumentInvalid;
   return conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout))
              ? 0
-             : rc::kDdeRequestFailed;
+             : Failed(shell, conv, rc::kDdeRequestFailed);
 }
 
 int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
@@ -87,18 +93,20 @@ int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::sp
   const OptionEntry* link = FindOption(options, L"WwHh");
   if (!link) return rc::kMissingOption;
   const int mode = (link->m_cLetter == L'H' || link->m_cLetter == L'h') ? 1 : 0;
-  return conv.Advise(Word(words, 2), format, n > 4 ? Word(words, 4) : std::wstring(), mode) ? 0 : rc::kDdeAdviseFailed;
+  return conv.Advise(Word(words, 2), format, n > 4 ? Word(words, 4) : std::wstring(), mode)
+             ? 0
+             : Failed(shell, conv, rc::kDdeAdviseFailed);
 }
 
-int32_t StopAdviseCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>,
+int32_t StopAdviseCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
                           CShellDDEConv& conv) {
-  return conv.StopAdvise(Word(words, 2)) ? 0 : rc::kDdeStopAdviseFailed;
+  return conv.StopAdvise(Word(words, 2)) ? 0 : Failed(shell, conv, rc::kDdeStopAdviseFailed);
 }
 
-int32_t ExecuteCommand(CShell&, std::span<const CommandWord> words, std::span<const OptionEntry>,
+int32_t ExecuteCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
                        CShellDDEConv& conv) {
   if (Word(words, 2).empty()) return rc::kThirdArgumentInvalid;
-  return conv.Execute(Word(words, 2)) ? 0 : rc::kDdeExecuteFailed;
+  return conv.Execute(Word(words, 2)) ? 0 : Failed(shell, conv, rc::kDdeExecuteFailed);
 }
 
 using DdeConvSubCommands =

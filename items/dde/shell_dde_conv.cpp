@@ -91,6 +91,10 @@ int32_t CShellDDEConv::FindAdvise(const std::wstring& item) const {
   return -1;
 }
 
+std::wstring CShellDDEConv::GetFailure() const {
+  return m_pConversation ? m_pConversation->GetFailure() : L"not connected";
+}
+
 bool CShellDDEConv::OnAdviseData(const std::wstring& item, bool hasData, const std::string& data) {
   if (item.empty()) return false;
   const int32_t n = FindAdvise(item);

@@ -44,6 +44,9 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   // Stores what an advise loop brought into its target.
   bool OnAdviseData(const std::wstring& item, bool hasData, const std::string& data);
   int32_t FindAdvise(const std::wstring& item) const;
+  // Why the last operation that failed did: the conversation's reason, or
+  // that there is no conversation.
+  std::wstring GetFailure() const;
 
   // CItem
   int GetTypeCode() const override { return kTypeCode; }

@@ -7,11 +7,16 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVirtualObject>
 #include <QTimer>
 #include <memory>
 
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/automation/automation_test_support.h"
+#include "platform/dde/dde_bus_name.h"
+#include "platform/dde/dde_client_conversation.h"
 #include "platform/net/loopback_listener_test_support.h"
 
 namespace {
@@ -161,6 +166,140 @@ TEST(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
       L"matrix into a table: 4 rows, 3 30",
       L"bad count 69",
       L"missing symbol 267",
+  };
+  EXPECT_EQ(fixture.Lines(), expected);
+}
+
+const char kDcomFailureMacro[] = R"([MACRO dcomfail #object]
+NEW DCOM c '$#object'
+#ev := before
+x := c GETDATA emptyaad #ev
+WRITELOG 'no rows $x, target $#ev'
+c GETDATA missing v
+WRITELOG '$RC $EMSG'
+c GETDATA flag v
+WRITELOG '$RC $EMSG'
+c INVOKEMETHOD Scale missing 2
+WRITELOG '$RC $EMSG'
+EXIT 0
+)";
+
+// A failed GETDATA leaves its target alone, and EMSG says what the object
+// answered: its error and text, or a value of no type a macro holds.
+TEST(LinkItems, DcomFailuresSayWhy) {
+  int argc = 0;
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
+  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+  platform::ServedTestCalculator served;
+  ASSERT_TRUE(served.Registered());
+  qDBusRegisterMetaType<QList<QList<double>>>();
+  served.calculator.symbols[QStringLiteral("emptyaad")] = QVariant::fromValue(QList<QList<double>>());
+  served.calculator.symbols[QStringLiteral("flag")] = true;
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDcomFailureMacro));
+  CShell* shell = fixture.Start();
+  shell->PostCommand(L"dcomfail " + served.Identifier());
+  ServeUntilEnded(*shell);
+  const std::vector<std::wstring> expected = {
+      L"no rows 68, target before",
+      L"267 cannot get DCOM variable: the partner answered with an error: org.freedesktop.DBus.Error.InvalidArgs: no",
+      L"267 cannot get DCOM variable: the partner answered with no text, number, vector or matrix: 'b'",
+      L"263 invoking DCOM method failed: the partner answered with an error: "
+      L"org.freedesktop.DBus.Error.InvalidArgs: no",
+  };
+  EXPECT_EQ(fixture.Lines(), expected);
+}
+
+// A DDE server on a connection of its own that fails each transaction in
+// its own way, by the item or command it is given: never answers, answers
+// with an error, with the wrong type, says no, or leaves the bus.
+class FailingDdePartner : public QDBusVirtualObject {
+ public:
+  // Holds no handle of the connection, so that leaving the bus closes it.
+  explicit FailingDdePartner(std::wstring service) : m_service(std::move(service)) {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("failing-partner"));
+    m_registered = bus.isConnected() && bus.registerVirtualObject(platform::kDdeObjectPath, this) &&
+                   bus.registerService(QString::fromStdString(platform::DdeBusName(m_service)));
+  }
+  ~FailingDdePartner() override { QDBusConnection::disconnectFromBus(QStringLiteral("failing-partner")); }
+  bool Registered() const { return m_registered; }
+  const std::wstring& Service() const { return m_service; }
+
+  QString introspect(const QString&) const override { return QString(); }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QList<QVariant> args = message.arguments();
+    const QString what = args.value(1).toString();
+    if (message.member() == QLatin1String("Connect")) {
+      connection.send(message.createReply(QVariant::fromValue(1u)));
+    } else if (what == QLatin1String("slow") || what == QLatin1String("hang")) {
+      m_unanswered.append(message);  // kept, never answered
+    } else if (what == QLatin1String("error")) {
+      connection.send(message.createErrorReply(QStringLiteral("org.zeq.Test.Busy"), QStringLiteral("busy printing")));
+    } else if (what == QLatin1String("wrong")) {
+      connection.send(message.createReply(QStringLiteral("not a flag")));
+    } else if (what == QLatin1String("die")) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                [] { QDBusConnection::disconnectFromBus(QStringLiteral("failing-partner")); },
+                                Qt::QueuedConnection);
+    } else if (message.member() == QLatin1String("Request")) {
+      connection.send(message.createReply({false, QByteArray()}));
+    } else if (message.member() != QLatin1String("Disconnect")) {
+      connection.send(message.createReply(false));
+    }
+    return true;
+  }
+
+ private:
+  std::wstring m_service;
+  bool m_registered = false;
+  QList<QDBusMessage> m_unanswered;
+};
+
+const char kDdeFailureMacro[] = R"([MACRO ddefail #service]
+NEW DDECONV d '$#service' T
+d REQUEST slow TEXT v 300
+WRITELOG '$RC $EMSG'
+d REQUEST error TEXT v
+WRITELOG '$RC $EMSG'
+d REQUEST wrong TEXT v
+WRITELOG '$RC $EMSG'
+d REQUEST refuse TEXT v
+WRITELOG '$RC $EMSG'
+d POKE error TEXT x
+WRITELOG '$RC $EMSG'
+d EXECUTE hang
+WRITELOG '$RC $EMSG'
+d EXECUTE die
+WRITELOG '$RC $EMSG'
+EXIT 0
+)";
+
+// Every failed transaction keeps its code, and EMSG says which failure it
+// was: a time-out, the partner's error and text, an answer of the wrong
+// type, a refusal, or a partner that left. Waits the ten seconds an
+// EXECUTE is given.
+TEST(LinkItems, DdeConvFailuresSayWhy) {
+  int argc = 0;
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
+  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+  platform::StartDdeClient();
+  FailingDdePartner partner(L"failing" + std::to_wstring(getpid()));
+  ASSERT_TRUE(partner.Registered());
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDdeFailureMacro));
+  CShell* shell = fixture.Start();
+  shell->PostCommand(L"ddefail " + partner.Service());
+  ServeUntilEnded(*shell);
+  const std::vector<std::wstring> expected = {
+      L"270 DDE request failed: the partner did not answer within 300 ms",
+      L"270 DDE request failed: the partner answered with an error: org.zeq.Test.Busy: busy printing",
+      L"270 DDE request failed: the partner answered with the wrong type: 's' for 'bay'",
+      L"270 DDE request failed: the partner refused",
+      L"269 cannot poke data to DDE service item: the partner answered with an error: org.zeq.Test.Busy: busy printing",
+      L"273 DDE execute failed: the partner did not answer within 10000 ms",
+      L"273 DDE execute failed: the partner left without answering",
   };
   EXPECT_EQ(fixture.Lines(), expected);
 }

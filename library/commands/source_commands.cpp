@@ -79,6 +79,8 @@ int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
   // The first sound file whose last writes failed at its close, and why.
   int nWriteCode = 0;
   std::wstring strUnwritten;
+  // The first sound file that stays loaded, and why.
+  std::wstring strKept;
   {
     platform::CriticalSectionLock lock(pEnv->GetLock());
     for (int32_t i = 1; i < argc; ++i) {
@@ -87,6 +89,10 @@ int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
       bool bDone = mode == kSoundfileKind ? pEnv->UnloadSoundfile(name, &nCode) != 0
                                           : pEnv->UnloadSource(&name, bLog, nRetry);
       if (!bDone) ++nFailed;
+      if (!bDone && mode == kSoundfileKind && strKept.empty())
+        strKept = L"'" + name +
+                  (pEnv->FindSoundfile(name) ? L"' is in use: a WAVE item, a recording or a playback holds it"
+                                             : L"' is not loaded");
       if (nCode != 0 && nWriteCode == 0) {
         nWriteCode = nCode;
         strUnwritten = name;
@@ -101,5 +107,7 @@ int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
     return nCode;
   }
   if (nFailed == 0) return 0;
-  return kUnloadCodes[mode] + (bSoft ? 1 : 0);
+  const int32_t nCode = kUnloadCodes[mode] + (bSoft ? 1 : 0);
+  if (!strKept.empty()) shell.SetReturnDetail(nCode, std::wstring(GetRCMessage(nCode)) + L": " + strKept);
+  return nCode;
 }

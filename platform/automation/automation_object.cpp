@@ -7,6 +7,8 @@
 #include <QDBusVariant>
 #include <QXmlStreamReader>
 
+#include "platform/dde/bus_call.h"
+
 namespace platform {
 
 namespace {
@@ -77,6 +79,20 @@ AutomationValue FromVariant(QVariant variant) {
     if (!ReadArray(variant.value<QDBusArgument>(), value)) value = AutomationValue();
   }
   return value;
+}
+
+// The type of the value an answer carries inside its variant, or the answer's own.
+QString ValueSignature(const QDBusMessage& answer) {
+  if (answer.arguments().size() == 1) {
+    const QVariant v = answer.arguments().front();
+    if (v.metaType() == QMetaType::fromType<QDBusVariant>()) {
+      const QVariant inner = v.value<QDBusVariant>().variant();
+      if (inner.metaType() == QMetaType::fromType<QDBusArgument>())
+        return inner.value<QDBusArgument>().currentSignature();
+      return QString::fromLatin1(QDBusMetaType::typeToSignature(inner.metaType()));
+    }
+  }
+  return answer.signature();
 }
 
 // A text as the D-Bus type the method declares; invalid when it does not convert.
@@ -164,44 +180,69 @@ bool AutomationObject::Create(const std::wstring& identifier, std::wstring& erro
 namespace {
 
 QDBusMessage CallMethod(const std::string& service, const std::string& path, const std::string& interface,
-                        const QString& method, const QList<QVariant>& args) {
+                        const QString& method, const QList<QVariant>& args, std::wstring& failure) {
   QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(service), QString::fromStdString(path),
                                                      QString::fromStdString(interface), method);
   call.setArguments(args);
-  return Bus().call(call, QDBus::Block, kTimeout);
+  return CallOnBus(Bus(), call, kTimeout, failure);
 }
 
 }  // namespace
 
 bool AutomationObject::SetSymbol(const std::wstring& name, const AutomationValue& value) {
-  if (!IsCreated() || value.kind == AutomationValue::kNone) return false;
-  const QDBusMessage reply = CallMethod(m_service, m_path, m_interface, "SetSymbol",
-                                        {QString::fromStdWString(name), QVariant::fromValue(QDBusVariant(ToVariant(value)))});
+  if (!IsCreated() || value.kind == AutomationValue::kNone) return NotCalled();
+  const QDBusMessage reply =
+      CallMethod(m_service, m_path, m_interface, "SetSymbol",
+                 {QString::fromStdWString(name), QVariant::fromValue(QDBusVariant(ToVariant(value)))}, m_failure);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 AutomationValue AutomationObject::GetSymbol(const std::wstring& name) {
-  if (!IsCreated()) return {};
-  const QDBusMessage reply = CallMethod(m_service, m_path, m_interface, "GetSymbol", {QString::fromStdWString(name)});
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return {};
-  return FromVariant(reply.arguments().front());
+  if (!IsCreated()) {
+    NotCalled();
+    return {};
+  }
+  const QDBusMessage reply =
+      CallMethod(m_service, m_path, m_interface, "GetSymbol", {QString::fromStdWString(name)}, m_failure);
+  if (reply.type() != QDBusMessage::ReplyMessage) return {};
+  AutomationValue value;
+  if (reply.arguments().size() == 1) value = FromVariant(reply.arguments().front());
+  if (value.kind == AutomationValue::kNone)
+    m_failure =
+        L"the partner answered with no text, number, vector or matrix: '" + ValueSignature(reply).toStdWString() + L"'";
+  return value;
 }
 
 bool AutomationObject::InvokeWithStrings(const std::wstring& method, const std::vector<std::wstring>& arguments) {
-  if (!IsCreated()) return false;
+  if (!IsCreated()) return NotCalled();
   const auto found = std::find_if(m_methods.begin(), m_methods.end(), [&](const Method& m) { return m.name == method; });
-  if (found == m_methods.end()) return false;
+  if (found == m_methods.end()) {
+    m_failure = L"the object has no method " + method;
+    return false;
+  }
   // Only simple declared types take a text; a method whose signature has
   // others, or that wants another number of arguments, is refused.
-  if (found->signature.size() != arguments.size()) return false;
+  if (found->signature.size() != arguments.size()) {
+    m_failure = L"the method takes " + std::to_wstring(found->signature.size()) + L" arguments";
+    return false;
+  }
   QList<QVariant> args;
   for (size_t i = 0; i < arguments.size(); ++i) {
     QVariant v = Convert(arguments[i], found->signature[i]);
-    if (!v.isValid()) return false;
+    if (!v.isValid()) {
+      const std::wstring type(1, static_cast<wchar_t>(found->signature[i]));
+      m_failure = L"'" + arguments[i] + L"' is no value of type '" + type + L"'";
+      return false;
+    }
     args.append(v);
   }
-  return CallMethod(m_service, m_path, m_interface, QString::fromStdWString(method), args).type() ==
+  return CallMethod(m_service, m_path, m_interface, QString::fromStdWString(method), args, m_failure).type() ==
          QDBusMessage::ReplyMessage;
+}
+
+bool AutomationObject::NotCalled() {
+  m_failure = IsCreated() ? L"nothing to send" : L"no automation object";
+  return false;
 }
 
 }  // namespace platform

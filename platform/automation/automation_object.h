@@ -43,6 +43,9 @@ class AutomationObject {
   // method declares for it; false when the object has no such method or
   // the call fails.
   bool InvokeWithStrings(const std::wstring& method, const std::vector<std::wstring>& arguments);
+  // Why the last call failed: no answer in time, the object left, its error
+  // and text, or an answer that is no value.
+  const std::wstring& GetFailure() const { return m_failure; }
 
  private:
   struct Method {
@@ -54,6 +57,10 @@ class AutomationObject {
   std::string m_path;
   std::string m_interface;
   std::vector<Method> m_methods;
+  std::wstring m_failure;
+
+  // Sets why nothing was called; false.
+  bool NotCalled();
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/dde/bus_call.h"
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_wire.h"
 
@@ -122,23 +124,37 @@ class DdeClientRouter : public QObject {
 
 namespace {
 
-// One method call on the server; the reply's arguments, or none on failure.
-bool Call(const std::string& server, const char* method, const QList<QVariant>& args, uint32_t timeout,
-          QList<QVariant>* reply = nullptr) {
-  if (server.empty()) return false;
+// One method call on the server: its answer, or an error answer with the
+// reason in `failure`.
+QDBusMessage Call(const std::string& server, const char* method, const QList<QVariant>& args, uint32_t timeout,
+                  std::wstring& failure) {
+  if (server.empty()) {
+    failure = L"not connected";
+    return QDBusMessage::createError(QDBusError::Disconnected, QString());
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(server), kDdeObjectPath, kDdeInterface,
                                                      QString::fromLatin1(method));
   call.setArguments(args);
-  const QDBusMessage answer = ClientBus().call(call, QDBus::Block, static_cast<int>(timeout));
-  if (answer.type() != QDBusMessage::ReplyMessage) return false;
-  if (reply) *reply = answer.arguments();
-  return true;
+  return CallOnBus(ClientBus(), call, static_cast<int>(timeout), failure);
 }
 
-bool CallForBool(const std::string& server, const char* method, const QList<QVariant>& args,
-                 uint32_t timeout = DdeClientConversation::kDefaultTimeout) {
-  QList<QVariant> reply;
-  return Call(server, method, args, timeout, &reply) && MatchArgs(reply, "b") && reply[0].toBool();
+// True when the call was answered with the types of `signature` (as
+// MatchArgs reads them); false, with the reason, otherwise.
+bool Answered(const QDBusMessage& answer, const char* signature, std::wstring& failure) {
+  if (answer.type() != QDBusMessage::ReplyMessage) return false;
+  if (MatchArgs(answer.arguments(), signature)) return true;
+  failure = WrongAnswer(answer, signature);
+  return false;
+}
+
+// A call answered by a flag: false, with the reason, when the call fails, the
+// answer is of another type or the partner says no.
+bool CallForBool(const std::string& server, const char* method, const QList<QVariant>& args, std::wstring& failure) {
+  const QDBusMessage answer = Call(server, method, args, DdeClientConversation::kDefaultTimeout, failure);
+  if (!Answered(answer, "b", failure)) return false;
+  if (answer.arguments()[0].toBool()) return true;
+  failure = L"the partner refused";
+  return false;
 }
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
@@ -163,15 +179,16 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
   DdeClientRouter::Instance()->Listen();
   const QString name = QString::fromStdString(DdeBusName(service));
   const auto owner = bus.isConnected() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();
-  QList<QVariant> reply;
-  if (!owner.isValid() || !Call(owner.value().toStdString(), "Connect", {Q(topic)}, kDefaultTimeout, &reply) ||
-      !MatchArgs(reply, "u")) {
+  const QDBusMessage answer =
+      owner.isValid() ? Call(owner.value().toStdString(), "Connect", {Q(topic)}, kDefaultTimeout, m_failure)
+                      : QDBusMessage();
+  if (!Answered(answer, "u", m_failure)) {
     status = L"Failed to connect to " + service + L"|" + topic + L". Error " +
              (bus.isConnected() ? std::to_wstring(static_cast<int>(bus.lastError().type())) : L"0");
     return false;
   }
   m_serverName = owner.value().toStdString();
-  m_nConversation = reply[0].toUInt();
+  m_nConversation = answer.arguments()[0].toUInt();
   DdeClientRouter::Instance()->Add(m_serverName, m_nConversation, this);
   return true;
 }
@@ -196,30 +213,33 @@ bool DdeClientConversation::Disconnect() {
 bool DdeClientConversation::IsConnected() const { return !m_serverName.empty() && !m_bEnded; }
 
 bool DdeClientConversation::Execute(const std::wstring& command) {
-  return CallForBool(m_serverName, "Execute", {Q(m_topic), Q(command)});
+  return CallForBool(m_serverName, "Execute", {Q(m_topic), Q(command)}, m_failure);
 }
 
 bool DdeClientConversation::Poke(const std::wstring& item, const std::wstring& format, const std::string& data) {
-  return CallForBool(m_serverName, "Poke", {Q(m_topic), Q(item), Q(format), FromBytes(data)});
+  return CallForBool(m_serverName, "Poke", {Q(m_topic), Q(item), Q(format), FromBytes(data)}, m_failure);
 }
 
 bool DdeClientConversation::Request(const std::wstring& item, const std::wstring& format, uint32_t timeout,
                                     std::string& data) {
   data.clear();
-  QList<QVariant> reply;
-  if (!Call(m_serverName, "Request", {Q(m_topic), Q(item), Q(format)}, timeout, &reply) ||
-      !MatchArgs(reply, "bay") || !reply[0].toBool())
+  const QDBusMessage answer = Call(m_serverName, "Request", {Q(m_topic), Q(item), Q(format)}, timeout, m_failure);
+  if (!Answered(answer, "bay", m_failure)) return false;
+  if (!answer.arguments()[0].toBool()) {
+    m_failure = L"the partner refused";
     return false;
-  data = ToBytes(reply[1]);
+  }
+  data = ToBytes(answer.arguments()[1]);
   return true;
 }
 
 bool DdeClientConversation::Advise(const std::wstring& item, const std::wstring& format, bool hot) {
-  return CallForBool(m_serverName, "Advise", {QVariant::fromValue(m_nConversation), Q(item), Q(format), hot});
+  return CallForBool(m_serverName, "Advise", {QVariant::fromValue(m_nConversation), Q(item), Q(format), hot},
+                     m_failure);
 }
 
 bool DdeClientConversation::Unadvise(const std::wstring& item, const std::wstring& format) {
-  return CallForBool(m_serverName, "Unadvise", {QVariant::fromValue(m_nConversation), Q(item), Q(format)});
+  return CallForBool(m_serverName, "Unadvise", {QVariant::fromValue(m_nConversation), Q(item), Q(format)}, m_failure);
 }
 
 void DdeClientConversation::Deliver(bool disconnected, const std::wstring& item, const std::wstring& format,

@@ -24,7 +24,8 @@ class DdeClientListener {
 
 // A client conversation with a DDE service on the session bus. Transactions
 // block the calling thread (never the GUI thread's business) up to their
-// time-out and return false when they fail or time out.
+// time-out and return false when they fail or time out; GetFailure then says
+// why.
 class DdeClientConversation {
  public:
   static constexpr uint32_t kDefaultTimeout = 10000;
@@ -49,6 +50,9 @@ class DdeClientConversation {
   // A hot link sends its data with every update, a warm link only tells.
   bool Advise(const std::wstring& item, const std::wstring& format, bool hot);
   bool Unadvise(const std::wstring& item, const std::wstring& format);
+  // Why the last transaction failed: no answer in time, the partner left,
+  // its error and text, an answer of the wrong type, or a refusal.
+  const std::wstring& GetFailure() const { return m_failure; }
 
   // Called by the signal router in the GUI thread.
   void Deliver(bool disconnected, const std::wstring& item, const std::wstring& format, bool hasData,
@@ -61,6 +65,7 @@ class DdeClientConversation {
   std::string m_serverName;  // the server's unique bus name; empty when not connected
   uint32_t m_nConversation = 0;
   std::atomic<bool> m_bEnded{false};  // the server ended the conversation
+  std::wstring m_failure;
 };
 
 }  // namespace platform

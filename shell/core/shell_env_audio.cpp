@@ -53,8 +53,14 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     const uint32_t nType = m_pHooks->ParseSoundfileTypeWord(words[4]);
     if (nType == 0) return refuse(rc::kFifthArgumentInvalid, 4);
     nMode |= nType;
-    pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate);
-    if (!pFile) return refuse(rc::kCannotCreateFileNoReason, 0);
+    std::wstring why;
+    pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate, why);
+    if (!pFile) {
+      // The code's text gives no reason; the system's does.
+      if (pProblem && !why.empty())
+        *pProblem = std::wstring(GetRCMessage(rc::kCannotCreateFileNoReason)) + L": '" + words[0] + L"': " + why;
+      return refuse(rc::kCannotCreateFileNoReason, 0);
+    }
   } else {
     nMode |= FindOption(options, L"Rr") ? sound_file::kReadOnly : sound_file::kReadWrite;
     int32_t nOffset = 0;

@@ -53,9 +53,10 @@ class CShellEnvHooks {
   virtual uint32_t ParseSoundfileTypeWord(const std::wstring&) { return 0; }
   // Creates or opens a file: the new sound-file object, or none with the
   // failure's return code (open) in *pCode and, for a file that is no
-  // acceptable sound file, what is wrong with it in the problem text.
+  // acceptable sound file (open) or cannot be made (create), what is wrong
+  // in the problem text.
   virtual void* CreateSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,
-                                double /*rate*/) {
+                                double /*rate*/, std::wstring& /*problem*/) {
     return nullptr;
   }
   virtual void* OpenSoundfile(const std::wstring& /*path*/, uint32_t /*nMode*/, int32_t /*nChannels*/,

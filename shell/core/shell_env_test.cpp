@@ -373,7 +373,8 @@ class FakeAudio : public CShellEnvHooks {
   uint32_t ParseSoundfileTypeWord(const std::wstring& word) override {
     return word == L"WAVE" || word == L"wave" ? 0x300u : word == L"QM5" ? 0x200u : 0u;
   }
-  void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate) override {
+  void* CreateSoundfile(const std::wstring& path, uint32_t mode, int32_t channels, double rate,
+                        std::wstring&) override {
     if (path.starts_with(L"/readonly")) return nullptr;
     return new SFile{path, mode, channels, rate, 0};
   }
