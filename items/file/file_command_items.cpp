@@ -6,23 +6,43 @@
 #include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/language/encoded_file_copy.h"
+#include "shell/language/source_log.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
 
+void LogLine(CShell& shell, const std::wstring& line) {
+  if (CShellEnv* pEnv = shell.GetEnvironment()) {
+    platform::CriticalSectionLock lock(pEnv->GetLock());
+    PostLogLine(pEnv->GetLog(), line);
+  }
+}
+
 // A TABLE item as the FILE commands walk it, each call under its lock.
 class CTableLines : public CFileTableAccess {
  public:
-  explicit CTableLines(CShellTable& table) : m_table(table) {}
+  CTableLines(CShell& shell, CShellTable& table, const std::wstring& name)
+      : m_shell(shell), m_table(table), m_strName(name) {}
 
   int GetEntryCount() override { return m_table.GetEntryCount(); }
   bool NextEntry(int& row) override { return m_table.NextEntry(row); }
   void GetRowText(int row, std::wstring& text) override { m_table.GetRowText(row, text); }
   bool AppendRows(int& first, int count) override { return m_table.AppendRows(first, count); }
   void SetRowFromText(int row, const std::wstring& text) override { m_table.SetRowFromText(row, text); }
+  bool CheckRowCarried(int row, const std::function<bool(std::wstring_view)>& lineCarries) override {
+    const int32_t slot = m_table.FindLostCell(row, lineCarries);
+    if (slot < 0) return true;
+    const STableField* field = m_table.GetField(slot);
+    LogLine(m_shell, L"SAVE of table " + m_strName + L": row " + std::to_wstring(row) + L", field " +
+                         (field ? field->m_strName : std::to_wstring(slot)) +
+                         L": the saved line does not read back to the same cells");
+    return false;
+  }
 
  private:
+  CShell& m_shell;
   CShellTable& m_table;
+  std::wstring m_strName;
 };
 
 }  // namespace
@@ -34,7 +54,7 @@ CShellFileCommandItems::~CShellFileCommandItems() = default;
 CFileTableAccess* CShellFileCommandItems::FindTable(const std::wstring& name) {
   auto* pTable = m_shell.FindItemOf<CShellTable>(name);
   if (!pTable) return nullptr;
-  m_pTable = std::make_unique<CTableLines>(*pTable);
+  m_pTable = std::make_unique<CTableLines>(m_shell, *pTable, name);
   return m_pTable.get();
 }
 
@@ -78,11 +98,6 @@ bool CShellFileCommandItems::CopyFileEncoded(const std::wstring& source, const s
                                              const std::wstring& password, bool decode) {
   std::wstring message;
   bool bDone = ::CopyFileEncoded(source, target, password, decode, message);
-  if (CShellEnv* pEnv = m_shell.GetEnvironment()) {
-    platform::CriticalSectionLock lock(pEnv->GetLock());
-    pEnv->GetLog().m_strText = message;
-    pEnv->GetLog().Post();
-    pEnv->GetLog().m_strText.clear();
-  }
+  LogLine(m_shell, message);
   return bDone;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 class CNumMatrix;
 
@@ -19,6 +21,13 @@ class CFileTableAccess {
   // Appends count empty rows; the first new row's index.
   virtual bool AppendRows(int& first, int count) = 0;
   virtual void SetRowFromText(int row, const std::wstring& text) = 0;
+  // Whether the row's text, kept as a line that lineCarries accepts (none:
+  // any line), reads back to the same cells; when not, one line in the log
+  // names the row and the first field that would change. Tables of plain
+  // texts carry every line.
+  virtual bool CheckRowCarried(int /*row*/, const std::function<bool(std::wstring_view)>& /*lineCarries*/) {
+    return true;
+  }
 };
 
 // What SET FILE needs of the calling shell's items and environment.

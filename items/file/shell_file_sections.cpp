@@ -33,6 +33,14 @@ std::string EncodeFileText(std::wstring_view text) {
 
 bool IsHeader(const SNamedNode* node) { return node->m_nFlags != 0; }
 
+// A line of a section file reads back as itself unless it holds a comment,
+// a run of blanks or a tab, or looks like a header.
+bool SectionLineCarries(std::wstring_view line) {
+  if (line.empty()) return true;
+  const std::vector<SSectionLine> lines = ParseSectionText(line);
+  return lines.size() == 1 && lines[0].m_nFlags == 0 && lines[0].m_strKey == line;
+}
+
 }  // namespace
 
 bool CShellFile::ReadSections(int& rc) {
@@ -141,8 +149,10 @@ bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, 
       if (table.GetEntryCount() < 1) return true;
       m_lines.Add(key.c_str(), nullptr, value.empty() ? static_cast<uint32_t>(-1) : static_cast<uint32_t>(key.size()));
       std::wstring text;
+      bool carried = true;
       for (int row = -1; table.NextEntry(row);) {
         table.GetRowText(row, text);
+        if (carried) carried = table.CheckRowCarried(row, SectionLineCarries);
         // An empty line would not survive reading the file back.
         if (!text.empty()) m_lines.Add(text.c_str(), nullptr, 0);
       }
@@ -158,8 +168,10 @@ bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, 
         return false;
       }
       std::wstring all, text;
+      bool carried = true;
       for (int row = -1; table.NextEntry(row);) {
         table.GetRowText(row, text);
+        if (carried) carried = table.CheckRowCarried(row, nullptr);
         all += text + L"\r\n";
       }
       return WriteText(all);

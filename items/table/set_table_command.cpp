@@ -424,14 +424,13 @@ int RunLocked(const SCommand& c, int keyword, bool isRow, int32_t number) {
 
 int Run(const SCommand& c) {
   int keyword = -1;
-  bool isRow = false;
+  bool isRow = false, isNewRow = false;
   int32_t number = 0;
   if (c.Count() >= 2) {
     const std::wstring& word = *c.Word(1);
     int code = 0;
     if (word == L"*") {
-      isRow = true;
-      number = c.m_table.GetEntryCount();
+      isRow = isNewRow = true;
     } else if (ParseInteger(word, number, &code)) {
       isRow = true;
     } else if ((keyword = TableSubCommandTable().Find(word)) < 0) {
@@ -441,6 +440,9 @@ int Run(const SCommand& c) {
   if (keyword >= 0 && TableSubCommandTable().Handler(keyword).m_eUse == STableHandler::kOwnLock)
     return TableSubCommandTable().Handler(keyword).m_pRun(c);
   c.m_bHeldBefore = c.m_bKeepLock = c.m_table.Lock(LockOwnerOf(c.m_pShell), false);
+  // The new row's number is read under the lock: read before it, another
+  // shell's append in between would make both write the same row.
+  if (isNewRow) number = c.m_table.GetEntryCount();
   const int code = RunLocked(c, keyword, isRow, number);
   c.m_table.Unlock(c.m_bKeepLock);
   return code;

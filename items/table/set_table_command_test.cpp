@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "items/table/shell_table.h"
 #include "items/table/table_clipboard.h"
@@ -80,6 +83,30 @@ TEST_F(SetTableCommandTest, LockTryLockUnlock) {
   EXPECT_EQ(m_table->GetLockOwner(), LockOwner::kNone);
   EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {}, nullptr, kOtherShell), 0);
   EXPECT_EQ(m_table->GetLockOwner(), LockOwnerOf(kOtherShell));
+}
+
+// Two shells append to one table at once: every row of both is kept, each
+// in a row of its own.
+TEST_F(SetTableCommandTest, TwoShellsAppendingKeepEveryRow) {
+  constexpr int kRowsEach = 5000;
+  auto append = [this](CShell* shell, const wchar_t* who) {
+    for (int k = 0; k < kRowsEach; ++k) {
+      const std::wstring number = std::to_wstring(k);
+      ASSERT_EQ(Run({L"*", L"s", who, L"x", number.c_str()}, {}, nullptr, shell), 0);
+    }
+  };
+  std::thread other(append, kOtherShell, L"other");
+  append(kShell, L"main");
+  other.join();
+  ASSERT_EQ(m_table->GetRowCount(), 2 * kRowsEach);
+  std::map<std::wstring, std::vector<bool>> seen{{L"main", std::vector<bool>(kRowsEach)},
+                                                 {L"other", std::vector<bool>(kRowsEach)}};
+  for (int32_t r = 0; r < m_table->GetRowCount(); ++r) {
+    double x = -1;
+    ASSERT_TRUE(m_table->GetCellNumber(r, 1, &x));
+    seen[Cell(*m_table, r, 0)][static_cast<size_t>(x)] = true;
+  }
+  for (const auto& [who, rows] : seen) EXPECT_EQ(std::count(rows.begin(), rows.end(), true), kRowsEach) << who;
 }
 
 TEST_F(SetTableCommandTest, RowFormAppendsAssignsTagsAndDeletes) {

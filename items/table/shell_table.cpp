@@ -322,7 +322,10 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
     if (IsParameter()) {
       ResizeBlock(total);
     } else {
-      m_cells.reserve(static_cast<size_t>(total));
+      // Room grows geometrically, as the value columns do: an exact
+      // reserve would move every row on each append.
+      if (static_cast<size_t>(total) > m_cells.capacity())
+        m_cells.reserve(std::max(static_cast<size_t>(total), 2 * m_cells.capacity()));
       for (int32_t r = m_nRows; r < total; ++r)
         m_cells.emplace_back(new STableCell[static_cast<size_t>(m_nFieldCount)]);
     }

@@ -195,6 +195,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // Data text.
   void SetRowFromText(int32_t row, const std::wstring& text);
   void GetRowText(int32_t row, std::wstring& text) const;
+  // The first slot whose cell the row's data text would not give back when
+  // read with the same settings, or -1. lineCarries, when given, vets the
+  // line up to each item as a file form keeps it.
+  int32_t FindLostCell(int32_t row, const std::function<bool(std::wstring_view)>& lineCarries) const;
   // Tagged I/O -1 keeps; null or empty texts keep.
   void SetIOSettings(int taggedIO, const std::wstring* listSep, const std::wstring* valueSep,
                      const std::wstring* numFormat, const std::wstring* intFormat);
@@ -260,6 +264,9 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   void TakeSnapshot();
   void RestoreSnapshot();
   void FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const;
+  // A cell's item in the data text, and whether the row text writes one.
+  void AppendItemText(int32_t row, int32_t slot, std::wstring& text) const;
+  bool IsItemPresent(int32_t row, int32_t slot) const;
   bool NextToken(std::wstring_view& rest, bool& spent, std::wstring_view& item) const;
   // Appends rows until the entry exists; 0, or 1 when that failed.
   int AppendUpTo(int32_t entry);

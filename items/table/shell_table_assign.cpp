@@ -156,11 +156,14 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
   if (AppendUpTo(entry)) return withField ? 1 : rc::kNotExecuted;
   int32_t row = 0;
   if (!EntryToRow(row, entry)) return 0;
-  if (withField)
-    SetCellText(row, slot, text, nullptr);
-  else
+  if (!withField) {
     SetRowFromText(row, text);
-  return 0;
+    return 0;
+  }
+  // A text the cell cannot take answers as SET does: the cell keeps its
+  // value, and the macro learns that it did.
+  int code = 0;
+  return SetCellText(row, slot, text, &code) ? 0 : code;
 }
 
 // The clipboard is read and written without the table's section: its owner

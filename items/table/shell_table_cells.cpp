@@ -40,6 +40,24 @@ bool Fail(int* code, int value) {
 
 bool IsTabSeparator(const std::wstring& sep) { return sep == L"\t" || EqualNoCase(sep, L"%t"); }
 
+// The texts printf gives a number that is not finite ("inf", "-nan",
+// "INF", "nan(0x8)"), which the row text writes and must read back; the
+// number parser of commands takes none of them.
+bool ReadNonFinite(std::wstring_view text, double& value) {
+  const bool negative = !text.empty() && text.front() == L'-';
+  if (!text.empty() && (text.front() == L'-' || text.front() == L'+')) text.remove_prefix(1);
+  if (EqualNoCase(text, L"inf") || EqualNoCase(text, L"infinity")) {
+    value = negative ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  const bool nan = text.size() >= 3 && EqualNoCase(text.substr(0, 3), L"nan");
+  if (nan && (text.size() == 3 || (text[3] == L'(' && text.back() == L')'))) {
+    value = std::nan("");
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CShellTable::ReadCellText(int32_t row, int32_t slot, std::wstring_view text, SCellNumber& number,
@@ -272,9 +290,33 @@ void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
         SetCellNumber(row, slot, field.m_dMissingValue, nullptr);
         continue;
       }
+      double special = 0.0;
+      if (field.m_nType == kFieldNum && ReadNonFinite(value, special)) {
+        SetCellNumber(row, slot, special, nullptr);
+        continue;
+      }
     }
     SetCellText(row, slot, value, nullptr);
   }
+}
+
+void CShellTable::AppendItemText(int32_t row, int32_t slot, std::wstring& text) const {
+  const STableField& field = m_fields[static_cast<size_t>(slot)];
+  if (IsParameter()) {
+    AppendNumberText(field, Column(slot)[row], m_strNumFormat, m_cDecimal, text);
+    return;
+  }
+  const STableCell& cell = Cells(row)[slot];
+  if (cell.m_nType == kFieldInt)
+    FormatIntegerText(field, cell.m_nValue, text);
+  else if (cell.m_nType == kFieldNum)
+    AppendNumberText(field, cell.m_dValue, m_strNumFormat, m_cDecimal, text);
+  else
+    text += cell.m_strText;
+}
+
+bool CShellTable::IsItemPresent(int32_t row, int32_t slot) const {
+  return IsParameter() ? IsDefinedSlot(slot) : !Cells(row)[slot].IsEmpty();
 }
 
 void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
@@ -284,9 +326,7 @@ void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
   const std::wstring sep = EqualNoCase(m_strListSep, L"%t") ? L"\t" : m_strListSep;
   bool any = false;
   for (int32_t f = 0; f < m_nFieldCount; ++f) {
-    const STableField& field = m_fields[static_cast<size_t>(f)];
-    const bool present = IsParameter() ? field.IsDefined() : !Cells(row)[f].IsEmpty();
-    if (!present) {
+    if (!IsItemPresent(row, f)) {
       if (!m_bTaggedIO) {
         text += sep;
         any = true;
@@ -294,21 +334,45 @@ void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
       continue;
     }
     if (m_bTaggedIO) text += std::to_wstring(f) + m_strValueSep;
-    if (IsParameter()) {
-      AppendNumberText(field, Column(f)[row], m_strNumFormat, m_cDecimal, text);
-    } else {
-      const STableCell& cell = Cells(row)[f];
-      if (cell.m_nType == kFieldInt)
-        FormatIntegerText(field, cell.m_nValue, text);
-      else if (cell.m_nType == kFieldNum)
-        AppendNumberText(field, cell.m_dValue, m_strNumFormat, m_cDecimal, text);
-      else
-        text += cell.m_strText;
-    }
+    AppendItemText(row, f, text);
     text += sep;
     any = true;
   }
   if (any && !sep.empty()) text.resize(text.size() - sep.size());
+}
+
+// The data text has no escape: it cannot carry a text with the separator,
+// a line break or outer blanks, nor (with a single blank or tab separator,
+// whose runs count as one) an empty cell before a later one.
+int32_t CShellTable::FindLostCell(int32_t row, const std::function<bool(std::wstring_view)>& lineCarries) const {
+  Guard lock(m_cs);
+  if (!IsReachable(row)) return -1;
+  const bool single = m_strListSep == L" " || IsTabSeparator(m_strListSep);
+  const std::wstring cut = single ? std::wstring(1, m_strListSep == L" " ? L' ' : L'\t') : m_strListSep;
+  const std::wstring sep = EqualNoCase(m_strListSep, L"%t") ? L"\t" : m_strListSep;
+  std::wstring line, item;
+  bool skipped = false;
+  for (int32_t f = 0; f < m_nFieldCount; ++f) {
+    if (!IsItemPresent(row, f)) {
+      if (!m_bTaggedIO) {
+        skipped = skipped || single;
+        line += sep;
+      }
+      continue;
+    }
+    if (skipped) return f;
+    item.clear();
+    AppendItemText(row, f, item);
+    const bool text = !IsParameter() && IsTextFieldType(Cells(row)[f].m_nType);
+    if (item.find_first_of(L"\r\n") != std::wstring::npos || (item + cut).find(cut) != item.size() ||
+        (text && TrimBlanks(std::wstring_view(item)).size() != item.size()))
+      return f;
+    if (m_bTaggedIO) line += std::to_wstring(f) + m_strValueSep;
+    line += item;
+    if (lineCarries && !lineCarries(line)) return f;
+    line += sep;
+  }
+  return -1;
 }
 
 void CShellTable::SetIOSettings(int taggedIO, const std::wstring* listSep, const std::wstring* valueSep,

@@ -70,6 +70,15 @@ TEST(TableAssign, TextsRowsTagsAndAttributes) {
   EXPECT_EQ(table->GetRowCount(), 4);
   EXPECT_EQ(table->AssignText(Index({L"1", L"b"}), L"12"), 0);
   EXPECT_EQ(Cell(*table, 1, 1), L"12");
+  // A text a numeric cell cannot take answers as SET does; the cell keeps
+  // its value, and an empty text still empties it.
+  auto typed = MakeTable({{kFieldInt, L"i"}, {kFieldNum, L"n"}});
+  AddRow(*typed, L"3;2.5");
+  EXPECT_EQ(typed->AssignText(Index({L"0", L"i"}), L"abc"), 154);
+  EXPECT_EQ(typed->AssignText(Index({L"0", L"n"}), L"abc"), 152);
+  EXPECT_EQ(RowText(*typed, 0), L"3;2.5");
+  EXPECT_EQ(typed->AssignText(Index({L"0", L"n"}), L""), 0);
+  EXPECT_EQ(RowText(*typed, 0), L"3;");
   EXPECT_EQ(table->AssignText(Index({L"0", L"!TAG"}), L"5"), 0);
   EXPECT_TRUE(table->IsRowTagged(0));
   EXPECT_EQ(table->AssignText(Index({L"0", L"!tag"}), L"0"), 0);

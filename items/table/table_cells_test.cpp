@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "items/table/shell_table.h"
 #include "items/table/table_test_support.h"
 
@@ -141,6 +143,68 @@ TEST(TableCells, DirectoryRanges) {
   table.GetDirectoryRange(L"seg1", begin, end);
   EXPECT_EQ(end - begin, 10);
   EXPECT_EQ(table.GetRowCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The data text has no escape: a cell it cannot give back is found by its
+// slot, and a file form may refuse the line as well.
+TEST(TableCells, CellsTheDataTextCannotCarry) {
+  struct SCase {
+    const wchar_t* lsep;
+    int tagged;
+    const wchar_t* s;
+    const wchar_t* t;
+    int32_t lost;
+  };
+  const SCase cases[] = {
+      {L";", 0, L"a", L"b c", -1},      {L";", 0, L"a;b", L"c", 0},     {L";", 0, L"a", L"line\nbreak", 1},
+      {L";", 0, L" a", L"b", 0},        {L";", 0, L"a", L"b\t", 1},     {L" ", 0, L"", L"b", 1},
+      {L" ", 0, L"a b", L"", 0},        {L"%t", 0, L"a b", L"c", -1},   {L"%t", 0, L"a\tb", L"c", 0},
+      {L";;", 0, L"a;", L"b", 0},       {L", ", 0, L"a,b", L"c", -1},   {L";", 1, L"a", L"x;y", 1},
+      {L";", 1, L"", L"b", -1},         {L";", 0, L"", L"b", -1},
+  };
+  for (const SCase& c : cases) {
+    auto table = MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}, {kFieldNum, L"n"}});
+    const std::wstring lsep = c.lsep;
+    table->SetIOSettings(c.tagged, &lsep, nullptr, nullptr, nullptr);
+    int32_t row = 0;
+    table->AppendRows(row, 1);
+    table->SetCellText(row, 0, c.s, nullptr);
+    table->SetCellText(row, 1, c.t, nullptr);
+    EXPECT_EQ(table->FindLostCell(row, nullptr), c.lost) << c.lsep << " [" << c.s << "|" << c.t << "]";
+  }
+  auto table = MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}});
+  const int32_t row = AddRow(*table, L"a;see http://x");
+  const auto noComment = [](std::wstring_view line) { return line.find(L"//") == std::wstring_view::npos; };
+  EXPECT_EQ(table->FindLostCell(row, nullptr), -1);
+  EXPECT_EQ(table->FindLostCell(row, noComment), 1);
+}
+
+// What the data text writes for a number that is not finite, it reads back.
+TEST(TableCells, NonFiniteNumbersReadBack) {
+  for (const uint32_t kind : {CShellTable::kExtended, CShellTable::kParameter}) {
+    auto table = MakeTable({{kFieldNum, L"n"}, {kFieldNum, L"m"}, {kFieldNum, L"k"}}, kind);
+    int32_t row = 0;
+    table->AppendRows(row, 1);
+    table->SetCellNumber(row, 0, HUGE_VAL, nullptr);
+    table->SetCellNumber(row, 1, -HUGE_VAL, nullptr);
+    table->SetCellNumber(row, 2, -std::nan(""), nullptr);
+    const std::wstring written = RowText(*table, row);
+    const int32_t again = AddRow(*table, written);
+    double n = 0, m = 0, k = 0;
+    ASSERT_TRUE(table->GetCellNumber(again, 0, &n) && table->GetCellNumber(again, 1, &m) &&
+                table->GetCellNumber(again, 2, &k))
+        << written;
+    EXPECT_TRUE(n == HUGE_VAL && m == -HUGE_VAL && std::isnan(k)) << written;
+  }
+  auto table = MakeTable({{kFieldNum, L"n"}, {kFieldInt, L"i"}});
+  const int32_t row = AddRow(*table, L"NAN(0x8);inf");
+  double n = 0;
+  EXPECT_TRUE(table->GetCellNumber(row, 0, &n) && std::isnan(n));
+  EXPECT_EQ(Cell(*table, row, 1), L"") << "an INT cell takes no infinity";
 }
 
 }  // namespace
