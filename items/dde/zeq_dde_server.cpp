@@ -34,12 +34,12 @@ std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {
 }
 
 // Hands the command to the shell that MASTER names. The execute is
-// acknowledged when no such shell exists, but not when the shell refuses
-// it: one that is ending would never run it.
+// acknowledged only when that shell takes it: one that is ending, or gone,
+// would never run it.
 bool CZeqDDEServer::ApplicationTopic::Exec(const std::wstring& command) {
   if (GetName() != L"ZEQ" || !m_server.m_pEnv) return true;
   std::wstring master;
-  if (!m_server.m_pEnv->GetGlobalVariable(L"MASTER", &master)) return true;
+  if (!m_server.m_pEnv->GetGlobalVariable(L"MASTER", &master)) return false;
   CShell* shell = m_server.m_pEnv->FindShell(master);
-  return !shell || shell->PostCommand(MasterCommand(command)) == 0;
+  return shell && shell->PostCommand(MasterCommand(command)) == 0;
 }

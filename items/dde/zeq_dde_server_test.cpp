@@ -121,7 +121,7 @@ TEST(ZeqDdeServerCommand, ExecutedTextIsReadAsAMacroFileLine) {
   }
 }
 
-TEST_F(ZeqDdeServer, AnExecuteTheMasterShellRefusesIsNotAcknowledged) {
+TEST_F(ZeqDdeServer, AnExecuteNoMasterShellTakesIsNotAcknowledged) {
   RecordingWindowRouter router;
   CShellEnv env(1);
   m_server.SetEnvironment(&env);
@@ -132,7 +132,7 @@ TEST_F(ZeqDdeServer, AnExecuteTheMasterShellRefusesIsNotAcknowledged) {
   shell->WaitForEnd();
   EXPECT_FALSE(m_server.OnExecute(L"ZEQ", L"WRITELOG refused"));
   env.SetGlobalVariable(L"MASTER", L"X00000000");
-  EXPECT_TRUE(m_server.OnExecute(L"ZEQ", L"WRITELOG hi")) << "acknowledged without a master shell";
+  EXPECT_FALSE(m_server.OnExecute(L"ZEQ", L"WRITELOG lost")) << "no master shell would run it";
   m_server.SetEnvironment(nullptr);
 }
 
