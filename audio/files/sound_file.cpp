@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "audio/formats/a_law.h"
@@ -86,6 +88,7 @@ int CSoundFile::OpenLocked(std::wstring_view path, uint32_t requestMode, int cha
   m_nChannels = layout.m_nChannels;
   m_dRate = layout.m_dRate;
   m_nMode = static_cast<uint32_t>(layout.m_nFormat) | type | access;
+  m_sizesUpdated = std::chrono::steady_clock::now();
   return 0;
 }
 
@@ -165,10 +168,15 @@ bool CSoundFile::ReadFrames(int64_t first, int64_t n, void* buffer) {
 bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
   Guard lock(m_lock);
   if (!m_nMode || first < 0 || n < 0 || !buffer) return false;
+  m_writeFailure = {};
   int64_t frameBytes = FrameBytesInFile();
-  int64_t bytes = n * frameBytes;
   // Chunks after the data must not become samples.
-  if (!m_layout.m_bDataIsLast && (first + n) * frameBytes > m_layout.m_nDataBytes) return false;
+  if (!m_layout.m_bDataIsLast && (first + n) * frameBytes > m_layout.m_nDataBytes) {
+    m_writeFailure.m_nError = EINVAL;
+    return false;
+  }
+  const int64_t fitting = std::clamp<int64_t>(GetMaxFrames() - first, 0, n);
+  int64_t bytes = fitting * frameBytes;
   int64_t offset = m_layout.m_nDataOffset + first * frameBytes;
   const void* stored = buffer;
   std::vector<uint8_t> codes;
@@ -177,13 +185,48 @@ bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
     CompressALaw(static_cast<const int16_t*>(buffer), codes.data(), bytes);
     stored = codes.data();
   }
-  const bool ok = (!m_layout.m_bDataIsLast || FillGapBefore(offset)) && m_file.WriteAt(offset, stored, bytes);
+  errno = 0;
+  bool ok = (!m_layout.m_bDataIsLast || FillGapBefore(offset)) && m_file.WriteAt(offset, stored, bytes);
+  int error = ok ? 0 : errno ? errno : EIO;
+  if (ok && fitting < n) {
+    ok = false;
+    error = EFBIG;
+  }
   if (m_layout.m_bDataIsLast) {
+    if (!ok) TrimToWholeFrames();
     const int64_t dataBytes = std::max<int64_t>(0, m_file.GetSize() - m_layout.m_nDataOffset);
     m_layout.m_nMissingBytes = std::max<int64_t>(0, m_layout.m_nMissingBytes - (dataBytes - m_layout.m_nDataBytes));
     m_layout.m_nDataBytes = dataBytes;
   }
+  if (!ok) {
+    const int64_t reached = m_layout.m_bDataIsLast ? m_layout.m_nDataBytes / frameBytes - first : 0;
+    m_writeFailure = {error, std::clamp<int64_t>(reached, 0, n)};
+  }
+  UpdateSizesEverySecond();
   return ok;
+}
+
+CSoundFile::SWriteFailure CSoundFile::GetWriteFailure() {
+  Guard lock(m_lock);
+  return m_writeFailure;
+}
+
+void CSoundFile::UpdateSizesEverySecond() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_sizesUpdated < std::chrono::seconds(1)) return;
+  m_sizesUpdated = now;
+  UpdateSizes();
+}
+
+int64_t CSoundFile::GetMaxFrames() const {
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(GetFileType());
+  if (!pFormat || pFormat->m_nMaxFileBytes <= 0) return std::numeric_limits<int64_t>::max();
+  return std::max<int64_t>(0, pFormat->m_nMaxFileBytes - m_layout.m_nDataOffset) / FrameBytesInFile();
+}
+
+void CSoundFile::TrimToWholeFrames() {
+  const int64_t dataBytes = m_file.GetSize() - m_layout.m_nDataOffset;
+  if (dataBytes > 0) m_file.Truncate(m_layout.m_nDataOffset + dataBytes / FrameBytesInFile() * FrameBytesInFile());
 }
 
 bool CSoundFile::FillGapBefore(int64_t offset) {
