@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "audio/files/stale_headers.h"
 #include "audio/formats/a_law.h"
 #include "audio/formats/sample_format.h"
 #include "items/file/shell_file.h"
@@ -42,6 +43,8 @@ bool CopyRange(const CBinaryFile& file, int64_t from, int64_t n, int fd) {
 CSoundFile::~CSoundFile() {
   Guard lock(m_lock);
   Close();
+  // A close refused to streams still leaves the object.
+  if (m_bStale) StaleHeaders().Remove(this);
 }
 
 int CSoundFile::Open(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
@@ -119,6 +122,8 @@ int CSoundFile::Close(unsigned* systemError) {
   if (m_nMode == 0) return 0;
   if (m_nUsers > 0) return kInUse;
   ReleaseSegmentTable();
+  if (m_bStale) StaleHeaders().Remove(this);
+  m_bStale = false;
   int error = 0;
   if (GetAccessMode() == kReadWrite && m_file.IsWritten()) error = UpdateSizes();
   const int closeError = m_file.Close(false);
@@ -212,10 +217,25 @@ CSoundFile::SWriteFailure CSoundFile::GetWriteFailure() {
 }
 
 void CSoundFile::UpdateSizesEverySecond() {
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(GetFileType());
+  if (!pFormat || !pFormat->m_pUpdateSizes) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - m_sizesUpdated < std::chrono::seconds(1)) return;
-  m_sizesUpdated = now;
+  if (now - m_sizesUpdated >= std::chrono::seconds(1)) {
+    m_sizesUpdated = now;
+    UpdateSizes();
+  } else if (!m_bStale) {
+    m_bStale = true;
+    StaleHeaders().Add(this);
+  }
+}
+
+bool CSoundFile::UpdateStaleSizes() {
+  std::unique_lock lock(m_lock, std::try_to_lock);
+  if (!lock || std::chrono::steady_clock::now() - m_sizesUpdated < std::chrono::seconds(1)) return false;
+  m_sizesUpdated = std::chrono::steady_clock::now();
+  m_bStale = false;
   UpdateSizes();
+  return true;
 }
 
 int64_t CSoundFile::GetMaxFrames() const {

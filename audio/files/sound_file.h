@@ -93,6 +93,10 @@ class CSoundFile {
     int64_t m_nFrames = 0;
   };
   SWriteFailure GetWriteFailure();
+  // For the thread that makes stale headers true: the sizes made true when
+  // they are due; false (try again later) while another holds the lock or
+  // they are not yet due.
+  bool UpdateStaleSizes();
   // Keeps frames first..last-1 of a read-write file. The kept frames go to a
   // new file that replaces the old one, so a failure loses nothing. False
   // too when the new file's sizes cannot be written (they are tried again
@@ -121,7 +125,9 @@ class CSoundFile {
   // The sizes the format's header states made true: 0, or the system's
   // error number (none for formats whose header states no sizes).
   int UpdateSizes();
-  // The sizes made true when a second has passed since they last were.
+  // The sizes made true when a second has passed since they last were;
+  // otherwise the file is left to the thread that makes stale headers true,
+  // so that they are, also when no write follows.
   void UpdateSizesEverySecond();
   // The frames that fit before the largest file the header can state.
   int64_t GetMaxFrames() const;
@@ -140,4 +146,5 @@ class CSoundFile {
   CShellTable* m_pSegments = nullptr;
   SWriteFailure m_writeFailure;
   std::chrono::steady_clock::time_point m_sizesUpdated;
+  bool m_bStale = false;  // left to the stale headers' thread
 };

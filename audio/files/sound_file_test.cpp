@@ -528,7 +528,9 @@ TEST_F(SoundFileTest, SizesThatCannotBeWrittenAtCloseAnswerAnError) {
     ASSERT_EQ(file.Create(m_folder.WidePath(c.name), kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), 0);
     const int16_t sample = 1234;
     ASSERT_TRUE(file.WriteFrames(0, 1, &sample));
-    if (c.grownTo > 0) ASSERT_EQ(::truncate(m_folder.Path(c.name).c_str(), c.grownTo), 0);
+    if (c.grownTo > 0) {
+      ASSERT_EQ(::truncate(m_folder.Path(c.name).c_str(), c.grownTo), 0);
+    }
     Bytes header(44);
     int fd = ::open(m_folder.Path(c.name).c_str(), O_RDONLY);
     ASSERT_EQ(::read(fd, header.data(), 44), 44);
