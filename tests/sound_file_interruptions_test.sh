@@ -6,7 +6,7 @@
 # SIGTERM, SIGINT or SIGHUP (devices stop, files close with their headers,
 # status 128 + the signal), and at an end whose close fails (standard error
 # names the file, status 1). Python's wave module and zeq read each file.
-# Usage: sound_file_ends_test.sh ZEQ
+# Usage: sound_file_interruptions_test.sh ZEQ
 set -uo pipefail
 command -v python3 >/dev/null || exit 77
 zeq=$(realpath "$1")
