@@ -51,8 +51,11 @@ int main(int argc, char** argv) {
     return RefuseCommandLine(problem.c_str());
   }
   // A reader of the log that goes away (zeq f.zeq | head) ends the log on
-  // standard output, not the macro.
+  // standard output, not the macro; a file that reaches the size limit
+  // (ulimit -f) fails the write that reaches it, which the macro sees, and
+  // leaves the files the program closes whole.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   platform::SelectQtPlatform();
   // Headless, the application object is left for the end of the process:
   // its teardown costs a sixth of an empty macro's run, most of it the

@@ -20,6 +20,7 @@
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/messages/message_box.h"
 #include "platform/text/utf8.h"
+#include "shell/core/return_codes.h"
 #include "platform/ui/gui_platform.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -385,7 +386,7 @@ void MasterDialog::OnClose() {
   // also when shells it started end after it.
   if (CShell* first = m_pEnv && !m_strFirstShell.empty() ? m_pEnv->FindShell(m_strFirstShell) : nullptr)
     m_strFirstResult = first->GetVariable(L"RESULT");
-  if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
+  if (m_pEnv && !m_nEndSignal && !m_pEnv->DeleteShell(nullptr)) return;
   // Every shell has ended, but a close posted when one of them ended may
   // come before the lines another wrote just before it ended: those are
   // shown (and logged) before the window goes.
@@ -395,10 +396,31 @@ void MasterDialog::OnClose() {
   m_ddeServer.SetEnvironment(nullptr);
   int32_t nStatus = 0;
   m_nExitStatus = ParseInteger(m_strFirstResult, nStatus) && nStatus >= 0 && nStatus <= 255 ? nStatus : 0;
+  if (m_pEnv) {
+    // Said on standard error: nobody is left to read a return code.
+    for (const CShellEnv::SUnwrittenFile& file : m_pEnv->End()) {
+      std::fprintf(stderr, "zeq: %s not written whole: %s\n", platform::ToUtf8(file.m_strPath).c_str(),
+                   platform::ToUtf8(GetRCMessage(file.m_nCode)).c_str());
+      m_nExitStatus = 1;
+    }
+  }
+  if (m_nEndSignal) m_nExitStatus = 128 + m_nEndSignal;
   CloseLogFile();
   RemoveMenuBar();
   m_pEnv.reset();
   EndDialog(1);
+}
+
+void MasterDialog::EndBySignal(int signal) {
+  if (m_bClosing || m_nEndSignal) return;
+  m_nEndSignal = signal;
+  // A start-up that has not made the environment yet has nothing to close.
+  if (!m_pEnv) {
+    m_nExitStatus = 128 + signal;
+    EndDialog(1);
+    return;
+  }
+  OnClose();
 }
 
 // A flush a line would cost more than all else on a line's way: the log

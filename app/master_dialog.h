@@ -53,6 +53,10 @@ class MasterDialog : public platform::Window {
   void OnDropFiles(const std::vector<std::wstring>& paths);
   // Ends the program when no shell is left.
   void OnClose();
+  // Ends the program at a signal (SIGTERM, SIGINT, SIGHUP) as its own end
+  // does, shells that still run included; the exit status is 128 + the
+  // signal's number.
+  void EndBySignal(int signal);
   // What the window shows, for threads that ask (SendRequest of a
   // FactsRequest); the geometry is the normal position's.
   struct SFacts {
@@ -87,7 +91,8 @@ class MasterDialog : public platform::Window {
   bool IsEnded() const { return m_nResult != 0; }
   int GetResult() const { return m_nResult; }
   // The program's exit status: the master shell's last result when it is a
-  // whole number from 0 to 255, else 0; 1 after a start-up failure.
+  // whole number from 0 to 255, else 0; 1 after a start-up failure or when
+  // a sound file's last writes failed at the end; 128 + n after signal n.
   int GetExitStatus() const { return m_nExitStatus; }
   // Lets a caller (tests, embedding code) provide the environment before start-up.
   void SetEnvironment(std::unique_ptr<CShellEnv> env);
@@ -138,6 +143,7 @@ class MasterDialog : public platform::Window {
   int m_nResult = 0;
   int m_nExitStatus = 0;
   bool m_bClosing = false;
+  int m_nEndSignal = 0;
   std::wstring m_strFirstShell;   // the name of the shell that runs MASTERSHELL
   std::wstring m_strFirstResult;  // its RESULT, last seen
   std::unique_ptr<LogListModel> m_pLogLines;  // outlives the list that shows it

@@ -1,5 +1,6 @@
 #include "app/workstation_app.h"
 
+#include "app/end_signals.h"
 #include "app/gui_desktop_access.h"
 #include "app/gui_print_dialog.h"
 #include "app/interpreter_setup.h"
@@ -28,6 +29,7 @@ bool CWorkstationApp::InitInstance() {
   InstallGuiPrintDialog();
   {
     MasterDialog dialog(m_strCommandLine);
+    CEndSignals endSignals([&dialog](int signal) { dialog.EndBySignal(signal); });
     CGuiDesktopAccess desktop(dialog);
     SetDesktopAccess(&desktop);
     // Headless, the boxes the program shows land in the window's log as

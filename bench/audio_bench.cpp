@@ -3,8 +3,9 @@
 // page cache), beside `sox f.wav -n stat` on the same file when sox is
 // installed (counter sox_ratio: sox's time over ours); and PCM16 to float
 // conversion of 64 KB blocks beside memcpy of the same block. Writing sound:
-// a minute of the same format in 4096-frame blocks to a new WAV file, closed
-// with its sizes made true (bytes of samples per second).
+// a minute, and an hour, of the same format in 4096-frame blocks to a new
+// WAV file, closed with its sizes made true (bytes of samples per second);
+// the hour's header is made true once a second while it grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -94,8 +95,10 @@ void BM_ReadHourIntoDoubles(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadHourIntoDoubles)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_WriteMinuteAndClose(benchmark::State& state) {
-  constexpr int kFrames = kRate * 60;
+// Writes `seconds` of 16 kHz mono PCM16 in 4096-frame blocks to a new WAV
+// file and closes it.
+void WriteAndClose(benchmark::State& state, int seconds) {
+  const int frames = kRate * seconds;
   constexpr int kWriteFrames = 4096;
   const std::vector<int16_t> block(kWriteFrames, 1000);
   const std::filesystem::path path = g_folder / "written.wav";
@@ -103,13 +106,19 @@ void BM_WriteMinuteAndClose(benchmark::State& state) {
     std::filesystem::remove(path);
     CSoundFile file;
     file.Create(path.wstring(), kPcm16 | CSoundFile::kRiffWave, 1, kRate, nullptr);
-    for (int first = 0; first < kFrames; first += kWriteFrames)
-      file.WriteFrames(first, std::min(kWriteFrames, kFrames - first), block.data());
+    for (int first = 0; first < frames; first += kWriteFrames)
+      file.WriteFrames(first, std::min(kWriteFrames, frames - first), block.data());
     benchmark::DoNotOptimize(file.Close());
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{kFrames} * 2);
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(state.iterations() * int64_t{frames} * 2);
 }
+
+void BM_WriteMinuteAndClose(benchmark::State& state) { WriteAndClose(state, 60); }
 BENCHMARK(BM_WriteMinuteAndClose)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteHourAndClose(benchmark::State& state) { WriteAndClose(state, kSeconds); }
+BENCHMARK(BM_WriteHourAndClose)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 constexpr int kBlockSamples = 65536 / 2;  // 64 KB of PCM16
 

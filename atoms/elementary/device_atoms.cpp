@@ -277,7 +277,9 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
       int rc = 0;
       if (auto cursor = stream->OpenCursor(CWaveStream::kWrite | kFloat, &rc, 0, 0, frames)) {
         cursor->SetBuffer(frames, ordered.data());
-        written = std::max(cursor->TransferBlock(), 0);
+        // A write that fails part of the way has written its frames so far.
+        cursor->TransferBlock();
+        written = cursor->GetPosition();
       }
     }
     ShapeScalar(kRecorded, written);

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "audio/devices/audio_device_hooks.h"
+#include "audio/files/sound_file.h"
+#include "audio/files/sound_file_test_support.h"
+#include "audio/streams/wave_source_stream.h"
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
@@ -225,6 +228,32 @@ TEST_F(DeviceAtoms, RecordsTheLatestHopsIntoAWaveItem) {
   const std::vector<float>& recorded = SamplesOf(*wave);
   for (int i = 0; i < 1000; ++i)  // the right channel is silent: the sum is the left
     ASSERT_EQ(recorded[i], static_cast<float>(hops[2 + i / 256][i % 256])) << i;
+}
+
+// A recording written into a file that the system stops growing: "L"
+// counts the frames that reached the file, not none.
+TEST_F(DeviceAtoms, RecordedFramesAreThoseThatReachedTheFile) {
+  CTempFolder folder;
+  CSoundFile file;
+  ASSERT_EQ(file.Create(folder.WidePath("rec.wav"), kPcm16 | CSoundFile::kRiffWave, 1, 16000.0, nullptr), 0);
+  CChannelSet all;
+  all.SelectAll();
+  auto wave = std::make_unique<CShellWave>(nullptr, std::make_unique<CWaveSourceStream>(&file, 0, 1000, all));
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  in.AddItem(L"rec", CShellWave::kTypeCode, wave.get());
+  in.SetConstant(L"SR", 16000);
+  in.SetConstant(L"L", 256);
+  in.SetConstant(L"S", 256);
+  in.SetConstant(L"WI", std::wstring(L"rec"));
+  ASSERT_TRUE(in.Prepare());
+  ASSERT_TRUE(in.Atom().Start());
+  for (int step = 0; step < 6; ++step) ASSERT_EQ(in.Run(1), 1) << in.Error();
+  {
+    CFileSizeLimit limit(44 + 500 * 2);
+    EXPECT_TRUE(in.Stop());
+  }
+  EXPECT_EQ(in.Output(L"L").GetScalar(), 500);
+  EXPECT_EQ(file.GetFrameCount(), 500);
 }
 
 // A device that fails mid-run (ALSA's default PCM writing into a full

@@ -134,7 +134,7 @@ void CAsioDevice::OnBufferSwitch(long half) {
 
 void CAsioDevice::ServiceBuffer() {
   if (!m_pRequest || GetState() != kRunning) return;
-  bool finished = false;
+  bool finished = false, failed = false;
   {
     std::lock_guard lock(m_ringLock);
     if (m_ring.empty()) return;
@@ -142,10 +142,9 @@ void CAsioDevice::ServiceBuffer() {
     if (m_bInput) {
       if (block.filled == 0) return;
       ++m_nThreadSide;
-      m_pRequest->cursor->SetBuffer(block.filled, block.data.data());
-      const int n = m_pRequest->cursor->TransferBlock();
-      if (n > 0) m_nCurrentFrame += n;
+      const int n = WriteRecordedBlock(block.data.data(), block.filled);
       finished = n < block.filled;
+      failed = n < 0;
       block.filled = 0;
     } else {
       m_nCurrentFrame = m_nPlayed;
@@ -155,7 +154,7 @@ void CAsioDevice::ServiceBuffer() {
     }
   }
   if (finished)
-    Close(false);  // the range is full
+    Close(failed);  // the range is full, or the write failed
   else
     PostToOwner(device_msg::kShellProgress);
 }

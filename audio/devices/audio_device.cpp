@@ -1,9 +1,13 @@
 #include "audio/devices/audio_device.h"
 
+#include <string>
 #include <utility>
 
+#include "audio/files/sound_file_error.h"
 #include "audio/wave/shell_wave.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_messages.h"
 #include "shell/values/timed_port.h"
 
 CAudioDevice::~CAudioDevice() = default;
@@ -145,8 +149,23 @@ void CAudioDevice::FinishRequest(bool aborted) {
 }
 
 void CAudioDevice::ReportEnd() {
-  if (m_nEndMessage) PostToOwner(m_nEndMessage);
+  const int error = m_nEndError.load();
+  if (m_nEndMessage && error && m_pOwnerShell && m_pRequest && m_pRequest->wave)
+    m_pOwnerShell->PostMessage(static_cast<CItem*>(m_pRequest->wave), m_nEndMessage,
+                               shell_msg::SText{std::to_wstring(m_nCurrentFrame) + L" ERROR " + std::to_wstring(error)});
+  else if (m_nEndMessage)
+    PostToOwner(m_nEndMessage);
   m_nEndMessage = 0;
+}
+
+int CAudioDevice::WriteRecordedBlock(void* frames, int count) {
+  CWaveStreamCursor& cursor = *m_pRequest->cursor;
+  cursor.SetBuffer(count, frames);
+  const int before = cursor.GetPosition();
+  const int n = cursor.TransferBlock();
+  m_nCurrentFrame += cursor.GetPosition() - before;
+  if (n < 0) m_nEndError = SoundFileErrorRC(cursor.GetWriteError(), rc::kNotExecuted);
+  return n;
 }
 
 int CAudioDevice::HandleOpen(std::unique_ptr<SDeviceRequest>) { return kUnsupported; }
@@ -179,6 +198,7 @@ bool CAudioDevice::OnThreadMessage() {
         Reply(0);
       } else if (SOpenDevice* open = CallOf<SOpenDevice>()) {
         if (idle) {
+          m_nEndError = 0;
           Reply(HandleOpen(std::move(open->request)));
         } else if (m_pRequest && (m_pRequest->mode & SDeviceRequest::kFromWaveItem) &&
                    (m_pRequest->mode & SDeviceRequest::kStream)) {

@@ -104,6 +104,9 @@ class CAudioDevice {
   void Hold() { ++m_nHolders; }
   void Unhold() { --m_nHolders; }
   bool IsInUse() const { return IsBusy() || m_nHolders.load() > 0; }
+  // The code of the write that ended the last recording (0: none failed).
+  // Read by the owner once it has the end message.
+  int GetEndError() const { return m_nEndError.load(); }
   void SetGain(float gain) { m_fGain = gain; }
   float GetGain() const { return m_fGain; }
 
@@ -122,7 +125,13 @@ class CAudioDevice {
   // subclass calls once the driver is closed, so that the owner may open
   // the device again as soon as it hears of the end.
   void FinishRequest(bool aborted);
+  // The end message: "EXIT" or "STOP" with the frames moved, after a
+  // failed write "EXIT frames ERROR code".
   void ReportEnd();
+  // Writes a recorded block through the stream's cursor; the frames that
+  // reach the stream count as recorded, also those of a write that fails,
+  // whose code the end reports. The cursor's result.
+  int WriteRecordedBlock(void* frames, int count);
   void PostToOwner(uint32_t message) const;
   State GetState() const { return m_nState.load(); }
   void SetState(State state) { m_nState = state; }
@@ -147,6 +156,7 @@ class CAudioDevice {
   int32_t m_nTotalFrames = 0;
   int32_t m_nCurrentFrame = 0;
   uint32_t m_nEndMessage = 0;  // EXIT or STOP, not yet reported
+  std::atomic<int> m_nEndError{0};
   std::atomic<float> m_fGain{1.0f};
 
  private:

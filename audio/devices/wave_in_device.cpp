@@ -46,9 +46,7 @@ void CWaveInDevice::Deliver() {
     ExchangeAtomBuffer(m_scratch.data());
     return;
   }
-  m_pRequest->cursor->SetBuffer(frames, m_scratch.data());
-  const int n = m_pRequest->cursor->TransferBlock();
-  if (n > 0) m_nCurrentFrame += n;
+  const int n = WriteRecordedBlock(m_scratch.data(), frames);
   if (n < 0)
     Reset(true);
   else if (n < m_pRequest->framesPerBuffer)

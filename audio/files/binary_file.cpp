@@ -83,6 +83,7 @@ bool CBinaryFile::WriteAt(int64_t offset, const void* buffer, int64_t n) {
   while (done < n) {
     ssize_t put = ::pwrite(m_fd, p + done, static_cast<size_t>(n - done), offset + done);
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = EIO;
     if (put <= 0) return false;
     done += put;
   }

@@ -31,7 +31,8 @@ class CBinaryFile {
   // Reads up to n bytes at the offset: the number read (short only at the
   // end of the file), or -1 when the system reports an error.
   int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const;
-  // True only when all n bytes were written; sets the written flag.
+  // True only when all n bytes were written; sets the written flag. On
+  // failure errno holds the system's reason (EIO when it gives none).
   bool WriteAt(int64_t offset, const void* buffer, int64_t n);
   // Writes n copies of one byte at the offset, as WriteAt.
   bool FillAt(int64_t offset, int64_t n, uint8_t byte);

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "audio/files/stale_headers.h"
 #include "audio/formats/a_law.h"
 #include "audio/formats/sample_format.h"
 #include "items/file/shell_file.h"
@@ -42,6 +45,8 @@ bool CopyRange(const CBinaryFile& file, int64_t from, int64_t n, int fd) {
 CSoundFile::~CSoundFile() {
   Guard lock(m_lock);
   Close();
+  // A close refused to streams still leaves the object.
+  if (m_bStale) StaleHeaders().Remove(this);
 }
 
 int CSoundFile::Open(std::wstring_view path, uint32_t requestMode, int channels, double rate, int64_t headerBytes,
@@ -88,6 +93,7 @@ int CSoundFile::OpenLocked(std::wstring_view path, uint32_t requestMode, int cha
   m_nChannels = layout.m_nChannels;
   m_dRate = layout.m_dRate;
   m_nMode = static_cast<uint32_t>(layout.m_nFormat) | type | access;
+  m_sizesUpdated = std::chrono::steady_clock::now();
   return 0;
 }
 
@@ -119,6 +125,8 @@ int CSoundFile::Close(unsigned* systemError) {
   if (m_nMode == 0) return 0;
   if (m_nUsers > 0) return kInUse;
   ReleaseSegmentTable();
+  if (m_bStale) StaleHeaders().Remove(this);
+  m_bStale = false;
   int error = 0;
   if (GetAccessMode() == kReadWrite && m_file.IsWritten()) error = UpdateSizes();
   const int closeError = m_file.Close(false);
@@ -168,10 +176,15 @@ bool CSoundFile::ReadFrames(int64_t first, int64_t n, void* buffer) {
 bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
   Guard lock(m_lock);
   if (!m_nMode || first < 0 || n < 0 || !buffer) return false;
+  m_writeFailure = {};
   int64_t frameBytes = FrameBytesInFile();
-  int64_t bytes = n * frameBytes;
   // Chunks after the data must not become samples.
-  if (!m_layout.m_bDataIsLast && (first + n) * frameBytes > m_layout.m_nDataBytes) return false;
+  if (!m_layout.m_bDataIsLast && (first + n) * frameBytes > m_layout.m_nDataBytes) {
+    m_writeFailure.m_nError = EINVAL;
+    return false;
+  }
+  const int64_t fitting = std::clamp<int64_t>(GetMaxFrames() - first, 0, n);
+  int64_t bytes = fitting * frameBytes;
   int64_t offset = m_layout.m_nDataOffset + first * frameBytes;
   const void* stored = buffer;
   std::vector<uint8_t> codes;
@@ -180,13 +193,63 @@ bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
     CompressALaw(static_cast<const int16_t*>(buffer), codes.data(), bytes);
     stored = codes.data();
   }
-  const bool ok = (!m_layout.m_bDataIsLast || FillGapBefore(offset)) && m_file.WriteAt(offset, stored, bytes);
+  errno = 0;
+  bool ok = (!m_layout.m_bDataIsLast || FillGapBefore(offset)) && m_file.WriteAt(offset, stored, bytes);
+  int error = ok ? 0 : errno ? errno : EIO;
+  if (ok && fitting < n) {
+    ok = false;
+    error = EFBIG;
+  }
   if (m_layout.m_bDataIsLast) {
+    if (!ok) TrimToWholeFrames();
     const int64_t dataBytes = std::max<int64_t>(0, m_file.GetSize() - m_layout.m_nDataOffset);
     m_layout.m_nMissingBytes = std::max<int64_t>(0, m_layout.m_nMissingBytes - (dataBytes - m_layout.m_nDataBytes));
     m_layout.m_nDataBytes = dataBytes;
   }
+  if (!ok) {
+    const int64_t reached = m_layout.m_bDataIsLast ? m_layout.m_nDataBytes / frameBytes - first : 0;
+    m_writeFailure = {error, std::clamp<int64_t>(reached, 0, n)};
+  }
+  UpdateSizesEverySecond();
   return ok;
+}
+
+CSoundFile::SWriteFailure CSoundFile::GetWriteFailure() {
+  Guard lock(m_lock);
+  return m_writeFailure;
+}
+
+void CSoundFile::UpdateSizesEverySecond() {
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(GetFileType());
+  if (!pFormat || !pFormat->m_pUpdateSizes) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_sizesUpdated >= std::chrono::seconds(1)) {
+    m_sizesUpdated = now;
+    UpdateSizes();
+  } else if (!m_bStale) {
+    m_bStale = true;
+    StaleHeaders().Add(this);
+  }
+}
+
+bool CSoundFile::UpdateStaleSizes() {
+  std::unique_lock lock(m_lock, std::try_to_lock);
+  if (!lock || std::chrono::steady_clock::now() - m_sizesUpdated < std::chrono::seconds(1)) return false;
+  m_sizesUpdated = std::chrono::steady_clock::now();
+  m_bStale = false;
+  UpdateSizes();
+  return true;
+}
+
+int64_t CSoundFile::GetMaxFrames() const {
+  const SSoundFileFormat* pFormat = FindSoundFileFormat(GetFileType());
+  if (!pFormat || pFormat->m_nMaxFileBytes <= 0) return std::numeric_limits<int64_t>::max();
+  return std::max<int64_t>(0, pFormat->m_nMaxFileBytes - m_layout.m_nDataOffset) / FrameBytesInFile();
+}
+
+void CSoundFile::TrimToWholeFrames() {
+  const int64_t dataBytes = m_file.GetSize() - m_layout.m_nDataOffset;
+  if (dataBytes > 0) m_file.Truncate(m_layout.m_nDataOffset + dataBytes / FrameBytesInFile() * FrameBytesInFile());
 }
 
 bool CSoundFile::FillGapBefore(int64_t offset) {

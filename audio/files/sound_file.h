@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,8 +79,24 @@ class CSoundFile {
   // read as silence of the format; false when the system fails the read.
   bool ReadFrames(int64_t first, int64_t n, void* buffer);
   // Writes n frames. The data grows only when it runs to the end of the
-  // file; a write beyond the data of a file with chunks after it fails.
+  // file; a write beyond the data of a file with chunks after it fails, as
+  // does one beyond the largest file the header can state (the frames
+  // before that limit are written). While the file grows, the header's
+  // sizes are made true at least once a second, so that a file cut by a
+  // crash holds what was written until shortly before.
   bool WriteFrames(int64_t first, int64_t n, const void* buffer);
+  // Why the last WriteFrames failed: the system's error number (EFBIG: the
+  // header can state no larger file), and the whole frames of that write
+  // that reached the file. Zero after a write that succeeded.
+  struct SWriteFailure {
+    int m_nError = 0;
+    int64_t m_nFrames = 0;
+  };
+  SWriteFailure GetWriteFailure();
+  // For the thread that makes stale headers true: the sizes made true when
+  // they are due; false (try again later) while another holds the lock or
+  // they are not yet due.
+  bool UpdateStaleSizes();
   // Keeps frames first..last-1 of a read-write file. The kept frames go to a
   // new file that replaces the old one, so a failure loses nothing. False
   // too when the new file's sizes cannot be written (they are tried again
@@ -108,6 +125,14 @@ class CSoundFile {
   // The sizes the format's header states made true: 0, or the system's
   // error number (none for formats whose header states no sizes).
   int UpdateSizes();
+  // The sizes made true when a second has passed since they last were;
+  // otherwise the file is left to the thread that makes stale headers true,
+  // so that they are, also when no write follows.
+  void UpdateSizesEverySecond();
+  // The frames that fit before the largest file the header can state.
+  int64_t GetMaxFrames() const;
+  // A frame cut by a failed write goes.
+  void TrimToWholeFrames();
   int64_t FrameBytesInFile() const { return m_layout.m_bALaw ? m_nChannels : int64_t{GetBufferFrameBytes()}; }
 
   platform::CriticalSection m_lock;
@@ -119,4 +144,7 @@ class CSoundFile {
   double m_dRate = 0.0;
   int m_nUsers = 0;
   CShellTable* m_pSegments = nullptr;
+  SWriteFailure m_writeFailure;
+  std::chrono::steady_clock::time_point m_sizesUpdated;
+  bool m_bStale = false;  // left to the stale headers' thread
 };

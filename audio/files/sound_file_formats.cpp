@@ -293,6 +293,12 @@ int UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
   int64_t size = file.GetSize();
   int64_t dataBytes = layout.m_bDataIsLast ? size - layout.m_nDataOffset : layout.m_nDataBytes;
   if (dataBytes < 0 || layout.m_nDataOffset < 20) return 0;
+  // A frame cut by a failed write is not counted; nor is it in the RIFF
+  // chunk, which ends with the data.
+  const int64_t frameBytes = layout.m_bALaw ? layout.m_nChannels : layout.m_nChannels * SampleBytes(layout.m_nFormat);
+  const int64_t partialBytes = frameBytes > 0 ? dataBytes % frameBytes : 0;
+  dataBytes -= partialBytes;
+  if (layout.m_bDataIsLast) size -= partialBytes;
   if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize) return EFBIG;
   // A write that stops without a reason of the system's is an I/O error.
   const auto put = [&file](int64_t offset, int64_t value) {
@@ -356,10 +362,10 @@ std::vector<SSegmentRecord> ReadSfDirectory(const CBinaryFile& file, const SSoun
 
 std::span<const SSoundFileFormat> SoundFileFormats() {
   static constexpr SSoundFileFormat kFormats[] = {
-      {sound_file::kSf, L"QM5", L"QM5", ReadSfHeader, WriteSfHeader, nullptr, ReadSfDirectory},
+      {sound_file::kSf, L"QM5", L"QM5", ReadSfHeader, WriteSfHeader, nullptr, ReadSfDirectory, 0},
       {sound_file::kRiffWave, L"Wave", L"wave", ReadRiffWaveHeader, WriteRiffWaveHeader, UpdateRiffWaveSizes,
-       ReadRiffWaveDirectory},
-      {sound_file::kRaw, L"Binary", L"binary", nullptr, nullptr, nullptr, nullptr},
+       ReadRiffWaveDirectory, kMaxRiffSize + 8},
+      {sound_file::kRaw, L"Binary", L"binary", nullptr, nullptr, nullptr, nullptr, 0},
   };
   return kFormats;
 }

@@ -60,14 +60,18 @@ struct SSoundFileFormat {
   // The header of a new file; false (nothing written) for a sample format,
   // channel count or rate the format cannot hold. None: no new files.
   bool (*m_pWriteHeader)(CBinaryFile& file, int format, int channels, double rate);
-  // The sizes the header states made true again after writes: 0, or the
-  // system's error number of a write that failed; EFBIG, with nothing
-  // changed, when the file has grown beyond what the header can state.
+  // The sizes the header states made true again after writes, counting
+  // whole frames only: 0, or the system's error number of a write that
+  // failed; EFBIG, with nothing changed, when the file has grown beyond
+  // what the header can state.
   // None: the header states no sizes.
   int (*m_pUpdateSizes)(CBinaryFile& file, const SSoundFileLayout& layout);
   // The segments of the file's directory in file order, names repeated as
   // the file repeats them; none when it cannot be read. None: no directory.
   std::vector<SSegmentRecord> (*m_pReadDirectory)(const CBinaryFile& file, const SSoundFileLayout& layout);
+  // The largest file whose sizes the header can state; writes stop there.
+  // 0: no limit.
+  int64_t m_nMaxFileBytes;
 };
 
 // Every format, in the order headers are tried: SF, RIFF/WAVE, raw.

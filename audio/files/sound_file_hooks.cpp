@@ -1,12 +1,12 @@
 #include "audio/files/sound_file_hooks.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "audio/files/sound_file.h"
+#include "audio/files/sound_file_error.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "platform/text/utf8.h"
@@ -63,12 +63,9 @@ std::wstring CanonicalPath(const std::wstring& path) {
 bool Close(void* file, int* pCode) {
   unsigned error = 0;
   const int result = AsFile(file)->Close(&error);
-  *pCode = 0;
-  // EFBIG: the file has outgrown what its header, or the system, allows.
-  if (result == CSoundFile::kCannotWrite && error == EFBIG)
-    *pCode = rc::kFileTooLarge;
-  else if (result == CSoundFile::kCannotWrite)
-    *pCode = ErrnoToRC(static_cast<int>(error), false, rc::kSystemCallFailedNoReason);
+  *pCode = result == CSoundFile::kCannotWrite
+               ? SoundFileErrorRC(static_cast<int>(error), rc::kSystemCallFailedNoReason)
+               : 0;
   return result != CSoundFile::kInUse;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,28 +38,6 @@ Bytes SfHeader(int count, int recordBytes, int channels, float rate, int format,
   h.resize(64 + static_cast<size_t>(count) * 16 + 8, 0);
   return h;
 }
-
-// A limit to the size of the files this process writes, while it lasts;
-// a write beyond it fails with EFBIG instead of ending the process.
-class CFileSizeLimit {
- public:
-  explicit CFileSizeLimit(rlim_t bytes) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit limit = m_old;
-    limit.rlim_cur = std::min(bytes, m_old.rlim_max);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~CFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
-  }
-  CFileSizeLimit(const CFileSizeLimit&) = delete;
-  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
-
- private:
-  void (*m_oldHandler)(int);
-  rlimit m_old{};
-};
 
 class SoundFileTest : public testing::Test {
  protected:
@@ -511,22 +490,25 @@ TEST_F(SoundFileTest, SizesAre64BitUpTo4Gigabytes) {
 }
 
 // The sizes a written file gets at its close: a file the system keeps from
-// growing past a limit, or one grown past what a RIFF size states, answers
-// the system's error and keeps its header as it was.
+// growing past a limit, or one grown (by another program) past what a RIFF
+// size states, answers the system's error and keeps its header as it was.
 TEST_F(SoundFileTest, SizesThatCannotBeWrittenAtCloseAnswerAnError) {
   const struct {
     const char* name;
-    int64_t firstFrame;   // of the one frame written
     rlim_t fileSizeLimit;  // while the file is closed
+    int64_t grownTo;       // bytes, 0: as written
   } cases[] = {
-      {"limited.wav", 0, 4},
-      {"huge.wav", 1LL << 31, RLIM_INFINITY},
+      {"limited.wav", 4, 0},
+      {"huge.wav", RLIM_INFINITY, 5LL << 30},
   };
   for (const auto& c : cases) {
     CSoundFile file;
     ASSERT_EQ(file.Create(m_folder.WidePath(c.name), kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), 0);
     const int16_t sample = 1234;
-    ASSERT_TRUE(file.WriteFrames(c.firstFrame, 1, &sample));
+    ASSERT_TRUE(file.WriteFrames(0, 1, &sample));
+    if (c.grownTo > 0) {
+      ASSERT_EQ(::truncate(m_folder.Path(c.name).c_str(), c.grownTo), 0);
+    }
     Bytes header(44);
     int fd = ::open(m_folder.Path(c.name).c_str(), O_RDONLY);
     ASSERT_EQ(::read(fd, header.data(), 44), 44);
@@ -542,6 +524,79 @@ TEST_F(SoundFileTest, SizesThatCannotBeWrittenAtCloseAnswerAnError) {
     ::close(fd);
     EXPECT_EQ(after, header) << c.name;
   }
+}
+
+// Whether the folder's file system keeps a file of holes small.
+bool SupportsSparseFiles(const std::filesystem::path& probe) {
+  const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  struct stat info {};
+  const bool sparse = fd >= 0 && ::ftruncate(fd, 1LL << 30) == 0 && ::fstat(fd, &info) == 0 &&
+                      info.st_blocks * 512 < (1LL << 20);
+  if (fd >= 0) ::close(fd);
+  ::unlink(probe.c_str());
+  return sparse;
+}
+
+uint32_t Stated(const Bytes& header, size_t offset) {
+  return header[offset] | (header[offset + 1] << 8) | (header[offset + 2] << 16) |
+         (uint32_t{header[offset + 3]} << 24);
+}
+
+// A write that reaches the largest file a RIFF header can state stops
+// there: the frames before the limit are written and counted, the header
+// states them at the close, and they read back.
+TEST_F(SoundFileTest, WritesStopAtTheLargestFileTheHeaderCanState) {
+  if (!SupportsSparseFiles(m_folder.Path("probe"))) {
+    GTEST_SKIP() << "no sparse files in the temporary folder";
+  }
+  const std::wstring path = m_folder.WidePath("grow.wav");
+  constexpr int kChannels = 8;
+  constexpr int64_t kFrameBytes = kChannels * 4;
+  constexpr int64_t kMaxFrames = (0xFFFFFFFFLL + 8 - 44) / kFrameBytes;
+  constexpr int64_t kFarFrame = 134217700;
+  std::vector<float> frames(100 * kChannels);
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<float>(i + 1);
+  CSoundFile file;
+  ASSERT_EQ(file.Create(path, kFloat | CSoundFile::kRiffWave, kChannels, 16000.0, nullptr), 0);
+  ASSERT_TRUE(file.WriteFrames(0, 100, frames.data()));
+  EXPECT_FALSE(file.WriteFrames(kFarFrame, 100, frames.data()));
+  EXPECT_EQ(file.GetWriteFailure().m_nError, EFBIG);
+  EXPECT_EQ(file.GetWriteFailure().m_nFrames, kMaxFrames - kFarFrame);
+  EXPECT_EQ(file.GetFrameCount(), kMaxFrames);
+  EXPECT_EQ(file.Close(), 0);
+  Bytes header(44);
+  int fd = ::open(m_folder.Path("grow.wav").c_str(), O_RDONLY);
+  ASSERT_EQ(::read(fd, header.data(), 44), 44);
+  ::close(fd);
+  EXPECT_EQ(Stated(header, 40), static_cast<uint32_t>(kMaxFrames * kFrameBytes));
+  EXPECT_EQ(Stated(header, 4), static_cast<uint32_t>(36 + kMaxFrames * kFrameBytes));
+  ASSERT_EQ(Open(file, path, kRead), 0);
+  EXPECT_EQ(file.GetFrameCount(), kMaxFrames);
+  std::vector<float> back(frames.size());
+  ASSERT_TRUE(file.ReadFrames(kFarFrame, kMaxFrames - kFarFrame, back.data()));
+  EXPECT_TRUE(std::equal(back.begin(), back.begin() + (kMaxFrames - kFarFrame) * kChannels, frames.begin()));
+}
+
+// A write the system cuts short (here a file-size limit in the middle of a
+// stereo PCM24 frame) leaves whole frames only, counts them, and names the
+// system's reason.
+TEST_F(SoundFileTest, AWriteCutShortLeavesWholeFrames) {
+  const std::wstring path = m_folder.WidePath("cut.wav");
+  CSoundFile file;
+  ASSERT_EQ(file.Create(path, kPcm24 | CSoundFile::kRiffWave, 2, 48000.0, nullptr), 0);
+  std::vector<uint8_t> frames(20 * 6, 7);
+  {
+    CFileSizeLimit limit(44 + 10 * 6 + 4);
+    EXPECT_FALSE(file.WriteFrames(0, 20, frames.data()));
+  }
+  EXPECT_EQ(file.GetWriteFailure().m_nError, EFBIG);
+  EXPECT_EQ(file.GetWriteFailure().m_nFrames, 10);
+  EXPECT_EQ(file.GetFrameCount(), 10);
+  EXPECT_EQ(std::filesystem::file_size(m_folder.Path("cut.wav")), 44u + 10 * 6);
+  EXPECT_EQ(file.Close(), 0);
+  ASSERT_EQ(Open(file, path, kRead), 0);
+  EXPECT_EQ(file.GetFrameCount(), 10);
+  EXPECT_EQ(file.GetMissingBytes(), 0);
 }
 
 TEST_F(SoundFileTest, SegmentDirectoriesGiveTheirRecordsInFileOrder) {

@@ -41,7 +41,7 @@ int CWaveSourceStream::Transfer(int flags, int offset, int count, void* buffer) 
   std::lock_guard<CSoundFile> lock(*m_pFile);
   // The caller's layout is the file's: no scratch copy.
   if (allChannels && format == m_nFileFormat) {
-    if (write) return m_pFile->WriteFrames(offset, count, buffer) ? count : kWriteFailed;
+    if (write) return Write(offset, count, buffer);
     return m_pFile->ReadFrames(offset, count, buffer) ? count : kReadFailed;
   }
   size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(m_pFile->GetBufferFrameBytes());
@@ -60,7 +60,15 @@ int CWaveSourceStream::Transfer(int flags, int offset, int count, void* buffer) 
   // The file channels the stream does not use keep their samples.
   if (!allChannels && !m_pFile->ReadFrames(offset, count, m_scratch.data())) return kReadFailed;
   ImportFrames(buffer, count, format);
-  return m_pFile->WriteFrames(offset, count, m_scratch.data()) ? count : kWriteFailed;
+  return Write(offset, count, m_scratch.data());
+}
+
+int CWaveSourceStream::Write(int offset, int count, const void* frames) {
+  if (m_pFile->WriteFrames(offset, count, frames)) return count;
+  const CSoundFile::SWriteFailure failure = m_pFile->GetWriteFailure();
+  m_nWriteError = failure.m_nError;
+  m_nFramesBeforeFailure = static_cast<int>(failure.m_nFrames);
+  return kWriteFailed;
 }
 
 void CWaveSourceStream::ExportFrames(void* buffer, int count, int format) {

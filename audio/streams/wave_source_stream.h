@@ -26,6 +26,9 @@ class CWaveSourceStream : public CWaveStream {
  private:
   void ExportFrames(void* buffer, int count, int format);
   void ImportFrames(const void* buffer, int count, int format);
+  // Frames in the file's layout into the file: count, or kWriteFailed with
+  // the file's reason kept for GetWriteFailure.
+  int Write(int offset, int count, const void* frames);
 
   CSoundFile* m_pFile = nullptr;
   std::vector<int> m_fileChannels;  // 0-based file channel of each stream channel

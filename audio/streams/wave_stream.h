@@ -60,6 +60,14 @@ class CWaveStream {
   // True when nobody uses the stream, so its owner may delete it.
   bool IsUnused();
 
+  // After a Transfer answered kWriteFailed: the system's error number of
+  // the failed write (0: none known) and the frames of that transfer that
+  // reached the file before it, through *frames. Callers hold the lock.
+  int GetWriteFailure(int* frames) const {
+    *frames = m_nFramesBeforeFailure;
+    return m_nWriteError;
+  }
+
   int GetType() const { return m_nType; }
   // "Stream", "Sequence", "ADC", "DAC", or null.
   const wchar_t* GetTypeName() const;
@@ -75,4 +83,6 @@ class CWaveStream {
   int m_nEnd = 0;
   int m_nChannels = 0;
   CChannelSet m_channelSet;
+  int m_nWriteError = 0;
+  int m_nFramesBeforeFailure = 0;
 };

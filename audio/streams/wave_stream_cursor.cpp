@@ -111,6 +111,11 @@ int CWaveStreamCursor::TransferBlock() {
   if (reverse && write) ReverseFrames(n);
   int result = m_pStream->Transfer(m_nFlags, start, n, m_pBuffer);
   if (result > 0) m_nPosition += result;
+  if (result == CWaveStream::kWriteFailed) {
+    int written = 0;
+    m_nWriteError = m_pStream->GetWriteFailure(&written);
+    if (!reverse) m_nPosition += written;
+  }
   if (reverse && (result > 0 || write)) ReverseFrames(result > 0 ? result : n);
   return result;
 }

@@ -26,7 +26,11 @@ class CWaveStreamCursor {
   // Reads or writes the next block: its frame count, 0 at the end of the
   // range, kNoMemory without a buffer, or the stream's negative result.
   // Reverse cursors deliver (and take) each block in backward time order.
+  // A forward write that fails moves on by the frames that were written
+  // all the same, and keeps the system's reason for GetWriteError.
   int TransferBlock();
+  // The system's error number of the last failed write (0: none known).
+  int GetWriteError() const { return m_nWriteError; }
   // Copies one channel (0-based) of the first count frames (below 1: the
   // whole buffer) out of the buffer (read cursor) or into it (write
   // cursor): count, or kRefused.
@@ -56,5 +60,6 @@ class CWaveStreamCursor {
   uint8_t* m_pBuffer = nullptr;
   std::unique_ptr<uint8_t[]> m_ownBuffer;
   int m_nBufferFrames = 0;
+  int m_nWriteError = 0;
   bool m_bOpen = true;
 };

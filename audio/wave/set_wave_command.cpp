@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "audio/files/sound_file_error.h"
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
 #include "audio/wave/set_wave_device.h"
@@ -25,6 +26,9 @@ float ToSample(double value) {
 
 using Cursor = std::unique_ptr<CWaveStreamCursor>;
 
+// The code of a write through the cursor that fell short.
+int WriteFailed(const CWaveStreamCursor& cursor) { return SoundFileErrorRC(cursor.GetWriteError(), rc::kNotExecuted); }
+
 // This item's frames into the partner's stream, block by block.
 int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* source, CWaveStream* target) {
   int32_t block = 10000;
@@ -42,7 +46,7 @@ int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* so
     writer->SetBuffer(n, reader->GetBuffer());
     int written = writer->TransferBlock();
     // A shorter partner takes what fits.
-    if (written < n) return written < 0 ? rc::kNotExecuted : 0;
+    if (written < n) return written < 0 ? WriteFailed(*writer) : 0;
   }
   return 0;
 }
@@ -88,7 +92,7 @@ int CopyWithTable(CShell* shell, std::span<const CommandWord> words, bool out, C
         if (table.GetCellNumber(row, first + c, &value)) frames[int64_t{i} * channels + c] = ToSample(value);
       }
     }
-    if (cursor->TransferBlock() < length) code = rc::kNotExecuted;
+    if (cursor->TransferBlock() < length) code = WriteFailed(*cursor);
   }
   table.Unlock(held);
   return code;
@@ -135,7 +139,7 @@ int CopyWithPortValue(std::span<const CommandWord> words, bool out, CWaveStream&
   for (int i = 0; i < rows; ++i)
     for (int c = 0; c < channels; ++c)
       if (double* element = PortElement(value, i, first + c)) frames[int64_t{i} * channels + c] = ToSample(*element);
-  return cursor->TransferBlock() < length ? rc::kNotExecuted : 0;
+  return cursor->TransferBlock() < length ? WriteFailed(*cursor) : 0;
 }
 
 int Copy(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellWave& item) {

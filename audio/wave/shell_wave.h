@@ -56,6 +56,9 @@ class CShellWave : public CItem {
   // Asks the device to stop; its end message follows.
   void StopDevice();
   CAudioDevice* GetDevice() const { return m_pDevice; }
+  // The code of the write that ended the last recording (0: none failed),
+  // known from its end message on; the attributes RC and EMSG.
+  int GetEndError() const { return m_nEndError; }
 
   // The item's face towards its shell (wave_item.cpp).
   int GetTypeCode() const override { return kTypeCode; }
@@ -78,4 +81,5 @@ class CShellWave : public CItem {
   std::shared_ptr<CWaveStream> m_pStream;
   std::shared_ptr<std::atomic<int>> m_pReaders = std::make_shared<std::atomic<int>>(0);
   CAudioDevice* m_pDevice = nullptr;  // owned by the environment while it plays or records
+  int m_nEndError = 0;
 };

@@ -8,6 +8,7 @@
 #include "audio/wave/shell_wave.h"
 #include "audio/wave/wave_samples.h"
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/item_attribute.h"
@@ -21,7 +22,7 @@ const KeywordTable& Keywords() {
   static const wchar_t* const kWords[] = {L"TYPE",       L"BEGIN",      L"LENGTH",      L"CHANNELS",   L"SRATE",
                                           L"DEVICE",     L"POSITION",   L"PROGRESS",    L"INDEVICES",  L"INSELECTED",
                                           L"OUTDEVICES", L"OUTSELECTED", L"INCAPS",     L"OUTCAPS",    L"SIGNAL",
-                                          L"PLAYGAIN",   L"PLAYSRATE",  nullptr};
+                                          L"PLAYGAIN",   L"PLAYSRATE",  L"RC",          L"EMSG",       nullptr};
   static const KeywordTable table(kWords);
   return table;
 }
@@ -137,6 +138,10 @@ bool ReadDeviceAttribute(CShell& shell, int keyword, std::wstring& text, int cou
     case kWaveInCaps:
     case kWaveOutCaps:
       if (list && indexed) text = CapabilityLine(*list, index);
+      break;
+    case kWaveCode: text = std::to_wstring(item.GetEndError()); break;
+    case kWaveMessage:
+      if (item.GetEndError()) text = GetRCMessage(item.GetEndError());
       break;
     case kWavePlayGain:
       if (CAudioDevice* device = item.GetDevice()) {

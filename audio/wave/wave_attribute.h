@@ -10,7 +10,7 @@ class CShellWave;
 enum WaveAttribute : int {
   kWaveType, kWaveBegin, kWaveLength, kWaveChannels, kWaveRate, kWaveDevice, kWavePosition, kWaveProgress,
   kWaveInDevices, kWaveInSelected, kWaveOutDevices, kWaveOutSelected, kWaveInCaps, kWaveOutCaps, kWaveSignal,
-  kWavePlayGain, kWavePlayRate,
+  kWavePlayGain, kWavePlayRate, kWaveCode, kWaveMessage,
 };
 // The keyword an argument selects ("!" and a prefix, or a position), or -1.
 int WaveAttributeKeyword(std::wstring_view argument);

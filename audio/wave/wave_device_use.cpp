@@ -43,6 +43,7 @@ int CShellWave::OpenDevice(int flags, int begin, int end, int bufferCount, int b
   }
   device->Hold();
   m_pDevice = device;
+  m_nEndError = 0;
   return 0;
 }
 
@@ -51,6 +52,8 @@ void CShellWave::StopDevice() {
 }
 
 bool CShellWave::OnMessage(CShell&, const platform::ThreadMessage& msg) {
-  if (msg.message == shell_msg::kDeviceExit || msg.message == shell_msg::kDeviceStop) ReleaseDevice();
+  if (msg.message != shell_msg::kDeviceExit && msg.message != shell_msg::kDeviceStop) return false;
+  if (m_pDevice) m_nEndError = m_pDevice->GetEndError();
+  ReleaseDevice();
   return false;
 }

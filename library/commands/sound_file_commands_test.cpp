@@ -1,6 +1,7 @@
 #include "library/commands/sound_file_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_hooks.h"
@@ -55,8 +56,9 @@ TEST_F(SoundFileCommandsTest, AttachingWithLoadFillsTheDirectoryTable) {
   EXPECT_EQ(table->GetEntryCount(), 3);
 }
 
-// A file grown past what its RIFF sizes can state is unloaded, but UNLOAD
-// answers that its sizes were not written, and names the file.
+// A file grown (by another program) past what its RIFF sizes can state is
+// unloaded, but UNLOAD answers that its sizes were not written, and names
+// the file.
 TEST_F(SoundFileCommandsTest, UnloadingAFileWhoseSizesCannotBeWrittenSaysSo) {
   CTempFolder folder;
   const struct {
@@ -71,7 +73,8 @@ TEST_F(SoundFileCommandsTest, UnloadingAFileWhoseSizesCannotBeWrittenSaysSo) {
     SNamedNode* node = m_env.FindSoundfile(path);
     ASSERT_NE(node, nullptr);
     const int16_t sample = 1;
-    ASSERT_TRUE(static_cast<CSoundFile*>(node->m_pValue)->WriteFrames(int64_t{1} << 31, 1, &sample));
+    ASSERT_TRUE(static_cast<CSoundFile*>(node->m_pValue)->WriteFrames(0, 1, &sample));
+    ASSERT_EQ(::truncate(folder.Path(c.name).c_str(), int64_t{5} << 30), 0);
     const int32_t code = c.option ? RunCommand(m_envShell, L"UNLOAD", {L"SOUNDFILE", quoted, c.option}).m_nCode
                                   : RunCommand(m_envShell, L"UNLOAD", {L"SOUNDFILE", quoted}).m_nCode;
     EXPECT_EQ(code, c.code) << c.name;

@@ -39,13 +39,14 @@ bool StartProcess(const std::vector<std::wstring>& args, bool bWait, int& nValue
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
-  // The program itself may ignore SIGPIPE; the programs it starts get the
-  // default, as pipelines expect.
+  // The program itself may ignore SIGPIPE and SIGXFSZ; the programs it
+  // starts get the defaults, as pipelines and size limits expect.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -19,12 +21,15 @@ TEST(StartProcess, WaitsForExitCodeAndPassesArgumentsUnparsed) {
   EXPECT_EQ(nValue, 128 + 9);
 }
 
-TEST(StartProcess, ProgramsGetTheDefaultSigpipeWhenTheCallerIgnoresIt) {
-  auto previous = std::signal(SIGPIPE, SIG_IGN);
-  int nValue = -1;
-  ASSERT_TRUE(platform::StartProcess({L"sh", L"-c", L"kill -s PIPE $$; exit 0"}, true, nValue));
-  std::signal(SIGPIPE, previous);
-  EXPECT_EQ(nValue, 128 + SIGPIPE);
+TEST(StartProcess, ProgramsGetTheDefaultSignalsTheCallerIgnores) {
+  for (const auto& [signal, name] : {std::pair{SIGPIPE, L"PIPE"}, std::pair{SIGXFSZ, L"XFSZ"}}) {
+    auto previous = std::signal(signal, SIG_IGN);
+    int nValue = -1;
+    ASSERT_TRUE(
+        platform::StartProcess({L"sh", L"-c", std::wstring(L"kill -s ") + name + L" $$; exit 0"}, true, nValue));
+    std::signal(signal, previous);
+    EXPECT_EQ(nValue, 128 + signal) << signal;
+  }
 }
 
 TEST(StartProcess, NotWaitingReturnsProcessId) {

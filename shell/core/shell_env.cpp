@@ -34,7 +34,9 @@ CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServ
   m_pHooks->PrepareSources(m_sources);
 }
 
-CShellEnv::~CShellEnv() {
+CShellEnv::~CShellEnv() { End(); }
+
+std::vector<CShellEnv::SUnwrittenFile> CShellEnv::End() {
   // A shell still running would outlive what it reads: stop it and wait for
   // its end, outside the lock that its last statement may be waiting for.
   std::vector<CShell*> running;
@@ -50,12 +52,16 @@ CShellEnv::~CShellEnv() {
   m_pHooks->DeleteDeviceNameList(m_pInputNames);
   m_pOutputNames = m_pInputNames = nullptr;
   m_pHooks->UnloadSource(*this, nullptr, false, false);
+  std::vector<SUnwrittenFile> unwritten;
   for (SNamedNode* pNode = m_soundfiles.GetHead(); pNode;) {
     SNamedNode* pNext = pNode->m_pNext;
-    int nCode = 0;  // no one is left to tell of a failed write
+    int nCode = 0;
+    const std::wstring path = m_pHooks->GetSoundfilePath(pNode->m_pValue);
     if (m_pHooks->CloseSoundfile(pNode->m_pValue, &nCode)) m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
+    if (nCode != 0) unwritten.push_back({path, nCode});
     pNode = pNext;
   }
+  return unwritten;
 }
 
 CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {

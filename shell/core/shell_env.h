@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/messages/window_messages.h"
 #include "platform/sync/critical_section.h"
@@ -29,9 +30,18 @@ class CShellEnv {
 
   explicit CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices = nullptr,
                      CShellEnvHooks* pHooks = nullptr);
-  // Deletes every ended shell, the devices, the sources and the sound files
-  // that agree to close.
+  // Ends what End has not ended yet.
   ~CShellEnv();
+  // A sound file whose last writes failed at its close: its path and the
+  // failure's return code.
+  struct SUnwrittenFile {
+    std::wstring m_strPath;
+    int m_nCode = 0;
+  };
+  // The end of the program: stops every shell and waits for it, deletes
+  // the devices (which stop) and the sources, and closes the sound files
+  // that agree to, their headers written. The files whose close failed.
+  std::vector<SUnwrittenFile> End();
   CShellEnv(const CShellEnv&) = delete;
   CShellEnv& operator=(const CShellEnv&) = delete;
 

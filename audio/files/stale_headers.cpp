@@ -1,0 +1,55 @@
+#include "audio/files/stale_headers.h"
+
+#include <chrono>
+
+#include "audio/files/sound_file.h"
+
+namespace {
+
+// How often the thread looks: a header is at most this much later than
+// the second after its last update.
+constexpr std::chrono::milliseconds kLookInterval{200};
+
+}  // namespace
+
+CStaleHeaders::CStaleHeaders() : m_thread([this] { Run(); }) {}
+
+CStaleHeaders::~CStaleHeaders() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_bEnding = true;
+  }
+  m_wake.notify_all();
+  m_thread.join();
+}
+
+void CStaleHeaders::Add(CSoundFile* file) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_files.insert(file);
+  }
+  m_wake.notify_all();
+}
+
+void CStaleHeaders::Remove(CSoundFile* file) {
+  std::lock_guard lock(m_mutex);
+  m_files.erase(file);
+}
+
+void CStaleHeaders::Run() {
+  std::unique_lock lock(m_mutex);
+  while (!m_bEnding) {
+    if (m_files.empty())
+      m_wake.wait(lock);
+    else
+      m_wake.wait_for(lock, kLookInterval);
+    // A file stays listed until it could be updated: while it is listed
+    // it cannot go, since it removes itself under this lock.
+    std::erase_if(m_files, [](CSoundFile* file) { return file->UpdateStaleSizes(); });
+  }
+}
+
+CStaleHeaders& StaleHeaders() {
+  static CStaleHeaders headers;
+  return headers;
+}
