@@ -73,7 +73,7 @@ expect(primer_analysis_display.mac main 1 "${no_frames}" empty.wav)
 # where sh is bash): the header fits, the tone does not. Writing past
 # the limit fails with EFBIG once SIGXFSZ is ignored, for root too.
 set(wrapper sh -c "trap '' XFSZ && ulimit -f 4 && exec \"$0\" \"$@\"")
-expect(primer_signals.inc maketone 1 "cannot write full.wav: command error - not/partially executed" full.wav)
+expect(primer_signals.inc maketone 1 "cannot write full.wav: file size exceeding word size" full.wav)
 unset(wrapper)
 execute_process(COMMAND ${launcher} ${ZEQ} ${MACROS}/primer_signals.inc maketone tone.wav WORKING_DIRECTORY ${dir}
                 RESULT_VARIABLE status TIMEOUT 20)
