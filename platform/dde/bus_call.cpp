@@ -1,9 +1,23 @@
 #include "platform/dde/bus_call.h"
 
 #include <QDBusError>
-#include <chrono>
 
 namespace platform {
+
+namespace {
+
+// Whether the bus name still has an owner; asked of the bus itself, which
+// is safe from any thread.
+bool IsOnBus(QDBusConnection bus, const QString& service) {
+  QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                    QStringLiteral("/org/freedesktop/DBus"),
+                                                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  ask << service;
+  const QDBusMessage answer = bus.call(ask);
+  return answer.type() == QDBusMessage::ReplyMessage && answer.arguments().value(0).toBool();
+}
+
+}  // namespace
 
 QDBusMessage CallOnBus(QDBusConnection bus, const QDBusMessage& call, int timeout, std::wstring& failure) {
   failure.clear();
@@ -11,18 +25,18 @@ QDBusMessage CallOnBus(QDBusConnection bus, const QDBusMessage& call, int timeou
     failure = L"no connection to the session bus";
     return QDBusMessage::createError(QDBusError::Disconnected, QString());
   }
-  const auto start = std::chrono::steady_clock::now();
   QDBusMessage answer = bus.call(call, QDBus::Block, timeout);
   if (answer.type() == QDBusMessage::ReplyMessage) return answer;
   const QString name = answer.errorName();
   // The bus says "no reply" both when the time ran out and when the partner
-  // left with the call unanswered; only the clock tells them apart (the
-  // time-out may end a millisecond early).
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  // left with the call unanswered; whether it is still on the bus tells
+  // them apart (the bus has dropped a leaving partner's names by the time it
+  // answers for it).
+  const bool noReply = name == QLatin1String("org.freedesktop.DBus.Error.NoReply");
   if (name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
-      (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") && waited.count() * 100 >= int64_t{timeout} * 95))
+      (noReply && IsOnBus(bus, call.service())))
     failure = L"the partner did not answer within " + std::to_wstring(timeout) + L" ms";
-  else if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
+  else if (noReply)
     failure = L"the partner left without answering";
   else if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
            name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
