@@ -226,15 +226,17 @@ bool ResampleAtom::Compute() {
   const int nTaps = 2 * m_nM + 1;
   bool bEnded = false;
   for (int32_t n = 0; n < m_nBlock; ++n) {
+    // Frame and phase side by side: one division gives both.
     const int64_t k = m_nQ ? m_nT / m_nQ : static_cast<int64_t>(m_t);
+    const int64_t phase = m_nQ ? m_nT % m_nQ : 0;
     if (k >= m_nInputLength || m_nProduced == m_nOutputLength) {
       bEnded = true;
       break;
     }
     if (!Cover(k)) return Fail(L"read failed");
     const float* pKernel = m_kernels.data();
-    if (m_bKernelTable) pKernel += (m_nT % m_nQ) * nTaps;
-    else if (m_nQ) ComputeKernel(static_cast<double>(m_nT % m_nQ) / static_cast<double>(m_nQ), m_kernels.data());
+    if (m_bKernelTable) pKernel += phase * nTaps;
+    else if (m_nQ) ComputeKernel(static_cast<double>(phase) / static_cast<double>(m_nQ), m_kernels.data());
     else ComputeKernel(m_t - static_cast<double>(k), m_kernels.data());
     ++m_nProduced;
     m_output[static_cast<size_t>(m_nOutput++)] = Dot(m_input.data() + (k - m_nM - m_nFirst), pKernel, nTaps);
