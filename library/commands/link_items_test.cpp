@@ -85,7 +85,20 @@ class Peer {
   std::thread m_thread;
 };
 
-TEST(LinkItems, IpItemSendsAndReceivesFramedMessages) {
+// The partners of the bus tests are served by Qt's events in this thread.
+class LinkItems : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QCoreApplication::instance()) m_pApp = std::make_unique<QCoreApplication>(m_argc, nullptr);
+  }
+  static bool HasSessionBus() { return QDBusConnection::sessionBus().isConnected(); }
+
+ private:
+  int m_argc = 0;
+  std::unique_ptr<QCoreApplication> m_pApp;
+};
+
+TEST_F(LinkItems, IpItemSendsAndReceivesFramedMessages) {
   Peer peer;
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kIpMacro));
@@ -145,11 +158,8 @@ void ServeUntilEnded(CShell& shell) {
   }
 }
 
-TEST(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
-  int argc = 0;
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
-  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+TEST_F(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::ServedTestCalculator served;
   ASSERT_TRUE(served.Registered());
   CInterpreterFixture fixture;
@@ -186,11 +196,8 @@ EXIT 0
 
 // A failed GETDATA leaves its target alone, and EMSG says what the object
 // answered: its error and text, or a value of no type a macro holds.
-TEST(LinkItems, DcomFailuresSayWhy) {
-  int argc = 0;
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
-  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+TEST_F(LinkItems, DcomFailuresSayWhy) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::ServedTestCalculator served;
   ASSERT_TRUE(served.Registered());
   qDBusRegisterMetaType<QList<QList<double>>>();
@@ -279,11 +286,8 @@ EXIT 0
 // was: a time-out, the partner's error and text, an answer of the wrong
 // type, a refusal, or a partner that left. Waits the ten seconds an
 // EXECUTE is given.
-TEST(LinkItems, DdeConvFailuresSayWhy) {
-  int argc = 0;
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
-  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+TEST_F(LinkItems, DdeConvFailuresSayWhy) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::StartDdeClient();
   FailingDdePartner partner(L"failing" + std::to_wstring(getpid()));
   ASSERT_TRUE(partner.Registered());
