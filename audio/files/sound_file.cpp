@@ -1,7 +1,5 @@
 #include "audio/files/sound_file.h"
 
-#include <cerrno>
-
 #include <unistd.h>
 
 #include <algorithm>
