@@ -15,10 +15,10 @@ class QPrinter;
 // A display's picture sent out: recorded, put on the clipboard, saved as a
 // picture file (format 0 EMF, 1 bitmap, 2 PNG) or printed on one page, whose
 // end the owner hears as STOP through `post` (0, or the code of a failed
-// print when no page was made). `picture` records the display
-// as it is at the moment, in screen colours (mode 0) or printer colours (1),
-// for playing at the output size (empty: the client size); null for an empty
-// client area.
+// print when no page was made). `picture` records the display as it is at
+// the moment, in screen colours (mode 0) or printer colours (1), for playing
+// at the output size (empty: the client size); null for an empty client
+// area.
 class CDisplayExport {
  public:
   using Picture = std::function<std::unique_ptr<platform::MetafileWriter>(int mode, platform::Size output)>;
