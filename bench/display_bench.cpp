@@ -354,7 +354,7 @@ void PrintGraphPageToPdf(benchmark::State& state) {
   printer.setPageOrientation(QPageLayout::Landscape);
   CGraphPicture& picture = window.Graph().Picture();
   for (auto _ : state) {
-    if (!PrintPage(printer, kGraphPrintTitle,
+    if (!PrintPage(printer, GetPrintSettings(), kGraphPrintTitle,
                    RecordedPicture([&](platform::Size output) { return picture.CreateMetafile(0, output); })))
       state.SkipWithError("the page was not printed");
     state.PauseTiming();

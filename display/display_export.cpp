@@ -8,6 +8,7 @@
 #include "graph/print_layout.h"
 #include "platform/gdi/picture_file.h"
 #include "platform/ui/clipboard.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_messages.h"
 
 CDisplayExport::CDisplayExport(QMainWindow& frame, Picture picture, Post post)
@@ -28,14 +29,15 @@ void CDisplayExport::Handle(display_req::SSaveToFile& r) {
 }
 
 void CDisplayExport::Handle(display_req::SPrint& r) {
-  // The shell goes on at once: the page (and a message box) may take long.
-  QTimer::singleShot(0, &m_frame, [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode] { Print(pPrinter, mode); });
+  // The shell goes on at once: the page (and a message box) may take long,
+  // and the settings it changes meanwhile belong to its next print.
+  QTimer::singleShot(0, &m_frame, [this, pPrinter = r.m_pPrinter, mode = r.m_nPictureMode,
+                                   settings = GetPrintSettings()] { Print(pPrinter, mode, settings); });
 }
 
-void CDisplayExport::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture =
-      RecordedPicture([this, mode](platform::Size output) { return m_picture(mode, output); });
-  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
-  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
-  m_post(shell_msg::kDeviceStop, 0);
+void CDisplayExport::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode, const SPrintSettings& settings) {
+  const bool printed =
+      PrintRequestedPage(pPrinter.get(), settings, GetPrintTitle(),
+                         RecordedPicture([this, mode](platform::Size output) { return m_picture(mode, output); }));
+  m_post(shell_msg::kDeviceStop, printed ? 0 : rc::kDisplayPrintFailed);
 }

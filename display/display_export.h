@@ -7,16 +7,18 @@
 
 #include "display_items/display_requests.h"
 #include "platform/draw/metafile_writer.h"
+#include "shell/core/print_settings.h"
 
 class QMainWindow;
 class QPrinter;
 
 // A display's picture sent out: recorded, put on the clipboard, saved as a
 // picture file (format 0 EMF, 1 bitmap, 2 PNG) or printed on one page, whose
-// end the owner hears as STOP through `post`. `picture` records the display
-// as it is at the moment, in screen colours (mode 0) or printer colours (1),
-// for playing at the output size (empty: the client size); null for an empty
-// client area.
+// end the owner hears as STOP through `post` (0, or the code of a failed
+// print when no page was made). `picture` records the display as it is at
+// the moment, in screen colours (mode 0) or printer colours (1), for playing
+// at the output size (empty: the client size); null for an empty client
+// area.
 class CDisplayExport {
  public:
   using Picture = std::function<std::unique_ptr<platform::MetafileWriter>(int mode, platform::Size output)>;
@@ -32,8 +34,9 @@ class CDisplayExport {
   void Handle(display_req::SSaveToFile& r);
 
  private:
-  // Prints one page of the picture, then tells the owner STOP.
-  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
+  // Prints one page of the picture with the settings of the request, then
+  // tells the owner STOP.
+  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode, const SPrintSettings& settings);
 
   QMainWindow& m_frame;
   Picture m_picture;

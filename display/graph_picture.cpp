@@ -14,6 +14,7 @@
 #include "platform/gdi/metafile_player.h"
 #include "platform/gdi/picture_file.h"
 #include "platform/ui/clipboard.h"
+#include "shell/core/return_codes.h"
 
 std::unique_ptr<platform::MetafileWriter> CGraphPicture::CreateMetafile(int mode, platform::Size outputSize) {
   const platform::Rect client = m_parts.view.GetClientRect();
@@ -51,18 +52,19 @@ std::wstring CGraphPicture::GetPrintTitle() const {
   return m_parts.owner.GetPrintTitle(kGraphPrintTitle);
 }
 
-void CGraphPicture::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
-  const PagePicture picture =
-      RecordedPicture([this, mode](platform::Size output) { return CreateMetafile(mode, output); });
-  if (pPrinter) PrintPage(*pPrinter, GetPrintTitle(), picture);
-  else PrintOnSettingsPrinter(GetPrintTitle(), picture);
-  m_parts.owner.Notify(shell_msg::kDeviceStop, 0);
+void CGraphPicture::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode, const SPrintSettings& settings) {
+  const bool printed =
+      PrintRequestedPage(pPrinter.get(), settings, GetPrintTitle(),
+                         RecordedPicture([this, mode](platform::Size output) { return CreateMetafile(mode, output); }));
+  m_parts.owner.Notify(shell_msg::kDeviceStop, printed ? 0 : rc::kGraphPrintFailed);
 }
 
 void CGraphPicture::PrintSoon(const std::shared_ptr<QPrinter>& pPrinter, int mode) {
+  // The settings changed while the page waits belong to the next print.
+  const SPrintSettings settings = GetPrintSettings();
   QWidget* pParent = m_parts.parent();
-  if (!pParent) return Print(pPrinter, mode);
-  QTimer::singleShot(0, pParent, [this, pPrinter, mode] { Print(pPrinter, mode); });
+  if (!pParent) return Print(pPrinter, mode, settings);
+  QTimer::singleShot(0, pParent, [this, pPrinter, mode, settings] { Print(pPrinter, mode, settings); });
 }
 
 void CGraphPicture::CopyOrPrint() {
@@ -89,7 +91,7 @@ void CGraphPicture::CopyOrPrint() {
       std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
       CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_parts.parent());
       if (print.exec() != QDialog::Accepted) break;
-      PrintPage(*pPrinter, GetPrintTitle(),
+      PrintPage(*pPrinter, GetPrintSettings(), GetPrintTitle(),
                 RecordedPicture([&](platform::Size output) { return picture(area, mode, output); }));
       break;
     }

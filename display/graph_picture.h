@@ -8,6 +8,7 @@
 
 #include "graph/graph_layout.h"
 #include "platform/draw/drawing_context.h"
+#include "shell/core/print_settings.h"
 
 class CGOCursorWnd;
 class CGraphOwnerLink;
@@ -49,11 +50,12 @@ class CGraphPicture {
 
   // The header of its printed page: its display's, or else the graph's own.
   std::wstring GetPrintTitle() const;
-  // Prints one page on the printer (none: the printer of the print
-  // settings), then tells the owning shell STOP.
-  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode);
-  // The same once the event loop runs again: the shell goes on at once,
-  // while the page (and a message box) may take long.
+  // Prints one page with the print settings given on the printer (none:
+  // the printer of those settings), then tells the owning shell STOP (0, or
+  // the code of a failed print when no page was made).
+  void Print(const std::shared_ptr<QPrinter>& pPrinter, int mode, const SPrintSettings& settings);
+  // The same with the settings of now, once the event loop runs again: the
+  // shell goes on at once, while the page (and a message box) may take long.
   void PrintSoon(const std::shared_ptr<QPrinter>& pPrinter, int mode);
   // The "Copy/Print..." choice: the selection dialog, then the copy, the
   // print dialog and page, or the file dialog and file it asks for.

@@ -41,13 +41,14 @@ std::unique_ptr<QPrinter> OpenSettingsPrinter(const SPrintSettings& settings) {
   return printer;
 }
 
-bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& picture) {
+bool PrintPage(QPrinter& printer, const SPrintSettings& settings, const std::wstring& title,
+               const PagePicture& picture) {
   printer.setDocName(QString::fromWCharArray(kGraphPrintTitle));
-  return DrawPage(printer, title, picture);
+  return DrawPage(printer, settings, title, picture);
 }
 
-bool DrawPage(QPaintDevice& page, const std::wstring& title, const PagePicture& picture) {
-  const SPrintSettings settings = GetPrintSettings();
+bool DrawPage(QPaintDevice& page, const SPrintSettings& settings, const std::wstring& title,
+              const PagePicture& picture) {
   QPainter painter;
   if (!painter.begin(&page)) return false;
   const SPrintDevice device{page.width(), page.height(), static_cast<double>(page.widthMM()),
@@ -63,13 +64,15 @@ bool DrawPage(QPaintDevice& page, const std::wstring& title, const PagePicture& 
   return painter.end();
 }
 
-void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& picture) {
-  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+bool PrintRequestedPage(QPrinter* pPrinter, const SPrintSettings& settings, const std::wstring& title,
+                        const PagePicture& picture) {
+  if (pPrinter) return PrintPage(*pPrinter, settings, title, picture);
+  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(settings);
   if (!printer) {
     platform::ShowMessageBox(L"Could not open default printer", L"Zeq", platform::MB_OK);
-    return;
+    return false;
   }
-  PrintPage(*printer, title, picture);
+  return PrintPage(*printer, settings, title, picture);
 }
 
 PagePicture RecordedPicture(PictureRecorder record) {

@@ -30,13 +30,19 @@ using PagePicture = std::function<void(QPainter& painter, const QRect& target)>;
 
 // Prints one page: the header with the title, then the picture into the
 // print area of the settings. False when the printer refused the page.
-bool PrintPage(QPrinter& printer, const std::wstring& title, const PagePicture& picture);
+bool PrintPage(QPrinter& printer, const SPrintSettings& settings, const std::wstring& title,
+               const PagePicture& picture);
 // The same page drawn on any device whose size in millimetres is known.
-bool DrawPage(QPaintDevice& page, const std::wstring& title, const PagePicture& picture);
+bool DrawPage(QPaintDevice& page, const SPrintSettings& settings, const std::wstring& title,
+              const PagePicture& picture);
 
-// Prints one page on the printer of the settings; without a printer the
-// user hears "Could not open default printer".
-void PrintOnSettingsPrinter(const std::wstring& title, const PagePicture& picture);
+// The page a print request asked for, with the settings of that moment, so
+// that prints asked for one after another each land where they were sent:
+// on the printer given, or else on the printer of the settings (without one
+// the user hears "Could not open default printer"). False when no page was
+// made.
+bool PrintRequestedPage(QPrinter* pPrinter, const SPrintSettings& settings, const std::wstring& title,
+                        const PagePicture& picture);
 
 // Records a picture for the pixel size of the page's target (empty: the
 // client size); null when there is nothing to record.

@@ -71,7 +71,7 @@ TEST_F(PrintJob, APrinterNameEndingInPdfPrintsOnePageIntoThatFile) {
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);  // the settings' default
   QRect drawnInto;
-  EXPECT_TRUE(PrintPage(*printer, L"Display 1 printed 2026-12-13 12:00:00",
+  EXPECT_TRUE(PrintPage(*printer, GetPrintSettings(), L"Display 1 printed 2026-12-13 12:00:00",
                         [&](QPainter& painter, const QRect& target) {
                           drawnInto = target;
                           painter.fillRect(target, Qt::red);
@@ -91,7 +91,8 @@ TEST_F(PrintJob, ThePageCarriesTheHeader) {
   PrintInto(m_path.wstring());
   std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
   ASSERT_NE(printer, nullptr);
-  ASSERT_TRUE(PrintPage(*printer, L"Display 1 printed 2026-12-13 12:00:00", [](QPainter&, const QRect&) {}));
+  ASSERT_TRUE(PrintPage(*printer, GetPrintSettings(), L"Display 1 printed 2026-12-13 12:00:00",
+                        [](QPainter&, const QRect&) {}));
   const std::string text = ReadPdfText(m_path);
   EXPECT_NE(text.find("Display 1 printed 2026-12-13 12:00:00"), std::string::npos) << text;
 }
@@ -103,7 +104,8 @@ TEST_F(PrintJob, WithoutAPrinterTheUserIsToldAndNothingIsPrinted) {
   std::vector<std::wstring> told;
   platform::SetMessageBoxLogSink([&](const std::wstring& line) { told.push_back(line); });
   bool drawn = false;
-  PrintOnSettingsPrinter(L"title", [&](QPainter&, const QRect&) { drawn = true; });
+  EXPECT_FALSE(
+      PrintRequestedPage(nullptr, GetPrintSettings(), L"title", [&](QPainter&, const QRect&) { drawn = true; }));
   EXPECT_FALSE(drawn);
   EXPECT_EQ(told, std::vector<std::wstring>{L"Zeq: Could not open default printer"});
 }
@@ -177,7 +179,8 @@ TEST_F(PrintJob, ThePlotTakesTheShapeOfTheSizeModeAndLettersKeepTheirOwn) {
     page.setDotsPerMeterX(3937);
     page.setDotsPerMeterY(3937);
     page.fill(Qt::white);
-    ASSERT_TRUE(DrawPage(page, L"", RecordedPicture([](platform::Size) { return FrameAndDigits(); })));
+    ASSERT_TRUE(DrawPage(page, GetPrintSettings(), L"",
+                         RecordedPicture([](platform::Size) { return FrameAndDigits(); })));
     const QRect below(0, 100, page.width(), page.height() - 100);  // the header's logo is yellow
     const QRectF frame = Bounds(page, below, false);
     const QRectF digits = Bounds(page, below, true);
@@ -252,7 +255,8 @@ TEST_F(PrintJob, ThinLinesAreOnePrinterPixelOnAStretchedPage) {
     std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
     ASSERT_NE(printer, nullptr);
     printer->setResolution(kDpi);
-    ASSERT_TRUE(PrintPage(*printer, L"", RecordedPicture([&](platform::Size) { return RedFrame(c.penWidth); })));
+    ASSERT_TRUE(PrintPage(*printer, GetPrintSettings(), L"",
+                          RecordedPicture([&](platform::Size) { return RedFrame(c.penWidth); })));
     const QImage page = RasterisePdf(m_path, kDpi);
     ASSERT_FALSE(page.isNull());
     const QRect below(0, kDpi / 2, page.width(), page.height() - kDpi / 2);  // the header's logo is yellow

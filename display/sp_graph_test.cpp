@@ -39,6 +39,7 @@
 #include "graph/wave_data_set.h"
 #include "graph/xy_data_set.h"
 #include "shell/core/print_settings.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/command_options.h"
@@ -285,6 +286,7 @@ TEST_F(GraphWindow, PrintingGoesToThePdfOfTheSettingsWithTheDisplaysHeaderThenSt
   const auto posted = PrintAndWaitForStop(m_graph, owner);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].m_nCode, shell_msg::kDeviceStop);
+  EXPECT_EQ(posted[0].m_nParam, 0u);
   EXPECT_EQ(posted[0].m_pSender, &kSender);
   std::ifstream in(pdf, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -301,7 +303,7 @@ TEST_F(GraphWindow, PrintingGoesToThePdfOfTheSettingsWithTheDisplaysHeaderThenSt
   ModifyPrintSettings([&](SPrintSettings& settings) { settings = before; });
 }
 
-TEST_F(GraphWindow, WithoutAPrinterTheUserIsToldAndStopStillFollows) {
+TEST_F(GraphWindow, WithoutAPrinterTheUserIsToldAndStopFollowsWithTheFailure) {
   const SPrintSettings before = GetPrintSettings();
   ModifyPrintSettings([](SPrintSettings& settings) { settings.m_strPrinter.clear(); });
   std::vector<std::wstring> told;
@@ -311,6 +313,7 @@ TEST_F(GraphWindow, WithoutAPrinterTheUserIsToldAndStopStillFollows) {
   const auto posted = PrintAndWaitForStop(m_graph, owner);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].m_nCode, shell_msg::kDeviceStop);
+  EXPECT_EQ(posted[0].m_nParam, static_cast<uintptr_t>(rc::kGraphPrintFailed));
   EXPECT_EQ(told, std::vector<std::wstring>{L"Zeq: Could not open default printer"});
   platform::SetMessageBoxLogSink(nullptr);
   ModifyPrintSettings([&](SPrintSettings& settings) { settings = before; });

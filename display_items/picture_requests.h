@@ -16,7 +16,9 @@ struct SGetClientSize {
 };
 // One printed page of the window's picture in a picture mode (0 screen, 1
 // printer colours): on the printer given, or else on the printer of the
-// print settings. Answered first; the owning shell then hears STOP.
+// print settings; the page keeps the settings that hold when the request
+// arrives. Answered first; the owning shell then hears STOP, with the
+// failed print's code when no page was made.
 struct SPrint {
   std::shared_ptr<QPrinter> m_pPrinter;
   int32_t m_nPictureMode = 1;
