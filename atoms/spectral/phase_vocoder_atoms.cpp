@@ -171,8 +171,8 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       kFormatInput,
       // A silence exponent that cannot be read counts as 0, as one below 1 does.
       SInputDecl{L"TYPE", EInputKind::kInteger, 0.0,
-                 L"silence: bins of power up to 10^TYPE x 1.18e-38 keep phase difference 0 and carry their power; 0 "
-                 L"or below: only bins of power 0"}
+                 L"silence: bins of power up to 10^TYPE x 1.18e-38 carry their power and the phase difference 0, "
+                 L"keeping their last phase; 0 or below: only bins of power 0"}
           .ReadsUnreadableAs(0.0),
       kWindow,
       kWindowMode,
@@ -248,9 +248,10 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       const double power = m_re[k] * m_re[k] + m_im[k] * m_im[k];
       double difference = 0.0;
       a[k] = power;
-      if (power <= m_silence) {
-        m_phases[k] = 0.0;
-      } else {
+      // A silent bin keeps its last phase, as the synthesis, which adds the
+      // difference 0, does: the first frame after a silence then turns it
+      // by no more than the signal did.
+      if (power > m_silence) {
         if (m_v.m_format == kAmplitudeFormat) a[k] = std::sqrt(power);
         const double phase = m_phasesNow[k];  // atan2(im, re)
         difference = ReducePhase(phase - m_phases[k]);
