@@ -28,7 +28,10 @@ class CLevelDetector {
     m_nHold = 0;
   }
 
+  // A sample that is no finite number is skipped: it would hold the mean
+  // square or the peak for good.
   double Step(double x) {
+    if (!std::isfinite(x)) return m_level;
     const double magnitude = std::fabs(x);
     switch (m_nMode) {
       case kExponential:
