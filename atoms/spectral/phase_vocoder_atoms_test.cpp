@@ -226,8 +226,8 @@ TEST_F(PhaseVocoderAtoms, ParametersFramesAndRefusals) {
   ASSERT_TRUE(wide.Prepare());
   EXPECT_EQ(wide.LogLines(), std::vector<std::wstring>{L"atom PVANA, TYPE is no integer: wide read as 0"});
   const std::pair<const wchar_t*, const wchar_t*> texts[] = {
-      {L"WIN", L"atom PVANA, WIN names no window"},
-      {L"WTYPE", L"atom PVANA, WTYPE is none of normal/dual/tight"}};
+      {L"WIN", L"atom PVANA, WIN names no window: wide"},
+      {L"WTYPE", L"atom PVANA, WTYPE is none of normal/dual/tight: wide"}};
   for (const auto& [pszInput, pszError] : texts) {
     auto in = MakeWave(1, 8000, std::vector<float>(1000, 0.0f));
     CAtomHarness h(L"PVANA");
