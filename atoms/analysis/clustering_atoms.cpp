@@ -180,11 +180,25 @@ class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
   bool Compute() override;
 
  private:
+  bool Converged() const;
+
   ItemShare<CShellTable> m_tables[4];  // points, centres, assignments, cluster sizes
   int32_t m_nMaxIt = 0, m_nCounter = 0;
+  size_t m_nDims = 0;
   std::vector<double> m_points, m_centres, m_previous, m_labels, m_sizes;
   std::vector<char> m_emptied;  // clusters that lost all their points in this step
 };
+
+// No centre of a cluster with points has moved (an empty one stays where it
+// was, a centre without a number too).
+bool KMeansAtom::Converged() const {
+  for (size_t k = 0; k < m_sizes.size(); ++k) {
+    const std::span<const double> now = std::span<const double>(m_centres).subspan(k * m_nDims, m_nDims);
+    const std::span<const double> before = std::span<const double>(m_previous).subspan(k * m_nDims, m_nDims);
+    if (m_sizes[k] > 0.0 && !MatricesEqual(now, before)) return false;
+  }
+  return true;
+}
 
 bool KMeansAtom::Compute() {
   int n = 0, d = 0, clusters = 0;
@@ -201,7 +215,8 @@ bool KMeansAtom::Compute() {
     clusters = std::max(m_tables[1]->GetRowCount(), 0);
     ReadCells(*m_tables[1], clusters, d, m_centres);
   }
-  const auto dims = static_cast<size_t>(d);
+  m_nDims = static_cast<size_t>(d);
+  const size_t dims = m_nDims;
   auto row = [&](std::vector<double>& m, size_t i) { return std::span<double>(m).subspan(i * dims, dims); };
   m_labels.assign(static_cast<size_t>(n), 0.0);
   m_sizes.assign(static_cast<size_t>(clusters), 0.0);
@@ -238,7 +253,7 @@ bool KMeansAtom::Compute() {
         m_emptied[k] = 1;
       }
     }
-    if ((m_nMaxIt >= 1 && passes >= m_nMaxIt) || MatricesEqual(m_centres, m_previous)) break;
+    if ((m_nMaxIt >= 1 && passes >= m_nMaxIt) || Converged()) break;
   }
   m_nCounter = passes;
   WriteScalar(Out(kIterations), passes);

@@ -154,6 +154,11 @@ TEST_F(KMeans, LeavesTheSecondOfTwoEqualCentresEmptyAndStillEnds) {
   ASSERT_EQ(h->Run(1), 1);
   EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{6, 0, 0}));
   EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 2.0);
+  // A centre without a number takes no point, and the step still ends.
+  auto nan = Atom({{NAN, 0}, {4, 0}}, 0);
+  ASSERT_TRUE(nan->Prepare());
+  ASSERT_EQ(nan->Run(1), 1);
+  EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{0, 6}));
   // Far points still find their nearest centre.
   auto far = Atom({{-1e7, 0}, {1e7, 0}}, 0);
   ASSERT_TRUE(far->Prepare());
