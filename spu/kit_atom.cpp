@@ -79,7 +79,12 @@ bool KitAtom::CheckInputs(std::wstring* pWhat) {
     bool bUnreadable = false;
     if (!CheckInput(decl, pValue, &m_pNumbers[i], pWhat, &bUnreadable)) {
       const InputId id{static_cast<int32_t>(i)};
-      if (!TakesFallback(id, bUnreadable, &m_pNumbers[i])) return false;
+      if (!TakesFallback(id, bUnreadable, &m_pNumbers[i])) {
+        // A word refused names what came: a VALUE item of the word's name
+        // may have given the input a number.
+        if (decl.m_kind == EInputKind::kWord && !IsEmptyValue(pValue)) *pWhat += L": " + ValueText(pValue);
+        return false;
+      }
       LogFallback(id, *pWhat, DeclaredValueText(decl, m_pNumbers[i]));
       continue;
     }

@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Out of range.
         SDeclCase{L"N", SDeclCase::kNumber, -0.5, nullptr, L"atom KITTEST, N out of range 0 to 10"},
         SDeclCase{L"K", SDeclCase::kNumber, 0.9, nullptr, L"atom KITTEST, K out of range 1 to 8"},
-        SDeclCase{L"W", SDeclCase::kNumber, 2.0, nullptr, L"atom KITTEST, W is none of Linear/Exponential"},
-        SDeclCase{L"W", SDeclCase::kText, 0, L"cubic", L"atom KITTEST, W is none of Linear/Exponential"},
+        SDeclCase{L"W", SDeclCase::kNumber, 2.0, nullptr, L"atom KITTEST, W is none of Linear/Exponential: 2"},
+        SDeclCase{L"W", SDeclCase::kText, 0, L"cubic", L"atom KITTEST, W is none of Linear/Exponential: cubic"},
         // Wrong kind.
         SDeclCase{L"N", SDeclCase::kText, 0, L"ten", L"atom KITTEST, N is no number"},
         SDeclCase{L"K", SDeclCase::kMatrix, 1.0, nullptr, L"atom KITTEST, K is no integer"},

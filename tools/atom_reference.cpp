@@ -127,17 +127,23 @@ std::string Reference() {
          "An input is given a constant or connected to an output: `element.output` names an output\n"
          "of an element of the circuit, unless the shell has an item of that element's name with\n"
          "outputs, which then takes its place: a VALUE item (whatever follows the point), or an SPU\n"
-         "or GRAPH item with that output. Give items and elements different names. The names of a\n"
-         "section (its inputs, outputs and elements) and the atoms' port names are compared without\n"
-         "regard to case: beside an output `Y`, `y=RMS` assigns that output and makes no element `y`,\n"
-         "so a line that connects `y` stops the file loading. *Default* is the value an input takes\n"
+         "or GRAPH item with that output. A bare word reads the same way: `SEL=B` or `W=A` reads a\n"
+         "VALUE item `B` or `A` when the shell has one, before the atom's own words. Give items and\n"
+         "elements different names. The names of a section (its inputs, outputs and elements) and\n"
+         "the atoms' port names are compared without regard to case: beside an output `Y`, `y=RMS`\n"
+         "assigns that output and makes no element `y`, so a line that connects `y` stops the file\n"
+         "loading. *Default* is the value an input takes\n"
          "when it is not given: \"required\" inputs must be given, \"set by the\n"
          "atom\" ones the atom works out from its other inputs or does without, as the meaning says.\n"
          "A *word* input takes one of its words, by index from 0 or by an abbreviation in any case;\n"
          "a *switch* is no when empty, 0 or a text starting with \"No\", yes otherwise. A *range* is\n"
          "checked on a constant input at preparation. A value of the wrong kind or out of range is\n"
          "refused, unless the atom's own rule reads it as another (a selector that names no word as\n"
-         "the first word): the log then names the value given and the value taken.\n";
+         "the first word): the log then names the value given and the value taken. The refusal of a\n"
+         "word names the value received: \"atom NOISE, TYP is none of linear/gauss: 5\" tells that a\n"
+         "VALUE item `gauss` holding 5 took the word's place.\n\n"
+         "NEW SPU needs a value for at least one input: a circuit without inputs takes a\n"
+         "placeholder, `NEW SPU s NOIN * /N`.\n";
   const auto groups = RegisterAtomGroups(kAtomGroupRegistrations);
   for (size_t nGroup = 0; nGroup < groups.size(); ++nGroup) {
     out << "\n## " << kAtomGroupNames[nGroup] << "\n\n";

@@ -137,7 +137,7 @@ bool AddSynAtom::SetStartPhases() {
     std::fill(phases.begin(), phases.end(), pP->GetScalar());
   } else if (pP && pP->GetType() == CShellData::TypeString) {
     int32_t nWord = 0;
-    if (!ReadKeyword(pP, kPhaseWords, 0, &nWord)) return Refuse(L"{} is none of Sin/Cos/SinCos/CosSin", kP);
+    if (!ReadKeyword(pP, kPhaseWords, 0, &nWord)) return Refuse(L"{} is none of Sin/Cos/SinCos/CosSin: {}", kP, ValueText(pP));
     // (even partial, odd partial): sines, cosines, or alternating.
     const double pairs[4][2] = {{0, 0}, {kTwoPi / 4, kTwoPi / 4}, {0, kTwoPi / 4}, {kTwoPi / 4, 0}};
     for (size_t i = 0; i < m_nPartials; ++i) phases[i] = pairs[nWord][i % 2];

@@ -82,6 +82,7 @@ TEST_F(AdditiveSynthesis, AddSynStartPhases) {
   x.SetConstant(L"A", 1.0);
   x.SetConstant(L"P", std::wstring(L"x"));
   EXPECT_FALSE(x.Prepare());
+  EXPECT_EQ(x.Error(), L"atom ADDSYN, P is none of Sin/Cos/SinCos/CosSin: x");
 }
 
 TEST_F(AdditiveSynthesis, AddSynVectorsAndNegativeAmplitude) {

@@ -206,7 +206,12 @@ class AdSet2Atom : public AtomOf<AdSet2Atom, BandRowsAtom> {
       {L"RES1", L"N x M matrix, a row per spectrum: the band levels in dB re AREF"}};
   static constexpr SAtomDescription kDescription{
       L"ADSET2", kInputs, kOutputs,
-      L"levels of M adjacent third-octave or Bark bands of N amplitude spectra, a row each"};
+      L"levels of M adjacent third-octave or Bark bands of N amplitude spectra, a row each",
+      L"A band's level is 20 log10(sqrt(the sum of its bins squared) / AREF). The bin at the edge of two bands "
+      L"belongs to both, so that sums over the bands count it twice. A band at or below AREF (all zeros too) or "
+      L"holding a NaN reads 0 dB: give AREF below the quietest band of interest. Over bins of 1 with DF 1 and FMIN "
+      L"8, the bands of bins 8 to 10, 10 to 13 and 13 to 16, the last with a NaN, read 4.771, 6.021, 0 dB, with "
+      L"AREF 1.8 0, 0.9151, 0."};
   static constexpr InputId kFmin = InputOf(kInputs, L"FMIN");
   static constexpr InputId kM = InputOf(kInputs, L"M");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");

@@ -138,14 +138,16 @@ bool MClustAtom::Compute() {
 // K-means from the centres of CenterTable: every point joins its nearest
 // centre (the first of equal ones), each centre moves to the mean of its
 // points, until no centre moves or MaxIt passes (0: no limit) have run. A
-// centre that loses all its points has none and stays empty.
+// centre that loses all its points stays where it was, and its cluster
+// stays empty for the rest of the step.
 class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"InTable", EInputKind::kTable,
        L"name of an extended TABLE item of points, one row each, one field per coordinate"},
       {L"CenterTable", EInputKind::kTable,
-       L"name of an extended TABLE item of starting centres, one row each; rewritten with the final ones"},
+       L"name of an extended TABLE item of starting centres, one row each, at least one, with as many fields as "
+       L"InTable; rewritten with the final ones: a centre that gets no point stays where it was"},
       {L"OutTable", EInputKind::kTable,
        L"name of an extended TABLE item that receives each point's cluster, the row of its centre from 0"},
       {L"ClusterSizeTable", EInputKind::kTable,
@@ -168,6 +170,10 @@ class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
       if (!m_tables[t].Take(*this, Value(kTables[t]))) return Refuse(L"{} names no extended TABLE item", kTables[t]);
       if (!m_tables[t]->AreFieldsNumeric(0, 1)) return Refuse(L"the field 0 of {} is not numeric", kTables[t]);
     }
+    // Every point needs a centre to join, of as many coordinates as it has.
+    if (m_tables[1]->GetRowCount() < 1) return Refuse(L"{} holds no centre", kTables[1]);
+    if (m_tables[1]->GetFieldCount(false) < m_tables[0]->GetFieldCount(false))
+      return Refuse(L"{} has fewer fields than {}", kTables[1], kTables[0]);
     m_nMaxIt = Integer(kMaxIt);
     return true;
   }
@@ -180,9 +186,11 @@ class KMeansAtom : public AtomOf<KMeansAtom, TrackAtom> {
   int32_t m_nMaxIt = 0, m_nCounter = 0;
   size_t m_nDims = 0;
   std::vector<double> m_points, m_centres, m_previous, m_labels, m_sizes;
+  std::vector<char> m_emptied;  // clusters that lost all their points in this step
 };
 
-// No centre of a cluster with points has moved.
+// No centre of a cluster with points has moved (an empty one stays where it
+// was, a centre without a number too).
 bool KMeansAtom::Converged() const {
   for (size_t k = 0; k < m_sizes.size(); ++k) {
     const std::span<const double> now = std::span<const double>(m_centres).subspan(k * m_nDims, m_nDims);
@@ -212,14 +220,15 @@ bool KMeansAtom::Compute() {
   auto row = [&](std::vector<double>& m, size_t i) { return std::span<double>(m).subspan(i * dims, dims); };
   m_labels.assign(static_cast<size_t>(n), 0.0);
   m_sizes.assign(static_cast<size_t>(clusters), 0.0);
+  m_emptied.assign(static_cast<size_t>(clusters), 0);
   int passes = 0;
   while (clusters > 0) {
     ++passes;
     std::fill(m_sizes.begin(), m_sizes.end(), 0.0);
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-      // An empty cluster's centre is NaN: no distance to it is ever smaller.
       double nearest = std::numeric_limits<double>::infinity();
       for (size_t k = 0; k < static_cast<size_t>(clusters); ++k) {
+        if (m_emptied[k]) continue;
         const double distance = Distance(row(m_points, i), row(m_centres, k));
         if (distance < nearest) {
           nearest = distance;
@@ -236,8 +245,14 @@ bool KMeansAtom::Compute() {
       const std::span<double> x = row(m_points, i);
       for (size_t j = 0; j < dims; ++j) centre[j] += x[j];
     }
-    for (size_t k = 0; k < static_cast<size_t>(clusters); ++k)
-      for (double& v : row(m_centres, k)) v /= m_sizes[k];
+    for (size_t k = 0; k < static_cast<size_t>(clusters); ++k) {
+      if (m_sizes[k] > 0.0) {
+        for (double& v : row(m_centres, k)) v /= m_sizes[k];
+      } else {
+        std::ranges::copy(row(m_previous, k), row(m_centres, k).begin());
+        m_emptied[k] = 1;
+      }
+    }
     if ((m_nMaxIt >= 1 && passes >= m_nMaxIt) || Converged()) break;
   }
   m_nCounter = passes;

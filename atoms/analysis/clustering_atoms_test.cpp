@@ -91,9 +91,10 @@ TEST_F(MClust, TakesTheEarlierRowOfEqualPotentials) {
 
 class KMeans : public Clustering {
  protected:
-  std::unique_ptr<CAtomHarness> Atom(const std::vector<std::vector<double>>& centres, int maxIt) {
-    Put(L"InTable", TableOf(kPoints, 2));
-    Put(L"CenterTable", TableOf(centres, 2));
+  std::unique_ptr<CAtomHarness> Atom(const std::vector<std::vector<double>>& centres, int maxIt,
+                                     const std::vector<std::vector<double>>& points = kPoints, int nCentreFields = 2) {
+    Put(L"InTable", TableOf(points, 2));
+    Put(L"CenterTable", TableOf(centres, nCentreFields));
     Put(L"OutTable", NumericTable(1));
     Put(L"ClusterSizeTable", NumericTable(1));
     auto h = Harness(L"KMEANS");
@@ -153,11 +154,54 @@ TEST_F(KMeans, LeavesTheSecondOfTwoEqualCentresEmptyAndStillEnds) {
   ASSERT_EQ(h->Run(1), 1);
   EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{6, 0, 0}));
   EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 2.0);
+  // A centre without a number takes no point, and the step still ends.
+  auto nan = Atom({{NAN, 0}, {4, 0}}, 0);
+  ASSERT_TRUE(nan->Prepare());
+  ASSERT_EQ(nan->Run(1), 1);
+  EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{0, 6}));
   // Far points still find their nearest centre.
   auto far = Atom({{-1e7, 0}, {1e7, 0}}, 0);
   ASSERT_TRUE(far->Prepare());
   ASSERT_EQ(far->Run(1), 1);
   EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), (std::vector<double>{3, 3}));
+}
+
+TEST_F(KMeans, AnEmptyClusterKeepsItsCentreWithSizeZero) {
+  // More centres than points, one point, no points: the centres that get no
+  // point come back as they were, and nothing reads as no number.
+  struct SCase {
+    std::vector<std::vector<double>> m_points, m_centres, m_result;
+    std::vector<double> m_labels, m_sizes;
+  } const cases[] = {
+      {{{0, 0}, {10, 0}}, {{1, 0}, {9, 0}, {50, 5}}, {{0, 0}, {10, 0}, {50, 5}}, {0, 1}, {1, 1, 0}},
+      {{{3, 4}}, {{0, 0}, {9, 9}}, {{3, 4}, {9, 9}}, {0}, {1, 0}},
+      {{}, {{1, 2}, {3, 4}}, {{1, 2}, {3, 4}}, {}, {0, 0}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.m_centres));
+    auto h = Atom(c.m_centres, 0, c.m_points);
+    ASSERT_TRUE(h->Prepare());
+    ASSERT_EQ(h->Run(1), 1);
+    for (int f = 0; f < 2; ++f) {
+      std::vector<double> field;
+      for (const std::vector<double>& centre : c.m_result) field.push_back(centre[static_cast<size_t>(f)]);
+      EXPECT_EQ(Numbers(Table(L"CenterTable"), f), field) << "field " << f;
+    }
+    EXPECT_EQ(Numbers(Table(L"OutTable"), 0), c.m_labels);
+    EXPECT_EQ(Numbers(Table(L"ClusterSizeTable"), 0), c.m_sizes);
+    // The kept centres are no motion: a second step converges at once.
+    ASSERT_EQ(h->Run(1), 1);
+    EXPECT_EQ(h->Output(L"Iterations").GetScalar(), 1.0);
+  }
+}
+
+TEST_F(KMeans, RefusesCentresItCannotUse) {
+  auto none = Atom({}, 0);
+  EXPECT_FALSE(none->Prepare());
+  EXPECT_EQ(none->Error(), L"atom KMEANS, CenterTable holds no centre");
+  auto narrow = Atom({{-1}, {1}}, 0, kPoints, 1);
+  EXPECT_FALSE(narrow->Prepare());
+  EXPECT_EQ(narrow->Error(), L"atom KMEANS, CenterTable has fewer fields than InTable");
 }
 
 }  // namespace

@@ -148,7 +148,10 @@ class ZeroCrossAtom : public AtomOf<ZeroCrossAtom, KitAtom> {
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the crossings of the frame as TYPE says; 0 without any"}};
   static constexpr SAtomDescription kDescription{
       L"ZEROCROSS", kInputs, kOutputs,
-      L"The zero crossings of a frame: their density, frequency, period or count."};
+      L"The zero crossings of a frame: their density, frequency, period or count.",
+      L"With XMIN 0 a sample of 0 counts as positive, so that a signal that touches 0 crosses: -1, 0, -1 counts 1 "
+      L"crossing; with XMIN 3.052e-05 (one step of 16 bits) 0. Give XMIN of at least one step of the signal to count "
+      L"changes of sign only."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kRate = InputOf(kInputs, L"SR");
   static constexpr InputId kMin = InputOf(kInputs, L"XMIN");

@@ -21,7 +21,7 @@ TEST_F(RefusedPrepares, LeaveTheAtomsOwnText) {
       {L"SELECTAB", {{L"B", Sc(1)}}, {{L"A", L"a"}}, L"atom SELECTAB, A is no number or vector"},
       {L"MASKABC", {{L"A", Vec({1, 2})}, {L"B", Sc(1)}}, {}, L"atom MASKABC, C missing"},
       {L"AVR", {{L"X", Sc(1)}}, {{L"TYP", L"cubic"}},
-       L"atom AVR, TYP is none of Linear/Exponential/Minimum/Maximum"},
+       L"atom AVR, TYP is none of Linear/Exponential/Minimum/Maximum: cubic"},
       {L"ZEROCROSS", {{L"X", Sc(1)}}, {}, L"atom ZEROCROSS, X is no vector"},
       {L"ASIGIN", {}, {{L"SIG", L"nowave"}}, L"atom ASIGIN, SIG names no readable WAVE item"},
       {L"RSIGIN", {{L"L", Sc(2)}}, {{L"SIG", L"nowave"}}, L"atom RSIGIN, L is no integer of 4 or more"},

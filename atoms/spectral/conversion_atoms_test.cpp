@@ -145,10 +145,10 @@ TEST_F(ConversionAtoms, BadInputsAreRefusedWithTheReason) {
       {L"CCONV", {{L"X", 1.0}, {L"C", std::vector<double>{1}}}, {}},
   };
   const wchar_t* const reasons[] = {
-      L"atom UCONV, TYP is none of Linear/Hz2Cent/Cent2Hz/Hz2Bark/Bark2Hz/Lin2Log/Log2Lin/Hz2Mel/Mel2Hz/Hz2ERB/ERB2Hz",
+      L"atom UCONV, TYP is none of Linear/Hz2Cent/Cent2Hz/Hz2Bark/Bark2Hz/Lin2Log/Log2Lin/Hz2Mel/Mel2Hz/Hz2ERB/ERB2Hz: Hz2Foo",
       L"atom UCONV, A is no number",
       L"atom UCONV, B is no number",
-      L"atom CCONV, YTYP is none of Complex/Power/LInear/LOgarithmic",
+      L"atom CCONV, YTYP is none of Complex/Power/LInear/LOgarithmic: dB",
       L"atom CCONV, C is a vector but XTYP is not Complex",
       L"atom CCONV, C differs from X in length",
       L"atom CCONV, X holds no complex value",

@@ -157,7 +157,7 @@ TEST_F(CorrelationFilterAtoms, FftFilterRefusals) {
       {24, 13, L"NoOverlap", L"atom FFTFILTER1, X is no vector of a power of two from 16 to 16777216 values"},
       {8, 5, L"NoOverlap", L"atom FFTFILTER1, X is no vector of a power of two from 16 to 16777216 values"},
       {32, 16, L"NoOverlap", L"atom FFTFILTER1, H is no vector of 17 values"},
-      {32, 17, L"Quarter", L"atom FFTFILTER1, TYP is none of NoOverlap/HalfOverlap"},
+      {32, 17, L"Quarter", L"atom FFTFILTER1, TYP is none of NoOverlap/HalfOverlap: Quarter"},
   };
   for (const SCase& c : cases) {
     CAtomHarness h(L"FFTFILTER1");

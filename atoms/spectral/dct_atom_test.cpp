@@ -81,7 +81,7 @@ TEST_F(DctAtom, SmoothersKeepOneBandOfCoefficients) {
 
 TEST_F(DctAtom, RefusalsAndALengthThatChanges) {
   const std::pair<std::wstring, double> bad[] = {{L"Sideways", 0}, {L"Inverse", 2e6}};
-  const wchar_t* const reasons[] = {L"atom DCTRANS, DIR is none of Forward/Inverse/Lowpass/Highpass",
+  const wchar_t* const reasons[] = {L"atom DCTRANS, DIR is none of Forward/Inverse/Lowpass/Highpass: Sideways",
                                     L"atom DCTRANS, N is no integer of at most 1048576"};
   for (size_t i = 0; i < std::size(bad); ++i) {
     CAtomHarness h(L"DCTRANS");

@@ -17,7 +17,7 @@ namespace {
 // Passes magnitudes up to LIM and maps larger ones towards MAX: at once
 // ("Rectangle"), or along an arctangent or exponential curve that leaves
 // the straight line at LIM with slope 1. Counts the samples passed and
-// limited.
+// limited; NaN goes through uncounted.
 class CLimiterCurve {
  public:
   enum Characteristic : int32_t { kRectangle, kAtan, kExponential };
@@ -44,6 +44,7 @@ class CLimiterCurve {
       ++m_nPassed;
       return x;
     }
+    if (std::isnan(x)) return x;  // no magnitude to limit: neither passed nor limited
     ++m_nLimited;
     const double y = Limit(std::fabs(x));
     return x < 0.0 ? -y : y;

@@ -75,6 +75,17 @@ TEST_F(LevelAtoms, LimiterCountsTheLimitedShare) {
   }
 }
 
+TEST_F(LevelAtoms, LimiterPassesNaNWithoutCountingIt) {
+  // An infinity is limited like any large sample; NaN has no magnitude.
+  CAtomHarness h(L"LIMITER");
+  FeedValue(h, L"X", Vec({0.6, NAN, 0.5, -INFINITY}));
+  h.SetConstant(L"LIM", 0.5);
+  ASSERT_TRUE(h.Prepare());
+  ASSERT_EQ(h.Run(1), 1);
+  EXPECT_TRUE(SameValues(ValuesOf(h.Output(L"Y")), {1, NAN, 0.5, -1})) << testing::PrintToString(ValuesOf(h.Output(L"Y")));
+  EXPECT_EQ(h.Output(L"Q").GetScalar(), 2.0 / 3);
+}
+
 // An AGCR harness over a scalar X with DELAY 3 (or the one given).
 std::unique_ptr<CAtomHarness> Agcr(double delay = 3) {
   auto h = std::make_unique<CAtomHarness>(L"AGCR");

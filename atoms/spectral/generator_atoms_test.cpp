@@ -89,7 +89,7 @@ TEST_F(LevelAtoms, NoiseDistributions) {
   bad.SetConstant(L"A", 0.0);
   bad.SetConstant(L"B", 1.0);
   EXPECT_FALSE(bad.Prepare());
-  EXPECT_EQ(bad.Error(), L"atom NOISE, TYP is none of linear/gauss");
+  EXPECT_EQ(bad.Error(), L"atom NOISE, TYP is none of linear/gauss: pink");
 }
 
 // A TONE harness with the given inputs.

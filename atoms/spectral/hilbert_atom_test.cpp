@@ -103,7 +103,7 @@ TEST_F(HilbertAtom, RefusalsAndALengthThatChanges) {
   FeedVector(method, L"X", {1, 2});
   method.SetConstant(L"TYP", std::wstring(L"IIR"));
   EXPECT_FALSE(method.Prepare());
-  EXPECT_EQ(method.Error(), L"atom HILBERT, TYP is none of FFT/FIRRectangle/FIRBlackman");
+  EXPECT_EQ(method.Error(), L"atom HILBERT, TYP is none of FFT/FIRRectangle/FIRBlackman: IIR");
   CAtomHarness taps(L"HILBERT");
   FeedVector(taps, L"X", {1, 2});
   taps.SetConstant(L"TYP", std::wstring(L"FIRB"));

@@ -253,7 +253,7 @@ TEST_F(LargeTableAtoms, Table2OutRefusesBadBlocks) {
       L"atom LARGETABLE2OUT, C out of range 0 to 16777216",
       L"atom LARGETABLE2OUT, R and NR name no rows of TABLE",
       L"atom LARGETABLE2OUT, NR out of range 1 to 16777216",
-      L"atom LARGETABLE2OUT, MODE is none of Number/Vector/Array/TArray",
+      L"atom LARGETABLE2OUT, MODE is none of Number/Vector/Array/TArray: 4",
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     auto h = Atom(L"LARGETABLE2OUT", *table);

@@ -28,7 +28,10 @@ class CLevelDetector {
     m_nHold = 0;
   }
 
+  // A sample that is no finite number is skipped: it would hold the mean
+  // square or the peak for good.
   double Step(double x) {
+    if (!std::isfinite(x)) return m_level;
     const double magnitude = std::fabs(x);
     switch (m_nMode) {
       case kExponential:
@@ -83,8 +86,12 @@ class PpmAtom : public AtomOf<PpmAtom, KitAtom> {
       {L"M", L"the highest level since preparation, in UNIT"},
       {L"P", L"DB: position on a peak-meter scale from 0 (-140 dB) to SIZE (0 dB and above); else 0"}};
   static constexpr SAtomDescription kDescription{
-      L"PPM", kInputs, kOutputs, L"a level meter: held or decaying peak or RMS level, its maximum and a meter-scale "
-      L"position"};
+      L"PPM", kInputs, kOutputs,
+      L"a level meter: held or decaying peak or RMS level, its maximum and a meter-scale position",
+      L"P follows a peak meter's scale, linear between its marks: with SIZE 32, 0, -20, -50, -80 and -140 dB give 32, "
+      L"12.5, 6.5, 3.5, 0 (0 below -140 dB too); in DB, silence gives Y = -inf and P = 0. RMS keeps the mean square "
+      L"a = ((T - 1) a + x^2) / T and reads sqrt(2 a), so that a sine reads its amplitude. A sample that is no "
+      L"finite number is skipped: RMS with T = 10 over 1, 1, NaN, 1 gives 0.4472, 0.6164, 0.6164, 0.7362."};
   static constexpr InputId kX = InputOf(kInputs, L"X");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");
   static constexpr InputId kT = InputOf(kInputs, L"T");

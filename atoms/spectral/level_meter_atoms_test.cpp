@@ -31,6 +31,9 @@ TEST_F(LevelAtoms, PpmDetectorsFollowTheirSequences) {
       {L"E", 2, {-1, 0, 0}, {1, std::sqrt(0.5), 0.5}},
       // The mean square over T samples, times 2.
       {L"RMS", 2, {1, 1, 0}, {1, std::sqrt(1.5), std::sqrt(0.75)}},
+      // A sample that is no finite number is skipped: the level runs on.
+      {L"RMS", 10, {1, 1, NAN, 1}, {std::sqrt(0.2), std::sqrt(0.38), std::sqrt(0.38), std::sqrt(0.542)}},
+      {L"Exponential", 1, {1, INFINITY, 0}, {1, 1, 0.5}},
   };
   for (const SCase& c : cases) {
     auto h = Ppm(c.m_pszType, c.m_t);

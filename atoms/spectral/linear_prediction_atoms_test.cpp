@@ -183,8 +183,8 @@ TEST_F(LinearPredictionAtoms, RefuseOrdersAndWords) {
       {L"LPCOEFS", L"N", 1, nullptr, L"atom LPCOEFS, N out of range 2 to 256"},
       {L"LPCOEFS", L"N", 300, nullptr, L"atom LPCOEFS, N out of range 2 to 256"},
       {L"LPSPECTRUM", L"N", 300, nullptr, L"atom LPSPECTRUM, N out of range 2 to 256"},
-      {L"LPCOEFS", L"TYP", 0, L"Power", L"atom LPCOEFS, TYP is none of Ai/RC/AREA/LOGAREA"},
-      {L"LPSPECTRUM", L"TYP", 3, nullptr, L"atom LPSPECTRUM, TYP is none of Power/LInear/LOgarithmic"},
+      {L"LPCOEFS", L"TYP", 0, L"Power", L"atom LPCOEFS, TYP is none of Ai/RC/AREA/LOGAREA: Power"},
+      {L"LPSPECTRUM", L"TYP", 3, nullptr, L"atom LPSPECTRUM, TYP is none of Power/LInear/LOgarithmic: 3"},
       {L"LPSPECTRUM", L"LFFT", 1, nullptr, L"atom LPSPECTRUM, LFFT out of range 2 to 16777216"},
       {L"LPSPECTRUM", L"LFFT", 16, nullptr, L"atom LPSPECTRUM, N + 1 exceeds the transform length"},
   };

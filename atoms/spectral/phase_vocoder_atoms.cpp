@@ -171,8 +171,8 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       kFormatInput,
       // A silence exponent that cannot be read counts as 0, as one below 1 does.
       SInputDecl{L"TYPE", EInputKind::kInteger, 0.0,
-                 L"silence: bins of power up to 10^TYPE x 1.18e-38 keep phase difference 0 and carry their power; 0 "
-                 L"or below: only bins of power 0"}
+                 L"silence: bins of power up to 10^TYPE x 1.18e-38 carry their power and the phase difference 0, "
+                 L"keeping their last phase; 0 or below: only bins of power 0"}
           .ReadsUnreadableAs(0.0),
       kWindow,
       kWindowMode,
@@ -183,8 +183,17 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       {L"SR", L"sampling rate of the item in Hz"},
       {L"N", L"number of frames the item gives: the cycles to run (zeros after them)"}};
   static constexpr SAtomDescription kDescription{
-      L"PVANA", kInputs, kOutputs, L"phase-vocoder analysis of a WAVE item: per frame and bin a magnitude with its "
-      L"frequency or phase change, or the complex value"};
+      L"PVANA", kInputs, kOutputs,
+      L"phase-vocoder analysis of a WAVE item: per frame and bin a magnitude with its frequency or phase change, or "
+      L"the complex value",
+      L"With the normal window a tone of amplitude a at a bin's centre reads a/L in A: amplitude 0.5 reads 0.0004883 "
+      L"at L = 1024. The WTYPE pairs of PVANA and PVSYN that give the signal back (L = 1024, D = I = 256, a tone of "
+      L"0.5): normal to dual and tight to tight exactly, normal to normal within 4.411e-05 (the ripple of the "
+      L"windows' overlap); dual multiplies A by 4.365e+04 at L = 1024, D = 256, which no PVSYN window takes back. "
+      L"Frames are taken at their absolute time, so that a steady tone at a bin's centre keeps its phase there: the "
+      L"differences are each bin's phase change beyond that, reduced into -pi to pi (a tone 4/D radians per sample "
+      L"above a bin's centre reads 4 - 2 pi there). A silent bin (TYPE) has the difference 0 and keeps its last "
+      L"phase, as PVSYN does."};
   static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
   static constexpr InputId kSig = InputOf(kInputs, L"SIG");
   static constexpr InputId kType = InputOf(kInputs, L"TYPE");
@@ -248,9 +257,10 @@ class PvanaAtom : public AtomOf<PvanaAtom, VocoderAtom> {
       const double power = m_re[k] * m_re[k] + m_im[k] * m_im[k];
       double difference = 0.0;
       a[k] = power;
-      if (power <= m_silence) {
-        m_phases[k] = 0.0;
-      } else {
+      // A silent bin keeps its last phase, as the synthesis, which adds the
+      // difference 0, does: the first frame after a silence then turns it
+      // by no more than the signal did.
+      if (power > m_silence) {
         if (m_v.m_format == kAmplitudeFormat) a[k] = std::sqrt(power);
         const double phase = m_phasesNow[k];  // atan2(im, re)
         difference = ReducePhase(phase - m_phases[k]);
@@ -331,8 +341,10 @@ class PvsynAtom : public AtomOf<PvsynAtom, VocoderAtom> {
       {L"N", L"number of blocks of I samples the output item holds"},
       {L"I", L"blocks written so far; -1 and 0 before the first"}};
   static constexpr SAtomDescription kDescription{
-      L"PVSYN", kInputs, kOutputs, L"phase-vocoder synthesis: spectra such as PVANA gives overlap-added into a WAVE "
-      L"item, with the hop I"};
+      L"PVSYN", kInputs, kOutputs,
+      L"phase-vocoder synthesis: spectra such as PVANA gives overlap-added into a WAVE item, with the hop I",
+      L"Differences and frequencies are taken as given, not reduced, and added up per bin. The WTYPE pairs that give "
+      L"the signal back are under PVANA: normal there with dual here, tight with tight, or normal with normal."};
   static constexpr SVocoderPorts kPorts = PortsOf(kInputs);
   static constexpr InputId kSigOut = InputOf(kInputs, L"SIGOUT");
   static constexpr InputId kA = InputOf(kInputs, L"A");

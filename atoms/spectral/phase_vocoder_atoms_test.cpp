@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "atoms/spectral/frame_atoms_test_support.h"
 
@@ -96,6 +99,31 @@ TEST_F(PhaseVocoderAtoms, APairWithIEqualToDGivesTheSignalTimesTheWindowSums) {
       for (int m = n % p.m_nD; m < p.m_nL; m += p.m_nD) gain += wa[static_cast<size_t>(m)] * ws[static_cast<size_t>(m)];
       ASSERT_NEAR(y[static_cast<size_t>(n)], x[static_cast<size_t>(n)] * gain, 1e-5) << "sample " << n;
     }
+  }
+}
+
+TEST_F(PhaseVocoderAtoms, MagnitudesAndPhasesGiveTheSignalBackAfterADigitalSilence) {
+  // 1 kHz, 0.2 s of zeros, 1 kHz again: the bins of the frames within the
+  // silence are silent, and the phases must run on across them. A normal
+  // analysis window with a dual synthesis window overlap-adds to 1.
+  constexpr double kRate = 16000;
+  constexpr int kL = 512, kD = 128, kSine = 1600, kGap = 3200, kSamples = 2 * kSine + kGap;
+  std::vector<float> x = Tone(kSamples, 2 * std::numbers::pi * 1000 / kRate);
+  std::fill(x.begin() + kSine, x.begin() + kSine + kGap, 0.0f);
+  const std::pair<const wchar_t*, const wchar_t*> forms[] = {{L"Amplitude", L"frequencies"},
+                                                             {L"Power", L"differences"}};
+  for (const auto& [pszFormat, pszPhase] : forms) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(pszFormat)));
+    auto in = MakeWave(1, kRate, x);
+    auto out = MakeWave(1, kRate, std::vector<float>(kSamples, 7.0f));
+    CVocoderPair pair(*in, *out, {kL, kD, kD, pszFormat, L"normal", pszPhase});
+    pair.Synthesis().SetConstant(L"WTYPE", std::wstring(L"dual"));
+    ASSERT_TRUE(pair.Prepare());
+    ASSERT_TRUE(pair.RunSteady(kL / kD - 1 + kSamples / kD));
+    const std::vector<float>& y = SamplesOf(*out);
+    double error = 0;
+    for (size_t n = 0; n < x.size(); ++n) error = std::max(error, std::fabs(static_cast<double>(y[n]) - x[n]));
+    EXPECT_LT(error, 1e-5);
   }
 }
 
@@ -198,8 +226,8 @@ TEST_F(PhaseVocoderAtoms, ParametersFramesAndRefusals) {
   ASSERT_TRUE(wide.Prepare());
   EXPECT_EQ(wide.LogLines(), std::vector<std::wstring>{L"atom PVANA, TYPE is no integer: wide read as 0"});
   const std::pair<const wchar_t*, const wchar_t*> texts[] = {
-      {L"WIN", L"atom PVANA, WIN names no window"},
-      {L"WTYPE", L"atom PVANA, WTYPE is none of normal/dual/tight"}};
+      {L"WIN", L"atom PVANA, WIN names no window: wide"},
+      {L"WTYPE", L"atom PVANA, WTYPE is none of normal/dual/tight: wide"}};
   for (const auto& [pszInput, pszError] : texts) {
     auto in = MakeWave(1, 8000, std::vector<float>(1000, 0.0f));
     CAtomHarness h(L"PVANA");

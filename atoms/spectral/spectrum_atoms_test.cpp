@@ -97,8 +97,8 @@ TEST_F(SpectrumAtoms, SpectrumRefusesBadParameters) {
     double m_number;  // used when the text is empty
     const wchar_t* m_pszError;
   } const cases[] = {
-      {L"TYP", L"Q", 0, L"atom SPECTRUM, TYP is none of Complex/Power/LInear/LOgarithmic/RealImag"},
-      {L"TRM", L"X", 0, L"atom SPECTRUM, TRM is none of DFT/FFT"},
+      {L"TYP", L"Q", 0, L"atom SPECTRUM, TYP is none of Complex/Power/LInear/LOgarithmic/RealImag: Q"},
+      {L"TRM", L"X", 0, L"atom SPECTRUM, TRM is none of DFT/FFT: X"},
       {L"LFFT", L"", 7, L"atom SPECTRUM, LFFT out of range 8 to 16777216"},
       {L"LFFT", L"big", 0, L"atom SPECTRUM, LFFT is no number"},
       {L"LFFT", L"", 1e12, L"atom SPECTRUM, LFFT out of range 8 to 16777216"},

@@ -44,8 +44,11 @@ class AWeightsAtom : public AtomOf<AWeightsAtom, KitAtom> {
       {L"YMIN", L"smallest value of Y"},
       {L"YMAX", L"largest value of Y"}};
   static constexpr SAtomDescription kDescription{
-      L"AWEIGHTS", kInputs, kOutputs, L"a spectrum weighted by a hearing curve (A, C, threshold of hearing) or turned "
-      L"into loudness levels, with its extremes"};
+      L"AWEIGHTS", kInputs, kOutputs,
+      L"a spectrum weighted by a hearing curve (A, C, threshold of hearing) or turned into loudness levels, with its "
+      L"extremes",
+      L"The A and C weights of 0 Hz are 0: with TYP Logarithmic the DC bin is lowered by 120 dB (a DC bin of 0 dB "
+      L"reads -120 dB), with Power and Linear it becomes 0."};
   static constexpr InputId kF = InputOf(kInputs, L"F");
   static constexpr InputId kA = InputOf(kInputs, L"A");
   static constexpr InputId kTyp = InputOf(kInputs, L"TYP");

@@ -127,7 +127,7 @@ TEST_F(WeightingAtom, RefusalsAndALengthThatChanges) {
   FeedVector(word, L"A", {1, 2});
   word.SetConstant(L"W", std::wstring(L"B"));
   EXPECT_FALSE(word.Prepare());
-  EXPECT_EQ(word.Error(), L"atom AWEIGHTS, W is none of None/A/C/HTH/Phon");
+  EXPECT_EQ(word.Error(), L"atom AWEIGHTS, W is none of None/A/C/HTH/Phon: B");
 
   CAtomHarness h(L"AWEIGHTS");
   h.SetConstant(L"F", 8000.0);

@@ -52,7 +52,7 @@ TEST_F(WindowAtom, MakesTheWindowOrAppliesIt) {
     EXPECT_EQ(h.Prepare(), typ < 10);
     std::vector<double> kaiser(8, 1.0);
     if (typ < 10) EXPECT_EQ(h.Output(L"K").GetScalar(), MakeWindow(kWindowKaiser, 1, kaiser.data(), 8, 0.0));
-    else EXPECT_EQ(h.Error(), L"atom WINDOW, TYP is no window name");
+    else EXPECT_EQ(h.Error(), L"atom WINDOW, TYP is no window name: 10");
   }
 }
 
@@ -64,7 +64,7 @@ TEST_F(WindowAtom, RefusesBadInputAndAFrameOfAnotherLength) {
   } const cases[] = {
       {2, nullptr, L"atom WINDOW, X is no length of 3 to 16777216"},
       {1e9, nullptr, L"atom WINDOW, X is no length of 3 to 16777216"},
-      {8, L"Triangle", L"atom WINDOW, TYP is no window name"},
+      {8, L"Triangle", L"atom WINDOW, TYP is no window name: Triangle"},
   };
   for (const SCase& c : cases) {
     CAtomHarness h(L"WINDOW");
