@@ -985,6 +985,67 @@ TEST_F(GraphWindow, ThePictureDrawsTheMarksAsTheScreenDoes) {
   EXPECT_GT(ShareFoundNear(picture, screen, graph, yellow, 2), 0.9);
 }
 
+// A waterfall of 200 spectra spreads its newest lines from the back of the
+// plot to the front on the screen, and so do its pictures in screen and in
+// printer colours; again after a zoom into the bins, and after the graph
+// grew, when the lines it kept fill the back of the larger stack.
+TEST_F(GraphWindow, AWaterfallsPicturesSpreadItsLinesAsTheScreenDoes) {
+  constexpr int kBins = 64;
+  const QRgb fill = qRgb(0, 0, 160), printFill = qRgb(128, 128, 128);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(1);
+    proxy.CreatePlot(0, kWaterfallPlot);
+    auto* pParams = static_cast<SSPWaterfallParams*>(proxy.GetYFunctionParams(0));
+    ASSERT_NE(pParams, nullptr);
+    pParams->m_bActive = 1;
+    pParams->m_crSecond = platform::Rgb(0, 0, 160);
+    pParams->m_crSecondPrint = platform::Rgb(128, 128, 128);
+    SSPGraphSettings& s = *proxy.GetSettings();
+    s.m_axes[kAxisX].range = {0.0, kBins - 1.0, false, {}};
+    s.SetVisibleRange(kAxisX, {0.0, kBins - 1.0});
+    s.m_axes[kAxisY].range = {-140.0, 0.0, false, {}};
+    s.SetVisibleRange(kAxisY, {-140.0, 0.0});
+    proxy.SetModified();
+  });
+  auto* pSet = static_cast<CSpecDataSet*>(m_graph.Data().FindDataSet(L"Y0"));
+  ASSERT_NE(pSet, nullptr);
+  PaintedScreen(m_graph);  // sizes the history to the plot
+  pSet->SetDisplayFrames(pSet->GetHistoryLength());  // a line for each spectrum
+  for (int k = 0; k < 200; ++k) {
+    std::vector<double> levels(kBins);
+    for (int j = 0; j < kBins; ++j) levels[j] = j % 16 < 8 ? -20 - k % 7 : -130;  // four plateaus
+    pSet->AddSpectrum(levels);
+  }
+  const auto compare = [&](const char* when, bool full) {
+    SCOPED_TRACE(when);
+    const QImage screen = PaintedScreen(m_graph), pictures[2] = {Pictured(m_graph, 0), Pictured(m_graph, 1)};
+    const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+    const platform::Rect shown = BoundsOf(screen, plot, fill);
+    ASSERT_FALSE(shown.IsEmpty());
+    if (full) {  // from the back block at the top right to the front at the bottom left
+      EXPECT_LT(shown.top - plot.top, plot.Height() / 4);
+      EXPECT_GT(shown.bottom - plot.top, plot.Height() * 3 / 4);
+      EXPECT_LT(shown.left - plot.left, plot.Width() / 10);
+    }
+    for (int mode : {0, 1}) {
+      SCOPED_TRACE(mode);
+      const platform::Rect pictured = BoundsOf(pictures[mode], plot, mode == 0 ? fill : printFill);
+      for (auto edge : {&platform::Rect::left, &platform::Rect::top, &platform::Rect::right, &platform::Rect::bottom})
+        EXPECT_NEAR(pictured.*edge, shown.*edge, 6);
+    }
+  };
+  compare("first", true);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.GetSettings()->SetVisibleRange(kAxisX, {10.0, 40.0});
+    proxy.SetModified();
+  });
+  compare("zoomed", true);
+  m_graph.GetSurface()->resize(1800, 600);
+  compare("grown", false);
+}
+
 // Print through the proxy: the options stay in the print settings; a file
 // holds the graph's picture; failures leave no file.
 TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {
