@@ -897,6 +897,158 @@ TEST_F(GraphWindow, ThePictureShowsTheCursors) {
   EXPECT_GT(red, 8);
 }
 
+// The graph as the screen shows it, painted anew.
+QImage PaintedScreen(CSPGraph& graph) {
+  graph.GetSurface()->show();
+  QCoreApplication::processEvents();
+  graph.View().InvalidateRect(graph.View().GetClientRect());
+  graph.GetSurface()->repaint();
+  return graph.GetSurface()->Composed().convertToFormat(QImage::Format_RGB32);
+}
+
+// The graph's picture in the mode, as picture files and pages get it.
+QImage Pictured(CSPGraph& graph, int mode) {
+  return platform::RenderMetafile(*graph.Picture().CreateMetafile(mode)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The smallest rectangle that holds every pixel of the colour within r
+// (empty when there is none).
+platform::Rect BoundsOf(const QImage& image, const platform::Rect& r, QRgb color) {
+  platform::Rect bounds{r.right, r.bottom, r.left, r.top};
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (image.pixel(x, y) == color)
+        bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x + 1),
+                  std::max(bounds.bottom, y + 1)};
+  return bounds;
+}
+
+// The share of the pixels of the colour within the rectangle of one image
+// that have a pixel of that colour in the other image at most `reach`
+// pixels away.
+double ShareFoundNear(const QImage& image, const QImage& other, const platform::Rect& r, QRgb color, int reach) {
+  int found = 0, all = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      if (image.pixel(x, y) != color) continue;
+      ++all;
+      bool near = false;
+      for (int dy = -reach; dy <= reach && !near; ++dy)
+        for (int dx = -reach; dx <= reach && !near; ++dx)
+          near = other.rect().contains(x + dx, y + dy) && other.pixel(x + dx, y + dy) == color;
+      found += near;
+    }
+  return all ? double(found) / all : 0.0;
+}
+
+// Interval marks in lanes and point marks with a cross and an arrow: the
+// picture draws them at the places and sizes of the screen, their captions
+// inside the plot under each segment's bar.
+TEST_F(GraphWindow, ThePictureDrawsTheMarksAsTheScreenDoes) {
+  const QRgb yellow = qRgb(255, 255, 0);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    SSPGraphSettings& s = *proxy.GetSettings();
+    s.m_nViewMask = 1;
+    s.m_appearance.m_grid.nMask = 0;
+    s.m_axes[kAxisX].range = {0.0, 20.0, false, {}};
+    s.SetVisibleRange(kAxisX, {0.0, 20.0});
+    s.m_axes[kAxisY].range = {-1.0, 1.0, false, {}};
+    s.SetVisibleRange(kAxisY, {-1.0, 1.0});
+    s.m_appearance.m_segments.bShown = 1;
+    s.m_appearance.m_segments.colors.screen = platform::Rgb(255, 255, 0);
+    s.m_appearance.m_markers.bShown = 1;
+    s.m_appearance.m_markers.colors.screen = platform::Rgb(255, 255, 0);
+    proxy.SetModified();
+  });
+  struct SSegment {
+    const wchar_t* text;
+    double start, end;
+    uint32_t style;  // 4: boundaries over the whole height; 1: caption centred
+  };
+  for (const SSegment& c : {SSegment{L"Lo", 2, 5, 4}, {L"Mid", 7, 10, 1}, {L"Hi", 12, 15, 1}}) {
+    SSegmentInfo segment;
+    segment.start = c.start, segment.end = c.end, segment.text = c.text, segment.style = c.style;
+    m_graph.Marks().AddSegment(segment, 1);
+  }
+  SMarkerInfo cross;
+  cross.x = 10, cross.y = -0.5, cross.text = L"Pt";
+  m_graph.Marks().AddMarker(cross, 1);
+  SMarkerInfo arrow;
+  arrow.x = 16, arrow.y = 0.5, arrow.text = L"Up", arrow.style = 16 | 4;  // stem above, caption below
+  m_graph.Marks().AddMarker(arrow, 1);
+  const QImage screen = PaintedScreen(m_graph), picture = Pictured(m_graph, 0);
+  ASSERT_EQ(picture.size(), screen.size());
+  // The whole graph, so that marks drawn beside the plot count too.
+  const platform::Rect graph = m_graph.View().GetClientRect(), plot = m_graph.View().PlotArea(0).GetRect();
+  const platform::Rect shown = BoundsOf(screen, graph, yellow);  // from Lo's boundary to Up's arrow
+  EXPECT_NEAR(shown.left, plot.left + plot.Width() / 10, 2);
+  EXPECT_NEAR(shown.right, plot.left + plot.Width() * 8 / 10, 12);
+  EXPECT_GT(ShareFoundNear(screen, picture, graph, yellow, 2), 0.9);
+  EXPECT_GT(ShareFoundNear(picture, screen, graph, yellow, 2), 0.9);
+}
+
+// A waterfall of 200 spectra spreads its newest lines from the back of the
+// plot to the front on the screen, and so do its pictures in screen and in
+// printer colours; again after a zoom into the bins, and after the graph
+// grew, when the lines it kept fill the back of the larger stack.
+TEST_F(GraphWindow, AWaterfallsPicturesSpreadItsLinesAsTheScreenDoes) {
+  constexpr int kBins = 64;
+  const QRgb fill = qRgb(0, 0, 160), printFill = qRgb(128, 128, 128);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.AddAxisInputs(1);
+    proxy.CreatePlot(0, kWaterfallPlot);
+    auto* pParams = static_cast<SSPWaterfallParams*>(proxy.GetYFunctionParams(0));
+    ASSERT_NE(pParams, nullptr);
+    pParams->m_bActive = 1;
+    pParams->m_crSecond = platform::Rgb(0, 0, 160);
+    pParams->m_crSecondPrint = platform::Rgb(128, 128, 128);
+    SSPGraphSettings& s = *proxy.GetSettings();
+    s.m_axes[kAxisX].range = {0.0, kBins - 1.0, false, {}};
+    s.SetVisibleRange(kAxisX, {0.0, kBins - 1.0});
+    s.m_axes[kAxisY].range = {-140.0, 0.0, false, {}};
+    s.SetVisibleRange(kAxisY, {-140.0, 0.0});
+    proxy.SetModified();
+  });
+  auto* pSet = static_cast<CSpecDataSet*>(m_graph.Data().FindDataSet(L"Y0"));
+  ASSERT_NE(pSet, nullptr);
+  PaintedScreen(m_graph);  // sizes the history to the plot
+  pSet->SetDisplayFrames(pSet->GetHistoryLength());  // a line for each spectrum
+  for (int k = 0; k < 200; ++k) {
+    std::vector<double> levels(kBins);
+    for (int j = 0; j < kBins; ++j) levels[j] = j % 16 < 8 ? -20 - k % 7 : -130;  // four plateaus
+    pSet->AddSpectrum(levels);
+  }
+  const auto compare = [&](const char* when, bool full) {
+    SCOPED_TRACE(when);
+    const QImage screen = PaintedScreen(m_graph), pictures[2] = {Pictured(m_graph, 0), Pictured(m_graph, 1)};
+    const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+    const platform::Rect shown = BoundsOf(screen, plot, fill);
+    ASSERT_FALSE(shown.IsEmpty());
+    if (full) {  // from the back block at the top right to the front at the bottom left
+      EXPECT_LT(shown.top - plot.top, plot.Height() / 4);
+      EXPECT_GT(shown.bottom - plot.top, plot.Height() * 3 / 4);
+      EXPECT_LT(shown.left - plot.left, plot.Width() / 10);
+    }
+    for (int mode : {0, 1}) {
+      SCOPED_TRACE(mode);
+      const platform::Rect pictured = BoundsOf(pictures[mode], plot, mode == 0 ? fill : printFill);
+      for (auto edge : {&platform::Rect::left, &platform::Rect::top, &platform::Rect::right, &platform::Rect::bottom})
+        EXPECT_NEAR(pictured.*edge, shown.*edge, 6);
+    }
+  };
+  compare("first", true);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.GetSettings()->SetVisibleRange(kAxisX, {10.0, 40.0});
+    proxy.SetModified();
+  });
+  compare("zoomed", true);
+  m_graph.GetSurface()->resize(1800, 600);
+  compare("grown", false);
+}
+
 // Print through the proxy: the options stay in the print settings; a file
 // holds the graph's picture; failures leave no file.
 TEST_F(GraphWindow, PrintCopiesAndSavesThePictureAndReportsFailures) {

@@ -103,7 +103,8 @@ void C3DSpectrogram::DrawStack(platform::DrawingContext& dc, const platform::Rec
   const bool print = mode == kPrinter;
   const platform::Color background = print ? m_colors.printBackground : m_colors.background;
   const platform::Color fill = print ? m_colors.printFill : m_colors.fill;
-  const platform::Pen linePen{m_pen.style, print ? m_pen.width * 10 : m_pen.width,
+  // The pen's width is screen pixels, as many as a picture or page counts to the pixel.
+  const platform::Pen linePen{m_pen.style, dc.DeviceToLogical({m_pen.width, 0}).cx,
                               print ? m_colors.printLine : m_pen.color, print};
   dc.FillSolidRect(r, background);
   const bool leftwards = m_widthFraction >= 0;
@@ -134,10 +135,14 @@ void C3DSpectrogram::DrawStack(platform::DrawingContext& dc, const platform::Rec
 }
 
 int C3DSpectrogram::Paint(platform::DrawingContext& dc, const platform::Rect& rect) {
-  return Draw(dc, rect, kScreen);
+  return DrawPass(dc, rect, kScreen, true);
 }
 
 int C3DSpectrogram::Draw(platform::DrawingContext& dc, const platform::Rect& rect, int mode) {
+  return DrawPass(dc, rect, mode, false);
+}
+
+int C3DSpectrogram::DrawPass(platform::DrawingContext& dc, const platform::Rect& rect, int mode, bool screen) {
   platform::CriticalSectionLock lock(m_lock);
   if (!IsVisible()) return 0;
   platform::SavedContext saved(dc);
@@ -146,16 +151,18 @@ int C3DSpectrogram::Draw(platform::DrawingContext& dc, const platform::Rect& rec
   SetRotationTransform(GetRotation(), r, dc);
   if (r.IsEmpty()) return 0;
   Geometry g = Measure(r);
-  if (mode == kScreen) {
+  if (screen) {
     m_set->SetHistoryLength(g.lines);
     g.yStep = 2.0;
     TakeNewLines(g.lines);
   } else {
-    // A printout shows the lines the screen shows, scaled to its rectangle.
-    TakeNewLines(std::max(1, m_set->GetHistoryLength()));
-    const int shown = std::max<int>(1, int(m_cache.size()));
-    g.xStep = (r.Width() - std::abs(m_widthFraction) * r.Width()) / shown;
-    g.yStep = (r.Height() - m_heightFraction * r.Height()) / shown;
+    // A picture or a printout, in either colours, shows the stack of the
+    // screen scaled to its rectangle: a step for each line of the history,
+    // which it leaves as the screen sized it.
+    const int history = std::max(1, m_set->GetHistoryLength());
+    TakeNewLines(history);
+    g.xStep = (r.Width() - std::abs(m_widthFraction) * r.Width()) / history;
+    g.yStep = (r.Height() - m_heightFraction * r.Height()) / history;
   }
   DrawStack(dc, r, g, mode);
   return 0;

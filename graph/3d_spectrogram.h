@@ -10,7 +10,7 @@
 // further to the front (sideways and down). Lines are drawn back to front as
 // filled silhouettes, so nearer lines hide what lies behind them. The plot
 // keeps copies of the newest lines and draws the whole stack on every paint;
-// screen and printer show the same stack, the newest line at the front.
+// screen, pictures and printer show the same stack, the newest line at the front.
 class C3DSpectrogram : public CSpecFunction {
  public:
   struct Colors {
@@ -42,6 +42,9 @@ class C3DSpectrogram : public CSpecFunction {
   size_t CachedLines() const { return m_cache.size(); }
 
  private:
+  // The screen's pass sizes the history to the plot; any other pass (a
+  // picture, a printout) draws the lines the screen holds, in mode's colours.
+  int DrawPass(platform::DrawingContext& dc, const platform::Rect& rect, int mode, bool screen);
   void TakeNewLines(int history);
   void DrawStack(platform::DrawingContext& dc, const platform::Rect& r, const Geometry& g, int mode);
   int LineToPoints(std::span<const double> line, const platform::Rect& block);

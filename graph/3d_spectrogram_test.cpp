@@ -57,6 +57,24 @@ TEST_F(WaterfallTest, NewestLineAtTheFrontOnScreenAndPaper) {
   }
 }
 
+// A picture in screen colours is measured in tenths of a pixel: it draws
+// the stack as one in printer colours does and leaves the history that the
+// screen sized, with its lines.
+TEST_F(WaterfallTest, APictureInScreenColoursDrawsTheStackOfThePrintout) {
+  platform::RecordingContext sizing;
+  plot.Paint(sizing, {0, 0, 400, 300});
+  set.SetDisplayFrames(89);
+  for (double level : {1.0, 5.0, 9.0}) Add(level);
+  const int64_t lines = set.GetLineCount();
+  platform::RecordingContext screenColours, printerColours;
+  plot.Draw(screenColours, {0, 0, 4000, 3000}, CGraphObject::kScreen);
+  plot.Draw(printerColours, {0, 0, 4000, 3000}, CGraphObject::kPrinter);
+  EXPECT_EQ(screenColours.CallsOf("Polygon").size(), 3u);
+  EXPECT_EQ(screenColours.CallsOf("Polygon"), printerColours.CallsOf("Polygon"));
+  EXPECT_EQ(set.GetHistoryLength(), 89);
+  EXPECT_EQ(set.GetLineCount(), lines);
+}
+
 TEST_F(WaterfallTest, CacheKeepsOnlyTheStackHeight) {
   platform::RecordingContext dc;
   plot.Paint(dc, {0, 0, 400, 300});

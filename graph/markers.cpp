@@ -19,7 +19,7 @@ void CMarkers::DrawMarker(platform::DrawingContext& dc, const platform::Rect& r,
   const double xMin = GetXMin(), xMax = GetXMax(), yMin = GetYMin(), yMax = GetYMax();
   if (!(m.x >= xMin && m.x <= xMax && m.y >= yMin && m.y <= yMax)) return;
   const platform::Point p = PixelMirror(*this, r)({ValueToPixelX(m.x, xMin, xMax, r), ValueToPixelY(m.y, yMin, yMax, r)});
-  const int px = p.x, py = p.y, s = m_size;
+  const int px = p.x, py = p.y, s = Pixels(dc, m_size), gap = Pixels(dc, 3);
   const uint32_t symbol = m.style & 0x38;
   switch (symbol) {
     case 0:
@@ -42,11 +42,11 @@ void CMarkers::DrawMarker(platform::DrawingContext& dc, const platform::Rect& r,
   switch (m.style & 7) {
     case 0:
       dc.SetTextAlign(platform::TA_LEFT | platform::TA_BASELINE);
-      dc.TextOut({px - w - 3, py}, m.text);
+      dc.TextOut({px - w - gap, py}, m.text);
       break;
     case 1:
       dc.SetTextAlign(platform::TA_LEFT | platform::TA_BASELINE);
-      dc.TextOut({px + 3, py}, m.text);
+      dc.TextOut({px + gap, py}, m.text);
       break;
     case 2: {
       dc.SetTextAlign(platform::TA_LEFT | platform::TA_TOP);

@@ -26,6 +26,9 @@ class CMarkingObject : public CCoordinateObject, public CGraphObject {
   platform::Color ColorForMode(int mode) const {
     return mode == kScreen ? m_screenColor : mode == kPrinter ? m_printColor : static_cast<platform::Color>(mode);
   }
+  // Sizes and gaps of the marks are screen pixels; a picture or a page
+  // counts more units to the pixel, so that the marks keep the screen's look.
+  static int Pixels(const platform::DrawingContext& dc, int pixels) { return dc.DeviceToLogical({pixels, 0}).cx; }
 
   platform::Font m_font;
   platform::Color m_screenColor, m_printColor;

@@ -60,9 +60,11 @@ int CSegments::Draw(platform::DrawingContext& dc, const platform::Rect& rect, in
   dc.SetFont(m_font);
   if (m_laneMode) {
     const std::vector<int> lanes = AssignLanes(kLanes);
-    const int laneHeight = std::max(dc.TextExtent(L"Sample Text 0123456789").cy, m_tickHeight) + 5;
+    const int laneHeight =
+        std::max(dc.TextExtent(L"Sample Text 0123456789").cy, Pixels(dc, m_tickHeight)) + Pixels(dc, 5);
+    const int firstLane = r.top + Pixels(dc, 20);
     for (size_t i = 0; i < m_segments.size(); ++i)
-      if (lanes[i] != -1) DrawSegment(dc, r, m_segments[i], r.top + 20 + lanes[i] * laneHeight);
+      if (lanes[i] != -1) DrawSegment(dc, r, m_segments[i], firstLane + lanes[i] * laneHeight);
   } else {
     const double xMin = GetXMin(), xMax = GetXMax(), yMin = GetYMin(), yMax = GetYMax();
     const PixelMirror mirror(*this, r);
@@ -77,7 +79,7 @@ int CSegments::Draw(platform::DrawingContext& dc, const platform::Rect& rect, in
 void CSegments::DrawSegment(platform::DrawingContext& dc, const platform::Rect& r, const SSegmentInfo& s, int y) {
   platform::SavedContext saved(dc);
   const platform::Size extent = dc.TextExtent(s.text);
-  const int w = extent.cx, h = extent.cy, t = m_tickHeight;
+  const int w = extent.cx, h = extent.cy, t = Pixels(dc, m_tickHeight), gap = Pixels(dc, 2);
   const PixelMirror mirror(*this, r);
   const int x1 = mirror({ValueToPixelX(s.start, GetXMin(), GetXMax(), r), 0}).x;
   const int x2 = mirror({ValueToPixelX(s.end, GetXMin(), GetXMax(), r), 0}).x;
@@ -91,9 +93,9 @@ void CSegments::DrawSegment(platform::DrawingContext& dc, const platform::Rect& 
   const int left = std::max(x1, r.left), right = std::min(x2, r.right);
   platform::Point at;
   switch (s.style & 3) {
-    case 0: at = s.start != s.end ? platform::Point{left + 2, y - h} : platform::Point{x1 - w - 2, y - h / 2}; break;
+    case 0: at = s.start != s.end ? platform::Point{left + gap, y - h} : platform::Point{x1 - w - gap, y - h / 2}; break;
     case 1: at = s.start != s.end ? platform::Point{(left + right) / 2 - w / 2, y - h} : platform::Point{x1 - w / 2, y - t / 2 - h}; break;
-    case 2: at = s.start != s.end ? platform::Point{right - w - 2, y - h} : platform::Point{x1 + 2, y - h / 2}; break;
+    case 2: at = s.start != s.end ? platform::Point{right - w - gap, y - h} : platform::Point{x1 + gap, y - h / 2}; break;
     default: return;
   }
   dc.TextOut(at, s.text);
