@@ -104,11 +104,9 @@ bool IsTracing(const IMacroDebugger& debugger) {
 // The words counted include a bound command's name, which is not split.
 [[gnu::noinline]] int32_t RefuseWordCount(CShell& shell, const MacroStatement& statement, size_t nCount) {
   const size_t nName = (statement.m_nType & kStatementBuiltin) ? 1 : 0;
-  shell.SetReturnDetail(rc::kTooManyArguments, std::wstring(GetRCMessage(rc::kTooManyArguments)) +
-                                                   L": the statement has " + std::to_wstring(nName + nCount) +
-                                                   L" words, at most " + std::to_wstring(nName + kMaxCommandWords) +
-                                                   L" are taken");
-  return rc::kTooManyArguments;
+  return shell.SetReturnReason(rc::kTooManyArguments, L"the statement has " + std::to_wstring(nName + nCount) +
+                                                         L" words, at most " +
+                                                         std::to_wstring(nName + kMaxCommandWords) + L" are taken");
 }
 
 // The statement's words: filled from its presplit form, or expanded and
