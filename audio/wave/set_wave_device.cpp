@@ -24,7 +24,8 @@ bool Given(std::span<const CommandWord> words, size_t index) {
   return words.size() > index && words[index].m_strText != L"*";
 }
 
-// An optional integer word; the parser's code, else `failure`.
+// An optional integer word; the parser's code, else `failure`, with EMSG
+// saying what the word should be.
 int OptionalInteger(CShell& shell, std::span<const CommandWord> words, size_t index, int failure,
                     std::wstring_view what, int32_t& value) {
   if (!Given(words, index)) return 0;

@@ -120,8 +120,8 @@ TEST_F(InvokeBuiltinCommandTest, SubKeywordSelectsTheMode) {
       EXPECT_FALSE(g_call.m_bCalled) << c.pszWord;
       EXPECT_EQ(m_strValue, L"*");
       m_shell.SetReturnCode(nCode);
-      EXPECT_EQ(m_shell.GetVariable(L"EMSG"),
-                std::wstring(L"first argument or sub-command is invalid: '") + c.pszWord + L"' should be a sub-command of NEW");
+      EXPECT_EQ(m_shell.GetVariable(L"EMSG"), std::wstring(L"first argument or sub-command is invalid: '") + c.pszWord +
+                                                  L"' should be a sub-command of NEW");
     } else {
       EXPECT_EQ(g_call.m_nMode, c.nMode) << c.pszWord;
       EXPECT_EQ(g_call.m_strFirst, c.pszWord) << "the keyword stays in argv";
