@@ -10,6 +10,7 @@
 #include "graph/plot_kind.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/argument_parsers.h"
 #include "shell/items/item_lock_guard.h"
@@ -127,7 +128,8 @@ int32_t SetSource(SGraphCommandContext& c, CSPIn& port, SSPFunctionParams& param
     return 0;
   }
   if (c.m_shell.FindItemOf<CShellTable>(source)) return 0;
-  return rc::kFourthArgumentInvalid;
+  return c.m_shell.SetReturnReason(rc::kFourthArgumentInvalid,
+                                   WordShouldBe(source, L"*, an output, a binary vector FILE item or a TABLE item"));
 }
 
 }  // namespace

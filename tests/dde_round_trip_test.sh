@@ -75,6 +75,9 @@ start() {
 }
 
 failures=0
+acknowledged() {
+  [ "$(answer "$1")" = '(true,)' ] || { echo "not acknowledged: $1"; failures=1; }
+}
 drive() {
   local out=$1.out err=$1.err
   start "$1"
@@ -114,6 +117,27 @@ c'
 drive idle_shell.mac
 drive message_loop.mac
 
+# An execute whose statement has more words than a statement takes is
+# acknowledged, and its statement is not run: it answers 3, and the program
+# check says how many words it had. WRITELOG's name is not counted in the 256.
+start idle_shell.mac
+execute 'MSG DEBUG RTERROR ON'
+for n in 256 257 300; do
+  acknowledged "WRITELOG $(seq -f 'w%g' -s ' ' 1 $n)"
+done
+execute 'MSG EXIT ='
+status=0
+wait "$pid" || status=$?
+pid=
+expected_err=" too many arguments: the statement has 258 words, at most 257 are taken.
+ too many arguments: the statement has 301 words, at most 257 are taken."
+if [ "$(tail -n +3 idle_shell.mac.out)" != "$(seq -f 'w%g' -s ' ' 1 256)" ] || [ "$status" -ne 0 ] ||
+  [ "$(grep -A2 '^Zeq: Program check interruption #3 ' idle_shell.mac.err | grep '^ ')" != "$expected_err" ]; then
+  echo "long executes: exit status $status; stdout:"; cat idle_shell.mac.out
+  echo "stderr:"; cat idle_shell.mac.err
+  failures=1
+fi
+
 # Twenty executes while the macro is busy, all acknowledged; before the
 # eleventh, one that executes one more once the shell is ending, which is
 # refused. The macro's result stays the exit status.
@@ -121,9 +145,6 @@ start busy_master.mac
 late="x := SYSTEM sh -c 'gdbus call --session --dest org.zeq.dde.zeq --object-path /dde \
 --method org.zeq.Dde1.Execute ZEQ \"WRITELOG late\" >late'"
 expected=ready
-acknowledged() {
-  [ "$(answer "$1")" = '(true,)' ] || { echo "busy_master.mac: not acknowledged: $1"; failures=1; }
-}
 for i in $(seq 20); do
   [ "$i" -ne 11 ] || acknowledged "$late"
   acknowledged "WRITELOG cmd $i"

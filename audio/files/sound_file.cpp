@@ -99,6 +99,7 @@ int CSoundFile::Create(std::wstring_view path, uint32_t requestMode, int channel
                        unsigned* systemError) {
   Guard lock(m_lock);
   int result = OpenLocked(path, kReadOnly, 1, 16000.0, 0, systemError);
+  m_bFoundByCreate = result == 0;
   // A file another program holds exists: it is not made anew.
   if (result != kCannotOpen || (systemError && *systemError == EWOULDBLOCK)) return result;
   // The file could not be opened: it must not exist either, so that a file

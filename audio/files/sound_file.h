@@ -45,6 +45,8 @@ class CSoundFile {
   // sound file is opened read-only instead, any other existing file is
   // refused. An existing file is never overwritten.
   int Create(std::wstring_view path, uint32_t requestMode, int channels, double rate, unsigned* systemError);
+  // Create found the file existing and opened it read-only.
+  bool WasFoundByCreate() const { return m_bFoundByCreate; }
   // 0, or kInUse while streams use the file. A written RIFF/WAVE file gets
   // its sizes made true first. When the system refuses that or reports at
   // the close that writes were lost, the file is closed all the same and
@@ -147,4 +149,5 @@ class CSoundFile {
   SWriteFailure m_writeFailure;
   std::chrono::steady_clock::time_point m_sizesUpdated;
   bool m_bStale = false;  // left to the stale headers' thread
+  bool m_bFoundByCreate = false;
 };

@@ -99,3 +99,10 @@ std::unique_ptr<CWaveStreamCursor> CWaveSourceStream::OpenCursor(int flags, int*
   }
   return CWaveStream::OpenCursor(flags, rc, bufferFrames, begin, end);
 }
+
+std::wstring CWaveSourceStream::WhyReadOnly() const {
+  if (!m_pFile || m_pFile->GetAccessMode() == CSoundFile::kReadWrite) return {};
+  if (m_pFile->WasFoundByCreate())
+    return L"the sound file existed when it was to be made, so it was opened for reading only";
+  return L"the sound file is open for reading only";
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/streams/wave_stream.h"
@@ -21,6 +22,8 @@ class CWaveSourceStream : public CWaveStream {
   int Transfer(int flags, int offset, int count, void* buffer) override;
   // A write cursor needs a file open for reading and writing (else 171).
   std::unique_ptr<CWaveStreamCursor> OpenCursor(int flags, int* rc, int bufferFrames, int begin, int end) override;
+  // Why the file takes no writes; empty when it does.
+  std::wstring WhyReadOnly() const;
 
 
  private:

@@ -21,6 +21,16 @@ int32_t EmptyRangeCode(CShell& shell, CSoundFile& file, bool soft) {
   return code;
 }
 
+// The code of channels the sound file lacks all of, with the first of them.
+int32_t LackedChannelCode(CShell& shell, CSoundFile& file, const CChannelSet& channels) {
+  const int fileChannels = file.GetChannels();
+  int channel = fileChannels;
+  if (channels.IsAll() || !channels.NextSelected(&channel, 0)) return rc::kNotExecuted;
+  return shell.SetReturnReason(rc::kNotExecuted, L"the sound file has " + std::to_wstring(fileChannels) +
+                                                     (fileChannels == 1 ? L" channel" : L" channels") +
+                                                     L", no channel " + std::to_wstring(channel));
+}
+
 // A range of the current sound file made of the listed channels.
 int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord> argv, bool soft,
                         std::unique_ptr<CWaveStream>& stream) {
@@ -37,7 +47,8 @@ int32_t NewSourceStream(CShell& shell, int32_t argc, std::span<const CommandWord
   else if (!channels.ParseList(argv.subspan(3, static_cast<size_t>(argc - 3))))
     return soft ? rc::kFourthArgumentInvalidSoft : rc::kFourthArgumentInvalid;
   stream = std::make_unique<CWaveSourceStream>(current.Get(), range.m_nStart, range.m_nEnd, channels);
-  return stream->IsValid() ? 0 : rc::kNotExecuted;
+  if (stream->IsValid()) return 0;
+  return LackedChannelCode(shell, *current.Get(), channels);
 }
 
 // A bound of the copy: "*" or absent is -1 (the source's own).

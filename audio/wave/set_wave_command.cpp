@@ -6,6 +6,7 @@
 
 #include "audio/files/sound_file_error.h"
 #include "audio/formats/sample_format.h"
+#include "audio/streams/wave_source_stream.h"
 #include "audio/streams/wave_stream_cursor.h"
 #include "audio/wave/set_wave_device.h"
 #include "audio/wave/set_wave_sequence.h"
@@ -150,13 +151,19 @@ int Copy(CShell& shell, std::span<const CommandWord> words, std::span<const Opti
   CWaveStream* stream = item.GetStream();
   if (!stream) return rc::kNoStream;
   bool out = HasOption(options, L"Ww");
-  if (CShellTable* table = ItemAs<CShellTable>(node)) return CopyWithTable(&shell, words, out, *stream, *table);
-  CSPOut* port = shell.FindOutPort(partner, nullptr, nullptr);
-  if (!port) return rc::kThirdArgumentInvalid;
-  // Waits until the port's readers let go of its previous value.
-  port->BeginWrite();
-  int code = CopyWithPortValue(words, out, *stream, port->GetValue());
-  port->EndWrite();
+  int code = 0;
+  if (CShellTable* table = ItemAs<CShellTable>(node)) {
+    code = CopyWithTable(&shell, words, out, *stream, *table);
+  } else if (CSPOut* port = shell.FindOutPort(partner, nullptr, nullptr)) {
+    // Waits until the port's readers let go of its previous value.
+    port->BeginWrite();
+    code = CopyWithPortValue(words, out, *stream, port->GetValue());
+    port->EndWrite();
+  } else {
+    return rc::kThirdArgumentInvalid;
+  }
+  if (auto* source = dynamic_cast<CWaveSourceStream*>(stream); source && code == rc::kWrongSignalKind)
+    if (const std::wstring why = source->WhyReadOnly(); !why.empty()) shell.SetReturnReason(code, why);
   return code;
 }
 

@@ -24,12 +24,14 @@ bool Given(std::span<const CommandWord> words, size_t index) {
   return words.size() > index && words[index].m_strText != L"*";
 }
 
-// An optional integer word; the parser's code, else `failure`.
-int OptionalInteger(std::span<const CommandWord> words, size_t index, int failure, int32_t& value) {
+// An optional integer word; the parser's code, else `failure`, with EMSG
+// saying what the word should be.
+int OptionalInteger(CShell& shell, std::span<const CommandWord> words, size_t index, int failure,
+                    std::wstring_view what, int32_t& value) {
   if (!Given(words, index)) return 0;
   int code = 0;
   if (ParseInteger(words[index].m_strText, value, &code)) return 0;
-  return code ? code : failure;
+  return shell.SetReturnReason(code ? code : failure, WordShouldBe(words[index].m_strText, what));
 }
 
 // A channel map from two numeric fields of a table: source and target
@@ -105,8 +107,10 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
   CWaveStream* stream = item.GetStream();
   if (!stream) return rc::kNoStream;
   int32_t frames = 0, buffers = 0;
-  if (int code = OptionalInteger(words, 2, rc::kThirdArgumentInvalid, frames)) return code;
-  if (int code = OptionalInteger(words, 3, rc::kFourthArgumentInvalid, buffers)) return code;
+  if (int code = OptionalInteger(shell, words, 2, rc::kThirdArgumentInvalid, L"a count of frames per buffer", frames))
+    return code;
+  if (int code = OptionalInteger(shell, words, 3, rc::kFourthArgumentInvalid, L"a count of buffers", buffers))
+    return code;
   SAddressContext context;
   context.m_dSamplingRate = stream->GetSamplingRate();
   context.m_nLength = stream->GetLength();
@@ -126,7 +130,9 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
       mapGiven = LoadChannelMap(shell, *table, TableField(*table, words, 8), map);
     } else {
       int code = 0;
-      if (!ParseNumber(words[7].m_strText, gain, &code)) return code ? code : rc::kEighthArgumentInvalid;
+      if (!ParseNumber(words[7].m_strText, gain, &code))
+        return shell.SetReturnReason(code ? code : rc::kEighthArgumentInvalid,
+                                     WordShouldBe(words[7].m_strText, L"a gain or a channel map TABLE item"));
       if (Given(words, 8)) {
         CShellTable* mapTable = shell.FindItemOf<CShellTable>(words[8].m_strText);
         if (!mapTable) return rc::kNinthArgumentInvalid;

@@ -25,6 +25,7 @@ struct SCommand {
   std::span<const OptionEntry> m_options;
   CShellTable& m_table;
   bool m_bSoft;
+  std::wstring* m_pWhy;  // what a refused word should have been, when wanted
   // The lock of the statement: whether the shell held it before, and keeps
   // it after (UNLOCK gives it back).
   mutable bool m_bHeldBefore = false;
@@ -36,6 +37,11 @@ struct SCommand {
   const OptionEntry* Option(std::wstring_view letters) const { return FindOption(m_options, letters); }
   // The code with S, for the "S:" codes that replace every hard code.
   int SoftOr(int code, int softCode) const { return m_bSoft && code != 0 ? softCode : code; }
+  // The code of a word that is not what it should be, saying so.
+  int RefuseWord(int code, const std::wstring& word, std::wstring_view what) const {
+    if (m_pWhy) *m_pWhy = WordShouldBe(word, what);
+    return code;
+  }
 };
 
 // "Off" 0, "On" 1, a number its value; anything else keeps the value.
@@ -194,7 +200,8 @@ int SortExtended(const SCommand& c) {
   for (size_t w = 2; w < c.Count(); w += 2) {
     const int32_t slot = c.m_table.FindField(*c.Word(w));
     const int direction = Direction(*c.Word(w + 1));
-    if (slot < 0 || direction < 0) return rc::kInvalidArgument;
+    if (slot < 0) return c.RefuseWord(rc::kInvalidArgument, *c.Word(w), L"a field of the table");
+    if (direction < 0) return c.RefuseWord(rc::kInvalidArgument, *c.Word(w + 1), L"Ascending or Descending");
     keys.push_back(slot);
     directions.push_back(direction);
   }
@@ -230,11 +237,13 @@ int Define(const SCommand& c) {
   const int32_t fields = table.GetFieldCount(false);
   int32_t slot = 0, count = 0, start = 0;
   int code = 0;
-  if (*c.Word(2) == L"*") {
+  const std::wstring& slotWord = *c.Word(2);
+  if (slotWord == L"*") {
     while (slot < fields && table.GetField(slot)) ++slot;
     if (slot >= fields) return rc::kTooManyFields;
-  } else if (!DefineNumber(*c.Word(2), slot, code, rc::kThirdArgumentInvalid) || slot < 0 || slot >= fields) {
-    return c.SoftOr(code ? code : rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
+  } else if (!DefineNumber(slotWord, slot, code, rc::kThirdArgumentInvalid) || slot < 0 || slot >= fields) {
+    return c.RefuseWord(c.SoftOr(code ? code : rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft), slotWord,
+                        L"* or the index of a field, from 0 to " + std::to_wstring(fields - 1));
   }
   const int type = FindKeywordIndex(*c.Word(3), kTypeWords, kMatchNoCase);
   if (type < 0) return rc::kFourthArgumentInvalid;
@@ -479,12 +488,12 @@ int TableSoftCode(int code) {
 }
 
 int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
-                    CShellTable* table) {
+                    CShellTable* table, std::wstring* pWhy) {
   if (!table || words.empty()) return rc::kInvalidArgument;
   // A negative row number fails at once, with the hard code even under S.
   int32_t number = 0;
   if (words.size() >= 2 && ParseInteger(words[1].m_strText, number) && number < 0) return rc::kTableIndexOutOfRange;
-  const SCommand command{shell, words, options, *table, HasOption(options, L"Ss")};
+  const SCommand command{shell, words, options, *table, HasOption(options, L"Ss"), pWhy};
   const int code = Run(command);
   return command.m_bSoft ? TableSoftCode(code) : code;
 }

@@ -11,9 +11,10 @@ class CShellTable;
 
 // The SET command of TABLE items: word 0 the table's name, word 1 a row
 // position ("*" or a number) or a sub-command, then its arguments. Returns
-// the statement's return code.
+// the statement's return code; with pWhy, what a refused word should have
+// been goes there ("'word' should be ...").
 int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
-                    CShellTable* table);
+                    CShellTable* table, std::wstring* pWhy = nullptr);
 
 // COPY: words from COPY on. Runs with the table's item lock already held.
 int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,

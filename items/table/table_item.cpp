@@ -29,7 +29,9 @@ std::unique_ptr<CShellTable> TableFromText(CShell& shell, const std::wstring& te
 
 int32_t CShellTable::RunCommand(CShell& shell, std::span<const CommandWord> words,
                                 std::span<const OptionEntry> options) {
-  return SetTableCommand(&shell, words, options, this);
+  std::wstring why;
+  const int32_t code = SetTableCommand(&shell, words, options, this, &why);
+  return why.empty() || code == 0 ? code : shell.SetReturnReason(code, why);
 }
 
 void CShellTable::AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) {

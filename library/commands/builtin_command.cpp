@@ -18,7 +18,11 @@ int32_t CallHandler(CShell& shell, const SBuiltinCommand& command, std::span<Com
   int32_t nMode = command.m_nMode;
   if (command.m_pSubKeywords) {
     nMode = argc > 0 ? command.m_pSubKeywords->Lookup(words[0].m_strText, true) : -1;
-    if (nMode < 0) return rc::kFirstArgumentInvalid;
+    if (nMode < 0 && argc == 0) return rc::kFirstArgumentInvalid;
+    if (nMode < 0) {
+      const std::wstring what = std::wstring(L"a sub-command of ") + command.m_pszName;
+      return shell.SetReturnReason(rc::kFirstArgumentInvalid, WordShouldBe(words[0].m_strText, what));
+    }
   }
   return command.m_pfnHandler(shell, argc, words.first(argc), options, nMode, value);
 }

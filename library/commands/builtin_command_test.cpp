@@ -105,10 +105,10 @@ TEST_F(InvokeBuiltinCommandTest, PassesTheWordsLeftAfterOptions) {
 }
 
 TEST_F(InvokeBuiltinCommandTest, SubKeywordSelectsTheMode) {
-  SBuiltinCommand command{nullptr, FakeHandler, true, 1, 99, &ItemTypeKeywords(), L"RESULT", L"*"};
+  SBuiltinCommand command{L"NEW", FakeHandler, true, 1, 99, &ItemTypeKeywords(), L"RESULT", L"*"};
   struct Case {
     const wchar_t* pszWord;
-    int32_t nMode;  // -1: refused with 64
+    int32_t nMode;  // -1: refused with 64, which EMSG says
   };
   const Case cases[] = {{L"T", 0}, {L"table", 0}, {L"0", 0}, {L"DCOM", 11}, {L"11", 11},
                         {L"12", -1}, {L"X", -1}, {L"-1", -1}};
@@ -119,6 +119,9 @@ TEST_F(InvokeBuiltinCommandTest, SubKeywordSelectsTheMode) {
       EXPECT_EQ(nCode, 64) << c.pszWord;
       EXPECT_FALSE(g_call.m_bCalled) << c.pszWord;
       EXPECT_EQ(m_strValue, L"*");
+      m_shell.SetReturnCode(nCode);
+      EXPECT_EQ(m_shell.GetVariable(L"EMSG"), std::wstring(L"first argument or sub-command is invalid: '") + c.pszWord +
+                                                  L"' should be a sub-command of NEW");
     } else {
       EXPECT_EQ(g_call.m_nMode, c.nMode) << c.pszWord;
       EXPECT_EQ(g_call.m_strFirst, c.pszWord) << "the keyword stays in argv";

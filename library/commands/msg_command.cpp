@@ -28,6 +28,7 @@ int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool
       target.PostMessage(&shell, shell_msg::kExit, 0);
   };
   const std::wstring& target = argv[1].m_strText;
+  auto noSuchShell = [&] { return shell.SetReturnReason(rc::kNoSuchShell, L"no shell is named '" + target + L"'"); };
   int32_t nCount = 0;
   int32_t code = 0;
   if (target == L"=") {
@@ -45,10 +46,10 @@ int32_t MsgShells(CShell& shell, int32_t argc, std::span<CommandWord> argv, bool
       send(*pShell);
       nCount = 1;
     } else {
-      code = rc::kNoSuchShell;
+      code = noSuchShell();
     }
   } else if (target != L"*") {
-    code = rc::kNoSuchShell;
+    code = noSuchShell();
   }
   shell.SetVariable(L"#MSG", std::to_wstring(nCount));
   return code;

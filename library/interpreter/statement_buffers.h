@@ -33,7 +33,9 @@ class CStatementBuffers {
   // beyond keep their memory for the next statement of this level.
   std::vector<CommandWord>& WordStore() { return m_buffers.m_words; }
   std::span<CommandWord> Words(size_t nCount) { return std::span(m_buffers.m_words).first(nCount); }
-  std::span<CommandWord> Split(std::wstring_view text) { return Words(SplitCommandWordsInto(text, m_buffers.m_words)); }
+  // Splits the text into the words; the count of words it holds, of which
+  // at most the first 256 are stored.
+  size_t Split(std::wstring_view text) { return SplitCommandWordsInto(text, m_buffers.m_words); }
 
  private:
   static constexpr size_t kKeptCapacity = 1 << 16;

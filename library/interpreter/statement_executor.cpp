@@ -99,17 +99,33 @@ bool IsTracing(const IMacroDebugger& debugger) {
   return presplit.Expand(appendValue, buffers.WordStore());
 }
 
+// A statement whose values or made text brought more words than one may
+// have is not run on part of them: it answers 3, and EMSG says how many.
+// The words counted include a bound command's name, which is not split.
+[[gnu::noinline]] int32_t RefuseWordCount(CShell& shell, const MacroStatement& statement, size_t nCount) {
+  const size_t nName = (statement.m_nType & kStatementBuiltin) ? 1 : 0;
+  return shell.SetReturnReason(rc::kTooManyArguments, L"the statement has " + std::to_wstring(nName + nCount) +
+                                                         L" words, at most " +
+                                                         std::to_wstring(nName + kMaxCommandWords) + L" are taken");
+}
+
 // The statement's words: filled from its presplit form, or expanded and
-// split. None when an inline command failed.
+// split. None when an inline command failed, or with nCode set when the
+// statement has too many words.
 std::optional<std::span<CommandWord>> ExpandStatementWords(CShell& shell, const MacroStatement& statement,
-                                                           CStatementBuffers& buffers) {
+                                                           CStatementBuffers& buffers, int32_t& nCode) {
   if (statement.m_pPresplit)
     if (std::optional<size_t> nCount = FillPresplitWords(shell, *statement.m_pPresplit, buffers))
       return buffers.Words(*nCount);
   std::wstring& text = buffers.Text();
   if (!ExpandParts(shell, statement.m_words, text, (statement.m_nType & kStatementWordsItemRefs) != 0, false))
     return std::nullopt;
-  return buffers.Split(text);
+  const size_t nCount = buffers.Split(text);
+  if (nCount > kMaxCommandWords) {
+    nCode = RefuseWordCount(shell, statement, nCount);
+    return std::nullopt;
+  }
+  return buffers.Words(nCount);
 }
 
 // The value of a statement that gives plain text by its first word (a
@@ -224,7 +240,7 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
     return true;
   }
   CStatementBuffers buffers;
-  std::optional<std::span<CommandWord>> expanded = ExpandStatementWords(shell, statement, buffers);
+  std::optional<std::span<CommandWord>> expanded = ExpandStatementWords(shell, statement, buffers, nCode);
   if (!expanded) return false;
   std::span<CommandWord> words = *expanded;
   switch (nType) {
@@ -419,14 +435,18 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     CStatementBuffers buffers;
     std::wstring& value = buffers.Value();
     const bool bScalarResult = !target.empty() && !pValue && pending.empty();
+    bool bRefused = false;  // not run: its target keeps its value
     // The shortcuts skip the words, which a debugger that is on shows.
     if (!bTrace && RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
       bHandled = IsSoftRC(nCode);
     } else if (!bTrace && bScalarResult && JoinPlainTextValue(shell, statement, value)) {
       nCode = SetReturnCode(shell, 0);
+    } else if (std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers, nCode);
+               !words) {
+      if (nCode == 0) return false;
+      SetReturnCode(shell, nCode);
+      bRefused = true;
     } else {
-      std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers);
-      if (!words) return false;
       if (bScalarResult) shell.OpenScalarResult();
       if (statement.m_nType & kStatementBuiltin) {
         if (bTrace)
@@ -448,7 +468,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
           shell.NumericTempToText(pTemp, value);
     } else if (target.empty()) {
       if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
-    } else {
+    } else if (!bRefused) {
       if (bTrace) TraceAssignment(shell, *pDebugger, target, value);
       // The value is needed afterwards only for a pending result or a caller.
       if (pending.empty() && !pValue) {

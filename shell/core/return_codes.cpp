@@ -589,3 +589,11 @@ const wchar_t* GetRCMessage(int32_t code) {
 }
 
 void GetReturnCodeText(int32_t code, std::wstring& text) { text = GetRCMessage(code); }
+
+std::wstring WordShouldBe(std::wstring_view word, std::wstring_view what) {
+  std::wstring text = L"'";
+  text += word;
+  text += L"' should be ";
+  text += what;
+  return text;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Return codes: 0 is success, 1 to 485 index the one message table that all
 // subsystems share, anything else is unknown. A code is hard (an error that
@@ -407,3 +408,6 @@ int32_t ErrnoToRC(int error, bool soft, int32_t defaultCode);
 // text, codes outside 0 to 485 the unknown-code text.
 const wchar_t* GetRCMessage(int32_t code);
 void GetReturnCodeText(int32_t code, std::wstring& text);
+// What a message adds for a word that is not what it should be:
+// "'word' should be what".
+std::wstring WordShouldBe(std::wstring_view word, std::wstring_view what);

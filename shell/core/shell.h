@@ -188,6 +188,9 @@ class CShell {
   // instead of the code's table text while the code stands, until a later
   // statement sets a code.
   void SetReturnDetail(int32_t nCode, std::wstring text);
+  // The same as the code's table text, then what is wrong ("TEXT: why");
+  // the code.
+  int32_t SetReturnReason(int32_t nCode, std::wstring_view why);
   // A statement begins: a detail of an earlier one goes at its next code.
   void BeginStatement() { ++m_nStatement; }
 

@@ -71,6 +71,14 @@ void CShell::SetReturnDetail(int32_t nCode, std::wstring text) {
   m_nDetailStatement = m_nStatement;
 }
 
+int32_t CShell::SetReturnReason(int32_t nCode, std::wstring_view why) {
+  std::wstring text = GetRCMessage(nCode);
+  text += L": ";
+  text += why;
+  SetReturnDetail(nCode, std::move(text));
+  return nCode;
+}
+
 VariableTable* CShell::SelectOtherScope(std::wstring_view& name) {
   if (name.empty()) return &m_variables;
   VariableTable* pTable = nullptr;

@@ -1,7 +1,9 @@
 #include "shell/language/command_words.h"
 
+#include <algorithm>
+
 size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions) {
-  const size_t nCount = SplitCommandWordsInto(line, words, pPositions);
+  const size_t nCount = std::min(SplitCommandWordsInto(line, words, pPositions), kMaxCommandWords);
   words.resize(nCount);
   return nCount;
 }
@@ -13,11 +15,11 @@ size_t SplitCommandWordsInto(std::wstring_view line, std::vector<CommandWord>& w
   size_t nCount = 0;
   if (pPositions) pPositions->assign(1, 0);
   auto record = [&](wchar_t cKind, std::wstring_view text, size_t nStart) {
-    if (nCount >= kMaxCommandWords) return;
-    if (nCount == words.size()) words.emplace_back();
-    words[nCount].m_cKind = cKind;
-    words[nCount].m_strText.assign(text);
-    ++nCount;
+    const size_t nWord = nCount++;
+    if (nWord >= kMaxCommandWords) return;  // counted, not stored
+    if (nWord == words.size()) words.emplace_back();
+    words[nWord].m_cKind = cKind;
+    words[nWord].m_strText.assign(text);
     if (pPositions) pPositions->push_back(static_cast<int>(nStart + 1));
   };
   size_t i = 0;

@@ -26,7 +26,8 @@ inline constexpr size_t kMaxCommandWords = 256;
 // begins (its opening marker for a quoted word).
 size_t SplitCommandWords(std::wstring_view line, std::vector<CommandWord>& words, std::vector<int>* pPositions = nullptr);
 // The same into the first words of the vector, which never shrinks, so that
-// the words beyond keep their memory for the next line; the count of words.
+// the words beyond keep their memory for the next line; the count of words
+// the line holds, which may pass the 256 stored.
 size_t SplitCommandWordsInto(std::wstring_view line, std::vector<CommandWord>& words,
                              std::vector<int>* pPositions = nullptr);
 

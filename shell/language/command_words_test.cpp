@@ -82,6 +82,12 @@ TEST(SplitCommandWords, EdgesOfTheLine) {
   EXPECT_EQ(SplitCommandWords(many, words, &positions), 256u);
   EXPECT_EQ(words.back().m_strText, L"w255");
   EXPECT_EQ(positions.size(), 257u);
+  // Splitting into a kept vector counts the words beyond, which it does not store.
+  words.clear();
+  EXPECT_EQ(SplitCommandWordsInto(many, words, &positions), 300u);
+  EXPECT_EQ(words.size(), 256u);
+  EXPECT_EQ(words.back().m_strText, L"w255");
+  EXPECT_EQ(positions.size(), 257u);
 }
 
 TEST(CommandOptions, FindsByLetterSet) {
