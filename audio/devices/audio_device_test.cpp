@@ -4,15 +4,23 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "audio/devices/audio_device_list.h"
 #include "audio/devices/wave_in_device.h"
 #include "audio/devices/wave_out_device.h"
+#include "audio/files/sound_file.h"
+#include "audio/files/sound_file_test_support.h"
+#include "audio/formats/sample_format.h"
+#include "audio/streams/wave_source_stream.h"
+#include "audio/wave/shell_wave.h"
 
 namespace {
 
@@ -122,6 +130,42 @@ TEST(AudioDevice, AtomBuffersLoopBack) {
   ASSERT_LT(start + 4 * kFrames, input.size());
   for (int f = 0; f < 64; ++f) ASSERT_EQ(input[start + f], 32767 / 32768.0f) << f;
   for (int f = 64; f < 4 * kFrames; ++f) ASSERT_NEAR(input[start + f], std::sin(f * 0.05f) * 0.5f, 1.0 / 32768) << f;
+}
+
+// A recording stopped part of the way into a buffer keeps what the device
+// captured until the stop, whether a STOP or the device's end stops it:
+// with buffers of a second, the file holds the whole time recorded (within
+// the loop-back's few milliseconds), not the whole buffers only.
+TEST(AudioDevice, AStoppedRecordingKeepsThePartialBuffer) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRate = 8000;
+  const auto framesIn = [](Clock::duration d) { return std::chrono::duration<double>(d).count() * kRate; };
+  for (const bool byDestruction : {false, true}) {
+    CTempFolder folder;
+    CSoundFile file;
+    ASSERT_EQ(file.Create(folder.WidePath("rec.wav"), kPcm16 | CSoundFile::kRiffWave, 1, kRate, nullptr), 0);
+    CChannelSet all;
+    all.SelectAll();
+    CShellWave item(nullptr, std::make_unique<CWaveSourceStream>(&file, 0, 30 * kRate, all));
+    auto device = std::make_unique<CWaveInDevice>(kLoopback);
+    ASSERT_TRUE(device->StartThread());
+    const Clock::time_point opening = Clock::now();
+    ASSERT_TRUE(device->OpenStream(CWaveStream::kWrite | kPcm16, &item, 0, 30 * kRate, nullptr, 4, kRate));
+    const Clock::time_point opened = Clock::now();
+    int current = 0;
+    while (current < kRate && device->GetProgress(nullptr, nullptr, &current, nullptr))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Clock::time_point stopping = Clock::now();
+    if (byDestruction)
+      device.reset();
+    else
+      EXPECT_TRUE(device->Stop());
+    const Clock::time_point stopped = Clock::now();
+    const double recorded = static_cast<double>(file.GetFrameCount());
+    EXPECT_GE(recorded, framesIn(stopping - opened) - 0.02 * kRate) << byDestruction;
+    EXPECT_LE(recorded, framesIn(stopped - opening) + 0.02 * kRate) << byDestruction;
+  }
 }
 
 // A device that fails mid-stream (here ALSA's default PCM writes into a
