@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -19,8 +22,37 @@
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_test_support.h"
 #include "audio/formats/sample_format.h"
+#include "audio/signals/signal_kinds.h"
+#include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
+
+namespace audio_device_test {
+
+// The largest block this program's operator new hands out while a test
+// sets it; a larger request fails as a full memory would.
+std::atomic<std::size_t> g_nLargestAllocation{SIZE_MAX};
+
+}  // namespace audio_device_test
+
+void* operator new(std::size_t nSize) {
+  if (nSize > audio_device_test::g_nLargestAllocation.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* p = std::malloc(nSize ? nSize : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t nSize) { return operator new(nSize); }
+void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(nSize);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -166,6 +198,33 @@ TEST(AudioDevice, AStoppedRecordingKeepsThePartialBuffer) {
     EXPECT_GE(recorded, framesIn(stopping - opened) - 0.02 * kRate) << byDestruction;
     EXPECT_LE(recorded, framesIn(stopped - opening) + 0.02 * kRate) << byDestruction;
   }
+}
+
+// A sequence of many channels played in long buffers: what the device
+// allocates for the request does not grow with the channels times the
+// buffer (here 256 channels in buffers of 262144 frames, 128 MiB a buffer
+// in the stream's layout, while no block above 16 MiB can be had), and a
+// STOP ends the play.
+TEST(AudioDevice, ManyChannelsPlayInLongBuffersWithLittleMemory) {
+  CShellWave item(nullptr, std::make_unique<CWaveSequence>(256, 48000.0));
+  auto& sequence = static_cast<CWaveSequence&>(*item.GetStream());
+  ASSERT_TRUE(sequence.AddSegment(MakeSignalSegment(kValue, sequence, {L"2000000", L"0.25"}, 0, {})));
+  ASSERT_TRUE(sequence.Prepare());
+  CWaveOutDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  audio_device_test::g_nLargestAllocation = std::size_t{16} << 20;
+  const bool opened = device.OpenStream(CWaveStream::kRead | kPcm16, &item, 0, sequence.GetEnd(), nullptr, 4, 262144);
+  uint32_t mode = 0;
+  int total = 0;
+  const bool running = device.GetProgress(&mode, &total, nullptr, nullptr);
+  const bool stopped = device.Stop();
+  audio_device_test::g_nLargestAllocation = SIZE_MAX;
+  ASSERT_TRUE(opened) << device.GetResult();
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(mode & SDeviceRequest::kOutputAccepted);
+  EXPECT_EQ(total, 2000000);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(device.IsBusy());
 }
 
 // A device that fails mid-stream (here ALSA's default PCM writes into a
