@@ -14,13 +14,14 @@ inline const bool kInstalled = (g_bAllocationsCounted = true);
 
 void* operator new(std::size_t nSize) {
   ++g_nThreadAllocations;
+  if (nSize > g_nLargestAllocation.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (void* p = std::malloc(nSize ? nSize : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t nSize) { return operator new(nSize); }
 void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
   ++g_nThreadAllocations;
-  return std::malloc(nSize ? nSize : 1);
+  return nSize > g_nLargestAllocation.load(std::memory_order_relaxed) ? nullptr : std::malloc(nSize ? nSize : 1);
 }
 void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
