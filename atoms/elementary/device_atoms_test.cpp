@@ -19,7 +19,7 @@
 #include "audio/streams/wave_source_stream.h"
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
-#include "spu/allocation_count.h"
+#include "platform/memory/allocation_count.h"
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
 

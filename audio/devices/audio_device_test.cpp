@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <thread>
 #include <vector>
 
@@ -26,33 +24,7 @@
 #include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
-
-namespace audio_device_test {
-
-// The largest block this program's operator new hands out while a test
-// sets it; a larger request fails as a full memory would.
-std::atomic<std::size_t> g_nLargestAllocation{SIZE_MAX};
-
-}  // namespace audio_device_test
-
-void* operator new(std::size_t nSize) {
-  if (nSize > audio_device_test::g_nLargestAllocation.load(std::memory_order_relaxed)) throw std::bad_alloc();
-  if (void* p = std::malloc(nSize ? nSize : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t nSize) { return operator new(nSize); }
-void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(nSize);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "platform/memory/counting_new.h"
 
 namespace {
 
@@ -212,13 +184,13 @@ TEST(AudioDevice, ManyChannelsPlayInLongBuffersWithLittleMemory) {
   ASSERT_TRUE(sequence.Prepare());
   CWaveOutDevice device(kLoopback);
   ASSERT_TRUE(device.StartThread());
-  audio_device_test::g_nLargestAllocation = std::size_t{16} << 20;
+  g_nLargestAllocation = std::size_t{16} << 20;
   const bool opened = device.OpenStream(CWaveStream::kRead | kPcm16, &item, 0, sequence.GetEnd(), nullptr, 4, 262144);
   uint32_t mode = 0;
   int total = 0;
   const bool running = device.GetProgress(&mode, &total, nullptr, nullptr);
   const bool stopped = device.Stop();
-  audio_device_test::g_nLargestAllocation = SIZE_MAX;
+  g_nLargestAllocation = SIZE_MAX;
   ASSERT_TRUE(opened) << device.GetResult();
   EXPECT_TRUE(running);
   EXPECT_TRUE(mode & SDeviceRequest::kOutputAccepted);
