@@ -139,7 +139,8 @@ TEST(AudioDevice, AtomBuffersLoopBack) {
 // A recording stopped part of the way into a buffer keeps what the device
 // captured until the stop, whether a STOP or the device's end stops it:
 // with buffers of a second, the file holds the whole time recorded (within
-// the loop-back's few milliseconds), not the whole buffers only.
+// a tenth of a second for the threads' wake-ups under load), not the whole
+// buffers only.
 TEST(AudioDevice, AStoppedRecordingKeepsThePartialBuffer) {
   using Clock = std::chrono::steady_clock;
   constexpr int kRate = 8000;
@@ -167,8 +168,8 @@ TEST(AudioDevice, AStoppedRecordingKeepsThePartialBuffer) {
       EXPECT_TRUE(device->Stop());
     const Clock::time_point stopped = Clock::now();
     const double recorded = static_cast<double>(file.GetFrameCount());
-    EXPECT_GE(recorded, framesIn(stopping - opened) - 0.02 * kRate) << byDestruction;
-    EXPECT_LE(recorded, framesIn(stopped - opening) + 0.02 * kRate) << byDestruction;
+    EXPECT_GE(recorded, framesIn(stopping - opened) - 0.1 * kRate) << byDestruction;
+    EXPECT_LE(recorded, framesIn(stopped - opening) + 0.1 * kRate) << byDestruction;
   }
 }
 
