@@ -40,12 +40,15 @@ void CAudioDevice::ThreadProc() {
 bool CAudioDevice::Request(uint32_t id, std::unique_ptr<DeviceCall> call) {
   platform::CriticalSectionLock lock(m_requestLock);
   m_reply.ResetEvent();
-  if (id == device_msg::kStop || id == platform::WM_QUIT) m_bStopPending = true;
+  const bool stop = id == device_msg::kStop || id == platform::WM_QUIT;
+  if (stop) m_bStopPending = true;
   if (m_nState.load() == kNoThread ||
       !platform::PostThreadMessage(m_nThreadId, id, 0, 0,
                                    call ? std::make_unique<platform::TypedPayload<DeviceCall>>(std::move(*call))
-                                        : nullptr))
+                                        : nullptr)) {
+    if (stop) m_bStopPending = false;
     return false;
+  }
   m_reply.Wait();
   return true;
 }
