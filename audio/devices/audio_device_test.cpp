@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -198,6 +200,50 @@ TEST(AudioDevice, ManyChannelsPlayInLongBuffersWithLittleMemory) {
   EXPECT_EQ(total, 2000000);
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(device.IsBusy());
+}
+
+// A stream of silence whose reads, once slowed, take 20 ms each and count
+// the frames they give after a stop was asked for.
+class SlowStream : public CWaveStream {
+ public:
+  SlowStream(int channels, double rate, int length) {
+    m_nType = kStream;
+    m_nChannels = channels;
+    m_dRate = m_dPlayRate = rate;
+    m_nEnd = length;
+    m_channelSet.SelectAll();
+  }
+  bool IsValid() override { return true; }
+  int Transfer(int, int, int count, void* buffer) override {
+    std::memset(buffer, 0, static_cast<size_t>(count) * m_nChannels * 2);
+    if (slow) {
+      entered.Set();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (stopAsked) afterStop += count;
+    }
+    return count;
+  }
+  std::atomic<bool> slow{false}, stopAsked{false};
+  std::atomic<int64_t> afterStop{0};
+  platform::Event entered;
+};
+
+// A STOP that comes while the device reads a long buffer (256 channels in
+// buffers of 262144 frames, read a chunk at a time) waits for one chunk at
+// most, not for the rest of the buffer.
+TEST(AudioDevice, AStopCutsTheReadingOfALongBufferShort) {
+  constexpr int kBufferFrames = 262144;
+  auto owned = std::make_unique<SlowStream>(256, 2000000.0, 100000000);
+  SlowStream& stream = *owned;
+  CShellWave item(nullptr, std::move(owned));
+  CWaveOutDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  ASSERT_TRUE(device.OpenStream(CWaveStream::kRead | kPcm16, &item, 0, stream.GetLength(), nullptr, 2, kBufferFrames));
+  stream.slow = true;
+  ASSERT_TRUE(stream.entered.WaitFor(5000));  // a played buffer is being read again
+  stream.stopAsked = true;
+  EXPECT_TRUE(device.Stop());
+  EXPECT_LT(stream.afterStop, kBufferFrames / 4);
 }
 
 // A device that fails mid-stream (here ALSA's default PCM writes into a
