@@ -30,6 +30,7 @@
 
 #include "atoms/atom_groups.h"
 #include "items/table/table_test_support.h"
+#include "platform/memory/counting_new.h"
 #include "shell/core/key_compare.h"
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
@@ -39,35 +40,6 @@ namespace {
 // One request above this is a size gone wild (an atom caps what it reads
 // at 2^24 elements): refused here as a full memory would refuse it.
 constexpr std::size_t kSweepAllocationLimit = std::size_t{1} << 30;
-std::atomic<std::size_t> g_nSweepRefusedSize{0};
-
-}  // namespace
-
-void* operator new(std::size_t nSize) {
-  ++g_nThreadAllocations;
-  if (nSize > kSweepAllocationLimit) {
-    g_nSweepRefusedSize = nSize;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(nSize ? nSize : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t nSize) { return operator new(nSize); }
-void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(nSize);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
 constexpr double kSweepHuge = 2147483648.0;  // 2^31
 constexpr int kSweepCycles = 4;
 
@@ -230,14 +202,15 @@ class CSweepCase {
   }
   // Prepares, runs and stops; what went wrong, empty when nothing did.
   std::wstring Run(const std::wstring& keyword) {
-    g_nSweepRefusedSize = 0;
+    g_nLargestAllocation = kSweepAllocationLimit;
+    g_nRefusedAllocation = 0;
     try {
       if (!m_h.Prepare()) return Named(keyword, L"refused to prepare");
       const int nDone = m_h.Run(kSweepCycles, [this](int) {
         for (const auto& cycle : m_cycles) cycle();
       });
       m_h.Stop();
-      if (g_nSweepRefusedSize != 0) return AskedFor();
+      if (g_nRefusedAllocation != 0) return AskedFor();
       if (!m_h.Error().empty()) return Named(keyword, L"failed in a cycle");
       if (nDone < kSweepCycles && !m_h.IsDone()) return L"a cycle ended the run without a reason";
     } catch (const std::bad_alloc&) {
@@ -264,7 +237,7 @@ class CSweepCase {
     return std::wstring(pszWhen) + L" with \"" + text + L"\"";
   }
   static std::wstring AskedFor() {
-    return L"asked for " + std::to_wstring(g_nSweepRefusedSize.load()) + L" bytes at once";
+    return L"asked for " + std::to_wstring(g_nRefusedAllocation.load()) + L" bytes at once";
   }
 
   SSweepItems m_items;

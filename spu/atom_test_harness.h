@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "shell/items/item.h"
-#include "spu/allocation_count.h"
+#include "platform/memory/allocation_count.h"
 #include "spu/atom_registry.h"
 
 class CAtomHarness : public CAtomOwner {

@@ -10,7 +10,7 @@
 #include "shell/items/fake_item_test_support.h"
 #include "spu/atom_test_harness.h"
 #include "spu/atom_values.h"
-#include "spu/counting_new.h"
+#include "platform/memory/counting_new.h"
 #include "spu/output_write.h"
 
 namespace {

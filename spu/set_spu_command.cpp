@@ -1,7 +1,10 @@
 // SET on an SPU item: EXIT, STOP and RUN, posted to the SPU's thread.
 #include "spu/set_spu_command.h"
 
+#include <string>
+
 #include "shell/core/return_codes.h"
+#include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 #include "spu/shell_spu.h"
 
@@ -29,6 +32,11 @@ int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words,
   if (const int code = SpuSubCommandTable().Select(words, false, index)) return code;
   int32_t nCount = 0;
   if (words.size() > 2 && !ParseInteger(words[2].m_strText, nCount)) return rc::kThirdArgumentInvalid;
-  return PostCommand(&shell, SpuSubCommandTable().Handler(index), static_cast<uintptr_t>(nCount)) ? 0
-                                                                                       : rc::kCannotPostSpuMessage;
+  if (PostCommand(&shell, SpuSubCommandTable().Handler(index), static_cast<uintptr_t>(nCount))) return 0;
+  // A threadless run that an atom failed (at its start, say) tells why.
+  std::wstring why;
+  if (GetErrorText(&why))
+    shell.SetReturnDetail(rc::kCannotPostSpuMessage,
+                          std::wstring(GetRCMessage(rc::kCannotPostSpuMessage)) + L": " + why);
+  return rc::kCannotPostSpuMessage;
 }

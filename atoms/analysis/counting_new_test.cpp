@@ -1,2 +1,2 @@
 // This test program counts heap allocations, for RunSteady.
-#include "spu/counting_new.h"
+#include "platform/memory/counting_new.h"

@@ -16,7 +16,7 @@
 
 #include "atoms/analysis/analysis_atoms_test_support.h"
 #include "items/table/table_test_support.h"
-#include "spu/allocation_count.h"
+#include "platform/memory/allocation_count.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"

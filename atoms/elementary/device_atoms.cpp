@@ -1,9 +1,12 @@
 #include "atoms/elementary/elementary_atoms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/devices/audio_device.h"
@@ -207,15 +210,19 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
     return true;
   }
 
-  // The device starts filling at once.
+  // The ring for the whole recording, then the device starts filling.
   bool Prime() override {
-    if (!m_link.Queue()) {
-      m_link.Stop();
-      m_link.Release();
-      return Refuse(L"the sound input device takes no buffer of {}", kBuffers);
+    const int channels = m_recording ? m_recording.Stream().GetChannels() : 0;
+    try {
+      m_ring.assign(static_cast<size_t>(channels) * m_nCap * m_nS, 0.0f);
+    } catch (const std::bad_alloc&) {
+      GiveUpDevice();
+      return Refuse(L"not enough memory to record into {}: {} channel(s) x {} hops of {} {} = {} samples", kRecording,
+                    channels, m_nCap, kStep, m_nS, static_cast<double>(channels) * m_nCap * m_nS);
     }
-    if (m_recording) m_ring.assign(static_cast<size_t>(m_recording.Stream().GetChannels()) * m_nCap * m_nS, 0.0f);
-    return true;
+    if (m_link.Queue()) return true;
+    GiveUpDevice();
+    return Refuse(L"the sound input device takes no buffer of {}", kBuffers);
   }
 
   bool Compute() override {
@@ -243,6 +250,12 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
   }
 
  private:
+  void GiveUpDevice() {
+    m_link.Stop();
+    m_link.Release();
+    m_ring = {};
+  }
+
   void Record(int hop) {
     const int channels = m_recording.Stream().GetChannels();
     float* at = m_ring.data() + static_cast<size_t>(m_nCount % m_nCap) * m_nS * channels;
@@ -267,23 +280,22 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
     if (m_nCount > 0) {
       const int hops = std::min(m_nCount, m_nCap);
       const int oldest = m_nCount <= m_nCap ? 0 : m_nCount % m_nCap;
-      std::vector<float> ordered;
-      ordered.reserve(m_ring.size());
-      for (int k = 0; k < hops; ++k) {
-        const float* hop = m_ring.data() + static_cast<size_t>((oldest + k) % m_nCap) * m_nS * channels;
-        ordered.insert(ordered.end(), hop, hop + static_cast<size_t>(m_nS) * channels);
-      }
-      const int frames = std::min(hops * m_nS, stream->GetLength());
+      const int frames = static_cast<int>(std::min<int64_t>(int64_t{hops} * m_nS, stream->GetLength()));
       int rc = 0;
       if (auto cursor = stream->OpenCursor(CWaveStream::kWrite | kFloat, &rc, 0, 0, frames)) {
-        cursor->SetBuffer(frames, ordered.data());
-        // A write that fails part of the way has written its frames so far.
-        cursor->TransferBlock();
+        // Straight from the ring: its oldest hop to its end, then its start.
+        for (const auto& [first, end] : {std::pair{oldest, hops}, std::pair{0, oldest}}) {
+          const int64_t piece = std::min<int64_t>(int64_t{end - first} * m_nS, frames - cursor->GetPosition());
+          if (piece < 1) continue;
+          cursor->SetBuffer(static_cast<int>(piece), m_ring.data() + static_cast<size_t>(first) * m_nS * channels);
+          // A write that fails part of the way has written its frames so far.
+          if (cursor->TransferBlock() < 0) break;
+        }
         written = cursor->GetPosition();
       }
     }
     ShapeScalar(kRecorded, written);
-    m_ring.clear();
+    m_ring = {};  // its memory goes too
   }
 
   ItemShare<CShellWave> m_recording;

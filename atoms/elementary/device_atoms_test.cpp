@@ -14,9 +14,12 @@
 #include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_test_support.h"
+#include "audio/signals/signal_kinds.h"
+#include "audio/signals/wave_sequence.h"
 #include "audio/streams/wave_source_stream.h"
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
+#include "platform/memory/allocation_count.h"
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
 
@@ -254,6 +257,32 @@ TEST_F(DeviceAtoms, RecordedFramesAreThoseThatReachedTheFile) {
   }
   EXPECT_EQ(in.Output(L"L").GetScalar(), 500);
   EXPECT_EQ(file.GetFrameCount(), 500);
+}
+
+// A recording ring the memory cannot hold (here a stereo item of 300
+// million frames, 2.4 GB of floats, while no block above 1 GiB can be
+// had) fails the start with the reason and gives the device back.
+TEST_F(DeviceAtoms, ARingTheMemoryCannotHoldFailsTheStart) {
+  CShellWave wave(nullptr, std::make_unique<CWaveSequence>(2, 48000.0));
+  auto& sequence = static_cast<CWaveSequence&>(*wave.GetStream());
+  ASSERT_TRUE(sequence.AddSegment(MakeSignalSegment(kValue, sequence, {L"300000000", L"0"}, 0, {})));
+  ASSERT_TRUE(sequence.Prepare());
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  in.AddItem(L"rec", CShellWave::kTypeCode, &wave);
+  in.SetConstant(L"SR", 48000);
+  in.SetConstant(L"WI", std::wstring(L"rec"));
+  ASSERT_TRUE(in.Prepare()) << in.Error();
+  g_nLargestAllocation = std::size_t{1} << 30;
+  const bool started = in.Atom().Start();
+  g_nLargestAllocation = SIZE_MAX;
+  EXPECT_FALSE(started);
+  EXPECT_EQ(in.Error(), L"atom WAVEIN, not enough memory to record into WI: 2 channel(s) x 292969 hops of S 1024 "
+                        L"= 600000512 samples");
+  EXPECT_TRUE(in.Stop());
+  DeviceHarness next(L"WAVEIN", loopback.env);
+  ASSERT_TRUE(next.Prepare());
+  EXPECT_TRUE(next.Atom().Start()) << next.Error();
+  EXPECT_TRUE(next.Stop());
 }
 
 // A device that fails mid-run (ALSA's default PCM writing into a full

@@ -40,11 +40,15 @@ void CAudioDevice::ThreadProc() {
 bool CAudioDevice::Request(uint32_t id, std::unique_ptr<DeviceCall> call) {
   platform::CriticalSectionLock lock(m_requestLock);
   m_reply.ResetEvent();
+  const bool stop = id == device_msg::kStop || id == platform::WM_QUIT;
+  if (stop) m_bStopPending = true;
   if (m_nState.load() == kNoThread ||
       !platform::PostThreadMessage(m_nThreadId, id, 0, 0,
                                    call ? std::make_unique<platform::TypedPayload<DeviceCall>>(std::move(*call))
-                                        : nullptr))
+                                        : nullptr)) {
+    if (stop) m_bStopPending = false;
     return false;
+  }
   m_reply.Wait();
   return true;
 }
@@ -177,6 +181,7 @@ void CAudioDevice::DeferMessage() {
 
 bool CAudioDevice::OnThreadMessage() {
   const bool idle = m_nState.load() == kIdle;
+  if (m_message.message == device_msg::kStop || m_message.message == platform::WM_QUIT) m_bStopPending = false;
   switch (m_message.message) {
     case platform::WM_QUIT:
       if (idle) {

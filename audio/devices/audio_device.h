@@ -49,6 +49,11 @@ struct SDeviceRequest {
   std::unique_ptr<CWaveStreamCursor> cursor;
 };
 
+// What a stream request takes for a buffer count or size below 1: four
+// buffers of a quarter second each.
+inline constexpr int kDefaultBufferCount = 4;
+inline int DefaultBufferFrames(double rate) { return static_cast<int>(rate) / 4; }
+
 struct SDeviceStatus {
   uint32_t mode = 0;
   int32_t total = 0;
@@ -134,6 +139,9 @@ class CAudioDevice {
   int WriteRecordedBlock(void* frames, int count);
   void PostToOwner(uint32_t message) const;
   State GetState() const { return m_nState.load(); }
+  // A STOP or the end of the thread is on its way: long work in the device
+  // thread stops early, so that the stop is not kept waiting.
+  bool IsStopPending() const { return m_bStopPending.load(std::memory_order_relaxed); }
   void SetState(State state) { m_nState = state; }
   platform::ThreadId GetThreadId() const { return m_nThreadId; }
   // The current message's call when it is a T, else null.
@@ -174,6 +182,7 @@ class CAudioDevice {
   SDeviceStatus m_status;  // the answer to SQueryStatus
   std::atomic<State> m_nState{kNoThread};
   std::atomic<int> m_nHolders{0};
+  std::atomic<bool> m_bStopPending{false};
   platform::CriticalSection m_requestLock;
   platform::ThreadId m_nThreadId = 0;
   std::thread m_thread;

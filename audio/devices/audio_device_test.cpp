@@ -4,15 +4,29 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "audio/devices/audio_device_list.h"
 #include "audio/devices/wave_in_device.h"
 #include "audio/devices/wave_out_device.h"
+#include "audio/files/sound_file.h"
+#include "audio/files/sound_file_test_support.h"
+#include "audio/formats/sample_format.h"
+#include "audio/signals/signal_kinds.h"
+#include "audio/signals/wave_sequence.h"
+#include "audio/streams/wave_source_stream.h"
+#include "audio/wave/shell_wave.h"
+#include "platform/memory/counting_new.h"
 
 namespace {
 
@@ -122,6 +136,114 @@ TEST(AudioDevice, AtomBuffersLoopBack) {
   ASSERT_LT(start + 4 * kFrames, input.size());
   for (int f = 0; f < 64; ++f) ASSERT_EQ(input[start + f], 32767 / 32768.0f) << f;
   for (int f = 64; f < 4 * kFrames; ++f) ASSERT_NEAR(input[start + f], std::sin(f * 0.05f) * 0.5f, 1.0 / 32768) << f;
+}
+
+// A recording stopped part of the way into a buffer keeps what the device
+// captured until the stop, whether a STOP or the device's end stops it:
+// with buffers of a second, the file holds the whole time recorded (within
+// a tenth of a second for the threads' wake-ups under load), not the whole
+// buffers only.
+TEST(AudioDevice, AStoppedRecordingKeepsThePartialBuffer) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRate = 8000;
+  const auto framesIn = [](Clock::duration d) { return std::chrono::duration<double>(d).count() * kRate; };
+  for (const bool byDestruction : {false, true}) {
+    CTempFolder folder;
+    CSoundFile file;
+    ASSERT_EQ(file.Create(folder.WidePath("rec.wav"), kPcm16 | CSoundFile::kRiffWave, 1, kRate, nullptr), 0);
+    CChannelSet all;
+    all.SelectAll();
+    CShellWave item(nullptr, std::make_unique<CWaveSourceStream>(&file, 0, 30 * kRate, all));
+    auto device = std::make_unique<CWaveInDevice>(kLoopback);
+    ASSERT_TRUE(device->StartThread());
+    const Clock::time_point opening = Clock::now();
+    ASSERT_TRUE(device->OpenStream(CWaveStream::kWrite | kPcm16, &item, 0, 30 * kRate, nullptr, 4, kRate));
+    const Clock::time_point opened = Clock::now();
+    int current = 0;
+    while (current < kRate && device->GetProgress(nullptr, nullptr, &current, nullptr))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Clock::time_point stopping = Clock::now();
+    if (byDestruction)
+      device.reset();
+    else
+      EXPECT_TRUE(device->Stop());
+    const Clock::time_point stopped = Clock::now();
+    const double recorded = static_cast<double>(file.GetFrameCount());
+    EXPECT_GE(recorded, framesIn(stopping - opened) - 0.1 * kRate) << byDestruction;
+    EXPECT_LE(recorded, framesIn(stopped - opening) + 0.1 * kRate) << byDestruction;
+  }
+}
+
+// A sequence of many channels played in long buffers: what the device
+// allocates for the request does not grow with the channels times the
+// buffer (here 256 channels in buffers of 262144 frames, 128 MiB a buffer
+// in the stream's layout, while no block above 16 MiB can be had), and a
+// STOP ends the play.
+TEST(AudioDevice, ManyChannelsPlayInLongBuffersWithLittleMemory) {
+  CShellWave item(nullptr, std::make_unique<CWaveSequence>(256, 48000.0));
+  auto& sequence = static_cast<CWaveSequence&>(*item.GetStream());
+  ASSERT_TRUE(sequence.AddSegment(MakeSignalSegment(kValue, sequence, {L"2000000", L"0.25"}, 0, {})));
+  ASSERT_TRUE(sequence.Prepare());
+  CWaveOutDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  g_nLargestAllocation = std::size_t{16} << 20;
+  const bool opened = device.OpenStream(CWaveStream::kRead | kPcm16, &item, 0, sequence.GetEnd(), nullptr, 4, 262144);
+  uint32_t mode = 0;
+  int total = 0;
+  const bool running = device.GetProgress(&mode, &total, nullptr, nullptr);
+  const bool stopped = device.Stop();
+  g_nLargestAllocation = SIZE_MAX;
+  ASSERT_TRUE(opened) << device.GetResult();
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(mode & SDeviceRequest::kOutputAccepted);
+  EXPECT_EQ(total, 2000000);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(device.IsBusy());
+}
+
+// A stream of silence whose reads, once slowed, take 20 ms each and count
+// the frames they give after a stop was asked for.
+class SlowStream : public CWaveStream {
+ public:
+  SlowStream(int channels, double rate, int length) {
+    m_nType = kStream;
+    m_nChannels = channels;
+    m_dRate = m_dPlayRate = rate;
+    m_nEnd = length;
+    m_channelSet.SelectAll();
+  }
+  bool IsValid() override { return true; }
+  int Transfer(int, int, int count, void* buffer) override {
+    std::memset(buffer, 0, static_cast<size_t>(count) * m_nChannels * 2);
+    if (slow) {
+      entered.Set();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (stopAsked) afterStop += count;
+    }
+    return count;
+  }
+  std::atomic<bool> slow{false}, stopAsked{false};
+  std::atomic<int64_t> afterStop{0};
+  platform::Event entered;
+};
+
+// A STOP that comes while the device reads a long buffer (256 channels in
+// buffers of 262144 frames, read a chunk at a time) waits for one chunk at
+// most, not for the rest of the buffer.
+TEST(AudioDevice, AStopCutsTheReadingOfALongBufferShort) {
+  constexpr int kBufferFrames = 262144;
+  auto owned = std::make_unique<SlowStream>(256, 2000000.0, 100000000);
+  SlowStream& stream = *owned;
+  CShellWave item(nullptr, std::move(owned));
+  CWaveOutDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  ASSERT_TRUE(device.OpenStream(CWaveStream::kRead | kPcm16, &item, 0, stream.GetLength(), nullptr, 2, kBufferFrames));
+  stream.slow = true;
+  ASSERT_TRUE(stream.entered.WaitFor(5000));  // a played buffer is being read again
+  stream.stopAsked = true;
+  EXPECT_TRUE(device.Stop());
+  EXPECT_LT(stream.afterStop, kBufferFrames / 4);
 }
 
 // A device that fails mid-stream (here ALSA's default PCM writes into a

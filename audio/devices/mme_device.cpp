@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kMinBuffers = 2;
 constexpr int kMinFrames = 128;
+// The most the scratch holds: buffers pass through it in chunks of this
+// size, so that its memory does not grow with the stream's channels times
+// the buffer.
+constexpr int kScratchBytes = 1 << 20;
 
 }  // namespace
 
@@ -35,8 +39,8 @@ int CMMEDevice::OpenRequest(std::unique_ptr<SDeviceRequest> request) {
     request->cursor = stream->OpenCursor(static_cast<int>(request->mode & 0xFFFF), &rc, 0, request->first, request->end);
     if (!request->cursor) return Refuse(kNoStream, CursorRefusal(rc));
     m_nTotalFrames = request->cursor->GetLength();
-    if (bufferCount < 1) bufferCount = 4;
-    if (frames < 1) frames = static_cast<int>(m_fRate) / 4;
+    if (bufferCount < 1) bufferCount = kDefaultBufferCount;
+    if (frames < 1) frames = DefaultBufferFrames(m_fRate);
     if (bufferCount < kMinBuffers || frames < kMinFrames)
       return Refuse(kNoStream, L"the device takes at least " + std::to_wstring(kMinBuffers) + L" buffers of " +
                                    std::to_wstring(kMinFrames) + L" frames, not " + std::to_wstring(bufferCount) +
@@ -57,11 +61,13 @@ int CMMEDevice::OpenRequest(std::unique_ptr<SDeviceRequest> request) {
   m_nCurrentFrame = 0;
   request->bufferCount = bufferCount;
   request->framesPerBuffer = frames;
+  const int streamFrameBytes = m_nStreamChannels * m_nSampleBytes;
+  m_nChunkFrames = std::clamp(kScratchBytes / streamFrameBytes, 1, frames);
   // What the limits let through may still be more than the machine has.
   try {
     m_buffers = std::vector<SWaveBuffer>(static_cast<size_t>(bufferCount));
-    for (SWaveBuffer& b : m_buffers) b.data.resize(static_cast<size_t>(frames) * m_nDeviceChannels * m_nSampleBytes);
-    m_scratch.resize(static_cast<size_t>(frames) * m_nStreamChannels * m_nSampleBytes);
+    for (SWaveBuffer& b : m_buffers) b.data.resize(static_cast<size_t>(frames) * DeviceFrameBytes());
+    m_scratch.resize(static_cast<size_t>(m_nChunkFrames) * streamFrameBytes);
   } catch (const std::bad_alloc&) {
     m_buffers.clear();
     m_scratch.clear();
@@ -187,29 +193,55 @@ void CMMEDevice::MapFromDevice(uint8_t* scratch, const uint8_t* device, int fram
   }
 }
 
-void CMMEDevice::ExchangeAtomBuffer(uint8_t* scratch) {
-  float** buffer = m_pRequest->buffer;
+void CMMEDevice::ExchangeAtomBuffer(uint8_t* device) {
   const int frames = m_pRequest->framesPerBuffer;
+  const bool output = (m_pRequest->mode & SDeviceRequest::kOutputAccepted) != 0;
+  for (int first = 0; first < frames; first += m_nChunkFrames) {
+    const int n = std::min(m_nChunkFrames, frames - first);
+    uint8_t* at = device + static_cast<size_t>(first) * DeviceFrameBytes();
+    if (output) {
+      AtomToScratch(first, n);
+      MapToDevice(m_scratch.data(), at, n);
+    } else {
+      MapFromDevice(m_scratch.data(), at, n);
+      ScratchToAtom(first, n);
+    }
+  }
+  m_pRequest->doneEvent->Set();
+  m_pRequest->doneEvent = nullptr;
+  m_pRequest->buffer = nullptr;
+}
+
+// One channel rounds to nearest, several truncate; both saturate.
+void CMMEDevice::AtomToScratch(int first, int frames) {
   const bool wide = m_nSampleBytes == 4;
   const double scale = wide ? 2147483648.0 : 32768.0;
-  const bool output = (m_pRequest->mode & SDeviceRequest::kOutputAccepted) != 0;
   for (int c = 0; c < m_nStreamChannels; ++c) {
-    float* channel = buffer[c];
+    const float* channel = m_pRequest->buffer[c] + first;
     for (int f = 0; f < frames; ++f) {
-      uint8_t* at = scratch + (static_cast<size_t>(f) * m_nStreamChannels + c) * m_nSampleBytes;
-      if (output) {
-        // One channel rounds to nearest, several truncate; both saturate.
-        double v = channel[f] * scale;
-        v = m_nStreamChannels == 1 ? std::nearbyint(v) : std::trunc(v);
-        v = std::clamp(v, -scale, scale - 1);
-        if (wide) {
-          const auto s = static_cast<int32_t>(v);
-          std::memcpy(at, &s, 4);
-        } else {
-          const auto s = static_cast<int16_t>(v);
-          std::memcpy(at, &s, 2);
-        }
-      } else if (wide) {
+      uint8_t* at = m_scratch.data() + (static_cast<size_t>(f) * m_nStreamChannels + c) * m_nSampleBytes;
+      double v = channel[f] * scale;
+      v = m_nStreamChannels == 1 ? std::nearbyint(v) : std::trunc(v);
+      v = std::clamp(v, -scale, scale - 1);
+      if (wide) {
+        const auto s = static_cast<int32_t>(v);
+        std::memcpy(at, &s, 4);
+      } else {
+        const auto s = static_cast<int16_t>(v);
+        std::memcpy(at, &s, 2);
+      }
+    }
+  }
+}
+
+void CMMEDevice::ScratchToAtom(int first, int frames) {
+  const bool wide = m_nSampleBytes == 4;
+  const double scale = wide ? 2147483648.0 : 32768.0;
+  for (int c = 0; c < m_nStreamChannels; ++c) {
+    float* channel = m_pRequest->buffer[c] + first;
+    for (int f = 0; f < frames; ++f) {
+      const uint8_t* at = m_scratch.data() + (static_cast<size_t>(f) * m_nStreamChannels + c) * m_nSampleBytes;
+      if (wide) {
         int32_t s;
         std::memcpy(&s, at, 4);
         channel[f] = static_cast<float>(s / scale);
@@ -220,7 +252,4 @@ void CMMEDevice::ExchangeAtomBuffer(uint8_t* scratch) {
       }
     }
   }
-  m_pRequest->doneEvent->Set();
-  m_pRequest->doneEvent = nullptr;
-  m_pRequest->buffer = nullptr;
 }

@@ -37,16 +37,25 @@ class CMMEDevice : public CAudioDevice {
   // buffer; device channels that nothing feeds are silent.
   void MapToDevice(const uint8_t* scratch, uint8_t* device, int frames);
   void MapFromDevice(uint8_t* scratch, const uint8_t* device, int frames);
-  // Converts between the queued atom buffer and the scratch, then hands the
+  // Moves the queued atom buffer into the device buffer (output) or the
+  // device buffer into it (input), through the scratch, then hands the
   // buffer back to the atom.
-  void ExchangeAtomBuffer(uint8_t* scratch);
+  void ExchangeAtomBuffer(uint8_t* device);
+  int DeviceFrameBytes() const { return m_nDeviceChannels * m_nSampleBytes; }
 
   std::unique_ptr<platform::WaveDevice> m_pDriver;
   std::vector<SWaveBuffer> m_buffers;
+  // Frames in the stream's layout, m_nChunkFrames of them: a buffer passes
+  // through it a chunk at a time.
   std::vector<uint8_t> m_scratch;
+  int m_nChunkFrames = 0;
   int m_nFormat = 0;
 
  private:
+  // Conversions of a chunk of the queued atom buffer, from its frame
+  // `first` on, into and out of the scratch.
+  void AtomToScratch(int first, int frames);
+  void ScratchToAtom(int first, int frames);
   // False with the driver's result code.
   bool OpenDriver(int& result);
   // Why a stream refused its cursor, or the driver its format.

@@ -1,64 +1,92 @@
 #include "audio/devices/wave_in_device.h"
 
+#include <algorithm>
+
 int CWaveInDevice::HandleOpen(std::unique_ptr<SDeviceRequest> request) {
   const int result = OpenRequest(std::move(request));
   if (result != kAccepted) return result;
   m_pRequest->mode += SDeviceRequest::kInputAccepted;
   m_returned.clear();
+  m_bFinished = false;
   for (size_t i = 0; i < m_buffers.size() && GetState() == kRunning; ++i) ServiceBuffer(nullptr);
   return kAccepted;
 }
 
 void CWaveInDevice::ServiceBuffer(platform::WaveHeader* header) {
   if (SWaveBuffer* done = FindBuffer(header)) {
-    if (GetState() != kRunning) {
+    if (header->failed) {
       done->frames = 0;
-    } else if (header->failed) {
-      done->frames = 0;
-      Reset(true);
-    } else {
+      Halt(true);
+    } else if (!m_bFinished && header->recorded > 0) {
       m_returned.push_back(done);
+    } else {
+      done->frames = 0;
     }
   }
-  if (GetState() == kRunning) Deliver();
   if (GetState() == kRunning) {
+    Deliver();
     if (SWaveBuffer* free = FirstFree()) {
       const auto frames = static_cast<uint32_t>(m_pRequest->framesPerBuffer);
       free->header = platform::WaveHeader{free->data.data(), frames};
       if (m_pDriver->Queue(&free->header))
         free->frames = frames;
       else
-        Reset(true);
+        Halt(true);
     }
   }
-  if (GetState() == kStopping && !AnyHeld()) CloseDriver();
+  if (GetState() != kStopping) return;
+  while (Deliver()) {
+  }
+  if (!AnyHeld()) {
+    Finish(m_bAborted);
+    CloseDriver();
+  }
 }
 
-// Hands the oldest recorded buffer to the stream or the atom (one a call).
-void CWaveInDevice::Deliver() {
-  if (m_returned.empty() || (!IsStreamRequest() && !m_pRequest->buffer)) return;
+// Hands the oldest recorded buffer to the stream or the atom; false when
+// none can go.
+bool CWaveInDevice::Deliver() {
+  if (m_bFinished || m_returned.empty() || (!IsStreamRequest() && !m_pRequest->buffer)) return false;
   SWaveBuffer* b = m_returned.front();
   m_returned.pop_front();
-  const int frames = static_cast<int>(b->header.recorded);
-  MapFromDevice(m_scratch.data(), b->data.data(), frames);
   b->frames = 0;
   if (!IsStreamRequest()) {
-    ExchangeAtomBuffer(m_scratch.data());
-    return;
+    ExchangeAtomBuffer(b->data.data());
+    return true;
   }
-  const int n = WriteRecordedBlock(m_scratch.data(), frames);
-  if (n < 0)
-    Reset(true);
-  else if (n < m_pRequest->framesPerBuffer)
-    Reset(false);  // the range is full
-  else
-    PostToOwner(device_msg::kShellProgress);
+  const int frames = static_cast<int>(b->header.recorded);
+  for (int first = 0; first < frames; first += m_nChunkFrames) {
+    const int n = std::min(m_nChunkFrames, frames - first);
+    MapFromDevice(m_scratch.data(), b->data.data() + static_cast<size_t>(first) * DeviceFrameBytes(), n);
+    const int written = WriteRecordedBlock(m_scratch.data(), n);
+    if (written < n) {
+      Halt(written < 0);  // the write failed, or the range is full
+      return false;
+    }
+  }
+  if (GetState() == kRunning) PostToOwner(device_msg::kShellProgress);
+  return true;
 }
 
 void CWaveInDevice::Reset(bool aborted) {
   SetState(kStopping);
-  m_pDriver->Reset();
+  m_bAborted = aborted;
+  m_pDriver->Reset();  // every buffer comes back, the one in progress with the frames it holds
+  if (!IsStreamRequest()) Halt(aborted);  // an atom reads no more
+}
+
+void CWaveInDevice::Halt(bool aborted) {
+  if (GetState() == kRunning) {
+    SetState(kStopping);
+    m_pDriver->Reset();
+  }
   for (SWaveBuffer* b : m_returned) b->frames = 0;
   m_returned.clear();
+  Finish(aborted);
+}
+
+void CWaveInDevice::Finish(bool aborted) {
+  if (m_bFinished) return;
+  m_bFinished = true;
   FinishRequest(aborted);
 }

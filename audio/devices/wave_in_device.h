@@ -5,7 +5,9 @@
 #include "audio/devices/mme_device.h"
 
 // Records into a WAVE item's stream or an atom's buffers from a wave-in
-// device. Buffers are delivered in the order the driver returns them.
+// device. Buffers are delivered in the order the driver returns them; a
+// stopped stream request still takes what the driver recorded before the
+// stop, the buffer in progress with the frames it holds, and ends after.
 class CWaveInDevice final : public CMMEDevice {
  public:
   explicit CWaveInDevice(int deviceNumber) : CMMEDevice(deviceNumber, platform::WaveDirection::kIn) {}
@@ -14,9 +16,16 @@ class CWaveInDevice final : public CMMEDevice {
  protected:
   int HandleOpen(std::unique_ptr<SDeviceRequest> request) override;
   void ServiceBuffer(platform::WaveHeader* header) override;
+  // Stops the driver; the buffers come back and a stream takes their frames.
   void Reset(bool aborted) override;
 
  private:
-  void Deliver();
+  bool Deliver();
+  // Ends the request at once: what the driver still hands back is dropped.
+  void Halt(bool aborted);
+  void Finish(bool aborted);
+
   std::deque<SWaveBuffer*> m_returned;  // recorded, not yet delivered
+  bool m_bFinished = false;  // the request ended; buffers that come back go
+  bool m_bAborted = false;   // how a stop ends the request
 };

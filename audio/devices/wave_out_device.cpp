@@ -1,5 +1,7 @@
 #include "audio/devices/wave_out_device.h"
 
+#include <algorithm>
+
 int CWaveOutDevice::HandleOpen(std::unique_ptr<SDeviceRequest> request) {
   const int result = OpenRequest(std::move(request));
   if (result != kAccepted) return result;
@@ -21,25 +23,19 @@ void CWaveOutDevice::ServiceBuffer(platform::WaveHeader* header) {
   }
   SWaveBuffer* free = playing() ? FirstFree() : nullptr;
   if (free) {
-    const int frames = m_pRequest->framesPerBuffer;
     int n = 0;
     if (!IsStreamRequest()) {
       if (m_pRequest->buffer) {
-        ExchangeAtomBuffer(m_scratch.data());
-        n = frames;
+        ExchangeAtomBuffer(free->data.data());
+        n = m_pRequest->framesPerBuffer;
       }
     } else {
-      if (GetState() == kRunning) {
-        m_pRequest->cursor->SetBuffer(frames, m_scratch.data());
-        n = m_pRequest->cursor->TransferBlock();
-        if (n < frames) SetState(kDraining);
-      }
+      if (GetState() == kRunning) n = ReadStream(free->data.data());
       PostToOwner(device_msg::kShellProgress);
     }
     if (n < 0) {
       Reset(true);
     } else if (n > 0) {
-      MapToDevice(m_scratch.data(), free->data.data(), n);
       free->header = platform::WaveHeader{free->data.data(), static_cast<uint32_t>(n)};
       if (m_pDriver->Queue(&free->header))
         free->frames = static_cast<uint32_t>(n);
@@ -51,6 +47,28 @@ void CWaveOutDevice::ServiceBuffer(platform::WaveHeader* header) {
     if (GetState() == kDraining) FinishRequest(false);
     CloseDriver();
   }
+}
+
+// The stream's next buffer into the device buffer, a chunk at a time: the
+// frames read, fewer at the stream's end (the device then drains), or the
+// stream's negative result. A pending stop cuts the reading short.
+int CWaveOutDevice::ReadStream(uint8_t* device) {
+  const int frames = m_pRequest->framesPerBuffer;
+  CWaveStreamCursor& cursor = *m_pRequest->cursor;
+  int done = 0;
+  while (done < frames && !IsStopPending()) {
+    const int chunk = std::min(m_nChunkFrames, frames - done);
+    cursor.SetBuffer(chunk, m_scratch.data());
+    const int n = cursor.TransferBlock();
+    if (n < 0) return n;
+    MapToDevice(m_scratch.data(), device + static_cast<size_t>(done) * DeviceFrameBytes(), n);
+    done += n;
+    if (n < chunk) {
+      SetState(kDraining);
+      break;
+    }
+  }
+  return done;
 }
 
 void CWaveOutDevice::Reset(bool aborted) {

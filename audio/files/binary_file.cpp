@@ -75,17 +75,19 @@ int64_t CBinaryFile::ReadAt(int64_t offset, void* buffer, int64_t n) const {
   return done;
 }
 
-bool CBinaryFile::WriteAt(int64_t offset, const void* buffer, int64_t n) {
+bool CBinaryFile::WriteAt(int64_t offset, const void* buffer, int64_t n, int64_t* written) {
+  int64_t done = 0;
+  if (written) *written = 0;
   if (m_fd < 0 || !buffer || offset < 0 || n < 0) return false;
   m_bWritten = true;
   const auto* p = static_cast<const char*>(buffer);
-  int64_t done = 0;
   while (done < n) {
     ssize_t put = ::pwrite(m_fd, p + done, static_cast<size_t>(n - done), offset + done);
     if (put < 0 && errno == EINTR) continue;
     if (put == 0) errno = EIO;
     if (put <= 0) return false;
     done += put;
+    if (written) *written = done;
   }
   return true;
 }

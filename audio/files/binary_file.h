@@ -32,8 +32,9 @@ class CBinaryFile {
   // end of the file), or -1 when the system reports an error.
   int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const;
   // True only when all n bytes were written; sets the written flag. On
-  // failure errno holds the system's reason (EIO when it gives none).
-  bool WriteAt(int64_t offset, const void* buffer, int64_t n);
+  // failure errno holds the system's reason (EIO when it gives none) and
+  // *written, when asked for, the bytes written before it.
+  bool WriteAt(int64_t offset, const void* buffer, int64_t n, int64_t* written = nullptr);
   // Writes n copies of one byte at the offset, as WriteAt.
   bool FillAt(int64_t offset, int64_t n, uint8_t byte);
   // The file size, -1 when closed.

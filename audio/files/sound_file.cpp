@@ -193,7 +193,8 @@ bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
     stored = codes.data();
   }
   errno = 0;
-  bool ok = (!m_layout.m_bDataIsLast || FillGapBefore(offset)) && m_file.WriteAt(offset, stored, bytes);
+  int64_t written = 0;
+  bool ok = (!m_layout.m_bDataIsLast || FillGapBefore(offset)) && m_file.WriteAt(offset, stored, bytes, &written);
   int error = ok ? 0 : errno ? errno : EIO;
   if (ok && fitting < n) {
     ok = false;
@@ -205,10 +206,9 @@ bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
     m_layout.m_nMissingBytes = std::max<int64_t>(0, m_layout.m_nMissingBytes - (dataBytes - m_layout.m_nDataBytes));
     m_layout.m_nDataBytes = dataBytes;
   }
-  if (!ok) {
-    const int64_t reached = m_layout.m_bDataIsLast ? m_layout.m_nDataBytes / frameBytes - first : 0;
-    m_writeFailure = {error, std::clamp<int64_t>(reached, 0, n)};
-  }
+  // What reached the file is what the system took, in whole frames: at the
+  // end of the data and in its middle alike.
+  if (!ok) m_writeFailure = {error, written / frameBytes};
   UpdateSizesEverySecond();
   return ok;
 }

@@ -599,6 +599,36 @@ TEST_F(SoundFileTest, AWriteCutShortLeavesWholeFrames) {
   EXPECT_EQ(file.GetMissingBytes(), 0);
 }
 
+// A write in the middle of the data that the system refuses (here a
+// file-size limit that the file passed before) counts only the whole frames
+// the system took, and the data keeps its size.
+TEST_F(SoundFileTest, AWriteRefusedInTheMiddleOfTheDataCountsWhatItWrote) {
+  const std::wstring path = m_folder.WidePath("middle.wav");
+  CSoundFile file;
+  ASSERT_EQ(file.Create(path, kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), 0);
+  std::vector<int16_t> old(1000, 7);
+  ASSERT_TRUE(file.WriteFrames(0, 1000, old.data()));
+  const std::vector<int16_t> fresh(100, -3);
+  const struct {
+    int64_t first, reached;
+  } cases[] = {{500, 0}, {150, 50}};  // the limit lies 50.5 frames after frame 150
+  for (const auto& c : cases) {
+    {
+      CFileSizeLimit limit(44 + 200 * 2 + 1);
+      EXPECT_FALSE(file.WriteFrames(c.first, 100, fresh.data())) << c.first;
+    }
+    EXPECT_EQ(file.GetWriteFailure().m_nError, EFBIG) << c.first;
+    EXPECT_EQ(file.GetWriteFailure().m_nFrames, c.reached) << c.first;
+    EXPECT_EQ(file.GetFrameCount(), 1000);
+    std::vector<int16_t> back(100);
+    ASSERT_TRUE(file.ReadFrames(c.first, 100, back.data()));
+    for (int i = 0; i < 100; ++i) {
+      if (i == 50) continue;  // the frame the limit cuts is part new, part old
+      ASSERT_EQ(back[static_cast<size_t>(i)], i < c.reached ? -3 : 7) << c.first << " " << i;
+    }
+  }
+}
+
 TEST_F(SoundFileTest, SegmentDirectoriesGiveTheirRecordsInFileOrder) {
   auto record = [](uint8_t flags, const char* name, uint32_t begin, uint32_t end) {
     Bytes r{flags};

@@ -66,20 +66,34 @@ int CWaveSequence::Transfer(int flags, int offset, int count, void* buffer) {
   if ((flags & kAccessMask) != kRead) return kRefused;
   const int format = flags & kFormatMask;
   if (format == kFloat) return TransferFloat(offset, count, static_cast<float*>(buffer));
-  std::vector<float> frames(static_cast<size_t>(std::max(count, 0)) * static_cast<size_t>(m_nChannels));
-  const int done = TransferFloat(offset, count, frames.data());
-  if (done > 0) ConvertSamples(kFloat, frames.data(), 0, 1, format, buffer, 0, 1, int64_t{done} * m_nChannels);
-  return done;
+  if (!InRange(offset, count)) return kRefused;
+  // Rendered and converted a block at a time: what lies in between stays
+  // small whatever the channels and the count.
+  const int block = BlockFrames();
+  m_converted.resize(static_cast<size_t>(std::min(count, block)) * m_nChannels);
+  for (int done = 0; done < count; done += block) {
+    const int n = std::min(block, count - done);
+    TransferFloat(offset + done, n, m_converted.data());
+    ConvertSamples(kFloat, m_converted.data(), 0, 1, format, buffer, int64_t{done} * m_nChannels, 1,
+                   int64_t{n} * m_nChannels);
+  }
+  return count;
 }
 
+bool CWaveSequence::InRange(int offset, int count) const {
+  return m_nState == kPrepared && count >= 0 && offset >= 0 && offset <= m_nEnd - count;
+}
+
+int CWaveSequence::BlockFrames() const { return std::max(1, kBlockSamples / m_nChannels); }
+
 int CWaveSequence::TransferFloat(int offset, int count, float* out) {
-  if (m_nState != kPrepared || count < 0 || offset < 0 || offset > m_nEnd - count) return kRefused;
+  if (!InRange(offset, count)) return kRefused;
   int position = offset;
   const int last = offset + count;
   while (position < last) {
     // The chunk runs to the next segment start or end inside it, so that
-    // one set of segments covers it whole.
-    int to = last;
+    // one set of segments covers it whole, and is at most a block long.
+    int to = std::min(last, position + BlockFrames());
     for (const auto& segment : m_segments) {
       if (segment->GetEnd() <= position) continue;
       if (segment->GetStart() >= to) break;

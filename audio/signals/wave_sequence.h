@@ -34,6 +34,10 @@ class CWaveSequence : public CWaveStream {
 
  private:
   enum State { kCollecting = 0, kPreparing = 1, kPrepared = 2 };
+  // The samples a block of rendering holds at most.
+  static constexpr int kBlockSamples = 1 << 16;
+  bool InRange(int offset, int count) const;
+  int BlockFrames() const;
   int TransferFloat(int offset, int count, float* out);
   void RenderRange(int from, int to, float* out);
 
@@ -41,4 +45,5 @@ class CWaveSequence : public CWaveStream {
   std::vector<std::unique_ptr<CSignalSegment>> m_segments;
   std::vector<float> m_rendered;  // channels x end frames when rendered in advance
   std::vector<float> m_block;     // one segment's block
+  std::vector<float> m_converted;  // a block of frames on their way to another format
 };

@@ -81,6 +81,28 @@ TEST(WaveSequence, GeneratedSegmentsContinueWhereTheyStoppedUnlessRenderedAhead)
   }
 }
 
+// A transfer into another format renders many channels a block of frames
+// at a time: the frames are those of one float transfer, converted.
+TEST(WaveSequence, ManyChannelsConvertBlockByBlock) {
+  static constexpr int kChannels = 300, kFrames = 2000;
+  auto make = [] {
+    auto sequence = std::make_unique<CWaveSequence>(kChannels, kRate);
+    Add(*sequence, kTriangle, {L"3000", L"0.5", L"7"}, 0);
+    Add(*sequence, kTone, {L"1500", L"0.25", L"11"}, 100, 2);
+    EXPECT_TRUE(sequence->Prepare());
+    return sequence;
+  };
+  auto floats = make();
+  const std::vector<float> expected = Read(*floats, 10, kFrames);
+  std::vector<int16_t> converted(expected.size());
+  ConvertSamples(kFloat, expected.data(), 0, 1, kPcm16, converted.data(), 0, 1, std::ssize(expected));
+  auto pcm = make();
+  std::vector<int16_t> read(expected.size());
+  ASSERT_EQ(pcm->Transfer(CWaveStream::kRead | kPcm16, 10, kFrames, read.data()), kFrames);
+  EXPECT_EQ(read, converted);
+  EXPECT_NE(read[500 * kChannels + 1], read[500 * kChannels]);  // the tone on channel 2
+}
+
 TEST(WaveSequence, SegmentsRenderInStartOrder) {
   CWaveSequence sequence(1, kRate);
   Add(sequence, kValue, {L"10", L"2"}, 100);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "audio/devices/audio_device.h"
 #include "audio/devices/audio_device_list.h"
 #include "audio/devices/channel_map.h"
 #include "audio/wave/shell_wave.h"
@@ -63,8 +64,8 @@ constexpr int64_t kMostFramesBuffered = 1 << 24;
 // sizes the macro gave are checked. Empty when they fit.
 std::wstring OversizedBuffers(int32_t givenFrames, int32_t givenCount, int32_t range, double rate, bool record) {
   if (givenFrames < 1 && givenCount < 1) return {};
-  const int64_t frames = givenFrames > 0 ? givenFrames : static_cast<int64_t>(rate) / 4;
-  const int64_t count = givenCount > 0 ? givenCount : 4;
+  const int64_t frames = givenFrames > 0 ? givenFrames : DefaultBufferFrames(rate);
+  const int64_t count = givenCount > 0 ? givenCount : kDefaultBufferCount;
   const std::wstring buffers = std::to_wstring(count) + L" buffers of " + std::to_wstring(frames) + L" frames";
   const int64_t filled = std::max((range + frames - 1) / frames * frames, static_cast<int64_t>(rate));
   if (count * frames > filled)
@@ -84,6 +85,13 @@ int32_t TableField(CShellTable& table, std::span<const CommandWord> words, size_
   return field < 0 ? 0 : field;
 }
 
+void Log(CShell& shell, const std::wstring& line) {
+  if (CShellEnv* env = shell.GetEnvironment()) {
+    platform::CriticalSectionLock lock(env->GetLock());
+    PostLogLine(env->GetLog(), line);
+  }
+}
+
 // The choice stays as it was; the log says so, and which devices there are.
 void LogUnknownDevice(CShell& shell, const std::wstring& item, bool input, const std::wstring& word,
                       const CAudioDeviceList& list) {
@@ -94,10 +102,21 @@ void LogUnknownDevice(CShell& shell, const std::wstring& item, bool input, const
     list.GetDeviceName(i, name);
     line += (i ? L", " : L" ") + std::to_wstring(i) + L" " + name;
   }
-  if (CShellEnv* env = shell.GetEnvironment()) {
-    platform::CriticalSectionLock lock(env->GetLock());
-    PostLogLine(env->GetLog(), line);
-  }
+  Log(shell, line);
+}
+
+// A buffer size or count the macro gave below 1 takes the device's default;
+// the log says so.
+void LogDefaultBuffers(CShell& shell, std::span<const CommandWord> words, bool record, int32_t frames,
+                       int32_t count, double rate) {
+  std::wstring line;
+  const auto taken = [&line](const wchar_t* what, int32_t given, int value) {
+    line += (line.empty() ? L"" : L"; ") + std::wstring(L"buffer ") + what + L" " + std::to_wstring(given) +
+            L" is below 1, the default " + std::to_wstring(value) + L" is taken";
+  };
+  if (Given(words, 2) && frames < 1) taken(L"size", frames, DefaultBufferFrames(rate));
+  if (Given(words, 3) && count < 1) taken(L"count", count, kDefaultBufferCount);
+  if (!line.empty()) Log(shell, L"SET " + words[0].m_strText + (record ? L" RECORD: " : L" PLAY: ") + line);
 }
 
 }  // namespace
@@ -145,6 +164,7 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
     if (HasOption(options, std::wstring(1, static_cast<wchar_t>(L'0' + f)))) format = f;
   int flags = (record ? CWaveStream::kWrite : CWaveStream::kRead) | format;
   if (HasOption(options, L"Rr")) flags |= CWaveStream::kReverse;
+  LogDefaultBuffers(shell, words, record, frames, buffers, stream->GetPlaySamplingRate());
   std::wstring why = OversizedBuffers(frames, buffers, end - first, stream->GetPlaySamplingRate(), record);
   int code = why.empty() ? item.OpenDevice(flags, first, end, buffers, frames, timer, mapGiven ? &map : nullptr,
                                            static_cast<float>(gain), why)

@@ -11,7 +11,7 @@
 #include "shell/items/fake_item_test_support.h"
 #include "shell/values/sp_in.h"
 #include "shell/values/sp_out.h"
-#include "spu/allocation_count.h"
+#include "platform/memory/allocation_count.h"
 
 namespace shell_eval_resolver_test {
 

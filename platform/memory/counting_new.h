@@ -6,22 +6,28 @@
 #include <cstdlib>
 #include <new>
 
-#include "spu/allocation_count.h"
+#include "platform/memory/allocation_count.h"
 
 namespace counting_new {
 inline const bool kInstalled = (g_bAllocationsCounted = true);
+
+// Counts the request; null when the cap refuses it or malloc has no memory.
+inline void* Allocate(std::size_t nSize) {
+  ++g_nThreadAllocations;
+  if (nSize > g_nLargestAllocation.load(std::memory_order_relaxed)) {
+    g_nRefusedAllocation = nSize;
+    return nullptr;
+  }
+  return std::malloc(nSize ? nSize : 1);
 }
+}  // namespace counting_new
 
 void* operator new(std::size_t nSize) {
-  ++g_nThreadAllocations;
-  if (void* p = std::malloc(nSize ? nSize : 1)) return p;
+  if (void* p = counting_new::Allocate(nSize)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t nSize) { return operator new(nSize); }
-void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
-  ++g_nThreadAllocations;
-  return std::malloc(nSize ? nSize : 1);
-}
+void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept { return counting_new::Allocate(nSize); }
 void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return operator new(nSize, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

@@ -1,0 +1,17 @@
+#pragma once
+
+// Heap allocations made by the calling thread, counted by the replacement
+// operator new of counting_new.h when a test program includes that once.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+inline thread_local int64_t g_nThreadAllocations = 0;
+// Set by counting_new.h: without it nothing is counted.
+inline bool g_bAllocationsCounted = false;
+// The largest block counting_new.h's operator new hands out: a test that
+// lowers it makes larger requests fail as a full memory would. The size of
+// the last request so refused goes to g_nRefusedAllocation.
+inline std::atomic<std::size_t> g_nLargestAllocation{SIZE_MAX};
+inline std::atomic<std::size_t> g_nRefusedAllocation{0};
