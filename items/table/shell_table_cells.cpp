@@ -40,24 +40,6 @@ bool Fail(int* code, int value) {
 
 bool IsTabSeparator(const std::wstring& sep) { return sep == L"\t" || EqualNoCase(sep, L"%t"); }
 
-// The texts printf gives a number that is not finite ("inf", "-nan",
-// "INF", "nan(0x8)"), which the row text writes and must read back; the
-// number parser of commands takes none of them.
-bool ReadNonFinite(std::wstring_view text, double& value) {
-  const bool negative = !text.empty() && text.front() == L'-';
-  if (!text.empty() && (text.front() == L'-' || text.front() == L'+')) text.remove_prefix(1);
-  if (EqualNoCase(text, L"inf") || EqualNoCase(text, L"infinity")) {
-    value = negative ? -HUGE_VAL : HUGE_VAL;
-    return true;
-  }
-  const bool nan = text.size() >= 3 && EqualNoCase(text.substr(0, 3), L"nan");
-  if (nan && (text.size() == 3 || (text[3] == L'(' && text.back() == L')'))) {
-    value = std::nan("");
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool CShellTable::ReadCellText(int32_t row, int32_t slot, std::wstring_view text, SCellNumber& number,
@@ -102,6 +84,15 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
   StoreCellText(row, slot, text, number);
   if (code) *code = 0;
   return true;
+}
+
+bool CShellTable::SetCellWrittenText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
+  Guard lock(m_cs);
+  const STableField* field = GetField(slot);
+  double special = 0.0;
+  if (field && field->m_nType == kFieldNum && ReadNonFiniteNumber(text, special))
+    return SetCellNumber(row, slot, special, code);
+  return SetCellText(row, slot, text, code);
 }
 
 bool CShellTable::SetCellTexts(int32_t row, std::span<const SCellText> cells, int* code) {
@@ -290,13 +281,8 @@ void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
         SetCellNumber(row, slot, field.m_dMissingValue, nullptr);
         continue;
       }
-      double special = 0.0;
-      if (field.m_nType == kFieldNum && ReadNonFinite(value, special)) {
-        SetCellNumber(row, slot, special, nullptr);
-        continue;
-      }
     }
-    SetCellText(row, slot, value, nullptr);
+    SetCellWrittenText(row, slot, value, nullptr);
   }
 }
 
