@@ -329,7 +329,9 @@ void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
 
 // The data text has no escape: it cannot carry a text with the separator,
 // a line break or outer blanks, nor (with a single blank or tab separator,
-// whose runs count as one) an empty cell before a later one.
+// whose runs count as one) an empty cell before a later one. A file form
+// may drop the line of a row without items, and the row with it: its first
+// field is named then.
 int32_t CShellTable::FindLostCell(int32_t row, const std::function<bool(std::wstring_view)>& lineCarries) const {
   Guard lock(m_cs);
   if (!IsReachable(row)) return -1;
@@ -337,8 +339,10 @@ int32_t CShellTable::FindLostCell(int32_t row, const std::function<bool(std::wst
   const std::wstring cut = single ? std::wstring(1, m_strListSep == L" " ? L' ' : L'\t') : m_strListSep;
   const std::wstring sep = EqualNoCase(m_strListSep, L"%t") ? L"\t" : m_strListSep;
   std::wstring line, item;
-  bool skipped = false;
+  bool skipped = false, items = false;
+  int32_t firstField = -1;
   for (int32_t f = 0; f < m_nFieldCount; ++f) {
+    if (firstField < 0 && IsDefinedSlot(f)) firstField = f;
     if (!IsItemPresent(row, f)) {
       if (!m_bTaggedIO) {
         skipped = skipped || single;
@@ -357,6 +361,12 @@ int32_t CShellTable::FindLostCell(int32_t row, const std::function<bool(std::wst
     line += item;
     if (lineCarries && !lineCarries(line)) return f;
     line += sep;
+    items = true;
+  }
+  if (!items && lineCarries) {
+    std::wstring_view whole = line;
+    whole.remove_suffix(std::min(whole.size(), sep.size()));
+    if (!lineCarries(whole)) return firstField;
   }
   return -1;
 }
