@@ -86,13 +86,17 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
   return true;
 }
 
+// A failed SetCellText changes nothing: the cell calls hold the section.
 bool CShellTable::SetCellWrittenText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
-  Guard lock(m_cs);
-  const STableField* field = GetField(slot);
+  int failure = 0;
+  if (SetCellText(row, slot, text, &failure)) {
+    if (code) *code = 0;
+    return true;
+  }
+  // Only a NUMBER field answers that a text is no number.
   double special = 0.0;
-  if (field && field->m_nType == kFieldNum && ReadNonFiniteNumber(text, special))
-    return SetCellNumber(row, slot, special, code);
-  return SetCellText(row, slot, text, code);
+  if (failure == rc::kNumberExpected && ReadNonFiniteNumber(text, special)) return SetCellNumber(row, slot, special, code);
+  return Fail(code, failure);
 }
 
 bool CShellTable::SetCellTexts(int32_t row, std::span<const SCellText> cells, int* code) {
