@@ -95,7 +95,8 @@ bool CShellTable::SetCellWrittenText(int32_t row, int32_t slot, const std::wstri
   }
   // Only a NUMBER field answers that a text is no number.
   double special = 0.0;
-  if (failure == rc::kNumberExpected && ReadNonFiniteNumber(text, special)) return SetCellNumber(row, slot, special, code);
+  if (failure == rc::kNumberExpected && ReadNonFiniteNumber(text, special))
+    return SetCellNumber(row, slot, special, code);
   return Fail(code, failure);
 }
 

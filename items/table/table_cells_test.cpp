@@ -185,7 +185,8 @@ TEST(TableCells, CellsTheDataTextCannotCarry) {
   // its first field; a line of separators stays.
   const auto noEmptyLine = [](std::wstring_view line) { return !line.empty(); };
   for (const int32_t fields : {1, 2}) {
-    auto empty = fields == 1 ? MakeTable({{kFieldString, L"s"}}) : MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}});
+    auto empty =
+        fields == 1 ? MakeTable({{kFieldString, L"s"}}) : MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}});
     const int32_t blank = AddRow(*empty, L"");
     EXPECT_EQ(empty->FindLostCell(blank, nullptr), -1);
     EXPECT_EQ(empty->FindLostCell(blank, noEmptyLine), fields == 1 ? 0 : -1) << fields;
