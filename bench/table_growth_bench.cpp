@@ -1,6 +1,7 @@
 // Rows appended to a TABLE item one at a time, by the three routes that
 // grow long tables: the row form "SET t * rms 0.5", SET FILE LOAD of a text
-// file with one number a line, and IN2TABLE in a circuit. Each benchmark
+// file with one number a line, and IN2TABLE in a circuit; and a text file
+// grown by one SET FILE SAVE of a row at a time. Each benchmark
 // times N and 4N rows and reports the ratio (linear growth gives 4). The
 // hour benchmarks run CSIGIN and RMS over one hour of 16 kHz audio with and
 // without IN2TABLE storing every level.
@@ -91,6 +92,32 @@ void BM_LoadLinesPlain(benchmark::State& state) { LoadLines(state, 0); }
 void BM_LoadLinesNumber(benchmark::State& state) { LoadLines(state, CShellTable::kExtended); }
 BENCHMARK(BM_LoadLinesPlain)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadLinesNumber)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A text file opened for appending (NEW FILE f name /T /A) takes one SAVE
+// of a one-row table per row.
+void BM_SaveRowsAppended(benchmark::State& state) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("zeq_table_growth_" + std::to_string(::getpid()) + ".txt");
+  CShell shell(nullptr, nullptr);
+  auto* table = new CShellTable(&shell, 1, CShellTable::kExtended, 0, 0);
+  table->DefineField(false, nullptr, 0, kFieldNum, L"v", 0, 0);
+  int32_t row = 0;
+  table->AppendRows(row, 1);
+  table->SetCellNumber(row, 0, 0.25, nullptr);
+  shell.AddItem(L"t", table, 0);
+  CShellFileCommandItems items(shell);
+  const std::vector<CommandWord> save = Words({L"f", L"SAVE", L"t"});
+  GrowthRatio(state, [&](int32_t rows) {
+    std::filesystem::remove(path);
+    int rc = 0;
+    auto* file = new CShellFile(&shell, CShellFile::kText | CShellFile::kAppend, platform::FromUtf8(path.string()), rc);
+    for (int32_t k = 0; k < rows; ++k)
+      if (SetFileCommand(&shell, save, {}, file, &items) != 0) state.SkipWithError("SAVE failed");
+    file->Release();
+  });
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveRowsAppended)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 constexpr const wchar_t* kLevels = L"[SPU LEVELS A]\nf=CSIGIN\nf SIG=w L=320 S=160\nr=RMS\nr f.X1\n";
 constexpr const wchar_t* kStoredLevels =

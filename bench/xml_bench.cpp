@@ -2,7 +2,8 @@
 // document element by element as macros do: through the document's calls
 // (against Python's xml.etree.ElementTree building and writing the same
 // document, when python3 is installed) and through SET FILE commands, each
-// an undoable edit; and a table's numbers as an element's data.
+// an undoable edit; a table's numbers as an element's data and back, and
+// attributes extracted into a table.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -173,9 +174,55 @@ void TableToElement(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows * 2);
 }
 
+// The numbers of TableToElement read back into a table (GETDATA /T /N).
+void ElementToTable(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  std::wstring data;
+  for (int32_t r = 0; r < rows; ++r) data += std::to_wstring(r / 7.0) + L' ' + std::to_wstring(std::sin(r * 0.01)) + L"\r\n";
+  int rc = 0;
+  CShellFile* file = new CShellFile(nullptr, CShellFile::kXml, L"", rc);
+  file->GetDocument()->SetDocument(L"<root><data dim=\"" + std::to_wstring(rows) + L" 2\">" + data + L"</data></root>");
+  file->GoToRoot();
+  file->GoToFirstChild();
+  CShellTable table(nullptr, 2, CShellTable::kExtended, rows, 0);
+  table.DefineField(false, nullptr, 0, 4, L"a", 0, 0);
+  table.DefineField(false, nullptr, 1, 4, L"b", 0, 0);
+  for (auto _ : state)
+    if (!file->ElementToTable(table, false, 0, 0) || table.GetRowCount() != rows) state.SkipWithError("data refused");
+  file->Release();
+  state.SetItemsProcessed(state.iterations() * rows * 2);
+}
+
+// Two numeric attributes of every element into a table (EXTRACTTABLE).
+void ExtractAttributes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::wstring text = L"<root>";
+  for (int i = 0; i < count; ++i)
+    text += L"<e a=\"" + std::to_wstring(i) + L"\" b=\"" + std::to_wstring(i * 0.5) + L"\"/>";
+  int rc = 0;
+  CShellFile* file = new CShellFile(nullptr, CShellFile::kXml, L"", rc);
+  file->GetDocument()->SetDocument(text + L"</root>");
+  CShellFile::SExtractFields fields;
+  fields.m_fields = {0, 1};
+  fields.m_names = {L"a", L"b"};
+  for (auto _ : state) {
+    CShellTable table(nullptr, 2, CShellTable::kExtended, count, 0);
+    table.DefineField(false, nullptr, 0, 4, L"a", 0, 0);
+    table.DefineField(false, nullptr, 1, 4, L"b", 0, 0);
+    file->GoToRoot();
+    file->GoToFirstChild();
+    file->ExtractTable(table, fields, L"e", 0, false, false, false);
+    if (table.GetRowCount() != count) state.SkipWithError("rows are missing");
+  }
+  file->Release();
+  state.SetItemsProcessed(state.iterations() * count * 2);
+}
+
 }  // namespace
 
 BENCHMARK(TableToElement)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ElementToTable)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractAttributes)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildAndWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildAndWriteAgainstElementTree)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildWithSetFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

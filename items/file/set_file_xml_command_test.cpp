@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -218,6 +219,67 @@ TEST_F(SetFileXmlTest, TableNumbersRoundTripByRowsAndByColumns) {
         EXPECT_EQ(value, r * 10 + f + 0.5);
       }
   }
+}
+
+// What the item writes for a number that is not finite, as element data or
+// as an attribute, it reads back as that number.
+TEST_F(SetFileXmlTest, NonFiniteNumbersReadBackFromDataAndAttributes) {
+  const double values[2][2] = {{std::nan(""), 1.5}, {HUGE_VAL, -HUGE_VAL}};
+  auto numericTable = [this](const wchar_t* name) {
+    auto* table = new CShellTable(&m_shell, 2, CShellTable::kExtended, 0, 0);
+    table->DefineField(false, nullptr, 0, 4, L"a", 0, 0);
+    table->DefineField(false, nullptr, 1, 4, L"b", 0, 0);
+    m_shell.AddItem(name, table, 0);
+    return table;
+  };
+  auto expectValues = [&values](CShellTable& table, int32_t first) {
+    for (int r = 0; r < 2; ++r)
+      for (int f = 0; f < 2; ++f) {
+        double value = 0.0;
+        EXPECT_TRUE(table.GetCellNumber(first + r, f, &value)) << r << "," << f;
+        if (std::isnan(values[r][f])) EXPECT_TRUE(std::isnan(value)) << value;
+        else EXPECT_EQ(value, values[r][f]) << r << "," << f;
+      }
+  };
+  CShellTable* numbers = numericTable(L"n");
+  int32_t row = 0;
+  numbers->AppendRows(row, 2);
+  for (int r = 0; r < 2; ++r)
+    for (int f = 0; f < 2; ++f) numbers->SetCellNumber(r, f, values[r][f], nullptr);
+  m_x->GoToFirstChild();
+  for (bool byColumns : {false, true}) {
+    std::initializer_list<std::wstring> set = {L"SETDATA", L"n", L"/T", L"/N"};
+    std::initializer_list<std::wstring> setColumns = {L"SETDATA", L"n", L"/T", L"/N", L"/V"};
+    ASSERT_EQ(Run(byColumns ? setColumns : set), 0);
+    CShellTable* back = numericTable(byColumns ? L"columns" : L"rows");
+    ASSERT_TRUE(m_x->ElementToTable(*back, false, 0, 0));
+    ASSERT_EQ(back->GetEntryCount(), 2) << m_x->GetElementData();
+    expectValues(*back, 0);
+  }
+  ASSERT_EQ(Run({L"ADDTABLE", L"n", L"e"}), 0);
+  EXPECT_EQ(m_x->GetAttribute(L"a"), L"inf");
+  EXPECT_EQ(m_x->GetAttribute(L"b"), L"-inf");
+  CShellTable* extracted = numericTable(L"e");
+  CShellFile::SExtractFields fields;
+  fields.m_fields = {0, 1};
+  fields.m_names = {L"a", L"b"};
+  m_x->GoToParent();
+  m_x->GoToFirstChild();
+  m_x->ExtractTable(*extracted, fields, L"e", 0, false, false, false);
+  ASSERT_EQ(extracted->GetEntryCount(), 2);
+  expectValues(*extracted, 0);
+  // From saved positions the cells are filled again from the attributes.
+  CShellTable* positions = new CShellTable(&m_shell, 3, CShellTable::kExtended, 0, 0);
+  positions->DefineField(false, nullptr, 0, 4, L"a", 0, 0);
+  positions->DefineField(false, nullptr, 1, 4, L"b", 0, 0);
+  positions->DefineField(false, nullptr, 2, 2, L"pos", 0, 0);
+  m_shell.AddItem(L"p", positions, 0);
+  fields.m_nPosition = 2;
+  m_x->ExtractTable(*positions, fields, L"e", 0, false, false, false);
+  for (int r = 0; r < 2; ++r)
+    for (int f = 0; f < 2; ++f) positions->SetCellText(r, f, L"", nullptr);
+  m_x->CollectElementInfo(*positions, fields, false);
+  expectValues(*positions, 0);
 }
 
 // Random edits through the FILE item: afterwards the index must equal a

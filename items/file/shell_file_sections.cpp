@@ -34,9 +34,9 @@ std::string EncodeFileText(std::wstring_view text) {
 bool IsHeader(const SNamedNode* node) { return node->m_nFlags != 0; }
 
 // A line of a section file reads back as itself unless it holds a comment,
-// a run of blanks or a tab, or looks like a header.
+// a run of blanks or a tab, looks like a header, or is empty (the reader
+// drops it).
 bool SectionLineCarries(std::wstring_view line) {
-  if (line.empty()) return true;
   const std::vector<SSectionLine> lines = ParseSectionText(line);
   return lines.size() == 1 && lines[0].m_nFlags == 0 && lines[0].m_strKey == line;
 }

@@ -67,6 +67,13 @@ double NumberOf(const std::wstring& text) {
   return ParseNumber(text, value) ? value : 0.0;
 }
 
+// A value of element data: what TableToElement writes for a number, finite
+// or not, reads back as that number; any other text as 0.
+double ElementNumber(const std::wstring& text) {
+  double value = 0.0;
+  return ParseNumber(text, value) || ReadNonFiniteNumber(text, value) ? value : 0.0;
+}
+
 // Entries of a table in view order.
 std::vector<int32_t> Entries(const CShellTable& table) {
   std::vector<int32_t> rows;
@@ -186,7 +193,7 @@ bool CShellFile::ElementToTable(CShellTable& table, bool byColumns, int first, i
     for (int32_t line = 0; line < lines && size_t(line) < texts.size(); ++line) {
       std::vector<std::wstring> cells = Split(texts[size_t(line)], L" \t");
       for (int32_t n = 0; n < values && size_t(n) < cells.size(); ++n)
-        table.SetCellNumber(firstRow + n, first + line, NumberOf(cells[size_t(n)]), nullptr);
+        table.SetCellNumber(firstRow + n, first + line, ElementNumber(cells[size_t(n)]), nullptr);
     }
     return true;
   }
@@ -195,7 +202,7 @@ bool CShellFile::ElementToTable(CShellTable& table, bool byColumns, int first, i
   std::vector<std::wstring> cells = Split(data, L" \t\r\n");
   for (size_t n = 0; values > 0 && n < cells.size() && n / size_t(values) < size_t(lines); ++n)
     table.SetCellNumber(firstRow + int32_t(n / size_t(values)), first + int32_t(n % size_t(values)),
-                        NumberOf(cells[n]), nullptr);
+                        ElementNumber(cells[n]), nullptr);
   return true;
 }
 

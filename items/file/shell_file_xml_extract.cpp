@@ -39,7 +39,7 @@ void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, 
     auto write = [&](int field, const std::wstring& text) {
       if (field < 0) return;
       if (row < 0 && (row = AppendTableRow(table)) < 0) return;
-      table.SetCellText(row, field, text, nullptr);
+      table.SetCellWrittenText(row, field, text, nullptr);
     };
     if (fields.m_nPosition >= 0) {
       CXmlCursorKeeper keeper(document);
@@ -61,7 +61,7 @@ void CShellFile::CollectElementInfo(CShellTable& table, const SExtractFields& fi
     if (fields.m_nTag >= 0) table.SetCellText(row, fields.m_nTag, m_pDocument->GetNodeName(), nullptr);
     for (size_t n = 0; n < fields.m_names.size(); ++n)
       if (fields.m_fields[n] >= 0)
-        table.SetCellText(row, fields.m_fields[n], m_pDocument->GetAttribute(fields.m_names[n]), nullptr);
+        table.SetCellWrittenText(row, fields.m_fields[n], m_pDocument->GetAttribute(fields.m_names[n]), nullptr);
   }
 }
 

@@ -170,6 +170,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
 
   // Cells.
   bool SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code);
+  // SetCellText of a text the program wrote for a cell (row text, XML): a
+  // NUMBER field also takes back what numbers that are not finite are
+  // written as ("inf", "-inf", "nan"), which commands do not take.
+  bool SetCellWrittenText(int32_t row, int32_t slot, const std::wstring& text, int* code);
   // One field-value pair of a row: the slot (negative for no field) and the
   // text (none for an empty one).
   struct SCellText {

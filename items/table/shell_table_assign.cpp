@@ -71,6 +71,9 @@ int CShellTable::AssignValue(std::span<const std::wstring> indexes, const CNumMa
   if (withField) {
     const int32_t slot = FindField(indexes[1]);
     if (slot < 0) return rc::kNoSuchField;
+    // A number the field cannot take is refused before any row is added,
+    // as a text a numeric cell cannot take is.
+    if (!IsNumericFieldType(m_fields[static_cast<size_t>(slot)].m_nType)) return rc::kNumericFieldExpected;
     if (indexes.empty() || indexes[0] == L"*") {
       if (n > GetEntryCount() && AppendUpTo(n - 1)) return rc::kBadTableIndex;
       SetColumnNumbers(slot, column.data(), n);

@@ -40,24 +40,6 @@ bool Fail(int* code, int value) {
 
 bool IsTabSeparator(const std::wstring& sep) { return sep == L"\t" || EqualNoCase(sep, L"%t"); }
 
-// The texts printf gives a number that is not finite ("inf", "-nan",
-// "INF", "nan(0x8)"), which the row text writes and must read back; the
-// number parser of commands takes none of them.
-bool ReadNonFinite(std::wstring_view text, double& value) {
-  const bool negative = !text.empty() && text.front() == L'-';
-  if (!text.empty() && (text.front() == L'-' || text.front() == L'+')) text.remove_prefix(1);
-  if (EqualNoCase(text, L"inf") || EqualNoCase(text, L"infinity")) {
-    value = negative ? -HUGE_VAL : HUGE_VAL;
-    return true;
-  }
-  const bool nan = text.size() >= 3 && EqualNoCase(text.substr(0, 3), L"nan");
-  if (nan && (text.size() == 3 || (text[3] == L'(' && text.back() == L')'))) {
-    value = std::nan("");
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool CShellTable::ReadCellText(int32_t row, int32_t slot, std::wstring_view text, SCellNumber& number,
@@ -102,6 +84,20 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
   StoreCellText(row, slot, text, number);
   if (code) *code = 0;
   return true;
+}
+
+// A failed SetCellText changes nothing: the cell calls hold the section.
+bool CShellTable::SetCellWrittenText(int32_t row, int32_t slot, const std::wstring& text, int* code) {
+  int failure = 0;
+  if (SetCellText(row, slot, text, &failure)) {
+    if (code) *code = 0;
+    return true;
+  }
+  // Only a NUMBER field answers that a text is no number.
+  double special = 0.0;
+  if (failure == rc::kNumberExpected && ReadNonFiniteNumber(text, special))
+    return SetCellNumber(row, slot, special, code);
+  return Fail(code, failure);
 }
 
 bool CShellTable::SetCellTexts(int32_t row, std::span<const SCellText> cells, int* code) {
@@ -290,13 +286,8 @@ void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
         SetCellNumber(row, slot, field.m_dMissingValue, nullptr);
         continue;
       }
-      double special = 0.0;
-      if (field.m_nType == kFieldNum && ReadNonFinite(value, special)) {
-        SetCellNumber(row, slot, special, nullptr);
-        continue;
-      }
     }
-    SetCellText(row, slot, value, nullptr);
+    SetCellWrittenText(row, slot, value, nullptr);
   }
 }
 
@@ -343,7 +334,9 @@ void CShellTable::GetRowText(int32_t row, std::wstring& text) const {
 
 // The data text has no escape: it cannot carry a text with the separator,
 // a line break or outer blanks, nor (with a single blank or tab separator,
-// whose runs count as one) an empty cell before a later one.
+// whose runs count as one) an empty cell before a later one. A file form
+// may drop the line of a row without items, and the row with it: its first
+// field is named then.
 int32_t CShellTable::FindLostCell(int32_t row, const std::function<bool(std::wstring_view)>& lineCarries) const {
   Guard lock(m_cs);
   if (!IsReachable(row)) return -1;
@@ -351,8 +344,10 @@ int32_t CShellTable::FindLostCell(int32_t row, const std::function<bool(std::wst
   const std::wstring cut = single ? std::wstring(1, m_strListSep == L" " ? L' ' : L'\t') : m_strListSep;
   const std::wstring sep = EqualNoCase(m_strListSep, L"%t") ? L"\t" : m_strListSep;
   std::wstring line, item;
-  bool skipped = false;
+  bool skipped = false, items = false;
+  int32_t firstField = -1;
   for (int32_t f = 0; f < m_nFieldCount; ++f) {
+    if (firstField < 0 && IsDefinedSlot(f)) firstField = f;
     if (!IsItemPresent(row, f)) {
       if (!m_bTaggedIO) {
         skipped = skipped || single;
@@ -371,6 +366,12 @@ int32_t CShellTable::FindLostCell(int32_t row, const std::function<bool(std::wst
     line += item;
     if (lineCarries && !lineCarries(line)) return f;
     line += sep;
+    items = true;
+  }
+  if (!items && lineCarries) {
+    std::wstring_view whole = line;
+    whole.remove_suffix(std::min(whole.size(), sep.size()));
+    if (!lineCarries(whole)) return firstField;
   }
   return -1;
 }

@@ -60,6 +60,25 @@ TEST(TableAssign, NumbersIntoColumnsCellsAndRows) {
   EXPECT_EQ(empty->AssignTable(Index({L"1", L"z"}), *noNumbers), 96);
 }
 
+// A number into a STRING or NAME cell, or column, is refused with 155 and
+// changes nothing: no value, no new row.
+TEST(TableAssign, NumbersIntoTextFieldsAreRefused) {
+  auto table = MakeTable({{kFieldString, L"s"}, {kFieldName, L"n"}, {kFieldNum, L"y"}});
+  AddRow(*table, L"old;item;1");
+  for (const auto* index : {L"0", L"3", L"*"})
+    for (const auto* field : {L"s", L"n"}) {
+      EXPECT_EQ(table->AssignValue(Index({index, field}), Vector({42})), 155) << index << field;
+      EXPECT_EQ(table->AssignValue(Index({L"*", field}), Vector({1, 2, 3})), 155) << field;
+      EXPECT_EQ(table->GetRowCount(), 1) << index << field;
+      EXPECT_EQ(RowText(*table, 0), L"old;item;1");
+    }
+  CShellData scalar;
+  scalar.SetScalar(42);
+  EXPECT_EQ(table->AssignData(Index({L"0", L"s"}), scalar), 155);
+  EXPECT_EQ(table->AssignValue(Index({L"0"}), Vector({7, 8, 9})), 0);
+  EXPECT_EQ(RowText(*table, 0), L"old;item;9");
+}
+
 TEST(TableAssign, TextsRowsTagsAndAttributes) {
   auto table = MakeTable({{kFieldString, L"a"}, {kFieldInt, L"b"}, {kFieldInt, L"c"}, {kFieldInt, L"d"}},
                          CShellTable::kExtended, FakeShell(1));

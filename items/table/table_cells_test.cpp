@@ -181,6 +181,16 @@ TEST(TableCells, CellsTheDataTextCannotCarry) {
   const auto noComment = [](std::wstring_view line) { return line.find(L"//") == std::wstring_view::npos; };
   EXPECT_EQ(table->FindLostCell(row, nullptr), -1);
   EXPECT_EQ(table->FindLostCell(row, noComment), 1);
+  // A row without items: a form that drops an empty line loses it, named by
+  // its first field; a line of separators stays.
+  const auto noEmptyLine = [](std::wstring_view line) { return !line.empty(); };
+  for (const int32_t fields : {1, 2}) {
+    auto empty =
+        fields == 1 ? MakeTable({{kFieldString, L"s"}}) : MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}});
+    const int32_t blank = AddRow(*empty, L"");
+    EXPECT_EQ(empty->FindLostCell(blank, nullptr), -1);
+    EXPECT_EQ(empty->FindLostCell(blank, noEmptyLine), fields == 1 ? 0 : -1) << fields;
+  }
 }
 
 // What the data text writes for a number that is not finite, it reads back.

@@ -53,7 +53,7 @@ bool CSourceRegistry::AddSourceToLibrary(const std::wstring& source, const std::
     // library to UTF-8 cannot leave it between the old and the new lines.
     if (content.back() == '\0') {
       content.pop_back();
-      if (!file.Replace(content)) return false;
+      if (!file.Rewrite(content)) return false;
     }
   }
   for (SNamedNode* pNode = codeLines.GetHead(); pNode; pNode = pNode->m_pNext)

@@ -27,9 +27,8 @@ constexpr SByteOrderMark kMarks[] = {
 };
 
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
-  const int64_t size = file.GetSize();
   std::string start;
-  if (size < 0 || !file.ReadAt(0, static_cast<size_t>(std::min<int64_t>(size, 4)), start)) return false;
+  if (!file.ReadStart(4, start)) return false;
   const std::wstring encoding = DetectTextEncoding(start);
   if (encoding == L"UTF-8") return file.Write(platform::ToUtf8(text));
 
@@ -40,14 +39,15 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   // A character beyond windows-1252, or a UTF-16 file (appending single
   // bytes would corrupt it): the file becomes UTF-8 as a whole. A UTF-32
   // file is left alone.
+  const int64_t size = file.GetSize();
   std::string old;
-  if (!file.ReadAt(0, static_cast<size_t>(size), old)) return false;
+  if (size < 0 || !file.ReadAt(0, static_cast<size_t>(size), old)) return false;
   const std::optional<std::wstring> decoded = DecodeText(old);
   if (!decoded) return false;
   std::string content(kUtf8ByteOrderMark);
   content += platform::ToUtf8(*decoded);
   content += platform::ToUtf8(text);
-  return file.Replace(content);
+  return file.Rewrite(content);
 }
 
 }  // namespace
@@ -78,7 +78,9 @@ std::optional<std::wstring> DecodeText(std::string_view bytes) {
 
 bool WriteEncodedText(CTextFile& file, std::wstring_view text) {
   try {
-    return file.IsOpen() && AppendEncodedText(file, text);
+    // Under the file's lock the mark read is the one the append goes
+    // behind: another writer's switch to UTF-8 is either done or not begun.
+    return file.WhileLocked([&file, text] { return AppendEncodedText(file, text); });
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -23,11 +23,12 @@ std::wstring DecodeUnmarkedText(std::string_view bytes);
 // caller reports "unsupported byte order mark") or when memory is short.
 std::optional<std::wstring> DecodeText(std::string_view bytes);
 
-// Appends the text to the file: as windows-1252 while the file has no mark
-// and every character fits; a character that does not fit first turns the
-// whole file into UTF-8 behind a mark (through a temporary file), and so
-// does any text for a UTF-16 file; a file with the UTF-8 mark gets UTF-8.
-// false when the file is not open, has a UTF-32 mark, or a read or write
-// failed; the file is then as it was before the call, except for a failed
-// plain write.
+// Appends the text to the file under its lock: as windows-1252 while the
+// file has no mark and every character fits; a character that does not fit
+// first turns the whole file into UTF-8 behind a mark (in place, so that
+// whoever else has the file open keeps appending to it), and so does any
+// text for a UTF-16 file; a file with the UTF-8 mark gets UTF-8. false when
+// the file is not open, has a UTF-32 mark, or a read or write failed; the
+// file is then as it was before the call, except for a failed plain write
+// or a rewrite that failed after the disk took its new length.
 bool WriteEncodedText(CTextFile& file, std::wstring_view text);

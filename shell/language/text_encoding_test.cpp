@@ -1,11 +1,14 @@
 #include "shell/language/text_encoding.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "shell/language/text_file.h"
 
@@ -129,6 +132,69 @@ TEST_F(WriteEncodedTextTest, FilesWithTheMarkOrTooShortForOne) {
   ASSERT_TRUE(Open());
   EXPECT_FALSE(WriteEncodedText(m_file, L"x"));
   EXPECT_EQ(Content(), utf32);
+}
+
+// Two items with the file open: one's switch to UTF-8 keeps the other's
+// appends, before and after it.
+TEST_F(WriteEncodedTextTest, ASwitchToUtf8KeepsTheAppendsOfAnotherOpenFile) {
+  ASSERT_TRUE(Open());
+  CTextFile other;
+  ASSERT_TRUE(other.Open(m_path.wstring(), false));
+  EXPECT_TRUE(WriteEncodedText(m_file, L"a1\r\n"));
+  EXPECT_TRUE(WriteEncodedText(other, L"b\u03A9\r\n"));
+  EXPECT_TRUE(WriteEncodedText(m_file, L"a2\u00E9\r\n"));
+  EXPECT_TRUE(WriteEncodedText(other, L"b2\r\n"));
+  EXPECT_EQ(Content(),
+            "\xEF\xBB\xBF"
+            "a1\r\nb\xCE\xA9\r\na2\xC3\xA9\r\nb2\r\n");
+}
+
+// Another program appends while this one switches the file to UTF-8 and
+// goes on appending: every row of both arrives, whole.
+TEST_F(WriteEncodedTextTest, TwoProgramsKeepEveryRowAcrossTheSwitch) {
+  constexpr int kRows = 2000;
+  int halfway[2], going[2];
+  ASSERT_EQ(::pipe(halfway), 0);
+  ASSERT_EQ(::pipe(going), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Half the rows before the switch, half while it runs and after, while
+    // the other program appends too.
+    CTextFile file;
+    bool ok = file.Open(m_path.wstring(), false);
+    char byte = 0;
+    for (int k = 0; ok && k < kRows; ++k) {
+      if (k == kRows / 2) ok = ::write(halfway[1], "h", 1) == 1 && ::read(going[0], &byte, 1) == 1;
+      ok = ok && WriteEncodedText(file, L"other " + std::to_wstring(k) + L"\r\n");
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  ASSERT_TRUE(Open());
+  char byte = 0;
+  ASSERT_EQ(::read(halfway[0], &byte, 1), 1);
+  ASSERT_EQ(::write(going[1], "s", 1), 1);
+  EXPECT_TRUE(WriteEncodedText(m_file, L"this \u03A9\r\n"));
+  for (int k = 0; k < kRows; ++k) EXPECT_TRUE(WriteEncodedText(m_file, L"this " + std::to_wstring(k) + L"\r\n"));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {halfway[0], halfway[1], going[0], going[1]}) ::close(fd);
+
+  std::vector<std::wstring> expected{L"this \u03A9"}, lines;
+  for (int k = 0; k < kRows; ++k) {
+    expected.push_back(L"other " + std::to_wstring(k));
+    expected.push_back(L"this " + std::to_wstring(k));
+  }
+  const std::string content = Content();
+  ASSERT_TRUE(content.starts_with("\xEF\xBB\xBF"));
+  const std::wstring text = *DecodeText(content);
+  for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  std::sort(expected.begin(), expected.end());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines.size(), expected.size());
+  EXPECT_TRUE(lines == expected);
 }
 
 TEST_F(WriteEncodedTextTest, TruncatingOpenAndAClosedFile) {

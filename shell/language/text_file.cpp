@@ -4,26 +4,55 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "platform/files/file_io.h"
-#include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
+
+namespace {
+
+// A write lock on the whole file, owned by the open file itself: two items
+// of one program exclude each other as two programs do. It does not meet
+// the whole-file locks (flock) that XML items hold while they keep a file.
+bool LockWholeFile(int fd, short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  int result;
+  while ((result = ::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &range)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
+}  // namespace
 
 CTextFile::~CTextFile() { Close(); }
 
 bool CTextFile::Open(const std::wstring& path, bool truncate) {
   Close();
-  m_strPath = platform::ToUtf8(path);
-  return OpenNative(O_CREAT | (truncate ? O_TRUNC : 0));
-}
-
-bool CTextFile::OpenNative(int flags) {
-  m_nFile = ::open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | flags, 0666);
+  m_nFile = ::open(platform::ToUtf8(path).c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0),
+                   0666);
   return m_nFile >= 0;
 }
 
 void CTextFile::Close() {
   if (m_nFile >= 0) ::close(m_nFile);
   m_nFile = -1;
+}
+
+bool CTextFile::WhileLocked(const std::function<bool()>& write) {
+  if (m_nFile < 0 || !LockWholeFile(m_nFile, F_WRLCK)) return false;
+  // Released also when write throws.
+  struct SUnlock {
+    int fd;
+    ~SUnlock() {
+      const int savedErrno = errno;
+      LockWholeFile(fd, F_UNLCK);
+      errno = savedErrno;
+    }
+  } unlock{m_nFile};
+  return write();
 }
 
 int64_t CTextFile::GetSize() const {
@@ -36,11 +65,37 @@ bool CTextFile::ReadAt(int64_t offset, size_t n, std::string& bytes) const {
   return m_nFile >= 0 && platform::ReadAllAt(m_nFile, offset, bytes.data(), n);
 }
 
+bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
+  bytes.assign(n, '\0');
+  ssize_t got;
+  while ((got = ::pread(m_nFile, bytes.data(), n, 0)) < 0 && errno == EINTR) {
+  }
+  bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return got >= 0;
+}
+
 bool CTextFile::Write(std::string_view bytes) { return m_nFile >= 0 && platform::WriteAll(m_nFile, bytes); }
 
-bool CTextFile::Replace(std::string_view content) {
-  if (m_nFile < 0 || !platform::ReplaceFileContent(m_strPath, content)) return false;
-  // The open descriptor still names the old file; the path names the new one.
-  Close();
-  return OpenNative(0);
+// Appending is the descriptor's mode; writing at an offset needs it off.
+bool CTextFile::WriteFrom(int64_t offset, std::string_view bytes) {
+  const int flags = ::fcntl(m_nFile, F_GETFL);
+  if (flags < 0 || ::fcntl(m_nFile, F_SETFL, flags & ~O_APPEND) != 0) return false;
+  const bool ok = ::lseek(m_nFile, offset, SEEK_SET) == offset && platform::WriteAll(m_nFile, bytes);
+  const int savedErrno = errno;
+  ::fcntl(m_nFile, F_SETFL, flags);
+  errno = savedErrno;
+  return ok;
+}
+
+bool CTextFile::Rewrite(std::string_view content) {
+  const int64_t size = GetSize();
+  if (size < 0) return false;
+  const size_t old = static_cast<size_t>(size);
+  if (content.size() > old && !WriteFrom(size, content.substr(old))) {
+    const int savedErrno = errno;
+    if (::ftruncate(m_nFile, size) == 0) errno = savedErrno;
+    return false;
+  }
+  return WriteFrom(0, content.substr(0, std::min(old, content.size()))) &&
+         (content.size() >= old || ::ftruncate(m_nFile, static_cast<off_t>(content.size())) == 0);
 }

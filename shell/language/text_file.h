@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 // A file that text is written to, open for reading and writing; writes go to
-// its end. It keeps its path, so that its whole content can be replaced
-// through a temporary file while it stays open.
+// its end, wherever another writer has left it. Every writer of the file
+// that goes through this class, in this program or in another, runs its
+// write under the file's lock, so that a rewrite of the whole file (its
+// switch to UTF-8) happens in place between two appends and no append is
+// lost to it.
 class CTextFile {
  public:
   CTextFile() = default;
@@ -20,20 +24,28 @@ class CTextFile {
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
 
+  // Runs write while holding the file's lock, waiting for another writer to
+  // finish; false (errno set) when the lock cannot be had, else write's
+  // result.
+  bool WhileLocked(const std::function<bool()>& write);
+
   // The size in bytes, -1 when unknown.
   int64_t GetSize() const;
   // n bytes from the offset, without moving the write position; false when
   // fewer could be read.
   bool ReadAt(int64_t offset, size_t n, std::string& bytes) const;
+  // Up to n bytes from the start, fewer in a shorter file; false when the
+  // file cannot be read.
+  bool ReadStart(size_t n, std::string& bytes) const;
   // Appends the bytes; false when not all were written.
   bool Write(std::string_view bytes);
-  // Replaces the whole content (temporary file and rename); later writes go
-  // behind it. On failure the old content stays.
-  bool Replace(std::string_view content);
+  // Replaces the whole content in place; later writes go behind it. The
+  // part beyond the old length is written first, so that a full disk leaves
+  // the old content as it was.
+  bool Rewrite(std::string_view content);
 
  private:
-  bool OpenNative(int flags);
+  bool WriteFrom(int64_t offset, std::string_view bytes);
 
-  std::string m_strPath;  // native, UTF-8
   int m_nFile = -1;
 };

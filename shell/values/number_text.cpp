@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "shell/core/key_compare.h"
+
 namespace {
 
 // An integer below 10^17 has at most 17 digits, all of which the shortest
@@ -78,4 +80,19 @@ void AppendNumber(double value, std::wstring& text) {
   char* end = IsShortInteger(value) ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value)).ptr
                                     : FormatShortest(buffer, buffer + sizeof buffer, value);
   AppendNarrow(buffer, end, text);
+}
+
+bool ReadNonFiniteNumber(std::wstring_view text, double& value) {
+  const bool negative = !text.empty() && text.front() == L'-';
+  if (!text.empty() && (text.front() == L'-' || text.front() == L'+')) text.remove_prefix(1);
+  if (EqualNoCase(text, L"inf") || EqualNoCase(text, L"infinity")) {
+    value = negative ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  const bool nan = text.size() >= 3 && EqualNoCase(text.substr(0, 3), L"nan");
+  if (nan && (text.size() == 3 || (text[3] == L'(' && text.back() == L')'))) {
+    value = std::nan("");
+    return true;
+  }
+  return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The text of a number: the shortest text that reads back to the same
 // double, laid out as "%g" lays it out: 0.6 gives "0.6", 1e-7 gives "1e-07",
@@ -12,3 +13,8 @@
 std::wstring FormatNumber(double value);
 // The same form appended to text, which keeps its memory.
 void AppendNumber(double value, std::wstring& text);
+// The texts printf and these functions give a number that is not finite
+// ("inf", "-nan", "INF", "nan(0x8)"), which the readers of written numbers
+// (row text, XML) take back; the number parser of commands takes none of
+// them. false for any other text.
+bool ReadNonFiniteNumber(std::wstring_view text, double& value);
