@@ -240,18 +240,17 @@ TEST(IpItemPeers, DataNoReceiveTakesWaitInTheSystemBeyondTheLimit) {
 // the message behind it.
 const char kLongMessageMacro[] = "[MACRO longmessage #port #length]\n"
                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                                 "NEW TABLE big 1\n"
-                                 "SET big DEFINE 0 NUMBER n\n"
+                                 "NEW TABLE big\n"
                                  "NEW TABLE r\n"
                                  "#total := 0\n"
                                  "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
                                  "END\n"
-                                 "x := i RECEIVE big * * * n /H\n"
+                                 "x := i RECEIVE big * * * /H\n"
                                  "WRITELOG 'early: $x i[!EMSG]'\n"
                                  "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
                                  "END\n"
-                                 "i RECEIVE big * * * n /H\n"
-                                 "WRITELOG 'whole: $RC'\n"
+                                 "i RECEIVE big * * * /H\n"
+                                 "WRITELOG 'whole: $RC big[] <big[0]>'\n"
                                  "i RECEIVE r * * * /H\n"
                                  "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
                                  "EXIT 0\n";
@@ -268,10 +267,9 @@ std::string TextMessage(const std::string& body) {
 }
 
 TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
-  std::string values(size_t{72} << 20, '1');
-  for (size_t i = 1; i < values.size(); i += 2) values[i] = '\n';
-  const std::string message = TextMessage(values);
-  values = {};
+  // One value; the zero byte that ends the text comes early, so the long
+  // rest is read past without a row for each byte.
+  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0'));
   Peer peer([&](int client) {
     WriteAll(client, message);
     WriteAll(client, TextMessage("ok\n"));
@@ -279,9 +277,52 @@ TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   });
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kLongMessageMacro));
-  const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"whole: 0",
+  const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"whole: 0 1 <1>",
                                               L"next: 0 1 <ok>, buffers 0"};
   EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size())), expected);
+}
+
+// Waits for i's next RECEIVE message.
+#define ZEQ_WAIT_RECEIVED                    \
+  "#w := ''\n"                               \
+  "WHILE '$#w' != 'RECEIVE'\n"               \
+  "  MSG LOOP\n"                             \
+  "  #w := $(WORD 2 $#MSG)\n"                \
+  "END\n"
+
+// A message that arrives in two parts, the first inside its header; then
+// a RECEIVE into a NUMBER field, which cannot take its texts.
+const char kSplitMessageMacro[] = "[MACRO splitmessage #port]\n"
+                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                  "NEW TABLE nums 1\n"
+                                  "SET nums DEFINE 0 NUMBER v\n"
+                                  "NEW TABLE r\n" ZEQ_WAIT_RECEIVED
+                                  "x := i RECEIVE r * * * /H\n"
+                                  "WRITELOG 'part: $x i[!EMSG]'\n" ZEQ_WAIT_RECEIVED
+                                  "x := i RECEIVE nums * * * v /H\n"
+                                  "WRITELOG 'number field: $x i[!EMSG], nums[] rows, i[!NBUF] buffers wait'\n"
+                                  "i RECEIVE r * * * /H\n"
+                                  "WRITELOG 'text field: $RC r[] <r[0]> <r[1]> <r[2]>, i[!NBUF] buffers'\n"
+                                  "EXIT 0\n";
+
+TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
+  const std::string message = TextMessage("1.5\n2\n3\n");
+  for (size_t cut : {5, 13}) {
+    CInterpreterFixture fixture;
+    Peer peer([&](int client) {
+      WriteAll(client, message.substr(0, cut));
+      fixture.WaitForLines(1);
+      WriteAll(client, message.substr(cut));
+      ReadToEnd(client);
+    });
+    ASSERT_TRUE(fixture.Load(kSplitMessageMacro));
+    const std::vector<std::wstring> expected = {
+        L"part: 7 Receive: incomplete message",
+        L"number field: 7 Receive: invalid field type, 0 rows, 2 buffers wait",
+        L"text field: 0 3 <1.5> <2> <3>, 0 buffers",
+    };
+    EXPECT_EQ(fixture.Run(L"splitmessage " + peer.Port()), expected) << cut;
+  }
 }
 
 }  // namespace ip_item_peer_test
