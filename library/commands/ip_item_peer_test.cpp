@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/net/loopback_listener_test_support.h"
+#include "shell/core/shell_env.h"
 
 namespace ip_item_peer_test {
 
@@ -322,6 +324,93 @@ TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
         L"text field: 0 3 <1.5> <2> <3>, 0 buffers",
     };
     EXPECT_EQ(fixture.Run(L"splitmessage " + peer.Port()), expected) << cut;
+  }
+}
+
+// 8 MiB and a last message go out without W, the socket can take neither
+// at once; then the item goes: by DELETE, or at the macro's end.
+const char kSendRestMacro[] = R"([MACRO sendrest #port #timeout #then]
+#s := x
+FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
+  #s := '$#s$#s'
+END
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port $#timeout
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND first * * *
+  #rc := $RC
+END
+DELETE v
+i SEND '$#s' * * *
+#big := $RC
+i SEND after * * *
+WRITELOG 'sent: $#big $RC'
+IF '$#then' == 'delete' THEN
+  DELETE i
+  WRITELOG 'delete: RC $RC EMSG $EMSG'
+END
+EXIT 0
+)";
+
+// A peer that reads 64 KiB a millisecond once the macro has sent.
+std::string ReadSlowly(CInterpreterFixture& fixture, int client) {
+  fixture.WaitForLines(1);
+  std::string received;
+  char buffer[65536];
+  for (ssize_t n; (n = read(client, buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<size_t>(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return received;
+}
+
+TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoes) {
+  const std::string stream = std::string("first\n\0", 7) + std::string(size_t{1} << 23, 'x') +
+                             std::string("\n\0after\n\0", 9);
+  for (const wchar_t* then : {L"delete", L"end"}) {
+    CInterpreterFixture fixture;
+    std::string received;
+    Peer peer([&](int client) { received = ReadSlowly(fixture, client); });
+    ASSERT_TRUE(fixture.Load(kSendRestMacro));
+    std::vector<std::wstring> expected = {L"sent: 0 0"};
+    if (std::wstring(then) == L"delete") expected.push_back(L"delete: RC 0 EMSG ");
+    EXPECT_EQ(fixture.Run(L"sendrest " + peer.Port() + L" 60000 " + then), expected);
+    peer.Join();
+    EXPECT_EQ(received.size(), stream.size()) << then;
+    EXPECT_TRUE(received == stream) << then;
+    EXPECT_TRUE(fixture.Env().End().empty()) << then;
+  }
+}
+
+// A peer that never reads: what could not go within the send time-out is
+// the DELETE's failure, or noted for the program's end.
+TEST(IpItemPeers, WhatCannotGoWithinTheSendTimeOutIsReported) {
+  for (const wchar_t* then : {L"delete", L"end"}) {
+    CInterpreterFixture fixture;
+    std::atomic<bool> done{false};
+    Peer peer([&](int) {
+      while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    ASSERT_TRUE(fixture.Load(kSendRestMacro));
+    const std::vector<std::wstring> lines = fixture.Run(L"sendrest " + peer.Port() + L" 300 " + then);
+    done = true;
+    const std::wstring unsent = L" bytes not sent to 127.0.0.1 port " + peer.Port() + L" within 300 ms";
+    const std::vector<CShellEnv::SUnwritten> unwritten = fixture.Env().End();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], L"sent: 0 0");
+    if (std::wstring(then) == L"delete") {
+      ASSERT_EQ(lines.size(), 2u);
+      const std::wstring prefix = L"delete: RC 7 EMSG command error - not/partially executed: i: ";
+      EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix);
+      EXPECT_TRUE(lines[1].ends_with(unsent)) << lines[1];
+      EXPECT_TRUE(unwritten.empty());
+    } else {
+      ASSERT_EQ(unwritten.size(), 1u);
+      EXPECT_EQ(unwritten[0].m_strWhat, L"item i");
+      EXPECT_TRUE(unwritten[0].m_strProblem.ends_with(unsent)) << unwritten[0].m_strProblem;
+    }
   }
 }
 
