@@ -26,10 +26,14 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-std::string ReadToEnd(int fd) {
+// Reads until the link closes, pausing after each read (a slow reader).
+std::string ReadToEnd(int fd, std::chrono::milliseconds pause = {}) {
   std::string received;
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<size_t>(n));
+    std::this_thread::sleep_for(pause);
+  }
   return received;
 }
 
@@ -57,23 +61,26 @@ class Peer {
   std::thread m_thread;
 };
 
+// #s becomes 8 MiB of "x"; i connects to the peer at #port with the time-out
+// given and sends "first" once its socket may send.
+#define ZEQ_FIRST_SEND(timeout)                               \
+  "#s := x\n"                                                 \
+  "FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1\n"         \
+  "  #s := '$#s$#s'\n"                                        \
+  "END\n"                                                     \
+  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port " timeout "\n"       \
+  "NEW VALUE v on 10\n"                                       \
+  "#rc := 7\n"                                                \
+  "WHILE $#rc != 0\n"                                         \
+  "  MSG LOOP\n"                                              \
+  "  i SEND first * * *\n"                                    \
+  "  #rc := $RC\n"                                            \
+  "END\n"                                                     \
+  "DELETE v\n"
+
 // An 8 MiB text goes out in one SEND without W to a peer that reads only
 // after two more SENDs: the socket cannot take it at once.
-const char kSlowPeerMacro[] = R"([MACRO slowpeer #port]
-#s := x
-FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
-NEW VALUE v on 10
-#rc := 7
-WHILE $#rc != 0
-  MSG LOOP
-  i SEND first * * *
-  #rc := $RC
-END
-DELETE v
-i SEND '$#s' * * *
+const char kSlowPeerMacro[] = "[MACRO slowpeer #port]\n" ZEQ_FIRST_SEND("1000") R"(i SEND '$#s' * * *
 #big := $RC
 i SEND last * * *
 WRITELOG 'sent: $#big $RC'
@@ -110,21 +117,7 @@ TEST(IpItemPeers, ASendTheSocketCannotTakeAtOnceGoesWholeBeforeTheNextOne) {
 }
 
 // The peer resets the link while most of a SEND waits to go.
-const char kResettingPeerMacro[] = R"([MACRO resettingpeer #port]
-#s := x
-FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
-NEW VALUE v on 10
-#rc := 7
-WHILE $#rc != 0
-  MSG LOOP
-  i SEND first * * *
-  #rc := $RC
-END
-DELETE v
-WHILE '$(WORD 2 $#MSG)' != 'SEND'
+const char kResettingPeerMacro[] = "[MACRO resettingpeer #port]\n" ZEQ_FIRST_SEND("1000") R"(WHILE '$(WORD 2 $#MSG)' != 'SEND'
   MSG LOOP
 END
 i SEND '$#s' * * *
@@ -329,21 +322,7 @@ TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
 
 // 8 MiB and a last message go out without W, the socket can take neither
 // at once; then the item goes: by DELETE, or at the macro's end.
-const char kSendRestMacro[] = R"([MACRO sendrest #port #timeout #then]
-#s := x
-FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-NEW IP i 127.0.0.1 0 127.0.0.1 $#port $#timeout
-NEW VALUE v on 10
-#rc := 7
-WHILE $#rc != 0
-  MSG LOOP
-  i SEND first * * *
-  #rc := $RC
-END
-DELETE v
-i SEND '$#s' * * *
+const char kSendRestMacro[] = "[MACRO sendrest #port #timeout #then]\n" ZEQ_FIRST_SEND("$#timeout") R"(i SEND '$#s' * * *
 #big := $RC
 i SEND after * * *
 WRITELOG 'sent: $#big $RC'
@@ -354,25 +333,17 @@ END
 EXIT 0
 )";
 
-// A peer that reads 64 KiB a millisecond once the macro has sent.
-std::string ReadSlowly(CInterpreterFixture& fixture, int client) {
-  fixture.WaitForLines(1);
-  std::string received;
-  char buffer[65536];
-  for (ssize_t n; (n = read(client, buffer, sizeof buffer)) > 0;) {
-    received.append(buffer, static_cast<size_t>(n));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return received;
-}
-
 TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoes) {
   const std::string stream = std::string("first\n\0", 7) + std::string(size_t{1} << 23, 'x') +
                              std::string("\n\0after\n\0", 9);
   for (const wchar_t* then : {L"delete", L"end"}) {
     CInterpreterFixture fixture;
     std::string received;
-    Peer peer([&](int client) { received = ReadSlowly(fixture, client); });
+    // Reads 64 KiB a millisecond once the macro has sent.
+    Peer peer([&](int client) {
+      fixture.WaitForLines(1);
+      received = ReadToEnd(client, std::chrono::milliseconds(1));
+    });
     ASSERT_TRUE(fixture.Load(kSendRestMacro));
     std::vector<std::wstring> expected = {L"sent: 0 0"};
     if (std::wstring(then) == L"delete") expected.push_back(L"delete: RC 0 EMSG ");
