@@ -38,9 +38,9 @@ class CIpFraming {
   bool Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
             std::wstring& error);
 
-  // After a Read that stopped at a message whose header announces more than
-  // has arrived: how many bytes the data must hold for it to be whole;
-  // 0 otherwise.
+  // After a Read that stopped at a message that has not all arrived (its
+  // header included): how many bytes the data must hold before it can be
+  // read further; 0 otherwise.
   size_t AwaitedBytes() const { return m_nAwaited; }
 
   // The header length for the current delimiters, 0 without kHeader.

@@ -78,8 +78,8 @@ class CItem {
 
   // Before DELETE takes the node: 0, or the hard code of a refusal.
   virtual int CheckDeletion(CShell& shell);
-  // The node is gone, the item about to be let go (DELETE, the shell's
-  // end): it finishes what it owes others, such as data it still has to
+  // The node is gone, the item about to be let go (DELETE, the end of its
+  // frame or of its shell): it finishes what it owes others, such as data it still has to
   // send. 0, or the hard code of what it could not finish, with the reason
   // in `problem`; it goes all the same.
   virtual int32_t Finish(CShell& shell, std::wstring& problem);
