@@ -20,7 +20,6 @@
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/messages/message_box.h"
 #include "platform/text/utf8.h"
-#include "shell/core/return_codes.h"
 #include "platform/ui/gui_platform.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -398,9 +397,9 @@ void MasterDialog::OnClose() {
   m_nExitStatus = ParseInteger(m_strFirstResult, nStatus) && nStatus >= 0 && nStatus <= 255 ? nStatus : 0;
   if (m_pEnv) {
     // Said on standard error: nobody is left to read a return code.
-    for (const CShellEnv::SUnwrittenFile& file : m_pEnv->End()) {
-      std::fprintf(stderr, "zeq: %s not written whole: %s\n", platform::ToUtf8(file.m_strPath).c_str(),
-                   platform::ToUtf8(GetRCMessage(file.m_nCode)).c_str());
+    for (const CShellEnv::SUnwritten& unwritten : m_pEnv->End()) {
+      std::fprintf(stderr, "zeq: %s not written whole: %s\n", platform::ToUtf8(unwritten.m_strWhat).c_str(),
+                   platform::ToUtf8(unwritten.m_strProblem).c_str());
       m_nExitStatus = 1;
     }
   }

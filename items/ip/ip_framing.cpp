@@ -120,9 +120,12 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
 }
 
 bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error) {
-  if (data.size() < 11) {
-    error = L"ReadHeader: invalid header length";
-    return false;
+  // A header split across arrivals is judged by the bytes that came: until
+  // its lengths and kind are there, and then until it is whole, it waits.
+  constexpr size_t kLengthsAndKind = 10;
+  if (data.size() < kLengthsAndKind) {
+    length = kLengthsAndKind;
+    return true;
   }
   const uint32_t width = GetLE(data, 8, 2);
   if (width != 0 && !ValidWidth(static_cast<int32_t>(width))) {
@@ -130,10 +133,17 @@ bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, s
     return false;
   }
   text = width == 0;
-  const size_t expected = HeaderSize(kHeader, text);
   const size_t header = GetLE(data, 0, 4);
+  if (header != HeaderSize(kHeader, text)) {
+    error = L"ReadHeader: invalid header length";
+    return false;
+  }
+  if (data.size() < header) {
+    length = header;
+    return true;
+  }
   length = GetLE(data, 4, 4);
-  if (header != expected || data.size() < header || length < header) {
+  if (length < header) {
     error = L"ReadHeader: invalid header length";
     return false;
   }
@@ -158,6 +168,19 @@ bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, s
   if (m_end == std::string(1, '\0')) m_end.clear();
   if (text && m_separator == std::string(1, '\0')) m_separator.clear();
   if (!text) m_nWidth = static_cast<int32_t>(width);
+  return true;
+}
+
+// Texts go into a field that holds texts only: a message for another field
+// is refused and waits for a RECEIVE that can take it.
+bool CIpFraming::StoreText(CShellTable& table, int32_t field, const std::wstring& text, std::wstring& error) const {
+  if (!HoldsTexts(table, field)) {
+    error = L"Receive: invalid field type";
+    return false;
+  }
+  int32_t row = 0;
+  table.AppendRows(row, 1);
+  table.SetCellText(row, field, text, nullptr);
   return true;
 }
 
@@ -260,15 +283,12 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
     consumed = terminator == std::string_view::npos ? data.size() : m_start.size() + terminator + 1;
   }
   body = body.substr(0, bodyEnd);
-  if (table.IsExtended() && FramedFieldType(table, field) != kFieldString) return true;
   const std::string separator = OrZeroByte(m_separator);
   size_t at = 0;
   while (at < body.size()) {
     size_t next = body.find(separator, at);
     if (next == std::string_view::npos) next = body.size();
-    int32_t row = 0;
-    table.AppendRows(row, 1);
-    table.SetCellText(row, field, DecodeWindows1252(body.substr(at, next - at)), nullptr);
+    if (!StoreText(table, field, DecodeWindows1252(body.substr(at, next - at)), error)) return false;
     at = next + separator.size();
   }
   return true;

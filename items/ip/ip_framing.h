@@ -38,18 +38,22 @@ class CIpFraming {
   bool Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
             std::wstring& error);
 
-  // After a Read that stopped at a message whose header announces more than
-  // has arrived: how many bytes the data must hold for it to be whole;
-  // 0 otherwise.
+  // After a Read that stopped at a message that has not all arrived (its
+  // header included): how many bytes the data must hold before it can be
+  // read further; 0 otherwise.
   size_t AwaitedBytes() const { return m_nAwaited; }
 
   // The header length for the current delimiters, 0 without kHeader.
   size_t HeaderSize(uint32_t options, bool text) const;
 
  private:
+  // True with the message's length, header included; while the header has
+  // not all arrived, the length is what it needs at least (more than the
+  // data hold) and nothing else is read.
   bool ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error);
   bool ReadOne(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
                std::wstring& error);
+  bool StoreText(CShellTable& table, int32_t field, const std::wstring& text, std::wstring& error) const;
   bool StoreInteger(CShellTable& table, int32_t field, uint32_t options, int64_t value, std::wstring& error) const;
 
   std::string m_start;

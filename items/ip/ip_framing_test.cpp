@@ -116,6 +116,88 @@ TEST(IpFraming, HeaderThatDisagreesWithTheDelimitersIsRefused) {
   EXPECT_EQ(error, L"ReadHeader: invalid header length\nReceive: invalid header");
 }
 
+// Every way a valid header can be split across arrivals: what came first is
+// an incomplete message that waits whole, not an invalid header.
+TEST(IpFraming, AHeaderNotYetWholeIsAnIncompleteMessage) {
+  CIpFraming sender;
+  sender.SetDelimiters(L"*", L"*", L"*");
+  const std::string textMessage = Build(sender, *PlainTable({L"1.5", L"2"}), CIpFraming::kHeader);
+  sender.SetValueWidth(2);
+  const std::string integerMessage =
+      Build(sender, *PlainTable({L"1", L"-2"}), CIpFraming::kHeader | CIpFraming::kTyped);
+  const struct {
+    const std::string& message;
+    size_t header;
+    const wchar_t* stored;
+  } cases[] = {{textMessage, 15, L"1.5|2"}, {integerMessage, 13, L"1|-2"}};
+  for (const auto& c : cases) {
+    for (size_t cut = 1; cut <= c.header; ++cut) {
+      CIpFraming receiver;
+      receiver.SetDelimiters(L"*", L"*", L"*");
+      auto table = PlainTable({});
+      size_t consumed = 0;
+      std::wstring error;
+      EXPECT_FALSE(receiver.Read(std::string_view(c.message).substr(0, cut), *table, 0, CIpFraming::kHeader,
+                                 consumed, error))
+          << cut;
+      EXPECT_EQ(error, L"Receive: incomplete message") << cut;
+      EXPECT_EQ(consumed, 0u);
+      EXPECT_GT(receiver.AwaitedBytes(), cut);
+      EXPECT_EQ(table->GetRowCount(), 0);
+      ASSERT_TRUE(receiver.Read(c.message, *table, 0, CIpFraming::kHeader, consumed, error)) << cut;
+      EXPECT_EQ(Column(*table, 0), c.stored);
+      EXPECT_EQ(consumed, c.message.size());
+    }
+  }
+  // Part of a header whose lengths or kind have come wrong is invalid at once.
+  CIpFraming receiver;
+  receiver.SetDelimiters(L"*", L"*", L"*");
+  auto table = PlainTable({});
+  size_t consumed = 0;
+  std::wstring error;
+  EXPECT_FALSE(receiver.Read(Bytes({16, 0, 0, 0, 40, 0, 0, 0, 0, 0}), *table, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(error, L"ReadHeader: invalid header length\nReceive: invalid header");
+  EXPECT_FALSE(receiver.Read(Bytes({15, 0, 0, 0, 40, 0, 0, 0, 3, 0}), *table, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(error, L"ReadHeader: invalid header format\nReceive: invalid header");
+}
+
+// A text message for a field that holds no texts is refused and stays for a
+// RECEIVE that can take it; messages before it are read.
+TEST(IpFraming, ATextMessageForANumberFieldIsRefusedAndWaits) {
+  CIpFraming framing;
+  framing.SetDelimiters(L"*", L"*", L"*");
+  const std::string numbers = Build(framing, *PlainTable({L"1.5", L"2", L"3"}), CIpFraming::kHeader);
+  for (const auto& field : {std::pair{kFieldNum, L"NUMBER"}, std::pair{kFieldInt, L"INT"}}) {
+    auto refusing = MakeTable({{field.first, L"v"}});
+    size_t consumed = 0;
+    std::wstring error;
+    EXPECT_FALSE(framing.Read(numbers, *refusing, 0, CIpFraming::kHeader, consumed, error)) << field.second;
+    EXPECT_EQ(error, L"Receive: invalid field type");
+    EXPECT_EQ(consumed, 0u);
+    EXPECT_EQ(refusing->GetRowCount(), 0);
+    for (uint32_t options : {uint32_t{0}, uint32_t{CIpFraming::kHeader}}) {
+      const std::string plain = options ? numbers : std::string("1.5\n2\n3\n\0", 9);
+      EXPECT_FALSE(framing.Read(plain, *refusing, 0, options, consumed, error));
+      EXPECT_EQ(error, L"Receive: invalid field type");
+    }
+  }
+  // An integer message before it goes into an INT field.
+  framing.SetValueWidth(2);
+  const std::string first = Build(framing, *PlainTable({L"5"}), CIpFraming::kHeader | CIpFraming::kTyped);
+  auto integers = MakeTable({{kFieldInt, L"v"}});
+  size_t consumed = 0;
+  std::wstring error;
+  EXPECT_FALSE(
+      framing.Read(first + numbers, *integers, 0, CIpFraming::kHeader | CIpFraming::kAll, consumed, error));
+  EXPECT_EQ(error, L"Receive: invalid field type");
+  EXPECT_EQ(Column(*integers, 0), L"5");
+  EXPECT_EQ(consumed, first.size());
+  auto texts = PlainTable({});
+  ASSERT_TRUE(framing.Read(numbers, *texts, 0, CIpFraming::kHeader, consumed, error));
+  EXPECT_EQ(Column(*texts, 0), L"1.5|2|3");
+  EXPECT_EQ(consumed, numbers.size());
+}
+
 TEST(IpFraming, AllReadsEveryMessageOtherwiseTheFirstWaits) {
   CIpFraming framing;
   framing.SetDelimiters(L"<", L";", L">");

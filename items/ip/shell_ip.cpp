@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cwchar>
 
 #include "items/table/shell_table.h"
 #include "platform/messages/thread_messages.h"
 #include "platform/text/utf8.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_messages.h"
 #include "shell/items/link_item_attributes.h"
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr int32_t kOwnError = -1;
+// How long what sends left may take to go when the item goes, where the
+// item's send time-out sets no limit.
+constexpr int32_t kRestTimeoutMs = 10000;
 // The most received bytes kept until RECEIVE consumes them; a peer that
 // sends more waits in the system's buffers. A message whose header announces
 // more raises the limit to its length once a RECEIVE has asked for it.
@@ -170,6 +175,45 @@ bool CShellIP::SendUnsent(bool blocking) {
     }
   }
   return true;
+}
+
+bool CShellIP::SendRest(std::wstring& problem) {
+  if (!m_pSocket || m_unsent.empty()) return true;
+  const int32_t limit = m_nSendTimeout > 0 ? m_nSendTimeout : kRestTimeoutMs;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+  int code = 0;
+  bool open = m_pSocket->SetBlocking(true, &code);
+  while (open && !m_unsent.empty()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    open = m_pSocket->SetSendTimeout(static_cast<uint32_t>(left), &code);
+    if (!open) break;
+    SUnsent& front = m_unsent.front();
+    const ssize_t sent = m_pSocket->Send(front.bytes.data() + front.sent, front.bytes.size() - front.sent, &code);
+    if (sent < 0) {
+      // The time-out, or a signal, ends the call; only the deadline ends the wait.
+      open = code == EWOULDBLOCK || code == EINTR;
+      continue;
+    }
+    front.sent += static_cast<size_t>(sent);
+    if (front.sent == front.bytes.size()) m_unsent.pop_front();
+  }
+  if (m_unsent.empty()) return true;
+  size_t unsent = 0;
+  for (const SUnsent& message : m_unsent) unsent += message.bytes.size() - message.sent;
+  m_unsent.clear();
+  problem = std::to_wstring(unsent) + L" bytes not sent to " + m_strRemoteAddress + L" port " +
+            std::to_wstring(m_nRemotePort) +
+            (open ? L" within " + std::to_wstring(limit) + L" ms" : L": " + platform::SocketErrorText(code));
+  return false;
+}
+
+int32_t CShellIP::Finish(CShell&, std::wstring& problem) {
+  // While another shell shares the item, the connection stays, and so does
+  // what waits to go on it.
+  if (GetShareCount() > 1) return 0;
+  return SendRest(problem) ? 0 : rc::kNotExecuted;
 }
 
 bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) {

@@ -42,6 +42,7 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   int GetTypeCode() const override { return kTypeCode; }
   int32_t RunCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options) override;
   void AppendAttribute(CShell& shell, const std::vector<std::wstring>& args, std::wstring& text) override;
+  int32_t Finish(CShell& shell, std::wstring& problem) override;
   void Destroy(CShell& shell) override { ReleaseFrom(shell); }
   bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
   void Describe(std::wstring& text) override;
@@ -68,6 +69,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Hands the queued messages to the socket, oldest first; each that has
   // gone whole tells the shell. False after reporting a failure.
   bool SendUnsent(bool blocking);
+  // Sends what sends left, blocking, within the send time-out (or a limit
+  // of its own where that sets none); false with what did not go and why.
+  bool SendRest(std::wstring& problem);
   void CloseSocket();
 
   std::wstring m_strLocalAddress;

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/net/loopback_listener_test_support.h"
+#include "shell/core/shell_env.h"
 
 namespace ip_item_peer_test {
 
@@ -24,10 +26,14 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-std::string ReadToEnd(int fd) {
+// Reads until the link closes, pausing after each read (a slow reader).
+std::string ReadToEnd(int fd, std::chrono::milliseconds pause = {}) {
   std::string received;
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<size_t>(n));
+    std::this_thread::sleep_for(pause);
+  }
   return received;
 }
 
@@ -55,23 +61,26 @@ class Peer {
   std::thread m_thread;
 };
 
+// #s becomes 8 MiB of "x"; i connects to the peer at #port with the time-out
+// given and sends "first" once its socket may send.
+#define ZEQ_FIRST_SEND(timeout)                               \
+  "#s := x\n"                                                 \
+  "FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1\n"         \
+  "  #s := '$#s$#s'\n"                                        \
+  "END\n"                                                     \
+  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port " timeout "\n"       \
+  "NEW VALUE v on 10\n"                                       \
+  "#rc := 7\n"                                                \
+  "WHILE $#rc != 0\n"                                         \
+  "  MSG LOOP\n"                                              \
+  "  i SEND first * * *\n"                                    \
+  "  #rc := $RC\n"                                            \
+  "END\n"                                                     \
+  "DELETE v\n"
+
 // An 8 MiB text goes out in one SEND without W to a peer that reads only
 // after two more SENDs: the socket cannot take it at once.
-const char kSlowPeerMacro[] = R"([MACRO slowpeer #port]
-#s := x
-FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
-NEW VALUE v on 10
-#rc := 7
-WHILE $#rc != 0
-  MSG LOOP
-  i SEND first * * *
-  #rc := $RC
-END
-DELETE v
-i SEND '$#s' * * *
+const char kSlowPeerMacro[] = "[MACRO slowpeer #port]\n" ZEQ_FIRST_SEND("1000") R"(i SEND '$#s' * * *
 #big := $RC
 i SEND last * * *
 WRITELOG 'sent: $#big $RC'
@@ -108,21 +117,7 @@ TEST(IpItemPeers, ASendTheSocketCannotTakeAtOnceGoesWholeBeforeTheNextOne) {
 }
 
 // The peer resets the link while most of a SEND waits to go.
-const char kResettingPeerMacro[] = R"([MACRO resettingpeer #port]
-#s := x
-FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
-NEW VALUE v on 10
-#rc := 7
-WHILE $#rc != 0
-  MSG LOOP
-  i SEND first * * *
-  #rc := $RC
-END
-DELETE v
-WHILE '$(WORD 2 $#MSG)' != 'SEND'
+const char kResettingPeerMacro[] = "[MACRO resettingpeer #port]\n" ZEQ_FIRST_SEND("1000") R"(WHILE '$(WORD 2 $#MSG)' != 'SEND'
   MSG LOOP
 END
 i SEND '$#s' * * *
@@ -240,18 +235,17 @@ TEST(IpItemPeers, DataNoReceiveTakesWaitInTheSystemBeyondTheLimit) {
 // the message behind it.
 const char kLongMessageMacro[] = "[MACRO longmessage #port #length]\n"
                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                                 "NEW TABLE big 1\n"
-                                 "SET big DEFINE 0 NUMBER n\n"
+                                 "NEW TABLE big\n"
                                  "NEW TABLE r\n"
                                  "#total := 0\n"
                                  "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
                                  "END\n"
-                                 "x := i RECEIVE big * * * n /H\n"
+                                 "x := i RECEIVE big * * * /H\n"
                                  "WRITELOG 'early: $x i[!EMSG]'\n"
                                  "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
                                  "END\n"
-                                 "i RECEIVE big * * * n /H\n"
-                                 "WRITELOG 'whole: $RC'\n"
+                                 "i RECEIVE big * * * /H\n"
+                                 "WRITELOG 'whole: $RC big[] <big[0]>'\n"
                                  "i RECEIVE r * * * /H\n"
                                  "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
                                  "EXIT 0\n";
@@ -268,10 +262,9 @@ std::string TextMessage(const std::string& body) {
 }
 
 TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
-  std::string values(size_t{72} << 20, '1');
-  for (size_t i = 1; i < values.size(); i += 2) values[i] = '\n';
-  const std::string message = TextMessage(values);
-  values = {};
+  // One value; the zero byte that ends the text comes early, so the long
+  // rest is read past without a row for each byte.
+  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0'));
   Peer peer([&](int client) {
     WriteAll(client, message);
     WriteAll(client, TextMessage("ok\n"));
@@ -279,9 +272,117 @@ TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   });
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kLongMessageMacro));
-  const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"whole: 0",
+  const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"whole: 0 1 <1>",
                                               L"next: 0 1 <ok>, buffers 0"};
   EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size())), expected);
+}
+
+// Waits for i's next RECEIVE message.
+#define ZEQ_WAIT_RECEIVED                    \
+  "#w := ''\n"                               \
+  "WHILE '$#w' != 'RECEIVE'\n"               \
+  "  MSG LOOP\n"                             \
+  "  #w := $(WORD 2 $#MSG)\n"                \
+  "END\n"
+
+// A message that arrives in two parts, the first inside its header; then
+// a RECEIVE into a NUMBER field, which cannot take its texts.
+const char kSplitMessageMacro[] = "[MACRO splitmessage #port]\n"
+                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                  "NEW TABLE nums 1\n"
+                                  "SET nums DEFINE 0 NUMBER v\n"
+                                  "NEW TABLE r\n" ZEQ_WAIT_RECEIVED
+                                  "x := i RECEIVE r * * * /H\n"
+                                  "WRITELOG 'part: $x i[!EMSG]'\n" ZEQ_WAIT_RECEIVED
+                                  "x := i RECEIVE nums * * * v /H\n"
+                                  "WRITELOG 'number field: $x i[!EMSG], nums[] rows, i[!NBUF] buffers wait'\n"
+                                  "i RECEIVE r * * * /H\n"
+                                  "WRITELOG 'text field: $RC r[] <r[0]> <r[1]> <r[2]>, i[!NBUF] buffers'\n"
+                                  "EXIT 0\n";
+
+TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
+  const std::string message = TextMessage("1.5\n2\n3\n");
+  for (size_t cut : {5, 13}) {
+    CInterpreterFixture fixture;
+    Peer peer([&](int client) {
+      WriteAll(client, message.substr(0, cut));
+      fixture.WaitForLines(1);
+      WriteAll(client, message.substr(cut));
+      ReadToEnd(client);
+    });
+    ASSERT_TRUE(fixture.Load(kSplitMessageMacro));
+    const std::vector<std::wstring> expected = {
+        L"part: 7 Receive: incomplete message",
+        L"number field: 7 Receive: invalid field type, 0 rows, 2 buffers wait",
+        L"text field: 0 3 <1.5> <2> <3>, 0 buffers",
+    };
+    EXPECT_EQ(fixture.Run(L"splitmessage " + peer.Port()), expected) << cut;
+  }
+}
+
+// 8 MiB and a last message go out without W, the socket can take neither
+// at once; then the item goes: by DELETE, or at the macro's end.
+const char kSendRestMacro[] = "[MACRO sendrest #port #timeout #then]\n" ZEQ_FIRST_SEND("$#timeout") R"(i SEND '$#s' * * *
+#big := $RC
+i SEND after * * *
+WRITELOG 'sent: $#big $RC'
+IF '$#then' == 'delete' THEN
+  DELETE i
+  WRITELOG 'delete: RC $RC EMSG $EMSG'
+END
+EXIT 0
+)";
+
+TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoes) {
+  const std::string stream = std::string("first\n\0", 7) + std::string(size_t{1} << 23, 'x') +
+                             std::string("\n\0after\n\0", 9);
+  for (const wchar_t* then : {L"delete", L"end"}) {
+    CInterpreterFixture fixture;
+    std::string received;
+    // Reads 64 KiB a millisecond once the macro has sent.
+    Peer peer([&](int client) {
+      fixture.WaitForLines(1);
+      received = ReadToEnd(client, std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(fixture.Load(kSendRestMacro));
+    std::vector<std::wstring> expected = {L"sent: 0 0"};
+    if (std::wstring(then) == L"delete") expected.push_back(L"delete: RC 0 EMSG ");
+    EXPECT_EQ(fixture.Run(L"sendrest " + peer.Port() + L" 60000 " + then), expected);
+    peer.Join();
+    EXPECT_EQ(received.size(), stream.size()) << then;
+    EXPECT_TRUE(received == stream) << then;
+    EXPECT_TRUE(fixture.Env().End().empty()) << then;
+  }
+}
+
+// A peer that never reads: what could not go within the send time-out is
+// the DELETE's failure, or noted for the program's end.
+TEST(IpItemPeers, WhatCannotGoWithinTheSendTimeOutIsReported) {
+  for (const wchar_t* then : {L"delete", L"end"}) {
+    CInterpreterFixture fixture;
+    std::atomic<bool> done{false};
+    Peer peer([&](int) {
+      while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    ASSERT_TRUE(fixture.Load(kSendRestMacro));
+    const std::vector<std::wstring> lines = fixture.Run(L"sendrest " + peer.Port() + L" 300 " + then);
+    done = true;
+    const std::wstring unsent = L" bytes not sent to 127.0.0.1 port " + peer.Port() + L" within 300 ms";
+    const std::vector<CShellEnv::SUnwritten> unwritten = fixture.Env().End();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], L"sent: 0 0");
+    if (std::wstring(then) == L"delete") {
+      ASSERT_EQ(lines.size(), 2u);
+      const std::wstring prefix = L"delete: RC 7 EMSG command error - not/partially executed: i: ";
+      EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix);
+      EXPECT_TRUE(lines[1].ends_with(unsent)) << lines[1];
+      EXPECT_TRUE(unwritten.empty());
+    } else {
+      ASSERT_EQ(unwritten.size(), 1u);
+      EXPECT_EQ(unwritten[0].m_strWhat, L"item i");
+      EXPECT_TRUE(unwritten[0].m_strProblem.ends_with(unsent)) << unwritten[0].m_strProblem;
+    }
+  }
 }
 
 }  // namespace ip_item_peer_test

@@ -191,7 +191,13 @@ void CShell::Trace(const std::wstring& text) {
 
 void CShell::DeleteAllItems() {
   // Deleted in reverse order of creation, so items made from others go first.
-  while (SItemNode* pNode = m_items.GetTail()) DeleteItem(pNode);
+  // What an item could not finish is said at the program's end.
+  while (SItemNode* pNode = m_items.GetTail()) {
+    std::wstring problem;
+    if (pNode->m_pValue->Finish(*this, problem) != 0 && m_pEnv)
+      m_pEnv->NoteUnwritten({L"item " + std::wstring(pNode->GetKey()), problem});
+    DeleteItem(pNode);
+  }
 }
 
 bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {

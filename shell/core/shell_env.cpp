@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 #include "shell/core/key_compare.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/core/shell_services.h"
@@ -36,7 +38,12 @@ CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServ
 
 CShellEnv::~CShellEnv() { End(); }
 
-std::vector<CShellEnv::SUnwrittenFile> CShellEnv::End() {
+void CShellEnv::NoteUnwritten(SUnwritten unwritten) {
+  platform::CriticalSectionLock lock(m_lock);
+  m_unwritten.push_back(std::move(unwritten));
+}
+
+std::vector<CShellEnv::SUnwritten> CShellEnv::End() {
   // A shell still running would outlive what it reads: stop it and wait for
   // its end, outside the lock that its last statement may be waiting for.
   std::vector<CShell*> running;
@@ -52,13 +59,13 @@ std::vector<CShellEnv::SUnwrittenFile> CShellEnv::End() {
   m_pHooks->DeleteDeviceNameList(m_pInputNames);
   m_pOutputNames = m_pInputNames = nullptr;
   m_pHooks->UnloadSource(*this, nullptr, false, false);
-  std::vector<SUnwrittenFile> unwritten;
+  std::vector<SUnwritten> unwritten = std::exchange(m_unwritten, {});
   for (SNamedNode* pNode = m_soundfiles.GetHead(); pNode;) {
     SNamedNode* pNext = pNode->m_pNext;
     int nCode = 0;
     const std::wstring path = m_pHooks->GetSoundfilePath(pNode->m_pValue);
     if (m_pHooks->CloseSoundfile(pNode->m_pValue, &nCode)) m_pHooks->DeleteSoundfile(m_soundfiles.Remove(pNode));
-    if (nCode != 0) unwritten.push_back({path, nCode});
+    if (nCode != 0) unwritten.push_back({path, GetRCMessage(nCode)});
     pNode = pNext;
   }
   return unwritten;

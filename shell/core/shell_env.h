@@ -32,16 +32,20 @@ class CShellEnv {
                      CShellEnvHooks* pHooks = nullptr);
   // Ends what End has not ended yet.
   ~CShellEnv();
-  // A sound file whose last writes failed at its close: its path and the
-  // failure's return code.
-  struct SUnwrittenFile {
-    std::wstring m_strPath;
-    int m_nCode = 0;
+  // What was not written whole when it closed: a sound file whose last
+  // writes failed (its path), an item that could not finish (its name);
+  // and what went wrong.
+  struct SUnwritten {
+    std::wstring m_strWhat;
+    std::wstring m_strProblem;
   };
   // The end of the program: stops every shell and waits for it, deletes
   // the devices (which stop) and the sources, and closes the sound files
-  // that agree to, their headers written. The files whose close failed.
-  std::vector<SUnwrittenFile> End();
+  // that agree to, their headers written. What was not written whole, the
+  // items that shells noted first.
+  std::vector<SUnwritten> End();
+  // An item that could not finish at its shell's end (any thread).
+  void NoteUnwritten(SUnwritten unwritten);
   CShellEnv(const CShellEnv&) = delete;
   CShellEnv& operator=(const CShellEnv&) = delete;
 
@@ -133,6 +137,7 @@ class CShellEnv {
   CSourceRegistry m_sources;
   NamedList m_soundfiles{true};
   NamedList m_devices{false};
+  std::vector<SUnwritten> m_unwritten;  // noted by shells as they ended
   bool m_bDevicesReady = false;
   void* m_pOutputNames = nullptr;
   void* m_pInputNames = nullptr;

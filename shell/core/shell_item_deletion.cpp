@@ -45,8 +45,14 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
     // The node goes first, so that nothing reaches the item by its name
     // while it is taken apart; the item may take further nodes along.
     CItem* pItem = pNode->m_pValue;
+    const std::wstring name(pNode->GetKey());
     SItemNode** ppOuterNext = std::exchange(m_ppDeletionNext, &pNext);
     RemoveItemNode(pNode);
+    std::wstring problem;
+    if (const int32_t nUnfinished = pItem->Finish(*this, problem)) {
+      if (pCode) *pCode = nUnfinished;
+      SetReturnDetail(nUnfinished, std::wstring(GetRCMessage(nUnfinished)) + L": " + name + L": " + problem);
+    }
     pItem->Destroy(*this);
     m_ppDeletionNext = ppOuterNext;
   }

@@ -25,6 +25,8 @@ bool CItem::ReadSourceMatrix(CNumMatrix&) { return false; }
 
 int CItem::CheckDeletion(CShell&) { return 0; }
 
+int32_t CItem::Finish(CShell&, std::wstring&) { return 0; }
+
 void CItem::Destroy(CShell&) { delete this; }
 
 bool CItem::ClaimTimer(uint32_t, uintptr_t*) { return false; }

@@ -78,6 +78,11 @@ class CItem {
 
   // Before DELETE takes the node: 0, or the hard code of a refusal.
   virtual int CheckDeletion(CShell& shell);
+  // The node is gone, the item about to be let go (DELETE, the end of its
+  // frame or of its shell): it finishes what it owes others, such as data it still has to
+  // send. 0, or the hard code of what it could not finish, with the reason
+  // in `problem`; it goes all the same.
+  virtual int32_t Finish(CShell& shell, std::wstring& problem);
   // The node is gone: the shell lets go of the item. The default deletes it;
   // shared kinds give this shell's reference back, and a kind may take
   // further nodes along (CShell::DropItemNode).
