@@ -7,6 +7,7 @@
 # hold up. Each case must end long before what it waits for would end.
 # Usage: signal_end_test.sh ZEQ [display]
 set -uo pipefail
+. "$(dirname "$0")/support/script_checks.sh"
 zeq=$(realpath "$1")
 mode=${2:-}
 dir=$(mktemp -d)
@@ -20,11 +21,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$dir"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # A program that writes its process id into the file $1, then sleeps long.
 cat >sleeper.sh <<'EOF'
@@ -58,14 +54,6 @@ x := SYSTEM sh '$#dir/sleeper.sh' '$#dir/waited.pid'
 WRITELOG 'the macro went on: $x'
 EOF
 
-# Waits (at most 60 s) until the file holds the line.
-wait_for() {
-  for _ in $(seq 600); do
-    grep -qx "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Waits (at most 60 s) until the file exists.
 wait_for_file() {
   for _ in $(seq 600); do
