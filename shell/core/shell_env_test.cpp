@@ -270,6 +270,29 @@ TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
   EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
 }
 
+// The end by a signal: every shell is told to end without a wait for it,
+// here one held in a statement; its macro goes no further, the shell ends
+// in its own thread and says so, and no shell is made after.
+TEST(ShellThread, StoppingTheShellsEndsThemWithoutWaitingForThem) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  shell->PostCommand(L"ADD");
+  shell->PostCommand(L"CALL HOLD;SAY after");
+  services.m_held.Wait();
+  env.StopShells();
+  EXPECT_EQ(env.CreateShell(nullptr, nullptr), nullptr);
+  EXPECT_FALSE(shell->IsEnded());
+  EXPECT_FALSE(env.DeleteShell(nullptr));
+  services.m_goOn.Set();
+  shell->WaitForEnd();
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
+  EXPECT_EQ(services.m_nDeleted, 1);
+  EXPECT_EQ(services.NotesLeft(), 0u);  // nothing said after the HOLD
+  EXPECT_TRUE(env.DeleteShell(nullptr));
+}
+
 TEST(ShellThread, ChildShellsKnowTheirParent) {
   RecordingWindowRouter router;
   ScriptServices services;
