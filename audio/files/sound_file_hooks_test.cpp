@@ -63,7 +63,8 @@ TEST(SoundFileHooks, FramesPastTheReachOfRangesAreNamedAtLoad) {
   SNamedNode* node = nullptr;
   std::wstring problem;
   ASSERT_EQ(env.LoadSoundfile(std::vector<std::wstring>{folder.WidePath("long.wav")}, {}, &node, &problem), 0);
-  EXPECT_EQ(problem, L"'long.wav' holds 3000000000 frames: read as its first 2147483647, those past them are out of reach");
+  EXPECT_EQ(problem,
+            L"'long.wav' holds 3000000000 frames: read as its first 2147483647, those past them are out of reach");
   SSoundfileInfo info;
   ASSERT_TRUE(hooks.GetSoundfileInfo(node->m_pValue, info));
   EXPECT_EQ(info.m_nFrames, 2147483647);

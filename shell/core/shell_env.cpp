@@ -87,7 +87,8 @@ CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
 void CShellEnv::StopShells() {
   platform::CriticalSectionLock lock(m_lock);
   m_bShellsStopped = true;
-  for (SNamedNode* pNode = m_shells.GetHead(); pNode; pNode = pNode->m_pNext) static_cast<CShell*>(pNode->m_pValue)->Stop();
+  for (SNamedNode* pNode = m_shells.GetHead(); pNode; pNode = pNode->m_pNext)
+    static_cast<CShell*>(pNode->m_pValue)->Stop();
 }
 
 SNamedNode* CShellEnv::FindShellNode(const CShell* pShell) { return pShell ? m_shells.FindByValue(pShell) : nullptr; }
