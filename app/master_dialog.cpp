@@ -19,6 +19,7 @@
 #include "app/start_up_paths.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/messages/message_box.h"
+#include "platform/process/process.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/gui_platform.h"
 #include "shell/core/shell.h"
@@ -385,7 +386,7 @@ void MasterDialog::OnClose() {
   // also when shells it started end after it.
   if (CShell* first = m_pEnv && !m_strFirstShell.empty() ? m_pEnv->FindShell(m_strFirstShell) : nullptr)
     m_strFirstResult = first->GetVariable(L"RESULT");
-  if (m_pEnv && !m_nEndSignal && !m_pEnv->DeleteShell(nullptr)) return;
+  if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
   // Every shell has ended, but a close posted when one of them ended may
   // come before the lines another wrote just before it ended: those are
   // shown (and logged) before the window goes.
@@ -419,6 +420,11 @@ void MasterDialog::EndBySignal(int signal) {
     EndDialog(1);
     return;
   }
+  // The shells end as at their own end, while this thread goes on serving
+  // the windows they talk to; the last to end closes the program. A program
+  // a shell waits for would keep it: it gets the signal too.
+  m_pEnv->StopShells();
+  platform::SignalWaitedPrograms(signal);
   OnClose();
 }
 

@@ -54,8 +54,9 @@ class MasterDialog : public platform::Window {
   // Ends the program when no shell is left.
   void OnClose();
   // Ends the program at a signal (SIGTERM, SIGINT, SIGHUP) as its own end
-  // does, shells that still run included; the exit status is 128 + the
-  // signal's number.
+  // does: every shell is told to end, the programs shells wait for get the
+  // signal, and the last shell to end closes the program; the exit status
+  // is 128 + the signal's number.
   void EndBySignal(int signal);
   // What the window shows, for threads that ask (SendRequest of a
   // FactsRequest); the geometry is the normal position's.

@@ -28,6 +28,8 @@ bool CShellSpuHost::PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t
   return m_shell.PostMessage(static_cast<CItem*>(pSender), nMessage, wParam) != 0;
 }
 
+bool CShellSpuHost::IsShellStopping() { return m_shell.IsStopping(); }
+
 void CShellSpuHost::Trace(const std::wstring& text) {
   if (m_shell.GetDebugger()) {
     m_shell.Trace(text);

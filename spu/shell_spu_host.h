@@ -17,6 +17,7 @@ class CShellSpuHost : public CSpuHost {
   CItem* FindItem(const std::wstring& name, int nType) override;
   CShellEnv* GetEnvironment() override;
   bool PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) override;
+  bool IsShellStopping() override;
   void Trace(const std::wstring& text) override;
 
  private:

@@ -186,6 +186,23 @@ TEST_F(ShellSpu, ThreadlessRunsInsideTheCommandUntilDone) {
   EXPECT_EQ(pSpu->GetCodeName(), L"");
 }
 
+TEST_F(ShellSpu, ThreadlessRunStopsWhenItsShellIsToldToEnd) {
+  Load(L"[SPU S A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  CShellSPU* pSpu = New({L"S", L"s", L"0"}, true);
+  ASSERT_NE(pSpu, nullptr);
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(20ms);
+    m_world.bShellStopping = true;
+  });
+  // Without the shell's end the run would never end: no atom sets done.
+  EXPECT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 0));
+  stopper.join();
+  EXPECT_GT(pSpu->GetRunCount(false), 0);
+  EXPECT_EQ(OutputValue(pSpu, L"Y"), pSpu->GetRunCount(false));
+  EXPECT_EQ(pSpu->GetStateName(), L"STOP");
+  EXPECT_FALSE(pSpu->IsDone());
+}
+
 TEST_F(ShellSpu, ThreadedRunNotifiesStopThenExit) {
   Load(L"[SPU S A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
   CShellSPU* pSpu = New({L"S", L"s", L"0"});

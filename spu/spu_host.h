@@ -32,6 +32,8 @@ class CSpuHost {
   // Posts a notification to the shell (sender: the SPU item); false when
   // the shell is ending.
   virtual bool PostToShell(CShellSPU* pSender, uint32_t nMessage, uintptr_t wParam) = 0;
+  // True once the shell was told to end: a run in its thread stops.
+  virtual bool IsShellStopping() { return false; }
   // A line of the shell's trace.
   virtual void Trace(const std::wstring& text) = 0;
 };

@@ -183,7 +183,8 @@ bool CShellSPU::RunSynchronous(int32_t nLimit) {
     RunPass(Pass::kResume);
     // A failed pass is no run: NRUN counts the completed ones.
     if (bProcessed) ++m_nRunCount;
-  } while (!m_bDone && bProcessed);
+    // A shell told to end stops the run as STOP stops a threaded one.
+  } while (!m_bDone && bProcessed && !m_pHost->IsShellStopping());
   RunPass(Pass::kStop);
   SetOutputsSynchronous(false);
   SetState(kStop);

@@ -4,6 +4,7 @@
 // shell items and outputs the test adds, and the trace lines and
 // notifications the instances give.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,7 @@ class CFakeSpuHost : public CSpuHost {
     std::mutex mutex;
     std::vector<std::wstring> traces;
     std::vector<SNotice> notices;
+    std::atomic<bool> bShellStopping{false};
 
     bool Add(const std::wstring& text) {
       std::wstring error;
@@ -118,6 +120,7 @@ class CFakeSpuHost : public CSpuHost {
     m_world.notices.push_back({pSender, nMessage, static_cast<intptr_t>(wParam)});
     return true;
   }
+  bool IsShellStopping() override { return m_world.bShellStopping; }
   void Trace(const std::wstring& text) override {
     std::lock_guard lock(m_world.mutex);
     m_world.traces.push_back(text);

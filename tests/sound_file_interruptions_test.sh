@@ -8,6 +8,7 @@
 # names the file, status 1). Python's wave module and zeq read each file.
 # Usage: sound_file_interruptions_test.sh ZEQ
 set -uo pipefail
+. "$(dirname "$0")/support/script_checks.sh"
 command -v python3 >/dev/null || exit 77
 zeq=$(realpath "$1")
 export QT_QPA_PLATFORM=offscreen
@@ -16,11 +17,6 @@ dir=$(mktemp -d)
 pid=
 trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 cd "$dir"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 cat >ends.mac <<'EOF'
 [MACRO copy #path #samples #then]
@@ -91,14 +87,6 @@ print(stated, held, read)
 EOF
 }
 zeq_frames() { "$zeq" ends.mac frames "$1" 2>/dev/null | sed -n 's/^zeq frames: //p'; }
-# Waits (at most 60 s) until the file holds the line.
-wait_for() {
-  for _ in $(seq 600); do
-    grep -qx "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # A file-size limit: SET COPY answers 107, the program goes on, the header
 # states what the file holds.

@@ -299,7 +299,15 @@ int UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
   const int64_t partialBytes = frameBytes > 0 ? dataBytes % frameBytes : 0;
   dataBytes -= partialBytes;
   if (layout.m_bDataIsLast) size -= partialBytes;
-  if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize) return EFBIG;
+  // Data grown past the largest file (by another program) is stated up to
+  // the whole frames that fit; those past them are out of reach.
+  int tooLarge = 0;
+  if (size - 8 > kMaxRiffSize || dataBytes > kMaxRiffSize) {
+    if (!layout.m_bDataIsLast || frameBytes <= 0) return EFBIG;
+    tooLarge = EFBIG;
+    dataBytes = (kMaxRiffSize + 8 - layout.m_nDataOffset) / frameBytes * frameBytes;
+    size = layout.m_nDataOffset + dataBytes;
+  }
   // A write that stops without a reason of the system's is an I/O error.
   const auto put = [&file](int64_t offset, int64_t value) {
     uint8_t field[4];
@@ -307,8 +315,9 @@ int UpdateRiffWaveSizes(CBinaryFile& file, const SSoundFileLayout& layout) {
     errno = 0;
     return file.WriteAt(offset, field, 4) ? 0 : errno ? errno : EIO;
   };
-  const int error = put(4, size - 8);
-  return error ? error : put(layout.m_nDataOffset - 4, dataBytes);
+  int error = put(4, size - 8);
+  if (!error) error = put(layout.m_nDataOffset - 4, dataBytes);
+  return error ? error : tooLarge;
 }
 
 std::vector<SSegmentRecord> ReadRiffWaveDirectory(const CBinaryFile& file, const SSoundFileLayout& layout) {

@@ -62,8 +62,9 @@ struct SSoundFileFormat {
   bool (*m_pWriteHeader)(CBinaryFile& file, int format, int channels, double rate);
   // The sizes the header states made true again after writes, counting
   // whole frames only: 0, or the system's error number of a write that
-  // failed; EFBIG, with nothing changed, when the file has grown beyond
-  // what the header can state.
+  // failed; EFBIG when the file has grown beyond what the header can state
+  // (the header then states the whole frames that fit, as a write that
+  // reaches the largest file leaves it).
   // None: the header states no sizes.
   int (*m_pUpdateSizes)(CBinaryFile& file, const SSoundFileLayout& layout);
   // The segments of the file's directory in file order, names repeated as

@@ -76,7 +76,8 @@ bool GetInfo(void* file, SSoundfileInfo& info) {
   if (!sound || !sound->IsOpen()) return false;
   info.m_dRate = sound->GetSamplingRate();
   info.m_nChannels = sound->GetChannels();
-  info.m_nFrames = static_cast<int32_t>(std::min<int64_t>(sound->GetFrameCount(), INT32_MAX));
+  info.m_nFramesHeld = sound->GetFrameCount();
+  info.m_nFrames = static_cast<int32_t>(std::min<int64_t>(info.m_nFramesHeld, INT32_MAX));
   info.m_nFormat = sound->GetSampleFormat();
   info.m_nType = sound->GetFileType();
   info.m_nAccess = sound->GetAccessMode();

@@ -1,6 +1,7 @@
 #include "audio/files/sound_file_hooks.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -48,6 +49,27 @@ TEST(SoundFileHooks, LoadedFilesAreFoundHoweverTheyAreNamed) {
   EXPECT_EQ(env.GetList(CShellEnv::kSoundfileList)->GetCount(), 1);
   EXPECT_EQ(env.FindSoundfile(L"s.wav"), nullptr);  // names no file that is loaded
   EXPECT_EQ(env.UnloadSoundfile(L"../s.wav"), 1);
+}
+
+// A WAV of more frames than a range reaches (a sparse PCM8 file of three
+// billion) loads as far as ranges reach, and LOAD says so.
+TEST(SoundFileHooks, FramesPastTheReachOfRangesAreNamedAtLoad) {
+  CTempFolder folder;
+  constexpr int64_t kFrames = 3000000000;
+  WriteBytes(folder.Path("long.wav"), Riff({Fmt(1, 1, 8000, 8), Chunk("data", {}, kFrames)}));
+  ASSERT_EQ(::truncate(folder.Path("long.wav").c_str(), 44 + kFrames), 0);
+  CSoundFileHooks<CShellEnvHooks> hooks;
+  CShellEnv env(0, nullptr, &hooks);
+  SNamedNode* node = nullptr;
+  std::wstring problem;
+  ASSERT_EQ(env.LoadSoundfile(std::vector<std::wstring>{folder.WidePath("long.wav")}, {}, &node, &problem), 0);
+  EXPECT_EQ(problem,
+            L"'long.wav' holds 3000000000 frames: read as its first 2147483647, those past them are out of reach");
+  SSoundfileInfo info;
+  ASSERT_TRUE(hooks.GetSoundfileInfo(node->m_pValue, info));
+  EXPECT_EQ(info.m_nFrames, 2147483647);
+  EXPECT_EQ(info.m_nFramesHeld, kFrames);
+  EXPECT_EQ(env.UnloadSoundfile(folder.WidePath("long.wav")), 1);
 }
 
 // A new file is made in the format its type word names, in any case; opened

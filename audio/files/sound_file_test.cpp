@@ -489,17 +489,26 @@ TEST_F(SoundFileTest, SizesAre64BitUpTo4Gigabytes) {
   EXPECT_EQ(stated, static_cast<uint32_t>(dataBytes + 2));
 }
 
+uint32_t Stated(const Bytes& header, size_t offset) {
+  return header[offset] | (header[offset + 1] << 8) | (header[offset + 2] << 16) |
+         (uint32_t{header[offset + 3]} << 24);
+}
+
 // The sizes a written file gets at its close: a file the system keeps from
-// growing past a limit, or one grown (by another program) past what a RIFF
-// size states, answers the system's error and keeps its header as it was.
+// growing past a limit answers the system's error and keeps its header as
+// it was; one grown (by another program) past what a RIFF size states
+// answers EFBIG, and its header states the whole frames that fit, which
+// read back.
 TEST_F(SoundFileTest, SizesThatCannotBeWrittenAtCloseAnswerAnError) {
+  constexpr int64_t kFitting = (0xFFFFFFFFLL + 8 - 44) / 2;
   const struct {
     const char* name;
     rlim_t fileSizeLimit;  // while the file is closed
     int64_t grownTo;       // bytes, 0: as written
+    int64_t stated;        // frames the header states after the close, -1: as before
   } cases[] = {
-      {"limited.wav", 4, 0},
-      {"huge.wav", RLIM_INFINITY, 5LL << 30},
+      {"limited.wav", 4, 0, -1},
+      {"huge.wav", RLIM_INFINITY, 5LL << 30, kFitting},
   };
   for (const auto& c : cases) {
     CSoundFile file;
@@ -508,6 +517,7 @@ TEST_F(SoundFileTest, SizesThatCannotBeWrittenAtCloseAnswerAnError) {
     ASSERT_TRUE(file.WriteFrames(0, 1, &sample));
     if (c.grownTo > 0) {
       ASSERT_EQ(::truncate(m_folder.Path(c.name).c_str(), c.grownTo), 0);
+      ASSERT_TRUE(file.WriteFrames(1, 1, &sample));
     }
     Bytes header(44);
     int fd = ::open(m_folder.Path(c.name).c_str(), O_RDONLY);
@@ -522,7 +532,18 @@ TEST_F(SoundFileTest, SizesThatCannotBeWrittenAtCloseAnswerAnError) {
     Bytes after(44);
     ASSERT_EQ(::pread(fd, after.data(), 44, 0), 44);
     ::close(fd);
-    EXPECT_EQ(after, header) << c.name;
+    if (c.stated < 0) {
+      EXPECT_EQ(after, header) << c.name;
+      continue;
+    }
+    EXPECT_EQ(Stated(after, 40), static_cast<uint32_t>(c.stated * 2)) << c.name;
+    EXPECT_EQ(Stated(after, 4), static_cast<uint32_t>(36 + c.stated * 2)) << c.name;
+    ASSERT_EQ(Open(file, m_folder.WidePath(c.name), kRead), 0) << c.name;
+    EXPECT_EQ(file.GetFrameCount(), c.stated) << c.name;
+    int16_t back[2] = {};
+    ASSERT_TRUE(file.ReadFrames(0, 2, back));
+    EXPECT_EQ(back[0], sample);
+    EXPECT_EQ(back[1], sample);
   }
 }
 
@@ -537,10 +558,6 @@ bool SupportsSparseFiles(const std::filesystem::path& probe) {
   return sparse;
 }
 
-uint32_t Stated(const Bytes& header, size_t offset) {
-  return header[offset] | (header[offset + 1] << 8) | (header[offset + 2] << 16) |
-         (uint32_t{header[offset + 3]} << 24);
-}
 
 // A write that reaches the largest file a RIFF header can state stops
 // there: the frames before the limit are written and counted, the header

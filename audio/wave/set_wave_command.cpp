@@ -30,8 +30,10 @@ using Cursor = std::unique_ptr<CWaveStreamCursor>;
 // The code of a write through the cursor that fell short.
 int WriteFailed(const CWaveStreamCursor& cursor) { return SoundFileErrorRC(cursor.GetWriteError(), rc::kNotExecuted); }
 
-// This item's frames into the partner's stream, block by block.
-int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* source, CWaveStream* target) {
+// This item's frames into the partner's stream, block by block; a shell
+// told to end stops after the block it is at.
+int CopyToWave(const CShell& shell, std::span<const CommandWord> words, bool reverse, CWaveStream* source,
+               CWaveStream* target) {
   int32_t block = 10000;
   if (words.size() > 3 && (!ParseInteger(words[3].m_strText, block) || block < 2)) return rc::kFourthArgumentInvalid;
   int rc = 0;
@@ -43,7 +45,7 @@ int CopyToWave(std::span<const CommandWord> words, bool reverse, CWaveStream* so
   Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, target->GetLength()) : nullptr;
   if (!writer) return rc::kThirdArgumentInvalid;
   if (source->GetChannels() != target->GetChannels()) return rc::kNotExecuted;
-  for (int n; (n = reader->TransferBlock()) > 0;) {
+  for (int n; !shell.IsStopping() && (n = reader->TransferBlock()) > 0;) {
     writer->SetBuffer(n, reader->GetBuffer());
     int written = writer->TransferBlock();
     // A shorter partner takes what fits.
@@ -147,7 +149,7 @@ int Copy(CShell& shell, std::span<const CommandWord> words, std::span<const Opti
   const std::wstring& partner = words[2].m_strText;
   SItemNode* node = shell.FindItemNode(partner);
   if (CShellWave* wave = ItemAs<CShellWave>(node))
-    return CopyToWave(words, HasOption(options, L"Rr"), item.GetStream(), wave->GetStream());
+    return CopyToWave(shell, words, HasOption(options, L"Rr"), item.GetStream(), wave->GetStream());
   CWaveStream* stream = item.GetStream();
   if (!stream) return rc::kNoStream;
   bool out = HasOption(options, L"Ww");

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,40 @@ int WaitForExit(pid_t pid) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+// The programs waited for, and the signal they are to get once the
+// program ends by one. A program leaves the set before it is reaped, so
+// that its process id is never signalled after the system gave it to
+// another process.
+struct SWaitedPrograms {
+  std::mutex lock;
+  std::set<pid_t> pids;
+  int nSignal = 0;
+};
+
+SWaitedPrograms& WaitedPrograms() {
+  static SWaitedPrograms programs;
+  return programs;
+}
+
+int WaitForWaitedProgram(pid_t pid) {
+  SWaitedPrograms& programs = WaitedPrograms();
+  {
+    std::lock_guard lock(programs.lock);
+    if (programs.nSignal)
+      ::kill(pid, programs.nSignal);
+    else
+      programs.pids.insert(pid);
+  }
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0)
+    if (errno != EINTR) break;
+  {
+    std::lock_guard lock(programs.lock);
+    programs.pids.erase(pid);
+  }
+  return WaitForExit(pid);
 }
 
 }  // namespace
@@ -57,12 +93,19 @@ bool StartProcess(const std::vector<std::wstring>& args, bool bWait, int& nValue
     return false;
   }
   if (bWait) {
-    nValue = WaitForExit(pid);
+    nValue = WaitForWaitedProgram(pid);
   } else {
     nValue = static_cast<int>(pid);
     std::thread([pid] { WaitForExit(pid); }).detach();
   }
   return true;
+}
+
+void SignalWaitedPrograms(int signal) {
+  SWaitedPrograms& programs = WaitedPrograms();
+  std::lock_guard lock(programs.lock);
+  programs.nSignal = signal;
+  for (pid_t pid : programs.pids) ::kill(pid, signal);
 }
 
 bool OpenWithDesktop(const std::wstring& target) {

@@ -14,6 +14,12 @@ namespace platform {
 // for, its process id. False with the errno value in nValue otherwise.
 bool StartProcess(const std::vector<std::wstring>& args, bool bWait, int& nValue);
 
+// Passes a signal that ends the program on to the programs that StartProcess
+// calls are waiting for, so that the waits end with them; a program started
+// to be waited for after this call gets it as soon as it starts. Programs
+// not waited for are left to run.
+void SignalWaitedPrograms(int signal);
+
 // Opens a file or address with the desktop's viewer, not waiting for it.
 bool OpenWithDesktop(const std::wstring& target);
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <utility>
 
@@ -36,6 +38,30 @@ TEST(StartProcess, NotWaitingReturnsProcessId) {
   int nValue = 0;
   ASSERT_TRUE(platform::StartProcess({L"sh", L"-c", L"sleep 0.2; exit 5"}, false, nValue));
   EXPECT_GT(nValue, 0);
+}
+
+// The signal reaches the programs waited for, whether they started before
+// it or after; a program not waited for runs on. In a process of its own:
+// the signal holds for the rest of the process.
+void SignalWaitedProgramsThenExit() {
+  auto waited = std::async(std::launch::async, [] {
+    int nValue = -1;
+    return platform::StartProcess({L"sleep", L"30"}, true, nValue) ? nValue : -1;
+  });
+  int nFree = 0;
+  if (!platform::StartProcess({L"sleep", L"30"}, false, nFree)) std::exit(1);
+  platform::SignalWaitedPrograms(SIGTERM);
+  if (waited.get() != 128 + SIGTERM) std::exit(2);
+  int nLater = -1;
+  if (!platform::StartProcess({L"sleep", L"30"}, true, nLater) || nLater != 128 + SIGTERM) std::exit(3);
+  const bool bFreeRuns = ::kill(nFree, 0) == 0;
+  ::kill(nFree, SIGKILL);
+  std::exit(bFreeRuns ? 0 : 4);
+}
+
+TEST(StartProcess, ASignalEndsTheProgramsWaitedForOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, without the reapers of other tests
+  EXPECT_EXIT(SignalWaitedProgramsThenExit(), testing::ExitedWithCode(0), "");
 }
 
 TEST(StartProcess, MissingProgramFailsWithErrno) {

@@ -30,18 +30,7 @@ CShell::CShell(CShellEnv* pEnv, CShellServices* pServices)
 }
 
 CShell::~CShell() {
-  {
-    // A thread that never ran ends at once; one that waits for messages is
-    // woken, so that destroying a shell never hangs.
-    platform::CriticalSectionLock lock(m_postLock);
-    // The thread may change its state meanwhile (a MSG LOOP starting): retry
-    // until the exchange holds, or the shell would never be told.
-    int32_t nState = m_nRunState;
-    while (nState < kExiting && !m_nRunState.compare_exchange_weak(nState, kExiting)) {
-    }
-    if (nState < kExiting && m_nThreadId) platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
-  }
-  m_resumeEvent.Set();
+  Stop();
   if (m_thread.joinable()) {
     m_endEvent.Wait();
     m_thread.join();
@@ -63,6 +52,21 @@ CShell::~CShell() {
 }
 
 void CShell::Resume() { m_resumeEvent.Set(); }
+
+void CShell::Stop() {
+  {
+    // A thread that never ran ends at once; one that waits for messages is
+    // woken, so that destroying a shell never hangs.
+    platform::CriticalSectionLock lock(m_postLock);
+    // The thread may change its state meanwhile (a MSG LOOP starting): retry
+    // until the exchange holds, or the shell would never be told.
+    int32_t nState = m_nRunState;
+    while (nState < kExiting && !m_nRunState.compare_exchange_weak(nState, kExiting)) {
+    }
+    if (nState < kExiting && m_nThreadId) platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
+  }
+  m_resumeEvent.Set();
+}
 
 void CShell::SetRunState(int32_t nState) {
   int32_t nOld = m_nRunState;

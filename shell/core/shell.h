@@ -67,6 +67,12 @@ class CShell {
   // EXIT 0: the macros end, and with them the shell once the command lines
   // posted before have run; posts of command lines are refused from now on.
   void Finish();
+  // Tells the shell from another thread to end: the statement that runs
+  // ends its macros, a wait for messages returns; does not wait for that.
+  void Stop();
+  // The shell was told to end (or ended) while a statement runs: long
+  // statements end early.
+  bool IsStopping() const { return m_nRunState >= kExiting; }
   bool IsEnded() const { return m_nRunState == kEnded; }
   // Waits until the thread has finished its last action.
   void WaitForEnd() { m_endEvent.Wait(); }

@@ -73,6 +73,7 @@ std::vector<CShellEnv::SUnwritten> CShellEnv::End() {
 
 CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
   platform::CriticalSectionLock lock(m_lock);
+  if (m_bShellsStopped) return nullptr;
   auto pShell = std::make_unique<CShell>(this, m_pServices);
   if (!pShell->HasThread()) return nullptr;
   std::wstring name = NextShellName();
@@ -88,6 +89,13 @@ CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
   pShell->SetVariable(L"SHELL", names);
   if (!pFirstFrame) pShell->Resume();
   return pShell.release();
+}
+
+void CShellEnv::StopShells() {
+  platform::CriticalSectionLock lock(m_lock);
+  m_bShellsStopped = true;
+  for (SNamedNode* pNode = m_shells.GetHead(); pNode; pNode = pNode->m_pNext)
+    static_cast<CShell*>(pNode->m_pValue)->Stop();
 }
 
 SNamedNode* CShellEnv::FindShellNode(const CShell* pShell) { return pShell ? m_shells.FindByValue(pShell) : nullptr; }

@@ -56,8 +56,12 @@ class CShellEnv {
   CShellEnvHooks& GetHooks() const { return *m_pHooks; }
 
   // A new shell, or none. Without a first frame it runs at once; with one
-  // (opaque until frames exist) the caller resumes it when ready.
+  // (opaque until frames exist) the caller resumes it when ready. None
+  // once StopShells was called.
   CShell* CreateShell(void* pFirstFrame, CShell* pParent);
+  // Tells every shell to end (CShell::Stop) without waiting for them; each
+  // posts its close to the master window when it has ended.
+  void StopShells();
   // With a shell: true when it had ended and was removed and deleted. With
   // none: deletes every ended shell; true when none is left.
   bool DeleteShell(CShell* pShell);
@@ -145,6 +149,7 @@ class CShellEnv {
   platform::WindowHandle m_hMasterWindow = 0;
   CShellLog m_log;
   bool m_bReportErrors = false;
+  bool m_bShellsStopped = false;
   CShellServices* m_pServices;
   CShellEnvHooks* m_pHooks;
 };

@@ -83,13 +83,20 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     }
   }
   // A recording cut short (or still being written) is read as far as it
-  // goes, but not without a word.
-  SSoundfileInfo info;
-  if (m_pHooks->GetSoundfileInfo(pFile, info) && info.m_nMissingBytes > 0)
-    LogSoundfileProblem(SoundfileLogName(words[0]) + L" is cut short (bytes missing: " +
-                            std::to_wstring(info.m_nMissingBytes) + L"): read as the " +
-                            std::to_wstring(info.m_nFrames) + L" frames it holds",
-                        pProblem);
+  // goes, and a file longer than a range reaches as far as that, but not
+  // without a word.
+  if (SSoundfileInfo info; m_pHooks->GetSoundfileInfo(pFile, info)) {
+    if (info.m_nMissingBytes > 0)
+      LogSoundfileProblem(SoundfileLogName(words[0]) + L" is cut short (bytes missing: " +
+                              std::to_wstring(info.m_nMissingBytes) + L"): read as the " +
+                              std::to_wstring(info.m_nFrames) + L" frames it holds",
+                          pProblem);
+    if (info.m_nFramesHeld > info.m_nFrames)
+      LogSoundfileProblem(SoundfileLogName(words[0]) + L" holds " + std::to_wstring(info.m_nFramesHeld) +
+                              L" frames: read as its first " + std::to_wstring(info.m_nFrames) +
+                              L", those past them are out of reach",
+                          pProblem);
+  }
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
   if (*ppNode) return 0;

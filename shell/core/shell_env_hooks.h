@@ -13,12 +13,14 @@ class CSourceRegistry;
 struct SSoundfileInfo {
   double m_dRate = 0.0;
   int32_t m_nChannels = 0;
-  int32_t m_nFrames = 0;
+  int32_t m_nFrames = 0;   // at most the largest count a range reaches
   int m_nFormat = 0;       // sample format code
   uint32_t m_nType = 0;    // sound_file::kRaw, kSf or kRiffWave
   uint32_t m_nAccess = 0;  // sound_file::kReadOnly or kReadWrite
   // Bytes the header promised beyond the end of the file when it was opened.
   int64_t m_nMissingBytes = 0;
+  // Every frame the file holds, also those past m_nFrames.
+  int64_t m_nFramesHeld = 0;
 };
 
 // What the source loader and the audio subsystem give the environment (whose

@@ -270,6 +270,29 @@ TEST(ShellThread, DestroyingTheEnvironmentEndsShellsStillRunning) {
   EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
 }
 
+// The end by a signal: every shell is told to end without a wait for it,
+// here one held in a statement; its macro goes no further, the shell ends
+// in its own thread and says so, and no shell is made after.
+TEST(ShellThread, StoppingTheShellsEndsThemWithoutWaitingForThem) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  shell->PostCommand(L"ADD");
+  shell->PostCommand(L"CALL HOLD;SAY after");
+  services.m_held.Wait();
+  env.StopShells();
+  EXPECT_EQ(env.CreateShell(nullptr, nullptr), nullptr);
+  EXPECT_FALSE(shell->IsEnded());
+  EXPECT_FALSE(env.DeleteShell(nullptr));
+  services.m_goOn.Set();
+  shell->WaitForEnd();
+  EXPECT_EQ(router.Count<master_window::SClose>(), 1u);
+  EXPECT_EQ(services.m_nDeleted, 1);
+  EXPECT_EQ(services.NotesLeft(), 0u);  // nothing said after the HOLD
+  EXPECT_TRUE(env.DeleteShell(nullptr));
+}
+
 TEST(ShellThread, ChildShellsKnowTheirParent) {
   RecordingWindowRouter router;
   ScriptServices services;
@@ -399,6 +422,7 @@ class FakeAudio : public CShellEnvHooks {
     auto* f = static_cast<SFile*>(file);
     info = {f->rate, f->channels, 1000, static_cast<int>(f->mode & 0xFF), f->mode & 0xF00, f->mode & 0xF000};
     info.m_nMissingBytes = f->path.starts_with(L"/cut") ? 96 : 0;
+    info.m_nFramesHeld = f->path.starts_with(L"/long") ? 3000000000 : info.m_nFrames;
     return true;
   }
   std::wstring GetSampleFormatName(int code) override { return code == 2 ? L"PCM16" : L""; }
@@ -449,6 +473,7 @@ TEST(ShellEnv, LoadSoundfileWords) {
       {{L"/raw.pcm", L"16000", L"1", L"PCM16", L"44"}, &readOnly, 0, 0x1102, L""},
       {{L"/own.wav"}, &none, 0, 0x3000, L""},
       {{L"/cut.wav"}, &readOnly, 0, 0x1000, L""},
+      {{L"/long.wav"}, &readOnly, 0, 0x1000, L""},
   };
   for (const Case& c : cases) {
     SNamedNode* node = nullptr;
@@ -460,11 +485,12 @@ TEST(ShellEnv, LoadSoundfileWords) {
     EXPECT_EQ(static_cast<FakeAudio::SFile*>(node->m_pValue)->mode, c.mode) << c.words[0];
   }
   // Only the refusal whose code cannot tell the cause has a log line, and
-  // the file that loads though it is cut short.
+  // the files that load though they are cut short or too long.
   EXPECT_EQ(router.LogLines(),
             (std::vector<std::wstring>{
                 L"'corrupt.wav' is not a sound file: RIFF header: no WAVE form",
-                L"'cut.wav' is cut short (bytes missing: 96): read as the 1000 frames it holds"}));
+                L"'cut.wav' is cut short (bytes missing: 96): read as the 1000 frames it holds",
+                L"'long.wav' holds 3000000000 frames: read as its first 1000, those past them are out of reach"}));
   // A loaded file is given back whatever the other words say.
   SNamedNode* first = env.FindSoundfile(L"/c.wav");
   SNamedNode* again = nullptr;

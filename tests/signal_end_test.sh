@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# SIGTERM, SIGINT and SIGHUP end zeq, with status 128 + the signal, while
+# what the macro does would keep it running: a circuit that never ends (in
+# the shell's thread and in its own), a program that SYSTEM waits for (which
+# gets the signal too, while one started by SYSTEMX runs on), and, with
+# "display", open graph windows under Xvfb, whose closing the end does not
+# hold up. Each case must end long before what it waits for would end.
+# Usage: signal_end_test.sh ZEQ [display]
+set -uo pipefail
+. "$(dirname "$0")/support/script_checks.sh"
+zeq=$(realpath "$1")
+mode=${2:-}
+dir=$(mktemp -d)
+# What runs at any time: zeq, Xvfb, the programs zeq started. Each is
+# forgotten as soon as it has ended, so that no process that took its id
+# later is killed.
+pid= xvfb= free= waited=
+cleanup() {
+  for p in $pid $xvfb $free $waited; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+cd "$dir"
+
+# A program that writes its process id into the file $1, then sleeps long.
+cat >sleeper.sh <<'EOF'
+echo $$ >"$1.tmp" && mv "$1.tmp" "$1"
+exec sleep 600
+EOF
+
+cat >ends.mac <<'EOF'
+[SPU ANALYSE SIGNAME OUT N]
+ana=PVANA
+ana SIG=$SIGNAME L=512
+N=ana.N
+[MACRO circuit #dir #threading]
+// PVANA never ends a run by itself.
+LOAD SOUNDFILE '$#dir/tone.wav' 16000 1 PCM16 wave /C
+NEW TABLE tone 1
+tone := EVAL 0.5 * Sin(Fill(4000, 0, 0.39269908169872414))
+NEW WAVE w 0_4000
+SET w COPY tone
+NEW SPU s ANALYSE w $#threading
+WRITELOG 'new: $RC'
+WRITELOG ready
+SET s RUN
+DO FOREVER
+  MSG LOOP
+END
+[MACRO programs #dir]
+x := SYSTEMX sh '$#dir/sleeper.sh' '$#dir/free.pid'
+WRITELOG ready
+x := SYSTEM sh '$#dir/sleeper.sh' '$#dir/waited.pid'
+WRITELOG 'the macro went on: $x'
+EOF
+
+# Waits (at most 60 s) until the file exists.
+wait_for_file() {
+  for _ in $(seq 600); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# True while the process runs (a child that ended and was not waited for
+# yet is no longer running).
+running() { grep -qs '^State:.[^Z]' "/proc/$1/status"; }
+# Sends the signal to the process and waits at most 30 s for its end;
+# $status is then its exit status, or "running" when it still runs (it is
+# then killed).
+end_by() {
+  kill -s "$1" "$2"
+  for _ in $(seq 300); do
+    running "$2" || break
+    sleep 0.1
+  done
+  if running "$2"; then
+    kill -9 "$2"
+    wait "$2" 2>/dev/null
+    status=running
+  else
+    wait "$2"
+    status=$?
+  fi
+  pid=
+}
+# Starts zeq with the arguments, its log in $log, and waits for "ready".
+start() {
+  env --default-signal "$zeq" "$@" >"$log" 2>&1 &
+  pid=$!
+  wait_for "$log" ready || fail "$log: not ready: $(cat "$log")"
+}
+
+if [ "$mode" = display ]; then
+  command -v Xvfb >/dev/null || { echo "no Xvfb: the displays are not tried"; exit 77; }
+  # A server of its own, on a display number it chooses.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>xvfb.display 2>/dev/null &
+  xvfb=$!
+  wait_for_file xvfb.display || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(cat xvfb.display)
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+  # Twelve graphs, each of which asks the window thread to go at the end:
+  # an end that held that thread would wait for every request to time out.
+  {
+    echo '[MACRO graphs]'
+    echo "NEW DISPLAY d 'Graphs' 12"
+    for i in $(seq 0 11); do echo "NEW GRAPH g$i 1 d $i"; done
+    echo 'SET d ENABLED'
+    echo 'WRITELOG ready'
+    echo 'WHILE 1 == 1'
+    echo '  MSG LOOP'
+    echo 'END'
+  } >graphs.mac
+  for signal in TERM INT HUP; do
+    log=graphs-$signal.log
+    start graphs.mac graphs
+    end_by "$signal" "$pid"
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "graphs, $signal: status $status: $(cat "$log")"
+  done
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null
+  xvfb=
+  [ "$failures" = 0 ] || exit 1
+  echo "all cases pass"
+  exit 0
+fi
+
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
+
+# A circuit that never ends: in the shell's thread (/N) and in its own.
+for threading in /N ''; do
+  for signal in TERM INT HUP; do
+    log=circuit-$signal.log
+    start ends.mac circuit "$dir" "$threading"
+    grep -qx 'new: 0' "$log" || fail "circuit '$threading': $(cat "$log")"
+    sleep 0.2  # into the run
+    end_by "$signal" "$pid"
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "circuit '$threading', $signal: status $status"
+  done
+done
+
+# A program SYSTEM waits for ends with zeq, and the macro ends with it; one
+# SYSTEMX started runs on.
+for signal in TERM INT HUP; do
+  log=programs-$signal.log
+  rm -f free.pid waited.pid
+  start ends.mac programs "$dir"
+  wait_for_file free.pid && wait_for_file waited.pid || fail "programs, $signal: not started"
+  free=$(cat free.pid)
+  waited=$(cat waited.pid)
+  end_by "$signal" "$pid"
+  [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "programs, $signal: status $status"
+  grep -q 'went on' "$log" && fail "programs, $signal: $(cat "$log")"
+  if running "$waited"; then
+    fail "programs, $signal: the program waited for runs on"
+    kill -9 "$waited"
+  fi
+  waited=
+  running "$free" || fail "programs, $signal: the program not waited for has ended"
+  kill -9 "$free"
+  free=
+done
+
+[ "$failures" = 0 ] || exit 1
+echo "all cases pass"
