@@ -35,8 +35,6 @@ int32_t CShellSPU::RunCommand(CShell& shell, std::span<const CommandWord> words,
   if (PostCommand(&shell, SpuSubCommandTable().Handler(index), static_cast<uintptr_t>(nCount))) return 0;
   // A threadless run that an atom failed (at its start, say) tells why.
   std::wstring why;
-  if (GetErrorText(&why))
-    shell.SetReturnDetail(rc::kCannotPostSpuMessage,
-                          std::wstring(GetRCMessage(rc::kCannotPostSpuMessage)) + L": " + why);
+  if (GetErrorText(&why)) return shell.SetReturnReason(rc::kCannotPostSpuMessage, why);
   return rc::kCannotPostSpuMessage;
 }

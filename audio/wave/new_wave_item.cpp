@@ -16,8 +16,7 @@ namespace {
 // range of its whole length is, and the code alone would not say why.
 int32_t EmptyRangeCode(CShell& shell, CSoundFile& file, bool soft) {
   const int32_t code = soft ? rc::kThirdArgumentInvalidSoft : rc::kThirdArgumentInvalid;
-  if (file.GetFrameCount() == 0)
-    shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": the sound file holds no frames");
+  if (file.GetFrameCount() == 0) return shell.SetReturnReason(code, L"the sound file holds no frames");
   return code;
 }
 

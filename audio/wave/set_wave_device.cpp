@@ -13,7 +13,6 @@
 #include "shell/language/command_options.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
-#include "shell/language/source_log.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
 #include "shell/values/signal_address.h"
@@ -85,13 +84,6 @@ int32_t TableField(CShellTable& table, std::span<const CommandWord> words, size_
   return field < 0 ? 0 : field;
 }
 
-void Log(CShell& shell, const std::wstring& line) {
-  if (CShellEnv* env = shell.GetEnvironment()) {
-    platform::CriticalSectionLock lock(env->GetLock());
-    PostLogLine(env->GetLog(), line);
-  }
-}
-
 // The choice stays as it was; the log says so, and which devices there are.
 void LogUnknownDevice(CShell& shell, const std::wstring& item, bool input, const std::wstring& word,
                       const CAudioDeviceList& list) {
@@ -102,7 +94,7 @@ void LogUnknownDevice(CShell& shell, const std::wstring& item, bool input, const
     list.GetDeviceName(i, name);
     line += (i ? L", " : L" ") + std::to_wstring(i) + L" " + name;
   }
-  Log(shell, line);
+  shell.LogLine(line);
 }
 
 // A buffer size or count the macro gave below 1 takes the device's default;
@@ -116,7 +108,7 @@ void LogDefaultBuffers(CShell& shell, std::span<const CommandWord> words, bool r
   };
   if (Given(words, 2) && frames < 1) taken(L"size", frames, DefaultBufferFrames(rate));
   if (Given(words, 3) && count < 1) taken(L"count", count, kDefaultBufferCount);
-  if (!line.empty()) Log(shell, L"SET " + words[0].m_strText + (record ? L" RECORD: " : L" PLAY: ") + line);
+  if (!line.empty()) shell.LogLine(L"SET " + words[0].m_strText + (record ? L" RECORD: " : L" PLAY: ") + line);
 }
 
 }  // namespace
@@ -169,7 +161,7 @@ int PlayOrRecordWave(CShell& shell, bool record, std::span<const CommandWord> wo
   int code = why.empty() ? item.OpenDevice(flags, first, end, buffers, frames, timer, mapGiven ? &map : nullptr,
                                            static_cast<float>(gain), why)
                          : rc::kNotExecuted;
-  if (code != 0) shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": " + why);
+  if (code != 0) shell.SetReturnReason(code, why);
   return code;
 }
 

@@ -95,8 +95,7 @@ double ValueAt(const AutomationValue& v, int32_t row, int32_t column) {
 
 // The code of a call that failed, with EMSG saying why.
 int32_t Failed(CShell& shell, const CShellDCOM& dcom, int32_t code) {
-  shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": " + dcom.GetFailure());
-  return code;
+  return shell.SetReturnReason(code, dcom.GetFailure());
 }
 
 int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> words, bool literal) {

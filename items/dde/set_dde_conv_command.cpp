@@ -51,8 +51,7 @@ const std::wstring& Word(std::span<const CommandWord> words, size_t i) {
 
 // The code of a transaction that failed, with EMSG saying why.
 int32_t Failed(CShell& shell, const CShellDDEConv& conv, int32_t code) {
-  shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": " + conv.GetFailure());
-  return code;
+  return shell.SetReturnReason(code, conv.GetFailure());
 }
 
 int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,

@@ -3,20 +3,11 @@
 #include "items/table/shell_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
-#include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/language/encoded_file_copy.h"
-#include "shell/language/source_log.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
-
-void LogLine(CShell& shell, const std::wstring& line) {
-  if (CShellEnv* pEnv = shell.GetEnvironment()) {
-    platform::CriticalSectionLock lock(pEnv->GetLock());
-    PostLogLine(pEnv->GetLog(), line);
-  }
-}
 
 // A TABLE item as the FILE commands walk it, each call under its lock.
 class CTableLines : public CFileTableAccess {
@@ -33,9 +24,9 @@ class CTableLines : public CFileTableAccess {
     const int32_t slot = m_table.FindLostCell(row, lineCarries);
     if (slot < 0) return true;
     const STableField* field = m_table.GetField(slot);
-    LogLine(m_shell, L"SAVE of table " + m_strName + L": row " + std::to_wstring(row) + L", field " +
-                         (field ? field->m_strName : std::to_wstring(slot)) +
-                         L": the saved line does not read back to the same cells");
+    m_shell.LogLine(L"SAVE of table " + m_strName + L": row " + std::to_wstring(row) + L", field " +
+                    (field ? field->m_strName : std::to_wstring(slot)) +
+                    L": the saved line does not read back to the same cells");
     return false;
   }
 
@@ -98,6 +89,6 @@ bool CShellFileCommandItems::CopyFileEncoded(const std::wstring& source, const s
                                              const std::wstring& password, bool decode) {
   std::wstring message;
   bool bDone = ::CopyFileEncoded(source, target, password, decode, message);
-  LogLine(m_shell, message);
+  m_shell.LogLine(message);
   return bDone;
 }

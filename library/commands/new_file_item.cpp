@@ -70,6 +70,6 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   const bool fileRefused = code != 0 && !path.empty();
   if (code == 0) code = soft ? rc::kCannotCreateFile : rc::kCannotAllocateFile;
   if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
-  if (fileRefused) shell.SetReturnDetail(code, std::wstring(GetRCMessage(code)) + L": '" + path + L"'");
+  if (fileRefused) shell.SetReturnReason(code, L"'" + path + L"'");
   return {nullptr, code};
 }

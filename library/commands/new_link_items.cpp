@@ -7,9 +7,7 @@
 #include "items/ip/shell_ip.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
-#include "shell/core/shell_env.h"
 #include "shell/language/command_words.h"
-#include "shell/language/source_log.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -19,14 +17,6 @@ template <class T>
 SNewItem Discard(std::unique_ptr<T> item) {
   item->ClearUsage();
   return {nullptr, rc::kNotExecuted};
-}
-
-// Code 7 cannot say why a connection failed; the log line does.
-void LogCause(CShell& shell, const std::wstring& line) {
-  CShellEnv* env = shell.GetEnvironment();
-  if (!env) return;
-  platform::CriticalSectionLock lock(env->GetLock());
-  PostLogLine(env->GetLog(), line);
 }
 
 }  // namespace
@@ -61,7 +51,8 @@ SNewItem CreateNewDcom(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   auto item = std::make_unique<CShellDCOM>(&shell);
   std::wstring error;
   if (!item->Create(argv[2].m_strText, error)) {
-    LogCause(shell, L"NEW DCOM " + argv[1].m_strText + L": " + error);
+    // Code 7 cannot say why a connection failed; the log line does.
+    shell.LogLine(L"NEW DCOM " + argv[1].m_strText + L": " + error);
     return Discard(std::move(item));
   }
   return {item.release(), 0};

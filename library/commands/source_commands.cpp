@@ -108,6 +108,6 @@ int32_t UnloadCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
   }
   if (nFailed == 0) return 0;
   const int32_t nCode = kUnloadCodes[mode] + (bSoft ? 1 : 0);
-  if (!strKept.empty()) shell.SetReturnDetail(nCode, std::wstring(GetRCMessage(nCode)) + L": " + strKept);
+  if (!strKept.empty()) shell.SetReturnReason(nCode, strKept);
   return nCode;
 }

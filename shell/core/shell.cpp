@@ -10,6 +10,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
+#include "shell/language/source_log.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ CShell::~CShell() {
 }
 
 void CShell::Resume() { m_resumeEvent.Set(); }
+
+void CShell::LogLine(std::wstring_view line) {
+  if (!m_pEnv) return;
+  platform::CriticalSectionLock lock(m_pEnv->GetLock());
+  PostLogLine(m_pEnv->GetLog(), line);
+}
 
 void CShell::Stop() {
   {

@@ -77,6 +77,8 @@ class CShell {
   // Waits until the thread has finished its last action.
   void WaitForEnd() { m_endEvent.Wait(); }
   CShellEnv* GetEnvironment() const { return m_pEnv; }
+  // Posts a line to the program's log (none without an environment).
+  void LogLine(std::wstring_view line);
   // The registry name ("X" and eight hex digits) the environment gave it.
   const std::wstring& GetName() const { return m_strName; }
   void SetName(const std::wstring& name) { m_strName = name; }

@@ -51,7 +51,7 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
     std::wstring problem;
     if (const int32_t nUnfinished = pItem->Finish(*this, problem)) {
       if (pCode) *pCode = nUnfinished;
-      SetReturnDetail(nUnfinished, std::wstring(GetRCMessage(nUnfinished)) + L": " + name + L": " + problem);
+      SetReturnReason(nUnfinished, name + L": " + problem);
     }
     pItem->Destroy(*this);
     m_ppDeletionNext = ppOuterNext;
