@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include <QContextMenuEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "display_items/graph_owner.h"
@@ -155,9 +156,10 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
         [this](auto& typed) {
           if constexpr (std::is_invocable_v<decltype(kPortAnswers), CGraphData&, decltype(typed)>)
             kPortAnswers(m_data, typed);
-          else if constexpr (std::is_invocable_v<decltype(kMarkAnswers), CGraphMarks&, decltype(typed)>)
+          else if constexpr (std::is_invocable_v<decltype(kMarkAnswers), CGraphMarks&, decltype(typed)>) {
             kMarkAnswers(*m_pMarks, typed);
-          else
+            ShowMarksSoon();
+          } else
             Handle(typed);
         },
         *pRequest);
@@ -166,6 +168,17 @@ void CSPGraph::OnRequest(platform::WindowRequest& request) {
   } else if (auto* pReport = platform::TypedRequest<SPlotReport>::From(request)) {
     m_view.ApplyPlotReport(*pReport);
   }
+}
+
+// Marks act at once, but a macro may add thousands in a row, each a request
+// of its own: they show a moment later, so that one repaint shows many.
+void CSPGraph::ShowMarksSoon() {
+  if (!m_pSurface || !m_pMarks->HasChanges() || m_bMarksShowDue) return;
+  m_bMarksShowDue = true;
+  QTimer::singleShot(kMarksShowMs, m_pSurface.get(), [this] {
+    m_bMarksShowDue = false;
+    m_pMarks->ShowChanges();
+  });
 }
 
 void CSPGraph::OnPaintOverlay(platform::DrawingContext& dc, const platform::Rect&) {

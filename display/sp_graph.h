@@ -98,6 +98,8 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SSync&) {}
   void Handle(graph_req::SGetSettings& r) { r.m_pResult = m_settings.ShareEditSettings(); }
   void Handle(graph_req::SCommitSettings& r) { CommitSettings(r.m_bApply); }
+  // Repaints the graph shortly when marks were added or cleared.
+  void ShowMarksSoon();
   void Handle(graph_req::SSetTitle& r);
   void Handle(graph_req::SSetPopupItems& r) { m_popup.Items().Replace(r.m_items); }
   void Handle(graph_req::SSetPopupItemState& r) { m_popup.Items().SetItemState(r.m_nItem, r.m_nEnable, r.m_nCheck); }
@@ -145,6 +147,8 @@ class CSPGraph : public platform::Window,
   std::array<std::unique_ptr<CGOCursorWnd>, kGraphViews> m_plotViews;
   std::unique_ptr<CMetaSegmentDefinitions> m_pMetaSegments;
   std::unique_ptr<CGraphMarks> m_pMarks;
+  static constexpr int kMarksShowMs = 30;
+  bool m_bMarksShowDue = false;  // a repaint for changed marks is on its way
   std::unique_ptr<CGraphPicture> m_pPicture;
   std::unique_ptr<CSurfaceTip> m_pTip;  // its window belongs to the surface
   MousePointer m_pointer = MousePointer::kNone;

@@ -6,10 +6,12 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QMenu>
 #include <algorithm>
 #include <atomic>
@@ -941,13 +943,13 @@ double ShareFoundNear(const QImage& image, const QImage& other, const platform::
   return all ? double(found) / all : 0.0;
 }
 
-// Interval marks in lanes and point marks with a cross and an arrow: the
-// picture draws them at the places and sizes of the screen, their captions
-// inside the plot under each segment's bar.
-TEST_F(GraphWindow, ThePictureDrawsTheMarksAsTheScreenDoes) {
-  const QRgb yellow = qRgb(255, 255, 0);
+const QRgb kMarkYellow = qRgb(255, 255, 0);
+
+// One view over x 0 to 20 and y -1 to 1, without a grid, its segments and
+// markers shown in yellow.
+void ShowMarksInYellow(CSPGraph& graph) {
   RunAsShell([&] {
-    CGraphProxy proxy(m_graph.GetHandle());
+    CGraphProxy proxy(graph.GetHandle());
     SSPGraphSettings& s = *proxy.GetSettings();
     s.m_nViewMask = 1;
     s.m_appearance.m_grid.nMask = 0;
@@ -961,6 +963,48 @@ TEST_F(GraphWindow, ThePictureDrawsTheMarksAsTheScreenDoes) {
     s.m_appearance.m_markers.colors.screen = platform::Rgb(255, 255, 0);
     proxy.SetModified();
   });
+}
+
+// The screen as the graph's own repaints leave it, once the events of the
+// next 200 ms have run.
+QImage ScreenAfterEvents(CSPGraph& graph) {
+  QEventLoop loop;
+  QTimer::singleShot(200, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::processEvents();
+  return graph.GetSurface()->Composed().convertToFormat(QImage::Format_RGB32);
+}
+
+// Marks added to or cleared from a graph on the screen show by themselves,
+// with nothing else to repaint it.
+TEST_F(GraphWindow, MarksChangedOnAShownGraphShowAtOnce) {
+  ShowMarksInYellow(m_graph);
+  const platform::Rect graph = m_graph.View().GetClientRect();
+  ASSERT_TRUE(BoundsOf(PaintedScreen(m_graph), graph, kMarkYellow).IsEmpty());
+  const auto send = [this](graph_req::Request request) {
+    platform::PostRequest(m_graph.GetHandle(), std::move(request));
+  };
+  SSegmentInfo segment;
+  segment.start = 2, segment.end = 5, segment.text = L"Lo", segment.style = 1;
+  send(graph_req::SAddSegment{segment, 1});
+  EXPECT_FALSE(BoundsOf(ScreenAfterEvents(m_graph), graph, kMarkYellow).IsEmpty());
+  send(graph_req::SClearSegments{});
+  SMarkerInfo marker;
+  marker.x = 10, marker.y = -0.5, marker.text = L"Pt";
+  send(graph_req::SAddMarker{marker, 1});
+  const platform::Rect shown = BoundsOf(ScreenAfterEvents(m_graph), graph, kMarkYellow);
+  const platform::Rect plot = m_graph.View().PlotArea(0).GetRect();
+  EXPECT_FALSE(shown.IsEmpty());
+  EXPECT_GT(shown.left, plot.left + plot.Width() / 3);  // the marker at 10, the segment gone
+  send(graph_req::SClearMarkers{});
+  EXPECT_TRUE(BoundsOf(ScreenAfterEvents(m_graph), graph, kMarkYellow).IsEmpty());
+}
+
+// Interval marks in lanes and point marks with a cross and an arrow: the
+// picture draws them at the places and sizes of the screen, their captions
+// inside the plot under each segment's bar.
+TEST_F(GraphWindow, ThePictureDrawsTheMarksAsTheScreenDoes) {
+  ShowMarksInYellow(m_graph);
   struct SSegment {
     const wchar_t* text;
     double start, end;
@@ -981,11 +1025,11 @@ TEST_F(GraphWindow, ThePictureDrawsTheMarksAsTheScreenDoes) {
   ASSERT_EQ(picture.size(), screen.size());
   // The whole graph, so that marks drawn beside the plot count too.
   const platform::Rect graph = m_graph.View().GetClientRect(), plot = m_graph.View().PlotArea(0).GetRect();
-  const platform::Rect shown = BoundsOf(screen, graph, yellow);  // from Lo's boundary to Up's arrow
+  const platform::Rect shown = BoundsOf(screen, graph, kMarkYellow);  // from Lo's boundary to Up's arrow
   EXPECT_NEAR(shown.left, plot.left + plot.Width() / 10, 2);
   EXPECT_NEAR(shown.right, plot.left + plot.Width() * 8 / 10, 12);
-  EXPECT_GT(ShareFoundNear(screen, picture, graph, yellow, 2), 0.9);
-  EXPECT_GT(ShareFoundNear(picture, screen, graph, yellow, 2), 0.9);
+  EXPECT_GT(ShareFoundNear(screen, picture, graph, kMarkYellow, 2), 0.9);
+  EXPECT_GT(ShareFoundNear(picture, screen, graph, kMarkYellow, 2), 0.9);
 }
 
 // A waterfall of 200 spectra spreads its newest lines from the back of the

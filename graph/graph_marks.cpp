@@ -1,5 +1,7 @@
 #include "graph/graph_marks.h"
 
+#include <utility>
+
 #include "graph/cursor_pair.h"
 #include "graph/go_cursor_wnd.h"
 #include "graph/graph_settings_applier.h"
@@ -38,6 +40,7 @@ void CGraphMarks::HidePlayCursor() {
 void CGraphMarks::AddSegment(const SSegmentInfo& info, uint32_t viewMask) {
   for (int v = 0; v < kGraphViews; ++v)
     if (viewMask >> v & 1) m_view.Segments(v).Add(info);
+  m_bChanged = true;
 }
 
 void CGraphMarks::ClearSegments() {
@@ -48,8 +51,15 @@ void CGraphMarks::ClearSegments() {
 void CGraphMarks::AddMarker(const SMarkerInfo& info, uint32_t viewMask) {
   for (int v = 0; v < kGraphViews; ++v)
     if (viewMask >> v & 1) m_view.Markers(v).Add(info);
+  m_bChanged = true;
 }
 
 void CGraphMarks::ClearMarkers() {
   for (int v = 0; v < kGraphViews; ++v) m_view.Markers(v).RemoveAll();
+  m_bChanged = true;
+}
+
+void CGraphMarks::ShowChanges() {
+  if (!std::exchange(m_bChanged, false)) return;
+  m_view.InvalidateRect(m_view.GetClientRect());
 }

@@ -33,9 +33,14 @@ class CGraphMarks {
   void ClearSegments();
   void AddMarker(const SMarkerInfo& info, uint32_t viewMask);
   void ClearMarkers();
+  // Marks were added or cleared since they were last shown.
+  bool HasChanges() const { return m_bChanged; }
+  // Repaints the graph for those changes: one repaint may show many marks.
+  void ShowChanges();
 
  private:
   CGraphView& m_view;
   std::array<CGOCursorWnd*, kGraphViews> m_plots;
   const CGraphSettingsApplier& m_settings;
+  bool m_bChanged = false;  // marks added or cleared that the screen may not show
 };
