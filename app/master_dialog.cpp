@@ -19,6 +19,7 @@
 #include "app/start_up_paths.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/messages/message_box.h"
+#include "platform/process/end_signal.h"
 #include "platform/process/process.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/gui_platform.h"
@@ -422,7 +423,9 @@ void MasterDialog::EndBySignal(int signal) {
   }
   // The shells end as at their own end, while this thread goes on serving
   // the windows they talk to; the last to end closes the program. A program
-  // a shell waits for would keep it: it gets the signal too.
+  // a shell waits for would keep it: it gets the signal too, as do the
+  // waits of items that have no limit of their own.
+  platform::SetEndSignal(signal);
   m_pEnv->StopShells();
   platform::SignalWaitedPrograms(signal);
   OnClose();
