@@ -23,6 +23,7 @@
 #include "platform/process/process.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/gui_platform.h"
+#include "platform/ui/modal_loops.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/values/number_parser.h"
@@ -424,10 +425,13 @@ void MasterDialog::EndBySignal(int signal) {
   // The shells end as at their own end, while this thread goes on serving
   // the windows they talk to; the last to end closes the program. A program
   // a shell waits for would keep it: it gets the signal too, as do the
-  // waits of items that have no limit of their own.
+  // waits of items that have no limit of their own. So would a box or
+  // dialog open in this thread: each closes as Escape would, and a shell
+  // that waits for its answer takes that one.
   platform::SetEndSignal(signal);
   m_pEnv->StopShells();
   platform::SignalWaitedPrograms(signal);
+  platform::EndModalLoops();
   OnClose();
 }
 

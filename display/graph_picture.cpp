@@ -14,6 +14,7 @@
 #include "platform/gdi/metafile_player.h"
 #include "platform/gdi/picture_file.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/modal_loops.h"
 #include "shell/core/return_codes.h"
 
 std::unique_ptr<platform::MetafileWriter> CGraphPicture::CreateMetafile(int mode, platform::Size outputSize) {
@@ -77,7 +78,7 @@ void CGraphPicture::CopyOrPrint() {
   const platform::Rect client = m_parts.view.GetClientRect();
   CSPGraphCopyPrintSelectDlg select({QSize(client.Width(), client.Height()), QSize(displaySize.cx, displaySize.cy), picture},
                                     m_parts.parent());
-  if (select.exec() != QDialog::Accepted) return;
+  if (platform::ExecModal(select) != QDialog::Accepted) return;
   const int area = select.GetArea();
   const int mode = select.GetPictureMode();
   switch (select.GetCommand()) {
@@ -90,7 +91,7 @@ void CGraphPicture::CopyOrPrint() {
                                                                            : QSize(displaySize.cx, displaySize.cy);
       std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
       CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_parts.parent());
-      if (print.exec() != QDialog::Accepted) break;
+      if (platform::ExecModal(print) != QDialog::Accepted) break;
       PrintPage(*pPrinter, GetPrintSettings(), GetPrintTitle(),
                 RecordedPicture([&](platform::Size output) { return picture(area, mode, output); }));
       break;

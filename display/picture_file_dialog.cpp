@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/gdi/picture_file.h"
+#include "platform/ui/modal_loops.h"
 
 std::string AskPictureFileName(QWidget* pOwner) {
   QFileDialog dialog(pOwner);
@@ -11,7 +12,7 @@ std::string AskPictureFileName(QWidget* pOwner) {
   dialog.setDefaultSuffix(QStringLiteral("png"));
   dialog.setNameFilters({QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("Windows Bitmap (*.bmp)"),
                          QStringLiteral("Windows Enhanced Metafile (*.emf)")});
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (platform::ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 

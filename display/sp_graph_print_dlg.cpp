@@ -18,6 +18,7 @@
 #include "graph/picture_size_exchange.h"
 #include "platform/ui/gui_platform.h"
 #include "platform/ui/gui_thread.h"
+#include "platform/ui/modal_loops.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ std::shared_ptr<QPrinter> RunGraphPrintDialog(QSize picture) {
   platform::RunInGuiThread([&] {
     std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
     CSPGraphPrintDlg dialog(pPrinter.get(), picture);
-    if (dialog.exec() == QDialog::Accepted) pChosen = pPrinter;
+    if (platform::ExecModal(dialog) == QDialog::Accepted) pChosen = pPrinter;
   });
   return pChosen;
 }

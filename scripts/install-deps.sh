@@ -6,4 +6,4 @@ exec "$(dirname "$0")/install-packages.sh" \
   qt6-base-dev libqscintilla2-qt6-dev libasound2-dev \
   liblapack-dev libblas-dev libpng-dev zlib1g-dev \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 \
-  dbus-daemon libglib2.0-bin clang libclang-rt-dev poppler-utils xvfb
+  dbus-daemon libglib2.0-bin clang libclang-rt-dev poppler-utils xvfb x11-utils

@@ -4,7 +4,9 @@
 # the shell's thread and in its own), a program that SYSTEM waits for (which
 # gets the signal too, while one started by SYSTEMX runs on), and, with
 # "display", open graph windows under Xvfb, whose closing the end does not
-# hold up. Each case must end long before what it waits for would end.
+# hold up, and a box or dialog that the macro waits for while it records,
+# which closes as Escape would and leaves the sound file whole. Each case
+# must end long before what it waits for would end.
 # Usage: signal_end_test.sh ZEQ [display]
 set -uo pipefail
 . "$(dirname "$0")/support/script_checks.sh"
@@ -91,8 +93,62 @@ start() {
   wait_for "$log" ready || fail "$log: not ready: $(cat "$log")"
 }
 
+cat >boxes.mac <<'EOF'
+[MACRO boxes #path #box]
+// Records from the loop-back pair into a file while a display is open,
+// then raises the program-check box or the print dialog and waits for it.
+LOAD SOUNDFILE '$#path' 8000 2 PCM24 wave /C
+NEW WAVE r 0_$(EVAL 8000 * 600)
+SET r DEVICE 1 1 /I
+SET r RECORD 256 4
+NEW DISPLAY d 'Boxes' 1
+NEW GRAPH g 1 d 0
+SET d ENABLED
+// The first block recorded.
+MSG LOOP
+WRITELOG 'ready'
+IF '$#box' == 'check' THEN
+  MSG DEBUG RTERROR On
+  #x := EVAL 1 +
+ELSE
+  SET d Print
+END
+WRITELOG 'went on'
+DO FOREVER
+  MSG LOOP
+END
+EOF
+
+# The sizes of a WAVE file with a 44-byte header: "RIFF-size data-size
+# file-size"; whole when the header's sizes agree with the file's.
+wave_sizes() {
+  echo "$(od -An -tu4 -j4 -N4 "$1") $(od -An -tu4 -j40 -N4 "$1") $(stat -c %s "$1")"
+}
+whole_wave() {
+  local riff data size
+  read -r riff data size <<<"$(wave_sizes "$1")"
+  [ "${data:-0}" -gt 0 ] && [ "$riff" = $((size - 8)) ] && [ "$data" = $((size - 44)) ]
+}
+# The title of the window a macro of boxes.mac opens.
+box_title() { if [ "$1" = check ]; then echo Zeq; else echo Print; fi; }
+# Waits (at most 60 s) until a window with the title is on the screen, not
+# counting the master window (also "Zeq").
+wait_for_window() {
+  local id shown
+  for _ in $(seq 300); do
+    shown=0
+    for id in $(xwininfo -root -tree | awk -v title="\"$1\":" '$2 == title { print $1 }'); do
+      xwininfo -id "$id" | grep -q 'Map State: IsViewable' && shown=$((shown + 1))
+    done
+    [ "$shown" -gt "$([ "$1" = Zeq ] && echo 1 || echo 0)" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 if [ "$mode" = display ]; then
-  command -v Xvfb >/dev/null || { echo "no Xvfb: the displays are not tried"; exit 77; }
+  command -v Xvfb >/dev/null && command -v xwininfo >/dev/null ||
+    { echo "no Xvfb or xwininfo: the displays are not tried"; exit 77; }
   # A server of its own, on a display number it chooses.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>xvfb.display 2>/dev/null &
   xvfb=$!
@@ -116,6 +172,22 @@ if [ "$mode" = display ]; then
     start graphs.mac graphs
     end_by "$signal" "$pid"
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "graphs, $signal: status $status: $(cat "$log")"
+  done
+
+  # A box or dialog that a shell waits for closes at the signal while a
+  # recording runs: the program-check box and the print dialog. The box
+  # must be on the screen before the signal.
+  for box in check print; do
+    for signal in TERM INT HUP; do
+      log=$box-$signal.log
+      rm -f "$box.wav"
+      start boxes.mac boxes "$dir/$box.wav" "$box"
+      wait_for_window "$(box_title "$box")" || fail "$box, $signal: no box on the screen: $(cat "$log")"
+      end_by "$signal" "$pid"
+      [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "$box, $signal: status $status: $(cat "$log")"
+      grep -q 'went on' "$log" && fail "$box, $signal: the macro went on: $(cat "$log")"
+      whole_wave "$box.wav" || fail "$box, $signal: $(wave_sizes "$box.wav")"
+    done
   done
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null

@@ -26,6 +26,16 @@ int DefaultAnswer(uint32_t type) {
   return kButtons[set][index > 2 ? 0 : index];
 }
 
+int EscapeAnswer(uint32_t type) {
+  switch (type & MB_BUTTONS_MASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return DefaultAnswer(type);
+  }
+}
+
 int ShowMessageBox(const std::wstring& text, const std::wstring& caption, uint32_t type) {
   MessageBoxPresenter presenter;
   {

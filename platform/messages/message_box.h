@@ -37,6 +37,9 @@ enum MessageBoxAnswer : int {
 
 // The answer a box of this type gives when nobody can click it: its default button.
 int DefaultAnswer(uint32_t type);
+// The answer of a box closed without a choice, as Escape closes it: Cancel
+// or Abort where it has one, else its default button.
+int EscapeAnswer(uint32_t type);
 
 // Shows a box from any thread. With a presenter installed (a display is
 // there) the box is modal and the caller waits; without one the text goes to

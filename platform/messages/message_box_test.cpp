@@ -21,6 +21,21 @@ TEST(MessageBox, DefaultAnswerFollowsButtonSetAndDefaultButton) {
   for (auto& [type, answer] : cases) EXPECT_EQ(DefaultAnswer(type), answer) << type;
 }
 
+// Closed without a choice, a box answers Cancel or Abort where it has one,
+// else its default button.
+TEST(MessageBox, EscapeAnswerIsCancelOrAbortElseTheDefault) {
+  const std::pair<uint32_t, int> cases[] = {
+      {MB_OK, IDOK},
+      {MB_OKCANCEL, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3 | MB_ICONERROR, IDABORT},
+      {MB_YESNOCANCEL, IDCANCEL},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNO, IDYES},
+      {MB_RETRYCANCEL, IDCANCEL},
+  };
+  for (auto& [type, answer] : cases) EXPECT_EQ(EscapeAnswer(type), answer) << type;
+}
+
 TEST(MessageBox, WithoutPresenterLogsAndAnswersDefault) {
   std::vector<std::wstring> logged;
   SetMessageBoxLogSink([&](const std::wstring& line) { logged.push_back(line); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/messages/message_box.h"
+#include "platform/ui/modal_loops.h"
 #include "platform/ui/window.h"
 
 namespace platform {
@@ -62,7 +63,7 @@ int ShowModalBox(const std::wstring& text, const std::wstring& caption, uint32_t
   for (int answer : kButtonSets[set])
     if (answer) box.addButton(ToQt(answer));
   box.setDefaultButton(ToQt(DefaultAnswer(type)));
-  return FromQt(box.exec(), type);
+  return FromQt(ExecModal(box, [&box, type] { box.done(ToQt(EscapeAnswer(type))); }), type);
 }
 
 }  // namespace
@@ -135,6 +136,8 @@ bool IsHeadless() {
 void InstallMessageBoxPresenter() {
   if (IsHeadless()) return;
   SetMessageBoxPresenter([](const std::wstring& text, const std::wstring& caption, uint32_t type) {
+    // Once the program ends from outside, nobody answers boxes any more.
+    if (ModalLoopsEnded()) return ShowMessageUnattended(text, caption, type);
     if (IsGuiThread()) return ShowModalBox(text, caption, type);
     int answer = DefaultAnswer(type);
     QMetaObject::invokeMethod(
