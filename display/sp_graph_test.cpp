@@ -1347,6 +1347,25 @@ TEST_F(GraphWindow, TheOverviewDrawsTheMarksAtTheirValuesOnTheFullRange) {
   check("zoomed again", 5, 10);
 }
 
+// A graph that does not own its ranges always shows them whole: its
+// segment marks stand at their values there, on the screen and in the
+// picture.
+TEST(GraphWithoutZoom, DrawsTheMarksAtTheirValues) {
+  platform::InitWindowMessages();
+  CSPGraph graph(1);
+  graph.Create(nullptr, 1600, 400);
+  ShowMarksInYellow(graph);
+  SSegmentInfo segment;
+  segment.start = 6, segment.end = 9, segment.text = L"B", segment.style = 4 | 1;
+  graph.Marks().AddSegment(segment, 1);
+  const platform::Rect plot = graph.View().PlotArea(0).GetRect();
+  for (const QImage& image : {PaintedScreen(graph), Pictured(graph, 0)}) {
+    const platform::Rect shown = BoundsOf(image, graph.View().GetClientRect(), kMarkYellow);
+    EXPECT_NEAR(shown.left, ValueToPixelX(6, 0, 20, plot), 2);
+    EXPECT_NEAR(shown.right - 1, ValueToPixelX(9, 0, 20, plot), 2);
+  }
+}
+
 // A minute recorded in tenths of a second while the window is shown and
 // repaints as the data come: once the link goes, the envelope (a level
 // rising from 0 to 1 over the y range -1 to 1) is drawn up to the right
