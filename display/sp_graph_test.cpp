@@ -913,16 +913,35 @@ QImage Pictured(CSPGraph& graph, int mode) {
   return platform::RenderMetafile(*graph.Picture().CreateMetafile(mode)).convertToFormat(QImage::Format_RGB32);
 }
 
-// The smallest rectangle that holds every pixel of the colour within r
-// (empty when there is none).
-platform::Rect BoundsOf(const QImage& image, const platform::Rect& r, QRgb color) {
+// The smallest rectangle that holds every pixel within r that passes the
+// test (empty when there is none).
+platform::Rect BoundsWhere(const QImage& image, const platform::Rect& r, const std::function<bool(QRgb)>& test) {
   platform::Rect bounds{r.right, r.bottom, r.left, r.top};
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
-      if (image.pixel(x, y) == color)
+      if (test(image.pixel(x, y)))
         bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x + 1),
                   std::max(bounds.bottom, y + 1)};
   return bounds;
+}
+
+platform::Rect BoundsOf(const QImage& image, const platform::Rect& r, QRgb color) {
+  return BoundsWhere(image, r, [color](QRgb pixel) { return pixel == color; });
+}
+
+// Bounds of the colour and of its darker shades, as the smoothed edges of
+// text on black have; for a colour whose channels are 0 or 255.
+platform::Rect BoundsOfShades(const QImage& image, const platform::Rect& r, QRgb color) {
+  return BoundsWhere(image, r, [color](QRgb pixel) {
+    const int shade[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    const int full[3] = {qRed(color), qGreen(color), qBlue(color)};
+    int level = 0;  // of the colour's full channels, all alike
+    for (int c = 0; c < 3; ++c) {
+      if (full[c] == 0 ? shade[c] != 0 : shade[c] == 0 || (level != 0 && shade[c] != level)) return false;
+      if (full[c] != 0) level = shade[c];
+    }
+    return true;
+  });
 }
 
 // The share of the pixels of the colour within the rectangle of one image
@@ -1276,6 +1295,75 @@ TEST_F(GraphWindow, TheOverviewSwitchesFromTheSettingsInEveryView) {
   EXPECT_GT(rect.left, before);
   EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(kAxisX).low, rect.left, 1e-9);
   EXPECT_NEAR(m_graph.GetCurrentSettings()->GetVisibleRange(kAxisX).high, rect.right, 1e-9);
+}
+
+// Zoomed to 5..10 of the range 0..20, the overview draws a segment mark
+// over 6..9 and a point mark at 16 with their captions at those values on
+// the full range, on the screen and in the picture; leaving it brings the
+// zoomed mapping back, where the point mark lies outside.
+TEST_F(GraphWindow, TheOverviewDrawsTheMarksAtTheirValuesOnTheFullRange) {
+  ShowMarksInYellow(m_graph);
+  const QRgb markCyan = qRgb(0, 255, 255);
+  RunAsShell([&] {
+    CGraphProxy proxy(m_graph.GetHandle());
+    proxy.GetSettings()->m_appearance.m_markers.colors.screen = platform::Rgb(0, 255, 255);
+    proxy.SetModified();
+  });
+  SSegmentInfo segment;
+  segment.start = 6, segment.end = 9, segment.text = L"B", segment.style = 4 | 1;  // boundaries, caption centred
+  m_graph.Marks().AddSegment(segment, 1);
+  SMarkerInfo arrow;
+  arrow.x = 16, arrow.y = 0.5, arrow.text = L"Up", arrow.style = 16 | 4;  // stem above, caption below
+  m_graph.Marks().AddMarker(arrow, 1);
+  SetOverview(m_graph, false, 0, true);
+  const platform::Rect graph = m_graph.View().GetClientRect(), plot = m_graph.View().PlotArea(0).GetRect();
+  const auto check = [&](const char* when, double low, double high) {
+    SCOPED_TRACE(when);
+    const QImage images[2] = {PaintedScreen(m_graph), Pictured(m_graph, 0)};
+    for (const QImage& image : images) {
+      const platform::Rect segments = BoundsOf(image, graph, kMarkYellow);
+      EXPECT_NEAR(segments.left, ValueToPixelX(6, low, high, plot), 2);
+      EXPECT_NEAR(segments.right - 1, ValueToPixelX(9, low, high, plot), 2);
+      const platform::Rect markers = BoundsOfShades(image, graph, markCyan);
+      if (high < 16) {
+        EXPECT_TRUE(markers.IsEmpty());
+      } else {
+        // The stem's top stands over the point, the caption under its tip.
+        const platform::Rect top{markers.left, markers.top, markers.right, markers.top + 1};
+        const platform::Rect stem = BoundsOf(image, top, markCyan);
+        const int x = ValueToPixelX(16, low, high, plot);
+        EXPECT_NEAR(stem.left, x, 1);
+        EXPECT_NEAR((markers.left + markers.right) / 2, x, 3);
+        EXPECT_GT(markers.Width(), 12);
+        EXPECT_GT(markers.bottom, ValueToPixelY(0.5, -1, 1, plot) + 12);
+      }
+    }
+  };
+  check("zoomed", 5, 10);
+  SetOverview(m_graph, true, 0);
+  ASSERT_TRUE(m_graph.PlotView(0).InOverview());
+  check("overview", 0, 20);
+  SetOverview(m_graph, false, 0);
+  check("zoomed again", 5, 10);
+}
+
+// A graph that does not own its ranges always shows them whole: its
+// segment marks stand at their values there, on the screen and in the
+// picture.
+TEST(GraphWithoutZoom, DrawsTheMarksAtTheirValues) {
+  platform::InitWindowMessages();
+  CSPGraph graph(1);
+  graph.Create(nullptr, 1600, 400);
+  ShowMarksInYellow(graph);
+  SSegmentInfo segment;
+  segment.start = 6, segment.end = 9, segment.text = L"B", segment.style = 4 | 1;
+  graph.Marks().AddSegment(segment, 1);
+  const platform::Rect plot = graph.View().PlotArea(0).GetRect();
+  for (const QImage& image : {PaintedScreen(graph), Pictured(graph, 0)}) {
+    const platform::Rect shown = BoundsOf(image, graph.View().GetClientRect(), kMarkYellow);
+    EXPECT_NEAR(shown.left, ValueToPixelX(6, 0, 20, plot), 2);
+    EXPECT_NEAR(shown.right - 1, ValueToPixelX(9, 0, 20, plot), 2);
+  }
 }
 
 // A minute recorded in tenths of a second while the window is shown and

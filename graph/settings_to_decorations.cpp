@@ -38,12 +38,15 @@ void TurnAndMirror(const SSPGraphSettings& settings, CGraphObject& object) {
   object.SetMirror(settings.m_nMirror);
 }
 
-// The full ranges of x and y; the graph's view gives the visible ones.
+// The full ranges of x and y, and which of them the marks map on: in the
+// overview the full ones, as the plots beneath them do. The graph's view
+// gives the visible ones.
 void SetMarkRanges(const SSPGraphSettings& s, CCoordinateObject& object) {
   for (AxisIndex axis : {kAxisX, kAxisY}) {
     const SAxisRange& range = s.m_axes[axis].range;
     object.SetRange(AxisBit(axis), range.dMin, range.dMax);
   }
+  object.SetRangeMode(s.GetRangeMode());
 }
 
 }  // namespace

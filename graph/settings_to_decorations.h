@@ -24,7 +24,7 @@ void ApplyGrid(const SSPGraphSettings& settings, CGrid& grid);
 void ApplyScaleRange(const SSPGraphSettings& settings, CScale& scale);
 void ApplyLabelRange(const SSPGraphSettings& settings, CLabel& label);
 void ApplyGridRange(const SSPGraphSettings& settings, CGrid& grid);
-// Segment marks and markers.
+// Segment marks and markers, over the full ranges in the overview.
 void ApplySegments(const SSPGraphSettings& settings, CSegments& segments);
 void ApplyMarkers(const SSPGraphSettings& settings, CMarkers& markers);
 // A plot view's cursors, full ranges and options.
