@@ -515,6 +515,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       }
     } catch (...) {
       nCode = AnswerFailedAllocation(shell, statement, ran, target, bAssigning);
+      value.clear();  // a value half made is none
     }
     if (!pending.empty()) {
       shell.SetVariable(pending, value);
