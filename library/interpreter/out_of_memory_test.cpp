@@ -29,6 +29,9 @@ END
 WRITELOG 'doubling: $#r'
 LENGTH '$#s$#s'
 WRITELOG 'LENGTH: $RC $EMSG'
+NEW TABLE u
+u FIND '$#s$#s'
+WRITELOG 'u FIND: $RC $EMSG'
 #n := LENGTH '$#s'
 WRITELOG 'alive with $#n characters'
 EXIT 0
@@ -47,6 +50,7 @@ TEST(OutOfMemory, EachStatementAnswersItsCodeAndTheMacroGoesOn) {
       L"EVAL: 1 general memory allocation error",
       L"doubling: 1 general memory allocation error: the assignment to #s ran out of memory",
       L"LENGTH: 1 general memory allocation error: LENGTH ran out of memory",
+      L"u FIND: 1 general memory allocation error: u FIND ran out of memory",
       L"alive with 8388608 characters",
   };
   EXPECT_EQ(lines, expected);

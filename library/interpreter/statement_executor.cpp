@@ -21,6 +21,7 @@
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_condition.h"
 #include "shell/language/compiled_words.h"
+#include "shell/language/macro_markers.h"
 #include "shell/language/presplit_words.h"
 #include "shell/values/number_text.h"
 
@@ -227,6 +228,21 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
   return condition.Evaluate(values.m_views, bResult);
 }
 
+// The first words of a statement whose words could not be made: those that
+// its literal beginning holds whole (up to a blank or a quote).
+std::vector<CommandWord> LiteralHead(const MacroStatement& statement) {
+  std::wstring text;
+  for (const MacroWord& word : statement.m_words) {
+    if (word.m_nKind != MacroWord::kText) break;
+    text += word.m_strText;
+  }
+  static constexpr wchar_t kWordEnds[] = {L' ', L'\t', kMarkerQuote, 0};
+  std::vector<CommandWord> head;
+  SplitCommandWords(std::wstring_view(text).substr(0, text.find_last_of(kWordEnds) + 1), head);
+  if (!head.empty() && !IsCallableWord(head[0])) head.clear();  // plain text names no command
+  return head;
+}
+
 // Inside a catch block: a statement whose command ran out of memory answers
 // 1, with EMSG naming the command (or the assignment to the target), where
 // the failed allocation would have ended the program. Anything else is
@@ -235,6 +251,8 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
                                                  std::span<const CommandWord> words, std::wstring_view target,
                                                  bool bAssigning) {
   if (!platform::IsOutOfMemory()) throw;
+  std::vector<CommandWord> head;
+  if (words.empty()) words = head = LiteralHead(statement);
   std::wstring what;
   if (!bAssigning && (statement.m_nType & kStatementBuiltin)) {
     what = GetBuiltinCommand(statement.m_nArgument).m_pszName;
