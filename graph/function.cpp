@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "graph/rotation_transform.h"
+#include "platform/memory/out_of_memory.h"
 #include "platform/sync/event.h"
 
 CFunction::CFunction(std::wstring name, bool ownRange)
@@ -54,7 +55,15 @@ void CFunction::StartBackgroundComputation() {
     platform::CriticalSectionLock lock(m_computation);
     started.Set();
     m_workerReport = {};
-    ComputeBackground();
+    try {
+      ComputeBackground();
+    } catch (...) {
+      if (!platform::IsOutOfMemory()) throw;
+      // A plot larger than memory ends its computation as one with nothing
+      // new to show: the display counts the worker out, the program goes on.
+      FinishComputation();
+      m_workerReport = {};
+    }
     m_workerReport.workerDone = true;
     host->Report(std::move(m_workerReport));
   });

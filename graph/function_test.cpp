@@ -5,8 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
+#include "graph/fake_graph_host.h"
 #include "graph/wave_data_set.h"
 #include "graph/xy_data_set.h"
 #include "shell/items/shell_item.h"
@@ -28,6 +31,36 @@ TEST(FunctionTest, PlotRectangleFlagAndBaseComputation) {
   EXPECT_FALSE(f.TestAndClearPlotRectChanged(true));
   EXPECT_EQ(f.ComputeBackground(), 0);
   EXPECT_FALSE(f.IsComputing());
+}
+
+// A plot whose computation asks for more memory than there is, or for more
+// elements than a container can hold.
+class Greedy : public Plain {
+ public:
+  Greedy(std::wstring name, bool beyondContainers) : Plain(std::move(name)), m_beyondContainers(beyondContainers) {}
+  void Start() { StartBackgroundComputation(); }
+  void Join() { JoinWorker(); }
+  int ComputeBackground() override {
+    if (m_beyondContainers) throw std::length_error("vector::_M_default_append");
+    throw std::bad_alloc();
+  }
+
+ private:
+  bool m_beyondContainers;
+};
+
+// Its worker ends the computation and is counted out; the program goes on.
+TEST(FunctionTest, AWorkerOutOfMemoryEndsItsComputation) {
+  for (bool beyondContainers : {false, true}) {
+    FakeGraphHost host;
+    Greedy f(L"f", beyondContainers);
+    f.SetHost(&host);
+    f.Start();
+    f.Join();
+    EXPECT_FALSE(f.IsComputing()) << beyondContainers;
+    EXPECT_EQ(host.maxBusy, 1) << beyondContainers;
+    EXPECT_EQ(host.busy, 0) << beyondContainers;
+  }
 }
 
 TEST(FunctionTest, ListsAreSearchedByNameWithOrWithoutCase) {

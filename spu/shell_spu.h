@@ -129,6 +129,7 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
   // Running (spu_run.cpp).
   enum class Pass { kStart, kProcess, kResume, kStop };
   bool RunPass(Pass pass);
+  static bool RunAtomPass(AtomBase& atom, Pass pass);
   void ThreadProc();
   bool ThreadStep();
   bool RunSynchronous(int32_t nLimit);

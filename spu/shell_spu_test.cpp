@@ -236,6 +236,22 @@ TEST_F(ShellSpu, FailedCycleEndsTheRunAndKeepsTheFirstError) {
             L"emsg=atom TESTFAIL, failed on request");
 }
 
+// An atom that runs out of memory in the circuit's thread ends the run as
+// its refusal would, with the reason, and the program goes on.
+TEST_F(ShellSpu, CycleOutOfMemoryEndsTheRunWithTheReason) {
+  Load(L"[SPU S AT OUT Y]\nf=TESTFAIL\nf 1 $AT 1\nc=TESTCOUNT\nc\nY=c.Y");
+  CShellSPU* pSpu = New({L"S", L"s", L"3"});
+  ASSERT_NE(pSpu, nullptr);
+  ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 0));
+  EXPECT_EQ(WaitNotice(pSpu, CShellSPU::kMsgStop), 2);
+  std::wstring error;
+  EXPECT_TRUE(pSpu->GetErrorText(&error));
+  EXPECT_EQ(error, L"atom TESTFAIL, ran out of memory");
+  EXPECT_TRUE(pSpu->HasFailed());
+  // The atoms after it were not run on the failed cycle.
+  EXPECT_EQ(OutputValue(pSpu, L"Y"), 2.0);
+}
+
 TEST_F(ShellSpu, ReaderFollowsItsMasterCycleByCycle) {
   Load(L"[SPU SOURCE A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
   Load(L"[SPU SINK A]\nr=TESTRECORD\nr $A");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include "platform/memory/out_of_memory.h"
 #include "spu/shell_spu.h"
 #include "spu/spu_code.h"
 
@@ -70,24 +71,35 @@ void CShellSPU::SetState(int32_t nState) {
 bool CShellSPU::RunPass(Pass pass) {
   bool bAll = true;
   for (AtomBase* pAtom : m_atoms) {
-    switch (pass) {
-      case Pass::kStart:
-        bAll &= pAtom->Start();
-        break;
-      case Pass::kProcess:
-        // An atom that fails stops the pass: the atoms after it would work
-        // on values of the previous cycle.
-        if (!pAtom->Process()) return false;
-        break;
-      case Pass::kResume:
-        bAll &= pAtom->ResumeAfterStep();
-        break;
-      case Pass::kStop:
-        bAll &= pAtom->Stop();
-        break;
+    bool bDone = false;
+    try {
+      bDone = RunAtomPass(*pAtom, pass);
+    } catch (...) {
+      if (!platform::IsOutOfMemory()) throw;
+      // The atom fails as its own refusal would: the run ends with the
+      // reason, the program goes on.
+      bDone = pAtom->Fail(L"ran out of memory");
     }
+    // An atom that fails processing stops the pass: the atoms after it
+    // would work on values of the previous cycle.
+    if (!bDone && pass == Pass::kProcess) return false;
+    bAll &= bDone;
   }
   return bAll;
+}
+
+bool CShellSPU::RunAtomPass(AtomBase& atom, Pass pass) {
+  switch (pass) {
+    case Pass::kStart:
+      return atom.Start();
+    case Pass::kProcess:
+      return atom.Process();
+    case Pass::kResume:
+      return atom.ResumeAfterStep();
+    case Pass::kStop:
+      return atom.Stop();
+  }
+  return false;
 }
 
 void CShellSPU::SetOutputsSynchronous(bool bOn) {

@@ -5,6 +5,7 @@
 // request. RegisterTestAtoms adds them to the registry.
 
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "spu/atom_registry.h"
@@ -92,16 +93,19 @@ class TestRecordAtom : public AtomOf<TestRecordAtom, KitAtom> {
   }
 };
 
-// PREPARE 0 fails the second preparation step; AT n (n >= 1) fails cycle n.
+// PREPARE 0 fails the second preparation step; AT n (n >= 1) fails cycle n,
+// with MEMORY 1 by asking for more memory than there is.
 class TestFailAtom : public AtomOf<TestFailAtom, KitAtom> {
  public:
   static constexpr SInputDecl kInputs[] = {
       {L"PREPARE", EInputKind::kNumber, 1.0, L"0: the second preparation step fails"},
-      {L"AT", EInputKind::kNumber, 0.0, L"the cycle that fails; 0: none"}};
+      {L"AT", EInputKind::kNumber, 0.0, L"the cycle that fails; 0: none"},
+      {L"MEMORY", EInputKind::kNumber, 0.0, L"1: the cycle fails by running out of memory"}};
   static constexpr SOutputDecl kOutputs[] = {{L"Y", L"the cycles run"}};
   static constexpr SAtomDescription kDescription{L"TESTFAIL", kInputs, kOutputs};
   static constexpr InputId kPrepare = InputOf(kInputs, L"PREPARE");
   static constexpr InputId kAt = InputOf(kInputs, L"AT");
+  static constexpr InputId kMemory = InputOf(kInputs, L"MEMORY");
   static constexpr OutputId kY = OutputOf(kOutputs, L"Y");
 
   bool Start() override {
@@ -113,10 +117,14 @@ class TestFailAtom : public AtomOf<TestFailAtom, KitAtom> {
   bool Setup() override {
     if (Number(kPrepare) == 0.0 && !IsTrial()) return Fail(L"refused to prepare");
     m_nFailAt = Integer(kAt);
+    m_bOutOfMemory = Number(kMemory) == 1.0;
     return true;
   }
   bool Compute() override {
-    if (++m_nCycle == m_nFailAt) return Fail(L"failed on request");
+    if (++m_nCycle == m_nFailAt) {
+      if (m_bOutOfMemory) throw std::bad_alloc();
+      return Fail(L"failed on request");
+    }
     WriteScalar(Out(kY), m_nCycle);
     return true;
   }
@@ -124,6 +132,7 @@ class TestFailAtom : public AtomOf<TestFailAtom, KitAtom> {
  private:
   int m_nFailAt = 0;
   int m_nCycle = 0;
+  bool m_bOutOfMemory = false;
 };
 
 inline void RegisterTestAtoms() {

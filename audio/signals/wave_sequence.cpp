@@ -1,6 +1,7 @@
 #include "audio/signals/wave_sequence.h"
 
 #include <algorithm>
+#include <new>
 
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
@@ -43,14 +44,23 @@ bool CWaveSequence::Prepare() {
   return true;
 }
 
-bool CWaveSequence::RenderAll() {
+int CWaveSequence::RenderAll() {
   platform::CriticalSectionLock lock(m_lock);
-  if (m_nState != kPrepared) return false;
-  if (!m_rendered.empty()) return true;
-  std::vector<float> all(static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nEnd));
-  if (TransferFloat(0, m_nEnd, all.data()) != m_nEnd) return false;
+  if (m_nState != kPrepared) return rc::kNotExecuted;
+  if (!m_rendered.empty()) return 0;
+  std::vector<float> all;
+  try {
+    all.resize(RenderedBytes() / sizeof(float));
+  } catch (const std::bad_alloc&) {
+    return rc::kOutOfMemory;
+  }
+  if (TransferFloat(0, m_nEnd, all.data()) != m_nEnd) return rc::kNotExecuted;
   m_rendered = std::move(all);
-  return true;
+  return 0;
+}
+
+size_t CWaveSequence::RenderedBytes() const {
+  return static_cast<size_t>(m_nChannels) * static_cast<size_t>(m_nEnd) * sizeof(float);
 }
 
 std::unique_ptr<CWaveStreamCursor> CWaveSequence::OpenCursor(int flags, int* rc, int bufferFrames, int begin,

@@ -26,8 +26,12 @@ class CWaveSequence : public CWaveStream {
   // Sorts the segments by start, then length; false without segments (the
   // sequence goes on collecting).
   bool Prepare() override;
-  // Renders the whole prepared sequence once and keeps it.
-  bool RenderAll();
+  // Renders the whole prepared sequence once and keeps it: 0; 7 when it is
+  // not prepared; 1 when memory cannot hold it, which changes nothing (the
+  // sequence is still read as it renders).
+  int RenderAll();
+  // The bytes the whole sequence takes rendered in advance.
+  size_t RenderedBytes() const;
   int Transfer(int flags, int offset, int count, void* buffer) override;
   // Read access only (171 otherwise).
   std::unique_ptr<CWaveStreamCursor> OpenCursor(int flags, int* rc, int bufferFrames, int begin, int end) override;

@@ -10,6 +10,7 @@
 #include "audio/signals/signal_kinds.h"
 #include "audio/streams/wave_stream_cursor.h"
 #include "items/table/shell_table.h"
+#include "platform/memory/allocation_count.h"
 #include "shell/core/return_codes.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(WaveSequence, GeneratedSegmentsContinueWhereTheyStoppedUnlessRenderedAhead)
     Add(sequence, kTone, {L"100", L"1", L"10"}, 0);
     ASSERT_TRUE(sequence.Prepare());
     if (ahead) {
-      ASSERT_TRUE(sequence.RenderAll());
+      ASSERT_EQ(sequence.RenderAll(), 0);
     }
     const auto first = Read(sequence, 0, 50);
     const auto second = Read(sequence, 0, 50);
@@ -79,6 +80,25 @@ TEST(WaveSequence, GeneratedSegmentsContinueWhereTheyStoppedUnlessRenderedAhead)
       EXPECT_NEAR(second[0], std::sin(8 * std::atan(1.0) * 10 * 50 / kRate), 1e-6);
     }
   }
+}
+
+// Rendering ahead a sequence larger than the memory to be had is refused
+// whole: the sequence stays prepared and renders as it is read, until
+// memory allows rendering it ahead.
+TEST(WaveSequence, RenderingAheadBeyondMemoryChangesNothing) {
+  CWaveSequence sequence(8, kRate);
+  Add(sequence, kTone, {L"1000000", L"1", L"10"}, 0);
+  ASSERT_TRUE(sequence.Prepare());
+  EXPECT_EQ(sequence.RenderedBytes(), size_t{32000000});
+  g_nLargestAllocation = std::size_t{16} << 20;
+  const int refused = sequence.RenderAll();
+  g_nLargestAllocation = SIZE_MAX;
+  EXPECT_EQ(refused, rc::kOutOfMemory);
+  ASSERT_TRUE(sequence.IsValid());
+  const auto first = Read(sequence, 0, 50);
+  EXPECT_NE(Read(sequence, 0, 50), first);  // the tone goes on
+  ASSERT_EQ(sequence.RenderAll(), 0);
+  EXPECT_EQ(Read(sequence, 0, 50), Read(sequence, 0, 50));
 }
 
 // A transfer into another format renders many channels a block of frames

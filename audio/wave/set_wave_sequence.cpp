@@ -133,6 +133,17 @@ int Modify(CShell& shell, int subCommand, std::span<const CommandWord> words, st
   }
 }
 
+// END with E: the whole sequence rendered in advance. One larger than
+// memory is refused with the size it asks for and stays prepared, to be
+// rendered as it is read.
+int RenderWhole(CShell& shell, CWaveSequence& sequence) {
+  const int code = sequence.RenderAll();
+  if (code != rc::kOutOfMemory) return code;
+  return shell.SetReturnReason(code, L"the whole sequence takes " + std::to_wstring(sequence.RenderedBytes()) +
+                                         L" bytes (" + std::to_wstring(sequence.Channels()) + L" channels of " +
+                                         std::to_wstring(sequence.GetLength()) + L" frames)");
+}
+
 }  // namespace
 
 int SetWaveSequenceCommand(CShell& shell, int subCommand, std::span<const CommandWord> words,
@@ -144,8 +155,7 @@ int SetWaveSequenceCommand(CShell& shell, int subCommand, std::span<const Comman
       return Signal(shell, words, options, *sequence);
     case kSequenceEnd:
       if (!sequence->Prepare()) return rc::kNotExecuted;
-      if (HasOption(options, L"Ee") && !sequence->RenderAll()) return rc::kNotExecuted;
-      return 0;
+      return HasOption(options, L"Ee") ? RenderWhole(shell, *sequence) : 0;
     default:
       if (!sequence->IsCollecting()) return rc::kNotExecuted;
       return Modify(shell, subCommand, words, options, *sequence);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cwchar>
+#include <new>
 
 #include "items/table/shell_table.h"
 #include "platform/messages/thread_messages.h"
@@ -137,8 +138,14 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
   }
   std::string message;
   std::wstring error;
-  if (!m_framing.Build(table, field, options, message, error)) {
-    ReportError(error, kOwnError);
+  try {
+    if (!m_framing.Build(table, field, options, message, error)) {
+      ReportError(error, kOwnError);
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    // A message larger than memory is refused as the other faults are.
+    ReportError(L"Could not allocate enough memory", kOwnError);
     return false;
   }
   int code = 0;

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "items/table/shell_table.h"
 #include "library/interpreter/interpreter_test_support.h"
+#include "platform/memory/allocation_count.h"
 #include "platform/net/loopback_listener_test_support.h"
 #include "shell/core/shell_env.h"
 
@@ -139,6 +141,53 @@ TEST(IpItemPeers, ASendThatFailsLaterComesAsAnError) {
   ASSERT_TRUE(fixture.Load(kResettingPeerMacro));
   const std::vector<std::wstring> expected = {L"sent: 0", L"an error follows"};
   EXPECT_EQ(fixture.Run(L"resettingpeer " + peer.Port()), expected);
+}
+
+// A SEND of a table whose message is larger than the memory to be had.
+const char kBigSendMacro[] = R"([MACRO bigsend #port]
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND first * * *
+  #rc := $RC
+END
+DELETE v
+i SEND big * * *
+WRITELOG 'big: $RC'
+WHILE '$(WORD 2 $#MSG)' != 'ERROR'
+  MSG LOOP
+END
+WRITELOG '$#MSG'
+i SEND after * * *
+WRITELOG 'after: $RC'
+EXIT 0
+)";
+
+// It is refused with 7 and the item's error, sends nothing, and the item
+// sends on.
+TEST(IpItemPeers, AMessageLargerThanMemoryIsRefused) {
+  CInterpreterFixture fixture;
+  std::string received;
+  Peer peer([&](int client) { received = ReadToEnd(client); });
+  ASSERT_TRUE(fixture.Load(kBigSendMacro));
+  CShell* shell = fixture.Start();
+  // 16 rows of 1 MiB of text, no block above 8 MiB.
+  auto* big = new CShellTable(shell, 1, 0u, 16, 16);
+  int32_t row = 0;
+  ASSERT_TRUE(big->AppendRows(row, 16));
+  const std::wstring text(size_t{1} << 20, L'x');
+  int code = 0;
+  for (int32_t r = 0; r < 16; ++r) big->SetCellText(r, 0, text, &code);
+  shell->AddItem(L"big", big, CShell::kTable);
+  g_nLargestAllocation = std::size_t{8} << 20;
+  const std::vector<std::wstring> lines = fixture.Run(L"bigsend " + peer.Port());
+  g_nLargestAllocation = SIZE_MAX;
+  const std::vector<std::wstring> expected = {L"big: 7", L"IP i ERROR Could not allocate enough memory", L"after: 0"};
+  EXPECT_EQ(lines, expected);
+  peer.Join();
+  EXPECT_TRUE(received == std::string("first\n\0after\n\0", 14));
 }
 
 // The peer sends part of a message and closes.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/program_check.h"
 #include "library/interpreter/statement_buffers.h"
+#include "platform/memory/out_of_memory.h"
 #include "shell/core/item_name.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
@@ -19,6 +21,7 @@
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_condition.h"
 #include "shell/language/compiled_words.h"
+#include "shell/language/macro_markers.h"
 #include "shell/language/presplit_words.h"
 #include "shell/values/number_text.h"
 
@@ -225,6 +228,46 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
   return condition.Evaluate(values.m_views, bResult);
 }
 
+// The first words of a statement whose words could not be made: those that
+// its literal beginning holds whole (up to a blank or a quote).
+std::vector<CommandWord> LiteralHead(const MacroStatement& statement) {
+  std::wstring text;
+  for (const MacroWord& word : statement.m_words) {
+    if (word.m_nKind != MacroWord::kText) break;
+    text += word.m_strText;
+  }
+  static constexpr wchar_t kWordEnds[] = {L' ', L'\t', kMarkerQuote, 0};
+  std::vector<CommandWord> head;
+  SplitCommandWords(std::wstring_view(text).substr(0, text.find_last_of(kWordEnds) + 1), head);
+  if (!head.empty() && !IsCallableWord(head[0])) head.clear();  // plain text names no command
+  return head;
+}
+
+// Inside a catch block: a statement whose command ran out of memory answers
+// 1, with EMSG naming the command (or the assignment to the target), where
+// the failed allocation would have ended the program. Anything else is
+// rethrown.
+[[gnu::noinline]] int32_t AnswerFailedAllocation(CShell& shell, const MacroStatement& statement,
+                                                 std::span<const CommandWord> words, std::wstring_view target,
+                                                 bool bAssigning) {
+  if (!platform::IsOutOfMemory()) throw;
+  std::vector<CommandWord> head;
+  if (words.empty()) words = head = LiteralHead(statement);
+  std::wstring what;
+  if (!bAssigning && (statement.m_nType & kStatementBuiltin)) {
+    what = GetBuiltinCommand(statement.m_nArgument).m_pszName;
+  } else if (!bAssigning && !words.empty()) {
+    // An item command is named with its keyword: "q END", "SET q END".
+    const size_t nNamed = IsSetWord(words[0].m_strText) ? 3 : shell.FindItemNode(words[0].m_strText) ? 2 : 1;
+    what = JoinCommandWords(words.first(std::min(nNamed, words.size())), true);
+  } else if (!target.empty()) {
+    what = L"the assignment to " + std::wstring(target.substr(0, FindNameEnd(target)));
+  } else {
+    what = statement.GetType() == kStatementExit ? L"EXIT" : L"the statement";
+  }
+  return SetReturnCode(shell, shell.SetReturnReason(rc::kOutOfMemory, what + L" ran out of memory"));
+}
+
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
 [[gnu::noinline]] bool RunControlStatement(CShell& shell, const MacroStatement& statement, int32_t& nCode) {
   CFrame* pFrame = GetTopFrame(shell);
@@ -415,7 +458,11 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     if (pValue) {
       nCode = rc::kControlInInlineCommand;
     } else {
-      bHandled = RunControlStatement(shell, statement, nCode);
+      try {
+        bHandled = RunControlStatement(shell, statement, nCode);
+      } catch (...) {
+        nCode = AnswerFailedAllocation(shell, statement, {}, {}, false);
+      }
     }
     if (nCode != 0) SetReturnCode(shell, nCode);
   } else {
@@ -436,48 +483,57 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
     std::wstring& value = buffers.Value();
     const bool bScalarResult = !target.empty() && !pValue && pending.empty();
     bool bRefused = false;  // not run: its target keeps its value
-    // The shortcuts skip the words, which a debugger that is on shows.
-    if (!bTrace && RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
-      bHandled = IsSoftRC(nCode);
-    } else if (!bTrace && bScalarResult && JoinPlainTextValue(shell, statement, value)) {
-      nCode = SetReturnCode(shell, 0);
-    } else if (std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers, nCode);
-               !words) {
-      if (nCode == 0) return false;
-      SetReturnCode(shell, nCode);
-      bRefused = true;
-    } else {
-      if (bScalarResult) shell.OpenScalarResult();
-      if (statement.m_nType & kStatementBuiltin) {
-        if (bTrace)
-          pDebugger->TraceIfActive(std::wstring(GetBuiltinCommand(statement.m_nArgument).m_pszName) + L" " +
-                                   EchoCommandWords(*words));
-        bool bSoft = false;
-        nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
-        bHandled = bSoft;
+    std::span<CommandWord> ran;  // the words run, to name the command
+    bool bAssigning = false;
+    try {
+      // The shortcuts skip the words, which a debugger that is on shows.
+      if (!bTrace && RunCompiledWords(shell, statement, bScalarResult, value, nCode)) {
+        bHandled = IsSoftRC(nCode);
+      } else if (!bTrace && bScalarResult && JoinPlainTextValue(shell, statement, value)) {
+        nCode = SetReturnCode(shell, 0);
+      } else if (std::optional<std::span<CommandWord>> words = ExpandStatementWords(shell, statement, buffers, nCode);
+                 !words) {
+        if (nCode == 0) return false;
         SetReturnCode(shell, nCode);
+        bRefused = true;
       } else {
-        bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
-        if (bTrace) pDebugger->TraceIfActive(EchoCommandWords(*words));
-        nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, statement);
+        ran = *words;
+        if (bScalarResult) shell.OpenScalarResult();
+        if (statement.m_nType & kStatementBuiltin) {
+          if (bTrace)
+            pDebugger->TraceIfActive(std::wstring(GetBuiltinCommand(statement.m_nArgument).m_pszName) + L" " +
+                                     EchoCommandWords(*words));
+          bool bSoft = false;
+          nCode = InvokeBuiltinCommand(shell, GetBuiltinCommand(statement.m_nArgument), *words, value, bSoft);
+          bHandled = bSoft;
+          SetReturnCode(shell, nCode);
+        } else {
+          bool bWantValue = pValue || statement.m_bHasTarget || !pending.empty();
+          if (bTrace) pDebugger->TraceIfActive(EchoCommandWords(*words));
+          nCode = ExecuteWords(shell, *words, bWantValue ? &value : nullptr, bHandled, hold, statement);
+        }
       }
-    }
-    if (!statement.m_bHasTarget) {
-      if (pValue || !pending.empty())
-        if (SItemNode* pTemp = value.empty() ? nullptr : shell.FindItemNode(value, CShell::kNumericTemp))
-          shell.NumericTempToText(pTemp, value);
-    } else if (target.empty()) {
-      if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
-    } else if (!bRefused) {
-      if (bTrace) TraceAssignment(shell, *pDebugger, target, value);
-      // The value is needed afterwards only for a pending result or a caller.
-      if (pending.empty() && !pValue) {
-        Assign(shell, target, value);
-      } else {
-        std::wstring assigned = value;
-        Assign(shell, target, assigned);
+      if (!statement.m_bHasTarget) {
+        if (pValue || !pending.empty())
+          if (SItemNode* pTemp = value.empty() ? nullptr : shell.FindItemNode(value, CShell::kNumericTemp))
+            shell.NumericTempToText(pTemp, value);
+      } else if (target.empty()) {
+        if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
+      } else if (!bRefused) {
+        if (bTrace) TraceAssignment(shell, *pDebugger, target, value);
+        // The value is needed afterwards only for a pending result or a caller.
+        bAssigning = true;
+        if (pending.empty() && !pValue) {
+          Assign(shell, target, value);
+        } else {
+          std::wstring assigned = value;
+          Assign(shell, target, assigned);
+        }
+        bHandled = true;
       }
-      bHandled = true;
+    } catch (...) {
+      nCode = AnswerFailedAllocation(shell, statement, ran, target, bAssigning);
+      value.clear();  // a value half made is none
     }
     if (!pending.empty()) {
       shell.SetVariable(pending, value);
