@@ -455,7 +455,7 @@ EPendingSwitch FinishPendingSwitch(CTextFile& file) {
 }
 
 void FinishPendingSwitchOf(const std::string& nativePath) {
-  if (!Exists(SwitchCopyPath(nativePath))) return;
+  if (!Exists(SwitchCopyPath(nativePath)) || !Exists(nativePath)) return;
   CTextFile file;  // opening it finishes the switch
   file.Open(platform::FromUtf8(nativePath), false);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/text/utf8.h"
+#include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
 
@@ -25,6 +26,16 @@ constexpr int kOldRows = 200000;
 const std::wstring kNewRow = L"new \u03A9";
 
 std::string OldRow(int k) { return "row " + std::to_string(k) + " \xE9"; }
+
+struct SKillPoint {
+  ESwitchStep step;
+  int nth;  // the how-many-th time the step is reached
+};
+SKillPoint g_kill{};
+int g_nReached = 0;
+void KillAt(ESwitchStep step) {
+  if (step == g_kill.step && ++g_nReached == g_kill.nth) ::raise(SIGKILL);
+}
 
 class TextSwitchTest : public ::testing::Test {
  protected:
@@ -76,19 +87,23 @@ class TextSwitchTest : public ::testing::Test {
     return rows;
   }
   bool AppendNewRow(CTextFile& file) { return WriteEncodedText(file, kNewRow + L"\r\n"); }
+  // A program that appends the new row is killed at the point of the switch.
+  void KillSwitchAt(const SKillPoint& point) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_kill = point;
+      SetSwitchStepHook(KillAt);
+      CTextFile file;
+      ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
 
   fs::path m_folder, m_path;
 };
-
-struct SKillPoint {
-  ESwitchStep step;
-  int nth;  // the how-many-th time the step is reached
-};
-SKillPoint g_kill{};
-int g_nReached = 0;
-void KillAt(ESwitchStep step) {
-  if (step == g_kill.step && ++g_nReached == g_kill.nth) ::raise(SIGKILL);
-}
 
 // A program killed at any step of the switch leaves what the next writer
 // finishes: every old row once, the new row at most once, the next row
@@ -108,17 +123,7 @@ TEST_F(TextSwitchTest, AKillAtAnyStepLeavesWhatTheNextWriterFinishes) {
       if (bHeldOpen) {
         ASSERT_TRUE(other.Open(m_path.wstring(), false));
       }
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        g_kill = point;
-        SetSwitchStepHook(KillAt);
-        CTextFile file;
-        ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      ASSERT_NO_FATAL_FAILURE(KillSwitchAt(point));
 
       if (!bHeldOpen) {
         ASSERT_TRUE(other.Open(m_path.wstring(), false));
@@ -132,6 +137,22 @@ TEST_F(TextSwitchTest, AKillAtAnyStepLeavesWhatTheNextWriterFinishes) {
       rest.erase(platform::ToUtf8(kNewRow));
       EXPECT_TRUE(rest.empty()) << rest.begin()->first;
     }
+  }
+}
+
+// A program that loads the file after such a kill reads it finished.
+TEST_F(TextSwitchTest, ALoadAfterAKillReadsTheFinishedFile) {
+  for (const SKillPoint& point : {SKillPoint{ESwitchStep::kGrowing, 1}, SKillPoint{ESwitchStep::kRewriting, 3}}) {
+    SCOPED_TRACE(static_cast<int>(point.step));
+    CreateOldRows();
+    ASSERT_NO_FATAL_FAILURE(KillSwitchAt(point));
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+    EXPECT_EQ(bytes, Content());
+    std::map<std::string, int> rest = CheckOldRows();
+    EXPECT_LE(rest[platform::ToUtf8(kNewRow)], 1);
+    rest.erase(platform::ToUtf8(kNewRow));
+    EXPECT_TRUE(rest.empty());
   }
 }
 
