@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <optional>
 
 #include "platform/files/file_io.h"
 #include "platform/text/utf16.h"
