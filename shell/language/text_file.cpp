@@ -36,12 +36,15 @@ bool CTextFile::Open(const std::wstring& path, bool truncate) {
   m_nFile = ::open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
   if (m_nFile < 0) return false;
   // Checked once here; a switch left while the file is open shows in its
-  // first bytes.
+  // first bytes, and so does one that could not be finished now.
   struct stat copy {};
   if (::stat(SwitchCopyPath(m_strPath).c_str(), &copy) == 0) {
     WhileLocked([this, truncate] {
-      if (truncate) DropPendingSwitch(m_strPath);
-      return truncate || FinishPendingSwitch(*this) != EPendingSwitch::kFailed;
+      if (truncate)
+        DropPendingSwitch(m_strPath);
+      else
+        FinishPendingSwitch(*this);
+      return true;
     });
   }
   return true;
