@@ -17,6 +17,7 @@
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/language/text_encoding.h"
+#include "shell/language/text_switch.h"
 #include "shell/values/number_text.h"
 
 namespace {
@@ -155,6 +156,7 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
   uint32_t access = m_nType & 7;
   bool opened = false;
   if (!native.empty() && access == kRead) {
+    FinishPendingSwitchOf(native);
     m_nFile = open(native.c_str(), O_RDONLY | O_CLOEXEC);
     rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, m_strText);
     opened = rc == 0;

@@ -14,6 +14,7 @@
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
 #include "shell/language/code_pages.h"
+#include "shell/language/text_switch.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ bool CShellFile::ReadSections(int& rc) {
   rc = 0;
   m_lines.RemoveAll();
   std::string path = NativePath(MakePath());
+  FinishPendingSwitchOf(path);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     rc = FileErrorToRC(errno);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text/utf8.h"
+#include "shell/language/text_switch.h"
 
 std::wstring DirectoryOfPath(std::wstring_view path) {
   size_t nCut = path.find_last_of(L"\\/:");
@@ -21,6 +22,7 @@ EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes) {
   std::wstring native(path);
   for (wchar_t& c : native)
     if (c == L'\\') c = L'/';
+  FinishPendingSwitchOf(platform::ToUtf8(native));
   FILE* pFile = std::fopen(platform::ToUtf8(native).c_str(), "rb");
   if (!pFile) return EReadResult::kOpenFailed;
   bytes.clear();

@@ -7,6 +7,7 @@
 #include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
 #include "shell/language/text_file.h"
+#include "shell/language/text_switch.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ constexpr SByteOrderMark kMarks[] = {
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
   if (!file.ReadStart(4, start)) return false;
+  if (start == kSwitchSignature) {
+    // Another program was killed while it switched the file.
+    const EPendingSwitch pending = FinishPendingSwitch(file);
+    if (pending == EPendingSwitch::kFailed || (pending == EPendingSwitch::kFinished && !file.ReadStart(4, start)))
+      return false;
+  }
   const std::wstring encoding = DetectTextEncoding(start);
   if (encoding == L"UTF-8") return file.Write(platform::ToUtf8(text));
 
@@ -39,15 +46,8 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   // A character beyond windows-1252, or a UTF-16 file (appending single
   // bytes would corrupt it): the file becomes UTF-8 as a whole. A UTF-32
   // file is left alone.
-  const int64_t size = file.GetSize();
-  std::string old;
-  if (size < 0 || !file.ReadAt(0, static_cast<size_t>(size), old)) return false;
-  const std::optional<std::wstring> decoded = DecodeText(old);
-  if (!decoded) return false;
-  std::string content(kUtf8ByteOrderMark);
-  content += platform::ToUtf8(*decoded);
-  content += platform::ToUtf8(text);
-  return file.Rewrite(content);
+  if (encoding.starts_with(L"UTF-32")) return false;
+  return SwitchToUtf8(file) && file.Write(platform::ToUtf8(text));
 }
 
 }  // namespace

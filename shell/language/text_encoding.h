@@ -26,9 +26,10 @@ std::optional<std::wstring> DecodeText(std::string_view bytes);
 // Appends the text to the file under its lock: as windows-1252 while the
 // file has no mark and every character fits; a character that does not fit
 // first turns the whole file into UTF-8 behind a mark (in place, so that
-// whoever else has the file open keeps appending to it), and so does any
-// text for a UTF-16 file; a file with the UTF-8 mark gets UTF-8. false when
-// the file is not open, has a UTF-32 mark, or a read or write failed; the
-// file is then as it was before the call, except for a failed plain write
-// or a rewrite that failed after the disk took its new length.
+// whoever else has the file open keeps appending to it; see text_switch.h),
+// and so does any text for a UTF-16 file; a file with the UTF-8 mark gets
+// UTF-8. A switch that a killed program left is finished first. false when
+// the file is not open, has a UTF-32 mark, or a read or write failed; when
+// the switch could not begin (no room for the copy of the old content) the
+// file is as it was.
 bool WriteEncodedText(CTextFile& file, std::wstring_view text);

@@ -9,6 +9,7 @@
 
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
+#include "shell/language/text_switch.h"
 
 namespace {
 
@@ -31,9 +32,22 @@ CTextFile::~CTextFile() { Close(); }
 
 bool CTextFile::Open(const std::wstring& path, bool truncate) {
   Close();
-  m_nFile = ::open(platform::ToUtf8(path).c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0),
-                   0666);
-  return m_nFile >= 0;
+  m_strPath = platform::ToUtf8(path);
+  m_nFile = ::open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
+  if (m_nFile < 0) return false;
+  // Checked once here; a switch left while the file is open shows in its
+  // first bytes, and so does one that could not be finished now.
+  struct stat copy {};
+  if (::stat(SwitchCopyPath(m_strPath).c_str(), &copy) == 0) {
+    WhileLocked([this, truncate] {
+      if (truncate)
+        DropPendingSwitch(m_strPath);
+      else
+        FinishPendingSwitch(*this);
+      return true;
+    });
+  }
+  return true;
 }
 
 void CTextFile::Close() {
@@ -77,7 +91,7 @@ bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
 bool CTextFile::Write(std::string_view bytes) { return m_nFile >= 0 && platform::WriteAll(m_nFile, bytes); }
 
 // Appending is the descriptor's mode; writing at an offset needs it off.
-bool CTextFile::WriteFrom(int64_t offset, std::string_view bytes) {
+bool CTextFile::WriteAt(int64_t offset, std::string_view bytes) {
   const int flags = ::fcntl(m_nFile, F_GETFL);
   if (flags < 0 || ::fcntl(m_nFile, F_SETFL, flags & ~O_APPEND) != 0) return false;
   const bool ok = ::lseek(m_nFile, offset, SEEK_SET) == offset && platform::WriteAll(m_nFile, bytes);
@@ -91,11 +105,11 @@ bool CTextFile::Rewrite(std::string_view content) {
   const int64_t size = GetSize();
   if (size < 0) return false;
   const size_t old = static_cast<size_t>(size);
-  if (content.size() > old && !WriteFrom(size, content.substr(old))) {
+  if (content.size() > old && !WriteAt(size, content.substr(old))) {
     const int savedErrno = errno;
     if (::ftruncate(m_nFile, size) == 0) errno = savedErrno;
     return false;
   }
-  return WriteFrom(0, content.substr(0, std::min(old, content.size()))) &&
+  return WriteAt(0, content.substr(0, std::min(old, content.size()))) &&
          (content.size() >= old || ::ftruncate(m_nFile, static_cast<off_t>(content.size())) == 0);
 }

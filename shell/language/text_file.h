@@ -19,10 +19,13 @@ class CTextFile {
   CTextFile& operator=(const CTextFile&) = delete;
 
   // Opens the file, creating it when missing; truncate empties it. false
-  // (errno set) when it cannot be opened.
+  // (errno set) when it cannot be opened. A switch to UTF-8 that a killed
+  // program left on the file is finished first (or dropped with truncate).
   bool Open(const std::wstring& path, bool truncate);
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
+  int GetDescriptor() const { return m_nFile; }
+  const std::string& GetNativePath() const { return m_strPath; }
 
   // Runs write while holding the file's lock, waiting for another writer to
   // finish; false (errno set) when the lock cannot be had, else write's
@@ -43,9 +46,10 @@ class CTextFile {
   // part beyond the old length is written first, so that a full disk leaves
   // the old content as it was.
   bool Rewrite(std::string_view content);
+  // Writes the bytes at the offset, not at the end.
+  bool WriteAt(int64_t offset, std::string_view bytes);
 
  private:
-  bool WriteFrom(int64_t offset, std::string_view bytes);
-
   int m_nFile = -1;
+  std::string m_strPath;
 };

@@ -1,0 +1,108 @@
+// Text files: the append of a row to a file that needs no switch, beside
+// Python's open(f, 'a').write of the same row (python_ratio = ours /
+// Python's, per row), and the switch of a large windows-1252 file to UTF-8
+// (its time, and how far it raised the program's peak memory).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/peer_output.h"
+#include "shell/language/text_encoding.h"
+#include "shell/language/text_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::wstring kRow = L"row 12345 \u00E9 and some more text\r\n";
+
+fs::path ScratchFile(const char* name) {
+  return fs::temp_directory_path() / ("zeq-bench-" + std::to_string(::getpid()) + "-" + name);
+}
+
+// Python's time per row, each row appended by its own open(f, 'a').write.
+double PythonSecondsPerRow(const fs::path& file) {
+  const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const std::string script =
+      "import sys, timeit\n"
+      "def append():\n"
+      "    with open(sys.argv[1], 'a', encoding='cp1252', newline='') as f:\n"
+      "        f.write('row 12345 \\u00e9 and some more text\\r\\n')\n"
+      "print(min(timeit.repeat(append, number=2000, repeat=5)) / 2000)\n";
+  return ReadPeerNumber(python + " - '" + file.string() + "' 2>/dev/null <<'ZEQ_APPEND'\n" + script + "ZEQ_APPEND\n")
+      .value_or(0);
+}
+
+// Our best time per row over runs as long as Python's.
+double OurSecondsPerRow(const fs::path& path) {
+  CTextFile file;
+  if (!file.Open(path.wstring(), false)) return 0;
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 2000; ++k) WriteEncodedText(file, kRow);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 2000);
+  }
+  return best;
+}
+
+void BM_AppendRowWithoutSwitch(benchmark::State& state) {
+  const fs::path path = ScratchFile("append.txt");
+  fs::remove(path);
+  CTextFile file;
+  if (!file.Open(path.wstring(), false)) {
+    state.SkipWithError("cannot open a scratch file");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(WriteEncodedText(file, kRow));
+  file.Close();
+  fs::remove(path);
+  const double ours = OurSecondsPerRow(path);
+  fs::remove(path);
+  if (const double python = PythonSecondsPerRow(path); python > 0 && ours > 0) state.counters["python_ratio"] = ours / python;
+  fs::remove(path);
+}
+BENCHMARK(BM_AppendRowWithoutSwitch)->Unit(benchmark::kMicrosecond);
+
+long PeakKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A file of the given megabytes of windows-1252 rows, each with an accented
+// letter, switched by one row that windows-1252 cannot hold.
+void BM_SwitchLargeFile(benchmark::State& state) {
+  const fs::path path = ScratchFile("switch.txt");
+  const size_t megabytes = static_cast<size_t>(state.range(0));
+  long raised = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      std::string block;
+      for (int k = 0; block.size() < (size_t{1} << 20); ++k) block += "row " + std::to_string(k) + " caf\xE9 \r\n";
+      for (size_t m = 0; m < megabytes; ++m) out << block;
+    }
+    CTextFile file;
+    file.Open(path.wstring(), false);
+    const long before = PeakKilobytes();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(WriteEncodedText(file, L"\u03A9\r\n"));
+    state.PauseTiming();
+    raised = std::max(raised, PeakKilobytes() - before);
+    state.ResumeTiming();
+  }
+  fs::remove(path);
+  state.counters["peak_raised_MB"] = static_cast<double>(raised) / 1024;
+}
+BENCHMARK(BM_SwitchLargeFile)->Arg(150)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
