@@ -29,10 +29,12 @@
 #include <vector>
 
 #include "atoms/atom_groups.h"
+#include "atoms/atom_nan_rules.h"
 #include "items/table/table_test_support.h"
 #include "platform/memory/counting_new.h"
 #include "shell/core/key_compare.h"
 #include "spu/atom_test_harness.h"
+#include "spu/atom_values.h"
 #include "spu/wave_test_support.h"
 
 namespace {
@@ -42,6 +44,8 @@ namespace {
 constexpr std::size_t kSweepAllocationLimit = std::size_t{1} << 30;
 constexpr double kSweepHuge = 2147483648.0;  // 2^31
 constexpr int kSweepCycles = 4;
+// Enough for a NaN to come through the delay of a filter or a resampler.
+constexpr int kHoledCycles = 16;
 
 bool SweepNameHas(std::wstring_view text, std::wstring_view part) {
   for (size_t i = 0; i + part.size() <= text.size(); ++i)
@@ -49,16 +53,22 @@ bool SweepNameHas(std::wstring_view text, std::wstring_view part) {
   return false;
 }
 
+// Which samples of the signals of a case are not numbers: none, one (in
+// cycle 1 of a fed signal), or all of them (from cycle 1 on).
+enum class EHoles { kNone, kOne, kEvery };
+
 // The shell items every case may name: a mono signal, an extended table of
 // numbers, the same as a parameter table, and an extended table without rows.
 struct SSweepItems {
   std::unique_ptr<CShellWave> m_wave;
   std::unique_ptr<CShellTable> m_table, m_parameters, m_empty;
 
-  SSweepItems() {
+  explicit SSweepItems(EHoles holes = EHoles::kNone) {
     std::vector<float> samples(4096);
     for (size_t i = 0; i < samples.size(); ++i)
       samples[i] = static_cast<float>(0.5 * std::sin(0.05 * static_cast<double>(i)) + 0.1 * std::sin(0.31 * i));
+    if (holes == EHoles::kOne) samples[2] = std::numeric_limits<float>::quiet_NaN();
+    if (holes == EHoles::kEvery) std::ranges::fill(samples, std::numeric_limits<float>::quiet_NaN());
     m_wave = MakeWave(1, 8000.0, std::move(samples));
     m_table = Numbers(CShellTable::kExtended, 8);
     m_parameters = Numbers(CShellTable::kParameter, 8);
@@ -71,6 +81,13 @@ struct SSweepItems {
       AddRow(*table, std::to_wstring(r + 1) + L";" + std::to_wstring(0.5 * r) + L";" + std::to_wstring(100 * r) +
                          L";" + std::to_wstring(r % 3));
     return table;
+  }
+  bool TablesHoldNan() const {
+    for (const CShellTable* pTable : {m_table.get(), m_parameters.get(), m_empty.get()})
+      for (int r = 0; r < pTable->GetRowCount(); ++r)
+        for (int f = 0; f < 4; ++f)
+          if (double v = 0.0; pTable->GetCellNumber(r, f, &v) && std::isnan(v)) return true;
+    return false;
   }
   void AddTo(CAtomHarness& h) const {
     h.AddItem(L"w", CShellWave::kTypeCode, m_wave.get());
@@ -92,6 +109,8 @@ struct SSweepValue {
   std::wstring m_strLabel;
   std::function<void(CAtomHarness&, const wchar_t*)> m_set;
   std::function<void(CAtomHarness&, const wchar_t*)> m_cycle;
+  // A fed value's maker: the signal that may hold a NaN.
+  std::function<void(CShellData&)> m_make = nullptr;
 };
 
 SSweepValue Constant(const std::wstring& label, double value) {
@@ -103,7 +122,7 @@ SSweepValue Text(const std::wstring& text) {
 }
 SSweepValue Fed(const std::wstring& label, std::function<void(CShellData&)> make) {
   auto set = [make](CAtomHarness& h, const wchar_t* pszInput) { make(h.Feed(pszInput)); };
-  return {label, set, nullptr};
+  return {label, set, nullptr, make};
 }
 SSweepValue FedScalar(const std::wstring& label, double value) {
   return Fed(L"fed " + label, [value](CShellData& data) { data.SetScalar(value); });
@@ -195,7 +214,10 @@ constexpr std::pair<const wchar_t*, const wchar_t*> kSweepOwnTexts[] = {
 // outlive it.
 class CSweepCase {
  public:
-  explicit CSweepCase(const std::wstring& keyword) : m_h(keyword.c_str()) { m_items.AddTo(m_h); }
+  explicit CSweepCase(const std::wstring& keyword, EHoles holes = EHoles::kNone)
+      : m_holes(holes), m_items(holes), m_h(keyword.c_str()) {
+    m_items.AddTo(m_h);
+  }
   void Set(const wchar_t* pszInput, const SSweepValue& value) {
     if (value.m_set) value.m_set(m_h, pszInput);
     if (value.m_cycle) m_cycles.push_back([&h = m_h, pszInput, cycle = value.m_cycle] { cycle(h, pszInput); });
@@ -222,7 +244,51 @@ class CSweepCase {
   }
   const std::wstring& Error() const { return m_h.Error(); }
 
+  // A fed signal whose samples are numbers until its holes are due.
+  void SetHoled(const wchar_t* pszInput, const SSweepValue& value) {
+    Set(pszInput, value);
+    m_holeFeeds.push_back([&h = m_h, pszInput, make = value.m_make, holes = m_holes](bool bHole) {
+      CShellData& data = h.Feed(pszInput);
+      make(data);
+      const std::span<double> x = ElementsOf(data);
+      if (!bHole || x.empty()) return;
+      if (holes == EHoles::kEvery) std::ranges::fill(x, std::numeric_limits<double>::quiet_NaN());
+      if (holes == EHoles::kOne) x[x.size() > 1 ? 1 : 0] = std::numeric_limits<double>::quiet_NaN();
+    });
+  }
+  // Runs the circuit of holed signals for at most nCycles: a NaN in an
+  // output or a table the atom wrote (during the run or at its end) is
+  // passed on; a refusal or a failed cycle stops.
+  ENanRule RunHoled(int nCycles) {
+    if (!m_h.Prepare()) return ENanRule::kStops;
+    bool bNan = false;
+    for (m_nCyclesRun = 0; m_nCyclesRun < nCycles && !m_h.IsDone(); ++m_nCyclesRun) {
+      for (const auto& feed : m_holeFeeds) feed(m_holes == EHoles::kEvery ? m_nCyclesRun >= 1 : m_nCyclesRun == 1);
+      if (m_h.Run(1) != 1) break;
+      bNan = bNan || OutputsHoldNan();
+    }
+    m_h.Stop();
+    if (!m_h.Error().empty()) return ENanRule::kStops;
+    return bNan || OutputsHoldNan() || m_items.TablesHoldNan() ? ENanRule::kPassesOn : ENanRule::kKeepsOut;
+  }
+  // The cycles the last RunHoled completed.
+  int CyclesRun() const { return m_nCyclesRun; }
+
  private:
+  bool OutputsHoldNan() {
+    for (int32_t nPosition = 1; nPosition <= m_h.Atom().GetOutputCount(); ++nPosition) {
+      const CShellData& value = m_h.Atom().OutputAt(nPosition)->GetValue();
+      if (value.GetType() == CShellData::TypeScalar && std::isnan(value.GetScalar())) return true;
+      if (value.GetType() != CShellData::TypeVector && value.GetType() != CShellData::TypeMatrix) continue;
+      const CNumMatrix* pMatrix = value.GetNumMatrix();
+      for (int c = 0; c < pMatrix->GetColumns(); ++c) {
+        const double* pColumn = pMatrix->GetColumnPtr(c);
+        if (std::any_of(pColumn, pColumn + pMatrix->GetRows(), [](double v) { return std::isnan(v); })) return true;
+      }
+    }
+    return false;
+  }
+
   // Empty when the text names the atom (in the words its texts have always
   // had) and says more; else what is wrong.
   std::wstring Named(const std::wstring& keyword, const wchar_t* pszWhen) const {
@@ -240,9 +306,12 @@ class CSweepCase {
     return L"asked for " + std::to_wstring(g_nRefusedAllocation.load()) + L" bytes at once";
   }
 
+  EHoles m_holes;
   SSweepItems m_items;
   CAtomHarness m_h;
   std::vector<std::function<void()>> m_cycles;
+  std::vector<std::function<void(bool)>> m_holeFeeds;
+  int m_nCyclesRun = 0;
 };
 
 // The input a refusal names first ("atom K, NAME ...", "Argument NAME ..."),
@@ -272,6 +341,26 @@ const std::vector<std::wstring>& SweptKeywords() {
   return keywords;
 }
 
+// The plain circuit: each input its first plain value, the next one for an
+// input the atom refuses by name.
+std::vector<SSweepValue> PlainCircuit(const std::wstring& keyword, std::span<const SInputDecl> inputs) {
+  std::vector<std::vector<SSweepValue>> plain;
+  for (const SInputDecl& decl : inputs) plain.push_back(PlainValues(decl));
+  std::vector<size_t> chosen(inputs.size(), 0);
+  for (int nTries = 0; nTries < 40; ++nTries) {
+    CSweepCase c(keyword);
+    for (size_t i = 0; i < inputs.size(); ++i) c.Set(inputs[i].m_pszName, plain[i][chosen[i]]);
+    if (c.Run(keyword).empty() && c.Error().empty()) break;
+    const int nRefused = RefusedInput(c.Error(), inputs);
+    if (nRefused < 0 || chosen[static_cast<size_t>(nRefused)] + 1 >= plain[static_cast<size_t>(nRefused)].size())
+      break;
+    ++chosen[static_cast<size_t>(nRefused)];
+  }
+  std::vector<SSweepValue> values;
+  for (size_t i = 0; i < inputs.size(); ++i) values.push_back(plain[i][chosen[i]]);
+  return values;
+}
+
 class AtomSweep : public testing::TestWithParam<std::wstring> {
  protected:
   static void SetUpTestSuite() {
@@ -294,26 +383,13 @@ TEST_P(AtomSweep, RunsOrSaysWhyAtTheEdgesOfEveryInput) {
   ASSERT_TRUE(pPrototype);
   const std::span<const SInputDecl> inputs = pPrototype->GetDescription().m_inputs;
 
-  // The plain circuit: each input its first plain value, the next one for
-  // an input the atom refuses by name.
-  std::vector<std::vector<SSweepValue>> plain;
-  for (const SInputDecl& decl : inputs) plain.push_back(PlainValues(decl));
-  std::vector<size_t> chosen(inputs.size(), 0);
+  const std::vector<SSweepValue> plain = PlainCircuit(keyword, inputs);
   auto build = [&](int nEdgeInput, const SSweepValue* pEdge) {
     auto c = std::make_unique<CSweepCase>(keyword);
     for (size_t i = 0; i < inputs.size(); ++i)
-      c->Set(inputs[i].m_pszName, static_cast<int>(i) == nEdgeInput ? *pEdge : plain[i][chosen[i]]);
+      c->Set(inputs[i].m_pszName, static_cast<int>(i) == nEdgeInput ? *pEdge : plain[i]);
     return c;
   };
-  for (int nTries = 0; nTries < 40; ++nTries) {
-    auto c = build(-1, nullptr);
-    if (c->Run(keyword).empty() && c->Error().empty()) break;
-    const int nRefused = RefusedInput(c->Error(), inputs);
-    if (nRefused < 0 || chosen[static_cast<size_t>(nRefused)] + 1 >= plain[static_cast<size_t>(nRefused)].size())
-      break;
-    ++chosen[static_cast<size_t>(nRefused)];
-  }
-
   const std::vector<SSweepValue> edges = EdgeValues();
   for (size_t i = 0; i < inputs.size(); ++i)
     for (const SSweepValue& edge : edges) {
@@ -323,6 +399,83 @@ TEST_P(AtomSweep, RunsOrSaysWhyAtTheEdgesOfEveryInput) {
         ADD_FAILURE() << testing::PrintToString(keyword + L", " + inputs[i].m_pszName + L" = " + edge.m_strLabel +
                                                 L": " + fault);
     }
+}
+
+// Settings that let an atom run where the plain values cannot: related
+// limits the search of a plain circuit does not find.
+struct SNanSetting {
+  const wchar_t* m_pszKeyword;
+  const wchar_t* m_pszInput;
+  double m_value;
+};
+constexpr SNanSetting kNanSettings[] = {
+    {L"MFCC", L"SR", 8000}, {L"MFCC", L"FMin", 100}, {L"MFCC", L"FMax", 4000}, {L"MFCC", L"NMelFilters", 8},
+    {L"MFCC", L"NMFCC", 4},
+};
+
+const wchar_t* NanRuleName(ENanRule rule) {
+  switch (rule) {
+    case ENanRule::kPassesOn: return L"passes it on";
+    case ENanRule::kKeepsOut: return L"keeps it out";
+    case ENanRule::kStops: return L"stops";
+  }
+  return L"?";
+}
+
+// A NaN in a signal the atom reads (a fed vector or matrix, or a sample of
+// the WAVE item) is passed on, kept out of the outputs or stops the run, as
+// the atom's row of the reference says. An atom that reads no signal, or
+// that the sweep cannot run, has no row.
+TEST_P(AtomSweep, TreatsANanSampleAsItsReferenceSays) {
+  const std::wstring& keyword = GetParam();
+  const AtomBase* pPrototype = LookupAtomPrototype(keyword);
+  ASSERT_TRUE(pPrototype);
+  const std::span<const SInputDecl> inputs = pPrototype->GetDescription().m_inputs;
+  std::vector<SSweepValue> plain = PlainCircuit(keyword, inputs);
+  for (const SNanSetting& setting : kNanSettings)
+    for (size_t i = 0; i < inputs.size(); ++i)
+      if (keyword == setting.m_pszKeyword && EqualNoCase(inputs[i].m_pszName, setting.m_pszInput))
+        plain[i] = Constant(L"its setting", setting.m_value);
+  auto runs = [&](const std::vector<SSweepValue>& values) {
+    CSweepCase c(keyword);
+    for (size_t i = 0; i < inputs.size(); ++i) c.Set(inputs[i].m_pszName, values[i]);
+    return c.Run(keyword).empty() && c.Error().empty();
+  };
+  // An input that takes anything is given a signal where the atom runs so.
+  std::vector<SSweepValue> signals = plain;
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (inputs[i].m_kind == EInputKind::kAny && !plain[i].m_set) signals[i] = FedVector(64);
+  if (runs(signals)) plain = signals;
+
+  CSweepCase whole(keyword), one(keyword, EHoles::kOne), every(keyword, EHoles::kEvery);
+  bool bSignal = false;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    for (CSweepCase* pCase : {&whole, &one, &every}) {
+      if (plain[i].m_make)
+        pCase->SetHoled(inputs[i].m_pszName, plain[i]);
+      else
+        pCase->Set(inputs[i].m_pszName, plain[i]);
+    }
+    bSignal = bSignal || plain[i].m_make || inputs[i].m_kind == EInputKind::kWave || plain[i].m_strLabel == L"text w";
+  }
+  const auto row = std::ranges::find(kAtomNanRules, std::wstring_view(keyword),
+                                     &std::pair<std::wstring_view, ENanRule>::first);
+  const bool bRow = row != std::end(kAtomNanRules);
+  // The holed circuits run the cycles the whole one runs without a NaN or a
+  // failure (a signal that ends fails its reader), and at least the one
+  // that brings the NaN.
+  const bool bWholeClean = bSignal && whole.RunHoled(kHoledCycles) != ENanRule::kPassesOn;
+  const int nCycles = whole.CyclesRun();
+  if (!bWholeClean || nCycles < 2) {
+    EXPECT_FALSE(bRow) << "the reference tells what no circuit of the sweep shows";
+    return;
+  }
+  // One NaN tells the rule; a NaN in every sample shows it passed on where
+  // the one sample lay outside what the atom reads.
+  ENanRule rule = one.RunHoled(nCycles);
+  if (every.RunHoled(nCycles) == ENanRule::kPassesOn && rule == ENanRule::kKeepsOut) rule = ENanRule::kPassesOn;
+  ASSERT_TRUE(bRow) << testing::PrintToString(keyword + L" has no row; it " + NanRuleName(rule) + L": " + one.Error());
+  EXPECT_EQ(NanRuleName(row->second), std::wstring(NanRuleName(rule))) << testing::PrintToString(one.Error());
 }
 
 std::string SweepTestName(const testing::TestParamInfo<std::wstring>& info) {
