@@ -82,6 +82,12 @@ struct SSweepItems {
                          L";" + std::to_wstring(r % 3));
     return table;
   }
+  // Which samples of the signal are not numbers.
+  std::vector<bool> WaveNans() const {
+    std::vector<bool> nans;
+    for (const float v : SamplesOf(*m_wave)) nans.push_back(std::isnan(v));
+    return nans;
+  }
   bool TablesHoldNan() const {
     for (const CShellTable* pTable : {m_table.get(), m_parameters.get(), m_empty.get()})
       for (int r = 0; r < pTable->GetRowCount(); ++r)
@@ -257,9 +263,10 @@ class CSweepCase {
     });
   }
   // Runs the circuit of holed signals for at most nCycles: a NaN in an
-  // output or a table the atom wrote (during the run or at its end) is
-  // passed on; a refusal or a failed cycle stops.
+  // output, a table or the WAVE item the atom wrote (during the run or at
+  // its end) is passed on; a refusal or a failed cycle stops.
   ENanRule RunHoled(int nCycles) {
+    const std::vector<bool> waveNans = m_items.WaveNans();
     if (!m_h.Prepare()) return ENanRule::kStops;
     bool bNan = false;
     for (m_nCyclesRun = 0; m_nCyclesRun < nCycles && !m_h.IsDone(); ++m_nCyclesRun) {
@@ -269,7 +276,11 @@ class CSweepCase {
     }
     m_h.Stop();
     if (!m_h.Error().empty()) return ENanRule::kStops;
-    return bNan || OutputsHoldNan() || m_items.TablesHoldNan() ? ENanRule::kPassesOn : ENanRule::kKeepsOut;
+    const std::vector<bool> waveNansAfter = m_items.WaveNans();
+    bool bWritten = m_items.TablesHoldNan();
+    for (size_t i = 0; i < waveNansAfter.size(); ++i)
+      bWritten = bWritten || (waveNansAfter[i] && (i >= waveNans.size() || !waveNans[i]));
+    return bNan || OutputsHoldNan() || bWritten ? ENanRule::kPassesOn : ENanRule::kKeepsOut;
   }
   // The cycles the last RunHoled completed.
   int CyclesRun() const { return m_nCyclesRun; }
@@ -402,15 +413,31 @@ TEST_P(AtomSweep, RunsOrSaysWhyAtTheEdgesOfEveryInput) {
 }
 
 // Settings that let an atom run where the plain values cannot: related
-// limits the search of a plain circuit does not find.
+// limits the search of a plain circuit does not find. A number, or with a
+// length a fed signal of that many samples.
 struct SNanSetting {
   const wchar_t* m_pszKeyword;
   const wchar_t* m_pszInput;
   double m_value;
+  int m_nLength = 0;
 };
 constexpr SNanSetting kNanSettings[] = {
     {L"MFCC", L"SR", 8000}, {L"MFCC", L"FMin", 100}, {L"MFCC", L"FMax", 4000}, {L"MFCC", L"NMelFilters", 8},
     {L"MFCC", L"NMFCC", 4},
+    {L"Periodicity", L"X", 0, 512}, {L"Periodicity", L"MinPitch", 75}, {L"Periodicity", L"MaxPitch", 300},
+    {L"Periodicity", L"SR", 8000}, {L"Periodicity", L"Bits", 32767},
+    {L"F0SIFT", L"X", 0, 512}, {L"F0SIFT", L"SR", 8000}, {L"F0SIFT", L"FMIN", 75}, {L"F0SIFT", L"FMAX", 300},
+    {L"CEPSTRUM", L"X", 0, 65},
+    {L"IRRECKEL", L"X", 0, 65}, {L"IRRECKEL", L"SR", 8000},
+    {L"FFSYN", L"A", 0, 513}, {L"FFSYN", L"B", 0, 513},
+    {L"PVSYN", L"A", 0, 257}, {L"PVSYN", L"B", 0, 257},
+    {L"FFTFILTER1", L"X", 0, 64}, {L"FFTFILTER1", L"H", 0, 33},
+    {L"RMSB", L"X", 0, 64}, {L"RMSB", L"SR", 8000}, {L"RMSB", L"P1", 500}, {L"RMSB", L"P2", 2000},
+    {L"VMERGE", L"X", 0, 8}, {L"VMERGE", L"L", 16}, {L"VMERGE", L"S", 8},
+    {L"ADSET1", L"N", 4}, {L"ADSET1", L"A", 0, 64}, {L"ADSET1", L"AREF", 1}, {L"ADSET1", L"DF", 1},
+    {L"ADSET1", L"FMIN", 4}, {L"ADSET1", L"FMAX", 32},
+    {L"ADPAR1", L"N", 4}, {L"ADPAR1", L"A", 0, 64}, {L"ADPAR1", L"AREF", 1}, {L"ADPAR1", L"DF", 1},
+    {L"ADPAR1", L"FMIN", 4}, {L"ADPAR1", L"FMAX", 32},
 };
 
 const wchar_t* NanRuleName(ENanRule rule) {
@@ -435,17 +462,23 @@ TEST_P(AtomSweep, TreatsANanSampleAsItsReferenceSays) {
   for (const SNanSetting& setting : kNanSettings)
     for (size_t i = 0; i < inputs.size(); ++i)
       if (keyword == setting.m_pszKeyword && EqualNoCase(inputs[i].m_pszName, setting.m_pszInput))
-        plain[i] = Constant(L"its setting", setting.m_value);
+        plain[i] = setting.m_nLength > 0 ? FedVector(setting.m_nLength) : Constant(L"its setting", setting.m_value);
   auto runs = [&](const std::vector<SSweepValue>& values) {
     CSweepCase c(keyword);
     for (size_t i = 0; i < inputs.size(); ++i) c.Set(inputs[i].m_pszName, values[i]);
     return c.Run(keyword).empty() && c.Error().empty();
   };
   // An input that takes anything is given a signal where the atom runs so.
-  std::vector<SSweepValue> signals = plain;
-  for (size_t i = 0; i < inputs.size(); ++i)
-    if (inputs[i].m_kind == EInputKind::kAny && !plain[i].m_set) signals[i] = FedVector(64);
-  if (runs(signals)) plain = signals;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i].m_kind != EInputKind::kAny || plain[i].m_set) continue;
+    for (const SSweepValue& value : {FedVector(64), FedScalar(L"0.5", 0.5)}) {
+      std::vector<SSweepValue> signal = plain;
+      signal[i] = value;
+      if (!runs(signal)) continue;
+      plain = std::move(signal);
+      break;
+    }
+  }
 
   CSweepCase whole(keyword), one(keyword, EHoles::kOne), every(keyword, EHoles::kEvery);
   bool bSignal = false;
