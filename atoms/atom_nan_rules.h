@@ -36,6 +36,7 @@ inline constexpr std::pair<std::wstring_view, ENanRule> kAtomNanRules[] = {
     {L"DIV", ENanRule::kPassesOn},
     {L"DOT", ENanRule::kPassesOn},
     {L"EXSTAT", ENanRule::kPassesOn},
+    {L"F0AC", ENanRule::kStops},
     {L"F0HGRID", ENanRule::kKeepsOut},
     {L"F0SIFT", ENanRule::kPassesOn},
     {L"FFANA", ENanRule::kPassesOn},

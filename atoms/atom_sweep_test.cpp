@@ -7,7 +7,9 @@
 // items of the wrong kind, a table without rows) while the others keep
 // their plain values; the atom is prepared, run a few cycles, stopped and
 // deleted. Each case must either run or fail with a text that names the
-// atom, and no case may ask for a runaway amount of memory.
+// atom, and no case may ask for a runaway amount of memory. Last, the plain
+// circuit's signals take a NaN: what the atom does with it must be what
+// the atom reference lists (atoms/atom_nan_rules.h).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -434,6 +436,8 @@ constexpr SNanSetting kNanSettings[] = {
     {L"FFTFILTER1", L"X", 0, 64}, {L"FFTFILTER1", L"H", 0, 33},
     {L"RMSB", L"X", 0, 64}, {L"RMSB", L"SR", 8000}, {L"RMSB", L"P1", 500}, {L"RMSB", L"P2", 2000},
     {L"VMERGE", L"X", 0, 8}, {L"VMERGE", L"L", 16}, {L"VMERGE", L"S", 8},
+    {L"F0AC", L"MinimumPitch", 75}, {L"F0AC", L"MaximumPitch", 600}, {L"F0AC", L"PeriodsPerWindow", 3},
+    {L"F0AC", L"MaxNCandidates", 15}, {L"F0AC", L"DeltaT", 0.01},
     {L"ADSET1", L"N", 4}, {L"ADSET1", L"A", 0, 64}, {L"ADSET1", L"AREF", 1}, {L"ADSET1", L"DF", 1},
     {L"ADSET1", L"FMIN", 4}, {L"ADSET1", L"FMAX", 32},
     {L"ADPAR1", L"N", 4}, {L"ADPAR1", L"A", 0, 64}, {L"ADPAR1", L"AREF", 1}, {L"ADPAR1", L"DF", 1},
