@@ -13,8 +13,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "atoms/atom_groups.h"
+#include "atoms/atom_nan_rules.h"
 #include "platform/text/utf8.h"
 #include "shell/values/number_text.h"
 #include "spu/atom_registry.h"
@@ -118,6 +121,38 @@ void WriteAtom(std::ostream& out, const SAtomDescription& description) {
   }
 }
 
+// A link to an atom's section (anchors are the lower-case keywords).
+std::string AtomLink(const std::wstring& keyword) {
+  std::string anchor = Cell(keyword);
+  std::ranges::transform(anchor, anchor.begin(), [](unsigned char c) { return std::tolower(c); });
+  return "[" + Cell(keyword) + "](#" + anchor + ")";
+}
+
+// Which atoms pass a sample that is not a number on, keep it out or stop at
+// it, in the order of the groups.
+void WriteNanRules(std::ostream& out, const std::vector<std::vector<std::wstring>>& groups) {
+  out << "\n## Samples that are not numbers\n\n"
+         "A sample that is not a number (NaN) in a signal an atom reads, a vector or matrix at an input\n"
+         "or a sample of a WAVE item, is passed on (an output or the table written holds NaN), kept\n"
+         "out (the outputs stay numbers: the atom drops the NaN or reads it as a number), or stops the\n"
+         "run: EMSG then holds the atom's failure, and MFCC's names the sample and its frame. An atom\n"
+         "not listed reads no such signal or has not been checked with one.\n";
+  constexpr std::pair<ENanRule, const char*> kClasses[] = {
+      {ENanRule::kPassesOn, "Pass it on"}, {ENanRule::kKeepsOut, "Keep it out"}, {ENanRule::kStops, "Stop"}};
+  for (const auto& [rule, pszTitle] : kClasses) {
+    out << "\n" << pszTitle << ": ";
+    bool bFirst = true;
+    for (const std::vector<std::wstring>& keywords : groups)
+      for (const std::wstring& keyword : keywords)
+        for (const auto& [atom, atomRule] : kAtomNanRules)
+          if (atom == keyword && atomRule == rule) {
+            out << (bFirst ? "" : " · ") << AtomLink(keyword);
+            bFirst = false;
+          }
+    out << (bFirst ? "none" : "") << "\n";
+  }
+}
+
 std::string Reference() {
   std::ostringstream out;
   out << "# Atom reference\n\n"
@@ -148,15 +183,13 @@ std::string Reference() {
   for (size_t nGroup = 0; nGroup < groups.size(); ++nGroup) {
     out << "\n## " << kAtomGroupNames[nGroup] << "\n\n";
     // A line of links to the group's atoms (anchors are the lower-case keywords).
-    for (const std::wstring& keyword : groups[nGroup]) {
-      std::string anchor = Cell(keyword);
-      std::ranges::transform(anchor, anchor.begin(), [](unsigned char c) { return std::tolower(c); });
-      out << (&keyword == &groups[nGroup].front() ? "" : " · ") << "[" << Cell(keyword) << "](#" << anchor << ")";
-    }
+    for (const std::wstring& keyword : groups[nGroup])
+      out << (&keyword == &groups[nGroup].front() ? "" : " · ") << AtomLink(keyword);
     out << "\n\n";
     for (const std::wstring& keyword : groups[nGroup])
       if (const AtomBase* pPrototype = LookupAtomPrototype(keyword)) WriteAtom(out, pPrototype->GetDescription());
   }
+  WriteNanRules(out, groups);
   std::string text = out.str();
   while (text.ends_with("\n\n")) text.pop_back();
   return text;

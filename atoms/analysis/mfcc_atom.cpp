@@ -116,8 +116,14 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
     return true;
   }
 
+  bool Start() override {
+    m_nFramesDone = 0;
+    return KitAtom::Start();
+  }
+
   bool Compute() override {
     const std::span<const double> x = ElementsOf(In(kX));
+    const uint64_t nFrame = m_nFramesDone++;
     if (x.size() < m_nFrame) return KeepsLength(kX, m_nFrame);
     // The Hamming window needs three samples; no coefficient to write is
     // a failed final conversion: both fail every cycle.
@@ -132,7 +138,7 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
     }
     m_bank.Apply(m_magnitudes, m_energies);
     for (double& e : m_energies) {
-      if (std::isnan(e)) return Fail(L"ipp function call failed");
+      if (std::isnan(e)) return FailAtNan(x, nFrame);
       e = std::log(std::max(e, kEnergyFloor));
     }
     m_dct.Forward(m_energies, m_cepstrum);
@@ -142,6 +148,16 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   }
 
  private:
+  // A NaN energy comes from a NaN sample (infinities are clamped), which
+  // the text names with its place so that the recording can be mended.
+  bool FailAtNan(std::span<const double> x, uint64_t nFrame) {
+    const auto it = std::find_if(x.begin(), x.begin() + static_cast<ptrdiff_t>(m_nFrame),
+                                 [](double v) { return std::isnan(v); });
+    if (it == x.begin() + static_cast<ptrdiff_t>(m_nFrame)) return Fail(L"ipp function call failed");
+    return Refuse(L"ipp function call failed: sample {} at frame {}, {}[{}] (counted from 0)", *it, nFrame, kX,
+                  it - x.begin());
+  }
+
   size_t m_nFrame = 0;  // N: X's length at preparation
   double m_preemphasis = 1.0;
   int32_t m_nCoefficients = 0;  // C, at most the K filters
@@ -152,6 +168,7 @@ class MfccAtom : public AtomOf<MfccAtom, KitAtom> {
   std::vector<double> m_magnitudes;  // L / 2 + 1 bins
   std::vector<double> m_energies;    // K filter energies, then their logarithms
   std::vector<double> m_cepstrum;    // the K coefficients
+  uint64_t m_nFramesDone = 0;        // frames of this run so far
 };
 
 }  // namespace

@@ -144,8 +144,8 @@ TEST_F(MfccAtom, CyclesThatCannotBeComputedFail) {
     double m_sample;
   };
   // Frames of 1 or 2 samples have no Hamming window; no coefficient to
-  // write; a NaN sample reaches the logarithm.
-  for (const SCase c : {SCase{1, 13, 0.5}, SCase{2, 13, 0.5}, SCase{400, 0, 0.5}, SCase{400, 13, NAN}}) {
+  // write.
+  for (const SCase c : {SCase{1, 13, 0.5}, SCase{2, 13, 0.5}, SCase{400, 0, 0.5}}) {
     SMfccSettings s;
     s.m_nCoefficients = c.m_nCoefficients;
     CAtomHarness h(L"MFCC");
@@ -154,6 +154,20 @@ TEST_F(MfccAtom, CyclesThatCannotBeComputedFail) {
     EXPECT_EQ(h.Run(2), 0);
     EXPECT_EQ(h.Error(), L"atom MFCC, ipp function call failed");
   }
+}
+
+// A NaN sample reaches the logarithm and ends the run; the text says which
+// sample of which frame of the run (an earlier run counts for nothing).
+TEST_F(MfccAtom, ANanSampleEndsTheRunNamingItsFrame) {
+  CAtomHarness h(L"MFCC");
+  SetUpMfcc(h, Speech(400), SMfccSettings{});
+  ASSERT_TRUE(h.Prepare());
+  ASSERT_EQ(h.Run(5), 5);
+  h.Stop();
+  std::vector<double> holed = Speech(400);
+  holed[302] = NAN;
+  EXPECT_EQ(h.Run(101, [&](int n) { FeedVector(h, L"X", n == 12 ? holed : Speech(400)); }), 12);
+  EXPECT_EQ(h.Error(), L"atom MFCC, ipp function call failed: sample nan at frame 12, X[302] (counted from 0)");
 }
 
 TEST_F(MfccAtom, RefusesWhatCannotBeSetUp) {

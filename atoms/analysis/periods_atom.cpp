@@ -207,6 +207,9 @@ void PeriodsAtom::ReadF0Table() {
     table.GetCellNumber(static_cast<int>(r), 0, &m_f0[r]);
     table.GetCellNumber(static_cast<int>(r), 1, &position);
     if (!std::isfinite(m_f0[r]) || m_f0[r] < 0.0) m_f0[r] = 0.0;
+    // A position that is not a number (a mark table written back over the
+    // track) reads as a cell that holds none; the walk indexes by it.
+    if (std::isnan(position)) position = 1.0;
     m_centres[r] = std::clamp(position - 1.0, 0.0, std::max(0.0, m_length - 1.0));
   }
 }

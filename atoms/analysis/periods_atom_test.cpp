@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -127,6 +128,17 @@ TEST_F(Periods, GivesAStretchOfOneFrameOneMark) {
   ASSERT_EQ(unvoiced->Run(1), 1);
   EXPECT_EQ(m_marks->GetRowCount(), 0);
   EXPECT_EQ(unvoiced->Output(L"NFrames").GetScalar(), 0.0);
+}
+
+// A frame whose position is not a number counts as one at the first
+// sample: the walk reads the recording at valid places only.
+TEST_F(Periods, ReadsAPositionThatIsNoNumberAsTheFirstSample) {
+  SetWave(Voice(120, kRate, 0.2));
+  m_f0 = TableOf({{120, std::numeric_limits<double>::quiet_NaN()}, {120, 2001}, {120, 3001}}, 2);
+  auto h = Atom();
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1) << testing::PrintToString(h->Error());
+  EXPECT_GT(m_marks->GetRowCount(), 0);
 }
 
 TEST_F(Periods, CodesEveryShortStretchFromFirstToLastMark) {
