@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,6 @@ std::optional<std::wstring> DecodeText(std::string_view bytes);
 // text for a UTF-16 file; a file with the UTF-8 mark gets UTF-8. false when
 // the file is not open, has a UTF-32 mark, or a read or write failed; the
 // file is then as it was before the call, except for a failed plain write
-// or a rewrite that failed after the disk took its new length.
-bool WriteEncodedText(CTextFile& file, std::wstring_view text);
+// or a rewrite that failed after the disk took its new length. A wait for
+// another program's lock is that of CTextFile::WhileLocked.
+bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait = {});
