@@ -48,7 +48,8 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   const bool bEnded = !bWritten && errno == EINTR;
   pFile->Unlock(bHeld);
   if (bEnded)
-    NoteEndedInLockWait(shell, L"WRITE to " + name, pFile->MakePath(), L"the row '" + text.substr(0, nRowLength) + L"'");
+    NoteEndedInLockWait(shell, L"WRITE to " + name, pFile->MakePath(),
+                        L"the row '" + text.substr(0, nRowLength) + L"'");
   return bWritten ? 0 : rc::kNotExecuted;
 }
 
