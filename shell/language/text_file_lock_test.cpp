@@ -29,9 +29,10 @@ class HeldLock {
     range.l_whence = SEEK_SET;
     m_bHeld = m_nOther >= 0 && ::fcntl(m_nOther, F_OFD_SETLK, &range) == 0 && m_file.Open(m_path.wstring(), false);
   }
+  // The lock goes first: a write still waiting then ends.
   ~HeldLock() {
-    if (m_write.valid()) m_write.wait();
     if (m_nOther >= 0) ::close(m_nOther);
+    if (m_write.valid()) m_write.wait();
     fs::remove(m_path);
   }
   bool IsHeld() const { return m_bHeld; }
