@@ -211,8 +211,9 @@ void ExtractAttributes(benchmark::State& state) {
     table.DefineField(false, nullptr, 1, 4, L"b", 0, 0);
     file->GoToRoot();
     file->GoToFirstChild();
-    file->ExtractTable(table, fields, L"e", 0, false, false, false);
-    if (table.GetRowCount() != count) state.SkipWithError("rows are missing");
+    CShellFile::STableLoss loss;
+    file->ExtractTable(table, fields, L"e", 0, false, false, false, loss);
+    if (table.GetRowCount() != count || loss.Any()) state.SkipWithError("rows are missing");
   }
   file->Release();
   state.SetItemsProcessed(state.iterations() * count * 2);

@@ -1,5 +1,6 @@
 #include "items/file/file_command_items.h"
 
+#include "items/file/lock_wait_report.h"
 #include "items/table/shell_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -21,22 +22,36 @@ class CTableLines : public CFileTableAccess {
   bool AppendRows(int& first, int count) override { return m_table.AppendRows(first, count); }
   void SetRowFromText(int row, const std::wstring& text) override { m_table.SetRowFromText(row, text); }
   bool CheckRowCarried(int row, const std::function<bool(std::wstring_view)>& lineCarries) override {
-    const int32_t slot = m_table.FindLostCell(row, lineCarries);
-    if (slot < 0) return true;
-    const STableField* field = m_table.GetField(slot);
-    m_shell.LogLine(L"SAVE of table " + m_strName + L": row " + std::to_wstring(row) + L", field " +
-                    (field ? field->m_strName : std::to_wstring(slot)) +
-                    L": the saved line does not read back to the same cells");
-    return false;
+    return CheckTableRowCarried(m_shell, Writer(), m_table, row, lineCarries);
+  }
+  void SaveWaitsForLock(const std::wstring& path) override { LogLockWait(m_shell, Writer(), path); }
+  void SaveEndedInLockWait(const std::wstring& path, int rows) override {
+    NoteEndedInLockWait(m_shell, Writer(), path, std::to_wstring(rows) + (rows == 1 ? L" row" : L" rows"));
   }
 
  private:
+  std::wstring Writer() const { return L"SAVE of table " + m_strName; }
+
   CShell& m_shell;
   CShellTable& m_table;
   std::wstring m_strName;
 };
 
 }  // namespace
+
+std::wstring TableCellName(const CShellTable& table, int row, int slot) {
+  const STableField* field = table.GetField(slot);
+  return L"row " + std::to_wstring(row) + L", field " + (field ? field->m_strName : std::to_wstring(slot));
+}
+
+bool CheckTableRowCarried(CShell& shell, std::wstring_view statement, const CShellTable& table, int row,
+                          const std::function<bool(std::wstring_view)>& lineCarries) {
+  const int32_t slot = table.FindLostCell(row, lineCarries);
+  if (slot < 0) return true;
+  shell.LogLine(std::wstring(statement) + L": " + TableCellName(table, row, slot) +
+                L": the saved line does not read back to the same cells");
+  return false;
+}
 
 CShellFileCommandItems::CShellFileCommandItems(CShell& shell) : m_shell(shell) {}
 

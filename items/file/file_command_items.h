@@ -1,12 +1,22 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "items/file/file_table_access.h"
 
 class CShell;
 class CShellTable;
+
+// "row 3, field name": a cell named in the log.
+std::wstring TableCellName(const CShellTable& table, int row, int slot);
+// Whether the row's text, kept as a line that lineCarries accepts (none:
+// any line), reads back to the same cells; when not, one line in the log
+// names the statement, the row and the first field that would change.
+bool CheckTableRowCarried(CShell& shell, std::wstring_view statement, const CShellTable& table, int row,
+                          const std::function<bool(std::wstring_view)>& lineCarries);
 
 // What FILE item commands reach through the executing shell: its TABLE
 // items as line tables, its numeric items as matrices, and the

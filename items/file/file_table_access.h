@@ -28,6 +28,11 @@ class CFileTableAccess {
   virtual bool CheckRowCarried(int /*row*/, const std::function<bool(std::wstring_view)>& /*lineCarries*/) {
     return true;
   }
+  // A SAVE into a text file that waits for another program's lock on it:
+  // said once when the wait has lasted a second; when the end signal ended
+  // the wait, the rows not written are named at the program's end.
+  virtual void SaveWaitsForLock(const std::wstring& /*path*/) {}
+  virtual void SaveEndedInLockWait(const std::wstring& /*path*/, int /*rows*/) {}
 };
 
 // What SET FILE needs of the calling shell's items and environment.

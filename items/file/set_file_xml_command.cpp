@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "items/file/file_command_items.h"
 #include "items/file/set_file_command.h"
 #include "items/file/shell_file.h"
 #include "items/file/shell_file_xml_support.h"
@@ -17,6 +18,9 @@
 #include "shell/values/number_parser.h"
 
 namespace {
+
+// GETDATA /T keeps every line of the element's data that is not blank.
+bool ElementLineCarries(std::wstring_view line) { return line.find_first_not_of(L" \t") != std::wstring_view::npos; }
 
 class CXmlCommand {
  public:
@@ -77,6 +81,20 @@ class CXmlCommand {
     for (const auto& [name, value] : pairs)
       if (!m_file.SetElementAttribute(name, value)) return rc::kXmlSetAttributeFailed;
     return 0;
+  }
+  // One line in the log for the first cell or element a copy into the
+  // table lost; item words what the field did not take.
+  void LogLoss(std::wstring_view statement, const CShellTable& table, const CShellFile::STableLoss& loss,
+               std::wstring_view item) const {
+    if (!m_pShell || !loss.Any()) return;
+    std::wstring line(statement);
+    if (loss.m_nField >= 0)
+      line += L": " + TableCellName(table, loss.m_nRow, loss.m_nField) + L": the field does not take " +
+              std::wstring(item);
+    else
+      line += L": element " + std::to_wstring(loss.m_nElement) + L" <" + loss.m_strTag +
+              L"> has nothing to extract and gives no row";
+    m_pShell->LogLine(line);
   }
   // First field and field count from words 3 and 4, or all fields.
   int FieldRange(CShellTable& table, int& first, int& count) const;
@@ -455,11 +473,15 @@ int CXmlCommand::SetData() {
   int first = 0, count = 0;
   if (Has(L'N'))
     if (int rc = FieldRange(*table, first, count)) return rc;
-  return Undoable([&]() -> int {
+  const int rc = Undoable([&]() -> int {
     bool set = Has(L'N') ? m_file.TableToElement(*table, false, Has(L'V'), first, count)
                          : m_file.TableLinesToElement(*table, Has(L'C'));
     return set ? 0 : rc::kXmlSetDataFailed;
   });
+  if (rc == 0 && !Has(L'N') && m_pShell)
+    for (int32_t row = -1; table->NextEntry(row);)
+      if (!CheckTableRowCarried(*m_pShell, L"SETDATA of table " + Word(2), *table, row, ElementLineCarries)) break;
+  return rc;
 }
 
 int CXmlCommand::GetData() {
@@ -471,7 +493,12 @@ int CXmlCommand::GetData() {
   CShellTable* table = Table(2);
   if (!table) return Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   CItemLockGuard lock(m_pShell, table);
-  if (!Has(L'N')) return m_file.ElementLinesToTable(*table) ? 0 : rc::kXmlGetDataFailed;
+  if (!Has(L'N')) {
+    CShellFile::STableLoss loss;
+    if (!m_file.ElementLinesToTable(*table, loss)) return rc::kXmlGetDataFailed;
+    LogLoss(L"GETDATA of table " + Word(2), *table, loss, L"the line's item");
+    return 0;
+  }
   int first = 0, count = 0;
   if (int rc = FieldRange(*table, first, count)) return rc;
   return m_file.ElementToTable(*table, Has(L'V'), first, count) ? 0 : rc::kXmlGetDataFailed;
@@ -575,7 +602,10 @@ int CXmlCommand::ExtractTable() {
   fields.m_nTag = table->FindField(Word(5));
   pairs(6, true, fields.m_names, fields.m_fields);
   int condition = First(L"1A");
-  m_file.ExtractTable(*table, fields, tag, condition < 0 ? 0 : condition + 1, Has(L'P'), Has(L'R'), Has(L'Y'));
+  CShellFile::STableLoss loss;
+  m_file.ExtractTable(*table, fields, tag, condition < 0 ? 0 : condition + 1, Has(L'P'), Has(L'R'), Has(L'Y'),
+                      loss);
+  LogLoss(L"EXTRACTTABLE of table " + Word(2), *table, loss, L"the attribute's value");
   return 0;
 }
 

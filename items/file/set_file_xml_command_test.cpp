@@ -265,7 +265,8 @@ TEST_F(SetFileXmlTest, NonFiniteNumbersReadBackFromDataAndAttributes) {
   fields.m_names = {L"a", L"b"};
   m_x->GoToParent();
   m_x->GoToFirstChild();
-  m_x->ExtractTable(*extracted, fields, L"e", 0, false, false, false);
+  CShellFile::STableLoss loss;
+  m_x->ExtractTable(*extracted, fields, L"e", 0, false, false, false, loss);
   ASSERT_EQ(extracted->GetEntryCount(), 2);
   expectValues(*extracted, 0);
   // From saved positions the cells are filled again from the attributes.
@@ -275,7 +276,7 @@ TEST_F(SetFileXmlTest, NonFiniteNumbersReadBackFromDataAndAttributes) {
   positions->DefineField(false, nullptr, 2, 2, L"pos", 0, 0);
   m_shell.AddItem(L"p", positions, 0);
   fields.m_nPosition = 2;
-  m_x->ExtractTable(*positions, fields, L"e", 0, false, false, false);
+  m_x->ExtractTable(*positions, fields, L"e", 0, false, false, false, loss);
   for (int r = 0; r < 2; ++r)
     for (int f = 0; f < 2; ++f) positions->SetCellText(r, f, L"", nullptr);
   m_x->CollectElementInfo(*positions, fields, false);

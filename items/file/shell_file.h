@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -121,7 +122,10 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
 
   // TEXT items.
   bool ReadTextLine(std::wstring& line);
-  bool WriteText(std::wstring_view text);
+  // Appends the text to the file. A wait for another program's lock is
+  // that of CTextFile::WhileLocked: onLongLockWait once it has lasted a
+  // second; the end signal ends it, the text not written (errno EINTR).
+  bool WriteText(std::wstring_view text, const std::function<void()>& onLongLockWait = {});
 
   // SECTION items (TEXT items for the table transfers too).
   bool ReadSections(int& rc);
@@ -235,7 +239,18 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   bool TableToElement(CShellTable& table, bool asCData, bool byColumns, int first, int count);
   bool TableLinesToElement(CShellTable& table, bool asCData);
   bool ElementToTable(CShellTable& table, bool byColumns, int first, int count);
-  bool ElementLinesToTable(CShellTable& table);
+  // What a copy from XML into a table did not carry as written: the first
+  // cell a field did not take (row and field), or the first element that
+  // gave no row (its number among the matching elements, and its tag).
+  struct STableLoss {
+    int32_t m_nRow = -1;
+    int32_t m_nField = -1;
+    int m_nElement = 0;
+    std::wstring m_strTag;
+    int m_nWalked = 0;  // matching elements met so far
+    bool Any() const { return m_nField >= 0 || m_nElement > 0; }
+  };
+  bool ElementLinesToTable(CShellTable& table, STableLoss& loss);
   std::wstring GetElementData();
 
   // ---- XML sorting and extraction ----
@@ -249,7 +264,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   };
   // Condition modes: none, at least one attribute, all attributes present.
   void ExtractTable(CShellTable& table, const SExtractFields& fields, std::wstring_view tag, int mode, bool onParent,
-                    bool recurse, bool byBase);
+                    bool recurse, bool byBase, STableLoss& loss);
   void CollectElementInfo(CShellTable& table, const SExtractFields& fields, bool taggedOnly);
   void CollectAttributeNames(CShellTable& table, const std::vector<int>& fields, const std::vector<std::wstring>& tags,
                              bool recurse, bool byBase);

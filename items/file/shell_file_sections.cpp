@@ -171,12 +171,15 @@ bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, 
       }
       std::wstring all, text;
       bool carried = true;
-      for (int row = -1; table.NextEntry(row);) {
+      int rows = 0;
+      for (int row = -1; table.NextEntry(row); ++rows) {
         table.GetRowText(row, text);
         if (carried) carried = table.CheckRowCarried(row, nullptr);
         all += text + L"\r\n";
       }
-      return WriteText(all);
+      if (WriteText(all, [&] { table.SaveWaitsForLock(MakePath()); })) return true;
+      if (errno == EINTR) table.SaveEndedInLockWait(MakePath(), rows);
+      return false;
     }
     default:
       rc = rc::kSectionOrTextFileExpected;

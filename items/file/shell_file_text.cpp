@@ -1,6 +1,8 @@
 // TEXT items: a file read whole at construction and handed out line by
 // line, or written through the shared text encoder.
 
+#include <cerrno>
+
 #include "items/file/shell_file.h"
 #include "shell/language/text_encoding.h"
 
@@ -25,8 +27,9 @@ bool CShellFile::TakeTextLine(std::wstring& line) {
   return true;
 }
 
-bool CShellFile::WriteText(std::wstring_view text) {
+bool CShellFile::WriteText(std::wstring_view text, const std::function<void()>& onLongLockWait) {
   Guard guard(m_guard);
+  errno = 0;  // a refusal here is no wait that the end signal ended
   if ((m_nType & kTypeMask) != kText || !(m_nType & (kWrite | kAppend)) || !m_textFile.IsOpen()) return false;
-  return WriteEncodedText(m_textFile, text);
+  return WriteEncodedText(m_textFile, text, onLongLockWait);
 }

@@ -206,7 +206,7 @@ bool CShellFile::ElementToTable(CShellTable& table, bool byColumns, int first, i
   return true;
 }
 
-bool CShellFile::ElementLinesToTable(CShellTable& table) {
+bool CShellFile::ElementLinesToTable(CShellTable& table, STableLoss& loss) {
   Guard guard(m_guard);
   if (!IsXml()) return false;
   table.ModifyAllRows(-1);
@@ -215,7 +215,12 @@ bool CShellFile::ElementLinesToTable(CShellTable& table) {
     if (begin == std::wstring::npos) continue;
     line = line.substr(begin, line.find_last_not_of(L" \t") - begin + 1);
     int row = AppendTableRow(table);
-    if (row >= 0) table.SetRowFromText(row, line);
+    if (row < 0) continue;
+    const int32_t refused = table.SetRowFromText(row, line);
+    if (refused >= 0 && loss.m_nField < 0) {
+      loss.m_nRow = row;
+      loss.m_nField = refused;
+    }
   }
   return true;
 }

@@ -17,7 +17,7 @@ bool IsCopiedAttribute(const std::wstring& name) { return name != L"sort" && !na
 }  // namespace
 
 void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, std::wstring_view tag, int mode,
-                              bool onParent, bool recurse, bool byBase) {
+                              bool onParent, bool recurse, bool byBase, STableLoss& loss) {
   Guard guard(m_guard);
   if (!IsXml()) return;
   SortPending();
@@ -25,10 +25,11 @@ void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, 
   GoToLevelStart();
   while (document.FindElement()) {
     if (recurse && EnterLevel(document)) {
-      ExtractTable(table, fields, tag, mode, onParent, recurse, byBase);
+      ExtractTable(table, fields, tag, mode, onParent, recurse, byBase, loss);
       document.OutOfElement();
     }
     if (!TagMatches(tag, byBase)) continue;
+    ++loss.m_nWalked;
     std::vector<std::wstring> values;
     for (const std::wstring& name : fields.m_names) values.push_back(document.GetAttribute(name));
     auto present = [](const std::wstring& value) { return !value.empty(); };
@@ -39,7 +40,10 @@ void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, 
     auto write = [&](int field, const std::wstring& text) {
       if (field < 0) return;
       if (row < 0 && (row = AppendTableRow(table)) < 0) return;
-      table.SetCellWrittenText(row, field, text, nullptr);
+      if (!table.SetCellWrittenText(row, field, text, nullptr) && !loss.Any()) {
+        loss.m_nRow = row;
+        loss.m_nField = field;
+      }
     };
     if (fields.m_nPosition >= 0) {
       CXmlCursorKeeper keeper(document);
@@ -49,6 +53,11 @@ void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, 
     write(fields.m_nTag, document.GetNodeName());
     for (size_t n = 0; n < values.size(); ++n)
       if (!values[n].empty()) write(fields.m_fields[n], values[n]);
+    // Past the conditions, an element without a cell to give is lost.
+    if (row < 0 && !loss.Any()) {
+      loss.m_nElement = loss.m_nWalked;
+      loss.m_strTag = document.GetNodeName();
+    }
   }
 }
 

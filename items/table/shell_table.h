@@ -197,7 +197,8 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool ShareMatrix(CNumMatrix& matrix) const override;
 
   // Data text.
-  void SetRowFromText(int32_t row, const std::wstring& text);
+  // The first slot whose item the row could not take (left as it was), or -1.
+  int32_t SetRowFromText(int32_t row, const std::wstring& text);
   void GetRowText(int32_t row, std::wstring& text) const;
   // The first slot whose cell the row's data text would not give back when
   // read with the same settings, or -1. lineCarries, when given, vets the

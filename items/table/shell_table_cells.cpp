@@ -256,9 +256,10 @@ bool CShellTable::NextToken(std::wstring_view& rest, bool& spent, std::wstring_v
   return true;
 }
 
-void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
+int32_t CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
   Guard lock(m_cs);
-  if (!IsReachable(row)) return;
+  if (!IsReachable(row)) return -1;
+  int32_t refused = -1;
   const std::wstring copy = text;
   std::wstring_view rest = copy, item;
   bool spent = false;
@@ -287,8 +288,9 @@ void CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
         continue;
       }
     }
-    SetCellWrittenText(row, slot, value, nullptr);
+    if (!SetCellWrittenText(row, slot, value, nullptr) && refused < 0) refused = slot;
   }
+  return refused;
 }
 
 void CShellTable::AppendItemText(int32_t row, int32_t slot, std::wstring& text) const {

@@ -1,5 +1,8 @@
 #include "library/commands/write_commands.h"
 
+#include <cerrno>
+
+#include "items/file/lock_wait_report.h"
 #include "items/file/shell_file.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -35,10 +38,18 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   std::wstring text;
   if (int32_t nCode = ComposeText(words.subspan(1), options, text)) return nCode;
   DecodeSpecialChars(text);
+  const size_t nRowLength = text.size();
+  // The line ends go in the same append as the text: another program's
+  // row cannot land between them.
+  for (int i = CountLineBreaks(options); i > 0; --i) text += L"\r\n";
+  const std::wstring& name = words[0].m_strText;
   bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
-  bool bWritten = pFile->WriteText(text);
-  for (int i = CountLineBreaks(options); bWritten && i > 0; --i) bWritten = pFile->WriteText(L"\r\n");
+  bool bWritten = pFile->WriteText(text, [&] { LogLockWait(shell, L"WRITE to " + name, pFile->MakePath()); });
+  const bool bEnded = !bWritten && errno == EINTR;
   pFile->Unlock(bHeld);
+  if (bEnded)
+    NoteEndedInLockWait(shell, L"WRITE to " + name, pFile->MakePath(),
+                        L"the row '" + text.substr(0, nRowLength) + L"'");
   return bWritten ? 0 : rc::kNotExecuted;
 }
 

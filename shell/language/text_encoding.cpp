@@ -76,11 +76,11 @@ std::optional<std::wstring> DecodeText(std::string_view bytes) {
   return std::nullopt;
 }
 
-bool WriteEncodedText(CTextFile& file, std::wstring_view text) {
+bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait) {
   try {
     // Under the file's lock the mark read is the one the append goes
     // behind: another writer's switch to UTF-8 is either done or not begun.
-    return file.WhileLocked([&file, text] { return AppendEncodedText(file, text); });
+    return file.WhileLocked([&file, text] { return AppendEncodedText(file, text); }, onLongLockWait);
   } catch (const std::bad_alloc&) {
     return false;
   }

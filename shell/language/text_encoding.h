@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +32,6 @@ std::optional<std::wstring> DecodeText(std::string_view bytes);
 // UTF-8. A switch that a killed program left is finished first. false when
 // the file is not open, has a UTF-32 mark, or a read or write failed; when
 // the switch could not begin (no room for the copy of the old content) the
-// file is as it was.
-bool WriteEncodedText(CTextFile& file, std::wstring_view text);
+// file is as it was. A wait for another program's lock is that of
+// CTextFile::WhileLocked.
+bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait = {});

@@ -6,24 +6,53 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/files/file_io.h"
+#include "platform/process/end_signal.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_switch.h"
 
 namespace {
 
-// A write lock on the whole file, owned by the open file itself: two items
-// of one program exclude each other as two programs do. It does not meet
-// the whole-file locks (flock) that XML items hold while they keep a file.
-bool LockWholeFile(int fd, short type) {
+// The longest pause between two tries for a lock another program holds.
+constexpr std::chrono::milliseconds kLongestLockPause{50};
+// How long a wait for the lock lasts before it is told.
+constexpr std::chrono::seconds kLongLockWait{1};
+
+// Sets or clears a write lock on the whole file without waiting; false
+// (errno EAGAIN or EACCES) while another holds it. The lock is owned by the
+// open file itself: two items of one program exclude each other as two
+// programs do. It does not meet the whole-file locks (flock) that XML items
+// hold while they keep a file.
+bool SetWholeFileLock(int fd, short type) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
-  int result;
-  while ((result = ::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &range)) != 0 && errno == EINTR) {
-  }
-  return result == 0;
+  return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+// fcntl's own wait cannot be cut short by a flag: a lock that another
+// program holds is tried again after short pauses, in which the end signal
+// ends the wait (false, errno EINTR).
+bool WaitForWholeFileLock(int fd, const std::function<void()>& onLongWait) {
+  if (SetWholeFileLock(fd, F_WRLCK)) return true;
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  std::chrono::milliseconds pause{1};
+  do {
+    if (errno != EAGAIN && errno != EACCES) return false;
+    if (platform::WaitForEndSignal(pause)) {
+      errno = EINTR;
+      return false;
+    }
+    pause = std::min(pause * 2, kLongestLockPause);
+    if (!told && std::chrono::steady_clock::now() - start >= kLongLockWait) {
+      told = true;
+      if (onLongWait) onLongWait();
+    }
+  } while (!SetWholeFileLock(fd, F_WRLCK));
+  return true;
 }
 
 }  // namespace
@@ -55,14 +84,14 @@ void CTextFile::Close() {
   m_nFile = -1;
 }
 
-bool CTextFile::WhileLocked(const std::function<bool()>& write) {
-  if (m_nFile < 0 || !LockWholeFile(m_nFile, F_WRLCK)) return false;
+bool CTextFile::WhileLocked(const std::function<bool()>& write, const std::function<void()>& onLongWait) {
+  if (m_nFile < 0 || !WaitForWholeFileLock(m_nFile, onLongWait)) return false;
   // Released also when write throws.
   struct SUnlock {
     int fd;
     ~SUnlock() {
       const int savedErrno = errno;
-      LockWholeFile(fd, F_UNLCK);
+      SetWholeFileLock(fd, F_UNLCK);
       errno = savedErrno;
     }
   } unlock{m_nFile};

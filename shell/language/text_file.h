@@ -27,10 +27,11 @@ class CTextFile {
   int GetDescriptor() const { return m_nFile; }
   const std::string& GetNativePath() const { return m_strPath; }
 
-  // Runs write while holding the file's lock, waiting for another writer to
-  // finish; false (errno set) when the lock cannot be had, else write's
-  // result.
-  bool WhileLocked(const std::function<bool()>& write);
+  // Runs write while holding the file's lock, waiting without limit for
+  // another writer to finish: onLongWait is called once when the wait has
+  // lasted a second, and the program's end signal ends it (errno EINTR).
+  // false (errno set) when the lock cannot be had, else write's result.
+  bool WhileLocked(const std::function<bool()>& write, const std::function<void()>& onLongWait = {});
 
   // The size in bytes, -1 when unknown.
   int64_t GetSize() const;

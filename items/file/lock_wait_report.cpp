@@ -1,0 +1,14 @@
+#include "items/file/lock_wait_report.h"
+
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+void LogLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path) {
+  shell.LogLine(std::wstring(writer) + L": waits for another program's lock on '" + path + L"'");
+}
+
+void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path, std::wstring_view rows) {
+  if (CShellEnv* pEnv = shell.GetEnvironment())
+    pEnv->NoteUnwritten({path, std::wstring(writer) + L": " + std::wstring(rows) +
+                                   L" not written, the program ended while another program held the file's lock"});
+}

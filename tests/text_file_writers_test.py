@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Text files under writers that are not this program's statements alone:
+two programs writing WRITE rows into one file leave every line whole; a
+WRITE or SAVE that meets another program's lock waits for it, says so once
+in the log when the wait has lasted a second, writes when the lock goes,
+and SIGTERM ends the wait at once: the rows are not written, standard error
+names the file and the rows, and the status is 143.
+Usage: text_file_writers_test.py ZEQ"""
+import fcntl
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+MACRO = """[MACRO writes #path #who #n]
+NEW FILE f '$#path' /T /A
+#i := 0
+WHILE $#i < $#n
+  WRITE f '$#who row $#i é' /N
+  #i := EVAL $#i + 1
+END
+WRITELOG 'done $#who'
+[MACRO write #path]
+NEW FILE f '$#path' /T /A
+WRITELOG ready
+WRITE f 'the row held back' /N
+WRITELOG 'write: RC $RC'
+[MACRO save #path]
+NEW FILE f '$#path' /T /A
+NEW TABLE t 1
+SET t * one
+SET t * two
+WRITELOG ready
+SET f SAVE t
+WRITELOG 'save: RC $RC'
+"""
+
+ROWS = 10000
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def wait_until(test, seconds):
+    """True as soon as test() holds, false when the time is up."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if test():
+            return True
+        time.sleep(0.05)
+    return test()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def two_writers(zeq, folder, macro):
+    path = os.path.join(folder, "shared.txt")
+    runs = [subprocess.Popen([zeq, macro, "writes", path, who, str(ROWS)], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL) for who in ("P1", "P2")]
+    for run in runs:
+        run.communicate(timeout=120)
+        check(run.returncode == 0, "two writers: status %d" % run.returncode)
+    lines = read(path).split(b"\r\n")
+    check(lines[-1] == b"", "two writers: the file ends with a cut line")
+    whole = re.compile(rb"P[12] row \d+ \xe9\Z")
+    cut = [line for line in lines[:-1] if not whole.match(line)]
+    check(not cut and len(lines) - 1 == 2 * ROWS,
+          "two writers: %d lines, %d not whole, first %r" % (len(lines) - 1, len(cut), cut[:1]))
+
+
+def held_lock(zeq, folder, macro, kind, release):
+    """zeq writes while this program holds the file's lock; the lock goes
+    (release) or zeq gets SIGTERM."""
+    path = os.path.join(folder, kind + ("-released" if release else "-ended") + ".txt")
+    with open(path, "a") as held:
+        held.write("before\r\n")
+        held.flush()
+        fcntl.lockf(held, fcntl.LOCK_EX)
+        log_path = path + ".log"
+        with open(log_path, "wb") as log, open(path + ".err", "wb") as err:
+            run = subprocess.Popen([zeq, macro, kind, path], stdout=log, stderr=err)
+        try:
+            logged = lambda: read(log_path).decode("utf-8", "replace")
+            waits = "waits for another program's lock on '%s'" % path
+            check(wait_until(lambda: waits in logged(), 60), "%s: no line of the wait: %r" % (kind, logged()))
+            if release:
+                fcntl.lockf(held, fcntl.LOCK_UN)
+            else:
+                run.send_signal(signal.SIGTERM)
+            try:
+                status = run.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                status = None
+        finally:
+            if run.poll() is None:
+                run.kill()
+                run.wait()
+    check(logged().count(waits) == 1, "%s: the wait said more than once: %r" % (kind, logged()))
+    text = read(path)
+    errors = read(path + ".err").decode("utf-8", "replace")
+    if release:
+        check(status == 0, "%s after the lock went: status %s" % (kind, status))
+        check(re.search(r"(write|save): RC 0", logged()) is not None, "%s: %r" % (kind, logged()))
+        check(text.count(b"\r\n") == (2 if kind == "write" else 3), "%s: file %r" % (kind, text))
+        return
+    check(status == 128 + signal.SIGTERM, "%s ended by SIGTERM: status %s" % (kind, status))
+    check(text == b"before\r\n", "%s ended by SIGTERM: the file holds %r" % (kind, text))
+    rows = "the row 'the row held back'" if kind == "write" else "2 rows"
+    said = "zeq: %s not written whole: %s: " % (path, "WRITE to f" if kind == "write" else "SAVE of table t")
+    check(said in errors and rows + " not written" in errors, "%s: standard error %r" % (kind, errors))
+
+
+def main():
+    zeq = os.path.realpath(sys.argv[1])
+    os.environ["QT_QPA_PLATFORM"] = "offscreen"
+    with tempfile.TemporaryDirectory() as folder:
+        macro = os.path.join(folder, "writers.mac")
+        with open(macro, "w", encoding="utf-8") as f:
+            f.write(MACRO)
+        two_writers(zeq, folder, macro)
+        for kind in ("write", "save"):
+            for release in (True, False):
+                held_lock(zeq, folder, macro, kind, release)
+    if failures:
+        sys.exit(1)
+    print("all cases pass")
+
+
+if __name__ == "__main__":
+    main()
