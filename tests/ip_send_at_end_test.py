@@ -40,8 +40,9 @@ i SEND '$#s' * * *
 i SEND after * * *
 WRITELOG 'sent: $#big $RC'
 EXIT 0
-[MACRO wait #timeout #port1 #port2]
-// The same to one peer, or two (items i1 and i2), then the macro waits.
+[MACRO wait #timeout #then #port1 #port2]
+// The same to one peer, or two (items i1 and i2), then the macro waits for
+// messages, or first for a SEND with W behind them ('block').
 #s := x
 FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
   #s := '$#s$#s'
@@ -68,6 +69,10 @@ WHILE $#k <= 2
 END
 DELETE v
 WRITELOG ready
+IF '$#then' == 'block' THEN
+  i1 SEND last * * * /W
+  WRITELOG 'blocking send: $RC'
+END
 DO FOREVER
   MSG LOOP
 END
@@ -195,18 +200,19 @@ def main():
                 failures.append(f"{case}: {result.stderr}")
 
         # Signals: peers that never read, one or two items, and one that
-        # reads only once the signal came; a signal while the macro's own
-        # end waits for a peer that never reads.
-        cases = [(signum, "60000", ["never"], "wait") for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
-        cases += [(signal.SIGTERM, "0", ["never", "never"], "wait"), (signal.SIGTERM, "0", ["later", "never"], "wait"),
-                  (signal.SIGTERM, "60000", ["never"], "send")]
+        # reads only once the signal came; a SEND with W that waits without
+        # end; a signal while the macro's own end waits for a peer that
+        # never reads.
+        cases = [(signum, "60000", ["never"], "loop") for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
+        cases += [(signal.SIGTERM, "0", ["never", "never"], "loop"), (signal.SIGTERM, "0", ["later", "never"], "loop"),
+                  (signal.SIGTERM, "0", ["never"], "block"), (signal.SIGTERM, "60000", ["never"], "send")]
         for signum, timeout, reads, macro in cases:
             peers = [Peer(each) for each in reads]
             case = f"{signal.Signals(signum).name}, time-out {timeout}, peers {reads}, macro {macro}"
             try:
-                if macro == "wait":
+                if macro != "send":
                     ports = [str(peer.port) for peer in peers] + ["0"]
-                    arguments, ready = ["send.mac", "wait", timeout] + ports[:2], "ready"
+                    arguments, ready = ["send.mac", "wait", timeout, macro] + ports[:2], "ready"
                 else:
                     arguments, ready = ["send.mac", "send", str(peers[0].port), timeout], "sent: 0 0"
                 status, seconds, stderr = end_by_signal(zeq, folder, signum, arguments, ready, peers)
@@ -217,7 +223,7 @@ def main():
                 failures.append(f"{case}: status {status} after {seconds:.1f} s: {stderr}")
             lines = stderr.splitlines()
             for number, (peer, each) in enumerate(zip(peers, reads), 1):
-                name = f"i{number}" if macro == "wait" else "i"
+                name = "i" if macro == "send" else f"i{number}"
                 said = (rf"zeq: item {name} not written whole: \d+ bytes not sent to 127\.0\.0\.1 port {peer.port}"
                         rf" when signal {int(signum)} ended the program")
                 named = any(re.fullmatch(said, line) for line in lines)

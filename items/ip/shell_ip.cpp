@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kOwnError = -1;
 // The most received bytes kept until RECEIVE consumes them; a peer that
 // sends more waits in the system's buffers. A message whose header announces
 // more raises the limit to its length once a RECEIVE has asked for it.
@@ -151,43 +150,6 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
   // Messages queued by earlier sends go first.
   m_unsent.push_back({std::move(message), 0});
   return SendUnsent(blocking);
-}
-
-bool CShellIP::SendUnsent(bool blocking) {
-  if (!m_pSocket) return true;
-  int code = 0;
-  if (HandOver(blocking, true, code) >= 0) return true;
-  m_unsent.clear();
-  if (code != 0)
-    ReportSystemError(code, L"Send: Unknown socket error");
-  else
-    ReportError(L"Send: not all bytes were sent", kOwnError);
-  return false;
-}
-
-ssize_t CShellIP::HandOver(bool blocking, bool tell, int& code) {
-  ssize_t moved = 0;
-  while (!m_unsent.empty()) {
-    SUnsent& front = m_unsent.front();
-    const size_t rest = front.bytes.size() - front.sent;
-    code = 0;
-    const ssize_t sent = m_pSocket->Send(front.bytes.data() + front.sent, rest, &code);
-    // Without W a full socket keeps the rest until it can take more; with W
-    // what the socket did not take within the time-out fails.
-    if (!blocking && sent < 0 && code == EWOULDBLOCK) break;
-    if (sent < 0) return -1;
-    front.sent += static_cast<size_t>(sent);
-    moved += sent;
-    if (front.sent < front.bytes.size()) {
-      // Only a send the socket refuses arms its write event.
-      if (!blocking) continue;
-      code = 0;
-      return -1;
-    }
-    if (tell) Post(shell_msg::kIpSend, static_cast<uintptr_t>(front.bytes.size()));
-    m_unsent.pop_front();
-  }
-  return moved;
 }
 
 int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {

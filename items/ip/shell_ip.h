@@ -61,6 +61,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::wstring GetLastError() const override { return m_strError; }
 
  private:
+  // The error code of the item's own errors.
+  static constexpr int32_t kOwnError = -1;
   void ReportSystemError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
   void OnReceive();
@@ -72,9 +74,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // gone whole tells the shell. False after reporting a failure.
   bool SendUnsent(bool blocking);
   // Hands the queued messages to the socket, oldest first, until it takes
-  // no more (blocking: until all went or the time-out cut one short); with
-  // `tell` each that has gone whole tells the shell. The bytes it took, or
-  // -1 with the socket's error (0 for a message cut short); the rest stays.
+  // no more (blocking: until all went, or the send time-out or a signal cut
+  // one short); with `tell` each that has gone whole tells the shell. The
+  // bytes it took, or -1 with the socket's error (0 for a message cut
+  // short); the rest stays.
   ssize_t HandOver(bool blocking, bool tell, int& code);
   // Sends what sends left within the send time-out (or a limit of its own
   // where that sets none). Once a signal ends the program it goes on while

@@ -1,6 +1,9 @@
-// What sends left goes before an IP item closes or goes: within its send
-// time-out, or, once a signal ends the program, while any peer takes bytes.
+// How an IP item's messages go out: as the socket takes them, blocking
+// within the send time-out, and what sends left before the item closes or
+// goes, within its send time-out or, once a signal ends the program, while
+// any peer takes bytes.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "platform/net/tcp_socket.h"
 #include "platform/process/end_signal.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_messages.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ constexpr milliseconds kRestLimit{10000};
 // this long, and this long after the signal at the latest.
 constexpr milliseconds kSignalQuiet{1000};
 constexpr milliseconds kSignalLimit{3000};
-// How often a wait on the peers looks for the signal.
+// How often a wait on a peer looks for the signal.
 constexpr milliseconds kSignalLook{100};
 
 // After a signal the sends of every item in every shell go on together:
@@ -56,6 +60,55 @@ CSignalRestClock& SignalRestClock() {
 }
 
 }  // namespace
+
+bool CShellIP::SendUnsent(bool blocking) {
+  if (!m_pSocket) return true;
+  int code = 0;
+  if (HandOver(blocking, true, code) >= 0) return true;
+  // After a signal what did not go stays for the end, which names it.
+  if (!platform::GetEndSignal()) m_unsent.clear();
+  if (code != 0)
+    ReportSystemError(code, L"Send: Unknown socket error");
+  else
+    ReportError(L"Send: not all bytes were sent", kOwnError);
+  return false;
+}
+
+ssize_t CShellIP::HandOver(bool blocking, bool tell, int& code) {
+  // With W the socket blocks for the send time-out (without end where that
+  // is 0), in slices that look for the signal.
+  const RestClock::time_point deadline = RestClock::now() + milliseconds(std::max(m_nSendTimeout, 0));
+  ssize_t moved = 0;
+  while (!m_unsent.empty()) {
+    SUnsent& front = m_unsent.front();
+    code = 0;
+    if (blocking) {
+      const milliseconds left = std::chrono::ceil<milliseconds>(deadline - RestClock::now());
+      const milliseconds slice = m_nSendTimeout > 0 ? std::min(kSignalLook, left) : kSignalLook;
+      if (slice.count() <= 0 || platform::GetEndSignal()) {
+        // A message cut short fails as such; one the socket took nothing of
+        // fails as the system's time-out.
+        code = moved > 0 ? 0 : EWOULDBLOCK;
+        return -1;
+      }
+      if (!m_pSocket->SetSendTimeout(static_cast<uint32_t>(slice.count()), &code)) return -1;
+    }
+    const ssize_t sent = m_pSocket->Send(front.bytes.data() + front.sent, front.bytes.size() - front.sent, &code);
+    if (sent < 0 && (code == EWOULDBLOCK || (blocking && code == EINTR))) {
+      // Without W a full socket keeps the rest until it can take more.
+      if (!blocking) break;
+      continue;
+    }
+    if (sent < 0) return -1;
+    front.sent += static_cast<size_t>(sent);
+    moved += sent;
+    // Only a send the socket refuses arms its write event: the loop goes on.
+    if (front.sent < front.bytes.size()) continue;
+    if (tell) Post(shell_msg::kIpSend, static_cast<uintptr_t>(front.bytes.size()));
+    m_unsent.pop_front();
+  }
+  return moved;
+}
 
 bool CShellIP::SendRest(CShell* shell, std::wstring& problem) {
   if (!m_pSocket || m_unsent.empty()) return true;
