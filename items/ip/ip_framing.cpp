@@ -43,6 +43,12 @@ bool HoldsTexts(const CShellTable& table, int32_t field) {
   return !table.IsExtended() || FramedFieldType(table, field) == kFieldString;
 }
 
+wchar_t FirstOutsideWindows1252(std::wstring_view text) {
+  for (const wchar_t c : text)
+    if (CharToWindows1252(c) < 0) return c;
+  return 0;
+}
+
 bool ValidWidth(int32_t width) { return width == 1 || width == 2 || width == 4; }
 
 }  // namespace
@@ -51,6 +57,9 @@ void CIpFraming::SetDelimiters(const std::wstring& start, const std::wstring& se
   m_start = DelimiterBytes(start, "");
   m_separator = DelimiterBytes(separator, "\n");
   m_end = DelimiterBytes(end, "");
+  m_cStartLost = FirstOutsideWindows1252(start);
+  m_cSeparatorLost = FirstOutsideWindows1252(separator);
+  m_cEndLost = FirstOutsideWindows1252(end);
 }
 
 size_t CIpFraming::HeaderSize(uint32_t options, bool text) const {
@@ -60,8 +69,12 @@ size_t CIpFraming::HeaderSize(uint32_t options, bool text) const {
 }
 
 bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message,
-                       std::wstring& error) const {
+                       std::wstring& error) {
   message.clear();
+  m_cLost = m_cStartLost;
+  auto noteLost = [this](wchar_t c) {
+    if (!m_cLost) m_cLost = c;
+  };
   if (table.GetEntryCount() == 0) {
     error = L"Send: No data to send - table is empty";
     return false;
@@ -90,6 +103,8 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
     if (text) {
       body += EncodeWindows1252(cell, '?');
       body += separator;
+      noteLost(FirstOutsideWindows1252(cell));
+      noteLost(m_cSeparatorLost);
       continue;
     }
     int32_t value = 0;
@@ -105,6 +120,7 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
   } else {
     body += OrZeroByte(m_end);
   }
+  noteLost(m_cEndLost);
 
   if (options & kHeader) {
     const size_t header = HeaderSize(options, text);

@@ -30,8 +30,10 @@ class CIpFraming {
 
   // The message for the entries' values in `field`; false with the error
   // text. `typed` follows the rules of the field's type.
-  bool Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message,
-             std::wstring& error) const;
+  bool Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message, std::wstring& error);
+  // The first character of the last message built that windows-1252 lacks
+  // (it went as "?"), in the message's order; 0 when there was none.
+  wchar_t LostCharacter() const { return m_cLost; }
   // Reads the message(s) at the front of `data` into new rows of `table`;
   // `consumed` tells how many bytes were read. False with the error text(s)
   // (several joined by LF when a header failed); rows already appended stay.
@@ -59,6 +61,9 @@ class CIpFraming {
   std::string m_start;
   std::string m_separator = "\n";
   std::string m_end;
+  // The first character of each delimiter word that windows-1252 lacks.
+  wchar_t m_cStartLost = 0, m_cSeparatorLost = 0, m_cEndLost = 0;
+  wchar_t m_cLost = 0;
   int32_t m_nWidth = 1;
   size_t m_nAwaited = 0;
 };

@@ -1,6 +1,7 @@
 // SET on an IP item: CONNECT, RESET, SEND and RECEIVE.
 #include "items/ip/set_ip_command.h"
 
+#include <cwchar>
 #include <memory>
 
 #include "items/ip/shell_ip.h"
@@ -49,9 +50,9 @@ int32_t ConnectCommand(CShell&, std::span<const CommandWord> words, std::span<co
              : rc::kNotExecuted;
 }
 
-int32_t ResetCommand(CShell&, std::span<const CommandWord>, std::span<const OptionEntry>, CShellIP& ip) {
-  ip.Reset();
-  return 0;
+int32_t ResetCommand(CShell& shell, std::span<const CommandWord>, std::span<const OptionEntry>, CShellIP& ip) {
+  // The socket closes all the same; what could not go first is named.
+  return ip.Reset() ? 0 : shell.SetReturnReason(rc::kNotExecuted, ip.GetLastError());
 }
 
 int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
@@ -81,7 +82,15 @@ int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span
   CItemLockGuard lock(&shell, table);
   const int32_t field = FieldOf(*table, words, 6, code);
   if (field < 0) return code;
-  return ip.Send(*table, field, framing, blocking) ? 0 : rc::kNotExecuted;
+  if (!ip.Send(*table, field, framing, blocking)) return rc::kNotExecuted;
+  // Texts travel in windows-1252: a character it lacks goes as "?".
+  if (const wchar_t lost = ip.Framing().LostCharacter()) {
+    wchar_t number[16];
+    std::swprintf(number, 16, L"U+%04X", static_cast<unsigned>(lost));
+    shell.LogLine(L"IP " + text(0) + L" SEND: " + std::wstring(1, lost) + L" (" + number +
+                  L") is not in windows-1252 and went as ?");
+  }
+  return 0;
 }
 
 int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cwchar>
 #include <new>
 
@@ -16,10 +15,6 @@
 
 namespace {
 
-constexpr int32_t kOwnError = -1;
-// How long what sends left may take to go when the item goes, where the
-// item's send time-out sets no limit.
-constexpr int32_t kRestTimeoutMs = 10000;
 // The most received bytes kept until RECEIVE consumes them; a peer that
 // sends more waits in the system's buffers. A message whose header announces
 // more raises the limit to its length once a RECEIVE has asked for it.
@@ -80,7 +75,8 @@ bool CShellIP::Connect() {
         peerPort == m_nRemotePort)
       return true;
   }
-  CloseSocket();
+  // Other endpoints: what sends left goes on the old connection first.
+  CloseAfterSends();
   // Events reach the thread that connects: the shell's own.
   m_pSocket = std::make_unique<platform::TcpSocket>(platform::CurrentThreadId(), shell_msg::kSocketEvent);
   int error = 0;
@@ -122,9 +118,14 @@ bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, c
   return Connect();
 }
 
-bool CShellIP::Reset() {
+bool CShellIP::Reset() { return CloseAfterSends(); }
+
+bool CShellIP::CloseAfterSends() {
+  std::wstring problem;
+  const bool sent = SendRest(GetShell(), problem);
   CloseSocket();
-  return true;
+  if (!sent) ReportError(problem, kOwnError);
+  return sent;
 }
 
 bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking) {
@@ -158,69 +159,11 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
   return SendUnsent(blocking);
 }
 
-bool CShellIP::SendUnsent(bool blocking) {
-  while (m_pSocket && !m_unsent.empty()) {
-    SUnsent& front = m_unsent.front();
-    const size_t rest = front.bytes.size() - front.sent;
-    int code = 0;
-    const ssize_t sent = m_pSocket->Send(front.bytes.data() + front.sent, rest, &code);
-    // Without W a full socket keeps the rest until its write event brings
-    // us back; with W what the socket did not take within the time-out fails.
-    if (!blocking && sent < 0 && code == EWOULDBLOCK) return true;
-    if (sent < 0 || (blocking && static_cast<size_t>(sent) < rest)) {
-      m_unsent.clear();
-      if (sent < 0)
-        ReportSystemError(code, L"Send: Unknown socket error");
-      else
-        ReportError(L"Send: not all bytes were sent", kOwnError);
-      return false;
-    }
-    front.sent += static_cast<size_t>(sent);
-    if (front.sent == front.bytes.size()) {
-      Post(shell_msg::kIpSend, static_cast<uintptr_t>(front.bytes.size()));
-      m_unsent.pop_front();
-    }
-  }
-  return true;
-}
-
-bool CShellIP::SendRest(std::wstring& problem) {
-  if (!m_pSocket || m_unsent.empty()) return true;
-  const int32_t limit = m_nSendTimeout > 0 ? m_nSendTimeout : kRestTimeoutMs;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
-  int code = 0;
-  bool open = m_pSocket->SetBlocking(true, &code);
-  while (open && !m_unsent.empty()) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) break;
-    open = m_pSocket->SetSendTimeout(static_cast<uint32_t>(left), &code);
-    if (!open) break;
-    SUnsent& front = m_unsent.front();
-    const ssize_t sent = m_pSocket->Send(front.bytes.data() + front.sent, front.bytes.size() - front.sent, &code);
-    if (sent < 0) {
-      // The time-out, or a signal, ends the call; only the deadline ends the wait.
-      open = code == EWOULDBLOCK || code == EINTR;
-      continue;
-    }
-    front.sent += static_cast<size_t>(sent);
-    if (front.sent == front.bytes.size()) m_unsent.pop_front();
-  }
-  if (m_unsent.empty()) return true;
-  size_t unsent = 0;
-  for (const SUnsent& message : m_unsent) unsent += message.bytes.size() - message.sent;
-  m_unsent.clear();
-  problem = std::to_wstring(unsent) + L" bytes not sent to " + m_strRemoteAddress + L" port " +
-            std::to_wstring(m_nRemotePort) +
-            (open ? L" within " + std::to_wstring(limit) + L" ms" : L": " + platform::SocketErrorText(code));
-  return false;
-}
-
-int32_t CShellIP::Finish(CShell&, std::wstring& problem) {
+int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
   // While another shell shares the item, the connection stays, and so does
   // what waits to go on it.
   if (GetShareCount() > 1) return 0;
-  return SendRest(problem) ? 0 : rc::kNotExecuted;
+  return SendRest(&shell, problem) ? 0 : rc::kNotExecuted;
 }
 
 bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) {

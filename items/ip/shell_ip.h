@@ -27,6 +27,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool Connect();
   bool ConnectTo(const std::wstring& localAddress, uint32_t localPort, const std::wstring& remoteAddress,
                  uint32_t remotePort);
+  // Closes the socket once what sends left has gone; false (reported as
+  // the item's error) when some of it could not.
   bool Reset();
   // SEND and RECEIVE (CIpFraming options); false after reporting the error.
   bool Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking);
@@ -59,6 +61,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::wstring GetLastError() const override { return m_strError; }
 
  private:
+  // The error code of the item's own errors.
+  static constexpr int32_t kOwnError = -1;
   void ReportSystemError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
   void OnReceive();
@@ -69,9 +73,20 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Hands the queued messages to the socket, oldest first; each that has
   // gone whole tells the shell. False after reporting a failure.
   bool SendUnsent(bool blocking);
-  // Sends what sends left, blocking, within the send time-out (or a limit
-  // of its own where that sets none); false with what did not go and why.
-  bool SendRest(std::wstring& problem);
+  // Hands the queued messages to the socket, oldest first, until it takes
+  // no more (blocking: until all went, or the send time-out or a signal cut
+  // one short); with `tell` each that has gone whole tells the shell. The
+  // bytes it took, or -1 with the socket's error (0 for a message cut
+  // short); the rest stays.
+  ssize_t HandOver(bool blocking, bool tell, int& code);
+  // Sends what sends left within the send time-out (or a limit of its own
+  // where that sets none). Once a signal ends the program it goes on while
+  // the peers of all items take bytes, with the other items of `shell`
+  // together; false with what did not go and why.
+  bool SendRest(CShell* shell, std::wstring& problem);
+  // What sends left goes before the socket closes; what cannot go is the
+  // item's error.
+  bool CloseAfterSends();
   void CloseSocket();
 
   std::wstring m_strLocalAddress;

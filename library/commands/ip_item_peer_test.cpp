@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "items/table/shell_table.h"
@@ -369,8 +370,39 @@ TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
   }
 }
 
+// Texts go in windows-1252: a character it lacks goes as "?", and the SEND
+// names the first such one of its message (the delimiters' included) in a
+// line of the log.
+const char kOutside1252Macro[] = "[MACRO outside1252 #port]\n" ZEQ_FIRST_SEND("1000") R"(i SEND 'ab€ü' * * *
+WRITELOG 'in windows-1252: $RC'
+i SEND 'aőbЖ' * * *
+WRITELOG 'outside: $RC'
+i SEND x < ; Ж
+WRITELOG 'delimiter: $RC'
+EXIT 0
+)";
+
+TEST(IpItemPeers, ACharacterWindows1252LacksGoesAsAQuestionMarkAndIsNamed) {
+  std::string received;
+  Peer peer([&](int client) { received = ReadToEnd(client); });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kOutside1252Macro));
+  const std::vector<std::wstring> expected = {
+      L"in windows-1252: 0",
+      L"IP i SEND: \u0151 (U+0151) is not in windows-1252 and went as ?",
+      L"outside: 0",
+      L"IP i SEND: \u0416 (U+0416) is not in windows-1252 and went as ?",
+      L"delimiter: 0",
+  };
+  EXPECT_EQ(fixture.Run(L"outside1252 " + peer.Port()), expected);
+  peer.Join();
+  EXPECT_EQ(received, std::string("first\n\0ab\x80\xfc\n\0a?b?\n\0<x;?\0", 24));
+}
+
 // 8 MiB and a last message go out without W, the socket can take neither
-// at once; then the item goes: by DELETE, or at the macro's end.
+// at once; then the item goes, by DELETE or at the macro's end, or its
+// connection closes, by RESET or by a CONNECT to other endpoints (local
+// port 0 is not the one it has), which finds the peer's listener again.
 const char kSendRestMacro[] = "[MACRO sendrest #port #timeout #then]\n" ZEQ_FIRST_SEND("$#timeout") R"(i SEND '$#s' * * *
 #big := $RC
 i SEND after * * *
@@ -379,13 +411,25 @@ IF '$#then' == 'delete' THEN
   DELETE i
   WRITELOG 'delete: RC $RC EMSG $EMSG'
 END
+IF '$#then' == 'reset' THEN
+  i RESET
+  WRITELOG 'reset: RC $RC EMSG $EMSG'
+END
+IF '$#then' == 'connect' THEN
+  i CONNECT 127.0.0.1 0 127.0.0.1 $#port
+  WRITELOG 'connect: RC $RC, item RC i[!RC] EMSG i[!EMSG]'
+END
 EXIT 0
 )";
 
-TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoes) {
+TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoesOrItsConnectionCloses) {
   const std::string stream = std::string("first\n\0", 7) + std::string(size_t{1} << 23, 'x') +
                              std::string("\n\0after\n\0", 9);
-  for (const wchar_t* then : {L"delete", L"end"}) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {{L"delete", L"delete: RC 0 EMSG "},
+                                                              {L"end", nullptr},
+                                                              {L"reset", L"reset: RC 0 EMSG "},
+                                                              {L"connect", L"connect: RC 0, item RC 0 EMSG "}};
+  for (const auto& [then, said] : cases) {
     CInterpreterFixture fixture;
     std::string received;
     // Reads 64 KiB a millisecond once the macro has sent.
@@ -395,7 +439,7 @@ TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoes) {
     });
     ASSERT_TRUE(fixture.Load(kSendRestMacro));
     std::vector<std::wstring> expected = {L"sent: 0 0"};
-    if (std::wstring(then) == L"delete") expected.push_back(L"delete: RC 0 EMSG ");
+    if (said) expected.push_back(said);
     EXPECT_EQ(fixture.Run(L"sendrest " + peer.Port() + L" 60000 " + then), expected);
     peer.Join();
     EXPECT_EQ(received.size(), stream.size()) << then;
@@ -405,9 +449,15 @@ TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoes) {
 }
 
 // A peer that never reads: what could not go within the send time-out is
-// the DELETE's failure, or noted for the program's end.
+// the DELETE's or the RESET's failure, the item's error after a CONNECT
+// that still connects, or noted for the program's end.
 TEST(IpItemPeers, WhatCannotGoWithinTheSendTimeOutIsReported) {
-  for (const wchar_t* then : {L"delete", L"end"}) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"delete", L"delete: RC 7 EMSG command error - not/partially executed: i: "},
+      {L"end", nullptr},
+      {L"reset", L"reset: RC 7 EMSG command error - not/partially executed: "},
+      {L"connect", L"connect: RC 0, item RC -1 EMSG "}};
+  for (const auto& [then, said] : cases) {
     CInterpreterFixture fixture;
     std::atomic<bool> done{false};
     Peer peer([&](int) {
@@ -420,12 +470,12 @@ TEST(IpItemPeers, WhatCannotGoWithinTheSendTimeOutIsReported) {
     const std::vector<CShellEnv::SUnwritten> unwritten = fixture.Env().End();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], L"sent: 0 0");
-    if (std::wstring(then) == L"delete") {
-      ASSERT_EQ(lines.size(), 2u);
-      const std::wstring prefix = L"delete: RC 7 EMSG command error - not/partially executed: i: ";
+    if (said) {
+      ASSERT_EQ(lines.size(), 2u) << then;
+      const std::wstring prefix = said;
       EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix);
       EXPECT_TRUE(lines[1].ends_with(unsent)) << lines[1];
-      EXPECT_TRUE(unwritten.empty());
+      EXPECT_TRUE(unwritten.empty()) << then;
     } else {
       ASSERT_EQ(unwritten.size(), 1u);
       EXPECT_EQ(unwritten[0].m_strWhat, L"item i");

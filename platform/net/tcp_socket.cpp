@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -164,6 +166,14 @@ void TcpSocket::Close() {
   }
   m_fd = -1;
   m_bConnecting = m_bReadArmed = m_bWriteArmed = false;
+}
+
+void TcpSocket::WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chrono::milliseconds timeout) {
+  std::vector<pollfd> fds;
+  for (const TcpSocket* socket : sockets)
+    if (socket->m_fd >= 0) fds.push_back({socket->m_fd, POLLOUT, 0});
+  // A signal that cuts the wait short only brings the caller's next look sooner.
+  poll(fds.data(), fds.size(), static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0)));
 }
 
 void TcpSocket::StartWatcher() {

@@ -2,9 +2,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -49,6 +51,9 @@ class TcpSocket {
   // Bytes sent, or -1 with *error; never raises SIGPIPE.
   ssize_t Send(const void* data, size_t size, int* error);
   void Close();
+  // Waits until one of the open sockets can take more bytes or has failed,
+  // at most `timeout`.
+  static void WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chrono::milliseconds timeout);
 
  private:
   void StartWatcher();
