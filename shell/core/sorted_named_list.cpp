@@ -8,7 +8,9 @@
 class CItem;
 
 namespace {
-constexpr size_t kIndexGrowth = 10;
+// The index grows by half at least, so that a list that grows by one node
+// at a time does not copy its whole index every few nodes.
+constexpr size_t kMinIndexGrowth = 10;
 }
 
 uint64_t NextKeyGeneration() {
@@ -28,7 +30,7 @@ template <class T>
 TNamedNode<T>* TSortedNamedList<T>::Add(const wchar_t* pszKey, T* pValue, uint32_t nFlags) {
   if (pszKey && *pszKey && m_index.size() == m_index.capacity()) {
     try {
-      m_index.reserve(m_index.capacity() + kIndexGrowth);
+      m_index.reserve(m_index.capacity() + std::max(kMinIndexGrowth, m_index.capacity() / 2));
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
@@ -60,10 +62,17 @@ size_t TSortedNamedList<T>::FindInsertPosition(std::wstring_view key) const {
   return static_cast<size_t>(nMiddle);
 }
 
+// Found by its key among the nodes with an equal one, so that removing
+// costs no more in a long list.
 template <class T>
 T* TSortedNamedList<T>::Remove(Node* pNode) {
-  auto it = std::find(m_index.begin(), m_index.end(), pNode);
-  if (!pNode || it == m_index.end()) return nullptr;
+  if (!pNode) return nullptr;
+  auto it = std::lower_bound(m_index.begin(), m_index.end(), pNode->m_strKey,
+                             [](const Node* pIndexed, const std::wstring& key) {
+                               return CompareKeys(pIndexed->m_strKey, key) < 0;
+                             });
+  while (it != m_index.end() && *it != pNode && CompareKeys((*it)->m_strKey, pNode->m_strKey) == 0) ++it;
+  if (it == m_index.end() || *it != pNode) return nullptr;
   m_index.erase(it);
   NoteKeysChanged();
   return TNamedList<T>::Remove(pNode);
