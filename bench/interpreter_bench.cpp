@@ -11,6 +11,7 @@
 // the zeq program running an empty macro, whole process against whole
 // process.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +81,16 @@ double TimeTclLoop() {
 struct SRunTimes {
   double m_dTotal = 0;                   // seconds, all runs
   double m_dBest = 1e300;                // seconds, the fastest run
+  double m_dBestCpu = 1e300;             // processor seconds of the process, the least of all runs
 };
+
+// Processor seconds of all threads of the process: unlike the time on the
+// clock, they do not grow while a busy machine runs other processes.
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // A command to time and a way of preparing the shell it runs in (none:
 // nothing to prepare).
@@ -113,11 +123,13 @@ std::vector<SRunTimes> TimeMacros(benchmark::State& state, const std::string& so
       if (signal) shell->AddItem(L"signal", new CNumericTemp(*signal), 0);
       if (ways[n].m_prepare) ways[n].m_prepare(*shell);
       auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ProcessCpuSeconds();
       shell->PostCommand(ways[n].m_pszCommand);
       shell->WaitForEnd();
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       times[n].m_dTotal += seconds;
       times[n].m_dBest = std::min(times[n].m_dBest, seconds);
+      times[n].m_dBestCpu = std::min(times[n].m_dBestCpu, ProcessCpuSeconds() - cpuStart);
       env.DeleteShell(shell);
     }
   }
@@ -275,7 +287,7 @@ void VectorLoop(benchmark::State& state) {
   const std::vector<SRunTimes> times =
       TimeMacros(state, source, {{shortLoop.c_str()}, {longLoop.c_str()}}, 0, nullptr);
   state.counters["long_loop_s"] = times[1].m_dBest;
-  state.counters["passes_ratio"] = times[1].m_dBest / times[0].m_dBest;
+  state.counters["passes_ratio"] = times[1].m_dBestCpu / times[0].m_dBestCpu;
 }
 
 #ifdef ZEQ_BINARY
