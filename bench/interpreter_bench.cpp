@@ -11,7 +11,7 @@
 // the zeq program running an empty macro, whole process against whole
 // process.
 #include <benchmark/benchmark.h>
-#include <time.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,16 +81,7 @@ double TimeTclLoop() {
 struct SRunTimes {
   double m_dTotal = 0;                   // seconds, all runs
   double m_dBest = 1e300;                // seconds, the fastest run
-  double m_dBestCpu = 1e300;             // processor seconds of the process, the least of all runs
 };
-
-// Processor seconds of all threads of the process: unlike the time on the
-// clock, they do not grow while a busy machine runs other processes.
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // A command to time and a way of preparing the shell it runs in (none:
 // nothing to prepare).
@@ -123,13 +114,11 @@ std::vector<SRunTimes> TimeMacros(benchmark::State& state, const std::string& so
       if (signal) shell->AddItem(L"signal", new CNumericTemp(*signal), 0);
       if (ways[n].m_prepare) ways[n].m_prepare(*shell);
       auto start = std::chrono::steady_clock::now();
-      const double cpuStart = ProcessCpuSeconds();
       shell->PostCommand(ways[n].m_pszCommand);
       shell->WaitForEnd();
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       times[n].m_dTotal += seconds;
       times[n].m_dBest = std::min(times[n].m_dBest, seconds);
-      times[n].m_dBestCpu = std::min(times[n].m_dBestCpu, ProcessCpuSeconds() - cpuStart);
       env.DeleteShell(shell);
     }
   }
@@ -283,11 +272,15 @@ void VectorLoop(benchmark::State& state) {
   const std::string source = VectorLoopMacro(kShortVectorLoop) + VectorLoopMacro(kLongVectorLoop);
   const std::wstring shortLoop = L"vectors" + std::to_wstring(kShortVectorLoop);
   const std::wstring longLoop = L"vectors" + std::to_wstring(kLongVectorLoop);
+  // Each loop starts with the memory of the process as a new process has it:
+  // otherwise the short loop lives in pages the long one touched first, and
+  // tidies up the blocks it freed.
+  const auto tidy = [](CShell&) { malloc_trim(0); };
   // The two loops take turns, so that both see the same machine.
   const std::vector<SRunTimes> times =
-      TimeMacros(state, source, {{shortLoop.c_str()}, {longLoop.c_str()}}, 0, nullptr);
+      TimeMacros(state, source, {{shortLoop.c_str(), tidy}, {longLoop.c_str(), tidy}}, 0, nullptr);
   state.counters["long_loop_s"] = times[1].m_dBest;
-  state.counters["passes_ratio"] = times[1].m_dBestCpu / times[0].m_dBestCpu;
+  state.counters["passes_ratio"] = times[1].m_dBest / times[0].m_dBest;
 }
 
 #ifdef ZEQ_BINARY
@@ -335,5 +328,5 @@ BENCHMARK(InterpreterLoopWithDebugger)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(PostedCommands)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FftLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(VectorLoop)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(VectorLoop)->Unit(benchmark::kMillisecond)->Iterations(2 * kRuns);
 BENCHMARK_MAIN();

@@ -247,11 +247,9 @@ class CShell {
     return m_sweep.HasCandidates(m_nDepth) && DeleteTemporaries(bIncludeResults);
   }
   // Gives a node new flags. The hold, exclusive and protected flags may also
-  // be set or cleared in place; the others decide what the sweep takes.
-  void SetItemFlags(SItemNode* pNode, uint32_t nFlags) {
-    pNode->m_nFlags = nFlags;
-    FileForSweep(pNode);
-  }
+  // be set or cleared in place; the others decide where the sweep finds the
+  // node and change only here.
+  void SetItemFlags(SItemNode* pNode, uint32_t nFlags);
   // For an item's Destroy: removes another node whose object goes with the
   // item (telling a debugger), keeping a deletion walk's next node valid.
   void DropItemNode(SItemNode* pNode);
@@ -287,9 +285,11 @@ class CShell {
   void PopAllFrames();
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
-  // Files the node by its flags where the sweep finds it, or takes it out
-  // when no sweep may take it.
-  void FileForSweep(SItemNode* pNode);
+  // Files the node by its flags where the sweep finds it, when a sweep may
+  // take it; with an order Unfile gave, at its old place.
+  void FileForSweep(SItemNode* pNode, uint64_t nOrder = 0);
+  // Takes the node out of the sweep's index; its order there, or 0.
+  uint64_t UnfileForSweep(const SItemNode* pNode);
   // Removes a node (its item already dealt with), moving the deletion
   // walk's next node past it.
   void RemoveItemNode(SItemNode* pNode);

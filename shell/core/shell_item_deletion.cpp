@@ -1,3 +1,4 @@
+#include <optional>
 #include <utility>
 
 #include "shell/core/return_codes.h"
@@ -17,7 +18,7 @@ int SoftOr(int nCode, bool bSoft) { return bSoft ? nCode + 1 : nCode; }
 
 void CShell::RemoveItemNode(SItemNode* pNode) {
   if (m_ppDeletionNext && *m_ppDeletionNext == pNode) *m_ppDeletionNext = pNode->m_pNext;
-  m_sweep.Forget(pNode);
+  UnfileForSweep(pNode);
   m_items.Remove(pNode);
 }
 
@@ -61,13 +62,31 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
   return bDeleted;
 }
 
-void CShell::FileForSweep(SItemNode* pNode) {
-  if (ItemAs<CNumericTemp>(pNode) || (pNode->m_nFlags & kResultFlag))
-    m_sweep.File(pNode, DepthOf(pNode), CSweepIndex::kAtDepth);
-  else if (pNode->m_nFlags & kTemporaryFlag)
-    m_sweep.File(pNode, DepthOf(pNode), CSweepIndex::kWhenLeft);
-  else
-    m_sweep.Forget(pNode);
+namespace {
+
+// The depth and shelf the sweep finds a node under, or none.
+std::optional<std::pair<int32_t, CSweepIndex::Shelf>> SweepPlace(const SItemNode* pNode) {
+  if (ItemAs<CNumericTemp>(pNode) || (pNode->m_nFlags & CShell::kResultFlag))
+    return std::pair{DepthOf(pNode), CSweepIndex::kAtDepth};
+  if (pNode->m_nFlags & CShell::kTemporaryFlag) return std::pair{DepthOf(pNode), CSweepIndex::kWhenLeft};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void CShell::FileForSweep(SItemNode* pNode, uint64_t nOrder) {
+  if (const auto place = SweepPlace(pNode)) m_sweep.File(pNode, place->first, place->second, nOrder);
+}
+
+uint64_t CShell::UnfileForSweep(const SItemNode* pNode) {
+  const auto place = SweepPlace(pNode);
+  return place ? m_sweep.Forget(pNode, place->first, place->second) : 0;
+}
+
+void CShell::SetItemFlags(SItemNode* pNode, uint32_t nFlags) {
+  const uint64_t nOrder = UnfileForSweep(pNode);
+  pNode->m_nFlags = nFlags;
+  FileForSweep(pNode, nOrder);
 }
 
 // Looks only at the nodes filed for a sweep at this depth, in the order they

@@ -100,7 +100,7 @@ void CShell::NumericTempToText(SItemNode* pNode, std::wstring& text) {
 void CShell::DeleteItem(SItemNode* pNode, SItemNode** ppNext) {
   if (ppNext) *ppNext = pNode ? pNode->m_pNext : nullptr;
   if (!pNode) return;
-  m_sweep.Forget(pNode);
+  UnfileForSweep(pNode);
   CItem* pItem = m_items.Remove(pNode);
   if (pItem) pItem->Destroy(*this);
 }

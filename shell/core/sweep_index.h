@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <unordered_map>
 
 #include "shell/items/item.h"
 
@@ -18,17 +18,18 @@ class CSweepIndex {
   // deeper (numeric temporaries and results).
   enum Shelf : uint8_t { kWhenLeft, kAtDepth };
 
-  // Files a node, or files it anew after its flags changed; it keeps its
-  // place in the order of filing.
-  void File(SItemNode* pNode, int32_t nDepth, Shelf shelf);
-  // Takes a node out (no matter when it is not filed).
-  void Forget(const SItemNode* pNode);
-  void Clear();
+  // Files a node under a depth and shelf, at the end of the order of filing
+  // or, with the order Forget gave, at its old place in it.
+  void File(SItemNode* pNode, int32_t nDepth, Shelf shelf, uint64_t nOrder = 0);
+  // Takes a node out of the depth and shelf it was filed under (or, not
+  // found there, out of any); its order, or 0 when it was not filed.
+  uint64_t Forget(const SItemNode* pNode, int32_t nDepth, Shelf shelf);
+  void Clear() { m_depths.clear(); }
 
   // True when a sweep at that depth has nodes to look at.
   bool HasCandidates(int32_t nDepth) const {
-    if (m_shelves.empty()) return false;
-    const auto& [nDeepest, shelves] = *m_shelves.rbegin();
+    if (m_depths.empty()) return false;
+    const auto& [nDeepest, shelves] = *m_depths.rbegin();
     return nDeepest > nDepth || (nDeepest == nDepth && !shelves[kAtDepth].empty());
   }
   // The first node a sweep at that depth looks at, in the order of filing,
@@ -37,14 +38,19 @@ class CSweepIndex {
   SItemNode* NextCandidate(int32_t nDepth, uint64_t& nAfter) const;
 
  private:
-  struct SFiling {
-    int32_t m_nDepth;
-    Shelf m_shelf;
+  struct SEntry {
     uint64_t m_nOrder;
+    SItemNode* m_pNode;
   };
-  using Ordered = std::map<uint64_t, SItemNode*>;
+  // In the order of filing. Most nodes go soon after they came (numeric
+  // temporaries) or in the order they came (a frame's end), so a node is
+  // looked for from both ends.
+  using Entries = std::deque<SEntry>;
+  using Shelves = std::array<Entries, 2>;
 
-  std::unordered_map<const SItemNode*, SFiling> m_filings;
-  std::map<int32_t, std::array<Ordered, 2>> m_shelves;
+  static uint64_t Take(Entries& entries, const SItemNode* pNode);
+  void DropIfEmpty(std::map<int32_t, Shelves>::iterator depth);
+
+  std::map<int32_t, Shelves> m_depths;
   uint64_t m_nNextOrder = 1;
 };
