@@ -206,6 +206,8 @@ class CShell {
   // Items. Depth is the number of frames pushed by calls above the first.
   int32_t GetDepth() const { return m_nDepth; }
   void SetDepth(int32_t nDepth) { m_nDepth = nDepth < 0 ? 0 : nDepth; }
+  // For walks and look-ups: nodes come and go through AddItem and the
+  // deletions below, which keep the sweep's index of them.
   ItemTable& GetItemTable() { return m_items; }
   // Adds an item under a name; the flags carry the lifetime bits (the item's
   // type code and the current depth are added). None when the name is taken.
@@ -286,7 +288,7 @@ class CShell {
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
   // Files the node by its flags where the sweep finds it, when a sweep may
-  // take it; with an order Unfile gave, at its old place.
+  // take it; with an order UnfileForSweep gave, at its old place.
   void FileForSweep(SItemNode* pNode, uint64_t nOrder = 0);
   // Takes the node out of the sweep's index; its order there, or 0.
   uint64_t UnfileForSweep(const SItemNode* pNode);
