@@ -5,10 +5,13 @@
 // debugger attached and running (debugger_ratio: its time over the loop's
 // without one, both in this run). 10^5 command lines posted to a waiting
 // shell (commands_per_s). Beside numpy (numpy_ratio): 10^4
-// FFTs of 4096 points in a macro loop. Beside tclsh again: the start-up of
+// FFTs of 4096 points in a macro loop. A loop that leaves a vector in a
+// temporary table on every pass, 16,000 passes against 2,000
+// (passes_ratio: linear cost gives 8). Beside tclsh again: the start-up of
 // the zeq program running an empty macro, whole process against whole
 // process.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,13 +83,18 @@ struct SRunTimes {
   double m_dBest = 1e300;                // seconds, the fastest run
 };
 
-// Runs the command in new shells of an environment that loaded the macro
-// source, once per benchmark iteration and way of preparing a shell (none:
-// nothing to prepare), each shell first given `items` numeric temporaries;
-// the times of each way.
-std::vector<SRunTimes> TimeMacroPrepared(benchmark::State& state, const std::string& source, const wchar_t* command,
-                                         int items, const CNumMatrix* signal,
-                                         const std::vector<void (*)(CShell&)>& preparations) {
+// A command to time and a way of preparing the shell it runs in (none:
+// nothing to prepare).
+struct SWay {
+  const wchar_t* m_pszCommand;
+  void (*m_prepare)(CShell&) = nullptr;
+};
+
+// Runs commands in new shells of an environment that loaded the macro
+// source, once per benchmark iteration and way, each shell first given
+// `items` numeric temporaries; the times of each way.
+std::vector<SRunTimes> TimeMacros(benchmark::State& state, const std::string& source, const std::vector<SWay>& ways,
+                                  int items, const CNumMatrix* signal) {
   BuildCommandTable();
   std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_bench_loop.mac";
   std::ofstream(path) << source;
@@ -94,9 +102,9 @@ std::vector<SRunTimes> TimeMacroPrepared(benchmark::State& state, const std::str
   CSourceLoaderHooks hooks;
   CShellEnv env(0, &services, &hooks);
   env.LoadSourceFile(path.wstring(), false);
-  std::vector<SRunTimes> times(preparations.size());
+  std::vector<SRunTimes> times(ways.size());
   for (auto _ : state) {
-    for (size_t n = 0; n < preparations.size(); ++n) {
+    for (size_t n = 0; n < ways.size(); ++n) {
       CShell* shell = env.CreateShell(nullptr, nullptr);
       for (int i = 0; i < items; ++i) {
         CNumMatrix matrix;
@@ -104,9 +112,9 @@ std::vector<SRunTimes> TimeMacroPrepared(benchmark::State& state, const std::str
         shell->AddItem(L"item" + std::to_wstring(i), new CNumericTemp(std::move(matrix)), 0);
       }
       if (signal) shell->AddItem(L"signal", new CNumericTemp(*signal), 0);
-      if (preparations[n]) preparations[n](*shell);
+      if (ways[n].m_prepare) ways[n].m_prepare(*shell);
       auto start = std::chrono::steady_clock::now();
-      shell->PostCommand(command);
+      shell->PostCommand(ways[n].m_pszCommand);
       shell->WaitForEnd();
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       times[n].m_dTotal += seconds;
@@ -120,7 +128,7 @@ std::vector<SRunTimes> TimeMacroPrepared(benchmark::State& state, const std::str
 
 SRunTimes TimeMacro(benchmark::State& state, const std::string& source, const wchar_t* command, int items,
                     const CNumMatrix* signal = nullptr) {
-  return TimeMacroPrepared(state, source, command, items, signal, {nullptr}).front();
+  return TimeMacros(state, source, {{command}}, items, signal).front();
 }
 
 void InterpreterLoop(benchmark::State& state) {
@@ -160,10 +168,10 @@ void InterpreterLoopWithDebugger(benchmark::State& state) {
   const std::string source = "[MACRO loop]\n" + LoopLevel(0) + "EXIT 0\n";
   // The two loops take turns, so that both see the same machine.
   const std::vector<SRunTimes> times =
-      TimeMacroPrepared(state, source, L"loop", 1000, nullptr, {nullptr, [](CShell& shell) {
+      TimeMacros(state, source, {{L"loop"}, {L"loop", [](CShell& shell) {
                           shell.EnterDebugMode(false, nullptr);
                           shell.GetDebugger()->SetBreakState(1, nullptr);
-                        }});
+                        }}}, 1000, nullptr);
   const SRunTimes& plain = times[0];
   const SRunTimes& debugged = times[1];
   SetMacroDebuggerFactory(nullptr);
@@ -249,6 +257,32 @@ void FftLoop(benchmark::State& state) {
   if (const double numpy = TimeNumpyFftLoop(); numpy > 0) state.counters["numpy_ratio"] = times.m_dBest / numpy;
 }
 
+// Each pass of the loop leaves a temporary table of two numbers that lives
+// until the macro ends, as vectors in "#" variables do: a statement must
+// not cost more for the tables earlier passes left.
+constexpr int kShortVectorLoop = 2000;
+constexpr int kLongVectorLoop = 16000;
+
+std::string VectorLoopMacro(int passes) {
+  return "[MACRO vectors" + std::to_string(passes) + "]\n#i := 0\nWHILE $#i < " + std::to_string(passes) +
+         "\n#x := EVAL VV(1, 2)\n#i := EVAL $#i + 1\nEND\nEXIT 0\n";
+}
+
+void VectorLoop(benchmark::State& state) {
+  const std::string source = VectorLoopMacro(kShortVectorLoop) + VectorLoopMacro(kLongVectorLoop);
+  const std::wstring shortLoop = L"vectors" + std::to_wstring(kShortVectorLoop);
+  const std::wstring longLoop = L"vectors" + std::to_wstring(kLongVectorLoop);
+  // Each loop starts with the memory of the process as a new process has it:
+  // otherwise the short loop lives in pages the long one touched first, and
+  // tidies up the blocks it freed.
+  const auto tidy = [](CShell&) { malloc_trim(0); };
+  // The two loops take turns, so that both see the same machine.
+  const std::vector<SRunTimes> times =
+      TimeMacros(state, source, {{shortLoop.c_str(), tidy}, {longLoop.c_str(), tidy}}, 0, nullptr);
+  state.counters["long_loop_s"] = times[1].m_dBest;
+  state.counters["passes_ratio"] = times[1].m_dBest / times[0].m_dBest;
+}
+
 #ifdef ZEQ_BINARY
 // The fastest of several runs of a command, in seconds, or a negative value
 // when it fails.
@@ -294,4 +328,5 @@ BENCHMARK(InterpreterLoopWithDebugger)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(PostedCommands)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FftLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(VectorLoop)->Unit(benchmark::kMillisecond)->Iterations(2 * kRuns);
 BENCHMARK_MAIN();

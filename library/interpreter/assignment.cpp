@@ -87,7 +87,7 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
     if (ItemAs<CNumericTemp>(pSource)) {
       shell.NumericTempToText(pSource, value);
     } else if (pSource) {
-      pSource->m_nFlags &= ~CShell::kResultFlag;
+      shell.SetItemFlags(pSource, pSource->m_nFlags & ~CShell::kResultFlag);
     }
     shell.TakeVariable(target, value);
   }

@@ -413,3 +413,51 @@ EXIT 0
 }
 
 }  // namespace
+
+namespace {
+
+// A vector left in a "#" variable is a temporary table of its frame: it
+// lives until the frame ends, however many statements and passes follow,
+// while what a called macro made goes with the caller's first statement
+// after the call (EXIT sweeps nothing), unless the macro hands it back and
+// the caller keeps it.
+TEST(Interpreter, TemporaryTablesLiveAsLongAsTheirFrame) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+#kept := EVAL VV(1, 2)
+inner
+WRITELOG 'right after the call ~$@inner[]'
+WRITELOG 'a statement later ~$@inner[], outer kept ~$#kept[]'
+#i := 0
+WHILE $#i < 3
+  #x := EVAL VV(1, 2, 3)
+  IF $#i == 0 #first := $#x
+  #i := EVAL $#i + 1
+END
+WRITELOG 'last pass ~$#x[], first pass ~$#first[], before the loop ~$#kept[]'
+#handed := maker
+WRITELOG 'handed back and kept ~$#handed[]'
+WRITELOG 'handed back ~$(maker)[]'
+WRITELOG 'after that statement ~$@made[], kept ~$#handed[]'
+EXIT 0
+[MACRO inner]
+#mine := EVAL VV(3, 4, 5)
+@inner := $#mine
+WRITELOG 'inside ~$#mine[]'
+EXIT
+[MACRO maker]
+#v := EVAL VV(7, 8, 9, 10)
+@made := $#v
+EXIT 1 $#v
+)"));
+  const Lines expected = {L"inside 3",
+                          L"right after the call 3",
+                          L"a statement later -1, outer kept 2",
+                          L"last pass 3, first pass 3, before the loop 2",
+                          L"handed back and kept 4",
+                          L"handed back 4",
+                          L"after that statement -1, kept 4"};
+  EXPECT_EQ(fixture.Run(L"test"), expected);
+}
+
+}  // namespace

@@ -181,9 +181,10 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
   if (SItemNode* pNode = result.empty() ? nullptr : shell.FindItemNode(result)) {
     uint32_t nDepth = (pNode->m_nFlags & CShell::kDepthMask) >> CShell::kDepthShift;
     if ((pNode->m_nFlags & CShell::kTemporaryFlag) && nDepth > static_cast<uint32_t>(shell.GetDepth())) {
-      pNode->m_nFlags = (pNode->m_nFlags & ~CShell::kDepthMask) |
-                        ((static_cast<uint32_t>(shell.GetDepth()) << CShell::kDepthShift) & CShell::kDepthMask) |
-                        CShell::kResultFlag;
+      shell.SetItemFlags(pNode, (pNode->m_nFlags & ~CShell::kDepthMask) |
+                                    ((static_cast<uint32_t>(shell.GetDepth()) << CShell::kDepthShift) &
+                                     CShell::kDepthMask) |
+                                    CShell::kResultFlag);
     }
   }
   return nCode;

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "shell/core/key_compare.h"
 #include "shell/core/sorted_named_list.h"
@@ -146,6 +148,40 @@ TEST(SortedNamedList, FindKeyLooksUpALeadingPart) {
   std::wstring_view text = L"graph.x";
   EXPECT_EQ(list.FindKey(text.substr(0, 5)), pGraph);
   EXPECT_EQ(list.FindKey(text), nullptr);
+}
+
+// Thousands of keys, many of them twice, added in a scattered order and
+// removed in another: the index spans many blocks that split and empty, and
+// stays in order, with every node findable and removable by itself.
+TEST(SortedNamedList, ALongListStaysOrderedAsItGrowsAndShrinks) {
+  constexpr int kKeys = 5000;
+  SortedNamedList list;
+  std::vector<std::wstring> keys;
+  std::vector<SNamedNode*> nodes;
+  for (int i = 0; i < kKeys; ++i) keys.push_back(L"N#" + std::to_wstring((i * 7919) % (kKeys / 2)));
+  for (const std::wstring& key : keys) nodes.push_back(list.Add(key.c_str(), &a, 0));
+  auto expectOrdered = [&list] {
+    int32_t nCount = 1;
+    for (; SNamedNode* pNode = list.GetSortedAt(nCount); ++nCount)
+      EXPECT_LE(CompareKeys(list.GetSortedAt(nCount - 1)->GetKey(), pNode->GetKey()), 0);
+    EXPECT_EQ(nCount, list.GetCount());  // the list is not empty here
+  };
+  expectOrdered();
+  for (const std::wstring& key : keys) ASSERT_NE(list.Find(key), nullptr) << key;
+  // Every other node goes, the later of two equal keys as often as the earlier.
+  for (int i = kKeys - 1; i >= 0; i -= 2) ASSERT_EQ(list.Remove(nodes[static_cast<size_t>(i)]), &a) << i;
+  expectOrdered();
+  for (int i = 0; i < kKeys; i += 2) {
+    SNamedNode* pFound = list.Find(keys[static_cast<size_t>(i)]);
+    ASSERT_NE(pFound, nullptr) << keys[static_cast<size_t>(i)];
+    EXPECT_EQ(CompareKeys(pFound->GetKey(), keys[static_cast<size_t>(i)]), 0);
+  }
+  for (int i = 0; i < kKeys; i += 2) ASSERT_EQ(list.Remove(nodes[static_cast<size_t>(i)]), &a) << i;
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetSortedAt(0), nullptr);
+  EXPECT_EQ(list.Find(keys[0]), nullptr);
+  list.Add(L"x", &b, 0);
+  EXPECT_EQ(list.GetSortedAt(0)->GetKey(), L"x");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ CShell::~CShell() {
   }
   platform::CriticalSectionLock lock(m_postLock);
   m_nThreadId = 0;
+  m_sweep.Clear();
   m_items.RemoveAll();
 }
 

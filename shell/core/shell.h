@@ -18,6 +18,7 @@
 #include "shell/core/macro_debugger.h"
 #include "shell/core/shell_messages.h"
 #include "shell/core/sorted_named_list.h"
+#include "shell/core/sweep_index.h"
 #include "shell/core/variable_table.h"
 #include "shell/items/item.h"
 
@@ -205,6 +206,8 @@ class CShell {
   // Items. Depth is the number of frames pushed by calls above the first.
   int32_t GetDepth() const { return m_nDepth; }
   void SetDepth(int32_t nDepth) { m_nDepth = nDepth < 0 ? 0 : nDepth; }
+  // For walks and look-ups: nodes come and go through AddItem and the
+  // deletions below, which keep the sweep's index of them.
   ItemTable& GetItemTable() { return m_items; }
   // Adds an item under a name; the flags carry the lifetime bits (the item's
   // type code and the current depth are added). None when the name is taken.
@@ -243,8 +246,12 @@ class CShell {
   // DeleteItemNode without a node, for the end of every statement: most
   // statements made no temporary, and that is known without a call.
   bool DeleteTemporariesOfDepth(bool bIncludeResults) {
-    return m_nSweepDepth >= m_nDepth && DeleteTemporaries(bIncludeResults);
+    return m_sweep.HasCandidates(m_nDepth) && DeleteTemporaries(bIncludeResults);
   }
+  // Gives a node new flags. The hold, exclusive and protected flags may also
+  // be set or cleared in place; the others decide where the sweep finds the
+  // node and change only here.
+  void SetItemFlags(SItemNode* pNode, uint32_t nFlags);
   // For an item's Destroy: removes another node whose object goes with the
   // item (telling a debugger), keeping a deletion walk's next node valid.
   void DropItemNode(SItemNode* pNode);
@@ -280,8 +287,11 @@ class CShell {
   void PopAllFrames();
   void DeleteAllItems();
   bool DeleteTemporaries(bool bIncludeResults);
-  // Raises m_nSweepDepth to the node's depth when the sweep may take it.
-  void NoteSweepCandidate(const SItemNode* pNode);
+  // Files the node by its flags where the sweep finds it, when a sweep may
+  // take it; with an order UnfileForSweep gave, at its old place.
+  void FileForSweep(SItemNode* pNode, uint64_t nOrder = 0);
+  // Takes the node out of the sweep's index; its order there, or 0.
+  uint64_t UnfileForSweep(const SItemNode* pNode);
   // Removes a node (its item already dealt with), moving the deletion
   // walk's next node past it.
   void RemoveItemNode(SItemNode* pNode);
@@ -346,12 +356,10 @@ class CShell {
   uint32_t m_nStatement = 0;           // counts the statements begun
   uint32_t m_nDetailStatement = 0;     // the statement that set the detail
   int32_t m_nDepth = 0;
-  // The deepest depth a temporary, numeric temporary or result item may
-  // have, -1 for none: the sweep after each statement skips the walk over
-  // the item table while it is below the current depth.
-  int32_t m_nSweepDepth = -1;
   std::chrono::steady_clock::time_point m_startTime;
   ItemTable m_items;
+  // The nodes of m_items that a sweep may take.
+  CSweepIndex m_sweep;
   // While DeleteItemNode runs: the node its caller goes on with.
   SItemNode** m_ppDeletionNext = nullptr;
   // A "#MSG" text not taken yet; a RUN text also knows where its command

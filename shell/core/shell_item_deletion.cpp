@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "shell/core/return_codes.h"
@@ -18,6 +18,7 @@ int SoftOr(int nCode, bool bSoft) { return bSoft ? nCode + 1 : nCode; }
 
 void CShell::RemoveItemNode(SItemNode* pNode) {
   if (m_ppDeletionNext && *m_ppDeletionNext == pNode) *m_ppDeletionNext = pNode->m_pNext;
+  UnfileForSweep(pNode);
   m_items.Remove(pNode);
 }
 
@@ -61,32 +62,49 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
   return bDeleted;
 }
 
-void CShell::NoteSweepCandidate(const SItemNode* pNode) {
-  if (ItemAs<CNumericTemp>(pNode) || (pNode->m_nFlags & (kTemporaryFlag | kResultFlag)))
-    m_nSweepDepth = std::max(m_nSweepDepth, DepthOf(pNode));
+namespace {
+
+// The depth and shelf the sweep finds a node under, or none.
+std::optional<std::pair<int32_t, CSweepIndex::Shelf>> SweepPlace(const SItemNode* pNode) {
+  if (ItemAs<CNumericTemp>(pNode) || (pNode->m_nFlags & CShell::kResultFlag))
+    return std::pair{DepthOf(pNode), CSweepIndex::kAtDepth};
+  if (pNode->m_nFlags & CShell::kTemporaryFlag) return std::pair{DepthOf(pNode), CSweepIndex::kWhenLeft};
+  return std::nullopt;
 }
 
-// Flags change after AddItem only to lower a temporary's depth (an EXIT's
-// result) or to drop protection, so m_nSweepDepth stays an upper bound.
+}  // namespace
+
+void CShell::FileForSweep(SItemNode* pNode, uint64_t nOrder) {
+  if (const auto place = SweepPlace(pNode)) m_sweep.File(pNode, place->first, place->second, nOrder);
+}
+
+uint64_t CShell::UnfileForSweep(const SItemNode* pNode) {
+  const auto place = SweepPlace(pNode);
+  return place ? m_sweep.Forget(pNode, place->first, place->second) : 0;
+}
+
+void CShell::SetItemFlags(SItemNode* pNode, uint32_t nFlags) {
+  const uint64_t nOrder = UnfileForSweep(pNode);
+  pNode->m_nFlags = nFlags;
+  FileForSweep(pNode, nOrder);
+}
+
+// Looks only at the nodes filed for a sweep at this depth, in the order they
+// came; nodes that go meanwhile (with an item that takes others along) are
+// no longer filed and so never met.
 bool CShell::DeleteTemporaries(bool bIncludeResults) {
-  if (m_nSweepDepth < m_nDepth) return false;
-  m_nSweepDepth = -1;
   bool bAny = false;
-  SItemNode* p = m_items.GetHead();
-  while (p) {
-    SItemNode* pNext = p->m_pNext;
+  uint64_t nOrder = 0;
+  while (SItemNode* p = m_sweep.NextCandidate(m_nDepth, nOrder)) {
     uint32_t nFlags = p->m_nFlags;
     int nDepth = DepthOf(p);
-    // Noted even when it goes now: one needless walk at worst.
-    NoteSweepCandidate(p);
     bool bSweep = (ItemAs<CNumericTemp>(p) && nDepth >= m_nDepth) ||
                   ((nFlags & kTemporaryFlag) && nDepth > m_nDepth) ||
                   (bIncludeResults && (nFlags & kResultFlag) && nDepth >= m_nDepth);
     if (bSweep && !(nFlags & (kHoldFlag | kProtectedFlag))) {
       int nScratch = 0;
-      bAny |= DeleteItemNode(&nScratch, false, p, &pNext, false);
+      bAny |= DeleteItemNode(&nScratch, false, p, nullptr, false);
     }
-    p = pNext;
   }
   return bAny;
 }

@@ -18,7 +18,7 @@ SItemNode* CShell::AddItem(const std::wstring& name, CItem* pItem, uint32_t nFla
   nFlags = (nFlags & ~(kDepthMask | kTypeMask)) | (static_cast<uint32_t>(pItem->GetTypeCode()) & kTypeMask) |
            ((static_cast<uint32_t>(m_nDepth) << kDepthShift) & kDepthMask);
   SItemNode* pNode = m_items.Add(name.c_str(), pItem, nFlags);
-  if (pNode) NoteSweepCandidate(pNode);
+  if (pNode) FileForSweep(pNode);
   return pNode;
 }
 
@@ -100,6 +100,7 @@ void CShell::NumericTempToText(SItemNode* pNode, std::wstring& text) {
 void CShell::DeleteItem(SItemNode* pNode, SItemNode** ppNext) {
   if (ppNext) *ppNext = pNode ? pNode->m_pNext : nullptr;
   if (!pNode) return;
+  UnfileForSweep(pNode);
   CItem* pItem = m_items.Remove(pNode);
   if (pItem) pItem->Destroy(*this);
 }

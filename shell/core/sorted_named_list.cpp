@@ -8,8 +8,9 @@
 class CItem;
 
 namespace {
-constexpr size_t kIndexGrowth = 10;
-}
+// Entries of a block before it is split in two.
+constexpr size_t kMaxBlock = 512;
+}  // namespace
 
 uint64_t NextKeyGeneration() {
   static std::atomic<uint64_t> s_nNext{1};
@@ -26,52 +27,72 @@ TSortedNamedList<T>::~TSortedNamedList() {
 
 template <class T>
 TNamedNode<T>* TSortedNamedList<T>::Add(const wchar_t* pszKey, T* pValue, uint32_t nFlags) {
-  if (pszKey && *pszKey && m_index.size() == m_index.capacity()) {
-    try {
-      m_index.reserve(m_index.capacity() + kIndexGrowth);
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-  }
   Node* pNode = TNamedList<T>::Add(pszKey, pValue, nFlags);
   if (!pNode) return nullptr;
-  const size_t nPosition = FindInsertPosition(pNode->GetKey());
-  m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(nPosition), pNode);
+  SPosition at = LowerBound(pNode->m_strKey);
+  if (!m_blocks.empty() && at.m_nBlock == m_blocks.size()) at = {m_blocks.size() - 1, m_blocks.back().size()};
+  try {
+    if (m_blocks.empty())
+      m_blocks.push_back({pNode});
+    else
+      m_blocks[at.m_nBlock].insert(m_blocks[at.m_nBlock].begin() + static_cast<std::ptrdiff_t>(at.m_nEntry), pNode);
+  } catch (const std::bad_alloc&) {
+    TNamedList<T>::Remove(pNode);
+    return nullptr;
+  }
   NoteKeysChanged();
+  if (m_blocks[at.m_nBlock].size() > kMaxBlock) {
+    // Without the memory for the split the block just stays longer.
+    try {
+      Block& block = m_blocks[at.m_nBlock];
+      Block upper(block.begin() + static_cast<std::ptrdiff_t>(kMaxBlock / 2), block.end());
+      m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(at.m_nBlock) + 1, std::move(upper));
+      m_blocks[at.m_nBlock].resize(kMaxBlock / 2);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   return pNode;
 }
 
-// Binary search that places a key before an equal one; the order of
-// duplicates follows from it.
 template <class T>
-size_t TSortedNamedList<T>::FindInsertPosition(std::wstring_view key) const {
-  if (m_index.empty()) return 0;
-  int32_t nLow = 0;
-  int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
-  int32_t nMiddle = 0;
-  while (nLow <= nHigh) {
-    nMiddle = (nLow + nHigh) / 2;
-    const int nOrder = CompareKeys(key, m_index[static_cast<size_t>(nMiddle)]->m_strKey);
-    if (nOrder == 0) break;
-    if (nLow == nHigh) return static_cast<size_t>(nOrder > 0 ? nMiddle + 1 : nMiddle);
-    if (nOrder < 0) nHigh = nMiddle - 1;
-    else nLow = nMiddle + 1;
-  }
-  return static_cast<size_t>(nMiddle);
+typename TSortedNamedList<T>::SPosition TSortedNamedList<T>::LowerBound(std::wstring_view key) const {
+  const auto less = [](const Node* pIndexed, std::wstring_view k) { return CompareKeys(pIndexed->m_strKey, k) < 0; };
+  // The first block whose last key is not less than the key holds the place.
+  auto block = std::lower_bound(m_blocks.begin(), m_blocks.end(), key,
+                                [&less](const Block& b, std::wstring_view k) { return less(b.back(), k); });
+  if (block == m_blocks.end()) return {m_blocks.size(), 0};
+  auto entry = std::lower_bound(block->begin(), block->end(), key, less);
+  return {static_cast<size_t>(block - m_blocks.begin()), static_cast<size_t>(entry - block->begin())};
 }
 
+// Found by its key among the nodes with an equal one, so that removing
+// costs no more in a long list.
 template <class T>
 T* TSortedNamedList<T>::Remove(Node* pNode) {
-  auto it = std::find(m_index.begin(), m_index.end(), pNode);
-  if (!pNode || it == m_index.end()) return nullptr;
-  m_index.erase(it);
-  NoteKeysChanged();
-  return TNamedList<T>::Remove(pNode);
+  if (!pNode) return nullptr;
+  for (SPosition at = LowerBound(pNode->m_strKey); at.m_nBlock < m_blocks.size();) {
+    Block& block = m_blocks[at.m_nBlock];
+    if (at.m_nEntry == block.size()) {
+      at = {at.m_nBlock + 1, 0};
+      continue;
+    }
+    Node* pIndexed = block[at.m_nEntry];
+    if (CompareKeys(pIndexed->m_strKey, pNode->m_strKey) != 0) break;
+    if (pIndexed != pNode) {
+      ++at.m_nEntry;
+      continue;
+    }
+    block.erase(block.begin() + static_cast<std::ptrdiff_t>(at.m_nEntry));
+    if (block.empty()) m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at.m_nBlock));
+    NoteKeysChanged();
+    return TNamedList<T>::Remove(pNode);
+  }
+  return nullptr;
 }
 
 template <class T>
 void TSortedNamedList<T>::RemoveAll() {
-  m_index.clear();
+  m_blocks.clear();
   NoteKeysChanged();
   TNamedList<T>::RemoveAll();
 }
@@ -90,25 +111,24 @@ template <class T>
 TNamedNode<T>* TSortedNamedList<T>::FindKey(std::wstring_view key) const {
   // Shorter keys sort first: a key shorter than the first or longer than the
   // last has no equal, and variable names often miss the item table so.
-  if (m_index.empty() || key.size() < m_index.front()->m_strKey.size() || key.size() > m_index.back()->m_strKey.size())
+  if (m_blocks.empty() || key.size() < m_blocks.front().front()->m_strKey.size() ||
+      key.size() > m_blocks.back().back()->m_strKey.size())
     return nullptr;
-  int32_t nLow = 0;
-  int32_t nHigh = static_cast<int32_t>(m_index.size()) - 1;
-  while (nLow <= nHigh) {
-    const int32_t nMiddle = (nLow + nHigh) / 2;
-    Node* pNode = m_index[static_cast<size_t>(nMiddle)];
-    const int nOrder = CompareKeys(key, pNode->m_strKey);
-    if (nOrder == 0) return pNode;
-    if (nOrder < 0) nHigh = nMiddle - 1;
-    else nLow = nMiddle + 1;
-  }
-  return nullptr;
+  const SPosition at = LowerBound(key);
+  if (at.m_nBlock == m_blocks.size()) return nullptr;
+  Node* pNode = m_blocks[at.m_nBlock][at.m_nEntry];
+  return CompareKeys(key, pNode->m_strKey) == 0 ? pNode : nullptr;
 }
 
 template <class T>
 TNamedNode<T>* TSortedNamedList<T>::GetSortedAt(int32_t nPosition) const {
-  if (nPosition < 0 || static_cast<size_t>(nPosition) >= m_index.size()) return nullptr;
-  return m_index[static_cast<size_t>(nPosition)];
+  if (nPosition < 0) return nullptr;
+  size_t nLeft = static_cast<size_t>(nPosition);
+  for (const Block& block : m_blocks) {
+    if (nLeft < block.size()) return block[nLeft];
+    nLeft -= block.size();
+  }
+  return nullptr;
 }
 
 template class TSortedNamedList<void>;

@@ -11,7 +11,9 @@ uint64_t NextKeyGeneration();
 
 // A keyed list that always copies keys and keeps an index of its nodes in key
 // order (shorter keys first, then case-insensitively), for binary search.
-// Duplicate keys are allowed; a new key goes before an equal one.
+// Duplicate keys are allowed; a new key goes before an equal one. The index
+// is held in blocks, so that a node added or removed in the middle of a
+// long list moves one block's entries, not the whole index.
 template <class T>
 class TSortedNamedList : public TNamedList<T> {
  public:
@@ -43,10 +45,18 @@ class TSortedNamedList : public TNamedList<T> {
   uint64_t GetKeyGeneration() const { return m_nKeyGeneration.load(std::memory_order_acquire); }
 
  private:
-  size_t FindInsertPosition(std::wstring_view key) const;
+  using Block = std::vector<Node*>;
+  struct SPosition {
+    size_t m_nBlock;
+    size_t m_nEntry;
+  };
+  // Where the first node with a key not less than the given one is, or
+  // where a greater key would go.
+  SPosition LowerBound(std::wstring_view key) const;
   void NoteKeysChanged() { m_nKeyGeneration.store(NextKeyGeneration(), std::memory_order_release); }
 
-  std::vector<Node*> m_index;
+  // Blocks in key order, none empty.
+  std::vector<Block> m_blocks;
   std::atomic<uint64_t> m_nKeyGeneration{NextKeyGeneration()};
 };
 

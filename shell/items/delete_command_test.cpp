@@ -226,4 +226,42 @@ TEST_F(Deletion, TemporariesSweepAcrossDepths) {
   }
 }
 
+// The sweep takes what it may in the order the items came, and never meets
+// a node that an item it deleted took along.
+TEST_F(Deletion, TemporariesGoInTheirOrderAndWithWhatTheyTakeAlong) {
+  auto& display = Fake<CContainerItem>();
+  CFakeItem &before = Fake(CShell::kValue), &graph = Fake(CShell::kGraph), &after = Fake(CShell::kValue);
+  CFakeItem& outer = Fake(CShell::kValue);
+  Add(L"outer", outer, CShell::kTemporaryFlag);
+  m_shell.SetDepth(1);
+  Add(L"before", before, CShell::kTemporaryFlag);
+  Add(L"d", display, CShell::kTemporaryFlag);
+  Add(L"g", graph, CShell::kTemporaryFlag);
+  Add(L"after", after, CShell::kTemporaryFlag);
+  display.m_members = {&graph};
+  m_shell.SetDepth(0);
+  EXPECT_TRUE(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, true));
+  EXPECT_EQ(m_destroyed, (std::vector<CItem*>{&before, &display, &after}));
+  EXPECT_EQ(m_shell.GetItemTable().GetCount(), 1);
+  EXPECT_TRUE(Has(L"outer"));
+}
+
+// A temporary handed back to the calling depth as a result, then kept by
+// the caller: new flags decide what later sweeps take.
+TEST_F(Deletion, NewFlagsDecideWhatTheSweepTakes) {
+  m_shell.SetDepth(2);
+  SItemNode* node = Add(L"t", Fake(CShell::kValue), CShell::kTemporaryFlag);
+  m_shell.SetDepth(1);
+  m_shell.SetItemFlags(node, (node->m_nFlags & ~CShell::kDepthMask) | (1u << CShell::kDepthShift) |
+                                 CShell::kResultFlag);
+  EXPECT_FALSE(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, false));  // a value is still wanted
+  ASSERT_TRUE(Has(L"t"));
+  m_shell.SetItemFlags(node, node->m_nFlags & ~CShell::kResultFlag);  // kept in a variable
+  EXPECT_FALSE(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, true));
+  ASSERT_TRUE(Has(L"t"));
+  m_shell.SetDepth(0);
+  EXPECT_TRUE(m_shell.DeleteItemNode(nullptr, false, nullptr, nullptr, true));
+  EXPECT_FALSE(Has(L"t"));
+}
+
 }  // namespace
