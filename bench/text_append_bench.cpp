@@ -1,8 +1,11 @@
 // Text files: the append of a row to a file that needs no switch, beside
 // Python's open(f, 'a').write of the same row (python_ratio = ours /
-// Python's, per row), and the switch of a large windows-1252 file to UTF-8
+// Python's, per row) and beside the same bytes under a lock taken by
+// fcntl's blocking wait (the writer's own lock tries at once and waits only
+// when another program holds it), and the switch of a large windows-1252 file to UTF-8
 // (its time, and how far it raised the program's peak memory).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "bench/peer_output.h"
+#include "platform/files/file_io.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
 
@@ -69,6 +73,35 @@ void BM_AppendRowWithoutSwitch(benchmark::State& state) {
   fs::remove(path);
 }
 BENCHMARK(BM_AppendRowWithoutSwitch)->Unit(benchmark::kMicrosecond);
+
+bool SetLockWaiting(int fd, short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  return ::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &range) == 0;
+}
+
+// What the writer does under the lock, the mark read and the append, under
+// a lock taken by the blocking wait.
+void BM_AppendRowUnderABlockingLock(benchmark::State& state) {
+  const fs::path path = ScratchFile("blocking.txt");
+  const std::string bytes = "row 12345 \xE9 and some more text\r\n";
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    state.SkipWithError("cannot open a scratch file");
+    return;
+  }
+  std::string start(4, '\0');
+  for (auto _ : state) {
+    if (!SetLockWaiting(fd, F_WRLCK)) state.SkipWithError("no lock");
+    benchmark::DoNotOptimize(::pread(fd, start.data(), start.size(), 0));
+    if (!platform::WriteAll(fd, bytes)) state.SkipWithError("not written");
+    SetLockWaiting(fd, F_UNLCK);
+  }
+  ::close(fd);
+  fs::remove(path);
+}
+BENCHMARK(BM_AppendRowUnderABlockingLock)->Unit(benchmark::kMicrosecond);
 
 long PeakKilobytes() {
   rusage usage{};
