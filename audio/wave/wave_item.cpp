@@ -7,10 +7,10 @@
 #include "audio/wave/wave_assignment.h"
 #include "audio/wave/wave_attribute.h"
 #include "audio/wave/wave_samples.h"
-#include "items/table/shell_table.h"
+#include "items/table/source_matrix.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
-#include "shell/items/numeric_temp.h"
+#include "shell/values/num_matrix.h"
 
 namespace {
 
@@ -19,22 +19,6 @@ SNewItem CreateWaveItem(CShell& shell, int32_t argc, std::span<CommandWord> argv
   std::unique_ptr<CShellWave> wave;
   int32_t code = CreateNewWave(shell, argc, argv, options, wave);
   return {wave.release(), code};
-}
-
-// The value of an assignment to the item as a matrix: a numeric
-// temporary's (the temporary then goes) or a TABLE's numbers.
-bool TakeSourceMatrix(CShell& shell, SItemNode* pSource, CNumMatrix& matrix) {
-  if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
-    matrix = std::move(pTemp->GetMatrix());
-    shell.DeleteItem(pSource);
-    return true;
-  }
-  CShellTable* pTable = ItemAs<CShellTable>(pSource);
-  if (!pTable) return false;
-  bool bHeld = pTable->Lock(LockOwnerOf(shell), false);
-  bool bDone = matrix.SetFromTable(pTable, -1, -1);
-  pTable->Unlock(bHeld);
-  return bDone;
 }
 
 }  // namespace

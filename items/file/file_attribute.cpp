@@ -3,11 +3,14 @@
 #include <utility>
 
 #include "items/file/shell_file.h"
+#include "items/table/source_matrix.h"
 #include "items/xml/xml_attribute.h"
 #include "items/xml/xml_file.h"
 #include "shell/core/keyword_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_attribute.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 
@@ -106,13 +109,30 @@ void ReadFileAttribute(CShell& shell, std::wstring& text, int nCount, const std:
   }
 }
 
-void AssignFileAttribute(const std::wstring* pArgs, int nCount, const std::wstring& value, CShellFile& file) {
+int32_t AssignFileAttribute(CShell& shell, const std::wstring* pArgs, int nCount, SItemNode* pSource,
+                            const std::wstring& value, CShellFile& file) {
   static const KeywordTable keywords(kKeywords);
-  int32_t nFlag = 0;
-  if (nCount < 1 || SelectAttributeKeyword(keywords, pArgs[0], true) != kChanged || !ParseInteger(value, nFlag))
-    return;
-  if (nFlag == 0)
-    file.ClearChanged();
-  else
-    file.SetChanged();
+  static const KeywordTable vectorKeywords(kVectorKeywords);
+  if (nCount < 1) return 0;
+  int32_t nKeyword = SelectAttributeKeyword(keywords, pArgs[0], true);
+  if (nKeyword == kChanged) {
+    int32_t nFlag = 0;
+    if (!ParseInteger(value, nFlag)) return 0;
+    if (nFlag == 0)
+      file.ClearChanged();
+    else
+      file.SetChanged();
+    return 0;
+  }
+  // As when reading, the general keywords and their positions come first.
+  if (nKeyword >= 0 || file.GetType() != CShellFile::kGdx ||
+      SelectAttributeKeyword(vectorKeywords, pArgs[0], true) != kData)
+    return 0;
+  CNumMatrix matrix;
+  if (!TakeSourceMatrix(shell, pSource, matrix)) return rc::kAssignmentFailed;
+  int32_t nIndex = -1;
+  if (nCount >= 2 && !ParseInteger(pArgs[1], nIndex)) nIndex = -1;
+  CItemLockGuard lock(&shell, &file);
+  CBinaryVectorFile* pVectors = file.GetBinaryVectorFile();
+  return pVectors && pVectors->WriteVector(matrix, nIndex) ? 0 : rc::kIncompatibleAssignment;
 }

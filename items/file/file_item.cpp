@@ -21,8 +21,7 @@ std::wstring CShellFile::GetCountText() {
   return size.empty() ? L"0" : size;
 }
 
-int32_t CShellFile::AssignElements(CShell&, SItemNode&, const std::vector<std::wstring>& args, SItemNode*,
-                                   const std::wstring& value) {
-  AssignFileAttribute(args.data(), static_cast<int>(args.size()), value, *this);
-  return 0;
+int32_t CShellFile::AssignElements(CShell& shell, SItemNode&, const std::vector<std::wstring>& args,
+                                   SItemNode* pSource, const std::wstring& value) {
+  return AssignFileAttribute(shell, args.data(), static_cast<int>(args.size()), pSource, value, *this);
 }

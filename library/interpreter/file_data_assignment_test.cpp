@@ -1,0 +1,122 @@
+// Assignments to the records of a random-access vector file (name[!DATA]
+// and name[!DATA,index]) from numbers, tables and circuit outputs, run by
+// macros in a real shell.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/interpreter/interpreter_test_support.h"
+#include "spu/atom_registry.h"
+#include "spu/test_atoms_test_support.h"
+
+namespace file_data_assignment_test {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCircuits = R"([SPU COUNTER LIMIT OUT Y]
+c=TESTCOUNT
+c $LIMIT
+Y=c.Y
+)";
+
+class FileDataAssignment : public testing::Test {
+ protected:
+  FileDataAssignment() {
+    RegisterTestAtoms();
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+  }
+  ~FileDataAssignment() override {
+    DeleteAtomPrototypes();
+    fs::remove_all(m_dir);
+  }
+
+  // Runs the macro body with #dir naming the test's folder; the log.
+  std::vector<std::wstring> RunMacro(const std::string& body) {
+    EXPECT_TRUE(m_fixture.Load(std::string(kCircuits) + "[MACRO main]\n#dir := '" + m_dir.string() + "'\n" + body +
+                               "\nEXIT 0\n"));
+    return m_fixture.Run(L"main");
+  }
+
+  fs::path m_dir = fs::temp_directory_path() / ("zeq_filedata_" + std::to_string(::getpid()));
+  CInterpreterFixture m_fixture;
+};
+
+TEST_F(FileDataAssignment, NumbersTablesAndPortsBecomeRecords) {
+  std::vector<std::wstring> log = RunMacro(R"(NEW FILE g '$#dir/g.gdx' /Y 4 2 4
+g[!DATA] := EVAL Fill(2, 1, 1)
+WRITELOG 'temporary appended: RC $RC written g[!NWRITTEN]'
+NEW TABLE t 2
+SET t DEFINE 0 NUMBER a
+SET t DEFINE 1 NUMBER b
+SET t * a 7 b 8
+g[!DATA,x] := t
+WRITELOG 'table appended (index no integer): RC $RC written g[!NWRITTEN]'
+g[!DATA,0] := EVAL Fill(2, 5, -2)
+WRITELOG 'temporary at 0: RC $RC written g[!NWRITTEN]'
+g[!DATA,1] := t
+WRITELOG 'table at 1: RC $RC written g[!NWRITTEN]'
+NEW VALUE v
+v := g[!DATA]
+WRITELOG 'records: v[0,0] v[1,0] / v[0,1] v[1,1]'
+NEW FILE p '$#dir/p.gdx' /Y 2 1 3
+NEW SPU s COUNTER 0 /N
+SET s RUN 3
+p[!DATA,-1] := s.Y
+WRITELOG 'port at -1: RC $RC written p[!NWRITTEN]'
+SET s RUN 1
+p[!DATA,0] := s.Y
+WRITELOG 'port at 0: RC $RC written p[!NWRITTEN]'
+SET s RUN 2
+p[!DATA] := s.Y
+v := p[!DATA]
+WRITELOG 'port appended: RC $RC records v[0,0] v[1,0]')");
+  const std::vector<std::wstring> expected{
+      L"temporary appended: RC 0 written 1",
+      L"table appended (index no integer): RC 0 written 2",
+      L"temporary at 0: RC 0 written 2",
+      L"table at 1: RC 0 written 2",
+      L"records: 5 3 / 7 8",
+      L"NEW-SPU: initialization started",
+      L"NEW-SPU: initialization finished - no thread started",
+      L"port at -1: RC 0 written 1",
+      L"port at 0: RC 0 written 1",
+      L"port appended: RC 0 records 1 2",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(FileDataAssignment, WhatCannotBeWrittenAndFilesWithoutRecords) {
+  std::vector<std::wstring> log = RunMacro(R"(NEW FILE g '$#dir/g.gdx' /Y 4 2 2
+g[!DATA] := EVAL Fill(2, 1, 1)
+g[!DATA] := some text
+WRITELOG 'plain text: RC $RC written g[!NWRITTEN]'
+g[!DATA,2] := EVAL Fill(2, 1, 1)
+WRITELOG 'past the records written: RC $RC written g[!NWRITTEN]'
+g[!DATA,0] := EVAL Fill(3, 1, 1)
+WRITELOG 'three numbers for two: RC $RC'
+g[!DATA] := EVAL Fill(2, 1, 1)
+g[!DATA] := EVAL Fill(2, 1, 1)
+WRITELOG 'past the capacity: RC $RC written g[!NWRITTEN]'
+NEW FILE b '$#dir/b.bin' /B
+b[!DATA] := EVAL Fill(2, 1, 1)
+WRITELOG 'sequential vector file: RC $RC size b[!SIZE]'
+NEW FILE f '$#dir/f.txt' /T /W
+f[!DATA] := EVAL Fill(2, 1, 1)
+WRITELOG 'text file: RC $RC size f[!SIZE]')");
+  const std::vector<std::wstring> expected{
+      L"plain text: RC 174 written 1",
+      L"past the records written: RC 30 written 1",
+      L"three numbers for two: RC 30",
+      L"past the capacity: RC 30 written 2",
+      L"sequential vector file: RC 0 size 0",
+      L"text file: RC 0 size 0",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+}  // namespace file_data_assignment_test
