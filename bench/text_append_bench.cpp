@@ -17,6 +17,7 @@
 
 #include "bench/peer_output.h"
 #include "platform/files/file_io.h"
+#include "shell/language/code_pages.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
 
@@ -81,11 +82,11 @@ bool SetLockWaiting(int fd, short type) {
   return ::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &range) == 0;
 }
 
-// What the writer does under the lock, the mark read and the append, under
-// a lock taken by the blocking wait.
+// What the writer does under the lock, the mark read, the row encoded and
+// appended, under a lock taken by the blocking wait: the append as it was
+// before the writer's lock learnt to wait without blocking.
 void BM_AppendRowUnderABlockingLock(benchmark::State& state) {
   const fs::path path = ScratchFile("blocking.txt");
-  const std::string bytes = "row 12345 \xE9 and some more text\r\n";
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     state.SkipWithError("cannot open a scratch file");
@@ -95,7 +96,8 @@ void BM_AppendRowUnderABlockingLock(benchmark::State& state) {
   for (auto _ : state) {
     if (!SetLockWaiting(fd, F_WRLCK)) state.SkipWithError("no lock");
     benchmark::DoNotOptimize(::pread(fd, start.data(), start.size(), 0));
-    if (!platform::WriteAll(fd, bytes)) state.SkipWithError("not written");
+    benchmark::DoNotOptimize(DetectTextEncoding(start));
+    if (!platform::WriteAll(fd, EncodeWindows1252(kRow))) state.SkipWithError("not written");
     SetLockWaiting(fd, F_UNLCK);
   }
   ::close(fd);
