@@ -10,6 +10,7 @@
 enum class ENanRule {
   kPassesOn,  // a NaN reaches the outputs or the table written
   kKeepsOut,  // the outputs stay numbers (the NaN dropped or read as one)
+  kSilences,  // the outputs stay numbers, but a frame holding it gives 0 as silence does
   kStops,     // the run ends with the atom's failure
 };
 
@@ -76,7 +77,7 @@ inline constexpr std::pair<std::wstring_view, ENanRule> kAtomNanRules[] = {
     {L"PVSYN", ENanRule::kPassesOn},
     {L"RANGE", ENanRule::kPassesOn},
     {L"RESAMPLE", ENanRule::kPassesOn},
-    {L"RMS", ENanRule::kKeepsOut},
+    {L"RMS", ENanRule::kSilences},
     {L"RMSB", ENanRule::kPassesOn},
     {L"RMSEST", ENanRule::kKeepsOut},
     {L"ROUND", ENanRule::kKeepsOut},

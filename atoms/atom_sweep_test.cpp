@@ -9,7 +9,9 @@
 // deleted. Each case must either run or fail with a text that names the
 // atom, and no case may ask for a runaway amount of memory. Last, the plain
 // circuit's signals take a NaN: what the atom does with it must be what
-// the atom reference lists (atoms/atom_nan_rules.h).
+// the atom reference lists (atoms/atom_nan_rules.h), where an output that
+// stays a number but loses the signal of the frame holding the NaN reads it
+// as silence.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -271,9 +273,11 @@ class CSweepCase {
     const std::vector<bool> waveNans = m_items.WaveNans();
     if (!m_h.Prepare()) return ENanRule::kStops;
     bool bNan = false;
+    m_outputsByCycle.clear();
     for (m_nCyclesRun = 0; m_nCyclesRun < nCycles && !m_h.IsDone(); ++m_nCyclesRun) {
       for (const auto& feed : m_holeFeeds) feed(m_holes == EHoles::kEvery ? m_nCyclesRun >= 1 : m_nCyclesRun == 1);
       if (m_h.Run(1) != 1) break;
+      m_outputsByCycle.push_back(OutputValues());
       bNan = bNan || OutputsHoldNan();
     }
     m_h.Stop();
@@ -287,18 +291,39 @@ class CSweepCase {
   // The cycles the last RunHoled completed.
   int CyclesRun() const { return m_nCyclesRun; }
 
+  // True when an output that holds signal in a cycle of the whole run holds
+  // nothing but zeros in the same cycle of this one: the NaN read as silence.
+  bool SilencesWhere(const CSweepCase& whole) const {
+    const auto silent = [](const std::vector<double>& x) {
+      return std::ranges::all_of(x, [](double v) { return v == 0.0; });
+    };
+    for (size_t c = 0; c < std::min(m_outputsByCycle.size(), whole.m_outputsByCycle.size()); ++c)
+      for (size_t o = 0; o < m_outputsByCycle[c].size(); ++o) {
+        const std::vector<double>& signal = whole.m_outputsByCycle[c][o];
+        if (!signal.empty() && !silent(signal) && silent(m_outputsByCycle[c][o])) return true;
+      }
+    return false;
+  }
+
  private:
-  bool OutputsHoldNan() {
+  // The numbers each output holds now: a scalar, or a vector's or matrix's
+  // elements; none for other values.
+  std::vector<std::vector<double>> OutputValues() {
+    std::vector<std::vector<double>> outputs;
     for (int32_t nPosition = 1; nPosition <= m_h.Atom().GetOutputCount(); ++nPosition) {
       const CShellData& value = m_h.Atom().OutputAt(nPosition)->GetValue();
-      if (value.GetType() == CShellData::TypeScalar && std::isnan(value.GetScalar())) return true;
+      std::vector<double>& numbers = outputs.emplace_back();
+      if (value.GetType() == CShellData::TypeScalar) numbers.push_back(value.GetScalar());
       if (value.GetType() != CShellData::TypeVector && value.GetType() != CShellData::TypeMatrix) continue;
       const CNumMatrix* pMatrix = value.GetNumMatrix();
-      for (int c = 0; c < pMatrix->GetColumns(); ++c) {
-        const double* pColumn = pMatrix->GetColumnPtr(c);
-        if (std::any_of(pColumn, pColumn + pMatrix->GetRows(), [](double v) { return std::isnan(v); })) return true;
-      }
+      for (int c = 0; c < pMatrix->GetColumns(); ++c)
+        numbers.insert(numbers.end(), pMatrix->GetColumnPtr(c), pMatrix->GetColumnPtr(c) + pMatrix->GetRows());
     }
+    return outputs;
+  }
+  bool OutputsHoldNan() {
+    for (const std::vector<double>& numbers : OutputValues())
+      if (std::ranges::any_of(numbers, [](double v) { return std::isnan(v); })) return true;
     return false;
   }
 
@@ -325,6 +350,7 @@ class CSweepCase {
   std::vector<std::function<void()>> m_cycles;
   std::vector<std::function<void(bool)>> m_holeFeeds;
   int m_nCyclesRun = 0;
+  std::vector<std::vector<std::vector<double>>> m_outputsByCycle;  // by cycle, then by output
 };
 
 // The input a refusal names first ("atom K, NAME ...", "Argument NAME ..."),
@@ -414,8 +440,9 @@ TEST_P(AtomSweep, RunsOrSaysWhyAtTheEdgesOfEveryInput) {
     }
 }
 
-// Settings that let an atom run where the plain values cannot: related
-// limits the search of a plain circuit does not find. A number, or with a
+// Settings that let an atom run where the plain values cannot (related
+// limits the search of a plain circuit does not find), or give its outputs
+// signal that a NaN could silence (crossings, peaks). A number, or with a
 // length a fed signal of that many samples.
 struct SNanSetting {
   const wchar_t* m_pszKeyword;
@@ -442,12 +469,14 @@ constexpr SNanSetting kNanSettings[] = {
     {L"ADSET1", L"FMIN", 4}, {L"ADSET1", L"FMAX", 32},
     {L"ADPAR1", L"N", 4}, {L"ADPAR1", L"A", 0, 64}, {L"ADPAR1", L"AREF", 1}, {L"ADPAR1", L"DF", 1},
     {L"ADPAR1", L"FMIN", 4}, {L"ADPAR1", L"FMAX", 32},
+    {L"ZEROCROSS", L"X", 0, 64}, {L"PEAKS", L"X", 1}, {L"PEAKS", L"Y", 0, 64}, {L"PEAKS", L"TH", 0.5},
 };
 
 const wchar_t* NanRuleName(ENanRule rule) {
   switch (rule) {
     case ENanRule::kPassesOn: return L"passes it on";
     case ENanRule::kKeepsOut: return L"keeps it out";
+    case ENanRule::kSilences: return L"reads it as silence";
     case ENanRule::kStops: return L"stops";
   }
   return L"?";
@@ -511,6 +540,8 @@ TEST_P(AtomSweep, TreatsANanSampleAsItsReferenceSays) {
   // the one sample lay outside what the atom reads.
   ENanRule rule = one.RunHoled(nCycles);
   if (every.RunHoled(nCycles) == ENanRule::kPassesOn && rule == ENanRule::kKeepsOut) rule = ENanRule::kPassesOn;
+  // Outputs that stay numbers may still have lost the frame's signal.
+  if (rule == ENanRule::kKeepsOut && one.SilencesWhere(whole)) rule = ENanRule::kSilences;
   ASSERT_TRUE(bRow) << testing::PrintToString(keyword + L" has no row; it " + NanRuleName(rule) + L": " + one.Error());
   EXPECT_EQ(NanRuleName(row->second), std::wstring(NanRuleName(rule))) << testing::PrintToString(one.Error());
 }

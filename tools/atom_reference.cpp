@@ -128,17 +128,21 @@ std::string AtomLink(const std::wstring& keyword) {
   return "[" + Cell(keyword) + "](#" + anchor + ")";
 }
 
-// Which atoms pass a sample that is not a number on, keep it out or stop at
-// it, in the order of the groups.
+// Which atoms pass a sample that is not a number on, keep it out, read it as
+// silence or stop at it, in the order of the groups.
 void WriteNanRules(std::ostream& out, const std::vector<std::vector<std::wstring>>& groups) {
   out << "\n## Samples that are not numbers\n\n"
          "A sample that is not a number (NaN) in a signal an atom reads, a vector or matrix at an input\n"
          "or a sample of a WAVE item, is passed on (an output or the table written holds NaN), kept\n"
-         "out (the outputs stay numbers: the atom drops the NaN or reads it as a number), or stops the\n"
-         "run: EMSG then holds the atom's failure, and MFCC's names the sample and its frame. An atom\n"
-         "not listed reads no such signal or has not been checked with one.\n";
-  constexpr std::pair<ENanRule, const char*> kClasses[] = {
-      {ENanRule::kPassesOn, "Pass it on"}, {ENanRule::kKeepsOut, "Keep it out"}, {ENanRule::kStops, "Stop"}};
+         "out (the outputs stay numbers: the atom drops the NaN or reads it as a number), read as\n"
+         "silence (the outputs stay numbers, but a frame holding it gives what silence gives: RMS's Y 0\n"
+         "and Z its floor value; the log names the first such frame of a run), or stops the run: EMSG\n"
+         "then holds the atom's failure, and MFCC's names the sample and its frame. An atom not listed\n"
+         "reads no such signal or has not been checked with one.\n";
+  constexpr std::pair<ENanRule, const char*> kClasses[] = {{ENanRule::kPassesOn, "Pass it on"},
+                                                           {ENanRule::kKeepsOut, "Keep it out"},
+                                                           {ENanRule::kSilences, "Read it as silence"},
+                                                           {ENanRule::kStops, "Stop"}};
   for (const auto& [rule, pszTitle] : kClasses) {
     out << "\n" << pszTitle << ": ";
     bool bFirst = true;

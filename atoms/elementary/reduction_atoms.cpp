@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "spu/atom_registry.h"
@@ -64,27 +67,63 @@ class SumAtom : public ReductionAtom<SumAtom> {
 };
 
 // Y the root mean square, Z its level in dB; silence gives Z the smallest
-// normal float, as stored analyses expect.
+// normal float, as stored analyses expect. A frame holding a NaN has no sum
+// of squares above 0 and so reads as silence: the log names the first such
+// frame of a run. A number A gives its absolute value, NaN for NaN.
 class RmsAtom : public ReductionAtom<RmsAtom> {
  public:
   static constexpr SOutputDecl kOutputs[] = {
       {L"Y", L"the root mean square of A"},
       {L"Z", L"20 log10 Y in dB; silence gives the smallest float (about 1.2e-38), not a low level"}};
-  static constexpr SAtomDescription kDescription{L"RMS", kNumericA, kOutputs,
-                                                 L"The root mean square of A's elements and its level in dB."};
+  static constexpr SAtomDescription kDescription{
+      L"RMS", kNumericA, kOutputs, L"The root mean square of A's elements and its level in dB.",
+      L"A vector A holding a sample that is not a number gives Y 0 and Z its floor value, the smallest float, as "
+      L"silence does; the log names the first such frame of a run. A number A gives Y its absolute value: -3 "
+      L"gives 3, and a number that is not one gives NaN in Y and Z."};
   static constexpr OutputId kRms = OutputOf(kOutputs, L"Y");
   static constexpr OutputId kLevel = OutputOf(kOutputs, L"Z");
 
  protected:
-  bool Compute() override {
-    const std::span<const double> a = ElementsOf(In(kReductionA));
-    double s = 0.0;
-    for (double v : a) s += v * v;
-    const double y = s > 0.0 ? std::sqrt(s / static_cast<double>(a.size())) : 0.0;
-    WriteScalar(Out(kRms), y);
-    WriteScalar(Out(kLevel), y > 0.0 ? 20.0 * std::log10(y) : std::numeric_limits<float>::min());
+  bool Start() override {
+    m_nFramesDone = 0;
+    m_bNanLogged = false;
+    return KitAtom::Start();
+  }
+  bool Setup() override {
+    ReductionAtom::Setup();
+    const CShellData* pA = Value(kReductionA);
+    if (pA && pA->GetType() == CShellData::TypeScalar) Route(&RmsAtom::OfNumber);
+    else Route(&RmsAtom::OfFrame);
     return true;
   }
+
+ private:
+  bool OfNumber() { return Write(std::fabs(In(kReductionA).GetScalar())); }
+  bool OfFrame() {
+    const std::span<const double> a = ElementsOf(In(kReductionA));
+    const uint64_t nFrame = m_nFramesDone++;
+    double s = 0.0;
+    for (double v : a) s += v * v;
+    if (std::isnan(s) && !m_bNanLogged) LogNanFrame(a, nFrame);
+    return Write(s > 0.0 ? std::sqrt(s / static_cast<double>(a.size())) : 0.0);
+  }
+  bool Write(double y) {
+    WriteScalar(Out(kRms), y);
+    WriteScalar(Out(kLevel), y == 0.0 ? std::numeric_limits<float>::min() : 20.0 * std::log10(y));
+    return true;
+  }
+  // Silence in place of a frame's signal hides a broken recording: the first
+  // such frame is named with its first NaN, both counted from 0.
+  void LogNanFrame(std::span<const double> a, uint64_t nFrame) {
+    m_bNanLogged = true;
+    if (!GetOwner()) return;
+    const auto nSample = std::ranges::find_if(a, [](double v) { return std::isnan(v); }) - a.begin();
+    GetOwner()->WriteLog(L"atom RMS, A is not a number at frame " + std::to_wstring(nFrame) + L", A[" +
+                         std::to_wstring(nSample) + L"] (counted from 0): the frame read as silence, Y 0");
+  }
+
+  uint64_t m_nFramesDone = 0;  // frames of this run so far
+  bool m_bNanLogged = false;   // the first frame holding a NaN is named
 };
 
 // A and B both scalars or vectors of one length.

@@ -1,6 +1,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "atoms/elementary/elementary_atoms_test_support.h"
 
@@ -51,6 +54,63 @@ TEST_F(ReductionAtoms, ReduceAndMixPerCycle) {
           << testing::PrintToString(c.m_pszKeyword) << " " << testing::PrintToString(name);
     }
   }
+}
+
+TEST_F(ReductionAtoms, RmsOfANumberIsItsAbsoluteValue) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double m_a, m_y, m_z;
+  } cases[] = {
+      {-3, 3, 20 * std::log10(3.0)},
+      {0, 0, std::numeric_limits<float>::min()},
+      {nan, nan, nan},
+  };
+  for (const auto& c : cases) {
+    CAtomHarness h(L"RMS");
+    h.Feed(L"A").SetScalar(c.m_a);
+    ASSERT_TRUE(h.Prepare());
+    ASSERT_EQ(h.Run(2), 2);
+    for (const auto& [pszOutput, want] : {std::pair{L"Y", c.m_y}, std::pair{L"Z", c.m_z}}) {
+      const double got = h.Output(pszOutput).GetScalar();
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << c.m_a << " " << testing::PrintToString(pszOutput);
+      else EXPECT_NEAR(got, want, 1e-12) << c.m_a << " " << testing::PrintToString(pszOutput);
+    }
+    EXPECT_TRUE(h.LogLines().empty());
+  }
+}
+
+// A frame of a sine with one NaN reads as silence, and the first such frame
+// of each run is logged with its NaN.
+TEST_F(ReductionAtoms, RmsReadsAFrameHoldingANanAsSilenceAndNamesTheFirst) {
+  std::vector<double> sine(200);
+  for (size_t i = 0; i < sine.size(); ++i) sine[i] = std::sin(0.1 * static_cast<double>(i));
+  const auto frameWithNanAt = [&sine](int nSample) {
+    std::vector<double> frame = sine;
+    if (nSample >= 0) frame[static_cast<size_t>(nSample)] = std::numeric_limits<double>::quiet_NaN();
+    return frame;
+  };
+  CAtomHarness h(L"RMS");
+  FeedVector(h, L"A", sine);
+  ASSERT_TRUE(h.Prepare());
+  std::vector<double> y, z;
+  for (const int nSample : {-1, 57, 3, -1}) {
+    FeedVector(h, L"A", frameWithNanAt(nSample));
+    ASSERT_EQ(h.Run(1), 1);
+    y.push_back(h.Output(L"Y").GetScalar());
+    z.push_back(h.Output(L"Z").GetScalar());
+  }
+  const double silence = std::numeric_limits<float>::min();
+  EXPECT_GT(y[0], 0.5);
+  EXPECT_EQ(y, (std::vector<double>{y[0], 0, 0, y[0]}));
+  EXPECT_EQ(z, (std::vector<double>{z[0], silence, silence, z[0]}));
+  EXPECT_EQ(h.LogLines(), std::vector<std::wstring>{L"atom RMS, A is not a number at frame 1, A[57] (counted from 0): "
+                                                    L"the frame read as silence, Y 0"});
+  h.Stop();
+  FeedVector(h, L"A", frameWithNanAt(3));
+  ASSERT_EQ(h.Run(1), 1);
+  ASSERT_EQ(h.LogLines().size(), 2u);
+  EXPECT_EQ(h.LogLines()[1],
+            L"atom RMS, A is not a number at frame 0, A[3] (counted from 0): the frame read as silence, Y 0");
 }
 
 TEST_F(ReductionAtoms, MixAveragesVectorsElementByElement) {
