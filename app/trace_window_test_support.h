@@ -1,7 +1,8 @@
 #pragma once
 
 // The library's trace window on real (offscreen) dialogs, started as the
-// program starts it, for the debugger's end-to-end tests.
+// program starts it, for the end-to-end tests of the debugger and of the
+// dialogs macros build.
 #include <QApplication>
 #include <QString>
 #include <QWidget>

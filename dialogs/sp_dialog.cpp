@@ -83,7 +83,7 @@ class CSPDialog::CWidget : public QWidget {
     m_dialog.ResizeControls(event->size());
   }
   // The dialog passes the focus on: to the control that had it last, else
-  // the default button, else the first control.
+  // the default button, else the first of its tab stops.
   void focusInEvent(QFocusEvent* event) override {
     QWidget::focusInEvent(event);
     m_dialog.SetCtrlFocus(-1);
@@ -424,15 +424,16 @@ void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
 
 int CSPDialog::FocusRuleId() const {
   if (m_nFocusId != 0) return m_nFocusId;
-  // The default button, else the control of the lowest index.
-  int nId = 0, nLowest = 0;
+  int nDefault = 0;
   m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
-    if (item.m_nId >= kFirstLabelId) return;
     auto* pButton = dynamic_cast<CSPPushButton*>(&ctrl);
-    if (pButton && pButton->isDefault() && nId == 0) nId = item.m_nId;
-    if (nLowest == 0 || item.m_nId < nLowest) nLowest = item.m_nId;
+    if (pButton && pButton->isDefault() && nDefault == 0) nDefault = item.m_nId;
   });
-  return nId != 0 ? nId : nLowest;
+  if (nDefault != 0) return nDefault;
+  // Where Tab from the dialog itself goes: a text, a group box or a picture
+  // above the first field takes no keys, so it never gets them first.
+  const CSPCtrl* pFirst = m_controls.NextTabStop(nullptr, false);
+  return pFirst ? pFirst->GetId() : 0;
 }
 
 void CSPDialog::SetCtrlFocus(int index) {

@@ -91,7 +91,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void SetCtrlState(int id, bool show, bool enable);
   void SetCtrlFocus(int index);
   // The control the dialog hands the focus on to: the one that had it
-  // last, else the default button, else the control of the lowest index.
+  // last, else the default button, else the first tab stop (0 for none).
   int FocusRuleId() const;
   void TrackPopup(int32_t index);
   void OnContextMenu(QWidget* pTarget, QPoint globalPos, bool fromKeyboard);

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "dialogs/controls/dialog_test_driver.h"
 #include "dialogs/controls/sp_edit.h"
@@ -110,10 +113,25 @@ struct SDialogTest : ::testing::Test {
     QApplication::setActiveWindow(&frame);
   }
   int FocusIndex() { return Ask(dialog_req::SGetFocus{}).m_nIndex; }
+  // Whether the keyboard's keys go to the control of the index now.
+  bool KeysGoTo(int index) {
+    const QWidget* pFocus = QApplication::focusWidget();
+    QWidget* pWnd = WidgetOf(kFirstControlId + index);
+    return pWnd && pFocus && (pFocus == pWnd || pWnd->isAncestorOf(pFocus));
+  }
   // Presses a key where the keyboard's keys go now.
   static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* pFocus = QApplication::focusWidget();
     QTest::keyClick(pFocus ? pFocus : QApplication::activeWindow(), key, modifiers);
+  }
+  // The controls the focus visits, one key press each.
+  std::vector<int> Visits(size_t count, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    std::vector<int> visited;
+    for (size_t i = 0; i < count; ++i) {
+      Press(key, modifiers);
+      visited.push_back(FocusIndex());
+    }
+    return visited;
   }
   // Sets a control's state, then lays the dialog out over its visible controls.
   void SetStateAndLayOut(int index, int state) {
@@ -263,6 +281,78 @@ TEST_F(SDialogTest, AnInactiveDialogAnswersTheControlTheFocusRuleGives) {
   QApplication::setActiveWindow(&other);
   EXPECT_EQ(Ask(dialog_req::SGetFocus{}).m_nIndex, 0);
 }
+
+SControlInfo Text(int index, double y, std::wstring text) {
+  SControlInfo info = Control(kStaticControl, index, 1, y, 20, 1, std::move(text));
+  info.m_strVariable.clear();
+  return info;
+}
+
+SControlInfo DefaultButton(int index, double y) {
+  SControlInfo info = Control(kButtonControl, index, 1, y, 9, 1, L"Okay");
+  info.m_nOptions = option::kDefaultButton;
+  return info;
+}
+
+SControlInfo GroupAround(int index, int first, int last) {
+  SControlInfo info = Control(kGroupBoxControl, index, 0, 0, 0, 0, L"Group");
+  info.m_strVariable.clear();
+  info.m_nGroupFirst = first;
+  info.m_nGroupLast = last;
+  return info;
+}
+
+// A dialog, the control a macro gave the focus (-1: none), where the keys
+// go once its window is active, and where Tab then takes them.
+struct SFocusCase {
+  const char* m_pszName;
+  std::vector<SControlInfo> m_controls;
+  int m_nFocusedByMacro;
+  int m_nFirst;
+  std::vector<int> m_tabs;
+};
+
+void PrintTo(const SFocusCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+struct SFocusTest : SDialogTest, ::testing::WithParamInterface<SFocusCase> {};
+
+// The window made active hands its keys to the control the macro gave the
+// focus, else to the default button, else to the first control Tab reaches:
+// texts, group boxes and progress bars above or between take no keys.
+TEST_P(SFocusTest, TheFirstFocusAndTabFollowTheTabStops) {
+  const SFocusCase& c = GetParam();
+  for (const SControlInfo& info : c.m_controls) ASSERT_EQ(Add(info), 0);
+  ShowInFrame();
+  if (c.m_nFocusedByMacro >= 0) {
+    Ask(dialog_req::SSetFocus{c.m_nFocusedByMacro});
+    QApplication::processEvents();
+    frame.setFocus(Qt::OtherFocusReason);
+    dialog.Widget()->setFocus(Qt::OtherFocusReason);
+  }
+  EXPECT_TRUE(KeysGoTo(c.m_nFirst));
+  EXPECT_EQ(FocusIndex(), c.m_nFirst);
+  EXPECT_EQ(Visits(c.m_tabs.size(), Qt::Key_Tab), c.m_tabs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SFocusTest,
+    ::testing::Values(
+        SFocusCase{"TextThenField",
+                   {Text(0, 1, L"Analysis settings"), Control(kEditControl, 1, 1, 3, 10, 1, L"Frame length")},
+                   -1, 1, {1}},
+        SFocusCase{"TextThenDefaultButton",
+                   {Text(0, 1, L"Ready"), Control(kEditControl, 1, 1, 3, 10, 1), DefaultButton(2, 5)}, -1, 2, {1, 2}},
+        SFocusCase{"RememberedControl",
+                   {Text(0, 1, L"Ready"), Control(kEditControl, 1, 1, 3, 10, 1), Control(kEditControl, 2, 1, 5, 10, 1),
+                    DefaultButton(3, 7)},
+                   2, 2, {3, 1, 2}},
+        SFocusCase{"TabSkipsTextsGroupsAndBars",
+                   {Text(0, 1, L"Analysis settings"), Control(kProgressControl, 1, 1, 3, 10, 1),
+                    Control(kEditControl, 2, 10, 5, 10, 1, L"Frame length"), GroupAround(3, 1, 2),
+                    Text(4, 8, L"note"), Control(kCheckBoxControl, 5, 1, 10, 10, 1, L"Check"),
+                    Control(kButtonControl, 6, 1, 12, 9, 1, L"Go")},
+                   -1, 2, {5, 6, 2}}),
+    [](const ::testing::TestParamInfo<SFocusCase>& focusCase) { return std::string(focusCase.param.m_pszName); });
 
 // A pane hidden and the dialog laid out over the visible controls: the
 // controls above take its room when the dialog keeps its size, and a
@@ -566,15 +656,6 @@ struct SDialogKeysTest : SDialogTest {
     Ask(dialog_req::SSetFocus{index});
     QApplication::processEvents();
     ASSERT_EQ(FocusIndex(), index);
-  }
-  // The controls the focus visits, one key press each.
-  std::vector<int> Visits(size_t count, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    std::vector<int> visited;
-    for (size_t i = 0; i < count; ++i) {
-      Press(key, modifiers);
-      visited.push_back(FocusIndex());
-    }
-    return visited;
   }
 };
 
