@@ -98,8 +98,8 @@ bool CBinaryVectorFile::Create(int fd, int kind, int dimension, int count) {
       ok = argumentsValid && WriteHeader(kind, dimension, count);
       m_nRecordsPresent = 0;
     } else {
-      ok = SeekTo(0) && ReadHeader() && size == kHeaderSize + BlockDataSize();
-      m_nRecordsPresent = m_nCount;
+      m_nRecordsPresent = SeekTo(0) && ReadHeader() ? WholeRecordsBehind(kHeaderSize) : -1;
+      ok = m_nRecordsPresent >= 0;
     }
     if (!ok) {
       m_nFile = -1;
@@ -162,6 +162,16 @@ bool CBinaryVectorFile::WriteExactly(const void* buffer, size_t n) {
 
 int64_t CBinaryVectorFile::BlockDataSize() const {
   return static_cast<int64_t>(m_nCount) * m_nDimension * m_nElementSize;
+}
+
+// Records are appended one by one, so a program that stopped early leaves a
+// block that the file ends inside: up to the count, each whole record the
+// file holds behind the offset is one present; a piece of one is damage.
+int32_t CBinaryVectorFile::WholeRecordsBehind(int64_t offset) const {
+  const int64_t recordSize = static_cast<int64_t>(m_nDimension) * m_nElementSize;
+  const int64_t data = FileSize() - offset;
+  if (recordSize < 1 || data < 0 || data % recordSize != 0 || data / recordSize > m_nCount) return -1;
+  return static_cast<int32_t>(data / recordSize);
 }
 
 bool CBinaryVectorFile::TakeHeader(const unsigned char* bytes) {
@@ -353,11 +363,13 @@ bool CBinaryVectorFile::WriteAllRecords(const double* values) {
   return ok;
 }
 
-bool CBinaryVectorFile::ReadAllRecords(double* values) {
+bool CBinaryVectorFile::ReadAllRecords(double* values) { return ReadRecordsHere(values, m_nCount); }
+
+bool CBinaryVectorFile::ReadRecordsHere(double* values, int n) {
   if (m_nKind < 1 || m_nKind > 4 || m_nDimension < 1 || m_nCount < 1) return false;
   AllocRecordBuffer(m_nKind != 4);
   bool ok = m_nKind == 4 || m_pRecord;
-  for (int i = 0; ok && i < m_nCount; ++i) ok = ReadRecordData(values + static_cast<size_t>(i) * m_nDimension);
+  for (int i = 0; ok && i < n; ++i) ok = ReadRecordData(values + static_cast<size_t>(i) * m_nDimension);
   AllocRecordBuffer(m_bFixed && m_nKind != 4);
   return ok;
 }
@@ -368,6 +380,7 @@ bool CBinaryVectorFile::WriteMatrix(const CNumMatrix& matrix) {
 
 bool CBinaryVectorFile::ReadMatrix(CNumMatrix& matrix) {
   int64_t position = Position();
-  if (m_nCount < 1 || position < 0 || FileSize() - position < BlockDataSize()) return false;
-  return matrix.Create(m_nDimension, m_nCount) && ReadAllRecords(matrix.GetElementPtr(0, 0));
+  if (m_nCount < 1 || position < 0) return false;
+  const int32_t records = FileSize() - position >= BlockDataSize() ? m_nCount : WholeRecordsBehind(position);
+  return records >= 1 && matrix.Create(m_nDimension, records) && ReadRecordsHere(matrix.GetElementPtr(0, 0), records);
 }

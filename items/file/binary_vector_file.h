@@ -32,7 +32,8 @@ class CBinaryVectorFile {
   bool Attach(int fd);
   // Sets up a random-access file: with fd -1 on an own temporary file in
   // the temporary folder; an empty file gets the header from the arguments,
-  // a non-empty one must hold exactly one valid, complete block.
+  // a non-empty one must hold one valid header and behind it a whole number
+  // of records up to its count, which are the records present.
   bool Create(int fd, int kind, int dimension, int count);
   // Removes an own temporary file; frees the record buffer.
   void Close();
@@ -67,7 +68,9 @@ class CBinaryVectorFile {
   bool ReadAllRecords(double* values);
   bool WriteMatrix(const CNumMatrix& matrix);
   // Sizes the matrix to dimension x count first; refused when the file holds
-  // fewer bytes than the header announces, before anything is allocated.
+  // fewer bytes than the header announces, before anything is allocated. A
+  // block that the file ends inside behind whole records (a random-access
+  // file filled part-way) gives the records it holds.
   bool ReadMatrix(CNumMatrix& matrix);
 
   bool IsAttached() const { return m_nFile >= 0; }
@@ -90,6 +93,10 @@ class CBinaryVectorFile {
   void AllocRecordBuffer(bool allocate);
   bool TakeHeader(const unsigned char* bytes);
   int64_t BlockDataSize() const;
+  // The whole records between the offset and the end of the file, -1 when a
+  // piece of one ends it or they are more than the count.
+  int32_t WholeRecordsBehind(int64_t offset) const;
+  bool ReadRecordsHere(double* values, int n);
   int64_t Position() const;
   int64_t FileSize() const;
   bool ReadExactly(void* buffer, size_t n);

@@ -189,6 +189,76 @@ TEST_F(BinaryVectorFileTest, RandomAccessFileOfTheWrongLengthIsRefused) {
   EXPECT_FALSE(badArguments.Create(-1, 1, 0, 2));
 }
 
+// A random-access file is filled by appends: one that a program left
+// part-way reopens with the whole records it holds, and the next append
+// goes behind them. A piece of a record, or more than the count, is damage.
+TEST_F(BinaryVectorFileTest, RandomAccessFileReopensWithTheWholeRecordsItHolds) {
+  struct Case {
+    const char* what;
+    size_t bytes;  // behind the header, in records of 8 bytes, count 3
+    int present;   // -1: refused
+  };
+  const Case cases[] = {
+      {"header only", 0, 0},
+      {"one record", 8, 1},
+      {"count records", 24, 3},
+      {"one byte short of count", 23, -1},
+      {"one byte past a record", 9, -1},
+      {"more than count", 32, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string content = Header(0x304, 2, 3);
+    for (size_t i = 0; i < c.bytes; ++i) content += static_cast<char>(i);
+    CBinaryVectorFile file;
+    ASSERT_EQ(file.Create(Open(content), 1, 1, 1), c.present >= 0);
+    if (c.present < 0) {
+      EXPECT_FALSE(file.IsAttached());
+      EXPECT_EQ(Content(), content) << "left as it was";
+      continue;
+    }
+    EXPECT_EQ(file.GetRecordsPresent(), c.present);
+    double record[2] = {4.5, -1};
+    EXPECT_EQ(file.WriteRecords(record, 1, -1), c.present < 3);
+    if (c.present == 3) continue;
+    EXPECT_EQ(Content().size(), 12u + 8u * static_cast<size_t>(c.present + 1));
+    EXPECT_EQ(Content().substr(0, content.size()), content) << "the records before stay";
+    double back[2] = {0, 0};
+    ASSERT_TRUE(file.ReadRecord(back, c.present));
+    EXPECT_EQ(back[0], 4.5);
+    EXPECT_EQ(back[1], -1);
+  }
+}
+
+// Read as a block, a random-access file filled part-way gives the records
+// it holds; a block without a whole record gives nothing.
+TEST_F(BinaryVectorFileTest, BlockThatTheFileEndsInsideGivesItsWholeRecords) {
+  struct Case {
+    const char* what;
+    std::string data;  // behind a header of dimension 2, count 3, 16-bit
+    int columns;       // 0: refused
+  };
+  const std::string record("\x01\x00\x02\x00", 4);
+  const Case cases[] = {
+      {"full", record + record + record, 3},
+      {"two of three", record + record, 2},
+      {"a piece of the second", record + record.substr(0, 3), 0},
+      {"no record", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBinaryVectorFile file;
+    ASSERT_TRUE(file.Attach(Open(Header(0x102, 2, 3) + c.data)));
+    ASSERT_TRUE(file.SeekRecord(0));
+    CNumMatrix matrix;
+    EXPECT_EQ(file.ReadMatrix(matrix), c.columns > 0);
+    if (c.columns == 0) continue;
+    ASSERT_EQ(matrix.GetRows(), 2);
+    ASSERT_EQ(matrix.GetColumns(), c.columns);
+    EXPECT_EQ(matrix.GetAt(1, c.columns - 1), 2);
+  }
+}
+
 TEST(BinaryVectorFileTemp, OwnTemporaryFileGoesWithTheObject) {
   std::string path;
   {

@@ -19,7 +19,10 @@ class CFakeTable : public CFileTableAccess {
     m_rows.resize(m_rows.size() + static_cast<size_t>(count));
     return true;
   }
-  void SetRowFromText(int row, const std::wstring& text) override { m_rows.at(static_cast<size_t>(row)) = text; }
+  SRefusedItem SetRowFromText(int row, const std::wstring& text) override {
+    m_rows.at(static_cast<size_t>(row)) = text;
+    return {};
+  }
 
   std::vector<std::wstring> m_rows;
 };

@@ -1,6 +1,7 @@
 #include "items/file/file_command_items.h"
 
 #include "items/file/lock_wait_report.h"
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -20,13 +21,18 @@ class CTableLines : public CFileTableAccess {
   bool NextEntry(int& row) override { return m_table.NextEntry(row); }
   void GetRowText(int row, std::wstring& text) override { m_table.GetRowText(row, text); }
   bool AppendRows(int& first, int count) override { return m_table.AppendRows(first, count); }
-  void SetRowFromText(int row, const std::wstring& text) override { m_table.SetRowFromText(row, text); }
+  SRefusedItem SetRowFromText(int row, const std::wstring& text) override {
+    return m_table.SetRowFromText(row, text);
+  }
   bool CheckRowCarried(int row, const std::function<bool(std::wstring_view)>& lineCarries) override {
     return CheckTableRowCarried(m_shell, Writer(), m_table, row, lineCarries);
   }
   void SaveWaitsForLock(const std::wstring& path) override { LogLockWait(m_shell, Writer(), path); }
   void SaveEndedInLockWait(const std::wstring& path, int rows) override {
     NoteEndedInLockWait(m_shell, Writer(), path, std::to_wstring(rows) + (rows == 1 ? L" row" : L" rows"));
+  }
+  void LoadRefused(const SRefusedItem& first) override {
+    LogRefusedItem(m_shell, L"LOAD of table " + m_strName, m_table, first);
   }
 
  private:
@@ -38,11 +44,6 @@ class CTableLines : public CFileTableAccess {
 };
 
 }  // namespace
-
-std::wstring TableCellName(const CShellTable& table, int row, int slot) {
-  const STableField* field = table.GetField(slot);
-  return L"row " + std::to_wstring(row) + L", field " + (field ? field->m_strName : std::to_wstring(slot));
-}
 
 bool CheckTableRowCarried(CShell& shell, std::wstring_view statement, const CShellTable& table, int row,
                           const std::function<bool(std::wstring_view)>& lineCarries) {

@@ -10,8 +10,6 @@
 class CShell;
 class CShellTable;
 
-// "row 3, field name": a cell named in the log.
-std::wstring TableCellName(const CShellTable& table, int row, int slot);
 // Whether the row's text, kept as a line that lineCarries accepts (none:
 // any line), reads back to the same cells; when not, one line in the log
 // names the statement, the row and the first field that would change.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "items/table/refused_item.h"
+
 class CNumMatrix;
 
 // What FILE items need of a TABLE item to move lines between files and
@@ -20,7 +22,8 @@ class CFileTableAccess {
   virtual void GetRowText(int row, std::wstring& text) = 0;
   // Appends count empty rows; the first new row's index.
   virtual bool AppendRows(int& first, int count) = 0;
-  virtual void SetRowFromText(int row, const std::wstring& text) = 0;
+  // Fills the row from a text line; the first item a field did not take.
+  virtual SRefusedItem SetRowFromText(int row, const std::wstring& text) = 0;
   // Whether the row's text, kept as a line that lineCarries accepts (none:
   // any line), reads back to the same cells; when not, one line in the log
   // names the row and the first field that would change. Tables of plain
@@ -33,6 +36,9 @@ class CFileTableAccess {
   // the wait, the rows not written are named at the program's end.
   virtual void SaveWaitsForLock(const std::wstring& /*path*/) {}
   virtual void SaveEndedInLockWait(const std::wstring& /*path*/, int /*rows*/) {}
+  // A LOAD whose fields did not take every item: one line in the log names
+  // the first.
+  virtual void LoadRefused(const SRefusedItem& /*first*/) {}
 };
 
 // What SET FILE needs of the calling shell's items and environment.

@@ -69,7 +69,11 @@ int TableTransfer(const CArguments& args, CShellFile* file, CFileCommandItems* i
   int rc = 0;
   bool text = file->GetType() == CShellFile::kText;
   if (!save) {
-    if (file->LoadToTable(*table, args.Get(2), args.Get(3), rc)) return 0;
+    SRefusedItem refused;
+    if (file->LoadToTable(*table, args.Get(2), args.Get(3), rc, refused)) {
+      if (refused.Any()) table->LoadRefused(refused);
+      return 0;
+    }
     return args.Code(rc ? rc : (text ? rc::kTextLoadFailed : rc::kSectionLoadFailed), rc::kLoadFailed);
   }
   if (file->SaveFromTable(*table, args.Get(2), args.Get(3), rc)) return 0;

@@ -10,6 +10,7 @@
 #include "items/file/set_file_command.h"
 #include "items/file/shell_file.h"
 #include "items/file/shell_file_xml_support.h"
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "items/xml/xml_file.h"
 #include "shell/core/return_codes.h"
@@ -83,18 +84,15 @@ class CXmlCommand {
     return 0;
   }
   // One line in the log for the first cell or element a copy into the
-  // table lost; item words what the field did not take.
-  void LogLoss(std::wstring_view statement, const CShellTable& table, const CShellFile::STableLoss& loss,
-               std::wstring_view item) const {
+  // table lost.
+  void LogLoss(std::wstring_view statement, const CShellTable& table, const CShellFile::STableLoss& loss) const {
     if (!m_pShell || !loss.Any()) return;
-    std::wstring line(statement);
-    if (loss.m_nField >= 0)
-      line += L": " + TableCellName(table, loss.m_nRow, loss.m_nField) + L": the field does not take " +
-              std::wstring(item);
-    else
-      line += L": element " + std::to_wstring(loss.m_nElement) + L" <" + loss.m_strTag +
-              L"> has nothing to extract and gives no row";
-    m_pShell->LogLine(line);
+    if (loss.m_cell.Any()) {
+      LogRefusedItem(*m_pShell, statement, table, loss.m_cell);
+      return;
+    }
+    m_pShell->LogLine(std::wstring(statement) + L": element " + std::to_wstring(loss.m_nElement) + L" <" +
+                      loss.m_strTag + L"> has nothing to extract and gives no row");
   }
   // First field and field count from words 3 and 4, or all fields.
   int FieldRange(CShellTable& table, int& first, int& count) const;
@@ -496,7 +494,7 @@ int CXmlCommand::GetData() {
   if (!Has(L'N')) {
     CShellFile::STableLoss loss;
     if (!m_file.ElementLinesToTable(*table, loss)) return rc::kXmlGetDataFailed;
-    LogLoss(L"GETDATA of table " + Word(2), *table, loss, L"the line's item");
+    LogLoss(L"GETDATA of table " + Word(2), *table, loss);
     return 0;
   }
   int first = 0, count = 0;
@@ -605,7 +603,7 @@ int CXmlCommand::ExtractTable() {
   CShellFile::STableLoss loss;
   m_file.ExtractTable(*table, fields, tag, condition < 0 ? 0 : condition + 1, Has(L'P'), Has(L'R'), Has(L'Y'),
                       loss);
-  LogLoss(L"EXTRACTTABLE of table " + Word(2), *table, loss, L"the attribute's value");
+  LogLoss(L"EXTRACTTABLE of table " + Word(2), *table, loss);
   return 0;
 }
 

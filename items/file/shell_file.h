@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "items/file/binary_vector_file.h"
+#include "items/table/refused_item.h"
 #include "shell/core/named_list.h"
 #include "shell/items/item.h"
 #include "shell/items/shell_item.h"
@@ -130,7 +131,10 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   // SECTION items (TEXT items for the table transfers too).
   bool ReadSections(int& rc);
   bool WriteSections();
-  bool LoadToTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc);
+  // New rows from the section's or the text's lines; refused takes the
+  // first item a field did not take.
+  bool LoadToTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc,
+                   SRefusedItem& refused);
   bool SaveFromTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc);
   bool ListSections(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc);
   bool Sync();
@@ -240,15 +244,14 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   bool TableLinesToElement(CShellTable& table, bool asCData);
   bool ElementToTable(CShellTable& table, bool byColumns, int first, int count);
   // What a copy from XML into a table did not carry as written: the first
-  // cell a field did not take (row and field), or the first element that
-  // gave no row (its number among the matching elements, and its tag).
+  // item a field did not take, or the first element that gave no row (its
+  // number among the matching elements, and its tag).
   struct STableLoss {
-    int32_t m_nRow = -1;
-    int32_t m_nField = -1;
+    SRefusedItem m_cell;
     int m_nElement = 0;
     std::wstring m_strTag;
     int m_nWalked = 0;  // matching elements met so far
-    bool Any() const { return m_nField >= 0 || m_nElement > 0; }
+    bool Any() const { return m_cell.Any() || m_nElement > 0; }
   };
   bool ElementLinesToTable(CShellTable& table, STableLoss& loss);
   std::wstring GetElementData();

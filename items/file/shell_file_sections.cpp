@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "items/file/file_table_access.h"
 #include "items/file/section_text.h"
@@ -90,12 +91,15 @@ void CShellFile::RemoveSection(SNamedNode* header) {
   m_bSectionsChanged = true;
 }
 
-bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc) {
+bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, std::wstring_view value, int& rc,
+                             SRefusedItem& refused) {
   Guard guard(m_guard);
   rc = 0;
-  auto appendLine = [&table](const std::wstring& line) {
+  auto appendLine = [&table, &refused](const std::wstring& line) {
     int row = 0;
-    if (table.AppendRows(row, 1)) table.SetRowFromText(row, line);
+    if (!table.AppendRows(row, 1)) return;
+    SRefusedItem lineRefused = table.SetRowFromText(row, line);
+    if (!refused.Any()) refused = std::move(lineRefused);
   };
   switch (m_nType & kTypeMask) {
     case kSection: {

@@ -175,7 +175,8 @@ TEST_F(ShellFileTest, TextFilesAndTables) {
   int rc = -1;
   ItemPtr in = Make(CShellFile::kText | CShellFile::kRead, "in.txt", rc);
   CFakeTable table;
-  ASSERT_TRUE(in->LoadToTable(table, L"", L"", rc));
+  SRefusedItem refused;
+  ASSERT_TRUE(in->LoadToTable(table, L"", L"", rc, refused));
   EXPECT_EQ(table.m_rows, (std::vector<std::wstring>{L"a", L"b", L"", L"c"}));
   std::wstring line;
   ASSERT_TRUE(in->ReadTextLine(line)) << "loading consumes nothing";
@@ -188,7 +189,7 @@ TEST_F(ShellFileTest, TextFilesAndTables) {
   CFakeTable rows({L"r1", L"r2"});
   ASSERT_TRUE(append->SaveFromTable(rows, L"", L"", rc));
   EXPECT_EQ(Read("out.txt"), "old\r\nr1\r\nr2\r\n");
-  EXPECT_FALSE(append->LoadToTable(table, L"", L"", rc));
+  EXPECT_FALSE(append->LoadToTable(table, L"", L"", rc, refused));
   EXPECT_EQ(rc, 217);
   ASSERT_TRUE(append->WriteText(L"\u20AC"));  // fits windows-1252
   EXPECT_EQ(Read("out.txt"), "old\r\nr1\r\nr2\r\n\x80");
@@ -200,7 +201,7 @@ TEST_F(ShellFileTest, TextFilesAndTables) {
   EXPECT_EQ(Read("out.txt"), "\xEF\xBB\xBF\xC3\xA9\xD0\x96");
 
   ItemPtr plain = Make(CShellFile::kFile, "", rc);
-  EXPECT_FALSE(plain->LoadToTable(table, L"", L"", rc));
+  EXPECT_FALSE(plain->LoadToTable(table, L"", L"", rc, refused));
   EXPECT_EQ(rc, 220);
 }
 
@@ -212,11 +213,12 @@ TEST_F(ShellFileTest, SectionFilesWriteBackWholeLines) {
     ASSERT_EQ(file->GetTypeAccess(), CShellFile::kSection);
     EXPECT_EQ(rc, 0);
     CFakeTable table;
-    ASSERT_TRUE(file->LoadToTable(table, L"B", L"v", rc));
+    SRefusedItem refused;
+    ASSERT_TRUE(file->LoadToTable(table, L"B", L"v", rc, refused));
     EXPECT_EQ(table.m_rows, std::vector<std::wstring>{L"y=2"});
-    EXPECT_FALSE(file->LoadToTable(table, L"b", L"", rc)) << "[b v] is not [b]";
+    EXPECT_FALSE(file->LoadToTable(table, L"b", L"", rc, refused)) << "[b v] is not [b]";
     EXPECT_EQ(rc, 0);
-    EXPECT_FALSE(file->LoadToTable(table, L"", L"", rc));
+    EXPECT_FALSE(file->LoadToTable(table, L"", L"", rc, refused));
     EXPECT_EQ(rc, 221);
 
     CFakeTable headers;
@@ -246,7 +248,8 @@ TEST_F(ShellFileTest, SectionFilesWriteBackWholeLines) {
   fs::permissions(m_dir / "s.ini", fs::perms::owner_read);
   ItemPtr again = Make(CShellFile::kSection, "s.ini", rc);
   CFakeTable table;
-  ASSERT_TRUE(again->LoadToTable(table, L"n", L"v", rc));
+  SRefusedItem refused;
+  ASSERT_TRUE(again->LoadToTable(table, L"n", L"v", rc, refused));
   EXPECT_EQ(table.m_rows, std::vector<std::wstring>{L"k=\u0416"});
 }
 

@@ -216,11 +216,8 @@ bool CShellFile::ElementLinesToTable(CShellTable& table, STableLoss& loss) {
     line = line.substr(begin, line.find_last_not_of(L" \t") - begin + 1);
     int row = AppendTableRow(table);
     if (row < 0) continue;
-    const int32_t refused = table.SetRowFromText(row, line);
-    if (refused >= 0 && loss.m_nField < 0) {
-      loss.m_nRow = row;
-      loss.m_nField = refused;
-    }
+    SRefusedItem refused = table.SetRowFromText(row, line);
+    if (!loss.m_cell.Any()) loss.m_cell = std::move(refused);
   }
   return true;
 }

@@ -40,10 +40,7 @@ void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, 
     auto write = [&](int field, const std::wstring& text) {
       if (field < 0) return;
       if (row < 0 && (row = AppendTableRow(table)) < 0) return;
-      if (!table.SetCellWrittenText(row, field, text, nullptr) && !loss.Any()) {
-        loss.m_nRow = row;
-        loss.m_nField = field;
-      }
+      if (!table.SetCellWrittenText(row, field, text, nullptr) && !loss.Any()) loss.m_cell = {row, field, text};
     };
     if (fields.m_nPosition >= 0) {
       CXmlCursorKeeper keeper(document);

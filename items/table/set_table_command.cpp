@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
 #include "shell/core/key_compare.h"
@@ -30,6 +32,8 @@ struct SCommand {
   // it after (UNLOCK gives it back).
   mutable bool m_bHeldBefore = false;
   mutable bool m_bKeepLock = false;
+  // The first item a row text gave that its field did not take.
+  mutable SRefusedItem m_refused{};
 
   size_t Count() const { return m_words.size(); }
   const std::wstring* Word(size_t k) const { return k < m_words.size() ? &m_words[k].m_strText : nullptr; }
@@ -81,7 +85,8 @@ int AssignPairs(const SCommand& c, int32_t row, int failCode) {
 
 int AssignRow(const SCommand& c, int32_t row, int failCode) {
   if (c.Count() == 3) {
-    c.m_table.SetRowFromText(row, *c.Word(2));
+    SRefusedItem refused = c.m_table.SetRowFromText(row, *c.Word(2));
+    if (!c.m_refused.Any()) c.m_refused = std::move(refused);
     return 0;
   }
   return AssignPairs(c, row, failCode);
@@ -454,6 +459,7 @@ int Run(const SCommand& c) {
   if (isNewRow) number = c.m_table.GetEntryCount();
   const int code = RunLocked(c, keyword, isRow, number);
   c.m_table.Unlock(c.m_bKeepLock);
+  if (code == 0 && c.m_pShell) LogRefusedItem(*c.m_pShell, L"SET of table " + *c.Word(0), c.m_table, c.m_refused);
   return code;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "items/table/refused_item.h"
 #include "items/table/table_cell_format.h"
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
@@ -197,8 +198,9 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool ShareMatrix(CNumMatrix& matrix) const override;
 
   // Data text.
-  // The first slot whose item the row could not take (left as it was), or -1.
-  int32_t SetRowFromText(int32_t row, const std::wstring& text);
+  // The first item the row's fields did not take (their cells left as they
+  // were); none when all were taken.
+  SRefusedItem SetRowFromText(int32_t row, const std::wstring& text);
   void GetRowText(int32_t row, std::wstring& text) const;
   // The first slot whose cell the row's data text would not give back when
   // read with the same settings, or -1. lineCarries, when given, vets the

@@ -256,29 +256,30 @@ bool CShellTable::NextToken(std::wstring_view& rest, bool& spent, std::wstring_v
   return true;
 }
 
-int32_t CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
+SRefusedItem CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
   Guard lock(m_cs);
-  if (!IsReachable(row)) return -1;
-  int32_t refused = -1;
+  SRefusedItem refused;
+  if (!IsReachable(row)) return refused;
   const std::wstring copy = text;
   std::wstring_view rest = copy, item;
   bool spent = false;
   int32_t position = 0;
   while (NextToken(rest, spent, item)) {
     int32_t slot = -1;
-    std::wstring value;
+    std::wstring_view given;
     if (m_bTaggedIO) {
       const size_t cut = m_strValueSep.empty() ? std::wstring_view::npos : item.find(m_strValueSep);
       if (cut == std::wstring_view::npos) continue;
       slot = FindField(TrimBlanks(item.substr(0, cut)));
-      value = std::wstring(TrimBlanks(item.substr(cut + m_strValueSep.size())));
+      given = TrimBlanks(item.substr(cut + m_strValueSep.size()));
       if (slot < 0) continue;
     } else {
       if (position >= m_nFieldCount) break;
       slot = position++;
       if (!IsDefinedSlot(slot)) continue;
-      value = std::wstring(TrimBlanks(item));
+      given = TrimBlanks(item);
     }
+    std::wstring value(given);
     const STableField& field = m_fields[static_cast<size_t>(slot)];
     if (!value.empty() && IsNumericFieldType(field.m_nType)) {
       if (m_cDecimal != L'.')
@@ -288,7 +289,7 @@ int32_t CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
         continue;
       }
     }
-    if (!SetCellWrittenText(row, slot, value, nullptr) && refused < 0) refused = slot;
+    if (!SetCellWrittenText(row, slot, value, nullptr) && !refused.Any()) refused = {row, slot, std::wstring(given)};
   }
   return refused;
 }

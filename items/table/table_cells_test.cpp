@@ -15,26 +15,30 @@ struct SIoCase {
   const wchar_t* input;    // read into a fresh row
   const wchar_t* cells;    // the cells afterwards, "|"-joined
   const wchar_t* written;  // the row's data text
+  const wchar_t* refused;  // the first item a field did not take, "slot:item"
 };
 
 // Fields: s STRING, i INT, n NUM (MSYMBOL n/a for -1), t NAME.
 TEST(TableCells, DataTextReadsAndWritesBack) {
   const SIoCase cases[] = {
-      {0, L";", nullptr, L'.', L"1;;2", L"1||2|", L"1;;2;"},
-      {0, L";", nullptr, L'.', L"a;2;1.5;nm", L"a|2|1.5|nm", L"a;2;1.5;nm"},
-      {0, L";", nullptr, L'.', L"a;;;c", L"a|||c", L"a;;;c"},
-      {0, L" ", nullptr, L'.', L"  a   7", L"a|7||", L"a 7  "},
-      {0, L"%t", nullptr, L'.', L"\t\ta\t\t7\t", L"a|7||", L"a\t7\t\t"},
-      {0, L", ", nullptr, L'.', L"a, 2,3", L"a|||", L"a, , , "},
-      {0, L";", nullptr, L',', L";;1,5", L"||1.5|", L";;1,5;"},
-      {0, L";", nullptr, L'.', L"x;;n/a", L"x||-1|", L"x;;n/a;"},
-      {1, L";", L"=", L'.', L"2=5;s=abc;junk", L"abc||5|", L"0=abc;2=5"},
-      {1, L";", L":", L'.', L" i : 4 ; 3:nm", L"|4||nm", L"1:4;3:nm"},
-      {0, L";", nullptr, L'.', L"a;12abc;1;9bad", L"a||1|", L"a;;1;"},
+      {0, L";", nullptr, L'.', L"1;;2", L"1||2|", L"1;;2;", L""},
+      {0, L";", nullptr, L'.', L"a;2;1.5;nm", L"a|2|1.5|nm", L"a;2;1.5;nm", L""},
+      {0, L";", nullptr, L'.', L"a;;;c", L"a|||c", L"a;;;c", L""},
+      {0, L" ", nullptr, L'.', L"  a   7", L"a|7||", L"a 7  ", L""},
+      {0, L"%t", nullptr, L'.', L"\t\ta\t\t7\t", L"a|7||", L"a\t7\t\t", L""},
+      {0, L", ", nullptr, L'.', L"a, 2,3", L"a|||", L"a, , , ", L"1:2,3"},
+      {0, L";", nullptr, L',', L";;1,5", L"||1.5|", L";;1,5;", L""},
+      {0, L";", nullptr, L'.', L"x;;n/a", L"x||-1|", L"x;;n/a;", L""},
+      {1, L";", L"=", L'.', L"2=5;s=abc;junk", L"abc||5|", L"0=abc;2=5", L""},
+      {1, L";", L":", L'.', L" i : 4 ; 3:nm", L"|4||nm", L"1:4;3:nm", L""},
+      {0, L";", nullptr, L'.', L"a;12abc;1;9bad", L"a||1|", L"a;;1;", L"1:12abc"},
+      // The item is named as the text gave it, before the decimal character.
+      {1, L";", L"=", L',', L"9=1;n= 1,5x ;t=a b", L"|||", L"", L"2:1,5x"},
+      {0, L";", nullptr, L'.', L"a;1;2;a b;more", L"a|1|2|", L"a;1;2;", L"3:a b"},
       // Texts of 17 digits, as files written before hold, read to the same
       // doubles, which cells and written rows give as their shortest texts.
-      {0, L";", nullptr, L'.', L"a;;0.10000000000000001;", L"a||0.1|", L"a;;0.1;"},
-      {0, L";", nullptr, L',', L";;0,59999999999999998;", L"||0.6|", L";;0,6;"},
+      {0, L";", nullptr, L'.', L"a;;0.10000000000000001;", L"a||0.1|", L"a;;0.1;", L""},
+      {0, L";", nullptr, L',', L";;0,59999999999999998;", L"||0.6|", L";;0,6;", L""},
   };
   for (const SIoCase& c : cases) {
     auto table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"i"}, {kFieldNum, L"n"}, {kFieldName, L"t"}});
@@ -43,7 +47,11 @@ TEST(TableCells, DataTextReadsAndWritesBack) {
     const std::wstring lsep = c.lsep, vsep = c.vsep ? c.vsep : L"=";
     table->SetIOSettings(c.tagged, &lsep, &vsep, nullptr, nullptr);
     table->SetDecimalChar(c.decimal);
-    const int32_t row = AddRow(*table, c.input);
+    int32_t row = 0;
+    ASSERT_TRUE(table->AppendRows(row, 1));
+    const SRefusedItem refused = table->SetRowFromText(row, c.input);
+    EXPECT_EQ(refused.Any() ? std::to_wstring(refused.m_nSlot) + L":" + refused.m_strItem : L"", c.refused) << c.input;
+    EXPECT_EQ(refused.m_nRow, refused.Any() ? row : -1);
     std::wstring cells;
     for (int32_t f = 0; f < 4; ++f) cells += (f ? L"|" : L"") + Cell(*table, row, f);
     EXPECT_EQ(cells, c.cells) << c.input;
