@@ -381,6 +381,9 @@ bool CBinaryVectorFile::WriteMatrix(const CNumMatrix& matrix) {
 bool CBinaryVectorFile::ReadMatrix(CNumMatrix& matrix) {
   int64_t position = Position();
   if (m_nCount < 1 || position < 0) return false;
-  const int32_t records = FileSize() - position >= BlockDataSize() ? m_nCount : WholeRecordsBehind(position);
+  // A BINARY block cut short is damage; a random-access file fills up.
+  const int32_t records = FileSize() - position >= BlockDataSize() ? m_nCount
+                          : m_bFixed                              ? WholeRecordsBehind(position)
+                                                                  : -1;
   return records >= 1 && matrix.Create(m_nDimension, records) && ReadRecordsHere(matrix.GetElementPtr(0, 0), records);
 }

@@ -69,8 +69,8 @@ class CBinaryVectorFile {
   bool WriteMatrix(const CNumMatrix& matrix);
   // Sizes the matrix to dimension x count first; refused when the file holds
   // fewer bytes than the header announces, before anything is allocated. A
-  // block that the file ends inside behind whole records (a random-access
-  // file filled part-way) gives the records it holds.
+  // random-access file that ends inside its block behind whole records (one
+  // filled part-way) gives the records it holds.
   bool ReadMatrix(CNumMatrix& matrix);
 
   bool IsAttached() const { return m_nFile >= 0; }
