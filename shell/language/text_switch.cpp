@@ -337,11 +337,21 @@ bool ForEachBlock(int fd, int64_t offset, const BlockSink& use) {
   }
 }
 
-bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure) {
-  return ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), [&measure](std::string_view b) {
-    measure.Feed(b);
+BlockSink FeedTo(CTextMeasure& measure) {
+  return [&measure](std::string_view bytes) {
+    measure.Feed(bytes);
     return true;
-  });
+  };
+}
+BlockSink AppendTo(std::string& text) {
+  return [&text](std::string_view bytes) {
+    text += bytes;
+    return true;
+  };
+}
+
+bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure) {
+  return ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), FeedTo(measure));
 }
 
 // Scans the file on from the old content's end until the region from its
@@ -528,10 +538,7 @@ bool FinishSwitch(CTextFile& file) {
   }
   CDescriptor appendedFile(::open(appendedPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (appendedFile.Get() < 0) return false;
-  if (!bSettledHere && (!MeasureCopy(saved, measure) || !ForEachBlock(appendedFile.Get(), 0, [&measure](std::string_view b) {
-                          measure.Feed(b);
-                          return true;
-                        })))
+  if (!bSettledHere && (!MeasureCopy(saved, measure) || !ForEachBlock(appendedFile.Get(), 0, FeedTo(measure))))
     return false;
   // The measure now knows the whole text, and so its encoding.
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
@@ -549,40 +556,30 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes) {
   if (!OpenSavedText(path, saved)) return false;
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
   if (!MeasureCopy(saved, measure)) return false;
-  auto keep = [&bytes](std::string_view b) {
-    bytes += b;
-    return true;
-  };
   bytes.clear();
   std::string scanned;  // what others appended to a region not yet settled
   BlockSource appended = [&scanned](const BlockSink& use) { return use(scanned); };
   CDescriptor appendedFile(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (appendedFile.Get() >= 0) {
     appended = BlocksOfFile(appendedFile.Get());
-    if (!appended([&measure](std::string_view b) {
-          measure.Feed(b);
-          return true;
-        }))
-      return false;
+    if (!appended(FeedTo(measure))) return false;
   } else {
     if (errno != ENOENT) return false;
     const int64_t size = SizeOf(fd);
     if (size < 0) return false;
     // A finisher drops a switch of a file that was cut since its copy.
-    if (size < saved.m_nOldSize) return ForEachBlock(fd, 0, keep);
-    const auto scan = [&scanned](std::string_view b) {
-      scanned += b;
-      return true;
-    };
-    if (SettleRegion(fd, saved.m_nOldSize, measure, scan, false) < 0) return false;
+    if (size < saved.m_nOldSize) return ForEachBlock(fd, 0, AppendTo(bytes));
+    if (SettleRegion(fd, saved.m_nOldSize, measure, AppendTo(scanned), false) < 0) return false;
   }
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
-  return ProduceRegion(saved, appended, measure.Kind(), regionEnd, keep) && ForEachBlock(fd, regionEnd, keep);
+  return ProduceRegion(saved, appended, measure.Kind(), regionEnd, AppendTo(bytes)) &&
+         ForEachBlock(fd, regionEnd, AppendTo(bytes));
 }
 
 // The bytes from the descriptor's position to the end; also of a pipe.
 bool ReadToEnd(int fd, std::string& bytes) {
   bytes.clear();
+  if (const int64_t size = SizeOf(fd); size > 0) bytes.reserve(static_cast<size_t>(size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -57,13 +57,16 @@ bool SwitchLeftBeside(const std::string& nativePath);
 // The copy of the old content beside the file at the path.
 std::string SwitchCopyPath(const std::string& nativePath);
 
-// The whole content of the text file open for reading at fd (path: its
-// name), read under the file's read lock. A switch that a killed program
-// left is finished first; one that this program cannot finish (it may not
-// write the file or its folder, the disk is full) gives the content that
-// the finished switch would have, made from the copies beside the file,
-// never the half-rewritten file. kSwitchUnreadable (errno set) when those
-// copies cannot be read.
+// The whole content of the text file open for reading at fd, not yet read
+// from (nativePath: its name), read under the file's read lock. A switch
+// that a killed program left is finished first (or undone, as a switch
+// that fails before the rewrite is); one that this program cannot finish
+// (it may not write the file or its folder, the rewrite fails) gives the
+// content the finished switch would give, made from the copies beside the
+// file, never the half-rewritten file. What a kill left beside the file of
+// a switch that never began, or had ended, goes. kFailed (errno set) when
+// the file cannot be read, kSwitchUnreadable (errno set) when the copies
+// cannot be.
 enum class ETextRead { kOk, kFailed, kSwitchUnreadable };
 ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes);
 // The log line for kSwitchUnreadable.

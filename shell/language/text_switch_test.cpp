@@ -219,6 +219,16 @@ TEST_F(TextSwitchTest, NoRoomForTheCopyLeavesTheFileUntouched) {
   EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
 }
 
+// Whether two long texts are equal; where not, where they part (a diff of
+// megabytes is beyond what a test may print).
+template <typename Text>
+testing::AssertionResult Same(const Text& actual, const Text& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  const auto parted = std::ranges::mismatch(actual, expected).in1 - actual.begin();
+  return testing::AssertionFailure() << "lengths " << actual.size() << " and " << expected.size() << ", parted at "
+                                     << parted;
+}
+
 // A step that fails the nth time it is reached, as a full disk fails it;
 // before the reaches listed, a program without the lock appends a row.
 struct SFailure {
@@ -233,7 +243,8 @@ std::string ForeignRow(int k) { return "foreign " + std::to_string(k) + " \xE9\r
 bool FailAt(ESwitchStep step) {
   if (step != g_failure.step) return true;
   const int reached = ++g_nFailReached;
-  if (std::ranges::count(g_failure.foreignAt, reached) != 0) std::ofstream(g_foreignPath, std::ios::app) << ForeignRow(reached);
+  if (std::ranges::count(g_failure.foreignAt, reached) != 0)
+    std::ofstream(g_foreignPath, std::ios::app) << ForeignRow(reached);
   if (reached != g_failure.nth) return true;
   errno = ENOSPC;
   return false;
@@ -288,7 +299,7 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
     EXPECT_EQ(errno, ENOSPC);
     SetSwitchStepHook(nullptr);
     const std::string content = Content();
-    EXPECT_EQ(content.substr(0, c.before.size()), c.before);
+    EXPECT_TRUE(Same(content.substr(0, c.before.size()), c.before));
     EXPECT_TRUE(content.ends_with(c.after));
     const std::string kept = content.substr(c.before.size(), content.size() - c.before.size() - c.after.size());
     if (c.after.empty()) {
@@ -324,14 +335,14 @@ TEST_F(TextSwitchFailureTest, AGrowthThatFindsNoRoomLeavesTheFileAsItWas) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(Content(), old);
+  EXPECT_TRUE(Same(Content(), old));
   EXPECT_EQ(FilesInFolder(), 1);
 
   fs::create_directory(AppendedPath() + ".part");
   CTextFile file;
   ASSERT_TRUE(file.Open(m_path.wstring(), false));
   EXPECT_FALSE(AppendNewRow(file));
-  EXPECT_EQ(Content(), old);
+  EXPECT_TRUE(Same(Content(), old));
   EXPECT_FALSE(fs::exists(SwitchCopyPath(m_path.string())));
   EXPECT_EQ(FilesInFolder(), 2);
 }
@@ -406,11 +417,11 @@ TEST_F(TextSwitchFailureTest, AReaderThatCannotFinishASwitchReadsItFromTheCopies
         EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
         SetSwitchStepHook(nullptr);
       }
-      EXPECT_EQ(DecodeText(bytes), expected);
+      EXPECT_TRUE(Same(DecodeText(bytes).value_or(L""), expected));
       // The next program that may write finishes the switch to the same.
       std::string finished;
       ASSERT_EQ(ReadWholeFile(m_path.wstring(), finished), EReadResult::kOk);
-      EXPECT_EQ(DecodeText(finished), expected);
+      EXPECT_TRUE(Same(DecodeText(finished).value_or(L""), expected));
       EXPECT_EQ(FilesInFolder(), 1);
     }
   }
@@ -428,31 +439,43 @@ TEST_F(TextSwitchFailureTest, AReaderThatCannotFinishASwitchReadsItFromTheCopies
 
 // A kill while the copy is made leaves its passing file; a kill between the
 // two removals at a switch's end leaves the saved appended bytes alone. The
-// next writer or load removes either and leaves the file as it is.
+// next writer or load removes either and leaves the file as it is, also a
+// load by a program that may not write the file (but its folder).
 TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLoad) {
   const std::string old = OldContent();
-  const std::string copy = SwitchCopyPath(m_path.string());
-  for (const bool bWriter : {true, false}) {
+  enum class EReader { kWriter, kLoader, kLoaderThatMayNotWrite };
+  for (const EReader reader : {EReader::kWriter, EReader::kLoader, EReader::kLoaderThatMayNotWrite}) {
     for (const bool bInCopy : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "writer " << bWriter << " in copy " << bInCopy);
+      SCOPED_TRACE(testing::Message() << "reader " << static_cast<int>(reader) << " in copy " << bInCopy);
       CreateOldRows();
-      const std::string left = bInCopy ? copy + ".part" : AppendedPath();
+      const std::string left = bInCopy ? SwitchCopyPath(m_path.string()) + ".part" : AppendedPath();
       if (bInCopy) {
         ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kCopying, 1}));
       } else {
         std::ofstream(left, std::ios::binary) << "foreign \xE9\r\n";
       }
       ASSERT_TRUE(fs::exists(left));
-      ASSERT_EQ(Content(), old);
-      if (bWriter) {
+      ASSERT_TRUE(Same(Content(), old));
+      std::string bytes;
+      if (reader == EReader::kWriter) {
         CTextFile file;
         ASSERT_TRUE(file.Open(m_path.wstring(), false));
         EXPECT_TRUE(WriteEncodedText(file, L"next \u00E9\r\n"));
-        EXPECT_EQ(Content(), old + "next \xE9\r\n");
-      } else {
-        std::string bytes;
+        EXPECT_TRUE(Same(Content(), old + "next \xE9\r\n"));
+      } else if (reader == EReader::kLoader) {
         ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
-        EXPECT_EQ(bytes, old);
+        EXPECT_TRUE(Same(bytes, old));
+      } else {
+        fs::permissions(m_folder, fs::perms::all);
+        fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
+          std::string read;
+          return ReadWholeFile(m_path.wstring(), read) == EReadResult::kOk ? read : "failed";
+        });
+        fs::permissions(m_folder, fs::perms::owner_all);
+        if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+        EXPECT_TRUE(Same(*answer, old));
       }
       EXPECT_EQ(FilesInFolder(), 1);
     }
