@@ -13,9 +13,9 @@
 
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
-#include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/shell.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_switch.h"
 #include "shell/values/number_text.h"
@@ -64,13 +64,19 @@ int FileErrorToRC(int error) {
   }
 }
 
-int ReadDecodedText(int fd, std::wstring& text) {
+int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell) {
   struct stat status;
   if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
   if (!S_ISREG(status.st_mode)) return rc::kAccessDenied;  // a folder or device is no text
   if (status.st_size > INT_MAX) return rc::kFileTooLarge;
-  std::string bytes(static_cast<size_t>(status.st_size), '\0');
-  if (!platform::ReadAllAt(fd, 0, bytes.data(), bytes.size())) return FileErrorToRC(errno);
+  std::string bytes;
+  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes);
+  if (result != ETextRead::kOk) {
+    const int error = errno;
+    if (result == ETextRead::kSwitchUnreadable && pShell)
+      pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
+    return FileErrorToRC(error);
+  }
   std::optional<std::wstring> decoded = DecodeText(bytes);
   if (!decoded) return rc::kUnsupportedByteOrderMark;
   text = std::move(*decoded);
@@ -156,9 +162,8 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
   uint32_t access = m_nType & 7;
   bool opened = false;
   if (!native.empty() && access == kRead) {
-    FinishPendingSwitchOf(native);
     m_nFile = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, m_strText);
+    rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, native, m_strText, GetShell());
     opened = rc == 0;
   } else if (!native.empty() && (access == kWrite || access == kAppend)) {
     opened = m_textFile.Open(platform::FromUtf8(native), access == kWrite);

@@ -336,8 +336,11 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
 // Return code of a failed open, read or write of a file (errno value);
 // 50 "unexpected end of file" for a short read (error 0).
 int FileErrorToRC(int error);
-// Reads a whole file open for reading and decodes it by its byte order
-// mark: 0, or the code of the failure (a short read is one).
-int ReadDecodedText(int fd, std::wstring& text);
+// Reads a whole text file open for reading at fd (nativePath: its name) as
+// ReadTextFileContent gives it and decodes it by its byte order mark: 0,
+// or the code of the failure. A switch to UTF-8 that another program left
+// and whose copies cannot be read fails as the read would, with a line in
+// the shell's log.
+int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell);
 // Native (UTF-8, "/"-separated) form of a path from a macro.
 std::string NativePath(std::wstring_view path);

@@ -15,7 +15,6 @@
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
 #include "shell/language/code_pages.h"
-#include "shell/language/text_switch.h"
 
 namespace {
 
@@ -50,14 +49,13 @@ bool CShellFile::ReadSections(int& rc) {
   rc = 0;
   m_lines.RemoveAll();
   std::string path = NativePath(MakePath());
-  FinishPendingSwitchOf(path);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     rc = FileErrorToRC(errno);
     return true;  // a new file
   }
   std::wstring text;
-  rc = ReadDecodedText(fd, text);
+  rc = ReadDecodedText(fd, path, text, GetShell());
   close(fd);
   if (rc != 0) return false;  // a file that cannot be read is no empty file
   for (const SSectionLine& line : ParseSectionText(text)) m_lines.Add(line.m_strKey.c_str(), nullptr, line.m_nFlags);

@@ -273,6 +273,35 @@ TEST_F(ShellFileTest, SectionFilesThatCannotBeReadMakeNoItem) {
   EXPECT_EQ(Read("new.ini"), "[s]\r\nk=v\r\n");
 }
 
+// A switch to UTF-8 that a killed program left settled: the copy of the
+// old content beside the file, the file's first bytes already the pending
+// mark. A program that may not write the file reads the switched text;
+// where it may not read the copy either, the item is not made.
+TEST_F(ShellFileTest, TextItemsOfAProgramThatCannotFinishASwitchReadItsText) {
+  Write(".t.txt.utf8-old", "caf\xE9\r\n");
+  Write(".t.txt.utf8-appended", "");
+  Write("t.txt", std::string("\xEF\xBB\xBF\xFF\xE9\r\n\0\0\0\0", 10));
+  fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  for (const char* name : {"t.txt", ".t.txt.utf8-old", ".t.txt.utf8-appended"})
+    fs::permissions(m_dir / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read);
+  auto readLines = [this] {
+    return RunUnprivileged((m_dir / "t.txt").string(), [this] {
+      int rc = -1;
+      ItemPtr text = Make(CShellFile::kText | CShellFile::kRead, "t.txt", rc);
+      std::wstring line, lines = L"rc " + std::to_wstring(rc) + L":";
+      while (text->ReadTextLine(line)) lines += L" " + line;
+      return platform::ToUtf8(lines);
+    });
+  };
+  std::optional<std::string> answer = readLines();
+  if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+  EXPECT_EQ(*answer, "rc 0: caf\xC3\xA9");
+  fs::permissions(m_dir / ".t.txt.utf8-old", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readLines(), "rc 47:");
+}
+
 TEST_F(ShellFileTest, ListsFilesOrFolders) {
   fs::create_directories(m_dir / "d" / "sub2");
   fs::create_directories(m_dir / "d" / "sub1");

@@ -12,6 +12,7 @@
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
+#include "shell/language/text_switch.h"
 
 namespace {
 
@@ -274,6 +275,7 @@ class CPreprocessor {
     }
     if (result == EReadResult::kOpenFailed) return IncludeError(nLine, L"cannot open include file");
     if (result == EReadResult::kReadFailed) return IncludeError(nLine, platform::FromUtf8(std::strerror(errno)));
+    if (result == EReadResult::kSwitchUnreadable) return IncludeError(nLine, UnreadableSwitchText(name, errno));
     NamedList lines(true);
     if (!SplitIncludeLines(bytes, lines))
       return IncludeError(nLine, L"line continuation results in too long a line in included file");

@@ -6,11 +6,16 @@
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
+#include "shell/language/text_switch.h"
 
 std::optional<std::wstring> ReadSourceFile(const std::wstring& path, CShellLog& log) {
   PostLogLine(log, L"load sources from file '" + path + L"'");
   std::string bytes;
   EReadResult result = ReadWholeFile(path, bytes);
+  if (result == EReadResult::kSwitchUnreadable) {
+    PostLogLine(log, UnreadableSwitchText(path, errno));
+    return std::nullopt;
+  }
   if (result != EReadResult::kOk) {
     // The system's text says why: a missing file, no permission, a folder.
     const wchar_t* failed = result == EReadResult::kOpenFailed ? L"open file '" : L"read file '";

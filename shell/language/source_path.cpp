@@ -1,7 +1,9 @@
 #include "shell/language/source_path.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/text/utf8.h"
 #include "shell/language/text_switch.h"
@@ -22,16 +24,19 @@ EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes) {
   std::wstring native(path);
   for (wchar_t& c : native)
     if (c == L'\\') c = L'/';
-  FinishPendingSwitchOf(platform::ToUtf8(native));
-  FILE* pFile = std::fopen(platform::ToUtf8(native).c_str(), "rb");
-  if (!pFile) return EReadResult::kOpenFailed;
-  bytes.clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) bytes.append(buffer, n);
-  const bool bFailed = std::ferror(pFile) != 0;
+  const std::string nativePath = platform::ToUtf8(native);
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return EReadResult::kOpenFailed;
+  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes);
   const int error = errno;
-  std::fclose(pFile);
+  ::close(fd);
   errno = error;
-  return bFailed ? EReadResult::kReadFailed : EReadResult::kOk;
+  switch (result) {
+    case ETextRead::kOk:
+      return EReadResult::kOk;
+    case ETextRead::kSwitchUnreadable:
+      return EReadResult::kSwitchUnreadable;
+    default:
+      return EReadResult::kReadFailed;
+  }
 }

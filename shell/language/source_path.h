@@ -11,7 +11,9 @@ std::wstring DirectoryOfPath(std::wstring_view path);
 // separator.
 std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
 
-// Reads the file's whole content (errno set on failure). Backslashes in the
-// path count as separators.
-enum class EReadResult { kOk, kOpenFailed, kReadFailed };
+// Reads the file's whole content (errno set on failure), as a switch to
+// UTF-8 that another program left gives it (see ReadTextFileContent);
+// kSwitchUnreadable when that switch's copies cannot be read. Backslashes
+// in the path count as separators.
+enum class EReadResult { kOk, kOpenFailed, kReadFailed, kSwitchUnreadable };
 EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes);

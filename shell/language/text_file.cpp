@@ -35,8 +35,8 @@ bool SetWholeFileLock(int fd, short type) {
 // fcntl's own wait cannot be cut short by a flag: a lock that another
 // program holds is tried again after short pauses, in which the end signal
 // ends the wait (false, errno EINTR).
-bool WaitForWholeFileLock(int fd, const std::function<void()>& onLongWait) {
-  if (SetWholeFileLock(fd, F_WRLCK)) return true;
+bool WaitForWholeFileLock(int fd, short type, const std::function<void()>& onLongWait) {
+  if (SetWholeFileLock(fd, type)) return true;
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
   std::chrono::milliseconds pause{1};
@@ -51,9 +51,19 @@ bool WaitForWholeFileLock(int fd, const std::function<void()>& onLongWait) {
       told = true;
       if (onLongWait) onLongWait();
     }
-  } while (!SetWholeFileLock(fd, F_WRLCK));
+  } while (!SetWholeFileLock(fd, type));
   return true;
 }
+
+// Releases the lock when the work under it ends, also by an exception.
+struct SWholeFileUnlock {
+  int fd;
+  ~SWholeFileUnlock() {
+    const int savedErrno = errno;
+    SetWholeFileLock(fd, F_UNLCK);
+    errno = savedErrno;
+  }
+};
 
 }  // namespace
 
@@ -66,8 +76,7 @@ bool CTextFile::Open(const std::wstring& path, bool truncate) {
   if (m_nFile < 0) return false;
   // Checked once here; a switch left while the file is open shows in its
   // first bytes, and so does one that could not be finished now.
-  struct stat copy {};
-  if (::stat(SwitchCopyPath(m_strPath).c_str(), &copy) == 0) {
+  if (SwitchLeftBeside(m_strPath)) {
     WhileLocked([this, truncate] {
       if (truncate)
         DropPendingSwitch(m_strPath);
@@ -85,17 +94,18 @@ void CTextFile::Close() {
 }
 
 bool CTextFile::WhileLocked(const std::function<bool()>& write, const std::function<void()>& onLongWait) {
-  if (m_nFile < 0 || !WaitForWholeFileLock(m_nFile, onLongWait)) return false;
-  // Released also when write throws.
-  struct SUnlock {
-    int fd;
-    ~SUnlock() {
-      const int savedErrno = errno;
-      SetWholeFileLock(fd, F_UNLCK);
-      errno = savedErrno;
-    }
-  } unlock{m_nFile};
+  if (m_nFile < 0 || !WaitForWholeFileLock(m_nFile, F_WRLCK, onLongWait)) return false;
+  SWholeFileUnlock unlock{m_nFile};
   return write();
+}
+
+bool WhileReadLocked(int fd, const std::function<bool()>& read) {
+  if (!WaitForWholeFileLock(fd, F_RDLCK, {})) {
+    if (errno == EINTR) return false;
+    return read();  // a file that takes no lock
+  }
+  SWholeFileUnlock unlock{fd};
+  return read();
 }
 
 int64_t CTextFile::GetSize() const {

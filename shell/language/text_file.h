@@ -20,7 +20,8 @@ class CTextFile {
 
   // Opens the file, creating it when missing; truncate empties it. false
   // (errno set) when it cannot be opened. A switch to UTF-8 that a killed
-  // program left on the file is finished first (or dropped with truncate).
+  // program left on the file is finished first (or dropped with truncate),
+  // and what a kill left of one that had not begun goes.
   bool Open(const std::wstring& path, bool truncate);
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
@@ -54,3 +55,10 @@ class CTextFile {
   int m_nFile = -1;
   std::string m_strPath;
 };
+
+// Runs read while holding a read lock on the whole file open at fd, which
+// no writer of the file holds at the same time, waiting as
+// CTextFile::WhileLocked does (without a report of a long wait). A file
+// that takes no lock (a pipe) is read without it. false when the end
+// signal ended the wait (errno EINTR), else read's result.
+bool WhileReadLocked(int fd, const std::function<bool()>& read);

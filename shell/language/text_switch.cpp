@@ -9,7 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 
+#include "platform/files/error_text.h"
 #include "platform/files/file_io.h"
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
@@ -25,9 +27,8 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 SwitchStepHook g_pStepHook = nullptr;
 
-void Reach(ESwitchStep step) {
-  if (g_pStepHook) g_pStepHook(step);
-}
+// false when a test's hook makes the step fail.
+bool Reach(ESwitchStep step) { return !g_pStepHook || g_pStepHook(step); }
 
 std::string Beside(const std::string& path, std::string_view suffix) {
   const size_t cut = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
@@ -69,6 +70,25 @@ int64_t SizeOf(int fd) {
   return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+// The permission bits of the file, which the copies beside it take, so
+// that whoever may read the file may read them (0600 where it cannot tell).
+mode_t PermissionsOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_mode & 0777 : 0600;
+}
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// n bytes that read as a line of blanks of its own: a line end closes it,
+// and opens it where the text before does not end a line.
+std::string BlankLine(size_t n, bool bAfterLineEnd) {
+  std::string line(n, ' ');
+  if (n == 0) return line;
+  line.back() = '\n';
+  if (!bAfterLineEnd) line.front() = '\n';
+  return line;
+}
+
 bool SyncFolderOf(const std::string& path) {
   CDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
@@ -93,8 +113,14 @@ bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes) {
 // it exists only complete and on disk.
 class CDurableFile {
  public:
-  explicit CDurableFile(std::string path) : m_strPath(std::move(path)), m_strPart(m_strPath + ".part") {
+  CDurableFile(std::string path, mode_t mode) : m_strPath(std::move(path)), m_strPart(m_strPath + ".part") {
     m_nFd = ::open(m_strPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The mode given to open is cut by the umask; fchmod sets it whole.
+    if (m_nFd >= 0 && ::fchmod(m_nFd, mode) != 0) {
+      SKeepErrno keep;
+      ::close(m_nFd);
+      m_nFd = -1;
+    }
   }
   ~CDurableFile() {
     SKeepErrno keep;
@@ -117,12 +143,17 @@ class CDurableFile {
   bool m_bDone = false;
 };
 
+// Copies in blocks, each one a step a test may stop at.
 bool CopyRange(int from, int64_t size, int to) {
   loff_t in = 0;
   while (in < size) {
-    const ssize_t n = ::copy_file_range(from, &in, to, nullptr, static_cast<size_t>(size - in), 0);
+    const ssize_t n =
+        ::copy_file_range(from, &in, to, nullptr, static_cast<size_t>(std::min<int64_t>(kBlockSize, size - in)), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n > 0) continue;
+    if (n > 0) {
+      if (!Reach(ESwitchStep::kCopying)) return false;
+      continue;
+    }
     if (n == 0) {
       errno = EIO;  // the file shrank under the lock
       return false;
@@ -136,7 +167,7 @@ bool CopyRange(int from, int64_t size, int to) {
         errno = EIO;
         return false;
       }
-      if (!platform::WriteAll(to, block)) return false;
+      if (!platform::WriteAll(to, block) || !Reach(ESwitchStep::kCopying)) return false;
     }
   }
   return true;
@@ -291,9 +322,13 @@ bool OpenSavedText(const std::string& path, SSavedText& saved) {
   return true;
 }
 
+using BlockSink = std::function<bool(std::string_view)>;
+// Hands bytes to a sink block by block; false when reading failed or the
+// sink refused.
+using BlockSource = std::function<bool(const BlockSink&)>;
+
 // Feeds the bytes of a file from the offset to its end, block by block.
-template <typename Use>
-bool ForEachBlock(int fd, int64_t offset, Use use) {
+bool ForEachBlock(int fd, int64_t offset, const BlockSink& use) {
   std::string block;
   for (;; offset += static_cast<int64_t>(block.size())) {
     if (!ReadBlock(fd, offset, kBlockSize, block)) return false;
@@ -302,11 +337,30 @@ bool ForEachBlock(int fd, int64_t offset, Use use) {
   }
 }
 
+BlockSink FeedTo(CTextMeasure& measure) {
+  return [&measure](std::string_view bytes) {
+    measure.Feed(bytes);
+    return true;
+  };
+}
+BlockSink AppendTo(std::string& text) {
+  return [&text](std::string_view bytes) {
+    text += bytes;
+    return true;
+  };
+}
+
+bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure) {
+  return ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), FeedTo(measure));
+}
+
 // Scans the file on from the old content's end until the region from its
 // start can hold the whole text as UTF-8, reserving growth at the end
-// while it cannot; the bytes that other programs appended meanwhile go to
-// the measure and to appended. The end of the region, -1 on failure.
-int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, CDurableFile& appended) {
+// while it cannot (with bGrow; without, the end of the file ends the scan
+// where the reservation would); the bytes that other programs appended
+// meanwhile go to the measure and to appended. The end of the region, -1
+// on failure.
+int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow) {
   int64_t scanned = oldSize;
   std::string block;
   for (;;) {
@@ -314,8 +368,8 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, CDurableFil
     const int64_t size = SizeOf(fd);
     if (size < 0) return -1;
     if (scanned >= size) {
-      Reach(ESwitchStep::kGrowing);
-      if (!AppendZeros(fd, measure.Needed() - scanned)) return -1;
+      if (!bGrow) return measure.Needed();
+      if (!Reach(ESwitchStep::kGrowing) || !AppendZeros(fd, measure.Needed() - scanned)) return -1;
       continue;
     }
     if (!ReadBlock(fd, scanned, static_cast<size_t>(std::min<int64_t>(kBlockSize, size - scanned)), block)) return -1;
@@ -329,7 +383,7 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, CDurableFil
         if (scanned + static_cast<int64_t>(run.size()) >= needed) return std::max(scanned, needed);
       } else {
         measure.Feed(run);
-        if (!appended.Append(run)) return -1;
+        if (!appended(run)) return -1;
       }
       scanned += static_cast<int64_t>(run.size());
       at = end;
@@ -338,37 +392,64 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, CDurableFil
   }
 }
 
-// Writes the text of both saved files as UTF-8 over the region, padded to
-// its end with blanks; the first bytes go last, so that the signature
-// stays until all else is on disk.
-bool RewriteRegion(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd) {
-  const size_t headSize = kSwitchSignature.size();
+// Hands out the region's new content in blocks: the mark, the text of the
+// copy and of the appended bytes as UTF-8, and, where that is shorter than
+// the region, a line of blanks up to its end.
+bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
+                   const BlockSink& put) {
   CUtf8Converter converter(kind);
-  std::string out(kUtf8Mark), head;
-  int64_t at = 0;  // where out[0] goes
+  std::string out(kUtf8Mark);
+  int64_t produced = 0;
+  bool bLineEnded = true;
   auto flush = [&]() {
-    const size_t toHead = static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(headSize) - at, 0,
-                                                                  static_cast<int64_t>(out.size())));
-    head.append(out, 0, toHead);
-    const std::string_view body = std::string_view(out).substr(toHead);
-    if (!body.empty() && !file.WriteAt(at + static_cast<int64_t>(toHead), body)) return false;
-    at += static_cast<int64_t>(out.size());
+    produced += static_cast<int64_t>(out.size());
+    const bool ok = put(out);
     out.clear();
-    Reach(ESwitchStep::kRewriting);
-    return true;
+    return ok;
+  };
+  auto noteEnd = [&](size_t from) {
+    if (out.size() > from) bLineEnded = IsLineEnd(out.back());
   };
   auto convert = [&](std::string_view bytes) {
+    const size_t from = out.size();
     converter.Convert(bytes, out);
+    noteEnd(from);
     return flush();
   };
-  if (!ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), convert) ||
-      !ForEachBlock(appendedFd, 0, convert))
+  if (!ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), convert) || !appended(convert))
     return false;
+  const size_t from = out.size();
   converter.Finish(out);
-  out.append(static_cast<size_t>(std::max<int64_t>(0, regionEnd - at - static_cast<int64_t>(out.size()))), ' ');
-  if (!flush() || ::fdatasync(file.GetDescriptor()) != 0) return false;
-  Reach(ESwitchStep::kRewritten);
+  noteEnd(from);
+  const int64_t rest = regionEnd - produced - static_cast<int64_t>(out.size());
+  out += BlankLine(static_cast<size_t>(std::max<int64_t>(0, rest)), bLineEnded);
+  return flush();
+}
+
+// Writes the region's new content over it; the first bytes go last, so
+// that the signature stays until all else is on disk.
+bool RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
+                   int64_t regionEnd) {
+  const size_t headSize = kSwitchSignature.size();
+  std::string head;
+  int64_t at = 0;  // where the next block goes
+  auto put = [&](std::string_view bytes) {
+    const size_t toHead = static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(headSize) - at, 0,
+                                                                  static_cast<int64_t>(bytes.size())));
+    head.append(bytes.substr(0, toHead));
+    const std::string_view body = bytes.substr(toHead);
+    if (!body.empty() && !file.WriteAt(at + static_cast<int64_t>(toHead), body)) return false;
+    at += static_cast<int64_t>(bytes.size());
+    return Reach(ESwitchStep::kRewriting);
+  };
+  if (!ProduceRegion(saved, appended, kind, regionEnd, put) || ::fdatasync(file.GetDescriptor()) != 0 ||
+      !Reach(ESwitchStep::kRewritten))
+    return false;
   return file.WriteAt(0, head) && ::fdatasync(file.GetDescriptor()) == 0;
+}
+
+BlockSource BlocksOfFile(int fd) {
+  return [fd](const BlockSink& use) { return ForEachBlock(fd, 0, use); };
 }
 
 bool Exists(const std::string& path) {
@@ -376,51 +457,145 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Marks the file and settles its region, saving what other programs
+// appended behind the old content in the second file.
+bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure) {
+  const int fd = file.GetDescriptor();
+  if (saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
+      (!file.WriteAt(0, kSwitchSignature) || ::fdatasync(fd) != 0 || !Reach(ESwitchStep::kMarked)))
+    return false;
+  CDurableFile appended(AppendedCopyPath(file.GetNativePath()), PermissionsOf(fd));
+  return appended.Get() >= 0 && MeasureCopy(saved, measure) &&
+         SettleRegion(fd, saved.m_nOldSize, measure, [&appended](std::string_view b) { return appended.Append(b); },
+                      true) >= 0 &&
+         appended.Commit();
+}
+
+// Clears the zero bytes that a reservation left behind the old content: a
+// run that ends the file is cut, as long as the file still ends there; a
+// run that another program's bytes stand behind cannot go without moving
+// them, so it becomes a line of blanks (in a UTF-16 file, which blanks of
+// one byte would garble, it stays zeros).
+bool ClearReservation(CTextFile& file, int64_t from, bool bFillRuns) {
+  const int fd = file.GetDescriptor();
+  std::string block;
+  bool bAfterLineEnd = from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0]));
+  int64_t runStart = -1, at = from;
+  for (;;) {
+    if (!ReadBlock(fd, at, kBlockSize, block)) return false;
+    if (block.empty()) {
+      if (runStart < 0) return true;
+      if (SizeOf(fd) != at) continue;  // appended to meanwhile
+      return ::ftruncate(fd, static_cast<off_t>(runStart)) == 0;
+    }
+    for (const char c : block) {
+      if (c == '\0') {
+        if (runStart < 0) runStart = at;
+      } else {
+        if (runStart >= 0 && bFillRuns &&
+            !file.WriteAt(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd)))
+          return false;
+        runStart = -1;
+        bAfterLineEnd = IsLineEnd(c);
+      }
+      ++at;
+    }
+  }
+}
+
+// Puts the file back as it read before the switch, after a failure before
+// the rewrite: its first bytes from the copy, the reservation cleared, the
+// saved files gone. Whatever fails here leaves the switch pending.
+void UndoSwitch(CTextFile& file, const SSavedText& saved) {
+  SKeepErrno keep;
+  std::string head;
+  if (ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) && file.WriteAt(0, head) &&
+      ::fdatasync(file.GetDescriptor()) == 0 && ClearReservation(file, saved.m_nOldSize, !saved.m_bUtf16) &&
+      ::fdatasync(file.GetDescriptor()) == 0)
+    DropPendingSwitch(file.GetNativePath());
+}
+
 // Takes a switch on from wherever it stands, its copy made.
 bool FinishSwitch(CTextFile& file) {
   const std::string& path = file.GetNativePath();
-  const int fd = file.GetDescriptor();
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
-  auto measureCopy = [&saved](CTextMeasure& measure) {
-    return ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), [&measure](std::string_view b) {
-      measure.Feed(b);
-      return true;
-    });
-  };
   const std::string appendedPath = AppendedCopyPath(path);
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
   const bool bSettledHere = !Exists(appendedPath);
   if (bSettledHere) {
-    const int64_t size = SizeOf(fd);
+    const int64_t size = SizeOf(file.GetDescriptor());
     if (size < 0) return false;
     if (size < saved.m_nOldSize) {
       // Cut by someone since the copy was made: its owner wanted it so.
       DropPendingSwitch(path);
       return true;
     }
-    if (saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size())) {
-      if (!file.WriteAt(0, kSwitchSignature) || ::fdatasync(fd) != 0) return false;
-      Reach(ESwitchStep::kMarked);
-    }
-    CDurableFile appended(appendedPath);
-    if (appended.Get() < 0 || !measureCopy(measure) || SettleRegion(fd, saved.m_nOldSize, measure, appended) < 0 ||
-        !appended.Commit())
+    if (!SettleHere(file, saved, measure)) {
+      UndoSwitch(file, saved);
       return false;
+    }
   }
   CDescriptor appendedFile(::open(appendedPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (appendedFile.Get() < 0) return false;
-  if (!bSettledHere && (!measureCopy(measure) || !ForEachBlock(appendedFile.Get(), 0, [&measure](std::string_view b) {
-                          measure.Feed(b);
-                          return true;
-                        })))
+  if (!bSettledHere && (!MeasureCopy(saved, measure) || !ForEachBlock(appendedFile.Get(), 0, FeedTo(measure))))
     return false;
   // The measure now knows the whole text, and so its encoding.
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
-  if (!RewriteRegion(file, saved, appendedFile.Get(), measure.Kind(), regionEnd)) return false;
+  if (!RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd)) return false;
   // The copy goes first: without it the other file means nothing.
   DropPendingSwitch(path);
   return true;
+}
+
+// The content that finishing the switch would give the file at fd, made
+// from the saved files and the file's bytes behind the region; nothing is
+// written.
+bool ReadPendingText(int fd, const std::string& path, std::string& bytes) {
+  SSavedText saved;
+  if (!OpenSavedText(path, saved)) return false;
+  CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
+  if (!MeasureCopy(saved, measure)) return false;
+  bytes.clear();
+  std::string scanned;  // what others appended to a region not yet settled
+  BlockSource appended = [&scanned](const BlockSink& use) { return use(scanned); };
+  CDescriptor appendedFile(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (appendedFile.Get() >= 0) {
+    appended = BlocksOfFile(appendedFile.Get());
+    if (!appended(FeedTo(measure))) return false;
+  } else {
+    if (errno != ENOENT) return false;
+    const int64_t size = SizeOf(fd);
+    if (size < 0) return false;
+    // A finisher drops a switch of a file that was cut since its copy.
+    if (size < saved.m_nOldSize) return ForEachBlock(fd, 0, AppendTo(bytes));
+    if (SettleRegion(fd, saved.m_nOldSize, measure, AppendTo(scanned), false) < 0) return false;
+  }
+  const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
+  return ProduceRegion(saved, appended, measure.Kind(), regionEnd, AppendTo(bytes)) &&
+         ForEachBlock(fd, regionEnd, AppendTo(bytes));
+}
+
+// The bytes from the descriptor's position to the end; also of a pipe.
+bool ReadToEnd(int fd, std::string& bytes) {
+  bytes.clear();
+  if (const int64_t size = SizeOf(fd); size > 0) bytes.reserve(static_cast<size_t>(size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Finishes, or undoes, a switch left on the file at the path, under its
+// write lock, where this program may write it.
+void FinishPendingSwitchOf(const std::string& nativePath) {
+  if (!Exists(nativePath)) return;
+  CTextFile file;  // opening it finishes the switch
+  file.Open(platform::FromUtf8(nativePath), false);
 }
 
 }  // namespace
@@ -429,31 +604,62 @@ std::string SwitchCopyPath(const std::string& nativePath) { return Beside(native
 
 void SetSwitchStepHook(SwitchStepHook hook) { g_pStepHook = hook; }
 
+// The copy goes first: without it the other files mean nothing.
 void DropPendingSwitch(const std::string& nativePath) {
   SKeepErrno keep;
   const std::string copy = SwitchCopyPath(nativePath), appended = AppendedCopyPath(nativePath);
   for (const std::string& name : {copy, appended, copy + ".part", appended + ".part"}) ::unlink(name.c_str());
 }
 
+bool SwitchLeftBeside(const std::string& nativePath) {
+  const std::string copy = SwitchCopyPath(nativePath), appended = AppendedCopyPath(nativePath);
+  return Exists(copy) || Exists(appended) || Exists(copy + ".part") || Exists(appended + ".part");
+}
+
 bool SwitchToUtf8(CTextFile& file) {
   const int fd = file.GetDescriptor();
   const int64_t size = SizeOf(fd);
-  if (size < 0) return false;
-  Reach(ESwitchStep::kSizeRead);
-  // A stale passing copy of an earlier attempt is overwritten.
-  CDurableFile copy(SwitchCopyPath(file.GetNativePath()));
-  if (copy.Get() < 0 || !CopyRange(fd, size, copy.Get()) || !copy.Commit()) return false;
-  Reach(ESwitchStep::kCopied);
+  if (size < 0 || !Reach(ESwitchStep::kSizeRead)) return false;
+  {
+    // A stale passing copy of an earlier attempt is overwritten.
+    CDurableFile copy(SwitchCopyPath(file.GetNativePath()), PermissionsOf(fd));
+    if (copy.Get() < 0 || !CopyRange(fd, size, copy.Get()) || !copy.Commit()) return false;
+  }
+  if (!Reach(ESwitchStep::kCopied)) {
+    DropPendingSwitch(file.GetNativePath());
+    return false;
+  }
   return FinishSwitch(file);
 }
 
 EPendingSwitch FinishPendingSwitch(CTextFile& file) {
-  if (!Exists(SwitchCopyPath(file.GetNativePath()))) return EPendingSwitch::kNone;
+  const std::string& path = file.GetNativePath();
+  if (!Exists(SwitchCopyPath(path))) {
+    // What a kill left of a copy being made, or between the two removals
+    // at a switch's end; the lock held here means no switch is running.
+    if (SwitchLeftBeside(path)) DropPendingSwitch(path);
+    return EPendingSwitch::kNone;
+  }
   return FinishSwitch(file) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
 }
 
-void FinishPendingSwitchOf(const std::string& nativePath) {
-  if (!Exists(SwitchCopyPath(nativePath)) || !Exists(nativePath)) return;
-  CTextFile file;  // opening it finishes the switch
-  file.Open(platform::FromUtf8(nativePath), false);
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes) {
+  if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath);
+  // The read lock waits for a running switch; while it is held none runs.
+  ETextRead result = ETextRead::kFailed;
+  WhileReadLocked(fd, [&] {
+    if (Exists(SwitchCopyPath(nativePath))) {
+      result = ReadPendingText(fd, nativePath, bytes) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
+    } else {
+      if (SwitchLeftBeside(nativePath)) DropPendingSwitch(nativePath);
+      result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
+    }
+    return result == ETextRead::kOk;
+  });
+  return result;
+}
+
+std::wstring UnreadableSwitchText(std::wstring_view path, int error) {
+  return L"'" + std::wstring(path) + L"' is left half switched to UTF-8 by another program, and the copy beside it " +
+         L"cannot be read: " + platform::ErrorText(error);
 }

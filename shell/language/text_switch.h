@@ -22,33 +22,59 @@ class CTextFile;
 //     presence says the region is settled;
 //  4. the region is rewritten in blocks from the two saved files, its first
 //     four bytes last, and flushed; the copies go.
-// The file is never cut: bytes behind the region are left as they stand,
-// since they were appended after the reservation by programs that know
-// what they write. A finisher works from the saved files alone: with the
-// second file the region is the text's UTF-8 length (or the old length when
-// that is longer, the rest then filled with blanks); without it, it scans
-// on from the old length, zero bytes being reservation and others appended
-// text. All of it runs under the file's lock.
+// A finished switch never cuts the file: bytes behind the region stay as
+// they stand, since they were appended after the reservation by programs
+// that know what they write. A finisher works from the saved files alone:
+// with the second file the region is the text's UTF-8 length (or the old
+// length when that is longer, the rest then a line of blanks of its own,
+// so that it joins no row); without it, it scans on from the old length,
+// zero bytes being reservation and others appended text. All of it runs
+// under the file's lock, and the copies take the file's permissions.
+// A step before the rewrite that fails (no room for the growth) undoes the
+// switch: the first bytes come back from the copy, the reservation that
+// ends the file is cut (one that another program's bytes stand behind is
+// kept at its length as a line of blanks, as those bytes cannot move), and
+// the saved files go. A failure during the rewrite leaves it pending.
 
 inline constexpr std::string_view kSwitchSignature = "\xEF\xBB\xBF\xFF";
 
 // Turns the whole file into UTF-8 behind a mark; its lock must be held.
-// false (errno set) when the copy could not be made (the file untouched) or
-// a later step failed (the switch then stays pending, for the next writer).
+// false (errno set) when the copy could not be made or the growth failed
+// (the file then reads as before), or when the rewrite failed (the switch
+// then stays pending, for the next writer).
 bool SwitchToUtf8(CTextFile& file);
 
 enum class EPendingSwitch { kNone, kFinished, kFailed };
-// Finishes a switch that a killed program left on the file, under its lock.
+// Finishes a switch that a killed program left on the file, under its
+// lock; without one, removes what a kill left beside the file of a copy
+// being made or of a switch's last step.
 EPendingSwitch FinishPendingSwitch(CTextFile& file);
-// The same for a program that is about to load the file at the path.
-void FinishPendingSwitchOf(const std::string& nativePath);
 // Drops what a pending switch left, for a file that is being emptied.
 void DropPendingSwitch(const std::string& nativePath);
+// Whether anything of a switch stands beside the file at the path.
+bool SwitchLeftBeside(const std::string& nativePath);
 
 // The copy of the old content beside the file at the path.
 std::string SwitchCopyPath(const std::string& nativePath);
 
+// The whole content of the text file open for reading at fd, not yet read
+// from (nativePath: its name), read under the file's read lock. A switch
+// that a killed program left is finished first (or undone, as a switch
+// that fails before the rewrite is); one that this program cannot finish
+// (it may not write the file or its folder, the rewrite fails) gives the
+// content the finished switch would give, made from the copies beside the
+// file, never the half-rewritten file. What a kill left beside the file of
+// a switch that never began, or had ended, goes. kFailed (errno set) when
+// the file cannot be read, kSwitchUnreadable (errno set) when the copies
+// cannot be.
+enum class ETextRead { kOk, kFailed, kSwitchUnreadable };
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes);
+// The log line for kSwitchUnreadable.
+std::wstring UnreadableSwitchText(std::wstring_view path, int error);
+
 // Steps at which a test may stop or disturb a switch; no hook by default.
-enum class ESwitchStep { kSizeRead, kCopied, kMarked, kGrowing, kRewriting, kRewritten };
-using SwitchStepHook = void (*)(ESwitchStep);
+// kCopying comes after each block of the copy. A hook that answers false
+// makes the step fail as a failed write there would (the hook sets errno).
+enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten };
+using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);

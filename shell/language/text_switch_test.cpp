@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
+#include "shell/language/log_capture_test_support.h"
+#include "shell/language/source_lines.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
@@ -33,8 +40,9 @@ struct SKillPoint {
 };
 SKillPoint g_kill{};
 int g_nReached = 0;
-void KillAt(ESwitchStep step) {
+bool KillAt(ESwitchStep step) {
   if (step == g_kill.step && ++g_nReached == g_kill.nth) ::raise(SIGKILL);
+  return true;
 }
 
 class TextSwitchTest : public ::testing::Test {
@@ -161,12 +169,13 @@ TEST_F(TextSwitchTest, ALoadAfterAKillReadsTheFinishedFile) {
 int g_nForeignFile = -1;
 ESwitchStep g_appendStep{};
 int g_nAppended = 0;
-void AppendForeignRows(ESwitchStep step) {
-  if (step != g_appendStep || g_nAppended >= 3) return;
+bool AppendForeignRows(ESwitchStep step) {
+  if (step != g_appendStep || g_nAppended >= 3) return true;
   // Rows that land before the reservation are read as the old text is.
   const std::string row =
       "foreign " + std::to_string(g_nAppended++) + (step == ESwitchStep::kRewriting ? "" : " \xE9") + "\r\n";
-  ASSERT_EQ(::write(g_nForeignFile, row.data(), row.size()), static_cast<ssize_t>(row.size()));
+  EXPECT_EQ(::write(g_nForeignFile, row.data(), row.size()), static_cast<ssize_t>(row.size()));
+  return true;
 }
 
 TEST_F(TextSwitchTest, AppendsWithoutTheLockDuringTheSwitchAreKept) {
@@ -208,6 +217,304 @@ TEST_F(TextSwitchTest, NoRoomForTheCopyLeavesTheFileUntouched) {
   file.Close();
   EXPECT_EQ(Content(), old + "more \xE9\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+}
+
+// Whether two long texts are equal; where not, where they part (a diff of
+// megabytes is beyond what a test may print).
+template <typename Text>
+testing::AssertionResult Same(const Text& actual, const Text& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  const auto parted = std::ranges::mismatch(actual, expected).in1 - actual.begin();
+  return testing::AssertionFailure() << "lengths " << actual.size() << " and " << expected.size() << ", parted at "
+                                     << parted;
+}
+
+// A step that fails the nth time it is reached, as a full disk fails it;
+// before the reaches listed, a program without the lock appends a row.
+struct SFailure {
+  ESwitchStep step;
+  int nth;
+  std::vector<int> foreignAt;
+};
+SFailure g_failure{};
+int g_nFailReached = 0;
+fs::path g_foreignPath;
+std::string ForeignRow(int k) { return "foreign " + std::to_string(k) + " \xE9\r\n"; }
+bool FailAt(ESwitchStep step) {
+  if (step != g_failure.step) return true;
+  const int reached = ++g_nFailReached;
+  if (std::ranges::count(g_failure.foreignAt, reached) != 0)
+    std::ofstream(g_foreignPath, std::ios::app) << ForeignRow(reached);
+  if (reached != g_failure.nth) return true;
+  errno = ENOSPC;
+  return false;
+}
+
+class TextSwitchFailureTest : public TextSwitchTest {
+ protected:
+  void Fail(const SFailure& failure) {
+    g_failure = failure;
+    g_nFailReached = 0;
+    g_foreignPath = m_path;
+    SetSwitchStepHook(FailAt);
+  }
+  std::string OldContent() const {
+    std::string bytes;
+    for (int k = 0; k < kOldRows; ++k) bytes += OldRow(k) + "\r\n";
+    return bytes;
+  }
+  // The saved bytes that other programs appended during a switch.
+  std::string AppendedPath() const {
+    const std::string copy = SwitchCopyPath(m_path.string());
+    return copy.substr(0, copy.size() - 3) + "appended";
+  }
+  int FilesInFolder() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
+  }
+};
+
+// A failure before the rewrite undoes the switch: the write fails with the
+// disk's code, the file reads as before, nothing is left beside it. Rows
+// that a program without the lock appended stay; a reservation they stand
+// behind stays as a line of blanks of its own, one that ends the file goes.
+TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
+  const std::string old = OldContent();
+  struct SCase {
+    SFailure failure;
+    std::string before, after;  // around a reservation that stays
+  } cases[] = {
+      {{ESwitchStep::kMarked, 1, {}}, old, ""},
+      {{ESwitchStep::kGrowing, 1, {}}, old, ""},
+      {{ESwitchStep::kGrowing, 2, {1}}, old + ForeignRow(1), ""},
+      {{ESwitchStep::kGrowing, 2, {1, 2}}, old + ForeignRow(1), ForeignRow(2)},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.failure.step) << " #" << c.failure.nth);
+    CreateOldRows();
+    CTextFile file;
+    ASSERT_TRUE(file.Open(m_path.wstring(), false));
+    Fail(c.failure);
+    errno = 0;
+    EXPECT_FALSE(AppendNewRow(file));
+    EXPECT_EQ(errno, ENOSPC);
+    SetSwitchStepHook(nullptr);
+    const std::string content = Content();
+    EXPECT_TRUE(Same(content.substr(0, c.before.size()), c.before));
+    EXPECT_TRUE(content.ends_with(c.after));
+    const std::string kept = content.substr(c.before.size(), content.size() - c.before.size() - c.after.size());
+    if (c.after.empty()) {
+      EXPECT_EQ(kept, "");
+    } else {
+      EXPECT_TRUE(kept.ends_with('\n') && kept.find_first_not_of(' ') == kept.size() - 1) << kept.size();
+    }
+    EXPECT_EQ(FilesInFolder(), 1);
+    // The file switches whole when there is room.
+    EXPECT_TRUE(AppendNewRow(file));
+    file.Close();
+    std::map<std::string, int> rest = CheckOldRows();
+    EXPECT_EQ(rest[platform::ToUtf8(kNewRow)], 1);
+  }
+}
+
+// The same with real failures: a file-size limit that the growth meets
+// part-way, and a saved file of the appended bytes that cannot be made.
+TEST_F(TextSwitchFailureTest, AGrowthThatFindsNoRoomLeavesTheFileAsItWas) {
+  const std::string old = OldContent();
+  CreateOldRows();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = old.size() + 1000;
+    const rlimit fileSize{limit, limit};
+    CTextFile file;
+    ::_exit(::setrlimit(RLIMIT_FSIZE, &fileSize) == 0 && file.Open(m_path.wstring(), false) && !AppendNewRow(file)
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(Same(Content(), old));
+  EXPECT_EQ(FilesInFolder(), 1);
+
+  fs::create_directory(AppendedPath() + ".part");
+  CTextFile file;
+  ASSERT_TRUE(file.Open(m_path.wstring(), false));
+  EXPECT_FALSE(AppendNewRow(file));
+  EXPECT_TRUE(Same(Content(), old));
+  EXPECT_FALSE(fs::exists(SwitchCopyPath(m_path.string())));
+  EXPECT_EQ(FilesInFolder(), 2);
+}
+
+// A failure during the rewrite leaves the switch pending; the next writer
+// finishes it.
+TEST_F(TextSwitchFailureTest, AFailureDuringTheRewriteIsFinishedByTheNextWriter) {
+  CreateOldRows();
+  {
+    CTextFile file;
+    ASSERT_TRUE(file.Open(m_path.wstring(), false));
+    Fail({ESwitchStep::kRewriting, 2, {}});
+    EXPECT_FALSE(AppendNewRow(file));
+    SetSwitchStepHook(nullptr);
+  }
+  EXPECT_TRUE(Content().starts_with(kSwitchSignature));
+  EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
+  CTextFile other;
+  ASSERT_TRUE(other.Open(m_path.wstring(), false));
+  EXPECT_TRUE(WriteEncodedText(other, L"other \u00E9\r\n"));
+  other.Close();
+  EXPECT_EQ(CheckOldRows(), (std::map<std::string, int>{{"other \xC3\xA9", 1}}));
+}
+
+// The copies beside the file may be read by whoever may read the file.
+TEST_F(TextSwitchFailureTest, TheCopiesTakeTheFilesPermissions) {
+  CreateOldRows();
+  fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kRewriting, 1}));
+  for (const std::string& name : {SwitchCopyPath(m_path.string()), AppendedPath()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+  }
+}
+
+// A program that finds a switch it cannot finish (it may not write the file
+// or its folder, or the rewrite fails) reads what the finished switch
+// gives: the old rows and a row appended behind, never the half-rewritten
+// file. Where the copy cannot be read either, the load fails and says so.
+bool RefuseTheRewrite(ESwitchStep step) {
+  if (step != ESwitchStep::kRewriting) return true;
+  errno = ENOSPC;
+  return false;
+}
+
+TEST_F(TextSwitchFailureTest, AReaderThatCannotFinishASwitchReadsItFromTheCopies) {
+  std::wstring expected;
+  for (int k = 0; k < kOldRows; ++k) expected += platform::FromUtf8("row " + std::to_string(k) + " \xC3\xA9\r\n");
+  expected += L"late row\r\n";
+  fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  for (const SKillPoint& point : {SKillPoint{ESwitchStep::kGrowing, 1}, SKillPoint{ESwitchStep::kRewriting, 3}}) {
+    for (const bool bOtherUser : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " other user " << bOtherUser);
+      CreateOldRows();
+      fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+      ASSERT_NO_FATAL_FAILURE(KillSwitchAt(point));
+      std::ofstream(m_path, std::ios::binary | std::ios::app) << "late row\r\n";
+      std::string bytes;
+      if (bOtherUser) {
+        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
+          std::string read;
+          return ReadWholeFile(m_path.wstring(), read) == EReadResult::kOk ? read : "failed";
+        });
+        if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+        bytes = *answer;
+        EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
+      } else {
+        SetSwitchStepHook(RefuseTheRewrite);
+        EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+        SetSwitchStepHook(nullptr);
+      }
+      EXPECT_TRUE(Same(DecodeText(bytes).value_or(L""), expected));
+      // The next program that may write finishes the switch to the same.
+      std::string finished;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), finished), EReadResult::kOk);
+      EXPECT_TRUE(Same(DecodeText(finished).value_or(L""), expected));
+      EXPECT_EQ(FilesInFolder(), 1);
+    }
+  }
+
+  CreateOldRows();
+  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kRewriting, 3}));
+  fs::permissions(SwitchCopyPath(m_path.string()), fs::perms::owner_read | fs::perms::owner_write);
+  std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
+    CCapturedLog log;
+    return ReadSourceFile(m_path.wstring(), log.m_log) ? std::string("read") : platform::ToUtf8(log.All());
+  });
+  if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+  EXPECT_NE(answer->find("'" + m_path.string() + "' is left half switched to UTF-8"), std::string::npos) << *answer;
+}
+
+// A kill while the copy is made leaves its passing file; a kill between the
+// two removals at a switch's end leaves the saved appended bytes alone. The
+// next writer or load removes either and leaves the file as it is, also a
+// load by a program that may not write the file (but its folder).
+TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLoad) {
+  const std::string old = OldContent();
+  enum class EReader { kWriter, kLoader, kLoaderThatMayNotWrite };
+  for (const EReader reader : {EReader::kWriter, EReader::kLoader, EReader::kLoaderThatMayNotWrite}) {
+    for (const bool bInCopy : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "reader " << static_cast<int>(reader) << " in copy " << bInCopy);
+      CreateOldRows();
+      const std::string left = bInCopy ? SwitchCopyPath(m_path.string()) + ".part" : AppendedPath();
+      if (bInCopy) {
+        ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kCopying, 1}));
+      } else {
+        std::ofstream(left, std::ios::binary) << "foreign \xE9\r\n";
+      }
+      ASSERT_TRUE(fs::exists(left));
+      ASSERT_TRUE(Same(Content(), old));
+      std::string bytes;
+      if (reader == EReader::kWriter) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false));
+        EXPECT_TRUE(WriteEncodedText(file, L"next \u00E9\r\n"));
+        EXPECT_TRUE(Same(Content(), old + "next \xE9\r\n"));
+      } else if (reader == EReader::kLoader) {
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+        EXPECT_TRUE(Same(bytes, old));
+      } else {
+        fs::permissions(m_folder, fs::perms::all);
+        fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
+          std::string read;
+          return ReadWholeFile(m_path.wstring(), read) == EReadResult::kOk ? read : "failed";
+        });
+        fs::permissions(m_folder, fs::perms::owner_all);
+        if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+        EXPECT_TRUE(Same(*answer, old));
+      }
+      EXPECT_EQ(FilesInFolder(), 1);
+    }
+  }
+}
+
+// Where the text as UTF-8 is shorter than the old content, the rest of the
+// region is a line of blanks of its own: it joins neither the last old row
+// nor the row appended behind the region.
+TEST_F(TextSwitchFailureTest, PaddingOfAShorterFormJoinsNoRow) {
+  auto utf16 = [](std::string_view ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string copy = SwitchCopyPath(m_path.string());
+  struct SCase {
+    std::string_view old, expected;
+  } cases[] = {
+      {"ab\r\ncd\r\n", "\xEF\xBB\xBF" "ab\r\ncd\r\n      \ndelta\r\n"},
+      {"ab\r\ncd", "\xEF\xBB\xBF" "ab\r\ncd\n   \ndelta\r\n"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.old);
+    // A switch that a kill left settled, and a row appended behind it.
+    const std::string old = utf16(c.old);
+    std::ofstream(copy, std::ios::binary) << old;
+    std::ofstream(AppendedPath(), std::ios::binary);
+    std::ofstream(m_path, std::ios::binary) << kSwitchSignature << old.substr(kSwitchSignature.size()) << "delta\r\n";
+
+    std::string bytes;
+    SetSwitchStepHook(RefuseTheRewrite);
+    EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+    SetSwitchStepHook(nullptr);
+    EXPECT_EQ(bytes, c.expected) << "read from the copies";
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+    EXPECT_EQ(Content(), c.expected) << "finished";
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
 }
 
 }  // namespace text_switch_test
