@@ -363,13 +363,11 @@ bool CBinaryVectorFile::WriteAllRecords(const double* values) {
   return ok;
 }
 
-bool CBinaryVectorFile::ReadAllRecords(double* values) { return ReadRecordsHere(values, m_nCount); }
-
-bool CBinaryVectorFile::ReadRecordsHere(double* values, int n) {
+bool CBinaryVectorFile::ReadAllRecords(double* values) {
   if (m_nKind < 1 || m_nKind > 4 || m_nDimension < 1 || m_nCount < 1) return false;
   AllocRecordBuffer(m_nKind != 4);
   bool ok = m_nKind == 4 || m_pRecord;
-  for (int i = 0; ok && i < n; ++i) ok = ReadRecordData(values + static_cast<size_t>(i) * m_nDimension);
+  for (int i = 0; ok && i < m_nCount; ++i) ok = ReadRecordData(values + static_cast<size_t>(i) * m_nDimension);
   AllocRecordBuffer(m_bFixed && m_nKind != 4);
   return ok;
 }
@@ -380,10 +378,6 @@ bool CBinaryVectorFile::WriteMatrix(const CNumMatrix& matrix) {
 
 bool CBinaryVectorFile::ReadMatrix(CNumMatrix& matrix) {
   int64_t position = Position();
-  if (m_nCount < 1 || position < 0) return false;
-  // A BINARY block cut short is damage; a random-access file fills up.
-  const int32_t records = FileSize() - position >= BlockDataSize() ? m_nCount
-                          : m_bFixed                              ? WholeRecordsBehind(position)
-                                                                  : -1;
-  return records >= 1 && matrix.Create(m_nDimension, records) && ReadRecordsHere(matrix.GetElementPtr(0, 0), records);
+  if (m_nCount < 1 || position < 0 || FileSize() - position < BlockDataSize()) return false;
+  return matrix.Create(m_nDimension, m_nCount) && ReadAllRecords(matrix.GetElementPtr(0, 0));
 }

@@ -68,9 +68,7 @@ class CBinaryVectorFile {
   bool ReadAllRecords(double* values);
   bool WriteMatrix(const CNumMatrix& matrix);
   // Sizes the matrix to dimension x count first; refused when the file holds
-  // fewer bytes than the header announces, before anything is allocated. A
-  // random-access file that ends inside its block behind whole records (one
-  // filled part-way) gives the records it holds.
+  // fewer bytes than the header announces, before anything is allocated.
   bool ReadMatrix(CNumMatrix& matrix);
 
   bool IsAttached() const { return m_nFile >= 0; }
@@ -96,7 +94,6 @@ class CBinaryVectorFile {
   // The whole records between the offset and the end of the file, -1 when a
   // piece of one ends it or they are more than the count.
   int32_t WholeRecordsBehind(int64_t offset) const;
-  bool ReadRecordsHere(double* values, int n);
   int64_t Position() const;
   int64_t FileSize() const;
   bool ReadExactly(void* buffer, size_t n);

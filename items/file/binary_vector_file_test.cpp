@@ -230,47 +230,6 @@ TEST_F(BinaryVectorFileTest, RandomAccessFileReopensWithTheWholeRecordsItHolds) 
   }
 }
 
-// Read as a block, a random-access file filled part-way gives the records
-// it holds; a block without a whole record gives nothing, and a BINARY
-// file's block cut short, even behind whole records, is refused.
-TEST_F(BinaryVectorFileTest, BlockThatTheFileEndsInsideGivesItsWholeRecords) {
-  struct Case {
-    const char* what;
-    bool randomAccess;
-    std::string data;  // behind a header of dimension 2, count 3, 16-bit
-    int columns;       // 0: refused
-  };
-  const std::string record("\x01\x00\x02\x00", 4);
-  const Case cases[] = {
-      {"full", true, record + record + record, 3},
-      {"two of three", true, record + record, 2},
-      {"a piece of the second", true, record + record.substr(0, 3), 0},
-      {"no record", true, "", 0},
-      {"BINARY, full", false, record + record + record, 3},
-      {"BINARY, two of three", false, record + record, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CBinaryVectorFile file;
-    const std::string content = Header(0x102, 2, 3) + c.data;
-    if (c.randomAccess) {
-      if (!file.Create(Open(content), 1, 1, 1)) {
-        EXPECT_EQ(c.columns, 0) << "opened";
-        continue;
-      }
-    } else {
-      ASSERT_TRUE(file.Attach(Open(content)));
-      ASSERT_TRUE(file.SeekRecord(0));
-    }
-    CNumMatrix matrix;
-    EXPECT_EQ(file.ReadMatrix(matrix), c.columns > 0);
-    if (c.columns == 0) continue;
-    ASSERT_EQ(matrix.GetRows(), 2);
-    ASSERT_EQ(matrix.GetColumns(), c.columns);
-    EXPECT_EQ(matrix.GetAt(1, c.columns - 1), 2);
-  }
-}
-
 TEST(BinaryVectorFileTemp, OwnTemporaryFileGoesWithTheObject) {
   std::string path;
   {
