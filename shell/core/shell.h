@@ -297,6 +297,8 @@ class CShell {
   void RemoveItemNode(SItemNode* pNode);
   // Offers a message outside the shell's range to its items; true when one took it.
   bool DispatchToItems(const platform::ThreadMessage& msg);
+  // The item's OnMessage; a failed allocation in it is the item's to report.
+  bool DeliverToItem(SItemNode& node, const platform::ThreadMessage& msg);
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
   void AppendKeyText(const shell_msg::SKey& key, std::wstring& text);
   // The item node a message from that sender names: the sender's own, or
