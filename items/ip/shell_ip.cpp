@@ -129,14 +129,6 @@ bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, c
 
 bool CShellIP::Reset() { return CloseAfterSends(); }
 
-bool CShellIP::CloseAfterSends() {
-  std::wstring problem;
-  const bool sent = SendRest(GetShell(), problem);
-  CloseSocket();
-  if (!sent) ReportError(problem, kOwnError);
-  return sent;
-}
-
 bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking) {
   if (!m_pSocket || !m_bConnected) {
     ReportError(L"Send: Not connected", kOwnError);
