@@ -1,7 +1,10 @@
 // External links: IP text frames from an item to a loopback peer (the
-// sender's shell taking its SEND message after each one), and the round
-// trip of a DDE REQUEST through the session bus.
+// sender's shell taking its SEND message after each one), frames with a
+// header from a peer into an item (many short ones, and one larger than the
+// receive limit), and the round trip of a DDE REQUEST through the session
+// bus.
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/dde/dde_client_conversation.h"
@@ -77,6 +82,120 @@ void IpTextFrames(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(IpTextFrames)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Receives header frames into r until #n rows came; each RECEIVE reads all
+// that has come whole.
+const char kReceiver[] = R"([MACRO receiver #port #n]
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW TABLE r
+#k := 0
+WHILE $#k < $#n
+  MSG LOOP
+  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
+    i RECEIVE r * * * /H /A
+    #k := EVAL $#k + r[]
+  END
+END
+WRITELOG 'rows $#k'
+EXIT 0
+)";
+
+// One message longer than the receive limit: a first RECEIVE once the limit
+// is reached raises it to the message's length, a second reads it whole.
+const char kLongReceiver[] = R"([MACRO longreceiver #port #length]
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW TABLE r
+#total := 0
+WHILE $#total < 67108864
+  MSG LOOP
+  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
+    #total := EVAL $#total + $(WORD 3 $#MSG)
+  END
+END
+i RECEIVE r * * * /H
+WHILE $#total < $#length
+  MSG LOOP
+  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
+    #total := EVAL $#total + $(WORD 3 $#MSG)
+  END
+END
+i RECEIVE r * * * /H
+WRITELOG 'whole: $RC'
+EXIT 0
+)";
+
+// A text frame with a header for the default delimiters.
+std::string HeaderFrame(const std::string& body) {
+  const uint32_t header = 15, length = static_cast<uint32_t>(header + body.size() + 1);
+  std::string frame;
+  for (const uint32_t value : {header, length})
+    for (int shift = 0; shift < 32; shift += 8) frame += static_cast<char>((value >> shift) & 0xFF);
+  frame += std::string("\0\0\0\1\n\1\0", 7);
+  return frame + body + '\0';
+}
+
+// Accepts one client, writes the bytes and waits until it closes.
+class SourcePeer {
+ public:
+  explicit SourcePeer(std::string bytes)
+      : m_bytes(std::move(bytes)), m_thread([this] {
+          const int client = m_listener.Accept();
+          if (client < 0) return;
+          for (size_t at = 0; at < m_bytes.size();) {
+            const ssize_t n = send(client, m_bytes.data() + at, m_bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+          }
+          char buffer[256];
+          while (read(client, buffer, sizeof buffer) > 0) {
+          }
+          close(client);
+        }) {}
+  ~SourcePeer() {
+    m_listener.Stop();
+    m_thread.join();
+  }
+  int Port() const { return m_listener.Port(); }
+
+ private:
+  std::string m_bytes;
+  platform::LoopbackListener m_listener;
+  std::thread m_thread;
+};
+
+void IpFramesReceived(benchmark::State& state) {
+  std::string frames;
+  for (int i = 0; i < kMessages; ++i) frames += HeaderFrame("hello\n");
+  for (auto _ : state) {
+    SourcePeer peer(frames);
+    CInterpreterFixture fixture;
+    fixture.Load(kReceiver);
+    const auto lines = fixture.Run(L"receiver " + std::to_wstring(peer.Port()) + L" " + std::to_wstring(kMessages));
+    if (lines != std::vector<std::wstring>{L"rows " + std::to_wstring(kMessages)}) state.SkipWithError("rows lost");
+  }
+  state.counters["messages_per_second"] =
+      benchmark::Counter(static_cast<double>(kMessages) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(IpFramesReceived)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One value, then zero bytes: the text ends early, so the time is the
+// message's way in, not its rows.
+void IpLongFrameReceived(benchmark::State& state) {
+  const std::string frame = HeaderFrame("1\n" + std::string(size_t{128} << 20, '\0'));
+  for (auto _ : state) {
+    SourcePeer peer(frame);
+    CInterpreterFixture fixture;
+    fixture.Load(kLongReceiver);
+    const auto lines =
+        fixture.Run(L"longreceiver " + std::to_wstring(peer.Port()) + L" " + std::to_wstring(frame.size()));
+    if (lines != std::vector<std::wstring>{L"whole: 0"}) state.SkipWithError("the message was not read");
+  }
+  state.counters["MiB_per_second"] = benchmark::Counter(
+      static_cast<double>(frame.size()) / (1 << 20) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(IpLongFrameReceived)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 class AnsweringServer : public platform::DdeServerHandler {
  public:

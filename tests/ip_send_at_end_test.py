@@ -8,7 +8,9 @@ At SIGTERM, SIGINT or SIGHUP the sends of all items go on together while
 their peers take bytes and stop once none has moved for a second: the
 program ends within a few seconds whatever the time-outs and however many
 items wait, with status 128 + the signal and standard error naming what
-was not sent; a peer that takes bytes after the signal gets them all.
+was not sent, also when the signal comes while RESET, DELETE or a CONNECT
+elsewhere waits for what sends left; a peer that takes bytes after the
+signal gets them all.
 Usage: ip_send_at_end_test.py ZEQ"""
 import os
 import re
@@ -42,7 +44,8 @@ WRITELOG 'sent: $#big $RC'
 EXIT 0
 [MACRO wait #timeout #then #port1 #port2]
 // The same to one peer, or two (items i1 and i2), then the macro waits for
-// messages, or first for a SEND with W behind them ('block').
+// messages, or first for a SEND with W behind them ('block'), for i1's
+// RESET, DELETE or CONNECT elsewhere (local port 0 is not the one it has).
 #s := x
 FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
   #s := '$#s$#s'
@@ -72,6 +75,15 @@ WRITELOG ready
 IF '$#then' == 'block' THEN
   i1 SEND last * * * /W
   WRITELOG 'blocking send: $RC'
+END
+IF '$#then' == 'reset' THEN
+  i1 RESET
+END
+IF '$#then' == 'delete' THEN
+  DELETE i1
+END
+IF '$#then' == 'connect' THEN
+  i1 CONNECT 127.0.0.1 0 127.0.0.1 $#port1
 END
 DO FOREVER
   MSG LOOP
@@ -202,10 +214,13 @@ def main():
         # Signals: peers that never read, one or two items, and one that
         # reads only once the signal came; a SEND with W that waits without
         # end; a signal while the macro's own end waits for a peer that
-        # never reads.
+        # never reads; a signal while RESET, DELETE or CONNECT elsewhere waits
+        # for what sends left.
         cases = [(signum, "60000", ["never"], "loop") for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
         cases += [(signal.SIGTERM, "0", ["never", "never"], "loop"), (signal.SIGTERM, "0", ["later", "never"], "loop"),
                   (signal.SIGTERM, "0", ["never"], "block"), (signal.SIGTERM, "60000", ["never"], "send")]
+        cases += [(signal.SIGTERM, "60000", ["never"], "reset"), (signal.SIGTERM, "0", ["never"], "delete"),
+                  (signal.SIGTERM, "60000", ["never"], "connect")]
         for signum, timeout, reads, macro in cases:
             peers = [Peer(each) for each in reads]
             case = f"{signal.Signals(signum).name}, time-out {timeout}, peers {reads}, macro {macro}"

@@ -118,10 +118,6 @@ int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::s
   if (field < 0) return code;
   table->SetRanged(0);
   table->ModifyAllRows(-1);
-  if (ip.GetBufferCount() == 0) {
-    ip.ReportError(L"Receive: no data to receive", -1);
-    return rc::kNotExecuted;
-  }
   return ip.ReceiveInto(*table, field, framing) ? 0 : rc::kNotExecuted;
 }
 

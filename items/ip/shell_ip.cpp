@@ -6,6 +6,7 @@
 #include <new>
 
 #include "items/table/shell_table.h"
+#include "platform/memory/out_of_memory.h"
 #include "platform/messages/thread_messages.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
@@ -17,7 +18,8 @@ namespace {
 
 // The most received bytes kept until RECEIVE consumes them; a peer that
 // sends more waits in the system's buffers. A message whose header announces
-// more raises the limit to its length once a RECEIVE has asked for it.
+// more raises the limit to its length once a RECEIVE has asked for it and
+// made room for it.
 constexpr size_t kMaxPending = 64u << 20;
 // The one text of a peer's orderly close.
 constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
@@ -42,6 +44,7 @@ void CShellIP::CloseSocket() {
   m_pSocket.reset();
   m_bConnected = m_bReadyToSend = m_bReceivingPaused = false;
   m_unsent.clear();
+  m_nDropLeft = 0;
 }
 
 void CShellIP::Post(uint32_t message, uintptr_t wParam) {
@@ -53,6 +56,12 @@ void CShellIP::ReportError(const std::wstring& text, int32_t code) {
   m_nErrorCode = code;
   // The message carries a copy: a later error must not change what the macro reads.
   if (CShell* shell = GetShell()) shell->PostMessage(this, shell_msg::kIpError, shell_msg::SText{text});
+}
+
+std::wstring CShellIP::Name() const {
+  const CShell* shell = GetShell();
+  const SItemNode* node = shell ? shell->FindItemByValue(this) : nullptr;
+  return node ? std::wstring(node->GetKey()) : std::wstring();
 }
 
 void CShellIP::ReportSystemError(int error, const wchar_t* fallback) {
@@ -120,14 +129,6 @@ bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, c
 
 bool CShellIP::Reset() { return CloseAfterSends(); }
 
-bool CShellIP::CloseAfterSends() {
-  std::wstring problem;
-  const bool sent = SendRest(GetShell(), problem);
-  CloseSocket();
-  if (!sent) ReportError(problem, kOwnError);
-  return sent;
-}
-
 bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking) {
   if (!m_pSocket || !m_bConnected) {
     ReportError(L"Send: Not connected", kOwnError);
@@ -167,21 +168,26 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
 }
 
 bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) {
-  std::string joined;
-  for (const std::string& block : m_received) joined += block;
-  size_t consumed = 0;
   std::wstring error;
-  const bool ok = m_framing.Read(joined, table, field, options, consumed, error);
-  // What was read leaves the blocks from the front.
-  while (consumed > 0 && !m_received.empty()) {
-    std::string& front = m_received.front();
-    if (consumed >= front.size()) {
-      consumed -= front.size();
-      m_received.pop_front();
-    } else {
-      front.erase(0, consumed);
-      consumed = 0;
-    }
+  bool ok = false;
+  size_t awaited = 0;  // the length of a message not all there, when it is at the front
+  for (;;) {
+    // A whole message that had its room made is read where it lies, on its
+    // own; with A those behind it follow.
+    const bool alone = m_nReserved != 0 && m_received.front().size() == m_nReserved;
+    std::string joined;
+    size_t consumed = 0;
+    ok = m_framing.Read(ReceivedData(joined), table, field, alone ? options & ~CIpFraming::kAll : options, consumed,
+                        error);
+    if (!ok && m_framing.AwaitedBytes() != 0) awaited = m_framing.AwaitedBytes() - consumed;
+    ConsumeReceived(consumed);
+    if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
+  }
+  // A message longer than the limit gets its room now, under the statement,
+  // or is refused, never later as it arrives.
+  if (awaited > kMaxPending && m_nReserved == 0 && !ReserveMessage(awaited)) {
+    ResumeReceiving();
+    return false;
   }
   if (!ok) {
     // Several texts (a header's fault, then the receive's) are each reported.
@@ -194,13 +200,62 @@ bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) 
   return ok;
 }
 
+std::string_view CShellIP::ReceivedData(std::string& joined) const {
+  if (m_received.empty()) return {};
+  if (m_nReserved != 0 || m_received.size() == 1) return m_received.front();
+  joined.reserve(ReceivedBytes());
+  for (const std::string& block : m_received) joined += block;
+  return joined;
+}
+
+void CShellIP::ConsumeReceived(size_t bytes) {
+  while (bytes > 0 && !m_received.empty()) {
+    std::string& front = m_received.front();
+    m_nReserved = 0;  // the first block is no longer the message it had room for
+    if (bytes >= front.size()) {
+      bytes -= front.size();
+      m_received.pop_front();
+    } else {
+      front.erase(0, bytes);
+      bytes = 0;
+    }
+  }
+}
+
+bool CShellIP::ReserveMessage(size_t length) {
+  std::string message;
+  try {
+    message.reserve(length);
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
+    // What came of it goes now, the rest as it arrives: the message behind
+    // it is read as ever.
+    m_nDropLeft = length - ReceivedBytes();
+    m_received.clear();
+    if (CShell* shell = GetShell())
+      shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for a message of " + std::to_wstring(length) +
+                     L" bytes; it is dropped as it arrives");
+    ReportError(L"Could not allocate enough memory", kOwnError);
+    return false;
+  }
+  while (!m_received.empty()) {
+    message += m_received.front();
+    m_received.pop_front();
+  }
+  m_received.push_back(std::move(message));
+  m_nReserved = length;
+  return true;
+}
+
 void CShellIP::RemoveFirstBuffer() {
   if (!m_received.empty()) m_received.pop_front();
+  m_nReserved = 0;
   ResumeReceiving();
 }
 
 void CShellIP::RemoveAllBuffers() {
   m_received.clear();
+  m_nReserved = 0;
   ResumeReceiving();
 }
 
@@ -210,7 +265,7 @@ size_t CShellIP::ReceivedBytes() const {
   return bytes;
 }
 
-size_t CShellIP::ReceiveLimit() const { return std::max(kMaxPending, m_framing.AwaitedBytes()); }
+size_t CShellIP::ReceiveLimit() const { return std::max(kMaxPending, m_nReserved); }
 
 void CShellIP::ResumeReceiving() {
   if (!m_bReceivingPaused || !m_pSocket || ReceivedBytes() >= ReceiveLimit()) return;
@@ -224,8 +279,9 @@ int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
 
 // Reads what arrived, one block of the receive-buffer size at a time; each
 // block tells the shell with its byte count (only the bytes read are kept).
-// At the limit it stops reading, which also stops the socket's read events,
-// until RECEIVE has consumed data.
+// A message that has its room fills it first; a refused one's bytes are
+// read past and tell nothing. At the limit it stops reading, which also
+// stops the socket's read events, until RECEIVE has consumed data.
 void CShellIP::OnReceive() {
   int size = 0;
   int error = 0;
@@ -241,17 +297,30 @@ void CShellIP::OnReceive() {
       m_bReceivingPaused = true;
       return;
     }
-    const size_t wanted = std::min(buffer.size(), limit - pending);
+    std::string* room = m_nReserved != 0 && m_received.front().size() < m_nReserved ? &m_received.front() : nullptr;
+    size_t wanted = std::min(buffer.size(), limit - pending);
+    if (m_nDropLeft != 0)
+      wanted = std::min(wanted, m_nDropLeft);
+    else if (room)
+      wanted = std::min(wanted, m_nReserved - room->size());
     const ssize_t n = m_pSocket->Receive(buffer.data(), wanted, &error);
     if (n < 0) {
       if (error != EWOULDBLOCK) ReportSystemError(error, L"OnReceive: unknown socket error");
       return;
     }
     if (n == 0) return;  // the peer closed; its event follows
-    m_received.emplace_back(buffer.data(), static_cast<size_t>(n));
-    pending += static_cast<size_t>(n);
-    Post(shell_msg::kIpReceive, static_cast<uintptr_t>(n));
-    if (static_cast<size_t>(n) < wanted) return;
+    const size_t got = static_cast<size_t>(n);
+    if (m_nDropLeft != 0) {
+      m_nDropLeft -= got;
+    } else {
+      if (room)
+        room->append(buffer.data(), got);  // within the room made: no allocation
+      else
+        m_received.emplace_back(buffer.data(), got);
+      pending += got;
+      Post(shell_msg::kIpReceive, got);
+    }
+    if (got < wanted) return;
   }
 }
 
@@ -284,6 +353,13 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
     default:
       break;
   }
+  return true;
+}
+
+bool CShellIP::ReportOutOfMemory(CShell&) {
+  // What has not been read waits in the socket until RECEIVE asks again.
+  m_bReceivingPaused = true;
+  ReportError(L"Could not allocate enough memory", kOwnError);
   return true;
 }
 

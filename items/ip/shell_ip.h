@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "items/ip/ip_framing.h"
 #include "platform/net/tcp_socket.h"
@@ -47,6 +48,7 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   int32_t Finish(CShell& shell, std::wstring& problem) override;
   void Destroy(CShell& shell) override { ReleaseFrom(shell); }
   bool OnMessage(CShell& shell, const platform::ThreadMessage& msg) override;
+  bool ReportOutOfMemory(CShell& shell) override;
   void Describe(std::wstring& text) override;
 
   // CIpView
@@ -65,7 +67,18 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   static constexpr int32_t kOwnError = -1;
   void ReportSystemError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
+  // The item's name in its shell; empty once it has left the table.
+  std::wstring Name() const;
   void OnReceive();
+  // The data RECEIVE reads: the first block alone when it holds a message
+  // that had room made for it or when it is the only one; else all joined.
+  std::string_view ReceivedData(std::string& joined) const;
+  // The bytes read leave the blocks from the front.
+  void ConsumeReceived(size_t bytes);
+  // Makes room for the whole message at the front, whose start has come, in
+  // one block that what arrives fills. When memory refuses it, the message
+  // is dropped as it arrives and the refusal is the item's error; false then.
+  bool ReserveMessage(size_t length);
   // Reads the socket again when received data were consumed below the limit.
   void ResumeReceiving();
   size_t ReceivedBytes() const;
@@ -100,6 +113,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool m_bConnected = false;
   bool m_bReadyToSend = false;
   std::deque<std::string> m_received;  // unconsumed bytes of each arrival, oldest first
+  // While not 0: the first block is a message of this length that has its
+  // room, filled by what arrives until it is whole.
+  size_t m_nReserved = 0;
+  size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
   // Messages of sends without W that the socket could not take whole, oldest
   // first; later sends queue behind them so that no message is cut.

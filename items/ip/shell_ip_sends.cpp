@@ -61,6 +61,19 @@ CSignalRestClock& SignalRestClock() {
 
 }  // namespace
 
+bool CShellIP::CloseAfterSends() {
+  std::wstring problem;
+  const bool sent = SendRest(GetShell(), problem);
+  CloseSocket();
+  if (!sent) {
+    ReportError(problem, kOwnError);
+    // A signal ends the program: no macro reads the error, so the end names
+    // what did not go, as for the items still there then.
+    if (CShell* shell = GetShell(); shell && platform::GetEndSignal()) shell->NoteUnfinishedItem(Name(), problem);
+  }
+  return sent;
+}
+
 bool CShellIP::SendUnsent(bool blocking) {
   if (!m_pSocket) return true;
   int code = 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@
 namespace ip_item_peer_test {
 
 // Writes until all is sent or the link breaks (no SIGPIPE when it does).
-void WriteAll(int fd, const std::string& bytes) {
+void WriteAll(int fd, std::string_view bytes) {
   for (size_t at = 0; at < bytes.size();) {
     const ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
     if (n <= 0) return;
@@ -368,6 +369,112 @@ TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
     };
     EXPECT_EQ(fixture.Run(L"splitmessage " + peer.Port()), expected) << cut;
   }
+}
+
+// A message longer than the limit, then RECEIVE until a message is read or
+// the peer has closed.
+const char kRefusedMessageMacro[] = "[MACRO refusedmessage #port]\n"
+                                    "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                    "NEW TABLE r\n" ZEQ_WAIT_RECEIVED
+                                    "x := i RECEIVE r * * * /H\n"
+                                    "WRITELOG 'long: $x i[!EMSG]'\n"
+                                    "#rc := 7\n"
+                                    "#done := 0\n"
+                                    "WHILE $#done == 0\n"
+                                    "  MSG LOOP\n"
+                                    "  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN\n"
+                                    "    i RECEIVE r * * * /H\n"
+                                    "    #rc := $RC\n"
+                                    "    IF $#rc == 0 THEN\n"
+                                    "      #done := 1\n"
+                                    "    END\n"
+                                    "  END\n"
+                                    "  IF '$(WORD 3 $#MSG)' == 'connection' THEN\n"
+                                    "    #done := 1\n"
+                                    "  END\n"
+                                    "END\n"
+                                    "WRITELOG 'next: $#rc r[] rows'\n"
+                                    "EXIT 0\n";
+
+// The room for a message longer than the limit is taken by the RECEIVE
+// that finds it incomplete. When memory refuses it, that RECEIVE fails with
+// the item's error, the log names the length, and the message's bytes are
+// dropped as they come: the next message is read whole; a peer that closes
+// before the message is all there is an error as ever.
+TEST(IpItemPeers, AMessageTheMemoryCannotHoldIsRefusedAndTheNextOneIsRead) {
+  const std::string message = TextMessage("1\n" + std::string(size_t{96} << 20, '\0'));
+  const std::wstring said = L"IP i RECEIVE: no memory for a message of " + std::to_wstring(message.size()) +
+                            L" bytes; it is dropped as it arrives";
+  const struct {
+    const char* name;
+    size_t sent;  // of the long message, before "ok" and the close
+    std::vector<std::wstring> expected;
+  } cases[] = {
+      {"whole", message.size(), {said, L"long: 7 Could not allocate enough memory", L"next: 0 1 rows"}},
+      {"cut short", size_t{1} << 20, {said, L"long: 7 Could not allocate enough memory", L"next: 7 0 rows"}},
+  };
+  for (const auto& c : cases) {
+    Peer peer([&](int client) {
+      WriteAll(client, std::string_view(message).substr(0, c.sent));
+      if (c.sent == message.size()) WriteAll(client, TextMessage("ok\n"));
+    });
+    CInterpreterFixture fixture;
+    ASSERT_TRUE(fixture.Load(kRefusedMessageMacro));
+    // Less than the message, more than the limit's worth of arrivals.
+    g_nLargestAllocation = std::size_t{80} << 20;
+    const std::vector<std::wstring> lines = fixture.Run(L"refusedmessage " + peer.Port());
+    g_nLargestAllocation = SIZE_MAX;
+    EXPECT_EQ(lines, c.expected) << c.name;
+  }
+}
+
+// What arrives on i while the test keeps memory short, then, once c's peer
+// says that it is no longer, what RECEIVE finds.
+const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
+                                 "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
+                                 "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                 "NEW TABLE r\n"
+                                 "WRITELOG ready\n"
+                                 "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i ERROR'\n"
+                                 "  MSG LOOP\n"
+                                 "END\n"
+                                 "WRITELOG '$#MSG'\n"
+                                 "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
+                                 "  MSG LOOP\n"
+                                 "END\n"
+                                 "x := i RECEIVE r * * *\n"
+                                 "WRITELOG 'at once: $x i[!EMSG]'\n"
+                                 "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
+                                 "  MSG LOOP\n"
+                                 "END\n"
+                                 "i RECEIVE r * * *\n"
+                                 "WRITELOG 'then: $RC r[] <r[0]>'\n"
+                                 "EXIT 0\n";
+
+// Taking a socket's event runs between statements, outside every
+// statement's net: an allocation that fails there is the item's error, and
+// what arrived waits in the socket until a RECEIVE asks for it.
+TEST(IpItemPeers, MemoryRunningOutAsDataArriveIsTheItemsError) {
+  CInterpreterFixture fixture;
+  Peer sender([&](int client) {
+    fixture.WaitForLines(1);
+    // Below the socket's receive buffer, which each arrival is read into.
+    g_nLargestAllocation = std::size_t{4} << 10;
+    WriteAll(client, std::string("data\n\0", 7));
+    ReadToEnd(client);
+  });
+  Peer control([&](int client) {
+    fixture.WaitForLines(2);
+    g_nLargestAllocation = SIZE_MAX;
+    WriteAll(client, std::string("go\0", 3));
+    ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kShortMemoryMacro));
+  const std::vector<std::wstring> lines = fixture.Run(L"shortmemory " + sender.Port() + L" " + control.Port());
+  g_nLargestAllocation = SIZE_MAX;
+  const std::vector<std::wstring> expected = {L"ready", L"IP i ERROR Could not allocate enough memory",
+                                              L"at once: 7 Receive: no data to receive", L"then: 0 1 <data>"};
+  EXPECT_EQ(lines, expected);
 }
 
 // Texts go in windows-1252: a character it lacks goes as "?", and the SEND

@@ -61,6 +61,10 @@ void CShell::LogLine(std::wstring_view line) {
   PostLogLine(m_pEnv->GetLog(), line);
 }
 
+void CShell::NoteUnfinishedItem(std::wstring_view name, const std::wstring& problem) {
+  if (m_pEnv) m_pEnv->NoteUnwritten({L"item " + std::wstring(name), problem});
+}
+
 void CShell::Stop() {
   {
     // A thread that never ran ends at once; one that waits for messages is
@@ -206,8 +210,7 @@ void CShell::DeleteAllItems() {
   // What an item could not finish is said at the program's end.
   while (SItemNode* pNode = m_items.GetTail()) {
     std::wstring problem;
-    if (pNode->m_pValue->Finish(*this, problem) != 0 && m_pEnv)
-      m_pEnv->NoteUnwritten({L"item " + std::wstring(pNode->GetKey()), problem});
+    if (pNode->m_pValue->Finish(*this, problem) != 0) NoteUnfinishedItem(pNode->GetKey(), problem);
     DeleteItem(pNode);
   }
 }

@@ -80,6 +80,9 @@ class CShell {
   CShellEnv* GetEnvironment() const { return m_pEnv; }
   // Posts a line to the program's log (none without an environment).
   void LogLine(std::wstring_view line);
+  // What an item could not finish where no macro reads a return code (the
+  // shell's end, or a signal ending the program): said at the program's end.
+  void NoteUnfinishedItem(std::wstring_view name, const std::wstring& problem);
   // The registry name ("X" and eight hex digits) the environment gave it.
   const std::wstring& GetName() const { return m_strName; }
   void SetName(const std::wstring& name) { m_strName = name; }
@@ -297,6 +300,8 @@ class CShell {
   void RemoveItemNode(SItemNode* pNode);
   // Offers a message outside the shell's range to its items; true when one took it.
   bool DispatchToItems(const platform::ThreadMessage& msg);
+  // The item's OnMessage; a failed allocation in it is the item's to report.
+  bool DeliverToItem(SItemNode& node, const platform::ThreadMessage& msg);
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
   void AppendKeyText(const shell_msg::SKey& key, std::wstring& text);
   // The item node a message from that sender names: the sender's own, or

@@ -1,6 +1,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/process/end_signal.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
@@ -53,6 +54,9 @@ bool CShell::DeleteItemNode(int* pCode, bool bSoft, SItemNode* pNode, SItemNode*
     if (const int32_t nUnfinished = pItem->Finish(*this, problem)) {
       if (pCode) *pCode = nUnfinished;
       SetReturnReason(nUnfinished, name + L": " + problem);
+      // A signal ends the program: no macro reads the code, so the end names
+      // what the item could not finish, as for the items still there then.
+      if (platform::GetEndSignal()) NoteUnfinishedItem(name, problem);
     }
     pItem->Destroy(*this);
     m_ppDeletionNext = ppOuterNext;

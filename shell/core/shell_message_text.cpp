@@ -1,5 +1,6 @@
 #include <cwchar>
 
+#include "platform/memory/out_of_memory.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 #include "shell/core/tool_buttons.h"
@@ -84,7 +85,7 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
       case shell_msg::kDeviceStop:
       case shell_msg::kDdeDisconnected:
       case shell_msg::kDdeAdviseData:
-        if (SItemNode* pNode = FindItemByValue(SenderOf(msg))) pNode->m_pValue->OnMessage(*this, msg);
+        if (SItemNode* pNode = FindItemByValue(SenderOf(msg))) DeliverToItem(*pNode, msg);
         break;
       default:
         break;
@@ -97,20 +98,41 @@ uint32_t CShell::WaitMessage(platform::ThreadMessage& msg, bool bWait) {
 
 bool CShell::DispatchToItems(const platform::ThreadMessage& msg) {
   for (SItemNode* p = m_items.GetHead(); p; p = p->m_pNext)
-    if (p->m_pValue->OnMessage(*this, msg)) return true;
+    if (DeliverToItem(*p, msg)) return true;
   return false;
+}
+
+// Items take their messages between statements, where no statement's net
+// catches a failed allocation: the item reports it as its error (or the log
+// names it), and the program goes on.
+bool CShell::DeliverToItem(SItemNode& node, const platform::ThreadMessage& msg) {
+  try {
+    return node.m_pValue->OnMessage(*this, msg);
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
+    if (!node.m_pValue->ReportOutOfMemory(*this))
+      LogLine(Words({KindName(&node), node.GetKey()}) + L": taking a message ran out of memory");
+    return true;
+  }
 }
 
 void CShell::TakeMessage(bool bWait) {
   platform::ThreadMessage msg;
   if (WaitMessage(msg, bWait) == 0) return;
-  std::wstring text = MakeMessageText(msg);
-  if (text.empty()) return;
-  size_t nCommand = std::wstring::npos;
-  if (msg.message == shell_msg::kRun)
-    if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
-      nCommand = text.size() - pCommand->m_strText.size();
-  m_messages.push_back({std::move(text), nCommand});
+  // Between statements, as for the items: a message whose text cannot be
+  // made is lost, and the log says so.
+  try {
+    std::wstring text = MakeMessageText(msg);
+    if (text.empty()) return;
+    size_t nCommand = std::wstring::npos;
+    if (msg.message == shell_msg::kRun)
+      if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
+        nCommand = text.size() - pCommand->m_strText.size();
+    m_messages.push_back({std::move(text), nCommand});
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
+    LogLine(L"taking a message ran out of memory: it is lost");
+  }
 }
 
 std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {

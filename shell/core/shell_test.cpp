@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,12 +33,14 @@ class FakeServices : public CShellServices {
     return new CFakeSharedItem(&shell, CShell::kTable);
   }
   CItem* MakeFileNameTable(CShell& shell, const std::vector<std::wstring>& names) override {
+    if (m_bOutOfMemory) throw std::bad_alloc();
     m_fileNames.push_back(names);
     return new CFakeSharedItem(&shell, CShell::kTable);
   }
 
   bool m_bFrame = false;
   bool m_bInstance = false;
+  bool m_bOutOfMemory = false;  // making a table fails as a full memory would
   VariableTable m_locals, m_self;
   std::vector<std::vector<std::wstring>> m_fileNames;
 };
@@ -141,6 +144,55 @@ TEST_F(IdleShell, DroppedFilesBecomeATableItem) {
   // and go with its queue.
   EXPECT_FALSE(m_shell.PostDroppedFiles({L"", L""}, &menu));
   EXPECT_TRUE(m_shell.PostDroppedFiles({L"", L"/tmp/a.wav"}, &menu));
+}
+
+// Runs out of memory on every message it is offered.
+class CMessageFailingItem : public CFakeItem {
+ public:
+  CMessageFailingItem(int nType, bool bReports) : CFakeItem(nType), m_bReports(bReports) {}
+  bool OnMessage(CShell&, const platform::ThreadMessage&) override { throw std::bad_alloc(); }
+  bool ReportOutOfMemory(CShell&) override {
+    ++m_nReported;
+    return m_bReports;
+  }
+  const bool m_bReports;  // tells the macro as its error
+  int m_nReported = 0;
+};
+
+// Between statements no statement's net is: an item that runs out of memory
+// taking a socket's event reports it as its error (or the log names it), a
+// message whose text cannot be made is lost with a line in the log, and the
+// shell goes on with the next message.
+TEST_F(IdleShell, MemoryRunningOutWhileTakingAMessageEndsNothing) {
+  const platform::ThreadId self = platform::CurrentThreadId();
+  auto& reporting = static_cast<CMessageFailingItem&>(
+      *m_fakes.emplace_back(std::make_unique<CMessageFailingItem>(CShell::kIp, true)));
+  auto& silent = static_cast<CMessageFailingItem&>(
+      *m_fakes.emplace_back(std::make_unique<CMessageFailingItem>(CShell::kWave, false)));
+  CFakeItem& menu = Fake(CShell::kMenu);
+  auto take = [&](uint32_t message, std::unique_ptr<platform::MessagePayload> payload = nullptr) {
+    ASSERT_TRUE(platform::PostThreadMessage(self, message, 0, 0, std::move(payload)));
+    m_shell.ReceiveMessage(false);
+  };
+
+  m_shell.AddItem(L"net", &reporting, 0);
+  take(shell_msg::kSocketEvent);
+  EXPECT_EQ(reporting.m_nReported, 1);
+  m_shell.DeleteItem(m_shell.FindItemNode(L"net"));
+  m_shell.AddItem(L"w", &silent, 0);
+  take(shell_msg::kSocketEvent);
+  EXPECT_EQ(silent.m_nReported, 1);
+  m_shell.AddItem(L"m", &menu, 0);
+  m_services.m_bOutOfMemory = true;
+  take(shell_msg::kDropFile, std::make_unique<platform::TypedPayload<shell_msg::Payload>>(
+                                 shell_msg::SDroppedFiles{{L"/tmp/a.wav"}}));
+  m_services.m_bOutOfMemory = false;
+  take(shell_msg::kDropFile, std::make_unique<platform::TypedPayload<shell_msg::Payload>>(
+                                 shell_msg::SDroppedFiles{{L"/tmp/b.wav"}}));
+  EXPECT_EQ(m_services.m_fileNames, (std::vector<std::vector<std::wstring>>{{L"/tmp/b.wav"}}));
+  ASSERT_TRUE(m_router.WaitForLines(2));
+  EXPECT_EQ(m_router.LogLines(), (std::vector<std::wstring>{L"WAVE w: taking a message ran out of memory",
+                                                            L"taking a message ran out of memory: it is lost"}));
 }
 
 TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {

@@ -34,3 +34,5 @@ bool CItem::ClaimTimer(uint32_t, uintptr_t*) { return false; }
 bool CItem::OnPortMessage(CSPIn*, uint32_t&, uintptr_t) { return false; }
 
 bool CItem::OnMessage(CShell&, const platform::ThreadMessage&) { return false; }
+
+bool CItem::ReportOutOfMemory(CShell&) { return false; }

@@ -103,6 +103,9 @@ class CItem {
   // itself up to date before the macro sees the message. True when the
   // message was the item's.
   virtual bool OnMessage(CShell& shell, const platform::ThreadMessage& msg);
+  // OnMessage ran out of memory: true when the item told the macro as its
+  // own errors do (an IP item's ERROR); otherwise the shell logs it.
+  virtual bool ReportOutOfMemory(CShell& shell);
 };
 
 // The node's item when it is of the kind T (T::kTypeCode), or none.
