@@ -64,14 +64,14 @@ int FileErrorToRC(int error) {
   }
 }
 
-int ReadDecodedText(int fd, std::wstring& text) {
+int ReadDecodedText(int fd, std::wstring& text, EFileEncoding* pEncoding) {
   struct stat status;
   if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
   if (!S_ISREG(status.st_mode)) return rc::kAccessDenied;  // a folder or device is no text
   if (status.st_size > INT_MAX) return rc::kFileTooLarge;
   std::string bytes(static_cast<size_t>(status.st_size), '\0');
   if (!platform::ReadAllAt(fd, 0, bytes.data(), bytes.size())) return FileErrorToRC(errno);
-  std::optional<std::wstring> decoded = DecodeText(bytes);
+  std::optional<std::wstring> decoded = DecodeText(bytes, pEncoding);
   if (!decoded) return rc::kUnsupportedByteOrderMark;
   text = std::move(*decoded);
   return 0;

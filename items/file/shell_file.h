@@ -14,6 +14,7 @@
 #include "shell/core/named_list.h"
 #include "shell/items/item.h"
 #include "shell/items/shell_item.h"
+#include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
 #include "shell/values/vector_record_reader.h"
 
@@ -304,6 +305,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   CBinaryVectorFile m_vectorFile;
   int32_t m_nBinInfo = -1;
   NamedList m_lines{true};  // SECTION: flags 0 ordinary line, else a header
+  EFileEncoding m_eSectionEncoding = EFileEncoding::kWindows1252;  // SECTION: as the file was read
   std::unique_ptr<CXmlFile> m_pDocument;
   std::unique_ptr<CXmlDocType> m_pDocType;
   int32_t m_nPositionCounter = 0;
@@ -334,7 +336,8 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
 // 50 "unexpected end of file" for a short read (error 0).
 int FileErrorToRC(int error);
 // Reads a whole file open for reading and decodes it by its byte order
-// mark: 0, or the code of the failure (a short read is one).
-int ReadDecodedText(int fd, std::wstring& text);
+// mark (the encoding found in *pEncoding when given): 0, or the code of the
+// failure (a short read is one).
+int ReadDecodedText(int fd, std::wstring& text, EFileEncoding* pEncoding = nullptr);
 // Native (UTF-8, "/"-separated) form of a path from a macro.
 std::string NativePath(std::wstring_view path);
