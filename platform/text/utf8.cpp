@@ -11,8 +11,6 @@ char32_t Utf8Char(wchar_t wc) {
   return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
 }
 
-size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
 // The character whose UTF-8 sequence starts at bytes[i] and the sequence's
 // length; 0 for a byte that starts no valid sequence (overlong forms,
 // surrogates and values beyond U+10FFFF included).
@@ -33,12 +31,10 @@ size_t DecodeOne(std::string_view bytes, size_t i, char32_t& c) {
 
 }  // namespace
 
-// Measured first and written in place: appending byte by byte costs more
-// than the conversion itself.
+// Written in place into room for the longest sequences, then cut to
+// length: appending byte by byte costs more than the conversion itself.
 std::string ToUtf8(std::wstring_view text) {
-  size_t length = 0;
-  for (wchar_t wc : text) length += Utf8Length(Utf8Char(wc));
-  std::string out(length, '\0');
+  std::string out(text.size() * 4, '\0');
   char* p = out.data();
   for (wchar_t wc : text) {
     const char32_t c = Utf8Char(wc);
@@ -58,6 +54,8 @@ std::string ToUtf8(std::wstring_view text) {
       *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.resize(static_cast<size_t>(p - out.data()));
+  if (text.size() > 1024) out.shrink_to_fit();  // a long text's spare room goes back
   return out;
 }
 

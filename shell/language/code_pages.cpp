@@ -50,9 +50,10 @@ int CharToWindows1252(wchar_t c) {
 int CharToLatin1(wchar_t c) { return c >= 0 && c <= 0xFF ? static_cast<int>(c) : -1; }
 
 std::string EncodeWindows1252(std::wstring_view text, char replacement, bool* replaced) {
-  return Encode(text, replacement, replaced, CharToWindows1252);
+  // A lambda, not the function's address, so that the call is inlined.
+  return Encode(text, replacement, replaced, [](wchar_t c) { return CharToWindows1252(c); });
 }
 
 std::string EncodeLatin1(std::wstring_view text, char replacement, bool* replaced) {
-  return Encode(text, replacement, replaced, CharToLatin1);
+  return Encode(text, replacement, replaced, [](wchar_t c) { return CharToLatin1(c); });
 }

@@ -29,6 +29,8 @@ constexpr SByteOrderMark kMarks[] = {
 };
 
 const SByteOrderMark* FindMark(std::string_view bytes) {
+  // Most texts begin with a byte that begins no mark.
+  if (bytes.empty() || std::string_view("\xEF\xFF\xFE\0", 4).find(bytes[0]) == std::string_view::npos) return nullptr;
   for (const SByteOrderMark& mark : kMarks)
     if (bytes.starts_with(mark.m_strBytes)) return &mark;
   return nullptr;

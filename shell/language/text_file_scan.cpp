@@ -27,7 +27,7 @@ bool CTextFileScan::Update(const CTextFile& file, std::string_view start, int64_
   }
   m_nEnd = -1;  // until all is read
   std::string block;
-  for (; from < size; from += static_cast<int64_t>(block.size())) {
+  for (; from < size && !m_scan.IsSettled(); from += static_cast<int64_t>(block.size())) {
     if (!file.ReadAt(from, static_cast<size_t>(std::min(kScanBlockSize, size - from)), block)) return false;
     m_scan.Feed(block);
   }

@@ -12,6 +12,8 @@ class CUnmarkedTextScan {
  public:
   void Feed(std::string_view bytes);
   bool ReadsAsUtf8() const { return m_bValid && m_bNonAscii && m_strCut.empty(); }
+  // Once a byte broke UTF-8, no later byte changes the answer.
+  bool IsSettled() const { return !m_bValid; }
 
  private:
   std::string m_strCut;  // the start of a sequence that the last piece cut short
