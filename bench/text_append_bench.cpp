@@ -41,7 +41,8 @@ double PythonSecondsPerRow(const fs::path& file, const std::string& encoding) {
       "    with open(sys.argv[1], 'a', encoding=sys.argv[2], newline='') as f:\n"
       "        f.write('row 12345 \\u00e9 and some more text\\r\\n')\n"
       "print(min(timeit.repeat(append, number=2000, repeat=5)) / 2000)\n";
-  return ReadPeerNumber(python + " - '" + file.string() + "' " + encoding + " 2>/dev/null <<'ZEQ_APPEND'\n" + script + "ZEQ_APPEND\n")
+  return ReadPeerNumber(python + " - '" + file.string() + "' " + encoding + " 2>/dev/null <<'ZEQ_APPEND'\n" + script +
+                        "ZEQ_APPEND\n")
       .value_or(0);
 }
 

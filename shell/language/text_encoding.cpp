@@ -45,7 +45,8 @@ bool UnmarkedReadsAsUtf8(std::string_view bytes) {
 
 EFileEncoding FileEncodingOf(std::string_view bytes) {
   const SByteOrderMark* pMark = FindMark(bytes);
-  return pMark ? pMark->m_eEncoding : UnmarkedReadsAsUtf8(bytes) ? EFileEncoding::kUnmarkedUtf8 : EFileEncoding::kWindows1252;
+  if (pMark) return pMark->m_eEncoding;
+  return UnmarkedReadsAsUtf8(bytes) ? EFileEncoding::kUnmarkedUtf8 : EFileEncoding::kWindows1252;
 }
 
 std::string ToUtf16(std::wstring_view text, bool bigEndian) {

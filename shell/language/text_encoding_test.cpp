@@ -158,7 +158,9 @@ TEST_F(WriteEncodedTextTest, AFileWithoutAMarkGetsWhatItReadsAs) {
 // UTF-8 rows make an ASCII file UTF-8, a windows-1252 byte makes it
 // windows-1252; a file cut or replaced since is read again from the start.
 TEST_F(WriteEncodedTextTest, AnotherProgramsBytesBetweenAppendsCount) {
-  auto appendByOther = [this](const std::string& bytes) { std::ofstream(m_path, std::ios::app | std::ios::binary) << bytes; };
+  auto appendByOther = [this](const std::string& bytes) {
+    std::ofstream(m_path, std::ios::app | std::ios::binary) << bytes;
+  };
   ASSERT_TRUE(Open());
   EXPECT_TRUE(WriteEncodedText(m_file, L"mine\n"));
   appendByOther("caf\xC3\xA9\n");

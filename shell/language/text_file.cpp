@@ -122,22 +122,24 @@ bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
 
 bool CTextFile::Write(std::string_view bytes) {
   if (m_nFile < 0) return false;
-  // Where the bytes written so far stand, asked only once a write takes
-  // part of them (so never on the usual path): start -1 when unknown, or
-  // when another program's bytes landed between two parts.
+  // Where the parts written so far stand, asked only once a write takes
+  // part of the bytes (so never on the usual path); they are taken back
+  // only when they stand together, no other program's bytes between them.
   int64_t start = -1, end = -1;
+  bool bTogether = true;
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t written = ::write(m_nFile, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
-      if (start >= 0) TakeBack(start, end);
+      if (end >= 0 && bTogether) TakeBack(start, end);
       return false;
     }
     done += static_cast<size_t>(written);
     if (done == bytes.size()) break;
     const int64_t at = ::lseek(m_nFile, 0, SEEK_CUR);  // appending leaves the position behind the part
-    start = at < 0 || (end >= 0 && at - written != end) ? -1 : end < 0 ? at - written : start;
+    bTogether = bTogether && at >= 0 && (end < 0 || at - written == end);
+    if (end < 0) start = at - written;
     end = at;
   }
   return true;
@@ -146,7 +148,8 @@ bool CTextFile::Write(std::string_view bytes) {
 bool CTextFile::TakeBack(int64_t start, int64_t end) {
   const int savedErrno = errno;
   struct stat st {};
-  const bool bTaken = ::fstat(m_nFile, &st) == 0 && st.st_size == end && ::ftruncate(m_nFile, static_cast<off_t>(start)) == 0;
+  const bool bTaken =
+      ::fstat(m_nFile, &st) == 0 && st.st_size == end && ::ftruncate(m_nFile, static_cast<off_t>(start)) == 0;
   errno = savedErrno;
   return bTaken;
 }
