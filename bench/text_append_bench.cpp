@@ -1,6 +1,7 @@
-// Text files: the append of a row to a file that needs no switch, beside
-// Python's open(f, 'a').write of the same row (python_ratio = ours /
-// Python's, per row) and beside the same bytes under a lock taken by
+// Text files: the append of a row to a file that needs no switch (a new
+// one, and a UTF-8 file another program made), beside Python's
+// open(f, 'a').write of the same row in the same encoding (python_ratio =
+// ours / Python's, per row) and beside the same bytes under a lock taken by
 // fcntl's blocking wait (the writer's own lock tries at once and waits only
 // when another program holds it), and the switch of a large windows-1252 file to UTF-8
 // (its time, and how far it raised the program's peak memory).
@@ -32,15 +33,16 @@ fs::path ScratchFile(const char* name) {
 }
 
 // Python's time per row, each row appended by its own open(f, 'a').write.
-double PythonSecondsPerRow(const fs::path& file) {
+double PythonSecondsPerRow(const fs::path& file, const std::string& encoding) {
   const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const std::string script =
       "import sys, timeit\n"
       "def append():\n"
-      "    with open(sys.argv[1], 'a', encoding='cp1252', newline='') as f:\n"
+      "    with open(sys.argv[1], 'a', encoding=sys.argv[2], newline='') as f:\n"
       "        f.write('row 12345 \\u00e9 and some more text\\r\\n')\n"
       "print(min(timeit.repeat(append, number=2000, repeat=5)) / 2000)\n";
-  return ReadPeerNumber(python + " - '" + file.string() + "' 2>/dev/null <<'ZEQ_APPEND'\n" + script + "ZEQ_APPEND\n")
+  return ReadPeerNumber(python + " - '" + file.string() + "' " + encoding + " 2>/dev/null <<'ZEQ_APPEND'\n" + script +
+                        "ZEQ_APPEND\n")
       .value_or(0);
 }
 
@@ -57,9 +59,21 @@ double OurSecondsPerRow(const fs::path& path) {
   return best;
 }
 
-void BM_AppendRowWithoutSwitch(benchmark::State& state) {
-  const fs::path path = ScratchFile("append.txt");
+// What another program leaves in the file before the rows are appended,
+// and the encoding Python appends in there.
+struct SStartingFile {
+  std::string m_strBytes;
+  std::string m_strPythonEncoding;
+};
+
+void MakeStartingFile(const fs::path& path, const SStartingFile& start) {
   fs::remove(path);
+  std::ofstream(path, std::ios::binary) << start.m_strBytes;
+}
+
+void AppendRows(benchmark::State& state, const char* name, const SStartingFile& start) {
+  const fs::path path = ScratchFile(name);
+  MakeStartingFile(path, start);
   CTextFile file;
   if (!file.Open(path.wstring(), false)) {
     state.SkipWithError("cannot open a scratch file");
@@ -67,13 +81,22 @@ void BM_AppendRowWithoutSwitch(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(WriteEncodedText(file, kRow));
   file.Close();
-  fs::remove(path);
+  MakeStartingFile(path, start);
   const double ours = OurSecondsPerRow(path);
-  fs::remove(path);
-  if (const double python = PythonSecondsPerRow(path); python > 0 && ours > 0) state.counters["python_ratio"] = ours / python;
+  MakeStartingFile(path, start);
+  const double python = PythonSecondsPerRow(path, start.m_strPythonEncoding);
+  if (python > 0 && ours > 0) state.counters["python_ratio"] = ours / python;
   fs::remove(path);
 }
+
+void BM_AppendRowWithoutSwitch(benchmark::State& state) { AppendRows(state, "append.txt", {"", "cp1252"}); }
 BENCHMARK(BM_AppendRowWithoutSwitch)->Unit(benchmark::kMicrosecond);
+
+// A file that an editor or Python saved in UTF-8 without a mark.
+void BM_AppendRowToUtf8File(benchmark::State& state) {
+  AppendRows(state, "append-utf8.txt", {"caf\xC3\xA9\n", "utf-8"});
+}
+BENCHMARK(BM_AppendRowToUtf8File)->Unit(benchmark::kMicrosecond);
 
 bool SetLockWaiting(int fd, short type) {
   struct flock range {};

@@ -4,11 +4,14 @@ two programs writing WRITE rows into one file leave every line whole; a
 WRITE or SAVE that meets another program's lock waits for it, says so once
 in the log when the wait has lasted a second, writes when the lock goes,
 and SIGTERM ends the wait at once: the rows are not written, standard error
-names the file and the rows, and the status is 143.
+names the file and the rows, and the status is 143. A WRITE and a SAVE that
+cross the file-size limit answer 7 and 236 and leave the file as long as it
+was, so that the next row, written once there is room, stands whole.
 Usage: text_file_writers_test.py ZEQ"""
 import fcntl
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -36,6 +39,20 @@ SET t * two
 WRITELOG ready
 SET f SAVE t
 WRITELOG 'save: RC $RC'
+[MACRO limited #path]
+NEW FILE f '$#path' /T /A
+WRITE f 'a row of some length that does not fit' /N
+WRITELOG 'write: RC $RC'
+NEW TABLE t 1
+SET t DEFINE 0 STRING s
+SET t * s 'a row of some length'
+SET t * s 'that does not fit'
+SET f SAVE t
+WRITELOG 'save: RC $RC'
+[MACRO next #path]
+NEW FILE f '$#path' /T /A
+WRITE f 'next row' /N
+WRITELOG 'next: RC $RC'
 """
 
 ROWS = 10000
@@ -120,6 +137,26 @@ def held_lock(zeq, folder, macro, kind, release):
     check(said in errors and rows + " not written" in errors, "%s: standard error %r" % (kind, errors))
 
 
+def size_limit(zeq, folder, macro):
+    """The limit is that of a child process: the file nearly reaches it."""
+    path = os.path.join(folder, "limited.txt")
+    old = b"x" * 4070 + b" saved row\r\n"
+    with open(path, "wb") as f:
+        f.write(old)
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+    run = subprocess.run([zeq, macro, "limited", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         preexec_fn=limit, timeout=120)
+    logged = run.stdout.decode("utf-8", "replace")
+    check(run.returncode == 0, "size limit: status %d" % run.returncode)
+    check("write: RC 7" in logged and "save: RC 236" in logged, "size limit: %r" % logged)
+    check(read(path) == old, "size limit: the file ends in %r" % read(path)[len(old) - 12:])
+    run = subprocess.run([zeq, macro, "next", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    check(read(path) == old + b"next row\r\n", "after the limit: the file ends in %r" % read(path)[len(old) - 12:])
+
+
 def main():
     zeq = os.path.realpath(sys.argv[1])
     os.environ["QT_QPA_PLATFORM"] = "offscreen"
@@ -131,6 +168,7 @@ def main():
         for kind in ("write", "save"):
             for release in (True, False):
                 held_lock(zeq, folder, macro, kind, release)
+        size_limit(zeq, folder, macro)
     if failures:
         sys.exit(1)
     print("all cases pass")

@@ -64,7 +64,8 @@ int FileErrorToRC(int error) {
   }
 }
 
-int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell) {
+int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell,
+                    EFileEncoding* pEncoding) {
   struct stat status;
   if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
   if (!S_ISREG(status.st_mode)) return rc::kAccessDenied;  // a folder or device is no text
@@ -77,7 +78,7 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
       pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
     return FileErrorToRC(error);
   }
-  std::optional<std::wstring> decoded = DecodeText(bytes);
+  std::optional<std::wstring> decoded = DecodeText(bytes, pEncoding);
   if (!decoded) return rc::kUnsupportedByteOrderMark;
   text = std::move(*decoded);
   return 0;

@@ -15,6 +15,7 @@
 #include "shell/core/named_list.h"
 #include "shell/items/item.h"
 #include "shell/items/shell_item.h"
+#include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
 #include "shell/values/vector_record_reader.h"
 
@@ -307,6 +308,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   CBinaryVectorFile m_vectorFile;
   int32_t m_nBinInfo = -1;
   NamedList m_lines{true};  // SECTION: flags 0 ordinary line, else a header
+  EFileEncoding m_eSectionEncoding = EFileEncoding::kWindows1252;  // SECTION: as the file was read
   std::unique_ptr<CXmlFile> m_pDocument;
   std::unique_ptr<CXmlDocType> m_pDocType;
   int32_t m_nPositionCounter = 0;
@@ -340,7 +342,8 @@ int FileErrorToRC(int error);
 // ReadTextFileContent gives it and decodes it by its byte order mark: 0,
 // or the code of the failure. A switch to UTF-8 that another program left
 // and whose copies cannot be read fails as the read would, with a line in
-// the shell's log.
-int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell);
+// the shell's log. The encoding found goes to *pEncoding when given.
+int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell,
+                    EFileEncoding* pEncoding = nullptr);
 // Native (UTF-8, "/"-separated) form of a path from a macro.
 std::string NativePath(std::wstring_view path);

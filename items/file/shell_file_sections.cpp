@@ -11,10 +11,9 @@
 #include "items/file/section_text.h"
 #include "items/file/shell_file.h"
 #include "platform/files/replace_file.h"
-#include "platform/text/utf8.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
-#include "shell/language/code_pages.h"
+#include "shell/language/text_encoding.h"
 
 namespace {
 
@@ -23,13 +22,6 @@ using Guard = platform::CriticalSectionLock;
 std::wstring SectionKey(std::wstring_view name, std::wstring_view value) {
   if (value.empty()) return std::wstring(name);
   return std::wstring(name) + L" " + std::wstring(value);
-}
-
-// windows-1252 while every character fits, else UTF-8 behind a mark.
-std::string EncodeFileText(std::wstring_view text) {
-  bool replaced = false;
-  std::string bytes = EncodeWindows1252(text, ' ', &replaced);
-  return replaced ? "\xEF\xBB\xBF" + platform::ToUtf8(text) : bytes;
 }
 
 bool IsHeader(const SNamedNode* node) { return node->m_nFlags != 0; }
@@ -48,6 +40,7 @@ bool CShellFile::ReadSections(int& rc) {
   Guard guard(m_guard);
   rc = 0;
   m_lines.RemoveAll();
+  m_eSectionEncoding = EFileEncoding::kWindows1252;  // a new file
   std::string path = NativePath(MakePath());
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -55,7 +48,7 @@ bool CShellFile::ReadSections(int& rc) {
     return true;  // a new file
   }
   std::wstring text;
-  rc = ReadDecodedText(fd, path, text, GetShell());
+  rc = ReadDecodedText(fd, path, text, GetShell(), &m_eSectionEncoding);
   close(fd);
   if (rc != 0) return false;  // a file that cannot be read is no empty file
   for (const SSectionLine& line : ParseSectionText(text)) m_lines.Add(line.m_strKey.c_str(), nullptr, line.m_nFlags);
@@ -69,7 +62,13 @@ bool CShellFile::WriteSections() {
   std::vector<SSectionLine> lines;
   for (SNamedNode* node = m_lines.GetHead(); node; node = node->m_pNext)
     lines.push_back({std::wstring(node->GetKey()), node->m_nFlags});
-  return platform::ReplaceFileContent(NativePath(MakePath()), EncodeFileText(FormatSectionText(lines)));
+  // Written back in the encoding it was read in, so that a file an editor
+  // saved in UTF-8 stays UTF-8.
+  EFileEncoding encoding = m_eSectionEncoding;
+  if (!platform::ReplaceFileContent(NativePath(MakePath()), EncodeFileText(FormatSectionText(lines), encoding)))
+    return false;
+  m_eSectionEncoding = encoding;
+  return true;
 }
 
 SNamedNode* CShellFile::FindHeader(std::wstring_view key) {

@@ -17,6 +17,7 @@
 #include "items/xml/xml_file.h"
 #include "platform/files/full_device_test_support.h"
 #include "platform/process/unprivileged_child_test_support.h"
+#include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
 #include "shell/core/shell.h"
 #include "shell/values/num_matrix.h"
@@ -251,6 +252,38 @@ TEST_F(ShellFileTest, SectionFilesWriteBackWholeLines) {
   SRefusedItem refused;
   ASSERT_TRUE(again->LoadToTable(table, L"n", L"v", rc, refused));
   EXPECT_EQ(table.m_rows, std::vector<std::wstring>{L"k=\u0416"});
+}
+
+// SYNC writes a section file back in the encoding it was read in: a file an
+// editor saved in UTF-8 without a mark stays so, a marked one keeps its
+// mark, a UTF-16 one its byte order; one that reads as windows-1252 stays
+// windows-1252 while every character fits.
+TEST_F(ShellFileTest, SectionFilesKeepTheEncodingTheyWereReadIn) {
+  const auto utf16 = [](const std::wstring& text, bool bigEndian) {
+    std::string bytes = platform::ToUtf16Le(text);
+    if (bigEndian)
+      for (size_t i = 0; i < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+    return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + bytes;
+  };
+  const std::wstring before = L"[s]\r\nname=caf\u00E9\r\n", after = before + L"[t]\r\nk=th\u00E9\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"[s]\r\nname=caf\xC3\xA9\r\n", "[s]\r\nname=caf\xC3\xA9\r\n[t]\r\nk=th\xC3\xA9\r\n"},
+      {"\xEF\xBB\xBF[s]\r\nname=caf\xC3\xA9\r\n", "\xEF\xBB\xBF[s]\r\nname=caf\xC3\xA9\r\n[t]\r\nk=th\xC3\xA9\r\n"},
+      {utf16(before, false), utf16(after, false)},
+      {utf16(before, true), utf16(after, true)},
+      {"[s]\r\nname=caf\xE9\r\n", "[s]\r\nname=caf\xE9\r\n[t]\r\nk=th\xE9\r\n"},
+      {"[s]\r\nname=x\r\n", "[s]\r\nname=x\r\n[t]\r\nk=th\xE9\r\n"},
+  };
+  for (const auto& [read, written] : cases) {
+    SCOPED_TRACE(testing::PrintToString(read));
+    Write("e.ini", read);
+    int rc = -1;
+    ItemPtr file = Make(CShellFile::kSection, "e.ini", rc);
+    CFakeTable rows({L"k=th\u00E9"});
+    ASSERT_TRUE(file->SaveFromTable(rows, L"t", L"", rc));
+    ASSERT_TRUE(file->Sync());
+    EXPECT_EQ(Read("e.ini"), written);
+  }
 }
 
 TEST_F(ShellFileTest, SectionFilesThatCannotBeReadMakeNoItem) {

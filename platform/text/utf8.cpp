@@ -2,32 +2,14 @@
 
 namespace platform {
 
-std::string ToUtf8(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) {
-    auto c = static_cast<char32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 namespace {
+
+// The character as UTF-8 needs it: lone surrogates and values beyond
+// U+10FFFF, which are no characters, are U+FFFD.
+char32_t Utf8Char(wchar_t wc) {
+  auto c = static_cast<char32_t>(wc);
+  return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
+}
 
 // The character whose UTF-8 sequence starts at bytes[i] and the sequence's
 // length; 0 for a byte that starts no valid sequence (overlong forms,
@@ -48,6 +30,34 @@ size_t DecodeOne(std::string_view bytes, size_t i, char32_t& c) {
 }
 
 }  // namespace
+
+// Written in place into room for the longest sequences, then cut to
+// length: appending byte by byte costs more than the conversion itself.
+std::string ToUtf8(std::wstring_view text) {
+  std::string out(text.size() * 4, '\0');
+  char* p = out.data();
+  for (wchar_t wc : text) {
+    const char32_t c = Utf8Char(wc);
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
+  if (text.size() > 1024) out.shrink_to_fit();  // a long text's spare room goes back
+  return out;
+}
 
 std::wstring FromUtf8(std::string_view bytes) {
   std::wstring out;

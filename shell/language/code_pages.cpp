@@ -11,13 +11,13 @@ constexpr wchar_t kHighControls[32] = {
 
 template <typename CharToByte>
 std::string Encode(std::wstring_view text, char replacement, bool* replaced, CharToByte toByte) {
-  std::string bytes;
-  bytes.reserve(text.size());
+  // One byte a character: written in place, not appended one by one.
+  std::string bytes(text.size(), '\0');
   bool any = false;
-  for (wchar_t c : text) {
-    int byte = toByte(c);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int byte = toByte(text[i]);
     any |= byte < 0;
-    bytes += byte < 0 ? replacement : static_cast<char>(byte);
+    bytes[i] = byte < 0 ? replacement : static_cast<char>(byte);
   }
   if (replaced) *replaced = any;
   return bytes;
@@ -50,9 +50,10 @@ int CharToWindows1252(wchar_t c) {
 int CharToLatin1(wchar_t c) { return c >= 0 && c <= 0xFF ? static_cast<int>(c) : -1; }
 
 std::string EncodeWindows1252(std::wstring_view text, char replacement, bool* replaced) {
-  return Encode(text, replacement, replaced, CharToWindows1252);
+  // A lambda, not the function's address, so that the call is inlined.
+  return Encode(text, replacement, replaced, [](wchar_t c) { return CharToWindows1252(c); });
 }
 
 std::string EncodeLatin1(std::wstring_view text, char replacement, bool* replaced) {
-  return Encode(text, replacement, replaced, CharToLatin1);
+  return Encode(text, replacement, replaced, [](wchar_t c) { return CharToLatin1(c); });
 }

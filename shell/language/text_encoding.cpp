@@ -16,16 +16,52 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 struct SByteOrderMark {
   std::string_view m_strBytes;
   const wchar_t* m_pszName;
+  EFileEncoding m_eEncoding;
 };
 
 // In the order they are tested.
 constexpr SByteOrderMark kMarks[] = {
-    {kUtf8ByteOrderMark, L"UTF-8"},
-    {std::string_view("\xFF\xFE\0\0", 4), L"UTF-32LE"},
-    {std::string_view("\0\0\xFE\xFF", 4), L"UTF-32BE"},
-    {"\xFF\xFE", L"UTF-16LE"},
-    {"\xFE\xFF", L"UTF-16BE"},
+    {kUtf8ByteOrderMark, L"UTF-8", EFileEncoding::kUtf8},
+    {std::string_view("\xFF\xFE\0\0", 4), L"UTF-32LE", EFileEncoding::kUtf32},
+    {std::string_view("\0\0\xFE\xFF", 4), L"UTF-32BE", EFileEncoding::kUtf32},
+    {"\xFF\xFE", L"UTF-16LE", EFileEncoding::kUtf16Le},
+    {"\xFE\xFF", L"UTF-16BE", EFileEncoding::kUtf16Be},
 };
+
+const SByteOrderMark* FindMark(std::string_view bytes) {
+  // Most texts begin with a byte that begins no mark.
+  if (bytes.empty() || std::string_view("\xEF\xFF\xFE\0", 4).find(bytes[0]) == std::string_view::npos) return nullptr;
+  for (const SByteOrderMark& mark : kMarks)
+    if (bytes.starts_with(mark.m_strBytes)) return &mark;
+  return nullptr;
+}
+
+bool UnmarkedReadsAsUtf8(std::string_view bytes) {
+  // Windows-1252 text with accented letters is almost never valid UTF-8.
+  const bool bAscii =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !bAscii && platform::IsUtf8(bytes);
+}
+
+EFileEncoding FileEncodingOf(std::string_view bytes) {
+  const SByteOrderMark* pMark = FindMark(bytes);
+  if (pMark) return pMark->m_eEncoding;
+  return UnmarkedReadsAsUtf8(bytes) ? EFileEncoding::kUnmarkedUtf8 : EFileEncoding::kWindows1252;
+}
+
+std::string ToUtf16(std::wstring_view text, bool bigEndian) {
+  std::string bytes = platform::ToUtf16Le(text);
+  if (bigEndian)
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+  return bytes;
+}
+
+// Appends the bytes; a file without a mark notes them as read.
+bool Append(CTextFile& file, std::string_view bytes, bool bUnmarked) {
+  if (!file.Write(bytes)) return false;
+  if (bUnmarked) file.Scan().TakeAppended(bytes);
+  return true;
+}
 
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
@@ -36,51 +72,89 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
     if (pending == EPendingSwitch::kFailed || (pending == EPendingSwitch::kFinished && !file.ReadStart(4, start)))
       return false;
   }
-  const std::wstring encoding = DetectTextEncoding(start);
-  if (encoding == L"UTF-8") return file.Write(platform::ToUtf8(text));
-
+  const SByteOrderMark* pMark = FindMark(start);
+  if (pMark) {
+    file.Scan().Forget();  // a file that loses its mark is read again
+    switch (pMark->m_eEncoding) {
+      case EFileEncoding::kUtf8:
+        return Append(file, platform::ToUtf8(text), false);
+      case EFileEncoding::kUtf16Le:
+      case EFileEncoding::kUtf16Be:
+        return Append(file, ToUtf16(text, pMark->m_eEncoding == EFileEncoding::kUtf16Be), false);
+      default:
+        return false;  // a UTF-32 file is left alone
+    }
+  }
+  // Without a mark the file gets what its bytes read as: UTF-8 where
+  // another program wrote it so, else windows-1252 while every character fits.
+  const int64_t size = file.GetSize();
+  if (size < 0 || !file.Scan().Update(file, start, size)) return false;
+  if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true);
   bool replaced = false;
-  std::string single = EncodeWindows1252(text, ' ', &replaced);
-  if (encoding.empty() && !replaced) return file.Write(single);
-
-  // A character beyond windows-1252, or a UTF-16 file (appending single
-  // bytes would corrupt it): the file becomes UTF-8 as a whole. A UTF-32
-  // file is left alone.
-  if (encoding.starts_with(L"UTF-32")) return false;
-  return SwitchToUtf8(file) && file.Write(platform::ToUtf8(text));
+  const std::string single = EncodeWindows1252(text, ' ', &replaced);
+  if (!replaced) return Append(file, single, true);
+  // A character beyond windows-1252: the file becomes UTF-8 as a whole.
+  return SwitchToUtf8(file) && Append(file, platform::ToUtf8(text), false);
 }
 
 }  // namespace
 
 std::wstring DecodeUnmarkedText(std::string_view bytes) {
-  // Windows-1252 text with accented letters is almost never valid UTF-8.
-  bool bAscii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return !bAscii && platform::IsUtf8(bytes) ? platform::FromUtf8(bytes) : DecodeWindows1252(bytes);
+  return UnmarkedReadsAsUtf8(bytes) ? platform::FromUtf8(bytes) : DecodeWindows1252(bytes);
 }
 
 std::wstring DetectTextEncoding(std::string_view bytes) {
-  for (const SByteOrderMark& mark : kMarks)
-    if (bytes.starts_with(mark.m_strBytes)) return mark.m_pszName;
-  return {};
+  const SByteOrderMark* pMark = FindMark(bytes);
+  return pMark ? pMark->m_pszName : std::wstring();
 }
 
-std::optional<std::wstring> DecodeText(std::string_view bytes) {
+std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pEncoding) {
   try {
-    const std::wstring encoding = DetectTextEncoding(bytes);
-    if (encoding == L"UTF-8") return platform::FromUtf8(bytes.substr(3));
-    if (encoding == L"UTF-16LE") return platform::FromUtf16(bytes.substr(2), false);
-    if (encoding == L"UTF-16BE") return platform::FromUtf16(bytes.substr(2), true);
-    if (encoding.empty()) return DecodeUnmarkedText(bytes);
+    const EFileEncoding encoding = FileEncodingOf(bytes);
+    if (pEncoding) *pEncoding = encoding;
+    switch (encoding) {
+      case EFileEncoding::kUtf8:
+        return platform::FromUtf8(bytes.substr(kUtf8ByteOrderMark.size()));
+      case EFileEncoding::kUtf16Le:
+      case EFileEncoding::kUtf16Be:
+        return platform::FromUtf16(bytes.substr(2), encoding == EFileEncoding::kUtf16Be);
+      case EFileEncoding::kUnmarkedUtf8:
+        return platform::FromUtf8(bytes);
+      case EFileEncoding::kWindows1252:
+        return DecodeWindows1252(bytes);
+      case EFileEncoding::kUtf32:
+        break;
+    }
   } catch (const std::bad_alloc&) {
   }
   return std::nullopt;
+}
+
+std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding) {
+  switch (encoding) {
+    case EFileEncoding::kUnmarkedUtf8:
+      return platform::ToUtf8(text);
+    case EFileEncoding::kUtf8:
+      return std::string(kUtf8ByteOrderMark) + platform::ToUtf8(text);
+    case EFileEncoding::kUtf16Le:
+      return "\xFF\xFE" + ToUtf16(text, false);
+    case EFileEncoding::kUtf16Be:
+      return "\xFE\xFF" + ToUtf16(text, true);
+    default:
+      break;
+  }
+  bool replaced = false;
+  std::string bytes = EncodeWindows1252(text, ' ', &replaced);
+  if (!replaced) return bytes;
+  encoding = EFileEncoding::kUtf8;
+  return EncodeFileText(text, encoding);
 }
 
 bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait) {
   try {
     // Under the file's lock the mark read is the one the append goes
     // behind: another writer's switch to UTF-8 is either done or not begun.
-    return file.WhileLocked([&file, text] { return AppendEncodedText(file, text); }, onLongLockWait);
+    return file.WhileLocked([&] { return AppendEncodedText(file, text); }, onLongLockWait);
   } catch (const std::bad_alloc&) {
     return false;
   }

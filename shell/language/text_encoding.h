@@ -8,8 +8,12 @@
 class CTextFile;
 
 // Text files are read by their byte order mark (UTF-8, UTF-16LE, UTF-16BE;
-// see DecodeUnmarkedText without one) and written as windows-1252 until a character
-// does not fit; then the whole file becomes UTF-8 behind a mark.
+// see DecodeUnmarkedText without one) and written in the encoding they read
+// in; one that reads as windows-1252 stays so until a character does not
+// fit, then the whole file becomes UTF-8 behind a mark.
+
+// How a whole file's bytes read: by their mark, else by DecodeUnmarkedText's rule.
+enum class EFileEncoding { kWindows1252, kUnmarkedUtf8, kUtf8, kUtf16Le, kUtf16Be, kUtf32 };
 
 // The mark at the start of the bytes: "UTF-8", "UTF-32LE", "UTF-32BE",
 // "UTF-16LE", "UTF-16BE", or empty when there is none. The UTF-32 marks are
@@ -20,16 +24,26 @@ std::wstring DetectTextEncoding(std::string_view bytes);
 // a non-ASCII character (what Linux editors save), else windows-1252.
 std::wstring DecodeUnmarkedText(std::string_view bytes);
 
-// The text of a file's bytes, without its mark; none for a UTF-32 mark (the
-// caller reports "unsupported byte order mark") or when memory is short.
-std::optional<std::wstring> DecodeText(std::string_view bytes);
+// The text of a file's bytes, without its mark, and (when asked) how they
+// read; none for a UTF-32 mark (the caller reports "unsupported byte order
+// mark") or when memory is short.
+std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pEncoding = nullptr);
 
-// Appends the text to the file under its lock: as windows-1252 while the
-// file has no mark and every character fits; a character that does not fit
-// first turns the whole file into UTF-8 behind a mark (in place, so that
-// whoever else has the file open keeps appending to it; see text_switch.h),
-// and so does any text for a UTF-16 file; a file with the UTF-8 mark gets
-// UTF-8. A switch that a killed program left is finished first. false when
+// The bytes of a whole file holding the text, its mark included, in the
+// encoding the file was read in; a file that read as windows-1252 (or not
+// at all) is windows-1252 while every character fits, else UTF-8 behind a
+// mark, and the encoding then says so.
+std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding);
+
+// Appends the text to the file under its lock, in the encoding the whole
+// file reads in: a file with a mark gets UTF-8 or UTF-16 in its byte order,
+// a file without one whose bytes read as UTF-8 gets UTF-8 (and stays
+// without a mark); any other file gets windows-1252 while every character
+// fits, and a character that does not fit first turns the whole file into
+// UTF-8 behind a mark (in place, so that whoever else has the file open
+// keeps appending to it; see text_switch.h). Only the bytes added since the
+// last append through the same CTextFile are read to tell (CTextFileScan).
+// A switch that a killed program left is finished first. false when
 // the file is not open, has a UTF-32 mark, or a read or write failed; when
 // the switch could not begin (no room for the copy of the old content) the
 // file is as it was. A wait for another program's lock is that of

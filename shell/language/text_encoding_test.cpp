@@ -1,10 +1,12 @@
 #include "shell/language/text_encoding.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,16 +112,10 @@ TEST_F(WriteEncodedTextTest, FilesWithTheMarkOrTooShortForOne) {
       {"ab", L"c", "abc"},
       {"\xEF\xBB", L"\u00E9", "\xEF\xBB\xE9"},
       {"", L"\u03A9", "\xEF\xBB\xBF\xCE\xA9"},
-      // UTF-16 files are not appended to as such but become UTF-8 too.
-      {"\xFF\xFE\x41\0"s, L"b",
-       "\xEF\xBB\xBF"
-       "Ab"},
-      {"\xFE\xFF\0\x41\x03\xB1"s, L"\u00E9",
-       "\xEF\xBB\xBF"
-       "A\xCE\xB1\xC3\xA9"},
-      {"\xFF\xFE", L"c",
-       "\xEF\xBB\xBF"
-       "c"},
+      // A UTF-16 file gets UTF-16 in its own byte order: no switch, no padding.
+      {"\xFF\xFE\x41\0"s, L"b\u03A9\r\n", "\xFF\xFE\x41\0b\0\xA9\x03\r\0\n\0"s},
+      {"\xFE\xFF\0\x41\x03\xB1"s, L"\u00E9\U0001F3B5", "\xFE\xFF\0\x41\x03\xB1\0\xE9\xD8\x3C\xDF\xB5"s},
+      {"\xFF\xFE", L"c", "\xFF\xFE" "c\0"s},
   };
   for (const auto& [before, text, after] : cases) {
     Create(before);
@@ -132,6 +128,64 @@ TEST_F(WriteEncodedTextTest, FilesWithTheMarkOrTooShortForOne) {
   ASSERT_TRUE(Open());
   EXPECT_FALSE(WriteEncodedText(m_file, L"x"));
   EXPECT_EQ(Content(), utf32);
+}
+
+// A file without a mark is appended to as the reader reads it: bytes that
+// are valid UTF-8 with a non-ASCII character (an editor's or Python's file)
+// get UTF-8 and keep no mark, whatever the row holds; any other file gets
+// windows-1252 while the row fits.
+TEST_F(WriteEncodedTextTest, AFileWithoutAMarkGetsWhatItReadsAs) {
+  const std::tuple<std::string, std::wstring, std::string, std::wstring> cases[] = {
+      {"caf\xC3\xA9\n", L"th\u00E9\r\n", "caf\xC3\xA9\nth\xC3\xA9\r\n", L"caf\u00E9\nth\u00E9\r\n"},
+      {"caf\xC3\xA9\n", L"\u03A9", "caf\xC3\xA9\n\xCE\xA9", L"caf\u00E9\n\u03A9"},
+      {"ascii\n", L"th\u00E9", "ascii\nth\xE9", L"ascii\nth\u00E9"},
+      {"caf\xE9\n", L"th\u00E9", "caf\xE9\nth\xE9", L"caf\u00E9\nth\u00E9"},
+      // Not all of it UTF-8: the reader takes windows-1252.
+      {"caf\xC3\xA9 caf\xE9\n", L"th\u00E9", "caf\xC3\xA9 caf\xE9\nth\xE9", L"caf\u00C3\u00A9 caf\u00E9\nth\u00E9"},
+      {"caf\xC3", L"x", "caf\xC3x", L"caf\u00C3x"},
+  };
+  for (const auto& [before, text, after, read] : cases) {
+    SCOPED_TRACE(testing::PrintToString(before));
+    Create(before);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(WriteEncodedText(m_file, text));
+    EXPECT_EQ(Content(), after);
+    EXPECT_EQ(*DecodeText(Content()), read);
+  }
+}
+
+// What another program writes between two appends decides the next one:
+// UTF-8 rows make an ASCII file UTF-8, a windows-1252 byte makes it
+// windows-1252; a file cut or replaced since is read again from the start.
+TEST_F(WriteEncodedTextTest, AnotherProgramsBytesBetweenAppendsCount) {
+  auto appendByOther = [this](const std::string& bytes) {
+    std::ofstream(m_path, std::ios::app | std::ios::binary) << bytes;
+  };
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(WriteEncodedText(m_file, L"mine\n"));
+  appendByOther("caf\xC3\xA9\n");
+  EXPECT_TRUE(WriteEncodedText(m_file, L"th\u00E9\n"));
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E0\n"));
+  EXPECT_EQ(Content(), "mine\ncaf\xC3\xA9\nth\xC3\xA9\n\xC3\xA0\n");
+  appendByOther("\xE9\n");
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E9\n"));
+  EXPECT_EQ(Content(), "mine\ncaf\xC3\xA9\nth\xC3\xA9\n\xC3\xA0\n\xE9\n\xE9\n");
+
+  // Cut to less, then replaced by a longer UTF-8 text with other first bytes.
+  Create("m\xC3\xA9\n");
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E9\n"));
+  EXPECT_EQ(Content(), "m\xC3\xA9\n\xC3\xA9\n");
+  Create("ascii only, and longer than before\n");
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E9"));
+  EXPECT_EQ(Content(), "ascii only, and longer than before\n\xE9");
+}
+
+// A file read in blocks: a sequence that a block's end cuts is read whole.
+TEST_F(WriteEncodedTextTest, ASequenceAcrossTheEndOfABlockIsRead) {
+  Create(std::string((size_t{1} << 20) - 1, 'a') + "\xC3\xA9\n");
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E9"));
+  EXPECT_TRUE(Content().ends_with("\xC3\xA9\n\xC3\xA9"));
 }
 
 // Two items with the file open: one's switch to UTF-8 keeps the other's
@@ -195,6 +249,33 @@ TEST_F(WriteEncodedTextTest, TwoProgramsKeepEveryRowAcrossTheSwitch) {
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines.size(), expected.size());
   EXPECT_TRUE(lines == expected);
+}
+
+// An append that the file-size limit stops part-way fails and takes back
+// what went in, so that the next row, once there is room, does not join a
+// cut one. Run in a child, which alone gets the limit.
+TEST_F(WriteEncodedTextTest, AFailedAppendLeavesTheFileAsLongAsItWas) {
+  const std::string old = "saved row\r\n";
+  Create(old);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // as the program does: the write fails instead
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t lifted = limit.rlim_cur;
+    limit.rlim_cur = 64;
+    CTextFile file;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || !file.Open(m_path.wstring(), false)) ::_exit(10);
+    if (WriteEncodedText(file, L"a row of " + std::wstring(100, L's') + L"\r\n")) ::_exit(11);
+    if (fs::file_size(m_path) != old.size()) ::_exit(12);
+    limit.rlim_cur = lifted;
+    ::_exit(::setrlimit(RLIMIT_FSIZE, &limit) == 0 && WriteEncodedText(file, L"next row\r\n") ? 0 : 13);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Content(), old + "next row\r\n");
 }
 
 TEST_F(WriteEncodedTextTest, TruncatingOpenAndAClosedFile) {

@@ -71,6 +71,7 @@ CTextFile::~CTextFile() { Close(); }
 
 bool CTextFile::Open(const std::wstring& path, bool truncate) {
   Close();
+  m_scan.Forget();
   m_strPath = platform::ToUtf8(path);
   m_nFile = ::open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
   if (m_nFile < 0) return false;
@@ -108,9 +109,11 @@ bool WhileReadLocked(int fd, const std::function<bool()>& read) {
   return read();
 }
 
+// By a seek to the end, which moves nothing that matters (every write
+// appends or seeks first): behind a fresh append it costs a fraction of a
+// stat, which an append asks for every time.
 int64_t CTextFile::GetSize() const {
-  struct stat st {};
-  return m_nFile >= 0 && ::fstat(m_nFile, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  return m_nFile >= 0 ? static_cast<int64_t>(::lseek(m_nFile, 0, SEEK_END)) : -1;
 }
 
 bool CTextFile::ReadAt(int64_t offset, size_t n, std::string& bytes) const {
@@ -127,10 +130,43 @@ bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
   return got >= 0;
 }
 
-bool CTextFile::Write(std::string_view bytes) { return m_nFile >= 0 && platform::WriteAll(m_nFile, bytes); }
+bool CTextFile::Write(std::string_view bytes) {
+  if (m_nFile < 0) return false;
+  // Where the parts written so far stand, asked only once a write takes
+  // part of the bytes (so never on the usual path); they are taken back
+  // only when they stand together, no other program's bytes between them.
+  int64_t start = -1, end = -1;
+  bool bTogether = true;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t written = ::write(m_nFile, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      if (end >= 0 && bTogether) TakeBack(start, end);
+      return false;
+    }
+    done += static_cast<size_t>(written);
+    if (done == bytes.size()) break;
+    const int64_t at = ::lseek(m_nFile, 0, SEEK_CUR);  // appending leaves the position behind the part
+    bTogether = bTogether && at >= 0 && (end < 0 || at - written == end);
+    if (end < 0) start = at - written;
+    end = at;
+  }
+  return true;
+}
+
+bool CTextFile::TakeBack(int64_t start, int64_t end) {
+  const int savedErrno = errno;
+  struct stat st {};
+  const bool bTaken =
+      ::fstat(m_nFile, &st) == 0 && st.st_size == end && ::ftruncate(m_nFile, static_cast<off_t>(start)) == 0;
+  errno = savedErrno;
+  return bTaken;
+}
 
 // Appending is the descriptor's mode; writing at an offset needs it off.
 bool CTextFile::WriteAt(int64_t offset, std::string_view bytes) {
+  m_scan.Forget();
   const int flags = ::fcntl(m_nFile, F_GETFL);
   if (flags < 0 || ::fcntl(m_nFile, F_SETFL, flags & ~O_APPEND) != 0) return false;
   const bool ok = ::lseek(m_nFile, offset, SEEK_SET) == offset && platform::WriteAll(m_nFile, bytes);
@@ -141,6 +177,7 @@ bool CTextFile::WriteAt(int64_t offset, std::string_view bytes) {
 }
 
 bool CTextFile::Rewrite(std::string_view content) {
+  m_scan.Forget();
   const int64_t size = GetSize();
   if (size < 0) return false;
   const size_t old = static_cast<size_t>(size);

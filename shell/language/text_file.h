@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/language/text_file_scan.h"
+
 // A file that text is written to, open for reading and writing; writes go to
 // its end, wherever another writer has left it. Every writer of the file
 // that goes through this class, in this program or in another, runs its
@@ -42,7 +44,11 @@ class CTextFile {
   // Up to n bytes from the start, fewer in a shorter file; false when the
   // file cannot be read.
   bool ReadStart(size_t n, std::string& bytes) const;
-  // Appends the bytes; false when not all were written.
+  // Appends the bytes; false when not all were written. What did go in of
+  // a failed append (a full disk, the file-size limit) is taken back, so
+  // that the next append does not join a cut row: the file gets its old
+  // length again where it still ends behind them (a row another program
+  // appended since stays).
   bool Write(std::string_view bytes);
   // Replaces the whole content in place; later writes go behind it. The
   // part beyond the old length is written first, so that a full disk leaves
@@ -51,9 +57,17 @@ class CTextFile {
   // Writes the bytes at the offset, not at the end.
   bool WriteAt(int64_t offset, std::string_view bytes);
 
+  // What the appends found in the file so far; forgotten when the file is
+  // opened or rewritten.
+  CTextFileScan& Scan() { return m_scan; }
+
  private:
+  // Cuts the file back to start where it still ends at end.
+  bool TakeBack(int64_t start, int64_t end);
+
   int m_nFile = -1;
   std::string m_strPath;
+  CTextFileScan m_scan;
 };
 
 // Runs read while holding a read lock on the whole file open at fd, which

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/language/unmarked_text_scan.h"
+
+class CTextFile;
+
+// What the appends through one open text file know of its bytes: how far
+// they were read and how they read without a mark, so that each append
+// reads only what was added since (by this program or another) and never
+// the whole file again.
+class CTextFileScan {
+ public:
+  // Brings the scan up to the file as it stands under its lock, given its
+  // first bytes and its length: reads from where the last update or the
+  // last append of this file ended, or from the start when the file was cut
+  // or its first bytes changed since. false (errno set) when the bytes
+  // cannot be read.
+  bool Update(const CTextFile& file, std::string_view start, int64_t size);
+  bool ReadsAsUtf8() const { return m_scan.ReadsAsUtf8(); }
+  // Takes the bytes this file has just appended behind what Update saw: in
+  // a file that reads as UTF-8, whole UTF-8 (as ToUtf8 makes it).
+  void TakeAppended(std::string_view bytes);
+  // The next update reads the file from the start.
+  void Forget() { m_nEnd = -1; }
+
+ private:
+  int64_t m_nEnd = -1;   // the length read; -1 when nothing was
+  std::string m_strStart;  // the first bytes of what was read
+  CUnmarkedTextScan m_scan;
+  // Where this file's last append went and the scan before it: when more
+  // than it was appended since, another program's bytes may stand before
+  // it, so the file is read again from there.
+  int64_t m_nAppendedAt = -1;
+  CUnmarkedTextScan m_beforeAppended;
+};

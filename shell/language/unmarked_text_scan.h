@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Tells, from a file's bytes fed piece by piece, how the whole reads without
+// a byte order mark (DecodeUnmarkedText's rule): as UTF-8 when every byte
+// belongs to a valid UTF-8 sequence and one of them is not ASCII, else as
+// windows-1252. A sequence that the end of a piece cuts short waits for the
+// next piece; until it is complete the whole does not read as UTF-8.
+class CUnmarkedTextScan {
+ public:
+  void Feed(std::string_view bytes);
+  bool ReadsAsUtf8() const { return m_bValid && m_bNonAscii && m_strCut.empty(); }
+  // Once a byte broke UTF-8, no later byte changes the answer.
+  bool IsSettled() const { return !m_bValid; }
+
+ private:
+  std::string m_strCut;  // the start of a sequence that the last piece cut short
+  bool m_bValid = true;  // no byte so far breaks UTF-8 (for good once one did)
+  bool m_bNonAscii = false;
+};
