@@ -18,6 +18,7 @@
 #include "shell/language/code_pages.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
+#include "shell/language/unmarked_text_scan.h"
 
 namespace {
 
@@ -229,21 +230,14 @@ class CTextMeasure {
         table[b] = static_cast<uint8_t>(platform::ToUtf8(DecodeWindows1252(std::string(1, static_cast<char>(b)))).size());
       return table;
     }();
-    for (unsigned char b : bytes) {
-      m_nWindows1252 += lengths[b];
-      m_bNonAscii |= b >= 0x80;
-    }
+    for (unsigned char b : bytes) m_nWindows1252 += lengths[b];
     m_nBytes += static_cast<int64_t>(bytes.size());
-    if (!m_bValid) return;
-    m_strPending += bytes;
-    const size_t cut = CompleteLength(m_strPending);
-    m_bValid = platform::IsUtf8(std::string_view(m_strPending).substr(0, cut));
-    m_strPending.erase(0, cut);
+    m_unmarked.Feed(bytes);
   }
 
   EKind Kind() const {
     if (m_bUtf16) return m_utf16.Kind();
-    return m_bValid && m_bNonAscii && m_strPending.empty() ? EKind::kUtf8 : EKind::kWindows1252;
+    return m_unmarked.ReadsAsUtf8() ? EKind::kUtf8 : EKind::kWindows1252;
   }
 
   // The mark and the text as UTF-8.
@@ -255,22 +249,10 @@ class CTextMeasure {
   }
 
  private:
-  // The bytes before a UTF-8 sequence that the end cuts short.
-  static size_t CompleteLength(std::string_view bytes) {
-    size_t start = bytes.size();
-    while (start > 0 && bytes.size() - start < 3 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
-      --start;
-    if (start == 0) return bytes.size();
-    const unsigned char lead = static_cast<unsigned char>(bytes[start - 1]);
-    const size_t need = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
-    return start - 1 + need > bytes.size() ? start - 1 : bytes.size();
-  }
-
   CUtf8Converter m_utf16;
   bool m_bUtf16;
   int64_t m_nConverted = 0, m_nBytes = 0, m_nWindows1252 = 0;
-  bool m_bValid = true, m_bNonAscii = false;
-  std::string m_strPending;
+  CUnmarkedTextScan m_unmarked;
 };
 
 // Appends count zero bytes in one write where the system allows, so that
