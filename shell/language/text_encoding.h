@@ -44,8 +44,9 @@ std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding);
 // keeps appending to it; see text_switch.h). Only the bytes added since the
 // last append through the same CTextFile are read to tell (CTextFileScan).
 // A switch that a killed program left is finished first. false when
-// the file is not open, has a UTF-32 mark, or a read or write failed; when
-// the switch could not begin (no room for the copy of the old content) the
-// file is as it was. A wait for another program's lock is that of
-// CTextFile::WhileLocked.
+// the file is not open, has a UTF-32 mark, or a read or write failed; the
+// file is then as long as it was, and as it was when a switch could not
+// make its copy or its growth (a failure during its rewrite leaves it
+// pending for the next writer). A wait for another program's lock is that
+// of CTextFile::WhileLocked.
 bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait = {});
