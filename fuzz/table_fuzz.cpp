@@ -7,11 +7,17 @@
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
 #include "library/commands/extract_options.h"
+#include "shell/core/shell.h"
 #include "shell/values/shell_data.h"
 
 namespace {
 
-CShell* const kShell = reinterpret_cast<CShell*>(uintptr_t{0x1000});
+// The shell that owns the tables and runs the commands: the log they write
+// goes nowhere without an environment.
+CShell* TheShell() {
+  static CShell shell(nullptr, nullptr);
+  return &shell;
+}
 
 class CPort : public CTablePort {
  public:
@@ -21,7 +27,7 @@ class CPort : public CTablePort {
 };
 
 std::unique_ptr<CShellTable> MakeTable(int32_t fields, uint32_t kind) {
-  auto table = std::make_unique<CShellTable>(kShell, fields, kind, 0, 0);
+  auto table = std::make_unique<CShellTable>(TheShell(), fields, kind, 0, 0);
   static const std::pair<int32_t, const wchar_t*> kFields[] = {
       {kFieldString, L"s"}, {kFieldInt, L"x"}, {kFieldInt, L"y"}, {kFieldNum, L"n"}};
   if (kind & CShellTable::kExtended)
@@ -73,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (argc == 0 || TooLarge(line)) continue;
     words.resize(static_cast<size_t>(argc));
     auto it = tables.find(words[0].m_strText);
-    if (it != tables.end()) SetTableCommand(kShell, words, options, it->second.get());
+    if (it != tables.end()) SetTableCommand(TheShell(), words, options, it->second.get());
   }
   SetTableShellLinks({});
   return 0;
