@@ -1,13 +1,14 @@
 #include "shell/language/text_encoding.h"
 
-#include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_switch.h"
+#include "shell/language/unmarked_text_scan.h"
 
 namespace {
 
@@ -37,10 +38,9 @@ const SByteOrderMark* FindMark(std::string_view bytes) {
 }
 
 bool UnmarkedReadsAsUtf8(std::string_view bytes) {
-  // Windows-1252 text with accented letters is almost never valid UTF-8.
-  const bool bAscii =
-      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return !bAscii && platform::IsUtf8(bytes);
+  CUnmarkedTextScan scan;
+  scan.Feed(bytes);
+  return scan.ReadsAsUtf8();
 }
 
 EFileEncoding FileEncodingOf(std::string_view bytes) {
@@ -49,11 +49,19 @@ EFileEncoding FileEncodingOf(std::string_view bytes) {
   return UnmarkedReadsAsUtf8(bytes) ? EFileEncoding::kUnmarkedUtf8 : EFileEncoding::kWindows1252;
 }
 
-std::string ToUtf16(std::wstring_view text, bool bigEndian) {
+// The text in a Unicode encoding, without a mark.
+std::string EncodeUnicode(std::wstring_view text, EFileEncoding encoding) {
+  if (encoding != EFileEncoding::kUtf16Le && encoding != EFileEncoding::kUtf16Be) return platform::ToUtf8(text);
   std::string bytes = platform::ToUtf16Le(text);
-  if (bigEndian)
+  if (encoding == EFileEncoding::kUtf16Be)
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
   return bytes;
+}
+
+std::string_view MarkOf(EFileEncoding encoding) {
+  for (const SByteOrderMark& mark : kMarks)
+    if (mark.m_eEncoding == encoding) return mark.m_strBytes;
+  return {};
 }
 
 // Appends the bytes; a file without a mark notes them as read.
@@ -75,15 +83,9 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   const SByteOrderMark* pMark = FindMark(start);
   if (pMark) {
     file.Scan().Forget();  // a file that loses its mark is read again
-    switch (pMark->m_eEncoding) {
-      case EFileEncoding::kUtf8:
-        return Append(file, platform::ToUtf8(text), false);
-      case EFileEncoding::kUtf16Le:
-      case EFileEncoding::kUtf16Be:
-        return Append(file, ToUtf16(text, pMark->m_eEncoding == EFileEncoding::kUtf16Be), false);
-      default:
-        return false;  // a UTF-32 file is left alone
-    }
+    // A UTF-32 file is left alone.
+    return pMark->m_eEncoding != EFileEncoding::kUtf32 &&
+           Append(file, EncodeUnicode(text, pMark->m_eEncoding), false);
   }
   // Without a mark the file gets what its bytes read as: UTF-8 where
   // another program wrote it so, else windows-1252 while every character fits.
@@ -98,10 +100,6 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
 }
 
 }  // namespace
-
-std::wstring DecodeUnmarkedText(std::string_view bytes) {
-  return UnmarkedReadsAsUtf8(bytes) ? platform::FromUtf8(bytes) : DecodeWindows1252(bytes);
-}
 
 std::wstring DetectTextEncoding(std::string_view bytes) {
   const SByteOrderMark* pMark = FindMark(bytes);
@@ -131,23 +129,13 @@ std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pE
 }
 
 std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding) {
-  switch (encoding) {
-    case EFileEncoding::kUnmarkedUtf8:
-      return platform::ToUtf8(text);
-    case EFileEncoding::kUtf8:
-      return std::string(kUtf8ByteOrderMark) + platform::ToUtf8(text);
-    case EFileEncoding::kUtf16Le:
-      return "\xFF\xFE" + ToUtf16(text, false);
-    case EFileEncoding::kUtf16Be:
-      return "\xFE\xFF" + ToUtf16(text, true);
-    default:
-      break;
+  if (encoding == EFileEncoding::kWindows1252 || encoding == EFileEncoding::kUtf32) {
+    bool replaced = false;
+    std::string bytes = EncodeWindows1252(text, ' ', &replaced);
+    if (!replaced) return bytes;
+    encoding = EFileEncoding::kUtf8;
   }
-  bool replaced = false;
-  std::string bytes = EncodeWindows1252(text, ' ', &replaced);
-  if (!replaced) return bytes;
-  encoding = EFileEncoding::kUtf8;
-  return EncodeFileText(text, encoding);
+  return std::string(MarkOf(encoding)) + EncodeUnicode(text, encoding);
 }
 
 bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait) {

@@ -7,22 +7,20 @@
 
 class CTextFile;
 
-// Text files are read by their byte order mark (UTF-8, UTF-16LE, UTF-16BE;
-// see DecodeUnmarkedText without one) and written in the encoding they read
+// Text files are read by their byte order mark (UTF-8, UTF-16LE, UTF-16BE)
+// or, without one, as UTF-8 when their bytes are valid UTF-8 holding a
+// non-ASCII character (what Linux editors save), else as windows-1252
+// (CUnmarkedTextScan); they are written in the encoding they read
 // in; one that reads as windows-1252 stays so until a character does not
 // fit, then the whole file becomes UTF-8 behind a mark.
 
-// How a whole file's bytes read: by their mark, else by DecodeUnmarkedText's rule.
+// How a whole file's bytes read: by their mark, else by the rule without one.
 enum class EFileEncoding { kWindows1252, kUnmarkedUtf8, kUtf8, kUtf16Le, kUtf16Be, kUtf32 };
 
 // The mark at the start of the bytes: "UTF-8", "UTF-32LE", "UTF-32BE",
 // "UTF-16LE", "UTF-16BE", or empty when there is none. The UTF-32 marks are
 // tested first, so FF FE 00 00 is UTF-32LE.
 std::wstring DetectTextEncoding(std::string_view bytes);
-
-// The text of bytes without a mark: UTF-8 when they are valid UTF-8 and hold
-// a non-ASCII character (what Linux editors save), else windows-1252.
-std::wstring DecodeUnmarkedText(std::string_view bytes);
 
 // The text of a file's bytes, without its mark, and (when asked) how they
 // read; none for a UTF-32 mark (the caller reports "unsupported byte order

@@ -211,7 +211,7 @@ class CUtf8Converter {
 
 // The UTF-8 length of a text fed in pieces, with the encoding decided for
 // the whole: a text without a mark is UTF-8 when all of it is valid UTF-8
-// holding a non-ASCII byte, else windows-1252 (as DecodeUnmarkedText).
+// holding a non-ASCII byte, else windows-1252 (CUnmarkedTextScan's rule).
 class CTextMeasure {
  public:
   explicit CTextMeasure(bool bUtf16, bool bBigEndian)

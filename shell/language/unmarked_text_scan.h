@@ -4,9 +4,9 @@
 #include <string_view>
 
 // Tells, from a file's bytes fed piece by piece, how the whole reads without
-// a byte order mark (DecodeUnmarkedText's rule): as UTF-8 when every byte
-// belongs to a valid UTF-8 sequence and one of them is not ASCII, else as
-// windows-1252. A sequence that the end of a piece cuts short waits for the
+// a byte order mark: as UTF-8 when every byte belongs to a valid UTF-8
+// sequence and one of them is not ASCII (windows-1252 text with accented
+// letters is almost never valid UTF-8), else as windows-1252. A sequence that the end of a piece cuts short waits for the
 // next piece; until it is complete the whole does not read as UTF-8.
 class CUnmarkedTextScan {
  public:
