@@ -106,22 +106,22 @@ const char kLongReceiver[] = R"([MACRO longreceiver #port #length]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
 #total := 0
-WHILE $#total < 67108864
-  MSG LOOP
-  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
-    #total := EVAL $#total + $(WORD 3 $#MSG)
-  END
-END
+#until := 67108864
+GOSUBX arrived
 i RECEIVE r * * * /H
-WHILE $#total < $#length
-  MSG LOOP
-  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
-    #total := EVAL $#total + $(WORD 3 $#MSG)
-  END
-END
+#until := $#length
+GOSUBX arrived
 i RECEIVE r * * * /H
 WRITELOG 'whole: $RC'
 EXIT 0
+arrived:
+WHILE $#total < $#until
+  MSG LOOP
+  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
+    #total := EVAL $#total + $(WORD 3 $#MSG)
+  END
+END
+EXIT
 )";
 
 // A text frame with a header for the default delimiters.
