@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -283,6 +284,34 @@ TEST_F(DeviceAtoms, ARingTheMemoryCannotHoldFailsTheStart) {
   ASSERT_TRUE(next.Prepare());
   EXPECT_TRUE(next.Atom().Start()) << next.Error();
   EXPECT_TRUE(next.Stop());
+}
+
+// The pages of this process in memory.
+size_t ResidentBytes() {
+  size_t pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The ring for an hour of stereo at 48 kHz (1.38 GB of floats) is only
+// reserved when the run starts: memory is taken as the hops fill it, so
+// the first cycle does not wait for the whole ring to be written.
+TEST_F(DeviceAtoms, TheRingOfALongRecordingTakesMemoryAsItFills) {
+  CShellWave wave(nullptr, std::make_unique<CWaveSequence>(2, 48000.0));
+  auto& sequence = static_cast<CWaveSequence&>(*wave.GetStream());
+  ASSERT_TRUE(sequence.AddSegment(MakeSignalSegment(kValue, sequence, {L"172800000", L"0"}, 0, {})));
+  ASSERT_TRUE(sequence.Prepare());
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  in.AddItem(L"rec", CShellWave::kTypeCode, &wave);
+  in.SetConstant(L"SR", 48000);
+  in.SetConstant(L"L", 4800);
+  in.SetConstant(L"WI", std::wstring(L"rec"));
+  ASSERT_TRUE(in.Prepare()) << in.Error();
+  const size_t before = ResidentBytes();
+  ASSERT_TRUE(in.Atom().Start()) << in.Error();
+  ASSERT_EQ(in.Run(2), 2) << in.Error();
+  EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), size_t{64} << 20);
+  EXPECT_TRUE(in.Stop());
 }
 
 // A device that fails mid-run (ALSA's default PCM writing into a full
