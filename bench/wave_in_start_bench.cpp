@@ -9,45 +9,22 @@
 #include <memory>
 #include <string>
 
+#include "atoms/elementary/device_atoms_test_support.h"
 #include "atoms/elementary/elementary_atoms.h"
-#include "audio/devices/audio_device_hooks.h"
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_test_support.h"
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
-#include "shell/core/shell_env.h"
-#include "spu/atom_test_harness.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 48000;
-constexpr int kLoopbackIndex = 1;  // entry 1 of both device lists
-
-// An environment whose selected devices are the loop-back pair.
-struct SLoopbackEnvironment {
-  SLoopbackEnvironment() : env(0, nullptr, &hooks) {
-    env.InitAudioDevices(0);
-    for (bool input : {false, true})
-      static_cast<CAudioDeviceList*>(env.GetDeviceNameList(input))->SelectDevice(kLoopbackIndex);
-  }
-  CAudioDeviceHooks<CShellEnvHooks> hooks;
-  CShellEnv env;
-};
-
-class CLoopbackHarness : public CAtomHarness {
- public:
-  explicit CLoopbackHarness(CShellEnv& env) : CAtomHarness(L"WAVEIN"), m_env(env) {}
-  CShellEnv* GetEnvironment() const override { return &m_env; }
-
- private:
-  CShellEnv& m_env;
-};
 
 void BM_WaveInFirstCycles(benchmark::State& state) {
   RegisterDeviceAtoms();
-  SLoopbackEnvironment loopback;
+  LoopbackEnvironment loopback;
   const int frames = static_cast<int>(state.range(0)) * 60 * kRate;
   double firstCycle = 0, cycles = 0;
   for (auto _ : state) {
@@ -60,7 +37,7 @@ void BM_WaveInFirstCycles(benchmark::State& state) {
     CChannelSet all;
     all.SelectAll();
     CShellWave wave(nullptr, std::make_unique<CWaveSourceStream>(&file, 0, frames, all));
-    CLoopbackHarness in(loopback.env);
+    DeviceHarness in(L"WAVEIN", loopback.env);
     in.AddItem(L"rec", CShellWave::kTypeCode, &wave);
     in.SetConstant(L"SR", kRate);
     in.SetConstant(L"L", 4800);
