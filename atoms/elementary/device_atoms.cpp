@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
 #include <string>
@@ -210,11 +211,13 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
     return true;
   }
 
-  // The ring for the whole recording, then the device starts filling.
+  // The ring for the whole recording, then the device starts filling. The
+  // ring is left unset: only the hops recorded are written out, so its
+  // memory is taken as the run reaches it, not all before the first cycle.
   bool Prime() override {
     const int channels = m_recording ? m_recording.Stream().GetChannels() : 0;
     try {
-      m_ring.assign(static_cast<size_t>(channels) * m_nCap * m_nS, 0.0f);
+      if (channels > 0) m_ring = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(channels) * m_nCap * m_nS);
     } catch (const std::bad_alloc&) {
       GiveUpDevice();
       return Refuse(L"not enough memory to record into {}: {} channel(s) x {} hops of {} {} = {} samples", kRecording,
@@ -234,7 +237,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
       const float* fresh = m_link.Channel(c) + hop;
       for (int i = 0; i < m_nS; ++i) frame[m_nL - m_nS + i] = fresh[i];
     }
-    if (!m_ring.empty()) Record(hop);
+    if (m_ring) Record(hop);
     if (!EndCycle()) return false;
     WriteScalar(Out(kCount), m_nCount);
     return true;
@@ -253,12 +256,12 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
   void GiveUpDevice() {
     m_link.Stop();
     m_link.Release();
-    m_ring = {};
+    m_ring.reset();
   }
 
   void Record(int hop) {
     const int channels = m_recording.Stream().GetChannels();
-    float* at = m_ring.data() + static_cast<size_t>(m_nCount % m_nCap) * m_nS * channels;
+    float* at = m_ring.get() + static_cast<size_t>(m_nCount % m_nCap) * m_nS * channels;
     const float* left = m_link.Channel(0) + hop;
     const float* right = m_link.Channel(1) + hop;
     for (int i = 0; i < m_nS; ++i) {
@@ -273,7 +276,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
 
   // The ring into the item, oldest hop first, at most the stream's length.
   void WriteRecording() {
-    if (m_ring.empty()) return;
+    if (!m_ring) return;
     CWaveStream* stream = &m_recording.Stream();
     const int channels = stream->GetChannels();
     int written = 0;
@@ -287,7 +290,7 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
         for (const auto& [first, end] : {std::pair{oldest, hops}, std::pair{0, oldest}}) {
           const int64_t piece = std::min<int64_t>(int64_t{end - first} * m_nS, frames - cursor->GetPosition());
           if (piece < 1) continue;
-          cursor->SetBuffer(static_cast<int>(piece), m_ring.data() + static_cast<size_t>(first) * m_nS * channels);
+          cursor->SetBuffer(static_cast<int>(piece), m_ring.get() + static_cast<size_t>(first) * m_nS * channels);
           // A write that fails part of the way has written its frames so far.
           if (cursor->TransferBlock() < 0) break;
         }
@@ -295,11 +298,11 @@ class WaveInAtom : public AtomOf<WaveInAtom, DeviceAtom> {
       }
     }
     ShapeScalar(kRecorded, written);
-    m_ring = {};  // its memory goes too
+    m_ring.reset();  // its memory goes too
   }
 
   ItemShare<CShellWave> m_recording;
-  std::vector<float> m_ring;
+  std::unique_ptr<float[]> m_ring;
   int m_nL = 1024, m_nS = 1024;
   int m_nCap = 0;
 };

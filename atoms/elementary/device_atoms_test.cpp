@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
 #include <vector>
 
-#include "audio/devices/audio_device_hooks.h"
+#include "atoms/elementary/device_atoms_test_support.h"
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_test_support.h"
 #include "audio/signals/signal_kinds.h"
@@ -25,29 +26,17 @@
 
 namespace {
 
-constexpr int kLoopbackIndex = 1;  // entry 1 of both device lists
 constexpr int kHop = 128;
 
-// An environment whose selected devices are the virtual loop-back pair
-// (or another entry of both lists).
-struct LoopbackEnvironment {
-  explicit LoopbackEnvironment(int index = kLoopbackIndex) : env(0, nullptr, &hooks) {
-    env.InitAudioDevices(0);
-    for (bool input : {false, true})
-      static_cast<CAudioDeviceList*>(env.GetDeviceNameList(input))->SelectDevice(index);
-  }
-  CAudioDeviceHooks<CShellEnvHooks> hooks;
-  CShellEnv env;
-};
-
-class DeviceHarness : public CAtomHarness {
- public:
-  DeviceHarness(const wchar_t* keyword, CShellEnv& env) : CAtomHarness(keyword), m_env(env) {}
-  CShellEnv* GetEnvironment() const override { return &m_env; }
-
- private:
-  CShellEnv& m_env;
-};
+// A WAVE item of silent stereo at 48 kHz, `frames` long, that needs no
+// memory of its length.
+std::unique_ptr<CShellWave> SilentStereoWave(const wchar_t* frames) {
+  auto wave = std::make_unique<CShellWave>(nullptr, std::make_unique<CWaveSequence>(2, 48000.0));
+  auto& sequence = static_cast<CWaveSequence&>(*wave->GetStream());
+  if (!sequence.AddSegment(MakeSignalSegment(kValue, sequence, {frames, L"0"}, 0, {})) || !sequence.Prepare())
+    return nullptr;
+  return wave;
+}
 
 class DeviceAtoms : public testing::Test {
  protected:
@@ -263,12 +252,10 @@ TEST_F(DeviceAtoms, RecordedFramesAreThoseThatReachedTheFile) {
 // million frames, 2.4 GB of floats, while no block above 1 GiB can be
 // had) fails the start with the reason and gives the device back.
 TEST_F(DeviceAtoms, ARingTheMemoryCannotHoldFailsTheStart) {
-  CShellWave wave(nullptr, std::make_unique<CWaveSequence>(2, 48000.0));
-  auto& sequence = static_cast<CWaveSequence&>(*wave.GetStream());
-  ASSERT_TRUE(sequence.AddSegment(MakeSignalSegment(kValue, sequence, {L"300000000", L"0"}, 0, {})));
-  ASSERT_TRUE(sequence.Prepare());
+  std::unique_ptr<CShellWave> wave = SilentStereoWave(L"300000000");
+  ASSERT_NE(wave, nullptr);
   DeviceHarness in(L"WAVEIN", loopback.env);
-  in.AddItem(L"rec", CShellWave::kTypeCode, &wave);
+  in.AddItem(L"rec", CShellWave::kTypeCode, wave.get());
   in.SetConstant(L"SR", 48000);
   in.SetConstant(L"WI", std::wstring(L"rec"));
   ASSERT_TRUE(in.Prepare()) << in.Error();
@@ -283,6 +270,32 @@ TEST_F(DeviceAtoms, ARingTheMemoryCannotHoldFailsTheStart) {
   ASSERT_TRUE(next.Prepare());
   EXPECT_TRUE(next.Atom().Start()) << next.Error();
   EXPECT_TRUE(next.Stop());
+}
+
+// The pages of this process in memory.
+size_t ResidentBytes() {
+  size_t pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The ring for an hour of stereo at 48 kHz (1.38 GB of floats) is only
+// reserved when the run starts: memory is taken as the hops fill it, so
+// the first cycle does not wait for the whole ring to be written.
+TEST_F(DeviceAtoms, TheRingOfALongRecordingTakesMemoryAsItFills) {
+  std::unique_ptr<CShellWave> wave = SilentStereoWave(L"172800000");
+  ASSERT_NE(wave, nullptr);
+  DeviceHarness in(L"WAVEIN", loopback.env);
+  in.AddItem(L"rec", CShellWave::kTypeCode, wave.get());
+  in.SetConstant(L"SR", 48000);
+  in.SetConstant(L"L", 4800);
+  in.SetConstant(L"WI", std::wstring(L"rec"));
+  ASSERT_TRUE(in.Prepare()) << in.Error();
+  const size_t before = ResidentBytes();
+  ASSERT_TRUE(in.Atom().Start()) << in.Error();
+  ASSERT_EQ(in.Run(2), 2) << in.Error();
+  EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), size_t{64} << 20);
+  EXPECT_TRUE(in.Stop());
 }
 
 // A device that fails mid-run (ALSA's default PCM writing into a full

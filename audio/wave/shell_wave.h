@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "audio/streams/wave_stream.h"
 #include "shell/items/item.h"
@@ -59,6 +62,9 @@ class CShellWave : public CItem {
   // The code of the write that ended the last recording (0: none failed),
   // known from its end message on; the attributes RC and EMSG.
   int GetEndError() const { return m_nEndError; }
+  // True the first time the item reports a mistake of this key: a fallback
+  // that a macro reads in a loop is named once in a run.
+  bool FirstReport(std::wstring key) { return m_reported.insert(std::move(key)).second; }
 
   // The item's face towards its shell (wave_item.cpp).
   int GetTypeCode() const override { return kTypeCode; }
@@ -82,4 +88,5 @@ class CShellWave : public CItem {
   std::shared_ptr<std::atomic<int>> m_pReaders = std::make_shared<std::atomic<int>>(0);
   CAudioDevice* m_pDevice = nullptr;  // owned by the environment while it plays or records
   int m_nEndError = 0;
+  std::set<std::wstring> m_reported;
 };

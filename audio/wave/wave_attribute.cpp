@@ -39,18 +39,50 @@ bool IntegerArgument(int count, const std::wstring* args, int n, int32_t& value)
   return count <= n || args[n] == L"*" || ParseInteger(args[n], value);
 }
 
+// Why SIGNAL reads as an empty text where the macro asked for what the
+// stream does not have, the channel known or not; empty when it has it.
+// `words` are the channel, the first frame and the count as given.
+std::wstring SignalMistake(CWaveStream& stream, bool channelKnown, const std::wstring (&words)[3],
+                           const bool (&integer)[3], int32_t first, int32_t count) {
+  if (!channelKnown) return integer[0] ? L"no such channel" : L"the channel is no integer";
+  for (int i : {1, 2})
+    if (!integer[i]) return L"the frame word " + words[i] + L" is no integer";
+  const long long length = stream.GetLength();
+  const long long frames = count == 0 ? length - first : count;
+  if (frames >= 2) return {};
+  const std::wstring of = L" of its " + std::to_wstring(length) + L", fewer than 2";
+  if (count == 0) return L"the frames from frame " + std::to_wstring(first) + L" to the end" + of;
+  return std::to_wstring(count) + L" frame(s) asked from frame " + std::to_wstring(first) + of;
+}
+
 // A numeric temporary of the samples: channel (0 all), first frame, count
-// (0 to the end).
-std::wstring SignalTemporary(CShell& shell, CWaveStream& stream, int count, const std::wstring* args) {
-  int32_t channel = 0, first = 0, frames = 0;
-  if (!IntegerArgument(count, args, 1, channel) || !IntegerArgument(count, args, 2, first) ||
-      !IntegerArgument(count, args, 3, frames))
-    return {};
+// (0 to the end). What the stream does not have reads as an empty text, and
+// the log names the mistake once per item and channel.
+std::wstring SignalTemporary(CShell& shell, CShellWave& item, CWaveStream& stream, int count,
+                             const std::wstring* args) {
+  int32_t numbers[3] = {};
+  bool integer[3];
+  std::wstring words[3];
+  for (int i = 0; i < 3; ++i) {
+    integer[i] = IntegerArgument(count, args, i + 1, numbers[i]);
+    words[i] = count > i + 1 ? args[i + 1] : L"*";
+  }
+  const auto [channel, first, frames] = numbers;
   CNumMatrix matrix;
   CWaveSamples samples(stream);
-  if (!matrix.SetFromWave(&samples, channel, first, frames)) return {};
   std::wstring name;
-  return shell.AddNumericTemp(name, std::move(matrix)) ? name : std::wstring();
+  if (integer[0] && integer[1] && integer[2] && matrix.SetFromWave(&samples, channel, first, frames) &&
+      shell.AddNumericTemp(name, std::move(matrix)))
+    return name;
+  const bool channelKnown = integer[0] && channel >= 0 && channel <= stream.GetChannels();
+  const std::wstring mistake = SignalMistake(stream, channelKnown, words, integer, first, frames);
+  const std::wstring asked = integer[0] ? std::to_wstring(channel) : words[0];
+  if (mistake.empty() || !item.FirstReport((channelKnown ? L"frames of " : L"channel ") + asked)) return {};
+  const SItemNode* node = shell.FindItemByValue(&item);
+  shell.LogLine(L"WAVE " + (node ? std::wstring(node->GetKey()) : std::wstring()) + L": !SIGNAL of channel " +
+                words[0] + L" of a stream of " + std::to_wstring(stream.GetChannels()) +
+                L" channel(s) reads as an empty text: " + mistake);
+  return {};
 }
 
 std::wstring Describe(CWaveStream* stream) {
@@ -182,7 +214,7 @@ void ReadWaveAttribute(CShell& shell, std::wstring& text, int count, const std::
     case kWaveLength: text = std::to_wstring(stream->GetLength()); break;
     case kWaveChannels: text = std::to_wstring(stream->GetChannels()); break;
     case kWaveRate: text = Format(L"%lg", stream->GetSamplingRate()); break;
-    case kWaveSignal: text = SignalTemporary(shell, *stream, count, args); break;
+    case kWaveSignal: text = SignalTemporary(shell, item, *stream, count, args); break;
     case kWavePlayRate: {
       double rate = 0.0;
       if (count > 1 && ParseNumber(args[1], rate)) stream->SetPlaySamplingRate(rate);
