@@ -168,7 +168,7 @@ int64_t CBinaryVectorFile::BlockDataSize() const {
 // block that the file ends inside: up to the count, each whole record the
 // file holds behind the offset is one present; a piece of one is damage.
 int32_t CBinaryVectorFile::WholeRecordsBehind(int64_t offset) const {
-  const int64_t recordSize = static_cast<int64_t>(m_nDimension) * m_nElementSize;
+  const int64_t recordSize = GetRecordBytes();
   const int64_t data = FileSize() - offset;
   if (recordSize < 1 || data < 0 || data % recordSize != 0 || data / recordSize > m_nCount) return -1;
   return static_cast<int32_t>(data / recordSize);
@@ -249,6 +249,13 @@ bool CBinaryVectorFile::Truncate() {
   return ftruncate(m_nFile, 0) == 0 && FileSize() == 0 && Rewind();
 }
 
+bool CBinaryVectorFile::CutBack(int64_t length) {
+  const int savedErrno = errno;
+  const bool ok = FileSize() <= length || ftruncate(m_nFile, static_cast<off_t>(length)) == 0;
+  errno = savedErrno;
+  return ok;
+}
+
 bool CBinaryVectorFile::CopyDown(int64_t from, int64_t to, int64_t end) {
   std::vector<char> piece(kCopyPiece);
   while (from < end) {
@@ -318,9 +325,13 @@ bool CBinaryVectorFile::WriteRecords(const double* values, int n, int index) {
   if (index < 0) index = m_nRecordsPresent;
   for (int i = 0; i < n; ++i, ++index) {
     if (index > m_nRecordsPresent || index >= m_nCount) return false;
-    if (!SeekTo(kHeaderSize + static_cast<int64_t>(index) * m_nRecordSize) ||
-        !WriteRecordData(values + static_cast<size_t>(i) * m_nDimension))
+    const int64_t at = kHeaderSize + static_cast<int64_t>(index) * m_nRecordSize;
+    if (!SeekTo(at) || !WriteRecordData(values + static_cast<size_t>(i) * m_nDimension)) {
+      // A piece of a record would make the file unopenable; an overwrite
+      // in place has nothing to take back.
+      if (index == m_nRecordsPresent) CutBack(at);
       return false;
+    }
     if (index == m_nRecordsPresent) ++m_nRecordsPresent;
   }
   return true;

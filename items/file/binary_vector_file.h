@@ -56,7 +56,9 @@ class CBinaryVectorFile {
   bool WriteRecordData(const double* values);
   bool ReadRecordData(double* values);
   // Random access. A negative index, or the present count, appends (up to
-  // the capacity); a smaller one overwrites; a larger one fails.
+  // the capacity); a smaller one overwrites; a larger one fails. An append
+  // that fails part-way (a full disk, the file-size limit) leaves the file
+  // with the records it held before, which a later Create takes again.
   bool WriteRecords(const double* values, int n, int index);
   bool WriteVector(const CNumMatrix& matrix, int index);
   bool ReadRecord(double* values, int index);
@@ -71,12 +73,18 @@ class CBinaryVectorFile {
   // fewer bytes than the header announces, before anything is allocated.
   bool ReadMatrix(CNumMatrix& matrix);
 
+  // Cuts a file that a failed write left longer than length back to it, so
+  // that no piece of a record or block stays; errno stays the failure's.
+  bool CutBack(int64_t length);
+
   bool IsAttached() const { return m_nFile >= 0; }
   bool IsFixed() const { return m_bFixed; }
   int GetFile() const { return m_nFile; }
   int GetKind() const { return m_nKind; }
   int GetElementSize() const { return m_nElementSize; }
   int GetDimension() const { return m_nDimension; }
+  // Bytes of one record by the header read or written last; 0 before one.
+  int64_t GetRecordBytes() const { return static_cast<int64_t>(m_nDimension) * m_nElementSize; }
   int GetCount() const { return m_nCount; }
   int GetRecordsPresent() const { return m_nRecordsPresent; }
   int GetError() const { return m_nError; }

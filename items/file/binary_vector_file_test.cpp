@@ -1,10 +1,13 @@
 #include "items/file/binary_vector_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +231,41 @@ TEST_F(BinaryVectorFileTest, RandomAccessFileReopensWithTheWholeRecordsItHolds) 
     EXPECT_EQ(back[0], 4.5);
     EXPECT_EQ(back[1], -1);
   }
+}
+
+// Appends that the file-size limit stops inside a record fail and take the
+// piece back, so that the file reopens with every record that went in
+// whole. Run in a child, which alone gets the limit.
+TEST_F(BinaryVectorFileTest, AFailedAppendLeavesTheRecordsBeforeIt) {
+  constexpr int kDimension = 100;  // records of 800 bytes
+  std::vector<double> records(3 * kDimension);
+  for (size_t i = 0; i < records.size(); ++i) records[i] = static_cast<double>(i);
+  ASSERT_GE(Open(""), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // as the program does: the write fails instead
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 12 + 800 * 2 + 100;
+    CBinaryVectorFile file;
+    if (!file.Create(m_nFd, 4, kDimension, 50) || !file.WriteRecords(records.data(), 1, -1)) ::_exit(10);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(11);
+    if (file.WriteRecords(records.data() + kDimension, 2, -1)) ::_exit(12);  // the second of them fails
+    if (file.GetRecordsPresent() != 2 || fs::file_size(m_path) != 12 + 800 * 2) ::_exit(13);
+    ::_exit(file.WriteRecords(records.data(), 1, 0) ? 0 : 14);  // an overwrite in place still goes
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  CBinaryVectorFile again;
+  ASSERT_TRUE(again.Create(Open(Content()), 1, 1, 1));
+  EXPECT_EQ(again.GetRecordsPresent(), 2);
+  ASSERT_TRUE(again.WriteRecords(records.data() + 2 * kDimension, 1, -1));
+  std::vector<double> back(3 * kDimension);
+  ASSERT_TRUE(again.ReadRecords(back.data(), 3, 0));
+  EXPECT_EQ(back, records);
 }
 
 TEST(BinaryVectorFileTemp, OwnTemporaryFileGoesWithTheObject) {

@@ -137,10 +137,27 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
     item->m_nType = kGdx | kWrite;
     item->ReadFileInfo(path);
   } else {
-    if (fd >= 0) close(fd);
+    if (fd >= 0) {
+      item->LogPieceOfRecord(fd, path);
+      close(fd);
+    }
     rc = rc::kBadPath;
   }
   return item;
+}
+
+// A vector file refused for a piece of a record at its end, which no
+// return code tells from a bad path.
+void CShellFile::LogPieceOfRecord(int fd, const std::wstring& path) {
+  struct stat status;
+  const int64_t recordBytes = m_vectorFile.GetRecordBytes();
+  CShell* shell = GetShell();
+  if (!shell || recordBytes < 1 || fstat(fd, &status) != 0 ||
+      (status.st_size - CBinaryVectorFile::kHeaderSize) % recordBytes == 0)
+    return;
+  shell->LogLine(L"NEW FILE: '" + path + L"' is " + std::to_wstring(status.st_size) + L" bytes long: behind its " +
+                 std::to_wstring(CBinaryVectorFile::kHeaderSize) + L"-byte header, no whole number of " +
+                 std::to_wstring(recordBytes) + L"-byte records");
 }
 
 CShellFile::~CShellFile() {
@@ -447,7 +464,13 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
     ReadFileInfo(target);
     return ok;
   }
-  if (!m_pDocument->Load(target, rc)) return false;
+  if (!m_pDocument->Load(target, rc)) {
+    // A large file refused without a place could not be mended.
+    const std::wstring why = m_pDocument->GetParseFailure();
+    if (CShell* shell = GetShell(); shell && !why.empty())
+      shell->LogLine(L"XML file '" + (path.empty() ? target : std::wstring(path)) + L"' is not well formed, " + why);
+    return false;
+  }
   m_pDocument->SetUnsortedCount(CountUnsortedMarks());
   if (!GoToRoot() || !Validate(kCheckAncestors | kCheckChildren | kCheckAttributes | kCheckRecurse, nullptr, nullptr))
     return false;

@@ -282,6 +282,9 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   void OpenBinary(const std::wstring& path, int& rc);
   void OpenSection(const std::wstring& path, int& rc);
   void OpenXml(const std::wstring& path, int& rc);
+  // Logs why the vector file open at fd was refused when it ends inside a
+  // record.
+  void LogPieceOfRecord(int fd, const std::wstring& path);
   void CloseFile();
   void CloseSearch();
   bool HasOpenFile() const { return m_nFile >= 0 || m_textFile.IsOpen(); }

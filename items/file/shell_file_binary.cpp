@@ -92,7 +92,7 @@ bool CShellFile::AppendBlock(const CNumMatrix& source, int kind) {
   if (file.WriteHeader(kind, source.GetRows(), source.GetColumns()) && file.WriteMatrix(source)) return true;
   // A block written in part would spoil every later walk through the file:
   // cut it off again (should that fail too, walks stop at it as damaged).
-  static_cast<void>(ftruncate(file.GetFile(), status.st_size));
+  file.CutBack(status.st_size);
   return false;
 }
 

@@ -43,7 +43,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   // Copy the other's state under its lock first, so that the two locks are
   // never held together.
   std::wstring text, error;
-  int32_t errorCode;
+  int32_t errorCode, errorOffset;
   std::vector<SXmlElement> records;
   std::vector<int32_t> order;
   std::unordered_map<std::wstring, SXmlPosition> positions;
@@ -54,6 +54,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
     text = other.m_strText;
     error = other.m_strError;
     errorCode = other.m_nErrorCode;
+    errorOffset = other.m_nErrorOffset;
     records = other.m_aRecords;
     order = other.m_aOrder;
     positions = other.m_mapPositions;
@@ -66,6 +67,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   Lock lock(m_csLock);
   m_strError = std::move(error);
   m_nErrorCode = errorCode;
+  m_nErrorOffset = errorOffset;
   m_iParent = position.iParent;
   m_iElement = position.iElement;
   m_iChild = position.iChild;
@@ -103,6 +105,7 @@ void CXmlDocument::Reset(std::wstring_view text) {
 bool CXmlDocument::SetDocument(std::wstring_view text) {
   Lock lock(m_csLock);
   Reset(text);
+  m_nErrorOffset = -1;
   if (text.empty()) return false;
   int root = ParseElement(0, 1);
   if (root > 0) {
@@ -128,6 +131,25 @@ std::wstring CXmlDocument::GetText() {
 std::wstring CXmlDocument::GetError() {
   Lock lock(m_csLock);
   return m_strError;
+}
+
+bool CXmlDocument::GetErrorPlace(int& line, int& column) {
+  Lock lock(m_csLock);
+  if (m_nErrorOffset < 0) return false;
+  line = column = 1;
+  const int end = std::min(m_nErrorOffset, TextLength());
+  for (int i = 0; i < end; ++i) {
+    const wchar_t c = m_strText[static_cast<size_t>(i)];
+    // CR LF, LF and a lone CR each end a line; the second half of a
+    // surrogate pair is no character of its own.
+    if (c == L'\n' || (c == L'\r' && (i + 1 == TextLength() || m_strText[static_cast<size_t>(i) + 1] != L'\n'))) {
+      ++line;
+      column = 1;
+    } else if (c < 0xDC00 || c > 0xDFFF) {
+      ++column;
+    }
+  }
+  return true;
 }
 
 int CXmlDocument::GetErrorCode() {

@@ -79,6 +79,10 @@ class CXmlDocument {
   bool IsWellFormed();
   std::wstring GetText();
   std::wstring GetError();  // message of the last parse failure
+  // Line and column (from 1, in characters) of the place where the last
+  // parse failure stopped: the '<' of the tag at fault, or the end of the
+  // text. false when the text was not parsed.
+  bool GetErrorPlace(int& line, int& column);
   // Return code of the last parse failure: 211 when elements were nested
   // beyond kMaxDepth, else 0 (a syntax error has no code of its own).
   int GetErrorCode();
@@ -223,7 +227,7 @@ class CXmlDocument {
 
   int NewRecord();
   int ParseElement(int parent, int depth);
-  int ParseError(const wchar_t* message, const std::wstring* tagName, int code = 0);
+  int ParseError(const wchar_t* message, const std::wstring* tagName, int offset, int code = 0);
   bool FindAttributeToken(SXmlToken& token, std::wstring_view name);
   int FindElementByPath(int parent, int previous, std::wstring_view path);
   bool FindCData(int element, int& start, int& end) const;
@@ -257,6 +261,7 @@ class CXmlDocument {
   std::wstring m_strText;
   std::wstring m_strError;
   int32_t m_nErrorCode = 0;
+  int32_t m_nErrorOffset = -1;  // where the last parse failure stopped
   std::vector<SXmlElement> m_aRecords;
   int32_t m_iParent = 0;
   int32_t m_iElement = 0;

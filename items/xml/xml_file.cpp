@@ -61,9 +61,11 @@ std::wstring DecodeUtf16Le(std::string_view data) {
   return platform::FromUtf16(data.substr(0, end), false);
 }
 
-enum class EEncoding { kUtf8, kUtf16, kAnsi };
+enum class EEncoding { kUtf8, kUtf16, kUtf16ByDeclaration, kAnsi };
 
 // The encoding by byte order mark, else by the declaration's 8-bit text.
+// A declaration that names UTF-16 in 8-bit text stands in a file that is
+// none: read as UTF-16 all the same, its text is not the file's.
 EEncoding DetectEncoding(std::string_view& data) {
   if (data.starts_with("\xEF\xBB\xBF")) {
     data.remove_prefix(3);
@@ -76,10 +78,25 @@ EEncoding DetectEncoding(std::string_view& data) {
   std::string_view head = data.substr(0, 1023);
   head = head.substr(0, head.find('\0'));
   if (head.find("encoding=\"UTF-8\"") != head.npos) return EEncoding::kUtf8;
-  if (head.find("encoding=\"UTF-16\"") != head.npos) return EEncoding::kUtf16;
+  if (head.find("encoding=\"UTF-16\"") != head.npos) return EEncoding::kUtf16ByDeclaration;
   if (head.find("encoding=\"windows-1252\"") != head.npos) return EEncoding::kAnsi;
   if (head.find("encoding=\"ISO-8859-1\"") != head.npos) return EEncoding::kAnsi;
   return EEncoding::kUtf8;
+}
+
+// Where the parse of a text read from a file stopped and why, for a reader
+// of the file: a line and column, unless the text was read in an encoding
+// that makes them mean nothing in the file.
+std::wstring DescribeParseFailure(CXmlDocument& document, EEncoding encoding) {
+  std::wstring place;
+  int line = 0, column = 0;
+  if (encoding == EEncoding::kUtf16ByDeclaration)
+    place = L"read as UTF-16 from its first byte, as its declaration names UTF-16 and no byte order mark precedes it";
+  else if (document.GetErrorPlace(line, column))
+    place = L"line " + std::to_wstring(line) + L", column " + std::to_wstring(column);
+  else
+    return L"no text to read";
+  return place + L": " + document.GetError();
 }
 
 }  // namespace
@@ -131,6 +148,11 @@ void CXmlFile::SetChangeCount(int count) {
   m_nChanges = count;
 }
 
+std::wstring CXmlFile::GetParseFailure() {
+  Lock lock(m_csLock);
+  return m_strParseFailure;
+}
+
 int CXmlFile::GetUnsortedCount() {
   Lock lock(m_csLock);
   return m_nUnsorted;
@@ -174,6 +196,7 @@ void CXmlFile::CloseFile() {
 bool CXmlFile::Load(std::wstring_view path, int& rc) {
   Lock lock(m_csLock);
   rc = 0;
+  m_strParseFailure.clear();
   std::string file = ToPath(path);
   struct stat status;
   if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -199,6 +222,7 @@ bool CXmlFile::Load(std::wstring_view path, int& rc) {
 
 bool CXmlFile::ReadFromFile(int& rc) {
   Lock lock(m_csLock);
+  m_strParseFailure.clear();
   struct stat status;
   if (m_nFile < 0 || fstat(m_nFile, &status) != 0) {
     rc = rc::kDeviceNotReady;
@@ -226,8 +250,10 @@ bool CXmlFile::ReadFromFile(int& rc) {
 
   std::string_view data = bytes;
   std::wstring text;
-  switch (DetectEncoding(data)) {
+  const EEncoding encoding = DetectEncoding(data);
+  switch (encoding) {
     case EEncoding::kUtf16:
+    case EEncoding::kUtf16ByDeclaration:
       text = DecodeUtf16Le(data);
       break;
     case EEncoding::kAnsi:
@@ -244,7 +270,10 @@ bool CXmlFile::ReadFromFile(int& rc) {
       break;
   }
   bool wellFormed = SetDocument(text);
-  if (!wellFormed) rc = GetErrorCode();
+  if (!wellFormed) {
+    rc = GetErrorCode();
+    m_strParseFailure = DescribeParseFailure(*this, encoding);
+  }
   m_nChanges = wellFormed ? 0 : 1;
   return wellFormed;
 }

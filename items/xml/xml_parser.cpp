@@ -176,9 +176,10 @@ int CXmlDocument::NewRecord() {
   return m_nRecordsUsed++;
 }
 
-int CXmlDocument::ParseError(const wchar_t* message, const std::wstring* tagName, int code) {
+int CXmlDocument::ParseError(const wchar_t* message, const std::wstring* tagName, int offset, int code) {
   m_strError = message;
   m_nErrorCode = code;
+  m_nErrorOffset = offset;
   size_t at = m_strError.find(L"%s");
   if (at != std::wstring::npos) m_strError.replace(at, 2, tagName ? *tagName : std::wstring());
   if (m_nRecordsUsed > 1) --m_nRecordsUsed;
@@ -195,18 +196,18 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   int tagEnd = 0;
   for (;;) {
     int lt = scan;
-    if (!FindChar(text, lt, L'<')) return ParseError(L"Element tag not found", nullptr);
+    if (!FindChar(text, lt, L'<')) return ParseError(L"Element tag not found", nullptr, lt);
     Rec(n).nStartTag = lt;
     Rec(parent).nEndTag = lt;
     token.next = lt + 1;
-    if (!NextToken(token)) return ParseError(L"Abrupt end within tag", nullptr);
-    if (token.quoted) return ParseError(L"Tag starts with quote", nullptr);
+    if (!NextToken(token)) return ParseError(L"Abrupt end within tag", nullptr, lt);
+    if (token.quoted) return ParseError(L"Tag starts with quote", nullptr, lt);
     wchar_t c = text[token.start];
     if (c == L'?' || c == L'!') {
       // Only "<?" and "<!" open a node; "< ?" names nothing and would not move on.
       SXmlToken node{0, -1, lt, text, false};
       const int kind = ScanNode(node);
-      if (kind == 0 || kind == kXmlElement) return ParseError(L"Invalid node", nullptr);
+      if (kind == 0 || kind == kXmlElement) return ParseError(L"Invalid node", nullptr, lt);
       scan = node.next;
       continue;
     }
@@ -216,9 +217,9 @@ int CXmlDocument::ParseElement(int parent, int depth) {
     }
     name = GetTokenText(token);
     // "stack overflow - probably too deep or infinite recursion"
-    if (depth > kMaxDepth) return ParseError(L"Element %s nested too deeply", &name, rc::kStackOverflow);
+    if (depth > kMaxDepth) return ParseError(L"Element %s nested too deeply", &name, lt, rc::kStackOverflow);
     tagEnd = token.next;
-    if (!FindChar(text, tagEnd, L'>')) return ParseError(L"End of tag not found", nullptr);
+    if (!FindChar(text, tagEnd, L'>')) return ParseError(L"End of tag not found", nullptr, lt);
     break;
   }
   Rec(n).nStartTagEnd = tagEnd;
@@ -247,13 +248,13 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   while (NextToken(token)) {
     ++count;
     if (count == 2 && !token.quoted && !TokenMatches(token, name))
-      return ParseError(L"End tag does not correspond to %s", &name);
+      return ParseError(L"End tag does not correspond to %s", &name, m_aRecords[n].nEndTag);
     if (count >= 2 && !token.quoted && text[token.start] == L'>') {
       Rec(n).nEndTagEnd = token.start;
       return n;
     }
   }
-  return ParseError(L"End tag not completed for element %s", &name);
+  return ParseError(L"End tag not completed for element %s", &name, m_aRecords[n].nEndTag);
 }
 
 bool CXmlDocument::FindAttributeToken(SXmlToken& token, std::wstring_view name) {

@@ -64,31 +64,47 @@ TEST(XmlScanner, ClassifiesNodesAndFindsTheirEnds) {
   }
 }
 
-TEST(XmlParser, ReportsEachFailureWithItsMessage) {
+// Each failure has its message and the place where the parse stopped: the
+// '<' of the tag at fault, or the end of the text when no tag was left.
+TEST(XmlParser, ReportsEachFailureWithItsMessageAndPlace) {
   struct Case {
     const wchar_t* text;
     const wchar_t* error;
+    int line;
+    int column;
   };
   const Case cases[] = {
-      {L"<a></b>", L"End tag does not correspond to a"},
-      {L"<a></a", L"End tag not completed for element a"},
-      {L"<a>text", L"Element tag not found"},
-      {L"<\"a\">", L"Tag starts with quote"},
-      {L"<a", L"End of tag not found"},
-      {L"<a><!-- open</a>", L"Invalid node"},
-      {L"<a>< ?x?></a>", L"Invalid node"},
-      {L"< !-- c --><a/>", L"Invalid node"},
-      {L"text only", L"Element tag not found"},
-      {L"<", L"Abrupt end within tag"},
+      {L"<a></b>", L"End tag does not correspond to a", 1, 4},
+      {L"<a></a", L"End tag not completed for element a", 1, 4},
+      {L"<a>text", L"Element tag not found", 1, 8},
+      {L"<\"a\">", L"Tag starts with quote", 1, 1},
+      {L"<a", L"End of tag not found", 1, 1},
+      {L"<a><!-- open</a>", L"Invalid node", 1, 4},
+      {L"<a>< ?x?></a>", L"Invalid node", 1, 4},
+      {L"< !-- c --><a/>", L"Invalid node", 1, 1},
+      {L"text only", L"Element tag not found", 1, 10},
+      {L"<", L"Abrupt end within tag", 1, 1},
+      {L"<r>\r\n  <a>\n  </b>\n</r>", L"End tag does not correspond to a", 3, 3},
+      // A lone CR ends a line too; a character beyond the BMP is one column.
+      {L"<r>\r<a>\U0001F3B5</b></r>", L"End tag does not correspond to a", 2, 5},
   };
   for (const Case& c : cases) {
     CXmlDocument document;
     EXPECT_FALSE(document.SetDocument(c.text)) << c.text;
     EXPECT_FALSE(document.IsWellFormed());
     EXPECT_EQ(document.GetError(), c.error) << c.text;
+    int line = 0, column = 0;
+    EXPECT_TRUE(document.GetErrorPlace(line, column)) << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
+    EXPECT_EQ(column, c.column) << c.text;
     EXPECT_EQ(document.GetText(), c.text);  // the text stays
     EXPECT_FALSE(document.FindElement());
   }
+  CXmlDocument document;
+  ASSERT_FALSE(document.SetDocument(L"<a></b>"));
+  EXPECT_FALSE(document.SetDocument(L""));
+  int line = 0, column = 0;
+  EXPECT_FALSE(document.GetErrorPlace(line, column)) << "an empty text is not parsed";
 }
 
 TEST(XmlParser, AcceptsLenientText) {

@@ -107,7 +107,11 @@ QVariant Convert(const std::wstring& text, char type) {
     case 'u': result = q.toUInt(&ok); break;
     case 'x': result = q.toLongLong(&ok); break;
     case 't': result = q.toULongLong(&ok); break;
-    case 'b': result = q == "1" || q.compare("true", Qt::CaseInsensitive) == 0; break;
+    case 'b':
+      ok = q == "0" || q == "1" || q.compare("false", Qt::CaseInsensitive) == 0 ||
+           q.compare("true", Qt::CaseInsensitive) == 0;
+      result = q == "1" || q.compare("true", Qt::CaseInsensitive) == 0;
+      break;
     default: return QVariant();
   }
   return ok ? result : QVariant();

@@ -69,6 +69,44 @@ TEST_F(Automation, MethodsTakeTextArgumentsInTheirDeclaredTypes) {
   });
 }
 
+// A text becomes an integer or a truth value only where it is one; any
+// other is refused with its type named, and nothing is sent.
+TEST_F(Automation, IntegerAndTruthArgumentsTakeOnlyTheirOwnTexts) {
+  struct Case {
+    const wchar_t* integer;
+    const wchar_t* truth;
+    const wchar_t* received;  // "" when refused
+    const wchar_t* failure;
+  };
+  const Case cases[] = {
+      {L"3", L"1", L"a b|3|true|1", L""},
+      {L"-3", L"TRUE", L"a b|-3|true|1", L""},
+      {L"3", L"True", L"a b|3|true|1", L""},
+      {L"3", L"0", L"a b|3|false|1", L""},
+      {L"3", L"false", L"a b|3|false|1", L""},
+      {L"3", L"FALSE", L"a b|3|false|1", L""},
+      {L"3.5", L"1", L"", L"'3.5' is no value of type 'i'"},
+      {L"3", L"yes", L"", L"'yes' is no value of type 'b'"},
+      {L"3", L"maybe", L"", L"'maybe' is no value of type 'b'"},
+      {L"3", L"2", L"", L"'2' is no value of type 'b'"},
+      {L"3", L"", L"", L"'' is no value of type 'b'"},
+  };
+  InWorker([&] {
+    AutomationObject object;
+    std::wstring error;
+    ASSERT_TRUE(object.Create(m_served.Identifier(), error));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::wstring(c.integer) + L" " + c.truth);
+      ASSERT_TRUE(object.SetSymbol(L"mixed", {AutomationValue::kText, L"", 0, {}, 0, 0}));
+      EXPECT_EQ(object.InvokeWithStrings(L"Mixed", {L"a b", c.integer, c.truth, L"1"}), *c.received != 0);
+      if (*c.failure) {
+        EXPECT_EQ(object.GetFailure(), c.failure);
+      }
+      EXPECT_EQ(object.GetSymbol(L"mixed").text, c.received);
+    }
+  });
+}
+
 TEST_F(Automation, MissingObjectsAreRefused) {
   InWorker([] {
     AutomationObject object;

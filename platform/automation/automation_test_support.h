@@ -2,8 +2,9 @@
 
 // A small automation object for tests, served on the session bus at
 // "/org/zeq/TestCalc" with the interface "org.zeq.TestCalc": SetSymbol and
-// GetSymbol over a map of values, and Scale(s name, d factor) that
-// multiplies a stored number. Its bus name holds the process id, so that
+// GetSymbol over a map of values, Scale(s name, d factor) that multiplies
+// a stored number, and Mixed(s, i, b, u) that stores the four values it
+// received as the text "mixed" ("a b|3|true|1"). Its bus name holds the process id, so that
 // tests running side by side on one bus do not meet.
 
 #include <QDBusConnection>
@@ -23,6 +24,7 @@ class TestCalculator : public QDBusVirtualObject {
       <method name="SetSymbol"><arg direction="in" type="s"/><arg direction="in" type="v"/></method>
       <method name="GetSymbol"><arg direction="in" type="s"/><arg direction="out" type="v"/></method>
       <method name="Scale"><arg direction="in" type="s"/><arg direction="in" type="d"/></method>
+      <method name="Mixed"><arg direction="in" type="s"/><arg direction="in" type="i"/><arg direction="in" type="b"/><arg direction="in" type="u"/></method>
     </interface>)";
   }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -37,6 +39,11 @@ class TestCalculator : public QDBusVirtualObject {
       connection.send(message.createReply(QVariant::fromValue(QDBusVariant(symbols[name]))));
     } else if (message.member() == "Scale" && args.size() == 2 && symbols.count(name)) {
       symbols[name] = symbols[name].toDouble() * args[1].toDouble();
+      connection.send(message.createReply());
+    } else if (message.member() == "Mixed" && args.size() == 4) {
+      symbols["mixed"] = QStringList{args[0].toString(), args[1].toString(), args[2].toBool() ? "true" : "false",
+                                     args[3].toString()}
+                             .join('|');
       connection.send(message.createReply());
     } else {
       connection.send(message.createErrorReply(QDBusError::InvalidArgs, "no"));

@@ -32,6 +32,9 @@ char* FormatShortest(char* out, char* last, double value) {
   char scientific[32];
   const auto [end, error] = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
   if (error != std::errc()) return out;
+  // A NaN's sign bit is noise of the computation that made it (inf - inf
+  // sets it): every NaN has the one text "nan".
+  if (std::isnan(value)) return std::copy_n("nan", 3, out);
   if (!std::isfinite(value)) return std::copy(scientific, end, out);
   const char* p = scientific;
   if (*p == '-') *out++ = *p++;

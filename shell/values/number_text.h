@@ -9,12 +9,13 @@
 // program writes numbers through these two functions: the texts macros
 // read, table cells, the files written from them, XML and the messages to
 // peers, so that one number has one text. Texts with more digits (17, or
-// "%.20lg") read back to the same double.
+// "%.20lg") read back to the same double. Every NaN is "nan", whatever
+// its sign bit.
 std::wstring FormatNumber(double value);
 // The same form appended to text, which keeps its memory.
 void AppendNumber(double value, std::wstring& text);
-// The texts printf and these functions give a number that is not finite
-// ("inf", "-nan", "INF", "nan(0x8)"), which the readers of written numbers
-// (row text, XML) take back; the number parser of commands takes none of
-// them. false for any other text.
+// The texts printf gives a number that is not finite ("inf", "-nan",
+// "INF", "nan(0x8)"), and so those of these functions, which the readers
+// of written numbers (row text, XML) take back; the number parser of
+// commands takes none of them. false for any other text.
 bool ReadNonFiniteNumber(std::wstring_view text, double& value);

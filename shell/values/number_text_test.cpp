@@ -46,9 +46,10 @@ TEST(FormatNumber, ShortestTextThatReadsBack) {
       {std::numeric_limits<double>::max(), L"1.7976931348623157e+308"},
       {kInf, L"inf"},
       {-kInf, L"-inf"},
+      {std::nan(""), L"nan"},
+      {-std::nan(""), L"nan"},  // the sign bit set, as inf - inf leaves it
   };
   for (auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
-  EXPECT_NE(FormatNumber(std::nan("")).find(L"nan"), std::wstring::npos);
   std::wstring text = L"x=";
   AppendNumber(-7, text);
   AppendNumber(0.5, text);
