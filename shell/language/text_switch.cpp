@@ -556,8 +556,18 @@ bool ClearReservation(CTextFile& file, int64_t from, bool bFillRuns) {
     if (!ReadBlock(fd, at, kBlockSize, block)) return false;
     if (block.empty()) {
       if (runStart < 0) return true;
-      if (SizeOf(fd) != at) continue;  // appended to meanwhile
-      return ::ftruncate(fd, static_cast<off_t>(runStart)) == 0;
+      if (!Reach(ESwitchStep::kClearing)) return false;
+      const int64_t size = SizeOf(fd);
+      if (size < 0) return false;
+      if (size == at) return ::ftruncate(fd, static_cast<off_t>(runStart)) == 0;
+      if (size > at) continue;  // appended to meanwhile
+      // Cut by another program meanwhile: where the file no longer reaches
+      // past the run's start nothing is left to clear; else the rest of the
+      // run is read again, whatever stands there now.
+      if (size <= runStart) return true;
+      at = runStart;
+      runStart = -1;
+      continue;
     }
     for (const char c : block) {
       if (c == '\0') {

@@ -85,8 +85,10 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
 std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 
 // Steps at which a test may stop or disturb a switch; no hook by default.
-// kCopying comes after each block of the copy. A hook that answers false
-// makes the step fail as a failed write there would (the hook sets errno).
-enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten };
+// kCopying comes after each block of the copy; kClearing, in an undo, each
+// time the clearing of the reservation reaches the file's end. A hook that
+// answers false makes the step fail as a failed write there would (the
+// hook sets errno).
+enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten, kClearing };
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);

@@ -317,6 +317,42 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
   }
 }
 
+// Another program that cuts the file while an undo clears the reservation
+// does not keep the undo going round: where the file no longer reaches the
+// reservation nothing is left to clear, and a cut inside it ends the file
+// at the reservation's start. The undo ends and the copies go.
+int64_t g_nCutTo = 0;
+int g_nClearings = 0;
+bool FailGrowthAndCut(ESwitchStep step) {
+  if (step != ESwitchStep::kClearing) return FailAt(step);
+  if (++g_nClearings == 1) {
+    EXPECT_EQ(::truncate(g_foreignPath.c_str(), static_cast<off_t>(g_nCutTo)), 0);
+  }
+  if (g_nClearings < 100) return true;
+  errno = EIO;  // going round for ever
+  return false;
+}
+
+TEST_F(TextSwitchFailureTest, AFileCutDuringTheUndoEndsIt) {
+  const std::string kept = OldContent() + ForeignRow(1);  // the reservation follows
+  for (const size_t cutTo : {kept.size() + 5, kept.size(), kept.size() / 2}) {
+    SCOPED_TRACE(cutTo);
+    CreateOldRows();
+    CTextFile file;
+    ASSERT_TRUE(file.Open(m_path.wstring(), false));
+    Fail({ESwitchStep::kGrowing, 2, {1}});
+    SetSwitchStepHook(FailGrowthAndCut);
+    g_nCutTo = static_cast<int64_t>(cutTo);
+    g_nClearings = 0;
+    errno = 0;
+    EXPECT_FALSE(AppendNewRow(file));
+    EXPECT_EQ(errno, ENOSPC);
+    SetSwitchStepHook(nullptr);
+    EXPECT_TRUE(Same(Content(), kept.substr(0, std::min(cutTo, kept.size()))));
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
+}
+
 // The same with real failures: a file-size limit that the growth meets
 // part-way, and a saved file of the appended bytes that cannot be made.
 TEST_F(TextSwitchFailureTest, AGrowthThatFindsNoRoomLeavesTheFileAsItWas) {
